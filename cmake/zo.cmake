@@ -1,0 +1,37 @@
+# zo_library(name DIRS dir... DEPS lib...): one static library of every .cpp
+# below the given folders (globbed, so new modules need no list edits).
+function(zo_library name)
+  cmake_parse_arguments(Z "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${Z_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  if(NOT srcs)
+    # A folder with no modules yet: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/zo2api/include ${PROJECT_SOURCE_DIR})
+    if(Z_DEPS)
+      target_link_libraries(${name} INTERFACE ${Z_DEPS})
+    endif()
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/zo2api/include ${PROJECT_SOURCE_DIR})
+  if(Z_DEPS)
+    target_link_libraries(${name} PUBLIC ${Z_DEPS})
+  endif()
+endfunction()
+
+# zo_test(name DIR dir DEPS lib...): one test program of every .cpp in the
+# folder, sharing the console-model test main.
+function(zo_test name)
+  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${Z_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${Z_DEPS} zo_test_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+// The console's text outputs: the runtime's console print and the kernel's
+// own print. Both go to standard output unless a sink is installed.
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace hw {
+
+class Console {
+  public:
+    using Sink = std::function<void(const char *text)>;
+    void Print(const char *text);       // runtime console print
+    void KernelPrint(const char *text); // kernel console print
+    // Replaces standard output (tests capture reports this way); empty restores it.
+    void SetSink(Sink sink);
+
+  private:
+    void Write(const char *text);
+    Sink sink_;
+    std::mutex mu_;
+};
+
+} // namespace hw

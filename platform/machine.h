@@ -1,0 +1,62 @@
+#pragma once
+// The console model: one machine, its units, and the calls that boot it and
+// run the program's main routine on the main console thread.
+#include "platform/core/console.h"
+#include "platform/core/dbgchan.h"
+#include "platform/mem/memory.h"
+#include "platform/mem/sysheap.h"
+
+namespace hw {
+
+struct Config {
+    bool virtualTime = true; // tests: virtual time; play: real time
+    bool mapAliases = true;  // false in sanitizer builds
+};
+
+class Machine {
+  public:
+    bool Init(const Config &config);
+    void Shutdown();
+    const Config &config() const { return config_; }
+
+    Memory mem;
+    SysHeap sysheap;
+    Console console;
+    DebugChannels dbgchan;
+
+    // Called instead of stopping when the program hits a breakpoint trap (as
+    // a debugger resuming it); null stops the program.
+    using TrapHook = void (*)(void *context);
+    void SetTrapHook(TrapHook hook, void *context) {
+        trapHook_ = hook;
+        trapContext_ = context;
+    }
+    TrapHook trapHook() const { return trapHook_; }
+    void *trapContext() const { return trapContext_; }
+
+  private:
+    Config config_;
+    TrapHook trapHook_ = nullptr;
+    void *trapContext_ = nullptr;
+};
+
+// The booted machine; null before Boot.
+Machine *Current();
+// Maps memory and starts every unit. Fatal to the host process on failure.
+Machine &Boot(const Config &config = Config());
+void Halt();
+
+// Runs entry on the main console thread (stack: the top 64 KB of main
+// memory) and returns its status; the calling host thread waits.
+int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv);
+
+// Status with which the process ends at a trap that no hook takes.
+constexpr int kTrapExitStatus = 3;
+
+// Kernel-side services the engine calls directly.
+void ConsolePrint(const char *text);
+void KernelPrint(const char *text);
+void Breakpoint();                // the trap: the hook resumes, else the program ends
+[[noreturn]] void Exit(int status); // program exit with status
+
+} // namespace hw
