@@ -50,4 +50,4 @@ constexpr int ZOTTY_CHANNELS = 10;
 #define ZO_WARNING ZoWarningProlog(__FILE__, __LINE__)
 #define ZO_DEBUGMSG ZoDebugMsgProlog(__FILE__, __LINE__)
 #define ZO_DEBUGMSGTTY ZoDebugMsgTTYProlog(__FILE__, __LINE__)
-#define ZO_ASSERT(e) ((e) ? (void)0 : ZoAssert(__FILE__, __LINE__, #e))
+
