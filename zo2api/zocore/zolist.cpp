@@ -99,6 +99,5 @@ int ZoListCheck(const ZoList *list) {
     }
     assert(last==hdr->tail);
     // clang-format on
-    (void)last;
     return count;
 }
