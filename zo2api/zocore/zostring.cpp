@@ -32,7 +32,7 @@ template <int (*Fold)(int)> int Compare(const char *a, const char *b, int n) {
     return 0;
 }
 
-template <int (*Fold)(int)> int CompareCounted(const char *a, const char *b, int n) {
+template <int (*Fold)(int)> int CompareN(const char *a, const char *b, int n) {
     if (!a)
         return -1;
     if (!b)
@@ -178,9 +178,9 @@ int ZoStrICmp(const char *a, const char *b) {
     return Compare<Upper>(a, b, 0x7FFFFFFF);
 }
 
-int ZoStrNCmp(const char *a, const char *b, int n) { return CompareCounted<Same>(a, b, n); }
+int ZoStrNCmp(const char *a, const char *b, int n) { return CompareN<Same>(a, b, n); }
 
-int ZoStrNICmp(const char *a, const char *b, int n) { return CompareCounted<Upper>(a, b, n); }
+int ZoStrNICmp(const char *a, const char *b, int n) { return CompareN<Upper>(a, b, n); }
 
 void ZoStrCpyUpper(char *dst, const char *src) {
     while ((*dst++ = static_cast<char>(ZoToUpper(*src++))))
