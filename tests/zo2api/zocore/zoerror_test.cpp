@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,9 +24,14 @@ bool HostFileExists(const char *name) {
     return std::ifstream(zotest::HostRoot() + "/" + name).good();
 }
 
-// Each test leaves the switches as it found them.
+// Each test starts after the first report (its empty line and the log's
+// creation are done) and leaves the switches as it found them.
 class Reporting : public testing::Test {
   protected:
+    void SetUp() override {
+        zotest::ConsoleCapture discard;
+        ZoWarningProlog("setup", 0)("first report");
+    }
     void TearDown() override {
         ZoDebugLogToFile = 0;
         ZoDebugConsoleOutput = 1;
@@ -38,14 +45,24 @@ class Reporting : public testing::Test {
     static int Counter(const std::string &line) { return std::atoi(line.c_str()); }
 };
 
-// Runs first in this program (gtest keeps file order): the first report of all.
-TEST_F(Reporting, FirstReportCreatesLogAndCountsFromOne) {
-    EXPECT_FALSE(HostFileExists("ZO2.ERR"));
-    zotest::ConsoleCapture out;
-    ZoDebugMsgProlog("src/zo/zofile.cpp", 12)("hello %d", 5);
-    EXPECT_EQ(out.text(), "\n00001 ZoDebugMsg - zofile.cpp(12) : hello 5\n");
-    EXPECT_TRUE(HostFileExists("ZO2.ERR"));
-    EXPECT_EQ(ReadHostFile("ZO2.ERR"), "");
+// The first report of a run: in a child process of its own, so that nothing
+// has reported before it. The child exits 0 only when every check holds.
+TEST(ReportingFirst, CreatesAnEmptyLogAndCountsFromOne) {
+    auto firstReport = [] {
+        std::remove((zotest::HostRoot() + "/ZO2.ERR").c_str());
+        bool ok = !HostFileExists("ZO2.ERR");
+        std::string text;
+        {
+            zotest::ConsoleCapture out;
+            ZoDebugMsgProlog("src/zo/zofile.cpp", 12)("hello %d", 5);
+            text = out.text();
+        }
+        ok = ok && text == "\n00001 ZoDebugMsg - zofile.cpp(12) : hello 5\n";
+        ok = ok && HostFileExists("ZO2.ERR") && ReadHostFile("ZO2.ERR").empty();
+        std::fprintf(stderr, "%s", text.c_str());
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(firstReport(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Reporting, HeadsUseTheBaseName) {
