@@ -29,10 +29,14 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    hostfs.SetRoot(config.hostRoot);
     return true;
 }
 
-void Machine::Shutdown() { mem.Shutdown(); }
+void Machine::Shutdown() {
+    hostfs.Reset();
+    mem.Shutdown();
+}
 
 Machine *Current() { return g_machine; }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 
@@ -11,6 +13,7 @@ namespace hw {
 struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
+    std::string hostRoot = "build/disc"; // the host folder "host0:" names
 };
 
 class Machine {
@@ -23,6 +26,7 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    HostFileService hostfs;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
