@@ -16,8 +16,8 @@ int ZoStrCpy(char *dst, const char *src);            // null src: empty dst; ret
 int ZoStrNCpy(char *dst, const char *src, int size); // at most size - 1 characters, terminated
 void ZoStrCat(char *dst, const char *src);           // null src: dst unchanged
 int ZoStrLen(const char *s);
-char *ZoStrChr(const char *s, int c);  // first c or 0; never the terminator
-char *ZoStrRChr(const char *s, int c); // last c or 0; c = 0 finds the terminator
+char *ZoStrChr(const char *s, int c);                // first c or 0; never the terminator
+char *ZoStrRChr(const char *s, int c);               // last c or 0; c = 0 finds the terminator
 char *ZoStrStr(const char *text, const char *part);  // 0 for an empty text
 char *ZoStrIStr(const char *text, const char *part); // case-insensitive ZoStrStr
 // -1, 0 or 1; a null a gives -1, else a null b gives 1.

@@ -5,7 +5,9 @@
 #include <cassert>
 
 namespace {
-ZoListNode *Node(const void *p) { return static_cast<ZoListNode *>(const_cast<void *>(p)); }
+ZoListNode *Node(const void *p) {
+    return static_cast<ZoListNode *>(const_cast<void *>(p));
+}
 } // namespace
 
 void ZoListAddTail(ZoList *list, void *node) {
@@ -74,9 +76,13 @@ void ZoListRemove(ZoList *list, void *node) {
         list->head = n->next;
 }
 
-void *ZoListGetHead(const ZoList *list) { return list->head; }
+void *ZoListGetHead(const ZoList *list) {
+    return list->head;
+}
 
-void *ZoListGetTail(const ZoList *list) { return list->tail; }
+void *ZoListGetTail(const ZoList *list) {
+    return list->tail;
+}
 
 void *ZoListGetNext(const ZoList *list, const void *node) {
     return node ? Node(node)->next : list->head;

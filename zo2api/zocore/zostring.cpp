@@ -13,8 +13,12 @@ namespace {
 
 int strCmpCount = 0; // ZoStrCmpCounted's running count of equal pairs
 
-int Same(int ch) { return static_cast<int8_t>(ch); }
-int Upper(int ch) { return static_cast<int8_t>(ZoToUpper(ch)); }
+int Same(int ch) {
+    return static_cast<int8_t>(ch);
+}
+int Upper(int ch) {
+    return static_cast<int8_t>(ZoToUpper(ch));
+}
 
 // a against b through fold, over at most n characters (n <= 0: the first
 // pair only); -1, 0 or 1.
@@ -77,7 +81,9 @@ template <typename C> C *IntToText(int value, C *dst, int base) {
     return dst;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -178,9 +184,13 @@ int ZoStrICmp(const char *a, const char *b) {
     return Compare<Upper>(a, b, 0x7FFFFFFF);
 }
 
-int ZoStrNCmp(const char *a, const char *b, int n) { return CompareN<Same>(a, b, n); }
+int ZoStrNCmp(const char *a, const char *b, int n) {
+    return CompareN<Same>(a, b, n);
+}
 
-int ZoStrNICmp(const char *a, const char *b, int n) { return CompareN<Upper>(a, b, n); }
+int ZoStrNICmp(const char *a, const char *b, int n) {
+    return CompareN<Upper>(a, b, n);
+}
 
 void ZoStrCpyUpper(char *dst, const char *src) {
     while ((*dst++ = static_cast<char>(ZoToUpper(*src++))))
@@ -243,7 +253,9 @@ float ZoAToF(const char *s) {
     return negative ? -value : value;
 }
 
-char *ZoIToA(int value, char *dst, int base) { return IntToText(value, dst, base); }
+char *ZoIToA(int value, char *dst, int base) {
+    return IntToText(value, dst, base);
+}
 
 int ZoIsIdentChar(int ch) {
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
@@ -341,7 +353,9 @@ int ZoWStrLen(const ZoWChar *s) {
     return n;
 }
 
-ZoWChar *ZoIToW(int value, ZoWChar *dst, int base) { return IntToText(value, dst, base); }
+ZoWChar *ZoIToW(int value, ZoWChar *dst, int base) {
+    return IntToText(value, dst, base);
+}
 
 void ZoAscToWStr(ZoWChar *dst, const char *src) {
     if (!dst)
