@@ -12,9 +12,11 @@ int ZoToUpper(int ch);
 // 'A'-'Z' and 192-223 plus 32; all else unchanged (ch as an unsigned byte).
 int ZoToLower(int ch);
 
-int ZoStrCpy(char *dst, const char *src);            // null src: empty dst; returns length copied
-int ZoStrNCpy(char *dst, const char *src, int size); // at most size - 1 characters, terminated
-void ZoStrCat(char *dst, const char *src);           // null src: dst unchanged
+int ZoStrCpy(char *dst, const char *src); // null src: empty dst; returns length copied
+// At most size - 1 characters, always terminated (a size of 0 leaves dst alone);
+// a null src or a size of 1 gives an empty dst. Returns the characters copied.
+int ZoStrNCpy(char *dst, const char *src, int size);
+void ZoStrCat(char *dst, const char *src); // null src: dst unchanged
 int ZoStrLen(const char *s);
 char *ZoStrChr(const char *s, int c);                // first c or 0; never the terminator
 char *ZoStrRChr(const char *s, int c);               // last c or 0; c = 0 finds the terminator

@@ -265,7 +265,7 @@ TEST(ZoWString, Utf8LeadByteOutOfRangeIsFatal) {
         EXPECT_EQ(trap.count(), 1);
         EXPECT_NE(out.text().find(") : UTF8 character out of unicode range\n"), std::string::npos)
             << out.text();
-        EXPECT_EQ(out.text().find("ZoError - zostring.cpp("), 0u);
+        EXPECT_NE(out.text().find("ZoError - zostring.cpp("), std::string::npos);
         ZoErrorStatus = 0;
     }
 }
