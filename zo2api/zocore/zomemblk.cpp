@@ -96,6 +96,9 @@ int ZoMemBlkCheck(ZoMemBlk *pool) {
     int i = 0;
     for (void *b = memblk->free; b; b = *static_cast<void **>(b))
         i++;
-    assert(i == memblk->blkfree);
+    // The expression's text is the report; keep it as written.
+    // clang-format off
+    assert(i==memblk->blkfree);
+    // clang-format on
     return i;
 }
