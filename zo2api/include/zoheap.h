@@ -12,9 +12,9 @@ struct ZoHeap {
 };
 static_assert(sizeof(ZoHeap) == 16);
 
-constexpr uint32_t ZOHEAP_MIN_SIZE = 80;    // head, free-list head, two end markers, one free block
+constexpr uint32_t ZOHEAP_MIN_SIZE = 80; // head, free-list head, two end markers, one free block
 constexpr uint32_t ZOHEAP_INUSE = 0x80000000; // size word: block in use
-constexpr uint32_t ZOHEAP_BLOCK_COST = 16;  // block head (12) + boundary tag (4)
+constexpr uint32_t ZOHEAP_BLOCK_COST = 16;    // block head (12) + boundary tag (4)
 
 // Lays a heap over size bytes from *cursor and advances *cursor by size;
 // under ZOHEAP_MIN_SIZE bytes returns 0 and leaves *cursor alone.

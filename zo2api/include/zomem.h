@@ -35,7 +35,7 @@ struct ZoMemStack {
 static_assert(sizeof(ZoMemStack) == 16);
 
 constexpr int ZOMEM_GUARD_SIZE = 12;
-constexpr int ZOMEM_OVERHEAD = 45; // header, tail guard, file text terminator
+constexpr int ZOMEM_OVERHEAD = 45;                // header, tail guard, file text terminator
 constexpr uint32_t ZOMEM_FREED_LINK = 0xFEFEFEFE; // a link read from released pool memory
 
 // Tracked allocation, zero-filled from the heaps; 16-aligned. A size under 1

@@ -24,10 +24,11 @@ uint32_t ZoMemBlkSize(uint32_t blockSize, uint32_t count, uint32_t mask);
 // Formats caller memory (aligned to the mask, else fatal "Mem pointer not aligned" and 0).
 ZoMemBlk *ZoMemBlkInit(uint32_t blockSize, uint32_t count, uint32_t mask, void *memory);
 // Formats a pool at *cursor rounded up to the alignment; advances *cursor past it.
-ZoMemBlk *ZoMemBlkInitFromBuffer(uint32_t blockSize, uint32_t count, uint32_t mask, uint32_t *cursor);
+ZoMemBlk *ZoMemBlkInitFromBuffer(uint32_t blockSize, uint32_t count, uint32_t mask,
+                                 uint32_t *cursor);
 // A pool in a tracked block of its own; 0 when that cannot be had.
 ZoMemBlk *ZoMemBlkCreate(uint32_t blockSize, uint32_t count, uint32_t mask);
 void ZoMemBlkDestroy(ZoMemBlk *pool); // releases the pool's own memory; caller memory stays
 void *ZoMemBlkAlloc(ZoMemBlk *pool);  // a block filled with 0xFF, or 0 when none is free
 void ZoMemBlkFree(ZoMemBlk *pool, void *block); // no check that the block is the pool's
-int ZoMemBlkCheck(ZoMemBlk *pool);    // free count; asserts it matches blkfree
+int ZoMemBlkCheck(ZoMemBlk *pool);              // free count; asserts it matches blkfree

@@ -26,18 +26,33 @@ constexpr uint32_t kLowOffset = 32;   // low end marker
 constexpr uint32_t kFirstOffset = 48; // first free block
 constexpr uint32_t kHighFromEnd = 16; // high end marker, from the region's end
 
-uint32_t Addr(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-Block *At(uint32_t a) { return reinterpret_cast<Block *>(static_cast<uintptr_t>(a)); }
-
-uint32_t Payload(const Block *b) { return b->size & kPayloadMask; }
-bool InUse(const Block *b) { return (b->size & ZOHEAP_INUSE) != 0; }
-uint32_t *Tag(Block *b) {
-    return reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) + Payload(b));
+uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
-Block *Next(Block *b) { return At(Addr(b) + Payload(b) + ZOHEAP_BLOCK_COST); }
-Block *Prev(Block *b) { return At(reinterpret_cast<uint32_t *>(b)[-1]); }
+Block *At(uint32_t a) {
+    return reinterpret_cast<Block *>(static_cast<uintptr_t>(a));
+}
 
-Block *ListHead(const ZoHeap *heap) { return At(heap->base + kListOffset); }
+uint32_t Payload(const Block *b) {
+    return b->size & kPayloadMask;
+}
+bool InUse(const Block *b) {
+    return (b->size & ZOHEAP_INUSE) != 0;
+}
+uint32_t *Tag(Block *b) {
+    return reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) +
+                                        Payload(b));
+}
+Block *Next(Block *b) {
+    return At(Addr(b) + Payload(b) + ZOHEAP_BLOCK_COST);
+}
+Block *Prev(Block *b) {
+    return At(reinterpret_cast<uint32_t *>(b)[-1]);
+}
+
+Block *ListHead(const ZoHeap *heap) {
+    return At(heap->base + kListOffset);
+}
 
 void Write(Block *b, uint32_t sizeWord) {
     b->size = sizeWord;
@@ -92,7 +107,8 @@ void *ZoHeapAllocAligned(ZoHeap *heap, uint32_t size, uint32_t alignment) {
     uint32_t need = size + alignment;
     Block *b = nullptr;
     if (need >= size && need <= kPayloadMask - ZOHEAP_BLOCK_COST) {
-        for (b = ListHead(heap)->nextFree; b && Payload(b) <= need + ZOHEAP_BLOCK_COST; b = b->nextFree)
+        for (b = ListHead(heap)->nextFree; b && Payload(b) <= need + ZOHEAP_BLOCK_COST;
+             b = b->nextFree)
             ;
     }
     if (!b) {
@@ -119,9 +135,13 @@ void *ZoHeapAllocAligned(ZoHeap *heap, uint32_t size, uint32_t alignment) {
     return reinterpret_cast<uint8_t *>(used) + sizeof(Block);
 }
 
-void *ZoHeapAlloc(ZoHeap *heap, uint32_t size) { return ZoHeapAllocAligned(heap, size, 4); }
+void *ZoHeapAlloc(ZoHeap *heap, uint32_t size) {
+    return ZoHeapAllocAligned(heap, size, 4);
+}
 
-void *ZoHeapAllocEx(ZoHeap *heap, uint32_t size, int) { return ZoHeapAllocAligned(heap, size, 4); }
+void *ZoHeapAllocEx(ZoHeap *heap, uint32_t size, int) {
+    return ZoHeapAllocAligned(heap, size, 4);
+}
 
 void ZoHeapFree(ZoHeap *heap, void *address) {
     if (!address)
@@ -153,7 +173,9 @@ void ZoHeapFree(ZoHeap *heap, void *address) {
     }
 }
 
-uint32_t ZoHeapUsedBytes(const ZoHeap *heap) { return heap->usedBytes; }
+uint32_t ZoHeapUsedBytes(const ZoHeap *heap) {
+    return heap->usedBytes;
+}
 
 uint32_t ZoHeapFreeBytes(const ZoHeap *heap) {
     uint32_t n = 0;
@@ -162,7 +184,9 @@ uint32_t ZoHeapFreeBytes(const ZoHeap *heap) {
     return n;
 }
 
-uint32_t ZoHeapUsedCount(const ZoHeap *heap) { return heap->usedCount; }
+uint32_t ZoHeapUsedCount(const ZoHeap *heap) {
+    return heap->usedCount;
+}
 
 uint32_t ZoHeapFreeCount(const ZoHeap *heap) {
     uint32_t n = 0;

@@ -15,8 +15,10 @@ ZoMemStack *ZoMemStackCurrent;
 
 namespace {
 
-constexpr char kHeaderGuard[ZOMEM_GUARD_SIZE] = {'M', 'E', 'M', 'B', 'L', 'K', 'H', 'E', 'A', 'D', 'E', 'R'};
-constexpr char kTailGuard[ZOMEM_GUARD_SIZE] = {'M', 'E', 'M', 'B', 'L', 'K', 'T', 'A', 'I', 'L', '0', '1'};
+constexpr char kHeaderGuard[ZOMEM_GUARD_SIZE] = {'M', 'E', 'M', 'B', 'L', 'K',
+                                                 'H', 'E', 'A', 'D', 'E', 'R'};
+constexpr char kTailGuard[ZOMEM_GUARD_SIZE] = {'M', 'E', 'M', 'B', 'L', 'K',
+                                               'T', 'A', 'I', 'L', '0', '1'};
 constexpr uint32_t kAddressLimit = 0x2000000; // end of the first 32 MB
 constexpr uint32_t kPieceAlign = 16;
 
@@ -27,20 +29,34 @@ ZoHeap *heap;               // installed engine heap, or null
 uint32_t *externalCursor;   // non-null while the external pool is active
 uint32_t externalLimit;
 
-uint32_t Addr(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-void *Ptr(uint32_t a) { return reinterpret_cast<void *>(static_cast<uintptr_t>(a)); }
+uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+void *Ptr(uint32_t a) {
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(a));
+}
 
-uint8_t *Data(ZoMemBlockHeader *h) { return reinterpret_cast<uint8_t *>(h + 1); }
-ZoMemBlockHeader *Header(void *data) { return static_cast<ZoMemBlockHeader *>(data) - 1; }
-char *Tail(ZoMemBlockHeader *h) { return reinterpret_cast<char *>(Data(h) + h->size); }
-const char *FileText(ZoMemBlockHeader *h) { return Tail(h) + ZOMEM_GUARD_SIZE; }
+uint8_t *Data(ZoMemBlockHeader *h) {
+    return reinterpret_cast<uint8_t *>(h + 1);
+}
+ZoMemBlockHeader *Header(void *data) {
+    return static_cast<ZoMemBlockHeader *>(data) - 1;
+}
+char *Tail(ZoMemBlockHeader *h) {
+    return reinterpret_cast<char *>(Data(h) + h->size);
+}
+const char *FileText(ZoMemBlockHeader *h) {
+    return Tail(h) + ZOMEM_GUARD_SIZE;
+}
 
 uint32_t PieceSize(int size, const char *file) {
     return static_cast<uint32_t>(size) + static_cast<uint32_t>(std::strlen(file)) + ZOMEM_OVERHEAD;
 }
 
 // Released blocks have both links null and are not the head.
-bool IsLive(const ZoMemBlockHeader *h) { return h->next || h->prev || h == liveHead; }
+bool IsLive(const ZoMemBlockHeader *h) {
+    return h->next || h->prev || h == liveHead;
+}
 
 bool InHeap(const void *p) {
     return heap && Addr(p) >= heap->base && Addr(p) < heap->base + heap->size;
@@ -68,7 +84,9 @@ void *StackTake(uint32_t rounded) {
     return p;
 }
 
-uint32_t RoundStack(int size) { return (static_cast<uint32_t>(size) + 15) & ~15u; }
+uint32_t RoundStack(int size) {
+    return (static_cast<uint32_t>(size) + 15) & ~15u;
+}
 
 // A piece from the engine heap (tracked: 16-aligned) or the system heap.
 void *PieceTake(uint32_t bytes, uint32_t alignment) {
@@ -208,7 +226,8 @@ void *ZoMemReallocFileLine(void *address, int size, const char *file, int line) 
             keep = static_cast<uint32_t>(oldNext - old);
         else if (std::memcmp(Header(address)->guard, kHeaderGuard, ZOMEM_GUARD_SIZE) == 0)
             keep = static_cast<uint32_t>(Header(address)->size);
-        std::memmove(p, old, keep < static_cast<uint32_t>(size) ? keep : static_cast<uint32_t>(size));
+        std::memmove(p, old,
+                     keep < static_cast<uint32_t>(size) ? keep : static_cast<uint32_t>(size));
         return p;
     }
     ZoMemBlockHeader *h = Header(address);
@@ -269,9 +288,13 @@ void *ZoMemAlloc(int size) {
     return p;
 }
 
-void ZoMemFree(void *address) { PieceRelease(address); }
+void ZoMemFree(void *address) {
+    PieceRelease(address);
+}
 
-void ZoMemSetHeap(ZoHeap *h) { heap = h; }
+void ZoMemSetHeap(ZoHeap *h) {
+    heap = h;
+}
 
 void ZoMemExternalSet(uint32_t *cursor, uint32_t *limit) {
     externalCursor = cursor;
@@ -282,7 +305,8 @@ void ZoMemExternalSet(uint32_t *cursor, uint32_t *limit) {
 ZoMemStack *ZoMemStackCreate(int size) {
     ZoMemStack *installed = ZoMemStackCurrent;
     ZoMemStackCurrent = nullptr;
-    ZoMemStack *s = static_cast<ZoMemStack *>(ZO_MALLOC(size + static_cast<int>(sizeof(ZoMemStack))));
+    ZoMemStack *s =
+        static_cast<ZoMemStack *>(ZO_MALLOC(size + static_cast<int>(sizeof(ZoMemStack))));
     ZoMemStackCurrent = installed;
     if (!s)
         return nullptr;

@@ -16,7 +16,9 @@ uint32_t Stride(uint32_t blockSize, uint32_t mask) {
     return ((blockSize < 4 ? 4 : blockSize) + mask) & ~mask;
 }
 
-uint32_t HeadSize(uint32_t mask) { return (mask + 16) & ~mask; }
+uint32_t HeadSize(uint32_t mask) {
+    return (mask + 16) & ~mask;
+}
 
 ZoMemBlk *Format(uint32_t blockSize, uint32_t count, uint32_t mask, void *memory, uint16_t flags) {
     ZoMemBlk *pool = static_cast<ZoMemBlk *>(memory);
@@ -47,9 +49,11 @@ ZoMemBlk *ZoMemBlkInit(uint32_t blockSize, uint32_t count, uint32_t mask, void *
     return Format(blockSize, count, mask, memory, ZOMEMBLK_CALLER_MEMORY);
 }
 
-ZoMemBlk *ZoMemBlkInitFromBuffer(uint32_t blockSize, uint32_t count, uint32_t mask, uint32_t *cursor) {
+ZoMemBlk *ZoMemBlkInitFromBuffer(uint32_t blockSize, uint32_t count, uint32_t mask,
+                                 uint32_t *cursor) {
     uint32_t at = (*cursor + mask) & ~mask;
-    ZoMemBlk *pool = ZoMemBlkInit(blockSize, count, mask, reinterpret_cast<void *>(static_cast<uintptr_t>(at)));
+    ZoMemBlk *pool =
+        ZoMemBlkInit(blockSize, count, mask, reinterpret_cast<void *>(static_cast<uintptr_t>(at)));
     *cursor = at + ZoMemBlkSize(blockSize, count, mask);
     return pool;
 }

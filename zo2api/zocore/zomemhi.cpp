@@ -12,7 +12,9 @@ constexpr uint32_t kUnit = sizeof(ZoHighBlock);
 int initialised;
 ZoHighBlock *rover; // the search starts after it; null while no block is free
 
-ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) { return b + units; }
+ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) {
+    return b + units;
+}
 
 } // namespace
 

@@ -18,7 +18,9 @@ inline bool Said(const std::string &text, const std::string &msg) {
     return text.find(" : " + msg + "\n") != std::string::npos;
 }
 
-inline uint32_t Addr(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // A heap of the given size over system-heap memory; not installed.
 class SysHeapRegion {

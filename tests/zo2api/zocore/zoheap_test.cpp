@@ -40,7 +40,10 @@ TEST(Heap, CreateLaysTheFixedBlocksAndAdvancesTheCursor) {
     EXPECT_EQ(heap->usedBytes, 0u);
     struct Fixed {
         uint32_t offset, sizeWord, tagOffset;
-    } fixed[] = {{16, 0, 28}, {32, ZOHEAP_INUSE, 44}, {48, size - 80, size - 20}, {size - 16, ZOHEAP_INUSE, size - 4}};
+    } fixed[] = {{16, 0, 28},
+                 {32, ZOHEAP_INUSE, 44},
+                 {48, size - 80, size - 20},
+                 {size - 16, ZOHEAP_INUSE, size - 4}};
     for (const Fixed &f : fixed) {
         EXPECT_EQ(Word(heap, f.offset), f.sizeWord) << f.offset;
         EXPECT_EQ(Word(heap, f.tagOffset), base + f.offset) << f.offset;
@@ -146,9 +149,10 @@ TEST(Heap, BadReleasesAndHugeRequestsChangeNothing) {
     uint8_t *base = reinterpret_cast<uint8_t *>(heap);
     int elsewhere = 0;
     // Null, outside the region, the fixed blocks, a block already free.
-    for (void *p : {static_cast<void *>(nullptr), static_cast<void *>(&elsewhere),
-                    static_cast<void *>(base + 16 + 12), static_cast<void *>(base + 32 + 12),
-                    static_cast<void *>(base + 1024 - 16 + 12), static_cast<void *>(base + 48 + 12)})
+    for (void *p :
+         {static_cast<void *>(nullptr), static_cast<void *>(&elsewhere),
+          static_cast<void *>(base + 16 + 12), static_cast<void *>(base + 32 + 12),
+          static_cast<void *>(base + 1024 - 16 + 12), static_cast<void *>(base + 48 + 12)})
         ZoHeapFree(heap, p);
     EXPECT_EQ(ZoHeapUsedBytes(heap), used);
     EXPECT_EQ(ZoHeapFreeBytes(heap), freeBytes);

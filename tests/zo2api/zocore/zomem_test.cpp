@@ -23,7 +23,9 @@ std::string Hex(const void *p) {
     return s;
 }
 
-ZoMemBlockHeader *HeaderOf(void *p) { return static_cast<ZoMemBlockHeader *>(p) - 1; }
+ZoMemBlockHeader *HeaderOf(void *p) {
+    return static_cast<ZoMemBlockHeader *>(p) - 1;
+}
 
 // The total of live tracked memory, as the block dump prints it.
 int DumpedTotal() {
@@ -101,7 +103,9 @@ TEST_P(TrackedBothSources, ResizeKeepsContentsAndSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Source, TrackedBothSources, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "EngineHeap" : "SystemHeap"; });
+                         [](const testing::TestParamInfo<bool> &i) {
+                             return i.param ? "EngineHeap" : "SystemHeap";
+                         });
 
 TEST_F(Tracked, SecondReleaseIsRefused) {
     void *p = ZoMemAllocFileLine(24, "t.cpp", 1);
@@ -127,7 +131,8 @@ TEST_F(Tracked, DamagedGuardsAreReportedAndTheBlockStillReleased) {
         zotest::ConsoleCapture out;
         ZoMemFreeFileLine(p, "rel.cpp", 42);
         char message[128];
-        std::snprintf(message, sizeof message, c.message, Hex(c.offset < 0 ? p - 12 : p + 17).c_str());
+        std::snprintf(message, sizeof message, c.message,
+                      Hex(c.offset < 0 ? p - 12 : p + 17).c_str());
         EXPECT_TRUE(Said(out.text(), message)) << out.text();
         EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed);
         EXPECT_EQ(ZoMemCheckTail(), newest_);
@@ -162,8 +167,10 @@ TEST_F(Tracked, SequenceNumbersAndDumpOrder) {
         zotest::ConsoleCapture out;
         ZoMemDumpBlocks(0);
         const std::string &t = out.text();
-        size_t a = t.find("Mem block not released newer.cpp(2)[CNT:" + std::to_string(n + 1) + "] ->10 bytes\n");
-        size_t b = t.find("Mem block not released older.cpp(1)[CNT:" + std::to_string(n) + "] ->100 bytes\n");
+        size_t a = t.find("Mem block not released newer.cpp(2)[CNT:" + std::to_string(n + 1) +
+                          "] ->10 bytes\n");
+        size_t b = t.find("Mem block not released older.cpp(1)[CNT:" + std::to_string(n) +
+                          "] ->100 bytes\n");
         ASSERT_NE(a, std::string::npos) << t;
         ASSERT_NE(b, std::string::npos) << t;
         EXPECT_LT(a, b);
@@ -253,7 +260,8 @@ TEST_F(Tracked, ExternalPoolExactFitAndOneByteOver) {
         zotest::ConsoleCapture out;
         EXPECT_EQ(ZoMemAllocFileLine(53, "x.cpp", 3), nullptr);
         EXPECT_EQ(trap.count(), 1);
-        EXPECT_TRUE(Said(out.text(), "External memory alloc of 53 bytes failed at: x.cpp (3).")) << out.text();
+        EXPECT_TRUE(Said(out.text(), "External memory alloc of 53 bytes failed at: x.cpp (3)."))
+            << out.text();
         EXPECT_EQ(ZoMemAlloc(53), nullptr); // untracked: silently
         EXPECT_EQ(trap.count(), 1);
     }
@@ -272,7 +280,8 @@ TEST_F(Tracked, ExternalPoolExactFitAndOneByteOver) {
     struct Refused {
         void (*call)();
         const char *message;
-    } refused[] = {{[] { ZoMemFreeFileLine(buffer + 16, "x.cpp", 5); }, "cannot free while memexternal active"},
+    } refused[] = {{[] { ZoMemFreeFileLine(buffer + 16, "x.cpp", 5); },
+                    "cannot free while memexternal active"},
                    {[] { EXPECT_EQ(ZoMemReallocFileLine(buffer + 16, 8, "x.cpp", 6), nullptr); },
                     "cannot realloc while memexternal active"}};
     for (const Refused &r : refused) {

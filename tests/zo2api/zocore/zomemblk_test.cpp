@@ -14,10 +14,11 @@ using zotest::Said;
 TEST(BlockPool, SizesAndStrides) {
     struct Case {
         uint32_t blockSize, count, mask, stride, bytes;
-    } cases[] = {{16, 64, 3, 16, 1040}, {2, 1, 3, 4, 20}, {0, 2, 3, 4, 24},
+    } cases[] = {{16, 64, 3, 16, 1040}, {2, 1, 3, 4, 20},   {0, 2, 3, 4, 24},
                  {17, 2, 3, 20, 56},    {5, 3, 15, 16, 64}, {48, 128, 15, 48, 16 + 48 * 128}};
     for (const Case &c : cases) {
-        EXPECT_EQ(ZoMemBlkSize(c.blockSize, c.count, c.mask), c.bytes) << c.blockSize << "/" << c.mask;
+        EXPECT_EQ(ZoMemBlkSize(c.blockSize, c.count, c.mask), c.bytes)
+            << c.blockSize << "/" << c.mask;
         alignas(16) static uint8_t memory[8192];
         ZoMemBlk *pool = ZoMemBlkInit(c.blockSize, c.count, c.mask, memory);
         EXPECT_EQ(pool->stride, c.stride);

@@ -25,7 +25,9 @@ uint8_t *Region() {
 }
 
 // Bytes that take exactly n units with the head.
-int SizeOfUnits(int n) { return (n - 1) * 16; }
+int SizeOfUnits(int n) {
+    return (n - 1) * 16;
+}
 
 // The whole region is one free block again.
 void ExpectWhole() {
@@ -91,7 +93,8 @@ TEST(HighMemory, BadRequestsAreFatal) {
     zotest::FatalTrap trap;
     zotest::ConsoleCapture out;
     EXPECT_EQ(ZoAllocHigh(0), nullptr);
-    EXPECT_TRUE(Said(out.text(), "ZoAllocHigh : request for 0 bytes of memory denied")) << out.text();
+    EXPECT_TRUE(Said(out.text(), "ZoAllocHigh : request for 0 bytes of memory denied"))
+        << out.text();
     ZoAllocHighInit(r, 64);
     EXPECT_EQ(trap.count(), 2);
     EXPECT_TRUE(Said(out.text(), "ZoAllocHighInit : Already initialised\n")) << out.text();
