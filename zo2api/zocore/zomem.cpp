@@ -303,6 +303,11 @@ void ZoMemExternalSet(uint32_t *cursor, uint32_t *limit) {
 }
 
 ZoMemStack *ZoMemStackCreate(int size) {
+    // A negative capacity would let the pool run past its block.
+    if (size < 0) {
+        ZO_ERROR("Alloc failed %d requested at : %s (%d)", size, __FILE__, __LINE__);
+        return nullptr;
+    }
     ZoMemStack *installed = ZoMemStackCurrent;
     ZoMemStackCurrent = nullptr;
     ZoMemStack *s =
