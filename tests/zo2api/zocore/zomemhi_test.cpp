@@ -37,7 +37,12 @@ void ExpectWhole() {
     ZoFreeHigh(all);
 }
 
-TEST(HighMemory, OneByteTakesTwoUnitsFromTheTop) {
+class HighMemory : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(Region(), nullptr); }
+};
+
+TEST_F(HighMemory, OneByteTakesTwoUnitsFromTheTop) {
     uint8_t *r = Region();
     uint8_t *a = static_cast<uint8_t *>(ZoAllocHigh(1));
     EXPECT_EQ(a, r + kBytes - 32 + 16);
@@ -48,7 +53,7 @@ TEST(HighMemory, OneByteTakesTwoUnitsFromTheTop) {
     ExpectWhole();
 }
 
-TEST(HighMemory, ReleasesMergeInEveryOrder) {
+TEST_F(HighMemory, ReleasesMergeInEveryOrder) {
     const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto &order : orders) {
         void *blocks[3];
@@ -60,7 +65,7 @@ TEST(HighMemory, ReleasesMergeInEveryOrder) {
     }
 }
 
-TEST(HighMemory, ExactFitsUnlinkAndTheLastBlockIsFoundAgain) {
+TEST_F(HighMemory, ExactFitsUnlinkAndTheLastBlockIsFoundAgain) {
     uint8_t *r = Region();
     void *a = ZoAllocHigh(SizeOfUnits(56));  // units 200-255
     void *b = ZoAllocHigh(SizeOfUnits(100)); // units 100-199
@@ -77,7 +82,7 @@ TEST(HighMemory, ExactFitsUnlinkAndTheLastBlockIsFoundAgain) {
     ExpectWhole();
 }
 
-TEST(HighMemory, ASecondReleaseIsIgnored) {
+TEST_F(HighMemory, ASecondReleaseIsIgnored) {
     void *x = ZoAllocHigh(16);
     void *y = ZoAllocHigh(16);
     void *z = ZoAllocHigh(16);
@@ -88,7 +93,7 @@ TEST(HighMemory, ASecondReleaseIsIgnored) {
     ExpectWhole();
 }
 
-TEST(HighMemory, BadRequestsAreFatal) {
+TEST_F(HighMemory, BadRequestsAreFatal) {
     uint8_t *r = Region();
     zotest::FatalTrap trap;
     zotest::ConsoleCapture out;
