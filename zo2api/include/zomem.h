@@ -47,7 +47,8 @@ void ZoMemFreeFileLine(void *address, const char *file, int line);
 // its sequence number; 0 on failure with the old block kept. A null address
 // allocates.
 void *ZoMemReallocFileLine(void *address, int size, const char *file, int line);
-// Untracked allocation from the same sources (no guards, not in the list).
+// Untracked allocation from the same sources (no guards, not in the list),
+// zero-filled from the heaps; a failure is fatal except in the external pool.
 void *ZoMemAlloc(int size);
 void ZoMemFree(void *address); // to the installed heap or the system heap, unchecked
 
