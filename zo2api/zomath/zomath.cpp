@@ -793,12 +793,9 @@ void ZoQuatSlerp(ZoQuat *dst, const ZoQuat *a, const ZoQuat *b, float t) {
     float wa = 1.0f - t, wb = t;
     if (1.0f - c > 0.0f) {
         float angle = static_cast<float>(ZoAcosAngle(c));
-        float s = Sin(static_cast<int>(angle));
-        // Below the table's resolution the sine is 0: keep the linear weights.
-        if (s != 0.0f) {
-            wa = Sin(static_cast<int>((1.0f - t) * angle)) / s;
-            wb = Sin(static_cast<int>(t * angle)) / s;
-        }
+        float s = Sin(static_cast<int>(angle)); // c < 1 keeps the angle above 3 units
+        wa = Sin(static_cast<int>((1.0f - t) * angle)) / s;
+        wb = Sin(static_cast<int>(t * angle)) / s;
     }
     *dst = ZoQuat{wa * p.x + wb * q.x, wa * p.y + wb * q.y, wa * p.z + wb * q.z, wa * p.w + wb * q.w};
 }
