@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "zo2api/zomath/zomath_local.h"
-#include "zo2api/zomath/zomath_mem_local.h"
+#include "zomem.h"
 
 using zomath::MAX_FLOAT;
 
@@ -70,7 +70,7 @@ bool logTableToBuild = true;
 bool expTableToBuild = true;
 
 bool BuildLogTable() {
-    float *t = static_cast<float *>(ZoMemAllocFileLine(LOG_TABLE_SIZE * sizeof(float), __FILE__, __LINE__));
+    float *t = static_cast<float *>(ZoMemAllocFileLine(static_cast<int>(LOG_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
     if (!t)
         return false;
     for (int i = 0; i < LOG_TABLE_SIZE; i++) {
@@ -83,7 +83,7 @@ bool BuildLogTable() {
 }
 
 bool BuildExpTable() {
-    float *t = static_cast<float *>(ZoMemAllocFileLine(EXP_TABLE_SIZE * sizeof(float), __FILE__, __LINE__));
+    float *t = static_cast<float *>(ZoMemAllocFileLine(static_cast<int>(EXP_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
     if (!t)
         return false;
     for (int i = 0; i < EXP_TABLE_SIZE; i++) {
