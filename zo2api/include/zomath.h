@@ -41,8 +41,10 @@ void ZoVecScale(ZoVec *dst, const ZoVec *v, float s);
 void ZoVecAddScaled(ZoVec *dst, const ZoVec *a, const ZoVec *b, float s); // a + b s
 void ZoVecAddScaledInPlace(ZoVec *dst, const ZoVec *v, float s);          // dst += v s
 void ZoVecCross(ZoVec *dst, const ZoVec *a, const ZoVec *b);
-void ZoTriNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1, const ZoVec *p2);     // (p1-p0) x (p2-p0)
-void ZoTriUnitNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1, const ZoVec *p2); // (p2-p0) x (p1-p0), unit
+void ZoTriNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1,
+                 const ZoVec *p2); // (p1-p0) x (p2-p0)
+void ZoTriUnitNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1,
+                     const ZoVec *p2); // (p2-p0) x (p1-p0), unit
 float ZoVecDot(const ZoVec *a, const ZoVec *b);
 void ZoVecMax(ZoVec *dst, const ZoVec *a, const ZoVec *b);
 void ZoVecMin(ZoVec *dst, const ZoVec *a, const ZoVec *b);
@@ -61,7 +63,8 @@ void ZoVecRotateZ(ZoVec *dst, const ZoVec *v, ZoAngle angle);
 void ZoVecMtxTransform(ZoVec *dst, const ZoVec *v, const VuMtx *m);
 float ZoVecMtxTransformProject(ZoVec *dst, const ZoVec *v, const VuMtx *m); // returns 1/w
 void ZoVecMtxRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m);
-void ZoVecMtxInvTransform(ZoVec *dst, const ZoVec *v, const VuMtx *m); // inverse of a rigid transform
+void ZoVecMtxInvTransform(ZoVec *dst, const ZoVec *v,
+                          const VuMtx *m); // inverse of a rigid transform
 void ZoVecMtxInvRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m);
 void ZoVecMtxTransform4(float *dst, const ZoVec *v, const VuMtx *m);
 void ZoVec4MtxTransform(float *dst, const float *v, const VuMtx *m);

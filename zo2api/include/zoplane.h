@@ -25,7 +25,8 @@ float ZoPlaneRayIntersect(const ZoPlane *plane, const ZoVec *origin, ZoVec *dir,
 int ZoPlanePlaneLine(const ZoPlane *plane1, const ZoPlane *plane2, ZoVec *point, ZoVec *dir);
 
 // p, a point of the triangle's plane, inside or on an edge of a, b, c.
-int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c, const ZoPlane *plane);
+int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c,
+                 const ZoPlane *plane);
 int ZoPointInTriYZPos(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c);
 int ZoPointInTriYZNeg(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c);
 int ZoPointInTriXZPos(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c);
@@ -34,15 +35,15 @@ int ZoPointInTriXYPos(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVe
 int ZoPointInTriXYNeg(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c);
 // 1 when segment p0-p1 crosses the triangle; out is the plane crossing (written
 // whenever the segment crosses the plane); dist and frac optional.
-int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c, const ZoVec *p0,
-                      const ZoVec *p1, ZoVec *out, float *dist, float *frac);
+int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c,
+                      const ZoVec *p0, const ZoVec *p1, ZoVec *out, float *dist, float *frac);
 int ZoPointBoxOutcode(const ZoVec *pt, const ZoVec *max, const ZoVec *min);
 // Segment (world) against [min - margin, max + margin] in m's local space; out
 // (optional) receives the entry point in local space, (0, 0, 0) when p0 is inside.
-int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, const ZoVec *p0, const ZoVec *p1,
-                          ZoVec *out, float margin);
+int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, const ZoVec *p0,
+                          const ZoVec *p1, ZoVec *out, float margin);
 
-int ZoRand16(); // 0..65535
+int ZoRand16();      // 0..65535
 float ZoRandFloat(); // [0, 1)
 float ZoRandFloatSeed(uint32_t *seed);
 int ZoRandInt();

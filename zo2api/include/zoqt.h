@@ -13,8 +13,8 @@ struct ZoQTNode {
     int16_t count;   // items in a leaf; -1 once split
     uint16_t parent; // node index
     union {
-        uint8_t *items;     // leaf: first item in the data region (offset in a saved image)
-        uint16_t child[4];  // split node: quarter indices, 0 = none
+        uint8_t *items;    // leaf: first item in the data region (offset in a saved image)
+        uint16_t child[4]; // split node: quarter indices, 0 = none
     };
 };
 static_assert(sizeof(ZoQTNode) == 12);

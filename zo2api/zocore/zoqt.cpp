@@ -76,9 +76,11 @@ int Store(ZoQuadTree *t, int index, const void *item) {
     return 1;
 }
 
-int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item, int depth);
+int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item,
+              int depth);
 
-int PassDown(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item, int depth) {
+int PassDown(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item,
+             int depth) {
     int result = 0;
     for (int k = 0; k < 4; k++) {
         int child = t->nodes[index].child[k];
@@ -89,12 +91,14 @@ int PassDown(ZoQuadTree *t, int index, const Area &area, const float *rect, cons
     return result;
 }
 
-int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item, int depth) {
+int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, const void *item,
+              int depth) {
     ZoQTNode &n = t->nodes[index];
     if (n.count < 0)
         return PassDown(t, index, area, rect, item, depth);
     // A leaf that may not or cannot split keeps the item, over-full if need be.
-    if (n.count < t->splitLimit || depth <= 1 || t->itemSize < RECT_BYTES || t->nodesUsed > t->nodeCapacity - 4)
+    if (n.count < t->splitLimit || depth <= 1 || t->itemSize < RECT_BYTES ||
+        t->nodesUsed > t->nodeCapacity - 4)
         return Store(t, index, item);
     uint8_t *old = n.items;
     int count = n.count;
@@ -131,16 +135,18 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
         return Fail("shorter than its header");
     uint64_t nodesAt = reinterpret_cast<uintptr_t>(t->nodes);
     uint64_t dataAt = reinterpret_cast<uintptr_t>(t->data);
-    if (t->itemSize <= 0 || t->nodeCapacity < 1 || static_cast<uint32_t>(t->nodeCapacity) > MAX_NODES ||
-        t->nodesUsed < 1 || t->nodesUsed > t->nodeCapacity || t->dataSize < 0 || t->dataUsed < 0 ||
+    if (t->itemSize <= 0 || t->nodeCapacity < 1 ||
+        static_cast<uint32_t>(t->nodeCapacity) > MAX_NODES || t->nodesUsed < 1 ||
+        t->nodesUsed > t->nodeCapacity || t->dataSize < 0 || t->dataUsed < 0 ||
         t->dataUsed > t->dataSize)
         return Fail("bad counts");
     uint64_t nodesEnd = nodesAt + static_cast<uint64_t>(t->nodeCapacity) * sizeof(ZoQTNode);
     uint64_t dataEnd = dataAt + static_cast<uint64_t>(t->dataSize);
-    if (nodesAt < sizeof(ZoQuadTree) || nodesAt % alignof(ZoQTNode) || nodesEnd > size || dataAt < sizeof(ZoQuadTree) ||
-        dataEnd > size || (nodesEnd > dataAt && dataEnd > nodesAt))
+    if (nodesAt < sizeof(ZoQuadTree) || nodesAt % alignof(ZoQTNode) || nodesEnd > size ||
+        dataAt < sizeof(ZoQuadTree) || dataEnd > size || (nodesEnd > dataAt && dataEnd > nodesAt))
         return Fail("node array or data region outside the image");
-    const ZoQTNode *nodes = reinterpret_cast<const ZoQTNode *>(reinterpret_cast<const uint8_t *>(t) + nodesAt);
+    const ZoQTNode *nodes =
+        reinterpret_cast<const ZoQTNode *>(reinterpret_cast<const uint8_t *>(t) + nodesAt);
     uint64_t usedEnd = dataAt + static_cast<uint64_t>(t->dataUsed);
     for (int i = 0; i < t->nodesUsed; i++) {
         const ZoQTNode &n = nodes[i];
@@ -153,7 +159,8 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
                     return Fail("bad child index");
         } else if (n.count > 0) {
             uint64_t at = reinterpret_cast<uintptr_t>(n.items);
-            if (at < dataAt || at + static_cast<uint64_t>(n.count) * static_cast<uint64_t>(t->itemSize) > usedEnd)
+            if (at < dataAt ||
+                at + static_cast<uint64_t>(n.count) * static_cast<uint64_t>(t->itemSize) > usedEnd)
                 return Fail("leaf items outside the data region");
         }
     }

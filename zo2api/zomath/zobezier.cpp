@@ -14,7 +14,8 @@ void Basis(float b[4], int order, float t) {
         b[0] = s * s * s, b[1] = 3 * t * s * s, b[2] = 3 * t * t * s, b[3] = t * t * t;
         break;
     case 1:
-        b[0] = -3 * s * s, b[1] = 9 * t * t - 12 * t + 3, b[2] = 6 * t - 9 * t * t, b[3] = 3 * t * t;
+        b[0] = -3 * s * s, b[1] = 9 * t * t - 12 * t + 3, b[2] = 6 * t - 9 * t * t,
+        b[3] = 3 * t * t;
         break;
     case 2:
         b[0] = 6 * s, b[1] = 18 * t - 12, b[2] = 6 - 18 * t, b[3] = 6 * t;
@@ -41,7 +42,8 @@ ZoVec Stencil(const ZoVec *net, int du, int dv, int uEnd, int vEnd, float scale)
     return sum;
 }
 
-void Corners(const ZoVec *net, int du, int dv, float scale, ZoVec *out1, ZoVec *out2, ZoVec *out3, ZoVec *out4) {
+void Corners(const ZoVec *net, int du, int dv, float scale, ZoVec *out1, ZoVec *out2, ZoVec *out3,
+             ZoVec *out4) {
     *out1 = Stencil(net, du, dv, 0, 0, scale);
     *out2 = Stencil(net, du, dv, 0, 1, scale);
     *out3 = Stencil(net, du, dv, 1, 0, scale);
@@ -49,7 +51,8 @@ void Corners(const ZoVec *net, int du, int dv, float scale, ZoVec *out1, ZoVec *
 }
 
 ZoVec Weighted3(const ZoVec &a, float wa, const ZoVec &b, float wb, const ZoVec &c, float wc) {
-    return ZoVec{a.x * wa + b.x * wb + c.x * wc, a.y * wa + b.y * wb + c.y * wc, a.z * wa + b.z * wb + c.z * wc};
+    return ZoVec{a.x * wa + b.x * wb + c.x * wc, a.y * wa + b.y * wb + c.y * wc,
+                 a.z * wa + b.z * wb + c.z * wc};
 }
 
 } // namespace
@@ -65,18 +68,40 @@ void ZoPatchPointDeriv(ZoVec *out, const ZoVec *net, int du, int dv, float u, fl
     *out = sum;
 }
 
-void ZoPatchPoint(ZoVec *out, const ZoVec *net, float u, float v) { ZoPatchPointDeriv(out, net, 0, 0, u, v); }
+void ZoPatchPoint(ZoVec *out, const ZoVec *net, float u, float v) {
+    ZoPatchPointDeriv(out, net, 0, 0, u, v);
+}
 
-void ZoPatchCornersU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 1, 0, 3, o1, o2, o3, o4); }
-void ZoPatchCornersV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 0, 1, 3, o1, o2, o3, o4); }
-void ZoPatchCornersUU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 2, 0, 6, o1, o2, o3, o4); }
-void ZoPatchCornersVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 0, 2, 6, o1, o2, o3, o4); }
-void ZoPatchCornersUUU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 3, 0, 6, o1, o2, o3, o4); }
-void ZoPatchCornersVVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 0, 3, 6, o1, o2, o3, o4); }
-void ZoPatchCornersUUV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 2, 1, 18, o1, o2, o3, o4); }
-void ZoPatchCornersUVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 1, 2, 18, o1, o2, o3, o4); }
-void ZoPatchCornersUUVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 2, 2, 36, o1, o2, o3, o4); }
-void ZoPatchCornersUUVVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) { Corners(n, 2, 3, 36, o1, o2, o3, o4); }
+void ZoPatchCornersU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 1, 0, 3, o1, o2, o3, o4);
+}
+void ZoPatchCornersV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 0, 1, 3, o1, o2, o3, o4);
+}
+void ZoPatchCornersUU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 2, 0, 6, o1, o2, o3, o4);
+}
+void ZoPatchCornersVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 0, 2, 6, o1, o2, o3, o4);
+}
+void ZoPatchCornersUUU(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 3, 0, 6, o1, o2, o3, o4);
+}
+void ZoPatchCornersVVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 0, 3, 6, o1, o2, o3, o4);
+}
+void ZoPatchCornersUUV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 2, 1, 18, o1, o2, o3, o4);
+}
+void ZoPatchCornersUVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 1, 2, 18, o1, o2, o3, o4);
+}
+void ZoPatchCornersUUVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 2, 2, 36, o1, o2, o3, o4);
+}
+void ZoPatchCornersUUVVV(const ZoVec *n, ZoVec *o1, ZoVec *o2, ZoVec *o3, ZoVec *o4) {
+    Corners(n, 2, 3, 36, o1, o2, o3, o4);
+}
 
 void ZoTriPatchPoint(ZoVec *out, const ZoVec *p, float u, float v, float w) {
     const float k[6] = {u * u, 2 * u * v, 2 * u * w, v * v, 2 * v * w, w * w};
@@ -86,11 +111,19 @@ void ZoTriPatchPoint(ZoVec *out, const ZoVec *p, float u, float v, float w) {
     *out = sum;
 }
 
-void ZoTriPatchPointUV(ZoVec *out, const ZoVec *p, float a, float b) { ZoTriPatchPoint(out, p, b, 1.0f - a - b, a); }
+void ZoTriPatchPointUV(ZoVec *out, const ZoVec *p, float a, float b) {
+    ZoTriPatchPoint(out, p, b, 1.0f - a - b, a);
+}
 
-void ZoTriPatchEdgeUV(ZoVec *out, const ZoVec *p) { *out = Weighted3(p[0], 2, p[1], -4, p[3], 2); }
-void ZoTriPatchEdgeUW(ZoVec *out, const ZoVec *p) { *out = Weighted3(p[0], 2, p[2], -4, p[5], 2); }
-void ZoTriPatchEdgeVW(ZoVec *out, const ZoVec *p) { *out = Weighted3(p[3], 2, p[4], -4, p[5], 2); }
+void ZoTriPatchEdgeUV(ZoVec *out, const ZoVec *p) {
+    *out = Weighted3(p[0], 2, p[1], -4, p[3], 2);
+}
+void ZoTriPatchEdgeUW(ZoVec *out, const ZoVec *p) {
+    *out = Weighted3(p[0], 2, p[2], -4, p[5], 2);
+}
+void ZoTriPatchEdgeVW(ZoVec *out, const ZoVec *p) {
+    *out = Weighted3(p[3], 2, p[4], -4, p[5], 2);
+}
 
 float ZoBezierCubic(const float g[4], float t) {
     static const float basis[4][4] = {{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3, 0, 0}, {1, 0, 0, 0}};

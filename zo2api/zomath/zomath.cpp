@@ -19,19 +19,29 @@ const VuMtx ZoMtxZeroConst = {};
 
 namespace {
 
-inline ZoVec V(float x, float y, float z) { return ZoVec{x, y, z}; }
-inline ZoVec Row(const VuMtx *m, int r) { return V(m->m[r][0], m->m[r][1], m->m[r][2]); }
+inline ZoVec V(float x, float y, float z) {
+    return ZoVec{x, y, z};
+}
+inline ZoVec Row(const VuMtx *m, int r) {
+    return V(m->m[r][0], m->m[r][1], m->m[r][2]);
+}
 inline void SetRow(VuMtx *m, int r, const ZoVec &v) {
     m->m[r][0] = v.x;
     m->m[r][1] = v.y;
     m->m[r][2] = v.z;
 }
-inline float Dot(const ZoVec &a, const ZoVec &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline ZoVec Sub(const ZoVec &a, const ZoVec &b) { return V(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline float Dot(const ZoVec &a, const ZoVec &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline ZoVec Sub(const ZoVec &a, const ZoVec &b) {
+    return V(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 inline ZoVec Cross(const ZoVec &a, const ZoVec &b) {
     return V(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
-inline ZoVec Scale(const ZoVec &v, float s) { return V(v.x * s, v.y * s, v.z * s); }
+inline ZoVec Scale(const ZoVec &v, float s) {
+    return V(v.x * s, v.y * s, v.z * s);
+}
 inline ZoVec Normalised(const ZoVec &v) {
     ZoVec r;
     ZoVecNormalise(&r, &v);
@@ -76,16 +86,24 @@ inline void Turn(float &p, float &q, float c, float s) {
 
 } // namespace
 
-void ZoVecAdd(ZoVec *dst, const ZoVec *a, const ZoVec *b) { *dst = V(a->x + b->x, a->y + b->y, a->z + b->z); }
-void ZoVecSub(ZoVec *dst, const ZoVec *a, const ZoVec *b) { *dst = Sub(*a, *b); }
-void ZoVecScale(ZoVec *dst, const ZoVec *v, float s) { *dst = Scale(*v, s); }
+void ZoVecAdd(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
+    *dst = V(a->x + b->x, a->y + b->y, a->z + b->z);
+}
+void ZoVecSub(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
+    *dst = Sub(*a, *b);
+}
+void ZoVecScale(ZoVec *dst, const ZoVec *v, float s) {
+    *dst = Scale(*v, s);
+}
 void ZoVecAddScaled(ZoVec *dst, const ZoVec *a, const ZoVec *b, float s) {
     *dst = V(a->x + b->x * s, a->y + b->y * s, a->z + b->z * s);
 }
 void ZoVecAddScaledInPlace(ZoVec *dst, const ZoVec *v, float s) {
     *dst = V(dst->x + v->x * s, dst->y + v->y * s, dst->z + v->z * s);
 }
-void ZoVecCross(ZoVec *dst, const ZoVec *a, const ZoVec *b) { *dst = Cross(*a, *b); }
+void ZoVecCross(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
+    *dst = Cross(*a, *b);
+}
 
 void ZoTriNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1, const ZoVec *p2) {
     *dst = Cross(Sub(*p1, *p0), Sub(*p2, *p0));
@@ -96,15 +114,21 @@ void ZoTriUnitNormal(ZoVec *dst, const ZoVec *p0, const ZoVec *p1, const ZoVec *
     ZoVecNormalise(dst, &n);
 }
 
-float ZoVecDot(const ZoVec *a, const ZoVec *b) { return Dot(*a, *b); }
+float ZoVecDot(const ZoVec *a, const ZoVec *b) {
+    return Dot(*a, *b);
+}
 void ZoVecMax(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
     *dst = V(a->x > b->x ? a->x : b->x, a->y > b->y ? a->y : b->y, a->z > b->z ? a->z : b->z);
 }
 void ZoVecMin(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
     *dst = V(a->x < b->x ? a->x : b->x, a->y < b->y ? a->y : b->y, a->z < b->z ? a->z : b->z);
 }
-float ZoVecLengthSq(const ZoVec *v) { return Dot(*v, *v); }
-float ZoVecLength(const ZoVec *v) { return std::sqrt(Dot(*v, *v)); }
+float ZoVecLengthSq(const ZoVec *v) {
+    return Dot(*v, *v);
+}
+float ZoVecLength(const ZoVec *v) {
+    return std::sqrt(Dot(*v, *v));
+}
 
 float ZoVecNormalise(ZoVec *dst, const ZoVec *v) {
     float len = std::sqrt(Dot(*v, *v));
@@ -121,7 +145,9 @@ float ZoVecDistSq(const ZoVec *a, const ZoVec *b, ZoVec *out) {
         *out = d;
     return Dot(d, d);
 }
-float ZoVecDist(const ZoVec *a, const ZoVec *b, ZoVec *out) { return std::sqrt(ZoVecDistSq(a, b, out)); }
+float ZoVecDist(const ZoVec *a, const ZoVec *b, ZoVec *out) {
+    return std::sqrt(ZoVecDistSq(a, b, out));
+}
 
 float ZoVecDistSqXZ(const ZoVec *a, const ZoVec *b, ZoVec *out) {
     ZoVec d = V(a->x - b->x, 0.0f, a->z - b->z);
@@ -129,9 +155,13 @@ float ZoVecDistSqXZ(const ZoVec *a, const ZoVec *b, ZoVec *out) {
         *out = d;
     return d.x * d.x + d.z * d.z;
 }
-float ZoVecDistXZ(const ZoVec *a, const ZoVec *b, ZoVec *out) { return std::sqrt(ZoVecDistSqXZ(a, b, out)); }
+float ZoVecDistXZ(const ZoVec *a, const ZoVec *b, ZoVec *out) {
+    return std::sqrt(ZoVecDistSqXZ(a, b, out));
+}
 
-int ZoVecWithinDist(const ZoVec *a, const ZoVec *b, float r) { return ZoVecDist(a, b, nullptr) <= r; }
+int ZoVecWithinDist(const ZoVec *a, const ZoVec *b, float r) {
+    return ZoVecDist(a, b, nullptr) <= r;
+}
 
 void ZoVecLerp(ZoVec *dst, const ZoVec *a, const ZoVec *b, float t) {
     float u = 1.0f - t;
@@ -154,7 +184,8 @@ void ZoVecRotateZ(ZoVec *dst, const ZoVec *v, ZoAngle angle) {
 void ZoVecMtxTransform(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
     const float(*a)[4] = m->m;
     float x = v->x, y = v->y, z = v->z;
-    *dst = V(x * a[0][0] + y * a[1][0] + z * a[2][0] + a[3][0], x * a[0][1] + y * a[1][1] + z * a[2][1] + a[3][1],
+    *dst = V(x * a[0][0] + y * a[1][0] + z * a[2][0] + a[3][0],
+             x * a[0][1] + y * a[1][1] + z * a[2][1] + a[3][1],
              x * a[0][2] + y * a[1][2] + z * a[2][2] + a[3][2]);
 }
 
@@ -202,14 +233,17 @@ void ZoVec4Lerp(float *dst, const float *a, const float *b, float t) {
         dst[i] = b[i] + (a[i] - b[i]) * t;
 }
 
-float ZoVec4Dot(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+float ZoVec4Dot(const float *a, const float *b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
 
 void ZoVec4ToHalf(const float *src, uint16_t *dst) {
     for (int i = 0; i < 4; i++) {
         uint32_t bits = zomath::FloatBits(src[i]);
         int e = static_cast<int>((bits >> 23) & 0xFF) - 112;
         e = e < 0 ? 0 : e > 31 ? 31 : e;
-        dst[i] = static_cast<uint16_t>(((bits >> 16) & 0x8000) | (e << 10) | ((bits >> 13) & 0x3FF));
+        dst[i] =
+            static_cast<uint16_t>(((bits >> 16) & 0x8000) | (e << 10) | ((bits >> 13) & 0x3FF));
     }
 }
 
@@ -241,7 +275,8 @@ void ZoLinePointAtZ(ZoVec *out, const ZoVec *origin, const ZoVec *dir, const flo
     *out = V(o.x + (pz - o.z) * d.x / d.z, o.y + (pz - o.z) * d.y / d.z, pz);
 }
 
-int ZoLineLineClosest(const ZoVec *p0, const ZoVec *d0, const ZoVec *p1, const ZoVec *d1, float *t, float *s) {
+int ZoLineLineClosest(const ZoVec *p0, const ZoVec *d0, const ZoVec *p1, const ZoVec *d1, float *t,
+                      float *s) {
     ZoVec n = Cross(*d0, *d1);
     float nn = Dot(n, n);
     if (nn == 0.0f) {
@@ -273,7 +308,9 @@ float ZoPointLineClosest(const ZoVec *a, const ZoVec *b, const ZoVec *p, ZoVec *
     ZoVec d = Sub(q, *p);
     return Dot(d, d);
 }
-float ZoPointLineDistSq(const ZoVec *a, const ZoVec *b, const ZoVec *p) { return ZoPointLineClosest(a, b, p, nullptr); }
+float ZoPointLineDistSq(const ZoVec *a, const ZoVec *b, const ZoVec *p) {
+    return ZoPointLineClosest(a, b, p, nullptr);
+}
 
 float ZoPointSegClosest(const ZoVec *a, const ZoVec *b, const ZoVec *p, ZoVec *out) {
     ZoVec ab = Sub(*b, *a);
@@ -292,10 +329,16 @@ float ZoPointSegClosest(const ZoVec *a, const ZoVec *b, const ZoVec *p, ZoVec *o
     ZoVec d = Sub(q, *p);
     return Dot(d, d);
 }
-float ZoPointSegDistSq(const ZoVec *a, const ZoVec *b, const ZoVec *p) { return ZoPointSegClosest(a, b, p, nullptr); }
+float ZoPointSegDistSq(const ZoVec *a, const ZoVec *b, const ZoVec *p) {
+    return ZoPointSegClosest(a, b, p, nullptr);
+}
 
-void ZoMtxZero(VuMtx *dst) { *dst = ZoMtxZeroConst; }
-void ZoMtxIdentity(VuMtx *dst) { *dst = ZoMtxIdentityConst; }
+void ZoMtxZero(VuMtx *dst) {
+    *dst = ZoMtxZeroConst;
+}
+void ZoMtxIdentity(VuMtx *dst) {
+    *dst = ZoMtxIdentityConst;
+}
 
 void ZoMtxTranslation(VuMtx *dst, const ZoVec *v) {
     ZoVec t = *v;
@@ -388,7 +431,8 @@ void ZoMtxMul4x4(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
     VuMtx r;
     for (int i = 0; i < 4; i++)
         for (int c = 0; c < 4; c++)
-            r.m[i][c] = p[i][0] * q[0][c] + p[i][1] * q[1][c] + p[i][2] * q[2][c] + p[i][3] * q[3][c];
+            r.m[i][c] =
+                p[i][0] * q[0][c] + p[i][1] * q[1][c] + p[i][2] * q[2][c] + p[i][3] * q[3][c];
     *dst = r;
 }
 
@@ -511,7 +555,8 @@ void ZoMtxTranspose(VuMtx *dst, const VuMtx *src) {
 
 float ZoMtxDet3(const VuMtx *m) {
     const float(*a)[4] = m->m;
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
 
@@ -554,7 +599,9 @@ void ZoMtxGetScale(ZoVec *dst, const VuMtx *m) {
     *dst = V(ZoVecLength(&x), ZoVecLength(&y), ZoVecLength(&z));
 }
 
-void ZoMtxGetTranslation(const VuMtx *m, ZoVec *dst) { *dst = Row(m, 3); }
+void ZoMtxGetTranslation(const VuMtx *m, ZoVec *dst) {
+    *dst = Row(m, 3);
+}
 
 // Post-rotations turn a pair of columns of all four rows.
 void ZoMtxRotateX(VuMtx *m, ZoAngle angle) {
@@ -677,8 +724,8 @@ void ZoMtxLookAt(VuMtx *dst, const ZoVec *eye, const ZoVec *target, const ZoVec 
 }
 
 namespace {
-void ProjectionFrom(float m00, float m11, float m22, float m32, float *fov, float *aspect, float *nearZ,
-                    float *farZ) {
+void ProjectionFrom(float m00, float m11, float m22, float m32, float *fov, float *aspect,
+                    float *nearZ, float *farZ) {
     float n = -m32 / m22;
     *nearZ = n;
     *farZ = m22 * n / (m22 - 1.0f);
@@ -692,7 +739,8 @@ void ZoMtxGetProjection(const VuMtx *m, float *fov, float *aspect, float *nearZ,
 }
 
 void ZoMtxGetProjectionSym(const VuMtx *m, float *fov, float *aspect, float *nearZ, float *farZ) {
-    ProjectionFrom(m->m[0][0], m->m[1][1], (m->m[2][2] + 1.0f) * 0.5f, m->m[3][2] * 0.5f, fov, aspect, nearZ, farZ);
+    ProjectionFrom(m->m[0][0], m->m[1][1], (m->m[2][2] + 1.0f) * 0.5f, m->m[3][2] * 0.5f, fov,
+                   aspect, nearZ, farZ);
 }
 
 float ZoMtxDistSq(const VuMtx *a, const VuMtx *b) {
@@ -706,7 +754,9 @@ float ZoMtxDistSq(const VuMtx *a, const VuMtx *b) {
 }
 
 namespace {
-inline float Quantise(float f) { return zomath::BitsFloat(zomath::FloatBits(f) & ~0xFFu); }
+inline float Quantise(float f) {
+    return zomath::BitsFloat(zomath::FloatBits(f) & ~0xFFu);
+}
 } // namespace
 
 void ZoMtxFitQuantised(VuMtx *f, const VuMtx *m) {
@@ -797,7 +847,8 @@ void ZoQuatSlerp(ZoQuat *dst, const ZoQuat *a, const ZoQuat *b, float t) {
         wa = Sin(static_cast<int>((1.0f - t) * angle)) / s;
         wb = Sin(static_cast<int>(t * angle)) / s;
     }
-    *dst = ZoQuat{wa * p.x + wb * q.x, wa * p.y + wb * q.y, wa * p.z + wb * q.z, wa * p.w + wb * q.w};
+    *dst =
+        ZoQuat{wa * p.x + wb * q.x, wa * p.y + wb * q.y, wa * p.z + wb * q.z, wa * p.w + wb * q.w};
 }
 
 void ZoQuatNormalise(ZoQuat *dst, const ZoQuat *q) {

@@ -7,8 +7,12 @@
 namespace zomath {
 
 // Sine and cosine of an angle from the table; the lowest bit is ignored.
-inline float Sin(int a) { return ZoSinTable[(a >> 1) & (ZOSIN_TABLE_SIZE - 1)]; }
-inline float Cos(int a) { return ZoSinTable[((a + 16384) >> 1) & (ZOSIN_TABLE_SIZE - 1)]; }
+inline float Sin(int a) {
+    return ZoSinTable[(a >> 1) & (ZOSIN_TABLE_SIZE - 1)];
+}
+inline float Cos(int a) {
+    return ZoSinTable[((a + 16384) >> 1) & (ZOSIN_TABLE_SIZE - 1)];
+}
 
 inline uint32_t FloatBits(float f) {
     uint32_t u;

@@ -16,7 +16,9 @@ uint32_t rand32Seed = 0;
 int32_t minStdSeed = 1;
 constexpr int32_t MINSTD_MASK = 0x75BD924;
 
-inline ZoVec Sub(const ZoVec &a, const ZoVec &b) { return ZoVec{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline ZoVec Sub(const ZoVec &a, const ZoVec &b) {
+    return ZoVec{a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // Crossing of the segment with the plane at the parameter -d0 / (d1 - d0).
 ZoVec Crossing(const ZoVec *p0, const ZoVec *p1, float d0, float d1) {
@@ -28,7 +30,9 @@ ZoVec Crossing(const ZoVec *p0, const ZoVec *p1, float d0, float d1) {
 
 // Inside test on one coordinate pair (u, v) of the four points.
 int InTri(float pu, float pv, float au, float av, float bu, float bv, float cu, float cv) {
-    auto edge = [&](float qu, float qv, float ru, float rv) { return (ru - qu) * (pv - rv) - (pu - ru) * (rv - qv); };
+    auto edge = [&](float qu, float qv, float ru, float rv) {
+        return (ru - qu) * (pv - rv) - (pu - ru) * (rv - qv);
+    };
     if (edge(au, av, bu, bv) > 0.0f || edge(bu, bv, cu, cv) > 0.0f || edge(cu, cv, au, av) > 0.0f)
         return 0;
     if ((au == bu && av == bv) || (au == cu && av == cv) || (bu == cu && bv == cv))
@@ -41,7 +45,9 @@ uint32_t Lcg32(uint32_t *seed) {
     return *seed;
 }
 
-float UnitFloat(uint32_t bits) { return zomath::BitsFloat(0x3F800000u | (bits & 0x7FFFFFu)) - 1.0f; }
+float UnitFloat(uint32_t bits) {
+    return zomath::BitsFloat(0x3F800000u | (bits & 0x7FFFFFu)) - 1.0f;
+}
 
 } // namespace
 
@@ -78,7 +84,8 @@ float ZoPlaneRayIntersect(const ZoPlane *plane, const ZoVec *origin, ZoVec *dir,
     const ZoPlane &p = *plane;
     ZoVec o = *origin;
     ZoVec n{p.a, p.b, p.c};
-    float t = ((-p.d * p.a - o.x) * p.a + (-p.d * p.b - o.y) * p.b + (-p.d * p.c - o.z) * p.c) / ZoVecDot(dir, &n);
+    float t = ((-p.d * p.a - o.x) * p.a + (-p.d * p.b - o.y) * p.b + (-p.d * p.c - o.z) * p.c) /
+              ZoVecDot(dir, &n);
     ZoVecAddScaled(out, &o, dir, t);
     return t;
 }
@@ -135,7 +142,8 @@ int ZoPointInTriXYNeg(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVe
     return InTri(p->x, p->y, a->x, a->y, b->x, b->y, c->x, c->y);
 }
 
-int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c, const ZoPlane *plane) {
+int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c,
+                 const ZoPlane *plane) {
     float nx = std::fabs(plane->a), ny = std::fabs(plane->b), nz = std::fabs(plane->c);
     if (nx > ny && nx > nz)
         return plane->a > 0.0f ? ZoPointInTriYZPos(p, a, b, c) : ZoPointInTriYZNeg(p, a, b, c);
@@ -144,8 +152,8 @@ int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c,
     return plane->c > 0.0f ? ZoPointInTriXYPos(p, a, b, c) : ZoPointInTriXYNeg(p, a, b, c);
 }
 
-int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c, const ZoVec *p0,
-                      const ZoVec *p1, ZoVec *out, float *dist, float *frac) {
+int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c,
+                      const ZoVec *p0, const ZoVec *p1, ZoVec *out, float *dist, float *frac) {
     float d0 = ZoPlaneDist(plane, p0), d1 = ZoPlaneDist(plane, p1);
     if (ZoFloatSign(d0) == ZoFloatSign(d1))
         return 0;
@@ -183,8 +191,8 @@ int ZoPointBoxOutcode(const ZoVec *pt, const ZoVec *max, const ZoVec *min) {
     return code;
 }
 
-int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, const ZoVec *p0, const ZoVec *p1,
-                          ZoVec *out, float margin) {
+int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, const ZoVec *p0,
+                          const ZoVec *p1, ZoVec *out, float margin) {
     ZoVec lo{min->x - margin, min->y - margin, min->z - margin};
     ZoVec hi{max->x + margin, max->y + margin, max->z + margin};
     ZoVec A, B;
@@ -230,13 +238,25 @@ int ZoRand16() {
     return static_cast<int>(rand16Seed);
 }
 
-float ZoRandFloat() { return UnitFloat(Lcg32(&rand32Seed)); }
-float ZoRandFloatSeed(uint32_t *seed) { return UnitFloat(Lcg32(seed)); }
-int ZoRandInt() { return static_cast<int32_t>(Lcg32(&rand32Seed)); }
-int ZoRandIntSeed(uint32_t *seed) { return static_cast<int32_t>(Lcg32(seed)); }
-void ZoRandSetSeed(uint32_t v) { rand32Seed = v; }
+float ZoRandFloat() {
+    return UnitFloat(Lcg32(&rand32Seed));
+}
+float ZoRandFloatSeed(uint32_t *seed) {
+    return UnitFloat(Lcg32(seed));
+}
+int ZoRandInt() {
+    return static_cast<int32_t>(Lcg32(&rand32Seed));
+}
+int ZoRandIntSeed(uint32_t *seed) {
+    return static_cast<int32_t>(Lcg32(seed));
+}
+void ZoRandSetSeed(uint32_t v) {
+    rand32Seed = v;
+}
 
-void ZoRandMinStdSetSeed(int32_t *seed, int32_t v) { *(seed ? seed : &minStdSeed) = v; }
+void ZoRandMinStdSetSeed(int32_t *seed, int32_t v) {
+    *(seed ? seed : &minStdSeed) = v;
+}
 
 int ZoRandMinStd(int32_t *seed) {
     if (!seed)

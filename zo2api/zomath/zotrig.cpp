@@ -17,10 +17,10 @@ float ZoSinTable[ZOSIN_TABLE_SIZE];
 float ZoEpsilon = 0.01f;
 
 const uint16_t ZoAtanTable[ZOATAN_TABLE_SIZE] = {
-    0, 20, 41, 61, 81, 102, 122, 143, 163, 183, 204, 224, 244, 265, 285, 305,
-    326, 346, 367, 387, 407, 428, 448, 468, 489, 509, 529, 550, 570, 590, 610, 631,
-    651, 671, 692, 712, 732, 752, 773, 793, 813, 833, 854, 874, 894, 914, 935, 955,
-    975, 995, 1015, 1036, 1056, 1076, 1096, 1116, 1136, 1156, 1177, 1197, 1217, 1237, 1257, 1277,
+    0,    20,   41,   61,   81,   102,  122,  143,  163,  183,  204,  224,  244,  265,  285,  305,
+    326,  346,  367,  387,  407,  428,  448,  468,  489,  509,  529,  550,  570,  590,  610,  631,
+    651,  671,  692,  712,  732,  752,  773,  793,  813,  833,  854,  874,  894,  914,  935,  955,
+    975,  995,  1015, 1036, 1056, 1076, 1096, 1116, 1136, 1156, 1177, 1197, 1217, 1237, 1257, 1277,
     1297, 1317, 1337, 1357, 1377, 1397, 1417, 1437, 1457, 1477, 1497, 1517, 1537, 1557, 1577, 1597,
     1617, 1637, 1656, 1676, 1696, 1716, 1736, 1756, 1775, 1795, 1815, 1835, 1854, 1874, 1894, 1914,
     1933, 1953, 1973, 1992, 2012, 2031, 2051, 2071, 2090, 2110, 2129, 2149, 2168, 2188, 2207, 2227,
@@ -70,7 +70,8 @@ bool logTableToBuild = true;
 bool expTableToBuild = true;
 
 bool BuildLogTable() {
-    float *t = static_cast<float *>(ZoMemAllocFileLine(static_cast<int>(LOG_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
+    float *t = static_cast<float *>(
+        ZoMemAllocFileLine(static_cast<int>(LOG_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
     if (!t)
         return false;
     for (int i = 0; i < LOG_TABLE_SIZE; i++) {
@@ -83,7 +84,8 @@ bool BuildLogTable() {
 }
 
 bool BuildExpTable() {
-    float *t = static_cast<float *>(ZoMemAllocFileLine(static_cast<int>(EXP_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
+    float *t = static_cast<float *>(
+        ZoMemAllocFileLine(static_cast<int>(EXP_TABLE_SIZE * sizeof(float)), __FILE__, __LINE__));
     if (!t)
         return false;
     for (int i = 0; i < EXP_TABLE_SIZE; i++) {
@@ -96,7 +98,9 @@ bool BuildExpTable() {
 }
 
 // Table index of the ratio of two positive values p <= q.
-inline int AtanIndex(float p, float q) { return static_cast<int>(512.0f * p / q); }
+inline int AtanIndex(float p, float q) {
+    return static_cast<int>(512.0f * p / q);
+}
 
 // First-quadrant angle of (x, y), both positive.
 int AtanQ1(float y, float x) {
@@ -125,7 +129,9 @@ int ZoAtan2Angle(float y, float x) {
     return x < 0.0f ? 32768 + AtanQ1(-y, -x) : -AtanQ1(-y, x);
 }
 
-float ZoAtan2(float y, float x) { return static_cast<float>(ZoAtan2Angle(y, x)) * 9.58738e-5f; }
+float ZoAtan2(float y, float x) {
+    return static_cast<float>(ZoAtan2Angle(y, x)) * 9.58738e-5f;
+}
 
 int ZoAtanAngleQ1Interp(float y, float x) {
     float r;
@@ -159,11 +165,13 @@ int ZoAtan2AngleInterp(float y, float x) {
 }
 
 int ZoAngleAdd(int a, int b) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
 }
 
 int ZoAngleSub(int a, int b) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
 }
 
 int16_t ZoAsinAngle(float x) {
@@ -178,7 +186,9 @@ int16_t ZoAsinAngle(float x) {
     return x < 0.0f ? static_cast<int16_t>(-a) : a;
 }
 
-int16_t ZoAcosAngle(float x) { return static_cast<int16_t>(16384 - ZoAsinAngle(x)); }
+int16_t ZoAcosAngle(float x) {
+    return static_cast<int16_t>(16384 - ZoAsinAngle(x));
+}
 
 float ZoPowCached(float x, float y) {
     if (x == 0.0f)
@@ -191,7 +201,8 @@ float ZoPowCached(float x, float y) {
     for (const PowSlot &s : powCache)
         if (s.x == x && s.y == y)
             return s.result;
-    float r = static_cast<float>(std::exp(static_cast<double>(y) * std::log(static_cast<double>(x))));
+    float r =
+        static_cast<float>(std::exp(static_cast<double>(y) * std::log(static_cast<double>(x))));
     powCache[powCacheNext] = {x, y, r};
     powCacheNext = (powCacheNext + 1) % POW_CACHE_SLOTS;
     return r;
@@ -257,18 +268,26 @@ float ZoPowFast(float x, float y) {
     return ZoPow10Fast(y * ZoLog10Fast(x));
 }
 
-int ZoFloatNearlyEqual(float a, float b) { return std::fabs(a - b) < ZoEpsilon; }
+int ZoFloatNearlyEqual(float a, float b) {
+    return std::fabs(a - b) < ZoEpsilon;
+}
 
-void ZoSetEpsilon(float e) { ZoEpsilon = e; }
+void ZoSetEpsilon(float e) {
+    ZoEpsilon = e;
+}
 
 float ZoFloor(float x) {
     float t = static_cast<float>(static_cast<int>(x));
     return x < t ? t - 1.0f : t;
 }
 
-float ZoFmod(float x, float y) { return x - static_cast<float>(static_cast<int>(x / y)) * y; }
+float ZoFmod(float x, float y) {
+    return x - static_cast<float>(static_cast<int>(x / y)) * y;
+}
 
-float ZoFloatSign(float x) { return (zomath::FloatBits(x) & 0x80000000u) ? -1.0f : 1.0f; }
+float ZoFloatSign(float x) {
+    return (zomath::FloatBits(x) & 0x80000000u) ? -1.0f : 1.0f;
+}
 
 int ZoRoundUpPow2(int n) {
     int p = n >= 128 ? 128 : 1;

@@ -18,7 +18,8 @@ struct Rows {
 };
 
 inline Rows Load(const VuMtx *m) {
-    return Rows{{_mm_load_ps(m->m[0]), _mm_load_ps(m->m[1]), _mm_load_ps(m->m[2]), _mm_load_ps(m->m[3])}};
+    return Rows{
+        {_mm_load_ps(m->m[0]), _mm_load_ps(m->m[1]), _mm_load_ps(m->m[2]), _mm_load_ps(m->m[3])}};
 }
 
 inline void Store(VuMtx *m, const Rows &r) {
@@ -55,9 +56,13 @@ inline __m128 Mul3(__m128 v, const Rows &m) {
 }
 
 // (v.xyz, 1) x M: the 1 is the constant register's, not the argument's w.
-inline __m128 Point(__m128 v, const Rows &m) { return _mm_add_ps(Mul3(v, m), m.r[3]); }
+inline __m128 Point(__m128 v, const Rows &m) {
+    return _mm_add_ps(Mul3(v, m), m.r[3]);
+}
 
-inline __m128 LoadVec(const ZoVec *v) { return _mm_set_ps(0.0f, v->z, v->y, v->x); }
+inline __m128 LoadVec(const ZoVec *v) {
+    return _mm_set_ps(0.0f, v->z, v->y, v->x);
+}
 
 inline void StoreVec(ZoVec *dst, __m128 v) {
     alignas(16) float f[4];
@@ -67,7 +72,9 @@ inline void StoreVec(ZoVec *dst, __m128 v) {
     dst->z = f[2];
 }
 
-inline __m128 XyzMask() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
+inline __m128 XyzMask() {
+    return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+}
 
 // The transposed 3 x 3 part, with w columns 0.
 inline Rows Transpose3(const Rows &m) {
@@ -78,7 +85,9 @@ inline Rows Transpose3(const Rows &m) {
 }
 
 // ((v - row 3) . row 0, . row 1, . row 2).
-inline __m128 InvTransform(__m128 v, const Rows &m) { return Mul3(_mm_sub_ps(v, m.r[3]), Transpose3(m)); }
+inline __m128 InvTransform(__m128 v, const Rows &m) {
+    return Mul3(_mm_sub_ps(v, m.r[3]), Transpose3(m));
+}
 
 } // namespace
 
@@ -119,7 +128,9 @@ void ZoMtxInvRigidVU0(VuMtx *dst, const VuMtx *src) {
     Store(dst, t);
 }
 
-void ZoMtxFromAnglesXYZVU0(VuMtx *dst, const int angles[3]) { ZoMtxFromAnglesXYZ(dst, angles); }
+void ZoMtxFromAnglesXYZVU0(VuMtx *dst, const int angles[3]) {
+    ZoMtxFromAnglesXYZ(dst, angles);
+}
 
 void ZoMtxMulVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
     Rows p = Load(a), q = Load(b);
@@ -143,7 +154,9 @@ void ZoMtxMulRotVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
     Store(dst, r);
 }
 
-void ZoVecMtxTransformVU0(ZoVec *dst, const ZoVec *v, const VuMtx *m) { StoreVec(dst, Point(LoadVec(v), Load(m))); }
+void ZoVecMtxTransformVU0(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
+    StoreVec(dst, Point(LoadVec(v), Load(m)));
+}
 
 void ZoVec4MtxTransformProjectVU0(VuVec *dst, const VuVec *v, const VuMtx *m) {
     __m128 p = Point(_mm_load_ps(&v->x), Load(m));
@@ -173,7 +186,9 @@ int ZoVecMtxClipCode(const ZoVec *v, const VuMtx *m) {
     return code;
 }
 
-void ZoVecMtxRotateVU0(ZoVec *dst, const ZoVec *v, const VuMtx *m) { StoreVec(dst, Mul3(LoadVec(v), Load(m))); }
+void ZoVecMtxRotateVU0(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
+    StoreVec(dst, Mul3(LoadVec(v), Load(m)));
+}
 
 void ZoVecNormaliseVU0(ZoVec *dst, const ZoVec *v) {
     __m128 a = LoadVec(v);
@@ -185,7 +200,8 @@ void ZoVecNormaliseVU0(ZoVec *dst, const ZoVec *v) {
 }
 
 void ZoVecLerpVU0(ZoVec *dst, const ZoVec *a, const ZoVec *b, float t) {
-    __m128 r = _mm_add_ps(_mm_mul_ps(LoadVec(a), _mm_set1_ps(t)), _mm_mul_ps(LoadVec(b), _mm_set1_ps(1.0f - t)));
+    __m128 r = _mm_add_ps(_mm_mul_ps(LoadVec(a), _mm_set1_ps(t)),
+                          _mm_mul_ps(LoadVec(b), _mm_set1_ps(1.0f - t)));
     StoreVec(dst, r);
 }
 

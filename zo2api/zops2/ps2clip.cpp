@@ -18,8 +18,12 @@ ClipBuffer buffers[2];
 int current = 0;
 uint32_t outcodes = 0;
 
-ClipBuffer &Cur() { return buffers[current]; }
-ClipBuffer &Other() { return buffers[current ^ 1]; }
+ClipBuffer &Cur() {
+    return buffers[current];
+}
+ClipBuffer &Other() {
+    return buffers[current ^ 1];
+}
 
 // Appends to the other buffer; a polygon cannot outgrow it, but rounding
 // must not write past the end either.
@@ -68,8 +72,8 @@ struct Pass {
     ZoClipPlaneFunc t;
 };
 const Pass passes[] = {
-    {ZOCLIP_ZMIN, ZOCLIP_ZMIN << 6, NearT},  {ZOCLIP_XMIN, ZOCLIP_XMIN << 6, LeftT},
-    {ZOCLIP_XMAX, ZOCLIP_XMAX << 6, RightT}, {ZOCLIP_YMAX, ZOCLIP_YMAX << 6, TopT},
+    {ZOCLIP_ZMIN, ZOCLIP_ZMIN << 6, NearT},   {ZOCLIP_XMIN, ZOCLIP_XMIN << 6, LeftT},
+    {ZOCLIP_XMAX, ZOCLIP_XMAX << 6, RightT},  {ZOCLIP_YMAX, ZOCLIP_YMAX << 6, TopT},
     {ZOCLIP_YMIN, ZOCLIP_YMIN << 6, BottomT},
 };
 
@@ -143,4 +147,6 @@ int ZoClipTriangle(const ZoClipVertex *a, const ZoClipVertex *b, const ZoClipVer
     return count;
 }
 
-const ZoClipVertex *ZoClipResult() { return Cur().v; }
+const ZoClipVertex *ZoClipResult() {
+    return Cur().v;
+}

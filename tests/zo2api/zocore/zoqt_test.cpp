@@ -114,14 +114,15 @@ TEST(QuadTree, LeafAboveTheRegionEndIsFatal) {
     zotest::ConsoleCapture out;
     EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 0);
     EXPECT_EQ(trap.count(), 1);
-    EXPECT_NE(out.text().find("source data lower than insertion point is not possible"), std::string::npos);
+    EXPECT_NE(out.text().find("source data lower than insertion point is not possible"),
+              std::string::npos);
     ZoErrorStatus = 0;
 }
 
 TEST(QuadTree, SavedImageReloadsAtAnotherAddress) {
     Block b(32, 32, 2, 4);
-    const float boxes[][4] = {{1, 2, 1, 2},  {9, 10, 9, 10}, {1, 2, 9, 10}, {6, 10, 12, 13},
-                              {3, 4, 3, 4},  {13, 14, 1, 2}, {1, 15, 1, 15}, {2, 3, 2, 3}};
+    const float boxes[][4] = {{1, 2, 1, 2}, {9, 10, 9, 10}, {1, 2, 9, 10},  {6, 10, 12, 13},
+                              {3, 4, 3, 4}, {13, 14, 1, 2}, {1, 15, 1, 15}, {2, 3, 2, 3}};
     int id = 1;
     for (const auto &r : boxes)
         ASSERT_EQ(Add(b.tree, id++, r[0], r[1], r[2], r[3]), 1);
@@ -162,18 +163,24 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         {"node count above capacity", [](ZoQuadTree *t) { t->nodesUsed = t->nodeCapacity + 1; }, 0},
         {"bytes in use above the region", [](ZoQuadTree *t) { t->dataUsed = t->dataSize + 1; }, 0},
         {"node array past the end", [](ZoQuadTree *t) { t->nodeCapacity = 60000; }, 0},
-        {"leaf outside the data", [](ZoQuadTree *t) {
-             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) + reinterpret_cast<uintptr_t>(t->nodes));
+        {"leaf outside the data",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
              n[1].count = 30000;
-         }, 0},
-        {"child before parent", [](ZoQuadTree *t) {
-             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) + reinterpret_cast<uintptr_t>(t->nodes));
+         },
+         0},
+        {"child before parent",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
              n[0].child[2] = 0;
              n[0].child[1] = 0;
              n[0].child[0] = 0;
              n[1].count = -1;
              n[1].child[0] = 1;
-         }, 0},
+         },
+         0},
     };
     for (const Case &c : cases) {
         b.words = saved;

@@ -28,7 +28,8 @@ double Bern(int i, int order, double t) {
             c = c * (n - m) / (m + 1);
         return c * std::pow(x, k) * std::pow(1 - x, n - k);
     };
-    // The order-th derivative of B(i, 3): 3!/(3-order)! sum_k (-1)^(order-k) C(order, k) B(i-k, 3-order).
+    // The order-th derivative of B(i, 3): 3!/(3-order)! sum_k (-1)^(order-k) C(order, k) B(i-k,
+    // 3-order).
     double f = order == 1 ? 3 : 6;
     double sum = 0;
     for (int k = 0; k <= order; k++) {
@@ -56,7 +57,8 @@ ZoVec Direct(const ZoVec *net, int du, int dv, double u, double v) {
 void CurvedNet(ZoVec net[16]) {
     for (int j = 0; j < 4; j++)
         for (int i = 0; i < 4; i++)
-            net[4 * j + i] = ZoVec{i + 0.1f * j * j, j - 0.2f * i * j, std::sin(i * 1.3f + j * 0.7f) * 2};
+            net[4 * j + i] =
+                ZoVec{i + 0.1f * j * j, j - 0.2f * i * j, std::sin(i * 1.3f + j * 0.7f) * 2};
 }
 
 TEST(Bezier, FlatNetIsTheParameterPlane) {
@@ -103,10 +105,11 @@ TEST(Bezier, CornerStencilsMatchTheDerivatives) {
         CornerFn fn;
         int du, dv;
     };
-    const Case cases[] = {{ZoPatchCornersU, 1, 0},   {ZoPatchCornersV, 0, 1},   {ZoPatchCornersUU, 2, 0},
-                          {ZoPatchCornersVV, 0, 2},  {ZoPatchCornersUUU, 3, 0}, {ZoPatchCornersVVV, 0, 3},
-                          {ZoPatchCornersUUV, 2, 1}, {ZoPatchCornersUVV, 1, 2}, {ZoPatchCornersUUVV, 2, 2},
-                          {ZoPatchCornersUUVVV, 2, 3}};
+    const Case cases[] = {{ZoPatchCornersU, 1, 0},    {ZoPatchCornersV, 0, 1},
+                          {ZoPatchCornersUU, 2, 0},   {ZoPatchCornersVV, 0, 2},
+                          {ZoPatchCornersUUU, 3, 0},  {ZoPatchCornersVVV, 0, 3},
+                          {ZoPatchCornersUUV, 2, 1},  {ZoPatchCornersUVV, 1, 2},
+                          {ZoPatchCornersUUVV, 2, 2}, {ZoPatchCornersUUVVV, 2, 3}};
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (const Case &c : cases) {
         ZoVec out[4];
@@ -148,7 +151,9 @@ TEST(Bezier, CubicCurve) {
     const float h[4] = {2, -1, 4, 0.5f};
     for (float t : {0.1f, 0.37f, 0.9f}) {
         float s = 1 - t;
-        EXPECT_NEAR(ZoBezierCubic(h, t), s * s * s * h[0] + 3 * t * s * s * h[1] + 3 * t * t * s * h[2] + t * t * t * h[3],
+        EXPECT_NEAR(ZoBezierCubic(h, t),
+                    s * s * s * h[0] + 3 * t * s * s * h[1] + 3 * t * t * s * h[2] +
+                        t * t * t * h[3],
                     1e-5);
     }
 }

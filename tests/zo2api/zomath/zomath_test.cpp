@@ -25,7 +25,8 @@ void ExpectMtxNear(const VuMtx &a, const VuMtx &b, float tol = 1e-5f) {
 
 // A general affine matrix with scale, shear and translation.
 VuMtx Sample() {
-    return VuMtx{{{0.8f, 0.3f, -0.2f, 0}, {-0.1f, 1.2f, 0.4f, 0}, {0.25f, -0.35f, 0.9f, 0}, {3, -2, 5, 1}}};
+    return VuMtx{
+        {{0.8f, 0.3f, -0.2f, 0}, {-0.1f, 1.2f, 0.4f, 0}, {0.25f, -0.35f, 0.9f, 0}, {3, -2, 5, 1}}};
 }
 
 TEST_F(Math, VectorBasics) {
@@ -84,7 +85,7 @@ TEST_F(Math, HalfFloatPacking) {
         {0.0f, 0x0000, 0.0f},
         {-0.0f, 0x8000, -std::ldexp(1.0f, -15)}, // no negative zero
         {-2.5f, 0xC100, -2.5f},
-        {std::ldexp(1.5f, 17), 0x7E00, std::ldexp(1.5f, 16)}, // exponent clamped to 31
+        {std::ldexp(1.5f, 17), 0x7E00, std::ldexp(1.5f, 16)},     // exponent clamped to 31
         {std::ldexp(1.25f, -20), 0x0100, std::ldexp(1.25f, -15)}, // exponent 0 keeps the mantissa
     };
     for (const Case &c : cases) {

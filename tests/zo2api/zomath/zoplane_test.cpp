@@ -70,12 +70,12 @@ TEST(Plane, PointInTriangleOnEveryAxis) {
         ZoVec a, b, c, inside, outside;
     };
     const Frame frames[] = {
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2f, 0.2f, 0}, {0.8f, 0.8f, 0}},  // +z
-        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0.2f, 0.2f, 0}, {0.8f, 0.8f, 0}},  // -z
-        {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0.2f, 0.2f}, {0, 0.8f, 0.8f}},  // +x
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0.2f, 0.2f}, {0, 0.8f, 0.8f}},  // -x
-        {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0.2f, 0, 0.2f}, {0.8f, 0, 0.8f}},  // +y
-        {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0.2f, 0, 0.2f}, {0.8f, 0, 0.8f}},  // -y
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2f, 0.2f, 0}, {0.8f, 0.8f, 0}}, // +z
+        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0.2f, 0.2f, 0}, {0.8f, 0.8f, 0}}, // -z
+        {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0.2f, 0.2f}, {0, 0.8f, 0.8f}}, // +x
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0.2f, 0.2f}, {0, 0.8f, 0.8f}}, // -x
+        {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0.2f, 0, 0.2f}, {0.8f, 0, 0.8f}}, // +y
+        {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0.2f, 0, 0.2f}, {0.8f, 0, 0.8f}}, // -y
     };
     for (const Frame &f : frames) {
         ZoPlane p;
@@ -111,8 +111,8 @@ TEST(Plane, BoxOutcode) {
         ZoVec p;
         int code;
     };
-    const Case cases[] = {{{0.5f, 0.5f, 0.5f}, 0}, {{1, 0.5f, 0.5f}, 1},  {{-1, 0.5f, 2}, 12},
-                          {{0.5f, 0, 0.5f}, 16},   {{0.5f, 2, -1}, 34},   {{2, 2, 2}, 7}};
+    const Case cases[] = {{{0.5f, 0.5f, 0.5f}, 0}, {{1, 0.5f, 0.5f}, 1}, {{-1, 0.5f, 2}, 12},
+                          {{0.5f, 0, 0.5f}, 16},   {{0.5f, 2, -1}, 34},  {{2, 2, 2}, 7}};
     for (const Case &c : cases)
         EXPECT_EQ(ZoPointBoxOutcode(&c.p, &max, &min), c.code);
     zotest::FatalTrap trap;
@@ -138,12 +138,14 @@ TEST(Plane, SegmentBox) {
         {{2, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, 0, 0, {}},
         {{-1, 1.05f, 0.5f}, {2, 1.05f, 0.5f}, 0, 0, {}},
         {{-1, 1.05f, 0.5f}, {2, 1.05f, 0.5f}, 0.1f, 1, {-0.1f, 1.05f, 0.5f}},
-        {{0.5f, 3, 0.5f}, {0.5f, -3, 0.5f}, 0, 1, {0.5f, 1, 0.5f}}, // the Y face
+        {{0.5f, 3, 0.5f}, {0.5f, -3, 0.5f}, 0, 1, {0.5f, 1, 0.5f}},    // the Y face
         {{0.5f, 0.5f, -2}, {0.5f, 0.5f, 0.5f}, 0, 1, {0.5f, 0.5f, 0}}, // the Z face
     };
     for (const Case &c : cases) {
         ZoVec out{9, 9, 9};
-        EXPECT_EQ(ZoSegmentBoxIntersect(&lo, &hi, &ZoMtxIdentityConst, &c.p0, &c.p1, &out, c.margin), c.hit)
+        EXPECT_EQ(
+            ZoSegmentBoxIntersect(&lo, &hi, &ZoMtxIdentityConst, &c.p0, &c.p1, &out, c.margin),
+            c.hit)
             << c.p0.x << "," << c.p0.y << " margin " << c.margin;
         if (c.hit)
             ExpectVec(out, c.at.x, c.at.y, c.at.z);

@@ -15,7 +15,7 @@ class Trig : public testing::Test {
 TEST_F(Trig, SineTableLookups) {
     EXPECT_EQ(ZoSinTable[8192], 1.0f);
     EXPECT_EQ(ZoSinTable[0], 0.0f);
-    EXPECT_EQ(ZoSinTable[(16384 >> 1) & 32767], 1.0f); // sin of a quarter turn
+    EXPECT_EQ(ZoSinTable[(16384 >> 1) & 32767], 1.0f);       // sin of a quarter turn
     EXPECT_EQ(ZoSinTable[((0 + 16384) >> 1) & 32767], 1.0f); // cos of 0
     for (int a : {0, 1000, 12345, -7000}) {
         EXPECT_EQ(ZoSinTable[(a >> 1) & 32767], ZoSinTable[((a + 65536) >> 1) & 32767]);
@@ -36,9 +36,9 @@ TEST_F(Trig, Atan2Quadrants) {
         float y, x;
         int angle;
     };
-    const Case cases[] = {{0, 0, 0},     {0, -1, 32768},  {1, 0, 16384},   {-1, 0, 49152},
-                          {1, 1, 8192},  {-1, 1, -8192},  {-1, -1, 40960}, {1, -1, 24576},
-                          {0, 5, 0},     {2, 1, 16384 - 4836}};
+    const Case cases[] = {{0, 0, 0},    {0, -1, 32768},      {1, 0, 16384},   {-1, 0, 49152},
+                          {1, 1, 8192}, {-1, 1, -8192},      {-1, -1, 40960}, {1, -1, 24576},
+                          {0, 5, 0},    {2, 1, 16384 - 4836}};
     for (const Case &c : cases) {
         EXPECT_EQ(ZoAtan2Angle(c.y, c.x), c.angle) << c.y << "," << c.x;
         EXPECT_EQ(ZoAtan2AngleInterp(c.y, c.x), c.angle) << c.y << "," << c.x;
@@ -88,7 +88,8 @@ TEST_F(Trig, PowCachedMemoises) {
 TEST_F(Trig, FastLogAndPowerWithinTableError) {
     EXPECT_EQ(ZoLog10Fast(1000.0f), 3.0f);
     // The table ends at log10(9.999): the top step is not interpolated.
-    EXPECT_EQ(ZoLog10Fast(10000.0f), 3.0f + static_cast<float>(std::log10(static_cast<double>(9999 * 0.001f))));
+    EXPECT_EQ(ZoLog10Fast(10000.0f),
+              3.0f + static_cast<float>(std::log10(static_cast<double>(9999 * 0.001f))));
     EXPECT_EQ(ZoLog10Fast(-1.0f), FLT_MAX);
     EXPECT_EQ(ZoPow10Fast(FLT_MAX), FLT_MAX);
     EXPECT_EQ(ZoPowFast(0.0f, 3.0f), 0.0f);
@@ -128,9 +129,9 @@ TEST_F(Trig, PowersOfTwo) {
     struct Case {
         int n, up, floorLog, ceilLog;
     };
-    const Case cases[] = {{-4, 1, 0, 0},     {0, 1, 0, 0},        {1, 1, 0, 0},     {2, 2, 1, 1},
-                          {5, 8, 2, 3},      {128, 128, 7, 7},    {129, 256, 7, 8}, {1000, 1024, 9, 10},
-                          {1 << 30, 1 << 30, 30, 30}};
+    const Case cases[] = {{-4, 1, 0, 0},    {0, 1, 0, 0},        {1, 1, 0, 0},
+                          {2, 2, 1, 1},     {5, 8, 2, 3},        {128, 128, 7, 7},
+                          {129, 256, 7, 8}, {1000, 1024, 9, 10}, {1 << 30, 1 << 30, 30, 30}};
     for (const Case &c : cases) {
         EXPECT_EQ(ZoRoundUpPow2(c.n), c.up) << c.n;
         EXPECT_EQ(ZoNextPow2(c.n), c.up) << c.n;

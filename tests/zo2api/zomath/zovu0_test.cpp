@@ -11,8 +11,12 @@ class Vu0 : public testing::Test {
     static void SetUpTestSuite() { ZoTrigInit(); }
 };
 
-alignas(16) const VuMtx kA = {{{0.8f, 0.3f, -0.2f, 0}, {-0.1f, 1.2f, 0.4f, 0}, {0.25f, -0.35f, 0.9f, 0}, {3, -2, 5, 1}}};
-alignas(16) const VuMtx kB = {{{0.5f, -1.5f, 0.7f, 0.1f}, {1.1f, 0.2f, -0.6f, 0.3f}, {-0.4f, 0.9f, 1.3f, -0.2f}, {7, 0.5f, -3, 1}}};
+alignas(16) const VuMtx kA = {
+    {{0.8f, 0.3f, -0.2f, 0}, {-0.1f, 1.2f, 0.4f, 0}, {0.25f, -0.35f, 0.9f, 0}, {3, -2, 5, 1}}};
+alignas(16) const VuMtx kB = {{{0.5f, -1.5f, 0.7f, 0.1f},
+                               {1.1f, 0.2f, -0.6f, 0.3f},
+                               {-0.4f, 0.9f, 1.3f, -0.2f},
+                               {7, 0.5f, -3, 1}}};
 
 void ExpectSame(const VuMtx &a, const VuMtx &b) {
     for (int r = 0; r < 4; r++)
@@ -148,11 +152,12 @@ TEST_F(Vu0, ClipCode) {
         ZoVec v;
         int code;
     };
-    const Case cases[] = {{{2, 0, 0}, 1},  {{-2, 0, 0}, 2}, {{0, 2, 0}, 4},         {{0, -2, 0}, 8},
-                          {{0, 0, 2}, 16}, {{0, 0, -2}, 32}, {{1, 0, 0}, 0}, {{0.5f, 0.5f, 0.5f}, 0},
-                          {{3, -3, 3}, 1 + 8 + 16}};
+    const Case cases[] = {{{2, 0, 0}, 1},  {{-2, 0, 0}, 2},         {{0, 2, 0}, 4},
+                          {{0, -2, 0}, 8}, {{0, 0, 2}, 16},         {{0, 0, -2}, 32},
+                          {{1, 0, 0}, 0},  {{0.5f, 0.5f, 0.5f}, 0}, {{3, -3, 3}, 1 + 8 + 16}};
     for (const Case &c : cases)
-        EXPECT_EQ(ZoVecMtxClipCode(&c.v, &ZoMtxIdentityConst), c.code) << c.v.x << "," << c.v.y << "," << c.v.z;
+        EXPECT_EQ(ZoVecMtxClipCode(&c.v, &ZoMtxIdentityConst), c.code)
+            << c.v.x << "," << c.v.y << "," << c.v.z;
 }
 
 TEST_F(Vu0, DepthList) {

@@ -24,11 +24,13 @@ void ExpectLinearAttributes(const ZoClipVertex &v) {
 
 bool Inside(const ZoClipVertex &v) {
     const float e = 1e-5f;
-    return v.x <= v.w + e && v.x >= -v.w - e && v.y <= v.w + e && v.y >= -v.w - e && v.z >= -v.w - e;
+    return v.x <= v.w + e && v.x >= -v.w - e && v.y <= v.w + e && v.y >= -v.w - e &&
+           v.z >= -v.w - e;
 }
 
 TEST(Clip, InsideTriangleUnchanged) {
-    ZoClipVertex a = Vertex(0, 0, 0, 1), b = Vertex(0.5f, 0, 0, 1), c = Vertex(0, 1, 0.5f, 1); // y = w on an edge
+    ZoClipVertex a = Vertex(0, 0, 0, 1), b = Vertex(0.5f, 0, 0, 1),
+                 c = Vertex(0, 1, 0.5f, 1); // y = w on an edge
     ASSERT_EQ(ZoClipTriangle(&a, &b, &c), 3);
     const ZoClipVertex *r = ZoClipResult();
     EXPECT_EQ(0, memcmp(&r[0], &a, sizeof a));
@@ -65,7 +67,8 @@ TEST(Clip, OneCornerCutOffGivesFourVertices) {
 TEST(Clip, AgainstTheViewVolume) {
     // Crosses near, left, right and top: every output vertex lies inside,
     // every attribute follows the position.
-    ZoClipVertex a = Vertex(-4, 0.2f, 1, 2), b = Vertex(5, -0.5f, -3, 1), c = Vertex(0.3f, 6, 0.5f, 1.5f);
+    ZoClipVertex a = Vertex(-4, 0.2f, 1, 2), b = Vertex(5, -0.5f, -3, 1),
+                 c = Vertex(0.3f, 6, 0.5f, 1.5f);
     int n = ZoClipTriangle(&a, &b, &c);
     ASSERT_GE(n, 3);
     ASSERT_LE(n, ZOCLIP_MAX_VERTICES);
@@ -87,7 +90,8 @@ TEST(Clip, RunningOutcodeWord) {
     ZoClipVertex a = Vertex(-2, 2, 0, 1), b = Vertex(-2, 0, 0, 1), c = Vertex(-3, 0, -2, 1);
     ASSERT_EQ(ZoClipTriangle(&a, &b, &c), 0);
     EXPECT_EQ(ZoClipOutcode(0) & 0x3F, ZOCLIP_XMIN | ZOCLIP_YMAX);
-    EXPECT_EQ(ZoClipOutcode(2) & 0xFFF, (ZOCLIP_XMIN | ZOCLIP_ZMIN) | ((ZOCLIP_XMIN | ZOCLIP_YMAX) << 6));
+    EXPECT_EQ(ZoClipOutcode(2) & 0xFFF,
+              (ZOCLIP_XMIN | ZOCLIP_ZMIN) | ((ZOCLIP_XMIN | ZOCLIP_YMAX) << 6));
 }
 
 } // namespace
