@@ -1,10 +1,15 @@
 #pragma once
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/dmac/dmac.h"
+#include "platform/gif/gif.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
+#include "platform/vif/vif.h"
+#include "platform/vu1/vu1.h"
 
 namespace hw {
 
@@ -24,6 +29,14 @@ class Machine {
     Console console;
     DebugChannels dbgchan;
 
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    Bus bus;
+    Dmac dmac;
+    Vif vif0, vif1;
+    Vu0 vu0;
+    Vu1 vu1;
+    Gif gif;
+
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
     using TrapHook = void (*)(void *context);
@@ -35,6 +48,7 @@ class Machine {
     void *trapContext() const { return trapContext_; }
 
   private:
+    void InitGraphicsPath();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
