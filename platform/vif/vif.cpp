@@ -29,6 +29,18 @@ constexpr LogCategory kLog1{"vif1"};
 constexpr uint32_t kStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 constexpr uint32_t kVpsIdle = 0, kVpsWaiting = 1;
 
+// The bulk copy of V4-32 data: on i386 the string move that the compiler
+// itself emits for a large memcpy of known size (measurably faster than the
+// library's memcpy for runs of a few KB); elsewhere memcpy.
+inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
+#if defined(__i386__)
+    uint32_t words = 4 * qwords;
+    asm volatile("rep movsl" : "+D"(dst), "+S"(src), "+c"(words) : : "memory");
+#else
+    std::memcpy(dst, src, 16 * qwords);
+#endif
+}
+
 int32_t SignExtend(uint32_t v, int bits) {
     uint32_t m = 1u << (bits - 1);
     return static_cast<int32_t>((v ^ m) - m);
@@ -39,6 +51,8 @@ void Vif::Init(int unit, VuPort *vu, Gif *gif) {
     unit_ = unit;
     vu_ = vu;
     gif_ = gif;
+    vuMem_ = vu->DataMemory();
+    vuMask_ = vu->DataQwords() - 1; // a power of two
     Reset();
 }
 
@@ -60,7 +74,10 @@ bool Vif::Stalled() const {
     return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
 }
 
-void Vif::FifoPush(const uint32_t *w, uint32_t n) { fifo_.insert(fifo_.end(), w, w + n); }
+void Vif::FifoPush(const uint32_t *w, uint32_t n) {
+    if (n)
+        fifo_.insert(fifo_.end(), w, w + n);
+}
 
 uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
     if (!Accepting())
@@ -342,8 +359,7 @@ uint32_t *Vif::Target() {
         addr = upAddr_ + upIndex_;
     else
         addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
-    addr %= vu_->DataQwords();
-    return reinterpret_cast<uint32_t *>(vu_->DataMemory() + 16 * addr);
+    return reinterpret_cast<uint32_t *>(vuMem_ + 16 * (addr & vuMask_));
 }
 
 void Vif::WriteElement(const uint8_t *e) {
@@ -419,8 +435,7 @@ void Vif::WriteFill() {
 }
 
 uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
-    const uint32_t memQw = vu_->DataQwords();
-    uint8_t *mem = vu_->DataMemory();
+    const uint32_t memQw = vuMask_ + 1;
     uint32_t taken = 0;
     while (upLeft_ && bytes - taken >= 16) {
         uint32_t run = upLeft_;
@@ -431,9 +446,9 @@ uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
             run = std::min(run, upWl_ - upIndex_ % upWl_);
             addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
         }
-        addr %= memQw;
+        addr &= vuMask_;
         run = std::min({run, (bytes - taken) / 16, memQw - addr});
-        std::memcpy(mem + 16 * addr, p + taken, 16 * run);
+        CopyQwords(vuMem_ + 16 * addr, p + taken, run);
         taken += 16 * run;
         upIndex_ += run;
         upLeft_ -= run;

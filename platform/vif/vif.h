@@ -122,6 +122,8 @@ class Vif : public IoDevice {
     int unit_ = 0;
     VuPort *vu_ = nullptr;
     Gif *gif_ = nullptr;
+    uint8_t *vuMem_ = nullptr; // the VU's data memory
+    uint32_t vuMask_ = 0;      // its size in quadwords, less one
 
     // Registers.
     uint32_t stat_ = 0, err_ = 0, mark_ = 0, cycle_ = 0, mode_ = 0, mask_ = 0, code_ = 0;
