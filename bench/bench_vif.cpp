@@ -95,7 +95,8 @@ void BM_Vif1ChainUnpackV4_32(benchmark::State &state) {
     for (uint32_t b = 0; b < kBlocks; b++) {
         uint32_t *t = &chain[4 * b];
         t[0] = hw::kTagRef << 28 | kBlockQwords;
-        t[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data.payload[b * kBlockQwords * 4]));
+        t[1] =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data.payload[b * kBlockQwords * 4]));
         t[2] = 0;
         t[3] = 0x6C000000;
     }
@@ -103,7 +104,8 @@ void BM_Vif1ChainUnpackV4_32(benchmark::State &state) {
     const uint32_t base = hw::kDmaChannelBase[hw::kDmaVif1];
     for (auto _ : state) {
         dmac->IoWrite32(base + hw::kDmaQwc, 0);
-        dmac->IoWrite32(base + hw::kDmaTadr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain)));
+        dmac->IoWrite32(base + hw::kDmaTadr,
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain)));
         dmac->IoWrite32(base + hw::kDmaChcr, 0x145);
         benchmark::DoNotOptimize(rig->vu1.DataMemory()[100]);
     }

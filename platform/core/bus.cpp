@@ -34,7 +34,9 @@ void Bus::Map(uint32_t base, uint32_t size, IoDevice *dev) {
     ranges_.insert(ranges_.begin(), Range{base, size, dev});
 }
 
-void Bus::Reset() { reported_.clear(); }
+void Bus::Reset() {
+    reported_.clear();
+}
 
 IoDevice *Bus::Find(uint32_t addr, uint32_t *offset) const {
     for (const Range &r : ranges_) {
@@ -81,10 +83,18 @@ void Bus::Write128(uint32_t addr, const uint32_t value[4]) {
         dev->IoWrite128(addr, value);
 }
 
-uint32_t IoRead32(uint32_t addr) { return Current()->bus.Read32(addr); }
-void IoWrite32(uint32_t addr, uint32_t v) { Current()->bus.Write32(addr, v); }
-uint64_t IoRead64(uint32_t addr) { return Current()->bus.Read64(addr); }
-void IoWrite64(uint32_t addr, uint64_t v) { Current()->bus.Write64(addr, v); }
+uint32_t IoRead32(uint32_t addr) {
+    return Current()->bus.Read32(addr);
+}
+void IoWrite32(uint32_t addr, uint32_t v) {
+    Current()->bus.Write32(addr, v);
+}
+uint64_t IoRead64(uint32_t addr) {
+    return Current()->bus.Read64(addr);
+}
+void IoWrite64(uint32_t addr, uint64_t v) {
+    Current()->bus.Write64(addr, v);
+}
 
 void IoWrite128(uint32_t addr, const void *qword) {
     uint32_t w[4];

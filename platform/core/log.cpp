@@ -25,6 +25,8 @@ void Log(const LogCategory &cat, LogKind kind, const char *format, ...) {
     KernelPrint(line);
 }
 
-uint32_t LogCount(LogKind kind) { return g_counts[static_cast<int>(kind)].load(); }
+uint32_t LogCount(LogKind kind) {
+    return g_counts[static_cast<int>(kind)].load();
+}
 
 } // namespace hw

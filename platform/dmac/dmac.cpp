@@ -25,11 +25,12 @@ constexpr LogCategory kLog{"dmac"};
 constexpr uint32_t kSprMask = kScratchpadSize - 1;
 
 bool MovesData(int ch) {
-    return ch == kDmaVif0 || ch == kDmaVif1 || ch == kDmaGif || ch == kDmaSprFrom || ch == kDmaSprTo;
+    return ch == kDmaVif0 || ch == kDmaVif1 || ch == kDmaGif || ch == kDmaSprFrom ||
+           ch == kDmaSprTo;
 }
 
-const char *const kChannelName[kDmaChannels] = {"VIF0", "VIF1",  "GIF",  "IPU_FROM", "IPU_TO",
-                                                "SIF0", "SIF1",  "SIF2", "SPR_FROM", "SPR_TO"};
+const char *const kChannelName[kDmaChannels] = {"VIF0", "VIF1", "GIF",  "IPU_FROM", "IPU_TO",
+                                                "SIF0", "SIF1", "SIF2", "SPR_FROM", "SPR_TO"};
 } // namespace
 
 void Dmac::Init(Memory *mem, Vif *vif0, Vif *vif1, Gif *gif) {

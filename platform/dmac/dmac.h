@@ -52,12 +52,12 @@ constexpr uint64_t kDmaCyclesPerQword = 2;
 constexpr uint64_t kDmaCyclesPerTag = 4;
 
 // CHCR fields.
-constexpr BitField kChcrDir{0, 1}; // 1: from memory
-constexpr BitField kChcrMod{2, 2}; // 0 normal, 1 chain, 2 interleave
-constexpr BitField kChcrAsp{4, 2}; // address stack pointer (CALL depth)
-constexpr BitField kChcrTte{6, 1}; // tag transfer
-constexpr BitField kChcrTie{7, 1}; // tag interrupt enable
-constexpr BitField kChcrStr{8, 1}; // start / busy
+constexpr BitField kChcrDir{0, 1};   // 1: from memory
+constexpr BitField kChcrMod{2, 2};   // 0 normal, 1 chain, 2 interleave
+constexpr BitField kChcrAsp{4, 2};   // address stack pointer (CALL depth)
+constexpr BitField kChcrTte{6, 1};   // tag transfer
+constexpr BitField kChcrTie{7, 1};   // tag interrupt enable
+constexpr BitField kChcrStr{8, 1};   // start / busy
 constexpr BitField kChcrTag{16, 16}; // upper 16 bits of the last tag read
 // D_CTRL, D_STAT, D_PCR, D_ENABLE.
 constexpr BitField kDCtrlDmae{0, 1};
@@ -75,8 +75,14 @@ constexpr BitField kDmaTagQwc{0, 16};
 constexpr BitField kDmaTagId{28, 3};
 constexpr BitField kDmaTagIrq{31, 1};
 enum DmaTagId : uint32_t {
-    kTagRefe = 0, kTagCnt = 1, kTagNext = 2, kTagRef = 3,
-    kTagRefs = 4, kTagCall = 5, kTagRet = 6, kTagEnd = 7,
+    kTagRefe = 0,
+    kTagCnt = 1,
+    kTagNext = 2,
+    kTagRef = 3,
+    kTagRefs = 4,
+    kTagCall = 5,
+    kTagRet = 6,
+    kTagEnd = 7,
 };
 
 class Dmac : public IoDevice {
@@ -110,18 +116,18 @@ class Dmac : public IoDevice {
   private:
     struct Channel {
         uint32_t chcr = 0, madr = 0, qwc = 0, tadr = 0, asr[2] = {0, 0}, sadr = 0;
-        bool waiting = false;   // started while the controller holds channels
-        bool stalled = false;   // its consumer stopped taking data
-        bool last = false;      // the chain ends after the current data
-        bool deferred = false;  // completion came due while channels were held
-        uint32_t gen = 0;       // a completion of an older transfer does nothing
-        uint64_t cycles = 0;    // modelled duration of the transfer so far
+        bool waiting = false;  // started while the controller holds channels
+        bool stalled = false;  // its consumer stopped taking data
+        bool last = false;     // the chain ends after the current data
+        bool deferred = false; // completion came due while channels were held
+        uint32_t gen = 0;      // a completion of an older transfer does nothing
+        uint64_t cycles = 0;   // modelled duration of the transfer so far
     };
     bool Enabled(int ch) const;
     void WriteChcr(int ch, uint32_t value);
     void Run(int ch);
-    bool Move(int ch);      // moves the current data; false when it could not finish
-    bool ReadTag(int ch);   // false on a bus error or a bad chain
+    bool Move(int ch);    // moves the current data; false when it could not finish
+    bool ReadTag(int ch); // false on a bus error or a bad chain
     void Finish(int ch);
     void Complete(int ch, uint32_t gen);
     void BusError(int ch, uint32_t addr);

@@ -16,11 +16,17 @@ namespace {
 constexpr LogCategory kLog{"gif"};
 constexpr uint32_t kKickLimit = 1024; // quadwords of one XGKICK packet before we give up
 
-uint64_t Lo64(const uint32_t *q) { return q[0] | static_cast<uint64_t>(q[1]) << 32; }
-uint64_t Hi64(const uint32_t *q) { return q[2] | static_cast<uint64_t>(q[3]) << 32; }
+uint64_t Lo64(const uint32_t *q) {
+    return q[0] | static_cast<uint64_t>(q[1]) << 32;
+}
+uint64_t Hi64(const uint32_t *q) {
+    return q[2] | static_cast<uint64_t>(q[3]) << 32;
+}
 } // namespace
 
-void Gif::Init() { Reset(); }
+void Gif::Init() {
+    Reset();
+}
 
 void Gif::Reset() {
     for (PathState &s : paths_)
@@ -85,7 +91,8 @@ void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
         Write(kGsPrim, q[0] & 0x7FF);
         break;
     case 0x1: { // RGBAQ, with the Q of the last ST
-        uint64_t rgba = (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
+        uint64_t rgba =
+            (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
         Write(kGsRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
         break;
     }
@@ -189,9 +196,13 @@ void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
     s = PathState();
 }
 
-void Gif::Path2(const uint32_t *qwords, uint32_t n) { Run(kPath2, qwords, n); }
+void Gif::Path2(const uint32_t *qwords, uint32_t n) {
+    Run(kPath2, qwords, n);
+}
 
-uint32_t Gif::Path3(const uint32_t *qwords, uint32_t n) { return Run(kPath3, qwords, n); }
+uint32_t Gif::Path3(const uint32_t *qwords, uint32_t n) {
+    return Run(kPath3, qwords, n);
+}
 
 void Gif::SetVifPath3Mask(bool masked) {
     bool was = Path3Masked();

@@ -85,14 +85,14 @@ class Gif : public IoDevice {
 
   private:
     struct PathState {
-        uint64_t regs = 0;     // REGS field of the current tag
-        uint32_t nloop = 0;    // loops left in the current tag
-        uint32_t nreg = 0;     // registers per loop (1..16)
-        uint32_t reg = 0;      // index of the next register of the loop
+        uint64_t regs = 0;  // REGS field of the current tag
+        uint32_t nloop = 0; // loops left in the current tag
+        uint32_t nreg = 0;  // registers per loop (1..16)
+        uint32_t reg = 0;   // index of the next register of the loop
         uint32_t flg = 0;
         uint32_t q = 0x3F800000; // Q of the last PACKED ST (float bits); 1.0 at each tag
-        bool eop = false;      // the current tag ends the packet
-        bool open = false;     // inside a packet
+        bool eop = false;        // the current tag ends the packet
+        bool open = false;       // inside a packet
     };
     // Runs n quadwords through a path; stops early (returning the count)
     // only for path 3 when it is masked at a packet boundary.

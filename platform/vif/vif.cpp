@@ -302,7 +302,7 @@ uint32_t Vif::TakeDirect(const uint32_t *w, uint32_t n) {
         directLeft_ -= whole;
     }
     if (directLeft_ && taken < n) { // the start of a split quadword
-        uint32_t k = n - taken; // fewer than 4 words
+        uint32_t k = n - taken;     // fewer than 4 words
         std::memcpy(stage_, w + taken, 4 * k);
         stageHave_ = k;
         taken += k;
@@ -333,8 +333,8 @@ void Vif::StartUnpack() {
     upCl_ = kVifCycleCl.Get(cycle_);
     upWl_ = kVifCycleWl.Get(cycle_);
     if (upWl_ == 0 && upCl_ != 0)
-        Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse, "UNPACK with WL 0 (CL %u); written contiguously",
-            upCl_);
+        Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse,
+            "UNPACK with WL 0 (CL %u); written contiguously", upCl_);
     upContiguous_ = upWl_ == 0 || upCl_ == upWl_;
     uint32_t elements = upLeft_;
     if (!upContiguous_ && upCl_ < upWl_)
@@ -513,7 +513,8 @@ uint32_t Vif::IoRead32(uint32_t addr) {
     case kVifStat: {
         uint32_t st = stat_;
         st = kVifStatVps.Set(st, state_ == State::kIdle ? kVpsIdle : kVpsWaiting);
-        uint32_t fqc = static_cast<uint32_t>(std::min<size_t>((fifo_.size() + 3) / 4, unit_ ? 16 : 8));
+        uint32_t fqc =
+            static_cast<uint32_t>(std::min<size_t>((fifo_.size() + 3) / 4, unit_ ? 16 : 8));
         return kVifStatFqc.Set(st, fqc);
     }
     case kVifErr:

@@ -19,7 +19,9 @@ void Vu1::Context::Kick(uint32_t qwAddr) const {
         vu_->gif_->Kick(data, kVu1DataQwords, qwAddr % kVu1DataQwords);
 }
 
-void Vu1::Context::SetContinue(uint32_t address) const { vu_->nextPc_ = address; }
+void Vu1::Context::SetContinue(uint32_t address) const {
+    vu_->nextPc_ = address;
+}
 
 void Vu1::Init(Gif *gif) {
     gif_ = gif;
@@ -33,7 +35,9 @@ void Vu1::Reset() {
     running_ = false;
 }
 
-void Vu1::RegisterProgram(uint32_t address, Program fn) { programs_[address] = std::move(fn); }
+void Vu1::RegisterProgram(uint32_t address, Program fn) {
+    programs_[address] = std::move(fn);
+}
 
 void Vu1::Run(uint32_t address, uint32_t top, uint32_t itop) {
     auto it = programs_.find(address);
@@ -59,9 +63,13 @@ void Vu1::Run(uint32_t address, uint32_t top, uint32_t itop) {
     pc_ = nextPc_;
 }
 
-void Vu1::Start(uint32_t address, uint32_t top, uint32_t itop) { Run(address, top, itop); }
+void Vu1::Start(uint32_t address, uint32_t top, uint32_t itop) {
+    Run(address, top, itop);
+}
 
-void Vu1::Continue(uint32_t top, uint32_t itop) { Run(pc_, top, itop); }
+void Vu1::Continue(uint32_t top, uint32_t itop) {
+    Run(pc_, top, itop);
+}
 
 void Vu0::Reset() {
     std::memset(data_, 0, sizeof data_);

@@ -26,7 +26,8 @@ void Block(uint32_t *q, uint32_t n) {
     q[6] = kLabel;
     q[7] = 0;
 }
-void Tag(uint32_t *q, uint32_t word0, const void *addr = nullptr, uint32_t vif1 = 0, uint32_t vif2 = 0) {
+void Tag(uint32_t *q, uint32_t word0, const void *addr = nullptr, uint32_t vif1 = 0,
+         uint32_t vif2 = 0) {
     q[0] = word0;
     q[1] = GfxRig::Addr(addr);
     q[2] = vif1;
@@ -135,7 +136,9 @@ TEST(Dmac, TagTransferSendsTheUpperHalfToVif1) {
 TEST(Dmac, ChannelStaysBusyUntilTheModelledEnd) {
     auto rig = GfxRig::Make();
     std::vector<std::pair<uint64_t, std::function<void()>>> due;
-    rig->dmac.schedule = [&](uint64_t cycles, std::function<void()> fn) { due.push_back({cycles, fn}); };
+    rig->dmac.schedule = [&](uint64_t cycles, std::function<void()> fn) {
+        due.push_back({cycles, fn});
+    };
     alignas(16) static uint32_t packet[8];
     Block(packet, 7);
     rig->StartNormal(kDmaGif, packet, 2, 0x101);

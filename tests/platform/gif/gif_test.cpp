@@ -21,22 +21,24 @@ struct Packet {
     uint32_t qwords() const { return static_cast<uint32_t>(words.size() / 4); }
 };
 
-uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t F(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 TEST(Gif, PackedConversionsAndTheQRule) {
     auto rig = GfxRig::Make();
     Packet p;
     // PRE with PRIM 6; regs: RGBAQ, ST, RGBAQ, XYZF2, XYZ2, UV, FOG, A+D, NOP
     p.Tag(GifTagLo(1, false, kGifPacked, 9, true, 6), 0xFEA354121ull);
-    p.Q(0x11, 0x22, 0x33, 0x44);                 // RGBAQ before any ST: Q = 1.0
-    p.Q(F(0.5f), F(0.25f), F(2.0f), 0);          // ST, Q = 2
-    p.Q(0x1FF, 0x02, 0x03, 0x04);                // RGBAQ with Q = 2; only 8 bits of each
+    p.Q(0x11, 0x22, 0x33, 0x44);                     // RGBAQ before any ST: Q = 1.0
+    p.Q(F(0.5f), F(0.25f), F(2.0f), 0);              // ST, Q = 2
+    p.Q(0x1FF, 0x02, 0x03, 0x04);                    // RGBAQ with Q = 2; only 8 bits of each
     p.Q(0x12345, 0x6789, 0xABCDEF0, 0x8000 | 0x7F0); // XYZF2 with ADC -> XYZF3
-    p.Q(0x100, 0x200, 0xDEADBEEF, 0);            // XYZ2
-    p.Q(0x7FFF, 0x4001, 0, 0);                   // UV: 14 bits each
-    p.Q(0, 0, 0, 0xAB0);                         // FOG
-    p.Q(0x89ABCDEF, 0x01234567, 0x4C, 0);        // A+D to register 0x4C
-    p.Q(1, 2, 3, 4);                             // NOP
+    p.Q(0x100, 0x200, 0xDEADBEEF, 0);                // XYZ2
+    p.Q(0x7FFF, 0x4001, 0, 0);                       // UV: 14 bits each
+    p.Q(0, 0, 0, 0xAB0);                             // FOG
+    p.Q(0x89ABCDEF, 0x01234567, 0x4C, 0);            // A+D to register 0x4C
+    p.Q(1, 2, 3, 4);                                 // NOP
     // A second tag (EOP): Q starts at 1.0 again.
     p.Tag(GifTagLo(1, true, kGifPacked, 1), 0x1);
     p.Q(1, 2, 3, 4);

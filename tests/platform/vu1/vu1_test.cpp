@@ -34,7 +34,8 @@ TEST(Vu1, RegisteredProgramKicksAGifPacketToTheSink) {
         {DmaTag(kTagEnd, 0), 0, VifCode(kVifMscal, 0, 0x10), VifCode(kVifNop)},
     };
     rig->StartChain(kDmaVif1, &chain, 0x145);
-    std::vector<Write> expect = {{0x00, 3}, {0x01, 0x40302010ull | 0x3F800000ull << 32},
+    std::vector<Write> expect = {{0x00, 3},
+                                 {0x01, 0x40302010ull | 0x3F800000ull << 32},
                                  {0x05, 0x100 | 0x200ull << 16 | 0x5ull << 32}};
     EXPECT_EQ(rig->sink.writes, expect);
     EXPECT_EQ(tops, (std::vector<uint32_t>{0x100}));
@@ -109,8 +110,8 @@ TEST(Vif, DirectSendsPath2AcrossSplitQuadwords) {
     auto rig = GfxRig::Make();
     uint64_t tag = GifTagLo(1, true, kGifPacked, 1);
     // DIRECT 2 starts one word into a quadword, so both its quadwords are split.
-    rig->Vif1Fifo({VifCode(kVifDirect, 0, 2), static_cast<uint32_t>(tag), static_cast<uint32_t>(tag >> 32),
-                   kDescAd, 0, 0x77, 0, 0x62, 0});
+    rig->Vif1Fifo({VifCode(kVifDirect, 0, 2), static_cast<uint32_t>(tag),
+                   static_cast<uint32_t>(tag >> 32), kDescAd, 0, 0x77, 0, 0x62, 0});
     ASSERT_EQ(rig->sink.writes.size(), 1u);
     EXPECT_EQ(rig->sink.writes[0], (Write{0x62, 0x77}));
 }
