@@ -80,7 +80,8 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
         Log(kLog, LogKind::kMisuse, "tag with FLG 3 (disabled); treated as IMAGE");
         s.flg = kGifImage;
     }
-    if (s.flg == kGifPacked && kTagPre.Get64(lo))
+    // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
+    if (s.nloop && s.flg == kGifPacked && kTagPre.Get64(lo))
         Write(kGsPrim, kTagPrim.Get64(lo));
     s.open = s.nloop != 0 || !s.eop;
 }

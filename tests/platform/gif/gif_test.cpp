@@ -66,7 +66,7 @@ TEST(Gif, ReglistSendsRawWordsAndPadsAnOddCount) {
     p.Tag(GifTagLo(1, false, kGifReglist, 3, true, 3), 0x510);
     p.Q(0x7, 0, 0xAABBCCDD, 0x3F800000);
     p.Q(0x00100010, 0x5, 0xFFFFFFFF, 0xFFFFFFFF); // the upper half is padding
-    p.Tag(GifTagLo(0, true, kGifPacked, 1), 0);
+    p.Tag(GifTagLo(0, true, kGifPacked, 1, true, 5), 0); // NLOOP 0: its PRIM is ignored
     rig->gif.Path2(p.words.data(), p.qwords());
     std::vector<Write> expect = {
         {kGsPrim, 7}, {kGsRgbaq, 0x3F800000AABBCCDDull}, {kGsXyz2, 0x500100010ull}};
