@@ -29,6 +29,7 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    hostfs.SetRoot(config.hostRoot);
     InitGraphicsPath();
     return true;
 }
@@ -52,7 +53,10 @@ void Machine::InitGraphicsPath() {
     bus.Map(kGifFifoBase, kGifFifoSize, &gif);
 }
 
-void Machine::Shutdown() { mem.Shutdown(); }
+void Machine::Shutdown() {
+    hostfs.Reset();
+    mem.Shutdown();
+}
 
 Machine *Current() { return g_machine; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
 #include "platform/core/bus.h"
@@ -6,6 +7,7 @@
 #include "platform/core/dbgchan.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
+#include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 #include "platform/vif/vif.h"
@@ -16,6 +18,7 @@ namespace hw {
 struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
+    std::string hostRoot = "build/disc"; // the host folder "host0:" names
 };
 
 class Machine {
@@ -28,6 +31,7 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    HostFileService hostfs;
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
     Bus bus;
