@@ -220,6 +220,29 @@ TEST(Dmac, AddressOutsideDmaMemoryIsABusError) {
     EXPECT_NE(capture.text().find("outside DMA-visible memory"), std::string::npos);
 }
 
+TEST(Dmac, Vif1ToMemoryReadsTheGsImage) {
+    auto rig = GfxRig::Make();
+    rig->sink.toHost = {1, 2, 3, 4};
+    alignas(16) static uint64_t back[4];
+    rig->StartNormal(kDmaVif1, back, 2, 0x100);
+    EXPECT_EQ(back[3], 4u);
+    EXPECT_EQ(kChcrStr.Get(rig->Chcr(kDmaVif1)), 0u);
+}
+
+TEST(Dmac, Vif0ChainFeedsVu0Memory) {
+    struct alignas(16) {
+        uint32_t end[4], data[4];
+    } static chain;
+    auto rig = GfxRig::Make();
+    Tag(chain.end, DmaTag(kTagEnd, 1), nullptr, VifCode(kVifStcycl, 0, 0x0101),
+        VifCode(kVifUnpack | 0xC, 1, 0x105));
+    chain.data[0] = 42;
+    rig->StartChain(kDmaVif0, &chain, 0x145);
+    EXPECT_EQ(reinterpret_cast<uint32_t *>(rig->vu0.DataMemory())[16 * 5 / 4], 42u)
+        << "VU0 memory is 256 quadwords: 0x105 wraps to 5";
+    EXPECT_EQ(rig->dmac.RaisedDmac(), 1u << kDmaVif0);
+}
+
 TEST(Dmac, MachineBusReachesTheController) {
     IoWrite32(kDmaChannelBase[kDmaVif0] + kDmaQwc, 0x1234);
     EXPECT_EQ(IoRead32(kDmaChannelBase[kDmaVif0] + kDmaQwc), 0x1234u);
