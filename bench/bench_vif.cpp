@@ -62,17 +62,24 @@ void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
     uint8_t *dst = rig->vu1.DataMemory(); // the same destination, so alignment plays no part
     using Clock = std::chrono::steady_clock;
     Clock::duration unpack{}, copy{};
+    bool unpackFirst = true; // alternate, so neither side gains from the other's cache state
     for (auto _ : state) {
         auto t0 = Clock::now();
-        UnpackPass(*rig, data);
+        if (unpackFirst)
+            UnpackPass(*rig, data);
+        else
+            MemcpyPass(dst, data);
         auto t1 = Clock::now();
-        MemcpyPass(dst, data);
+        if (unpackFirst)
+            MemcpyPass(dst, data);
+        else
+            UnpackPass(*rig, data);
         auto t2 = Clock::now();
-        benchmark::DoNotOptimize(rig->vu1.DataMemory()[100]);
         benchmark::DoNotOptimize(dst[100]);
         benchmark::ClobberMemory();
-        unpack += t1 - t0;
-        copy += t2 - t1;
+        unpack += unpackFirst ? t1 - t0 : t2 - t1;
+        copy += unpackFirst ? t2 - t1 : t1 - t0;
+        unpackFirst = !unpackFirst;
     }
     const double bytes = double(state.iterations()) * kBlocks * kBlockQwords * 16;
     const double tu = std::chrono::duration<double>(unpack).count();
