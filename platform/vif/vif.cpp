@@ -62,6 +62,7 @@ void Vif::Reset() {
     std::memset(row_, 0, sizeof row_);
     std::memset(col_, 0, sizeof col_);
     stopAfter_ = false;
+    draining_ = false;
     state_ = State::kIdle;
     wordsHave_ = wordsNeed_ = mpgAddr_ = mpgLeft_ = directLeft_ = stageHave_ = 0;
     upLeft_ = upBytesLeft_ = carryHave_ = 0;
@@ -121,11 +122,20 @@ uint32_t Vif::Process(const uint32_t *w, uint32_t n) {
     return i;
 }
 
+// Drains the FIFO. Decoding can reach other units (a program start, the
+// path 3 mask), whose handlers may write the FIFO again: those words queue
+// behind the ones being drained.
 void Vif::Resume() {
+    if (draining_)
+        return;
+    draining_ = true;
     while (!fifo_.empty() && !Stalled()) {
-        uint32_t k = Process(fifo_.data(), static_cast<uint32_t>(fifo_.size()));
-        fifo_.erase(fifo_.begin(), fifo_.begin() + k);
+        std::vector<uint32_t> words;
+        words.swap(fifo_);
+        uint32_t k = Process(words.data(), static_cast<uint32_t>(words.size()));
+        fifo_.insert(fifo_.begin(), words.begin() + k, words.end());
     }
+    draining_ = false;
     if (Accepting() && onResume)
         onResume();
 }

@@ -88,7 +88,7 @@ class Vif : public IoDevice {
     // The upper 64 bits of a DMA tag under tag transfer: two VIF words.
     void FeedTagWords(const uint32_t w[2]);
     // False while stalled or while its FIFO holds data still to decode.
-    bool Accepting() const { return !Stalled() && fifo_.empty(); }
+    bool Accepting() const { return !Stalled() && fifo_.empty() && !draining_; }
     bool Stalled() const;
 
     std::function<void()> onResume;           // a stall ended: DMA may go on
@@ -152,6 +152,7 @@ class Vif : public IoDevice {
     uint32_t carryHave_ = 0;
 
     std::vector<uint32_t> fifo_; // words delivered while stalled, in order
+    bool draining_ = false;      // Resume is decoding the FIFO
 };
 
 } // namespace hw
