@@ -195,8 +195,14 @@ bool Dmac::ReadTag(int ch) {
     uint32_t id = kDmaTagId.Get(t[0]);
     uint32_t addr = t[1] & ~0xFu;
     uint32_t after = c.tadr + 16;
-    if (kChcrTte.Get(c.chcr) && (ch == kDmaVif0 || ch == kDmaVif1))
-        vif_[ch]->FeedTagWords(t + 2);
+    if (kChcrTte.Get(c.chcr)) {
+        if (ch == kDmaVif0 || ch == kDmaVif1)
+            vif_[ch]->FeedTagWords(t + 2);
+        else if (!tteReported_) {
+            tteReported_ = true;
+            Log(kLog, LogKind::kNotModelled, "%s tag transfer; tags are not sent", kChannelName[ch]);
+        }
+    }
     uint32_t asp = kChcrAsp.Get(c.chcr);
     switch (id) {
     case kTagRefe:

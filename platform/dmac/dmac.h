@@ -141,6 +141,7 @@ class Dmac : public IoDevice {
     uint32_t ctrl_ = 0, stat_ = 0, pcr_ = 0, sqwc_ = 0, rbsr_ = 0, rbor_ = 0, stadr_ = 0;
     uint32_t enable_ = kDEnableReset;
     uint32_t raisedDmac_ = 0, raisedIntc_ = 0;
+    bool tteReported_ = false;
 };
 
 } // namespace hw
