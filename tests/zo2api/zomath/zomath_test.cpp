@@ -231,9 +231,9 @@ TEST_F(Math, EulerAngles) {
     ExpectMtxNear(m, want);
     int ax, ay, az;
     ZoMtxToAnglesXYZ(&m, &ax, &ay, &az);
-    EXPECT_LE(std::abs(ZoAngleSub(ax, angles[0])), 40);
-    EXPECT_LE(std::abs(ZoAngleSub(ay, angles[1])), 40);
-    EXPECT_LE(std::abs(ZoAngleSub(az, angles[2])), 40);
+    EXPECT_LE(std::abs(ZoAngleSub(ax, angles[0])), 20);
+    EXPECT_LE(std::abs(ZoAngleSub(ay, angles[1])), 20);
+    EXPECT_LE(std::abs(ZoAngleSub(az, angles[2])), 20);
 }
 
 TEST_F(Math, Quaternions) {
