@@ -75,9 +75,18 @@ void *Relocate(uint8_t *image, int64_t size, bool skipZero) {
 
 } // namespace
 
+// Eight units a loop, four loaded before they are stored.
 void ZoMemCopyQWords(void *destination, const void *source, int count) {
-    if (count > 0)
-        std::memmove(destination, source, size_t(count) * 8);
+    uint64_t *d = static_cast<uint64_t *>(destination);
+    const uint64_t *s = static_cast<const uint64_t *>(source);
+    for (; count >= 8; count -= 8, d += 8, s += 8) {
+        uint64_t a = s[0], b = s[1], c = s[2], e = s[3];
+        d[0] = a, d[1] = b, d[2] = c, d[3] = e;
+        a = s[4], b = s[5], c = s[6], e = s[7];
+        d[4] = a, d[5] = b, d[6] = c, d[7] = e;
+    }
+    for (; count > 0; count--)
+        *d++ = *s++;
 }
 
 void ZoMemCopy(void *destination, const void *source, int count) {
