@@ -24,25 +24,24 @@ uint32_t BigEndian32(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Reader and writer positions of one decode. o may not pass i + slack: in
-// place, that keeps every write below the next byte to read.
+// Reader and writer positions of one decode. In place, the writer may not
+// pass the next byte to read.
 struct Unpacker {
-    const uint8_t *in;
-    uint32_t packed;
-    uint32_t i;
-    uint8_t *out;
-    uint32_t unpacked;
-    uint32_t o;
-    int64_t slack;
+    const uint8_t *r;     // next stream byte
+    const uint8_t *rEnd;  // the stream's end
+    uint8_t *out;         // the output's start
+    uint8_t *w;           // next output byte
+    uint8_t *wEnd;        // the output's end
+    bool inPlace;
     unsigned bits; // bits not yet taken, then the marker bit
     bool bad;
 
     uint8_t Byte() {
-        if (i >= packed || int64_t(o) > int64_t(i) + slack) {
+        if (r >= rEnd || (inPlace && reinterpret_cast<const uint8_t *>(w) > r)) {
             bad = true;
             return 0;
         }
-        return in[i++];
+        return *r++;
     }
     unsigned Bit() {
         unsigned bit = bits >> 7;
@@ -69,23 +68,22 @@ struct Unpacker {
         return h * 256 + Byte() + 1;
     }
     void Literals(unsigned n) {
-        if (n > unpacked - o) {
+        if (n > unsigned(wEnd - w)) {
             bad = true;
             return;
         }
         while (n-- && !bad)
-            out[o++] = Byte();
+            *w++ = Byte();
     }
     void Copy(unsigned length, unsigned offset) {
-        if (bad || offset > o || length > unpacked - o) {
+        if (bad || offset > unsigned(w - out) || length > unsigned(wEnd - w)) {
             bad = true;
             return;
         }
-        uint8_t *d = out + o;
-        const uint8_t *s = d - offset;
+        const uint8_t *s = w - offset;
         for (unsigned k = 0; k < length; k++)
-            d[k] = s[k];
-        o += length;
+            w[k] = s[k];
+        w += length;
     }
 };
 
@@ -93,15 +91,20 @@ struct Unpacker {
 
 int ZoPPUnpack(const void *header, void *destination) {
     const uint8_t *h = static_cast<const uint8_t *>(header);
+    const uint32_t packed = BigEndian32(h + 8), unpacked = BigEndian32(h + 4);
+    const uintptr_t in = reinterpret_cast<uintptr_t>(h + ZOPP_HEADER_SIZE);
+    const uintptr_t out = reinterpret_cast<uintptr_t>(destination);
+    // Both ranges must exist in the address space before pointers are formed.
+    if (uint64_t(in) + packed > UINTPTR_MAX || uint64_t(out) + unpacked > UINTPTR_MAX) {
+        ZO_WARNING("ZoPPUnpack - packed sizes %u and %u do not fit in memory", packed, unpacked);
+        return -1;
+    }
     Unpacker u{};
-    u.in = h + ZOPP_HEADER_SIZE;
-    u.packed = BigEndian32(h + 8);
-    u.out = static_cast<uint8_t *>(destination);
-    u.unpacked = BigEndian32(h + 4);
-    const uint64_t inStart = reinterpret_cast<uintptr_t>(u.in);
-    const uint64_t outStart = reinterpret_cast<uintptr_t>(u.out);
-    const bool overlap = outStart < inStart + u.packed && inStart < outStart + u.unpacked;
-    u.slack = overlap ? int64_t(inStart) - int64_t(outStart) : INT64_MAX / 2;
+    u.r = h + ZOPP_HEADER_SIZE;
+    u.rEnd = u.r + packed;
+    u.out = u.w = static_cast<uint8_t *>(destination);
+    u.wEnd = u.out + unpacked;
+    u.inPlace = out < in + packed && in < out + unpacked;
 
     const unsigned first = u.Byte();
     u.bits = ((first << 1) | 1) & 0xFF;
@@ -133,14 +136,14 @@ int ZoPPUnpack(const void *header, void *destination) {
             if (n) {
                 u.Copy(n + 8, u.Offset());
             } else if (!u.Bit()) {
-                if (!u.bad && u.o == u.unpacked)
-                    return int(u.unpacked);
+                if (!u.bad && u.w == u.wEnd)
+                    return int(unpacked);
                 u.bad = true;
             }
         }
     }
     ZO_WARNING("ZoPPUnpack - corrupt packed stream refused (%u of %u bytes out, %u of %u read)",
-               u.o, u.unpacked, u.i, u.packed);
+               unsigned(u.w - u.out), unpacked, unsigned(u.r - (h + ZOPP_HEADER_SIZE)), packed);
     return -1;
 }
 
