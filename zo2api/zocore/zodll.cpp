@@ -133,10 +133,7 @@ void *ZoMemFileRelocate(ZoFileHandle memoryFile) {
     auto *image = static_cast<uint8_t *>(ZoMemFileGetPtr(memoryFile));
     if (!image)
         return nullptr;
-    const int position = ZoMemFilePos(memoryFile);
-    const int size = ZoMemFileSeek(memoryFile, 0, ZOFILE_SEEK_END);
-    ZoMemFileSeek(memoryFile, position, ZOFILE_SEEK_SET);
-    return Relocate(image, size - position, false);
+    return Relocate(image, ZoMemFileSize(memoryFile) - ZoMemFilePos(memoryFile), false);
 }
 
 int ZoDllInit(ZoDat *archive) {

@@ -98,3 +98,8 @@ void *ZoMemFileGetPtr(ZoFileHandle handle) {
     ZoMemFile *f = Slot(handle);
     return f ? f->current : nullptr;
 }
+
+int ZoMemFileSize(ZoFileHandle handle) {
+    ZoMemFile *f = Slot(handle);
+    return f ? int(f->last + 1 - f->start) : 0;
+}

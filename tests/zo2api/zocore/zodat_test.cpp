@@ -171,6 +171,31 @@ TEST(ZoDat, LookupInALoopingTreeEnds) {
     EXPECT_EQ(ZoDatFindFile(&d.dat, "NOWHERE"), -1);
 }
 
+// Random damage to a directory: what parses can be searched, and every entry
+// and name the search reaches lies inside the directory.
+TEST(ZoDat, DamagedDirectoriesStayInside) {
+    const auto archive = zotools::BuildDat(Files()).bytes;
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+    zotest::ConsoleCapture quiet;
+    for (int round = 0; round < 3000; round++) {
+        Directory d(archive);
+        for (int k = 0; k < 2; k++)
+            d.bytes[next() % d.bytes.size()] = uint8_t(next());
+        if (!ZoDatParseDirectory(&d.dat, d.bytes.data(), int(d.bytes.size()), 0))
+            continue;
+        for (const char *name : {"DATA/LEVEL1/MAP.GSC", "ROOT.TXT", "DATA/HERO.GHG", "X"}) {
+            const int entry = ZoDatFindFile(&d.dat, name);
+            ASSERT_GE(entry, -1);
+            ASSERT_LT(entry, d.dat.entryCount);
+        }
+        for (int k = 1; k < d.dat.nodeCount; k++) {
+            ASSERT_GE(d.dat.nodes[k].name, d.dat.names);
+            ASSERT_LT(d.dat.nodes[k].name, d.dat.names + d.dat.nameSize);
+        }
+    }
+}
+
 TEST(ZoDat, CurrentArchive) {
     ZoDat a{}, b{};
     EXPECT_EQ(ZoDatGetCurrent(), nullptr);

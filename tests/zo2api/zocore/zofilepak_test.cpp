@@ -253,4 +253,35 @@ TEST(ZoFilePak, CompactMovesByTheSpaceFreed) {
     EXPECT_EQ(std::memcmp(copy, l.buffer, pak->size), 0);
 }
 
+// Random damage to a version-1 pack (no checksum): whatever is accepted can
+// be walked, found in and compacted without leaving the pack.
+TEST(ZoFilePak, DamagedPacksStayInside) {
+    const auto good = zotools::WritePak(1, ThreeItems());
+    uint32_t seed = 1;
+    auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+    for (int round = 0; round < 3000; round++) {
+        auto bad = good;
+        for (int k = 0; k < 2; k++)
+            bad[next() % 100] = uint8_t(next()); // the header and the table
+        Loaded l(bad);
+        std::memset(l.buffer + bad.size(), 0xEE, 64);
+        ZoFilePak *pak = l.Check();
+        if (!pak)
+            continue;
+        for (int e = 1; e <= int(pak->count); e++) {
+            void *data;
+            int size;
+            if (ZoFilePakGetEntry(pak, e, &data, &size)) {
+                ASSERT_GE(static_cast<uint8_t *>(data), l.buffer);
+                ASSERT_LE(static_cast<uint8_t *>(data) + size, l.buffer + bad.size());
+            }
+            ZoFilePakSetKeep(pak, e, int(next() & 1));
+        }
+        ZoFilePakFind(pak, "model.ghg");
+        ZoFilePakCompact(pak);
+        for (int k = 0; k < 64; k++)
+            ASSERT_EQ(l.buffer[bad.size() + size_t(k)], 0xEE);
+    }
+}
+
 } // namespace

@@ -27,7 +27,9 @@ TEST_F(MemFiles, ReadsClampAtTheEnd) {
     EXPECT_EQ(ZoMemFileGetPtr(h), data + 5);
     EXPECT_EQ(ZoMemFileSeek(h, 4, 7), 4); // any other origin counts from the start
     EXPECT_EQ(ZoMemFilePos(h), 4);
+    EXPECT_EQ(ZoMemFileSize(h), 10);
     ZoMemFileClose(h);
+    EXPECT_EQ(ZoMemFileSize(h), 0);
     EXPECT_EQ(ZoMemFileGetPtr(h), nullptr);
     EXPECT_EQ(ZoMemFileRead(h, out, 1), 0);
 }
