@@ -29,6 +29,10 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    gs.Init();
+    display.Init(&gs);
+    // The GS privileged range joins the register bus when the bus is wired:
+    // bus.Map(kGsPrivBase, kGsPrivSize, &gs).
     return true;
 }
 

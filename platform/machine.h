@@ -3,6 +3,8 @@
 // run the program's main routine on the main console thread.
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/display/display.h"
+#include "platform/gs/gs.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 
@@ -23,6 +25,8 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    Gs gs;
+    Display display;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
