@@ -290,35 +290,44 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
                  : GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y);
 }
 
+// Texture function of a texel with the flat colour.
+inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
+    const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
+    switch (c.tex.tfx) {
+    case 0:
+        r = std::min((r * tr) >> 7, 255);
+        g = std::min((g * tg) >> 7, 255);
+        b = std::min((b * tb) >> 7, 255);
+        if (c.tex.tcc)
+            a = std::min((a * ta) >> 7, 255);
+        break;
+    case 1:
+        r = tr;
+        g = tg;
+        b = tb;
+        if (c.tex.tcc)
+            a = ta;
+        break;
+    default:
+        r = std::min(((r * tr) >> 7) + a, 255);
+        g = std::min(((g * tg) >> 7) + a, 255);
+        b = std::min(((b * tb) >> 7) + a, 255);
+        if (c.tex.tcc)
+            a = c.tex.tfx == 2 ? std::min(a + ta, 255) : ta;
+        break;
+    }
+    return static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
+}
+
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r, int g, int b, int a, int f,
                  int u16, int v16) {
     if (c.tme) {
-        const uint32_t t = Sample(c, u16, v16);
-        const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
-        switch (c.tex.tfx) {
-        case 0: // modulate
-            r = std::min((r * tr) >> 7, 255);
-            g = std::min((g * tg) >> 7, 255);
-            b = std::min((b * tb) >> 7, 255);
-            if (c.tex.tcc)
-                a = std::min((a * ta) >> 7, 255);
-            break;
-        case 1: // decal
-            r = tr;
-            g = tg;
-            b = tb;
-            if (c.tex.tcc)
-                a = ta;
-            break;
-        default: // highlight, highlight2
-            r = std::min(((r * tr) >> 7) + a, 255);
-            g = std::min(((g * tg) >> 7) + a, 255);
-            b = std::min(((b * tb) >> 7) + a, 255);
-            if (c.tex.tcc)
-                a = c.tex.tfx == 2 ? std::min(a + ta, 255) : ta;
-            break;
-        }
+        const uint32_t t = Combine(c, Sample(c, u16, v16), r, g, b, a);
+        r = t & 255;
+        g = (t >> 8) & 255;
+        b = (t >> 16) & 255;
+        a = static_cast<int>(t >> 24);
     }
     if (c.fge) {
         r = (f * r + (255 - f) * c.fogr) >> 8;
@@ -544,6 +553,36 @@ void Span(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Fl
 int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+// floor(a / b) and ceil(a / b) for b > 0 without a 64-bit division (a
+// library call on this target): a truncated double estimate, clamped to the
+// coordinate range, corrected with multiplications. Callers clamp the result
+// to the scissor, so a clamped estimate is exact enough.
+int64_t Estimate(int64_t a, int64_t b) {
+    const double q = static_cast<double>(a) / static_cast<double>(b);
+    return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
+}
+// Far outside the 2048-pixel coordinate space only the side matters.
+constexpr int64_t kFar = 8000;
+int64_t FloorQuot(int64_t a, int64_t b) {
+    int64_t q = Estimate(a, b);
+    if (q < -kFar || q > kFar)
+        return q;
+    while (q * b > a)
+        q--;
+    while ((q + 1) * b <= a)
+        q++;
+    return q;
+}
+int64_t CeilQuot(int64_t a, int64_t b) {
+    int64_t q = Estimate(a, b);
+    if (q < -kFar || q > kFar)
+        return q;
+    while (q * b < a)
+        q++;
+    while ((q - 1) * b >= a)
+        q--;
+    return q;
+}
 int CeilDiv16(int32_t v) { return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16)); }
 
 // Fills [x0, x1) x [y0, y1) of a buffer with one value, keeping the bits of
@@ -638,6 +677,46 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
     return true;
 }
 
+// A UV-textured sprite into a 32-bit frame with nearest sampling and no
+// per-pixel depth, blending or fog: the row's texel row is found once and U
+// steps in fixed point.
+bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
+    if (!c.tme || !c.fst || c.bilinear || c.fge || c.date || c.dither || c.scanmsk >= 2 ||
+        c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != 0)
+        return false;
+    const Tex &t = c.tex;
+    const int64_t w = b.x - a.x, h = b.y - a.y;
+    // U and V in 1/16 texel, 16.16 fixed point, at the first pixel and per pixel.
+    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
+    const int64_t dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
+    const int64_t u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
+    const int32_t dus = static_cast<int32_t>(du);
+    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    for (int y = y0; y < y1; y++) {
+        const int64_t v16 = ((static_cast<int64_t>(a.v) << 16) + dv * (y * 16 - a.y) / 16) >> 16;
+        const int v = Wrap(static_cast<int>(v16) >> 4, t.wmt, t.h, t.minv, t.maxv);
+        int32_t u = static_cast<int32_t>(u0);
+        for (int x = x0; x < x1; x++, u += dus) {
+            const int ui = u >> 20;
+            const int tu = t.wms == 0 ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
+            const uint32_t px = Combine(c, Texel(c, tu, v), b.r, b.g, b.b, b.a);
+            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16));
+                continue;
+            }
+            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
+                continue;
+            c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+        }
+    }
+    return true;
+}
+
 void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     const int32_t xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
@@ -650,7 +729,7 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (FastSprite(c, x0, y0, x1, y1, b))
+    if (FastSprite(c, x0, y0, x1, y1, b) || FastTexturedSprite(c, x0, y0, x1, y1, a, b))
         return;
     // Texture coordinates run from the first vertex to the second.
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
@@ -742,9 +821,9 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
             // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0, X = 16 x
             const int64_t k = g.dx * (Y - g.ay) + g.dy * g.ax + g.bias;
             if (g.dy < 0)
-                lo = std::max(lo, -FloorDiv(k, -g.dy * 16)); // x >= ceil(-k / (-16 dy))
+                lo = std::max(lo, CeilQuot(-k, -g.dy * 16));
             else if (g.dy > 0)
-                hi = std::min(hi, FloorDiv(k, g.dy * 16));
+                hi = std::min(hi, FloorQuot(k, g.dy * 16));
             else if (k < 0)
                 hi = lo - 1;
         }

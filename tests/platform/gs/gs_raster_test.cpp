@@ -97,7 +97,9 @@ TEST_F(Raster, SpriteCoversStartToEndExclusive) {
 
 // 16 x 16 texture of every 8-bit index, its colour table stored as a 16 x 16
 // 32-bit image in storage mode 1 (index bits 3 and 4 swapped in position).
-TEST_F(Raster, SpriteTexturedFrom8BitTextureThroughColourTable) {
+class T8Sprite : public Raster, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(T8Sprite, TexturedFrom8BitTextureThroughColourTable) {
     std::vector<uint64_t> tex(16 * 16 / 8);
     for (int i = 0; i < 256; i++)
         tex[i / 8] |= static_cast<uint64_t>(i) << ((i % 8) * 8);
@@ -110,6 +112,8 @@ TEST_F(Raster, SpriteTexturedFrom8BitTextureThroughColourTable) {
     }
     Upload(0x800, 1, psm::kCt32, 0, 0, 16, 16, clut);
     W(gsreg::kTex0_1, Tex0(0x400, 1, psm::kT8, 4, 4, true, 1, 0x800, psm::kCt32, 0, 0, 1));
+    // Depth writes take the sprite off its fast path onto the per-pixel one.
+    W(gsreg::kZbuf_1, Zbuf(16, psm::kZ32, GetParam()));
     Prim(6 | kTme | kFst);
     W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
     W(gsreg::kUv, Uv(0, 0));
@@ -121,6 +125,7 @@ TEST_F(Raster, SpriteTexturedFrom8BitTextureThroughColourTable) {
             ASSERT_EQ(Px(x, y), colour(y * 16 + x)) << x << "," << y;
     EXPECT_EQ(Px(16, 0), 0u);
 }
+INSTANTIATE_TEST_SUITE_P(DepthMask, T8Sprite, ::testing::Bool());
 
 // 4-bit texture, 16-bit table in storage mode 2 (a row of a buffer at
 // COU x 16, COV), at table offset CSA 1; TEXA gives the alpha.
