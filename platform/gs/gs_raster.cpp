@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace hw {
 
@@ -63,7 +64,17 @@ struct Ctx {
     int fogr, fogg, fogb;
     // texture
     bool tme, fst, bilinear;
-    Tex tex;
+    Tex tex;       // level 0
+    Tex lv[7];     // every level (0 = tex)
+    int mxl;       // last level
+    bool mmag;     // linear magnification
+    uint32_t mmin; // minification filter
+    bool lcm;      // fixed level of detail K
+    int lodL;
+    float lodK;    // K in levels
+    bool lodFixed; // one level of detail for the whole primitive
+    float fixedLod;
+    float primQ;   // Q of the kick vertex (for UV coordinates)
     uint32_t scanmsk;
     int sx0, sx1, sy0, sy1;
 };
@@ -87,9 +98,7 @@ uint32_t Lookup(const Tex &t, uint32_t i) {
 }
 
 // Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
-uint32_t Texel(const Ctx &c, int u, int v) {
-    const Tex &t = c.tex;
-    const GsMemory &m = *c.mem;
+uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     switch (t.psm) {
     case psm::kCt32:
         return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
@@ -128,13 +137,13 @@ int Wrap(int i, uint32_t mode, int size, int mn, int mx) {
     }
 }
 
-// Filtered texel at (u16, v16) in 1/16 texel.
-uint32_t Sample(const Ctx &c, int u16, int v16) {
-    const Tex &t = c.tex;
-    if (!c.bilinear) {
+// Texel at (u16, v16), in 1/16 texel of the level, nearest or bilinear.
+uint32_t Sample(const Ctx &c, const Tex &t, int u16, int v16, bool bilinear) {
+    const GsMemory &m = *c.mem;
+    if (!bilinear) {
         const int u = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
         const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        return Texel(c, u, v);
+        return Texel(m, t, u, v);
     }
     const int uu = u16 - 8, vv = v16 - 8;
     const int fu = uu & 15, fv = vv & 15;
@@ -142,8 +151,8 @@ uint32_t Sample(const Ctx &c, int u16, int v16) {
     const int u1 = Wrap((uu >> 4) + 1, t.wms, t.w, t.minu, t.maxu);
     const int v0 = Wrap(vv >> 4, t.wmt, t.h, t.minv, t.maxv);
     const int v1 = Wrap((vv >> 4) + 1, t.wmt, t.h, t.minv, t.maxv);
-    const uint32_t t00 = Texel(c, u0, v0), t10 = Texel(c, u1, v0);
-    const uint32_t t01 = Texel(c, u0, v1), t11 = Texel(c, u1, v1);
+    const uint32_t t00 = Texel(m, t, u0, v0), t10 = Texel(m, t, u1, v0);
+    const uint32_t t01 = Texel(m, t, u0, v1), t11 = Texel(m, t, u1, v1);
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
         const int a = (t00 >> sh) & 255, b = (t10 >> sh) & 255;
@@ -152,6 +161,53 @@ uint32_t Sample(const Ctx &c, int u16, int v16) {
         out |= static_cast<uint32_t>((top * (16 - fv) + bot * fv) >> 8) << sh;
     }
     return out;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, int f16) { // f16: weight of b in sixteenths
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const int x = (a >> sh) & 255, y = (b >> sh) & 255;
+        out |= static_cast<uint32_t>((x * (16 - f16) + y * f16) >> 4) << sh;
+    }
+    return out;
+}
+
+// The level of detail picks magnification (level 0 with MMAG) at or below 0,
+// else MMIN: level 0, the nearest level, or two levels mixed by the fraction.
+uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
+    if (lod <= 0.0f || c.mxl == 0 || c.mmin < 2)
+        return Sample(c, c.tex, u16, v16, lod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4));
+    const bool linear = c.mmin >= 4;
+    if (c.mmin == 2 || c.mmin == 4) {
+        const int n = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        return Sample(c, c.lv[n], u16 >> n, v16 >> n, linear);
+    }
+    const int n = std::min(static_cast<int>(lod), c.mxl);
+    const uint32_t t0 = Sample(c, c.lv[n], u16 >> n, v16 >> n, linear);
+    if (n == c.mxl)
+        return t0;
+    const uint32_t t1 = Sample(c, c.lv[n + 1], u16 >> (n + 1), v16 >> (n + 1), linear);
+    return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
+}
+
+float FastLog2(float x);
+
+// Level of detail: K, or log2(1/Q) scaled by 2^L plus K.
+float Lod(const Ctx &c, float q) {
+    if (c.lodFixed)
+        return c.fixedLod;
+    const float aq = std::fabs(q);
+    if (aq == 0.0f)
+        return static_cast<float>(c.mxl);
+    return -FastLog2(aq) * static_cast<float>(1 << c.lodL) + c.lodK;
+}
+
+// log2 from the float's exponent and mantissa (linear between powers of two).
+float FastLog2(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return static_cast<float>(static_cast<int>((b >> 23) & 255) - 127) +
+           static_cast<float>(b & 0x7FFFFF) / 8388608.0f;
 }
 
 bool AlphaPass(uint32_t atst, int a, int ref) {
@@ -263,13 +319,37 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e, GsPrimType type) {
         const bool four = GsPsmBits(t.psm) == 4;
         t.csa = four ? gsf::Csa(e.tex0) * 16 : 0;
         t.tbl = GsMemory::TableOf(t.psm);
-        // The level of detail decides magnification or minification; with a
-        // computed level the primitive's last Q stands for the whole primitive.
-        const bool mag = gsf::Lcm(e.tex1) ? gsf::LodK(e.tex1) <= 0 : true;
-        const uint32_t mmin = gsf::Mmin(e.tex1);
-        c.bilinear = mag ? gsf::Mmag(e.tex1) : (mmin == 1 || mmin == 4 || mmin == 5);
+        c.mxl = static_cast<int>(std::min<uint32_t>(gsf::Mxl(e.tex1), 6));
+        c.mmag = gsf::Mmag(e.tex1);
+        c.mmin = gsf::Mmin(e.tex1);
+        c.lcm = gsf::Lcm(e.tex1);
+        c.lodL = static_cast<int>(gsf::LodL(e.tex1));
+        c.lodK = static_cast<float>(gsf::LodK(e.tex1)) / 16.0f;
+        c.lv[0] = t;
+        for (int n = 1; n <= c.mxl; n++) {
+            Tex &l = c.lv[n];
+            l = t;
+            const uint64_t mip = n <= 3 ? e.miptbp1 : e.miptbp2;
+            const unsigned at = static_cast<unsigned>(((n - 1) % 3) * 20);
+            l.tbp = static_cast<uint32_t>(Bits(mip, at, 14));
+            l.tbw = static_cast<uint32_t>(Bits(mip, at + 14, 6));
+            l.w = std::max(t.w >> n, 1);
+            l.h = std::max(t.h >> n, 1);
+            l.minu = t.minu >> n;
+            l.maxu = t.maxu >> n;
+            l.minv = t.minv >> n;
+            l.maxv = t.maxv >> n;
+        }
+        // One filter for the whole primitive when the level is fixed or every
+        // level filters alike.
+        c.lodFixed = c.lcm || (c.mxl == 0 && c.mmag == (c.mmin == 1 || c.mmin >= 4));
+        c.fixedLod = c.lcm ? c.lodK : 0.0f;
+        c.bilinear = c.fixedLod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4);
     } else {
         c.bilinear = false;
+        c.lodFixed = true;
+        c.fixedLod = 0.0f;
+        c.mxl = 0;
     }
     c.scanmsk = static_cast<uint32_t>(e.scanmsk & 3);
     c.sx0 = static_cast<int>(gsf::Scax0(e.scissor));
@@ -321,9 +401,9 @@ inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
 
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r, int g, int b, int a, int f,
-                 int u16, int v16) {
+                 int u16, int v16, float lod) {
     if (c.tme) {
-        const uint32_t t = Combine(c, Sample(c, u16, v16), r, g, b, a);
+        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
         r = t & 255;
         g = (t >> 8) & 255;
         b = (t >> 16) & 255;
@@ -542,10 +622,11 @@ void Span(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Fl
         int u16, v16;
         TexCoord(c, at, u16, v16);
         if (flat.on)
-            Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16);
+            Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16,
+                 Lod(c, c.fst ? c.primQ : at.q));
         else
             Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b),
-                 ToColour(at.a), ToColour(at.f), u16, v16);
+                 ToColour(at.a), ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
         Add(at, dx);
     }
 }
@@ -682,7 +763,8 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
 // steps in fixed point.
 bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
                         const GsVertex &b) {
-    if (!c.tme || !c.fst || c.bilinear || c.fge || c.date || c.dither || c.scanmsk >= 2 ||
+    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || c.mmin < 2) || c.fge || c.date || c.dither || c.scanmsk >= 2 ||
         c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
         return false;
     if (c.abe && !c.pabe)
@@ -704,9 +786,10 @@ bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVe
         for (int x = x0; x < x1; x++, u += dus) {
             const int ui = u >> 20;
             const int tu = t.wms == 0 ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
-            const uint32_t px = Combine(c, Texel(c, tu, v), b.r, b.g, b.b, b.a);
+            const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16));
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16),
+                     c.fixedLod);
                 continue;
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
@@ -849,10 +932,11 @@ void Fragment(const Ctx &c, int x, int y, const Attr &at, const Flat &flat) {
     int u16, v16;
     TexCoord(c, at, u16, v16);
     if (flat.on)
-        Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16);
+        Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16,
+             Lod(c, c.fst ? c.primQ : at.q));
     else
         Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b),
-             ToColour(at.a), ToColour(at.f), u16, v16);
+             ToColour(at.a), ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
 }
 
 // Lines step along the major axis, one pixel per step, leaving out the end
@@ -878,12 +962,10 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
 void GsRasterizer::Draw(const GsPrimitive &p) {
     Ctx c;
     Decode(c, mem_, p.env, p.type);
-    if (gsf::Aa1(p.env.prim)) {
-        static bool once = false;
-        if (!once) {
-            once = true;
-            std::fprintf(stderr, "hw: gs: not modelled: antialiased edges (drawn without)\n");
-        }
+    c.primQ = p.v[p.count ? p.count - 1 : 0].q;
+    if (gsf::Aa1(p.env.prim) && !aaLogged_) {
+        aaLogged_ = true;
+        std::fprintf(stderr, "hw: gs: not modelled: antialiased edges (drawn without)\n");
     }
     switch (p.type) {
     case GsPrimType::kPoint: {

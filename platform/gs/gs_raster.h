@@ -49,6 +49,7 @@ class GsRasterizer final : public GsRasterBackend {
 
   private:
     GsMemory *mem_ = nullptr;
+    bool aaLogged_ = false;
 };
 
 } // namespace hw

@@ -552,3 +552,48 @@ TEST_F(GsTest, PrimitiveCarriesItsContextAndOffset) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace gstest;
+
+// Three levels of one colour each; Q sets the level of detail log2(1/Q).
+TEST_F(GsTest, MipmapLevelFollowsQOrK) {
+    const uint32_t colour[3] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+    const uint32_t base[3] = {0x400, 0x500, 0x600};
+    for (int n = 0; n < 3; n++) {
+        const uint32_t size = 8u >> n;
+        std::vector<uint64_t> img(size * size / 2,
+                                  colour[n] | (static_cast<uint64_t>(colour[n]) << 32));
+        Upload(base[n], 1, psm::kCt32, 0, 0, size, size, img);
+    }
+    W(gsreg::kTex0_1, Tex0(base[0], 1, psm::kCt32, 3, 3, true, 1));
+    W(gsreg::kMiptbp1_1, base[1] | (1ull << 14) | (static_cast<uint64_t>(base[2]) << 20) | (1ull << 34));
+    const struct {
+        uint64_t tex1;
+        float q;
+        uint32_t want;
+    } cases[] = {
+        {(2 << 2) | (2 << 6), 1.0f, colour[0]},    {(2 << 2) | (2 << 6), 0.5f, colour[1]},
+        {(2 << 2) | (2 << 6), 0.25f, colour[2]},   {(2 << 2) | (2 << 6), 0.125f, colour[2]},
+        {1 | (2 << 2) | (2 << 6) | (16ull << 32), 1.0f, colour[1]}, // fixed K = 1
+        {(2 << 2) | (0 << 6), 0.25f, colour[0]},   // minification without levels
+        {(2 << 2) | (2 << 6) | (1 << 19), 0.5f, colour[2]}, // L = 1 doubles the level
+    };
+    int x = 0;
+    for (const auto &c : cases) {
+        W(gsreg::kTex1_1, c.tex1);
+        Prim(0 | (1 << 4));
+        float s = 0.5f * c.q;
+        uint32_t sb, qb;
+        std::memcpy(&sb, &s, 4);
+        std::memcpy(&qb, &c.q, 4);
+        W(gsreg::kSt, sb | (static_cast<uint64_t>(sb) << 32));
+        W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, c.q));
+        Vertex(x, 0);
+        EXPECT_EQ(Px(x, 0), c.want) << x;
+        x++;
+    }
+}
+
+} // namespace
