@@ -130,8 +130,8 @@ int Wrap(int i, uint32_t mode, int size, int mn, int mx) {
         return i & (size - 1);
     case 1: // clamp
         return std::clamp(i, 0, size - 1);
-    case 2: // region clamp
-        return std::clamp(i, mn, mx);
+    case 2: // region clamp (a minimum above the maximum gives the maximum)
+        return std::min(std::max(i, mn), mx);
     default: // region repeat
         return (i & mn) | mx;
     }
