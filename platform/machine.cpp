@@ -29,6 +29,7 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    hostfs.SetRoot(config.hostRoot);
     gs.Init();
     display.Init(&gs);
     // The GS privileged range joins the register bus when the bus is wired:
@@ -36,7 +37,10 @@ bool Machine::Init(const Config &config) {
     return true;
 }
 
-void Machine::Shutdown() { mem.Shutdown(); }
+void Machine::Shutdown() {
+    hostfs.Reset();
+    mem.Shutdown();
+}
 
 Machine *Current() { return g_machine; }
 

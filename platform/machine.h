@@ -1,10 +1,12 @@
 #pragma once
+#include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
 #include "platform/display/display.h"
 #include "platform/gs/gs.h"
+#include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 
@@ -13,6 +15,7 @@ namespace hw {
 struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
+    std::string hostRoot = "build/disc"; // the host folder "host0:" names
 };
 
 class Machine {
@@ -25,6 +28,7 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    HostFileService hostfs;
     Gs gs;
     Display display;
 
