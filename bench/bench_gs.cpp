@@ -25,7 +25,7 @@ uint64_t Xyz(int x, int y, uint32_t z) {
 std::unique_ptr<Gs> MakeGs() {
     auto gs = std::make_unique<Gs>();
     gs->Init();
-    gs->WriteRegister(gsreg::kFrame_1, 0 | (10u << 16)); // 640 wide, 32-bit
+    gs->WriteRegister(gsreg::kFrame_1, 0 | (10u << 16));   // 640 wide, 32-bit
     gs->WriteRegister(gsreg::kZbuf_1, 280 | (1ull << 32)); // no depth writes
     gs->WriteRegister(gsreg::kScissor_1, (kW - 1) << 16 | (static_cast<uint64_t>(kH - 1) << 48));
     gs->WriteRegister(gsreg::kTest_1, (1 << 16) | (1 << 17));
@@ -101,8 +101,8 @@ void TriangleSetup(benchmark::State &state) {
     }
     // An 8 x 8 half square with the top-left rule holds 36 pixels.
     state.SetItemsProcessed(state.iterations() * kTris * 36);
-    state.counters["triangles/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kTris, benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kTris, benchmark::Counter::kIsRate);
 }
 BENCHMARK(TriangleSetup);
 

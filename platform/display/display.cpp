@@ -66,8 +66,12 @@ void Put32(std::vector<uint8_t> &o, uint32_t v) {
     Put16(o, v & 0xFFFF);
     Put16(o, v >> 16);
 }
-uint32_t Get16(const uint8_t *p) { return p[0] | (p[1] << 8); }
-uint32_t Get32(const uint8_t *p) { return Get16(p) | (Get16(p + 2) << 16); }
+uint32_t Get16(const uint8_t *p) {
+    return p[0] | (p[1] << 8);
+}
+uint32_t Get32(const uint8_t *p) {
+    return Get16(p) | (Get16(p + 2) << 16);
+}
 
 } // namespace
 
@@ -124,8 +128,7 @@ void Display::Capture() {
                 if (!c.on || clk < c.dx || clk >= c.dx + c.dw || line < c.dy || line >= c.dy + c.dh)
                     continue;
                 const uint32_t bx = c.dbx + static_cast<uint32_t>((clk - c.dx) / c.magh);
-                const uint32_t by =
-                    c.dby + static_cast<uint32_t>((line - c.dy) / (c.magv * field));
+                const uint32_t by = c.dby + static_cast<uint32_t>((line - c.dy) / (c.magv * field));
                 Fetch(m, c, bx, by, &rgb[n], &alpha[n]);
                 has[n] = true;
             }

@@ -16,7 +16,9 @@ namespace {
 
 constexpr uint32_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
 
-bool Indexed(uint32_t p) { return GsPsmBits(p) == 8 || GsPsmBits(p) == 4; }
+bool Indexed(uint32_t p) {
+    return GsPsmBits(p) == 8 || GsPsmBits(p) == 4;
+}
 
 float FloatOf(uint32_t bits) {
     float f;
@@ -426,8 +428,8 @@ uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
             xfer_.accBits = 0;
             break;
         }
-        const uint64_t v = mem_.ReadPixel(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx + xfer_.x,
-                                          xfer_.sy + xfer_.y);
+        const uint64_t v =
+            mem_.ReadPixel(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx + xfer_.x, xfer_.sy + xfer_.y);
         if (++xfer_.x == xfer_.w) {
             xfer_.x = 0;
             if (++xfer_.y == xfer_.h)
@@ -523,8 +525,12 @@ void Gs::IoWrite32(uint32_t addr, uint32_t value) {
                                     : ((old & ~0xFFFFFFFFull) | value));
 }
 
-uint64_t Gs::IoRead64(uint32_t addr) { return ReadPrivileged(addr & 0x1FFF); }
+uint64_t Gs::IoRead64(uint32_t addr) {
+    return ReadPrivileged(addr & 0x1FFF);
+}
 
-void Gs::IoWrite64(uint32_t addr, uint64_t value) { WritePrivileged(addr & 0x1FFF, value); }
+void Gs::IoWrite64(uint32_t addr, uint64_t value) {
+    WritePrivileged(addr & 0x1FFF, value);
+}
 
 } // namespace hw

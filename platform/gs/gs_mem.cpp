@@ -18,8 +18,8 @@ constexpr uint8_t kGsBlockOrder32[4][8] = {{0, 1, 4, 5, 16, 17, 20, 21},
 constexpr uint8_t kGsBlockOrder16[8][4] = {{0, 2, 8, 10},    {1, 3, 9, 11},    {4, 6, 12, 14},
                                            {5, 7, 13, 15},   {16, 18, 24, 26}, {17, 19, 25, 27},
                                            {20, 22, 28, 30}, {21, 23, 29, 31}};
-constexpr uint8_t kGsBlockOrder16s[8][4] = {{0, 2, 16, 18},   {1, 3, 17, 19},   {8, 10, 24, 26},
-                                            {9, 11, 25, 27},  {4, 6, 20, 22},   {5, 7, 21, 23},
+constexpr uint8_t kGsBlockOrder16s[8][4] = {{0, 2, 16, 18},   {1, 3, 17, 19},  {8, 10, 24, 26},
+                                            {9, 11, 25, 27},  {4, 6, 20, 22},  {5, 7, 21, 23},
                                             {12, 14, 28, 30}, {13, 15, 29, 31}};
 
 namespace {
@@ -61,7 +61,8 @@ constexpr GsSwizzle Build() {
     for (uint32_t y = 0; y < 64; y++)
         for (uint32_t x = 0; x < 64; x++) {
             const uint32_t in = InBlock16(x & 15, y & 7);
-            const uint32_t b = kGsBlockOrder16[y >> 3][x >> 4], bs = kGsBlockOrder16s[y >> 3][x >> 4];
+            const uint32_t b = kGsBlockOrder16[y >> 3][x >> 4],
+                           bs = kGsBlockOrder16s[y >> 3][x >> 4];
             s.ct16[y * 64 + x] = static_cast<uint16_t>(b * 128 + in);
             s.ct16s[y * 64 + x] = static_cast<uint16_t>(bs * 128 + in);
             s.z16[y * 64 + x] = static_cast<uint16_t>((b ^ kZFlip) * 128 + in);
@@ -69,12 +70,12 @@ constexpr GsSwizzle Build() {
         }
     for (uint32_t y = 0; y < 64; y++)
         for (uint32_t x = 0; x < 128; x++)
-            s.t8[y * 128 + x] =
-                static_cast<uint16_t>(kGsBlockOrder32[y >> 4][x >> 4] * 256 + InBlock8(x & 15, y & 15));
+            s.t8[y * 128 + x] = static_cast<uint16_t>(kGsBlockOrder32[y >> 4][x >> 4] * 256 +
+                                                      InBlock8(x & 15, y & 15));
     for (uint32_t y = 0; y < 128; y++)
         for (uint32_t x = 0; x < 128; x++)
-            s.t4[y * 128 + x] =
-                static_cast<uint16_t>(kGsBlockOrder16[y >> 4][x >> 5] * 512 + InBlock4(x & 31, y & 15));
+            s.t4[y * 128 + x] = static_cast<uint16_t>(kGsBlockOrder16[y >> 4][x >> 5] * 512 +
+                                                      InBlock4(x & 31, y & 15));
     return s;
 }
 
@@ -107,7 +108,9 @@ uint32_t GsPsmBits(uint32_t p) {
     }
 }
 
-bool GsPsmValid(uint32_t p) { return GsPsmBits(p) != 0; }
+bool GsPsmValid(uint32_t p) {
+    return GsPsmBits(p) != 0;
+}
 
 const uint16_t *GsMemory::TableOf(uint32_t p) {
     switch (p) {
@@ -139,7 +142,9 @@ void GsMemory::Init() {
     Reset();
 }
 
-void GsMemory::Reset() { std::memset(mem_.get(), 0, kGsMemSize); }
+void GsMemory::Reset() {
+    std::memset(mem_.get(), 0, kGsMemSize);
+}
 
 uint32_t GsMemory::ReadPixel(uint32_t p, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y) const {
     x &= 2047;

@@ -64,13 +64,11 @@ class GsMemory {
     }
     static uint32_t Addr8(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y) {
         const uint32_t page = (x >> 7) + (y >> 6) * PagesAcross8(bw);
-        return (bp * 256 + page * 8192 + kGsSwizzle.t8[((y & 63) << 7) | (x & 127)]) &
-               0x3FFFFF;
+        return (bp * 256 + page * 8192 + kGsSwizzle.t8[((y & 63) << 7) | (x & 127)]) & 0x3FFFFF;
     }
     static uint32_t Addr4(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y) {
         const uint32_t page = (x >> 7) + (y >> 7) * PagesAcross8(bw);
-        return (bp * 512 + page * 16384 + kGsSwizzle.t4[((y & 127) << 7) | (x & 127)]) &
-               0x7FFFFF;
+        return (bp * 512 + page * 16384 + kGsSwizzle.t4[((y & 127) << 7) | (x & 127)]) & 0x7FFFFF;
     }
     // 128-wide pages: the buffer width counts 64 texels, so two per page.
     static uint32_t PagesAcross8(uint32_t bw) { return bw > 1 ? bw >> 1 : 1; }

@@ -74,7 +74,7 @@ struct Ctx {
     float lodK;    // K in levels
     bool lodFixed; // one level of detail for the whole primitive
     float fixedLod;
-    float primQ;   // Q of the kick vertex (for UV coordinates)
+    float primQ; // Q of the kick vertex (for UV coordinates)
     uint32_t scanmsk;
     int sx0, sx1, sy0, sy1;
 };
@@ -359,7 +359,9 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e, GsPrimType type) {
     (void)type;
 }
 
-int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int Clamp255(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 bool RowMasked(const Ctx &c, int y) {
     return (c.scanmsk == 2 && (y & 1) == 0) || (c.scanmsk == 3 && (y & 1) == 1);
@@ -400,8 +402,8 @@ inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
 }
 
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
-inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r, int g, int b, int a, int f,
-                 int u16, int v16, float lod) {
+inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r, int g, int b, int a, int f, int u16,
+                 int v16, float lod) {
     if (c.tme) {
         const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
         r = t & 255;
@@ -585,7 +587,9 @@ Attr Scaled(const Attr &d, double k) {
     return o;
 }
 
-int ToColour(float v) { return Clamp255(static_cast<int>(v)); }
+int ToColour(float v) {
+    return Clamp255(static_cast<int>(v));
+}
 
 uint32_t ToDepth(double z) {
     if (z <= 0)
@@ -664,7 +668,9 @@ int64_t CeilQuot(int64_t a, int64_t b) {
         q--;
     return q;
 }
-int CeilDiv16(int32_t v) { return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16)); }
+int CeilDiv16(int32_t v) {
+    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16));
+}
 
 // Fills [x0, x1) x [y0, y1) of a buffer with one value, keeping the bits of
 // keep; whole blocks are written as the 256 contiguous bytes they are.
@@ -750,9 +756,9 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
     }
     if (fbw) {
         const uint32_t a = c.fba ? (v.a | 0x80u) : v.a;
-        const uint32_t value = c.f16 ? ((v.r >> 3) | ((v.g >> 3) << 5) | ((v.b >> 3) << 10) |
-                                        ((a >> 7) << 15))
-                                     : (v.r | (v.g << 8) | (v.b << 16) | ((a & 255) << 24));
+        const uint32_t value =
+            c.f16 ? ((v.r >> 3) | ((v.g >> 3) << 5) | ((v.b >> 3) << 10) | ((a >> 7) << 15))
+                  : (v.r | (v.g << 8) | (v.b << 16) | ((a & 255) << 24));
         FillRect(c.mem, c.fpsm, c.fbp, c.fbw, x0, y0, x1, y1, value, keep);
     }
     return true;
@@ -764,8 +770,8 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
 bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
                         const GsVertex &b) {
     if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || c.mmin < 2) || c.fge || c.date || c.dither || c.scanmsk >= 2 ||
-        c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || c.mmin < 2) || c.fge || c.date || c.dither ||
+        c.scanmsk >= 2 || c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
         return false;
     if (c.abe && !c.pabe)
         return false;
@@ -868,8 +874,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
     dx.z = gx;
     dy.z = gy;
-    for (float Attr::*m : {&Attr::r, &Attr::g, &Attr::b, &Attr::a, &Attr::f, &Attr::s, &Attr::t,
-                           &Attr::q}) {
+    for (float Attr::*m :
+         {&Attr::r, &Attr::g, &Attr::b, &Attr::a, &Attr::f, &Attr::s, &Attr::t, &Attr::q}) {
         grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
         dx.*m = static_cast<float>(gx);
         dy.*m = static_cast<float>(gy);
@@ -912,7 +918,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         }
         if (lo > hi)
             continue;
-        const double px = static_cast<double>(lo) - v0.x / 16.0, py = static_cast<double>(y) - v0.y / 16.0;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
         Attr at = a0;
         Add(at, Scaled(dx, px));
         Add(at, Scaled(dy, py));
@@ -924,7 +931,9 @@ bool InScissor(const Ctx &c, int x, int y) {
     return x >= c.sx0 && x <= c.sx1 && y >= c.sy0 && y <= c.sy1 && !RowMasked(c, y);
 }
 
-int Round16(int32_t v) { return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 8, 16)); }
+int Round16(int32_t v) {
+    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 8, 16));
+}
 
 void Fragment(const Ctx &c, int x, int y, const Attr &at, const Flat &flat) {
     if (!InScissor(c, x, y))
@@ -935,8 +944,8 @@ void Fragment(const Ctx &c, int x, int y, const Attr &at, const Flat &flat) {
         Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16,
              Lod(c, c.fst ? c.primQ : at.q));
     else
-        Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b),
-             ToColour(at.a), ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
+        Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b), ToColour(at.a),
+             ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
 }
 
 // Lines step along the major axis, one pixel per step, leaving out the end

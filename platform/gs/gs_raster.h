@@ -11,12 +11,12 @@
 namespace hw {
 
 struct GsVertex {
-    int32_t x, y;   // window position in 1/16 pixel (XYOFFSET already taken off)
-    uint32_t z;     // depth as written
+    int32_t x, y; // window position in 1/16 pixel (XYOFFSET already taken off)
+    uint32_t z;   // depth as written
     uint8_t r, g, b, a;
-    uint8_t f;      // fog coefficient
-    float s, t, q;  // texture coordinates of ST and the Q of RGBAQ
-    int32_t u, v;   // texel position in 1/16 texel (UV)
+    uint8_t f;     // fog coefficient
+    float s, t, q; // texture coordinates of ST and the Q of RGBAQ
+    int32_t u, v;  // texel position in 1/16 texel (UV)
 };
 
 // The register values a primitive is drawn with (its context's, and the

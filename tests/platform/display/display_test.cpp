@@ -123,8 +123,8 @@ TEST_F(DisplayTest, MergedPictureMatchesGoldenBmp) {
     ASSERT_EQ(display.width(), 20);
     ASSERT_EQ(display.height(), 10);
     const std::string path = GoldenPath("display_merge.bmp");
-    const std::vector<uint8_t> bmp = EncodeBmp(display.width(), display.height(),
-                                               display.pixels().data());
+    const std::vector<uint8_t> bmp =
+        EncodeBmp(display.width(), display.height(), display.pixels().data());
     const char *rebase = std::getenv("ZO_REBASELINE");
     if (rebase && *rebase == '1') {
         ASSERT_TRUE(display.WriteBmp(path));

@@ -39,7 +39,7 @@ inline uint64_t Scissor(uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
 }
 // TEST: alpha test fields, then depth test (zte with method ztst).
 inline uint64_t TestReg(bool ate, uint32_t atst, uint32_t aref, uint32_t afail, bool zte,
-                     uint32_t ztst, bool date = false, bool datm = false) {
+                        uint32_t ztst, bool date = false, bool datm = false) {
     return ate | (atst << 1) | (aref << 4) | (afail << 12) | (date << 14) | (datm << 15) |
            (zte << 16) | (ztst << 17);
 }
@@ -64,7 +64,9 @@ inline uint64_t Trxpos(uint32_t sx, uint32_t sy, uint32_t dx, uint32_t dy, uint3
     return sx | (sy << 16) | (static_cast<uint64_t>(dx) << 32) | (static_cast<uint64_t>(dy) << 48) |
            (static_cast<uint64_t>(dir) << 59);
 }
-inline uint64_t Trxreg(uint32_t w, uint32_t h) { return w | (static_cast<uint64_t>(h) << 32); }
+inline uint64_t Trxreg(uint32_t w, uint32_t h) {
+    return w | (static_cast<uint64_t>(h) << 32);
+}
 
 class GsTest : public ::testing::Test {
   protected:

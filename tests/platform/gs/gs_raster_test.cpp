@@ -10,8 +10,8 @@ using namespace gstest;
 
 constexpr uint32_t kIip = 1 << 3, kTme = 1 << 4, kFge = 1 << 5, kAbe = 1 << 6, kFst = 1 << 8;
 
-std::string Coverage(GsTest &t, int w, int h, uint32_t (GsTest::*px)(int, int, uint32_t, uint32_t,
-                                                                      uint32_t) const) {
+std::string Coverage(GsTest &t, int w, int h,
+                     uint32_t (GsTest::*px)(int, int, uint32_t, uint32_t, uint32_t) const) {
     std::string s;
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++)
@@ -104,7 +104,9 @@ TEST_P(T8Sprite, TexturedFrom8BitTextureThroughColourTable) {
     for (int i = 0; i < 256; i++)
         tex[i / 8] |= static_cast<uint64_t>(i) << ((i % 8) * 8);
     Upload(0x400, 1, psm::kT8, 0, 0, 16, 16, tex);
-    auto colour = [](uint32_t i) { return i | ((255 - i) << 8) | ((i * 7 & 255) << 16) | (0x80u << 24); };
+    auto colour = [](uint32_t i) {
+        return i | ((255 - i) << 8) | ((i * 7 & 255) << 16) | (0x80u << 24);
+    };
     std::vector<uint64_t> clut(16 * 16 / 2);
     for (uint32_t p = 0; p < 256; p++) {
         const uint32_t i = (p & 0xE7) | ((p & 8) << 1) | ((p & 0x10) >> 1);
@@ -136,7 +138,8 @@ TEST_F(Raster, FourBitTextureWithStorageMode2TableAndOffset) {
     Upload(0x400, 1, psm::kT4, 0, 0, 16, 1, tex);
     std::vector<uint64_t> row(4);
     for (int i = 0; i < 16; i++) {
-        const uint64_t c = (i & 31) | (static_cast<uint64_t>(31 - i) << 10) | ((i & 1) ? 0x8000 : 0);
+        const uint64_t c =
+            (i & 31) | (static_cast<uint64_t>(31 - i) << 10) | ((i & 1) ? 0x8000 : 0);
         row[i / 4] |= c << ((i % 4) * 16);
     }
     Upload(0x800, 1, psm::kCt16, 16, 2, 16, 1, row);
@@ -202,18 +205,17 @@ TEST_P(Blending, MixesSourceAndDestination) {
     EXPECT_EQ(Px(2, 2), b.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Blending,
-    ::testing::Values(
-        // (Cs - Cd) x As >> 7 + Cd
-        Blend{Alpha(0, 1, 0, 1), false, true, 0x403264C8, 0x40295294},
-        // (Cs - 0) x FIX >> 7 + Cd, clamped or wrapped
-        Blend{Alpha(0, 2, 2, 1, 0x80), false, true, 0x00F0F0F0, 0x00FFFFFF},
-        Blend{Alpha(0, 2, 2, 1, 0x80), false, false, 0x00F0F0F0, 0x00103050},
-        // (Cd - Cs) x Ad >> 7 + 0
-        Blend{Alpha(1, 0, 1, 2), false, true, 0x00100810, 0x00103850},
-        // PABE: source alpha below 0x80 is not blended
-        Blend{Alpha(0, 2, 2, 1, 0x80), true, true, 0x40010101, 0x40010101}));
+INSTANTIATE_TEST_SUITE_P(Cases, Blending,
+                         ::testing::Values(
+                             // (Cs - Cd) x As >> 7 + Cd
+                             Blend{Alpha(0, 1, 0, 1), false, true, 0x403264C8, 0x40295294},
+                             // (Cs - 0) x FIX >> 7 + Cd, clamped or wrapped
+                             Blend{Alpha(0, 2, 2, 1, 0x80), false, true, 0x00F0F0F0, 0x00FFFFFF},
+                             Blend{Alpha(0, 2, 2, 1, 0x80), false, false, 0x00F0F0F0, 0x00103050},
+                             // (Cd - Cs) x Ad >> 7 + 0
+                             Blend{Alpha(1, 0, 1, 2), false, true, 0x00100810, 0x00103850},
+                             // PABE: source alpha below 0x80 is not blended
+                             Blend{Alpha(0, 2, 2, 1, 0x80), true, true, 0x40010101, 0x40010101}));
 
 struct AlphaCase {
     uint32_t atst, aref, afail;
@@ -336,7 +338,8 @@ class Textured : public GsTest {
         GsTest::SetUp();
         std::vector<uint64_t> tex(8 * 8 / 2);
         for (uint32_t i = 0; i < 64; i++)
-            tex[i / 2] |= static_cast<uint64_t>((i % 8) | ((i / 8) << 8) | 0xFF000000u) << ((i % 2) * 32);
+            tex[i / 2] |= static_cast<uint64_t>((i % 8) | ((i / 8) << 8) | 0xFF000000u)
+                          << ((i % 2) * 32);
         Upload(0x400, 1, psm::kCt32, 0, 0, 8, 8, tex);
         W(gsreg::kTex0_1, Tex0(0x400, 1, psm::kCt32, 3, 3, true, 1));
     }
@@ -364,14 +367,12 @@ TEST_P(WrapModes, MapCoordinatesOutsideTheTexture) {
 constexpr uint64_t Clamp(uint32_t wms, uint32_t minu, uint32_t maxu) {
     return wms | (minu << 4) | (static_cast<uint64_t>(maxu) << 14);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, WrapModes,
-                         ::testing::Values(WrapCase{Clamp(0, 0, 0), 9, 1},
-                                           WrapCase{Clamp(1, 0, 0), 12, 7},
-                                           WrapCase{Clamp(2, 2, 5), 0, 2},
-                                           WrapCase{Clamp(2, 2, 5), 7, 5},
-                                           WrapCase{Clamp(2, 2, 5), 3, 3},
-                                           WrapCase{Clamp(3, 3, 4), 9, 5},
-                                           WrapCase{Clamp(3, 1, 2), 5, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapModes,
+    ::testing::Values(WrapCase{Clamp(0, 0, 0), 9, 1}, WrapCase{Clamp(1, 0, 0), 12, 7},
+                      WrapCase{Clamp(2, 2, 5), 0, 2}, WrapCase{Clamp(2, 2, 5), 7, 5},
+                      WrapCase{Clamp(2, 2, 5), 3, 3}, WrapCase{Clamp(3, 3, 4), 9, 5},
+                      WrapCase{Clamp(3, 1, 2), 5, 3}));
 
 TEST_F(Textured, StqIsDividedPerPixel) {
     // Along a line from q 1 to q 0.25 with s/q from 0 to 1, the middle pixel
@@ -568,17 +569,20 @@ TEST_F(GsTest, MipmapLevelFollowsQOrK) {
         Upload(base[n], 1, psm::kCt32, 0, 0, size, size, img);
     }
     W(gsreg::kTex0_1, Tex0(base[0], 1, psm::kCt32, 3, 3, true, 1));
-    W(gsreg::kMiptbp1_1, base[1] | (1ull << 14) | (static_cast<uint64_t>(base[2]) << 20) | (1ull << 34));
+    W(gsreg::kMiptbp1_1,
+      base[1] | (1ull << 14) | (static_cast<uint64_t>(base[2]) << 20) | (1ull << 34));
     const struct {
         uint64_t tex1;
         float q;
         uint32_t want;
     } cases[] = {
-        {(2 << 2) | (2 << 6), 1.0f, colour[0]},    {(2 << 2) | (2 << 6), 0.5f, colour[1]},
-        {(2 << 2) | (2 << 6), 0.25f, colour[2]},   {(2 << 2) | (2 << 6), 0.125f, colour[2]},
+        {(2 << 2) | (2 << 6), 1.0f, colour[0]},
+        {(2 << 2) | (2 << 6), 0.5f, colour[1]},
+        {(2 << 2) | (2 << 6), 0.25f, colour[2]},
+        {(2 << 2) | (2 << 6), 0.125f, colour[2]},
         {1 | (2 << 2) | (2 << 6) | (16ull << 32), 1.0f, colour[1]}, // fixed K = 1
-        {(2 << 2) | (0 << 6), 0.25f, colour[0]},   // minification without levels
-        {(2 << 2) | (2 << 6) | (1 << 19), 0.5f, colour[2]}, // L = 1 doubles the level
+        {(2 << 2) | (0 << 6), 0.25f, colour[0]},                    // minification without levels
+        {(2 << 2) | (2 << 6) | (1 << 19), 0.5f, colour[2]},         // L = 1 doubles the level
     };
     int x = 0;
     for (const auto &c : cases) {
