@@ -70,6 +70,8 @@ uint64_t Gs::AttrBits() const {
 }
 
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
+    if (reg == gsreg::kNop)
+        return;
     if (reg >= gsreg::kCount) {
         Misuse("write to an unknown register");
         return;

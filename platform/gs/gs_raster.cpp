@@ -101,13 +101,17 @@ uint32_t Lookup(const Tex &t, uint32_t i) {
 uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     switch (t.psm) {
     case psm::kCt32:
+    case psm::kZ32: // depth read as colour
         return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
-    case psm::kCt24: {
+    case psm::kCt24:
+    case psm::kZ24: {
         const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
         return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
     }
     case psm::kCt16:
     case psm::kCt16s:
+    case psm::kZ16:
+    case psm::kZ16s:
         return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
     case psm::kT8:
         return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));

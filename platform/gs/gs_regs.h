@@ -29,6 +29,7 @@ constexpr uint32_t kPrim = 0x00, kRgbaq = 0x01, kSt = 0x02, kUv = 0x03, kXyzf2 =
                    kBitbltbuf = 0x50, kTrxpos = 0x51, kTrxreg = 0x52, kTrxdir = 0x53, kHwreg = 0x54,
                    kSignal = 0x60, kFinish = 0x61, kLabel = 0x62;
 constexpr uint32_t kCount = 0x63;
+constexpr uint32_t kNop = 0x7F; // an A+D write here does nothing
 } // namespace gsreg
 
 // Privileged registers: offsets from kGsPrivBase.

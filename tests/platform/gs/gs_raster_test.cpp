@@ -525,6 +525,7 @@ TEST_F(GsTest, Xyz3AddsWithoutDrawingAndPrimResetsTheQueue) {
     W(gsreg::kXyz2, Xyz(0, 0, 0));
     Prim(3);
     W(gsreg::kXyz2, Xyz(0, 0, 0));
+    W(gsreg::kNop, ~0ull); // an A+D no-operation
     EXPECT_EQ(rec.prims.size(), 1u);
     gs->SetBackend(nullptr);
 }
