@@ -603,6 +603,14 @@ uint32_t ToDepth(double z) {
     return static_cast<uint32_t>(z);
 }
 
+// Floor without the library call; coordinates far outside the texture only
+// need to stay far outside.
+inline int FloorToInt(float v) {
+    v = std::max(-1.0e9f, std::min(1.0e9f, v));
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Texture coordinates of an interpolant in 1/16 texel.
 inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
     if (!c.tme) {
@@ -615,8 +623,8 @@ inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
         return;
     }
     const float q = at.q != 0.0f ? at.q : 1.0f;
-    u16 = static_cast<int>(std::floor(at.s / q * static_cast<float>(c.tex.w * 16)));
-    v16 = static_cast<int>(std::floor(at.t / q * static_cast<float>(c.tex.h * 16)));
+    u16 = FloorToInt(at.s / q * static_cast<float>(c.tex.w * 16));
+    v16 = FloorToInt(at.t / q * static_cast<float>(c.tex.h * 16));
 }
 
 // The flat colour of a primitive replaces the interpolated one.
