@@ -239,7 +239,7 @@ uint32_t Mask16(uint32_t m) {
     return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
 }
 
-void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e, GsPrimType type) {
+void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.mem = mem;
     c.words = mem->Words();
     c.halves = mem->Halves();
@@ -360,7 +360,6 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e, GsPrimType type) {
     c.sx1 = static_cast<int>(gsf::Scax1(e.scissor));
     c.sy0 = static_cast<int>(gsf::Scay0(e.scissor));
     c.sy1 = static_cast<int>(gsf::Scay1(e.scissor));
-    (void)type;
 }
 
 int Clamp255(int v) {
@@ -982,7 +981,7 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
 
 void GsRasterizer::Draw(const GsPrimitive &p) {
     Ctx c;
-    Decode(c, mem_, p.env, p.type);
+    Decode(c, mem_, p.env);
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::Aa1(p.env.prim) && !aaLogged_) {
         aaLogged_ = true;

@@ -602,3 +602,43 @@ TEST_F(GsTest, MipmapLevelFollowsQOrK) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace gstest;
+
+TEST_F(GsTest, ScanMaskSkipsEvenOrOddRows) {
+    for (uint32_t msk : {2u, 3u}) {
+        W(gsreg::kScanmsk, msk);
+        const int x0 = msk == 2 ? 0 : 8;
+        Sprite(x0, 0, x0 + 4, 4, 0xFFFFFFFF);
+        Prim(3);
+        Vertex(x0 + 16, 0);
+        Vertex(x0 + 24, 0);
+        Vertex(x0 + 16, 8);
+        for (int y = 0; y < 4; y++) {
+            const bool drawn = (y & 1) == (msk == 2 ? 1 : 0);
+            EXPECT_EQ(Px(x0 + 1, y) != 0, drawn) << msk << " " << y;
+            EXPECT_EQ(Px(x0 + 17, y) != 0, drawn) << msk << " " << y;
+        }
+    }
+}
+
+TEST_F(GsTest, Tex2ChangesOnlyTheFormatAndColourTableFields) {
+    gs->memory().WritePixel(psm::kCt16, 0x900, 1, 0, 0, 0x1234);
+    W(gsreg::kTex0_2, Tex0(0x400, 3, psm::kCt32, 5, 6, true, 2));
+    W(gsreg::kTex2_2, Tex0(0x3FFF, 63, psm::kT4, 15, 15, false, 3, 0x900, psm::kCt16, 0, 2, 1));
+    const uint64_t t = gs->Register(gsreg::kTex0_2);
+    EXPECT_EQ(gsf::Tbp0(t), 0x400u);
+    EXPECT_EQ(gsf::Tbw(t), 3u);
+    EXPECT_EQ(gsf::Tw(t), 5u);
+    EXPECT_EQ(gsf::Th(t), 6u);
+    EXPECT_TRUE(gsf::Tcc(t));
+    EXPECT_EQ(gsf::Tfx(t), 2u);
+    EXPECT_EQ(gsf::TexPsm(t), psm::kT4);
+    EXPECT_EQ(gsf::Cbp(t), 0x900u);
+    EXPECT_EQ(gsf::Csa(t), 2u);
+    EXPECT_EQ(gs->Clut()[32], 0x1234); // loaded at entry 2 x 16
+}
+
+} // namespace
