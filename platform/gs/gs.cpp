@@ -387,7 +387,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
                         break;
                 }
             }
-        } else if (bits == 32 && xfer_.psm != psm::kT8h) {
+        } else if (bits == 32) {
             const uint16_t *tbl = GsMemory::TableOf(xfer_.psm);
             uint32_t *words = mem_.Words();
             for (int i = 0; i < 2 && xfer_.dir == 0; i++) {

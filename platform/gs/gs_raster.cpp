@@ -650,17 +650,16 @@ int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 // floor(a / b) and ceil(a / b) for b > 0 without a 64-bit division (a
-// library call on this target): a truncated double estimate, clamped to the
-// coordinate range, corrected with multiplications. Callers clamp the result
-// to the scissor, so a clamped estimate is exact enough.
-int64_t Estimate(int64_t a, int64_t b) {
-    const double q = static_cast<double>(a) / static_cast<double>(b);
+// library call on this target): an estimate from the reciprocal of b, exact
+// to within one, corrected with multiplications. Far outside the 2048-pixel
+// coordinate space only the side matters, and callers clamp to the scissor.
+constexpr int64_t kFar = 8000;
+int64_t Estimate(int64_t a, double inv) {
+    const double q = static_cast<double>(a) * inv;
     return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
 }
-// Far outside the 2048-pixel coordinate space only the side matters.
-constexpr int64_t kFar = 8000;
-int64_t FloorQuot(int64_t a, int64_t b) {
-    int64_t q = Estimate(a, b);
+int64_t FloorQuot(int64_t a, int64_t b, double inv) {
+    int64_t q = Estimate(a, inv);
     if (q < -kFar || q > kFar)
         return q;
     while (q * b > a)
@@ -669,8 +668,8 @@ int64_t FloorQuot(int64_t a, int64_t b) {
         q++;
     return q;
 }
-int64_t CeilQuot(int64_t a, int64_t b) {
-    int64_t q = Estimate(a, b);
+int64_t CeilQuot(int64_t a, int64_t b, double inv) {
+    int64_t q = Estimate(a, inv);
     if (q < -kFar || q > kFar)
         return q;
     while (q * b < a)
@@ -902,6 +901,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
     struct Edge {
         int64_t dx, dy, ax, ay, bias;
+        double inv; // 1 / (16 |dy|)
     } e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
@@ -911,6 +911,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         e[i].ay = a.y;
         // Top and left edges own their pixels.
         e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
+        e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
     }
     for (int y = y0; y <= y1; y++) {
         if (RowMasked(c, y))
@@ -921,9 +922,9 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
             // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0, X = 16 x
             const int64_t k = g.dx * (Y - g.ay) + g.dy * g.ax + g.bias;
             if (g.dy < 0)
-                lo = std::max(lo, CeilQuot(-k, -g.dy * 16));
+                lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
             else if (g.dy > 0)
-                hi = std::min(hi, FloorQuot(k, g.dy * 16));
+                hi = std::min(hi, FloorQuot(k, g.dy * 16, g.inv));
             else if (k < 0)
                 hi = lo - 1;
         }
