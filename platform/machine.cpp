@@ -32,8 +32,7 @@ bool Machine::Init(const Config &config) {
     hostfs.SetRoot(config.hostRoot);
     gs.Init();
     display.Init(&gs);
-    // The GS privileged range joins the register bus when the bus is wired:
-    // bus.Map(kGsPrivBase, kGsPrivSize, &gs).
+    // Not yet on the bus (it lands with the bus): bus.Map(kGsPrivBase, kGsPrivSize, &gs);
     return true;
 }
 
