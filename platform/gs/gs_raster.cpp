@@ -984,6 +984,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     Ctx c;
     Decode(c, mem_, p.env);
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
+    if (gsf::Tme(p.env.prim) && gsf::Mtba(p.env.tex1) && !mtbaLogged_) {
+        mtbaLogged_ = true;
+        std::fprintf(stderr, "hw: gs: not modelled: automatic mipmap bases (MIPTBP1 used)\n");
+    }
     if (gsf::Aa1(p.env.prim) && !aaLogged_) {
         aaLogged_ = true;
         std::fprintf(stderr, "hw: gs: not modelled: antialiased edges (drawn without)\n");

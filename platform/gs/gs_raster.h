@@ -50,6 +50,7 @@ class GsRasterizer final : public GsRasterBackend {
   private:
     GsMemory *mem_ = nullptr;
     bool aaLogged_ = false;
+    bool mtbaLogged_ = false;
 };
 
 } // namespace hw
