@@ -594,12 +594,15 @@ int ToColour(float v) {
     return Clamp255(static_cast<int>(v));
 }
 
+// Through signed 32-bit conversions, which are single instructions here.
 uint32_t ToDepth(double z) {
     if (z <= 0)
         return 0;
     if (z >= 4294967295.0)
         return 0xFFFFFFFF;
-    return static_cast<uint32_t>(z);
+    if (z < 2147483648.0)
+        return static_cast<uint32_t>(static_cast<int32_t>(z));
+    return static_cast<uint32_t>(static_cast<int32_t>(z - 2147483648.0)) + 0x80000000u;
 }
 
 // Floor without the library call; coordinates far outside the texture only
@@ -913,14 +916,21 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
         e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
     }
+    // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0 with X = 16 x, that
+    // is dy * 16 x <= k; k steps by 16 dx a row.
+    int64_t ks[3];
+    for (int i = 0; i < 3; i++)
+        ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     for (int y = y0; y <= y1; y++) {
+        int64_t k3[3] = {ks[0], ks[1], ks[2]};
+        for (int i = 0; i < 3; i++)
+            ks[i] += e[i].dx * 16;
         if (RowMasked(c, y))
             continue;
-        const int64_t Y = static_cast<int64_t>(y) * 16;
         int64_t lo = bx0, hi = bx1;
-        for (const Edge &g : e) {
-            // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0, X = 16 x
-            const int64_t k = g.dx * (Y - g.ay) + g.dy * g.ax + g.bias;
+        for (int i = 0; i < 3; i++) {
+            const Edge &g = e[i];
+            const int64_t k = k3[i];
             if (g.dy < 0)
                 lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
             else if (g.dy > 0)
