@@ -642,3 +642,51 @@ TEST_F(GsTest, Tex2ChangesOnlyTheFormatAndColourTableFields) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace gstest;
+
+// Whatever the engine writes, drawing stays inside local memory and ends:
+// random registers and vertices, every primitive type and format.
+TEST_F(GsTest, RandomRegistersAndVerticesDrawSafely) {
+    uint32_t seed = 2024;
+    auto rnd = [&seed] {
+        seed = seed * 1664525 + 1013904223;
+        return seed;
+    };
+    auto rnd64 = [&] { return (static_cast<uint64_t>(rnd()) << 32) | rnd(); };
+    const uint32_t regs[] = {
+        gsreg::kFrame_1,   gsreg::kZbuf_1,    gsreg::kTex0_1,  gsreg::kTex1_1,
+        gsreg::kClamp_1,   gsreg::kTest_1,    gsreg::kAlpha_1, gsreg::kScissor_1,
+        gsreg::kTexa,      gsreg::kDimx,      gsreg::kDthe,    gsreg::kXyoffset_1,
+        gsreg::kMiptbp1_1, gsreg::kMiptbp2_1, gsreg::kTexclut, gsreg::kFogcol,
+        gsreg::kPabe,      gsreg::kFba_1,     gsreg::kScanmsk, gsreg::kColclamp};
+    uint32_t x0 = 0, y0 = 0;
+    for (int i = 0; i < 3000; i++) {
+        W(regs[rnd() % (sizeof regs / sizeof regs[0])], rnd64());
+        if (rnd() % 2) { // small areas, so the test stays quick
+            x0 = rnd() % 2000;
+            y0 = rnd() % 2000;
+            W(gsreg::kScissor_1, Scissor(x0, x0 + rnd() % 48, y0, y0 + rnd() % 48));
+            W(gsreg::kXyoffset_1, 0);
+        }
+        W(gsreg::kPrim, rnd() & 0x7FF);
+        for (int v = 0; v < 3; v++) {
+            W(gsreg::kRgbaq, rnd64());
+            W(gsreg::kSt, rnd64());
+            W(gsreg::kUv, rnd64());
+            const uint64_t xy =
+                ((x0 + rnd() % 80) * 16 - 128 + rnd() % 16) |
+                (static_cast<uint64_t>((y0 + rnd() % 80) * 16 - 128 + rnd() % 16) << 16);
+            W(rnd() & 1 ? gsreg::kXyz2 : gsreg::kXyzf2,
+              (rnd() % 4 ? xy : rnd64() & 0xFFFFFFFF) | (rnd64() & ~0xFFFFFFFFull));
+        }
+    }
+    int written = 0;
+    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+        written += gs->memory().Word(i) != 0;
+    EXPECT_GT(written, 10000); // it did draw
+}
+
+} // namespace
