@@ -253,4 +253,32 @@ TEST_F(GsTest, LocalCopyBetweenBuffersAndFormats) {
             EXPECT_EQ(Px(70 + x, 33 + y, psm::kCt16s, 320, 2), 0x1000u + y * 16 + x);
 }
 
+// Random transfer set-ups in every direction stay inside local memory.
+TEST_F(GsTest, RandomTransfersStayInsideLocalMemory) {
+    uint32_t seed = 77;
+    auto rnd = [&seed] {
+        seed = seed * 1664525 + 1013904223;
+        return seed;
+    };
+    std::vector<uint64_t> data(512);
+    for (auto &w : data)
+        w = (static_cast<uint64_t>(rnd()) << 32) | rnd();
+    const uint32_t formats[] = {psm::kCt32, psm::kCt24, psm::kCt16, psm::kCt16s, psm::kT8,
+                                psm::kT4,   psm::kT8h,  psm::kT4hl, psm::kT4hh,  psm::kZ32,
+                                psm::kZ24,  psm::kZ16,  psm::kZ16s, 0x3F};
+    for (int i = 0; i < 300; i++) {
+        const uint32_t f1 = formats[rnd() % 14], f2 = formats[rnd() % 14];
+        W(gsreg::kBitbltbuf,
+          Bitbltbuf(rnd() & 0x3FFF, rnd() & 63, f1, rnd() & 0x3FFF, rnd() & 63, f2));
+        W(gsreg::kTrxpos,
+          Trxpos(rnd() & 2047, rnd() & 2047, rnd() & 2047, rnd() & 2047, rnd() & 3));
+        W(gsreg::kTrxreg, Trxreg(rnd() % 40, rnd() % 40));
+        W(gsreg::kTrxdir, rnd() % 4);
+        gs->WriteImage(data.data(), rnd() % 512);
+        std::vector<uint64_t> out(rnd() % 512 + 1);
+        gs->ReadImage(out.data(), static_cast<uint32_t>(out.size()));
+    }
+    SUCCEED();
+}
+
 } // namespace
