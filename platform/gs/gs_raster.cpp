@@ -405,8 +405,9 @@ inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
 }
 
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
-inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r, int g, int b, int a, int f, int u16,
-                 int v16, float lod) {
+__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
+                                                int g, int b, int a, int f, int u16, int v16,
+                                                float lod) {
     if (c.tme) {
         const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
         r = t & 255;
@@ -635,18 +636,46 @@ struct Flat {
     int r, g, b, a;
 };
 
-void Span(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+// One span with the interpolants the primitive uses stepped, the rest left.
+template <bool kGouraud, bool kTex, bool kFog>
+void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
     for (int x = x0; x <= x1; x++) {
-        int u16, v16;
-        TexCoord(c, at, u16, v16);
-        if (flat.on)
-            Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16,
-                 Lod(c, c.fst ? c.primQ : at.q));
-        else
+        int u16 = 0, v16 = 0;
+        float lod = 0.0f;
+        if (kTex) {
+            TexCoord(c, at, u16, v16);
+            lod = Lod(c, c.fst ? c.primQ : at.q);
+        }
+        const int f = kFog ? ToColour(at.f) : 255;
+        if (kGouraud)
             Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b),
-                 ToColour(at.a), ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
-        Add(at, dx);
+                 ToColour(at.a), f, u16, v16, lod);
+        else
+            Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, f, u16, v16, lod);
+        at.z += dx.z;
+        if (kGouraud) {
+            at.r += dx.r;
+            at.g += dx.g;
+            at.b += dx.b;
+            at.a += dx.a;
+        }
+        if (kFog)
+            at.f += dx.f;
+        if (kTex) {
+            at.s += dx.s;
+            at.t += dx.t;
+            at.q += dx.q;
+        }
     }
+}
+
+void Span(const Ctx &c, int y, int x0, int x1, const Attr &at, const Attr &dx, const Flat &flat) {
+    using Fn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+    static constexpr Fn kSpans[8] = {SpanOf<false, false, false>, SpanOf<false, false, true>,
+                                     SpanOf<false, true, false>,  SpanOf<false, true, true>,
+                                     SpanOf<true, false, false>,  SpanOf<true, false, true>,
+                                     SpanOf<true, true, false>,   SpanOf<true, true, true>};
+    kSpans[(flat.on ? 0 : 4) | (c.tme ? 2 : 0) | (c.fge ? 1 : 0)](c, y, x0, x1, at, dx, flat);
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
