@@ -80,3 +80,23 @@ TEST_F(Priv, BusAccessesByHalves) {
 }
 
 } // namespace
+
+#include "platform/machine.h"
+
+namespace {
+
+TEST(GsMachine, TheBootedMachineHoldsAGsAndItsDisplay) {
+    hw::Machine *m = hw::Current();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->gs.LocalMemory(), nullptr);
+    m->gs.memory().WritePixel(hw::psm::kCt32, 0, 1, 0, 0, 0x00123456);
+    m->gs.WritePrivileged(hw::gspriv::kPmode, 2);
+    m->gs.WritePrivileged(hw::gspriv::kDispfb2, 1 << 9);
+    m->gs.WritePrivileged(hw::gspriv::kDisplay2, 0);
+    m->display.Capture();
+    ASSERT_EQ(m->display.width(), 1);
+    EXPECT_EQ(m->display.Pixel(0, 0), 0x123456u);
+    m->gs.WritePrivileged(hw::gspriv::kPmode, 0);
+}
+
+} // namespace
