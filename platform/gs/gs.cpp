@@ -6,14 +6,16 @@
 // end, so pixel production never looks at the register file.
 #include "platform/gs/gs.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace hw {
 
 namespace {
 
+constexpr LogCategory kLog{"gs"};
 constexpr uint32_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
 
 bool Indexed(uint32_t p) {
@@ -56,7 +58,7 @@ void Gs::Misuse(const char *what) {
     if (misuseLogged_ >= 16)
         return;
     misuseLogged_++;
-    std::fprintf(stderr, "hw: gs: engine misuse: %s\n", what);
+    Log(kLog, LogKind::kMisuse, "%s", what);
 }
 
 void Gs::Raise(uint64_t bit) {

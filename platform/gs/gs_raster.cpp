@@ -8,14 +8,17 @@
 // block at a time (a block is contiguous memory in every format).
 #include "platform/gs/gs_raster.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace hw {
 
 namespace {
+
+constexpr LogCategory kLog{"gs"};
 
 struct Tex {
     uint32_t psm, tbp, tbw;
@@ -1025,11 +1028,11 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::Tme(p.env.prim) && gsf::Mtba(p.env.tex1) && !mtbaLogged_) {
         mtbaLogged_ = true;
-        std::fprintf(stderr, "hw: gs: not modelled: automatic mipmap bases (MIPTBP1 used)\n");
+        Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
     }
     if (gsf::Aa1(p.env.prim) && !aaLogged_) {
         aaLogged_ = true;
-        std::fprintf(stderr, "hw: gs: not modelled: antialiased edges (drawn without)\n");
+        Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
     }
     switch (p.type) {
     case GsPrimType::kPoint: {
