@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace hw {
@@ -10,18 +9,6 @@ namespace hw {
 namespace {
 Machine *g_machine = nullptr;
 
-struct MainArgs {
-    int (*entry)(int, char **);
-    int argc;
-    char **argv;
-    int status;
-};
-
-void *MainThread(void *p) {
-    auto *a = static_cast<MainArgs *>(p);
-    a->status = a->entry(a->argc, a->argv);
-    return nullptr;
-}
 } // namespace
 
 bool Machine::Init(const Config &config) {
@@ -29,6 +16,9 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    clock.Init(config.virtualTime);
+    sched.Init(&clock);
+    kernel.Init(this);
     return true;
 }
 
@@ -57,20 +47,7 @@ void Halt() {
 }
 
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv) {
-    Boot();
-    MainArgs args{entry, argc, argv, 0};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, reinterpret_cast<void *>(static_cast<uintptr_t>(kMainStackBase)),
-                          kMainStackSize);
-    pthread_t t;
-    if (pthread_create(&t, &attr, MainThread, &args) != 0) {
-        std::fprintf(stderr, "hw: cannot start the main console thread\n");
-        std::_Exit(2);
-    }
-    pthread_attr_destroy(&attr);
-    pthread_join(t, nullptr);
-    return args.status;
+    return Boot().kernel.RunMain(entry, argc, argv);
 }
 
 void ConsolePrint(const char *text) {

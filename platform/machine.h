@@ -1,9 +1,12 @@
 #pragma once
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include "platform/clock/clock.h"
+#include "platform/clock/scheduler.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
 #include "platform/mem/memory.h"
+#include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
 
 namespace hw {
@@ -23,6 +26,9 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    Clock clock;
+    Scheduler sched;
+    Kernel kernel;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
@@ -46,8 +52,8 @@ Machine *Current();
 Machine &Boot(const Config &config = Config());
 void Halt();
 
-// Runs entry on the main console thread (stack: the top 64 KB of main
-// memory) and returns its status; the calling host thread waits.
+// Runs entry on the main console thread (thread 1, stack: the top 64 KB of
+// main memory) and returns its status; the calling host thread waits.
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv);
 
 // Status with which the process ends at a trap that no hook takes.
@@ -57,6 +63,6 @@ constexpr int kTrapExitStatus = 3;
 void ConsolePrint(const char *text);
 void KernelPrint(const char *text);
 void Breakpoint();                // the trap: the hook resumes, else the program ends
-[[noreturn]] void Exit(int status); // program exit with status
+[[noreturn]] void Exit(int status); // program exit with status, from any thread
 
 } // namespace hw
