@@ -50,7 +50,9 @@ int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv) {
     return Boot().kernel.RunMain(entry, argc, argv);
 }
 
+// Prints are calls into the model, so interrupt points as well.
 void ConsolePrint(const char *text) {
+    kernel::Poll();
     if (g_machine)
         g_machine->console.Print(text);
     else
@@ -58,6 +60,7 @@ void ConsolePrint(const char *text) {
 }
 
 void KernelPrint(const char *text) {
+    kernel::Poll();
     if (g_machine)
         g_machine->console.KernelPrint(text);
     else

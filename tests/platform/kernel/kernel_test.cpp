@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,7 @@ struct PriorityCase {
     std::vector<int> priorities; // started in this order
     std::string expected;        // order in which they run
 };
+void PrintTo(const PriorityCase &c, std::ostream *os) { *os << "runs " << c.expected; }
 
 class KernelPriority : public KernelTest, public testing::WithParamInterface<PriorityCase> {};
 
@@ -163,6 +165,9 @@ struct PollCase {
     std::vector<int> signalsThenPolls; // +1 signal, -1 poll; expected results below
     std::vector<bool> succeeded;
 };
+void PrintTo(const PollCase &c, std::ostream *os) {
+    *os << "max " << c.maxCount << " init " << c.initCount << " ops " << c.signalsThenPolls.size();
+}
 
 class KernelPoll : public KernelTest, public testing::WithParamInterface<PollCase> {};
 
@@ -264,6 +269,59 @@ TEST_F(KernelTest, VirtualTimeJumpsToTheNextEventAndIsDeterministic) {
     }
 }
 
+// A time slice as the background loader takes it: the main thread resumes
+// a spinning low-priority thread, arms a line alarm and waits; the alarm's
+// signal brings the main thread back, which suspends the spinner. The spinner
+// masks interrupts around its "locked" sections, so the slice ends outside them.
+struct Slice {
+    int sema = 0;
+    bool locked = false;
+    bool endedInLock = false;
+    int rounds = 0;
+    bool stop = false;
+};
+void Spin(void *p) {
+    auto *s = static_cast<Slice *>(p);
+    while (!s->stop) {
+        k::DisableInterrupts();
+        s->locked = true;
+        for (int i = 0; i < 50; ++i)
+            k::Poll();
+        s->locked = false;
+        k::EnableInterrupts();
+        ++s->rounds;
+    }
+}
+
+TEST_F(KernelTest, AlarmEndsASliceOfASpinningThreadOutsideItsLockedSections) {
+    Slice s;
+    s.sema = k::CreateSema(1, 0);
+    k::ChangeThreadPriority(hw::kThreadSelf, 1);
+    int bg = Spawn(Spin, 2, &s);
+    k::StartThread(bg);
+    k::SuspendThread(bg);
+    for (int slice = 0; slice < 3; ++slice) {
+        int before = s.rounds;
+        uint64_t t0 = k::SystemTime();
+        k::ResumeThread(bg);
+        k::SetAlarmLines(20, [](int, void *p) {
+            auto *sl = static_cast<Slice *>(p);
+            sl->endedInLock |= sl->locked;
+            k::SignalSemaIntr(sl->sema);
+        }, &s);
+        k::WaitSema(s.sema);
+        k::SuspendThread(bg);
+        uint64_t spent = k::SystemTime() - t0;
+        EXPECT_GT(s.rounds, before);
+        EXPECT_GE(spent, 20u * hw::kNtscLineCycles);
+        EXPECT_LT(spent, 20u * hw::kNtscLineCycles + 60 * hw::kCallCycles);
+    }
+    EXPECT_FALSE(s.endedInLock);
+    s.stop = true;
+    k::ResumeThread(bg); // ends in the fixture's tear-down
+    k::DeleteSema(s.sema);
+}
+
 struct Chain {
     std::string calls;
     int stopAt = -1;
@@ -313,6 +371,7 @@ struct ChainCase {
     int stopAt;
     std::string expected;
 };
+void PrintTo(const ChainCase &c, std::ostream *os) { *os << "calls " << c.expected; }
 
 class KernelChain : public KernelTest, public testing::WithParamInterface<ChainCase> {};
 
