@@ -62,7 +62,7 @@ constexpr int kTrapExitStatus = 3;
 // Kernel-side services the engine calls directly.
 void ConsolePrint(const char *text);
 void KernelPrint(const char *text);
-void Breakpoint();                // the trap: the hook resumes, else the program ends
+void Breakpoint();                  // the trap: the hook resumes, else the program ends
 [[noreturn]] void Exit(int status); // program exit with status, from any thread
 
 } // namespace hw

@@ -18,8 +18,8 @@ void Clock::Reset() {
 uint64_t Clock::Now() const {
     if (virtual_)
         return now_.load(std::memory_order_relaxed);
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                   base_)
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::steady_clock::now() - base_)
                   .count();
     if (ns < 0)
         return 0;

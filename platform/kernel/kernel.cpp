@@ -512,8 +512,8 @@ int Kernel::ReferThreadStatus(int id, ThreadInfo *info) {
     if (!t)
         return kErrUnknownId;
     if (info)
-        *info = ThreadInfo{t->state, t->priority, t->initPriority, t->waitKind,
-                           t->waitId,  t->wakeupCount, t->entry, t->stack, t->stackSize};
+        *info = ThreadInfo{t->state,       t->priority, t->initPriority, t->waitKind, t->waitId,
+                           t->wakeupCount, t->entry,    t->stack,        t->stackSize};
     return t->id;
 }
 

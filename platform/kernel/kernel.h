@@ -96,7 +96,8 @@ constexpr int kMaxAlarms = 64;               // ids 1..64
 constexpr int kDeadlockExitStatus = 4;
 
 using ThreadEntry = void (*)(void *arg);
-using IntrHandler = int (*)(int cause, void *arg); // DMA: cause is the channel; non-zero ends the chain
+using IntrHandler = int (*)(int cause,
+                            void *arg); // DMA: cause is the channel; non-zero ends the chain
 using AlarmHandler = void (*)(int alarm, void *arg);
 using HostCallback = void (*)(void *arg);
 
@@ -133,9 +134,9 @@ class Kernel {
     // Threads. The stack is [stack, stack + size) in main memory, 16-byte
     // aligned, at least kMinThreadStack, clear of the main thread's stack.
     int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
-    int StartThread(int id);  // dormant -> ready, at its initial priority
-    int ExitThread();         // ends the caller (dormant); returns only on failure
-    int DeleteThread(int id); // dormant only
+    int StartThread(int id);   // dormant -> ready, at its initial priority
+    int ExitThread();          // ends the caller (dormant); returns only on failure
+    int DeleteThread(int id);  // dormant only
     int SuspendThread(int id); // not nested: a second suspend fails with kErrState
     int ResumeThread(int id);
     int ChangeThreadPriority(int id, int priority); // the previous priority
@@ -190,8 +191,8 @@ class Kernel {
     bool InInterrupt(); // true inside handlers, alarms, events and posts
 
     // Time.
-    uint64_t SystemTime(); // bus cycles since boot
-    void Poll();           // an interrupt point for long loops
+    uint64_t SystemTime();       // bus cycles since boot
+    void Poll();                 // an interrupt point for long loops
     void Spend(uint64_t cycles); // a modelled duration (virtual time), then an interrupt point
 
     // Host threads (thread-safe, see above).
@@ -286,8 +287,8 @@ class Kernel {
     int nextHandlerId_ = 1;
     std::deque<Post> posts_;
     int hostWork_ = 0;
-    int running_ = 0;      // baton holder; 0 while idle or before thread 1
-    pthread_t owner_{};    // the host thread allowed to call in
+    int running_ = 0;   // baton holder; 0 while idle or before thread 1
+    pthread_t owner_{}; // the host thread allowed to call in
     bool ownerValid_ = false;
     int intrDepth_ = 0;
     int64_t orderHead_ = 0, orderTail_ = 0; // ready-queue positions

@@ -89,7 +89,9 @@ int Kernel::SignalSema(int id) {
     return id;
 }
 
-int Kernel::SignalSemaIntr(int id) { return SignalSema(id); }
+int Kernel::SignalSemaIntr(int id) {
+    return SignalSema(id);
+}
 
 int Kernel::PollSema(int id) {
     Lock lk(mu_);

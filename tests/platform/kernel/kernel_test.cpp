@@ -63,7 +63,9 @@ struct PriorityCase {
     std::vector<int> priorities; // started in this order
     std::string expected;        // order in which they run
 };
-void PrintTo(const PriorityCase &c, std::ostream *os) { *os << "runs " << c.expected; }
+void PrintTo(const PriorityCase &c, std::ostream *os) {
+    *os << "runs " << c.expected;
+}
 
 class KernelPriority : public KernelTest, public testing::WithParamInterface<PriorityCase> {};
 
@@ -182,12 +184,12 @@ TEST_P(KernelPoll, PollTakesACountOrFails) {
     k::DeleteSema(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KernelPoll,
-                         testing::Values(PollCase{1, 0, {-1}, {false}},
-                                         PollCase{1, 1, {-1, -1}, {true, false}},
-                                         PollCase{1, 0, {1, 1, -1, -1}, {true, false, true, false}},
-                                         PollCase{3, 2, {1, 1, -1, -1, -1, -1},
-                                                  {true, false, true, true, true, false}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KernelPoll,
+    testing::Values(PollCase{1, 0, {-1}, {false}}, PollCase{1, 1, {-1, -1}, {true, false}},
+                    PollCase{1, 0, {1, 1, -1, -1}, {true, false, true, false}},
+                    PollCase{
+                        3, 2, {1, 1, -1, -1, -1, -1}, {true, false, true, true, true, false}}));
 
 TEST_F(KernelTest, PollOfAnEmptySemaphoreReportsBusy) {
     int s = k::CreateSema(1, 0);
@@ -219,7 +221,8 @@ TEST_F(KernelTest, AlarmHandlerSignalWakesAWaiterAfterTheHandler) {
     ASSERT_GT(k::SetAlarm(50000, SignalFromAlarm, &run), 0);
     // The main thread waits too: virtual time jumps to the alarm.
     int idle = k::CreateSema(1, 0);
-    k::SetAlarm(60000, [](int, void *s) { k::SignalSemaIntr(*static_cast<int *>(s)); }, &idle);
+    k::SetAlarm(
+        60000, [](int, void *s) { k::SignalSemaIntr(*static_cast<int *>(s)); }, &idle);
     EXPECT_EQ(k::WaitSema(idle), idle);
     EXPECT_TRUE(run.inInterrupt);
     EXPECT_GE(run.firedAt, t0 + 50000);
@@ -231,7 +234,8 @@ TEST_F(KernelTest, AlarmHandlerSignalWakesAWaiterAfterTheHandler) {
 
 TEST_F(KernelTest, CancelledAlarmNeverRuns) {
     int fired = 0;
-    int a = k::SetAlarm(1000, [](int, void *p) { ++*static_cast<int *>(p); }, &fired);
+    int a = k::SetAlarm(
+        1000, [](int, void *p) { ++*static_cast<int *>(p); }, &fired);
     EXPECT_EQ(k::CancelAlarm(a), a);
     EXPECT_EQ(k::CancelAlarm(a), hw::kErrUnknownId);
     k::Spend(5000);
@@ -304,11 +308,14 @@ TEST_F(KernelTest, AlarmEndsASliceOfASpinningThreadOutsideItsLockedSections) {
         int before = s.rounds;
         uint64_t t0 = k::SystemTime();
         k::ResumeThread(bg);
-        k::SetAlarmLines(20, [](int, void *p) {
-            auto *sl = static_cast<Slice *>(p);
-            sl->endedInLock |= sl->locked;
-            k::SignalSemaIntr(sl->sema);
-        }, &s);
+        k::SetAlarmLines(
+            20,
+            [](int, void *p) {
+                auto *sl = static_cast<Slice *>(p);
+                sl->endedInLock |= sl->locked;
+                k::SignalSemaIntr(sl->sema);
+            },
+            &s);
         k::WaitSema(s.sema);
         k::SuspendThread(bg);
         uint64_t spent = k::SystemTime() - t0;
@@ -371,7 +378,9 @@ struct ChainCase {
     int stopAt;
     std::string expected;
 };
-void PrintTo(const ChainCase &c, std::ostream *os) { *os << "calls " << c.expected; }
+void PrintTo(const ChainCase &c, std::ostream *os) {
+    *os << "calls " << c.expected;
+}
 
 class KernelChain : public KernelTest, public testing::WithParamInterface<ChainCase> {};
 
@@ -493,7 +502,8 @@ TEST_F(KernelTest, HostThreadPostWakesAWaiterWithoutMovingVirtualTime) {
         kern.HostWorkEnd();
     });
     // A later event must not be jumped to while the service works.
-    hw::EventHandle later = k::Schedule(1000000, [](void *) {}, nullptr);
+    hw::EventHandle later = k::Schedule(
+        1000000, [](void *) {}, nullptr);
     uint64_t t0 = k::SystemTime();
     EXPECT_EQ(k::WaitSema(p.sema), p.sema);
     EXPECT_LT(k::SystemTime() - t0, 1000000u);
@@ -512,7 +522,9 @@ TEST_F(KernelTest, HostThreadCannotCallTheKernel) {
     EXPECT_NE(capture.text().find("host thread"), std::string::npos);
 }
 
-void ExitSeven(void *) { hw::Exit(7); }
+void ExitSeven(void *) {
+    hw::Exit(7);
+}
 
 TEST(KernelDeathTest, ExitStatusOfAnyThreadEndsTheProgram) {
     EXPECT_EXIT(
