@@ -169,7 +169,7 @@ void Kernel::Idle(Lock &lk) {
     Clock &clock = m_->clock;
     uint64_t next = 0;
     bool haveEvent = m_->sched.NextTime(&next);
-    auto posted = [&] { return !posts_.empty() || (hostWork_ == 0 && clock.IsVirtual()); };
+    auto posted = [&] { return !posts_.empty() || hostWork_ == 0; };
     if (hostWork_ > 0) {
         if (clock.IsVirtual() || !haveEvent)
             idleCv_.wait(lk, posted);

@@ -23,6 +23,12 @@
 // jumps to the next event. Nothing to wait for (no event, no host work) is a
 // deadlock: a message on stderr and the process ends with kDeadlockExitStatus.
 //
+// The other units of the model call Poll() at their entries (every call into
+// the model is an interrupt point and costs kCallCycles of virtual time),
+// Spend() for durations they model inline, and the scheduler for anything
+// that completes later; from events they Raise()/RaiseDmac() their causes.
+// Code that spins on memory a handler changes must call Poll() in the loop.
+//
 // Results: ids are positive, failures are the negative KernelResult codes.
 // Thread calls take kThreadSelf (0) for the calling thread.
 //
