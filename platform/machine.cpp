@@ -19,10 +19,14 @@ bool Machine::Init(const Config &config) {
     clock.Init(config.virtualTime);
     sched.Init(&clock);
     kernel.Init(this);
+    hostfs.SetRoot(config.hostRoot);
     return true;
 }
 
-void Machine::Shutdown() { mem.Shutdown(); }
+void Machine::Shutdown() {
+    hostfs.Reset();
+    mem.Shutdown();
+}
 
 Machine *Current() { return g_machine; }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
@@ -14,6 +16,7 @@ namespace hw {
 struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
+    std::string hostRoot = "build/disc"; // the host folder "host0:" names
 };
 
 class Machine {
@@ -29,6 +32,7 @@ class Machine {
     Clock clock;
     Scheduler sched;
     Kernel kernel;
+    HostFileService hostfs;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.

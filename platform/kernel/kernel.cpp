@@ -44,6 +44,21 @@ bool StackInMainMemory(const void *stack, uint32_t size) {
 
 } // namespace
 
+Kernel::Kernel() : threads_(new Thread[kMaxThreads]) {}
+
+Kernel::~Kernel() {
+    bool parked = false;
+    for (int i = 0; i < kMaxThreads; ++i) {
+        Thread &t = threads_[i];
+        if (t.hostLive && t.state != kThreadDormant)
+            parked = true;
+        else if (t.hostLive)
+            pthread_detach(t.host);
+    }
+    if (!parked)
+        delete[] threads_;
+}
+
 void Kernel::Init(Machine *machine) {
     m_ = machine;
     for (int i = 0; i < kMaxThreads; ++i) {
@@ -93,7 +108,8 @@ Kernel::Thread *Kernel::Find(int id) {
 
 Kernel::Thread *Kernel::BestReady() {
     Thread *best = nullptr;
-    for (Thread &t : threads_) {
+    for (int i = 0; i < kMaxThreads; ++i) {
+        Thread &t = threads_[i];
         if (!t.used || t.state != kThreadReady)
             continue;
         if (!best || t.priority < best->priority ||
@@ -195,7 +211,8 @@ void Kernel::Deadlock() {
                  "hw: deadlock: every console thread waits and no event is scheduled "
                  "(cycle %llu)\n",
                  static_cast<unsigned long long>(m_->clock.Now()));
-    for (const Thread &t : threads_) {
+    for (int i = 0; i < kMaxThreads; ++i) {
+        const Thread &t = threads_[i];
         if (!t.used)
             continue;
         std::fprintf(stderr, "hw:   thread %d priority %d: %s", t.id, t.priority,
@@ -495,10 +512,12 @@ int Kernel::RotateThreadReadyQueue(int priority) {
         return priority;
     }
     Thread *head = nullptr;
-    for (Thread &t : threads_)
+    for (int i = 0; i < kMaxThreads; ++i) {
+        Thread &t = threads_[i];
         if (t.used && t.state == kThreadReady && t.priority == priority &&
             (!head || t.readyOrder < head->readyOrder))
             head = &t;
+    }
     if (head)
         head->readyOrder = ++orderTail_;
     return priority;

@@ -127,6 +127,13 @@ struct SemaInfo {
 
 class Kernel {
   public:
+    Kernel();
+    // Threads still parked (suspended or waiting when the program ended) keep
+    // waiting on their records, so those are then left allocated.
+    ~Kernel();
+    Kernel(const Kernel &) = delete;
+    Kernel &operator=(const Kernel &) = delete;
+
     void Init(Machine *machine);
     // Drops semaphores, alarms, handlers, masks, pending interrupts and
     // posts; threads stay as they are.
@@ -282,7 +289,7 @@ class Kernel {
     Machine *m_ = nullptr;
     std::mutex mu_;
     std::condition_variable idleCv_; // host posts and the end of host work
-    Thread threads_[kMaxThreads];
+    Thread *threads_; // kMaxThreads records, see ~Kernel
     Sema semas_[kMaxSemas];
     Alarm alarms_[kMaxAlarms + 1];
     std::deque<int> dueAlarms_;

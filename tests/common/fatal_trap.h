@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: observe the program's breakpoint trap without ending the
-// program (as a debugger that resumes it), and capture console output.
+// program (as a debugger that resumes it), capture console output, and find
+// the folder that "host0:" names.
 #include <string>
 
 #include "platform/machine.h"
@@ -32,5 +33,8 @@ class ConsoleCapture {
   private:
     std::string text_;
 };
+
+// The host folder behind "host0:" for this test program (a fresh temporary folder).
+inline std::string HostRoot() { return hw::Current()->hostfs.Root(); }
 
 } // namespace zotest

@@ -2,6 +2,10 @@
 // console thread, as the program itself runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/machine.h"
 
 namespace {
@@ -13,6 +17,16 @@ int main(int argc, char **argv) {
     // Death tests re-run the program for the one test, so the child boots its
     // own machine on a clean address space.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    hw::Boot();
-    return hw::RunOnMainThread(RunTests, argc, argv);
+    // "host0:" is a fresh folder per run, so nothing touches the developer's disk.
+    char dir[] = "/tmp/zotest-XXXXXX";
+    if (!mkdtemp(dir))
+        return 2;
+    hw::Config config;
+    config.hostRoot = dir;
+    hw::Boot(config);
+    int status = hw::RunOnMainThread(RunTests, argc, argv);
+    hw::Halt();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return status;
 }
