@@ -108,7 +108,7 @@ Kernel::Thread *Kernel::Find(int id) {
 
 Kernel::Thread *Kernel::BestReady() {
     Thread *best = nullptr;
-    for (int i = 0; i < kMaxThreads; ++i) {
+    for (int i = 0; i <= topId_; ++i) {
         Thread &t = threads_[i];
         if (!t.used || t.state != kThreadReady)
             continue;
@@ -211,7 +211,7 @@ void Kernel::Deadlock() {
                  "hw: deadlock: every console thread waits and no event is scheduled "
                  "(cycle %llu)\n",
                  static_cast<unsigned long long>(m_->clock.Now()));
-    for (int i = 0; i < kMaxThreads; ++i) {
+    for (int i = 0; i <= topId_; ++i) {
         const Thread &t = threads_[i];
         if (!t.used)
             continue;
@@ -269,6 +269,8 @@ int Kernel::RunMain(int (*entry)(int, char **), int argc, char **argv) {
         main_ = MainCall{entry, argc, argv, 0};
         t.used = true;
         t.isMain = true;
+        if (topId_ < kMainThreadId)
+            topId_ = kMainThreadId;
         t.entry = MainEntry;
         t.arg = this;
         t.stack = reinterpret_cast<void *>(static_cast<uintptr_t>(kMainStackBase));
@@ -321,6 +323,8 @@ int Kernel::CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int
         }
         t.used = true;
         t.isMain = false;
+        if (id > topId_)
+            topId_ = id;
         t.state = kThreadDormant;
         t.entry = entry;
         t.arg = arg;
@@ -512,7 +516,7 @@ int Kernel::RotateThreadReadyQueue(int priority) {
         return priority;
     }
     Thread *head = nullptr;
-    for (int i = 0; i < kMaxThreads; ++i) {
+    for (int i = 0; i <= topId_; ++i) {
         Thread &t = threads_[i];
         if (t.used && t.state == kThreadReady && t.priority == priority &&
             (!head || t.readyOrder < head->readyOrder))

@@ -289,7 +289,8 @@ class Kernel {
     Machine *m_ = nullptr;
     std::mutex mu_;
     std::condition_variable idleCv_; // host posts and the end of host work
-    Thread *threads_; // kMaxThreads records, see ~Kernel
+    Thread *threads_;                // kMaxThreads records, see ~Kernel
+    int topId_ = 0;                  // highest id ever used: scans stop there
     Sema semas_[kMaxSemas];
     Alarm alarms_[kMaxAlarms + 1];
     std::deque<int> dueAlarms_;

@@ -152,6 +152,53 @@ TEST_F(KernelTest, WaitBlocksUntilSignal) {
     EXPECT_EQ(k::DeleteSema(log.sema), log.sema);
 }
 
+// A token passed round a ring of threads through their semaphores: the
+// baton hand-over in bulk, with one shared, unguarded record.
+struct Ring {
+    int semas[5];
+    int rounds;
+    std::string trace;
+    int inside = 0; // threads between two kernel calls: never more than one
+    int overlaps = 0;
+};
+struct RingSeat {
+    Ring *ring;
+    int index;
+};
+void RingMember(void *p) {
+    auto *seat = static_cast<RingSeat *>(p);
+    Ring &r = *seat->ring;
+    for (int i = 0; i < r.rounds; ++i) {
+        k::WaitSema(r.semas[seat->index]);
+        r.overlaps += r.inside++ != 0;
+        r.trace += static_cast<char>('0' + seat->index);
+        r.inside--;
+        k::SignalSema(r.semas[(seat->index + 1) % 5]);
+    }
+}
+
+TEST_F(KernelTest, TokenRingPassesInOrder) {
+    Ring r;
+    r.rounds = 200;
+    RingSeat seats[4];
+    for (int &s : r.semas)
+        s = k::CreateSema(1, 0);
+    for (int i = 0; i < 4; ++i) {
+        seats[i] = {&r, i};
+        k::StartThread(Spawn(RingMember, 10 + 10 * i, &seats[i]));
+    }
+    std::string expected;
+    for (int i = 0; i < r.rounds; ++i) {
+        k::SignalSema(r.semas[0]);
+        EXPECT_EQ(k::WaitSema(r.semas[4]), r.semas[4]);
+        expected += "0123";
+    }
+    EXPECT_EQ(r.trace, expected);
+    EXPECT_EQ(r.overlaps, 0);
+    for (int s : r.semas)
+        k::DeleteSema(s);
+}
+
 TEST_F(KernelTest, DeletingASemaphoreReleasesItsWaiters) {
     Log log;
     log.sema = k::CreateSema(1, 0);
