@@ -18,7 +18,15 @@ void Scheduler::Reset() {
 EventHandle Scheduler::ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
     std::lock_guard<std::mutex> lk(mu_);
     EventHandle h = next_++;
-    queue_.emplace(Key{cycle, h}, Entry{fn, arg});
+    queue_.emplace(Key{cycle, h}, Entry{fn, arg, {}});
+    cycleOf_.emplace(h, cycle);
+    return h;
+}
+
+EventHandle Scheduler::ScheduleAt(uint64_t cycle, std::function<void()> call) {
+    std::lock_guard<std::mutex> lk(mu_);
+    EventHandle h = next_++;
+    queue_.emplace(Key{cycle, h}, Entry{nullptr, nullptr, std::move(call)});
     cycleOf_.emplace(h, cycle);
     return h;
 }
@@ -56,7 +64,7 @@ bool Scheduler::TakeDue(uint64_t now, Due *out) {
     if (queue_.empty() || queue_.begin()->first.cycle > now)
         return false;
     auto it = queue_.begin();
-    *out = Due{it->second.fn, it->second.arg, it->first.cycle};
+    *out = Due{it->second.fn, it->second.arg, std::move(it->second.call), it->first.cycle};
     cycleOf_.erase(it->first.handle);
     queue_.erase(it);
     return true;

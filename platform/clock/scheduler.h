@@ -8,6 +8,7 @@
 // schedule further events. Scheduling is for the console side: a host thread
 // (a sub-processor service) posts through Kernel::PostFromHost instead.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -31,6 +32,11 @@ class Scheduler {
     EventHandle ScheduleAfter(uint64_t delay, EventFn fn, void *arg) {
         return ScheduleAt(Now() + delay, fn, arg);
     }
+    // The same for a unit that keeps its events as closures.
+    EventHandle ScheduleAt(uint64_t cycle, std::function<void()> call);
+    EventHandle ScheduleAfter(uint64_t delay, std::function<void()> call) {
+        return ScheduleAt(Now() + delay, std::move(call));
+    }
     bool Cancel(EventHandle handle); // false when it ran already or never was
     bool IsScheduled(EventHandle handle) const;
     // Cycle of the earliest event; false when none is scheduled.
@@ -39,9 +45,16 @@ class Scheduler {
 
     // For the kernel: removes the earliest event due at or before now.
     struct Due {
-        EventFn fn;
+        EventFn fn; // null: call holds the closure
         void *arg;
+        std::function<void()> call;
         uint64_t cycle;
+        void Run() {
+            if (fn)
+                fn(arg);
+            else
+                call();
+        }
     };
     bool TakeDue(uint64_t now, Due *out);
 
@@ -56,6 +69,7 @@ class Scheduler {
     struct Entry {
         EventFn fn;
         void *arg;
+        std::function<void()> call;
     };
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;

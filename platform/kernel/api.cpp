@@ -145,6 +145,10 @@ EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
     Machine *m = Current();
     return m ? m->sched.ScheduleAt(cycle, fn, arg) : 0;
 }
+EventHandle Schedule(uint64_t delay, std::function<void()> call) {
+    Machine *m = Current();
+    return m ? m->sched.ScheduleAfter(delay, std::move(call)) : 0;
+}
 bool CancelEvent(EventHandle handle) {
     Machine *m = Current();
     return m && m->sched.Cancel(handle);

@@ -60,7 +60,7 @@ bool Kernel::RunInterrupts(Lock &lk) {
         }
         Scheduler::Due due;
         if (m_->sched.TakeDue(m_->clock.Now(), &due)) {
-            CallInInterrupt(lk, due.fn, due.arg);
+            CallInInterrupt(lk, [](void *d) { static_cast<Scheduler::Due *>(d)->Run(); }, &due);
             ran = true;
             continue;
         }

@@ -363,6 +363,7 @@ void Spend(uint64_t cycles);
 // Timed events on the machine's scheduler (console side).
 EventHandle Schedule(uint64_t delay, EventFn fn, void *arg);
 EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg);
+EventHandle Schedule(uint64_t delay, std::function<void()> call);
 bool CancelEvent(EventHandle handle);
 } // namespace kernel
 

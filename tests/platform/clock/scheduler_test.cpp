@@ -22,7 +22,7 @@ void Record(void *p) {
 void RunDue(hw::Scheduler &s, hw::Clock &c) {
     hw::Scheduler::Due d;
     while (s.TakeDue(c.Now(), &d))
-        d.fn(d.arg);
+        d.Run();
 }
 
 TEST(Scheduler, OrdersByCycleThenByScheduleOrderAndHonoursCancel) {
@@ -31,12 +31,12 @@ TEST(Scheduler, OrdersByCycleThenByScheduleOrderAndHonoursCancel) {
     hw::Scheduler s;
     s.Init(&clock);
     Fired log;
-    Tag t[5] = {{&log, 0}, {&log, 1}, {&log, 2}, {&log, 3}, {&log, 4}};
+    Tag t[4] = {{&log, 0}, {&log, 1}, {&log, 2}, {&log, 3}};
     s.ScheduleAt(300, Record, &t[0]);
     s.ScheduleAt(100, Record, &t[1]);
     hw::EventHandle gone = s.ScheduleAt(100, Record, &t[2]);
     s.ScheduleAt(100, Record, &t[3]);
-    s.ScheduleAfter(200, Record, &t[4]);
+    s.ScheduleAfter(200, [&] { log.order.push_back(4); });
     EXPECT_TRUE(s.Cancel(gone));
     EXPECT_FALSE(s.Cancel(gone));
     uint64_t next = 0;
