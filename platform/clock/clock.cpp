@@ -33,7 +33,9 @@ void Clock::AdvanceTo(uint64_t cycle) {
 }
 
 Clock::HostTime Clock::HostTimeAt(uint64_t cycle) const {
-    uint64_t ns = cycle / kBusClockHz * 1000000000 + cycle % kBusClockHz * 1000000000 / kBusClockHz;
+    // Rounded up, so that the clock reads at least cycle once the host is there.
+    uint64_t ns = cycle / kBusClockHz * 1000000000 +
+                  (cycle % kBusClockHz * 1000000000 + kBusClockHz - 1) / kBusClockHz;
     return base_ + std::chrono::nanoseconds(static_cast<int64_t>(ns));
 }
 
