@@ -67,6 +67,18 @@ TEST(Clock, VirtualTimeMovesOnlyWhenMovedAndNeverBack) {
     EXPECT_EQ(c.Now(), hw::kCallCycles + 1000);
 }
 
+TEST(Clock, RealTimeFollowsTheHostClock) {
+    hw::Clock c;
+    c.Init(false);
+    uint64_t a = c.Now();
+    c.Advance(hw::kBusClockHz); // modelled durations do not move real time
+    uint64_t b = c.Now();
+    EXPECT_GE(b, a);
+    EXPECT_LT(b - a, hw::kBusClockHz / 2);
+    EXPECT_LE(c.HostTimeAt(b), std::chrono::steady_clock::now());
+    EXPECT_GT(c.HostTimeAt(b + hw::kBusClockHz), std::chrono::steady_clock::now());
+}
+
 TEST(Clock, ConvertsCyclesToSecondsAndMicroseconds) {
     uint32_t s = 0, us = 0;
     hw::CyclesToTime(hw::kBusClockHz * 3 + hw::kBusClockHz / 4, &s, &us);

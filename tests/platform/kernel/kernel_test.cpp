@@ -513,6 +513,50 @@ TEST_F(KernelTest, ExitedThreadIsDormantAndStartsAgain) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"before", "before"}));
 }
 
+TEST_F(KernelTest, ChangedPriorityOfAReadyThreadJoinsTheTailOfItsQueue) {
+    Log log;
+    Named a{&log, "a"}, b{&log, "b"}, c{&log, "c"};
+    k::ChangeThreadPriority(hw::kThreadSelf, 0);
+    int ia = Spawn(LogName, 20, &a);
+    k::StartThread(ia);
+    k::StartThread(Spawn(LogName, 30, &b));
+    k::StartThread(Spawn(LogName, 30, &c));
+    EXPECT_EQ(k::ChangeThreadPriority(ia, 30), 20);
+    EXPECT_EQ(k::DeleteThread(ia), hw::kErrState); // ready, not dormant
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"b", "c", "a"}));
+}
+
+struct HandlerCalls {
+    int sema;
+    int waitResult = 0;
+    int sleepResult = 0;
+    int suspendResult = 0;
+};
+
+TEST_F(KernelTest, HandlersCannotBlock) {
+    zotest::ConsoleCapture capture; // the misuse reports
+    HandlerCalls h{k::CreateSema(1, 0)};
+    int id = k::AddIntcHandler(
+        hw::kIntcGs,
+        [](int, void *p) {
+            auto *hc = static_cast<HandlerCalls *>(p);
+            hc->waitResult = k::WaitSema(hc->sema);
+            hc->sleepResult = k::SleepThread();
+            hc->suspendResult = k::SuspendThread(hw::kThreadSelf);
+            return 0;
+        },
+        &h, false);
+    k::EnableIntc(hw::kIntcGs);
+    k::Raise(hw::kIntcGs);
+    EXPECT_EQ(h.waitResult, hw::kErrContext);
+    EXPECT_EQ(h.sleepResult, hw::kErrContext);
+    EXPECT_EQ(h.suspendResult, hw::kErrContext);
+    k::DisableIntc(hw::kIntcGs);
+    k::RemoveIntcHandler(hw::kIntcGs, id);
+    k::DeleteSema(h.sema);
+}
+
 TEST_F(KernelTest, CreateRefusesBadArguments) {
     void *stack = hw::Current()->sysheap.AllocAligned(kStack, 16);
     alignas(16) static char hostStack[kStack];
