@@ -19,6 +19,7 @@ bool Machine::Init(const Config &config) {
     clock.Init(config.virtualTime);
     sched.Init(&clock);
     kernel.Init(this);
+    timers.Init(this);
     hostfs.SetRoot(config.hostRoot);
     return true;
 }

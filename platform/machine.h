@@ -10,6 +10,7 @@
 #include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
+#include "platform/timer/timer.h"
 
 namespace hw {
 
@@ -32,6 +33,7 @@ class Machine {
     Clock clock;
     Scheduler sched;
     Kernel kernel;
+    Timers timers;
     HostFileService hostfs;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
