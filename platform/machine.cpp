@@ -20,6 +20,7 @@ bool Machine::Init(const Config &config) {
     sched.Init(&clock);
     kernel.Init(this);
     timers.Init(this);
+    timing.Init(this);
     hostfs.SetRoot(config.hostRoot);
     return true;
 }

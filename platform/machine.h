@@ -4,6 +4,7 @@
 // run the program's main routine on the main console thread.
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
+#include "platform/clock/video.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
 #include "platform/iop/hostfs.h"
@@ -34,6 +35,7 @@ class Machine {
     Scheduler sched;
     Kernel kernel;
     Timers timers;
+    VideoTiming timing; // vertical blanks, once the video mode is set
     HostFileService hostfs;
 
     // Called instead of stopping when the program hits a breakpoint trap (as

@@ -79,6 +79,7 @@ TEST(Timers, CompareOnTheLineCounterRaisesTheTimerInterruptOnce) {
     seen.sema = k::CreateSema(1, 0);
     int h = k::AddIntcHandler(hw::kIntcTimer1, Timer1Handler, &seen, false);
     k::EnableIntc(hw::kIntcTimer1);
+    Align(hw::Current()->clock.LineCycles());
     t.WriteMode(1, 0x83 | 0xC00);
     uint32_t comp = (t.ReadCount(1) + 20) & 0xFFFF;
     t.WriteComp(1, comp);
@@ -86,8 +87,7 @@ TEST(Timers, CompareOnTheLineCounterRaisesTheTimerInterruptOnce) {
     t.WriteMode(1, 0x83 | 0x100);
     EXPECT_EQ(k::WaitSema(seen.sema), seen.sema);
     uint64_t lines = (k::SystemTime() - t0) / hw::Current()->clock.LineCycles();
-    EXPECT_GE(lines, 19u);
-    EXPECT_LE(lines, 20u);
+    EXPECT_EQ(lines, 19u); // 20 line starts, counted from just after one
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.countInHandler, comp);
     EXPECT_TRUE(hw::kTimerEquf.Get(seen.modeInHandler));
