@@ -137,6 +137,23 @@ void Spend(uint64_t cycles) {
         k->Spend(cycles);
 }
 
+int SetVideoMode(bool interlaced, int mode, bool) {
+    Machine *m = Current();
+    if (!m)
+        return kErrContext;
+    Poll();
+    if (mode != 2 && mode != 3) {
+        m->console.KernelPrint("hw kernel: SetVideoMode: only NTSC (2) and PAL (3) are modelled\n");
+        return kErrArgument;
+    }
+    m->timing.Start(mode == 3 ? VideoStandard::kPal : VideoStandard::kNtsc, interlaced);
+    return kKernelOk;
+}
+int WaitVsync() {
+    Machine *m = Current();
+    return m ? m->timing.WaitVsync() : kErrContext;
+}
+
 EventHandle Schedule(uint64_t delay, EventFn fn, void *arg) {
     Machine *m = Current();
     return m ? m->sched.ScheduleAfter(delay, fn, arg) : 0;

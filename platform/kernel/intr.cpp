@@ -60,7 +60,8 @@ bool Kernel::RunInterrupts(Lock &lk) {
         }
         Scheduler::Due due;
         if (m_->sched.TakeDue(m_->clock.Now(), &due)) {
-            CallInInterrupt(lk, [](void *d) { static_cast<Scheduler::Due *>(d)->Run(); }, &due);
+            CallInInterrupt(
+                lk, [](void *d) { static_cast<Scheduler::Due *>(d)->Run(); }, &due);
             ran = true;
             continue;
         }

@@ -360,6 +360,12 @@ uint64_t SystemTime();
 void Poll();
 void Spend(uint64_t cycles);
 
+// The video output's timing (the vertical blanks start with it): mode 2 is
+// NTSC, 3 PAL (the console's numbers); others are not modelled and fail with
+// kErrArgument. Frame or field output does not change the blanks' timing.
+int SetVideoMode(bool interlaced, int mode, bool frame);
+int WaitVsync(); // the field of the next blank start, or negative
+
 // Timed events on the machine's scheduler (console side).
 EventHandle Schedule(uint64_t delay, EventFn fn, void *arg);
 EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fatal_trap.h"
 #include "platform/machine.h"
 
 namespace {
@@ -59,13 +60,19 @@ TEST_F(VideoTimingTest, InterlacedNtscBlanksComeEveryHalfFrameWithAlternatingFie
 
 TEST_F(VideoTimingTest, GatedTimerZeroCountsTheLineOfTheField) {
     hw::Timers &t = hw::Current()->timers;
-    timing().Start(hw::VideoStandard::kPal, false);
+    {
+        zotest::ConsoleCapture capture;
+        EXPECT_EQ(k::SetVideoMode(false, 0x50, false), hw::kErrArgument);
+        EXPECT_NE(capture.text().find("not"), std::string::npos);
+    }
+    EXPECT_EQ(k::SetVideoMode(false, 3, false), hw::kKernelOk); // PAL, progressive
+    EXPECT_TRUE(timing().Running());
     EXPECT_EQ(hw::Current()->clock.LineCycles(), hw::kPalLineCycles);
     t.WriteMode(0, 0x9F); // horizontal blanks, restarted at the blank's start
     timing().WaitVsync();
     k::Spend(10ull * hw::kPalLineCycles);
     EXPECT_EQ(t.ReadCount(0), 10u);
-    timing().WaitVsync(); // one whole field on: restarted again
+    k::WaitVsync(); // one whole field on: restarted again
     EXPECT_LE(t.ReadCount(0), 1u);
     t.WriteMode(0, 0);
 }
