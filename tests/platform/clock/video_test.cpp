@@ -63,7 +63,7 @@ TEST_F(VideoTimingTest, GatedTimerZeroCountsTheLineOfTheField) {
     {
         zotest::ConsoleCapture capture;
         EXPECT_EQ(k::SetVideoMode(false, 0x50, false), hw::kErrArgument);
-        EXPECT_NE(capture.text().find("not"), std::string::npos);
+        EXPECT_NE(capture.text().find("modelled"), std::string::npos);
     }
     EXPECT_EQ(k::SetVideoMode(false, 3, false), hw::kKernelOk); // PAL, progressive
     EXPECT_TRUE(timing().Running());

@@ -558,6 +558,7 @@ TEST_F(KernelTest, HandlersCannotBlock) {
 }
 
 TEST_F(KernelTest, CreateRefusesBadArguments) {
+    zotest::ConsoleCapture capture; // the misuse reports
     void *stack = hw::Current()->sysheap.AllocAligned(kStack, 16);
     alignas(16) static char hostStack[kStack];
     EXPECT_EQ(k::CreateThread(LogName, hostStack, kStack, 10, nullptr), hw::kErrArgument);
