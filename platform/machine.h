@@ -5,13 +5,18 @@
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
 #include "platform/clock/video.h"
+#include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/dmac/dmac.h"
+#include "platform/gif/gif.h"
 #include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
+#include "platform/vif/vif.h"
+#include "platform/vu1/vu1.h"
 
 namespace hw {
 
@@ -38,6 +43,14 @@ class Machine {
     VideoTiming timing; // vertical blanks, once the video mode is set
     HostFileService hostfs;
 
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    Bus bus;
+    Dmac dmac;
+    Vif vif0, vif1;
+    Vu0 vu0;
+    Vu1 vu1;
+    Gif gif;
+
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
     using TrapHook = void (*)(void *context);
@@ -49,6 +62,8 @@ class Machine {
     void *trapContext() const { return trapContext_; }
 
   private:
+    void InitGraphicsPath();
+    void InitTiming();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;

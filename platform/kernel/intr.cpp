@@ -236,15 +236,13 @@ int Kernel::DisableDmac(int channel) {
     return SetMask(dmacMask_, channel, false);
 }
 
+// Only recorded: a unit raising in the middle of its own work is not called
+// back by a handler before it has finished; the next interrupt point delivers.
 void Kernel::Raise(int cause) {
     Lock lk(mu_);
     if (!Admit(lk, "Raise") || cause < 0 || cause >= kIntcCauseCount)
         return;
     intcPending_ |= 1u << cause;
-    if (intrDepth_ == 0) {
-        RunInterrupts(lk);
-        Preempt(lk);
-    }
 }
 
 void Kernel::RaiseDmac(int channel) {
@@ -252,10 +250,6 @@ void Kernel::RaiseDmac(int channel) {
     if (!Admit(lk, "RaiseDmac") || channel < 0 || channel >= kDmacChannelCount)
         return;
     dmacPending_ |= 1u << channel;
-    if (intrDepth_ == 0) {
-        RunInterrupts(lk);
-        Preempt(lk);
-    }
 }
 
 bool Kernel::IsPending(int cause) {

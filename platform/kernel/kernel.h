@@ -190,8 +190,9 @@ class Kernel {
     int RemoveDmacHandler(int channel, int handlerId);
     int EnableDmac(int channel);
     int DisableDmac(int channel);
-    // Devices: the cause is pending until delivered; a masked cause stays
-    // pending until unmasked. Pending is one bit: two raises, one delivery.
+    // Devices: the cause is pending until delivered at the next interrupt
+    // point (never inside the raise itself); a masked cause stays pending
+    // until unmasked. Pending is one bit: two raises, one delivery.
     void Raise(int cause);
     void RaiseDmac(int channel);
     bool IsPending(int cause);

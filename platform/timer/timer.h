@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/clock/scheduler.h"
+#include "platform/core/bus.h"
 
 namespace hw {
 
@@ -49,7 +50,7 @@ constexpr TimerField kTimerEquf{10, 1}; // compare flag (write 1 to clear)
 constexpr TimerField kTimerOvff{11, 1}; // overflow flag (write 1 to clear)
 constexpr uint32_t kTimerModeWritable = 0x3FF;
 
-class Timers {
+class Timers : public IoDevice {
   public:
     void Init(Machine *machine);
     void Reset(); // stopped, counts and compares 0, no events
@@ -63,8 +64,8 @@ class Timers {
     uint32_t ReadHold(int timer); // the hold latch is not modelled: 0
 
     // By console address, as the register bus reaches them.
-    uint32_t IoRead32(uint32_t addr);
-    void IoWrite32(uint32_t addr, uint32_t value);
+    uint32_t IoRead32(uint32_t addr) override;
+    void IoWrite32(uint32_t addr, uint32_t value) override;
 
     // Edges of the vertical blank, from the unit that makes the picture:
     // timers gated by the vertical blank restart there.

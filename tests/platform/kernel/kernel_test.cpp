@@ -400,6 +400,8 @@ TEST_F(KernelTest, MaskedInterruptStaysPendingUntilUnmasked) {
     EXPECT_EQ(c.calls, "1");                           // once: pending is one bit
     EXPECT_FALSE(hw::Current()->kernel.IsPending(hw::kIntcVblankStart));
     k::Raise(hw::kIntcVblankStart);
+    EXPECT_EQ(c.calls, "1"); // not inside the raise
+    k::Poll();
     EXPECT_EQ(c.calls, "11");
     EXPECT_EQ(k::DisableIntc(hw::kIntcVblankStart), 1);
     EXPECT_EQ(k::RemoveIntcHandler(hw::kIntcVblankStart, h), h);
@@ -410,6 +412,7 @@ TEST_F(KernelTest, DisabledInterruptsDeferDeliveryOfDmaCompletion) {
     Chain c;
     int h = k::AddDmacHandler(1, ChainHandler<1>, &c, false);
     k::EnableDmac(1);
+    c.calls.clear(); // a completion other tests left pending
     EXPECT_EQ(k::DisableInterrupts(), 1);
     k::RaiseDmac(1);
     k::Poll();
@@ -440,7 +443,9 @@ TEST_P(KernelChain, HandlersRunInChainOrderUntilOneReturnsNonZero) {
     for (int i = 0; i < 3; ++i)
         ids[i] = k::AddIntcHandler(hw::kIntcTimer1, fns[i], &c, p.first[i]);
     k::EnableIntc(hw::kIntcTimer1);
+    c.calls.clear(); // a timer interrupt other tests left pending
     k::Raise(hw::kIntcTimer1);
+    k::Poll();
     EXPECT_EQ(c.calls, p.expected);
     k::DisableIntc(hw::kIntcTimer1);
     for (int id : ids)
@@ -549,6 +554,7 @@ TEST_F(KernelTest, HandlersCannotBlock) {
         &h, false);
     k::EnableIntc(hw::kIntcGs);
     k::Raise(hw::kIntcGs);
+    k::Poll();
     EXPECT_EQ(h.waitResult, hw::kErrContext);
     EXPECT_EQ(h.sleepResult, hw::kErrContext);
     EXPECT_EQ(h.suspendResult, hw::kErrContext);
