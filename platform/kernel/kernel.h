@@ -37,7 +37,9 @@
 // callback runs at the next interrupt point in interrupt context, so it may
 // signal a semaphore (SignalSemaIntr), raise an interrupt or schedule an
 // event. While host work is outstanding, virtual time does not jump (the
-// console waits for the service's post, so runs stay deterministic).
+// console waits for the service's post, so runs stay deterministic; a post
+// that arrives while a console thread runs is taken at whichever interrupt
+// point comes next).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -144,8 +146,9 @@ class Kernel {
     // the other threads never run again.
     int RunMain(int (*entry)(int, char **), int argc, char **argv);
 
-    // Threads. The stack is [stack, stack + size) in main memory, 16-byte
-    // aligned, at least kMinThreadStack, clear of the main thread's stack.
+    // Threads. The stack is [stack, stack + size) in main memory (never the
+    // program's static data: what lives on a stack may be sent by DMA),
+    // 16-byte aligned, at least kMinThreadStack, clear of the main thread's.
     int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
     int StartThread(int id);   // dormant -> ready, at its initial priority
     int ExitThread();          // ends the caller (dormant); returns only on failure
