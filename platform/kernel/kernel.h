@@ -147,8 +147,9 @@ class Kernel {
     int RunMain(int (*entry)(int, char **), int argc, char **argv);
 
     // Threads. The stack is [stack, stack + size) in main memory (never the
-    // program's static data: what lives on a stack may be sent by DMA),
-    // 16-byte aligned, at least kMinThreadStack, clear of the main thread's.
+    // program's static data or the host heap: every console thread's stack
+    // has a console address), 16-byte aligned, at least kMinThreadStack,
+    // clear of the main thread's.
     int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
     int StartThread(int id);   // dormant -> ready, at its initial priority
     int ExitThread();          // ends the caller (dormant); returns only on failure
