@@ -344,9 +344,11 @@ int Kernel::CancelAlarm(int id) {
     return id;
 }
 
+// Host threads may read the time too (without the interrupt point).
 uint64_t Kernel::SystemTime() {
     Lock lk(mu_);
-    Enter(lk, "SystemTime");
+    if (ownerValid_ && pthread_equal(owner_, pthread_self()))
+        Enter(lk, "SystemTime");
     return m_->clock.Now();
 }
 
