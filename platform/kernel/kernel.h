@@ -33,7 +33,8 @@
 // Thread calls take kThreadSelf (0) for the calling thread.
 //
 // Host threads (the sub-processor's services) never call the kernel except
-// PostFromHost and HostWorkBegin/HostWorkEnd, which are thread-safe: a posted
+// PostFromHost, HostWorkBegin/HostWorkEnd and SystemTime, which are
+// thread-safe (Poll from a host thread does nothing): a posted
 // callback runs at the next interrupt point in interrupt context, so it may
 // signal a semaphore (SignalSemaIntr), raise an interrupt or schedule an
 // event. While host work is outstanding, virtual time does not jump (the
@@ -209,7 +210,7 @@ class Kernel {
     bool InInterrupt(); // true inside handlers, alarms, events and posts
 
     // Time.
-    uint64_t SystemTime();       // bus cycles since boot
+    uint64_t SystemTime();       // bus cycles since boot; host threads may read it
     void Poll();                 // an interrupt point for long loops
     void Spend(uint64_t cycles); // a modelled duration (virtual time), then an interrupt point
 
