@@ -120,6 +120,8 @@ void Timers::Reschedule(Unit &u) {
     if (ovfe && !(zret && c <= cmp))
         toWrap = kWrap - c;
     uint64_t ticks = toCompare && toWrap ? std::min(toCompare, toWrap) : toCompare + toWrap;
+    if (ticks == 0) // only a wrap asked for, and a returning count never wraps
+        return;
     u.dueCompare = toCompare == ticks;
     u.dueOverflow = toWrap == ticks;
     uint64_t d = Divisor(u);
