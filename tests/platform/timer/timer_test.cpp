@@ -116,6 +116,12 @@ TEST(Timers, OverflowRaisesOnlyWhenItsFlagWasClear) {
     t.WriteMode(2, 0x80 | 0x200 | 0x800); // clear it
     k::Spend(0x10000);
     EXPECT_EQ(calls, 2);
+    t.WriteComp(2, 100); // returning at 100: it never wraps
+    t.WriteMode(2, 0xC0 | 0x200 | 0xC00);
+    t.WriteCount(2, 0);
+    k::Spend(0x20000);
+    EXPECT_EQ(calls, 2);
+    EXPECT_LE(t.ReadCount(2), 100u);
     k::DisableIntc(hw::kIntcTimer2);
     k::RemoveIntcHandler(hw::kIntcTimer2, h);
     t.WriteMode(2, 0);
