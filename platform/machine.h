@@ -8,8 +8,10 @@
 #include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/display/display.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
+#include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
@@ -43,13 +45,16 @@ class Machine {
     VideoTiming timing; // vertical blanks, once the video mode is set
     HostFileService hostfs;
 
-    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
+    // the GIF into the graphics synthesiser, whose picture the display shows.
     Bus bus;
     Dmac dmac;
     Vif vif0, vif1;
     Vu0 vu0;
     Vu1 vu1;
     Gif gif;
+    Gs gs;
+    Display display;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
