@@ -58,6 +58,13 @@ void Machine::InitTiming() {
     dmac.raiseDmac = [this](int channel) { kernel.RaiseDmac(channel); };
     dmac.raiseIntc = [this](int cause) { kernel.Raise(cause); };
     bus.Map(kTimerBase, kTimerUnits * kTimerStride, &timers);
+    gs.onInterrupt = [this] { kernel.Raise(kIntcGs); };
+    timing.AddListener([this](bool start, int) {
+        if (start)
+            gs.VBlankStart();
+        else
+            gs.VBlankEnd();
+    });
 }
 
 void Machine::Shutdown() {

@@ -47,8 +47,18 @@ void VideoTiming::Stop() {
     inBlank_ = false;
 }
 
-void VideoTiming::AddListener(Listener listener) {
-    listeners_.push_back(std::move(listener));
+int VideoTiming::AddListener(Listener listener) {
+    listeners_.push_back(Entry{nextListener_, std::move(listener)});
+    return nextListener_++;
+}
+
+void VideoTiming::RemoveListener(int id) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->id == id) {
+            listeners_.erase(it);
+            return;
+        }
+    }
 }
 
 uint64_t VideoTiming::FieldStart(uint64_t n) const {
@@ -74,7 +84,7 @@ void VideoTiming::OnBlankStart(void *p) {
     ++v.blanks_;
     v.event_ = v.m_->sched.ScheduleAt(v.FieldStart(v.fieldIndex_ + 1), OnBlankEnd, &v);
     for (auto &l : v.listeners_)
-        l(true, v.field_);
+        l.fn(true, v.field_);
     v.m_->timers.VblankStart();
     v.m_->kernel.Raise(kIntcVblankStart);
     for (; v.vsyncWaiters_ > 0; --v.vsyncWaiters_)
@@ -90,7 +100,7 @@ void VideoTiming::OnBlankEnd(void *p) {
     ++v.fieldIndex_;
     v.ScheduleStart();
     for (auto &l : v.listeners_)
-        l(false, v.field_);
+        l.fn(false, v.field_);
     v.m_->timers.VblankEnd();
     v.m_->kernel.Raise(kIntcVblankEnd);
 }

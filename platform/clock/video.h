@@ -31,7 +31,7 @@ class VideoTiming {
     using Listener = std::function<void(bool start, int field)>;
 
     void Init(Machine *machine);
-    void Reset(); // stopped; listeners stay
+    void Reset(); // stopped; listeners stay (the machine wires the GS as one)
 
     // Starts the fields at the next line boundary (the line length follows
     // the standard).
@@ -39,7 +39,8 @@ class VideoTiming {
     void Stop();
     bool Running() const { return running_; }
 
-    void AddListener(Listener listener);
+    int AddListener(Listener listener); // an id for RemoveListener
+    void RemoveListener(int id);
 
     // Field of the last blank: alternates 0, 1 when interlaced, else 0.
     int Field() const { return field_; }
@@ -69,7 +70,12 @@ class VideoTiming {
     int field_ = 0;
     bool inBlank_ = false;
     EventHandle event_ = 0;
-    std::vector<Listener> listeners_;
+    struct Entry {
+        int id;
+        Listener fn;
+    };
+    std::vector<Entry> listeners_;
+    int nextListener_ = 1;
     int vsyncSema_ = 0; // lazily created
     int vsyncWaiters_ = 0;
 };

@@ -44,3 +44,18 @@ TEST(MachineTiming, DmaCompletionIsAScheduledEventDeliveredAsAnInterrupt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MachineTiming, VerticalBlanksReachTheGsStatus) {
+    hw::Machine &m = *hw::Current();
+    ASSERT_EQ(hw::kernel::SetVideoMode(true, 2, false), hw::kKernelOk);
+    const uint64_t field0 = m.gs.ReadPrivileged(hw::gspriv::kCsr) & hw::gscsr::kField;
+    EXPECT_GE(hw::kernel::WaitVsync(), 0);
+    const uint64_t csr = m.gs.ReadPrivileged(hw::gspriv::kCsr);
+    EXPECT_NE(csr & hw::gscsr::kField, field0);
+    EXPECT_NE(csr & hw::gscsr::kVsint, 0u);
+    m.timing.Stop();
+}
+
+} // namespace

@@ -79,7 +79,7 @@ TEST_F(VideoTimingTest, GatedTimerZeroCountsTheLineOfTheField) {
 
 TEST_F(VideoTimingTest, ListenersSeeBothEdgesAndStopEndsTheBlanks) {
     std::string seen;
-    timing().AddListener([&](bool start, int) { seen += start ? 'S' : 'E'; });
+    int id = timing().AddListener([&](bool start, int) { seen += start ? 'S' : 'E'; });
     timing().Start(hw::VideoStandard::kNtsc, true);
     timing().WaitVsync();
     timing().WaitVsync();
@@ -89,7 +89,7 @@ TEST_F(VideoTimingTest, ListenersSeeBothEdgesAndStopEndsTheBlanks) {
     EXPECT_EQ(timing().WaitVsync(), -1);
     k::Spend(10 * timing().FieldCycles());
     EXPECT_EQ(seen, "SES");
-    hw::Current()->timing.Init(hw::Current()); // drops the listener, which refers to this frame
+    timing().RemoveListener(id);
 }
 
 } // namespace
