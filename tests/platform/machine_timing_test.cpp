@@ -43,10 +43,6 @@ TEST(MachineTiming, DmaCompletionIsAScheduledEventDeliveredAsAnInterrupt) {
     m.sysheap.Free(qw);
 }
 
-} // namespace
-
-namespace {
-
 TEST(MachineTiming, VerticalBlanksReachTheGsStatus) {
     hw::Machine &m = *hw::Current();
     ASSERT_EQ(hw::kernel::SetVideoMode(true, 2, false), hw::kKernelOk);
