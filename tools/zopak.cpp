@@ -20,7 +20,8 @@ int main(int argc, char **argv) {
             flags = uint32_t(std::strtoul(argv[a + 1], nullptr, 0));
     }
     if (a >= argc || version < 1 || version > 3) {
-        std::fprintf(stderr, "usage: zopak [-v 1|2|3] [-f flags] <out> [+]<name>[@align]=<file>...\n");
+        std::fprintf(stderr,
+                     "usage: zopak [-v 1|2|3] [-f flags] <out> [+]<name>[@align]=<file>...\n");
         return 2;
     }
     const char *outName = argv[a++];

@@ -36,7 +36,9 @@ void PackedStreamWriter::Bits(unsigned value, int count) {
         Bit((value >> k) & 1);
 }
 
-void PackedStreamWriter::Byte(uint8_t value) { Append(value); }
+void PackedStreamWriter::Byte(uint8_t value) {
+    Append(value);
+}
 
 void PackedStreamWriter::Literal(uint8_t value) {
     Bit(0);
@@ -135,7 +137,9 @@ constexpr int kWindow = 4096;
 constexpr int kMaxMatch = 263;
 constexpr int kHashSize = 1 << 14;
 
-unsigned Hash(const uint8_t *p) { return ((p[0] << 8) ^ (p[1] << 4) ^ p[2]) & (kHashSize - 1); }
+unsigned Hash(const uint8_t *p) {
+    return ((p[0] << 8) ^ (p[1] << 4) ^ p[2]) & (kHashSize - 1);
+}
 
 void FlushLiterals(PackedStreamWriter &w, const uint8_t *p, size_t n, bool runs) {
     while (runs && n >= 12) {

@@ -16,7 +16,8 @@ struct PackOptions {
 };
 
 // The whole packed file for data.
-std::vector<uint8_t> PackedEncode(const uint8_t *data, size_t size, const PackOptions &options = {});
+std::vector<uint8_t> PackedEncode(const uint8_t *data, size_t size,
+                                  const PackOptions &options = {});
 inline std::vector<uint8_t> PackedEncode(const std::vector<uint8_t> &data,
                                          const PackOptions &options = {}) {
     return PackedEncode(data.data(), data.size(), options);
@@ -35,8 +36,8 @@ class PackedStreamWriter {
     void Bit(unsigned bit);
     void Bits(unsigned value, int count); // most significant first
     void Byte(uint8_t value);
-    void Literal(uint8_t value);                        // 0, byte
-    void Match(unsigned length, unsigned offset);       // 2 to 263, offset 1 to 4096 (256 for length 2)
+    void Literal(uint8_t value);                  // 0, byte
+    void Match(unsigned length, unsigned offset); // 2 to 263, offset 1 to 4096 (256 for length 2)
     void LiteralRun(const uint8_t *bytes, unsigned n4); // (n4 + 3) x 4 bytes, n4 0 to 15
     void ChunkBoundary();
     void End();

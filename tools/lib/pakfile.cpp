@@ -6,7 +6,9 @@
 namespace zotools {
 
 namespace {
-void Put(std::vector<uint8_t> &v, size_t at, uint32_t value) { std::memcpy(&v[at], &value, 4); }
+void Put(std::vector<uint8_t> &v, size_t at, uint32_t value) {
+    std::memcpy(&v[at], &value, 4);
+}
 } // namespace
 
 uint32_t PakChecksum(const std::vector<uint8_t> &pak) {

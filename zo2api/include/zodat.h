@@ -13,7 +13,8 @@ constexpr ZoFileHandle ZODAT_HANDLE_BASE = 2048;
 constexpr uint32_t ZODAT_ENTRY_PACKED = 1;
 
 struct ZoDatEntry {
-    int32_t offset;     // from the archive's start (absolute once loaded); 2048-aligned for sector reads
+    int32_t
+        offset; // from the archive's start (absolute once loaded); 2048-aligned for sector reads
     int32_t storedSize; // bytes in the archive (a packed entry's whole packed file)
     int32_t size;       // bytes once loaded (unpacked)
     uint32_t flags;     // ZODAT_ENTRY_PACKED

@@ -9,7 +9,7 @@
 // Packed-file header: big-endian fields.
 constexpr int ZOPP_HEADER_SIZE = 18;
 constexpr uint32_t ZOPP_SIGNATURE = 0x0256514A; // 'J' 'Q' 'V' 2 as a little-endian word
-constexpr int ZOPP_MARGIN = 256;                // bytes the in-place buffer holds beyond the unpacked size
+constexpr int ZOPP_MARGIN = 256; // bytes the in-place buffer holds beyond the unpacked size
 
 // Decodes the stream 18 bytes after header into destination. Reads at most the
 // header's packed size and writes at most its unpacked size; a stream that
@@ -54,6 +54,6 @@ static_assert(offsetof(ZoFilePak, checksum) == 12);
 // Entry number: 1-based; 0 = none.
 int ZoFilePakFind(const ZoFilePak *pak, const char *name);
 int ZoFilePakGetEntry(const ZoFilePak *pak, int entry, void **data, int *size); // 1, or 0
-int ZoFilePakSetKeep(ZoFilePak *pak, int entry, int keep);                      // 1, or 0 out of range
-int ZoFilePakCompact(ZoFilePak *pak); // bytes freed at the pack's end
+int ZoFilePakSetKeep(ZoFilePak *pak, int entry, int keep); // 1, or 0 out of range
+int ZoFilePakCompact(ZoFilePak *pak);                      // bytes freed at the pack's end
 void ZoFilePakCopy(const ZoFilePak *pak, void *destination);

@@ -28,6 +28,6 @@ int ZoMemFileWrite(ZoFileHandle handle, const void *source, int count);
 int ZoMemFileSeek(ZoFileHandle handle, int offset, int origin);
 int ZoMemFilePos(ZoFileHandle handle);
 void *ZoMemFileGetPtr(ZoFileHandle handle); // the current address; null for a closed handle
-int ZoMemFileSize(ZoFileHandle handle);      // the buffer's byte count (the dispatch's handle size)
+int ZoMemFileSize(ZoFileHandle handle);     // the buffer's byte count (the dispatch's handle size)
 // Clears every slot (file-system start-up).
 void ZoMemFileInit();

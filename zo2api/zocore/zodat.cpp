@@ -103,7 +103,9 @@ ZoDat *ZoDatSetCurrent(ZoDat *archive) {
     return previous;
 }
 
-ZoDat *ZoDatGetCurrent() { return currentArchive; }
+ZoDat *ZoDatGetCurrent() {
+    return currentArchive;
+}
 
 int ZoDatFindFile(const ZoDat *dat, const char *name) {
     // '@' and the three characters after it name a prefix, never more than

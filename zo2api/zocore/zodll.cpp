@@ -18,7 +18,9 @@ namespace {
 ZoDat *dllArchive = nullptr; // where modules are loaded from
 int dllCount = 0;            // modules loaded
 
-uintptr_t RoundUp(uintptr_t v, uintptr_t align) { return (v + align - 1) & ~(align - 1); }
+uintptr_t RoundUp(uintptr_t v, uintptr_t align) {
+    return (v + align - 1) & ~(align - 1);
+}
 
 int32_t Word(const uint8_t *p) {
     int32_t v;
@@ -145,8 +147,8 @@ int ZoDllInit(ZoDat *archive) {
 ZoDllRecord *ZoDllLoad(const char *name, int, void **cursor, void **end) {
     (void)end;
     (void)dllArchive;
-    auto *record = reinterpret_cast<ZoDllRecord *>(
-        RoundUp(reinterpret_cast<uintptr_t>(*cursor), 4));
+    auto *record =
+        reinterpret_cast<ZoDllRecord *>(RoundUp(reinterpret_cast<uintptr_t>(*cursor), 4));
     void *code = reinterpret_cast<void *>(RoundUp(reinterpret_cast<uintptr_t>(record) + 76, 128));
     *cursor = code;
     record->code = code;

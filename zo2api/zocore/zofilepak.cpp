@@ -27,11 +27,11 @@ uint32_t BigEndian32(const uint8_t *p) {
 // Reader and writer positions of one decode. In place, the writer may not
 // pass the next byte to read.
 struct Unpacker {
-    const uint8_t *r;     // next stream byte
-    const uint8_t *rEnd;  // the stream's end
-    uint8_t *out;         // the output's start
-    uint8_t *w;           // next output byte
-    uint8_t *wEnd;        // the output's end
+    const uint8_t *r;    // next stream byte
+    const uint8_t *rEnd; // the stream's end
+    uint8_t *out;        // the output's start
+    uint8_t *w;          // next output byte
+    uint8_t *wEnd;       // the output's end
     bool inPlace;
     unsigned bits; // bits not yet taken, then the marker bit
     bool bad;
@@ -162,7 +162,9 @@ ZoFilePakEntry *Entries(const ZoFilePak *pak) {
     return reinterpret_cast<ZoFilePakEntry *>(base + EntryTableOffset(pak->version));
 }
 
-bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+bool PowerOfTwo(uint32_t v) {
+    return v && !(v & (v - 1));
+}
 
 // Table, names and data inside the pack; names before all data; data in table
 // order and apart, so that compaction moves nothing onto the names or onto a
@@ -194,7 +196,9 @@ bool LayoutSound(const ZoFilePak *pak) {
     return true;
 }
 
-uint32_t RoundUp(uint32_t v, uint32_t align) { return (v + align - 1) & ~(align - 1); }
+uint32_t RoundUp(uint32_t v, uint32_t align) {
+    return (v + align - 1) & ~(align - 1);
+}
 
 } // namespace
 

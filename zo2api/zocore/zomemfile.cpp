@@ -25,7 +25,9 @@ int Available(const ZoMemFile &f, int count) {
 
 } // namespace
 
-void ZoMemFileInit() { std::memset(memFiles, 0, sizeof memFiles); }
+void ZoMemFileInit() {
+    std::memset(memFiles, 0, sizeof memFiles);
+}
 
 ZoFileHandle ZoMemFileOpen(void *buffer, int size, int mode) {
     if (size <= 0 || (mode != 0 && mode != 1))

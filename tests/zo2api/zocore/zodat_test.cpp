@@ -65,11 +65,21 @@ TEST(ZoDat, BuilderLayoutAndLookups) {
         int file; // index into Files(), -1: not found
     };
     const Case cases[] = {
-        {"data/level1/map.gsc", 0}, {"DATA\\HERO.GHG", 1}, {"Data/Level1\\Lights.lit", 2},
-        {"root.txt", 3},            {"DATA/LEVEL2/MAP.GSC", 4}, {"@dllROOT.TXT", 3},
-        {"DATA", -1},               {"DATA/LEVEL1", -1},       {"ROOT.TXT/MORE", -1},
-        {"DATA/MISSING", -1},       {"", -1},                  {"@db", -1},
-        {"@", -1},                  {"DATA/", -1},             {"MAP.GSC", -1},
+        {"data/level1/map.gsc", 0},
+        {"DATA\\HERO.GHG", 1},
+        {"Data/Level1\\Lights.lit", 2},
+        {"root.txt", 3},
+        {"DATA/LEVEL2/MAP.GSC", 4},
+        {"@dllROOT.TXT", 3},
+        {"DATA", -1},
+        {"DATA/LEVEL1", -1},
+        {"ROOT.TXT/MORE", -1},
+        {"DATA/MISSING", -1},
+        {"", -1},
+        {"@db", -1},
+        {"@", -1},
+        {"DATA/", -1},
+        {"MAP.GSC", -1},
     };
     for (const Case &c : cases) {
         const int entry = ZoDatFindFile(&d.dat, c.name);

@@ -23,7 +23,9 @@ std::vector<int> Unpack(const std::vector<uint8_t> &file, size_t out = 0) {
     return std::vector<int>(dst.begin(), dst.begin() + n);
 }
 
-std::vector<int> Ints(const std::vector<uint8_t> &v) { return {v.begin(), v.end()}; }
+std::vector<int> Ints(const std::vector<uint8_t> &v) {
+    return {v.begin(), v.end()};
+}
 
 std::vector<uint8_t> Noise(size_t n, unsigned seed) {
     std::mt19937 g(seed);
@@ -75,11 +77,11 @@ TEST(ZoPPUnpack, TokenTable) {
         {"short match 2",
          [](PackedStreamWriter &w) { w.Literal(1), w.Literal(2), w.Match(2, 2); },
          {1, 2, 1, 2}},
-        {"match 3 offset 1", [](PackedStreamWriter &w) { w.Literal(5), w.Match(3, 1); },
+        {"match 3 offset 1",
+         [](PackedStreamWriter &w) { w.Literal(5), w.Match(3, 1); },
          {5, 5, 5, 5}},
         {"match 9 offset 1 repeats nine times",
-         [](PackedStreamWriter &w) { w.Literal(9), w.Match(9, 1); },
-         std::vector<int>(10, 9)},
+         [](PackedStreamWriter &w) { w.Literal(9), w.Match(9, 1); }, std::vector<int>(10, 9)},
         {"lengths 4 to 8",
          [](PackedStreamWriter &w) {
              w.Literal(1), w.Literal(2);
@@ -202,12 +204,12 @@ TEST(ZoPPUnpack, HostileStreamsAreRefused) {
          build([](PackedStreamWriter &w) { w.Match(2, 1), w.End(); }, 2)},
         {"output past the unpacked size",
          build([](PackedStreamWriter &w) { w.Literal(1), w.Match(263, 1), w.End(); }, 100)},
-        {"literal run past the unpacked size",
-         build([](PackedStreamWriter &w) {
-             static uint8_t bytes[72];
-             w.LiteralRun(bytes, 15), w.End();
-         },
-               71)},
+        {"literal run past the unpacked size", build(
+                                                   [](PackedStreamWriter &w) {
+                                                       static uint8_t bytes[72];
+                                                       w.LiteralRun(bytes, 15), w.End();
+                                                   },
+                                                   71)},
         {"ends short of the unpacked size",
          build([](PackedStreamWriter &w) { w.Literal(1), w.End(); }, 2)},
         {"no end token", build([](PackedStreamWriter &w) { w.Literal(1), w.Literal(2); }, 2)},
