@@ -29,12 +29,18 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    iop.Init(this);
     hostfs.SetRoot(config.hostRoot);
+    cdvd.SetRoot(config.discRoot);
+    hostfs.SetDisc(&cdvd);
+    mc.SetRoot(config.cardRoot);
     return true;
 }
 
 void Machine::Shutdown() {
+    mc.Reset();
     hostfs.Reset();
+    iop.Reset();
     mem.Shutdown();
 }
 

@@ -4,9 +4,12 @@
 // run the program's main routine on the main console thread.
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/cdvd/cdvd.h"
 #include "platform/iop/hostfs.h"
+#include "platform/iop/iop.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
+#include "platform/mc/mc.h"
 
 namespace hw {
 
@@ -14,6 +17,8 @@ struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
     std::string hostRoot = "build/disc"; // the host folder "host0:" names
+    std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
+    std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
 };
 
 class Machine {
@@ -26,7 +31,10 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    Iop iop;
     HostFileService hostfs;
+    Cdvd cdvd;
+    McService mc;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.

@@ -22,7 +22,10 @@ int main(int argc, char **argv) {
     if (!mkdtemp(dir))
         return 2;
     hw::Config config;
-    config.hostRoot = dir;
+    config.hostRoot = std::string(dir) + "/host";
+    config.discRoot = std::string(dir) + "/disc";
+    config.cardRoot = std::string(dir) + "/mc";
+    std::filesystem::create_directories(config.discRoot);
     hw::Boot(config);
     int status = hw::RunOnMainThread(RunTests, argc, argv);
     hw::Halt();
