@@ -289,24 +289,29 @@ TEST_F(ZoFile, BufferedReadsMatchTheFile) {
 TEST_F(ZoFile, FifthBufferedFileTakesTheOldestSlot) {
     ZoFileBufferedReads = 1;
     ZoFileHandle h[5];
+    auto name = [](int i) { return "cache" + std::to_string(i) + ".bin"; };
+    auto old = [](int i, int at) { return Pattern(100, static_cast<char>('a' + i)).substr(at, 10); };
     for (int i = 0; i < 5; i++) {
-        std::string name = "cache" + std::to_string(i) + ".bin";
-        WriteHostFile(name, Pattern(100, static_cast<char>('a' + i)));
-        h[i] = ZoFileOpen(name.c_str(), ZOFILE_MODE_READ);
+        WriteHostFile(name(i), Pattern(100, static_cast<char>('a' + i)));
+        h[i] = ZoFileOpen(name(i).c_str(), ZOFILE_MODE_READ);
         ASSERT_NE(h[i], 0);
     }
     char buf[10];
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 4; i++)
         ASSERT_EQ(ZoFileRead(h[i], buf, 10), 10);
     // Change every file behind the cache: only a file that fetches its block
     // again sees the change.
     for (int i = 0; i < 5; i++)
-        WriteHostFile("cache" + std::to_string(i) + ".bin", std::string(100, 'Z'));
-    for (int i = 1; i < 5; i++) {
+        WriteHostFile(name(i), std::string(100, 'Z'));
+    ASSERT_EQ(ZoFileRead(h[0], buf, 10), 10); // four files, four slots
+    EXPECT_EQ(std::string(buf, 10), old(0, 10));
+    ASSERT_EQ(ZoFileRead(h[4], buf, 10), 10); // takes the slot lent first
+    EXPECT_EQ(std::string(buf, 10), std::string(10, 'Z'));
+    for (int i = 1; i < 4; i++) {
         ASSERT_EQ(ZoFileRead(h[i], buf, 10), 10);
-        EXPECT_EQ(std::string(buf, 10), Pattern(100, static_cast<char>('a' + i)).substr(10, 10)) << i;
+        EXPECT_EQ(std::string(buf, 10), old(i, 10)) << i;
     }
-    ASSERT_EQ(ZoFileRead(h[0], buf, 10), 10);
+    ASSERT_EQ(ZoFileRead(h[0], buf, 10), 10); // lost its slot: reads its block again
     EXPECT_EQ(std::string(buf, 10), std::string(10, 'Z'));
     for (ZoFileHandle x : h)
         ZoFileClose(x);
