@@ -13,6 +13,7 @@
 
 #include "ps2mc.h"
 #include "zoerror.h"
+#include "zomem.h"
 #include "zofile_local.h"
 #include "zofile_ps2.h"
 #include "zostring.h"
@@ -665,6 +666,23 @@ int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
 void ZoFileLoadAt(const char *name, uint8_t **cursor, uint8_t **end) {
     int n = ZoFileLoadBuffer(name, *cursor, static_cast<int>(*end - *cursor));
     *cursor += n;
+}
+
+void *ZoFileLoad(const char *name) {
+    int saved = ZoFileBufferedReads;
+    ZoFileBufferedReads = 0;
+    void *buffer = nullptr;
+    if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
+        int size = ZoFileHandleSize(h);
+        if (size > 0) {
+            buffer = ZO_MALLOC(size);
+            if (buffer)
+                ZoFileRead(h, buffer, size);
+        }
+        ZoFileClose(h);
+    }
+    ZoFileBufferedReads = saved;
+    return buffer;
 }
 
 int ZoFileCopy(const char *dst, const char *src, void *buffer, int size) {

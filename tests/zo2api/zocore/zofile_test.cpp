@@ -10,6 +10,7 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
+#include "zomem.h"
 
 namespace {
 
@@ -262,6 +263,17 @@ TEST_F(ZoFile, LoadBufferTooSmallLeavesTheBufferAlone) {
     uint8_t *cursor = area, *end = area + sizeof area;
     ZoFileLoadAt("big.bin", &cursor, &end);
     EXPECT_EQ(cursor, area + 100);
+}
+
+TEST_F(ZoFile, LoadGivesATrackedCopy) {
+    WriteHostFile("whole.bin", "whole file");
+    ZoFileBufferedReads = 1;
+    auto *p = static_cast<char *>(ZoFileLoad("whole.bin"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, 10), "whole file");
+    EXPECT_EQ(ZoFileBufferedReads, 1);
+    ZO_FREE(p);
+    EXPECT_EQ(ZoFileLoad("absent.bin"), nullptr);
 }
 
 TEST_F(ZoFile, BufferedReadsMatchTheFile) {
