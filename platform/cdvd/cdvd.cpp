@@ -80,7 +80,8 @@ void Cdvd::Scan() {
         e.sector = 0;
         found.push_back(e);
     }
-    std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    std::sort(found.begin(), found.end(),
+              [](const Entry &a, const Entry &b) { return a.key < b.key; });
     uint32_t next = kCdFirstFileSector;
     for (Entry &e : found) {
         e.sector = next;
@@ -172,7 +173,9 @@ int Cdvd::Sync(int mode) {
     return 0;
 }
 
-int Cdvd::Ready(int) { return present_ && !busy_ ? kCdReady : kCdNotReady; }
+int Cdvd::Ready(int) {
+    return present_ && !busy_ ? kCdReady : kCdNotReady;
+}
 
 bool Cdvd::Stop() {
     busy_ = false;
@@ -216,7 +219,8 @@ bool Search(const char *path, CdFile *file) {
     return iop::Call([=] { return Drive() && Drive()->Search(path, file) ? 1 : 0; }) == 1;
 }
 bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode) {
-    return iop::Call([&] { return Drive() && Drive()->Read(sector, count, dst, mode) ? 1 : 0; }) == 1;
+    return iop::Call([&] { return Drive() && Drive()->Read(sector, count, dst, mode) ? 1 : 0; }) ==
+           1;
 }
 int Sync(int mode) {
     return iop::Call([=] { return Drive() ? Drive()->Sync(mode) : 0; });

@@ -18,7 +18,9 @@ namespace hw {
 
 namespace {
 
-bool IsDiscPath(const char *path) { return strncasecmp(path, "cdrom", 5) == 0; }
+bool IsDiscPath(const char *path) {
+    return strncasecmp(path, "cdrom", 5) == 0;
+}
 
 FioTime TimeOf(time_t t) {
     HostStamp s = StampOf(t);
@@ -118,10 +120,17 @@ int HostFileService::Open(const char *path, int flags) {
         return kFioErrAccess;
     int host = 0;
     switch (flags & kFioReadWrite) {
-    case kFioRead: host = O_RDONLY; break;
-    case kFioWrite: host = O_WRONLY; break;
-    case kFioReadWrite: host = O_RDWR; break;
-    default: return kFioErrInvalid;
+    case kFioRead:
+        host = O_RDONLY;
+        break;
+    case kFioWrite:
+        host = O_WRONLY;
+        break;
+    case kFioReadWrite:
+        host = O_RDWR;
+        break;
+    default:
+        return kFioErrInvalid;
     }
     if (flags & kFioAppend)
         host |= O_APPEND;

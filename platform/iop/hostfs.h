@@ -23,10 +23,10 @@ constexpr int kFioAppend = 0x0100;
 constexpr int kFioCreate = 0x0200;
 constexpr int kFioTruncate = 0x0400;
 
-constexpr int kFioErrNoEntry = -2;  // no such file or directory
-constexpr int kFioErrIo = -5;       // the device failed
+constexpr int kFioErrNoEntry = -2; // no such file or directory
+constexpr int kFioErrIo = -5;      // the device failed
 constexpr int kFioErrBadFd = -9;
-constexpr int kFioErrAccess = -13;  // outside the host folder
+constexpr int kFioErrAccess = -13; // outside the host folder
 constexpr int kFioErrExists = -17;
 constexpr int kFioErrNotDir = -20;
 constexpr int kFioErrInvalid = -22;
@@ -74,7 +74,7 @@ class HostFileService {
     void SetRoot(const std::string &folder);
     const std::string &Root() const { return root_; }
     void SetDisc(Cdvd *disc) { disc_ = disc; } // "cdrom0:"
-    void Reset(); // closes every descriptor
+    void Reset();                              // closes every descriptor
 
     // path: a device path such as "host0:DIR\FILE.TXT" or "cdrom0:\DIR\F.BIN;1".
     // Returns a descriptor 0..15 or a negative error.
@@ -84,8 +84,8 @@ class HostFileService {
     int Write(int fd, const void *src, int count);
     int Lseek(int fd, int offset, int whence); // 0 start, 1 current, 2 end; new position
     int Ioctl(int fd, int request, void *arg);
-    int Dopen(const char *path);            // descriptor or negative
-    int Dread(int fd, FioDirent *entry);    // 1 an entry, 0 at the end, negative error
+    int Dopen(const char *path);         // descriptor or negative
+    int Dread(int fd, FioDirent *entry); // 1 an entry, 0 at the end, negative error
     int Dclose(int fd);
     int Mkdir(const char *path, int access); // 0 or negative
     int Getstat(const char *path, FioStat *stat);

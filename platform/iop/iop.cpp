@@ -6,11 +6,15 @@
 
 namespace hw {
 
-void Iop::Init(Machine *machine) { m_ = machine; }
+void Iop::Init(Machine *machine) {
+    m_ = machine;
+}
 
 void Iop::Reset() {}
 
-int Iop::Call(const Request &request) { return request(); }
+int Iop::Call(const Request &request) {
+    return request();
+}
 
 namespace iop {
 int Call(const Iop::Request &request) {

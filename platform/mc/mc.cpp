@@ -22,7 +22,9 @@ namespace hw {
 
 namespace {
 
-int Clusters(int64_t bytes) { return static_cast<int>((bytes + kMcClusterSize - 1) / kMcClusterSize); }
+int Clusters(int64_t bytes) {
+    return static_cast<int>((bytes + kMcClusterSize - 1) / kMcClusterSize);
+}
 
 McTime TimeOf(time_t t) {
     HostStamp s = StampOf(t);
@@ -50,7 +52,9 @@ void McService::Reset() {
     pending_ = false;
 }
 
-int McService::SlotMax(int port) const { return port >= 0 && port < kMcPorts ? 1 : 0; }
+int McService::SlotMax(int port) const {
+    return port >= 0 && port < kMcPorts ? 1 : 0;
+}
 
 std::string McService::CardFolder(int port, int slot) const {
     return root_ + "/mc" + std::to_string(port) + std::to_string(slot);
@@ -139,10 +143,17 @@ int McService::DoOpen(int port, int slot, const char *name, int flags) {
     bool inside = ResolveBeneath(root, name, false, &rel);
     int host = 0;
     switch (flags & kMcReadWrite) {
-    case kMcRead: host = O_RDONLY; break;
-    case kMcWrite: host = O_WRONLY; break;
-    case kMcReadWrite: host = O_RDWR; break;
-    default: inside = false;
+    case kMcRead:
+        host = O_RDONLY;
+        break;
+    case kMcWrite:
+        host = O_WRONLY;
+        break;
+    case kMcReadWrite:
+        host = O_RDWR;
+        break;
+    default:
+        inside = false;
     }
     if (flags & kMcCreate)
         host |= O_CREAT;
@@ -215,7 +226,10 @@ int McService::Seek(int fd, int offset, int origin) {
         return kMcErrBusy;
     if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || origin < 0 || origin > 2)
         return Finish(kMcErrBadFd);
-    off_t r = lseek(files_[fd].fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    off_t r = lseek(files_[fd].fd, offset,
+                    origin == 0   ? SEEK_SET
+                    : origin == 1 ? SEEK_CUR
+                                  : SEEK_END);
     return Finish(r < 0 ? kMcErrDenied : static_cast<int>(r));
 }
 
@@ -296,7 +310,9 @@ int McService::Mkdir(int port, int slot, const char *name) {
         }
         int dir = OpenBeneath(root, parent, O_RDONLY | O_DIRECTORY, 0);
         if (dir >= 0) {
-            r = mkdirat(dir, leaf.c_str(), 0777) == 0 ? kMcOk : errno == EEXIST ? kMcErrDenied : kMcErrNoEntry;
+            r = mkdirat(dir, leaf.c_str(), 0777) == 0 ? kMcOk
+                : errno == EEXIST                     ? kMcErrDenied
+                                                      : kMcErrNoEntry;
             close(dir);
         } else {
             r = dir == -ENOENT ? kMcErrNoEntry : kMcErrDenied;
@@ -383,10 +399,13 @@ int SlotMax(int port) {
     return iop::Call([=] { return Service() ? Service()->SlotMax(port) : 0; });
 }
 int GetInfo(int port, int slot, int *type, int *free, int *format) {
-    return iop::Call([=] { return Service() ? Service()->GetInfo(port, slot, type, free, format) : kMcErrNoCard; });
+    return iop::Call([=] {
+        return Service() ? Service()->GetInfo(port, slot, type, free, format) : kMcErrNoCard;
+    });
 }
 int Open(int port, int slot, const char *name, int flags) {
-    return iop::Call([=] { return Service() ? Service()->Open(port, slot, name, flags) : kMcErrNoCard; });
+    return iop::Call(
+        [=] { return Service() ? Service()->Open(port, slot, name, flags) : kMcErrNoCard; });
 }
 int Close(int fd) {
     return iop::Call([=] { return Service() ? Service()->Close(fd) : kMcErrNoCard; });
@@ -398,16 +417,20 @@ int Write(int fd, const void *src, int count) {
     return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kMcErrNoCard; });
 }
 int Seek(int fd, int offset, int origin) {
-    return iop::Call([=] { return Service() ? Service()->Seek(fd, offset, origin) : kMcErrNoCard; });
+    return iop::Call(
+        [=] { return Service() ? Service()->Seek(fd, offset, origin) : kMcErrNoCard; });
 }
 int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
-    return iop::Call([=] { return Service() ? Service()->GetDir(port, slot, pattern, max, table) : kMcErrNoCard; });
+    return iop::Call([=] {
+        return Service() ? Service()->GetDir(port, slot, pattern, max, table) : kMcErrNoCard;
+    });
 }
 int Mkdir(int port, int slot, const char *name) {
     return iop::Call([=] { return Service() ? Service()->Mkdir(port, slot, name) : kMcErrNoCard; });
 }
 int Delete(int port, int slot, const char *name) {
-    return iop::Call([=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
+    return iop::Call(
+        [=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
 }
 int Format(int port, int slot) {
     return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });

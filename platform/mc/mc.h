@@ -20,13 +20,13 @@ constexpr int kMcTypePs2 = 2;         // the console's own card type
 // Results.
 constexpr int kMcOk = 0;
 constexpr int kMcErrUnformatted = -2;
-constexpr int kMcErrFull = -3;     // no free clusters left
+constexpr int kMcErrFull = -3; // no free clusters left
 constexpr int kMcErrNoEntry = -4;
 constexpr int kMcErrBadFd = -5;
-constexpr int kMcErrTooMany = -7;  // every descriptor in use
-constexpr int kMcErrDenied = -8;   // outside the card, or not allowed
-constexpr int kMcErrNoCard = -10;  // the lowest result: no card in the slot
-constexpr int kMcErrBusy = -11;    // issue refused: a result not collected
+constexpr int kMcErrTooMany = -7; // every descriptor in use
+constexpr int kMcErrDenied = -8;  // outside the card, or not allowed
+constexpr int kMcErrNoCard = -10; // the lowest result: no card in the slot
+constexpr int kMcErrBusy = -11;   // issue refused: a result not collected
 
 // Open flags (the file service's values).
 constexpr int kMcRead = 0x0001;
@@ -68,7 +68,7 @@ static_assert(offsetof(McDirRecord, name) == 32);
 class McService {
   public:
     void SetRoot(const std::string &folder); // cards live in <folder>/mc<port><slot>
-    void Reset(); // closes every file; cards stay as they are
+    void Reset();                            // closes every file; cards stay as they are
     int SlotMax(int port) const;
 
     // Issues; each returns 0 when accepted, else a negative result.

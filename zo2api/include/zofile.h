@@ -41,18 +41,18 @@ typedef bool (*ZoFilePathBuilder)(ZoFileDevice *device, char *out, const char *n
 typedef int (*ZoFilePoll)(ZoFileDevice *device);
 
 struct ZoFileDevice {
-    int32_t type;       // ZOFILE_DEVICE_...
-    int32_t unit;       // cards: port + 2 x slot
-    uint32_t flags;     // host 0x0E, disc 0x0B, card 0x02 (+ ZOFILE_DEVICE_CARD_READY)
-    int32_t status;     // last poll: 1 usable; cards 2 no card, 0 not usable
-    int32_t separator;  // '\' or '/'
-    int32_t nameLimit;  // for callers of the table only
+    int32_t type;      // ZOFILE_DEVICE_...
+    int32_t unit;      // cards: port + 2 x slot
+    uint32_t flags;    // host 0x0E, disc 0x0B, card 0x02 (+ ZOFILE_DEVICE_CARD_READY)
+    int32_t status;    // last poll: 1 usable; cards 2 no card, 0 not usable
+    int32_t separator; // '\' or '/'
+    int32_t nameLimit; // for callers of the table only
     int32_t extLimit;
     int32_t entryLimit;
-    int32_t freeSpace;  // cards: free space of a formatted card; else -1
-    int32_t port;       // cards: port; disc: medium kind (-1 DVD, -2 CD)
+    int32_t freeSpace; // cards: free space of a formatted card; else -1
+    int32_t port;      // cards: port; disc: medium kind (-1 DVD, -2 CD)
     int32_t slot;
-    char name[16];      // "host0:", "cdrom0:", "mc%d%d:"
+    char name[16];        // "host0:", "cdrom0:", "mc%d%d:"
     int32_t matchLength;  // characters compared when a prefix is matched
     int32_t prefixLength; // length of the name
     char root[32];
@@ -64,7 +64,8 @@ struct ZoFileDevice {
     ZoFilePoll poll;
 };
 static_assert(offsetof(ZoFileDevice, name) == 44 && offsetof(ZoFileDevice, root) == 68);
-static_assert(offsetof(ZoFileDevice, currentDir) == 164 && offsetof(ZoFileDevice, buildPath) == 548);
+static_assert(offsetof(ZoFileDevice, currentDir) == 164 &&
+              offsetof(ZoFileDevice, buildPath) == 548);
 static_assert(sizeof(ZoFileDevice) == 556);
 
 // The device templates the start-up fills the table from.
@@ -75,16 +76,16 @@ extern int ZoFileDeviceCount;
 extern ZoFileDevice *ZoFileCurrentDevice; // the built-in host record until start-up picks one
 
 // Settings of the file layer.
-extern int ZoFileKeepCase;           // 0: path texts are upper-cased (a-z)
-extern int ZoFileDirectSectorReads;  // 1: archive entries on the disc are read by sector
-extern int ZoFileBufferedReads;      // copied into each file opened for reading
-extern int ZoFilePackedFiles;        // 1: ZoFileLoadBuffer goes through the packed-file loader
-extern int ZoFileWriteByteSwap;      // 1: typed 32/16-bit writes reverse their bytes
-extern intptr_t ZoFileWatchAddress;  // -1: none; else reads covering it are reported
-extern char ZoFileIopImageName[32];  // "IOPRP300.IMG"
+extern int ZoFileKeepCase;          // 0: path texts are upper-cased (a-z)
+extern int ZoFileDirectSectorReads; // 1: archive entries on the disc are read by sector
+extern int ZoFileBufferedReads;     // copied into each file opened for reading
+extern int ZoFilePackedFiles;       // 1: ZoFileLoadBuffer goes through the packed-file loader
+extern int ZoFileWriteByteSwap;     // 1: typed 32/16-bit writes reverse their bytes
+extern intptr_t ZoFileWatchAddress; // -1: none; else reads covering it are reported
+extern char ZoFileIopImageName[32]; // "IOPRP300.IMG"
 
-ZoFileDevice *ZoFileAddDevice(const ZoFileDevice *tmpl); // a 17th device is fatal
-ZoFileDevice *ZoFileFindDevice(const char *path);        // by prefix; null when none
+ZoFileDevice *ZoFileAddDevice(const ZoFileDevice *tmpl);  // a 17th device is fatal
+ZoFileDevice *ZoFileFindDevice(const char *path);         // by prefix; null when none
 ZoFileDevice *ZoFileFindDeviceByType(int type, int unit); // type -3: current; unit < 0: any
 int ZoFileGetDevices(ZoFileDevice **table);               // refreshes the card devices; count
 int ZoFileGetAvailableDevices(ZoFileDevice **table);      // polls; the usable ones
@@ -139,7 +140,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode); // 0 on failure
 void ZoFileClose(ZoFileHandle handle);
 int ZoFileRead(ZoFileHandle handle, void *dst, int count);        // bytes; negative: device error
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count); // bytes written
-int ZoFileSeek(ZoFileHandle handle, int offset, int origin);      // new position; negative: device error
+int ZoFileSeek(ZoFileHandle handle, int offset, int origin); // new position; negative: device error
 int ZoFilePos(ZoFileHandle handle);
 int ZoFileHandleSize(ZoFileHandle handle);
 bool ZoFileEof(ZoFileHandle handle);
@@ -158,7 +159,7 @@ void ZoFileObsolete();
 void ZoFileWaitForRestart(); // never returns
 
 // Directories: handles below 4096 are the file service's, 4096 and up a card's.
-int ZoFileOpenDir(const char *path); // 0 on failure
+int ZoFileOpenDir(const char *path);              // 0 on failure
 int ZoFileReadDir(int handle, ZoDirEntry *entry); // name length, 0 at the end
 void ZoFileCloseDir(int handle);
 bool ZoFileMakeDir(const char *path);

@@ -29,10 +29,10 @@ char ZoFileIopImageName[32] = "IOPRP300.IMG";
 
 namespace {
 
-constexpr ZoFileDevice MakeDevice(int type, uint32_t flags, int status, char separator, int nameLimit,
-                                  int extLimit, int entryLimit, const char *name, int matchLength,
-                                  int prefixLength, const char *root, const char *description,
-                                  ZoFilePoll poll) {
+constexpr ZoFileDevice MakeDevice(int type, uint32_t flags, int status, char separator,
+                                  int nameLimit, int extLimit, int entryLimit, const char *name,
+                                  int matchLength, int prefixLength, const char *root,
+                                  const char *description, ZoFilePoll poll) {
     ZoFileDevice d{};
     d.type = type;
     d.flags = flags;
@@ -65,8 +65,8 @@ constexpr int kSoundDescriptorFirst = 17;
 constexpr int kBlockSize = 1024;
 constexpr int kBlockSlots = 4;
 
-ZoFileDevice builtinHost = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
-                                      "host0:", "Host pc filesystem", ZoFileHostPoll);
+ZoFileDevice builtinHost = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4,
+                                      6, "host0:", "Host pc filesystem", ZoFileHostPoll);
 ZoFileDevice availableDevices[ZOFILE_MAXDEVICES];
 
 } // namespace
@@ -95,7 +95,9 @@ struct NativeEntry {
 };
 NativeEntry nativeFiles[ZOFILE_NATIVE_MAX];
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
 
 // dst (capacity cap including the terminator) += src; false when cut short.
 bool Append(char *dst, int cap, const char *src) {
@@ -112,10 +114,16 @@ bool Append(char *dst, int cap, const char *src) {
 }
 
 // No archive can be current until the archive layer is in place.
-bool ArchiveCurrent() { return false; }
+bool ArchiveCurrent() {
+    return false;
+}
 
-bool IsNative(ZoFileHandle h) { return h >= ZOFILE_HANDLE_NATIVE && h < ZOFILE_HANDLE_MEMORY; }
-bool IsCard(ZoFileHandle h) { return h >= ZOFILE_HANDLE_CARD; }
+bool IsNative(ZoFileHandle h) {
+    return h >= ZOFILE_HANDLE_NATIVE && h < ZOFILE_HANDLE_MEMORY;
+}
+bool IsCard(ZoFileHandle h) {
+    return h >= ZOFILE_HANDLE_CARD;
+}
 
 // Close rule: a failed close is reported as fatal and tried again only if
 // the report returns.
@@ -180,12 +188,14 @@ int ReadBuffered(ZoNativeFile *f, uint8_t *dst, int count) {
 
 } // namespace
 
-const ZoFileDevice ZoFileHostDevice = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4,
-                                                 6, "host0:", "Host pc filesystem", ZoFileHostPoll);
-const ZoFileDevice ZoFileCdDevice = MakeDevice(ZOFILE_DEVICE_CD, 0x0B, 1, '\\', 8, 3, 40, "cdrom0:", 5, 7,
-                                               "cdrom0:\\", "CDROM device", ZoFileCdPoll);
-const ZoFileDevice ZoFileMcDevice = MakeDevice(ZOFILE_DEVICE_MC, 0x02, 2, '/', 32, -1, 18, "mc", 2, 5, "",
-                                               "Memory card port %d slot %d", ZoFileMcPoll);
+const ZoFileDevice ZoFileHostDevice =
+    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
+               "host0:", "Host pc filesystem", ZoFileHostPoll);
+const ZoFileDevice ZoFileCdDevice =
+    MakeDevice(ZOFILE_DEVICE_CD, 0x0B, 1, '\\', 8, 3, 40, "cdrom0:", 5, 7, "cdrom0:\\",
+               "CDROM device", ZoFileCdPoll);
+const ZoFileDevice ZoFileMcDevice = MakeDevice(ZOFILE_DEVICE_MC, 0x02, 2, '/', 32, -1, 18, "mc", 2,
+                                               5, "", "Memory card port %d slot %d", ZoFileMcPoll);
 
 ZoFileDevice ZoFileDevices[ZOFILE_MAXDEVICES];
 int ZoFileDeviceCount = 0;
@@ -321,13 +331,17 @@ void ZoFileSetAltDir(const char *dir) {
     }
 }
 
-void ZoFileGetCurrentDir(char *out) { ZoStrCpy(out, ZoFileCurrentDevice->currentDir); }
+void ZoFileGetCurrentDir(char *out) {
+    ZoStrCpy(out, ZoFileCurrentDevice->currentDir);
+}
 
 void ZoFileGetCurrentPath(char *out) {
     ZoFileCurrentDevice->buildPath(ZoFileCurrentDevice, out, "", 32767);
 }
 
-void ZoFileGetWorkingPath(char *out) { ZoFileGetCurrentPath(out); }
+void ZoFileGetWorkingPath(char *out) {
+    ZoFileGetCurrentPath(out);
+}
 
 void ZoFileGetAltPath(char *out) {
     ZoFileDevice *d = ZoFileCurrentDevice;
@@ -351,9 +365,10 @@ bool ZoFileBuildDevicePath(ZoFileDevice *device, char *out, const char *name, in
     if (ZoStrNICmp(device->name, name, nameLength) == 0 && IsSep(name[nameLength])) {
         fits = Append(work, sizeof work, name);
     } else {
-        const char *rest = ZoStrNICmp(device->name, name, nameLength) == 0 ? name + nameLength : name;
-        fits = Append(work, sizeof work, device->root) && Append(work, sizeof work, device->currentDir) &&
-               Append(work, sizeof work, rest);
+        const char *rest =
+            ZoStrNICmp(device->name, name, nameLength) == 0 ? name + nameLength : name;
+        fits = Append(work, sizeof work, device->root) &&
+               Append(work, sizeof work, device->currentDir) && Append(work, sizeof work, rest);
     }
     if (!fits)
         return false; // longer than a work path can be: it could not fit any out text
@@ -572,9 +587,15 @@ int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
         if (!f->buffered)
             return ZoFileSeekPs2(f->descriptor, offset, origin);
         switch (origin) {
-        case ZOFILE_SEEK_SET: f->position = offset; break;
-        case ZOFILE_SEEK_CUR: f->position += offset; break;
-        case ZOFILE_SEEK_END: f->position = f->size - offset; break;
+        case ZOFILE_SEEK_SET:
+            f->position = offset;
+            break;
+        case ZOFILE_SEEK_CUR:
+            f->position += offset;
+            break;
+        case ZOFILE_SEEK_END:
+            f->position = f->size - offset;
+            break;
         }
         return f->position;
     }
@@ -609,7 +630,9 @@ int ZoFileHandleSize(ZoFileHandle handle) {
     return 0;
 }
 
-bool ZoFileEof(ZoFileHandle handle) { return ZoFilePos(handle) >= ZoFileHandleSize(handle); }
+bool ZoFileEof(ZoFileHandle handle) {
+    return ZoFilePos(handle) >= ZoFileHandleSize(handle);
+}
 
 int ZoFileIsBusy(ZoFileHandle handle) {
     ZoNativeFile *f = ZoFileNative(handle);
@@ -637,7 +660,9 @@ int ZoFileSize(const char *name) {
     return result;
 }
 
-bool ZoFileExists(const char *name) { return ZoFileSize(name) > 0; }
+bool ZoFileExists(const char *name) {
+    return ZoFileSize(name) > 0;
+}
 
 int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
     int result = 0;
@@ -659,7 +684,8 @@ int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
     if (result == 0)
         return 0;
     ZO_DEBUGMSG("ZoFileLoadBuffer \"%s\" to %08x size %08x", name,
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)), static_cast<unsigned>(result));
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)),
+                static_cast<unsigned>(result));
     return result;
 }
 
@@ -712,12 +738,15 @@ int ZoFileCopyBuffered(const char *dst, const char *src) {
     return ZoFileCopy(dst, src, buffer, sizeof buffer);
 }
 
-int ZoFileCopyPs2(const char *dst, const char *src) { return ZoFileCopyBuffered(dst, src); }
+int ZoFileCopyPs2(const char *dst, const char *src) {
+    return ZoFileCopyBuffered(dst, src);
+}
 
 int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset) {
     constexpr int kSector = 2048;
     ZoNativeFile *f = ZoFileNative(handle);
-    if (ZoFileDirectSectorReads && f && f->discSector && count % kSector == 0 && offset % kSector == 0) {
+    if (ZoFileDirectSectorReads && f && f->discSector && count % kSector == 0 &&
+        offset % kSector == 0) {
         bool ok = ZoFileCdReadPs2(static_cast<uint32_t>(f->discSector + offset / kSector),
                                   static_cast<uint32_t>(count / kSector), dst);
         return ok ? count : 0;
@@ -733,4 +762,6 @@ bool ZoFileFormat(const char *path) {
     return ZoMcFormat(path[2] - '0', path[3] - '0');
 }
 
-void ZoFileObsolete() { ZO_ERROR("Obsolete - dont call"); }
+void ZoFileObsolete() {
+    ZO_ERROR("Obsolete - dont call");
+}

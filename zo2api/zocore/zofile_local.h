@@ -13,7 +13,7 @@ struct ZoNativeFile {
     int32_t blockStart;     // file offset of the cached block
     int32_t blockLength;    // valid bytes in the cached block; 0: none
     int32_t buffered;
-    int32_t discSector;     // first disc sector, or 0
+    int32_t discSector; // first disc sector, or 0
     int32_t mode;
     ZoFileBlockSlot *cacheSlot; // may be null
 };

@@ -40,7 +40,9 @@ TEST_F(McService, InfoForEachState) {
     struct Case {
         bool present, formatted;
         int result, format;
-    } cases[] = {{true, true, hw::kMcOk, 1}, {true, false, hw::kMcErrUnformatted, 0}, {false, true, hw::kMcErrNoCard, -1}};
+    } cases[] = {{true, true, hw::kMcOk, 1},
+                 {true, false, hw::kMcErrUnformatted, 0},
+                 {false, true, hw::kMcErrNoCard, -1}};
     for (const Case &c : cases) {
         mc_.SetPresent(1, 0, c.present);
         mc_.SetFormatted(1, 0, c.formatted);

@@ -96,7 +96,10 @@ TEST_F(ZoFile, PathThatDoesNotFitLeavesTheOutTextAlone) {
 TEST_F(ZoFile, ResolvesDotsAndStopsOnALeadingOne) {
     struct Case {
         const char *in, *out;
-    } cases[] = {{"A\\B\\..\\X", "A\\X"}, {"A\\B\\C\\..\\..\\X", "A\\X"}, {"\\A\\..\\X", "\\X"}, {"A\\..X\\Y", "A\\..X\\Y"}};
+    } cases[] = {{"A\\B\\..\\X", "A\\X"},
+                 {"A\\B\\C\\..\\..\\X", "A\\X"},
+                 {"\\A\\..\\X", "\\X"},
+                 {"A\\..X\\Y", "A\\..X\\Y"}};
     for (const Case &c : cases) {
         char path[64];
         std::strcpy(path, c.in);
@@ -209,8 +212,10 @@ TEST_F(ZoFile, MemoryAndArchiveRangesHoldNoFiles) {
 TEST_F(ZoFile, MissingFileReportsItsPath) {
     zotest::ConsoleCapture out;
     EXPECT_EQ(ZoFileOpen("no/such.bin", ZOFILE_MODE_READ), 0);
-    EXPECT_NE(out.text().find("!!!!!!!!!!!!!!!!!!! opening file host0:NO\\SUCH.BIN failed!!!!!!!!!!!!!!!!!!!!1"),
-              std::string::npos);
+    EXPECT_NE(
+        out.text().find(
+            "!!!!!!!!!!!!!!!!!!! opening file host0:NO\\SUCH.BIN failed!!!!!!!!!!!!!!!!!!!!1"),
+        std::string::npos);
 }
 
 TEST_F(ZoFile, NamesStayInsideTheHostFolder) {
@@ -291,7 +296,8 @@ TEST_F(ZoFile, BufferedReadsMatchTheFile) {
         int n = ZoFileRead(h, buf.data(), s.count);
         int expect = std::max(0, std::min(s.count, 3000 - s.seek));
         ASSERT_EQ(n, expect) << s.seek;
-        EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(n)), bytes.substr(static_cast<size_t>(s.seek), n));
+        EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(n)),
+                  bytes.substr(static_cast<size_t>(s.seek), n));
         EXPECT_EQ(ZoFilePos(h), s.seek + n);
     }
     EXPECT_EQ(ZoFileSeek(h, 10, ZOFILE_SEEK_END), 2990);
@@ -302,7 +308,9 @@ TEST_F(ZoFile, FifthBufferedFileTakesTheOldestSlot) {
     ZoFileBufferedReads = 1;
     ZoFileHandle h[5];
     auto name = [](int i) { return "cache" + std::to_string(i) + ".bin"; };
-    auto old = [](int i, int at) { return Pattern(100, static_cast<char>('a' + i)).substr(at, 10); };
+    auto old = [](int i, int at) {
+        return Pattern(100, static_cast<char>('a' + i)).substr(at, 10);
+    };
     for (int i = 0; i < 5; i++) {
         WriteHostFile(name(i), Pattern(100, static_cast<char>('a' + i)));
         h[i] = ZoFileOpen(name(i).c_str(), ZOFILE_MODE_READ);
@@ -375,7 +383,8 @@ TEST_F(ZoFile, HostDirectories) {
     ZoFileCloseDir(d);
     zotest::ConsoleCapture out;
     EXPECT_EQ(ZoFileOpenDir("host0:nothere"), 0);
-    EXPECT_NE(out.text().find("ZoFileOpenDir - failed to open dir host0:NOTHERE"), std::string::npos);
+    EXPECT_NE(out.text().find("ZoFileOpenDir - failed to open dir host0:NOTHERE"),
+              std::string::npos);
     ASSERT_TRUE(ZoFileGetInfo("listing/one.txt", &e));
     EXPECT_EQ(e.size, 4u);
     EXPECT_STREQ(e.name, "");

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int kModeFlags[ZOFILE_MODE_CNT] = {
-    hw::kMcRead,                                     // read
-    hw::kMcWrite | hw::kMcCreate | hw::kMcTruncate,  // write, create, truncate
-    hw::kMcReadWrite | hw::kMcAppend,                // read-write, append
-    hw::kMcRead | 0x8000,                            // read without waiting
+    hw::kMcRead,                                    // read
+    hw::kMcWrite | hw::kMcCreate | hw::kMcTruncate, // write, create, truncate
+    hw::kMcReadWrite | hw::kMcAppend,               // read-write, append
+    hw::kMcRead | 0x8000,                           // read without waiting
     hw::kMcRead,
 };
 
@@ -76,9 +76,13 @@ int ZoMcOpen(int port, int slot, const char *name, int mode, int noWait) {
     return fd;
 }
 
-int ZoMcClose(int fd, int noWait) { return Finish(hw::mc::Close(fd), noWait); }
+int ZoMcClose(int fd, int noWait) {
+    return Finish(hw::mc::Close(fd), noWait);
+}
 
-int ZoMcRead(int fd, void *dst, int count, int noWait) { return Finish(hw::mc::Read(fd, dst, count), noWait); }
+int ZoMcRead(int fd, void *dst, int count, int noWait) {
+    return Finish(hw::mc::Read(fd, dst, count), noWait);
+}
 
 int ZoMcWrite(int fd, const void *src, int count, int noWait) {
     return Finish(hw::mc::Write(fd, src, count), noWait);
@@ -92,7 +96,9 @@ int ZoMcDelete(int port, int slot, const char *name, int noWait) {
     return Finish(hw::mc::Delete(port, slot, name), noWait);
 }
 
-int ZoMcMkdir(int port, int slot, const char *path) { return Finish(hw::mc::Mkdir(port, slot, path), 0); }
+int ZoMcMkdir(int port, int slot, const char *path) {
+    return Finish(hw::mc::Mkdir(port, slot, path), 0);
+}
 
 int ZoMcGetSize(int fd) {
     if (fd < 0 || fd >= hw::kMcMaxFiles)
@@ -100,19 +106,41 @@ int ZoMcGetSize(int fd) {
     return static_cast<int>(openEntries[fd].size);
 }
 
-int ZoMcWriteFloat(int fd, float value, int noWait) { return WriteTyped(fd, value, noWait); }
-int ZoMcWriteInt(int fd, int32_t value, int noWait) { return WriteTyped(fd, value, noWait); }
-int ZoMcWriteWord(int fd, uint32_t value, int noWait) { return WriteTyped(fd, value, noWait); }
-int ZoMcWriteShort(int fd, int16_t value, int noWait) { return WriteTyped(fd, value, noWait); }
-int ZoMcWriteChar(int fd, int8_t value, int noWait) { return WriteTyped(fd, value, noWait); }
+int ZoMcWriteFloat(int fd, float value, int noWait) {
+    return WriteTyped(fd, value, noWait);
+}
+int ZoMcWriteInt(int fd, int32_t value, int noWait) {
+    return WriteTyped(fd, value, noWait);
+}
+int ZoMcWriteWord(int fd, uint32_t value, int noWait) {
+    return WriteTyped(fd, value, noWait);
+}
+int ZoMcWriteShort(int fd, int16_t value, int noWait) {
+    return WriteTyped(fd, value, noWait);
+}
+int ZoMcWriteChar(int fd, int8_t value, int noWait) {
+    return WriteTyped(fd, value, noWait);
+}
 
-float ZoMcReadFloat(int fd) { return ReadTyped<float>(fd); }
-int32_t ZoMcReadInt(int fd) { return ReadTyped<int32_t>(fd); }
-uint32_t ZoMcReadWord(int fd) { return ReadTyped<uint32_t>(fd); }
-int32_t ZoMcReadShort(int fd) { return ReadTyped<int16_t>(fd); }
-int32_t ZoMcReadChar(int fd) { return ReadTyped<int8_t>(fd); }
+float ZoMcReadFloat(int fd) {
+    return ReadTyped<float>(fd);
+}
+int32_t ZoMcReadInt(int fd) {
+    return ReadTyped<int32_t>(fd);
+}
+uint32_t ZoMcReadWord(int fd) {
+    return ReadTyped<uint32_t>(fd);
+}
+int32_t ZoMcReadShort(int fd) {
+    return ReadTyped<int16_t>(fd);
+}
+int32_t ZoMcReadChar(int fd) {
+    return ReadTyped<int8_t>(fd);
+}
 
-bool ZoMcIsPresent(int port, int slot) { return Info(port, slot, nullptr, nullptr, nullptr) >= kPresentMin; }
+bool ZoMcIsPresent(int port, int slot) {
+    return Info(port, slot, nullptr, nullptr, nullptr) >= kPresentMin;
+}
 
 bool ZoMcIsPs2Card(int port, int slot) {
     int type = 0;
@@ -121,19 +149,25 @@ bool ZoMcIsPs2Card(int port, int slot) {
 
 bool ZoMcIsFormatted(int port, int slot) {
     int type = 0, format = 0;
-    return Info(port, slot, &type, nullptr, &format) >= kPresentMin && type == hw::kMcTypePs2 && format == 1;
+    return Info(port, slot, &type, nullptr, &format) >= kPresentMin && type == hw::kMcTypePs2 &&
+           format == 1;
 }
 
 int ZoMcGetFree(int port, int slot) {
     int type = 0, free = 0, format = 0;
-    if (Info(port, slot, &type, &free, &format) >= kPresentMin && type == hw::kMcTypePs2 && format == 1)
+    if (Info(port, slot, &type, &free, &format) >= kPresentMin && type == hw::kMcTypePs2 &&
+        format == 1)
         return free;
     return 0;
 }
 
-bool ZoMcFormat(int port, int slot) { return Finish(hw::mc::Format(port, slot), 0) == 0; }
+bool ZoMcFormat(int port, int slot) {
+    return Finish(hw::mc::Format(port, slot), 0) == 0;
+}
 
-int ZoMcGetSlotMax(int port) { return hw::mc::SlotMax(port); }
+int ZoMcGetSlotMax(int port) {
+    return hw::mc::SlotMax(port);
+}
 
 int ZoMcOpenDir(int port, int slot, const char *path) {
     int h = 0;
@@ -194,4 +228,6 @@ void ZoMcCloseDir(int handle) {
     listings[handle - 1].open = 0;
 }
 
-int ZoFileMcSize(ZoFileHandle handle) { return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD); }
+int ZoFileMcSize(ZoFileHandle handle) {
+    return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
+}

@@ -31,7 +31,9 @@ constexpr int kSoundAlign = 64;
 
 const ZoFileSoundService *soundService = nullptr;
 
-bool ViaConsole(int descriptor) { return descriptor < kSoundFirst || !ZoFileSoundRunning(); }
+bool ViaConsole(int descriptor) {
+    return descriptor < kSoundFirst || !ZoFileSoundRunning();
+}
 
 void Convert(const hw::FioTime &t, ZoFileTime *out) {
     *out = ZoFileTime{t.sec, t.min, t.hour, t.day, t.month, 0, t.year};
@@ -39,11 +41,17 @@ void Convert(const hw::FioTime &t, ZoFileTime *out) {
 
 } // namespace
 
-void ZoFileSetSoundService(const ZoFileSoundService *service) { soundService = service; }
+void ZoFileSetSoundService(const ZoFileSoundService *service) {
+    soundService = service;
+}
 
-bool ZoFileSoundRunning() { return soundService && soundService->started && *soundService->started; }
+bool ZoFileSoundRunning() {
+    return soundService && soundService->started && *soundService->started;
+}
 
-int ZoFileSoundSize(int descriptor) { return ZoFileSoundRunning() ? soundService->size(descriptor) : 0; }
+int ZoFileSoundSize(int descriptor) {
+    return ZoFileSoundRunning() ? soundService->size(descriptor) : 0;
+}
 
 int ZoFileOpenPs2(const char *path, int mode) {
     if (mode < 0 || mode >= ZOFILE_MODE_CNT)
@@ -98,7 +106,9 @@ int ZoFileSeekPs2(int descriptor, int offset, int origin) {
     return soundService->seek(descriptor, offset, origin);
 }
 
-int ZoFileIoctlPs2(int descriptor, int request, void *arg) { return hw::fio::Ioctl(descriptor, request, arg); }
+int ZoFileIoctlPs2(int descriptor, int request, void *arg) {
+    return hw::fio::Ioctl(descriptor, request, arg);
+}
 
 int ZoFileCdSearchPs2(const char *discPath) {
     hw::CdFile file;
@@ -126,7 +136,8 @@ void ZoFileInitDevicesPs2() {
             d->unit = port + 2 * slot;
             std::snprintf(d->name, sizeof d->name, "mc%d%d:", port, slot);
             std::snprintf(d->root, sizeof d->root, "mc%d%d:", port, slot);
-            std::snprintf(d->description, sizeof d->description, "Memory card port %d slot %d", port, slot);
+            std::snprintf(d->description, sizeof d->description, "Memory card port %d slot %d",
+                          port, slot);
             d->port = port;
             d->slot = slot;
             d->poll(d);

@@ -126,7 +126,8 @@ TEST_F(ZoMc, TypedValuesAndAFailedReadGivesZero) {
 TEST_F(ZoMc, NoWaitLeavesTheResultForTheCaller) {
     int issued = ZoMcOpen(0, 0, "later.bin", ZOFILE_MODE_WRITE, 1);
     EXPECT_EQ(issued, 0);
-    EXPECT_EQ(ZoMcOpen(0, 0, "other.bin", ZOFILE_MODE_WRITE, 0), hw::kMcErrBusy); // not collected yet
+    EXPECT_EQ(ZoMcOpen(0, 0, "other.bin", ZOFILE_MODE_WRITE, 0),
+              hw::kMcErrBusy); // not collected yet
     int result = -1;
     EXPECT_EQ(hw::mc::Sync(false, &result), 1);
     EXPECT_GE(result, 0);
@@ -149,7 +150,8 @@ TEST_F(ZoMc, ListingsConvertAttributes) {
     EXPECT_GE(e.created.year, 2000);
     ASSERT_EQ(ZoFileReadDir(d, &e), 3);
     EXPECT_STREQ(e.name, "SUB");
-    EXPECT_EQ(e.attributes, unsigned(ZOFILE_ATTR_READ | ZOFILE_ATTR_WRITE | ZOFILE_ATTR_EXEC | ZOFILE_ATTR_DIR));
+    EXPECT_EQ(e.attributes,
+              unsigned(ZOFILE_ATTR_READ | ZOFILE_ATTR_WRITE | ZOFILE_ATTR_EXEC | ZOFILE_ATTR_DIR));
     EXPECT_EQ(ZoFileReadDir(d, &e), 0);
     EXPECT_EQ(ZoFileReadDir(d, &e), 0);
     ZoFileCloseDir(d);
