@@ -124,8 +124,7 @@ bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst) {
 }
 
 void ZoFileInitDevicesPs2() {
-    ZoFileDeviceCount = 0;
-    ZoFileGetAvailableDevices(nullptr);
+    ZoFileDeviceCount = 0; // the table of available devices is rebuilt by each query
     ZoFileAddDevice(&ZoFileHostDevice);
     ZoFileAddDevice(&ZoFileCdDevice);
     for (int port = 0; port < 2; port++)
