@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,82 @@ TEST_F(ZoFile, NativeFileOpenReadSeekClose) {
     EXPECT_TRUE(ZoFileExists("DIR\\NATIVE.BIN"));
     EXPECT_EQ(ZoFileSize("dir/missing.bin"), -1);
     EXPECT_EQ(ZoFileSize(""), -1);
+}
+
+TEST_F(ZoFile, NoWaitModeAndDescriptorLimit) {
+    WriteHostFile("nowait.bin", "abc");
+    ZoFileHandle h = ZoFileOpen("nowait.bin", ZOFILE_MODE_READ_NOWAIT);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ZoFileHandleSize(h), 3);
+    EXPECT_EQ(ZoFileIsBusy(h), 0);
+    ZoFileClose(h);
+    std::vector<ZoFileHandle> open;
+    for (int i = 0; i < hw::HostFileService::kMaxFiles; i++) {
+        open.push_back(ZoFileOpen("nowait.bin", ZOFILE_MODE_READ));
+        ASSERT_NE(open.back(), 0);
+    }
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(ZoFileOpen("nowait.bin", ZOFILE_MODE_READ), 0);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("To many SCE files open"), std::string::npos);
+    for (ZoFileHandle x : open)
+        ZoFileClose(x);
+}
+
+// A stand-in for the sound system's file service: one file, reads only into
+// 64-byte aligned memory.
+struct SoundFiles {
+    static inline int started = 1;
+    static inline std::string bytes;
+    static inline int pos = 0, misaligned = 0;
+    static int Open(const char *) { return pos = 0, 17; }
+    static int Read(int, void *dst, int count) {
+        if (reinterpret_cast<uintptr_t>(dst) % 64)
+            return ++misaligned, -1;
+        int n = std::min(count, static_cast<int>(bytes.size()) - pos);
+        std::memcpy(dst, bytes.data() + pos, static_cast<size_t>(n));
+        pos += n;
+        return n;
+    }
+    static int Seek(int, int offset, int origin) {
+        return pos = origin == 1   ? pos + offset
+                     : origin == 2 ? static_cast<int>(bytes.size()) - offset
+                                   : offset;
+    }
+    static int Size(int) { return static_cast<int>(bytes.size()); }
+    static int Close(int) { return 1; }
+};
+
+TEST_F(ZoFile, ReadsGoToTheSoundServiceOnceSoundRuns) {
+    SoundFiles::bytes = Pattern(300, 's');
+    const ZoFileSoundService service = {&SoundFiles::started, SoundFiles::Open, SoundFiles::Read,
+                                        SoundFiles::Seek,     SoundFiles::Size, SoundFiles::Close};
+    ZoFileSetSoundService(&service);
+    ZoFileHandle h = ZoFileOpen("anything.bin", ZOFILE_MODE_READ);
+    EXPECT_EQ(h, 18);
+    EXPECT_EQ(ZoFileHandleSize(h), 300);
+    alignas(64) char buf[320];
+    EXPECT_EQ(ZoFileRead(h, buf + 5, 200), 200); // an unaligned head through the bounce buffer
+    EXPECT_EQ(std::string(buf + 5, 200), SoundFiles::bytes.substr(0, 200));
+    EXPECT_EQ(SoundFiles::misaligned, 0);
+    {
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture out;
+        EXPECT_EQ(ZoFileWrite(h, buf, 1), 0);
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(out.text().find("Cannot write to a ZOSOUND file"), std::string::npos);
+    }
+    ZoFileClose(h);
+    ZoFileHandle w = ZoFileOpen("written.bin", ZOFILE_MODE_WRITE); // writes stay on the console
+    EXPECT_GE(w, 1);
+    EXPECT_LE(w, 16);
+    ZoFileClose(w);
+    SoundFiles::started = 0;
+    h = ZoFileOpen("written.bin", ZOFILE_MODE_READ); // sound not running
+    EXPECT_LE(h, 16);
+    ZoFileClose(h);
+    ZoFileSetSoundService(nullptr);
 }
 
 TEST_F(ZoFile, MemoryAndArchiveRangesHoldNoFiles) {
