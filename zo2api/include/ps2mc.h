@@ -39,8 +39,9 @@ int ZoMcReadDir(int handle, ZoDirEntry *entry);        // name length, 0 at the 
 void ZoMcCloseDir(int handle);
 int ZoFileMcSize(ZoFileHandle handle);
 
-// A critical section between the main and the background-request thread.
+// A critical section between the main and the background-request thread;
+// sections nest.
 typedef int32_t ZoCritSection;
-ZoCritSection ZoCritSectionCreate();
+ZoCritSection ZoCritSectionCreate(); // the file layer's lock word
 void ZoCritSectionBegin(ZoCritSection lock);
 void ZoCritSectionEnd(ZoCritSection lock);

@@ -2,6 +2,11 @@
 // not to, waited for. Four directory handles keep whole listings (at most 18
 // records each), read in one request. The open-file records keep the entry
 // each file had when it was opened, for its size.
+//
+// Critical sections hold the lock hooks for their span: the background-
+// request thread runs only in slices while the main thread waits, and the
+// hooks keep a slice from ending inside a section, so neither thread can
+// enter a section while the other is inside one.
 #include "ps2mc.h"
 
 #include <cstring>
@@ -9,6 +14,7 @@
 #include "platform/machine.h"
 #include "zoerror.h"
 #include "zostring.h"
+#include "zothread.h"
 
 namespace {
 
@@ -231,3 +237,9 @@ void ZoMcCloseDir(int handle) {
 int ZoFileMcSize(ZoFileHandle handle) {
     return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
 }
+
+ZoCritSection ZoCritSectionCreate() { return 1; }
+
+void ZoCritSectionBegin(ZoCritSection) { ZoLockHook(); }
+
+void ZoCritSectionEnd(ZoCritSection) { ZoUnlockHook(); }
