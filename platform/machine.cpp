@@ -39,7 +39,10 @@ bool Machine::Init(const Config &config) {
 }
 
 void Machine::InitGraphicsPath() {
+    gs.Init();
+    display.Init(&gs);
     gif.Init();
+    gif.SetSink(&gs);
     vu0.Init();
     vu1.Init(&gif);
     vif0.Init(0, &vu0, nullptr);
@@ -55,6 +58,7 @@ void Machine::InitGraphicsPath() {
     bus.Map(kVif1FifoBase, kVifFifoSize, &vif1);
     bus.Map(kGifRegBase, kGifRegSize, &gif);
     bus.Map(kGifFifoBase, kGifFifoSize, &gif);
+    bus.Map(kGsPrivBase, kGsPrivSize, &gs);
 }
 
 void Machine::Shutdown() {

@@ -6,8 +6,10 @@
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
 #include "platform/cdvd/cdvd.h"
+#include "platform/display/display.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
+#include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
 #include "platform/mem/memory.h"
@@ -41,13 +43,16 @@ class Machine {
     Cdvd cdvd;
     McService mc;
 
-    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
+    // the GIF into the graphics synthesiser, whose picture the display shows.
     Bus bus;
     Dmac dmac;
     Vif vif0, vif1;
     Vu0 vu0;
     Vu1 vu1;
     Gif gif;
+    Gs gs;
+    Display display;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
