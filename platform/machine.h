@@ -2,6 +2,9 @@
 #include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include "platform/clock/clock.h"
+#include "platform/clock/scheduler.h"
+#include "platform/clock/video.h"
 #include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
@@ -13,7 +16,9 @@
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
 #include "platform/mem/memory.h"
+#include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
+#include "platform/timer/timer.h"
 #include "platform/mc/mc.h"
 #include "platform/vif/vif.h"
 #include "platform/vu1/vu1.h"
@@ -38,6 +43,11 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    Clock clock;
+    Scheduler sched;
+    Kernel kernel;
+    Timers timers;
+    VideoTiming timing; // vertical blanks, once the video mode is set
     Iop iop;
     HostFileService hostfs;
     Cdvd cdvd;
@@ -66,6 +76,7 @@ class Machine {
 
   private:
     void InitGraphicsPath();
+    void InitTiming();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
@@ -77,8 +88,8 @@ Machine *Current();
 Machine &Boot(const Config &config = Config());
 void Halt();
 
-// Runs entry on the main console thread (stack: the top 64 KB of main
-// memory) and returns its status; the calling host thread waits.
+// Runs entry on the main console thread (thread 1, stack: the top 64 KB of
+// main memory) and returns its status; the calling host thread waits.
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv);
 
 // Status with which the process ends at a trap that no hook takes.
@@ -87,7 +98,7 @@ constexpr int kTrapExitStatus = 3;
 // Kernel-side services the engine calls directly.
 void ConsolePrint(const char *text);
 void KernelPrint(const char *text);
-void Breakpoint();                // the trap: the hook resumes, else the program ends
-[[noreturn]] void Exit(int status); // program exit with status
+void Breakpoint();                  // the trap: the hook resumes, else the program ends
+[[noreturn]] void Exit(int status); // program exit with status, from any thread
 
 } // namespace hw
