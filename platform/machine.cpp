@@ -72,9 +72,9 @@ void Machine::InitTiming() {
 }
 
 void Machine::Shutdown() {
+    iop.Reset(); // no request runs while the services close
     mc.Reset();
     hostfs.Reset();
-    iop.Reset();
     mem.Shutdown();
 }
 

@@ -238,8 +238,14 @@ int ZoFileMcSize(ZoFileHandle handle) {
     return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
 }
 
-ZoCritSection ZoCritSectionCreate() { return 1; }
+ZoCritSection ZoCritSectionCreate() {
+    return 1;
+}
 
-void ZoCritSectionBegin(ZoCritSection) { ZoLockHook(); }
+void ZoCritSectionBegin(ZoCritSection) {
+    ZoLockHook();
+}
 
-void ZoCritSectionEnd(ZoCritSection) { ZoUnlockHook(); }
+void ZoCritSectionEnd(ZoCritSection) {
+    ZoUnlockHook();
+}

@@ -269,3 +269,9 @@ bool ZoFileGetInfo(const char *name, ZoDirEntry *entry) {
     entry->name[0] = 0;
     return true;
 }
+
+void ZoFileWaitForRestart() {
+    hw::ConsolePrint("Waiting for restart...\n");
+    for (;;)
+        hw::kernel::SleepThread();
+}
