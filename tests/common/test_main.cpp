@@ -17,7 +17,8 @@ int main(int argc, char **argv) {
     // Death tests re-run the program for the one test, so the child boots its
     // own machine on a clean address space.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // "host0:" is a fresh folder per run, so nothing touches the developer's disk.
+    // "host0:", the disc and the cards are fresh folders per run, so nothing
+    // touches the developer's disk.
     char dir[] = "/tmp/zotest-XXXXXX";
     if (!mkdtemp(dir))
         return 2;
