@@ -56,6 +56,15 @@ TEST_F(HostFs, NoNameReachesOutsideTheFolder) {
     if (fd >= 0)
         svc_.Close(fd);
     EXPECT_FALSE(fs::exists(base_ + "/x.txt"));
+    // Nor through the directory and status requests.
+    fs::create_directory_symlink(base_, base_ + "/root/up");
+    hw::FioStat st;
+    for (const char *p : {"host0:link", "host0:up", "host0:up/secret", "host0:.."}) {
+        EXPECT_LT(svc_.Dopen(p), 0) << p;
+        EXPECT_LT(svc_.Getstat(p, &st), 0) << p;
+    }
+    EXPECT_LT(svc_.Mkdir("host0:up/made", 0777), 0);
+    EXPECT_FALSE(fs::exists(base_ + "/made"));
 }
 
 TEST_F(HostFs, WriteAppendSeekAndDescriptorLimit) {
