@@ -243,7 +243,9 @@ int ZoFileMakePath(const char *path) {
     ZoFileDevice *d;
     if (!DevicePath(path, full, sizeof full, &d))
         return 0;
-    for (int i = d->prefixLength + 2; full[i]; i++) {
+    // Every separator after the prefix ends a folder to make, down to a
+    // one-letter first folder ("host0:A\B" makes host0:A).
+    for (int i = d->prefixLength + 1; full[i]; i++) {
         if (full[i] != static_cast<char>(d->separator))
             continue;
         full[i] = 0;

@@ -188,6 +188,15 @@ TEST_F(ZoMc, FourListingsAtOnceAndAtMostEighteenRecords) {
     EXPECT_NE(out.text().find("ZoMcOpenDir - failed to open dir NOPE"), std::string::npos);
 }
 
+TEST_F(ZoMc, MakePathOnACardAndOnTheHost) {
+    ZoFileMakePath("mc00:a/bc/d");
+    EXPECT_TRUE(fs::is_directory(Card(0) / "A" / "BC" / "D"));
+    EXPECT_TRUE(ZoFileMakeDir("mc00:a/e"));
+    EXPECT_TRUE(fs::is_directory(Card(0) / "A" / "E"));
+    ZoFileMakePath("host0:q\\r");
+    EXPECT_TRUE(fs::is_directory(fs::path(zotest::HostRoot()) / "Q" / "R"));
+}
+
 TEST_F(ZoMc, FullCardRefusesWrites) {
     hw::Current()->mc.Fill(0, 0, hw::kMcClusters);
     int fd = ZoMcOpen(0, 0, "full.bin", ZOFILE_MODE_WRITE, 0);
