@@ -22,6 +22,12 @@ bool IsDiscPath(const char *path) {
     return strncasecmp(path, "cdrom", 5) == 0;
 }
 
+// The devices served here: the host ("host0:" ...) and the disc; a name
+// without a device is the host's.
+bool IsServed(const char *path) {
+    return !std::strchr(path, ':') || strncasecmp(path, "host", 4) == 0 || IsDiscPath(path);
+}
+
 FioTime TimeOf(time_t t) {
     HostStamp s = StampOf(t);
     return FioTime{0, s.sec, s.min, s.hour, s.day, s.month, s.year};
@@ -108,6 +114,8 @@ int HostFileService::Open(const char *path, int flags) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!path)
         return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
     int slot = FreeSlot();
     if (slot < 0)
         return kFioErrTooMany;
@@ -236,6 +244,8 @@ int HostFileService::Dopen(const char *path) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!path)
         return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
     int slot = FreeSlot();
     if (slot < 0)
         return kFioErrTooMany;
@@ -290,6 +300,8 @@ int HostFileService::Mkdir(const char *path, int access) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!path || IsDiscPath(path))
         return kFioErrAccess;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
     std::string rel;
     if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, false, &rel))
         return kFioErrAccess;
@@ -312,6 +324,8 @@ int HostFileService::Getstat(const char *path, FioStat *stat) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!path || !stat)
         return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
     if (IsDiscPath(path)) {
         const char *colon = std::strchr(path, ':');
         CdFile file;

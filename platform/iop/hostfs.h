@@ -28,6 +28,7 @@ constexpr int kFioErrIo = -5;      // the device failed
 constexpr int kFioErrBadFd = -9;
 constexpr int kFioErrAccess = -13; // outside the host folder
 constexpr int kFioErrExists = -17;
+constexpr int kFioErrNoDevice = -19; // a device this service does not serve
 constexpr int kFioErrNotDir = -20;
 constexpr int kFioErrInvalid = -22;
 constexpr int kFioErrTooMany = -24; // every descriptor in use

@@ -64,6 +64,9 @@ TEST_F(HostFs, NoNameReachesOutsideTheFolder) {
         EXPECT_LT(svc_.Getstat(p, &st), 0) << p;
     }
     EXPECT_LT(svc_.Mkdir("host0:up/made", 0777), 0);
+    // Other devices are not the host's.
+    EXPECT_EQ(svc_.Open("mc00:Dir/File.Txt", hw::kFioRead), hw::kFioErrNoDevice);
+    EXPECT_EQ(svc_.Dopen("mc00:Dir"), hw::kFioErrNoDevice);
     EXPECT_FALSE(fs::exists(base_ + "/made"));
 }
 

@@ -60,6 +60,12 @@ TEST_F(ZoMc, PollsReportEachSlot) {
     EXPECT_EQ(table, ZoFileDevices);
     EXPECT_EQ(mc10->type, ZOFILE_DEVICE_MISSING);
     EXPECT_EQ(mc00->type, ZOFILE_DEVICE_MC);
+    // A device marked missing is no card device any more: its names reach no files.
+    mc.SetPresent(0, 0, false);
+    ZoFileGetDevices(nullptr);
+    EXPECT_EQ(mc00->type, ZOFILE_DEVICE_MISSING);
+    EXPECT_EQ(ZoFileOpen("mc00:stray.bin", ZOFILE_MODE_WRITE), 0);
+    EXPECT_FALSE(fs::exists(fs::path(zotest::HostRoot()) / "STRAY.BIN"));
 }
 
 TEST_F(ZoMc, QueriesPerCard) {
