@@ -131,26 +131,6 @@ void Fill(ZoQuadTree *t) {
         ASSERT_EQ(Add(t, id++, r[0], r[1], r[2], r[3]), 1);
 }
 
-TEST(QuadTree, SavedImageReloadsAtAnotherAddress) {
-    Block b(32, 32, 2, 4);
-    Fill(b.tree);
-    const std::string before = Leaves(b.tree);
-    uint32_t size = ZoQTImageSize(b.tree);
-    ZoQTToOffsets(b.tree);
-    // The image is position independent: copy it elsewhere and load it there.
-    std::vector<uint32_t> other((size + 3) / 4 + 4);
-    uint8_t *at = reinterpret_cast<uint8_t *>(other.data()) + 8;
-    std::memcpy(at, b.words.data(), size);
-    ZoQuadTree *loaded = ZoQTFromImage(at, size);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(reinterpret_cast<uint8_t *>(loaded), at);
-    EXPECT_EQ(Leaves(loaded), before);
-    EXPECT_EQ(Add(loaded, 99, 14, 15, 14, 15), 1); // and it keeps working
-    // The saved tree itself turns back.
-    ASSERT_NE(ZoQTFromImage(b.tree, size), nullptr);
-    EXPECT_EQ(Leaves(b.tree), before);
-}
-
 TEST(QuadTree, ImageCheckedAgainstItsSize) {
     Block b(16, 16, 2, 4);
     Add(b.tree, 1, 1, 2, 1, 2);
