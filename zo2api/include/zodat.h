@@ -51,9 +51,47 @@ static_assert(sizeof(ZoDat) == 52);
 static_assert(offsetof(ZoDat, openEntry) == 28);
 static_assert(offsetof(ZoDat, sharedPosition) == 48);
 
+// An open entry: handle = 2048 + slot.
+struct ZoDatSlot {
+    ZoDat *archive;
+    int32_t start;      // absolute offset of the entry's data
+    int32_t position;   // absolute offset of the next byte; kept from start to start + stored size
+    int32_t storedSize; // bytes in the archive
+    int32_t size;       // bytes once loaded
+    int32_t inUse;
+    uint32_t flags; // bit 0: packed
+};
+static_assert(sizeof(ZoDatSlot) == 28);
+
+extern int ZoDatBaseOffset;  // where the archive begins inside its file (0)
+
+void ZoDatFileInit(); // clears the entry slots (file-system start-up)
+extern int32_t ZoFileLock; // the file layer's lock word (ZoCritSectionCreate at start-up)
+
+// Opens an archive: its directory is read into one block with the record,
+// at *cursor (advanced; the space through sizeOut) or tracked when cursor is
+// null. A directory or entry that does not fit the file is refused. Null on failure.
+ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode);
+ZoDat *ZoDatOpen(const char *name, uint8_t **cursor, int *sizeOut);
+void ZoDatClose(ZoDat *archive);
 ZoDat *ZoDatSetCurrent(ZoDat *archive); // the previous current archive
 ZoDat *ZoDatGetCurrent();
 // Entry index of a path ('/' or '\' between folders, case ignored; a leading
 // '@' and the three characters after it are dropped), or -1 for a missing
 // name, a folder, or a path that continues below a file.
 int ZoDatFindFile(const ZoDat *archive, const char *name);
+// Entry index or -1; location: the absolute offset, or with sector reads the
+// disc sector; size: the stored size.
+int ZoDatGetFileLocation(const ZoDat *archive, const char *name, int *location, int *size);
+
+ZoFileHandle ZoDatFileOpen(ZoDat *archive, const char *name, int mode); // mode 0 only; 0 on failure
+int ZoDatFileRead(ZoFileHandle handle, void *destination, int count);   // negative: device error
+int ZoDatFileSeek(ZoFileHandle handle, int offset, int origin); // kept inside the entry; position
+int ZoDatFilePos(ZoFileHandle handle);
+int ZoDatFileSize(ZoFileHandle handle); // the stored size
+void ZoDatFileClose(ZoFileHandle handle);
+// A named entry into buffer, unpacked when packed (buffer: size + 256); bytes
+// loaded, 0 when not served. Sector reads first where they apply.
+int ZoDatFileLoadBuffer(ZoDat *archive, const char *name, void *buffer, int bufferSize);
+// By disc sectors: bytes, 0 not served, -1 buffer too small (or the entry unfit for sectors).
+int ZoDatFileLoadSectors(ZoDat *archive, const char *name, void *buffer, int bufferSize);

@@ -17,6 +17,13 @@ constexpr int ZOPP_MARGIN = 256; // bytes the in-place buffer holds beyond the u
 // unpacked size, or (in place) overwrite bytes it has still to read is refused
 // with a warning. Returns the unpacked size, or -1 when refused.
 int ZoPPUnpack(const void *header, void *destination);
+// Loads an open file into buffer, unpacking it in place when it is packed
+// (then the buffer needs the unpacked size + 256 bytes). Returns the bytes in
+// the buffer; 0 when the file does not fit (fatal report), is truncated or
+// its stream is refused.
+int ZoPPLoadBuffer(ZoFileHandle handle, void *buffer, int bufferSize);
+// Unpacked size of a packed file, else the handle's size; the position is kept.
+int ZoPPGetSize(ZoFileHandle handle);
 
 // Pack files.
 constexpr uint32_t ZOFILEPAK_VERSION1 = 0x12345678;
@@ -51,6 +58,10 @@ struct ZoFilePak {
 static_assert(sizeof(ZoFilePak) == 24);
 static_assert(offsetof(ZoFilePak, checksum) == 12);
 
+// Loads the pack named at *cursor rounded up to alignment (at least 4, at
+// most FILEPAK_MAX_ALIGN) and checks it; the cursor advances by the bytes
+// loaded even when the pack is refused. The pack, or null.
+ZoFilePak *ZoFilePakLoad(const char *name, uint8_t **cursor, uint8_t *end, int alignment);
 // Entry number: 1-based; 0 = none.
 int ZoFilePakFind(const ZoFilePak *pak, const char *name);
 int ZoFilePakGetEntry(const ZoFilePak *pak, int entry, void **data, int *size); // 1, or 0

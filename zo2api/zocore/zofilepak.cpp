@@ -149,6 +149,101 @@ int ZoPPUnpack(const void *header, void *destination) {
 
 namespace {
 
+// The first 12 bytes from the start: 12, or fewer for a short file.
+int ReadHead(ZoFileHandle handle, uint8_t head[12]) {
+    for (;;) {
+        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
+            ZO_DEBUGMSG("ZoPPLoadBuffer1 - recoverable seek failure, retrying");
+        const int n = ZoFileRead(handle, head, 12);
+        if (n >= 0)
+            return n;
+        ZO_DEBUGMSG("ZoPPLoadBuffer2 - recoverable read failure, retrying");
+    }
+}
+
+bool Packed(const uint8_t *head, int n) {
+    uint32_t word;
+    std::memcpy(&word, head, 4);
+    return n == 12 && word == ZOPP_SIGNATURE;
+}
+
+} // namespace
+
+int ZoPPLoadBuffer(ZoFileHandle handle, void *buffer, int bufferSize) {
+    uint8_t head[12];
+    const int headBytes = ReadHead(handle, head);
+    auto *out = static_cast<uint8_t *>(buffer);
+    if (Packed(head, headBytes)) {
+        const uint32_t unpacked = BigEndian32(head + 4);
+        const int64_t total = int64_t(BigEndian32(head + 8)) + ZOPP_HEADER_SIZE;
+        const int64_t needed = int64_t(unpacked) + ZOPP_MARGIN;
+        if (bufferSize < needed) {
+            ZO_ERROR("given buffer (%d) too small for (%d)", bufferSize, int(needed));
+            return 0;
+        }
+        // The packed bytes end 256 beyond the unpacked data; they must also
+        // start inside the buffer and be there in the file.
+        if (total > needed || total > ZoFileHandleSize(handle)) {
+            ZO_WARNING("packed file of %d bytes (%u unpacked) cannot be loaded in place - refused",
+                       int(total), unpacked);
+            return 0;
+        }
+        uint8_t *header = out + (needed - total);
+        for (;;) {
+            ZO_DEBUGMSG("Seeking");
+            while (ZoFileSeek(handle, 4, ZOFILE_SEEK_SET) < 0)
+                ZO_DEBUGMSG("ZoPPLoadBuffer3 - recoverable seek failure, retrying");
+            ZO_DEBUGMSG("Reading");
+            const int n = ZoFileRead(handle, header + 4, int(total - 4));
+            if (n == total - 4)
+                break;
+            if (n >= 0) {
+                ZO_WARNING("packed file shorter than its header says - refused");
+                return 0;
+            }
+            ZO_DEBUGMSG("ZoPPLoadBuffer4 - recoverable read failure, retrying (err%d)", n);
+        }
+        // The sizes the stream is decoded with are the ones checked above.
+        if (std::memcmp(header + 4, head + 4, 8) != 0) {
+            ZO_WARNING("packed file changed while loading - refused");
+            return 0;
+        }
+        if (ZoPPUnpack(header, out) < 0)
+            return 0;
+        ZO_DEBUGMSG("Loaded %d bytes and unpacked to %d bytes in %d ticks", int(total),
+                    int(unpacked), 0);
+        return int(unpacked);
+    }
+    const int size = ZoFileHandleSize(handle);
+    if (bufferSize < size) {
+        ZO_ERROR("given buffer (%d) too small for (%d)", bufferSize, size);
+        return 0;
+    }
+    for (;;) {
+        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
+            ZO_DEBUGMSG("ZoPPLoadBuffer5 - recoverable seek failure, retrying");
+        const int n = ZoFileRead(handle, out, size);
+        if (n == size)
+            return size;
+        if (n >= 0) {
+            ZO_WARNING("file shorter than its size - refused");
+            return 0;
+        }
+        ZO_DEBUGMSG("ZoPPLoadBuffer6 - recoverable read failure, retrying");
+    }
+}
+
+int ZoPPGetSize(ZoFileHandle handle) {
+    const int position = ZoFileSeek(handle, 0, ZOFILE_SEEK_CUR);
+    uint8_t head[12];
+    const int n = ReadHead(handle, head);
+    const int size = Packed(head, n) ? int(BigEndian32(head + 4)) : ZoFileHandleSize(handle);
+    ZoFileSeek(handle, position, ZOFILE_SEEK_SET);
+    return size;
+}
+
+namespace {
+
 uint32_t EntryTableOffset(uint32_t version) {
     if (version == ZOFILEPAK_VERSION1)
         return 12;
@@ -237,6 +332,25 @@ ZoFilePak *ZoFilePakCheck(void *where, int loaded) {
         return nullptr;
     }
     return pak;
+}
+
+ZoFilePak *ZoFilePakLoad(const char *name, uint8_t **cursor, uint8_t *end, int alignment) {
+    if (alignment > FILEPAK_MAX_ALIGN) {
+        ZO_DEBUGMSG("alignment granularity exceeds FILEPAK_MAX_ALIGN");
+        return nullptr;
+    }
+    if (alignment < 4)
+        alignment = 4;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
+    *cursor = reinterpret_cast<uint8_t *>((at + alignment - 1) / alignment * alignment);
+    if (*cursor >= end)
+        return nullptr;
+    uint8_t *pak = *cursor;
+    ZoFileLoadAt(name, cursor, &end);
+    const int loaded = int(*cursor - pak);
+    if (loaded <= 0)
+        return nullptr;
+    return ZoFilePakCheck(pak, loaded);
 }
 
 int ZoFilePakFind(const ZoFilePak *pak, const char *name) {
