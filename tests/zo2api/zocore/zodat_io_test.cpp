@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "datfile.h"
+#include "platform/machine.h"
 #include "fatal_trap.h"
 #include "zodat.h"
+#include "zofile_ps2.h"
 #include "zofilepak.h"
 #include "zomemfile.h"
 
@@ -193,6 +195,51 @@ TEST_F(Archive, PackedHeaderMustMatchItsEntry) {
     EXPECT_EQ(ZoDatFileLoadBuffer(d, "DATA/LEVEL1/MAP.GSC", buffer.data(), 6000), 0);
     EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
     ZoDatClose(d);
+}
+
+// On the disc device the archive gets its first sector, and whole entries
+// come by sector reads straight into the buffer.
+TEST(ArchiveOnDisc, EntriesLoadBySector) {
+    hw::Machine *m = hw::Current();
+    std::filesystem::create_directories(m->cdvd.Root());
+    {
+        const auto bytes = zotools::BuildDat(Files()).bytes;
+        std::ofstream f(m->cdvd.Root() + "/tarnevox.dat", std::ios::binary);
+        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    m->cdvd.Insert();
+    ZoFileDevice *saved = ZoFileCurrentDevice;
+    ZoFileInitDevicesPs2();
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    ZoDatFileInit();
+    zotest::ConsoleCapture out;
+    ZoDat *dat = ZoDatOpen("tarnevox.dat", nullptr, nullptr);
+    ASSERT_NE(dat, nullptr) << out.text();
+    EXPECT_GT(dat->firstSector, 0);
+    EXPECT_STREQ(dat->path, "cdrom0:\\TARNEVOX.DAT");
+
+    alignas(64) static uint8_t buffer[8192 + 512];
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer, 4096), 3000);
+    EXPECT_NE(out.text().find("ZoDatFileLoadBuffer - LSN Reading file DATA/HERO.GHG (3000)"),
+              std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/LEVEL1/MAP.GSC", buffer, sizeof buffer), 5000);
+    EXPECT_NE(out.text().find("ZoDatFileLoadBuffer - LSN Reading Packed file DATA/LEVEL1/MAP.GSC"),
+              std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[0].data.begin(), Files()[0].data.end(), buffer));
+
+    // Too small for whole sectors, big enough for the entry: the entry path serves.
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer, 3000), 3000);
+    EXPECT_NE(out.text().find("LSN Buffer Overrun - falling back to HFS"), std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
+    int location = 0;
+    ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
+    EXPECT_EQ(location, dat->firstSector + 1);
+    ZoDatClose(dat);
+    ZoFileCurrentDevice = saved;
 }
 
 } // namespace
