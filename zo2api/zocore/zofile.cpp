@@ -687,7 +687,10 @@ bool ZoFileExists(const char *name) {
 
 int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
     int result = ArchiveCurrent() ? ZoDatFileLoadBuffer(ZoDatGetCurrent(), name, buffer, size) : 0;
-    if (result == 0 && ZoFileExists(name)) {
+    // A name the archive holds is the archive's to load: opened plainly, a
+    // packed entry would come back as its packed bytes.
+    const bool archived = ArchiveCurrent() && name && ZoDatFindFile(ZoDatGetCurrent(), name) >= 0;
+    if (result == 0 && !archived && ZoFileExists(name)) {
         if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
             int fileSize = ZoFileHandleSize(h);
             if (ZoFilePackedFiles) {

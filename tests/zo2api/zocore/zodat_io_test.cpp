@@ -95,6 +95,11 @@ TEST_F(Archive, PackedEntryUnpacksInPlace) {
     EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/LEVEL1/MAP.GSC", buffer.data(), s + 255), 0);
     for (uint8_t b : buffer)
         ASSERT_EQ(b, 0xCC);
+    // Too small to unpack into, though the packed bytes would fit: nothing is loaded.
+    EXPECT_EQ(ZoFileLoadBuffer("DATA/LEVEL1/MAP.GSC", buffer.data(), s + 255), 0);
+    for (uint8_t b : buffer)
+        ASSERT_EQ(b, 0xCC);
+    EXPECT_EQ(ZoFileSize("DATA/LEVEL1/MAP.GSC"), s);
     EXPECT_EQ(ZoFileLoadBuffer("DATA/LEVEL1/MAP.GSC", buffer.data(), s + 256), s);
     EXPECT_TRUE(std::equal(Files()[0].data.begin(), Files()[0].data.end(), buffer.begin()));
     EXPECT_NE(out.text().find("ZoDatFileLoadBuffer \"DATA/LEVEL1/MAP.GSC\" - Unpacking"),
