@@ -148,4 +148,17 @@ TEST(ZoFilePakLoad, AlignsTheCursorAndChecks) {
     EXPECT_NE(quiet.text().find("Checksum failed"), std::string::npos);
 }
 
+// With the packed-files setting on, named loads go through the packed-file loader.
+TEST(ZoPPLoadBuffer, NamedLoadsWithThePackedFilesSetting) {
+    const auto data = Mixed(4000, 4);
+    WriteHostFile("LEVEL.BIN", zotools::PackedEncode(data));
+    std::vector<uint8_t> buffer(4000 + 256);
+    zotest::ConsoleCapture quiet;
+    ZoFilePackedFiles = 1;
+    EXPECT_EQ(ZoFileLoadBuffer("level.bin", buffer.data(), int(buffer.size())), 4000);
+    ZoFilePackedFiles = 0;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.begin()));
+    EXPECT_LT(ZoFileLoadBuffer("level.bin", buffer.data(), int(buffer.size())), 4000);
+}
+
 } // namespace
