@@ -1,0 +1,111 @@
+// High memory: free blocks form a circle in address order; the search starts
+// at the block after the one last used and a fit is cut from the top of the
+// free block, so the low part stays where it is in the circle.
+#include "zomemhi.h"
+
+#include "zoerror.h"
+
+namespace {
+
+constexpr uint32_t kUnit = sizeof(ZoHighBlock);
+
+int initialised;
+ZoHighBlock *rover; // the search starts after it; null while no block is free
+
+ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) {
+    return b + units;
+}
+
+} // namespace
+
+void ZoAllocHighInit(void *address, int size) {
+    if (initialised) {
+        ZO_ERROR("ZoAllocHighInit : Already initialised\n");
+        return;
+    }
+    initialised = 1;
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    if (a % kUnit) {
+        a = (a + kUnit - 1) & ~static_cast<uintptr_t>(kUnit - 1);
+        size -= 15;
+    }
+    if (size % static_cast<int>(kUnit))
+        size = (size - 15) & ~static_cast<int>(kUnit - 1);
+    // Too small to hold a head: nothing to hand out.
+    if (size < static_cast<int>(kUnit))
+        return;
+    ZoHighBlock *b = reinterpret_cast<ZoHighBlock *>(a);
+    b->next = b;
+    b->units = static_cast<uint32_t>(size) / kUnit;
+    rover = b;
+}
+
+void *ZoAllocHigh(int size) {
+    if (size < 1) {
+        ZO_ERROR("ZoAllocHigh : request for 0 bytes of memory denied");
+        return nullptr;
+    }
+    if (!rover)
+        return nullptr;
+    uint32_t units = (static_cast<uint32_t>(size) + kUnit - 1) / kUnit + 1;
+    for (ZoHighBlock *prev = rover, *p = prev->next;; prev = p, p = p->next) {
+        if (p->units >= units) {
+            if (p->units == units) {
+                if (p == prev) {
+                    rover = nullptr; // the last free block: the circle is empty
+                    return p + 1;
+                }
+                prev->next = p->next;
+            } else {
+                p->units -= units;
+                p = Above(p, p->units);
+                p->units = units;
+            }
+            rover = prev;
+            return p + 1;
+        }
+        if (p == rover)
+            return nullptr;
+    }
+}
+
+void ZoFreeHigh(void *address) {
+    if (!address)
+        return;
+    ZoHighBlock *bp = static_cast<ZoHighBlock *>(address) - 1;
+    if (!rover) {
+        bp->next = bp;
+        rover = bp;
+        return;
+    }
+    // Find p with p < bp < p->next, or the wrap at the circle's highest block.
+    // One turn at most: a block already free has no such place.
+    ZoHighBlock *p = rover;
+    while (!(bp > p && bp < p->next)) {
+        if (p >= p->next && (bp > p || bp < p->next))
+            break;
+        p = p->next;
+        if (p == rover || bp == p)
+            return;
+    }
+    ZoHighBlock *upper = p->next;
+    if (Above(bp, bp->units) == upper) {
+        bp->units += upper->units;
+        if (upper == p) {
+            // p was the only free block and lay just above: bp replaces it.
+            bp->next = bp;
+            rover = bp;
+            return;
+        }
+        bp->next = upper->next;
+    } else {
+        bp->next = upper;
+    }
+    if (Above(p, p->units) == bp) {
+        p->units += bp->units;
+        p->next = bp->next;
+    } else {
+        p->next = bp;
+    }
+    rover = p;
+}
