@@ -30,7 +30,27 @@ bool Machine::Init(const Config &config) {
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
     hostfs.SetRoot(config.hostRoot);
+    InitGraphicsPath();
     return true;
+}
+
+void Machine::InitGraphicsPath() {
+    gif.Init();
+    vu0.Init();
+    vu1.Init(&gif);
+    vif0.Init(0, &vu0, nullptr);
+    vif1.Init(1, &vu1, &gif);
+    dmac.Init(&mem, &vif0, &vif1, &gif);
+    vif0.raiseIntc = [this](int cause) { dmac.RaiseIntc(cause); };
+    vif1.raiseIntc = [this](int cause) { dmac.RaiseIntc(cause); };
+    bus.Reset();
+    dmac.MapInto(bus);
+    bus.Map(kVif0RegBase, kVifRegSize, &vif0);
+    bus.Map(kVif1RegBase, kVifRegSize, &vif1);
+    bus.Map(kVif0FifoBase, kVifFifoSize, &vif0);
+    bus.Map(kVif1FifoBase, kVifFifoSize, &vif1);
+    bus.Map(kGifRegBase, kGifRegSize, &gif);
+    bus.Map(kGifFifoBase, kGifFifoSize, &gif);
 }
 
 void Machine::Shutdown() {

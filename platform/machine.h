@@ -2,11 +2,16 @@
 #include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/dmac/dmac.h"
+#include "platform/gif/gif.h"
 #include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
+#include "platform/vif/vif.h"
+#include "platform/vu1/vu1.h"
 
 namespace hw {
 
@@ -28,6 +33,14 @@ class Machine {
     DebugChannels dbgchan;
     HostFileService hostfs;
 
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    Bus bus;
+    Dmac dmac;
+    Vif vif0, vif1;
+    Vu0 vu0;
+    Vu1 vu1;
+    Gif gif;
+
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
     using TrapHook = void (*)(void *context);
@@ -39,6 +52,7 @@ class Machine {
     void *trapContext() const { return trapContext_; }
 
   private:
+    void InitGraphicsPath();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;

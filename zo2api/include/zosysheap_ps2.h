@@ -8,3 +8,6 @@ void *ZoSysMemAlign(size_t alignment, size_t size); // power-of-two alignment; n
 void *ZoSysRealloc(void *p,
                    size_t size); // contents kept up to the smaller size; null on failure, p kept
 void ZoSysFree(void *p);         // null and foreign addresses ignored
+// The end of the program's static data: the first address the system heap
+// may hand out.
+unsigned ZoSysStaticDataEnd();

@@ -30,3 +30,8 @@ void ZoSysFree(void *p) {
     if (hw::SysHeap *h = Heap())
         h->Free(p);
 }
+
+unsigned ZoSysStaticDataEnd() {
+    hw::Machine *m = hw::Current();
+    return m ? m->sysheap.StaticDataEnd() : 0;
+}

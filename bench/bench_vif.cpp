@@ -1,0 +1,125 @@
+// VIF UNPACK V4-32 throughput against memcpy of the same bytes into the
+// same VU data memory. "ratio" = UNPACK throughput / memcpy throughput,
+// both timed inside the same iterations (goal: at least 0.5).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "platform/dmac/dmac.h"
+#include "platform/gif/gif.h"
+#include "platform/vif/vif.h"
+#include "platform/vu1/vu1.h"
+
+namespace {
+
+constexpr uint32_t kBlockQwords = 256; // one UNPACK of NUM 0
+constexpr uint32_t kBlocks = 16;       // 64 KB per pass
+
+struct Rig {
+    hw::Gif gif;
+    hw::Vu1 vu1;
+    hw::Vif vif1;
+    Rig() {
+        gif.Init();
+        vu1.Init(&gif);
+        vif1.Init(1, &vu1, &gif);
+    }
+};
+
+// Static, so that DMA sees it (the program image is DMA-visible).
+alignas(16) uint32_t g_payload[kBlocks * kBlockQwords * 4];
+
+struct Data {
+    uint32_t *payload = g_payload;
+    Data() {
+        for (size_t i = 0; i < kBlocks * kBlockQwords * 4; i++)
+            payload[i] = static_cast<uint32_t>(i * 2654435761u);
+    }
+};
+
+// What a tag-transfer chain delivers: per block the tag's two VIF words
+// (NOP, UNPACK V4-32 of 256 to 0), then the block's quadwords.
+void UnpackPass(Rig &r, const Data &d) {
+    const uint32_t codes[2] = {0, 0x6C000000};
+    for (uint32_t b = 0; b < kBlocks; b++) {
+        r.vif1.FeedTagWords(codes);
+        r.vif1.FeedQwords(&d.payload[b * kBlockQwords * 4], kBlockQwords);
+    }
+}
+
+void MemcpyPass(uint8_t *dst, const Data &d) {
+    for (uint32_t b = 0; b < kBlocks; b++) {
+        std::memcpy(dst, &d.payload[b * kBlockQwords * 4], kBlockQwords * 16);
+        benchmark::ClobberMemory(); // each copy counts; none is merged away
+    }
+}
+
+void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
+    auto rig = std::make_unique<Rig>();
+    Data data;
+    uint8_t *dst = rig->vu1.DataMemory(); // the same destination, so alignment plays no part
+    using Clock = std::chrono::steady_clock;
+    Clock::duration unpack{}, copy{};
+    bool unpackFirst = true; // alternate, so neither side gains from the other's cache state
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (unpackFirst)
+            UnpackPass(*rig, data);
+        else
+            MemcpyPass(dst, data);
+        auto t1 = Clock::now();
+        if (unpackFirst)
+            MemcpyPass(dst, data);
+        else
+            UnpackPass(*rig, data);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(dst[100]);
+        benchmark::ClobberMemory();
+        unpack += unpackFirst ? t1 - t0 : t2 - t1;
+        copy += unpackFirst ? t2 - t1 : t1 - t0;
+        unpackFirst = !unpackFirst;
+    }
+    const double bytes = double(state.iterations()) * kBlocks * kBlockQwords * 16;
+    const double tu = std::chrono::duration<double>(unpack).count();
+    const double tc = std::chrono::duration<double>(copy).count();
+    state.counters["unpack_GBps"] = bytes / tu / 1e9;
+    state.counters["memcpy_GBps"] = bytes / tc / 1e9;
+    state.counters["ratio"] = tc / tu;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_UnpackV4_32VsMemcpy);
+
+// The same data through the DMA controller: a VIF1 source chain of REF
+// tags with tag transfer.
+void BM_Vif1ChainUnpackV4_32(benchmark::State &state) {
+    auto rig = std::make_unique<Rig>();
+    auto dmac = std::make_unique<hw::Dmac>();
+    dmac->Init(nullptr, nullptr, &rig->vif1, &rig->gif);
+    Data data;
+    alignas(16) static uint32_t chain[(kBlocks + 1) * 4];
+    for (uint32_t b = 0; b < kBlocks; b++) {
+        uint32_t *t = &chain[4 * b];
+        t[0] = hw::kTagRef << 28 | kBlockQwords;
+        t[1] =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data.payload[b * kBlockQwords * 4]));
+        t[2] = 0;
+        t[3] = 0x6C000000;
+    }
+    chain[4 * kBlocks] = hw::kTagEnd << 28;
+    const uint32_t base = hw::kDmaChannelBase[hw::kDmaVif1];
+    for (auto _ : state) {
+        dmac->IoWrite32(base + hw::kDmaQwc, 0);
+        dmac->IoWrite32(base + hw::kDmaTadr,
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain)));
+        dmac->IoWrite32(base + hw::kDmaChcr, 0x145);
+        benchmark::DoNotOptimize(rig->vu1.DataMemory()[100]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBlocks * kBlockQwords * 16);
+}
+BENCHMARK(BM_Vif1ChainUnpackV4_32);
+
+} // namespace
+
+BENCHMARK_MAIN();

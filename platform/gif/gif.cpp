@@ -1,0 +1,296 @@
+// Each path is a small state machine over quadwords: a tag, then NLOOP
+// loops of NREG registers (PACKED: one quadword each; REGLIST: one 64-bit
+// word each, the last quadword's upper half padding when the count is odd),
+// or NLOOP quadwords of IMAGE data handed to the sink in runs. Packets are
+// atomic in this model (a transfer runs to its end at once), so paths
+// interleave only where a DMA transfer stops inside a packet.
+#include "platform/gif/gif.h"
+
+#include <cstring>
+
+#include "platform/core/log.h"
+
+namespace hw {
+
+namespace {
+constexpr LogCategory kLog{"gif"};
+constexpr uint32_t kKickLimit = 1024; // quadwords of one XGKICK packet before we give up
+
+uint64_t Lo64(const uint32_t *q) {
+    return q[0] | static_cast<uint64_t>(q[1]) << 32;
+}
+uint64_t Hi64(const uint32_t *q) {
+    return q[2] | static_cast<uint64_t>(q[3]) << 32;
+}
+} // namespace
+
+void Gif::Init() {
+    Reset();
+}
+
+void Gif::Reset() {
+    for (PathState &s : paths_)
+        s = PathState();
+    ctrl_ = mode_ = 0;
+    std::memset(tag_, 0, sizeof tag_);
+    lastPath_ = 0;
+    vifMask3_ = false;
+}
+
+void Gif::Write(uint32_t reg, uint64_t value) {
+    if (sink_)
+        sink_->WriteRegister(reg, value);
+    else
+        ReportNoSink();
+}
+
+void Gif::ReportNoSink() {
+    if (!sinkReported_) {
+        sinkReported_ = true;
+        Log(kLog, LogKind::kNotModelled, "no graphics synthesiser attached; output dropped");
+    }
+}
+
+void Gif::Image(const uint32_t *q, uint32_t n) {
+    uint64_t buf[256];
+    while (n) {
+        uint32_t k = n < 128 ? n : 128;
+        std::memcpy(buf, q, k * 16);
+        if (sink_)
+            sink_->WriteImage(buf, k * 2);
+        else
+            ReportNoSink();
+        q += 4 * k;
+        n -= k;
+    }
+}
+
+void Gif::ReadTag(PathState &s, const uint32_t *q) {
+    uint64_t lo = Lo64(q);
+    std::memcpy(tag_, q, sizeof tag_);
+    s.nloop = static_cast<uint32_t>(kTagNloop.Get64(lo));
+    s.eop = kTagEop.Get64(lo) != 0;
+    s.flg = static_cast<uint32_t>(kTagFlg.Get64(lo));
+    uint32_t nreg = static_cast<uint32_t>(kTagNreg.Get64(lo));
+    s.nreg = nreg ? nreg : 16;
+    s.regs = Hi64(q);
+    s.reg = 0;
+    s.q = 0x3F800000; // the GS Q starts at 1.0 with every tag
+    if (s.flg == 3) {
+        Log(kLog, LogKind::kMisuse, "tag with FLG 3 (disabled); treated as IMAGE");
+        s.flg = kGifImage;
+    }
+    // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
+    if (s.nloop && s.flg == kGifPacked && kTagPre.Get64(lo))
+        Write(kGsPrim, kTagPrim.Get64(lo));
+    s.open = s.nloop != 0 || !s.eop;
+}
+
+void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
+    switch (desc) {
+    case 0x0: // PRIM
+        Write(kGsPrim, q[0] & 0x7FF);
+        break;
+    case 0x1: { // RGBAQ, with the Q of the last ST
+        uint64_t rgba =
+            (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
+        Write(kGsRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
+        break;
+    }
+    case 0x2: // ST; Q is kept for the next RGBAQ
+        s.q = q[2];
+        Write(kGsSt, Lo64(q));
+        break;
+    case 0x3: // UV
+        Write(kGsUv, (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16);
+        break;
+    case 0x4: { // XYZF2, or XYZF3 with ADC
+        uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 |
+                     static_cast<uint64_t>((q[2] >> 4) & 0xFFFFFF) << 32 |
+                     static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56;
+        Write((q[3] >> 15) & 1 ? kGsXyzf3 : kGsXyzf2, v);
+        break;
+    }
+    case 0x5: { // XYZ2, or XYZ3 with ADC
+        uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 | static_cast<uint64_t>(q[2]) << 32;
+        Write((q[3] >> 15) & 1 ? kGsXyz3 : kGsXyz2, v);
+        break;
+    }
+    case 0xA: // FOG
+        Write(kGsFog, static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56);
+        break;
+    case kDescAd:
+        Write(q[2] & 0xFF, Lo64(q));
+        break;
+    case kDescNop:
+        break;
+    default: // TEX0, CLAMP, XYZF3, XYZ3...: the low half as it is
+        Write(desc, Lo64(q));
+        break;
+    }
+}
+
+uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
+    PathState &s = paths_[p];
+    uint32_t done = 0;
+    while (done < n) {
+        if (s.nloop == 0) {
+            if (p == kPath3 && !s.open && Path3Masked())
+                break;
+            ReadTag(s, q);
+            lastPath_ = p;
+            q += 4;
+            done++;
+            continue;
+        }
+        switch (s.flg) {
+        case kGifPacked:
+            Packed(s, (s.regs >> (4 * s.reg)) & 0xF, q);
+            if (++s.reg == s.nreg) {
+                s.reg = 0;
+                s.nloop--;
+            }
+            q += 4;
+            done++;
+            break;
+        case kGifReglist:
+            for (int half = 0; half < 2 && s.nloop; half++) {
+                uint32_t desc = (s.regs >> (4 * s.reg)) & 0xF;
+                if (desc < kDescAd)
+                    Write(desc, half ? Hi64(q) : Lo64(q));
+                if (++s.reg == s.nreg) {
+                    s.reg = 0;
+                    s.nloop--;
+                }
+            }
+            q += 4;
+            done++;
+            break;
+        default: { // IMAGE: hand over the whole run at once
+            uint32_t k = n - done < s.nloop ? n - done : s.nloop;
+            Image(q, k);
+            s.nloop -= k;
+            q += 4 * k;
+            done += k;
+            break;
+        }
+        }
+        if (s.nloop == 0 && s.eop)
+            s.open = false;
+    }
+    return done;
+}
+
+void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
+    PathState &s = paths_[kPath1];
+    s = PathState();
+    s.open = true;
+    for (uint32_t i = 0; i < kKickLimit; i++) {
+        uint32_t q[4];
+        std::memcpy(q, vuMem + 16 * ((qwAddr + i) % memQwords), 16);
+        Run(kPath1, q, 1);
+        if (!s.open)
+            return;
+    }
+    Log(kLog, LogKind::kMisuse, "XGKICK packet at 0x%03x has no end within %u quadwords", qwAddr,
+        kKickLimit);
+    s = PathState();
+}
+
+void Gif::Path2(const uint32_t *qwords, uint32_t n) {
+    Run(kPath2, qwords, n);
+}
+
+uint32_t Gif::Path3(const uint32_t *qwords, uint32_t n) {
+    return Run(kPath3, qwords, n);
+}
+
+void Gif::SetVifPath3Mask(bool masked) {
+    bool was = Path3Masked();
+    vifMask3_ = masked;
+    if (was && !Path3Masked() && onPath3Resume)
+        onPath3Resume();
+}
+
+void Gif::SetMode(uint32_t value) {
+    bool was = Path3Masked();
+    mode_ = value & (kGifModeM3r.Mask() | kGifModeImt.Mask());
+    if (was && !Path3Masked() && onPath3Resume)
+        onPath3Resume();
+}
+
+uint32_t Gif::IoRead32(uint32_t addr) {
+    uint32_t off = addr - kGifRegBase;
+    switch (off) {
+    case kGifCtrl:
+        return 0; // write-only
+    case kGifMode:
+        return mode_;
+    case kGifStat: {
+        uint32_t st = 0;
+        st = kGifStatM3r.Set(st, kGifModeM3r.Get(mode_));
+        st = kGifStatM3p.Set(st, vifMask3_);
+        st = kGifStatImt.Set(st, kGifModeImt.Get(mode_));
+        st = kGifStatPse.Set(st, kGifCtrlPse.Get(ctrl_));
+        for (uint32_t p = 0; p < 3; p++) {
+            if (paths_[p].open) {
+                st = kGifStatOph.Set(st, 1);
+                st = kGifStatApath.Set(st, p + 1);
+            }
+        }
+        return st;
+    }
+    case kGifTag0:
+    case kGifTag0 + 0x10:
+    case kGifTag0 + 0x20:
+    case kGifTag0 + 0x30:
+        return tag_[(off - kGifTag0) / 0x10];
+    case kGifCnt: {
+        const PathState &s = paths_[lastPath_];
+        return s.nloop | s.reg << 16;
+    }
+    case kGifP3Cnt:
+        return paths_[kPath3].nloop;
+    case kGifP3Tag:
+        return tag_[0] & 0xFFFF;
+    default:
+        Log(kLog, LogKind::kMisuse, "read of unknown GIF register 0x%08x", addr);
+        return 0;
+    }
+}
+
+void Gif::IoWrite32(uint32_t addr, uint32_t value) {
+    if (addr - kGifFifoBase < kGifFifoSize) {
+        Log(kLog, LogKind::kMisuse, "32-bit write to the GIF FIFO at 0x%08x", addr);
+        return;
+    }
+    uint32_t off = addr - kGifRegBase;
+    switch (off) {
+    case kGifCtrl:
+        if (kGifCtrlRst.Get(value)) {
+            Reset();
+            return;
+        }
+        ctrl_ = value & kGifCtrlPse.Mask();
+        if (ctrl_)
+            Log(kLog, LogKind::kNotModelled, "temporary stop (PSE) of the GIF");
+        break;
+    case kGifMode:
+        SetMode(value);
+        break;
+    default:
+        Log(kLog, LogKind::kMisuse, "write of read-only or unknown GIF register 0x%08x", addr);
+        break;
+    }
+}
+
+void Gif::IoWrite128(uint32_t addr, const uint32_t value[4]) {
+    if (addr - kGifFifoBase < kGifFifoSize) {
+        if (Path3(value, 1) == 0)
+            Log(kLog, LogKind::kNotModelled, "GIF FIFO write while path 3 is masked; dropped");
+        return;
+    }
+    IoDevice::IoWrite128(addr, value);
+}
+
+} // namespace hw

@@ -1,0 +1,635 @@
+// The decoder is a word-stream state machine: a code, then the words it
+// takes. Nothing waits in this model (VU programs run to their end inside
+// MSCAL, GIF packets go out at once), so the only stalls are the hardware's
+// own: the i bit, an invalid code, STOP and force break; each ends with
+// FBRST.STC. Words that arrive while stalled queue in the FIFO.
+//
+// UNPACK writes NUM quadwords. With CL >= WL it writes WL of every CL
+// addresses, all from data; with CL < WL it writes consecutive addresses,
+// CL of every WL from data and the rest filled: a filled component takes
+// its row register unless the mask says column or protect. Components a
+// format leaves indeterminate (z, w of V2; w of V3) are left unchanged when
+// they would take data. CL = WL = 0 (the reset state) writes contiguously.
+// V4-32 without mask or addition goes straight into VU memory by memcpy.
+#include "platform/vif/vif.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/gif/gif.h"
+#include "platform/vu1/vu.h"
+
+namespace hw {
+
+namespace {
+constexpr LogCategory kLog0{"vif0"};
+constexpr LogCategory kLog1{"vif1"};
+
+constexpr uint32_t kStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
+constexpr uint32_t kVpsIdle = 0, kVpsWaiting = 1;
+
+// The bulk copy of V4-32 data: on i386 the string move that the compiler
+// itself emits for a large memcpy of known size (measurably faster than the
+// library's memcpy for runs of a few KB); elsewhere memcpy.
+inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
+#if defined(__i386__)
+    uint32_t words = 4 * qwords;
+    asm volatile("rep movsl" : "+D"(dst), "+S"(src), "+c"(words) : : "memory");
+#else
+    std::memcpy(dst, src, 16 * qwords);
+#endif
+}
+
+int32_t SignExtend(uint32_t v, int bits) {
+    uint32_t m = 1u << (bits - 1);
+    return static_cast<int32_t>((v ^ m) - m);
+}
+} // namespace
+
+void Vif::Init(int unit, VuPort *vu, Gif *gif) {
+    unit_ = unit;
+    vu_ = vu;
+    gif_ = gif;
+    vuMem_ = vu->DataMemory();
+    vuMask_ = vu->DataQwords() - 1; // a power of two
+    Reset();
+}
+
+void Vif::Reset() {
+    stat_ = err_ = mark_ = cycle_ = mode_ = mask_ = code_ = 0;
+    itops_ = base_ = ofst_ = tops_ = itop_ = top_ = 0;
+    std::memset(row_, 0, sizeof row_);
+    std::memset(col_, 0, sizeof col_);
+    stopAfter_ = false;
+    draining_ = false;
+    state_ = State::kIdle;
+    wordsHave_ = wordsNeed_ = mpgAddr_ = mpgLeft_ = directLeft_ = stageHave_ = 0;
+    upLeft_ = upBytesLeft_ = carryHave_ = 0;
+    fifo_.clear();
+}
+
+bool Vif::Stalled() const {
+    if (stat_ & kStallBits)
+        return true;
+    return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
+}
+
+void Vif::FifoPush(const uint32_t *w, uint32_t n) {
+    if (n)
+        fifo_.insert(fifo_.end(), w, w + n);
+}
+
+uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
+    if (!Accepting())
+        return 0;
+    uint32_t words = Process(q, 4 * n);
+    uint32_t qw = (words + 3) / 4;
+    FifoPush(q + words, 4 * qw - words);
+    return qw;
+}
+
+void Vif::FeedTagWords(const uint32_t w[2]) {
+    if (!Accepting()) {
+        FifoPush(w, 2);
+        return;
+    }
+    uint32_t words = Process(w, 2);
+    FifoPush(w + words, 2 - words);
+}
+
+uint32_t Vif::Process(const uint32_t *w, uint32_t n) {
+    uint32_t i = 0;
+    while (i < n && !Stalled()) {
+        switch (state_) {
+        case State::kIdle:
+            Decode(w[i++]);
+            break;
+        case State::kWords:
+            i += TakeWords(w + i, n - i);
+            break;
+        case State::kMpg:
+            i += TakeMpg(w + i, n - i);
+            break;
+        case State::kDirect:
+            i += TakeDirect(w + i, n - i);
+            break;
+        case State::kUnpack:
+            i += TakeUnpack(w + i, n - i);
+            break;
+        }
+    }
+    return i;
+}
+
+// Drains the FIFO. Decoding can reach other units (a program start, the
+// path 3 mask), whose handlers may write the FIFO again: those words queue
+// behind the ones being drained.
+void Vif::Resume() {
+    if (draining_)
+        return;
+    draining_ = true;
+    while (!fifo_.empty() && !Stalled()) {
+        std::vector<uint32_t> words;
+        words.swap(fifo_);
+        uint32_t k = Process(words.data(), static_cast<uint32_t>(words.size()));
+        fifo_.insert(fifo_.begin(), words.begin() + k, words.end());
+    }
+    draining_ = false;
+    if (Accepting() && onResume)
+        onResume();
+}
+
+// The end of a code and its data: the i bit interrupts and (except after
+// MARK) stalls before the next code; a pending STOP stalls too.
+void Vif::Finish() {
+    state_ = State::kIdle;
+    if (kVifCodeIrq.Get(code_) && !kVifErrMii.Get(err_)) {
+        stat_ = kVifStatInt.Set(stat_, 1);
+        if (kVifCodeCmd.Get(code_) != kVifMarkCmd)
+            stat_ = kVifStatVis.Set(stat_, 1);
+        if (raiseIntc)
+            raiseIntc(unit_ ? kIntcVif1 : kIntcVif0);
+    }
+    if (stopAfter_) {
+        stopAfter_ = false;
+        stat_ = kVifStatVss.Set(stat_, 1);
+    }
+}
+
+void Vif::Invalid(const char *why) {
+    Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse, "%s (code 0x%08x)", why, code_);
+    state_ = State::kIdle;
+    if (!kVifErrMe1.Get(err_))
+        stat_ = kVifStatEr1.Set(stat_, 1);
+}
+
+void Vif::StartProgram(bool cont) {
+    if (unit_ == 1) {
+        top_ = tops_;
+        itop_ = itops_;
+        // Double buffering: the next UNPACKs go to the other buffer.
+        uint32_t dbf = kVifStatDbf.Get(stat_) ^ 1;
+        stat_ = kVifStatDbf.Set(stat_, dbf);
+        tops_ = (base_ + (dbf ? ofst_ : 0)) & 0x3FF;
+    } else {
+        itop_ = itops_;
+    }
+    if (cont)
+        vu_->Continue(top_, itop_);
+    else
+        vu_->Start(kVifCodeImm.Get(code_), top_, itop_);
+}
+
+void Vif::Decode(uint32_t code) {
+    code_ = code;
+    uint32_t cmd = kVifCodeCmd.Get(code);
+    uint32_t imm = kVifCodeImm.Get(code);
+    uint32_t num = kVifCodeNum.Get(code);
+    bool vif1 = unit_ == 1;
+    if (cmd >= kVifUnpack) {
+        StartUnpack();
+        return;
+    }
+    switch (cmd) {
+    case kVifNop:
+    case kVifFlushe: // the VU is never busy here
+        break;
+    case kVifFlush:
+    case kVifFlusha:
+    case kVifMscalf:
+    case kVifOffset:
+    case kVifBaseCmd:
+    case kVifMskpath3:
+    case kVifDirect:
+    case kVifDirectHl:
+        if (!vif1) {
+            Invalid("VIF1-only code sent to VIF0");
+            return;
+        }
+        if (cmd == kVifOffset) {
+            ofst_ = imm & 0x3FF;
+            stat_ = kVifStatDbf.Set(stat_, 0);
+            tops_ = base_;
+        } else if (cmd == kVifBaseCmd) {
+            base_ = imm & 0x3FF;
+        } else if (cmd == kVifMskpath3) {
+            if (gif_)
+                gif_->SetVifPath3Mask((imm >> 15) & 1);
+        } else if (cmd == kVifMscalf) {
+            StartProgram(false);
+        } else if (cmd == kVifDirect || cmd == kVifDirectHl) {
+            directLeft_ = imm ? imm : 0x10000;
+            stageHave_ = 0;
+            state_ = State::kDirect;
+            return;
+        }
+        break;
+    case kVifStcycl:
+        cycle_ = imm;
+        break;
+    case kVifItopCmd:
+        itops_ = imm & 0x3FF;
+        break;
+    case kVifStmod:
+        mode_ = imm & 3;
+        break;
+    case kVifMarkCmd:
+        mark_ = imm;
+        stat_ = kVifStatMrk.Set(stat_, 1);
+        break;
+    case kVifMscal:
+        StartProgram(false);
+        break;
+    case kVifMscnt:
+        StartProgram(true);
+        break;
+    case kVifStmask:
+    case kVifStrow:
+    case kVifStcol:
+        wordsHave_ = 0;
+        wordsNeed_ = cmd == kVifStmask ? 1 : 4;
+        state_ = State::kWords;
+        return;
+    case kVifMpg:
+        mpgLeft_ = 2 * (num ? num : 256);
+        mpgAddr_ = imm * 8;
+        state_ = State::kMpg;
+        return;
+    default:
+        Invalid("invalid VIF code");
+        return;
+    }
+    Finish();
+}
+
+uint32_t Vif::TakeWords(const uint32_t *w, uint32_t n) {
+    uint32_t k = std::min(n, wordsNeed_ - wordsHave_);
+    std::memcpy(words_ + wordsHave_, w, 4 * k);
+    wordsHave_ += k;
+    if (wordsHave_ == wordsNeed_) {
+        uint32_t cmd = kVifCodeCmd.Get(code_);
+        if (cmd == kVifStmask)
+            mask_ = words_[0];
+        else
+            std::memcpy(cmd == kVifStrow ? row_ : col_, words_, sizeof row_);
+        Finish();
+    }
+    return k;
+}
+
+uint32_t Vif::TakeMpg(const uint32_t *w, uint32_t n) {
+    uint32_t k = std::min(n, mpgLeft_);
+    uint8_t *micro = vu_->MicroMemory();
+    uint32_t size = vu_->MicroBytes();
+    for (uint32_t i = 0; i < k; i++) {
+        std::memcpy(micro + mpgAddr_ % size, w + i, 4);
+        mpgAddr_ += 4;
+    }
+    mpgLeft_ -= k;
+    if (mpgLeft_ == 0)
+        Finish();
+    return k;
+}
+
+uint32_t Vif::TakeDirect(const uint32_t *w, uint32_t n) {
+    uint32_t taken = 0;
+    if (stageHave_) { // complete the split quadword first
+        uint32_t k = std::min(n, 4 - stageHave_);
+        std::memcpy(stage_ + stageHave_, w, 4 * k);
+        stageHave_ += k;
+        taken += k;
+        if (stageHave_ < 4)
+            return taken;
+        gif_->Path2(stage_, 1);
+        stageHave_ = 0;
+        directLeft_--;
+    }
+    uint32_t whole = std::min((n - taken) / 4, directLeft_);
+    if (whole) {
+        gif_->Path2(w + taken, whole);
+        taken += 4 * whole;
+        directLeft_ -= whole;
+    }
+    if (directLeft_ && taken < n) { // the start of a split quadword
+        uint32_t k = n - taken;     // fewer than 4 words
+        std::memcpy(stage_, w + taken, 4 * k);
+        stageHave_ = k;
+        taken += k;
+    }
+    if (directLeft_ == 0)
+        Finish();
+    return taken;
+}
+
+void Vif::StartUnpack() {
+    uint32_t cmd = kVifCodeCmd.Get(code_);
+    uint32_t imm = kVifCodeImm.Get(code_);
+    uint32_t num = kVifCodeNum.Get(code_);
+    upVn_ = (cmd >> 2) & 3;
+    upVl_ = cmd & 3;
+    upMasked_ = (cmd & 0x10) != 0;
+    upUnsigned_ = (imm >> 14) & 1;
+    if (upVl_ == 3 && upVn_ != 3) {
+        Invalid("UNPACK with 5-bit elements other than V4-5");
+        return;
+    }
+    upElemBytes_ = upVl_ == 3 ? 2 : (4 >> upVl_) * (upVn_ + 1);
+    upAddr_ = imm & 0x3FF;
+    if (unit_ == 1 && (imm >> 15) & 1)
+        upAddr_ += tops_;
+    upLeft_ = num ? num : 256;
+    upIndex_ = 0;
+    upCl_ = kVifCycleCl.Get(cycle_);
+    upWl_ = kVifCycleWl.Get(cycle_);
+    if (upWl_ == 0 && upCl_ != 0)
+        Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse,
+            "UNPACK with WL 0 (CL %u); written contiguously", upCl_);
+    upContiguous_ = upWl_ == 0 || upCl_ == upWl_;
+    uint32_t elements = upLeft_;
+    if (!upContiguous_ && upCl_ < upWl_)
+        elements = (upLeft_ / upWl_) * upCl_ + std::min(upLeft_ % upWl_, upCl_);
+    upBytesLeft_ = (elements * upElemBytes_ + 3) & ~3u;
+    upFast_ = upVn_ == 3 && upVl_ == 0 && !upMasked_ && mode_ == 0 && upCl_ >= upWl_;
+    carryHave_ = 0;
+    state_ = State::kUnpack;
+    if (upBytesLeft_ == 0)
+        TakeUnpack(nullptr, 0);
+}
+
+uint32_t Vif::CycleRow() const {
+    if (upWl_ == 0)
+        return 0;
+    return std::min(upIndex_ % upWl_, 3u);
+}
+
+uint32_t *Vif::Target() {
+    uint32_t addr;
+    if (upContiguous_ || upCl_ < upWl_)
+        addr = upAddr_ + upIndex_;
+    else
+        addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
+    return reinterpret_cast<uint32_t *>(vuMem_ + 16 * (addr & vuMask_));
+}
+
+void Vif::WriteElement(const uint8_t *e) {
+    uint32_t v[4] = {};
+    uint32_t defined = 0xF;
+    if (upVl_ == 3) { // V4-5: RGBA 5:5:5:1
+        uint32_t c = e[0] | e[1] << 8;
+        v[0] = (c & 0x1F) << 3;
+        v[1] = ((c >> 5) & 0x1F) << 3;
+        v[2] = ((c >> 10) & 0x1F) << 3;
+        v[3] = ((c >> 15) & 1) << 7;
+    } else {
+        uint32_t n = upVn_ + 1;
+        for (uint32_t i = 0; i < n; i++) {
+            uint32_t x;
+            if (upVl_ == 0) {
+                std::memcpy(&x, e + 4 * i, 4);
+            } else if (upVl_ == 1) {
+                x = e[2 * i] | e[2 * i + 1] << 8;
+                if (!upUnsigned_)
+                    x = static_cast<uint32_t>(SignExtend(x, 16));
+            } else {
+                x = e[i];
+                if (!upUnsigned_)
+                    x = static_cast<uint32_t>(SignExtend(x, 8));
+            }
+            v[i] = x;
+        }
+        if (upVn_ == 0)
+            v[1] = v[2] = v[3] = v[0];
+        else
+            defined = (1u << n) - 1;
+    }
+    uint32_t *dst = Target();
+    uint32_t row = CycleRow();
+    for (int c = 0; c < 4; c++) {
+        uint32_t m = upMasked_ ? (mask_ >> (2 * (row * 4 + c))) & 3 : 0;
+        switch (m) {
+        case 0:
+            if (!(defined >> c & 1))
+                break;
+            if (mode_ == 1) {
+                dst[c] = v[c] + row_[c];
+            } else if (mode_ == 2) {
+                row_[c] += v[c];
+                dst[c] = row_[c];
+            } else {
+                dst[c] = v[c];
+            }
+            break;
+        case 1:
+            dst[c] = row_[c];
+            break;
+        case 2:
+            dst[c] = col_[row];
+            break;
+        default: // write-protected
+            break;
+        }
+    }
+}
+
+void Vif::WriteFill() {
+    uint32_t *dst = Target();
+    uint32_t row = CycleRow();
+    for (int c = 0; c < 4; c++) {
+        uint32_t m = upMasked_ ? (mask_ >> (2 * (row * 4 + c))) & 3 : 0;
+        if (m == 2)
+            dst[c] = col_[row];
+        else if (m != 3)
+            dst[c] = row_[c];
+    }
+}
+
+uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
+    const uint32_t memQw = vuMask_ + 1;
+    uint32_t taken = 0;
+    while (upLeft_ && bytes - taken >= 16) {
+        uint32_t run = upLeft_;
+        uint32_t addr;
+        if (upContiguous_) {
+            addr = upAddr_ + upIndex_;
+        } else {
+            run = std::min(run, upWl_ - upIndex_ % upWl_);
+            addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
+        }
+        addr &= vuMask_;
+        run = std::min({run, (bytes - taken) / 16, memQw - addr});
+        CopyQwords(vuMem_ + 16 * addr, p + taken, run);
+        taken += 16 * run;
+        upIndex_ += run;
+        upLeft_ -= run;
+    }
+    upBytesLeft_ -= taken;
+    return taken;
+}
+
+uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(w);
+    const uint32_t bytes = 4 * n;
+    uint32_t at = 0;
+    while (upLeft_) {
+        if (upFast_ && carryHave_ == 0 && bytes - at >= 16) {
+            at += FastUnpackV4(p + at, bytes - at);
+            continue;
+        }
+        bool data = upContiguous_ || upCl_ >= upWl_ || upIndex_ % upWl_ < upCl_;
+        if (data) {
+            const uint8_t *elem;
+            if (carryHave_ || bytes - at < upElemBytes_) {
+                uint32_t k = std::min(upElemBytes_ - carryHave_, bytes - at);
+                std::memcpy(carry_ + carryHave_, p + at, k);
+                carryHave_ += k;
+                at += k;
+                upBytesLeft_ -= k;
+                if (carryHave_ < upElemBytes_)
+                    break; // wait for more input
+                carryHave_ = 0;
+                elem = carry_;
+            } else {
+                elem = p + at;
+                at += upElemBytes_;
+                upBytesLeft_ -= upElemBytes_;
+            }
+            WriteElement(elem);
+        } else {
+            WriteFill();
+        }
+        upIndex_++;
+        upLeft_--;
+    }
+    if (upLeft_ == 0) {
+        // The padding to the word boundary lies in the word just read.
+        uint32_t pad = std::min(upBytesLeft_, bytes - at);
+        at += pad;
+        upBytesLeft_ -= pad;
+        if (upBytesLeft_ == 0)
+            Finish();
+    }
+    return at / 4;
+}
+
+uint32_t Vif::IoRead32(uint32_t addr) {
+    uint32_t base = unit_ ? kVif1RegBase : kVif0RegBase;
+    uint32_t off = addr - base;
+    if (off >= kVifR0 && off < kVifR0 + 0x40 && off % 0x10 == 0)
+        return row_[(off - kVifR0) / 0x10];
+    if (off >= kVifC0 && off < kVifC0 + 0x40 && off % 0x10 == 0)
+        return col_[(off - kVifC0) / 0x10];
+    switch (off) {
+    case kVifStat: {
+        uint32_t st = stat_;
+        st = kVifStatVps.Set(st, state_ == State::kIdle ? kVpsIdle : kVpsWaiting);
+        uint32_t fqc =
+            static_cast<uint32_t>(std::min<size_t>((fifo_.size() + 3) / 4, unit_ ? 16 : 8));
+        return kVifStatFqc.Set(st, fqc);
+    }
+    case kVifErr:
+        return err_;
+    case kVifMark:
+        return mark_;
+    case kVifCycle:
+        return cycle_;
+    case kVifMode:
+        return mode_;
+    case kVifNum:
+        if (state_ == State::kUnpack)
+            return upLeft_;
+        if (state_ == State::kMpg)
+            return mpgLeft_ / 2;
+        return 0;
+    case kVifMask:
+        return mask_;
+    case kVifCode:
+        return code_;
+    case kVifItops:
+        return itops_;
+    case kVifItop:
+        return itop_;
+    }
+    if (unit_ == 1) {
+        switch (off) {
+        case kVifBase:
+            return base_;
+        case kVifOfst:
+            return ofst_;
+        case kVifTops:
+            return tops_;
+        case kVifTop:
+            return top_;
+        }
+    }
+    Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse, "read of unknown VIF register 0x%08x", addr);
+    return 0;
+}
+
+void Vif::IoWrite32(uint32_t addr, uint32_t value) {
+    uint32_t base = unit_ ? kVif1RegBase : kVif0RegBase;
+    uint32_t off = addr - base;
+    const LogCategory &log = unit_ ? kLog1 : kLog0;
+    if (off >= kVifR0 && off < kVifR0 + 0x40 && off % 0x10 == 0) {
+        row_[(off - kVifR0) / 0x10] = value;
+        return;
+    }
+    if (off >= kVifC0 && off < kVifC0 + 0x40 && off % 0x10 == 0) {
+        col_[(off - kVifC0) / 0x10] = value;
+        return;
+    }
+    switch (off) {
+    case kVifStat:
+        if (unit_ == 1) {
+            stat_ = kVifStatFdr.Set(stat_, kVifStatFdr.Get(value));
+            return;
+        }
+        break;
+    case kVifFbrst:
+        if (kVifFbrstRst.Get(value)) {
+            Reset();
+            return;
+        }
+        if (kVifFbrstFbk.Get(value))
+            stat_ = kVifStatVfs.Set(stat_, 1);
+        if (kVifFbrstStp.Get(value)) {
+            if (state_ == State::kIdle)
+                stat_ = kVifStatVss.Set(stat_, 1);
+            else
+                stopAfter_ = true;
+        }
+        if (kVifFbrstStc.Get(value)) {
+            stat_ &= ~(kStallBits | kVifStatInt.Mask() | kVifStatEr0.Mask() | kVifStatEr1.Mask());
+            Resume();
+        }
+        return;
+    case kVifErr:
+        err_ = value & 7;
+        if (!Stalled())
+            Resume();
+        return;
+    case kVifMark:
+        mark_ = value & 0xFFFF;
+        stat_ = kVifStatMrk.Set(stat_, 0);
+        return;
+    default:
+        break;
+    }
+    Log(log, LogKind::kMisuse, "write of read-only or unknown VIF register 0x%08x", addr);
+}
+
+void Vif::IoWrite128(uint32_t addr, const uint32_t value[4]) {
+    uint32_t fifo = unit_ ? kVif1FifoBase : kVif0FifoBase;
+    if (addr - fifo >= kVifFifoSize) {
+        IoDevice::IoWrite128(addr, value);
+        return;
+    }
+    if (!Accepting()) {
+        FifoPush(value, 4);
+        return;
+    }
+    uint32_t k = Process(value, 4);
+    FifoPush(value + k, 4 - k);
+}
+
+} // namespace hw

@@ -1,0 +1,87 @@
+// A program runs to its end inside the VIF code that starts it, so VU1 is
+// never busy when the VIF looks (FLUSHE and friends never wait).
+#include "platform/vu1/vu1.h"
+
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/gif/gif.h"
+
+namespace hw {
+
+namespace {
+constexpr LogCategory kLog1{"vu1"};
+constexpr LogCategory kLog0{"vu0"};
+} // namespace
+
+void Vu1::Context::Kick(uint32_t qwAddr) const {
+    if (vu_->gif_)
+        vu_->gif_->Kick(data, kVu1DataQwords, qwAddr % kVu1DataQwords);
+}
+
+void Vu1::Context::SetContinue(uint32_t address) const {
+    vu_->nextPc_ = address;
+}
+
+void Vu1::Init(Gif *gif) {
+    gif_ = gif;
+    Reset();
+}
+
+void Vu1::Reset() {
+    std::memset(data_, 0, sizeof data_);
+    std::memset(micro_, 0, sizeof micro_);
+    pc_ = nextPc_ = 0;
+    running_ = false;
+}
+
+void Vu1::RegisterProgram(uint32_t address, Program fn) {
+    programs_[address] = std::move(fn);
+}
+
+void Vu1::Run(uint32_t address, uint32_t top, uint32_t itop) {
+    auto it = programs_.find(address);
+    if (it == programs_.end()) {
+        Log(kLog1, LogKind::kNotModelled, "no program registered at 0x%03x", address);
+        pc_ = address;
+        return;
+    }
+    if (running_) {
+        Log(kLog1, LogKind::kMisuse, "program start at 0x%03x from inside a program", address);
+        return;
+    }
+    Context ctx;
+    ctx.data = data_;
+    ctx.top = top;
+    ctx.itop = itop;
+    ctx.address = address;
+    ctx.vu_ = this;
+    nextPc_ = address;
+    running_ = true;
+    it->second(ctx);
+    running_ = false;
+    pc_ = nextPc_;
+}
+
+void Vu1::Start(uint32_t address, uint32_t top, uint32_t itop) {
+    Run(address, top, itop);
+}
+
+void Vu1::Continue(uint32_t top, uint32_t itop) {
+    Run(pc_, top, itop);
+}
+
+void Vu0::Reset() {
+    std::memset(data_, 0, sizeof data_);
+    std::memset(micro_, 0, sizeof micro_);
+}
+
+void Vu0::Start(uint32_t address, uint32_t, uint32_t) {
+    Log(kLog0, LogKind::kNotModelled, "VU0 micro program at 0x%03x", address);
+}
+
+void Vu0::Continue(uint32_t, uint32_t) {
+    Log(kLog0, LogKind::kNotModelled, "VU0 micro program continue");
+}
+
+} // namespace hw

@@ -1,0 +1,93 @@
+#pragma once
+// VU1: 16 KB data memory and 16 KB micro memory. Its microprograms are C++
+// routines registered at the micro-memory address (64-bit instruction
+// units) where their MPG upload lands; MSCAL/MSCALF/MSCNT run them at once
+// on the data memory, and what they kick goes to the GIF on path 1. The
+// micro memory keeps the uploaded bytes, but nothing decodes them.
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "platform/vu1/vu.h"
+
+namespace hw {
+
+class Gif;
+
+constexpr uint32_t kVu1DataBytes = 0x4000;
+constexpr uint32_t kVu1MicroBytes = 0x4000;
+constexpr uint32_t kVu1DataQwords = kVu1DataBytes / 16;
+constexpr uint32_t kVu1MicroBase = 0x11008000; // console addresses of the two memories
+constexpr uint32_t kVu1DataBase = 0x1100C000;
+
+class Vu1 : public VuPort {
+  public:
+    // What a program sees while it runs.
+    class Context {
+      public:
+        uint8_t *data;    // data memory (kVu1DataBytes)
+        uint32_t top;     // the VIF's TOP at the start (quadword address)
+        uint32_t itop;    // the VIF's ITOP at the start
+        uint32_t address; // where it was started (instruction units)
+        // The quadword at a data-memory address (wraps at 16 KB).
+        uint32_t *Qword(uint32_t qwAddr) const {
+            return reinterpret_cast<uint32_t *>(data + 16 * (qwAddr % kVu1DataQwords));
+        }
+        float *Vec(uint32_t qwAddr) const { return reinterpret_cast<float *>(Qword(qwAddr)); }
+        // XGKICK: sends the GIF packet at qwAddr on path 1.
+        void Kick(uint32_t qwAddr) const;
+        // Where a following MSCNT resumes (default: this program's address).
+        void SetContinue(uint32_t address) const;
+
+      private:
+        friend class Vu1;
+        Vu1 *vu_ = nullptr;
+    };
+    using Program = std::function<void(Context &)>;
+
+    void Init(Gif *gif);
+    void Reset(); // clears both memories and the program counter; programs stay registered
+    void RegisterProgram(uint32_t address, Program fn);
+    void UnregisterAll() { programs_.clear(); }
+
+    uint8_t *DataMemory() override { return data_; }
+    uint32_t DataQwords() const override { return kVu1DataQwords; }
+    uint8_t *MicroMemory() override { return micro_; }
+    uint32_t MicroBytes() const override { return kVu1MicroBytes; }
+    void Start(uint32_t address, uint32_t top, uint32_t itop) override;
+    void Continue(uint32_t top, uint32_t itop) override;
+    uint32_t pc() const { return pc_; } // instruction address a MSCNT would run
+
+  private:
+    void Run(uint32_t address, uint32_t top, uint32_t itop);
+
+    alignas(16) uint8_t data_[kVu1DataBytes] = {};
+    alignas(16) uint8_t micro_[kVu1MicroBytes] = {};
+    std::map<uint32_t, Program> programs_;
+    Gif *gif_ = nullptr;
+    uint32_t pc_ = 0;
+    uint32_t nextPc_ = 0;
+    bool running_ = false;
+};
+
+// VU0 as VIF0 sees it: 4 KB data and 4 KB micro memory, no programs.
+constexpr uint32_t kVu0DataBytes = 0x1000;
+constexpr uint32_t kVu0MicroBytes = 0x1000;
+
+class Vu0 : public VuPort {
+  public:
+    void Init() { Reset(); }
+    void Reset();
+    uint8_t *DataMemory() override { return data_; }
+    uint32_t DataQwords() const override { return kVu0DataBytes / 16; }
+    uint8_t *MicroMemory() override { return micro_; }
+    uint32_t MicroBytes() const override { return kVu0MicroBytes; }
+    void Start(uint32_t address, uint32_t top, uint32_t itop) override;
+    void Continue(uint32_t top, uint32_t itop) override;
+
+  private:
+    alignas(16) uint8_t data_[kVu0DataBytes] = {};
+    alignas(16) uint8_t micro_[kVu0MicroBytes] = {};
+};
+
+} // namespace hw

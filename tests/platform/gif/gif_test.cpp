@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "../gfx_rig.h"
+
+namespace {
+
+using zotest::GfxRig;
+using zotest::GifTagLo;
+using Write = zotest::RecordingSink::Write;
+using namespace hw;
+
+struct Packet {
+    std::vector<uint32_t> words;
+    void Tag(uint64_t lo, uint64_t regs) { Q(lo, lo >> 32, regs, regs >> 32); }
+    void Q(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+        words.insert(words.end(), {static_cast<uint32_t>(a), static_cast<uint32_t>(b),
+                                   static_cast<uint32_t>(c), static_cast<uint32_t>(d)});
+    }
+    uint32_t qwords() const { return static_cast<uint32_t>(words.size() / 4); }
+};
+
+uint32_t F(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+
+TEST(Gif, PackedConversionsAndTheQRule) {
+    auto rig = GfxRig::Make();
+    Packet p;
+    // PRE with PRIM 6; regs: RGBAQ, ST, RGBAQ, XYZF2, XYZ2, UV, FOG, A+D, NOP
+    p.Tag(GifTagLo(1, false, kGifPacked, 9, true, 6), 0xFEA354121ull);
+    p.Q(0x11, 0x22, 0x33, 0x44);                     // RGBAQ before any ST: Q = 1.0
+    p.Q(F(0.5f), F(0.25f), F(2.0f), 0);              // ST, Q = 2
+    p.Q(0x1FF, 0x02, 0x03, 0x04);                    // RGBAQ with Q = 2; only 8 bits of each
+    p.Q(0x12345, 0x6789, 0xABCDEF0, 0x8000 | 0x7F0); // XYZF2 with ADC -> XYZF3
+    p.Q(0x100, 0x200, 0xDEADBEEF, 0);                // XYZ2
+    p.Q(0x7FFF, 0x4001, 0, 0);                       // UV: 14 bits each
+    p.Q(0, 0, 0, 0xAB0);                             // FOG
+    p.Q(0x89ABCDEF, 0x01234567, 0x4C, 0);            // A+D to register 0x4C
+    p.Q(1, 2, 3, 4);                                 // NOP
+    // A second tag (EOP): Q starts at 1.0 again.
+    p.Tag(GifTagLo(1, true, kGifPacked, 1), 0x1);
+    p.Q(1, 2, 3, 4);
+    rig->gif.Path2(p.words.data(), p.qwords());
+    std::vector<Write> expect = {
+        {kGsPrim, 6},
+        {kGsRgbaq, 0x44332211ull | uint64_t{F(1.0f)} << 32},
+        {kGsSt, F(0.5f) | uint64_t{F(0.25f)} << 32},
+        {kGsRgbaq, 0x040302FFull | uint64_t{F(2.0f)} << 32},
+        {kGsXyzf3, 0x2345 | 0x6789ull << 16 | 0xABCDEFull << 32 | 0x7Full << 56},
+        {kGsXyz2, 0x100 | 0x200ull << 16 | 0xDEADBEEFull << 32},
+        {kGsUv, 0x3FFF | 0x0001ull << 16},
+        {kGsFog, 0xABull << 56},
+        {0x4C, 0x0123456789ABCDEFull},
+        {kGsRgbaq, 0x04030201ull | uint64_t{F(1.0f)} << 32},
+    };
+    EXPECT_EQ(rig->sink.writes, expect);
+    EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath2));
+}
+
+TEST(Gif, ReglistSendsRawWordsAndPadsAnOddCount) {
+    auto rig = GfxRig::Make();
+    Packet p;
+    // NLOOP 1 of PRIM, RGBAQ, XYZ2: three 64-bit words, then the next tag.
+    p.Tag(GifTagLo(1, false, kGifReglist, 3, true, 3), 0x510);
+    p.Q(0x7, 0, 0xAABBCCDD, 0x3F800000);
+    p.Q(0x00100010, 0x5, 0xFFFFFFFF, 0xFFFFFFFF); // the upper half is padding
+    p.Tag(GifTagLo(0, true, kGifPacked, 1, true, 5), 0); // NLOOP 0: its PRIM is ignored
+    rig->gif.Path2(p.words.data(), p.qwords());
+    std::vector<Write> expect = {
+        {kGsPrim, 7}, {kGsRgbaq, 0x3F800000AABBCCDDull}, {kGsXyz2, 0x500100010ull}};
+    EXPECT_EQ(rig->sink.writes, expect) << "PRE is ignored outside PACKED";
+}
+
+TEST(Gif, ImageHandsOverTheDataAndSplitsAcrossTransfers) {
+    auto rig = GfxRig::Make();
+    Packet p;
+    p.Tag(GifTagLo(3, true, kGifImage, 0), 0);
+    for (uint32_t i = 0; i < 3; i++)
+        p.Q(2 * i, 0, 2 * i + 1, 0);
+    rig->gif.Path3(p.words.data(), 2); // the tag and one quadword
+    EXPECT_TRUE(rig->gif.PathBusy(Gif::kPath3));
+    rig->gif.Path3(p.words.data() + 8, 2);
+    EXPECT_EQ(rig->sink.image, (std::vector<uint64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath3));
+    EXPECT_TRUE(rig->sink.writes.empty());
+}
+
+TEST(Gif, Path3MaskHoldsTheChannelAtAPacketBoundary) {
+    auto rig = GfxRig::Make();
+    alignas(16) static uint32_t packets[16];
+    Packet p;
+    p.Tag(GifTagLo(1, true, kGifPacked, 1), kDescAd);
+    p.Q(1, 0, 0x62, 0);
+    p.Tag(GifTagLo(1, true, kGifPacked, 1), kDescAd);
+    p.Q(2, 0, 0x62, 0);
+    std::memcpy(packets, p.words.data(), sizeof packets);
+    rig->Vif1Fifo({zotest::VifCode(kVifMskpath3, 0, 0x8000)});
+    EXPECT_EQ(kGifStatM3p.Get(rig->gif.IoRead32(kGifRegBase + kGifStat)), 1u);
+    rig->StartNormal(kDmaGif, packets, 4, 0x101);
+    EXPECT_TRUE(rig->sink.writes.empty());
+    EXPECT_EQ(kChcrStr.Get(rig->Chcr(kDmaGif)), 1u);
+    rig->Vif1Fifo({zotest::VifCode(kVifMskpath3, 0, 0)});
+    EXPECT_EQ(rig->sink.writes.size(), 2u);
+    EXPECT_EQ(kChcrStr.Get(rig->Chcr(kDmaGif)), 0u);
+}
+
+TEST(Gif, FifoWritesArePath3) {
+    auto rig = GfxRig::Make();
+    Packet p;
+    p.Tag(GifTagLo(1, true, kGifPacked, 1), kDescAd);
+    p.Q(5, 0, 0x61, 0);
+    for (uint32_t i = 0; i < p.qwords(); i++)
+        rig->gif.IoWrite128(kGifFifoBase, &p.words[4 * i]);
+    ASSERT_EQ(rig->sink.writes.size(), 1u);
+    EXPECT_EQ(rig->sink.writes[0], (Write{0x61, 5}));
+    EXPECT_EQ(rig->gif.IoRead32(kGifRegBase + kGifTag0), p.words[0]);
+}
+
+} // namespace

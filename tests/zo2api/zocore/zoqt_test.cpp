@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fatal_trap.h"
+#include "zoerror.h"
+#include "zoqt.h"
+
+namespace {
+
+// Items begin with their rectangle; an id follows.
+struct Item {
+    float rect[4];
+    int32_t id;
+};
+
+// A tree block laid out as header, node array, data region.
+struct Block {
+    std::vector<uint32_t> words; // 4-byte aligned storage
+    ZoQuadTree *tree;
+
+    Block(int nodes, int items, int splitLimit, int maxDepth) {
+        size_t bytes = sizeof(ZoQuadTree) + nodes * sizeof(ZoQTNode) + items * sizeof(Item);
+        words.assign((bytes + 3) / 4, 0);
+        uint8_t *base = reinterpret_cast<uint8_t *>(words.data());
+        tree = reinterpret_cast<ZoQuadTree *>(base);
+        tree->min1 = 0, tree->max1 = 16, tree->min2 = 0, tree->max2 = 16;
+        tree->nodes = reinterpret_cast<ZoQTNode *>(base + sizeof(ZoQuadTree));
+        tree->nodesUsed = 1;
+        tree->nodeCapacity = nodes;
+        tree->data = base + sizeof(ZoQuadTree) + nodes * sizeof(ZoQTNode);
+        tree->dataSize = items * static_cast<int>(sizeof(Item));
+        tree->itemSize = sizeof(Item);
+        tree->splitLimit = splitLimit;
+        tree->maxDepth = maxDepth;
+    }
+};
+
+int Add(ZoQuadTree *t, int id, float min1, float max1, float min2, float max2) {
+    Item it{{min1, max1, max2, min2}, id};
+    return ZoQTAdd(t, &it, it.rect);
+}
+
+// The ids stored in each leaf, leaf by leaf in node order, as text.
+std::string Leaves(const ZoQuadTree *t) {
+    std::string s;
+    for (int i = 0; i < t->nodesUsed; i++) {
+        const ZoQTNode &n = t->nodes[i];
+        if (n.count <= 0)
+            continue;
+        s += std::to_string(i) + ":";
+        for (int k = 0; k < n.count; k++) {
+            Item it;
+            std::memcpy(&it, n.items + k * t->itemSize, sizeof it);
+            s += " " + std::to_string(it.id);
+        }
+        s += ";";
+    }
+    return s;
+}
+
+TEST(QuadTree, SplitLimitWithDepthOneKeepsEverythingInTheRoot) {
+    Block b(16, 8, 2, 1);
+    for (int id = 1; id <= 4; id++)
+        EXPECT_EQ(Add(b.tree, id, 1, 2, 1, 2), 1);
+    EXPECT_EQ(b.tree->nodesUsed, 1);
+    EXPECT_EQ(Leaves(b.tree), "0: 4 3 2 1;");
+}
+
+TEST(QuadTree, SplitsAndPassesItemsToOverlappedQuarters) {
+    Block b(16, 16, 2, 4);
+    Add(b.tree, 1, 1, 2, 1, 2);   // low first axis, low second: quarter 2
+    Add(b.tree, 2, 9, 10, 9, 10); // high, high: quarter 1
+    Add(b.tree, 3, 1, 2, 9, 10);  // low first, high second: quarter 0
+    EXPECT_EQ(b.tree->nodes[0].count, -1);
+    EXPECT_EQ(b.tree->nodesUsed, 5);
+    EXPECT_EQ(Leaves(b.tree), "1: 3;2: 2;3: 1;");
+    // Spanning the middle of the first axis on the high second half: quarters 0 and 1.
+    Add(b.tree, 4, 6, 10, 12, 13);
+    EXPECT_EQ(Leaves(b.tree), "1: 4 3;2: 4 2;3: 1;");
+    EXPECT_EQ(b.tree->dataUsed, 5 * static_cast<int>(sizeof(Item)));
+}
+
+TEST(QuadTree, TouchingAnEdgeIsNotOverlapping) {
+    Block b(16, 16, 1, 2);
+    Add(b.tree, 1, 1, 2, 1, 2);
+    Add(b.tree, 2, 4, 8, 1, 2); // ends on the middle of the first axis: quarter 2 only
+    EXPECT_EQ(Leaves(b.tree), "3: 2 1;");
+}
+
+TEST(QuadTree, FullDataRegionDropsTheItem) {
+    Block b(16, 2, 8, 4);
+    EXPECT_EQ(Add(b.tree, 1, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 3, 1, 2, 1, 2), 0);
+    EXPECT_EQ(Leaves(b.tree), "0: 2 1;");
+}
+
+TEST(QuadTree, FullNodeArrayKeepsAnOverfullLeaf) {
+    Block b(4, 8, 1, 4); // room for the root and three more: no split possible
+    for (int id = 1; id <= 3; id++)
+        EXPECT_EQ(Add(b.tree, id, 1, 2, 1, 2), 1);
+    EXPECT_EQ(b.tree->nodesUsed, 1);
+    EXPECT_EQ(b.tree->nodes[0].count, 3);
+}
+
+TEST(QuadTree, LeafAboveTheRegionEndIsFatal) {
+    Block b(16, 8, 4, 4);
+    Add(b.tree, 1, 1, 2, 1, 2);
+    b.tree->nodes[0].items += 3 * sizeof(Item); // a damaged tree
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 0);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("source data lower than insertion point is not possible"),
+              std::string::npos);
+    ZoErrorStatus = 0;
+}
+
+TEST(QuadTree, SavedImageReloadsAtAnotherAddress) {
+    Block b(32, 32, 2, 4);
+    const float boxes[][4] = {{1, 2, 1, 2}, {9, 10, 9, 10}, {1, 2, 9, 10},  {6, 10, 12, 13},
+                              {3, 4, 3, 4}, {13, 14, 1, 2}, {1, 15, 1, 15}, {2, 3, 2, 3}};
+    int id = 1;
+    for (const auto &r : boxes)
+        ASSERT_EQ(Add(b.tree, id++, r[0], r[1], r[2], r[3]), 1);
+    const std::string before = Leaves(b.tree);
+    uint32_t size = ZoQTImageSize(b.tree);
+    ZoQTToOffsets(b.tree);
+    // The image is position independent: copy it elsewhere and load it there.
+    std::vector<uint32_t> other((size + 3) / 4 + 4);
+    uint8_t *at = reinterpret_cast<uint8_t *>(other.data()) + 8;
+    std::memcpy(at, b.words.data(), size);
+    ZoQuadTree *loaded = ZoQTFromImage(at, size);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(loaded), at);
+    EXPECT_EQ(Leaves(loaded), before);
+    EXPECT_EQ(Add(loaded, 99, 14, 15, 14, 15), 1); // and it keeps working
+    // The saved tree itself turns back.
+    ASSERT_NE(ZoQTFromImage(b.tree, size), nullptr);
+    EXPECT_EQ(Leaves(b.tree), before);
+}
+
+TEST(QuadTree, ImageCheckedAgainstItsSize) {
+    Block b(16, 16, 2, 4);
+    Add(b.tree, 1, 1, 2, 1, 2);
+    Add(b.tree, 2, 9, 10, 9, 10);
+    Add(b.tree, 3, 1, 2, 9, 10);
+    uint32_t size = ZoQTImageSize(b.tree);
+    ZoQTToOffsets(b.tree);
+    const std::vector<uint32_t> saved = b.words;
+    struct Case {
+        const char *what;
+        void (*spoil)(ZoQuadTree *);
+        uint32_t cut; // bytes short of the full image
+    };
+    const Case cases[] = {
+        {"truncated", [](ZoQuadTree *) {}, 4},
+        {"header only", [](ZoQuadTree *) {}, size - 20},
+        {"data beyond the image", [](ZoQuadTree *t) { t->dataSize += 64; }, 0},
+        {"node count above capacity", [](ZoQuadTree *t) { t->nodesUsed = t->nodeCapacity + 1; }, 0},
+        {"bytes in use above the region", [](ZoQuadTree *t) { t->dataUsed = t->dataSize + 1; }, 0},
+        {"node array past the end", [](ZoQuadTree *t) { t->nodeCapacity = 60000; }, 0},
+        {"leaf outside the data",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
+             n[1].count = 30000;
+         },
+         0},
+        {"child before parent",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
+             n[0].child[2] = 0;
+             n[0].child[1] = 0;
+             n[0].child[0] = 0;
+             n[1].count = -1;
+             n[1].child[0] = 1;
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        b.words = saved;
+        ZoQuadTree *t = reinterpret_cast<ZoQuadTree *>(b.words.data());
+        c.spoil(t);
+        std::vector<std::string> seen;
+        static std::vector<std::string> *sink;
+        sink = &seen;
+        ZoWarningHook = [](const char *line) { sink->push_back(line); };
+        zotest::ConsoleCapture quiet;
+        EXPECT_EQ(ZoQTFromImage(t, size - c.cut), nullptr) << c.what;
+        ZoWarningHook = nullptr;
+        ASSERT_EQ(seen.size(), 1u) << c.what;
+        EXPECT_NE(seen[0].find("saved quadtree refused"), std::string::npos) << seen[0];
+    }
+    b.words = saved;
+    EXPECT_NE(ZoQTFromImage(b.words.data(), size), nullptr);
+}
+
+} // namespace
