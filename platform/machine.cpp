@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace hw {
@@ -10,18 +9,6 @@ namespace hw {
 namespace {
 Machine *g_machine = nullptr;
 
-struct MainArgs {
-    int (*entry)(int, char **);
-    int argc;
-    char **argv;
-    int status;
-};
-
-void *MainThread(void *p) {
-    auto *a = static_cast<MainArgs *>(p);
-    a->status = a->entry(a->argc, a->argv);
-    return nullptr;
-}
 } // namespace
 
 bool Machine::Init(const Config &config) {
@@ -29,13 +16,22 @@ bool Machine::Init(const Config &config) {
     if (!mem.Init(config.mapAliases))
         return false;
     sysheap.Init(kMainMemBase, kStackGuard);
+    clock.Init(config.virtualTime);
+    sched.Init(&clock);
+    kernel.Init(this);
+    timers.Init(this);
+    timing.Init(this);
     hostfs.SetRoot(config.hostRoot);
     InitGraphicsPath();
+    InitTiming();
     return true;
 }
 
 void Machine::InitGraphicsPath() {
+    gs.Init();
+    display.Init(&gs);
     gif.Init();
+    gif.SetSink(&gs);
     vu0.Init();
     vu1.Init(&gif);
     vif0.Init(0, &vu0, nullptr);
@@ -51,6 +47,24 @@ void Machine::InitGraphicsPath() {
     bus.Map(kVif1FifoBase, kVifFifoSize, &vif1);
     bus.Map(kGifRegBase, kGifRegSize, &gif);
     bus.Map(kGifFifoBase, kGifFifoSize, &gif);
+    bus.Map(kGsPrivBase, kGsPrivSize, &gs);
+}
+
+// Every timed thing goes through the one scheduler and the kernel's causes.
+void Machine::InitTiming() {
+    dmac.schedule = [this](uint64_t cycles, std::function<void()> done) {
+        sched.ScheduleAfter(cycles, std::move(done));
+    };
+    dmac.raiseDmac = [this](int channel) { kernel.RaiseDmac(channel); };
+    dmac.raiseIntc = [this](int cause) { kernel.Raise(cause); };
+    bus.Map(kTimerBase, kTimerUnits * kTimerStride, &timers);
+    gs.onInterrupt = [this] { kernel.Raise(kIntcGs); };
+    timing.AddListener([this](bool start, int) {
+        if (start)
+            gs.VBlankStart();
+        else
+            gs.VBlankEnd();
+    });
 }
 
 void Machine::Shutdown() {
@@ -81,23 +95,12 @@ void Halt() {
 }
 
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv) {
-    Boot();
-    MainArgs args{entry, argc, argv, 0};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, reinterpret_cast<void *>(static_cast<uintptr_t>(kMainStackBase)),
-                          kMainStackSize);
-    pthread_t t;
-    if (pthread_create(&t, &attr, MainThread, &args) != 0) {
-        std::fprintf(stderr, "hw: cannot start the main console thread\n");
-        std::_Exit(2);
-    }
-    pthread_attr_destroy(&attr);
-    pthread_join(t, nullptr);
-    return args.status;
+    return Boot().kernel.RunMain(entry, argc, argv);
 }
 
+// Prints are calls into the model, so interrupt points as well.
 void ConsolePrint(const char *text) {
+    kernel::Poll();
     if (g_machine)
         g_machine->console.Print(text);
     else
@@ -105,6 +108,7 @@ void ConsolePrint(const char *text) {
 }
 
 void KernelPrint(const char *text) {
+    kernel::Poll();
     if (g_machine)
         g_machine->console.KernelPrint(text);
     else

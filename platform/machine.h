@@ -2,14 +2,21 @@
 #include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include "platform/clock/clock.h"
+#include "platform/clock/scheduler.h"
+#include "platform/clock/video.h"
 #include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/display/display.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
+#include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
 #include "platform/mem/memory.h"
+#include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
+#include "platform/timer/timer.h"
 #include "platform/vif/vif.h"
 #include "platform/vu1/vu1.h"
 
@@ -31,15 +38,23 @@ class Machine {
     SysHeap sysheap;
     Console console;
     DebugChannels dbgchan;
+    Clock clock;
+    Scheduler sched;
+    Kernel kernel;
+    Timers timers;
+    VideoTiming timing; // vertical blanks, once the video mode is set
     HostFileService hostfs;
 
-    // The graphics path: registers on the bus, DMA into the VIFs and the GIF.
+    // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
+    // the GIF into the graphics synthesiser, whose picture the display shows.
     Bus bus;
     Dmac dmac;
     Vif vif0, vif1;
     Vu0 vu0;
     Vu1 vu1;
     Gif gif;
+    Gs gs;
+    Display display;
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.
@@ -53,6 +68,7 @@ class Machine {
 
   private:
     void InitGraphicsPath();
+    void InitTiming();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
@@ -64,8 +80,8 @@ Machine *Current();
 Machine &Boot(const Config &config = Config());
 void Halt();
 
-// Runs entry on the main console thread (stack: the top 64 KB of main
-// memory) and returns its status; the calling host thread waits.
+// Runs entry on the main console thread (thread 1, stack: the top 64 KB of
+// main memory) and returns its status; the calling host thread waits.
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv);
 
 // Status with which the process ends at a trap that no hook takes.
@@ -74,7 +90,7 @@ constexpr int kTrapExitStatus = 3;
 // Kernel-side services the engine calls directly.
 void ConsolePrint(const char *text);
 void KernelPrint(const char *text);
-void Breakpoint();                // the trap: the hook resumes, else the program ends
-[[noreturn]] void Exit(int status); // program exit with status
+void Breakpoint();                  // the trap: the hook resumes, else the program ends
+[[noreturn]] void Exit(int status); // program exit with status, from any thread
 
 } // namespace hw

@@ -11,6 +11,7 @@
 
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
+#include "platform/kernel/kernel.h"
 
 namespace hw {
 
@@ -70,9 +71,7 @@ constexpr uint32_t kVifNop = 0x00, kVifStcycl = 0x01, kVifOffset = 0x02, kVifBas
                    kVifStcol = 0x31, kVifMpg = 0x4A, kVifDirect = 0x50, kVifDirectHl = 0x51,
                    kVifUnpack = 0x60; // 0x60..0x7F
 
-// Interrupt-controller causes raised by the VIFs' i bit.
-constexpr int kIntcVif0 = 4;
-constexpr int kIntcVif1 = 5;
+// The VIFs' i bit raises kIntcVif0 / kIntcVif1 (the kernel's cause numbers).
 
 class Vif : public IoDevice {
   public:

@@ -160,6 +160,22 @@ void DebugOut(const char *line, int &reentry, int ttyChannel) {
 
 bool DebugDropped(int reentry) { return ZoDebugMsgDisabled || ZoDebugMsgQuiet || reentry; }
 
+// Both debug levels once past their drop tests: counted, composed and sent
+// inside the lock hooks. ttyChannel < 0 is the console level.
+void DebugReportV(const char *headFormat, int &counter, int &reentry, int ttyChannel,
+                  const char *format, va_list args) {
+    ZoLockHook();
+    FirstReport();
+    char msg[kDebugMsgSize];
+    Format(msg, sizeof msg, format, args);
+    char head[300];
+    std::snprintf(head, sizeof head, headFormat, ++counter, reportFile, reportLine);
+    char line[kDebugLineSize];
+    Compose(line, sizeof line, head, msg);
+    DebugOut(line, reentry, ttyChannel);
+    ZoUnlockHook();
+}
+
 } // namespace
 
 ZoReporter ZoErrorProlog(const char *file, int line) { return Record(file, line, ZoError); }
@@ -193,38 +209,20 @@ void ZoDebugMsg(const char *format, ...) {
         return;
     if (ZoDebugMsgFilter[0] && !std::strstr(reportFile, ZoDebugMsgFilter))
         return;
-    ZoLockHook();
-    FirstReport();
-    char msg[kDebugMsgSize];
     va_list args;
     va_start(args, format);
-    Format(msg, sizeof msg, format, args);
+    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, debugReentry, -1, format, args);
     va_end(args);
-    char head[300];
-    std::snprintf(head, sizeof head, "%05d ZoDebugMsg - %s(%d) : ", ++debugCount, reportFile, reportLine);
-    char line[kDebugLineSize];
-    Compose(line, sizeof line, head, msg);
-    DebugOut(line, debugReentry, -1);
-    ZoUnlockHook();
 }
 
 void ZoDebugMsgTTY(int channel, const char *format, ...) {
     if (DebugDropped(debugTTYReentry))
         return;
-    ZoLockHook();
-    FirstReport();
-    char msg[kDebugMsgSize];
     va_list args;
     va_start(args, format);
-    Format(msg, sizeof msg, format, args);
+    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, debugTTYReentry, channel, format,
+                 args);
     va_end(args);
-    char head[300];
-    std::snprintf(head, sizeof head, "%05d ZoDebugMsgTTY - %s(%d) : ", ++debugTTYCount, reportFile,
-                  reportLine);
-    char line[kDebugLineSize];
-    Compose(line, sizeof line, head, msg);
-    DebugOut(line, debugTTYReentry, channel);
-    ZoUnlockHook();
 }
 
 void ZoAssert(const char *file, int line, const char *expression) {

@@ -1,0 +1,73 @@
+// An ordered map keyed by (cycle, handle) plus a handle index for cancels;
+// the queue is short (a few devices' events), so nothing cleverer is needed.
+#include "platform/clock/scheduler.h"
+
+namespace hw {
+
+void Scheduler::Init(Clock *clock) {
+    clock_ = clock;
+    Reset();
+}
+
+void Scheduler::Reset() {
+    std::lock_guard<std::mutex> lk(mu_);
+    queue_.clear();
+    cycleOf_.clear();
+}
+
+EventHandle Scheduler::ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
+    std::lock_guard<std::mutex> lk(mu_);
+    EventHandle h = next_++;
+    queue_.emplace(Key{cycle, h}, Entry{fn, arg, {}});
+    cycleOf_.emplace(h, cycle);
+    return h;
+}
+
+EventHandle Scheduler::ScheduleAt(uint64_t cycle, std::function<void()> call) {
+    std::lock_guard<std::mutex> lk(mu_);
+    EventHandle h = next_++;
+    queue_.emplace(Key{cycle, h}, Entry{nullptr, nullptr, std::move(call)});
+    cycleOf_.emplace(h, cycle);
+    return h;
+}
+
+bool Scheduler::Cancel(EventHandle handle) {
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = cycleOf_.find(handle);
+    if (it == cycleOf_.end())
+        return false;
+    queue_.erase(Key{it->second, handle});
+    cycleOf_.erase(it);
+    return true;
+}
+
+bool Scheduler::IsScheduled(EventHandle handle) const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return cycleOf_.count(handle) != 0;
+}
+
+bool Scheduler::NextTime(uint64_t *cycle) const {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (queue_.empty())
+        return false;
+    *cycle = queue_.begin()->first.cycle;
+    return true;
+}
+
+size_t Scheduler::Count() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return queue_.size();
+}
+
+bool Scheduler::TakeDue(uint64_t now, Due *out) {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (queue_.empty() || queue_.begin()->first.cycle > now)
+        return false;
+    auto it = queue_.begin();
+    *out = Due{it->second.fn, it->second.arg, std::move(it->second.call), it->first.cycle};
+    cycleOf_.erase(it->first.handle);
+    queue_.erase(it);
+    return true;
+}
+
+} // namespace hw

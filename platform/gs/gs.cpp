@@ -1,0 +1,540 @@
+// Register side of the graphics synthesiser. Vertex attributes (RGBAQ, ST,
+// UV, FOG) are latched into the next vertex; XYZ(F)2 adds a vertex and draws
+// once the primitive has enough, XYZ(F)3 adds one without drawing. Strips and
+// fans keep the vertices their next primitive shares. Every drawn primitive
+// carries a copy of the register values of its context to the raster back
+// end, so pixel production never looks at the register file.
+#include "platform/gs/gs.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hw {
+
+namespace {
+
+constexpr LogCategory kLog{"gs"};
+constexpr uint32_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
+
+bool Indexed(uint32_t p) {
+    return GsPsmBits(p) == 8 || GsPsmBits(p) == 4;
+}
+
+float FloatOf(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+} // namespace
+
+void Gs::Init() {
+    mem_.Init();
+    raster_.Init(&mem_);
+    backend_ = &raster_;
+    Reset();
+}
+
+void Gs::Reset() {
+    std::memset(regs_, 0, sizeof regs_);
+    regs_[gsreg::kPrmodecont] = 1;
+    queued_ = 0;
+    cur_ = GsVertex{};
+    cur_.q = 1.0f;
+    std::memset(clut_, 0, sizeof clut_);
+    cbp0_ = cbp1_ = 0;
+    xfer_ = Transfer{};
+    std::memset(priv_, 0, sizeof priv_);
+    csr_ = 0;
+    imr_ = gscsr::kImrReset;
+    busdir_ = 0;
+    siglblid_ = 0;
+}
+
+void Gs::Misuse(const char *what) {
+    // Each kind of misuse is reported a few times, not once per pixel.
+    if (misuseLogged_ >= 16)
+        return;
+    misuseLogged_++;
+    Log(kLog, LogKind::kMisuse, "%s", what);
+}
+
+void Gs::Raise(uint64_t bit) {
+    csr_ |= bit;
+    if (!(imr_ & (bit << 8)) && onInterrupt)
+        onInterrupt();
+}
+
+uint64_t Gs::AttrBits() const {
+    return (regs_[gsreg::kPrmodecont] & 1) ? regs_[gsreg::kPrim] : regs_[gsreg::kPrmode];
+}
+
+void Gs::WriteRegister(uint32_t reg, uint64_t v) {
+    if (reg == gsreg::kNop)
+        return;
+    if (reg >= gsreg::kCount) {
+        Misuse("write to an unknown register");
+        return;
+    }
+    regs_[reg] = v;
+    switch (reg) {
+    case gsreg::kPrim:
+        queued_ = 0;
+        break;
+    case gsreg::kRgbaq:
+        cur_.r = static_cast<uint8_t>(Bits(v, 0, 8));
+        cur_.g = static_cast<uint8_t>(Bits(v, 8, 8));
+        cur_.b = static_cast<uint8_t>(Bits(v, 16, 8));
+        cur_.a = static_cast<uint8_t>(Bits(v, 24, 8));
+        cur_.q = FloatOf(static_cast<uint32_t>(v >> 32));
+        break;
+    case gsreg::kSt:
+        cur_.s = FloatOf(static_cast<uint32_t>(v));
+        cur_.t = FloatOf(static_cast<uint32_t>(v >> 32));
+        break;
+    case gsreg::kUv:
+        cur_.u = static_cast<int32_t>(Bits(v, 0, 14));
+        cur_.v = static_cast<int32_t>(Bits(v, 16, 14));
+        break;
+    case gsreg::kFog:
+        cur_.f = static_cast<uint8_t>(Bits(v, 56, 8));
+        break;
+    case gsreg::kXyzf2:
+    case gsreg::kXyzf3:
+        cur_.f = static_cast<uint8_t>(Bits(v, 56, 8));
+        cur_.z = static_cast<uint32_t>(Bits(v, 32, 24));
+        Kick(v, reg == gsreg::kXyzf2);
+        break;
+    case gsreg::kXyz2:
+    case gsreg::kXyz3:
+        cur_.z = static_cast<uint32_t>(v >> 32);
+        Kick(v, reg == gsreg::kXyz2);
+        break;
+    case gsreg::kTex0_1:
+    case gsreg::kTex0_2:
+        MaybeLoadClut(v);
+        break;
+    case gsreg::kTex2_1:
+    case gsreg::kTex2_2: {
+        // TEX2 rewrites only the format and colour-table fields of TEX0.
+        const uint32_t t0 = reg == gsreg::kTex2_1 ? gsreg::kTex0_1 : gsreg::kTex0_2;
+        const uint64_t mask = (0x3Full << 20) | (~0ull << 37);
+        regs_[t0] = (regs_[t0] & ~mask) | (v & mask);
+        MaybeLoadClut(regs_[t0]);
+        break;
+    }
+    case gsreg::kTrxdir:
+        StartTransfer(static_cast<uint32_t>(v & 3));
+        break;
+    case gsreg::kHwreg:
+        WriteImage(&v, 1);
+        break;
+    case gsreg::kSignal: {
+        const uint64_t id = Bits(v, 0, 32), mask = Bits(v, 32, 32);
+        siglblid_ = (siglblid_ & ~mask) | (id & mask);
+        Raise(gscsr::kSignal);
+        break;
+    }
+    case gsreg::kFinish:
+        Raise(gscsr::kFinish); // drawing is complete when the register arrives
+        break;
+    case gsreg::kLabel: {
+        const uint64_t id = Bits(v, 0, 32), mask = Bits(v, 32, 32);
+        siglblid_ = (siglblid_ & ~(mask << 32)) | ((id & mask) << 32);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Gs::Kick(uint64_t xyz, bool draw) {
+    const uint64_t attr = AttrBits();
+    const uint64_t off = regs_[gsf::Ctxt(attr) ? gsreg::kXyoffset_2 : gsreg::kXyoffset_1];
+    GsVertex v = cur_;
+    v.x = static_cast<int32_t>(Bits(xyz, 0, 16)) - static_cast<int32_t>(Bits(off, 0, 16));
+    v.y = static_cast<int32_t>(Bits(xyz, 16, 16)) - static_cast<int32_t>(Bits(off, 32, 16));
+    const uint32_t type = gsf::PrimType(regs_[gsreg::kPrim]);
+    const uint32_t need = kVerticesOf[type];
+    if (need == 0) {
+        Misuse("vertex for the reserved primitive type 7");
+        queued_ = 0;
+        return;
+    }
+    queue_[queued_++] = v;
+    if (queued_ < need)
+        return;
+    if (draw)
+        Emit();
+    switch (static_cast<GsPrimType>(type)) {
+    case GsPrimType::kLineStrip:
+        queue_[0] = queue_[1];
+        queued_ = 1;
+        break;
+    case GsPrimType::kTriStrip:
+        queue_[0] = queue_[1];
+        queue_[1] = queue_[2];
+        queued_ = 2;
+        break;
+    case GsPrimType::kTriFan:
+        queue_[1] = queue_[2];
+        queued_ = 2;
+        break;
+    default:
+        queued_ = 0;
+        break;
+    }
+}
+
+void Gs::Emit() {
+    GsPrimitive p;
+    const uint64_t prim = regs_[gsreg::kPrim];
+    const uint64_t attr = AttrBits();
+    p.type = static_cast<GsPrimType>(gsf::PrimType(prim));
+    p.count = queued_;
+    for (uint32_t i = 0; i < queued_; i++)
+        p.v[i] = queue_[i];
+    GsDrawEnv &e = p.env;
+    const uint32_t k = gsf::Ctxt(attr);
+    e.prim = (attr & 0x7F8) | (prim & 7);
+    e.frame = regs_[gsreg::kFrame_1 + k];
+    e.zbuf = regs_[gsreg::kZbuf_1 + k];
+    e.tex0 = regs_[gsreg::kTex0_1 + k];
+    e.tex1 = regs_[gsreg::kTex1_1 + k];
+    e.clamp = regs_[gsreg::kClamp_1 + k];
+    e.test = regs_[gsreg::kTest_1 + k];
+    e.alpha = regs_[gsreg::kAlpha_1 + k];
+    e.scissor = regs_[gsreg::kScissor_1 + k];
+    e.fba = regs_[gsreg::kFba_1 + k];
+    e.miptbp1 = regs_[gsreg::kMiptbp1_1 + k];
+    e.miptbp2 = regs_[gsreg::kMiptbp2_1 + k];
+    e.pabe = regs_[gsreg::kPabe];
+    e.dthe = regs_[gsreg::kDthe];
+    e.dimx = regs_[gsreg::kDimx];
+    e.colclamp = regs_[gsreg::kColclamp];
+    e.texa = regs_[gsreg::kTexa];
+    e.fogcol = regs_[gsreg::kFogcol];
+    e.scanmsk = regs_[gsreg::kScanmsk];
+    e.clut = clut_;
+    backend_->Draw(p);
+}
+
+void Gs::MaybeLoadClut(uint64_t tex0) {
+    if (!Indexed(gsf::TexPsm(tex0)))
+        return;
+    const uint32_t cbp = gsf::Cbp(tex0);
+    switch (gsf::Cld(tex0)) {
+    case 1:
+        LoadClut(tex0);
+        break;
+    case 2:
+        LoadClut(tex0);
+        cbp0_ = cbp;
+        break;
+    case 3:
+        LoadClut(tex0);
+        cbp1_ = cbp;
+        break;
+    case 4:
+        if (cbp != cbp0_) {
+            LoadClut(tex0);
+            cbp0_ = cbp;
+        }
+        break;
+    case 5:
+        if (cbp != cbp1_) {
+            LoadClut(tex0);
+            cbp1_ = cbp;
+        }
+        break;
+    default: // 0 keeps the buffer; 6 and 7 are reserved
+        break;
+    }
+}
+
+// Storage mode 1 keeps a table as a small image at the base (16 x 16 entries
+// for 8-bit indices, with index bits 3 and 4 swapped in the row-major
+// position; 8 x 2 for 4-bit ones); mode 2 keeps it as one row of a buffer at
+// (COU x 16, COV).
+void Gs::LoadClut(uint64_t tex0) {
+    const uint32_t cbp = gsf::Cbp(tex0), cpsm = gsf::Cpsm(tex0);
+    const bool eight = GsPsmBits(gsf::TexPsm(tex0)) == 8;
+    const uint32_t count = eight ? 256 : 16;
+    const uint32_t offset = eight ? 0 : gsf::Csa(tex0) * 16;
+    const bool csm2 = gsf::Csm(tex0);
+    const uint64_t texclut = regs_[gsreg::kTexclut];
+    if (cpsm != psm::kCt32 && cpsm != psm::kCt16 && cpsm != psm::kCt16s) {
+        Misuse("colour table in a format other than 32, 16 or 16S-bit colour");
+        return;
+    }
+    if (csm2 && cpsm == psm::kCt32)
+        Misuse("colour table storage mode 2 with 32-bit entries");
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t x, y, bw = 1;
+        if (csm2) {
+            x = gsf::Cou(texclut) * 16 + i;
+            y = gsf::Cov(texclut);
+            bw = gsf::Cbw(texclut);
+        } else if (eight) {
+            x = (i & 7) | ((i & 0x10) >> 1);
+            y = ((i & 0xE0) >> 4) | ((i & 8) >> 3);
+        } else {
+            x = i & 7;
+            y = i >> 3;
+        }
+        const uint32_t c = mem_.ReadPixel(cpsm, cbp, bw, x, y);
+        if (cpsm == psm::kCt32) {
+            const uint32_t e = (offset + i) & 255;
+            clut_[e] = static_cast<uint16_t>(c);
+            clut_[e + 256] = static_cast<uint16_t>(c >> 16);
+        } else {
+            clut_[(offset + i) & 511] = static_cast<uint16_t>(c);
+        }
+    }
+}
+
+void Gs::StartTransfer(uint32_t dir) {
+    const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
+                   reg = regs_[gsreg::kTrxreg];
+    xfer_ = Transfer{};
+    xfer_.w = gsf::Rrw(reg);
+    xfer_.h = gsf::Rrh(reg);
+    if (dir == 0) {
+        xfer_.psm = gsf::Dpsm(buf);
+        xfer_.bp = gsf::Dbp(buf);
+        xfer_.bw = gsf::Dbw(buf);
+        xfer_.sx = gsf::Dsax(pos);
+        xfer_.sy = gsf::Dsay(pos);
+    } else if (dir == 1) {
+        xfer_.psm = gsf::Spsm(buf);
+        xfer_.bp = gsf::Sbp(buf);
+        xfer_.bw = gsf::Sbw(buf);
+        xfer_.sx = gsf::Ssax(pos);
+        xfer_.sy = gsf::Ssay(pos);
+    } else if (dir == 2) {
+        LocalCopy();
+        return;
+    } else {
+        return;
+    }
+    if (!GsPsmValid(xfer_.psm)) {
+        Misuse("image transfer in an unknown pixel format");
+        return;
+    }
+    if (xfer_.w == 0 || xfer_.h == 0)
+        return;
+    xfer_.dir = dir;
+}
+
+// The direction bits set the order in which an overlapping copy runs.
+void Gs::LocalCopy() {
+    const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
+                   reg = regs_[gsreg::kTrxreg];
+    const uint32_t spsm = gsf::Spsm(buf), dpsm = gsf::Dpsm(buf);
+    if (!GsPsmValid(spsm) || !GsPsmValid(dpsm)) {
+        Misuse("local copy in an unknown pixel format");
+        return;
+    }
+    if (GsPsmBits(spsm) != GsPsmBits(dpsm))
+        Misuse("local copy between formats of different pixel sizes");
+    const uint32_t w = gsf::Rrw(reg), h = gsf::Rrh(reg), dir = gsf::Dir(pos);
+    const uint32_t sbp = gsf::Sbp(buf), sbw = gsf::Sbw(buf), dbp = gsf::Dbp(buf),
+                   dbw = gsf::Dbw(buf);
+    const uint32_t sx = gsf::Ssax(pos), sy = gsf::Ssay(pos), dx = gsf::Dsax(pos),
+                   dy = gsf::Dsay(pos);
+    const bool up = dir & 1, left = dir & 2; // rows bottom first; columns right first
+    for (uint32_t j = 0; j < h; j++) {
+        const uint32_t y = up ? h - 1 - j : j;
+        for (uint32_t i = 0; i < w; i++) {
+            const uint32_t x = left ? w - 1 - i : i;
+            const uint32_t v = mem_.ReadPixel(spsm, sbp, sbw, sx + x, sy + y);
+            mem_.WritePixel(dpsm, dbp, dbw, dx + x, dy + y, v);
+        }
+    }
+}
+
+bool Gs::PutPixel(uint32_t v) {
+    mem_.WritePixel(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx + xfer_.x, xfer_.sy + xfer_.y, v);
+    if (++xfer_.x == xfer_.w) {
+        xfer_.x = 0;
+        if (++xfer_.y == xfer_.h) {
+            xfer_.dir = 3;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Gs::WriteImage(const uint64_t *data, uint32_t count) {
+    if (count == 0)
+        return;
+    if (xfer_.dir != 0) {
+        Misuse("image data without a host-to-local transfer");
+        return;
+    }
+    const uint32_t bits = GsPsmBits(xfer_.psm);
+    for (uint32_t n = 0; n < count; n++) {
+        const uint64_t w = data[n];
+        if (bits == 24) {
+            for (int b = 0; b < 8; b++) {
+                xfer_.acc |= ((w >> (b * 8)) & 0xFF) << xfer_.accBits;
+                xfer_.accBits += 8;
+                if (xfer_.accBits == 24) {
+                    const uint32_t px = static_cast<uint32_t>(xfer_.acc);
+                    xfer_.acc = 0;
+                    xfer_.accBits = 0;
+                    if (!PutPixel(px))
+                        break;
+                }
+            }
+        } else if (bits == 32) {
+            const uint16_t *tbl = GsMemory::TableOf(xfer_.psm);
+            uint32_t *words = mem_.Words();
+            for (int i = 0; i < 2 && xfer_.dir == 0; i++) {
+                words[GsMemory::Addr32(tbl, xfer_.bp, xfer_.bw, (xfer_.sx + xfer_.x) & 2047,
+                                       (xfer_.sy + xfer_.y) & 2047)] =
+                    static_cast<uint32_t>(w >> (32 * i));
+                if (++xfer_.x == xfer_.w) {
+                    xfer_.x = 0;
+                    if (++xfer_.y == xfer_.h)
+                        xfer_.dir = 3;
+                }
+            }
+        } else {
+            const uint64_t mask = (1ull << bits) - 1;
+            for (uint32_t i = 0; i < 64 / bits; i++)
+                if (!PutPixel(static_cast<uint32_t>((w >> (i * bits)) & mask)))
+                    break;
+        }
+        if (xfer_.dir != 0) {
+            if (n + 1 < count)
+                Misuse("image data beyond the end of the transfer area");
+            return;
+        }
+    }
+}
+
+uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
+    if (xfer_.dir != 1) {
+        if (count)
+            Misuse("image read without a local-to-host transfer");
+        return 0;
+    }
+    const uint32_t bits = GsPsmBits(xfer_.psm);
+    uint32_t n = 0;
+    while (n < count) {
+        if (xfer_.dir != 1) { // the area is complete: the last word goes out padded
+            if (xfer_.accBits)
+                data[n++] = xfer_.acc;
+            xfer_.acc = 0;
+            xfer_.accBits = 0;
+            break;
+        }
+        const uint64_t v =
+            mem_.ReadPixel(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx + xfer_.x, xfer_.sy + xfer_.y);
+        if (++xfer_.x == xfer_.w) {
+            xfer_.x = 0;
+            if (++xfer_.y == xfer_.h)
+                xfer_.dir = 3;
+        }
+        if (xfer_.accBits + bits < 64) {
+            xfer_.acc |= v << xfer_.accBits;
+            xfer_.accBits += bits;
+            continue;
+        }
+        // The word is full; a 24-bit pixel may straddle into the next one.
+        const uint32_t take = 64 - xfer_.accBits;
+        data[n++] = xfer_.acc | ((v & ((1ull << take) - 1)) << xfer_.accBits);
+        xfer_.accBits = bits - take;
+        xfer_.acc = xfer_.accBits ? v >> take : 0;
+    }
+    return n;
+}
+
+uint64_t Gs::ReadPrivileged(uint32_t offset) {
+    offset &= 0x1FF0;
+    switch (offset) {
+    case gspriv::kCsr:
+        return csr_ | gscsr::kFifoEmpty | (gscsr::kRevision << 16);
+    case gspriv::kImr:
+        return imr_;
+    case gspriv::kBusdir:
+        return busdir_;
+    case gspriv::kSiglblid:
+        return siglblid_;
+    default:
+        if (offset < 0x100)
+            return priv_[offset >> 4];
+        Misuse("read of an unknown privileged register");
+        return 0;
+    }
+}
+
+void Gs::WritePrivileged(uint32_t offset, uint64_t v) {
+    offset &= 0x1FF0;
+    switch (offset) {
+    case gspriv::kCsr:
+        if (v & gscsr::kReset) {
+            const uint64_t field = csr_ & gscsr::kField;
+            Reset();
+            csr_ = field;
+            return;
+        }
+        csr_ &= ~(v & 0x1F); // writing 1 clears an event
+        return;
+    case gspriv::kImr:
+        imr_ = v & 0x7F00;
+        return;
+    case gspriv::kBusdir:
+        busdir_ = v & 1;
+        return;
+    case gspriv::kSiglblid:
+        siglblid_ = v;
+        return;
+    default:
+        if (offset < 0x100) {
+            priv_[offset >> 4] = v;
+            return;
+        }
+        Misuse("write to an unknown privileged register");
+        return;
+    }
+}
+
+void Gs::VBlankStart() {
+    csr_ ^= gscsr::kField;
+    Raise(gscsr::kVsint);
+}
+
+// The end of the blank changes no register: the field and the event were
+// latched at its start.
+void Gs::VBlankEnd() {}
+
+uint32_t Gs::IoRead32(uint32_t addr) {
+    const uint64_t v = ReadPrivileged(addr & 0x1FFF);
+    return static_cast<uint32_t>((addr & 4) ? v >> 32 : v);
+}
+
+void Gs::IoWrite32(uint32_t addr, uint32_t value) {
+    const uint32_t off = addr & 0x1FF0;
+    if (off == gspriv::kCsr) {
+        if (!(addr & 4))
+            WritePrivileged(off, value);
+        return;
+    }
+    const uint64_t old = off < 0x100 ? priv_[off >> 4] : ReadPrivileged(off);
+    WritePrivileged(off, (addr & 4) ? ((old & 0xFFFFFFFFull) | (static_cast<uint64_t>(value) << 32))
+                                    : ((old & ~0xFFFFFFFFull) | value));
+}
+
+uint64_t Gs::IoRead64(uint32_t addr) {
+    return ReadPrivileged(addr & 0x1FFF);
+}
+
+void Gs::IoWrite64(uint32_t addr, uint64_t value) {
+    WritePrivileged(addr & 0x1FFF, value);
+}
+
+} // namespace hw

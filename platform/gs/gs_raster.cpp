@@ -1,0 +1,1061 @@
+// Software rasteriser. Every primitive decodes its registers once into a
+// pixel context; spans then run the pixel pipeline in the documented order:
+// texture (with colour table and filter), texture function, fog, alpha test,
+// destination alpha test, depth test and write, blending, dither, colour
+// clamp, FBA, write masks. Pixel centres lie on integer positions; triangles
+// take pixels on their top and left edges, sprites and spans cover
+// [start, end). A flat untextured sprite without per-pixel tests is filled a
+// block at a time (a block is contiguous memory in every format).
+#include "platform/gs/gs_raster.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hw {
+
+namespace {
+
+constexpr LogCategory kLog{"gs"};
+
+struct Tex {
+    uint32_t psm, tbp, tbw;
+    int w, h;
+    uint32_t wms, wmt;
+    int minu, maxu, minv, maxv;
+    bool tcc;
+    uint32_t tfx;
+    uint32_t ta0, ta1;
+    bool aem;
+    const uint16_t *clut;
+    bool clut32;
+    uint32_t csa; // entry offset in the colour table
+    const uint16_t *tbl;
+};
+
+struct Ctx {
+    GsMemory *mem;
+    uint32_t *words;
+    uint16_t *halves;
+    // frame
+    uint32_t fpsm, fbp, fbw;
+    const uint16_t *ftbl;
+    bool f16, f24;
+    uint32_t fkeep; // bits of the stored pixel kept (write mask, in the frame's format)
+    uint32_t akeep; // additionally kept when only RGB is written
+    // depth
+    bool zte;
+    uint32_t ztst;
+    bool zwrite;
+    uint32_t zpsm, zbp;
+    const uint16_t *ztbl;
+    bool z16;
+    uint32_t zmax;
+    // tests
+    bool ate;
+    uint32_t atst, aref, afail;
+    bool date, datm;
+    // colour
+    bool abe;
+    uint32_t ba, bb, bc, bd;
+    int bfix;
+    bool pabe, clamp, fba, dither;
+    int dm[4][4];
+    bool fge;
+    int fogr, fogg, fogb;
+    // texture
+    bool tme, fst, bilinear;
+    Tex tex;       // level 0
+    Tex lv[7];     // every level (0 = tex)
+    int mxl;       // last level
+    bool mmag;     // linear magnification
+    uint32_t mmin; // minification filter
+    bool lcm;      // fixed level of detail K
+    int lodL;
+    float lodK;    // K in levels
+    bool lodFixed; // one level of detail for the whole primitive
+    float fixedLod;
+    float primQ; // Q of the kick vertex (for UV coordinates)
+    uint32_t scanmsk;
+    int sx0, sx1, sy0, sy1;
+};
+
+uint32_t Expand16(const Tex &t, uint32_t h) {
+    const uint32_t rgb = ((h & 31) << 3) | (((h >> 5) & 31) << 11) | (((h >> 10) & 31) << 19);
+    uint32_t a;
+    if (h & 0x8000)
+        a = t.ta1;
+    else
+        a = (t.aem && (h & 0x7FFF) == 0) ? 0 : t.ta0;
+    return rgb | (a << 24);
+}
+
+uint32_t Lookup(const Tex &t, uint32_t i) {
+    if (t.clut32) {
+        const uint32_t e = (t.csa + i) & 255;
+        return t.clut[e] | (static_cast<uint32_t>(t.clut[e + 256]) << 16);
+    }
+    return Expand16(t, t.clut[(t.csa + i) & 511]);
+}
+
+// Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
+uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
+    switch (t.psm) {
+    case psm::kCt32:
+    case psm::kZ32: // depth read as colour
+        return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+    case psm::kCt24:
+    case psm::kZ24: {
+        const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
+        return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
+    }
+    case psm::kCt16:
+    case psm::kCt16s:
+    case psm::kZ16:
+    case psm::kZ16s:
+        return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
+    case psm::kT8:
+        return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
+    case psm::kT4:
+        return Lookup(t, m.Nibble(GsMemory::Addr4(t.tbp, t.tbw, u, v)));
+    case psm::kT8h:
+        return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24);
+    case psm::kT4hl:
+        return Lookup(t, (m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24) & 15);
+    case psm::kT4hh:
+        return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 28);
+    default:
+        return 0;
+    }
+}
+
+int Wrap(int i, uint32_t mode, int size, int mn, int mx) {
+    switch (mode) {
+    case 0: // repeat
+        return i & (size - 1);
+    case 1: // clamp
+        return std::clamp(i, 0, size - 1);
+    case 2: // region clamp (a minimum above the maximum gives the maximum)
+        return std::min(std::max(i, mn), mx);
+    default: // region repeat
+        return (i & mn) | mx;
+    }
+}
+
+// Texel at (u16, v16), in 1/16 texel of the level, nearest or bilinear.
+uint32_t Sample(const Ctx &c, const Tex &t, int u16, int v16, bool bilinear) {
+    const GsMemory &m = *c.mem;
+    if (!bilinear) {
+        const int u = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        return Texel(m, t, u, v);
+    }
+    const int uu = u16 - 8, vv = v16 - 8;
+    const int fu = uu & 15, fv = vv & 15;
+    const int u0 = Wrap(uu >> 4, t.wms, t.w, t.minu, t.maxu);
+    const int u1 = Wrap((uu >> 4) + 1, t.wms, t.w, t.minu, t.maxu);
+    const int v0 = Wrap(vv >> 4, t.wmt, t.h, t.minv, t.maxv);
+    const int v1 = Wrap((vv >> 4) + 1, t.wmt, t.h, t.minv, t.maxv);
+    const uint32_t t00 = Texel(m, t, u0, v0), t10 = Texel(m, t, u1, v0);
+    const uint32_t t01 = Texel(m, t, u0, v1), t11 = Texel(m, t, u1, v1);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const int a = (t00 >> sh) & 255, b = (t10 >> sh) & 255;
+        const int d = (t01 >> sh) & 255, e = (t11 >> sh) & 255;
+        const int top = a * (16 - fu) + b * fu, bot = d * (16 - fu) + e * fu;
+        out |= static_cast<uint32_t>((top * (16 - fv) + bot * fv) >> 8) << sh;
+    }
+    return out;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, int f16) { // f16: weight of b in sixteenths
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const int x = (a >> sh) & 255, y = (b >> sh) & 255;
+        out |= static_cast<uint32_t>((x * (16 - f16) + y * f16) >> 4) << sh;
+    }
+    return out;
+}
+
+// The level of detail picks magnification (level 0 with MMAG) at or below 0,
+// else MMIN: level 0, the nearest level, or two levels mixed by the fraction.
+uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
+    if (lod <= 0.0f || c.mxl == 0 || c.mmin < 2)
+        return Sample(c, c.tex, u16, v16, lod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4));
+    const bool linear = c.mmin >= 4;
+    if (c.mmin == 2 || c.mmin == 4) {
+        const int n = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        return Sample(c, c.lv[n], u16 >> n, v16 >> n, linear);
+    }
+    const int n = std::min(static_cast<int>(lod), c.mxl);
+    const uint32_t t0 = Sample(c, c.lv[n], u16 >> n, v16 >> n, linear);
+    if (n == c.mxl)
+        return t0;
+    const uint32_t t1 = Sample(c, c.lv[n + 1], u16 >> (n + 1), v16 >> (n + 1), linear);
+    return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
+}
+
+float FastLog2(float x);
+
+// Level of detail: K, or log2(1/Q) scaled by 2^L plus K.
+float Lod(const Ctx &c, float q) {
+    if (c.lodFixed)
+        return c.fixedLod;
+    const float aq = std::fabs(q);
+    if (aq == 0.0f)
+        return static_cast<float>(c.mxl);
+    return -FastLog2(aq) * static_cast<float>(1 << c.lodL) + c.lodK;
+}
+
+// log2 from the float's exponent and mantissa (linear between powers of two).
+float FastLog2(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return static_cast<float>(static_cast<int>((b >> 23) & 255) - 127) +
+           static_cast<float>(b & 0x7FFFFF) / 8388608.0f;
+}
+
+bool AlphaPass(uint32_t atst, int a, int ref) {
+    switch (atst) {
+    case 0:
+        return false;
+    case 1:
+        return true;
+    case 2:
+        return a < ref;
+    case 3:
+        return a <= ref;
+    case 4:
+        return a == ref;
+    case 5:
+        return a >= ref;
+    case 6:
+        return a > ref;
+    default:
+        return a != ref;
+    }
+}
+
+uint32_t Mask16(uint32_t m) {
+    return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
+}
+
+void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
+    c.mem = mem;
+    c.words = mem->Words();
+    c.halves = mem->Halves();
+    const uint64_t prim = e.prim;
+    c.fpsm = gsf::FramePsm(e.frame);
+    if (c.fpsm != psm::kCt32 && c.fpsm != psm::kCt24 && c.fpsm != psm::kCt16 &&
+        c.fpsm != psm::kCt16s && c.fpsm != psm::kZ32 && c.fpsm != psm::kZ24 &&
+        c.fpsm != psm::kZ16 && c.fpsm != psm::kZ16s)
+        c.fpsm = psm::kCt32;
+    c.fbp = gsf::Fbp(e.frame) * 32;
+    c.fbw = gsf::Fbw(e.frame);
+    c.ftbl = GsMemory::TableOf(c.fpsm);
+    c.f16 = GsPsmBits(c.fpsm) == 16;
+    c.f24 = GsPsmBits(c.fpsm) == 24;
+    const uint32_t fbmsk = gsf::Fbmsk(e.frame);
+    c.fkeep = c.f16 ? Mask16(fbmsk) : (c.f24 ? (fbmsk | 0xFF000000) : fbmsk);
+    c.akeep = c.f16 ? 0x8000 : 0xFF000000;
+
+    c.zte = gsf::Zte(e.test);
+    c.ztst = c.zte ? gsf::Ztst(e.test) : 1;
+    c.zpsm = gsf::ZbufPsm(e.zbuf);
+    if (!GsPsmValid(c.zpsm))
+        c.zpsm = psm::kZ32;
+    c.zbp = gsf::Zbp(e.zbuf) * 32;
+    c.ztbl = GsMemory::TableOf(c.zpsm);
+    c.z16 = GsPsmBits(c.zpsm) == 16;
+    c.zmax = c.z16 ? 0xFFFF : (GsPsmBits(c.zpsm) == 24 ? 0xFFFFFF : 0xFFFFFFFF);
+    c.zwrite = !gsf::Zmsk(e.zbuf);
+
+    c.ate = gsf::Ate(e.test);
+    c.atst = gsf::Atst(e.test);
+    c.aref = gsf::Aref(e.test);
+    c.afail = gsf::Afail(e.test);
+    c.date = gsf::Date(e.test);
+    c.datm = gsf::Datm(e.test);
+
+    c.abe = gsf::Abe(prim);
+    c.ba = gsf::AlphaA(e.alpha);
+    c.bb = gsf::AlphaB(e.alpha);
+    c.bc = gsf::AlphaC(e.alpha);
+    c.bd = gsf::AlphaD(e.alpha);
+    c.bfix = static_cast<int>(gsf::AlphaFix(e.alpha));
+    c.pabe = e.pabe & 1;
+    c.clamp = e.colclamp & 1;
+    c.fba = e.fba & 1;
+    c.dither = (e.dthe & 1) && c.f16;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) {
+            const int v = static_cast<int>(Bits(e.dimx, y * 16 + x * 4, 3));
+            c.dm[y][x] = v >= 4 ? v - 8 : v;
+        }
+    c.fge = gsf::Fge(prim);
+    c.fogr = static_cast<int>(Bits(e.fogcol, 0, 8));
+    c.fogg = static_cast<int>(Bits(e.fogcol, 8, 8));
+    c.fogb = static_cast<int>(Bits(e.fogcol, 16, 8));
+
+    c.tme = gsf::Tme(prim);
+    c.fst = gsf::Fst(prim);
+    if (c.tme) {
+        Tex &t = c.tex;
+        t.psm = gsf::TexPsm(e.tex0);
+        if (!GsPsmValid(t.psm))
+            t.psm = psm::kCt32;
+        t.tbp = gsf::Tbp0(e.tex0);
+        t.tbw = gsf::Tbw(e.tex0);
+        t.w = 1 << std::min<uint32_t>(gsf::Tw(e.tex0), 10);
+        t.h = 1 << std::min<uint32_t>(gsf::Th(e.tex0), 10);
+        t.wms = gsf::Wms(e.clamp);
+        t.wmt = gsf::Wmt(e.clamp);
+        t.minu = static_cast<int>(gsf::MinU(e.clamp));
+        t.maxu = static_cast<int>(gsf::MaxU(e.clamp));
+        t.minv = static_cast<int>(gsf::MinV(e.clamp));
+        t.maxv = static_cast<int>(gsf::MaxV(e.clamp));
+        t.tcc = gsf::Tcc(e.tex0);
+        t.tfx = gsf::Tfx(e.tex0);
+        t.ta0 = gsf::Ta0(e.texa);
+        t.ta1 = gsf::Ta1(e.texa);
+        t.aem = gsf::Aem(e.texa);
+        t.clut = e.clut;
+        t.clut32 = gsf::Cpsm(e.tex0) == psm::kCt32;
+        const bool four = GsPsmBits(t.psm) == 4;
+        t.csa = four ? gsf::Csa(e.tex0) * 16 : 0;
+        t.tbl = GsMemory::TableOf(t.psm);
+        c.mxl = static_cast<int>(std::min<uint32_t>(gsf::Mxl(e.tex1), 6));
+        c.mmag = gsf::Mmag(e.tex1);
+        c.mmin = gsf::Mmin(e.tex1);
+        c.lcm = gsf::Lcm(e.tex1);
+        c.lodL = static_cast<int>(gsf::LodL(e.tex1));
+        c.lodK = static_cast<float>(gsf::LodK(e.tex1)) / 16.0f;
+        c.lv[0] = t;
+        for (int n = 1; n <= c.mxl; n++) {
+            Tex &l = c.lv[n];
+            l = t;
+            const uint64_t mip = n <= 3 ? e.miptbp1 : e.miptbp2;
+            const unsigned at = static_cast<unsigned>(((n - 1) % 3) * 20);
+            l.tbp = static_cast<uint32_t>(Bits(mip, at, 14));
+            l.tbw = static_cast<uint32_t>(Bits(mip, at + 14, 6));
+            l.w = std::max(t.w >> n, 1);
+            l.h = std::max(t.h >> n, 1);
+            l.minu = t.minu >> n;
+            l.maxu = t.maxu >> n;
+            l.minv = t.minv >> n;
+            l.maxv = t.maxv >> n;
+        }
+        // One filter for the whole primitive when the level is fixed or every
+        // level filters alike.
+        c.lodFixed = c.lcm || (c.mxl == 0 && c.mmag == (c.mmin == 1 || c.mmin >= 4));
+        c.fixedLod = c.lcm ? c.lodK : 0.0f;
+        c.bilinear = c.fixedLod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4);
+    } else {
+        c.bilinear = false;
+        c.lodFixed = true;
+        c.fixedLod = 0.0f;
+        c.mxl = 0;
+    }
+    c.scanmsk = static_cast<uint32_t>(e.scanmsk & 3);
+    c.sx0 = static_cast<int>(gsf::Scax0(e.scissor));
+    c.sx1 = static_cast<int>(gsf::Scax1(e.scissor));
+    c.sy0 = static_cast<int>(gsf::Scay0(e.scissor));
+    c.sy1 = static_cast<int>(gsf::Scay1(e.scissor));
+}
+
+int Clamp255(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+bool RowMasked(const Ctx &c, int y) {
+    return (c.scanmsk == 2 && (y & 1) == 0) || (c.scanmsk == 3 && (y & 1) == 1);
+}
+
+uint32_t FrameAddr(const Ctx &c, int x, int y) {
+    return c.f16 ? GsMemory::Addr16(c.ftbl, c.fbp, c.fbw, x, y)
+                 : GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y);
+}
+
+// Texture function of a texel with the flat colour.
+inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
+    const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
+    switch (c.tex.tfx) {
+    case 0:
+        r = std::min((r * tr) >> 7, 255);
+        g = std::min((g * tg) >> 7, 255);
+        b = std::min((b * tb) >> 7, 255);
+        if (c.tex.tcc)
+            a = std::min((a * ta) >> 7, 255);
+        break;
+    case 1:
+        r = tr;
+        g = tg;
+        b = tb;
+        if (c.tex.tcc)
+            a = ta;
+        break;
+    default:
+        r = std::min(((r * tr) >> 7) + a, 255);
+        g = std::min(((g * tg) >> 7) + a, 255);
+        b = std::min(((b * tb) >> 7) + a, 255);
+        if (c.tex.tcc)
+            a = c.tex.tfx == 2 ? std::min(a + ta, 255) : ta;
+        break;
+    }
+    return static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
+}
+
+// One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
+__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
+                                                int g, int b, int a, int f, int u16, int v16,
+                                                float lod) {
+    if (c.tme) {
+        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
+        r = t & 255;
+        g = (t >> 8) & 255;
+        b = (t >> 16) & 255;
+        a = static_cast<int>(t >> 24);
+    }
+    if (c.fge) {
+        r = (f * r + (255 - f) * c.fogr) >> 8;
+        g = (f * g + (255 - f) * c.fogg) >> 8;
+        b = (f * b + (255 - f) * c.fogb) >> 8;
+    }
+    bool fbw = true, zbw = c.zwrite, rgbOnly = false;
+    if (c.ate && !AlphaPass(c.atst, a, static_cast<int>(c.aref))) {
+        switch (c.afail) {
+        case 0: // keep
+            return;
+        case 1: // frame only
+            zbw = false;
+            break;
+        case 2: // depth only
+            fbw = false;
+            break;
+        default: // RGB only
+            zbw = false;
+            rgbOnly = true;
+            break;
+        }
+    }
+    const uint32_t fa = FrameAddr(c, x, y);
+    uint32_t dst = 0;
+    bool haveDst = false;
+    if (c.date) {
+        dst = c.f16 ? c.halves[fa] : c.words[fa];
+        haveDst = true;
+        const bool bit = c.f16 ? (dst & 0x8000) : (dst & 0x80000000);
+        if (bit != c.datm)
+            return;
+    }
+    if (c.ztst != 1 || zbw) {
+        const uint32_t za = c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
+                                  : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+        z = std::min(z, c.zmax);
+        if (c.ztst != 1) {
+            const uint32_t zd = c.z16 ? c.halves[za] : (c.words[za] & c.zmax);
+            if (c.ztst == 0 || (c.ztst == 2 && z < zd) || (c.ztst == 3 && z <= zd))
+                return;
+        }
+        if (zbw) {
+            if (c.z16)
+                c.halves[za] = static_cast<uint16_t>(z);
+            else if (c.zmax == 0xFFFFFF)
+                c.words[za] = (c.words[za] & 0xFF000000) | z;
+            else
+                c.words[za] = z;
+        }
+    }
+    if (!fbw)
+        return;
+    if (c.abe && !(c.pabe && !(a & 0x80))) {
+        if (!haveDst)
+            dst = c.f16 ? c.halves[fa] : c.words[fa];
+        int dr, dg, db, da;
+        if (c.f16) {
+            dr = (dst & 31) << 3;
+            dg = ((dst >> 5) & 31) << 3;
+            db = ((dst >> 10) & 31) << 3;
+            da = (dst & 0x8000) ? 0x80 : 0;
+        } else {
+            dr = dst & 255;
+            dg = (dst >> 8) & 255;
+            db = (dst >> 16) & 255;
+            da = c.f24 ? 0x80 : static_cast<int>(dst >> 24);
+        }
+        const int cs[3] = {r, g, b}, cd[3] = {dr, dg, db};
+        const int cc = c.bc == 0 ? a : (c.bc == 1 ? da : c.bfix);
+        int out[3];
+        for (int i = 0; i < 3; i++) {
+            const int va = c.ba == 0 ? cs[i] : (c.ba == 1 ? cd[i] : 0);
+            const int vb = c.bb == 0 ? cs[i] : (c.bb == 1 ? cd[i] : 0);
+            const int vd = c.bd == 0 ? cs[i] : (c.bd == 1 ? cd[i] : 0);
+            out[i] = (((va - vb) * cc) >> 7) + vd;
+        }
+        r = out[0];
+        g = out[1];
+        b = out[2];
+    }
+    if (c.dither) {
+        const int d = c.dm[y & 3][x & 3];
+        r += d;
+        g += d;
+        b += d;
+    }
+    if (c.clamp) {
+        r = Clamp255(r);
+        g = Clamp255(g);
+        b = Clamp255(b);
+    } else {
+        r &= 255;
+        g &= 255;
+        b &= 255;
+    }
+    if (c.fba)
+        a |= 0x80;
+    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
+    if (c.f16) {
+        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
+        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
+    } else {
+        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                           (static_cast<uint32_t>(a & 255) << 24);
+        c.words[fa] = keep ? ((c.words[fa] & keep) | (v & ~keep)) : v;
+    }
+}
+
+// Per-pixel interpolants of a primitive.
+struct Attr {
+    double z;
+    float r, g, b, a, f, s, t, q;
+};
+
+Attr AttrOf(const GsVertex &v, bool fst) {
+    Attr o;
+    o.z = v.z;
+    o.r = v.r;
+    o.g = v.g;
+    o.b = v.b;
+    o.a = v.a;
+    o.f = v.f;
+    if (fst) {
+        o.s = static_cast<float>(v.u);
+        o.t = static_cast<float>(v.v);
+        o.q = 1.0f;
+    } else {
+        o.s = v.s;
+        o.t = v.t;
+        o.q = v.q;
+    }
+    return o;
+}
+
+Attr Lerp(const Attr &a, const Attr &b, double k) {
+    Attr o;
+    const float kf = static_cast<float>(k);
+    o.z = a.z + (b.z - a.z) * k;
+    o.r = a.r + (b.r - a.r) * kf;
+    o.g = a.g + (b.g - a.g) * kf;
+    o.b = a.b + (b.b - a.b) * kf;
+    o.a = a.a + (b.a - a.a) * kf;
+    o.f = a.f + (b.f - a.f) * kf;
+    o.s = a.s + (b.s - a.s) * kf;
+    o.t = a.t + (b.t - a.t) * kf;
+    o.q = a.q + (b.q - a.q) * kf;
+    return o;
+}
+
+void Add(Attr &a, const Attr &d) {
+    a.z += d.z;
+    a.r += d.r;
+    a.g += d.g;
+    a.b += d.b;
+    a.a += d.a;
+    a.f += d.f;
+    a.s += d.s;
+    a.t += d.t;
+    a.q += d.q;
+}
+
+Attr Scaled(const Attr &d, double k) {
+    Attr o;
+    const float kf = static_cast<float>(k);
+    o.z = d.z * k;
+    o.r = d.r * kf;
+    o.g = d.g * kf;
+    o.b = d.b * kf;
+    o.a = d.a * kf;
+    o.f = d.f * kf;
+    o.s = d.s * kf;
+    o.t = d.t * kf;
+    o.q = d.q * kf;
+    return o;
+}
+
+int ToColour(float v) {
+    return Clamp255(static_cast<int>(v));
+}
+
+// Through signed 32-bit conversions, which are single instructions here.
+uint32_t ToDepth(double z) {
+    if (z <= 0)
+        return 0;
+    if (z >= 4294967295.0)
+        return 0xFFFFFFFF;
+    if (z < 2147483648.0)
+        return static_cast<uint32_t>(static_cast<int32_t>(z));
+    return static_cast<uint32_t>(static_cast<int32_t>(z - 2147483648.0)) + 0x80000000u;
+}
+
+// Floor without the library call; coordinates far outside the texture only
+// need to stay far outside.
+inline int FloorToInt(float v) {
+    v = std::max(-1.0e9f, std::min(1.0e9f, v));
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+// Texture coordinates of an interpolant in 1/16 texel.
+inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
+    if (!c.tme) {
+        u16 = v16 = 0;
+        return;
+    }
+    if (c.fst) {
+        u16 = static_cast<int>(at.s);
+        v16 = static_cast<int>(at.t);
+        return;
+    }
+    const float q = at.q != 0.0f ? at.q : 1.0f;
+    u16 = FloorToInt(at.s / q * static_cast<float>(c.tex.w * 16));
+    v16 = FloorToInt(at.t / q * static_cast<float>(c.tex.h * 16));
+}
+
+// The flat colour of a primitive replaces the interpolated one.
+struct Flat {
+    bool on;
+    int r, g, b, a;
+};
+
+// One span with the interpolants the primitive uses stepped, the rest left.
+template <bool kGouraud, bool kTex, bool kFog>
+void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+    for (int x = x0; x <= x1; x++) {
+        int u16 = 0, v16 = 0;
+        float lod = 0.0f;
+        if (kTex) {
+            TexCoord(c, at, u16, v16);
+            lod = Lod(c, c.fst ? c.primQ : at.q);
+        }
+        const int f = kFog ? ToColour(at.f) : 255;
+        if (kGouraud)
+            Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b),
+                 ToColour(at.a), f, u16, v16, lod);
+        else
+            Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, f, u16, v16, lod);
+        at.z += dx.z;
+        if (kGouraud) {
+            at.r += dx.r;
+            at.g += dx.g;
+            at.b += dx.b;
+            at.a += dx.a;
+        }
+        if (kFog)
+            at.f += dx.f;
+        if (kTex) {
+            at.s += dx.s;
+            at.t += dx.t;
+            at.q += dx.q;
+        }
+    }
+}
+
+void Span(const Ctx &c, int y, int x0, int x1, const Attr &at, const Attr &dx, const Flat &flat) {
+    using Fn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+    static constexpr Fn kSpans[8] = {SpanOf<false, false, false>, SpanOf<false, false, true>,
+                                     SpanOf<false, true, false>,  SpanOf<false, true, true>,
+                                     SpanOf<true, false, false>,  SpanOf<true, false, true>,
+                                     SpanOf<true, true, false>,   SpanOf<true, true, true>};
+    kSpans[(flat.on ? 0 : 4) | (c.tme ? 2 : 0) | (c.fge ? 1 : 0)](c, y, x0, x1, at, dx, flat);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+// floor(a / b) and ceil(a / b) for b > 0 without a 64-bit division (a
+// library call on this target): an estimate from the reciprocal of b, exact
+// to within one, corrected with multiplications. Far outside the 2048-pixel
+// coordinate space only the side matters, and callers clamp to the scissor.
+constexpr int64_t kFar = 8000;
+int64_t Estimate(int64_t a, double inv) {
+    const double q = static_cast<double>(a) * inv;
+    return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
+}
+int64_t FloorQuot(int64_t a, int64_t b, double inv) {
+    int64_t q = Estimate(a, inv);
+    if (q < -kFar || q > kFar)
+        return q;
+    while (q * b > a)
+        q--;
+    while ((q + 1) * b <= a)
+        q++;
+    return q;
+}
+int64_t CeilQuot(int64_t a, int64_t b, double inv) {
+    int64_t q = Estimate(a, inv);
+    if (q < -kFar || q > kFar)
+        return q;
+    while (q * b < a)
+        q++;
+    while ((q - 1) * b >= a)
+        q--;
+    return q;
+}
+int CeilDiv16(int32_t v) {
+    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16));
+}
+
+// Fills [x0, x1) x [y0, y1) of a buffer with one value, keeping the bits of
+// keep; whole blocks are written as the 256 contiguous bytes they are.
+void FillRect(GsMemory *mem, uint32_t p, uint32_t bp, uint32_t bw, int x0, int y0, int x1, int y1,
+              uint32_t value, uint32_t keep) {
+    const bool h16 = GsPsmBits(p) == 16;
+    const uint16_t *tbl = GsMemory::TableOf(p);
+    const int bwid = h16 ? 16 : 8, bhgt = 8;
+    uint32_t *words = mem->Words();
+    uint16_t *halves = mem->Halves();
+    const uint16_t hv = static_cast<uint16_t>(value), hk = static_cast<uint16_t>(keep);
+    for (int by = y0 & ~(bhgt - 1); by < y1; by += bhgt) {
+        const int ry0 = std::max(by, y0), ry1 = std::min(by + bhgt, y1);
+        for (int bx = x0 & ~(bwid - 1); bx < x1; bx += bwid) {
+            const int rx0 = std::max(bx, x0), rx1 = std::min(bx + bwid, x1);
+            const bool whole = rx0 == bx && rx1 == bx + bwid && ry0 == by && ry1 == by + bhgt;
+            if (whole && !h16) {
+                uint32_t *d = words + (GsMemory::Addr32(tbl, bp, bw, bx, by) & ~63u);
+                if (keep == 0)
+                    for (int i = 0; i < 64; i++)
+                        d[i] = value;
+                else
+                    for (int i = 0; i < 64; i++)
+                        d[i] = (d[i] & keep) | (value & ~keep);
+                continue;
+            }
+            if (whole) {
+                uint16_t *d = halves + (GsMemory::Addr16(tbl, bp, bw, bx, by) & ~127u);
+                if (hk == 0)
+                    for (int i = 0; i < 128; i++)
+                        d[i] = hv;
+                else
+                    for (int i = 0; i < 128; i++)
+                        d[i] = static_cast<uint16_t>((d[i] & hk) | (hv & ~hk));
+                continue;
+            }
+            for (int y = ry0; y < ry1; y++)
+                for (int x = rx0; x < rx1; x++) {
+                    if (h16) {
+                        uint16_t &d = halves[GsMemory::Addr16(tbl, bp, bw, x, y)];
+                        d = static_cast<uint16_t>((d & hk) | (hv & ~hk));
+                    } else {
+                        uint32_t &d = words[GsMemory::Addr32(tbl, bp, bw, x, y)];
+                        d = (d & keep) | (value & ~keep);
+                    }
+                }
+        }
+    }
+}
+
+// A flat untextured sprite whose every pixel gets the same treatment.
+bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v) {
+    if (c.tme || c.fge || c.date || c.dither || c.scanmsk >= 2)
+        return false;
+    if (c.abe && !(c.pabe && !(v.a & 0x80)))
+        return false;
+    if (c.ztst != 0 && c.ztst != 1)
+        return false;
+    if (c.ztst == 0)
+        return true;
+    bool fbw = true, zbw = c.zwrite;
+    uint32_t keep = c.fkeep;
+    if (c.ate && !AlphaPass(c.atst, v.a, static_cast<int>(c.aref))) {
+        switch (c.afail) {
+        case 0:
+            return true;
+        case 1:
+            zbw = false;
+            break;
+        case 2:
+            fbw = false;
+            break;
+        default:
+            zbw = false;
+            keep |= c.akeep;
+            break;
+        }
+    }
+    if (zbw) {
+        const uint32_t z = std::min(v.z, c.zmax);
+        const uint32_t zkeep = c.zmax == 0xFFFFFF ? 0xFF000000 : 0;
+        FillRect(c.mem, c.zpsm, c.zbp, c.fbw, x0, y0, x1, y1, z, zkeep);
+    }
+    if (fbw) {
+        const uint32_t a = c.fba ? (v.a | 0x80u) : v.a;
+        const uint32_t value =
+            c.f16 ? ((v.r >> 3) | ((v.g >> 3) << 5) | ((v.b >> 3) << 10) | ((a >> 7) << 15))
+                  : (v.r | (v.g << 8) | (v.b << 16) | ((a & 255) << 24));
+        FillRect(c.mem, c.fpsm, c.fbp, c.fbw, x0, y0, x1, y1, value, keep);
+    }
+    return true;
+}
+
+// A UV-textured sprite into a 32-bit frame with nearest sampling and no
+// per-pixel depth, blending or fog: the row's texel row is found once and U
+// steps in fixed point.
+bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
+    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || c.mmin < 2) || c.fge || c.date || c.dither ||
+        c.scanmsk >= 2 || c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != 0)
+        return false;
+    const Tex &t = c.tex;
+    const int64_t w = b.x - a.x, h = b.y - a.y;
+    // U and V in 1/16 texel, 16.16 fixed point, at the first pixel and per pixel.
+    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
+    const int64_t dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
+    const int64_t u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
+    const int32_t dus = static_cast<int32_t>(du);
+    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    for (int y = y0; y < y1; y++) {
+        const int64_t v16 = ((static_cast<int64_t>(a.v) << 16) + dv * (y * 16 - a.y) / 16) >> 16;
+        const int v = Wrap(static_cast<int>(v16) >> 4, t.wmt, t.h, t.minv, t.maxv);
+        int32_t u = static_cast<int32_t>(u0);
+        for (int x = x0; x < x1; x++, u += dus) {
+            const int ui = u >> 20;
+            const int tu = t.wms == 0 ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
+            const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
+            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16),
+                     c.fixedLod);
+                continue;
+            }
+            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
+                continue;
+            c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+        }
+    }
+    return true;
+}
+
+void DrawSprite(const Ctx &c, const GsPrimitive &p) {
+    const GsVertex &a = p.v[0], &b = p.v[1];
+    const int32_t xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
+    const int32_t yt = std::min(a.y, b.y), yb = std::max(a.y, b.y);
+    int x0 = CeilDiv16(xl), x1 = CeilDiv16(xr); // [x0, x1)
+    int y0 = CeilDiv16(yt), y1 = CeilDiv16(yb);
+    x0 = std::max(x0, c.sx0);
+    x1 = std::min(x1, c.sx1 + 1);
+    y0 = std::max(y0, c.sy0);
+    y1 = std::min(y1, c.sy1 + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    if (FastSprite(c, x0, y0, x1, y1, b) || FastTexturedSprite(c, x0, y0, x1, y1, a, b))
+        return;
+    // Texture coordinates run from the first vertex to the second.
+    const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
+    const double w = b.x - a.x, h = b.y - a.y;
+    Attr dxa{}, dya{};
+    if (w != 0) {
+        dxa.s = static_cast<float>((ab.s - aa.s) * 16.0 / w);
+        dxa.q = static_cast<float>((ab.q - aa.q) * 16.0 / w);
+    }
+    if (h != 0) {
+        dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
+    }
+    const Flat flat{true, b.r, b.g, b.b, b.a};
+    for (int y = y0; y < y1; y++) {
+        if (RowMasked(c, y))
+            continue;
+        Attr at = ab;
+        at.z = b.z;
+        at.f = b.f;
+        at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        at.t = aa.t + dya.t * static_cast<float>(y * 16 - a.y) / 16.0f;
+        Attr dx{};
+        dx.s = dxa.s;
+        dx.q = dxa.q;
+        Span(c, y, x0, x1 - 1, at, dx, flat);
+    }
+}
+
+void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
+                  const GsVertex &v2in) {
+    const GsVertex *v1 = &v1in, *v2 = &v2in;
+    int64_t area = static_cast<int64_t>(v1->x - v0.x) * (v2->y - v0.y) -
+                   static_cast<int64_t>(v2->x - v0.x) * (v1->y - v0.y);
+    if (area == 0)
+        return;
+    if (area < 0) {
+        std::swap(v1, v2);
+        area = -area;
+    }
+    const GsVertex *vs[3] = {&v0, v1, v2};
+    // Plane gradients of the interpolants, per pixel.
+    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
+    const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
+    const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
+    const double det = x10 * y20 - x20 * y10;
+    auto grad = [&](double d1, double d2, double &gx, double &gy) {
+        gx = (d1 * y20 - d2 * y10) / det;
+        gy = (d2 * x10 - d1 * x20) / det;
+    };
+    Attr dx, dy;
+    double gx, gy;
+    grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
+    dx.z = gx;
+    dy.z = gy;
+    for (float Attr::*m :
+         {&Attr::r, &Attr::g, &Attr::b, &Attr::a, &Attr::f, &Attr::s, &Attr::t, &Attr::q}) {
+        grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
+        dx.*m = static_cast<float>(gx);
+        dy.*m = static_cast<float>(gy);
+    }
+    const GsVertex &last = p.v[p.count - 1];
+    const Flat flat{!gsf::Iip(p.env.prim), last.r, last.g, last.b, last.a};
+
+    int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
+    int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
+    int y0 = std::max(CeilDiv16(ymin), c.sy0);
+    int y1 = std::min(static_cast<int>(FloorDiv(ymax, 16)), c.sy1);
+    const int bx0 = std::max(CeilDiv16(xmin), c.sx0);
+    const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
+    struct Edge {
+        int64_t dx, dy, ax, ay, bias;
+        double inv; // 1 / (16 |dy|)
+    } e[3];
+    for (int i = 0; i < 3; i++) {
+        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
+        e[i].dx = b.x - a.x;
+        e[i].dy = b.y - a.y;
+        e[i].ax = a.x;
+        e[i].ay = a.y;
+        // Top and left edges own their pixels.
+        e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
+        e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
+    }
+    // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0 with X = 16 x, that
+    // is dy * 16 x <= k; k steps by 16 dx a row.
+    int64_t ks[3];
+    for (int i = 0; i < 3; i++)
+        ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
+    for (int y = y0; y <= y1; y++) {
+        int64_t k3[3] = {ks[0], ks[1], ks[2]};
+        for (int i = 0; i < 3; i++)
+            ks[i] += e[i].dx * 16;
+        if (RowMasked(c, y))
+            continue;
+        int64_t lo = bx0, hi = bx1;
+        for (int i = 0; i < 3; i++) {
+            const Edge &g = e[i];
+            const int64_t k = k3[i];
+            if (g.dy < 0)
+                lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
+            else if (g.dy > 0)
+                hi = std::min(hi, FloorQuot(k, g.dy * 16, g.inv));
+            else if (k < 0)
+                hi = lo - 1;
+        }
+        if (lo > hi)
+            continue;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
+        Attr at = a0;
+        Add(at, Scaled(dx, px));
+        Add(at, Scaled(dy, py));
+        Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+    }
+}
+
+bool InScissor(const Ctx &c, int x, int y) {
+    return x >= c.sx0 && x <= c.sx1 && y >= c.sy0 && y <= c.sy1 && !RowMasked(c, y);
+}
+
+int Round16(int32_t v) {
+    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 8, 16));
+}
+
+void Fragment(const Ctx &c, int x, int y, const Attr &at, const Flat &flat) {
+    if (!InScissor(c, x, y))
+        return;
+    int u16, v16;
+    TexCoord(c, at, u16, v16);
+    if (flat.on)
+        Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, ToColour(at.f), u16, v16,
+             Lod(c, c.fst ? c.primQ : at.q));
+    else
+        Plot(c, x, y, ToDepth(at.z), ToColour(at.r), ToColour(at.g), ToColour(at.b), ToColour(at.a),
+             ToColour(at.f), u16, v16, Lod(c, c.fst ? c.primQ : at.q));
+}
+
+// Lines step along the major axis, one pixel per step, leaving out the end
+// pixel so that strips draw their shared vertices once.
+void DrawLine(const Ctx &c, const GsPrimitive &p) {
+    const GsVertex &a = p.v[0], &b = p.v[1];
+    const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
+    const Flat flat{!gsf::Iip(p.env.prim), b.r, b.g, b.b, b.a};
+    const int ax = Round16(a.x), ay = Round16(a.y), bx = Round16(b.x), by = Round16(b.y);
+    const int n = std::max(std::abs(bx - ax), std::abs(by - ay));
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; i++) {
+        const double k = static_cast<double>(i) / n;
+        const int x = ax + static_cast<int>(std::lround((bx - ax) * k));
+        const int y = ay + static_cast<int>(std::lround((by - ay) * k));
+        Fragment(c, x, y, Lerp(aa, ab, k), flat);
+    }
+}
+
+} // namespace
+
+void GsRasterizer::Draw(const GsPrimitive &p) {
+    Ctx c;
+    Decode(c, mem_, p.env);
+    c.primQ = p.v[p.count ? p.count - 1 : 0].q;
+    if (gsf::Tme(p.env.prim) && gsf::Mtba(p.env.tex1) && !mtbaLogged_) {
+        mtbaLogged_ = true;
+        Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
+    }
+    if (gsf::Aa1(p.env.prim) && !aaLogged_) {
+        aaLogged_ = true;
+        Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
+    }
+    switch (p.type) {
+    case GsPrimType::kPoint: {
+        const Attr at = AttrOf(p.v[0], c.fst);
+        const Flat flat{false, 0, 0, 0, 0};
+        Fragment(c, Round16(p.v[0].x), Round16(p.v[0].y), at, flat);
+        break;
+    }
+    case GsPrimType::kLine:
+    case GsPrimType::kLineStrip:
+        DrawLine(c, p);
+        break;
+    case GsPrimType::kTriangle:
+    case GsPrimType::kTriStrip:
+    case GsPrimType::kTriFan:
+        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
+        break;
+    case GsPrimType::kSprite:
+        DrawSprite(c, p);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace hw

@@ -1,0 +1,56 @@
+#pragma once
+// The narrow interface between the graphics synthesiser's register side and
+// pixel production: a primitive with its vertices and the register values it
+// is drawn with. The register side hands every kicked primitive to a back
+// end; the software rasteriser is the machine's, a recording one serves tests.
+#include <cstdint>
+
+#include "platform/gs/gs_mem.h"
+#include "platform/gs/gs_regs.h"
+
+namespace hw {
+
+struct GsVertex {
+    int32_t x, y; // window position in 1/16 pixel (XYOFFSET already taken off)
+    uint32_t z;   // depth as written
+    uint8_t r, g, b, a;
+    uint8_t f;     // fog coefficient
+    float s, t, q; // texture coordinates of ST and the Q of RGBAQ
+    int32_t u, v;  // texel position in 1/16 texel (UV)
+};
+
+// The register values a primitive is drawn with (its context's, and the
+// shared ones). prim holds the attribute bits in force (PRIM or PRMODE).
+struct GsDrawEnv {
+    uint64_t prim;
+    uint64_t frame, zbuf, tex0, tex1, clamp, test, alpha, scissor, fba, miptbp1, miptbp2;
+    uint64_t pabe, dthe, dimx, colclamp, texa, fogcol, scanmsk;
+    const uint16_t *clut; // the colour-table buffer (512 halfwords); valid during Draw
+};
+
+struct GsPrimitive {
+    GsPrimType type;
+    uint32_t count; // vertices used: 1 point, 2 line or sprite, 3 triangle
+    GsVertex v[3];  // in kick order; the last one carries the flat colour
+    GsDrawEnv env;
+};
+
+class GsRasterBackend {
+  public:
+    virtual ~GsRasterBackend() = default;
+    virtual void Draw(const GsPrimitive &prim) = 0;
+};
+
+// The software rasteriser, drawing into local memory.
+class GsRasterizer final : public GsRasterBackend {
+  public:
+    void Init(GsMemory *mem) { mem_ = mem; }
+    void Draw(const GsPrimitive &prim) override;
+
+  private:
+    GsMemory *mem_ = nullptr;
+    bool aaLogged_ = false;
+    bool mtbaLogged_ = false;
+};
+
+} // namespace hw
