@@ -21,7 +21,11 @@ bool Machine::Init(const Config &config) {
     kernel.Init(this);
     timers.Init(this);
     timing.Init(this);
+    iop.Init(this);
     hostfs.SetRoot(config.hostRoot);
+    cdvd.SetRoot(config.discRoot);
+    hostfs.SetDisc(&cdvd);
+    mc.SetRoot(config.cardRoot);
     InitGraphicsPath();
     InitTiming();
     return true;
@@ -68,6 +72,8 @@ void Machine::InitTiming() {
 }
 
 void Machine::Shutdown() {
+    iop.Reset(); // no request runs while the services close
+    mc.Reset();
     hostfs.Reset();
     mem.Shutdown();
 }

@@ -8,15 +8,18 @@
 #include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
+#include "platform/cdvd/cdvd.h"
 #include "platform/display/display.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
 #include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
+#include "platform/iop/iop.h"
 #include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
+#include "platform/mc/mc.h"
 #include "platform/vif/vif.h"
 #include "platform/vu1/vu1.h"
 
@@ -26,6 +29,8 @@ struct Config {
     bool virtualTime = true; // tests: virtual time; play: real time
     bool mapAliases = true;  // false in sanitizer builds
     std::string hostRoot = "build/disc"; // the host folder "host0:" names
+    std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
+    std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
 };
 
 class Machine {
@@ -43,7 +48,10 @@ class Machine {
     Kernel kernel;
     Timers timers;
     VideoTiming timing; // vertical blanks, once the video mode is set
+    Iop iop;
     HostFileService hostfs;
+    Cdvd cdvd;
+    McService mc;
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
     // the GIF into the graphics synthesiser, whose picture the display shows.

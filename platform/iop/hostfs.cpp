@@ -1,55 +1,54 @@
-// Paths are resolved one component at a time against the host folder, with
-// a case-insensitive match for entries that exist; the final open goes
-// through openat2 with RESOLVE_BENEATH, so no link can lead outside.
+// Host paths go through ResolveBeneath (case-insensitive, confined to the
+// folder); disc paths through the drive's search, so "cdrom0:" files read
+// the same bytes that sector reads give.
 #include "platform/iop/hostfs.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
+
+#include "platform/iop/hostpath.h"
+#include "platform/iop/iop.h"
+#include "platform/machine.h"
 
 namespace hw {
 
 namespace {
 
-int OpenBeneath(int dirfd, const std::string &rel, int flags, int mode) {
-    open_how how{};
-    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
-    how.mode = (flags & O_CREAT) ? static_cast<uint64_t>(mode) : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how));
+bool IsDiscPath(const char *path) {
+    return strncasecmp(path, "cdrom", 5) == 0;
 }
 
-// The entry of dir (relative to rootFd) whose name matches part ignoring case.
-std::string MatchEntry(int rootFd, const std::string &dir, const std::string &part) {
-    int fd = OpenBeneath(rootFd, dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0)
-        return part;
-    std::string found = part;
-    if (DIR *d = fdopendir(fd)) {
-        bool exact = false;
-        std::string folded;
-        while (dirent *e = readdir(d)) {
-            if (part == e->d_name) {
-                exact = true;
-                break;
-            }
-            if (folded.empty() && strcasecmp(part.c_str(), e->d_name) == 0)
-                folded = e->d_name;
-        }
-        if (!exact && !folded.empty())
-            found = folded;
-        closedir(d);
-    } else {
-        close(fd);
-    }
-    return found;
+// The devices served here: the host ("host0:" ...) and the disc; a name
+// without a device is the host's.
+bool IsServed(const char *path) {
+    return !std::strchr(path, ':') || strncasecmp(path, "host", 4) == 0 || IsDiscPath(path);
+}
+
+FioTime TimeOf(time_t t) {
+    HostStamp s = StampOf(t);
+    return FioTime{0, s.sec, s.min, s.hour, s.day, s.month, s.year};
+}
+
+void StatOf(const struct stat &st, FioStat *out) {
+    *out = FioStat{};
+    uint32_t mode = S_ISDIR(st.st_mode) ? kFioModeDir : kFioModeFile;
+    if (st.st_mode & S_IRUSR)
+        mode |= kFioModeRead;
+    if (st.st_mode & S_IWUSR)
+        mode |= kFioModeWrite;
+    if (st.st_mode & S_IXUSR)
+        mode |= kFioModeExec;
+    out->mode = mode;
+    out->attr = st.st_mode & 0777;
+    out->size = static_cast<uint32_t>(st.st_size);
+    out->sizeHigh = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) >> 32);
+    out->created = TimeOf(st.st_ctime);
+    out->accessed = TimeOf(st.st_atime);
+    out->modified = TimeOf(st.st_mtime);
 }
 
 } // namespace
@@ -72,68 +71,74 @@ int HostFileService::OpenRoot() {
 
 void HostFileService::Reset() {
     std::lock_guard<std::mutex> lock(mu_);
-    for (int &fd : fds_) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
+    for (Slot &s : slots_) {
+        if (s.dir)
+            closedir(s.dir);
+        else if (s.fd >= 0)
+            close(s.fd);
+        s = Slot{};
     }
+    failReads_ = failSeeks_ = 0;
 }
 
-bool HostFileService::Resolve(const char *path, bool, std::string *rel) {
+int HostFileService::FreeSlot() const {
+    for (int i = 0; i < kMaxFiles; i++)
+        if (slots_[i].kind == kFree)
+            return i;
+    return -1;
+}
+
+HostFileService::Slot *HostFileService::Find(int fd, Kind kind) {
+    if (fd < 0 || fd >= kMaxFiles)
+        return nullptr;
+    Slot &s = slots_[fd];
+    if (s.kind == kFree || (kind == kHostDir) != (s.kind == kHostDir))
+        return nullptr;
+    return &s;
+}
+
+int HostFileService::OpenDisc(int slot, const char *path, int flags) {
+    if ((flags & kFioReadWrite) != kFioRead)
+        return kFioErrAccess; // the disc is read-only
     const char *colon = std::strchr(path, ':');
-    const char *p = colon ? colon + 1 : path;
-    std::vector<std::string> parts;
-    std::string cur;
-    for (;; ++p) {
-        if (*p == '\\' || *p == '/' || *p == 0) {
-            if (cur == "..") {
-                if (parts.empty())
-                    return false; // above the host folder
-                parts.pop_back();
-            } else if (!cur.empty() && cur != ".") {
-                parts.push_back(cur);
-            }
-            cur.clear();
-            if (*p == 0)
-                break;
-        } else {
-            cur += *p;
-        }
-    }
-    if (parts.empty())
-        return false;
-    std::string dir;
-    for (size_t i = 0; i < parts.size(); i++) {
-        std::string name = MatchEntry(rootFd_, dir, parts[i]);
-        dir = dir.empty() ? name : dir + "/" + name;
-    }
-    *rel = dir;
-    return true;
+    CdFile file;
+    if (!disc_ || !disc_->Search(colon ? colon + 1 : path, &file))
+        return kFioErrNoEntry;
+    slots_[slot] = Slot{};
+    slots_[slot].kind = kDiscFile;
+    slots_[slot].disc = file;
+    return slot;
 }
 
 int HostFileService::Open(const char *path, int flags) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!path)
         return kFioErrInvalid;
-    int slot = -1;
-    for (int i = 0; i < kMaxFiles; i++)
-        if (fds_[i] < 0) {
-            slot = i;
-            break;
-        }
+    if (!IsServed(path))
+        return kFioErrNoDevice;
+    int slot = FreeSlot();
     if (slot < 0)
         return kFioErrTooMany;
+    if (IsDiscPath(path))
+        return OpenDisc(slot, path, flags);
     if (OpenRoot() < 0)
         return kFioErrNoEntry;
     std::string rel;
-    if (!Resolve(path, (flags & kFioCreate) != 0, &rel))
+    if (!ResolveBeneath(rootFd_, path, false, &rel))
         return kFioErrAccess;
     int host = 0;
     switch (flags & kFioReadWrite) {
-    case kFioRead: host = O_RDONLY; break;
-    case kFioWrite: host = O_WRONLY; break;
-    case kFioReadWrite: host = O_RDWR; break;
-    default: return kFioErrInvalid;
+    case kFioRead:
+        host = O_RDONLY;
+        break;
+    case kFioWrite:
+        host = O_WRONLY;
+        break;
+    case kFioReadWrite:
+        host = O_RDWR;
+        break;
+    default:
+        return kFioErrInvalid;
     }
     if (flags & kFioAppend)
         host |= O_APPEND;
@@ -143,53 +148,251 @@ int HostFileService::Open(const char *path, int flags) {
         host |= O_TRUNC;
     int fd = OpenBeneath(rootFd_, rel, host, 0666);
     if (fd < 0)
-        return errno == EXDEV ? kFioErrAccess : -errno;
+        return fd == -EXDEV ? kFioErrAccess : fd;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         return kFioErrInvalid;
     }
-    fds_[slot] = fd;
+    slots_[slot] = Slot{};
+    slots_[slot].kind = kHostFile;
+    slots_[slot].fd = fd;
     return slot;
 }
 
 int HostFileService::Close(int fd) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (fd < 0 || fd >= kMaxFiles || fds_[fd] < 0)
+    Slot *s = Find(fd, kHostFile);
+    if (!s)
         return kFioErrBadFd;
-    close(fds_[fd]);
-    fds_[fd] = -1;
+    if (s->fd >= 0)
+        close(s->fd);
+    *s = Slot{};
     return 0;
 }
 
 int HostFileService::Read(int fd, void *dst, int count) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (fd < 0 || fd >= kMaxFiles || fds_[fd] < 0)
+    Slot *s = Find(fd, kHostFile);
+    if (!s)
         return kFioErrBadFd;
     if (count < 0)
         return kFioErrInvalid;
-    ssize_t n = read(fds_[fd], dst, static_cast<size_t>(count));
+    if (failReads_ > 0) {
+        --failReads_;
+        return kFioErrIo;
+    }
+    if (s->kind == kDiscFile) {
+        int n = disc_ ? disc_->ReadFile(s->disc, s->pos, dst, count) : -1;
+        if (n < 0)
+            return kFioErrIo;
+        s->pos += static_cast<uint32_t>(n);
+        return n;
+    }
+    ssize_t n = read(s->fd, dst, static_cast<size_t>(count));
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int HostFileService::Write(int fd, const void *src, int count) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (fd < 0 || fd >= kMaxFiles || fds_[fd] < 0)
+    Slot *s = Find(fd, kHostFile);
+    if (!s)
         return kFioErrBadFd;
+    if (s->kind == kDiscFile)
+        return kFioErrAccess;
     if (count < 0)
         return kFioErrInvalid;
-    ssize_t n = write(fds_[fd], src, static_cast<size_t>(count));
+    ssize_t n = write(s->fd, src, static_cast<size_t>(count));
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int HostFileService::Lseek(int fd, int offset, int whence) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (fd < 0 || fd >= kMaxFiles || fds_[fd] < 0)
+    Slot *s = Find(fd, kHostFile);
+    if (!s)
         return kFioErrBadFd;
     if (whence < 0 || whence > 2)
         return kFioErrInvalid;
-    off_t r = lseek(fds_[fd], offset, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (failSeeks_ > 0) {
+        --failSeeks_;
+        return kFioErrIo;
+    }
+    if (s->kind == kDiscFile) {
+        int64_t base = whence == 0 ? 0 : whence == 1 ? s->pos : s->disc.size;
+        int64_t pos = base + offset;
+        if (pos < 0)
+            return kFioErrInvalid;
+        s->pos = static_cast<uint32_t>(pos);
+        return static_cast<int>(pos);
+    }
+    off_t r = lseek(s->fd, offset, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
     return r < 0 ? -errno : static_cast<int>(r);
 }
+
+int HostFileService::Ioctl(int fd, int request, void *arg) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!Find(fd, kHostFile))
+        return kFioErrBadFd;
+    if (request != kFioCtlBusy || !arg)
+        return kFioErrInvalid;
+    // Every request is complete by the time its call returns.
+    *static_cast<int32_t *>(arg) = 0;
+    return 0;
+}
+
+int HostFileService::Dopen(const char *path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!path)
+        return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
+    int slot = FreeSlot();
+    if (slot < 0)
+        return kFioErrTooMany;
+    if (IsDiscPath(path))
+        return kFioErrNoEntry; // the disc has no directory listing here
+    std::string rel;
+    if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, true, &rel))
+        return kFioErrAccess;
+    int fd = OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0)
+        return fd == -EXDEV ? kFioErrAccess : fd;
+    DIR *d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return kFioErrNotDir;
+    }
+    slots_[slot] = Slot{};
+    slots_[slot].kind = kHostDir;
+    slots_[slot].dir = d;
+    slots_[slot].dirRel = rel;
+    return slot;
+}
+
+int HostFileService::Dread(int fd, FioDirent *entry) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Slot *s = Find(fd, kHostDir);
+    if (!s || !entry)
+        return kFioErrBadFd;
+    while (dirent *e = readdir(s->dir)) {
+        struct stat st;
+        if (fstatat(dirfd(s->dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue; // links are not shown: they could lead outside
+        StatOf(st, &entry->stat);
+        std::strncpy(entry->name, e->d_name, sizeof entry->name - 1);
+        entry->name[sizeof entry->name - 1] = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int HostFileService::Dclose(int fd) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Slot *s = Find(fd, kHostDir);
+    if (!s)
+        return kFioErrBadFd;
+    closedir(s->dir);
+    *s = Slot{};
+    return 0;
+}
+
+int HostFileService::Mkdir(const char *path, int access) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!path || IsDiscPath(path))
+        return kFioErrAccess;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
+    std::string rel;
+    if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, false, &rel))
+        return kFioErrAccess;
+    // The parent must be inside the folder; mkdirat does not follow a final link.
+    std::string parent = ".", name = rel;
+    if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
+        parent = rel.substr(0, cut);
+        name = rel.substr(cut + 1);
+    }
+    int dir = OpenBeneath(rootFd_, parent, O_RDONLY | O_DIRECTORY, 0);
+    if (dir < 0)
+        return dir == -EXDEV ? kFioErrAccess : dir;
+    int r = mkdirat(dir, name.c_str(), static_cast<mode_t>(access & 0777));
+    int err = errno;
+    close(dir);
+    return r < 0 ? -err : 0;
+}
+
+int HostFileService::Getstat(const char *path, FioStat *stat) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!path || !stat)
+        return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
+    if (IsDiscPath(path)) {
+        const char *colon = std::strchr(path, ':');
+        CdFile file;
+        if (!disc_ || !disc_->Search(colon ? colon + 1 : path, &file))
+            return kFioErrNoEntry;
+        *stat = FioStat{};
+        stat->mode = kFioModeFile | kFioModeRead;
+        stat->size = file.size;
+        return 0;
+    }
+    std::string rel;
+    if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, true, &rel))
+        return kFioErrAccess;
+    int fd = OpenBeneath(rootFd_, rel, O_PATH, 0);
+    if (fd < 0)
+        return fd == -EXDEV ? kFioErrAccess : fd;
+    struct stat st;
+    int r = fstat(fd, &st);
+    close(fd);
+    if (r != 0)
+        return kFioErrIo;
+    StatOf(st, stat);
+    return 0;
+}
+
+namespace fio {
+namespace {
+HostFileService *Service() {
+    Machine *m = Current();
+    return m ? &m->hostfs : nullptr;
+}
+constexpr int kNoService = kFioErrNoEntry;
+} // namespace
+
+int Open(const char *path, int flags) {
+    return iop::Call([=] { return Service() ? Service()->Open(path, flags) : kNoService; });
+}
+int Close(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Close(fd) : kNoService; });
+}
+int Read(int fd, void *dst, int count) {
+    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kNoService; });
+}
+int Write(int fd, const void *src, int count) {
+    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kNoService; });
+}
+int Lseek(int fd, int offset, int whence) {
+    return iop::Call([=] { return Service() ? Service()->Lseek(fd, offset, whence) : kNoService; });
+}
+int Ioctl(int fd, int request, void *arg) {
+    return iop::Call([=] { return Service() ? Service()->Ioctl(fd, request, arg) : kNoService; });
+}
+int Dopen(const char *path) {
+    return iop::Call([=] { return Service() ? Service()->Dopen(path) : kNoService; });
+}
+int Dread(int fd, FioDirent *entry) {
+    return iop::Call([=] { return Service() ? Service()->Dread(fd, entry) : kNoService; });
+}
+int Dclose(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Dclose(fd) : kNoService; });
+}
+int Mkdir(const char *path, int access) {
+    return iop::Call([=] { return Service() ? Service()->Mkdir(path, access) : kNoService; });
+}
+int Getstat(const char *path, FioStat *stat) {
+    return iop::Call([=] { return Service() ? Service()->Getstat(path, stat) : kNoService; });
+}
+} // namespace fio
 
 } // namespace hw

@@ -1,12 +1,16 @@
 #pragma once
-// The console's file service for the host devices ("host0:" ...): one host
-// folder stands for the development host's file system. A name can never
-// reach outside that folder: no absolute host paths, no ".." past its root,
-// no links leading out. Names match existing entries without regard to case,
-// as on the development host; new entries take the case they are given.
+// The console's file service: "host0:" (and the other host devices) is one
+// host folder standing for the development host's file system, "cdrom0:" is
+// the disc. A host name can never reach outside its folder: no absolute host
+// paths, no ".." past its root, no links leading out. Names match existing
+// entries without regard to case, as on the development host; new entries
+// take the case they are given. Files and directories share the descriptors.
 #include <cstdint>
+#include <dirent.h>
 #include <mutex>
 #include <string>
+
+#include "platform/cdvd/cdvd.h"
 
 namespace hw {
 
@@ -19,11 +23,49 @@ constexpr int kFioAppend = 0x0100;
 constexpr int kFioCreate = 0x0200;
 constexpr int kFioTruncate = 0x0400;
 
-constexpr int kFioErrNoEntry = -2;   // no such file or directory
+constexpr int kFioErrNoEntry = -2; // no such file or directory
+constexpr int kFioErrIo = -5;      // the device failed
 constexpr int kFioErrBadFd = -9;
-constexpr int kFioErrAccess = -13;   // outside the host folder
-constexpr int kFioErrTooMany = -24;  // every descriptor in use
+constexpr int kFioErrAccess = -13; // outside the host folder
+constexpr int kFioErrExists = -17;
+constexpr int kFioErrNoDevice = -19; // a device this service does not serve
+constexpr int kFioErrNotDir = -20;
 constexpr int kFioErrInvalid = -22;
+constexpr int kFioErrTooMany = -24; // every descriptor in use
+
+// Mode word of a status record.
+constexpr uint32_t kFioModeExec = 0x0040;
+constexpr uint32_t kFioModeWrite = 0x0080;
+constexpr uint32_t kFioModeRead = 0x0100;
+constexpr uint32_t kFioModeDir = 0x1000;
+constexpr uint32_t kFioModeFile = 0x2000;
+
+// Device control requests.
+constexpr int kFioCtlBusy = 1; // writes the busy word (int32) of a no-wait file
+
+struct FioTime {
+    uint8_t unused;
+    uint8_t sec, min, hour, day, month;
+    uint16_t year;
+};
+static_assert(sizeof(FioTime) == 8);
+
+struct FioStat {
+    uint32_t mode; // kFioMode... bits
+    uint32_t attr; // the host's permission bits
+    uint32_t size;
+    FioTime created;
+    FioTime accessed;
+    FioTime modified;
+    uint32_t sizeHigh;
+};
+static_assert(sizeof(FioStat) == 40);
+
+struct FioDirent {
+    FioStat stat;
+    char name[256];
+};
+static_assert(sizeof(FioDirent) == 296);
 
 class HostFileService {
   public:
@@ -32,25 +74,64 @@ class HostFileService {
     // The host folder that "host0:" names; created if missing.
     void SetRoot(const std::string &folder);
     const std::string &Root() const { return root_; }
-    void Reset(); // closes every descriptor
+    void SetDisc(Cdvd *disc) { disc_ = disc; } // "cdrom0:"
+    void Reset();                              // closes every descriptor
 
-    // path: a device path such as "host0:DIR\FILE.TXT". Returns a descriptor
-    // 0..15 or a negative error.
+    // path: a device path such as "host0:DIR\FILE.TXT" or "cdrom0:\DIR\F.BIN;1".
+    // Returns a descriptor 0..15 or a negative error.
     int Open(const char *path, int flags);
     int Close(int fd);
     int Read(int fd, void *dst, int count);
     int Write(int fd, const void *src, int count);
-    int Lseek(int fd, int offset, int whence); // new position or negative
+    int Lseek(int fd, int offset, int whence); // 0 start, 1 current, 2 end; new position
+    int Ioctl(int fd, int request, void *arg);
+    int Dopen(const char *path);         // descriptor or negative
+    int Dread(int fd, FioDirent *entry); // 1 an entry, 0 at the end, negative error
+    int Dclose(int fd);
+    int Mkdir(const char *path, int access); // 0 or negative
+    int Getstat(const char *path, FioStat *stat);
+
+    // Tests: the next n reads, or seeks, fail with kFioErrIo.
+    void FailReads(int n) { failReads_ = n; }
+    void FailSeeks(int n) { failSeeks_ = n; }
 
   private:
-    // The host path below the root for a device path, or empty when refused.
-    bool Resolve(const char *path, bool create, std::string *rel);
+    enum Kind { kFree, kHostFile, kHostDir, kDiscFile };
+    struct Slot {
+        Kind kind = kFree;
+        int fd = -1;
+        DIR *dir = nullptr;
+        std::string dirRel; // below the root, for entry status
+        CdFile disc{};
+        uint32_t pos = 0;
+    };
     int OpenRoot();
+    int FreeSlot() const;
+    Slot *Find(int fd, Kind kind);
+    int OpenDisc(int slot, const char *path, int flags);
 
     std::string root_ = "build/disc";
     int rootFd_ = -1;
-    int fds_[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    Cdvd *disc_ = nullptr;
+    Slot slots_[kMaxFiles];
+    int failReads_ = 0;
+    int failSeeks_ = 0;
     std::mutex mu_;
 };
+
+namespace fio {
+// The file service of the booted machine, each request one remote call.
+int Open(const char *path, int flags);
+int Close(int fd);
+int Read(int fd, void *dst, int count);
+int Write(int fd, const void *src, int count);
+int Lseek(int fd, int offset, int whence);
+int Ioctl(int fd, int request, void *arg);
+int Dopen(const char *path);
+int Dread(int fd, FioDirent *entry);
+int Dclose(int fd);
+int Mkdir(const char *path, int access);
+int Getstat(const char *path, FioStat *stat);
+} // namespace fio
 
 } // namespace hw

@@ -56,6 +56,18 @@ TEST_F(HostFs, NoNameReachesOutsideTheFolder) {
     if (fd >= 0)
         svc_.Close(fd);
     EXPECT_FALSE(fs::exists(base_ + "/x.txt"));
+    // Nor through the directory and status requests.
+    fs::create_directory_symlink(base_, base_ + "/root/up");
+    hw::FioStat st;
+    for (const char *p : {"host0:link", "host0:up", "host0:up/secret", "host0:.."}) {
+        EXPECT_LT(svc_.Dopen(p), 0) << p;
+        EXPECT_LT(svc_.Getstat(p, &st), 0) << p;
+    }
+    EXPECT_LT(svc_.Mkdir("host0:up/made", 0777), 0);
+    // Other devices are not the host's.
+    EXPECT_EQ(svc_.Open("mc00:Dir/File.Txt", hw::kFioRead), hw::kFioErrNoDevice);
+    EXPECT_EQ(svc_.Dopen("mc00:Dir"), hw::kFioErrNoDevice);
+    EXPECT_FALSE(fs::exists(base_ + "/made"));
 }
 
 TEST_F(HostFs, WriteAppendSeekAndDescriptorLimit) {
@@ -76,6 +88,68 @@ TEST_F(HostFs, WriteAppendSeekAndDescriptorLimit) {
     EXPECT_EQ(svc_.Open("host0:new.bin", hw::kFioRead), hw::kFioErrTooMany);
     for (int f : fds)
         EXPECT_GE(f, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostFs, DirectoriesStatusAndDeviceControl) {
+    EXPECT_EQ(svc_.Mkdir("host0:New", 0777), 0);
+    EXPECT_LT(svc_.Mkdir("host0:new", 0777), 0); // exists, whatever its case
+    EXPECT_LT(svc_.Mkdir("host0:..\\escape", 0777), 0);
+    EXPECT_FALSE(fs::exists(base_ + "/escape"));
+    int d = svc_.Dopen("host0:dir");
+    ASSERT_GE(d, 0);
+    hw::FioDirent e;
+    bool found = false;
+    int r;
+    while ((r = svc_.Dread(d, &e)) > 0)
+        if (std::string(e.name) == "File.Txt") {
+            found = true;
+            EXPECT_EQ(e.stat.size, 6u);
+            EXPECT_NE(e.stat.mode & hw::kFioModeFile, 0u);
+            EXPECT_NE(e.stat.mode & hw::kFioModeRead, 0u);
+        }
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(found);
+    EXPECT_LT(svc_.Read(d, &e, 1), 0); // a directory is no file
+    EXPECT_EQ(svc_.Dclose(d), 0);
+    EXPECT_LT(svc_.Dopen("host0:nope"), 0);
+    hw::FioStat st;
+    ASSERT_EQ(svc_.Getstat("host0:DIR", &st), 0);
+    EXPECT_NE(st.mode & hw::kFioModeDir, 0u);
+    EXPECT_GE(st.modified.year, 2000);
+    EXPECT_LT(svc_.Getstat("host0:..\\secret", &st), 0);
+    int fd = svc_.Open("host0:dir/file.txt", hw::kFioRead | hw::kFioNoWait);
+    int32_t busy = 7;
+    EXPECT_EQ(svc_.Ioctl(fd, hw::kFioCtlBusy, &busy), 0);
+    EXPECT_EQ(busy, 0);
+    svc_.FailReads(1);
+    char buf[8];
+    EXPECT_EQ(svc_.Read(fd, buf, 8), hw::kFioErrIo);
+    EXPECT_EQ(svc_.Read(fd, buf, 8), 6);
+    EXPECT_EQ(svc_.Lseek(fd, 2, 2), 8); // the end and two beyond
+    svc_.Close(fd);
+}
+
+TEST_F(HostFs, DiscFilesReadOnly) {
+    hw::Cdvd disc;
+    fs::create_directories(base_ + "/disc/A");
+    std::ofstream(base_ + "/disc/A/B.bin") << "discdata";
+    disc.SetRoot(base_ + "/disc");
+    svc_.SetDisc(&disc);
+    int fd = svc_.Open("cdrom0:\\A\\B.BIN;1", hw::kFioRead);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(svc_.Lseek(fd, 0, 2), 8);
+    EXPECT_EQ(svc_.Lseek(fd, 4, 0), 4);
+    EXPECT_EQ(ReadAll(fd), "data");
+    svc_.Close(fd);
+    EXPECT_LT(svc_.Open("cdrom0:\\A\\B.BIN;1", hw::kFioWrite), 0);
+    EXPECT_LT(svc_.Open("cdrom0:\\A\\C.BIN;1", hw::kFioRead), 0);
+    hw::FioStat st;
+    ASSERT_EQ(svc_.Getstat("cdrom0:\\a\\b.bin;1", &st), 0);
+    EXPECT_EQ(st.size, 8u);
 }
 
 } // namespace

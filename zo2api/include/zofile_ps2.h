@@ -1,7 +1,34 @@
 #pragma once
 // The thin console layer under native files: open modes become the console
-// file service's flags, and calls go to the service.
+// file service's flags; once sound runs, files opened for reading go to the
+// sound system's file service (descriptors 17-32) instead.
+#include <cstdint>
+
 int ZoFileOpenPs2(const char *path, int mode); // descriptor, or negative
 int ZoFileClosePs2(int descriptor);
+int ZoFileReadPs2(int descriptor, void *dst, int count);
 int ZoFileWritePs2(int descriptor, const void *src, int count);
 int ZoFileSeekPs2(int descriptor, int offset, int origin);
+int ZoFileIoctlPs2(int descriptor, int request, void *arg);
+
+// The sound system's file service, installed by the sound system when it
+// starts; until then every native file goes to the console's file service.
+struct ZoFileSoundService {
+    const int *started; // the sound system's started flag
+    int (*open)(const char *path);
+    int (*read)(int file, void *dst, int count);
+    int (*seek)(int file, int offset, int origin);
+    int (*size)(int file);
+    int (*close)(int file);
+};
+void ZoFileSetSoundService(const ZoFileSoundService *service); // null: none
+bool ZoFileSoundRunning();
+int ZoFileSoundSize(int descriptor);
+
+// The disc under the file layer: first sector of a disc path (0: not found),
+// and a waited read of whole sectors (false when the command was refused).
+int ZoFileCdSearchPs2(const char *discPath);
+bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst);
+
+// Fills the device table: host, disc, then the cards of ports 0 and 1, slots 0-2.
+void ZoFileInitDevicesPs2();

@@ -1,105 +1,767 @@
-// File handles and native files. Names without a device prefix are built
-// onto the current device, the built-in host record ("host0:") until the
-// file system starts; paths are upper-cased with '\' separators.
+// File devices, paths and handles. A name without a device prefix is built
+// onto the current device (the built-in host record until the file system
+// starts). Native files read straight through the console layer, or through
+// a cache of four 1 KB blocks shared by every buffered file; a slot goes to
+// the file that asks, taken from whichever file was given a slot longest
+// ago. Native read, seek and size failures are retried without limit, each
+// retry reported. Memory files and archive files have their own handle
+// ranges; until those backends exist the ranges hold no open files.
 #include "zofile.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "ps2mc.h"
 #include "zoerror.h"
+#include "zomem.h"
+#include "zofile_local.h"
 #include "zofile_ps2.h"
+#include "zostring.h"
+
+// Settings.
+int ZoFileKeepCase = 0;
+int ZoFileDirectSectorReads = 1;
+int ZoFileBufferedReads = 0;
+int ZoFilePackedFiles = 0;
+int ZoFileWriteByteSwap = 0;
+intptr_t ZoFileWatchAddress = -1;
+char ZoFileIopImageName[32] = "IOPRP300.IMG";
 
 namespace {
 
-constexpr int kPathSize = 256;
-constexpr int kNativeHandleMax = 1023;
+constexpr ZoFileDevice MakeDevice(int type, uint32_t flags, int status, char separator,
+                                  int nameLimit, int extLimit, int entryLimit, const char *name,
+                                  int matchLength, int prefixLength, const char *root,
+                                  const char *description, ZoFilePoll poll) {
+    ZoFileDevice d{};
+    d.type = type;
+    d.flags = flags;
+    d.status = status;
+    d.separator = separator;
+    d.nameLimit = nameLimit;
+    d.extLimit = extLimit;
+    d.entryLimit = entryLimit;
+    d.freeSpace = -1;
+    for (int i = 0; name[i]; i++)
+        d.name[i] = name[i];
+    d.matchLength = matchLength;
+    d.prefixLength = prefixLength;
+    for (int i = 0; root[i]; i++)
+        d.root[i] = root[i];
+    for (int i = 0; description[i]; i++)
+        d.description[i] = description[i];
+    d.systemDir[0] = 's';
+    d.systemDir[1] = 'y';
+    d.systemDir[2] = 's';
+    d.systemDir[3] = '\\';
+    d.buildPath = ZoFileBuildDevicePath;
+    d.poll = poll;
+    return d;
+}
 
-// One per native descriptor; cleared at open and at close.
-struct ZoNativeFile {
-    int32_t descriptor;
-    int32_t position;
-    int32_t devicePosition;
-    int32_t size;
-    int32_t blockStart;
-    int32_t blockLength;
-    int32_t buffered;
-    int32_t discSector;
-    int32_t mode;
-    void *cacheSlot;
+constexpr int kPathSize = 256;
+constexpr int kWorkPathMax = 511;
+constexpr int kSoundDescriptorFirst = 17;
+constexpr int kBlockSize = 1024;
+constexpr int kBlockSlots = 4;
+
+ZoFileDevice builtinHost = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4,
+                                      6, "host0:", "Host pc filesystem", ZoFileHostPoll);
+ZoFileDevice availableDevices[ZOFILE_MAXDEVICES];
+
+} // namespace
+
+// A native file lent a cache slot; lent slots are taken back oldest first.
+struct ZoFileBlockSlot {
+    ZoNativeFile *owner; // may be null
+    int32_t stamp;
+    uint8_t data[kBlockSize];
 };
 
-ZoNativeFile nativeFiles[ZOFILE_NATIVE_MAX];
+namespace {
 
-const char kHostRoot[] = "host0:";
+struct ZoFileBlockCache {
+    ZoFileBlockSlot slots[kBlockSlots];
+    int32_t counter;
+};
 
-// root + name, normalised: a-z upper-cased, '/' as '\'.
-bool BuildHostPath(char *out, const char *name, int outSize) {
-    char work[512];
-    int n = 0;
-    for (const char *p = kHostRoot; *p && n < 511; ++p)
-        work[n++] = *p;
-    for (const char *p = name; *p && n < 511; ++p) {
-        char c = *p;
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-        else if (c == '/')
-            c = '\\';
-        work[n++] = c;
+// The counter starts above the slots' stamps, so a slot never lent is
+// always older than one lent already.
+ZoFileBlockCache blockCache = {{}, 1};
+
+struct NativeEntry {
+    ZoNativeFile file;
+    bool open;
+};
+NativeEntry nativeFiles[ZOFILE_NATIVE_MAX];
+
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
+
+// dst (capacity cap including the terminator) += src; false when cut short.
+bool Append(char *dst, int cap, const char *src) {
+    int n = ZoStrLen(dst);
+    for (; *src; ++src) {
+        if (n >= cap - 1) {
+            dst[n] = 0;
+            return false;
+        }
+        dst[n++] = *src;
     }
-    work[n] = 0;
-    if (n >= outSize)
-        return false;
-    std::memcpy(out, work, n + 1);
+    dst[n] = 0;
     return true;
 }
 
-ZoNativeFile *Native(ZoFileHandle h) {
-    if (h < 1 || h > kNativeHandleMax || h - 1 >= ZOFILE_NATIVE_MAX)
-        return nullptr;
-    return &nativeFiles[h - 1];
+// No archive can be current until the archive layer is in place.
+bool ArchiveCurrent() {
+    return false;
+}
+
+bool IsNative(ZoFileHandle h) {
+    return h >= ZOFILE_HANDLE_NATIVE && h < ZOFILE_HANDLE_MEMORY;
+}
+bool IsCard(ZoFileHandle h) {
+    return h >= ZOFILE_HANDLE_CARD;
+}
+
+// Close rule: a failed close is reported as fatal and tried again only if
+// the report returns.
+void CloseNative(int descriptor) {
+    while (ZoFileClosePs2(descriptor) < 0) {
+        ZO_DEBUGMSG("ZoFileClose - close failed, retrying");
+        ZO_ERROR("ZoFileClose - close failed, retrying");
+    }
+}
+
+int ReadBuffered(ZoNativeFile *f, uint8_t *dst, int count) {
+    if (!f->cacheSlot) {
+        int best = 0;
+        int32_t lowest = blockCache.counter;
+        for (int i = 0; i < kBlockSlots; i++)
+            if (blockCache.slots[i].stamp < lowest) {
+                lowest = blockCache.slots[i].stamp;
+                best = i;
+            }
+        ZoFileBlockSlot *slot = &blockCache.slots[best];
+        if (slot->owner)
+            slot->owner->cacheSlot = nullptr;
+        slot->stamp = blockCache.counter++;
+        slot->owner = f;
+        f->cacheSlot = slot;
+        if (f->blockLength != 0) {
+            // The block this file held is still what it last read: fetch it again.
+            ZoFileSeekPs2(f->descriptor, -f->blockLength, ZOFILE_SEEK_CUR);
+            int bytes = ZoFileReadPs2(f->descriptor, slot->data, f->blockLength);
+            assert(bytes == f->blockLength && "bytes == info->buff_length");
+            (void)bytes;
+        }
+    }
+    uint8_t *block = f->cacheSlot->data;
+    int result = 0;
+    while (count > 0 && f->position < f->size) {
+        if (f->position < f->blockStart || f->position >= f->blockStart + f->blockLength) {
+            if (f->position != f->devicePosition) {
+                ZoFileSeekPs2(f->descriptor, f->position, ZOFILE_SEEK_SET);
+                f->devicePosition = f->position;
+            }
+            int n = ZoFileReadPs2(f->descriptor, block, kBlockSize);
+            if (n <= 0) {
+                f->blockLength = 0; // a failed refill leaves no valid block
+                break;
+            }
+            f->blockLength = n;
+            f->blockStart = f->devicePosition;
+            f->devicePosition += n;
+        }
+        int k = f->blockStart + f->blockLength - f->position;
+        if (k > count)
+            k = count;
+        std::memcpy(dst, block + (f->position - f->blockStart), static_cast<size_t>(k));
+        dst += k;
+        f->position += k;
+        result += k;
+        count -= k;
+    }
+    return result;
 }
 
 } // namespace
 
+const ZoFileDevice ZoFileHostDevice =
+    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
+               "host0:", "Host pc filesystem", ZoFileHostPoll);
+const ZoFileDevice ZoFileCdDevice =
+    MakeDevice(ZOFILE_DEVICE_CD, 0x0B, 1, '\\', 8, 3, 40, "cdrom0:", 5, 7, "cdrom0:\\",
+               "CDROM device", ZoFileCdPoll);
+const ZoFileDevice ZoFileMcDevice = MakeDevice(ZOFILE_DEVICE_MC, 0x02, 2, '/', 32, -1, 18, "mc", 2,
+                                               5, "", "Memory card port %d slot %d", ZoFileMcPoll);
+
+ZoFileDevice ZoFileDevices[ZOFILE_MAXDEVICES];
+int ZoFileDeviceCount = 0;
+ZoFileDevice *ZoFileCurrentDevice = &builtinHost;
+
+ZoNativeFile *ZoFileNative(ZoFileHandle handle) {
+    if (!IsNative(handle) || handle - 1 >= ZOFILE_NATIVE_MAX || !nativeFiles[handle - 1].open)
+        return nullptr;
+    return &nativeFiles[handle - 1].file;
+}
+
+// ---- Devices ----
+
+ZoFileDevice *ZoFileAddDevice(const ZoFileDevice *tmpl) {
+    if (ZoFileDeviceCount >= ZOFILE_MAXDEVICES) {
+        ZO_ERROR("Too Many Devices - increase ZOFILE_MAXDEVICES");
+        return nullptr;
+    }
+    ZoFileDevice *d = &ZoFileDevices[ZoFileDeviceCount++];
+    const ZoFileDevice *cur = ZoFileCurrentDevice;
+    char current[128], system[128], alt[128];
+    std::memcpy(current, cur->currentDir, sizeof current);
+    std::memcpy(system, cur->systemDir, sizeof system);
+    std::memcpy(alt, cur->altDir, sizeof alt);
+    *d = *tmpl;
+    std::memcpy(d->currentDir, current, sizeof current);
+    std::memcpy(d->systemDir, system, sizeof system);
+    std::memcpy(d->altDir, alt, sizeof alt);
+    return d;
+}
+
+ZoFileDevice *ZoFileFindDevice(const char *path) {
+    if (!path)
+        return nullptr;
+    bool named = false;
+    for (int i = 0; i < 8 && path[i]; i++)
+        if (path[i] == ':') {
+            named = true;
+            break;
+        }
+    if (!named)
+        return nullptr;
+    for (int i = 0; i < ZoFileDeviceCount; i++)
+        if (ZoStrNICmp(ZoFileDevices[i].name, path, ZoFileDevices[i].matchLength) == 0)
+            return &ZoFileDevices[i];
+    return nullptr;
+}
+
+ZoFileDevice *ZoFileFindDeviceByType(int type, int unit) {
+    if (type == -3)
+        return ZoFileCurrentDevice;
+    if (type == -1 || type == -2)
+        type = ZOFILE_DEVICE_CD;
+    for (int i = 0; i < ZoFileDeviceCount; i++)
+        if (ZoFileDevices[i].type == type && (unit < 0 || ZoFileDevices[i].unit == unit))
+            return &ZoFileDevices[i];
+    return nullptr;
+}
+
+int ZoFileGetDevices(ZoFileDevice **table) {
+    for (int i = 0; i < ZoFileDeviceCount; i++) {
+        ZoFileDevice &d = ZoFileDevices[i];
+        if (d.type != ZOFILE_DEVICE_MC)
+            continue;
+        if (!ZoMcIsPresent(d.port, d.slot)) {
+            d.type = ZOFILE_DEVICE_MISSING;
+            continue;
+        }
+        if (ZoMcIsFormatted(d.port, d.slot))
+            d.flags |= ZOFILE_DEVICE_CARD_READY;
+        d.freeSpace = ZoMcGetFree(d.port, d.slot);
+    }
+    if (table)
+        *table = ZoFileDevices;
+    return ZoFileDeviceCount;
+}
+
+int ZoFileGetAvailableDevices(ZoFileDevice **table) {
+    int n = 0;
+    for (int i = 0; i < ZoFileDeviceCount; i++) {
+        ZoFileDevice &d = ZoFileDevices[i];
+        if (d.poll && !(d.poll(&d) & 2))
+            availableDevices[n++] = d;
+    }
+    if (table)
+        *table = availableDevices;
+    return n;
+}
+
+// ---- Directory settings ----
+
+void ZoFileSetCurrentDir(const char *dir) {
+    ZoFileDevice *d = ZoFileCurrentDevice;
+    if (!dir || !*dir) {
+        d->currentDir[0] = 0;
+    } else {
+        ZoStrNCpy(d->currentDir, dir, sizeof d->currentDir);
+        int n = ZoStrLen(d->currentDir);
+        if (!IsSep(d->currentDir[n - 1]) && n < static_cast<int>(sizeof d->currentDir) - 1) {
+            d->currentDir[n] = static_cast<char>(d->separator);
+            d->currentDir[n + 1] = 0;
+        }
+    }
+    ZO_DEBUGMSG("Current directory set to: ");
+    ZO_DEBUGMSG("%s", d->currentDir);
+}
+
+void ZoFileSetSystemDir(const char *dir) {
+    ZoFileDevice *d = ZoFileCurrentDevice;
+    char text[sizeof d->systemDir] = "";
+    if (!dir || !*dir) {
+        // "sys" and the image's version digits: IOPRP300.IMG gives sys300\.
+        ZoStrCpy(text, "sys");
+        int n = 3;
+        if (ZoStrLen(ZoFileIopImageName) > 5)
+            for (const char *p = ZoFileIopImageName + 5; *p && *p != '.' && n < 126; ++p)
+                text[n++] = *p;
+        text[n] = 0;
+    } else {
+        ZoStrNCpy(text, dir, sizeof text - 1);
+    }
+    Append(text, sizeof text, "\\");
+    std::memcpy(d->systemDir, text, sizeof text);
+    ZoFileNormalisePath(d, d->systemDir);
+}
+
+void ZoFileSetAltDir(const char *dir) {
+    ZoFileDevice *d = ZoFileCurrentDevice;
+    d->altDir[0] = 0;
+    if (dir && *dir) {
+        ZoStrNCpy(d->altDir, dir, sizeof d->altDir - 1);
+        Append(d->altDir, sizeof d->altDir, "\\");
+    }
+}
+
+void ZoFileGetCurrentDir(char *out) {
+    ZoStrCpy(out, ZoFileCurrentDevice->currentDir);
+}
+
+void ZoFileGetCurrentPath(char *out) {
+    ZoFileCurrentDevice->buildPath(ZoFileCurrentDevice, out, "", 32767);
+}
+
+void ZoFileGetWorkingPath(char *out) {
+    ZoFileGetCurrentPath(out);
+}
+
+void ZoFileGetAltPath(char *out) {
+    ZoFileDevice *d = ZoFileCurrentDevice;
+    ZoStrCpy(out, d->root);
+    ZoStrCat(out, d->altDir);
+    ZoFileNormalisePath(d, out + ZoStrLen(d->root));
+}
+
+// ---- Paths ----
+
+bool ZoFileBuildPath(char *out, const char *name, int outSize) {
+    return ZoFileCurrentDevice->buildPath(ZoFileCurrentDevice, out, name, outSize);
+}
+
+bool ZoFileBuildDevicePath(ZoFileDevice *device, char *out, const char *name, int outSize) {
+    if (!device || !out || !name)
+        return false;
+    char work[kWorkPathMax + 1] = "";
+    int nameLength = ZoStrLen(device->name);
+    bool fits;
+    if (ZoStrNICmp(device->name, name, nameLength) == 0 && IsSep(name[nameLength])) {
+        fits = Append(work, sizeof work, name);
+    } else {
+        const char *rest =
+            ZoStrNICmp(device->name, name, nameLength) == 0 ? name + nameLength : name;
+        fits = Append(work, sizeof work, device->root) &&
+               Append(work, sizeof work, device->currentDir) && Append(work, sizeof work, rest);
+    }
+    if (!fits)
+        return false; // longer than a work path can be: it could not fit any out text
+    int rootLength = ZoStrLen(device->root);
+    if (ZoStrLen(work) >= rootLength)
+        ZoFileNormalisePath(device, work + rootLength);
+    ZoFileResolveDots(device, work);
+    int length = ZoStrLen(work);
+    if (length >= outSize)
+        return false;
+    std::memcpy(out, work, static_cast<size_t>(length) + 1);
+    return true;
+}
+
+void ZoFileNormalisePath(ZoFileDevice *device, char *text) {
+    if (!text)
+        return;
+    char sep = device ? static_cast<char>(device->separator) : '\\';
+    for (char *p = text; *p; ++p) {
+        if (IsSep(*p))
+            *p = sep;
+        else if (!ZoFileKeepCase && *p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 'a' + 'A');
+    }
+}
+
+void ZoFileResolveDots(ZoFileDevice *device, char *path) {
+    if (!path)
+        return;
+    char sep = device ? static_cast<char>(device->separator) : '\\';
+    int r = 0, w = 0;
+    while (path[r]) {
+        if (path[r] == sep && path[r + 1] == '.' && path[r + 2] == '.' && path[r + 3] == sep) {
+            int back = w - 1;
+            while (back >= 0 && path[back] != sep && path[back] != ':')
+                back--;
+            if (back < 0) {
+                ZO_ERROR("\\..\\ without prior \\");
+                path[w++] = path[r++]; // resumed: the text stays as it is
+                continue;
+            }
+            if (path[back] == ':') {
+                w = back + 1;
+                r += 4;
+            } else {
+                w = back;
+                r += 3;
+            }
+            continue;
+        }
+        path[w++] = path[r++];
+    }
+    path[w] = 0;
+}
+
+int ZoFileJoinPath(char *out, const char *dir, const char *name) {
+    ZoStrCpy(out, dir);
+    int n = ZoStrLen(out);
+    if (n == 0 || out[n - 1] != '\\')
+        ZoStrCat(out, "\\");
+    ZoStrCat(out, name);
+    return ZoStrLen(out);
+}
+
+void ZoFileGetDirPart(char *out, const char *path) {
+    const char *last = ZoStrRChr(path, '\\');
+    int n = last ? static_cast<int>(last - path) + 1 : 0;
+    std::memcpy(out, path, static_cast<size_t>(n));
+    out[n] = 0;
+}
+
+int ZoFileGetNamePart(char *out, const char *path) {
+    const char *last = ZoStrRChr(path, '\\');
+    return ZoStrCpy(out, last ? last + 1 : path);
+}
+
+void ZoFileGetBaseName(char *out, const char *path) {
+    const char *last = ZoStrRChr(path, '\\');
+    const char *name = last ? last + 1 : path;
+    const char *dot = ZoStrRChr(path, '.');
+    int n = dot && dot >= name ? static_cast<int>(dot - name) : ZoStrLen(name);
+    std::memcpy(out, name, static_cast<size_t>(n));
+    out[n] = 0;
+}
+
+int ZoFileGetExtension(char *out, const char *path) {
+    const char *dot = ZoStrRChr(path, '.');
+    return ZoStrCpy(out, dot ? dot + 1 : path);
+}
+
+// ---- Polls ----
+
+int ZoFileHostPoll(ZoFileDevice *device) {
+    device->status = 1;
+    return 1;
+}
+
+int ZoFileCdPoll(ZoFileDevice *device) {
+    device->status = 1;
+    return 1;
+}
+
+int ZoFileMcPoll(ZoFileDevice *device) {
+    device->status = 2;
+    device->flags &= ~ZOFILE_DEVICE_CARD_READY;
+    int port = device->port, slot = device->slot;
+    if (slot < ZoMcGetSlotMax(port) && ZoMcIsPresent(port, slot)) {
+        device->status &= ~2;
+        if (ZoMcIsFormatted(port, slot)) {
+            device->status |= 1;
+            device->flags |= ZOFILE_DEVICE_CARD_READY;
+            device->freeSpace = ZoMcGetFree(port, slot);
+        }
+    }
+    return device->status;
+}
+
+// ---- Handles ----
+
 ZoFileHandle ZoFileOpen(const char *name, int mode) {
     assert(mode < ZOFILE_MODE_CNT && "mode<ZOFILE_MODE_CNT");
-    char path[kPathSize];
-    if (!name || !BuildHostPath(path, name, sizeof path))
+    if (!name)
         return 0;
+    ZoFileDevice *device = ZoFileFindDevice(name);
+    if (!device) {
+        // A current archive serves reads of plain names, and nothing else is tried.
+        if (ArchiveCurrent() && mode != ZOFILE_MODE_WRITE && mode != ZOFILE_MODE_APPEND)
+            return 0;
+        device = ZoFileCurrentDevice;
+    }
+    char path[kPathSize];
+    if (!device->buildPath(device, path, name, kPathSize)) {
+        ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", name);
+        return 0;
+    }
+    if (device->type == ZOFILE_DEVICE_CD && !Append(path, kPathSize, ";1")) {
+        ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
+        return 0;
+    }
+    if (device->type == ZOFILE_DEVICE_MC) {
+        int fd = ZoMcOpen(path[2] - '0', path[3] - '0', path + device->prefixLength, mode, 0);
+        return fd < 0 ? 0 : fd + ZOFILE_HANDLE_CARD;
+    }
     int fd = ZoFileOpenPs2(path, mode);
-    if (fd < 0) {
+    if (fd < 0 || fd >= ZOFILE_NATIVE_MAX) {
         ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
         return 0;
     }
     ZoFileHandle h = fd + 1;
     ZO_DEBUGMSG("opening file %s ok!(%d)", path, h);
-    ZoNativeFile &f = nativeFiles[fd];
-    f = ZoNativeFile{};
+    NativeEntry &e = nativeFiles[fd];
+    e.file = ZoNativeFile{};
+    e.open = true;
+    ZoNativeFile &f = e.file;
     f.descriptor = fd;
     f.mode = mode;
-    if (mode != ZOFILE_MODE_WRITE) {
+    if (mode == ZOFILE_MODE_WRITE) {
+        f.size = 0;
+    } else if (fd < kSoundDescriptorFirst) {
         while ((f.size = ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_END)) < 0)
             ZO_DEBUGMSG("ZoFileOpen - size seek failed - retrying");
+        while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {
+        }
         while (ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_SET) < 0)
             ZO_DEBUGMSG("ZoFileOpen - size seek restore failed - retrying");
+        while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {
+        }
+    } else {
+        f.size = ZoFileSoundSize(fd);
     }
+    if (mode == ZOFILE_MODE_READ)
+        f.buffered = ZoFileBufferedReads;
+    if (ZoFileDirectSectorReads && device->type == ZOFILE_DEVICE_CD)
+        f.discSector = ZoFileCdSearchPs2(path + ZoStrLen(device->root) - 1);
     return h;
 }
 
 void ZoFileClose(ZoFileHandle handle) {
     ZO_DEBUGMSG("closing file (%d)", handle);
-    if (ZoNativeFile *f = Native(handle)) {
-        ZoFileClosePs2(f->descriptor);
-        *f = ZoNativeFile{};
+    if (ZoNativeFile *f = ZoFileNative(handle)) {
+        CloseNative(f->descriptor);
+        if (f->cacheSlot)
+            f->cacheSlot->owner = nullptr;
+        nativeFiles[handle - 1] = NativeEntry{};
+    } else if (IsCard(handle)) {
+        ZoMcClose(handle - ZOFILE_HANDLE_CARD, 0);
     }
 }
 
+int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
+    if (ZoFileWatchAddress != -1) {
+        intptr_t from = reinterpret_cast<intptr_t>(dst);
+        if (ZoFileWatchAddress >= from && ZoFileWatchAddress <= from + count)
+            ZO_DEBUGMSG("Overwriting %d", static_cast<int>(ZoFileWatchAddress));
+    }
+    if (ZoNativeFile *f = ZoFileNative(handle)) {
+        if (!f->buffered)
+            return ZoFileReadPs2(f->descriptor, dst, count);
+        return ReadBuffered(f, static_cast<uint8_t *>(dst), count);
+    }
+    if (IsCard(handle))
+        return ZoMcRead(handle - ZOFILE_HANDLE_CARD, dst, count, 0);
+    return -1;
+}
+
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
-    ZoNativeFile *f = Native(handle);
-    return f ? ZoFileWritePs2(f->descriptor, src, count) : 0;
+    if (ZoNativeFile *f = ZoFileNative(handle))
+        return ZoFileWritePs2(f->descriptor, src, count);
+    if (IsCard(handle))
+        return ZoMcWrite(handle - ZOFILE_HANDLE_CARD, src, count, 0);
+    return 0;
 }
 
 int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
-    ZoNativeFile *f = Native(handle);
-    return f ? ZoFileSeekPs2(f->descriptor, offset, origin) : -1;
+    if (ZoNativeFile *f = ZoFileNative(handle)) {
+        if (!f->buffered)
+            return ZoFileSeekPs2(f->descriptor, offset, origin);
+        switch (origin) {
+        case ZOFILE_SEEK_SET:
+            f->position = offset;
+            break;
+        case ZOFILE_SEEK_CUR:
+            f->position += offset;
+            break;
+        case ZOFILE_SEEK_END:
+            f->position = f->size - offset;
+            break;
+        }
+        return f->position;
+    }
+    if (IsCard(handle))
+        return ZoMcSeek(handle - ZOFILE_HANDLE_CARD, offset, origin, 0);
+    return -1;
+}
+
+int ZoFilePos(ZoFileHandle handle) {
+    if (ZoNativeFile *f = ZoFileNative(handle)) {
+        if (f->buffered)
+            return f->position;
+        int r;
+        while ((r = ZoFileSeekPs2(f->descriptor, 0, ZOFILE_SEEK_CUR)) < 0)
+            ZO_DEBUGMSG("ZoFilePos - seek failed %d - retrying", r);
+        return r;
+    }
+    if (IsCard(handle)) {
+        int r = ZoMcSeek(handle - ZOFILE_HANDLE_CARD, 0, ZOFILE_SEEK_CUR, 0);
+        if (r < 0)
+            ZO_DEBUGMSG("ZoFilePos - seek failed %d", r);
+        return r;
+    }
+    return -1;
+}
+
+int ZoFileHandleSize(ZoFileHandle handle) {
+    if (ZoNativeFile *f = ZoFileNative(handle))
+        return f->size;
+    if (IsCard(handle))
+        return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
+    return 0;
+}
+
+bool ZoFileEof(ZoFileHandle handle) {
+    return ZoFilePos(handle) >= ZoFileHandleSize(handle);
+}
+
+int ZoFileIsBusy(ZoFileHandle handle) {
+    ZoNativeFile *f = ZoFileNative(handle);
+    if (!f)
+        return 0;
+    int32_t busy = 0;
+    int err = ZoFileIoctlPs2(f->descriptor, 1, &busy);
+    assert(!err && "!err");
+    (void)err;
+    return busy;
+}
+
+int ZoFileSize(const char *name) {
+    int saved = ZoFileBufferedReads;
+    ZoFileBufferedReads = 0;
+    int result = -1;
+    if (name && *name) {
+        if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
+            while ((result = ZoFileSeek(h, 0, ZOFILE_SEEK_END)) < 0) {
+            }
+            ZoFileClose(h);
+        }
+    }
+    ZoFileBufferedReads = saved;
+    return result;
+}
+
+bool ZoFileExists(const char *name) {
+    return ZoFileSize(name) > 0;
+}
+
+int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
+    int result = 0;
+    if (ZoFileExists(name)) {
+        if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
+            // The packed-file loader takes over here once it is part of the file layer.
+            int fileSize = ZoFileHandleSize(h);
+            if (fileSize > 0 && fileSize <= size) {
+                while (ZoFileRead(h, buffer, fileSize) < 0) {
+                    ZO_DEBUGMSG("ZoFileLoadBuffer - recoverable read failure - retrying");
+                    while (ZoFileSeek(h, 0, ZOFILE_SEEK_SET) < 0)
+                        ZO_DEBUGMSG("ZoFileLoadBuffer - recoverable seek failure - retrying");
+                }
+                result = fileSize;
+            }
+            ZoFileClose(h);
+        }
+    }
+    if (result == 0)
+        return 0;
+    ZO_DEBUGMSG("ZoFileLoadBuffer \"%s\" to %08x size %08x", name,
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)),
+                static_cast<unsigned>(result));
+    return result;
+}
+
+void ZoFileLoadAt(const char *name, uint8_t **cursor, uint8_t **end) {
+    int n = ZoFileLoadBuffer(name, *cursor, static_cast<int>(*end - *cursor));
+    *cursor += n;
+}
+
+void *ZoFileLoad(const char *name) {
+    int saved = ZoFileBufferedReads;
+    ZoFileBufferedReads = 0;
+    void *buffer = nullptr;
+    if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
+        int size = ZoFileHandleSize(h);
+        if (size > 0) {
+            buffer = ZO_MALLOC(size);
+            if (buffer)
+                ZoFileRead(h, buffer, size);
+        }
+        ZoFileClose(h);
+    }
+    ZoFileBufferedReads = saved;
+    return buffer;
+}
+
+int ZoFileCopy(const char *dst, const char *src, void *buffer, int size) {
+    ZoFileHandle in = ZoFileOpen(src, ZOFILE_MODE_READ);
+    ZoFileHandle out = ZoFileOpen(dst, ZOFILE_MODE_WRITE);
+    int copied = 0;
+    if (in && out && size > 0) {
+        int remaining = ZoFileHandleSize(in);
+        while (remaining > 0) {
+            int n = ZoFileRead(in, buffer, remaining < size ? remaining : size);
+            if (n <= 0)
+                break;
+            ZoFileWrite(out, buffer, n);
+            copied += n;
+            remaining -= n;
+        }
+    }
+    if (in)
+        ZoFileClose(in);
+    if (out)
+        ZoFileClose(out);
+    return copied;
+}
+
+int ZoFileCopyBuffered(const char *dst, const char *src) {
+    uint8_t buffer[1024];
+    return ZoFileCopy(dst, src, buffer, sizeof buffer);
+}
+
+int ZoFileCopyPs2(const char *dst, const char *src) {
+    return ZoFileCopyBuffered(dst, src);
+}
+
+int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset) {
+    constexpr int kSector = 2048;
+    ZoNativeFile *f = ZoFileNative(handle);
+    if (ZoFileDirectSectorReads && f && f->discSector && count % kSector == 0 &&
+        offset % kSector == 0) {
+        bool ok = ZoFileCdReadPs2(static_cast<uint32_t>(f->discSector + offset / kSector),
+                                  static_cast<uint32_t>(count / kSector), dst);
+        return ok ? count : 0;
+    }
+    ZoFileSeek(handle, offset, ZOFILE_SEEK_SET);
+    return ZoFileRead(handle, dst, count);
+}
+
+bool ZoFileFormat(const char *path) {
+    ZoFileDevice *d = ZoFileFindDevice(path);
+    if (!d || d->type != ZOFILE_DEVICE_MC)
+        return false;
+    return ZoMcFormat(path[2] - '0', path[3] - '0');
+}
+
+void ZoFileObsolete() {
+    ZO_ERROR("Obsolete - dont call");
 }

@@ -1,9 +1,18 @@
-// Native files on the console's file service. Descriptors 0-15 belong to
-// the file service.
+// The console layer under the file layer: native descriptors 0-15 are the
+// console file service's, 17-32 the sound system's file service's (used for
+// reads once sound runs). Directories, status and disc reads go straight to
+// the console's services. Each service call is one remote call to the
+// sub-processor, which the calling thread waits for.
 #include "zofile_ps2.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/machine.h"
+#include "ps2mc.h"
+#include "zoerror.h"
 #include "zofile.h"
+#include "zostring.h"
 
 namespace {
 
@@ -16,31 +25,255 @@ constexpr int kModeFlags[ZOFILE_MODE_CNT] = {
     hw::kFioRead,
 };
 
-hw::HostFileService *Service() {
-    hw::Machine *m = hw::Current();
-    return m ? &m->hostfs : nullptr;
+constexpr int kConsoleFiles = 16;
+constexpr int kSoundFirst = 17;
+constexpr int kSoundAlign = 64;
+
+const ZoFileSoundService *soundService = nullptr;
+
+bool ViaConsole(int descriptor) {
+    return descriptor < kSoundFirst || !ZoFileSoundRunning();
+}
+
+void Convert(const hw::FioTime &t, ZoFileTime *out) {
+    *out = ZoFileTime{t.sec, t.min, t.hour, t.day, t.month, 0, t.year};
 }
 
 } // namespace
 
+void ZoFileSetSoundService(const ZoFileSoundService *service) {
+    soundService = service;
+}
+
+bool ZoFileSoundRunning() {
+    return soundService && soundService->started && *soundService->started;
+}
+
+int ZoFileSoundSize(int descriptor) {
+    return ZoFileSoundRunning() ? soundService->size(descriptor) : 0;
+}
+
 int ZoFileOpenPs2(const char *path, int mode) {
-    hw::HostFileService *s = Service();
-    if (!s || mode < 0 || mode >= ZOFILE_MODE_CNT)
+    if (mode < 0 || mode >= ZOFILE_MODE_CNT)
         return -1;
-    return s->Open(path, kModeFlags[mode]);
+    int flags = kModeFlags[mode];
+    if (!ZoFileSoundRunning() || (flags & hw::kFioWrite)) {
+        int fd = hw::fio::Open(path, flags);
+        if (fd >= kConsoleFiles || fd == hw::kFioErrTooMany)
+            ZO_ERROR("To many SCE files open");
+        return fd;
+    }
+    return soundService->open(path);
 }
 
 int ZoFileClosePs2(int descriptor) {
-    hw::HostFileService *s = Service();
-    return s ? s->Close(descriptor) : -1;
+    if (ViaConsole(descriptor))
+        return hw::fio::Close(descriptor);
+    return soundService->close(descriptor);
+}
+
+int ZoFileReadPs2(int descriptor, void *dst, int count) {
+    if (ViaConsole(descriptor))
+        return hw::fio::Read(descriptor, dst, count);
+    // The sound service reads only into 64-byte aligned memory: an unaligned
+    // head goes through a bounce buffer.
+    auto *out = static_cast<uint8_t *>(dst);
+    int head = static_cast<int>(reinterpret_cast<uintptr_t>(out) % kSoundAlign);
+    if (head == 0)
+        return soundService->read(descriptor, out, count);
+    alignas(kSoundAlign) uint8_t bounce[kSoundAlign];
+    int first = kSoundAlign - head < count ? kSoundAlign - head : count;
+    int got = soundService->read(descriptor, bounce, first);
+    if (got <= 0)
+        return got;
+    std::memcpy(out, bounce, static_cast<size_t>(got));
+    if (got < first || first == count)
+        return got;
+    int rest = soundService->read(descriptor, out + first, count - first);
+    return rest < 0 ? got : got + rest;
 }
 
 int ZoFileWritePs2(int descriptor, const void *src, int count) {
-    hw::HostFileService *s = Service();
-    return s ? s->Write(descriptor, src, count) : -1;
+    if (ViaConsole(descriptor))
+        return hw::fio::Write(descriptor, src, count);
+    ZO_ERROR("Cannot write to a ZOSOUND file");
+    return 0;
 }
 
 int ZoFileSeekPs2(int descriptor, int offset, int origin) {
-    hw::HostFileService *s = Service();
-    return s ? s->Lseek(descriptor, offset, origin) : -1;
+    if (ViaConsole(descriptor))
+        return hw::fio::Lseek(descriptor, offset, origin);
+    return soundService->seek(descriptor, offset, origin);
+}
+
+int ZoFileIoctlPs2(int descriptor, int request, void *arg) {
+    return hw::fio::Ioctl(descriptor, request, arg);
+}
+
+int ZoFileCdSearchPs2(const char *discPath) {
+    hw::CdFile file;
+    return hw::cd::Search(discPath, &file) ? static_cast<int>(file.sector) : 0;
+}
+
+bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst) {
+    hw::CdReadMode mode{255, 0, 0, 0};
+    if (!hw::cd::Read(sector, count, dst, mode))
+        return false;
+    hw::cd::Sync(0);
+    return true;
+}
+
+void ZoFileInitDevicesPs2() {
+    ZoFileDeviceCount = 0; // the table of available devices is rebuilt by each query
+    ZoFileAddDevice(&ZoFileHostDevice);
+    ZoFileAddDevice(&ZoFileCdDevice);
+    for (int port = 0; port < 2; port++)
+        for (int slot = 0; slot < 3; slot++) {
+            ZoFileDevice *d = ZoFileAddDevice(&ZoFileMcDevice);
+            if (!d)
+                return;
+            d->unit = port + 2 * slot;
+            std::snprintf(d->name, sizeof d->name, "mc%d%d:", port, slot);
+            std::snprintf(d->root, sizeof d->root, "mc%d%d:", port, slot);
+            std::snprintf(d->description, sizeof d->description, "Memory card port %d slot %d",
+                          port, slot);
+            d->port = port;
+            d->slot = slot;
+            d->poll(d);
+        }
+}
+
+// ---- Directories ----
+
+namespace {
+
+// The device path of a name, ";1" appended on the disc; false when it does not fit.
+bool DevicePath(const char *name, char *path, int size, ZoFileDevice **device) {
+    ZoFileDevice *d = ZoFileFindDevice(name);
+    if (!d)
+        d = ZoFileCurrentDevice;
+    *device = d;
+    if (!name || !d->buildPath(d, path, name, size))
+        return false;
+    if (d->type == ZOFILE_DEVICE_CD) {
+        if (ZoStrLen(path) + 2 >= size)
+            return false;
+        ZoStrCat(path, ";1");
+    }
+    return true;
+}
+
+} // namespace
+
+int ZoFileOpenDir(const char *path) {
+    char full[256];
+    ZoFileDevice *d;
+    if (!DevicePath(path, full, sizeof full, &d)) {
+        ZO_DEBUGMSG("ZoFileOpenDir - failed to open dir %s", path ? path : "");
+        return 0;
+    }
+    if (d->type == ZOFILE_DEVICE_MC) {
+        int h = ZoMcOpenDir(full[2] - '0', full[3] - '0', full + d->prefixLength);
+        return h < 0 ? 0 : h + ZOFILE_HANDLE_CARD;
+    }
+    int fd = hw::fio::Dopen(full);
+    if (fd < 0) {
+        ZO_DEBUGMSG("ZoFileOpenDir - failed to open dir %s", full);
+        return 0;
+    }
+    return fd + 1;
+}
+
+int ZoFileReadDir(int handle, ZoDirEntry *entry) {
+    if (handle >= ZOFILE_HANDLE_CARD)
+        return ZoMcReadDir(handle - ZOFILE_HANDLE_CARD, entry);
+    hw::FioDirent e;
+    int r = hw::fio::Dread(handle - 1, &e);
+    if (r < 0) {
+        ZO_DEBUGMSG("ZoFileReadDir - error reading directory (%d)", r);
+        return 0;
+    }
+    if (r == 0)
+        return 0;
+    uint32_t attributes = 0;
+    if (e.stat.mode & hw::kFioModeRead)
+        attributes |= ZOFILE_ATTR_READ;
+    if (e.stat.mode & hw::kFioModeWrite)
+        attributes |= ZOFILE_ATTR_WRITE;
+    if (e.stat.mode & hw::kFioModeExec)
+        attributes |= ZOFILE_ATTR_EXEC;
+    if (e.stat.mode & hw::kFioModeDir)
+        attributes |= ZOFILE_ATTR_DIR;
+    entry->attributes = attributes;
+    entry->size = e.stat.size;
+    Convert(e.stat.created, &entry->created);
+    Convert(e.stat.modified, &entry->modified);
+    return ZoStrNCpy(entry->name, e.name, sizeof entry->name);
+}
+
+void ZoFileCloseDir(int handle) {
+    if (handle >= ZOFILE_HANDLE_CARD) {
+        ZoMcCloseDir(handle - ZOFILE_HANDLE_CARD);
+        return;
+    }
+    if (hw::fio::Dclose(handle - 1) < 0)
+        ZO_DEBUGMSG("ZoFileCloseDir - close failed!");
+}
+
+namespace {
+
+bool MakeOne(ZoFileDevice *d, const char *full) {
+    if (d->type == ZOFILE_DEVICE_MC)
+        return ZoMcMkdir(full[2] - '0', full[3] - '0', full + d->prefixLength) >= 0;
+    return hw::fio::Mkdir(full, 0x1FF) >= 0;
+}
+
+} // namespace
+
+bool ZoFileMakeDir(const char *path) {
+    char full[256];
+    ZoFileDevice *d;
+    if (!DevicePath(path, full, sizeof full, &d))
+        return false;
+    return MakeOne(d, full);
+}
+
+int ZoFileMakePath(const char *path) {
+    char full[256];
+    ZoFileDevice *d;
+    if (!DevicePath(path, full, sizeof full, &d))
+        return 0;
+    // Every separator after the prefix ends a folder to make, down to a
+    // one-letter first folder ("host0:A\B" makes host0:A).
+    for (int i = d->prefixLength + 1; full[i]; i++) {
+        if (full[i] != static_cast<char>(d->separator))
+            continue;
+        full[i] = 0;
+        MakeOne(d, full);
+        full[i] = static_cast<char>(d->separator);
+    }
+    MakeOne(d, full);
+    return 0;
+}
+
+bool ZoFileGetInfo(const char *name, ZoDirEntry *entry) {
+    char full[256];
+    ZoFileDevice *d;
+    if (!DevicePath(name, full, sizeof full, &d))
+        return false;
+    hw::FioStat st;
+    if (hw::fio::Getstat(full, &st) < 0)
+        return false;
+    entry->attributes = st.attr;
+    entry->size = st.size;
+    Convert(st.created, &entry->created);
+    Convert(st.modified, &entry->modified);
+    entry->name[0] = 0;
+    return true;
+}
+
+void ZoFileWaitForRestart() {
+    hw::ConsolePrint("Waiting for restart...\n");
+    for (;;)
+        hw::kernel::SleepThread();
 }

@@ -1,0 +1,242 @@
+// The folder is scanned once per insertion; reads go to the host files
+// through the same confinement as the host file service.
+#include "platform/cdvd/cdvd.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/iop/hostpath.h"
+#include "platform/iop/iop.h"
+#include "platform/machine.h"
+
+namespace hw {
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+// "\DIR\NAME;1", "DIR/NAME" ... -> "\DIR\NAME".
+std::string KeyOf(const char *path) {
+    std::string key = "\\";
+    for (const char *p = path; *p && *p != ';'; ++p) {
+        char c = *p == '/' ? '\\' : *p;
+        if (c == '\\' && key.back() == '\\')
+            continue;
+        key += c;
+    }
+    return Upper(key);
+}
+
+} // namespace
+
+void Cdvd::SetRoot(const std::string &folder) {
+    root_ = folder;
+    Insert();
+}
+
+void Cdvd::Reset() {
+    busy_ = false;
+    error_ = kCdErrNone;
+    failReads_ = 0;
+    if (!present_)
+        Insert();
+}
+
+void Cdvd::Insert() {
+    present_ = true;
+    ++trayChanges_;
+    Scan();
+}
+
+void Cdvd::Remove() {
+    present_ = false;
+    ++trayChanges_;
+    entries_.clear();
+}
+
+void Cdvd::Scan() {
+    namespace fs = std::filesystem;
+    entries_.clear();
+    std::error_code ec;
+    std::vector<Entry> found;
+    for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink() || !it->is_regular_file())
+            continue;
+        std::string rel = fs::relative(it->path(), root_, ec).generic_string();
+        if (ec)
+            break;
+        Entry e;
+        e.host = rel;
+        e.key = KeyOf(rel.c_str());
+        e.size = static_cast<uint32_t>(it->file_size(ec));
+        e.sector = 0;
+        found.push_back(e);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    uint32_t next = kCdFirstFileSector;
+    for (Entry &e : found) {
+        e.sector = next;
+        next += std::max<uint32_t>(1, (e.size + kCdSectorSize - 1) / kCdSectorSize);
+    }
+    entries_ = std::move(found);
+}
+
+const Cdvd::Entry *Cdvd::EntryAt(uint32_t sector) const {
+    auto it = std::upper_bound(entries_.begin(), entries_.end(), sector,
+                               [](uint32_t s, const Entry &e) { return s < e.sector; });
+    if (it == entries_.begin())
+        return nullptr;
+    --it;
+    uint32_t sectors = std::max<uint32_t>(1, (it->size + kCdSectorSize - 1) / kCdSectorSize);
+    return sector < it->sector + sectors ? &*it : nullptr;
+}
+
+int Cdvd::SetMedium(int medium) {
+    if (medium != kCdMediumCd && medium != kCdMediumDvd)
+        return 0;
+    medium_ = medium;
+    return 1;
+}
+
+bool Cdvd::Search(const char *path, CdFile *file) {
+    if (!present_ || !path)
+        return false;
+    std::string key = KeyOf(path);
+    for (const Entry &e : entries_)
+        if (e.key == key) {
+            if (file)
+                *file = CdFile{e.sector, e.size};
+            return true;
+        }
+    return false;
+}
+
+int Cdvd::ReadFile(const CdFile &file, uint32_t offset, void *dst, int count) {
+    const Entry *e = EntryAt(file.sector);
+    if (!present_ || !e || e->sector != file.sector || count < 0)
+        return -1;
+    if (offset >= e->size)
+        return 0;
+    count = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(count), e->size - offset));
+    int root = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return -1;
+    int fd = OpenBeneath(root, e->host, O_RDONLY, 0);
+    close(root);
+    if (fd < 0)
+        return -1;
+    ssize_t n = pread(fd, dst, static_cast<size_t>(count), offset);
+    close(fd);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) {
+    if (!present_) {
+        error_ = kCdErrNoDisc;
+        return false;
+    }
+    if (busy_)
+        return false;
+    if (failReads_ > 0) {
+        --failReads_;
+        error_ = kCdErrRead;
+        return false;
+    }
+    error_ = kCdErrNone;
+    auto *out = static_cast<uint8_t *>(dst);
+    for (uint32_t i = 0; i < count; i++, out += kCdSectorSize) {
+        std::memset(out, 0, kCdSectorSize);
+        if (const Entry *e = EntryAt(sector + i)) {
+            uint32_t offset = (sector + i - e->sector) * kCdSectorSize;
+            ReadFile(CdFile{e->sector, e->size}, offset, out, kCdSectorSize);
+        }
+    }
+    busy_ = true;
+    return true;
+}
+
+int Cdvd::Sync(int mode) {
+    // A read completes at its first sync.
+    if (mode == 0 || busy_) {
+        busy_ = false;
+        return 0;
+    }
+    return 0;
+}
+
+int Cdvd::Ready(int) {
+    return present_ && !busy_ ? kCdReady : kCdNotReady;
+}
+
+bool Cdvd::Stop() {
+    busy_ = false;
+    return true;
+}
+
+bool Cdvd::Tray(int request, uint32_t *changes) {
+    switch (request) {
+    case kCdTrayOpen:
+        Remove();
+        Insert(); // the same disc goes back in: one change each way
+        break;
+    case kCdTrayClose:
+    case kCdTrayQuery:
+        break;
+    default:
+        return false;
+    }
+    if (changes)
+        *changes = trayChanges_ ? 1 : 0;
+    if (request == kCdTrayQuery)
+        trayChanges_ = 0;
+    return true;
+}
+
+namespace cd {
+namespace {
+Cdvd *Drive() {
+    Machine *m = Current();
+    return m ? &m->cdvd : nullptr;
+}
+} // namespace
+
+int DiscType() {
+    return iop::Call([] { return Drive() ? Drive()->DiscType() : kCdTypeNone; });
+}
+int SetMedium(int medium) {
+    return iop::Call([=] { return Drive() ? Drive()->SetMedium(medium) : 0; });
+}
+bool Search(const char *path, CdFile *file) {
+    return iop::Call([=] { return Drive() && Drive()->Search(path, file) ? 1 : 0; }) == 1;
+}
+bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode) {
+    return iop::Call([&] { return Drive() && Drive()->Read(sector, count, dst, mode) ? 1 : 0; }) ==
+           1;
+}
+int Sync(int mode) {
+    return iop::Call([=] { return Drive() ? Drive()->Sync(mode) : 0; });
+}
+int Ready(int mode) {
+    return iop::Call([=] { return Drive() ? Drive()->Ready(mode) : kCdNotReady; });
+}
+bool Stop() {
+    return iop::Call([] { return Drive() && Drive()->Stop() ? 1 : 0; }) == 1;
+}
+int Error() {
+    return iop::Call([] { return Drive() ? Drive()->Error() : kCdErrNoDisc; });
+}
+bool Tray(int request, uint32_t *changes) {
+    return iop::Call([=] { return Drive() && Drive()->Tray(request, changes) ? 1 : 0; }) == 1;
+}
+} // namespace cd
+
+} // namespace hw

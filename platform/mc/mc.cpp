@@ -1,0 +1,443 @@
+// A request runs when it is issued and its result waits for Sync. Card
+// contents are the folder's files; presence, format state and extra fill are
+// kept here, so tests can take a card out or fill it without touching files.
+#include "platform/mc/mc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/iop/hostpath.h"
+#include "platform/iop/iop.h"
+#include "platform/machine.h"
+
+namespace hw {
+
+namespace {
+
+int Clusters(int64_t bytes) {
+    return static_cast<int>((bytes + kMcClusterSize - 1) / kMcClusterSize);
+}
+
+McTime TimeOf(time_t t) {
+    HostStamp s = StampOf(t);
+    return McTime{0, s.sec, s.min, s.hour, s.day, s.month, s.year};
+}
+
+} // namespace
+
+void McService::SetRoot(const std::string &folder) {
+    root_ = folder;
+    for (int port = 0; port < kMcPorts; port++) {
+        for (int slot = 0; slot < kMcSlotsPerPort; slot++)
+            cards_[port][slot] = Card{};
+        cards_[port][0].present = true;
+        cards_[port][0].formatted = true;
+    }
+}
+
+void McService::Reset() {
+    for (File &f : files_) {
+        if (f.fd >= 0)
+            close(f.fd);
+        f = File{};
+    }
+    pending_ = false;
+}
+
+int McService::SlotMax(int port) const {
+    return port >= 0 && port < kMcPorts ? 1 : 0;
+}
+
+std::string McService::CardFolder(int port, int slot) const {
+    return root_ + "/mc" + std::to_string(port) + std::to_string(slot);
+}
+
+McService::Card *McService::CardAt(int port, int slot) {
+    if (port < 0 || port >= kMcPorts || slot < 0 || slot >= SlotMax(port))
+        return nullptr;
+    return &cards_[port][slot];
+}
+
+int McService::Ready(int port, int slot) {
+    Card *c = CardAt(port, slot);
+    if (!c || !c->present)
+        return kMcErrNoCard;
+    return c->formatted ? kMcOk : kMcErrUnformatted;
+}
+
+int McService::CardRoot(int port, int slot) {
+    std::error_code ec;
+    std::filesystem::create_directories(CardFolder(port, slot), ec);
+    return open(CardFolder(port, slot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int McService::UsedClusters(int port, int slot) {
+    namespace fs = std::filesystem;
+    int used = cards_[port][slot].filled;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(CardFolder(port, slot), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_symlink())
+            continue;
+        if (it->is_directory())
+            used += 1;
+        else if (it->is_regular_file())
+            used += Clusters(static_cast<int64_t>(it->file_size(ec)));
+    }
+    return used;
+}
+
+int McService::Finish(int result) {
+    if (pending_)
+        return kMcErrBusy;
+    pending_ = true;
+    result_ = result;
+    return 0;
+}
+
+int McService::Sync(bool, int *result) {
+    if (!pending_)
+        return -1;
+    pending_ = false;
+    if (result)
+        *result = result_;
+    return 1;
+}
+
+int McService::GetInfo(int port, int slot, int *type, int *free, int *format) {
+    if (pending_)
+        return kMcErrBusy;
+    int r = Ready(port, slot);
+    if (r != kMcErrNoCard) {
+        if (type)
+            *type = kMcTypePs2;
+        if (format)
+            *format = r == kMcOk ? 1 : 0;
+        if (free)
+            *free = r == kMcOk ? std::max(0, kMcClusters - UsedClusters(port, slot)) : 0;
+    }
+    return Finish(r);
+}
+
+int McService::DoOpen(int port, int slot, const char *name, int flags) {
+    if (int r = Ready(port, slot); r != kMcOk)
+        return r;
+    int fdSlot = -1;
+    for (int i = 0; i < kMcMaxFiles; i++)
+        if (!files_[i].open) {
+            fdSlot = i;
+            break;
+        }
+    if (fdSlot < 0)
+        return kMcErrTooMany;
+    int root = CardRoot(port, slot);
+    std::string rel;
+    bool inside = ResolveBeneath(root, name, false, &rel);
+    int host = 0;
+    switch (flags & kMcReadWrite) {
+    case kMcRead:
+        host = O_RDONLY;
+        break;
+    case kMcWrite:
+        host = O_WRONLY;
+        break;
+    case kMcReadWrite:
+        host = O_RDWR;
+        break;
+    default:
+        inside = false;
+    }
+    if (flags & kMcCreate)
+        host |= O_CREAT;
+    if (flags & kMcTruncate)
+        host |= O_TRUNC;
+    if (flags & kMcAppend)
+        host |= O_APPEND;
+    int fd = inside ? OpenBeneath(root, rel, host, 0666) : -EACCES;
+    close(root);
+    if (fd < 0)
+        return fd == -ENOENT ? kMcErrNoEntry : kMcErrDenied;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return kMcErrDenied;
+    }
+    files_[fdSlot] = File{true, port, slot, fd};
+    return fdSlot;
+}
+
+int McService::Open(int port, int slot, const char *name, int flags) {
+    if (pending_)
+        return kMcErrBusy;
+    return Finish(DoOpen(port, slot, name, flags));
+}
+
+int McService::Close(int fd) {
+    if (pending_)
+        return kMcErrBusy;
+    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open)
+        return Finish(kMcErrBadFd);
+    close(files_[fd].fd);
+    files_[fd] = File{};
+    return Finish(kMcOk);
+}
+
+int McService::Read(int fd, void *dst, int count) {
+    if (pending_)
+        return kMcErrBusy;
+    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || count < 0)
+        return Finish(kMcErrBadFd);
+    if (Ready(files_[fd].port, files_[fd].slot) != kMcOk)
+        return Finish(kMcErrNoCard);
+    ssize_t n = read(files_[fd].fd, dst, static_cast<size_t>(count));
+    return Finish(n < 0 ? kMcErrDenied : static_cast<int>(n));
+}
+
+int McService::Write(int fd, const void *src, int count) {
+    if (pending_)
+        return kMcErrBusy;
+    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || count < 0)
+        return Finish(kMcErrBadFd);
+    File &f = files_[fd];
+    if (Ready(f.port, f.slot) != kMcOk)
+        return Finish(kMcErrNoCard);
+    struct stat st;
+    off_t pos = lseek(f.fd, 0, SEEK_CUR);
+    if (fstat(f.fd, &st) != 0 || pos < 0)
+        return Finish(kMcErrDenied);
+    int64_t end = std::max<int64_t>(st.st_size, static_cast<int64_t>(pos) + count);
+    int more = Clusters(end) - Clusters(st.st_size);
+    if (more > kMcClusters - UsedClusters(f.port, f.slot))
+        return Finish(kMcErrFull);
+    ssize_t n = write(f.fd, src, static_cast<size_t>(count));
+    return Finish(n < 0 ? kMcErrDenied : static_cast<int>(n));
+}
+
+int McService::Seek(int fd, int offset, int origin) {
+    if (pending_)
+        return kMcErrBusy;
+    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || origin < 0 || origin > 2)
+        return Finish(kMcErrBadFd);
+    off_t r = lseek(files_[fd].fd, offset,
+                    origin == 0   ? SEEK_SET
+                    : origin == 1 ? SEEK_CUR
+                                  : SEEK_END);
+    return Finish(r < 0 ? kMcErrDenied : static_cast<int>(r));
+}
+
+int McService::DoGetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
+    if (int r = Ready(port, slot); r != kMcOk)
+        return r;
+    if (!pattern || max < 0 || (max > 0 && !table))
+        return kMcErrDenied;
+    std::string text = pattern;
+    std::string dirPart, wild = text;
+    if (size_t cut = text.rfind('/'); cut != std::string::npos) {
+        dirPart = text.substr(0, cut);
+        wild = text.substr(cut + 1);
+    }
+    int root = CardRoot(port, slot);
+    std::string rel;
+    int fd = ResolveBeneath(root, dirPart.c_str(), true, &rel)
+                 ? OpenBeneath(root, rel, O_RDONLY | O_DIRECTORY, 0)
+                 : -EACCES;
+    close(root);
+    if (fd < 0)
+        return fd == -ENOENT ? kMcErrNoEntry : kMcErrDenied;
+    DIR *d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return kMcErrDenied;
+    }
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        if (fnmatch(wild.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+            names.push_back(e->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    int count = 0;
+    for (const std::string &name : names) {
+        if (count >= max)
+            break;
+        struct stat st;
+        if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        McDirRecord &r = table[count++];
+        r = McDirRecord{};
+        r.created = TimeOf(st.st_ctime);
+        r.modified = TimeOf(st.st_mtime);
+        r.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size);
+        r.attr = kMcAttrRead | kMcAttrWrite;
+        if (S_ISDIR(st.st_mode))
+            r.attr |= kMcAttrDir | kMcAttrExec;
+        std::strncpy(r.name, name.c_str(), sizeof r.name - 1);
+    }
+    closedir(d);
+    return count;
+}
+
+int McService::GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
+    if (pending_)
+        return kMcErrBusy;
+    return Finish(DoGetDir(port, slot, pattern, max, table));
+}
+
+int McService::Mkdir(int port, int slot, const char *name) {
+    if (pending_)
+        return kMcErrBusy;
+    if (int r = Ready(port, slot); r != kMcOk)
+        return Finish(r);
+    if (kMcClusters - UsedClusters(port, slot) < 1)
+        return Finish(kMcErrFull);
+    int root = CardRoot(port, slot);
+    std::string rel;
+    int r = kMcErrDenied;
+    if (ResolveBeneath(root, name, false, &rel)) {
+        std::string parent = ".", leaf = rel;
+        if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
+            parent = rel.substr(0, cut);
+            leaf = rel.substr(cut + 1);
+        }
+        int dir = OpenBeneath(root, parent, O_RDONLY | O_DIRECTORY, 0);
+        if (dir >= 0) {
+            r = mkdirat(dir, leaf.c_str(), 0777) == 0 ? kMcOk
+                : errno == EEXIST                     ? kMcErrDenied
+                                                      : kMcErrNoEntry;
+            close(dir);
+        } else {
+            r = dir == -ENOENT ? kMcErrNoEntry : kMcErrDenied;
+        }
+    }
+    close(root);
+    return Finish(r);
+}
+
+int McService::DoDelete(int port, int slot, const char *name) {
+    if (int r = Ready(port, slot); r != kMcOk)
+        return r;
+    int root = CardRoot(port, slot);
+    std::string rel;
+    int r = kMcErrDenied;
+    if (ResolveBeneath(root, name, false, &rel)) {
+        std::string parent = ".", leaf = rel;
+        if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
+            parent = rel.substr(0, cut);
+            leaf = rel.substr(cut + 1);
+        }
+        int dir = OpenBeneath(root, parent, O_RDONLY | O_DIRECTORY, 0);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            r = kMcErrNoEntry;
+        else if (unlinkat(dir, leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0)
+            r = kMcOk;
+        if (dir >= 0)
+            close(dir);
+    }
+    close(root);
+    return r;
+}
+
+int McService::Delete(int port, int slot, const char *name) {
+    if (pending_)
+        return kMcErrBusy;
+    return Finish(DoDelete(port, slot, name));
+}
+
+int McService::Format(int port, int slot) {
+    if (pending_)
+        return kMcErrBusy;
+    Card *c = CardAt(port, slot);
+    if (!c || !c->present)
+        return Finish(kMcErrNoCard);
+    for (File &f : files_)
+        if (f.open && f.port == port && f.slot == slot) {
+            close(f.fd);
+            f = File{};
+        }
+    std::error_code ec;
+    std::filesystem::remove_all(CardFolder(port, slot), ec);
+    std::filesystem::create_directories(CardFolder(port, slot), ec);
+    c->formatted = true;
+    c->filled = 0;
+    return Finish(kMcOk);
+}
+
+void McService::SetPresent(int port, int slot, bool present) {
+    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
+        cards_[port][slot].present = present;
+}
+
+void McService::SetFormatted(int port, int slot, bool formatted) {
+    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
+        cards_[port][slot].formatted = formatted;
+}
+
+void McService::Fill(int port, int slot, int clusters) {
+    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
+        cards_[port][slot].filled = clusters;
+}
+
+namespace mc {
+namespace {
+McService *Service() {
+    Machine *m = Current();
+    return m ? &m->mc : nullptr;
+}
+} // namespace
+
+int SlotMax(int port) {
+    return iop::Call([=] { return Service() ? Service()->SlotMax(port) : 0; });
+}
+int GetInfo(int port, int slot, int *type, int *free, int *format) {
+    return iop::Call([=] {
+        return Service() ? Service()->GetInfo(port, slot, type, free, format) : kMcErrNoCard;
+    });
+}
+int Open(int port, int slot, const char *name, int flags) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Open(port, slot, name, flags) : kMcErrNoCard; });
+}
+int Close(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Close(fd) : kMcErrNoCard; });
+}
+int Read(int fd, void *dst, int count) {
+    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kMcErrNoCard; });
+}
+int Write(int fd, const void *src, int count) {
+    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kMcErrNoCard; });
+}
+int Seek(int fd, int offset, int origin) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Seek(fd, offset, origin) : kMcErrNoCard; });
+}
+int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
+    return iop::Call([=] {
+        return Service() ? Service()->GetDir(port, slot, pattern, max, table) : kMcErrNoCard;
+    });
+}
+int Mkdir(int port, int slot, const char *name) {
+    return iop::Call([=] { return Service() ? Service()->Mkdir(port, slot, name) : kMcErrNoCard; });
+}
+int Delete(int port, int slot, const char *name) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
+}
+int Format(int port, int slot) {
+    return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });
+}
+int Sync(bool noWait, int *result) {
+    return iop::Call([=] { return Service() ? Service()->Sync(noWait, result) : -1; });
+}
+} // namespace mc
+
+} // namespace hw

@@ -1,0 +1,22 @@
+#pragma once
+// Shared by the file layer's source files: the native file records.
+#include "zofile.h"
+
+struct ZoFileBlockSlot;
+
+// One per native descriptor; cleared at open and at close.
+struct ZoNativeFile {
+    int32_t descriptor;
+    int32_t position;       // logical position (buffered files)
+    int32_t devicePosition; // where the device's file pointer stands (buffered files)
+    int32_t size;           // found at open; 0 for mode 1
+    int32_t blockStart;     // file offset of the cached block
+    int32_t blockLength;    // valid bytes in the cached block; 0: none
+    int32_t buffered;
+    int32_t discSector; // first disc sector, or 0
+    int32_t mode;
+    ZoFileBlockSlot *cacheSlot; // may be null
+};
+
+// The record of a native handle (1-1023 with a descriptor in range), else null.
+ZoNativeFile *ZoFileNative(ZoFileHandle handle);
