@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zofile.h"
 #include "zomath.h"
 
 constexpr int ZOGRAPH_MAX_POINTS = 8;
@@ -64,6 +65,19 @@ void zographLinear(int n, const ZoVec *ctrl, ZoVec *out, int m);
 void zographBSpline(int n, int k, const ZoVec *ctrl, ZoVec *out, int m);
 void zographCatmullRomCurve(int n, const ZoVec *ctrl, ZoVec *out, int m);
 void zographBSplinePoint(const int *knots, int n, int k, const ZoVec *ctrl, ZoVec *out, float t);
+
+// Graph files. Saves and reads give 1, or 0 when the file cannot be opened
+// (a null handle), is written short or holds less than its record (with a
+// warning). zographRead takes the version word and one record from the
+// handle; the memory loaders load the whole file at *cursor (room *end -
+// *cursor) and keep the graph, or the table, there.
+int zographSave(ZoGraph *graph, const char *name);
+int zographWrite(ZoGraph *graph, ZoFileHandle file); // version 2
+int zographLoad(ZoGraph *graph, const char *name);
+int zographRead(ZoGraph *graph, ZoFileHandle file); // version 2 or 1
+int zographSaveWithTable(ZoGraph *graph, const char *name);
+int zographLoadMem(const char *name, void **cursor, void **end);
+int zographLoadTableMem(const char *name, void **cursor, void **end);
 
 // The bytes of the graph files, for the file routines. Each returns the bytes
 // written (0 when dst has too little room) or 1 / 0 for a read; a read

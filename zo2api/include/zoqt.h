@@ -48,3 +48,10 @@ void ZoQTToOffsets(ZoQuadTree *tree); // into the saved form, in place
 // Checks a saved image of size bytes at image and turns its offsets into
 // addresses; 0 (with a warning) when it does not fit its size.
 ZoQuadTree *ZoQTFromImage(void *image, uint32_t size);
+
+// 1 saved, 0 when the file cannot be opened for writing or is written short.
+int ZoQTSave(const char *name, ZoQuadTree *tree);
+// Loads a saved tree at *cursor rounded up to 16 bytes (at most *end minus
+// that many bytes) and advances *cursor past it; 0, cursor untouched, for a
+// missing, empty, oversized or refused file.
+ZoQuadTree *ZoQTLoad(const char *name, uint8_t **cursor, uint8_t **end);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "zoerror.h"
+#include "zofile.h"
 
 namespace {
 
@@ -167,6 +168,17 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     return true;
 }
 
+void ToAddresses(ZoQuadTree *t) {
+    uint8_t *base = reinterpret_cast<uint8_t *>(t);
+    t->nodes = reinterpret_cast<ZoQTNode *>(base + reinterpret_cast<uintptr_t>(t->nodes));
+    t->data = base + reinterpret_cast<uintptr_t>(t->data);
+    for (int i = 0; i < t->nodesUsed; i++) {
+        ZoQTNode &n = t->nodes[i];
+        if (n.count > 0)
+            n.items = base + reinterpret_cast<uintptr_t>(n.items);
+    }
+}
+
 } // namespace
 
 int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]) {
@@ -198,13 +210,39 @@ ZoQuadTree *ZoQTFromImage(void *image, uint32_t size) {
     ZoQuadTree *t = static_cast<ZoQuadTree *>(image);
     if (!ImageFits(t, size))
         return nullptr;
-    uint8_t *base = static_cast<uint8_t *>(image);
-    t->nodes = reinterpret_cast<ZoQTNode *>(base + reinterpret_cast<uintptr_t>(t->nodes));
-    t->data = base + reinterpret_cast<uintptr_t>(t->data);
-    for (int i = 0; i < t->nodesUsed; i++) {
-        ZoQTNode &n = t->nodes[i];
-        if (n.count > 0)
-            n.items = base + reinterpret_cast<uintptr_t>(n.items);
+    ToAddresses(t);
+    return t;
+}
+
+int ZoQTSave(const char *name, ZoQuadTree *tree) {
+    ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+    if (!h)
+        return 0;
+    int size = static_cast<int>(ZoQTImageSize(tree));
+    ZoQTToOffsets(tree);
+    int written = ZoFileWrite(h, tree, size);
+    ToAddresses(tree);
+    ZoFileClose(h);
+    if (written != size) {
+        ZO_WARNING("ZoQTSave: \"%s\": %d of %d bytes written", name, written, size);
+        return 0;
     }
+    return 1;
+}
+
+ZoQuadTree *ZoQTLoad(const char *name, uint8_t **cursor, uint8_t **end) {
+    uint8_t *at = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(*cursor) + 15) &
+                                              ~static_cast<uintptr_t>(15));
+    int room = at < *end ? static_cast<int>(*end - at) : 0;
+    int loaded = room > 0 ? ZoFileLoadBuffer(name, at, room) : 0;
+    if (loaded <= 0) {
+        int size = ZoFileSize(name);
+        if (size > room)
+            ZO_WARNING("ZoQTLoad: \"%s\" (%d bytes) does not fit in %d bytes", name, size, room);
+        return nullptr;
+    }
+    ZoQuadTree *t = ZoQTFromImage(at, static_cast<uint32_t>(loaded));
+    if (t)
+        *cursor = at + loaded;
     return t;
 }

@@ -9,6 +9,7 @@
 
 #include "zodll.h"
 #include "zoerror.h"
+#include "zofile.h"
 #include "zomem.h"
 
 ZoVec *zographCurvePoints;
@@ -23,6 +24,19 @@ inline int32_t ReadWord(const void *p) {
     int32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+int WriteAll(ZoFileHandle file, const void *src, int size, const char *who) {
+    int written = ZoFileWrite(file, src, size);
+    if (written == size)
+        return 1;
+    ZO_WARNING("%s: %d of %d bytes written", who, written, size);
+    return 0;
+}
+
+int ReadUpTo(ZoFileHandle file, void *dst, int size) {
+    int got = ZoFileRead(file, dst, size);
+    return got > 0 ? got : 0;
 }
 
 void ClampCount(ZoGraph *g) {
@@ -419,4 +433,73 @@ int zographLoadTableMemImage(void **cursor, int loaded) {
     ZoMemCopy(at, at + ZOGRAPH_FILE_SIZE, 4 * ZOGRAPH_TABLE_SIZE);
     *cursor = at + 4 * ZOGRAPH_TABLE_SIZE;
     return 1;
+}
+
+int zographWrite(ZoGraph *graph, ZoFileHandle file) {
+    if (!file)
+        return 0;
+    uint8_t image[ZOGRAPH_FILE_SIZE];
+    int size = zographWriteImage(graph, image, sizeof image);
+    return WriteAll(file, image, size, "zographWrite");
+}
+
+int zographSave(ZoGraph *graph, const char *name) {
+    ZoFileHandle file = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+    if (!file)
+        return 0;
+    int result = zographWrite(graph, file);
+    ZoFileClose(file);
+    return result;
+}
+
+// Takes only its own record, so graphs may follow one another in a file.
+int zographRead(ZoGraph *graph, ZoFileHandle file) {
+    if (!file)
+        return 0;
+    uint8_t image[ZOGRAPH_OLD_FILE_SIZE];
+    int got = ReadUpTo(file, image, 4);
+    if (got == 4) {
+        int record = ReadWord(image) < ZOGRAPH_VERSION ? sizeof(ZoGraphOld) : sizeof(ZoGraph);
+        got += ReadUpTo(file, image + 4, record);
+    }
+    return zographReadImage(graph, image, got);
+}
+
+int zographLoad(ZoGraph *graph, const char *name) {
+    ZoFileHandle file = ZoFileOpen(name, ZOFILE_MODE_READ);
+    if (!file)
+        return 0;
+    int result = zographRead(graph, file);
+    ZoFileClose(file);
+    return result;
+}
+
+int zographSaveWithTable(ZoGraph *graph, const char *name) {
+    ZoFileHandle file = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+    if (!file)
+        return 0;
+    uint8_t image[ZOGRAPH_TABLE_FILE_SIZE];
+    int size = zographWriteTableImage(graph, image, sizeof image);
+    int result = WriteAll(file, image, size, "zographSaveWithTable");
+    ZoFileClose(file);
+    return result;
+}
+
+namespace {
+
+int LoadWhole(const char *name, void *const *cursor, void *const *end) {
+    int room = static_cast<int>(static_cast<uint8_t *>(*end) - static_cast<uint8_t *>(*cursor));
+    return room > 0 ? ZoFileLoadBuffer(name, *cursor, room) : 0;
+}
+
+} // namespace
+
+int zographLoadMem(const char *name, void **cursor, void **end) {
+    int loaded = LoadWhole(name, cursor, end);
+    return loaded > 0 ? zographLoadMemImage(cursor, loaded) : 0;
+}
+
+int zographLoadTableMem(const char *name, void **cursor, void **end) {
+    int loaded = LoadWhole(name, cursor, end);
+    return loaded > 0 ? zographLoadTableMemImage(cursor, loaded) : 0;
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fatal_trap.h"
 #include "zoerror.h"
+#include "zofile.h"
 #include "zoqt.h"
 
 namespace {
@@ -119,28 +122,13 @@ TEST(QuadTree, LeafAboveTheRegionEndIsFatal) {
     ZoErrorStatus = 0;
 }
 
-TEST(QuadTree, SavedImageReloadsAtAnotherAddress) {
-    Block b(32, 32, 2, 4);
+// A tree of a few splits, leaves of one and several items.
+void Fill(ZoQuadTree *t) {
     const float boxes[][4] = {{1, 2, 1, 2}, {9, 10, 9, 10}, {1, 2, 9, 10},  {6, 10, 12, 13},
                               {3, 4, 3, 4}, {13, 14, 1, 2}, {1, 15, 1, 15}, {2, 3, 2, 3}};
     int id = 1;
     for (const auto &r : boxes)
-        ASSERT_EQ(Add(b.tree, id++, r[0], r[1], r[2], r[3]), 1);
-    const std::string before = Leaves(b.tree);
-    uint32_t size = ZoQTImageSize(b.tree);
-    ZoQTToOffsets(b.tree);
-    // The image is position independent: copy it elsewhere and load it there.
-    std::vector<uint32_t> other((size + 3) / 4 + 4);
-    uint8_t *at = reinterpret_cast<uint8_t *>(other.data()) + 8;
-    std::memcpy(at, b.words.data(), size);
-    ZoQuadTree *loaded = ZoQTFromImage(at, size);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(reinterpret_cast<uint8_t *>(loaded), at);
-    EXPECT_EQ(Leaves(loaded), before);
-    EXPECT_EQ(Add(loaded, 99, 14, 15, 14, 15), 1); // and it keeps working
-    // The saved tree itself turns back.
-    ASSERT_NE(ZoQTFromImage(b.tree, size), nullptr);
-    EXPECT_EQ(Leaves(b.tree), before);
+        ASSERT_EQ(Add(t, id++, r[0], r[1], r[2], r[3]), 1);
 }
 
 TEST(QuadTree, ImageCheckedAgainstItsSize) {
@@ -198,6 +186,70 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
     }
     b.words = saved;
     EXPECT_NE(ZoQTFromImage(b.words.data(), size), nullptr);
+}
+
+TEST(QuadTree, SavedFileLoadsAtAnotherAddress) {
+    Block b(32, 32, 2, 4);
+    Fill(b.tree);
+    const std::string before = Leaves(b.tree);
+    const uint32_t size = ZoQTImageSize(b.tree);
+    zotest::ConsoleCapture quiet;
+    ASSERT_EQ(ZoQTSave("host0:qt_saved.bin", b.tree), 1);
+    EXPECT_EQ(Leaves(b.tree), before); // the tree in memory is whole again
+    EXPECT_EQ(std::filesystem::file_size(zotest::HostRoot() + "/QT_SAVED.BIN"), size);
+    std::vector<uint32_t> mem(size / 4 + 16);
+    uint8_t *base = reinterpret_cast<uint8_t *>(mem.data());
+    uint8_t *cursor = base + 1, *end = base + mem.size() * 4;
+    ZoQuadTree *t = ZoQTLoad("host0:qt_saved.bin", &cursor, &end);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(t) % 16, 0u);
+    EXPECT_LT(reinterpret_cast<uint8_t *>(t), base + 17);
+    EXPECT_EQ(cursor, reinterpret_cast<uint8_t *>(t) + size);
+    EXPECT_EQ(Leaves(t), before);
+    EXPECT_EQ(Add(t, 99, 14, 15, 14, 15), 1);
+}
+
+TEST(QuadTree, BadFilesAreRefusedWithinTheirRoom) {
+    Block b(16, 16, 2, 4);
+    Add(b.tree, 1, 1, 2, 1, 2);
+    Add(b.tree, 2, 9, 10, 9, 10);
+    Add(b.tree, 3, 1, 2, 9, 10);
+    const int size = static_cast<int>(ZoQTImageSize(b.tree));
+    zotest::ConsoleCapture quiet;
+    ASSERT_EQ(ZoQTSave("host0:qt_full.bin", b.tree), 1);
+    std::string full(static_cast<size_t>(size), 0);
+    std::ifstream(zotest::HostRoot() + "/QT_FULL.BIN", std::ios::binary).read(full.data(), size);
+    struct Case {
+        const char *what;
+        int keep; // bytes of the file kept; -1 none
+        int room;
+        const char *report; // null: none
+    };
+    const Case cases[] = {
+        {"truncated", size - 4, size + 16, "saved quadtree refused"},
+        {"header only", 56, size + 16, "saved quadtree refused"},
+        {"shorter than a header", 20, size + 16, "saved quadtree refused"},
+        {"empty", 0, size + 16, nullptr},
+        {"missing", -1, size + 16, nullptr},
+        {"larger than the room", size, size - 1, "does not fit"},
+    };
+    for (const Case &c : cases) {
+        std::string path = zotest::HostRoot() + "/QT_CUT.BIN";
+        std::filesystem::remove(path);
+        if (c.keep >= 0)
+            std::ofstream(path, std::ios::binary) << full.substr(0, static_cast<size_t>(c.keep));
+        // Guard bytes after the room show that nothing is written past it.
+        std::vector<uint8_t> mem(static_cast<size_t>(c.room) + 64, 0xEE);
+        uint8_t *at = mem.data() + (16 - reinterpret_cast<uintptr_t>(mem.data()) % 16) % 16;
+        uint8_t *cursor = at, *end = at + c.room;
+        zotest::ConsoleCapture out;
+        EXPECT_EQ(ZoQTLoad("host0:qt_cut.bin", &cursor, &end), nullptr) << c.what;
+        EXPECT_EQ(cursor, at) << c.what;
+        EXPECT_EQ(end[0], 0xEE) << c.what;
+        if (c.report) {
+            EXPECT_NE(out.text().find(c.report), std::string::npos) << c.what << ": " << out.text();
+        }
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fatal_trap.h"
 #include "zoerror.h"
+#include "zofile.h"
 #include "zograph.h"
 
 namespace {
@@ -164,34 +166,6 @@ TEST_F(Graph, OtherTypesAreNotFound) {
     EXPECT_TRUE(Saw("B-Spline runtime evaluation not implented yet"));
 }
 
-TEST_F(Graph, SavedLoadedAndSampledIntoItsTable) {
-    zographAddPoint(&g, 0.3f, 0.6f);
-    g.spare = 42.0f;
-    alignas(16) uint8_t file[ZOGRAPH_TABLE_FILE_SIZE + 16];
-    ASSERT_EQ(zographWriteImage(&g, file, sizeof file), ZOGRAPH_FILE_SIZE);
-    ZoGraph back;
-    std::memset(&back, 0, sizeof back);
-    ASSERT_EQ(zographReadImage(&back, file, ZOGRAPH_FILE_SIZE), 1);
-    EXPECT_EQ(0, std::memcmp(&back, &g, sizeof g));
-    // With its table; the memory loaders keep the graph or the table in place.
-    ASSERT_EQ(zographWriteTableImage(&g, file, sizeof file), ZOGRAPH_TABLE_FILE_SIZE);
-    float want[100];
-    zographGenerateLookupTable(&g, want, 100);
-    alignas(16) uint8_t mem[ZOGRAPH_TABLE_FILE_SIZE];
-    std::memcpy(mem, file, sizeof mem);
-    void *cursor = mem;
-    ASSERT_EQ(zographLoadMemImage(&cursor, ZOGRAPH_TABLE_FILE_SIZE), 1);
-    EXPECT_EQ(cursor, mem + sizeof(ZoGraph));
-    EXPECT_EQ(0, std::memcmp(mem, &g, sizeof g));
-    std::memcpy(mem, file, sizeof mem);
-    cursor = mem;
-    ASSERT_EQ(zographLoadTableMemImage(&cursor, ZOGRAPH_TABLE_FILE_SIZE), 1);
-    EXPECT_EQ(cursor, mem + 400);
-    EXPECT_EQ(0, std::memcmp(mem, want, sizeof want));
-    EXPECT_FLOAT_EQ(want[99], 10.0f);
-    EXPECT_NEAR(want[30], 6.0f, 0.05f); // passes through (0.3, 0.6)
-}
-
 TEST_F(Graph, VersionOneRecord) {
     ZoGraphOld old;
     std::memset(&old, 0, sizeof old);
@@ -239,6 +213,73 @@ TEST_F(Graph, CountFromAFileIsClamped) {
     void *cursor = shortFile;
     EXPECT_EQ(zographLoadMemImage(&cursor, sizeof shortFile), 0);
     EXPECT_EQ(cursor, shortFile);
+}
+
+TEST_F(Graph, SavedLoadedAndSampledThroughFiles) {
+    zographAddPoint(&g, 0.3f, 0.6f);
+    g.spare = 42.0f;
+    ASSERT_EQ(zographSave(&g, "host0:graph.grf"), 1);
+    ZoGraph back;
+    std::memset(&back, 0, sizeof back);
+    ASSERT_EQ(zographLoad(&back, "host0:graph.grf"), 1);
+    EXPECT_EQ(0, std::memcmp(&back, &g, sizeof g));
+    // zographRead takes one record, so graphs can follow one another on a handle.
+    ZoGraph second = g;
+    second.type = ZOGRAPH_LINEAR;
+    ZoFileHandle h = ZoFileOpen("host0:two.grf", ZOFILE_MODE_WRITE);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(zographWrite(&g, h), 1);
+    EXPECT_EQ(zographWrite(&second, h), 1);
+    ZoFileClose(h);
+    h = ZoFileOpen("host0:two.grf", ZOFILE_MODE_READ);
+    ASSERT_EQ(zographRead(&back, h), 1);
+    EXPECT_EQ(back.type, ZOGRAPH_CATMULLROM);
+    ASSERT_EQ(zographRead(&back, h), 1);
+    EXPECT_EQ(0, std::memcmp(&back, &second, sizeof g));
+    ZoFileClose(h);
+    EXPECT_EQ(zographWrite(&g, 0), 0);
+    EXPECT_EQ(zographRead(&back, 0), 0);
+
+    ASSERT_EQ(zographSaveWithTable(&g, "host0:table.grt"), 1);
+    float want[ZOGRAPH_TABLE_SIZE];
+    zographGenerateLookupTable(&g, want, ZOGRAPH_TABLE_SIZE);
+    alignas(16) uint8_t mem[ZOGRAPH_TABLE_FILE_SIZE + 16];
+    void *cursor = mem, *end = mem + sizeof mem;
+    ASSERT_EQ(zographLoadTableMem("host0:table.grt", &cursor, &end), 1);
+    EXPECT_EQ(cursor, mem + sizeof want);
+    EXPECT_EQ(0, std::memcmp(mem, want, sizeof want));
+    EXPECT_FLOAT_EQ(want[99], 10.0f);
+    EXPECT_NEAR(want[30], 6.0f, 0.05f); // passes through (0.3, 0.6)
+    cursor = mem;
+    ASSERT_EQ(zographLoadMem("host0:table.grt", &cursor, &end), 1);
+    EXPECT_EQ(cursor, mem + sizeof(ZoGraph));
+    EXPECT_EQ(0, std::memcmp(mem, &g, sizeof g));
+    EXPECT_EQ(zographLoad(&back, "host0:no_such.grf"), 0);
+    EXPECT_EQ(zographLoadMem("host0:no_such.grf", &cursor, &end), 0);
+}
+
+TEST_F(Graph, TruncatedFilesAreRefused) {
+    ASSERT_EQ(zographSave(&g, "host0:cut.grf"), 1);
+    ASSERT_EQ(zographSaveWithTable(&g, "host0:cut.grt"), 1);
+    std::filesystem::resize_file(zotest::HostRoot() + "/CUT.GRF", ZOGRAPH_FILE_SIZE - 1);
+    std::filesystem::resize_file(zotest::HostRoot() + "/CUT.GRT", ZOGRAPH_TABLE_FILE_SIZE - 4);
+    ZoGraph back;
+    std::memset(&back, 0x5A, sizeof back);
+    const ZoGraph untouched = back;
+    EXPECT_EQ(zographLoad(&back, "host0:cut.grf"), 0);
+    EXPECT_TRUE(Saw("graph file too short"));
+    EXPECT_EQ(0, std::memcmp(&back, &untouched, sizeof back));
+    alignas(16) uint8_t mem[ZOGRAPH_TABLE_FILE_SIZE];
+    void *cursor = mem, *end = mem + sizeof mem;
+    EXPECT_EQ(zographLoadTableMem("host0:cut.grt", &cursor, &end), 0);
+    EXPECT_TRUE(Saw("graph table file too short"));
+    EXPECT_EQ(cursor, mem);
+    // No room for the whole file: nothing is loaded.
+    end = mem + ZOGRAPH_FILE_SIZE;
+    ASSERT_EQ(zographSaveWithTable(&g, "host0:table_room.grt"), 1);
+    mem[ZOGRAPH_FILE_SIZE] = 0xEE;
+    EXPECT_EQ(zographLoadMem("host0:table_room.grt", &cursor, &end), 0);
+    EXPECT_EQ(mem[ZOGRAPH_FILE_SIZE], 0xEE);
 }
 
 } // namespace
