@@ -5,6 +5,9 @@
 
 #include "platform/machine.h"
 #include "ps2api.h"
+#include "zodat.h"
+#include "zofile.h"
+#include "zofile_ps2.h"
 #include "zoerror.h"
 #include "zoheap.h"
 #include "zomem.h"
@@ -24,6 +27,23 @@ int GameMain(int, char **) {
     hw::ConsolePrint(text);
     ZO_DEBUGMSG("reporting started; the log \"zo2.err\" is on host0:");
     ZO_FREE(probe);
+
+    // The file system on the disc, and the data archive as the first place names are found.
+    ZoFileInitDevicesPs2();
+    ZoFileSetSystemDir("TARNEVOX\\SYS300");
+    ZoFileInit(2, 1, 1);
+    ZoFileSetCurrentDir("TARNEVOX");
+    ZoDat *archive = ZoDatOpen("tarnevox.dat", nullptr, nullptr);
+    if (!archive) {
+        ZO_ERROR("the data archive \"tarnevox.dat\" is missing from the disc");
+        return 1;
+    }
+    ZoDatSetCurrent(archive);
+    int size = ZoFileSize("Tarnevox.cfg");
+    std::snprintf(text, sizeof text, "tarnevox: archive open, \"Tarnevox.cfg\" holds %d bytes\n", size);
+    hw::ConsolePrint(text);
+    ZoDatSetCurrent(nullptr);
+    ZoDatClose(archive);
     ZoMemDumpBlocks(0);
     hw::ConsolePrint("tarnevox: nothing more to run yet\n");
     return 0;

@@ -2,6 +2,9 @@
 
 #include "platform/machine.h"
 
+#include <cctype>
+#include <strings.h>
+
 namespace hw {
 
 void Iop::Init(Machine *machine) {
@@ -83,6 +86,78 @@ namespace iop {
 int Call(const Iop::Request &request) {
     Machine *m = Current();
     return m ? m->iop.Call(request) : -1;
+}
+} // namespace iop
+
+} // namespace hw
+
+namespace hw {
+
+bool Iop::Reboot(const std::string &image) {
+    if (refuseReboots_ > 0) {
+        refuseReboots_--;
+        return false;
+    }
+    image_ = image;
+    rebootSyncs_ = kRebootSyncs;
+    modules_.clear();
+    heapNext_ = kHeapStart;
+    return true;
+}
+
+bool Iop::RebootDone() {
+    if (rebootSyncs_ > 0) {
+        rebootSyncs_--;
+        return false;
+    }
+    return true;
+}
+
+uint32_t Iop::HeapAlloc(uint32_t size) {
+    const uint32_t at = heapNext_;
+    const uint64_t end = (uint64_t(at) + size + 255) & ~uint64_t(255);
+    if (size == 0 || end > kHeapEnd)
+        return 0;
+    heapNext_ = uint32_t(end);
+    return at;
+}
+
+int Iop::LoadModule(const std::string &path, int, const char *) {
+    bool found = false;
+    const size_t colon = path.find(':');
+    const std::string device = colon == std::string::npos ? "" : path.substr(0, colon);
+    if (strncasecmp(device.c_str(), "host", 4) == 0) {
+        FioStat stat{};
+        found = m_->hostfs.Getstat(path.c_str(), &stat) >= 0;
+    } else if (strncasecmp(device.c_str(), "cdrom", 5) == 0) {
+        CdFile file;
+        found = m_->cdvd.Search(path.c_str() + colon + 1, &file);
+    }
+    if (!found)
+        return kModuleNotFound;
+    std::string name = path.substr(path.find_last_of("\\/:") + 1);
+    if (const size_t version = name.find(';'); version != std::string::npos)
+        name.resize(version);
+    for (char &c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    modules_.push_back(name);
+    return int(modules_.size());
+}
+
+namespace iop {
+bool Reboot(const char *image) {
+    const std::string path = image;
+    return Call([&] { return Current()->iop.Reboot(path) ? 1 : 0; }) == 1;
+}
+bool RebootDone() {
+    return Call([] { return Current()->iop.RebootDone() ? 1 : 0; }) == 1;
+}
+uint32_t HeapAlloc(uint32_t size) {
+    return uint32_t(Call([=] { return int(Current()->iop.HeapAlloc(size)); }));
+}
+int LoadModule(const char *path, int argLength, const char *args) {
+    const std::string p = path;
+    return Call([&] { return Current()->iop.LoadModule(p, argLength, args); });
 }
 } // namespace iop
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <pthread.h>
+#include <string>
+#include <vector>
 
 namespace hw {
 
@@ -22,6 +24,24 @@ class Iop {
     void Init(Machine *machine);
     void Reset(); // stops the service thread; it starts again on the next call
     int Call(const Request &request);
+
+    // Start-up services, run inside a call. A reboot with an image is
+    // accepted (unless a test refuses it) and completes after a few sync
+    // queries; it forgets the loaded modules and empties the heap.
+    bool Reboot(const std::string &image);
+    bool RebootDone(); // the sync query
+    const std::string &Image() const { return image_; }
+    uint32_t HeapAlloc(uint32_t size); // a sub-processor address, 0 when the heap is full
+    // A module is known by its file name: the file must exist where the path
+    // says (host or disc); the module is then running. Its id, or kModuleNotFound.
+    int LoadModule(const std::string &path, int argLength, const char *args);
+    const std::vector<std::string> &Modules() const { return modules_; }
+    void RefuseReboots(int n) { refuseReboots_ = n; } // tests
+
+    static constexpr uint32_t kHeapStart = 0x000A0000; // above the sub-processor's kernel
+    static constexpr uint32_t kHeapEnd = 0x00200000;   // 2 MB of sub-processor memory
+    static constexpr int kModuleNotFound = -2;
+    static constexpr int kRebootSyncs = 2; // sync queries until a reboot is complete
 
   private:
     struct Job {
@@ -42,11 +62,21 @@ class Iop {
     bool running_ = false;
     bool stop_ = false;
     pthread_t thread_{};
+
+    std::string image_;
+    int rebootSyncs_ = 0; // queries left until the reboot completes
+    int refuseReboots_ = 0;
+    uint32_t heapNext_ = kHeapStart;
+    std::vector<std::string> modules_; // file names, upper case
 };
 
 namespace iop {
 // A remote call on the booted machine's sub-processor; -1 without one.
 int Call(const Iop::Request &request);
+bool Reboot(const char *image); // accepted
+bool RebootDone();
+uint32_t HeapAlloc(uint32_t size);
+int LoadModule(const char *path, int argLength, const char *args);
 } // namespace iop
 
 } // namespace hw

@@ -32,3 +32,16 @@ bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst);
 
 // Fills the device table: host, disc, then the cards of ports 0 and 1, slots 0-2.
 void ZoFileInitDevicesPs2();
+
+// File-system start-up. Device mode: 0 host, 1 card, 2 disc (its kind asked
+// of the drive), -1 DVD, -2 CD. Reboots the sub-processor with its image when
+// asked, waits for the disc when asked; clears the memory-file and archive
+// slots, creates the lock word, fills the extension table. Returns the mode.
+int ZoFileInit(int deviceMode, int iopReboot, int discWait);
+int ZoFileInitReboot(int deviceMode); // ZoFileInit(mode, 1, 0)
+void ZoFileInitPs2(int deviceMode, int iopReboot, int discWait);
+// One step of the disc wait: 0 or 1 in progress, 2 done, -1 failed.
+int ZoCdWaitDiscStep();
+// Loads a sub-processor module from the device's system directory (tried
+// twice), then two fixed folders; the module id, or the last negative result.
+int ZoFileLoadIopModule(const char *name, int argLength, const char *args);

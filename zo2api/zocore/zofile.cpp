@@ -12,10 +12,13 @@
 #include <cstring>
 
 #include "ps2mc.h"
+#include "zodat.h"
 #include "zoerror.h"
 #include "zomem.h"
 #include "zofile_local.h"
 #include "zofile_ps2.h"
+#include "zofilepak.h"
+#include "zomemfile.h"
 #include "zostring.h"
 
 // Settings.
@@ -113,9 +116,12 @@ bool Append(char *dst, int cap, const char *src) {
     return true;
 }
 
-// No archive can be current until the archive layer is in place.
 bool ArchiveCurrent() {
-    return false;
+    return ZoDatGetCurrent() != nullptr;
+}
+// Memory files and archive entries: the memory-file calls serve both.
+bool IsMemoryOrArchive(ZoFileHandle h) {
+    return h >= ZOFILE_HANDLE_MEMORY && h < ZOFILE_HANDLE_CARD;
 }
 
 bool IsNative(ZoFileHandle h) {
@@ -496,7 +502,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
     if (!device) {
         // A current archive serves reads of plain names, and nothing else is tried.
         if (ArchiveCurrent() && mode != ZOFILE_MODE_WRITE && mode != ZOFILE_MODE_APPEND)
-            return 0;
+            return ZoDatFileOpen(ZoDatGetCurrent(), name, mode);
         device = ZoFileCurrentDevice;
     }
     char path[kPathSize];
@@ -553,6 +559,8 @@ void ZoFileClose(ZoFileHandle handle) {
         if (f->cacheSlot)
             f->cacheSlot->owner = nullptr;
         nativeFiles[handle - 1] = NativeEntry{};
+    } else if (IsMemoryOrArchive(handle)) {
+        ZoMemFileClose(handle);
     } else if (IsCard(handle)) {
         ZoMcClose(handle - ZOFILE_HANDLE_CARD, 0);
     }
@@ -569,6 +577,8 @@ int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
             return ZoFileReadPs2(f->descriptor, dst, count);
         return ReadBuffered(f, static_cast<uint8_t *>(dst), count);
     }
+    if (IsMemoryOrArchive(handle))
+        return ZoMemFileRead(handle, dst, count);
     if (IsCard(handle))
         return ZoMcRead(handle - ZOFILE_HANDLE_CARD, dst, count, 0);
     return -1;
@@ -577,6 +587,8 @@ int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
     if (ZoNativeFile *f = ZoFileNative(handle))
         return ZoFileWritePs2(f->descriptor, src, count);
+    if (handle >= ZOFILE_HANDLE_MEMORY && handle < ZODAT_HANDLE_BASE)
+        return ZoMemFileWrite(handle, src, count);
     if (IsCard(handle))
         return ZoMcWrite(handle - ZOFILE_HANDLE_CARD, src, count, 0);
     return 0;
@@ -599,6 +611,8 @@ int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
         }
         return f->position;
     }
+    if (IsMemoryOrArchive(handle))
+        return ZoMemFileSeek(handle, offset, origin);
     if (IsCard(handle))
         return ZoMcSeek(handle - ZOFILE_HANDLE_CARD, offset, origin, 0);
     return -1;
@@ -613,6 +627,8 @@ int ZoFilePos(ZoFileHandle handle) {
             ZO_DEBUGMSG("ZoFilePos - seek failed %d - retrying", r);
         return r;
     }
+    if (IsMemoryOrArchive(handle))
+        return ZoMemFilePos(handle);
     if (IsCard(handle)) {
         int r = ZoMcSeek(handle - ZOFILE_HANDLE_CARD, 0, ZOFILE_SEEK_CUR, 0);
         if (r < 0)
@@ -625,6 +641,8 @@ int ZoFilePos(ZoFileHandle handle) {
 int ZoFileHandleSize(ZoFileHandle handle) {
     if (ZoNativeFile *f = ZoFileNative(handle))
         return f->size;
+    if (IsMemoryOrArchive(handle))
+        return ZoMemFileSize(handle);
     if (IsCard(handle))
         return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
     return 0;
@@ -649,7 +667,10 @@ int ZoFileSize(const char *name) {
     int saved = ZoFileBufferedReads;
     ZoFileBufferedReads = 0;
     int result = -1;
-    if (name && *name) {
+    const int entry = ArchiveCurrent() && name ? ZoDatFindFile(ZoDatGetCurrent(), name) : -1;
+    if (entry >= 0) {
+        result = ZoDatGetCurrent()->entries[entry].size;
+    } else if (name && *name) {
         if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
             while ((result = ZoFileSeek(h, 0, ZOFILE_SEEK_END)) < 0) {
             }
@@ -665,12 +686,16 @@ bool ZoFileExists(const char *name) {
 }
 
 int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
-    int result = 0;
-    if (ZoFileExists(name)) {
+    int result = ArchiveCurrent() ? ZoDatFileLoadBuffer(ZoDatGetCurrent(), name, buffer, size) : 0;
+    // A name the archive holds is the archive's to load: opened plainly, a
+    // packed entry would come back as its packed bytes.
+    const bool archived = ArchiveCurrent() && name && ZoDatFindFile(ZoDatGetCurrent(), name) >= 0;
+    if (result == 0 && !archived && ZoFileExists(name)) {
         if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
-            // The packed-file loader takes over here once it is part of the file layer.
             int fileSize = ZoFileHandleSize(h);
-            if (fileSize > 0 && fileSize <= size) {
+            if (ZoFilePackedFiles) {
+                result = ZoPPLoadBuffer(h, buffer, size);
+            } else if (fileSize > 0 && fileSize <= size) {
                 while (ZoFileRead(h, buffer, fileSize) < 0) {
                     ZO_DEBUGMSG("ZoFileLoadBuffer - recoverable read failure - retrying");
                     while (ZoFileSeek(h, 0, ZOFILE_SEEK_SET) < 0)

@@ -275,12 +275,14 @@ TEST_F(ZoFile, ReadsGoToTheSoundServiceOnceSoundRuns) {
     ZoFileSetSoundService(nullptr);
 }
 
+// Memory and archive handles go to their own layers; a handle with no open
+// file there moves nothing.
 TEST_F(ZoFile, MemoryAndArchiveRangesHoldNoFiles) {
     for (ZoFileHandle h : {ZOFILE_HANDLE_MEMORY, ZOFILE_HANDLE_ARCHIVE + 5}) {
         char buf[4];
-        EXPECT_LT(ZoFileRead(h, buf, 4), 0);
+        EXPECT_EQ(ZoFileRead(h, buf, 4), 0);
         EXPECT_EQ(ZoFileWrite(h, buf, 4), 0);
-        EXPECT_LT(ZoFileSeek(h, 0, ZOFILE_SEEK_SET), 0);
+        EXPECT_EQ(ZoFileSeek(h, 0, ZOFILE_SEEK_SET), 0);
         EXPECT_EQ(ZoFileHandleSize(h), 0);
         ZoFileClose(h);
     }

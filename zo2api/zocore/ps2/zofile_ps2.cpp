@@ -2,16 +2,22 @@
 // console file service's, 17-32 the sound system's file service's (used for
 // reads once sound runs). Directories, status and disc reads go straight to
 // the console's services. Each service call is one remote call to the
-// sub-processor, which the calling thread waits for.
+// sub-processor, which the calling thread waits for. File-system start-up
+// reboots the sub-processor with its image, sets the drive up for the medium
+// and loads sub-processor modules from a fixed list of places.
 #include "zofile_ps2.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/iop/iop.h"
 #include "platform/machine.h"
 #include "ps2mc.h"
+#include "zodat.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zofiletype.h"
+#include "zomemfile.h"
 #include "zostring.h"
 
 namespace {
@@ -276,4 +282,184 @@ void ZoFileWaitForRestart() {
     hw::ConsolePrint("Waiting for restart...\n");
     for (;;)
         hw::kernel::SleepThread();
+}
+
+namespace {
+
+int discWaitState = 0; // ZoCdWaitDiscStep's state, 0 to 5
+
+// The remote-call, disc and file-service client start-ups and the dual-layer
+// query have nothing to set up on this machine; the steps stay in their places.
+void StartServices() {}
+void ResetFileClient() {}
+void ReadDualLayer() {}
+
+void WaitDiscReady() {
+    while (hw::cd::Ready(0) != hw::kCdReady) {
+    }
+}
+
+// root + system directory + image name, the part after the root normalised.
+void ImagePath(ZoFileDevice *device, char *out, bool disc) {
+    char rest[256];
+    ZoStrCpy(rest, device->systemDir);
+    ZoStrCat(rest, ZoFileIopImageName);
+    ZoFileNormalisePath(device, rest);
+    ZoStrCpy(out, device->root);
+    ZoStrCat(out, rest);
+    if (disc)
+        ZoStrCat(out, ";1");
+}
+
+void RebootIop(const char *path) {
+    ZO_DEBUGMSG("Rebooting IOP - %s", path);
+    while (!hw::iop::Reboot(path)) {
+    }
+    while (!hw::iop::RebootDone()) {
+    }
+    StartServices();
+}
+
+} // namespace
+
+int ZoFileInit(int deviceMode, int iopReboot, int discWait) {
+    ZoFileInitPs2(deviceMode, iopReboot, discWait);
+    ZoMemFileInit();
+    ZoDatFileInit();
+    ZoFileLock = ZoCritSectionCreate();
+    ZoFileInitExtensions();
+    return deviceMode;
+}
+
+int ZoFileInitReboot(int deviceMode) {
+    return ZoFileInit(deviceMode, 1, 0);
+}
+
+void ZoFileInitPs2(int mode, int reboot, int wait) {
+    ZoFileInitDevicesPs2();
+    if (ZoFileDevice *d = ZoFileFindDeviceByType(mode, -1))
+        ZoFileCurrentDevice = d;
+    ZoFileDevice *disc = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    if (mode == 2 || mode == -1 || mode == -2) {
+        if (mode == 2) {
+            StartServices();
+            mode = hw::cd::DiscType() == hw::kCdTypeDvd ? -1 : -2;
+        }
+        if (disc)
+            disc->port = mode;
+        const int medium = mode == -2 ? hw::kCdMediumCd : hw::kCdMediumDvd;
+        StartServices();
+        if (wait) {
+            ResetFileClient();
+            WaitDiscReady();
+            int step;
+            do
+                step = ZoCdWaitDiscStep();
+            while (step != 2 && step != -1);
+        }
+        if (reboot && disc) {
+            hw::cd::SetMedium(medium);
+            ReadDualLayer();
+            ResetFileClient();
+            WaitDiscReady();
+            char path[512];
+            ImagePath(ZoFileCurrentDevice, path, true);
+            RebootIop(path);
+        }
+        hw::cd::SetMedium(medium);
+        ReadDualLayer();
+        ResetFileClient();
+        WaitDiscReady();
+        return;
+    }
+    if (!reboot)
+        return;
+    char path[512];
+    ImagePath(ZoFileCurrentDevice, path, false);
+    RebootIop(path);
+    ResetFileClient();
+    WaitDiscReady();
+    if (!hw::iop::HeapAlloc(0x10800))
+        ZO_DEBUGMSG("Failed to alloc IOP mem");
+}
+
+int ZoCdWaitDiscStep() {
+    uint32_t changes = 0;
+    switch (discWaitState) {
+    case 0:
+        if (!hw::cd::Stop() && hw::cd::Error())
+            return -1;
+        discWaitState = 1;
+        return 0;
+    case 1:
+        if (hw::cd::Sync(1) == 0)
+            discWaitState = 2;
+        return 0;
+    case 2:
+        if (!hw::cd::Tray(hw::kCdTrayOpen, &changes)) {
+            discWaitState = 0;
+            return -1;
+        }
+        discWaitState = 3;
+        return 0;
+    case 3:
+        if (!hw::cd::Tray(hw::kCdTrayQuery, &changes)) {
+            discWaitState = 0;
+            return -1;
+        }
+        if (changes != 1)
+            return 0;
+        discWaitState = 4;
+        return 1;
+    case 4:
+        if (hw::cd::Ready(1) == hw::kCdReady)
+            discWaitState = 5;
+        return 1;
+    default:
+        discWaitState = 0;
+        return 2;
+    }
+}
+
+int ZoFileLoadIopModule(const char *name, int argLength, const char *args) {
+    char paths[4][512];
+    ZoFileDevice *d = ZoFileCurrentDevice;
+    char rest[256];
+    ZoStrCpy(rest, d->systemDir);
+    ZoStrCat(rest, name);
+    const bool disc = d->type == ZOFILE_DEVICE_CD;
+    if (disc)
+        ZoFileNormalisePath(d, rest);
+    ZoStrCpy(paths[0], d->root);
+    ZoStrCat(paths[0], rest);
+    if (disc)
+        ZoStrCat(paths[0], ";1");
+    ZoStrCpy(paths[1], paths[0]);
+    ZoStrCpy(paths[2], "/usr/local/sce/iop/modules/");
+    ZoStrCat(paths[2], name);
+    ZoStrCpy(paths[3], "host0:/usr/local/sce/iop/modules/");
+    ZoStrCat(paths[3], name);
+    int result = -1;
+    for (int attempt = 0; attempt < 4; attempt++) {
+        result = hw::iop::LoadModule(paths[attempt], argLength, args);
+        if (result >= 0) {
+            ZO_DEBUGMSG("Successfully loaded IRX Module: %s", paths[attempt]);
+            return result;
+        }
+        ZO_DEBUGMSG("Unable to load SIF module \"%s\" on try %d because;", paths[attempt], attempt);
+        switch (result) {
+        case -65537:
+            ZO_DEBUGMSG("RPC to the IOP mailed");
+            break;
+        case -65536:
+            ZO_DEBUGMSG("Binding the IOP module failed");
+            break;
+        case -65540:
+            ZO_DEBUGMSG("The IOP module version does not match");
+            break;
+        default:
+            ZO_DEBUGMSG("Unknown error code %d", result);
+        }
+    }
+    return result;
 }

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datfile.h"
+#include "platform/machine.h"
+#include "fatal_trap.h"
+#include "zodat.h"
+#include "zofile_ps2.h"
+#include "zofilepak.h"
+#include "zomemfile.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t k = 0; k < n; k++)
+        v[k] = uint8_t(seed + (k / 7) * 3);
+    return v;
+}
+
+const std::vector<zotools::DatFile> &Files() {
+    static const std::vector<zotools::DatFile> files = {
+        {"DATA/LEVEL1/MAP.GSC", Bytes(5000, 1), true},
+        {"DATA\\HERO.GHG", Bytes(3000, 2), false},
+        {"ROOT.TXT", Bytes(100, 4), false},
+    };
+    return files;
+}
+
+void WriteHostFile(const std::string &name, const std::vector<uint8_t> &bytes) {
+    std::filesystem::create_directories(zotest::HostRoot()); // made on first use otherwise
+    std::ofstream f(zotest::HostRoot() + "/" + name, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class Archive : public testing::Test {
+  protected:
+    void SetUp() override {
+        ZoDatFileInit();
+        auto build = zotools::BuildDat(Files());
+        ASSERT_TRUE(build.error.empty());
+        bytes = build.bytes;
+        WriteHostFile("TEST.DAT", bytes);
+        dat = ZoDatOpen("test.dat", nullptr, nullptr);
+        ASSERT_NE(dat, nullptr) << out.text();
+        ZoDatSetCurrent(dat);
+    }
+    void TearDown() override {
+        ZoDatSetCurrent(nullptr);
+        if (dat)
+            ZoDatClose(dat);
+        ZoFileDirectSectorReads = 1;
+    }
+    zotest::ConsoleCapture out;
+    std::vector<uint8_t> bytes;
+    ZoDat *dat = nullptr;
+};
+
+TEST_F(Archive, FileOpenServesNamesFromTheCurrentArchive) {
+    const ZoFileHandle h = ZoFileOpen("data/hero.ghg", ZOFILE_MODE_READ);
+    ASSERT_EQ(h, ZODAT_HANDLE_BASE);
+    EXPECT_NE(out.text().find("ZoDatFileOpen - opened data/hero.ghg"), std::string::npos);
+    EXPECT_EQ(ZoFileOpen("ROOT.TXT", ZOFILE_MODE_READ), 0); // one open entry per archive
+    EXPECT_EQ(ZoFileHandleSize(h), 3000);
+    std::vector<uint8_t> got(4000);
+    EXPECT_EQ(ZoFileRead(h, got.data(), 4000), 3000);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 3000, Files()[1].data.begin()));
+    EXPECT_EQ(ZoFileSeek(h, 0, ZOFILE_SEEK_END), 3000);
+    EXPECT_EQ(ZoFileRead(h, got.data(), 10), 0);
+    EXPECT_EQ(ZoFileSeek(h, 10, ZOFILE_SEEK_SET), 10);
+    EXPECT_EQ(ZoDatFilePos(h), 10);
+    EXPECT_EQ(ZoFileSeek(h, -50, ZOFILE_SEEK_SET), 0); // never before the entry
+    EXPECT_EQ(ZoFileSeek(h, 99999, ZOFILE_SEEK_SET), 3000);
+    ZoFileSeek(h, 2990, ZOFILE_SEEK_SET);
+    EXPECT_EQ(ZoFileRead(h, got.data(), 100), 10); // never into the next entry
+    ZoFileClose(h);
+    EXPECT_EQ(ZoFileOpen("ROOT.TXT", ZOFILE_MODE_READ), ZODAT_HANDLE_BASE);
+    ZoFileClose(ZODAT_HANDLE_BASE);
+    EXPECT_EQ(ZoFileOpen("MISSING.TXT", ZOFILE_MODE_READ), 0);
+    EXPECT_NE(out.text().find("ZoDatFileOpen - File MISSING.TXT not found in datfile"),
+              std::string::npos);
+    EXPECT_EQ(ZoDatFileOpen(dat, "ROOT.TXT", ZOFILE_MODE_READ_NOWAIT), 0);
+}
+
+TEST_F(Archive, PackedEntryUnpacksInPlace) {
+    const int s = 5000;
+    const int entry = ZoDatFindFile(dat, "DATA/LEVEL1/MAP.GSC");
+    ASSERT_TRUE(dat->entries[entry].flags & ZODAT_ENTRY_PACKED);
+    std::vector<uint8_t> buffer(s + 256 + 16, 0xCC);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/LEVEL1/MAP.GSC", buffer.data(), s + 255), 0);
+    for (uint8_t b : buffer)
+        ASSERT_EQ(b, 0xCC);
+    // Too small to unpack into, though the packed bytes would fit: nothing is loaded.
+    EXPECT_EQ(ZoFileLoadBuffer("DATA/LEVEL1/MAP.GSC", buffer.data(), s + 255), 0);
+    for (uint8_t b : buffer)
+        ASSERT_EQ(b, 0xCC);
+    EXPECT_EQ(ZoFileSize("DATA/LEVEL1/MAP.GSC"), s);
+    EXPECT_EQ(ZoFileLoadBuffer("DATA/LEVEL1/MAP.GSC", buffer.data(), s + 256), s);
+    EXPECT_TRUE(std::equal(Files()[0].data.begin(), Files()[0].data.end(), buffer.begin()));
+    EXPECT_NE(out.text().find("ZoDatFileLoadBuffer \"DATA/LEVEL1/MAP.GSC\" - Unpacking"),
+              std::string::npos);
+    EXPECT_EQ(buffer[s + 256], 0xCC);
+    EXPECT_EQ(dat->openEntry, 0); // the load closed its entry
+}
+
+TEST_F(Archive, EntryZeroAndLocations) {
+    // Entries are numbered depth first: DATA's HERO.GHG comes first.
+    EXPECT_EQ(ZoDatFindFile(dat, "DATA/HERO.GHG"), 0);
+    std::vector<uint8_t> buffer(3000);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer.data(), 3000), 3000);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer.data(), 2999), 0);
+    int location = -1, size = -1;
+    EXPECT_EQ(ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, &size), 0);
+    EXPECT_EQ(location, 2048);
+    EXPECT_EQ(size, 3000);
+    dat->firstSector = 100;
+    EXPECT_EQ(ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr), 0);
+    EXPECT_EQ(location, 101);
+    dat->firstSector = 0;
+}
+
+// A buffer the sector path cannot use falls back to the entry path.
+TEST_F(Archive, SectorReadsFallBack) {
+    dat->firstSector = 100;
+    std::vector<uint8_t> buffer(3000);
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer.data(), 3000), -1);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer.data(), 3000), 3000);
+    EXPECT_NE(
+        out.text().find(
+            "ZoDatFileLoadBuffer \"DATA/HERO.GHG\"- LSN Buffer Overrun - falling back to HFS"),
+        std::string::npos);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), Files()[1].data.begin()));
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer.data(), 2047), 0);
+    ZoFileDirectSectorReads = 0;
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer.data(), 3000), 0);
+    dat->firstSector = 0;
+}
+
+TEST_F(Archive, OpenAtACursor) {
+    alignas(16) static uint8_t pool[16384];
+    uint8_t *cursor = pool;
+    int space = 0;
+    ZoDatSetCurrent(nullptr); // else the name is looked for in the current archive
+    ZoDat *atCursor = ZoDatOpen("test.dat", &cursor, &space);
+    ASSERT_NE(atCursor, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(atCursor), pool);
+    EXPECT_EQ(cursor, pool + space);
+    EXPECT_EQ(atCursor->owned, 0);
+    EXPECT_STREQ(atCursor->path, "host0:TEST.DAT");
+    EXPECT_EQ(atCursor->entryCount, 3);
+    ZoDatClose(atCursor);
+}
+
+TEST_F(Archive, BadArchivesAreRefused) {
+    ZoDatSetCurrent(nullptr);
+    struct Case {
+        const char *what;
+        size_t at;
+        int32_t value;
+    };
+    const int32_t dirOffset = [&] {
+        int32_t v;
+        std::memcpy(&v, bytes.data(), 4);
+        return v;
+    }();
+    const Case cases[] = {
+        {"directory past the file", 0, 1 << 20},
+        {"directory size past the file", 4, 1 << 20},
+        {"directory inside the header", 0, 4},
+        {"entry past the file", size_t(dirOffset) + 8, 1 << 20},
+        {"entry count too large", size_t(dirOffset) + 4, 1000},
+    };
+    for (const Case &c : cases) {
+        auto bad = bytes;
+        std::memcpy(&bad[c.at], &c.value, 4);
+        WriteHostFile("BAD.DAT", bad);
+        EXPECT_EQ(ZoDatOpen("bad.dat", nullptr, nullptr), nullptr) << c.what;
+    }
+    WriteHostFile("BAD.DAT", {1, 2, 3});
+    EXPECT_EQ(ZoDatOpen("bad.dat", nullptr, nullptr), nullptr);
+    EXPECT_EQ(ZoDatOpen("missing.dat", nullptr, nullptr), nullptr);
+}
+
+// A packed entry whose header disagrees with its directory entry is refused.
+TEST_F(Archive, PackedHeaderMustMatchItsEntry) {
+    ZoDatSetCurrent(nullptr);
+    const int entry = ZoDatFindFile(dat, "DATA/LEVEL1/MAP.GSC");
+    auto bad = bytes;
+    const size_t at = size_t(dat->entries[entry].offset);
+    bad[at + 7] ^= 1; // the unpacked size
+    WriteHostFile("BAD.DAT", bad);
+    ZoDat *d = ZoDatOpen("bad.dat", nullptr, nullptr);
+    ASSERT_NE(d, nullptr);
+    std::vector<uint8_t> buffer(6000, 0xCC);
+    EXPECT_EQ(ZoDatFileLoadBuffer(d, "DATA/LEVEL1/MAP.GSC", buffer.data(), 6000), 0);
+    EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
+    ZoDatClose(d);
+}
+
+// On the disc device the archive gets its first sector, and whole entries
+// come by sector reads straight into the buffer.
+TEST(ArchiveOnDisc, EntriesLoadBySector) {
+    hw::Machine *m = hw::Current();
+    std::filesystem::create_directories(m->cdvd.Root());
+    {
+        const auto bytes = zotools::BuildDat(Files()).bytes;
+        std::ofstream f(m->cdvd.Root() + "/tarnevox.dat", std::ios::binary);
+        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    m->cdvd.Insert();
+    ZoFileDevice *saved = ZoFileCurrentDevice;
+    ZoFileInitDevicesPs2();
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    ZoDatFileInit();
+    zotest::ConsoleCapture out;
+    ZoDat *dat = ZoDatOpen("tarnevox.dat", nullptr, nullptr);
+    ASSERT_NE(dat, nullptr) << out.text();
+    EXPECT_GT(dat->firstSector, 0);
+    EXPECT_STREQ(dat->path, "cdrom0:\\TARNEVOX.DAT");
+
+    alignas(64) static uint8_t buffer[8192 + 512];
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer, 4096), 3000);
+    EXPECT_NE(out.text().find("ZoDatFileLoadBuffer - LSN Reading file DATA/HERO.GHG (3000)"),
+              std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/LEVEL1/MAP.GSC", buffer, sizeof buffer), 5000);
+    EXPECT_NE(out.text().find("ZoDatFileLoadBuffer - LSN Reading Packed file DATA/LEVEL1/MAP.GSC"),
+              std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[0].data.begin(), Files()[0].data.end(), buffer));
+
+    // Too small for whole sectors, big enough for the entry: the entry path serves.
+    EXPECT_EQ(ZoDatFileLoadBuffer(dat, "DATA/HERO.GHG", buffer, 3000), 3000);
+    EXPECT_NE(out.text().find("LSN Buffer Overrun - falling back to HFS"), std::string::npos);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
+    int location = 0;
+    ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
+    EXPECT_EQ(location, dat->firstSector + 1);
+    ZoDatClose(dat);
+    ZoFileCurrentDevice = saved;
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// Packed files and pack files.
+//
+// The unpacker decodes one stream of interleaved bit bytes and data bytes
+// (a bit byte is taken exactly when a bit is wanted and the last one is used
+// up) into literals and back-references of a 4096-byte window. Packed data is
+// normally unpacked in place: it lies at the top of the caller's buffer, ending
+// 256 bytes beyond the unpacked size, and the output grows up towards it. The
+// stream is untrusted: the decoder stays inside the header's two sizes and
+// refuses a stream that would overwrite input it has still to read.
+//
+// A pack is used where it was loaded: entries are found by name, handed out as
+// address and size, and compacted towards the start when some are dropped.
+#include "zofilepak.h"
+
+#include <cstring>
+
+#include "zoerror.h"
+#include "zofilepak_local.h"
+#include "zostring.h"
+
+namespace {
+
+uint32_t BigEndian32(const uint8_t *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Reader and writer positions of one decode. In place, the writer may not
+// pass the next byte to read.
+struct Unpacker {
+    const uint8_t *r;    // next stream byte
+    const uint8_t *rEnd; // the stream's end
+    uint8_t *out;        // the output's start
+    uint8_t *w;          // next output byte
+    uint8_t *wEnd;       // the output's end
+    bool inPlace;
+    unsigned bits; // bits not yet taken, then the marker bit
+    bool bad;
+
+    uint8_t Byte() {
+        if (r >= rEnd || (inPlace && reinterpret_cast<const uint8_t *>(w) > r)) {
+            bad = true;
+            return 0;
+        }
+        return *r++;
+    }
+    unsigned Bit() {
+        unsigned bit = bits >> 7;
+        bits = (bits << 1) & 0xFF;
+        if (bits == 0) {
+            const unsigned b = Byte();
+            bit = b >> 7;
+            bits = ((b << 1) | 1) & 0xFF;
+        }
+        return bit;
+    }
+    unsigned Offset() {
+        unsigned h = 0;
+        if (Bit()) {
+            const unsigned a = Bit();
+            if (!Bit()) {
+                h = a ? 1 : 2 + Bit();
+            } else {
+                h = 4 + 2 * a + Bit();
+                if (!Bit())
+                    h = 2 * h + Bit();
+            }
+        }
+        return h * 256 + Byte() + 1;
+    }
+    void Literals(unsigned n) {
+        if (n > unsigned(wEnd - w)) {
+            bad = true;
+            return;
+        }
+        while (n-- && !bad)
+            *w++ = Byte();
+    }
+    void Copy(unsigned length, unsigned offset) {
+        if (bad || offset > unsigned(w - out) || length > unsigned(wEnd - w)) {
+            bad = true;
+            return;
+        }
+        const uint8_t *s = w - offset;
+        for (unsigned k = 0; k < length; k++)
+            w[k] = s[k];
+        w += length;
+    }
+};
+
+} // namespace
+
+int ZoPPUnpack(const void *header, void *destination) {
+    const uint8_t *h = static_cast<const uint8_t *>(header);
+    const uint32_t packed = BigEndian32(h + 8), unpacked = BigEndian32(h + 4);
+    const uintptr_t in = reinterpret_cast<uintptr_t>(h + ZOPP_HEADER_SIZE);
+    const uintptr_t out = reinterpret_cast<uintptr_t>(destination);
+    // Both ranges must exist in the address space before pointers are formed.
+    if (uint64_t(in) + packed > UINTPTR_MAX || uint64_t(out) + unpacked > UINTPTR_MAX) {
+        ZO_WARNING("ZoPPUnpack - packed sizes %u and %u do not fit in memory", packed, unpacked);
+        return -1;
+    }
+    Unpacker u{};
+    u.r = h + ZOPP_HEADER_SIZE;
+    u.rEnd = u.r + packed;
+    u.out = u.w = static_cast<uint8_t *>(destination);
+    u.wEnd = u.out + unpacked;
+    u.inPlace = out < in + packed && in < out + unpacked;
+
+    const unsigned first = u.Byte();
+    u.bits = ((first << 1) | 1) & 0xFF;
+    u.Bit();
+    for (;;) {
+        if (u.bad)
+            break;
+        if (!u.Bit()) {
+            u.Literals(1);
+        } else if (!u.Bit()) {
+            unsigned length = 4 + u.Bit();
+            if (u.Bit())
+                length = 2 * (length - 1) + u.Bit();
+            if (length == 9) {
+                unsigned n = 0;
+                for (int k = 0; k < 4; k++)
+                    n = n << 1 | u.Bit();
+                u.Literals((n + 3) * 4);
+            } else {
+                u.Copy(length, u.Offset());
+            }
+        } else if (!u.Bit()) {
+            const unsigned offset = u.Byte() + 1u;
+            u.Copy(2, offset);
+        } else if (!u.Bit()) {
+            u.Copy(3, u.Offset());
+        } else {
+            const unsigned n = u.Byte();
+            if (n) {
+                u.Copy(n + 8, u.Offset());
+            } else if (!u.Bit()) {
+                if (!u.bad && u.w == u.wEnd)
+                    return int(unpacked);
+                u.bad = true;
+            }
+        }
+    }
+    ZO_WARNING("ZoPPUnpack - corrupt packed stream refused (%u of %u bytes out, %u of %u read)",
+               unsigned(u.w - u.out), unpacked, unsigned(u.r - (h + ZOPP_HEADER_SIZE)), packed);
+    return -1;
+}
+
+namespace {
+
+// The first 12 bytes from the start: 12, or fewer for a short file.
+int ReadHead(ZoFileHandle handle, uint8_t head[12]) {
+    for (;;) {
+        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
+            ZO_DEBUGMSG("ZoPPLoadBuffer1 - recoverable seek failure, retrying");
+        const int n = ZoFileRead(handle, head, 12);
+        if (n >= 0)
+            return n;
+        ZO_DEBUGMSG("ZoPPLoadBuffer2 - recoverable read failure, retrying");
+    }
+}
+
+bool Packed(const uint8_t *head, int n) {
+    uint32_t word;
+    std::memcpy(&word, head, 4);
+    return n == 12 && word == ZOPP_SIGNATURE;
+}
+
+} // namespace
+
+int ZoPPLoadBuffer(ZoFileHandle handle, void *buffer, int bufferSize) {
+    uint8_t head[12];
+    const int headBytes = ReadHead(handle, head);
+    auto *out = static_cast<uint8_t *>(buffer);
+    if (Packed(head, headBytes)) {
+        const uint32_t unpacked = BigEndian32(head + 4);
+        const int64_t total = int64_t(BigEndian32(head + 8)) + ZOPP_HEADER_SIZE;
+        const int64_t needed = int64_t(unpacked) + ZOPP_MARGIN;
+        if (bufferSize < needed) {
+            ZO_ERROR("given buffer (%d) too small for (%d)", bufferSize, int(needed));
+            return 0;
+        }
+        // The packed bytes end 256 beyond the unpacked data; they must also
+        // start inside the buffer and be there in the file.
+        if (total > needed || total > ZoFileHandleSize(handle)) {
+            ZO_WARNING("packed file of %d bytes (%u unpacked) cannot be loaded in place - refused",
+                       int(total), unpacked);
+            return 0;
+        }
+        uint8_t *header = out + (needed - total);
+        for (;;) {
+            ZO_DEBUGMSG("Seeking");
+            while (ZoFileSeek(handle, 4, ZOFILE_SEEK_SET) < 0)
+                ZO_DEBUGMSG("ZoPPLoadBuffer3 - recoverable seek failure, retrying");
+            ZO_DEBUGMSG("Reading");
+            const int n = ZoFileRead(handle, header + 4, int(total - 4));
+            if (n == total - 4)
+                break;
+            if (n >= 0) {
+                ZO_WARNING("packed file shorter than its header says - refused");
+                return 0;
+            }
+            ZO_DEBUGMSG("ZoPPLoadBuffer4 - recoverable read failure, retrying (err%d)", n);
+        }
+        // The sizes the stream is decoded with are the ones checked above.
+        if (std::memcmp(header + 4, head + 4, 8) != 0) {
+            ZO_WARNING("packed file changed while loading - refused");
+            return 0;
+        }
+        if (ZoPPUnpack(header, out) < 0)
+            return 0;
+        ZO_DEBUGMSG("Loaded %d bytes and unpacked to %d bytes in %d ticks", int(total),
+                    int(unpacked), 0);
+        return int(unpacked);
+    }
+    const int size = ZoFileHandleSize(handle);
+    if (bufferSize < size) {
+        ZO_ERROR("given buffer (%d) too small for (%d)", bufferSize, size);
+        return 0;
+    }
+    for (;;) {
+        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
+            ZO_DEBUGMSG("ZoPPLoadBuffer5 - recoverable seek failure, retrying");
+        const int n = ZoFileRead(handle, out, size);
+        if (n == size)
+            return size;
+        if (n >= 0) {
+            ZO_WARNING("file shorter than its size - refused");
+            return 0;
+        }
+        ZO_DEBUGMSG("ZoPPLoadBuffer6 - recoverable read failure, retrying");
+    }
+}
+
+int ZoPPGetSize(ZoFileHandle handle) {
+    const int position = ZoFileSeek(handle, 0, ZOFILE_SEEK_CUR);
+    uint8_t head[12];
+    const int n = ReadHead(handle, head);
+    const int size = Packed(head, n) ? int(BigEndian32(head + 4)) : ZoFileHandleSize(handle);
+    ZoFileSeek(handle, position, ZOFILE_SEEK_SET);
+    return size;
+}
+
+namespace {
+
+uint32_t EntryTableOffset(uint32_t version) {
+    if (version == ZOFILEPAK_VERSION1)
+        return 12;
+    if (version == ZOFILEPAK_VERSION3)
+        return 24;
+    return 20;
+}
+
+ZoFilePakEntry *Entries(const ZoFilePak *pak) {
+    auto *base = reinterpret_cast<uint8_t *>(const_cast<ZoFilePak *>(pak));
+    return reinterpret_cast<ZoFilePakEntry *>(base + EntryTableOffset(pak->version));
+}
+
+bool PowerOfTwo(uint32_t v) {
+    return v && !(v & (v - 1));
+}
+
+// Table, names and data inside the pack; names before all data; data in table
+// order and apart, so that compaction moves nothing onto the names or onto a
+// later entry.
+bool LayoutSound(const ZoFilePak *pak) {
+    const uint8_t *base = reinterpret_cast<const uint8_t *>(pak);
+    const uint64_t size = pak->size;
+    const uint64_t tableEnd = EntryTableOffset(pak->version) + 28ull * pak->count;
+    if (tableEnd > size)
+        return false;
+    const ZoFilePakEntry *e = Entries(pak);
+    uint64_t dataStart = size;
+    for (uint32_t k = 0; k < pak->count; k++)
+        if (e[k].dataOffset < dataStart)
+            dataStart = e[k].dataOffset;
+    if (dataStart < tableEnd)
+        return false;
+    uint64_t previousEnd = dataStart;
+    for (uint32_t k = 0; k < pak->count; k++) {
+        if (e[k].nameOffset < tableEnd || e[k].nameOffset >= dataStart)
+            return false;
+        if (!std::memchr(base + e[k].nameOffset, 0, dataStart - e[k].nameOffset))
+            return false;
+        if (!PowerOfTwo(e[k].align) || e[k].dataOffset < previousEnd ||
+            uint64_t(e[k].dataOffset) + e[k].dataSize > size)
+            return false;
+        previousEnd = uint64_t(e[k].dataOffset) + e[k].dataSize;
+    }
+    return true;
+}
+
+uint32_t RoundUp(uint32_t v, uint32_t align) {
+    return (v + align - 1) & ~(align - 1);
+}
+
+} // namespace
+
+ZoFilePak *ZoFilePakCheck(void *where, int loaded) {
+    auto *pak = static_cast<ZoFilePak *>(where);
+    if (loaded < 12 || uint32_t(loaded) != pak->size) {
+        ZO_DEBUGMSG("fpk file Size mismatch - should not be possible");
+        return nullptr;
+    }
+    const uint32_t version = pak->version;
+    if (version != ZOFILEPAK_VERSION1 && version != ZOFILEPAK_VERSION2 &&
+        version != ZOFILEPAK_VERSION3) {
+        ZO_DEBUGMSG("unsupported fpk file type version %d", int(version));
+        return nullptr;
+    }
+    if (version != ZOFILEPAK_VERSION1) {
+        if (loaded < int(EntryTableOffset(version))) {
+            ZO_DEBUGMSG("fpk file Size mismatch - should not be possible");
+            return nullptr;
+        }
+        const uint32_t stored = pak->checksum;
+        pak->checksum = 0;
+        uint32_t sum = 0x12345678;
+        const uint8_t *p = static_cast<const uint8_t *>(where);
+        for (int k = 0; k < loaded; k++)
+            sum += p[k];
+        if (sum != stored) {
+            ZO_DEBUGMSG("Checksum failed");
+            return nullptr;
+        }
+        if (version == ZOFILEPAK_VERSION3 && (pak->flags & ZOFILEPAK_FLAG_REFUSED))
+            return nullptr;
+    }
+    if (!LayoutSound(pak)) {
+        ZO_WARNING("fpk file entries lie outside the file - refused");
+        return nullptr;
+    }
+    return pak;
+}
+
+ZoFilePak *ZoFilePakLoad(const char *name, uint8_t **cursor, uint8_t *end, int alignment) {
+    if (alignment > FILEPAK_MAX_ALIGN) {
+        ZO_DEBUGMSG("alignment granularity exceeds FILEPAK_MAX_ALIGN");
+        return nullptr;
+    }
+    if (alignment < 4)
+        alignment = 4;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
+    *cursor = reinterpret_cast<uint8_t *>((at + alignment - 1) / alignment * alignment);
+    if (*cursor >= end)
+        return nullptr;
+    uint8_t *pak = *cursor;
+    ZoFileLoadAt(name, cursor, &end);
+    const int loaded = int(*cursor - pak);
+    if (loaded <= 0)
+        return nullptr;
+    return ZoFilePakCheck(pak, loaded);
+}
+
+int ZoFilePakFind(const ZoFilePak *pak, const char *name) {
+    const uint8_t *base = reinterpret_cast<const uint8_t *>(pak);
+    const ZoFilePakEntry *e = Entries(pak);
+    for (uint32_t k = 0; k < pak->count; k++) {
+        if (ZoStrICmp(reinterpret_cast<const char *>(base + e[k].nameOffset), name) == 0)
+            return (e[k].flags & ZOFILEPAK_ENTRY_DISCARDED) ? 0 : int(k + 1);
+    }
+    return 0;
+}
+
+int ZoFilePakGetEntry(const ZoFilePak *pak, int entry, void **data, int *size) {
+    if (entry < 1 || uint32_t(entry) > pak->count)
+        return 0;
+    const ZoFilePakEntry &e = Entries(pak)[entry - 1];
+    if (e.flags & ZOFILEPAK_ENTRY_DISCARDED)
+        return 0;
+    if (data)
+        *data = reinterpret_cast<uint8_t *>(const_cast<ZoFilePak *>(pak)) + e.dataOffset;
+    if (size)
+        *size = int(e.dataSize);
+    return 1;
+}
+
+int ZoFilePakSetKeep(ZoFilePak *pak, int entry, int keep) {
+    if (entry < 1 || uint32_t(entry) > pak->count)
+        return 0;
+    ZoFilePakEntry &e = Entries(pak)[entry - 1];
+    if (!(e.flags & ZOFILEPAK_ENTRY_DISCARDED))
+        e.flags = (e.flags & ~ZOFILEPAK_ENTRY_KEEP) | (keep & 1);
+    return 1;
+}
+
+// Kept entries move down to a running cursor, each rounded up to its own
+// alignment and never past where it already lies, so a move never exceeds
+// the space freed below it. The data area starts at the lowest data offset,
+// which compaction never changes (the first entry either stays or moves to it).
+int ZoFilePakCompact(ZoFilePak *pak) {
+    uint8_t *base = reinterpret_cast<uint8_t *>(pak);
+    ZoFilePakEntry *e = Entries(pak);
+    if (pak->count == 0)
+        return 0;
+    uint32_t cursor = pak->size;
+    for (uint32_t k = 0; k < pak->count; k++)
+        if (e[k].dataOffset < cursor)
+            cursor = e[k].dataOffset;
+    for (uint32_t k = 0; k < pak->count; k++) {
+        if (e[k].flags & ZOFILEPAK_ENTRY_DISCARDED)
+            continue;
+        if (!(e[k].flags & ZOFILEPAK_ENTRY_KEEP)) {
+            e[k].flags |= ZOFILEPAK_ENTRY_DISCARDED;
+            continue;
+        }
+        uint32_t to = RoundUp(cursor, e[k].align);
+        if (to > e[k].dataOffset)
+            to = e[k].dataOffset;
+        if (to != e[k].dataOffset) {
+            std::memmove(base + to, base + e[k].dataOffset, e[k].dataSize);
+            e[k].dataOffset = to;
+        }
+        cursor = to + e[k].dataSize;
+    }
+    const int freed = cursor < pak->size ? int(pak->size - cursor) : 0;
+    pak->size -= uint32_t(freed);
+    return freed;
+}
+
+void ZoFilePakCopy(const ZoFilePak *pak, void *destination) {
+    std::memcpy(destination, pak, pak->size);
+}
