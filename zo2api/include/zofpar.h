@@ -75,8 +75,9 @@ ZoFPar *ZoFParCreate(const char *name);
 ZoFPar *ZoFParCreateFromHandle(ZoFileHandle file); // no name: cannot be suspended
 ZoFPar *ZoFParCreateNamedHandle(const char *name,
                                 ZoFileHandle file); // closes file when no record is free
-void ZoFParDestroy(ZoFPar *parser);                 // closes the file
-void ZoFParRelease(ZoFPar *parser);                 // leaves the file open
+ZoFPar *ZoFParCreateFromMemory(const char *name, const void *address, int size);
+void ZoFParDestroy(ZoFPar *parser); // closes the file
+void ZoFParRelease(ZoFPar *parser); // leaves the file open
 void ZoFParInit();
 
 // The next logical line's length (leading blanks included); 0 at the end.

@@ -19,6 +19,14 @@ constexpr int ZOSTRTAB_CHARLIST_MAX = 512;
 
 extern int ZoStringTableVerbose; // non-zero: the plain loader prints each entry
 
+// Loads a table into *cursor .. end: the file occupies the last 0x20000 bytes
+// below end, the entries and strings go at the cursor, which is left after
+// them. Returns the entry count (0 when the file cannot be loaded). ".csv"
+// names load as CSV with the columns "LABEL" and "ENGLISH".
+int ZoStringTableLoad(const char *name, char **cursor, char *end);
+int ZoStringTableLoadCSV(const char *name, char **cursor, char *end, const char *labelColumn,
+                         const char *languageColumn);
+int ZoStringTableLoadUnicode(const char *name, char **cursor, char *end);
 const ZoWChar *ZoStringTableFind(const char *label); // case-insensitive; 0 when missing
 // Writes the characters the loaded texts use (UTF-16) to a file; bits is
 // caller memory of ZOSTRTAB_CHARLIST_BITS bytes; a non-null option adds

@@ -8,6 +8,7 @@
 #include "zofpar.h"
 
 #include "zoerror.h"
+#include "zomemfile.h"
 #include "zordpf.h"
 #include "zordpi.h"
 
@@ -280,6 +281,15 @@ ZoFPar *ZoFParCreateNamedHandle(const char *name, ZoFileHandle file) {
     }
     ZoStrNCpy(p->name, name, ZOFPAR_NAME_SIZE);
     return p;
+}
+
+ZoFPar *ZoFParCreateFromMemory(const char *name, const void *address, int size) {
+    if (!address || size == 0)
+        return nullptr;
+    const ZoFileHandle file = ZoMemFileOpen(const_cast<void *>(address), size, 0);
+    if (!file)
+        return nullptr;
+    return ZoFParCreateNamedHandle(name, file);
 }
 
 void ZoFParDestroy(ZoFPar *parser) {

@@ -10,6 +10,7 @@
 
 #include "zoerror.h"
 #include "zofpar.h"
+#include "zomemfile.h"
 
 int ZoStringTableVerbose = -1;
 
@@ -20,6 +21,179 @@ constexpr int kWordMax = ZOFPAR_LINE_SIZE / 2 - 1; // units of a parser word
 ZoStringTableEntry *entries = nullptr;
 int entryCount = 0;
 int lineCount = 0;
+
+// The caller's buffer from the cursor up to the file region.
+struct Pool {
+    char *cursor;
+    char *limit;
+    const char *name;
+    bool full;
+};
+
+// bytes at the cursor aligned to align, or null (reported once) when they
+// would reach the limit.
+char *Take(Pool &pool, uintptr_t align, int bytes) {
+    if (pool.full)
+        return nullptr;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(pool.cursor) + align - 1) & ~(align - 1);
+    if (at + static_cast<uintptr_t>(bytes) > reinterpret_cast<uintptr_t>(pool.limit)) {
+        ZO_ERROR("ZoStringTableLoad - %s: strings reach the file being read - table cut short",
+                 pool.name);
+        pool.full = true;
+        return nullptr;
+    }
+    pool.cursor = reinterpret_cast<char *>(at + static_cast<uintptr_t>(bytes));
+    return reinterpret_cast<char *>(at);
+}
+
+bool LineEnded(const ZoFPar *p) {
+    return p->wide ? p->lineW[p->linePos] == 0 : p->line[p->linePos] == 0;
+}
+
+// The next non-empty word of the line as units (at most kWordMax); 0 at the
+// line's end. Empty quoted words are passed over.
+int NextField(ZoFPar *p, ZoWChar *units) {
+    for (;;) {
+        const int n = ZoFParGetWord(p);
+        if (n > 0) {
+            int i = 0;
+            if (p->wide)
+                for (; i < kWordMax && p->wordW[i]; i++)
+                    units[i] = p->wordW[i];
+            else
+                for (; i < kWordMax && p->word[i]; i++)
+                    units[i] = static_cast<unsigned char>(p->word[i]);
+            units[i] = 0;
+            return i;
+        }
+        if (LineEnded(p)) {
+            units[0] = 0;
+            return 0;
+        }
+    }
+}
+
+char *StoreLabel(Pool &pool, const ZoWChar *units, int length) {
+    char *label = Take(pool, 1, length + 1);
+    if (label)
+        ZoWStrToAsc(label, units);
+    return label;
+}
+
+ZoWChar *StoreText(Pool &pool, const ZoWChar *units, int length) {
+    char *at = Take(pool, 2, 2 * (length + 1));
+    if (!at)
+        return nullptr;
+    ZoWChar *text = reinterpret_cast<ZoWChar *>(at);
+    for (int i = 0; i <= length; i++)
+        text[i] = units[i];
+    return text;
+}
+
+void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageName) {
+    ZoWChar units[kWordMax + 1];
+    char narrow[kWordMax + 1];
+    int labelColumn = -1;
+    int languageColumn = -1;
+    while (labelColumn < 0 || languageColumn < 0) {
+        if (ZoFParGetLine(p) == 0)
+            return; // no header: an empty table
+        for (int column = 0; NextField(p, units) > 0; column++) {
+            ZoWStrToAsc(narrow, units);
+            if (ZoStrICmp(narrow, labelName) == 0)
+                labelColumn = column;
+            if (ZoStrICmp(narrow, languageName) == 0)
+                languageColumn = column;
+        }
+    }
+    const int last = labelColumn > languageColumn ? labelColumn : languageColumn;
+    while (!pool.full && entryCount < lineCount && ZoFParGetLine(p) != 0) {
+        ZoStringTableEntry &e = entries[entryCount];
+        e = {};
+        for (int column = 0; column <= last && !pool.full; column++) {
+            const int length = NextField(p, units);
+            if (length == 0)
+                break;
+            if (column == labelColumn)
+                e.label = StoreLabel(pool, units, length);
+            if (column == languageColumn)
+                e.text = StoreText(pool, units, length);
+        }
+        if (e.label && e.text)
+            entryCount++;
+        else
+            e = {};
+    }
+}
+
+void ReadUnicode(ZoFPar *p, Pool &pool) {
+    ZoWChar units[kWordMax + 1];
+    char narrow[kWordMax + 1];
+    while (!pool.full && entryCount < lineCount && ZoFParGetLine(p) != 0) {
+        ZoStringTableEntry &e = entries[entryCount];
+        NextField(p, units);
+        int length = NextField(p, units);
+        e.label = StoreLabel(pool, units, length);
+        length = NextField(p, units);
+        e.text = StoreText(pool, units, length);
+        if (pool.full) {
+            e = {};
+            return;
+        }
+        if (ZoStringTableVerbose) {
+            ZoWStrToAsc(narrow, e.text);
+            ZO_DEBUGMSG("Read UNICODE strings: \"%s\" - \"%s\"", e.label, narrow);
+        }
+        entryCount++;
+    }
+}
+
+int Load(const char *name, char **cursor, char *end, bool csv, const char *labelName,
+         const char *languageName) {
+    ZoStringTableReset();
+    if (!name || !cursor || !*cursor || !end)
+        return 0;
+    char *region = end - ZOSTRTAB_FILE_REGION;
+    if (*cursor > region) {
+        ZO_ERROR("ZoStringTableLoad - %s: buffer smaller than the 0x%x bytes the file needs", name,
+                 ZOSTRTAB_FILE_REGION);
+        return 0;
+    }
+    const int bytes = ZoFileLoadBuffer(name, region, ZOSTRTAB_FILE_REGION);
+    ZoFileHandle file = ZoMemFileOpen(region, bytes, ZOFILE_MODE_READ);
+    if (!file)
+        return 0;
+    ZoFPar *p = ZoFParCreateFromHandle(file);
+    if (!p) {
+        ZoMemFileClose(file);
+        return 0;
+    }
+    int lines = 0;
+    while (ZoFParGetLine(p) != 0)
+        lines++;
+    ZoFParRelease(p);
+    ZoMemFileClose(file);
+
+    Pool pool{*cursor, region, name, false};
+    entries = reinterpret_cast<ZoStringTableEntry *>(
+        Take(pool, 4, lines * static_cast<int>(sizeof(ZoStringTableEntry))));
+    if (!entries)
+        return 0;
+    lineCount = lines;
+    file = ZoMemFileOpen(region, bytes, ZOFILE_MODE_READ);
+    p = file ? ZoFParCreateFromHandle(file) : nullptr;
+    if (p) {
+        if (csv)
+            ReadCSV(p, pool, labelName, languageName);
+        else
+            ReadUnicode(p, pool);
+        ZoFParRelease(p);
+    }
+    if (file)
+        ZoMemFileClose(file);
+    *cursor = pool.cursor;
+    return entryCount;
+}
 
 // Index of the extension's '.' or -1.
 int ExtensionDot(const char *name) {
@@ -68,6 +242,22 @@ struct Out {
 };
 
 } // namespace
+
+int ZoStringTableLoad(const char *name, char **cursor, char *end) {
+    const char *dot = name ? ZoStrRChr(name, '.') : nullptr;
+    if (dot && ZoStrICmp(dot, ".csv") == 0)
+        return ZoStringTableLoadCSV(name, cursor, end, "LABEL", "ENGLISH");
+    return ZoStringTableLoadUnicode(name, cursor, end);
+}
+
+int ZoStringTableLoadCSV(const char *name, char **cursor, char *end, const char *labelColumn,
+                         const char *languageColumn) {
+    return Load(name, cursor, end, true, labelColumn, languageColumn);
+}
+
+int ZoStringTableLoadUnicode(const char *name, char **cursor, char *end) {
+    return Load(name, cursor, end, false, nullptr, nullptr);
+}
 
 const ZoWChar *ZoStringTableFind(const char *label) {
     if (!label)

@@ -393,6 +393,20 @@ TEST_F(ZoFParTest, SuspendNeedsAName) {
     ZoFileClose(file);
 }
 
+TEST_F(ZoFParTest, MemoryParser) {
+    const char text[] = "A 1\nB 2\n";
+    ZoFPar *p = ZoFParCreateFromMemory("mem", text, sizeof text - 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p->name), "mem");
+    ZoFParGetLine(p);
+    ZoFParSuspend(p); // left as it is
+    ZoFParResume(p);
+    EXPECT_EQ(ReadAll(p), (Lines{{"B", "2"}}));
+    ZoFParDestroy(p);
+    EXPECT_EQ(ZoFParCreateFromMemory("mem", nullptr, 4), nullptr);
+    EXPECT_EQ(ZoFParCreateFromMemory("mem", text, 0), nullptr);
+}
+
 TEST_F(ZoFParTest, PositionsAndRawReads) {
     std::string text;
     for (int i = 0; i < 1000; i++)
