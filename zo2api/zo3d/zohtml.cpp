@@ -8,7 +8,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+
+#include "zomemfile.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ char buffer[kBufferSize];
 char *writePos = buffer;
 char *threshold = buffer + kThreshold;
 
+// The position always leaves room for the terminator.
 void WriteOut() {
-    ZoFileWrite(logFile, buffer, static_cast<int>(writePos - buffer));
+    *writePos = 0;
+    ZoFileWriteString(logFile, buffer);
     writePos = buffer;
     threshold = buffer + kThreshold;
 }
