@@ -27,16 +27,16 @@ int main(int argc, char **argv) {
     const char *outName = argv[a++];
     std::vector<zotools::PakItem> items;
     for (; a < argc; a++) {
-        std::string spec = argv[a];
+        std::string item_arg = argv[a];
         zotools::PakItem item;
-        if (!spec.empty() && spec[0] == '+')
-            item.keep = true, spec.erase(0, 1);
-        const size_t eq = spec.find('=');
+        if (!item_arg.empty() && item_arg[0] == '+')
+            item.keep = true, item_arg.erase(0, 1);
+        const size_t eq = item_arg.find('=');
         if (eq == std::string::npos) {
             std::fprintf(stderr, "zopak: %s: expected name=file\n", argv[a]);
             return 2;
         }
-        item.name = spec.substr(0, eq);
+        item.name = item_arg.substr(0, eq);
         const size_t at = item.name.find('@');
         if (at != std::string::npos) {
             item.align = uint32_t(std::atoi(item.name.c_str() + at + 1));
@@ -46,9 +46,9 @@ int main(int argc, char **argv) {
                 return 2;
             }
         }
-        std::ifstream in(spec.substr(eq + 1), std::ios::binary);
+        std::ifstream in(item_arg.substr(eq + 1), std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "zopak: cannot read %s\n", spec.c_str() + eq + 1);
+            std::fprintf(stderr, "zopak: cannot read %s\n", item_arg.c_str() + eq + 1);
             return 1;
         }
         item.data.assign(std::istreambuf_iterator<char>(in), {});
