@@ -528,6 +528,8 @@ int ZoDatFileLoadSectors(ZoDat *dat, const char *name, void *buffer, int bufferS
         ZO_WARNING("ZoDatFileLoadBuffer - %s not on a sector boundary", name);
         return -1;
     }
+    // A command still running would make the drive refuse the read.
+    ZoFileCdWaitIdlePs2();
     auto *out = static_cast<uint8_t *>(buffer);
     const int64_t sectorBytes = (int64_t(e.storedSize) + 2047) & ~int64_t(2047);
     const uint32_t first = uint32_t(dat->firstSector) + uint32_t(e.offset) / 2048;

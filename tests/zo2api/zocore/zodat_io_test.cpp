@@ -240,6 +240,14 @@ TEST(ArchiveOnDisc, EntriesLoadBySector) {
     EXPECT_NE(out.text().find("LSN Buffer Overrun - falling back to HFS"), std::string::npos);
     EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
 
+    // A command left running on the drive is waited for, not taken as a refusal.
+    uint8_t sector[2048];
+    ASSERT_TRUE(m->cdvd.Read(uint32_t(dat->firstSector), 1, sector, hw::CdReadMode{255, 0, 0, 0}));
+    ASSERT_TRUE(m->cdvd.Busy());
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer, 4096), 3000);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
     int location = 0;
     ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
     EXPECT_EQ(location, dat->firstSector + 1);
