@@ -46,6 +46,8 @@ bool ReadAt(ZoFileHandle file, int offset, void *dst, int count, const char *rea
 
 // The packed file now at packed (stored bytes) decodes to exactly size bytes.
 bool PackedFits(const uint8_t *packed, int stored, int size) {
+    if (stored < ZOPP_HEADER_SIZE) // the header itself is not there
+        return false;
     uint32_t word;
     std::memcpy(&word, packed, 4);
     const uint32_t unpacked =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/mman.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -251,6 +252,48 @@ TEST(ArchiveOnDisc, EntriesLoadBySector) {
     int location = 0;
     ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
     EXPECT_EQ(location, dat->firstSector + 1);
+    ZoDatClose(dat);
+    ZoFileCurrentDevice = saved;
+}
+
+// A packed entry with no stored bytes has no header to look at: the sector
+// path refuses it without reading past the buffer, which here ends at a page
+// that cannot be read.
+TEST(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
+    hw::Machine *m = hw::Current();
+    std::filesystem::create_directories(m->cdvd.Root());
+    {
+        auto bytes = zotools::BuildDat(Files()).bytes;
+        int32_t dirOffset;
+        std::memcpy(&dirOffset, bytes.data(), 4);
+        const int32_t zero = 0;
+        std::memcpy(&bytes[size_t(dirOffset) + 8 + 16 * 1 + 4], &zero, 4); // MAP.GSC's stored size
+        std::ofstream f(m->cdvd.Root() + "/zerostor.dat", std::ios::binary);
+        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    m->cdvd.Insert();
+    ZoFileDevice *saved = ZoFileCurrentDevice;
+    ZoFileInitDevicesPs2();
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    ZoDatFileInit();
+    zotest::ConsoleCapture out;
+    ZoDat *dat = ZoDatOpen("zerostor.dat", nullptr, nullptr);
+    ASSERT_NE(dat, nullptr) << out.text();
+    const int entry = ZoDatFindFile(dat, "DATA/LEVEL1/MAP.GSC");
+    ASSERT_EQ(entry, 1);
+    ASSERT_TRUE(dat->entries[entry].flags & ZODAT_ENTRY_PACKED);
+    ASSERT_EQ(dat->entries[entry].storedSize, 0);
+
+    const size_t page = 4096;
+    auto *pages = static_cast<uint8_t *>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
+    const int gap = 5312; // 5000 - 0 + 256, up to a multiple of 64
+    uint8_t *buffer = pages + 2 * page - gap;
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/LEVEL1/MAP.GSC", buffer, gap), 0);
+    EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
+    munmap(pages, 3 * page);
     ZoDatClose(dat);
     ZoFileCurrentDevice = saved;
 }
