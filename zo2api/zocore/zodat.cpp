@@ -527,8 +527,8 @@ int ZoDatFileLoadSectors(ZoDat *dat, const char *name, void *buffer, int bufferS
         return 0;
     const ZoDatEntry &e = dat->entries[index];
     if (e.offset & 2047) {
-        ZO_WARNING("ZoDatFileLoadBuffer - %s not on a sector boundary", name);
-        return -1;
+        ZoAssert(__FILE__, __LINE__, "(offset & 2047) == 0");
+        return -1; // resumed: the entry path still reads it whole
     }
     // A command still running would make the drive refuse the read.
     ZoFileCdWaitIdlePs2();

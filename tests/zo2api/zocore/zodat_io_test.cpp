@@ -142,6 +142,23 @@ TEST_F(Archive, SectorReadsFallBack) {
     dat->firstSector = 0;
 }
 
+// An entry off a sector boundary cannot be read by sector: a failed
+// assertion; resumed, the entry path serves.
+TEST_F(Archive, SectorReadOffABoundaryAsserts) {
+    dat->firstSector = 100;
+    ZoDatEntry &e = dat->entries[ZoDatFindFile(dat, "DATA/HERO.GHG")];
+    e.offset += 1;
+    std::vector<uint8_t> buffer(4096);
+    {
+        zotest::FatalTrap trap;
+        EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer.data(), 4096), -1);
+        EXPECT_EQ(trap.count(), 1);
+    }
+    EXPECT_NE(out.text().find("assert((offset & 2047) == 0) failed!"), std::string::npos);
+    e.offset -= 1;
+    dat->firstSector = 0;
+}
+
 TEST_F(Archive, OpenAtACursor) {
     alignas(16) static uint8_t pool[16384];
     uint8_t *cursor = pool;
