@@ -253,6 +253,12 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
     int32_t header[2];
     if (ZoFileRead(handle, header, 8) != 8)
         return 0; // no block left in the file
+    // Zero filler after the last block (an enclosing block is padded to 16):
+    // the enclosing block is exhausted, not a block of id 0.
+    if (header[0] == 0 && !expectedId) {
+        ZoFileSeek(handle, position, ZOFILE_SEEK_SET);
+        return 0;
+    }
     ZoBlockFrame &f = readFrames[d];
     f.start = position;
     f.id = header[0];

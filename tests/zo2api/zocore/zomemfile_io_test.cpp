@@ -94,7 +94,8 @@ TEST_F(TypedFiles, BlocksPadToSixteenAndPatchTheirSize) {
     EXPECT_EQ(ZoFileBeginBlkRead(h, 0), Id("NEGS"));
     EXPECT_EQ(ZoFileReadInt(h), 9);
     ZoFileendBlockRead(h);
-    EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // the outer block is exhausted
+    EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // the outer block is exhausted (its filler)
+    EXPECT_EQ(ZoMemFilePos(h), 56);
     EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // and the depth stayed
     ZoFileendBlockRead(h);
     EXPECT_EQ(ZoMemFilePos(h), 64);
