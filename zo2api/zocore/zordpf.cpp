@@ -136,9 +136,8 @@ float Primary(Reader &r) {
     }
     case Tok::End:
         return 1.0f;
-    default:
+    default: // the token stays: an operator here is still read by the level above
         ZO_ERROR("Prim expected");
-        r.token = Tok::End;
         return 0.0f;
     }
 }

@@ -194,9 +194,8 @@ int Primary(Reader &r) {
     }
     case Tok::End:
         return 1;
-    default:
+    default: // the token stays: an operator here is still read by the level above
         ZO_ERROR("Prim expected");
-        r.token = Tok::End;
         return 0;
     }
 }
