@@ -306,12 +306,8 @@ int HostFileService::Mkdir(const char *path, int access) {
     if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, false, &rel))
         return kFioErrAccess;
     // The parent must be inside the folder; mkdirat does not follow a final link.
-    std::string parent = ".", name = rel;
-    if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
-        parent = rel.substr(0, cut);
-        name = rel.substr(cut + 1);
-    }
-    int dir = OpenBeneath(rootFd_, parent, O_RDONLY | O_DIRECTORY, 0);
+    std::string name;
+    int dir = OpenParentBeneath(rootFd_, rel, &name);
     if (dir < 0)
         return dir == -EXDEV ? kFioErrAccess : dir;
     int r = mkdirat(dir, name.c_str(), static_cast<mode_t>(access & 0777));
