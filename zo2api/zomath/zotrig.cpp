@@ -109,6 +109,18 @@ int AtanQ1(float y, float x) {
     return ZoAtanTable[AtanIndex(y, x)];
 }
 
+// The angle of (x, y) in every quadrant from a first-quadrant arctangent;
+// the axes are exact.
+int Atan2Folded(float y, float x, int (*q1)(float y, float x)) {
+    if (y == 0.0f)
+        return x < 0.0f ? 32768 : 0;
+    if (x == 0.0f)
+        return y < 0.0f ? 49152 : 16384;
+    if (y > 0.0f)
+        return x > 0.0f ? q1(y, x) : 32768 - q1(y, -x);
+    return x < 0.0f ? 32768 + q1(-y, -x) : -q1(-y, x);
+}
+
 } // namespace
 
 void ZoTrigInit() {
@@ -120,13 +132,7 @@ void ZoTrigInit() {
 }
 
 int ZoAtan2Angle(float y, float x) {
-    if (y == 0.0f)
-        return x < 0.0f ? 32768 : 0;
-    if (x == 0.0f)
-        return y < 0.0f ? 49152 : 16384;
-    if (y > 0.0f)
-        return x > 0.0f ? AtanQ1(y, x) : 32768 - AtanQ1(y, -x);
-    return x < 0.0f ? 32768 + AtanQ1(-y, -x) : -AtanQ1(-y, x);
+    return Atan2Folded(y, x, AtanQ1);
 }
 
 float ZoAtan2(float y, float x) {
@@ -155,13 +161,7 @@ int ZoAtanAngleQ1Interp(float y, float x) {
 }
 
 int ZoAtan2AngleInterp(float y, float x) {
-    if (y == 0.0f)
-        return x < 0.0f ? 32768 : 0;
-    if (x == 0.0f)
-        return y < 0.0f ? 49152 : 16384;
-    if (y > 0.0f)
-        return x > 0.0f ? ZoAtanAngleQ1Interp(y, x) : 32768 - ZoAtanAngleQ1Interp(y, -x);
-    return x < 0.0f ? 32768 + ZoAtanAngleQ1Interp(-y, -x) : -ZoAtanAngleQ1Interp(-y, x);
+    return Atan2Folded(y, x, ZoAtanAngleQ1Interp);
 }
 
 int ZoAngleAdd(int a, int b) {
