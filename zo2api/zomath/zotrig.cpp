@@ -121,6 +121,16 @@ int Atan2Folded(float y, float x, int (*q1)(float y, float x)) {
     return x < 0.0f ? 32768 + q1(-y, -x) : -q1(-y, x);
 }
 
+// The table read at a fractional index (0 or more) between its entries; past
+// the last entry, the last entry.
+float Interpolate(const float *table, int size, float at) {
+    const int i = static_cast<int>(at);
+    const float fr = at - static_cast<float>(i);
+    if (i >= size - 1)
+        return table[size - 1];
+    return table[i] * (1.0f - fr) + table[i + 1] * fr;
+}
+
 } // namespace
 
 void ZoTrigInit() {
@@ -225,15 +235,7 @@ float ZoLog10Fast(float x) {
             e--;
         }
     }
-    float f = x - 1000.0f;
-    int i = static_cast<int>(f);
-    float fr = f - static_cast<float>(i);
-    float v;
-    if (i >= LOG_TABLE_SIZE - 1)
-        v = logTable[LOG_TABLE_SIZE - 1];
-    else
-        v = logTable[i] * (1.0f - fr) + logTable[i + 1] * fr;
-    return static_cast<float>(e) + v;
+    return static_cast<float>(e) + Interpolate(logTable, LOG_TABLE_SIZE, x - 1000.0f);
 }
 
 float ZoPow10Fast(float x) {
@@ -247,14 +249,7 @@ float ZoPow10Fast(float x) {
         n--;
         f += 1.0f;
     }
-    float r = f * 10000.0f;
-    int i = static_cast<int>(r);
-    float fr = r - static_cast<float>(i);
-    float v;
-    if (i >= EXP_TABLE_SIZE - 1)
-        v = expTable[EXP_TABLE_SIZE - 1];
-    else
-        v = expTable[i] * (1.0f - fr) + expTable[i + 1] * fr;
+    float v = Interpolate(expTable, EXP_TABLE_SIZE, f * 10000.0f);
     for (; n > 0; n--)
         v *= 10.0f;
     for (; n < 0; n++)
