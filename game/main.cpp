@@ -8,6 +8,7 @@
 #include "zodat.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
+#include "zofpar.h"
 #include "zoerror.h"
 #include "zoheap.h"
 #include "zomem.h"
@@ -42,6 +43,16 @@ int GameMain(int, char **) {
     int size = ZoFileSize("Tarnevox.cfg");
     std::snprintf(text, sizeof text, "tarnevox: archive open, \"Tarnevox.cfg\" holds %d bytes\n", size);
     hw::ConsolePrint(text);
+    ZoFParInit();
+    if (ZoFPar *cfg = ZoFParCreate("Tarnevox.cfg")) {
+        int lines = 0;
+        while (ZoFParGetLine(cfg))
+            lines++;
+        ZoFParDestroy(cfg);
+        std::snprintf(text, sizeof text, "tarnevox: \"Tarnevox.cfg\" parsed, %d configuration lines\n",
+                      lines);
+        hw::ConsolePrint(text);
+    }
     ZoDatSetCurrent(nullptr);
     ZoDatClose(archive);
     ZoMemDumpBlocks(0);
