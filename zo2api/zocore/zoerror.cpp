@@ -275,7 +275,7 @@ void ZoTTYOutput(int channel, const char *format, ...) {
     if (ch.socket >= 0) {
         hw::Machine *m = hw::Current();
         if (m && m->dbgchan.RequestSend(ch.socket, 'H') >= 0) {
-            while (ch.remaining >= 0)
+            while (static_cast<volatile int &>(ch.remaining) >= 0)
                 ; // the channel service runs the handler until the packet is gone
         }
         return;
