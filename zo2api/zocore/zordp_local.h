@@ -35,9 +35,8 @@ Value ZoRdpPrimary(Reader &r, void (*next)(Reader &), Value (*expression)(Reader
     }
     case Tok::End:
         return Value(1);
-    default:
+    default: // the token stays: an operator here is still read by the level above
         ZO_ERROR("Prim expected");
-        r.token = Tok::End;
         return Value(0);
     }
 }
