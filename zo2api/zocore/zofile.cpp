@@ -770,7 +770,9 @@ int ZoFileCopyPs2(const char *dst, const char *src) {
 int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset) {
     constexpr int kSector = 2048;
     ZoNativeFile *f = ZoFileNative(handle);
-    if (ZoFileDirectSectorReads && f && f->discSector && count % kSector == 0 &&
+    // Only a run of whole sectors goes to the disc: a negative count would
+    // read sectors without end into the destination.
+    if (ZoFileDirectSectorReads && f && f->discSector && count > 0 && count % kSector == 0 &&
         offset % kSector == 0) {
         bool ok = ZoFileCdReadPs2(static_cast<uint32_t>(f->discSector + offset / kSector),
                                   static_cast<uint32_t>(count / kSector), dst);

@@ -488,6 +488,9 @@ TEST_F(ZoFile, DiscFilesAndSectorReads) {
     m->cdvd.FailReads(1);
     EXPECT_EQ(ZoFileReadAt(h, buf.data(), 2048, 0), 0);
     EXPECT_EQ(ZoFileReadAt(h, buf.data(), 2048, 0), 2048);
+    // A negative count is a multiple of the sector size too, but no sector run:
+    // it goes to the file service, which refuses it.
+    EXPECT_LT(ZoFileReadAt(h, buf.data(), -2048, 2048), 0);
     ZoFileClose(h);
     EXPECT_EQ(ZoFileOpen("cdrom0:\\data\\level.bin", ZOFILE_MODE_WRITE), 0);
 }
