@@ -567,9 +567,12 @@ void ZoFileClose(ZoFileHandle handle) {
 }
 
 int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
-    if (ZoFileWatchAddress != -1) {
-        intptr_t from = reinterpret_cast<intptr_t>(dst);
-        if (ZoFileWatchAddress >= from && ZoFileWatchAddress <= from + count)
+    if (ZoFileWatchAddress != -1 && count >= 0) {
+        // Unsigned: a range that crosses the middle of the address space
+        // would overflow a signed end.
+        uintptr_t from = reinterpret_cast<uintptr_t>(dst);
+        uintptr_t watch = static_cast<uintptr_t>(ZoFileWatchAddress);
+        if (watch >= from && watch - from <= static_cast<uintptr_t>(count))
             ZO_DEBUGMSG("Overwriting %d", static_cast<int>(ZoFileWatchAddress));
     }
     if (ZoNativeFile *f = ZoFileNative(handle)) {
