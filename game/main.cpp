@@ -41,7 +41,8 @@ int GameMain(int, char **) {
     }
     ZoDatSetCurrent(archive);
     int size = ZoFileSize("Tarnevox.cfg");
-    std::snprintf(text, sizeof text, "tarnevox: archive open, \"Tarnevox.cfg\" holds %d bytes\n", size);
+    std::snprintf(text, sizeof text, "tarnevox: archive open, \"Tarnevox.cfg\" holds %d bytes\n",
+                  size);
     hw::ConsolePrint(text);
     ZoFParInit();
     if (ZoFPar *cfg = ZoFParCreate("Tarnevox.cfg")) {
@@ -49,8 +50,8 @@ int GameMain(int, char **) {
         while (ZoFParGetLine(cfg))
             lines++;
         ZoFParDestroy(cfg);
-        std::snprintf(text, sizeof text, "tarnevox: \"Tarnevox.cfg\" parsed, %d configuration lines\n",
-                      lines);
+        std::snprintf(text, sizeof text,
+                      "tarnevox: \"Tarnevox.cfg\" parsed, %d configuration lines\n", lines);
         hw::ConsolePrint(text);
     }
     ZoDatSetCurrent(nullptr);

@@ -145,23 +145,17 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
         }
         switch (s.flg) {
         case kGifPacked:
-            Packed(s, (s.regs >> (4 * s.reg)) & 0xF, q);
-            if (++s.reg == s.nreg) {
-                s.reg = 0;
-                s.nloop--;
-            }
+            Packed(s, s.Desc(), q);
+            s.NextReg();
             q += 4;
             done++;
             break;
         case kGifReglist:
             for (int half = 0; half < 2 && s.nloop; half++) {
-                uint32_t desc = (s.regs >> (4 * s.reg)) & 0xF;
+                const uint32_t desc = s.Desc();
                 if (desc < kDescAd)
                     Write(desc, half ? Hi64(q) : Lo64(q));
-                if (++s.reg == s.nreg) {
-                    s.reg = 0;
-                    s.nloop--;
-                }
+                s.NextReg();
             }
             q += 4;
             done++;

@@ -93,6 +93,14 @@ class Gif : public IoDevice {
         uint32_t q = 0x3F800000; // Q of the last PACKED ST (float bits); 1.0 at each tag
         bool eop = false;        // the current tag ends the packet
         bool open = false;       // inside a packet
+        // The descriptor of the next register; stepping past the last one ends a loop.
+        uint32_t Desc() const { return static_cast<uint32_t>(regs >> (4 * reg)) & 0xF; }
+        void NextReg() {
+            if (++reg == nreg) {
+                reg = 0;
+                nloop--;
+            }
+        }
     };
     // Runs n quadwords through a path; stops early (returning the count)
     // only for path 3 when it is masked at a packet boundary.

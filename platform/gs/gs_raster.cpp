@@ -717,6 +717,16 @@ int CeilDiv16(int32_t v) {
     return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16));
 }
 
+// n pixels of one width set to value but for the bits of keep.
+template <typename T> inline void FillRun(T *d, int n, T value, T keep) {
+    if (keep == 0)
+        for (int i = 0; i < n; i++)
+            d[i] = value;
+    else
+        for (int i = 0; i < n; i++)
+            d[i] = static_cast<T>((d[i] & keep) | (value & ~keep));
+}
+
 // Fills [x0, x1) x [y0, y1) of a buffer with one value, keeping the bits of
 // keep; whole blocks are written as the 256 contiguous bytes they are.
 void FillRect(GsMemory *mem, uint32_t p, uint32_t bp, uint32_t bw, int x0, int y0, int x1, int y1,
@@ -733,34 +743,19 @@ void FillRect(GsMemory *mem, uint32_t p, uint32_t bp, uint32_t bw, int x0, int y
             const int rx0 = std::max(bx, x0), rx1 = std::min(bx + bwid, x1);
             const bool whole = rx0 == bx && rx1 == bx + bwid && ry0 == by && ry1 == by + bhgt;
             if (whole && !h16) {
-                uint32_t *d = words + (GsMemory::Addr32(tbl, bp, bw, bx, by) & ~63u);
-                if (keep == 0)
-                    for (int i = 0; i < 64; i++)
-                        d[i] = value;
-                else
-                    for (int i = 0; i < 64; i++)
-                        d[i] = (d[i] & keep) | (value & ~keep);
+                FillRun(words + (GsMemory::Addr32(tbl, bp, bw, bx, by) & ~63u), 64, value, keep);
                 continue;
             }
             if (whole) {
-                uint16_t *d = halves + (GsMemory::Addr16(tbl, bp, bw, bx, by) & ~127u);
-                if (hk == 0)
-                    for (int i = 0; i < 128; i++)
-                        d[i] = hv;
-                else
-                    for (int i = 0; i < 128; i++)
-                        d[i] = static_cast<uint16_t>((d[i] & hk) | (hv & ~hk));
+                FillRun(halves + (GsMemory::Addr16(tbl, bp, bw, bx, by) & ~127u), 128, hv, hk);
                 continue;
             }
             for (int y = ry0; y < ry1; y++)
                 for (int x = rx0; x < rx1; x++) {
-                    if (h16) {
-                        uint16_t &d = halves[GsMemory::Addr16(tbl, bp, bw, x, y)];
-                        d = static_cast<uint16_t>((d & hk) | (hv & ~hk));
-                    } else {
-                        uint32_t &d = words[GsMemory::Addr32(tbl, bp, bw, x, y)];
-                        d = (d & keep) | (value & ~keep);
-                    }
+                    if (h16)
+                        FillRun(&halves[GsMemory::Addr16(tbl, bp, bw, x, y)], 1, hv, hk);
+                    else
+                        FillRun(&words[GsMemory::Addr32(tbl, bp, bw, x, y)], 1, value, keep);
                 }
         }
     }

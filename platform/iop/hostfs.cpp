@@ -81,11 +81,20 @@ void HostFileService::Reset() {
     failReads_ = failSeeks_ = 0;
 }
 
-int HostFileService::FreeSlot() const {
+int HostFileService::SlotFor(const char *path) const {
+    if (!path)
+        return kFioErrInvalid;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
     for (int i = 0; i < kMaxFiles; i++)
         if (slots_[i].kind == kFree)
             return i;
-    return -1;
+    return kFioErrTooMany;
+}
+
+bool HostFileService::FindOnDisc(const char *path, CdFile *file) const {
+    const char *colon = std::strchr(path, ':');
+    return disc_ && disc_->Search(colon ? colon + 1 : path, file);
 }
 
 HostFileService::Slot *HostFileService::Find(int fd, Kind kind) {
@@ -100,9 +109,8 @@ HostFileService::Slot *HostFileService::Find(int fd, Kind kind) {
 int HostFileService::OpenDisc(int slot, const char *path, int flags) {
     if ((flags & kFioReadWrite) != kFioRead)
         return kFioErrAccess; // the disc is read-only
-    const char *colon = std::strchr(path, ':');
     CdFile file;
-    if (!disc_ || !disc_->Search(colon ? colon + 1 : path, &file))
+    if (!FindOnDisc(path, &file))
         return kFioErrNoEntry;
     slots_[slot] = Slot{};
     slots_[slot].kind = kDiscFile;
@@ -112,13 +120,9 @@ int HostFileService::OpenDisc(int slot, const char *path, int flags) {
 
 int HostFileService::Open(const char *path, int flags) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!path)
-        return kFioErrInvalid;
-    if (!IsServed(path))
-        return kFioErrNoDevice;
-    int slot = FreeSlot();
+    const int slot = SlotFor(path);
     if (slot < 0)
-        return kFioErrTooMany;
+        return slot;
     if (IsDiscPath(path))
         return OpenDisc(slot, path, flags);
     if (OpenRoot() < 0)
@@ -242,13 +246,9 @@ int HostFileService::Ioctl(int fd, int request, void *arg) {
 
 int HostFileService::Dopen(const char *path) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!path)
-        return kFioErrInvalid;
-    if (!IsServed(path))
-        return kFioErrNoDevice;
-    int slot = FreeSlot();
+    const int slot = SlotFor(path);
     if (slot < 0)
-        return kFioErrTooMany;
+        return slot;
     if (IsDiscPath(path))
         return kFioErrNoEntry; // the disc has no directory listing here
     std::string rel;
@@ -306,12 +306,8 @@ int HostFileService::Mkdir(const char *path, int access) {
     if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, false, &rel))
         return kFioErrAccess;
     // The parent must be inside the folder; mkdirat does not follow a final link.
-    std::string parent = ".", name = rel;
-    if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
-        parent = rel.substr(0, cut);
-        name = rel.substr(cut + 1);
-    }
-    int dir = OpenBeneath(rootFd_, parent, O_RDONLY | O_DIRECTORY, 0);
+    std::string name;
+    int dir = OpenParentBeneath(rootFd_, rel, &name);
     if (dir < 0)
         return dir == -EXDEV ? kFioErrAccess : dir;
     int r = mkdirat(dir, name.c_str(), static_cast<mode_t>(access & 0777));
@@ -327,9 +323,8 @@ int HostFileService::Getstat(const char *path, FioStat *stat) {
     if (!IsServed(path))
         return kFioErrNoDevice;
     if (IsDiscPath(path)) {
-        const char *colon = std::strchr(path, ':');
         CdFile file;
-        if (!disc_ || !disc_->Search(colon ? colon + 1 : path, &file))
+        if (!FindOnDisc(path, &file))
             return kFioErrNoEntry;
         *stat = FioStat{};
         stat->mode = kFioModeFile | kFioModeRead;

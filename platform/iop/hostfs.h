@@ -106,7 +106,9 @@ class HostFileService {
         uint32_t pos = 0;
     };
     int OpenRoot();
-    int FreeSlot() const;
+    // The free slot a new open of path takes, or the error that refuses it.
+    int SlotFor(const char *path) const;
+    bool FindOnDisc(const char *path, CdFile *file) const; // a "cdrom0:" path's file
     Slot *Find(int fd, Kind kind);
     int OpenDisc(int slot, const char *path, int flags);
 

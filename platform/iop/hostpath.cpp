@@ -52,6 +52,16 @@ int OpenBeneath(int dirfd, const std::string &rel, int flags, int mode) {
     return fd < 0 ? -errno : fd;
 }
 
+int OpenParentBeneath(int dirfd, const std::string &rel, std::string *leaf) {
+    std::string parent = ".";
+    *leaf = rel;
+    if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
+        parent = rel.substr(0, cut);
+        *leaf = rel.substr(cut + 1);
+    }
+    return OpenBeneath(dirfd, parent, O_RDONLY | O_DIRECTORY, 0);
+}
+
 bool ResolveBeneath(int rootFd, const char *path, bool allowRoot, std::string *rel) {
     if (!path || rootFd < 0)
         return false;

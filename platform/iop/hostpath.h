@@ -13,6 +13,10 @@ namespace hw {
 // openat2 below dirfd; -errno on failure (EXDEV when the path leads out).
 int OpenBeneath(int dirfd, const std::string &rel, int flags, int mode);
 
+// Opens the folder holding rel (below dirfd) and sets *leaf to rel's last
+// name: the folder's descriptor, or -errno as OpenBeneath.
+int OpenParentBeneath(int dirfd, const std::string &rel, std::string *leaf);
+
 // The host path below rootFd for the part of path after its first ':' (the
 // whole path when it has none), with '\' and '/' both separators. False when
 // it climbs above the root, or names the root itself unless allowRoot (then

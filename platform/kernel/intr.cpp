@@ -146,14 +146,24 @@ int Kernel::RemoveHandler(std::vector<Handler> &chain, int handlerId) {
     return kErrUnknownId;
 }
 
-int Kernel::SetMask(uint32_t &mask, int bit, bool enable) {
-    uint32_t b = 1u << bit;
-    bool was = (mask & b) != 0;
-    if (enable)
-        mask |= b;
-    else
+// Unmasking is an interrupt point of its own: a cause pending meanwhile is
+// taken before the call returns.
+int Kernel::SetMask(const char *call, uint32_t &mask, int count, int bit, bool enable) {
+    Lock lk(mu_);
+    if (!Enter(lk, call))
+        return kErrContext;
+    if (bit < 0 || bit >= count)
+        return kErrArgument;
+    const uint32_t b = 1u << bit;
+    const bool was = (mask & b) != 0;
+    if (!enable) {
         mask &= ~b;
-    return was != enable ? 1 : 0;
+        return was ? 1 : 0;
+    }
+    mask |= b;
+    RunInterrupts(lk);
+    Preempt(lk);
+    return was ? 0 : 1;
 }
 
 int Kernel::AddIntcHandler(int cause, IntrHandler handler, void *arg, bool first) {
@@ -192,48 +202,20 @@ int Kernel::RemoveDmacHandler(int channel, int handlerId) {
     return RemoveHandler(dmac_[channel], handlerId);
 }
 
-// Unmasking is an interrupt point of its own: a cause pending meanwhile is
-// taken before the call returns.
 int Kernel::EnableIntc(int cause) {
-    Lock lk(mu_);
-    if (!Enter(lk, "EnableIntc"))
-        return kErrContext;
-    if (cause < 0 || cause >= kIntcCauseCount)
-        return kErrArgument;
-    int r = SetMask(intcMask_, cause, true);
-    RunInterrupts(lk);
-    Preempt(lk);
-    return r;
+    return SetMask("EnableIntc", intcMask_, kIntcCauseCount, cause, true);
 }
 
 int Kernel::DisableIntc(int cause) {
-    Lock lk(mu_);
-    if (!Enter(lk, "DisableIntc"))
-        return kErrContext;
-    if (cause < 0 || cause >= kIntcCauseCount)
-        return kErrArgument;
-    return SetMask(intcMask_, cause, false);
+    return SetMask("DisableIntc", intcMask_, kIntcCauseCount, cause, false);
 }
 
 int Kernel::EnableDmac(int channel) {
-    Lock lk(mu_);
-    if (!Enter(lk, "EnableDmac"))
-        return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
-        return kErrArgument;
-    int r = SetMask(dmacMask_, channel, true);
-    RunInterrupts(lk);
-    Preempt(lk);
-    return r;
+    return SetMask("EnableDmac", dmacMask_, kDmacChannelCount, channel, true);
 }
 
 int Kernel::DisableDmac(int channel) {
-    Lock lk(mu_);
-    if (!Enter(lk, "DisableDmac"))
-        return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
-        return kErrArgument;
-    return SetMask(dmacMask_, channel, false);
+    return SetMask("DisableDmac", dmacMask_, kDmacChannelCount, channel, false);
 }
 
 // Only recorded: a unit raising in the middle of its own work is not called

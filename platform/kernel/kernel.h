@@ -289,7 +289,9 @@ class Kernel {
     bool IntrEnabledHere();
     int AddHandler(std::vector<Handler> &chain, IntrHandler fn, void *arg, bool first);
     int RemoveHandler(std::vector<Handler> &chain, int handlerId);
-    int SetMask(uint32_t &mask, int bit, bool enable);
+    // The Enable/Disable calls: 1 when the bit changed, 0 when it already
+    // stood so, else an error.
+    int SetMask(const char *call, uint32_t &mask, int count, int bit, bool enable);
     void Misuse(const char *call, const char *what);
 
     Machine *m_ = nullptr;

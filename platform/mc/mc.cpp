@@ -303,12 +303,8 @@ int McService::Mkdir(int port, int slot, const char *name) {
     std::string rel;
     int r = kMcErrDenied;
     if (ResolveBeneath(root, name, false, &rel)) {
-        std::string parent = ".", leaf = rel;
-        if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
-            parent = rel.substr(0, cut);
-            leaf = rel.substr(cut + 1);
-        }
-        int dir = OpenBeneath(root, parent, O_RDONLY | O_DIRECTORY, 0);
+        std::string leaf;
+        int dir = OpenParentBeneath(root, rel, &leaf);
         if (dir >= 0) {
             r = mkdirat(dir, leaf.c_str(), 0777) == 0 ? kMcOk
                 : errno == EEXIST                     ? kMcErrDenied
@@ -329,12 +325,8 @@ int McService::DoDelete(int port, int slot, const char *name) {
     std::string rel;
     int r = kMcErrDenied;
     if (ResolveBeneath(root, name, false, &rel)) {
-        std::string parent = ".", leaf = rel;
-        if (size_t cut = rel.rfind('/'); cut != std::string::npos) {
-            parent = rel.substr(0, cut);
-            leaf = rel.substr(cut + 1);
-        }
-        int dir = OpenBeneath(root, parent, O_RDONLY | O_DIRECTORY, 0);
+        std::string leaf;
+        int dir = OpenParentBeneath(root, rel, &leaf);
         struct stat st;
         if (dir < 0 || fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             r = kMcErrNoEntry;

@@ -3,34 +3,29 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/iop/hostfs.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostFs : public testing::Test {
+class HostFs : public zotest::TempFolderTest {
   protected:
+    HostFs() : TempFolderTest("hostfs") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/hostfs-XXXXXX";
-        base_ = mkdtemp(tmpl);
         fs::create_directories(base_ + "/root/Dir");
         std::ofstream(base_ + "/root/Dir/File.Txt") << "inside";
         std::ofstream(base_ + "/secret") << "outside";
         svc_.SetRoot(base_ + "/root");
     }
-    void TearDown() override {
-        svc_.Reset();
-        fs::remove_all(base_);
-    }
+    void TearDown() override { svc_.Reset(); }
     std::string ReadAll(int fd) {
         char buf[64] = {};
         int n = svc_.Read(fd, buf, sizeof buf - 1);
         return n < 0 ? "" : std::string(buf, n);
     }
-    std::string base_;
     hw::HostFileService svc_;
 };
 

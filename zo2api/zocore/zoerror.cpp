@@ -145,13 +145,14 @@ void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hoo
 }
 
 // The two debug levels after their own drop tests; line is composed already.
-void DebugOut(const char *line, int &reentry, int ttyChannel) {
+// Any channel number is the TTY level's: ZoTTYOutput maps bad ones to 0.
+void DebugOut(const char *line, int &reentry, bool tty, int ttyChannel) {
     if (ZoDebugLogToFile) {
         reentry = 1;
         AppendToLog(line);
         reentry = 0;
     } else if (ZoDebugConsoleOutput) {
-        if (ttyChannel < 0)
+        if (!tty)
             PrintLine(line, ZoDebugMsgHook);
         else
             ZoTTYOutput(ttyChannel, "%s", line);
@@ -161,8 +162,8 @@ void DebugOut(const char *line, int &reentry, int ttyChannel) {
 bool DebugDropped(int reentry) { return ZoDebugMsgDisabled || ZoDebugMsgQuiet || reentry; }
 
 // Both debug levels once past their drop tests: counted, composed and sent
-// inside the lock hooks. ttyChannel < 0 is the console level.
-void DebugReportV(const char *headFormat, int &counter, int &reentry, int ttyChannel,
+// inside the lock hooks.
+void DebugReportV(const char *headFormat, int &counter, int &reentry, bool tty, int ttyChannel,
                   const char *format, va_list args) {
     ZoLockHook();
     FirstReport();
@@ -172,7 +173,7 @@ void DebugReportV(const char *headFormat, int &counter, int &reentry, int ttyCha
     std::snprintf(head, sizeof head, headFormat, ++counter, reportFile, reportLine);
     char line[kDebugLineSize];
     Compose(line, sizeof line, head, msg);
-    DebugOut(line, reentry, ttyChannel);
+    DebugOut(line, reentry, tty, ttyChannel);
     ZoUnlockHook();
 }
 
@@ -211,7 +212,8 @@ void ZoDebugMsg(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, debugReentry, -1, format, args);
+    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, debugReentry, false, 0, format,
+                 args);
     va_end(args);
 }
 
@@ -220,8 +222,8 @@ void ZoDebugMsgTTY(int channel, const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, debugTTYReentry, channel, format,
-                 args);
+    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, debugTTYReentry, true, channel,
+                 format, args);
     va_end(args);
 }
 
@@ -273,7 +275,7 @@ void ZoTTYOutput(int channel, const char *format, ...) {
     if (ch.socket >= 0) {
         hw::Machine *m = hw::Current();
         if (m && m->dbgchan.RequestSend(ch.socket, 'H') >= 0) {
-            while (ch.remaining >= 0)
+            while (static_cast<volatile int &>(ch.remaining) >= 0)
                 ; // the channel service runs the handler until the packet is gone
         }
         return;

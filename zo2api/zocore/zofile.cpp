@@ -567,9 +567,12 @@ void ZoFileClose(ZoFileHandle handle) {
 }
 
 int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
-    if (ZoFileWatchAddress != -1) {
-        intptr_t from = reinterpret_cast<intptr_t>(dst);
-        if (ZoFileWatchAddress >= from && ZoFileWatchAddress <= from + count)
+    if (ZoFileWatchAddress != -1 && count >= 0) {
+        // Unsigned: a range that crosses the middle of the address space
+        // would overflow a signed end.
+        uintptr_t from = reinterpret_cast<uintptr_t>(dst);
+        uintptr_t watch = static_cast<uintptr_t>(ZoFileWatchAddress);
+        if (watch >= from && watch - from <= static_cast<uintptr_t>(count))
             ZO_DEBUGMSG("Overwriting %d", static_cast<int>(ZoFileWatchAddress));
     }
     if (ZoNativeFile *f = ZoFileNative(handle)) {
@@ -770,7 +773,9 @@ int ZoFileCopyPs2(const char *dst, const char *src) {
 int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset) {
     constexpr int kSector = 2048;
     ZoNativeFile *f = ZoFileNative(handle);
-    if (ZoFileDirectSectorReads && f && f->discSector && count % kSector == 0 &&
+    // Only a run of whole sectors goes to the disc: a negative count would
+    // read sectors without end into the destination.
+    if (ZoFileDirectSectorReads && f && f->discSector && count > 0 && count % kSector == 0 &&
         offset % kSector == 0) {
         bool ok = ZoFileCdReadPs2(static_cast<uint32_t>(f->discSector + offset / kSector),
                                   static_cast<uint32_t>(count / kSector), dst);

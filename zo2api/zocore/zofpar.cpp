@@ -232,6 +232,14 @@ void Keyword(const ZoFPar *p, char *out) {
     }
 }
 
+// Reads the next word into text (kKeywordSize bytes); false at the end of the line.
+bool NextKeyword(ZoFPar *p, char *text) {
+    if (ZoFParGetWord(p) == 0)
+        return false;
+    Keyword(p, text);
+    return true;
+}
+
 template <typename Call> int Interpret(ZoFPar *p, Call call) {
     char keyword[kKeywordSize];
     Keyword(p, keyword);
@@ -255,16 +263,7 @@ template <typename Call> int Interpret(ZoFPar *p, Call call) {
 ZoFPar *ZoFParCreate(const char *name) {
     if (!name || !ZoFileExists(name))
         return nullptr;
-    const ZoFileHandle file = ZoFileOpen(name, ZOFILE_MODE_READ);
-    if (!file)
-        return nullptr;
-    ZoFPar *p = Setup(file);
-    if (!p) {
-        ZoFileClose(file);
-        return nullptr;
-    }
-    ZoStrNCpy(p->name, name, ZOFPAR_NAME_SIZE);
-    return p;
+    return ZoFParCreateNamedHandle(name, ZoFileOpen(name, ZOFILE_MODE_READ));
 }
 
 ZoFPar *ZoFParCreateFromHandle(ZoFileHandle file) {
@@ -324,10 +323,9 @@ int ZoFParGetWord(ZoFPar *parser) {
 }
 
 int ZoFParGetInt(ZoFPar *parser) {
-    if (ZoFParGetWord(parser) == 0)
-        return 0;
     char text[kKeywordSize];
-    Keyword(parser, text);
+    if (!NextKeyword(parser, text))
+        return 0;
     if (text[0] == '$')
         return static_cast<int>(ZoHexStringToI(text + 1));
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -336,37 +334,27 @@ int ZoFParGetInt(ZoFPar *parser) {
 }
 
 float ZoFParGetFloat(ZoFPar *parser) {
-    if (ZoFParGetWord(parser) == 0)
-        return 0.0f;
     char text[kKeywordSize];
-    Keyword(parser, text);
-    return ZoAToF(text);
+    return NextKeyword(parser, text) ? ZoAToF(text) : 0.0f;
 }
 
 void ZoFParGetFloatOrUnget(ZoFPar *parser, float *value) {
-    if (ZoFParGetWord(parser) == 0 || !value)
-        return;
     char text[kKeywordSize];
-    Keyword(parser, text);
+    if (!NextKeyword(parser, text) || !value)
+        return;
     *value = ZoAToF(text);
     if (*value == 0.0f)
         parser->linePos = lastWordStart;
 }
 
 int ZoFParEvalInt(ZoFPar *parser) {
-    if (ZoFParGetWord(parser) == 0)
-        return 0;
     char text[kKeywordSize];
-    Keyword(parser, text);
-    return ZoRdpiEval(text);
+    return NextKeyword(parser, text) ? ZoRdpiEval(text) : 0;
 }
 
 float ZoFParEvalFloat(ZoFPar *parser) {
-    if (ZoFParGetWord(parser) == 0)
-        return 0.0f;
     char text[kKeywordSize];
-    Keyword(parser, text);
-    return ZoRdpfEval(text);
+    return NextKeyword(parser, text) ? ZoRdpfEval(text) : 0.0f;
 }
 
 int ZoFParGetChar(ZoFPar *parser) {

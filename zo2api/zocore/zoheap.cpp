@@ -13,7 +13,11 @@
 
 namespace {
 
-struct Block {
+// Without an alignment a payload may have any length, so block heads and
+// tags can lie at any byte: both are declared for unaligned access.
+typedef uint32_t Word __attribute__((aligned(1)));
+
+struct __attribute__((packed, aligned(1))) Block {
     uint32_t size; // bit 31: in use; bits 0-30: payload bytes
     Block *nextFree;
     Block *prevFree; // the free-list head when first in the list
@@ -39,15 +43,15 @@ uint32_t Payload(const Block *b) {
 bool InUse(const Block *b) {
     return (b->size & ZOHEAP_INUSE) != 0;
 }
-uint32_t *Tag(Block *b) {
-    return reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) +
+Word *Tag(Block *b) {
+    return reinterpret_cast<Word *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) +
                                         Payload(b));
 }
 Block *Next(Block *b) {
     return At(Addr(b) + Payload(b) + ZOHEAP_BLOCK_COST);
 }
 Block *Prev(Block *b) {
-    return At(reinterpret_cast<uint32_t *>(b)[-1]);
+    return At(reinterpret_cast<Word *>(b)[-1]);
 }
 
 Block *ListHead(const ZoHeap *heap) {

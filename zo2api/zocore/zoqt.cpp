@@ -151,7 +151,8 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     uint64_t usedEnd = dataAt + static_cast<uint64_t>(t->dataUsed);
     for (int i = 0; i < t->nodesUsed; i++) {
         const ZoQTNode &n = nodes[i];
-        if (n.count < -1 || n.parent >= t->nodesUsed)
+        // The root's parent is whatever the block's creator wrote there.
+        if (n.count < -1 || (i > 0 && n.parent >= t->nodesUsed))
             return Fail("bad node");
         if (n.count < 0) {
             // Children come after their parent, so the tree has no cycles.

@@ -6,11 +6,10 @@
 #include "zordpf.h"
 
 #include "zoerror.h"
+#include "zordp_local.h"
 #include "zostring.h"
 
 namespace {
-
-constexpr int kNameMax = 255;
 
 enum class Tok { End, Number, Plus, Minus, Mul, Div, LParen, RParen, Stop };
 
@@ -27,20 +26,9 @@ bool IsDigit(char c) {
 }
 
 void ReadName(Reader &r) {
-    char name[kNameMax + 1];
-    int n = 0;
-    while (ZoIsIdentChar(static_cast<unsigned char>(r.text[r.pos]))) {
-        if (n < kNameMax)
-            name[n++] = r.text[r.pos];
-        r.pos++;
-    }
-    name[n] = 0;
     r.token = Tok::Number;
     r.number = 0.0f;
-    if (!r.getVar)
-        ZO_ERROR("unexpected variable '%s' - GetVar Not Set", name);
-    else if (r.getVar(name, &r.number, nullptr) != 0)
-        ZO_ERROR("Unknown variable - '%s'", name);
+    r.pos = ZoRdpReadVar(r.text, r.pos, r.getVar, &r.number, nullptr);
 }
 
 void ReadNumber(Reader &r) {
@@ -119,27 +107,8 @@ float Primary(Reader &r) {
     case Tok::Minus:
         Next(r);
         return -Primary(r);
-    case Tok::LParen: {
-        Next(r);
-        const float value = Expression(r);
-        if (r.token != Tok::RParen) {
-            ZO_ERROR("Missing \")\"");
-            return value;
-        }
-        Next(r);
-        return value;
-    }
-    case Tok::Number: {
-        const float value = r.number;
-        Next(r);
-        return value;
-    }
-    case Tok::End:
-        return 1.0f;
     default:
-        ZO_ERROR("Prim expected");
-        r.token = Tok::End;
-        return 0.0f;
+        return ZoRdpPrimary(r, Next, Expression);
     }
 }
 
@@ -166,6 +135,23 @@ float Expression(Reader &r) {
 }
 
 } // namespace
+
+int ZoRdpReadVar(const char *text, int pos, ZoRdpVarFunc getVar, float *f, int *i) {
+    constexpr int kNameMax = 255;
+    char name[kNameMax + 1];
+    int n = 0;
+    while (ZoIsIdentChar(static_cast<unsigned char>(text[pos]))) {
+        if (n < kNameMax)
+            name[n++] = text[pos];
+        pos++;
+    }
+    name[n] = 0;
+    if (!getVar)
+        ZO_ERROR("unexpected variable '%s' - GetVar Not Set", name);
+    else if (getVar(name, f, i) != 0)
+        ZO_ERROR("Unknown variable - '%s'", name);
+    return pos;
+}
 
 float ZoRdpfEvalVar(const char *text, ZoRdpVarFunc getVar) {
     Reader r{Tok::End, 0.0f, text ? text : "", 0, getVar};

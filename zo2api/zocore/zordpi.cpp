@@ -8,11 +8,9 @@
 #include <cstdint>
 
 #include "zoerror.h"
-#include "zostring.h"
+#include "zordp_local.h"
 
 namespace {
-
-constexpr int kNameMax = 255;
 
 enum class Tok {
     End,
@@ -59,20 +57,9 @@ int HexDigit(char c) {
 }
 
 void ReadName(Reader &r) {
-    char name[kNameMax + 1];
-    int n = 0;
-    while (ZoIsIdentChar(static_cast<unsigned char>(r.text[r.pos]))) {
-        if (n < kNameMax)
-            name[n++] = r.text[r.pos];
-        r.pos++;
-    }
-    name[n] = 0;
     r.token = Tok::Number;
     r.number = 0;
-    if (!r.getVar)
-        ZO_ERROR("unexpected variable '%s' - GetVar Not Set", name);
-    else if (r.getVar(name, nullptr, &r.number) != 0)
-        ZO_ERROR("Unknown variable - '%s'", name);
+    r.pos = ZoRdpReadVar(r.text, r.pos, r.getVar, nullptr, &r.number);
 }
 
 // The operator at the position and the characters it takes.
@@ -177,27 +164,8 @@ int Primary(Reader &r) {
     case Tok::LogNot:
         Next(r);
         return !Primary(r);
-    case Tok::LParen: {
-        Next(r);
-        const int value = Expression(r);
-        if (r.token != Tok::RParen) {
-            ZO_ERROR("Missing \")\"");
-            return value;
-        }
-        Next(r);
-        return value;
-    }
-    case Tok::Number: {
-        const int value = r.number;
-        Next(r);
-        return value;
-    }
-    case Tok::End:
-        return 1;
     default:
-        ZO_ERROR("Prim expected");
-        r.token = Tok::End;
-        return 0;
+        return ZoRdpPrimary(r, Next, Expression);
     }
 }
 

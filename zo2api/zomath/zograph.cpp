@@ -81,11 +81,12 @@ CrSegment SegmentPoints(const ZoVec *points, int n, int k) {
     return s;
 }
 
-float YFromCatmullRom(const ZoGraph *g, int i, int iterations, float xn) {
+// count is the graph's point count already limited to 8.
+float YFromCatmullRom(const ZoGraph *g, int count, int i, int iterations, float xn) {
     ZoVec pts[ZOGRAPH_MAX_POINTS];
-    for (int j = 0; j < g->count; j++)
+    for (int j = 0; j < count; j++)
         pts[j] = ZoVec{g->x[j], g->y[j], 0.0f};
-    CrSegment s = SegmentPoints(pts, g->count - 1, i);
+    CrSegment s = SegmentPoints(pts, count - 1, i);
     float lo = 0, xlo = s.p1.x, hi = 1, xhi = s.p2.x, u = 0, cur = s.p1.x, step = 0.5f;
     for (int k = 0; k < iterations; k++) {
         if (cur < xn) {
@@ -307,7 +308,7 @@ float zographGetYatX(ZoGraph *graph, int iterations, float x) {
             return graph->y[i - 1] + (xn - graph->x[i - 1]) / (graph->x[i] - graph->x[i - 1]) *
                                          (graph->y[i] - graph->y[i - 1]);
         case ZOGRAPH_CATMULLROM:
-            return YFromCatmullRom(graph, i, iterations, xn);
+            return YFromCatmullRom(graph, count, i, iterations, xn);
         case ZOGRAPH_BSPLINE:
             ZO_ERROR("B-Spline runtime evaluation not implented yet");
             return 0.0f;

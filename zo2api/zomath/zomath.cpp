@@ -84,6 +84,17 @@ inline void Turn(float &p, float &q, float c, float s) {
     q = nq;
 }
 
+// Row axis becomes dir; the row before it (cyclically) is rebuilt square to
+// dir and the row after it, then the row after it from those two.
+void AlignAxis(VuMtx *m, int axis, const ZoVec *dir) {
+    const int next = (axis + 1) % 3, prev = (axis + 2) % 3;
+    ZoVec a = *dir;
+    ZoVec p = Normalised(Cross(a, Row(m, next)));
+    SetRow(m, axis, a);
+    SetRow(m, prev, p);
+    SetRow(m, next, Cross(p, a));
+}
+
 } // namespace
 
 void ZoVecAdd(ZoVec *dst, const ZoVec *a, const ZoVec *b) {
@@ -645,19 +656,11 @@ void ZoMtxNegateXZ(VuMtx *m) {
 }
 
 void ZoMtxAlignX(VuMtx *m, const ZoVec *dir) {
-    ZoVec x = *dir;
-    ZoVec z = Normalised(Cross(x, Row(m, 1)));
-    SetRow(m, 0, x);
-    SetRow(m, 2, z);
-    SetRow(m, 1, Cross(z, x));
+    AlignAxis(m, 0, dir);
 }
 
 void ZoMtxAlignY(VuMtx *m, const ZoVec *dir) {
-    ZoVec y = *dir;
-    ZoVec x = Normalised(Cross(y, Row(m, 2)));
-    SetRow(m, 1, y);
-    SetRow(m, 0, x);
-    SetRow(m, 2, Cross(x, y));
+    AlignAxis(m, 1, dir);
 }
 
 void ZoMtxAlignZ(VuMtx *m, const ZoVec *dir) {

@@ -109,6 +109,28 @@ int AtanQ1(float y, float x) {
     return ZoAtanTable[AtanIndex(y, x)];
 }
 
+// The angle of (x, y) in every quadrant from a first-quadrant arctangent;
+// the axes are exact.
+int Atan2Folded(float y, float x, int (*q1)(float y, float x)) {
+    if (y == 0.0f)
+        return x < 0.0f ? 32768 : 0;
+    if (x == 0.0f)
+        return y < 0.0f ? 49152 : 16384;
+    if (y > 0.0f)
+        return x > 0.0f ? q1(y, x) : 32768 - q1(y, -x);
+    return x < 0.0f ? 32768 + q1(-y, -x) : -q1(-y, x);
+}
+
+// The table read at a fractional index (0 or more) between its entries; past
+// the last entry, the last entry.
+float Interpolate(const float *table, int size, float at) {
+    const int i = static_cast<int>(at);
+    const float fr = at - static_cast<float>(i);
+    if (i >= size - 1)
+        return table[size - 1];
+    return table[i] * (1.0f - fr) + table[i + 1] * fr;
+}
+
 } // namespace
 
 void ZoTrigInit() {
@@ -120,13 +142,7 @@ void ZoTrigInit() {
 }
 
 int ZoAtan2Angle(float y, float x) {
-    if (y == 0.0f)
-        return x < 0.0f ? 32768 : 0;
-    if (x == 0.0f)
-        return y < 0.0f ? 49152 : 16384;
-    if (y > 0.0f)
-        return x > 0.0f ? AtanQ1(y, x) : 32768 - AtanQ1(y, -x);
-    return x < 0.0f ? 32768 + AtanQ1(-y, -x) : -AtanQ1(-y, x);
+    return Atan2Folded(y, x, AtanQ1);
 }
 
 float ZoAtan2(float y, float x) {
@@ -155,13 +171,7 @@ int ZoAtanAngleQ1Interp(float y, float x) {
 }
 
 int ZoAtan2AngleInterp(float y, float x) {
-    if (y == 0.0f)
-        return x < 0.0f ? 32768 : 0;
-    if (x == 0.0f)
-        return y < 0.0f ? 49152 : 16384;
-    if (y > 0.0f)
-        return x > 0.0f ? ZoAtanAngleQ1Interp(y, x) : 32768 - ZoAtanAngleQ1Interp(y, -x);
-    return x < 0.0f ? 32768 + ZoAtanAngleQ1Interp(-y, -x) : -ZoAtanAngleQ1Interp(-y, x);
+    return Atan2Folded(y, x, ZoAtanAngleQ1Interp);
 }
 
 int ZoAngleAdd(int a, int b) {
@@ -225,15 +235,7 @@ float ZoLog10Fast(float x) {
             e--;
         }
     }
-    float f = x - 1000.0f;
-    int i = static_cast<int>(f);
-    float fr = f - static_cast<float>(i);
-    float v;
-    if (i >= LOG_TABLE_SIZE - 1)
-        v = logTable[LOG_TABLE_SIZE - 1];
-    else
-        v = logTable[i] * (1.0f - fr) + logTable[i + 1] * fr;
-    return static_cast<float>(e) + v;
+    return static_cast<float>(e) + Interpolate(logTable, LOG_TABLE_SIZE, x - 1000.0f);
 }
 
 float ZoPow10Fast(float x) {
@@ -247,14 +249,7 @@ float ZoPow10Fast(float x) {
         n--;
         f += 1.0f;
     }
-    float r = f * 10000.0f;
-    int i = static_cast<int>(r);
-    float fr = r - static_cast<float>(i);
-    float v;
-    if (i >= EXP_TABLE_SIZE - 1)
-        v = expTable[EXP_TABLE_SIZE - 1];
-    else
-        v = expTable[i] * (1.0f - fr) + expTable[i + 1] * fr;
+    float v = Interpolate(expTable, EXP_TABLE_SIZE, f * 10000.0f);
     for (; n > 0; n--)
         v *= 10.0f;
     for (; n < 0; n++)

@@ -3,20 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/cdvd/cdvd.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Cdvd : public testing::Test {
+class Cdvd : public zotest::TempFolderTest {
   protected:
+    Cdvd() : TempFolderTest("cdvd") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/cdvd-XXXXXX";
-        base_ = mkdtemp(tmpl);
         fs::create_directories(base_ + "/Data/Sub");
         std::ofstream(base_ + "/Data/Big.bin", std::ios::binary) << std::string(5000, 'b');
         std::ofstream(base_ + "/Data/Sub/Small.txt") << "small";
@@ -24,8 +23,6 @@ class Cdvd : public testing::Test {
         std::ofstream(base_ + "/Top.txt") << "top";
         drive_.SetRoot(base_);
     }
-    void TearDown() override { fs::remove_all(base_); }
-    std::string base_;
     hw::Cdvd drive_;
 };
 

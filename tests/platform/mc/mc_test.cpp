@@ -2,25 +2,19 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/mc/mc.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class McService : public testing::Test {
+class McService : public zotest::TempFolderTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/mc-XXXXXX";
-        base_ = mkdtemp(tmpl);
-        mc_.SetRoot(base_);
-    }
-    void TearDown() override {
-        mc_.Reset();
-        fs::remove_all(base_);
-    }
+    McService() : TempFolderTest("mc") {}
+    void SetUp() override { mc_.SetRoot(base_); }
+    void TearDown() override { mc_.Reset(); }
     int Wait() {
         int result = 12345;
         EXPECT_EQ(mc_.Sync(false, &result), 1);
@@ -32,7 +26,6 @@ class McService : public testing::Test {
         Wait();
         return free;
     }
-    std::string base_;
     hw::McService mc_;
 };
 

@@ -155,9 +155,18 @@ TEST_F(Reporting, AssertPrintsWholeFileAndSetsBitOne) {
 }
 
 TEST_F(Reporting, TTYWithoutHostFallsBackOnChannelZeroOnly) {
+    static int hookCalls;
+    hookCalls = 0;
+    ZoDebugMsgHook = [](const char *) { hookCalls++; };
     zotest::ConsoleCapture out;
-    ZoDebugMsgTTYProlog("t.cpp", 3)(12, "to zero");
-    EXPECT_NE(out.text().find(" ZoDebugMsgTTY - t.cpp(3) : to zero\n"), std::string::npos);
+    // Numbers outside 0-9, negative ones too, are channel 0; no hook sees them.
+    for (int channel : {12, -1}) {
+        out.clear();
+        ZoDebugMsgTTYProlog("t.cpp", 3)(channel, "to zero");
+        EXPECT_NE(out.text().find(" ZoDebugMsgTTY - t.cpp(3) : to zero\n"), std::string::npos)
+            << channel;
+    }
+    EXPECT_EQ(hookCalls, 0);
     out.clear();
     ZoDebugMsgTTYProlog("t.cpp", 4)(5, "lost");
     EXPECT_EQ(out.text(), "");

@@ -315,6 +315,28 @@ TEST_F(ZoFile, NamesStayInsideTheHostFolder) {
     fs::remove(outside);
 }
 
+// The watch covers [destination, destination + count], wherever in the
+// address space the range lies. No file is open: only the check runs.
+TEST_F(ZoFile, WatchAddressReportsReadsCoveringIt) {
+    struct Case {
+        uintptr_t watch, from;
+        int count;
+        bool reported;
+    } cases[] = {
+        {0x1010, 0x1000, 0x10, true},  {0x1011, 0x1000, 0x10, false},
+        {0x0FFF, 0x1000, 0x10, false}, {0x80000010u, 0x7FFFFFF0u, 0x40, true},
+        {0x7FFFFFF8u, 0x7FFFFFF0u, 0x40, true}, {0xFFFFFF00u, 0xFFFFFE00u, 0x100, true},
+    };
+    for (const Case &c : cases) {
+        ZoFileWatchAddress = static_cast<intptr_t>(c.watch);
+        zotest::ConsoleCapture out;
+        ZoFileRead(0, reinterpret_cast<void *>(c.from), c.count);
+        EXPECT_EQ(out.text().find("Overwriting ") != std::string::npos, c.reported)
+            << std::hex << c.watch << " " << c.from;
+    }
+    ZoFileWatchAddress = -1;
+}
+
 TEST_F(ZoFile, FailedReadIsRetriedWithAMessage) {
     WriteHostFile("retry.bin", "payload");
     char buf[16] = {};
@@ -488,6 +510,9 @@ TEST_F(ZoFile, DiscFilesAndSectorReads) {
     m->cdvd.FailReads(1);
     EXPECT_EQ(ZoFileReadAt(h, buf.data(), 2048, 0), 0);
     EXPECT_EQ(ZoFileReadAt(h, buf.data(), 2048, 0), 2048);
+    // A negative count is a multiple of the sector size too, but no sector run:
+    // it goes to the file service, which refuses it.
+    EXPECT_LT(ZoFileReadAt(h, buf.data(), -2048, 2048), 0);
     ZoFileClose(h);
     EXPECT_EQ(ZoFileOpen("cdrom0:\\data\\level.bin", ZOFILE_MODE_WRITE), 0);
 }

@@ -188,6 +188,23 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
     EXPECT_NE(ZoQTFromImage(b.words.data(), size), nullptr);
 }
 
+// Nothing reads the root's parent, so a creator's "no parent" mark in it is
+// no reason to refuse the image.
+TEST(QuadTree, RootParentIsNotChecked) {
+    Block b(16, 16, 2, 4);
+    Add(b.tree, 1, 1, 2, 1, 2);
+    Add(b.tree, 2, 9, 10, 9, 10);
+    Add(b.tree, 3, 1, 2, 9, 10);
+    b.tree->nodes[0].parent = 0xFFFF;
+    const std::string before = Leaves(b.tree);
+    uint32_t size = ZoQTImageSize(b.tree);
+    ZoQTToOffsets(b.tree);
+    zotest::ConsoleCapture quiet;
+    ZoQuadTree *t = ZoQTFromImage(b.words.data(), size);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Leaves(t), before);
+}
+
 TEST(QuadTree, SavedFileLoadsAtAnotherAddress) {
     Block b(32, 32, 2, 4);
     Fill(b.tree);

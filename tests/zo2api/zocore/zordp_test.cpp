@@ -93,10 +93,14 @@ TEST(ZoRdp, FatalCasesReport) {
         {false, "*3", nullptr, "Prim expected", 0.0f},
         {false, "2*@", nullptr, "Prim expected", 0.0f},
         {false, "-@", nullptr, "Prim expected", 0.0f},
+        {false, "+3", nullptr, "Prim expected", 3.0f},     // 0 + 3
+        {false, "(2*)+1", nullptr, "Prim expected", 1.0f}, // (2 * 0) + 1
         {true, "0x1F", nullptr, "unexpected variable 'x1F' - GetVar Not Set", 0.0f},
         {true, "x", KnowsNothing, "Unknown variable - 'x'", 0.0f},
         {true, "(3", nullptr, "Missing \")\"", 3.0f},
         {true, "-@", nullptr, "Prim expected", 0.0f},
+        {true, "+3", nullptr, "Prim expected", 3.0f},
+        {true, "(2*)+1", nullptr, "Prim expected", 1.0f},
         {true, "4/0", nullptr, "Division by zero", 0.0f},
         {true, "4%0", nullptr, "Remainder by zero", 0.0f},
     };

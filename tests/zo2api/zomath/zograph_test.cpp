@@ -75,6 +75,19 @@ TEST_F(Graph, CatmullRomEvaluationFollowsTheCurve) {
     }
 }
 
+// A record claiming more than 8 points evaluates as its first 8: the end
+// segment takes its phantom point, not whatever follows the x array.
+TEST_F(Graph, CatmullRomEvaluationUsesAtMostEightPoints) {
+    g.type = ZOGRAPH_CATMULLROM;
+    g.count = 8;
+    for (int i = 0; i < 8; i++)
+        g.x[i] = i / 7.0f, g.y[i] = (i % 2) * 0.5f + 0.25f;
+    const float x = 9.8f; // in the last segment
+    float want = zographGetYatX(&g, 8, x);
+    g.count = 9;
+    EXPECT_EQ(zographGetYatX(&g, 8, x), want);
+}
+
 TEST_F(Graph, AddAndRemovePoints) {
     EXPECT_EQ(zographAddPoint(&g, 0.5f, 0.2f), 1);
     EXPECT_EQ(g.x[1], 0.5f);

@@ -182,12 +182,19 @@ int ZoMcOpenDir(int port, int slot, const char *path) {
     if (h == kDirHandles)
         return -1;
     char pattern[256];
-    ZoStrNCpy(pattern, path ? path : "", sizeof pattern - 2);
+    if (!path)
+        path = "";
+    if (ZoStrLen(path) + 2 >= static_cast<int>(sizeof pattern)) {
+        // Cut short, the pattern would list another directory.
+        ZO_DEBUGMSG("ZoMcOpenDir - failed to open dir %s", path);
+        return -1;
+    }
+    ZoStrCpy(pattern, path);
     ZoStrCat(pattern, "/*");
     DirListing &l = listings[h];
     int count = Finish(hw::mc::GetDir(port, slot, pattern, kDirRecords, l.records), 0);
     if (count < 0) {
-        ZO_DEBUGMSG("ZoMcOpenDir - failed to open dir %s", path ? path : "");
+        ZO_DEBUGMSG("ZoMcOpenDir - failed to open dir %s", path);
         return -1;
     }
     l.count = count;

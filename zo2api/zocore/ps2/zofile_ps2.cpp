@@ -426,23 +426,21 @@ int ZoCdWaitDiscStep() {
 }
 
 int ZoFileLoadIopModule(const char *name, int argLength, const char *args) {
-    char paths[4][512];
+    // Paths are cut at the end of their buffers: a name that long is found nowhere.
+    constexpr int kPath = 512;
+    char paths[4][kPath];
     ZoFileDevice *d = ZoFileCurrentDevice;
-    char rest[256];
-    ZoStrCpy(rest, d->systemDir);
-    ZoStrCat(rest, name);
-    const bool disc = d->type == ZOFILE_DEVICE_CD;
-    if (disc)
-        ZoFileNormalisePath(d, rest);
-    ZoStrCpy(paths[0], d->root);
-    ZoStrCat(paths[0], rest);
-    if (disc)
-        ZoStrCat(paths[0], ";1");
+    if (!name)
+        name = "";
+    std::snprintf(paths[0], kPath, "%s%s%s", d->root, d->systemDir, name);
+    if (d->type == ZOFILE_DEVICE_CD) {
+        ZoFileNormalisePath(d, paths[0] + ZoStrLen(d->root));
+        const int n = ZoStrLen(paths[0]);
+        std::snprintf(paths[0] + n, static_cast<size_t>(kPath - n), ";1");
+    }
     ZoStrCpy(paths[1], paths[0]);
-    ZoStrCpy(paths[2], "/usr/local/sce/iop/modules/");
-    ZoStrCat(paths[2], name);
-    ZoStrCpy(paths[3], "host0:/usr/local/sce/iop/modules/");
-    ZoStrCat(paths[3], name);
+    std::snprintf(paths[2], kPath, "/usr/local/sce/iop/modules/%s", name);
+    std::snprintf(paths[3], kPath, "host0:/usr/local/sce/iop/modules/%s", name);
     int result = -1;
     for (int attempt = 0; attempt < 4; attempt++) {
         result = hw::iop::LoadModule(paths[attempt], argLength, args);

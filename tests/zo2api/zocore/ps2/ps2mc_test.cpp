@@ -192,6 +192,12 @@ TEST_F(ZoMc, FourListingsAtOnceAndAtMostEighteenRecords) {
     EXPECT_NE(out.text().find("ZoMcReadDir - invalid handle"), std::string::npos);
     EXPECT_EQ(ZoMcOpenDir(0, 0, "NOPE"), -1);
     EXPECT_NE(out.text().find("ZoMcOpenDir - failed to open dir NOPE"), std::string::npos);
+    // A path too long for the listing request is refused, not cut down to
+    // the name of another directory.
+    const std::string dir(253, 'D');
+    fs::create_directories(Card(0) / dir);
+    EXPECT_EQ(ZoMcOpenDir(0, 0, (dir + "XYZ").c_str()), -1);
+    fs::remove(Card(0) / dir);
 }
 
 TEST_F(ZoMc, MakePathOnACardAndOnTheHost) {

@@ -93,6 +93,20 @@ TEST_F(FileInit, ModulesAreLookedForInFourPlaces) {
           "Unknown error code -2"})
         EXPECT_NE(t.find(want), std::string::npos) << want;
 
+    // A name longer than any path: every try fails, nothing is overrun.
+    const std::string longName(600, 'M');
+    EXPECT_LT(ZoFileLoadIopModule(longName.c_str(), 0, ""), 0);
+
+    // On the disc the part after the root is normalised and the version added.
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    ZoFileSetSystemDir("");
+    out.clear();
+    EXPECT_LT(ZoFileLoadIopModule("missing.irx", 0, ""), 0);
+    EXPECT_NE(
+        out.text().find("Unable to load SIF module \"cdrom0:\\SYS300\\MISSING.IRX;1\" on try 1"),
+        std::string::npos);
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_HOST, -1);
+
     Touch(fs::path(m_->hostfs.Root()) / "SYS300" / "PADMAN.IRX");
     out.clear();
     EXPECT_GE(ZoFileLoadIopModule("PADMAN.IRX", 0, ""), 0);
