@@ -29,6 +29,7 @@ int ZoFileSoundSize(int descriptor);
 // and a waited read of whole sectors (false when the command was refused).
 int ZoFileCdSearchPs2(const char *discPath);
 bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst);
+void ZoFileCdWaitIdlePs2(); // returns once the disc service has no command running
 
 // Fills the device table: host, disc, then the cards of ports 0 and 1, slots 0-2.
 void ZoFileInitDevicesPs2();

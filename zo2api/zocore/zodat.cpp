@@ -46,6 +46,8 @@ bool ReadAt(ZoFileHandle file, int offset, void *dst, int count, const char *rea
 
 // The packed file now at packed (stored bytes) decodes to exactly size bytes.
 bool PackedFits(const uint8_t *packed, int stored, int size) {
+    if (stored < ZOPP_HEADER_SIZE) // the header itself is not there
+        return false;
     uint32_t word;
     std::memcpy(&word, packed, 4);
     const uint32_t unpacked =
@@ -525,9 +527,11 @@ int ZoDatFileLoadSectors(ZoDat *dat, const char *name, void *buffer, int bufferS
         return 0;
     const ZoDatEntry &e = dat->entries[index];
     if (e.offset & 2047) {
-        ZO_WARNING("ZoDatFileLoadBuffer - %s not on a sector boundary", name);
-        return -1;
+        ZoAssert(__FILE__, __LINE__, "(offset & 2047) == 0");
+        return -1; // resumed: the entry path still reads it whole
     }
+    // A command still running would make the drive refuse the read.
+    ZoFileCdWaitIdlePs2();
     auto *out = static_cast<uint8_t *>(buffer);
     const int64_t sectorBytes = (int64_t(e.storedSize) + 2047) & ~int64_t(2047);
     const uint32_t first = uint32_t(dat->firstSector) + uint32_t(e.offset) / 2048;

@@ -253,12 +253,20 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
     int32_t header[2];
     if (ZoFileRead(handle, header, 8) != 8)
         return 0; // no block left in the file
+    // Zero filler after the last block (an enclosing block is padded to 16):
+    // the enclosing block is exhausted, not a block of id 0.
+    if (header[0] == 0 && !expectedId) {
+        ZoFileSeek(handle, position, ZOFILE_SEEK_SET);
+        return 0;
+    }
     ZoBlockFrame &f = readFrames[d];
     f.start = position;
     f.id = header[0];
     int64_t size = header[1] < 0 ? -int64_t(header[1]) : header[1];
-    // A block ends after its header and inside the block around it.
-    const int64_t limit = outer ? int64_t(outer->start) + outer->size - position : INT32_MAX;
+    // A block ends after its header and inside the block around it; the
+    // outermost one where a file position can still count.
+    const int64_t limit =
+        outer ? int64_t(outer->start) + outer->size - position : int64_t(INT32_MAX) - position;
     if (size < 8 || size > limit) {
         ZO_WARNING("ZoFileBeginBlkRead : block size %lld out of range - cut to fit",
                    static_cast<long long>(size));

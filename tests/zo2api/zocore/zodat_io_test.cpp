@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/mman.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,6 +142,23 @@ TEST_F(Archive, SectorReadsFallBack) {
     dat->firstSector = 0;
 }
 
+// An entry off a sector boundary cannot be read by sector: a failed
+// assertion; resumed, the entry path serves.
+TEST_F(Archive, SectorReadOffABoundaryAsserts) {
+    dat->firstSector = 100;
+    ZoDatEntry &e = dat->entries[ZoDatFindFile(dat, "DATA/HERO.GHG")];
+    e.offset += 1;
+    std::vector<uint8_t> buffer(4096);
+    {
+        zotest::FatalTrap trap;
+        EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer.data(), 4096), -1);
+        EXPECT_EQ(trap.count(), 1);
+    }
+    EXPECT_NE(out.text().find("assert((offset & 2047) == 0) failed!"), std::string::npos);
+    e.offset -= 1;
+    dat->firstSector = 0;
+}
+
 TEST_F(Archive, OpenAtACursor) {
     alignas(16) static uint8_t pool[16384];
     uint8_t *cursor = pool;
@@ -240,9 +258,59 @@ TEST(ArchiveOnDisc, EntriesLoadBySector) {
     EXPECT_NE(out.text().find("LSN Buffer Overrun - falling back to HFS"), std::string::npos);
     EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
 
+    // A command left running on the drive is waited for, not taken as a refusal.
+    uint8_t sector[2048];
+    ASSERT_TRUE(m->cdvd.Read(uint32_t(dat->firstSector), 1, sector, hw::CdReadMode{255, 0, 0, 0}));
+    ASSERT_TRUE(m->cdvd.Busy());
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/HERO.GHG", buffer, 4096), 3000);
+    EXPECT_TRUE(std::equal(Files()[1].data.begin(), Files()[1].data.end(), buffer));
+
     int location = 0;
     ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
     EXPECT_EQ(location, dat->firstSector + 1);
+    ZoDatClose(dat);
+    ZoFileCurrentDevice = saved;
+}
+
+// A packed entry with no stored bytes has no header to look at: the sector
+// path refuses it without reading past the buffer, which here ends at a page
+// that cannot be read.
+TEST(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
+    hw::Machine *m = hw::Current();
+    std::filesystem::create_directories(m->cdvd.Root());
+    {
+        auto bytes = zotools::BuildDat(Files()).bytes;
+        int32_t dirOffset;
+        std::memcpy(&dirOffset, bytes.data(), 4);
+        const int32_t zero = 0;
+        std::memcpy(&bytes[size_t(dirOffset) + 8 + 16 * 1 + 4], &zero, 4); // MAP.GSC's stored size
+        std::ofstream f(m->cdvd.Root() + "/zerostor.dat", std::ios::binary);
+        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    m->cdvd.Insert();
+    ZoFileDevice *saved = ZoFileCurrentDevice;
+    ZoFileInitDevicesPs2();
+    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+    ZoDatFileInit();
+    zotest::ConsoleCapture out;
+    ZoDat *dat = ZoDatOpen("zerostor.dat", nullptr, nullptr);
+    ASSERT_NE(dat, nullptr) << out.text();
+    const int entry = ZoDatFindFile(dat, "DATA/LEVEL1/MAP.GSC");
+    ASSERT_EQ(entry, 1);
+    ASSERT_TRUE(dat->entries[entry].flags & ZODAT_ENTRY_PACKED);
+    ASSERT_EQ(dat->entries[entry].storedSize, 0);
+
+    const size_t page = 4096;
+    auto *pages = static_cast<uint8_t *>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
+    const int gap = 5312; // 5000 - 0 + 256, up to a multiple of 64
+    uint8_t *buffer = pages + 2 * page - gap;
+    EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/LEVEL1/MAP.GSC", buffer, gap), 0);
+    EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
+    munmap(pages, 3 * page);
     ZoDatClose(dat);
     ZoFileCurrentDevice = saved;
 }

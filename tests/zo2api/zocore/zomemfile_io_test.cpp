@@ -94,7 +94,8 @@ TEST_F(TypedFiles, BlocksPadToSixteenAndPatchTheirSize) {
     EXPECT_EQ(ZoFileBeginBlkRead(h, 0), Id("NEGS"));
     EXPECT_EQ(ZoFileReadInt(h), 9);
     ZoFileendBlockRead(h);
-    EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // the outer block is exhausted
+    EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // the outer block is exhausted (its filler)
+    EXPECT_EQ(ZoMemFilePos(h), 56);
     EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // and the depth stayed
     ZoFileendBlockRead(h);
     EXPECT_EQ(ZoMemFilePos(h), 64);
@@ -131,6 +132,20 @@ TEST_F(TypedFiles, BadBlockSizesAreCut) {
     ZoFileendBlockRead(h);
     EXPECT_EQ(ZoMemFilePos(h), 32);
     EXPECT_NE(quiet.text().find("out of range"), std::string::npos);
+}
+
+// An outermost block not at the file's start ends where a position can count.
+TEST_F(TypedFiles, OutermostBlockEndsInsideThePositionRange) {
+    const int32_t words[] = {0, 0, Id("OUTR"), 0x7FFFFFFC, Id("INNR"), 16, 0, 0};
+    std::memcpy(buffer.data(), words, sizeof words);
+    ZoMemFileSeek(h, 8, ZOFILE_SEEK_SET);
+    ASSERT_EQ(ZoFileBeginBlkRead(h, 0), Id("OUTR"));
+    EXPECT_NE(quiet.text().find("out of range"), std::string::npos);
+    ASSERT_EQ(ZoFileBeginBlkRead(h, 0), Id("INNR"));
+    ZoFileendBlockRead(h);
+    EXPECT_EQ(ZoMemFilePos(h), 32);
+    ZoFileendBlockRead(h);
+    EXPECT_EQ(ZoMemFilePos(h), 256); // the end, cut to the buffer
 }
 
 TEST_F(TypedFiles, AddressTablesTurnPointersIntoOffsets) {

@@ -129,6 +129,10 @@ bool ZoFileCdReadPs2(uint32_t sector, uint32_t count, void *dst) {
     return true;
 }
 
+void ZoFileCdWaitIdlePs2() {
+    hw::cd::Sync(0);
+}
+
 void ZoFileInitDevicesPs2() {
     ZoFileDeviceCount = 0; // the table of available devices is rebuilt by each query
     ZoFileAddDevice(&ZoFileHostDevice);
