@@ -188,7 +188,7 @@ int Kernel::AddDmacHandler(int channel, IntrHandler handler, void *arg, bool fir
     Lock lk(mu_);
     if (!Enter(lk, "AddDmacHandler"))
         return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
+    if (channel < 0 || channel >= kDmaChannels)
         return kErrArgument;
     return AddHandler(dmac_[channel], handler, arg, first);
 }
@@ -197,7 +197,7 @@ int Kernel::RemoveDmacHandler(int channel, int handlerId) {
     Lock lk(mu_);
     if (!Enter(lk, "RemoveDmacHandler"))
         return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
+    if (channel < 0 || channel >= kDmaChannels)
         return kErrArgument;
     return RemoveHandler(dmac_[channel], handlerId);
 }
@@ -211,11 +211,11 @@ int Kernel::DisableIntc(int cause) {
 }
 
 int Kernel::EnableDmac(int channel) {
-    return SetMask("EnableDmac", dmacMask_, kDmacChannelCount, channel, true);
+    return SetMask("EnableDmac", dmacMask_, kDmaChannels, channel, true);
 }
 
 int Kernel::DisableDmac(int channel) {
-    return SetMask("DisableDmac", dmacMask_, kDmacChannelCount, channel, false);
+    return SetMask("DisableDmac", dmacMask_, kDmaChannels, channel, false);
 }
 
 // Only recorded: a unit raising in the middle of its own work is not called
@@ -229,7 +229,7 @@ void Kernel::Raise(int cause) {
 
 void Kernel::RaiseDmac(int channel) {
     Lock lk(mu_);
-    if (!Admit(lk, "RaiseDmac") || channel < 0 || channel >= kDmacChannelCount)
+    if (!Admit(lk, "RaiseDmac") || channel < 0 || channel >= kDmaChannels)
         return;
     dmacPending_ |= 1u << channel;
 }
@@ -241,7 +241,7 @@ bool Kernel::IsPending(int cause) {
 
 bool Kernel::IsDmacPending(int channel) {
     Lock lk(mu_);
-    return channel >= 0 && channel < kDmacChannelCount && (dmacPending_ >> channel & 1) != 0;
+    return channel >= 0 && channel < kDmaChannels && (dmacPending_ >> channel & 1) != 0;
 }
 
 int Kernel::DisableInterrupts() {

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/clock/scheduler.h"
+#include "platform/dmac/dmac.h"
 
 namespace hw {
 
@@ -71,7 +72,6 @@ enum IntcCause : int {
     kIntcTimer3 = 12,
 };
 constexpr int kIntcCauseCount = 13;
-constexpr int kDmacChannelCount = 10; // completion interrupts of DMA channels 0..9
 
 enum KernelResult : int {
     kKernelOk = 0,
@@ -303,7 +303,7 @@ class Kernel {
     Alarm alarms_[kMaxAlarms + 1];
     std::deque<int> dueAlarms_;
     std::vector<Handler> intc_[kIntcCauseCount];
-    std::vector<Handler> dmac_[kDmacChannelCount];
+    std::vector<Handler> dmac_[kDmaChannels]; // completion interrupts, by channel
     uint32_t intcMask_ = 0, intcPending_ = 0; // bit per cause; mask bit 1: enabled
     uint32_t dmacMask_ = 0, dmacPending_ = 0;
     int nextHandlerId_ = 1;
