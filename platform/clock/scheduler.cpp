@@ -41,11 +41,6 @@ bool Scheduler::Cancel(EventHandle handle) {
     return true;
 }
 
-bool Scheduler::IsScheduled(EventHandle handle) const {
-    std::lock_guard<std::mutex> lk(mu_);
-    return cycleOf_.count(handle) != 0;
-}
-
 bool Scheduler::NextTime(uint64_t *cycle) const {
     std::lock_guard<std::mutex> lk(mu_);
     if (queue_.empty())

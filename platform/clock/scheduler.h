@@ -38,7 +38,6 @@ class Scheduler {
         return ScheduleAt(Now() + delay, std::move(call));
     }
     bool Cancel(EventHandle handle); // false when it ran already or never was
-    bool IsScheduled(EventHandle handle) const;
     // Cycle of the earliest event; false when none is scheduled.
     bool NextTime(uint64_t *cycle) const;
     size_t Count() const;

@@ -239,11 +239,6 @@ bool Kernel::IsPending(int cause) {
     return cause >= 0 && cause < kIntcCauseCount && (intcPending_ >> cause & 1) != 0;
 }
 
-bool Kernel::IsDmacPending(int channel) {
-    Lock lk(mu_);
-    return channel >= 0 && channel < kDmaChannels && (dmacPending_ >> channel & 1) != 0;
-}
-
 int Kernel::DisableInterrupts() {
     Lock lk(mu_);
     if (!Enter(lk, "DisableInterrupts"))

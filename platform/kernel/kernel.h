@@ -201,7 +201,6 @@ class Kernel {
     void Raise(int cause);
     void RaiseDmac(int channel);
     bool IsPending(int cause);
-    bool IsDmacPending(int channel);
     // The running thread's interrupt switch (each thread has its own; a new
     // thread starts enabled). Inside a handler interrupts are off anyway and
     // both calls do nothing. Disable returns 1 when they were enabled.
