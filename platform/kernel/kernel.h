@@ -286,8 +286,10 @@ class Kernel {
     Thread *Find(int id); // kThreadSelf: the running thread
     Sema *FindSema(int id);
     bool IntrEnabledHere();
-    int AddHandler(std::vector<Handler> &chain, IntrHandler fn, void *arg, bool first);
-    int RemoveHandler(std::vector<Handler> &chain, int handlerId);
+    int AddHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                   IntrHandler fn, void *arg, bool first);
+    int RemoveHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                      int handlerId);
     // The Enable/Disable calls: 1 when the bit changed, 0 when it already
     // stood so, else an error.
     int SetMask(const char *call, uint32_t &mask, int count, int bit, bool enable);
