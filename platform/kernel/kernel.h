@@ -263,6 +263,8 @@ class Kernel {
     };
 
     static void *HostEntry(void *thread);
+    bool SpawnHost(Thread &t); // t's host thread on t's own stack; false when refused
+    void JoinHost(Thread &t);  // reaps a host thread that has handed the baton on
     static void AlarmDue(void *alarm);
     static void MainEntry(void *kernel);
 
