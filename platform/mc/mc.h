@@ -104,6 +104,7 @@ class McService {
         int fd = -1;
     };
     Card *CardAt(int port, int slot);
+    File *FileAt(int fd); // the open file fd names, else null
     int Ready(int port, int slot); // kMcOk, or why the card cannot be used
     int CardRoot(int port, int slot);
     int UsedClusters(int port, int slot);
