@@ -60,10 +60,14 @@ std::string McService::CardFolder(int port, int slot) const {
     return root_ + "/mc" + std::to_string(port) + std::to_string(slot);
 }
 
-McService::Card *McService::CardAt(int port, int slot) {
-    if (port < 0 || port >= kMcPorts || slot < 0 || slot >= SlotMax(port))
+McService::Card *McService::SlotAt(int port, int slot) {
+    if (port < 0 || port >= kMcPorts || slot < 0 || slot >= kMcSlotsPerPort)
         return nullptr;
     return &cards_[port][slot];
+}
+
+McService::Card *McService::CardAt(int port, int slot) {
+    return slot < SlotMax(port) ? SlotAt(port, slot) : nullptr;
 }
 
 int McService::Ready(int port, int slot) {
@@ -371,18 +375,18 @@ int McService::Format(int port, int slot) {
 }
 
 void McService::SetPresent(int port, int slot, bool present) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].present = present;
+    if (Card *c = SlotAt(port, slot))
+        c->present = present;
 }
 
 void McService::SetFormatted(int port, int slot, bool formatted) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].formatted = formatted;
+    if (Card *c = SlotAt(port, slot))
+        c->formatted = formatted;
 }
 
 void McService::Fill(int port, int slot, int clusters) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].filled = clusters;
+    if (Card *c = SlotAt(port, slot))
+        c->filled = clusters;
 }
 
 namespace mc {
