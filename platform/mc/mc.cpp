@@ -22,6 +22,10 @@ namespace hw {
 
 namespace {
 
+// Card open modes are the file service's.
+static_assert(kMcRead == kFioRead && kMcWrite == kFioWrite && kMcReadWrite == kFioReadWrite &&
+              kMcCreate == kFioCreate && kMcTruncate == kFioTruncate && kMcAppend == kFioAppend);
+
 int Clusters(int64_t bytes) {
     return static_cast<int>((bytes + kMcClusterSize - 1) / kMcClusterSize);
 }
@@ -147,27 +151,8 @@ int McService::DoOpen(int port, int slot, const char *name, int flags) {
         return kMcErrTooMany;
     int root = CardRoot(port, slot);
     std::string rel;
-    bool inside = ResolveBeneath(root, name, false, &rel);
-    int host = 0;
-    switch (flags & kMcReadWrite) {
-    case kMcRead:
-        host = O_RDONLY;
-        break;
-    case kMcWrite:
-        host = O_WRONLY;
-        break;
-    case kMcReadWrite:
-        host = O_RDWR;
-        break;
-    default:
-        inside = false;
-    }
-    if (flags & kMcCreate)
-        host |= O_CREAT;
-    if (flags & kMcTruncate)
-        host |= O_TRUNC;
-    if (flags & kMcAppend)
-        host |= O_APPEND;
+    int host = HostOpenFlags(flags);
+    bool inside = ResolveBeneath(root, name, false, &rel) && host >= 0;
     int fd = inside ? OpenBeneath(root, rel, host, 0666) : -EACCES;
     close(root);
     if (fd < 0)
