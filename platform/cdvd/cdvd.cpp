@@ -35,6 +35,11 @@ std::string KeyOf(const char *path) {
     return Upper(key);
 }
 
+// Sectors a file takes; an empty file still has one.
+uint32_t SectorsOf(uint32_t size) {
+    return std::max<uint32_t>(1, (size + kCdSectorSize - 1) / kCdSectorSize);
+}
+
 } // namespace
 
 void Cdvd::SetRoot(const std::string &folder) {
@@ -85,7 +90,7 @@ void Cdvd::Scan() {
     uint32_t next = kCdFirstFileSector;
     for (Entry &e : found) {
         e.sector = next;
-        next += std::max<uint32_t>(1, (e.size + kCdSectorSize - 1) / kCdSectorSize);
+        next += SectorsOf(e.size);
     }
     entries_ = std::move(found);
 }
@@ -96,8 +101,7 @@ const Cdvd::Entry *Cdvd::EntryAt(uint32_t sector) const {
     if (it == entries_.begin())
         return nullptr;
     --it;
-    uint32_t sectors = std::max<uint32_t>(1, (it->size + kCdSectorSize - 1) / kCdSectorSize);
-    return sector < it->sector + sectors ? &*it : nullptr;
+    return sector < it->sector + SectorsOf(it->size) ? &*it : nullptr;
 }
 
 int Cdvd::SetMedium(int medium) {
