@@ -168,12 +168,9 @@ bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) 
     return true;
 }
 
-int Cdvd::Sync(int mode) {
-    // A read completes at its first sync.
-    if (mode == 0 || busy_) {
-        busy_ = false;
-        return 0;
-    }
+// A read completes at its first sync, waited for or asked.
+int Cdvd::Sync(int) {
+    busy_ = false;
     return 0;
 }
 
