@@ -68,8 +68,12 @@ constexpr int kSoundDescriptorFirst = 17;
 constexpr int kBlockSize = 1024;
 constexpr int kBlockSlots = 4;
 
-ZoFileDevice builtinHost = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4,
-                                      6, "host0:", "Host pc filesystem", ZoFileHostPoll);
+constexpr ZoFileDevice kHostDevice =
+    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
+               "host0:", "Host pc filesystem", ZoFileHostPoll);
+// The current device until the file system starts: a copy of the host record
+// the engine may change.
+ZoFileDevice builtinHost = kHostDevice;
 ZoFileDevice availableDevices[ZOFILE_MAXDEVICES];
 
 } // namespace
@@ -194,9 +198,7 @@ int ReadBuffered(ZoNativeFile *f, uint8_t *dst, int count) {
 
 } // namespace
 
-const ZoFileDevice ZoFileHostDevice =
-    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
-               "host0:", "Host pc filesystem", ZoFileHostPoll);
+const ZoFileDevice ZoFileHostDevice = kHostDevice;
 const ZoFileDevice ZoFileCdDevice =
     MakeDevice(ZOFILE_DEVICE_CD, 0x0B, 1, '\\', 8, 3, 40, "cdrom0:", 5, 7, "cdrom0:\\",
                "CDROM device", ZoFileCdPoll);
