@@ -59,7 +59,7 @@ ZoFileHandle ZoMemFileOpen(void *buffer, int size, int mode) {
 namespace {
 // Archive handles go to the archive, except for writes.
 bool Archive(ZoFileHandle handle) {
-    return handle >= ZODAT_HANDLE_BASE && handle < ZODAT_HANDLE_BASE + 2048;
+    return handle >= ZOFILE_HANDLE_ARCHIVE && handle < ZOFILE_HANDLE_CARD;
 }
 } // namespace
 
