@@ -7,6 +7,7 @@
 // enclosing block, so a reader's loop over blocks always moves on.
 #include "zomemfile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -270,9 +271,7 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
     if (size < 8 || size > limit) {
         ZO_WARNING("ZoFileBeginBlkRead : block size %lld out of range - cut to fit",
                    static_cast<long long>(size));
-        size = size < 8 ? 8 : limit;
-        if (size < 8)
-            size = 8;
+        size = std::max<int64_t>(std::min(size, limit), 8);
     }
     f.size = int32_t(size);
     readDepth = d + 1;
