@@ -64,7 +64,6 @@ constexpr ZoFileDevice MakeDevice(int type, uint32_t flags, int status, char sep
 
 constexpr int kPathSize = 256;
 constexpr int kWorkPathMax = 511;
-constexpr int kSoundDescriptorFirst = 17;
 constexpr int kBlockSize = 1024;
 constexpr int kBlockSlots = 4;
 
@@ -535,7 +534,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
     f.mode = mode;
     if (mode == ZOFILE_MODE_WRITE) {
         f.size = 0;
-    } else if (fd < kSoundDescriptorFirst) {
+    } else if (fd < ZOFILE_SOUND_DESCRIPTOR_FIRST) {
         while ((f.size = ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_END)) < 0)
             ZO_DEBUGMSG("ZoFileOpen - size seek failed - retrying");
         while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {

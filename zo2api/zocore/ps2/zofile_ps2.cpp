@@ -32,13 +32,12 @@ constexpr int kModeFlags[ZOFILE_MODE_CNT] = {
 };
 
 constexpr int kConsoleFiles = 16;
-constexpr int kSoundFirst = 17;
 constexpr int kSoundAlign = 64;
 
 const ZoFileSoundService *soundService = nullptr;
 
 bool ViaConsole(int descriptor) {
-    return descriptor < kSoundFirst || !ZoFileSoundRunning();
+    return descriptor < ZOFILE_SOUND_DESCRIPTOR_FIRST || !ZoFileSoundRunning();
 }
 
 void Convert(const hw::FioTime &t, ZoFileTime *out) {
