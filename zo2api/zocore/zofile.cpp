@@ -359,6 +359,12 @@ void ZoFileGetAltPath(char *out) {
 
 // ---- Paths ----
 
+bool ZoFileDevicePath(ZoFileDevice *device, const char *name, char *path, int size) {
+    if (!device->buildPath(device, path, name, size))
+        return false;
+    return device->type != ZOFILE_DEVICE_CD || Append(path, size, ";1");
+}
+
 bool ZoFileBuildPath(char *out, const char *name, int outSize) {
     return ZoFileCurrentDevice->buildPath(ZoFileCurrentDevice, out, name, outSize);
 }
@@ -507,12 +513,8 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
         device = ZoFileCurrentDevice;
     }
     char path[kPathSize];
-    if (!device->buildPath(device, path, name, kPathSize)) {
+    if (!ZoFileDevicePath(device, name, path, kPathSize)) {
         ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", name);
-        return 0;
-    }
-    if (device->type == ZOFILE_DEVICE_CD && !Append(path, kPathSize, ";1")) {
-        ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
         return 0;
     }
     if (device->type == ZOFILE_DEVICE_MC) {
