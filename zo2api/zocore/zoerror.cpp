@@ -71,7 +71,7 @@ const char *BaseName(const char *file) {
     return back ? back + 1 : file;
 }
 
-ZoReporter Record(const char *file, int line, ZoReporter reporter) {
+template <class Reporter> Reporter Record(const char *file, int line, Reporter reporter) {
     reportLine = line;
     reportFile = BaseName(file);
     return reporter;
@@ -184,9 +184,7 @@ ZoReporter ZoWarningProlog(const char *file, int line) { return Record(file, lin
 ZoReporter ZoDebugMsgProlog(const char *file, int line) { return Record(file, line, ZoDebugMsg); }
 
 ZoReporterTTY ZoDebugMsgTTYProlog(const char *file, int line) {
-    reportLine = line;
-    reportFile = BaseName(file);
-    return ZoDebugMsgTTY;
+    return Record(file, line, ZoDebugMsgTTY);
 }
 
 void ZoError(const char *format, ...) {
