@@ -269,7 +269,7 @@ void ZoTTYOutput(int channel, const char *format, ...) {
     ch.sendArea[7] = 'H';
     std::memset(ch.sendArea + 8, 0, 4);
     ch.sendPos = ch.sendArea;
-    ch.remaining = len + 13;
+    ch.remaining = total;
     if (ch.socket >= 0) {
         hw::Machine *m = hw::Current();
         if (m && m->dbgchan.RequestSend(ch.socket, 'H') >= 0) {
@@ -310,9 +310,9 @@ void ZoTTYChannelHandler(int event, int param, void *record) {
 
 void ZoTTYOpenChannels() {
     hw::ConsolePrint("\n");
+    hw::Machine *m = hw::Current();
     for (int n = 0; n < ZOTTY_CHANNELS; n++) {
         channels[n].remaining = -1;
-        hw::Machine *m = hw::Current();
         channels[n].socket = m ? m->dbgchan.Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &channels[n]) : -1;
     }
 }
