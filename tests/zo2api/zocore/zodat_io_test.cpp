@@ -34,9 +34,7 @@ const std::vector<zotools::DatFile> &Files() {
 }
 
 void WriteHostFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-    std::filesystem::create_directories(zotest::HostRoot()); // made on first use otherwise
-    std::ofstream f(zotest::HostRoot() + "/" + name, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    zotest::WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 class Archive : public testing::Test {
