@@ -4,8 +4,8 @@
 // a cache of four 1 KB blocks shared by every buffered file; a slot goes to
 // the file that asks, taken from whichever file was given a slot longest
 // ago. Native read, seek and size failures are retried without limit, each
-// retry reported. Memory files and archive files have their own handle
-// ranges; until those backends exist the ranges hold no open files.
+// retry reported. Memory files, archive entries and card files have their
+// own handle ranges and are passed to their own layers.
 #include "zofile.h"
 
 #include <cassert>
