@@ -221,7 +221,8 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
             dat->mode = int16_t(mode);
             dat->owned = cursor ? 0 : 1;
             dat->firstSector = 0;
-            if (ZoFileDirectSectorReads && ZoFileCurrentDevice && ZoFileCurrentDevice->type == 2)
+            if (ZoFileDirectSectorReads && ZoFileCurrentDevice &&
+                ZoFileCurrentDevice->type == ZOFILE_DEVICE_CD)
                 dat->firstSector = DiscFirstSector(name);
             result = dat;
         } else {
