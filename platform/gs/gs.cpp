@@ -8,7 +8,6 @@
 
 #include "platform/core/log.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace hw {
