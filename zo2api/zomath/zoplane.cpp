@@ -154,10 +154,8 @@ int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c,
 
 int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c,
                       const ZoVec *p0, const ZoVec *p1, ZoVec *out, float *dist, float *frac) {
-    float d0 = ZoPlaneDist(plane, p0), d1 = ZoPlaneDist(plane, p1);
-    if (ZoFloatSign(d0) == ZoFloatSign(d1))
+    if (!ZoPlaneSegIntersect(plane, p0, p1, out))
         return 0;
-    *out = Crossing(p0, p1, d0, d1);
     if (!ZoPointInTri(out, a, b, c, plane))
         return 0;
     if (dist || frac) {
