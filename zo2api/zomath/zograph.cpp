@@ -206,13 +206,9 @@ int zographCalcCurve(ZoGraph *graph, int points) {
     case ZOGRAPH_LINEAR:
         zographLinear(count - 1, zographCtrlPoints, zographCurvePoints, points);
         break;
-    case ZOGRAPH_CATMULLROM: {
-        float t = 0, step = 1.0f / static_cast<float>(points - 1);
-        for (int j = 0; j < points - 1; j++, t += step)
-            zographCatmullRom(count - 1, zographCtrlPoints, &zographCurvePoints[j], t);
-        zographCurvePoints[points - 1] = zographCtrlPoints[count - 1];
+    case ZOGRAPH_CATMULLROM:
+        zographCatmullRomCurve(count - 1, zographCtrlPoints, zographCurvePoints, points);
         break;
-    }
     case ZOGRAPH_BSPLINE:
         zographBSpline(count - 1, 3, zographCtrlPoints, zographCurvePoints, points);
         break;
