@@ -39,11 +39,11 @@ int ReadUpTo(ZoFileHandle file, void *dst, int size) {
     return got > 0 ? got : 0;
 }
 
-void ClampCount(ZoGraph *g) {
-    if (g->count < ZOGRAPH_MIN_POINTS)
-        g->count = ZOGRAPH_MIN_POINTS;
-    else if (g->count > ZOGRAPH_MAX_POINTS)
-        g->count = ZOGRAPH_MAX_POINTS;
+// A point count limited to 2..8.
+int8_t ClampedCount(int count) {
+    return static_cast<int8_t>(count < ZOGRAPH_MIN_POINTS   ? ZOGRAPH_MIN_POINTS
+                               : count > ZOGRAPH_MAX_POINTS ? ZOGRAPH_MAX_POINTS
+                                                            : count);
 }
 
 // The segment k (1..n) holding t in [0, 1) and its parameter u.
@@ -197,9 +197,7 @@ int zographCalcCurve(ZoGraph *graph, int points) {
         points = 1;
     zographCurveCount = points;
     // The control buffer holds 8 points whatever the record says.
-    int count = graph->count < ZOGRAPH_MIN_POINTS   ? ZOGRAPH_MIN_POINTS
-                : graph->count > ZOGRAPH_MAX_POINTS ? ZOGRAPH_MAX_POINTS
-                                                    : graph->count;
+    int count = ClampedCount(graph->count);
     for (int i = 0; i < count; i++)
         zographCtrlPoints[i] = ZoVec{graph->x[i], graph->y[i], 0.0f};
     switch (graph->type) {
@@ -389,7 +387,7 @@ int zographReadImage(ZoGraph *graph, const void *src, int size) {
         }
         std::memcpy(graph, s + 4, sizeof(ZoGraph));
     }
-    ClampCount(graph);
+    graph->count = ClampedCount(graph->count);
     return 1;
 }
 
@@ -415,7 +413,7 @@ int zographLoadMemImage(void **cursor, int loaded) {
     ZoMemCopy(at, at + 4, sizeof(ZoGraph));
     ZoGraph g;
     std::memcpy(&g, at, sizeof g);
-    ClampCount(&g);
+    g.count = ClampedCount(g.count);
     std::memcpy(at, &g, sizeof g);
     *cursor = at + sizeof(ZoGraph);
     return 1;
