@@ -137,11 +137,18 @@ void ZoMtxFromAnglesXYZVU0(VuMtx *dst, const int angles[3]) {
 }
 
 void ZoMtxMulVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
-    Rows p = Load(a), q = Load(b);
-    Rows r;
+    Rows q = Load(b);
+    __m128 r[4];
+    // Each element of a is broadcast straight from memory.
+    for (int i = 0; i < 4; i++) {
+        const float *row = a->m[i];
+        __m128 acc = _mm_mul_ps(_mm_set1_ps(row[0]), q.r[0]);
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(row[1]), q.r[1]));
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(row[2]), q.r[2]));
+        r[i] = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(row[3]), q.r[3]));
+    }
     for (int i = 0; i < 4; i++)
-        r.r[i] = Mul4(p.r[i], q);
-    Store(dst, r);
+        _mm_store_ps(dst->m[i], r[i]);
 }
 
 void ZoMtxMulArrayVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b, int n) {
