@@ -139,7 +139,8 @@ void ZoMtxFromAnglesXYZVU0(VuMtx *dst, const int angles[3]) {
 void ZoMtxMulVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
     Rows q = Load(b);
     __m128 r[4];
-    // Each element of a is broadcast straight from memory.
+    // Each element of a is broadcast straight from memory: faster than
+    // loading its row and shuffling.
     for (int i = 0; i < 4; i++) {
         const float *row = a->m[i];
         __m128 acc = _mm_mul_ps(_mm_set1_ps(row[0]), q.r[0]);
