@@ -224,7 +224,7 @@ void ZoVecMtxRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
 
 void ZoVecMtxInvTransform(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
     ZoVec d = Sub(*v, Row(m, 3));
-    *dst = V(Dot(d, Row(m, 0)), Dot(d, Row(m, 1)), Dot(d, Row(m, 2)));
+    ZoVecMtxInvRotate(dst, &d, m);
 }
 
 void ZoVecMtxInvRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
