@@ -93,10 +93,13 @@ void ZoClipInterpolate(int slotA, int slotB, ZoClipPlaneFunc plane) {
     ZoClipVertex *out = Append();
     if (!out)
         return;
-    const float *pa = &a.attr[0], *pb = &b.attr[0];
-    float *po = &out->attr[0];
-    for (int i = 0; i < 16; i++)
-        po[i] = pb[i] + (pa[i] - pb[i]) * t;
+    auto lerp = [t](float fa, float fb) { return fb + (fa - fb) * t; };
+    for (int i = 0; i < 12; i++)
+        out->attr[i] = lerp(a.attr[i], b.attr[i]);
+    out->x = lerp(a.x, b.x);
+    out->y = lerp(a.y, b.y);
+    out->z = lerp(a.z, b.z);
+    out->w = lerp(a.w, b.w);
 }
 
 void ZoClipPlane(int outside, int previousOutside, ZoClipPlaneFunc plane) {
