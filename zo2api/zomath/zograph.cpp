@@ -249,20 +249,15 @@ float zographBasis(int i, int k, const int *knots, float t) {
     if (k == 1)
         return static_cast<float>(knots[i]) <= t && t < static_cast<float>(knots[i + 1]) ? 1.0f
                                                                                          : 0.0f;
+    // A term over an empty knot span counts 0.
     float a = static_cast<float>(knots[i + k - 1] - knots[i]);
     float b = static_cast<float>(knots[i + k] - knots[i + 1]);
-    if (a == 0.0f && b == 0.0f)
-        return 0.0f;
-    float right = b == 0.0f ? 0.0f
-                            : (static_cast<float>(knots[i + k]) - t) / b *
-                                  zographBasis(i + 1, k - 1, knots, t);
     float left = a == 0.0f
                      ? 0.0f
                      : (t - static_cast<float>(knots[i])) / a * zographBasis(i, k - 1, knots, t);
-    if (a == 0.0f)
-        return right;
-    if (b == 0.0f)
-        return left;
+    float right = b == 0.0f ? 0.0f
+                            : (static_cast<float>(knots[i + k]) - t) / b *
+                                  zographBasis(i + 1, k - 1, knots, t);
     return left + right;
 }
 
