@@ -1,7 +1,9 @@
 // The program's entry: boots the console model and runs the game's main
 // routine on the main console thread. Until the game's start-up exists it
 // sets up the engine's memory and reporting and says what it did.
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/machine.h"
 #include "ps2api.h"
@@ -10,22 +12,31 @@
 #include "zofile_ps2.h"
 #include "zofpar.h"
 #include "zoerror.h"
-#include "zoheap.h"
 #include "zomem.h"
 
 namespace {
 
+// One line of the program's own account of what it did.
+void Say(const char *format, ...) ZO_PRINTF(1, 2);
+void Say(const char *format, ...) {
+    char text[160] = "tarnevox: ";
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + 10, sizeof text - 11, format, args);
+    va_end(args);
+    std::strcat(text, "\n");
+    hw::ConsolePrint(text);
+}
+
 int GameMain(int, char **) {
-    char text[160];
-    hw::ConsolePrint("tarnevox: console model booted\n");
+    Say("console model booted");
     if (!ZoHeapInitLargest()) {
         ZO_ERROR("no memory for the engine heap");
         return 1;
     }
     void *probe = ZO_MALLOC(64);
-    std::snprintf(text, sizeof text, "tarnevox: engine heap installed, tracked block at 0x%08x\n",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(probe)));
-    hw::ConsolePrint(text);
+    Say("engine heap installed, tracked block at 0x%08x",
+        static_cast<unsigned>(reinterpret_cast<uintptr_t>(probe)));
     ZO_DEBUGMSG("reporting started; the log \"zo2.err\" is on host0:");
     ZO_FREE(probe);
 
@@ -40,24 +51,19 @@ int GameMain(int, char **) {
         return 1;
     }
     ZoDatSetCurrent(archive);
-    int size = ZoFileSize("Tarnevox.cfg");
-    std::snprintf(text, sizeof text, "tarnevox: archive open, \"Tarnevox.cfg\" holds %d bytes\n",
-                  size);
-    hw::ConsolePrint(text);
+    Say("archive open, \"Tarnevox.cfg\" holds %d bytes", ZoFileSize("Tarnevox.cfg"));
     ZoFParInit();
     if (ZoFPar *cfg = ZoFParCreate("Tarnevox.cfg")) {
         int lines = 0;
         while (ZoFParGetLine(cfg))
             lines++;
         ZoFParDestroy(cfg);
-        std::snprintf(text, sizeof text,
-                      "tarnevox: \"Tarnevox.cfg\" parsed, %d configuration lines\n", lines);
-        hw::ConsolePrint(text);
+        Say("\"Tarnevox.cfg\" parsed, %d configuration lines", lines);
     }
     ZoDatSetCurrent(nullptr);
     ZoDatClose(archive);
     ZoMemDumpBlocks(0);
-    hw::ConsolePrint("tarnevox: nothing more to run yet\n");
+    Say("nothing more to run yet");
     return 0;
 }
 

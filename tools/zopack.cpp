@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
     }
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
     auto packed = zotools::PackedEncode(data);
-    if (zotools::PackedInPlaceMargin(packed) > 256) {
+    if (zotools::PackedInPlaceMargin(packed) > zotools::kPackedInPlaceLimit) {
         std::fprintf(stderr, "zopack: %s does not unpack in place\n", argv[1]);
         return 1;
     }

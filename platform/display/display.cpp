@@ -211,16 +211,12 @@ bool DecodeBmp(const uint8_t *d, size_t size, int *width, int *height,
 bool Display::WriteBmp(const std::string &path) const {
     const std::vector<uint8_t> bytes = EncodeBmp(width_, height_, pixels_.data());
     FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
         std::fprintf(stderr, "hw: display: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "hw: display: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 } // namespace hw

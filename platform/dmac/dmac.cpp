@@ -56,7 +56,7 @@ void Dmac::Reset() {
     ctrl_ = kDCtrlDmae.Set(0, 1);
     stat_ = pcr_ = sqwc_ = rbsr_ = rbor_ = stadr_ = 0;
     enable_ = kDEnableReset;
-    raisedDmac_ = raisedIntc_ = 0;
+    raisedDmac_ = 0;
 }
 
 void Dmac::MapInto(Bus &bus) {
@@ -68,7 +68,6 @@ void Dmac::MapInto(Bus &bus) {
 }
 
 void Dmac::RaiseIntc(int cause) {
-    raisedIntc_ |= 1u << cause;
     if (raiseIntc)
         raiseIntc(cause);
 }

@@ -99,11 +99,10 @@ class Dmac : public IoDevice {
     void Reset(); // as the console's kernel leaves the controller: enabled, released, idle
     void MapInto(Bus &bus);
 
-    // Records the raise and passes it on; other units call this.
+    // Passes a unit's raise on to the interrupt controller; other units call this.
     void RaiseIntc(int cause);
     uint32_t RaisedDmac() const { return raisedDmac_; } // channels raised, bit per channel
-    uint32_t RaisedIntc() const { return raisedIntc_; } // causes raised, bit per cause
-    void ClearRaised() { raisedDmac_ = raisedIntc_ = 0; }
+    void ClearRaised() { raisedDmac_ = 0; }
     // D_STAT: an unmasked channel status is pending.
     bool InterruptPending() const { return (stat_ & (stat_ >> 16) & 0x3FF) != 0; }
 
@@ -140,7 +139,7 @@ class Dmac : public IoDevice {
     Channel ch_[kDmaChannels];
     uint32_t ctrl_ = 0, stat_ = 0, pcr_ = 0, sqwc_ = 0, rbsr_ = 0, rbor_ = 0, stadr_ = 0;
     uint32_t enable_ = kDEnableReset;
-    uint32_t raisedDmac_ = 0, raisedIntc_ = 0;
+    uint32_t raisedDmac_ = 0;
     bool tteReported_ = false;
 };
 

@@ -82,42 +82,42 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
     }
     // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
     if (s.nloop && s.flg == kGifPacked && kTagPre.Get64(lo))
-        Write(kGsPrim, kTagPrim.Get64(lo));
+        Write(gsreg::kPrim, kTagPrim.Get64(lo));
     s.open = s.nloop != 0 || !s.eop;
 }
 
 void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
     switch (desc) {
     case 0x0: // PRIM
-        Write(kGsPrim, q[0] & 0x7FF);
+        Write(gsreg::kPrim, q[0] & 0x7FF);
         break;
     case 0x1: { // RGBAQ, with the Q of the last ST
         uint64_t rgba =
             (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
-        Write(kGsRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
+        Write(gsreg::kRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
         break;
     }
     case 0x2: // ST; Q is kept for the next RGBAQ
         s.q = q[2];
-        Write(kGsSt, Lo64(q));
+        Write(gsreg::kSt, Lo64(q));
         break;
     case 0x3: // UV
-        Write(kGsUv, (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16);
+        Write(gsreg::kUv, (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16);
         break;
     case 0x4: { // XYZF2, or XYZF3 with ADC
         uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 |
                      static_cast<uint64_t>((q[2] >> 4) & 0xFFFFFF) << 32 |
                      static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56;
-        Write((q[3] >> 15) & 1 ? kGsXyzf3 : kGsXyzf2, v);
+        Write((q[3] >> 15) & 1 ? gsreg::kXyzf3 : gsreg::kXyzf2, v);
         break;
     }
     case 0x5: { // XYZ2, or XYZ3 with ADC
         uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 | static_cast<uint64_t>(q[2]) << 32;
-        Write((q[3] >> 15) & 1 ? kGsXyz3 : kGsXyz2, v);
+        Write((q[3] >> 15) & 1 ? gsreg::kXyz3 : gsreg::kXyz2, v);
         break;
     }
     case 0xA: // FOG
-        Write(kGsFog, static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56);
+        Write(gsreg::kFog, static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56);
         break;
     case kDescAd:
         Write(q[2] & 0xFF, Lo64(q));

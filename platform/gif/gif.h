@@ -10,6 +10,7 @@
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
 #include "platform/gif/gs_sink.h"
+#include "platform/gs/gs_regs.h"
 
 namespace hw {
 
@@ -37,9 +38,7 @@ constexpr BitField kTagNreg{60, 4};
 
 constexpr uint32_t kGifPacked = 0, kGifReglist = 1, kGifImage = 2;
 
-// PACKED register descriptors and the GS register addresses they reach.
-constexpr uint32_t kGsPrim = 0x00, kGsRgbaq = 0x01, kGsSt = 0x02, kGsUv = 0x03, kGsXyzf2 = 0x04,
-                   kGsXyz2 = 0x05, kGsFog = 0x0A, kGsXyzf3 = 0x0C, kGsXyz3 = 0x0D;
+// PACKED register descriptors beyond the GS register addresses (gsreg).
 constexpr uint32_t kDescAd = 0x0E, kDescNop = 0x0F;
 
 constexpr BitField kGifCtrlRst{0, 1};

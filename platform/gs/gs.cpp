@@ -8,7 +8,6 @@
 
 #include "platform/core/log.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace hw {
@@ -54,7 +53,7 @@ void Gs::Reset() {
 }
 
 void Gs::Misuse(const char *what) {
-    // Each kind of misuse is reported a few times, not once per pixel.
+    // Only the first few misuses are reported (of any kind), not one per pixel.
     if (misuseLogged_ >= 16)
         return;
     misuseLogged_++;

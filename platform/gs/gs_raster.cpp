@@ -872,19 +872,15 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
         dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
     }
     const Flat flat{true, b.r, b.g, b.b, b.a};
+    // Depth and fog are the second vertex's; S and Q start alike on every row.
+    Attr at = ab;
+    at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+    at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
     for (int y = y0; y < y1; y++) {
         if (RowMasked(c, y))
             continue;
-        Attr at = ab;
-        at.z = b.z;
-        at.f = b.f;
-        at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
-        at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
         at.t = aa.t + dya.t * static_cast<float>(y * 16 - a.y) / 16.0f;
-        Attr dx{};
-        dx.s = dxa.s;
-        dx.q = dxa.q;
-        Span(c, y, x0, x1 - 1, at, dx, flat);
+        Span(c, y, x0, x1 - 1, at, dxa, flat);
     }
 }
 

@@ -9,10 +9,6 @@ namespace hw {
 constexpr uint64_t Bits(uint64_t v, unsigned start, unsigned width) {
     return (v >> start) & ((width >= 64) ? ~0ull : ((1ull << width) - 1));
 }
-constexpr uint64_t SetBits(uint64_t v, unsigned start, unsigned width, uint64_t field) {
-    const uint64_t m = ((width >= 64) ? ~0ull : ((1ull << width) - 1)) << start;
-    return (v & ~m) | ((field << start) & m);
-}
 
 // General registers (the address written with A+D, or a GIF tag's register).
 namespace gsreg {

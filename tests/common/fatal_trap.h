@@ -2,6 +2,9 @@
 // Test helpers: observe the program's breakpoint trap without ending the
 // program (as a debugger that resumes it), capture console output, and find
 // the folder that "host0:" names.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/machine.h"
@@ -36,5 +39,19 @@ class ConsoleCapture {
 
 // The host folder behind "host0:" for this test program (a fresh temporary folder).
 inline std::string HostRoot() { return hw::Current()->hostfs.Root(); }
+
+// The bytes of a file in that folder ("" when it is missing).
+inline std::string ReadHostFile(const std::string &name) {
+    std::ifstream in(HostRoot() + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes a file in that folder, creating the folder when needed.
+inline void WriteHostFile(const std::string &name, const std::string &bytes) {
+    std::filesystem::create_directories(HostRoot());
+    std::ofstream(HostRoot() + "/" + name, std::ios::binary) << bytes;
+}
 
 } // namespace zotest

@@ -141,7 +141,8 @@ DatBuild BuildDat(const std::vector<DatFile> &files, uint32_t firstWord) {
         uint32_t flags = 0;
         if (file.pack && !file.data.empty()) {
             std::vector<uint8_t> packed = PackedEncode(file.data);
-            if (packed.size() < file.data.size() && PackedInPlaceMargin(packed) <= 256)
+            if (packed.size() < file.data.size() &&
+                PackedInPlaceMargin(packed) <= kPackedInPlaceLimit)
                 stored = std::move(packed), flags = 1;
         }
         Put32(dir, uint32_t(bytes.size()));

@@ -23,9 +23,12 @@ inline std::vector<uint8_t> PackedEncode(const std::vector<uint8_t> &data,
     return PackedEncode(data.data(), data.size(), options);
 }
 
+// Bytes the engine's in-place buffer holds beyond the unpacked size.
+constexpr int kPackedInPlaceLimit = 256;
+
 // Bytes the stream needs beyond its unpacked size to be unpacked in place
-// (the engine allows 256): how far ahead of the output the unread input must
-// stay, at worst.
+// (at most kPackedInPlaceLimit to load): how far ahead of the output the
+// unread input must stay, at worst.
 int PackedInPlaceMargin(const std::vector<uint8_t> &packedFile);
 
 // Hand-made streams for tests: bits and bytes in the order the decoder takes

@@ -21,8 +21,8 @@ constexpr int ZOCLIP_XMAX = 1, ZOCLIP_XMIN = 2, ZOCLIP_YMAX = 4, ZOCLIP_YMIN = 8
 typedef float (*ZoClipPlaneFunc)(const ZoClipVertex *a, const ZoClipVertex *b);
 
 // Returns the clipped polygon's vertex count (0 when rejected); the vertices
-// stay in ZoClipResult() until the next call, though the buffer's own count is
-// cleared at the end as before.
+// stay in ZoClipResult() until the next call; the buffer's own count is
+// cleared on return.
 int ZoClipTriangle(const ZoClipVertex *a, const ZoClipVertex *b, const ZoClipVertex *c);
 const ZoClipVertex *ZoClipResult();
 int ZoClipOutcode(int slot); // the running outcode word after adding the slot's bits

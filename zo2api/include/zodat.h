@@ -9,7 +9,7 @@
 #include "zofile.h"
 
 constexpr int ZODAT_SLOTS = 20;
-constexpr ZoFileHandle ZODAT_HANDLE_BASE = 2048;
+constexpr ZoFileHandle ZODAT_HANDLE_BASE = ZOFILE_HANDLE_ARCHIVE;
 constexpr uint32_t ZODAT_ENTRY_PACKED = 1;
 
 struct ZoDatEntry {

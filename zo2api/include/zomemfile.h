@@ -8,7 +8,7 @@
 #include "zofile.h"
 
 constexpr int ZOMEMFILE_SLOTS = 20;
-constexpr ZoFileHandle ZOMEMFILE_HANDLE_BASE = 1024;
+constexpr ZoFileHandle ZOMEMFILE_HANDLE_BASE = ZOFILE_HANDLE_MEMORY;
 
 struct ZoMemFile {
     uint8_t *start;

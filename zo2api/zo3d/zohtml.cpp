@@ -20,14 +20,12 @@ const char kHeadingEnd[] = "</font></table>\n";
 ZoFileHandle logFile = 0;
 char buffer[kBufferSize];
 char *writePos = buffer;
-char *threshold = buffer + kThreshold;
 
 // The position always leaves room for the terminator.
 void WriteOut() {
     *writePos = 0;
     ZoFileWriteString(logFile, buffer);
     writePos = buffer;
-    threshold = buffer + kThreshold;
 }
 
 // Formats at the write position into at most the space left less reserve
@@ -48,9 +46,8 @@ void Format(int reserve, const char *format, va_list args) {
     writePos += n;
 }
 
-void FlushPastThreshold() {
-    if (writePos > threshold)
-        WriteOut();
+bool PastThreshold() {
+    return writePos > buffer + kThreshold;
 }
 
 void Heading(const char *colour, const char *size, const char *format, va_list args) {
@@ -65,7 +62,6 @@ void Heading(const char *colour, const char *size, const char *format, va_list a
 void ZoHtmlLogSetFile(ZoFileHandle handle) {
     logFile = handle;
     writePos = buffer;
-    threshold = buffer + kThreshold;
 }
 
 void ZoHtmlLogPrintf(const char *format, ...) {
@@ -73,7 +69,8 @@ void ZoHtmlLogPrintf(const char *format, ...) {
     va_start(args, format);
     Format(0, format, args);
     va_end(args);
-    FlushPastThreshold();
+    if (PastThreshold())
+        WriteOut();
 }
 
 void ZoHtmlLogHeading1(const char *format, ...) {
@@ -104,7 +101,7 @@ void ZoHtmlLogRedBar() {
 }
 
 void ZoHtmlLogFlush(int force) {
-    if (force || writePos > threshold)
+    if (force || PastThreshold())
         WriteOut();
 }
 

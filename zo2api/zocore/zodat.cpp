@@ -29,18 +29,25 @@ ZoDatSlot *Slot(ZoFileHandle h) {
 }
 
 // Reads count bytes of the archive file at offset, retrying device errors;
-// false for a short read (the file is not what its directory says).
-bool ReadAt(ZoFileHandle file, int offset, void *dst, int count, const char *readText,
-            const char *seekText) {
+// false for a short read (the file is not what its directory says). A file
+// opened without waiting is let finish each request first.
+bool ReadAt(ZoFileHandle file, int mode, int offset, void *dst, int count) {
+    auto waitIdle = [&] {
+        if (mode == ZOFILE_MODE_READ_NOWAIT)
+            while (ZoFileIsBusy(file)) {
+            }
+    };
     for (;;) {
         while (ZoFileSeek(file, offset, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("%s", seekText);
+            ZO_DEBUGMSG("ZoDatOpenEx - recoverable seek error, retrying");
+        waitIdle();
         const int n = ZoFileRead(file, dst, count);
+        waitIdle();
         if (n == count)
             return true;
         if (n >= 0)
             return false;
-        ZO_DEBUGMSG("%s", readText);
+        ZO_DEBUGMSG("ZoDatOpenEx - recoverable read error, retrying");
     }
 }
 
@@ -165,31 +172,14 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
     const int buffered = ZoFileBufferedReads;
     ZoDat *result = nullptr;
     const ZoFileHandle file = ZoFileOpen(name, mode);
-    auto waitIdle = [&] {
-        if (mode == ZOFILE_MODE_READ_NOWAIT)
-            while (ZoFileIsBusy(file)) {
-            }
-    };
     if (!file) {
         ZoFileBufferedReads = buffered;
         return nullptr;
     }
     const int base = ZoDatBaseOffset;
     int32_t header[2];
-    for (;;) {
-        while (ZoFileSeek(file, base, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("ZoDatOpenEx - recoverable seek error, retrying");
-        waitIdle();
-        const int n = ZoFileRead(file, header, 8);
-        waitIdle();
-        if (n == 8)
-            break;
-        if (n >= 0) {
-            header[0] = -1; // too short to be an archive
-            break;
-        }
-        ZO_DEBUGMSG("ZoDatOpenEx - recoverable read error, retrying");
-    }
+    if (!ReadAt(file, mode, base, header, 8))
+        header[0] = -1; // too short to be an archive
     const int64_t fileSize = ZoFileHandleSize(file);
     const int64_t dirOffset = int64_t(header[0]) + base, dirSize = header[1];
     if (header[0] < 8 || dirSize < 8 || dirOffset + dirSize > fileSize) {
@@ -219,10 +209,7 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
         dat->path = reinterpret_cast<char *>(block + sizeof(ZoDat));
         ZoStrCpy(dat->path, path);
         uint8_t *directory = block + sizeof(ZoDat) + pathSpace;
-        const bool read = ReadAt(file, int(dirOffset), directory, int(dirSize),
-                                 "ZoDatOpenEx - recoverable read error, retrying",
-                                 "ZoDatOpenEx - recoverable seek error, retrying");
-        waitIdle();
+        const bool read = ReadAt(file, mode, int(dirOffset), directory, int(dirSize));
         bool fits = read && ZoDatParseDirectory(dat, directory, int(dirSize), base);
         for (int k = 0; fits && k < dat->entryCount; k++)
             if (int64_t(dat->entries[k].offset) + dat->entries[k].storedSize > fileSize) {
@@ -234,7 +221,8 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
             dat->mode = int16_t(mode);
             dat->owned = cursor ? 0 : 1;
             dat->firstSector = 0;
-            if (ZoFileDirectSectorReads && ZoFileCurrentDevice && ZoFileCurrentDevice->type == 2)
+            if (ZoFileDirectSectorReads && ZoFileCurrentDevice &&
+                ZoFileCurrentDevice->type == ZOFILE_DEVICE_CD)
                 dat->firstSector = DiscFirstSector(name);
             result = dat;
         } else {

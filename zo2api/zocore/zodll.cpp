@@ -165,28 +165,12 @@ int ZoDllRelease(ZoDllRecord *record) {
 }
 
 void ZoDllReportError(int code, const char *file, int line) {
-    switch (code) {
-    case 0:
+    static const char *const kWhat[] = {
+        nullptr,         "DLL not a DLL",  "DLL bad version",      "DLL invalid",
+        "DLL bad align", "DLL not loaded", "DLL too many modules",
+    };
+    if (code == 0)
         return;
-    case 1:
-        ZO_ERROR("DllError - DLL not a DLL in %s at %d", file, line);
-        return;
-    case 2:
-        ZO_ERROR("DllError - DLL bad version in %s at %d", file, line);
-        return;
-    case 3:
-        ZO_ERROR("DllError - DLL invalid in %s at %d", file, line);
-        return;
-    case 4:
-        ZO_ERROR("DllError - DLL bad align in %s at %d", file, line);
-        return;
-    case 5:
-        ZO_ERROR("DllError - DLL not loaded in %s at %d", file, line);
-        return;
-    case 6:
-        ZO_ERROR("DllError - DLL too many modules in %s at %d", file, line);
-        return;
-    default:
-        ZO_ERROR("DllError - unknown error in %s at %d", file, line);
-    }
+    const bool known = code > 0 && code < int(sizeof kWhat / sizeof kWhat[0]);
+    ZO_ERROR("DllError - %s in %s at %d", known ? kWhat[code] : "unknown error", file, line);
 }

@@ -71,7 +71,7 @@ const char *BaseName(const char *file) {
     return back ? back + 1 : file;
 }
 
-ZoReporter Record(const char *file, int line, ZoReporter reporter) {
+template <class Reporter> Reporter Record(const char *file, int line, Reporter reporter) {
     reportLine = line;
     reportFile = BaseName(file);
     return reporter;
@@ -184,9 +184,7 @@ ZoReporter ZoWarningProlog(const char *file, int line) { return Record(file, lin
 ZoReporter ZoDebugMsgProlog(const char *file, int line) { return Record(file, line, ZoDebugMsg); }
 
 ZoReporterTTY ZoDebugMsgTTYProlog(const char *file, int line) {
-    reportLine = line;
-    reportFile = BaseName(file);
-    return ZoDebugMsgTTY;
+    return Record(file, line, ZoDebugMsgTTY);
 }
 
 void ZoError(const char *format, ...) {
@@ -271,7 +269,7 @@ void ZoTTYOutput(int channel, const char *format, ...) {
     ch.sendArea[7] = 'H';
     std::memset(ch.sendArea + 8, 0, 4);
     ch.sendPos = ch.sendArea;
-    ch.remaining = len + 13;
+    ch.remaining = total;
     if (ch.socket >= 0) {
         hw::Machine *m = hw::Current();
         if (m && m->dbgchan.RequestSend(ch.socket, 'H') >= 0) {
@@ -312,9 +310,9 @@ void ZoTTYChannelHandler(int event, int param, void *record) {
 
 void ZoTTYOpenChannels() {
     hw::ConsolePrint("\n");
+    hw::Machine *m = hw::Current();
     for (int n = 0; n < ZOTTY_CHANNELS; n++) {
         channels[n].remaining = -1;
-        hw::Machine *m = hw::Current();
         channels[n].socket = m ? m->dbgchan.Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &channels[n]) : -1;
     }
 }

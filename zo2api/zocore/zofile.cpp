@@ -4,8 +4,8 @@
 // a cache of four 1 KB blocks shared by every buffered file; a slot goes to
 // the file that asks, taken from whichever file was given a slot longest
 // ago. Native read, seek and size failures are retried without limit, each
-// retry reported. Memory files and archive files have their own handle
-// ranges; until those backends exist the ranges hold no open files.
+// retry reported. Memory files, archive entries and card files have their
+// own handle ranges and are passed to their own layers.
 #include "zofile.h"
 
 #include <cassert>
@@ -64,12 +64,15 @@ constexpr ZoFileDevice MakeDevice(int type, uint32_t flags, int status, char sep
 
 constexpr int kPathSize = 256;
 constexpr int kWorkPathMax = 511;
-constexpr int kSoundDescriptorFirst = 17;
 constexpr int kBlockSize = 1024;
 constexpr int kBlockSlots = 4;
 
-ZoFileDevice builtinHost = MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4,
-                                      6, "host0:", "Host pc filesystem", ZoFileHostPoll);
+constexpr ZoFileDevice kHostDevice =
+    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
+               "host0:", "Host pc filesystem", ZoFileHostPoll);
+// The current device until the file system starts: a copy of the host record
+// the engine may change.
+ZoFileDevice builtinHost = kHostDevice;
 ZoFileDevice availableDevices[ZOFILE_MAXDEVICES];
 
 } // namespace
@@ -194,9 +197,7 @@ int ReadBuffered(ZoNativeFile *f, uint8_t *dst, int count) {
 
 } // namespace
 
-const ZoFileDevice ZoFileHostDevice =
-    MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
-               "host0:", "Host pc filesystem", ZoFileHostPoll);
+const ZoFileDevice ZoFileHostDevice = kHostDevice;
 const ZoFileDevice ZoFileCdDevice =
     MakeDevice(ZOFILE_DEVICE_CD, 0x0B, 1, '\\', 8, 3, 40, "cdrom0:", 5, 7, "cdrom0:\\",
                "CDROM device", ZoFileCdPoll);
@@ -358,6 +359,12 @@ void ZoFileGetAltPath(char *out) {
 
 // ---- Paths ----
 
+bool ZoFileDevicePath(ZoFileDevice *device, const char *name, char *path, int size) {
+    if (!device->buildPath(device, path, name, size))
+        return false;
+    return device->type != ZOFILE_DEVICE_CD || Append(path, size, ";1");
+}
+
 bool ZoFileBuildPath(char *out, const char *name, int outSize) {
     return ZoFileCurrentDevice->buildPath(ZoFileCurrentDevice, out, name, outSize);
 }
@@ -506,12 +513,8 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
         device = ZoFileCurrentDevice;
     }
     char path[kPathSize];
-    if (!device->buildPath(device, path, name, kPathSize)) {
+    if (!ZoFileDevicePath(device, name, path, kPathSize)) {
         ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", name);
-        return 0;
-    }
-    if (device->type == ZOFILE_DEVICE_CD && !Append(path, kPathSize, ";1")) {
-        ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
         return 0;
     }
     if (device->type == ZOFILE_DEVICE_MC) {
@@ -533,7 +536,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
     f.mode = mode;
     if (mode == ZOFILE_MODE_WRITE) {
         f.size = 0;
-    } else if (fd < kSoundDescriptorFirst) {
+    } else if (fd < ZOFILE_SOUND_DESCRIPTOR_FIRST) {
         while ((f.size = ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_END)) < 0)
             ZO_DEBUGMSG("ZoFileOpen - size seek failed - retrying");
         while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {

@@ -20,3 +20,7 @@ struct ZoNativeFile {
 
 // The record of a native handle (1-1023 with a descriptor in range), else null.
 ZoNativeFile *ZoFileNative(ZoFileHandle handle);
+
+// The device path of name on device, ";1" appended on the disc; false when it
+// does not fit size.
+bool ZoFileDevicePath(ZoFileDevice *device, const char *name, char *path, int size);

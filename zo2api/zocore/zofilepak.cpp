@@ -257,6 +257,17 @@ ZoFilePakEntry *Entries(const ZoFilePak *pak) {
     return reinterpret_cast<ZoFilePakEntry *>(base + EntryTableOffset(pak->version));
 }
 
+// Where the data area starts: the lowest data offset (the pack's size when it
+// has no entries).
+uint32_t DataStart(const ZoFilePak *pak) {
+    const ZoFilePakEntry *e = Entries(pak);
+    uint32_t start = pak->size;
+    for (uint32_t k = 0; k < pak->count; k++)
+        if (e[k].dataOffset < start)
+            start = e[k].dataOffset;
+    return start;
+}
+
 bool PowerOfTwo(uint32_t v) {
     return v && !(v & (v - 1));
 }
@@ -271,10 +282,7 @@ bool LayoutSound(const ZoFilePak *pak) {
     if (tableEnd > size)
         return false;
     const ZoFilePakEntry *e = Entries(pak);
-    uint64_t dataStart = size;
-    for (uint32_t k = 0; k < pak->count; k++)
-        if (e[k].dataOffset < dataStart)
-            dataStart = e[k].dataOffset;
+    const uint64_t dataStart = DataStart(pak);
     if (dataStart < tableEnd)
         return false;
     uint64_t previousEnd = dataStart;
@@ -394,10 +402,7 @@ int ZoFilePakCompact(ZoFilePak *pak) {
     ZoFilePakEntry *e = Entries(pak);
     if (pak->count == 0)
         return 0;
-    uint32_t cursor = pak->size;
-    for (uint32_t k = 0; k < pak->count; k++)
-        if (e[k].dataOffset < cursor)
-            cursor = e[k].dataOffset;
+    uint32_t cursor = DataStart(pak);
     for (uint32_t k = 0; k < pak->count; k++) {
         if (e[k].flags & ZOFILEPAK_ENTRY_DISCARDED)
             continue;

@@ -63,6 +63,12 @@ const ZoFileExtension *Match(const char *name, int length) {
     return nullptr;
 }
 
+// The row's extension in reading order, without terminator.
+void CopyExtension(const ZoFileExtension &row, char *out) {
+    for (int k = 0; k < row.length; k++)
+        out[k] = row.extension[row.length - 1 - k];
+}
+
 const ZoFileExtension *OwnRow(int type) {
     for (const ZoFileExtension &row : ZoFileExtensions) {
         if (row.length == 0)
@@ -102,8 +108,7 @@ int ZoFileTypeExtension(char *out, int outSize, int type) {
     const ZoFileExtension *row = OwnRow(type);
     if (!row || row->length > outSize)
         return 0;
-    for (int k = 0; k < row->length; k++)
-        out[k] = row->extension[row->length - 1 - k];
+    CopyExtension(*row, out);
     return 1;
 }
 
@@ -118,8 +123,7 @@ int ZoFileConvertExtension(char *out, const char *name) {
     if (!own)
         return 0;
     char *at = out + length - row->length;
-    for (int k = 0; k < own->length; k++)
-        at[k] = own->extension[own->length - 1 - k];
+    CopyExtension(*own, at);
     at[own->length] = 0;
     return 1;
 }

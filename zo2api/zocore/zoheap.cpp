@@ -72,6 +72,13 @@ void Unlink(Block *b) {
     b->nextFree = b->prevFree = nullptr;
 }
 
+// upper, a free block just above lower, leaves the free list and joins lower.
+void Absorb(Block *lower, Block *upper) {
+    Unlink(upper);
+    lower->size += Payload(upper) + ZOHEAP_BLOCK_COST;
+    *Tag(lower) = Addr(lower);
+}
+
 void PushFront(const ZoHeap *heap, Block *b) {
     Block *head = ListHead(heap);
     b->prevFree = head;
@@ -164,17 +171,11 @@ void ZoHeapFree(ZoHeap *heap, void *address) {
     heap->usedBytes -= Payload(b) + ZOHEAP_BLOCK_COST;
     PushFront(heap, b);
     Block *next = Next(b);
-    if (!InUse(next)) {
-        Unlink(next);
-        b->size += Payload(next) + ZOHEAP_BLOCK_COST;
-        *Tag(b) = Addr(b);
-    }
+    if (!InUse(next))
+        Absorb(b, next);
     Block *prev = Prev(b);
-    if (!InUse(prev)) {
-        Unlink(b);
-        prev->size += Payload(b) + ZOHEAP_BLOCK_COST;
-        *Tag(prev) = Addr(prev);
-    }
+    if (!InUse(prev))
+        Absorb(prev, b);
 }
 
 uint32_t ZoHeapUsedBytes(const ZoHeap *heap) {

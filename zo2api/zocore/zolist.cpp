@@ -8,28 +8,28 @@ namespace {
 ZoListNode *Node(const void *p) {
     return static_cast<ZoListNode *>(const_cast<void *>(p));
 }
+
+// Puts n between prev and next (either null at an end of the list).
+void Link(ZoList *list, ZoListNode *n, ZoListNode *prev, ZoListNode *next) {
+    n->prev = prev;
+    n->next = next;
+    if (prev)
+        prev->next = n;
+    else
+        list->head = n;
+    if (next)
+        next->prev = n;
+    else
+        list->tail = n;
+}
 } // namespace
 
 void ZoListAddTail(ZoList *list, void *node) {
-    ZoListNode *n = Node(node);
-    n->next = nullptr;
-    n->prev = list->tail;
-    if (list->tail)
-        list->tail->next = n;
-    else
-        list->head = n;
-    list->tail = n;
+    Link(list, Node(node), list->tail, nullptr);
 }
 
 void ZoListAddHead(ZoList *list, void *node) {
-    ZoListNode *n = Node(node);
-    n->prev = nullptr;
-    n->next = list->head;
-    if (list->head)
-        list->head->prev = n;
-    else
-        list->tail = n;
-    list->head = n;
+    Link(list, Node(node), nullptr, list->head);
 }
 
 void ZoListInsertBefore(ZoList *list, void *position, void *node) {
@@ -38,14 +38,7 @@ void ZoListInsertBefore(ZoList *list, void *position, void *node) {
         return;
     }
     ZoListNode *pos = Node(position);
-    ZoListNode *n = Node(node);
-    n->next = pos;
-    n->prev = pos->prev;
-    if (pos->prev)
-        pos->prev->next = n;
-    else
-        list->head = n;
-    pos->prev = n;
+    Link(list, Node(node), pos->prev, pos);
 }
 
 void ZoListInsertAfter(ZoList *list, void *position, void *node) {
@@ -54,14 +47,7 @@ void ZoListInsertAfter(ZoList *list, void *position, void *node) {
         return;
     }
     ZoListNode *pos = Node(position);
-    ZoListNode *n = Node(node);
-    n->prev = pos;
-    n->next = pos->next;
-    if (pos->next)
-        pos->next->prev = n;
-    else
-        list->tail = n;
-    pos->next = n;
+    Link(list, Node(node), pos, pos->next);
 }
 
 void ZoListRemove(ZoList *list, void *node) {

@@ -7,6 +7,7 @@
 // enclosing block, so a reader's loop over blocks always moves on.
 #include "zomemfile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,7 @@ ZoFileHandle ZoMemFileOpen(void *buffer, int size, int mode) {
 namespace {
 // Archive handles go to the archive, except for writes.
 bool Archive(ZoFileHandle handle) {
-    return handle >= ZODAT_HANDLE_BASE && handle < ZODAT_HANDLE_BASE + 2048;
+    return handle >= ZOFILE_HANDLE_ARCHIVE && handle < ZOFILE_HANDLE_CARD;
 }
 } // namespace
 
@@ -270,9 +271,7 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
     if (size < 8 || size > limit) {
         ZO_WARNING("ZoFileBeginBlkRead : block size %lld out of range - cut to fit",
                    static_cast<long long>(size));
-        size = size < 8 ? 8 : limit;
-        if (size < 8)
-            size = 8;
+        size = std::max<int64_t>(std::min(size, limit), 8);
     }
     f.size = int32_t(size);
     readDepth = d + 1;

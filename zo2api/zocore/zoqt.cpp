@@ -130,10 +130,9 @@ bool Fail(const char *why) {
     return false;
 }
 
-// Everything a saved image's offsets and counts must satisfy before use.
+// Everything a saved image's offsets and counts must satisfy before use, once
+// the header is known to fit.
 bool ImageFits(const ZoQuadTree *t, uint32_t size) {
-    if (size < sizeof(ZoQuadTree))
-        return Fail("shorter than its header");
     uint64_t nodesAt = reinterpret_cast<uintptr_t>(t->nodes);
     uint64_t dataAt = reinterpret_cast<uintptr_t>(t->data);
     if (t->itemSize <= 0 || t->nodeCapacity < 1 ||

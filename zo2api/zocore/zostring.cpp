@@ -36,6 +36,8 @@ template <int (*Fold)(int)> int Compare(const char *a, const char *b, int n) {
     return 0;
 }
 
+// Null strings sort first; n 0 compares nothing, -1 and -2 take the length of
+// a or of b.
 template <int (*Fold)(int)> int CompareN(const char *a, const char *b, int n) {
     if (!a)
         return -1;
@@ -169,19 +171,11 @@ char *ZoStrIStr(const char *text, const char *part) {
 }
 
 int ZoStrCmp(const char *a, const char *b) {
-    if (!a)
-        return -1;
-    if (!b)
-        return 1;
-    return Compare<Same>(a, b, 0x7FFFFFFF);
+    return CompareN<Same>(a, b, 0x7FFFFFFF);
 }
 
 int ZoStrICmp(const char *a, const char *b) {
-    if (!a)
-        return -1;
-    if (!b)
-        return 1;
-    return Compare<Upper>(a, b, 0x7FFFFFFF);
+    return CompareN<Upper>(a, b, 0x7FFFFFFF);
 }
 
 int ZoStrNCmp(const char *a, const char *b, int n) {

@@ -16,7 +16,7 @@ int ZoStringTableVerbose = -1;
 
 namespace {
 
-constexpr int kWordMax = ZOFPAR_LINE_SIZE / 2 - 1; // units of a parser word
+constexpr int kUnitsMax = ZOFPAR_LINE_SIZE / 2 - 1; // units of a wide parser line or word
 
 ZoStringTableEntry *entries = nullptr;
 int entryCount = 0;
@@ -50,7 +50,7 @@ bool LineEnded(const ZoFPar *p) {
     return p->wide ? p->lineW[p->linePos] == 0 : p->line[p->linePos] == 0;
 }
 
-// The next non-empty word of the line as units (at most kWordMax); 0 at the
+// The next non-empty word of the line as units (at most kUnitsMax); 0 at the
 // line's end. Empty quoted words are passed over.
 int NextField(ZoFPar *p, ZoWChar *units) {
     for (;;) {
@@ -58,10 +58,10 @@ int NextField(ZoFPar *p, ZoWChar *units) {
         if (n > 0) {
             int i = 0;
             if (p->wide)
-                for (; i < kWordMax && p->wordW[i]; i++)
+                for (; i < kUnitsMax && p->wordW[i]; i++)
                     units[i] = p->wordW[i];
             else
-                for (; i < kWordMax && p->word[i]; i++)
+                for (; i < kUnitsMax && p->word[i]; i++)
                     units[i] = static_cast<unsigned char>(p->word[i]);
             units[i] = 0;
             return i;
@@ -91,8 +91,8 @@ ZoWChar *StoreText(Pool &pool, const ZoWChar *units, int length) {
 }
 
 void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageName) {
-    ZoWChar units[kWordMax + 1];
-    char narrow[kWordMax + 1];
+    ZoWChar units[kUnitsMax + 1];
+    char narrow[kUnitsMax + 1];
     int labelColumn = -1;
     int languageColumn = -1;
     while (labelColumn < 0 || languageColumn < 0) {
@@ -127,8 +127,8 @@ void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageN
 }
 
 void ReadUnicode(ZoFPar *p, Pool &pool) {
-    ZoWChar units[kWordMax + 1];
-    char narrow[kWordMax + 1];
+    ZoWChar units[kUnitsMax + 1];
+    char narrow[kUnitsMax + 1];
     while (!pool.full && entryCount < lineCount && ZoFParGetLine(p) != 0) {
         ZoStringTableEntry &e = entries[entryCount];
         NextField(p, units);
@@ -322,7 +322,6 @@ void ZoStringTableReset() {
 }
 
 int ZoStringReadLineW(ZoWChar *dst, ZoFileHandle file) {
-    constexpr int kMax = ZOFPAR_LINE_SIZE / 2 - 1;
     auto read = [file]() -> int {
         uint8_t b[2];
         return ZoFileRead(file, b, 2) == 2 ? (b[0] | b[1] << 8) : 0;
@@ -363,7 +362,7 @@ int ZoStringReadLineW(ZoWChar *dst, ZoFileHandle file) {
             quote = !quote;
         if (c != ' ' && c != '\t')
             content = true;
-        if (length < kMax)
+        if (length < kUnitsMax)
             dst[length++] = static_cast<ZoWChar>(c);
     }
     dst[length] = 0;

@@ -39,11 +39,11 @@ int ReadUpTo(ZoFileHandle file, void *dst, int size) {
     return got > 0 ? got : 0;
 }
 
-void ClampCount(ZoGraph *g) {
-    if (g->count < ZOGRAPH_MIN_POINTS)
-        g->count = ZOGRAPH_MIN_POINTS;
-    else if (g->count > ZOGRAPH_MAX_POINTS)
-        g->count = ZOGRAPH_MAX_POINTS;
+// A point count limited to 2..8.
+int8_t ClampedCount(int count) {
+    return static_cast<int8_t>(count < ZOGRAPH_MIN_POINTS   ? ZOGRAPH_MIN_POINTS
+                               : count > ZOGRAPH_MAX_POINTS ? ZOGRAPH_MAX_POINTS
+                                                            : count);
 }
 
 // The segment k (1..n) holding t in [0, 1) and its parameter u.
@@ -197,22 +197,16 @@ int zographCalcCurve(ZoGraph *graph, int points) {
         points = 1;
     zographCurveCount = points;
     // The control buffer holds 8 points whatever the record says.
-    int count = graph->count < ZOGRAPH_MIN_POINTS   ? ZOGRAPH_MIN_POINTS
-                : graph->count > ZOGRAPH_MAX_POINTS ? ZOGRAPH_MAX_POINTS
-                                                    : graph->count;
+    int count = ClampedCount(graph->count);
     for (int i = 0; i < count; i++)
         zographCtrlPoints[i] = ZoVec{graph->x[i], graph->y[i], 0.0f};
     switch (graph->type) {
     case ZOGRAPH_LINEAR:
         zographLinear(count - 1, zographCtrlPoints, zographCurvePoints, points);
         break;
-    case ZOGRAPH_CATMULLROM: {
-        float t = 0, step = 1.0f / static_cast<float>(points - 1);
-        for (int j = 0; j < points - 1; j++, t += step)
-            zographCatmullRom(count - 1, zographCtrlPoints, &zographCurvePoints[j], t);
-        zographCurvePoints[points - 1] = zographCtrlPoints[count - 1];
+    case ZOGRAPH_CATMULLROM:
+        zographCatmullRomCurve(count - 1, zographCtrlPoints, zographCurvePoints, points);
         break;
-    }
     case ZOGRAPH_BSPLINE:
         zographBSpline(count - 1, 3, zographCtrlPoints, zographCurvePoints, points);
         break;
@@ -255,20 +249,15 @@ float zographBasis(int i, int k, const int *knots, float t) {
     if (k == 1)
         return static_cast<float>(knots[i]) <= t && t < static_cast<float>(knots[i + 1]) ? 1.0f
                                                                                          : 0.0f;
+    // A term over an empty knot span counts 0.
     float a = static_cast<float>(knots[i + k - 1] - knots[i]);
     float b = static_cast<float>(knots[i + k] - knots[i + 1]);
-    if (a == 0.0f && b == 0.0f)
-        return 0.0f;
-    float right = b == 0.0f ? 0.0f
-                            : (static_cast<float>(knots[i + k]) - t) / b *
-                                  zographBasis(i + 1, k - 1, knots, t);
     float left = a == 0.0f
                      ? 0.0f
                      : (t - static_cast<float>(knots[i])) / a * zographBasis(i, k - 1, knots, t);
-    if (a == 0.0f)
-        return right;
-    if (b == 0.0f)
-        return left;
+    float right = b == 0.0f ? 0.0f
+                            : (static_cast<float>(knots[i + k]) - t) / b *
+                                  zographBasis(i + 1, k - 1, knots, t);
     return left + right;
 }
 
@@ -393,7 +382,7 @@ int zographReadImage(ZoGraph *graph, const void *src, int size) {
         }
         std::memcpy(graph, s + 4, sizeof(ZoGraph));
     }
-    ClampCount(graph);
+    graph->count = ClampedCount(graph->count);
     return 1;
 }
 
@@ -419,7 +408,7 @@ int zographLoadMemImage(void **cursor, int loaded) {
     ZoMemCopy(at, at + 4, sizeof(ZoGraph));
     ZoGraph g;
     std::memcpy(&g, at, sizeof g);
-    ClampCount(&g);
+    g.count = ClampedCount(g.count);
     std::memcpy(at, &g, sizeof g);
     *cursor = at + sizeof(ZoGraph);
     return 1;

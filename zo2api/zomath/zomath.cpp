@@ -76,6 +76,13 @@ void InvRot3(VuMtx *dst, const VuMtx *src) {
     *dst = r;
 }
 
+// Rows 0..2 of dst's 3 x 3 part from src's columns; the rest of dst is kept.
+void Transpose3(VuMtx *dst, const VuMtx &src) {
+    for (int i = 0; i < 3; i++)
+        for (int c = 0; c < 3; c++)
+            dst->m[i][c] = src.m[c][i];
+}
+
 // Rotates the pair (p, q) of one row or column: p' = p c + q s, q' = q c - p s.
 inline void Turn(float &p, float &q, float c, float s) {
     float np = p * c + q * s;
@@ -217,7 +224,7 @@ void ZoVecMtxRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
 
 void ZoVecMtxInvTransform(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
     ZoVec d = Sub(*v, Row(m, 3));
-    *dst = V(Dot(d, Row(m, 0)), Dot(d, Row(m, 1)), Dot(d, Row(m, 2)));
+    ZoVecMtxInvRotate(dst, &d, m);
 }
 
 void ZoVecMtxInvRotate(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
@@ -530,9 +537,7 @@ void ZoMtxInvRigid(VuMtx *dst, const VuMtx *src) {
     VuMtx s = *src;
     ZoVec t = Row(&s, 3);
     VuMtx r;
-    for (int i = 0; i < 3; i++)
-        for (int c = 0; c < 3; c++)
-            r.m[i][c] = s.m[c][i];
+    Transpose3(&r, s);
     ZoVec n = V(-t.x, -t.y, -t.z);
     SetRow(&r, 3, V(Dot(n, Row(&s, 0)), Dot(n, Row(&s, 1)), Dot(n, Row(&s, 2))));
     AffineColumn(&r);
@@ -541,9 +546,7 @@ void ZoMtxInvRigid(VuMtx *dst, const VuMtx *src) {
 
 void ZoMtxTransposeRot(VuMtx *dst, const VuMtx *src) {
     VuMtx s = *src;
-    for (int i = 0; i < 3; i++)
-        for (int c = 0; c < 3; c++)
-            dst->m[i][c] = s.m[c][i];
+    Transpose3(dst, s);
     for (int c = 0; c < 4; c++)
         dst->m[3][c] = s.m[3][c];
 }
@@ -551,9 +554,7 @@ void ZoMtxTransposeRot(VuMtx *dst, const VuMtx *src) {
 void ZoMtxTransposeRotNoTrans(VuMtx *dst, const VuMtx *src) {
     VuMtx s = *src;
     VuMtx r = ZoMtxIdentityConst;
-    for (int i = 0; i < 3; i++)
-        for (int c = 0; c < 3; c++)
-            r.m[i][c] = s.m[c][i];
+    Transpose3(&r, s);
     *dst = r;
 }
 

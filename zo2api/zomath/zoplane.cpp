@@ -16,13 +16,10 @@ uint32_t rand32Seed = 0;
 int32_t minStdSeed = 1;
 constexpr int32_t MINSTD_MASK = 0x75BD924;
 
-inline ZoVec Sub(const ZoVec &a, const ZoVec &b) {
-    return ZoVec{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 // Crossing of the segment with the plane at the parameter -d0 / (d1 - d0).
 ZoVec Crossing(const ZoVec *p0, const ZoVec *p1, float d0, float d1) {
-    ZoVec d = Sub(*p1, *p0);
+    ZoVec d;
+    ZoVecSub(&d, p1, p0);
     ZoVec out;
     ZoVecAddScaled(&out, p0, &d, -d0 / (d1 - d0));
     return out;
@@ -154,10 +151,8 @@ int ZoPointInTri(const ZoVec *p, const ZoVec *a, const ZoVec *b, const ZoVec *c,
 
 int ZoTriSegIntersect(const ZoPlane *plane, const ZoVec *a, const ZoVec *b, const ZoVec *c,
                       const ZoVec *p0, const ZoVec *p1, ZoVec *out, float *dist, float *frac) {
-    float d0 = ZoPlaneDist(plane, p0), d1 = ZoPlaneDist(plane, p1);
-    if (ZoFloatSign(d0) == ZoFloatSign(d1))
+    if (!ZoPlaneSegIntersect(plane, p0, p1, out))
         return 0;
-    *out = Crossing(p0, p1, d0, d1);
     if (!ZoPointInTri(out, a, b, c, plane))
         return 0;
     if (dist || frac) {
@@ -209,7 +204,8 @@ int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, co
         return 1;
     if (cA & cB)
         return 0;
-    ZoVec D = Sub(B, A);
+    ZoVec D;
+    ZoVecSub(&D, &B, &A);
     ZoVecNormalise(&D, &D);
     ZoVec P;
     bool hit = false;

@@ -58,16 +58,14 @@ constexpr int POW_CACHE_SLOTS = 32;
 struct PowSlot {
     float x, y, result;
 };
+// An empty slot holds x = 0, which never reaches the lookup.
 PowSlot powCache[POW_CACHE_SLOTS];
 int powCacheNext = 0;
-bool powCacheUsed = false;
 
 constexpr int LOG_TABLE_SIZE = 9000;
 constexpr int EXP_TABLE_SIZE = 10000;
-float *logTable;
+float *logTable; // null until built
 float *expTable;
-bool logTableToBuild = true;
-bool expTableToBuild = true;
 
 bool BuildLogTable() {
     float *t = static_cast<float *>(
@@ -79,7 +77,6 @@ bool BuildLogTable() {
         t[i] = static_cast<float>(std::log10(static_cast<double>(arg)));
     }
     logTable = t;
-    logTableToBuild = false;
     return true;
 }
 
@@ -93,7 +90,6 @@ bool BuildExpTable() {
         t[i] = static_cast<float>(std::pow(10.0, static_cast<double>(e)));
     }
     expTable = t;
-    expTableToBuild = false;
     return true;
 }
 
@@ -203,11 +199,6 @@ int16_t ZoAcosAngle(float x) {
 float ZoPowCached(float x, float y) {
     if (x == 0.0f)
         return 0.0f;
-    if (!powCacheUsed) {
-        for (PowSlot &s : powCache)
-            s.x = MAX_FLOAT;
-        powCacheUsed = true;
-    }
     for (const PowSlot &s : powCache)
         if (s.x == x && s.y == y)
             return s.result;
@@ -219,7 +210,7 @@ float ZoPowCached(float x, float y) {
 }
 
 float ZoLog10Fast(float x) {
-    if (logTableToBuild && !BuildLogTable())
+    if (!logTable && !BuildLogTable())
         return 0.0f;
     if (x <= 0.0f)
         return MAX_FLOAT;
@@ -239,7 +230,7 @@ float ZoLog10Fast(float x) {
 }
 
 float ZoPow10Fast(float x) {
-    if (expTableToBuild && !BuildExpTable())
+    if (!expTable && !BuildExpTable())
         return 0.0f;
     if (x == MAX_FLOAT)
         return MAX_FLOAT;

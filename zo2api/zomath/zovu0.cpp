@@ -76,6 +76,11 @@ inline __m128 XyzMask() {
     return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
 }
 
+// x, y, z of xyz with the w of w.
+inline __m128 WithW(__m128 xyz, __m128 w) {
+    return _mm_or_ps(_mm_and_ps(xyz, XyzMask()), _mm_andnot_ps(XyzMask(), w));
+}
+
 // The transposed 3 x 3 part, with w columns 0.
 inline Rows Transpose3(const Rows &m) {
     Rows t = m;
@@ -121,10 +126,9 @@ void ZoMtxInvRigidVU0(VuMtx *dst, const VuMtx *src) {
     __m128 negT = _mm_sub_ps(_mm_setzero_ps(), s.r[3]);
     __m128 trans = Mul3(negT, t);
     // The w column of rows 0..2 carries src's; row 3 ends in 1.
-    __m128 wOnly = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
     for (int i = 0; i < 3; i++)
-        t.r[i] = _mm_or_ps(t.r[i], _mm_and_ps(s.r[i], wOnly));
-    t.r[3] = _mm_or_ps(_mm_and_ps(trans, XyzMask()), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        t.r[i] = WithW(t.r[i], s.r[i]);
+    t.r[3] = WithW(trans, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
     Store(dst, t);
 }
 
@@ -135,7 +139,8 @@ void ZoMtxFromAnglesXYZVU0(VuMtx *dst, const int angles[3]) {
 void ZoMtxMulVU0(VuMtx *dst, const VuMtx *a, const VuMtx *b) {
     Rows q = Load(b);
     __m128 r[4];
-    // Each element of a is broadcast straight from memory.
+    // Each element of a is broadcast straight from memory: faster than
+    // loading its row and shuffling.
     for (int i = 0; i < 4; i++) {
         const float *row = a->m[i];
         __m128 acc = _mm_mul_ps(_mm_set1_ps(row[0]), q.r[0]);
@@ -169,10 +174,8 @@ void ZoVec4MtxTransformProjectVU0(VuVec *dst, const VuVec *v, const VuMtx *m) {
     __m128 p = Point(_mm_load_ps(&v->x), Load(m));
     __m128 w = Splat(p, 3);
     __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), w);
-    __m128 r = _mm_mul_ps(p, q);
     // The fourth component keeps the undivided w.
-    r = _mm_or_ps(_mm_and_ps(r, XyzMask()), _mm_andnot_ps(XyzMask(), p));
-    _mm_store_ps(&dst->x, r);
+    _mm_store_ps(&dst->x, WithW(_mm_mul_ps(p, q), p));
 }
 
 void ZoVecMtxInvTransformVU0(ZoVec *dst, const ZoVec *v, const VuMtx *m) {
@@ -226,14 +229,12 @@ void ZoVec4MtxTransformVU0(VuVec *dst, const VuVec *v, const VuMtx *m) {
 
 void ZoVec4MtxInvTransformVU0(VuVec *dst, const VuVec *v, const VuMtx *m) {
     __m128 a = _mm_load_ps(&v->x);
-    __m128 r = _mm_and_ps(InvTransform(a, Load(m)), XyzMask());
-    _mm_store_ps(&dst->x, _mm_or_ps(r, _mm_andnot_ps(XyzMask(), a)));
+    _mm_store_ps(&dst->x, WithW(InvTransform(a, Load(m)), a));
 }
 
 void ZoVec4MtxRotateVU0(VuVec *dst, const VuVec *v, const VuMtx *m) {
     __m128 a = _mm_load_ps(&v->x);
-    __m128 r = _mm_and_ps(Mul3(a, Load(m)), XyzMask());
-    _mm_store_ps(&dst->x, _mm_or_ps(r, _mm_andnot_ps(XyzMask(), a)));
+    _mm_store_ps(&dst->x, WithW(Mul3(a, Load(m)), a));
 }
 
 void ZoVec4LerpVU0(VuVec *dst, const VuVec *a, const VuVec *b, const float *t) {

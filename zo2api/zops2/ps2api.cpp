@@ -16,7 +16,6 @@ constexpr uint32_t kStep = 256;
 constexpr uint32_t kSpare = 4096;
 
 int heapCreated;
-ZoHeap *engineHeap;
 
 } // namespace
 
@@ -40,8 +39,7 @@ int ZoHeapInitLargest() {
     if (!block)
         return 0;
     uint32_t cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
-    ZoMemSetHeap(engineHeap);
+    ZoMemSetHeap(ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request)));
     heapCreated = 1;
     return heapCreated;
 }

@@ -68,13 +68,12 @@ float BottomT(const ZoClipVertex *a, const ZoClipVertex *b) {
 }
 
 struct Pass {
-    int outside, previousOutside;
+    int outside;
     ZoClipPlaneFunc t;
 };
 const Pass passes[] = {
-    {ZOCLIP_ZMIN, ZOCLIP_ZMIN << 6, NearT},   {ZOCLIP_XMIN, ZOCLIP_XMIN << 6, LeftT},
-    {ZOCLIP_XMAX, ZOCLIP_XMAX << 6, RightT},  {ZOCLIP_YMAX, ZOCLIP_YMAX << 6, TopT},
-    {ZOCLIP_YMIN, ZOCLIP_YMIN << 6, BottomT},
+    {ZOCLIP_ZMIN, NearT}, {ZOCLIP_XMIN, LeftT},   {ZOCLIP_XMAX, RightT},
+    {ZOCLIP_YMAX, TopT},  {ZOCLIP_YMIN, BottomT},
 };
 
 // All three vertices beyond one plane (the far plane excepted).
@@ -94,10 +93,13 @@ void ZoClipInterpolate(int slotA, int slotB, ZoClipPlaneFunc plane) {
     ZoClipVertex *out = Append();
     if (!out)
         return;
-    const float *pa = &a.attr[0], *pb = &b.attr[0];
-    float *po = &out->attr[0];
-    for (int i = 0; i < 16; i++)
-        po[i] = pb[i] + (pa[i] - pb[i]) * t;
+    auto lerp = [t](float fa, float fb) { return fb + (fa - fb) * t; };
+    for (int i = 0; i < 12; i++)
+        out->attr[i] = lerp(a.attr[i], b.attr[i]);
+    out->x = lerp(a.x, b.x);
+    out->y = lerp(a.y, b.y);
+    out->z = lerp(a.z, b.z);
+    out->w = lerp(a.w, b.w);
 }
 
 void ZoClipPlane(int outside, int previousOutside, ZoClipPlaneFunc plane) {
@@ -141,7 +143,7 @@ int ZoClipTriangle(const ZoClipVertex *a, const ZoClipVertex *b, const ZoClipVer
             return 0;
         }
     for (const Pass &p : passes)
-        ZoClipPlane(p.outside, p.previousOutside, p.t);
+        ZoClipPlane(p.outside, p.outside << 6, p.t); // the previous vertex's bit, 6 up
     int count = Cur().count;
     Cur().count = 0;
     return count;

@@ -44,16 +44,16 @@ TEST(Gif, PackedConversionsAndTheQRule) {
     p.Q(1, 2, 3, 4);
     rig->gif.Path2(p.words.data(), p.qwords());
     std::vector<Write> expect = {
-        {kGsPrim, 6},
-        {kGsRgbaq, 0x44332211ull | uint64_t{F(1.0f)} << 32},
-        {kGsSt, F(0.5f) | uint64_t{F(0.25f)} << 32},
-        {kGsRgbaq, 0x040302FFull | uint64_t{F(2.0f)} << 32},
-        {kGsXyzf3, 0x2345 | 0x6789ull << 16 | 0xABCDEFull << 32 | 0x7Full << 56},
-        {kGsXyz2, 0x100 | 0x200ull << 16 | 0xDEADBEEFull << 32},
-        {kGsUv, 0x3FFF | 0x0001ull << 16},
-        {kGsFog, 0xABull << 56},
+        {gsreg::kPrim, 6},
+        {gsreg::kRgbaq, 0x44332211ull | uint64_t{F(1.0f)} << 32},
+        {gsreg::kSt, F(0.5f) | uint64_t{F(0.25f)} << 32},
+        {gsreg::kRgbaq, 0x040302FFull | uint64_t{F(2.0f)} << 32},
+        {gsreg::kXyzf3, 0x2345 | 0x6789ull << 16 | 0xABCDEFull << 32 | 0x7Full << 56},
+        {gsreg::kXyz2, 0x100 | 0x200ull << 16 | 0xDEADBEEFull << 32},
+        {gsreg::kUv, 0x3FFF | 0x0001ull << 16},
+        {gsreg::kFog, 0xABull << 56},
         {0x4C, 0x0123456789ABCDEFull},
-        {kGsRgbaq, 0x04030201ull | uint64_t{F(1.0f)} << 32},
+        {gsreg::kRgbaq, 0x04030201ull | uint64_t{F(1.0f)} << 32},
     };
     EXPECT_EQ(rig->sink.writes, expect);
     EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath2));
@@ -65,11 +65,11 @@ TEST(Gif, ReglistSendsRawWordsAndPadsAnOddCount) {
     // NLOOP 1 of PRIM, RGBAQ, XYZ2: three 64-bit words, then the next tag.
     p.Tag(GifTagLo(1, false, kGifReglist, 3, true, 3), 0x510);
     p.Q(0x7, 0, 0xAABBCCDD, 0x3F800000);
-    p.Q(0x00100010, 0x5, 0xFFFFFFFF, 0xFFFFFFFF); // the upper half is padding
+    p.Q(0x00100010, 0x5, 0xFFFFFFFF, 0xFFFFFFFF);        // the upper half is padding
     p.Tag(GifTagLo(0, true, kGifPacked, 1, true, 5), 0); // NLOOP 0: its PRIM is ignored
     rig->gif.Path2(p.words.data(), p.qwords());
     std::vector<Write> expect = {
-        {kGsPrim, 7}, {kGsRgbaq, 0x3F800000AABBCCDDull}, {kGsXyz2, 0x500100010ull}};
+        {gsreg::kPrim, 7}, {gsreg::kRgbaq, 0x3F800000AABBCCDDull}, {gsreg::kXyz2, 0x500100010ull}};
     EXPECT_EQ(rig->sink.writes, expect) << "PRE is ignored outside PACKED";
 }
 

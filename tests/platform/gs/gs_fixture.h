@@ -3,8 +3,8 @@
 // registers a packet would.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,10 +15,11 @@ namespace gstest {
 using namespace hw;
 
 inline uint64_t Rgbaq(uint32_t r, uint32_t g, uint32_t b, uint32_t a, float q = 1.0f) {
-    uint32_t qb;
-    std::memcpy(&qb, &q, 4);
     return r | (g << 8) | (b << 16) | (static_cast<uint64_t>(a) << 24) |
-           (static_cast<uint64_t>(qb) << 32);
+           (static_cast<uint64_t>(std::bit_cast<uint32_t>(q)) << 32);
+}
+inline uint64_t St(float s, float t) {
+    return std::bit_cast<uint32_t>(s) | (static_cast<uint64_t>(std::bit_cast<uint32_t>(t)) << 32);
 }
 inline uint64_t Xyz(int x16, int y16, uint32_t z) {
     return static_cast<uint32_t>(x16 & 0xFFFF) | (static_cast<uint64_t>(y16 & 0xFFFF) << 16) |

@@ -382,11 +382,7 @@ TEST_F(Textured, StqIsDividedPerPixel) {
     W(gsreg::kSt, 0);
     W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, 1.0f));
     Vertex(0, 0);
-    float s = 0.25f, t = 0.0f;
-    uint32_t sb, tb;
-    std::memcpy(&sb, &s, 4);
-    std::memcpy(&tb, &t, 4);
-    W(gsreg::kSt, sb | (static_cast<uint64_t>(tb) << 32));
+    W(gsreg::kSt, St(0.25f, 0.0f));
     W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, 0.25f));
     Vertex(16, 0);
     EXPECT_EQ(Px(8, 0) & 0xFF, 1u); // 0.2 x 8 texels
@@ -589,11 +585,7 @@ TEST_F(GsTest, MipmapLevelFollowsQOrK) {
     for (const auto &c : cases) {
         W(gsreg::kTex1_1, c.tex1);
         Prim(0 | (1 << 4));
-        float s = 0.5f * c.q;
-        uint32_t sb, qb;
-        std::memcpy(&sb, &s, 4);
-        std::memcpy(&qb, &c.q, 4);
-        W(gsreg::kSt, sb | (static_cast<uint64_t>(sb) << 32));
+        W(gsreg::kSt, St(0.5f * c.q, 0.5f * c.q));
         W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, c.q));
         Vertex(x, 0);
         EXPECT_EQ(Px(x, 0), c.want) << x;

@@ -10,12 +10,7 @@
 namespace {
 
 // The log's file on the host ("host0:" names are stored upper-cased).
-std::string HostText(const char *name) {
-    std::ifstream in(zotest::HostRoot() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string HostText(const char *name) { return zotest::ReadHostFile(name); }
 
 class ZoHtmlLog : public ::testing::Test {
   protected:

@@ -34,9 +34,7 @@ const std::vector<zotools::DatFile> &Files() {
 }
 
 void WriteHostFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-    std::filesystem::create_directories(zotest::HostRoot()); // made on first use otherwise
-    std::ofstream f(zotest::HostRoot() + "/" + name, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    zotest::WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 class Archive : public testing::Test {
@@ -220,24 +218,39 @@ TEST_F(Archive, PackedHeaderMustMatchItsEntry) {
     ZoDatClose(d);
 }
 
+// The archive on the disc device, opened through its sector-reading path.
+class ArchiveOnDisc : public testing::Test {
+  protected:
+    void SetUp() override { saved = ZoFileCurrentDevice; }
+    void TearDown() override {
+        if (dat)
+            ZoDatClose(dat);
+        ZoFileCurrentDevice = saved;
+    }
+    // Puts bytes on the disc as name and opens them as the archive.
+    void Open(const char *name, const std::vector<uint8_t> &bytes) {
+        std::filesystem::create_directories(m->cdvd.Root());
+        {
+            std::ofstream f(m->cdvd.Root() + "/" + name, std::ios::binary);
+            f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        m->cdvd.Insert();
+        ZoFileInitDevicesPs2();
+        ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
+        ZoDatFileInit();
+        dat = ZoDatOpen(name, nullptr, nullptr);
+        ASSERT_NE(dat, nullptr) << out.text();
+    }
+    hw::Machine *m = hw::Current();
+    ZoFileDevice *saved = nullptr;
+    zotest::ConsoleCapture out;
+    ZoDat *dat = nullptr;
+};
+
 // On the disc device the archive gets its first sector, and whole entries
 // come by sector reads straight into the buffer.
-TEST(ArchiveOnDisc, EntriesLoadBySector) {
-    hw::Machine *m = hw::Current();
-    std::filesystem::create_directories(m->cdvd.Root());
-    {
-        const auto bytes = zotools::BuildDat(Files()).bytes;
-        std::ofstream f(m->cdvd.Root() + "/tarnevox.dat", std::ios::binary);
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    m->cdvd.Insert();
-    ZoFileDevice *saved = ZoFileCurrentDevice;
-    ZoFileInitDevicesPs2();
-    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
-    ZoDatFileInit();
-    zotest::ConsoleCapture out;
-    ZoDat *dat = ZoDatOpen("tarnevox.dat", nullptr, nullptr);
-    ASSERT_NE(dat, nullptr) << out.text();
+TEST_F(ArchiveOnDisc, EntriesLoadBySector) {
+    ASSERT_NO_FATAL_FAILURE(Open("tarnevox.dat", zotools::BuildDat(Files()).bytes));
     EXPECT_GT(dat->firstSector, 0);
     EXPECT_STREQ(dat->path, "cdrom0:\\TARNEVOX.DAT");
 
@@ -269,33 +282,18 @@ TEST(ArchiveOnDisc, EntriesLoadBySector) {
     int location = 0;
     ZoDatGetFileLocation(dat, "DATA/HERO.GHG", &location, nullptr);
     EXPECT_EQ(location, dat->firstSector + 1);
-    ZoDatClose(dat);
-    ZoFileCurrentDevice = saved;
 }
 
 // A packed entry with no stored bytes has no header to look at: the sector
 // path refuses it without reading past the buffer, which here ends at a page
 // that cannot be read.
-TEST(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
-    hw::Machine *m = hw::Current();
-    std::filesystem::create_directories(m->cdvd.Root());
-    {
-        auto bytes = zotools::BuildDat(Files()).bytes;
-        int32_t dirOffset;
-        std::memcpy(&dirOffset, bytes.data(), 4);
-        const int32_t zero = 0;
-        std::memcpy(&bytes[size_t(dirOffset) + 8 + 16 * 1 + 4], &zero, 4); // MAP.GSC's stored size
-        std::ofstream f(m->cdvd.Root() + "/zerostor.dat", std::ios::binary);
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    m->cdvd.Insert();
-    ZoFileDevice *saved = ZoFileCurrentDevice;
-    ZoFileInitDevicesPs2();
-    ZoFileCurrentDevice = ZoFileFindDeviceByType(ZOFILE_DEVICE_CD, -1);
-    ZoDatFileInit();
-    zotest::ConsoleCapture out;
-    ZoDat *dat = ZoDatOpen("zerostor.dat", nullptr, nullptr);
-    ASSERT_NE(dat, nullptr) << out.text();
+TEST_F(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
+    auto bytes = zotools::BuildDat(Files()).bytes;
+    int32_t dirOffset;
+    std::memcpy(&dirOffset, bytes.data(), 4);
+    const int32_t zero = 0;
+    std::memcpy(&bytes[size_t(dirOffset) + 8 + 16 * 1 + 4], &zero, 4); // MAP.GSC's stored size
+    ASSERT_NO_FATAL_FAILURE(Open("zerostor.dat", bytes));
     const int entry = ZoDatFindFile(dat, "DATA/LEVEL1/MAP.GSC");
     ASSERT_EQ(entry, 1);
     ASSERT_TRUE(dat->entries[entry].flags & ZODAT_ENTRY_PACKED);
@@ -311,8 +309,6 @@ TEST(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
     EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/LEVEL1/MAP.GSC", buffer, gap), 0);
     EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
     munmap(pages, 3 * page);
-    ZoDatClose(dat);
-    ZoFileCurrentDevice = saved;
 }
 
 } // namespace

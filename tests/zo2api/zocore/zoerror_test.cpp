@@ -13,12 +13,7 @@
 
 namespace {
 
-std::string ReadHostFile(const char *name) {
-    std::ifstream f(zotest::HostRoot() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using zotest::ReadHostFile;
 
 bool HostFileExists(const char *name) {
     return std::ifstream(zotest::HostRoot() + "/" + name).good();

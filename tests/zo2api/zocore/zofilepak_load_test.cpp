@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,9 +115,7 @@ TEST(ZoPPGetSize, SizesAndPositionKept) {
 }
 
 void WriteHostFile(const char *name, const std::vector<uint8_t> &bytes) {
-    std::filesystem::create_directories(zotest::HostRoot()); // made on first use otherwise
-    std::ofstream f(zotest::HostRoot() + "/" + name, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    zotest::WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(ZoFilePakLoad, AlignsTheCursorAndChecks) {

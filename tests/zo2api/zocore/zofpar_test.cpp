@@ -37,10 +37,7 @@ std::string Encode(const std::string &text, Enc enc) {
     return out;
 }
 
-void WriteHost(const char *name, const std::string &bytes) {
-    std::filesystem::create_directories(zotest::HostRoot());
-    std::ofstream(zotest::HostRoot() + "/" + name, std::ios::binary) << bytes;
-}
+using zotest::WriteHostFile;
 
 // The parser's current word as 8-bit text.
 std::string Word(const ZoFPar *p) {
@@ -74,7 +71,7 @@ class ZoFParTest : public ::testing::Test {
     void TearDown() override { ZoFParInit(); }
     // A parser on a host file holding bytes.
     ZoFPar *Open(const std::string &bytes, const char *name = "parse.txt") {
-        WriteHost(name, bytes);
+        WriteHostFile(name, bytes);
         ZoFPar *p = ZoFParCreate(name);
         EXPECT_NE(p, nullptr);
         return p;
@@ -375,7 +372,7 @@ TEST_F(ZoFParTest, SuspendAndResumeMidLine) {
 }
 
 TEST_F(ZoFParTest, SuspendNeedsAName) {
-    WriteHost("parse.txt", "x");
+    WriteHostFile("parse.txt", "x");
     const ZoFileHandle file = ZoFileOpen("parse.txt", ZOFILE_MODE_READ);
     ZoFPar *p = ZoFParCreateFromHandle(file);
     ASSERT_NE(p, nullptr);

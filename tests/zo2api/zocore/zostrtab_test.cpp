@@ -20,17 +20,8 @@ std::string Utf16(const std::string &text) {
     return out;
 }
 
-void WriteHost(const char *name, const std::string &bytes) {
-    std::filesystem::create_directories(zotest::HostRoot());
-    std::ofstream(zotest::HostRoot() + "/" + name, std::ios::binary) << bytes;
-}
-
-std::string ReadHost(const char *name) {
-    std::ifstream in(zotest::HostRoot() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zotest::ReadHostFile;
+using zotest::WriteHostFile;
 
 std::string Narrow(const ZoWChar *text) {
     std::string s;
@@ -45,7 +36,7 @@ class ZoStringTable : public ::testing::Test {
     void TearDown() override { ZoStringTableReset(); }
     // Loads the file through the CSV loader with the given language column.
     int LoadCSV(const std::string &text, const char *language) {
-        WriteHost("strings.csv", Utf16(text));
+        WriteHostFile("strings.csv", Utf16(text));
         cursor_ = pool_.data() + 1;
         return ZoStringTableLoadCSV("strings.csv", &cursor_, End(), "LABEL", language);
     }
@@ -77,14 +68,14 @@ TEST_F(ZoStringTable, CsvColumnsByHeader) {
     EXPECT_EQ(LoadCSV("no header here\nHELLO,Hello\n", "ENGLISH"), 0);
     EXPECT_GT(cursor_, pool_.data() + 1); // the entry array was still reserved
 
-    WriteHost("strings.csv", Utf16(header + "HELLO,Hello,Bonjour\n"));
+    WriteHostFile("strings.csv", Utf16(header + "HELLO,Hello,Bonjour\n"));
     cursor_ = pool_.data();
     EXPECT_EQ(ZoStringTableLoad("strings.csv", &cursor_, End()), 1);
     EXPECT_EQ(Narrow(ZoStringTableFind("HELLO")), "Hello");
 }
 
 TEST_F(ZoStringTable, PlainUnicodeTable) {
-    WriteHost("strings.txt", Utf16("1 HELLO Hello\n2 BYE \"Good bye\"\n3 ONLY\n"));
+    WriteHostFile("strings.txt", Utf16("1 HELLO Hello\n2 BYE \"Good bye\"\n3 ONLY\n"));
     cursor_ = pool_.data();
     ZoStringTableVerbose = 0;
     EXPECT_EQ(ZoStringTableLoad("strings.txt", &cursor_, End()), 3);
@@ -101,7 +92,7 @@ TEST_F(ZoStringTable, StringsStopBeforeTheFile) {
     std::string text = "LABEL,ENGLISH\n";
     for (int i = 0; i < 40; i++)
         text += "L" + std::to_string(i) + ",\"some text for the row\"\n";
-    WriteHost("strings.csv", Utf16(text));
+    WriteHostFile("strings.csv", Utf16(text));
     std::vector<char> small(ZOSTRTAB_FILE_REGION + 1024);
     char *region = small.data() + 1024; // end - 0x20000
     char *cursor = small.data();
@@ -121,11 +112,11 @@ TEST_F(ZoStringTable, CharacterList) {
     std::vector<uint8_t> bits(ZOSTRTAB_CHARLIST_BITS, 0xFF);
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), nullptr);
     EXPECT_EQ(bits[ZOSTRTAB_CHARLIST_BITS - 1], 0); // every byte cleared
-    EXPECT_EQ(ReadHost("CHARS.TXT"), "\xFF\xFE" + std::string("\x20\0\x41\0\x42\0\xFF\0", 8) +
+    EXPECT_EQ(ReadHostFile("CHARS.TXT"), "\xFF\xFE" + std::string("\x20\0\x41\0\x42\0\xFF\0", 8) +
                                          Utf16(" [4 unique chars] ").substr(2));
     int option = 0;
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), &option);
-    EXPECT_EQ(ReadHost("CHARS.TXT").substr(2 + 8),
+    EXPECT_EQ(ReadHostFile("CHARS.TXT").substr(2 + 8),
               Utf16(" [4 unique chars]  [no missing chars]").substr(2));
 }
 
@@ -137,12 +128,12 @@ TEST_F(ZoStringTable, CharacterListReachesTheLastUnitAndItsLimit) {
             out += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
         return out;
     };
-    WriteHost("strings.csv", units(u"LABEL,ENGLISH\nA,\xFFFF\n"));
+    WriteHostFile("strings.csv", units(u"LABEL,ENGLISH\nA,\xFFFF\n"));
     cursor_ = pool_.data();
     ASSERT_EQ(ZoStringTableLoad("strings.csv", &cursor_, End()), 1);
     std::vector<uint8_t> bits(ZOSTRTAB_CHARLIST_BITS);
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), nullptr);
-    EXPECT_EQ(ReadHost("CHARS.TXT").substr(0, 4), "\xFF\xFE\xFF\xFF");
+    EXPECT_EQ(ReadHostFile("CHARS.TXT").substr(0, 4), "\xFF\xFE\xFF\xFF");
 
     std::u16string text = u"LABEL,ENGLISH\n";
     for (int row = 0; row < 3; row++) {
@@ -151,17 +142,17 @@ TEST_F(ZoStringTable, CharacterListReachesTheLastUnitAndItsLimit) {
             text += static_cast<char16_t>(0x4E00 + row * 200 + i);
         text += u"\n";
     }
-    WriteHost("strings.csv", units(text));
+    WriteHostFile("strings.csv", units(text));
     cursor_ = pool_.data();
     ASSERT_EQ(ZoStringTableLoad("strings.csv", &cursor_, End()), 3);
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), nullptr);
-    const std::string written = ReadHost("CHARS.TXT");
+    const std::string written = ReadHostFile("CHARS.TXT");
     EXPECT_EQ(written.substr(2 + 2 * 512), Utf16(" [over 512 unique chars - too many!]").substr(2));
 }
 
 TEST(ZoStringReadLineW, LineRulesWithoutLeadingBlanks) {
     zotest::ConsoleCapture quiet;
-    WriteHost("lines.txt", Utf16("  HELLO \"a;b\" ; note\r\n; only a comment\n\n\tNEXT").substr(2));
+    WriteHostFile("lines.txt", Utf16("  HELLO \"a;b\" ; note\r\n; only a comment\n\n\tNEXT").substr(2));
     const ZoFileHandle file = ZoFileOpen("lines.txt", ZOFILE_MODE_READ);
     ASSERT_NE(file, 0);
     ZoWChar line[256];

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "zomath.h"
+#include "zomath_expect.h"
 
 namespace {
 
@@ -10,12 +11,6 @@ class Math : public testing::Test {
   protected:
     static void SetUpTestSuite() { ZoTrigInit(); }
 };
-
-void ExpectVec(const ZoVec &v, float x, float y, float z, float tol = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 void ExpectMtxNear(const VuMtx &a, const VuMtx &b, float tol = 1e-5f) {
     for (int r = 0; r < 4; r++)

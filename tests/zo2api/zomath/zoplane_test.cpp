@@ -5,14 +5,9 @@
 
 #include "fatal_trap.h"
 #include "zoplane.h"
+#include "zomath_expect.h"
 
 namespace {
-
-void ExpectVec(const ZoVec &v, float x, float y, float z, float tol = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 const ZoVec O{0, 0, 0}, X{1, 0, 0}, Y{0, 1, 0};
 

@@ -13,6 +13,7 @@
 #include "platform/iop/iop.h"
 #include "platform/machine.h"
 #include "ps2mc.h"
+#include "zo2api/zocore/zofile_local.h"
 #include "zodat.h"
 #include "zoerror.h"
 #include "zofile.h"
@@ -32,13 +33,12 @@ constexpr int kModeFlags[ZOFILE_MODE_CNT] = {
 };
 
 constexpr int kConsoleFiles = 16;
-constexpr int kSoundFirst = 17;
 constexpr int kSoundAlign = 64;
 
 const ZoFileSoundService *soundService = nullptr;
 
 bool ViaConsole(int descriptor) {
-    return descriptor < kSoundFirst || !ZoFileSoundRunning();
+    return descriptor < ZOFILE_SOUND_DESCRIPTOR_FIRST || !ZoFileSoundRunning();
 }
 
 void Convert(const hw::FioTime &t, ZoFileTime *out) {
@@ -157,20 +157,13 @@ void ZoFileInitDevicesPs2() {
 
 namespace {
 
-// The device path of a name, ";1" appended on the disc; false when it does not fit.
+// The device path of a name on its own device or the current one.
 bool DevicePath(const char *name, char *path, int size, ZoFileDevice **device) {
     ZoFileDevice *d = ZoFileFindDevice(name);
     if (!d)
         d = ZoFileCurrentDevice;
     *device = d;
-    if (!name || !d->buildPath(d, path, name, size))
-        return false;
-    if (d->type == ZOFILE_DEVICE_CD) {
-        if (ZoStrLen(path) + 2 >= size)
-            return false;
-        ZoStrCat(path, ";1");
-    }
-    return true;
+    return name && ZoFileDevicePath(d, name, path, size);
 }
 
 } // namespace
