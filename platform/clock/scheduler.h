@@ -70,6 +70,7 @@ class Scheduler {
         void *arg;
         std::function<void()> call;
     };
+    EventHandle Add(uint64_t cycle, Entry entry);
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;
     std::map<Key, Entry> queue_;
