@@ -156,13 +156,20 @@ bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) 
         return false;
     }
     error_ = kCdErrNone;
+    // One host read for each run of sectors within one file; sectors of no
+    // file, and a file's last sector past its end, read as zeros.
     auto *out = static_cast<uint8_t *>(dst);
-    for (uint32_t i = 0; i < count; i++, out += kCdSectorSize) {
-        std::memset(out, 0, kCdSectorSize);
-        if (const Entry *e = EntryAt(sector + i)) {
+    for (uint32_t i = 0; i < count;) {
+        const Entry *e = EntryAt(sector + i);
+        uint32_t run = e ? std::min(count - i, e->sector + SectorsOf(e->size) - (sector + i)) : 1;
+        size_t bytes = size_t{run} * kCdSectorSize;
+        std::memset(out, 0, bytes);
+        if (e) {
             uint32_t offset = (sector + i - e->sector) * kCdSectorSize;
-            ReadFile(CdFile{e->sector, e->size}, offset, out, kCdSectorSize);
+            ReadFile(CdFile{e->sector, e->size}, offset, out, static_cast<int>(bytes));
         }
+        i += run;
+        out += bytes;
     }
     busy_ = true;
     return true;
