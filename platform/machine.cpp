@@ -8,7 +8,6 @@ namespace hw {
 
 namespace {
 Machine *g_machine = nullptr;
-
 } // namespace
 
 bool Machine::Init(const Config &config) {

@@ -1,25 +1,26 @@
 #pragma once
-#include <string>
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+#include <string>
+
+#include "platform/cdvd/cdvd.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
 #include "platform/clock/video.h"
 #include "platform/core/bus.h"
 #include "platform/core/console.h"
 #include "platform/core/dbgchan.h"
-#include "platform/cdvd/cdvd.h"
 #include "platform/display/display.h"
 #include "platform/dmac/dmac.h"
 #include "platform/gif/gif.h"
 #include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
-#include "platform/mem/memory.h"
 #include "platform/kernel/kernel.h"
+#include "platform/mc/mc.h"
+#include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
-#include "platform/mc/mc.h"
 #include "platform/vif/vif.h"
 #include "platform/vu1/vu1.h"
 

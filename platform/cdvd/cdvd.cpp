@@ -35,6 +35,11 @@ std::string KeyOf(const char *path) {
     return Upper(key);
 }
 
+// Sectors a file takes; an empty file still has one.
+uint32_t SectorsOf(uint32_t size) {
+    return std::max<uint32_t>(1, (size + kCdSectorSize - 1) / kCdSectorSize);
+}
+
 } // namespace
 
 void Cdvd::SetRoot(const std::string &folder) {
@@ -85,7 +90,7 @@ void Cdvd::Scan() {
     uint32_t next = kCdFirstFileSector;
     for (Entry &e : found) {
         e.sector = next;
-        next += std::max<uint32_t>(1, (e.size + kCdSectorSize - 1) / kCdSectorSize);
+        next += SectorsOf(e.size);
     }
     entries_ = std::move(found);
 }
@@ -96,8 +101,7 @@ const Cdvd::Entry *Cdvd::EntryAt(uint32_t sector) const {
     if (it == entries_.begin())
         return nullptr;
     --it;
-    uint32_t sectors = std::max<uint32_t>(1, (it->size + kCdSectorSize - 1) / kCdSectorSize);
-    return sector < it->sector + sectors ? &*it : nullptr;
+    return sector < it->sector + SectorsOf(it->size) ? &*it : nullptr;
 }
 
 int Cdvd::SetMedium(int medium) {
@@ -152,24 +156,28 @@ bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) 
         return false;
     }
     error_ = kCdErrNone;
+    // One host read for each run of sectors within one file; sectors of no
+    // file, and a file's last sector past its end, read as zeros.
     auto *out = static_cast<uint8_t *>(dst);
-    for (uint32_t i = 0; i < count; i++, out += kCdSectorSize) {
-        std::memset(out, 0, kCdSectorSize);
-        if (const Entry *e = EntryAt(sector + i)) {
+    for (uint32_t i = 0; i < count;) {
+        const Entry *e = EntryAt(sector + i);
+        uint32_t run = e ? std::min(count - i, e->sector + SectorsOf(e->size) - (sector + i)) : 1;
+        size_t bytes = size_t{run} * kCdSectorSize;
+        std::memset(out, 0, bytes);
+        if (e) {
             uint32_t offset = (sector + i - e->sector) * kCdSectorSize;
-            ReadFile(CdFile{e->sector, e->size}, offset, out, kCdSectorSize);
+            ReadFile(CdFile{e->sector, e->size}, offset, out, static_cast<int>(bytes));
         }
+        i += run;
+        out += bytes;
     }
     busy_ = true;
     return true;
 }
 
-int Cdvd::Sync(int mode) {
-    // A read completes at its first sync.
-    if (mode == 0 || busy_) {
-        busy_ = false;
-        return 0;
-    }
+// A read completes at its first sync, waited for or asked.
+int Cdvd::Sync(int) {
+    busy_ = false;
     return 0;
 }
 

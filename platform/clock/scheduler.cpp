@@ -15,20 +15,20 @@ void Scheduler::Reset() {
     cycleOf_.clear();
 }
 
-EventHandle Scheduler::ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
+EventHandle Scheduler::Add(uint64_t cycle, Entry entry) {
     std::lock_guard<std::mutex> lk(mu_);
     EventHandle h = next_++;
-    queue_.emplace(Key{cycle, h}, Entry{fn, arg, {}});
+    queue_.emplace(Key{cycle, h}, std::move(entry));
     cycleOf_.emplace(h, cycle);
     return h;
 }
 
+EventHandle Scheduler::ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
+    return Add(cycle, Entry{fn, arg, {}});
+}
+
 EventHandle Scheduler::ScheduleAt(uint64_t cycle, std::function<void()> call) {
-    std::lock_guard<std::mutex> lk(mu_);
-    EventHandle h = next_++;
-    queue_.emplace(Key{cycle, h}, Entry{nullptr, nullptr, std::move(call)});
-    cycleOf_.emplace(h, cycle);
-    return h;
+    return Add(cycle, Entry{nullptr, nullptr, std::move(call)});
 }
 
 bool Scheduler::Cancel(EventHandle handle) {
@@ -39,11 +39,6 @@ bool Scheduler::Cancel(EventHandle handle) {
     queue_.erase(Key{it->second, handle});
     cycleOf_.erase(it);
     return true;
-}
-
-bool Scheduler::IsScheduled(EventHandle handle) const {
-    std::lock_guard<std::mutex> lk(mu_);
-    return cycleOf_.count(handle) != 0;
 }
 
 bool Scheduler::NextTime(uint64_t *cycle) const {

@@ -38,7 +38,6 @@ class Scheduler {
         return ScheduleAt(Now() + delay, std::move(call));
     }
     bool Cancel(EventHandle handle); // false when it ran already or never was
-    bool IsScheduled(EventHandle handle) const;
     // Cycle of the earliest event; false when none is scheduled.
     bool NextTime(uint64_t *cycle) const;
     size_t Count() const;
@@ -71,6 +70,7 @@ class Scheduler {
         void *arg;
         std::function<void()> call;
     };
+    EventHandle Add(uint64_t cycle, Entry entry);
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;
     std::map<Key, Entry> queue_;

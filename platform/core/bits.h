@@ -19,9 +19,6 @@ struct BitField {
         return static_cast<uint32_t>((reg & ~Mask()) |
                                      ((static_cast<uint64_t>(v) << start) & Mask()));
     }
-    constexpr uint64_t Set64(uint64_t reg, uint64_t v) const {
-        return (reg & ~Mask()) | ((v << start) & Mask());
-    }
 };
 
 constexpr uint32_t Bit(int n) {

@@ -130,26 +130,9 @@ int HostFileService::Open(const char *path, int flags) {
     std::string rel;
     if (!ResolveBeneath(rootFd_, path, false, &rel))
         return kFioErrAccess;
-    int host = 0;
-    switch (flags & kFioReadWrite) {
-    case kFioRead:
-        host = O_RDONLY;
-        break;
-    case kFioWrite:
-        host = O_WRONLY;
-        break;
-    case kFioReadWrite:
-        host = O_RDWR;
-        break;
-    default:
+    int host = HostOpenFlags(flags);
+    if (host < 0)
         return kFioErrInvalid;
-    }
-    if (flags & kFioAppend)
-        host |= O_APPEND;
-    if (flags & kFioCreate)
-        host |= O_CREAT;
-    if (flags & kFioTruncate)
-        host |= O_TRUNC;
     int fd = OpenBeneath(rootFd_, rel, host, 0666);
     if (fd < 0)
         return fd == -EXDEV ? kFioErrAccess : fd;

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/iop/hostfs.h"
+
 namespace hw {
 
 namespace {
@@ -98,6 +100,30 @@ bool ResolveBeneath(int rootFd, const char *path, bool allowRoot, std::string *r
     }
     *rel = dir;
     return true;
+}
+
+int HostOpenFlags(int mode) {
+    int host = 0;
+    switch (mode & kFioReadWrite) {
+    case kFioRead:
+        host = O_RDONLY;
+        break;
+    case kFioWrite:
+        host = O_WRONLY;
+        break;
+    case kFioReadWrite:
+        host = O_RDWR;
+        break;
+    default:
+        return -1;
+    }
+    if (mode & kFioAppend)
+        host |= O_APPEND;
+    if (mode & kFioCreate)
+        host |= O_CREAT;
+    if (mode & kFioTruncate)
+        host |= O_TRUNC;
+    return host;
 }
 
 HostStamp StampOf(time_t t) {

@@ -23,6 +23,11 @@ int OpenParentBeneath(int dirfd, const std::string &rel, std::string *leaf);
 // rel is ".").
 bool ResolveBeneath(int rootFd, const char *path, bool allowRoot, std::string *rel);
 
+// Host open flags for a console open mode (the file and the card services
+// share its bits, see kFioRead ...); -1 when it asks neither to read nor to
+// write.
+int HostOpenFlags(int mode);
+
 // A console time stamp: second, minute, hour, day, month, year (local time).
 struct HostStamp {
     uint8_t sec, min, hour, day, month;

@@ -1,9 +1,9 @@
 #include "platform/iop/iop.h"
 
-#include "platform/machine.h"
-
 #include <cctype>
 #include <strings.h>
+
+#include "platform/machine.h"
 
 namespace hw {
 
@@ -82,17 +82,6 @@ int Iop::Call(const Request &request) {
     return job.result;
 }
 
-namespace iop {
-int Call(const Iop::Request &request) {
-    Machine *m = Current();
-    return m ? m->iop.Call(request) : -1;
-}
-} // namespace iop
-
-} // namespace hw
-
-namespace hw {
-
 bool Iop::Reboot(const std::string &image) {
     if (refuseReboots_ > 0) {
         refuseReboots_--;
@@ -145,6 +134,10 @@ int Iop::LoadModule(const std::string &path, int, const char *) {
 }
 
 namespace iop {
+int Call(const Iop::Request &request) {
+    Machine *m = Current();
+    return m ? m->iop.Call(request) : -1;
+}
 bool Reboot(const char *image) {
     const std::string path = image;
     return Call([&] { return Current()->iop.Reboot(path) ? 1 : 0; }) == 1;

@@ -125,9 +125,14 @@ void Kernel::RunChain(Lock &lk, std::vector<Handler> &chain, int cause) {
     }
 }
 
-int Kernel::AddHandler(std::vector<Handler> &chain, IntrHandler fn, void *arg, bool first) {
-    if (!fn)
+int Kernel::AddHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                       IntrHandler fn, void *arg, bool first) {
+    Lock lk(mu_);
+    if (!Enter(lk, call))
+        return kErrContext;
+    if (index < 0 || index >= count || !fn)
         return kErrArgument;
+    std::vector<Handler> &chain = chains[index];
     Handler h{nextHandlerId_++, fn, arg};
     if (first)
         chain.insert(chain.begin(), h);
@@ -136,7 +141,14 @@ int Kernel::AddHandler(std::vector<Handler> &chain, IntrHandler fn, void *arg, b
     return h.id;
 }
 
-int Kernel::RemoveHandler(std::vector<Handler> &chain, int handlerId) {
+int Kernel::RemoveHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                          int handlerId) {
+    Lock lk(mu_);
+    if (!Enter(lk, call))
+        return kErrContext;
+    if (index < 0 || index >= count)
+        return kErrArgument;
+    std::vector<Handler> &chain = chains[index];
     for (auto it = chain.begin(); it != chain.end(); ++it) {
         if (it->id == handlerId) {
             chain.erase(it);
@@ -167,39 +179,19 @@ int Kernel::SetMask(const char *call, uint32_t &mask, int count, int bit, bool e
 }
 
 int Kernel::AddIntcHandler(int cause, IntrHandler handler, void *arg, bool first) {
-    Lock lk(mu_);
-    if (!Enter(lk, "AddIntcHandler"))
-        return kErrContext;
-    if (cause < 0 || cause >= kIntcCauseCount)
-        return kErrArgument;
-    return AddHandler(intc_[cause], handler, arg, first);
+    return AddHandler("AddIntcHandler", intc_, kIntcCauseCount, cause, handler, arg, first);
 }
 
 int Kernel::RemoveIntcHandler(int cause, int handlerId) {
-    Lock lk(mu_);
-    if (!Enter(lk, "RemoveIntcHandler"))
-        return kErrContext;
-    if (cause < 0 || cause >= kIntcCauseCount)
-        return kErrArgument;
-    return RemoveHandler(intc_[cause], handlerId);
+    return RemoveHandler("RemoveIntcHandler", intc_, kIntcCauseCount, cause, handlerId);
 }
 
 int Kernel::AddDmacHandler(int channel, IntrHandler handler, void *arg, bool first) {
-    Lock lk(mu_);
-    if (!Enter(lk, "AddDmacHandler"))
-        return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
-        return kErrArgument;
-    return AddHandler(dmac_[channel], handler, arg, first);
+    return AddHandler("AddDmacHandler", dmac_, kDmaChannels, channel, handler, arg, first);
 }
 
 int Kernel::RemoveDmacHandler(int channel, int handlerId) {
-    Lock lk(mu_);
-    if (!Enter(lk, "RemoveDmacHandler"))
-        return kErrContext;
-    if (channel < 0 || channel >= kDmacChannelCount)
-        return kErrArgument;
-    return RemoveHandler(dmac_[channel], handlerId);
+    return RemoveHandler("RemoveDmacHandler", dmac_, kDmaChannels, channel, handlerId);
 }
 
 int Kernel::EnableIntc(int cause) {
@@ -211,11 +203,11 @@ int Kernel::DisableIntc(int cause) {
 }
 
 int Kernel::EnableDmac(int channel) {
-    return SetMask("EnableDmac", dmacMask_, kDmacChannelCount, channel, true);
+    return SetMask("EnableDmac", dmacMask_, kDmaChannels, channel, true);
 }
 
 int Kernel::DisableDmac(int channel) {
-    return SetMask("DisableDmac", dmacMask_, kDmacChannelCount, channel, false);
+    return SetMask("DisableDmac", dmacMask_, kDmaChannels, channel, false);
 }
 
 // Only recorded: a unit raising in the middle of its own work is not called
@@ -229,7 +221,7 @@ void Kernel::Raise(int cause) {
 
 void Kernel::RaiseDmac(int channel) {
     Lock lk(mu_);
-    if (!Admit(lk, "RaiseDmac") || channel < 0 || channel >= kDmacChannelCount)
+    if (!Admit(lk, "RaiseDmac") || channel < 0 || channel >= kDmaChannels)
         return;
     dmacPending_ |= 1u << channel;
 }
@@ -237,11 +229,6 @@ void Kernel::RaiseDmac(int channel) {
 bool Kernel::IsPending(int cause) {
     Lock lk(mu_);
     return cause >= 0 && cause < kIntcCauseCount && (intcPending_ >> cause & 1) != 0;
-}
-
-bool Kernel::IsDmacPending(int channel) {
-    Lock lk(mu_);
-    return channel >= 0 && channel < kDmacChannelCount && (dmacPending_ >> channel & 1) != 0;
 }
 
 int Kernel::DisableInterrupts() {

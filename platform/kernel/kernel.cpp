@@ -241,6 +241,23 @@ void *Kernel::HostEntry(void *p) {
     return nullptr;
 }
 
+bool Kernel::SpawnHost(Thread &t) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    bool ok = pthread_attr_setstack(&attr, t.stack, t.stackSize) == 0 &&
+              pthread_create(&t.host, &attr, HostEntry, &t) == 0;
+    pthread_attr_destroy(&attr);
+    t.hostLive = ok;
+    return ok;
+}
+
+void Kernel::JoinHost(Thread &t) {
+    if (!t.hostLive)
+        return;
+    pthread_join(t.host, nullptr);
+    t.hostLive = false;
+}
+
 // Thread 1 ends the program: it keeps the baton, so nothing else runs again.
 void Kernel::FinishThread(Lock &lk, Thread &self) {
     self.state = kThreadDormant;
@@ -279,15 +296,10 @@ int Kernel::RunMain(int (*entry)(int, char **), int argc, char **argv) {
         t.waitKind = kWaitNone;
         t.wakeupCount = 0;
         t.intrEnabled = true;
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstack(&attr, t.stack, t.stackSize);
-        if (pthread_create(&t.host, &attr, HostEntry, &t) != 0) {
+        if (!SpawnHost(t)) {
             std::fprintf(stderr, "hw: cannot start the main console thread\n");
             std::_Exit(2);
         }
-        pthread_attr_destroy(&attr);
-        t.hostLive = true;
         Dispatch(t);
     }
     pthread_join(t.host, nullptr);
@@ -317,10 +329,7 @@ int Kernel::CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int
         Thread &t = threads_[id];
         if (t.used)
             continue;
-        if (t.hostLive) { // a deleted thread's host thread is gone already
-            pthread_join(t.host, nullptr);
-            t.hostLive = false;
-        }
+        JoinHost(t); // a deleted thread's host thread is gone already
         t.used = true;
         t.isMain = false;
         if (id > topId_)
@@ -350,24 +359,15 @@ int Kernel::StartThread(int id) {
         return kErrUnknownId;
     if (t->state != kThreadDormant)
         return kErrState;
-    if (t->hostLive) { // the last run's host thread has handed the baton on already
-        pthread_join(t->host, nullptr);
-        t->hostLive = false;
-    }
+    JoinHost(*t); // the last run's host thread has handed the baton on already
     t->priority = t->initPriority;
     t->waitKind = kWaitNone;
     t->wakeupCount = 0;
     t->intrEnabled = true;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    bool ok = pthread_attr_setstack(&attr, t->stack, t->stackSize) == 0 &&
-              pthread_create(&t->host, &attr, HostEntry, t) == 0;
-    pthread_attr_destroy(&attr);
-    if (!ok) {
+    if (!SpawnHost(*t)) {
         Misuse("StartThread", "the host refused a thread on this stack");
         return kErrFull;
     }
-    t->hostLive = true;
     MakeReady(*t);
     Preempt(lk);
     return id;
@@ -394,10 +394,8 @@ int Kernel::DeleteThread(int id) {
         return kErrUnknownId;
     if (t->state != kThreadDormant)
         return kErrState;
-    if (t->hostLive && intrDepth_ == 0) {
-        pthread_join(t->host, nullptr);
-        t->hostLive = false;
-    }
+    if (intrDepth_ == 0)
+        JoinHost(*t);
     t->used = false;
     return id;
 }

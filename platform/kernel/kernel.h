@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/clock/scheduler.h"
+#include "platform/dmac/dmac.h"
 
 namespace hw {
 
@@ -71,7 +72,6 @@ enum IntcCause : int {
     kIntcTimer3 = 12,
 };
 constexpr int kIntcCauseCount = 13;
-constexpr int kDmacChannelCount = 10; // completion interrupts of DMA channels 0..9
 
 enum KernelResult : int {
     kKernelOk = 0,
@@ -201,7 +201,6 @@ class Kernel {
     void Raise(int cause);
     void RaiseDmac(int channel);
     bool IsPending(int cause);
-    bool IsDmacPending(int channel);
     // The running thread's interrupt switch (each thread has its own; a new
     // thread starts enabled). Inside a handler interrupts are off anyway and
     // both calls do nothing. Disable returns 1 when they were enabled.
@@ -264,6 +263,8 @@ class Kernel {
     };
 
     static void *HostEntry(void *thread);
+    bool SpawnHost(Thread &t); // t's host thread on t's own stack; false when refused
+    void JoinHost(Thread &t);  // reaps a host thread that has handed the baton on
     static void AlarmDue(void *alarm);
     static void MainEntry(void *kernel);
 
@@ -287,8 +288,10 @@ class Kernel {
     Thread *Find(int id); // kThreadSelf: the running thread
     Sema *FindSema(int id);
     bool IntrEnabledHere();
-    int AddHandler(std::vector<Handler> &chain, IntrHandler fn, void *arg, bool first);
-    int RemoveHandler(std::vector<Handler> &chain, int handlerId);
+    int AddHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                   IntrHandler fn, void *arg, bool first);
+    int RemoveHandler(const char *call, std::vector<Handler> *chains, int count, int index,
+                      int handlerId);
     // The Enable/Disable calls: 1 when the bit changed, 0 when it already
     // stood so, else an error.
     int SetMask(const char *call, uint32_t &mask, int count, int bit, bool enable);
@@ -303,7 +306,7 @@ class Kernel {
     Alarm alarms_[kMaxAlarms + 1];
     std::deque<int> dueAlarms_;
     std::vector<Handler> intc_[kIntcCauseCount];
-    std::vector<Handler> dmac_[kDmacChannelCount];
+    std::vector<Handler> dmac_[kDmaChannels]; // completion interrupts, by channel
     uint32_t intcMask_ = 0, intcPending_ = 0; // bit per cause; mask bit 1: enabled
     uint32_t dmacMask_ = 0, dmacPending_ = 0;
     int nextHandlerId_ = 1;

@@ -22,6 +22,10 @@ namespace hw {
 
 namespace {
 
+// Card open modes are the file service's.
+static_assert(kMcRead == kFioRead && kMcWrite == kFioWrite && kMcReadWrite == kFioReadWrite &&
+              kMcCreate == kFioCreate && kMcTruncate == kFioTruncate && kMcAppend == kFioAppend);
+
 int Clusters(int64_t bytes) {
     return static_cast<int>((bytes + kMcClusterSize - 1) / kMcClusterSize);
 }
@@ -60,10 +64,14 @@ std::string McService::CardFolder(int port, int slot) const {
     return root_ + "/mc" + std::to_string(port) + std::to_string(slot);
 }
 
-McService::Card *McService::CardAt(int port, int slot) {
-    if (port < 0 || port >= kMcPorts || slot < 0 || slot >= SlotMax(port))
+McService::Card *McService::SlotAt(int port, int slot) {
+    if (port < 0 || port >= kMcPorts || slot < 0 || slot >= kMcSlotsPerPort)
         return nullptr;
     return &cards_[port][slot];
+}
+
+McService::Card *McService::CardAt(int port, int slot) {
+    return slot < SlotMax(port) ? SlotAt(port, slot) : nullptr;
 }
 
 int McService::Ready(int port, int slot) {
@@ -95,9 +103,12 @@ int McService::UsedClusters(int port, int slot) {
     return used;
 }
 
+McService::File *McService::FileAt(int fd) {
+    return fd >= 0 && fd < kMcMaxFiles && files_[fd].open ? &files_[fd] : nullptr;
+}
+
+// Callers have refused the issue already when a result is uncollected.
 int McService::Finish(int result) {
-    if (pending_)
-        return kMcErrBusy;
     pending_ = true;
     result_ = result;
     return 0;
@@ -140,27 +151,8 @@ int McService::DoOpen(int port, int slot, const char *name, int flags) {
         return kMcErrTooMany;
     int root = CardRoot(port, slot);
     std::string rel;
-    bool inside = ResolveBeneath(root, name, false, &rel);
-    int host = 0;
-    switch (flags & kMcReadWrite) {
-    case kMcRead:
-        host = O_RDONLY;
-        break;
-    case kMcWrite:
-        host = O_WRONLY;
-        break;
-    case kMcReadWrite:
-        host = O_RDWR;
-        break;
-    default:
-        inside = false;
-    }
-    if (flags & kMcCreate)
-        host |= O_CREAT;
-    if (flags & kMcTruncate)
-        host |= O_TRUNC;
-    if (flags & kMcAppend)
-        host |= O_APPEND;
+    int host = HostOpenFlags(flags);
+    bool inside = ResolveBeneath(root, name, false, &rel) && host >= 0;
     int fd = inside ? OpenBeneath(root, rel, host, 0666) : -EACCES;
     close(root);
     if (fd < 0)
@@ -183,50 +175,53 @@ int McService::Open(int port, int slot, const char *name, int flags) {
 int McService::Close(int fd) {
     if (pending_)
         return kMcErrBusy;
-    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open)
+    File *f = FileAt(fd);
+    if (!f)
         return Finish(kMcErrBadFd);
-    close(files_[fd].fd);
-    files_[fd] = File{};
+    close(f->fd);
+    *f = File{};
     return Finish(kMcOk);
 }
 
 int McService::Read(int fd, void *dst, int count) {
     if (pending_)
         return kMcErrBusy;
-    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || count < 0)
+    File *f = FileAt(fd);
+    if (!f || count < 0)
         return Finish(kMcErrBadFd);
-    if (Ready(files_[fd].port, files_[fd].slot) != kMcOk)
+    if (Ready(f->port, f->slot) != kMcOk)
         return Finish(kMcErrNoCard);
-    ssize_t n = read(files_[fd].fd, dst, static_cast<size_t>(count));
+    ssize_t n = read(f->fd, dst, static_cast<size_t>(count));
     return Finish(n < 0 ? kMcErrDenied : static_cast<int>(n));
 }
 
 int McService::Write(int fd, const void *src, int count) {
     if (pending_)
         return kMcErrBusy;
-    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || count < 0)
+    File *f = FileAt(fd);
+    if (!f || count < 0)
         return Finish(kMcErrBadFd);
-    File &f = files_[fd];
-    if (Ready(f.port, f.slot) != kMcOk)
+    if (Ready(f->port, f->slot) != kMcOk)
         return Finish(kMcErrNoCard);
     struct stat st;
-    off_t pos = lseek(f.fd, 0, SEEK_CUR);
-    if (fstat(f.fd, &st) != 0 || pos < 0)
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    if (fstat(f->fd, &st) != 0 || pos < 0)
         return Finish(kMcErrDenied);
     int64_t end = std::max<int64_t>(st.st_size, static_cast<int64_t>(pos) + count);
     int more = Clusters(end) - Clusters(st.st_size);
-    if (more > kMcClusters - UsedClusters(f.port, f.slot))
+    if (more > kMcClusters - UsedClusters(f->port, f->slot))
         return Finish(kMcErrFull);
-    ssize_t n = write(f.fd, src, static_cast<size_t>(count));
+    ssize_t n = write(f->fd, src, static_cast<size_t>(count));
     return Finish(n < 0 ? kMcErrDenied : static_cast<int>(n));
 }
 
 int McService::Seek(int fd, int offset, int origin) {
     if (pending_)
         return kMcErrBusy;
-    if (fd < 0 || fd >= kMcMaxFiles || !files_[fd].open || origin < 0 || origin > 2)
+    File *f = FileAt(fd);
+    if (!f || origin < 0 || origin > 2)
         return Finish(kMcErrBadFd);
-    off_t r = lseek(files_[fd].fd, offset,
+    off_t r = lseek(f->fd, offset,
                     origin == 0   ? SEEK_SET
                     : origin == 1 ? SEEK_CUR
                                   : SEEK_END);
@@ -365,18 +360,18 @@ int McService::Format(int port, int slot) {
 }
 
 void McService::SetPresent(int port, int slot, bool present) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].present = present;
+    if (Card *c = SlotAt(port, slot))
+        c->present = present;
 }
 
 void McService::SetFormatted(int port, int slot, bool formatted) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].formatted = formatted;
+    if (Card *c = SlotAt(port, slot))
+        c->formatted = formatted;
 }
 
 void McService::Fill(int port, int slot, int clusters) {
-    if (port >= 0 && port < kMcPorts && slot >= 0 && slot < kMcSlotsPerPort)
-        cards_[port][slot].filled = clusters;
+    if (Card *c = SlotAt(port, slot))
+        c->filled = clusters;
 }
 
 namespace mc {

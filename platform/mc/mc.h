@@ -103,7 +103,9 @@ class McService {
         int port = 0, slot = 0;
         int fd = -1;
     };
-    Card *CardAt(int port, int slot);
+    Card *SlotAt(int port, int slot); // any slot of the model, for the test setters
+    Card *CardAt(int port, int slot); // a slot the service offers
+    File *FileAt(int fd); // the open file fd names, else null
     int Ready(int port, int slot); // kMcOk, or why the card cannot be used
     int CardRoot(int port, int slot);
     int UsedClusters(int port, int slot);

@@ -14,7 +14,7 @@ namespace hw {
 
 namespace {
 constexpr uint64_t kWrap = 0x10000;
-constexpr uint32_t kFlags = 0xC00;
+constexpr uint32_t kFlags = static_cast<uint32_t>(kTimerEquf.Mask() | kTimerOvff.Mask());
 } // namespace
 
 void Timers::Init(Machine *machine) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/clock/scheduler.h"
+#include "platform/core/bits.h"
 #include "platform/core/bus.h"
 
 namespace hw {
@@ -28,26 +29,17 @@ constexpr uint32_t kTimerModeReg = 0x10;  // Tn_MODE
 constexpr uint32_t kTimerCompReg = 0x20;  // Tn_COMP, 16 bits
 constexpr uint32_t kTimerHoldReg = 0x30;  // Tn_HOLD (timers 0 and 1)
 
-struct TimerField {
-    uint32_t start, width;
-    constexpr uint32_t Mask() const { return ((1u << width) - 1) << start; }
-    constexpr uint32_t Get(uint32_t v) const { return (v & Mask()) >> start; }
-    constexpr uint32_t Set(uint32_t v, uint32_t f) const {
-        return (v & ~Mask()) | ((f << start) & Mask());
-    }
-};
-
 // Fields of Tn_MODE.
-constexpr TimerField kTimerClks{0, 2};  // 0 bus clock, 1 bus / 16, 2 bus / 256, 3 horizontal blank
-constexpr TimerField kTimerGate{2, 1};  // gate on
-constexpr TimerField kTimerGats{3, 1};  // gate signal: 0 horizontal, 1 vertical blank
-constexpr TimerField kTimerGatm{4, 2};  // 0 count while low, 1 restart at rise, 2 at fall, 3 both
-constexpr TimerField kTimerZret{6, 1};  // back to 0 on the compare
-constexpr TimerField kTimerCue{7, 1};   // counting
-constexpr TimerField kTimerCmpe{8, 1};  // compare interrupt enable
-constexpr TimerField kTimerOvfe{9, 1};  // overflow interrupt enable
-constexpr TimerField kTimerEquf{10, 1}; // compare flag (write 1 to clear)
-constexpr TimerField kTimerOvff{11, 1}; // overflow flag (write 1 to clear)
+constexpr BitField kTimerClks{0, 2};  // 0 bus clock, 1 bus / 16, 2 bus / 256, 3 horizontal blank
+constexpr BitField kTimerGate{2, 1};  // gate on
+constexpr BitField kTimerGats{3, 1};  // gate signal: 0 horizontal, 1 vertical blank
+constexpr BitField kTimerGatm{4, 2};  // 0 count while low, 1 restart at rise, 2 at fall, 3 both
+constexpr BitField kTimerZret{6, 1};  // back to 0 on the compare
+constexpr BitField kTimerCue{7, 1};   // counting
+constexpr BitField kTimerCmpe{8, 1};  // compare interrupt enable
+constexpr BitField kTimerOvfe{9, 1};  // overflow interrupt enable
+constexpr BitField kTimerEquf{10, 1}; // compare flag (write 1 to clear)
+constexpr BitField kTimerOvff{11, 1}; // overflow flag (write 1 to clear)
 constexpr uint32_t kTimerModeWritable = 0x3FF;
 
 class Timers : public IoDevice {
