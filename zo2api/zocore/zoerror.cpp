@@ -33,6 +33,7 @@ constexpr int kWarningLineSize = 256;
 constexpr int kDebugMsgSize = 1024;
 constexpr int kDebugLineSize = 1024;
 constexpr int kTTYPrintfSize = 1024;
+constexpr int kConsolePrintSize = 512;
 constexpr int kTTYAreaSize = 1024;
 constexpr int kTTYPacketHead = 12;
 constexpr int kTTYProtocolBase = 0x210;
@@ -232,6 +233,15 @@ void ZoAssert(const char *file, int line, const char *expression) {
     hw::ConsolePrint(text);
     ZoErrorStatus |= ZOERROR_STATUS_ASSERT;
     hw::Breakpoint();
+}
+
+void ZoConsolePrintf(const char *format, ...) {
+    char text[kConsolePrintSize];
+    va_list args;
+    va_start(args, format);
+    Format(text, sizeof text, format, args);
+    va_end(args);
+    hw::ConsolePrint(text);
 }
 
 void ZoTTYPrintf(int channel, const char *format, ...) {
