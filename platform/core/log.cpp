@@ -67,8 +67,8 @@ uint32_t LogCount(LogKind kind) {
     return g_counts[static_cast<int>(kind)].load();
 }
 
-void SetLogSink(LogSink sink) {
-    g_sink.store(sink);
+LogSink SetLogSink(LogSink sink) {
+    return g_sink.exchange(sink);
 }
 
 } // namespace hw

@@ -27,8 +27,8 @@ void LogText(const LogCategory &cat, LogKind kind, const char *text);
 // Counts of reports since start, by kind (tests read them).
 uint32_t LogCount(LogKind kind);
 
-// Where report lines go; null: standard output.
+// Where report lines go; null: standard output. Returns the sink it replaces.
 using LogSink = void (*)(const char *line);
-void SetLogSink(LogSink sink);
+LogSink SetLogSink(LogSink sink);
 
 } // namespace hw
