@@ -36,6 +36,9 @@ void AssembleGraphicsPath(const GraphicsPath &p, Memory *mem, GsSink *sink) {
     Dmac *dmac = p.dmac;
     p.vif0->raiseIntc = [dmac](int cause) { dmac->RaiseIntc(cause); };
     p.vif1->raiseIntc = [dmac](int cause) { dmac->RaiseIntc(cause); };
+    p.vif0->onResume = [dmac] { dmac->Resume(kDmaVif0); };
+    p.vif1->onResume = [dmac] { dmac->Resume(kDmaVif1); };
+    p.gif->onPath3Resume = [dmac] { dmac->Resume(kDmaGif); };
 }
 
 bool Machine::Init(const Config &config) {

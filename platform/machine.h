@@ -15,7 +15,9 @@
 //   (`schedule`), so a test rig can complete transfers at once.
 // - A unit's interrupt lines are callables it owns (raiseIntc, raiseDmac,
 //   onInterrupt, onResume ...), connected by the assembly right after Init;
-//   a unit never raises a kernel cause itself. An unconnected line drops.
+//   a unit never raises a kernel cause itself nor connects another unit's
+//   line. An unconnected line drops. A peer that tests swap has a setter
+//   (the GIF's sink, the GS's raster back end).
 // - Every report goes through the log (platform/core/log.h) with its kind;
 //   no unit prints its own lines.
 // - The machine's own layer is the files directly in platform/: this file
@@ -130,8 +132,9 @@ struct GraphicsPath {
 };
 // Inits the path's units and wires them to each other: the DMAC reads mem and
 // feeds both VIFs and the GIF, VIF1 and VU1 feed the GIF too, the GIF feeds
-// sink, and the VIFs' interrupt lines pass through the DMAC's. The DMAC's own
-// lines (schedule, raiseDmac, raiseIntc) are the caller's to connect.
+// sink, the VIFs' interrupt lines pass through the DMAC's, and a consumer that
+// takes data again (a VIF, the GIF's path 3) resumes its channel. The DMAC's
+// own lines (schedule, raiseDmac, raiseIntc) are the caller's to connect.
 void AssembleGraphicsPath(const GraphicsPath &path, Memory *mem, GsSink *sink);
 
 } // namespace hw

@@ -21,7 +21,7 @@
 // console thread waits, the waiting thread that gave the baton up runs these
 // as the console's idle loop would, with interrupts enabled; virtual time then
 // jumps to the next event. Nothing to wait for (no event, no host work) is a
-// deadlock: a message on stderr and the process ends with kDeadlockExitStatus.
+// deadlock: a fatal report on stderr and the process ends with kDeadlockExitStatus.
 //
 // The other units of the model call Poll() at their entries (every call into
 // the model is an interrupt point and costs kCallCycles of virtual time),
