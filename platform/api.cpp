@@ -392,7 +392,7 @@ void Breakpoint() {
         m->trapHook()(m->trapContext());
         return;
     }
-    LogFatal(kKernelLog, LogKind::kStop, kTrapExitStatus, "breakpoint trap, program stopped");
+    LogFatal(kKernelLog, LogKind::kStop, kTrapExitStatus, "breakpoint trap");
 }
 
 void Exit(int status) {

@@ -26,12 +26,21 @@
 //   that find the booted machine; main.cpp is the host program's entry (the
 //   platform_main library), which boots the machine and runs the program's
 //   BootstrapMain on the main console thread. Nothing else assembles units.
+// - Above the model only the engine's console-specific files include
+//   platform/ (zo2api's ps2 folders, zo2api/zops2, the reporters' console
+//   print). scripts/check_layers, run with the tests, holds these rules.
+//
+// A new unit: a folder with its class (Init taking its peers, Reset, its
+// registers or requests, its own log category) and its tests in the same
+// place below tests/platform/; a member of Machine made and wired in
+// Machine::Init (peers, lines to the kernel, bus ranges); engine-facing
+// calls, if the engine calls it, in api.h and api.cpp.
 #include <string>
 
+#include "platform/api.h"
 #include "platform/cdvd/cdvd.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
-#include "platform/api.h"
 #include "platform/clock/video.h"
 #include "platform/core/bus.h"
 #include "platform/core/console.h"

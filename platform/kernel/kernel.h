@@ -23,10 +23,11 @@
 // jumps to the next event. Nothing to wait for (no event, no host work) is a
 // deadlock: a fatal report on stderr and the process ends with kDeadlockExitStatus.
 //
-// The other units of the model call Poll() at their entries (every call into
-// the model is an interrupt point and costs kCallCycles of virtual time),
-// Spend() for durations they model inline, and the scheduler for anything
-// that completes later; from events they Raise()/RaiseDmac() their causes.
+// Every call into the model is an interrupt point and costs kCallCycles of
+// virtual time: the engine-facing calls and the units given the kernel call
+// Poll() at their entries, Spend() for durations they model inline, and the
+// scheduler for anything that completes later. The units' interrupt lines
+// end at Raise()/RaiseDmac(), connected by the machine.
 // Code that spins on memory a handler changes must call Poll() in the loop.
 //
 // Results: ids are positive, failures are the negative KernelResult codes.

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MachineReportsDeathTest, ATrapNoHookTakesIsReportedAsTheProgramsStop) {
     EXPECT_EXIT(hw::Breakpoint(), testing::ExitedWithCode(hw::kTrapExitStatus),
-                "hw kernel: program stopped: breakpoint trap, program stopped");
+                "hw kernel: program stopped: breakpoint trap");
 }
 
 } // namespace
