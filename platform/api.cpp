@@ -369,6 +369,62 @@ int Sync(bool noWait, int *result) {
 }
 } // namespace mc
 
+namespace sysheap {
+namespace {
+SysHeap *Heap() {
+    Machine *m = Current();
+    return m ? &m->sysheap : nullptr;
+}
+} // namespace
+
+void *Alloc(size_t size) {
+    SysHeap *h = Heap();
+    return h ? h->Alloc(size) : nullptr;
+}
+void *AllocAligned(size_t size, size_t align) {
+    SysHeap *h = Heap();
+    return h ? h->AllocAligned(size, align) : nullptr;
+}
+void *Realloc(void *p, size_t size) {
+    SysHeap *h = Heap();
+    return h ? h->Realloc(p, size) : nullptr;
+}
+void Free(void *p) {
+    if (SysHeap *h = Heap())
+        h->Free(p);
+}
+uint32_t StaticDataEnd() {
+    SysHeap *h = Heap();
+    return h ? h->StaticDataEnd() : 0;
+}
+} // namespace sysheap
+
+namespace dbgchan {
+namespace {
+DebugChannels *Channels() {
+    Machine *m = Current();
+    return m ? &m->dbgchan : nullptr;
+}
+} // namespace
+
+int Open(int protocol, DebugChannels::Handler handler, void *context) {
+    DebugChannels *c = Channels();
+    return c ? c->Open(protocol, handler, context) : -1;
+}
+int RequestSend(int socket, int node) {
+    DebugChannels *c = Channels();
+    return c ? c->RequestSend(socket, node) : -1;
+}
+int Send(int socket, const void *data, int size) {
+    DebugChannels *c = Channels();
+    return c ? c->Send(socket, data, size) : -1;
+}
+int Receive(int socket, void *data, int size) {
+    DebugChannels *c = Channels();
+    return c ? c->Receive(socket, data, size) : -1;
+}
+} // namespace dbgchan
+
 // Prints are calls into the model, so interrupt points as well.
 void ConsolePrint(const char *text) {
     kernel::Poll();

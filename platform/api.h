@@ -1,15 +1,17 @@
 #pragma once
 // The calls the engine makes into the booted machine (hw::Current()). They
 // belong to the machine's own layer, not to a unit: each finds the unit it
-// serves on the booted machine, and every one of them is a call into the
-// model, so an interrupt point. Without a booted machine each fails as its
-// contract says (kernel calls with kErrContext, remote calls with -1 or the
-// service's "no device" answer).
+// serves on the booted machine, and every one of them but the system heap's
+// and the debug channels' is a call into the model, so an interrupt point.
+// Without a booted machine each fails as its contract says (kernel calls with
+// kErrContext, remote calls with -1 or the service's "no device" answer).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "platform/cdvd/cdvd.h"
 #include "platform/clock/scheduler.h"
+#include "platform/core/dbgchan.h"
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
@@ -134,6 +136,25 @@ int Delete(int port, int slot, const char *name);
 int Format(int port, int slot);
 int Sync(bool noWait, int *result);
 } // namespace mc
+
+// The runtime's standard allocator, served from main memory (the contracts of
+// SysHeap); without a machine nothing is allocated and StaticDataEnd is 0.
+namespace sysheap {
+void *Alloc(size_t size);
+void *AllocAligned(size_t size, size_t align);
+void *Realloc(void *p, size_t size);
+void Free(void *p);
+uint32_t StaticDataEnd();
+} // namespace sysheap
+
+// The development host's debug channels (the contracts of DebugChannels);
+// without a machine every call fails with -1.
+namespace dbgchan {
+int Open(int protocol, DebugChannels::Handler handler, void *context);
+int RequestSend(int socket, int node);
+int Send(int socket, const void *data, int size);
+int Receive(int socket, void *data, int size);
+} // namespace dbgchan
 
 // Status with which the process ends at a trap that no hook takes.
 constexpr int kTrapExitStatus = 3;

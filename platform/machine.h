@@ -28,7 +28,9 @@
 //   BootstrapMain on the main console thread. Nothing else assembles units.
 // - Above the model only the engine's console-specific files include
 //   platform/ (zo2api's ps2 folders, zo2api/zops2, the reporters' console
-//   print). scripts/check_layers, run with the tests, holds these rules.
+//   print), and they reach the machine only through api.h, never through
+//   hw::Current(). scripts/check_layers, run with the tests, holds these
+//   rules.
 //
 // A new unit: a folder with its class (Init taking its peers, Reset, its
 // registers or requests, its own log category) and its tests in the same
