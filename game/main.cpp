@@ -1,11 +1,11 @@
-// The program's entry: boots the console model and runs the game's main
-// routine on the main console thread. Until the game's start-up exists it
-// sets up the engine's memory and reporting and says what it did.
+// The program's entry routine. The console model's start code boots the
+// console and runs it on the main console thread; the game reaches the
+// console only through the engine. Until the game's start-up exists it sets
+// up the engine's memory and reporting and says what it did.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/machine.h"
 #include "ps2api.h"
 #include "zodat.h"
 #include "zofile.h"
@@ -25,7 +25,7 @@ void Say(const char *format, ...) {
     std::vsnprintf(text + 10, sizeof text - 11, format, args);
     va_end(args);
     std::strcat(text, "\n");
-    hw::ConsolePrint(text);
+    ZoConsolePrintf("%s", text);
 }
 
 int GameMain(int, char **) {
@@ -69,9 +69,8 @@ int GameMain(int, char **) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    hw::Boot();
-    int status = hw::RunOnMainThread(GameMain, argc, argv);
-    hw::Halt();
-    return status;
+// Called by the console's start code with the console's argument words; its
+// status ends the program.
+int BootstrapMain(int argc, char **argv) {
+    return GameMain(argc, argv);
 }

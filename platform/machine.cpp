@@ -1,14 +1,45 @@
+// The assembly: every unit is made and given its peers, its scheduler and its
+// interrupt lines here, in an order where each peer exists before it is
+// handed on. The kernel is the interrupt controller, so every line ends at
+// Kernel::Raise or Kernel::RaiseDmac.
 #include "platform/machine.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
+
+#include "platform/core/log.h"
 
 namespace hw {
 
 namespace {
+constexpr LogCategory kLog{"machine"};
 Machine *g_machine = nullptr;
+
+// The model's reports go to the kernel print, which tests capture. A report
+// is no interrupt point: units report from inside their own work, the
+// kernel from inside its lock.
+void ReportLine(const char *line) {
+    if (g_machine)
+        g_machine->console.KernelPrint(line);
+    else
+        std::fputs(line, stdout);
+}
 } // namespace
+
+void AssembleGraphicsPath(const GraphicsPath &p, Memory *mem, GsSink *sink) {
+    p.gif->Init();
+    p.gif->SetSink(sink);
+    p.vu0->Init();
+    p.vu1->Init(p.gif);
+    p.vif0->Init(0, p.vu0, nullptr);
+    p.vif1->Init(1, p.vu1, p.gif);
+    p.dmac->Init(mem, p.vif0, p.vif1, p.gif);
+    Dmac *dmac = p.dmac;
+    p.vif0->raiseIntc = [dmac](int cause) { dmac->RaiseIntc(cause); };
+    p.vif1->raiseIntc = [dmac](int cause) { dmac->RaiseIntc(cause); };
+    p.vif0->onResume = [dmac] { dmac->Resume(kDmaVif0); };
+    p.vif1->onResume = [dmac] { dmac->Resume(kDmaVif1); };
+    p.gif->onPath3Resume = [dmac] { dmac->Resume(kDmaGif); };
+}
 
 bool Machine::Init(const Config &config) {
     config_ = config;
@@ -17,31 +48,26 @@ bool Machine::Init(const Config &config) {
     sysheap.Init(kMainMemBase, kStackGuard);
     clock.Init(config.virtualTime);
     sched.Init(&clock);
-    kernel.Init(this);
-    timers.Init(this);
-    timing.Init(this);
-    iop.Init(this);
-    hostfs.SetRoot(config.hostRoot);
+    kernel.Init(&clock, &sched);
+    timers.Init(&clock, &sched, &kernel);
+    timing.Init(&clock, &sched, &kernel);
     cdvd.SetRoot(config.discRoot);
-    hostfs.SetDisc(&cdvd);
+    hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
+    iop.Init(&kernel, &hostfs, &cdvd);
     InitGraphicsPath();
-    InitTiming();
+    MapRegisters();
+    InitInterrupts();
     return true;
 }
 
 void Machine::InitGraphicsPath() {
     gs.Init();
     display.Init(&gs);
-    gif.Init();
-    gif.SetSink(&gs);
-    vu0.Init();
-    vu1.Init(&gif);
-    vif0.Init(0, &vu0, nullptr);
-    vif1.Init(1, &vu1, &gif);
-    dmac.Init(&mem, &vif0, &vif1, &gif);
-    vif0.raiseIntc = [this](int cause) { dmac.RaiseIntc(cause); };
-    vif1.raiseIntc = [this](int cause) { dmac.RaiseIntc(cause); };
+    AssembleGraphicsPath(GraphicsPath{&dmac, &vif0, &vif1, &vu0, &vu1, &gif}, &mem, &gs);
+}
+
+void Machine::MapRegisters() {
     bus.Reset();
     dmac.MapInto(bus);
     bus.Map(kVif0RegBase, kVifRegSize, &vif0);
@@ -51,22 +77,33 @@ void Machine::InitGraphicsPath() {
     bus.Map(kGifRegBase, kGifRegSize, &gif);
     bus.Map(kGifFifoBase, kGifFifoSize, &gif);
     bus.Map(kGsPrivBase, kGsPrivSize, &gs);
+    bus.Map(kTimerBase, kTimerUnits * kTimerStride, &timers);
 }
 
 // Every timed thing goes through the one scheduler and the kernel's causes.
-void Machine::InitTiming() {
+void Machine::InitInterrupts() {
+    auto raise = [this](int cause) { kernel.Raise(cause); };
     dmac.schedule = [this](uint64_t cycles, std::function<void()> done) {
         sched.ScheduleAfter(cycles, std::move(done));
     };
     dmac.raiseDmac = [this](int channel) { kernel.RaiseDmac(channel); };
-    dmac.raiseIntc = [this](int cause) { kernel.Raise(cause); };
-    bus.Map(kTimerBase, kTimerUnits * kTimerStride, &timers);
+    dmac.raiseIntc = raise;
+    timers.raiseIntc = raise;
+    timing.raiseIntc = raise;
     gs.onInterrupt = [this] { kernel.Raise(kIntcGs); };
+    // At each edge of the blank: the GS's CSR first, then the gated timers,
+    // then the cause.
     timing.AddListener([this](bool start, int) {
         if (start)
             gs.VBlankStart();
         else
             gs.VBlankEnd();
+    });
+    timing.AddListener([this](bool start, int) {
+        if (start)
+            timers.VblankStart();
+        else
+            timers.VblankEnd();
     });
 }
 
@@ -77,16 +114,17 @@ void Machine::Shutdown() {
     mem.Shutdown();
 }
 
-Machine *Current() { return g_machine; }
+Machine *Current() {
+    return g_machine;
+}
 
 Machine &Boot(const Config &config) {
     if (g_machine)
         return *g_machine;
+    SetLogSink(ReportLine);
     auto *m = new Machine;
-    if (!m->Init(config)) {
-        std::fprintf(stderr, "hw: the console model could not start\n");
-        std::_Exit(2);
-    }
+    if (!m->Init(config))
+        LogFatal(kLog, LogKind::kHost, 2, "the console model could not start");
     g_machine = m;
     return *m;
 }
@@ -101,40 +139,6 @@ void Halt() {
 
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv) {
     return Boot().kernel.RunMain(entry, argc, argv);
-}
-
-// Prints are calls into the model, so interrupt points as well.
-void ConsolePrint(const char *text) {
-    kernel::Poll();
-    if (g_machine)
-        g_machine->console.Print(text);
-    else
-        std::fputs(text, stdout);
-}
-
-void KernelPrint(const char *text) {
-    kernel::Poll();
-    if (g_machine)
-        g_machine->console.KernelPrint(text);
-    else
-        std::fputs(text, stdout);
-}
-
-void Breakpoint() {
-    if (g_machine && g_machine->trapHook()) {
-        g_machine->trapHook()(g_machine->trapContext());
-        return;
-    }
-    std::fflush(stdout);
-    std::fputs("hw: breakpoint trap, program stopped\n", stderr);
-    std::fflush(stderr);
-    _exit(kTrapExitStatus);
-}
-
-void Exit(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
 }
 
 } // namespace hw

@@ -1,8 +1,45 @@
 #pragma once
 // The console model: one machine, its units, and the calls that boot it and
 // run the program's main routine on the main console thread.
+//
+// How the model is wired (every unit follows it):
+// - A unit is a folder below platform/ (kernel/, timer/, dmac/ ...). Its files
+//   include its own headers, platform/core/ and the headers of the peer units
+//   it is given, nothing else of platform/: never this file nor platform/api.h,
+//   and no unit calls hw::Current(). platform/core/ (bus, log, console, debug
+//   channels, register fields) includes nothing of platform/ outside core/.
+// - A unit is given at Init exactly what it talks to: pointers to its peer
+//   units, the clock and the scheduler when it keeps time or timed events, and
+//   the kernel when it waits on the kernel's semaphores or is itself an
+//   interrupt point. Only the DMAC takes its scheduler as a callable
+//   (`schedule`), so a test rig can complete transfers at once.
+// - A unit's interrupt lines are callables it owns (raiseIntc, raiseDmac,
+//   onInterrupt, onResume ...), connected by the assembly right after Init;
+//   a unit never raises a kernel cause itself nor connects another unit's
+//   line. An unconnected line drops. A peer that tests swap has a setter
+//   (the GIF's sink, the GS's raster back end).
+// - Every report goes through the log (platform/core/log.h) with its kind;
+//   no unit prints its own lines.
+// - The machine's own layer is the files directly in platform/: this file
+//   and machine.cpp assemble the units (Machine::Init, AssembleGraphicsPath,
+//   which test rigs call too); api.h and api.cpp are the engine-facing calls
+//   that find the booted machine; main.cpp is the host program's entry (the
+//   platform_main library), which boots the machine and runs the program's
+//   BootstrapMain on the main console thread. Nothing else assembles units.
+// - Above the model only the engine's console-specific files include
+//   platform/ (zo2api's ps2 folders, zo2api/zops2, the reporters' console
+//   print), and they reach the machine only through api.h, never through
+//   hw::Current(). scripts/check_layers, run with the tests, holds these
+//   rules.
+//
+// A new unit: a folder with its class (Init taking its peers, Reset, its
+// registers or requests, its own log category) and its tests in the same
+// place below tests/platform/; a member of Machine made and wired in
+// Machine::Init (peers, lines to the kernel, bus ranges); engine-facing
+// calls, if the engine calls it, in api.h and api.cpp.
 #include <string>
 
+#include "platform/api.h"
 #include "platform/cdvd/cdvd.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/scheduler.h"
@@ -22,13 +59,14 @@
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
 #include "platform/vif/vif.h"
+#include "platform/vu0/vu0.h"
 #include "platform/vu1/vu1.h"
 
 namespace hw {
 
 struct Config {
-    bool virtualTime = true; // tests: virtual time; play: real time
-    bool mapAliases = true;  // false in sanitizer builds
+    bool virtualTime = true;             // tests: virtual time; play: real time
+    bool mapAliases = true;              // false in sanitizer builds
     std::string hostRoot = "build/disc"; // the host folder "host0:" names
     std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
     std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
@@ -77,7 +115,8 @@ class Machine {
 
   private:
     void InitGraphicsPath();
-    void InitTiming();
+    void MapRegisters();
+    void InitInterrupts();
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
@@ -93,13 +132,20 @@ void Halt();
 // main memory) and returns its status; the calling host thread waits.
 int RunOnMainThread(int (*entry)(int, char **), int argc, char **argv);
 
-// Status with which the process ends at a trap that no hook takes.
-constexpr int kTrapExitStatus = 3;
-
-// Kernel-side services the engine calls directly.
-void ConsolePrint(const char *text);
-void KernelPrint(const char *text);
-void Breakpoint();                  // the trap: the hook resumes, else the program ends
-[[noreturn]] void Exit(int status); // program exit with status, from any thread
+// The graphics path from DMA to the GIF, the part of a machine a test rig
+// builds on its own.
+struct GraphicsPath {
+    Dmac *dmac;
+    Vif *vif0, *vif1;
+    Vu0 *vu0;
+    Vu1 *vu1;
+    Gif *gif;
+};
+// Inits the path's units and wires them to each other: the DMAC reads mem and
+// feeds both VIFs and the GIF, VIF1 and VU1 feed the GIF too, the GIF feeds
+// sink, the VIFs' interrupt lines pass through the DMAC's, and a consumer that
+// takes data again (a VIF, the GIF's path 3) resumes its channel. The DMAC's
+// own lines (schedule, raiseDmac, raiseIntc) are the caller's to connect.
+void AssembleGraphicsPath(const GraphicsPath &path, Memory *mem, GsSink *sink);
 
 } // namespace hw

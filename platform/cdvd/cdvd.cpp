@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include "platform/iop/hostpath.h"
-#include "platform/iop/iop.h"
-#include "platform/machine.h"
 
 namespace hw {
 
@@ -208,43 +206,5 @@ bool Cdvd::Tray(int request, uint32_t *changes) {
         trayChanges_ = 0;
     return true;
 }
-
-namespace cd {
-namespace {
-Cdvd *Drive() {
-    Machine *m = Current();
-    return m ? &m->cdvd : nullptr;
-}
-} // namespace
-
-int DiscType() {
-    return iop::Call([] { return Drive() ? Drive()->DiscType() : kCdTypeNone; });
-}
-int SetMedium(int medium) {
-    return iop::Call([=] { return Drive() ? Drive()->SetMedium(medium) : 0; });
-}
-bool Search(const char *path, CdFile *file) {
-    return iop::Call([=] { return Drive() && Drive()->Search(path, file) ? 1 : 0; }) == 1;
-}
-bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode) {
-    return iop::Call([&] { return Drive() && Drive()->Read(sector, count, dst, mode) ? 1 : 0; }) ==
-           1;
-}
-int Sync(int mode) {
-    return iop::Call([=] { return Drive() ? Drive()->Sync(mode) : 0; });
-}
-int Ready(int mode) {
-    return iop::Call([=] { return Drive() ? Drive()->Ready(mode) : kCdNotReady; });
-}
-bool Stop() {
-    return iop::Call([] { return Drive() && Drive()->Stop() ? 1 : 0; }) == 1;
-}
-int Error() {
-    return iop::Call([] { return Drive() ? Drive()->Error() : kCdErrNoDisc; });
-}
-bool Tray(int request, uint32_t *changes) {
-    return iop::Call([=] { return Drive() && Drive()->Tray(request, changes) ? 1 : 0; }) == 1;
-}
-} // namespace cd
 
 } // namespace hw

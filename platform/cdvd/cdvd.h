@@ -102,17 +102,4 @@ class Cdvd {
     uint32_t trayChanges_ = 0;
 };
 
-namespace cd {
-// The disc service of the booted machine, each request one remote call.
-int DiscType();
-int SetMedium(int medium);
-bool Search(const char *path, CdFile *file);
-bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode);
-int Sync(int mode);
-int Ready(int mode);
-bool Stop();
-int Error();
-bool Tray(int request, uint32_t *changes);
-} // namespace cd
-
 } // namespace hw

@@ -4,12 +4,14 @@
 // drift.
 #include "platform/clock/video.h"
 
-#include "platform/machine.h"
+#include "platform/kernel/kernel.h"
 
 namespace hw {
 
-void VideoTiming::Init(Machine *machine) {
-    m_ = machine;
+void VideoTiming::Init(Clock *clock, Scheduler *sched, Kernel *kernel) {
+    clock_ = clock;
+    sched_ = sched;
+    kernel_ = kernel;
     listeners_.clear();
     Reset();
 }
@@ -26,12 +28,12 @@ void VideoTiming::Start(VideoStandard standard, bool interlaced) {
     Stop();
     const bool pal = standard == VideoStandard::kPal;
     line_ = pal ? kPalLineCycles : kNtscLineCycles;
-    m_->clock.SetLineCycles(line_);
+    clock_->SetLineCycles(line_);
     interlaced_ = interlaced;
     halfLines_ = (pal ? 625 : 525) - (interlaced ? 0 : 1);
     visibleLines_ = pal ? kPalVisibleLines : kNtscVisibleLines;
     // Fields start on a horizontal blank of the line grid the timers count.
-    origin_ = (m_->clock.Now() + line_ - 1) / line_ * line_;
+    origin_ = (clock_->Now() + line_ - 1) / line_ * line_;
     fieldIndex_ = 0;
     blanks_ = 0;
     field_ = 0;
@@ -40,8 +42,8 @@ void VideoTiming::Start(VideoStandard standard, bool interlaced) {
 }
 
 void VideoTiming::Stop() {
-    if (event_ && m_)
-        m_->sched.Cancel(event_);
+    if (event_ && sched_)
+        sched_->Cancel(event_);
     event_ = 0;
     running_ = false;
     inBlank_ = false;
@@ -66,12 +68,12 @@ uint64_t VideoTiming::FieldStart(uint64_t n) const {
 }
 
 uint64_t VideoTiming::FieldCycles() const {
-    return static_cast<uint64_t>(halfLines_) * (line_ ? line_ : m_->clock.LineCycles()) / 2;
+    return static_cast<uint64_t>(halfLines_) * (line_ ? line_ : clock_->LineCycles()) / 2;
 }
 
 void VideoTiming::ScheduleStart() {
-    event_ = m_->sched.ScheduleAt(FieldStart(fieldIndex_) + uint64_t{visibleLines_} * line_,
-                                  OnBlankStart, this);
+    event_ = sched_->ScheduleAt(FieldStart(fieldIndex_) + uint64_t{visibleLines_} * line_,
+                                OnBlankStart, this);
 }
 
 void VideoTiming::OnBlankStart(void *p) {
@@ -82,13 +84,13 @@ void VideoTiming::OnBlankStart(void *p) {
     v.inBlank_ = true;
     v.field_ = v.interlaced_ ? static_cast<int>(v.blanks_ & 1) : 0;
     ++v.blanks_;
-    v.event_ = v.m_->sched.ScheduleAt(v.FieldStart(v.fieldIndex_ + 1), OnBlankEnd, &v);
+    v.event_ = v.sched_->ScheduleAt(v.FieldStart(v.fieldIndex_ + 1), OnBlankEnd, &v);
     for (auto &l : v.listeners_)
         l.fn(true, v.field_);
-    v.m_->timers.VblankStart();
-    v.m_->kernel.Raise(kIntcVblankStart);
+    if (v.raiseIntc)
+        v.raiseIntc(kIntcVblankStart);
     for (; v.vsyncWaiters_ > 0; --v.vsyncWaiters_)
-        v.m_->kernel.SignalSemaIntr(v.vsyncSema_);
+        v.kernel_->SignalSemaIntr(v.vsyncSema_);
 }
 
 void VideoTiming::OnBlankEnd(void *p) {
@@ -101,12 +103,12 @@ void VideoTiming::OnBlankEnd(void *p) {
     v.ScheduleStart();
     for (auto &l : v.listeners_)
         l.fn(false, v.field_);
-    v.m_->timers.VblankEnd();
-    v.m_->kernel.Raise(kIntcVblankEnd);
+    if (v.raiseIntc)
+        v.raiseIntc(kIntcVblankEnd);
 }
 
 int VideoTiming::WaitVsync() {
-    Kernel &k = m_->kernel;
+    Kernel &k = *kernel_;
     if (!running_ || k.InInterrupt())
         return -1;
     if (vsyncSema_ <= 0 || k.ReferSemaStatus(vsyncSema_, nullptr) != vsyncSema_) {

@@ -2,8 +2,8 @@
 // Video timing: the vertical blanks of the display output. Once started (the
 // kernel's video-mode set-up), every field is a visible part followed by the
 // vertical blank; the blank's start and end are scheduler events that raise
-// the interrupt-controller causes, restart the timers gated by the blank and
-// tell the listeners (the graphics synthesiser's CSR). Until started there
+// the interrupt-controller causes and tell the listeners (the graphics
+// synthesiser's CSR, the timers gated by the blank). Until started there
 // are no blanks, so an idle console with nothing scheduled is still seen as
 // a deadlock.
 //
@@ -18,7 +18,7 @@
 
 namespace hw {
 
-class Machine;
+class Kernel;
 
 enum class VideoStandard { kNtsc, kPal };
 
@@ -30,8 +30,12 @@ class VideoTiming {
     // Called at each edge: start true at the blank's start; field as below.
     using Listener = std::function<void(bool start, int field)>;
 
-    void Init(Machine *machine);
-    void Reset(); // stopped; listeners stay (the machine wires the GS as one)
+    // Blanks are scheduler events on the clock's line grid; the kernel's
+    // semaphores serve WaitVsync.
+    void Init(Clock *clock, Scheduler *sched, Kernel *kernel);
+    void Reset(); // stopped; listeners stay (the machine wires the GS and the timers)
+
+    std::function<void(int cause)> raiseIntc; // kIntcVblankStart, kIntcVblankEnd
 
     // Starts the fields at the next line boundary (the line length follows
     // the standard).
@@ -58,7 +62,9 @@ class VideoTiming {
     uint64_t FieldStart(uint64_t n) const; // cycle at which field n starts
     void ScheduleStart();
 
-    Machine *m_ = nullptr;
+    Clock *clock_ = nullptr;
+    Scheduler *sched_ = nullptr;
+    Kernel *kernel_ = nullptr;
     bool running_ = false;
     bool interlaced_ = true;
     uint32_t halfLines_ = 525; // lines per field x 2

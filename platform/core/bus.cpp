@@ -3,10 +3,8 @@
 #include "platform/core/bus.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/log.h"
-#include "platform/machine.h"
 
 namespace hw {
 
@@ -81,30 +79,6 @@ void Bus::Write64(uint32_t addr, uint64_t value) {
 void Bus::Write128(uint32_t addr, const uint32_t value[4]) {
     if (IoDevice *dev = Lookup(addr, "write"))
         dev->IoWrite128(addr, value);
-}
-
-uint32_t IoRead32(uint32_t addr) {
-    kernel::Poll(); // a call into the model: an interrupt point
-    return Current()->bus.Read32(addr);
-}
-void IoWrite32(uint32_t addr, uint32_t v) {
-    kernel::Poll(); // a call into the model: an interrupt point
-    Current()->bus.Write32(addr, v);
-}
-uint64_t IoRead64(uint32_t addr) {
-    kernel::Poll(); // a call into the model: an interrupt point
-    return Current()->bus.Read64(addr);
-}
-void IoWrite64(uint32_t addr, uint64_t v) {
-    kernel::Poll(); // a call into the model: an interrupt point
-    Current()->bus.Write64(addr, v);
-}
-
-void IoWrite128(uint32_t addr, const void *qword) {
-    kernel::Poll(); // a call into the model: an interrupt point
-    uint32_t w[4];
-    std::memcpy(w, qword, sizeof w);
-    Current()->bus.Write128(addr, w);
 }
 
 } // namespace hw

@@ -1,9 +1,9 @@
 #pragma once
 // The register bus: memory-mapped registers of the console's units, reached
-// by console address. Engine code uses IoRead32/IoWrite32... instead of raw
-// pointers into 0x10000000. A device receives the full console address of
-// the access (one device may serve several ranges); Find also gives the
-// offset from the start of the matching range.
+// by console address. Engine code uses the booted machine's
+// IoRead32/IoWrite32... instead of raw pointers into 0x10000000. A device receives the full console
+// address of the access (one device may serve several ranges); Find also gives the offset from the
+// start of the matching range.
 #include <cstdint>
 #include <vector>
 
@@ -45,12 +45,5 @@ class Bus {
     std::vector<Range> ranges_; // newest first
     std::vector<uint32_t> reported_;
 };
-
-// On the booted machine's bus, for engine code.
-uint32_t IoRead32(uint32_t addr);
-void IoWrite32(uint32_t addr, uint32_t v);
-uint64_t IoRead64(uint32_t addr);
-void IoWrite64(uint32_t addr, uint64_t v);
-void IoWrite128(uint32_t addr, const void *qword); // 16 bytes, any alignment
 
 } // namespace hw

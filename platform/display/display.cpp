@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/log.h"
 #include "platform/gs/gs.h"
 
 namespace hw {
 
 namespace {
+
+constexpr LogCategory kLog{"display"};
 
 struct Circuit {
     bool on;
@@ -215,7 +218,7 @@ bool Display::WriteBmp(const std::string &path) const {
     if (f && std::fclose(f) != 0)
         ok = false;
     if (!ok)
-        std::fprintf(stderr, "hw: display: cannot write %s\n", path.c_str());
+        Log(kLog, LogKind::kHost, "cannot write %s", path.c_str());
     return ok;
 }
 

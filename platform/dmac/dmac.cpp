@@ -38,12 +38,6 @@ void Dmac::Init(Memory *mem, Vif *vif0, Vif *vif1, Gif *gif) {
     vif_[0] = vif0;
     vif_[1] = vif1;
     gif_ = gif;
-    if (vif0)
-        vif0->onResume = [this] { Resume(kDmaVif0); };
-    if (vif1)
-        vif1->onResume = [this] { Resume(kDmaVif1); };
-    if (gif)
-        gif->onPath3Resume = [this] { Resume(kDmaGif); };
     Reset();
 }
 

@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include "platform/iop/hostpath.h"
-#include "platform/iop/iop.h"
-#include "platform/machine.h"
 
 namespace hw {
 
@@ -52,6 +50,11 @@ void StatOf(const struct stat &st, FioStat *out) {
 }
 
 } // namespace
+
+void HostFileService::Init(const std::string &root, Cdvd *disc) {
+    SetRoot(root);
+    disc_ = disc;
+}
 
 void HostFileService::SetRoot(const std::string &folder) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -328,49 +331,5 @@ int HostFileService::Getstat(const char *path, FioStat *stat) {
     StatOf(st, stat);
     return 0;
 }
-
-namespace fio {
-namespace {
-HostFileService *Service() {
-    Machine *m = Current();
-    return m ? &m->hostfs : nullptr;
-}
-constexpr int kNoService = kFioErrNoEntry;
-} // namespace
-
-int Open(const char *path, int flags) {
-    return iop::Call([=] { return Service() ? Service()->Open(path, flags) : kNoService; });
-}
-int Close(int fd) {
-    return iop::Call([=] { return Service() ? Service()->Close(fd) : kNoService; });
-}
-int Read(int fd, void *dst, int count) {
-    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kNoService; });
-}
-int Write(int fd, const void *src, int count) {
-    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kNoService; });
-}
-int Lseek(int fd, int offset, int whence) {
-    return iop::Call([=] { return Service() ? Service()->Lseek(fd, offset, whence) : kNoService; });
-}
-int Ioctl(int fd, int request, void *arg) {
-    return iop::Call([=] { return Service() ? Service()->Ioctl(fd, request, arg) : kNoService; });
-}
-int Dopen(const char *path) {
-    return iop::Call([=] { return Service() ? Service()->Dopen(path) : kNoService; });
-}
-int Dread(int fd, FioDirent *entry) {
-    return iop::Call([=] { return Service() ? Service()->Dread(fd, entry) : kNoService; });
-}
-int Dclose(int fd) {
-    return iop::Call([=] { return Service() ? Service()->Dclose(fd) : kNoService; });
-}
-int Mkdir(const char *path, int access) {
-    return iop::Call([=] { return Service() ? Service()->Mkdir(path, access) : kNoService; });
-}
-int Getstat(const char *path, FioStat *stat) {
-    return iop::Call([=] { return Service() ? Service()->Getstat(path, stat) : kNoService; });
-}
-} // namespace fio
 
 } // namespace hw

@@ -71,11 +71,12 @@ class HostFileService {
   public:
     static constexpr int kMaxFiles = 16;
 
-    // The host folder that "host0:" names; created if missing.
+    // root: the host folder that "host0:" names; disc: "cdrom0:".
+    void Init(const std::string &root, Cdvd *disc);
+    // The host folder; created if missing.
     void SetRoot(const std::string &folder);
     const std::string &Root() const { return root_; }
-    void SetDisc(Cdvd *disc) { disc_ = disc; } // "cdrom0:"
-    void Reset();                              // closes every descriptor
+    void Reset(); // closes every descriptor
 
     // path: a device path such as "host0:DIR\FILE.TXT" or "cdrom0:\DIR\F.BIN;1".
     // Returns a descriptor 0..15 or a negative error.
@@ -120,20 +121,5 @@ class HostFileService {
     int failSeeks_ = 0;
     std::mutex mu_;
 };
-
-namespace fio {
-// The file service of the booted machine, each request one remote call.
-int Open(const char *path, int flags);
-int Close(int fd);
-int Read(int fd, void *dst, int count);
-int Write(int fd, const void *src, int count);
-int Lseek(int fd, int offset, int whence);
-int Ioctl(int fd, int request, void *arg);
-int Dopen(const char *path);
-int Dread(int fd, FioDirent *entry);
-int Dclose(int fd);
-int Mkdir(const char *path, int access);
-int Getstat(const char *path, FioStat *stat);
-} // namespace fio
 
 } // namespace hw

@@ -3,12 +3,16 @@
 #include <cctype>
 #include <strings.h>
 
-#include "platform/machine.h"
+#include "platform/cdvd/cdvd.h"
+#include "platform/iop/hostfs.h"
+#include "platform/kernel/kernel.h"
 
 namespace hw {
 
-void Iop::Init(Machine *machine) {
-    m_ = machine;
+void Iop::Init(Kernel *kernel, HostFileService *hostfs, Cdvd *cdvd) {
+    kernel_ = kernel;
+    hostfs_ = hostfs;
+    cdvd_ = cdvd;
 }
 
 void Iop::Reset() {
@@ -43,18 +47,18 @@ void *Iop::ServiceMain(void *self) {
             iop->queue_.pop_front();
         }
         job->result = iop->Serve(*job->request);
-        iop->m_->kernel.PostFromHost(Answer, job);
-        iop->m_->kernel.HostWorkEnd();
+        iop->kernel_->PostFromHost(Answer, job);
+        iop->kernel_->HostWorkEnd();
     }
 }
 
 void Iop::Answer(void *job) {
     auto *j = static_cast<Job *>(job);
-    j->iop->m_->kernel.SignalSemaIntr(j->sema);
+    j->iop->kernel_->SignalSemaIntr(j->sema);
 }
 
 int Iop::Call(const Request &request) {
-    Kernel &k = m_->kernel;
+    Kernel &k = *kernel_;
     if (k.InInterrupt())
         return Serve(request);
     int sema = k.CreateSema(1, 0);
@@ -117,10 +121,10 @@ int Iop::LoadModule(const std::string &path, int, const char *) {
     const std::string device = colon == std::string::npos ? "" : path.substr(0, colon);
     if (strncasecmp(device.c_str(), "host", 4) == 0) {
         FioStat stat{};
-        found = m_->hostfs.Getstat(path.c_str(), &stat) >= 0;
+        found = hostfs_->Getstat(path.c_str(), &stat) >= 0;
     } else if (strncasecmp(device.c_str(), "cdrom", 5) == 0) {
         CdFile file;
-        found = m_->cdvd.Search(path.c_str() + colon + 1, &file);
+        found = cdvd_->Search(path.c_str() + colon + 1, &file);
     }
     if (!found)
         return kModuleNotFound;
@@ -132,26 +136,5 @@ int Iop::LoadModule(const std::string &path, int, const char *) {
     modules_.push_back(name);
     return int(modules_.size());
 }
-
-namespace iop {
-int Call(const Iop::Request &request) {
-    Machine *m = Current();
-    return m ? m->iop.Call(request) : -1;
-}
-bool Reboot(const char *image) {
-    const std::string path = image;
-    return Call([&] { return Current()->iop.Reboot(path) ? 1 : 0; }) == 1;
-}
-bool RebootDone() {
-    return Call([] { return Current()->iop.RebootDone() ? 1 : 0; }) == 1;
-}
-uint32_t HeapAlloc(uint32_t size) {
-    return uint32_t(Call([=] { return int(Current()->iop.HeapAlloc(size)); }));
-}
-int LoadModule(const char *path, int argLength, const char *args) {
-    const std::string p = path;
-    return Call([&] { return Current()->iop.LoadModule(p, argLength, args); });
-}
-} // namespace iop
 
 } // namespace hw

@@ -16,12 +16,16 @@
 
 namespace hw {
 
-class Machine;
+class Kernel;
+class HostFileService;
+class Cdvd;
 
 class Iop {
   public:
     using Request = std::function<int()>;
-    void Init(Machine *machine);
+    // Callers wait on the kernel's semaphores; modules are found through the
+    // file service and the disc.
+    void Init(Kernel *kernel, HostFileService *hostfs, Cdvd *cdvd);
     void Reset(); // stops the service thread; it starts again on the next call
     int Call(const Request &request);
 
@@ -54,7 +58,9 @@ class Iop {
     static void Answer(void *job);
     int Serve(const Request &request); // one request at a time, whichever thread runs it
 
-    Machine *m_ = nullptr;
+    Kernel *kernel_ = nullptr;
+    HostFileService *hostfs_ = nullptr;
+    Cdvd *cdvd_ = nullptr;
     std::mutex serveMu_; // the services run one request at a time
     std::mutex mu_;
     std::condition_variable cv_;
@@ -69,14 +75,5 @@ class Iop {
     uint32_t heapNext_ = kHeapStart;
     std::vector<std::string> modules_; // file names, upper case
 };
-
-namespace iop {
-// A remote call on the booted machine's sub-processor; -1 without one.
-int Call(const Iop::Request &request);
-bool Reboot(const char *image); // accepted
-bool RebootDone();
-uint32_t HeapAlloc(uint32_t size);
-int LoadModule(const char *path, int argLength, const char *args);
-} // namespace iop
 
 } // namespace hw

@@ -6,8 +6,6 @@
 // Handlers are called with the kernel's mutex released.
 #include "platform/kernel/kernel.h"
 
-#include "platform/machine.h"
-
 namespace hw {
 
 void Kernel::Reset() {
@@ -18,7 +16,7 @@ void Kernel::Reset() {
     }
     for (Alarm &a : alarms_) {
         if (a.used && a.event)
-            m_->sched.Cancel(a.event);
+            sched_->Cancel(a.event);
         a.used = false;
         a.event = 0;
     }
@@ -59,7 +57,7 @@ bool Kernel::RunInterrupts(Lock &lk) {
             continue;
         }
         Scheduler::Due due;
-        if (m_->sched.TakeDue(m_->clock.Now(), &due)) {
+        if (sched_->TakeDue(clock_->Now(), &due)) {
             CallInInterrupt(
                 lk, [](void *d) { static_cast<Scheduler::Due *>(d)->Run(); }, &due);
             ran = true;
@@ -251,7 +249,7 @@ void Kernel::EnableInterrupts() {
     if (intrDepth_ > 0 || !cur)
         return;
     cur->intrEnabled = true;
-    m_->clock.Tick();
+    clock_->Tick();
     RunInterrupts(lk);
     Preempt(lk);
 }
@@ -283,14 +281,14 @@ int Kernel::SetAlarm(uint64_t cycles, AlarmHandler handler, void *arg) {
         a.used = true;
         a.handler = handler;
         a.arg = arg;
-        a.event = m_->sched.ScheduleAfter(cycles, AlarmDue, &a);
+        a.event = sched_->ScheduleAfter(cycles, AlarmDue, &a);
         return id;
     }
     return kErrFull;
 }
 
 int Kernel::SetAlarmLines(uint32_t lines, AlarmHandler handler, void *arg) {
-    return SetAlarm(static_cast<uint64_t>(lines) * m_->clock.LineCycles(), handler, arg);
+    return SetAlarm(static_cast<uint64_t>(lines) * clock_->LineCycles(), handler, arg);
 }
 
 int Kernel::CancelAlarm(int id) {
@@ -301,7 +299,7 @@ int Kernel::CancelAlarm(int id) {
         return kErrUnknownId;
     Alarm &a = alarms_[id];
     if (a.event)
-        m_->sched.Cancel(a.event);
+        sched_->Cancel(a.event);
     for (auto it = dueAlarms_.begin(); it != dueAlarms_.end(); ++it) {
         if (*it == id) {
             dueAlarms_.erase(it);
@@ -318,13 +316,13 @@ uint64_t Kernel::SystemTime() {
     Lock lk(mu_);
     if (ownerValid_ && pthread_equal(owner_, pthread_self()))
         Enter(lk, "SystemTime");
-    return m_->clock.Now();
+    return clock_->Now();
 }
 
 void Kernel::Poll() {
     Lock lk(mu_);
     if (ownerValid_ && pthread_equal(owner_, pthread_self()) && intrDepth_ == 0) {
-        m_->clock.Tick();
+        clock_->Tick();
         RunInterrupts(lk);
         Preempt(lk);
     }
@@ -334,7 +332,7 @@ void Kernel::Spend(uint64_t cycles) {
     Lock lk(mu_);
     if (!Admit(lk, "Spend"))
         return;
-    m_->clock.Advance(cycles);
+    clock_->Advance(cycles);
     if (intrDepth_ == 0) {
         RunInterrupts(lk);
         Preempt(lk);

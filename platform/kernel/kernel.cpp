@@ -9,14 +9,16 @@
 #include "platform/kernel/kernel.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
+#include <string>
 
-#include "platform/machine.h"
+#include "platform/core/log.h"
+#include "platform/mem/memory.h"
 
 namespace hw {
 
 namespace {
+
+constexpr LogCategory kLog{"kernel"};
 
 thread_local bool tl_console = false; // this host thread is a console thread
 
@@ -59,8 +61,9 @@ Kernel::~Kernel() {
         delete[] threads_;
 }
 
-void Kernel::Init(Machine *machine) {
-    m_ = machine;
+void Kernel::Init(Clock *clock, Scheduler *sched) {
+    clock_ = clock;
+    sched_ = sched;
     for (int i = 0; i < kMaxThreads; ++i) {
         threads_[i].id = i;
         threads_[i].kernel = this;
@@ -73,9 +76,7 @@ void Kernel::Init(Machine *machine) {
 }
 
 void Kernel::Misuse(const char *call, const char *what) {
-    char line[160];
-    std::snprintf(line, sizeof line, "hw kernel: %s: %s\n", call, what);
-    m_->console.KernelPrint(line);
+    Log(kLog, LogKind::kMisuse, "%s: %s", call, what);
 }
 
 // Only the baton holder (or the host thread idling for everyone) may call in.
@@ -91,7 +92,7 @@ bool Kernel::Enter(Lock &lk, const char *call) {
     if (!Admit(lk, call))
         return false;
     if (intrDepth_ == 0) {
-        m_->clock.Tick();
+        clock_->Tick();
         RunInterrupts(lk);
         Preempt(lk);
     }
@@ -182,9 +183,9 @@ void Kernel::GiveUp(Lock &lk, Thread &self) {
 void Kernel::Idle(Lock &lk) {
     if (RunInterrupts(lk))
         return;
-    Clock &clock = m_->clock;
+    Clock &clock = *clock_;
     uint64_t next = 0;
-    bool haveEvent = m_->sched.NextTime(&next);
+    bool haveEvent = sched_->NextTime(&next);
     auto posted = [&] { return !posts_.empty() || hostWork_ == 0; };
     if (hostWork_ > 0) {
         if (clock.IsVirtual() || !haveEvent)
@@ -206,25 +207,27 @@ void Kernel::Idle(Lock &lk) {
 }
 
 void Kernel::Deadlock() {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "hw: deadlock: every console thread waits and no event is scheduled "
-                 "(cycle %llu)\n",
-                 static_cast<unsigned long long>(m_->clock.Now()));
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "deadlock: every console thread waits and no event is scheduled (cycle %llu)\n",
+                  static_cast<unsigned long long>(clock_->Now()));
+    std::string text = line;
     for (int i = 0; i <= topId_; ++i) {
         const Thread &t = threads_[i];
         if (!t.used)
             continue;
-        std::fprintf(stderr, "hw:   thread %d priority %d: %s", t.id, t.priority,
-                     StateName(t.state));
-        if (t.waitKind == kWaitSema)
-            std::fprintf(stderr, " on semaphore %d", t.waitId);
-        else if (t.waitKind == kWaitSleep)
-            std::fprintf(stderr, " in sleep");
-        std::fputc('\n', stderr);
+        std::snprintf(line, sizeof line, "  thread %d priority %d: %s", t.id, t.priority,
+                      StateName(t.state));
+        text += line;
+        if (t.waitKind == kWaitSema) {
+            std::snprintf(line, sizeof line, " on semaphore %d", t.waitId);
+            text += line;
+        } else if (t.waitKind == kWaitSleep) {
+            text += " in sleep";
+        }
+        text += '\n';
     }
-    std::fflush(stderr);
-    _exit(kDeadlockExitStatus);
+    LogFatal(kLog, LogKind::kMisuse, kDeadlockExitStatus, text.c_str());
 }
 
 void *Kernel::HostEntry(void *p) {
@@ -296,10 +299,8 @@ int Kernel::RunMain(int (*entry)(int, char **), int argc, char **argv) {
         t.waitKind = kWaitNone;
         t.wakeupCount = 0;
         t.intrEnabled = true;
-        if (!SpawnHost(t)) {
-            std::fprintf(stderr, "hw: cannot start the main console thread\n");
-            std::_Exit(2);
-        }
+        if (!SpawnHost(t))
+            LogFatal(kLog, LogKind::kHost, 2, "cannot start the main console thread");
         Dispatch(t);
     }
     pthread_join(t.host, nullptr);

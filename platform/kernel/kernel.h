@@ -21,12 +21,13 @@
 // console thread waits, the waiting thread that gave the baton up runs these
 // as the console's idle loop would, with interrupts enabled; virtual time then
 // jumps to the next event. Nothing to wait for (no event, no host work) is a
-// deadlock: a message on stderr and the process ends with kDeadlockExitStatus.
+// deadlock: a fatal report on stderr and the process ends with kDeadlockExitStatus.
 //
-// The other units of the model call Poll() at their entries (every call into
-// the model is an interrupt point and costs kCallCycles of virtual time),
-// Spend() for durations they model inline, and the scheduler for anything
-// that completes later; from events they Raise()/RaiseDmac() their causes.
+// Every call into the model is an interrupt point and costs kCallCycles of
+// virtual time: the engine-facing calls and the units given the kernel call
+// Poll() at their entries, Spend() for durations they model inline, and the
+// scheduler for anything that completes later. The units' interrupt lines
+// end at Raise()/RaiseDmac(), connected by the machine.
 // Code that spins on memory a handler changes must call Poll() in the loop.
 //
 // Results: ids are positive, failures are the negative KernelResult codes.
@@ -52,8 +53,6 @@
 #include "platform/dmac/dmac.h"
 
 namespace hw {
-
-class Machine;
 
 // Interrupt-controller causes.
 enum IntcCause : int {
@@ -137,7 +136,8 @@ class Kernel {
     Kernel(const Kernel &) = delete;
     Kernel &operator=(const Kernel &) = delete;
 
-    void Init(Machine *machine);
+    // The kernel keeps the time and runs the scheduler's events.
+    void Init(Clock *clock, Scheduler *sched);
     // Drops semaphores, alarms, handlers, masks, pending interrupts and
     // posts; threads stay as they are.
     void Reset();
@@ -297,7 +297,8 @@ class Kernel {
     int SetMask(const char *call, uint32_t &mask, int count, int bit, bool enable);
     void Misuse(const char *call, const char *what);
 
-    Machine *m_ = nullptr;
+    Clock *clock_ = nullptr;
+    Scheduler *sched_ = nullptr;
     std::mutex mu_;
     std::condition_variable idleCv_; // host posts and the end of host work
     Thread *threads_;                // kMaxThreads records, see ~Kernel
@@ -324,64 +325,4 @@ class Kernel {
         int status;
     } main_{};
 };
-
-// The kernel of hw::Current(), for engine code. The same contracts as above;
-// without a booted machine every call fails with kErrContext.
-namespace kernel {
-int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
-int StartThread(int id);
-int ExitThread();
-int DeleteThread(int id);
-int SuspendThread(int id);
-int ResumeThread(int id);
-int ChangeThreadPriority(int id, int priority);
-int GetThreadId();
-int SleepThread();
-int WakeupThread(int id);
-int RotateThreadReadyQueue(int priority);
-int ReferThreadStatus(int id, ThreadInfo *info);
-
-int CreateSema(int maxCount, int initCount);
-int DeleteSema(int id);
-int WaitSema(int id);
-int SignalSema(int id);
-int SignalSemaIntr(int id);
-int PollSema(int id);
-int ReferSemaStatus(int id, SemaInfo *info);
-
-int SetAlarm(uint64_t cycles, AlarmHandler handler, void *arg);
-int SetAlarmLines(uint32_t lines, AlarmHandler handler, void *arg);
-int CancelAlarm(int id);
-
-int AddIntcHandler(int cause, IntrHandler handler, void *arg, bool first);
-int RemoveIntcHandler(int cause, int handlerId);
-int EnableIntc(int cause);
-int DisableIntc(int cause);
-int AddDmacHandler(int channel, IntrHandler handler, void *arg, bool first);
-int RemoveDmacHandler(int channel, int handlerId);
-int EnableDmac(int channel);
-int DisableDmac(int channel);
-void Raise(int cause);
-void RaiseDmac(int channel);
-int DisableInterrupts();
-void EnableInterrupts();
-bool InInterrupt();
-
-uint64_t SystemTime();
-void Poll();
-void Spend(uint64_t cycles);
-
-// The video output's timing (the vertical blanks start with it): mode 2 is
-// NTSC, 3 PAL (the console's numbers); others are not modelled and fail with
-// kErrArgument. Frame or field output does not change the blanks' timing.
-int SetVideoMode(bool interlaced, int mode, bool frame);
-int WaitVsync(); // the field of the next blank start, or negative
-
-// Timed events on the machine's scheduler (console side).
-EventHandle Schedule(uint64_t delay, EventFn fn, void *arg);
-EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg);
-EventHandle Schedule(uint64_t delay, std::function<void()> call);
-bool CancelEvent(EventHandle handle);
-} // namespace kernel
-
 } // namespace hw

@@ -14,9 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/iop/hostfs.h"
 #include "platform/iop/hostpath.h"
-#include "platform/iop/iop.h"
-#include "platform/machine.h"
 
 namespace hw {
 
@@ -221,10 +220,7 @@ int McService::Seek(int fd, int offset, int origin) {
     File *f = FileAt(fd);
     if (!f || origin < 0 || origin > 2)
         return Finish(kMcErrBadFd);
-    off_t r = lseek(f->fd, offset,
-                    origin == 0   ? SEEK_SET
-                    : origin == 1 ? SEEK_CUR
-                                  : SEEK_END);
+    off_t r = lseek(f->fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     return Finish(r < 0 ? kMcErrDenied : static_cast<int>(r));
 }
 
@@ -373,58 +369,5 @@ void McService::Fill(int port, int slot, int clusters) {
     if (Card *c = SlotAt(port, slot))
         c->filled = clusters;
 }
-
-namespace mc {
-namespace {
-McService *Service() {
-    Machine *m = Current();
-    return m ? &m->mc : nullptr;
-}
-} // namespace
-
-int SlotMax(int port) {
-    return iop::Call([=] { return Service() ? Service()->SlotMax(port) : 0; });
-}
-int GetInfo(int port, int slot, int *type, int *free, int *format) {
-    return iop::Call([=] {
-        return Service() ? Service()->GetInfo(port, slot, type, free, format) : kMcErrNoCard;
-    });
-}
-int Open(int port, int slot, const char *name, int flags) {
-    return iop::Call(
-        [=] { return Service() ? Service()->Open(port, slot, name, flags) : kMcErrNoCard; });
-}
-int Close(int fd) {
-    return iop::Call([=] { return Service() ? Service()->Close(fd) : kMcErrNoCard; });
-}
-int Read(int fd, void *dst, int count) {
-    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kMcErrNoCard; });
-}
-int Write(int fd, const void *src, int count) {
-    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kMcErrNoCard; });
-}
-int Seek(int fd, int offset, int origin) {
-    return iop::Call(
-        [=] { return Service() ? Service()->Seek(fd, offset, origin) : kMcErrNoCard; });
-}
-int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
-    return iop::Call([=] {
-        return Service() ? Service()->GetDir(port, slot, pattern, max, table) : kMcErrNoCard;
-    });
-}
-int Mkdir(int port, int slot, const char *name) {
-    return iop::Call([=] { return Service() ? Service()->Mkdir(port, slot, name) : kMcErrNoCard; });
-}
-int Delete(int port, int slot, const char *name) {
-    return iop::Call(
-        [=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
-}
-int Format(int port, int slot) {
-    return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });
-}
-int Sync(bool noWait, int *result) {
-    return iop::Call([=] { return Service() ? Service()->Sync(noWait, result) : -1; });
-}
-} // namespace mc
 
 } // namespace hw

@@ -105,8 +105,8 @@ class McService {
     };
     Card *SlotAt(int port, int slot); // any slot of the model, for the test setters
     Card *CardAt(int port, int slot); // a slot the service offers
-    File *FileAt(int fd); // the open file fd names, else null
-    int Ready(int port, int slot); // kMcOk, or why the card cannot be used
+    File *FileAt(int fd);             // the open file fd names, else null
+    int Ready(int port, int slot);    // kMcOk, or why the card cannot be used
     int CardRoot(int port, int slot);
     int UsedClusters(int port, int slot);
     int Finish(int result);
@@ -120,21 +120,5 @@ class McService {
     bool pending_ = false;
     int result_ = 0;
 };
-
-namespace mc {
-// The card service of the booted machine, each request one remote call.
-int SlotMax(int port);
-int GetInfo(int port, int slot, int *type, int *free, int *format);
-int Open(int port, int slot, const char *name, int flags);
-int Close(int fd);
-int Read(int fd, void *dst, int count);
-int Write(int fd, const void *src, int count);
-int Seek(int fd, int offset, int origin);
-int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
-int Mkdir(int port, int slot, const char *name);
-int Delete(int port, int slot, const char *name);
-int Format(int port, int slot);
-int Sync(bool noWait, int *result);
-} // namespace mc
 
 } // namespace hw

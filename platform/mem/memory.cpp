@@ -9,16 +9,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/core/log.h"
+
 namespace hw {
 
 namespace {
+
+constexpr LogCategory kLog{"mem"};
 
 bool MapAt(uint32_t addr, uint32_t size, int fd, uint32_t offset) {
     int flags = MAP_FIXED_NOREPLACE | (fd >= 0 ? MAP_SHARED : (MAP_PRIVATE | MAP_ANONYMOUS));
     void *want = reinterpret_cast<void *>(static_cast<uintptr_t>(addr));
     void *got = mmap(want, size, PROT_READ | PROT_WRITE, flags, fd, offset);
     if (got == MAP_FAILED || got != want) {
-        std::fprintf(stderr, "hw: cannot map 0x%08x (+0x%x): %s\n", addr, size, std::strerror(errno));
+        Log(kLog, LogKind::kHost, "cannot map 0x%08x (+0x%x): %s", addr, size,
+            std::strerror(errno));
         if (got != MAP_FAILED)
             munmap(got, size);
         return false;
@@ -26,7 +31,9 @@ bool MapAt(uint32_t addr, uint32_t size, int fd, uint32_t offset) {
     return true;
 }
 
-void *At(uint32_t addr) { return reinterpret_cast<void *>(static_cast<uintptr_t>(addr)); }
+void *At(uint32_t addr) {
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(addr));
+}
 
 } // namespace
 

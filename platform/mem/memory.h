@@ -22,7 +22,7 @@ constexpr uint32_t kStackGuard = kMainStackBase - kPageSize; // no-access page b
 class Memory {
   public:
     // Maps the views; aliases are skipped when mapAliases is false (sanitizer
-    // builds keep their shadow there). Returns false with a message on stderr.
+    // builds keep their shadow there). Returns false with a report in the log.
     bool Init(bool mapAliases);
     void Shutdown();
     // Zeroes main memory and the scratchpad (the stack page in use is kept by the caller).

@@ -6,19 +6,22 @@
 #include "platform/timer/timer.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "platform/machine.h"
+#include "platform/core/log.h"
+#include "platform/kernel/kernel.h"
 
 namespace hw {
 
 namespace {
+constexpr LogCategory kLog{"timer"};
 constexpr uint64_t kWrap = 0x10000;
 constexpr uint32_t kFlags = static_cast<uint32_t>(kTimerEquf.Mask() | kTimerOvff.Mask());
 } // namespace
 
-void Timers::Init(Machine *machine) {
-    m_ = machine;
+void Timers::Init(Clock *clock, Scheduler *sched, Kernel *kernel) {
+    clock_ = clock;
+    sched_ = sched;
+    kernel_ = kernel;
     for (int i = 0; i < kTimerUnits; ++i) {
         units_[i].owner = this;
         units_[i].index = i;
@@ -28,8 +31,8 @@ void Timers::Init(Machine *machine) {
 
 void Timers::Reset() {
     for (Unit &u : units_) {
-        if (u.event && m_)
-            m_->sched.Cancel(u.event);
+        if (u.event && sched_)
+            sched_->Cancel(u.event);
         u.mode = u.comp = u.count0 = 0;
         u.cycle0 = 0;
         u.event = 0;
@@ -38,17 +41,14 @@ void Timers::Reset() {
 }
 
 uint64_t Timers::Now() {
-    kernel::Poll();
-    return m_->clock.Now();
+    kernel_->Poll();
+    return clock_->Now();
 }
 
 bool Timers::Valid(int timer, const char *what) {
     if (timer >= 0 && timer < kTimerUnits)
         return true;
-    char line[96];
-    std::snprintf(line, sizeof line, "hw timer: %s of timer %d, which does not exist\n", what,
-                  timer);
-    m_->console.KernelPrint(line);
+    Log(kLog, LogKind::kMisuse, "%s of timer %d, which does not exist", what, timer);
     return false;
 }
 
@@ -61,7 +61,7 @@ uint64_t Timers::Divisor(const Unit &u) const {
     case 2:
         return 256;
     default:
-        return m_->clock.LineCycles();
+        return clock_->LineCycles();
     }
 }
 
@@ -99,14 +99,14 @@ void Timers::Sync(Unit &u, uint64_t now) {
 // One event for whichever of the enabled compare and wrap comes first.
 void Timers::Reschedule(Unit &u) {
     if (u.event) {
-        m_->sched.Cancel(u.event);
+        sched_->Cancel(u.event);
         u.event = 0;
     }
     u.dueCompare = u.dueOverflow = false;
     bool cmpe = kTimerCmpe.Get(u.mode), ovfe = kTimerOvfe.Get(u.mode);
     if (!kTimerCue.Get(u.mode) || (!cmpe && !ovfe))
         return;
-    uint64_t now = m_->clock.Now();
+    uint64_t now = clock_->Now();
     uint64_t c = CountAt(u, now);
     uint64_t cmp = u.comp;
     bool zret = kTimerZret.Get(u.mode);
@@ -125,7 +125,7 @@ void Timers::Reschedule(Unit &u) {
     u.dueCompare = toCompare == ticks;
     u.dueOverflow = toWrap == ticks;
     uint64_t d = Divisor(u);
-    u.event = m_->sched.ScheduleAt((now / d + ticks) * d, OnEvent, &u);
+    u.event = sched_->ScheduleAt((now / d + ticks) * d, OnEvent, &u);
 }
 
 void Timers::OnEvent(void *p) {
@@ -139,8 +139,8 @@ void Timers::OnEvent(void *p) {
         u.mode = kTimerOvff.Set(u.mode, 1);
     bool raise = (u.mode & kFlags) != before;
     t.Reschedule(u);
-    if (raise)
-        t.m_->kernel.Raise(kIntcTimer0 + u.index);
+    if (raise && t.raiseIntc)
+        t.raiseIntc(kIntcTimer0 + u.index);
 }
 
 uint32_t Timers::ReadCount(int timer) {
@@ -233,7 +233,7 @@ void Timers::IoWrite32(uint32_t addr, uint32_t value) {
 // Gate modes 1-3 restart the count at the blank's edges; gate mode 0 (count
 // only outside the blank) and the horizontal-blank gate count freely.
 void Timers::Restart(int edge) {
-    uint64_t now = m_->clock.Now();
+    uint64_t now = clock_->Now();
     for (Unit &u : units_) {
         if (!kTimerCue.Get(u.mode) || !kTimerGate.Get(u.mode) || !kTimerGats.Get(u.mode))
             continue;

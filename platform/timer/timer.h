@@ -12,6 +12,7 @@
 // Horizontal blanks fall on whole multiples of the clock's line length.
 // Every register access is a call into the model (an interrupt point).
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock/scheduler.h"
 #include "platform/core/bits.h"
@@ -19,7 +20,7 @@
 
 namespace hw {
 
-class Machine;
+class Kernel;
 
 constexpr int kTimerUnits = 4;
 constexpr uint32_t kTimerBase = 0x10000000; // timer n at kTimerBase + n * kTimerStride
@@ -44,8 +45,12 @@ constexpr uint32_t kTimerModeWritable = 0x3FF;
 
 class Timers : public IoDevice {
   public:
-    void Init(Machine *machine);
+    // Counts follow the clock; compares and wraps are scheduler events; the
+    // kernel is the interrupt point of every register access.
+    void Init(Clock *clock, Scheduler *sched, Kernel *kernel);
     void Reset(); // stopped, counts and compares 0, no events
+
+    std::function<void(int cause)> raiseIntc; // kIntcTimer0 + n
 
     uint32_t ReadCount(int timer);
     void WriteCount(int timer, uint32_t value);
@@ -84,7 +89,9 @@ class Timers : public IoDevice {
     uint64_t Now();
     bool Valid(int timer, const char *what);
 
-    Machine *m_ = nullptr;
+    Clock *clock_ = nullptr;
+    Scheduler *sched_ = nullptr;
+    Kernel *kernel_ = nullptr;
     Unit units_[kTimerUnits];
 };
 

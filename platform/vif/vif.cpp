@@ -18,7 +18,7 @@
 
 #include "platform/core/log.h"
 #include "platform/gif/gif.h"
-#include "platform/vu1/vu.h"
+#include "platform/vif/vu_port.h"
 
 namespace hw {
 

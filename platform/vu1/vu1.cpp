@@ -10,8 +10,7 @@
 namespace hw {
 
 namespace {
-constexpr LogCategory kLog1{"vu1"};
-constexpr LogCategory kLog0{"vu0"};
+constexpr LogCategory kLog{"vu1"};
 } // namespace
 
 void Vu1::Context::Kick(uint32_t qwAddr) const {
@@ -42,12 +41,12 @@ void Vu1::RegisterProgram(uint32_t address, Program fn) {
 void Vu1::Run(uint32_t address, uint32_t top, uint32_t itop) {
     auto it = programs_.find(address);
     if (it == programs_.end()) {
-        Log(kLog1, LogKind::kNotModelled, "no program registered at 0x%03x", address);
+        Log(kLog, LogKind::kNotModelled, "no program registered at 0x%03x", address);
         pc_ = address;
         return;
     }
     if (running_) {
-        Log(kLog1, LogKind::kMisuse, "program start at 0x%03x from inside a program", address);
+        Log(kLog, LogKind::kMisuse, "program start at 0x%03x from inside a program", address);
         return;
     }
     Context ctx;
@@ -69,19 +68,6 @@ void Vu1::Start(uint32_t address, uint32_t top, uint32_t itop) {
 
 void Vu1::Continue(uint32_t top, uint32_t itop) {
     Run(pc_, top, itop);
-}
-
-void Vu0::Reset() {
-    std::memset(data_, 0, sizeof data_);
-    std::memset(micro_, 0, sizeof micro_);
-}
-
-void Vu0::Start(uint32_t address, uint32_t, uint32_t) {
-    Log(kLog0, LogKind::kNotModelled, "VU0 micro program at 0x%03x", address);
-}
-
-void Vu0::Continue(uint32_t, uint32_t) {
-    Log(kLog0, LogKind::kNotModelled, "VU0 micro program continue");
 }
 
 } // namespace hw

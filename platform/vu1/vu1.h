@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/vu1/vu.h"
+#include "platform/vif/vu_port.h"
 
 namespace hw {
 
@@ -68,26 +68,6 @@ class Vu1 : public VuPort {
     uint32_t pc_ = 0;
     uint32_t nextPc_ = 0;
     bool running_ = false;
-};
-
-// VU0 as VIF0 sees it: 4 KB data and 4 KB micro memory, no programs.
-constexpr uint32_t kVu0DataBytes = 0x1000;
-constexpr uint32_t kVu0MicroBytes = 0x1000;
-
-class Vu0 : public VuPort {
-  public:
-    void Init() { Reset(); }
-    void Reset();
-    uint8_t *DataMemory() override { return data_; }
-    uint32_t DataQwords() const override { return kVu0DataBytes / 16; }
-    uint8_t *MicroMemory() override { return micro_; }
-    uint32_t MicroBytes() const override { return kVu0MicroBytes; }
-    void Start(uint32_t address, uint32_t top, uint32_t itop) override;
-    void Continue(uint32_t top, uint32_t itop) override;
-
-  private:
-    alignas(16) uint8_t data_[kVu0DataBytes] = {};
-    alignas(16) uint8_t micro_[kVu0MicroBytes] = {};
 };
 
 } // namespace hw

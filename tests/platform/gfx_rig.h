@@ -1,16 +1,12 @@
 #pragma once
 // A private graphics path for tests: its own DMAC, VIFs, VUs and GIF wired
-// as the machine wires them, with the GIF feeding a recording sink.
+// by the machine's own assembly, with the GIF feeding a recording sink.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/dmac/dmac.h"
-#include "platform/gif/gif.h"
 #include "platform/machine.h"
-#include "platform/vif/vif.h"
-#include "platform/vu1/vu1.h"
 
 namespace zotest {
 
@@ -46,14 +42,9 @@ struct GfxRig {
     std::vector<int> intc;
 
     GfxRig() {
-        gif.Init();
-        gif.SetSink(&sink);
-        vu0.Init();
-        vu1.Init(&gif);
-        vif0.Init(0, &vu0, nullptr);
-        vif1.Init(1, &vu1, &gif);
-        dmac.Init(&hw::Current()->mem, &vif0, &vif1, &gif);
-        vif0.raiseIntc = vif1.raiseIntc = [this](int cause) { intc.push_back(cause); };
+        hw::AssembleGraphicsPath(hw::GraphicsPath{&dmac, &vif0, &vif1, &vu0, &vu1, &gif},
+                                 &hw::Current()->mem, &sink);
+        dmac.raiseIntc = [this](int cause) { intc.push_back(cause); };
     }
     static std::unique_ptr<GfxRig> Make() { return std::make_unique<GfxRig>(); }
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/api.h"
 #include "zofile.h"
 #include "zothread.h"
 
@@ -33,6 +33,7 @@ constexpr int kWarningLineSize = 256;
 constexpr int kDebugMsgSize = 1024;
 constexpr int kDebugLineSize = 1024;
 constexpr int kTTYPrintfSize = 1024;
+constexpr int kConsolePrintSize = 512;
 constexpr int kTTYAreaSize = 1024;
 constexpr int kTTYPacketHead = 12;
 constexpr int kTTYProtocolBase = 0x210;
@@ -234,6 +235,15 @@ void ZoAssert(const char *file, int line, const char *expression) {
     hw::Breakpoint();
 }
 
+void ZoConsolePrintf(const char *format, ...) {
+    char text[kConsolePrintSize];
+    va_list args;
+    va_start(args, format);
+    Format(text, sizeof text, format, args);
+    va_end(args);
+    hw::ConsolePrint(text);
+}
+
 void ZoTTYPrintf(int channel, const char *format, ...) {
     ZoLockHook();
     FirstReport();
@@ -271,8 +281,7 @@ void ZoTTYOutput(int channel, const char *format, ...) {
     ch.sendPos = ch.sendArea;
     ch.remaining = total;
     if (ch.socket >= 0) {
-        hw::Machine *m = hw::Current();
-        if (m && m->dbgchan.RequestSend(ch.socket, 'H') >= 0) {
+        if (hw::dbgchan::RequestSend(ch.socket, 'H') >= 0) {
             while (static_cast<volatile int &>(ch.remaining) >= 0)
                 ; // the channel service runs the handler until the packet is gone
         }
@@ -284,16 +293,14 @@ void ZoTTYOutput(int channel, const char *format, ...) {
 
 void ZoTTYChannelHandler(int event, int param, void *record) {
     TTYChannel &ch = *static_cast<TTYChannel *>(record);
-    hw::Machine *m = hw::Current();
     switch (event) {
     case hw::DebugChannels::kDataArrived:
-        if (m)
-            m->dbgchan.Receive(ch.socket, ch.recvArea, param < kTTYAreaSize ? param : kTTYAreaSize);
+        hw::dbgchan::Receive(ch.socket, ch.recvArea, param < kTTYAreaSize ? param : kTTYAreaSize);
         break;
     case hw::DebugChannels::kReceiveDone:
         break;
     case hw::DebugChannels::kReadyToSend: {
-        int sent = m ? m->dbgchan.Send(ch.socket, ch.sendPos, ch.remaining) : -1;
+        int sent = hw::dbgchan::Send(ch.socket, ch.sendPos, ch.remaining);
         if (sent < 0) {
             ch.remaining = -1;
         } else {
@@ -310,10 +317,10 @@ void ZoTTYChannelHandler(int event, int param, void *record) {
 
 void ZoTTYOpenChannels() {
     hw::ConsolePrint("\n");
-    hw::Machine *m = hw::Current();
     for (int n = 0; n < ZOTTY_CHANNELS; n++) {
         channels[n].remaining = -1;
-        channels[n].socket = m ? m->dbgchan.Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &channels[n]) : -1;
+        channels[n].socket =
+            hw::dbgchan::Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &channels[n]);
     }
 }
 

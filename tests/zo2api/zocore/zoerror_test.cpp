@@ -200,4 +200,14 @@ TEST(ReportingDeath, FatalErrorEndsTheProgramWithNonZeroStatus) {
                 "");
 }
 
+TEST(ConsolePrint, PrintsTheTextAsFormattedWithoutHeadOrLineEnd) {
+    zotest::ConsoleCapture out;
+    ZoConsolePrintf("tarnevox: %d of %s", 2, "three");
+    EXPECT_EQ(out.text(), "tarnevox: 2 of three");
+    out.clear();
+    const std::string longText(700, 'y');
+    ZoConsolePrintf("%s", longText.c_str());
+    EXPECT_EQ(out.text(), longText.substr(0, 511));
+}
+
 } // namespace

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/api.h"
 #include "zoerror.h"
 #include "zostring.h"
 #include "zothread.h"

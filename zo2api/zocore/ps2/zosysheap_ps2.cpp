@@ -2,36 +2,24 @@
 // allocator stands; with no machine booted nothing can be allocated.
 #include "zosysheap_ps2.h"
 
-#include "platform/machine.h"
-
-namespace {
-hw::SysHeap *Heap() {
-    hw::Machine *m = hw::Current();
-    return m ? &m->sysheap : nullptr;
-}
-} // namespace
+#include "platform/api.h"
 
 void *ZoSysAlloc(size_t size) {
-    hw::SysHeap *h = Heap();
-    return h ? h->Alloc(size) : nullptr;
+    return hw::sysheap::Alloc(size);
 }
 
 void *ZoSysMemAlign(size_t alignment, size_t size) {
-    hw::SysHeap *h = Heap();
-    return h ? h->AllocAligned(size, alignment) : nullptr;
+    return hw::sysheap::AllocAligned(size, alignment);
 }
 
 void *ZoSysRealloc(void *p, size_t size) {
-    hw::SysHeap *h = Heap();
-    return h ? h->Realloc(p, size) : nullptr;
+    return hw::sysheap::Realloc(p, size);
 }
 
 void ZoSysFree(void *p) {
-    if (hw::SysHeap *h = Heap())
-        h->Free(p);
+    hw::sysheap::Free(p);
 }
 
 unsigned ZoSysStaticDataEnd() {
-    hw::Machine *m = hw::Current();
-    return m ? m->sysheap.StaticDataEnd() : 0;
+    return hw::sysheap::StaticDataEnd();
 }

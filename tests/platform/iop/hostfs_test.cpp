@@ -133,7 +133,7 @@ TEST_F(HostFs, DiscFilesReadOnly) {
     fs::create_directories(base_ + "/disc/A");
     std::ofstream(base_ + "/disc/A/B.bin") << "discdata";
     disc.SetRoot(base_ + "/disc");
-    svc_.SetDisc(&disc);
+    svc_.Init(base_ + "/root", &disc);
     int fd = svc_.Open("cdrom0:\\A\\B.BIN;1", hw::kFioRead);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(svc_.Lseek(fd, 0, 2), 8);

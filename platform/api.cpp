@@ -1,0 +1,460 @@
+// The engine-facing calls: each finds its unit on the booted machine. Remote
+// calls find the service again inside the request, on the sub-processor's
+// side, as the console's client libraries name a server rather than hold it.
+#include "platform/api.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/log.h"
+#include "platform/machine.h"
+
+namespace hw {
+namespace {
+constexpr LogCategory kKernelLog{"kernel"};
+} // namespace
+} // namespace hw
+
+namespace hw::kernel {
+
+namespace {
+Kernel *K() {
+    Machine *m = Current();
+    return m ? &m->kernel : nullptr;
+}
+} // namespace
+
+int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg) {
+    Kernel *k = K();
+    return k ? k->CreateThread(entry, stack, stackSize, priority, arg) : kErrContext;
+}
+int StartThread(int id) {
+    return K() ? K()->StartThread(id) : kErrContext;
+}
+int ExitThread() {
+    return K() ? K()->ExitThread() : kErrContext;
+}
+int DeleteThread(int id) {
+    return K() ? K()->DeleteThread(id) : kErrContext;
+}
+int SuspendThread(int id) {
+    return K() ? K()->SuspendThread(id) : kErrContext;
+}
+int ResumeThread(int id) {
+    return K() ? K()->ResumeThread(id) : kErrContext;
+}
+int ChangeThreadPriority(int id, int priority) {
+    return K() ? K()->ChangeThreadPriority(id, priority) : kErrContext;
+}
+int GetThreadId() {
+    return K() ? K()->GetThreadId() : kErrContext;
+}
+int SleepThread() {
+    return K() ? K()->SleepThread() : kErrContext;
+}
+int WakeupThread(int id) {
+    return K() ? K()->WakeupThread(id) : kErrContext;
+}
+int RotateThreadReadyQueue(int priority) {
+    return K() ? K()->RotateThreadReadyQueue(priority) : kErrContext;
+}
+int ReferThreadStatus(int id, ThreadInfo *info) {
+    return K() ? K()->ReferThreadStatus(id, info) : kErrContext;
+}
+
+int CreateSema(int maxCount, int initCount) {
+    return K() ? K()->CreateSema(maxCount, initCount) : kErrContext;
+}
+int DeleteSema(int id) {
+    return K() ? K()->DeleteSema(id) : kErrContext;
+}
+int WaitSema(int id) {
+    return K() ? K()->WaitSema(id) : kErrContext;
+}
+int SignalSema(int id) {
+    return K() ? K()->SignalSema(id) : kErrContext;
+}
+int SignalSemaIntr(int id) {
+    return K() ? K()->SignalSemaIntr(id) : kErrContext;
+}
+int PollSema(int id) {
+    return K() ? K()->PollSema(id) : kErrContext;
+}
+int ReferSemaStatus(int id, SemaInfo *info) {
+    return K() ? K()->ReferSemaStatus(id, info) : kErrContext;
+}
+
+int SetAlarm(uint64_t cycles, AlarmHandler handler, void *arg) {
+    return K() ? K()->SetAlarm(cycles, handler, arg) : kErrContext;
+}
+int SetAlarmLines(uint32_t lines, AlarmHandler handler, void *arg) {
+    return K() ? K()->SetAlarmLines(lines, handler, arg) : kErrContext;
+}
+int CancelAlarm(int id) {
+    return K() ? K()->CancelAlarm(id) : kErrContext;
+}
+
+int AddIntcHandler(int cause, IntrHandler handler, void *arg, bool first) {
+    return K() ? K()->AddIntcHandler(cause, handler, arg, first) : kErrContext;
+}
+int RemoveIntcHandler(int cause, int handlerId) {
+    return K() ? K()->RemoveIntcHandler(cause, handlerId) : kErrContext;
+}
+int EnableIntc(int cause) {
+    return K() ? K()->EnableIntc(cause) : kErrContext;
+}
+int DisableIntc(int cause) {
+    return K() ? K()->DisableIntc(cause) : kErrContext;
+}
+int AddDmacHandler(int channel, IntrHandler handler, void *arg, bool first) {
+    return K() ? K()->AddDmacHandler(channel, handler, arg, first) : kErrContext;
+}
+int RemoveDmacHandler(int channel, int handlerId) {
+    return K() ? K()->RemoveDmacHandler(channel, handlerId) : kErrContext;
+}
+int EnableDmac(int channel) {
+    return K() ? K()->EnableDmac(channel) : kErrContext;
+}
+int DisableDmac(int channel) {
+    return K() ? K()->DisableDmac(channel) : kErrContext;
+}
+void Raise(int cause) {
+    if (Kernel *k = K())
+        k->Raise(cause);
+}
+void RaiseDmac(int channel) {
+    if (Kernel *k = K())
+        k->RaiseDmac(channel);
+}
+int DisableInterrupts() {
+    return K() ? K()->DisableInterrupts() : kErrContext;
+}
+void EnableInterrupts() {
+    if (Kernel *k = K())
+        k->EnableInterrupts();
+}
+bool InInterrupt() {
+    return K() ? K()->InInterrupt() : false;
+}
+
+uint64_t SystemTime() {
+    return K() ? K()->SystemTime() : 0;
+}
+void Poll() {
+    if (Kernel *k = K())
+        k->Poll();
+}
+void Spend(uint64_t cycles) {
+    if (Kernel *k = K())
+        k->Spend(cycles);
+}
+
+int SetVideoMode(bool interlaced, int mode, bool) {
+    Machine *m = Current();
+    if (!m)
+        return kErrContext;
+    Poll();
+    if (mode != 2 && mode != 3) {
+        Log(kKernelLog, LogKind::kNotModelled,
+            "SetVideoMode: only NTSC (2) and PAL (3) are modelled");
+        return kErrArgument;
+    }
+    m->timing.Start(mode == 3 ? VideoStandard::kPal : VideoStandard::kNtsc, interlaced);
+    return kKernelOk;
+}
+int WaitVsync() {
+    Machine *m = Current();
+    return m ? m->timing.WaitVsync() : kErrContext;
+}
+
+EventHandle Schedule(uint64_t delay, EventFn fn, void *arg) {
+    Machine *m = Current();
+    return m ? m->sched.ScheduleAfter(delay, fn, arg) : 0;
+}
+EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg) {
+    Machine *m = Current();
+    return m ? m->sched.ScheduleAt(cycle, fn, arg) : 0;
+}
+EventHandle Schedule(uint64_t delay, std::function<void()> call) {
+    Machine *m = Current();
+    return m ? m->sched.ScheduleAfter(delay, std::move(call)) : 0;
+}
+bool CancelEvent(EventHandle handle) {
+    Machine *m = Current();
+    return m && m->sched.Cancel(handle);
+}
+
+} // namespace hw::kernel
+
+namespace hw {
+
+uint32_t IoRead32(uint32_t addr) {
+    kernel::Poll();
+    return Current()->bus.Read32(addr);
+}
+void IoWrite32(uint32_t addr, uint32_t v) {
+    kernel::Poll();
+    Current()->bus.Write32(addr, v);
+}
+uint64_t IoRead64(uint32_t addr) {
+    kernel::Poll();
+    return Current()->bus.Read64(addr);
+}
+void IoWrite64(uint32_t addr, uint64_t v) {
+    kernel::Poll();
+    Current()->bus.Write64(addr, v);
+}
+void IoWrite128(uint32_t addr, const void *qword) {
+    kernel::Poll();
+    uint32_t w[4];
+    std::memcpy(w, qword, sizeof w);
+    Current()->bus.Write128(addr, w);
+}
+
+namespace iop {
+int Call(const Iop::Request &request) {
+    Machine *m = Current();
+    return m ? m->iop.Call(request) : -1;
+}
+bool Reboot(const char *image) {
+    const std::string path = image;
+    return Call([&] { return Current()->iop.Reboot(path) ? 1 : 0; }) == 1;
+}
+bool RebootDone() {
+    return Call([] { return Current()->iop.RebootDone() ? 1 : 0; }) == 1;
+}
+uint32_t HeapAlloc(uint32_t size) {
+    return uint32_t(Call([=] { return int(Current()->iop.HeapAlloc(size)); }));
+}
+int LoadModule(const char *path, int argLength, const char *args) {
+    const std::string p = path;
+    return Call([&] { return Current()->iop.LoadModule(p, argLength, args); });
+}
+} // namespace iop
+
+namespace fio {
+namespace {
+HostFileService *Service() {
+    Machine *m = Current();
+    return m ? &m->hostfs : nullptr;
+}
+constexpr int kNoService = kFioErrNoEntry;
+} // namespace
+
+int Open(const char *path, int flags) {
+    return iop::Call([=] { return Service() ? Service()->Open(path, flags) : kNoService; });
+}
+int Close(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Close(fd) : kNoService; });
+}
+int Read(int fd, void *dst, int count) {
+    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kNoService; });
+}
+int Write(int fd, const void *src, int count) {
+    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kNoService; });
+}
+int Lseek(int fd, int offset, int whence) {
+    return iop::Call([=] { return Service() ? Service()->Lseek(fd, offset, whence) : kNoService; });
+}
+int Ioctl(int fd, int request, void *arg) {
+    return iop::Call([=] { return Service() ? Service()->Ioctl(fd, request, arg) : kNoService; });
+}
+int Dopen(const char *path) {
+    return iop::Call([=] { return Service() ? Service()->Dopen(path) : kNoService; });
+}
+int Dread(int fd, FioDirent *entry) {
+    return iop::Call([=] { return Service() ? Service()->Dread(fd, entry) : kNoService; });
+}
+int Dclose(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Dclose(fd) : kNoService; });
+}
+int Mkdir(const char *path, int access) {
+    return iop::Call([=] { return Service() ? Service()->Mkdir(path, access) : kNoService; });
+}
+int Getstat(const char *path, FioStat *stat) {
+    return iop::Call([=] { return Service() ? Service()->Getstat(path, stat) : kNoService; });
+}
+} // namespace fio
+
+namespace cd {
+namespace {
+Cdvd *Drive() {
+    Machine *m = Current();
+    return m ? &m->cdvd : nullptr;
+}
+} // namespace
+
+int DiscType() {
+    return iop::Call([] { return Drive() ? Drive()->DiscType() : kCdTypeNone; });
+}
+int SetMedium(int medium) {
+    return iop::Call([=] { return Drive() ? Drive()->SetMedium(medium) : 0; });
+}
+bool Search(const char *path, CdFile *file) {
+    return iop::Call([=] { return Drive() && Drive()->Search(path, file) ? 1 : 0; }) == 1;
+}
+bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode) {
+    return iop::Call([&] { return Drive() && Drive()->Read(sector, count, dst, mode) ? 1 : 0; }) ==
+           1;
+}
+int Sync(int mode) {
+    return iop::Call([=] { return Drive() ? Drive()->Sync(mode) : 0; });
+}
+int Ready(int mode) {
+    return iop::Call([=] { return Drive() ? Drive()->Ready(mode) : kCdNotReady; });
+}
+bool Stop() {
+    return iop::Call([] { return Drive() && Drive()->Stop() ? 1 : 0; }) == 1;
+}
+int Error() {
+    return iop::Call([] { return Drive() ? Drive()->Error() : kCdErrNoDisc; });
+}
+bool Tray(int request, uint32_t *changes) {
+    return iop::Call([=] { return Drive() && Drive()->Tray(request, changes) ? 1 : 0; }) == 1;
+}
+} // namespace cd
+
+namespace mc {
+namespace {
+McService *Service() {
+    Machine *m = Current();
+    return m ? &m->mc : nullptr;
+}
+} // namespace
+
+int SlotMax(int port) {
+    return iop::Call([=] { return Service() ? Service()->SlotMax(port) : 0; });
+}
+int GetInfo(int port, int slot, int *type, int *free, int *format) {
+    return iop::Call([=] {
+        return Service() ? Service()->GetInfo(port, slot, type, free, format) : kMcErrNoCard;
+    });
+}
+int Open(int port, int slot, const char *name, int flags) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Open(port, slot, name, flags) : kMcErrNoCard; });
+}
+int Close(int fd) {
+    return iop::Call([=] { return Service() ? Service()->Close(fd) : kMcErrNoCard; });
+}
+int Read(int fd, void *dst, int count) {
+    return iop::Call([=] { return Service() ? Service()->Read(fd, dst, count) : kMcErrNoCard; });
+}
+int Write(int fd, const void *src, int count) {
+    return iop::Call([=] { return Service() ? Service()->Write(fd, src, count) : kMcErrNoCard; });
+}
+int Seek(int fd, int offset, int origin) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Seek(fd, offset, origin) : kMcErrNoCard; });
+}
+int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
+    return iop::Call([=] {
+        return Service() ? Service()->GetDir(port, slot, pattern, max, table) : kMcErrNoCard;
+    });
+}
+int Mkdir(int port, int slot, const char *name) {
+    return iop::Call([=] { return Service() ? Service()->Mkdir(port, slot, name) : kMcErrNoCard; });
+}
+int Delete(int port, int slot, const char *name) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
+}
+int Format(int port, int slot) {
+    return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });
+}
+int Sync(bool noWait, int *result) {
+    return iop::Call([=] { return Service() ? Service()->Sync(noWait, result) : -1; });
+}
+} // namespace mc
+
+namespace sysheap {
+namespace {
+SysHeap *Heap() {
+    Machine *m = Current();
+    return m ? &m->sysheap : nullptr;
+}
+} // namespace
+
+void *Alloc(size_t size) {
+    SysHeap *h = Heap();
+    return h ? h->Alloc(size) : nullptr;
+}
+void *AllocAligned(size_t size, size_t align) {
+    SysHeap *h = Heap();
+    return h ? h->AllocAligned(size, align) : nullptr;
+}
+void *Realloc(void *p, size_t size) {
+    SysHeap *h = Heap();
+    return h ? h->Realloc(p, size) : nullptr;
+}
+void Free(void *p) {
+    if (SysHeap *h = Heap())
+        h->Free(p);
+}
+uint32_t StaticDataEnd() {
+    SysHeap *h = Heap();
+    return h ? h->StaticDataEnd() : 0;
+}
+} // namespace sysheap
+
+namespace dbgchan {
+namespace {
+DebugChannels *Channels() {
+    Machine *m = Current();
+    return m ? &m->dbgchan : nullptr;
+}
+} // namespace
+
+int Open(int protocol, DebugChannels::Handler handler, void *context) {
+    DebugChannels *c = Channels();
+    return c ? c->Open(protocol, handler, context) : -1;
+}
+int RequestSend(int socket, int node) {
+    DebugChannels *c = Channels();
+    return c ? c->RequestSend(socket, node) : -1;
+}
+int Send(int socket, const void *data, int size) {
+    DebugChannels *c = Channels();
+    return c ? c->Send(socket, data, size) : -1;
+}
+int Receive(int socket, void *data, int size) {
+    DebugChannels *c = Channels();
+    return c ? c->Receive(socket, data, size) : -1;
+}
+} // namespace dbgchan
+
+// Prints are calls into the model, so interrupt points as well.
+void ConsolePrint(const char *text) {
+    kernel::Poll();
+    if (Machine *m = Current())
+        m->console.Print(text);
+    else
+        std::fputs(text, stdout);
+}
+
+void KernelPrint(const char *text) {
+    kernel::Poll();
+    if (Machine *m = Current())
+        m->console.KernelPrint(text);
+    else
+        std::fputs(text, stdout);
+}
+
+void Breakpoint() {
+    Machine *m = Current();
+    if (m && m->trapHook()) {
+        m->trapHook()(m->trapContext());
+        return;
+    }
+    LogFatal(kKernelLog, LogKind::kStop, kTrapExitStatus, "breakpoint trap");
+}
+
+void Exit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
+} // namespace hw

@@ -1,0 +1,168 @@
+#pragma once
+// The calls the engine makes into the booted machine (hw::Current()). They
+// belong to the machine's own layer, not to a unit: each finds the unit it
+// serves on the booted machine, and every one of them but the system heap's
+// and the debug channels' is a call into the model, so an interrupt point.
+// Without a booted machine each fails as its contract says (kernel calls with
+// kErrContext, remote calls with -1 or the service's "no device" answer).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "platform/cdvd/cdvd.h"
+#include "platform/clock/scheduler.h"
+#include "platform/core/dbgchan.h"
+#include "platform/iop/hostfs.h"
+#include "platform/iop/iop.h"
+#include "platform/kernel/kernel.h"
+#include "platform/mc/mc.h"
+
+namespace hw {
+
+// The kernel. The same contracts as the Kernel's own calls.
+namespace kernel {
+int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
+int StartThread(int id);
+int ExitThread();
+int DeleteThread(int id);
+int SuspendThread(int id);
+int ResumeThread(int id);
+int ChangeThreadPriority(int id, int priority);
+int GetThreadId();
+int SleepThread();
+int WakeupThread(int id);
+int RotateThreadReadyQueue(int priority);
+int ReferThreadStatus(int id, ThreadInfo *info);
+
+int CreateSema(int maxCount, int initCount);
+int DeleteSema(int id);
+int WaitSema(int id);
+int SignalSema(int id);
+int SignalSemaIntr(int id);
+int PollSema(int id);
+int ReferSemaStatus(int id, SemaInfo *info);
+
+int SetAlarm(uint64_t cycles, AlarmHandler handler, void *arg);
+int SetAlarmLines(uint32_t lines, AlarmHandler handler, void *arg);
+int CancelAlarm(int id);
+
+int AddIntcHandler(int cause, IntrHandler handler, void *arg, bool first);
+int RemoveIntcHandler(int cause, int handlerId);
+int EnableIntc(int cause);
+int DisableIntc(int cause);
+int AddDmacHandler(int channel, IntrHandler handler, void *arg, bool first);
+int RemoveDmacHandler(int channel, int handlerId);
+int EnableDmac(int channel);
+int DisableDmac(int channel);
+void Raise(int cause);
+void RaiseDmac(int channel);
+int DisableInterrupts();
+void EnableInterrupts();
+bool InInterrupt();
+
+uint64_t SystemTime();
+void Poll();
+void Spend(uint64_t cycles);
+
+// The video output's timing (the vertical blanks start with it): mode 2 is
+// NTSC, 3 PAL (the console's numbers); others are not modelled and fail with
+// kErrArgument. Frame or field output does not change the blanks' timing.
+int SetVideoMode(bool interlaced, int mode, bool frame);
+int WaitVsync(); // the field of the next blank start, or negative
+
+// Timed events on the machine's scheduler (console side).
+EventHandle Schedule(uint64_t delay, EventFn fn, void *arg);
+EventHandle ScheduleAt(uint64_t cycle, EventFn fn, void *arg);
+EventHandle Schedule(uint64_t delay, std::function<void()> call);
+bool CancelEvent(EventHandle handle);
+} // namespace kernel
+
+// The register bus.
+uint32_t IoRead32(uint32_t addr);
+void IoWrite32(uint32_t addr, uint32_t v);
+uint64_t IoRead64(uint32_t addr);
+void IoWrite64(uint32_t addr, uint64_t v);
+void IoWrite128(uint32_t addr, const void *qword); // 16 bytes, any alignment
+
+// The sub-processor: a remote call, -1 without a machine.
+namespace iop {
+int Call(const Iop::Request &request);
+bool Reboot(const char *image); // accepted
+bool RebootDone();
+uint32_t HeapAlloc(uint32_t size);
+int LoadModule(const char *path, int argLength, const char *args);
+} // namespace iop
+
+// The file service, each request one remote call.
+namespace fio {
+int Open(const char *path, int flags);
+int Close(int fd);
+int Read(int fd, void *dst, int count);
+int Write(int fd, const void *src, int count);
+int Lseek(int fd, int offset, int whence);
+int Ioctl(int fd, int request, void *arg);
+int Dopen(const char *path);
+int Dread(int fd, FioDirent *entry);
+int Dclose(int fd);
+int Mkdir(const char *path, int access);
+int Getstat(const char *path, FioStat *stat);
+} // namespace fio
+
+// The disc service, each request one remote call.
+namespace cd {
+int DiscType();
+int SetMedium(int medium);
+bool Search(const char *path, CdFile *file);
+bool Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &mode);
+int Sync(int mode);
+int Ready(int mode);
+bool Stop();
+int Error();
+bool Tray(int request, uint32_t *changes);
+} // namespace cd
+
+// The card service, each request one remote call.
+namespace mc {
+int SlotMax(int port);
+int GetInfo(int port, int slot, int *type, int *free, int *format);
+int Open(int port, int slot, const char *name, int flags);
+int Close(int fd);
+int Read(int fd, void *dst, int count);
+int Write(int fd, const void *src, int count);
+int Seek(int fd, int offset, int origin);
+int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
+int Mkdir(int port, int slot, const char *name);
+int Delete(int port, int slot, const char *name);
+int Format(int port, int slot);
+int Sync(bool noWait, int *result);
+} // namespace mc
+
+// The runtime's standard allocator, served from main memory (the contracts of
+// SysHeap); without a machine nothing is allocated and StaticDataEnd is 0.
+namespace sysheap {
+void *Alloc(size_t size);
+void *AllocAligned(size_t size, size_t align);
+void *Realloc(void *p, size_t size);
+void Free(void *p);
+uint32_t StaticDataEnd();
+} // namespace sysheap
+
+// The development host's debug channels (the contracts of DebugChannels);
+// without a machine every call fails with -1.
+namespace dbgchan {
+int Open(int protocol, DebugChannels::Handler handler, void *context);
+int RequestSend(int socket, int node);
+int Send(int socket, const void *data, int size);
+int Receive(int socket, void *data, int size);
+} // namespace dbgchan
+
+// Status with which the process ends at a trap that no hook takes.
+constexpr int kTrapExitStatus = 3;
+
+// Kernel-side services the engine calls directly.
+void ConsolePrint(const char *text);
+void KernelPrint(const char *text);
+void Breakpoint();                  // the trap: the hook resumes, else the program ends
+[[noreturn]] void Exit(int status); // program exit with status, from any thread
+
+} // namespace hw
