@@ -314,9 +314,15 @@ TEST(ZoFileKind, HandleRangesGiveKindAndIndex) {
     }
 }
 
-// A handle of no open file, in any range, moves nothing.
+// A handle of no open file, in any range, moves nothing: one just closed,
+// descriptor 16 that no service hands out, and slots past every table.
 TEST_F(ZoFile, ClosedHandlesMoveNothing) {
-    for (ZoFileHandle h : {0, 5, 20, 500, ZOFILE_HANDLE_MEMORY + 3, ZOFILE_HANDLE_ARCHIVE + 3}) {
+    WriteHostFile("closed.bin", "abc");
+    const ZoFileHandle closed = ZoFileOpen("closed.bin", ZOFILE_MODE_READ);
+    ASSERT_NE(closed, 0);
+    ZoFileClose(closed);
+    for (ZoFileHandle h :
+         {0, closed, 17, 34, 1023, ZOFILE_HANDLE_MEMORY + 500, ZOFILE_HANDLE_ARCHIVE + 500}) {
         char buf[4] = {};
         EXPECT_LE(ZoFileRead(h, buf, 4), 0) << h;
         EXPECT_EQ(ZoFileWrite(h, buf, 4), 0) << h;
