@@ -513,140 +513,120 @@ ZoNativeFile *ZoFileNative(ZoFileHandle handle) {
 
 namespace {
 
-// The calls of one kind of file; index is the handle's index in its kind.
+// The calls of one kind of file.
 struct FileOps {
-    void (*close)(ZoFileHandle handle, int index);
-    int (*read)(ZoFileHandle handle, int index, void *dst, int count);
-    int (*write)(ZoFileHandle handle, int index, const void *src, int count);
-    int (*seek)(ZoFileHandle handle, int index, int offset, int origin);
-    int (*pos)(ZoFileHandle handle, int index);
-    int (*size)(ZoFileHandle handle, int index);
-    int (*busy)(ZoFileHandle handle, int index);
+    void (*close)(ZoFileHandle handle);
+    int (*read)(ZoFileHandle handle, void *dst, int count);
+    int (*write)(ZoFileHandle handle, const void *src, int count);
+    int (*seek)(ZoFileHandle handle, int offset, int origin);
+    int (*pos)(ZoFileHandle handle);
+    int (*size)(ZoFileHandle handle);
+    int (*busy)(ZoFileHandle handle);
 };
 
-int NoBusy(ZoFileHandle, int) {
+int NoBusy(ZoFileHandle) {
     return 0;
 }
 
 // A handle with no open file behind it moves nothing.
 const FileOps kNoFile = {
-    [](ZoFileHandle, int) {},
-    [](ZoFileHandle, int, void *, int) { return -1; },
-    [](ZoFileHandle, int, const void *, int) { return 0; },
-    [](ZoFileHandle, int, int, int) { return -1; },
-    [](ZoFileHandle, int) { return -1; },
-    [](ZoFileHandle, int) { return 0; },
+    [](ZoFileHandle) {},
+    [](ZoFileHandle, void *, int) { return -1; },
+    [](ZoFileHandle, const void *, int) { return 0; },
+    [](ZoFileHandle, int, int) { return -1; },
+    [](ZoFileHandle) { return -1; },
+    [](ZoFileHandle) { return 0; },
     NoBusy,
 };
 
 // Console and sound-service files alike: the platform layer tells them apart
-// by descriptor.
+// by descriptor. Only open records are dispatched here.
 const FileOps kNativeFile = {
-    [](ZoFileHandle, int index) {
-        ZoNativeFile &f = nativeFiles[index].file;
-        CloseNative(f.descriptor);
-        if (f.cacheSlot)
-            f.cacheSlot->owner = nullptr;
-        nativeFiles[index] = NativeEntry{};
+    [](ZoFileHandle handle) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        CloseNative(f->descriptor);
+        if (f->cacheSlot)
+            f->cacheSlot->owner = nullptr;
+        nativeFiles[f->descriptor] = NativeEntry{};
     },
-    [](ZoFileHandle, int index, void *dst, int count) {
-        ZoNativeFile &f = nativeFiles[index].file;
-        if (!f.buffered)
-            return ZoFileReadPs2(f.descriptor, dst, count);
-        return ReadBuffered(&f, static_cast<uint8_t *>(dst), count);
+    [](ZoFileHandle handle, void *dst, int count) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        if (!f->buffered)
+            return ZoFileReadPs2(f->descriptor, dst, count);
+        return ReadBuffered(f, static_cast<uint8_t *>(dst), count);
     },
-    [](ZoFileHandle, int index, const void *src, int count) {
-        return ZoFileWritePs2(nativeFiles[index].file.descriptor, src, count);
+    [](ZoFileHandle handle, const void *src, int count) {
+        return ZoFileWritePs2(ZoFileNative(handle)->descriptor, src, count);
     },
-    [](ZoFileHandle, int index, int offset, int origin) {
-        ZoNativeFile &f = nativeFiles[index].file;
-        if (!f.buffered)
-            return ZoFileSeekPs2(f.descriptor, offset, origin);
+    [](ZoFileHandle handle, int offset, int origin) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        if (!f->buffered)
+            return ZoFileSeekPs2(f->descriptor, offset, origin);
         switch (origin) {
         case ZOFILE_SEEK_SET:
-            f.position = offset;
+            f->position = offset;
             break;
         case ZOFILE_SEEK_CUR:
-            f.position += offset;
+            f->position += offset;
             break;
         case ZOFILE_SEEK_END:
-            f.position = f.size - offset;
+            f->position = f->size - offset;
             break;
         }
-        return f.position;
+        return f->position;
     },
-    [](ZoFileHandle handle, int index) {
-        const ZoNativeFile &f = nativeFiles[index].file;
-        if (f.buffered)
-            return f.position;
+    [](ZoFileHandle handle) {
+        const ZoNativeFile *f = ZoFileNative(handle);
+        if (f->buffered)
+            return f->position;
         return ZoFileSeekRetried(handle, 0, ZOFILE_SEEK_CUR,
                                  "ZoFilePos - seek failed %d - retrying");
     },
-    [](ZoFileHandle, int index) { return nativeFiles[index].file.size; },
-    [](ZoFileHandle, int index) {
+    [](ZoFileHandle handle) { return ZoFileNative(handle)->size; },
+    [](ZoFileHandle handle) {
         int32_t busy = 0;
-        int err = ZoFileIoctlPs2(nativeFiles[index].file.descriptor, 1, &busy);
+        int err = ZoFileIoctlPs2(ZoFileNative(handle)->descriptor, 1, &busy);
         assert(!err && "!err");
         (void)err;
         return static_cast<int>(busy);
     },
 };
 
-const FileOps kMemoryFile = {
-    [](ZoFileHandle handle, int) { ZoMemFileClose(handle); },
-    [](ZoFileHandle handle, int, void *dst, int count) {
-        return ZoMemFileRead(handle, dst, count);
-    },
-    [](ZoFileHandle handle, int, const void *src, int count) {
-        return ZoMemFileWrite(handle, src, count);
-    },
-    [](ZoFileHandle handle, int, int offset, int origin) {
-        return ZoMemFileSeek(handle, offset, origin);
-    },
-    [](ZoFileHandle handle, int) { return ZoMemFilePos(handle); },
-    [](ZoFileHandle handle, int) { return ZoMemFileSize(handle); },
-    NoBusy,
-};
+const FileOps kMemoryFile = {ZoMemFileClose, ZoMemFileRead, ZoMemFileWrite, ZoMemFileSeek,
+                             ZoMemFilePos,   ZoMemFileSize, NoBusy};
 
 // Archive entries are read-only.
 const FileOps kArchiveFile = {
-    [](ZoFileHandle handle, int) { ZoDatFileClose(handle); },
-    [](ZoFileHandle handle, int, void *dst, int count) {
-        return ZoDatFileRead(handle, dst, count);
-    },
-    [](ZoFileHandle, int, const void *, int) { return 0; },
-    [](ZoFileHandle handle, int, int offset, int origin) {
-        return ZoDatFileSeek(handle, offset, origin);
-    },
-    [](ZoFileHandle handle, int) { return ZoDatFilePos(handle); },
-    [](ZoFileHandle handle, int) { return ZoDatFileSize(handle); },
-    NoBusy,
-};
+    ZoDatFileClose, ZoDatFileRead, [](ZoFileHandle, const void *, int) { return 0; },
+    ZoDatFileSeek,  ZoDatFilePos,  ZoDatFileSize,
+    NoBusy};
 
 // Card requests wait for the card service.
+int Card(ZoFileHandle handle) {
+    return ZoFileTargetOf(handle).index;
+}
+
 const FileOps kCardFile = {
-    [](ZoFileHandle, int index) { ZoMcClose(index, 0); },
-    [](ZoFileHandle, int index, void *dst, int count) { return ZoMcRead(index, dst, count, 0); },
-    [](ZoFileHandle, int index, const void *src, int count) {
-        return ZoMcWrite(index, src, count, 0);
+    [](ZoFileHandle handle) { ZoMcClose(Card(handle), 0); },
+    [](ZoFileHandle handle, void *dst, int count) { return ZoMcRead(Card(handle), dst, count, 0); },
+    [](ZoFileHandle handle, const void *src, int count) {
+        return ZoMcWrite(Card(handle), src, count, 0);
     },
-    [](ZoFileHandle, int index, int offset, int origin) {
-        return ZoMcSeek(index, offset, origin, 0);
+    [](ZoFileHandle handle, int offset, int origin) {
+        return ZoMcSeek(Card(handle), offset, origin, 0);
     },
-    [](ZoFileHandle, int index) {
-        int r = ZoMcSeek(index, 0, ZOFILE_SEEK_CUR, 0);
+    [](ZoFileHandle handle) {
+        int r = ZoMcSeek(Card(handle), 0, ZOFILE_SEEK_CUR, 0);
         if (r < 0)
             ZO_DEBUGMSG("ZoFilePos - seek failed %d", r);
         return r;
     },
-    [](ZoFileHandle, int index) { return ZoMcGetSize(index); },
+    [](ZoFileHandle handle) { return ZoMcGetSize(Card(handle)); },
     NoBusy,
 };
 
-const FileOps &OpsOf(ZoFileHandle handle, int *index) {
-    const ZoFileTarget t = ZoFileTargetOf(handle);
-    *index = t.index;
-    switch (t.kind) {
+const FileOps &OpsOf(ZoFileHandle handle) {
+    switch (ZoFileKindOf(handle)) {
     case ZOFILE_KIND_NATIVE:
     case ZOFILE_KIND_SOUND:
         return ZoFileNative(handle) ? kNativeFile : kNoFile;
@@ -720,8 +700,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
 
 void ZoFileClose(ZoFileHandle handle) {
     ZO_DEBUGMSG("closing file (%d)", handle);
-    int index;
-    OpsOf(handle, &index).close(handle, index);
+    OpsOf(handle).close(handle);
 }
 
 int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
@@ -733,28 +712,23 @@ int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
         if (watch >= from && watch - from <= static_cast<uintptr_t>(count))
             ZO_DEBUGMSG("Overwriting %d", static_cast<int>(ZoFileWatchAddress));
     }
-    int index;
-    return OpsOf(handle, &index).read(handle, index, dst, count);
+    return OpsOf(handle).read(handle, dst, count);
 }
 
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
-    int index;
-    return OpsOf(handle, &index).write(handle, index, src, count);
+    return OpsOf(handle).write(handle, src, count);
 }
 
 int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
-    int index;
-    return OpsOf(handle, &index).seek(handle, index, offset, origin);
+    return OpsOf(handle).seek(handle, offset, origin);
 }
 
 int ZoFilePos(ZoFileHandle handle) {
-    int index;
-    return OpsOf(handle, &index).pos(handle, index);
+    return OpsOf(handle).pos(handle);
 }
 
 int ZoFileHandleSize(ZoFileHandle handle) {
-    int index;
-    return OpsOf(handle, &index).size(handle, index);
+    return OpsOf(handle).size(handle);
 }
 
 bool ZoFileEof(ZoFileHandle handle) {
@@ -762,8 +736,7 @@ bool ZoFileEof(ZoFileHandle handle) {
 }
 
 int ZoFileIsBusy(ZoFileHandle handle) {
-    int index;
-    return OpsOf(handle, &index).busy(handle, index);
+    return OpsOf(handle).busy(handle);
 }
 
 int ZoFileSeekRetried(ZoFileHandle handle, int offset, int origin, const char *seekFailed,
