@@ -185,7 +185,7 @@ struct ZoFileRetry {
     const char *readFailed;        // reported for each failed read
     const char *seekFailed;        // reported for each failed seek; null: silent
     bool seekFirst = false;        // seek to the offset before the first read too
-    ZoFileHandle waitFor = 0;      // a no-wait file let finish after each seek and read; 0: none
+    ZoFileHandle waitFor = 0;      // a no-wait file let finish before and after each read; 0: none
     const char *seeking = nullptr; // reported before each seek; null: none
     const char *reading = nullptr; // reported before each read; null: none
 };

@@ -457,8 +457,6 @@ int ZoDatFileLoadBuffer(ZoDat *dat, const char *name, void *buffer, int bufferSi
     // not what its directory says.
     const ZoFileHandle wait = dat->mode == ZOFILE_MODE_READ_NOWAIT ? dat->file : 0;
     auto readAll = [&](uint8_t *to) {
-        while (wait && ZoFileIsBusy(wait)) {
-        }
         const ZoFileRetry retry = {
             .readFailed = "ZoDatFileLoadBuffer - recoverable read error, retrying",
             .seekFailed = "ZoDatFileLoadBuffer - recoverable seek error, retrying",

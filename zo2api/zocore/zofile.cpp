@@ -755,8 +755,8 @@ int ZoFileReadRetried(ZoFileHandle handle, void *dst, int count, int offset,
             if (retry.seeking)
                 ZoDebugMsgProlog(at.file_name(), int(at.line()))("%s", retry.seeking);
             ZoFileSeekRetried(handle, offset, ZOFILE_SEEK_SET, retry.seekFailed, at);
-            WaitIdle(retry.waitFor);
         }
+        WaitIdle(retry.waitFor);
         if (retry.reading)
             ZoDebugMsgProlog(at.file_name(), int(at.line()))("%s", retry.reading);
         const int n = ZoFileRead(handle, dst, count);

@@ -342,20 +342,28 @@ TEST_F(Archive, EntryLoadRetriesFailedReadsAndSeeks) {
 }
 
 // The header and directory of an archive being opened are read again after a
-// failure, from where they start.
+// failure, from where they start; so is an entry of it. An archive opened
+// without waiting is let finish each request.
 TEST_F(Archive, OpenRetriesFailedReads) {
     ZoDatSetCurrent(nullptr); // the name is the host's, not the current archive's
     hw::HostFileService &host = hw::Current()->hostfs;
-    for (int failures : {1, 2}) {
-        out.clear();
-        host.FailReads(failures);
-        ZoDat *again = ZoDatOpen("test.dat", nullptr, nullptr);
-        ASSERT_NE(again, nullptr) << out.text();
-        EXPECT_EQ(again->entryCount, dat->entryCount);
-        EXPECT_EQ(ZoDatFindFile(again, "ROOT.TXT"), ZoDatFindFile(dat, "ROOT.TXT"));
-        EXPECT_TRUE(Reported(out.text(), "ZoDatOpenEx - recoverable read error, retrying"));
-        ZoDatClose(again);
-    }
+    for (int mode : {ZOFILE_MODE_READ, ZOFILE_MODE_READ_NOWAIT})
+        for (int failures : {1, 2}) {
+            out.clear();
+            host.FailReads(failures);
+            ZoDat *again = ZoDatOpenEx("test.dat", nullptr, nullptr, mode);
+            ASSERT_NE(again, nullptr) << out.text();
+            EXPECT_EQ(again->entryCount, dat->entryCount);
+            EXPECT_EQ(ZoDatFindFile(again, "ROOT.TXT"), ZoDatFindFile(dat, "ROOT.TXT"));
+            EXPECT_TRUE(Reported(out.text(), "ZoDatOpenEx - recoverable read error, retrying"));
+            host.FailReads(failures);
+            std::vector<uint8_t> got(100);
+            EXPECT_EQ(ZoDatFileLoadBuffer(again, "ROOT.TXT", got.data(), 100), 100);
+            EXPECT_EQ(got, Files()[2].data);
+            EXPECT_TRUE(
+                Reported(out.text(), "ZoDatFileLoadBuffer - recoverable read error, retrying"));
+            ZoDatClose(again);
+        }
     host.FailReads(0);
 }
 
