@@ -4,8 +4,10 @@
 // a cache of four 1 KB blocks shared by every buffered file; a slot goes to
 // the file that asks, taken from whichever file was given a slot longest
 // ago. Native read, seek and size failures are retried without limit, each
-// retry reported. Memory files, archive entries and card files have their
-// own handle ranges and are passed to their own layers.
+// retry reported, through the one retried seek and read. A handle's kind is
+// found from its range in one place, and every file call goes through that
+// kind's table: native files here, memory files, archive entries and card
+// files in their own layers.
 #include "zofile.h"
 
 #include <cassert>
