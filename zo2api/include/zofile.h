@@ -5,6 +5,7 @@
 // archive, 4096 and up files on a memory card; 0 is failure.
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 typedef int32_t ZoFileHandle;
 
@@ -22,7 +23,28 @@ constexpr ZoFileHandle ZOFILE_HANDLE_NATIVE = 1;
 constexpr ZoFileHandle ZOFILE_HANDLE_MEMORY = 1024;
 constexpr ZoFileHandle ZOFILE_HANDLE_ARCHIVE = 2048;
 constexpr ZoFileHandle ZOFILE_HANDLE_CARD = 4096;
-constexpr int ZOFILE_NATIVE_MAX = 33; // descriptors 0-15 (file service), 17-32 (sound)
+constexpr int ZOFILE_NATIVE_MAX = 33;             // descriptors 0-15 (file service), 17-32 (sound)
+constexpr int ZOFILE_SOUND_DESCRIPTOR_FIRST = 17; // the sound service's first descriptor
+
+// What a handle is, found from its range in this one place: every file call
+// dispatches on it. A native descriptor below 17 is the console file
+// service's (16 is never handed out), 17-32 the sound system's file service's.
+enum ZoFileKind {
+    ZOFILE_KIND_NONE,    // 0, negative, or a native descriptor no service hands out
+    ZOFILE_KIND_NATIVE,  // the console's file service
+    ZOFILE_KIND_SOUND,   // the sound system's file service
+    ZOFILE_KIND_MEMORY,  // a memory file
+    ZOFILE_KIND_ARCHIVE, // an entry of an archive
+    ZOFILE_KIND_CARD,    // a file on a memory card
+};
+struct ZoFileTarget {
+    ZoFileKind kind;
+    int32_t index; // native and sound: descriptor; memory, archive: slot; card: card descriptor
+};
+ZoFileTarget ZoFileTargetOf(ZoFileHandle handle);
+inline ZoFileKind ZoFileKindOf(ZoFileHandle handle) {
+    return ZoFileTargetOf(handle).kind;
+}
 
 // ---- Devices and paths ----
 
@@ -154,6 +176,26 @@ int ZoFileCopy(const char *dst, const char *src, void *buffer, int size);
 int ZoFileCopyBuffered(const char *dst, const char *src);
 int ZoFileCopyPs2(const char *dst, const char *src);
 int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset);
+
+// Retried reads. A read that fails (negative) is reported and tried again
+// after a seek back to the offset, without limit; each failed seek is
+// reported and tried again. Messages may print the error with one %d; they
+// are reported as from the caller's line.
+struct ZoFileRetry {
+    const char *readFailed;        // reported for each failed read
+    const char *seekFailed;        // reported for each failed seek; null: silent
+    bool seekFirst = false;        // seek to the offset before the first read too
+    ZoFileHandle waitFor = 0;      // a no-wait file let finish before and after each read; 0: none
+    const char *seeking = nullptr; // reported before each seek; null: none
+    const char *reading = nullptr; // reported before each read; null: none
+};
+// The new position (never negative).
+int ZoFileSeekRetried(ZoFileHandle handle, int offset, int origin, const char *seekFailed,
+                      std::source_location at = std::source_location::current());
+// The first read that did not fail: bytes read, fewer than count at the end.
+int ZoFileReadRetried(ZoFileHandle handle, void *dst, int count, int offset,
+                      const ZoFileRetry &retry,
+                      std::source_location at = std::source_location::current());
 bool ZoFileFormat(const char *path); // card devices only
 void ZoFileObsolete();
 void ZoFileWaitForRestart(); // never returns

@@ -4,7 +4,7 @@
 // sound system's file service (descriptors 17-32) instead.
 #include <cstdint>
 
-constexpr int ZOFILE_SOUND_DESCRIPTOR_FIRST = 17; // the sound service's first descriptor
+#include "zofile.h"
 
 int ZoFileOpenPs2(const char *path, int mode); // descriptor, or negative
 int ZoFileClosePs2(int descriptor);

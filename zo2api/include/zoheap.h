@@ -30,3 +30,8 @@ uint32_t ZoHeapUsedBytes(const ZoHeap *heap);
 uint32_t ZoHeapFreeBytes(const ZoHeap *heap); // sum of the free blocks' payloads
 uint32_t ZoHeapUsedCount(const ZoHeap *heap); // blocks in use
 uint32_t ZoHeapFreeCount(const ZoHeap *heap); // free-list entries, its head counted
+// The heap's self-check: null while every tag points to its head, blocks
+// touch without a gap from end marker to end marker, no two free blocks are
+// neighbours, the used count and bytes match the blocks in use and the free
+// list holds each free block once; else the first fault found.
+const char *ZoHeapCheck(const ZoHeap *heap);

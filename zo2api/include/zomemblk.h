@@ -31,4 +31,6 @@ ZoMemBlk *ZoMemBlkCreate(uint32_t blockSize, uint32_t count, uint32_t mask);
 void ZoMemBlkDestroy(ZoMemBlk *pool); // releases the pool's own memory; caller memory stays
 void *ZoMemBlkAlloc(ZoMemBlk *pool);  // a block filled with 0xFF, or 0 when none is free
 void ZoMemBlkFree(ZoMemBlk *pool, void *block); // no check that the block is the pool's
-int ZoMemBlkCheck(ZoMemBlk *pool);              // free count; asserts it matches blkfree
+// The free count; asserts it matches blkfree. A list with a loop is counted
+// to one past the pool's count.
+int ZoMemBlkCheck(ZoMemBlk *pool);

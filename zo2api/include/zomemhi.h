@@ -16,3 +16,7 @@ void ZoAllocHighInit(void *address, int size);
 // A size under 1 is fatal.
 void *ZoAllocHigh(int size);
 void ZoFreeHigh(void *address); // merges with free neighbours
+// The self-check: null while the free blocks lie inside the region, once
+// round the circle in address order, none touching the next (they would
+// have merged); else the first fault found.
+const char *ZoAllocHighCheck();

@@ -13,8 +13,8 @@
 #include "zofile_ps2.h"
 #include "zofilepak.h"
 #include "zomem.h"
+#include "zoscoped.h"
 #include "zostring.h"
-#include "zothread.h"
 
 namespace {
 
@@ -32,23 +32,11 @@ ZoDatSlot *Slot(ZoFileHandle h) {
 // false for a short read (the file is not what its directory says). A file
 // opened without waiting is let finish each request first.
 bool ReadAt(ZoFileHandle file, int mode, int offset, void *dst, int count) {
-    auto waitIdle = [&] {
-        if (mode == ZOFILE_MODE_READ_NOWAIT)
-            while (ZoFileIsBusy(file)) {
-            }
-    };
-    for (;;) {
-        while (ZoFileSeek(file, offset, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("ZoDatOpenEx - recoverable seek error, retrying");
-        waitIdle();
-        const int n = ZoFileRead(file, dst, count);
-        waitIdle();
-        if (n == count)
-            return true;
-        if (n >= 0)
-            return false;
-        ZO_DEBUGMSG("ZoDatOpenEx - recoverable read error, retrying");
-    }
+    const ZoFileRetry retry = {.readFailed = "ZoDatOpenEx - recoverable read error, retrying",
+                               .seekFailed = "ZoDatOpenEx - recoverable seek error, retrying",
+                               .seekFirst = true,
+                               .waitFor = mode == ZOFILE_MODE_READ_NOWAIT ? file : 0};
+    return ZoFileReadRetried(file, dst, count, offset, retry) == count;
 }
 
 // The packed file now at packed (stored bytes) decodes to exactly size bytes.
@@ -169,13 +157,11 @@ void ZoDatFileInit() {
 }
 
 ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
-    const int buffered = ZoFileBufferedReads;
+    const ZoScopedSetting<int> buffered(ZoFileBufferedReads);
     ZoDat *result = nullptr;
     const ZoFileHandle file = ZoFileOpen(name, mode);
-    if (!file) {
-        ZoFileBufferedReads = buffered;
+    if (!file)
         return nullptr;
-    }
     const int base = ZoDatBaseOffset;
     int32_t header[2];
     if (!ReadAt(file, mode, base, header, 8))
@@ -186,7 +172,6 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
         ZO_WARNING("ZoDatOpenEx - %s is not an archive (directory at %d, %d bytes) - refused", name,
                    int(dirOffset), int(dirSize));
         ZoFileClose(file);
-        ZoFileBufferedReads = buffered;
         return nullptr;
     }
     char path[256];
@@ -234,7 +219,6 @@ ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
     }
     if (!result)
         ZoFileClose(file);
-    ZoFileBufferedReads = buffered;
     return result;
 }
 
@@ -317,20 +301,58 @@ int ZoDatGetFileLocation(const ZoDat *dat, const char *name, int *location, int 
     return index;
 }
 
+namespace {
+
+// Opened through the console's file service before sound started: from now
+// on the archive goes through the sound system's. A reopen that failed left
+// no file and is tried again.
+bool NeedsReopen(const ZoDat *dat) {
+    return ZoFileSoundRunning() && (!dat->file || ZoFileKindOf(dat->file) == ZOFILE_KIND_NATIVE);
+}
+
+void Reopen(ZoDat *dat) {
+    const ZoScopedLock lock;
+    const ZoScopedCritSection section(ZoFileLock);
+    ZO_DEBUGMSG(
+        "Warning: dat file was opened before sound was initialised - recreating file handles");
+    ZoFileClose(dat->file);
+    ZoDatSetCurrent(nullptr);
+    dat->file = ZoFileOpen(dat->path, dat->mode);
+    ZoDatSetCurrent(dat);
+}
+
+enum EntryOpen { kOpened, kNoSlot, kNotFound, kEmpty };
+
+// Inside the section: a free slot for the named entry, the archive file
+// sought to the entry's start.
+EntryOpen TakeSlot(ZoDat *dat, const char *name, ZoFileHandle *handle) {
+    const ZoScopedCritSection section(ZoFileLock);
+    int slot = 0;
+    while (slot < ZODAT_SLOTS && datSlots[slot].inUse)
+        slot++;
+    if (slot == ZODAT_SLOTS)
+        return kNoSlot;
+    const int index = ZoDatFindFile(dat, name);
+    if (index < 0)
+        return kNotFound;
+    const ZoDatEntry &e = dat->entries[index];
+    if (e.storedSize == 0)
+        return kEmpty;
+    datSlots[slot] = {
+        dat, e.offset, e.offset, e.storedSize, e.size, 1, e.flags & ZODAT_ENTRY_PACKED};
+    ZoFileSeekRetried(dat->file, e.offset, ZOFILE_SEEK_SET,
+                      "ZoDatFileOpen - recoverable seek error - retrying");
+    *handle = ZODAT_HANDLE_BASE + slot;
+    dat->openEntry = *handle;
+    dat->sharedPosition = e.offset;
+    return kOpened;
+}
+
+} // namespace
+
 ZoFileHandle ZoDatFileOpen(ZoDat *dat, const char *name, int mode) {
-    // Opened through the console's file service before sound started: from
-    // now on it must go through the sound system's.
-    if (ZoFileSoundRunning() && dat->file < 17) {
-        ZoLockHook();
-        ZoCritSectionBegin(ZoFileLock);
-        ZO_DEBUGMSG(
-            "Warning: dat file was opened before sound was initialised - recreating file handles");
-        ZoFileClose(dat->file);
-        ZoDatSetCurrent(nullptr);
-        dat->file = ZoFileOpen(dat->path, dat->mode);
-        ZoDatSetCurrent(dat);
-        ZoCritSectionEnd(ZoFileLock);
-        ZoUnlockHook();
+    if (NeedsReopen(dat)) {
+        Reopen(dat);
         if (!dat->file) {
             ZO_WARNING("ZoDatFileOpen - %s cannot be reopened", dat->path);
             return 0;
@@ -340,93 +362,64 @@ ZoFileHandle ZoDatFileOpen(ZoDat *dat, const char *name, int mode) {
         return 0;
     if (mode != ZOFILE_MODE_READ || dat->openEntry)
         return 0;
-    ZoCritSectionBegin(ZoFileLock);
-    int slot = 0;
-    while (slot < ZODAT_SLOTS && datSlots[slot].inUse)
-        slot++;
-    if (slot == ZODAT_SLOTS) {
-        ZoCritSectionEnd(ZoFileLock);
+    ZoFileHandle handle = 0;
+    switch (TakeSlot(dat, name, &handle)) {
+    case kOpened:
+        ZO_DEBUGMSG("ZoDatFileOpen - opened %s", name);
+        return handle;
+    case kNoSlot:
         ZO_DEBUGMSG("ZoDatFileOpen - No free dat handles");
         return 0;
-    }
-    ZoDatSlot &s = datSlots[slot];
-    s.inUse = 1;
-    const int index = ZoDatFindFile(dat, name);
-    if (index < 0) {
-        s = ZoDatSlot{};
-        ZoCritSectionEnd(ZoFileLock);
+    case kNotFound:
         ZO_DEBUGMSG("ZoDatFileOpen - File %s not found in datfile", name);
         return 0;
+    case kEmpty:
+        break;
     }
-    const ZoDatEntry &e = dat->entries[index];
-    s.archive = dat;
-    s.start = s.position = e.offset;
-    s.storedSize = e.storedSize;
-    s.size = e.size;
-    s.flags = e.flags & ZODAT_ENTRY_PACKED;
-    if (s.storedSize == 0) {
-        s = ZoDatSlot{};
-        ZoCritSectionEnd(ZoFileLock);
-        return 0;
-    }
-    while (ZoFileSeek(dat->file, e.offset, ZOFILE_SEEK_SET) < 0)
-        ZO_DEBUGMSG("ZoDatFileOpen - recoverable seek error - retrying");
-    const ZoFileHandle handle = ZODAT_HANDLE_BASE + slot;
-    dat->openEntry = handle;
-    dat->sharedPosition = e.offset;
-    ZoCritSectionEnd(ZoFileLock);
-    ZO_DEBUGMSG("ZoDatFileOpen - opened %s", name);
-    return handle;
+    return 0;
 }
 
 int ZoDatFileRead(ZoFileHandle handle, void *destination, int count) {
-    ZoCritSectionBegin(ZoFileLock);
+    const ZoScopedCritSection section(ZoFileLock);
     ZoDatSlot *s = Slot(handle);
-    int result = 0;
-    if (s) {
-        ZoDat *dat = s->archive;
-        if (s->position != dat->sharedPosition)
-            ZoFileSeek(dat->file, s->position, ZOFILE_SEEK_SET);
-        int n = s->start + s->storedSize - s->position;
-        if (count < n)
-            n = count;
-        if (n > 0) {
-            result = ZoFileRead(dat->file, destination, n);
-            if (result >= 0)
-                s->position += result;
-        }
-    }
-    ZoCritSectionEnd(ZoFileLock);
+    if (!s)
+        return 0;
+    ZoDat *dat = s->archive;
+    if (s->position != dat->sharedPosition)
+        ZoFileSeek(dat->file, s->position, ZOFILE_SEEK_SET);
+    int n = s->start + s->storedSize - s->position;
+    if (count < n)
+        n = count;
+    if (n <= 0)
+        return 0;
+    const int result = ZoFileRead(dat->file, destination, n);
+    if (result >= 0)
+        s->position += result;
     return result;
 }
 
 int ZoDatFileSeek(ZoFileHandle handle, int offset, int origin) {
-    ZoCritSectionBegin(ZoFileLock);
+    const ZoScopedCritSection section(ZoFileLock);
     ZoDatSlot *s = Slot(handle);
-    int result = 0;
-    if (s) {
-        int64_t to;
-        if (origin == ZOFILE_SEEK_CUR)
-            to = int64_t(s->position) + offset;
-        else if (origin == ZOFILE_SEEK_END)
-            to = int64_t(s->start) + s->storedSize - offset;
-        else
-            to = int64_t(s->start) + offset;
-        // Inside the entry: an entry never reads its neighbours.
-        if (to < s->start)
-            to = s->start;
-        if (to > int64_t(s->start) + s->storedSize)
-            to = int64_t(s->start) + s->storedSize;
-        const int at = ZoFileSeek(s->archive->file, int(to), ZOFILE_SEEK_SET);
-        if (at < 0) {
-            result = at;
-        } else {
-            s->position = s->archive->sharedPosition = at;
-            result = at - s->start;
-        }
-    }
-    ZoCritSectionEnd(ZoFileLock);
-    return result;
+    if (!s)
+        return 0;
+    int64_t to;
+    if (origin == ZOFILE_SEEK_CUR)
+        to = int64_t(s->position) + offset;
+    else if (origin == ZOFILE_SEEK_END)
+        to = int64_t(s->start) + s->storedSize - offset;
+    else
+        to = int64_t(s->start) + offset;
+    // Inside the entry: an entry never reads its neighbours.
+    if (to < s->start)
+        to = s->start;
+    if (to > int64_t(s->start) + s->storedSize)
+        to = int64_t(s->start) + s->storedSize;
+    const int at = ZoFileSeek(s->archive->file, int(to), ZOFILE_SEEK_SET);
+    if (at < 0)
+        return at;
+    s->position = s->archive->sharedPosition = at;
+    return at - s->start;
 }
 
 int ZoDatFilePos(ZoFileHandle handle) {
@@ -440,13 +433,12 @@ int ZoDatFileSize(ZoFileHandle handle) {
 }
 
 void ZoDatFileClose(ZoFileHandle handle) {
-    ZoCritSectionBegin(ZoFileLock);
+    const ZoScopedCritSection section(ZoFileLock);
     if (ZoDatSlot *s = Slot(handle)) {
         if (s->archive->openEntry == handle)
             s->archive->openEntry = 0;
         *s = ZoDatSlot{};
     }
-    ZoCritSectionEnd(ZoFileLock);
 }
 
 int ZoDatFileLoadBuffer(ZoDat *dat, const char *name, void *buffer, int bufferSize) {
@@ -461,24 +453,15 @@ int ZoDatFileLoadBuffer(ZoDat *dat, const char *name, void *buffer, int bufferSi
         return 0;
     const ZoDatSlot s = *Slot(h);
     auto *out = static_cast<uint8_t *>(buffer);
+    // The entry read whole from its start; a short read is a file that is
+    // not what its directory says.
+    const ZoFileHandle wait = dat->mode == ZOFILE_MODE_READ_NOWAIT ? dat->file : 0;
     auto readAll = [&](uint8_t *to) {
-        if (dat->mode == ZOFILE_MODE_READ_NOWAIT)
-            while (ZoFileIsBusy(dat->file)) {
-            }
-        for (;;) {
-            const int n = ZoDatFileRead(h, to, s.storedSize);
-            if (n == s.storedSize)
-                break;
-            if (n >= 0)
-                return false;
-            ZO_DEBUGMSG("ZoDatFileLoadBuffer - recoverable read error, retrying");
-            while (ZoDatFileSeek(h, 0, ZOFILE_SEEK_SET) < 0)
-                ZO_DEBUGMSG("ZoDatFileLoadBuffer - recoverable seek error, retrying");
-        }
-        if (dat->mode == ZOFILE_MODE_READ_NOWAIT)
-            while (ZoFileIsBusy(dat->file)) {
-            }
-        return true;
+        const ZoFileRetry retry = {
+            .readFailed = "ZoDatFileLoadBuffer - recoverable read error, retrying",
+            .seekFailed = "ZoDatFileLoadBuffer - recoverable seek error, retrying",
+            .waitFor = wait};
+        return ZoFileReadRetried(h, to, s.storedSize, 0, retry) == s.storedSize;
     };
     if (!(s.flags & ZODAT_ENTRY_PACKED)) {
         const int size = s.storedSize;

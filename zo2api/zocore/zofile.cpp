@@ -4,8 +4,10 @@
 // a cache of four 1 KB blocks shared by every buffered file; a slot goes to
 // the file that asks, taken from whichever file was given a slot longest
 // ago. Native read, seek and size failures are retried without limit, each
-// retry reported. Memory files, archive entries and card files have their
-// own handle ranges and are passed to their own layers.
+// retry reported, through the one retried seek and read. A handle's kind is
+// found from its range in one place, and every file call goes through that
+// kind's table: native files here, memory files, archive entries and card
+// files in their own layers.
 #include "zofile.h"
 
 #include <cassert>
@@ -14,6 +16,7 @@
 #include "ps2mc.h"
 #include "zodat.h"
 #include "zoerror.h"
+#include "zoscoped.h"
 #include "zomem.h"
 #include "zofile_local.h"
 #include "zofile_ps2.h"
@@ -122,17 +125,6 @@ bool Append(char *dst, int cap, const char *src) {
 bool ArchiveCurrent() {
     return ZoDatGetCurrent() != nullptr;
 }
-// Memory files and archive entries: the memory-file calls serve both.
-bool IsMemoryOrArchive(ZoFileHandle h) {
-    return h >= ZOFILE_HANDLE_MEMORY && h < ZOFILE_HANDLE_CARD;
-}
-
-bool IsNative(ZoFileHandle h) {
-    return h >= ZOFILE_HANDLE_NATIVE && h < ZOFILE_HANDLE_MEMORY;
-}
-bool IsCard(ZoFileHandle h) {
-    return h >= ZOFILE_HANDLE_CARD;
-}
 
 // Close rule: a failed close is reported as fatal and tried again only if
 // the report returns.
@@ -140,6 +132,12 @@ void CloseNative(int descriptor) {
     while (ZoFileClosePs2(descriptor) < 0) {
         ZO_DEBUGMSG("ZoFileClose - close failed, retrying");
         ZO_ERROR("ZoFileClose - close failed, retrying");
+    }
+}
+
+// A file opened without waiting is let finish its request.
+void WaitIdle(ZoFileHandle handle) {
+    while (handle && ZoFileIsBusy(handle)) {
     }
 }
 
@@ -207,12 +205,6 @@ const ZoFileDevice ZoFileMcDevice = MakeDevice(ZOFILE_DEVICE_MC, 0x02, 2, '/', 3
 ZoFileDevice ZoFileDevices[ZOFILE_MAXDEVICES];
 int ZoFileDeviceCount = 0;
 ZoFileDevice *ZoFileCurrentDevice = &builtinHost;
-
-ZoNativeFile *ZoFileNative(ZoFileHandle handle) {
-    if (!IsNative(handle) || handle - 1 >= ZOFILE_NATIVE_MAX || !nativeFiles[handle - 1].open)
-        return nullptr;
-    return &nativeFiles[handle - 1].file;
-}
 
 // ---- Devices ----
 
@@ -501,6 +493,159 @@ int ZoFileMcPoll(ZoFileDevice *device) {
 
 // ---- Handles ----
 
+ZoFileTarget ZoFileTargetOf(ZoFileHandle handle) {
+    if (handle >= ZOFILE_HANDLE_CARD)
+        return {ZOFILE_KIND_CARD, handle - ZOFILE_HANDLE_CARD};
+    if (handle >= ZOFILE_HANDLE_ARCHIVE)
+        return {ZOFILE_KIND_ARCHIVE, handle - ZOFILE_HANDLE_ARCHIVE};
+    if (handle >= ZOFILE_HANDLE_MEMORY)
+        return {ZOFILE_KIND_MEMORY, handle - ZOFILE_HANDLE_MEMORY};
+    const int descriptor = handle - ZOFILE_HANDLE_NATIVE;
+    if (descriptor < 0 || descriptor >= ZOFILE_NATIVE_MAX)
+        return {ZOFILE_KIND_NONE, 0};
+    return {descriptor < ZOFILE_SOUND_DESCRIPTOR_FIRST ? ZOFILE_KIND_NATIVE : ZOFILE_KIND_SOUND,
+            descriptor};
+}
+
+ZoNativeFile *ZoFileNative(ZoFileHandle handle) {
+    const ZoFileTarget t = ZoFileTargetOf(handle);
+    const bool native = t.kind == ZOFILE_KIND_NATIVE || t.kind == ZOFILE_KIND_SOUND;
+    return native && nativeFiles[t.index].open ? &nativeFiles[t.index].file : nullptr;
+}
+
+namespace {
+
+// The calls of one kind of file.
+struct FileOps {
+    void (*close)(ZoFileHandle handle);
+    int (*read)(ZoFileHandle handle, void *dst, int count);
+    int (*write)(ZoFileHandle handle, const void *src, int count);
+    int (*seek)(ZoFileHandle handle, int offset, int origin);
+    int (*pos)(ZoFileHandle handle);
+    int (*size)(ZoFileHandle handle);
+    int (*busy)(ZoFileHandle handle);
+};
+
+int NoBusy(ZoFileHandle) {
+    return 0;
+}
+
+// A handle with no open file behind it moves nothing.
+const FileOps kNoFile = {
+    [](ZoFileHandle) {},
+    [](ZoFileHandle, void *, int) { return -1; },
+    [](ZoFileHandle, const void *, int) { return 0; },
+    [](ZoFileHandle, int, int) { return -1; },
+    [](ZoFileHandle) { return -1; },
+    [](ZoFileHandle) { return 0; },
+    NoBusy,
+};
+
+// Console and sound-service files alike: the platform layer tells them apart
+// by descriptor. Only open records are dispatched here.
+const FileOps kNativeFile = {
+    [](ZoFileHandle handle) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        CloseNative(f->descriptor);
+        if (f->cacheSlot)
+            f->cacheSlot->owner = nullptr;
+        nativeFiles[f->descriptor] = NativeEntry{};
+    },
+    [](ZoFileHandle handle, void *dst, int count) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        if (!f->buffered)
+            return ZoFileReadPs2(f->descriptor, dst, count);
+        return ReadBuffered(f, static_cast<uint8_t *>(dst), count);
+    },
+    [](ZoFileHandle handle, const void *src, int count) {
+        return ZoFileWritePs2(ZoFileNative(handle)->descriptor, src, count);
+    },
+    [](ZoFileHandle handle, int offset, int origin) {
+        ZoNativeFile *f = ZoFileNative(handle);
+        if (!f->buffered)
+            return ZoFileSeekPs2(f->descriptor, offset, origin);
+        switch (origin) {
+        case ZOFILE_SEEK_SET:
+            f->position = offset;
+            break;
+        case ZOFILE_SEEK_CUR:
+            f->position += offset;
+            break;
+        case ZOFILE_SEEK_END:
+            f->position = f->size - offset;
+            break;
+        }
+        return f->position;
+    },
+    [](ZoFileHandle handle) {
+        const ZoNativeFile *f = ZoFileNative(handle);
+        if (f->buffered)
+            return f->position;
+        return ZoFileSeekRetried(handle, 0, ZOFILE_SEEK_CUR,
+                                 "ZoFilePos - seek failed %d - retrying");
+    },
+    [](ZoFileHandle handle) { return ZoFileNative(handle)->size; },
+    [](ZoFileHandle handle) {
+        int32_t busy = 0;
+        int err = ZoFileIoctlPs2(ZoFileNative(handle)->descriptor, 1, &busy);
+        assert(!err && "!err");
+        (void)err;
+        return static_cast<int>(busy);
+    },
+};
+
+const FileOps kMemoryFile = {ZoMemFileClose, ZoMemFileRead, ZoMemFileWrite, ZoMemFileSeek,
+                             ZoMemFilePos,   ZoMemFileSize, NoBusy};
+
+// Archive entries are read-only.
+const FileOps kArchiveFile = {
+    ZoDatFileClose, ZoDatFileRead, [](ZoFileHandle, const void *, int) { return 0; },
+    ZoDatFileSeek,  ZoDatFilePos,  ZoDatFileSize,
+    NoBusy};
+
+// Card requests wait for the card service.
+int Card(ZoFileHandle handle) {
+    return ZoFileTargetOf(handle).index;
+}
+
+const FileOps kCardFile = {
+    [](ZoFileHandle handle) { ZoMcClose(Card(handle), 0); },
+    [](ZoFileHandle handle, void *dst, int count) { return ZoMcRead(Card(handle), dst, count, 0); },
+    [](ZoFileHandle handle, const void *src, int count) {
+        return ZoMcWrite(Card(handle), src, count, 0);
+    },
+    [](ZoFileHandle handle, int offset, int origin) {
+        return ZoMcSeek(Card(handle), offset, origin, 0);
+    },
+    [](ZoFileHandle handle) {
+        int r = ZoMcSeek(Card(handle), 0, ZOFILE_SEEK_CUR, 0);
+        if (r < 0)
+            ZO_DEBUGMSG("ZoFilePos - seek failed %d", r);
+        return r;
+    },
+    [](ZoFileHandle handle) { return ZoMcGetSize(Card(handle)); },
+    NoBusy,
+};
+
+const FileOps &OpsOf(ZoFileHandle handle) {
+    switch (ZoFileKindOf(handle)) {
+    case ZOFILE_KIND_NATIVE:
+    case ZOFILE_KIND_SOUND:
+        return ZoFileNative(handle) ? kNativeFile : kNoFile;
+    case ZOFILE_KIND_MEMORY:
+        return kMemoryFile;
+    case ZOFILE_KIND_ARCHIVE:
+        return kArchiveFile;
+    case ZOFILE_KIND_CARD:
+        return kCardFile;
+    case ZOFILE_KIND_NONE:
+        break;
+    }
+    return kNoFile;
+}
+
+} // namespace
+
 ZoFileHandle ZoFileOpen(const char *name, int mode) {
     assert(mode < ZOFILE_MODE_CNT && "mode<ZOFILE_MODE_CNT");
     if (!name)
@@ -526,7 +671,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
         ZO_DEBUGMSG("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
         return 0;
     }
-    ZoFileHandle h = fd + 1;
+    ZoFileHandle h = fd + ZOFILE_HANDLE_NATIVE;
     ZO_DEBUGMSG("opening file %s ok!(%d)", path, h);
     NativeEntry &e = nativeFiles[fd];
     e.file = ZoNativeFile{};
@@ -536,15 +681,15 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
     f.mode = mode;
     if (mode == ZOFILE_MODE_WRITE) {
         f.size = 0;
-    } else if (fd < ZOFILE_SOUND_DESCRIPTOR_FIRST) {
-        while ((f.size = ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_END)) < 0)
-            ZO_DEBUGMSG("ZoFileOpen - size seek failed - retrying");
-        while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {
-        }
-        while (ZoFileSeekPs2(fd, 0, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("ZoFileOpen - size seek restore failed - retrying");
-        while (mode == ZOFILE_MODE_READ_NOWAIT && ZoFileIsBusy(h)) {
-        }
+    } else if (ZoFileKindOf(h) == ZOFILE_KIND_NATIVE) {
+        // Not buffered yet: these seeks go to the device.
+        const ZoFileHandle wait = mode == ZOFILE_MODE_READ_NOWAIT ? h : 0;
+        f.size =
+            ZoFileSeekRetried(h, 0, ZOFILE_SEEK_END, "ZoFileOpen - size seek failed - retrying");
+        WaitIdle(wait);
+        ZoFileSeekRetried(h, 0, ZOFILE_SEEK_SET,
+                          "ZoFileOpen - size seek restore failed - retrying");
+        WaitIdle(wait);
     } else {
         f.size = ZoFileSoundSize(fd);
     }
@@ -557,16 +702,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
 
 void ZoFileClose(ZoFileHandle handle) {
     ZO_DEBUGMSG("closing file (%d)", handle);
-    if (ZoNativeFile *f = ZoFileNative(handle)) {
-        CloseNative(f->descriptor);
-        if (f->cacheSlot)
-            f->cacheSlot->owner = nullptr;
-        nativeFiles[handle - 1] = NativeEntry{};
-    } else if (IsMemoryOrArchive(handle)) {
-        ZoMemFileClose(handle);
-    } else if (IsCard(handle)) {
-        ZoMcClose(handle - ZOFILE_HANDLE_CARD, 0);
-    }
+    OpsOf(handle).close(handle);
 }
 
 int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
@@ -578,80 +714,23 @@ int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
         if (watch >= from && watch - from <= static_cast<uintptr_t>(count))
             ZO_DEBUGMSG("Overwriting %d", static_cast<int>(ZoFileWatchAddress));
     }
-    if (ZoNativeFile *f = ZoFileNative(handle)) {
-        if (!f->buffered)
-            return ZoFileReadPs2(f->descriptor, dst, count);
-        return ReadBuffered(f, static_cast<uint8_t *>(dst), count);
-    }
-    if (IsMemoryOrArchive(handle))
-        return ZoMemFileRead(handle, dst, count);
-    if (IsCard(handle))
-        return ZoMcRead(handle - ZOFILE_HANDLE_CARD, dst, count, 0);
-    return -1;
+    return OpsOf(handle).read(handle, dst, count);
 }
 
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
-    if (ZoNativeFile *f = ZoFileNative(handle))
-        return ZoFileWritePs2(f->descriptor, src, count);
-    if (handle >= ZOFILE_HANDLE_MEMORY && handle < ZODAT_HANDLE_BASE)
-        return ZoMemFileWrite(handle, src, count);
-    if (IsCard(handle))
-        return ZoMcWrite(handle - ZOFILE_HANDLE_CARD, src, count, 0);
-    return 0;
+    return OpsOf(handle).write(handle, src, count);
 }
 
 int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
-    if (ZoNativeFile *f = ZoFileNative(handle)) {
-        if (!f->buffered)
-            return ZoFileSeekPs2(f->descriptor, offset, origin);
-        switch (origin) {
-        case ZOFILE_SEEK_SET:
-            f->position = offset;
-            break;
-        case ZOFILE_SEEK_CUR:
-            f->position += offset;
-            break;
-        case ZOFILE_SEEK_END:
-            f->position = f->size - offset;
-            break;
-        }
-        return f->position;
-    }
-    if (IsMemoryOrArchive(handle))
-        return ZoMemFileSeek(handle, offset, origin);
-    if (IsCard(handle))
-        return ZoMcSeek(handle - ZOFILE_HANDLE_CARD, offset, origin, 0);
-    return -1;
+    return OpsOf(handle).seek(handle, offset, origin);
 }
 
 int ZoFilePos(ZoFileHandle handle) {
-    if (ZoNativeFile *f = ZoFileNative(handle)) {
-        if (f->buffered)
-            return f->position;
-        int r;
-        while ((r = ZoFileSeekPs2(f->descriptor, 0, ZOFILE_SEEK_CUR)) < 0)
-            ZO_DEBUGMSG("ZoFilePos - seek failed %d - retrying", r);
-        return r;
-    }
-    if (IsMemoryOrArchive(handle))
-        return ZoMemFilePos(handle);
-    if (IsCard(handle)) {
-        int r = ZoMcSeek(handle - ZOFILE_HANDLE_CARD, 0, ZOFILE_SEEK_CUR, 0);
-        if (r < 0)
-            ZO_DEBUGMSG("ZoFilePos - seek failed %d", r);
-        return r;
-    }
-    return -1;
+    return OpsOf(handle).pos(handle);
 }
 
 int ZoFileHandleSize(ZoFileHandle handle) {
-    if (ZoNativeFile *f = ZoFileNative(handle))
-        return f->size;
-    if (IsMemoryOrArchive(handle))
-        return ZoMemFileSize(handle);
-    if (IsCard(handle))
-        return ZoMcGetSize(handle - ZOFILE_HANDLE_CARD);
-    return 0;
+    return OpsOf(handle).size(handle);
 }
 
 bool ZoFileEof(ZoFileHandle handle) {
@@ -659,32 +738,50 @@ bool ZoFileEof(ZoFileHandle handle) {
 }
 
 int ZoFileIsBusy(ZoFileHandle handle) {
-    ZoNativeFile *f = ZoFileNative(handle);
-    if (!f)
-        return 0;
-    int32_t busy = 0;
-    int err = ZoFileIoctlPs2(f->descriptor, 1, &busy);
-    assert(!err && "!err");
-    (void)err;
-    return busy;
+    return OpsOf(handle).busy(handle);
+}
+
+int ZoFileSeekRetried(ZoFileHandle handle, int offset, int origin, const char *seekFailed,
+                      std::source_location at) {
+    int position;
+    while ((position = ZoFileSeek(handle, offset, origin)) < 0)
+        if (seekFailed)
+            ZoDebugMsgProlog(at.file_name(), int(at.line()))(seekFailed, position);
+    return position;
+}
+
+int ZoFileReadRetried(ZoFileHandle handle, void *dst, int count, int offset,
+                      const ZoFileRetry &retry, std::source_location at) {
+    for (bool seek = retry.seekFirst;; seek = true) {
+        if (seek) {
+            if (retry.seeking)
+                ZoDebugMsgProlog(at.file_name(), int(at.line()))("%s", retry.seeking);
+            ZoFileSeekRetried(handle, offset, ZOFILE_SEEK_SET, retry.seekFailed, at);
+        }
+        WaitIdle(retry.waitFor);
+        if (retry.reading)
+            ZoDebugMsgProlog(at.file_name(), int(at.line()))("%s", retry.reading);
+        const int n = ZoFileRead(handle, dst, count);
+        WaitIdle(retry.waitFor);
+        if (n >= 0)
+            return n;
+        ZoDebugMsgProlog(at.file_name(), int(at.line()))(retry.readFailed, n);
+    }
 }
 
 int ZoFileSize(const char *name) {
-    int saved = ZoFileBufferedReads;
-    ZoFileBufferedReads = 0;
-    int result = -1;
+    ZoScopedSetting<int> unbuffered(ZoFileBufferedReads, 0);
     const int entry = ArchiveCurrent() && name ? ZoDatFindFile(ZoDatGetCurrent(), name) : -1;
-    if (entry >= 0) {
-        result = ZoDatGetCurrent()->entries[entry].size;
-    } else if (name && *name) {
-        if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
-            while ((result = ZoFileSeek(h, 0, ZOFILE_SEEK_END)) < 0) {
-            }
-            ZoFileClose(h);
-        }
-    }
-    ZoFileBufferedReads = saved;
-    return result;
+    if (entry >= 0)
+        return ZoDatGetCurrent()->entries[entry].size;
+    if (!name || !*name)
+        return -1;
+    const ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ);
+    if (!h)
+        return -1;
+    const int size = ZoFileSeekRetried(h, 0, ZOFILE_SEEK_END, nullptr);
+    ZoFileClose(h);
+    return size;
 }
 
 bool ZoFileExists(const char *name) {
@@ -702,11 +799,9 @@ int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
             if (ZoFilePackedFiles) {
                 result = ZoPPLoadBuffer(h, buffer, size);
             } else if (fileSize > 0 && fileSize <= size) {
-                while (ZoFileRead(h, buffer, fileSize) < 0) {
-                    ZO_DEBUGMSG("ZoFileLoadBuffer - recoverable read failure - retrying");
-                    while (ZoFileSeek(h, 0, ZOFILE_SEEK_SET) < 0)
-                        ZO_DEBUGMSG("ZoFileLoadBuffer - recoverable seek failure - retrying");
-                }
+                ZoFileReadRetried(h, buffer, fileSize, 0,
+                                  {"ZoFileLoadBuffer - recoverable read failure - retrying",
+                                   "ZoFileLoadBuffer - recoverable seek failure - retrying"});
                 result = fileSize;
             }
             ZoFileClose(h);
@@ -726,8 +821,7 @@ void ZoFileLoadAt(const char *name, uint8_t **cursor, uint8_t **end) {
 }
 
 void *ZoFileLoad(const char *name) {
-    int saved = ZoFileBufferedReads;
-    ZoFileBufferedReads = 0;
+    ZoScopedSetting<int> unbuffered(ZoFileBufferedReads, 0);
     void *buffer = nullptr;
     if (ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_READ)) {
         int size = ZoFileHandleSize(h);
@@ -738,7 +832,6 @@ void *ZoFileLoad(const char *name) {
         }
         ZoFileClose(h);
     }
-    ZoFileBufferedReads = saved;
     return buffer;
 }
 

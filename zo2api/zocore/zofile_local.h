@@ -18,7 +18,7 @@ struct ZoNativeFile {
     ZoFileBlockSlot *cacheSlot; // may be null
 };
 
-// The record of a native handle (1-1023 with a descriptor in range), else null.
+// The record of an open console or sound-service file, else null.
 ZoNativeFile *ZoFileNative(ZoFileHandle handle);
 
 // The device path of name on device, ";1" appended on the disc; false when it

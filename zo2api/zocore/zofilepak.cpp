@@ -151,14 +151,10 @@ namespace {
 
 // The first 12 bytes from the start: 12, or fewer for a short file.
 int ReadHead(ZoFileHandle handle, uint8_t head[12]) {
-    for (;;) {
-        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("ZoPPLoadBuffer1 - recoverable seek failure, retrying");
-        const int n = ZoFileRead(handle, head, 12);
-        if (n >= 0)
-            return n;
-        ZO_DEBUGMSG("ZoPPLoadBuffer2 - recoverable read failure, retrying");
-    }
+    return ZoFileReadRetried(handle, head, 12, 0,
+                             {.readFailed = "ZoPPLoadBuffer2 - recoverable read failure, retrying",
+                              .seekFailed = "ZoPPLoadBuffer1 - recoverable seek failure, retrying",
+                              .seekFirst = true});
 }
 
 bool Packed(const uint8_t *head, int n) {
@@ -189,19 +185,15 @@ int ZoPPLoadBuffer(ZoFileHandle handle, void *buffer, int bufferSize) {
             return 0;
         }
         uint8_t *header = out + (needed - total);
-        for (;;) {
-            ZO_DEBUGMSG("Seeking");
-            while (ZoFileSeek(handle, 4, ZOFILE_SEEK_SET) < 0)
-                ZO_DEBUGMSG("ZoPPLoadBuffer3 - recoverable seek failure, retrying");
-            ZO_DEBUGMSG("Reading");
-            const int n = ZoFileRead(handle, header + 4, int(total - 4));
-            if (n == total - 4)
-                break;
-            if (n >= 0) {
-                ZO_WARNING("packed file shorter than its header says - refused");
-                return 0;
-            }
-            ZO_DEBUGMSG("ZoPPLoadBuffer4 - recoverable read failure, retrying (err%d)", n);
+        const ZoFileRetry retry = {
+            .readFailed = "ZoPPLoadBuffer4 - recoverable read failure, retrying (err%d)",
+            .seekFailed = "ZoPPLoadBuffer3 - recoverable seek failure, retrying",
+            .seekFirst = true,
+            .seeking = "Seeking",
+            .reading = "Reading"};
+        if (ZoFileReadRetried(handle, header + 4, int(total - 4), 4, retry) != total - 4) {
+            ZO_WARNING("packed file shorter than its header says - refused");
+            return 0;
         }
         // The sizes the stream is decoded with are the ones checked above.
         if (std::memcmp(header + 4, head + 4, 8) != 0) {
@@ -219,18 +211,14 @@ int ZoPPLoadBuffer(ZoFileHandle handle, void *buffer, int bufferSize) {
         ZO_ERROR("given buffer (%d) too small for (%d)", bufferSize, size);
         return 0;
     }
-    for (;;) {
-        while (ZoFileSeek(handle, 0, ZOFILE_SEEK_SET) < 0)
-            ZO_DEBUGMSG("ZoPPLoadBuffer5 - recoverable seek failure, retrying");
-        const int n = ZoFileRead(handle, out, size);
-        if (n == size)
-            return size;
-        if (n >= 0) {
-            ZO_WARNING("file shorter than its size - refused");
-            return 0;
-        }
-        ZO_DEBUGMSG("ZoPPLoadBuffer6 - recoverable read failure, retrying");
+    const ZoFileRetry retry = {.readFailed = "ZoPPLoadBuffer6 - recoverable read failure, retrying",
+                               .seekFailed = "ZoPPLoadBuffer5 - recoverable seek failure, retrying",
+                               .seekFirst = true};
+    if (ZoFileReadRetried(handle, out, size, 0, retry) != size) {
+        ZO_WARNING("file shorter than its size - refused");
+        return 0;
     }
+    return size;
 }
 
 int ZoPPGetSize(ZoFileHandle handle) {

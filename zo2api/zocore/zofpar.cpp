@@ -28,7 +28,7 @@ int MarkLength(const ZoFPar *p) {
 }
 
 bool IsMemFile(ZoFileHandle h) {
-    return h >= ZOFILE_HANDLE_MEMORY && h < ZOFILE_HANDLE_ARCHIVE;
+    return ZoFileKindOf(h) == ZOFILE_KIND_MEMORY;
 }
 
 // The next byte of the file through the buffer; 0 at the end.

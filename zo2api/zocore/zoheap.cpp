@@ -5,6 +5,8 @@
 // handed out; the end markers stay in use so merging never leaves the region.
 // Allocation is first fit, cutting from the top of the block found and putting
 // the remainder at the front of the free list, where the next search starts.
+// The self-check walks the blocks in address order and then the free list,
+// and stops at the first thing that does not hold.
 #include "zoheap.h"
 
 #include <cstdint>
@@ -44,8 +46,7 @@ bool InUse(const Block *b) {
     return (b->size & ZOHEAP_INUSE) != 0;
 }
 Word *Tag(Block *b) {
-    return reinterpret_cast<Word *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) +
-                                        Payload(b));
+    return reinterpret_cast<Word *>(reinterpret_cast<uint8_t *>(b) + sizeof(Block) + Payload(b));
 }
 Block *Next(Block *b) {
     return At(Addr(b) + Payload(b) + ZOHEAP_BLOCK_COST);
@@ -198,4 +199,53 @@ uint32_t ZoHeapFreeCount(const ZoHeap *heap) {
     for (Block *b = ListHead(heap); b; b = b->nextFree)
         n++;
     return n;
+}
+
+const char *ZoHeapCheck(const ZoHeap *heap) {
+    if (heap->base != Addr(heap) || heap->size < ZOHEAP_MIN_SIZE)
+        return "heap head damaged";
+    const uint32_t base = heap->base;
+    Block *list = ListHead(heap), *low = At(base + kLowOffset);
+    Block *high = At(base + heap->size - kHighFromEnd);
+    if (list->size != 0 || *Tag(list) != Addr(list))
+        return "free-list head damaged";
+    if (low->size != ZOHEAP_INUSE || *Tag(low) != Addr(low) || high->size != ZOHEAP_INUSE ||
+        *Tag(high) != Addr(high))
+        return "end marker damaged";
+    uint32_t used = 0, usedBytes = 0, free = 0;
+    bool lastFree = false;
+    for (Block *b = At(base + kFirstOffset); b != high; b = Next(b)) {
+        // Blocks follow each other without a gap: a size that steps over the
+        // high end marker does not end where the next block starts.
+        if (Addr(b) > Addr(high) - ZOHEAP_BLOCK_COST || Payload(b) > Addr(high) - Addr(b) - 16)
+            return "block size does not touch the next block";
+        if (*Tag(b) != Addr(b))
+            return "block tag does not point to its head";
+        if (InUse(b)) {
+            used++;
+            usedBytes += Payload(b) + ZOHEAP_BLOCK_COST;
+            lastFree = false;
+            continue;
+        }
+        if (lastFree)
+            return "two consecutive free blocks";
+        lastFree = true;
+        free++;
+    }
+    if (used != heap->usedCount || usedBytes != heap->usedBytes)
+        return "used count does not match the blocks in use";
+    // Every free block once on the list, each linked back to the one before.
+    uint32_t listed = 0;
+    for (Block *b = list->nextFree, *before = list; b; before = b, b = b->nextFree) {
+        if (++listed > free)
+            return "free list does not match the free blocks";
+        if (Addr(b) < base + kFirstOffset || Addr(b) > Addr(high) - ZOHEAP_BLOCK_COST || InUse(b) ||
+            *Tag(b) != Addr(b))
+            return "free list holds a block that is not free";
+        if (b->prevFree != before)
+            return "free list links do not agree";
+    }
+    if (listed != free)
+        return "free list does not match the free blocks";
+    return nullptr;
 }

@@ -98,7 +98,9 @@ void ZoMemBlkFree(ZoMemBlk *pool, void *block) {
 int ZoMemBlkCheck(ZoMemBlk *pool) {
     ZoMemBlk *memblk = pool;
     int i = 0;
-    for (void *b = memblk->free; b; b = *static_cast<void **>(b))
+    // A list longer than the pool has a loop: the walk stops one past the
+    // count, which no free count can match.
+    for (void *b = memblk->free; b && i <= int(memblk->count); b = *static_cast<void **>(b))
         i++;
     // The expression's text is the report; keep it as written.
     // clang-format off

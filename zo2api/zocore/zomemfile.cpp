@@ -60,7 +60,7 @@ ZoFileHandle ZoMemFileOpen(void *buffer, int size, int mode) {
 namespace {
 // Archive handles go to the archive, except for writes.
 bool Archive(ZoFileHandle handle) {
-    return handle >= ZOFILE_HANDLE_ARCHIVE && handle < ZOFILE_HANDLE_CARD;
+    return ZoFileKindOf(handle) == ZOFILE_KIND_ARCHIVE;
 }
 } // namespace
 

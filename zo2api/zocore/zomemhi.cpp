@@ -10,7 +10,8 @@ namespace {
 constexpr uint32_t kUnit = sizeof(ZoHighBlock);
 
 int initialised;
-ZoHighBlock *rover; // the search starts after it; null while no block is free
+ZoHighBlock *rover;                   // the search starts after it; null while no block is free
+ZoHighBlock *regionStart, *regionEnd; // the region given, in whole units
 
 ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) {
     return b + units;
@@ -38,6 +39,8 @@ void ZoAllocHighInit(void *address, int size) {
     b->next = b;
     b->units = static_cast<uint32_t>(size) / kUnit;
     rover = b;
+    regionStart = b;
+    regionEnd = Above(b, b->units);
 }
 
 void *ZoAllocHigh(int size) {
@@ -108,4 +111,32 @@ void ZoFreeHigh(void *address) {
         p->next = bp;
     }
     rover = p;
+}
+
+const char *ZoAllocHighCheck() {
+    if (!rover)
+        return nullptr;
+    // Once round the circle, in address order but for one step from the
+    // highest block back to the lowest.
+    const ZoHighBlock *p = rover;
+    int wraps = 0;
+    const intptr_t most = regionEnd - regionStart;
+    for (intptr_t steps = 0;; steps++) {
+        if (steps > most)
+            return "free circle does not close";
+        if (p < regionStart || p >= regionEnd || p->units == 0 ||
+            p->units > uintptr_t(regionEnd - p))
+            return "free block outside the region";
+        const ZoHighBlock *next = p->next;
+        if (next <= p && ++wraps > 1)
+            return "free circle out of address order";
+        if (next > p && p + p->units > next)
+            return "free blocks overlap";
+        if (next != p && p + p->units == next)
+            return "two consecutive free blocks";
+        p = next;
+        if (p == rover)
+            break;
+    }
+    return wraps == 1 ? nullptr : "free circle out of address order";
 }

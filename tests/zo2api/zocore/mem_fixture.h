@@ -22,6 +22,14 @@ inline uint32_t Addr(const void *p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// The heap's self-check, for after each operation: the fault it stopped at
+// is the failure's message.
+inline testing::AssertionResult HeapSound(const ZoHeap *heap) {
+    if (const char *fault = ZoHeapCheck(heap))
+        return testing::AssertionFailure() << "heap check: " << fault;
+    return testing::AssertionSuccess();
+}
+
 // A heap of the given size over system-heap memory; not installed.
 class SysHeapRegion {
   public:
@@ -48,6 +56,7 @@ class TrackedMemory : public testing::Test {
         ZoMemSetHeap(region_.heap());
     }
     void TearDown() override {
+        EXPECT_TRUE(HeapSound(region_.heap()));
         ZoMemExternalSet(nullptr, nullptr);
         ZoMemStackCurrent = nullptr;
         ZoMemSetHeap(nullptr);

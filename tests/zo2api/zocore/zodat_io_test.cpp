@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
 #include <filesystem>
@@ -309,6 +310,116 @@ TEST_F(ArchiveOnDisc, PackedEntryWithoutBytesIsRefused) {
     EXPECT_EQ(ZoDatFileLoadSectors(dat, "DATA/LEVEL1/MAP.GSC", buffer, gap), 0);
     EXPECT_NE(out.text().find("packed entry does not match its directory"), std::string::npos);
     munmap(pages, 3 * page);
+}
+
+bool Reported(const std::string &text, const char *msg) {
+    return text.find(std::string(" : ") + msg + "\n") != std::string::npos;
+}
+
+// A failed read or seek of the archive file is reported and tried again; the
+// entry still arrives whole.
+TEST_F(Archive, EntryLoadRetriesFailedReadsAndSeeks) {
+    struct Case {
+        int reads, seeks;
+        const char *report;
+    } cases[] = {
+        {1, 0, "ZoDatFileLoadBuffer - recoverable read error, retrying"},
+        {3, 0, "ZoDatFileLoadBuffer - recoverable read error, retrying"},
+        {0, 2, "ZoDatFileOpen - recoverable seek error - retrying"},
+    };
+    hw::HostFileService &host = hw::Current()->hostfs;
+    for (const Case &c : cases) {
+        out.clear();
+        host.FailSeeks(c.seeks);
+        host.FailReads(c.reads);
+        std::vector<uint8_t> got(200);
+        EXPECT_EQ(ZoFileLoadBuffer("root.txt", got.data(), int(got.size())), 100);
+        EXPECT_TRUE(std::equal(Files()[2].data.begin(), Files()[2].data.end(), got.begin()));
+        EXPECT_TRUE(Reported(out.text(), c.report)) << c.report << "\n" << out.text();
+    }
+    host.FailSeeks(0);
+    host.FailReads(0);
+}
+
+// The header and directory of an archive being opened are read again after a
+// failure, from where they start; so is an entry of it. An archive opened
+// without waiting is let finish each request.
+TEST_F(Archive, OpenRetriesFailedReads) {
+    ZoDatSetCurrent(nullptr); // the name is the host's, not the current archive's
+    hw::HostFileService &host = hw::Current()->hostfs;
+    for (int mode : {ZOFILE_MODE_READ, ZOFILE_MODE_READ_NOWAIT})
+        for (int failures : {1, 2}) {
+            out.clear();
+            host.FailReads(failures);
+            ZoDat *again = ZoDatOpenEx("test.dat", nullptr, nullptr, mode);
+            ASSERT_NE(again, nullptr) << out.text();
+            EXPECT_EQ(again->entryCount, dat->entryCount);
+            EXPECT_EQ(ZoDatFindFile(again, "ROOT.TXT"), ZoDatFindFile(dat, "ROOT.TXT"));
+            EXPECT_TRUE(Reported(out.text(), "ZoDatOpenEx - recoverable read error, retrying"));
+            host.FailReads(failures);
+            std::vector<uint8_t> got(100);
+            EXPECT_EQ(ZoDatFileLoadBuffer(again, "ROOT.TXT", got.data(), 100), 100);
+            EXPECT_EQ(got, Files()[2].data);
+            EXPECT_TRUE(
+                Reported(out.text(), "ZoDatFileLoadBuffer - recoverable read error, retrying"));
+            ZoDatClose(again);
+        }
+    host.FailReads(0);
+}
+
+// A stand-in for the sound system's file service holding one archive.
+struct SoundArchive {
+    static inline int started = 1;
+    static inline std::vector<uint8_t> bytes;
+    static inline int pos = 0, opens = 0;
+    static int Open(const char *) { return ++opens, pos = 0, ZOFILE_SOUND_DESCRIPTOR_FIRST; }
+    static int Read(int, void *dst, int count) {
+        const int n = std::min(count, int(bytes.size()) - pos);
+        std::memcpy(dst, bytes.data() + pos, size_t(n));
+        pos += n;
+        return n;
+    }
+    static int Seek(int, int offset, int origin) {
+        return pos = origin == ZOFILE_SEEK_CUR   ? pos + offset
+                     : origin == ZOFILE_SEEK_END ? int(bytes.size()) - offset
+                                                 : offset;
+    }
+    static int Size(int) { return int(bytes.size()); }
+    static int Close(int) { return 0; }
+};
+
+// An archive opened through the console's file service before sound started
+// is opened again through the sound system's on its next entry open, once:
+// the handle of the first sound-service file (descriptor 17) is 18.
+TEST_F(Archive, OpenedBeforeSoundIsReopenedThroughTheSoundServiceOnce) {
+    ASSERT_EQ(ZoFileKindOf(dat->file), ZOFILE_KIND_NATIVE);
+    SoundArchive::bytes = bytes;
+    SoundArchive::opens = 0;
+    const ZoFileSoundService service = {&SoundArchive::started, SoundArchive::Open,
+                                        SoundArchive::Read,     SoundArchive::Seek,
+                                        SoundArchive::Size,     SoundArchive::Close};
+    ZoFileSetSoundService(&service);
+    const char *warning =
+        "Warning: dat file was opened before sound was initialised - recreating file handles";
+    for (int round = 0; round < 2; round++) {
+        out.clear();
+        const ZoFileHandle h = ZoFileOpen("root.txt", ZOFILE_MODE_READ);
+        ASSERT_NE(h, 0) << out.text();
+        EXPECT_EQ(Reported(out.text(), warning), round == 0) << round;
+        EXPECT_EQ(dat->file, ZOFILE_SOUND_DESCRIPTOR_FIRST + 1);
+        EXPECT_EQ(ZoFileKindOf(dat->file), ZOFILE_KIND_SOUND);
+        EXPECT_EQ(ZoDatGetCurrent(), dat);
+        std::vector<uint8_t> got(100);
+        EXPECT_EQ(ZoFileRead(h, got.data(), 100), 100);
+        EXPECT_EQ(got, Files()[2].data);
+        ZoFileClose(h);
+    }
+    EXPECT_EQ(SoundArchive::opens, 1);
+    // Closed while the sound service still serves its file.
+    ZoDatSetCurrent(nullptr);
+    ZoDatClose(dat);
+    dat = nullptr;
+    ZoFileSetSoundService(nullptr);
 }
 
 } // namespace

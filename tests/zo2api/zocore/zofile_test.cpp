@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,96 @@ TEST_F(ZoFile, MemoryAndArchiveRangesHoldNoFiles) {
     }
 }
 
+// Each range's first and last handle, and the native descriptors each file
+// service hands out.
+TEST(ZoFileKind, HandleRangesGiveKindAndIndex) {
+    struct Case {
+        ZoFileHandle handle;
+        ZoFileKind kind;
+        int index;
+    } cases[] = {
+        {-5, ZOFILE_KIND_NONE, 0},         {0, ZOFILE_KIND_NONE, 0},
+        {1, ZOFILE_KIND_NATIVE, 0},        {16, ZOFILE_KIND_NATIVE, 15},
+        {17, ZOFILE_KIND_NATIVE, 16},      {18, ZOFILE_KIND_SOUND, 17},
+        {33, ZOFILE_KIND_SOUND, 32},       {34, ZOFILE_KIND_NONE, 0},
+        {1023, ZOFILE_KIND_NONE, 0},       {1024, ZOFILE_KIND_MEMORY, 0},
+        {2047, ZOFILE_KIND_MEMORY, 1023},  {2048, ZOFILE_KIND_ARCHIVE, 0},
+        {4095, ZOFILE_KIND_ARCHIVE, 2047}, {4096, ZOFILE_KIND_CARD, 0},
+        {4099, ZOFILE_KIND_CARD, 3},
+    };
+    for (const Case &c : cases) {
+        const ZoFileTarget t = ZoFileTargetOf(c.handle);
+        EXPECT_EQ(t.kind, c.kind) << c.handle;
+        EXPECT_EQ(t.index, c.index) << c.handle;
+        EXPECT_EQ(ZoFileKindOf(c.handle), c.kind) << c.handle;
+    }
+}
+
+// A handle of no open file, in any range, moves nothing: one just closed,
+// descriptor 16 that no service hands out, and slots past every table.
+TEST_F(ZoFile, ClosedHandlesMoveNothing) {
+    WriteHostFile("closed.bin", "abc");
+    const ZoFileHandle closed = ZoFileOpen("closed.bin", ZOFILE_MODE_READ);
+    ASSERT_NE(closed, 0);
+    ZoFileClose(closed);
+    for (ZoFileHandle h :
+         {0, closed, 17, 34, 1023, ZOFILE_HANDLE_MEMORY + 500, ZOFILE_HANDLE_ARCHIVE + 500}) {
+        char buf[4] = {};
+        EXPECT_LE(ZoFileRead(h, buf, 4), 0) << h;
+        EXPECT_EQ(ZoFileWrite(h, buf, 4), 0) << h;
+        EXPECT_LE(ZoFileSeek(h, 0, ZOFILE_SEEK_SET), 0) << h;
+        EXPECT_EQ(ZoFileHandleSize(h), 0) << h;
+        EXPECT_EQ(ZoFileIsBusy(h), 0) << h;
+        ZoFileClose(h);
+    }
+}
+
+// The retried read: each failed read is reported, then the file is sought
+// back to the offset (each failed seek reported) and read again. Reports
+// name the line that asked for the retries.
+TEST_F(ZoFile, RetriedReadsReportEachFailureFromTheCallersLine) {
+    WriteHostFile("retried.bin", "0123456789");
+    const ZoFileHandle h = ZoFileOpen("retried.bin", ZOFILE_MODE_READ);
+    ASSERT_NE(h, 0);
+    struct Case {
+        bool seekFirst;
+        int reads, seeks;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {false, 0, 0, {}},
+        {false, 1, 2, {"read failed -5", "seek failed -5", "seek failed -5"}},
+        {false, 2, 0, {"read failed -5", "read failed -5"}},
+        {true, 1, 1, {"seek failed -5", "read failed -5"}},
+    };
+    hw::HostFileService &host = hw::Current()->hostfs;
+    for (const Case &c : cases) {
+        ZoFileSeek(h, 1, ZOFILE_SEEK_SET); // where a read without a first seek starts
+        zotest::ConsoleCapture out;
+        host.FailReads(c.reads);
+        host.FailSeeks(c.seeks);
+        char buf[8] = {};
+        const ZoFileRetry retry = {"read failed %d", "seek failed %d", c.seekFirst};
+        const int line = __LINE__ + 1;
+        const int n = ZoFileReadRetried(h, buf, 4, 3, retry);
+        EXPECT_EQ(n, 4);
+        // Without a failure and a first seek, the read starts where the file stood.
+        const bool sought = c.seekFirst || c.reads > 0;
+        EXPECT_EQ(std::string(buf, 4), sought ? "3456" : "1234");
+        std::vector<std::string> said;
+        std::istringstream lines(out.text());
+        for (std::string l; std::getline(lines, l);) {
+            const size_t at = l.find(" : ");
+            if (at == std::string::npos)
+                continue;
+            EXPECT_NE(l.find("zofile_test.cpp(" + std::to_string(line) + ")"), std::string::npos)
+                << l;
+            said.push_back(l.substr(at + 3));
+        }
+        EXPECT_EQ(said, c.reports);
+    }
+    ZoFileClose(h);
+}
+
 TEST_F(ZoFile, MissingFileReportsItsPath) {
     zotest::ConsoleCapture out;
     EXPECT_EQ(ZoFileOpen("no/such.bin", ZOFILE_MODE_READ), 0);
@@ -323,8 +414,8 @@ TEST_F(ZoFile, WatchAddressReportsReadsCoveringIt) {
         int count;
         bool reported;
     } cases[] = {
-        {0x1010, 0x1000, 0x10, true},  {0x1011, 0x1000, 0x10, false},
-        {0x0FFF, 0x1000, 0x10, false}, {0x80000010u, 0x7FFFFFF0u, 0x40, true},
+        {0x1010, 0x1000, 0x10, true},           {0x1011, 0x1000, 0x10, false},
+        {0x0FFF, 0x1000, 0x10, false},          {0x80000010u, 0x7FFFFFF0u, 0x40, true},
         {0x7FFFFFF8u, 0x7FFFFFF0u, 0x40, true}, {0xFFFFFF00u, 0xFFFFFE00u, 0x100, true},
     };
     for (const Case &c : cases) {

@@ -12,6 +12,7 @@
 namespace {
 
 using zotest::Addr;
+using zotest::HeapSound;
 using zotest::Said;
 
 uint32_t Word(const ZoHeap *heap, uint32_t offset) {
@@ -52,6 +53,7 @@ TEST(Heap, CreateLaysTheFixedBlocksAndAdvancesTheCursor) {
     EXPECT_EQ(Word(heap, 48 + 8), base + 16);
     EXPECT_EQ(ZoHeapFreeBytes(heap), size - 80);
     EXPECT_EQ(ZoHeapFreeCount(heap), 2u);
+    EXPECT_TRUE(HeapSound(heap));
     ZoSysFree(memory);
 }
 
@@ -63,10 +65,12 @@ TEST(Heap, EightyBytesHoldNothingAndSeventyNineAreRefused) {
     ZoHeap *heap = ZoHeapCreate(&cursor, 0, 80);
     ASSERT_NE(heap, nullptr);
     EXPECT_EQ(ZoHeapFreeBytes(heap), 0u);
+    EXPECT_TRUE(HeapSound(heap));
     for (uint32_t size : {1u, 4u, 100u}) {
         zotest::ConsoleCapture out;
         EXPECT_EQ(ZoHeapAlloc(heap, size), nullptr);
         EXPECT_TRUE(Said(out.text(), "ZoHeap: Out of memory\n")) << out.text();
+        EXPECT_TRUE(HeapSound(heap));
     }
     ZoSysFree(memory);
 }
@@ -83,8 +87,10 @@ TEST(Heap, FitIsStrict) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(PayloadOf(a), p - 17);
     EXPECT_EQ(ZoHeapFreeBytes(r.heap()), 1u); // the remainder keeps one byte
+    EXPECT_TRUE(HeapSound(r.heap()));
     ZoHeapFree(r.heap(), a);
     EXPECT_EQ(ZoHeapFreeBytes(r.heap()), p);
+    EXPECT_TRUE(HeapSound(r.heap()));
 }
 
 TEST(Heap, BlocksAreCutFromTheTopAndCounted) {
@@ -98,10 +104,12 @@ TEST(Heap, BlocksAreCutFromTheTopAndCounted) {
     EXPECT_EQ(ZoHeapUsedCount(heap), 1u);
     EXPECT_EQ(ZoHeapUsedBytes(heap), 104u + 16);
     EXPECT_EQ(ZoHeapFreeBytes(heap), 1024u - 80 - 104 - 16);
+    EXPECT_TRUE(HeapSound(heap));
     EXPECT_EQ(ZoHeapAllocEx(heap, 0, 7), nullptr); // a size of 0 gives nothing
     ZoHeapFree(heap, a);
     EXPECT_EQ(ZoHeapUsedCount(heap), 0u);
     EXPECT_EQ(ZoHeapUsedBytes(heap), 0u);
+    EXPECT_TRUE(HeapSound(heap));
 }
 
 TEST(Heap, FreedNeighboursMergeBackInEveryOrder) {
@@ -111,10 +119,14 @@ TEST(Heap, FreedNeighboursMergeBackInEveryOrder) {
     std::array<int, 3> order = {0, 1, 2};
     do {
         void *blocks[3];
-        for (void *&b : blocks)
+        for (void *&b : blocks) {
             ASSERT_NE(b = ZoHeapAlloc(heap, 200), nullptr);
-        for (int i : order)
+            EXPECT_TRUE(HeapSound(heap));
+        }
+        for (int i : order) {
             ZoHeapFree(heap, blocks[i]);
+            EXPECT_TRUE(HeapSound(heap)) << order[0] << order[1] << order[2];
+        }
         EXPECT_EQ(ZoHeapFreeCount(heap), 2u) << order[0] << order[1] << order[2];
         EXPECT_EQ(ZoHeapFreeBytes(heap), whole);
         EXPECT_EQ(ZoHeapUsedBytes(heap), 0u);
@@ -122,6 +134,7 @@ TEST(Heap, FreedNeighboursMergeBackInEveryOrder) {
     // The one free block is the whole usable space again.
     void *all = ZoHeapAllocAligned(heap, whole - 17, 0);
     EXPECT_NE(all, nullptr);
+    EXPECT_TRUE(HeapSound(heap));
 }
 
 TEST(Heap, AlignedAllocationsAreAlignedAndLargeEnough) {
@@ -136,6 +149,7 @@ TEST(Heap, AlignedAllocationsAreAlignedAndLargeEnough) {
             }
             EXPECT_GE(PayloadOf(p), size);
             std::memset(p, 0xAB, size);
+            EXPECT_TRUE(HeapSound(heap)) << size << "/" << alignment;
         }
     }
     EXPECT_EQ(ZoHeapUsedCount(heap), 20u);
@@ -152,8 +166,10 @@ TEST(Heap, BadReleasesAndHugeRequestsChangeNothing) {
     for (void *p :
          {static_cast<void *>(nullptr), static_cast<void *>(&elsewhere),
           static_cast<void *>(base + 16 + 12), static_cast<void *>(base + 32 + 12),
-          static_cast<void *>(base + 1024 - 16 + 12), static_cast<void *>(base + 48 + 12)})
+          static_cast<void *>(base + 1024 - 16 + 12), static_cast<void *>(base + 48 + 12)}) {
         ZoHeapFree(heap, p);
+        EXPECT_TRUE(HeapSound(heap));
+    }
     EXPECT_EQ(ZoHeapUsedBytes(heap), used);
     EXPECT_EQ(ZoHeapFreeBytes(heap), freeBytes);
     EXPECT_EQ(ZoHeapFreeCount(heap), 2u);
@@ -164,8 +180,78 @@ TEST(Heap, BadReleasesAndHugeRequestsChangeNothing) {
     }
     ZoHeapFree(heap, a);
     ZoHeapFree(heap, a); // twice: ignored
+    EXPECT_TRUE(HeapSound(heap));
     EXPECT_EQ(ZoHeapFreeCount(heap), 2u);
     EXPECT_EQ(ZoHeapFreeBytes(heap), 1024u - 80);
+}
+
+// A run of allocations and releases in a mixed order keeps every invariant
+// after each step.
+TEST(Heap, MixedTrafficKeepsTheHeapSound) {
+    zotest::SysHeapRegion r(16384);
+    ZoHeap *heap = r.heap();
+    std::array<void *, 24> live{};
+    uint32_t seed = 12345;
+    for (int step = 0; step < 400; step++) {
+        seed = seed * 1103515245u + 12345u;
+        void *&slot = live[(seed >> 8) % live.size()];
+        if (slot) {
+            ZoHeapFree(heap, slot);
+            slot = nullptr;
+        } else {
+            slot = ZoHeapAllocAligned(heap, 1 + (seed >> 16) % 300, (seed >> 12) & 1 ? 16 : 0);
+        }
+        ASSERT_TRUE(HeapSound(heap)) << "step " << step;
+    }
+    for (void *p : live)
+        ZoHeapFree(heap, p);
+    EXPECT_TRUE(HeapSound(heap));
+    EXPECT_EQ(ZoHeapFreeCount(heap), 2u);
+}
+
+// Each kind of damage is what the check stops at.
+TEST(Heap, CheckFindsEachKindOfDamage) {
+    struct Case {
+        const char *fault;
+        void (*damage)(ZoHeap *heap, uint8_t *a, uint8_t *b);
+    } cases[] = {
+        {"block tag does not point to its head",
+         [](ZoHeap *, uint8_t *a, uint8_t *) {
+             uint8_t *h = a - 12;
+             *reinterpret_cast<uint32_t *>(h + 12 +
+                                           (*reinterpret_cast<uint32_t *>(h) & ~ZOHEAP_INUSE)) += 4;
+         }},
+        {"block size does not touch the next block",
+         [](ZoHeap *, uint8_t *, uint8_t *b) { *reinterpret_cast<uint32_t *>(b - 12) += 64; }},
+        {"two consecutive free blocks",
+         [](ZoHeap *, uint8_t *a, uint8_t *) {
+             *reinterpret_cast<uint32_t *>(a - 12) &= ~ZOHEAP_INUSE;
+         }},
+        {"used count does not match the blocks in use",
+         [](ZoHeap *heap, uint8_t *, uint8_t *) { heap->usedCount++; }},
+        {"used count does not match the blocks in use",
+         [](ZoHeap *heap, uint8_t *, uint8_t *) { heap->usedBytes -= 16; }},
+        {"free list does not match the free blocks",
+         [](ZoHeap *heap, uint8_t *, uint8_t *) {
+             // The list head lets go of the only free block.
+             *reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(heap) + 16 + 4) = 0;
+         }},
+        {"end marker damaged",
+         [](ZoHeap *heap, uint8_t *, uint8_t *) {
+             *reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(heap) + heap->size - 16) = 0;
+         }},
+        {"heap head damaged", [](ZoHeap *heap, uint8_t *, uint8_t *) { heap->base += 16; }},
+    };
+    for (const Case &c : cases) {
+        zotest::SysHeapRegion r(1024);
+        ZoHeap *heap = r.heap();
+        // Two blocks in use at the top, the free rest below them.
+        uint8_t *b = static_cast<uint8_t *>(ZoHeapAllocAligned(heap, 40, 0));
+        uint8_t *a = static_cast<uint8_t *>(ZoHeapAllocAligned(heap, 40, 0));
+        ASSERT_TRUE(HeapSound(heap));
+        c.damage(heap, a, b);
+        EXPECT_STREQ(ZoHeapCheck(heap), c.fault);
+    }
 }
 
 } // namespace

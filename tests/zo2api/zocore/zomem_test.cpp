@@ -63,6 +63,7 @@ TEST_P(TrackedBothSources, BlockLayout) {
     EXPECT_EQ(h->prev, nullptr);
     EXPECT_EQ(ZoMemCheckTail(), reinterpret_cast<char *>(p + 10));
     EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed + (GetParam() ? 1 : 0));
+    EXPECT_TRUE(zotest::HeapSound(heap()));
     {
         zotest::ConsoleCapture out;
         ZoMemFreeFileLine(p, "rel", 1);
@@ -94,6 +95,7 @@ TEST_P(TrackedBothSources, ResizeKeepsContentsAndSequence) {
         EXPECT_STREQ(reinterpret_cast<char *>(q + newSize + 12), "new_file.cpp");
         EXPECT_EQ(ZoMemCheckTail(), reinterpret_cast<char *>(q + newSize));
         EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed); // the old piece went back
+        EXPECT_TRUE(zotest::HeapSound(heap()));
         EXPECT_EQ(DumpedTotal(), before + newSize);
         zotest::ConsoleCapture out;
         ZO_FREE(q);
@@ -115,6 +117,7 @@ TEST_F(Tracked, SecondReleaseIsRefused) {
     ZoMemFreeFileLine(p, "t.cpp", 9);
     EXPECT_TRUE(Said(out.text(), "Attempted to free already free memory t.cpp (9)")) << out.text();
     EXPECT_EQ(ZoHeapFreeBytes(heap()), freeBytes);
+    EXPECT_TRUE(zotest::HeapSound(heap()));
     EXPECT_EQ(ZoMemCheckTail(), newest_);
 }
 
@@ -135,6 +138,7 @@ TEST_F(Tracked, DamagedGuardsAreReportedAndTheBlockStillReleased) {
                       Hex(c.offset < 0 ? p - 12 : p + 17).c_str());
         EXPECT_TRUE(Said(out.text(), message)) << out.text();
         EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed);
+        EXPECT_TRUE(zotest::HeapSound(heap()));
         EXPECT_EQ(ZoMemCheckTail(), newest_);
     }
 }
@@ -373,9 +377,12 @@ TEST_F(Tracked, FreeAllEmptiesTheList) {
         GTEST_SKIP() << "blocks of other tests are live";
     const uint32_t heapUsed = ZoHeapUsedCount(heap());
     const int before = DumpedTotal();
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         ZO_MALLOC(100 + i);
+        EXPECT_TRUE(zotest::HeapSound(heap()));
+    }
     ZoMemFreeAll();
+    EXPECT_TRUE(zotest::HeapSound(heap()));
     EXPECT_EQ(ZoMemCheckTail(), nullptr);
     EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed);
     EXPECT_EQ(DumpedTotal(), before);

@@ -32,12 +32,15 @@ TEST(BlockPool, SizesAndStrides) {
 TEST(BlockPool, OneBlockIsFilledOnAllocAndRelease) {
     alignas(16) uint8_t memory[64];
     ZoMemBlk *pool = ZoMemBlkInit(12, 1, 15, memory);
+    EXPECT_EQ(ZoMemBlkCheck(pool), 1);
     uint8_t *b = static_cast<uint8_t *>(ZoMemBlkAlloc(pool));
     ASSERT_EQ(b, memory + 16);
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(b[i], 0xFF) << i;
+    EXPECT_EQ(ZoMemBlkCheck(pool), 0);
     EXPECT_EQ(ZoMemBlkAlloc(pool), nullptr);
     EXPECT_EQ(pool->blkfree, 0);
+    EXPECT_EQ(ZoMemBlkCheck(pool), 0);
     ZoMemBlkFree(pool, b);
     EXPECT_EQ(*reinterpret_cast<void **>(b), nullptr); // the list was empty
     for (int i = 4; i < 16; i++)
@@ -57,12 +60,16 @@ TEST(BlockPool, RunsOutExactlyAtItsCount) {
         EXPECT_EQ((b - memory - 16) % 24, 0);
         EXPECT_LE(b + 24, memory + sizeof memory);
         blocks.insert(b);
+        EXPECT_EQ(ZoMemBlkCheck(pool), static_cast<int>(count - 1 - i));
     }
     EXPECT_EQ(blocks.size(), count);
     EXPECT_EQ(ZoMemBlkAlloc(pool), nullptr);
     EXPECT_EQ(ZoMemBlkCheck(pool), 0);
-    for (uint8_t *b : blocks)
+    int released = 0;
+    for (uint8_t *b : blocks) {
         ZoMemBlkFree(pool, b);
+        EXPECT_EQ(ZoMemBlkCheck(pool), ++released);
+    }
     EXPECT_EQ(ZoMemBlkCheck(pool), static_cast<int>(count));
     EXPECT_NE(ZoMemBlkAlloc(pool), nullptr); // released blocks are handed out again
 }
@@ -94,6 +101,16 @@ TEST(BlockPoolDeath, CheckAssertsOnAWrongFreeCount) {
     EXPECT_DEATH(ZoMemBlkCheck(pool), "i==memblk->blkfree");
 }
 
+// A free list that loops back on itself is counted to one past the pool and
+// reported, not walked for ever.
+TEST(BlockPoolDeath, CheckStopsAtAFreeListLoop) {
+    alignas(16) static uint8_t memory[64];
+    ZoMemBlk *pool = ZoMemBlkInit(8, 3, 3, memory);
+    void *last = memory + 16 + 2 * pool->stride;
+    *static_cast<void **>(last) = pool->free; // the last block links the first again
+    EXPECT_DEATH(ZoMemBlkCheck(pool), "i==memblk->blkfree");
+}
+
 class TrackedBlockPool : public zotest::TrackedMemory {};
 
 TEST_F(TrackedBlockPool, CreatedPoolsLiveInATrackedBlock) {
@@ -103,9 +120,12 @@ TEST_F(TrackedBlockPool, CreatedPoolsLiveInATrackedBlock) {
     EXPECT_EQ(pool->flags, 0);
     EXPECT_EQ(ZoMemCheckTail(), reinterpret_cast<char *>(pool) + ZoMemBlkSize(32, 8, 15));
     EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed + 1);
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 8; i++) {
         EXPECT_NE(ZoMemBlkAlloc(pool), nullptr);
+        EXPECT_EQ(ZoMemBlkCheck(pool), 7 - i);
+    }
     EXPECT_EQ(ZoMemBlkAlloc(pool), nullptr);
+    EXPECT_TRUE(zotest::HeapSound(heap()));
     zotest::ConsoleCapture out;
     ZoMemBlkDestroy(pool);
     EXPECT_EQ(out.text(), ""); // the blocks stayed inside: guards intact

@@ -37,10 +37,6 @@ constexpr int kSoundAlign = 64;
 
 const ZoFileSoundService *soundService = nullptr;
 
-bool ViaConsole(int descriptor) {
-    return descriptor < ZOFILE_SOUND_DESCRIPTOR_FIRST || !ZoFileSoundRunning();
-}
-
 void Convert(const hw::FioTime &t, ZoFileTime *out) {
     *out = ZoFileTime{t.sec, t.min, t.hour, t.day, t.month, 0, t.year};
 }
@@ -72,17 +68,21 @@ int ZoFileOpenPs2(const char *path, int mode) {
     return soundService->open(path);
 }
 
-int ZoFileClosePs2(int descriptor) {
-    if (ViaConsole(descriptor))
-        return hw::fio::Close(descriptor);
-    return soundService->close(descriptor);
-}
+namespace {
 
-int ZoFileReadPs2(int descriptor, void *dst, int count) {
-    if (ViaConsole(descriptor))
-        return hw::fio::Read(descriptor, dst, count);
-    // The sound service reads only into 64-byte aligned memory: an unaligned
-    // head goes through a bounce buffer.
+// The calls of one file service on its descriptors.
+struct Service {
+    int (*close)(int descriptor);
+    int (*read)(int descriptor, void *dst, int count);
+    int (*write)(int descriptor, const void *src, int count);
+    int (*seek)(int descriptor, int offset, int origin);
+};
+
+const Service kConsoleService = {hw::fio::Close, hw::fio::Read, hw::fio::Write, hw::fio::Lseek};
+
+// The sound service reads only into 64-byte aligned memory: an unaligned
+// head goes through a bounce buffer.
+int SoundRead(int descriptor, void *dst, int count) {
     auto *out = static_cast<uint8_t *>(dst);
     int head = static_cast<int>(reinterpret_cast<uintptr_t>(out) % kSoundAlign);
     if (head == 0)
@@ -99,17 +99,41 @@ int ZoFileReadPs2(int descriptor, void *dst, int count) {
     return rest < 0 ? got : got + rest;
 }
 
+const Service kSoundService = {
+    [](int descriptor) { return soundService->close(descriptor); },
+    SoundRead,
+    [](int, const void *, int) {
+        ZO_ERROR("Cannot write to a ZOSOUND file");
+        return 0;
+    },
+    [](int descriptor, int offset, int origin) {
+        return soundService->seek(descriptor, offset, origin);
+    },
+};
+
+// A sound-service descriptor is served by the sound system while it runs;
+// every other descriptor by the console.
+const Service &ServiceOf(int descriptor) {
+    const bool sound = ZoFileKindOf(descriptor + ZOFILE_HANDLE_NATIVE) == ZOFILE_KIND_SOUND;
+    return sound && ZoFileSoundRunning() ? kSoundService : kConsoleService;
+}
+
+} // namespace
+
+int ZoFileClosePs2(int descriptor) {
+    return ServiceOf(descriptor).close(descriptor);
+}
+
+int ZoFileReadPs2(int descriptor, void *dst, int count) {
+    return ServiceOf(descriptor).read(descriptor, dst, count);
+}
+
 int ZoFileWritePs2(int descriptor, const void *src, int count) {
-    if (ViaConsole(descriptor))
-        return hw::fio::Write(descriptor, src, count);
-    ZO_ERROR("Cannot write to a ZOSOUND file");
-    return 0;
+    return ServiceOf(descriptor).write(descriptor, src, count);
 }
 
 int ZoFileSeekPs2(int descriptor, int offset, int origin) {
-    if (ViaConsole(descriptor))
-        return hw::fio::Lseek(descriptor, offset, origin);
-    return soundService->seek(descriptor, offset, origin);
+    return ServiceOf(descriptor).seek(descriptor, offset, origin);
 }
 
 int ZoFileIoctlPs2(int descriptor, int request, void *arg) {
@@ -188,8 +212,9 @@ int ZoFileOpenDir(const char *path) {
 }
 
 int ZoFileReadDir(int handle, ZoDirEntry *entry) {
-    if (handle >= ZOFILE_HANDLE_CARD)
-        return ZoMcReadDir(handle - ZOFILE_HANDLE_CARD, entry);
+    const ZoFileTarget t = ZoFileTargetOf(handle);
+    if (t.kind == ZOFILE_KIND_CARD)
+        return ZoMcReadDir(t.index, entry);
     hw::FioDirent e;
     int r = hw::fio::Dread(handle - 1, &e);
     if (r < 0) {
@@ -215,8 +240,9 @@ int ZoFileReadDir(int handle, ZoDirEntry *entry) {
 }
 
 void ZoFileCloseDir(int handle) {
-    if (handle >= ZOFILE_HANDLE_CARD) {
-        ZoMcCloseDir(handle - ZOFILE_HANDLE_CARD);
+    const ZoFileTarget t = ZoFileTargetOf(handle);
+    if (t.kind == ZOFILE_KIND_CARD) {
+        ZoMcCloseDir(t.index);
         return;
     }
     if (hw::fio::Dclose(handle - 1) < 0)
