@@ -1,0 +1,129 @@
+// Rigid body. After every change of the transform the mass is synchronised
+// from it and the geom's bounds (and with them its collider) are refreshed.
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+
+#include "gameapi/KovoSDK/Engine/Island.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+RigidBody::RigidBody()
+    : next(nullptr), prev(nullptr), geom(nullptr), island(nullptr), mass(nullptr),
+      controller(nullptr), userData(0), restCount(0), flags(0), transform(ZoMtxIdentityConst) {}
+
+RigidBody::RigidBody(RigidMass *m, Geom *g) : RigidBody() {
+    SetMass(m);
+    if (g)
+        SetGeom(g);
+}
+
+RigidBody::~RigidBody() {
+    delete geom;
+    geom = nullptr;
+    KovoFree(mass);
+    mass = nullptr;
+}
+
+void RigidBody::SetMass(RigidMass *m) {
+    mass = m;
+    if (mass)
+        mass->SetFromTransform(transform);
+}
+
+void RigidBody::SetGeom(Geom *g) {
+    geom = g;
+    g->transform = &transform;
+    g->UpdateBounds();
+    g->SetOwner(this);
+}
+
+void RigidBody::SetTransform(const VuMtx &m) {
+    transform = m;
+    for (int r = 0; r < 3; ++r)
+        transform.m[r][3] = 0;
+    transform.m[3][3] = 1;
+    UpdateTransform();
+}
+
+void RigidBody::UpdateTransform() {
+    if (mass)
+        mass->SetFromTransform(transform);
+    if (geom) {
+        geom->transform = &transform;
+        geom->UpdateBounds();
+    }
+}
+
+void RigidBody::SetKinematic(bool on) {
+    SetFlag(RIGIDBODY_KINEMATIC, on);
+}
+
+void RigidBody::Sleep() {
+    flags |= RIGIDBODY_ASLEEP;
+    restCount = 0;
+}
+
+void RigidBody::Wake() {
+    flags &= ~(RIGIDBODY_ASLEEP | RIGIDBODY_HIBERNATING);
+    restCount = 0;
+    if (island)
+        island->flags |= ISLAND_AWAKE;
+}
+
+void RigidBody::UpdateRest(float stepsPerSecond) {
+    if (!mass)
+        return;
+    int n = int(0.5f * stepsPerSecond);
+    bool rests = KovoLengthSq(mass->velocity) < RIGIDBODY_REST_V2 &&
+                 KovoLengthSq(mass->angularVelocity) < RIGIDBODY_REST_W2;
+    auto stop = [this] {
+        mass->velocity = KovoVec(0, 0, 0, mass->velocity.w);
+        mass->angularVelocity = KovoVec(0, 0, 0, mass->angularVelocity.w);
+        restCount = 0;
+    };
+    if (rests) {
+        if (Is(RIGIDBODY_ASLEEP)) {
+            stop();
+        } else {
+            restCount += 1;
+            SetFlag(RIGIDBODY_ASLEEP, restCount > n);
+            if (Is(RIGIDBODY_ASLEEP))
+                stop();
+        }
+    } else if (Is(RIGIDBODY_ASLEEP)) {
+        flags &= ~RIGIDBODY_ASLEEP;
+        restCount = 0;
+    }
+}
+
+void RigidBody::UpdateBounds() {
+    if (geom)
+        geom->UpdateBounds();
+}
+
+RigidBody *RigidBody::Clone() const {
+    Geom *g = geom ? geom->Clone() : nullptr;
+    RigidMass *m = mass ? mass->Clone() : nullptr;
+    RigidBody *b = new RigidBody(m, g);
+    if (!b)
+        return nullptr;
+    b->SetTransform(transform);
+    return b;
+}
+
+void RigidBody::RotateY(float degrees) {
+    ZoAngle a = ZoAngle(degrees * (65536.0f / 360.0f));
+    VuMtx r;
+    ZoMtxRotationY(&r, a);
+    for (int row = 0; row < 3; row += 2) {
+        VuVec v = KovoRowTimes(KovoRow(transform, row), r);
+        KovoSetRow(&transform, row, v, 0);
+    }
+    if (mass)
+        mass->SetFromTransform(transform);
+}
+
+void RigidBody::DebugDraw() {
+    if (geom && geom->GetType() != GEOM_TERRAIN)
+        geom->DebugDraw();
+}
