@@ -1,0 +1,191 @@
+// End-point lists of the broad phase. Entries are sorted by (value, isMax)
+// and every move is a run of adjacent swaps; a maximum passing a minimum (or
+// back) is where two boxes begin or stop overlapping on this axis, and an
+// encounter is recorded when they overlap on the other two as well.
+#include "gameapi/KovoSDK/Engine/BroadPhase.h"
+
+#include "zoerror.h"
+
+namespace {
+
+bool Before(float av, int16_t am, float bv, int16_t bm) {
+    return av < bv || (av == bv && am < bm);
+}
+
+} // namespace
+
+EndPointList::EndPointList() : axis(0), count(0), capacity(0), entries(nullptr) {}
+
+EndPointList::EndPointList(int16_t ax, int16_t cap)
+    : axis(ax), count(0), capacity(cap),
+      entries(static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)))) {}
+
+EndPointList::~EndPointList() {
+    KovoMemGiveLarge(entries, uint32_t(capacity) * sizeof(EndPoint));
+    entries = nullptr;
+}
+
+int EndPointList::Place(float value, int16_t isMax) const {
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Before(value, isMax, entries[mid].value, entries[mid].isMax))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void EndPointList::CollectContaining(int p, float value, ColliderSet *set) const {
+    if (p <= 0 || p >= count)
+        return;
+    int s = entries[p].stabCount;
+    for (int i = p - 1; i >= 0 && s > 0; --i) {
+        const EndPoint &e = entries[i];
+        if (e.isMax)
+            continue;
+        Collider *o = e.collider;
+        if (value <= entries[o->Index(axis, 1)].value) {
+            o->overlapCount += 1;
+            set->Insert(o);
+            --s;
+        }
+    }
+}
+
+void EndPointList::CollectStarting(int p, int q, ColliderSet *set) const {
+    for (int i = p; i < q; ++i)
+        if (!entries[i].isMax) {
+            entries[i].collider->overlapCount += 1;
+            set->Insert(entries[i].collider);
+        }
+}
+
+void EndPointList::Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const {
+    int p = Place(minEP.value, 0);
+    CollectContaining(p, minEP.value, set);
+    CollectStarting(p, Place(maxEP.value, 1), set);
+}
+
+void EndPointList::Renumber(int from) {
+    for (int i = from; i < count; ++i)
+        entries[i].collider->Index(axis, entries[i].isMax) = int16_t(i);
+}
+
+void EndPointList::InsertAt(int index, const EndPoint &ep) {
+    for (int i = count; i > index; --i)
+        entries[i] = entries[i - 1];
+    entries[index] = ep;
+    ++count;
+}
+
+void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) {
+    if (count + 2 > capacity) // the broad phase's collider limit keeps this from happening
+        return;
+    int n = count;
+    int p = Place(minEP.value, 0);
+    CollectContaining(p, minEP.value, set);
+    int q = Place(maxEP.value, 1);
+    CollectStarting(p, q, set);
+    int16_t sMin = p < n ? entries[p].stabCount : 0;
+    int16_t sMax = q < n ? entries[q].stabCount : 0;
+    InsertAt(q, maxEP);
+    InsertAt(p, minEP);
+    q += 1;
+    entries[p].stabCount = sMin;
+    entries[q].stabCount = sMax;
+    entries[p].collider->Index(axis, 0) = int16_t(p);
+    for (int i = p + 1; i <= q; ++i)
+        entries[i].stabCount += 1;
+    Renumber(p + 1);
+}
+
+void EndPointList::RemovePair(int a, int b) {
+    if (b <= a || b >= count) {
+        ZO_ERROR("%s", "");
+        return;
+    }
+    for (int i = a; i < b - 1; ++i)
+        entries[i] = entries[i + 1];
+    for (int i = b - 1; i < count - 2; ++i)
+        entries[i] = entries[i + 2];
+    count -= 2;
+    Renumber(0);
+}
+
+void EndPointList::ErasePair(int a, int b, ColliderSet *set) {
+    if (b <= a || b >= count || a < 0) {
+        RemovePair(a, b); // reports the inconsistent indices
+        return;
+    }
+    EndPoint minEP = entries[a];
+    EndPoint maxEP = entries[b];
+    RemovePair(a, b);
+    for (int i = a; i <= b - 2; ++i)
+        entries[i].stabCount -= 1;
+    Collect(minEP, maxEP, set);
+}
+
+void EndPointList::Update(int i, int16_t isMax, float value) {
+    EndPoint e = entries[i];
+    float d = value - e.value;
+    e.value = value;
+    e.isMax = isMax;
+    if (d == 0)
+        return;
+    BroadPhase *bp = e.collider->broadPhase;
+    int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+    Collider *A = e.collider;
+    auto overlapOthers = [&](Collider *B) {
+        return A != B && bp->OverlapOnAxis(A, B, o1) && bp->OverlapOnAxis(A, B, o2);
+    };
+    if (d > 0) {
+        while (i < count - 1 &&
+               Before(entries[i + 1].value, entries[i + 1].isMax, e.value, e.isMax)) {
+            EndPoint &f = entries[i];
+            f = entries[i + 1];
+            f.collider->Index(axis, f.isMax) = int16_t(i);
+            Collider *B = f.collider;
+            if (e.isMax == f.isMax) {
+                e.stabCount += e.isMax ? -1 : 1;
+                f.stabCount += e.isMax ? 1 : -1;
+            } else if (e.isMax) { // our maximum passes its minimum: began
+                if (overlapOthers(B))
+                    bp->AddEncounter(A, B, 0);
+                e.stabCount += 1;
+                f.stabCount += 1;
+            } else { // our minimum passes its maximum: stopped
+                if (overlapOthers(B))
+                    bp->AddEncounter(A, B, 1);
+                e.stabCount -= 1;
+                f.stabCount -= 1;
+            }
+            ++i;
+        }
+    } else {
+        while (i > 0 && Before(e.value, e.isMax, entries[i - 1].value, entries[i - 1].isMax)) {
+            EndPoint &f = entries[i];
+            f = entries[i - 1];
+            f.collider->Index(axis, f.isMax) = int16_t(i);
+            Collider *B = f.collider;
+            if (e.isMax == f.isMax) {
+                e.stabCount += e.isMax ? 1 : -1;
+                f.stabCount += e.isMax ? -1 : 1;
+            } else if (!e.isMax) { // our minimum passes its maximum: began
+                if (overlapOthers(B))
+                    bp->AddEncounter(B, A, 0);
+                e.stabCount += 1;
+                f.stabCount += 1;
+            } else { // our maximum passes its minimum: stopped
+                if (overlapOthers(B))
+                    bp->AddEncounter(B, A, 1);
+                e.stabCount -= 1;
+                f.stabCount -= 1;
+            }
+            --i;
+        }
+    }
+    entries[i] = e;
+    A->Index(axis, e.isMax) = int16_t(i);
+}
