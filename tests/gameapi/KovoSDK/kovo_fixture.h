@@ -13,6 +13,7 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 #include "zoerror.h"
+#include "zotrig.h"
 
 namespace kovotest {
 
@@ -25,6 +26,7 @@ inline uint8_t *PoolBuffer() {
 
 class PoolTest : public testing::Test {
   protected:
+    static void SetUpTestSuite() { ZoTrigInit(); } // the program's start-up fills it
     void SetUp() override {
         top_ = uint32_t(uintptr_t(PoolBuffer()));
         end_ = top_ + kPoolBytes;
