@@ -2,6 +2,8 @@
 // from it and the geom's bounds (and with them its collider) are refreshed.
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 
+#include <cmath>
+
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
@@ -73,7 +75,9 @@ void RigidBody::Wake() {
 void RigidBody::UpdateRest(float stepsPerSecond) {
     if (!mass)
         return;
-    int n = int(0.5f * stepsPerSecond);
+    // The world's rate is 1 / step in float, a hair below the whole rate
+    // (59.999996 for 1/60 s); truncating half of it would drop a step.
+    int n = int(0.5f * float(std::lround(stepsPerSecond)));
     bool rests = KovoLengthSq(mass->velocity) < RIGIDBODY_REST_V2 &&
                  KovoLengthSq(mass->angularVelocity) < RIGIDBODY_REST_W2;
     auto stop = [this] {
