@@ -140,51 +140,33 @@ void EndPointList::Update(int i, int16_t isMax, float value) {
     auto overlapOthers = [&](Collider *B) {
         return A != B && bp->OverlapOnAxis(A, B, o1) && bp->OverlapOnAxis(A, B, o2);
     };
-    if (d > 0) {
-        while (i < count - 1 &&
-               Before(entries[i + 1].value, entries[i + 1].isMax, e.value, e.isMax)) {
-            EndPoint &f = entries[i];
-            f = entries[i + 1];
-            f.collider->Index(axis, f.isMax) = int16_t(i);
-            Collider *B = f.collider;
-            if (e.isMax == f.isMax) {
-                e.stabCount += e.isMax ? -1 : 1;
-                f.stabCount += e.isMax ? 1 : -1;
-            } else if (e.isMax) { // our maximum passes its minimum: began
-                if (overlapOthers(B))
-                    bp->AddEncounter(A, B, 0);
-                e.stabCount += 1;
-                f.stabCount += 1;
-            } else { // our minimum passes its maximum: stopped
-                if (overlapOthers(B))
-                    bp->AddEncounter(A, B, 1);
-                e.stabCount -= 1;
-                f.stabCount -= 1;
-            }
-            ++i;
+    // Up, a passed entry comes from i + 1; down, from i - 1. The moving end
+    // point passing one of the other kind begins an overlap on this axis when
+    // it is the leading edge (a maximum going up, a minimum going down) and
+    // ends one otherwise; the encounter names the lower box first.
+    const int dir = d > 0 ? 1 : -1;
+    const int16_t lead = d > 0 ? 1 : 0;
+    auto passes = [&](const EndPoint &f) {
+        return dir > 0 ? Before(f.value, f.isMax, e.value, e.isMax)
+                       : Before(e.value, e.isMax, f.value, f.isMax);
+    };
+    while (i + dir >= 0 && i + dir < count && passes(entries[i + dir])) {
+        EndPoint &f = entries[i];
+        f = entries[i + dir];
+        f.collider->Index(axis, f.isMax) = int16_t(i);
+        Collider *B = f.collider;
+        if (e.isMax == f.isMax) {
+            int16_t s = e.isMax == lead ? -1 : 1;
+            e.stabCount += s;
+            f.stabCount -= s;
+        } else {
+            const bool began = e.isMax == lead;
+            if (overlapOthers(B))
+                bp->AddEncounter(dir > 0 ? A : B, dir > 0 ? B : A, began ? 0 : 1);
+            e.stabCount += began ? 1 : -1;
+            f.stabCount += began ? 1 : -1;
         }
-    } else {
-        while (i > 0 && Before(e.value, e.isMax, entries[i - 1].value, entries[i - 1].isMax)) {
-            EndPoint &f = entries[i];
-            f = entries[i - 1];
-            f.collider->Index(axis, f.isMax) = int16_t(i);
-            Collider *B = f.collider;
-            if (e.isMax == f.isMax) {
-                e.stabCount += e.isMax ? 1 : -1;
-                f.stabCount += e.isMax ? -1 : 1;
-            } else if (!e.isMax) { // our minimum passes its maximum: began
-                if (overlapOthers(B))
-                    bp->AddEncounter(B, A, 0);
-                e.stabCount += 1;
-                f.stabCount += 1;
-            } else { // our maximum passes its minimum: stopped
-                if (overlapOthers(B))
-                    bp->AddEncounter(B, A, 1);
-                e.stabCount -= 1;
-                f.stabCount -= 1;
-            }
-            --i;
-        }
+        i += dir;
     }
     entries[i] = e;
     A->Index(axis, e.isMax) = int16_t(i);

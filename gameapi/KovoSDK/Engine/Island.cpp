@@ -5,24 +5,7 @@
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
-
-namespace {
-
-template <class T> void AppendList(T **head, T *list) {
-    if (!list)
-        return;
-    if (!*head) {
-        *head = list;
-        return;
-    }
-    T *tail = *head;
-    while (tail->next)
-        tail = tail->next;
-    tail->next = list;
-    list->prev = tail;
-}
-
-} // namespace
+#include "gameapi/KovoSDK/Toolkit/KovoList.h"
 
 bool IslandCounts(const RigidBody *b) {
     return b && (b->mass || b->Is(RIGIDBODY_KINEMATIC));
@@ -33,24 +16,14 @@ Island *Island::Create() {
 }
 
 void Island::PushBody(RigidBody *b) {
-    b->prev = nullptr;
-    b->next = bodies;
-    if (bodies)
-        bodies->prev = b;
-    bodies = b;
+    KovoListPush(&bodies, b);
     b->island = this;
     if (!b->Is(RIGIDBODY_ASLEEP))
         flags |= ISLAND_AWAKE;
 }
 
 void Island::UnlinkBody(RigidBody *b) {
-    if (b->prev)
-        b->prev->next = b->next;
-    else if (bodies == b)
-        bodies = b->next;
-    if (b->next)
-        b->next->prev = b->prev;
-    b->next = b->prev = nullptr;
+    KovoListUnlink(&bodies, b);
 }
 
 void Island::Merge(Island *keep, Island *other, KovoScene *world) {
@@ -62,8 +35,8 @@ void Island::Merge(Island *keep, Island *other, KovoScene *world) {
     }
     for (Agent *a = other->agents; a; a = a->next)
         a->island = keep;
-    AppendList(&keep->bodies, other->bodies);
-    AppendList(&keep->agents, other->agents);
+    KovoListAppend(&keep->bodies, other->bodies);
+    KovoListAppend(&keep->agents, other->agents);
     world->UnlinkIsland(other);
     KovoFree(other);
 }

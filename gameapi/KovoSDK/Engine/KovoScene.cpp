@@ -9,6 +9,7 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
 
@@ -106,21 +107,11 @@ int KovoScene::GetBodiesNear(const VuVec &point, int n, RigidBody **out, float r
 }
 
 void KovoScene::PushIsland(Island *island) {
-    island->prev = nullptr;
-    island->next = islands;
-    if (islands)
-        islands->prev = island;
-    islands = island;
+    KovoListPush(&islands, island);
 }
 
 void KovoScene::UnlinkIsland(Island *island) {
-    if (island->prev)
-        island->prev->next = island->next;
-    else if (islands == island)
-        islands = island->next;
-    if (island->next)
-        island->next->prev = island->prev;
-    island->next = island->prev = nullptr;
+    KovoListUnlink(&islands, island);
 }
 
 int KovoScene::AddBody(RigidBody *body) {
@@ -338,11 +329,7 @@ void KovoScene::AddAgentToIsland(Agent *agent) {
             iA->PushBody(bB);
         target = iA;
     }
-    agent->prev = nullptr;
-    agent->next = target->agents;
-    if (target->agents)
-        target->agents->prev = agent;
-    target->agents = agent;
+    KovoListPush(&target->agents, agent);
     agent->island = target;
     if (A->IsFast() || B->IsFast())
         target->flags |= ISLAND_FAST;
@@ -353,13 +340,7 @@ void KovoScene::RemoveAgentFromIsland(Agent *agent) {
         return;
     Island *island = agent->island;
     island->flags |= ISLAND_SPLIT;
-    if (agent->prev)
-        agent->prev->next = agent->next;
-    else if (island->agents == agent)
-        island->agents = agent->next;
-    if (agent->next)
-        agent->next->prev = agent->prev;
-    agent->next = agent->prev = nullptr;
+    KovoListUnlink(&island->agents, agent);
     agent->island = nullptr;
 }
 
