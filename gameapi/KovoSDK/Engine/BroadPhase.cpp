@@ -6,6 +6,8 @@
 // the pool's top, which may be shorter than the set.
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+
 #include "zoerror.h"
 
 namespace {
@@ -83,4 +85,104 @@ void BroadPhase::RemoveCollider(Collider *c) {
         o->overlapCount = 0;
     }
     c->Index(0, 0) = -1;
+}
+
+namespace {
+
+// One face of a query's swept box on one horizontal axis, and the end points
+// it meets along the sweep: the leading face enters boxes (it meets their
+// near ends), the trailing face leaves them (their far ends). For a ray the
+// two faces are one, so this is a single walk of each list.
+struct QueryFace {
+    const EndPointList *list;
+    float at;      // the face's position at t = 0
+    float d;       // sweep length on this axis
+    int16_t kind;  // isMax of the end points this face reacts to
+    bool entering; // leading face
+    int cursor;    // next entry in the direction of the sweep
+    float t;
+
+    void Advance() {
+        t = 3.4028235e38f;
+        if (d > 0) {
+            while (cursor < list->count && list->entries[cursor].isMax != kind)
+                ++cursor;
+            if (cursor < list->count)
+                t = (list->entries[cursor++].value - at) / d;
+        } else if (d < 0) {
+            while (cursor > 0 && list->entries[cursor - 1].isMax != kind)
+                --cursor;
+            if (cursor > 0)
+                t = (list->entries[--cursor].value - at) / d;
+        }
+    }
+    const EndPoint &Crossed() const { return list->entries[d > 0 ? cursor - 1 : cursor]; }
+};
+
+Collider *touchedStorage[BROADPHASE_SCRATCH];
+
+} // namespace
+
+int BroadPhase::Query(const KovoRay &ray, const VuVec &ext, Collider **out, int capacity) {
+    const float s[2] = {ray.start.x, ray.start.z}, e[2] = {ext.x, ext.z};
+    const float d[2] = {ray.direction.x * ray.maxDistance, ray.direction.z * ray.maxDistance};
+    const bool point = ext.x == 0 && ext.y == 0 && ext.z == 0;
+    ColliderSet *set = BroadPhaseScratch();
+    // Faces in the order ties are taken: entering before leaving, X before Z.
+    QueryFace faces[4];
+    for (int a = 0; a < 2; ++a) {
+        const EndPointList &l = lists[a * 2];
+        int p, hi;
+        if (point) {
+            p = hi = l.Place(s[a], 0);
+            l.CollectContaining(p, s[a], set);
+        } else {
+            p = l.Place(s[a] - e[a], 0);
+            hi = l.Place(s[a] + e[a], 1);
+            l.CollectContaining(p, s[a] - e[a], set);
+            l.CollectStarting(p, hi, set);
+        }
+        const bool up = d[a] > 0;
+        faces[a] = {
+            &l, up ? s[a] + e[a] : s[a] - e[a], d[a], int16_t(up ? 0 : 1), true, up ? hi : p, 0};
+        faces[a + 2] = {
+            &l, up ? s[a] - e[a] : s[a] + e[a], d[a], int16_t(up ? 1 : 0), false, up ? p : hi, 0};
+    }
+    int n = 0;
+    auto append = [&](Collider *c) {
+        if (n < capacity)
+            out[n++] = c;
+    };
+    for (int i = 0; i < set->count; ++i)
+        if (set->array[i]->overlapCount == 2)
+            append(set->array[i]);
+    int touched = 0;
+    for (QueryFace &f : faces)
+        f.Advance();
+    for (;;) {
+        QueryFace *f = &faces[0];
+        for (QueryFace &g : faces)
+            if (g.t < f->t)
+                f = &g;
+        if (!(f->t < 1))
+            break;
+        Collider *c = f->Crossed().collider;
+        if (!f->entering) {
+            c->overlapCount = 0;
+        } else if (c->overlapCount + 1 == 2) {
+            c->overlapCount = 0;
+            append(c);
+        } else if (touched < BROADPHASE_SCRATCH) {
+            c->overlapCount += 1;
+            touchedStorage[touched++] = c;
+        } else {
+            append(c); // no room to remember it: a candidate too many is harmless
+        }
+        f->Advance();
+    }
+    for (int i = 0; i < set->count; ++i)
+        set->array[i]->overlapCount = 0;
+    for (int i = 0; i < touched; ++i)
+        touchedStorage[i]->overlapCount = 0;
+    return n;
 }

@@ -38,6 +38,8 @@ static_assert(sizeof(Encounter) == 12);
 
 using ColliderSet = ZoSet<Collider *, ZoSetPtrLess>;
 
+struct KovoRay;
+
 class EndPointList {
   public:
     EndPointList();
@@ -78,6 +80,10 @@ class BroadPhase : public KovoMem<BroadPhase> {
     // 1 added; 0 for null, a full broad phase or a collider already in one.
     int AddCollider(Collider *c, const VuVec &min, const VuVec &max);
     void RemoveCollider(Collider *c);
+    // Colliders a ray, or a box of the given half extents swept along it, can
+    // touch in the horizontal plane (the vertical axis is not looked at); at
+    // most capacity of them. A candidate may be listed twice.
+    int Query(const KovoRay &ray, const VuVec &extents, Collider **out, int capacity);
 
     // Appends an encounter; fatal "Encounter list overflow" when full.
     void AddEncounter(Collider *a, Collider *b, uint32_t kind);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -270,6 +272,109 @@ TEST_F(Sweep, RandomRunAgreesWithAllPairs) {
             CheckInvariants();
     }
     CheckInvariants();
+}
+
+KovoRay Ray(float sx, float sy, float sz, float dx, float dy, float dz, float len) {
+    return {{sx, sy, sz, 1}, {dx, dy, dz, 0}, len, 0, len, 0, 1};
+}
+
+std::set<Collider *> Candidates(BroadPhase *bp, const KovoRay &r, VuVec ext = {0, 0, 0, 0}) {
+    Collider *out[BROADPHASE_SCRATCH];
+    int n = bp->Query(r, ext, out, BROADPHASE_SCRATCH);
+    return std::set<Collider *>(out, out + n);
+}
+
+TEST_F(Sweep, AVerticalRayFindsTheBoxesAboveAndBelowItsStart) {
+    Add(0, {{0, 0, 0}, {2, 2, 2}});
+    Add(1, {{0, 50, 0}, {2, 60, 2}}); // far up: the vertical axis is not looked at
+    Add(2, {{3, 0, 0}, {4, 2, 2}});
+    Add(3, {{0, 0, 3}, {2, 2, 4}});
+    Take();
+    EXPECT_EQ(Candidates(bp_, Ray(1, 1, 1, 0, 1, 0, 5)), (std::set<Collider *>{C(0), C(1)}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(C(i)->overlapCount, 0);
+}
+
+TEST_F(Sweep, ARayStartingInsideReturnsThatBoxOnce) {
+    Add(0, {{0, 0, 0}, {2, 2, 2}});
+    Add(1, {{5, 0, 0.5f}, {6, 2, 1.5f}});
+    Add(2, {{8, 0, 5}, {9, 2, 6}}); // beside the ray's path
+    Collider *out[8];
+    int n = bp_->Query(Ray(1, 1, 1, 1, 0, 0, 10), {0, 0, 0, 0}, out, 8);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(out[0], C(0));
+    EXPECT_EQ(out[1], C(1));
+    EXPECT_EQ(bp_->Query(Ray(1, 1, 1, 1, 0, 0, 3), {0, 0, 0, 0}, out, 8), 1);  // stops short
+    EXPECT_EQ(bp_->Query(Ray(1, 1, 1, 1, 0, 0, 10), {0, 0, 0, 0}, out, 1), 1); // capacity
+}
+
+TEST_F(Sweep, ASweptBoxReachesWhatItsFacesPass) {
+    Add(0, {{0, 0, 1.5f}, {1, 1, 2}}); // within the sweep's half width of the line
+    Add(1, {{0, 0, 3}, {1, 1, 4}});
+    Take();
+    KovoRay r = Ray(-5, 0.5f, 0.5f, 1, 0, 0, 10);
+    EXPECT_EQ(Candidates(bp_, r), std::set<Collider *>{});
+    EXPECT_EQ(Candidates(bp_, r, {1, 1, 1, 0}), std::set<Collider *>{C(0)});
+    KovoRay back = Ray(5, 0.5f, 0.5f, -1, 0, 0, 10);
+    EXPECT_EQ(Candidates(bp_, back, {1, 1, 1, 0}), std::set<Collider *>{C(0)});
+    // A narrow box that the leading face has passed on x before the sweep
+    // reaches it on z still lies under the swept box until its trailing face
+    // passes too.
+    Add(2, {{10, 0, 10}, {10.2f, 1, 11}});
+    const float k = 0.70710678f;
+    KovoRay diagonal = Ray(8.9f, 0.5f, 7, k, 0, k, 4);
+    EXPECT_EQ(Candidates(bp_, diagonal, {1, 1, 1, 0}), std::set<Collider *>{C(2)});
+}
+
+// Random boxes and sweeps: the candidates are the boxes whose horizontal
+// rectangle the swept rectangle meets before the end of the sweep.
+TEST_F(Sweep, RandomQueriesAgreeWithASlabTest) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-20, 20), size(0.1f, 5), unit(-1, 1), len(0, 30),
+        half(0, 2);
+    std::vector<Box> boxes(kMax);
+    for (int i = 0; i < kMax; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            boxes[i].lo[k] = pos(rng);
+            boxes[i].hi[k] = boxes[i].lo[k] + size(rng);
+        }
+        Add(i, boxes[i]);
+    }
+    Take();
+    for (int q = 0; q < 500; ++q) {
+        float dx = unit(rng), dz = unit(rng);
+        if (q % 10 == 0)
+            dx = 0; // along one axis only
+        float l = std::sqrt(dx * dx + dz * dz);
+        if (l == 0)
+            continue;
+        KovoRay r = Ray(pos(rng), 0, pos(rng), dx / l, 0, dz / l, len(rng));
+        float h = q % 2 ? half(rng) : 0;
+        std::set<Collider *> expect;
+        for (int i = 0; i < kMax; ++i) {
+            float t0 = 0, t1 = 1;
+            const float s[2] = {r.start.x, r.start.z};
+            const float d[2] = {r.direction.x * r.maxDistance, r.direction.z * r.maxDistance};
+            const float lo[2] = {boxes[i].lo[0] - h, boxes[i].lo[2] - h};
+            const float hi[2] = {boxes[i].hi[0] + h, boxes[i].hi[2] + h};
+            bool hit = true;
+            for (int a = 0; a < 2 && hit; ++a) {
+                if (d[a] == 0) {
+                    hit = lo[a] <= s[a] && s[a] <= hi[a];
+                    continue;
+                }
+                float ta = (lo[a] - s[a]) / d[a], tb = (hi[a] - s[a]) / d[a];
+                t0 = std::max(t0, std::min(ta, tb));
+                t1 = std::min(t1, std::max(ta, tb));
+                hit = t0 <= t1 && t0 < 1;
+            }
+            if (hit)
+                expect.insert(C(i));
+        }
+        EXPECT_EQ(Candidates(bp_, r, {h, h, h, 0}), expect) << "query " << q;
+    }
+    for (int i = 0; i < kMax; ++i)
+        ASSERT_EQ(C(i)->overlapCount, 0);
 }
 
 } // namespace
