@@ -1,6 +1,8 @@
 #pragma once
 // A query of the physics world: a ray, or a sphere or upright ellipsoid
 // swept along it. Distances are parameters t of start + t direction.
+#include <cstddef>
+
 #include "zomath.h"
 
 struct KovoRay {

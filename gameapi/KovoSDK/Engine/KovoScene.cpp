@@ -12,6 +12,8 @@
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
+#include "zospecial.h"
+#include "zostring.h"
 
 KovoScene::KovoScene(int32_t maxBodies, uint16_t maxPairs)
     : bodyCount(0), islands(nullptr), meshLinks(nullptr), controllers(nullptr), useBroadPhase(1),
@@ -127,6 +129,8 @@ int KovoScene::AddBody(RigidBody *body) {
     }
     if (body->geom && !body->geom->AddToScene(this))
         return 0;
+    if (body->controller && body->controller->drawAt)
+        KovoListPush(&controllers, body->controller);
     if (!body->island) {
         Island *island = Island::Create();
         if (!island)
@@ -150,6 +154,8 @@ void KovoScene::RemoveBody(RigidBody *body) {
     }
     if (body->geom)
         body->geom->RemoveFromScene(this);
+    if (body->controller && body->controller->drawAt)
+        KovoListUnlink(&controllers, body->controller);
     if (Island *island = body->island) {
         island->UnlinkBody(body);
         if (island->Empty()) {
@@ -167,6 +173,56 @@ void KovoScene::Evolve() {
     SplitIslands();
     ProcessEncounters();
     inEvolve = 0;
+}
+
+void KovoScene::UpdateMeshLinks() {
+    for (MeshBodyLink *l = meshLinks; l; l = l->next) {
+        RigidBody *b = l->body;
+        if (!b || !b->controller)
+            continue;
+        const bool on = ZoSpecialGetUserFlag(&b->controller->special) > 0;
+        if (!on && b->Is(RIGIDBODY_INSCENE)) {
+            RemoveBody(b);
+            return; // later links wait for the next frame
+        }
+        if (on && !b->Is(RIGIDBODY_INSCENE))
+            AddBody(b);
+        b->FollowSpecial(invTimeStep);
+    }
+}
+
+void KovoScene::Reset() {
+    RigidBody *removed = nullptr; // the last removed comes first
+    for (Island *island = islands; island;) {
+        Island *nextIsland = island->next; // removals free only their own island
+        while (RigidBody *b = island->bodies) {
+            const bool lastBody = !b->next; // its island may go with it
+            RemoveBody(b);
+            b->next = removed;
+            removed = b;
+            if (lastBody)
+                break;
+        }
+        island = nextIsland;
+    }
+    while (removed) {
+        RigidBody *b = removed;
+        removed = b->next;
+        b->Reset();
+        b->next = b->prev = nullptr;
+        AddBody(b);
+    }
+    UpdateMeshLinks();
+}
+
+RigidBody *KovoScene::FindBodyBySpecialName(const char *name) {
+    for (Island *i = islands; i; i = i->next)
+        for (RigidBody *b = i->bodies; b; b = b->next) {
+            const char *n = b->controller ? ZoSpecialGetName(&b->controller->special) : nullptr;
+            if (n && name && ZoStrICmp(n, name) == 0)
+                return b;
+        }
+    return nullptr;
 }
 
 int KovoScene::AddGeom(Geom *geom) {

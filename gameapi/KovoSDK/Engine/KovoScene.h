@@ -53,6 +53,10 @@ class KovoScene : public KovoMem<KovoScene> {
     int AddGeom(Geom *geom); // nonzero added
     void RemoveGeom(Geom *geom);
     void Evolve();
+    // Once a frame: mesh bodies follow their specials in and out of the world
+    // (at most one removal a frame) and to where the specials now are.
+    void UpdateMeshLinks();
+    void Reset(); // level restart: every body back to its placement
 
     void SetGravity(float g) { gravity = g; }
     void SetTimeStep(float t);
@@ -64,6 +68,7 @@ class KovoScene : public KovoMem<KovoScene> {
     // Bodies island by island, each island's in list order; at most n (n >= 1).
     int GetBodies(int n, RigidBody **out);
     int GetBodiesNear(const VuVec &point, int n, RigidBody **out, float radiusSq);
+    RigidBody *FindBodyBySpecialName(const char *name); // case-blind; null when none
     Geom *GetTerrain() const { return terrain; }
     static void InitPool(uint32_t *topWord, const uint32_t *end);
     void ReportSizes();

@@ -3,11 +3,55 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+namespace {
+
+float RowLength(const VuMtx &m, int r) {
+    return std::sqrt(KovoLengthSq(KovoRow(m, r)));
+}
+
+void ForceAffine(VuMtx *m) {
+    for (int r = 0; r < 3; ++r)
+        m->m[r][3] = 0;
+    m->m[3][3] = 1;
+}
+
+} // namespace
+
+BodyController::BodyController(const ZoHSpecial &s, uint32_t draw)
+    : next(nullptr), prev(nullptr), special(s), body(nullptr), scale{1, 1, 1}, drawAt(draw) {
+    if (const VuMtx *m = ZoSpecialGetMatrix(&special))
+        for (int r = 0; r < 3; ++r)
+            scale[r] = RowLength(*m, r);
+}
+
+void BodyController::GetUnscaledMatrix(VuMtx *out) const {
+    const VuMtx *m = ZoSpecialGetMatrix(&special);
+    *out = m ? *m : ZoMtxIdentityConst;
+    for (int r = 0; r < 3; ++r) {
+        float l = RowLength(*out, r);
+        if (l != 0)
+            KovoSetRow(out, r, KovoRow(*out, r) * (1.0f / l), 0);
+    }
+    ForceAffine(out);
+}
+
+void BodyController::SetMatrix(const VuMtx &m) {
+    VuMtx *dst = ZoSpecialGetMatrix(&special);
+    if (drawAt || !dst)
+        return;
+    VuMtx out = m;
+    for (int r = 0; r < 3; ++r)
+        KovoSetRow(&out, r, KovoRow(m, r) * scale[r], 0);
+    ForceAffine(&out);
+    *dst = out;
+}
 
 RigidBody::RigidBody()
     : next(nullptr), prev(nullptr), geom(nullptr), island(nullptr), mass(nullptr),
@@ -24,6 +68,8 @@ RigidBody::~RigidBody() {
     geom = nullptr;
     KovoFree(mass);
     mass = nullptr;
+    KovoFree(controller);
+    controller = nullptr;
 }
 
 void RigidBody::SetMass(RigidMass *m) {
@@ -41,18 +87,70 @@ void RigidBody::SetGeom(Geom *g) {
 
 void RigidBody::SetTransform(const VuMtx &m) {
     transform = m;
-    for (int r = 0; r < 3; ++r)
-        transform.m[r][3] = 0;
-    transform.m[3][3] = 1;
+    ForceAffine(&transform);
     UpdateTransform();
 }
 
+// The mass and the geom follow the transform; the special too unless skipped.
 void RigidBody::UpdateTransform() {
     if (mass)
         mass->SetFromTransform(transform);
     if (geom) {
         geom->transform = &transform;
         geom->UpdateBounds();
+    }
+    if (controller && !controller->drawAt)
+        controller->SetMatrix(transform);
+}
+
+void RigidBody::SyncController() {
+    if (controller)
+        controller->SetMatrix(transform);
+}
+
+int RigidBody::AttachSpecial(const ZoHSpecial &special, uint32_t drawAt) {
+    if (!ZoSpecialExists(&special))
+        return 0;
+    BodyController *c = new BodyController(special, drawAt);
+    if (!c)
+        return 0;
+    controller = c;
+    c->body = this;
+    c->GetUnscaledMatrix(&transform);
+    UpdateTransform();
+    return 1;
+}
+
+void RigidBody::FollowSpecial(float stepsPerSecond) {
+    if (!controller)
+        return;
+    VuMtx m;
+    controller->GetUnscaledMatrix(&m);
+    if (mass)
+        mass->SetVelocityFromTransforms(transform, m, stepsPerSecond);
+    transform = m;
+    if (mass)
+        mass->SetFromTransform(transform);
+    if (geom) {
+        geom->transform = &transform;
+        geom->UpdateBounds();
+    }
+}
+
+void RigidBody::Reset() {
+    if (controller && !controller->drawAt) {
+        if (const void *record = ZoSpecialGetRecord(&controller->special)) {
+            VuMtx stored;
+            std::memcpy(&stored, record, sizeof stored); // the record's first 64 bytes
+            controller->SetMatrix(stored);
+            controller->GetUnscaledMatrix(&transform);
+            UpdateTransform();
+        }
+    }
+    flags &= ~(RIGIDBODY_ASLEEP | RIGIDBODY_HIBERNATING);
+    if (mass) {
+        mass->ClearMotion();
+        UpdateTransform();
     }
 }
 
@@ -108,9 +206,14 @@ void RigidBody::UpdateBounds() {
 RigidBody *RigidBody::Clone() const {
     Geom *g = geom ? geom->Clone() : nullptr;
     RigidMass *m = mass ? mass->Clone() : nullptr;
+    BodyController *c = controller ? new BodyController(controller->special, 1) : nullptr;
     RigidBody *b = new RigidBody(m, g);
     if (!b)
         return nullptr;
+    if (c) {
+        b->controller = c;
+        c->body = b;
+    }
     b->SetTransform(transform);
     return b;
 }

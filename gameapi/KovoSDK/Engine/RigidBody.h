@@ -6,10 +6,10 @@
 
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "zomath.h"
+#include "zospecial.h"
 
 class Geom;
 class RigidMass;
-class BodyController;
 struct Island;
 
 constexpr uint8_t RIGIDBODY_FROZEN = 0x01;      // the game moves it; the step leaves it alone
@@ -21,6 +21,28 @@ constexpr uint8_t RIGIDBODY_HIBERNATING = 0x10; // skipped by the step until wok
 // Squared speeds below which a step counts as resting.
 constexpr float RIGIDBODY_REST_V2 = 0.002f;
 constexpr float RIGIDBODY_REST_W2 = 0.003f;
+
+class RigidBody;
+
+// Ties a body to a scene special: either the special's own matrix follows
+// the body (drawAt 0) or the special is drawn at the body (drawAt 1).
+class BodyController : public KovoMem<BodyController> {
+  public:
+    BodyController(const ZoHSpecial &special, uint32_t drawAt);
+    // The special's matrix with unit axis rows, fourth column (0, 0, 0, 1);
+    // the identity when the special has no matrix.
+    void GetUnscaledMatrix(VuMtx *out) const;
+    void SetMatrix(const VuMtx &m); // follow controllers only; the special's scale kept
+
+    BodyController *next; // the world's list of draw-at controllers
+    BodyController *prev;
+    ZoHSpecial special;
+    RigidBody *body;
+    float scale[3];  // lengths of the special's axis rows when the controller was made
+    uint32_t drawAt; // 1: drawn at the body; 0: the special's matrix follows it
+};
+static_assert(sizeof(BodyController) == 40);
+static_assert(offsetof(BodyController, special) == 8 && offsetof(BodyController, scale) == 24);
 
 class RigidBody : public KovoMem<RigidBody> {
   public:
@@ -40,6 +62,11 @@ class RigidBody : public KovoMem<RigidBody> {
     void Hibernate() { flags |= RIGIDBODY_HIBERNATING; }
     void UpdateRest(float stepsPerSecond);
     void UpdateBounds();
+    void SyncController();
+    // 1 attached (the body takes the special's placement); 0 no such special.
+    int AttachSpecial(const ZoHSpecial &special, uint32_t drawAt);
+    void FollowSpecial(float stepsPerSecond); // needs a controller
+    void Reset(); // back to the special's stored placement, motion and sleep cleared
     RigidBody *Clone() const;
     void RotateY(float degrees);
     void DebugDraw();

@@ -13,6 +13,7 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 #include "zoerror.h"
+#include "zospecial.h"
 #include "zotrig.h"
 
 namespace kovotest {
@@ -90,5 +91,30 @@ inline VuMtx At(float x, float y, float z) {
     m.m[3][2] = z;
     return m;
 }
+
+// A static special of a scene: its record and its scene instance record,
+// laid out as a scene file holds them, and a handle to it.
+struct TestSpecial {
+    TestSpecial(const char *name, const VuMtx &placement, bool userFlag = true) {
+        inst.matrix = placement;
+        inst.objectIndex = 0;
+        inst.clipPass = 0;
+        inst.flags = 1;
+        inst.external = nullptr;
+        inst.reserved = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                rec.base[r][c] = placement.m[r][c];
+        rec.instance = &inst;
+        rec.name = name;
+        rec.flags = userFlag ? ZOSPECIAL_USER_FLAG : 0;
+        handle = {reinterpret_cast<ZoGScn *>(&scene), &rec, nullptr};
+    }
+    void SetUserFlag(bool on) { rec.flags = on ? ZOSPECIAL_USER_FLAG : 0; }
+    ZoSpecialInstRec inst;
+    ZoSpecialRec rec;
+    ZoHSpecial handle;
+    int scene = 0; // stands for the scene the special belongs to
+};
 
 } // namespace kovotest

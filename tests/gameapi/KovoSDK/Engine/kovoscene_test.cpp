@@ -331,4 +331,84 @@ TEST_F(World, InitPoolReadsTheEndThroughItsPointer) {
     EXPECT_EQ(uint32_t(uintptr_t(KovoMemAlloc(16))), top_ + 32);
 }
 
+using kovotest::TestSpecial;
+
+TEST_F(World, DrawAtControllersAreListedWhileInTheWorld) {
+    TestSpecial drawn("Drawn", kovotest::At(0, 0, 0)), follows("Follows", kovotest::At(9, 0, 0));
+    RigidBody *a = Box(0), *b = Box(9);
+    a->AttachSpecial(drawn.handle, 1);
+    b->AttachSpecial(follows.handle, 0);
+    world_->AddBody(a);
+    world_->AddBody(b);
+    EXPECT_EQ(world_->controllers, a->controller);
+    EXPECT_EQ(a->controller->next, nullptr);
+    world_->RemoveBody(a);
+    EXPECT_EQ(world_->controllers, nullptr);
+}
+
+TEST_F(World, FindsBodiesBySpecialNameWithoutRegardToCase) {
+    TestSpecial door("Door_Left", kovotest::At(0, 0, 0));
+    RigidBody *a = Box(0), *b = Box(9);
+    b->AttachSpecial(door.handle, 0);
+    world_->AddBody(a);
+    world_->AddBody(b);
+    EXPECT_EQ(world_->FindBodyBySpecialName("door_left"), b);
+    EXPECT_EQ(world_->FindBodyBySpecialName("door"), nullptr);
+}
+
+TEST_F(World, MeshLinksSwitchOneBodyOutAFrame) {
+    TestSpecial s1("Wall_1", kovotest::At(0, 0, 0)), s2("Wall_2", kovotest::At(10, 0, 0));
+    RigidBody *w1 = new RigidBody(nullptr, new TestBox(1, 1, 1));
+    RigidBody *w2 = new RigidBody(nullptr, new TestBox(1, 1, 1));
+    w1->AttachSpecial(s1.handle, 0);
+    w2->AttachSpecial(s2.handle, 0);
+    MeshBodyLink l1 = {nullptr, nullptr, 0, w1}, l2 = {nullptr, nullptr, 0, w2};
+    world_->meshLinks = &l1;
+    l1.next = &l2;
+    l2.prev = &l1;
+    world_->UpdateMeshLinks(); // both specials are on
+    EXPECT_TRUE(w1->Is(RIGIDBODY_INSCENE));
+    EXPECT_TRUE(w2->Is(RIGIDBODY_INSCENE));
+    s1.SetUserFlag(false);
+    s2.SetUserFlag(false);
+    s2.inst.matrix.m[3][1] = 4;
+    world_->UpdateMeshLinks();
+    EXPECT_FALSE(w1->Is(RIGIDBODY_INSCENE));
+    EXPECT_TRUE(w2->Is(RIGIDBODY_INSCENE));
+    EXPECT_EQ(w2->transform.m[3][1], 0.0f); // its turn had not come
+    world_->UpdateMeshLinks();
+    EXPECT_FALSE(w2->Is(RIGIDBODY_INSCENE));
+    s2.SetUserFlag(true);
+    world_->UpdateMeshLinks();
+    EXPECT_TRUE(w2->Is(RIGIDBODY_INSCENE));
+    EXPECT_EQ(w2->transform.m[3][1], 4.0f); // and it follows its special
+    world_->SetMeshLinkGroup(2);
+    EXPECT_EQ(w1->geom->GetGroup(), 2);
+    EXPECT_EQ(w2->geom->GetGroup(), 2);
+    world_->meshLinks = nullptr;
+}
+
+TEST_F(World, ResetPutsEveryBodyBackAtItsPlacement) {
+    TestSpecial s("Crate", kovotest::At(0, 0, 0));
+    RigidBody *a = Box(0), *b = Box(1.5f), *c = Box(20);
+    a->AttachSpecial(s.handle, 0);
+    world_->AddBody(a);
+    world_->AddBody(b);
+    world_->AddBody(c);
+    a->SetTransform(kovotest::At(30, 0, 0)); // moved away by the game
+    a->mass->velocity = {3, 0, 0, 1};
+    c->Sleep();
+    world_->Reset();
+    EXPECT_EQ(world_->bodyCount, 3u);
+    for (RigidBody *x : {a, b, c}) {
+        EXPECT_TRUE(x->Is(RIGIDBODY_INSCENE));
+        EXPECT_NE(x->island, nullptr);
+        EXPECT_FALSE(x->Is(RIGIDBODY_ASLEEP));
+    }
+    EXPECT_EQ(a->transform.m[3][0], 0.0f);
+    EXPECT_EQ(a->mass->velocity.x, 0.0f);
+    EXPECT_EQ(world_->pairs.count, 1); // a and b touch again
+    EXPECT_EQ(a->island, b->island);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,98 @@ TEST_F(Body, CloneCopiesMassAndTransform) {
     EXPECT_EQ(c->transform.m[3][1], 2.0f);
     EXPECT_EQ(c->geom, nullptr); // the test box makes no copy
     EXPECT_EQ(c->island, nullptr);
+    delete c;
+}
+
+} // namespace
+
+namespace {
+
+using kovotest::TestSpecial;
+
+float RowLen(const VuMtx &m, int r) {
+    return std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
+}
+
+TEST_F(Body, AttachingAMissingSpecialChangesNothing) {
+    RigidBody b;
+    b.SetTransform(kovotest::At(1, 2, 3));
+    ZoHSpecial none;
+    ZoSpecialClear(&none);
+    EXPECT_EQ(b.AttachSpecial(none, 0), 0);
+    EXPECT_EQ(b.controller, nullptr);
+    EXPECT_EQ(b.transform.m[3][0], 1.0f);
+}
+
+TEST_F(Body, AFollowControllerKeepsTheSpecialsScale) {
+    VuMtx placed = kovotest::At(5, 0, 0);
+    placed.m[0][0] = 2; // scaled by 2 along x
+    TestSpecial s("Crate", placed);
+    RigidBody b(new RigidMass(1.0f, 1.0f), nullptr);
+    ASSERT_EQ(b.AttachSpecial(s.handle, 0), 1);
+    ASSERT_NE(b.controller, nullptr);
+    EXPECT_EQ(b.controller->body, &b);
+    EXPECT_FLOAT_EQ(RowLen(b.transform, 0), 1.0f);
+    EXPECT_EQ(b.transform.m[3][0], 5.0f);
+    EXPECT_EQ(b.controller->scale[0], 2.0f);
+    EXPECT_EQ(b.mass->position.x, 5.0f);
+    b.SetTransform(kovotest::At(7, 1, 0));
+    EXPECT_FLOAT_EQ(RowLen(s.inst.matrix, 0), 2.0f);
+    EXPECT_EQ(s.inst.matrix.m[3][0], 7.0f);
+    EXPECT_EQ(s.inst.matrix.m[3][1], 1.0f);
+}
+
+TEST_F(Body, ADrawAtControllerLeavesTheSpecialAlone) {
+    TestSpecial s("Crate", kovotest::At(5, 0, 0));
+    RigidBody b;
+    ASSERT_EQ(b.AttachSpecial(s.handle, 1), 1);
+    b.SetTransform(kovotest::At(9, 9, 9));
+    EXPECT_EQ(s.inst.matrix.m[3][0], 5.0f);
+    b.SyncController();
+    EXPECT_EQ(s.inst.matrix.m[3][0], 5.0f);
+}
+
+TEST_F(Body, FollowingASpecialCarriesItsVelocity) {
+    TestSpecial s("Lift", kovotest::At(0, 0, 0));
+    RigidBody b(new RigidMass(1.0f, 1.0f), new TestBox(1, 1, 1));
+    ASSERT_EQ(b.AttachSpecial(s.handle, 0), 1);
+    s.inst.matrix.m[3][1] = 0.5f; // the special rose
+    b.FollowSpecial(30);
+    EXPECT_EQ(b.transform.m[3][1], 0.5f);
+    EXPECT_FLOAT_EQ(b.mass->velocity.y, 15.0f);
+    EXPECT_EQ(b.mass->position.y, 0.5f);
+    EXPECT_EQ(static_cast<TestBox *>(b.geom)->min.y, -0.5f);
+}
+
+TEST_F(Body, ResetReturnsToTheStoredPlacement) {
+    TestSpecial s("Barrel", kovotest::At(3, 0, 0));
+    RigidBody b(new RigidMass(1.0f, 1.0f), nullptr);
+    ASSERT_EQ(b.AttachSpecial(s.handle, 0), 1);
+    b.SetTransform(kovotest::At(8, 8, 8)); // the special follows
+    b.mass->velocity = {1, 1, 1, 1};
+    b.Sleep();
+    b.Hibernate();
+    b.restCount = 4;
+    b.Reset();
+    EXPECT_EQ(s.inst.matrix.m[3][0], 3.0f);
+    EXPECT_EQ(b.transform.m[3][0], 3.0f);
+    EXPECT_EQ(b.mass->position.x, 3.0f);
+    EXPECT_EQ(b.mass->velocity.x, 0.0f);
+    EXPECT_FALSE(b.Is(RIGIDBODY_ASLEEP));
+    EXPECT_FALSE(b.Is(RIGIDBODY_HIBERNATING));
+    EXPECT_EQ(b.restCount, 4);
+}
+
+TEST_F(Body, ACloneIsDrawnAtItsSpecial) {
+    TestSpecial s("Barrel", kovotest::At(3, 0, 0));
+    RigidBody b;
+    ASSERT_EQ(b.AttachSpecial(s.handle, 0), 1);
+    RigidBody *c = b.Clone();
+    ASSERT_NE(c->controller, nullptr);
+    EXPECT_NE(c->controller, b.controller);
+    EXPECT_EQ(c->controller->drawAt, 1u);
+    EXPECT_EQ(c->controller->body, c);
+    EXPECT_EQ(c->transform.m[3][0], 3.0f);
     delete c;
 }
 
