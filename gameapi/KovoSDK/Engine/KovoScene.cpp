@@ -86,6 +86,8 @@ void KovoScene::SetMeshLinkGroup(int8_t group) {
 
 int KovoScene::GetBodies(int n, RigidBody **out) {
     int count = 0;
+    if (n < 1)
+        return 0;
     for (Island *i = islands; i; i = i->next)
         for (RigidBody *b = i->bodies; b; b = b->next) {
             out[count++] = b;
@@ -97,6 +99,8 @@ int KovoScene::GetBodies(int n, RigidBody **out) {
 
 int KovoScene::GetBodiesNear(const VuVec &point, int n, RigidBody **out, float radiusSq) {
     int count = 0;
+    if (n < 1)
+        return 0;
     for (Island *i = islands; i; i = i->next)
         for (RigidBody *b = i->bodies; b; b = b->next) {
             if (KovoLengthSq(KovoRow(b->transform, 3) - point) > radiusSq)

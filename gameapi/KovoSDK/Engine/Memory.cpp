@@ -37,7 +37,11 @@ void *KovoMemAlloc(uint32_t size) {
 }
 
 void *AllocFromPool(int sizeClass) {
+    if (sizeClass < 0)
+        sizeClass = 0;
     uint32_t size = uint32_t(sizeClass + 1) * 16;
+    if (sizeClass >= KOVOMEM_CLASSES) // no list that large: straight from the top
+        return KovoMemAlloc(size);
     void *b = KovoPool.heads[sizeClass];
     if (!b)
         return KovoMemAlloc(size);
@@ -48,6 +52,8 @@ void *AllocFromPool(int sizeClass) {
 }
 
 void FreeToPool(void *block, int sizeClass) {
+    if (!block || sizeClass < 0 || sizeClass >= KOVOMEM_CLASSES)
+        return; // a block of no class stays where it is until the level ends
     *static_cast<void **>(block) = KovoPool.heads[sizeClass];
     KovoPool.heads[sizeClass] = block;
     KovoPool.counts[sizeClass] += 1;

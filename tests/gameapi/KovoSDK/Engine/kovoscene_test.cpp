@@ -178,6 +178,7 @@ TEST_F(World, TouchingBodiesShareAnIslandThroughTheirAgent) {
     EXPECT_EQ(out[0], far);
     EXPECT_EQ(out[1], world_->islands->next->bodies);
     EXPECT_EQ(world_->GetBodies(3, out), 3);
+    EXPECT_EQ(world_->GetBodies(0, out + 3), 0); // writes nothing past a zero-length array
     EXPECT_EQ(world_->GetBodiesNear({20, 0, 0, 1}, 3, out, 1.0f), 1);
     EXPECT_EQ(out[0], far);
 

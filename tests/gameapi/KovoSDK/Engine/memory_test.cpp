@@ -122,4 +122,12 @@ TEST_F(Pool, PooledClassesReuseBlocksPerClass) {
     EXPECT_EQ(KovoPool.counts[3], 1u);
 }
 
+TEST_F(Pool, ClassesBeyondTheListsUseTheTop) {
+    void *big = AllocFromPool(KOVOMEM_CLASSES); // 2064 bytes
+    EXPECT_EQ(uint32_t(uintptr_t(big)) + (KOVOMEM_CLASSES + 1) * 16, top_);
+    FreeToPool(big, KOVOMEM_CLASSES); // kept out of every list
+    EXPECT_EQ(KovoPool.freeListBytes, 0u);
+    EXPECT_NE(AllocFromPool(KOVOMEM_CLASSES), big);
+}
+
 } // namespace
