@@ -25,6 +25,8 @@ struct KovoMemPool {
     uint32_t counts[KOVOMEM_CLASSES];
     KovoLargeBlock *largeBlocks;
 };
+static_assert(sizeof(KovoMemPool) == 1044 && offsetof(KovoMemPool, heads) == 16 &&
+              offsetof(KovoMemPool, largeBlocks) == 1040);
 
 extern KovoMemPool KovoPool;
 

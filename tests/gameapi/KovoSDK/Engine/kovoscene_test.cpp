@@ -412,4 +412,50 @@ TEST_F(World, ResetPutsEveryBodyBackAtItsPlacement) {
     EXPECT_EQ(a->island, b->island);
 }
 
+TEST_F(World, AgentsPutTheSmallerTypeFirst) {
+    RigidBody *a = Box(0), *b = Box(1.5f), *c = Box(-1.5f);
+    c->geom->type = GEOM_SPHERE;
+    world_->AddBody(a);
+    world_->AddBody(b);
+    world_->AddBody(c);
+    ASSERT_EQ(world_->pairs.count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const GeomPair &p = world_->pairs.array[i];
+        EXPECT_LT(uintptr_t(p.lowGeom), uintptr_t(p.highGeom));
+        Agent *ag = p.agent;
+        if (ag->geomB == c->geom)
+            EXPECT_EQ(ag->geomA, a->geom);
+        else // equal types: the higher address first
+            EXPECT_GT(uintptr_t(ag->geomA), uintptr_t(ag->geomB));
+    }
+    EXPECT_TRUE(GeomPairLess()(world_->pairs.array[0], world_->pairs.array[1])); // sorted
+}
+
+TEST_F(World, SplittingKeepsWhatIsStillConnected) {
+    RigidBody *a = Box(0), *b = Box(1.5f), *c = Box(3), *d = Box(4.5f);
+    for (RigidBody *x : {a, b, c, d})
+        world_->AddBody(x);
+    ASSERT_EQ(world_->pairs.count, 3);
+    EXPECT_EQ(IslandCount(), 1);
+    c->SetTransform(kovotest::At(3.2f, 0, 0)); // b - c ends, c - d stays
+    d->SetTransform(kovotest::At(4.7f, 0, 0));
+    b->SetTransform(kovotest::At(1.1f, 0, 0));
+    world_->Evolve(); // the ended pair is taken at the end of the step
+    EXPECT_EQ(world_->pairs.count, 2);
+    EXPECT_EQ(IslandCount(), 1);
+    EXPECT_NE(a->island->flags & ISLAND_SPLIT, 0u);
+    world_->Evolve(); // and the island splits at the start of the next
+    EXPECT_EQ(IslandCount(), 2);
+    EXPECT_EQ(a->island, b->island);
+    EXPECT_EQ(c->island, d->island);
+    EXPECT_NE(a->island, c->island);
+    int agents = 0;
+    for (Island *i = world_->islands; i; i = i->next) {
+        EXPECT_EQ(i->flags & ISLAND_SPLIT, 0u);
+        for (Agent *ag = i->agents; ag; ag = ag->next)
+            ++agents;
+    }
+    EXPECT_EQ(agents, 2);
+}
+
 } // namespace
