@@ -80,8 +80,10 @@ class TestBox : public KovoMem<TestBox>, public GjkConvex {
         return {t[0] + (d.x < 0 ? -half.x : half.x), t[1] + (d.y < 0 ? -half.y : half.y),
                 t[2] + (d.z < 0 ? -half.z : half.z), 1};
     }
+    void DebugDraw() override { ++drawn; }
     VuVec half;
     VuVec min{}, max{};
+    int drawn = 0;
 };
 
 inline VuMtx At(float x, float y, float z) {

@@ -248,4 +248,16 @@ TEST_F(Body, ACloneIsDrawnAtItsSpecial) {
     delete c;
 }
 
+TEST_F(Body, DebugDrawSkipsTheTerrain) {
+    TestBox *g = new TestBox(1, 1, 1);
+    RigidBody b(nullptr, g);
+    b.DebugDraw();
+    EXPECT_EQ(g->drawn, 1);
+    g->type = GEOM_TERRAIN;
+    b.DebugDraw();
+    EXPECT_EQ(g->drawn, 1);
+    RigidBody none;
+    none.DebugDraw(); // no geom: nothing
+}
+
 } // namespace

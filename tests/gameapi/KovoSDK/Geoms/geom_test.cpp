@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
@@ -85,6 +86,23 @@ TEST(Geom, MinkowskiDifferenceOfAShapeWithItselfHoldsTheOrigin) {
     EXPECT_EQ(s.x, 2.0f);
     EXPECT_EQ(s.y, 4.0f);
     EXPECT_EQ(s.z, 1.0f);
+}
+
+TEST(Geom, CastsOfTheBasesNeverHit) {
+    VuMtx at = kovotest::At(0, 0, 0);
+    TestBox b(1, 1, 1);
+    b.SetTransform(&at);
+    PlainGeom g;
+    KovoRay ray = {{-5, 0, 0, 1}, {1, 0, 0, 0}, 10, 0, 10, 0.5f, 1};
+    KovoHit hit = {};
+    hit.distance = 42;
+    for (Geom *shape : {static_cast<Geom *>(&b), static_cast<Geom *>(&g)}) {
+        EXPECT_EQ(shape->SphereCast(ray, hit, 0x01), 0);
+        EXPECT_EQ(shape->EllipseCast(ray, hit, 0x10), 0);
+        EXPECT_EQ(shape->EllipseCastEx(ray, hit, 0x10), 0);
+    }
+    EXPECT_EQ(g.RayCast(ray, hit, 0), 0);
+    EXPECT_EQ(hit.distance, 42.0f);
 }
 
 } // namespace
