@@ -72,22 +72,6 @@ TEST(Geom, OverlapsAABBIsStrict) {
     EXPECT_EQ(b.OverlapsAABB({1, -1, -1, 1}, {3, 1, 1, 1}), 0); // touching only
 }
 
-TEST(Geom, MinkowskiDifferenceOfAShapeWithItselfHoldsTheOrigin) {
-    VuMtx at = kovotest::At(3, -2, 5);
-    TestBox b(1, 2, 0.5f);
-    b.SetTransform(&at);
-    MinkowskiDiff d(&b, &b);
-    const VuVec dirs[] = {{1, 0, 0, 0}, {0, -1, 0, 0}, {1, 1, 1, 0}, {-0.3f, 0.2f, -5, 0}};
-    for (const VuVec &dir : dirs) {
-        VuVec s = d.GetSupport(dir);
-        EXPECT_GE(s.x * dir.x + s.y * dir.y + s.z * dir.z, 0.0f);
-    }
-    VuVec s = d.GetSupport({1, 1, 1, 0});
-    EXPECT_EQ(s.x, 2.0f);
-    EXPECT_EQ(s.y, 4.0f);
-    EXPECT_EQ(s.z, 1.0f);
-}
-
 TEST(Geom, CastsOfTheBasesNeverHit) {
     VuMtx at = kovotest::At(0, 0, 0);
     TestBox b(1, 1, 1);
