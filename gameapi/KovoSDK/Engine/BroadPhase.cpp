@@ -36,12 +36,6 @@ BroadPhase::~BroadPhase() {
     encounters = nullptr;
 }
 
-bool BroadPhase::OverlapOnAxis(const Collider *a, const Collider *b, int k) const {
-    const EndPoint *e = lists[k].entries;
-    return !(e[b->Index(k, 1)].value < e[a->Index(k, 0)].value ||
-             e[a->Index(k, 1)].value < e[b->Index(k, 0)].value);
-}
-
 void BroadPhase::AddEncounter(Collider *a, Collider *b, uint32_t kind) {
     if (encounterCount >= encounterCapacity) {
         ZO_ERROR("Encounter list overflow");

@@ -88,7 +88,11 @@ class BroadPhase : public KovoMem<BroadPhase> {
     // Appends an encounter; fatal "Encounter list overflow" when full.
     void AddEncounter(Collider *a, Collider *b, uint32_t kind);
     // A and B overlap on axis k (equal values overlap).
-    bool OverlapOnAxis(const Collider *a, const Collider *b, int k) const;
+    bool OverlapOnAxis(const Collider *a, const Collider *b, int k) const {
+        const EndPoint *e = lists[k].entries;
+        return !(e[b->Index(k, 1)].value < e[a->Index(k, 0)].value ||
+                 e[a->Index(k, 1)].value < e[b->Index(k, 0)].value);
+    }
 
     int32_t colliderCount;
     int32_t maxColliders;

@@ -127,6 +127,45 @@ void EndPointList::ErasePair(int a, int b, ColliderSet *set) {
     Collect(minEP, maxEP, set);
 }
 
+namespace {
+
+// The moving end point e, taken out of entries[i], passes its neighbours in
+// the direction Dir (1 up, -1 down); returns where it stops. Passing one of
+// the other kind begins an overlap on this axis when e is the leading edge
+// (a maximum going up, a minimum going down) and ends one otherwise; the
+// encounter names the lower box first.
+template <int Dir> int Pass(EndPointList &l, int i, EndPoint &e) {
+    constexpr int16_t lead = Dir > 0 ? 1 : 0;
+    Collider *A = e.collider;
+    BroadPhase *bp = A->broadPhase;
+    const int o1 = (l.axis + 1) % 3, o2 = (l.axis + 2) % 3;
+    auto passes = [&](const EndPoint &f) {
+        return Dir > 0 ? Before(f.value, f.isMax, e.value, e.isMax)
+                       : Before(e.value, e.isMax, f.value, f.isMax);
+    };
+    while ((Dir > 0 ? i + 1 < l.count : i > 0) && passes(l.entries[i + Dir])) {
+        EndPoint &f = l.entries[i];
+        f = l.entries[i + Dir];
+        f.collider->Index(l.axis, f.isMax) = int16_t(i);
+        Collider *B = f.collider;
+        if (e.isMax == f.isMax) {
+            const int16_t s = e.isMax == lead ? -1 : 1;
+            e.stabCount += s;
+            f.stabCount -= s;
+        } else {
+            const bool began = e.isMax == lead;
+            if (A != B && bp->OverlapOnAxis(A, B, o1) && bp->OverlapOnAxis(A, B, o2))
+                bp->AddEncounter(Dir > 0 ? A : B, Dir > 0 ? B : A, began ? 0 : 1);
+            e.stabCount += began ? 1 : -1;
+            f.stabCount += began ? 1 : -1;
+        }
+        i += Dir;
+    }
+    return i;
+}
+
+} // namespace
+
 void EndPointList::Update(int i, int16_t isMax, float value) {
     EndPoint e = entries[i];
     float d = value - e.value;
@@ -134,40 +173,7 @@ void EndPointList::Update(int i, int16_t isMax, float value) {
     e.isMax = isMax;
     if (d == 0)
         return;
-    BroadPhase *bp = e.collider->broadPhase;
-    int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
-    Collider *A = e.collider;
-    auto overlapOthers = [&](Collider *B) {
-        return A != B && bp->OverlapOnAxis(A, B, o1) && bp->OverlapOnAxis(A, B, o2);
-    };
-    // Up, a passed entry comes from i + 1; down, from i - 1. The moving end
-    // point passing one of the other kind begins an overlap on this axis when
-    // it is the leading edge (a maximum going up, a minimum going down) and
-    // ends one otherwise; the encounter names the lower box first.
-    const int dir = d > 0 ? 1 : -1;
-    const int16_t lead = d > 0 ? 1 : 0;
-    auto passes = [&](const EndPoint &f) {
-        return dir > 0 ? Before(f.value, f.isMax, e.value, e.isMax)
-                       : Before(e.value, e.isMax, f.value, f.isMax);
-    };
-    while (i + dir >= 0 && i + dir < count && passes(entries[i + dir])) {
-        EndPoint &f = entries[i];
-        f = entries[i + dir];
-        f.collider->Index(axis, f.isMax) = int16_t(i);
-        Collider *B = f.collider;
-        if (e.isMax == f.isMax) {
-            int16_t s = e.isMax == lead ? -1 : 1;
-            e.stabCount += s;
-            f.stabCount -= s;
-        } else {
-            const bool began = e.isMax == lead;
-            if (overlapOthers(B))
-                bp->AddEncounter(dir > 0 ? A : B, dir > 0 ? B : A, began ? 0 : 1);
-            e.stabCount += began ? 1 : -1;
-            f.stabCount += began ? 1 : -1;
-        }
-        i += dir;
-    }
+    i = d > 0 ? Pass<1>(*this, i, e) : Pass<-1>(*this, i, e);
     entries[i] = e;
-    A->Index(axis, e.isMax) = int16_t(i);
+    e.collider->Index(axis, e.isMax) = int16_t(i);
 }
