@@ -1,0 +1,99 @@
+// One physics step's broad-phase work for N moving boxes (every box moved a
+// little, its collider updated and the encounters taken) against the
+// brute-force check of all pairs of the same boxes in the same run:
+// "ratio" = broad phase time / all-pairs time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "gameapi/KovoSDK/Engine/BroadPhase.h"
+#include "gameapi/KovoSDK/Engine/Memory.h"
+
+namespace {
+
+constexpr uint32_t kPoolBytes = 8 << 20;
+alignas(16) uint8_t pool[kPoolBytes];
+uint32_t poolTop;
+
+struct Box {
+    float lo[3], hi[3], v[3];
+};
+
+template <typename F> double Seconds(F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Move(std::vector<Box> &boxes, float side) {
+    for (Box &b : boxes)
+        for (int k = 0; k < 3; ++k) {
+            if ((b.lo[k] + b.v[k] < 0) || (b.hi[k] + b.v[k] > side))
+                b.v[k] = -b.v[k];
+            b.lo[k] += b.v[k];
+            b.hi[k] += b.v[k];
+        }
+}
+
+int AllPairs(const std::vector<Box> &boxes) {
+    int n = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            n += !(a.hi[0] < b.lo[0] || b.hi[0] < a.lo[0] || a.hi[1] < b.lo[1] ||
+                   b.hi[1] < a.lo[1] || a.hi[2] < b.lo[2] || b.hi[2] < a.lo[2]);
+        }
+    return n;
+}
+
+void BM_BroadPhaseStep(benchmark::State &state) {
+    const int n = int(state.range(0));
+    poolTop = uint32_t(uintptr_t(pool));
+    KovoMemInit(&poolTop, poolTop + kPoolBytes);
+    // About two neighbours per box: unit boxes in a cube that grows with n.
+    const float side = 2.5f * std::cbrt(float(n));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(0, side - 1), speed(-0.05f, 0.05f);
+    std::vector<Box> boxes(n);
+    BroadPhase *bp = new BroadPhase(n);
+    std::vector<Collider *> colliders(n);
+    for (int i = 0; i < n; ++i) {
+        Box &b = boxes[i];
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = at(rng);
+            b.hi[k] = b.lo[k] + 1;
+            b.v[k] = speed(rng);
+        }
+        colliders[i] = new Collider(nullptr);
+        bp->AddCollider(colliders[i], {b.lo[0], b.lo[1], b.lo[2], 1},
+                        {b.hi[0], b.hi[1], b.hi[2], 1});
+    }
+    double sweep = 0, brute = 0;
+    int64_t encounters = 0;
+    for (auto _ : state) {
+        Move(boxes, side);
+        sweep += Seconds([&] {
+            for (int i = 0; i < n; ++i) {
+                const Box &b = boxes[i];
+                colliders[i]->UpdateAABB({b.lo[0], b.lo[1], b.lo[2], 1},
+                                         {b.hi[0], b.hi[1], b.hi[2], 1});
+                encounters += bp->encounterCount; // taken as the world takes them
+                bp->encounterCount = 0;
+            }
+        });
+        brute += Seconds([&] { benchmark::DoNotOptimize(AllPairs(boxes)); });
+    }
+    state.counters["ratio"] = sweep / brute;
+    state.counters["encounters/step"] =
+        benchmark::Counter(double(encounters) / double(state.iterations()));
+    KovoMemInit(nullptr, 0);
+}
+BENCHMARK(BM_BroadPhaseStep)->Arg(100)->Arg(500);
+
+} // namespace
+
+BENCHMARK_MAIN();

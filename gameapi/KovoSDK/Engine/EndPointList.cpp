@@ -1,0 +1,179 @@
+// End-point lists of the broad phase. Entries are sorted by (value, isMax)
+// and every move is a run of adjacent swaps; a maximum passing a minimum (or
+// back) is where two boxes begin or stop overlapping on this axis, and an
+// encounter is recorded when they overlap on the other two as well.
+#include "gameapi/KovoSDK/Engine/BroadPhase.h"
+
+#include "zoerror.h"
+
+namespace {
+
+bool Before(float av, int16_t am, float bv, int16_t bm) {
+    return av < bv || (av == bv && am < bm);
+}
+
+} // namespace
+
+EndPointList::EndPointList() : axis(0), count(0), capacity(0), entries(nullptr) {}
+
+EndPointList::EndPointList(int16_t ax, int16_t cap)
+    : axis(ax), count(0), capacity(cap),
+      entries(static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)))) {}
+
+EndPointList::~EndPointList() {
+    KovoMemGiveLarge(entries, uint32_t(capacity) * sizeof(EndPoint));
+    entries = nullptr;
+}
+
+int EndPointList::Place(float value, int16_t isMax) const {
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Before(value, isMax, entries[mid].value, entries[mid].isMax))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void EndPointList::CollectContaining(int p, float value, ColliderSet *set) const {
+    if (p <= 0 || p >= count)
+        return;
+    int s = entries[p].stabCount;
+    for (int i = p - 1; i >= 0 && s > 0; --i) {
+        const EndPoint &e = entries[i];
+        if (e.isMax)
+            continue;
+        Collider *o = e.collider;
+        if (value <= entries[o->Index(axis, 1)].value) {
+            o->overlapCount += 1;
+            set->Insert(o);
+            --s;
+        }
+    }
+}
+
+void EndPointList::CollectStarting(int p, int q, ColliderSet *set) const {
+    for (int i = p; i < q; ++i)
+        if (!entries[i].isMax) {
+            entries[i].collider->overlapCount += 1;
+            set->Insert(entries[i].collider);
+        }
+}
+
+void EndPointList::Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const {
+    int p = Place(minEP.value, 0);
+    CollectContaining(p, minEP.value, set);
+    CollectStarting(p, Place(maxEP.value, 1), set);
+}
+
+void EndPointList::Renumber(int from) {
+    for (int i = from; i < count; ++i)
+        entries[i].collider->Index(axis, entries[i].isMax) = int16_t(i);
+}
+
+void EndPointList::InsertAt(int index, const EndPoint &ep) {
+    for (int i = count; i > index; --i)
+        entries[i] = entries[i - 1];
+    entries[index] = ep;
+    ++count;
+}
+
+void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) {
+    if (count + 2 > capacity) // the broad phase's collider limit keeps this from happening
+        return;
+    int n = count;
+    int p = Place(minEP.value, 0);
+    CollectContaining(p, minEP.value, set);
+    int q = Place(maxEP.value, 1);
+    CollectStarting(p, q, set);
+    int16_t sMin = p < n ? entries[p].stabCount : 0;
+    int16_t sMax = q < n ? entries[q].stabCount : 0;
+    InsertAt(q, maxEP);
+    InsertAt(p, minEP);
+    q += 1;
+    entries[p].stabCount = sMin;
+    entries[q].stabCount = sMax;
+    entries[p].collider->Index(axis, 0) = int16_t(p);
+    for (int i = p + 1; i <= q; ++i)
+        entries[i].stabCount += 1;
+    Renumber(p + 1);
+}
+
+void EndPointList::RemovePair(int a, int b) {
+    if (b <= a || b >= count) {
+        ZO_ERROR("%s", "");
+        return;
+    }
+    for (int i = a; i < b - 1; ++i)
+        entries[i] = entries[i + 1];
+    for (int i = b - 1; i < count - 2; ++i)
+        entries[i] = entries[i + 2];
+    count -= 2;
+    Renumber(0);
+}
+
+void EndPointList::ErasePair(int a, int b, ColliderSet *set) {
+    if (b <= a || b >= count || a < 0) {
+        RemovePair(a, b); // reports the inconsistent indices
+        return;
+    }
+    EndPoint minEP = entries[a];
+    EndPoint maxEP = entries[b];
+    RemovePair(a, b);
+    for (int i = a; i <= b - 2; ++i)
+        entries[i].stabCount -= 1;
+    Collect(minEP, maxEP, set);
+}
+
+namespace {
+
+// The moving end point e, taken out of entries[i], passes its neighbours in
+// the direction Dir (1 up, -1 down); returns where it stops. Passing one of
+// the other kind begins an overlap on this axis when e is the leading edge
+// (a maximum going up, a minimum going down) and ends one otherwise; the
+// encounter names the lower box first.
+template <int Dir> int Pass(EndPointList &l, int i, EndPoint &e) {
+    constexpr int16_t lead = Dir > 0 ? 1 : 0;
+    Collider *A = e.collider;
+    BroadPhase *bp = A->broadPhase;
+    const int o1 = (l.axis + 1) % 3, o2 = (l.axis + 2) % 3;
+    auto passes = [&](const EndPoint &f) {
+        return Dir > 0 ? Before(f.value, f.isMax, e.value, e.isMax)
+                       : Before(e.value, e.isMax, f.value, f.isMax);
+    };
+    while ((Dir > 0 ? i + 1 < l.count : i > 0) && passes(l.entries[i + Dir])) {
+        EndPoint &f = l.entries[i];
+        f = l.entries[i + Dir];
+        f.collider->Index(l.axis, f.isMax) = int16_t(i);
+        Collider *B = f.collider;
+        if (e.isMax == f.isMax) {
+            const int16_t s = e.isMax == lead ? -1 : 1;
+            e.stabCount += s;
+            f.stabCount -= s;
+        } else {
+            const bool began = e.isMax == lead;
+            if (A != B && bp->OverlapOnAxis(A, B, o1) && bp->OverlapOnAxis(A, B, o2))
+                bp->AddEncounter(Dir > 0 ? A : B, Dir > 0 ? B : A, began ? 0 : 1);
+            e.stabCount += began ? 1 : -1;
+            f.stabCount += began ? 1 : -1;
+        }
+        i += Dir;
+    }
+    return i;
+}
+
+} // namespace
+
+void EndPointList::Update(int i, int16_t isMax, float value) {
+    EndPoint e = entries[i];
+    float d = value - e.value;
+    e.value = value;
+    e.isMax = isMax;
+    if (d == 0)
+        return;
+    i = d > 0 ? Pass<1>(*this, i, e) : Pass<-1>(*this, i, e);
+    entries[i] = e;
+    e.collider->Index(axis, e.isMax) = int16_t(i);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A group of bodies connected by agents or joints, stepped and put to sleep
+// as a whole. Bodies that have no mass and are not kinematic are the fixed
+// world and join no island.
+#include <cstdint>
+
+#include "gameapi/KovoSDK/Engine/Memory.h"
+
+class RigidBody;
+class KovoScene;
+class Joint;
+struct Agent;
+
+constexpr uint32_t ISLAND_AWAKE = 0x1;
+constexpr uint32_t ISLAND_SPLIT = 0x2; // regroup before the next step
+constexpr uint32_t ISLAND_FAST = 0x4;  // an agent holds a fast geom
+
+struct Island {
+    Island *next; // the world's island list
+    Island *prev;
+    uint32_t flags;
+    RigidBody *bodies; // linked through the bodies' next and prev
+    Joint *joints;
+    Agent *agents;
+
+    static Island *Create(); // pool block, lists empty, flags 0
+    static void Merge(Island *keep, Island *other, KovoScene *world);
+    void PushBody(RigidBody *b); // at the head; awake unless the body sleeps
+    void UnlinkBody(RigidBody *b);
+    bool Empty() const { return !bodies && !joints && !agents; }
+};
+static_assert(sizeof(Island) == 24);
+
+// Whether a body takes part in islands (a mass or the kinematic flag).
+bool IslandCounts(const RigidBody *b);

@@ -1,0 +1,123 @@
+#pragma once
+// The physics world of a level: islands of bodies, the broad phase, the set
+// of overlapping geom pairs with their agents, the terrain geom, the step's
+// settings and the table of contact routines. It lives in the physics pool
+// and is never torn down: the pool goes with the level's memory.
+#include <cstdint>
+
+#include "gameapi/KovoSDK/Engine/Agent.h"
+#include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+
+class BroadPhase;
+class RigidBody;
+class BodyController;
+class ConstraintRow;
+struct Island;
+struct ContactRecord;
+struct MeshBodyLink;
+
+// The GLOBAL configuration's defaults for the world's capacities.
+constexpr int32_t KOVOSCENE_MAXBODIES = 100;
+constexpr uint16_t KOVOSCENE_MAXPAIRS = 2048;
+// End-point indices are 16-bit: two per collider on each axis.
+constexpr int32_t KOVOSCENE_BODY_LIMIT = 16383;
+
+struct SurfaceMaterial {
+    SurfaceMaterial() : owner(0), reserved(0), friction(0.5f), spare(0) {}
+    uint32_t owner; // left to the material's owner
+    uint32_t reserved;
+    float friction;
+    uint32_t spare;
+};
+static_assert(sizeof(SurfaceMaterial) == 16);
+
+struct MeshBodyLink {
+    MeshBodyLink *next;
+    MeshBodyLink *prev;
+    uint32_t word; // its creator's
+    RigidBody *body;
+};
+static_assert(sizeof(MeshBodyLink) == 16);
+
+typedef ContactRecord *(*KovoPairFunction)(Geom *a, Geom *b);
+typedef void (*KovoContactCallback)(Agent *agent, ContactRecord *records);
+
+class KovoScene : public KovoMem<KovoScene> {
+  public:
+    KovoScene(int32_t maxBodies, uint16_t maxPairs);
+    ~KovoScene(); // gives back the broad phase, the pair array and the island blocks
+
+    int AddBody(RigidBody *body); // 1 added, 0 refused (null, already in, geom refused)
+    void RemoveBody(RigidBody *body);
+    int AddGeom(Geom *geom); // nonzero added
+    void RemoveGeom(Geom *geom);
+    void Evolve();
+    // Once a frame: mesh bodies follow their specials in and out of the world
+    // (at most one removal a frame) and to where the specials now are.
+    void UpdateMeshLinks();
+    void Reset(); // level restart: every body back to its placement
+
+    void SetGravity(float g) { gravity = g; }
+    void SetTimeStep(float t);
+    void SetIterations(int32_t n) { iterations = n; }
+    void SetUseBroadPhase(uint32_t on) { useBroadPhase = on; }
+    void SetGroupEnabled(int group, uint32_t on);
+    void ResetGroupMasks();
+    void SetMeshLinkGroup(int8_t group);
+    // Bodies island by island, each island's in list order; at most n (n >= 1).
+    int GetBodies(int n, RigidBody **out);
+    int GetBodiesNear(const VuVec &point, int n, RigidBody **out, float radiusSq);
+    RigidBody *FindBodyBySpecialName(const char *name); // case-blind; null when none
+    Geom *GetTerrain() const { return terrain; }
+    static void InitPool(uint32_t *topWord, const uint32_t *end);
+    void ReportSizes();
+
+    // Pairs and agents.
+    void ProcessEncounters();
+    void AddTerrainPair(Geom *geom);
+    void RemoveTerrainPair(Geom *geom);
+    void RemoveGeomPairs(Geom *geom);
+    void RefilterPairs();
+    void InitPairFunctions();
+    void FreeAgent(Agent *agent); // leaves its island first
+
+    // Islands.
+    void AddAgentToIsland(Agent *agent);
+    void RemoveAgentFromIsland(Agent *agent);
+    void SplitIslands();
+    void PushIsland(Island *island);
+    void UnlinkIsland(Island *island);
+
+    uint32_t bodyCount;
+    Island *islands;
+    MeshBodyLink *meshLinks;
+    BodyController *controllers; // draw-at controllers of the world's bodies
+    SurfaceMaterial defaultMaterial;
+    uint32_t useBroadPhase; // queries take candidates from the broad phase
+    float timeStep;
+    float invTimeStep;
+    uint32_t inEvolve; // adding or removing is refused while set
+    BroadPhase *broadPhase;
+    GeomPairSet pairs;
+    uint32_t groupEnableMask;
+    uint32_t groupMasks[32]; // bit b of [a]: groups a and b may pair
+    Geom *terrain;
+    int32_t iterations;
+    int32_t timeBar; // -1 none
+    int32_t rowCount;
+    int32_t rowCapacity;
+    ConstraintRow *rows;
+    float gravity; // along y
+    KovoContactCallback contactCallback;
+    KovoPairFunction pairFunctions[GEOM_TYPES][GEOM_TYPES];
+
+  private:
+    GeomPair *FindPair(Geom *a, Geom *b);
+    void RemovePairAt(int i);
+    void AddPair(Geom *a, Geom *b);
+};
+static_assert(sizeof(KovoScene) == 548);
+static_assert(offsetof(KovoScene, defaultMaterial) == 16 && offsetof(KovoScene, pairs) == 52 &&
+              offsetof(KovoScene, groupMasks) == 64 && offsetof(KovoScene, gravity) == 216 &&
+              offsetof(KovoScene, pairFunctions) == 224);
