@@ -15,7 +15,8 @@ function(zo_library name)
 endfunction()
 
 # zo_test(name DIR dir DEPS lib...): one test program of every .cpp in the
-# folder, sharing the console-model test main.
+# folder, sharing the console-model test main. Besides each test on its own,
+# <name>.order runs the whole program shuffled and repeated.
 function(zo_test name)
   cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${Z_DIR}/*.cpp)
@@ -25,4 +26,6 @@ function(zo_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${Z_DEPS} zo_test_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  add_test(NAME ${name}.order COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/check-order $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}.order PROPERTIES TIMEOUT 900)
 endfunction()

@@ -245,6 +245,7 @@ struct SoundFiles {
 };
 
 TEST_F(ZoFile, ReadsGoToTheSoundServiceOnceSoundRuns) {
+    SoundFiles::started = 1;
     SoundFiles::bytes = Pattern(300, 's');
     const ZoFileSoundService service = {&SoundFiles::started, SoundFiles::Open, SoundFiles::Read,
                                         SoundFiles::Seek,     SoundFiles::Size, SoundFiles::Close};
