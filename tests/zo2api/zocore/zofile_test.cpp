@@ -47,6 +47,7 @@ class ZoFile : public testing::Test {
         ZoErrorStatus = 0;
         hw::Current()->hostfs.FailReads(0);
         hw::Current()->hostfs.FailSeeks(0);
+        ZoFileSetSoundService(nullptr); // also when a test stopped early
     }
     static std::string Build(const char *name) {
         char out[256] = "untouched";
