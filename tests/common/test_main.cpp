@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -61,10 +62,15 @@ int main(int argc, char **argv) {
     // own machine on a clean address space.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // "host0:", the disc and the cards are fresh folders per run, so nothing
-    // touches the developer's disk.
-    char dir[] = "/tmp/zotest-XXXXXX";
-    if (!mkdtemp(dir))
+    // touches the developer's disk. A death test's child ends without tidying
+    // up, so it makes its folder inside its parent's, which the parent removes.
+    const char *outer = std::getenv("ZOTEST_TMP");
+    std::string pattern = std::string(outer ? outer : "/tmp") + "/zotest-XXXXXX";
+    std::vector<char> folder(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
+    if (!mkdtemp(folder.data()))
         return 2;
+    const char *dir = folder.data();
+    setenv("ZOTEST_TMP", dir, 1);
     hw::Config config;
     config.hostRoot = std::string(dir) + "/host";
     config.discRoot = std::string(dir) + "/disc";
