@@ -1,8 +1,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SAN_BUILD ?= build-san
+# Every checker report ends the test program, so a clean run means no report.
+SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all setup configure build test run bench format clean
+.PHONY: all setup configure build test check-sanitize run bench format clean
 
 all: build
 
@@ -18,6 +22,11 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+check-sanitize: setup
+	@cmake --no-warn-unused-cli -S . -B $(SAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS) -DZO_SANITIZE=ON >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
 	@$(BUILD)/game/tarnevox
@@ -30,4 +39,4 @@ format:
 	@find platform zo2api gameapi game tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD)

@@ -64,9 +64,23 @@
 
 namespace hw {
 
+// True in a build with the address checker, whose shadow memory lies at
+// 0x20000000-0x3FFFFFFF on i386, where the uncached aliases would be mapped.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressChecked = true;
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#else
+constexpr bool kAddressChecked = false;
+#endif
+
 struct Config {
     bool virtualTime = true;             // tests: virtual time; play: real time
-    bool mapAliases = true;              // false in sanitizer builds
+    bool mapAliases = !kAddressChecked;  // false in sanitizer builds
     std::string hostRoot = "build/disc"; // the host folder "host0:" names
     std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
     std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>

@@ -1,6 +1,7 @@
 #include "platform/core/console.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace hw {
 
@@ -17,9 +18,10 @@ void Console::Write(const char *text) {
 void Console::Print(const char *text) { Write(text); }
 void Console::KernelPrint(const char *text) { Write(text); }
 
-void Console::SetSink(Sink sink) {
+Console::Sink Console::SetSink(Sink sink) {
     std::lock_guard<std::mutex> lock(mu_);
-    sink_ = std::move(sink);
+    std::swap(sink_, sink);
+    return sink;
 }
 
 } // namespace hw

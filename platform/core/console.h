@@ -12,8 +12,9 @@ class Console {
     using Sink = std::function<void(const char *text)>;
     void Print(const char *text);       // runtime console print
     void KernelPrint(const char *text); // kernel console print
-    // Replaces standard output (tests capture reports this way); empty restores it.
-    void SetSink(Sink sink);
+    // Replaces standard output (tests capture reports this way); empty restores
+    // it. Returns the sink it replaces, so captures can nest.
+    Sink SetSink(Sink sink);
 
   private:
     void Write(const char *text);

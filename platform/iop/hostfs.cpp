@@ -84,6 +84,14 @@ void HostFileService::Reset() {
     failReads_ = failSeeks_ = 0;
 }
 
+int HostFileService::InUse() {
+    std::lock_guard<std::mutex> lock(mu_);
+    int n = 0;
+    for (const Slot &s : slots_)
+        n += s.kind != kFree;
+    return n;
+}
+
 int HostFileService::SlotFor(const char *path) const {
     if (!path)
         return kFioErrInvalid;

@@ -77,6 +77,7 @@ class HostFileService {
     void SetRoot(const std::string &folder);
     const std::string &Root() const { return root_; }
     void Reset(); // closes every descriptor
+    int InUse();  // descriptors open (files and directories)
 
     // path: a device path such as "host0:DIR\FILE.TXT" or "cdrom0:\DIR\F.BIN;1".
     // Returns a descriptor 0..15 or a negative error.

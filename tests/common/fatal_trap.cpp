@@ -1,5 +1,7 @@
 #include "fatal_trap.h"
 
+#include <utility>
+
 namespace zotest {
 
 FatalTrap::FatalTrap() {
@@ -14,9 +16,9 @@ FatalTrap::~FatalTrap() { hw::Current()->SetTrapHook(oldHook_, oldContext_); }
 void FatalTrap::OnTrap(void *self) { ++static_cast<FatalTrap *>(self)->count_; }
 
 ConsoleCapture::ConsoleCapture() {
-    hw::Current()->console.SetSink([this](const char *t) { text_ += t; });
+    old_ = hw::Current()->console.SetSink([this](const char *t) { text_ += t; });
 }
 
-ConsoleCapture::~ConsoleCapture() { hw::Current()->console.SetSink(nullptr); }
+ConsoleCapture::~ConsoleCapture() { hw::Current()->console.SetSink(std::move(old_)); }
 
 } // namespace zotest

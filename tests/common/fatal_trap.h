@@ -25,16 +25,21 @@ class FatalTrap {
     void *oldContext_;
 };
 
-// While alive, console output (both prints) is collected instead of shown.
+// While alive, console output (both prints) is collected instead of going
+// where it went before (the test program keeps each test's output and shows
+// it only when the test fails).
 class ConsoleCapture {
   public:
     ConsoleCapture();
     ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture &) = delete;
+    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
     const std::string &text() const { return text_; }
     void clear() { text_.clear(); }
 
   private:
     std::string text_;
+    hw::Console::Sink old_;
 };
 
 // The host folder behind "host0:" for this test program (a fresh temporary folder).

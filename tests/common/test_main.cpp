@@ -1,15 +1,59 @@
 // Every test program boots the console model and runs its tests on the main
-// console thread, as the program itself runs.
+// console thread, as the program itself runs. Each test starts on an empty
+// "host0:" folder, must leave no host file open, and has its console output
+// kept apart: shown only when the test fails.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/machine.h"
 
 namespace {
-int RunTests(int, char **) { return RUN_ALL_TESTS(); }
+
+int RunTests(int, char **) {
+    return RUN_ALL_TESTS();
+}
+
+class TestIsolation : public testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const testing::TestInfo &) override {
+        hw::Machine *m = hw::Current();
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))
+            std::filesystem::remove_all(entry.path(), ec);
+        openAtStart_ = m->hostfs.InUse();
+        text_.clear();
+        outside_ = m->console.SetSink([this](const char *t) { text_ += t; });
+    }
+    // Runs before the result printer's own end of test, so a failure added
+    // here counts for the test.
+    void OnTestEnd(const testing::TestInfo &info) override {
+        hw::Machine *m = hw::Current();
+        m->console.SetSink(std::move(outside_));
+        int left = m->hostfs.InUse() - openAtStart_;
+        if (left > 0) {
+            ADD_FAILURE() << "the test left " << left << " host file(s) open";
+            m->hostfs.Reset(); // so the tests after it still have descriptors
+        }
+        if (info.result()->Failed() && !text_.empty()) {
+            std::printf("[ CONSOLE  ] output of %s.%s:\n%s%s", info.test_suite_name(), info.name(),
+                        text_.c_str(), text_.back() == '\n' ? "" : "\n");
+            std::fflush(stdout);
+        }
+    }
+
+  private:
+    std::string text_;
+    hw::Console::Sink outside_;
+    int openAtStart_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -18,16 +62,27 @@ int main(int argc, char **argv) {
     // own machine on a clean address space.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // "host0:", the disc and the cards are fresh folders per run, so nothing
-    // touches the developer's disk.
-    char dir[] = "/tmp/zotest-XXXXXX";
-    if (!mkdtemp(dir))
+    // touches the developer's disk. A death test's child ends without tidying
+    // up, so it makes its folder inside its parent's, which the parent removes.
+    const char *outer = std::getenv("ZOTEST_TMP");
+    std::string pattern = std::string(outer ? outer : "/tmp") + "/zotest-XXXXXX";
+    std::vector<char> folder(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
+    if (!mkdtemp(folder.data()))
         return 2;
+    const char *dir = folder.data();
+    setenv("ZOTEST_TMP", dir, 1);
     hw::Config config;
     config.hostRoot = std::string(dir) + "/host";
     config.discRoot = std::string(dir) + "/disc";
     config.cardRoot = std::string(dir) + "/mc";
     std::filesystem::create_directories(config.discRoot);
-    hw::Boot(config);
+    hw::Machine &m = hw::Boot(config);
+    // Outside a test (and in a death test's child, which sees no test events)
+    // console output goes to the error stream, which a death test shows only
+    // when it fails.
+    m.console.SetSink([](const char *text) { std::fputs(text, stderr); });
+    // The event listeners own it.
+    testing::UnitTest::GetInstance()->listeners().Append(new TestIsolation);
     int status = hw::RunOnMainThread(RunTests, argc, argv);
     hw::Halt();
     std::error_code ec;

@@ -53,8 +53,9 @@ int reportLine;
 int started;
 int debugCount;
 int debugTTYCount;
-int debugReentry;
-int debugTTYReentry;
+// Set while a report opens, writes or closes the log: the file layer's own
+// debug messages meanwhile, of either level, count as writing the log.
+int logReentry;
 // No channel is open before the first report.
 TTYChannel channels[ZOTTY_CHANNELS] = {
     {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
@@ -102,13 +103,12 @@ void FirstReport() {
     started = 1;
     const char *file = reportFile;
     int line = reportLine;
-    int oldDebug = debugReentry, oldTTY = debugTTYReentry;
-    debugReentry = debugTTYReentry = 1;
+    int old = logReentry;
+    logReentry = 1;
     ZoFileHandle h = ZoFileOpen(kLogName, ZOFILE_MODE_WRITE);
     if (h)
         ZoFileClose(h);
-    debugReentry = oldDebug;
-    debugTTYReentry = oldTTY;
+    logReentry = old;
     reportFile = file; // the file layer's own prologs ran meanwhile
     reportLine = line;
     ZoTTYOpenChannels();
@@ -147,11 +147,11 @@ void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hoo
 
 // The two debug levels after their own drop tests; line is composed already.
 // Any channel number is the TTY level's: ZoTTYOutput maps bad ones to 0.
-void DebugOut(const char *line, int &reentry, bool tty, int ttyChannel) {
+void DebugOut(const char *line, bool tty, int ttyChannel) {
     if (ZoDebugLogToFile) {
-        reentry = 1;
+        logReentry = 1;
         AppendToLog(line);
-        reentry = 0;
+        logReentry = 0;
     } else if (ZoDebugConsoleOutput) {
         if (!tty)
             PrintLine(line, ZoDebugMsgHook);
@@ -160,11 +160,11 @@ void DebugOut(const char *line, int &reentry, bool tty, int ttyChannel) {
     }
 }
 
-bool DebugDropped(int reentry) { return ZoDebugMsgDisabled || ZoDebugMsgQuiet || reentry; }
+bool DebugDropped() { return ZoDebugMsgDisabled || ZoDebugMsgQuiet || logReentry; }
 
 // Both debug levels once past their drop tests: counted, composed and sent
 // inside the lock hooks.
-void DebugReportV(const char *headFormat, int &counter, int &reentry, bool tty, int ttyChannel,
+void DebugReportV(const char *headFormat, int &counter, bool tty, int ttyChannel,
                   const char *format, va_list args) {
     ZoLockHook();
     FirstReport();
@@ -174,7 +174,7 @@ void DebugReportV(const char *headFormat, int &counter, int &reentry, bool tty, 
     std::snprintf(head, sizeof head, headFormat, ++counter, reportFile, reportLine);
     char line[kDebugLineSize];
     Compose(line, sizeof line, head, msg);
-    DebugOut(line, reentry, tty, ttyChannel);
+    DebugOut(line, tty, ttyChannel);
     ZoUnlockHook();
 }
 
@@ -205,24 +205,22 @@ void ZoWarning(const char *format, ...) {
 }
 
 void ZoDebugMsg(const char *format, ...) {
-    if (DebugDropped(debugReentry))
+    if (DebugDropped())
         return;
     if (ZoDebugMsgFilter[0] && !std::strstr(reportFile, ZoDebugMsgFilter))
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, debugReentry, false, 0, format,
-                 args);
+    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, false, 0, format, args);
     va_end(args);
 }
 
 void ZoDebugMsgTTY(int channel, const char *format, ...) {
-    if (DebugDropped(debugTTYReentry))
+    if (DebugDropped())
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, debugTTYReentry, true, channel,
-                 format, args);
+    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, true, channel, format, args);
     va_end(args);
 }
 

@@ -22,8 +22,9 @@ int heapCreated;
 int ZoHeapInitLargest() {
     if (heapCreated)
         return heapCreated;
-    int here = 0;
-    uint32_t sp = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&here));
+    // The frame itself, not a local's address: a checked build may keep locals
+    // off the stack.
+    uint32_t sp = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     uint32_t top = ((sp + kMemBoundary - 1) & ~(kMemBoundary - 1)) - kMainStack;
     int32_t request = static_cast<int32_t>(((top - ZoSysStaticDataEnd()) & ~(kStep - 1)) - kSpare);
     // Keep a little back while searching, so the runtime has room afterwards.

@@ -326,6 +326,7 @@ TEST_F(KernelTest, VirtualTimeJumpsToTheNextEventAndIsDeterministic) {
 // masks interrupts around its "locked" sections, so the slice ends outside them.
 struct Slice {
     int sema = 0;
+    int ended = 0; // signalled by the spinner as it returns
     bool locked = false;
     bool endedInLock = false;
     int rounds = 0;
@@ -342,11 +343,13 @@ void Spin(void *p) {
         k::EnableInterrupts();
         ++s->rounds;
     }
+    k::SignalSema(s->ended);
 }
 
 TEST_F(KernelTest, AlarmEndsASliceOfASpinningThreadOutsideItsLockedSections) {
     Slice s;
     s.sema = k::CreateSema(1, 0);
+    s.ended = k::CreateSema(1, 0);
     k::ChangeThreadPriority(hw::kThreadSelf, 1);
     int bg = Spawn(Spin, 2, &s);
     k::StartThread(bg);
@@ -371,8 +374,11 @@ TEST_F(KernelTest, AlarmEndsASliceOfASpinningThreadOutsideItsLockedSections) {
         EXPECT_LT(spent, 20u * hw::kNtscLineCycles + 60 * hw::kCallCycles);
     }
     EXPECT_FALSE(s.endedInLock);
+    // The spinner reads s, so it must be gone before s is.
     s.stop = true;
-    k::ResumeThread(bg); // ends in the fixture's tear-down
+    k::ResumeThread(bg);
+    k::WaitSema(s.ended);
+    k::DeleteSema(s.ended);
     k::DeleteSema(s.sema);
 }
 

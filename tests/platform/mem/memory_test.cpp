@@ -39,8 +39,8 @@ TEST(Memory, TranslateRefusesRangesOutsideTheMaps) {
 }
 
 TEST(Memory, MainThreadStackIsTheTop64KB) {
-    int local = 0;
-    uintptr_t sp = reinterpret_cast<uintptr_t>(&local);
+    // The frame, not a local: the address checker may keep locals elsewhere.
+    uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     EXPECT_GE(sp, hw::kMainStackBase);
     EXPECT_LT(sp, hw::kMainMemEnd);
 }

@@ -108,6 +108,26 @@ TEST_F(Reporting, LogSwitchAppendsLinesInsteadOfPrinting) {
     EXPECT_LT(log.find("one"), log.find("two"));
 }
 
+// The file layer reports its own opens and closes; while either debug level
+// writes the log, those are dropped rather than logged or printed.
+TEST_F(Reporting, LogHoldsOnlyTheReportedLinesOfEitherLevel) {
+    std::remove((zotest::HostRoot() + "/ZO2.ERR").c_str());
+    zotest::ConsoleCapture out;
+    ZoDebugLogToFile = 1;
+    ZoDebugMsgTTYProlog("tty.cpp", 3)(2, "over %s", "there");
+    ZoDebugMsgProlog("log.cpp", 4)("here");
+    ZoDebugMsgTTYProlog("tty.cpp", 5)(0, "again");
+    ZoDebugLogToFile = 0;
+    EXPECT_EQ(out.text(), "");
+    std::istringstream log(ReadHostFile("ZO2.ERR"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(log, l);)
+        lines.push_back(l.substr(l.find(' ') + 1)); // past the running count
+    EXPECT_EQ(lines, (std::vector<std::string>{"ZoDebugMsgTTY - tty.cpp(3) : over there",
+                                               "ZoDebugMsg - log.cpp(4) : here",
+                                               "ZoDebugMsgTTY - tty.cpp(5) : again"}));
+}
+
 TEST_F(Reporting, ErrorSetsStatusAndTrapsEvenWhenSilent) {
     zotest::FatalTrap trap;
     zotest::ConsoleCapture out;

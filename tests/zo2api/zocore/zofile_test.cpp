@@ -48,6 +48,7 @@ class ZoFile : public testing::Test {
         ZoErrorStatus = 0;
         hw::Current()->hostfs.FailReads(0);
         hw::Current()->hostfs.FailSeeks(0);
+        ZoFileSetSoundService(nullptr); // also when a test stopped early
     }
     static std::string Build(const char *name) {
         char out[256] = "untouched";
@@ -246,6 +247,7 @@ struct SoundFiles {
 };
 
 TEST_F(ZoFile, ReadsGoToTheSoundServiceOnceSoundRuns) {
+    SoundFiles::started = 1;
     SoundFiles::bytes = Pattern(300, 's');
     const ZoFileSoundService service = {&SoundFiles::started, SoundFiles::Open, SoundFiles::Read,
                                         SoundFiles::Seek,     SoundFiles::Size, SoundFiles::Close};

@@ -68,14 +68,23 @@ using Lines = std::vector<std::vector<std::string>>;
 
 class ZoFParTest : public ::testing::Test {
   protected:
-    void TearDown() override { ZoFParInit(); }
+    // Parsers a test left open are destroyed, so their files are closed too.
+    void TearDown() override {
+        for (ZoFPar *p : opened_)
+            if (p->buffer)
+                ZoFParDestroy(p);
+        ZoFParInit();
+    }
     // A parser on a host file holding bytes.
     ZoFPar *Open(const std::string &bytes, const char *name = "parse.txt") {
         WriteHostFile(name, bytes);
         ZoFPar *p = ZoFParCreate(name);
         EXPECT_NE(p, nullptr);
+        if (p)
+            opened_.push_back(p);
         return p;
     }
+    std::vector<ZoFPar *> opened_;
     zotest::ConsoleCapture quiet_; // the file layer's open and close messages
 };
 

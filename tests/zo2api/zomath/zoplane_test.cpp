@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "fatal_trap.h"
 #include "zoplane.h"
@@ -157,8 +158,11 @@ TEST(Plane, SegmentBox) {
 }
 
 TEST(Random, FirstValues) {
-    // Each generator from its start seed, in a fresh order of calls.
-    EXPECT_EQ(ZoRand16(), (4965 * 9421 + 1) % 65536);
+    // The 16-bit generator has no seed call: its start seed shows only in a
+    // process's first draw, made here in a child process of its own.
+    EXPECT_EXIT(std::_Exit(ZoRand16() == (4965 * 9421 + 1) % 65536 ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+    // The others from their seeds, in a fresh order of calls.
     ZoRandSetSeed(0);
     float f = ZoRandFloat();
     EXPECT_EQ(f, static_cast<float>(1013904223u & 0x7FFFFF) / 8388608.0f);

@@ -167,10 +167,12 @@ void ZoFileInitDevicesPs2() {
             if (!d)
                 return;
             d->unit = port + 2 * slot;
-            std::snprintf(d->name, sizeof d->name, "mc%d%d:", port, slot);
-            std::snprintf(d->root, sizeof d->root, "mc%d%d:", port, slot);
-            std::snprintf(d->description, sizeof d->description, "Memory card port %d slot %d",
-                          port, slot);
+            // Port and slot are one digit each, so every text fits its field.
+            const char p = static_cast<char>('0' + port), s = static_cast<char>('0' + slot);
+            std::snprintf(d->name, sizeof d->name, "mc%c%c:", p, s);
+            std::snprintf(d->root, sizeof d->root, "mc%c%c:", p, s);
+            std::snprintf(d->description, sizeof d->description, "Memory card port %c slot %c", p,
+                          s);
             d->port = port;
             d->slot = slot;
             d->poll(d);
