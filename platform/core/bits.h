@@ -1,25 +1,51 @@
 #pragma once
-// Register field helpers: a field is (start bit, width) of an exact-width
-// register word. Devices name their fields as constexpr BitField values.
+// Register helpers. A field is (start bit, width) of an exact-width register
+// word, 32 or 64 bits; devices name their fields as constexpr BitField
+// values, and a field whose values mean something is read As its named
+// values. A unit with many registers keeps one RegisterInfo table of them,
+// which decodes an access and names the register in reports.
+#include <cstddef>
 #include <cstdint>
 
 namespace hw {
 
 struct BitField {
     uint8_t start;
-    uint8_t width;
-    constexpr uint64_t Mask() const {
-        return (width >= 64 ? ~0ull : ((1ull << width) - 1)) << start;
-    }
-    constexpr uint32_t Get(uint32_t reg) const {
+    uint8_t width; // at most 32: every field's value fits a 32-bit word
+    constexpr uint64_t Mask() const { return ((1ull << width) - 1) << start; }
+    constexpr uint32_t Get(uint64_t reg) const {
         return static_cast<uint32_t>((reg & Mask()) >> start);
     }
-    constexpr uint64_t Get64(uint64_t reg) const { return (reg & Mask()) >> start; }
+    // The field as two's complement in its width.
+    constexpr int32_t GetSigned(uint64_t reg) const {
+        return static_cast<int32_t>(Get(reg) << (32 - width)) >> (32 - width);
+    }
+    template <typename E> constexpr E As(uint64_t reg) const { return static_cast<E>(Get(reg)); }
     constexpr uint32_t Set(uint32_t reg, uint32_t v) const {
         return static_cast<uint32_t>((reg & ~Mask()) |
                                      ((static_cast<uint64_t>(v) << start) & Mask()));
     }
 };
+
+static_assert(BitField{60, 4}.Get(0xF123456789ABCDEFull) == 0xF);
+static_assert(BitField{0, 32}.Get(0x1234567887654321ull) == 0x87654321u);
+static_assert(BitField{32, 12}.GetSigned(0x00000FFF00000000ull) == -1);
+static_assert(BitField{4, 4}.GetSigned(0x70) == 7);
+
+struct RegisterInfo {
+    uint32_t at;        // offset from the unit's base (or the console address)
+    const char *name;   // as reports name it
+    uint64_t writeMask; // bits a write may change; 0: read-only
+};
+
+// The row of a table at `at`, or null.
+template <size_t N>
+constexpr const RegisterInfo *FindRegister(const RegisterInfo (&table)[N], uint32_t at) {
+    for (const RegisterInfo &r : table)
+        if (r.at == at)
+            return &r;
+    return nullptr;
+}
 
 constexpr uint32_t Bit(int n) {
     return 1u << n;
