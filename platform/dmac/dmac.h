@@ -123,7 +123,10 @@ class Dmac : public IoDevice {
         uint64_t cycles = 0;   // modelled duration of the transfer so far
     };
     bool Enabled(int ch) const;
-    void WriteChcr(int ch, uint32_t value);
+    // The register at a console address and its channel (-1: the controller's); null: none.
+    static const RegisterInfo *Find(uint32_t addr, int *ch);
+    void WriteControl(uint32_t addr, uint32_t value); // value already masked
+    void WriteChcr(int ch, uint32_t value);           // value already masked
     void Run(int ch);
     bool Move(int ch);    // moves the current data; false when it could not finish
     bool ReadTag(int ch); // false on a bus error or a bad chain
