@@ -57,6 +57,13 @@ constexpr BitField kVifErrMe1{2, 1};
 constexpr BitField kVifCycleCl{0, 8};
 constexpr BitField kVifCycleWl{8, 8};
 
+// MODE: what UNPACK adds to its data (3 is undefined and adds nothing).
+constexpr BitField kVifModeMod{0, 2};
+enum class VifAddMode : uint8_t { kNone = 0, kOffset = 1, kDifference = 2 };
+// MASK: what each component of an UNPACK write takes, two bits per
+// component of each of the four write-cycle rows.
+enum class VifMask : uint8_t { kData = 0, kRow = 1, kColumn = 2, kProtect = 3 };
+
 // A VIF code word.
 constexpr BitField kVifCodeImm{0, 16};
 constexpr BitField kVifCodeNum{16, 8};
@@ -100,7 +107,8 @@ class Vif : public IoDevice {
   private:
     enum class State : uint8_t { kIdle, kWords, kMpg, kDirect, kUnpack };
 
-    uint32_t Process(const uint32_t *w, uint32_t n); // words taken
+    const RegisterInfo *Register(uint32_t off) const; // this unit's register at off, or null
+    uint32_t Process(const uint32_t *w, uint32_t n);  // words taken
     void Decode(uint32_t code);
     void Finish();
     void Invalid(const char *why);
