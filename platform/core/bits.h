@@ -14,7 +14,7 @@ struct BitField {
     uint8_t width; // at most 32: every field's value fits a 32-bit word
     constexpr uint64_t Mask() const { return ((1ull << width) - 1) << start; }
     constexpr uint32_t Get(uint64_t reg) const {
-        return static_cast<uint32_t>((reg & Mask()) >> start);
+        return static_cast<uint32_t>(reg >> start) & static_cast<uint32_t>((1ull << width) - 1);
     }
     // The field as two's complement in its width.
     constexpr int32_t GetSigned(uint64_t reg) const {

@@ -305,9 +305,10 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.clamp = gsf::kColclampClamp.Get(e.colclamp);
     c.fba = gsf::kFbaFba.Get(e.fba);
     c.dither = gsf::kDtheDthe.Get(e.dthe) && c.f16;
-    for (int y = 0; y < 4; y++)
-        for (int x = 0; x < 4; x++)
-            c.dm[y][x] = gsf::DimxEntry(x, y).GetSigned(e.dimx);
+    if (c.dither)
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++)
+                c.dm[y][x] = gsf::DimxEntry(x, y).GetSigned(e.dimx);
     c.fge = gsf::kPrimFge.Get(prim);
     c.fogr = static_cast<int>(gsf::kFogcolR.Get(e.fogcol));
     c.fogg = static_cast<int>(gsf::kFogcolG.Get(e.fogcol));
@@ -393,11 +394,6 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
                  : GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y);
 }
 
-// A colour input of the blend: source, destination or zero (also for 3).
-inline int BlendInput(BlendColour sel, int cs, int cd) {
-    return sel == BlendColour::kSource ? cs : (sel == BlendColour::kDest ? cd : 0);
-}
-
 // Texture function of a texel with the flat colour.
 inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
@@ -454,7 +450,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         case AlphaFail::kZbOnly:
             fbw = false;
             break;
-        case AlphaFail::kRgbOnly:
+        default: // kRgbOnly
             zbw = false;
             rgbOnly = true;
             break;
@@ -510,9 +506,12 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         const int cc = c.bc == BlendAlpha::kSource ? a : (c.bc == BlendAlpha::kDest ? da : c.bfix);
         int out[3];
         for (int i = 0; i < 3; i++) {
-            const int va = BlendInput(c.ba, cs[i], cd[i]);
-            const int vb = BlendInput(c.bb, cs[i], cd[i]);
-            const int vd = BlendInput(c.bd, cs[i], cd[i]);
+            const int va =
+                c.ba == BlendColour::kSource ? cs[i] : (c.ba == BlendColour::kDest ? cd[i] : 0);
+            const int vb =
+                c.bb == BlendColour::kSource ? cs[i] : (c.bb == BlendColour::kDest ? cd[i] : 0);
+            const int vd =
+                c.bd == BlendColour::kSource ? cs[i] : (c.bd == BlendColour::kDest ? cd[i] : 0);
             out[i] = (((va - vb) * cc) >> 7) + vd;
         }
         r = out[0];
@@ -804,7 +803,7 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
         case AlphaFail::kZbOnly:
             fbw = false;
             break;
-        case AlphaFail::kRgbOnly:
+        default: // kRgbOnly
             zbw = false;
             keep |= c.akeep;
             break;
@@ -827,9 +826,10 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
 
 // A UV-textured sprite into a 32-bit frame with nearest sampling and no
 // per-pixel depth, blending or fog: the row's texel row is found once and U
-// steps in fixed point.
-bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
-                        const GsVertex &b) {
+// steps in fixed point. Kept out of line: inlined into Draw, its loop shares
+// the registers of every other path there and keeps X and U on the stack.
+__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
+                                                  const GsVertex &a, const GsVertex &b) {
     if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
         !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
         c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||

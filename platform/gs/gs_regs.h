@@ -55,6 +55,9 @@ constexpr uint32_t kCt32 = 0x00, kCt24 = 0x01, kCt16 = 0x02, kCt16s = 0x0A, kT8 
                    kZ16s = 0x3A;
 } // namespace psm
 
+// Named values of the fields. They are word-sized: the rasteriser keeps them
+// in its per-primitive context and tests them per pixel.
+
 // Primitive types (PRIM TYPE).
 enum class GsPrimType : uint8_t {
     kPoint = 0,
@@ -68,7 +71,7 @@ enum class GsPrimType : uint8_t {
 };
 
 // TEST ATST: when a pixel's alpha passes against AREF.
-enum class AlphaTest : uint8_t {
+enum class AlphaTest : uint32_t {
     kNever = 0,
     kAlways = 1,
     kLess = 2,
@@ -80,7 +83,7 @@ enum class AlphaTest : uint8_t {
 };
 
 // TEST AFAIL: what a pixel failing the alpha test still writes.
-enum class AlphaFail : uint8_t {
+enum class AlphaFail : uint32_t {
     kKeep = 0,    // nothing
     kFbOnly = 1,  // the frame, not the depth
     kZbOnly = 2,  // the depth, not the frame
@@ -88,17 +91,17 @@ enum class AlphaFail : uint8_t {
 };
 
 // TEST ZTST: when a pixel's depth passes against the stored one.
-enum class DepthTest : uint8_t { kNever = 0, kAlways = 1, kGEqual = 2, kGreater = 3 };
+enum class DepthTest : uint32_t { kNever = 0, kAlways = 1, kGEqual = 2, kGreater = 3 };
 
 // TEX0 TFX: how the texel and the vertex colour combine.
-enum class TexFunction : uint8_t { kModulate = 0, kDecal = 1, kHighlight = 2, kHighlight2 = 3 };
+enum class TexFunction : uint32_t { kModulate = 0, kDecal = 1, kHighlight = 2, kHighlight2 = 3 };
 
 // CLAMP WMS / WMT.
-enum class TexWrap : uint8_t { kRepeat = 0, kClamp = 1, kRegionClamp = 2, kRegionRepeat = 3 };
+enum class TexWrap : uint32_t { kRepeat = 0, kClamp = 1, kRegionClamp = 2, kRegionRepeat = 3 };
 
 // TEX1 MMAG and MMIN. The minification values 6 and 7 are reserved.
-enum class TexMag : uint8_t { kNearest = 0, kLinear = 1 };
-enum class TexMin : uint8_t {
+enum class TexMag : uint32_t { kNearest = 0, kLinear = 1 };
+enum class TexMin : uint32_t {
     kNearest = 0,
     kLinear = 1,
     kNearestMipNearest = 2,
@@ -108,7 +111,7 @@ enum class TexMin : uint8_t {
 };
 
 // TEX0 CLD: when a TEX0 write loads the colour table (and which CBP it keeps).
-enum class ClutLoad : uint8_t {
+enum class ClutLoad : uint32_t {
     kKeep = 0,
     kLoad = 1,
     kLoadKeepCbp0 = 2,
@@ -118,22 +121,22 @@ enum class ClutLoad : uint8_t {
 };
 
 // TEX0 CSM: how the colour table lies in memory.
-enum class ClutStorage : uint8_t { kCsm1 = 0, kCsm2 = 1 };
+enum class ClutStorage : uint32_t { kCsm1 = 0, kCsm2 = 1 };
 
 // ALPHA A, B and D: the colours of (A - B) * C + D; 3 stands for zero too.
-enum class BlendColour : uint8_t { kSource = 0, kDest = 1, kZero = 2 };
+enum class BlendColour : uint32_t { kSource = 0, kDest = 1, kZero = 2 };
 // ALPHA C; 3 stands for FIX too.
-enum class BlendAlpha : uint8_t { kSource = 0, kDest = 1, kFix = 2 };
+enum class BlendAlpha : uint32_t { kSource = 0, kDest = 1, kFix = 2 };
 
 // SCANMSK MSK: raster lines left undrawn.
-enum class ScanMask : uint8_t { kNone = 0, kReserved = 1, kEven = 2, kOdd = 3 };
+enum class ScanMask : uint32_t { kNone = 0, kReserved = 1, kEven = 2, kOdd = 3 };
 
 // TRXDIR XDIR.
-enum class TransferDir : uint8_t { kHostToLocal = 0, kLocalToHost = 1, kLocal = 2, kNone = 3 };
+enum class TransferDir : uint32_t { kHostToLocal = 0, kLocalToHost = 1, kLocal = 2, kNone = 3 };
 
 // PMODE MMOD and SLBG: the alpha circuit 1 blends with, and what it blends over.
-enum class DisplayAlpha : uint8_t { kCircuit1 = 0, kFixed = 1 };
-enum class DisplayBackground : uint8_t { kCircuit2 = 0, kBgcolor = 1 };
+enum class DisplayAlpha : uint32_t { kCircuit1 = 0, kFixed = 1 };
+enum class DisplayBackground : uint32_t { kCircuit2 = 0, kBgcolor = 1 };
 
 // Register fields.
 namespace gsf {
