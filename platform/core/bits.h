@@ -13,14 +13,21 @@ struct BitField {
     uint8_t start;
     uint8_t width; // at most 32: every field's value fits a 32-bit word
     constexpr uint64_t Mask() const { return ((1ull << width) - 1) << start; }
-    constexpr uint32_t Get(uint64_t reg) const {
-        return static_cast<uint32_t>(reg >> start) & static_cast<uint32_t>((1ull << width) - 1);
+    // A 32-bit word is shifted as one: this target has no 64-bit shifts.
+    template <typename Word> constexpr uint32_t Get(Word reg) const {
+        const uint32_t low = static_cast<uint32_t>((1ull << width) - 1);
+        if constexpr (sizeof(Word) > 4)
+            return static_cast<uint32_t>(static_cast<uint64_t>(reg) >> start) & low;
+        else
+            return (static_cast<uint32_t>(reg) >> start) & low;
     }
     // The field as two's complement in its width.
-    constexpr int32_t GetSigned(uint64_t reg) const {
+    template <typename Word> constexpr int32_t GetSigned(Word reg) const {
         return static_cast<int32_t>(Get(reg) << (32 - width)) >> (32 - width);
     }
-    template <typename E> constexpr E As(uint64_t reg) const { return static_cast<E>(Get(reg)); }
+    template <typename E, typename Word> constexpr E As(Word reg) const {
+        return static_cast<E>(Get(reg));
+    }
     constexpr uint32_t Set(uint32_t reg, uint32_t v) const {
         return static_cast<uint32_t>((reg & ~Mask()) |
                                      ((static_cast<uint64_t>(v) << start) & Mask()));
