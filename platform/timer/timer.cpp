@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/log.h"
 #include "platform/machine.h"
 
 namespace hw {
@@ -15,6 +16,16 @@ namespace hw {
 namespace {
 constexpr uint64_t kWrap = 0x10000;
 constexpr uint32_t kFlags = static_cast<uint32_t>(kTimerEquf.Mask() | kTimerOvff.Mask());
+constexpr LogCategory kLog{"timer"};
+
+// Each timer's registers, by offset from its base. COUNT and COMP are 16
+// bits; the hold latch reads 0.
+constexpr RegisterInfo kRegs[] = {
+    {kTimerCountReg, "COUNT", 0xFFFF},
+    {kTimerModeReg, "MODE", kTimerModeWritable | kFlags},
+    {kTimerCompReg, "COMP", 0xFFFF},
+    {kTimerHoldReg, "HOLD", 0},
+};
 } // namespace
 
 void Timers::Init(Machine *machine) {
@@ -53,16 +64,17 @@ bool Timers::Valid(int timer, const char *what) {
 }
 
 uint64_t Timers::Divisor(const Unit &u) const {
-    switch (kTimerClks.Get(u.mode)) {
-    case 0:
+    switch (kTimerClks.As<TimerClock>(u.mode)) {
+    case TimerClock::kBus:
         return 1;
-    case 1:
+    case TimerClock::kBus16:
         return 16;
-    case 2:
+    case TimerClock::kBus256:
         return 256;
-    default:
-        return m_->clock.LineCycles();
+    case TimerClock::kHblank:
+        break;
     }
+    return m_->clock.LineCycles();
 }
 
 uint64_t Timers::TicksBetween(const Unit &u, uint64_t from, uint64_t to) const {
@@ -197,35 +209,44 @@ uint32_t Timers::ReadHold(int timer) {
 
 uint32_t Timers::IoRead32(uint32_t addr) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    switch ((addr - kTimerBase) % kTimerStride) {
+    const RegisterInfo *r = FindRegister(kRegs, (addr - kTimerBase) % kTimerStride);
+    if (!r) {
+        Log(kLog, LogKind::kMisuse, "read of unknown timer register 0x%08x", addr);
+        return 0;
+    }
+    switch (r->at) {
     case kTimerCountReg:
         return ReadCount(timer);
     case kTimerModeReg:
         return ReadMode(timer);
     case kTimerCompReg:
         return ReadComp(timer);
-    case kTimerHoldReg:
+    default: // HOLD
         return ReadHold(timer);
-    default:
-        Valid(-1, "register read");
-        return 0;
     }
 }
 
 void Timers::IoWrite32(uint32_t addr, uint32_t value) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    switch ((addr - kTimerBase) % kTimerStride) {
+    const RegisterInfo *r = FindRegister(kRegs, (addr - kTimerBase) % kTimerStride);
+    if (!r) {
+        Log(kLog, LogKind::kMisuse, "write of unknown timer register 0x%08x", addr);
+        return;
+    }
+    if (!r->writeMask) {
+        Log(kLog, LogKind::kMisuse, "write of read-only T%d_%s", timer, r->name);
+        return;
+    }
+    value &= static_cast<uint32_t>(r->writeMask);
+    switch (r->at) {
     case kTimerCountReg:
         WriteCount(timer, value);
         break;
     case kTimerModeReg:
         WriteMode(timer, value);
         break;
-    case kTimerCompReg:
+    default: // COMP
         WriteComp(timer, value);
-        break;
-    default:
-        Valid(-1, "register write");
         break;
     }
 }
