@@ -146,9 +146,10 @@ void Dmac::WriteChcr(int ch, uint32_t value) {
         Log(kLog, LogKind::kNotModelled, "%s transfers; the channel stays busy", kChannelName[ch]);
         return;
     }
-    if (kChcrMod.Get(c.chcr) == 2 || (ch == kDmaSprFrom && kChcrMod.Get(c.chcr) == 1)) {
+    const DmaMode mode = kChcrMod.As<DmaMode>(c.chcr);
+    if (mode == DmaMode::kInterleave || (ch == kDmaSprFrom && mode == DmaMode::kChain)) {
         Log(kLog, LogKind::kNotModelled, "%s %s mode; the channel stays busy", kChannelName[ch],
-            kChcrMod.Get(c.chcr) == 2 ? "interleave" : "destination-chain");
+            mode == DmaMode::kInterleave ? "interleave" : "destination-chain");
         return;
     }
     if (kDCtrlMfd.Get(ctrl_))
@@ -287,7 +288,7 @@ void Dmac::Run(int ch) {
     }
     c.waiting = false;
     c.stalled = false;
-    bool chain = kChcrMod.Get(c.chcr) == 1;
+    bool chain = kChcrMod.As<DmaMode>(c.chcr) == DmaMode::kChain;
     for (;;) {
         if (!Move(ch)) {
             if (kChcrStr.Get(c.chcr))

@@ -53,12 +53,14 @@ constexpr uint64_t kDmaCyclesPerTag = 4;
 
 // CHCR fields.
 constexpr BitField kChcrDir{0, 1};   // 1: from memory
-constexpr BitField kChcrMod{2, 2};   // 0 normal, 1 chain, 2 interleave
+constexpr BitField kChcrMod{2, 2};   // a DmaMode
 constexpr BitField kChcrAsp{4, 2};   // address stack pointer (CALL depth)
 constexpr BitField kChcrTte{6, 1};   // tag transfer
 constexpr BitField kChcrTie{7, 1};   // tag interrupt enable
 constexpr BitField kChcrStr{8, 1};   // start / busy
 constexpr BitField kChcrTag{16, 16}; // upper 16 bits of the last tag read
+// CHCR MOD; the reserved 3 runs as normal.
+enum class DmaMode : uint32_t { kNormal = 0, kChain = 1, kInterleave = 2 };
 // D_CTRL, D_STAT, D_PCR, D_ENABLE.
 constexpr BitField kDCtrlDmae{0, 1};
 constexpr BitField kDCtrlMfd{2, 2};
