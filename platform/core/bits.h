@@ -1,10 +1,7 @@
 #pragma once
-// Register helpers. A field is (start bit, width) of an exact-width register
-// word, 32 or 64 bits; devices name their fields as constexpr BitField
-// values, and a field whose values mean something is read As its named
-// values. A unit with many registers keeps one RegisterInfo table of them,
-// which decodes an access and names the register in reports.
-#include <cstddef>
+// Register fields: a field is (start bit, width) of an exact-width register
+// word, 32 or 64 bits. Devices name their fields as constexpr BitField
+// values; a field whose values mean something is read As its named values.
 #include <cstdint>
 
 namespace hw {
@@ -38,21 +35,6 @@ static_assert(BitField{60, 4}.Get(0xF123456789ABCDEFull) == 0xF);
 static_assert(BitField{0, 32}.Get(0x1234567887654321ull) == 0x87654321u);
 static_assert(BitField{32, 12}.GetSigned(0x00000FFF00000000ull) == -1);
 static_assert(BitField{4, 4}.GetSigned(0x70) == 7);
-
-struct RegisterInfo {
-    uint32_t at;        // offset from the unit's base (or the console address)
-    const char *name;   // as reports name it
-    uint64_t writeMask; // bits a write may change; 0: read-only
-};
-
-// The row of a table at `at`, or null.
-template <size_t N>
-constexpr const RegisterInfo *FindRegister(const RegisterInfo (&table)[N], uint32_t at) {
-    for (const RegisterInfo &r : table)
-        if (r.at == at)
-            return &r;
-    return nullptr;
-}
 
 constexpr uint32_t Bit(int n) {
     return 1u << n;

@@ -365,11 +365,9 @@ const RegisterInfo *Dmac::Find(uint32_t addr, int *ch) {
 
 uint32_t Dmac::IoRead32(uint32_t addr) {
     int ch;
-    const RegisterInfo *r = Find(addr, &ch);
-    if (!r) {
-        Log(kLog, LogKind::kMisuse, "read of unknown DMAC register 0x%08x", addr);
+    const RegisterInfo *r = ReadableRegister(kLog, Find(addr, &ch), addr, "DMAC");
+    if (!r)
         return 0;
-    }
     if (ch < 0) {
         switch (addr) {
         case kDCtrl:
@@ -411,15 +409,9 @@ uint32_t Dmac::IoRead32(uint32_t addr) {
 
 void Dmac::IoWrite32(uint32_t addr, uint32_t value) {
     int ch;
-    const RegisterInfo *r = Find(addr, &ch);
-    if (!r) {
-        Log(kLog, LogKind::kMisuse, "write of unknown DMAC register 0x%08x", addr);
+    const RegisterInfo *r = WritableRegister(kLog, Find(addr, &ch), addr, "DMAC", "");
+    if (!r)
         return;
-    }
-    if (!r->writeMask) {
-        Log(kLog, LogKind::kMisuse, "write of read-only %s", r->name);
-        return;
-    }
     value &= static_cast<uint32_t>(r->writeMask);
     if (ch < 0) {
         WriteControl(addr, value);

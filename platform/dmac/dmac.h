@@ -12,6 +12,7 @@
 
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
+#include "platform/core/regs.h"
 
 namespace hw {
 

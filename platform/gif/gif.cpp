@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 
 namespace hw {
 
@@ -231,10 +232,8 @@ void Gif::SetMode(uint32_t value) {
 
 uint32_t Gif::IoRead32(uint32_t addr) {
     uint32_t off = addr - kGifRegBase;
-    if (!FindRegister(kRegs, off)) {
-        Log(kLog, LogKind::kMisuse, "read of unknown GIF register 0x%08x", addr);
+    if (!ReadableRegister(kLog, FindRegister(kRegs, off), addr, "GIF"))
         return 0;
-    }
     switch (off) {
     case kGifCtrl:
         return 0; // write-only
@@ -276,15 +275,9 @@ void Gif::IoWrite32(uint32_t addr, uint32_t value) {
         return;
     }
     uint32_t off = addr - kGifRegBase;
-    const RegisterInfo *r = FindRegister(kRegs, off);
-    if (!r) {
-        Log(kLog, LogKind::kMisuse, "write of unknown GIF register 0x%08x", addr);
+    const RegisterInfo *r = WritableRegister(kLog, FindRegister(kRegs, off), addr, "GIF", "GIF ");
+    if (!r)
         return;
-    }
-    if (!r->writeMask) {
-        Log(kLog, LogKind::kMisuse, "write of read-only GIF %s", r->name);
-        return;
-    }
     value &= static_cast<uint32_t>(r->writeMask);
     if (off == kGifCtrl) {
         if (kGifCtrlRst.Get(value)) {

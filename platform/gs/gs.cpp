@@ -7,6 +7,7 @@
 #include "platform/gs/gs.h"
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 
 #include <cstdarg>
 #include <cstdio>

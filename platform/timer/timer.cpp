@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 #include "platform/machine.h"
 
 namespace hw {
@@ -209,11 +210,10 @@ uint32_t Timers::ReadHold(int timer) {
 
 uint32_t Timers::IoRead32(uint32_t addr) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    const RegisterInfo *r = FindRegister(kRegs, (addr - kTimerBase) % kTimerStride);
-    if (!r) {
-        Log(kLog, LogKind::kMisuse, "read of unknown timer register 0x%08x", addr);
+    const RegisterInfo *r = ReadableRegister(
+        kLog, FindRegister(kRegs, (addr - kTimerBase) % kTimerStride), addr, "timer");
+    if (!r)
         return 0;
-    }
     switch (r->at) {
     case kTimerCountReg:
         return ReadCount(timer);
@@ -228,15 +228,12 @@ uint32_t Timers::IoRead32(uint32_t addr) {
 
 void Timers::IoWrite32(uint32_t addr, uint32_t value) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    const RegisterInfo *r = FindRegister(kRegs, (addr - kTimerBase) % kTimerStride);
-    if (!r) {
-        Log(kLog, LogKind::kMisuse, "write of unknown timer register 0x%08x", addr);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "T%d_", timer);
+    const RegisterInfo *r = WritableRegister(
+        kLog, FindRegister(kRegs, (addr - kTimerBase) % kTimerStride), addr, "timer", prefix);
+    if (!r)
         return;
-    }
-    if (!r->writeMask) {
-        Log(kLog, LogKind::kMisuse, "write of read-only T%d_%s", timer, r->name);
-        return;
-    }
     value &= static_cast<uint32_t>(r->writeMask);
     switch (r->at) {
     case kTimerCountReg:

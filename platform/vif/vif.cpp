@@ -36,8 +36,8 @@ inline VifMask MaskOf(bool masked, uint32_t mask, uint32_t row, int c) {
     return BitField{static_cast<uint8_t>(2 * (row * 4 + c)), 2}.As<VifMask>(mask);
 }
 
-// The registers (VIF1's: VIF0 has neither the double-buffer ones nor a
-// writable STAT) with the bits a write keeps.
+// The registers (VIF1's: VIF0 lacks the double-buffer ones) with the bits a
+// write keeps.
 constexpr RegisterInfo kRegs[] = {
     {kVifStat, "STAT", kVifStatFdr.Mask()},
     {kVifFbrst, "FBRST",
@@ -64,6 +64,8 @@ constexpr RegisterInfo kRegs[] = {
     {kVifC0 + 0x20, "C2", ~0u},
     {kVifC0 + 0x30, "C3", ~0u},
 };
+// VIF0's STAT has no FIFO direction to set.
+constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
 
 // The bulk copy of V4-32 data: on i386 the string move that the compiler
 // itself emits for a large memcpy of known size (measurably faster than the
@@ -553,21 +555,21 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
 }
 
 const RegisterInfo *Vif::Register(uint32_t off) const {
-    const RegisterInfo *r = FindRegister(kRegs, off);
-    if (r && unit_ == 0 &&
-        (off == kVifBase || off == kVifOfst || off == kVifTops || off == kVifTop))
-        return nullptr; // VIF1's double buffering only
-    return r;
+    if (unit_ == 0) {
+        if (off == kVifBase || off == kVifOfst || off == kVifTops || off == kVifTop)
+            return nullptr; // VIF1's double buffering only
+        if (off == kVifStat)
+            return &kVif0Stat;
+    }
+    return FindRegister(kRegs, off);
 }
 
 uint32_t Vif::IoRead32(uint32_t addr) {
     uint32_t off = addr - (unit_ ? kVif1RegBase : kVif0RegBase);
     const LogCategory &log = unit_ ? kLog1 : kLog0;
-    const RegisterInfo *r = Register(off);
-    if (!r) {
-        Log(log, LogKind::kMisuse, "read of unknown VIF register 0x%08x", addr);
+    const RegisterInfo *r = ReadableRegister(log, Register(off), addr, "VIF");
+    if (!r)
         return 0;
-    }
     if (off >= kVifR0 && off < kVifR0 + 0x40)
         return row_[(off - kVifR0) / 0x10];
     if (off >= kVifC0 && off < kVifC0 + 0x40)
@@ -619,19 +621,10 @@ uint32_t Vif::IoRead32(uint32_t addr) {
 void Vif::IoWrite32(uint32_t addr, uint32_t value) {
     uint32_t off = addr - (unit_ ? kVif1RegBase : kVif0RegBase);
     const LogCategory &log = unit_ ? kLog1 : kLog0;
-    const RegisterInfo *r = Register(off);
-    if (!r) {
-        Log(log, LogKind::kMisuse, "write of unknown VIF register 0x%08x", addr);
+    const RegisterInfo *r = WritableRegister(log, Register(off), addr, "VIF", "");
+    if (!r)
         return;
-    }
-    // VIF0's STAT has no FIFO direction to set.
-    const uint32_t writable =
-        unit_ == 0 && off == kVifStat ? 0 : static_cast<uint32_t>(r->writeMask);
-    if (!writable) {
-        Log(log, LogKind::kMisuse, "write of read-only %s", r->name);
-        return;
-    }
-    value &= writable;
+    value &= static_cast<uint32_t>(r->writeMask);
     if (off >= kVifR0 && off < kVifR0 + 0x40) {
         row_[(off - kVifR0) / 0x10] = value;
         return;

@@ -11,6 +11,7 @@
 
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
+#include "platform/core/regs.h"
 #include "platform/kernel/kernel.h"
 
 namespace hw {
