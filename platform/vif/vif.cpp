@@ -364,17 +364,17 @@ void Vif::StartUnpack() {
     uint32_t cmd = kVifCodeCmd.Get(code_);
     uint32_t imm = kVifCodeImm.Get(code_);
     uint32_t num = kVifCodeNum.Get(code_);
-    upVn_ = (cmd >> 2) & 3;
-    upVl_ = cmd & 3;
-    upMasked_ = (cmd & 0x10) != 0;
-    upUnsigned_ = (imm >> 14) & 1;
-    if (upVl_ == 3 && upVn_ != 3) {
+    upVn_ = kVifUnpackVn.Get(cmd);
+    upVl_ = kVifUnpackVl.Get(cmd);
+    upMasked_ = kVifUnpackM.Get(cmd);
+    upUnsigned_ = kVifUnpackUsn.Get(imm);
+    if (upVl_ == kVifVl5 && upVn_ != 3) {
         Invalid("UNPACK with 5-bit elements other than V4-5");
         return;
     }
-    upElemBytes_ = upVl_ == 3 ? 2 : (4 >> upVl_) * (upVn_ + 1);
-    upAddr_ = imm & 0x3FF;
-    if (unit_ == 1 && (imm >> 15) & 1)
+    upElemBytes_ = upVl_ == kVifVl5 ? 2 : (4 >> upVl_) * (upVn_ + 1);
+    upAddr_ = kVifUnpackAddr.Get(imm);
+    if (unit_ == 1 && kVifUnpackFlg.Get(imm))
         upAddr_ += tops_;
     upLeft_ = num ? num : 256;
     upIndex_ = 0;
@@ -414,7 +414,7 @@ uint32_t *Vif::Target() {
 void Vif::WriteElement(const uint8_t *e) {
     uint32_t v[4] = {};
     uint32_t defined = 0xF;
-    if (upVl_ == 3) { // V4-5: RGBA 5:5:5:1
+    if (upVl_ == kVifVl5) { // V4-5: RGBA 5:5:5:1
         uint32_t c = e[0] | e[1] << 8;
         v[0] = (c & 0x1F) << 3;
         v[1] = ((c >> 5) & 0x1F) << 3;

@@ -71,6 +71,17 @@ constexpr BitField kVifCodeNum{16, 8};
 constexpr BitField kVifCodeCmd{24, 7};
 constexpr BitField kVifCodeIrq{31, 1};
 
+// UNPACK: the command's element format and mask flag, the immediate's
+// address, sign and double-buffer flag. VL is the element width (0: 32, 1:
+// 16, 2: 8 bits, 3: the 5:5:5:1 colour of V4-5); VN the components less one.
+constexpr BitField kVifUnpackVl{0, 2};
+constexpr BitField kVifUnpackVn{2, 2};
+constexpr BitField kVifUnpackM{4, 1};
+constexpr BitField kVifUnpackAddr{0, 10};
+constexpr BitField kVifUnpackUsn{14, 1};
+constexpr BitField kVifUnpackFlg{15, 1};
+constexpr uint32_t kVifVl5 = 3;
+
 // Commands (bits 24-30).
 constexpr uint32_t kVifNop = 0x00, kVifStcycl = 0x01, kVifOffset = 0x02, kVifBaseCmd = 0x03,
                    kVifItopCmd = 0x04, kVifStmod = 0x05, kVifMskpath3 = 0x06, kVifMarkCmd = 0x07,
