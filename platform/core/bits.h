@@ -35,6 +35,9 @@ static_assert(BitField{60, 4}.Get(0xF123456789ABCDEFull) == 0xF);
 static_assert(BitField{0, 32}.Get(0x1234567887654321ull) == 0x87654321u);
 static_assert(BitField{32, 12}.GetSigned(0x00000FFF00000000ull) == -1);
 static_assert(BitField{4, 4}.GetSigned(0x70) == 7);
+static_assert(BitField{24, 8}.Get(0xAB000000u) == 0xAB);
+static_assert(BitField{31, 1}.GetSigned(0x80000000u) == -1);
+static_assert(BitField{8, 4}.Set(0xFFFFFFFFu, 0) == 0xFFFFF0FFu);
 
 constexpr uint32_t Bit(int n) {
     return 1u << n;
