@@ -31,17 +31,17 @@ Circuit CircuitOf(Gs &gs, bool on, uint32_t fbReg, uint32_t dispReg) {
     Circuit c{};
     c.on = on;
     const uint64_t fb = gs.ReadPrivileged(fbReg), d = gs.ReadPrivileged(dispReg);
-    c.psm = gsf::DispPsm(fb);
-    c.fbp = gsf::DispFbp(fb) * 32;
-    c.fbw = gsf::DispFbw(fb);
-    c.dbx = gsf::Dbx(fb);
-    c.dby = gsf::Dby(fb);
-    c.dx = gsf::Dx(d);
-    c.dy = gsf::Dy(d);
-    c.magh = static_cast<int>(gsf::Magh(d)) + 1;
-    c.magv = static_cast<int>(gsf::Magv(d)) + 1;
-    c.dw = gsf::Dw(d) + 1;
-    c.dh = gsf::Dh(d) + 1;
+    c.psm = gsf::kDispfbPsm.Get(fb);
+    c.fbp = gsf::kDispfbFbp.Get(fb) * 32;
+    c.fbw = gsf::kDispfbFbw.Get(fb);
+    c.dbx = gsf::kDispfbDbx.Get(fb);
+    c.dby = gsf::kDispfbDby.Get(fb);
+    c.dx = gsf::kDisplayDx.Get(d);
+    c.dy = gsf::kDisplayDy.Get(d);
+    c.magh = static_cast<int>(gsf::kDisplayMagh.Get(d)) + 1;
+    c.magv = static_cast<int>(gsf::kDisplayMagv.Get(d)) + 1;
+    c.dw = gsf::kDisplayDw.Get(d) + 1;
+    c.dh = gsf::kDisplayDh.Get(d) + 1;
     return c;
 }
 
@@ -92,12 +92,13 @@ void Display::Capture() {
     Gs &gs = *gs_;
     const uint64_t pmode = gs.ReadPrivileged(gspriv::kPmode);
     const uint64_t smode2 = gs.ReadPrivileged(gspriv::kSmode2);
-    const uint64_t bgc = gs.ReadPrivileged(gspriv::kBgcolor) & 0xFFFFFF;
-    const Circuit cs[2] = {CircuitOf(gs, gsf::En1(pmode), gspriv::kDispfb1, gspriv::kDisplay1),
-                           CircuitOf(gs, gsf::En2(pmode), gspriv::kDispfb2, gspriv::kDisplay2)};
+    const uint32_t bgc = gsf::kBgcolorRgb.Get(gs.ReadPrivileged(gspriv::kBgcolor));
+    const Circuit cs[2] = {
+        CircuitOf(gs, gsf::kPmodeEn1.Get(pmode), gspriv::kDispfb1, gspriv::kDisplay1),
+        CircuitOf(gs, gsf::kPmodeEn2.Get(pmode), gspriv::kDispfb2, gspriv::kDisplay2)};
     // In interlaced field mode one field reads every line of its area at half
     // the line count; the other modes read one buffer line per raster line.
-    const int field = (gsf::Int(smode2) && gsf::Ffmd(smode2)) ? 2 : 1;
+    const int field = (gsf::kSmode2Int.Get(smode2) && gsf::kSmode2Ffmd.Get(smode2)) ? 2 : 1;
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
     int mag = 16;
     for (const Circuit &c : cs) {
@@ -118,8 +119,10 @@ void Display::Capture() {
     height_ = static_cast<int>((y1 - y0) / field);
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
     const GsMemory &m = gs.memory();
-    const bool mmod = gsf::Mmod(pmode), slbg = gsf::Slbg(pmode);
-    const uint32_t alp = gsf::Alp(pmode);
+    const bool fixedAlpha = gsf::kPmodeMmod.As<DisplayAlpha>(pmode) == DisplayAlpha::kFixed;
+    const bool overCircuit2 =
+        gsf::kPmodeSlbg.As<DisplayBackground>(pmode) == DisplayBackground::kCircuit2;
+    const uint32_t alp = gsf::kPmodeAlp.Get(pmode);
     for (int oy = 0; oy < height_; oy++) {
         const int64_t line = y0 + static_cast<int64_t>(oy) * field;
         for (int ox = 0; ox < width_; ox++) {
@@ -135,10 +138,10 @@ void Display::Capture() {
                 Fetch(m, c, bx, by, &rgb[n], &alpha[n]);
                 has[n] = true;
             }
-            const uint32_t bg = (!slbg && has[1]) ? rgb[1] : static_cast<uint32_t>(bgc);
+            const uint32_t bg = (overCircuit2 && has[1]) ? rgb[1] : bgc;
             uint32_t out = bg;
             if (has[0]) {
-                const uint32_t a = std::min<uint32_t>(mmod ? alp : alpha[0], 255);
+                const uint32_t a = std::min<uint32_t>(fixedAlpha ? alp : alpha[0], 255);
                 out = 0;
                 for (int sh = 0; sh < 24; sh += 8) {
                     const uint32_t f = (rgb[0] >> sh) & 255, b = (bg >> sh) & 255;

@@ -29,6 +29,27 @@ bool MovesData(int ch) {
            ch == kDmaSprTo;
 }
 
+// The registers by console address (the controller's) and by offset from a
+// channel's base, with the bits a write keeps.
+constexpr uint32_t kAddressMask = ~0xFu; // quadword-aligned addresses
+constexpr RegisterInfo kControlRegs[] = {
+    {kDCtrl, "D_CTRL", 0x7FF},
+    {kDStat, "D_STAT", kDStatClearBits | kDStatToggleBits},
+    {kDPcr, "D_PCR", 0x83FF03FF},
+    {kDSqwc, "D_SQWC", 0x00FF00FF},
+    {kDRbsr, "D_RBSR", 0x7FFFFFF0},
+    {kDRbor, "D_RBOR", 0x7FFFFFF0},
+    {kDStadr, "D_STADR", 0x7FFFFFF0},
+    {kDEnableR, "D_ENABLER", 0},
+    {kDEnableW, "D_ENABLEW", kDEnableCpnd.Mask()},
+};
+constexpr RegisterInfo kChannelRegs[] = {
+    {kDmaChcr, "CHCR", 0x1FD},           {kDmaMadr, "MADR", kAddressMask},
+    {kDmaQwc, "QWC", kDmaTagQwc.Mask()}, {kDmaTadr, "TADR", kAddressMask},
+    {kDmaAsr0, "ASR0", kAddressMask},    {kDmaAsr1, "ASR1", kAddressMask},
+    {kDmaSadr, "SADR", 0x3FF0},
+};
+
 const char *const kChannelName[kDmaChannels] = {"VIF0", "VIF1", "GIF",  "IPU_FROM", "IPU_TO",
                                                 "SIF0", "SIF1", "SIF2", "SPR_FROM", "SPR_TO"};
 } // namespace
@@ -104,7 +125,7 @@ void Dmac::WriteChcr(int ch, uint32_t value) {
         Log(kLog, LogKind::kMisuse, "%s CHCR written while the channel runs", kChannelName[ch]);
         return;
     }
-    c.chcr = (c.chcr & kChcrTag.Mask()) | (value & 0x1FD);
+    c.chcr = (c.chcr & kChcrTag.Mask()) | value;
     if (running) { // a stop: the transfer in progress is abandoned
         c.gen++;
         c.stalled = c.waiting = c.deferred = false;
@@ -119,9 +140,10 @@ void Dmac::WriteChcr(int ch, uint32_t value) {
         Log(kLog, LogKind::kNotModelled, "%s transfers; the channel stays busy", kChannelName[ch]);
         return;
     }
-    if (kChcrMod.Get(c.chcr) == 2 || (ch == kDmaSprFrom && kChcrMod.Get(c.chcr) == 1)) {
+    const DmaMode mode = kChcrMod.As<DmaMode>(c.chcr);
+    if (mode == DmaMode::kInterleave || (ch == kDmaSprFrom && mode == DmaMode::kChain)) {
         Log(kLog, LogKind::kNotModelled, "%s %s mode; the channel stays busy", kChannelName[ch],
-            kChcrMod.Get(c.chcr) == 2 ? "interleave" : "destination-chain");
+            mode == DmaMode::kInterleave ? "interleave" : "destination-chain");
         return;
     }
     if (kDCtrlMfd.Get(ctrl_))
@@ -193,7 +215,8 @@ bool Dmac::ReadTag(int ch) {
             vif_[ch]->FeedTagWords(t + 2);
         else if (!tteReported_) {
             tteReported_ = true;
-            Log(kLog, LogKind::kNotModelled, "%s tag transfer; tags are not sent", kChannelName[ch]);
+            Log(kLog, LogKind::kNotModelled, "%s tag transfer; tags are not sent",
+                kChannelName[ch]);
         }
     }
     uint32_t asp = kChcrAsp.Get(c.chcr);
@@ -259,7 +282,7 @@ void Dmac::Run(int ch) {
     }
     c.waiting = false;
     c.stalled = false;
-    bool chain = kChcrMod.Get(c.chcr) == 1;
+    bool chain = kChcrMod.As<DmaMode>(c.chcr) == DmaMode::kChain;
     for (;;) {
         if (!Move(ch)) {
             if (kChcrStr.Get(c.chcr))
@@ -320,58 +343,108 @@ void Dmac::Release() {
     }
 }
 
-uint32_t Dmac::IoRead32(uint32_t addr) {
-    switch (addr) {
-    case kDCtrl:
-        return ctrl_;
-    case kDStat:
-        return stat_;
-    case kDPcr:
-        return pcr_;
-    case kDSqwc:
-        return sqwc_;
-    case kDRbsr:
-        return rbsr_;
-    case kDRbor:
-        return rbor_;
-    case kDStadr:
-        return stadr_;
-    case kDEnableR:
-    case kDEnableW:
-        return enable_;
-    }
-    for (int ch = 0; ch < kDmaChannels; ch++) {
-        uint32_t off = addr - kDmaChannelBase[ch];
-        if (off >= kDmaChannelSize)
-            continue;
-        const Channel &c = ch_[ch];
-        switch (off) {
-        case kDmaChcr:
-            return c.chcr;
-        case kDmaMadr:
-            return c.madr;
-        case kDmaQwc:
-            return c.qwc;
-        case kDmaTadr:
-            return c.tadr;
-        case kDmaAsr0:
-            return c.asr[0];
-        case kDmaAsr1:
-            return c.asr[1];
-        case kDmaSadr:
-            return c.sadr;
+const RegisterInfo *Dmac::Find(uint32_t addr, int *ch) {
+    *ch = -1;
+    if (const RegisterInfo *r = FindRegister(kControlRegs, addr))
+        return r;
+    for (int c = 0; c < kDmaChannels; c++) {
+        uint32_t off = addr - kDmaChannelBase[c];
+        if (off < kDmaChannelSize) {
+            *ch = c;
+            return FindRegister(kChannelRegs, off);
         }
-        break;
     }
-    Log(kLog, LogKind::kMisuse, "read of unknown DMAC register 0x%08x", addr);
-    return 0;
+    return nullptr;
+}
+
+uint32_t Dmac::IoRead32(uint32_t addr) {
+    int ch;
+    const RegisterInfo *r = ReadableRegister(kLog, Find(addr, &ch), addr, "DMAC");
+    if (!r)
+        return 0;
+    if (ch < 0) {
+        switch (addr) {
+        case kDCtrl:
+            return ctrl_;
+        case kDStat:
+            return stat_;
+        case kDPcr:
+            return pcr_;
+        case kDSqwc:
+            return sqwc_;
+        case kDRbsr:
+            return rbsr_;
+        case kDRbor:
+            return rbor_;
+        case kDStadr:
+            return stadr_;
+        default: // D_ENABLER, D_ENABLEW
+            return enable_;
+        }
+    }
+    const Channel &c = ch_[ch];
+    switch (r->at) {
+    case kDmaChcr:
+        return c.chcr;
+    case kDmaMadr:
+        return c.madr;
+    case kDmaQwc:
+        return c.qwc;
+    case kDmaTadr:
+        return c.tadr;
+    case kDmaAsr0:
+        return c.asr[0];
+    case kDmaAsr1:
+        return c.asr[1];
+    default: // SADR
+        return c.sadr;
+    }
 }
 
 void Dmac::IoWrite32(uint32_t addr, uint32_t value) {
+    int ch;
+    const RegisterInfo *r = WritableRegister(kLog, Find(addr, &ch), addr, "DMAC", "");
+    if (!r)
+        return;
+    value &= static_cast<uint32_t>(r->writeMask);
+    if (ch < 0) {
+        WriteControl(addr, value);
+        return;
+    }
+    Channel &c = ch_[ch];
+    if (r->at != kDmaChcr && kChcrStr.Get(c.chcr))
+        Log(kLog, LogKind::kMisuse, "%s %s written while the channel runs", kChannelName[ch],
+            r->name);
+    switch (r->at) {
+    case kDmaChcr:
+        WriteChcr(ch, value);
+        return;
+    case kDmaMadr:
+        c.madr = value;
+        return;
+    case kDmaQwc:
+        c.qwc = value;
+        return;
+    case kDmaTadr:
+        c.tadr = value;
+        return;
+    case kDmaAsr0:
+        c.asr[0] = value;
+        return;
+    case kDmaAsr1:
+        c.asr[1] = value;
+        return;
+    default: // SADR
+        c.sadr = value;
+        return;
+    }
+}
+
+void Dmac::WriteControl(uint32_t addr, uint32_t value) {
     switch (addr) {
     case kDCtrl: {
         bool was = kDCtrlDmae.Get(ctrl_);
-        ctrl_ = value & 0x7FF;
+        ctrl_ = value;
         if (!was && kDCtrlDmae.Get(ctrl_))
             Release();
         return;
@@ -380,66 +453,29 @@ void Dmac::IoWrite32(uint32_t addr, uint32_t value) {
         stat_ = (stat_ & ~(value & kDStatClearBits)) ^ (value & kDStatToggleBits);
         return;
     case kDPcr:
-        pcr_ = value & 0x83FF03FF;
+        pcr_ = value;
         Release();
         return;
     case kDSqwc:
-        sqwc_ = value & 0x00FF00FF;
+        sqwc_ = value;
         return;
     case kDRbsr:
-        rbsr_ = value & 0x7FFFFFF0;
+        rbsr_ = value;
         return;
     case kDRbor:
-        rbor_ = value & 0x7FFFFFF0;
+        rbor_ = value;
         return;
     case kDStadr:
-        stadr_ = value & 0x7FFFFFF0;
+        stadr_ = value;
         return;
-    case kDEnableW: {
+    default: { // D_ENABLEW
         bool held = kDEnableCpnd.Get(enable_);
         enable_ = kDEnableCpnd.Set(kDEnableReset, kDEnableCpnd.Get(value));
         if (held && !kDEnableCpnd.Get(enable_))
             Release();
         return;
     }
-    case kDEnableR:
-        Log(kLog, LogKind::kMisuse, "write of read-only D_ENABLER");
-        return;
     }
-    for (int ch = 0; ch < kDmaChannels; ch++) {
-        uint32_t off = addr - kDmaChannelBase[ch];
-        if (off >= kDmaChannelSize)
-            continue;
-        Channel &c = ch_[ch];
-        if (off != kDmaChcr && kChcrStr.Get(c.chcr))
-            Log(kLog, LogKind::kMisuse, "%s register 0x%02x written while the channel runs",
-                kChannelName[ch], off);
-        switch (off) {
-        case kDmaChcr:
-            WriteChcr(ch, value);
-            return;
-        case kDmaMadr:
-            c.madr = value & ~0xFu;
-            return;
-        case kDmaQwc:
-            c.qwc = value & 0xFFFF;
-            return;
-        case kDmaTadr:
-            c.tadr = value & ~0xFu;
-            return;
-        case kDmaAsr0:
-            c.asr[0] = value & ~0xFu;
-            return;
-        case kDmaAsr1:
-            c.asr[1] = value & ~0xFu;
-            return;
-        case kDmaSadr:
-            c.sadr = value & 0x3FF0;
-            return;
-        }
-        break;
-    }
-    Log(kLog, LogKind::kMisuse, "write of unknown DMAC register 0x%08x", addr);
 }
 
 } // namespace hw

@@ -12,6 +12,7 @@
 
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
+#include "platform/core/regs.h"
 
 namespace hw {
 
@@ -53,12 +54,14 @@ constexpr uint64_t kDmaCyclesPerTag = 4;
 
 // CHCR fields.
 constexpr BitField kChcrDir{0, 1};   // 1: from memory
-constexpr BitField kChcrMod{2, 2};   // 0 normal, 1 chain, 2 interleave
+constexpr BitField kChcrMod{2, 2};   // a DmaMode
 constexpr BitField kChcrAsp{4, 2};   // address stack pointer (CALL depth)
 constexpr BitField kChcrTte{6, 1};   // tag transfer
 constexpr BitField kChcrTie{7, 1};   // tag interrupt enable
 constexpr BitField kChcrStr{8, 1};   // start / busy
 constexpr BitField kChcrTag{16, 16}; // upper 16 bits of the last tag read
+// CHCR MOD; the reserved 3 runs as normal.
+enum class DmaMode : uint32_t { kNormal = 0, kChain = 1, kInterleave = 2 };
 // D_CTRL, D_STAT, D_PCR, D_ENABLE.
 constexpr BitField kDCtrlDmae{0, 1};
 constexpr BitField kDCtrlMfd{2, 2};
@@ -123,7 +126,10 @@ class Dmac : public IoDevice {
         uint64_t cycles = 0;   // modelled duration of the transfer so far
     };
     bool Enabled(int ch) const;
-    void WriteChcr(int ch, uint32_t value);
+    // The register at a console address and its channel (-1: the controller's); null: none.
+    static const RegisterInfo *Find(uint32_t addr, int *ch);
+    void WriteControl(uint32_t addr, uint32_t value); // value already masked
+    void WriteChcr(int ch, uint32_t value);           // value already masked
     void Run(int ch);
     bool Move(int ch);    // moves the current data; false when it could not finish
     bool ReadTag(int ch); // false on a bus error or a bad chain

@@ -9,12 +9,27 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 
 namespace hw {
 
 namespace {
 constexpr LogCategory kLog{"gif"};
 constexpr uint32_t kKickLimit = 1024; // quadwords of one XGKICK packet before we give up
+
+// The registers; CTRL is write-only (reads 0), the rest but MODE read-only.
+constexpr RegisterInfo kRegs[] = {
+    {kGifCtrl, "CTRL", kGifCtrlRst.Mask() | kGifCtrlPse.Mask()},
+    {kGifMode, "MODE", kGifModeM3r.Mask() | kGifModeImt.Mask()},
+    {kGifStat, "STAT", 0},
+    {kGifTag0, "TAG0", 0},
+    {kGifTag0 + 0x10, "TAG1", 0},
+    {kGifTag0 + 0x20, "TAG2", 0},
+    {kGifTag0 + 0x30, "TAG3", 0},
+    {kGifCnt, "CNT", 0},
+    {kGifP3Cnt, "P3CNT", 0},
+    {kGifP3Tag, "P3TAG", 0},
+};
 
 uint64_t Lo64(const uint32_t *q) {
     return q[0] | static_cast<uint64_t>(q[1]) << 32;
@@ -68,55 +83,57 @@ void Gif::Image(const uint32_t *q, uint32_t n) {
 void Gif::ReadTag(PathState &s, const uint32_t *q) {
     uint64_t lo = Lo64(q);
     std::memcpy(tag_, q, sizeof tag_);
-    s.nloop = static_cast<uint32_t>(kTagNloop.Get64(lo));
-    s.eop = kTagEop.Get64(lo) != 0;
-    s.flg = static_cast<uint32_t>(kTagFlg.Get64(lo));
-    uint32_t nreg = static_cast<uint32_t>(kTagNreg.Get64(lo));
+    s.nloop = kTagNloop.Get(lo);
+    s.eop = kTagEop.Get(lo) != 0;
+    s.flg = kTagFlg.As<GifFlag>(lo);
+    uint32_t nreg = kTagNreg.Get(lo);
     s.nreg = nreg ? nreg : 16;
     s.regs = Hi64(q);
     s.reg = 0;
     s.q = 0x3F800000; // the GS Q starts at 1.0 with every tag
-    if (s.flg == 3) {
+    if (s.flg == kGifDisabled) {
         Log(kLog, LogKind::kMisuse, "tag with FLG 3 (disabled); treated as IMAGE");
         s.flg = kGifImage;
     }
     // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
-    if (s.nloop && s.flg == kGifPacked && kTagPre.Get64(lo))
-        Write(gsreg::kPrim, kTagPrim.Get64(lo));
+    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo))
+        Write(gsreg::kPrim, kTagPrim.Get(lo));
     s.open = s.nloop != 0 || !s.eop;
 }
 
 void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
+    // The descriptors below 0x0E are register addresses; these few take their
+    // value from the quadword's packed form.
     switch (desc) {
-    case 0x0: // PRIM
+    case gsreg::kPrim:
         Write(gsreg::kPrim, q[0] & 0x7FF);
         break;
-    case 0x1: { // RGBAQ, with the Q of the last ST
+    case gsreg::kRgbaq: { // with the Q of the last ST
         uint64_t rgba =
             (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
         Write(gsreg::kRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
         break;
     }
-    case 0x2: // ST; Q is kept for the next RGBAQ
+    case gsreg::kSt: // Q is kept for the next RGBAQ
         s.q = q[2];
         Write(gsreg::kSt, Lo64(q));
         break;
-    case 0x3: // UV
+    case gsreg::kUv:
         Write(gsreg::kUv, (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16);
         break;
-    case 0x4: { // XYZF2, or XYZF3 with ADC
+    case gsreg::kXyzf2: { // XYZF3 with ADC
         uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 |
                      static_cast<uint64_t>((q[2] >> 4) & 0xFFFFFF) << 32 |
                      static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56;
-        Write((q[3] >> 15) & 1 ? gsreg::kXyzf3 : gsreg::kXyzf2, v);
+        Write(kPackedAdc.Get(q[3]) ? gsreg::kXyzf3 : gsreg::kXyzf2, v);
         break;
     }
-    case 0x5: { // XYZ2, or XYZ3 with ADC
+    case gsreg::kXyz2: { // XYZ3 with ADC
         uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 | static_cast<uint64_t>(q[2]) << 32;
-        Write((q[3] >> 15) & 1 ? gsreg::kXyz3 : gsreg::kXyz2, v);
+        Write(kPackedAdc.Get(q[3]) ? gsreg::kXyz3 : gsreg::kXyz2, v);
         break;
     }
-    case 0xA: // FOG
+    case gsreg::kFog:
         Write(gsreg::kFog, static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56);
         break;
     case kDescAd:
@@ -215,6 +232,8 @@ void Gif::SetMode(uint32_t value) {
 
 uint32_t Gif::IoRead32(uint32_t addr) {
     uint32_t off = addr - kGifRegBase;
+    if (!ReadableRegister(kLog, FindRegister(kRegs, off), addr, "GIF"))
+        return 0;
     switch (off) {
     case kGifCtrl:
         return 0; // write-only
@@ -245,11 +264,8 @@ uint32_t Gif::IoRead32(uint32_t addr) {
     }
     case kGifP3Cnt:
         return paths_[kPath3].nloop;
-    case kGifP3Tag:
+    default: // P3TAG
         return tag_[0] & 0xFFFF;
-    default:
-        Log(kLog, LogKind::kMisuse, "read of unknown GIF register 0x%08x", addr);
-        return 0;
     }
 }
 
@@ -259,8 +275,11 @@ void Gif::IoWrite32(uint32_t addr, uint32_t value) {
         return;
     }
     uint32_t off = addr - kGifRegBase;
-    switch (off) {
-    case kGifCtrl:
+    const RegisterInfo *r = WritableRegister(kLog, FindRegister(kRegs, off), addr, "GIF", "GIF ");
+    if (!r)
+        return;
+    value &= static_cast<uint32_t>(r->writeMask);
+    if (off == kGifCtrl) {
         if (kGifCtrlRst.Get(value)) {
             Reset();
             return;
@@ -268,13 +287,8 @@ void Gif::IoWrite32(uint32_t addr, uint32_t value) {
         ctrl_ = value & kGifCtrlPse.Mask();
         if (ctrl_)
             Log(kLog, LogKind::kNotModelled, "temporary stop (PSE) of the GIF");
-        break;
-    case kGifMode:
+    } else { // MODE
         SetMode(value);
-        break;
-    default:
-        Log(kLog, LogKind::kMisuse, "write of read-only or unknown GIF register 0x%08x", addr);
-        break;
     }
 }
 

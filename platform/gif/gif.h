@@ -36,10 +36,13 @@ constexpr BitField kTagPrim{47, 11};
 constexpr BitField kTagFlg{58, 2};
 constexpr BitField kTagNreg{60, 4};
 
-constexpr uint32_t kGifPacked = 0, kGifReglist = 1, kGifImage = 2;
+// FLG: how the data after a tag is read; the disabled value reads as IMAGE.
+enum GifFlag : uint32_t { kGifPacked = 0, kGifReglist = 1, kGifImage = 2, kGifDisabled = 3 };
 
 // PACKED register descriptors beyond the GS register addresses (gsreg).
 constexpr uint32_t kDescAd = 0x0E, kDescNop = 0x0F;
+// PACKED XYZF2 / XYZ2: the ADC bit of the quadword's last word (no drawing kick).
+constexpr BitField kPackedAdc{15, 1};
 
 constexpr BitField kGifCtrlRst{0, 1};
 constexpr BitField kGifCtrlPse{3, 1};
@@ -88,7 +91,7 @@ class Gif : public IoDevice {
         uint32_t nloop = 0; // loops left in the current tag
         uint32_t nreg = 0;  // registers per loop (1..16)
         uint32_t reg = 0;   // index of the next register of the loop
-        uint32_t flg = 0;
+        GifFlag flg = kGifPacked;
         uint32_t q = 0x3F800000; // Q of the last PACKED ST (float bits); 1.0 at each tag
         bool eop = false;        // the current tag ends the packet
         bool open = false;       // inside a packet

@@ -7,7 +7,10 @@
 #include "platform/gs/gs.h"
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace hw {
@@ -20,6 +23,22 @@ constexpr uint32_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
 bool Indexed(uint32_t p) {
     return GsPsmBits(p) == 8 || GsPsmBits(p) == 4;
 }
+
+// The privileged registers (the display ones read back as written).
+constexpr uint64_t kCsrWritable = gscsr::kReset | gscsr::kSignal | gscsr::kFinish | gscsr::kHsint |
+                                  gscsr::kVsint | gscsr::kEdwint;
+constexpr RegisterInfo kPrivRegs[] = {
+    {gspriv::kPmode, "PMODE", ~0ull},        {gspriv::kSmode1, "SMODE1", ~0ull},
+    {gspriv::kSmode2, "SMODE2", ~0ull},      {gspriv::kSrfsh, "SRFSH", ~0ull},
+    {gspriv::kSynch1, "SYNCH1", ~0ull},      {gspriv::kSynch2, "SYNCH2", ~0ull},
+    {gspriv::kSyncv, "SYNCV", ~0ull},        {gspriv::kDispfb1, "DISPFB1", ~0ull},
+    {gspriv::kDisplay1, "DISPLAY1", ~0ull},  {gspriv::kDispfb2, "DISPFB2", ~0ull},
+    {gspriv::kDisplay2, "DISPLAY2", ~0ull},  {gspriv::kExtbuf, "EXTBUF", ~0ull},
+    {gspriv::kExtdata, "EXTDATA", ~0ull},    {gspriv::kExtwrite, "EXTWRITE", ~0ull},
+    {gspriv::kBgcolor, "BGCOLOR", ~0ull},    {gspriv::kCsr, "CSR", kCsrWritable},
+    {gspriv::kImr, "IMR", gscsr::kImrReset}, {gspriv::kBusdir, "BUSDIR", 1},
+    {gspriv::kSiglblid, "SIGLBLID", ~0ull},
+};
 
 float FloatOf(uint32_t bits) {
     float f;
@@ -52,12 +71,17 @@ void Gs::Reset() {
     siglblid_ = 0;
 }
 
-void Gs::Misuse(const char *what) {
+void Gs::Misuse(const char *format, ...) {
     // Only the first few misuses are reported (of any kind), not one per pixel.
     if (misuseLogged_ >= 16)
         return;
     misuseLogged_++;
-    Log(kLog, LogKind::kMisuse, "%s", what);
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    Log(kLog, LogKind::kMisuse, "%s", line);
 }
 
 void Gs::Raise(uint64_t bit) {
@@ -67,14 +91,15 @@ void Gs::Raise(uint64_t bit) {
 }
 
 uint64_t Gs::AttrBits() const {
-    return (regs_[gsreg::kPrmodecont] & 1) ? regs_[gsreg::kPrim] : regs_[gsreg::kPrmode];
+    return (gsf::kPrmodecontAc.Get(regs_[gsreg::kPrmodecont])) ? regs_[gsreg::kPrim]
+                                                               : regs_[gsreg::kPrmode];
 }
 
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
     if (reg == gsreg::kNop)
         return;
     if (reg >= gsreg::kCount) {
-        Misuse("write to an unknown register");
+        Misuse("write to unknown register 0x%02x", reg);
         return;
     }
     regs_[reg] = v;
@@ -83,32 +108,32 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
         queued_ = 0;
         break;
     case gsreg::kRgbaq:
-        cur_.r = static_cast<uint8_t>(Bits(v, 0, 8));
-        cur_.g = static_cast<uint8_t>(Bits(v, 8, 8));
-        cur_.b = static_cast<uint8_t>(Bits(v, 16, 8));
-        cur_.a = static_cast<uint8_t>(Bits(v, 24, 8));
-        cur_.q = FloatOf(static_cast<uint32_t>(v >> 32));
+        cur_.r = static_cast<uint8_t>(gsf::kRgbaqR.Get(v));
+        cur_.g = static_cast<uint8_t>(gsf::kRgbaqG.Get(v));
+        cur_.b = static_cast<uint8_t>(gsf::kRgbaqB.Get(v));
+        cur_.a = static_cast<uint8_t>(gsf::kRgbaqA.Get(v));
+        cur_.q = FloatOf(gsf::kRgbaqQ.Get(v));
         break;
     case gsreg::kSt:
-        cur_.s = FloatOf(static_cast<uint32_t>(v));
-        cur_.t = FloatOf(static_cast<uint32_t>(v >> 32));
+        cur_.s = FloatOf(gsf::kStS.Get(v));
+        cur_.t = FloatOf(gsf::kStT.Get(v));
         break;
     case gsreg::kUv:
-        cur_.u = static_cast<int32_t>(Bits(v, 0, 14));
-        cur_.v = static_cast<int32_t>(Bits(v, 16, 14));
+        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(v));
+        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(v));
         break;
     case gsreg::kFog:
-        cur_.f = static_cast<uint8_t>(Bits(v, 56, 8));
+        cur_.f = static_cast<uint8_t>(gsf::kFogF.Get(v));
         break;
     case gsreg::kXyzf2:
     case gsreg::kXyzf3:
-        cur_.f = static_cast<uint8_t>(Bits(v, 56, 8));
-        cur_.z = static_cast<uint32_t>(Bits(v, 32, 24));
+        cur_.f = static_cast<uint8_t>(gsf::kXyzfF.Get(v));
+        cur_.z = gsf::kXyzfZ.Get(v);
         Kick(v, reg == gsreg::kXyzf2);
         break;
     case gsreg::kXyz2:
     case gsreg::kXyz3:
-        cur_.z = static_cast<uint32_t>(v >> 32);
+        cur_.z = gsf::kXyzZ.Get(v);
         Kick(v, reg == gsreg::kXyz2);
         break;
     case gsreg::kTex0_1:
@@ -119,19 +144,18 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
     case gsreg::kTex2_2: {
         // TEX2 rewrites only the format and colour-table fields of TEX0.
         const uint32_t t0 = reg == gsreg::kTex2_1 ? gsreg::kTex0_1 : gsreg::kTex0_2;
-        const uint64_t mask = (0x3Full << 20) | (~0ull << 37);
-        regs_[t0] = (regs_[t0] & ~mask) | (v & mask);
+        regs_[t0] = (regs_[t0] & ~gsf::kTex2Fields) | (v & gsf::kTex2Fields);
         MaybeLoadClut(regs_[t0]);
         break;
     }
     case gsreg::kTrxdir:
-        StartTransfer(static_cast<uint32_t>(v & 3));
+        StartTransfer(gsf::kTrxdirXdir.As<TransferDir>(v));
         break;
     case gsreg::kHwreg:
         WriteImage(&v, 1);
         break;
     case gsreg::kSignal: {
-        const uint64_t id = Bits(v, 0, 32), mask = Bits(v, 32, 32);
+        const uint64_t id = gsf::kSignalId.Get(v), mask = gsf::kSignalIdmsk.Get(v);
         siglblid_ = (siglblid_ & ~mask) | (id & mask);
         Raise(gscsr::kSignal);
         break;
@@ -140,7 +164,7 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
         Raise(gscsr::kFinish); // drawing is complete when the register arrives
         break;
     case gsreg::kLabel: {
-        const uint64_t id = Bits(v, 0, 32), mask = Bits(v, 32, 32);
+        const uint64_t id = gsf::kSignalId.Get(v), mask = gsf::kSignalIdmsk.Get(v);
         siglblid_ = (siglblid_ & ~(mask << 32)) | ((id & mask) << 32);
         break;
     }
@@ -151,12 +175,14 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
 
 void Gs::Kick(uint64_t xyz, bool draw) {
     const uint64_t attr = AttrBits();
-    const uint64_t off = regs_[gsf::Ctxt(attr) ? gsreg::kXyoffset_2 : gsreg::kXyoffset_1];
+    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(attr)];
     GsVertex v = cur_;
-    v.x = static_cast<int32_t>(Bits(xyz, 0, 16)) - static_cast<int32_t>(Bits(off, 0, 16));
-    v.y = static_cast<int32_t>(Bits(xyz, 16, 16)) - static_cast<int32_t>(Bits(off, 32, 16));
-    const uint32_t type = gsf::PrimType(regs_[gsreg::kPrim]);
-    const uint32_t need = kVerticesOf[type];
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xyz)) -
+          static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xyz)) -
+          static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+    const GsPrimType type = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
     if (need == 0) {
         Misuse("vertex for the reserved primitive type 7");
         queued_ = 0;
@@ -167,7 +193,7 @@ void Gs::Kick(uint64_t xyz, bool draw) {
         return;
     if (draw)
         Emit();
-    switch (static_cast<GsPrimType>(type)) {
+    switch (type) {
     case GsPrimType::kLineStrip:
         queue_[0] = queue_[1];
         queued_ = 1;
@@ -191,13 +217,13 @@ void Gs::Emit() {
     GsPrimitive p;
     const uint64_t prim = regs_[gsreg::kPrim];
     const uint64_t attr = AttrBits();
-    p.type = static_cast<GsPrimType>(gsf::PrimType(prim));
+    p.type = gsf::kPrimType.As<GsPrimType>(prim);
     p.count = queued_;
     for (uint32_t i = 0; i < queued_; i++)
         p.v[i] = queue_[i];
     GsDrawEnv &e = p.env;
-    const uint32_t k = gsf::Ctxt(attr);
-    e.prim = (attr & 0x7F8) | (prim & 7);
+    const uint32_t k = gsf::kPrimCtxt.Get(attr);
+    e.prim = (attr & gsf::kPrimAttributes) | (prim & gsf::kPrimType.Mask());
     e.frame = regs_[gsreg::kFrame_1 + k];
     e.zbuf = regs_[gsreg::kZbuf_1 + k];
     e.tex0 = regs_[gsreg::kTex0_1 + k];
@@ -221,34 +247,34 @@ void Gs::Emit() {
 }
 
 void Gs::MaybeLoadClut(uint64_t tex0) {
-    if (!Indexed(gsf::TexPsm(tex0)))
+    if (!Indexed(gsf::kTex0Psm.Get(tex0)))
         return;
-    const uint32_t cbp = gsf::Cbp(tex0);
-    switch (gsf::Cld(tex0)) {
-    case 1:
+    const uint32_t cbp = gsf::kTex0Cbp.Get(tex0);
+    switch (gsf::kTex0Cld.As<ClutLoad>(tex0)) {
+    case ClutLoad::kLoad:
         LoadClut(tex0);
         break;
-    case 2:
+    case ClutLoad::kLoadKeepCbp0:
         LoadClut(tex0);
         cbp0_ = cbp;
         break;
-    case 3:
+    case ClutLoad::kLoadKeepCbp1:
         LoadClut(tex0);
         cbp1_ = cbp;
         break;
-    case 4:
+    case ClutLoad::kLoadIfNotCbp0:
         if (cbp != cbp0_) {
             LoadClut(tex0);
             cbp0_ = cbp;
         }
         break;
-    case 5:
+    case ClutLoad::kLoadIfNotCbp1:
         if (cbp != cbp1_) {
             LoadClut(tex0);
             cbp1_ = cbp;
         }
         break;
-    default: // 0 keeps the buffer; 6 and 7 are reserved
+    default: // kKeep keeps the buffer; 6 and 7 are reserved
         break;
     }
 }
@@ -258,11 +284,11 @@ void Gs::MaybeLoadClut(uint64_t tex0) {
 // position; 8 x 2 for 4-bit ones); mode 2 keeps it as one row of a buffer at
 // (COU x 16, COV).
 void Gs::LoadClut(uint64_t tex0) {
-    const uint32_t cbp = gsf::Cbp(tex0), cpsm = gsf::Cpsm(tex0);
-    const bool eight = GsPsmBits(gsf::TexPsm(tex0)) == 8;
+    const uint32_t cbp = gsf::kTex0Cbp.Get(tex0), cpsm = gsf::kTex0Cpsm.Get(tex0);
+    const bool eight = GsPsmBits(gsf::kTex0Psm.Get(tex0)) == 8;
     const uint32_t count = eight ? 256 : 16;
-    const uint32_t offset = eight ? 0 : gsf::Csa(tex0) * 16;
-    const bool csm2 = gsf::Csm(tex0);
+    const uint32_t offset = eight ? 0 : gsf::kTex0Csa.Get(tex0) * 16;
+    const bool csm2 = gsf::kTex0Csm.As<ClutStorage>(tex0) == ClutStorage::kCsm2;
     const uint64_t texclut = regs_[gsreg::kTexclut];
     if (cpsm != psm::kCt32 && cpsm != psm::kCt16 && cpsm != psm::kCt16s) {
         Misuse("colour table in a format other than 32, 16 or 16S-bit colour");
@@ -273,9 +299,9 @@ void Gs::LoadClut(uint64_t tex0) {
     for (uint32_t i = 0; i < count; i++) {
         uint32_t x, y, bw = 1;
         if (csm2) {
-            x = gsf::Cou(texclut) * 16 + i;
-            y = gsf::Cov(texclut);
-            bw = gsf::Cbw(texclut);
+            x = gsf::kTexclutCou.Get(texclut) * 16 + i;
+            y = gsf::kTexclutCov.Get(texclut);
+            bw = gsf::kTexclutCbw.Get(texclut);
         } else if (eight) {
             x = (i & 7) | ((i & 0x10) >> 1);
             y = ((i & 0xE0) >> 4) | ((i & 8) >> 3);
@@ -294,25 +320,25 @@ void Gs::LoadClut(uint64_t tex0) {
     }
 }
 
-void Gs::StartTransfer(uint32_t dir) {
+void Gs::StartTransfer(TransferDir dir) {
     const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
                    reg = regs_[gsreg::kTrxreg];
     xfer_ = Transfer{};
-    xfer_.w = gsf::Rrw(reg);
-    xfer_.h = gsf::Rrh(reg);
-    if (dir == 0) {
-        xfer_.psm = gsf::Dpsm(buf);
-        xfer_.bp = gsf::Dbp(buf);
-        xfer_.bw = gsf::Dbw(buf);
-        xfer_.sx = gsf::Dsax(pos);
-        xfer_.sy = gsf::Dsay(pos);
-    } else if (dir == 1) {
-        xfer_.psm = gsf::Spsm(buf);
-        xfer_.bp = gsf::Sbp(buf);
-        xfer_.bw = gsf::Sbw(buf);
-        xfer_.sx = gsf::Ssax(pos);
-        xfer_.sy = gsf::Ssay(pos);
-    } else if (dir == 2) {
+    xfer_.w = gsf::kTrxregRrw.Get(reg);
+    xfer_.h = gsf::kTrxregRrh.Get(reg);
+    if (dir == TransferDir::kHostToLocal) {
+        xfer_.psm = gsf::kBitbltDpsm.Get(buf);
+        xfer_.bp = gsf::kBitbltDbp.Get(buf);
+        xfer_.bw = gsf::kBitbltDbw.Get(buf);
+        xfer_.sx = gsf::kTrxposDsax.Get(pos);
+        xfer_.sy = gsf::kTrxposDsay.Get(pos);
+    } else if (dir == TransferDir::kLocalToHost) {
+        xfer_.psm = gsf::kBitbltSpsm.Get(buf);
+        xfer_.bp = gsf::kBitbltSbp.Get(buf);
+        xfer_.bw = gsf::kBitbltSbw.Get(buf);
+        xfer_.sx = gsf::kTrxposSsax.Get(pos);
+        xfer_.sy = gsf::kTrxposSsay.Get(pos);
+    } else if (dir == TransferDir::kLocal) {
         LocalCopy();
         return;
     } else {
@@ -331,18 +357,19 @@ void Gs::StartTransfer(uint32_t dir) {
 void Gs::LocalCopy() {
     const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
                    reg = regs_[gsreg::kTrxreg];
-    const uint32_t spsm = gsf::Spsm(buf), dpsm = gsf::Dpsm(buf);
+    const uint32_t spsm = gsf::kBitbltSpsm.Get(buf), dpsm = gsf::kBitbltDpsm.Get(buf);
     if (!GsPsmValid(spsm) || !GsPsmValid(dpsm)) {
         Misuse("local copy in an unknown pixel format");
         return;
     }
     if (GsPsmBits(spsm) != GsPsmBits(dpsm))
         Misuse("local copy between formats of different pixel sizes");
-    const uint32_t w = gsf::Rrw(reg), h = gsf::Rrh(reg), dir = gsf::Dir(pos);
-    const uint32_t sbp = gsf::Sbp(buf), sbw = gsf::Sbw(buf), dbp = gsf::Dbp(buf),
-                   dbw = gsf::Dbw(buf);
-    const uint32_t sx = gsf::Ssax(pos), sy = gsf::Ssay(pos), dx = gsf::Dsax(pos),
-                   dy = gsf::Dsay(pos);
+    const uint32_t w = gsf::kTrxregRrw.Get(reg), h = gsf::kTrxregRrh.Get(reg),
+                   dir = gsf::kTrxposDir.Get(pos);
+    const uint32_t sbp = gsf::kBitbltSbp.Get(buf), sbw = gsf::kBitbltSbw.Get(buf),
+                   dbp = gsf::kBitbltDbp.Get(buf), dbw = gsf::kBitbltDbw.Get(buf);
+    const uint32_t sx = gsf::kTrxposSsax.Get(pos), sy = gsf::kTrxposSsay.Get(pos),
+                   dx = gsf::kTrxposDsax.Get(pos), dy = gsf::kTrxposDsay.Get(pos);
     const bool up = dir & 1, left = dir & 2; // rows bottom first; columns right first
     for (uint32_t j = 0; j < h; j++) {
         const uint32_t y = up ? h - 1 - j : j;
@@ -359,7 +386,7 @@ bool Gs::PutPixel(uint32_t v) {
     if (++xfer_.x == xfer_.w) {
         xfer_.x = 0;
         if (++xfer_.y == xfer_.h) {
-            xfer_.dir = 3;
+            xfer_.dir = TransferDir::kNone;
             return false;
         }
     }
@@ -369,7 +396,7 @@ bool Gs::PutPixel(uint32_t v) {
 void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     if (count == 0)
         return;
-    if (xfer_.dir != 0) {
+    if (xfer_.dir != TransferDir::kHostToLocal) {
         Misuse("image data without a host-to-local transfer");
         return;
     }
@@ -391,14 +418,14 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
         } else if (bits == 32) {
             const uint16_t *tbl = GsMemory::TableOf(xfer_.psm);
             uint32_t *words = mem_.Words();
-            for (int i = 0; i < 2 && xfer_.dir == 0; i++) {
+            for (int i = 0; i < 2 && xfer_.dir == TransferDir::kHostToLocal; i++) {
                 words[GsMemory::Addr32(tbl, xfer_.bp, xfer_.bw, (xfer_.sx + xfer_.x) & 2047,
                                        (xfer_.sy + xfer_.y) & 2047)] =
                     static_cast<uint32_t>(w >> (32 * i));
                 if (++xfer_.x == xfer_.w) {
                     xfer_.x = 0;
                     if (++xfer_.y == xfer_.h)
-                        xfer_.dir = 3;
+                        xfer_.dir = TransferDir::kNone;
                 }
             }
         } else {
@@ -407,7 +434,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
                 if (!PutPixel(static_cast<uint32_t>((w >> (i * bits)) & mask)))
                     break;
         }
-        if (xfer_.dir != 0) {
+        if (xfer_.dir != TransferDir::kHostToLocal) {
             if (n + 1 < count)
                 Misuse("image data beyond the end of the transfer area");
             return;
@@ -416,7 +443,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
 }
 
 uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
-    if (xfer_.dir != 1) {
+    if (xfer_.dir != TransferDir::kLocalToHost) {
         if (count)
             Misuse("image read without a local-to-host transfer");
         return 0;
@@ -424,7 +451,8 @@ uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
     const uint32_t bits = GsPsmBits(xfer_.psm);
     uint32_t n = 0;
     while (n < count) {
-        if (xfer_.dir != 1) { // the area is complete: the last word goes out padded
+        if (xfer_.dir !=
+            TransferDir::kLocalToHost) { // the area is complete: the last word goes out padded
             if (xfer_.accBits)
                 data[n++] = xfer_.acc;
             xfer_.acc = 0;
@@ -436,7 +464,7 @@ uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
         if (++xfer_.x == xfer_.w) {
             xfer_.x = 0;
             if (++xfer_.y == xfer_.h)
-                xfer_.dir = 3;
+                xfer_.dir = TransferDir::kNone;
         }
         if (xfer_.accBits + bits < 64) {
             xfer_.acc |= v << xfer_.accBits;
@@ -454,6 +482,10 @@ uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
 
 uint64_t Gs::ReadPrivileged(uint32_t offset) {
     offset &= 0x1FF0;
+    if (!FindRegister(kPrivRegs, offset)) {
+        Misuse("read of unknown privileged register 0x%04x", offset);
+        return 0;
+    }
     switch (offset) {
     case gspriv::kCsr:
         return csr_ | gscsr::kFifoEmpty | (gscsr::kRevision << 16);
@@ -464,15 +496,18 @@ uint64_t Gs::ReadPrivileged(uint32_t offset) {
     case gspriv::kSiglblid:
         return siglblid_;
     default:
-        if (offset < 0x100)
-            return priv_[offset >> 4];
-        Misuse("read of an unknown privileged register");
-        return 0;
+        return priv_[offset >> 4];
     }
 }
 
 void Gs::WritePrivileged(uint32_t offset, uint64_t v) {
     offset &= 0x1FF0;
+    const RegisterInfo *r = FindRegister(kPrivRegs, offset);
+    if (!r) {
+        Misuse("write to unknown privileged register 0x%04x", offset);
+        return;
+    }
+    v &= r->writeMask;
     switch (offset) {
     case gspriv::kCsr:
         if (v & gscsr::kReset) {
@@ -481,23 +516,19 @@ void Gs::WritePrivileged(uint32_t offset, uint64_t v) {
             csr_ = field;
             return;
         }
-        csr_ &= ~(v & 0x1F); // writing 1 clears an event
+        csr_ &= ~v; // writing 1 clears an event
         return;
     case gspriv::kImr:
-        imr_ = v & 0x7F00;
+        imr_ = v;
         return;
     case gspriv::kBusdir:
-        busdir_ = v & 1;
+        busdir_ = v;
         return;
     case gspriv::kSiglblid:
         siglblid_ = v;
         return;
     default:
-        if (offset < 0x100) {
-            priv_[offset >> 4] = v;
-            return;
-        }
-        Misuse("write to an unknown privileged register");
+        priv_[offset >> 4] = v;
         return;
     }
 }

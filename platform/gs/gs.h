@@ -55,7 +55,7 @@ class Gs : public IoDevice, public GsSink {
 
   private:
     struct Transfer {
-        uint32_t dir = 3; // TRXDIR: 0 host to local, 1 local to host, 3 none
+        TransferDir dir = TransferDir::kNone; // a transfer under way
         uint32_t psm = 0, bp = 0, bw = 0;
         uint32_t sx = 0, sy = 0, w = 0, h = 0; // area
         uint32_t x = 0, y = 0;                 // next pixel, relative to the area
@@ -68,11 +68,11 @@ class Gs : public IoDevice, public GsSink {
     void Emit();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);
-    void StartTransfer(uint32_t dir);
+    void StartTransfer(TransferDir dir);
     void LocalCopy();
     bool PutPixel(uint32_t v); // false once the area is complete
     uint64_t AttrBits() const;
-    void Misuse(const char *what);
+    void Misuse(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     GsMemory mem_;
     GsRasterizer raster_;

@@ -23,10 +23,10 @@ constexpr LogCategory kLog{"gs"};
 struct Tex {
     uint32_t psm, tbp, tbw;
     int w, h;
-    uint32_t wms, wmt;
+    TexWrap wms, wmt;
     int minu, maxu, minv, maxv;
     bool tcc;
-    uint32_t tfx;
+    TexFunction tfx;
     uint32_t ta0, ta1;
     bool aem;
     const uint16_t *clut;
@@ -47,7 +47,7 @@ struct Ctx {
     uint32_t akeep; // additionally kept when only RGB is written
     // depth
     bool zte;
-    uint32_t ztst;
+    DepthTest ztst;
     bool zwrite;
     uint32_t zpsm, zbp;
     const uint16_t *ztbl;
@@ -55,11 +55,14 @@ struct Ctx {
     uint32_t zmax;
     // tests
     bool ate;
-    uint32_t atst, aref, afail;
+    AlphaTest atst;
+    uint32_t aref;
+    AlphaFail afail;
     bool date, datm;
     // colour
     bool abe;
-    uint32_t ba, bb, bc, bd;
+    BlendColour ba, bb, bd;
+    BlendAlpha bc;
     int bfix;
     bool pabe, clamp, fba, dither;
     int dm[4][4];
@@ -67,18 +70,18 @@ struct Ctx {
     int fogr, fogg, fogb;
     // texture
     bool tme, fst, bilinear;
-    Tex tex;       // level 0
-    Tex lv[7];     // every level (0 = tex)
-    int mxl;       // last level
-    bool mmag;     // linear magnification
-    uint32_t mmin; // minification filter
-    bool lcm;      // fixed level of detail K
+    Tex tex;   // level 0
+    Tex lv[7]; // every level (0 = tex)
+    int mxl;   // last level
+    TexMag mmag;
+    TexMin mmin;
+    bool lcm; // fixed level of detail K
     int lodL;
     float lodK;    // K in levels
     bool lodFixed; // one level of detail for the whole primitive
     float fixedLod;
     float primQ; // Q of the kick vertex (for UV coordinates)
-    uint32_t scanmsk;
+    ScanMask scanmsk;
     int sx0, sx1, sy0, sy1;
 };
 
@@ -131,15 +134,15 @@ uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     }
 }
 
-int Wrap(int i, uint32_t mode, int size, int mn, int mx) {
+int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
     switch (mode) {
-    case 0: // repeat
+    case TexWrap::kRepeat:
         return i & (size - 1);
-    case 1: // clamp
+    case TexWrap::kClamp:
         return std::clamp(i, 0, size - 1);
-    case 2: // region clamp (a minimum above the maximum gives the maximum)
+    case TexWrap::kRegionClamp: // a minimum above the maximum gives the maximum
         return std::min(std::max(i, mn), mx);
-    default: // region repeat
+    default: // kRegionRepeat: the minimum masks, the maximum sets
         return (i & mn) | mx;
     }
 }
@@ -179,13 +182,26 @@ uint32_t Mix(uint32_t a, uint32_t b, int f16) { // f16: weight of b in sixteenth
     return out;
 }
 
+// Minification filters: texels taken within a level, and whether levels are
+// used (the reserved values 6 and 7 filter as linear with linear levels).
+constexpr bool LinearTexels(TexMin m) {
+    return m == TexMin::kLinear || m >= TexMin::kLinearMipNearest;
+}
+constexpr bool Mipmapped(TexMin m) {
+    return m >= TexMin::kNearestMipNearest;
+}
+constexpr bool NearestLevel(TexMin m) {
+    return m == TexMin::kNearestMipNearest || m == TexMin::kLinearMipNearest;
+}
+
 // The level of detail picks magnification (level 0 with MMAG) at or below 0,
 // else MMIN: level 0, the nearest level, or two levels mixed by the fraction.
 uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
-    if (lod <= 0.0f || c.mxl == 0 || c.mmin < 2)
-        return Sample(c, c.tex, u16, v16, lod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4));
-    const bool linear = c.mmin >= 4;
-    if (c.mmin == 2 || c.mmin == 4) {
+    if (lod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin))
+        return Sample(c, c.tex, u16, v16,
+                      lod <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin));
+    const bool linear = LinearTexels(c.mmin);
+    if (NearestLevel(c.mmin)) {
         const int n = std::min(static_cast<int>(lod + 0.5f), c.mxl);
         return Sample(c, c.lv[n], u16 >> n, v16 >> n, linear);
     }
@@ -217,23 +233,23 @@ float FastLog2(float x) {
            static_cast<float>(b & 0x7FFFFF) / 8388608.0f;
 }
 
-bool AlphaPass(uint32_t atst, int a, int ref) {
+bool AlphaPass(AlphaTest atst, int a, int ref) {
     switch (atst) {
-    case 0:
+    case AlphaTest::kNever:
         return false;
-    case 1:
+    case AlphaTest::kAlways:
         return true;
-    case 2:
+    case AlphaTest::kLess:
         return a < ref;
-    case 3:
+    case AlphaTest::kLEqual:
         return a <= ref;
-    case 4:
+    case AlphaTest::kEqual:
         return a == ref;
-    case 5:
+    case AlphaTest::kGEqual:
         return a >= ref;
-    case 6:
+    case AlphaTest::kGreater:
         return a > ref;
-    default:
+    default: // kNotEqual
         return a != ref;
     }
 }
@@ -247,99 +263,97 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.words = mem->Words();
     c.halves = mem->Halves();
     const uint64_t prim = e.prim;
-    c.fpsm = gsf::FramePsm(e.frame);
+    c.fpsm = gsf::kFramePsm.Get(e.frame);
     if (c.fpsm != psm::kCt32 && c.fpsm != psm::kCt24 && c.fpsm != psm::kCt16 &&
         c.fpsm != psm::kCt16s && c.fpsm != psm::kZ32 && c.fpsm != psm::kZ24 &&
         c.fpsm != psm::kZ16 && c.fpsm != psm::kZ16s)
         c.fpsm = psm::kCt32;
-    c.fbp = gsf::Fbp(e.frame) * 32;
-    c.fbw = gsf::Fbw(e.frame);
+    c.fbp = gsf::kFrameFbp.Get(e.frame) * 32;
+    c.fbw = gsf::kFrameFbw.Get(e.frame);
     c.ftbl = GsMemory::TableOf(c.fpsm);
     c.f16 = GsPsmBits(c.fpsm) == 16;
     c.f24 = GsPsmBits(c.fpsm) == 24;
-    const uint32_t fbmsk = gsf::Fbmsk(e.frame);
+    const uint32_t fbmsk = gsf::kFrameFbmsk.Get(e.frame);
     c.fkeep = c.f16 ? Mask16(fbmsk) : (c.f24 ? (fbmsk | 0xFF000000) : fbmsk);
     c.akeep = c.f16 ? 0x8000 : 0xFF000000;
 
-    c.zte = gsf::Zte(e.test);
-    c.ztst = c.zte ? gsf::Ztst(e.test) : 1;
-    c.zpsm = gsf::ZbufPsm(e.zbuf);
+    c.zte = gsf::kTestZte.Get(e.test);
+    c.ztst = c.zte ? gsf::kTestZtst.As<DepthTest>(e.test) : DepthTest::kAlways;
+    c.zpsm = gsf::kZbufPsm.Get(e.zbuf) | gsf::kZbufPsmBase;
     if (!GsPsmValid(c.zpsm))
         c.zpsm = psm::kZ32;
-    c.zbp = gsf::Zbp(e.zbuf) * 32;
+    c.zbp = gsf::kZbufZbp.Get(e.zbuf) * 32;
     c.ztbl = GsMemory::TableOf(c.zpsm);
     c.z16 = GsPsmBits(c.zpsm) == 16;
     c.zmax = c.z16 ? 0xFFFF : (GsPsmBits(c.zpsm) == 24 ? 0xFFFFFF : 0xFFFFFFFF);
-    c.zwrite = !gsf::Zmsk(e.zbuf);
+    c.zwrite = !gsf::kZbufZmsk.Get(e.zbuf);
 
-    c.ate = gsf::Ate(e.test);
-    c.atst = gsf::Atst(e.test);
-    c.aref = gsf::Aref(e.test);
-    c.afail = gsf::Afail(e.test);
-    c.date = gsf::Date(e.test);
-    c.datm = gsf::Datm(e.test);
+    c.ate = gsf::kTestAte.Get(e.test);
+    c.atst = gsf::kTestAtst.As<AlphaTest>(e.test);
+    c.aref = gsf::kTestAref.Get(e.test);
+    c.afail = gsf::kTestAfail.As<AlphaFail>(e.test);
+    c.date = gsf::kTestDate.Get(e.test);
+    c.datm = gsf::kTestDatm.Get(e.test);
 
-    c.abe = gsf::Abe(prim);
-    c.ba = gsf::AlphaA(e.alpha);
-    c.bb = gsf::AlphaB(e.alpha);
-    c.bc = gsf::AlphaC(e.alpha);
-    c.bd = gsf::AlphaD(e.alpha);
-    c.bfix = static_cast<int>(gsf::AlphaFix(e.alpha));
-    c.pabe = e.pabe & 1;
-    c.clamp = e.colclamp & 1;
-    c.fba = e.fba & 1;
-    c.dither = (e.dthe & 1) && c.f16;
-    for (int y = 0; y < 4; y++)
-        for (int x = 0; x < 4; x++) {
-            const int v = static_cast<int>(Bits(e.dimx, y * 16 + x * 4, 3));
-            c.dm[y][x] = v >= 4 ? v - 8 : v;
-        }
-    c.fge = gsf::Fge(prim);
-    c.fogr = static_cast<int>(Bits(e.fogcol, 0, 8));
-    c.fogg = static_cast<int>(Bits(e.fogcol, 8, 8));
-    c.fogb = static_cast<int>(Bits(e.fogcol, 16, 8));
+    c.abe = gsf::kPrimAbe.Get(prim);
+    c.ba = gsf::kAlphaA.As<BlendColour>(e.alpha);
+    c.bb = gsf::kAlphaB.As<BlendColour>(e.alpha);
+    c.bc = gsf::kAlphaC.As<BlendAlpha>(e.alpha);
+    c.bd = gsf::kAlphaD.As<BlendColour>(e.alpha);
+    c.bfix = static_cast<int>(gsf::kAlphaFix.Get(e.alpha));
+    c.pabe = gsf::kPabe.Get(e.pabe);
+    c.clamp = gsf::kColclampClamp.Get(e.colclamp);
+    c.fba = gsf::kFbaFba.Get(e.fba);
+    c.dither = gsf::kDtheDthe.Get(e.dthe) && c.f16;
+    if (c.dither)
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++)
+                c.dm[y][x] = gsf::DimxEntry(x, y).GetSigned(e.dimx);
+    c.fge = gsf::kPrimFge.Get(prim);
+    c.fogr = static_cast<int>(gsf::kFogcolR.Get(e.fogcol));
+    c.fogg = static_cast<int>(gsf::kFogcolG.Get(e.fogcol));
+    c.fogb = static_cast<int>(gsf::kFogcolB.Get(e.fogcol));
 
-    c.tme = gsf::Tme(prim);
-    c.fst = gsf::Fst(prim);
+    c.tme = gsf::kPrimTme.Get(prim);
+    c.fst = gsf::kPrimFst.Get(prim);
     if (c.tme) {
         Tex &t = c.tex;
-        t.psm = gsf::TexPsm(e.tex0);
+        t.psm = gsf::kTex0Psm.Get(e.tex0);
         if (!GsPsmValid(t.psm))
             t.psm = psm::kCt32;
-        t.tbp = gsf::Tbp0(e.tex0);
-        t.tbw = gsf::Tbw(e.tex0);
-        t.w = 1 << std::min<uint32_t>(gsf::Tw(e.tex0), 10);
-        t.h = 1 << std::min<uint32_t>(gsf::Th(e.tex0), 10);
-        t.wms = gsf::Wms(e.clamp);
-        t.wmt = gsf::Wmt(e.clamp);
-        t.minu = static_cast<int>(gsf::MinU(e.clamp));
-        t.maxu = static_cast<int>(gsf::MaxU(e.clamp));
-        t.minv = static_cast<int>(gsf::MinV(e.clamp));
-        t.maxv = static_cast<int>(gsf::MaxV(e.clamp));
-        t.tcc = gsf::Tcc(e.tex0);
-        t.tfx = gsf::Tfx(e.tex0);
-        t.ta0 = gsf::Ta0(e.texa);
-        t.ta1 = gsf::Ta1(e.texa);
-        t.aem = gsf::Aem(e.texa);
+        t.tbp = gsf::kTex0Tbp0.Get(e.tex0);
+        t.tbw = gsf::kTex0Tbw.Get(e.tex0);
+        t.w = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
+        t.h = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
+        t.wms = gsf::kClampWms.As<TexWrap>(e.clamp);
+        t.wmt = gsf::kClampWmt.As<TexWrap>(e.clamp);
+        t.minu = static_cast<int>(gsf::kClampMinu.Get(e.clamp));
+        t.maxu = static_cast<int>(gsf::kClampMaxu.Get(e.clamp));
+        t.minv = static_cast<int>(gsf::kClampMinv.Get(e.clamp));
+        t.maxv = static_cast<int>(gsf::kClampMaxv.Get(e.clamp));
+        t.tcc = gsf::kTex0Tcc.Get(e.tex0);
+        t.tfx = gsf::kTex0Tfx.As<TexFunction>(e.tex0);
+        t.ta0 = gsf::kTexaTa0.Get(e.texa);
+        t.ta1 = gsf::kTexaTa1.Get(e.texa);
+        t.aem = gsf::kTexaAem.Get(e.texa);
         t.clut = e.clut;
-        t.clut32 = gsf::Cpsm(e.tex0) == psm::kCt32;
+        t.clut32 = gsf::kTex0Cpsm.Get(e.tex0) == psm::kCt32;
         const bool four = GsPsmBits(t.psm) == 4;
-        t.csa = four ? gsf::Csa(e.tex0) * 16 : 0;
+        t.csa = four ? gsf::kTex0Csa.Get(e.tex0) * 16 : 0;
         t.tbl = GsMemory::TableOf(t.psm);
-        c.mxl = static_cast<int>(std::min<uint32_t>(gsf::Mxl(e.tex1), 6));
-        c.mmag = gsf::Mmag(e.tex1);
-        c.mmin = gsf::Mmin(e.tex1);
-        c.lcm = gsf::Lcm(e.tex1);
-        c.lodL = static_cast<int>(gsf::LodL(e.tex1));
-        c.lodK = static_cast<float>(gsf::LodK(e.tex1)) / 16.0f;
+        c.mxl = static_cast<int>(std::min<uint32_t>(gsf::kTex1Mxl.Get(e.tex1), 6));
+        c.mmag = gsf::kTex1Mmag.As<TexMag>(e.tex1);
+        c.mmin = gsf::kTex1Mmin.As<TexMin>(e.tex1);
+        c.lcm = gsf::kTex1Lcm.Get(e.tex1);
+        c.lodL = static_cast<int>(gsf::kTex1L.Get(e.tex1));
+        c.lodK = static_cast<float>(gsf::kTex1K.GetSigned(e.tex1)) / 16.0f;
         c.lv[0] = t;
         for (int n = 1; n <= c.mxl; n++) {
             Tex &l = c.lv[n];
             l = t;
             const uint64_t mip = n <= 3 ? e.miptbp1 : e.miptbp2;
-            const unsigned at = static_cast<unsigned>(((n - 1) % 3) * 20);
-            l.tbp = static_cast<uint32_t>(Bits(mip, at, 14));
-            l.tbw = static_cast<uint32_t>(Bits(mip, at + 14, 6));
+            l.tbp = gsf::kMiptbpTbp[(n - 1) % 3].Get(mip);
+            l.tbw = gsf::kMiptbpTbw[(n - 1) % 3].Get(mip);
             l.w = std::max(t.w >> n, 1);
             l.h = std::max(t.h >> n, 1);
             l.minu = t.minu >> n;
@@ -349,20 +363,21 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
         }
         // One filter for the whole primitive when the level is fixed or every
         // level filters alike.
-        c.lodFixed = c.lcm || (c.mxl == 0 && c.mmag == (c.mmin == 1 || c.mmin >= 4));
+        const bool linearMag = c.mmag == TexMag::kLinear;
+        c.lodFixed = c.lcm || (c.mxl == 0 && linearMag == LinearTexels(c.mmin));
         c.fixedLod = c.lcm ? c.lodK : 0.0f;
-        c.bilinear = c.fixedLod <= 0.0f ? c.mmag : (c.mmin == 1 || c.mmin >= 4);
+        c.bilinear = c.fixedLod <= 0.0f ? linearMag : LinearTexels(c.mmin);
     } else {
         c.bilinear = false;
         c.lodFixed = true;
         c.fixedLod = 0.0f;
         c.mxl = 0;
     }
-    c.scanmsk = static_cast<uint32_t>(e.scanmsk & 3);
-    c.sx0 = static_cast<int>(gsf::Scax0(e.scissor));
-    c.sx1 = static_cast<int>(gsf::Scax1(e.scissor));
-    c.sy0 = static_cast<int>(gsf::Scay0(e.scissor));
-    c.sy1 = static_cast<int>(gsf::Scay1(e.scissor));
+    c.scanmsk = gsf::kScanmskMsk.As<ScanMask>(e.scanmsk);
+    c.sx0 = static_cast<int>(gsf::kScissorX0.Get(e.scissor));
+    c.sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
+    c.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
+    c.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
 }
 
 int Clamp255(int v) {
@@ -370,7 +385,8 @@ int Clamp255(int v) {
 }
 
 bool RowMasked(const Ctx &c, int y) {
-    return (c.scanmsk == 2 && (y & 1) == 0) || (c.scanmsk == 3 && (y & 1) == 1);
+    return (c.scanmsk == ScanMask::kEven && (y & 1) == 0) ||
+           (c.scanmsk == ScanMask::kOdd && (y & 1) == 1);
 }
 
 uint32_t FrameAddr(const Ctx &c, int x, int y) {
@@ -382,26 +398,26 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
 inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
     switch (c.tex.tfx) {
-    case 0:
+    case TexFunction::kModulate:
         r = std::min((r * tr) >> 7, 255);
         g = std::min((g * tg) >> 7, 255);
         b = std::min((b * tb) >> 7, 255);
         if (c.tex.tcc)
             a = std::min((a * ta) >> 7, 255);
         break;
-    case 1:
+    case TexFunction::kDecal:
         r = tr;
         g = tg;
         b = tb;
         if (c.tex.tcc)
             a = ta;
         break;
-    default:
+    default: // kHighlight, kHighlight2
         r = std::min(((r * tr) >> 7) + a, 255);
         g = std::min(((g * tg) >> 7) + a, 255);
         b = std::min(((b * tb) >> 7) + a, 255);
         if (c.tex.tcc)
-            a = c.tex.tfx == 2 ? std::min(a + ta, 255) : ta;
+            a = c.tex.tfx == TexFunction::kHighlight ? std::min(a + ta, 255) : ta;
         break;
     }
     return static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
@@ -426,15 +442,15 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
     bool fbw = true, zbw = c.zwrite, rgbOnly = false;
     if (c.ate && !AlphaPass(c.atst, a, static_cast<int>(c.aref))) {
         switch (c.afail) {
-        case 0: // keep
+        case AlphaFail::kKeep:
             return;
-        case 1: // frame only
+        case AlphaFail::kFbOnly:
             zbw = false;
             break;
-        case 2: // depth only
+        case AlphaFail::kZbOnly:
             fbw = false;
             break;
-        default: // RGB only
+        default: // kRgbOnly
             zbw = false;
             rgbOnly = true;
             break;
@@ -450,13 +466,14 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         if (bit != c.datm)
             return;
     }
-    if (c.ztst != 1 || zbw) {
+    if (c.ztst != DepthTest::kAlways || zbw) {
         const uint32_t za = c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
                                   : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
         z = std::min(z, c.zmax);
-        if (c.ztst != 1) {
+        if (c.ztst != DepthTest::kAlways) {
             const uint32_t zd = c.z16 ? c.halves[za] : (c.words[za] & c.zmax);
-            if (c.ztst == 0 || (c.ztst == 2 && z < zd) || (c.ztst == 3 && z <= zd))
+            if (c.ztst == DepthTest::kNever || (c.ztst == DepthTest::kGEqual && z < zd) ||
+                (c.ztst == DepthTest::kGreater && z <= zd))
                 return;
         }
         if (zbw) {
@@ -486,12 +503,15 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             da = c.f24 ? 0x80 : static_cast<int>(dst >> 24);
         }
         const int cs[3] = {r, g, b}, cd[3] = {dr, dg, db};
-        const int cc = c.bc == 0 ? a : (c.bc == 1 ? da : c.bfix);
+        const int cc = c.bc == BlendAlpha::kSource ? a : (c.bc == BlendAlpha::kDest ? da : c.bfix);
         int out[3];
         for (int i = 0; i < 3; i++) {
-            const int va = c.ba == 0 ? cs[i] : (c.ba == 1 ? cd[i] : 0);
-            const int vb = c.bb == 0 ? cs[i] : (c.bb == 1 ? cd[i] : 0);
-            const int vd = c.bd == 0 ? cs[i] : (c.bd == 1 ? cd[i] : 0);
+            const int va =
+                c.ba == BlendColour::kSource ? cs[i] : (c.ba == BlendColour::kDest ? cd[i] : 0);
+            const int vb =
+                c.bb == BlendColour::kSource ? cs[i] : (c.bb == BlendColour::kDest ? cd[i] : 0);
+            const int vd =
+                c.bd == BlendColour::kSource ? cs[i] : (c.bd == BlendColour::kDest ? cd[i] : 0);
             out[i] = (((va - vb) * cc) >> 7) + vd;
         }
         r = out[0];
@@ -763,27 +783,27 @@ void FillRect(GsMemory *mem, uint32_t p, uint32_t bp, uint32_t bw, int x0, int y
 
 // A flat untextured sprite whose every pixel gets the same treatment.
 bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v) {
-    if (c.tme || c.fge || c.date || c.dither || c.scanmsk >= 2)
+    if (c.tme || c.fge || c.date || c.dither || c.scanmsk >= ScanMask::kEven)
         return false;
     if (c.abe && !(c.pabe && !(v.a & 0x80)))
         return false;
-    if (c.ztst != 0 && c.ztst != 1)
+    if (c.ztst != DepthTest::kNever && c.ztst != DepthTest::kAlways)
         return false;
-    if (c.ztst == 0)
+    if (c.ztst == DepthTest::kNever)
         return true;
     bool fbw = true, zbw = c.zwrite;
     uint32_t keep = c.fkeep;
     if (c.ate && !AlphaPass(c.atst, v.a, static_cast<int>(c.aref))) {
         switch (c.afail) {
-        case 0:
+        case AlphaFail::kKeep:
             return true;
-        case 1:
+        case AlphaFail::kFbOnly:
             zbw = false;
             break;
-        case 2:
+        case AlphaFail::kZbOnly:
             fbw = false;
             break;
-        default:
+        default: // kRgbOnly
             zbw = false;
             keep |= c.akeep;
             break;
@@ -806,16 +826,18 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
 
 // A UV-textured sprite into a 32-bit frame with nearest sampling and no
 // per-pixel depth, blending or fog: the row's texel row is found once and U
-// steps in fixed point.
-bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
-                        const GsVertex &b) {
+// steps in fixed point. Kept out of line: inlined into Draw, its loop shares
+// the registers of every other path there and keeps X and U on the stack.
+__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
+                                                  const GsVertex &a, const GsVertex &b) {
     if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || c.mmin < 2) || c.fge || c.date || c.dither ||
-        c.scanmsk >= 2 || c.ztst != 1 || c.zwrite || c.f16 || c.f24 || c.fkeep != 0)
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
+        c.f24 || c.fkeep != 0)
         return false;
     if (c.abe && !c.pabe)
         return false;
-    if (c.ate && c.afail != 0)
+    if (c.ate && c.afail != AlphaFail::kKeep)
         return false;
     const Tex &t = c.tex;
     const int64_t w = b.x - a.x, h = b.y - a.y;
@@ -831,7 +853,8 @@ bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVe
         int32_t u = static_cast<int32_t>(u0);
         for (int x = x0; x < x1; x++, u += dus) {
             const int ui = u >> 20;
-            const int tu = t.wms == 0 ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
+            const int tu =
+                t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
             const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
                 Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16),
@@ -917,7 +940,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         dy.*m = static_cast<float>(gy);
     }
     const GsVertex &last = p.v[p.count - 1];
-    const Flat flat{!gsf::Iip(p.env.prim), last.r, last.g, last.b, last.a};
+    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
 
     int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
     int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
@@ -998,7 +1021,7 @@ void Fragment(const Ctx &c, int x, int y, const Attr &at, const Flat &flat) {
 void DrawLine(const Ctx &c, const GsPrimitive &p) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
-    const Flat flat{!gsf::Iip(p.env.prim), b.r, b.g, b.b, b.a};
+    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), b.r, b.g, b.b, b.a};
     const int ax = Round16(a.x), ay = Round16(a.y), bx = Round16(b.x), by = Round16(b.y);
     const int n = std::max(std::abs(bx - ax), std::abs(by - ay));
     if (n == 0)
@@ -1017,11 +1040,11 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     Ctx c;
     Decode(c, mem_, p.env);
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
-    if (gsf::Tme(p.env.prim) && gsf::Mtba(p.env.tex1) && !mtbaLogged_) {
+    if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
         mtbaLogged_ = true;
         Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
     }
-    if (gsf::Aa1(p.env.prim) && !aaLogged_) {
+    if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
         aaLogged_ = true;
         Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
     }

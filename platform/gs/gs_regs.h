@@ -1,14 +1,12 @@
 #pragma once
-// Register addresses, pixel storage formats and field layouts of the graphics
-// synthesiser. Registers are kept as raw 64-bit words; fields are read
-// through Bits(value, start, width).
+// Register addresses, pixel storage formats, field layouts and the named
+// values of the graphics synthesiser's fields. Registers are kept as raw
+// 64-bit words; fields are read through the BitFields of gsf.
 #include <cstdint>
 
-namespace hw {
+#include "platform/core/bits.h"
 
-constexpr uint64_t Bits(uint64_t v, unsigned start, unsigned width) {
-    return (v >> start) & ((width >= 64) ? ~0ull : ((1ull << width) - 1));
-}
+namespace hw {
 
 // General registers (the address written with A+D, or a GIF tag's register).
 namespace gsreg {
@@ -57,7 +55,10 @@ constexpr uint32_t kCt32 = 0x00, kCt24 = 0x01, kCt16 = 0x02, kCt16s = 0x0A, kT8 
                    kZ16s = 0x3A;
 } // namespace psm
 
-// Primitive types (PRIM bits 0-2).
+// Named values of the fields. They are word-sized: the rasteriser keeps them
+// in its per-primitive context and tests them per pixel.
+
+// Primitive types (PRIM TYPE).
 enum class GsPrimType : uint8_t {
     kPoint = 0,
     kLine = 1,
@@ -69,311 +70,157 @@ enum class GsPrimType : uint8_t {
     kInvalid = 7
 };
 
-// Field accessors of the registers the rasteriser reads.
+// TEST ATST: when a pixel's alpha passes against AREF.
+enum class AlphaTest : uint32_t {
+    kNever = 0,
+    kAlways = 1,
+    kLess = 2,
+    kLEqual = 3,
+    kEqual = 4,
+    kGEqual = 5,
+    kGreater = 6,
+    kNotEqual = 7
+};
+
+// TEST AFAIL: what a pixel failing the alpha test still writes.
+enum class AlphaFail : uint32_t {
+    kKeep = 0,    // nothing
+    kFbOnly = 1,  // the frame, not the depth
+    kZbOnly = 2,  // the depth, not the frame
+    kRgbOnly = 3, // the frame's colour, not its alpha nor the depth
+};
+
+// TEST ZTST: when a pixel's depth passes against the stored one.
+enum class DepthTest : uint32_t { kNever = 0, kAlways = 1, kGEqual = 2, kGreater = 3 };
+
+// TEX0 TFX: how the texel and the vertex colour combine.
+enum class TexFunction : uint32_t { kModulate = 0, kDecal = 1, kHighlight = 2, kHighlight2 = 3 };
+
+// CLAMP WMS / WMT.
+enum class TexWrap : uint32_t { kRepeat = 0, kClamp = 1, kRegionClamp = 2, kRegionRepeat = 3 };
+
+// TEX1 MMAG and MMIN. The minification values 6 and 7 are reserved.
+enum class TexMag : uint32_t { kNearest = 0, kLinear = 1 };
+enum class TexMin : uint32_t {
+    kNearest = 0,
+    kLinear = 1,
+    kNearestMipNearest = 2,
+    kNearestMipLinear = 3,
+    kLinearMipNearest = 4,
+    kLinearMipLinear = 5,
+};
+
+// TEX0 CLD: when a TEX0 write loads the colour table (and which CBP it keeps).
+enum class ClutLoad : uint32_t {
+    kKeep = 0,
+    kLoad = 1,
+    kLoadKeepCbp0 = 2,
+    kLoadKeepCbp1 = 3,
+    kLoadIfNotCbp0 = 4,
+    kLoadIfNotCbp1 = 5,
+};
+
+// TEX0 CSM: how the colour table lies in memory.
+enum class ClutStorage : uint32_t { kCsm1 = 0, kCsm2 = 1 };
+
+// ALPHA A, B and D: the colours of (A - B) * C + D; 3 stands for zero too.
+enum class BlendColour : uint32_t { kSource = 0, kDest = 1, kZero = 2 };
+// ALPHA C; 3 stands for FIX too.
+enum class BlendAlpha : uint32_t { kSource = 0, kDest = 1, kFix = 2 };
+
+// SCANMSK MSK: raster lines left undrawn.
+enum class ScanMask : uint32_t { kNone = 0, kReserved = 1, kEven = 2, kOdd = 3 };
+
+// TRXDIR XDIR.
+enum class TransferDir : uint32_t { kHostToLocal = 0, kLocalToHost = 1, kLocal = 2, kNone = 3 };
+
+// PMODE MMOD and SLBG: the alpha circuit 1 blends with, and what it blends over.
+enum class DisplayAlpha : uint32_t { kCircuit1 = 0, kFixed = 1 };
+enum class DisplayBackground : uint32_t { kCircuit2 = 0, kBgcolor = 1 };
+
+// Register fields.
 namespace gsf {
 // PRIM / PRMODE
-constexpr uint32_t PrimType(uint64_t v) {
-    return Bits(v, 0, 3);
-}
-constexpr bool Iip(uint64_t v) {
-    return Bits(v, 3, 1);
-}
-constexpr bool Tme(uint64_t v) {
-    return Bits(v, 4, 1);
-}
-constexpr bool Fge(uint64_t v) {
-    return Bits(v, 5, 1);
-}
-constexpr bool Abe(uint64_t v) {
-    return Bits(v, 6, 1);
-}
-constexpr bool Aa1(uint64_t v) {
-    return Bits(v, 7, 1);
-}
-constexpr bool Fst(uint64_t v) {
-    return Bits(v, 8, 1);
-}
-constexpr uint32_t Ctxt(uint64_t v) {
-    return Bits(v, 9, 1);
-}
-constexpr bool Fix(uint64_t v) {
-    return Bits(v, 10, 1);
-}
+constexpr BitField kPrimType{0, 3}, kPrimIip{3, 1}, kPrimTme{4, 1}, kPrimFge{5, 1}, kPrimAbe{6, 1},
+    kPrimAa1{7, 1}, kPrimFst{8, 1}, kPrimCtxt{9, 1}, kPrimFix{10, 1};
+constexpr uint64_t kPrimAttributes = 0x7F8; // IIP..FIX, what PRMODE can stand in for
+// PRMODECONT: 1, PRIM's attributes are in force; 0, PRMODE's.
+constexpr BitField kPrmodecontAc{0, 1};
+// RGBAQ (Q is the upper word's float)
+constexpr BitField kRgbaqR{0, 8}, kRgbaqG{8, 8}, kRgbaqB{16, 8}, kRgbaqA{24, 8}, kRgbaqQ{32, 32};
+// ST
+constexpr BitField kStS{0, 32}, kStT{32, 32};
+// UV
+constexpr BitField kUvU{0, 14}, kUvV{16, 14};
+// XYZF2 / XYZF3, XYZ2 / XYZ3
+constexpr BitField kXyzX{0, 16}, kXyzY{16, 16}, kXyzfZ{32, 24}, kXyzfF{56, 8}, kXyzZ{32, 32};
+// FOG
+constexpr BitField kFogF{56, 8};
+// XYOFFSET
+constexpr BitField kXyoffsetOfx{0, 16}, kXyoffsetOfy{32, 16};
 // TEX0
-constexpr uint32_t Tbp0(uint64_t v) {
-    return Bits(v, 0, 14);
-}
-constexpr uint32_t Tbw(uint64_t v) {
-    return Bits(v, 14, 6);
-}
-constexpr uint32_t TexPsm(uint64_t v) {
-    return Bits(v, 20, 6);
-}
-constexpr uint32_t Tw(uint64_t v) {
-    return Bits(v, 26, 4);
-}
-constexpr uint32_t Th(uint64_t v) {
-    return Bits(v, 30, 4);
-}
-constexpr bool Tcc(uint64_t v) {
-    return Bits(v, 34, 1);
-}
-constexpr uint32_t Tfx(uint64_t v) {
-    return Bits(v, 35, 2);
-}
-constexpr uint32_t Cbp(uint64_t v) {
-    return Bits(v, 37, 14);
-}
-constexpr uint32_t Cpsm(uint64_t v) {
-    return Bits(v, 51, 4);
-}
-constexpr uint32_t Csm(uint64_t v) {
-    return Bits(v, 55, 1);
-}
-constexpr uint32_t Csa(uint64_t v) {
-    return Bits(v, 56, 5);
-}
-constexpr uint32_t Cld(uint64_t v) {
-    return Bits(v, 61, 3);
-}
-// TEX1
-constexpr bool Lcm(uint64_t v) {
-    return Bits(v, 0, 1);
-}
-constexpr uint32_t Mxl(uint64_t v) {
-    return Bits(v, 2, 3);
-}
-constexpr bool Mmag(uint64_t v) {
-    return Bits(v, 5, 1);
-}
-constexpr uint32_t Mmin(uint64_t v) {
-    return Bits(v, 6, 3);
-}
-constexpr bool Mtba(uint64_t v) {
-    return Bits(v, 9, 1);
-}
-constexpr uint32_t LodL(uint64_t v) {
-    return Bits(v, 19, 2);
-}
-constexpr int32_t LodK(uint64_t v) { // signed 7.4
-    return static_cast<int32_t>(static_cast<int16_t>(Bits(v, 32, 12) << 4)) >> 4;
-}
+constexpr BitField kTex0Tbp0{0, 14}, kTex0Tbw{14, 6}, kTex0Psm{20, 6}, kTex0Tw{26, 4},
+    kTex0Th{30, 4}, kTex0Tcc{34, 1}, kTex0Tfx{35, 2}, kTex0Cbp{37, 14}, kTex0Cpsm{51, 4},
+    kTex0Csm{55, 1}, kTex0Csa{56, 5}, kTex0Cld{61, 3};
+// TEX2 rewrites these fields of TEX0.
+constexpr uint64_t kTex2Fields = kTex0Psm.Mask() | kTex0Cbp.Mask() | kTex0Cpsm.Mask() |
+                                 kTex0Csm.Mask() | kTex0Csa.Mask() | kTex0Cld.Mask();
+// TEX1 (K is signed 7.4)
+constexpr BitField kTex1Lcm{0, 1}, kTex1Mxl{2, 3}, kTex1Mmag{5, 1}, kTex1Mmin{6, 3},
+    kTex1Mtba{9, 1}, kTex1L{19, 2}, kTex1K{32, 12};
+// MIPTBP1 (levels 1-3) and MIPTBP2 (levels 4-6): base and width of each level.
+constexpr BitField kMiptbpTbp[3] = {{0, 14}, {20, 14}, {40, 14}};
+constexpr BitField kMiptbpTbw[3] = {{14, 6}, {34, 6}, {54, 6}};
 // CLAMP
-constexpr uint32_t Wms(uint64_t v) {
-    return Bits(v, 0, 2);
-}
-constexpr uint32_t Wmt(uint64_t v) {
-    return Bits(v, 2, 2);
-}
-constexpr uint32_t MinU(uint64_t v) {
-    return Bits(v, 4, 10);
-}
-constexpr uint32_t MaxU(uint64_t v) {
-    return Bits(v, 14, 10);
-}
-constexpr uint32_t MinV(uint64_t v) {
-    return Bits(v, 24, 10);
-}
-constexpr uint32_t MaxV(uint64_t v) {
-    return Bits(v, 34, 10);
-}
+constexpr BitField kClampWms{0, 2}, kClampWmt{2, 2}, kClampMinu{4, 10}, kClampMaxu{14, 10},
+    kClampMinv{24, 10}, kClampMaxv{34, 10};
 // TEST
-constexpr bool Ate(uint64_t v) {
-    return Bits(v, 0, 1);
-}
-constexpr uint32_t Atst(uint64_t v) {
-    return Bits(v, 1, 3);
-}
-constexpr uint32_t Aref(uint64_t v) {
-    return Bits(v, 4, 8);
-}
-constexpr uint32_t Afail(uint64_t v) {
-    return Bits(v, 12, 2);
-}
-constexpr bool Date(uint64_t v) {
-    return Bits(v, 14, 1);
-}
-constexpr bool Datm(uint64_t v) {
-    return Bits(v, 15, 1);
-}
-constexpr bool Zte(uint64_t v) {
-    return Bits(v, 16, 1);
-}
-constexpr uint32_t Ztst(uint64_t v) {
-    return Bits(v, 17, 2);
-}
+constexpr BitField kTestAte{0, 1}, kTestAtst{1, 3}, kTestAref{4, 8}, kTestAfail{12, 2},
+    kTestDate{14, 1}, kTestDatm{15, 1}, kTestZte{16, 1}, kTestZtst{17, 2};
 // ALPHA
-constexpr uint32_t AlphaA(uint64_t v) {
-    return Bits(v, 0, 2);
-}
-constexpr uint32_t AlphaB(uint64_t v) {
-    return Bits(v, 2, 2);
-}
-constexpr uint32_t AlphaC(uint64_t v) {
-    return Bits(v, 4, 2);
-}
-constexpr uint32_t AlphaD(uint64_t v) {
-    return Bits(v, 6, 2);
-}
-constexpr uint32_t AlphaFix(uint64_t v) {
-    return Bits(v, 32, 8);
-}
-// FRAME / ZBUF
-constexpr uint32_t Fbp(uint64_t v) {
-    return Bits(v, 0, 9);
-}
-constexpr uint32_t Fbw(uint64_t v) {
-    return Bits(v, 16, 6);
-}
-constexpr uint32_t FramePsm(uint64_t v) {
-    return Bits(v, 24, 6);
-}
-constexpr uint32_t Fbmsk(uint64_t v) {
-    return Bits(v, 32, 32);
-}
-constexpr uint32_t Zbp(uint64_t v) {
-    return Bits(v, 0, 9);
-}
-constexpr uint32_t ZbufPsm(uint64_t v) {
-    return Bits(v, 24, 4) | 0x30;
-}
-constexpr bool Zmsk(uint64_t v) {
-    return Bits(v, 32, 1);
-}
+constexpr BitField kAlphaA{0, 2}, kAlphaB{2, 2}, kAlphaC{4, 2}, kAlphaD{6, 2}, kAlphaFix{32, 8};
+// FRAME / ZBUF (depth formats are 0x30 up; ZBUF keeps the low four bits)
+constexpr BitField kFrameFbp{0, 9}, kFrameFbw{16, 6}, kFramePsm{24, 6}, kFrameFbmsk{32, 32};
+constexpr BitField kZbufZbp{0, 9}, kZbufPsm{24, 4}, kZbufZmsk{32, 1};
+constexpr uint32_t kZbufPsmBase = 0x30;
 // SCISSOR
-constexpr uint32_t Scax0(uint64_t v) {
-    return Bits(v, 0, 11);
-}
-constexpr uint32_t Scax1(uint64_t v) {
-    return Bits(v, 16, 11);
-}
-constexpr uint32_t Scay0(uint64_t v) {
-    return Bits(v, 32, 11);
-}
-constexpr uint32_t Scay1(uint64_t v) {
-    return Bits(v, 48, 11);
-}
+constexpr BitField kScissorX0{0, 11}, kScissorX1{16, 11}, kScissorY0{32, 11}, kScissorY1{48, 11};
 // TEXA
-constexpr uint32_t Ta0(uint64_t v) {
-    return Bits(v, 0, 8);
-}
-constexpr bool Aem(uint64_t v) {
-    return Bits(v, 15, 1);
-}
-constexpr uint32_t Ta1(uint64_t v) {
-    return Bits(v, 32, 8);
-}
+constexpr BitField kTexaTa0{0, 8}, kTexaAem{15, 1}, kTexaTa1{32, 8};
 // TEXCLUT
-constexpr uint32_t Cbw(uint64_t v) {
-    return Bits(v, 0, 6);
+constexpr BitField kTexclutCbw{0, 6}, kTexclutCou{6, 6}, kTexclutCov{12, 10};
+// FOGCOL
+constexpr BitField kFogcolR{0, 8}, kFogcolG{8, 8}, kFogcolB{16, 8};
+// PABE, FBA, DTHE, COLCLAMP: one bit each
+constexpr BitField kPabe{0, 1}, kFbaFba{0, 1}, kDtheDthe{0, 1}, kColclampClamp{0, 1};
+// DIMX: the dither value of pixel (x, y) of the 4 x 4 pattern, signed 3 bits.
+constexpr BitField DimxEntry(int x, int y) {
+    return BitField{static_cast<uint8_t>(y * 16 + x * 4), 3};
 }
-constexpr uint32_t Cou(uint64_t v) {
-    return Bits(v, 6, 6);
-}
-constexpr uint32_t Cov(uint64_t v) {
-    return Bits(v, 12, 10);
-}
-// BITBLTBUF / TRXPOS / TRXREG
-constexpr uint32_t Sbp(uint64_t v) {
-    return Bits(v, 0, 14);
-}
-constexpr uint32_t Sbw(uint64_t v) {
-    return Bits(v, 16, 6);
-}
-constexpr uint32_t Spsm(uint64_t v) {
-    return Bits(v, 24, 6);
-}
-constexpr uint32_t Dbp(uint64_t v) {
-    return Bits(v, 32, 14);
-}
-constexpr uint32_t Dbw(uint64_t v) {
-    return Bits(v, 48, 6);
-}
-constexpr uint32_t Dpsm(uint64_t v) {
-    return Bits(v, 56, 6);
-}
-constexpr uint32_t Ssax(uint64_t v) {
-    return Bits(v, 0, 11);
-}
-constexpr uint32_t Ssay(uint64_t v) {
-    return Bits(v, 16, 11);
-}
-constexpr uint32_t Dsax(uint64_t v) {
-    return Bits(v, 32, 11);
-}
-constexpr uint32_t Dsay(uint64_t v) {
-    return Bits(v, 48, 11);
-}
-constexpr uint32_t Dir(uint64_t v) {
-    return Bits(v, 59, 2);
-}
-constexpr uint32_t Rrw(uint64_t v) {
-    return Bits(v, 0, 12);
-}
-constexpr uint32_t Rrh(uint64_t v) {
-    return Bits(v, 32, 12);
-}
+// SCANMSK
+constexpr BitField kScanmskMsk{0, 2};
+// SIGNAL / LABEL
+constexpr BitField kSignalId{0, 32}, kSignalIdmsk{32, 32};
+// BITBLTBUF / TRXPOS / TRXREG / TRXDIR
+constexpr BitField kBitbltSbp{0, 14}, kBitbltSbw{16, 6}, kBitbltSpsm{24, 6}, kBitbltDbp{32, 14},
+    kBitbltDbw{48, 6}, kBitbltDpsm{56, 6};
+constexpr BitField kTrxposSsax{0, 11}, kTrxposSsay{16, 11}, kTrxposDsax{32, 11},
+    kTrxposDsay{48, 11}, kTrxposDir{59, 2};
+constexpr BitField kTrxregRrw{0, 12}, kTrxregRrh{32, 12};
+constexpr BitField kTrxdirXdir{0, 2};
 // PMODE
-constexpr bool En1(uint64_t v) {
-    return Bits(v, 0, 1);
-}
-constexpr bool En2(uint64_t v) {
-    return Bits(v, 1, 1);
-}
-constexpr bool Mmod(uint64_t v) {
-    return Bits(v, 5, 1);
-}
-constexpr bool Amod(uint64_t v) {
-    return Bits(v, 6, 1);
-}
-constexpr bool Slbg(uint64_t v) {
-    return Bits(v, 7, 1);
-}
-constexpr uint32_t Alp(uint64_t v) {
-    return Bits(v, 8, 8);
-}
+constexpr BitField kPmodeEn1{0, 1}, kPmodeEn2{1, 1}, kPmodeMmod{5, 1}, kPmodeAmod{6, 1},
+    kPmodeSlbg{7, 1}, kPmodeAlp{8, 8};
 // SMODE2
-constexpr bool Int(uint64_t v) {
-    return Bits(v, 0, 1);
-}
-constexpr bool Ffmd(uint64_t v) {
-    return Bits(v, 1, 1);
-}
-// DISPFB
-constexpr uint32_t DispFbp(uint64_t v) {
-    return Bits(v, 0, 9);
-}
-constexpr uint32_t DispFbw(uint64_t v) {
-    return Bits(v, 9, 6);
-}
-constexpr uint32_t DispPsm(uint64_t v) {
-    return Bits(v, 15, 5);
-}
-constexpr uint32_t Dbx(uint64_t v) {
-    return Bits(v, 32, 11);
-}
-constexpr uint32_t Dby(uint64_t v) {
-    return Bits(v, 43, 11);
-}
-// DISPLAY
-constexpr uint32_t Dx(uint64_t v) {
-    return Bits(v, 0, 12);
-}
-constexpr uint32_t Dy(uint64_t v) {
-    return Bits(v, 12, 11);
-}
-constexpr uint32_t Magh(uint64_t v) {
-    return Bits(v, 23, 4);
-}
-constexpr uint32_t Magv(uint64_t v) {
-    return Bits(v, 27, 2);
-}
-constexpr uint32_t Dw(uint64_t v) {
-    return Bits(v, 32, 12);
-}
-constexpr uint32_t Dh(uint64_t v) {
-    return Bits(v, 44, 11);
-}
+constexpr BitField kSmode2Int{0, 1}, kSmode2Ffmd{1, 1};
+// DISPFB1 / DISPFB2
+constexpr BitField kDispfbFbp{0, 9}, kDispfbFbw{9, 6}, kDispfbPsm{15, 5}, kDispfbDbx{32, 11},
+    kDispfbDby{43, 11};
+// DISPLAY1 / DISPLAY2
+constexpr BitField kDisplayDx{0, 12}, kDisplayDy{12, 11}, kDisplayMagh{23, 4}, kDisplayMagv{27, 2},
+    kDisplayDw{32, 12}, kDisplayDh{44, 11};
+// BGCOLOR
+constexpr BitField kBgcolorRgb{0, 24};
 } // namespace gsf
 
 } // namespace hw

@@ -8,14 +8,24 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/core/regs.h"
 #include "platform/kernel/kernel.h"
 
 namespace hw {
 
 namespace {
-constexpr LogCategory kLog{"timer"};
 constexpr uint64_t kWrap = 0x10000;
 constexpr uint32_t kFlags = static_cast<uint32_t>(kTimerEquf.Mask() | kTimerOvff.Mask());
+constexpr LogCategory kLog{"timer"};
+
+// Each timer's registers, by offset from its base. COUNT and COMP are 16
+// bits; the hold latch reads 0.
+constexpr RegisterInfo kRegs[] = {
+    {kTimerCountReg, "COUNT", 0xFFFF},
+    {kTimerModeReg, "MODE", kTimerModeWritable | kFlags},
+    {kTimerCompReg, "COMP", 0xFFFF},
+    {kTimerHoldReg, "HOLD", 0},
+};
 } // namespace
 
 void Timers::Init(Clock *clock, Scheduler *sched, Kernel *kernel) {
@@ -53,16 +63,17 @@ bool Timers::Valid(int timer, const char *what) {
 }
 
 uint64_t Timers::Divisor(const Unit &u) const {
-    switch (kTimerClks.Get(u.mode)) {
-    case 0:
+    switch (kTimerClks.As<TimerClock>(u.mode)) {
+    case TimerClock::kBus:
         return 1;
-    case 1:
+    case TimerClock::kBus16:
         return 16;
-    case 2:
+    case TimerClock::kBus256:
         return 256;
-    default:
-        return clock_->LineCycles();
+    case TimerClock::kHblank:
+        break;
     }
+    return clock_->LineCycles();
 }
 
 uint64_t Timers::TicksBetween(const Unit &u, uint64_t from, uint64_t to) const {
@@ -197,35 +208,40 @@ uint32_t Timers::ReadHold(int timer) {
 
 uint32_t Timers::IoRead32(uint32_t addr) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    switch ((addr - kTimerBase) % kTimerStride) {
+    const RegisterInfo *r = ReadableRegister(
+        kLog, FindRegister(kRegs, (addr - kTimerBase) % kTimerStride), addr, "timer");
+    if (!r)
+        return 0;
+    switch (r->at) {
     case kTimerCountReg:
         return ReadCount(timer);
     case kTimerModeReg:
         return ReadMode(timer);
     case kTimerCompReg:
         return ReadComp(timer);
-    case kTimerHoldReg:
+    default: // HOLD
         return ReadHold(timer);
-    default:
-        Valid(-1, "register read");
-        return 0;
     }
 }
 
 void Timers::IoWrite32(uint32_t addr, uint32_t value) {
     int timer = static_cast<int>((addr - kTimerBase) / kTimerStride);
-    switch ((addr - kTimerBase) % kTimerStride) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "T%d_", timer);
+    const RegisterInfo *r = WritableRegister(
+        kLog, FindRegister(kRegs, (addr - kTimerBase) % kTimerStride), addr, "timer", prefix);
+    if (!r)
+        return;
+    value &= static_cast<uint32_t>(r->writeMask);
+    switch (r->at) {
     case kTimerCountReg:
         WriteCount(timer, value);
         break;
     case kTimerModeReg:
         WriteMode(timer, value);
         break;
-    case kTimerCompReg:
+    default: // COMP
         WriteComp(timer, value);
-        break;
-    default:
-        Valid(-1, "register write");
         break;
     }
 }

@@ -31,7 +31,7 @@ constexpr uint32_t kTimerCompReg = 0x20;  // Tn_COMP, 16 bits
 constexpr uint32_t kTimerHoldReg = 0x30;  // Tn_HOLD (timers 0 and 1)
 
 // Fields of Tn_MODE.
-constexpr BitField kTimerClks{0, 2};  // 0 bus clock, 1 bus / 16, 2 bus / 256, 3 horizontal blank
+constexpr BitField kTimerClks{0, 2};  // what the timer counts: a TimerClock
 constexpr BitField kTimerGate{2, 1};  // gate on
 constexpr BitField kTimerGats{3, 1};  // gate signal: 0 horizontal, 1 vertical blank
 constexpr BitField kTimerGatm{4, 2};  // 0 count while low, 1 restart at rise, 2 at fall, 3 both
@@ -42,6 +42,7 @@ constexpr BitField kTimerOvfe{9, 1};  // overflow interrupt enable
 constexpr BitField kTimerEquf{10, 1}; // compare flag (write 1 to clear)
 constexpr BitField kTimerOvff{11, 1}; // overflow flag (write 1 to clear)
 constexpr uint32_t kTimerModeWritable = 0x3FF;
+enum class TimerClock : uint32_t { kBus = 0, kBus16 = 1, kBus256 = 2, kHblank = 3 };
 
 class Timers : public IoDevice {
   public:

@@ -29,6 +29,44 @@ constexpr LogCategory kLog1{"vif1"};
 constexpr uint32_t kStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 constexpr uint32_t kVpsIdle = 0, kVpsWaiting = 1;
 
+// What component c of write-cycle row `row` takes under MASK.
+inline VifMask MaskOf(bool masked, uint32_t mask, uint32_t row, int c) {
+    if (!masked)
+        return VifMask::kData;
+    return BitField{static_cast<uint8_t>(2 * (row * 4 + c)), 2}.As<VifMask>(mask);
+}
+
+// The registers (VIF1's: VIF0 lacks the double-buffer ones) with the bits a
+// write keeps.
+constexpr RegisterInfo kRegs[] = {
+    {kVifStat, "STAT", kVifStatFdr.Mask()},
+    {kVifFbrst, "FBRST",
+     kVifFbrstRst.Mask() | kVifFbrstFbk.Mask() | kVifFbrstStp.Mask() | kVifFbrstStc.Mask()},
+    {kVifErr, "ERR", kVifErrMii.Mask() | kVifErrMe0.Mask() | kVifErrMe1.Mask()},
+    {kVifMark, "MARK", 0xFFFF},
+    {kVifCycle, "CYCLE", 0},
+    {kVifMode, "MODE", 0},
+    {kVifNum, "NUM", 0},
+    {kVifMask, "MASK", 0},
+    {kVifCode, "CODE", 0},
+    {kVifItops, "ITOPS", 0},
+    {kVifBase, "BASE", 0},
+    {kVifOfst, "OFST", 0},
+    {kVifTops, "TOPS", 0},
+    {kVifItop, "ITOP", 0},
+    {kVifTop, "TOP", 0},
+    {kVifR0, "R0", ~0u},
+    {kVifR0 + 0x10, "R1", ~0u},
+    {kVifR0 + 0x20, "R2", ~0u},
+    {kVifR0 + 0x30, "R3", ~0u},
+    {kVifC0, "C0", ~0u},
+    {kVifC0 + 0x10, "C1", ~0u},
+    {kVifC0 + 0x20, "C2", ~0u},
+    {kVifC0 + 0x30, "C3", ~0u},
+};
+// VIF0's STAT has no FIFO direction to set.
+constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
+
 // The bulk copy of V4-32 data: on i386 the string move that the compiler
 // itself emits for a large memcpy of known size (measurably faster than the
 // library's memcpy for runs of a few KB); elsewhere memcpy.
@@ -232,7 +270,7 @@ void Vif::Decode(uint32_t code) {
         itops_ = imm & 0x3FF;
         break;
     case kVifStmod:
-        mode_ = imm & 3;
+        mode_ = kVifModeMod.Get(imm);
         break;
     case kVifMarkCmd:
         mark_ = imm;
@@ -326,17 +364,17 @@ void Vif::StartUnpack() {
     uint32_t cmd = kVifCodeCmd.Get(code_);
     uint32_t imm = kVifCodeImm.Get(code_);
     uint32_t num = kVifCodeNum.Get(code_);
-    upVn_ = (cmd >> 2) & 3;
-    upVl_ = cmd & 3;
-    upMasked_ = (cmd & 0x10) != 0;
-    upUnsigned_ = (imm >> 14) & 1;
-    if (upVl_ == 3 && upVn_ != 3) {
+    upVn_ = kVifUnpackVn.Get(cmd);
+    upVl_ = kVifUnpackVl.Get(cmd);
+    upMasked_ = kVifUnpackM.Get(cmd);
+    upUnsigned_ = kVifUnpackUsn.Get(imm);
+    if (upVl_ == kVifVl5 && upVn_ != 3) {
         Invalid("UNPACK with 5-bit elements other than V4-5");
         return;
     }
-    upElemBytes_ = upVl_ == 3 ? 2 : (4 >> upVl_) * (upVn_ + 1);
-    upAddr_ = imm & 0x3FF;
-    if (unit_ == 1 && (imm >> 15) & 1)
+    upElemBytes_ = upVl_ == kVifVl5 ? 2 : (4 >> upVl_) * (upVn_ + 1);
+    upAddr_ = kVifUnpackAddr.Get(imm);
+    if (unit_ == 1 && kVifUnpackFlg.Get(imm))
         upAddr_ += tops_;
     upLeft_ = num ? num : 256;
     upIndex_ = 0;
@@ -350,7 +388,8 @@ void Vif::StartUnpack() {
     if (!upContiguous_ && upCl_ < upWl_)
         elements = (upLeft_ / upWl_) * upCl_ + std::min(upLeft_ % upWl_, upCl_);
     upBytesLeft_ = (elements * upElemBytes_ + 3) & ~3u;
-    upFast_ = upVn_ == 3 && upVl_ == 0 && !upMasked_ && mode_ == 0 && upCl_ >= upWl_;
+    upFast_ = upVn_ == 3 && upVl_ == 0 && !upMasked_ &&
+              kVifModeMod.As<VifAddMode>(mode_) == VifAddMode::kNone && upCl_ >= upWl_;
     carryHave_ = 0;
     state_ = State::kUnpack;
     if (upBytesLeft_ == 0)
@@ -375,7 +414,7 @@ uint32_t *Vif::Target() {
 void Vif::WriteElement(const uint8_t *e) {
     uint32_t v[4] = {};
     uint32_t defined = 0xF;
-    if (upVl_ == 3) { // V4-5: RGBA 5:5:5:1
+    if (upVl_ == kVifVl5) { // V4-5: RGBA 5:5:5:1
         uint32_t c = e[0] | e[1] << 8;
         v[0] = (c & 0x1F) << 3;
         v[1] = ((c >> 5) & 0x1F) << 3;
@@ -406,27 +445,30 @@ void Vif::WriteElement(const uint8_t *e) {
     uint32_t *dst = Target();
     uint32_t row = CycleRow();
     for (int c = 0; c < 4; c++) {
-        uint32_t m = upMasked_ ? (mask_ >> (2 * (row * 4 + c))) & 3 : 0;
-        switch (m) {
-        case 0:
+        switch (MaskOf(upMasked_, mask_, row, c)) {
+        case VifMask::kData:
             if (!(defined >> c & 1))
                 break;
-            if (mode_ == 1) {
+            switch (kVifModeMod.As<VifAddMode>(mode_)) {
+            case VifAddMode::kOffset:
                 dst[c] = v[c] + row_[c];
-            } else if (mode_ == 2) {
+                break;
+            case VifAddMode::kDifference:
                 row_[c] += v[c];
                 dst[c] = row_[c];
-            } else {
+                break;
+            default: // kNone, and the undefined 3
                 dst[c] = v[c];
+                break;
             }
             break;
-        case 1:
+        case VifMask::kRow:
             dst[c] = row_[c];
             break;
-        case 2:
+        case VifMask::kColumn:
             dst[c] = col_[row];
             break;
-        default: // write-protected
+        case VifMask::kProtect:
             break;
         }
     }
@@ -436,10 +478,10 @@ void Vif::WriteFill() {
     uint32_t *dst = Target();
     uint32_t row = CycleRow();
     for (int c = 0; c < 4; c++) {
-        uint32_t m = upMasked_ ? (mask_ >> (2 * (row * 4 + c))) & 3 : 0;
-        if (m == 2)
+        const VifMask m = MaskOf(upMasked_, mask_, row, c);
+        if (m == VifMask::kColumn)
             dst[c] = col_[row];
-        else if (m != 3)
+        else if (m != VifMask::kProtect)
             dst[c] = row_[c];
     }
 }
@@ -512,12 +554,25 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
     return at / 4;
 }
 
+const RegisterInfo *Vif::Register(uint32_t off) const {
+    if (unit_ == 0) {
+        if (off == kVifBase || off == kVifOfst || off == kVifTops || off == kVifTop)
+            return nullptr; // VIF1's double buffering only
+        if (off == kVifStat)
+            return &kVif0Stat;
+    }
+    return FindRegister(kRegs, off);
+}
+
 uint32_t Vif::IoRead32(uint32_t addr) {
-    uint32_t base = unit_ ? kVif1RegBase : kVif0RegBase;
-    uint32_t off = addr - base;
-    if (off >= kVifR0 && off < kVifR0 + 0x40 && off % 0x10 == 0)
+    uint32_t off = addr - (unit_ ? kVif1RegBase : kVif0RegBase);
+    const LogCategory &log = unit_ ? kLog1 : kLog0;
+    const RegisterInfo *r = ReadableRegister(log, Register(off), addr, "VIF");
+    if (!r)
+        return 0;
+    if (off >= kVifR0 && off < kVifR0 + 0x40)
         return row_[(off - kVifR0) / 0x10];
-    if (off >= kVifC0 && off < kVifC0 + 0x40 && off % 0x10 == 0)
+    if (off >= kVifC0 && off < kVifC0 + 0x40)
         return col_[(off - kVifC0) / 0x10];
     switch (off) {
     case kVifStat: {
@@ -549,42 +604,39 @@ uint32_t Vif::IoRead32(uint32_t addr) {
         return itops_;
     case kVifItop:
         return itop_;
+    case kVifBase:
+        return base_;
+    case kVifOfst:
+        return ofst_;
+    case kVifTops:
+        return tops_;
+    case kVifTop:
+        return top_;
+    default: // FBRST
+        Log(log, LogKind::kMisuse, "read of write-only %s", r->name);
+        return 0;
     }
-    if (unit_ == 1) {
-        switch (off) {
-        case kVifBase:
-            return base_;
-        case kVifOfst:
-            return ofst_;
-        case kVifTops:
-            return tops_;
-        case kVifTop:
-            return top_;
-        }
-    }
-    Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse, "read of unknown VIF register 0x%08x", addr);
-    return 0;
 }
 
 void Vif::IoWrite32(uint32_t addr, uint32_t value) {
-    uint32_t base = unit_ ? kVif1RegBase : kVif0RegBase;
-    uint32_t off = addr - base;
+    uint32_t off = addr - (unit_ ? kVif1RegBase : kVif0RegBase);
     const LogCategory &log = unit_ ? kLog1 : kLog0;
-    if (off >= kVifR0 && off < kVifR0 + 0x40 && off % 0x10 == 0) {
+    const RegisterInfo *r = WritableRegister(log, Register(off), addr, "VIF", "");
+    if (!r)
+        return;
+    value &= static_cast<uint32_t>(r->writeMask);
+    if (off >= kVifR0 && off < kVifR0 + 0x40) {
         row_[(off - kVifR0) / 0x10] = value;
         return;
     }
-    if (off >= kVifC0 && off < kVifC0 + 0x40 && off % 0x10 == 0) {
+    if (off >= kVifC0 && off < kVifC0 + 0x40) {
         col_[(off - kVifC0) / 0x10] = value;
         return;
     }
     switch (off) {
     case kVifStat:
-        if (unit_ == 1) {
-            stat_ = kVifStatFdr.Set(stat_, kVifStatFdr.Get(value));
-            return;
-        }
-        break;
+        stat_ = kVifStatFdr.Set(stat_, kVifStatFdr.Get(value));
+        return;
     case kVifFbrst:
         if (kVifFbrstRst.Get(value)) {
             Reset();
@@ -604,18 +656,15 @@ void Vif::IoWrite32(uint32_t addr, uint32_t value) {
         }
         return;
     case kVifErr:
-        err_ = value & 7;
+        err_ = value;
         if (!Stalled())
             Resume();
         return;
-    case kVifMark:
-        mark_ = value & 0xFFFF;
+    default: // MARK
+        mark_ = value;
         stat_ = kVifStatMrk.Set(stat_, 0);
         return;
-    default:
-        break;
     }
-    Log(log, LogKind::kMisuse, "write of read-only or unknown VIF register 0x%08x", addr);
 }
 
 void Vif::IoWrite128(uint32_t addr, const uint32_t value[4]) {

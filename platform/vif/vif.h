@@ -11,6 +11,7 @@
 
 #include "platform/core/bits.h"
 #include "platform/core/bus.h"
+#include "platform/core/regs.h"
 #include "platform/kernel/kernel.h"
 
 namespace hw {
@@ -57,11 +58,29 @@ constexpr BitField kVifErrMe1{2, 1};
 constexpr BitField kVifCycleCl{0, 8};
 constexpr BitField kVifCycleWl{8, 8};
 
+// MODE: what UNPACK adds to its data (3 is undefined and adds nothing).
+constexpr BitField kVifModeMod{0, 2};
+enum class VifAddMode : uint8_t { kNone = 0, kOffset = 1, kDifference = 2 };
+// MASK: what each component of an UNPACK write takes, two bits per
+// component of each of the four write-cycle rows.
+enum class VifMask : uint8_t { kData = 0, kRow = 1, kColumn = 2, kProtect = 3 };
+
 // A VIF code word.
 constexpr BitField kVifCodeImm{0, 16};
 constexpr BitField kVifCodeNum{16, 8};
 constexpr BitField kVifCodeCmd{24, 7};
 constexpr BitField kVifCodeIrq{31, 1};
+
+// UNPACK: the command's element format and mask flag, the immediate's
+// address, sign and double-buffer flag. VL is the element width (0: 32, 1:
+// 16, 2: 8 bits, 3: the 5:5:5:1 colour of V4-5); VN the components less one.
+constexpr BitField kVifUnpackVl{0, 2};
+constexpr BitField kVifUnpackVn{2, 2};
+constexpr BitField kVifUnpackM{4, 1};
+constexpr BitField kVifUnpackAddr{0, 10};
+constexpr BitField kVifUnpackUsn{14, 1};
+constexpr BitField kVifUnpackFlg{15, 1};
+constexpr uint32_t kVifVl5 = 3;
 
 // Commands (bits 24-30).
 constexpr uint32_t kVifNop = 0x00, kVifStcycl = 0x01, kVifOffset = 0x02, kVifBaseCmd = 0x03,
@@ -100,7 +119,8 @@ class Vif : public IoDevice {
   private:
     enum class State : uint8_t { kIdle, kWords, kMpg, kDirect, kUnpack };
 
-    uint32_t Process(const uint32_t *w, uint32_t n); // words taken
+    const RegisterInfo *Register(uint32_t off) const; // this unit's register at off, or null
+    uint32_t Process(const uint32_t *w, uint32_t n);  // words taken
     void Decode(uint32_t code);
     void Finish();
     void Invalid(const char *why);

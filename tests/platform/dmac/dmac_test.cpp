@@ -243,6 +243,56 @@ TEST(Dmac, Vif0ChainFeedsVu0Memory) {
     EXPECT_EQ(rig->dmac.RaisedDmac(), 1u << kDmaVif0);
 }
 
+// Registers keep only their writable bits (SIF0 moves no data, so its
+// registers only store).
+TEST(Dmac, RegistersKeepTheirWritableBits) {
+    auto rig = GfxRig::Make();
+    const uint32_t sif0 = kDmaChannelBase[kDmaSif0];
+    const struct {
+        uint32_t addr, kept;
+    } cases[] = {
+        {sif0 + kDmaMadr, 0xFFFFFFF0},
+        {sif0 + kDmaQwc, 0xFFFF},
+        {sif0 + kDmaTadr, 0xFFFFFFF0},
+        {sif0 + kDmaAsr0, 0xFFFFFFF0},
+        {sif0 + kDmaAsr1, 0xFFFFFFF0},
+        {sif0 + kDmaSadr, 0x3FF0},
+        {kDSqwc, 0x00FF00FF},
+        {kDRbsr, 0x7FFFFFF0},
+        {kDRbor, 0x7FFFFFF0},
+        {kDStadr, 0x7FFFFFF0},
+        {sif0 + kDmaChcr, 0x1FD & ~0x100u},
+    };
+    for (const auto &c : cases) {
+        rig->SetReg(c.addr, c.addr == sif0 + kDmaChcr ? ~0x100u : ~0u);
+        EXPECT_EQ(rig->Reg(c.addr), c.kept) << std::hex << c.addr;
+        rig->SetReg(c.addr, 0);
+        EXPECT_EQ(rig->Reg(c.addr), 0u) << std::hex << c.addr;
+    }
+}
+
+// Reports name the register: read-only ones and those of a running channel
+// by name, unknown ones by address.
+TEST(Dmac, MisuseReportsNameTheRegister) {
+    auto rig = GfxRig::Make();
+    const uint32_t sif0 = kDmaChannelBase[kDmaSif0];
+    zotest::ConsoleCapture capture;
+    const uint32_t before = LogCount(LogKind::kMisuse);
+    rig->SetReg(kDEnableR, kDEnableCpnd.Mask());
+    EXPECT_EQ(kDEnableCpnd.Get(rig->Reg(kDEnableR)), 0u) << "not held by the read-only copy";
+    rig->SetReg(sif0 + 0x60, 1);
+    EXPECT_EQ(rig->Reg(sif0 + 0x60), 0u);
+    rig->SetReg(sif0 + kDmaChcr, kChcrStr.Mask()); // stays busy: SIF transfers are not modelled
+    rig->SetReg(sif0 + kDmaMadr, 0x100);
+    rig->SetReg(sif0 + kDmaChcr, 0);
+    EXPECT_EQ(LogCount(LogKind::kMisuse), before + 4);
+    for (const char *line : {"hw dmac: engine misuse: write of read-only D_ENABLER",
+                             "hw dmac: engine misuse: write of unknown DMAC register 0x1000c060",
+                             "hw dmac: engine misuse: read of unknown DMAC register 0x1000c060",
+                             "hw dmac: engine misuse: SIF0 MADR written while the channel runs"})
+        EXPECT_NE(capture.text().find(line), std::string::npos) << line;
+}
+
 TEST(Dmac, MachineBusReachesTheController) {
     IoWrite32(kDmaChannelBase[kDmaVif0] + kDmaQwc, 0x1234);
     EXPECT_EQ(IoRead32(kDmaChannelBase[kDmaVif0] + kDmaQwc), 0x1234u);

@@ -1,6 +1,8 @@
 // Privileged registers: CSR events and their masks, SIGNAL/LABEL ids, the
 // vertical-blank edges and the 32-bit views of the register bus.
+#include "fatal_trap.h"
 #include "gs_fixture.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -84,6 +86,34 @@ TEST_F(Priv, BusAccessesByHalves) {
 #include "platform/machine.h"
 
 namespace {
+
+// Each register keeps the bits a write may change; an offset between the
+// registers is reported with its value and changes nothing.
+TEST_F(Priv, RegistersKeepTheirWritableBitsAndUnknownOnesAreReported) {
+    const struct {
+        uint32_t offset;
+        uint64_t kept;
+    } cases[] = {
+        {gspriv::kPmode, ~0ull}, {gspriv::kDispfb2, ~0ull}, {gspriv::kBgcolor, ~0ull},
+        {gspriv::kImr, 0x7F00},  {gspriv::kBusdir, 1},      {gspriv::kSiglblid, ~0ull},
+    };
+    for (const auto &c : cases) {
+        gs->WritePrivileged(c.offset, ~0ull);
+        EXPECT_EQ(gs->ReadPrivileged(c.offset), c.kept) << std::hex << c.offset;
+    }
+    zotest::ConsoleCapture capture;
+    const uint32_t before = LogCount(LogKind::kMisuse);
+    gs->WritePrivileged(0x0F0, 1);
+    EXPECT_EQ(gs->ReadPrivileged(0x1020), 0u);
+    EXPECT_EQ(LogCount(LogKind::kMisuse), before + 2);
+    EXPECT_NE(
+        capture.text().find("hw gs: engine misuse: write to unknown privileged register 0x00f0"),
+        std::string::npos);
+    EXPECT_NE(
+        capture.text().find("hw gs: engine misuse: read of unknown privileged register 0x1020"),
+        std::string::npos);
+    EXPECT_EQ(gs->ReadPrivileged(gspriv::kBgcolor), ~0ull);
+}
 
 TEST(GsMachine, TheBootedMachineHoldsAGsAndItsDisplay) {
     hw::Machine *m = hw::Current();

@@ -544,8 +544,8 @@ TEST_F(GsTest, PrimitiveCarriesItsContextAndOffset) {
     EXPECT_EQ(p.v[0].f, 9);
     EXPECT_EQ(p.v[0].q, 0.5f);
     EXPECT_EQ(p.env.frame, Frame(70, 10, psm::kCt16));
-    EXPECT_TRUE(gsf::Abe(p.env.prim));
-    EXPECT_FALSE(gsf::Tme(p.env.prim));
+    EXPECT_TRUE(gsf::kPrimAbe.Get(p.env.prim));
+    EXPECT_FALSE(gsf::kPrimTme.Get(p.env.prim));
     gs->SetBackend(nullptr);
 }
 
@@ -621,15 +621,15 @@ TEST_F(GsTest, Tex2ChangesOnlyTheFormatAndColourTableFields) {
     W(gsreg::kTex0_2, Tex0(0x400, 3, psm::kCt32, 5, 6, true, 2));
     W(gsreg::kTex2_2, Tex0(0x3FFF, 63, psm::kT4, 15, 15, false, 3, 0x900, psm::kCt16, 0, 2, 1));
     const uint64_t t = gs->Register(gsreg::kTex0_2);
-    EXPECT_EQ(gsf::Tbp0(t), 0x400u);
-    EXPECT_EQ(gsf::Tbw(t), 3u);
-    EXPECT_EQ(gsf::Tw(t), 5u);
-    EXPECT_EQ(gsf::Th(t), 6u);
-    EXPECT_TRUE(gsf::Tcc(t));
-    EXPECT_EQ(gsf::Tfx(t), 2u);
-    EXPECT_EQ(gsf::TexPsm(t), psm::kT4);
-    EXPECT_EQ(gsf::Cbp(t), 0x900u);
-    EXPECT_EQ(gsf::Csa(t), 2u);
+    EXPECT_EQ(gsf::kTex0Tbp0.Get(t), 0x400u);
+    EXPECT_EQ(gsf::kTex0Tbw.Get(t), 3u);
+    EXPECT_EQ(gsf::kTex0Tw.Get(t), 5u);
+    EXPECT_EQ(gsf::kTex0Th.Get(t), 6u);
+    EXPECT_TRUE(gsf::kTex0Tcc.Get(t));
+    EXPECT_EQ(gsf::kTex0Tfx.As<TexFunction>(t), TexFunction::kHighlight);
+    EXPECT_EQ(gsf::kTex0Psm.Get(t), psm::kT4);
+    EXPECT_EQ(gsf::kTex0Cbp.Get(t), 0x900u);
+    EXPECT_EQ(gsf::kTex0Csa.Get(t), 2u);
     EXPECT_EQ(gs->Clut()[32], 0x1234); // loaded at entry 2 x 16
 }
 

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "fatal_trap.h"
+#include "platform/core/log.h"
 #include "platform/machine.h"
 
 namespace {
@@ -149,6 +151,27 @@ TEST(Timers, RegistersAreReachedByConsoleAddress) {
     EXPECT_EQ(t.IoRead32(hw::kTimerBase + hw::kTimerStride + hw::kTimerCompReg), 0x2345u);
     EXPECT_EQ(t.ReadComp(1), 0x2345u);
     t.WriteComp(1, 0);
+}
+
+// Reports name the register: the read-only hold latch by name, an address
+// between registers by its value. Neither changes a timer.
+TEST(Timers, MisuseReportsNameTheRegister) {
+    hw::Timers &t = hw::Current()->timers;
+    zotest::ConsoleCapture capture;
+    const uint32_t before = hw::LogCount(hw::LogKind::kMisuse);
+    const uint32_t mode0 = t.ReadMode(0), mode1 = t.ReadMode(1), comp1 = t.ReadComp(1);
+    t.IoWrite32(hw::kTimerBase + hw::kTimerHoldReg, 5);
+    t.IoWrite32(hw::kTimerBase + hw::kTimerStride + 0x40, 5);
+    EXPECT_EQ(t.IoRead32(hw::kTimerBase + hw::kTimerStride + 0x40), 0u);
+    EXPECT_EQ(t.IoRead32(hw::kTimerBase + hw::kTimerHoldReg), 0u);
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 3);
+    for (const char *line : {"hw timer: engine misuse: write of read-only T0_HOLD",
+                             "hw timer: engine misuse: write of unknown timer register 0x10000840",
+                             "hw timer: engine misuse: read of unknown timer register 0x10000840"})
+        EXPECT_NE(capture.text().find(line), std::string::npos) << line;
+    EXPECT_EQ(t.ReadMode(0), mode0);
+    EXPECT_EQ(t.ReadMode(1), mode1);
+    EXPECT_EQ(t.ReadComp(1), comp1);
 }
 
 } // namespace
