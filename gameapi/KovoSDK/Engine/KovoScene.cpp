@@ -7,6 +7,7 @@
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
+#include "gameapi/KovoSDK/Engine/Joint.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
@@ -175,6 +176,9 @@ void KovoScene::RemoveBody(RigidBody *body) {
 void KovoScene::Evolve() {
     inEvolve = 1;
     SplitIslands();
+    for (Island *i = islands; i; i = i->next)
+        if (i->flags & ISLAND_AWAKE)
+            i->Step(this);
     ProcessEncounters();
     inEvolve = 0;
 }
@@ -285,7 +289,7 @@ void KovoScene::FreeAgent(Agent *agent) {
     if (!agent)
         return;
     RemoveAgentFromIsland(agent);
-    // The agent's contact joints are made only by its collision step.
+    agent->FreeContacts();
     KovoFree(agent);
 }
 
@@ -395,6 +399,34 @@ void KovoScene::AddAgentToIsland(Agent *agent) {
         target->flags |= ISLAND_FAST;
 }
 
+void KovoScene::AddJointToIsland(Joint *joint) {
+    if (!joint)
+        return;
+    RigidBody *bA = joint->bodyA, *bB = joint->bodyB;
+    Island *iA = bA ? bA->island : nullptr;
+    Island *iB = bB ? bB->island : nullptr;
+    Island *target = iA ? iA : iB;
+    if (!iA && !iB) {
+        target = Island::Create();
+        if (!target)
+            return;
+        PushIsland(target);
+        if (bA)
+            target->PushBody(bA);
+        if (bB && bB != bA)
+            target->PushBody(bB);
+    } else if (!iA) {
+        if (bA)
+            iB->PushBody(bA);
+    } else if (!iB) {
+        if (bB)
+            iA->PushBody(bB);
+    } else if (iA != iB) {
+        Island::Merge(iA, iB, this);
+    }
+    KovoListPush(&target->joints, joint);
+}
+
 void KovoScene::RemoveAgentFromIsland(Agent *agent) {
     if (!agent || !agent->island)
         return;
@@ -435,6 +467,12 @@ void KovoScene::SplitIslands() {
             a->next = a->prev = nullptr;
             AddAgentToIsland(a);
             a = nextAgent;
+        }
+        for (Joint *j = island->joints; j;) {
+            Joint *nextJoint = j->next;
+            j->next = j->prev = nullptr;
+            AddJointToIsland(j);
+            j = nextJoint;
         }
         for (int j = 0; j < n; ++j) {
             RigidBody *b = list[j];
