@@ -53,6 +53,14 @@ bool Moves(const RigidBody *b) {
     return b->mass && !b->Is(RIGIDBODY_FROZEN) && !b->Is(RIGIDBODY_HIBERNATING);
 }
 
+// Gives the scratchpad back after a refusal, leaving no mass pointing into it.
+void Abandon(RigidBody *bodies) {
+    for (RigidBody *b = bodies; b; b = b->next)
+        if (b->mass)
+            b->mass->worldInverseInertia = nullptr;
+    ScratchFree();
+}
+
 } // namespace
 
 void Island::Step(KovoScene *world) {
@@ -70,7 +78,7 @@ void Island::Step(KovoScene *world) {
             continue;
         if (taken >= ISLAND_MAX_MASSES) {
             ZO_ERROR("Tensor Array Overflow");
-            ScratchFree();
+            Abandon(bodies);
             return;
         }
         RigidMass *m = b->mass;
@@ -93,7 +101,7 @@ void Island::Step(KovoScene *world) {
         j->firstRow = world->rowCount;
         if (world->rowCount + JOINT_MAX_ROWS >= world->rowCapacity) {
             ZO_ERROR("Out of constraints!");
-            ScratchFree();
+            Abandon(bodies);
             return;
         }
         j->AddRows(world->rows + j->firstRow);

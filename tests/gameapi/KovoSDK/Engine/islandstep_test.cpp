@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gameapi/KovoSDK/Engine/Island.h"
+#include "gameapi/KovoSDK/Engine/Joint.h"
+#include "tests/gameapi/KovoSDK/test_contacts.h"
+
+namespace {
+
+using kovotest::Has;
+using kovotest::Trapped;
+
+class Step : public kovotest::SceneTest {
+  protected:
+    bool AllAsleep() {
+        for (Island *i = world_->islands; i; i = i->next)
+            for (RigidBody *b = i->bodies; b; b = b->next)
+                if (b->mass && !b->Is(RIGIDBODY_ASLEEP))
+                    return false;
+        return true;
+    }
+    float Y(const RigidBody *b) const { return b->transform.m[3][1]; }
+    // Ten spheres of radius 0.5 dropped one above the other, spread a
+    // little, into a pen of four static walls on a static slab (top at y 0).
+    std::vector<RigidBody *> Pile() {
+        StaticBox(0, -0.5f, 0, 3, 0.5f, 3);
+        const float w = 1.1f;
+        StaticBox(-w - 0.5f, 2, 0, 0.5f, 2, 3);
+        StaticBox(w + 0.5f, 2, 0, 0.5f, 2, 3);
+        StaticBox(0, 2, -w - 0.5f, 3, 2, 0.5f);
+        StaticBox(0, 2, w + 0.5f, 3, 2, 0.5f);
+        std::vector<RigidBody *> s;
+        for (int i = 0; i < 10; ++i) {
+            float x = float((i * 37) % 11) / 11.0f * 1.2f - 0.6f;
+            float z = float((i * 53) % 13) / 13.0f * 1.2f - 0.6f;
+            s.push_back(Sphere(x, 0.6f + 1.05f * float(i), z));
+        }
+        return s;
+    }
+};
+
+TEST_F(Step, SphereComesToRestOnAStaticBoxAndItsIslandStops) {
+    StaticBox(0, -0.5f, 0, 5, 0.5f, 5);
+    RigidBody *s = Sphere(0, 2, 0);
+    int steps = 0;
+    while (!s->Is(RIGIDBODY_ASLEEP) && steps < 300) {
+        world_->Evolve();
+        ++steps;
+    }
+    ASSERT_TRUE(s->Is(RIGIDBODY_ASLEEP)) << Y(s);
+    EXPECT_NEAR(Y(s), 0.5f, 0.05f);
+    Island *island = s->island;
+    EXPECT_FALSE(island->flags & ISLAND_AWAKE);
+    // A sleeping island is not stepped: its body keeps its place bit for bit.
+    VuMtx before = s->transform;
+    for (int i = 0; i < 5; ++i)
+        world_->Evolve();
+    EXPECT_EQ(std::memcmp(&before, &s->transform, sizeof before), 0);
+    EXPECT_FALSE(island->flags & ISLAND_AWAKE);
+}
+
+TEST_F(Step, PileOfTenSpheresRestsWithoutSinking) {
+    std::vector<RigidBody *> s = Pile();
+    int steps = 0;
+    float lowest = 10;
+    while (!AllAsleep() && steps < 300) {
+        world_->Evolve();
+        ++steps;
+        for (RigidBody *b : s)
+            lowest = std::min(lowest, Y(b));
+    }
+    EXPECT_TRUE(AllAsleep()) << steps;
+    // Landing fast, a sphere may dip in for a step, never past half its radius.
+    EXPECT_GT(lowest, 0.25f);
+    for (RigidBody *b : s)
+        EXPECT_GT(Y(b), 0.45f);
+}
+
+TEST_F(Step, TheSameSceneRunTwiceGivesTheSamePositions) {
+    auto run = [this] {
+        std::vector<RigidBody *> s = Pile();
+        for (int i = 0; i < 120; ++i)
+            world_->Evolve();
+        std::vector<VuMtx> out;
+        for (RigidBody *b : s)
+            out.push_back(b->transform);
+        return out;
+    };
+    std::vector<VuMtx> first = run();
+    TearDown();
+    SetUp();
+    std::vector<VuMtx> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(VuMtx)), 0);
+}
+
+} // namespace
