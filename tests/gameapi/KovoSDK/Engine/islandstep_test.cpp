@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
 #include "tests/gameapi/KovoSDK/test_contacts.h"
+#include "zoscratch.h"
 
 namespace {
 
@@ -95,6 +97,82 @@ TEST_F(Step, TheSameSceneRunTwiceGivesTheSamePositions) {
     std::vector<VuMtx> second = run();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(VuMtx)), 0);
+}
+
+TEST_F(Step, RemovingTheMiddleOfAStackSplitsTheIslandAtTheNextStep) {
+    StaticBox(0, -0.5f, 0, 5, 0.5f, 5);
+    RigidBody *bottom = Sphere(0, 0.5f, 0), *middle = Sphere(0, 1.45f, 0),
+              *top = Sphere(0, 2.4f, 0);
+    world_->Evolve();
+    ASSERT_EQ(bottom->island, middle->island);
+    ASSERT_EQ(top->island, middle->island);
+    Island *shared = top->island;
+    world_->RemoveBody(middle);
+    EXPECT_TRUE(shared->flags & ISLAND_SPLIT);
+    EXPECT_EQ(top->island, bottom->island); // nothing regroups before the step
+    world_->Evolve();
+    EXPECT_NE(top->island, bottom->island);
+    EXPECT_FALSE(top->island->flags & ISLAND_SPLIT);
+    EXPECT_EQ(top->island->agents, nullptr);
+    EXPECT_NE(bottom->island->agents, nullptr); // still on the slab
+}
+
+TEST_F(Step, TwoHundredMassesFitAnIslandAndOneMoreIsFatal) {
+    for (int n : {200, 201}) {
+        std::vector<RigidBody *> chain;
+        for (int i = 0; i < n; ++i) {
+            RigidBody *b = new RigidBody(new RigidMass(1.0f, 0.5f), nullptr);
+            b->SetTransform(kovotest::At(float(i), 50, 0));
+            chain.push_back(b);
+        }
+        for (int i = 1; i < n; ++i)
+            world_->AddJointToIsland(
+                new BallJoint(chain[i - 1], chain[i], KovoVec(float(i) - 0.5f, 50, 0)));
+        kovotest::Report r = Trapped([&] { chain[0]->island->Step(world_); });
+        EXPECT_EQ(r.traps, n > 200 ? 1 : 0) << n;
+        EXPECT_EQ(Has(r.text, "Tensor Array Overflow"), n > 200) << n;
+        EXPECT_EQ(ScratchUsed(), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Step, JointRowsThatDoNotFitAreFatal) {
+    RigidBody *b = Sphere(0, 5, 0);
+    world_->AddJointToIsland(new BallJoint(b, nullptr, KovoVec(0, 6, 0)));
+    const uint32_t end = KovoPool.end;
+    KovoPool.end = *KovoPool.top + 6 * sizeof(ConstraintRow);
+    kovotest::Report r = Trapped([&] { b->island->Step(world_); });
+    KovoPool.end = end;
+    EXPECT_EQ(r.traps, 1);
+    EXPECT_TRUE(Has(r.text, "Out of constraints!"));
+    EXPECT_EQ(b->mass->worldInverseInertia, nullptr);
+}
+
+TEST_F(Step, BallJointToTheWorldHoldsAPendulum) {
+    world_->SetIterations(8);
+    RigidBody *b = Sphere(1, 5, 0);
+    Island *own = b->island;
+    world_->AddJointToIsland(new BallJoint(b, nullptr, KovoVec(0, 5, 0)));
+    EXPECT_EQ(b->island, own);
+    EXPECT_NE(own->joints, nullptr);
+    for (int i = 0; i < 90; ++i) {
+        world_->Evolve();
+        const float dx = b->transform.m[3][0], dy = b->transform.m[3][1] - 5;
+        ASSERT_NEAR(std::sqrt(dx * dx + dy * dy), 1.0f, 0.1f) << i;
+    }
+    EXPECT_EQ(b->island, own);
+    EXPECT_LT(b->transform.m[3][1], 5.0f); // it swings below the pin
+}
+
+TEST_F(Step, KinematicMassIgnoresGravity) {
+    RigidBody *b = Sphere(0, 5, 0);
+    b->SetKinematic(true);
+    b->mass->velocity = KovoVec(1, 0, 0, 0);
+    world_->Evolve();
+    EXPECT_EQ(b->mass->velocity.y, 0);
+    EXPECT_FLOAT_EQ(b->transform.m[3][0], 1.0f / 30.0f);
+    EXPECT_EQ(b->transform.m[3][1], 5);
 }
 
 } // namespace
