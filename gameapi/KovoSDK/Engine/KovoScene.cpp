@@ -370,61 +370,49 @@ void KovoScene::AddAgentToIsland(Agent *agent) {
     RigidBody *bB = IslandCounts(B->owner) ? B->owner : nullptr;
     if (A == B || bA == bB)
         return;
-    Island *iA = bA ? bA->island : nullptr;
-    Island *iB = bB ? bB->island : nullptr;
-    Island *target;
-    if (!iA && !iB) {
-        target = Island::Create();
-        if (!target)
-            return;
-        PushIsland(target);
-        if (bA)
-            target->PushBody(bA);
-        if (bB)
-            target->PushBody(bB);
-    } else if (!iA) {
-        if (bA)
-            iB->PushBody(bA);
-        target = iB;
-    } else {
-        if (iB && iB != iA)
-            Island::Merge(iA, iB, this);
-        else if (!iB && bB)
-            iA->PushBody(bB);
-        target = iA;
-    }
+    Island *target = JoinIslands(bA, bB);
+    if (!target)
+        return;
     KovoListPush(&target->agents, agent);
     agent->island = target;
     if (A->IsFast() || B->IsFast())
         target->flags |= ISLAND_FAST;
 }
 
+// The island two bodies share after they are linked: a new one for two
+// loose bodies, the other's for a loose body, or the two merged. A null
+// body takes no part.
+Island *KovoScene::JoinIslands(RigidBody *bA, RigidBody *bB) {
+    Island *iA = bA ? bA->island : nullptr;
+    Island *iB = bB ? bB->island : nullptr;
+    if (!iA && !iB) {
+        Island *fresh = Island::Create();
+        if (!fresh)
+            return nullptr;
+        PushIsland(fresh);
+        if (bA)
+            fresh->PushBody(bA);
+        if (bB && bB != bA)
+            fresh->PushBody(bB);
+        return fresh;
+    }
+    if (!iA) {
+        if (bA)
+            iB->PushBody(bA);
+        return iB;
+    }
+    if (iB && iB != iA)
+        Island::Merge(iA, iB, this);
+    else if (!iB && bB)
+        iA->PushBody(bB);
+    return iA;
+}
+
 void KovoScene::AddJointToIsland(Joint *joint) {
     if (!joint)
         return;
-    RigidBody *bA = joint->bodyA, *bB = joint->bodyB;
-    Island *iA = bA ? bA->island : nullptr;
-    Island *iB = bB ? bB->island : nullptr;
-    Island *target = iA ? iA : iB;
-    if (!iA && !iB) {
-        target = Island::Create();
-        if (!target)
-            return;
-        PushIsland(target);
-        if (bA)
-            target->PushBody(bA);
-        if (bB && bB != bA)
-            target->PushBody(bB);
-    } else if (!iA) {
-        if (bA)
-            iB->PushBody(bA);
-    } else if (!iB) {
-        if (bB)
-            iA->PushBody(bB);
-    } else if (iA != iB) {
-        Island::Merge(iA, iB, this);
-    }
-    KovoListPush(&target->joints, joint);
+    if (Island *target = JoinIslands(joint->bodyA, joint->bodyB))
+        KovoListPush(&target->joints, joint);
 }
 
 void KovoScene::RemoveAgentFromIsland(Agent *agent) {

@@ -140,6 +140,9 @@ class KovoScene : public KovoMem<KovoScene> {
                 bool broad, Cast shapeCast, Cast terrainCast);
     Geom *RayQuery(const KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
     Geom *EllipseExQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
+    Island *JoinIslands(RigidBody *bA, RigidBody *bB);
+    Geom *SphereQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
+    Geom *EllipseQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
     GeomPair *FindPair(Geom *a, Geom *b);
     void RemovePairAt(int i);
     void AddPair(Geom *a, Geom *b);

@@ -119,14 +119,30 @@ Geom *KovoScene::RayCastNoBroadPhase(const KovoRay &ray, KovoHit &hit, uint32_t 
     return RayQuery(ray, hit, options, mask, false);
 }
 
-Geom *KovoScene::SphereCast(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask) {
-    if (!useBroadPhase)
-        return SphereCastNoBroadPhase(ray, hit, options, mask);
-    Geom *best = Sweep(ray, hit, options, mask, SphereExtents(ray), true, &Geom::SphereCast,
+// The sweeps end with the caller's distance and a unit normal.
+Geom *KovoScene::SphereQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask,
+                             bool broad) {
+    Geom *best = Sweep(ray, hit, options, mask, SphereExtents(ray), broad, &Geom::SphereCast,
                        &Geom::SphereCast);
     hit.distance = ray.maxDistance;
     Unit(&hit.normal);
     return best;
+}
+
+Geom *KovoScene::EllipseQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask,
+                              bool broad) {
+    hit.closestDistSq = KOVO_FLT_MAX;
+    Geom *best = Sweep(ray, hit, options, mask, EllipseExtents(ray), broad, &Geom::EllipseCast,
+                       &Geom::EllipseCast);
+    hit.distance = ray.maxDistance;
+    Unit(&hit.normal);
+    return best;
+}
+
+Geom *KovoScene::SphereCast(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask) {
+    if (!useBroadPhase)
+        return SphereCastNoBroadPhase(ray, hit, options, mask);
+    return SphereQuery(ray, hit, options, mask, true);
 }
 
 Geom *KovoScene::SphereCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options,
@@ -134,32 +150,18 @@ Geom *KovoScene::SphereCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t opt
     hit.depth = 0;
     hit.inside = 0;
     hit.touching = 0;
-    Geom *best = Sweep(ray, hit, options, mask, SphereExtents(ray), false, &Geom::SphereCast,
-                       &Geom::SphereCast);
-    hit.distance = ray.maxDistance;
-    Unit(&hit.normal);
-    return best;
+    return SphereQuery(ray, hit, options, mask, false);
 }
 
 Geom *KovoScene::EllipseCast(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask) {
     if (!useBroadPhase)
         return EllipseCastNoBroadPhase(ray, hit, options, mask);
-    hit.closestDistSq = KOVO_FLT_MAX;
-    Geom *best = Sweep(ray, hit, options, mask, EllipseExtents(ray), true, &Geom::EllipseCast,
-                       &Geom::EllipseCast);
-    hit.distance = ray.maxDistance;
-    Unit(&hit.normal);
-    return best;
+    return EllipseQuery(ray, hit, options, mask, true);
 }
 
 Geom *KovoScene::EllipseCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options,
                                          uint16_t mask) {
-    hit.closestDistSq = KOVO_FLT_MAX;
-    Geom *best = Sweep(ray, hit, options, mask, EllipseExtents(ray), false, &Geom::EllipseCast,
-                       &Geom::EllipseCast);
-    hit.distance = ray.maxDistance;
-    Unit(&hit.normal);
-    return best;
+    return EllipseQuery(ray, hit, options, mask, false);
 }
 
 Geom *KovoScene::EllipseCastEx(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using kovotest::Ray;
+
 // A box of half extents (1, 2, 3) at (10, 0, 0), unrotated unless a test turns it.
 class Box : public kovotest::PoolTest {
   protected:
@@ -21,13 +23,6 @@ class Box : public kovotest::PoolTest {
     void TearDown() override {
         delete box_;
         PoolTest::TearDown();
-    }
-    static KovoRay Ray(VuVec s, VuVec d, float max = 100) {
-        KovoRay r{};
-        r.start = s;
-        r.direction = d;
-        r.maxDistance = max;
-        return r;
     }
     BoxGeom *box_ = nullptr;
     VuMtx m_;

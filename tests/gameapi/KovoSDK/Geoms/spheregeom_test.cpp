@@ -9,6 +9,8 @@
 
 namespace {
 
+using kovotest::Ray;
+
 // A sphere of radius 2 at (10, 0, 0).
 class Sphere : public kovotest::PoolTest {
   protected:
@@ -21,14 +23,6 @@ class Sphere : public kovotest::PoolTest {
     void TearDown() override {
         delete s_;
         PoolTest::TearDown();
-    }
-    static KovoRay Ray(VuVec s, VuVec d, float max = 100, float radius = 0) {
-        KovoRay r{};
-        r.start = s;
-        r.direction = d;
-        r.maxDistance = max;
-        r.radius = radius;
-        return r;
     }
     SphereGeom *s_ = nullptr;
     VuMtx m_;
