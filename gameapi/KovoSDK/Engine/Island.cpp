@@ -70,8 +70,10 @@ void Island::Step(KovoScene *world) {
     flags &= ~ISLAND_AWAKE;
 
     VuMtx *tensors = static_cast<VuMtx *>(ScratchAlloc(ISLAND_MAX_MASSES * sizeof(VuMtx)));
-    if (!tensors)
+    if (!tensors) { // refused with a report: the island waits for the next step awake
+        flags |= ISLAND_AWAKE;
         return;
+    }
     int taken = 0;
     for (RigidBody *b = bodies; b; b = b->next) {
         if (!Moves(b))

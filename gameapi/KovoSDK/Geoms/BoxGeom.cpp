@@ -35,6 +35,8 @@ void BoxGeom::SetHalfExtents(float hx, float hy, float hz) {
 }
 
 void BoxGeom::UpdateBounds() {
+    if (!transform) // a clone not yet given to a body
+        return;
     const VuMtx &m = *transform;
     VuVec e = Abs(KovoRow(m, 0)) * halfExtents.x + Abs(KovoRow(m, 1)) * halfExtents.y +
               Abs(KovoRow(m, 2)) * halfExtents.z;

@@ -36,7 +36,7 @@ void SphereGeom::GetAABB(VuVec *min, VuVec *max) {
 }
 
 void SphereGeom::UpdateBounds() {
-    if (!collider)
+    if (!collider || !transform)
         return;
     VuVec min, max;
     GetAABB(&min, &max);
