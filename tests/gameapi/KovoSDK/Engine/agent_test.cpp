@@ -141,4 +141,16 @@ TEST_F(Agents, RemovingAGeomFreesItsAgentsAndTheirJoints) {
     EXPECT_EQ(KovoPool.counts[KovoMemSizeClass(sizeof(ContactJoint))], freeBefore + 1);
 }
 
+TEST_F(Agents, APairWithoutARoutineHasAnAgentButNoContacts) {
+    world_->pairFunctions[GEOM_SPHERE][GEOM_SPHERE] = nullptr;
+    RigidBody *a = Sphere(0, 5, 0), *b = Sphere(0.5f, 5, 0);
+    ASSERT_EQ(world_->pairs.count, 1);
+    Agent *agent = world_->pairs.array[0].agent;
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->Collide(world_), 0);
+    EXPECT_EQ(agent->contacts, nullptr);
+    EXPECT_EQ(a->island, b->island);
+    EXPECT_TRUE(gSeen.empty()); // no records, no callback
+}
+
 } // namespace

@@ -165,6 +165,30 @@ TEST_F(Step, BallJointToTheWorldHoldsAPendulum) {
     EXPECT_LT(b->transform.m[3][1], 5.0f); // it swings below the pin
 }
 
+TEST_F(Step, ABodyDroppedOnASleeperJoinsItsIslandWithoutWakingIt) {
+    StaticBox(0, -0.5f, 0, 5, 0.5f, 5);
+    RigidBody *low = Sphere(0, 0.5f, 0);
+    for (int i = 0; i < 60 && !low->Is(RIGIDBODY_ASLEEP); ++i)
+        world_->Evolve();
+    ASSERT_TRUE(low->Is(RIGIDBODY_ASLEEP));
+    const float restY = Y(low);
+    RigidBody *high = Sphere(0, 3, 0);
+    ASSERT_NE(high->island, low->island);
+    for (int i = 0; i < 40 && high->island != low->island; ++i)
+        world_->Evolve();
+    ASSERT_EQ(high->island, low->island);
+    // The slab holds the sleeper: the landing leaves it slow, so it stays
+    // asleep with its motion zeroed again while the island steps for the
+    // other body (which bounces off and leaves the island again).
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(high->island->flags & ISLAND_AWAKE) << i;
+        world_->Evolve();
+        EXPECT_TRUE(low->Is(RIGIDBODY_ASLEEP)) << i;
+        EXPECT_TRUE(KovoIsZero(low->mass->velocity)) << i;
+    }
+    EXPECT_NEAR(Y(low), restY, 0.01f);
+}
+
 TEST_F(Step, KinematicMassIgnoresGravity) {
     RigidBody *b = Sphere(0, 5, 0);
     b->SetKinematic(true);
