@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "gameapi/KovoSDK/Engine/ConstraintRow.h"
-#include "gameapi/KovoSDK/Engine/Joint.h"
+#include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"

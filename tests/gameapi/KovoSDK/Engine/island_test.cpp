@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gameapi/KovoSDK/Engine/Island.h"
-#include "gameapi/KovoSDK/Engine/Joint.h"
+#include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "tests/gameapi/KovoSDK/test_contacts.h"
 #include "zoscratch.h"
 
