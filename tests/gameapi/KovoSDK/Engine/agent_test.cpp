@@ -153,4 +153,39 @@ TEST_F(Agents, APairWithoutARoutineHasAnAgentButNoContacts) {
     EXPECT_TRUE(gSeen.empty()); // no records, no callback
 }
 
+// Level ground at y 0 for a sphere: a terrain stand-in and its routine.
+class Ground : public Geom {
+  public:
+    Ground() { type = GEOM_TERRAIN; }
+};
+
+ContactRecord *GroundSphere(Geom *, Geom *b) {
+    SphereGeom *s = static_cast<SphereGeom *>(b);
+    const VuVec c = *s->GetCentre();
+    if (c.y >= s->radius)
+        return nullptr;
+    return kovotest::NewRecord(KovoVec(c.x, 0, c.z), KovoVec(0, -1, 0, 0), s->radius - c.y, 9);
+}
+
+TEST_F(Agents, TerrainPairComesWithTheGeomAndGoesWithIt) {
+    Ground ground;
+    world_->terrain = &ground;
+    world_->pairFunctions[GEOM_TERRAIN][GEOM_SPHERE] = GroundSphere;
+    RigidBody *far = Sphere(0, 50, 0); // nowhere near the ground
+    ASSERT_EQ(world_->pairs.count, 1);
+    Agent *agent = world_->pairs.array[0].agent;
+    EXPECT_EQ(agent->geomA, &ground);
+    EXPECT_EQ(agent->island, far->island);
+    EXPECT_TRUE(far->geom->HasTerrainPair());
+    RigidBody *s = Sphere(3, 0.6f, 0);
+    for (int i = 0; i < 60 && !s->Is(RIGIDBODY_ASLEEP); ++i)
+        world_->Evolve();
+    EXPECT_TRUE(s->Is(RIGIDBODY_ASLEEP));
+    EXPECT_NEAR(s->transform.m[3][1], 0.5f, 0.03f);
+    world_->RemoveBody(far);
+    world_->RemoveBody(s);
+    EXPECT_EQ(world_->pairs.count, 0);
+    world_->terrain = nullptr;
+}
+
 } // namespace
