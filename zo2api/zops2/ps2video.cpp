@@ -27,18 +27,10 @@ void Unlock(VBlankList &l) {
 
 } // namespace
 
-void ZoVBlankStartLock() {
-    Lock(vblankStart);
-}
-void ZoVBlankStartUnlock() {
-    Unlock(vblankStart);
-}
-void ZoVBlankEndLock() {
-    Lock(vblankEnd);
-}
-void ZoVBlankEndUnlock() {
-    Unlock(vblankEnd);
-}
+void ZoVBlankStartLock() { Lock(vblankStart); }
+void ZoVBlankStartUnlock() { Unlock(vblankStart); }
+void ZoVBlankEndLock() { Lock(vblankEnd); }
+void ZoVBlankEndUnlock() { Unlock(vblankEnd); }
 
 void ZoVBlankLock() {
     ZoVBlankEndLock();
