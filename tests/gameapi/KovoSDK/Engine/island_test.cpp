@@ -117,6 +117,18 @@ TEST_F(Step, RemovingTheMiddleOfAStackSplitsTheIslandAtTheNextStep) {
     EXPECT_NE(bottom->island->agents, nullptr); // still on the slab
 }
 
+TEST_F(Step, SplittingKeepsJointedBodiesTogether) {
+    RigidBody *a = Sphere(-5, 20, 0), *b = Sphere(0, 20, 0), *c = Sphere(0.9f, 20, 0);
+    world_->AddJointToIsland(new BallJoint(a, b, KovoVec(-2.5f, 20, 0)));
+    ASSERT_EQ(a->island, c->island);
+    world_->RemoveBody(c);
+    world_->Evolve();
+    EXPECT_EQ(a->island, b->island);
+    ASSERT_NE(a->island->joints, nullptr);
+    EXPECT_EQ(a->island->joints->next, nullptr);
+    EXPECT_EQ(a->island->agents, nullptr);
+}
+
 TEST_F(Step, TwoHundredMassesFitAnIslandAndOneMoreIsFatal) {
     for (int n : {200, 201}) {
         std::vector<RigidBody *> chain;
