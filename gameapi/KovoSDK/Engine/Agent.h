@@ -7,6 +7,7 @@
 
 class Geom;
 class ContactJoint;
+class KovoScene;
 struct Island;
 
 struct Agent {
@@ -18,6 +19,12 @@ struct Agent {
     ContactJoint *contacts;
 
     static Agent *Create(Geom *a, Geom *b); // orders the two geoms
+    // Runs the pair's contact routine unless both bodies sleep; contacts
+    // whose key recurs keep their joint and its forces. 1 when any touched.
+    int Collide(KovoScene *world);
+    void AddRows(KovoScene *world);  // three rows a joint, while they fit
+    void ReadBack(KovoScene *world); // continues from the world's row count
+    void FreeContacts();
 };
 static_assert(sizeof(Agent) == 24);
 

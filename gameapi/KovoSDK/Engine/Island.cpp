@@ -3,9 +3,13 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 
 #include "gameapi/KovoSDK/Engine/Agent.h"
+#include "gameapi/KovoSDK/Engine/Joint.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
+#include "zoerror.h"
+#include "zoscratch.h"
 
 bool IslandCounts(const RigidBody *b) {
     return b && (b->mass || b->Is(RIGIDBODY_KINEMATIC));
@@ -37,6 +41,97 @@ void Island::Merge(Island *keep, Island *other, KovoScene *world) {
         a->island = keep;
     KovoListAppend(&keep->bodies, other->bodies);
     KovoListAppend(&keep->agents, other->agents);
+    KovoListAppend(&keep->joints, other->joints);
     world->UnlinkIsland(other);
     KovoFree(other);
+}
+
+namespace {
+
+// Bodies the step moves: a mass, and neither frozen nor hibernating.
+bool Moves(const RigidBody *b) {
+    return b->mass && !b->Is(RIGIDBODY_FROZEN) && !b->Is(RIGIDBODY_HIBERNATING);
+}
+
+// Gives the scratchpad back after a refusal, leaving no mass pointing into it.
+void Abandon(RigidBody *bodies) {
+    for (RigidBody *b = bodies; b; b = b->next)
+        if (b->mass)
+            b->mass->worldInverseInertia = nullptr;
+    ScratchFree();
+}
+
+} // namespace
+
+void Island::Step(KovoScene *world) {
+    const float dt = world->timeStep;
+    for (Agent *a = agents; a; a = a->next)
+        a->Collide(world);
+    flags &= ~ISLAND_AWAKE;
+
+    VuMtx *tensors = static_cast<VuMtx *>(ScratchAlloc(ISLAND_MAX_MASSES * sizeof(VuMtx)));
+    if (!tensors) { // refused with a report: the island waits for the next step awake
+        flags |= ISLAND_AWAKE;
+        return;
+    }
+    int taken = 0;
+    for (RigidBody *b = bodies; b; b = b->next) {
+        if (!Moves(b))
+            continue;
+        if (taken >= ISLAND_MAX_MASSES) {
+            ZO_ERROR("Tensor Array Overflow");
+            Abandon(bodies);
+            return;
+        }
+        RigidMass *m = b->mass;
+        m->GetWorldInvInertia(&tensors[taken]);
+        m->worldInverseInertia = &tensors[taken++];
+        if (!b->Is(RIGIDBODY_KINEMATIC)) {
+            m->force.y += world->gravity * m->mass;
+            m->ApplyForces(dt);
+        }
+    }
+
+    // The rows use the free pool memory above the top without taking it.
+    const uint32_t top = *KovoPool.top;
+    world->rows = reinterpret_cast<ConstraintRow *>(uintptr_t((top + 15) & ~15u));
+    world->rowCapacity = int32_t((KovoPool.end - top) / sizeof(ConstraintRow));
+    world->rowCount = 0;
+    for (Joint *j = joints; j; j = j->next) {
+        if (!j->active)
+            continue;
+        j->firstRow = world->rowCount;
+        if (world->rowCount + JOINT_MAX_ROWS >= world->rowCapacity) {
+            ZO_ERROR("Out of constraints!");
+            Abandon(bodies);
+            return;
+        }
+        j->AddRows(world->rows + j->firstRow);
+        world->rowCount += j->rowCount;
+    }
+    const int32_t jointRows = world->rowCount;
+    for (Agent *a = agents; a; a = a->next)
+        a->AddRows(world);
+
+    world->SolveRows();
+
+    for (Joint *j = joints; j; j = j->next)
+        if (j->active)
+            j->ReadBack(world->rows);
+    world->rowCount = jointRows;
+    for (Agent *a = agents; a; a = a->next)
+        a->ReadBack(world);
+
+    for (RigidBody *b = bodies; b; b = b->next) {
+        if (!Moves(b))
+            continue;
+        b->mass->Integrate(dt);
+        b->mass->GetTransform(&b->transform);
+        b->SyncController();
+        b->UpdateBounds();
+        b->UpdateRest(world->invTimeStep);
+        if (!b->Is(RIGIDBODY_ASLEEP))
+            flags |= ISLAND_AWAKE;
+    }
+    ScratchFree();
 }

@@ -25,6 +25,9 @@ struct Island {
 
     static Island *Create(); // pool block, lists empty, flags 0
     static void Merge(Island *keep, Island *other, KovoScene *world);
+    // One step of the island's bodies: contacts, gravity and forces, the
+    // rows of its joints and contacts solved together, integration, rest.
+    void Step(KovoScene *world);
     void PushBody(RigidBody *b); // at the head; awake unless the body sleeps
     void UnlinkBody(RigidBody *b);
     bool Empty() const { return !bodies && !joints && !agents; }
@@ -33,3 +36,6 @@ static_assert(sizeof(Island) == 24);
 
 // Whether a body takes part in islands (a mass or the kinematic flag).
 bool IslandCounts(const RigidBody *b);
+
+// World inverse inertia tensors an island step holds at most.
+constexpr int ISLAND_MAX_MASSES = 200;

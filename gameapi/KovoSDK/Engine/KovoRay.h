@@ -7,6 +7,13 @@
 
 #include "zomath.h"
 
+// Option bits of the casts, handed unchanged to every shape.
+constexpr uint32_t KOVORAY_POINT = 0x01;         // write point and normal
+constexpr uint32_t KOVORAY_REJECT_INSIDE = 0x08; // a start inside the shape is no hit
+constexpr uint32_t KOVORAY_TRACK_NEAREST = 0x10; // track the closest approach
+
+constexpr float KOVO_FLT_MAX = 3.4028235e38f;
+
 struct KovoRay {
     VuVec start;
     VuVec direction;   // unit length

@@ -7,6 +7,7 @@
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
+#include "gameapi/KovoSDK/Engine/Joint.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
@@ -175,6 +176,9 @@ void KovoScene::RemoveBody(RigidBody *body) {
 void KovoScene::Evolve() {
     inEvolve = 1;
     SplitIslands();
+    for (Island *i = islands; i; i = i->next)
+        if (i->flags & ISLAND_AWAKE)
+            i->Step(this);
     ProcessEncounters();
     inEvolve = 0;
 }
@@ -285,7 +289,7 @@ void KovoScene::FreeAgent(Agent *agent) {
     if (!agent)
         return;
     RemoveAgentFromIsland(agent);
-    // The agent's contact joints are made only by its collision step.
+    agent->FreeContacts();
     KovoFree(agent);
 }
 
@@ -366,33 +370,49 @@ void KovoScene::AddAgentToIsland(Agent *agent) {
     RigidBody *bB = IslandCounts(B->owner) ? B->owner : nullptr;
     if (A == B || bA == bB)
         return;
-    Island *iA = bA ? bA->island : nullptr;
-    Island *iB = bB ? bB->island : nullptr;
-    Island *target;
-    if (!iA && !iB) {
-        target = Island::Create();
-        if (!target)
-            return;
-        PushIsland(target);
-        if (bA)
-            target->PushBody(bA);
-        if (bB)
-            target->PushBody(bB);
-    } else if (!iA) {
-        if (bA)
-            iB->PushBody(bA);
-        target = iB;
-    } else {
-        if (iB && iB != iA)
-            Island::Merge(iA, iB, this);
-        else if (!iB && bB)
-            iA->PushBody(bB);
-        target = iA;
-    }
+    Island *target = JoinIslands(bA, bB);
+    if (!target)
+        return;
     KovoListPush(&target->agents, agent);
     agent->island = target;
     if (A->IsFast() || B->IsFast())
         target->flags |= ISLAND_FAST;
+}
+
+// The island two bodies share after they are linked: a new one for two
+// loose bodies, the other's for a loose body, or the two merged. A null
+// body takes no part.
+Island *KovoScene::JoinIslands(RigidBody *bA, RigidBody *bB) {
+    Island *iA = bA ? bA->island : nullptr;
+    Island *iB = bB ? bB->island : nullptr;
+    if (!iA && !iB) {
+        Island *fresh = Island::Create();
+        if (!fresh)
+            return nullptr;
+        PushIsland(fresh);
+        if (bA)
+            fresh->PushBody(bA);
+        if (bB && bB != bA)
+            fresh->PushBody(bB);
+        return fresh;
+    }
+    if (!iA) {
+        if (bA)
+            iB->PushBody(bA);
+        return iB;
+    }
+    if (iB && iB != iA)
+        Island::Merge(iA, iB, this);
+    else if (!iB && bB)
+        iA->PushBody(bB);
+    return iA;
+}
+
+void KovoScene::AddJointToIsland(Joint *joint) {
+    if (!joint)
+        return;
+    if (Island *target = JoinIslands(joint->bodyA, joint->bodyB))
+        KovoListPush(&target->joints, joint);
 }
 
 void KovoScene::RemoveAgentFromIsland(Agent *agent) {
@@ -435,6 +455,12 @@ void KovoScene::SplitIslands() {
             a->next = a->prev = nullptr;
             AddAgentToIsland(a);
             a = nextAgent;
+        }
+        for (Joint *j = island->joints; j;) {
+            Joint *nextJoint = j->next;
+            j->next = j->prev = nullptr;
+            AddJointToIsland(j);
+            j = nextJoint;
         }
         for (int j = 0; j < n; ++j) {
             RigidBody *b = list[j];

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 #include "gameapi/KovoSDK/Engine/Agent.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 
 class BroadPhase;
 class RigidBody;
 class BodyController;
-class ConstraintRow;
+class Joint;
+struct ConstraintRow;
 struct Island;
 struct ContactRecord;
 struct MeshBodyLink;
@@ -84,9 +86,28 @@ class KovoScene : public KovoMem<KovoScene> {
 
     // Islands.
     void AddAgentToIsland(Agent *agent);
+    void AddJointToIsland(Joint *joint); // null: nothing
     void RemoveAgentFromIsland(Agent *agent);
     void SplitIslands();
     void PushIsland(Island *island);
+    // Projected Gauss-Seidel over rows[0 .. rowCount - 1], warm-started from
+    // their forces; the masses' force and torque words gather the
+    // constraint accelerations that Integrate adds.
+    void SolveRows();
+
+    // Queries: the nearest shape along the ray whose groupMask shares a bit
+    // with mask (null: none) and its hit; the bodies are asked first, the
+    // terrain last. RayCast leaves the caller's ray as it was; the sweeps
+    // lower its maxDistance to the nearest hit.
+    Geom *RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *SphereCast(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *EllipseCast(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *EllipseCastEx(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    // The same over every body of every island instead of the broad phase.
+    Geom *RayCastNoBroadPhase(const KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *SphereCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *EllipseCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    Geom *EllipseCastExNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
     void UnlinkIsland(Island *island);
 
     uint32_t bodyCount;
@@ -113,6 +134,15 @@ class KovoScene : public KovoMem<KovoScene> {
     KovoPairFunction pairFunctions[GEOM_TYPES][GEOM_TYPES];
 
   private:
+    typedef int (Geom::*Cast)(const KovoRay &, KovoHit &, uint32_t);
+    int Candidates(const KovoRay &ray, const VuVec &extents, bool broad, uint16_t mask, Geom **out);
+    Geom *Sweep(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, const VuVec &extents,
+                bool broad, Cast shapeCast, Cast terrainCast);
+    Geom *RayQuery(const KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
+    Geom *EllipseExQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
+    Island *JoinIslands(RigidBody *bA, RigidBody *bB);
+    Geom *SphereQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
+    Geom *EllipseQuery(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask, bool broad);
     GeomPair *FindPair(Geom *a, Geom *b);
     void RemovePairAt(int i);
     void AddPair(Geom *a, Geom *b);

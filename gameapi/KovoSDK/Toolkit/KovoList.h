@@ -2,6 +2,12 @@
 // Intrusive doubly linked lists of the physics engine: any record with next
 // and prev links, reached from a head pointer.
 
+// The links of a list member that derives from it.
+template <class T> struct ListNode {
+    T *next = nullptr;
+    T *prev = nullptr;
+};
+
 template <class T> void KovoListPush(T **head, T *item) {
     item->prev = nullptr;
     item->next = *head;

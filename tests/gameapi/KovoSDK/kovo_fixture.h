@@ -10,6 +10,7 @@
 
 #include "fatal_trap.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 #include "zoerror.h"
@@ -92,6 +93,17 @@ inline VuMtx At(float x, float y, float z) {
     m.m[3][1] = y;
     m.m[3][2] = z;
     return m;
+}
+
+// A query from s along d.
+inline KovoRay Ray(const VuVec &s, const VuVec &d, float max = 100, float radius = 0) {
+    KovoRay r{};
+    r.start = s;
+    r.direction = d;
+    r.maxDistance = max;
+    r.maxAccept = max;
+    r.radius = radius;
+    return r;
 }
 
 // A static special of a scene: its record and its scene instance record,

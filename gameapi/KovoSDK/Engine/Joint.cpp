@@ -1,0 +1,18 @@
+// Joints. Every row follows one convention: along a direction n it
+// measures n . (velocity of the point on A - velocity of the point on B),
+// with a point's velocity v + r x w, so a positive force pushes A along +n.
+#include "gameapi/KovoSDK/Engine/Joint.h"
+
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+void ConstraintRowSetAxis(ConstraintRow *row, const VuVec &n, const VuVec &rA, const VuVec &rB) {
+    row->linearA = KovoVec(n.x, n.y, n.z, 0);
+    row->angularA = KovoCross(n, rA);
+    row->linearB = KovoVec(-n.x, -n.y, -n.z, 0);
+    row->angularB = KovoCross(rB, n);
+    row->angularA.w = row->angularB.w = 0;
+}
+
+Joint::Joint() : active(0), bodyA(nullptr), bodyB(nullptr), rowCount(0), firstRow(0) {}
+
+void Joint::DebugDraw() {}

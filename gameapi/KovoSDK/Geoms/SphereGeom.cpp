@@ -1,0 +1,108 @@
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
+
+#include <cmath>
+
+#include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+SphereGeom::SphereGeom() : radius(0), radiusSq(0) {
+    type = GEOM_SPHERE;
+    transform = nullptr;
+}
+
+SphereGeom::SphereGeom(float r) : SphereGeom() {
+    SetRadius(r);
+}
+
+SphereGeom::~SphereGeom() {}
+
+void SphereGeom::SetRadius(float r) {
+    radius = r;
+    radiusSq = r * r;
+}
+
+VuVec *SphereGeom::GetCentre() const {
+    return reinterpret_cast<VuVec *>(transform->m[3]);
+}
+
+void SphereGeom::GetAABB(VuVec *min, VuVec *max) {
+    if (!transform)
+        return;
+    const VuVec r = KovoVec(radius, radius, radius, 0);
+    VuVec q = KovoRow(*transform, 3);
+    *min = q - r;
+    *max = q + r;
+}
+
+void SphereGeom::UpdateBounds() {
+    if (!collider || !transform)
+        return;
+    VuVec min, max;
+    GetAABB(&min, &max);
+    collider->UpdateAABB(min, max);
+}
+
+int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    VuVec q = KovoRow(*transform, 3);
+    VuVec d = ray.start - q;
+    float b = KovoDot(d, ray.direction);
+    float c = KovoDot(d, d) - radiusSq;
+    float disc = b * b - c;
+    if (disc < 0)
+        return 0;
+    float s = std::sqrt(disc);
+    float tNear = -b - s, tFar = -b + s;
+    if ((options & KOVORAY_REJECT_INSIDE) && tNear < 0)
+        return 0;
+    if (tFar < 0 || ray.maxDistance < tNear)
+        return 0;
+    hit.distance = tNear;
+    if (options & KOVORAY_POINT) {
+        hit.point = ray.start + ray.direction * tNear;
+        hit.normal = hit.point - q;
+        hit.normal.w = 0;
+    }
+    return 1;
+}
+
+int SphereGeom::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    // Kept and put back bit for bit: recomputing from the grown radius
+    // would drift by rounding.
+    const float keep = radius, keepSq = radiusSq;
+    const float grown = radius + ray.radius;
+    radius = grown;
+    radiusSq = grown * grown;
+    int got = RayCast(ray, hit, options);
+    radius = keep;
+    radiusSq = keepSq;
+    if (!got || hit.distance < -ray.radius || ray.maxDistance < hit.distance)
+        return 0;
+    hit.point = ray.start + ray.direction * hit.distance;
+    hit.normal = hit.point - KovoRow(*transform, 3);
+    hit.normal.w = 0;
+    return 1;
+}
+
+int SphereGeom::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    return SphereCast(ray, hit, options);
+}
+
+Geom *SphereGeom::Clone() {
+    return new SphereGeom(radius);
+}
+
+float SphereGeom::GetMargin() {
+    return radius;
+}
+
+VuVec SphereGeom::GetSupport(const VuVec &) {
+    return KovoRow(*transform, 3);
+}
+
+void SphereGeom::GetSupportFeature(const VuVec &d, SupportFeature *f) {
+    f->margin = radius;
+    f->count = 1;
+    f->vertices[0] = KovoRow(*transform, 3) + d * radius;
+    f->vertices[0].w = 1;
+}
