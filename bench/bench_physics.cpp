@@ -1,7 +1,8 @@
 // Steps of a pile of 50 spheres settling in a pen of static boxes (contacts,
 // rows and solver at work) against steps of the same 50 spheres falling
 // apart in the open (integration and broad phase only), in the same run:
-// "ratio" = pile step time / free-fall step time; "steps/s" of the pile.
+// "vs_free_fall" = pile steps per second / free-fall steps per second
+// (higher is better); "steps/s" of the pile.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,7 +92,7 @@ void BM_SpherePileSteps(benchmark::State &state) {
         pile += StepSeconds(Pile(), &pilePairs);
         free += StepSeconds(FreeFall(), &freePairs);
     }
-    state.counters["ratio"] = pile / free;
+    state.counters["vs_free_fall"] = free / pile;
     state.counters["steps/s"] = double(kSteps) * double(state.iterations()) / pile;
     // Touching pairs at the end: the pile's spheres meet, the free ones do not.
     state.counters["pile pairs"] = double(pilePairs) / double(state.iterations());
