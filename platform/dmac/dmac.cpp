@@ -193,7 +193,8 @@ bool Dmac::ReadTag(int ch) {
             vif_[ch]->FeedTagWords(t + 2);
         else if (!tteReported_) {
             tteReported_ = true;
-            Log(kLog, LogKind::kNotModelled, "%s tag transfer; tags are not sent", kChannelName[ch]);
+            Log(kLog, LogKind::kNotModelled, "%s tag transfer; tags are not sent",
+                kChannelName[ch]);
         }
     }
     uint32_t asp = kChcrAsp.Get(c.chcr);
