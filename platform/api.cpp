@@ -235,8 +235,6 @@ int ResetGraphics(int interlace, int output, int ffmd) {
     g_output = output;
     g_ffmd = ffmd;
     g_interlace = interlace;
-    if (m->timing.Running())
-        return kKernelOk;
     return kernel::SetVideoMode(interlace != 0, output, ffmd == 0);
 }
 
