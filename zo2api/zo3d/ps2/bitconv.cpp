@@ -33,25 +33,35 @@ struct ColumnTables {
 // odd groups.
 constexpr ColumnTables BuildTables() {
     ColumnTables t{};
+    uint8_t byMemory8[2][64] = {}, byMemory4[2][128] = {};
     for (uint32_t half = 0; half < 2; half++)
         for (uint32_t r = 0; r < 4; r++) {
             const uint32_t swap = (((r >> 1) ^ half) & 1) * 4;
             for (uint32_t x = 0; x < 16; x++) {
                 const uint32_t m =
                     kColumnWord[r & 1][(x & 7) ^ swap] * 4 + ((x >> 3) << 1) + (r >> 1);
-                t.t8[half][m] = static_cast<uint8_t>(r * 16 + x);
+                byMemory8[half][m] = static_cast<uint8_t>(r * 16 + x);
             }
             for (uint32_t x = 0; x < 32; x++) {
                 const uint32_t n =
                     kColumnWord[r & 1][(x & 7) ^ swap] * 8 + ((x >> 3) << 1) + (r >> 1);
-                t.t4[half][n] = static_cast<uint8_t>(r * 32 + x);
+                byMemory4[half][n] = static_cast<uint8_t>(r * 32 + x);
             }
+        }
+    // The output is the column as 32-bit pixels read row by row: byte i is
+    // byte i % 4 of the pixel (i % 32) / 4 of row i / 32.
+    for (uint32_t half = 0; half < 2; half++)
+        for (uint32_t i = 0; i < 64; i++) {
+            const uint32_t m = kColumnWord[i / 32][(i % 32) / 4] * 4 + i % 4;
+            t.t8[half][i] = byMemory8[half][m];
+            t.t4[half][2 * i] = byMemory4[half][2 * m];
+            t.t4[half][2 * i + 1] = byMemory4[half][2 * m + 1];
         }
     return t;
 }
 constexpr ColumnTables kTables = BuildTables();
-static_assert(kTables.t8[0][1] == 36 && kTables.t8[1][1] == 32 && kTables.t4[0][1] == 68 &&
-              kTables.t4[1][1] == 64);
+static_assert(kTables.t8[0][8] == 2 && kTables.t8[1][1] == 32 && kTables.t4[0][1] == 68 &&
+              kTables.t4[1][8] == 5);
 
 // Row rb and column cb of a block number in the 32-bit page.
 void Place32(int block, int *rb, int *cb) {
