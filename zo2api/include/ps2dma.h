@@ -136,3 +136,7 @@ const void *DmaWalkVif(const void *code, const char *indent);
 void DmaWalkGif(const void *data, const char *indent, int qwc);
 void DmaWalkGsReg(const char *indent, int reg, const uint32_t *qword, int packed);
 uint64_t ZoDmaChainChecksum(const void *chain, int uncached);
+
+// A 16-byte aligned block of main memory for packets that live for the whole
+// run (tracked; never released); null when memory is short.
+void *ZoDmaAllocPermanent(int bytes);

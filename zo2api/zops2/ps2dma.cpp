@@ -7,6 +7,7 @@
 #include "platform/api.h"
 #include "ps2video.h"
 #include "zoerror.h"
+#include "zomem.h"
 #include "zothread.h"
 
 ZoDmaTag *ZoDmaOpenTag;
@@ -385,4 +386,11 @@ void ZoDmaChannelRestart(int channel) {
     hw::IoWrite32(kDEnableW, enable | 0x10000); // hold all channels meanwhile
     hw::IoWrite32(kChan[channel] + kChcr, Chcr(channel) | kStr);
     hw::IoWrite32(kDEnableW, enable & ~0x10000u);
+}
+
+void *ZoDmaAllocPermanent(int bytes) {
+    void *block = ZO_MALLOC(bytes + 15);
+    if (!block)
+        return nullptr;
+    return Ptr<void>((Addr(block) + 15) & ~15u);
 }

@@ -7,7 +7,6 @@
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoerror.h"
-#include "zosysheap_ps2.h"
 #include "zotimebar.h"
 #include "zotrig.h"
 
@@ -172,11 +171,14 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
     defaultDx1 = int(ZoVideoDisp[0][kRecDisplay1] & 0xFFF);
 
     if (!ZoVideoDraw)
-        ZoVideoDraw = static_cast<ZoVideoDrawBlock *>(ZoSysAlloc(2 * sizeof(ZoVideoDrawBlock)));
+        ZoVideoDraw =
+            static_cast<ZoVideoDrawBlock *>(ZoDmaAllocPermanent(2 * sizeof(ZoVideoDrawBlock)));
     if (!present)
-        present = static_cast<PresentPacket *>(ZoSysAlloc(sizeof(PresentPacket)));
-    if (!ZoVideoDraw || !present)
+        present = static_cast<PresentPacket *>(ZoDmaAllocPermanent(sizeof(PresentPacket)));
+    if (!ZoVideoDraw || !present) {
         ZO_ERROR("no memory for the drawing environments");
+        return;
+    }
     for (int n = 0; n < 2; n++) {
         ZoVideoDrawBlock &b = ZoVideoDraw[n];
         ZoGifTagOpen(b.giftag, 16, 1, 0, 0, 0, 1, 0xE);

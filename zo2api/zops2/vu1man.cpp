@@ -7,7 +7,6 @@
 
 #include "ps2dma.h"
 #include "zoerror.h"
-#include "zosysheap_ps2.h"
 
 namespace {
 
@@ -36,24 +35,36 @@ uint32_t Code(uint32_t cmd, uint32_t num, uint32_t imm) {
 // MPG followed by its instructions (the renderer's own code is registered at
 // these addresses; the payload words are zero), a NOP before an MPG where
 // its instructions would not start 8-byte aligned, then BASE and OFFSET.
+// Returns the words used, writing them when w is not null.
+constexpr int Lay(const ChainSpec &c, uint32_t *w) {
+    int i = 3;
+    for (const Upload &u : c.uploads) {
+        if ((i & 1) == 0) {
+            if (w)
+                w[i] = 0;
+            i++;
+        }
+        if (w)
+            w[i] = Code(kMpg, u.count, u.address);
+        i += 1 + 2 * int(u.count);
+    }
+    if (w) {
+        w[i] = Code(kBase, 0, 0x100);
+        w[i + 1] = Code(kOffset, 0, 0x180);
+    }
+    return i + 2;
+}
+static_assert(Lay(kChains[0], nullptr) <= 4 * (kChains[0].qwc + 1) &&
+              Lay(kChains[1], nullptr) <= 4 * (kChains[1].qwc + 1));
+
 uint32_t *Build(const ChainSpec &c) {
     const int bytes = 16 * (c.qwc + 1);
-    uint32_t *w = static_cast<uint32_t *>(ZoSysAlloc(size_t(bytes)));
+    uint32_t *w = static_cast<uint32_t *>(ZoDmaAllocPermanent(bytes));
     if (!w)
         return nullptr;
     std::memset(w, 0, size_t(bytes));
     w[0] = (ZODMA_RET << 28) | uint32_t(c.qwc);
-    int i = 3;
-    for (const Upload &u : c.uploads) {
-        if ((i & 1) == 0)
-            w[i++] = 0; // NOP: the instructions start on an odd word, after the code
-        w[i++] = Code(kMpg, u.count, u.address);
-        i += 2 * int(u.count);
-    }
-    w[i++] = Code(kBase, 0, 0x100);
-    w[i++] = Code(kOffset, 0, 0x180);
-    if (i > 4 * (c.qwc + 1))
-        ZO_ERROR("microprogram chain overruns its %d quadwords", c.qwc);
+    Lay(c, w);
     return w;
 }
 
@@ -61,6 +72,10 @@ void Load() {
     for (int n = 0; n < 2; n++)
         if (!chains[n])
             chains[n] = Build(kChains[n]);
+    if (!chains[0] || !chains[1]) {
+        ZO_ERROR("no memory for the default microprograms");
+        return;
+    }
     // Memory is coherent in the model; the write-back is the DMA's view already.
     ZoDmaVif1SendChain(chains[0], 1);
     ZoDmaVif1SendChain(chains[1], 1);
