@@ -140,3 +140,7 @@ uint64_t ZoDmaChainChecksum(const void *chain, int uncached);
 // A 16-byte aligned block of main memory for packets that live for the whole
 // run (tracked; never released); null when memory is short.
 void *ZoDmaAllocPermanent(int bytes);
+
+// Runs fn with its stack in a scratchpad block of size bytes (0: all that is
+// left); a run that overwrites the block's bottom is fatal. Runs do not nest.
+void FastStackRun(void (*fn)(), int size);

@@ -102,6 +102,7 @@ void ZoVideoGetDrawZbufRegB(uint64_t *v);
 void ZoVideoGetFreeVram(uint32_t *firstBlock, uint32_t *freeBytes);
 int ZoVideoGetDepthPage();
 void ZoVideoFillViewport(void *record);
+void ZoVideoSetDither(); // sends the dither matrix on its own
 void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t prim, uint32_t flg,
                    uint32_t nreg, uint64_t regs);
 extern void *ZoGifOpenTag;

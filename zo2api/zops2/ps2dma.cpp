@@ -394,3 +394,35 @@ void *ZoDmaAllocPermanent(int bytes) {
         return nullptr;
     return Ptr<void>((Addr(block) + 15) & ~15u);
 }
+
+// ---- Fast stack ----------------------------------------------------------
+
+namespace {
+
+constexpr char kEndOfBlock[] = "END OF BLOCK";
+uint32_t savedStack; // one slot: fast-stack runs do not nest
+
+void FastStackCall(void (*fn)(), uint32_t top) {
+    asm volatile("movl %%esp, %[saved]\n\t"
+                 "movl %[top], %%esp\n\t"
+                 "call *%[fn]\n\t"
+                 "movl %[saved], %%esp\n\t"
+                 : [saved] "=m"(savedStack)
+                 : [top] "r"(top), [fn] "r"(fn)
+                 : "memory", "eax", "ecx", "edx", "cc");
+}
+
+} // namespace
+
+void FastStackRun(void (*fn)(), int size) {
+    if (size == 0)
+        size = int((ZOSPR_BASE + ZOSPR_SIZE - 4 - sprTop) & ~15u);
+    char *block = static_cast<char *>(ScratchAlloc16(size));
+    if (!block)
+        return;
+    std::strcpy(block, kEndOfBlock);
+    FastStackCall(fn, Addr(block) + ((uint32_t(size) + 3) & ~3u & ~15u));
+    if (std::strcmp(block, kEndOfBlock) != 0)
+        ZO_ERROR("Fast Stack has overrun its allocated space");
+    ScratchFree();
+}

@@ -7,6 +7,7 @@
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoerror.h"
+#include "zomem.h"
 #include "zotimebar.h"
 #include "zotrig.h"
 
@@ -481,4 +482,22 @@ void ZoVideoFillViewport(void *record) {
     const float depth = float(v.maxDepth);
     std::memcpy(&w[4], &depth, 4);
     w[5] = 0;
+}
+
+void ZoVideoSetDither() {
+    void *block = ZO_MALLOC(240 + 64);
+    if (!block) {
+        ZoConsolePrintf("ERROR: Not enough memory! line:(%d), file:(%s)\n", __LINE__, __FILE__);
+        hw::Breakpoint();
+        return;
+    }
+    uint64_t *q =
+        reinterpret_cast<uint64_t *>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
+    uint64_t *p = static_cast<uint64_t *>(ZoGifTagOpen(q, 1, 1, 0, 0, 0, 1, 0xE));
+    p[0] = 0x6071243571603524ull;
+    p[1] = 0x44; // DIMX
+    ZoDmaGifSendNormal(q, 2);
+    while (ZoDmaGifBusy())
+        hw::kernel::Poll();
+    ZO_FREE(block);
 }

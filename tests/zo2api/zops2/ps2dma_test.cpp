@@ -137,6 +137,30 @@ TEST_F(Scratchpad, ABlockEndingAtTheLastWordFitsOneMoreByteDoesNot) {
     EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
 }
 
+uint32_t fastFrame;
+int fastFree;
+TEST_F(Scratchpad, FastStackRunsOnAllThatIsLeft) {
+    FastStackRun(
+        [] {
+            fastFrame = A(__builtin_frame_address(0));
+            fastFree = ScratchFreeSpace();
+        },
+        0);
+    EXPECT_GT(fastFrame, ZOSPR_BASE);
+    EXPECT_LT(fastFrame, ZOSPR_BASE + 0x3FF0);
+    EXPECT_EQ(fastFree, 0x3FFC - 0x3FF4); // a block of 0x3FF0 and its back-link word
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
+TEST_F(Scratchpad, AFastStackOverrunIsFatal) {
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    FastStackRun([] { *reinterpret_cast<char *>(uintptr_t(ZOSPR_BASE)) = 'X'; }, 1024);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("Fast Stack has overrun its allocated space"), std::string::npos);
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
 // A chain walked as the debug walker does, printing its tags.
 struct Walked {
     zotest::ConsoleCapture out;

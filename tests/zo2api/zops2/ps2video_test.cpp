@@ -201,6 +201,11 @@ TEST_F(Video, DefaultMicroprogramsLoadInOrder) {
     EXPECT_EQ(out.text().find("VIF"), std::string::npos) << out.text();
 }
 
+TEST_F(Video, DitherMatrixGoesOnItsOwn) {
+    ZoVideoSetDither();
+    EXPECT_EQ(hw::Current()->gs.Register(0x44), 0x6071243571603524ull);
+}
+
 // ---- Timers ---------------------------------------------------------------
 
 int alarms;

@@ -157,26 +157,30 @@ void BitConvBlock4(const uint8_t *src, uint8_t *dst) {
     }
 }
 
-void BitConvPage8(int, int, const uint8_t *src, uint8_t *dst) {
-    uint8_t block[256], converted[256];
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 8; c++) {
+namespace {
+
+// Each block of a page (16 rows of 16 bytes in the source), converted and
+// put at the 32-bit position of its block number.
+void Page(const uint8_t *src, uint8_t *dst, int across, int down, int rowBytes,
+          const uint8_t *arrangement, void (*block)(const uint8_t *, uint8_t *)) {
+    uint8_t in[256], converted[256];
+    for (int r = 0; r < down; r++)
+        for (int c = 0; c < across; c++) {
             for (int row = 0; row < 16; row++)
-                std::memcpy(block + row * 16, src + (r * 16 + row) * 128 + c * 16, 16);
-            BitConvBlock8(block, converted);
-            PutBlock(converted, kArrange8[r * 8 + c], dst);
+                std::memcpy(in + row * 16, src + (r * 16 + row) * rowBytes + c * 16, 16);
+            block(in, converted);
+            PutBlock(converted, arrangement[r * across + c], dst);
         }
 }
 
+} // namespace
+
+void BitConvPage8(int, int, const uint8_t *src, uint8_t *dst) {
+    Page(src, dst, 8, 4, 128, kArrange8, BitConvBlock8);
+}
+
 void BitConvPage4(int, int, const uint8_t *src, uint8_t *dst) {
-    uint8_t block[256], converted[256];
-    for (int r = 0; r < 8; r++)
-        for (int c = 0; c < 4; c++) {
-            for (int row = 0; row < 16; row++)
-                std::memcpy(block + row * 16, src + (r * 16 + row) * 64 + c * 16, 16);
-            BitConvBlock4(block, converted);
-            PutBlock(converted, kArrange4[r * 4 + c], dst);
-        }
+    Page(src, dst, 4, 8, 64, kArrange4, BitConvBlock4);
 }
 
 int BitConvLevel4(int w, int h, const uint8_t *src, uint8_t *dst) {
