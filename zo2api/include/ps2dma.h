@@ -144,3 +144,8 @@ void *ZoDmaAllocPermanent(int bytes);
 // Runs fn with its stack in a scratchpad block of size bytes (0: all that is
 // left); a run that overwrites the block's bottom is fatal. Runs do not nest.
 void FastStackRun(void (*fn)(), int size);
+
+// Batch type set-up for a packet built by ZoDmaDataBatchPacket: types 0-3, 6
+// and 7 append their GIF tag to the current render stream; types 0-7 set the
+// packet's program call; other types do nothing.
+void ZoDmaBatchTypeSetup(void *packet, int type);

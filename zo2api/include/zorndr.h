@@ -11,3 +11,6 @@ int ZoRndrBackgroundSlice();
 extern int ZoRndrClearRequest; // debug: clear video memory to magenta at the next frame end
 extern uint32_t ZoRndrSwayClock;
 extern int ZoRndrSwayPause;
+// The render stream data batches are appended to (null while none is open);
+// its second word is the write position.
+extern uint32_t *ZoRndrStream;

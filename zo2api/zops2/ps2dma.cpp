@@ -8,6 +8,7 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zorndr.h"
 #include "zothread.h"
 
 ZoDmaTag *ZoDmaOpenTag;
@@ -425,4 +426,34 @@ void FastStackRun(void (*fn)(), int size) {
     if (std::strcmp(block, kEndOfBlock) != 0)
         ZO_ERROR("Fast Stack has overrun its allocated space");
     ScratchFree();
+}
+
+// ---- Batch types ---------------------------------------------------------
+
+namespace {
+
+struct BatchType {
+    uint32_t program;                           // VU1 address of the type's program
+    uint32_t nloop, prim, nreg, regsLo, regsHi; // nloop 0: no GIF tag of its own
+};
+constexpr BatchType kBatchTypes[8] = {
+    {0x302, 32, 4, 9, 0x35353513, 5}, {0x300, 32, 4, 9, 0x35353531, 5},
+    {0x306, 32, 6, 5, 0x53513, 0},    {0x304, 32, 6, 5, 0x53513, 0},
+    {0x30A, 0, 0, 0, 0, 0},           {0x308, 0, 0, 0, 0, 0},
+    {0x30C, 32, 4, 9, 0x35353513, 5}, {0x30E, 32, 6, 5, 0x53513, 0},
+};
+
+} // namespace
+
+void ZoDmaBatchTypeSetup(void *packet, int type) {
+    if (type < 0 || type > 7)
+        return;
+    const BatchType &b = kBatchTypes[type];
+    if (b.nloop && ZoRndrStream) {
+        void *at = Ptr<void>(ZoRndrStream[1]);
+        void *p = Open(at, ZODMA_CNT << kIdShift, 0, 0, 0x6C018000);
+        p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
+        ZoRndrStream[1] = Addr(ZoDmaTagClose(p));
+    }
+    static_cast<uint32_t *>(packet)[0x870 / 4] = 0x14000000u + b.program;
 }

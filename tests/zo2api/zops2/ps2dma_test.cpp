@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fatal_trap.h"
+#include "zorndr.h"
 #include "zosysheap_ps2.h"
 
 namespace {
@@ -105,6 +106,33 @@ TEST(DmaBatch, PacketsHaveTheirSizesAndCodes) {
     EXPECT_EQ(W(b.p + 48)[0], 0x60000084u);
     EXPECT_EQ(W(b.p + 48)[3], 0x6C83003Du);
     EXPECT_EQ(W(b.p + 0x870)[0], 0x14000302u);
+}
+
+TEST(DmaBatch, TypeSetupAppendsTheGifTagAndSetsTheProgram) {
+    Buffer b(2304), stream(64);
+    uint32_t record[2] = {0, A(stream.p)};
+    ZoRndrStream = record;
+    struct Case {
+        int type;
+        uint32_t call;
+        bool tag;
+    } cases[] = {{0, 0x14000302, true},
+                 {1, 0x14000300, true},
+                 {4, 0x1400030A, false},
+                 {5, 0x14000308, false},
+                 {7, 0x1400030E, true}};
+    for (const Case &c : cases) {
+        record[1] = A(stream.p);
+        ZoDmaBatchTypeSetup(b.p, c.type);
+        EXPECT_EQ(W(b.p + 0x870)[0], c.call);
+        EXPECT_EQ(record[1], A(stream.p) + (c.tag ? 32u : 0u)) << c.type;
+    }
+    EXPECT_EQ(W(stream.p)[0], 0x10000001u);
+    EXPECT_EQ(W(stream.p)[3], 0x6C018000u);
+    EXPECT_EQ(W(stream.p + 16)[2], 0x53513u); // type 7: sprites
+    ZoDmaBatchTypeSetup(b.p, 8);
+    EXPECT_EQ(W(b.p + 0x870)[0], 0x1400030Eu);
+    ZoRndrStream = nullptr;
 }
 
 class Scratchpad : public testing::Test {

@@ -13,6 +13,7 @@
 #include "zoapi.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
+#include "zosysheap_ps2.h"
 
 namespace {
 
@@ -204,6 +205,29 @@ TEST_F(Video, DefaultMicroprogramsLoadInOrder) {
 TEST_F(Video, DitherMatrixGoesOnItsOwn) {
     ZoVideoSetDither();
     EXPECT_EQ(hw::Current()->gs.Register(0x44), 0x6071243571603524ull);
+}
+
+// A render chain that reaches a marked point with its interrupt bit waits
+// there until the texture chain reaches its own marked point.
+TEST_F(Video, RenderWaitsForTheTextureChainAtMarkedPoints) {
+    uint8_t *mem = static_cast<uint8_t *>(ZoSysAlloc(64));
+    uint8_t *vif = mem, *gif = mem + 32;
+    ZoDmaTagOpenCnt(vif);
+    vif[2] = ZODMA_FREE;
+    vif[3] |= 0x80; // interrupt on this tag
+    ZoDmaTagOpenEnd(vif + 16);
+    ZoDmaTagOpenCnt(gif);
+    gif[2] = ZODMA_TEXSYNC;
+    gif[3] |= 0x80;
+    ZoDmaTagOpenEnd(gif + 16);
+    ZoDmaVif1SendChain(vif, 1);
+    hw::kernel::Spend(10000);
+    EXPECT_EQ(ZoDmaVif1Poll(), 1u); // stopped at the marked point
+    ZoDmaGifSendChain(gif);
+    hw::kernel::Spend(10000);
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+    EXPECT_EQ(ZoDmaGifPoll(), 0u);
+    ZoSysFree(mem);
 }
 
 // ---- Timers ---------------------------------------------------------------

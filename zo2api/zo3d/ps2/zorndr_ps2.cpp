@@ -9,6 +9,7 @@
 int ZoRndrClearRequest;
 uint32_t ZoRndrSwayClock;
 int ZoRndrSwayPause;
+uint32_t *ZoRndrStream;
 
 namespace {
 ZoTime swapStamp;
