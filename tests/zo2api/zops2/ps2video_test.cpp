@@ -230,6 +230,21 @@ TEST_F(Video, RenderWaitsForTheTextureChainAtMarkedPoints) {
     ZoSysFree(mem);
 }
 
+// Two blanks a picture: a short frame waits for the second blank, a long one
+// for the next blank only.
+TEST_F(Video, SwapModeFourKeepsTwoBlanksBetweenPictures) {
+    ZoVideoSwapModeHw(4);
+    ZoVideoSwap(1);
+    int before = ZoVideoVBlankCount;
+    ZoVideoSwap(1);
+    EXPECT_EQ(ZoVideoVBlankCount - before, 2);
+    hw::kernel::Spend(kSecond / 60 * 3); // three fields late
+    before = ZoVideoVBlankCount;
+    ZoVideoSwap(1);
+    EXPECT_EQ(ZoVideoVBlankCount - before, 1);
+    ZoVideoSwapModeHw(2);
+}
+
 // ---- Timers ---------------------------------------------------------------
 
 int alarms;

@@ -125,7 +125,7 @@ void ZoTimerIntrDisable(int timer) {
 
 void ZoTimerIntrEnable(int timer) {
     Timer &t = timers[Index(timer)];
-    if (t.handler < 0)
+    if (t.handler < 0 || t.nest == 0)
         return;
     if (--t.nest == 0)
         hw::kernel::EnableIntc(kCause[Index(timer)]);
