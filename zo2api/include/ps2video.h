@@ -110,6 +110,9 @@ extern void *ZoGifOpenTag;
 // ---- Screenshots and capture ---------------------------------------------
 
 void ZoVideoScreenshot(const char *base, int bothFields, int index, float gamma, float gain);
+// One step of a picture assembled from tiles x tiles zoomed views; 1 while
+// under way, 0 when the file is complete.
+int ZoVideoScreenshotTiled(const char *base, int tiles, int index, float a, float b, float c);
 int ZoAviOpen(int source, const char *name, int width, int height, int rate, int scale, int fields,
               float gamma, float gain);
 int ZoAviFrame();

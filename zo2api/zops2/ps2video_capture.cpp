@@ -12,6 +12,7 @@
 #include "zofile.h"
 #include "zogscn.h"
 #include "zomem.h"
+#include "zoviewport.h"
 
 namespace {
 
@@ -140,6 +141,109 @@ void ZoVideoScreenshot(const char *base, int bothFields, int index, float gamma,
     row.Release();
     line.Release();
     ZoFileClose(f);
+}
+
+// ---- Tiled screenshots ---------------------------------------------------
+
+namespace {
+
+constexpr float kTileMargin = 0.125f;
+constexpr int kTileDelay = 3; // frames for the views to settle on a new window
+
+struct Tiled {
+    ZoFileHandle file;
+    int tiles, column, row, tile = -1, delay;
+    int tw, th, mx, my;
+    Aligned line, row3;
+} tiled;
+
+void TileWindow(int column, int row) {
+    const float n = float(tiled.tiles), s = 1.0f + 2.0f * kTileMargin;
+    ZoScreenWindow w;
+    w.scaleX = w.scaleY = n / s;
+    w.offsetX = 8192.0f * (kTileMargin - float(column)) / s;
+    w.offsetY = 7168.0f * (kTileMargin - float(row)) / s;
+    w.shiftX = (n - 2.0f * float(column) - 1.0f) / s;
+    w.shiftY = (n - 2.0f * float(row) - 1.0f) / s;
+    ZoViewportSetWindow(w);
+}
+
+void CaptureTile() {
+    const ZoVideoState &v = ZoVideo;
+    const int n = tiled.tiles, tw = tiled.tw, th = tiled.th;
+    ZoFileSeek(tiled.file, 54 + 3 * tw * (tiled.column + n * th * (n - 1 - tiled.row)), 0);
+    const int other = 1 - int((v.swapCounter ^ uint32_t(v.field)) & 1);
+    const int shown = FrameModeVideo() ? 1 : (other ? 0 : 1);
+    for (int y = tiled.my + th - 1; y >= tiled.my; y--) {
+        ReadLine(shown, y, v.width, tiled.line.data, tiled.row3.data);
+        ZoFileWrite(tiled.file, tiled.row3.data + 3 * tiled.mx, tw * 3);
+        ZoFileSeek(tiled.file, (n - 1) * tw * 3, 1);
+    }
+}
+
+void EndTiled() {
+    if (tiled.file)
+        ZoFileClose(tiled.file);
+    tiled.file = 0;
+    tiled.line.Release();
+    tiled.row3.Release();
+    ZoViewportResetWindow();
+    tiled.tile = -1;
+}
+
+} // namespace
+
+int ZoVideoScreenshotTiled(const char *base, int tiles, int index, float a, float b, float c) {
+    const ZoVideoState &v = ZoVideo;
+    if (tiled.tile < 0) {
+        if (tiles < 1 || v.width <= 0)
+            return 0;
+        ZoGScnGammaTableCurve(a, b, c);
+        char name[256];
+        ShotName(name, sizeof name, base, index);
+        tiled.tiles = tiles;
+        const float s = 1.0f + 2.0f * kTileMargin;
+        tiled.tw = int(float(v.width) / s);
+        tiled.th = int(float(v.height) / s);
+        tiled.mx = (v.width - tiled.tw) / 2;
+        tiled.my = (v.height - tiled.th) / 2;
+        const int w = tiles * tiled.tw, h = tiles * tiled.th;
+        tiled.file = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+        if (!tiled.file || !tiled.line.Take(v.width * 4) || !tiled.row3.Take(v.width * 3)) {
+            ZO_DEBUGMSG("ZoVideoScreenshotTiled - cannot write \"%s\"", name);
+            EndTiled();
+            return 0;
+        }
+        uint8_t header[54];
+        BmpHeader(header, w, h);
+        ZoFileWrite(tiled.file, header, 54);
+        // The whole picture's room first: tiles are written where they belong.
+        ZoFileSeek(tiled.file, 54 + w * h * 3 - 1, 0);
+        const uint8_t zero = 0;
+        ZoFileWrite(tiled.file, &zero, 1);
+        tiled.column = tiled.row = 0;
+        TileWindow(0, 0);
+        tiled.tile = 0;
+        tiled.delay = kTileDelay;
+        return 1;
+    }
+    if (tiled.delay) {
+        tiled.delay--;
+        return 1;
+    }
+    CaptureTile();
+    if (++tiled.column == tiled.tiles) {
+        tiled.column = 0;
+        tiled.row++;
+    }
+    tiled.tile++;
+    if (tiled.tile == tiled.tiles * tiled.tiles) {
+        EndTiled();
+        return 0;
+    }
+    TileWindow(tiled.column, tiled.row);
+    tiled.delay = kTileDelay;
+    return 1;
 }
 
 // ---- AVI capture ----------------------------------------------------------

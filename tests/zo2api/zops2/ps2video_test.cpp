@@ -13,6 +13,8 @@
 #include "zoapi.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
+#include "zogscn.h"
+#include "zoviewport.h"
 #include "zosysheap_ps2.h"
 
 namespace {
@@ -337,6 +339,34 @@ TEST_F(Capture, UnnumberedScreenshotsTakeTheFirstFreeName) {
     ZoVideoScreenshot("SHOT", 1, -1, 1.0f, 1.0f);
     const std::string bmp = zotest::ReadHostFile("SHOT001.BMP");
     EXPECT_EQ(bmp.size(), 54u + 64 * 64 * 3); // both fields: twice the lines
+}
+
+TEST_F(Capture, TiledScreenshotAssemblesTheTilesInPlace) {
+    int calls = 0, result;
+    float firstScale = 0;
+    do {
+        result = ZoVideoScreenshotTiled("TILE", 2, 0, 1.0f, 0.0f, 1.0f);
+        if (calls++ == 0)
+            firstScale = ZoViewportWindow.scaleX;
+    } while (result && calls < 100);
+    EXPECT_EQ(calls, 1 + 4 * 4); // set-up, then per tile three settling frames and the capture
+    EXPECT_FLOAT_EQ(firstScale, 2.0f / 1.25f);
+    EXPECT_FLOAT_EQ(ZoViewportWindow.scaleX, 1.0f); // neutral again
+    const uint8_t *map = ZoGScnGammaTableCurve(1.0f, 0.0f, 1.0f);
+    const int tw = 51, th = 25, mx = 6, my = 3, w = 2 * tw, h = 2 * th;
+    const std::string bmp = zotest::ReadHostFile("TILE0.BMP");
+    ASSERT_EQ(bmp.size(), size_t(54 + w * h * 3));
+    EXPECT_EQ(bmp.substr(18, 8), Le(uint32_t(w), 4) + Le(uint32_t(h), 4));
+    int wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t p = Pixel(uint32_t(mx + x % tw), uint32_t(my + y % th));
+            const size_t at = 54 + 3 * (size_t(h - 1 - y) * size_t(w) + size_t(x));
+            wrong += uint8_t(bmp[at]) != map[(p >> 16) & 255] ||
+                     uint8_t(bmp[at + 1]) != map[(p >> 8) & 255] ||
+                     uint8_t(bmp[at + 2]) != map[p & 255];
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Capture, AviHasItsLayoutAndLimits) {
