@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,18 @@ TEST_F(Capture, ScreenshotIsTheBmpOfThePicture) {
     ASSERT_EQ(bmp.size(), 54u + 64 * 32 * 3);
     EXPECT_EQ(bmp.substr(0, 54), header);
     EXPECT_TRUE(bmp.substr(54) == Rows());
+    // And byte for byte the kept picture (ZO_REBASELINE=1 rewrites it).
+    std::string golden = __FILE__;
+    golden = golden.substr(0, golden.rfind('/')) + "/golden/screenshot.bmp";
+    const char *rebase = std::getenv("ZO_REBASELINE");
+    if (rebase && *rebase == '1') {
+        std::ofstream(golden, std::ios::binary) << bmp;
+        GTEST_SKIP() << "rebaselined " << golden;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden " << golden << " (run with ZO_REBASELINE=1)";
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept == bmp);
 }
 
 TEST_F(Capture, UnnumberedScreenshotsTakeTheFirstFreeName) {
