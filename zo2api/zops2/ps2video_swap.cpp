@@ -405,7 +405,11 @@ void ZoVideoSetDisplayOffset(int x, int y) {
 }
 
 void ZoVideoClearVram(int r, int g, int b) {
-    alignas(16) uint64_t q[2 * 12];
+    // The packet's buffer is kept: a checked build may place locals where
+    // DMA cannot read them.
+    static uint64_t *q = static_cast<uint64_t *>(ZoDmaAllocPermanent(16 * 12));
+    if (!q)
+        return;
     uint64_t *p = static_cast<uint64_t *>(ZoDmaTagOpenCnt(q));
     uint64_t *tag = p;
     p = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, 0xE));
