@@ -37,31 +37,26 @@ void ExpectSameAsIndexed(const std::vector<uint8_t> &texels, int w, int h, int b
     EXPECT_EQ(wrong, 0) << w << " x " << h << " " << bits << "-bit";
 }
 
-TEST(BitConv, EightBitTexturesReadBackAsIndexed) {
-    for (auto [w, h] : {std::pair{128, 64}, std::pair{256, 128}, std::pair{128, 32}}) {
-        std::vector<uint8_t> texels = Texels(w, h, 8), data = texels;
-        BitConvTextureDesc t{BITCONV_FORMAT_8, w, h, 1, data.data()};
+TEST(BitConv, TexturesReadBackAsIndexed) {
+    struct Case {
+        int bits, w, h, levels, outW, outH;
+    } cases[] = {{8, 128, 64, 1, 64, 32},   {8, 256, 128, 1, 128, 64}, {8, 128, 32, 1, 64, 16},
+                 {4, 256, 256, 0, 128, 64}, {4, 128, 128, 1, 64, 32},  {4, 128, 256, 1, 64, 64}};
+    for (const Case &c : cases) {
+        const std::vector<uint8_t> texels = Texels(c.w, c.h, c.bits);
+        std::vector<uint8_t> data = texels;
+        if (c.bits == 4) { // two texels a byte, the first in the high nibble
+            data.resize(texels.size() / 2);
+            for (size_t i = 0; i < data.size(); i++)
+                data[i] = uint8_t(texels[2 * i] << 4 | texels[2 * i + 1]);
+        }
+        const int format = c.bits == 4 ? BITCONV_FORMAT_4 : BITCONV_FORMAT_8;
+        BitConvTextureDesc t{format, c.w, c.h, int16_t(c.levels), data.data()};
         BitConvTexture(&t);
-        EXPECT_EQ(t.format, BITCONV_FORMAT_8_AS_32);
-        EXPECT_EQ(t.width, w / 2);
-        EXPECT_EQ(t.height, h / 2);
-        ExpectSameAsIndexed(texels, w, h, 8, t);
-    }
-}
-
-TEST(BitConv, FourBitTexturesReadBackAsIndexed) {
-    for (auto [w, h] : {std::pair{256, 256}, std::pair{128, 128}, std::pair{128, 256}}) {
-        std::vector<uint8_t> texels = Texels(w, h, 4);
-        // Two texels a byte, the first in the high nibble.
-        std::vector<uint8_t> data(texels.size() / 2);
-        for (size_t i = 0; i < data.size(); i++)
-            data[i] = uint8_t(texels[2 * i] << 4 | texels[2 * i + 1]);
-        BitConvTextureDesc t{BITCONV_FORMAT_4, w, h, 0, data.data()};
-        BitConvTexture(&t);
-        EXPECT_EQ(t.format, BITCONV_FORMAT_4_AS_32);
-        EXPECT_EQ(t.width, w / 2);
-        EXPECT_EQ(t.height, h / 4);
-        ExpectSameAsIndexed(texels, w, h, 4, t);
+        EXPECT_EQ(t.format, c.bits == 4 ? BITCONV_FORMAT_4_AS_32 : BITCONV_FORMAT_8_AS_32);
+        EXPECT_EQ(t.width, c.outW);
+        EXPECT_EQ(t.height, c.outH);
+        ExpectSameAsIndexed(texels, c.w, c.h, c.bits, t);
     }
 }
 
