@@ -181,6 +181,43 @@ TEST_F(Video, WaitCallbacksKeepOneSavedPair) {
     ZoVideoPushWaitCallback(nullptr, nullptr);
 }
 
+TEST_F(Video, WaitCallbacksDoNothingInsideABlank) {
+    waits[0] = 0;
+    ZoVideoPushWaitCallback([](void *u) { ++*static_cast<int *>(u); }, &waits[0]);
+    order.clear();
+    ZoVBlankCallback node{nullptr, nullptr,
+                          [] {
+                              ZoVideoRunWaitCallback();
+                              return Call(ZoVideoInVBlank(), 0);
+                          },
+                          0};
+    ZoVBlankStartAdd(&node);
+    const int blanks = ZoVideoVBlankCount;
+    while (ZoVideoVBlankCount < blanks + 2)
+        hw::kernel::Poll();
+    ZoVBlankStartRemove(&node);
+    EXPECT_EQ(order, (std::vector<int>{1, 1}));
+    ZoVideoPopWaitCallback();
+    EXPECT_EQ(waits[0], 0);
+    EXPECT_EQ(ZoVideoInVBlank(), 0);
+}
+
+TEST_F(Video, BlankEndSwapsWhileSwitchedOn) {
+    ASSERT_EQ(ZoVideoSwapOnVBlankBegin(), 1);
+    EXPECT_EQ(ZoVideoSwapOnVBlankBegin(), 1);
+    const uint32_t swaps = ZoVideo.swapCounter;
+    const int blanks = ZoVideoVBlankCount;
+    while (ZoVideoVBlankCount < blanks + 6)
+        hw::kernel::Poll();
+    ZoVideoSwapOnVBlankEnd();
+    EXPECT_GE(ZoVideo.swapCounter - swaps, 5u);
+    const uint32_t after = ZoVideo.swapCounter;
+    const int later = ZoVideoVBlankCount;
+    while (ZoVideoVBlankCount < later + 3)
+        hw::kernel::Poll();
+    EXPECT_EQ(ZoVideo.swapCounter, after);
+}
+
 TEST_F(Video, SwapNotLeavesTheDisplayAlone) {
     zotest::ConsoleCapture out;
     const uint32_t swaps = ZoVideo.swapCounter;
