@@ -58,6 +58,29 @@ TEST_F(Video, FramesRunInVirtualTimeAtTheFieldRate) {
     EXPECT_EQ(ZoVideo.swapCounter, 300u);
 }
 
+// The same frames on every run: after the same set-up, every frame takes the
+// same blanks and the same time (to the microsecond the clock is read in).
+TEST_F(Video, FramesRepeatAfterTheSameSetUp) {
+    std::vector<float> times[2];
+    std::vector<int> blanks[2];
+    for (int run = 0; run < 2; run++) {
+        ZoApiInit();
+        ZoTimeInit();
+        ZoVideoInit(64, 32, 0, 0, 2);
+        ZoVideoSetSwapMode(4);
+        for (int i = 0; i < 40; i++) {
+            const int before = ZoVideoVBlankCount;
+            ZoFrameBegin();
+            times[run].push_back(ZoFrameEnd());
+            blanks[run].push_back(ZoVideoVBlankCount - before);
+        }
+    }
+    EXPECT_EQ(blanks[0], blanks[1]);
+    for (size_t i = 1; i < times[0].size(); i++) // the first measures from the time base
+        EXPECT_NEAR(times[0][i], times[1][i], 0.000002f) << "frame " << i;
+    EXPECT_NEAR(times[0].back(), 1.0f / 30.0f, 0.002f);
+}
+
 TEST_F(Video, ALongFrameIsClampedToATenth) {
     ZoFrameBegin();
     ZoFrameEnd();
