@@ -11,7 +11,12 @@
 #include "zotimebar.h"
 #include "zotrig.h"
 
-ZoVideoState ZoVideo;
+ZoVideoState ZoVideo = [] {
+    ZoVideoState v{};
+    v.hwSwapMode = 2;
+    v.governor = 1;
+    return v;
+}();
 ZoVideoDrawBlock *ZoVideoDraw;
 uint64_t ZoVideoDisp[2][7];
 void *ZoGifOpenTag;
@@ -105,12 +110,14 @@ void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t
 
 void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode) {
     ZoVideoState &v = ZoVideo;
+    // The swap mode may be chosen before the set-up: it and the governor stay.
+    const int hwSwapMode = v.hwSwapMode, governor = v.governor;
     std::memset(&v, 0, sizeof v);
+    v.hwSwapMode = hwSwapMode;
+    v.governor = governor;
     v.videoMode = videoMode;
     v.drawPsm = v.dispPsm = drawPsm;
     v.depthPsm = depthPsm;
-    v.hwSwapMode = 2;
-    v.governor = 1;
     int interlace = 1, output = 2, ffmd = 1;
     switch (videoMode) {
     case 0:

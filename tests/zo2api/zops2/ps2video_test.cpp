@@ -34,6 +34,7 @@ class Video : public testing::Test {
         ZoVideoInit(64, 32, 0, 0, 2);
     }
     void TearDown() override {
+        ZoVideoSwapModeHw(2);
         ZoVideoRemoveHandlers();
         ZoTimerRemove(0);
         ZoTimerRemove(1);
@@ -119,6 +120,12 @@ TEST_F(Video, FrameModeLayoutOfVideoMemory) {
     ZoVideoInit(64, 32, 0, 0x32, 2);
     EXPECT_EQ(ZoVideo.maxDepth, 0x7FFFu);
     EXPECT_EQ(ZoVideo.depthPsm, 0x30);
+}
+
+TEST_F(Video, ASwapModeChosenBeforeTheSetUpStays) {
+    ZoVideoSetSwapMode(4);
+    ZoVideoInit(64, 32, 0, 0, 2);
+    EXPECT_EQ(ZoVideo.hwSwapMode, 4);
 }
 
 TEST_F(Video, ClearFillsAllOfVideoMemory) {
