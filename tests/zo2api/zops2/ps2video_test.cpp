@@ -128,6 +128,58 @@ TEST_F(Video, ASwapModeChosenBeforeTheSetUpStays) {
     EXPECT_EQ(ZoVideo.hwSwapMode, 4);
 }
 
+TEST_F(Video, DrawingBlocksAndDisplayRecordsPointAtTheirBuffers) {
+    ZoVideoInit(512, 224, 0, 0, 5);
+    for (int n = 0; n < 2; n++) {
+        const ZoVideoDrawBlock &b = ZoVideoDraw[n];
+        EXPECT_EQ(b.giftag[0], 16u | 1u << 15 | 1ull << 60);
+        EXPECT_EQ(b.giftag[1], 0xEu);
+        const uint64_t page = n ? 56 : 0, psm = n ? 0 : 2; // block 0: the 16-bit display buffer
+        EXPECT_EQ(b.ctx1[0], page | 8ull << 16 | psm << 24);
+        EXPECT_EQ(b.ctx1[1], 0x4Cu);
+        EXPECT_EQ(b.ctx2[0], b.ctx1[0]);
+        EXPECT_EQ(b.ctx2[1], 0x4Du);
+        EXPECT_EQ(b.ctx1[2] & 0x1FF, 168u); // the one depth buffer
+        EXPECT_EQ(ZoVideoDisp[n][2] & 0x1FF, page);
+        EXPECT_EQ(ZoVideoDisp[n][0] & 0xFF01, 0x8001u); // both circuits, equal weight
+        EXPECT_EQ(ZoVideoDisp[n][5], ZoVideoDisp[n][2] + (1ull << 43));
+        EXPECT_EQ(ZoVideoDisp[n][6], ZoVideoDisp[n][3] - (1ull << 44));
+    }
+    uint8_t pair[16];
+    EXPECT_EQ(ZoVideoCopyDrawFrame(pair), pair + 16);
+    EXPECT_EQ(std::memcmp(pair, ZoVideoDraw[1].ctx1, 16), 0); // frame modes always draw into 1
+    int32_t viewport[16];
+    ZoVideoFillViewport(viewport);
+    EXPECT_EQ(viewport[0], (2048 - 256) * 16);
+    EXPECT_EQ(viewport[1], (2048 - 224) * 16);
+    EXPECT_EQ(viewport[2], 512 * 16);
+    EXPECT_EQ(viewport[3], 448 * 16);
+    float depth;
+    std::memcpy(&depth, &viewport[4], 4);
+    EXPECT_FLOAT_EQ(depth, float(0x7FFFFF));
+}
+
+// In the frame modes the engine draws into buffer 1 and the swap copies it,
+// dithered to 16 bits, into buffer 0, which is shown.
+TEST_F(Video, FrameModeSwapPresentsTheDrawingBuffer) {
+    ZoVideoInit(64, 32, 0, 0, 5);
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            Vram().WritePixel(0, ZoVideo.buf1Page * 32, 1, x, y,
+                              (x * 4) | (y * 4) << 8 | 0x80u << 16);
+    ZoVideoSwap(1);
+    int far = 0;
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++) {
+            const uint32_t v = Vram().ReadPixel(2, 0, 1, x, y);
+            const int r = int(v & 31) << 3, g = int((v >> 5) & 31) << 3,
+                      b = int((v >> 10) & 31) << 3;
+            far += std::abs(r - int(x * 4)) > 8 || std::abs(g - int(y * 4)) > 8 ||
+                   std::abs(b - 0x80) > 8;
+        }
+    EXPECT_EQ(far, 0);
+}
+
 TEST_F(Video, ClearFillsAllOfVideoMemory) {
     ZoVideoClearVram(10, 20, 30);
     const hw::GsMemory &m = Vram();
