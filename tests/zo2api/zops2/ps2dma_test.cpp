@@ -48,6 +48,23 @@ TEST(DmaTag, OpenWritesOneTagAndRemembersIt) {
     EXPECT_EQ(W(b.p)[3], 0x22u);
 }
 
+TEST(DmaTag, WritersCopyWithoutOpening) {
+    Buffer b(64);
+    ZoDmaTagOpenCnt(b.p + 48);
+    ZoDmaTagWrite(b.p, 7, ZODMA_REF, 0x1234560);
+    EXPECT_EQ(W(b.p)[0], 0x30000007u);
+    EXPECT_EQ(W(b.p)[1], 0x1234560u);
+    const ZoDmaTag src = {3, 0, 0x20, 0x500, {0xAA, 0xBB}};
+    ZoDmaTagCopyAddr(b.p + 16, &src, 0x900);
+    EXPECT_EQ(W(b.p + 16)[0], 0x20000003u);
+    EXPECT_EQ(W(b.p + 16)[1], 0x900u);
+    EXPECT_EQ(W(b.p + 16)[3], 0xBBu);
+    ZoDmaTagCopyVif(b.p + 32, &src, 0x10000002, 0x40);
+    EXPECT_EQ(W(b.p + 32)[0], 0x10000002u);
+    EXPECT_EQ(W(b.p + 32)[2], 0xAAu);
+    EXPECT_EQ(ZoDmaOpenTag, reinterpret_cast<ZoDmaTag *>(b.p + 48)); // untouched
+}
+
 TEST(DmaTag, ClosePadsToAQuadwordAndStoresTheCount) {
     Buffer b(64);
     uint8_t *data = static_cast<uint8_t *>(ZoDmaTagOpenCnt(b.p));
@@ -254,6 +271,39 @@ TEST(DmaChannels, Vif1PollIsQuietWhenIdle) {
     zotest::ConsoleCapture out;
     EXPECT_EQ(ZoDmaVif1Poll(), 0u);
     EXPECT_EQ(out.text(), "");
+}
+
+TEST(DmaChannels, AChannelRunningWithoutItsFlagIsBadStatus) {
+    Buffer b(16 * 1001);
+    std::memset(b.p, 0, 16 * 1001); // VIF NOPs
+    ZoDmaTagOpenEnd(b.p);
+    ZoDmaTagClose(b.p + 16 * 1001);
+    ZoDmaVif1SendChainNoIrq(b.p, 1);
+    {
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture out;
+        ZoDmaVif1Poll();
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(out.text().find("bad status"), std::string::npos);
+    }
+    while (ZoDmaVif1Busy())
+        hw::kernel::Poll();
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+}
+
+TEST(DmaChannels, NormalSendsAndVif0Chains) {
+    Buffer b(64);
+    std::memset(b.p, 0, 64);
+    ZoDmaVif1SendNormal(b.p, 2);
+    EXPECT_EQ(ZoDmaLastVif1Chain, b.p);
+    while (ZoDmaVif1Busy())
+        hw::kernel::Poll();
+    ZoDmaTagOpenEnd(b.p + 32);
+    ZoDmaVif0SendChain(b.p + 32);
+    while (ZoDmaVif0Busy())
+        hw::kernel::Poll();
+    EXPECT_EQ(ZoDmaVif0Busy(), 0u);
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
 }
 
 TEST(DmaChannels, ScratchpadRoundTrip) {
