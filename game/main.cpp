@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "ps2api.h"
+#include "ps2video.h"
+#include "vu1man.h"
+#include "zoapi.h"
 #include "zodat.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
@@ -62,6 +65,24 @@ int GameMain(int, char **) {
     }
     ZoDatSetCurrent(nullptr);
     ZoDatClose(archive);
+
+    // The display, a few frames of the cleared screen, and a picture of it.
+    ZoApiInit();
+    ZoTimeInit();
+    ZoVideoResetDevices();
+    ZoVideoSetSwapMode(2);
+    ZoVideoSetMode(2);
+    ZoVideoInit(640, 224, 0, 0, 2);
+    ZoVu1LoadDefault();
+    float seconds = 0;
+    constexpr int kFrames = 5;
+    for (int i = 0; i < kFrames; i++) {
+        ZoFrameBegin();
+        seconds += ZoFrameEnd();
+    }
+    Say("%d frames shown in %.3f s, %u swaps", kFrames, double(seconds), ZoVideo.swapCounter);
+    ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
+    Say("screenshot of the cleared screen written to \"SCREEN0.BMP\" on host0:");
     ZoMemDumpBlocks(0);
     Say("nothing more to run yet");
     return 0;

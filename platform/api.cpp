@@ -188,6 +188,178 @@ bool CancelEvent(EventHandle handle) {
 
 } // namespace hw::kernel
 
+namespace hw::gfx {
+
+namespace {
+
+// The graphics library's defaults, in one place.
+constexpr int kNtscDx = 636, kNtscDy = 50; // first visible clock and line
+constexpr int kPalDx = 656, kPalDy = 72;
+constexpr int kVisibleClocks = 2560;     // clocks across the visible line
+constexpr uint64_t kPmodeDefault = 0x26; // circuit 2, CRT mode 1, fixed-alpha merge
+constexpr uint64_t kPrmodecontDefault = 1;
+constexpr uint64_t kColclampDefault = 1;
+constexpr uint32_t kCentre = 2048; // drawing coordinates of the screen centre
+constexpr uint64_t kCsrReset = 0x200;
+
+int g_output = 2; // the output standard of the last reset
+int g_ffmd = 1;
+int g_interlace = 1;
+
+uint64_t Frame(int psm, int w) {
+    return (uint64_t(uint32_t(w + 63) / 64) << 16) | (uint64_t(psm & 0x3F) << 24);
+}
+
+void Gif(Machine *m, uint32_t reg, uint64_t v) {
+    m->gs.WriteRegister(reg, v);
+}
+
+bool ChannelBusy(int ch) {
+    return IoRead32(kDmaChannelBase[ch] + kDmaChcr) & 0x100;
+}
+
+void WaitChannel(int ch) {
+    while (ChannelBusy(ch))
+        kernel::Poll();
+}
+
+} // namespace
+
+int ResetGraphics(int interlace, int output, int ffmd) {
+    Machine *m = Current();
+    if (!m)
+        return kErrContext;
+    kernel::Poll();
+    m->gs.WritePrivileged(gspriv::kCsr, kCsrReset);
+    m->gs.WritePrivileged(gspriv::kSmode2, uint64_t(interlace & 1) | (uint64_t(ffmd & 1) << 1));
+    g_output = output;
+    g_ffmd = ffmd;
+    g_interlace = interlace;
+    return kernel::SetVideoMode(interlace != 0, output, ffmd == 0);
+}
+
+void DefaultDisplay(int psm, int w, int h, int dx, int dy, DisplaySetup *out) {
+    const bool pal = g_output == 3;
+    const int magh = w > 0 ? kVisibleClocks / w - 1 : 0;
+    // Field output shows each buffer line on one line of a field: the area
+    // counts frame lines.
+    const int lines = (g_interlace && g_ffmd) ? 2 * h : h;
+    const uint64_t x = uint64_t((pal ? kPalDx : kNtscDx) + dx * (magh + 1));
+    const uint64_t y = uint64_t((pal ? kPalDy : kNtscDy) + dy);
+    out->pmode = kPmodeDefault;
+    out->smode2 = uint64_t(g_interlace & 1) | (uint64_t(g_ffmd & 1) << 1);
+    out->dispfb = (uint64_t(uint32_t(w + 63) / 64) << 9) | (uint64_t(psm & 0x1F) << 15);
+    out->display = x | (y << 12) | (uint64_t(magh) << 23) | (uint64_t(w * (magh + 1) - 1) << 32) |
+                   (uint64_t(lines - 1) << 44);
+    out->bgcolor = 0;
+}
+
+void DefaultDrawEnv(int psm, int w, int h, int ztest, int zpsm, DrawEnv *out) {
+    out->frame = Frame(psm, w);
+    out->zbuf = uint64_t(zpsm & 0xF) << 24;
+    out->xyoffset = (uint64_t(kCentre - w / 2) << 4) | (uint64_t(kCentre - h / 2) << 36);
+    out->scissor = (uint64_t(w - 1) << 16) | (uint64_t(h - 1) << 48);
+    out->prmodecont = kPrmodecontDefault;
+    out->colclamp = kColclampDefault;
+    out->dthe = (psm & 0xF) == 2 ? 1 : 0; // dithered 16-bit drawing
+    out->test = 0x10000 | (uint64_t(ztest & 3) << 17);
+}
+
+void SetHalfOffset(DrawEnv *env, int h, int half) {
+    const uint64_t ofy = (uint64_t(kCentre - h / 2) << 4) + (half ? 8 : 0);
+    env->xyoffset = (env->xyoffset & 0xFFFFFFFFull) | (ofy << 32);
+}
+
+int StoreImage(void *dst, uint32_t bp, uint32_t bw, uint32_t psm, uint32_t x, uint32_t y,
+               uint32_t w, uint32_t h) {
+    Machine *m = Current();
+    const uint32_t bits = GsPsmBits(psm);
+    const uint64_t bytes64 = (uint64_t(w) * h * bits + 7) / 8;
+    const uint32_t addr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst));
+    if (!m || !bits || !w || !h || (addr & 15) || bytes64 > kMainMemSize)
+        return -1;
+    const uint32_t qwc = static_cast<uint32_t>((bytes64 + 15) / 16);
+    if (!m->mem.Translate(addr, qwc * 16))
+        return -1;
+    WaitPaths();
+    WaitChannel(kDmaVif1);
+    // The transfer registers go in through the GIF as an A+D packet.
+    alignas(16) uint64_t packet[2 * 5];
+    packet[0] = 4 | (1ull << 15) | (1ull << 60); // NLOOP 4, EOP, PACKED, one A+D register
+    packet[1] = 0xE;
+    packet[2] =
+        (uint64_t(bp & 0x3FFF)) | (uint64_t(bw & 0x3F) << 16) | (uint64_t(psm & 0x3F) << 24);
+    packet[3] = gsreg::kBitbltbuf;
+    packet[4] = uint64_t(x & 0x7FF) | (uint64_t(y & 0x7FF) << 16);
+    packet[5] = gsreg::kTrxpos;
+    packet[6] = uint64_t(w & 0xFFF) | (uint64_t(h & 0xFFF) << 32);
+    packet[7] = gsreg::kTrxreg;
+    packet[8] = 1; // local to host
+    packet[9] = gsreg::kTrxdir;
+    const uint32_t pkt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(packet));
+    if (m->mem.Translate(pkt, sizeof packet)) {
+        const uint32_t gif = kDmaChannelBase[kDmaGif];
+        IoWrite32(gif + kDmaQwc, 5);
+        IoWrite32(gif + kDmaMadr, pkt);
+        IoWrite32(gif + kDmaChcr, 0x101);
+        WaitChannel(kDmaGif);
+    } else { // a packet off the console's memory: the same writes, as the GIF would make them
+        for (int i = 0; i < 4; i++)
+            Gif(m, static_cast<uint32_t>(packet[3 + 2 * i]), packet[2 + 2 * i]);
+    }
+    // The picture comes back through VIF1's FIFO, read towards memory.
+    m->gs.WritePrivileged(gspriv::kBusdir, 1);
+    const uint32_t vif1 = kDmaChannelBase[kDmaVif1];
+    const uint32_t chcr = IoRead32(vif1 + kDmaChcr) & 0x40; // keep tag transfer
+    IoWrite32(vif1 + kDmaQwc, qwc);
+    IoWrite32(vif1 + kDmaMadr, addr);
+    IoWrite32(vif1 + kDmaChcr, chcr | 0x100);
+    WaitChannel(kDmaVif1);
+    IoWrite32(vif1 + kDmaChcr, chcr);
+    m->gs.WritePrivileged(gspriv::kBusdir, 0);
+    return static_cast<int>(bytes64);
+}
+
+void WaitPaths() {
+    Machine *m = Current();
+    if (!m)
+        return;
+    while (ChannelBusy(kDmaGif) || m->gif.PathBusy(Gif::kPath3) || m->gif.PathBusy(Gif::kPath2) ||
+           m->gif.PathBusy(Gif::kPath1))
+        kernel::Poll();
+}
+
+void ResetVectorUnits() {
+    Machine *m = Current();
+    if (!m)
+        return;
+    kernel::Poll();
+    m->vif0.Reset();
+    m->vif1.Reset();
+    m->vu0.Reset();
+    m->vu1.Reset();
+}
+
+void ResetPath() {
+    Machine *m = Current();
+    if (!m)
+        return;
+    kernel::Poll();
+    m->vif1.Reset();
+    m->vu1.Reset();
+    m->gif.Reset();
+}
+
+void ResetDma() {
+    Machine *m = Current();
+    if (!m)
+        return;
+    kernel::Poll();
+    m->dmac.Reset();
+}
+
+} // namespace hw::gfx
+
 namespace hw {
 
 uint32_t IoRead32(uint32_t addr) {

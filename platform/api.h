@@ -156,6 +156,44 @@ int Send(int socket, const void *data, int size);
 int Receive(int socket, void *data, int size);
 } // namespace dbgchan
 
+// The graphics library: thin calls over the graphics synthesiser's registers
+// and the DMA transfers, with the library's default register values kept in
+// api.cpp alone. Each is a call into the model.
+namespace gfx {
+// Resets the synthesiser (CSR reset, SMODE2 = interlace | frame-or-field << 1)
+// and starts the vertical blanks: output 2 NTSC, 3 PAL; ffmd 1 field, 0 frame.
+int ResetGraphics(int interlace, int output, int ffmd);
+// The default display set-up for a buffer of psm, w x h at (dx, dy): PMODE,
+// SMODE2, DISPFB2, DISPLAY2, BGCOLOR (read circuit 2, buffer at page 0).
+struct DisplaySetup {
+    uint64_t pmode, smode2, dispfb, display, bgcolor;
+};
+void DefaultDisplay(int psm, int w, int h, int dx, int dy, DisplaySetup *out);
+// The default drawing environment of one context (register values in the
+// order FRAME, ZBUF, XYOFFSET, SCISSOR, PRMODECONT, COLCLAMP, DTHE, TEST),
+// centred at (2048, 2048); frame and depth buffers at page 0.
+struct DrawEnv {
+    uint64_t frame, zbuf, xyoffset, scissor, prmodecont, colclamp, dthe, test;
+};
+void DefaultDrawEnv(int psm, int w, int h, int ztest, int zpsm, DrawEnv *out);
+// The interlace half-pixel offset: the environment's vertical offset for
+// height h around the centre, half a line lower when half is 1.
+void SetHalfOffset(DrawEnv *env, int h, int half);
+// Image store: w x h pixels of psm at (x, y) of the buffer at block bp, width
+// bw x 64, into dst (main memory, 16-byte aligned, a whole number of
+// quadwords), through the GIF and VIF1 channels. Waits for both; returns the
+// bytes stored, or -1 without a machine or for a bad buffer.
+int StoreImage(void *dst, uint32_t bp, uint32_t bw, uint32_t psm, uint32_t x, uint32_t y,
+               uint32_t w, uint32_t h);
+// Waits until no GIF path is inside a packet and the GIF channel is idle.
+void WaitPaths();
+// Device resets: VIF0, VIF1, VU0, VU1 (the vector units' side); the path to
+// the synthesiser (VIF1, VU1, GIF); the DMA controller.
+void ResetVectorUnits();
+void ResetPath();
+void ResetDma();
+} // namespace gfx
+
 // Status with which the process ends at a trap that no hook takes.
 constexpr int kTrapExitStatus = 3;
 

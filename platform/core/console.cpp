@@ -15,8 +15,12 @@ void Console::Write(const char *text) {
     std::fflush(stdout);
 }
 
-void Console::Print(const char *text) { Write(text); }
-void Console::KernelPrint(const char *text) { Write(text); }
+void Console::Print(const char *text) {
+    Write(text);
+}
+void Console::KernelPrint(const char *text) {
+    Write(text);
+}
 
 Console::Sink Console::SetSink(Sink sink) {
     std::lock_guard<std::mutex> lock(mu_);

@@ -7,14 +7,14 @@
 
 namespace hw {
 
-constexpr uint32_t kMainMemSize = 0x02000000;      // 32 MB, addresses 0 .. 0x01FFFFFF
-constexpr uint32_t kMainMemBase = 0x00100000;      // below it: the console kernel's, unmapped
-constexpr uint32_t kMainMemEnd = kMainMemSize;     // one past the last byte
-constexpr uint32_t kUncachedAlias = 0x20000000;    // main memory again, uncached
+constexpr uint32_t kMainMemSize = 0x02000000;        // 32 MB, addresses 0 .. 0x01FFFFFF
+constexpr uint32_t kMainMemBase = 0x00100000;        // below it: the console kernel's, unmapped
+constexpr uint32_t kMainMemEnd = kMainMemSize;       // one past the last byte
+constexpr uint32_t kUncachedAlias = 0x20000000;      // main memory again, uncached
 constexpr uint32_t kUncachedAccelAlias = 0x30000000; // and uncached-accelerated
 constexpr uint32_t kScratchpadBase = 0x70000000;
-constexpr uint32_t kScratchpadSize = 0x4000;       // 16 KB
-constexpr uint32_t kMainStackSize = 0x10000;       // main console thread: top 64 KB
+constexpr uint32_t kScratchpadSize = 0x4000; // 16 KB
+constexpr uint32_t kMainStackSize = 0x10000; // main console thread: top 64 KB
 constexpr uint32_t kMainStackBase = kMainMemEnd - kMainStackSize;
 constexpr uint32_t kPageSize = 0x1000;
 constexpr uint32_t kStackGuard = kMainStackBase - kPageSize; // no-access page below the main stack

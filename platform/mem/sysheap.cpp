@@ -7,9 +7,15 @@ namespace hw {
 
 namespace {
 constexpr uint32_t kGrain = 16;
-uint32_t RoundUp(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a - 1); }
-void *Ptr(uint32_t a) { return reinterpret_cast<void *>(static_cast<uintptr_t>(a)); }
-uint32_t Addr(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t RoundUp(uint32_t v, uint32_t a) {
+    return (v + a - 1) & ~(a - 1);
+}
+void *Ptr(uint32_t a) {
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(a));
+}
+uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 } // namespace
 
 void SysHeap::Init(uint32_t base, uint32_t end) {
@@ -22,9 +28,13 @@ void SysHeap::Init(uint32_t base, uint32_t end) {
         free_[base_] = end_ - base_;
 }
 
-void SysHeap::Reset() { Init(base_, end_); }
+void SysHeap::Reset() {
+    Init(base_, end_);
+}
 
-void *SysHeap::Alloc(size_t size) { return AllocAligned(size, kGrain); }
+void *SysHeap::Alloc(size_t size) {
+    return AllocAligned(size, kGrain);
+}
 
 void *SysHeap::AllocAligned(size_t size, size_t align) {
     std::lock_guard<std::mutex> lock(mu_);

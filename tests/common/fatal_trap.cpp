@@ -11,14 +11,20 @@ FatalTrap::FatalTrap() {
     m->SetTrapHook(&FatalTrap::OnTrap, this);
 }
 
-FatalTrap::~FatalTrap() { hw::Current()->SetTrapHook(oldHook_, oldContext_); }
+FatalTrap::~FatalTrap() {
+    hw::Current()->SetTrapHook(oldHook_, oldContext_);
+}
 
-void FatalTrap::OnTrap(void *self) { ++static_cast<FatalTrap *>(self)->count_; }
+void FatalTrap::OnTrap(void *self) {
+    ++static_cast<FatalTrap *>(self)->count_;
+}
 
 ConsoleCapture::ConsoleCapture() {
     old_ = hw::Current()->console.SetSink([this](const char *t) { text_ += t; });
 }
 
-ConsoleCapture::~ConsoleCapture() { hw::Current()->console.SetSink(std::move(old_)); }
+ConsoleCapture::~ConsoleCapture() {
+    hw::Current()->console.SetSink(std::move(old_));
+}
 
 } // namespace zotest

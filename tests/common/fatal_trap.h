@@ -43,7 +43,9 @@ class ConsoleCapture {
 };
 
 // The host folder behind "host0:" for this test program (a fresh temporary folder).
-inline std::string HostRoot() { return hw::Current()->hostfs.Root(); }
+inline std::string HostRoot() {
+    return hw::Current()->hostfs.Root();
+}
 
 // The bytes of a file in that folder ("" when it is missing).
 inline std::string ReadHostFile(const std::string &name) {

@@ -54,4 +54,3 @@ constexpr int ZOTTY_CHANNELS = 10;
 #define ZO_WARNING ZoWarningProlog(__FILE__, __LINE__)
 #define ZO_DEBUGMSG ZoDebugMsgProlog(__FILE__, __LINE__)
 #define ZO_DEBUGMSGTTY ZoDebugMsgTTYProlog(__FILE__, __LINE__)
-

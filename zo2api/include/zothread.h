@@ -6,3 +6,8 @@ typedef void (*ZoLockFn)();
 
 extern ZoLockFn ZoLockHook;
 extern ZoLockFn ZoUnlockHook;
+
+// 1 while the background thread is resumed for a slice; 1 while background
+// work runs. Both stay 0 until the background thread exists.
+extern volatile int bgSliceActive;
+extern volatile int bgOnThread;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "zoapi.h"
 #include "zodat_local.h"
 #include "zoerror.h"
 #include "ps2mc.h"
@@ -484,9 +485,9 @@ int ZoDatFileLoadBuffer(ZoDat *dat, const char *name, void *buffer, int bufferSi
         return 0;
     }
     ZO_DEBUGMSG("ZoDatFileLoadBuffer \"%s\" - Unpacking", name);
+    const uint32_t framesBefore = ZoFrame.frameCount;
     const int unpacked = ZoPPUnpack(packed, out);
-    // No frame counter runs yet: the unpacking is counted as taking no frames.
-    ZO_DEBUGMSG("Unpack took %d frames", 0);
+    ZO_DEBUGMSG("Unpack took %d frames", int(ZoFrame.frameCount - framesBefore));
     return unpacked < 0 ? 0 : size;
 }
 

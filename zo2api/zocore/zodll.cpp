@@ -8,6 +8,8 @@
 // reports that the module could not be loaded.
 #include "zodll.h"
 
+#include "ps2video.h"
+
 #include <cstring>
 
 #include "zoerror.h"
@@ -102,8 +104,14 @@ void ZoMemCopy(void *destination, const void *source, int count) {
         return;
     }
     if (((reinterpret_cast<uintptr_t>(d) ^ reinterpret_cast<uintptr_t>(s)) & 7) == 0) {
-        // Same alignment: bytes up to an 8-byte boundary, then whole units.
-        while (count > 0 && (reinterpret_cast<uintptr_t>(d) & 7)) {
+        // Same alignment: bytes up to an 8-byte boundary (16 when the two also
+        // agree modulo 16, outside a vertical-blank handler), then whole units.
+        const uintptr_t edge =
+            (((reinterpret_cast<uintptr_t>(d) ^ reinterpret_cast<uintptr_t>(s)) & 15) == 0 &&
+             !ZoVideoInVBlank())
+                ? 15
+                : 7;
+        while (count > 0 && (reinterpret_cast<uintptr_t>(d) & edge)) {
             *d++ = *s++;
             count--;
         }

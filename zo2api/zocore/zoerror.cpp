@@ -57,11 +57,11 @@ int debugTTYCount;
 // debug messages meanwhile, of either level, count as writing the log.
 int logReentry;
 // No channel is open before the first report.
-TTYChannel channels[ZOTTY_CHANNELS] = {
-    {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-    {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-    {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-    {-1, -1, nullptr, {}, {}}};
+TTYChannel channels[ZOTTY_CHANNELS] = {{-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
+                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
+                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
+                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
+                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}};
 
 const char *BaseName(const char *file) {
     if (!file)
@@ -132,8 +132,8 @@ void PrintLine(const char *line, ZoReportHook hook) {
         hook(line);
 }
 
-void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hook, const char *format,
-             va_list args) {
+void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hook,
+             const char *format, va_list args) {
     FirstReport();
     char msg[kErrorMsgSize];
     Format(msg, msgSize, format, args);
@@ -160,7 +160,9 @@ void DebugOut(const char *line, bool tty, int ttyChannel) {
     }
 }
 
-bool DebugDropped() { return ZoDebugMsgDisabled || ZoDebugMsgQuiet || logReentry; }
+bool DebugDropped() {
+    return ZoDebugMsgDisabled || ZoDebugMsgQuiet || logReentry;
+}
 
 // Both debug levels once past their drop tests: counted, composed and sent
 // inside the lock hooks.
@@ -180,9 +182,15 @@ void DebugReportV(const char *headFormat, int &counter, bool tty, int ttyChannel
 
 } // namespace
 
-ZoReporter ZoErrorProlog(const char *file, int line) { return Record(file, line, ZoError); }
-ZoReporter ZoWarningProlog(const char *file, int line) { return Record(file, line, ZoWarning); }
-ZoReporter ZoDebugMsgProlog(const char *file, int line) { return Record(file, line, ZoDebugMsg); }
+ZoReporter ZoErrorProlog(const char *file, int line) {
+    return Record(file, line, ZoError);
+}
+ZoReporter ZoWarningProlog(const char *file, int line) {
+    return Record(file, line, ZoWarning);
+}
+ZoReporter ZoDebugMsgProlog(const char *file, int line) {
+    return Record(file, line, ZoDebugMsg);
+}
 
 ZoReporterTTY ZoDebugMsgTTYProlog(const char *file, int line) {
     return Record(file, line, ZoDebugMsgTTY);
@@ -200,7 +208,8 @@ void ZoError(const char *format, ...) {
 void ZoWarning(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    ReportV("ZoWarning - %s(%d) : ", kWarningMsgSize, kWarningLineSize, ZoWarningHook, format, args);
+    ReportV("ZoWarning - %s(%d) : ", kWarningMsgSize, kWarningLineSize, ZoWarningHook, format,
+            args);
     va_end(args);
 }
 
@@ -226,8 +235,8 @@ void ZoDebugMsgTTY(int channel, const char *format, ...) {
 
 void ZoAssert(const char *file, int line, const char *expression) {
     char text[kErrorMsgSize];
-    std::snprintf(text, sizeof text, "ZoAssert - %s(%d) : assert(%s) failed!", file ? file : "", line,
-                  expression ? expression : "");
+    std::snprintf(text, sizeof text, "ZoAssert - %s(%d) : assert(%s) failed!", file ? file : "",
+                  line, expression ? expression : "");
     hw::ConsolePrint(text);
     ZoErrorStatus |= ZOERROR_STATUS_ASSERT;
     hw::Breakpoint();

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kMemBoundary = 0x2000000;  // 32 MB
-constexpr uint32_t kMainStack = 0x10000;      // the main thread's 64 KB
+constexpr uint32_t kMemBoundary = 0x2000000; // 32 MB
+constexpr uint32_t kMainStack = 0x10000;     // the main thread's 64 KB
 constexpr uint32_t kStep = 256;
 constexpr uint32_t kSpare = 4096;
 

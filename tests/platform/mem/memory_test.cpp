@@ -8,7 +8,9 @@
 
 namespace {
 
-template <typename T> T *At(uint32_t a) { return reinterpret_cast<T *>(static_cast<uintptr_t>(a)); }
+template <typename T> T *At(uint32_t a) {
+    return reinterpret_cast<T *>(static_cast<uintptr_t>(a));
+}
 
 TEST(Memory, ProgramIs32BitAndBelowConsoleAliases) {
     static_assert(sizeof(void *) == 4);
@@ -31,8 +33,8 @@ TEST(Memory, WriteThroughOneAliasIsSeenThroughTheOthers) {
 
 TEST(Memory, TranslateRefusesRangesOutsideTheMaps) {
     hw::Machine *m = hw::Current();
-    EXPECT_EQ(m->mem.Translate(0x00000100, 4), nullptr);       // kernel area
-    EXPECT_EQ(m->mem.Translate(0x01FFFFFE, 4), nullptr);       // runs off the end
+    EXPECT_EQ(m->mem.Translate(0x00000100, 4), nullptr); // kernel area
+    EXPECT_EQ(m->mem.Translate(0x01FFFFFE, 4), nullptr); // runs off the end
     EXPECT_NE(m->mem.Translate(hw::kScratchpadBase + 0x3FFC, 4), nullptr);
     EXPECT_EQ(m->mem.Translate(hw::kScratchpadBase + 0x3FFC, 8), nullptr);
     EXPECT_EQ(m->mem.Translate(0x40000000, 4), nullptr);

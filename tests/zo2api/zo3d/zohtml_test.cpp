@@ -10,7 +10,9 @@
 namespace {
 
 // The log's file on the host ("host0:" names are stored upper-cased).
-std::string HostText(const char *name) { return zotest::ReadHostFile(name); }
+std::string HostText(const char *name) {
+    return zotest::ReadHostFile(name);
+}
 
 class ZoHtmlLog : public ::testing::Test {
   protected:

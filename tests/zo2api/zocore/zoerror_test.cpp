@@ -194,8 +194,9 @@ TEST_F(Reporting, TTYPacketReachesTheHostChannel) {
     };
     static std::vector<Got> got;
     got.clear();
-    hw::Current()->dbgchan.AttachHost(
-        [](int protocol, const uint8_t *d, int n) { got.push_back({protocol, {d, d + n}}); });
+    hw::Current()->dbgchan.AttachHost([](int protocol, const uint8_t *d, int n) {
+        got.push_back({protocol, {d, d + n}});
+    });
     zotest::ConsoleCapture out;
     ZoTTYOpenChannels();
     ZoDebugMsgTTYProlog("t.cpp", 3)(3, "hi");

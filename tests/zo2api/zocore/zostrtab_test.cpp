@@ -113,7 +113,7 @@ TEST_F(ZoStringTable, CharacterList) {
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), nullptr);
     EXPECT_EQ(bits[ZOSTRTAB_CHARLIST_BITS - 1], 0); // every byte cleared
     EXPECT_EQ(ReadHostFile("CHARS.TXT"), "\xFF\xFE" + std::string("\x20\0\x41\0\x42\0\xFF\0", 8) +
-                                         Utf16(" [4 unique chars] ").substr(2));
+                                             Utf16(" [4 unique chars] ").substr(2));
     int option = 0;
     ZoStringTableSaveCharacterList("chars.txt", bits.data(), &option);
     EXPECT_EQ(ReadHostFile("CHARS.TXT").substr(2 + 8),
@@ -152,7 +152,8 @@ TEST_F(ZoStringTable, CharacterListReachesTheLastUnitAndItsLimit) {
 
 TEST(ZoStringReadLineW, LineRulesWithoutLeadingBlanks) {
     zotest::ConsoleCapture quiet;
-    WriteHostFile("lines.txt", Utf16("  HELLO \"a;b\" ; note\r\n; only a comment\n\n\tNEXT").substr(2));
+    WriteHostFile("lines.txt",
+                  Utf16("  HELLO \"a;b\" ; note\r\n; only a comment\n\n\tNEXT").substr(2));
     const ZoFileHandle file = ZoFileOpen("lines.txt", ZOFILE_MODE_READ);
     ASSERT_NE(file, 0);
     ZoWChar line[256];

@@ -6,3 +6,6 @@
 
 ZoLockFn ZoLockHook = ZoVBlankLock;
 ZoLockFn ZoUnlockHook = ZoVBlankUnlock;
+
+volatile int bgSliceActive;
+volatile int bgOnThread;

@@ -1,0 +1,337 @@
+#include "ps2dma.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fatal_trap.h"
+#include "zorndr.h"
+#include "zosysheap_ps2.h"
+
+namespace {
+
+uint32_t A(const void *p) {
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+const uint32_t *W(const void *p) {
+    return static_cast<const uint32_t *>(p);
+}
+
+// A packet buffer in main memory, so the DMA controller can read it.
+struct Buffer {
+    explicit Buffer(size_t bytes) : p(static_cast<uint8_t *>(ZoSysAlloc(bytes))) {
+        std::memset(p, 0xEE, bytes);
+    }
+    ~Buffer() { ZoSysFree(p); }
+    uint8_t *p;
+};
+
+TEST(DmaTag, OpenWritesOneTagAndRemembersIt) {
+    Buffer b(64);
+    struct Case {
+        void *(*open)(void *);
+        uint32_t word0;
+    } cases[] = {{ZoDmaTagOpenCnt, 0x10000000},
+                 {ZoDmaTagOpenEnd, 0x70000000},
+                 {ZoDmaTagOpenRet, 0x60000000}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.open(b.p), b.p + 16);
+        EXPECT_EQ(ZoDmaOpenTag, reinterpret_cast<ZoDmaTag *>(b.p));
+        EXPECT_EQ(W(b.p)[0], c.word0);
+        EXPECT_EQ(W(b.p)[1] | W(b.p)[2] | W(b.p)[3], 0u);
+    }
+    ZoDmaTagOpenCallVif(b.p, b.p + 32, 0x11, 0x22);
+    EXPECT_EQ(W(b.p)[0], 0x50000000u);
+    EXPECT_EQ(W(b.p)[1], A(b.p + 32));
+    EXPECT_EQ(W(b.p)[2], 0x11u);
+    EXPECT_EQ(W(b.p)[3], 0x22u);
+}
+
+TEST(DmaTag, WritersCopyWithoutOpening) {
+    Buffer b(64);
+    ZoDmaTagOpenCnt(b.p + 48);
+    ZoDmaTagWrite(b.p, 7, ZODMA_REF, 0x1234560);
+    EXPECT_EQ(W(b.p)[0], 0x30000007u);
+    EXPECT_EQ(W(b.p)[1], 0x1234560u);
+    const ZoDmaTag src = {3, 0, 0x20, 0x500, {0xAA, 0xBB}};
+    ZoDmaTagCopyAddr(b.p + 16, &src, 0x900);
+    EXPECT_EQ(W(b.p + 16)[0], 0x20000003u);
+    EXPECT_EQ(W(b.p + 16)[1], 0x900u);
+    EXPECT_EQ(W(b.p + 16)[3], 0xBBu);
+    ZoDmaTagCopyVif(b.p + 32, &src, 0x10000002, 0x40);
+    EXPECT_EQ(W(b.p + 32)[0], 0x10000002u);
+    EXPECT_EQ(W(b.p + 32)[2], 0xAAu);
+    EXPECT_EQ(ZoDmaOpenTag, reinterpret_cast<ZoDmaTag *>(b.p + 48)); // untouched
+}
+
+TEST(DmaTag, ClosePadsToAQuadwordAndStoresTheCount) {
+    Buffer b(64);
+    uint8_t *data = static_cast<uint8_t *>(ZoDmaTagOpenCnt(b.p));
+    reinterpret_cast<ZoDmaTag *>(b.p)->mark = ZODMA_MTL;
+    EXPECT_EQ(ZoDmaTagClose(data), data); // nothing written: QWC 0, end unchanged
+    EXPECT_EQ(W(b.p)[0], 0x10010000u);
+    uint8_t *end = static_cast<uint8_t *>(ZoDmaTagClose(data + 4));
+    EXPECT_EQ(end, data + 16);
+    EXPECT_EQ(W(data)[1], 0u);
+    EXPECT_EQ(W(data)[2], 0u);
+    EXPECT_EQ(W(data)[3], 0u);
+    EXPECT_EQ(W(b.p)[0], 0x10010001u); // the kind byte kept
+}
+
+TEST(DmaTag, ChainLinkMakesNextsEndingInRet) {
+    Buffer b(64);
+    ZoDmaTagOpenCnt(b.p);
+    ZoDmaTagOpenCnt(b.p + 16);
+    ZoDmaTagOpenRef(b.p + 32, b.p);
+    uint32_t *t0 = reinterpret_cast<uint32_t *>(b.p);
+    t0[1] = 0x80000000u; // the scratchpad flag stays on the link
+    t0[0] |= 0x00050003;
+    void *one[] = {b.p + 32};
+    ZoDmaChainLink(one, 1);
+    EXPECT_EQ(W(b.p + 32)[0], 0x60000000u);
+    EXPECT_EQ(W(b.p + 32)[1], 0u);
+    void *all[] = {b.p, b.p + 16, b.p + 32};
+    ZoDmaChainLink(all, 3);
+    EXPECT_EQ(t0[0], 0x20050003u);
+    EXPECT_EQ(t0[1], 0x80000000u + A(b.p + 16));
+    EXPECT_EQ(W(b.p + 16)[0], 0x20000000u);
+    EXPECT_EQ(W(b.p + 16)[1], A(b.p + 32));
+}
+
+TEST(DmaBatch, PacketsHaveTheirSizesAndCodes) {
+    Buffer b(2304);
+    struct Case {
+        void *(*build)(void *, uint32_t *);
+        uint32_t size, qwc, unpack, regsLo;
+    } cases[] = {{ZoDmaQuadBatchPacket, 1072, 66, 0x6C418000, 0x35353513},
+                 {ZoDmaStripBatchPacket, 432, 26, 0x6C198000, 0x52152512}};
+    for (const Case &c : cases) {
+        uint32_t size = 0;
+        EXPECT_EQ(c.build(b.p, &size), b.p);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(W(b.p)[0], 0x60000000u | c.qwc);
+        EXPECT_EQ(W(b.p)[3], c.unpack);
+        EXPECT_EQ(W(b.p + 16)[2], c.regsLo);
+        EXPECT_EQ(W(b.p + 16)[1] >> 14 & 1, 1u); // PRE
+        EXPECT_EQ(W(b.p + c.size - 16)[0], 0x17000000u);
+    }
+    uint32_t size = 0;
+    ZoDmaDataBatchPacket(b.p, &size);
+    EXPECT_EQ(size, 2176u);
+    EXPECT_EQ(W(b.p)[0], 0x60000002u);
+    EXPECT_EQ(W(b.p + 48)[0], 0x60000084u);
+    EXPECT_EQ(W(b.p + 48)[3], 0x6C83003Du);
+    EXPECT_EQ(W(b.p + 0x870)[0], 0x14000302u);
+}
+
+TEST(DmaBatch, TypeSetupAppendsTheGifTagAndSetsTheProgram) {
+    Buffer b(2304), stream(64);
+    uint32_t record[2] = {0, A(stream.p)};
+    ZoRndrStream = record;
+    struct Case {
+        int type;
+        uint32_t call;
+        bool tag;
+    } cases[] = {{0, 0x14000302, true},
+                 {1, 0x14000300, true},
+                 {4, 0x1400030A, false},
+                 {5, 0x14000308, false},
+                 {7, 0x1400030E, true}};
+    for (const Case &c : cases) {
+        record[1] = A(stream.p);
+        ZoDmaBatchTypeSetup(b.p, c.type);
+        EXPECT_EQ(W(b.p + 0x870)[0], c.call);
+        EXPECT_EQ(record[1], A(stream.p) + (c.tag ? 32u : 0u)) << c.type;
+    }
+    EXPECT_EQ(W(stream.p)[0], 0x10000001u);
+    EXPECT_EQ(W(stream.p)[3], 0x6C018000u);
+    EXPECT_EQ(W(stream.p + 16)[2], 0x53513u); // type 7: sprites
+    ZoDmaBatchTypeSetup(b.p, 8);
+    EXPECT_EQ(W(b.p + 0x870)[0], 0x1400030Eu);
+    ZoRndrStream = nullptr;
+}
+
+class Scratchpad : public testing::Test {
+  protected:
+    void SetUp() override { ScratchReset(); }
+    void TearDown() override { ScratchReset(); }
+};
+
+TEST_F(Scratchpad, AllocationsFormAStack) {
+    void *a = ScratchAllocUnchecked(2);
+    EXPECT_EQ(A(a), ZOSPR_BASE);
+    void *b = ScratchAlloc(10);
+    EXPECT_EQ(A(b), ZOSPR_BASE + 8);
+    void *c = ScratchAlloc(0);
+    EXPECT_EQ(A(c) % 8, 0u);
+    EXPECT_GT(A(c), A(b));
+    ScratchFree();
+    ScratchFree();
+    ScratchFree();
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
+TEST_F(Scratchpad, ABlockEndingAtTheLastWordFitsOneMoreByteDoesNot) {
+    EXPECT_EQ(A(ScratchAlloc(ZOSPR_SIZE - 4)), ZOSPR_BASE);
+    EXPECT_EQ(ScratchFreeSpace(), -4); // the back-link word took the last four bytes
+    ScratchFree();
+    zotest::FatalTrap trap;
+    EXPECT_EQ(ScratchAlloc16(ZOSPR_SIZE - 3), nullptr);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
+uint32_t fastFrame;
+int fastFree;
+TEST_F(Scratchpad, FastStackRunsOnAllThatIsLeft) {
+    FastStackRun(
+        [] {
+            fastFrame = A(__builtin_frame_address(0));
+            fastFree = ScratchFreeSpace();
+        },
+        0);
+    EXPECT_GT(fastFrame, ZOSPR_BASE);
+    EXPECT_LT(fastFrame, ZOSPR_BASE + 0x3FF0);
+    EXPECT_EQ(fastFree, 0x3FFC - 0x3FF4); // a block of 0x3FF0 and its back-link word
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
+TEST_F(Scratchpad, AFastStackOverrunIsFatal) {
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    FastStackRun([] { *reinterpret_cast<char *>(uintptr_t(ZOSPR_BASE)) = 'X'; }, 1024);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("Fast Stack has overrun its allocated space"), std::string::npos);
+    EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4));
+}
+
+// A chain walked as the debug walker does, printing its tags.
+struct Walked {
+    zotest::ConsoleCapture out;
+    int level = ZoDmaWalkLevel;
+    Walked() { ZoDmaWalkLevel = 1; }
+    ~Walked() { ZoDmaWalkLevel = level; }
+};
+
+TEST(DmaWalk, CalledTagsAreIndentedAndTheWalkEndsAtEnd) {
+    Buffer b(256);
+    uint8_t *p = b.p;
+    ZoDmaTagOpenCnt(p);               // 0
+    ZoDmaTagOpenCall(p + 16, p + 64); // 16: returns to 32
+    ZoDmaTagOpenEnd(p + 32);          // 32
+    ZoDmaTagOpenCnt(p + 64);          // 64
+    ZoDmaTagOpenRet(p + 80);          // 80
+    Walked w;
+    DmaWalk(p, nullptr);
+    const std::string &t = w.out.text();
+    char line[64];
+    std::snprintf(line, sizeof line, "    %08x TAG CNT ", A(p + 64));
+    EXPECT_NE(t.find(line), std::string::npos) << t;
+    std::snprintf(line, sizeof line, "%08x TAG END ", A(p + 32));
+    EXPECT_NE(t.find(line), std::string::npos) << t;
+    EXPECT_EQ(t.find("overflow"), std::string::npos);
+}
+
+TEST(DmaWalk, AThirdNestedCallEndsTheWalk) {
+    Buffer b(256);
+    uint8_t *p = b.p;
+    ZoDmaTagOpenCall(p, p + 16);
+    ZoDmaTagOpenCall(p + 16, p + 32);
+    ZoDmaTagOpenCall(p + 32, p + 48);
+    ZoDmaTagOpenEnd(p + 48);
+    Walked w;
+    DmaWalk(p, nullptr);
+    EXPECT_NE(w.out.text().find("***** Stack overflow ******"), std::string::npos);
+    char end[32];
+    std::snprintf(end, sizeof end, "%08x TAG END", A(p + 48));
+    EXPECT_EQ(w.out.text().find(end), std::string::npos);
+}
+
+TEST(DmaWalk, SuppressedKindsAndUnpackLength) {
+    Buffer b(64);
+    uint32_t *code = reinterpret_cast<uint32_t *>(b.p);
+    code[0] = 0x6F030000; // UNPACK V4-5, three elements: 4 + 6 bytes, rounded to 12
+    EXPECT_EQ(DmaWalkVif(code, ""), b.p + 12);
+    ZoDmaTagOpenEnd(b.p);
+    reinterpret_cast<ZoDmaTag *>(b.p)->mark = ZODMA_TEXTPRINT;
+    Walked w;
+    int calls = 0;
+    static int *counter;
+    counter = &calls;
+    DmaWalk(b.p, [](const ZoDmaTag *tag, const char *) -> const void * {
+        ++*counter;
+        return tag;
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(w.out.text().find("(TEXTPRINT)<suppressed>"), std::string::npos);
+}
+
+TEST(DmaChannels, Vif1PollIsQuietWhenIdle) {
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(DmaChannels, AChannelRunningWithoutItsFlagIsBadStatus) {
+    Buffer b(16 * 1001);
+    std::memset(b.p, 0, 16 * 1001); // VIF NOPs
+    ZoDmaTagOpenEnd(b.p);
+    ZoDmaTagClose(b.p + 16 * 1001);
+    ZoDmaVif1SendChainNoIrq(b.p, 1);
+    {
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture out;
+        ZoDmaVif1Poll();
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(out.text().find("bad status"), std::string::npos);
+    }
+    while (ZoDmaVif1Busy())
+        hw::kernel::Poll();
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+}
+
+TEST(DmaChannels, NormalSendsAndVif0Chains) {
+    Buffer b(64);
+    std::memset(b.p, 0, 64);
+    ZoDmaVif1SendNormal(b.p, 2);
+    EXPECT_EQ(ZoDmaLastVif1Chain, b.p);
+    while (ZoDmaVif1Busy())
+        hw::kernel::Poll();
+    ZoDmaTagOpenEnd(b.p + 32);
+    ZoDmaVif0SendChain(b.p + 32);
+    while (ZoDmaVif0Busy())
+        hw::kernel::Poll();
+    EXPECT_EQ(ZoDmaVif0Busy(), 0u);
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+}
+
+TEST(DmaChannels, ScratchpadRoundTrip) {
+    Buffer b(64);
+    for (int i = 0; i < 32; i++)
+        b.p[i] = uint8_t(i * 7);
+    ScratchReset();
+    void *spr = ScratchAlloc16(32);
+    ZoDmaToScratch(spr, b.p, 2);
+    while (ZoDmaToScratchBusy()) {
+    }
+    ZoDmaFromScratch(b.p + 32, spr, 2);
+    while (ZoDmaFromScratchBusy()) {
+    }
+    EXPECT_EQ(std::memcmp(b.p, b.p + 32, 32), 0);
+    ScratchReset();
+}
+
+TEST(DmaChannels, ChecksumFollowsCallAndRet) {
+    Buffer b(128);
+    uint8_t *p = b.p;
+    ZoDmaTagOpenCall(p, p + 48);
+    uint8_t *end = static_cast<uint8_t *>(ZoDmaTagOpenEnd(p + 16));
+    ZoDmaTagClose(end);
+    ZoDmaTagOpenRet(p + 48);
+    const uint64_t *q = reinterpret_cast<const uint64_t *>(p);
+    EXPECT_EQ(ZoDmaChainChecksum(p, 0), q[0] + q[1] + q[2] + q[3] + q[6] + q[7]);
+    EXPECT_EQ(ZoDmaChainChecksum(nullptr, 0), 0u);
+}
+
+} // namespace

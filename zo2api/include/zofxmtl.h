@@ -1,0 +1,9 @@
+#pragma once
+// Effect materials: their shared time and per-frame cache.
+
+void ZoFxMtlSetTimeStep(float frameTime); // step = frame time x 0.1
+// Frame begin: the cache is enabled and emptied, the effect time advances by the step.
+void ZoFxMtlFrameBegin();
+float ZoFxMtlTime();
+int ZoFxMtlCacheEnabled();
+int ZoFxMtlCacheCount();

@@ -1,0 +1,459 @@
+// DMA packets, the scratchpad allocator and the DMA channels.
+#include "ps2dma.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/api.h"
+#include "ps2video.h"
+#include "zoerror.h"
+#include "zomem.h"
+#include "zorndr.h"
+#include "zothread.h"
+
+ZoDmaTag *ZoDmaOpenTag;
+
+namespace {
+
+inline uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+template <typename T> inline T *Ptr(uint32_t a) {
+    return reinterpret_cast<T *>(static_cast<uintptr_t>(a));
+}
+
+// One 16-byte store; the tag opened becomes the open tag.
+inline void *Open(void *p, uint32_t word0, uint32_t addr, uint32_t vif1, uint32_t vif2) {
+    uint32_t *w = static_cast<uint32_t *>(p);
+    w[0] = word0;
+    w[1] = addr;
+    w[2] = vif1;
+    w[3] = vif2;
+    ZoDmaOpenTag = static_cast<ZoDmaTag *>(p);
+    return static_cast<uint8_t *>(p) + 16;
+}
+
+inline void *Put(void *p, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+    uint32_t *w = static_cast<uint32_t *>(p);
+    w[0] = w0, w[1] = w1, w[2] = w2, w[3] = w3;
+    return static_cast<uint8_t *>(p) + 16;
+}
+
+constexpr uint32_t kIdShift = 28;
+constexpr uint32_t kIdMask = 7u << kIdShift;
+
+} // namespace
+
+void *ZoDmaTagOpenCnt(void *p) {
+    return Open(p, ZODMA_CNT << kIdShift, 0, 0, 0);
+}
+void *ZoDmaTagOpenEnd(void *p) {
+    return Open(p, ZODMA_END << kIdShift, 0, 0, 0);
+}
+void *ZoDmaTagOpenEndVif(void *p, uint32_t vif1, uint32_t vif2) {
+    return Open(p, ZODMA_END << kIdShift, 0, vif1, vif2);
+}
+void *ZoDmaTagOpenRef(void *p, const void *addr) {
+    return Open(p, ZODMA_REF << kIdShift, Addr(addr), 0, 0);
+}
+void *ZoDmaTagOpenRefVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
+    return Open(p, ZODMA_REF << kIdShift, Addr(addr), vif1, vif2);
+}
+void *ZoDmaTagOpenNext(void *p, const void *addr) {
+    return Open(p, ZODMA_NEXT << kIdShift, Addr(addr), 0, 0);
+}
+void *ZoDmaTagOpenNextVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
+    return Open(p, ZODMA_NEXT << kIdShift, Addr(addr), vif1, vif2);
+}
+void *ZoDmaTagOpenCall(void *p, const void *addr) {
+    return Open(p, ZODMA_CALL << kIdShift, Addr(addr), 0, 0);
+}
+void *ZoDmaTagOpenCallVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
+    return Open(p, ZODMA_CALL << kIdShift, Addr(addr), vif1, vif2);
+}
+void *ZoDmaTagOpenRet(void *p) {
+    return Open(p, ZODMA_RET << kIdShift, 0, 0, 0);
+}
+void *ZoDmaTagOpenRetVif(void *p, uint32_t vif1, uint32_t vif2) {
+    return Open(p, ZODMA_RET << kIdShift, 0, vif1, vif2);
+}
+
+void *ZoDmaTagWrite(void *p, uint32_t qwc, uint32_t id, uint32_t addr) {
+    return Put(p, (qwc & 0xFFFF) | ((id * 16) & 0xFF) << 24, addr, 0, 0);
+}
+void *ZoDmaTagCopy(void *p, const ZoDmaTag *tag) {
+    std::memcpy(p, tag, 16);
+    return static_cast<uint8_t *>(p) + 16;
+}
+void *ZoDmaTagCopyAddr(void *p, const ZoDmaTag *tag, uint32_t addr) {
+    const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+    return Put(p, t[0], addr, t[2], t[3]);
+}
+void *ZoDmaTagCopyVif(void *p, const ZoDmaTag *tag, uint32_t word0, uint32_t addr) {
+    const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+    return Put(p, word0, addr, t[2], t[3]);
+}
+
+void *ZoDmaPad16(void *end) {
+    uint32_t *w = static_cast<uint32_t *>(end);
+    while (Addr(w) & 15)
+        *w++ = 0;
+    return w;
+}
+
+void *ZoDmaPad8(void *end) {
+    uint32_t *w = static_cast<uint32_t *>(end);
+    while (Addr(w) & 7)
+        *w++ = 0;
+    return w;
+}
+
+void *ZoDmaTagClose(void *end) {
+    uint8_t *padded = static_cast<uint8_t *>(ZoDmaPad16(end));
+    uint32_t *t = reinterpret_cast<uint32_t *>(ZoDmaOpenTag);
+    const uint32_t qwc = uint32_t(padded - reinterpret_cast<uint8_t *>(t)) / 16 - 1;
+    t[0] = (t[0] & 0xFFFF0000u) | (qwc & 0xFFFF);
+    return padded;
+}
+
+void ZoDmaChainLink(void **packets, int count) {
+    uint32_t *last = static_cast<uint32_t *>(packets[count - 1]);
+    last[0] = (last[0] & ~kIdMask) | (ZODMA_RET << kIdShift);
+    last[1] = 0;
+    for (int i = count - 2; i >= 0; i--) {
+        uint32_t *t = static_cast<uint32_t *>(packets[i]);
+        t[0] = (t[0] & ~kIdMask) | (ZODMA_NEXT << kIdShift);
+        t[1] = (t[1] & 0x80000000u) + (Addr(packets[i + 1]) & 0x7FFFFFFFu);
+    }
+}
+
+namespace {
+
+constexpr uint32_t kMscnt = 0x17000000, kFlush = 0x11000000;
+
+// A PACKED GIF tag with EOP and PRE and the primitive type alone.
+void *GifTag(void *p, uint32_t nloop, uint32_t prim, uint32_t nreg, uint32_t regsLo,
+             uint32_t regsHi) {
+    const uint64_t tag =
+        nloop | (1ull << 15) | (1ull << 46) | (uint64_t(prim) << 47) | (uint64_t(nreg & 15) << 60);
+    return Put(p, uint32_t(tag), uint32_t(tag >> 32), regsLo, regsHi);
+}
+
+void *VuBatch(void *p, uint32_t *size, uint32_t unpack, uint32_t qwc, uint32_t nloop, uint32_t prim,
+              uint32_t nreg, uint32_t regsLo, uint32_t regsHi) {
+    uint8_t *q = static_cast<uint8_t *>(p);
+    Put(q, (ZODMA_RET << kIdShift) | qwc, 0, 0, unpack);
+    GifTag(q + 16, nloop, prim, nreg, regsLo, regsHi);
+    Put(q + 16 * qwc, kMscnt, 0, 0, 0); // after the reserved quadwords
+    *size = 16 * (qwc + 1);
+    return p;
+}
+
+} // namespace
+
+void *ZoDmaQuadBatchPacket(void *p, uint32_t *size) {
+    return VuBatch(p, size, 0x6C418000, 66, 32, 4, 9, 0x35353513, 5);
+}
+
+void *ZoDmaStripBatchPacket(void *p, uint32_t *size) {
+    return VuBatch(p, size, 0x6C198000, 26, 24, 4, 13, 0x52152512, 0x52521);
+}
+
+void *ZoDmaDataBatchPacket(void *p, uint32_t *size) {
+    uint8_t *q = static_cast<uint8_t *>(p);
+    Put(q, (ZODMA_RET << kIdShift) | 2, 0, kFlush, 0x6C02003B);
+    Put(q + 48, (ZODMA_RET << kIdShift) | 132, 0, kFlush, 0x6C83003D);
+    Put(q + 0x870, 0x14000302, 0, 0, 0);
+    *size = 2176;
+    return p;
+}
+
+// ---- Scratchpad --------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kSprLast = ZOSPR_BASE + ZOSPR_SIZE - 1;
+uint32_t sprTop = ZOSPR_BASE;
+
+void CheckContext(const char *vbi, const char *thread) {
+    if (ZoVideoInVBlank())
+        ZO_ERROR("%s", vbi);
+    if (bgSliceActive)
+        ZO_ERROR("%s", thread);
+}
+
+void *Take(int size, uint32_t align) {
+    const uint32_t start = (sprTop + align - 1) & ~(align - 1);
+    const uint32_t top = start + ((uint32_t(size) + 3) & ~3u);
+    if (top > kSprLast - 3 || top < start) { // the back-link word must fit too
+        ZO_ERROR("Insufficient scratch pad space for alloc");
+        return nullptr;
+    }
+    *Ptr<uint32_t>(top) = sprTop;
+    sprTop = top + 4;
+    return Ptr<void>(start);
+}
+
+} // namespace
+
+void *ScratchAlloc(int size) {
+    CheckContext("ScratchAlloc in VBI!", "ScratchAlloc from non-main thread");
+    return Take(size, 8);
+}
+
+void *ScratchAlloc16(int size) {
+    CheckContext("ScratchAlloc in VBI!", "ScratchAlloc from non-main thread");
+    return Take(size, 16);
+}
+
+void *ScratchAllocUnchecked(int size) {
+    return Take(size, 4);
+}
+
+void ScratchFree() {
+    if (sprTop > ZOSPR_BASE)
+        sprTop = *Ptr<uint32_t>(sprTop - 4);
+}
+
+void ScratchReset() {
+    CheckContext("ScratchReset in VBI!", "ScratchReset from non-main thread");
+    sprTop = ZOSPR_BASE;
+}
+
+int ScratchFreeSpace() {
+    return int(ZOSPR_BASE + ZOSPR_SIZE - 4 - sprTop);
+}
+
+// ---- Channels -----------------------------------------------------------
+
+volatile uint32_t ZoDmaVif1BusyFlag;
+volatile uint32_t ZoDmaGifBusyFlag;
+void *ZoDmaLastVif1Chain, *ZoDmaPrevVif1Chain;
+void *ZoDmaLastGifChain, *ZoDmaPrevGifChain;
+int ZoDmaWalkRequest, ZoDmaResetRequest, ZoDmaRestart = 1, ZoDmaWalkLevel;
+uint32_t ZoDmaWalkBreak;
+
+namespace {
+
+constexpr uint32_t kChan[] = {0x10008000, 0x10009000, 0x1000A000, 0,          0,
+                              0,          0,          0,          0x1000D000, 0x1000D400};
+constexpr uint32_t kChcr = 0x00, kMadr = 0x10, kQwc = 0x20, kTadr = 0x30, kSadr = 0x80;
+constexpr uint32_t kDStat = 0x1000E010, kDEnableW = 0x1000F590, kDEnableR = 0x1000F520;
+constexpr uint32_t kStr = 0x100;
+
+uint32_t Chcr(int ch) {
+    return hw::IoRead32(kChan[ch] + kChcr);
+}
+
+void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit, uint32_t chcr) {
+    hw::IoWrite32(kChan[ch] + kQwc, qwc);
+    if (tadr)
+        hw::IoWrite32(kChan[ch] + kTadr, tadr);
+    else
+        hw::IoWrite32(kChan[ch] + kMadr, madr);
+    hw::IoWrite32(kDStat, statBit);
+    hw::IoWrite32(kChan[ch] + kChcr, chcr);
+}
+
+void StartVif1Chain(const void *chain) {
+    ZoDmaVif1BusyFlag = 1;
+    ZoDmaPrevVif1Chain = ZoDmaLastVif1Chain;
+    ZoDmaLastVif1Chain = const_cast<void *>(chain);
+    Start(1, 0, 0, Addr(chain), 2, 0x1C5);
+}
+
+void WaitWhile(uint32_t (*busy)()) {
+    while (busy())
+        hw::kernel::Poll();
+}
+
+} // namespace
+
+uint32_t ZoDmaVif1Busy() {
+    return Chcr(1) & kStr;
+}
+uint32_t ZoDmaVif0Busy() {
+    return Chcr(0) & kStr;
+}
+uint32_t ZoDmaGifBusy() {
+    return (Chcr(2) & kStr) >> 8;
+}
+uint32_t ZoDmaToScratchBusy() {
+    return (Chcr(9) & kStr) >> 8;
+}
+uint32_t ZoDmaFromScratchBusy() {
+    return (Chcr(8) & kStr) >> 8;
+}
+
+uint32_t ZoDmaVif1Poll() {
+    if (ZoDmaResetRequest) {
+        hw::IoWrite32(kChan[1] + kChcr, 0);
+        hw::gfx::ResetVectorUnits();
+        hw::gfx::ResetPath();
+        ZoDmaVif1BusyFlag = 0;
+        ZoDmaResetRequest = 0;
+        if (ZoDmaRestart && ZoDmaLastVif1Chain) {
+            ZoDmaVif1BusyFlag = 1;
+            Start(1, 0, 0, Addr(ZoDmaLastVif1Chain), 2, 0x1C5);
+        }
+    }
+    if (ZoDmaWalkRequest) {
+        ZoDmaWalkRequest = 0;
+        DmaWalk(ZoDmaLastVif1Chain, DmaWalkVifCheck);
+    }
+    hw::kernel::Poll(); // a completion that came due is taken here
+    if (ZoDmaVif1BusyFlag)
+        return ZoDmaVif1BusyFlag;
+    if (ZoDmaVif1Busy())
+        ZO_ERROR("bad status");
+    return 0;
+}
+
+uint32_t ZoDmaGifPoll() {
+    hw::kernel::Poll();
+    if (ZoDmaGifBusyFlag)
+        return ZoDmaGifBusyFlag;
+    if (ZoDmaGifBusy())
+        ZO_ERROR("bad status");
+    return 0;
+}
+
+void ZoDmaVif1SendChain(const void *chain, int wait) {
+    if (wait)
+        WaitWhile(ZoDmaVif1Poll);
+    StartVif1Chain(chain);
+}
+
+void ZoDmaVif1SendChainWaitHw(const void *chain, int wait) {
+    if (wait)
+        WaitWhile(ZoDmaVif1Busy);
+    StartVif1Chain(chain);
+}
+
+void ZoDmaVif1SendChainNoIrq(const void *chain, int wait) {
+    if (wait)
+        WaitWhile(ZoDmaVif1Poll);
+    Start(1, 0, 0, Addr(chain) & 0x0FFFFFFF, 2, 0x145);
+}
+
+void ZoDmaVif1SendNormal(const void *addr, int qwc) {
+    WaitWhile(ZoDmaVif1Poll);
+    ZoDmaLastVif1Chain = const_cast<void *>(addr);
+    Start(1, uint32_t(qwc), Addr(addr) & 0x0FFFFFFF, 0, 2, 0x141);
+}
+
+void ZoDmaVif0SendChain(const void *chain) {
+    WaitWhile(ZoDmaVif0Busy);
+    Start(0, 0, 0, Addr(chain), 1, 0x145);
+}
+
+void ZoDmaGifSendChain(const void *chain) {
+    WaitWhile(ZoDmaGifPoll);
+    ZoDmaGifBusyFlag = 1;
+    ZoDmaPrevGifChain = ZoDmaLastGifChain;
+    ZoDmaLastGifChain = const_cast<void *>(chain);
+    Start(2, 0, 0, Addr(chain), 4, 0x185);
+}
+
+void ZoDmaGifSendNormal(const void *addr, int qwc) {
+    WaitWhile(ZoDmaGifBusy);
+    Start(2, uint32_t(qwc), Addr(addr) & 0x0FFFFFFF, 0, 4, 0x101);
+}
+
+void ZoDmaToScratch(void *spr, const void *mem, int qwc) {
+    WaitWhile(ZoDmaToScratchBusy);
+    hw::IoWrite32(kChan[9] + kSadr, Addr(spr) & 0x0FFFFFFF);
+    Start(9, uint32_t(qwc), Addr(mem) & 0x0FFFFFFF, 0, 0x200, 0x101);
+}
+
+void ZoDmaFromScratch(void *mem, const void *spr, int qwc) {
+    WaitWhile(ZoDmaFromScratchBusy);
+    hw::IoWrite32(kChan[8] + kSadr, Addr(spr) & 0x0FFFFFFF);
+    Start(8, uint32_t(qwc), Addr(mem) & 0x0FFFFFFF, 0, 0x100, 0x100);
+}
+
+uint32_t ZoDmaChannelChcr(int channel) {
+    return Chcr(channel);
+}
+uint32_t ZoDmaChannelMadr(int channel) {
+    return hw::IoRead32(kChan[channel] + kMadr);
+}
+uint32_t ZoDmaChannelTadr(int channel) {
+    return hw::IoRead32(kChan[channel] + kTadr);
+}
+
+void ZoDmaChannelRestart(int channel) {
+    const uint32_t enable = hw::IoRead32(kDEnableR);
+    hw::IoWrite32(kDEnableW, enable | 0x10000); // hold all channels meanwhile
+    hw::IoWrite32(kChan[channel] + kChcr, Chcr(channel) | kStr);
+    hw::IoWrite32(kDEnableW, enable & ~0x10000u);
+}
+
+void *ZoDmaAllocPermanent(int bytes) {
+    void *block = ZO_MALLOC(bytes + 15);
+    if (!block)
+        return nullptr;
+    return Ptr<void>((Addr(block) + 15) & ~15u);
+}
+
+// ---- Fast stack ----------------------------------------------------------
+
+namespace {
+
+constexpr char kEndOfBlock[] = "END OF BLOCK";
+uint32_t savedStack; // one slot: fast-stack runs do not nest
+
+void FastStackCall(void (*fn)(), uint32_t top) {
+    asm volatile("movl %%esp, %[saved]\n\t"
+                 "movl %[top], %%esp\n\t"
+                 "call *%[fn]\n\t"
+                 "movl %[saved], %%esp\n\t"
+                 : [saved] "=m"(savedStack)
+                 : [top] "r"(top), [fn] "r"(fn)
+                 : "memory", "eax", "ecx", "edx", "cc");
+}
+
+} // namespace
+
+void FastStackRun(void (*fn)(), int size) {
+    if (size == 0)
+        size = int((ZOSPR_BASE + ZOSPR_SIZE - 4 - sprTop) & ~15u);
+    char *block = static_cast<char *>(ScratchAlloc16(size));
+    if (!block)
+        return;
+    std::strcpy(block, kEndOfBlock);
+    FastStackCall(fn, Addr(block) + ((uint32_t(size) + 3) & ~3u & ~15u));
+    if (std::strcmp(block, kEndOfBlock) != 0)
+        ZO_ERROR("Fast Stack has overrun its allocated space");
+    ScratchFree();
+}
+
+// ---- Batch types ---------------------------------------------------------
+
+namespace {
+
+struct BatchType {
+    uint32_t program;                           // VU1 address of the type's program
+    uint32_t nloop, prim, nreg, regsLo, regsHi; // nloop 0: no GIF tag of its own
+};
+constexpr BatchType kBatchTypes[8] = {
+    {0x302, 32, 4, 9, 0x35353513, 5}, {0x300, 32, 4, 9, 0x35353531, 5},
+    {0x306, 32, 6, 5, 0x53513, 0},    {0x304, 32, 6, 5, 0x53513, 0},
+    {0x30A, 0, 0, 0, 0, 0},           {0x308, 0, 0, 0, 0, 0},
+    {0x30C, 32, 4, 9, 0x35353513, 5}, {0x30E, 32, 6, 5, 0x53513, 0},
+};
+
+} // namespace
+
+void ZoDmaBatchTypeSetup(void *packet, int type) {
+    if (type < 0 || type > 7)
+        return;
+    const BatchType &b = kBatchTypes[type];
+    if (b.nloop && ZoRndrStream) {
+        void *at = Ptr<void>(ZoRndrStream[1]);
+        void *p = Open(at, ZODMA_CNT << kIdShift, 0, 0, 0x6C018000);
+        p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
+        ZoRndrStream[1] = Addr(ZoDmaTagClose(p));
+    }
+    static_cast<uint32_t *>(packet)[0x870 / 4] = 0x14000000u + b.program;
+}

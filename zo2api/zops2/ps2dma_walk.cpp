@@ -1,0 +1,387 @@
+// The chain walker: prints a DMA chain's tags, VIF codes, GIF tags and GS
+// register writes, and sums chains.
+#include <cstdio>
+#include <cstring>
+
+#include "ps2dma.h"
+#include "zoerror.h"
+
+namespace {
+
+template <typename T> inline const T *At(uint32_t a) {
+    return reinterpret_cast<const T *>(static_cast<uintptr_t>(a));
+}
+inline uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+const char *const kIdName[8] = {"REFE", "CNT ", "NEXT", "REF ", "REFS", "CALL", "RET ", "END "};
+const char *const kMarkName[25] = {"unknown",
+                                   "MTL",
+                                   "TXTRSET",
+                                   "TXTRLOAD",
+                                   "GEOMCALL",
+                                   "GOBJDATA",
+                                   "SKINDATA",
+                                   "SKINHDR",
+                                   "SKINMTX",
+                                   "BEGINSCENE FB",
+                                   "BEGINSCENE FBT",
+                                   "BEGINSCENE ZB",
+                                   "BEGINSCENE ZBS",
+                                   "STREAMFLUSHLNK",
+                                   "TEXTPRINT",
+                                   "CLEARSCREEN",
+                                   "GRADCLEARSCREEN",
+                                   "CLIPTRI3D",
+                                   "CLIPQUAD3D",
+                                   "CLIPTRISTRIP3D",
+                                   "MTXLOAD",
+                                   "LIGHTLOAD",
+                                   "FXMTXLOAD",
+                                   "SPECLOAD",
+                                   "FREE"};
+
+bool Suppressed(int kind) {
+    return kind == ZODMA_TXTRLOAD || kind == ZODMA_GEOMCALL || kind == ZODMA_GOBJDATA ||
+           kind == ZODMA_SKINDATA || kind == ZODMA_SKINHDR || kind == ZODMA_SKINMTX ||
+           kind == ZODMA_TEXTPRINT;
+}
+
+struct GsRegName {
+    int reg;
+    const char *name;
+};
+const GsRegName kGsRegs[] = {
+    {0x00, "PRIM"},      {0x01, "RGBAQ"},      {0x02, "ST"},         {0x03, "UV"},
+    {0x04, "XYZF2"},     {0x05, "XYZ2"},       {0x06, "TEX0_1"},     {0x07, "TEX0_2"},
+    {0x08, "CLAMP_1"},   {0x09, "CLAMP_2"},    {0x0A, "FOG"},        {0x0C, "XYZF3"},
+    {0x0D, "XYZ3"},      {0x14, "TEX1_1"},     {0x15, "TEX1_2"},     {0x16, "TEX2_1"},
+    {0x17, "TEX2_2"},    {0x18, "XYOFFSET_1"}, {0x19, "XYOFFSET_2"}, {0x1A, "PRMODECONT"},
+    {0x1B, "PRMODE"},    {0x1C, "TEXCLUT"},    {0x22, "SCANMSK"},    {0x34, "MIPTBP1_1"},
+    {0x35, "MIPTBP1_2"}, {0x36, "MIPTBP2_1"},  {0x37, "MIPTBP2_2"},  {0x3B, "TEXA"},
+    {0x3D, "FOGCOL"},    {0x3F, "TEXFLUSH"},   {0x40, "SCISSOR_1"},  {0x41, "SCISSOR_2"},
+    {0x42, "ALPHA_1"},   {0x43, "ALPHA_2"},    {0x44, "DIMX"},       {0x45, "DTHE"},
+    {0x46, "COLCLAMP"},  {0x47, "TEST_1"},     {0x48, "TEST_2"},     {0x49, "PABE"},
+    {0x4A, "FBA_1"},     {0x4B, "FBA_2"},      {0x4C, "FRAME_1"},    {0x4D, "FRAME_2"},
+    {0x4E, "ZBUF_1"},    {0x4F, "ZBUF_2"},     {0x50, "BITBLTBUF"},  {0x51, "TRXPOS"},
+    {0x52, "TRXREG"},    {0x53, "TRXDIR"},     {0x54, "HWREG"},      {0x60, "SIGNAL"},
+    {0x61, "FINISH"},    {0x62, "LABEL"},      {0x7F, "NOP"},
+};
+
+const char *GsName(int reg) {
+    for (const GsRegName &r : kGsRegs)
+        if (r.reg == reg)
+            return r.name;
+    return "**UNKNOWN**";
+}
+
+struct UnpackFormat {
+    const char *name;
+    int bytes; // per element; 0: no such format
+};
+const UnpackFormat kUnpack[16] = {{"S-32", 4},   {"S-16", 2},  {"S-8", 1},  {nullptr, 0},
+                                  {"V2-32", 8},  {"V2-16", 4}, {"V2-8", 2}, {nullptr, 0},
+                                  {"V3-32", 12}, {"V3-16", 6}, {"V3-8", 3}, {nullptr, 0},
+                                  {"V4-32", 16}, {"V4-16", 8}, {"V4-8", 4}, {"V4-5", 2}};
+
+void Indent(char *out, const char *indent, int more) {
+    const size_t n = std::strlen(indent);
+    std::memcpy(out, indent, n);
+    std::memset(out + n, ' ', size_t(more));
+    out[n + size_t(more)] = 0;
+}
+
+} // namespace
+
+void DmaWalkGsReg(const char *indent, int reg, const uint32_t *q, int packed) {
+    if (ZoDmaWalkLevel < 1)
+        return;
+    if (packed)
+        ZO_DEBUGMSG("%s[p]GS %-10s %08x %08x %08x %08x", indent, GsName(reg), q[3], q[2], q[1],
+                    q[0]);
+    else
+        ZO_DEBUGMSG("%s[r]GS %-10s %08x %08x", indent, GsName(reg), q[1], q[0]);
+}
+
+void DmaWalkGif(const void *data, const char *indent, int qwc) {
+    char in[96];
+    Indent(in, indent, 4);
+    const uint32_t *q = static_cast<const uint32_t *>(data);
+    while (qwc > 0) {
+        const uint64_t tag = q[0] | (uint64_t(q[1]) << 32);
+        const uint64_t regs = q[2] | (uint64_t(q[3]) << 32);
+        const int nloop = int(tag & 0x7FFF), flg = int((tag >> 58) & 3);
+        int nreg = int(tag >> 60);
+        if (nreg == 0)
+            nreg = 16;
+        q += 4;
+        qwc--;
+        if (flg == 0) {
+            char prim[24] = "";
+            if ((tag >> 46) & 1)
+                std::snprintf(prim, sizeof prim, ",PRIM %08x", unsigned((tag >> 47) & 0x7FF));
+            if (ZoDmaWalkLevel >= 1)
+                ZO_DEBUGMSG("%sGiftag(PACKED,QWC=%d%s%s)", in, nloop * nreg, prim,
+                            ((tag >> 15) & 1) ? ",EOP" : "");
+            for (int l = 0; l < nloop && qwc > 0; l++)
+                for (int r = 0; r < nreg && qwc > 0; r++, q += 4, qwc--) {
+                    const int desc = int((regs >> (4 * r)) & 15);
+                    if (desc == 14)
+                        DmaWalkGsReg(in, int(q[2] & 0xFF), q, 0);
+                    else
+                        DmaWalkGsReg(in, desc, q, 1);
+                }
+        } else if (flg == 1) {
+            if (ZoDmaWalkLevel >= 1)
+                ZO_DEBUGMSG("%sGiftag(REGLIST,QWC=%d)", in, nloop * nreg);
+            for (int i = 0; i < nloop * nreg && qwc > 0; i++, q += 4, qwc--)
+                DmaWalkGsReg(in, int((regs >> (4 * (i % nreg))) & 15), q, 0);
+        } else {
+            if (ZoDmaWalkLevel >= 1)
+                ZO_DEBUGMSG("%sGiftag(IMAGE,QWC=%d)", in, nloop);
+            q += 4 * nloop;
+            qwc -= nloop;
+        }
+    }
+}
+
+const void *DmaWalkVif(const void *code, const char *indent) {
+    const uint32_t a = Addr(code);
+    const uint32_t w = *At<uint32_t>(a);
+    const uint32_t cmd = (w >> 24) & 0x7F, num = (w >> 16) & 0xFF, imm = w & 0xFFFF;
+    const uint32_t *d = At<uint32_t>(a + 4);
+    const bool say = ZoDmaWalkLevel >= 1;
+    uint32_t after = a + 4;
+    switch (cmd) {
+    case 0x00:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x17: {
+        static const char *const names[0x18] = {
+            "NOP",    "",      "OFFSET", "BASE",   "ITOP", "STMOD", "MSKPATH3", "MARK",
+            "",       "",      "",       "",       "",     "",      "",         "",
+            "FLUSHE", "FLUSH", "",       "FLUSHA", "",     "",      "",         "MSCNT"};
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT %s", indent, a, names[cmd]);
+        break;
+    }
+    case 0x01:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT STCYCL(%d,%d)", indent, a, int((w >> 8) & 0xFF), int(w & 0xFF));
+        break;
+    case 0x14:
+    case 0x15:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT %s(%08x)", indent, a, cmd == 0x14 ? "MSCAL" : "MSCALF", imm);
+        break;
+    case 0x20:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT STMASK %08x", indent, a, d[0]);
+        after += 4;
+        break;
+    case 0x30:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT STROW %08x %08x %08x %08x", indent, a, d[0], d[1], d[2], d[3]);
+        after += 16;
+        break;
+    case 0x31:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT STCOL %08d %08d %08d %08d", indent, a, int(d[0]), int(d[1]),
+                        int(d[2]), int(d[3]));
+        after += 16;
+        break;
+    case 0x4A:
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT MPG(%d,%d)", indent, a, int(imm), int(num));
+        after += 8 * (num ? num : 256);
+        break;
+    case 0x50:
+    case 0x51: {
+        if (say)
+            ZO_DEBUGMSG("%s%08x VT DIRECT%s %d", indent, a, cmd == 0x51 ? " HL" : "", int(imm));
+        const uint32_t data = (after + 15) & ~15u; // the data starts on a quadword
+        if (ZoDmaWalkLevel == 5)
+            for (uint32_t i = 0; i < imm && i < 10; i++) {
+                const uint32_t *q = At<uint32_t>(data + 16 * i);
+                ZO_DEBUGMSG("%s  %d - %08x %08x %08x %08x", indent, int(i), q[3], q[2], q[1], q[0]);
+            }
+        if (ZoDmaWalkLevel >= 7)
+            DmaWalkGif(At<void>(data), indent, int(imm));
+        after = data + 16 * imm;
+        break;
+    }
+    default:
+        if (cmd >= 0x60) {
+            const UnpackFormat &f = kUnpack[(w >> 24) & 15];
+            if (f.bytes) {
+                char label[24];
+                std::snprintf(label, sizeof label, "VT UNPACK%s%s", (w & 0x8000) ? "R" : "",
+                              (w & 0x4000) ? "(U)" : "");
+                const uint32_t n = num ? num : 256;
+                if (say)
+                    ZO_DEBUGMSG("%s%08x %s %s %d to %d", indent, a, label, f.name, int(n),
+                                int(imm & 0x3FF));
+                after += n * uint32_t(f.bytes);
+                break;
+            }
+        }
+        ZO_DEBUGMSG("%s%08x Unknown Viftag (%08d)- stopping decode", indent, a, int(w));
+        return nullptr;
+    }
+    return At<void>((after + 3) & ~3u);
+}
+
+const void *DmaWalkVifCheck(const ZoDmaTag *tag, const char *indent) {
+    const uint32_t t = Addr(tag);
+    const uint32_t id = (tag->id >> 4) & 7;
+    if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS) {
+        for (uint32_t c = t + 8; c < t + 16 && c;)
+            c = Addr(DmaWalkVif(At<void>(c), indent));
+        return At<void>(t + 16);
+    }
+    const uint32_t end = t + 16 + 16u * tag->qwc;
+    uint32_t c = t + 8;
+    while (c && c < end)
+        c = Addr(DmaWalkVif(At<void>(c), indent));
+    if (c != end) {
+        ZO_DEBUGMSG("VIF code decoded length does not match dmatag length");
+        return nullptr;
+    }
+    return At<void>(end);
+}
+
+void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
+    if (!chain) {
+        ZO_DEBUGMSG("Duff frame pointer");
+        return;
+    }
+    uint32_t t = Addr(chain);
+    int depth = 0;
+    uint32_t ret[2] = {0, 0};
+    bool retSupp[2] = {false, false};
+    bool callSupp = false; // the CALL through which this level was entered was suppressed
+    char indent[16] = "";
+    for (;;) {
+        if (t & 15) {
+            ZO_DEBUGMSG("** Misaligned DMATAG **");
+            return;
+        }
+        const ZoDmaTag *tag = At<ZoDmaTag>(t);
+        const uint32_t w0 = *At<uint32_t>(t);
+        const int kind = tag->mark < 25 ? tag->mark : 0;
+        const bool supp = Suppressed(kind) || callSupp;
+        if ((w0 >> 28) >= 8) {
+            ZO_DEBUGMSG("Unknown tag id");
+            return;
+        }
+        const uint32_t id = (w0 >> 28) & 7, qwc = w0 & 0xFFFF, addr = tag->addr;
+        if (ZoDmaWalkLevel >= 1)
+            ZO_DEBUGMSG("%s%08x TAG %s: QWC %d NEXT %08x MK %d (%s)%s", indent, t, kIdName[id],
+                        int(qwc), addr, int(tag->mark), kMarkName[kind],
+                        supp ? "<suppressed>" : "");
+        if (!supp && callback && !callback(tag, indent))
+            return;
+        if (ZoDmaWalkBreak) {
+            const uint32_t b = ZoDmaWalkBreak;
+            bool hit = b >= t && b < t + 16;
+            if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS)
+                hit = hit || (b >= addr && b < addr + 16 * qwc);
+            else
+                hit = hit || (b >= t + 16 && b < t + 16 + 16 * qwc);
+            if (hit) {
+                ZO_DEBUGMSG("DmaWalk - Break at address 0x%x", b);
+                return;
+            }
+        }
+        switch (id) {
+        case ZODMA_CNT:
+            t += 16 + 16 * qwc;
+            break;
+        case ZODMA_NEXT:
+            t = addr;
+            break;
+        case ZODMA_REF:
+        case ZODMA_REFS:
+            if (addr & 15)
+                ZO_DEBUGMSG("** Misaligned DMATAG reference **");
+            t += 16;
+            break;
+        case ZODMA_CALL:
+            if (depth == 2) {
+                ZO_DEBUGMSG("***** Stack overflow ******");
+                return;
+            }
+            ret[depth] = t + 16 + 16 * qwc;
+            retSupp[depth] = callSupp;
+            depth++;
+            callSupp = supp;
+            std::strcat(indent, "    ");
+            t = addr;
+            break;
+        case ZODMA_RET:
+            if (depth == 0) {
+                ZO_DEBUGMSG("***** Stack underflow ******");
+                return;
+            }
+            depth--;
+            t = ret[depth];
+            callSupp = retSupp[depth];
+            indent[std::strlen(indent) - 4] = 0;
+            break;
+        default: // END, REFE
+            return;
+        }
+    }
+}
+
+uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
+    uint32_t t = Addr(chain);
+    if (!t)
+        return 0;
+    if (uncached)
+        t |= 0x20000000;
+    uint64_t sum = 0;
+    uint32_t stack[4];
+    int depth = 0;
+    for (;;) {
+        const uint64_t *q = At<uint64_t>(t);
+        const uint32_t w0 = uint32_t(q[0]), qwc = w0 & 0xFFFF;
+        sum += q[0] + q[1];
+        for (uint32_t i = 0; i < qwc; i++)
+            sum += q[2 + 2 * i] + q[3 + 2 * i];
+        const uint32_t addr = uint32_t(q[0] >> 32);
+        switch (w0 >> 28) {
+        case ZODMA_REFE:
+        case ZODMA_END:
+            return sum;
+        case ZODMA_CNT:
+            t += 16 + 16 * qwc;
+            break;
+        case ZODMA_NEXT:
+            t = addr;
+            break;
+        case ZODMA_CALL:
+            if (depth == 4)
+                return sum;
+            stack[depth++] = t + 16 + 16 * qwc;
+            t = addr;
+            break;
+        case ZODMA_RET:
+            if (depth == 0)
+                return sum;
+            t = stack[--depth];
+            break;
+        default:
+            t += 16;
+            break;
+        }
+    }
+}

@@ -1,0 +1,101 @@
+// VU1 microprogram loading: two chains of MPG uploads put the renderer's
+// default programs at their micro-memory addresses, then set VIF1's double
+// buffering.
+#include "vu1man.h"
+
+#include <cstring>
+
+#include "ps2dma.h"
+#include "zoerror.h"
+
+namespace {
+
+constexpr uint32_t kMpg = 0x4A, kBase = 0x03, kOffset = 0x02;
+
+struct Upload {
+    uint32_t address; // micro memory, in instructions
+    uint32_t count;   // instructions
+};
+struct ChainSpec {
+    int qwc;
+    Upload uploads[3];
+};
+constexpr ChainSpec kChains[2] = {
+    {350, {{0x000, 256}, {0x100, 256}, {0x200, 185}}},
+    {284, {{0x300, 256}, {0x400, 256}, {0x500, 52}}},
+};
+
+uint32_t *chains[2];
+
+uint32_t Code(uint32_t cmd, uint32_t num, uint32_t imm) {
+    return (cmd << 24) | ((num & 0xFF) << 16) | (imm & 0xFFFF);
+}
+
+// One RET tag whose second VIF word is the first MPG, then VIF codes: each
+// MPG followed by its instructions (the renderer's own code is registered at
+// these addresses; the payload words are zero), a NOP before an MPG where
+// its instructions would not start 8-byte aligned, then BASE and OFFSET.
+// Returns the words used, writing them when w is not null.
+constexpr int Lay(const ChainSpec &c, uint32_t *w) {
+    int i = 3;
+    for (const Upload &u : c.uploads) {
+        if ((i & 1) == 0) {
+            if (w)
+                w[i] = 0;
+            i++;
+        }
+        if (w)
+            w[i] = Code(kMpg, u.count, u.address);
+        i += 1 + 2 * int(u.count);
+    }
+    if (w) {
+        w[i] = Code(kBase, 0, 0x100);
+        w[i + 1] = Code(kOffset, 0, 0x180);
+    }
+    return i + 2;
+}
+static_assert(Lay(kChains[0], nullptr) <= 4 * (kChains[0].qwc + 1) &&
+              Lay(kChains[1], nullptr) <= 4 * (kChains[1].qwc + 1));
+
+uint32_t *Build(const ChainSpec &c) {
+    const int bytes = 16 * (c.qwc + 1);
+    uint32_t *w = static_cast<uint32_t *>(ZoDmaAllocPermanent(bytes));
+    if (!w)
+        return nullptr;
+    std::memset(w, 0, size_t(bytes));
+    w[0] = (ZODMA_RET << 28) | uint32_t(c.qwc);
+    Lay(c, w);
+    return w;
+}
+
+void Load() {
+    for (int n = 0; n < 2; n++)
+        if (!chains[n])
+            chains[n] = Build(kChains[n]);
+    if (!chains[0] || !chains[1]) {
+        ZO_ERROR("no memory for the default microprograms");
+        return;
+    }
+    // Memory is coherent in the model; the write-back is the DMA's view already.
+    ZoDmaVif1SendChain(chains[0], 1);
+    ZoDmaVif1SendChain(chains[1], 1);
+    ZO_DEBUGMSG("Loaded default mpg");
+}
+
+} // namespace
+
+void ZoVu1LoadDefault() {
+    Load();
+}
+void ZoVu1LoadDefaultB() {
+    Load();
+}
+
+const void *ZoVu1DefaultChain(int which, int *qwc) {
+    if (which < 0 || which > 1 || !chains[which]) {
+        *qwc = 0;
+        return nullptr;
+    }
+    *qwc = kChains[which].qwc;
+    return chains[which];
+}
