@@ -8,8 +8,8 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
+#include "ps2dma.h"
 #include "zoerror.h"
-#include "zoscratch.h"
 
 bool IslandCounts(const RigidBody *b) {
     return b && (b->mass || b->Is(RIGIDBODY_KINEMATIC));

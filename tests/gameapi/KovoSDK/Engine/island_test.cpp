@@ -8,7 +8,7 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "tests/gameapi/KovoSDK/test_contacts.h"
-#include "zoscratch.h"
+#include "ps2dma.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ TEST_F(Step, TwoHundredMassesFitAnIslandAndOneMoreIsFatal) {
         kovotest::Report r = Trapped([&] { chain[0]->island->Step(world_); });
         EXPECT_EQ(r.traps, n > 200 ? 1 : 0) << n;
         EXPECT_EQ(Has(r.text, "Tensor Array Overflow"), n > 200) << n;
-        EXPECT_EQ(ScratchUsed(), 0u);
+        EXPECT_EQ(ScratchFreeSpace(), int(ZOSPR_SIZE - 4)); // all given back
         TearDown();
         SetUp();
     }
