@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/iop/iop.h"
-#include "platform/machine.h"
+#include "platform/api.h"
 #include "ps2mc.h"
 #include "zo2api/zocore/zofile_local.h"
 #include "zodat.h"
