@@ -25,7 +25,8 @@ uint32_t BigEndian32(const uint8_t *p) {
 }
 
 // Reader and writer positions of one decode. In place, the writer may not
-// pass the next byte to read.
+// pass the next byte to read. This is the careful path, one check per byte;
+// it decodes the tokens near the ends and every token the fast path declines.
 struct Unpacker {
     const uint8_t *r;    // next stream byte
     const uint8_t *rEnd; // the stream's end
@@ -85,7 +86,151 @@ struct Unpacker {
             w[k] = s[k];
         w += length;
     }
+    // One token; true once the end token closes a complete output.
+    bool Token() {
+        if (!Bit()) {
+            Literals(1);
+        } else if (!Bit()) {
+            unsigned length = 4 + Bit();
+            if (Bit())
+                length = 2 * (length - 1) + Bit();
+            if (length == 9) {
+                unsigned n = 0;
+                for (int k = 0; k < 4; k++)
+                    n = n << 1 | Bit();
+                Literals((n + 3) * 4);
+            } else {
+                Copy(length, Offset());
+            }
+        } else if (!Bit()) {
+            const unsigned offset = Byte() + 1u;
+            Copy(2, offset);
+        } else if (!Bit()) {
+            Copy(3, Offset());
+        } else {
+            const unsigned n = Byte();
+            if (n) {
+                Copy(n + 8, Offset());
+            } else if (!Bit()) {
+                if (!bad && w == wEnd)
+                    return true;
+                bad = true;
+            }
+        }
+        return false;
+    }
 };
+
+// A token reads at most this many stream bytes (a 72-byte literal run and its
+// two bit bytes) and writes at most this many output bytes (a 263-byte match
+// and the 8-byte chunk it may run over by).
+constexpr size_t kTokenIn = 80;
+constexpr size_t kTokenOut = 272;
+
+// Copies a match of at least 1 byte from offset bytes back, offset >= 1. From
+// 8 back or more, whole 8-byte chunks (each reads only bytes already written),
+// overrunning the match by up to 7 bytes.
+inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset) {
+    const uint8_t *s = w - offset;
+    if (offset >= 8) {
+        for (unsigned k = 0; k < length; k += 8)
+            std::memcpy(w + k, s + k, 8);
+    } else if (offset == 1) {
+        std::memset(w, s[0], length);
+    } else {
+        for (unsigned k = 0; k < length; k++)
+            w[k] = s[k];
+    }
+}
+
+// Decodes tokens while every byte a token can touch lies inside both ranges
+// (and, in place, the output stays a token's reach behind the unread input),
+// so no check is needed per byte. A token it cannot finish here (a match
+// before the output's start, the end token) is undone and left to the careful
+// path, which decodes and reports it exactly as it would have.
+void UnpackFast(Unpacker &u) {
+    const uint8_t *r = u.r;
+    uint8_t *w = u.w;
+    uint32_t bits = u.bits << 24; // the same bits and marker, at the top
+    const uint8_t *const rEnd = u.rEnd;
+    uint8_t *const wEnd = u.wEnd, *const out = u.out;
+    const bool inPlace = u.inPlace;
+    auto bit = [&]() -> unsigned {
+        unsigned b = bits >> 31;
+        bits <<= 1;
+        if (bits == 0) {
+            const unsigned v = *r++;
+            b = v >> 7;
+            bits = v << 25 | 1u << 24;
+        }
+        return b;
+    };
+    auto offset = [&]() -> unsigned {
+        unsigned h = 0;
+        if (bit()) {
+            const unsigned a = bit();
+            if (!bit()) {
+                h = a ? 1 : 2 + bit();
+            } else {
+                h = 4 + 2 * a + bit();
+                if (!bit())
+                    h = 2 * h + bit();
+            }
+        }
+        return h * 256 + *r++ + 1;
+    };
+    while (size_t(rEnd - r) >= kTokenIn && size_t(wEnd - w) >= kTokenOut &&
+           (!inPlace ||
+            reinterpret_cast<uintptr_t>(w) + kTokenOut <= reinterpret_cast<uintptr_t>(r))) {
+        const uint8_t *const tokenR = r;
+        const uint32_t tokenBits = bits;
+        unsigned length, distance;
+        if (!bit()) {
+            *w++ = *r++;
+            continue;
+        }
+        if (!bit()) {
+            length = 4 + bit();
+            if (bit())
+                length = 2 * (length - 1) + bit();
+            if (length == 9) {
+                unsigned n = 0;
+                for (int k = 0; k < 4; k++)
+                    n = n << 1 | bit();
+                n = (n + 3) * 4;
+                std::memcpy(w, r, n);
+                w += n, r += n;
+                continue;
+            }
+            distance = offset();
+        } else if (!bit()) {
+            length = 2;
+            distance = *r++ + 1u;
+        } else if (!bit()) {
+            length = 3;
+            distance = offset();
+        } else {
+            const unsigned n = *r++;
+            if (n == 0) {
+                if (bit())
+                    continue; // a chunk boundary
+                r = tokenR, bits = tokenBits;
+                break;
+            }
+            length = n + 8;
+            distance = offset();
+        }
+        if (distance > size_t(w - out)) {
+            r = tokenR, bits = tokenBits;
+            break;
+        }
+        CopyMatch(w, length, distance);
+        w += length;
+    }
+    u.r = r;
+    u.w = w;
+    u.bits = bits >> 24;
+}
 
 } // namespace
 
@@ -109,38 +254,10 @@ int ZoPPUnpack(const void *header, void *destination) {
     const unsigned first = u.Byte();
     u.bits = ((first << 1) | 1) & 0xFF;
     u.Bit();
-    for (;;) {
-        if (u.bad)
-            break;
-        if (!u.Bit()) {
-            u.Literals(1);
-        } else if (!u.Bit()) {
-            unsigned length = 4 + u.Bit();
-            if (u.Bit())
-                length = 2 * (length - 1) + u.Bit();
-            if (length == 9) {
-                unsigned n = 0;
-                for (int k = 0; k < 4; k++)
-                    n = n << 1 | u.Bit();
-                u.Literals((n + 3) * 4);
-            } else {
-                u.Copy(length, u.Offset());
-            }
-        } else if (!u.Bit()) {
-            const unsigned offset = u.Byte() + 1u;
-            u.Copy(2, offset);
-        } else if (!u.Bit()) {
-            u.Copy(3, u.Offset());
-        } else {
-            const unsigned n = u.Byte();
-            if (n) {
-                u.Copy(n + 8, u.Offset());
-            } else if (!u.Bit()) {
-                if (!u.bad && u.w == u.wEnd)
-                    return int(unpacked);
-                u.bad = true;
-            }
-        }
+    while (!u.bad) {
+        UnpackFast(u);
+        if (u.Token())
+            return int(unpacked);
     }
     ZO_WARNING("ZoPPUnpack - corrupt packed stream refused (%u of %u bytes out, %u of %u read)",
                unsigned(u.w - u.out), unpacked, unsigned(u.r - (h + ZOPP_HEADER_SIZE)), packed);
