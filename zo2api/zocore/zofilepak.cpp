@@ -12,6 +12,7 @@
 // address and size, and compacted towards the start when some are dropped.
 #include "zofilepak.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zoerror.h"
@@ -155,7 +156,7 @@ void UnpackFast(Unpacker &u) {
     const uint8_t *const rEnd = u.rEnd;
     uint8_t *const wEnd = u.wEnd, *const out = u.out;
     const bool inPlace = u.inPlace;
-    auto bit = [&]() -> unsigned {
+    auto bit = [&]() __attribute__((always_inline))->unsigned {
         unsigned b = bits >> 31;
         bits <<= 1;
         if (bits == 0) {
@@ -165,7 +166,7 @@ void UnpackFast(Unpacker &u) {
         }
         return b;
     };
-    auto offset = [&]() -> unsigned {
+    auto offset = [&]() __attribute__((always_inline))->unsigned {
         unsigned h = 0;
         if (bit()) {
             const unsigned a = bit();
@@ -179,54 +180,64 @@ void UnpackFast(Unpacker &u) {
         }
         return h * 256 + *r++ + 1;
     };
-    while (size_t(rEnd - r) >= kTokenIn && size_t(wEnd - w) >= kTokenOut &&
-           (!inPlace ||
-            reinterpret_cast<uintptr_t>(w) + kTokenOut <= reinterpret_cast<uintptr_t>(r))) {
-        const uint8_t *const tokenR = r;
-        const uint32_t tokenBits = bits;
-        unsigned length, distance;
-        if (!bit()) {
-            *w++ = *r++;
-            continue;
+    for (;;) {
+        // Tokens that fit in the zone however long they turn out: each reads
+        // at most kTokenIn and writes at most kTokenOut.
+        size_t tokens = std::min((size_t(rEnd - r) / kTokenIn), size_t(wEnd - w) / kTokenOut);
+        if (inPlace) {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(r) - reinterpret_cast<uintptr_t>(w);
+            tokens = r < w ? 0 : std::min(tokens, size_t(ahead) / kTokenOut);
         }
-        if (!bit()) {
-            length = 4 + bit();
-            if (bit())
-                length = 2 * (length - 1) + bit();
-            if (length == 9) {
-                unsigned n = 0;
-                for (int k = 0; k < 4; k++)
-                    n = n << 1 | bit();
-                n = (n + 3) * 4;
-                std::memcpy(w, r, n);
-                w += n, r += n;
+        if (tokens == 0)
+            break;
+        for (; tokens; tokens--) {
+            const uint8_t *const tokenR = r;
+            const uint32_t tokenBits = bits;
+            unsigned length, distance;
+            if (!bit()) {
+                *w++ = *r++;
                 continue;
             }
-            distance = offset();
-        } else if (!bit()) {
-            length = 2;
-            distance = *r++ + 1u;
-        } else if (!bit()) {
-            length = 3;
-            distance = offset();
-        } else {
-            const unsigned n = *r++;
-            if (n == 0) {
+            if (!bit()) {
+                length = 4 + bit();
                 if (bit())
-                    continue; // a chunk boundary
-                r = tokenR, bits = tokenBits;
-                break;
+                    length = 2 * (length - 1) + bit();
+                if (length == 9) {
+                    unsigned n = 0;
+                    for (int k = 0; k < 4; k++)
+                        n = n << 1 | bit();
+                    n = (n + 3) * 4;
+                    std::memcpy(w, r, n);
+                    w += n, r += n;
+                    continue;
+                }
+                distance = offset();
+            } else if (!bit()) {
+                length = 2;
+                distance = *r++ + 1u;
+            } else if (!bit()) {
+                length = 3;
+                distance = offset();
+            } else {
+                const unsigned n = *r++;
+                if (n == 0) {
+                    if (bit())
+                        continue; // a chunk boundary
+                    r = tokenR, bits = tokenBits;
+                    goto done;
+                }
+                length = n + 8;
+                distance = offset();
             }
-            length = n + 8;
-            distance = offset();
+            if (distance > size_t(w - out)) {
+                r = tokenR, bits = tokenBits;
+                goto done;
+            }
+            CopyMatch(w, length, distance);
+            w += length;
         }
-        if (distance > size_t(w - out)) {
-            r = tokenR, bits = tokenBits;
-            break;
-        }
-        CopyMatch(w, length, distance);
-        w += length;
     }
+done:
     u.r = r;
     u.w = w;
     u.bits = bits >> 24;
