@@ -130,10 +130,10 @@ constexpr size_t kTokenOut = 272;
 
 // Copies a match of at least 1 byte from offset bytes back, offset >= 1. From
 // 8 back or more, whole 8-byte chunks (each reads only bytes already written),
-// overrunning the match by up to 7 bytes.
-inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset) {
+// overrunning the match by up to 7 bytes when overrun allows.
+inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset, bool overrun) {
     const uint8_t *s = w - offset;
-    if (offset >= 8) {
+    if (offset >= 8 && overrun) {
         for (unsigned k = 0; k < length; k += 8)
             std::memcpy(w + k, s + k, 8);
     } else if (offset == 1) {
@@ -144,18 +144,20 @@ inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset) {
     }
 }
 
-// Decodes tokens while every byte a token can touch lies inside both ranges
-// (and, in place, the output stays a token's reach behind the unread input),
-// so no check is needed per byte. A token it cannot finish here (a match
-// before the output's start, the end token) is undone and left to the careful
-// path, which decodes and reports it exactly as it would have.
-void UnpackFast(Unpacker &u) {
+// Decodes tokens while every byte a token can touch lies inside both ranges,
+// so no check is needed per byte. In place, a token starts only with the
+// output not past the next byte to read (as every read requires), a literal
+// run moves its bytes down as the byte-wise decode would, and a match runs
+// over its end only where no unread byte lies. A token it cannot finish here
+// (a match before the output's start, the output past the input, the end
+// token) is undone and left to the careful path, which decodes and reports
+// it exactly as it would have.
+template <bool inPlace> void UnpackFast(Unpacker &u) {
     const uint8_t *r = u.r;
     uint8_t *w = u.w;
     uint32_t bits = u.bits << 24; // the same bits and marker, at the top
     const uint8_t *const rEnd = u.rEnd;
     uint8_t *const wEnd = u.wEnd, *const out = u.out;
-    const bool inPlace = u.inPlace;
     auto bit = [&]() __attribute__((always_inline))->unsigned {
         unsigned b = bits >> 31;
         bits <<= 1;
@@ -180,19 +182,18 @@ void UnpackFast(Unpacker &u) {
         }
         return h * 256 + *r++ + 1;
     };
+    // The bytes from the output to the next unread byte, in place.
+    auto ahead = [&] { return reinterpret_cast<uintptr_t>(r) - reinterpret_cast<uintptr_t>(w); };
     for (;;) {
-        // Tokens that fit in the zone however long they turn out: each reads
-        // at most kTokenIn and writes at most kTokenOut.
+        // Tokens that fit in the zone however long they turn out.
         size_t tokens = std::min((size_t(rEnd - r) / kTokenIn), size_t(wEnd - w) / kTokenOut);
-        if (inPlace) {
-            const uintptr_t ahead = reinterpret_cast<uintptr_t>(r) - reinterpret_cast<uintptr_t>(w);
-            tokens = r < w ? 0 : std::min(tokens, size_t(ahead) / kTokenOut);
-        }
         if (tokens == 0)
             break;
         for (; tokens; tokens--) {
             const uint8_t *const tokenR = r;
             const uint32_t tokenBits = bits;
+            if (inPlace && w > r)
+                goto done;
             unsigned length, distance;
             if (!bit()) {
                 *w++ = *r++;
@@ -207,7 +208,10 @@ void UnpackFast(Unpacker &u) {
                     for (int k = 0; k < 4; k++)
                         n = n << 1 | bit();
                     n = (n + 3) * 4;
-                    std::memcpy(w, r, n);
+                    if (inPlace && ahead() < n)
+                        std::memmove(w, r, n);
+                    else
+                        std::memcpy(w, r, n);
                     w += n, r += n;
                     continue;
                 }
@@ -233,7 +237,7 @@ void UnpackFast(Unpacker &u) {
                 r = tokenR, bits = tokenBits;
                 goto done;
             }
-            CopyMatch(w, length, distance);
+            CopyMatch(w, length, distance, !inPlace || ahead() >= length + 8);
             w += length;
         }
     }
@@ -266,7 +270,10 @@ int ZoPPUnpack(const void *header, void *destination) {
     u.bits = ((first << 1) | 1) & 0xFF;
     u.Bit();
     while (!u.bad) {
-        UnpackFast(u);
+        if (u.inPlace)
+            UnpackFast<true>(u);
+        else
+            UnpackFast<false>(u);
         if (u.Token())
             return int(unpacked);
     }
