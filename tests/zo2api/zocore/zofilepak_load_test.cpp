@@ -8,6 +8,7 @@
 #include "fatal_trap.h"
 #include "packed.h"
 #include "pakfile.h"
+#include "zoerror.h"
 #include "zofilepak.h"
 #include "zomemfile.h"
 
@@ -44,6 +45,7 @@ Loaded Load(std::vector<uint8_t> file, int bufferSize) {
     l.result = ZoPPLoadBuffer(h, l.buffer.data(), bufferSize);
     l.text = out.text();
     l.traps = trap.count();
+    ZoErrorStatus = 0; // a refused load's error leaves no mark on later tests
     ZoMemFileClose(h);
     return l;
 }
