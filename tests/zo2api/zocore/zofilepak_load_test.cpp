@@ -8,7 +8,6 @@
 #include "fatal_trap.h"
 #include "packed.h"
 #include "pakfile.h"
-#include "zoerror.h"
 #include "zofilepak.h"
 #include "zomemfile.h"
 
@@ -45,7 +44,6 @@ Loaded Load(std::vector<uint8_t> file, int bufferSize) {
     l.result = ZoPPLoadBuffer(h, l.buffer.data(), bufferSize);
     l.text = out.text();
     l.traps = trap.count();
-    ZoErrorStatus = 0; // a refused load's error leaves no mark on later tests
     ZoMemFileClose(h);
     return l;
 }
