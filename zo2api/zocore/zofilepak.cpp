@@ -124,16 +124,20 @@ struct Unpacker {
 
 // A token reads at most this many stream bytes (a 72-byte literal run and its
 // two bit bytes) and writes at most this many output bytes (a 263-byte match
-// and the 8-byte chunk it may run over by).
+// and the 16-byte chunk it may run over by).
 constexpr size_t kTokenIn = 80;
-constexpr size_t kTokenOut = 272;
+constexpr size_t kTokenOut = 280;
 
 // Copies a match of at least 1 byte from offset bytes back, offset >= 1. From
-// 8 back or more, whole 8-byte chunks (each reads only bytes already written),
-// overrunning the match by up to 7 bytes when overrun allows.
+// 16 (or 8) back or more, whole 16-byte (8-byte) chunks, each reading only
+// bytes already written, overrunning the match by up to 15 bytes when overrun
+// allows.
 inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset, bool overrun) {
     const uint8_t *s = w - offset;
-    if (offset >= 8 && overrun) {
+    if (offset >= 16 && overrun) {
+        for (unsigned k = 0; k < length; k += 16)
+            std::memcpy(w + k, s + k, 16);
+    } else if (offset >= 8 && overrun) {
         for (unsigned k = 0; k < length; k += 8)
             std::memcpy(w + k, s + k, 8);
     } else if (offset == 1) {
@@ -237,7 +241,7 @@ template <bool inPlace> void UnpackFast(Unpacker &u) {
                 r = tokenR, bits = tokenBits;
                 goto done;
             }
-            CopyMatch(w, length, distance, !inPlace || ahead() >= length + 8);
+            CopyMatch(w, length, distance, !inPlace || ahead() >= length + 16);
             w += length;
         }
     }
