@@ -152,10 +152,10 @@ inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset, bool overrun
 // so no check is needed per byte. In place, a token starts only with the
 // output not past the next byte to read (as every read requires), a literal
 // run moves its bytes down as the byte-wise decode would, and a match runs
-// over its end only where no unread byte lies. A token it cannot finish here
-// (a match before the output's start, the output past the input, the end
-// token) is undone and left to the careful path, which decodes and reports
-// it exactly as it would have.
+// over its end only where no unread byte lies. A match from before the
+// output's start, or the end token (the output is still short here), is
+// refused where the careful path would refuse it, at the same positions; with
+// the output past the input the token is left to the careful path.
 template <bool inPlace> void UnpackFast(Unpacker &u) {
     const uint8_t *r = u.r;
     uint8_t *w = u.w;
@@ -194,8 +194,6 @@ template <bool inPlace> void UnpackFast(Unpacker &u) {
         if (tokens == 0)
             break;
         for (; tokens; tokens--) {
-            const uint8_t *const tokenR = r;
-            const uint32_t tokenBits = bits;
             if (inPlace && w > r)
                 goto done;
             unsigned length, distance;
@@ -231,14 +229,14 @@ template <bool inPlace> void UnpackFast(Unpacker &u) {
                 if (n == 0) {
                     if (bit())
                         continue; // a chunk boundary
-                    r = tokenR, bits = tokenBits;
+                    u.bad = true; // the end, with the output still short
                     goto done;
                 }
                 length = n + 8;
                 distance = offset();
             }
             if (distance > size_t(w - out)) {
-                r = tokenR, bits = tokenBits;
+                u.bad = true; // from before the output's start
                 goto done;
             }
             CopyMatch(w, length, distance, !inPlace || ahead() >= length + 16);
@@ -278,6 +276,8 @@ int ZoPPUnpack(const void *header, void *destination) {
             UnpackFast<true>(u);
         else
             UnpackFast<false>(u);
+        if (u.bad)
+            break;
         if (u.Token())
             return int(unpacked);
     }
