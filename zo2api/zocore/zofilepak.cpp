@@ -25,6 +25,31 @@ uint32_t BigEndian32(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The codes both decode paths share, each bit taken by bit(): an offset's
+// high part, and the length of a "10" token (9: a literal run).
+template <typename BitSource>
+__attribute__((always_inline)) inline unsigned OffsetHigh(BitSource &&bit) {
+    unsigned h = 0;
+    if (bit()) {
+        const unsigned a = bit();
+        if (!bit()) {
+            h = a ? 1 : 2 + bit();
+        } else {
+            h = 4 + 2 * a + bit();
+            if (!bit())
+                h = 2 * h + bit();
+        }
+    }
+    return h;
+}
+template <typename BitSource>
+__attribute__((always_inline)) inline unsigned ShortLength(BitSource &&bit) {
+    unsigned length = 4 + bit();
+    if (bit())
+        length = 2 * (length - 1) + bit();
+    return length;
+}
+
 // Reader and writer positions of one decode. In place, the writer may not
 // pass the next byte to read. This is the careful path, one check per byte;
 // it decodes the tokens near the ends and every token the fast path declines.
@@ -56,17 +81,7 @@ struct Unpacker {
         return bit;
     }
     unsigned Offset() {
-        unsigned h = 0;
-        if (Bit()) {
-            const unsigned a = Bit();
-            if (!Bit()) {
-                h = a ? 1 : 2 + Bit();
-            } else {
-                h = 4 + 2 * a + Bit();
-                if (!Bit())
-                    h = 2 * h + Bit();
-            }
-        }
+        const unsigned h = OffsetHigh([this] { return Bit(); });
         return h * 256 + Byte() + 1;
     }
     void Literals(unsigned n) {
@@ -92,9 +107,7 @@ struct Unpacker {
         if (!Bit()) {
             Literals(1);
         } else if (!Bit()) {
-            unsigned length = 4 + Bit();
-            if (Bit())
-                length = 2 * (length - 1) + Bit();
+            const unsigned length = ShortLength([this] { return Bit(); });
             if (length == 9) {
                 unsigned n = 0;
                 for (int k = 0; k < 4; k++)
@@ -173,18 +186,7 @@ template <bool inPlace> void UnpackFast(Unpacker &u) {
         return b;
     };
     auto offset = [&]() __attribute__((always_inline))->unsigned {
-        unsigned h = 0;
-        if (bit()) {
-            const unsigned a = bit();
-            if (!bit()) {
-                h = a ? 1 : 2 + bit();
-            } else {
-                h = 4 + 2 * a + bit();
-                if (!bit())
-                    h = 2 * h + bit();
-            }
-        }
-        return h * 256 + *r++ + 1;
+        return OffsetHigh(bit) * 256 + *r++ + 1;
     };
     // The bytes from the output to the next unread byte, in place.
     auto ahead = [&] { return reinterpret_cast<uintptr_t>(r) - reinterpret_cast<uintptr_t>(w); };
@@ -202,9 +204,7 @@ template <bool inPlace> void UnpackFast(Unpacker &u) {
                 continue;
             }
             if (!bit()) {
-                length = 4 + bit();
-                if (bit())
-                    length = 2 * (length - 1) + bit();
+                length = ShortLength(bit);
                 if (length == 9) {
                     unsigned n = 0;
                     for (int k = 0; k < 4; k++)
