@@ -1,7 +1,7 @@
 // One physics step's broad-phase work for N moving boxes (every box moved a
 // little, its collider updated and the encounters taken) against the
 // brute-force check of all pairs of the same boxes in the same run:
-// "ratio" = broad phase time / all-pairs time.
+// "vs_brute_force" = broad phase speed / all-pairs speed (higher is better).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,7 +87,7 @@ void BM_BroadPhaseStep(benchmark::State &state) {
         });
         brute += Seconds([&] { benchmark::DoNotOptimize(AllPairs(boxes)); });
     }
-    state.counters["ratio"] = sweep / brute;
+    state.counters["vs_brute_force"] = brute / sweep;
     state.counters["encounters/step"] =
         benchmark::Counter(double(encounters) / double(state.iterations()));
     KovoMemInit(nullptr, 0);

@@ -1,6 +1,7 @@
 // Archive entry loads against a plain read of the same bytes from a loose
-// file, in the same run: "ratio" = archive time / plain time. The packed case
-// adds the unpacking (the plain read then reads the unpacked bytes).
+// file, in the same run: "vs_loose_read" = archive speed / loose speed
+// (higher is better). For a packed entry the loose side reads the same packed
+// file and unpacks it in place (target at least 0.8).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "datfile.h"
+#include "packed.h"
 #include "platform/machine.h"
 #include "zodat.h"
 #include "zoerror.h"
+#include "zofilepak.h"
 
 namespace {
 
@@ -44,10 +47,13 @@ void BM_ArchiveLoad(benchmark::State &state) {
     const bool packed = state.range(0) != 0;
     const std::vector<uint8_t> data = Text(256 << 10);
     Write("BENCH.DAT", zotools::BuildDat({{"DATA/ENTRY.BIN", data, packed}}).bytes);
-    Write("LOOSE.BIN", data);
+    const std::vector<uint8_t> loose = packed ? zotools::PackedEncode(data) : data;
+    Write("LOOSE.BIN", loose);
     ZoDatFileInit();
     ZoDat *dat = ZoDatOpen("bench.dat", nullptr, nullptr);
-    std::vector<uint8_t> buffer(data.size() + 256);
+    std::vector<uint8_t> buffer(data.size() + ZOPP_MARGIN);
+    // Where a load in place puts the packed bytes: ending 256 beyond the data.
+    uint8_t *at = packed ? buffer.data() + buffer.size() - loose.size() : buffer.data();
     double archive = 0, plain = 0;
     for (auto _ : state) {
         archive += Seconds([&] {
@@ -56,12 +62,14 @@ void BM_ArchiveLoad(benchmark::State &state) {
         });
         plain += Seconds([&] {
             ZoFileHandle h = ZoFileOpen("loose.bin", ZOFILE_MODE_READ);
-            benchmark::DoNotOptimize(ZoFileRead(h, buffer.data(), int(data.size())));
+            benchmark::DoNotOptimize(ZoFileRead(h, at, int(loose.size())));
             ZoFileClose(h);
+            if (packed)
+                benchmark::DoNotOptimize(ZoPPUnpack(at, buffer.data()));
         });
     }
     ZoDatClose(dat);
-    state.counters["ratio"] = archive / plain;
+    state.counters["vs_loose_read"] = plain / archive;
 }
 BENCHMARK(BM_ArchiveLoad)->Arg(0)->Arg(1);
 

@@ -1,8 +1,9 @@
 // The kernel's interrupt point and the baton hand-over, against simple
 // baselines timed in the same run: an uncontended mutex lock and unlock for
-// Poll ("ratio" = Poll time / lock time), and a host condition-variable
-// ping-pong between two threads for the semaphore hand-over ("ratio" =
-// hand-over time / ping-pong time). Runs on the main console thread.
+// Poll ("vs_mutex_lock" = Poll speed / lock speed), and a host
+// condition-variable ping-pong between two threads for the semaphore
+// hand-over ("vs_cv_ping_pong" = hand-over speed / ping-pong speed); higher is
+// better. Runs on the main console thread.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -32,7 +33,7 @@ void BM_Poll(benchmark::State &state) {
         pollNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         lockNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    state.counters["ratio"] = pollNs / lockNs;
+    state.counters["vs_mutex_lock"] = lockNs / pollNs;
     state.counters["poll_ns"] = pollNs / (1000.0 * state.iterations());
 }
 BENCHMARK(BM_Poll);
@@ -98,7 +99,7 @@ void BM_SemaphoreHandOver(benchmark::State &state) {
     m.sysheap.Free(stack);
     k::DeleteSema(pp.ping);
     k::DeleteSema(pp.pong);
-    state.counters["ratio"] = kernelNs / hostNs;
+    state.counters["vs_cv_ping_pong"] = hostNs / kernelNs;
     state.counters["round_trip_ns"] = kernelNs / (100.0 * state.iterations());
 }
 BENCHMARK(BM_SemaphoreHandOver);

@@ -1,6 +1,9 @@
-// The unpacker against a plain copy of the unpacked bytes, on the same data
-// in the same run: "ratio" = unpack time / memcpy time (lower is better).
+// The unpacker against zlib's inflate and against a plain copy, on one sample
+// file packed both ways, in the same run. Each counter is our speed over the
+// baseline's (higher is better): "vs_zlib" (target at least 1.0) and
+// "vs_memcpy".
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -12,8 +15,9 @@
 
 namespace {
 
-// Text-like data: short random runs and copies from up to 4 KB back.
-std::vector<uint8_t> Mixed(size_t n) {
+// The sample: text-like data, short random runs of letters and copies from up
+// to 4 KB back.
+std::vector<uint8_t> Sample(size_t n) {
     std::mt19937 g(1);
     std::vector<uint8_t> v;
     while (v.size() < n) {
@@ -36,24 +40,67 @@ template <typename F> double Seconds(F f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_UnpackInPlace(benchmark::State &state) {
-    const std::vector<uint8_t> data = Mixed(size_t(state.range(0)));
+// Unpacked in place, as a load leaves it; zlib inflates into its own buffer.
+void BM_Unpack(benchmark::State &state) {
+    const std::vector<uint8_t> data = Sample(size_t(state.range(0)));
     const std::vector<uint8_t> file = zotools::PackedEncode(data);
+    // Raw deflate at zlib's best: no header and no checksum, as ours has none.
+    std::vector<uint8_t> deflated(compressBound(uLong(data.size())) + 64);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    z.next_in = const_cast<uint8_t *>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = deflated.data();
+    z.avail_out = uInt(deflated.size());
+    const bool packedByZlib = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const size_t deflatedSize = z.total_out;
+    deflateEnd(&z);
+    z = {};
+    if (!packedByZlib || inflateInit2(&z, -15) != Z_OK) {
+        state.SkipWithError("zlib could not pack the sample");
+        return;
+    }
     std::vector<uint8_t> buffer(data.size() + ZOPP_MARGIN), copy(data.size());
     uint8_t *header = buffer.data() + buffer.size() - file.size();
-    double unpack = 0, plain = 0;
-    for (auto _ : state) {
+    auto unpackOnce = [&] {
         std::memcpy(header, file.data(), file.size()); // as the read leaves it
-        unpack += Seconds([&] { benchmark::DoNotOptimize(ZoPPUnpack(header, buffer.data())); });
+        return Seconds([&] { benchmark::DoNotOptimize(ZoPPUnpack(header, buffer.data())); });
+    };
+    auto inflateOnce = [&] {
+        return Seconds([&] {
+            inflateReset(&z);
+            z.next_in = deflated.data();
+            z.avail_in = uInt(deflatedSize);
+            z.next_out = copy.data();
+            z.avail_out = uInt(copy.size());
+            benchmark::DoNotOptimize(::inflate(&z, Z_FINISH));
+        });
+    };
+    unpackOnce();
+    inflateOnce();
+    if (std::memcmp(buffer.data(), data.data(), data.size()) != 0 ||
+        std::memcmp(copy.data(), data.data(), data.size()) != 0) {
+        inflateEnd(&z);
+        state.SkipWithError("a decoder's bytes differ from the sample");
+        return;
+    }
+    double unpack = 0, inflate = 0, plain = 0;
+    for (auto _ : state) {
+        unpack += unpackOnce();
+        inflate += inflateOnce();
+        benchmark::DoNotOptimize(copy.data());
         plain += Seconds([&] { std::memcpy(copy.data(), data.data(), data.size()); });
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ratio"] = unpack / plain;
+    inflateEnd(&z);
+    state.counters["vs_zlib"] = inflate / unpack;
+    state.counters["vs_memcpy"] = plain / unpack;
     state.counters["packed/unpacked"] = double(file.size()) / double(data.size());
+    state.counters["zlib/unpacked"] = double(deflatedSize) / double(data.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
-BENCHMARK(BM_UnpackInPlace)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_Unpack)->Arg(64 << 10)->Arg(1 << 20);
 
 } // namespace
 

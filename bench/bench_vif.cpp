@@ -1,5 +1,5 @@
 // VIF UNPACK V4-32 throughput against memcpy of the same bytes into the
-// same VU data memory. "ratio" = UNPACK throughput / memcpy throughput,
+// same VU data memory. "vs_memcpy" = UNPACK throughput / memcpy throughput,
 // both timed inside the same iterations (goal: at least 0.5).
 #include <benchmark/benchmark.h>
 
@@ -86,7 +86,7 @@ void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
     const double tc = std::chrono::duration<double>(copy).count();
     state.counters["unpack_GBps"] = bytes / tu / 1e9;
     state.counters["memcpy_GBps"] = bytes / tc / 1e9;
-    state.counters["ratio"] = tc / tu;
+    state.counters["vs_memcpy"] = tc / tu;
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_UnpackV4_32VsMemcpy);

@@ -1,5 +1,5 @@
 // The vector-unit matrix product and point transform against their
-// portable twins on the same data: "ratio" = VU0 throughput / portable
+// portable twins on the same data: "vs_portable" = VU0 throughput / portable
 // throughput (goal: at least 0.9; the compiler vectorises the portable
 // product too).
 #include <benchmark/benchmark.h>
@@ -45,7 +45,7 @@ void BM_MtxMul(benchmark::State &state) {
         });
         benchmark::DoNotOptimize(g_d);
     }
-    state.counters["ratio"] = portable / vu;
+    state.counters["vs_portable"] = portable / vu;
 }
 BENCHMARK(BM_MtxMul);
 
@@ -64,7 +64,7 @@ void BM_VecTransform(benchmark::State &state) {
         });
         benchmark::DoNotOptimize(g_out);
     }
-    state.counters["ratio"] = portable / vu;
+    state.counters["vs_portable"] = portable / vu;
 }
 BENCHMARK(BM_VecTransform);
 

@@ -47,8 +47,7 @@ void *Iop::ServiceMain(void *self) {
             iop->queue_.pop_front();
         }
         job->result = iop->Serve(*job->request);
-        iop->kernel_->PostFromHost(Answer, job);
-        iop->kernel_->HostWorkEnd();
+        iop->kernel_->HostWorkEnd(Answer, job);
     }
 }
 

@@ -353,9 +353,17 @@ void Kernel::HostWorkBegin() {
 }
 
 void Kernel::HostWorkEnd() {
+    HostWorkEnd(nullptr, nullptr);
+}
+
+void Kernel::HostWorkEnd(HostCallback fn, void *arg) {
     Lock lk(mu_);
+    if (fn)
+        posts_.push_back(Post{fn, arg});
     if (hostWork_ > 0)
         --hostWork_;
+    // Woken after the lock is let go, the console need not wait for it.
+    lk.unlock();
     idleCv_.notify_all();
 }
 

@@ -217,6 +217,9 @@ class Kernel {
     void PostFromHost(HostCallback fn, void *arg);
     void HostWorkBegin();
     void HostWorkEnd();
+    // Both at once (fn posted, then the work ended): one wake-up of an idle
+    // console instead of two.
+    void HostWorkEnd(HostCallback fn, void *arg);
 
   private:
     using Lock = std::unique_lock<std::mutex>;

@@ -12,6 +12,7 @@
 // address and size, and compacted towards the start when some are dropped.
 #include "zofilepak.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zoerror.h"
@@ -24,8 +25,34 @@ uint32_t BigEndian32(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The codes both decode paths share, each bit taken by bit(): an offset's
+// high part, and the length of a "10" token (9: a literal run).
+template <typename BitSource>
+__attribute__((always_inline)) inline unsigned OffsetHigh(BitSource &&bit) {
+    unsigned h = 0;
+    if (bit()) {
+        const unsigned a = bit();
+        if (!bit()) {
+            h = a ? 1 : 2 + bit();
+        } else {
+            h = 4 + 2 * a + bit();
+            if (!bit())
+                h = 2 * h + bit();
+        }
+    }
+    return h;
+}
+template <typename BitSource>
+__attribute__((always_inline)) inline unsigned ShortLength(BitSource &&bit) {
+    unsigned length = 4 + bit();
+    if (bit())
+        length = 2 * (length - 1) + bit();
+    return length;
+}
+
 // Reader and writer positions of one decode. In place, the writer may not
-// pass the next byte to read.
+// pass the next byte to read. This is the careful path, one check per byte;
+// it decodes the tokens near the ends and every token the fast path declines.
 struct Unpacker {
     const uint8_t *r;    // next stream byte
     const uint8_t *rEnd; // the stream's end
@@ -54,17 +81,7 @@ struct Unpacker {
         return bit;
     }
     unsigned Offset() {
-        unsigned h = 0;
-        if (Bit()) {
-            const unsigned a = Bit();
-            if (!Bit()) {
-                h = a ? 1 : 2 + Bit();
-            } else {
-                h = 4 + 2 * a + Bit();
-                if (!Bit())
-                    h = 2 * h + Bit();
-            }
-        }
+        const unsigned h = OffsetHigh([this] { return Bit(); });
         return h * 256 + Byte() + 1;
     }
     void Literals(unsigned n) {
@@ -85,7 +102,152 @@ struct Unpacker {
             w[k] = s[k];
         w += length;
     }
+    // One token; true once the end token closes a complete output.
+    bool Token() {
+        if (!Bit()) {
+            Literals(1);
+        } else if (!Bit()) {
+            const unsigned length = ShortLength([this] { return Bit(); });
+            if (length == 9) {
+                unsigned n = 0;
+                for (int k = 0; k < 4; k++)
+                    n = n << 1 | Bit();
+                Literals((n + 3) * 4);
+            } else {
+                Copy(length, Offset());
+            }
+        } else if (!Bit()) {
+            const unsigned offset = Byte() + 1u;
+            Copy(2, offset);
+        } else if (!Bit()) {
+            Copy(3, Offset());
+        } else {
+            const unsigned n = Byte();
+            if (n) {
+                Copy(n + 8, Offset());
+            } else if (!Bit()) {
+                if (!bad && w == wEnd)
+                    return true;
+                bad = true;
+            }
+        }
+        return false;
+    }
 };
+
+// A token reads at most this many stream bytes (a 72-byte literal run and its
+// two bit bytes) and writes at most this many output bytes (a 263-byte match
+// and the 16-byte chunk it may run over by).
+constexpr size_t kTokenIn = 80;
+constexpr size_t kTokenOut = 280;
+
+// Copies a match of at least 1 byte from offset bytes back, offset >= 1. From
+// 16 (or 8) back or more, whole 16-byte (8-byte) chunks, each reading only
+// bytes already written, overrunning the match by up to 15 bytes when overrun
+// allows.
+inline void CopyMatch(uint8_t *w, unsigned length, unsigned offset, bool overrun) {
+    const uint8_t *s = w - offset;
+    if (offset >= 16 && overrun) {
+        for (unsigned k = 0; k < length; k += 16)
+            std::memcpy(w + k, s + k, 16);
+    } else if (offset >= 8 && overrun) {
+        for (unsigned k = 0; k < length; k += 8)
+            std::memcpy(w + k, s + k, 8);
+    } else if (offset == 1) {
+        std::memset(w, s[0], length);
+    } else {
+        for (unsigned k = 0; k < length; k++)
+            w[k] = s[k];
+    }
+}
+
+// Decodes tokens while every byte a token can touch lies inside both ranges,
+// so no check is needed per byte. In place, a token starts only with the
+// output not past the next byte to read (as every read requires), a literal
+// run moves its bytes down as the byte-wise decode would, and a match runs
+// over its end only where no unread byte lies. A match from before the
+// output's start, or the end token (the output is still short here), is
+// refused where the careful path would refuse it, at the same positions; with
+// the output past the input the token is left to the careful path.
+template <bool inPlace> void UnpackFast(Unpacker &u) {
+    const uint8_t *r = u.r;
+    uint8_t *w = u.w;
+    uint32_t bits = u.bits << 24; // the same bits and marker, at the top
+    const uint8_t *const rEnd = u.rEnd;
+    uint8_t *const wEnd = u.wEnd, *const out = u.out;
+    auto bit = [&]() __attribute__((always_inline))->unsigned {
+        unsigned b = bits >> 31;
+        bits <<= 1;
+        if (bits == 0) {
+            const unsigned v = *r++;
+            b = v >> 7;
+            bits = v << 25 | 1u << 24;
+        }
+        return b;
+    };
+    auto offset = [&]() __attribute__((always_inline))->unsigned {
+        return OffsetHigh(bit) * 256 + *r++ + 1;
+    };
+    // The bytes from the output to the next unread byte, in place.
+    auto ahead = [&] { return reinterpret_cast<uintptr_t>(r) - reinterpret_cast<uintptr_t>(w); };
+    for (;;) {
+        // Tokens that fit in the zone however long they turn out.
+        size_t tokens = std::min((size_t(rEnd - r) / kTokenIn), size_t(wEnd - w) / kTokenOut);
+        if (tokens == 0)
+            break;
+        for (; tokens; tokens--) {
+            if (inPlace && w > r)
+                goto done;
+            unsigned length, distance;
+            if (!bit()) {
+                *w++ = *r++;
+                continue;
+            }
+            if (!bit()) {
+                length = ShortLength(bit);
+                if (length == 9) {
+                    unsigned n = 0;
+                    for (int k = 0; k < 4; k++)
+                        n = n << 1 | bit();
+                    n = (n + 3) * 4;
+                    if (inPlace && ahead() < n)
+                        std::memmove(w, r, n);
+                    else
+                        std::memcpy(w, r, n);
+                    w += n, r += n;
+                    continue;
+                }
+                distance = offset();
+            } else if (!bit()) {
+                length = 2;
+                distance = *r++ + 1u;
+            } else if (!bit()) {
+                length = 3;
+                distance = offset();
+            } else {
+                const unsigned n = *r++;
+                if (n == 0) {
+                    if (bit())
+                        continue; // a chunk boundary
+                    u.bad = true; // the end, with the output still short
+                    goto done;
+                }
+                length = n + 8;
+                distance = offset();
+            }
+            if (distance > size_t(w - out)) {
+                u.bad = true; // from before the output's start
+                goto done;
+            }
+            CopyMatch(w, length, distance, !inPlace || ahead() >= length + 16);
+            w += length;
+        }
+    }
+done:
+    u.r = r;
+    u.w = w;
+    u.bits = bits >> 24;
+}
 
 } // namespace
 
@@ -109,38 +271,15 @@ int ZoPPUnpack(const void *header, void *destination) {
     const unsigned first = u.Byte();
     u.bits = ((first << 1) | 1) & 0xFF;
     u.Bit();
-    for (;;) {
+    while (!u.bad) {
+        if (u.inPlace)
+            UnpackFast<true>(u);
+        else
+            UnpackFast<false>(u);
         if (u.bad)
             break;
-        if (!u.Bit()) {
-            u.Literals(1);
-        } else if (!u.Bit()) {
-            unsigned length = 4 + u.Bit();
-            if (u.Bit())
-                length = 2 * (length - 1) + u.Bit();
-            if (length == 9) {
-                unsigned n = 0;
-                for (int k = 0; k < 4; k++)
-                    n = n << 1 | u.Bit();
-                u.Literals((n + 3) * 4);
-            } else {
-                u.Copy(length, u.Offset());
-            }
-        } else if (!u.Bit()) {
-            const unsigned offset = u.Byte() + 1u;
-            u.Copy(2, offset);
-        } else if (!u.Bit()) {
-            u.Copy(3, u.Offset());
-        } else {
-            const unsigned n = u.Byte();
-            if (n) {
-                u.Copy(n + 8, u.Offset());
-            } else if (!u.Bit()) {
-                if (!u.bad && u.w == u.wEnd)
-                    return int(unpacked);
-                u.bad = true;
-            }
-        }
+        if (u.Token())
+            return int(unpacked);
     }
     ZO_WARNING("ZoPPUnpack - corrupt packed stream refused (%u of %u bytes out, %u of %u read)",
                unsigned(u.w - u.out), unpacked, unsigned(u.r - (h + ZOPP_HEADER_SIZE)), packed);

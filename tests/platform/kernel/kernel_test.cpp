@@ -591,30 +591,36 @@ struct HostPost {
     bool inInterrupt = false;
 };
 
+// Posted and then ended, or both in one call: the same wake-up.
 TEST_F(KernelTest, HostThreadPostWakesAWaiterWithoutMovingVirtualTime) {
-    HostPost p{k::CreateSema(1, 0)};
-    hw::Kernel &kern = hw::Current()->kernel;
-    kern.HostWorkBegin();
-    std::thread service([&] {
-        kern.PostFromHost(
-            [](void *a) {
+    for (const bool together : {false, true}) {
+        HostPost p{k::CreateSema(1, 0)};
+        hw::Kernel &kern = hw::Current()->kernel;
+        kern.HostWorkBegin();
+        std::thread service([&] {
+            const hw::HostCallback answer = [](void *a) {
                 auto *hp = static_cast<HostPost *>(a);
                 hp->inInterrupt = k::InInterrupt();
                 k::SignalSemaIntr(hp->sema);
-            },
-            &p);
-        kern.HostWorkEnd();
-    });
-    // A later event must not be jumped to while the service works.
-    hw::EventHandle later = k::Schedule(
-        1000000, [](void *) {}, nullptr);
-    uint64_t t0 = k::SystemTime();
-    EXPECT_EQ(k::WaitSema(p.sema), p.sema);
-    EXPECT_LT(k::SystemTime() - t0, 1000000u);
-    EXPECT_TRUE(p.inInterrupt);
-    service.join();
-    EXPECT_TRUE(k::CancelEvent(later));
-    k::DeleteSema(p.sema);
+            };
+            if (together) {
+                kern.HostWorkEnd(answer, &p);
+            } else {
+                kern.PostFromHost(answer, &p);
+                kern.HostWorkEnd();
+            }
+        });
+        // A later event must not be jumped to while the service works.
+        hw::EventHandle later = k::Schedule(
+            1000000, [](void *) {}, nullptr);
+        uint64_t t0 = k::SystemTime();
+        EXPECT_EQ(k::WaitSema(p.sema), p.sema) << together;
+        EXPECT_LT(k::SystemTime() - t0, 1000000u) << together;
+        EXPECT_TRUE(p.inInterrupt) << together;
+        service.join();
+        EXPECT_TRUE(k::CancelEvent(later));
+        k::DeleteSema(p.sema);
+    }
 }
 
 TEST_F(KernelTest, HostThreadCannotCallTheKernel) {

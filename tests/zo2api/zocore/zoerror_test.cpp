@@ -24,6 +24,7 @@ bool HostFileExists(const char *name) {
 class Reporting : public testing::Test {
   protected:
     void SetUp() override {
+        ZoErrorStatus = 0; // whatever reported before this test
         zotest::ConsoleCapture discard;
         ZoWarningProlog("setup", 0)("first report");
     }
