@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 namespace hw {
 
@@ -824,6 +827,27 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
     return true;
 }
 
+// U and V of a UV sprite in 1/16 texel, 16.16 fixed point: U at the first
+// pixel and per pixel, V per row.
+struct SpriteSteps {
+    int64_t dv, u0;
+    int32_t dus;
+};
+SpriteSteps SpriteStepsOf(const GsVertex &a, const GsVertex &b, int x0) {
+    const int64_t w = b.x - a.x, h = b.y - a.y;
+    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
+    SpriteSteps st;
+    st.dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
+    st.u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
+    st.dus = static_cast<int32_t>(du);
+    return st;
+}
+// V of row y in 1/16 texel.
+int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
+    return static_cast<int>(((static_cast<int64_t>(a.v) << 16) + st.dv * (y * 16 - a.y) / 16) >>
+                            16);
+}
+
 // A UV-textured sprite into a 32-bit frame with nearest sampling and no
 // per-pixel depth, blending or fog: the row's texel row is found once and U
 // steps in fixed point. Kept out of line: inlined into Draw, its loop shares
@@ -840,25 +864,20 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
     if (c.ate && c.afail != AlphaFail::kKeep)
         return false;
     const Tex &t = c.tex;
-    const int64_t w = b.x - a.x, h = b.y - a.y;
-    // U and V in 1/16 texel, 16.16 fixed point, at the first pixel and per pixel.
-    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
-    const int64_t dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
-    const int64_t u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
-    const int32_t dus = static_cast<int32_t>(du);
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    const int32_t dus = st.dus;
     const uint32_t fba = c.fba ? 0x80000000u : 0;
     for (int y = y0; y < y1; y++) {
-        const int64_t v16 = ((static_cast<int64_t>(a.v) << 16) + dv * (y * 16 - a.y) / 16) >> 16;
-        const int v = Wrap(static_cast<int>(v16) >> 4, t.wmt, t.h, t.minv, t.maxv);
-        int32_t u = static_cast<int32_t>(u0);
+        const int v16 = SpriteV(st, a, y);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        int32_t u = static_cast<int32_t>(st.u0);
         for (int x = x0; x < x1; x++, u += dus) {
             const int ui = u >> 20;
             const int tu =
                 t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
             const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16),
-                     c.fixedLod);
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
                 continue;
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
@@ -869,7 +888,283 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
     return true;
 }
 
-void DrawSprite(const Ctx &c, const GsPrimitive &p) {
+// Every 32-bit page arrangement interleaves the bits of x and y, so the
+// offset of a pixel is the sum of a part of its row and one of its column:
+// a span then walks its addresses with one table load and one add a pixel.
+bool Separable32(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 32; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x])
+                return false;
+    return true;
+}
+bool Split32(const uint16_t *tbl) {
+    static const bool ct32 = Separable32(kGsSwizzle.ct32), z32 = Separable32(kGsSwizzle.z32);
+    return (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
+}
+// Addr32 = (RowPart32 + ColPart32) & 0xFFFFF.
+inline uint32_t RowPart32(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_t y) {
+    return bp * 64 + (y >> 5) * bw * 2048 + tbl[(y & 31) << 6];
+}
+inline uint32_t ColPart32(const uint16_t *tbl, uint32_t x) {
+    return (x >> 6) * 2048 + tbl[x & 63];
+}
+
+// The texture function with a flat colour on four texels at once: each
+// channel is (texel * mul) >> 7 plus add, saturated to 255, which covers
+// every function (128 passes the texel, 0 drops it for the colour's alpha).
+struct Modulator {
+    __m128i mul, add, orv;
+};
+Modulator ModulatorOf(const Tex &t, int r, int g, int b, int a, bool fba) {
+    int mr = r, mg = g, mb = b, ma = t.tcc ? 128 : 0, ar = 0, aa = t.tcc ? 0 : a;
+    switch (t.tfx) {
+    case TexFunction::kModulate:
+        ma = t.tcc ? a : 0;
+        break;
+    case TexFunction::kDecal:
+        mr = mg = mb = 128;
+        break;
+    case TexFunction::kHighlight:
+        ar = a;
+        aa = a;
+        break;
+    default: // kHighlight2
+        ar = a;
+        break;
+    }
+    Modulator m;
+    m.mul =
+        _mm_setr_epi16(static_cast<int16_t>(mr), static_cast<int16_t>(mg), static_cast<int16_t>(mb),
+                       static_cast<int16_t>(ma), static_cast<int16_t>(mr), static_cast<int16_t>(mg),
+                       static_cast<int16_t>(mb), static_cast<int16_t>(ma));
+    m.add =
+        _mm_setr_epi16(static_cast<int16_t>(ar), static_cast<int16_t>(ar), static_cast<int16_t>(ar),
+                       static_cast<int16_t>(aa), static_cast<int16_t>(ar), static_cast<int16_t>(ar),
+                       static_cast<int16_t>(ar), static_cast<int16_t>(aa));
+    m.orv = _mm_set1_epi32(fba ? static_cast<int>(0x80000000u) : 0);
+    return m;
+}
+inline __m128i Modulate4(__m128i t, const Modulator &m) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
+    lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(lo, m.mul), 7), m.add);
+    hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(hi, m.mul), 7), m.add);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), m.orv);
+}
+// n texels (n a multiple of 4) from src to dst.
+inline void ModulateRun(uint32_t *dst, const uint32_t *src, int n, const Modulator &m) {
+    for (int i = 0; i < n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), m));
+}
+
+} // namespace
+
+// Working rows of the textured sprite routine: column and row address parts
+// of texture and frame, and one row of texels.
+struct GsSpriteScratch {
+    static constexpr int kMax = 2048; // the widest span the scissor allows
+    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax];
+    alignas(16) uint32_t tmp[kMax + 4];
+    int runs[kMax + 2]; // [start, end) pairs of columns left to the row pass
+};
+
+namespace {
+
+// A UV-textured nearest sprite from a 32-bit texture into a 32-bit frame with
+// no per-pixel tests or blending. Texture and frame addresses are split into
+// row and column parts found once; where an 8 x 8 frame block maps its texels
+// one to one (unscaled and aligned), the block's 64 contiguous texels are
+// combined as a whole. Texels and pixels must not share memory, since rows
+// and blocks are read before they are written.
+bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                         const GsVertex &a, const GsVertex &b) {
+    const Tex &t = c.tex;
+    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
+        c.f24 || c.fkeep != 0 || c.abe || c.ate || (t.psm != psm::kCt32 && t.psm != psm::kZ32) ||
+        !Split32(t.tbl) || !Split32(c.ftbl))
+        return false;
+    const int n = x1 - x0, rows = y1 - y0;
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    uint32_t tcmin = ~0u, tcmax = 0, fcmin = ~0u, fcmax = 0;
+    uint32_t u = static_cast<uint32_t>(st.u0);
+    for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus)) {
+        const int tu = Wrap(static_cast<int32_t>(u) >> 20, t.wms, t.w, t.minu, t.maxu);
+        s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
+        s.fcol[i] = ColPart32(c.ftbl, static_cast<uint32_t>(x0 + i));
+        tcmin = std::min(tcmin, s.tcol[i]);
+        tcmax = std::max(tcmax, s.tcol[i]);
+        fcmin = std::min(fcmin, s.fcol[i]);
+        fcmax = std::max(fcmax, s.fcol[i]);
+    }
+    uint32_t trmin = ~0u, trmax = 0, frmin = ~0u, frmax = 0;
+    for (int j = 0; j < rows; j++) {
+        const int v = Wrap(SpriteV(st, a, y0 + j) >> 4, t.wmt, t.h, t.minv, t.maxv);
+        s.trow[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v));
+        s.frow[j] = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y0 + j));
+        trmin = std::min(trmin, s.trow[j]);
+        trmax = std::max(trmax, s.trow[j]);
+        frmin = std::min(frmin, s.frow[j]);
+        frmax = std::max(frmax, s.frow[j]);
+    }
+    // Every address below the end of memory (so none wraps) and the two
+    // areas apart.
+    const uint64_t tlo = static_cast<uint64_t>(trmin) + tcmin,
+                   thi = static_cast<uint64_t>(trmax) + tcmax;
+    const uint64_t flo = static_cast<uint64_t>(frmin) + fcmin,
+                   fhi = static_cast<uint64_t>(frmax) + fcmax;
+    if (thi >= kGsMemSize / 4 || fhi >= kGsMemSize / 4 || !(thi < flo || fhi < tlo))
+        return false;
+    uint32_t *words = c.words;
+    const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
+    // Whole blocks whose texels follow the frame's own order.
+    auto follows = [](const uint32_t *tp, const uint32_t *fp) {
+        for (int k = 1; k < 8; k++)
+            if (tp[k] - tp[0] != fp[k] - fp[0])
+                return false;
+        return true;
+    };
+    const int bi0 = ((x0 + 7) & ~7) - x0, bi1 = (x1 & ~7) - x0; // whole columns [bi0, bi1)
+    const int bj0 = ((y0 + 7) & ~7) - y0, bj1 = (y1 & ~7) - y0;
+    int nruns = 0, start = 0;
+    for (int i = bi0; i < bi1; i += 8) {
+        if (!follows(s.tcol + i, s.fcol + i))
+            continue;
+        if (i > start) {
+            s.runs[nruns++] = start;
+            s.runs[nruns++] = i;
+        }
+        start = i + 8;
+        for (int j = bj0; j < bj1; j += 8)
+            if (follows(s.trow + j, s.frow + j))
+                ModulateRun(words + s.fcol[i] + s.frow[j], words + s.tcol[i] + s.trow[j], 64, m);
+    }
+    if (n > start) {
+        s.runs[nruns++] = start;
+        s.runs[nruns++] = n;
+    }
+    // The rest a row at a time: texels gathered, combined four at a time,
+    // and stored.
+    for (int j = 0; j < rows; j++) {
+        const int jb = bj0 + ((j - bj0) & ~7); // first row of the block row
+        const bool blockRow = j >= bj0 && j < bj1 && follows(s.trow + jb, s.frow + jb);
+        const int *rb = blockRow ? s.runs : nullptr;
+        const int whole[2] = {0, n};
+        if (!blockRow)
+            rb = whole;
+        const int nr = blockRow ? nruns : 2;
+        const uint32_t *tb = words + s.trow[j];
+        uint32_t *fb = words + s.frow[j];
+        for (int r = 0; r < nr; r += 2) {
+            const int i0 = rb[r], i1 = rb[r + 1];
+            for (int i = i0; i < i1; i++)
+                s.tmp[i - i0] = tb[s.tcol[i]];
+            ModulateRun(s.tmp, s.tmp, (i1 - i0 + 3) & ~3, m);
+            for (int i = i0; i < i1; i++)
+                fb[s.fcol[i]] = s.tmp[i - i0];
+        }
+    }
+    return true;
+}
+
+// floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
+// quotient and a remainder, one 64-bit division when the edge is set up.
+struct EdgeFloor {
+    int64_t q;
+    int32_t r, d, sq, sr;
+    void Init(int64_t k, int32_t step, int32_t den) {
+        d = den;
+        q = FloorDiv(k, d);
+        r = static_cast<int32_t>(k - q * d);
+        sq = step >= 0 ? step / d : -((-step + d - 1) / d);
+        sr = step - sq * d;
+    }
+    void Step() {
+        q += sq;
+        r += sr;
+        if (r >= d) {
+            r -= d;
+            q++;
+        }
+    }
+};
+
+// An untextured span without fog, alpha or destination tests, blending,
+// dither or write masks into a 32-bit frame with a 32 or 24-bit depth buffer:
+// the general pipeline's steps for that state, in its order and arithmetic.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+    uint32_t *w = c.words;
+    const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax;
+    for (int x = x0; x <= x1; x++) {
+        const uint32_t z = std::min(ToDepth(at.z), zmax);
+        const uint32_t za = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x))) & 0xFFFFF;
+        bool pass = true;
+        if (kTest == DepthTest::kGEqual)
+            pass = z >= (w[za] & zmax);
+        else if (kTest == DepthTest::kGreater)
+            pass = z > (w[za] & zmax);
+        if (pass) {
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
+            uint32_t v;
+            if (kGouraud)
+                v = static_cast<uint32_t>(ToColour(at.r)) | (ToColour(at.g) << 8) |
+                    (ToColour(at.b) << 16) | (static_cast<uint32_t>(ToColour(at.a)) << 24);
+            else
+                v = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                    (static_cast<uint32_t>(flat.a) << 24);
+            w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
+        }
+        at.z += dx.z;
+        if (kGouraud) {
+            at.r += dx.r;
+            at.g += dx.g;
+            at.b += dx.b;
+            at.a += dx.a;
+        }
+    }
+}
+
+using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
+    out[0] = DepthSpan<false, kTest, kZWrite, kZ24>;
+    out[1] = DepthSpan<true, kTest, kZWrite, kZ24>;
+}
+template <DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+    const bool z24 = c.zmax == 0xFFFFFF;
+    if (c.zwrite)
+        z24 ? PickDepthSpan<kTest, true, true>(out) : PickDepthSpan<kTest, true, false>(out);
+    else
+        PickDepthSpan<kTest, false, false>(out);
+}
+
+// The specialised span routine (flat, Gouraud) of a decoded state, or none.
+void PickSpans(const Ctx &c, SpanFn out[2]) {
+    out[0] = out[1] = nullptr;
+    if (c.tme || c.fge || c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.fkeep != 0 ||
+        c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
+        return;
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickDepthSpan<DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickDepthSpan<DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickDepthSpan<DepthTest::kGreater>(c, out);
+        break;
+    }
+}
+
+void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     const int32_t xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
     const int32_t yt = std::min(a.y, b.y), yb = std::max(a.y, b.y);
@@ -881,7 +1176,9 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (FastSprite(c, x0, y0, x1, y1, b) || FastTexturedSprite(c, x0, y0, x1, y1, a, b))
+    if (FastSprite(c, x0, y0, x1, y1, b) ||
+        (fast && SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)) ||
+        FastTexturedSprite(c, x0, y0, x1, y1, a, b))
         return;
     // Texture coordinates run from the first vertex to the second.
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
@@ -907,8 +1204,10 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     }
 }
 
+// spans: the specialised span routines (flat, Gouraud) and exact edge
+// stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
-                  const GsVertex &v2in) {
+                  const GsVertex &v2in, const SpanFn *spans) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
     int64_t area = static_cast<int64_t>(v1->x - v0.x) * (v2->y - v0.y) -
                    static_cast<int64_t>(v2->x - v0.x) * (v1->y - v0.y);
@@ -967,23 +1266,36 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     int64_t ks[3];
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
+    EdgeFloor ef[3];
+    if (spans)
+        for (int i = 0; i < 3; i++)
+            if (e[i].dy)
+                ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
+                           static_cast<int32_t>(std::abs(e[i].dy) * 16));
+    const SpanFn span = spans ? spans[flat.on ? 0 : 1] : nullptr;
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)
             ks[i] += e[i].dx * 16;
-        if (RowMasked(c, y))
-            continue;
         int64_t lo = bx0, hi = bx1;
         for (int i = 0; i < 3; i++) {
             const Edge &g = e[i];
             const int64_t k = k3[i];
-            if (g.dy < 0)
+            if (spans && g.dy) {
+                if (g.dy < 0)
+                    lo = std::max(lo, -ef[i].q);
+                else
+                    hi = std::min(hi, ef[i].q);
+                ef[i].Step();
+            } else if (g.dy < 0)
                 lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
             else if (g.dy > 0)
                 hi = std::min(hi, FloorQuot(k, g.dy * 16, g.inv));
             else if (k < 0)
                 hi = lo - 1;
         }
+        if (RowMasked(c, y))
+            continue;
         if (lo > hi)
             continue;
         const double px = static_cast<double>(lo) - v0.x / 16.0,
@@ -991,7 +1303,10 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         Attr at = a0;
         Add(at, Scaled(dx, px));
         Add(at, Scaled(dy, py));
-        Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        if (span)
+            span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        else
+            Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
 
@@ -1036,9 +1351,34 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
 
 } // namespace
 
-void GsRasterizer::Draw(const GsPrimitive &p) {
+struct GsRasterState {
+    bool valid = false;
+    GsDrawEnv env{};
     Ctx c;
-    Decode(c, mem_, p.env);
+    SpanFn spans[2];
+    GsSpriteScratch scratch;
+};
+
+GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
+GsRasterizer::~GsRasterizer() = default;
+
+namespace {
+bool SameEnv(const GsDrawEnv &a, const GsDrawEnv &b) {
+    return a.clut == b.clut && std::memcmp(&a, &b, offsetof(GsDrawEnv, clut)) == 0;
+}
+} // namespace
+
+void GsRasterizer::Draw(const GsPrimitive &p) {
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    // The state is decoded again only when a register it depends on changed.
+    if (reference_ || !s.valid || c.mem != mem_ || !SameEnv(s.env, p.env)) {
+        Decode(c, mem_, p.env);
+        PickSpans(c, s.spans);
+        s.env = p.env;
+        s.valid = true;
+    }
+    const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
         mtbaLogged_ = true;
@@ -1062,10 +1402,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     case GsPrimType::kTriangle:
     case GsPrimType::kTriStrip:
     case GsPrimType::kTriFan:
-        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
+        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2], fast && s.spans[0] ? s.spans : nullptr);
         break;
     case GsPrimType::kSprite:
-        DrawSprite(c, p);
+        DrawSprite(c, p, fast ? &s.scratch : nullptr);
         break;
     default:
         break;
