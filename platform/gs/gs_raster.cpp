@@ -894,7 +894,7 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
 bool Separable32(const uint16_t *tbl) {
     for (uint32_t y = 0; y < 32; y++)
         for (uint32_t x = 0; x < 64; x++)
-            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x])
+            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x] - tbl[0])
                 return false;
     return true;
 }
@@ -902,12 +902,13 @@ bool Split32(const uint16_t *tbl) {
     static const bool ct32 = Separable32(kGsSwizzle.ct32), z32 = Separable32(kGsSwizzle.z32);
     return (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
 }
-// Addr32 = (RowPart32 + ColPart32) & 0xFFFFF.
+// Addr32 = (RowPart32 + ColPart32) & 0xFFFFF; the column part may be below
+// zero (as two's complement), the sum never is.
 inline uint32_t RowPart32(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_t y) {
     return bp * 64 + (y >> 5) * bw * 2048 + tbl[(y & 31) << 6];
 }
 inline uint32_t ColPart32(const uint16_t *tbl, uint32_t x) {
-    return (x >> 6) * 2048 + tbl[x & 63];
+    return (x >> 6) * 2048 + tbl[x & 63] - tbl[0];
 }
 
 // The texture function with a flat colour on four texels at once: each
@@ -989,16 +990,16 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         return false;
     const int n = x1 - x0, rows = y1 - y0;
     const SpriteSteps st = SpriteStepsOf(a, b, x0);
-    uint32_t tcmin = ~0u, tcmax = 0, fcmin = ~0u, fcmax = 0;
+    int32_t tcmin = INT32_MAX, tcmax = INT32_MIN, fcmin = INT32_MAX, fcmax = INT32_MIN;
     uint32_t u = static_cast<uint32_t>(st.u0);
     for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus)) {
         const int tu = Wrap(static_cast<int32_t>(u) >> 20, t.wms, t.w, t.minu, t.maxu);
         s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
         s.fcol[i] = ColPart32(c.ftbl, static_cast<uint32_t>(x0 + i));
-        tcmin = std::min(tcmin, s.tcol[i]);
-        tcmax = std::max(tcmax, s.tcol[i]);
-        fcmin = std::min(fcmin, s.fcol[i]);
-        fcmax = std::max(fcmax, s.fcol[i]);
+        tcmin = std::min(tcmin, static_cast<int32_t>(s.tcol[i]));
+        tcmax = std::max(tcmax, static_cast<int32_t>(s.tcol[i]));
+        fcmin = std::min(fcmin, static_cast<int32_t>(s.fcol[i]));
+        fcmax = std::max(fcmax, static_cast<int32_t>(s.fcol[i]));
     }
     uint32_t trmin = ~0u, trmax = 0, frmin = ~0u, frmax = 0;
     for (int j = 0; j < rows; j++) {
@@ -1012,11 +1013,12 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
     }
     // Every address below the end of memory (so none wraps) and the two
     // areas apart.
-    const uint64_t tlo = static_cast<uint64_t>(trmin) + tcmin,
-                   thi = static_cast<uint64_t>(trmax) + tcmax;
-    const uint64_t flo = static_cast<uint64_t>(frmin) + fcmin,
-                   fhi = static_cast<uint64_t>(frmax) + fcmax;
-    if (thi >= kGsMemSize / 4 || fhi >= kGsMemSize / 4 || !(thi < flo || fhi < tlo))
+    const int64_t tlo = static_cast<int64_t>(trmin) + tcmin,
+                  thi = static_cast<int64_t>(trmax) + tcmax;
+    const int64_t flo = static_cast<int64_t>(frmin) + fcmin,
+                  fhi = static_cast<int64_t>(frmax) + fcmax;
+    if (tlo < 0 || flo < 0 || thi >= kGsMemSize / 4 || fhi >= kGsMemSize / 4 ||
+        !(thi < flo || fhi < tlo))
         return false;
     uint32_t *words = c.words;
     const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
@@ -1040,7 +1042,8 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         start = i + 8;
         for (int j = bj0; j < bj1; j += 8)
             if (follows(s.trow + j, s.frow + j))
-                ModulateRun(words + s.fcol[i] + s.frow[j], words + s.tcol[i] + s.trow[j], 64, m);
+                ModulateRun(words + (s.fcol[i] + s.frow[j]), words + (s.tcol[i] + s.trow[j]), 64,
+                            m);
     }
     if (n > start) {
         s.runs[nruns++] = start;
@@ -1056,15 +1059,14 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         if (!blockRow)
             rb = whole;
         const int nr = blockRow ? nruns : 2;
-        const uint32_t *tb = words + s.trow[j];
-        uint32_t *fb = words + s.frow[j];
+        const uint32_t tb = s.trow[j], fb = s.frow[j];
         for (int r = 0; r < nr; r += 2) {
             const int i0 = rb[r], i1 = rb[r + 1];
             for (int i = i0; i < i1; i++)
-                s.tmp[i - i0] = tb[s.tcol[i]];
+                s.tmp[i - i0] = words[tb + s.tcol[i]];
             ModulateRun(s.tmp, s.tmp, (i1 - i0 + 3) & ~3, m);
             for (int i = i0; i < i1; i++)
-                fb[s.fcol[i]] = s.tmp[i - i0];
+                words[fb + s.fcol[i]] = s.tmp[i - i0];
         }
     }
     return true;
