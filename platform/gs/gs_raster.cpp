@@ -898,8 +898,20 @@ bool Separable32(const uint16_t *tbl) {
                 return false;
     return true;
 }
+// And every 2 x 2 quad at even x and y is four contiguous words in order.
+bool Quads32(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 32; y += 2)
+        for (uint32_t x = 0; x < 64; x += 2) {
+            const uint32_t o = tbl[(y << 6) | x];
+            if (o % 4 || tbl[(y << 6) | (x + 1)] != o + 1 || tbl[((y + 1) << 6) | x] != o + 2 ||
+                tbl[((y + 1) << 6) | (x + 1)] != o + 3)
+                return false;
+        }
+    return true;
+}
 bool Split32(const uint16_t *tbl) {
-    static const bool ct32 = Separable32(kGsSwizzle.ct32), z32 = Separable32(kGsSwizzle.z32);
+    static const bool ct32 = Separable32(kGsSwizzle.ct32) && Quads32(kGsSwizzle.ct32),
+                      z32 = Separable32(kGsSwizzle.z32) && Quads32(kGsSwizzle.z32);
     return (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
 }
 // Addr32 = (RowPart32 + ColPart32) & 0xFFFFF; the column part may be below
@@ -968,7 +980,6 @@ struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
     uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax];
     alignas(16) uint32_t tmp[kMax + 4];
-    int runs[kMax + 2]; // [start, end) pairs of columns left to the row pass
 };
 
 namespace {
@@ -1022,52 +1033,63 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         return false;
     uint32_t *words = c.words;
     const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
-    // Whole blocks whose texels follow the frame's own order.
+    // Whole frame blocks whose texels follow the frame's own order
+    // (unscaled and aligned) are read as the block they are; the rest of the
+    // even-aligned interior goes by 2 x 2 quads, four contiguous pixels.
     auto follows = [](const uint32_t *tp, const uint32_t *fp) {
         for (int k = 1; k < 8; k++)
             if (tp[k] - tp[0] != fp[k] - fp[0])
                 return false;
         return true;
     };
-    const int bi0 = ((x0 + 7) & ~7) - x0, bi1 = (x1 & ~7) - x0; // whole columns [bi0, bi1)
-    const int bj0 = ((y0 + 7) & ~7) - y0, bj1 = (y1 & ~7) - y0;
-    int nruns = 0, start = 0;
-    for (int i = bi0; i < bi1; i += 8) {
-        if (!follows(s.tcol + i, s.fcol + i))
-            continue;
-        if (i > start) {
-            s.runs[nruns++] = start;
-            s.runs[nruns++] = i;
+    auto quads = [&](int i0, int i1, int j0, int j1) {
+        for (int j = j0; j < j1; j += 2) {
+            const uint32_t r0 = s.trow[j], r1 = s.trow[j + 1], fr = s.frow[j];
+            for (int i = i0; i < i1; i += 2) {
+                const uint32_t c0 = s.tcol[i], c1 = s.tcol[i + 1];
+                const __m128i t = _mm_setr_epi32(
+                    static_cast<int>(words[r0 + c0]), static_cast<int>(words[r0 + c1]),
+                    static_cast<int>(words[r1 + c0]), static_cast<int>(words[r1 + c1]));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(words + (fr + s.fcol[i])),
+                                 Modulate4(t, m));
+            }
         }
-        start = i + 8;
-        for (int j = bj0; j < bj1; j += 8)
-            if (follows(s.trow + j, s.frow + j))
+    };
+    const int qi0 = (x0 & 1), qi1 = std::max(((x1 & ~1) - x0), qi0); // even columns
+    const int qj0 = (y0 & 1), qj1 = std::max(((y1 & ~1) - y0), qj0); // even rows
+    const int bi0 = std::min(((x0 + 7) & ~7) - x0, qi1), bi1 = std::max((x1 & ~7) - x0, bi0);
+    const int bj0 = std::min(((y0 + 7) & ~7) - y0, qj1), bj1 = std::max((y1 & ~7) - y0, bj0);
+    for (int j = bj0; j < bj1; j += 8) {
+        const bool rowFollows = follows(s.trow + j, s.frow + j);
+        for (int i = bi0; i < bi1; i += 8) {
+            if (rowFollows && follows(s.tcol + i, s.fcol + i))
                 ModulateRun(words + (s.fcol[i] + s.frow[j]), words + (s.tcol[i] + s.trow[j]), 64,
                             m);
-    }
-    if (n > start) {
-        s.runs[nruns++] = start;
-        s.runs[nruns++] = n;
-    }
-    // The rest a row at a time: texels gathered, combined four at a time,
-    // and stored.
-    for (int j = 0; j < rows; j++) {
-        const int jb = bj0 + ((j - bj0) & ~7); // first row of the block row
-        const bool blockRow = j >= bj0 && j < bj1 && follows(s.trow + jb, s.frow + jb);
-        const int *rb = blockRow ? s.runs : nullptr;
-        const int whole[2] = {0, n};
-        if (!blockRow)
-            rb = whole;
-        const int nr = blockRow ? nruns : 2;
-        const uint32_t tb = s.trow[j], fb = s.frow[j];
-        for (int r = 0; r < nr; r += 2) {
-            const int i0 = rb[r], i1 = rb[r + 1];
-            for (int i = i0; i < i1; i++)
-                s.tmp[i - i0] = words[tb + s.tcol[i]];
-            ModulateRun(s.tmp, s.tmp, (i1 - i0 + 3) & ~3, m);
-            for (int i = i0; i < i1; i++)
-                words[fb + s.fcol[i]] = s.tmp[i - i0];
+            else
+                quads(i, i + 8, j, j + 8);
         }
+    }
+    quads(qi0, qi1, qj0, bj0);
+    quads(qi0, bi0, bj0, bj1);
+    quads(bi1, qi1, bj0, bj1);
+    quads(qi0, qi1, bj1, qj1);
+    // The odd row or column at an edge: texels gathered, combined four at a
+    // time, and stored.
+    auto rowRun = [&](int j, int i0, int i1) {
+        const uint32_t tb = s.trow[j], fb = s.frow[j];
+        for (int i = i0; i < i1; i++)
+            s.tmp[i - i0] = words[tb + s.tcol[i]];
+        ModulateRun(s.tmp, s.tmp, (i1 - i0 + 3) & ~3, m);
+        for (int i = i0; i < i1; i++)
+            words[fb + s.fcol[i]] = s.tmp[i - i0];
+    };
+    for (int j = 0; j < rows; j++) {
+        if (j < qj0 || j >= qj1) {
+            rowRun(j, 0, n);
+            continue;
+        }
+        rowRun(j, 0, qi0);
+        rowRun(j, qi1, n);
     }
     return true;
 }
