@@ -1256,14 +1256,21 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
     dx.z = gx;
     dy.z = gy;
-    for (float Attr::*m :
-         {&Attr::r, &Attr::g, &Attr::b, &Attr::a, &Attr::f, &Attr::s, &Attr::t, &Attr::q}) {
+    const GsVertex &last = p.v[p.count - 1];
+    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    // The specialised spans step depth and, Gouraud shaded, the colour only.
+    static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
+                                            &Attr::f, &Attr::s, &Attr::t, &Attr::q};
+    const int used = !spans ? 8 : (flat.on ? 0 : 4);
+    for (int i = 0; i < 8; i++) {
+        float Attr::*m = kAll[i];
+        dx.*m = dy.*m = 0.0f;
+        if (i >= used)
+            continue;
         grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
         dx.*m = static_cast<float>(gx);
         dy.*m = static_cast<float>(gy);
     }
-    const GsVertex &last = p.v[p.count - 1];
-    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
 
     int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
     int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
@@ -1325,8 +1332,19 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         const double px = static_cast<double>(lo) - v0.x / 16.0,
                      py = static_cast<double>(y) - v0.y / 16.0;
         Attr at = a0;
-        Add(at, Scaled(dx, px));
-        Add(at, Scaled(dy, py));
+        if (spans) { // as Add(Scaled(...)) below, for the attributes used
+            const float fx = static_cast<float>(px), fy = static_cast<float>(py);
+            at.z = at.z + dx.z * px;
+            at.z = at.z + dy.z * py;
+            for (int i = 0; i < used; i++) {
+                float Attr::*m = kAll[i];
+                at.*m = at.*m + dx.*m * fx;
+                at.*m = at.*m + dy.*m * fy;
+            }
+        } else {
+            Add(at, Scaled(dx, px));
+            Add(at, Scaled(dy, py));
+        }
         if (span)
             span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
         else
