@@ -662,6 +662,24 @@ struct Flat {
     int r, g, b, a;
 };
 
+// One pixel's step of the interpolants a span uses.
+template <bool kGouraud, bool kTex, bool kFog> inline void Step(Attr &at, const Attr &dx) {
+    at.z += dx.z;
+    if (kGouraud) {
+        at.r += dx.r;
+        at.g += dx.g;
+        at.b += dx.b;
+        at.a += dx.a;
+    }
+    if (kFog)
+        at.f += dx.f;
+    if (kTex) {
+        at.s += dx.s;
+        at.t += dx.t;
+        at.q += dx.q;
+    }
+}
+
 // One span with the interpolants the primitive uses stepped, the rest left.
 template <bool kGouraud, bool kTex, bool kFog>
 void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
@@ -678,20 +696,7 @@ void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const 
                  ToColour(at.a), f, u16, v16, lod);
         else
             Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, f, u16, v16, lod);
-        at.z += dx.z;
-        if (kGouraud) {
-            at.r += dx.r;
-            at.g += dx.g;
-            at.b += dx.b;
-            at.a += dx.a;
-        }
-        if (kFog)
-            at.f += dx.f;
-        if (kTex) {
-            at.s += dx.s;
-            at.t += dx.t;
-            at.q += dx.q;
-        }
+        Step<kGouraud, kTex, kFog>(at, dx);
     }
 }
 
@@ -1145,13 +1150,7 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
                     (static_cast<uint32_t>(flat.a) << 24);
             w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
         }
-        at.z += dx.z;
-        if (kGouraud) {
-            at.r += dx.r;
-            at.g += dx.g;
-            at.b += dx.b;
-            at.a += dx.a;
-        }
+        Step<kGouraud, false, false>(at, dx);
     }
 }
 
