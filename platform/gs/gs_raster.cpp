@@ -903,13 +903,14 @@ bool Separable32(const uint16_t *tbl) {
                 return false;
     return true;
 }
-// And every 2 x 2 quad at even x and y is four contiguous words in order.
+// And every 2 x 2 quad at even x and y is four contiguous words in order,
+// and an 8 x 8 block starts at its top left pixel.
 bool Quads32(const uint16_t *tbl) {
     for (uint32_t y = 0; y < 32; y += 2)
         for (uint32_t x = 0; x < 64; x += 2) {
             const uint32_t o = tbl[(y << 6) | x];
-            if (o % 4 || tbl[(y << 6) | (x + 1)] != o + 1 || tbl[((y + 1) << 6) | x] != o + 2 ||
-                tbl[((y + 1) << 6) | (x + 1)] != o + 3)
+            if (o % 4 || (x % 8 == 0 && y % 8 == 0 && o % 64) || tbl[(y << 6) | (x + 1)] != o + 1 ||
+                tbl[((y + 1) << 6) | x] != o + 2 || tbl[((y + 1) << 6) | (x + 1)] != o + 3)
                 return false;
         }
     return true;

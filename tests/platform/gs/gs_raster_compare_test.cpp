@@ -174,4 +174,28 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
     }
 }
 
+// Slivers from anywhere in the coordinate space to a point: long edges whose
+// row bounds are stepped across the whole frame and beyond it.
+TEST_F(RasterCompare, LongThinTrianglesStepTheirEdgesExactly) {
+    W(gsreg::kFrame_1, Frame(0, 32, psm::kCt32));
+    W(gsreg::kZbuf_1, Zbuf(256, psm::kZ24, false));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+    W(gsreg::kScissor_1, Scissor(0, 2047, 0, 2047));
+    for (int i = 0; i < 400; i++) {
+        W(gsreg::kPrim, 3 | (i % 2 ? 1 << 3 : 0));
+        const int fx = static_cast<int>(Rnd() % 0x10000), fy = static_cast<int>(Rnd() % 0x10000);
+        const int nx = static_cast<int>(Rnd() % (2048 * 16)),
+                  ny = static_cast<int>(Rnd() % (2048 * 16));
+        const int pts[3][2] = {
+            {fx, fy},
+            {nx, ny},
+            {nx + static_cast<int>(Rnd() % 48), ny + static_cast<int>(Rnd() % 48)}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(pt[0], pt[1], Rnd()));
+        }
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
 } // namespace
