@@ -6,6 +6,14 @@
 // take pixels on their top and left edges, sprites and spans cover
 // [start, end). A flat untextured sprite without per-pixel tests is filled a
 // block at a time (a block is contiguous memory in every format).
+//
+// The decoded state is kept until a register it depends on changes. Common
+// states take specialised routines that give the same pixels as the general
+// pipeline (the reference mode draws everything through the latter, and the
+// tests hold the two together): 32-bit addresses split into row and column
+// parts, UV sprites from 32-bit textures by blocks and 2 x 2 quads with the
+// texture function four texels at a time, and untextured depth-tested
+// triangles with exact edge stepping and spans without per-pixel switches.
 #include "platform/gs/gs_raster.h"
 
 #include "platform/core/log.h"
