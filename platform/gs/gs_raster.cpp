@@ -1073,14 +1073,19 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
     const int qj0 = (y0 & 1), qj1 = std::max(((y1 & ~1) - y0), qj0); // even rows
     const int bi0 = std::min(((x0 + 7) & ~7) - x0, qi1), bi1 = std::max((x1 & ~7) - x0, bi0);
     const int bj0 = std::min(((y0 + 7) & ~7) - y0, qj1), bj1 = std::max((y1 & ~7) - y0, bj0);
-    for (int j = bj0; j < bj1; j += 8) {
-        const bool rowFollows = follows(s.trow + j, s.frow + j);
+    // Bands of four block rows, a page high, so that each page is finished
+    // before the next is begun.
+    for (int band = bj0; band < bj1; band += 32) {
+        const int bandEnd = std::min(band + 32, bj1);
         for (int i = bi0; i < bi1; i += 8) {
-            if (rowFollows && follows(s.tcol + i, s.fcol + i))
-                ModulateRun(words + (s.fcol[i] + s.frow[j]), words + (s.tcol[i] + s.trow[j]), 64,
-                            m);
-            else
-                quads(i, i + 8, j, j + 8);
+            const bool colFollows = follows(s.tcol + i, s.fcol + i);
+            for (int j = band; j < bandEnd; j += 8) {
+                if (colFollows && follows(s.trow + j, s.frow + j))
+                    ModulateRun(words + (s.fcol[i] + s.frow[j]), words + (s.tcol[i] + s.trow[j]),
+                                64, m);
+                else
+                    quads(i, i + 8, j, j + 8);
+            }
         }
     }
     quads(qi0, qi1, qj0, bj0);
