@@ -1144,6 +1144,10 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
     const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax;
+    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                           (static_cast<uint32_t>(flat.a) << 24);
+    __m128 col = _mm_setr_ps(at.r, at.g, at.b, at.a);
+    const __m128 dcol = _mm_setr_ps(dx.r, dx.g, dx.b, dx.a);
     for (int x = x0; x <= x1; x++) {
         const uint32_t z = std::min(ToDepth(at.z), zmax);
         const uint32_t za = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x))) & 0xFFFFF;
@@ -1155,16 +1159,18 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
         if (pass) {
             if (kZWrite)
                 w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
-            uint32_t v;
-            if (kGouraud)
-                v = static_cast<uint32_t>(ToColour(at.r)) | (ToColour(at.g) << 8) |
-                    (ToColour(at.b) << 16) | (static_cast<uint32_t>(ToColour(at.a)) << 24);
-            else
-                v = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
-                    (static_cast<uint32_t>(flat.a) << 24);
+            // ToColour of the four channels: truncation, then saturation to
+            // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
+            uint32_t v = flatv;
+            if (kGouraud) {
+                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
+                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+            }
             w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
         }
-        Step<kGouraud, false, false>(at, dx);
+        at.z += dx.z;
+        if (kGouraud) // four single-precision adds, as the scalar steps
+            col = _mm_add_ps(col, dcol);
     }
 }
 
