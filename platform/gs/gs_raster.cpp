@@ -1002,8 +1002,8 @@ namespace {
 // no per-pixel tests or blending. Texture and frame addresses are split into
 // row and column parts found once; where an 8 x 8 frame block maps its texels
 // one to one (unscaled and aligned), the block's 64 contiguous texels are
-// combined as a whole. Texels and pixels must not share memory, since rows
-// and blocks are read before they are written.
+// combined as a whole. Texels and pixels must not share memory, nor pixels
+// one another, since rows and blocks are not drawn in pixel order.
 bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                          const GsVertex &a, const GsVertex &b) {
     const Tex &t = c.tex;
@@ -1012,6 +1012,10 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
         c.f24 || c.fkeep != 0 || c.abe || c.ate || (t.psm != psm::kCt32 && t.psm != psm::kZ32) ||
         !Split32(t.tbl) || !Split32(c.ftbl))
+        return false;
+    // Pixels past the buffer's width share pages with the rows below, and
+    // then the order of writes would matter.
+    if (static_cast<uint32_t>(x1) > c.fbw * 64)
         return false;
     const int n = x1 - x0, rows = y1 - y0;
     const SpriteSteps st = SpriteStepsOf(a, b, x0);

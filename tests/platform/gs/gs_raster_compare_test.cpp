@@ -80,6 +80,35 @@ class RasterCompare : public ::testing::Test {
             W(gsreg::kScanmsk, 0);
         }
     }
+    // One register changed alone, so a kept decoded state must notice it.
+    void RandomTweak() {
+        switch (Rnd() % 8) {
+        case 0:
+            W(gsreg::kScanmsk, Rnd() % 4);
+            break;
+        case 1:
+            W(gsreg::kFba_1, Rnd() % 2);
+            break;
+        case 2:
+            W(gsreg::kTexa, Rnd());
+            break;
+        case 3:
+            W(gsreg::kColclamp, Rnd() % 2);
+            break;
+        case 4:
+            W(gsreg::kDimx, Rnd());
+            break;
+        case 5:
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, Rnd() % 4));
+            break;
+        case 6:
+            W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 2));
+            break;
+        default:
+            W(gsreg::kFogcol, Rnd());
+            break;
+        }
+    }
     void RandomScissor() {
         const uint32_t x0 = Rnd() % 2048, y0 = Rnd() % 2048;
         const uint32_t w = Rnd() % 4 ? Rnd() % 160 : Rnd() % 2048;
@@ -137,6 +166,8 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
     for (int i = 1; i <= kPrims; i++) {
         if (Rnd() % 16 == 0)
             RandomState();
+        if (Rnd() % 8 == 0)
+            RandomTweak();
         if (Rnd() % 8 == 0) {
             RandomScissor();
             const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
