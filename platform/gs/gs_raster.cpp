@@ -1251,6 +1251,65 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     }
 }
 
+// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
+struct TriEdge {
+    int64_t dx, dy, ax, ay, bias;
+    double inv; // 1 / (16 |dy|)
+};
+
+// The rows of a triangle drawn by a specialised span: each sloped edge's
+// bound stepped exactly (quotient and remainder), the interpolants the span
+// uses set up per row as the general path's Add(Scaled(...)) does.
+void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, int used,
+              float Attr::*const *attrs, const Flat &flat, SpanFn span) {
+    EdgeFloor ef[3];
+    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
+    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    for (int i = 0; i < 3; i++) {
+        if (e[i].dy)
+            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16));
+        if (e[i].dy < 0)
+            left[nl++] = i;
+        else if (e[i].dy > 0)
+            right[nr++] = i;
+        else
+            level[nh++] = i;
+    }
+    for (int y = y0; y <= y1; y++) {
+        int64_t lo = bx0, hi = bx1;
+        for (int k = 0; k < nl; k++) {
+            lo = std::max(lo, -ef[left[k]].q);
+            ef[left[k]].Step();
+        }
+        for (int k = 0; k < nr; k++) {
+            hi = std::min(hi, ef[right[k]].q);
+            ef[right[k]].Step();
+        }
+        for (int k = 0; k < nh; k++) {
+            const int i = level[k];
+            if (ks[i] < 0)
+                hi = lo - 1;
+            ks[i] += e[i].dx * 16;
+        }
+        if (RowMasked(c, y) || lo > hi)
+            continue;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
+        const float fx = static_cast<float>(px), fy = static_cast<float>(py);
+        Attr at = a0;
+        at.z = at.z + dx.z * px;
+        at.z = at.z + dy.z * py;
+        for (int i = 0; i < used; i++) {
+            float Attr::*m = attrs[i];
+            at.*m = at.*m + dx.*m * fx;
+            at.*m = at.*m + dy.*m * fy;
+        }
+        span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+    }
+}
+
 // spans: the specialised span routines (flat, Gouraud) and exact edge
 // stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
@@ -1301,10 +1360,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     int y1 = std::min(static_cast<int>(FloorDiv(ymax, 16)), c.sy1);
     const int bx0 = std::max(CeilDiv16(xmin), c.sx0);
     const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
-    struct Edge {
-        int64_t dx, dy, ax, ay, bias;
-        double inv; // 1 / (16 |dy|)
-    } e[3];
+    TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
         e[i].dx = b.x - a.x;
@@ -1320,28 +1376,20 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     int64_t ks[3];
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
-    EdgeFloor ef[3];
-    if (spans)
-        for (int i = 0; i < 3; i++)
-            if (e[i].dy)
-                ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                           static_cast<int32_t>(std::abs(e[i].dy) * 16));
-    const SpanFn span = spans ? spans[flat.on ? 0 : 1] : nullptr;
+    if (spans) {
+        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, used, kAll, flat,
+                 spans[flat.on ? 0 : 1]);
+        return;
+    }
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)
             ks[i] += e[i].dx * 16;
         int64_t lo = bx0, hi = bx1;
         for (int i = 0; i < 3; i++) {
-            const Edge &g = e[i];
+            const TriEdge &g = e[i];
             const int64_t k = k3[i];
-            if (spans && g.dy) {
-                if (g.dy < 0)
-                    lo = std::max(lo, -ef[i].q);
-                else
-                    hi = std::min(hi, ef[i].q);
-                ef[i].Step();
-            } else if (g.dy < 0)
+            if (g.dy < 0)
                 lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
             else if (g.dy > 0)
                 hi = std::min(hi, FloorQuot(k, g.dy * 16, g.inv));
@@ -1355,23 +1403,9 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         const double px = static_cast<double>(lo) - v0.x / 16.0,
                      py = static_cast<double>(y) - v0.y / 16.0;
         Attr at = a0;
-        if (spans) { // as Add(Scaled(...)) below, for the attributes used
-            const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-            at.z = at.z + dx.z * px;
-            at.z = at.z + dy.z * py;
-            for (int i = 0; i < used; i++) {
-                float Attr::*m = kAll[i];
-                at.*m = at.*m + dx.*m * fx;
-                at.*m = at.*m + dy.*m * fy;
-            }
-        } else {
-            Add(at, Scaled(dx, px));
-            Add(at, Scaled(dy, py));
-        }
-        if (span)
-            span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
-        else
-            Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        Add(at, Scaled(dx, px));
+        Add(at, Scaled(dy, py));
+        Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
 

@@ -229,4 +229,26 @@ TEST_F(RasterCompare, LongThinTrianglesStepTheirEdgesExactly) {
     ASSERT_EQ(FirstDifference(), -1);
 }
 
+// Level top and bottom edges on whole and fractional rows: the top edge's
+// row is drawn, the bottom edge's is not.
+TEST_F(RasterCompare, LevelEdgesOwnTheirRowOnlyAtTheTop) {
+    W(gsreg::kFrame_1, Frame(0, 4, psm::kCt32));
+    W(gsreg::kZbuf_1, Zbuf(64, psm::kZ32, false));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+    W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+    for (int i = 0; i < 400; i++) {
+        W(gsreg::kPrim, 3 | (i % 2 ? 1 << 3 : 0));
+        const int frac = i % 3 ? 0 : static_cast<int>(Rnd() % 16);
+        const int ly = static_cast<int>(Rnd() % 200 + 20) * 16 + frac; // the level edge's row
+        const int oy = ly + (i % 4 < 2 ? 1 : -1) * static_cast<int>(Rnd() % 320 + 8);
+        const int xa = static_cast<int>(Rnd() % 3000), xb = xa + static_cast<int>(Rnd() % 800 + 16);
+        const int pts[3][2] = {{xa, ly}, {xb, ly}, {static_cast<int>(Rnd() % 4000), oy}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(pt[0], pt[1], Rnd()));
+        }
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
 } // namespace
