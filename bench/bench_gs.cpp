@@ -1,11 +1,12 @@
-// Rasteriser throughput in pixels per second, against a plain loop storing
-// the same number of 32-bit pixels; the ratios are printed after the run.
+// Rasteriser throughput in pixels per second against a plain loop storing
+// 32-bit pixels, measured right after each benchmark in the same run. Every
+// benchmark reports vs_plain_store: its pixel rate divided by the store
+// loop's, so higher is better.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <chrono>
+#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/gs/gs.h"
@@ -21,6 +22,37 @@ uint64_t Xyz(int x, int y, uint32_t z) {
            (static_cast<uint64_t>(z) << 32);
 }
 
+// Stores one frame's worth of pixels; the compiler is kept from dropping it.
+void StoreFrame(uint32_t *p, uint32_t c) {
+    benchmark::DoNotOptimize(p);
+    for (int i = 0; i < kW * kH; i++)
+        p[i] = c;
+    benchmark::ClobberMemory();
+}
+
+// The store loop's pixel rate, over about 50 ms.
+double PlainStoreRate() {
+    std::vector<uint32_t> buf(kW * kH);
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    uint64_t frames = 0;
+    double secs = 0;
+    do {
+        for (int i = 0; i < 16; i++)
+            StoreFrame(buf.data(), static_cast<uint32_t>(frames++));
+        secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    } while (secs < 0.05);
+    return static_cast<double>(frames) * kW * kH / secs;
+}
+
+// Sets the pixel count of the run and its rate against the store loop.
+void Report(benchmark::State &state, double pixelsPerIteration) {
+    const double pixels = static_cast<double>(state.iterations()) * pixelsPerIteration;
+    state.SetItemsProcessed(static_cast<int64_t>(pixels));
+    state.counters["vs_plain_store"] =
+        benchmark::Counter(pixels / PlainStoreRate(), benchmark::Counter::kIsRate);
+}
+
 std::unique_ptr<Gs> MakeGs() {
     auto gs = std::make_unique<Gs>();
     gs->Init();
@@ -34,15 +66,9 @@ std::unique_ptr<Gs> MakeGs() {
 void PlainStore(benchmark::State &state) {
     std::vector<uint32_t> buf(kW * kH);
     uint32_t c = 0;
-    for (auto _ : state) {
-        uint32_t *p = buf.data();
-        benchmark::DoNotOptimize(p);
-        for (int i = 0; i < kW * kH; i++)
-            p[i] = c;
-        benchmark::ClobberMemory();
-        c++;
-    }
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    for (auto _ : state)
+        StoreFrame(buf.data(), c++);
+    Report(state, kW * kH);
 }
 BENCHMARK(PlainStore);
 
@@ -55,81 +81,80 @@ void SpriteFill(benchmark::State &state) {
         gs->WriteRegister(gsreg::kXyz2, Xyz(0, 0, 0));
         gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
     }
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    Report(state, kW * kH);
 }
 BENCHMARK(SpriteFill);
 
+// A UV sprite over the whole frame from a 256 x 256 32-bit texture at block
+// 0x2000 (nearest, modulated), the texture's U and V spans given as
+// arguments: 640 x 448 draws it unscaled (repeated), 256 x 256 stretches it.
 void SpriteTextured(benchmark::State &state) {
     auto gs = MakeGs();
-    // 256 x 256 32-bit texture at block 0x2000, repeated over the frame.
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 256; x++)
             gs->memory().WritePixel(psm::kCt32, 0x2000, 4, x, y, x * 0x010203 + y);
     gs->WriteRegister(gsreg::kTex0_1,
                       0x2000 | (4u << 14) | (8ull << 26) | (8ull << 30) | (1ull << 34));
+    const uint64_t uw = static_cast<uint64_t>(state.range(0)) * 16;
+    const uint64_t vh = static_cast<uint64_t>(state.range(1)) * 16;
     for (auto _ : state) {
         gs->WriteRegister(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
-        gs->WriteRegister(gsreg::kRgbaq, 0x80808080u);
+        gs->WriteRegister(gsreg::kRgbaq, 0x80C08060u);
         gs->WriteRegister(gsreg::kUv, 0);
         gs->WriteRegister(gsreg::kXyz2, Xyz(0, 0, 0));
-        gs->WriteRegister(gsreg::kUv, (kW * 16) | (static_cast<uint64_t>(kH * 16) << 16));
+        gs->WriteRegister(gsreg::kUv, uw | (vh << 16));
         gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
     }
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    Report(state, kW * kH);
 }
-BENCHMARK(SpriteTextured);
+BENCHMARK(SpriteTextured)->ArgNames({"u", "v"})->Args({kW, kH})->Args({256, 256});
 
-// Small Gouraud triangles (32 pixels each) with depth test and write: the
-// cost of setting a primitive up dominates.
-void TriangleSetup(benchmark::State &state) {
+// Gouraud triangles with depth test and write, tiled over the frame; the
+// argument is the pixels each covers, checked by drawing one first.
+struct TriShape {
+    int pixels, x1, x2, y2; // (0, 0), (x1, 0), (x2, y2) in pixels
+};
+constexpr TriShape kShapes[] = {{16, 6, 1, 5}, {64, 12, 7, 10}};
+
+void Triangles(benchmark::State &state) {
+    const TriShape *shape = nullptr;
+    for (const TriShape &s : kShapes)
+        if (s.pixels == state.range(0))
+            shape = &s;
     auto gs = MakeGs();
     gs->WriteRegister(gsreg::kZbuf_1, 280);
     gs->WriteRegister(gsreg::kTest_1, (1 << 16) | (2 << 17));
+    const int cw = shape->x1 + 1, ch = shape->y2 + 1, across = kW / cw;
     constexpr int kTris = 1000;
-    for (auto _ : state) {
+    auto draw = [&](int count) {
         gs->WriteRegister(gsreg::kPrim, 3 | (1 << 3));
-        for (int i = 0; i < kTris; i++) {
-            const int x = (i * 8) % (kW - 8), y = ((i * 8) / (kW - 8)) * 8 % (kH - 8);
+        for (int i = 0; i < count; i++) {
+            const int x = (i % across) * cw, y = (i / across) * ch % (kH - ch);
             gs->WriteRegister(gsreg::kRgbaq, 0x80FF0000u);
             gs->WriteRegister(gsreg::kXyz2, Xyz(x * 16, y * 16, 100 + i));
             gs->WriteRegister(gsreg::kRgbaq, 0x8000FF00u);
-            gs->WriteRegister(gsreg::kXyz2, Xyz((x + 8) * 16, y * 16, 100 + i));
+            gs->WriteRegister(gsreg::kXyz2, Xyz((x + shape->x1) * 16, y * 16, 100 + i));
             gs->WriteRegister(gsreg::kRgbaq, 0x800000FFu);
-            gs->WriteRegister(gsreg::kXyz2, Xyz(x * 16, (y + 8) * 16, 100 + i));
+            gs->WriteRegister(gsreg::kXyz2,
+                              Xyz((x + shape->x2) * 16, (y + shape->y2) * 16, 100 + i));
         }
+    };
+    draw(1);
+    int covered = 0;
+    for (int i = 0; i < kW * kH; i++)
+        covered += gs->memory().Word(i) != 0;
+    if (covered != shape->pixels) {
+        state.SkipWithError("the triangle does not cover the pixels it should");
+        return;
     }
-    // An 8 x 8 half square with the top-left rule holds 36 pixels.
-    state.SetItemsProcessed(state.iterations() * kTris * 36);
+    for (auto _ : state)
+        draw(kTris);
+    Report(state, static_cast<double>(kTris) * shape->pixels);
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kTris, benchmark::Counter::kIsRate);
 }
-BENCHMARK(TriangleSetup);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
+BENCHMARK(Triangles)->ArgName("pixels")->Arg(16)->Arg(64);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    const double base = rep.rates["PlainStore"];
-    if (base > 0)
-        for (const char *n : {"SpriteFill", "SpriteTextured", "TriangleSetup"})
-            if (rep.rates.count(n))
-                std::printf("%-16s %8.1f Mpixel/s  ratio to plain store %.3f\n", n,
-                            rep.rates[n] / 1e6, rep.rates[n] / base);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

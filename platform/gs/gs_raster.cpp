@@ -6,13 +6,24 @@
 // take pixels on their top and left edges, sprites and spans cover
 // [start, end). A flat untextured sprite without per-pixel tests is filled a
 // block at a time (a block is contiguous memory in every format).
+//
+// The decoded state is kept until a register it depends on changes. Common
+// states take specialised routines that give the same pixels as the general
+// pipeline (the reference mode draws everything through the latter, and the
+// tests hold the two together): 32-bit addresses split into row and column
+// parts, UV sprites from 32-bit textures by blocks and 2 x 2 quads with the
+// texture function four texels at a time, and untextured depth-tested
+// triangles with exact edge stepping and spans without per-pixel switches.
 #include "platform/gs/gs_raster.h"
 
 #include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 namespace hw {
 
@@ -659,6 +670,24 @@ struct Flat {
     int r, g, b, a;
 };
 
+// One pixel's step of the interpolants a span uses.
+template <bool kGouraud, bool kTex, bool kFog> inline void Step(Attr &at, const Attr &dx) {
+    at.z += dx.z;
+    if (kGouraud) {
+        at.r += dx.r;
+        at.g += dx.g;
+        at.b += dx.b;
+        at.a += dx.a;
+    }
+    if (kFog)
+        at.f += dx.f;
+    if (kTex) {
+        at.s += dx.s;
+        at.t += dx.t;
+        at.q += dx.q;
+    }
+}
+
 // One span with the interpolants the primitive uses stepped, the rest left.
 template <bool kGouraud, bool kTex, bool kFog>
 void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
@@ -675,20 +704,7 @@ void SpanOf(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const 
                  ToColour(at.a), f, u16, v16, lod);
         else
             Plot(c, x, y, ToDepth(at.z), flat.r, flat.g, flat.b, flat.a, f, u16, v16, lod);
-        at.z += dx.z;
-        if (kGouraud) {
-            at.r += dx.r;
-            at.g += dx.g;
-            at.b += dx.b;
-            at.a += dx.a;
-        }
-        if (kFog)
-            at.f += dx.f;
-        if (kTex) {
-            at.s += dx.s;
-            at.t += dx.t;
-            at.q += dx.q;
-        }
+        Step<kGouraud, kTex, kFog>(at, dx);
     }
 }
 
@@ -824,6 +840,27 @@ bool FastSprite(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &v)
     return true;
 }
 
+// U and V of a UV sprite in 1/16 texel, 16.16 fixed point: U at the first
+// pixel and per pixel, V per row.
+struct SpriteSteps {
+    int64_t dv, u0;
+    int32_t dus;
+};
+SpriteSteps SpriteStepsOf(const GsVertex &a, const GsVertex &b, int x0) {
+    const int64_t w = b.x - a.x, h = b.y - a.y;
+    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
+    SpriteSteps st;
+    st.dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
+    st.u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
+    st.dus = static_cast<int32_t>(du);
+    return st;
+}
+// V of row y in 1/16 texel.
+int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
+    return static_cast<int>(((static_cast<int64_t>(a.v) << 16) + st.dv * (y * 16 - a.y) / 16) >>
+                            16);
+}
+
 // A UV-textured sprite into a 32-bit frame with nearest sampling and no
 // per-pixel depth, blending or fog: the row's texel row is found once and U
 // steps in fixed point. Kept out of line: inlined into Draw, its loop shares
@@ -840,25 +877,20 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
     if (c.ate && c.afail != AlphaFail::kKeep)
         return false;
     const Tex &t = c.tex;
-    const int64_t w = b.x - a.x, h = b.y - a.y;
-    // U and V in 1/16 texel, 16.16 fixed point, at the first pixel and per pixel.
-    const int64_t du = w ? (static_cast<int64_t>(b.u - a.u) << 20) / w : 0;
-    const int64_t dv = h ? (static_cast<int64_t>(b.v - a.v) << 20) / h : 0;
-    const int64_t u0 = (static_cast<int64_t>(a.u) << 16) + du * (x0 * 16 - a.x) / 16;
-    const int32_t dus = static_cast<int32_t>(du);
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    const int32_t dus = st.dus;
     const uint32_t fba = c.fba ? 0x80000000u : 0;
     for (int y = y0; y < y1; y++) {
-        const int64_t v16 = ((static_cast<int64_t>(a.v) << 16) + dv * (y * 16 - a.y) / 16) >> 16;
-        const int v = Wrap(static_cast<int>(v16) >> 4, t.wmt, t.h, t.minv, t.maxv);
-        int32_t u = static_cast<int32_t>(u0);
+        const int v16 = SpriteV(st, a, y);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        int32_t u = static_cast<int32_t>(st.u0);
         for (int x = x0; x < x1; x++, u += dus) {
             const int ui = u >> 20;
             const int tu =
                 t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
             const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, static_cast<int>(v16),
-                     c.fixedLod);
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
                 continue;
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
@@ -869,7 +901,317 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
     return true;
 }
 
-void DrawSprite(const Ctx &c, const GsPrimitive &p) {
+// Every 32-bit page arrangement interleaves the bits of x and y, so the
+// offset of a pixel is the sum of a part of its row and one of its column:
+// a span then walks its addresses with one table load and one add a pixel.
+bool Separable32(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 32; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x] - tbl[0])
+                return false;
+    return true;
+}
+// And every 2 x 2 quad at even x and y is four contiguous words in order,
+// and an 8 x 8 block starts at its top left pixel.
+bool Quads32(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 32; y += 2)
+        for (uint32_t x = 0; x < 64; x += 2) {
+            const uint32_t o = tbl[(y << 6) | x];
+            if (o % 4 || (x % 8 == 0 && y % 8 == 0 && o % 64) || tbl[(y << 6) | (x + 1)] != o + 1 ||
+                tbl[((y + 1) << 6) | x] != o + 2 || tbl[((y + 1) << 6) | (x + 1)] != o + 3)
+                return false;
+        }
+    return true;
+}
+bool Split32(const uint16_t *tbl) {
+    static const bool ct32 = Separable32(kGsSwizzle.ct32) && Quads32(kGsSwizzle.ct32),
+                      z32 = Separable32(kGsSwizzle.z32) && Quads32(kGsSwizzle.z32);
+    return (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
+}
+// Addr32 = (RowPart32 + ColPart32) & 0xFFFFF; the column part may be below
+// zero (as two's complement), the sum never is.
+inline uint32_t RowPart32(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_t y) {
+    return bp * 64 + (y >> 5) * bw * 2048 + tbl[(y & 31) << 6];
+}
+inline uint32_t ColPart32(const uint16_t *tbl, uint32_t x) {
+    return (x >> 6) * 2048 + tbl[x & 63] - tbl[0];
+}
+
+// The texture function with a flat colour on four texels at once: each
+// channel is (texel * mul) >> 7 plus add, saturated to 255, which covers
+// every function (128 passes the texel, 0 drops it for the colour's alpha).
+struct Modulator {
+    __m128i mul, add, orv;
+};
+Modulator ModulatorOf(const Tex &t, int r, int g, int b, int a, bool fba) {
+    int mr = r, mg = g, mb = b, ma = t.tcc ? 128 : 0, ar = 0, aa = t.tcc ? 0 : a;
+    switch (t.tfx) {
+    case TexFunction::kModulate:
+        ma = t.tcc ? a : 0;
+        break;
+    case TexFunction::kDecal:
+        mr = mg = mb = 128;
+        break;
+    case TexFunction::kHighlight:
+        ar = a;
+        aa = a;
+        break;
+    default: // kHighlight2
+        ar = a;
+        break;
+    }
+    Modulator m;
+    m.mul =
+        _mm_setr_epi16(static_cast<int16_t>(mr), static_cast<int16_t>(mg), static_cast<int16_t>(mb),
+                       static_cast<int16_t>(ma), static_cast<int16_t>(mr), static_cast<int16_t>(mg),
+                       static_cast<int16_t>(mb), static_cast<int16_t>(ma));
+    m.add =
+        _mm_setr_epi16(static_cast<int16_t>(ar), static_cast<int16_t>(ar), static_cast<int16_t>(ar),
+                       static_cast<int16_t>(aa), static_cast<int16_t>(ar), static_cast<int16_t>(ar),
+                       static_cast<int16_t>(ar), static_cast<int16_t>(aa));
+    m.orv = _mm_set1_epi32(fba ? static_cast<int>(0x80000000u) : 0);
+    return m;
+}
+inline __m128i Modulate4(__m128i t, const Modulator &m) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
+    lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(lo, m.mul), 7), m.add);
+    hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(hi, m.mul), 7), m.add);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), m.orv);
+}
+// n texels (n a multiple of 4) from src to dst.
+inline void ModulateRun(uint32_t *dst, const uint32_t *src, int n, const Modulator &m) {
+    for (int i = 0; i < n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), m));
+}
+
+} // namespace
+
+// Working rows of the textured sprite routine: column and row address parts
+// of texture and frame, and one row of texels.
+struct GsSpriteScratch {
+    static constexpr int kMax = 2048; // the widest span the scissor allows
+    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax];
+    alignas(16) uint32_t tmp[kMax + 4];
+};
+
+namespace {
+
+// A UV-textured nearest sprite from a 32-bit texture into a 32-bit frame with
+// no per-pixel tests or blending. Texture and frame addresses are split into
+// row and column parts found once; where an 8 x 8 frame block maps its texels
+// one to one (unscaled and aligned), the block's 64 contiguous texels are
+// combined as a whole. Texels and pixels must not share memory, nor pixels
+// one another, since rows and blocks are not drawn in pixel order.
+bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                         const GsVertex &a, const GsVertex &b) {
+    const Tex &t = c.tex;
+    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
+        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
+        c.f24 || c.fkeep != 0 || c.abe || c.ate || (t.psm != psm::kCt32 && t.psm != psm::kZ32) ||
+        !Split32(t.tbl) || !Split32(c.ftbl))
+        return false;
+    // Pixels past the buffer's width share pages with the rows below, and
+    // then the order of writes would matter.
+    if (static_cast<uint32_t>(x1) > c.fbw * 64)
+        return false;
+    const int n = x1 - x0, rows = y1 - y0;
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    int32_t tcmin = INT32_MAX, tcmax = INT32_MIN, fcmin = INT32_MAX, fcmax = INT32_MIN;
+    uint32_t u = static_cast<uint32_t>(st.u0);
+    for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus)) {
+        const int tu = Wrap(static_cast<int32_t>(u) >> 20, t.wms, t.w, t.minu, t.maxu);
+        s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
+        s.fcol[i] = ColPart32(c.ftbl, static_cast<uint32_t>(x0 + i));
+        tcmin = std::min(tcmin, static_cast<int32_t>(s.tcol[i]));
+        tcmax = std::max(tcmax, static_cast<int32_t>(s.tcol[i]));
+        fcmin = std::min(fcmin, static_cast<int32_t>(s.fcol[i]));
+        fcmax = std::max(fcmax, static_cast<int32_t>(s.fcol[i]));
+    }
+    uint32_t trmin = ~0u, trmax = 0, frmin = ~0u, frmax = 0;
+    for (int j = 0; j < rows; j++) {
+        const int v = Wrap(SpriteV(st, a, y0 + j) >> 4, t.wmt, t.h, t.minv, t.maxv);
+        s.trow[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v));
+        s.frow[j] = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y0 + j));
+        trmin = std::min(trmin, s.trow[j]);
+        trmax = std::max(trmax, s.trow[j]);
+        frmin = std::min(frmin, s.frow[j]);
+        frmax = std::max(frmax, s.frow[j]);
+    }
+    // Every address below the end of memory (so none wraps) and the two
+    // areas apart.
+    const int64_t tlo = static_cast<int64_t>(trmin) + tcmin,
+                  thi = static_cast<int64_t>(trmax) + tcmax;
+    const int64_t flo = static_cast<int64_t>(frmin) + fcmin,
+                  fhi = static_cast<int64_t>(frmax) + fcmax;
+    if (tlo < 0 || flo < 0 || thi >= kGsMemSize / 4 || fhi >= kGsMemSize / 4 ||
+        !(thi < flo || fhi < tlo))
+        return false;
+    uint32_t *words = c.words;
+    const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
+    // Whole frame blocks whose texels follow the frame's own order
+    // (unscaled and aligned) are read as the block they are; the rest of the
+    // even-aligned interior goes by 2 x 2 quads, four contiguous pixels.
+    auto follows = [](const uint32_t *tp, const uint32_t *fp) {
+        for (int k = 1; k < 8; k++)
+            if (tp[k] - tp[0] != fp[k] - fp[0])
+                return false;
+        return true;
+    };
+    auto quads = [&](int i0, int i1, int j0, int j1) {
+        for (int j = j0; j < j1; j += 2) {
+            const uint32_t r0 = s.trow[j], r1 = s.trow[j + 1], fr = s.frow[j];
+            for (int i = i0; i < i1; i += 2) {
+                const uint32_t c0 = s.tcol[i], c1 = s.tcol[i + 1];
+                const __m128i t = _mm_setr_epi32(
+                    static_cast<int>(words[r0 + c0]), static_cast<int>(words[r0 + c1]),
+                    static_cast<int>(words[r1 + c0]), static_cast<int>(words[r1 + c1]));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(words + (fr + s.fcol[i])),
+                                 Modulate4(t, m));
+            }
+        }
+    };
+    const int qi0 = (x0 & 1), qi1 = std::max(((x1 & ~1) - x0), qi0); // even columns
+    const int qj0 = (y0 & 1), qj1 = std::max(((y1 & ~1) - y0), qj0); // even rows
+    const int bi0 = std::min(((x0 + 7) & ~7) - x0, qi1), bi1 = std::max((x1 & ~7) - x0, bi0);
+    const int bj0 = std::min(((y0 + 7) & ~7) - y0, qj1), bj1 = std::max((y1 & ~7) - y0, bj0);
+    // Bands of four block rows, a page high, so that each page is finished
+    // before the next is begun.
+    for (int band = bj0; band < bj1; band += 32) {
+        const int bandEnd = std::min(band + 32, bj1);
+        for (int i = bi0; i < bi1; i += 8) {
+            const bool colFollows = follows(s.tcol + i, s.fcol + i);
+            for (int j = band; j < bandEnd; j += 8) {
+                if (colFollows && follows(s.trow + j, s.frow + j))
+                    ModulateRun(words + (s.fcol[i] + s.frow[j]), words + (s.tcol[i] + s.trow[j]),
+                                64, m);
+                else
+                    quads(i, i + 8, j, j + 8);
+            }
+        }
+    }
+    quads(qi0, qi1, qj0, bj0);
+    quads(qi0, bi0, bj0, bj1);
+    quads(bi1, qi1, bj0, bj1);
+    quads(qi0, qi1, bj1, qj1);
+    // The odd row or column at an edge: texels gathered, combined four at a
+    // time, and stored.
+    auto rowRun = [&](int j, int i0, int i1) {
+        const uint32_t tb = s.trow[j], fb = s.frow[j];
+        for (int i = i0; i < i1; i++)
+            s.tmp[i - i0] = words[tb + s.tcol[i]];
+        ModulateRun(s.tmp, s.tmp, (i1 - i0 + 3) & ~3, m);
+        for (int i = i0; i < i1; i++)
+            words[fb + s.fcol[i]] = s.tmp[i - i0];
+    };
+    for (int j = 0; j < rows; j++) {
+        if (j < qj0 || j >= qj1) {
+            rowRun(j, 0, n);
+            continue;
+        }
+        rowRun(j, 0, qi0);
+        rowRun(j, qi1, n);
+    }
+    return true;
+}
+
+// floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
+// quotient and a remainder, one 64-bit division when the edge is set up.
+struct EdgeFloor {
+    int64_t q;
+    int32_t r, d, sq, sr;
+    void Init(int64_t k, int32_t step, int32_t den) {
+        d = den;
+        q = FloorDiv(k, d);
+        r = static_cast<int32_t>(k - q * d);
+        sq = step >= 0 ? step / d : -((-step + d - 1) / d);
+        sr = step - sq * d;
+    }
+    void Step() {
+        q += sq;
+        r += sr;
+        if (r >= d) {
+            r -= d;
+            q++;
+        }
+    }
+};
+
+// An untextured span without fog, alpha or destination tests, blending,
+// dither or write masks into a 32-bit frame with a 32 or 24-bit depth buffer:
+// the general pipeline's steps for that state, in its order and arithmetic.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+    uint32_t *w = c.words;
+    const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax;
+    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                           (static_cast<uint32_t>(flat.a) << 24);
+    __m128 col = _mm_setr_ps(at.r, at.g, at.b, at.a);
+    const __m128 dcol = _mm_setr_ps(dx.r, dx.g, dx.b, dx.a);
+    for (int x = x0; x <= x1; x++) {
+        const uint32_t z = std::min(ToDepth(at.z), zmax);
+        const uint32_t za = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x))) & 0xFFFFF;
+        bool pass = true;
+        if (kTest == DepthTest::kGEqual)
+            pass = z >= (w[za] & zmax);
+        else if (kTest == DepthTest::kGreater)
+            pass = z > (w[za] & zmax);
+        if (pass) {
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
+            // ToColour of the four channels: truncation, then saturation to
+            // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
+            uint32_t v = flatv;
+            if (kGouraud) {
+                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
+                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+            }
+            w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
+        }
+        at.z += dx.z;
+        if (kGouraud) // four single-precision adds, as the scalar steps
+            col = _mm_add_ps(col, dcol);
+    }
+}
+
+using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
+    out[0] = DepthSpan<false, kTest, kZWrite, kZ24>;
+    out[1] = DepthSpan<true, kTest, kZWrite, kZ24>;
+}
+template <DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+    const bool z24 = c.zmax == 0xFFFFFF;
+    if (c.zwrite)
+        z24 ? PickDepthSpan<kTest, true, true>(out) : PickDepthSpan<kTest, true, false>(out);
+    else
+        PickDepthSpan<kTest, false, false>(out);
+}
+
+// The specialised span routine (flat, Gouraud) of a decoded state, or none.
+void PickSpans(const Ctx &c, SpanFn out[2]) {
+    out[0] = out[1] = nullptr;
+    if (c.tme || c.fge || c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.fkeep != 0 ||
+        c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
+        return;
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickDepthSpan<DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickDepthSpan<DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickDepthSpan<DepthTest::kGreater>(c, out);
+        break;
+    }
+}
+
+void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     const int32_t xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
     const int32_t yt = std::min(a.y, b.y), yb = std::max(a.y, b.y);
@@ -881,7 +1223,9 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (FastSprite(c, x0, y0, x1, y1, b) || FastTexturedSprite(c, x0, y0, x1, y1, a, b))
+    if (FastSprite(c, x0, y0, x1, y1, b) ||
+        (fast && SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)) ||
+        FastTexturedSprite(c, x0, y0, x1, y1, a, b))
         return;
     // Texture coordinates run from the first vertex to the second.
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
@@ -907,8 +1251,69 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p) {
     }
 }
 
+// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
+struct TriEdge {
+    int64_t dx, dy, ax, ay, bias;
+    double inv; // 1 / (16 |dy|)
+};
+
+// The rows of a triangle drawn by a specialised span: each sloped edge's
+// bound stepped exactly (quotient and remainder), the interpolants the span
+// uses set up per row as the general path's Add(Scaled(...)) does.
+void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, int used,
+              float Attr::*const *attrs, const Flat &flat, SpanFn span) {
+    EdgeFloor ef[3];
+    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
+    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    for (int i = 0; i < 3; i++) {
+        if (e[i].dy)
+            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16));
+        if (e[i].dy < 0)
+            left[nl++] = i;
+        else if (e[i].dy > 0)
+            right[nr++] = i;
+        else
+            level[nh++] = i;
+    }
+    for (int y = y0; y <= y1; y++) {
+        int64_t lo = bx0, hi = bx1;
+        for (int k = 0; k < nl; k++) {
+            lo = std::max(lo, -ef[left[k]].q);
+            ef[left[k]].Step();
+        }
+        for (int k = 0; k < nr; k++) {
+            hi = std::min(hi, ef[right[k]].q);
+            ef[right[k]].Step();
+        }
+        for (int k = 0; k < nh; k++) {
+            const int i = level[k];
+            if (ks[i] < 0)
+                hi = lo - 1;
+            ks[i] += e[i].dx * 16;
+        }
+        if (RowMasked(c, y) || lo > hi)
+            continue;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
+        const float fx = static_cast<float>(px), fy = static_cast<float>(py);
+        Attr at = a0;
+        at.z = at.z + dx.z * px;
+        at.z = at.z + dy.z * py;
+        for (int i = 0; i < used; i++) {
+            float Attr::*m = attrs[i];
+            at.*m = at.*m + dx.*m * fx;
+            at.*m = at.*m + dy.*m * fy;
+        }
+        span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+    }
+}
+
+// spans: the specialised span routines (flat, Gouraud) and exact edge
+// stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
-                  const GsVertex &v2in) {
+                  const GsVertex &v2in, const SpanFn *spans) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
     int64_t area = static_cast<int64_t>(v1->x - v0.x) * (v2->y - v0.y) -
                    static_cast<int64_t>(v2->x - v0.x) * (v1->y - v0.y);
@@ -933,14 +1338,21 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
     dx.z = gx;
     dy.z = gy;
-    for (float Attr::*m :
-         {&Attr::r, &Attr::g, &Attr::b, &Attr::a, &Attr::f, &Attr::s, &Attr::t, &Attr::q}) {
+    const GsVertex &last = p.v[p.count - 1];
+    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    // The specialised spans step depth and, Gouraud shaded, the colour only.
+    static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
+                                            &Attr::f, &Attr::s, &Attr::t, &Attr::q};
+    const int used = !spans ? 8 : (flat.on ? 0 : 4);
+    for (int i = 0; i < 8; i++) {
+        float Attr::*m = kAll[i];
+        dx.*m = dy.*m = 0.0f;
+        if (i >= used)
+            continue;
         grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
         dx.*m = static_cast<float>(gx);
         dy.*m = static_cast<float>(gy);
     }
-    const GsVertex &last = p.v[p.count - 1];
-    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
 
     int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
     int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
@@ -948,10 +1360,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     int y1 = std::min(static_cast<int>(FloorDiv(ymax, 16)), c.sy1);
     const int bx0 = std::max(CeilDiv16(xmin), c.sx0);
     const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
-    struct Edge {
-        int64_t dx, dy, ax, ay, bias;
-        double inv; // 1 / (16 |dy|)
-    } e[3];
+    TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
         e[i].dx = b.x - a.x;
@@ -967,15 +1376,18 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     int64_t ks[3];
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
+    if (spans) {
+        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, used, kAll, flat,
+                 spans[flat.on ? 0 : 1]);
+        return;
+    }
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)
             ks[i] += e[i].dx * 16;
-        if (RowMasked(c, y))
-            continue;
         int64_t lo = bx0, hi = bx1;
         for (int i = 0; i < 3; i++) {
-            const Edge &g = e[i];
+            const TriEdge &g = e[i];
             const int64_t k = k3[i];
             if (g.dy < 0)
                 lo = std::max(lo, CeilQuot(-k, -g.dy * 16, g.inv));
@@ -984,6 +1396,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
             else if (k < 0)
                 hi = lo - 1;
         }
+        if (RowMasked(c, y))
+            continue;
         if (lo > hi)
             continue;
         const double px = static_cast<double>(lo) - v0.x / 16.0,
@@ -1036,9 +1450,34 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
 
 } // namespace
 
-void GsRasterizer::Draw(const GsPrimitive &p) {
+struct GsRasterState {
+    bool valid = false;
+    GsDrawEnv env{};
     Ctx c;
-    Decode(c, mem_, p.env);
+    SpanFn spans[2];
+    GsSpriteScratch scratch;
+};
+
+GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
+GsRasterizer::~GsRasterizer() = default;
+
+namespace {
+bool SameEnv(const GsDrawEnv &a, const GsDrawEnv &b) {
+    return a.clut == b.clut && std::memcmp(&a, &b, offsetof(GsDrawEnv, clut)) == 0;
+}
+} // namespace
+
+void GsRasterizer::Draw(const GsPrimitive &p) {
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    // The state is decoded again only when a register it depends on changed.
+    if (reference_ || !s.valid || c.mem != mem_ || !SameEnv(s.env, p.env)) {
+        Decode(c, mem_, p.env);
+        PickSpans(c, s.spans);
+        s.env = p.env;
+        s.valid = true;
+    }
+    const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
         mtbaLogged_ = true;
@@ -1062,10 +1501,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     case GsPrimType::kTriangle:
     case GsPrimType::kTriStrip:
     case GsPrimType::kTriFan:
-        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
+        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2], fast && s.spans[0] ? s.spans : nullptr);
         break;
     case GsPrimType::kSprite:
-        DrawSprite(c, p);
+        DrawSprite(c, p, fast ? &s.scratch : nullptr);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 // is drawn with. The register side hands every kicked primitive to a back
 // end; the software rasteriser is the machine's, a recording one serves tests.
 #include <cstdint>
+#include <memory>
 
 #include "platform/gs/gs_mem.h"
 #include "platform/gs/gs_regs.h"
@@ -41,14 +42,25 @@ class GsRasterBackend {
     virtual void Draw(const GsPrimitive &prim) = 0;
 };
 
-// The software rasteriser, drawing into local memory.
+struct GsRasterState; // the decoded drawing state, kept between primitives
+
+// The software rasteriser, drawing into local memory. The drawing state is
+// decoded again only when a register it depends on changes; common states
+// run specialised routines. The reference mode draws everything through the
+// general per-pixel pipeline, so tests can hold the specialised routines to
+// it pixel for pixel.
 class GsRasterizer final : public GsRasterBackend {
   public:
+    GsRasterizer();
+    ~GsRasterizer() override;
     void Init(GsMemory *mem) { mem_ = mem; }
     void Draw(const GsPrimitive &prim) override;
+    void SetReference(bool on) { reference_ = on; }
 
   private:
     GsMemory *mem_ = nullptr;
+    std::unique_ptr<GsRasterState> state_;
+    bool reference_ = false;
     bool aaLogged_ = false;
     bool mtbaLogged_ = false;
 };

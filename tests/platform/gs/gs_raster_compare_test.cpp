@@ -1,0 +1,254 @@
+// The specialised raster routines against the general per-pixel pipeline:
+// two synthesisers get the same memory and the same register writes, one
+// drawing through the reference mode, and their whole local memories must
+// stay equal. States are random, weighted towards those the specialised
+// routines take (32-bit frames and textures, UV sprites, depth-tested
+// triangles) and their edges (overlapping texture and frame, the end of
+// memory, partial blocks, wrap modes).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gs_fixture.h"
+
+namespace {
+
+using namespace gstest;
+
+class RasterCompare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (auto &g : gs) {
+            g = std::make_unique<Gs>();
+            g->Init();
+        }
+        ref.Init(&gs[1]->memory());
+        ref.SetReference(true);
+        gs[1]->SetBackend(&ref);
+        uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+            a[i] = b[i] = Rnd();
+    }
+    void TearDown() override { gs[1]->SetBackend(nullptr); }
+    uint32_t Rnd() {
+        seed = seed * 1664525 + 1013904223;
+        return seed ^ (seed >> 15);
+    }
+    uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
+    void W(uint32_t reg, uint64_t v) {
+        for (auto &g : gs)
+            g->WriteRegister(reg, v);
+    }
+    // The first word where the memories differ, or -1.
+    int64_t FirstDifference() const {
+        const uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
+        if (std::memcmp(a, b, kGsMemSize) == 0)
+            return -1;
+        for (uint32_t i = 0;; i++)
+            if (a[i] != b[i])
+                return i;
+    }
+
+    void RandomState() {
+        const uint32_t fpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16});
+        const uint32_t fbmsk = Rnd() % 8 ? 0 : Rnd();
+        W(gsreg::kFrame_1, Frame(Rnd() % 512, 1 + Rnd() % 12, fpsm, fbmsk));
+        W(gsreg::kZbuf_1,
+          Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 3 == 0));
+        W(gsreg::kTest_1, TestReg(Rnd() % 6 == 0, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 != 0,
+                                  Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
+        W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+        const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kT8});
+        W(gsreg::kTex0_1, Tex0(Rnd() % 0x4000, 1 + Rnd() % 12, tpsm, 3 + Rnd() % 8, 3 + Rnd() % 8,
+                               Rnd() % 2, Rnd() % 4));
+        W(gsreg::kTex1_1, Rnd() % 6 ? 0 : Rnd());
+        const uint64_t clamp = Rnd() % 3 ? 0 : (static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+        W(gsreg::kClamp_1, clamp);
+        W(gsreg::kFba_1, Rnd() % 4 == 0);
+        W(gsreg::kDthe, Rnd() % 8 == 0);
+        W(gsreg::kPabe, Rnd() % 8 == 0);
+        W(gsreg::kColclamp, Rnd() % 4 != 0);
+        W(gsreg::kScanmsk, Rnd() % 8 ? 0 : Rnd() % 4);
+        W(gsreg::kTexa, Rnd());
+        W(gsreg::kFogcol, Rnd());
+        if (Rnd() % 2) { // a state without per-pixel tests, as most sprites have
+            W(gsreg::kFrame_1, Frame(Rnd() % 512, 1 + Rnd() % 12, Pick({psm::kCt32, psm::kZ32})));
+            W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 2, 1));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kDthe, 0);
+            W(gsreg::kScanmsk, 0);
+        }
+    }
+    // One register changed alone, so a kept decoded state must notice it.
+    void RandomTweak() {
+        switch (Rnd() % 8) {
+        case 0:
+            W(gsreg::kScanmsk, Rnd() % 4);
+            break;
+        case 1:
+            W(gsreg::kFba_1, Rnd() % 2);
+            break;
+        case 2:
+            W(gsreg::kTexa, Rnd());
+            break;
+        case 3:
+            W(gsreg::kColclamp, Rnd() % 2);
+            break;
+        case 4:
+            W(gsreg::kDimx, Rnd());
+            break;
+        case 5:
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, Rnd() % 4));
+            break;
+        case 6:
+            W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 2));
+            break;
+        default:
+            W(gsreg::kFogcol, Rnd());
+            break;
+        }
+    }
+    void RandomScissor() {
+        const uint32_t x0 = Rnd() % 2048, y0 = Rnd() % 2048;
+        const uint32_t w = Rnd() % 4 ? Rnd() % 160 : Rnd() % 2048;
+        const uint32_t h = Rnd() % 3 ? Rnd() % 64 : Rnd() % 256;
+        W(gsreg::kScissor_1, Scissor(x0, std::min(x0 + w, 2047u), y0, std::min(y0 + h, 2047u)));
+    }
+    // Positions in 1/16 pixel around the scissor's corner.
+    int Coord(uint32_t base, uint32_t span) {
+        const int p = static_cast<int>(base + Rnd() % span) * 16;
+        return Rnd() % 3 ? p : p + static_cast<int>(Rnd() % 16) - 8;
+    }
+    void RandomSprite(uint32_t x0, uint32_t y0) {
+        W(gsreg::kPrim, 6 | (Rnd() % 8 ? (1 << 4) | (1 << 8) : Rnd() & 0x7F8));
+        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+        const int ax = Coord(x0, 200), ay = Coord(y0, 64);
+        const int bx = Coord(x0, 200), by = Coord(y0, 64);
+        int au = Rnd() % 0x4000, av = Rnd() % 0x4000, bu, bv;
+        if (Rnd() % 2) { // unscaled, often aligned to blocks
+            if (Rnd() % 2) {
+                au = (au & ~127) + (ax & 127);
+                av = (av & ~127) + (ay & 127);
+            }
+            bu = au + bx - ax;
+            bv = av + by - ay;
+        } else {
+            bu = Rnd() % 0x4000;
+            bv = Rnd() % 0x4000;
+        }
+        W(gsreg::kUv, Uv(au & 0x3FFF, av & 0x3FFF));
+        W(gsreg::kXyz2, Xyz(ax, ay, Rnd()));
+        W(gsreg::kUv, Uv(bu & 0x3FFF, bv & 0x3FFF));
+        W(gsreg::kXyz2, Xyz(bx, by, Rnd()));
+    }
+    void RandomTriangle(uint32_t x0, uint32_t y0) {
+        W(gsreg::kPrim,
+          Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) | (Rnd() % 8 ? 0 : Rnd() & 0x7F0));
+        const uint32_t reach = Rnd() % 4 ? 12 : 120;
+        const uint32_t zbase = Rnd();
+        for (int v = 0; v < 3 + static_cast<int>(Rnd() % 3); v++) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kSt, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kXyz2,
+              Xyz(Coord(x0, reach), Coord(y0, reach), Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
+        }
+    }
+
+    uint32_t seed = 19;
+    std::unique_ptr<Gs> gs[2];
+    GsRasterizer ref;
+};
+
+TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
+    constexpr int kPrims = 6000, kEvery = 250;
+    uint32_t x0 = 0, y0 = 0;
+    for (int i = 1; i <= kPrims; i++) {
+        if (Rnd() % 16 == 0)
+            RandomState();
+        if (Rnd() % 8 == 0)
+            RandomTweak();
+        if (Rnd() % 8 == 0) {
+            RandomScissor();
+            const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+            x0 = static_cast<uint32_t>(sc & 0x7FF);
+            y0 = static_cast<uint32_t>((sc >> 32) & 0x7FF);
+            x0 = x0 > 16 ? x0 - 16 : 0;
+            y0 = y0 > 16 ? y0 - 16 : 0;
+        }
+        if (Rnd() % 2)
+            RandomSprite(x0, y0);
+        else
+            RandomTriangle(x0, y0);
+        if (i % kEvery == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
+// Texture and frame in one memory area: the rows and blocks read before
+// they are written must leave it to the general path.
+TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
+    for (int shift : {0, 1, 8, 64, 255, 248}) {
+        W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
+        W(gsreg::kTest_1, TestReg(false, 1, 0, 0, true, 1));
+        W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, true));
+        W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+        W(gsreg::kRgbaq, Rgbaq(100, 128, 200, 128));
+        W(gsreg::kUv, Uv(shift * 16, 0));
+        W(gsreg::kXyz2, Xyz(0, 0, 0));
+        W(gsreg::kUv, Uv((shift + 128) * 16, 64 * 16));
+        W(gsreg::kXyz2, Xyz(128 * 16, 64 * 16, 0));
+        ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
+    }
+}
+
+// Slivers from anywhere in the coordinate space to a point: long edges whose
+// row bounds are stepped across the whole frame and beyond it.
+TEST_F(RasterCompare, LongThinTrianglesStepTheirEdgesExactly) {
+    W(gsreg::kFrame_1, Frame(0, 32, psm::kCt32));
+    W(gsreg::kZbuf_1, Zbuf(256, psm::kZ24, false));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+    W(gsreg::kScissor_1, Scissor(0, 2047, 0, 2047));
+    for (int i = 0; i < 400; i++) {
+        W(gsreg::kPrim, 3 | (i % 2 ? 1 << 3 : 0));
+        const int fx = static_cast<int>(Rnd() % 0x10000), fy = static_cast<int>(Rnd() % 0x10000);
+        const int nx = static_cast<int>(Rnd() % (2048 * 16)),
+                  ny = static_cast<int>(Rnd() % (2048 * 16));
+        const int pts[3][2] = {
+            {fx, fy},
+            {nx, ny},
+            {nx + static_cast<int>(Rnd() % 48), ny + static_cast<int>(Rnd() % 48)}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(pt[0], pt[1], Rnd()));
+        }
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
+// Level top and bottom edges on whole and fractional rows: the top edge's
+// row is drawn, the bottom edge's is not.
+TEST_F(RasterCompare, LevelEdgesOwnTheirRowOnlyAtTheTop) {
+    W(gsreg::kFrame_1, Frame(0, 4, psm::kCt32));
+    W(gsreg::kZbuf_1, Zbuf(64, psm::kZ32, false));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+    W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+    for (int i = 0; i < 400; i++) {
+        W(gsreg::kPrim, 3 | (i % 2 ? 1 << 3 : 0));
+        const int frac = i % 3 ? 0 : static_cast<int>(Rnd() % 16);
+        const int ly = static_cast<int>(Rnd() % 200 + 20) * 16 + frac; // the level edge's row
+        const int oy = ly + (i % 4 < 2 ? 1 : -1) * static_cast<int>(Rnd() % 320 + 8);
+        const int xa = static_cast<int>(Rnd() % 3000), xb = xa + static_cast<int>(Rnd() % 800 + 16);
+        const int pts[3][2] = {{xa, ly}, {xb, ly}, {static_cast<int>(Rnd() % 4000), oy}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(pt[0], pt[1], Rnd()));
+        }
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
+} // namespace
