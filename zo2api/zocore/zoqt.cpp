@@ -98,7 +98,10 @@ int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, con
     if (n.count < 0)
         return PassDown(t, index, area, rect, item, depth);
     // A leaf that may not or cannot split keeps the item, over-full if need be.
-    if (n.count < t->splitLimit || depth <= 1 || t->itemSize < RECT_BYTES ||
+    // Every leaf holds at least one item before it splits (a limit below 1
+    // counts as 1): an empty leaf has no items to pass on.
+    const int limit = t->splitLimit < 1 ? 1 : t->splitLimit;
+    if (n.count < limit || depth <= 1 || t->itemSize < RECT_BYTES ||
         t->nodesUsed > t->nodeCapacity - 4)
         return Store(t, index, item);
     uint8_t *old = n.items;
@@ -135,7 +138,7 @@ bool Fail(const char *why) {
 bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     uint64_t nodesAt = reinterpret_cast<uintptr_t>(t->nodes);
     uint64_t dataAt = reinterpret_cast<uintptr_t>(t->data);
-    if (t->itemSize <= 0 || t->nodeCapacity < 1 ||
+    if (t->itemSize <= 0 || t->splitLimit < 1 || t->nodeCapacity < 1 ||
         static_cast<uint32_t>(t->nodeCapacity) > MAX_NODES || t->nodesUsed < 1 ||
         t->nodesUsed > t->nodeCapacity || t->dataSize < 0 || t->dataUsed < 0 ||
         t->dataUsed > t->dataSize)

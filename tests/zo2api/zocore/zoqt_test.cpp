@@ -131,6 +131,23 @@ void Fill(ZoQuadTree *t) {
         ASSERT_EQ(Add(t, id++, r[0], r[1], r[2], r[3]), 1);
 }
 
+// A leaf holds one item at least before it splits: a split limit of 0 or
+// below behaves as 1, and an empty leaf never splits (it has no items to pass on).
+TEST(QuadTree, SplitLimitBelowOneCountsAsOne) {
+    for (int limit : {0, -1, -100}) {
+        Block b(16, 16, limit, 4), one(16, 16, 1, 4);
+        for (ZoQuadTree *t : {b.tree, one.tree}) {
+            EXPECT_EQ(Add(t, 1, 1, 2, 1, 2), 1);
+            EXPECT_EQ(t->nodesUsed, 1) << "an empty root split";
+            EXPECT_EQ(Add(t, 2, 9, 10, 9, 10), 1);
+            EXPECT_EQ(Add(t, 3, 1, 2, 9, 10), 1);
+        }
+        EXPECT_EQ(Leaves(b.tree), Leaves(one.tree)) << limit;
+        EXPECT_EQ(b.tree->nodesUsed, one.tree->nodesUsed) << limit;
+        EXPECT_EQ(b.tree->splitLimit, limit); // the caller's block is left as it is
+    }
+}
+
 TEST(QuadTree, ImageCheckedAgainstItsSize) {
     Block b(16, 16, 2, 4);
     Add(b.tree, 1, 1, 2, 1, 2);
@@ -151,6 +168,8 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         {"node count above capacity", [](ZoQuadTree *t) { t->nodesUsed = t->nodeCapacity + 1; }, 0},
         {"bytes in use above the region", [](ZoQuadTree *t) { t->dataUsed = t->dataSize + 1; }, 0},
         {"node array past the end", [](ZoQuadTree *t) { t->nodeCapacity = 60000; }, 0},
+        {"split limit 0", [](ZoQuadTree *t) { t->splitLimit = 0; }, 0},
+        {"negative split limit", [](ZoQuadTree *t) { t->splitLimit = -3; }, 0},
         {"leaf outside the data",
          [](ZoQuadTree *t) {
              ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
