@@ -42,9 +42,7 @@ void Run() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    file.assign((size + 3) / 4, 0);
-    if (size)
-        std::memcpy(file.data(), data, size);
+    zofuzz::CopyAligned(data, size, &file);
     fileSize = int(size);
     zofuzz::OnConsole(Run);
     return 0;

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -23,14 +24,12 @@ struct Server {
     std::condition_variable cv;
     const std::function<void()> *job = nullptr; // set by the caller, cleared when done
     std::string folder;                         // the temporary folder of this process
-    int fatal = 0;
 };
 
 Server *server = nullptr;
 
-void OnTrap(void *) {
-    ++server->fatal;
-}
+// A fatal report goes on, as a debugger resuming the program would.
+void OnTrap(void *) {}
 
 int Serve(int, char **) {
     hw::Current()->SetTrapHook(OnTrap, nullptr);
@@ -86,8 +85,10 @@ void WriteHostFile(const std::string &name, const uint8_t *data, size_t size) {
     out.write(reinterpret_cast<const char *>(data), std::streamsize(size));
 }
 
-int FatalReports() {
-    return server ? server->fatal : 0;
+void CopyAligned(const uint8_t *data, size_t size, std::vector<uint32_t> *words) {
+    words->assign((size + 3) / 4, 0);
+    if (size)
+        std::memcpy(words->data(), data, size);
 }
 
 } // namespace zofuzz

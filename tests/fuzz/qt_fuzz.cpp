@@ -36,9 +36,7 @@ void Run() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    image.assign((size + 3) / 4, 0);
-    if (size)
-        std::memcpy(image.data(), data, size);
+    zofuzz::CopyAligned(data, size, &image);
     imageSize = uint32_t(size);
     zofuzz::OnConsole(Run);
     return 0;

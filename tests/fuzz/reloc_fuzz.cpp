@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     start = (data[0] & 3) * 4;
     data++, size--;
-    image.assign((size + 3) / 4, 0);
-    if (size)
-        std::memcpy(image.data(), data, size);
+    zofuzz::CopyAligned(data, size, &image);
     imageSize = int(size);
     zofuzz::OnConsole(Run);
     return 0;
