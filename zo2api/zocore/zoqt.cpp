@@ -17,6 +17,10 @@ namespace {
 
 constexpr int RECT_BYTES = 4 * sizeof(float);
 constexpr uint32_t MAX_NODES = 65536; // node indices are 16-bit
+// Adds go no deeper: a leaf there is 2^-32 of the root's side, which no tree
+// needs, and the recursion (two frames a level) stays well inside a thread's
+// stack even where an infinite side keeps a quarter as large as its parent.
+constexpr int MAX_DEPTH = 32;
 
 struct Area {
     float r[4]; // min1, max1, max2, min2
@@ -186,7 +190,8 @@ void ToAddresses(ZoQuadTree *t) {
 
 int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]) {
     Area root{{tree->min1, tree->max1, tree->max2, tree->min2}};
-    return AddToNode(tree, 0, root, rect, item, tree->maxDepth);
+    const int depth = tree->maxDepth < MAX_DEPTH ? tree->maxDepth : MAX_DEPTH;
+    return AddToNode(tree, 0, root, rect, item, depth);
 }
 
 uint32_t ZoQTImageSize(const ZoQuadTree *tree) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,19 @@ TEST(QuadTree, FullDataRegionDropsTheItem) {
     EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 1);
     EXPECT_EQ(Add(b.tree, 3, 1, 2, 1, 2), 0);
     EXPECT_EQ(Leaves(b.tree), "0: 2 1;");
+}
+
+// An area that never shrinks (an infinite side keeps one quarter as large as
+// its parent) under a huge maximum depth: the split chain stops at a depth no
+// float area can use, instead of recursing until the stack runs out.
+TEST(QuadTree, DepthIsBoundedWhereTheAreaStopsShrinking) {
+    Block b(40000, 64, 1, 1 << 30);
+    b.tree->max1 = b.tree->max2 = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Add(b.tree, 1, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 3, 1, 2, 1, 2), 1);
+    EXPECT_LT(b.tree->nodesUsed, 40000);
+    EXPECT_EQ(b.tree->dataUsed, 3 * int(sizeof(Item)));
 }
 
 TEST(QuadTree, FullNodeArrayKeepsAnOverfullLeaf) {
