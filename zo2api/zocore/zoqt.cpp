@@ -152,6 +152,9 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     if (nodesAt < sizeof(ZoQuadTree) || nodesAt % alignof(ZoQTNode) || nodesEnd > size ||
         dataAt < sizeof(ZoQuadTree) || dataEnd > size || (nodesEnd > dataAt && dataEnd > nodesAt))
         return Fail("node array or data region outside the image");
+    // A saved tree ends with its data region, so its nodes lie before that.
+    if (nodesEnd > dataEnd)
+        return Fail("node array after the data region");
     const ZoQTNode *nodes =
         reinterpret_cast<const ZoQTNode *>(reinterpret_cast<const uint8_t *>(t) + nodesAt);
     uint64_t usedEnd = dataAt + static_cast<uint64_t>(t->dataUsed);

@@ -145,6 +145,18 @@ void Fill(ZoQuadTree *t) {
         ASSERT_EQ(Add(t, id++, r[0], r[1], r[2], r[3]), 1);
 }
 
+// The warnings of loading an image that must be refused.
+std::vector<std::string> Refusal(void *image, uint32_t size) {
+    std::vector<std::string> seen;
+    static std::vector<std::string> *sink;
+    sink = &seen;
+    ZoWarningHook = [](const char *line) { sink->push_back(line); };
+    zotest::ConsoleCapture quiet;
+    EXPECT_EQ(ZoQTFromImage(image, size), nullptr);
+    ZoWarningHook = nullptr;
+    return seen;
+}
+
 // A leaf holds one item at least before it splits: a split limit of 0 or
 // below behaves as 1, and an empty leaf never splits (it has no items to pass on).
 TEST(QuadTree, SplitLimitBelowOneCountsAsOne) {
@@ -207,18 +219,25 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         b.words = saved;
         ZoQuadTree *t = reinterpret_cast<ZoQuadTree *>(b.words.data());
         c.spoil(t);
-        std::vector<std::string> seen;
-        static std::vector<std::string> *sink;
-        sink = &seen;
-        ZoWarningHook = [](const char *line) { sink->push_back(line); };
-        zotest::ConsoleCapture quiet;
-        EXPECT_EQ(ZoQTFromImage(t, size - c.cut), nullptr) << c.what;
-        ZoWarningHook = nullptr;
+        const std::vector<std::string> seen = Refusal(t, size - c.cut);
         ASSERT_EQ(seen.size(), 1u) << c.what;
         EXPECT_NE(seen[0].find("saved quadtree refused"), std::string::npos) << seen[0];
     }
     b.words = saved;
     EXPECT_NE(ZoQTFromImage(b.words.data(), size), nullptr);
+}
+
+// A saved tree is its block up to the end of the data region: an image whose
+// nodes lie beyond that could be loaded but never saved back whole.
+TEST(QuadTree, NodeArrayAfterTheDataRegionIsRefused) {
+    Block b(4, 0, 1, 2);
+    uint8_t *base = reinterpret_cast<uint8_t *>(b.words.data());
+    b.tree->data = base + sizeof(ZoQuadTree); // an empty region before the nodes
+    const uint32_t size = uint32_t(b.words.size() * 4);
+    ZoQTToOffsets(b.tree);
+    const std::vector<std::string> seen = Refusal(b.words.data(), size);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("node array after the data region"), std::string::npos) << seen[0];
 }
 
 // Nothing reads the root's parent, so a creator's "no parent" mark in it is
