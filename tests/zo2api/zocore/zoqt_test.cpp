@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "qtimage.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zoqt.h"
@@ -238,6 +239,31 @@ TEST(QuadTree, NodeArrayAfterTheDataRegionIsRefused) {
     const std::vector<std::string> seen = Refusal(b.words.data(), size);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find("node array after the data region"), std::string::npos) << seen[0];
+}
+
+// The tools' image writer lays out a tree that loads and grows as the engine's own.
+TEST(QuadTree, WriterImageLoadsAndGrows) {
+    zotools::QuadTreeLayout l;
+    l.max1 = l.max2 = 16;
+    l.nodeCapacity = 16;
+    l.itemSize = sizeof(Item);
+    l.dataSize = 16 * l.itemSize;
+    l.splitLimit = 2;
+    l.maxDepth = 4;
+    const Item a{{1, 2, 2, 1}, 1}, b{{9, 10, 10, 9}, 2};
+    auto bytes = [](const Item &it) {
+        const auto *p = reinterpret_cast<const uint8_t *>(&it);
+        return std::vector<uint8_t>(p, p + sizeof it);
+    };
+    const auto image = zotools::QuadTreeImage(l, {bytes(a), bytes(b)});
+    std::vector<uint32_t> words((image.size() + 3) / 4);
+    std::memcpy(words.data(), image.data(), image.size());
+    ZoQuadTree *t = ZoQTFromImage(words.data(), uint32_t(image.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Leaves(t), "0: 1 2;");
+    EXPECT_EQ(Add(t, 3, 1, 2, 9, 10), 1);
+    EXPECT_EQ(Leaves(t), "1: 3;2: 2;3: 1;"); // quarters: low-high, high-high, low-low
+    EXPECT_EQ(ZoQTImageSize(t), image.size());
 }
 
 // Nothing reads the root's parent, so a creator's "no parent" mark in it is
