@@ -47,8 +47,8 @@ int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]);
 uint32_t ZoQTImageSize(const ZoQuadTree *tree);
 void ZoQTToOffsets(ZoQuadTree *tree); // into the saved form, in place
 // Checks a saved image of size bytes at image and turns its offsets into
-// addresses; 0 (with a warning) when it does not fit its size or its split
-// limit is below 1.
+// addresses; 0 (with a warning) when it does not fit its size, its split
+// limit is below 1 or two of its leaves share item bytes.
 ZoQuadTree *ZoQTFromImage(void *image, uint32_t size);
 
 // 1 saved, 0 when the file cannot be opened for writing or is written short.

@@ -7,11 +7,13 @@
 // closes the old bytes up.
 #include "zoqt.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "zoerror.h"
 #include "zofile.h"
+#include "zomem.h"
 
 namespace {
 
@@ -137,6 +139,28 @@ bool Fail(const char *why) {
     return false;
 }
 
+// No two leaves share item bytes: a split closes up its leaf's bytes and
+// shifts every leaf above them down, which would move a leaf whose items lay
+// inside them out of the data region.
+bool LeavesApart(const ZoQTNode *nodes, int used, int itemSize) {
+    auto *order = static_cast<uint16_t *>(ZO_MALLOC(used * static_cast<int>(sizeof(uint16_t))));
+    if (!order)
+        return Fail("no memory to check the leaves");
+    int leaves = 0;
+    for (int i = 0; i < used; i++)
+        if (nodes[i].count > 0)
+            order[leaves++] = static_cast<uint16_t>(i);
+    auto at = [nodes](uint16_t i) { return reinterpret_cast<uintptr_t>(nodes[i].items); };
+    std::sort(order, order + leaves, [&at](uint16_t a, uint16_t b) { return at(a) < at(b); });
+    bool apart = true;
+    for (int k = 1; k < leaves && apart; k++)
+        apart = at(order[k - 1]) + static_cast<uint64_t>(nodes[order[k - 1]].count) *
+                                       static_cast<uint64_t>(itemSize) <=
+                at(order[k]);
+    ZO_FREE(order);
+    return apart || Fail("leaves share item bytes");
+}
+
 // Everything a saved image's offsets and counts must satisfy before use, once
 // the header is known to fit.
 bool ImageFits(const ZoQuadTree *t, uint32_t size) {
@@ -175,7 +199,7 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
                 return Fail("leaf items outside the data region");
         }
     }
-    return true;
+    return LeavesApart(nodes, t->nodesUsed, t->itemSize);
 }
 
 void ToAddresses(ZoQuadTree *t) {

@@ -195,6 +195,18 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         {"node count above capacity", [](ZoQuadTree *t) { t->nodesUsed = t->nodeCapacity + 1; }, 0},
         {"bytes in use above the region", [](ZoQuadTree *t) { t->dataUsed = t->dataSize + 1; }, 0},
         {"node array past the end", [](ZoQuadTree *t) { t->nodeCapacity = 60000; }, 0},
+        {"two leaves sharing their items",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
+             ZoQTNode *first = nullptr;
+             for (int i = 0; i < t->nodesUsed; i++)
+                 if (n[i].count > 0 && !first)
+                     first = &n[i];
+                 else if (n[i].count > 0)
+                     n[i].items = first->items;
+         },
+         0},
         {"split limit 0", [](ZoQuadTree *t) { t->splitLimit = 0; }, 0},
         {"negative split limit", [](ZoQuadTree *t) { t->splitLimit = -3; }, 0},
         {"leaf outside the data",
