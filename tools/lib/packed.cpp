@@ -216,7 +216,8 @@ std::vector<uint8_t> PackedEncode(const uint8_t *data, size_t size, const PackOp
 
 int PackedInPlaceMargin(const std::vector<uint8_t> &f) {
     // Replays the stream's reads: lead = output - input at each byte read,
-    // less the final (unpacked - packed).
+    // less the final (unpacked - packed), so that the output never passes
+    // the input it has still to read.
     if (f.size() < 18)
         return -1;
     auto be = [&](int at) {
@@ -295,7 +296,11 @@ int PackedInPlaceMargin(const std::vector<uint8_t> &f) {
     }
     if (bad)
         return -1;
-    return int(maxLead - (long(unpacked) - long(packed)));
+    // The loader also needs the whole file (header and stream) to start
+    // inside the buffer, which incompressible data may not.
+    const long stream = maxLead - (long(unpacked) - long(packed));
+    const long file = 18 + long(packed) - long(unpacked);
+    return int(std::max(stream, file));
 }
 
 } // namespace zotools

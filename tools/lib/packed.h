@@ -26,9 +26,10 @@ inline std::vector<uint8_t> PackedEncode(const std::vector<uint8_t> &data,
 // Bytes the engine's in-place buffer holds beyond the unpacked size.
 constexpr int kPackedInPlaceLimit = 256;
 
-// Bytes the stream needs beyond its unpacked size to be unpacked in place
-// (at most kPackedInPlaceLimit to load): how far ahead of the output the
-// unread input must stay, at worst.
+// Bytes the in-place buffer needs beyond the unpacked size (at most
+// kPackedInPlaceLimit to load): how far ahead of the output the unread input
+// must stay, at worst, and at least the file's own excess over the unpacked
+// size, since the whole file is read into the buffer's end.
 int PackedInPlaceMargin(const std::vector<uint8_t> &packedFile);
 
 // Hand-made streams for tests: bits and bytes in the order the decoder takes

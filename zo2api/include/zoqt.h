@@ -37,7 +37,8 @@ static_assert(sizeof(ZoQuadTree) == 56);
 static_assert(offsetof(ZoQuadTree, max2) == 4 && offsetof(ZoQuadTree, nodes) == 20 &&
               offsetof(ZoQuadTree, data) == 32 && offsetof(ZoQuadTree, maxDepth) == 52);
 
-// 1 stored (in every leaf the rectangle overlaps), 0 when the data region is full.
+// 1 stored (in every leaf the rectangle overlaps), 0 when the data region is
+// full. A split limit below 1 counts as 1; the depth is at most 32 levels.
 int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]);
 
 // Saved image: the block from its first byte to the end of its data region,
@@ -46,7 +47,8 @@ int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]);
 uint32_t ZoQTImageSize(const ZoQuadTree *tree);
 void ZoQTToOffsets(ZoQuadTree *tree); // into the saved form, in place
 // Checks a saved image of size bytes at image and turns its offsets into
-// addresses; 0 (with a warning) when it does not fit its size.
+// addresses; 0 (with a warning) when it does not fit its size, its split
+// limit is below 1 or two of its leaves share item bytes.
 ZoQuadTree *ZoQTFromImage(void *image, uint32_t size);
 
 // 1 saved, 0 when the file cannot be opened for writing or is written short.

@@ -7,16 +7,22 @@
 // closes the old bytes up.
 #include "zoqt.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "zoerror.h"
 #include "zofile.h"
+#include "zomem.h"
 
 namespace {
 
 constexpr int RECT_BYTES = 4 * sizeof(float);
 constexpr uint32_t MAX_NODES = 65536; // node indices are 16-bit
+// Adds go no deeper: a leaf there is 2^-32 of the root's side, which no tree
+// needs, and the recursion (two frames a level) stays well inside a thread's
+// stack even where an infinite side keeps a quarter as large as its parent.
+constexpr int MAX_DEPTH = 32;
 
 struct Area {
     float r[4]; // min1, max1, max2, min2
@@ -98,7 +104,10 @@ int AddToNode(ZoQuadTree *t, int index, const Area &area, const float *rect, con
     if (n.count < 0)
         return PassDown(t, index, area, rect, item, depth);
     // A leaf that may not or cannot split keeps the item, over-full if need be.
-    if (n.count < t->splitLimit || depth <= 1 || t->itemSize < RECT_BYTES ||
+    // Every leaf holds at least one item before it splits (a limit below 1
+    // counts as 1): an empty leaf has no items to pass on.
+    const int limit = t->splitLimit < 1 ? 1 : t->splitLimit;
+    if (n.count < limit || depth <= 1 || t->itemSize < RECT_BYTES ||
         t->nodesUsed > t->nodeCapacity - 4)
         return Store(t, index, item);
     uint8_t *old = n.items;
@@ -130,12 +139,34 @@ bool Fail(const char *why) {
     return false;
 }
 
+// No two leaves share item bytes: a split closes up its leaf's bytes and
+// shifts every leaf above them down, which would move a leaf whose items lay
+// inside them out of the data region.
+bool LeavesApart(const ZoQTNode *nodes, int used, int itemSize) {
+    auto *order = static_cast<uint16_t *>(ZO_MALLOC(used * static_cast<int>(sizeof(uint16_t))));
+    if (!order)
+        return Fail("no memory to check the leaves");
+    int leaves = 0;
+    for (int i = 0; i < used; i++)
+        if (nodes[i].count > 0)
+            order[leaves++] = static_cast<uint16_t>(i);
+    auto at = [nodes](uint16_t i) { return reinterpret_cast<uintptr_t>(nodes[i].items); };
+    std::sort(order, order + leaves, [&at](uint16_t a, uint16_t b) { return at(a) < at(b); });
+    bool apart = true;
+    for (int k = 1; k < leaves && apart; k++)
+        apart = at(order[k - 1]) + static_cast<uint64_t>(nodes[order[k - 1]].count) *
+                                       static_cast<uint64_t>(itemSize) <=
+                at(order[k]);
+    ZO_FREE(order);
+    return apart || Fail("leaves share item bytes");
+}
+
 // Everything a saved image's offsets and counts must satisfy before use, once
 // the header is known to fit.
 bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     uint64_t nodesAt = reinterpret_cast<uintptr_t>(t->nodes);
     uint64_t dataAt = reinterpret_cast<uintptr_t>(t->data);
-    if (t->itemSize <= 0 || t->nodeCapacity < 1 ||
+    if (t->itemSize <= 0 || t->splitLimit < 1 || t->nodeCapacity < 1 ||
         static_cast<uint32_t>(t->nodeCapacity) > MAX_NODES || t->nodesUsed < 1 ||
         t->nodesUsed > t->nodeCapacity || t->dataSize < 0 || t->dataUsed < 0 ||
         t->dataUsed > t->dataSize)
@@ -145,6 +176,9 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
     if (nodesAt < sizeof(ZoQuadTree) || nodesAt % alignof(ZoQTNode) || nodesEnd > size ||
         dataAt < sizeof(ZoQuadTree) || dataEnd > size || (nodesEnd > dataAt && dataEnd > nodesAt))
         return Fail("node array or data region outside the image");
+    // A saved tree ends with its data region, so its nodes lie before that.
+    if (nodesEnd > dataEnd)
+        return Fail("node array after the data region");
     const ZoQTNode *nodes =
         reinterpret_cast<const ZoQTNode *>(reinterpret_cast<const uint8_t *>(t) + nodesAt);
     uint64_t usedEnd = dataAt + static_cast<uint64_t>(t->dataUsed);
@@ -165,7 +199,7 @@ bool ImageFits(const ZoQuadTree *t, uint32_t size) {
                 return Fail("leaf items outside the data region");
         }
     }
-    return true;
+    return LeavesApart(nodes, t->nodesUsed, t->itemSize);
 }
 
 void ToAddresses(ZoQuadTree *t) {
@@ -183,7 +217,8 @@ void ToAddresses(ZoQuadTree *t) {
 
 int ZoQTAdd(ZoQuadTree *tree, const void *item, const float rect[4]) {
     Area root{{tree->min1, tree->max1, tree->max2, tree->min2}};
-    return AddToNode(tree, 0, root, rect, item, tree->maxDepth);
+    const int depth = tree->maxDepth < MAX_DEPTH ? tree->maxDepth : MAX_DEPTH;
+    return AddToNode(tree, 0, root, rect, item, depth);
 }
 
 uint32_t ZoQTImageSize(const ZoQuadTree *tree) {

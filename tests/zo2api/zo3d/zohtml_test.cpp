@@ -61,8 +61,10 @@ TEST_F(ZoHtmlLog, WritesOutOnlyPastTheThreshold) {
 TEST_F(ZoHtmlLog, FlushAndUnknownFormat) {
     const char *none = nullptr;
     const char *empty = "";
-    ZoHtmlLogPrintf(none);
-    ZoHtmlLogPrintf(empty);
+    // Through a pointer: the compiler's format check would refuse these formats.
+    void (*const print)(const char *, ...) = ZoHtmlLogPrintf;
+    print(none);
+    print(empty);
     ZoHtmlLogFlush(0);
     EXPECT_EQ(Written(), "");
     ZoHtmlLogFlush(1);

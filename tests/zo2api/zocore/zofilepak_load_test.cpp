@@ -68,6 +68,32 @@ TEST(ZoPPLoadBuffer, PackedNeedsTheUnpackedSizeAnd256) {
         ASSERT_EQ(b, 0xCC);
 }
 
+// The writer's in-place margin and the loader agree: incompressible data
+// packs larger than it is, and once the whole file no longer fits in the 256
+// bytes beyond the unpacked size the margin says so and the load refuses it.
+TEST(ZoPPLoadBuffer, AgreesWithTheWritersInPlaceMargin) {
+    std::mt19937 g(5);
+    int fitted = 0, refused = 0;
+    for (size_t size = 1700; size <= 2200; size += 20) {
+        std::vector<uint8_t> noise(size);
+        for (auto &b : noise)
+            b = uint8_t(g());
+        const auto file = zotools::PackedEncode(noise, {.literalRuns = false});
+        ASSERT_GT(file.size(), size);
+        const int margin = zotools::PackedInPlaceMargin(file);
+        EXPECT_GE(margin, int(file.size() - size)) << size;
+        Loaded l = Load(file, int(size) + ZOPP_MARGIN);
+        const bool fits = margin <= zotools::kPackedInPlaceLimit;
+        EXPECT_EQ(l.result, fits ? int(size) : 0) << size << " margin " << margin << l.text;
+        if (fits) {
+            EXPECT_TRUE(std::equal(noise.begin(), noise.end(), l.buffer.begin())) << size;
+        }
+        (fits ? fitted : refused)++;
+    }
+    EXPECT_GT(fitted, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(ZoPPLoadBuffer, PlainFiles) {
     const std::vector<uint8_t> plain = {'J', 'Q', 'V', 3, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     Loaded ok = Load(plain, 13);

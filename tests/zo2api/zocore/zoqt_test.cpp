@@ -3,10 +3,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "fatal_trap.h"
+#include "qtimage.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zoqt.h"
@@ -101,6 +103,19 @@ TEST(QuadTree, FullDataRegionDropsTheItem) {
     EXPECT_EQ(Leaves(b.tree), "0: 2 1;");
 }
 
+// An area that never shrinks (an infinite side keeps one quarter as large as
+// its parent) under a huge maximum depth: the split chain stops at a depth no
+// float area can use, instead of recursing until the stack runs out.
+TEST(QuadTree, DepthIsBoundedWhereTheAreaStopsShrinking) {
+    Block b(40000, 64, 1, 1 << 30);
+    b.tree->max1 = b.tree->max2 = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Add(b.tree, 1, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 2, 1, 2, 1, 2), 1);
+    EXPECT_EQ(Add(b.tree, 3, 1, 2, 1, 2), 1);
+    EXPECT_LT(b.tree->nodesUsed, 40000);
+    EXPECT_EQ(b.tree->dataUsed, 3 * int(sizeof(Item)));
+}
+
 TEST(QuadTree, FullNodeArrayKeepsAnOverfullLeaf) {
     Block b(4, 8, 1, 4); // room for the root and three more: no split possible
     for (int id = 1; id <= 3; id++)
@@ -131,6 +146,35 @@ void Fill(ZoQuadTree *t) {
         ASSERT_EQ(Add(t, id++, r[0], r[1], r[2], r[3]), 1);
 }
 
+// The warnings of loading an image that must be refused.
+std::vector<std::string> Refusal(void *image, uint32_t size) {
+    std::vector<std::string> seen;
+    static std::vector<std::string> *sink;
+    sink = &seen;
+    ZoWarningHook = [](const char *line) { sink->push_back(line); };
+    zotest::ConsoleCapture quiet;
+    EXPECT_EQ(ZoQTFromImage(image, size), nullptr);
+    ZoWarningHook = nullptr;
+    return seen;
+}
+
+// A leaf holds one item at least before it splits: a split limit of 0 or
+// below behaves as 1, and an empty leaf never splits (it has no items to pass on).
+TEST(QuadTree, SplitLimitBelowOneCountsAsOne) {
+    for (int limit : {0, -1, -100}) {
+        Block b(16, 16, limit, 4), one(16, 16, 1, 4);
+        for (ZoQuadTree *t : {b.tree, one.tree}) {
+            EXPECT_EQ(Add(t, 1, 1, 2, 1, 2), 1);
+            EXPECT_EQ(t->nodesUsed, 1) << "an empty root split";
+            EXPECT_EQ(Add(t, 2, 9, 10, 9, 10), 1);
+            EXPECT_EQ(Add(t, 3, 1, 2, 9, 10), 1);
+        }
+        EXPECT_EQ(Leaves(b.tree), Leaves(one.tree)) << limit;
+        EXPECT_EQ(b.tree->nodesUsed, one.tree->nodesUsed) << limit;
+        EXPECT_EQ(b.tree->splitLimit, limit); // the caller's block is left as it is
+    }
+}
+
 TEST(QuadTree, ImageCheckedAgainstItsSize) {
     Block b(16, 16, 2, 4);
     Add(b.tree, 1, 1, 2, 1, 2);
@@ -151,6 +195,20 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         {"node count above capacity", [](ZoQuadTree *t) { t->nodesUsed = t->nodeCapacity + 1; }, 0},
         {"bytes in use above the region", [](ZoQuadTree *t) { t->dataUsed = t->dataSize + 1; }, 0},
         {"node array past the end", [](ZoQuadTree *t) { t->nodeCapacity = 60000; }, 0},
+        {"two leaves sharing their items",
+         [](ZoQuadTree *t) {
+             ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
+                                                        reinterpret_cast<uintptr_t>(t->nodes));
+             ZoQTNode *first = nullptr;
+             for (int i = 0; i < t->nodesUsed; i++)
+                 if (n[i].count > 0 && !first)
+                     first = &n[i];
+                 else if (n[i].count > 0)
+                     n[i].items = first->items;
+         },
+         0},
+        {"split limit 0", [](ZoQuadTree *t) { t->splitLimit = 0; }, 0},
+        {"negative split limit", [](ZoQuadTree *t) { t->splitLimit = -3; }, 0},
         {"leaf outside the data",
          [](ZoQuadTree *t) {
              ZoQTNode *n = reinterpret_cast<ZoQTNode *>(reinterpret_cast<uint8_t *>(t) +
@@ -174,18 +232,50 @@ TEST(QuadTree, ImageCheckedAgainstItsSize) {
         b.words = saved;
         ZoQuadTree *t = reinterpret_cast<ZoQuadTree *>(b.words.data());
         c.spoil(t);
-        std::vector<std::string> seen;
-        static std::vector<std::string> *sink;
-        sink = &seen;
-        ZoWarningHook = [](const char *line) { sink->push_back(line); };
-        zotest::ConsoleCapture quiet;
-        EXPECT_EQ(ZoQTFromImage(t, size - c.cut), nullptr) << c.what;
-        ZoWarningHook = nullptr;
+        const std::vector<std::string> seen = Refusal(t, size - c.cut);
         ASSERT_EQ(seen.size(), 1u) << c.what;
         EXPECT_NE(seen[0].find("saved quadtree refused"), std::string::npos) << seen[0];
     }
     b.words = saved;
     EXPECT_NE(ZoQTFromImage(b.words.data(), size), nullptr);
+}
+
+// A saved tree is its block up to the end of the data region: an image whose
+// nodes lie beyond that could be loaded but never saved back whole.
+TEST(QuadTree, NodeArrayAfterTheDataRegionIsRefused) {
+    Block b(4, 0, 1, 2);
+    uint8_t *base = reinterpret_cast<uint8_t *>(b.words.data());
+    b.tree->data = base + sizeof(ZoQuadTree); // an empty region before the nodes
+    const uint32_t size = uint32_t(b.words.size() * 4);
+    ZoQTToOffsets(b.tree);
+    const std::vector<std::string> seen = Refusal(b.words.data(), size);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("node array after the data region"), std::string::npos) << seen[0];
+}
+
+// The tools' image writer lays out a tree that loads and grows as the engine's own.
+TEST(QuadTree, WriterImageLoadsAndGrows) {
+    zotools::QuadTreeLayout l;
+    l.max1 = l.max2 = 16;
+    l.nodeCapacity = 16;
+    l.itemSize = sizeof(Item);
+    l.dataSize = 16 * l.itemSize;
+    l.splitLimit = 2;
+    l.maxDepth = 4;
+    const Item a{{1, 2, 2, 1}, 1}, b{{9, 10, 10, 9}, 2};
+    auto bytes = [](const Item &it) {
+        const auto *p = reinterpret_cast<const uint8_t *>(&it);
+        return std::vector<uint8_t>(p, p + sizeof it);
+    };
+    const auto image = zotools::QuadTreeImage(l, {bytes(a), bytes(b)});
+    std::vector<uint32_t> words((image.size() + 3) / 4);
+    std::memcpy(words.data(), image.data(), image.size());
+    ZoQuadTree *t = ZoQTFromImage(words.data(), uint32_t(image.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Leaves(t), "0: 1 2;");
+    EXPECT_EQ(Add(t, 3, 1, 2, 9, 10), 1);
+    EXPECT_EQ(Leaves(t), "1: 3;2: 2;3: 1;"); // quarters: low-high, high-high, low-low
+    EXPECT_EQ(ZoQTImageSize(t), image.size());
 }
 
 // Nothing reads the root's parent, so a creator's "no parent" mark in it is

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "graphfile.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zograph.h"
@@ -202,6 +203,37 @@ TEST_F(Graph, VersionOneRecord) {
     EXPECT_EQ(back.spare, 6.0f);
     EXPECT_EQ(zographReadImage(&back, file, sizeof file - 1), 0);
     EXPECT_TRUE(Saw("old graph file too short"));
+}
+
+// The tools' graph writer makes files of both versions that read back the
+// same graph, and table files whose table loads in memory.
+TEST_F(Graph, WriterFilesOfBothVersions) {
+    zotools::GraphRecord r;
+    r.type = ZOGRAPH_CATMULLROM;
+    r.x = {0.0f, 0.25f, 1.0f};
+    r.y = {1.0f, 3.0f, 2.0f};
+    r.xOffset = 0.5f, r.spare = 7.0f;
+    const std::vector<float> table(ZOGRAPH_TABLE_SIZE, 4.0f);
+    const auto tableFile = zotools::GraphTableFile(r, table);
+    ASSERT_EQ(tableFile.size(), size_t(ZOGRAPH_TABLE_FILE_SIZE));
+    for (const auto &file : {zotools::GraphFile(r, 1), zotools::GraphFile(r, 2)}) {
+        ZoGraph back{};
+        ASSERT_EQ(zographReadImage(&back, file.data(), int(file.size())), 1) << file.size();
+        EXPECT_EQ(back.type, ZOGRAPH_CATMULLROM);
+        EXPECT_EQ(back.count, 3);
+        EXPECT_EQ(back.x[1], 0.25f);
+        EXPECT_EQ(back.y[2], 2.0f);
+        EXPECT_EQ(back.xOffset, 0.5f);
+        EXPECT_EQ(back.spare, 7.0f);
+    }
+    EXPECT_EQ(zotools::GraphFile(r, 1).size(), size_t(ZOGRAPH_OLD_FILE_SIZE));
+    EXPECT_EQ(zotools::GraphFile(r, 2).size(), size_t(ZOGRAPH_FILE_SIZE));
+    std::vector<uint8_t> copy(tableFile);
+    void *cursor = copy.data();
+    ASSERT_EQ(zographLoadTableMemImage(&cursor, int(copy.size())), 1);
+    float first;
+    std::memcpy(&first, copy.data(), 4);
+    EXPECT_EQ(first, 4.0f);
 }
 
 TEST_F(Graph, CountFromAFileIsClamped) {

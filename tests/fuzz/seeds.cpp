@@ -1,0 +1,198 @@
+// fuzz_seeds <folder>: writes each target's first inputs, made by the
+// format writers, into <folder>/<reader>/.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datfile.h"
+#include "graphfile.h"
+#include "packed.h"
+#include "pakfile.h"
+#include "platform/display/display.h"
+#include "qtimage.h"
+#include "relocimage.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string root;
+int written = 0;
+
+void Seed(const std::string &reader, const std::string &name, const Bytes &bytes) {
+    const std::string folder = root + "/" + reader;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    written++;
+}
+
+Bytes Text(const std::string &s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes Runs(size_t n, uint8_t seed) {
+    Bytes v(n);
+    for (size_t k = 0; k < n; k++)
+        v[k] = uint8_t(seed + (k / 7) * 3);
+    return v;
+}
+
+Bytes Noise(size_t n, uint32_t seed) {
+    Bytes v(n);
+    for (auto &b : v)
+        b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    return v;
+}
+
+// text as UTF-16 little-endian with its mark.
+Bytes Utf16(const std::string &text) {
+    Bytes out = {0xFF, 0xFE};
+    for (char c : text)
+        out.push_back(uint8_t(c)), out.push_back(0);
+    return out;
+}
+
+Bytes Rect(float min1, float max1, float max2, float min2, size_t size) {
+    Bytes item(size, 0x5A);
+    const float r[4] = {min1, max1, max2, min2};
+    std::memcpy(item.data(), r, sizeof r);
+    return item;
+}
+
+void Archives() {
+    const std::vector<zotools::DatFile> files = {
+        {"DATA/LEVEL1/MAP.GSC", Runs(5000, 1), true},
+        {"DATA\\HERO.GHG", Runs(3000, 2), false},
+        {"DATA/LEVEL1/LIGHTS.LIT", Runs(10, 3), true},
+        {"ROOT.TXT", Runs(300, 4), false},
+    };
+    Seed("dat", "four", zotools::BuildDat(files).bytes);
+    Seed("dat", "one", zotools::BuildDat({{"A", Runs(40, 9), false}}, 7).bytes);
+}
+
+void Packs() {
+    const std::vector<zotools::PakItem> items = {
+        {"first.bin", Runs(20, 1), 16, true},
+        {"second.tex", Runs(300, 2), 128, false},
+        {"third", Runs(5, 3), 4, true},
+    };
+    for (int version = 1; version <= 3; version++)
+        Seed("pak", "v" + std::to_string(version), zotools::WritePak(version, items));
+    Seed("pak", "empty", zotools::WritePak(2, {}));
+}
+
+void Packed() {
+    Seed("unpack", "runs", zotools::PackedEncode(Runs(3000, 5)));
+    Seed("unpack", "noise", zotools::PackedEncode(Noise(200, 7)));
+    zotools::PackOptions chunks;
+    chunks.chunk = 256;
+    Seed("unpack", "chunks", zotools::PackedEncode(Runs(1000, 3), chunks));
+    zotools::PackOptions literals;
+    literals.matches = false;
+    Seed("unpack", "literals",
+         zotools::PackedEncode(Text("literal bytes only, no matches"), literals));
+    Seed("unpack", "plain", Runs(64, 8));
+}
+
+void Parser() {
+    Seed("fpar", "words",
+         Text("; a comment\nINT 12 $1F 0x20 -3.5\nEVAL 2*(3+4) 1.5/2\n"
+              "WORD \"quoted words\" next\n\n  UNKNOWN a=b {c} ; tail\n"));
+    Seed("fpar", "wide", Utf16("INT 7\r\nWORD x\r\n"));
+    Seed("fpar", "utf8", Text("\xEF\xBB\xBFWORD caf\xC3\xA9\nINT 1\n"));
+}
+
+// The string-table target's first byte picks the loader.
+Bytes Loader(uint8_t loader, Bytes file) {
+    file.insert(file.begin(), loader);
+    return file;
+}
+
+void StringTables() {
+    Seed("strtab", "plain", Loader(0, Utf16("1 HELLO Hello\n2 BYE \"Good bye\"\n3 ONLY\n")));
+    Seed("strtab", "unicode", Loader(1, Utf16("HELLO \"Hello\"\nBYE Bye ; note\n")));
+    Seed("strtab", "csv",
+         Loader(2, Utf16("; texts\nStrings\nLABEL,ENGLISH,FRENCH\nHELLO,Hello,Bonjour\r\n"
+                         "BYE,\"Good, bye\",\"Au \"\"revoir\"\"\"\n")));
+}
+
+void QuadTrees() {
+    zotools::QuadTreeLayout l;
+    l.max1 = l.max2 = 100;
+    l.nodeCapacity = 21;
+    l.itemSize = 20;
+    l.dataSize = 40 * l.itemSize;
+    l.splitLimit = 2;
+    l.maxDepth = 3;
+    Seed("qt", "empty", zotools::QuadTreeImage(l, {}));
+    Seed("qt", "two",
+         zotools::QuadTreeImage(l, {Rect(10, 20, 30, 20, 20), Rect(60, 70, 90, 80, 20)}));
+    l.nodeCapacity = 1;
+    l.maxDepth = 1;
+    Seed("qt", "root", zotools::QuadTreeImage(l, {Rect(0, 100, 100, 0, 20)}));
+}
+
+void Graphs() {
+    zotools::GraphRecord g;
+    g.x = {0.0f, 0.3f, 0.7f, 1.0f};
+    g.y = {0.0f, 0.8f, 0.2f, 1.0f};
+    for (int8_t type = 0; type < 3; type++) {
+        g.type = type;
+        Seed("graph", "v2-" + std::to_string(type), zotools::GraphFile(g, 2));
+    }
+    Seed("graph", "v1", zotools::GraphFile(g, 1));
+    std::vector<float> table(100);
+    for (size_t k = 0; k < table.size(); k++)
+        table[k] = float(k) / 99.0f;
+    Seed("graph", "table", zotools::GraphTableFile(g, table));
+}
+
+void Relocations() {
+    zotools::RelocImageWriter w;
+    const size_t head = w.AddWord(0), next = w.AddWord(0), none = w.AddWord(0);
+    const size_t text = w.Add("name", 5);
+    w.Pointer(head, text);
+    w.Pointer(next, head);
+    w.Null(none);
+    Bytes image = w.Image();
+    image.insert(image.begin(), 0); // the memory file starts at the image
+    Seed("reloc", "three", image);
+    zotools::RelocImageWriter empty;
+    empty.AddWord(0);
+    Bytes e = empty.Image();
+    e.insert(e.begin(), 0);
+    Seed("reloc", "none", e);
+}
+
+void Pictures() {
+    std::vector<uint32_t> px(5 * 3);
+    for (size_t k = 0; k < px.size(); k++)
+        px[k] = uint32_t(k * 0x112233);
+    Seed("bmp", "5x3", hw::EncodeBmp(5, 3, px.data()));
+    Seed("bmp", "1x1", hw::EncodeBmp(1, 1, px.data()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    Archives();
+    Packs();
+    Packed();
+    Parser();
+    StringTables();
+    QuadTrees();
+    Graphs();
+    Relocations();
+    Pictures();
+    std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
+    return 0;
+}
