@@ -27,7 +27,6 @@ constexpr uint32_t kGsPriv = 0x12000000;
 constexpr uint32_t kPmode = 0x0000, kSmode2 = 0x0020, kDispfb1 = 0x0070, kDisplay1 = 0x0080,
                    kDispfb2 = 0x0090, kDisplay2 = 0x00A0, kBgcolor = 0x00E0;
 enum { kRecPmode, kRecSmode2, kRecDispfb2, kRecDisplay2, kRecBgcolor, kRecDispfb1, kRecDisplay1 };
-constexpr uint32_t kPageWords = 2048;
 constexpr uint32_t kGifModeReg = 0x10003010;
 
 // A+D register addresses of the two contexts, in block order.
