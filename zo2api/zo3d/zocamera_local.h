@@ -1,0 +1,20 @@
+#pragma once
+// Current-camera state shared by the camera module and its console side
+// (projection, restore and the vector-unit tests).
+#include "zocamera.h"
+
+struct ZoCameraModule {
+    ZoCameraState cur; // the current camera and everything derived from it
+    ZoCameraExtra extra;
+    VuMtx guardProj; // guard projection of the last full make-current
+    ZoCameraState stack[ZOCAMERA_STACK_DEPTH];
+    int depth;
+    int freeze;
+    ZoCamera frozen, live;
+};
+extern ZoCameraModule ZoCam;
+
+// Sine and cosine of a camera angle in radians, from the sine table.
+void ZoCameraSinCos(float radians, float *s, float *c);
+// Hands the current matrices and heading to the renderer.
+void ZoCameraHandOver();
