@@ -117,6 +117,8 @@ void ZoCameraUseLive();
 void ZoCameraUseFrozen();
 // Back to the start: identity matrices, empty stack, no freeze.
 void ZoCameraResetAll();
+// Sine and cosine of a camera angle in radians, from the sine table.
+void ZoCameraSinCos(float radians, float *s, float *c);
 
 // The console side: projection, restore, and the vector-unit tests.
 // Fatal "invalid camera planes" / "invalid camera FOV" on degenerate input.

@@ -14,7 +14,5 @@ struct ZoCameraModule {
 };
 extern ZoCameraModule ZoCam;
 
-// Sine and cosine of a camera angle in radians, from the sine table.
-void ZoCameraSinCos(float radians, float *s, float *c);
 // Hands the current matrices and heading to the renderer.
 void ZoCameraHandOver();

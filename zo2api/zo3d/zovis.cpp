@@ -1,0 +1,158 @@
+// Scene visibility set-up and the potentially-visible-set grid. The packed
+// row of the camera's cell is decoded into one shared buffer only when the
+// grid or the cell changes; the cache remembers both, so two scenes whose
+// camera cells share a number do not share a row.
+#include "zovis.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "zocamera.h"
+#include "zoerror.h"
+#include "zogscn.h"
+#include "zoportal.h"
+
+int ZoVisEnable = 1, ZoVisPvsEnable = 1, ZoVisBoxTreeEnable = 0, ZoVisBoxTreeDraw = 1,
+    ZoVisNodeTreeEnable = 0, ZoVisFreezeCamera = 0;
+int ZoVisActive, ZoVisPvsFound;
+
+namespace {
+uint8_t unpacked[ZOVIS_UNPACK_BYTES];
+const ZoVisGrid *unpackedGrid;
+int unpackedCell = -1;
+
+// Rows of cells the bounds cover along z (at least one).
+int GridRows(const ZoVisGrid *g) {
+    const float r = std::ceil((g->maxZ - g->minZ) * g->cellsPerZ);
+    return r >= 1.0f ? int(r) : 1;
+}
+
+int Clamp(int v, int hi) {
+    return v < 0 ? 0 : (v > hi ? hi : v);
+}
+
+// Decodes a packed row into out (size bytes); a run crossing the end is cut
+// there. Reads at most avail bytes of the packed data; false when it ends early.
+bool Unpack(uint8_t *out, int size, const uint8_t *in, uint32_t avail) {
+    int written = 0;
+    uint32_t pos = 0;
+    while (written < size) {
+        if (pos >= avail)
+            return false;
+        const int code = in[pos++];
+        const int count = code >> 2, kind = code & 3;
+        const int n = count < size - written ? count : size - written;
+        if (kind >= 2) {
+            if (avail - pos < uint32_t(count))
+                return false;
+            if (out)
+                std::memcpy(out + written, in + pos, size_t(n));
+            pos += uint32_t(count);
+        } else if (out) {
+            std::memset(out + written, kind ? 0xFF : 0x00, size_t(n));
+        }
+        written += count;
+    }
+    return true;
+}
+} // namespace
+
+void ZoVisibilityPvsForget() {
+    unpackedGrid = nullptr;
+    unpackedCell = -1;
+}
+
+void ZoVisibilityPvsLookup(ZoVisContext *vis) {
+    const ZoVisGrid *g = vis->grid;
+    const VuMtx &m = ZoCameraGetCurrent()->mtx;
+    const float x = m.m[3][0], z = m.m[3][2];
+    if (x < g->minX || x > g->maxX || z < g->minZ || z > g->maxZ)
+        return;
+    // A camera on the maximum edge belongs to the last cell.
+    const int cx = Clamp(int(std::floor((x - g->minX) * g->cellsPerX)), g->columns - 1);
+    const int cz = Clamp(int(std::floor((z - g->minZ) * g->cellsPerZ)), GridRows(g) - 1);
+    const int cell = g->columns * cz + cx;
+    const uint8_t *row = g->cells[cell];
+    ZoVisPvsFound = row != nullptr;
+    vis->row = row;
+    if (g->packing != 1 || !row)
+        return;
+    if (g->rowSize > ZOVIS_UNPACK_BYTES) {
+        vis->row = nullptr; // refused: everything may be visible
+        return;
+    }
+    vis->row = unpacked;
+    if (g == unpackedGrid && cell == unpackedCell)
+        return;
+    unpackedGrid = g;
+    unpackedCell = cell;
+    Unpack(unpacked, g->rowSize, row, UINT32_MAX);
+}
+
+ZoVisContext *ZoVisibilityPrepare(ZoGScn *scene, uint8_t *codes) {
+    if (!codes || !ZoVisEnable)
+        return nullptr;
+    ZoCameraCullFreeze(ZoVisFreezeCamera);
+    ZoVisContext *vis = &scene->vis;
+    vis->codes = nullptr;
+    vis->row = nullptr;
+    vis->count = scene->instanceCount;
+    vis->flags &= ~(ZOVIS_CODES_VALID | ZOVIS_BOXTREE_RAN | ZOVIS_TREE_ACTIVE);
+    ZoVisActive = 1;
+    if (ZoVisPvsEnable && vis->grid)
+        ZoVisibilityPvsLookup(vis);
+    if (vis->portals && ZoPortalEnable) {
+        ZoPortalVisibility(scene);
+    } else if (vis->tree && ZoVisTreeEnable) {
+        vis->codes = codes;
+        ZoVisTreeVisibility(vis, scene);
+        vis->flags |= ZOVIS_CODES_VALID;
+    }
+    ZoCameraUseLive();
+    return vis;
+}
+
+namespace {
+template <typename T> bool Relocate(T *&field, uint8_t *base, uint32_t size, uint32_t bytes) {
+    const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(field));
+    if (off > size || bytes > size - off)
+        return false;
+    field = reinterpret_cast<T *>(base + off);
+    return true;
+}
+} // namespace
+
+ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
+    uint8_t *base = static_cast<uint8_t *>(image);
+    if (size < sizeof(ZoVisGrid)) {
+        ZO_WARNING("OCLU: truncated grid");
+        return nullptr;
+    }
+    ZoVisGrid *g = reinterpret_cast<ZoVisGrid *>(base);
+    if (g->columns <= 0 || g->columns > 65536 || !(g->maxX >= g->minX) || !(g->maxZ >= g->minZ) ||
+        !(g->cellsPerX > 0.0f) || !(g->cellsPerZ > 0.0f) || g->rowSize < 0 ||
+        (g->maxX - g->minX) * g->cellsPerX > float(g->columns) ||
+        (g->maxZ - g->minZ) * g->cellsPerZ > 65536.0f) {
+        ZO_WARNING("OCLU: bad grid header");
+        return nullptr;
+    }
+    const uint32_t cells = uint32_t(g->columns) * uint32_t(GridRows(g));
+    if (cells > (size / 4) || !Relocate(g->cells, base, size, cells * 4)) {
+        ZO_WARNING("OCLU: cell table outside the chunk");
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < cells; i++) {
+        const uint8_t *&row = g->cells[i];
+        if (!row)
+            continue;
+        const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(row));
+        const uint32_t plain = g->packing == 1 ? 1 : uint32_t(g->rowSize);
+        if (!Relocate(row, base, size, plain) ||
+            (g->packing == 1 && !Unpack(nullptr, g->rowSize, base + off, size - off))) {
+            ZO_WARNING("OCLU: row %u outside the chunk", unsigned(i));
+            return nullptr;
+        }
+    }
+    ZoVisibilityPvsForget();
+    return g;
+}
