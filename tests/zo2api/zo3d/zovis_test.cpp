@@ -114,6 +114,32 @@ TEST_F(VisGrid, RunsStopAtTheRowSizeAndLongRowsAreRefused) {
     EXPECT_EQ(bigVis.row, nullptr);
 }
 
+TEST_F(VisGrid, PreparationCullsFromTheFrozenCamera) {
+    auto image = Image(0);
+    ZoGScn scene{};
+    scene.instanceCount = 3;
+    scene.vis.grid = ZoVisGridRelocate(image.data(), uint32_t(image.size()));
+    uint8_t codes[1] = {};
+    EXPECT_EQ(ZoVisibilityPrepare(&scene, nullptr), nullptr);
+    CameraAt(1.0f, 1.0f); // cell 0
+    ZoVisFreezeCamera = 1;
+    ZoVisContext *vis = ZoVisibilityPrepare(&scene, codes);
+    ASSERT_EQ(vis, &scene.vis);
+    EXPECT_EQ(vis->row[0], 0x10);
+    EXPECT_EQ(vis->count, 3);
+    CameraAt(7.0f, 3.0f); // the live camera moves to cell 7
+    vis = ZoVisibilityPrepare(&scene, codes);
+    EXPECT_EQ(vis->row[0], 0x10);
+    EXPECT_FLOAT_EQ(ZoCameraGetCurrent()->mtx.m[3][0], 7.0f); // drawing camera back
+    ZoVisFreezeCamera = 0;
+    vis = ZoVisibilityPrepare(&scene, codes);
+    EXPECT_EQ(vis->row[0], 0x17);
+    ZoCameraCullFreeze(0);
+    ZoVisEnable = 0;
+    EXPECT_EQ(ZoVisibilityPrepare(&scene, codes), nullptr);
+    ZoVisEnable = 1;
+}
+
 TEST_F(VisGrid, ReaderRefusesBadImages) {
     auto image = Image(1);
     EXPECT_EQ(ZoVisGridRelocate(image.data(), 40), nullptr);
