@@ -11,6 +11,7 @@
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zoportal.h"
+#include "zovis_local.h"
 
 int ZoVisEnable = 1, ZoVisPvsEnable = 1, ZoVisBoxTreeEnable = 0, ZoVisBoxTreeDraw = 1,
     ZoVisNodeTreeEnable = 0, ZoVisFreezeCamera = 0;
@@ -23,7 +24,8 @@ int unpackedCell = -1;
 
 // Rows of cells the bounds cover along z (at least one).
 int GridRows(const ZoVisGrid *g) {
-    const float r = std::ceil((g->maxZ - g->minZ) * g->cellsPerZ);
+    // A product an ulp above a whole number is that number.
+    const float r = std::ceil((g->maxZ - g->minZ) * g->cellsPerZ - 1e-3f);
     return r >= 1.0f ? int(r) : 1;
 }
 
@@ -112,16 +114,6 @@ ZoVisContext *ZoVisibilityPrepare(ZoGScn *scene, uint8_t *codes) {
     return vis;
 }
 
-namespace {
-template <typename T> bool Relocate(T *&field, uint8_t *base, uint32_t size, uint32_t bytes) {
-    const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(field));
-    if (off > size || bytes > size - off)
-        return false;
-    field = reinterpret_cast<T *>(base + off);
-    return true;
-}
-} // namespace
-
 ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
     uint8_t *base = static_cast<uint8_t *>(image);
     if (size < sizeof(ZoVisGrid)) {
@@ -131,13 +123,14 @@ ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
     ZoVisGrid *g = reinterpret_cast<ZoVisGrid *>(base);
     if (g->columns <= 0 || g->columns > 65536 || !(g->maxX >= g->minX) || !(g->maxZ >= g->minZ) ||
         !(g->cellsPerX > 0.0f) || !(g->cellsPerZ > 0.0f) || g->rowSize < 0 ||
-        (g->maxX - g->minX) * g->cellsPerX > float(g->columns) ||
+        (g->maxX - g->minX) * g->cellsPerX > float(g->columns) + 0.5f ||
         (g->maxZ - g->minZ) * g->cellsPerZ > 65536.0f) {
         ZO_WARNING("OCLU: bad grid header");
         return nullptr;
     }
-    const uint32_t cells = uint32_t(g->columns) * uint32_t(GridRows(g));
-    if (cells > (size / 4) || !Relocate(g->cells, base, size, cells * 4)) {
+    const uint64_t wanted = uint64_t(g->columns) * uint64_t(GridRows(g));
+    const uint32_t cells = uint32_t(wanted);
+    if (wanted > size / 4 || !ZoVisPlace(g->cells, base, size, cells * 4)) {
         ZO_WARNING("OCLU: cell table outside the chunk");
         return nullptr;
     }
@@ -147,7 +140,7 @@ ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
             continue;
         const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(row));
         const uint32_t plain = g->packing == 1 ? 1 : uint32_t(g->rowSize);
-        if (!Relocate(row, base, size, plain) ||
+        if (!ZoVisPlace(row, base, size, plain) ||
             (g->packing == 1 && !Unpack(nullptr, g->rowSize, base + off, size - off))) {
             ZO_WARNING("OCLU: row %u outside the chunk", unsigned(i));
             return nullptr;

@@ -4,12 +4,12 @@
 // they came from change; the world-space copies at every walk. Nodes never
 // get the guard band, so a node crossing the view edge always opens.
 #include <cmath>
-#include <type_traits>
 
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zovis.h"
+#include "zovis_local.h"
 
 int ZoVisTreeEnable = 1;
 
@@ -191,13 +191,7 @@ ZoVisTree *ZoVisTreeRelocate(void *image, uint32_t size) {
         return nullptr;
     }
     ZoVisTree *t = reinterpret_cast<ZoVisTree *>(base);
-    auto place = [&](auto &field, uint32_t bytes) {
-        const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(field));
-        if (off > size || bytes > size - off)
-            return false;
-        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(base + off);
-        return true;
-    };
+    auto place = [&](auto &field, uint32_t bytes) { return ZoVisPlace(field, base, size, bytes); };
     const uint32_t objects = t->objectCount, nodes = t->nodeCount, trees = t->treeCount;
     if (objects > 65536 || nodes > 65536 || !place(t->objects, objects * 2) ||
         !place(t->objectBoxes, objects * 32) || !place(t->nodes, nodes * 12) ||
