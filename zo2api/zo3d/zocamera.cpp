@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "zocamera_local.h"
@@ -118,6 +119,29 @@ void ZoCameraSinCos(float radians, float *s, float *c) {
     const int a = int(radians * 5215.189f);
     *s = ZoSinTable[(a >> 1) & 32767];
     *c = ZoSinTable[((a + 16384) >> 1) & 32767];
+}
+
+void ZoCameraBoxCorners(float out[8][4], const float *min, const float *max, const VuMtx *m) {
+    // One full transform, then the box's edges along the matrix rows.
+    float lo[3], size[3];
+    for (int k = 0; k < 3; k++) {
+        std::memcpy(&lo[k], min + k, 4); // boxes need not be aligned
+        std::memcpy(&size[k], max + k, 4);
+        size[k] -= lo[k];
+    }
+    float edge[3][4];
+    for (int c = 0; c < 4; c++) {
+        out[0][c] = lo[0] * m->m[0][c] + lo[1] * m->m[1][c] + lo[2] * m->m[2][c] + m->m[3][c];
+        for (int k = 0; k < 3; k++)
+            edge[k][c] = size[k] * m->m[k][c];
+    }
+    for (int c = 0; c < 4; c++) {
+        out[1][c] = out[0][c] + edge[0][c];
+        out[2][c] = out[0][c] + edge[1][c];
+        out[3][c] = out[1][c] + edge[1][c];
+        for (int i = 4; i < 8; i++)
+            out[i][c] = out[i - 4][c] + edge[2][c];
+    }
 }
 
 void ZoCameraResetAll() {
@@ -303,14 +327,10 @@ int ZoCameraClipBox(const ZoVec *min, const ZoVec *max, const VuMtx *local, uint
     VuMtx tmp;
     const VuMtx *m = Combine(&tmp, local, &s.view, true);
     float corner[8][4];
+    ZoCameraBoxCorners(corner, &min->x, &max->x, m);
     float nz = FLT_MAX;
-    for (int i = 0; i < 8; i++) {
-        const ZoVec p = {(i & 1) ? max->x : min->x, (i & 2) ? max->y : min->y,
-                         (i & 4) ? max->z : min->z};
-        Transform(corner[i], &p, m);
-        if (corner[i][2] < nz)
-            nz = corner[i][2];
-    }
+    for (auto &c : corner)
+        nz = c[2] < nz ? c[2] : nz;
     *nearest = nz;
     const bool nearTest = !(flags & 2);
     int all = 63, any = 0;

@@ -16,3 +16,7 @@ extern ZoCameraModule ZoCam;
 
 // Hands the current matrices and heading to the renderer.
 void ZoCameraHandOver();
+
+// The eight corners of a box (min, max, unaligned) through m, corner i
+// taking max on axis k when bit k of i is set.
+void ZoCameraBoxCorners(float out[8][4], const float *min, const float *max, const VuMtx *m);

@@ -96,6 +96,25 @@ TEST_F(CameraTest, GuardBandByFlagBitZero) {
     EXPECT_EQ(ZoCameraClipTestBox(mn, mx, nullptr, 1), 2);
 }
 
+TEST_F(CameraTest, ConsoleBoxCodes) {
+    MakeCurrent();
+    const float huge[3] = {-1e5f, -1e5f, 1.0f}, hugeMax[3] = {1e5f, 1e5f, 9000.0f};
+    EXPECT_EQ(ZoCameraClipTestBox(huge, hugeMax, nullptr, 0), 2); // holds the guard volume
+    // A thin slab across the view, its ends beyond opposite sides: not all beyond one.
+    const float slabMin[3] = {-100, -0.1f, 10}, slabMax[3] = {100, 0.1f, 10.1f};
+    EXPECT_EQ(ZoCameraClipTestBox(slabMin, slabMax, nullptr, 1), 2);
+    const float behindMin[3] = {-1, -1, -10}, behindMax[3] = {1, 1, -9};
+    EXPECT_EQ(ZoCameraClipTestBox(behindMin, behindMax, nullptr, 0), 0);
+    const float farMin[3] = {-1, -1, 20000}, farMax[3] = {1, 1, 20001};
+    EXPECT_EQ(ZoCameraClipTestBox(farMin, farMax, nullptr, 0), 0);
+    const float inMin[3] = {-0.5f, -0.5f, 10}, inMax[3] = {0.5f, 0.5f, 11};
+    EXPECT_EQ(ZoCameraClipTestBox(inMin, inMax, nullptr, 1), 1);
+    // A local matrix moves the box first: pushed behind the camera it is culled.
+    VuMtx back = ZoMtxIdentityConst;
+    back.m[3][2] = -30.0f;
+    EXPECT_EQ(ZoCameraClipTestBox(inMin, inMax, &back, 1), 0);
+}
+
 TEST_F(CameraTest, CentreExtentIgnoresNearCrossingAndTakesFar) {
     MakeCurrent();
     const ZoVec c = {0, 0, 0.3f}, e = {0.01f, 0.01f, 0.2f}; // 0.1 to 0.5 deep

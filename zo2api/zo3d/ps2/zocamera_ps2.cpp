@@ -12,6 +12,15 @@
 namespace {
 VuMtx loaded[2] = {ZoMtxIdentityConst, ZoMtxIdentityConst};
 
+// The clip judgement of one clip-space point against |w|.
+int ClipCode(const float *p) {
+    const float w = std::fabs(p[3]);
+    int code = 0;
+    for (int k = 0; k < 3; k++)
+        code |= (p[k] > w ? 1 : 0) << (2 * k) | (p[k] < -w ? 2 : 0) << (2 * k);
+    return code;
+}
+
 float Load(const float *p) {
     float v;
     std::memcpy(&v, p, 4); // boxes need not be aligned
@@ -63,13 +72,13 @@ void ZoCameraLoadClipMatrices(const VuMtx *first, const VuMtx *second, const VuM
 }
 
 uint32_t ZoCameraClipCodes(const float *min, const float *max) {
-    const float lo[3] = {Load(min), Load(min + 1), Load(min + 2)};
-    const float hi[3] = {Load(max), Load(max + 1), Load(max + 2)};
+    float first[8][4], second[8][4];
+    ZoCameraBoxCorners(first, min, max, &loaded[0]);
+    ZoCameraBoxCorners(second, min, max, &loaded[1]);
     int all = 63, any = 0;
     for (int i = 0; i < 8; i++) {
-        const ZoVec p = {(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]};
-        all &= ZoVecMtxClipCode(&p, &loaded[0]);
-        any |= ZoVecMtxClipCode(&p, &loaded[1]);
+        all &= ClipCode(first[i]);
+        any |= ClipCode(second[i]);
     }
     return uint32_t(all) | uint32_t(any) << 8;
 }
