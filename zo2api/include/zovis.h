@@ -58,14 +58,50 @@ struct ZoVisTree {
 };
 static_assert(sizeof(ZoVisTree) == 40 && offsetof(ZoVisTree, roots) == 32);
 
+// Box-tree node (alternative walk 1).
+struct ZoVisBoxNode {
+    float min[3], unused0;
+    float max[3], unused1;
+    ZoVisBoxNode *children[8];
+    int32_t childCount;
+    int32_t insideCount;
+    const int32_t *inside; // objects wholly inside when the node is
+    int32_t partialCount;
+    const int32_t *partial; // objects to clip when the node crosses
+    uint32_t unused2;
+    float far; // 0: the camera's
+};
+static_assert(sizeof(ZoVisBoxNode) == 92);
+
+// Node-tree set (alternative walk 2).
+struct ZoVisNode {
+    float min[3], max[3];
+    uint16_t firstChild; // 65535: a leaf
+    uint16_t secondChild;
+    uint16_t objectCount;
+    uint16_t firstObject; // into the set's object list
+};
+static_assert(sizeof(ZoVisNode) == 32);
+struct ZoVisNodeSet {
+    uint32_t unused0;
+    int32_t treeCount;
+    const int32_t *roots;
+    const float *fars;
+    const uint16_t *objects;
+    uint32_t unused20;
+    const ZoVisNode *nodes;
+    int32_t objectCount;
+};
+static_assert(sizeof(ZoVisNodeSet) == 32);
+
 constexpr uint32_t ZOVIS_CODES_VALID = 1, ZOVIS_BOXTREE_RAN = 4, ZOVIS_NODETREE_RAN = 8,
                    ZOVIS_TREE_ACTIVE = 16;
 
 // The visibility context, the last block of a loaded scene's header.
 struct ZoVisContext {
     int32_t count; // objects covered by the arrays
-    void *boxTree;
-    void *nodeTree;
+    ZoVisBoxNode *boxTree;
+    ZoVisNodeSet *nodeTree;
     ZoVisGrid *grid;
     void *sceneData;
     ZoVisTree *tree;
@@ -87,6 +123,11 @@ extern int ZoVisActive, ZoVisPvsFound;
 // is the caller's, cleared by it: codes are only ORed in.
 ZoVisContext *ZoVisibilityPrepare(ZoGScn *scene, uint8_t *codes);
 void ZoVisibilityPvsLookup(ZoVisContext *vis);
+void ZoVisibilityBoxTree(ZoVisContext *vis);
+void ZoVisibilityBoxTreeWalk(uint8_t *codes, const ZoVisBoxNode *root, int count);
+void ZoVisibilityNodeTree(ZoVisContext *vis, int unused);
+void ZoVisibilityNodeTreeTest(const ZoVisNodeSet *set, uint8_t *codes, const ZoVisNode *node,
+                              int count);
 // Forgets the unpacked row (a scene's grid went away).
 void ZoVisibilityPvsForget();
 

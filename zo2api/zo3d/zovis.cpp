@@ -98,7 +98,7 @@ ZoVisContext *ZoVisibilityPrepare(ZoGScn *scene, uint8_t *codes) {
     ZoVisContext *vis = &scene->vis;
     vis->codes = nullptr;
     vis->row = nullptr;
-    vis->count = scene->instanceCount;
+    vis->count = vis->nodeTree ? vis->nodeTree->objectCount : scene->instanceCount;
     vis->flags &= ~(ZOVIS_CODES_VALID | ZOVIS_BOXTREE_RAN | ZOVIS_TREE_ACTIVE);
     ZoVisActive = 1;
     if (ZoVisPvsEnable && vis->grid)
@@ -148,4 +148,97 @@ ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
     }
     ZoVisibilityPvsForget();
     return g;
+}
+
+namespace {
+void OrCode(uint8_t *codes, int i, int code, int count) {
+    if (i >= 0 && i < count) // objects the caller's array covers
+        codes[i >> 2] |= uint8_t(code << (2 * (i & 3)));
+}
+void OrList(uint8_t *codes, const int32_t *list, int n, int code, int count) {
+    for (int k = 0; k < n; k++)
+        OrCode(codes, list[k], code, count);
+}
+constexpr int kBoxStack = 128, kNodeDepth = 64;
+} // namespace
+
+void ZoVisibilityBoxTree(ZoVisContext *vis) {
+    if (vis->boxTree && ZoVisBoxTreeEnable) {
+        ZoVisibilityBoxTreeWalk(vis->codes, vis->boxTree, vis->count);
+        vis->flags |= ZOVIS_BOXTREE_RAN;
+    } else {
+        vis->flags &= ~ZOVIS_BOXTREE_RAN;
+    }
+}
+
+void ZoVisibilityBoxTreeWalk(uint8_t *codes, const ZoVisBoxNode *root, int count) {
+    if (!root || !count || !codes)
+        return;
+    struct Entry {
+        const ZoVisBoxNode *node;
+        int next;
+    } stack[kBoxStack];
+    int top = 0;
+    stack[top++] = {root, 0};
+    while (top > 0) {
+        Entry &e = stack[top - 1];
+        const ZoVisBoxNode *n = e.node;
+        float nearest;
+        const ZoVec lo = {n->min[0], n->min[1], n->min[2]}, hi = {n->max[0], n->max[1], n->max[2]};
+        const int r = ZoCameraClipBox(&lo, &hi, &ZoMtxIdentityConst, 1, &nearest, n->far);
+        if (r == 1)
+            OrList(codes, n->inside, n->insideCount, 1, count);
+        if (r != 2) {
+            top--;
+            continue;
+        }
+        OrList(codes, n->partial, n->partialCount, 2, count);
+        if (e.next < n->childCount && e.next < 8 && top < kBoxStack) {
+            const ZoVisBoxNode *child = n->children[e.next++];
+            stack[top++] = {child, 0};
+        } else {
+            if (e.next < n->childCount && e.next < 8)
+                ZO_WARNING("Box tree too deep: a subtree not walked");
+            top--;
+        }
+    }
+}
+
+namespace {
+void NodeTest(const ZoVisNodeSet *set, uint8_t *codes, const ZoVisNode *node, int count,
+              int depth) {
+    if (depth > kNodeDepth) {
+        ZO_WARNING("Node tree too deep: a subtree not walked");
+        return;
+    }
+    if (node->firstChild != 65535) {
+        const int r = ZoCameraClipTestBox(node->min, node->max, &ZoMtxIdentityConst, 1);
+        if (r == 2) {
+            NodeTest(set, codes, &set->nodes[node->firstChild], count, depth + 1);
+            NodeTest(set, codes, &set->nodes[node->secondChild], count, depth + 1);
+        } else if (r == 1) {
+            for (int k = 0; k < node->objectCount; k++)
+                OrCode(codes, set->objects[node->firstObject + k], 1, count);
+        }
+        return;
+    }
+    const int r = ZoCameraClipTestBox(node->min, node->max, &ZoMtxIdentityConst, 0);
+    OrCode(codes, set->objects[node->firstObject], r, count);
+}
+} // namespace
+
+void ZoVisibilityNodeTreeTest(const ZoVisNodeSet *set, uint8_t *codes, const ZoVisNode *node,
+                              int count) {
+    NodeTest(set, codes, node, count, 0);
+}
+
+void ZoVisibilityNodeTree(ZoVisContext *vis, int) {
+    const ZoVisNodeSet *set = vis->nodeTree;
+    if (!set || !ZoVisNodeTreeEnable || !vis->codes) {
+        vis->flags &= ~ZOVIS_NODETREE_RAN;
+        return;
+    }
+    for (int i = 0; i < set->treeCount; i++)
+        ZoVisibilityNodeTreeTest(set, vis->codes, &set->nodes[set->roots[i]], vis->count);
+    vis->flags |= ZOVIS_NODETREE_RAN;
 }

@@ -257,3 +257,82 @@ TEST_F(VisTree, ReaderRefusesOutOfRangeNodes) {
 }
 
 } // namespace
+
+namespace {
+
+class VisWalks : public zotest::CameraTest {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        MakeCurrent();
+    }
+};
+
+ZoVisBoxNode BoxNode(float x0, float x1, float z0, float z1) {
+    ZoVisBoxNode n{};
+    n.min[0] = x0;
+    n.max[0] = x1;
+    n.min[1] = -1;
+    n.max[1] = 1;
+    n.min[2] = z0;
+    n.max[2] = z1;
+    return n;
+}
+
+TEST_F(VisWalks, BoxTreeOrsInsideAndPartialLists) {
+    const int32_t inA[] = {0}, partRoot[] = {1}, inB[] = {2};
+    ZoVisBoxNode a = BoxNode(-1, 1, 10, 12), b = BoxNode(1000, 1001, 10, 12);
+    ZoVisBoxNode root = BoxNode(-2000, 2000, 5, 20);
+    a.inside = inA;
+    a.insideCount = 1;
+    b.inside = inB;
+    b.insideCount = 1;
+    root.partial = partRoot;
+    root.partialCount = 1;
+    root.children[0] = &a;
+    root.children[1] = &b;
+    root.childCount = 2;
+    ZoVisContext vis{};
+    uint8_t codes[1] = {};
+    vis.codes = codes;
+    vis.count = 3;
+    vis.boxTree = &root;
+    ZoVisibilityBoxTree(&vis); // switched off at start
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_FALSE(vis.flags & ZOVIS_BOXTREE_RAN);
+    ZoVisBoxTreeEnable = 1;
+    ZoVisibilityBoxTree(&vis);
+    ZoVisBoxTreeEnable = 0;
+    EXPECT_TRUE(vis.flags & ZOVIS_BOXTREE_RAN);
+    EXPECT_EQ(ZoVisCode(codes, 0), 1);
+    EXPECT_EQ(ZoVisCode(codes, 1), 2);
+    EXPECT_EQ(ZoVisCode(codes, 2), 0); // child b lies outside
+}
+
+TEST_F(VisWalks, NodeTreeLeavesTakeTheGuardBand) {
+    float sx, sy;
+    ZoCameraGetFrustumSlopes(&sx, &sy);
+    const float edge = -sx * 10.0f;
+    ZoVisNode nodes[3] = {
+        {{-2000, -1, 9}, {2000, 1, 11}, 1, 2, 0, 0},
+        {{-0.5f, -0.5f, 10}, {0.5f, 0.5f, 10.5f}, 65535, 0, 1, 0},
+        {{edge - 0.2f, -0.2f, 10}, {edge + 0.2f, 0.2f, 10.2f}, 65535, 0, 1, 1},
+    };
+    const uint16_t objects[] = {0, 1};
+    const int32_t roots[] = {0};
+    const float fars[] = {0.0f};
+    ZoVisNodeSet set{0, 1, roots, fars, objects, 0, nodes, 2};
+    ZoVisContext vis{};
+    uint8_t codes[1] = {};
+    vis.codes = codes;
+    vis.count = 2;
+    vis.nodeTree = &set;
+    ZoVisNodeTreeEnable = 1;
+    ZoVisibilityNodeTree(&vis, 0);
+    ZoVisNodeTreeEnable = 0;
+    EXPECT_TRUE(vis.flags & ZOVIS_NODETREE_RAN);
+    EXPECT_EQ(ZoVisCode(codes, 0), 1);
+    EXPECT_EQ(ZoVisCode(codes, 1), 1); // across the edge, inside the guard band
+}
+
+} // namespace
