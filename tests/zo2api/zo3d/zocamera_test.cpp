@@ -143,6 +143,42 @@ TEST_F(CameraTest, OutcodesDistancesAndSpheres) {
     EXPECT_EQ(ZoCameraPointInView(&back), 0);
 }
 
+TEST_F(CameraTest, ViewOnlyModeKeepsTheProjectionSide) {
+    MakeCurrent();
+    const VuMtx proj = *ZoCameraGetProjMtx();
+    camera_->fov = 1.2f;
+    camera_->mtx.m[3][0] = 4.0f;
+    ZoCameraSetEx(camera_, 1);
+    EXPECT_EQ(std::memcmp(ZoCameraGetProjMtx(), &proj, 64), 0);
+    EXPECT_FLOAT_EQ(ZoCameraGetViewMtx()->m[3][0], -4.0f);
+    // The clip matrix moved with the view: the camera's own position lies at x = 0.
+    float out[4];
+    const ZoVec ahead = {4.0f, 0.0f, 10.0f};
+    ZoVecMtxTransform4(out, &ahead, ZoCameraGetClipMtx());
+    EXPECT_NEAR(out[0], 0.0f, 1e-5);
+    VuMtx other;
+    ZoCameraClipMtxFor(&other, ZoCameraGetViewMtx(), camera_, 1);
+    EXPECT_EQ(std::memcmp(&other, ZoCameraGetClipMtx(), 64), 0);
+}
+
+TEST_F(CameraTest, ProjectionRecordIsBuiltOnceWhenReused) {
+    ZoCameraProjRec rec{};
+    rec.farZ = 100.0f;
+    rec.nearZ = 1.0f;
+    rec.xScale = rec.yScale = 1.0f;
+    ZoCameraProjRecUpdate(&rec, camera_, 1);
+    EXPECT_EQ(rec.flags & 1, 1u);
+    EXPECT_FLOAT_EQ(rec.projection.m[2][2], 2.0f / 99.0f);
+    EXPECT_FLOAT_EQ(rec.projection.m[3][2], -2.0f / 99.0f);
+    rec.farZ = 50.0f;
+    camera_->mtx.m[3][2] = -5.0f;
+    ZoCameraProjRecUpdate(&rec, camera_, 1); // reused: projection kept, result follows the camera
+    EXPECT_FLOAT_EQ(rec.projection.m[2][2], 2.0f / 99.0f);
+    EXPECT_FLOAT_EQ(rec.result.m[3][3], 5.0f);
+    ZoCameraProjRecUpdate(&rec, camera_, 0);
+    EXPECT_FLOAT_EQ(rec.projection.m[2][2], 2.0f / 49.0f);
+}
+
 TEST_F(CameraTest, StackHoldsSixteenAndRestores) {
     MakeCurrent();
     for (int i = 1; i <= 16; i++)
