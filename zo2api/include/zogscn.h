@@ -10,3 +10,32 @@ const uint8_t *ZoGScnGammaTableSet(float gamma, float gain);
 const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c);
 // Maps the red, green and blue bytes of a pixel in place.
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
+
+#include "zovis.h"
+
+// Instance flags the visibility passes read and write.
+constexpr uint32_t ZOGSCN_INST_VISIBLE = 4, ZOGSCN_INST_ALWAYS_VISIBLE = 0x20;
+
+// The fields of a scene instance that visibility reads.
+struct ZoGScnInstance {
+    uint32_t flags;      // ZOGSCN_INST_...
+    uint32_t alwaysDraw; // non-zero: always visible
+};
+
+// The part of a display scene that visibility reads.
+struct ZoDisplayScene {
+    const uint8_t *alwaysVisible; // one bit per instance
+};
+
+// The fields of a loaded scene that visibility and the portal walk use;
+// the scene reader fills them.
+struct ZoGScn {
+    int32_t instanceCount;
+    ZoGScnInstance *instances;
+    const float *spheres;         // centre and radius per instance
+    const float *boxes;           // min (4 floats), max (4 floats) per instance
+    int32_t boundsCount;          // entries of the bounds chunk; 0: no portal walk
+    ZoDisplayScene *displayScene; // null for a static scene
+    uint8_t *visBits;             // the shared portal bit array while a pass runs
+    ZoVisContext vis;
+};

@@ -1,11 +1,105 @@
-// Portals: the frame pool from which the portal walk takes its frusta.
-#include <cstdint>
-
+// Portals. Frusta are taken from a bump pool that the frame start resets;
+// each holds its planes twice: as a list for the polygon and sphere tests
+// and packed as two plane matrices for the renderer's object tests. The walk
+// is recursive, bounded by the depth limit and by a room path that refuses
+// cycles. The camera copies, the path and the pool are engine-wide; a walk
+// must not be re-entered.
 #include "zoportal.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "zocamera.h"
+#include "zoerror.h"
+#include "zogscn.h"
+#include "zomem.h"
+
+int ZoPortalEnable = 1;
+int ZoPortalDebugDraw;
+const ZoVec *ZoPortalDebugPosition;
+
 namespace {
-uintptr_t poolStart, poolEnd;
-uintptr_t cursor, end;
+alignas(16) uint8_t defaultPool[ZOPORTAL_POOL_BYTES];
+uintptr_t poolStart = reinterpret_cast<uintptr_t>(defaultPool);
+uintptr_t poolEnd = reinterpret_cast<uintptr_t>(defaultPool) + ZOPORTAL_POOL_BYTES;
+uintptr_t cursor = reinterpret_cast<uintptr_t>(defaultPool), end = poolEnd;
+
+struct Walker {
+    VuMtx camMtx;
+    ZoVec camPos;
+    float camPlane[4];
+    int cameraRoom;
+    int16_t path[ZOPORTAL_MAX_DEPTH];
+    ZoPortalSet *set; // the scene whose table receives frusta
+    VuMtx clip;
+} walker;
+
+ZoPortalSet *SetOf(const ZoGScn *scene) {
+    return scene ? scene->vis.portals : nullptr;
+}
+
+float PlaneDist(const float *p, const ZoVec &v) {
+    return p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3];
+}
+
+uintptr_t Align16(uintptr_t p) {
+    return (p + 15) & ~uintptr_t(15);
+}
+
+void Clamp1(float *v) {
+    for (int i = 0; i < 3; i++)
+        v[i] = v[i] < -1.0f ? -1.0f : (v[i] > 1.0f ? 1.0f : v[i]);
+}
+
+void SetColumn(VuMtx &m, int col, const float *plane) {
+    for (int r = 0; r < 4; r++)
+        m.m[r][col] = plane[r];
+}
+
+// World plane from a view-space normal through the camera.
+void ViewPlane(float *out, float nx, float ny, float nz) {
+    ZoVec n = {nx, ny, nz}, w;
+    ZoVecNormalise(&n, &n);
+    const float v[4] = {n.x, n.y, n.z, 0.0f};
+    float r[4];
+    ZoVec4MtxTransform(r, v, &walker.camMtx);
+    w = {r[0], r[1], r[2]};
+    out[0] = w.x;
+    out[1] = w.y;
+    out[2] = w.z;
+    out[3] = -ZoVecDot(&w, &walker.camPos);
+}
+
+// Screen rectangle of points projected by the clip matrix, clamped to -1..1.
+void ScreenRect(const ZoVec *v, int n, float *min, float *max) {
+    for (int i = 0; i < 3; i++) {
+        min[i] = 3.4028235e38f;
+        max[i] = -3.4028235e38f;
+    }
+    for (int i = 0; i < n; i++) {
+        ZoVec p;
+        ZoVecMtxTransformProject(&p, &v[i], &walker.clip);
+        const float c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; k++) {
+            min[k] = std::fmin(min[k], c[k]);
+            max[k] = std::fmax(max[k], c[k]);
+        }
+    }
+    Clamp1(min);
+    Clamp1(max);
+}
+
+void TakeCamera() {
+    const ZoCamera *c = ZoCameraGetCurrent();
+    walker.camMtx = c->mtx;
+    walker.camPos = {c->mtx.m[3][0], c->mtx.m[3][1], c->mtx.m[3][2]};
+    ZoCameraGetClipMtxs(&walker.clip, nullptr);
+    const ZoVec z = {c->mtx.m[2][0], c->mtx.m[2][1], c->mtx.m[2][2]};
+    walker.camPlane[0] = z.x;
+    walker.camPlane[1] = z.y;
+    walker.camPlane[2] = z.z;
+    walker.camPlane[3] = -ZoVecDot(&z, &walker.camPos);
+}
 } // namespace
 
 void ZoPortalSetFramePool(void *start, void *stop) {
@@ -15,7 +109,7 @@ void ZoPortalSetFramePool(void *start, void *stop) {
 }
 
 void ZoPortalFrameReset() {
-    cursor = (poolStart + 15) & ~uintptr_t(15);
+    cursor = Align16(poolStart);
     end = poolEnd;
 }
 
@@ -24,4 +118,328 @@ void *ZoPortalFrameCursor() {
 }
 void *ZoPortalFrameEnd() {
     return reinterpret_cast<void *>(end);
+}
+
+int ZoPortalSetEnable(int on) {
+    const int old = ZoPortalEnable;
+    ZoPortalEnable = on;
+    return old;
+}
+
+ZoPortalFrustum *ZoPortalFrustumAlloc(int n) {
+    ZoPortalSet *set = walker.set;
+    if (!set || set->frustumCount >= ZOPORTAL_MAX_FRUSTA - 1) {
+        ZO_ERROR("Portal max frustra exceeded.");
+        return nullptr;
+    }
+    const uintptr_t header = Align16(cursor);
+    if (header + sizeof(ZoPortalFrustum) >= end ||
+        uintptr_t(n) * 16 >= end - (header + sizeof(ZoPortalFrustum))) {
+        ZO_ERROR("Portal frustrum stack overflow.");
+        return nullptr;
+    }
+    ZoPortalFrustum *f = reinterpret_cast<ZoPortalFrustum *>(header);
+    cursor = header + sizeof(ZoPortalFrustum);
+    f->planes = reinterpret_cast<float *>(cursor);
+    cursor += uintptr_t(n) * 16;
+    f->planeCount = int16_t(n);
+    set->frusta[set->frustumCount++] = f;
+    return f;
+}
+
+void ZoPortalFrustumPack(ZoPortalFrustum *f) {
+    for (int c = 0; c < 4; c++)
+        SetColumn(f->b, c, walker.camPlane);
+    SetColumn(f->a, 3, walker.camPlane);
+    const int n = f->planeCount;
+    for (int i = 0; i < 3 && i < n; i++)
+        SetColumn(f->a, i, f->planes + 4 * i);
+    for (int i = 3; i < n && i < 8; i++)
+        SetColumn(i == 3 ? f->a : f->b, i == 3 ? 3 : i - 4, f->planes + 4 * i);
+}
+
+ZoPortalFrustum *ZoPortalFrustumFromRect(const float *min, const float *max, int room) {
+    ZoPortalFrustum *f = ZoPortalFrustumAlloc(4);
+    if (!f)
+        return nullptr;
+    std::memcpy(f->min, min, sizeof f->min);
+    std::memcpy(f->max, max, sizeof f->max);
+    f->room = int16_t(room);
+    const ZoCamera *c = ZoCameraGetCurrent();
+    float sn, cs;
+    ZoCameraSinCos(c->fov, &sn, &cs);
+    const float t = sn / cs, s = t / c->aspect;
+    ViewPlane(f->planes + 0, -1.0f, 0.0f, s * max[0]);
+    ViewPlane(f->planes + 4, 1.0f, 0.0f, -s * min[0]);
+    ViewPlane(f->planes + 8, 0.0f, 1.0f, -t * min[1]);
+    ViewPlane(f->planes + 12, 0.0f, -1.0f, t * max[1]);
+    ZoPortalFrustumPack(f);
+    return f;
+}
+
+ZoPortalFrustum *ZoPortalFrustumFromPortal(const ZoPortal *portal, int room) {
+    const int v = portal->vertexCount;
+    ZoPortalFrustum *f = ZoPortalFrustumAlloc(v);
+    if (!f)
+        return nullptr;
+    f->room = int16_t(room);
+    const ZoVec &e = walker.camPos;
+    const float s = PlaneDist(portal->plane, e);
+    for (int i = 0; i < v; i++) {
+        ZoVec a, b, n;
+        ZoVecSub(&a, &portal->vertices[i], &e);
+        ZoVecSub(&b, &portal->vertices[(i + 1) % v], &e);
+        ZoVecCross(&n, &a, &b);
+        ZoVecNormalise(&n, &n);
+        const float k = s < 0.0f ? 1.0f : -1.0f;
+        float *p = f->planes + 4 * i;
+        p[0] = k * n.x;
+        p[1] = k * n.y;
+        p[2] = k * n.z;
+        p[3] = -k * ZoVecDot(&n, &e);
+    }
+    ScreenRect(portal->vertices, v, f->min, f->max);
+    ZoPortalFrustumPack(f);
+    return f;
+}
+
+int ZoPortalTestPortal(const ZoPortal *portal, const ZoPortalFrustum *f, const ZoGScn *scene,
+                       int room, int other) {
+    const ZoPortalSet *set = SetOf(scene);
+    if (set->rooms[room].priority < set->rooms[other].priority) {
+        const float d = PlaneDist(portal->plane, walker.camPos);
+        if ((portal->frontRoom == room && d < 0.0f) || (portal->backRoom == room && d > 0.0f))
+            return 0;
+    }
+    const int n = f->planeCount, v = portal->vertexCount;
+    int inside = 0;
+    for (int p = 0; p < n; p++) {
+        int out = 0;
+        for (int i = 0; i < v; i++) {
+            if (PlaneDist(f->planes + 4 * p, portal->vertices[i]) >= 0.0f)
+                inside++;
+            else
+                out++;
+        }
+        if (out == v)
+            return 0;
+    }
+    return inside == n * v ? 1 : 2;
+}
+
+int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *, int other,
+                       const ZoPortalFrustum *f, ZoPortalFrustum **out) {
+    const int v = portal->vertexCount;
+    int front = 0;
+    for (int i = 0; i < v; i++)
+        if (PlaneDist(walker.camPlane, portal->vertices[i]) > 0.0f)
+            front++;
+    if (front == 0)
+        return 0;
+    if (front < v)
+        return 4;
+    float min[3], max[3];
+    ScreenRect(portal->vertices, v, min, max);
+    if (max[0] <= f->min[0] || max[1] <= f->min[1] || f->max[0] <= min[0] || f->max[1] <= min[1])
+        return 0;
+    for (int k = 0; k < 2; k++) {
+        min[k] = std::fmax(min[k], f->min[k]);
+        max[k] = std::fmin(max[k], f->max[k]);
+    }
+    *out = ZoPortalFrustumFromRect(min, max, other);
+    return *out ? 1 : 0;
+}
+
+void ZoPortalWalk(ZoGScn *scene, const ZoPortalFrustum *f, int room, int fromRoom, int depth) {
+    for (int i = 0; i <= depth - 2; i++)
+        if (walker.path[i] == room)
+            return;
+    if (depth >= ZOPORTAL_MAX_DEPTH) {
+        ZO_WARNING("Max portal depth exceeded.");
+        return;
+    }
+    walker.path[depth] = int16_t(room);
+    ZoPortalSet *set = SetOf(scene);
+    ZoPortalRoom &rec = set->rooms[room];
+    if (room == walker.cameraRoom)
+        ZoPortalMarkRoom(&rec, scene);
+    else
+        ZoPortalTestRoom(scene, &rec, f);
+    rec.flags |= 4;
+    if (depth >= set->depthLimit || rec.portalCount == 0)
+        return;
+    for (int k = 0; k < rec.portalCount; k++) {
+        const ZoPortal &portal = set->portals[rec.portalRefs[k]];
+        const int other = portal.backRoom == room ? portal.frontRoom : portal.backRoom;
+        if (other == fromRoom)
+            continue;
+        const int r = (portal.flags & 1) ? ZoPortalTestPortal(&portal, f, scene, room, other) : 0;
+        if (r == 1) {
+            ZoPortalFrustum *next = ZoPortalFrustumFromPortal(&portal, other);
+            if (next)
+                ZoPortalWalk(scene, next, other, room, depth + 1);
+        } else if (r == 2) {
+            ZoPortalFrustum *next = nullptr;
+            const int r2 = ZoPortalClipPortal(&portal, &set->rooms[other], other, f, &next);
+            if (r2 == 1) {
+                ZoPortalWalk(scene, next, other, room, depth + 1);
+            } else if (r2 == 4) {
+                ZoPortalFrustum *copy = ZoPortalFrustumAlloc(f->planeCount);
+                if (!copy)
+                    continue;
+                float *planes = copy->planes;
+                const int16_t n = copy->planeCount;
+                *copy = *f;
+                copy->planes = planes;
+                copy->planeCount = n;
+                std::memcpy(planes, f->planes, size_t(n) * 16);
+                copy->room = int16_t(other);
+                ZoPortalWalk(scene, copy, other, room, depth + 1);
+            }
+        }
+    }
+}
+
+int ZoPortalVisibility(ZoGScn *scene) {
+    ZoPortalSetVisBits(scene);
+    if (!ZoPortalEnable) {
+        ZoPortalAllVisible(scene);
+        return 0;
+    }
+    ZoPortalSet *set = SetOf(scene);
+    if (!set || set->portalCount == 0 || set->roomCount == 0 || scene->boundsCount == 0)
+        return 0;
+    set->frustumCount = 0;
+    walker.set = set;
+    ZoPortalNoneVisible(scene);
+    TakeCamera();
+    walker.cameraRoom =
+        ZoPortalFindRoom(scene, ZoPortalDebugPosition ? ZoPortalDebugPosition : &walker.camPos);
+    set->cameraRoom = walker.cameraRoom;
+    if (walker.cameraRoom == -1)
+        return 0;
+    const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
+    ZoPortalFrustum *root = ZoPortalFrustumFromRect(lo, hi, -2);
+    if (!root)
+        return 0;
+    for (int i = 0; i < set->roomCount; i++)
+        set->rooms[i].flags &= ~4;
+    ZoPortalWalk(scene, root, walker.cameraRoom, -1, 0);
+    return 1;
+}
+
+namespace {
+bool InRoom(const ZoPortalRoom &r, const ZoVec &p) {
+    for (int i = 0; i < r.planeCount; i++)
+        if (PlaneDist(r.planes + 4 * i, p) > 0.0f)
+            return false;
+    return true;
+}
+} // namespace
+
+int ZoPortalFindRoom(const ZoGScn *scene, const ZoVec *point) {
+    const ZoPortalSet *set = SetOf(scene);
+    if (!set || !point)
+        return -1;
+    int slot[2] = {-1, -1}, found = 0;
+    for (int i = 0; i < set->roomCount; i++) {
+        if (!InRoom(set->rooms[i], *point))
+            continue;
+        if (found == 2) {
+            const ZoPortalRoom &a = set->rooms[slot[0]], &b = set->rooms[slot[1]];
+            if (a.priority == b.priority) {
+                ZO_ERROR("Overlapping portal rooms.");
+                return -1;
+            }
+            const int lower = a.priority < b.priority ? 0 : 1;
+            if (!(set->rooms[slot[lower]].flags & 1))
+                ZO_ERROR("Overlapping portal rooms.");
+            slot[lower] = i;
+        } else if (found < 2) {
+            slot[found] = i;
+        }
+        found++;
+        if (found == 2 && !(set->rooms[slot[0]].flags & 1) && !(set->rooms[slot[1]].flags & 1))
+            break;
+    }
+    if (found == 0)
+        return -1;
+    if (found == 1)
+        return slot[0];
+    const ZoPortalRoom &a = set->rooms[slot[0]], &b = set->rooms[slot[1]];
+    for (int i = 0; i < a.portalCount; i++)
+        for (int j = 0; j < b.portalCount; j++)
+            if (a.portalRefs[i] == b.portalRefs[j]) {
+                const ZoPortal &p = set->portals[a.portalRefs[i]];
+                return PlaneDist(p.plane, *point) < 0.0f ? p.backRoom : p.frontRoom;
+            }
+    return -1;
+}
+
+int ZoPortalSphereInFrustum(const float *sphere, const ZoPortalFrustum *f) {
+    const ZoVec c = {sphere[0], sphere[1], sphere[2]};
+    const float r = sphere[3];
+    int counted = 0;
+    for (int i = 0; i < f->planeCount; i++) {
+        const float d = PlaneDist(f->planes + 4 * i, c);
+        if (d < -r)
+            return 0;
+        if (d > r)
+            counted++;
+    }
+    const float d = PlaneDist(walker.camPlane, c);
+    if (d < -r)
+        return 0;
+    return d > r && counted == f->planeCount ? 1 : 2;
+}
+
+int ZoPortalSphereVisible(const ZoGScn *scene, const ZoVec *centre, int room, float radius) {
+    const ZoPortalSet *set = SetOf(scene);
+    if (!set || set->portalCount == 0 || room == set->cameraRoom)
+        return 1;
+    if (set->frustumCount == 0)
+        return 0;
+    const float sphere[4] = {centre->x, centre->y, centre->z, radius};
+    for (int i = 0; i < set->frustumCount; i++)
+        if (set->frusta[i]->room == room) {
+            const int r = ZoPortalSphereInFrustum(sphere, set->frusta[i]);
+            if (r)
+                return r;
+        }
+    return 0;
+}
+
+int ZoPortalGetRoomCount(const ZoGScn *scene) {
+    const ZoPortalSet *set = SetOf(scene);
+    return set ? set->roomCount : 0;
+}
+
+void ZoPortalGetVisibleRooms(const ZoGScn *scene, uint8_t *out) {
+    const ZoPortalSet *set = SetOf(scene);
+    if (!set || set->portalCount == 0)
+        return;
+    std::memset(out, 0, size_t(set->roomCount));
+    if (set->cameraRoom >= 0 && set->cameraRoom < set->roomCount)
+        out[set->cameraRoom] = 1;
+    for (int i = 0; i < set->frustumCount; i++)
+        if (set->frusta[i]->room >= 0)
+            out[set->frusta[i]->room] = 1;
+}
+
+int ZoPortalBoxInPlanes(const ZoVec *min, const ZoVec *max, const float *planes, int count) {
+    int inside = 0;
+    for (int p = 0; p < count; p++) {
+        int out = 0;
+        for (int i = 0; i < 8; i++) {
+            const ZoVec c = {(i & 1) ? max->x : min->x, (i & 2) ? max->y : min->y,
+                             (i & 4) ? max->z : min->z};
+            if (PlaneDist(planes + 4 * p, c) < 0.0f)
+                out++;
+            else
+                inside++;
+        }
+        if (out == 8)
+            return 0;
+    }
+    return inside == 8 * count ? 1 : 2;
 }

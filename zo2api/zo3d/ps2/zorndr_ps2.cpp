@@ -5,6 +5,7 @@
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zomath.h"
 
 int ZoRndrClearRequest;
 uint32_t ZoRndrSwayClock;
@@ -59,4 +60,39 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     if (!ZoRndrSwayPause)
         ZoRndrSwayClock++;
     return result;
+}
+
+namespace {
+int viewHeading;
+VuMtx viewMatrices[3];
+ZoVec specEye, specLight;
+int cameraChanges;
+} // namespace
+
+void ZoRndrSetViewHeading(int heading) {
+    viewHeading = heading;
+}
+int ZoRndrGetViewHeading() {
+    return viewHeading;
+}
+void ZoRndrSetViewMatrices(const VuMtx *worldScreen, const VuMtx *clip, const VuMtx *guard) {
+    viewMatrices[0] = *worldScreen;
+    viewMatrices[1] = *clip;
+    viewMatrices[2] = *guard;
+}
+const VuMtx *ZoRndrGetViewMatrix(int which) {
+    return &viewMatrices[which];
+}
+void ZoRndrSetSpecular(const ZoVec *eye, const ZoVec *light) {
+    // The lighting passes read these once they exist.
+    if (eye)
+        specEye = *eye;
+    if (light)
+        specLight = *light;
+}
+void ZoRndrStatCameraChange() {
+    cameraChanges++;
+}
+int ZoRndrStatCameraChanges() {
+    return cameraChanges;
 }
