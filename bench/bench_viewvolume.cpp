@@ -1,5 +1,5 @@
 // View-volume tests of boxes against a plain loop over the same dot
-// products (eight corners through the view matrix, no outcodes): "ratio" =
+// products (eight corners through the view matrix, no outcodes): "vs_plain_loop" =
 // test throughput / plain-loop throughput, so 1.0 means the tests cost no
 // more than the arithmetic they are built on.
 #include <benchmark/benchmark.h>
@@ -72,7 +72,7 @@ template <typename Test> void Run(benchmark::State &state, Test test) {
         });
         plain += Seconds(PlainLoop);
     }
-    state.counters["ratio"] = plain / tested;
+    state.counters["vs_plain_loop"] = plain / tested;
     state.counters["boxes_per_s"] = double(kCount) * double(state.iterations()) / tested;
 }
 
