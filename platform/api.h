@@ -16,6 +16,7 @@
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mc/mc.h"
+#include "platform/pad/pad.h"
 
 namespace hw {
 
@@ -136,6 +137,24 @@ int Delete(int port, int slot, const char *name);
 int Format(int port, int slot);
 int Sync(bool noWait, int *result);
 } // namespace mc
+
+// The pad library (the contracts of Pads); without a machine every port
+// reads disconnected and every call is refused.
+namespace pad {
+int PortOpen(int port, int slot, void *buffer);
+int PortClose(int port, int slot);
+int GetState(int port, int slot);
+int GetReqState(int port, int slot);
+int InfoMode(int port, int slot, int query, int index);
+int SetMainMode(int port, int slot, int mode, int lock);
+int InfoAct(int port, int slot, int actuator, int query);
+int SetActAlign(int port, int slot, const uint8_t align[6]);
+int SetActDirect(int port, int slot, const uint8_t values[6]);
+int InfoPressMode(int port, int slot);
+int EnterPressMode(int port, int slot);
+int Read(int port, int slot, uint8_t data[kPadReadSize]);
+int SystemLanguage();
+} // namespace pad
 
 // The runtime's standard allocator, served from main memory (the contracts of
 // SysHeap); without a machine nothing is allocated and StaticDataEnd is 0.

@@ -54,6 +54,7 @@ bool Machine::Init(const Config &config) {
     cdvd.SetRoot(config.discRoot);
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
+    pads.Reset();
     iop.Init(&kernel, &hostfs, &cdvd);
     InitGraphicsPath();
     MapRegisters();
