@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,46 @@ namespace {
 
 constexpr uint64_t kSecond = 147456000;
 
+// The background thread's stack lies in main memory, which goes away when
+// the test program's machine halts; a host thread still parked on it then
+// would be touched by the host's own exit. So once the tests are done, the
+// thread is given one last request that ends it, and is deleted.
+bool threadStarted;
+
+void EndThread(BackgroundRequest *) {
+    hw::kernel::ExitThread();
+}
+
+class EndBackgroundThread : public testing::Environment {
+  public:
+    void TearDown() override {
+        if (!threadStarted)
+            return;
+        ZoApiInit();
+        ZoTimeInit();
+        ZoVideoInit(64, 32, 0, 0, 2);
+        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, 1);
+        ZoThreadSetTriggerMethod(0);
+        bgThreadEnabled = 1;
+        bgPostRequest(EndThread, nullptr, nullptr, 0);
+        bgProcRunSlice(20);
+        // Joined by its deletion, so nothing of it is left on that memory.
+        for (int id = hw::kMainThreadId + 1; id < hw::kMaxThreads; id++) {
+            hw::ThreadInfo info;
+            if (hw::kernel::ReferThreadStatus(id, &info) >= 0 && info.state == hw::kThreadDormant)
+                hw::kernel::DeleteThread(id);
+        }
+        ZoThreadSetTriggerMethod(1);
+        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
+        ZoVideoSwapModeHw(2);
+        ZoVideoRemoveHandlers();
+        ZoTimerRemove(0);
+        ZoTimerRemove(1);
+        ZoApiInit();
+    }
+};
+testing::Environment *const endThread = testing::AddGlobalTestEnvironment(new EndBackgroundThread);
+
 // The background thread started (once per program) over a running display;
 // every test leaves the queue empty, the start-up lock pair in force and the
 // main thread at its usual priority.
@@ -26,6 +67,7 @@ class Background : public testing::Test {
         ZoVideoInit(64, 32, 0, 0, 2);
         bgThreadEnabled = 1;
         bgProcStart();
+        threadStarted = true;
         hw::kernel::ChangeThreadPriority(hw::kThreadSelf, 1);
         ZoThreadSetTriggerMethod(0);
         log.clear();
