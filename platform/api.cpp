@@ -541,6 +541,56 @@ int SystemLanguage() {
 }
 } // namespace pad
 
+namespace net {
+namespace {
+template <typename F> int OnNet(F call) {
+    Machine *m = Current();
+    if (!m)
+        return -1;
+    kernel::Poll();
+    return call(m->net);
+}
+} // namespace
+
+int Socket() {
+    return OnNet([](Net &n) { return n.Socket(); });
+}
+int Bind(int s, uint16_t port) {
+    return OnNet([&](Net &n) { return n.Bind(s, port); });
+}
+int Listen(int s, int backlog) {
+    return OnNet([&](Net &n) { return n.Listen(s, backlog); });
+}
+int Accept(int s) {
+    return OnNet([&](Net &n) { return n.Accept(s); });
+}
+int Connect(int s, uint16_t port) {
+    return OnNet([&](Net &n) { return n.Connect(s, port); });
+}
+int LocalPort(int s) {
+    return OnNet([&](Net &n) { return n.LocalPort(s); });
+}
+int Send(int s, const void *buffer, int length, int flags) {
+    return OnNet([&](Net &n) { return n.Send(s, buffer, length, flags); });
+}
+int Recv(int s, void *buffer, int length, int flags) {
+    return OnNet([&](Net &n) { return n.Recv(s, buffer, length, flags); });
+}
+int Shutdown(int s, int how) {
+    return OnNet([&](Net &n) { return n.Shutdown(s, how); });
+}
+int Close(int s) {
+    return OnNet([&](Net &n) { return n.Close(s); });
+}
+int Select(int count, NetSet *read, NetSet *write, NetSet *except) {
+    return OnNet([&](Net &n) { return n.Select(count, read, write, except); });
+}
+int Errno() {
+    Machine *m = Current();
+    return m ? m->net.Errno() : 0;
+}
+} // namespace net
+
 namespace mc {
 namespace {
 McService *Service() {

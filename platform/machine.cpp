@@ -111,6 +111,7 @@ void Machine::InitInterrupts() {
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
     mc.Reset();
+    net.Reset();
     hostfs.Reset();
     mem.Shutdown();
 }
