@@ -53,13 +53,12 @@ int Net::Host(int s) const {
     return hosts_[s];
 }
 
-int Net::Socket() {
+int Net::Adopt(int fd) {
+    if (fd < 0)
+        return Fail();
     for (int s = 1; s <= kNetMaxSockets; s++) {
         if (used_[s])
             continue;
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return Fail();
         const int one = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -67,8 +66,13 @@ int Net::Socket() {
         used_[s] = true;
         return s;
     }
+    ::close(fd);
     errno_ = EMFILE;
     return -1;
+}
+
+int Net::Socket() {
+    return Adopt(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
 }
 
 int Net::Bind(int s, uint16_t port) {
@@ -90,18 +94,7 @@ int Net::Accept(int s) {
     const int fd = Host(s);
     if (fd < 0)
         return -1;
-    for (int n = 1; n <= kNetMaxSockets; n++) {
-        if (used_[n])
-            continue;
-        const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer < 0)
-            return Fail();
-        hosts_[n] = peer;
-        used_[n] = true;
-        return n;
-    }
-    errno_ = EMFILE;
-    return -1;
+    return Adopt(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
 int Net::Connect(int s, uint16_t port) {

@@ -38,6 +38,7 @@ class Net {
   private:
     int Host(int s) const; // host descriptor, or -1 (sets the error)
     int Fail();
+    int Adopt(int fd); // a descriptor of the stack for a host socket, or -1
     int hosts_[kNetMaxSockets + 1] = {};
     bool used_[kNetMaxSockets + 1] = {};
     mutable int errno_ = 0;

@@ -22,6 +22,30 @@ constexpr uint64_t kSecond = 147456000;
 // thread is given one last request that ends it, and is deleted.
 bool threadStarted;
 
+// A running display with the background pair of lock hooks in force and the
+// main thread above the background thread, and the way back.
+void EnterThreaded() {
+    ZoApiInit();
+    ZoTimeInit();
+    ZoVideoInit(64, 32, 0, 0, 2);
+    bgThreadEnabled = 1;
+    bgProcStart();
+    threadStarted = true;
+    hw::kernel::ChangeThreadPriority(hw::kThreadSelf, 1);
+    ZoThreadSetTriggerMethod(0);
+}
+
+void LeaveThreaded() {
+    bgThreadEnabled = 1;
+    ZoThreadSetTriggerMethod(1);
+    hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
+    ZoVideoSwapModeHw(2);
+    ZoVideoRemoveHandlers();
+    ZoTimerRemove(0);
+    ZoTimerRemove(1);
+    ZoApiInit();
+}
+
 void EndThread(BackgroundRequest *) {
     hw::kernel::ExitThread();
 }
@@ -31,12 +55,7 @@ class EndBackgroundThread : public testing::Environment {
     void TearDown() override {
         if (!threadStarted)
             return;
-        ZoApiInit();
-        ZoTimeInit();
-        ZoVideoInit(64, 32, 0, 0, 2);
-        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, 1);
-        ZoThreadSetTriggerMethod(0);
-        bgThreadEnabled = 1;
+        EnterThreaded();
         bgPostRequest(EndThread, nullptr, nullptr, 0);
         bgProcRunSlice(20);
         // Joined by its deletion, so nothing of it is left on that memory.
@@ -45,13 +64,7 @@ class EndBackgroundThread : public testing::Environment {
             if (hw::kernel::ReferThreadStatus(id, &info) >= 0 && info.state == hw::kThreadDormant)
                 hw::kernel::DeleteThread(id);
         }
-        ZoThreadSetTriggerMethod(1);
-        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
-        ZoVideoSwapModeHw(2);
-        ZoVideoRemoveHandlers();
-        ZoTimerRemove(0);
-        ZoTimerRemove(1);
-        ZoApiInit();
+        LeaveThreaded();
     }
 };
 testing::Environment *const endThread = testing::AddGlobalTestEnvironment(new EndBackgroundThread);
@@ -62,14 +75,7 @@ testing::Environment *const endThread = testing::AddGlobalTestEnvironment(new En
 class Background : public testing::Test {
   protected:
     void SetUp() override {
-        ZoApiInit();
-        ZoTimeInit();
-        ZoVideoInit(64, 32, 0, 0, 2);
-        bgThreadEnabled = 1;
-        bgProcStart();
-        threadStarted = true;
-        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, 1);
-        ZoThreadSetTriggerMethod(0);
+        EnterThreaded();
         log.clear();
     }
     void TearDown() override {
@@ -77,14 +83,7 @@ class Background : public testing::Test {
         for (int i = 0; i < 50 && bgQueueLength(); i++)
             bgProcRunSlice(255);
         EXPECT_EQ(bgQueueLength(), 0);
-        bgThreadEnabled = 1;
-        ZoThreadSetTriggerMethod(1);
-        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
-        ZoVideoSwapModeHw(2);
-        ZoVideoRemoveHandlers();
-        ZoTimerRemove(0);
-        ZoTimerRemove(1);
-        ZoApiInit();
+        LeaveThreaded();
     }
 
   public:
