@@ -41,8 +41,14 @@ int mainThread, backgroundThread, sliceSema;
 uint32_t packetContext[3];
 int inlineState;
 
+// Requests run inline when the thread is switched off or does not exist.
+bool Inline() {
+    return !bgThreadEnabled || backgroundThread <= 0;
+}
+
 void ThreadEntry(void *) {
-    bgProc();
+    for (;;)
+        bgProc();
 }
 
 BackgroundRequest *Take(BgRequestFn work, BgRequestFn done) {
@@ -116,8 +122,10 @@ void bgProcStart() {
         backgroundThread =
             hw::kernel::CreateThread(ThreadEntry, stack, kStackSize, kBackgroundPriority, nullptr);
         bgOnThread = 0;
-        hw::kernel::StartThread(backgroundThread);
-        hw::kernel::SuspendThread(backgroundThread);
+        if (backgroundThread > 0 && hw::kernel::StartThread(backgroundThread) > 0)
+            hw::kernel::SuspendThread(backgroundThread);
+        else
+            backgroundThread = 0;
     }
     requests = ZoListManCreate(BG_REQUESTS, sizeof(BackgroundRequest));
 }
@@ -183,13 +191,13 @@ BackgroundRequest *bgPostRequestV(BgRequestFn work, BgRequestFn done, ...) {
 
 void bgProc() {
     for (;;) {
-        if (bgThreadEnabled || inlineState != 1)
+        if (!Inline() || inlineState != 1)
             ZO_DEBUGMSG("bgProc - Entering wait state");
         ZoLockHook();
         current = First();
         while (!current) {
             ZoUnlockHook();
-            if (!bgThreadEnabled) {
+            if (Inline() && hw::kernel::GetThreadId() != backgroundThread) {
                 inlineState = 1;
                 return;
             }
@@ -215,7 +223,9 @@ void bgProc() {
 }
 
 void bgProcRunSlice(int lines) {
-    if (!bgThreadEnabled) {
+    // Without a thread (switched off before start-up, or refused by the
+    // kernel) the requests run inline.
+    if (Inline()) {
         bgOnThread = 1;
         bgProc();
         bgOnThread = 0;
