@@ -52,6 +52,8 @@ void ThreadEntry(void *) {
 }
 
 BackgroundRequest *Take(BgRequestFn work, BgRequestFn done) {
+    if (!requests)
+        return nullptr;
     auto *r = static_cast<BackgroundRequest *>(ZoListManAllocTail(requests));
     if (!r)
         return nullptr;
@@ -223,6 +225,10 @@ void bgProc() {
 }
 
 void bgProcRunSlice(int lines) {
+    if (!requests) { // before start-up there is no queue
+        bgLastSliceLines = 0;
+        return;
+    }
     // Without a thread (switched off before start-up, or refused by the
     // kernel) the requests run inline.
     if (Inline()) {
@@ -232,7 +238,7 @@ void bgProcRunSlice(int lines) {
         ZoDebugPoll("An error has occurred on the background thread");
         return;
     }
-    if (!requests || !First()) {
+    if (!First()) {
         bgLastSliceLines = 0;
         return;
     }
