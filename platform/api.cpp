@@ -488,6 +488,109 @@ bool Tray(int request, uint32_t *changes) {
 }
 } // namespace cd
 
+namespace pad {
+namespace {
+// Each call is an interrupt point, then the request on the booted machine.
+template <typename F> int OnPads(int refused, F call) {
+    Machine *m = Current();
+    if (!m)
+        return refused;
+    kernel::Poll();
+    return call(m->pads);
+}
+} // namespace
+
+int PortOpen(int port, int slot, void *buffer) {
+    return OnPads(0, [&](Pads &p) { return p.PortOpen(port, slot, buffer); });
+}
+int PortClose(int port, int slot) {
+    return OnPads(0, [&](Pads &p) { return p.PortClose(port, slot); });
+}
+int GetState(int port, int slot) {
+    return OnPads(kPadStateDisconnected, [&](Pads &p) { return p.GetState(port, slot); });
+}
+int GetReqState(int port, int slot) {
+    return OnPads(kPadReqFailed, [&](Pads &p) { return p.GetReqState(port, slot); });
+}
+int InfoMode(int port, int slot, int query, int index) {
+    return OnPads(0, [&](Pads &p) { return p.InfoMode(port, slot, query, index); });
+}
+int SetMainMode(int port, int slot, int mode, int lock) {
+    return OnPads(0, [&](Pads &p) { return p.SetMainMode(port, slot, mode, lock); });
+}
+int InfoAct(int port, int slot, int actuator, int query) {
+    return OnPads(0, [&](Pads &p) { return p.InfoAct(port, slot, actuator, query); });
+}
+int SetActAlign(int port, int slot, const uint8_t align[6]) {
+    return OnPads(0, [&](Pads &p) { return p.SetActAlign(port, slot, align); });
+}
+int SetActDirect(int port, int slot, const uint8_t values[6]) {
+    return OnPads(0, [&](Pads &p) { return p.SetActDirect(port, slot, values); });
+}
+int InfoPressMode(int port, int slot) {
+    return OnPads(0, [&](Pads &p) { return p.InfoPressMode(port, slot); });
+}
+int EnterPressMode(int port, int slot) {
+    return OnPads(0, [&](Pads &p) { return p.EnterPressMode(port, slot); });
+}
+int Read(int port, int slot, uint8_t data[kPadReadSize]) {
+    return OnPads(0, [&](Pads &p) { return p.Read(port, slot, data); });
+}
+int SystemLanguage() {
+    return OnPads(1, [](Pads &p) { return p.language; });
+}
+} // namespace pad
+
+namespace net {
+namespace {
+template <typename F> int OnNet(F call) {
+    Machine *m = Current();
+    if (!m)
+        return -1;
+    kernel::Poll();
+    return call(m->net);
+}
+} // namespace
+
+int Socket() {
+    return OnNet([](Net &n) { return n.Socket(); });
+}
+int Bind(int s, uint16_t port) {
+    return OnNet([&](Net &n) { return n.Bind(s, port); });
+}
+int Listen(int s, int backlog) {
+    return OnNet([&](Net &n) { return n.Listen(s, backlog); });
+}
+int Accept(int s) {
+    return OnNet([&](Net &n) { return n.Accept(s); });
+}
+int Connect(int s, uint16_t port) {
+    return OnNet([&](Net &n) { return n.Connect(s, port); });
+}
+int LocalPort(int s) {
+    return OnNet([&](Net &n) { return n.LocalPort(s); });
+}
+int Send(int s, const void *buffer, int length, int flags) {
+    return OnNet([&](Net &n) { return n.Send(s, buffer, length, flags); });
+}
+int Recv(int s, void *buffer, int length, int flags) {
+    return OnNet([&](Net &n) { return n.Recv(s, buffer, length, flags); });
+}
+int Shutdown(int s, int how) {
+    return OnNet([&](Net &n) { return n.Shutdown(s, how); });
+}
+int Close(int s) {
+    return OnNet([&](Net &n) { return n.Close(s); });
+}
+int Select(int count, NetSet *read, NetSet *write, NetSet *except) {
+    return OnNet([&](Net &n) { return n.Select(count, read, write, except); });
+}
+int Errno() {
+    Machine *m = Current();
+    return m ? m->net.Errno() : 0;
+}
+} // namespace net
+
 namespace mc {
 namespace {
 McService *Service() {

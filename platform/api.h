@@ -16,6 +16,8 @@
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mc/mc.h"
+#include "platform/net/net.h"
+#include "platform/pad/pad.h"
 
 namespace hw {
 
@@ -136,6 +138,41 @@ int Delete(int port, int slot, const char *name);
 int Format(int port, int slot);
 int Sync(bool noWait, int *result);
 } // namespace mc
+
+// The pad library (the contracts of Pads); without a machine every port
+// reads disconnected and every call is refused.
+namespace pad {
+int PortOpen(int port, int slot, void *buffer);
+int PortClose(int port, int slot);
+int GetState(int port, int slot);
+int GetReqState(int port, int slot);
+int InfoMode(int port, int slot, int query, int index);
+int SetMainMode(int port, int slot, int mode, int lock);
+int InfoAct(int port, int slot, int actuator, int query);
+int SetActAlign(int port, int slot, const uint8_t align[6]);
+int SetActDirect(int port, int slot, const uint8_t values[6]);
+int InfoPressMode(int port, int slot);
+int EnterPressMode(int port, int slot);
+int Read(int port, int slot, uint8_t data[kPadReadSize]);
+int SystemLanguage();
+} // namespace pad
+
+// The network stack (the contracts of Net); without a machine every call
+// fails with -1.
+namespace net {
+int Socket();
+int Bind(int s, uint16_t port);
+int Listen(int s, int backlog);
+int Accept(int s);
+int Connect(int s, uint16_t port);
+int LocalPort(int s);
+int Send(int s, const void *buffer, int length, int flags);
+int Recv(int s, void *buffer, int length, int flags);
+int Shutdown(int s, int how);
+int Close(int s);
+int Select(int count, NetSet *read, NetSet *write, NetSet *except);
+int Errno();
+} // namespace net
 
 // The runtime's standard allocator, served from main memory (the contracts of
 // SysHeap); without a machine nothing is allocated and StaticDataEnd is 0.

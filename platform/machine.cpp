@@ -54,6 +54,7 @@ bool Machine::Init(const Config &config) {
     cdvd.SetRoot(config.discRoot);
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
+    pads.Reset();
     iop.Init(&kernel, &hostfs, &cdvd);
     InitGraphicsPath();
     MapRegisters();
@@ -110,6 +111,7 @@ void Machine::InitInterrupts() {
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
     mc.Reset();
+    net.Reset();
     hostfs.Reset();
     mem.Shutdown();
 }

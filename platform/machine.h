@@ -55,6 +55,8 @@
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mc/mc.h"
+#include "platform/net/net.h"
+#include "platform/pad/pad.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
@@ -105,6 +107,8 @@ class Machine {
     HostFileService hostfs;
     Cdvd cdvd;
     McService mc;
+    Pads pads; // controller ports; input from a test script or none
+    Net net;   // the network stack on the host's loopback interface; started by nothing
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
     // the GIF into the graphics synthesiser, whose picture the display shows.

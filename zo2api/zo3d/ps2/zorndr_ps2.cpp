@@ -6,6 +6,7 @@
 #include "ps2video.h"
 #include "zoapi.h"
 #include "zomath.h"
+#include "zothread.h"
 
 int ZoRndrClearRequest;
 uint32_t ZoRndrSwayClock;
@@ -30,9 +31,9 @@ int ZoRndrBackgroundSlice() {
         target = 580;
     else
         return 0;
-    const int budget = target - lines;
-    // The background thread takes this budget once it exists.
-    return budget > 20 ? budget : 20;
+    const int budget = target - lines > 20 ? target - lines : 20;
+    bgProcRunSlice(budget);
+    return budget;
 }
 
 int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {

@@ -1,11 +1,299 @@
-// Lock hooks. Until the background thread starts they mask the two
-// vertical-blank interrupts (nested); the background module switches them.
+// Lock hooks and the background-request thread. Until the background thread
+// starts the hooks mask the two vertical-blank interrupts (nested); after it
+// they mask timer 1, whose alarm alone ends a slice, so the background thread
+// is never stopped inside a locked section.
 #include "zothread.h"
 
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/api.h"
+#include "ps2dma.h"
 #include "ps2video.h"
+#include "zoapi.h"
+#include "zodll.h"
+#include "zoerror.h"
+#include "zolistman.h"
+#include "zostring.h"
+#include "zosysheap_ps2.h"
 
 ZoLockFn ZoLockHook = ZoVBlankLock;
 ZoLockFn ZoUnlockHook = ZoVBlankUnlock;
 
 volatile int bgSliceActive;
 volatile int bgOnThread;
+
+int bgThreadEnabled = 1;
+int bgLastSliceLines;
+int bgLargestSliceLines;
+
+namespace {
+
+constexpr uint32_t kStackSize = 0x10000;
+constexpr int kMainPriority = 1;
+constexpr int kBackgroundPriority = 2;
+constexpr int kSliceTimer = 1;
+
+int started;
+ZoListMan *requests;
+BackgroundRequest *volatile current;
+int mainThread, backgroundThread, sliceSema;
+uint32_t packetContext[3];
+int inlineState;
+
+// Requests run inline when the thread is switched off or does not exist.
+bool Inline() {
+    return !bgThreadEnabled || backgroundThread <= 0;
+}
+
+void ThreadEntry(void *) {
+    for (;;)
+        bgProc();
+}
+
+BackgroundRequest *Take(BgRequestFn work, BgRequestFn done) {
+    if (!requests)
+        return nullptr;
+    auto *r = static_cast<BackgroundRequest *>(ZoListManAllocTail(requests));
+    if (!r)
+        return nullptr;
+    r->work = work;
+    r->done = done;
+    r->flags &= ~(BGREQ_STARTED | BGREQ_CANCELLED);
+    r->args = nullptr;
+    r->argCount = 0;
+    return r;
+}
+
+// Gives a request back after a fatal report on posting (reached when a
+// debugger resumes the program).
+BackgroundRequest *Refuse(BackgroundRequest *r) {
+    ZoListManFree(r);
+    return nullptr;
+}
+
+BackgroundRequest *First() {
+    return static_cast<BackgroundRequest *>(ZoListManGetNext(requests, nullptr));
+}
+
+} // namespace
+
+void ZoThreadTimerLock() {
+    ZoTimerIntrDisable(kSliceTimer);
+}
+
+void ZoThreadTimerUnlock() {
+    ZoTimerIntrEnable(kSliceTimer);
+}
+
+void ZoThreadSetTriggerMethod(int method) {
+    if (method == 0) {
+        ZoLockHook = ZoThreadTimerLock;
+        ZoUnlockHook = ZoThreadTimerUnlock;
+    } else if (method == 1) {
+        ZoLockHook = ZoVBlankLock;
+        ZoUnlockHook = ZoVBlankUnlock;
+    } else {
+        ZO_ERROR("Unknown trigger method");
+    }
+}
+
+// One order for both directions: open VIF direct code, open DMA tag, open
+// GIF tag. Only the DMA tag marker is kept by the packet builder so far.
+void ZoThreadSavePacketContext(uint32_t save[3]) {
+    save[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ZoDmaOpenTag));
+}
+
+void ZoThreadRestorePacketContext(const uint32_t save[3]) {
+    ZoDmaOpenTag = reinterpret_cast<ZoDmaTag *>(uintptr_t(save[1]));
+}
+
+void bgProcStart() {
+    if (started)
+        return;
+    started = 1;
+    mainThread = hw::kernel::GetThreadId();
+    bgSliceActive = 0;
+    if (bgThreadEnabled)
+        hw::kernel::ChangeThreadPriority(hw::kThreadSelf, kMainPriority);
+    sliceSema = hw::kernel::CreateSema(1, 0);
+    ZoThreadSetTriggerMethod(0);
+    if (bgThreadEnabled) {
+        // The stack comes from main memory, not the program's static data.
+        void *stack = ZoSysAlloc(kStackSize);
+        backgroundThread =
+            hw::kernel::CreateThread(ThreadEntry, stack, kStackSize, kBackgroundPriority, nullptr);
+        bgOnThread = 0;
+        if (backgroundThread > 0 && hw::kernel::StartThread(backgroundThread) > 0)
+            hw::kernel::SuspendThread(backgroundThread);
+        else
+            backgroundThread = 0;
+    }
+    requests = ZoListManCreate(BG_REQUESTS, sizeof(BackgroundRequest));
+}
+
+BackgroundRequest *bgPostRequest(BgRequestFn work, BgRequestFn done, const void *data, int size) {
+    BackgroundRequest *r = Take(work, done);
+    if (!r)
+        return nullptr;
+    if (data && size) {
+        if (size > BG_DATA_SIZE || size < 0) {
+            ZO_ERROR("Data size too big for bgPostRequest - max %d", BG_DATA_SIZE);
+            return Refuse(r);
+        }
+        ZoMemCopy(r->data, data, size);
+    }
+    return r;
+}
+
+BackgroundRequest *bgPostRequestV(BgRequestFn work, BgRequestFn done, ...) {
+    BackgroundRequest *r = Take(work, done);
+    if (!r) {
+        ZO_ERROR("bgPostRequest - queue overflow");
+        return nullptr;
+    }
+    r->args = reinterpret_cast<uint32_t *>(r->data);
+    uint8_t *entry = r->data;
+    uint8_t *strings = r->data + BG_DATA_SIZE;
+    va_list ap;
+    va_start(ap, done);
+    for (int token = va_arg(ap, int); token != BGARG_END; token = va_arg(ap, int)) {
+        if (token < BGARG_WORD || token > BGARG_END) {
+            va_end(ap);
+            ZO_ERROR("Invalid token %d for bgPostRequestV", token);
+            return Refuse(r);
+        }
+        // Room for this entry, and for a string below the cursor, before any copy.
+        const char *text = token == BGARG_STRING ? va_arg(ap, const char *) : nullptr;
+        const int length = text ? ZoStrLen(text) + 1 : 0;
+        if (strings - entry < 8 + length) {
+            va_end(ap);
+            ZO_ERROR("Too many arguments or data size too big for bgPostRequestV");
+            return Refuse(r);
+        }
+        uint32_t value;
+        if (token == BGARG_STRING) {
+            strings -= length;
+            ZoStrCpy(reinterpret_cast<char *>(strings), text);
+            value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(strings));
+        } else if (token == BGARG_FLOAT) {
+            const float f = static_cast<float>(va_arg(ap, double));
+            std::memcpy(&value, &f, 4);
+        } else {
+            value = va_arg(ap, uint32_t);
+        }
+        const uint32_t pair[2] = {uint32_t(token), value};
+        std::memcpy(entry, pair, 8);
+        entry += 8;
+        r->argCount++;
+    }
+    va_end(ap);
+    return r;
+}
+
+void bgProc() {
+    for (;;) {
+        if (!Inline() || inlineState != 1)
+            ZO_DEBUGMSG("bgProc - Entering wait state");
+        ZoLockHook();
+        current = First();
+        while (!current) {
+            ZoUnlockHook();
+            if (Inline() && hw::kernel::GetThreadId() != backgroundThread) {
+                inlineState = 1;
+                return;
+            }
+            // Spins until the slice's alarm takes the processor back.
+            ZoLockHook();
+            current = First();
+        }
+        current->flags |= BGREQ_STARTED;
+        ZoUnlockHook();
+        BackgroundRequest *r = current;
+        ZO_DEBUGMSG("bgProc - Entering process %d", int(reinterpret_cast<uintptr_t>(r)));
+        if (!r)
+            continue;
+        if (r->work)
+            r->work(r);
+        if (r->done)
+            r->done(r);
+        ZoLockHook();
+        ZoListManFree(r);
+        current = nullptr;
+        ZoUnlockHook();
+    }
+}
+
+void bgProcRunSlice(int lines) {
+    if (!requests) { // before start-up there is no queue
+        bgLastSliceLines = 0;
+        return;
+    }
+    // Without a thread (switched off before start-up, or refused by the
+    // kernel) the requests run inline.
+    if (Inline()) {
+        bgOnThread = 1;
+        bgProc();
+        bgOnThread = 0;
+        ZoDebugPoll("An error has occurred on the background thread");
+        return;
+    }
+    if (!First()) {
+        bgLastSliceLines = 0;
+        return;
+    }
+    bgLastSliceLines = lines;
+    if (lines > bgLargestSliceLines)
+        bgLargestSliceLines = lines;
+    const int budget = lines > BG_MIN_SLICE ? lines : BG_MIN_SLICE;
+    ZoThreadRestorePacketContext(packetContext);
+    bgOnThread = 1;
+    bgSliceActive = 1;
+    hw::kernel::ResumeThread(backgroundThread);
+    // Without an armed alarm nothing would ever signal the semaphore.
+    if (ZoTimerSetAlarm(kSliceTimer, budget, bgSliceTimerCallback))
+        hw::kernel::WaitSema(sliceSema);
+    hw::kernel::SuspendThread(backgroundThread);
+    bgSliceActive = 0;
+    ZoThreadSavePacketContext(packetContext);
+    bgOnThread = 0;
+    ZoDebugPoll("An error has occurred on the background thread");
+}
+
+void bgSliceTimerCallback() {
+    hw::SemaInfo info;
+    if (hw::kernel::ReferSemaStatus(sliceSema, &info) < 0) {
+        ZO_ERROR("Plop!");
+        return;
+    }
+    if (info.count == 0)
+        hw::kernel::SignalSemaIntr(sliceSema);
+}
+
+void bgCancelAll() {
+    if (!requests)
+        return;
+    BackgroundRequest *r = current;
+    void *next = ZoListManGetNext(requests, r);
+    while (next) {
+        auto *q = static_cast<BackgroundRequest *>(next);
+        next = ZoListManGetNext(requests, q);
+        q->flags |= BGREQ_CANCELLED;
+        if (q->done)
+            q->done(q);
+        ZoListManFree(q);
+    }
+    if (r)
+        r->flags |= BGREQ_CANCELLED;
+}
+
+void bgAssertOnThread() {
+    if (!bgOnThread)
+        ZO_ERROR("Not on BG thread");
+}
+
+void bgEmptyHook() {}
+
+int bgQueueLength() {
+    return requests ? requests->usedCount : 0;
+}
