@@ -43,8 +43,15 @@ TEST(Iop, CallerWaitsWhileOtherThreadsRun) {
     ASSERT_GT(id, 0);
     k::StartThread(id); // less urgent: runs only while the main thread waits
     EXPECT_EQ(hw::iop::Call(WaitForFlag), 7);
-    EXPECT_EQ(k::DeleteThread(id), id);
-    hw::Current()->sysheap.Free(stack);
+    // The answer can be taken at the interrupt point of the thread's own exit,
+    // and the main thread, more urgent, then runs before that exit is done:
+    // step below the thread so that it ends.
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
+    const int deleted = k::DeleteThread(id);
+    EXPECT_EQ(deleted, id);
+    if (deleted == id) // a thread that did not end still lives on its stack
+        hw::Current()->sysheap.Free(stack);
 }
 
 TEST(Iop, CallInAHandlerIsServedAtOnce) {

@@ -36,10 +36,13 @@ class KernelTest : public testing::Test {
     void TearDown() override {
         k::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
         k::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
-        for (int id : ids_)
-            EXPECT_EQ(k::DeleteThread(id), id) << "thread " << id << " did not end";
-        for (void *s : stacks_)
-            hw::Current()->sysheap.Free(s);
+        for (size_t i = 0; i < ids_.size(); ++i) {
+            const int deleted = k::DeleteThread(ids_[i]);
+            EXPECT_EQ(deleted, ids_[i]) << "thread " << ids_[i] << " did not end";
+            // A thread that did not end still lives on its stack.
+            if (deleted == ids_[i] || ids_[i] <= 0)
+                hw::Current()->sysheap.Free(stacks_[i]);
+        }
     }
     int State(int id) {
         hw::ThreadInfo info{};
@@ -522,6 +525,35 @@ TEST_F(KernelTest, ExitedThreadIsDormantAndStartsAgain) {
     EXPECT_EQ(State(id), hw::kThreadDormant);
     EXPECT_EQ(k::StartThread(id), id);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"before", "before"}));
+}
+
+void RaiseThenExit(void *) {
+    k::Raise(hw::kIntcGs); // taken at the exit's own interrupt point
+    k::ExitThread();
+}
+
+// The exit is a kernel call like any other: an interrupt taken at its entry
+// that readies a more urgent thread hands the baton over before the thread
+// has ended, and it ends only once it runs again.
+TEST_F(KernelTest, ThreadPreemptedAtItsExitEndsOnlyWhenItRunsAgain) {
+    int handler = k::AddIntcHandler(
+        hw::kIntcGs,
+        [](int, void *) {
+            k::WakeupThread(hw::kMainThreadId);
+            return 0;
+        },
+        nullptr, false);
+    k::EnableIntc(hw::kIntcGs);
+    int id = Spawn(RaiseThenExit, hw::kMainThreadPriority + 1, nullptr);
+    EXPECT_EQ(k::StartThread(id), id); // less urgent: waits for the main thread
+    EXPECT_EQ(k::SleepThread(), hw::kMainThreadId);
+    EXPECT_EQ(State(id), hw::kThreadReady);
+    EXPECT_EQ(k::DeleteThread(id), hw::kErrState);
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
+    EXPECT_EQ(State(id), hw::kThreadDormant);
+    k::DisableIntc(hw::kIntcGs);
+    k::RemoveIntcHandler(hw::kIntcGs, handler);
 }
 
 TEST_F(KernelTest, ChangedPriorityOfAReadyThreadJoinsTheTailOfItsQueue) {
