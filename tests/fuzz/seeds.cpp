@@ -14,6 +14,7 @@
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "relocimage.h"
+#include "zopad.h"
 
 namespace {
 
@@ -178,6 +179,30 @@ void Pictures() {
 
 } // namespace
 
+// Pad recordings: the target's two lead bytes (pads, frame jump), then the
+// file: a 16-byte header and 20-byte raw pad reads.
+void PadRecordings() {
+    for (int n : {0, 3, 12}) {
+        Bytes file = {0, 0};
+        auto word = [&](uint32_t v) {
+            for (int k = 0; k < 4; k++)
+                file.push_back(uint8_t(v >> (8 * k)));
+        };
+        word(0);
+        file.push_back(ZOPAD_RECORD), file.push_back(0);
+        file.push_back(1), file.push_back(0);
+        word(uint32_t(n));
+        word(64);
+        for (int e = 0; e < n + 1; e++) {
+            Bytes raw(ZOPAD_RAW_SIZE, 0x80);
+            raw[0] = 0, raw[1] = 0x73;
+            raw[2] = 0xFF, raw[3] = uint8_t(e & 1 ? 0xBF : 0xFF); // active low
+            file.insert(file.end(), raw.begin(), raw.end());
+        }
+        Seed("padrec", "entries" + std::to_string(n), file);
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -191,6 +216,7 @@ int main(int argc, char **argv) {
     StringTables();
     QuadTrees();
     Graphs();
+    PadRecordings();
     Relocations();
     Pictures();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
