@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "console_main.h"
 
 namespace {
 
@@ -104,16 +105,8 @@ void BM_SemaphoreHandOver(benchmark::State &state) {
 }
 BENCHMARK(BM_SemaphoreHandOver);
 
-int RunBenchmarks(int, char **) {
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    hw::Boot();
-    return hw::RunOnMainThread(RunBenchmarks, argc, argv);
+    return zobench::MainOnConsole(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "tests/gameapi/KovoSDK/contact_routines.h"
 #include "zomath.h"
+#include "console_main.h"
 
 namespace {
 
@@ -101,16 +102,8 @@ void BM_SpherePileSteps(benchmark::State &state) {
 }
 BENCHMARK(BM_SpherePileSteps)->Unit(benchmark::kMillisecond);
 
-int RunBenchmarks(int, char **) {
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    hw::Boot();
-    return hw::RunOnMainThread(RunBenchmarks, argc, argv);
+    return zobench::MainOnConsole(argc, argv);
 }
