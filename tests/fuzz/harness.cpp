@@ -14,6 +14,10 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "ps2video.h"
+#include "zocamera.h"
+#include "zotrig.h"
+#include "zoviewport.h"
 
 namespace zofuzz {
 
@@ -89,6 +93,24 @@ void CopyAligned(const uint8_t *data, size_t size, std::vector<uint32_t> *words)
     words->assign((size + 3) / 4, 0);
     if (size)
         std::memcpy(words->data(), data, size);
+}
+
+void LookFrom(float x, float y, float z) {
+    static ZoCamera *camera = nullptr; // kept for the process, as the server is
+    if (!camera) {
+        ZoTrigInit();
+        ZoVideo.width = 512;
+        ZoVideo.height = 448;
+        ZoVideo.centreX = ZoVideo.centreY = 2048;
+        ZoVideo.maxDepth = 0xFFFFFF;
+        ZoViewportInit();
+        ZoCameraResetAll();
+        camera = ZoCameraCreate();
+    }
+    camera->mtx.m[3][0] = x;
+    camera->mtx.m[3][1] = y;
+    camera->mtx.m[3][2] = z;
+    ZoCameraSet(camera);
 }
 
 } // namespace zofuzz

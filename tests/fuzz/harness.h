@@ -22,4 +22,8 @@ void WriteHostFile(const std::string &name, const uint8_t *data, size_t size);
 // as a load at an aligned cursor would leave it.
 void CopyAligned(const uint8_t *data, size_t size, std::vector<uint32_t> *words);
 
+// Makes current a camera at (x, y, z) looking along +z over a 512 x 448
+// display, the culling camera of the visibility readers (console thread).
+void LookFrom(float x, float y, float z);
+
 } // namespace zofuzz

@@ -1,5 +1,6 @@
 // fuzz_seeds <folder>: writes each target's first inputs, made by the
 // format writers, into <folder>/<reader>/.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "relocimage.h"
+#include "scenechunks.h"
 #include "zopad.h"
 
 namespace {
@@ -177,7 +179,73 @@ void Pictures() {
     Seed("bmp", "1x1", hw::EncodeBmp(1, 1, px.data()));
 }
 
-} // namespace
+void Visibility() {
+    zotools::GridSpec g;
+    g.columns = 3;
+    g.rows = 2;
+    g.maxX = 6;
+    g.maxZ = 4;
+    g.rowSize = 4;
+    for (int c = 0; c < 6; c++)
+        g.cells.push_back(c == 4 ? Bytes() : Runs(4, uint8_t(c)));
+    Seed("visgrid", "plain", zotools::WriteGridChunk(g));
+    g.packing = 1;
+    g.rowSize = 40;
+    g.cells.clear();
+    for (int c = 0; c < 6; c++) {
+        Bytes row(40, 0);
+        for (size_t k = size_t(c) * 4; k < 40; k += 7)
+            row[k] = uint8_t(k * 5);
+        row[30] = row[31] = row[32] = 0xFF;
+        g.cells.push_back(zotools::PackRow(row));
+    }
+    Seed("visgrid", "packed", zotools::WriteGridChunk(g));
+
+    zotools::TreeSpec t;
+    t.objects = {0, 1, 2, 3};
+    t.objectBoxes = {{{0, 0, 20}, {1, 1, 1}},
+                     {{2, 0, 20}, {1, 1, 1}},
+                     {{-15, 0, 20}, {1, 1, 1}},
+                     {{0, 0, 90}, {2, 2, 2}}};
+    t.nodes = {{0, 4, 2, 1, 0, 0}, {1, 2, 0, 0, 2, 0}, {2, 2, 0, 0, 2, 2}};
+    t.nodeBoxes = {{{-5, 0, 50}, {20, 5, 45}}, {{1, 0, 20}, {2, 1, 1}}, {{-5, 0, 50}, {12, 3, 42}}};
+    t.roots = {0};
+    t.fars = {0.0f};
+    Seed("vistree", "three", zotools::WriteTreeChunk(t));
+    t.roots = {1, 2};
+    t.fars = {0.0f, 40.0f};
+    Seed("vistree", "two", zotools::WriteTreeChunk(t));
+
+    using Plane = std::array<float, 4>;
+    auto room = [](float z0, float z1, std::vector<uint16_t> objects, std::vector<uint16_t> doors) {
+        zotools::PortalRoomSpec r;
+        r.planes = {Plane{0, 0, -1, z0}, Plane{0, 0, 1, -z1}, Plane{1, 0, 0, -5},
+                    Plane{-1, 0, 0, -5}, Plane{0, 1, 0, -5},  Plane{0, -1, 0, -5}};
+        r.objects = std::move(objects);
+        r.portals = std::move(doors);
+        return r;
+    };
+    auto door = [](float z, int16_t before, int16_t after) {
+        zotools::PortalSpec p;
+        p.plane = {0, 0, 1, -z};
+        p.vertices = {{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}};
+        p.backRoom = before;
+        p.frontRoom = after;
+        return p;
+    };
+    Bytes rooms = zotools::WritePortalChunk(
+        {room(-1, 10, {0, 1, 2}, {0}), room(10, 20, {5, 6, 7}, {0, 1}), room(20, 30, {12}, {1})},
+        {door(10, 0, 1), door(20, 1, 2)});
+    for (uint8_t choice : {0, 1, 5}) {
+        Bytes input = rooms;
+        input.insert(input.begin(), choice);
+        Seed("portal", "three" + std::to_string(choice), input);
+    }
+    Bytes two = zotools::WritePortalChunk({room(-1, 10, {0, 3}, {0}), room(10, 20, {8}, {0})},
+                                          {door(10, 0, 1)});
+    two.insert(two.begin(), 3);
+    Seed("portal", "two", two);
+}
 
 // Pad recordings: the target's two lead bytes (pads, frame jump), then the
 // file: a 16-byte header and 20-byte raw pad reads.
@@ -203,6 +271,8 @@ void PadRecordings() {
     }
 }
 
+} // namespace
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -219,6 +289,7 @@ int main(int argc, char **argv) {
     PadRecordings();
     Relocations();
     Pictures();
+    Visibility();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -74,7 +74,7 @@ void ZoVisibilityPvsLookup(ZoVisContext *vis) {
     const int cx = Clamp(int(std::floor((x - g->minX) * g->cellsPerX)), g->columns - 1);
     const int cz = Clamp(int(std::floor((z - g->minZ) * g->cellsPerZ)), GridRows(g) - 1);
     const int cell = g->columns * cz + cx;
-    const uint8_t *row = g->cells[cell];
+    const uint8_t *row = g->cells ? g->cells[cell] : nullptr;
     ZoVisPvsFound = row != nullptr;
     vis->row = row;
     if (g->packing != 1 || !row)
@@ -121,26 +121,35 @@ ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
         return nullptr;
     }
     ZoVisGrid *g = reinterpret_cast<ZoVisGrid *>(base);
-    if (g->columns <= 0 || g->columns > 65536 || !(g->maxX >= g->minX) || !(g->maxZ >= g->minZ) ||
+    // Bounds and scales must be finite: a camera cell is found from them.
+    if (!std::isfinite(g->minX) || !std::isfinite(g->maxX) || !std::isfinite(g->minZ) ||
+        !std::isfinite(g->maxZ) || !std::isfinite(g->cellsPerX) || !std::isfinite(g->cellsPerZ) ||
+        g->columns <= 0 || g->columns > 65536 || !(g->maxX >= g->minX) || !(g->maxZ >= g->minZ) ||
         !(g->cellsPerX > 0.0f) || !(g->cellsPerZ > 0.0f) || g->rowSize < 0 ||
         (g->maxX - g->minX) * g->cellsPerX > float(g->columns) + 0.5f ||
         (g->maxZ - g->minZ) * g->cellsPerZ > 65536.0f) {
         ZO_WARNING("OCLU: bad grid header");
         return nullptr;
     }
+    if (!g->cells) { // no visible sets: every cell sees everything
+        ZoVisibilityPvsForget();
+        return g;
+    }
     const uint64_t wanted = uint64_t(g->columns) * uint64_t(GridRows(g));
     const uint32_t cells = uint32_t(wanted);
-    if (wanted > size / 4 || !ZoVisPlace(g->cells, base, size, cells * 4)) {
+    if (wanted > size / 4 || !ZoVisPlace(g->cells, base, size, cells * 4, sizeof(ZoVisGrid))) {
         ZO_WARNING("OCLU: cell table outside the chunk");
         return nullptr;
     }
+    // Rows follow the table, which is rewritten entry by entry.
+    const uint32_t rowsFrom = uint32_t(reinterpret_cast<uint8_t *>(g->cells) - base) + cells * 4;
     for (uint32_t i = 0; i < cells; i++) {
         const uint8_t *&row = g->cells[i];
         if (!row)
             continue;
         const uint32_t off = uint32_t(reinterpret_cast<uintptr_t>(row));
         const uint32_t plain = g->packing == 1 ? 1 : uint32_t(g->rowSize);
-        if (!ZoVisPlace(row, base, size, plain) ||
+        if (!ZoVisPlace(row, base, size, plain, rowsFrom) ||
             (g->packing == 1 && !Unpack(nullptr, g->rowSize, base + off, size - off))) {
             ZO_WARNING("OCLU: row %u outside the chunk", unsigned(i));
             return nullptr;

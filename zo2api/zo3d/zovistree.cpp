@@ -4,6 +4,7 @@
 // they came from change; the world-space copies at every walk. Nodes never
 // get the guard band, so a node crossing the view edge always opens.
 #include <cmath>
+#include <cstring>
 
 #include "zocamera.h"
 #include "zoerror.h"
@@ -24,6 +25,7 @@ struct Planes {
 } planes;
 
 constexpr int kStackSize = 100;
+uint8_t hasParent[65536 / 8]; // the reader's marks, one bit per node
 
 void OutwardPlanes(VuMtx *p, float n, float sx, float sy) {
     const float a = n / std::sqrt(n * n + (n * sx) * (n * sx));
@@ -191,7 +193,9 @@ ZoVisTree *ZoVisTreeRelocate(void *image, uint32_t size) {
         return nullptr;
     }
     ZoVisTree *t = reinterpret_cast<ZoVisTree *>(base);
-    auto place = [&](auto &field, uint32_t bytes) { return ZoVisPlace(field, base, size, bytes); };
+    auto place = [&](auto &field, uint32_t bytes) {
+        return ZoVisPlace(field, base, size, bytes, sizeof(ZoVisTree));
+    };
     const uint32_t objects = t->objectCount, nodes = t->nodeCount, trees = t->treeCount;
     if (objects > 65536 || nodes > 65536 || !place(t->objects, objects * 2) ||
         !place(t->objectBoxes, objects * 32) || !place(t->nodes, nodes * 12) ||
@@ -213,6 +217,25 @@ ZoVisTree *ZoVisTreeRelocate(void *image, uint32_t size) {
     for (uint32_t i = 0; i < trees; i++)
         if (t->roots[i] >= nodes) {
             ZO_WARNING("ITRE: root %u out of range", unsigned(i));
+            return nullptr;
+        }
+    // The walk follows child ranges without marks: a node shared by two
+    // parents is walked twice per path to it, and a cycle never ends. So
+    // every node has at most one parent and no root has one.
+    std::memset(hasParent, 0, sizeof hasParent);
+    for (uint32_t i = 0; i < nodes; i++) {
+        const ZoVisTreeNode &n = t->nodes[i];
+        for (uint32_t c = n.firstChild; c < uint32_t(n.firstChild) + n.childCount; c++) {
+            if (hasParent[c >> 3] & (1u << (c & 7))) {
+                ZO_WARNING("ITRE: node %u has two parents", unsigned(c));
+                return nullptr;
+            }
+            hasParent[c >> 3] |= uint8_t(1u << (c & 7));
+        }
+    }
+    for (uint32_t i = 0; i < trees; i++)
+        if (hasParent[t->roots[i] >> 3] & (1u << (t->roots[i] & 7))) {
+            ZO_WARNING("ITRE: root %u is a child", unsigned(i));
             return nullptr;
         }
     if (!place(t->nodeBoxes, boxes * 32)) {

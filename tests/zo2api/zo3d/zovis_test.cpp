@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "camera_fixture.h"
@@ -152,6 +153,44 @@ TEST_F(VisGrid, ReaderRefusesBadImages) {
     EXPECT_EQ(ZoVisGridRelocate(wild.data(), uint32_t(wild.size())), nullptr);
 }
 
+TEST_F(VisGrid, ReaderRefusesMisalignedTablesAndEndlessBounds) {
+    auto misaligned = Image(0);
+    const uint32_t table = 50; // a word table at a half-word offset
+    std::memcpy(misaligned.data() + 44, &table, 4);
+    EXPECT_EQ(ZoVisGridRelocate(misaligned.data(), uint32_t(misaligned.size())), nullptr);
+    // Relocation rewrites the cell table in place: a table over the header
+    // or a row over the table would change under the checks.
+    auto overHeader = Image(0);
+    const uint32_t header = 16;
+    std::memcpy(overHeader.data() + 44, &header, 4);
+    EXPECT_EQ(ZoVisGridRelocate(overHeader.data(), uint32_t(overHeader.size())), nullptr);
+    auto rowOverTable = Image(0);
+    const uint32_t inTable = 48 + 4;
+    std::memcpy(rowOverTable.data() + 48 + 4 * 7, &inTable, 4);
+    EXPECT_EQ(ZoVisGridRelocate(rowOverTable.data(), uint32_t(rowOverTable.size())), nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Bounds {
+        float minX, maxX, minZ, maxZ;
+    };
+    // Equal infinite bounds make a span with no value; no camera cell follows.
+    for (const Bounds &b : {Bounds{-inf, -inf, 0, 4}, Bounds{0, 8, inf, inf}}) {
+        auto image = Image(0);
+        std::memcpy(image.data() + 8, &b, sizeof b);
+        EXPECT_EQ(ZoVisGridRelocate(image.data(), uint32_t(image.size())), nullptr);
+    }
+}
+
+TEST_F(VisGrid, GridWithoutCellTableFindsNoRow) {
+    auto image = Image(0);
+    std::memset(image.data() + 44, 0, 4);
+    vis.grid = ZoVisGridRelocate(image.data(), uint32_t(image.size()));
+    ASSERT_NE(vis.grid, nullptr);
+    CameraAt(3.0f, 3.0f);
+    ZoVisibilityPvsLookup(&vis);
+    EXPECT_EQ(vis.row, nullptr);
+    EXPECT_EQ(ZoVisPvsFound, 0);
+}
+
 // Instance tree over four objects: a root (box 0) with two leaves.
 class VisTree : public zotest::CameraTest {
   protected:
@@ -254,6 +293,53 @@ TEST_F(VisTree, ReaderRefusesOutOfRangeNodes) {
     t.nodes = {{0, 1, 0, 0, 0, 0}};
     t.roots = {3};
     EXPECT_EQ(Build(t), nullptr);
+}
+
+TEST_F(VisTree, ReaderRefusesNodesThatAreNotATree) {
+    struct Case {
+        std::vector<zotools::TreeNode> nodes; // box, subtree, children, first child, own, first
+        std::vector<uint16_t> roots;
+    };
+    const Case cases[] = {
+        {{{0, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 0}}, {0}},                     // a node its own child
+        {{{0, 0, 2, 1, 0, 0}, {0, 0, 1, 2, 0, 0}, {0, 0, 0, 0, 0, 0}}, {0}}, // two parents
+        {{{0, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}}, {0, 1}},                  // a root with a parent
+        {{{0, 0, 1, 0, 0, 0}}, {0}},                                         // a root its own child
+    };
+    for (const Case &c : cases) {
+        zotools::TreeSpec t;
+        t.nodes = c.nodes;
+        t.nodeBoxes = {{{0, 0, 20}, {1, 1, 1}}};
+        t.roots = c.roots;
+        t.fars.assign(c.roots.size(), 0.0f);
+        EXPECT_EQ(Build(t), nullptr);
+        t.nodes = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+        EXPECT_NE(Build(t), nullptr); // the same tables without the bad links
+    }
+}
+
+TEST_F(VisTree, ReaderRefusesMisalignedTables) {
+    zotools::TreeSpec t;
+    t.objects = {0};
+    t.objectBoxes = {{{0, 0, 20}, {1, 1, 1}}};
+    t.nodes = {{0, 1, 0, 0, 1, 0}};
+    t.nodeBoxes = {{{0, 0, 20}, {1, 1, 1}}};
+    t.roots = {0};
+    t.fars = {0.0f};
+    for (int field : {8, 12, 20, 24, 32, 36}) {
+        ASSERT_NE(Build(t), nullptr);
+        image = zotools::WriteTreeChunk(t);
+        uint32_t off;
+        std::memcpy(&off, image.data() + field, 4);
+        off += 1;
+        std::memcpy(image.data() + field, &off, 4);
+        EXPECT_EQ(ZoVisTreeRelocate(image.data(), uint32_t(image.size())), nullptr) << field;
+    }
+    // A table over the header would read offsets the reader rewrites.
+    image = zotools::WriteTreeChunk(t);
+    const uint32_t header = 4;
+    std::memcpy(image.data() + 20, &header, 4);
+    EXPECT_EQ(ZoVisTreeRelocate(image.data(), uint32_t(image.size())), nullptr);
 }
 
 } // namespace
