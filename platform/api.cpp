@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
@@ -588,6 +589,35 @@ int Select(int count, NetSet *read, NetSet *write, NetSet *except) {
 int Errno() {
     Machine *m = Current();
     return m ? m->net.Errno() : 0;
+}
+int LoadConfig(const char *path, NetCnfList *list) {
+    Machine *m = Current();
+    if (!m || !path || strncasecmp(path, "host", 4) != 0)
+        return kNetCnfNotFound;
+    const int fd = m->hostfs.Open(path, kFioRead);
+    if (fd < 0)
+        return kNetCnfNotFound;
+    // Anything past the largest database is not read.
+    constexpr int kMax = kNetCnfHeaderSize + kNetCnfMax * kNetCnfEntrySize;
+    uint8_t bytes[kMax];
+    const int n = m->hostfs.Read(fd, bytes, kMax);
+    m->hostfs.Close(fd);
+    if (n < 0)
+        return kNetCnfNotFound;
+    return NetCnfRead(bytes, size_t(n), list);
+}
+int Up(const NetCnfEntry &config) {
+    return OnNet([&](Net &n) { return n.Up(config); });
+}
+int Down() {
+    return OnNet([](Net &n) { return n.Down(); });
+}
+int NextEvent(int *state) {
+    return OnNet([&](Net &n) { return n.NextEvent(state); });
+}
+const char *Address() {
+    Machine *m = Current();
+    return m ? m->net.Address() : "";
 }
 } // namespace net
 

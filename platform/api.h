@@ -172,6 +172,14 @@ int Shutdown(int s, int how);
 int Close(int s);
 int Select(int count, NetSet *read, NetSet *write, NetSet *except);
 int Errno();
+// The stored configurations at a database path (only "host" devices hold
+// one in this model): the entry count or a negative result (NetCnfRead's,
+// kNetCnfNotFound when the file cannot be read).
+int LoadConfig(const char *path, NetCnfList *list);
+int Up(const NetCnfEntry &config);
+int Down();
+int NextEvent(int *state);
+const char *Address(); // "" while down
 } // namespace net
 
 // The runtime's standard allocator, served from main memory (the contracts of

@@ -38,6 +38,38 @@ void Net::Reset() {
             used_[s] = false;
         }
     errno_ = 0;
+    eventCount_ = 0;
+    state_ = 0;
+    up_ = false;
+}
+
+int Net::Up(const NetCnfEntry &config) {
+    if (config.device != 1 && config.device != 3)
+        return -1;
+    events_[0] = 1, events_[1] = 3;
+    eventCount_ = 2;
+    up_ = true;
+    return 0;
+}
+
+int Net::Down() {
+    up_ = false;
+    events_[0] = 11;
+    eventCount_ = 1;
+    return 0;
+}
+
+int Net::NextEvent(int *state) {
+    if (eventCount_ > 0) {
+        state_ = events_[0];
+        for (int i = 1; i < eventCount_; i++)
+            events_[i - 1] = events_[i];
+        eventCount_--;
+        *state = state_;
+        return 1;
+    }
+    *state = state_;
+    return 0;
 }
 
 int Net::Fail() {

@@ -5,6 +5,8 @@
 // leaves the stack's error number (the host's errno value) for Errno().
 #include <cstdint>
 
+#include "platform/net/netcnf.h"
+
 namespace hw {
 
 constexpr int kNetMaxSockets = 64;
@@ -35,6 +37,17 @@ class Net {
     int Errno() const { return errno_; }
     int Open() const; // sockets open
 
+    // Interface control. Only Ethernet devices (USB or built-in) are there:
+    // a modem is refused (-1). Up reports state 1 (starting) and then 3
+    // (started, at 127.0.0.1); Down reports event 11 (down).
+    int Up(const NetCnfEntry &config);
+    int Down();
+    // The next state change (1 when one was taken), else 0; *state is the
+    // interface's state.
+    int NextEvent(int *state);
+    bool IsUp() const { return up_; }
+    const char *Address() const { return up_ ? "127.0.0.1" : ""; }
+
   private:
     int Host(int s) const; // host descriptor, or -1 (sets the error)
     int Fail();
@@ -42,6 +55,11 @@ class Net {
     int hosts_[kNetMaxSockets + 1] = {};
     bool used_[kNetMaxSockets + 1] = {};
     mutable int errno_ = 0;
+    static constexpr int kEvents = 4;
+    int events_[kEvents] = {};
+    int eventCount_ = 0;
+    int state_ = 0;
+    bool up_ = false;
 };
 
 } // namespace hw

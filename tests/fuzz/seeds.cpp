@@ -10,6 +10,7 @@
 
 #include "datfile.h"
 #include "graphfile.h"
+#include "netdb.h"
 #include "packed.h"
 #include "pakfile.h"
 #include "platform/display/display.h"
@@ -271,6 +272,22 @@ void PadRecordings() {
     }
 }
 
+// Network configuration databases: the target's lead byte (the combination
+// to take), then the database.
+void NetDatabases() {
+    std::vector<zotools::NetDbEntry> entries;
+    for (int n = 0; n < 3; n++) {
+        Bytes file = zotools::WriteNetDb(entries, n ? 0 : -1);
+        for (int8_t pick : {-1, 0, 1, 6}) {
+            Bytes input = file;
+            input.insert(input.begin(), uint8_t(pick));
+            Seed("netcnf", "entries" + std::to_string(n) + "_" + std::to_string(pick + 1), input);
+        }
+        entries.push_back(
+            {"Combination" + std::to_string(n + 1), "isp", "adaptor", "", -n, 2, uint16_t(n + 1)});
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -290,6 +307,7 @@ int main(int argc, char **argv) {
     Relocations();
     Pictures();
     Visibility();
+    NetDatabases();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

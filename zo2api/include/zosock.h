@@ -31,3 +31,14 @@ int ZoSockRecv(int index, void *buffer, int length);
 int ZoSockSend(int index, const void *buffer, int length);
 void ZoSockPoll();
 int ZoSockInUse();
+
+// Opening and addressing have nothing behind them on this console: no entry
+// point stores a descriptor, so no socket is opened through the table.
+int ZoSockOpenTcp(int index);
+int ZoSockOpenUdp(int index);
+int ZoSockBind(int index, uint16_t port);
+int ZoSockListen(int index, int backlog);
+int ZoSockAccept(int index);
+int ZoSockConnect(int index, const char *host, uint16_t port);
+int ZoSockResolve(const char *host);
+int ZoSockSetBlocking(int index, int blocking); // 0

@@ -148,3 +148,28 @@ void ZoSockPoll() {
 int ZoSockInUse() {
     return inUse;
 }
+
+int ZoSockOpenTcp(int) {
+    return -1;
+}
+int ZoSockOpenUdp(int) {
+    return -1;
+}
+int ZoSockBind(int, uint16_t) {
+    return -1;
+}
+int ZoSockListen(int, int) {
+    return -1;
+}
+int ZoSockAccept(int) {
+    return -1;
+}
+int ZoSockConnect(int, const char *, uint16_t) {
+    return -1;
+}
+int ZoSockResolve(const char *) {
+    return -1;
+}
+int ZoSockSetBlocking(int, int) {
+    return 0;
+}

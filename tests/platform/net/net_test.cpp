@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 TEST(Net, BindsAndConnectsOnLoopbackOnly) {
@@ -42,6 +44,49 @@ TEST(Net, SelectSeesOnlyReadySockets) {
     EXPECT_EQ(n, 1);
     char b[4];
     EXPECT_EQ(net.Recv(p, b, 4, 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Net, InterfaceComesUpThenGoesDown) {
+    hw::Net net;
+    hw::NetCnfEntry modem{};
+    modem.device = 2;
+    EXPECT_EQ(net.Up(modem), -1);
+    EXPECT_FALSE(net.IsUp());
+    hw::NetCnfEntry eth{};
+    eth.device = 3;
+    ASSERT_EQ(net.Up(eth), 0);
+    int state = 0;
+    EXPECT_EQ(net.NextEvent(&state), 1);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(net.NextEvent(&state), 1);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(net.NextEvent(&state), 0);
+    EXPECT_STREQ(net.Address(), "127.0.0.1");
+    net.Down();
+    EXPECT_EQ(net.NextEvent(&state), 1);
+    EXPECT_EQ(state, 11);
+    EXPECT_STREQ(net.Address(), "");
+}
+
+TEST(NetCnf, CountsAreCheckedAgainstTheBytes) {
+    uint8_t db[hw::kNetCnfHeaderSize + hw::kNetCnfEntrySize] = {'N', 'E', 'T',  'D',  1,    0,
+                                                                0,   0,   0xFF, 0xFF, 0xFF, 0xFF};
+    std::memset(db + 16, 'A', 96); // unterminated text is cut to its field
+    hw::NetCnfList list;
+    EXPECT_EQ(hw::NetCnfRead(db, sizeof db, &list), 1);
+    EXPECT_EQ(std::strlen(list.entries[0].name), 24u);
+    EXPECT_EQ(list.defaultIndex, -1);
+    EXPECT_EQ(hw::NetCnfRead(db, sizeof db - 1, &list), hw::kNetCnfBad);
+    db[4] = 17;
+    EXPECT_EQ(hw::NetCnfRead(db, sizeof db, &list), hw::kNetCnfBad);
+    db[4] = 1, db[8] = 1, db[9] = db[10] = db[11] = 0; // default past the entries
+    EXPECT_EQ(hw::NetCnfRead(db, sizeof db, &list), hw::kNetCnfBad);
+    db[0] = 'X';
+    EXPECT_EQ(hw::NetCnfRead(db, sizeof db, &list), hw::kNetCnfBad);
 }
 
 } // namespace
