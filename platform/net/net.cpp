@@ -148,14 +148,19 @@ int Net::LocalPort(int s) const {
     return ntohs(a.sin_port);
 }
 
+bool Net::BufferOk(const void *buffer, int length) {
+    if (length >= 0 && (buffer || !length))
+        return true;
+    errno_ = EINVAL;
+    return false;
+}
+
 int Net::Send(int s, const void *buffer, int length, int flags) {
     const int fd = Host(s);
     if (fd < 0)
         return -1;
-    if (length < 0 || (!buffer && length)) {
-        errno_ = EINVAL;
+    if (!BufferOk(buffer, length))
         return -1;
-    }
     const ssize_t n = ::send(fd, buffer, size_t(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT);
     return n < 0 ? Fail() : int(n);
 }
@@ -164,10 +169,8 @@ int Net::Recv(int s, void *buffer, int length, int flags) {
     const int fd = Host(s);
     if (fd < 0)
         return -1;
-    if (length < 0 || (!buffer && length)) {
-        errno_ = EINVAL;
+    if (!BufferOk(buffer, length))
         return -1;
-    }
     const ssize_t n = ::recv(fd, buffer, size_t(length), flags | MSG_DONTWAIT);
     return n < 0 ? Fail() : int(n);
 }

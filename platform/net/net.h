@@ -51,6 +51,7 @@ class Net {
   private:
     int Host(int s) const; // host descriptor, or -1 (sets the error)
     int Fail();
+    bool BufferOk(const void *buffer, int length); // else sets EINVAL
     int Adopt(int fd); // a descriptor of the stack for a host socket, or -1
     int hosts_[kNetMaxSockets + 1] = {};
     bool used_[kNetMaxSockets + 1] = {};
