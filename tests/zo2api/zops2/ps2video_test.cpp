@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "golden.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
 #include "vu1man.h"
@@ -454,17 +455,7 @@ TEST_F(Capture, ScreenshotIsTheBmpOfThePicture) {
     EXPECT_EQ(bmp.substr(0, 54), header);
     EXPECT_TRUE(bmp.substr(54) == Rows());
     // And byte for byte the kept picture (ZO_REBASELINE=1 rewrites it).
-    std::string golden = __FILE__;
-    golden = golden.substr(0, golden.rfind('/')) + "/golden/screenshot.bmp";
-    const char *rebase = std::getenv("ZO_REBASELINE");
-    if (rebase && *rebase == '1') {
-        std::ofstream(golden, std::ios::binary) << bmp;
-        GTEST_SKIP() << "rebaselined " << golden;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden " << golden << " (run with ZO_REBASELINE=1)";
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(kept == bmp);
+    EXPECT_GOLDEN("screenshot.bmp", bmp);
 }
 
 TEST_F(Capture, UnnumberedScreenshotsTakeTheFirstFreeName) {
