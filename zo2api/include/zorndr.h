@@ -6,7 +6,6 @@
 struct VuMtx;
 struct ZoVec;
 struct ZoMtl;
-struct ZoPrimVtx;
 
 // The renderer's frame end.
 typedef void (*ZoRndrCallback)();
@@ -166,6 +165,15 @@ void ZoRndrSpecStatePacket(uint32_t **cursor);
 void ZoRndrFxStatePacket(uint32_t **cursor);
 void ZoRndrStatCameraChange();
 int ZoRndrStatCameraChanges(); // camera changes counted since start
+
+// The 3D primitive vertex of lines and clipped triangles.
+struct ZoPrimVtx {
+    float x, y, z, w;
+    float p, q;
+    uint32_t colour; // RGBA, red in the lowest byte
+    float u, v;
+};
+static_assert(sizeof(ZoPrimVtx) == 36, "primitive vertex layout");
 
 // Clipped triangle packets (vertices sent in batches of at most 42).
 int ZoRndrClipTriStrip3D(const ZoPrimVtx *vertices, int count, const VuMtx *matrix,
