@@ -405,37 +405,33 @@ int LoadModule(const char *path, int argLength, const char *args) {
     const std::string p = path;
     return Call([&] { return Current()->iop.LoadModule(p, argLength, args); });
 }
-int ModuleResidency(int id) {
+namespace {
+// A remote call to the module manager; none without a machine.
+template <typename F> int OnModules(int none, F call) {
     if (!Current())
-        return Iop::kModuleNotFound;
-    return Call([=] { return Current()->iop.ModuleResidency(id); });
+        return none;
+    return Call([&] { return call(Current()->iop); });
+}
+} // namespace
+int ModuleResidency(int id) {
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.ModuleResidency(id); });
 }
 int SearchModule(const char *name) {
-    if (!Current())
-        return Iop::kModuleNotFound;
     const std::string n = name ? name : "";
-    return Call([&] { return Current()->iop.SearchModule(n); });
+    return OnModules(Iop::kModuleNotFound, [&](Iop &iop) { return iop.SearchModule(n); });
 }
 int StopModule(int id) {
-    if (!Current())
-        return Iop::kModuleNotFound;
-    return Call([=] { return Current()->iop.StopModule(id); });
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.StopModule(id); });
 }
 int UnloadModule(int id) {
-    if (!Current())
-        return Iop::kModuleNotFound;
-    return Call([=] { return Current()->iop.UnloadModule(id); });
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.UnloadModule(id); });
 }
 int BindService(const char *name) {
-    if (!Current())
-        return 0;
     const std::string n = name ? name : "";
-    return Call([&] { return Current()->iop.BindService(n); });
+    return OnModules(0, [&](Iop &iop) { return iop.BindService(n); });
 }
 uint32_t TotalFree() {
-    if (!Current())
-        return 0;
-    return uint32_t(Call([] { return int(Current()->iop.TotalFree()); }));
+    return uint32_t(OnModules(0, [](Iop &iop) { return int(iop.TotalFree()); }));
 }
 int HeapInit() {
     return Call([] { return 0; });
