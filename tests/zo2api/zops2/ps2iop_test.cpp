@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,30 @@ TEST(IopLoadModules, FirstCallLoadsTheModulesInOrderThenNothingMore) {
             hw::Exit(ok ? 3 : 4);
         },
         testing::ExitedWithCode(3), "");
+}
+
+TEST(IopLoadModules, ProfilerIsOptional) {
+    for (bool present : {false, true}) {
+        EXPECT_EXIT(
+            {
+                zotest::WriteIopModules();
+                if (present)
+                    std::ofstream(std::filesystem::path(hw::Current()->hostfs.Root()) /
+                                  "usr/local/sce/iop/modules/profiler.irx");
+                hw::Iop &iop = hw::Current()->iop;
+                const size_t before = iop.Modules().size();
+                ZoIopProfiler = 1;
+                testing::internal::CaptureStdout();
+                ZoIopLoadModules();
+                testing::internal::GetCapturedStdout();
+                const bool first =
+                    iop.Modules().size() > before &&
+                    iop.Modules()[before] == (present ? "PROFILER.IRX" : "SIO2MAN.IRX");
+                hw::Exit(first && ZoIopProfilerMissing == (present ? 0 : 1) ? 3 : 4);
+            },
+            testing::ExitedWithCode(3), "")
+            << present;
+    }
 }
 
 TEST(IopLoadModules, MissingModuleEndsTheProgram) {
