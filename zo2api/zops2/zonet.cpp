@@ -267,10 +267,12 @@ int ZoNetTtyReadLine(char *line) {
                 ZoNetTtyPutChar('\b');
             }
         } else if (key == '\t') {
-            do {
+            while (n < kTtyLine) { // a full line takes no more
                 line[n++] = ' ';
                 ZoNetTtyPutChar(' ');
-            } while (n % kTtyTab && n < kTtyLine);
+                if (n % kTtyTab == 0)
+                    break;
+            }
         } else if (n < kTtyLine) {
             line[n++] = char(key);
             ZoNetTtyPutChar(key);

@@ -363,6 +363,8 @@ TEST(NetTty, ReadsALineWithEchoBackspaceAndTabs) {
          std::string(77, 'q') + "\n"},
         {"tab at the end", std::string(75, 'q') + "\t\r", std::string(77, 'q').replace(75, 2, "  "),
          std::string(75, 'q') + "  \n"},
+        {"tab on a full line", std::string(77, 'q') + "\tz\r", std::string(77, 'q'),
+         std::string(77, 'q') + "\n"},
         {"nothing typed", "", "", "\n"},
     };
     hw::Console &console = hw::Current()->console;
