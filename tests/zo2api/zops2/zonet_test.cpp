@@ -254,10 +254,13 @@ TEST_F(NetStart, ResidentDriverDoesNotUnload) {
     EXPECT_TRUE(Has(out, "eenetLoad> Some modules did not unload\n"));
 }
 
-// Lets a more urgent console thread that became ready run.
+// Lets a more urgent console thread that became ready run, and waits until
+// the sub-processor has answered what it asked meanwhile (requests are served
+// in order, so one more call of our own comes back after its answer).
 void StepAside() {
     const int priority = hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
     hw::kernel::ChangeThreadPriority(hw::kThreadSelf, priority);
+    hw::iop::Call([] { return 0; });
 }
 
 TEST_F(NetStart, PowerButtonSwitchesTheExpansionDeviceOff) {
