@@ -17,3 +17,9 @@ const uint32_t *ZoRndrProgramBlock(int block);
 int ZoRndrProgramBlockSize(int block);
 // The micro-memory instruction address the block loads at; -1 outside 1-29.
 int ZoRndrProgramBlockAddress(int block);
+
+// The programs: registers the routines that run the resident blocks at their
+// entries with VU1 (the renderer's start-up does this once; again is harmless),
+// and takes them away again.
+void ZoRndrVu1Register();
+void ZoRndrVu1Unregister();
