@@ -46,6 +46,7 @@ constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuModelScreen
                    kVuModelClip = 28, kVuClipOn = 32, kVuFanTag = 86;
 constexpr uint32_t kRelCount = 2, kRelVerts = 3, kRelTag = 210, kRelOut = 212, kRelFan = 340;
 constexpr int kMaxBatch = 42;
+constexpr uint32_t kTagIip = 1u << 18; // PRIM's shading bit in a GIF tag's second word
 
 // ---- Matrix set-up (lower program) -----------------------------------------
 
@@ -122,8 +123,11 @@ float Dist(const float *c, int k) {
     return k & 1 ? c[3] + v : c[3] - v;
 }
 
-// Clips the triangle against the planes in mask and kicks what is left as a fan.
-void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Vert &c, int mask) {
+// Clips the triangle against the planes in mask and kicks what is left as a
+// fan. Flat shading (the batch template's PRIM without IIP) takes the colour
+// of the triangle's closing vertex, so every fan vertex gets c's.
+void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Vert &c, int mask,
+                  bool flat) {
     Vert buf[2][9];
     Vert *in = buf[0], *out = buf[1];
     in[0] = a;
@@ -152,8 +156,11 @@ void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Ve
     uint32_t *tag = ctx.Qword(top + kRelFan);
     std::memcpy(tag, ctx.Qword(kVuFanTag), 16);
     tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        if (flat)
+            std::memcpy(in[i].col, c.col, sizeof c.col);
         Emit(ctx.Qword(top + kRelFan + 1 + 3 * uint32_t(i)), in[i], 0);
+    }
     ctx.Kick(top + kRelFan);
 }
 
@@ -180,6 +187,7 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
     uint32_t *tag = ctx.Qword(top + kRelOut);
     std::memcpy(tag, ctx.Qword(top + kRelTag), 16);
     tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
+    const bool flat = !(tag[1] & kTagIip);
     for (int i = 0; i < n; i++) {
         const uint32_t base = top + kRelVerts + 3 * uint32_t(i);
         const float *p = ctx.Vec(base);
@@ -200,7 +208,7 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
                 if (any) {
                     adc = 1;
                     if (!(code[i] & code[i - 1] & code[i - 2]))
-                        ClipTriangle(ctx, top, v[i - 2], v[i - 1], o, any);
+                        ClipTriangle(ctx, top, v[i - 2], v[i - 1], o, any, flat);
                 }
             }
         }
