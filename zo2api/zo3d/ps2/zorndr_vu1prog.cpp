@@ -33,6 +33,7 @@
 // Matrices are row-vector ones: a point p maps to p.x row0 + p.y row1 +
 // p.z row2 + row3.
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "platform/api.h"
 #include "zorndr_vu1.h"
@@ -71,7 +72,7 @@ void MatrixSetup(Ctx &ctx, bool clip) {
 
 // ---- Clipped-primitive batches (upper program) -----------------------------
 
-struct Vert {
+struct alignas(16) Vert {
     float c[4];   // clip space
     float s[4];   // screen space, homogeneous
     float t[2];   // u, v
@@ -84,10 +85,16 @@ int Outcode(const float *c) {
            (c[2] < -w) << 5;
 }
 
-void Transform(float *out, const float *m, float x, float y, float z) {
-    for (int j = 0; j < 4; j++)
-        out[j] = x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j];
-}
+// A matrix's rows in registers, for a batch's worth of points.
+struct Rows {
+    __m128 r[4];
+    explicit Rows(const float *m)
+        : r{_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)} {}
+    __m128 Point(__m128 x, __m128 y, __m128 z) const {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])),
+                          _mm_add_ps(_mm_mul_ps(z, r[2]), r[3]));
+    }
+};
 
 uint32_t Clamp16(float v) {
     return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
@@ -178,9 +185,7 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
         return;
     if (n > kMaxBatch)
         n = kMaxBatch;
-    alignas(16) float ms[16], mc[16];
-    std::memcpy(ms, ctx.Vec(kVuModelScreen), sizeof ms);
-    std::memcpy(mc, ctx.Vec(kVuModelClip), sizeof mc);
+    const Rows ms(ctx.Vec(kVuModelScreen)), mc(ctx.Vec(kVuModelClip));
     const bool clip = ctx.Qword(kVuClipOn)[0] != 0;
     Vert v[kMaxBatch];
     int code[kMaxBatch];
@@ -194,14 +199,15 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
         const int32_t *uv = reinterpret_cast<const int32_t *>(ctx.Qword(base + 1));
         const int32_t *col = reinterpret_cast<const int32_t *>(ctx.Qword(base + 2));
         Vert &o = v[i];
-        Transform(o.s, ms, p[0], p[1], p[2]);
+        const __m128 x = _mm_set1_ps(p[0]), y = _mm_set1_ps(p[1]), z = _mm_set1_ps(p[2]);
+        _mm_store_ps(o.s, ms.Point(x, y, z));
         o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
         o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
         for (int j = 0; j < 4; j++)
             o.col[j] = float(col[j]);
         uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
         if (clip) {
-            Transform(o.c, mc, p[0], p[1], p[2]);
+            _mm_store_ps(o.c, mc.Point(x, y, z));
             code[i] = Outcode(o.c);
             if (!adc && i >= 2) {
                 const int any = code[i] | code[i - 1] | code[i - 2];
