@@ -7,6 +7,17 @@
 // block's program for the entry, so a CALL of another block at the same load
 // address changes what the next MSCAL does, as an upload does. A region
 // holding no block, or a block without a program for the entry, does nothing.
+// Every upper program continues at 0x300, so an MSCNT always reaches the
+// upper program's main entry.
+//
+// The programs, by block:
+//   3, 23 (kinds 6, 7; lower)  matrix set-up at 0 and 2; at 10 the start of
+//                              the upper program for what follows
+//   5, 6, 9, 10, 12, 15, 20    clipped-primitive batches: triangles at 0x300,
+//   (kinds 4, 3, the batch     quads at 0x306
+//   stream, 0, 1, 2, 5; upper)
+//   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
+//                              of a 2D packet
 //
 // Data memory (quadword addresses) read by every program, as the renderer's
 // packets place it:
@@ -223,6 +234,45 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
     ctx.Kick(top + kRelOut);
 }
 
+// ---- 2D rectangles (upper program of the overlay) ---------------------------
+
+// Relative to TOP, the rectangle's parameter block:
+//   0  X, Y (sixteenths, floats), z (float depth), mode (2 plain, 3 textured;
+//      zeroed once drawn, so a later MSCNT on the same buffer draws nothing)
+//   1  width, height (sixteenths, floats)     2  colour R, G, B, A
+//   3  textured: ua, va, ub, vb (floats)      3 plain, 4 textured: GIF tag
+// and the sprite it kicks from 8: the tag, then RGBAQ, ST, XYZ2 of the top
+// left and of the bottom right corner.
+constexpr uint32_t kRel2dOut = 8;
+
+void Rect2D(Ctx &ctx) {
+    const uint32_t top = ctx.top;
+    uint32_t *head = ctx.Qword(top);
+    const uint32_t mode = head[3];
+    if (mode != 2 && mode != 3)
+        return;
+    head[3] = 0;
+    const float *p = ctx.Vec(top), *size = ctx.Vec(top + 1);
+    const float *uv = ctx.Vec(top + 3);
+    const bool textured = mode == 3;
+    uint32_t *out = ctx.Qword(top + kRel2dOut);
+    std::memcpy(out, ctx.Qword(top + (textured ? 4 : 3)), 16);
+    const float z = p[2];
+    const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+    for (int corner = 0; corner < 2; corner++) {
+        uint32_t *q = out + 4 + 12 * corner;
+        std::memcpy(q, ctx.Qword(top + 2), 16);
+        const float st[4] = {textured ? uv[2 * corner] : 0.0f, textured ? uv[2 * corner + 1] : 0.0f,
+                             1.0f, 0.0f};
+        std::memcpy(q + 4, st, 16);
+        q[8] = Clamp16(p[0] + (corner ? size[0] : 0.0f));
+        q[9] = Clamp16(p[1] + (corner ? size[1] : 0.0f));
+        q[10] = depth;
+        q[11] = 0;
+    }
+    ctx.Kick(top + kRel2dOut);
+}
+
 // ---- Dispatch ----------------------------------------------------------------
 
 int Resident(const Ctx &ctx, uint32_t region) {
@@ -266,15 +316,20 @@ void Lower10(Ctx &ctx) {
     if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
         ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
 }
-// 0x300: triangles (strips, lists, groups); the w word's low bit holds ADC.
+// 0x300: triangles (strips, lists, groups), the w word's low bit holding ADC;
+// with the overlay's block, the 2D rectangle.
 void UpperTriangles(Ctx &ctx) {
-    if (UpperBatch(Resident(ctx, ZORNDR_PROGRAM_UPPER)))
+    const int block = Resident(ctx, ZORNDR_PROGRAM_UPPER);
+    if (UpperBatch(block))
         ClipBatch(ctx, 0x1);
+    else if (block == 1)
+        Rect2D(ctx);
 }
 // 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
 void UpperQuads(Ctx &ctx) {
     if (UpperBatch(Resident(ctx, ZORNDR_PROGRAM_UPPER)))
         ClipBatch(ctx, 0x8000);
+    ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
 }
 
 struct Entry {

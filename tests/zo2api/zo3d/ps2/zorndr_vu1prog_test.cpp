@@ -207,4 +207,41 @@ TEST_F(ZoRndrVu1Programs, OnlyTheResidentBlockRuns) {
     EXPECT_EQ(Qw(32)[0], 7u);
 }
 
+// The overlay's 2D program: a rectangle's parameter block, continued by MSCNT.
+TEST_F(ZoRndrVu1Programs, RectangleBecomesASpriteOfItsCorners) {
+    Mark(ZORNDR_PROGRAM_UPPER, 1);
+    for (uint32_t mode : {2u, 3u}) {
+        SCOPED_TRACE(mode);
+        sink.writes.clear();
+        const float head[8] = {32768, 32000, 100, 0, 160, 320, 0, 0};
+        std::memcpy(Vec(kTop), head, 32);
+        Qw(kTop)[3] = mode;
+        const uint32_t rgba[4] = {1, 2, 3, 128};
+        std::memcpy(Qw(kTop + 2), rgba, 16);
+        const float uv[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        std::memcpy(Vec(kTop + 3), uv, 16);
+        const uint64_t sprite = GifTagLo(1, true, 0, 6, true, 6);
+        const uint32_t tag[4] = {uint32_t(sprite), uint32_t(sprite >> 32), 0x521521, 0};
+        std::memcpy(Qw(kTop + (mode == 3 ? 4 : 3)), tag, 16);
+        Run(ZORNDR_PROGRAM_UPPER);
+        const auto pos = Positions();
+        ASSERT_EQ(pos.size(), 2u);
+        EXPECT_EQ(pos[0].value, Xyz(32768, 32000, 100));
+        EXPECT_EQ(pos[1].value, Xyz(32768 + 160, 32000 + 320, 100));
+        std::vector<uint64_t> st;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kSt)
+                st.push_back(w.value);
+        ASSERT_EQ(st.size(), 2u);
+        float s1[2];
+        std::memcpy(s1, &st[1], 8);
+        EXPECT_EQ(s1[0], mode == 3 ? 0.75f : 0.0f);
+        EXPECT_EQ(s1[1], mode == 3 ? 1.0f : 0.0f);
+        EXPECT_EQ(Prims(), (std::vector<uint64_t>{6}));
+        sink.writes.clear();
+        Run(ZORNDR_PROGRAM_UPPER); // the block was consumed
+        EXPECT_TRUE(sink.writes.empty());
+    }
+}
+
 } // namespace
