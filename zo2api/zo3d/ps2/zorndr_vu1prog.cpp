@@ -278,7 +278,7 @@ void Rect2D(Ctx &ctx) {
 int Resident(const Ctx &ctx, uint32_t region) {
     uint32_t w[2];
     std::memcpy(w, ctx.micro + 8 * region, sizeof w);
-    return w[0] == kZoRndrProgramMagic ? int(w[1]) : 0;
+    return w[0] == ZORNDR_PROGRAM_MARK ? int(w[1]) : 0;
 }
 
 // The lower programs: the matrix set-up blocks of program kinds 6 and 7.

@@ -55,7 +55,7 @@ class ZoRndrVu1Programs : public ::testing::Test {
     }
 
     void Mark(uint32_t region, uint32_t block) {
-        const uint32_t w[2] = {kZoRndrProgramMagic, block};
+        const uint32_t w[2] = {ZORNDR_PROGRAM_MARK, block};
         std::memcpy(m.vu1.MicroMemory() + 8 * region, w, 8);
     }
     float *Vec(uint32_t qw) { return reinterpret_cast<float *>(m.vu1.DataMemory() + 16 * qw); }
