@@ -55,7 +55,7 @@ bool Machine::Init(const Config &config) {
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
     pads.Reset();
-    iop.Init(&kernel, &hostfs, &cdvd);
+    iop.Init(&kernel, &sched, &hostfs, &cdvd);
     InitGraphicsPath();
     MapRegisters();
     InitInterrupts();
