@@ -71,6 +71,42 @@ void ChainFreeSlots() {
     L.freeHead = kFirstFree;
 }
 
+// Visits each gap of the chain in address order, as (the block before it,
+// its start, its end), until visit answers true.
+template <class Visit> void EachGap(Visit visit) {
+    int at = kHead;
+    for (int i = 0; i <= L.blockCount; i++) {
+        const Slot &s = At(at);
+        if (visit(at, End(s), At(s.next).start))
+            return;
+        at = s.next;
+    }
+}
+
+// The gap a new block takes: the first that fits exactly, else the largest
+// that is larger (the first of equals).
+struct Choice {
+    int at = -1; // the block before the gap
+    uint32_t gap = 0, start = 0;
+    bool exact = false;
+    // True when the search may stop.
+    bool Offer(int before, uint32_t size, uint32_t want, uint32_t blockStart) {
+        if (size == want || (size > want && (at < 0 || size > gap))) {
+            at = before;
+            gap = size;
+            start = blockStart;
+            exact = size == want;
+        }
+        return exact;
+    }
+};
+
+int TooLarge(const char *who) {
+    SoundLine("%s", who);
+    SoundLine("Size too large");
+    return -2;
+}
+
 uint32_t NextFileId() {
     const uint32_t id = L.fileIdCounter;
     L.fileIdCounter = id >= kLastFileId ? 0 : id + 1;
@@ -150,28 +186,12 @@ int SOUND_MemAllocate(uint32_t size) {
     if (CannotAllocate(">>>>> Error: SOUND_MemAllocate"))
         return -1;
     const uint32_t rounded = (size + 63) & ~63u;
-    int best = -1;
-    uint32_t bestGap = 0;
-    int at = kHead;
-    for (int i = 0; i <= L.blockCount; i++) {
-        const Slot &s = At(at);
-        const uint32_t gap = At(s.next).start - End(s);
-        if (gap == rounded) {
-            best = at;
-            break;
-        }
-        if (gap > rounded && (best < 0 || gap > bestGap)) {
-            best = at;
-            bestGap = gap;
-        }
-        at = s.next;
-    }
-    if (best < 0) {
-        SoundLine(">>>>> Error: SOUND_MemAllocate");
-        SoundLine("Size too large");
-        return -2;
-    }
-    return Place(best, End(At(best)), rounded);
+    Choice c;
+    EachGap(
+        [&](int at, uint32_t from, uint32_t to) { return c.Offer(at, to - from, rounded, from); });
+    if (c.at < 0)
+        return TooLarge(">>>>> Error: SOUND_MemAllocate");
+    return Place(c.at, c.start, rounded);
 }
 
 int SOUND_MemAllocateEffectBuffer(uint32_t type) {
@@ -183,36 +203,19 @@ int SOUND_MemAllocateEffectBuffer(uint32_t type) {
     }
     if (CannotAllocate(">>>>> Error: SOUND_MemAllocateEffectBuffer"))
         return -1;
-    // The area must end on the last byte of a 128 KB unit: try each unit's
-    // end from the top down.
-    int best = -1;
-    uint32_t bestGap = 0, bestStart = 0;
-    for (int k = 0; k < kBoundaries; k++) {
+    // The area must end on the last byte of a 128 KB unit: each unit's end
+    // is tried from the top down, the area lying just below it.
+    Choice c;
+    for (int k = 0; k < kBoundaries && !c.exact; k++) {
         const uint32_t b = SOUND_SPU_RAM_END - uint32_t(k) * kUnitSize;
         const uint32_t start = b - uint32_t(size);
-        int at = kHead;
-        for (int i = 0; i <= L.blockCount; i++) {
-            const Slot &s = At(at);
-            const Slot &next = At(s.next);
-            if (End(s) <= start && next.start >= b) {
-                const uint32_t gap = next.start - End(s);
-                if (gap == uint32_t(size))
-                    return Place(at, start, gap);
-                if (best < 0 || gap > bestGap) {
-                    best = at;
-                    bestGap = gap;
-                    bestStart = start;
-                }
-            }
-            at = s.next;
-        }
+        EachGap([&](int at, uint32_t from, uint32_t to) {
+            return from <= start && to >= b && c.Offer(at, to - from, uint32_t(size), start);
+        });
     }
-    if (best < 0) {
-        SoundLine(">>>>> Error: SOUND_MemAllocateEffectBuffer");
-        SoundLine("Size too large");
-        return -2;
-    }
-    return Place(best, bestStart, uint32_t(size));
+    if (c.at < 0)
+        return TooLarge(">>>>> Error: SOUND_MemAllocateEffectBuffer");
+    return Place(c.at, c.start, uint32_t(size));
 }
 
 int SOUND_MemFree(uint32_t address) {
@@ -264,14 +267,11 @@ uint32_t SOUND_MemFindLargest() {
         return 0;
     }
     uint32_t largest = 0;
-    int at = kHead;
-    for (int i = 0; i <= L.blockCount; i++) {
-        const Slot &s = At(at);
-        const uint32_t gap = At(s.next).start - End(s);
-        if (gap > largest)
-            largest = gap;
-        at = s.next;
-    }
+    EachGap([&](int, uint32_t from, uint32_t to) {
+        if (to - from > largest)
+            largest = to - from;
+        return false;
+    });
     return largest;
 }
 
