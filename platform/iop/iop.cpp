@@ -96,7 +96,10 @@ bool Iop::Reboot(const std::string &image) {
     image_ = image;
     rebootSyncs_ = kRebootSyncs;
     modules_.clear();
-    servers_.clear();
+    {
+        std::lock_guard<std::mutex> lock(serversMu_);
+        servers_.clear();
+    }
     heap_.clear();
     return true;
 }
@@ -158,7 +161,7 @@ void Iop::DefineModule(const std::string &name, std::function<void()> start) {
 }
 
 void Iop::RegisterServer(uint32_t id, RpcServer server) {
-    std::lock_guard<std::mutex> lock(serveMu_);
+    std::lock_guard<std::mutex> lock(serversMu_);
     if (server)
         servers_[id] = std::move(server);
     else
@@ -168,6 +171,7 @@ void Iop::RegisterServer(uint32_t id, RpcServer server) {
 int Iop::BindRpc(RpcClient *client, uint32_t id) {
     if (!client)
         return kRpcErrArgument;
+    std::lock_guard<std::mutex> lock(serversMu_);
     client->serverId = id;
     client->server = servers_.count(id) ? id : 0;
     return 0;
@@ -197,11 +201,16 @@ int Iop::CallRpc(RpcClient *client, int function, int mode, const void *send, ui
         Reply{client, receive, std::vector<uint8_t>(receiveSize), end, arg, -1, this});
     {
         std::lock_guard<std::mutex> lock(serveMu_);
-        auto it = servers_.find(client->serverId);
-        if (it == servers_.end())
+        RpcServer server;
+        {
+            std::lock_guard<std::mutex> table(serversMu_);
+            if (auto it = servers_.find(client->serverId); it != servers_.end())
+                server = it->second;
+        }
+        if (!server)
             return kRpcErrUnbound; // the module went with a reboot
-        it->second(function, static_cast<const uint8_t *>(send), sendSize, reply->data.data(),
-                   receiveSize);
+        server(function, static_cast<const uint8_t *>(send), sendSize, reply->data.data(),
+               receiveSize);
     }
     client->busy = 1;
     Kernel &k = *kernel_;

@@ -132,7 +132,8 @@ class Iop {
     Scheduler *sched_ = nullptr;
     HostFileService *hostfs_ = nullptr;
     Cdvd *cdvd_ = nullptr;
-    std::mutex serveMu_; // the services run one request at a time
+    std::mutex serveMu_;   // the services run one request at a time
+    std::mutex serversMu_; // the server table (a module starts inside a request)
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<Job *> queue_;
