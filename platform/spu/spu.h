@@ -56,7 +56,8 @@ constexpr int32_t kAdpcmFilter[kAdpcmFilters][2] = {
 // filter, after the samples s1 (the last) and s2 (the one before).
 constexpr int32_t AdpcmSample(int nibble, int shift, int filter, int32_t s1, int32_t s2) {
     const int32_t raw = int32_t(nibble) * 4096 >> shift;
-    const int32_t s = raw + ((s1 * kAdpcmFilter[filter][0] + s2 * kAdpcmFilter[filter][1] + 32) >> 6);
+    const int32_t s =
+        raw + ((s1 * kAdpcmFilter[filter][0] + s2 * kAdpcmFilter[filter][1] + 32) >> 6);
     return s < -32768 ? -32768 : s > 32767 ? 32767 : s;
 }
 

@@ -37,14 +37,15 @@ Trial Encode(const int16_t *in, int filter, int shift, const int32_t history[2])
 } // namespace
 
 std::vector<uint8_t> EncodeAdpcm(const std::vector<int16_t> &pcm, bool loop) {
-    const size_t blocks = std::max<size_t>(1, (pcm.size() + hw::kAdpcmBlockSamples - 1) /
-                                                  hw::kAdpcmBlockSamples);
+    const size_t blocks =
+        std::max<size_t>(1, (pcm.size() + hw::kAdpcmBlockSamples - 1) / hw::kAdpcmBlockSamples);
     std::vector<uint8_t> out(blocks * hw::kAdpcmBlockBytes);
     int32_t history[2] = {0, 0};
     for (size_t b = 0; b < blocks; b++) {
         int16_t in[hw::kAdpcmBlockSamples] = {};
         const size_t first = b * hw::kAdpcmBlockSamples;
-        const size_t n = std::min<size_t>(hw::kAdpcmBlockSamples, pcm.size() - std::min(first, pcm.size()));
+        const size_t n =
+            std::min<size_t>(hw::kAdpcmBlockSamples, pcm.size() - std::min(first, pcm.size()));
         std::copy_n(pcm.begin() + long(first), n, in);
         Trial best{};
         int bestFilter = 0, bestShift = 0;

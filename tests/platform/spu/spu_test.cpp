@@ -34,11 +34,11 @@ TEST(Adpcm, DecodesShiftFilterAndClamp) {
     const DecodeCase cases[] = {
         {12, 0, {1, -1, 7, -8}, {0, 0}, {1, -1, 7, -8}},
         {0, 0, {7, -8}, {0, 0}, {28672, -32768}},
-        {13, 0, {1, 0}, {0, 0}, {8, 0}},            // unused shifts read as 9
-        {12, 1, {0, 0}, {640, 0}, {600, 563}},      // 60/64 of the last
-        {12, 2, {0}, {1000, 500}, {1391}},          // 115/64 and -52/64
-        {0, 1, {7}, {32000, 0}, {32767}},           // clamped
-        {12, 7, {3}, {1000, 1000}, {3}},            // no such filter: none
+        {13, 0, {1, 0}, {0, 0}, {8, 0}},       // unused shifts read as 9
+        {12, 1, {0, 0}, {640, 0}, {600, 563}}, // 60/64 of the last
+        {12, 2, {0}, {1000, 500}, {1391}},     // 115/64 and -52/64
+        {0, 1, {7}, {32000, 0}, {32767}},      // clamped
+        {12, 7, {3}, {1000, 1000}, {3}},       // no such filter: none
     };
     for (const DecodeCase &c : cases) {
         const std::vector<uint8_t> b = Block(c.shift, c.filter, 0, c.nibbles);
@@ -46,7 +46,8 @@ TEST(Adpcm, DecodesShiftFilterAndClamp) {
         int16_t out[hw::kAdpcmBlockSamples];
         hw::AdpcmDecodeBlock(b.data(), history, out);
         for (size_t i = 0; i < c.expect.size(); i++)
-            EXPECT_EQ(out[i], c.expect[i]) << "shift " << c.shift << " filter " << c.filter << " @" << i;
+            EXPECT_EQ(out[i], c.expect[i])
+                << "shift " << c.shift << " filter " << c.filter << " @" << i;
         EXPECT_EQ(history[0], out[hw::kAdpcmBlockSamples - 1]);
         EXPECT_EQ(history[1], out[hw::kAdpcmBlockSamples - 2]);
     }
