@@ -11,8 +11,6 @@ namespace hw {
 namespace {
 constexpr LogCategory kLog{"spu"};
 
-// The predictor filters, in 64ths: the two previous samples' weights.
-constexpr int32_t kFilter[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 constexpr int32_t kLevelMax = 0x7FFF;
 constexpr int kMixChunk = 1024; // frames mixed at once by the lazy mix
 
@@ -36,15 +34,13 @@ void AdpcmDecodeBlock(const uint8_t block[kAdpcmBlockBytes], int32_t history[2],
     int shift = block[0] & 0x0F;
     if (shift > 12)
         shift = 9; // the hardware's reading of the unused shifts
-    const int filter = block[0] >> 4;
-    const int32_t f0 = filter < 5 ? kFilter[filter][0] : 0;
-    const int32_t f1 = filter < 5 ? kFilter[filter][1] : 0;
+    int filter = block[0] >> 4;
+    if (filter >= kAdpcmFilters)
+        filter = 0; // not a filter the hardware has: no prediction
     int32_t s1 = history[0], s2 = history[1];
     for (int i = 0; i < kAdpcmBlockSamples; i++) {
         const int nibble = (block[2 + i / 2] >> ((i & 1) * 4)) & 0x0F;
-        const int32_t raw = int32_t(int16_t(uint16_t(nibble << 12))) >> shift;
-        int32_t s = raw + ((s1 * f0 + s2 * f1 + 32) >> 6);
-        s = std::clamp(s, -32768, 32767);
+        const int32_t s = AdpcmSample(nibble >= 8 ? nibble - 16 : nibble, shift, filter, s1, s2);
         out[i] = int16_t(s);
         s2 = s1;
         s1 = s;

@@ -47,6 +47,20 @@ constexpr uint64_t kSpuDmaCyclesPerByte = 4; // about 36 MB/s
 constexpr uint16_t kSpuAdsr1Flat = 0x000F;
 constexpr uint16_t kSpuAdsr2Flat = 0x1FC0;
 
+// The predictor filters, in 64ths: the weights of the two previous samples.
+constexpr int kAdpcmFilters = 5;
+constexpr int32_t kAdpcmFilter[kAdpcmFilters][2] = {
+    {0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+
+// One decoded sample: the 4-bit value (-8..7) at the block's shift and
+// filter, after the samples s1 (the last) and s2 (the one before).
+constexpr int32_t AdpcmSample(int nibble, int shift, int filter, int32_t s1, int32_t s2) {
+    const int32_t raw = int32_t(nibble) * 4096 >> shift;
+    const int32_t s =
+        raw + ((s1 * kAdpcmFilter[filter][0] + s2 * kAdpcmFilter[filter][1] + 32) >> 6);
+    return s < -32768 ? -32768 : s > 32767 ? 32767 : s;
+}
+
 // Decodes one 16-byte block: 28 samples from the two previous samples
 // (history[0] the last, history[1] the one before), which it updates.
 void AdpcmDecodeBlock(const uint8_t block[kAdpcmBlockBytes], int32_t history[2],
