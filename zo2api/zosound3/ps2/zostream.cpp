@@ -109,10 +109,6 @@ void SoundLine(const char *format, ...) {
     ZoConsolePrintf("%s", text);
 }
 
-void SoundAddLong(uint32_t value) {
-    SOUND_AddLongData(value);
-}
-
 int SoundSend(int id, std::initializer_list<uint32_t> words) {
     SOUND_StartCommand(id);
     for (uint32_t w : words)

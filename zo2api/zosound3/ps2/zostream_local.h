@@ -123,7 +123,6 @@ extern SoundLib soundLib;
 void SoundLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A command built from 16-bit words, as every plain entry point sends it.
 int SoundSend(int id, std::initializer_list<uint32_t> words);
-void SoundAddLong(uint32_t value);
 bool SoundChannelOk(uint32_t channel); // the low 16 bits below 48
 void SoundClearStreams();              // start-up state of the stream tables
 void SoundClearSpu();                  // start-up state of the channel tables
