@@ -61,7 +61,9 @@ SoundModule::SoundModule(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *
 }
 
 void SoundModule::Start() {
+    const bool streaming = streaming_; // the disc streaming may have started first
     Reset();
+    streaming_ = streaming;
     running_ = true;
     iop_->RegisterServer(kServerId, [this](int function, const uint8_t *send, uint32_t sendSize,
                                            uint8_t *reply, uint32_t replySize) {

@@ -115,8 +115,11 @@ class Spu {
         Phase phase = kOff;
         int32_t level = 0;
         uint32_t envCounter = 0;
-        uint32_t counter = 0; // 12-bit fraction of the sample position
-        int index = 0;        // next sample of the block
+        Envelope env{};         // of the phase
+        uint32_t envCycles = 1; // samples per step
+        int32_t envDelta = 0;   // per step, before the exponential scaling
+        uint32_t counter = 0;   // 12-bit fraction of the sample position
+        int index = 0;          // next sample of the block
         int32_t history[2] = {};
         int16_t block[kAdpcmBlockSamples] = {};
         int16_t s0 = 0, s1 = 0; // the samples interpolated between
@@ -128,6 +131,7 @@ class Spu {
     void DecodeNext(Voice &v);
     int16_t NextSample(Voice &v);
     void StepEnvelope(Voice &v);
+    static void SetPhase(Voice &v, Phase phase);
     static Envelope PhaseEnvelope(const Voice &v);
 
     Scheduler *sched_ = nullptr;

@@ -214,4 +214,91 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     m_->sysheap.Free(counter);
 }
 
+TEST_F(SoundService, StreamsAreReportedWhilePlayingAndStopped) {
+    Put(m_->config().hostRoot + "/S.VAG", zotools::WriteVag(Tone(28 * 50), 48000, "s"));
+    const uint32_t id = 7;
+    Status s =
+        Send(Commands()
+                 .Add(31, Cat({Commands::Long(id), Commands::Long(zotools::kVagHeaderSize),
+                               Commands::Text("host0:S.VAG")}))
+                 .Add(16, {8})
+                 .Add(1, Cat({Commands::Long(id), {9 | 3 << 8, 0x3FFF, 0x3FFF, 4096, 1, 0}}))
+                 .Add(1, Cat({Commands::Long(id), {10 | 4 << 8, 0x3FFF, 0x3FFF, 4096, 0, 0}})));
+    ASSERT_EQ(s.N(), 2);
+    EXPECT_EQ(s.Record(0)[0], 3u << 4 | 9u << 10); // stream 3 on SPU channel 9
+    EXPECT_EQ(s.Record(0)[3] & 0xFF, 0u);          // enters the SPU-to-stream map
+    EXPECT_EQ(s.Record(1)[0], 4u << 4 | 10u << 10);
+    EXPECT_EQ(s.Channel(9), 2);
+    k::Spend(hw::kSpuSampleCycles * 28 * 50 + 1);
+    s = Poll(); // the one-off stream has played its time, the looping one goes on
+    ASSERT_EQ(s.N(), 1);
+    EXPECT_EQ(s.Record(0)[0] >> 4 & 0x3F, 4u);
+    EXPECT_EQ(s.Record(0)[8], uint32_t(28 * 50 * 60 / 48000)); // play time in 1/60 s
+    EXPECT_EQ(s.Channel(9), 0);
+    s = Send(Commands().Add(5, {4}));
+    EXPECT_EQ(s.N(), 0);
+    EXPECT_EQ(s.Channel(10), 0);
+}
+
+TEST_F(SoundService, StoppedVoicesReleaseThenFree) {
+    Put(m_->config().hostRoot + "/L.VAG", zotools::WriteVag(Tone(28 * 50), 48000, "l", true));
+    const uint32_t id = 4100;
+    Send(Commands()
+             .Add(31, Cat({Commands::Long(id), Commands::Long(zotools::kVagHeaderSize),
+                           Commands::Text("host0:L.VAG")}))
+             .Add(16, {1})
+             .Add(1, Cat({Commands::Long(id), {0, 0, 0, 0, 127, 0}})));
+    k::Spend(Module::kLoadStartCycles * 4);
+    // Voice 30 is voice 6 of core 1: a release of 16 a sample.
+    Status s = Send(Commands()
+                        .Add(92, {0x400 | 6 << 1 | 1, 0x1FCA})
+                        .Add(0, Cat({Commands::Long(id), {30, 0x3FFF, 0x3FFF, 4096, 0}})));
+    EXPECT_EQ(s.Channel(30), 1);
+    k::Spend(hw::kSpuSampleCycles * 100);
+    s = Send(Commands().Add(4, {30}));
+    EXPECT_EQ(s.Channel(30), 3);
+    k::Spend(hw::kSpuSampleCycles * 0x1000);
+    EXPECT_EQ(Poll().Channel(30), 0);
+}
+
+TEST_F(SoundService, FilesByNameAndByLocation) {
+    std::vector<uint8_t> bytes(3000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = uint8_t(i * 7);
+    Put(m_->config().discRoot + "/DATA.BIN", bytes);
+    Put(m_->config().discRoot + "/CDVDSTM.IRX", {});
+    m_->cdvd.Insert();
+    hw::CdFile cd{};
+    ASSERT_TRUE(m_->cdvd.Search("\\DATA.BIN;1", &cd));
+    Status s = Send(Commands().Add(
+        31, Cat({Commands::Long(40), Commands::Long(100), Commands::Text("cdrom0:\\DATA.BIN;1")})));
+    EXPECT_EQ(s.At(51), 1u | 40u << 8);
+    EXPECT_EQ(s.At(52), 2900u);
+    EXPECT_EQ(s.At(53), cd.sector);
+    s = Send(Commands().Add(34, Cat({Commands::Long(41), Commands::Text("cdrom0:\\NONE.BIN;1")})));
+    EXPECT_EQ(s.At(51), 41u << 8); // not found
+    // By location: 500 bytes from byte 1000, loaded into sub-processor memory
+    // once the disc streaming runs.
+    const uint32_t iop = 0x180000;
+    s = Send(Commands()
+                 .Add(30, Cat({Commands::Long(42),
+                               Commands::Long(cd.sector),
+                               Commands::Long(500),
+                               {0},
+                               Commands::Long(1000)}))
+                 .Add(16, {2})
+                 .Add(50, Commands::Long(iop))
+                 .Add(1, Cat({Commands::Long(42), {1 << 8, 0, 0, 0, 125, 0}})));
+    EXPECT_EQ(s.At(58), uint32_t(Module::kDiscError | Module::kDiscInvalid));
+    EXPECT_EQ(s.At(59), Module::kLoadNotReady);
+    ASSERT_GT(hw::iop::LoadModule("cdrom0:\\CDVDSTM.IRX;1", 0, nullptr), 0);
+    s = Poll();
+    EXPECT_EQ(s.At(58), 0u);
+    k::Spend(Module::kLoadStartCycles + 500 * Module::kLoadCyclesPerByte);
+    s = Poll();
+    EXPECT_EQ(s.At(59), 0u);
+    EXPECT_EQ(s.At(2), 1u);
+    EXPECT_EQ(std::memcmp(m_->iop.Ram(iop, 500), &bytes[1000], 500), 0);
+}
+
 } // namespace
