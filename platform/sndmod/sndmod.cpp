@@ -290,7 +290,10 @@ void SoundModule::PlayStream(const Words &d) {
     }
     s.spuChannel = channel;
     streamVoice_[channel] = true;
-    Acknowledge(-1); // once: a stream's sound is not mixed
+    if (!streamSoundLogged_) {
+        streamSoundLogged_ = true;
+        Log(kLog, LogKind::kNotModelled, "the sound of streams is not mixed");
+    }
     File f = file->second;
     int64_t bytes = Locate(&f) ? f.size : 0;
     if (mode != kModeLooping && d[5] > 0)
@@ -404,6 +407,8 @@ void SoundModule::FinishLoad(int stream) {
         Log(kLog, LogKind::kMisuse, "load of 0x%x bytes to 0x%x (destination %d) does not fit",
             size, s.destination, s.mode);
     lastLoaded_ = stream;
+    lastLoadSize_ = size;
+    lastLoadAddress_ = s.destination;
     loadCounter_++;
     if (counterAddress_) {
         if (uint8_t *word = mem_->Translate(counterAddress_, 4))
@@ -458,6 +463,9 @@ void SoundModule::BuildStatus(uint32_t *w) {
     w[b + 2] = uint32_t(lastLoaded_);
     w[b + 3] = loading ? 1 : 0;
     w[b + 4] = loadAddress_[0];
+    w[b + 9] = lastLoadSize_;
+    w[b + 10] = lastLoadAddress_;
+    w[b + 11] = loadCounter_;
     for (int ch = 0; ch < kSpuVoices; ch++)
         w[b + 6 + ch / 16] |= uint32_t(ChannelState(ch)) << (30 - 2 * (ch % 16));
     w[b + 51] = reply_[0];

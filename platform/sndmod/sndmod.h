@@ -36,7 +36,10 @@
 // - Streams played on a voice (modes 0, 1, 2) are reported for their play
 //   time at the pitch sent (forever for mode 0, looping) and hold their SPU
 //   channel; their sound is not mixed.
-// - The load addresses do not move with a load.
+// - The load addresses do not move with a load. The three load values
+//   after the channel states are the size, the destination address and the
+//   count of the loads finished; the four load tables and the other values
+//   the main processor does not interpret are 0.
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
@@ -139,6 +142,8 @@ class SoundModule {
     uint32_t counterAddress_ = 0;
     uint32_t loadCounter_ = 0;
     int32_t lastLoaded_ = -1;
+    uint32_t lastLoadSize_ = 0, lastLoadAddress_ = 0;
+    bool streamSoundLogged_ = false;
     uint32_t reply_[3] = {0xFF << 8, 0, 0}; // reply byte | id << 8, size, location
     bool discWait_ = false;                 // a disc load waits for the drive
     uint32_t packetArea_ = 0, packetValue_ = 0;
