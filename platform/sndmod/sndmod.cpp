@@ -157,6 +157,8 @@ void SoundModule::Command(int id, const Words &d) {
         break;
     case 73:
         counterAddress_ = Long(d, 0);
+        if (counterAddress_)
+            CountLoad(); // the module answers: the main processor waits for a change
         break;
     case 92:
         VoiceParam(d[0], d[1]);
@@ -409,15 +411,19 @@ void SoundModule::FinishLoad(int stream) {
     lastLoaded_ = stream;
     lastLoadSize_ = size;
     lastLoadAddress_ = s.destination;
-    loadCounter_++;
-    if (counterAddress_) {
-        if (uint8_t *word = mem_->Translate(counterAddress_, 4))
-            std::memcpy(word, &loadCounter_, 4);
-        else
-            Log(kLog, LogKind::kMisuse, "load counter at 0x%x outside main memory",
-                counterAddress_);
-    }
+    CountLoad();
     s = Stream{};
+}
+
+// The counter word goes to main memory by DMA: it must lie there.
+void SoundModule::CountLoad() {
+    loadCounter_++;
+    if (!counterAddress_)
+        return;
+    if (uint8_t *word = mem_->Translate(counterAddress_, 4))
+        std::memcpy(word, &loadCounter_, 4);
+    else
+        Log(kLog, LogKind::kMisuse, "load counter at 0x%x outside main memory", counterAddress_);
 }
 
 int SoundModule::ChannelState(int channel) {

@@ -33,6 +33,8 @@
 //   load runs its stream is reported, the load status is 1 and the load
 //   state 124. A load from the disc needs "CDVDSTM.IRX" running and a disc:
 //   without them it waits with the disc error bits (error, disc invalid).
+// - Command 73 with an address counts one at once and writes the counter
+//   there (main memory), so the main processor sees the module answer.
 // - Streams played on a voice (modes 0, 1, 2) are reported for their play
 //   time at the pitch sent (forever for mode 0, looping) and hold their SPU
 //   channel; their sound is not mixed.
@@ -118,6 +120,7 @@ class SoundModule {
     bool DiscFile(const File &file) const;
     void StartLoad(int stream);
     void FinishLoad(int stream);
+    void CountLoad();
     int ChannelState(int channel);
     void Acknowledge(int id);
     void BuildStatus(uint32_t *words); // kStatusBytes

@@ -173,6 +173,7 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
                         .Add(73, Commands::Long(uint32_t(uintptr_t(counter))))
                         .Add(14, Commands::Long(0x10000))
                         .Add(1, Cat({Commands::Long(id), {2 << 8, 0, 0, 0, 127, 0}})));
+    EXPECT_EQ(*counter, 1u); // the module answers the enabling at once
     EXPECT_EQ(s.At(51), 1u | id << 8); // found
     EXPECT_EQ(s.At(52), data);
     ASSERT_EQ(s.N(), 1); // the load runs on stream 2
@@ -180,11 +181,12 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     EXPECT_EQ(s.Record(0)[2], id);
     EXPECT_EQ(s.At(59), Module::kLoadNotReady);
     EXPECT_EQ(s.At(3), 1u);
-    for (int i = 0; i < 100 && *counter == 0; i++) {
+    for (int i = 0; i < 100 && *counter == 1; i++) {
         k::Spend(Module::kLoadStartCycles);
         s = Poll();
     }
-    EXPECT_EQ(*counter, 1u);
+    EXPECT_EQ(*counter, 2u);
+    EXPECT_EQ(s.At(11), 2u);
     EXPECT_EQ(s.N(), 0);
     EXPECT_EQ(s.At(2), 2u); // the stream of the last load
     EXPECT_EQ(s.At(59), 0u);
