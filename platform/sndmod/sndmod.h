@@ -35,9 +35,14 @@
 //   without them it waits with the disc error bits (error, disc invalid).
 // - Command 73 with an address counts one at once and writes the counter
 //   there (main memory), so the main processor sees the module answer.
-// - Streams played on a voice (modes 0, 1, 2) are reported for their play
-//   time at the pitch sent (forever for mode 0, looping) and hold their SPU
-//   channel; their sound is not mixed.
+// - A stream played on a voice (modes 0, 1, 2) plays through its SPU buffer
+//   (the address and size commands 13, 115 and 82 give) in two halves, each
+//   filled again with the next piece of the file once the voice has left it;
+//   the buffer's last block loops to its start. Mode 0 loops the file; the
+//   others end with it, and the stream is reported until its voice stops.
+//   A stream without an SPU buffer the module can use (address 0 or 1, the
+//   module's own choice, is not modelled) is reported for its play time at
+//   the pitch sent and its sound is not mixed.
 // - The load addresses do not move with a load. The three load values
 //   after the channel states are the size, the destination address and the
 //   count of the loads finished; the four load tables and the other values
@@ -71,6 +76,8 @@ class SoundModule {
     static constexpr uint64_t kLoadCyclesPerByte = 35;              // about 4 MB/s
     static constexpr uint8_t kDiscError = 1, kDiscLoading = 2, kDiscInvalid = 4;
     static constexpr uint32_t kLoadNotReady = 124;
+    static constexpr uint32_t kSpuFirstAddress = 0x5010; // below: the processor's own
+    static constexpr uint64_t kRefillSlackCycles = 2 * kAdpcmBlockSamples * kSpuSampleCycles;
 
     SoundModule() { std::fill(std::begin(release_), std::end(release_), kSpuAdsr2Flat); }
     void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -101,8 +108,16 @@ class SoundModule {
         int mode = 0;
         uint64_t start = 0, end = 0; // cycles; end 0: no end (looping)
         uint32_t destination = 0;    // of a load
-        EventHandle event = 0;       // the load's end
-        std::vector<uint8_t> data;   // a load's, read at its start
+        EventHandle event = 0;       // the load's end, the next refill
+        std::vector<uint8_t> data;   // the file's, read at its start
+        bool voiced = false;         // played through its SPU buffer
+        uint32_t half = 0;           // bytes of a half of the buffer
+        uint64_t halfCycles = 0;     // the play time of a half
+        size_t readPos = 0;          // in data
+        bool endWritten = false;     // the block ending the voice is in the buffer
+    };
+    struct Buffer {
+        uint32_t address = 0, size = 0; // SPU buffer of a stream channel
     };
     using Words = std::vector<uint16_t>;
     SoundModule(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -121,6 +136,8 @@ class SoundModule {
     void StartLoad(int stream);
     void FinishLoad(int stream);
     void CountLoad();
+    void Refill(int stream, int half);
+    void ScheduleRefill(int stream, int half, uint64_t at); // at a cycle
     int ChannelState(int channel);
     void Acknowledge(int id);
     void BuildStatus(uint32_t *words); // kStatusBytes
@@ -137,6 +154,7 @@ class SoundModule {
     uint32_t sequence_ = 0;
     std::map<uint32_t, File> files_;
     Stream streams_[kStreams];
+    Buffer buffer_[kStreams];
     int streamLimit_ = 0;
     uint16_t release_[kSpuVoices] = {};
     bool stopped_[kSpuVoices] = {}; // keyed off by a stop

@@ -248,7 +248,7 @@ void Spu::Mix(int frames, int16_t *out) {
 void Spu::Sync() {
     if (!sched_)
         return;
-    const uint64_t due = sched_->Now() / kSpuSampleCycles;
+    const uint64_t due = (eventTime_ ? eventTime_ : sched_->Now()) / kSpuSampleCycles;
     if (due <= mixed_)
         return;
     bool sounding = false;

@@ -160,6 +160,24 @@ std::vector<int16_t> Tone(int n) {
     return pcm;
 }
 
+// The worst difference of a mix from pcm at half volume on the left and half
+// volume inverted on the right, from the frame before the first sound (the
+// tone starts at 0); past the envelope's first samples.
+int WorstHalf(const std::vector<int16_t> &mix, const std::vector<int16_t> &pcm) {
+    size_t first = 0;
+    while (first < mix.size() / 2 && mix[2 * first] == 0 && mix[2 * first + 1] == 0)
+        first++;
+    if (first == 0 || (first + pcm.size()) * 2 > mix.size())
+        return 1 << 16;
+    first--;
+    int worst = 0;
+    for (size_t i = 4; i < pcm.size(); i++) {
+        worst = std::max(worst, std::abs(mix[2 * (first + i)] - pcm[i] / 2));
+        worst = std::max(worst, std::abs(mix[2 * (first + i) + 1] + pcm[i] / 2));
+    }
+    return worst;
+}
+
 TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     const std::vector<int16_t> pcm = Tone(28 * 100);
     Put(m_->config().hostRoot + "/TONE.VAG", zotools::WriteVag(pcm, 48000, "tone"));
@@ -173,7 +191,7 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
                         .Add(73, Commands::Long(uint32_t(uintptr_t(counter))))
                         .Add(14, Commands::Long(0x10000))
                         .Add(1, Cat({Commands::Long(id), {2 << 8, 0, 0, 0, 127, 0}})));
-    EXPECT_EQ(*counter, 1u); // the module answers the enabling at once
+    EXPECT_EQ(*counter, 1u);           // the module answers the enabling at once
     EXPECT_EQ(s.At(51), 1u | id << 8); // found
     EXPECT_EQ(s.At(52), data);
     ASSERT_EQ(s.N(), 1); // the load runs on stream 2
@@ -199,19 +217,7 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     EXPECT_GE(s.SpuAddress(7), 0x10000u);
     k::Spend(hw::kSpuSampleCycles * (pcm.size() + 100));
     m_->spu.StopCapture();
-    const std::vector<int16_t> &mix = m_->spu.Captured();
-    size_t first = 0; // the key-on frame
-    while (first < mix.size() / 2 && mix[2 * first] == 0 && mix[2 * first + 1] == 0)
-        first++;
-    ASSERT_LT(first + pcm.size(), mix.size() / 2);
-    ASSERT_GT(first, 0u);
-    first--; // the sine starts at 0
-    int worst = 0;
-    for (size_t i = 4; i < pcm.size(); i++) {
-        worst = std::max(worst, std::abs(mix[2 * (first + i)] - pcm[i] / 2));
-        worst = std::max(worst, std::abs(mix[2 * (first + i) + 1] + pcm[i] / 2));
-    }
-    EXPECT_LE(worst, 40);
+    EXPECT_LE(WorstHalf(m_->spu.Captured(), pcm), 40);
     EXPECT_EQ(Poll().Channel(7), 0); // played to its end
     m_->sysheap.Free(counter);
 }
@@ -301,6 +307,27 @@ TEST_F(SoundService, FilesByNameAndByLocation) {
     EXPECT_EQ(s.At(59), 0u);
     EXPECT_EQ(s.At(2), 1u);
     EXPECT_EQ(std::memcmp(m_->iop.Ram(iop, 500), &bytes[1000], 500), 0);
+}
+
+TEST_F(SoundService, StreamsPlayThroughTheirSpuBuffer) {
+    const std::vector<int16_t> pcm = Tone(28 * 300); // a buffer half holds 64 blocks
+    Put(m_->config().hostRoot + "/MUSIC.VAG", zotools::WriteVag(pcm, 48000, "music"));
+    m_->spu.StartCapture();
+    Status s =
+        Send(Commands()
+                 .Add(31, Cat({Commands::Long(8), Commands::Long(zotools::kVagHeaderSize),
+                               Commands::Text("host0:MUSIC.VAG")}))
+                 .Add(16, {4})
+                 .Add(13, Cat({{3}, Commands::Long(0x20000), Commands::Long(0x800)}))
+                 .Add(1, Cat({Commands::Long(8), {9 | 3 << 8, 0x2000, 0x6000, 4096, 1, 0}})));
+    EXPECT_EQ(s.Channel(9), 2);
+    EXPECT_EQ(s.N(), 1);
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 200));
+    m_->spu.StopCapture();
+    EXPECT_LE(WorstHalf(m_->spu.Captured(), pcm), 40);
+    s = Poll();
+    EXPECT_EQ(s.N(), 0); // ended with its file
+    EXPECT_EQ(s.Channel(9), 0);
 }
 
 } // namespace
