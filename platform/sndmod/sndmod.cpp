@@ -253,9 +253,14 @@ void SoundModule::Play(const Words &d) {
     if (!Channel(channel))
         return;
     uint32_t at = address;
-    if (auto it = files_.find(address); it != files_.end() && it->second.inSpu) {
+    if (auto it = files_.find(address); it != files_.end()) {
+        if (!it->second.inSpu) {
+            Log(kLog, LogKind::kNotModelled, "sample 0x%x is not in SPU memory: not played",
+                address);
+            return;
+        }
         at = it->second.spuAddress;
-    } else if (address >= kSpuRamSize) {
+    } else if (address < kSpuFirstAddress || address >= kSpuRamSize) {
         Log(kLog, LogKind::kMisuse, "play of 0x%x: neither an SPU address nor a loaded file",
             address);
         return;

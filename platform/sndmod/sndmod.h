@@ -12,10 +12,11 @@
 //
 // The module's own choices, kept here:
 // - SPU channel n is voice n. A play (commands 0, 57) takes as address an
-//   SPU address, or the id of a file loaded into SPU memory before (the
-//   address of its last load). It keys the voice on with the flat envelope
-//   (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at
-//   start) at the pitch and the two volumes sent (15-bit signed).
+//   SPU address (0x5010 and up), or the id of a file loaded into SPU memory
+//   before (the address of its last load); a defined file not in SPU memory
+//   is not played (the module does not yet load samples on its own). It keys the voice on with the
+//   flat envelope (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at start) at
+//   the pitch and the two volumes sent (15-bit signed).
 // - Channel states reported: 1 a voice sounding a sample, 2 a voice carrying
 //   a stream, 3 a voice releasing after a stop; 0 free.
 // - Files: 31 defines a file by name ("host0:..." or "cdrom0:..."), its data

@@ -151,6 +151,14 @@ TEST_F(SoundService, BadBuffersAreReportedAndStillAnswered) {
     EXPECT_NE(s.At(1), seq);
     Send(Commands().Add(2, {60, 1, 1})); // no such channel
     EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 3);
+    // A play of no sample: below the usable memory, or a file never loaded.
+    s = Send(Commands()
+                 .Add(31, Cat({Commands::Long(4096), Commands::Long(0), Commands::Text("host0:X")}))
+                 .Add(0, Cat({Commands::Long(0x1000), {1, 0x3FFF, 0x3FFF, 4096, 0}}))
+                 .Add(0, Cat({Commands::Long(4096), {2, 0x3FFF, 0x3FFF, 4096, 0}})));
+    EXPECT_EQ(s.Channel(1), 0);
+    EXPECT_EQ(s.Channel(2), 0);
+    EXPECT_EQ(s.At(51), 4096u << 8); // defined, not found
 }
 
 std::vector<int16_t> Tone(int n) {
