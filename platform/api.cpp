@@ -147,6 +147,10 @@ void Poll() {
     if (Kernel *k = K())
         k->Poll();
 }
+int FlushCache(int) {
+    Poll();
+    return 0;
+}
 void Spend(uint64_t cycles) {
     if (Kernel *k = K())
         k->Spend(cycles);

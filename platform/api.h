@@ -64,6 +64,9 @@ bool InInterrupt();
 
 uint64_t SystemTime();
 void Poll();
+// The cache calls (write back, invalidate): the model keeps no cache, so
+// memory is always coherent and each is only an interrupt point; 0.
+int FlushCache(int mode);
 void Spend(uint64_t cycles);
 
 // The video output's timing (the vertical blanks start with it): mode 2 is

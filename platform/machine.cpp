@@ -60,6 +60,7 @@ bool Machine::Init(const Config &config) {
     sndmod.Init(&iop, &spu, &sched, &hostfs, &cdvd, &mem);
     iop.DefineModule("ZOSND3G.IRX", [this] { sndmod.Start(); });
     iop.DefineModule("CDVDSTM.IRX", [this] { sndmod.StartStreaming(); });
+    iop.onReboot = [this] { sndmod.Reset(); };
     if (!config.soundWav.empty())
         spu.StartCapture();
     InitGraphicsPath();

@@ -101,6 +101,8 @@ bool Iop::Reboot(const std::string &image) {
         servers_.clear();
     }
     heap_.clear();
+    if (onReboot)
+        onReboot();
     return true;
 }
 

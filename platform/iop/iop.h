@@ -96,6 +96,7 @@ class Iop {
     uint8_t *Ram(uint32_t address, uint32_t size);
     const std::vector<std::string> &Modules() const { return modules_; }
     void RefuseReboots(int n) { refuseReboots_ = n; } // tests
+    std::function<void()> onReboot;                   // the modules' own state goes with a reboot
 
     static constexpr uint32_t kHeapStart = 0x000A0000; // above the sub-processor's kernel
     static constexpr uint32_t kHeapEnd = 0x00200000;   // 2 MB of sub-processor memory

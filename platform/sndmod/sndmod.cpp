@@ -61,7 +61,9 @@ SoundModule::SoundModule(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *
 }
 
 void SoundModule::Start() {
+    const bool streaming = streaming_; // the disc streaming may have started first
     Reset();
+    streaming_ = streaming;
     running_ = true;
     iop_->RegisterServer(kServerId, [this](int function, const uint8_t *send, uint32_t sendSize,
                                            uint8_t *reply, uint32_t replySize) {
@@ -153,8 +155,21 @@ void SoundModule::Command(int id, const Words &d) {
     case 16:
         streamLimit_ = std::min<int>(d[0], kStreams - 1);
         break;
+    case 13:  // w stream, L SPU buffer address (0: the module's choice), L size
+    case 115: // w stream, L IOP address, L IOP size, L kind, L SPU size
+        if (d.size() >= (id == 13 ? 5u : 9u) && d[0] < kStreams) {
+            buffer_[d[0]].address = id == 13 ? Long(d, 1) : Long(d, 5);
+            buffer_[d[0]].size = id == 13 ? Long(d, 3) : Long(d, 7);
+        }
+        break;
+    case 82: // w stream, L SPU size
+        if (d.size() >= 3 && d[0] < kStreams)
+            buffer_[d[0]].size = Long(d, 1);
+        break;
     case 73:
         counterAddress_ = Long(d, 0);
+        if (counterAddress_)
+            CountLoad(); // the module answers: the main processor waits for a change
         break;
     case 92:
         VoiceParam(d[0], d[1]);
@@ -238,9 +253,14 @@ void SoundModule::Play(const Words &d) {
     if (!Channel(channel))
         return;
     uint32_t at = address;
-    if (auto it = files_.find(address); it != files_.end() && it->second.inSpu) {
+    if (auto it = files_.find(address); it != files_.end()) {
+        if (!it->second.inSpu) {
+            Log(kLog, LogKind::kNotModelled, "sample 0x%x is not in SPU memory: not played",
+                address);
+            return;
+        }
         at = it->second.spuAddress;
-    } else if (address >= kSpuRamSize) {
+    } else if (address < kSpuFirstAddress || address >= kSpuRamSize) {
         Log(kLog, LogKind::kMisuse, "play of 0x%x: neither an SPU address nor a loaded file",
             address);
         return;
@@ -288,12 +308,79 @@ void SoundModule::PlayStream(const Words &d) {
     }
     s.spuChannel = channel;
     streamVoice_[channel] = true;
-    Acknowledge(-1); // once: a stream's sound is not mixed
-    File f = file->second;
-    int64_t bytes = Locate(&f) ? f.size : 0;
-    if (mode != kModeLooping && d[5] > 0)
-        s.end = s.start + uint64_t(bytes / kAdpcmBlockBytes) * kAdpcmBlockSamples *
-                              kSpuSampleCycles * kSpuPitchUnity / d[5];
+    if (!ReadFileData(file->second, &s.data))
+        Log(kLog, LogKind::kMisuse, "stream %d: file 0x%x cannot be read", stream, fileId);
+    const Buffer &b = buffer_[stream];
+    const uint32_t half = b.size / 2 & ~uint32_t(kAdpcmBlockBytes - 1);
+    if (b.address < kSpuFirstAddress || half == 0 || b.address + 2 * half > kSpuRamSize ||
+        d[5] == 0) {
+        // No SPU buffer to play through: the stream only runs its time.
+        if (!streamSoundLogged_) {
+            streamSoundLogged_ = true;
+            Log(kLog, LogKind::kNotModelled, "streams without an SPU buffer are not mixed");
+        }
+        if (mode != kModeLooping && d[5] > 0)
+            s.end = s.start + uint64_t(s.data.size() / kAdpcmBlockBytes) * kAdpcmBlockSamples *
+                                  kSpuSampleCycles * kSpuPitchUnity / d[5];
+        return;
+    }
+    s.voiced = true;
+    s.half = half;
+    s.halfCycles = uint64_t(half / kAdpcmBlockBytes) * kAdpcmBlockSamples * kSpuSampleCycles *
+                   kSpuPitchUnity / d[5];
+    Refill(stream, 0);
+    Refill(stream, 1);
+    spu_->SetStart(channel, b.address);
+    spu_->SetPitch(channel, d[5]);
+    spu_->SetVolume(channel, d[3], d[4]);
+    spu_->SetAdsr(channel, kSpuAdsr1Flat, release_[channel]);
+    spu_->KeyOn(channel);
+    stopped_[channel] = false;
+    // Each half is filled again once the voice has left it (a block later).
+    ScheduleRefill(stream, 0, sched_->Now() + s.halfCycles + kRefillSlackCycles);
+}
+
+void SoundModule::ScheduleRefill(int stream, int half, uint64_t at) {
+    streams_[stream].event = sched_->ScheduleAt(at, [this, stream, half, at] {
+        Stream &s = streams_[stream];
+        s.event = 0;
+        Spu::EventTime time(*spu_, at);
+        spu_->Sync();
+        if (s.endWritten && !spu_->Playing(s.spuChannel))
+            return; // played out
+        Refill(stream, half);
+        ScheduleRefill(stream, half ^ 1, at + s.halfCycles);
+    });
+}
+
+// Copies the next piece of the file into one half of the stream's buffer.
+// The buffer's last block loops to its start; the block that holds the
+// file's end stops the voice there, unless the stream loops.
+void SoundModule::Refill(int stream, int half) {
+    Stream &s = streams_[stream];
+    const uint32_t base = buffer_[stream].address + uint32_t(half) * s.half;
+    std::vector<uint8_t> piece(s.half, 0);
+    for (uint32_t at = 0; at < s.half; at += kAdpcmBlockBytes) {
+        uint8_t *block = &piece[at];
+        if (s.readPos + kAdpcmBlockBytes > s.data.size() && s.mode == kModeLooping &&
+            s.data.size() >= kAdpcmBlockBytes)
+            s.readPos = 0;
+        if (s.readPos + kAdpcmBlockBytes <= s.data.size()) {
+            std::memcpy(block, &s.data[s.readPos], kAdpcmBlockBytes);
+            s.readPos += kAdpcmBlockBytes;
+            block[1] = 0;
+            if (s.readPos + kAdpcmBlockBytes > s.data.size() && s.mode != kModeLooping) {
+                block[1] = kAdpcmLoopEnd; // the last data
+                s.endWritten = true;
+            }
+        } else if (!s.endWritten) {
+            block[1] = kAdpcmLoopEnd; // no data at all
+            s.endWritten = true;
+        }
+    }
+    if (half == 1 && !(piece[s.half - kAdpcmBlockBytes + 1] & kAdpcmLoopEnd))
+        piece[s.half - kAdpcmBlockBytes + 1] = kAdpcmLoopEnd | kAdpcmLoopRepeat;
+    spu_->DmaWrite(base, piece.data(), s.half);
 }
 
 void SoundModule::StopStream(int stream) {
@@ -302,8 +389,13 @@ void SoundModule::StopStream(int stream) {
         return;
     if (s.event)
         sched_->Cancel(s.event);
-    if (s.spuChannel >= 0)
+    if (s.spuChannel >= 0) {
         streamVoice_[s.spuChannel] = false;
+        if (s.voiced && spu_->Playing(s.spuChannel)) {
+            spu_->KeyOff(s.spuChannel);
+            stopped_[s.spuChannel] = true;
+        }
+    }
     s = Stream{};
 }
 
@@ -377,8 +469,11 @@ void SoundModule::StartLoad(int stream) {
         s.data.clear();
     }
     s.start = sched_->Now();
-    s.event = sched_->ScheduleAfter(kLoadStartCycles + s.data.size() * kLoadCyclesPerByte,
-                                    [this, stream] { FinishLoad(stream); });
+    const uint64_t at = s.start + kLoadStartCycles + s.data.size() * kLoadCyclesPerByte;
+    s.event = sched_->ScheduleAt(at, [this, stream, at] {
+        Spu::EventTime time(*spu_, at);
+        FinishLoad(stream);
+    });
 }
 
 void SoundModule::FinishLoad(int stream) {
@@ -402,15 +497,21 @@ void SoundModule::FinishLoad(int stream) {
         Log(kLog, LogKind::kMisuse, "load of 0x%x bytes to 0x%x (destination %d) does not fit",
             size, s.destination, s.mode);
     lastLoaded_ = stream;
-    loadCounter_++;
-    if (counterAddress_) {
-        if (uint8_t *word = mem_->Translate(counterAddress_, 4))
-            std::memcpy(word, &loadCounter_, 4);
-        else
-            Log(kLog, LogKind::kMisuse, "load counter at 0x%x outside main memory",
-                counterAddress_);
-    }
+    lastLoadSize_ = size;
+    lastLoadAddress_ = s.destination;
+    CountLoad();
     s = Stream{};
+}
+
+// The counter word goes to main memory by DMA: it must lie there.
+void SoundModule::CountLoad() {
+    loadCounter_++;
+    if (!counterAddress_)
+        return;
+    if (uint8_t *word = mem_->Translate(counterAddress_, 4))
+        std::memcpy(word, &loadCounter_, 4);
+    else
+        Log(kLog, LogKind::kMisuse, "load counter at 0x%x outside main memory", counterAddress_);
 }
 
 int SoundModule::ChannelState(int channel) {
@@ -427,7 +528,8 @@ void SoundModule::BuildStatus(uint32_t *w) {
     bool loading = false;
     for (int i = 0; i < kStreams; i++) {
         Stream &s = streams_[i];
-        if (s.active && !s.load && s.end && now >= s.end)
+        if (s.active && !s.load &&
+            ((s.end && now >= s.end) || (s.voiced && s.endWritten && !spu_->Playing(s.spuChannel))))
             StopStream(i); // played to its end
         if (s.active) {
             reported.push_back(i);
@@ -456,6 +558,9 @@ void SoundModule::BuildStatus(uint32_t *w) {
     w[b + 2] = uint32_t(lastLoaded_);
     w[b + 3] = loading ? 1 : 0;
     w[b + 4] = loadAddress_[0];
+    w[b + 9] = lastLoadSize_;
+    w[b + 10] = lastLoadAddress_;
+    w[b + 11] = loadCounter_;
     for (int ch = 0; ch < kSpuVoices; ch++)
         w[b + 6 + ch / 16] |= uint32_t(ChannelState(ch)) << (30 - 2 * (ch % 16));
     w[b + 51] = reply_[0];

@@ -12,10 +12,11 @@
 //
 // The module's own choices, kept here:
 // - SPU channel n is voice n. A play (commands 0, 57) takes as address an
-//   SPU address, or the id of a file loaded into SPU memory before (the
-//   address of its last load). It keys the voice on with the flat envelope
-//   (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at
-//   start) at the pitch and the two volumes sent (15-bit signed).
+//   SPU address (0x5010 and up), or the id of a file loaded into SPU memory
+//   before (the address of its last load); a defined file not in SPU memory
+//   is not played (the module does not yet load samples on its own). It keys the voice on with the
+//   flat envelope (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at start) at
+//   the pitch and the two volumes sent (15-bit signed).
 // - Channel states reported: 1 a voice sounding a sample, 2 a voice carrying
 //   a stream, 3 a voice releasing after a stop; 0 free.
 // - Files: 31 defines a file by name ("host0:..." or "cdrom0:..."), its data
@@ -33,10 +34,20 @@
 //   load runs its stream is reported, the load status is 1 and the load
 //   state 124. A load from the disc needs "CDVDSTM.IRX" running and a disc:
 //   without them it waits with the disc error bits (error, disc invalid).
-// - Streams played on a voice (modes 0, 1, 2) are reported for their play
-//   time at the pitch sent (forever for mode 0, looping) and hold their SPU
-//   channel; their sound is not mixed.
-// - The load addresses do not move with a load.
+// - Command 73 with an address counts one at once and writes the counter
+//   there (main memory), so the main processor sees the module answer.
+// - A stream played on a voice (modes 0, 1, 2) plays through its SPU buffer
+//   (the address and size commands 13, 115 and 82 give) in two halves, each
+//   filled again with the next piece of the file once the voice has left it;
+//   the buffer's last block loops to its start. Mode 0 loops the file; the
+//   others end with it, and the stream is reported until its voice stops.
+//   A stream without an SPU buffer the module can use (address 0 or 1, the
+//   module's own choice, is not modelled) is reported for its play time at
+//   the pitch sent and its sound is not mixed.
+// - The load addresses do not move with a load. The three load values
+//   after the channel states are the size, the destination address and the
+//   count of the loads finished; the four load tables and the other values
+//   the main processor does not interpret are 0.
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
@@ -66,6 +77,8 @@ class SoundModule {
     static constexpr uint64_t kLoadCyclesPerByte = 35;              // about 4 MB/s
     static constexpr uint8_t kDiscError = 1, kDiscLoading = 2, kDiscInvalid = 4;
     static constexpr uint32_t kLoadNotReady = 124;
+    static constexpr uint32_t kSpuFirstAddress = 0x5010; // below: the processor's own
+    static constexpr uint64_t kRefillSlackCycles = 2 * kAdpcmBlockSamples * kSpuSampleCycles;
 
     SoundModule() { std::fill(std::begin(release_), std::end(release_), kSpuAdsr2Flat); }
     void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -96,8 +109,16 @@ class SoundModule {
         int mode = 0;
         uint64_t start = 0, end = 0; // cycles; end 0: no end (looping)
         uint32_t destination = 0;    // of a load
-        EventHandle event = 0;       // the load's end
-        std::vector<uint8_t> data;   // a load's, read at its start
+        EventHandle event = 0;       // the load's end, the next refill
+        std::vector<uint8_t> data;   // the file's, read at its start
+        bool voiced = false;         // played through its SPU buffer
+        uint32_t half = 0;           // bytes of a half of the buffer
+        uint64_t halfCycles = 0;     // the play time of a half
+        size_t readPos = 0;          // in data
+        bool endWritten = false;     // the block ending the voice is in the buffer
+    };
+    struct Buffer {
+        uint32_t address = 0, size = 0; // SPU buffer of a stream channel
     };
     using Words = std::vector<uint16_t>;
     SoundModule(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -115,6 +136,9 @@ class SoundModule {
     bool DiscFile(const File &file) const;
     void StartLoad(int stream);
     void FinishLoad(int stream);
+    void CountLoad();
+    void Refill(int stream, int half);
+    void ScheduleRefill(int stream, int half, uint64_t at); // at a cycle
     int ChannelState(int channel);
     void Acknowledge(int id);
     void BuildStatus(uint32_t *words); // kStatusBytes
@@ -131,6 +155,7 @@ class SoundModule {
     uint32_t sequence_ = 0;
     std::map<uint32_t, File> files_;
     Stream streams_[kStreams];
+    Buffer buffer_[kStreams];
     int streamLimit_ = 0;
     uint16_t release_[kSpuVoices] = {};
     bool stopped_[kSpuVoices] = {}; // keyed off by a stop
@@ -139,6 +164,8 @@ class SoundModule {
     uint32_t counterAddress_ = 0;
     uint32_t loadCounter_ = 0;
     int32_t lastLoaded_ = -1;
+    uint32_t lastLoadSize_ = 0, lastLoadAddress_ = 0;
+    bool streamSoundLogged_ = false;
     uint32_t reply_[3] = {0xFF << 8, 0, 0}; // reply byte | id << 8, size, location
     bool discWait_ = false;                 // a disc load waits for the drive
     uint32_t packetArea_ = 0, packetValue_ = 0;

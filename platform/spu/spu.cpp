@@ -101,6 +101,7 @@ void Spu::SetAdsr(int voice, uint16_t adsr1, uint16_t adsr2) {
         return;
     voices_[voice].adsr1 = adsr1;
     voices_[voice].adsr2 = adsr2;
+    SetPhase(voices_[voice], voices_[voice].phase);
 }
 
 void Spu::KeyOn(int voice) {
@@ -109,7 +110,7 @@ void Spu::KeyOn(int voice) {
     Voice &v = voices_[voice];
     v.address = v.start;
     v.loop = v.start;
-    v.phase = kAttack;
+    SetPhase(v, kAttack);
     v.level = 0;
     v.envCounter = 0;
     v.counter = 0;
@@ -124,7 +125,7 @@ void Spu::KeyOn(int voice) {
 
 void Spu::KeyOff(int voice) {
     if (VoiceOk(voice) && voices_[voice].phase != kOff)
-        voices_[voice].phase = kRelease;
+        SetPhase(voices_[voice], kRelease);
 }
 
 bool Spu::Playing(int voice) {
@@ -190,13 +191,20 @@ Spu::Envelope Spu::PhaseEnvelope(const Voice &v) {
     }
 }
 
+void Spu::SetPhase(Voice &v, Phase phase) {
+    v.phase = phase;
+    v.env = PhaseEnvelope(v);
+    const int over = v.env.shift - 11;
+    v.envCycles = over > 0 ? 1u << over : 1;
+    v.envDelta = over < 0 ? v.env.step * (1 << -over) : v.env.step;
+}
+
 void Spu::StepEnvelope(Voice &v) {
     if (v.phase == kDecay && v.level <= ((v.adsr1 & 0x0F) + 1) * 0x800)
-        v.phase = kSustain;
-    const Envelope e = PhaseEnvelope(v);
-    const int over = e.shift - 11;
-    uint32_t cycles = over > 0 ? 1u << over : 1;
-    int32_t delta = over < 0 ? e.step * (1 << -over) : e.step;
+        SetPhase(v, kSustain);
+    const Envelope &e = v.env;
+    uint32_t cycles = v.envCycles;
+    int32_t delta = v.envDelta;
     if (e.exp && !e.decrease && v.level > 0x6000)
         cycles *= 4;
     if (e.exp && e.decrease)
@@ -206,7 +214,7 @@ void Spu::StepEnvelope(Voice &v) {
     v.envCounter = 0;
     v.level = std::clamp(v.level + delta, 0, kLevelMax);
     if (v.phase == kAttack && v.level == kLevelMax)
-        v.phase = kDecay;
+        SetPhase(v, kDecay);
     else if (v.phase == kRelease && v.level == 0)
         v.phase = kOff;
 }
@@ -240,7 +248,7 @@ void Spu::Mix(int frames, int16_t *out) {
 void Spu::Sync() {
     if (!sched_)
         return;
-    const uint64_t due = sched_->Now() / kSpuSampleCycles;
+    const uint64_t due = (eventTime_ ? eventTime_ : sched_->Now()) / kSpuSampleCycles;
     if (due <= mixed_)
         return;
     bool sounding = false;

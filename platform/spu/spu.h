@@ -95,7 +95,20 @@ class Spu {
     // The mix. Mix renders frames stereo frames (left, right) into out and
     // advances the voices, apart from the clock (the lazy mix uses it too).
     void Mix(int frames, int16_t *out);
-    void Sync(); // mixes up to the clock's time
+    void Sync(); // mixes up to the clock's time (or the event's, below)
+    // While one lives, the processor's time is that of a timed event that
+    // changes what it plays: events run late after a long stretch of virtual
+    // time, and the voices must meet the change at the event's own time.
+    class EventTime {
+      public:
+        EventTime(Spu &spu, uint64_t cycle) : spu_(spu) { spu.eventTime_ = cycle; }
+        ~EventTime() { spu_.eventTime_ = 0; }
+        EventTime(const EventTime &) = delete;
+        EventTime &operator=(const EventTime &) = delete;
+
+      private:
+        Spu &spu_;
+    };
     void StartCapture();
     void StopCapture();
     const std::vector<int16_t> &Captured() const { return capture_; } // interleaved
@@ -115,8 +128,11 @@ class Spu {
         Phase phase = kOff;
         int32_t level = 0;
         uint32_t envCounter = 0;
-        uint32_t counter = 0; // 12-bit fraction of the sample position
-        int index = 0;        // next sample of the block
+        Envelope env{};         // of the phase
+        uint32_t envCycles = 1; // samples per step
+        int32_t envDelta = 0;   // per step, before the exponential scaling
+        uint32_t counter = 0;   // 12-bit fraction of the sample position
+        int index = 0;          // next sample of the block
         int32_t history[2] = {};
         int16_t block[kAdpcmBlockSamples] = {};
         int16_t s0 = 0, s1 = 0; // the samples interpolated between
@@ -128,12 +144,14 @@ class Spu {
     void DecodeNext(Voice &v);
     int16_t NextSample(Voice &v);
     void StepEnvelope(Voice &v);
+    static void SetPhase(Voice &v, Phase phase);
     static Envelope PhaseEnvelope(const Voice &v);
 
     Scheduler *sched_ = nullptr;
     std::vector<uint8_t> ram_ = std::vector<uint8_t>(kSpuRamSize);
     Voice voices_[kSpuVoices];
-    uint64_t mixed_ = 0; // output samples mixed since Init, by the clock
+    uint64_t mixed_ = 0;     // output samples mixed since Init, by the clock
+    uint64_t eventTime_ = 0; // 0: the clock's
     uint32_t transferAddress_ = 0;
     uint64_t dmaEnd_ = 0;
     bool capturing_ = false;

@@ -151,6 +151,14 @@ TEST_F(SoundService, BadBuffersAreReportedAndStillAnswered) {
     EXPECT_NE(s.At(1), seq);
     Send(Commands().Add(2, {60, 1, 1})); // no such channel
     EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 3);
+    // A play of no sample: below the usable memory, or a file never loaded.
+    s = Send(Commands()
+                 .Add(31, Cat({Commands::Long(4096), Commands::Long(0), Commands::Text("host0:X")}))
+                 .Add(0, Cat({Commands::Long(0x1000), {1, 0x3FFF, 0x3FFF, 4096, 0}}))
+                 .Add(0, Cat({Commands::Long(4096), {2, 0x3FFF, 0x3FFF, 4096, 0}})));
+    EXPECT_EQ(s.Channel(1), 0);
+    EXPECT_EQ(s.Channel(2), 0);
+    EXPECT_EQ(s.At(51), 4096u << 8); // defined, not found
 }
 
 std::vector<int16_t> Tone(int n) {
@@ -158,6 +166,24 @@ std::vector<int16_t> Tone(int n) {
     for (int i = 0; i < n; i++)
         pcm[size_t(i)] = int16_t(std::lround(10000 * std::sin(2 * M_PI * 330 * i / 48000.0)));
     return pcm;
+}
+
+// The worst difference of a mix from pcm at half volume on the left and half
+// volume inverted on the right, from the frame before the first sound (the
+// tone starts at 0); past the envelope's first samples.
+int WorstHalf(const std::vector<int16_t> &mix, const std::vector<int16_t> &pcm) {
+    size_t first = 0;
+    while (first < mix.size() / 2 && mix[2 * first] == 0 && mix[2 * first + 1] == 0)
+        first++;
+    if (first == 0 || (first + pcm.size()) * 2 > mix.size())
+        return 1 << 16;
+    first--;
+    int worst = 0;
+    for (size_t i = 4; i < pcm.size(); i++) {
+        worst = std::max(worst, std::abs(mix[2 * (first + i)] - pcm[i] / 2));
+        worst = std::max(worst, std::abs(mix[2 * (first + i) + 1] + pcm[i] / 2));
+    }
+    return worst;
 }
 
 TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
@@ -173,6 +199,7 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
                         .Add(73, Commands::Long(uint32_t(uintptr_t(counter))))
                         .Add(14, Commands::Long(0x10000))
                         .Add(1, Cat({Commands::Long(id), {2 << 8, 0, 0, 0, 127, 0}})));
+    EXPECT_EQ(*counter, 1u);           // the module answers the enabling at once
     EXPECT_EQ(s.At(51), 1u | id << 8); // found
     EXPECT_EQ(s.At(52), data);
     ASSERT_EQ(s.N(), 1); // the load runs on stream 2
@@ -180,11 +207,12 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     EXPECT_EQ(s.Record(0)[2], id);
     EXPECT_EQ(s.At(59), Module::kLoadNotReady);
     EXPECT_EQ(s.At(3), 1u);
-    for (int i = 0; i < 100 && *counter == 0; i++) {
+    for (int i = 0; i < 100 && *counter == 1; i++) {
         k::Spend(Module::kLoadStartCycles);
         s = Poll();
     }
-    EXPECT_EQ(*counter, 1u);
+    EXPECT_EQ(*counter, 2u);
+    EXPECT_EQ(s.At(11), 2u);
     EXPECT_EQ(s.N(), 0);
     EXPECT_EQ(s.At(2), 2u); // the stream of the last load
     EXPECT_EQ(s.At(59), 0u);
@@ -197,21 +225,117 @@ TEST_F(SoundService, VagLoadedIntoSoundMemoryPlaysAtTheVolumeSent) {
     EXPECT_GE(s.SpuAddress(7), 0x10000u);
     k::Spend(hw::kSpuSampleCycles * (pcm.size() + 100));
     m_->spu.StopCapture();
-    const std::vector<int16_t> &mix = m_->spu.Captured();
-    size_t first = 0; // the key-on frame
-    while (first < mix.size() / 2 && mix[2 * first] == 0 && mix[2 * first + 1] == 0)
-        first++;
-    ASSERT_LT(first + pcm.size(), mix.size() / 2);
-    ASSERT_GT(first, 0u);
-    first--; // the sine starts at 0
-    int worst = 0;
-    for (size_t i = 4; i < pcm.size(); i++) {
-        worst = std::max(worst, std::abs(mix[2 * (first + i)] - pcm[i] / 2));
-        worst = std::max(worst, std::abs(mix[2 * (first + i) + 1] + pcm[i] / 2));
-    }
-    EXPECT_LE(worst, 40);
+    EXPECT_LE(WorstHalf(m_->spu.Captured(), pcm), 40);
     EXPECT_EQ(Poll().Channel(7), 0); // played to its end
     m_->sysheap.Free(counter);
+}
+
+TEST_F(SoundService, StreamsAreReportedWhilePlayingAndStopped) {
+    Put(m_->config().hostRoot + "/S.VAG", zotools::WriteVag(Tone(28 * 50), 48000, "s"));
+    const uint32_t id = 7;
+    Status s =
+        Send(Commands()
+                 .Add(31, Cat({Commands::Long(id), Commands::Long(zotools::kVagHeaderSize),
+                               Commands::Text("host0:S.VAG")}))
+                 .Add(16, {8})
+                 .Add(1, Cat({Commands::Long(id), {9 | 3 << 8, 0x3FFF, 0x3FFF, 4096, 1, 0}}))
+                 .Add(1, Cat({Commands::Long(id), {10 | 4 << 8, 0x3FFF, 0x3FFF, 4096, 0, 0}})));
+    ASSERT_EQ(s.N(), 2);
+    EXPECT_EQ(s.Record(0)[0], 3u << 4 | 9u << 10); // stream 3 on SPU channel 9
+    EXPECT_EQ(s.Record(0)[3] & 0xFF, 0u);          // enters the SPU-to-stream map
+    EXPECT_EQ(s.Record(1)[0], 4u << 4 | 10u << 10);
+    EXPECT_EQ(s.Channel(9), 2);
+    k::Spend(hw::kSpuSampleCycles * 28 * 50 + 1);
+    s = Poll(); // the one-off stream has played its time, the looping one goes on
+    ASSERT_EQ(s.N(), 1);
+    EXPECT_EQ(s.Record(0)[0] >> 4 & 0x3F, 4u);
+    EXPECT_EQ(s.Record(0)[8], uint32_t(28 * 50 * 60 / 48000)); // play time in 1/60 s
+    EXPECT_EQ(s.Channel(9), 0);
+    s = Send(Commands().Add(5, {4}));
+    EXPECT_EQ(s.N(), 0);
+    EXPECT_EQ(s.Channel(10), 0);
+}
+
+TEST_F(SoundService, StoppedVoicesReleaseThenFree) {
+    Put(m_->config().hostRoot + "/L.VAG", zotools::WriteVag(Tone(28 * 50), 48000, "l", true));
+    const uint32_t id = 4100;
+    Send(Commands()
+             .Add(31, Cat({Commands::Long(id), Commands::Long(zotools::kVagHeaderSize),
+                           Commands::Text("host0:L.VAG")}))
+             .Add(16, {1})
+             .Add(1, Cat({Commands::Long(id), {0, 0, 0, 0, 127, 0}})));
+    k::Spend(Module::kLoadStartCycles * 4);
+    // Voice 30 is voice 6 of core 1: a release of 16 a sample.
+    Status s = Send(Commands()
+                        .Add(92, {0x400 | 6 << 1 | 1, 0x1FCA})
+                        .Add(0, Cat({Commands::Long(id), {30, 0x3FFF, 0x3FFF, 4096, 0}})));
+    EXPECT_EQ(s.Channel(30), 1);
+    k::Spend(hw::kSpuSampleCycles * 100);
+    s = Send(Commands().Add(4, {30}));
+    EXPECT_EQ(s.Channel(30), 3);
+    k::Spend(hw::kSpuSampleCycles * 0x1000);
+    EXPECT_EQ(Poll().Channel(30), 0);
+}
+
+TEST_F(SoundService, FilesByNameAndByLocation) {
+    std::vector<uint8_t> bytes(3000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = uint8_t(i * 7);
+    Put(m_->config().discRoot + "/DATA.BIN", bytes);
+    Put(m_->config().discRoot + "/CDVDSTM.IRX", {});
+    m_->cdvd.Insert();
+    hw::CdFile cd{};
+    ASSERT_TRUE(m_->cdvd.Search("\\DATA.BIN;1", &cd));
+    Status s = Send(Commands().Add(
+        31, Cat({Commands::Long(40), Commands::Long(100), Commands::Text("cdrom0:\\DATA.BIN;1")})));
+    EXPECT_EQ(s.At(51), 1u | 40u << 8);
+    EXPECT_EQ(s.At(52), 2900u);
+    EXPECT_EQ(s.At(53), cd.sector);
+    s = Send(Commands().Add(34, Cat({Commands::Long(41), Commands::Text("cdrom0:\\NONE.BIN;1")})));
+    EXPECT_EQ(s.At(51), 41u << 8); // not found
+    // By location: 500 bytes from byte 1000, loaded into sub-processor memory
+    // once the disc streaming runs.
+    const uint32_t iop = 0x180000;
+    s = Send(Commands()
+                 .Add(30, Cat({Commands::Long(42),
+                               Commands::Long(cd.sector),
+                               Commands::Long(500),
+                               {0},
+                               Commands::Long(1000)}))
+                 .Add(16, {2})
+                 .Add(50, Commands::Long(iop))
+                 .Add(1, Cat({Commands::Long(42), {1 << 8, 0, 0, 0, 125, 0}})));
+    EXPECT_EQ(s.At(58), uint32_t(Module::kDiscError | Module::kDiscInvalid));
+    EXPECT_EQ(s.At(59), Module::kLoadNotReady);
+    ASSERT_GT(hw::iop::LoadModule("cdrom0:\\CDVDSTM.IRX;1", 0, nullptr), 0);
+    s = Poll();
+    EXPECT_EQ(s.At(58), 0u);
+    k::Spend(Module::kLoadStartCycles + 500 * Module::kLoadCyclesPerByte);
+    s = Poll();
+    EXPECT_EQ(s.At(59), 0u);
+    EXPECT_EQ(s.At(2), 1u);
+    EXPECT_EQ(std::memcmp(m_->iop.Ram(iop, 500), &bytes[1000], 500), 0);
+}
+
+TEST_F(SoundService, StreamsPlayThroughTheirSpuBuffer) {
+    const std::vector<int16_t> pcm = Tone(28 * 300); // a buffer half holds 64 blocks
+    Put(m_->config().hostRoot + "/MUSIC.VAG", zotools::WriteVag(pcm, 48000, "music"));
+    m_->spu.StartCapture();
+    Status s =
+        Send(Commands()
+                 .Add(31, Cat({Commands::Long(8), Commands::Long(zotools::kVagHeaderSize),
+                               Commands::Text("host0:MUSIC.VAG")}))
+                 .Add(16, {4})
+                 .Add(13, Cat({{3}, Commands::Long(0x20000), Commands::Long(0x800)}))
+                 .Add(1, Cat({Commands::Long(8), {9 | 3 << 8, 0x2000, 0x6000, 4096, 1, 0}})));
+    EXPECT_EQ(s.Channel(9), 2);
+    EXPECT_EQ(s.N(), 1);
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 200));
+    m_->spu.StopCapture();
+    EXPECT_LE(WorstHalf(m_->spu.Captured(), pcm), 40);
+    s = Poll();
+    EXPECT_EQ(s.N(), 0); // ended with its file
+    EXPECT_EQ(s.Channel(9), 0);
 }
 
 } // namespace
