@@ -126,14 +126,15 @@ void TransferFailed() {
     SoundLine("Transfer to IOP Failed");
 }
 
-// Waits for the library's previous transfer and starts this one; false when
-// the start was refused. (The model's main memory has no data cache to write
-// back first.)
+// Writes the data cache back, waits for the library's previous transfer and
+// starts this one; false when the start was refused.
 bool StartTransfer(const void *ee, uint32_t iop, uint32_t size, int waitFlag) {
+    hw::kernel::FlushCache(0);
     if (L.dmaStarted)
         while (hw::sif::DmaStat(L.dmaId) >= 0)
             hw::kernel::Poll();
     L.dmaStarted = 1;
+    hw::kernel::FlushCache(0);
     const hw::SifDmaTransfer t{ee, iop, size, 0};
     L.dmaId = hw::sif::SetDma(&t, 1);
     if (L.dmaId == 0) {
