@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/core/log.h"
 
@@ -103,8 +104,8 @@ void SoundModule::Serve(int function, const uint8_t *send, uint32_t sendSize, ui
     std::memcpy(reply, block, std::min<uint32_t>(replySize, kStatusBytes));
 }
 
-// The minimum data count of the commands the module acts on.
 void SoundModule::Command(int id, const Words &d) {
+    // The data words each command the module acts on needs at least.
     static const std::map<int, size_t> kNeeds = {
         {0, 7},  {57, 7}, {1, 8},  {2, 3},  {96, 3}, {3, 2},  {4, 1},  {5, 1},
         {14, 2}, {49, 2}, {50, 2}, {16, 1}, {73, 2}, {92, 2}, {97, 5}, {29, 1},

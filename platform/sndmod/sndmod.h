@@ -51,9 +51,7 @@
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,7 +78,7 @@ class SoundModule {
     static constexpr uint32_t kSpuFirstAddress = 0x5010; // below: the processor's own
     static constexpr uint64_t kRefillSlackCycles = 2 * kAdpcmBlockSamples * kSpuSampleCycles;
 
-    SoundModule() { std::fill(std::begin(release_), std::end(release_), kSpuAdsr2Flat); }
+    SoundModule() : SoundModule(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
     void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
               Memory *mem);
     void Reset(); // not running; every table empty
