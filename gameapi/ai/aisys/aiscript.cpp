@@ -768,7 +768,8 @@ void AIScriptLoadAll(const char *dir, uint8_t **cursor, uint8_t *end, AILevelDat
     ZoFilePak *pak = nullptr;
     uint8_t *top = end;
     char name[ZOFPAR_NAME_SIZE];
-    if (AISysUsePakFiles && cursor && *cursor && end && JoinPath(name, sizeof name, dir, "ai.pak")) {
+    if (AISysUsePakFiles && cursor && *cursor && end &&
+        JoinPath(name, sizeof name, dir, "ai.pak")) {
         const int size = ZoFileSize(name);
         if (size > 0) {
             const uint32_t need = (uint32_t(size) + 16 + 15) & ~15u;

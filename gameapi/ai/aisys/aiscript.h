@@ -47,17 +47,17 @@ enum : uint8_t { AISCRIPT_OP_EQUAL, AISCRIPT_OP_LESS, AISCRIPT_OP_GREATER, AISCR
 
 struct AIScriptCondition {
     ZoListNode link;
-    float value; // the comparand as read (neither param nor expression)
-    uint8_t op;  // AISCRIPT_OP_...
-    int8_t index; // parameter slot (isParam) or expression slot (isExpr)
+    float value;          // the comparand as read (neither param nor expression)
+    uint8_t op;           // AISCRIPT_OP_...
+    int8_t index;         // parameter slot (isParam) or expression slot (isExpr)
     uint8_t chainAnd : 1; // chained with the next line
     uint8_t isParam : 1;
     uint8_t isExpr : 1;
-    char *expr;           // the comparand's text when isExpr; may be null
-    char *arg;            // the argument word; may be null
-    uint32_t parsed;      // the row's parse of arg for the level last bound
+    char *expr;      // the comparand's text when isExpr; may be null
+    char *arg;       // the argument word; may be null
+    uint32_t parsed; // the row's parse of arg for the level last bound
     const AIConditionRow *row;
-    char *gotoName;       // may be null
+    char *gotoName;           // may be null
     AIScriptState *gotoState; // resolved after loading; null when none
 };
 static_assert(sizeof(AIScriptCondition) == 40);
@@ -200,8 +200,8 @@ extern const AIActionRow AIEngineActions[];
 // ---- Run time ----
 
 void AIScriptInstInit(AILevelData *level, AIScriptInst *inst, AIPlacedCreature *placed,
-                      const char *scriptName, const char *stateName, int fallBack,
-                      AIScript *script, AIScriptState *state);
+                      const char *scriptName, const char *stateName, int fallBack, AIScript *script,
+                      AIScriptState *state);
 void AIScriptUpdate(AILevelData *level, AICreature *ai, AIScriptInst *inst, float frameTime);
 // 1 when baseScript has the state and it was entered (leaving any sub-script).
 int AIScriptSetState(AIScriptInst *inst, const char *stateName);

@@ -232,8 +232,8 @@ const char *AIScriptGetNameByIndex(AILevelData *level, int n) {
 }
 
 void AIScriptInstInit(AILevelData *level, AIScriptInst *inst, AIPlacedCreature *placed,
-                      const char *scriptName, const char *stateName, int fallBack,
-                      AIScript *script, AIScriptState *state) {
+                      const char *scriptName, const char *stateName, int fallBack, AIScript *script,
+                      AIScriptState *state) {
     if (!inst)
         return;
     AIScript *chosen = script;
@@ -251,7 +251,7 @@ void AIScriptInstInit(AILevelData *level, AIScriptInst *inst, AIPlacedCreature *
         inst->baseScript = chosen;
     for (int i = 0; i < AINUMSCRIPTPARAMS; i++)
         inst->params[i] = placed && (placed->option_bits & (2 << i)) ? placed->params[i]
-                                                                      : chosen->params[i].value;
+                                                                     : chosen->params[i].value;
     AIScriptState *start = state;
     if (!start)
         start = AIScriptFindState(stateName, chosen);

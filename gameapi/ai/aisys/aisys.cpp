@@ -35,7 +35,9 @@ AINotifyFn EditorNodeDeletedHook;
 AINotifyFn EditorNetworkChangedHook;
 
 #define AISYS_HOOK_SETTER(Hook, Type)                                                              \
-    void AISysSet##Hook(Type fn) { Hook = fn; }
+    void AISysSet##Hook(Type fn) {                                                                 \
+        Hook = fn;                                                                                 \
+    }
 AISYS_HOOK_SETTER(RouteUserFromNameHook, AIRouteUserFromNameFn)
 AISYS_HOOK_SETTER(RouteUserNameHook, AIRouteUserNameFn)
 AISYS_HOOK_SETTER(RouteUserAITypeHook, AIRouteUserAITypeFn)

@@ -44,7 +44,8 @@ struct AIPlacedCreature {
     ZoVec pos;
     int32_t yaw; // ZoAngle
     AIPathPos path_pos;
-    int32_t option_bits; // bit 0 ignores wall splines; bits 1-4: params slot 0-3 override the script
+    int32_t
+        option_bits; // bit 0 ignores wall splines; bits 1-4: params slot 0-3 override the script
     uint8_t creature_set;
     int16_t type_id;
     uint8_t group_size;
@@ -208,16 +209,16 @@ void AISysSetEditorNetworkChangedHook(AINotifyFn fn);
 
 // ---- Settings ----
 
-extern int AISysUsePakFiles;         // 1: scripts and level data from "ai.pak" packs
-extern int AISysReportMissingFiles;  // 1: a file missing from its pack is fatal
-extern int AISysScriptPrint;         // 1: the script Print action prints
-extern int16_t AISysEditorDisabled;  // the negation of the editor switch
-extern float AISysNodeHeight;        // half height of old-file and new nodes
-extern float AISysNodeRadius;        // radius of new nodes
-extern float AISysPathDrawHeight;    // above the nodes
-extern float AISysLocatorSize;       // locator markers
-extern float AISysLookAhead;         // steering look-ahead
-extern uint8_t AISysPlacedFlags[4];  // placed-creature defaults
+extern int AISysUsePakFiles;        // 1: scripts and level data from "ai.pak" packs
+extern int AISysReportMissingFiles; // 1: a file missing from its pack is fatal
+extern int AISysScriptPrint;        // 1: the script Print action prints
+extern int16_t AISysEditorDisabled; // the negation of the editor switch
+extern float AISysNodeHeight;       // half height of old-file and new nodes
+extern float AISysNodeRadius;       // radius of new nodes
+extern float AISysPathDrawHeight;   // above the nodes
+extern float AISysLocatorSize;      // locator markers
+extern float AISysLookAhead;        // steering look-ahead
+extern uint8_t AISysPlacedFlags[4]; // placed-creature defaults
 extern float AISysPlacedFloats[2];
 
 void AISysSetUsePakFiles(int on);

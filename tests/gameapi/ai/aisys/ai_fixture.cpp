@@ -42,14 +42,10 @@ uint32_t ParseWhere(AILevelData *level, const char *arg) {
 }
 
 const AIConditionRow kConditions[] = {
-    {"Timer", Timer, nullptr},
-    {"Flag", Flag, nullptr},
-    {"LocatorRange", Flag, nullptr},
-    {"PlayerRange", Flag, nullptr},
-    {"Random", Random, nullptr},
-    {"PreviousResult", nullptr, nullptr},
-    {"Where", Where, ParseWhere},
-    {nullptr, nullptr, nullptr},
+    {"Timer", Timer, nullptr},       {"Flag", Flag, nullptr},
+    {"LocatorRange", Flag, nullptr}, {"PlayerRange", Flag, nullptr},
+    {"Random", Random, nullptr},     {"PreviousResult", nullptr, nullptr},
+    {"Where", Where, ParseWhere},    {nullptr, nullptr, nullptr},
 };
 
 std::string Joined(char **params, int count) {
@@ -98,9 +94,7 @@ const AIActionRow kActions[] = {
 void AIScriptTest::SetUp() {
     rows = &seen;
     reportLines = &lines;
-    ZoErrorHook = ZoWarningHook = ZoDebugMsgHook = [](const char *l) {
-        reportLines->push_back(l);
-    };
+    ZoErrorHook = ZoWarningHook = ZoDebugMsgHook = [](const char *l) { reportLines->push_back(l); };
     AIScriptReset();
     AISysResetHooks();
     AIScriptSetGameConditions(kConditions);

@@ -18,7 +18,7 @@ namespace aitest {
 
 // What the test rows saw and answer.
 struct Rows {
-    std::map<std::string, float> flags; // the Flag condition's answer per argument
+    std::map<std::string, float> flags;   // the Flag condition's answer per argument
     std::map<std::string, int> evaluated; // Flag and Random calls per argument
     std::vector<float> randoms;           // the Random condition's answers, in turn
     std::vector<std::string> log;         // "word..." per Log call, "wait:first" per Wait call

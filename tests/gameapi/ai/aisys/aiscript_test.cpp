@@ -59,31 +59,30 @@ TEST_P(ConditionLines, ReadAsTheGrammarSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     AIScript, ConditionLines,
-    testing::Values(
-        ConditionCase{"IF Timer > 5 goto Attack", nullptr, AISCRIPT_OP_GREATER, 5, 0, 0, 0,
-                      "Attack", ""},
-        ConditionCase{"IF LocatorRange Door < 3 goto Open", "Door", AISCRIPT_OP_LESS, 3, 0, 0, 0,
-                      "Open", ""},
-        ConditionCase{"IF PlayerRange Near 10 goto X", nullptr, 0, 0, 0, 0, 0, nullptr,
-                      "Script parse error 'cond/S' (IF PlayerRange Near 10 goto X)"},
-        ConditionCase{"IF Timer > param2 goto X", nullptr, AISCRIPT_OP_GREATER, 0, 1, 0, 2, "X",
-                      ""},
-        ConditionCase{"IF Timer != Speed goto X", nullptr, AISCRIPT_OP_NOTEQUAL, 0, 1, 0, 1, "X",
-                      ""},
-        ConditionCase{"IF Timer == param7 goto X", nullptr, AISCRIPT_OP_EQUAL, 0, 0, 1, 0, "X",
-                      ""},
-        ConditionCase{"IF Timer = -0.5 goto X", nullptr, AISCRIPT_OP_EQUAL, -0.5f, 0, 0, 0, "X",
-                      ""},
-        ConditionCase{"IF LocatorRange Door = 2 and", "Door", AISCRIPT_OP_EQUAL, 2, 0, 0, 0,
-                      nullptr, ""},
-        ConditionCase{"IF Timer > 5", nullptr, 0, 0, 0, 0, 0, nullptr,
-                      "Script parse error 'cond/S' (IF Timer > 5)"},
-        ConditionCase{"IF Timer > 5 then X", nullptr, 0, 0, 0, 0, 0, nullptr,
-                      "Script parse error 'cond/S' (IF Timer > 5 then X)"},
-        ConditionCase{"IF Frobnicate > 5 goto X", nullptr, 0, 0, 0, 0, 0, nullptr,
-                      "Condition not found (Frobnicate)"},
-        ConditionCase{"IF Timer > 5 goto Nowhere", nullptr, AISCRIPT_OP_GREATER, 5, 0, 0, 0,
-                      "Nowhere", "State 'Nowhere' not found from 'cond/S'"}));
+    testing::Values(ConditionCase{"IF Timer > 5 goto Attack", nullptr, AISCRIPT_OP_GREATER, 5, 0, 0,
+                                  0, "Attack", ""},
+                    ConditionCase{"IF LocatorRange Door < 3 goto Open", "Door", AISCRIPT_OP_LESS, 3,
+                                  0, 0, 0, "Open", ""},
+                    ConditionCase{"IF PlayerRange Near 10 goto X", nullptr, 0, 0, 0, 0, 0, nullptr,
+                                  "Script parse error 'cond/S' (IF PlayerRange Near 10 goto X)"},
+                    ConditionCase{"IF Timer > param2 goto X", nullptr, AISCRIPT_OP_GREATER, 0, 1, 0,
+                                  2, "X", ""},
+                    ConditionCase{"IF Timer != Speed goto X", nullptr, AISCRIPT_OP_NOTEQUAL, 0, 1,
+                                  0, 1, "X", ""},
+                    ConditionCase{"IF Timer == param7 goto X", nullptr, AISCRIPT_OP_EQUAL, 0, 0, 1,
+                                  0, "X", ""},
+                    ConditionCase{"IF Timer = -0.5 goto X", nullptr, AISCRIPT_OP_EQUAL, -0.5f, 0, 0,
+                                  0, "X", ""},
+                    ConditionCase{"IF LocatorRange Door = 2 and", "Door", AISCRIPT_OP_EQUAL, 2, 0,
+                                  0, 0, nullptr, ""},
+                    ConditionCase{"IF Timer > 5", nullptr, 0, 0, 0, 0, 0, nullptr,
+                                  "Script parse error 'cond/S' (IF Timer > 5)"},
+                    ConditionCase{"IF Timer > 5 then X", nullptr, 0, 0, 0, 0, 0, nullptr,
+                                  "Script parse error 'cond/S' (IF Timer > 5 then X)"},
+                    ConditionCase{"IF Frobnicate > 5 goto X", nullptr, 0, 0, 0, 0, 0, nullptr,
+                                  "Condition not found (Frobnicate)"},
+                    ConditionCase{"IF Timer > 5 goto Nowhere", nullptr, AISCRIPT_OP_GREATER, 5, 0,
+                                  0, 0, "Nowhere", "State 'Nowhere' not found from 'cond/S'"}));
 
 TEST_F(AIScriptTest, AFifthExpressionInOneBlockIsFatalAndTheNextBlockStartsAgain) {
     std::string lines;
@@ -93,7 +92,8 @@ TEST_F(AIScriptTest, AFifthExpressionInOneBlockIsFatalAndTheNextBlockStartsAgain
                             "}\n}\nSTATE B\nCONDITIONS\nIF Timer > Rand goto A\n}\n}\n"}});
     LoadGlobal();
     EXPECT_EQ(Fatals(), 1);
-    EXPECT_TRUE(Saw("Too many complex params in condition, increase AINUMCOMPLEXNPARAMS")) << Reports();
+    EXPECT_TRUE(Saw("Too many complex params in condition, increase AINUMCOMPLEXNPARAMS"))
+        << Reports();
     ASSERT_NE(Global("expr"), nullptr);
     AIScript *s = Global("expr");
     int index = 0;
@@ -147,7 +147,7 @@ TEST_P(ActionLines, KeepTheirWordsWithinTheLimits) {
     AIScriptState *a = State(Global("act"), "A");
     ASSERT_EQ(CountList(&a->actions), 1); // the unknown action is dropped
     auto *action = static_cast<AIScriptAction *>(ZoListGetHead(&a->actions));
-    const int kept = c.words > AISCRIPT_MAX_ACTION_PARAMS ? AISCRIPT_MAX_ACTION_PARAMS
+    const int kept = c.words > AISCRIPT_MAX_ACTION_PARAMS    ? AISCRIPT_MAX_ACTION_PARAMS
                      : c.length >= AISCRIPT_MAX_PARAM_LENGTH ? 0
                                                              : c.words;
     ASSERT_EQ(action->count, kept);
@@ -348,8 +348,9 @@ TEST_F(AIScriptTest, AMissingBaseIsFatal) {
 }
 
 TEST_F(AIScriptTest, BindingResolvesReferencesAndParsesArguments) {
-    Write({{"m.scp", "STATE Base\nCONDITIONS\nIF Where Door = 7 goto Base\n}\n"
-                     "REFERENCESCRIPT Script=ghost }\nREFERENCESCRIPT Script=sub ReturnState=Base }\n}\n"},
+    Write({{"m.scp",
+            "STATE Base\nCONDITIONS\nIF Where Door = 7 goto Base\n}\n"
+            "REFERENCESCRIPT Script=ghost }\nREFERENCESCRIPT Script=sub ReturnState=Base }\n}\n"},
            {"sub.scp", "STATE Base\n}\n"}});
     LoadGlobal();
     AIScriptBindLevel(&level);
