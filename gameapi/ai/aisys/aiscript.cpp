@@ -668,21 +668,8 @@ template <class Row> const Row *FindRow(const Row *game, const Row *engine, cons
 } // namespace
 
 void *AIScriptBufferAlloc(int size) {
-    if (!ctx.cursor || !*ctx.cursor || !ctx.end) {
-        ZO_ERROR("AIScriptBufferAlloc: No buffer!!!!!");
-        return nullptr;
-    }
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(*ctx.cursor) + 15) & ~uintptr_t(15);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(ctx.end);
-    if (size < 0 || at >= end || uintptr_t(size) >= end - at) {
-        ZO_ERROR("AIScriptBufferAlloc: Buffer not big enough!!!!!!!!!!!!");
-        return nullptr;
-    }
-    auto *block = reinterpret_cast<uint8_t *>(at);
-    for (int i = 0; i < size; i++)
-        block[i] = 0;
-    *ctx.cursor = block + size;
-    return block;
+    return AIBufferCarve(ctx.cursor, ctx.end, size, "AIScriptBufferAlloc: No buffer!!!!!",
+                         "AIScriptBufferAlloc: Buffer not big enough!!!!!!!!!!!!");
 }
 
 AIScript *AIScriptFindInList(const ZoList *list, const char *name) {

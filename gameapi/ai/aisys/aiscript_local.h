@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // Shared by the script loader and the run time.
 #include "gameapi/ai/aisys/aiscript.h"
 #include "zolist.h"
@@ -24,3 +26,9 @@ inline int AIScriptParamSlot(const char *afterParam) {
         slot = slot < 1000 ? slot * 10 + (*c - '0') : slot;
     return slot;
 }
+
+// A zeroed 16-aligned block of size bytes at *cursor, which moves past it;
+// the fatal noBuffer without a buffer, tooSmall when the block would not end
+// before end (null after either).
+void *AIBufferCarve(uint8_t **cursor, uint8_t *end, int size, const char *noBuffer,
+                    const char *tooSmall);

@@ -3,6 +3,8 @@
 // caller tests them and falls back when one is null.
 #include "gameapi/ai/aisys/aisys.h"
 
+#include "gameapi/ai/aisys/aiscript_local.h"
+
 #include "zoerror.h"
 #include "zostring.h"
 
@@ -148,22 +150,28 @@ void AISysResetHooks() {
     AISysSetPlacedDefaults(flags, 0.0f, 0.0f);
 }
 
-void *AISysBufferAlloc(uint8_t **cursor, uint8_t *end, int size) {
+void *AIBufferCarve(uint8_t **cursor, uint8_t *end, int size, const char *noBuffer,
+                    const char *tooSmall) {
     if (!cursor || !*cursor || !end) {
-        ZO_ERROR("AISysBufferAlloc: No buffer!!!!!");
+        ZO_ERROR("%s", noBuffer);
         return nullptr;
     }
     const uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + 15) & ~uintptr_t(15);
-    if (size < 0 || at >= reinterpret_cast<uintptr_t>(end) ||
-        uintptr_t(size) >= reinterpret_cast<uintptr_t>(end) - at) {
-        ZO_ERROR("AISysBufferAlloc: Level buffer not big enough!!!!!!!!!!!!");
+    const uintptr_t limit = reinterpret_cast<uintptr_t>(end);
+    if (size < 0 || at >= limit || uintptr_t(size) >= limit - at) {
+        ZO_ERROR("%s", tooSmall);
         return nullptr;
     }
-    uint8_t *block = reinterpret_cast<uint8_t *>(at);
+    auto *block = reinterpret_cast<uint8_t *>(at);
     for (int i = 0; i < size; i++)
         block[i] = 0;
     *cursor = block + size;
     return block;
+}
+
+void *AISysBufferAlloc(uint8_t **cursor, uint8_t *end, int size) {
+    return AIBufferCarve(cursor, end, size, "AISysBufferAlloc: No buffer!!!!!",
+                         "AISysBufferAlloc: Level buffer not big enough!!!!!!!!!!!!");
 }
 
 int AISysRaiseInterrupt(AIScriptInst *inst, int priority, int id, const char *stateName,
