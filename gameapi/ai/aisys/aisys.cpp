@@ -72,7 +72,7 @@ AISYS_HOOK_SETTER(EditorNetworkChangedHook, AINotifyFn)
 int AISysUsePakFiles = 1;
 int AISysReportMissingFiles = 0;
 int AISysScriptPrint = 0;
-int16_t AISysEditorDisabled = 1;
+int16_t AISysEditorDisabled = 0;
 float AISysNodeHeight = 0.2f;
 float AISysNodeRadius = 0.25f;
 float AISysPathDrawHeight = 0.25f;
@@ -142,7 +142,7 @@ void AISysResetHooks() {
     AISysUsePakFiles = 1;
     AISysReportMissingFiles = 0;
     AISysScriptPrint = 0;
-    AISysEditorDisabled = 1;
+    AISysEditorDisabled = 0;
     AISysNodeHeight = 0.2f;
     AISysNodeRadius = AISysPathDrawHeight = AISysLocatorSize = 0.25f;
     AISysLookAhead = 0.1f;
