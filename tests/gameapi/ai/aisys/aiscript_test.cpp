@@ -365,6 +365,12 @@ TEST_F(AIScriptTest, BindingResolvesReferencesAndParsesArguments) {
     EXPECT_EQ(sub->returnState, m->baseState);
     AIScriptBindLevel(nullptr);
     EXPECT_EQ(FirstCondition(m->baseState)->parsed, 3u); // per level, replaced at each binding
+    // A "default" that comes later does not bring the removed reference back.
+    Write({{"default.scp", "STATE Base\n}\n"}}, "MORE");
+    AIScriptLoadList(nullptr, "More", &cursor, end, nullptr);
+    ASSERT_NE(Global("default"), nullptr);
+    AIScriptBindLevel(&level);
+    EXPECT_EQ(CountList(&m->baseState->refs), 1);
 }
 
 TEST_F(AIScriptTest, AMissingReferenceFallsBackToDefault) {
