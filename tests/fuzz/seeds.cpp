@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,21 @@ void StatusBlocks() {
 
 } // namespace
 
+// The sample AI scripts, each in every load the target's first byte picks.
+void AIScripts() {
+    for (const auto &entry : std::filesystem::directory_iterator(ZO_DATA_DIR "/Scripts")) {
+        if (entry.path().extension() != ".scp")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (uint8_t mode = 0; mode < 8; mode++) {
+            Bytes seed = {mode};
+            seed.insert(seed.end(), text.begin(), text.end());
+            Seed("aiscript", entry.path().stem().string() + "-" + std::to_string(mode), seed);
+        }
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -334,6 +350,7 @@ int main(int argc, char **argv) {
     Visibility();
     NetDatabases();
     StatusBlocks();
+    AIScripts();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }
