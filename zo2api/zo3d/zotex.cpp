@@ -143,6 +143,10 @@ bool ReadImage(const Image &im, ZoTexDesc *desc, ZoTexGs *gs) {
     return true;
 }
 
+uint32_t Round16(uint32_t v) {
+    return (v + 15) & ~15u;
+}
+
 // Appends bytes to the image being written; false past the buffer.
 struct Writer {
     uint8_t *base, *at, *end;
@@ -158,12 +162,15 @@ struct Writer {
         at += bytes;
         return true;
     }
-    bool Word(uint32_t v) { return Put(&v, 4); }
+    // bytes from src, then zeros up to a whole quadword
+    bool PutPadded(const void *src, uint32_t bytes) {
+        const uint32_t whole = Round16(bytes);
+        if (!Put(nullptr, whole))
+            return false;
+        std::memcpy(at - whole, src, bytes);
+        return true;
+    }
 };
-
-uint32_t Round16(uint32_t v) {
-    return (v + 15) & ~15u;
-}
 
 } // namespace
 
@@ -322,7 +329,7 @@ int ZoTexWriteImage(int id, void *buffer, int size, int header, int palette, int
         if (!w.Put(head, 16))
             return 0;
         newPalette = w.at;
-        if (!w.Put(gs->palettePacket, bytes))
+        if (!w.PutPadded(gs->palettePacket, gs->paletteSize))
             return 0;
     }
     if (levels) {
@@ -335,7 +342,7 @@ int ZoTexWriteImage(int id, void *buffer, int size, int header, int palette, int
             if (!w.Put(head, 20) || !w.Put(nullptr, pad))
                 return 0;
             newLevels[n] = w.at;
-            if (!w.Put(gs->levelPacket[n], bytes))
+            if (!w.PutPadded(gs->levelPacket[n], gs->levelSize[n]))
                 return 0;
         }
     }
