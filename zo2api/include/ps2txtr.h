@@ -74,6 +74,7 @@ uint64_t ZoTexGetTex0(int id, int paletteId);
 void *ZoTexWriteSamplerRegs(void *packet, const ZoMtl *mtl); // always three A+D pairs
 void ZoTexSetTfx(int id, int tfx);
 void ZoTexSetTrilinearMin(int value);
+int ZoTexGetTrilinearMin();
 void *ZoTexSetRenderTarget(void *packet, int id);
 void *ZoTexUseAsDepthBuffer(void *packet, int id);
 

@@ -14,13 +14,15 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
+#include "zorndr.h"
 
 namespace {
 
 // GS registers written through A+D.
-constexpr uint64_t kTex0_1 = 0x06, kClamp1 = 0x08, kTex1_1 = 0x14, kTexClut = 0x1C,
-                   kMipTbp1_1 = 0x34, kMipTbp2_1 = 0x36, kTexA = 0x3B, kTexFlush = 0x3F,
-                   kBitBltBuf = 0x50, kTrxPos = 0x51, kTrxReg = 0x52, kTrxDir = 0x53, kNop = 0x7F;
+constexpr uint64_t kTex0_1 = 0x06, kXyOffset1 = 0x18, kTexClut = 0x1C, kScissor1 = 0x40,
+                   kFrame1 = 0x4C, kMipTbp1_1 = 0x34, kMipTbp2_1 = 0x36, kTexA = 0x3B,
+                   kTexFlush = 0x3F, kBitBltBuf = 0x50, kTrxPos = 0x51, kTrxReg = 0x52,
+                   kTrxDir = 0x53;
 constexpr uint32_t kVifNop = 0, kVifFlush = 0x11000000, kVifFlushA = 0x13000000,
                    kVifDirect = 0x50000000;
 constexpr uint64_t kGifEop = 1ull << 15, kGifNreg1 = 1ull << 60, kGifImage = 2ull << 58;
@@ -624,6 +626,14 @@ void *ZoTexAccommodate(void *packet, int id, int skipLevels) {
     return packet;
 }
 
+void ZoTexStreamAccommodate(ZoRndrStream *stream, int id, int skipLevels) {
+    const uint32_t kept = accCursor;
+    accCursor = stream->texCursor;
+    stream->tail = static_cast<uint32_t *>(ZoTexAccommodate(stream->tail, id, skipLevels));
+    stream->texCursor = accCursor;
+    accCursor = kept;
+}
+
 void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context) {
     const ZoTexGs *pal = palette ? palette : gs;
     const uint64_t ctx = context ? 1 : 0;
@@ -733,6 +743,10 @@ void ZoTexSetTrilinearMin(int value) {
     trilinearMin = value;
 }
 
+int ZoTexGetTrilinearMin() {
+    return trilinearMin;
+}
+
 void ZoTexSetPalette(int id, const uint32_t *entries) {
     ZoTexGs *gs = UsedGs(id);
     if (gs && gs->palettePacket)
@@ -751,6 +765,87 @@ uint8_t *ZoTexTakeFramePalette(int id) {
 void ZoTexSetFramePalette(int id, uint8_t *packet) {
     if (ZoTexGs *gs = UsedGs(id))
         gs->framePalette = packet;
+}
+
+void *ZoTexSetRenderTarget(void *packet, int id) {
+    ZoTex *t = nullptr;
+    if (!ZoTexGetRecords(id, &t, nullptr))
+        return packet;
+    const ZoTexGs &gs = t->gs;
+    uint64_t frame = ZoRndrGetFrameReg();
+    frame = (frame & ~uint64_t(0x1FF) & ~(uint64_t(0x3F) << 16) & ~(uint64_t(0x3F) << 24)) |
+            ((GsAddress(&gs) / 32) & 0x1FF) | uint64_t(gs.tbw[0] & 0x3F) << 16 |
+            uint64_t(gs.psm & 0x3F) << 24;
+    ZoRndrSetFrameReg(frame);
+    const uint64_t w = uint64_t(t->desc.width), h = uint64_t(t->desc.height);
+    Direct d(packet, kVifFlushA, ZODMA_BEGINSCENE_FBT);
+    d.Pair(kTexFlush, 0);
+    d.Pair(kFrame1, frame);
+    d.Pair(kXyOffset1, ((2048 - w / 2) * 16) | ((2048 - h / 2) * 16) << 32);
+    d.Pair(kScissor1, (w - 1) << 16 | (h - 1) << 48);
+    d.Pair(kFrame1 + 1, frame);
+    return d.Close();
+}
+
+void *ZoTexUseAsDepthBuffer(void *packet, int id) {
+    const ZoTexGs *gs = UsedGs(id);
+    if (!gs)
+        return packet;
+    ZoRndrSetDepthPacket(GsAddress(gs), gs->psm & 0xF, 0);
+    return ZoRndrEmitZbufRegs(packet, 1);
+}
+
+namespace {
+
+// A copy of the texture's palette packet in frame packet memory, its
+// entries mapped channel by channel; null without palette or room.
+uint8_t *FramePaletteCopy(ZoTexGs *gs) {
+    if (!gs || !gs->palettePacket)
+        return nullptr;
+    uint8_t *copy = static_cast<uint8_t *>(ZoRndrPacketAlloc(gs->paletteSize / 16));
+    if (copy)
+        std::memcpy(copy, gs->palettePacket, gs->paletteSize);
+    return copy;
+}
+
+template <typename Map> void MapEntries(uint8_t *packet, int count, Map map) {
+    uint8_t *e = packet + kPaletteData;
+    for (int k = 0; k < count * 4; k++)
+        e[k] = uint8_t(map(k & 3, e[k]));
+}
+
+} // namespace
+
+void ZoTexSetPaletteFrame(int id, const uint32_t *entries) {
+    ZoTexGs *gs = UsedGs(id);
+    if (uint8_t *copy = FramePaletteCopy(gs)) {
+        WritePaletteEntries(copy, PaletteEntries(gs), entries);
+        gs->framePalette = copy;
+    }
+}
+
+void ZoTexSetPaletteFrameTinted(int id, uint32_t add, uint32_t multiply) {
+    ZoTexGs *gs = UsedGs(id);
+    if (uint8_t *copy = FramePaletteCopy(gs)) {
+        MapEntries(copy, PaletteEntries(gs), [add, multiply](int c, uint32_t in) {
+            const uint32_t v =
+                ((add >> (8 * c)) & 0xFF) + ((((multiply >> (8 * c)) & 0xFF) * in) >> 7);
+            return v > 255 ? 255u : v;
+        });
+        gs->framePalette = copy;
+    }
+}
+
+void ZoTexScalePaletteFrame(ZoTexGs *gs, uint32_t multiply) {
+    if (!gs || PaletteEntries(gs) != 256)
+        return;
+    if (uint8_t *copy = FramePaletteCopy(gs)) {
+        MapEntries(copy, 256, [multiply](int c, uint32_t in) {
+            const uint32_t v = (((multiply >> (8 * c)) & 0xFF) * in) >> 7;
+            return v > 255 ? 255u : v;
+        });
+        gs->framePalette = copy;
+    }
 }
 
 // ---- Bitmaps ----

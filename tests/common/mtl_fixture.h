@@ -1,0 +1,43 @@
+#pragma once
+// Materials over a small display, a texture table and a fresh renderer: the packet memory and
+// the nine standard streams, the material system reset with its defaults;
+// all of it shut down again when the test ends.
+#include <memory>
+
+#include "ps2video.h"
+#include "tex_fixture.h"
+#include "zoapi.h"
+#include "zomtl.h"
+#include "zorndr.h"
+
+namespace zotest {
+
+class MtlSystem : public TexTable {
+  protected:
+    static constexpr int kPacketBytes = 256 * 1024;
+    void SetUp() override {
+        ZoApiInit();
+        ZoTimeInit();
+        ZoVideoInit(64, 32, 0, 0, 2);
+        TexTable::SetUp();
+        packets_.reset(new uint8_t[kPacketBytes]);
+        uint8_t *top = packets_.get();
+        ZoRndrBuildStatePackets();
+        ZoRndrStreamInit(kPacketBytes, &top);
+        ZoMtlReset();
+    }
+    void TearDown() override {
+        ZoMtlShutdown();
+        ZoRndrCurrentStream = nullptr;
+        ZoRndrDepthPacketOff();
+        TexTable::TearDown();
+        ZoVideoSwapModeHw(2);
+        ZoVideoRemoveHandlers();
+        ZoTimerRemove(0);
+        ZoTimerRemove(1);
+        ZoApiInit();
+    }
+    std::unique_ptr<uint8_t[]> packets_;
+};
+
+} // namespace zotest
