@@ -514,7 +514,8 @@ void ZoRndrDepthPacketOff() {
 }
 namespace {
 void *EmitZbuf(void *at, int depthWrite, int from, int qwc) {
-    if (!depthActive || !ZoRndrPacketRoom(at, qwc * 16))
+    // The caller owns the space (a stream tail it checked, or an open packet).
+    if (!depthActive)
         return at;
     // Index 0: depth writes off; -1 or 1: on.
     const uint32_t high = depthWrite == 0 ? 0xFFFFFFFFu : 0u;

@@ -389,3 +389,66 @@ TEST(ShapePackets, SizesAndPointCounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Streams, DepthPacketFollowsTheDepthWriteIndex) {
+    alignas(16) uint32_t out[20] = {};
+    EXPECT_EQ(ZoRndrEmitZbufRegs(out, 0), out); // inactive: nothing
+    ZoRndrSetDepthPacket(0x1C0 * 32, 0x31, 0);
+    struct Case {
+        int index;
+        uint32_t high;
+    } cases[] = {{0, 0xFFFFFFFFu}, {-1, 0u}, {1, 0u}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZoRndrEmitZbufRegs(out, c.index), out + 16);
+        EXPECT_EQ(out[0], 0x100C0003u);
+        EXPECT_EQ(out[2], 0x11000000u);
+        EXPECT_EQ(out[8], 0x310001C0u);
+        EXPECT_EQ(out[9], c.high);
+        EXPECT_EQ(out[13], c.high);
+        EXPECT_EQ(out[14], 0x4Fu);
+        EXPECT_EQ(ZoRndrEmitZbufRegsGif(out, c.index), out + 12);
+        EXPECT_EQ(out[5], c.high);
+    }
+    ZoRndrDepthPacketOff();
+}
+
+TEST_F(Streams, StateCopiesRefuseSmallBuffersAndEndInRet) {
+    alignas(16) uint32_t buffer[64];
+    struct Case {
+        void (*copy)(void *, int);
+        int size;
+        const char *message;
+    } cases[] = {{ZoRndrSpecStateCopy, 0x70, "Specular state buffer too small."},
+                 {ZoRndrLightStateCopy, 0xE0, "Light state buffer too small."},
+                 {ZoRndrFxStateCopy, 0x60, "FX state buffer too small."}};
+    for (const Case &c : cases) {
+        zotest::ConsoleCapture out;
+        zotest::FatalTrap trap;
+        c.copy(buffer, c.size - 16);
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(out.text().find(c.message), std::string::npos);
+        c.copy(buffer, c.size);
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_EQ(Id(buffer + (c.size / 4 - 4)), uint32_t(ZODMA_RET));
+        EXPECT_EQ(Id(buffer), uint32_t(ZODMA_CNT));
+    }
+}
+
+TEST_F(Streams, MatrixIdsWrapAndEveryNewIdIsLinked) {
+    ZoRndrStream *s = ZoRndrMainStream;
+    ZoPacketChainLink(s);
+    int linked = 0;
+    for (int i = 0; i < 0x8001; i++) {
+        ZoRndrSetModelMatrix(&ZoMtxIdentityConst, 2);
+        if (i >= 0x7FFE) {
+            linked += ZoRndrStreamLinkMatrixOnly(s);
+            s->tail -= 28; // keep the stream short
+        }
+    }
+    EXPECT_EQ(linked, 3);
+    ZoRndrStreamClose(s);
+}
+
+} // namespace
