@@ -2,8 +2,6 @@
 // Materials over a small display, a texture table and a fresh renderer: the packet memory and
 // the nine standard streams, the material system reset with its defaults;
 // all of it shut down again when the test ends.
-#include <memory>
-
 #include "ps2video.h"
 #include "tex_fixture.h"
 #include "zoapi.h"
@@ -20,8 +18,8 @@ class MtlSystem : public TexTable {
         ZoTimeInit();
         ZoVideoInit(64, 32, 0, 0, 2);
         TexTable::SetUp();
-        packets_.reset(new uint8_t[kPacketBytes]);
-        uint8_t *top = packets_.get();
+        packets_ = static_cast<uint8_t *>(ZO_MALLOC(kPacketBytes)); // DMA-visible
+        uint8_t *top = packets_;
         ZoRndrBuildStatePackets();
         ZoRndrStreamInit(kPacketBytes, &top);
         ZoMtlReset();
@@ -31,13 +29,14 @@ class MtlSystem : public TexTable {
         ZoRndrCurrentStream = nullptr;
         ZoRndrDepthPacketOff();
         TexTable::TearDown();
+        ZO_FREE(packets_);
         ZoVideoSwapModeHw(2);
         ZoVideoRemoveHandlers();
         ZoTimerRemove(0);
         ZoTimerRemove(1);
         ZoApiInit();
     }
-    std::unique_ptr<uint8_t[]> packets_;
+    uint8_t *packets_ = nullptr;
 };
 
 } // namespace zotest
