@@ -147,7 +147,7 @@ void *ZoMtlGetPacket(ZoMtl *mtl);
 int ZoMtlGetDepthWriteFlag(const ZoMtl *mtl); // -1 with depth writes, else 0
 typedef int (*ZoMtlLoadHook)(ZoMtl *mtl);
 ZoMtlLoadHook ZoMtlSetLoadHook(ZoMtlLoadHook hook); // null: the default (returns 0); the previous
-int ZoMtlWrite(int file, const ZoMtl *mtl); // 464
+int ZoMtlWrite(int file, const ZoMtl *mtl);         // 464
 
 // Drawing: links every material of the selected planes (bits 0-23), in plane
 // order, into the planes stream: upload, program, packet, depth registers,
