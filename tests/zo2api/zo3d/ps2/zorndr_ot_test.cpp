@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fatal_trap.h"
 #include "mtl_fixture.h"
 #include "ps2dma.h"
 #include "zocamera.h"
@@ -193,6 +194,25 @@ TEST_F(Ot, BlocksAreSkippedBeforeInitWhenTooLargeAndWithoutAFreeItem) {
     EXPECT_EQ(ZoRndrPacketCursor, cursor) << "no free item";
     ZoRndrOtFlush();
     EXPECT_EQ(Packets().size(), 1u);
+}
+
+TEST_F(Ot, ABlockThatDoesNotFitTheHalfIsRefusedBeforeWriting) {
+    ZoRndrOtInit(4, 2);
+    uint8_t *limit = static_cast<uint8_t *>(ZoRndrFrameStart()) + ZoRndrPacketBufferHalfSize();
+    std::memset(limit - 64, 0xA5, 64 + 1024);
+    const std::vector<Tri> b = Block({5.0f, 6.0f});
+    zotest::ConsoleCapture out;
+    zotest::FatalTrap trap;
+    ZoRndrPacketCursor = limit - 64; // matrix 4 + packet 4 + 2 + 1 quadwords do not fit
+    ZoRndrOtAdd(nullptr, 1, m1, b.data(), 2);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("Stream buffer overflow - crash soon"), std::string::npos);
+    EXPECT_EQ(ZoRndrPacketCursor, limit - 64);
+    for (int i = 0; i < 64 + 1024; i++)
+        ASSERT_EQ(limit[i - 64], 0xA5) << i;
+    ZoRndrPacketCursor = static_cast<uint8_t *>(ZoRndrFrameStart());
+    ZoRndrOtFlush();
+    EXPECT_EQ(ZoRndrSortedStream->head, nullptr) << "nothing was entered";
 }
 
 } // namespace
