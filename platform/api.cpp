@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/machine.h"
@@ -360,6 +361,20 @@ void ResetDma() {
 }
 
 } // namespace hw::gfx
+
+namespace hw::vu1 {
+
+void RegisterProgram(uint32_t address, Vu1::Program fn) {
+    if (Machine *m = Current())
+        m->vu1.RegisterProgram(address, std::move(fn));
+}
+
+void UnregisterProgram(uint32_t address) {
+    if (Machine *m = Current())
+        m->vu1.UnregisterProgram(address);
+}
+
+} // namespace hw::vu1
 
 namespace hw {
 

@@ -18,6 +18,7 @@
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
 #include "platform/pad/pad.h"
+#include "platform/vu1/vu1.h"
 
 namespace hw {
 
@@ -260,6 +261,13 @@ void ResetVectorUnits();
 void ResetPath();
 void ResetDma();
 } // namespace gfx
+
+// VU1's microprograms: the engine's routines run on MSCAL at the micro-memory
+// address (instructions) they are registered at. Nothing without a machine.
+namespace vu1 {
+void RegisterProgram(uint32_t address, Vu1::Program fn);
+void UnregisterProgram(uint32_t address);
+} // namespace vu1
 
 // Status with which the process ends at a trap that no hook takes.
 constexpr int kTrapExitStatus = 3;
