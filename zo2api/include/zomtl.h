@@ -147,8 +147,7 @@ void *ZoMtlGetPacket(ZoMtl *mtl);
 int ZoMtlGetDepthWriteFlag(const ZoMtl *mtl); // -1 with depth writes, else 0
 typedef int (*ZoMtlLoadHook)(ZoMtl *mtl);
 ZoMtlLoadHook ZoMtlSetLoadHook(ZoMtlLoadHook hook); // null: the default (returns 0); the previous
-ZoMtlLoadHook ZoMtlGetLoadHook();
-int ZoMtlWrite(int file, const ZoMtl *mtl); // 464
+int ZoMtlWrite(int file, const ZoMtl *mtl);         // 464
 
 // Drawing: links every material of the selected planes (bits 0-23), in plane
 // order, into the planes stream: upload, program, packet, depth registers,
@@ -160,7 +159,6 @@ void ZoMtlFlip();
 
 // The animation list (up to 256 materials with a U or V animation kind).
 void ZoMtlAnimTrack(ZoMtl *mtl, int remove);
-int ZoMtlAnimCount();
 
 // Update: derives program, attributes, depth-write flag, packet and sort
 // place from the fields. Options: 1 re-sort, 2 keep the VU1 parameter and row

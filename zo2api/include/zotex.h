@@ -77,7 +77,6 @@ static_assert(__builtin_offsetof(ZoTex, gs) == 32);
 // *cursor (16-aligned, cursor advanced) and resets the VRAM bookkeeping.
 void ZoTexInit(uint32_t *cursor, int count);
 void ZoTexInitDefault(); // 1024 slots from the heap, taken once and kept
-int ZoTexSlotCount();
 
 // Creation: id or 0. ZoTexCreateLocked reports "Unable to allocate texture"
 // (fatal) when no slot is free or the GS side cannot be built; with a cursor

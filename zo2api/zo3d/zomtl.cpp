@@ -177,10 +177,6 @@ void ZoMtlAnimTrack(ZoMtl *m, int remove) {
     m->animated = 0;
 }
 
-int ZoMtlAnimCount() {
-    return animCount;
-}
-
 void ZoMtlReset() {
     if (setUp)
         ZoMtlShutdown();
@@ -449,10 +445,6 @@ ZoMtlLoadHook ZoMtlSetLoadHook(ZoMtlLoadHook hook) {
     const ZoMtlLoadHook was = loadHook;
     loadHook = hook ? hook : DefaultLoadHook;
     return was;
-}
-
-ZoMtlLoadHook ZoMtlGetLoadHook() {
-    return loadHook ? loadHook : DefaultLoadHook;
 }
 
 int ZoMtlWrite(int file, const ZoMtl *m) {

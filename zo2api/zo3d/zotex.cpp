@@ -174,10 +174,6 @@ struct Writer {
 
 } // namespace
 
-int ZoTexSlotCount() {
-    return slotCount;
-}
-
 void ZoTexInit(uint32_t *poolCursor, int count) {
     if (setUp)
         ZoTexReleaseAll();

@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "ps2dma.h"
 #include "tex_fixture.h"
+#include "zorndr.h"
 #include "zomem.h"
 
 namespace {
@@ -354,6 +355,93 @@ TEST_F(Textures, AReleasedTextureCannotBeUploadedOrSelected) {
     EXPECT_EQ(trap.count(), 2);
     EXPECT_NE(out.text().find("Attempted to accomodate released texture"), std::string::npos);
     EXPECT_NE(out.text().find("Attempted to set released texture"), std::string::npos);
+}
+
+TEST_F(Textures, PlacementAndTheAddressRule) {
+    ZoTexDesc t = Desc(14, 64, 32, 0, {});
+    const int a = ZoTexCreateEmpty(&t), b = ZoTexCreateEmpty(&t);
+    EXPECT_EQ(ZoTexGetVramAddress(a), ZoTexVramLowMark()); // nothing placed or fixed
+    ZoTexVramMark();
+    ZoTexVramPlace(a);
+    ZoTexVramPlace(b);
+    EXPECT_EQ(ZoTexGetVramAddress(b) - ZoTexGetVramAddress(a), 32u); // one page
+    EXPECT_EQ(ZoTexGetReqSize(a, 0), 8192);
+    ZoTexShareVram(b, a);
+    EXPECT_EQ(ZoTexGetVramAddress(b), ZoTexGetVramAddress(a));
+    // A reserved target takes its address at creation.
+    ZoTexDesc r = Desc(11, 64, 32, 0, {});
+    const uint32_t low = ZoTexVramLowMark();
+    const int c = ZoTexCreateEmpty(&r);
+    EXPECT_EQ(ZoTexGetVramAddress(c), (low + 31) / 32 * 32);
+    EXPECT_EQ(ZoTexReservations(), 1);
+    ZoTexRelease(b);
+    EXPECT_EQ(ZoTexGetVramAddress(b), 0u);
+}
+
+TEST_F(Textures, WithoutAccommodationOnlyThePaletteIsUploaded) {
+    Bytes palette(1024, 5);
+    ZoTexDesc d = Desc(5, 16, 16, 1, Ramp(5, 16, 16, 1), palette);
+    const int id = ZoTexCreateEmpty(&d);
+    const int was = ZoTexSetAccommodation(0);
+    Packet pk;
+    uint8_t *end = static_cast<uint8_t *>(ZoTexAccommodate(pk.p, id, 0));
+    ZoTexSetAccommodation(was);
+    const auto tags = Tags(pk.p, end);
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[1].addr, uint32_t(uintptr_t(Gs(id)->palettePacket)));
+    EXPECT_EQ(Gs(id)->cbp, 16384 - 32);
+    EXPECT_EQ(Gs(id)->resident & 1, 1);
+}
+
+// Frame palettes come from the frame's packet memory and replace the
+// texture's own palette in the uploads of that frame.
+TEST_F(Textures, FramePalettesAreTintedCopies) {
+    uint8_t *block = static_cast<uint8_t *>(ZO_MALLOC(64 * 1024)), *top = block;
+    ZoRndrBuildStatePackets();
+    ZoRndrStreamInit(64 * 1024, &top);
+    Bytes palette(64);
+    for (int k = 0; k < 16; k++)
+        palette[size_t(4 * k)] = 100, palette[size_t(4 * k + 1)] = 200,
+                           palette[size_t(4 * k + 3)] = 128;
+    ZoTexDesc d = Desc(4, 16, 16, 1, Ramp(4, 16, 16, 1), palette);
+    const int id = ZoTexCreateEmpty(&d);
+    ZoTexSetPaletteFrameTinted(id, 0x00000010, 0x80808000); // red x 0 + 16, the rest x 1
+    ZoTexGs &gs = *Gs(id);
+    ASSERT_NE(gs.framePalette, nullptr);
+    const uint8_t *e = gs.framePalette + 96;
+    EXPECT_EQ(e[0], 16);  // 16 + (0 x 100 >> 7)
+    EXPECT_EQ(e[1], 200); // 0 + (128 x 200 >> 7)
+    EXPECT_EQ(e[3], 128);
+    Packet pk;
+    uint8_t *end = static_cast<uint8_t *>(ZoTexAccommodate(pk.p, id, 0));
+    EXPECT_EQ(Tags(pk.p, end)[1].addr, uint32_t(uintptr_t(gs.framePalette)));
+    uint8_t *frame = gs.framePalette;
+    EXPECT_EQ(ZoTexTakeFramePalette(id), frame);
+    EXPECT_EQ(gs.framePalette, nullptr);
+    std::vector<uint32_t> entries(16, 0x11223344);
+    ZoTexSetPalette(id, entries.data());
+    EXPECT_EQ(Word(gs.palettePacket + 96, 15), 0x11223344u);
+    ZoTexSetAccommodationCursor(ZoTexGetAccommodationLimit());
+    ZO_FREE(block);
+}
+
+TEST_F(Textures, ATargetBecomesTheFrameAndTheDepthBuffer) {
+    ZoTexDesc t = Desc(14, 128, 64, 0, {});
+    const int id = ZoTexCreateEmpty(&t);
+    ZoTexSetVramAddress(id, 0x2000);
+    Packet pk;
+    EXPECT_EQ(ZoTexSetRenderTarget(pk.p, 99), pk.p);
+    ZoTexSetRenderTarget(pk.p, id);
+    EXPECT_EQ(pk.p[2], ZODMA_BEGINSCENE_FBT);
+    const auto pairs = Pairs(pk.p);
+    ASSERT_EQ(pairs.size(), 5u);
+    EXPECT_EQ(pairs[1].first, 0x4Cu);
+    EXPECT_EQ(pairs[1].second & 0x1FF, 0x2000u / 32);
+    EXPECT_EQ(pairs[1].second >> 16 & 0x3F, 2u);
+    EXPECT_EQ(pairs[1].second, ZoRndrGetFrameReg());
+    EXPECT_EQ(pairs[2].second, uint64_t((2048 - 64) * 16) | uint64_t((2048 - 32) * 16) << 32);
+    EXPECT_EQ(pairs[3].second, uint64_t(127) << 16 | uint64_t(63) << 48);
+    ZoRndrSetFrameReg(0);
 }
 
 } // namespace

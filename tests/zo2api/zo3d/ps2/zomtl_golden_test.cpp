@@ -12,6 +12,7 @@
 #include "golden.h"
 #include "mtl_fixture.h"
 #include "platform/api.h"
+#include "platform/display/display.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
 #include "zomath.h"
@@ -61,22 +62,14 @@ void Send(const void *chain) {
     hw::gfx::WaitPaths();
 }
 
+// The frame buffer as the display would encode it.
 std::string Bitmap(const hw::GsMemory &mem) {
-    auto le = [](uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; i++)
-            s += char(v >> (8 * i));
-        return s;
-    };
-    const uint32_t size = kW * kH * 3;
-    std::string s = "BM" + le(54 + size, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(kW, 4) +
-                    le(kH, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(size, 4) + le(0, 16);
-    for (int y = kH - 1; y >= 0; y--)
-        for (int x = 0; x < kW; x++) {
-            const uint32_t p = mem.ReadPixel(0, kFbp * 32, 1, uint32_t(x), uint32_t(y));
-            s += char(p >> 16), s += char(p >> 8), s += char(p);
-        }
-    return s;
+    std::vector<uint32_t> px;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            px.push_back(mem.ReadPixel(0, kFbp * 32, 1, uint32_t(x), uint32_t(y)) & 0xFFFFFF);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    return std::string(bmp.begin(), bmp.end());
 }
 
 class MtlGolden : public zotest::MtlSystem {};
