@@ -65,7 +65,7 @@ struct Settings {
     int discWait = 0;
     int packetBufferSize = 0x200000;
     uint32_t timeBarOut = 0;
-    int timeBarValue = 0;
+    uint32_t timeBarValue = 0;
     int soundOn = 0;
     uint32_t sound[5] = {0, 0, 0, 0, 1}; // settings 1-5
     uint32_t requestTable = 0, requestLength = 0;
@@ -118,7 +118,7 @@ void ReadTokens(Settings &s, va_list ap) {
             break;
         case ZOHW_TIME_BAR_SET:
             s.timeBarOut = word();
-            s.timeBarValue = integer(); // passed on unread
+            s.timeBarValue = word(); // passed on unread
             break;
         case ZOHW_SOUND:
             s.soundOn = 1;
@@ -321,6 +321,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
     ZoVideoResetDevices();
     ZoIopLoadModules();
     ZoTimeInit();
+    ZoTimeBarInit();
     ZoVideoInit(s.width, s.height, 0, zFormat, s.videoMode);
     ZoVideoSetSwapMode(s.swapMode);
     ZoVideoSetMode(s.videoMode);
@@ -362,6 +363,9 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
     ZoRtFxInit();
     ZoAnimInit(128, poolTop, *poolEnd);
     ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
+    if (s.timeBarOut)
+        *Ptr<uint32_t>(s.timeBarOut) =
+            static_cast<uint32_t>(ZoTimeBarAddSet(Ptr<const uint32_t>(s.timeBarValue)));
     ZoDat *soundArchive = nullptr;
     if (soundArchiveName && soundArchiveName[0]) {
         soundArchive = OpenArchive(soundArchiveName, poolTop);

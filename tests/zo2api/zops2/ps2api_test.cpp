@@ -25,6 +25,7 @@
 #include "zosound.h"
 #include "zosysheap_ps2.h"
 #include "zotex.h"
+#include "zotimebar.h"
 #include "zotrig.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(InitHardware, GameListStartsEveryServiceInOrder) {
             ZOHW_IOP_REBOOT, 0, ZOHW_PROFILER, 0, ZOHW_SOUND_ARCHIVE, "tarnevox.dat",
             ZOHW_PACKET_BUFFER_SIZE, 0x100000, ZOHW_VIDEO_MODE, 5, ZOHW_SCREEN_SIZE, 512, 224,
             ZOHW_TEXTURE_COUNT, 1538, ZOHW_DISPLAY_OFFSET, 8, 4, ZOHW_FACE_PATCH, 1,
-            ZOHW_DISC_TYPE_OUT, &discType, ZOHW_TIME_BAR_SET, &timeBars, 5, ZOHW_SOUND, 0, 300, 0,
+            ZOHW_DISC_TYPE_OUT, &discType, ZOHW_TIME_BAR_SET, &timeBars, 0, ZOHW_SOUND, 0, 300, 0,
             0, ZOHW_SOUND_STREAMS, 4, ZOHW_SOUND_EX, 5, 8191, ZOHW_PAD0, &pad0, ZOHW_PAD1, &pad1,
             ZOHW_STREAM_BUFFER_MONO, 65536, ZOHW_STREAM_BUFFER_KIND3, 204800, ZOHW_SOUND_OPTION, 0,
             ZOHW_END);
@@ -108,9 +109,9 @@ TEST(InitHardware, GameListStartsEveryServiceInOrder) {
         CHECK(ZoVideo.width == 512 && ZoVideo.height == 448 && ZoFrame.videoMode == 5);
         CHECK(ZoFrame.swapMode == 2 && ZoVideo.maxDepth == 0x7FFFFF);
         CHECK(discType == 77); // device mode 0 leaves it
+        CHECK(timeBars > 0 && ZoTimeBarGetSet(int(timeBars)) != nullptr);
         // The pool in the order of the start-up: textures, the packet
         // buffer at 256, the joint buffer, then the one archive.
-        CHECK(ZoTexSlotCount() == 1538);
         void *packets = nullptr;
         int packetBytes = 0;
         ZoRndrPacketBufferGet(&packets, &packetBytes);
@@ -163,10 +164,10 @@ TEST(InitHardware, EmptyListGivesTheDefaults) {
         CHECK(ZoVideo.width == 640 && ZoVideo.height == 224);
         CHECK(ZoFrame.videoMode == 2 && ZoFrame.swapMode == 2);
         CHECK(ZoVideo.maxDepth == 0x7FFFFF); // the 32-bit depth format
-        CHECK(ZoTexSlotCount() == 1024);
+        void *packets = nullptr;
         int packetBytes = 0;
-        ZoRndrPacketBufferGet(nullptr, &packetBytes);
-        CHECK(packetBytes == 0x400000);
+        ZoRndrPacketBufferGet(&packets, &packetBytes);
+        CHECK(Addr(packets) == pool.base + 1024 * 224 && packetBytes == 0x400000);
         CHECK(ZoSoundVoiceCount() == 0);
         CHECK(ZoDatGetCurrent() == nullptr); // "" opens nothing
         CHECK(ZoRndrWobbleRows() == 17);

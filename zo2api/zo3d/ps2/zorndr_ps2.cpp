@@ -143,6 +143,7 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
         ZoRndrBackgroundSlice();
     while (ZoDmaVif1Poll()) {
     }
+    ZoTimeBarSlotStart(0, 2, "CPU");
     if (callback)
         callback();
     ZoTimeBarSlotStop(0, 2);
@@ -150,6 +151,8 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     const int result = ZoVideoSwap(target == -3 ? 0 : 1);
     ZoTimeGet(&swapStamp);
     swapLines = ZoTimerRead(1);
+    ZoTimeBarSlotFlip(0, 2);
+    ZoTimeBarSlotStart(0, 2, "CPU");
     if (started) {
         if (inVBlank)
             ZoRndrVU1DrawQueued();
