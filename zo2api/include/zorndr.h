@@ -74,6 +74,13 @@ void ZoRndrRenderPlanes(uint32_t mask);
 // Clear flags: 0x100 colour, 0x200 depth, 0x400 no planes first, 0x800 or
 // 0x1000 also the alpha channel. Colour 0xAABBGGRR, depth 1.0 the far plane.
 void ZoRndrClear(int flags, uint32_t colour, float depth);
+// The clear's packets written into a material's own stream (null: the 2D
+// default's) without drawing the planes first; date and datm become TEST's
+// destination-alpha bits and frameMask the mask during the clear.
+void ZoRndrClearInStream(int flags, uint32_t colour, uint32_t z, ZoMtl *mtl, int date, int datm,
+                         uint32_t frameMask);
+void ZoRndrClearInStreamDepth(int flags, uint32_t colour, float depth, ZoMtl *mtl, int date,
+                              int datm, uint32_t frameMask);
 void ZoRndrDitherSetup(int flag);
 void ZoRndrSetDither(ZoRndrStream *stream, int flag);
 void ZoRndrEmitDrawOffset(ZoRndrStream *stream, int field);

@@ -178,6 +178,23 @@ TEST(InitHardware, EmptyListGivesTheDefaults) {
     EXPECT_EXIT(run(), testing::ExitedWithCode(kOk), "");
 }
 
+TEST(InitHardware, AHeapReserveCarvesThePoolFromTheEngineHeap) {
+    auto run = [] {
+        zotest::WriteIopModules();
+        zotest::ConsoleCapture console;
+        uint32_t top = 0, end = 0;
+        bool ok = ZoInitHardware(&top, &end, 0x100000, ZOHW_END) == 1;
+        CHECK(top % 16 == 0 && top < end);
+        CHECK(hw::IsConsoleAddress(reinterpret_cast<void *>(uintptr_t(top)), end - top));
+        CHECK(end - top > 16u << 20); // most of the machine's memory
+        // What was kept back still serves tracked allocations.
+        void *p = ZO_MALLOC(0x80000);
+        CHECK(p != nullptr);
+        hw::Exit(ok ? kOk : kFailed);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(kOk), "");
+}
+
 TEST(InitHardware, ScreenSizeAndVideoModeTokens) {
     struct Case {
         uint32_t first, a, b, second, c, d;

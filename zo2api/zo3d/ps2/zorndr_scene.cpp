@@ -187,21 +187,21 @@ void ZoRndrRenderPlanes(uint32_t mask) {
     ZoRndrStreamFlush();
 }
 
-void ZoRndrClear(int flags, uint32_t colour, float depth) {
-    const int alpha = (flags & 0x1800) != 0;
-    flags &= ~0x1800;
-    if (flags & 0x400) {
-        ZoRndrStreamFlush();
-    } else {
-        ZoMtlRenderPlanes(0x7FFFFF);
-        ZoRndrOtFlush();
-        ZoRndrStreamFlush();
-    }
-    ZoRndrStream *s = ZoRndrSetupStream;
+namespace {
+
+uint32_t DepthValue(float depth) {
+    return uint32_t((1.0f - depth) * float(ZoVideo.maxDepth));
+}
+
+// The clear's packets at the end of the stream: the frame register with the
+// given mask, then the depth and test registers and the sprite strips over
+// the scissor, 64 pixels each; the stream is closed after them.
+void WriteClear(ZoRndrStream *s, int flags, uint32_t colour, uint32_t z, uint32_t frameMask,
+                int date, int datm) {
     ZoPacketChainLink(s);
     const uint32_t kept = uint32_t(ZoRndrGetFrameReg() >> 32);
     const int override = ZoRndrGetFrameMaskOverride();
-    ZoRndrSetFrameMask(alpha ? 0 : 0xFF000000u, override);
+    ZoRndrSetFrameMask(frameMask, override);
     ZoRndrStreamUpdateAttributes(s);
     ZoRndrSetFrameMask(kept, override);
     s->frameId = -2; // what it sent carries the clear's mask
@@ -229,20 +229,19 @@ void ZoRndrClear(int flags, uint32_t colour, float depth) {
     p = Put(p, uint32_t(zbuf & kFbpMask) | uint32_t(zbuf & (uint64_t(0xF) << 24)), 0, kZbuf1, 0);
     ZoGifTagClose(p);
     p = static_cast<uint32_t *>(ZoRndrEmitZbufRegsGif(p, 1));
-    uint64_t test;
+    uint32_t test;
     if ((flags & 0xB00) == 0x100)
         test = 1 | 1 << 12; // ATE, NEVER, FB_ONLY: only the colour is written
     else if ((flags & 0xB00) == 0x200)
         test = 1 | 2 << 12; // ATE, NEVER, ZB_ONLY: only the depth is written
     else
         test = 0;
-    test |= 1 << 16 | 1 << 17; // ZTE, ALWAYS
+    test |= uint32_t(date & 1) << 14 | uint32_t(datm & 1) << 15 | 1 << 16 | 1 << 17; // ZTE, ALWAYS
     p = static_cast<uint32_t *>(ZoGifTagOpen(p, 2, 0, 0, 0, 0, 1, kRegAD));
     p = Put(p, 0, 0, kPrmode, 0);
-    p = Put(p, uint32_t(test), 0, kTest1, 0);
+    p = Put(p, test, 0, kTest1, 0);
     ZoGifTagClose(p);
 
-    const uint32_t z = uint32_t((1.0f - depth) * float(ZoVideo.maxDepth));
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF,
                    a = colour >> 24;
     p = static_cast<uint32_t *>(
@@ -259,6 +258,33 @@ void ZoRndrClear(int flags, uint32_t colour, float depth) {
     tag->vif[1] = kVifDirect | uint32_t((p - direct) / 4);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     ZoRndrStreamClose(s);
+}
+
+} // namespace
+
+void ZoRndrClear(int flags, uint32_t colour, float depth) {
+    const int alpha = (flags & 0x1800) != 0;
+    flags &= ~0x1800;
+    if (flags & 0x400) {
+        ZoRndrStreamFlush();
+    } else {
+        ZoMtlRenderPlanes(0x7FFFFF);
+        ZoRndrOtFlush();
+        ZoRndrStreamFlush();
+    }
+    WriteClear(ZoRndrSetupStream, flags, colour, DepthValue(depth), alpha ? 0 : 0xFF000000u, 0, 0);
+}
+
+void ZoRndrClearInStream(int flags, uint32_t colour, uint32_t z, ZoMtl *mtl, int date, int datm,
+                         uint32_t frameMask) {
+    ZoMtl *m = mtl ? mtl : ZoMtlDefault2D();
+    if (m)
+        WriteClear(&m->stream, flags & ~0x1800, colour, z, frameMask, date, datm);
+}
+
+void ZoRndrClearInStreamDepth(int flags, uint32_t colour, float depth, ZoMtl *mtl, int date,
+                              int datm, uint32_t frameMask) {
+    ZoRndrClearInStream(flags, colour, DepthValue(depth), mtl, date, datm, frameMask);
 }
 
 void ZoRndrSetDither(ZoRndrStream *s, int flag) {

@@ -25,13 +25,14 @@ class Scene : public zotest::MtlSystem {
         ZoRndrSceneReset();
         MtlSystem::TearDown();
     }
-    // The set-up stream's quadwords from its head to its open tag.
-    static std::vector<Qw> SetupWords() {
+    // A stream's quadwords from its head to its open tag.
+    static std::vector<Qw> Words(const ZoRndrStream *s) {
         std::vector<Qw> out;
-        for (const uint32_t *p = ZoRndrSetupStream->head; p && p < ZoRndrSetupStream->tail; p += 4)
+        for (const uint32_t *p = s->head; p && p < s->tail; p += 4)
             out.push_back({{p[0], p[1], p[2], p[3]}});
         return out;
     }
+    static std::vector<Qw> SetupWords() { return Words(ZoRndrSetupStream); }
     // The last A+D pair written to reg in the set-up stream.
     static const Qw *LastPair(const std::vector<Qw> &q, uint32_t reg) {
         const Qw *found = nullptr;
@@ -166,6 +167,46 @@ TEST_F(Scene, ClearFlagsChooseTheBuffersAndTheAlpha) {
         EXPECT_EQ(test->w[0], c.test | depthBits) << c.flags;
         EXPECT_EQ(frame->w[1], c.fbmsk) << c.flags;
         EXPECT_EQ(ZoRndrGetFrameReg() >> 32, 0xFF000000u) << c.flags; // the scene's mask is back
+        ZoRndrEndScene();
+    }
+}
+
+TEST_F(Scene, AClearInAMaterialStreamLeavesTheSetUpStream) {
+    ZoRndrBeginSceneTarget(-1);
+    const size_t before = SetupWords().size();
+    ZoMtl *m = ZoMtlDefault2D();
+    ASSERT_NE(m, nullptr);
+    ZoRndrClearInStream(0x100, 0x80FFFFFFu, 1234, nullptr, 1, 3, 0x00FFFFFFu);
+    const std::vector<Qw> q = Words(&m->stream);
+    const Qw *test = LastPair(q, 0x47), *frame = LastPair(q, 0x4C);
+    ASSERT_TRUE(test && frame);
+    EXPECT_EQ(test->w[0], 0x1001u | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17);
+    EXPECT_EQ(frame->w[1], 0x00FFFFFFu);
+    const std::vector<Strip> strips = Strips(q);
+    ASSERT_EQ(strips.size(), 10u);
+    EXPECT_EQ(strips[0].z, 1234u);
+    EXPECT_EQ(SetupWords().size(), before);
+    ZoRndrEndScene();
+}
+
+TEST_F(Scene, ColourTargetsOfTheScreen) {
+    uint64_t draw = 0, disp = 0, zbuf = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoVideoGetDispFrameReg(&disp);
+    ZoVideoGetDrawZbufReg(&zbuf);
+    const uint64_t depthAsColour = (draw & ~uint64_t(0x3F0001FF)) | (zbuf & 0x1FF);
+    struct Case {
+        int id;
+        uint64_t frame;
+    };
+    for (const Case c : {Case{-1, draw}, Case{0, draw}, Case{-3, disp},
+                         Case{-2, depthAsColour | (0x30 | (zbuf >> 24 & 0xF)) << 24},
+                         Case{-4, depthAsColour | uint64_t(0x30) << 24}}) {
+        ZoRndrBeginScene(c.id, -2, 0);
+        const Qw *frame = LastPair(SetupWords(), 0x4C);
+        ASSERT_TRUE(frame) << c.id;
+        EXPECT_EQ(frame->w[0] | uint64_t(frame->w[1]) << 32, c.frame) << c.id;
+        EXPECT_EQ(ZoRndrGetColourTarget(), c.id);
         ZoRndrEndScene();
     }
 }
