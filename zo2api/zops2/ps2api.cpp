@@ -18,6 +18,7 @@
 #include "zofile_ps2.h"
 #include "zofpatch.h"
 #include "zofxmtl.h"
+#include "zogobj.h"
 #include "zoheap.h"
 #include "zomem.h"
 #include "zomtl.h"
@@ -236,14 +237,19 @@ void ReadTokens(Settings &s, va_list ap) {
 // The pool from the engine heap, leaving reserve bytes of it for tracked allocations.
 void PoolFromHeap(uint32_t *poolTop, uint32_t *poolEnd, uint32_t reserve) {
     ZoHeapInitLargest();
-    if (!engineHeap) {
+    const uint32_t freeBytes = engineHeap ? ZoHeapFreeBytes(engineHeap) : 0;
+    const uint32_t used = engineHeap ? ZoHeapUsedBytes(engineHeap) : 0;
+    const int64_t wanted = int64_t(freeBytes) - (int64_t(reserve) + 32 - int64_t(used));
+    // A reserve the heap cannot leave gives no pool rather than a wrapped size.
+    const uint32_t size = wanted > 0 && wanted <= INT32_MAX ? uint32_t(wanted) : 0;
+    void *pool = nullptr;
+    if (size)
+        pool = ZoHeapAllocAligned(engineHeap, size, 16);
+    if (!pool) {
         ZO_ERROR("ZoInitHardware : Insufficient buffer space");
+        *poolTop = *poolEnd = 0;
         return;
     }
-    const uint32_t freeBytes = ZoHeapFreeBytes(engineHeap);
-    const uint32_t used = ZoHeapUsedBytes(engineHeap);
-    const uint32_t size = freeBytes - (reserve + 32 - used);
-    void *pool = ZoHeapAllocAligned(engineHeap, size, 16);
     *poolTop = Addr(pool);
     *poolEnd = Addr(pool) + size;
 }
@@ -333,6 +339,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         ZoMtlInit(poolTop, s.materialCount);
     else
         ZoMtlReset();
+    ZoGobjInit();
     if (s.mpbStart)
         *Ptr<uint32_t>(s.mpbStart) = *poolTop;
     ZoRndrInit(s.packetBufferSize, poolTop, *poolEnd);

@@ -195,6 +195,16 @@ TEST(InitHardware, AHeapReserveCarvesThePoolFromTheEngineHeap) {
     EXPECT_EXIT(run(), testing::ExitedWithCode(kOk), "");
 }
 
+TEST(InitHardware, AReserveLargerThanTheHeapIsFatal) {
+    auto run = [] {
+        ConsoleToStderr();
+        uint32_t top = 0, end = 0;
+        ZoInitHardware(&top, &end, 0x40000000, ZOHW_END);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(hw::kTrapExitStatus),
+                "ZoInitHardware : Insufficient buffer space");
+}
+
 TEST(InitHardware, ScreenSizeAndVideoModeTokens) {
     struct Case {
         uint32_t first, a, b, second, c, d;
