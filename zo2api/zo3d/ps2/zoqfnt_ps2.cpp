@@ -234,6 +234,11 @@ void ZoQFntApplyRenderState(ZoRndrStream *s, ZoQFnt *font) {
     uint32_t *p = Open(s, 2 + 4 + 32);
     if (!p)
         return;
+    // In a shared stream the font's material becomes current first.
+    if (s != &f->mtl->stream) {
+        ZoRndrStreamSetMaterial(s, f->mtl);
+        p = s->tail;
+    }
     // The program, the draw state's chain (which returns here), its scale
     // and colour packets, then the stream's attributes.
     p = static_cast<uint32_t *>(ZoDmaTagOpenCall(p, Ptr<void>(h[kProgram])));

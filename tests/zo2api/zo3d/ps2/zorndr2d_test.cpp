@@ -24,6 +24,7 @@ class TwoD : public zotest::MtlSystem {
   protected:
     void SetUp() override {
         MtlSystem::SetUp();
+        ZoRndrSceneReset(); // no target chosen: the screen's size
         ZoTrigInit();
         ZoCameraResetAll();
         ZoViewportInit();
@@ -47,6 +48,8 @@ class TwoD : public zotest::MtlSystem {
                 return t;
             if (id == ZODMA_CNT)
                 t += 4 * ((t[0] & 0xFFFF) + 1);
+            else if (id == ZODMA_CALL)
+                t += 4;
             else if (id == ZODMA_NEXT && t[1])
                 t = P(t[1]);
             else
@@ -88,8 +91,8 @@ TEST_F(TwoD, TwoDrawsInARowStayContiguous) {
     // Only CNT tags from the first to the second: the first one's NEXT tag
     // was written over.
     const uint32_t *t = first + 4 * (qwc + 1);
-    while (t < second && t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t < second && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t, second);
     const uint32_t *g = second + 4;
     EXPECT_EQ(g[0] & 0x7FFF, 1u);
@@ -189,8 +192,8 @@ TEST_F(TwoD, VuRectanglesRefuseA3DMaterial) {
     EXPECT_EQ(n, 2u);
     ZoRndr2DVuRect(0x80FFFFFF, nullptr, 0, 0, 0, 10, 10);
     const uint32_t *t = ZoRndr2DStream->head;
-    while (t[3] != 0x6C04C000u && t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t[3] != 0x6C04C000u && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t[0] & 0xFFFF, 5u);
     EXPECT_EQ(t[3], 0x6C04C000u);
     EXPECT_EQ(t[4 * 6] >> 28, uint32_t(ZODMA_NEXT)); // tag and five, then NEXT
@@ -205,8 +208,8 @@ TEST_F(TwoD, PreparedPacketsAreCalledFromTheStream) {
     ZoRndr2DDrawPacket(packet, nullptr);
     ZoRndr2DDrawPacket(packet, nullptr);
     const uint32_t *t = ZoRndr2DStream->head;
-    while (t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t[0] >> 28 == ZODMA_CNT || (t[0] >> 28 == ZODMA_CALL && P(t[1]) != packet))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t[0] >> 28, uint32_t(ZODMA_CALL));
     EXPECT_EQ(P(t[1]), packet);
     const uint32_t *next = t + 4;
