@@ -151,3 +151,16 @@ void ZoQFntSetMatrix(ZoRndrStream *s, ZoQFnt *font, const VuMtx *matrix);
 void ZoQFntDrawChars(ZoRndrStream *s, ZoQFnt *font, const uint16_t *glyphs, uint32_t mode);
 // The VU1 program block of the font program.
 constexpr int ZOQFNT_PROGRAM_BLOCK = 2;
+
+// Empty entry points the game calls.
+void ZoQFntNop1();
+void ZoQFntNop2();
+void ZoQFntNop3();
+void ZoQFntNop4();
+void ZoQFntNop5();
+int ZoQFntNop6(); // 0
+void ZoQFntNop7();
+void ZoQFntNop8();
+int ZoQFntNopTrue1(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int);
+int ZoQFntNopTrue2(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int);
+void ZoQFntDebugPrintf(int x, int y, int alignment, const char *format, ...) ZO_PRINTF(4, 5);

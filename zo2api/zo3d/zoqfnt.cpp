@@ -618,3 +618,21 @@ void ZoQFntRelocPtr(uintptr_t newBase, uintptr_t oldBase, void *pointerWord) {
     w += uint32_t(newBase - oldBase);
     std::memcpy(pointerWord, &w, 4);
 }
+
+void ZoQFntNop1() {}
+void ZoQFntNop2() {}
+void ZoQFntNop3() {}
+void ZoQFntNop4() {}
+void ZoQFntNop5() {}
+int ZoQFntNop6() {
+    return 0;
+}
+void ZoQFntNop7() {}
+void ZoQFntNop8() {}
+int ZoQFntNopTrue1(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int) {
+    return 1;
+}
+int ZoQFntNopTrue2(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int) {
+    return 1;
+}
+void ZoQFntDebugPrintf(int, int, int, const char *, ...) {}

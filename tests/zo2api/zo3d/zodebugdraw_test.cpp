@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mtl_fixture.h"
+#include "line_fixture.h"
 #include "ps2dma.h"
 #include "zocamera.h"
 #include "zomath.h"
@@ -35,25 +35,7 @@ int Lines() {
     return n;
 }
 
-class DebugDraw : public zotest::MtlSystem {
-  protected:
-    void SetUp() override {
-        MtlSystem::SetUp();
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
-    }
-    void TearDown() override {
-        ZoRndrDebugLinesFlush();
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
-        MtlSystem::TearDown();
-    }
-    ZoCamera *camera_ = nullptr;
-};
+using DebugDraw = zotest::LineScene;
 
 TEST_F(DebugDraw, ShapesDrawTheirLineCounts) {
     const ZoVec p{0, 0, 5};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fatal_trap.h"
-#include "mtl_fixture.h"
+#include "line_fixture.h"
 #include "ps2dma.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -20,24 +20,8 @@ const uint32_t *P(uint32_t a) {
 }
 
 // Materials, a 64 x 32 display and a camera at the origin looking along +z.
-class TwoD : public zotest::MtlSystem {
+class TwoD : public zotest::LineScene {
   protected:
-    void SetUp() override {
-        MtlSystem::SetUp();
-        ZoRndrSceneReset(); // no target chosen: the screen's size
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
-    }
-    void TearDown() override {
-        ZoRndrDebugLinesFlush();
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
-        MtlSystem::TearDown();
-    }
     // The stream's first packet that passes data through DIRECT (walking
     // CNT and NEXT tags as the controller does), and its GIF data.
     static const uint32_t *Packet(const ZoRndrStream *s, int skip = 0) {
@@ -59,7 +43,6 @@ class TwoD : public zotest::MtlSystem {
     }
     const uint32_t *Gif(int skip = 0) const { return Packet(ZoRndr2DStream, skip) + 4; }
     uint32_t DirectCount() const { return Packet(ZoRndr2DStream)[3] & 0xFFFF; }
-    ZoCamera *camera_ = nullptr;
 };
 
 TEST_F(TwoD, AFullReferenceRectangleCoversTheTarget) {
