@@ -17,6 +17,7 @@
 #include "pntfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
+#include "qfntfile.h"
 #include "relocimage.h"
 #include "scenechunks.h"
 #include "zopad.h"
@@ -315,6 +316,18 @@ void NetDatabases() {
 
 } // namespace
 
+void Fonts() {
+    zotools::QFntSource font;
+    std::string error;
+    zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                            "A .#. #.# ### #.# #.# #.# #.# ... ...\n"
+                            "? ### ..# .#. .#. ... .#. ... ... ...\n",
+                            &font, &error);
+    const Bytes image = zotools::QFntImage(font);
+    Seed("qfnt", "two", image);
+    Seed("qfnt", "cut", Bytes(image.begin(), image.begin() + long(image.size() / 2)));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -334,6 +347,7 @@ int main(int argc, char **argv) {
     Textures();
     Visibility();
     NetDatabases();
+    Fonts();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -187,6 +187,10 @@ void ZoRndrDmaCheck(const void *chain);
 // Write protocol: link the packet cursor onto the stream, and close it with an
 // open NEXT tag, moving the cursor past it.
 void ZoPacketChainLink(ZoRndrStream *stream);
+// Makes the material current at the stream's tail (after linking): a texture
+// differing from the stream's last is accommodated and selected, then the
+// material's register packet and depth registers; nothing for the current one.
+void ZoRndrStreamSetMaterial(ZoRndrStream *stream, ZoMtl *material);
 void ZoRndrStreamClose(ZoRndrStream *stream);
 // GIF tags: regs holds the register descriptors, register i in bits 4i..4i+3.
 void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,

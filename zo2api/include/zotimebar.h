@@ -47,6 +47,7 @@ float ZoTimeBarSlotLines(int handle, int slot);
 void ZoTimeBarDraw(int handle);
 void ZoTimeBarDrawRows(int handle);
 void ZoTimeBarDrawScale();
+int ZoTimeBarScaleFrames(); // frames across the scale bar (2 at start)
 
 // Back to the state before ZoTimeBarInit; sets taken from the heap are freed.
 void ZoTimeBarShutdown();

@@ -7,6 +7,8 @@
 #include "zoapi.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zoqfnt.h"
+#include "zorndr2d.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -18,6 +20,8 @@ namespace {
 
 ZoTimeBarSet *sets[ZOTIMEBAR_SETS];
 int enabled;
+int countdown[2] = {1, 1};               // window countdowns per drawer: columns, rows
+int scaleFrames = 2, scaleUp, scaleDown; // the scale bar: frames across, its counters
 
 const uint32_t kFirstColours[8] = {0x00007F7F, 0x7F00007F, 0x007F7F7F, 0x3F3F007F,
                                    0x007F007F, 0x0000007F, 0,          0};
@@ -154,6 +158,9 @@ void ZoTimeBarShutdown() {
     enabled = 0;
     ZoTimeBarDisplay = 0;
     ZoTimeBarStyle = 1;
+    countdown[0] = countdown[1] = 1;
+    scaleFrames = 2;
+    scaleUp = scaleDown = 0;
 }
 
 void ZoTimeBarSetDisplay(int on) {
@@ -214,15 +221,171 @@ float ZoTimeBarSlotLines(int handle, int slot) {
     return float(ZoTimeBarGetSlotLength(handle, slot));
 }
 
+// ---- Drawing ------------------------------------------------------------------
+
+namespace {
+
+constexpr float kW = 640.0f, kH = 224.0f;
+constexpr int kWindow = 30;
+
+// Peak and window maximum of a slot before it is drawn; its window maximum.
+uint32_t Window(ZoTimeBarSet *s, int slot, int drawer) {
+    const uint32_t shown = Shown(s, slot);
+    if (shown > s->peaks[slot])
+        s->peaks[slot] = shown;
+    if (countdown[drawer] == 0)
+        s->windowMax[slot] = 0;
+    if (shown > s->windowMax[slot])
+        s->windowMax[slot] = shown;
+    return s->windowMax[slot];
+}
+
+void WindowDone(int drawer) {
+    if (--countdown[drawer] < 0)
+        countdown[drawer] = kWindow;
+}
+
+int Lines(uint32_t micros) {
+    return int(float(micros) * 0.015734f);
+}
+
+// Text in reference sixteenths through the shared 2D stream.
+struct TextModes {
+    explicit TextModes(float scale) {
+        ZoQFntPushMode(ZOQFNT_MODE_2D);
+        ZoQFntPushCoordMode(1);
+        ZoQFntSetRenderState(nullptr);
+        ZoQFntSetColour(nullptr, 0xE0E0E0E0);
+        ZoQFntSetScale(nullptr, scale, scale);
+    }
+    ~TextModes() {
+        ZoQFntPopCoordMode();
+        ZoQFntPopMode();
+    }
+};
+
+void AfterDraw(ZoTimeBarSet *s, int slot) {
+    if (s->autoFlip && enabled)
+        FlipOne(s, slot);
+}
+
+void DrawColumns(ZoTimeBarSet *s) {
+    for (int i = 0; i < s->slotCount; i++) {
+        const uint32_t wm = Window(s, i, 0);
+        if (!wm)
+            continue;
+        const int c = i + 1;
+        ZoRndr2DRect(int(16.0f * kW * 0.075f * float(c)), int(16.0f * kH * 0.05f),
+                     int(16.0f * kW * 0.025f), int(16.0f * kH * (float(wm) * 6e-5f * 120.0f / kH)),
+                     s->colours[i], nullptr);
+        {
+            TextModes text(1.0f);
+            const int tx = 16 * (3 * c * int(kW * 0.025f) + int(kW * 0.0125f));
+            int v = Lines(wm);
+            if (v > 9999)
+                v = 9999;
+            const int h = int(ZoQFntGetHeight(nullptr));
+            const int base = int(ZoQFntGetBaseline(nullptr));
+            const int y0 = 16 * int(kH * 0.05f);
+            const int digits = v < 1000 ? 3 : 4;
+            for (int d = 0, div = digits == 3 ? 100 : 1000; d < digits; d++, div /= 10)
+                ZoQFntPrintf(nullptr, tx, y0 + (d + 1) * h, 2, "%d", v / div % 10);
+            const int lift = (i & 1) ? 320 : 0;
+            if (s->peaks[i])
+                ZoQFntPrintf(nullptr, tx, int(16.0f * kH) - 2 * h + base - lift, 2, "%d",
+                             Lines(s->peaks[i]));
+            if (s->labels[i])
+                ZoQFntPrintf(nullptr, tx, int(16.0f * kH) - h + base - lift, 2, "%s", s->labels[i]);
+        }
+        AfterDraw(s, i);
+    }
+    WindowDone(0);
+}
+
+} // namespace
+
 void ZoTimeBarDraw(int handle) {
-    if (handle == -1 && !ZoTimeBarDisplay)
-        return;
-    // The columns are drawn once the 2D primitives and the default font exist.
+    if (handle == -1) {
+        if (!ZoTimeBarDisplay)
+            return;
+        if (!ZoTimeBarStyle) {
+            ZoTimeBarDrawScale();
+            return;
+        }
+    }
+    if (ZoTimeBarSet *s = ZoTimeBarGetSet(handle))
+        DrawColumns(s);
 }
 
 void ZoTimeBarDrawRows(int handle) {
     if (handle == -1 && !ZoTimeBarDisplay)
         return;
+    ZoTimeBarSet *s = ZoTimeBarGetSet(handle);
+    if (!s)
+        return;
+    TextModes text(0.85f);
+    float widest = 0.0f;
+    for (int i = 0; i < s->slotCount; i++)
+        if (s->labels[i]) {
+            const float w = ZoQFntStrWidth(nullptr, s->labels[i]);
+            if (w > widest)
+                widest = w;
+        }
+    const float L = widest / (16.0f * kW);
+    const int h = int(ZoQFntGetHeight(nullptr));
+    for (int i = 0; i < s->slotCount; i++) {
+        const uint32_t wm = Window(s, i, 1);
+        if (!wm)
+            continue;
+        const int c = i + 1;
+        const int x = int(16.0f * kW * (0.025f + 0.02f + L));
+        const int y = int(16.0f * kH * (0.15f + 0.05f * float(c)));
+        const int bh = int(16.0f * kH * 0.025f);
+        ZoRndr2DRect(x, y, int(16.0f * kW * (float(wm) * 6e-5f * 120.0f / kH)), bh, s->colours[i],
+                     nullptr);
+        const int ty = y + bh - int(0.25f * float(h));
+        if (s->labels[i])
+            ZoQFntPrintf(nullptr, int(16.0f * kW * 0.025f), ty, 0, "%s", s->labels[i]);
+        ZoQFntPrintf(nullptr, x, ty, 0, "%i", Lines(wm));
+        ZoQFntPrintf(nullptr, int(16.0f * kW * 0.975f), ty, 1, "%i", Lines(s->peaks[i]));
+        AfterDraw(s, i);
+    }
+    WindowDone(1);
 }
 
-void ZoTimeBarDrawScale() {}
+void ZoTimeBarDrawScale() {
+    ZoTimeBarSet *s = ZoTimeBarGetSet(-1);
+    if (!s || s->slotCount < 1)
+        return;
+    const float f = float(Shown(s, 0)) * 6e-5f;
+    if (f > 0.8f * float(scaleFrames)) {
+        if (++scaleUp >= 31)
+            scaleFrames++;
+    } else
+        scaleUp = 0;
+    if (f < 0.8f * float(scaleFrames - 1)) {
+        if (++scaleDown >= 31 && scaleFrames >= 3)
+            scaleFrames--;
+    } else
+        scaleDown = 0;
+    uint32_t &whole = Shown(s, 0);
+    for (int k = 2; k <= 5 && k < s->slotCount; k++)
+        whole -= Shown(s, k);
+    ZoRndr2DRect(240, 176, 9760, 128, 0x7F7F7F7F, nullptr);
+    const int p = 600 / scaleFrames;
+    int x = 320;
+    for (int i = 0; i < s->slotCount; i++) {
+        const uint32_t t = Shown(s, i);
+        if (!t)
+            continue;
+        const int w = int(float(t) * 6e-5f * float(p) * 16.0f);
+        ZoRndr2DRect(x, 192, w, 32, s->colours[i], nullptr);
+        x += w;
+    }
+    for (int k = 0; k <= scaleFrames; k++)
+        ZoRndr2DLine(320 + 16 * k * p, 160, 320 + 16 * k * p, 320, 0x7F, nullptr);
+}
+
+int ZoTimeBarScaleFrames() {
+    return scaleFrames;
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fatal_trap.h"
+#include "qfnt_fixture.h"
+#include "zorndr.h"
 #include "platform/kernel/kernel.h"
 #include "zoapi.h"
 #include "zotimebar.h"
@@ -85,6 +89,65 @@ TEST_F(TimeBars, SetsCarvedFromABufferAdvanceTheCursor) {
     EXPECT_EQ(cursor - buffer, 44 + 16 * (4 * 7 + 8));
     ZoTimeBarSetDestroy(h);
     EXPECT_EQ(ZoTimeBarGetSet(h), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Time bars drawn with the default font; text and bars in the 2D stream.
+class TimeBarDrawing : public zotest::Fonts {
+  protected:
+    void SetUp() override {
+        Fonts::SetUp();
+        ZoTimeBarInit();
+        ZoTimeBarSetDisplay(1);
+    }
+    void TearDown() override {
+        ZoTimeBarShutdown();
+        Fonts::TearDown();
+    }
+    static std::string Printed(const zotest::Handed &h) {
+        std::string s;
+        for (const auto &l : h.lines)
+            for (uint16_t g : l.glyphs)
+                s += char(g); // digits, letters and '%' keep their codes
+        return s;
+    }
+};
+
+TEST_F(TimeBarDrawing, ColumnsPrintTheirDigitsTopDownAndLabelsAsText) {
+    ZoTimeBarSlotStart(-1, 0, "100%d");
+    ZoTimeBarSetSlotTime(-1, 0, 318); // 5 scan lines
+    ZoTimeBarSlotFlip(-1, 0);
+    ZoTimeBarDraw(-1);
+    const zotest::Handed h = zotest::Walk(ZoRndr2DStream);
+    EXPECT_EQ(Printed(h), "0055100%d"); // digits, the peak, the label as written
+    ASSERT_GE(h.positions.size(), 3u);
+    EXPECT_LT(h.positions[0][1], h.positions[1][1]);
+    EXPECT_LT(h.positions[1][1], h.positions[2][1]);
+}
+
+TEST_F(TimeBarDrawing, AnEmptyWindowDrawsNothing) {
+    ZoTimeBarSlotStart(-1, 1, "IDLE");
+    ZoTimeBarDraw(-1);
+    EXPECT_EQ(Printed(zotest::Walk(ZoRndr2DStream)), "");
+    ZoTimeBarSetDisplay(0);
+    ZoTimeBarSetSlotTime(-1, 1, 1000);
+    ZoTimeBarSlotFlip(-1, 1);
+    ZoTimeBarDraw(-1);
+    EXPECT_EQ(Printed(zotest::Walk(ZoRndr2DStream)), ""); // display off
+}
+
+TEST_F(TimeBarDrawing, TheScaleGrowsAfterThirtyOneDrawsAbove) {
+    ZoTimeBarStyle = 0;
+    for (int i = 0; i < 31; i++) {
+        EXPECT_EQ(ZoTimeBarScaleFrames(), 2) << i;
+        ZoTimeBarSetSlotTime(-1, 0, 27000); // 1.62 frames
+        ZoTimeBarSlotFlip(-1, 0);
+        ZoTimeBarDraw(-1);
+    }
+    EXPECT_EQ(ZoTimeBarScaleFrames(), 3);
 }
 
 } // namespace

@@ -37,10 +37,13 @@ constexpr uint64_t Regs(std::initializer_list<uint64_t> list) {
     return r;
 }
 
-// The current target's size in pixels.
+// The current target's size in pixels; the screen's before any scene chose one.
 void TargetSize(int *w, int *h) {
-    *w = ZoVideo.width;
-    *h = ZoVideo.height;
+    ZoRndrTargetSize(w, h);
+    if (*w <= 0 || *h <= 0) {
+        *w = ZoVideo.width;
+        *h = ZoVideo.height;
+    }
 }
 
 ZoMtl *Or2D(ZoMtl *m) {
@@ -51,10 +54,11 @@ ZoMtl *Or3D(ZoMtl *m) {
 }
 
 // Steps 1-3 of an append: link, attributes, material.
-void Link(ZoRndrStream *s, ZoMtl *) {
+void Link(ZoRndrStream *s, ZoMtl *m) {
     ZoPacketChainLink(s);
     ZoRndrStreamUpdateAttributes(s);
-    // The material switch inside a stream comes with the stream's material set-up.
+    if (m)
+        ZoRndrStreamSetMaterial(s, m);
 }
 
 // The 2D tag quadword at the stream's write position (CNT, FLUSHE, DIRECT).
@@ -523,8 +527,7 @@ void DrawPacket(const void *packet, ZoMtl *m, ZoRndrStream *s) {
         return;
     if (!ZoRndrPacketRoom(ZoRndrPacketCursor, 48))
         return;
-    ZoPacketChainLink(s);
-    ZoRndrStreamUpdateAttributes(s);
+    Link(s, s == ZoRndr2DStream ? m : nullptr);
     s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, packet));
     CloseStream(s);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fatal_trap.h"
-#include "mtl_fixture.h"
+#include "line_fixture.h"
 #include "ps2dma.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -20,23 +20,8 @@ const uint32_t *P(uint32_t a) {
 }
 
 // Materials, a 64 x 32 display and a camera at the origin looking along +z.
-class TwoD : public zotest::MtlSystem {
+class TwoD : public zotest::LineScene {
   protected:
-    void SetUp() override {
-        MtlSystem::SetUp();
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
-    }
-    void TearDown() override {
-        ZoRndrDebugLinesFlush();
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
-        MtlSystem::TearDown();
-    }
     // The stream's first packet that passes data through DIRECT (walking
     // CNT and NEXT tags as the controller does), and its GIF data.
     static const uint32_t *Packet(const ZoRndrStream *s, int skip = 0) {
@@ -47,6 +32,8 @@ class TwoD : public zotest::MtlSystem {
                 return t;
             if (id == ZODMA_CNT)
                 t += 4 * ((t[0] & 0xFFFF) + 1);
+            else if (id == ZODMA_CALL)
+                t += 4;
             else if (id == ZODMA_NEXT && t[1])
                 t = P(t[1]);
             else
@@ -56,7 +43,6 @@ class TwoD : public zotest::MtlSystem {
     }
     const uint32_t *Gif(int skip = 0) const { return Packet(ZoRndr2DStream, skip) + 4; }
     uint32_t DirectCount() const { return Packet(ZoRndr2DStream)[3] & 0xFFFF; }
-    ZoCamera *camera_ = nullptr;
 };
 
 TEST_F(TwoD, AFullReferenceRectangleCoversTheTarget) {
@@ -88,8 +74,8 @@ TEST_F(TwoD, TwoDrawsInARowStayContiguous) {
     // Only CNT tags from the first to the second: the first one's NEXT tag
     // was written over.
     const uint32_t *t = first + 4 * (qwc + 1);
-    while (t < second && t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t < second && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t, second);
     const uint32_t *g = second + 4;
     EXPECT_EQ(g[0] & 0x7FFF, 1u);
@@ -189,8 +175,8 @@ TEST_F(TwoD, VuRectanglesRefuseA3DMaterial) {
     EXPECT_EQ(n, 2u);
     ZoRndr2DVuRect(0x80FFFFFF, nullptr, 0, 0, 0, 10, 10);
     const uint32_t *t = ZoRndr2DStream->head;
-    while (t[3] != 0x6C04C000u && t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t[3] != 0x6C04C000u && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t[0] & 0xFFFF, 5u);
     EXPECT_EQ(t[3], 0x6C04C000u);
     EXPECT_EQ(t[4 * 6] >> 28, uint32_t(ZODMA_NEXT)); // tag and five, then NEXT
@@ -205,8 +191,8 @@ TEST_F(TwoD, PreparedPacketsAreCalledFromTheStream) {
     ZoRndr2DDrawPacket(packet, nullptr);
     ZoRndr2DDrawPacket(packet, nullptr);
     const uint32_t *t = ZoRndr2DStream->head;
-    while (t[0] >> 28 == ZODMA_CNT)
-        t += 4 * ((t[0] & 0xFFFF) + 1);
+    while (t[0] >> 28 == ZODMA_CNT || (t[0] >> 28 == ZODMA_CALL && P(t[1]) != packet))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(t[0] >> 28, uint32_t(ZODMA_CALL));
     EXPECT_EQ(P(t[1]), packet);
     const uint32_t *next = t + 4;
