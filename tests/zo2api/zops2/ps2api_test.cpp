@@ -21,6 +21,7 @@
 #include "zofxmtl.h"
 #include "zomtl.h"
 #include "zonormalmap.h"
+#include "zoqfnt.h"
 #include "zorndr.h"
 #include "zosound.h"
 #include "zosysheap_ps2.h"
@@ -117,7 +118,8 @@ TEST(InitHardware, GameListStartsEveryServiceInOrder) {
         ZoRndrPacketBufferGet(&packets, &packetBytes);
         const uint32_t packetStart = (pool.base + 1538 * 224 + 255) & ~255u;
         CHECK(Addr(packets) == packetStart && packetBytes == 0x200000);
-        CHECK(Addr(ZoAnimDefaultBuffer) >= packetStart + 0x200000);
+        CHECK(ZoQFntDefault && Addr(ZoQFntDefault) >= packetStart + 0x200000);
+        CHECK(Addr(ZoAnimDefaultBuffer) > Addr(ZoQFntDefault));
         ZoDat *current = ZoDatGetCurrent();
         CHECK(current && ZoSoundGetArchive() == current);
         CHECK(Addr(current) > Addr(ZoAnimDefaultBuffer) && Addr(current) < pool.top);
@@ -269,6 +271,7 @@ uint32_t RendererTake(int halfSize) {
     scratch.top = (scratch.top + 255) & ~255u;
     const uint32_t start = scratch.top;
     ZoRndrInit(halfSize, &scratch.top, scratch.end);
+    ZoQFntShutdown(); // the start-up makes the default font again
     return scratch.top - start;
 }
 

@@ -10,6 +10,7 @@
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 #include "zoapi.h"
 #include "zomtl.h"
+#include "zoqfnt.h"
 #include "zorndr.h"
 
 namespace {
@@ -88,20 +89,28 @@ TEST(RendererFrameBuffer, SelectionWithTheModeOffStaysAtZero) {
 class FrameEnd : public zotest::MtlSystem {
   protected:
     static constexpr int kHalf = 64 * 1024;
+    static constexpr int kPool = 2 * kHalf + 512 * 1024;
     void SetUp() override {
         MtlSystem::SetUp();
         slots_ = ZO_MALLOC(32 * int(sizeof(ZoTex)) + 16);
         uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(slots_));
         ZoTexInit(&cursor, 32);
         ZoVideoSetSwapMode(2);
-        pool_ = ZO_MALLOC(2 * kHalf + 512);
+        pool_ = ZO_MALLOC(kPool);
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         const uint32_t start = top;
-        ZoRndrInit(kHalf, &top, start + 2 * kHalf + 512);
-        EXPECT_EQ(top, ((start + 255) & ~255u) + 2 * kHalf);
+        ZoRndrInit(kHalf, &top, start + kPool);
+        // The packet buffer at 256, then the default font.
+        void *packets = nullptr;
+        ZoRndrPacketBufferGet(&packets, nullptr);
+        EXPECT_EQ(uint32_t(reinterpret_cast<uintptr_t>(packets)), (start + 255) & ~255u);
+        EXPECT_NE(ZoQFntDefault, nullptr);
+        EXPECT_GT(top, ((start + 255) & ~255u) + 2 * kHalf);
+        EXPECT_LE(top, start + kPool);
     }
     void TearDown() override {
         ZoRndrShutdown();
+        ZoQFntShutdown();
         ZoMtlShutdown();
         ZoTexReleaseAll();
         uint32_t none = 0;
