@@ -154,6 +154,18 @@ TEST_F(FrameEnd, TheNextFrameIsBuiltInTheOtherHalf) {
     EXPECT_EQ(ZoRndrFrameCounter(), counter + 3);
 }
 
+TEST_F(FrameEnd, MinusThreeSendsTheChainButKeepsTheVideoBuffers) {
+    for (int target : {-3, -1}) {
+        const uint32_t swaps = ZoVideo.swapCounter;
+        const void *half = ZoRndrFrameStart();
+        ZoRndrFrameEndNoCallback(target);
+        EXPECT_EQ(ZoVideo.swapCounter, swaps + (target == -3 ? 0 : 1)) << target;
+        EXPECT_NE(ZoRndrFrameStart(), half) << target;
+    }
+    while (ZoDmaVif1Poll()) {
+    }
+}
+
 TEST_F(FrameEnd, EffectTargetsAreOnPlaneFive) {
     for (int k = 0; k < 19; k++) {
         ZoMtl *m = ZoRndrEffectTarget(k);

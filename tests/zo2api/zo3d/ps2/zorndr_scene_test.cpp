@@ -212,6 +212,46 @@ TEST_F(Scene, ColourTargetsOfTheScreen) {
     }
 }
 
+std::vector<int> drawnPlanes;
+void NotePlane(ZoMtl *m, ZoRndrStream *, int phase) {
+    if (phase == 2)
+        drawnPlanes.push_back(ZoMtlPlane(m));
+}
+
+// Some geometry in the material's own stream.
+void Geometry(ZoMtl *m) {
+    ZoRndrStream *s = &m->stream;
+    ZoPacketChainLink(s);
+    uint32_t *p = s->tail;
+    p[0] = 0x10000001u, p[1] = p[2] = p[3] = 0;
+    p[4] = p[5] = p[6] = p[7] = 0;
+    s->tail = p + 8;
+    ZoRndrStreamClose(s);
+}
+
+TEST_F(Scene, EndingAScenePlanesDrawsTheChosenPlanes) {
+    ZoMtl *a = ZoMtlCreateOnPlane(1, 0), *b = ZoMtlCreateOnPlane(1, 1);
+    ASSERT_TRUE(a && b);
+    a->draw = b->draw = NotePlane;
+    struct Case {
+        uint32_t mask;
+        std::vector<int> planes;
+    };
+    for (const Case &c : {Case{0x000001, {0}}, Case{0x1000000, {}}, Case{0x7FFFFF, {0, 1}}}) {
+        drawnPlanes.clear();
+        ZoRndrBeginSceneTarget(-1);
+        Geometry(a);
+        Geometry(b);
+        ZoRndrEndScenePlanes(c.mask);
+        EXPECT_EQ(drawnPlanes, c.planes) << c.mask;
+        EXPECT_EQ(ZoRndrInScene(), 0);
+        // What stayed undrawn is dropped before the next case.
+        a->stream.head = a->stream.tail = b->stream.head = b->stream.tail = nullptr;
+    }
+    ZoMtlRelease(a);
+    ZoMtlRelease(b);
+}
+
 TEST_F(Scene, DitherOnlyOnTallTargets) {
     for (int height : {448, 224}) {
         ZoVideoInit(640, height, 0, 0x30, 2);
