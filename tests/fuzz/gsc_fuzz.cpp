@@ -36,6 +36,8 @@ void StartOnce() {
 }
 
 bool Inside(const void *p, uint32_t bytes, uint32_t lo, uint32_t hi) {
+    if (!p)
+        return bytes == 0;
     const uint32_t a = uint32_t(reinterpret_cast<uintptr_t>(p));
     return a >= lo && a <= hi && bytes <= hi - a;
 }
