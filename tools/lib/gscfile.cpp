@@ -256,6 +256,18 @@ void GscWriter::BoundsSet(const std::vector<std::array<float, 4>> &spheres,
     Chunk("BNDS", c);
 }
 
+void GscWriter::InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instances) {
+    AlignNext(8); // records on 16
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(instances.size()));
+    Put32(&c, uint32_t(mode));
+    for (uint16_t i : instances) {
+        Fill(&c, 92);
+        Put32(&c, uint32_t(i) << 16);
+    }
+    Chunk("IABL", c);
+}
+
 void GscWriter::BinHeader(const std::vector<int32_t> &names) {
     std::vector<uint8_t> c;
     Put32(&c, uint32_t(names.size()));

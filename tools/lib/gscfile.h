@@ -111,6 +111,9 @@ class GscWriter {
     void SplineSet(const std::vector<GscSpline> &splines);
     void BoundsSet(const std::vector<std::array<float, 4>> &spheres,
                    const std::vector<std::array<float, 8>> &boxes);
+    // Animated instances: one 96-byte record per entry, its instance index
+    // (+94) given, everything else 0.
+    void InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instances);
     void BinHeader(const std::vector<int32_t> &names);
     void Bin(const std::vector<uint8_t> &contents) { Chunk("BIN0", contents); }
     // The display-scene image, its start 8 bytes past a 128-byte boundary.

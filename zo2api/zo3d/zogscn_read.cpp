@@ -812,9 +812,65 @@ bool AnimLibrary(Cursor c) {
     return true;
 }
 
+// "IABL": animated instances bound to the display scene's instances when a
+// display list came first, else to the scene's own.
+bool InstAnimBlock(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, mode;
+    if (!c.Count(&n, sizeof(ZoGScnInstAnim)) || !c.Int(&mode))
+        return false;
+    if (n > 0x7FFF)
+        return Bad("instance-animation count above 32767");
+    if (Addr(c.at) & 15)
+        return Bad("instance-animation records not 16-byte aligned");
+    ZoGScnInstAnim *rec = reinterpret_cast<ZoGScnInstAnim *>(c.Take(n * 96u));
+    if (parse->displaySeen) {
+        const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene);
+        uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
+        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
+            uint32_t *external = reinterpret_cast<uint32_t *>(inst + 196);
+            if (*external == 0xFFFFFFFFu) {
+                *external = 0;
+                continue;
+            }
+            if (*external >= uint32_t(n))
+                return Bad("display instance's record outside the block");
+            ZoGScnInstAnim &r = rec[*external];
+            std::memcpy(&r.matrix, inst, 64);
+            r.instance = uint16_t(i);
+            *external = Addr(&r);
+        }
+    } else if (mode) {
+        for (int32_t k = 0; k < n; k++) {
+            if (rec[k].instance >= s->instanceCount)
+                return Bad("record's instance outside the instance set");
+            ZoGScnInstance &i = s->instances[rec[k].instance];
+            i.external = &rec[k].matrix;
+            rec[k].matrix = i.matrix;
+        }
+    } else {
+        int32_t k = 0;
+        for (int32_t i = 0; i < s->instanceCount && k < n; i++)
+            if (s->instances[i].external) {
+                s->instances[i].external = &rec[k].matrix;
+                rec[k].matrix = s->instances[i].matrix;
+                rec[k].instance = uint16_t(i);
+                k++;
+            }
+    }
+    s->instAnimCount = int16_t(n);
+    s->instAnims = rec;
+    if (n) {
+        s->instAnimMatrices = static_cast<VuMtx *>(Alloc(64 * n, 16));
+        if (!s->instAnimMatrices)
+            return Bad("scene buffer full");
+    }
+    return true;
+}
+
 bool InstanceIds(Cursor c) {
     int32_t n;
-    if (!c.Int(&n) || !c.Skip(4))
+    if (!c.Count(&n, 0) || !c.Skip(4))
         return false;
     parse->scene->instIdCount = n;
     parse->scene->instIds = c.at;
@@ -1007,6 +1063,8 @@ bool Chunk(uint32_t id, Cursor c) {
     }
     case Id("ALIB"):
         return AnimLibrary(c);
+    case Id("IABL"):
+        return InstAnimBlock(c);
     case Id("INID"):
         return InstanceIds(c);
     case Id("PORT"):
@@ -1083,10 +1141,32 @@ bool ChunkLoop(ZoFileHandle f) {
 }
 
 // Instance object indexes, whichever chunk came first.
+bool IsInstAnim(const ZoGScn *s, uint32_t a) {
+    const uint32_t first = Addr(s->instAnims);
+    return s->instAnims && a >= first && a < first + 96u * uint32_t(s->instAnimCount) &&
+           (a - first) % 96 == 0;
+}
+
+// What a chunk could not check alone: instances' object indexes, and
+// external matrices, which only the animation block may set.
 bool CheckIndexes(const ZoGScn *s) {
-    for (int32_t i = 0; s->objects && i < s->instanceCount; i++)
-        if (s->instances[i].objectIndex < 0 || s->instances[i].objectIndex >= s->objectCount)
+    parse->chunk = "scene";
+    for (int32_t i = 0; i < s->instanceCount; i++) {
+        const ZoGScnInstance &inst = s->instances[i];
+        if (s->objects && (inst.objectIndex < 0 || inst.objectIndex >= s->objectCount))
             return Bad("instance's object index outside the object set");
+        if (inst.external && !IsInstAnim(s, Addr(inst.external)))
+            return Bad("instance's external matrix without its animation record");
+    }
+    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene)) {
+        const uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
+        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
+            uint32_t external;
+            std::memcpy(&external, inst + 196, 4);
+            if (external && external != 0xFFFFFFFFu && !IsInstAnim(s, external))
+                return Bad("display instance's external matrix without its animation record");
+        }
+    }
     return true;
 }
 

@@ -257,6 +257,17 @@ const Hostile hostile[] = {
          w->InstanceSet({zotools::GscInstance{}});
          w->SpecialSet({{0, 40}});
      }},
+    {"stray external matrix",
+     [](zotools::GscWriter *w) {
+         zotools::GscInstance i;
+         i.external = 0x100;
+         w->InstanceSet({i});
+     }},
+    {"animated instance",
+     [](zotools::GscWriter *w) {
+         w->InstanceSet({zotools::GscInstance{}});
+         w->InstAnimBlock(1, {3});
+     }},
     {"spline points",
      [](zotools::GscWriter *w) {
          w->Chunk("SST0", Words({1, 8, 900, 0}));
@@ -347,6 +358,29 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     EXPECT_EQ(item[8] >> 24, 0x50u); // the light state became a CALL
     EXPECT_EQ(uint8_t(item[12] >> 16), zotools::GSC_ITEM_END);
     ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, AnimatedInstancesAreBound) {
+    for (int32_t mode : {0, 1}) {
+        zotools::GscWriter w;
+        zotools::GscInstance plain, animated;
+        animated.external = 1; // wants a record (mode 0)
+        animated.matrix[13] = 7;
+        w.InstanceSet({plain, animated, animated});
+        w.InstAnimBlock(mode, {2, 1});
+        ZoGScn *s = Load(w.Bytes());
+        ASSERT_NE(s, nullptr) << mode;
+        ASSERT_EQ(s->instAnimCount, 2);
+        EXPECT_EQ(s->instances[0].external, nullptr);
+        // Mode 1: record k names its instance; mode 0: handed out in order.
+        const int first = mode ? 2 : 1, second = mode ? 1 : 2;
+        EXPECT_EQ(s->instances[first].external, &s->instAnims[0].matrix) << mode;
+        EXPECT_EQ(s->instances[second].external, &s->instAnims[1].matrix) << mode;
+        EXPECT_EQ(s->instAnims[0].matrix.m[3][1], 7.0f);
+        EXPECT_EQ(s->instAnims[1].instance, second);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(s->instAnimMatrices) & 15, 0u);
+        ZoGScnDestroy(s);
+    }
 }
 
 TEST_F(GScn, AFileOnTheHostLoads) {
