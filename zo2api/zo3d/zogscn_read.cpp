@@ -142,19 +142,9 @@ uint32_t TagTop(const uint32_t *tag) {
     return tag[0] >> 24;
 }
 
-// NEXT tags of a geometry stream carry offsets from its start. The walk
-// stays inside the stream and cannot take more steps than it has tags.
+// NEXT tags of a geometry stream carry offsets from its start.
 bool RelocateStream(uint8_t *start, uint32_t size) {
-    uint32_t *tag = reinterpret_cast<uint32_t *>(start);
-    for (uint32_t steps = 0; size >= 16 && TagTop(tag) == 0x20; steps++) {
-        if (steps > size / 16)
-            return Bad("endless NEXT chain");
-        if (tag[1] > size - 16 || (tag[1] & 15))
-            return Bad("NEXT tag outside its stream");
-        tag[1] += Addr(start);
-        tag = Ptr<uint32_t>(tag[1]);
-    }
-    return true;
+    return ZoGeomRelocateNext(start, size) ? true : Bad("NEXT chain leaves its stream");
 }
 
 // The display-list chain walk: offsets below the chain's start become
