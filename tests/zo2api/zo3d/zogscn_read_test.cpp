@@ -343,6 +343,10 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     d.Pointer(items + 16 + 4, geom);
     d.Pointer(items + 32 + 4, geom);
     d.Set(136, 4); // not relocated at version 1
+    const size_t slot = d.Reserve(36);
+    d.Set(slot, 5); // sort level
+    d.Set(96, 1);
+    d.Pointer(100, slot);
     w.DisplayList(d);
     zotest::ConsoleCapture out;
     ZoGScn *s = Load(w.Bytes());
@@ -357,6 +361,14 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     EXPECT_EQ(item[5], Addr(scene) + geom);
     EXPECT_EQ(item[8] >> 24, 0x50u); // the light state became a CALL
     EXPECT_EQ(uint8_t(item[12] >> 16), zotools::GSC_ITEM_END);
+    const uint8_t *slots = reinterpret_cast<const uint8_t *>(uintptr_t(scene[25]));
+    ASSERT_EQ(slots, reinterpret_cast<const uint8_t *>(scene) + slot);
+    ZoMtl *m;
+    std::memcpy(&m, slots + 24, 4);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->sortLevel, 5);
+    EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_LIGHTING), 2u);
+    EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_RELINK), 1u);
     ZoGScnDestroy(s);
 }
 
@@ -394,6 +406,23 @@ TEST_F(GScn, AFileOnTheHostLoads) {
     EXPECT_EQ(s->objectCount, 1);
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoGScnRead(&top, end, "host0:missing.gsc"), nullptr);
+}
+
+TEST_F(GScn, AStaggeredReadTakesSlicesOf64K) {
+    zotools::GscWriter w;
+    Typical(&w);
+    w.Chunk("FILL", Bytes(70000, 0));
+    const Bytes file = w.Bytes();
+    zotest::WriteHostFile("big.gsc", std::string(file.begin(), file.end()));
+    const int32_t first = ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1);
+    EXPECT_EQ(first, int32_t(file.size()) - 65536);
+    EXPECT_EQ(ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1), 0);
+    std::remove((zotest::HostRoot() + "/big.gsc").c_str());
+    ZoGScn *s = ZoGScnStaggeredParse();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->instanceCount, 2);
+    EXPECT_EQ(s->instances[1].clipPass, 0); // no clip-pass fix-up here
+    ZoGScnDestroy(s);
 }
 
 TEST_F(GScn, BufferAllocationsStayBelowTheLimit) {
