@@ -11,6 +11,7 @@ const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c);
 // Maps the red, green and blue bytes of a pixel in place.
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
 
+#include "zodlist.h"
 #include "zovis.h"
 
 // Instance flags the visibility passes read and write.
@@ -20,11 +21,6 @@ constexpr uint32_t ZOGSCN_INST_VISIBLE = 4, ZOGSCN_INST_ALWAYS_VISIBLE = 0x20;
 struct ZoGScnInstance {
     uint32_t flags;      // ZOGSCN_INST_...
     uint32_t alwaysDraw; // non-zero: always visible
-};
-
-// The part of a display scene that visibility reads.
-struct ZoDisplayScene {
-    const uint8_t *alwaysVisible; // one bit per instance
 };
 
 // The fields of a loaded scene that visibility and the portal walk use;
