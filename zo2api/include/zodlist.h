@@ -122,7 +122,29 @@ struct ZoDisplayExtra {
     ZoDisplayExtra *next;
 };
 
-struct ZoDisplayInstance;
+struct ZoDisplayLod {
+    int32_t count;
+    int32_t *blocks; // block index per geometry
+    int32_t *items;  // static item index per geometry
+};
+
+struct ZoDisplayInstance {
+    float base[4][4];
+    float drawn[4][4];
+    float boxMin[4], boxMax[4];
+    float centre[3], radius;
+    ZoDisplayLod *lods;
+    const char *name;
+    uint32_t flags;            // bit 1 drawn, 0x100 skinned, 0x200 user flag
+    const float *lodDistances; // squared, descending, ended by 0
+    int32_t object;
+    uint32_t external; // matrix address; 0 or 0xFFFFFFFF: none
+    int16_t swayRate, swayAmplitude;
+    uint32_t spare;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayInstance) == 208);
+static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, lods) == 176);
+static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, external) == 196);
 
 struct ZoDisplayScene {
     const char *name;
@@ -183,6 +205,14 @@ void ZoDisplayListsLinkSlots();
 // or met a tag byte outside CNT/NEXT/CALL/RET (a bad chain never loops).
 typedef void (*ZoDlistHandler)(uint32_t address);
 int ZoDlistWalk(const ZoDmaTag *first, const ZoDlistHandler *handlers, int limit);
+
+// Drawing. The level of detail for squared distance d: the number of leading
+// entries greater than d (0 when the first entry is 0).
+int ZoDlistLodLevel(const float *distances, float d);
+void ZoDisplaySceneRender(ZoDisplayScene *scene);
+void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *context);
+// Appends the instance's geometry calls to its blocks' streams; returns the clip result.
+int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
 
 // Back end.
 // Hardware start-up, after the material pool: the manager's default material
