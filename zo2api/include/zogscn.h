@@ -11,6 +11,7 @@ const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c);
 // Maps the red, green and blue bytes of a pixel in place.
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
 
+#include "zodlist.h"
 #include "zomath.h"
 #include "zoportal.h"
 #include "zovis.h"
@@ -59,12 +60,6 @@ struct ZoGScnSpline {
     float *points; // x, y, z at the start of each stride
 };
 static_assert(sizeof(ZoGScnSpline) == 12);
-
-// The part of a display scene that visibility reads; the display-list
-// manager owns the rest of the record.
-struct ZoDisplayScene {
-    const uint8_t *alwaysVisible; // one bit per instance
-};
 
 constexpr int ZOGSCN_LIGHT_SETS = 4;
 
