@@ -20,6 +20,7 @@
 #include "zostring.h"
 #include "zotex.h"
 #include "zodll.h"
+#include "zodlist.h"
 
 namespace {
 
@@ -994,7 +995,12 @@ bool DisplayList(Cursor c) {
                 return false;
         }
     }
-    s->displayScene = reinterpret_cast<ZoDisplayScene *>(d);
+    ZoDisplayScene *display = reinterpret_cast<ZoDisplayScene *>(d);
+    const int registered = ZoDisplayListsSceneCount();
+    ZoDisplaySceneRegister(display);
+    if (ZoDisplayListsSceneCount() != registered + 1)
+        return Bad("display scene not registered");
+    s->displayScene = display;
     d[116 / 4] &= ~0x4000u;
     d[120 / 4] = Addr(s);
     // Each material slot gets a material of its own on the current plane.
@@ -1370,6 +1376,7 @@ void ZoGScnDestroy(ZoGScn *scene) {
     ZO_DEBUGMSG("Removed %d scene materials", scene->materialCount);
     for (int32_t i = 0; i < scene->textureCount; i++)
         ZoTexRelease(scene->textureIds[i]);
+    ZoDisplaySceneDestroy(scene->displayScene);
     if (const uint32_t *d = reinterpret_cast<const uint32_t *>(scene->displayScene)) {
         const uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
         for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {

@@ -7,7 +7,9 @@
 
 #include "fatal_trap.h"
 #include "gscfile.h"
+#include "gscsample.h"
 #include "mtl_fixture.h"
+#include "zodlist.h"
 #include "pntfile.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -48,12 +50,14 @@ class GScn : public zotest::MtlSystem {
     static constexpr int kPool = 512 * 1024;
     void SetUp() override {
         MtlSystem::SetUp();
+        ZoDisplayListsInit();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         top = Addr(pool_) + 8; // not aligned: the image goes to the next 128
         end = Addr(pool_) + kPool;
     }
     void TearDown() override {
         ZO_FREE(pool_);
+        ZoDisplayListsInit();
         MtlSystem::TearDown();
     }
     static uint32_t Addr(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
@@ -355,6 +359,8 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     const uint32_t *scene = reinterpret_cast<const uint32_t *>(s->displayScene);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene[30], Addr(s));
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(ZoDisplayListsScene(0), s->displayScene);
     EXPECT_EQ(scene[34], 4u);
     const uint32_t *item = reinterpret_cast<const uint32_t *>(uintptr_t(scene[2]));
     EXPECT_EQ(item[1], Addr(s->materials[0]));
@@ -393,6 +399,18 @@ TEST_F(GScn, AnimatedInstancesAreBound) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(s->instAnimMatrices) & 15, 0u);
         ZoGScnDestroy(s);
     }
+}
+
+TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
+    ZoGScn *s = Load(zotools::GscSampleScene());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 1);
+    EXPECT_EQ(s->instances[0].clipPass, 40 * 16);
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(s->displayScene->owner, s);
+    EXPECT_EQ(s->displayScene->items[0].addr, Addr(s->materials[0]));
+    ZoGScnDestroy(s);
+    EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
 }
 
 TEST_F(GScn, AFileOnTheHostLoads) {
