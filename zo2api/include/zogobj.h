@@ -125,5 +125,15 @@ void ZoGobjCalcPlanes(ZoGobj *gobj);
 void ZoGobjCalcDims(ZoGobj *gobj);        // box, centre and radii from vertices or sprites
 int32_t ZoVertexSize(int32_t vertexType); // 36, 28, or 0 for an unknown type
 void ZoGobjFreePacket(ZoGobj *gobj);
+void ZoGobjSetRenderPlane(ZoGobj *gobj, int32_t plane);     // every element's material
+void ZoGobjSetMtlFlags(ZoGobj *gobj, int32_t a, int32_t b); // GS DATE and DATM bits
+// Stored offsets of a chain of objects in an image of size bytes at base
+// become addresses, material fields indexes into materials. Every offset,
+// index and tag chain is checked first; 0 (with a warning) for a bad image.
+int ZoGobjFixUp(void *base, uint32_t size, ZoGobj *first, ZoMtl *const *materials,
+                int32_t materialCount);
+// Follows a stream's NEXT tags (no IRQ or PCE bits), adding start to each
+// address word, within [start, start + size); 0 for a tag outside it or a loop.
+int ZoGeomRelocateNext(uint8_t *start, uint32_t size);
 // A VU1 chain of count random points on a sphere; null when out of memory.
 void *ZoPointSpherePacket(int32_t count, float radius);

@@ -10,6 +10,7 @@
 #include "ps2dma.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zomtl.h"
 
 namespace {
 
@@ -342,4 +343,127 @@ void *ZoPointSpherePacket(int32_t count, float radius) {
     }
     ZoDmaTagClose(w);
     return packet;
+}
+
+void ZoGobjSetRenderPlane(ZoGobj *gobj, int32_t plane) {
+    for (ZoGeom *e = gobj->geom; e; e = e->next) {
+        ZoMtlRemove(e->mtl);
+        ZoMtlMoveToPlane(e->mtl, plane);
+    }
+}
+
+void ZoGobjSetMtlFlags(ZoGobj *gobj, int32_t a, int32_t b) {
+    for (ZoGeom *e = gobj->geom; e; e = e->next) {
+        ZoMtl *m = e->mtl;
+        m->attr2 = ZoMtlSet(ZoMtlSet(m->attr2, ZOMTL_B_DATE, uint32_t(a) & 1), ZOMTL_B_DATM,
+                            uint32_t(b) & 1);
+        ZoMtlUpdate(m);
+    }
+}
+
+int ZoGeomRelocateNext(uint8_t *start, uint32_t size) {
+    uint32_t *tag = reinterpret_cast<uint32_t *>(start);
+    const uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(start));
+    for (uint32_t steps = 0; size >= 16 && (tag[0] >> 24) == 0x20; steps++) {
+        if (steps > size / 16 || tag[1] > size - 16 || (tag[1] & 15))
+            return 0;
+        tag[1] += base;
+        tag = reinterpret_cast<uint32_t *>(uintptr_t(tag[1]));
+    }
+    return 1;
+}
+
+namespace {
+
+struct Image {
+    uint8_t *base;
+    uint32_t size;
+    ZoMtl *const *materials;
+    int32_t materialCount;
+};
+
+// An offset word becomes base + offset when not 0; room for bytes after it.
+bool Offset(const Image &im, void *word, uint32_t bytes) {
+    uint32_t v;
+    std::memcpy(&v, word, 4);
+    if (!v)
+        return true;
+    if (v > im.size || bytes > im.size - v)
+        return false;
+    v += uint32_t(reinterpret_cast<uintptr_t>(im.base));
+    std::memcpy(word, &v, 4);
+    return true;
+}
+
+bool Material(const Image &im, ZoMtl **field) {
+    const uint32_t index = uint32_t(reinterpret_cast<uintptr_t>(*field));
+    if (index >= uint32_t(im.materialCount))
+        return false;
+    *field = im.materials[index];
+    return true;
+}
+
+uint32_t Left(const Image &im, const void *p) {
+    return im.size - uint32_t(static_cast<const uint8_t *>(p) - im.base);
+}
+
+bool FixGeom(const Image &im, ZoGeom *e) {
+    if (!Material(im, &e->mtl) || !Offset(im, &e->packet, 16) || !Offset(im, &e->skinPacket, 16))
+        return false;
+    if (e->packet) {
+        uint8_t *p = static_cast<uint8_t *>(e->packet);
+        if (reinterpret_cast<uintptr_t>(p) & 127)
+            ZO_DEBUGMSG("Geom DMASTREAM not 128 byte aligned");
+        if (!ZoGeomRelocateNext(p, Left(im, p)))
+            return false;
+    }
+    if (e->skinPacket) {
+        uint32_t *tag = static_cast<uint32_t *>(e->skinPacket);
+        for (uint32_t left = Left(im, tag);; tag += 4, left -= 16) {
+            if (left < 16)
+                return false;
+            const uint32_t top = tag[0] >> 24;
+            if (top == 0x50)
+                tag[1] += uint32_t(reinterpret_cast<uintptr_t>(e->skinPacket));
+            if (top == 0x60)
+                break;
+        }
+    }
+    return true;
+}
+
+bool FixObject(const Image &im, ZoGobj *g) {
+    if (!Offset(im, &g->geom, sizeof(ZoGeom)))
+        return false;
+    // Lists longer than the image has room for are loops.
+    uint32_t steps = 0;
+    for (ZoGeom *e = g->geom; e; e = e->next)
+        if (steps++ > im.size / sizeof(ZoGeom) || !FixGeom(im, e) ||
+            !Offset(im, &e->next, sizeof(ZoGeom)))
+            return false;
+    if (!Offset(im, &g->faceOn, sizeof(ZoFaceOnGeom)))
+        return false;
+    steps = 0;
+    for (ZoFaceOnGeom *f = g->faceOn; f; f = f->next)
+        if (steps++ > im.size / sizeof(ZoFaceOnGeom) || !Material(im, &f->mtl) ||
+            !Offset(im, &f->packet, 16) || !Offset(im, &f->next, sizeof(ZoFaceOnGeom)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int ZoGobjFixUp(void *base, uint32_t size, ZoGobj *first, ZoMtl *const *materials,
+                int32_t materialCount) {
+    const Image im = {static_cast<uint8_t *>(base), size, materials, materialCount};
+    // A chain longer than the image has room for objects is a loop.
+    uint32_t steps = 0;
+    for (ZoGobj *g = first; g; g = g->nextObject) {
+        if (steps++ > size / sizeof(ZoGobj) || !FixObject(im, g) ||
+            !Offset(im, &g->nextObject, sizeof(ZoGobj))) {
+            ZO_WARNING("ZoGobjFixUp : bad object image");
+            return 0;
+        }
+    }
+    return 1;
 }

@@ -156,3 +156,66 @@ TEST(Gobj, PointSphereBatchesOf42) {
 }
 
 } // namespace
+
+namespace {
+
+// An object image: the object at 0, its element at 128, the element's
+// packet at 256 (a NEXT to its second quadword, then RET), its skin packet
+// at 384 (a CALL with offset 32, then RET).
+struct alignas(128) ObjectImage {
+    ZoGobj gobj;
+    uint8_t pad0[128 - sizeof(ZoGobj)];
+    ZoGeom geom;
+    uint8_t pad1[128 - sizeof(ZoGeom)];
+    uint32_t packet[8];
+    uint8_t pad2[128 - 32];
+    uint32_t skin[8];
+};
+
+void Fill(ObjectImage *im) {
+    std::memset(im, 0, sizeof *im);
+    im->gobj.geom = reinterpret_cast<ZoGeom *>(uintptr_t(128));
+    im->geom.mtl = reinterpret_cast<ZoMtl *>(uintptr_t(1));
+    im->geom.packet = reinterpret_cast<void *>(uintptr_t(256));
+    im->geom.skinPacket = reinterpret_cast<void *>(uintptr_t(384));
+    im->packet[0] = 0x20000000u, im->packet[1] = 16, im->packet[4] = 0x60000000u;
+    im->skin[0] = 0x50000000u, im->skin[1] = 32, im->skin[4] = 0x60000000u;
+}
+
+TEST(Gobj, FixUpTurnsOffsetsIntoAddresses) {
+    static ObjectImage im;
+    Fill(&im);
+    ZoMtl *const materials[2] = {reinterpret_cast<ZoMtl *>(uintptr_t(0x1000)),
+                                 reinterpret_cast<ZoMtl *>(uintptr_t(0x2000))};
+    ASSERT_EQ(ZoGobjFixUp(&im, sizeof im, &im.gobj, materials, 2), 1);
+    EXPECT_EQ(im.gobj.geom, &im.geom);
+    EXPECT_EQ(im.geom.mtl, materials[1]);
+    EXPECT_EQ(im.geom.packet, im.packet);
+    EXPECT_EQ(im.packet[1], uintptr_t(&im.packet[4]));
+    EXPECT_EQ(im.skin[1], uintptr_t(im.skin) + 32);
+    const struct {
+        const char *what;
+        void (*spoil)(ObjectImage *);
+    } bad[] = {
+        {"material", [](ObjectImage *i) { i->geom.mtl = reinterpret_cast<ZoMtl *>(uintptr_t(2)); }},
+        {"element",
+         [](ObjectImage *i) { i->gobj.geom = reinterpret_cast<ZoGeom *>(uintptr_t(9999)); }},
+        {"NEXT", [](ObjectImage *i) { i->packet[1] = 4096; }},
+        {"skin without RET", [](ObjectImage *i) { i->skin[4] = 0x10000000u; }},
+    };
+    zotest::ConsoleCapture quiet;
+    for (const auto &b : bad) {
+        Fill(&im);
+        b.spoil(&im);
+        EXPECT_EQ(ZoGobjFixUp(&im, sizeof im, &im.gobj, materials, 2), 0) << b.what;
+    }
+}
+
+TEST(Gobj, NoElementsNoMaterialChanges) {
+    ZoGobj g = {};
+    ZoGobjSetRenderPlane(&g, 3);
+    ZoGobjSetMtlFlags(&g, 1, 1);
+    EXPECT_EQ(g.geom, nullptr);
+}
+
+} // namespace
