@@ -14,6 +14,7 @@
 #include "zoanim.h"
 #include "zoapi.h"
 #include "zodat.h"
+#include "zodlist.h"
 #include "zoerror.h"
 #include "zofile_ps2.h"
 #include "zofpatch.h"
@@ -369,6 +370,9 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         b = static_cast<uint8_t>(ZoRand16() >> 8);
     ZoRndrInitTables(noise);
     ZoRtFxInit();
+    uint8_t *top = Ptr<uint8_t>(*poolTop);
+    ZoDListPS2Init(&top, Ptr<uint8_t>(*poolEnd));
+    *poolTop = Addr(top);
     ZoAnimInit(128, poolTop, *poolEnd);
     ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
     if (s.timeBarOut)

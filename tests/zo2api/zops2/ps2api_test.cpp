@@ -16,6 +16,7 @@
 #include "ps2video.h"
 #include "zoanimbuf.h"
 #include "zodat.h"
+#include "zodlist.h"
 #include "zoheap.h"
 #include "zomem.h"
 #include "zofxmtl.h"
@@ -119,7 +120,9 @@ TEST(InitHardware, GameListStartsEveryServiceInOrder) {
         const uint32_t packetStart = (pool.base + 1538 * 224 + 255) & ~255u;
         CHECK(Addr(packets) == packetStart && packetBytes == 0x200000);
         CHECK(ZoQFntDefault && Addr(ZoQFntDefault) >= packetStart + 0x200000);
-        CHECK(Addr(ZoAnimDefaultBuffer) > Addr(ZoQFntDefault));
+        // The display lists' default material after the renderer's tables.
+        CHECK(Addr(ZoDListPS2DefaultMtl()) > Addr(ZoQFntDefault));
+        CHECK(Addr(ZoAnimDefaultBuffer) > Addr(ZoDListPS2DefaultMtl()));
         ZoDat *current = ZoDatGetCurrent();
         CHECK(current && ZoSoundGetArchive() == current);
         CHECK(Addr(current) > Addr(ZoAnimDefaultBuffer) && Addr(current) < pool.top);
@@ -248,6 +251,33 @@ TEST(InitHardware, RejectedTokensAreFatal) {
     }
 }
 
+TEST(InitHardware, ReservedStreamsAreMadeLastTokenFirst) {
+    auto run = [] {
+        zotest::WriteIopModules();
+        zotest::ConsoleCapture console;
+        Pool pool;
+        int mono = -1, pair = -1, data = -1;
+        ZoInitHardware(&pool.top, &pool.end, 0, ZOHW_RESERVE_STREAM, 0, &mono, ZOHW_RESERVE_STREAM,
+                       1, &pair, ZOHW_RESERVE_STREAM, 3, &data, ZOHW_SOUND, 0, 0, 0, 0, ZOHW_END);
+        // The music voices come only when nothing was reserved before.
+        const bool ok = data == 0 && pair == 1 && mono == 3 && ZoSoundVoiceCount() == 4;
+        hw::Exit(ok ? kOk : kFailed);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(kOk), "");
+}
+
+TEST(InitHardware, AReservedStreamNeedsAnInt) {
+    auto run = [] {
+        ConsoleToStderr();
+        zotest::WriteIopModules();
+        Pool pool;
+        ZoInitHardware(&pool.top, &pool.end, 0, ZOHW_RESERVE_STREAM, 0, nullptr, ZOHW_SOUND, 0, 0,
+                       0, 0, ZOHW_END);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(hw::kTrapExitStatus),
+                "You must provide a \\*int to receive the stream ID");
+}
+
 TEST(InitHardware, ANinthReservedStreamIsFatal) {
     auto run = [] {
         ConsoleToStderr();
@@ -300,14 +330,24 @@ TEST(InitHardware, MultiPurposeBufferMustEndAboveItsItems) {
 
 TEST(InitHardware, ThePoolOverflowIsFoundAtTheEnd) {
     auto run = [] {
-        ConsoleToStderr();
         zotest::WriteIopModules();
+        // Every service takes its tables past the pool's end (inside the
+        // block behind it); the start-up goes on to its last check.
         Pool pool;
         pool.end = pool.base + 0x1000;
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture console;
         ZoInitHardware(&pool.top, &pool.end, 0, ZOHW_END);
+        const std::string &out = console.text();
+        const std::string last = "ZoInitHardware : Insufficient buffer space";
+        const bool ok =
+            trap.count() >= 1 && out.rfind(last) != std::string::npos &&
+            out.find_first_not_of(" \n", out.rfind(last) + last.size()) == std::string::npos;
+        if (!ok)
+            std::fprintf(stderr, "%s", out.c_str());
+        hw::Exit(ok ? kOk : kFailed);
     };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(hw::kTrapExitStatus),
-                "ZoInitHardware : Insufficient buffer space");
+    EXPECT_EXIT(run(), testing::ExitedWithCode(kOk), "");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zodlist.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zoqfnt.h"
@@ -147,6 +148,8 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     ZoTimeBarSlotStart(0, 2, "CPU");
     if (callback)
         callback();
+    if (!inVBlank)
+        ZoDisplayListsFixUp();
     ZoTimeBarSlotStop(0, 2);
     Governor();
     const int result = ZoVideoSwap(target == -3 ? 0 : 1);
@@ -159,6 +162,8 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
             ZoRndrVU1DrawQueued();
         else
             ZoRndrVU1Draw();
+        if (!inVBlank)
+            ZoDisplayListsFlipBuffers();
         ZoRndrStreamSwap();
     }
     frameCounter++;

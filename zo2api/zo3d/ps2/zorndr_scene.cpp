@@ -10,6 +10,7 @@
 #include "ps2dma.h"
 #include "ps2txtr.h"
 #include "ps2video.h"
+#include "zodlist.h"
 #include "zoerror.h"
 #include "zomtl.h"
 #include "zorndr_local.h"
@@ -176,6 +177,7 @@ void ZoRndrEndScene() {
 
 void ZoRndrEndScenePlanes(uint32_t mask) {
     scene.inScene = 0;
+    ZoDisplayListsBuildPackets();
     ZoRndrRenderPlanes(mask);
 }
 
