@@ -24,6 +24,7 @@
 #include "zonormalmap.h"
 #include "zopad.h"
 #include "zoplane.h"
+#include "zoqfnt.h"
 #include "zorndr.h"
 #include "zortfx.h"
 #include "zosound.h"
@@ -388,6 +389,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         if (!pad)
             ZO_ERROR("Unable to initialise pad library");
     }
+    ZoQFntSetCoordMode(1);
     bgProcStart();
     if (*poolEnd < *poolTop)
         ZO_ERROR("ZoInitHardware : Insufficient buffer space");

@@ -21,6 +21,7 @@
 #include "zofxmtl.h"
 #include "zomtl.h"
 #include "zonormalmap.h"
+#include "zoqfnt.h"
 #include "zorndr.h"
 #include "zosound.h"
 #include "zosysheap_ps2.h"
@@ -259,6 +260,7 @@ uint32_t RendererTake(int halfSize) {
     scratch.top = (scratch.top + 255) & ~255u;
     const uint32_t start = scratch.top;
     ZoRndrInit(halfSize, &scratch.top, scratch.end);
+    ZoQFntShutdown(); // the default font is made once a run: the start-up makes it again
     return scratch.top - start;
 }
 

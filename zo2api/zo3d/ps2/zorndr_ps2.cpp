@@ -12,6 +12,7 @@
 #include "zoapi.h"
 #include "zomath.h"
 #include "zomtl.h"
+#include "zoqfnt.h"
 #include "zorndr_local.h"
 #include "zotex.h"
 #include "zothread.h"
@@ -191,10 +192,13 @@ uint32_t ZoRndrFrameCounter() {
     return frameCounter;
 }
 
-void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t) {
+void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd) {
     *poolTop = (*poolTop + 255) & ~255u;
     uint8_t *top = Ptr<uint8_t>(*poolTop);
     ZoRndrStreamInit(2 * halfSize, &top);
+    // The fonts' start-up: the default font after the packet buffer.
+    ZoQFntNop1();
+    ZoQFntInitDefault(&top, Ptr<uint8_t>(poolEnd));
     *poolTop = Addr(top);
     started = 1;
     ZoRndrDefaultBlendPacket();
