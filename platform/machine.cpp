@@ -55,7 +55,14 @@ bool Machine::Init(const Config &config) {
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
     pads.Reset();
-    iop.Init(&kernel, &hostfs, &cdvd);
+    iop.Init(&kernel, &sched, &hostfs, &cdvd);
+    spu.Init(&sched);
+    sndmod.Init(&iop, &spu, &sched, &hostfs, &cdvd, &mem);
+    iop.DefineModule("ZOSND3G.IRX", [this] { sndmod.Start(); });
+    iop.DefineModule("CDVDSTM.IRX", [this] { sndmod.StartStreaming(); });
+    iop.onReboot = [this] { sndmod.Reset(); };
+    if (!config.soundWav.empty())
+        spu.StartCapture();
     InitGraphicsPath();
     MapRegisters();
     InitInterrupts();
@@ -110,6 +117,8 @@ void Machine::InitInterrupts() {
 
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
+    if (!config_.soundWav.empty())
+        spu.WriteWav(config_.soundWav);
     mc.Reset();
     net.Reset();
     hostfs.Reset();

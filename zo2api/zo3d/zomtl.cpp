@@ -14,6 +14,7 @@
 #include "zofile.h"
 #include "zomem.h"
 #include "zorndr_vu1.h"
+#include "zoscoped.h"
 #include "zothread.h"
 
 namespace {
@@ -37,14 +38,6 @@ int animCount;
 int DefaultLoadHook(ZoMtl *) {
     return 0;
 }
-
-// Holds the lock hooks for a scope; they nest.
-struct Locked {
-    Locked() { ZoLockHook(); }
-    ~Locked() { ZoUnlockHook(); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-};
 
 int32_t Key(const ZoMtl *m) {
     return int32_t(uint32_t(int32_t(m->sortLevel)) << 16) + (m->texture > 0 ? m->texture : 0);
@@ -125,7 +118,7 @@ void ReleaseEverything(bool remakeDefaults) {
             while (heads[p])
                 ZoMtlRelease(heads[p]);
     } else {
-        Locked lock;
+        ZoScopedLock lock;
         for (int k = 0; k < poolCount; k++)
             pool[k].flags &= ~ZOMTL_F_IN_USE;
         for (ZoMtl *&h : heads)
@@ -311,7 +304,7 @@ void ZoMtlChainRelease(ZoMtl *m) {
 }
 
 void ZoMtlInsert(ZoMtl *m, int plane) {
-    Locked lock;
+    ZoScopedLock lock;
     if (plane < 0 || plane >= ZOMTL_PLANES) {
         ZO_ERROR("ZoMtlInsert - Renderplane out of range");
         return;
@@ -339,7 +332,7 @@ void ZoMtlInsert(ZoMtl *m, int plane) {
 }
 
 void ZoMtlRemove(ZoMtl *m) {
-    Locked lock;
+    ZoScopedLock lock;
     if (m->prev) {
         m->prev->next = m->next;
     } else if (Listed(m)) {

@@ -181,7 +181,8 @@ void ZoTexInit(uint32_t *poolCursor, int count) {
     slots = reinterpret_cast<ZoTex *>(uintptr_t(*poolCursor));
     *poolCursor += uint32_t(count) * sizeof(ZoTex);
     slotCount = count;
-    std::memset(slots, 0, size_t(count) * sizeof(ZoTex));
+    if (count > 0)
+        std::memset(slots, 0, size_t(count) * sizeof(ZoTex));
     cursor = 0;
     setUp = true;
     ZoTexVramInit();

@@ -8,6 +8,7 @@
 
 #include "fatal_trap.h"
 #include "mtl_fixture.h"
+#include "stream_marker.h"
 #include "ps2dma.h"
 #include "zorndr_vu1.h"
 
@@ -30,15 +31,7 @@ class Materials : public MtlSystem {
     }
     // One geometry packet in the material's stream, its address word a marker.
     static void Geometry(ZoMtl *m, uint32_t marker) {
-        ZoRndrStream *s = &m->stream;
-        ZoPacketChainLink(s);
-        uint32_t *p = s->tail;
-        p[0] = 0x10000001u | ZODMA_GEOMCALL << 16;
-        p[1] = marker;
-        p[2] = p[3] = 0;
-        std::memset(p + 4, 0, 16);
-        s->tail = p + 8;
-        ZoRndrStreamClose(s);
+        zotest::WriteStreamMarker(&m->stream, marker);
     }
 };
 

@@ -425,6 +425,28 @@ TEST_F(Textures, FramePalettesAreTintedCopies) {
     ZO_FREE(block);
 }
 
+// Each stream uploads from its own cursor, which a reset puts at the top.
+TEST_F(Textures, StreamsKeepTheirOwnAccommodationCursor) {
+    uint8_t *block = static_cast<uint8_t *>(ZO_MALLOC(64 * 1024)), *top = block;
+    ZoRndrBuildStatePackets();
+    ZoRndrStreamInit(64 * 1024, &top);
+    ZoRndrStream *s = ZoRndrMainStream;
+    EXPECT_EQ(s->texCursor, ZoTexGetAccommodationLimit());
+    ZoTexDesc d = Desc(3, 16, 16, 1, Ramp(3, 16, 16, 1));
+    const int id = ZoTexCreateEmpty(&d);
+    ZoPacketChainLink(s);
+    uint32_t *before = s->tail;
+    ZoTexStreamAccommodate(s, id, 0);
+    EXPECT_GT(s->tail, before);
+    EXPECT_EQ(s->texCursor, 16384u - 32);
+    EXPECT_EQ(Gs(id)->tbp[0], 16384 - 32);
+    EXPECT_EQ(ZoTexGetAccommodationCursor(), ZoTexGetAccommodationLimit());
+    ZoRndrStreamClose(s);
+    ZoRndrStreamReset();
+    EXPECT_EQ(s->texCursor, ZoTexGetAccommodationLimit());
+    ZO_FREE(block);
+}
+
 TEST_F(Textures, ATargetBecomesTheFrameAndTheDepthBuffer) {
     ZoTexDesc t = Desc(14, 128, 64, 0, {});
     const int id = ZoTexCreateEmpty(&t);

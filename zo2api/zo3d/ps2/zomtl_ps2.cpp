@@ -12,6 +12,7 @@
 #include "zoerror.h"
 #include "zomtl.h"
 #include "zorndr_vu1.h"
+#include "zoscoped.h"
 #include "zothread.h"
 
 namespace {
@@ -24,13 +25,6 @@ constexpr uint64_t kTex1_1 = 0x14, kClamp1 = 0x08, kTexFlush = 0x3F, kNop = 0x7F
 // The low byte of ALPHA (A, B, C, D) per alpha mode.
 constexpr uint8_t kAlphaBlend[16] = {0x44, 0x44, 0x48, 0x42, 0x49, 0x46, 0x89, 0x88,
                                      0x0A, 0x54, 0x44, 0x44, 0x58, 0x44, 0x44, 0x44};
-
-struct Locked {
-    Locked() { ZoLockHook(); }
-    ~Locked() { ZoUnlockHook(); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-};
 
 inline uint64_t *Ad(uint64_t *p, uint64_t reg, uint64_t value) {
     p[0] = value, p[1] = reg;
@@ -153,7 +147,7 @@ void ZoMtlBuildPacket(ZoMtl *m, int keepParameters) {
 }
 
 void ZoMtlUpdateEx(ZoMtl *m, int options) {
-    Locked lock;
+    ZoScopedLock lock;
     if (options & 8)
         m->flags &= ~ZOMTL_F_BUILT;
     const uint32_t depth = ZoMtlGet(m->attr, ZOMTL_A_DEPTH);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "vu1_picture.h"
 #include "platform/api.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kFbp = 0x100; // frame buffer page (2048 words each)
-constexpr int kW = 64, kH = 64;
+constexpr uint32_t kFbp = zotest::kVu1PictureFbp;
+constexpr int kW = zotest::kVu1PictureW, kH = zotest::kVu1PictureH;
 
 // VIF codes and tags of the chain.
 constexpr uint32_t Vif(uint32_t cmd, uint32_t num = 0, uint32_t imm = 0) {
@@ -76,24 +77,6 @@ struct Vtx {
 };
 
 // The picture as a 24-bit bitmap, bottom row first.
-std::string Bitmap(const hw::GsMemory &mem) {
-    auto le = [](uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; i++)
-            s += char(v >> (8 * i));
-        return s;
-    };
-    const uint32_t size = kW * kH * 3;
-    std::string s = "BM" + le(54 + size, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(kW, 4) +
-                    le(kH, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(size, 4) + le(0, 16);
-    for (int y = kH - 1; y >= 0; y--)
-        for (int x = 0; x < kW; x++) {
-            const uint32_t p = mem.ReadPixel(0, kFbp * 32, 1, uint32_t(x), uint32_t(y));
-            s += char(p >> 16), s += char(p >> 8), s += char(p);
-        }
-    return s;
-}
-
 TEST(ZoRndrVu1Golden, PlainBatchThroughTheChainDrawsItsPicture) {
     ZoRndrVu1Register();
     Chain c;
@@ -184,16 +167,14 @@ TEST(ZoRndrVu1Golden, PlainBatchThroughTheChainDrawsItsPicture) {
     ZO_FREE(block);
     ZoRndrVu1Unregister();
 
-    hw::GsMemory &mem = hw::Current()->gs.memory();
+    const hw::GsMemory &mem = hw::Current()->gs.memory();
     // Left of the strip: the clear; the triangles take their last vertex's
     // colour; the far vertices' triangles are clipped and still fill to the
     // right edge.
     EXPECT_EQ(mem.ReadPixel(0, kFbp * 32, 1, 2, 32) & 0xFFFFFF, 0x302010u);
     EXPECT_EQ(mem.ReadPixel(0, kFbp * 32, 1, 63, 32) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_GOLDEN("plain_batch.bmp", Bitmap(mem));
-    for (uint32_t y = 0; y < kH; y++)
-        for (uint32_t x = 0; x < kW; x++)
-            mem.WritePixel(0, kFbp * 32, 1, x, y, 0);
+    EXPECT_GOLDEN("plain_batch.bmp", zotest::Vu1PictureBitmap());
+    zotest::Vu1PictureClear();
     hw::gfx::ResetPath(); // double buffers and VU1 memory as a reset leaves them
 }
 
