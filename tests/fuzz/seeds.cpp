@@ -354,6 +354,11 @@ void Fonts() {
     const Bytes image = zotools::QFntImage(font);
     Seed("qfnt", "two", image);
     Seed("qfnt", "cut", Bytes(image.begin(), image.begin() + long(image.size() / 2)));
+    const Bytes record =
+        zotools::QFntRecord(uint32_t(font.glyphs.size()), uint32_t(font.glyphs.size()), font.height,
+                            font.baseline, font.spaceWidth, font.glyphs, font.map);
+    Seed("qfn", "two", record);
+    Seed("qfn", "cut", Bytes(record.begin(), record.begin() + 100));
 }
 
 // The sample AI scripts, each in every load the target's first byte picks.

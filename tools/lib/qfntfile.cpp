@@ -154,11 +154,10 @@ std::vector<uint8_t> QFntTexture(const QFntSource &font) {
     return PntFile(im);
 }
 
-std::vector<uint8_t> QFntImageParts(uint32_t glyphCount, uint32_t mapCount, float height,
-                                    float baseline, float spaceWidth,
-                                    const std::vector<QFntGlyph> &glyphs,
-                                    const std::vector<std::pair<uint16_t, uint16_t>> &map,
-                                    const std::vector<uint8_t> &texture) {
+std::vector<uint8_t> QFntRecord(uint32_t glyphCount, uint32_t mapCount, float height,
+                                float baseline, float spaceWidth,
+                                const std::vector<QFntGlyph> &glyphs,
+                                const std::vector<std::pair<uint16_t, uint16_t>> &map) {
     std::vector<uint8_t> rec;
     const uint32_t glyphBytes = (12 * uint32_t(glyphs.size()) + 15) & ~15u;
     const uint32_t mapBytes = (4 * uint32_t(std::max<size_t>(mapCount, map.size())) + 15) & ~15u;
@@ -171,6 +170,8 @@ std::vector<uint8_t> QFntImageParts(uint32_t glyphCount, uint32_t mapCount, floa
     PutF(rec, baseline);
     PutF(rec, spaceWidth);
     rec.resize(80, 0);
+    const uint32_t tables[2] = {80, 80 + glyphBytes}; // offsets, as a ".qfn" keeps them
+    std::memcpy(&rec[52], tables, 8);
     for (const QFntGlyph &g : glyphs) {
         PutF(rec, g.u);
         PutF(rec, g.v);
@@ -182,6 +183,17 @@ std::vector<uint8_t> QFntImageParts(uint32_t glyphCount, uint32_t mapCount, floa
     }
     while (rec.size() < 80 + glyphBytes + mapBytes)
         Put32(rec, 0xFFFFFFFFu);
+    return rec;
+}
+
+std::vector<uint8_t> QFntImageParts(uint32_t glyphCount, uint32_t mapCount, float height,
+                                    float baseline, float spaceWidth,
+                                    const std::vector<QFntGlyph> &glyphs,
+                                    const std::vector<std::pair<uint16_t, uint16_t>> &map,
+                                    const std::vector<uint8_t> &texture) {
+    const std::vector<uint8_t> rec =
+        QFntRecord(glyphCount, mapCount, height, baseline, spaceWidth, glyphs, map);
+    const uint32_t glyphBytes = (12 * uint32_t(glyphs.size()) + 15) & ~15u;
     RelocImageWriter w;
     const size_t rootFont = w.AddWord(0), rootTexture = w.AddWord(0);
     const size_t record = w.Add(rec.data(), rec.size(), 16);

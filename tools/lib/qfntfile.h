@@ -29,6 +29,12 @@ struct QFntSource {
 bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error);
 // The font file image of a parsed sheet.
 std::vector<uint8_t> QFntImage(const QFntSource &font);
+// The font record alone (a ".qfn"): header, glyph table, map, the two
+// table fields holding offsets from the record's start.
+std::vector<uint8_t> QFntRecord(uint32_t glyphCount, uint32_t mapCount, float height,
+                                float baseline, float spaceWidth,
+                                const std::vector<QFntGlyph> &glyphs,
+                                const std::vector<std::pair<uint16_t, uint16_t>> &map);
 // A font file image from its parts (the map padded to mapCount).
 std::vector<uint8_t> QFntImageParts(uint32_t glyphCount, uint32_t mapCount, float height,
                                     float baseline, float spaceWidth,

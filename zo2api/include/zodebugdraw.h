@@ -40,3 +40,33 @@ void ZoSwayAmounts(float *amount1, float *amount2, int amplitude, int rate);
 void ZoSwayMatrix(VuMtx *dst, const VuMtx *src, int amplitude, int rate);
 uint32_t ZoSwayClock();
 void ZoSwaySetPause(int pause);
+
+// Shapes points are scattered on. An entry: centre then three axis vectors;
+// its second word doubles as the flag word (bit 0: takes no points).
+struct ZoShapeEllipsoid {
+    float v[12];
+};
+static_assert(sizeof(ZoShapeEllipsoid) == 48);
+struct ZoShapeCylinder {
+    float v[12];
+    uint32_t pad[4];
+};
+static_assert(sizeof(ZoShapeCylinder) == 64);
+struct ZoShapePart {
+    ZoShapeEllipsoid *ellipsoids;
+    ZoShapeCylinder *cylinders;
+    uint8_t ellipsoidCount, cylinderCount, spare, joint; // joint 255 ends the list
+    uint32_t pad;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoShapePart) == 16, "part record");
+struct ZoShapeObject {
+    float min[4], max[4]; // bounding box
+    uint8_t hidden;
+    const ZoShapePart *parts; // may be null
+};
+
+// Fills points[0..count-1] (from the last down); 0 when the box is out of view.
+int ZoScatterPointsOnShapes(const ZoShapeObject *object, const VuMtx *matrix, const VuMtx *joints,
+                            int count, ZoVec *points, uint32_t exclude);
+void ZoRandPointOnEllipsoid(float *out, const VuMtx *matrix, const ZoShapeEllipsoid *entry);
+void ZoRandPointOnCylinder(float *out, const VuMtx *matrix, const ZoShapeCylinder *entry);

@@ -73,6 +73,15 @@ ZoQFnt *ZoQFntCreateFromImage(void **image, int size, uint8_t **cursor, uint8_t 
 // Relocates a font file image and checks its record and tables; the record
 // and the texture image (with its size) or null, with a warning.
 ZoQFnt *ZoQFntImageOpen(void *image, int size, const void **texture, int *textureSize);
+// A ".qfn" record image of size bytes (tables as offsets from its start):
+// checked and its tables made pointers; null, with a warning, when bad.
+ZoQFnt *ZoQFntRecordOpen(void *record, int size);
+// "<name>.qfn" at the cursor (16-aligned), "<name>.pnt" 128-aligned after it;
+// null with "unable to create QFont <name>" and the cursor put back.
+ZoQFnt *ZoQFntLoad(const char *name, int flags, int plane, uint8_t **cursor, uint8_t **end);
+// A copy of the record in the buffer drawing with the source's texture.
+ZoQFnt *ZoQFntCreateFromBuffer(ZoQFnt *source, int flags, int plane, uint8_t **cursor,
+                               uint8_t **end);
 void ZoQFntDestroy(ZoQFnt *font);
 void ZoQFntShutdown(); // forgets the default font and resets the unit (tests, restart)
 

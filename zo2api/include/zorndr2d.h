@@ -128,3 +128,18 @@ int ZoRndrScreenQuad(const ZoScreenVtx *v, ZoMtl *mtl);
 int ZoRndrTriStripProjected(const ZoPrimVtx *v, int count, ZoMtl *mtl, const VuMtx *matrix);
 // vertices: count x 3 quadwords {S, T, Q, -}, {R, G, B, A}, {X, Y, Z, 0}.
 int ZoRndrGifTriStrip(const void *vertices, int count, ZoMtl *mtl);
+
+// A camera-facing quad around a 3D point.
+struct ZoFaceOnSprite {
+    float x, y, z, unused;
+    float ua, va, ub, vb;
+    float halfWidth, halfHeight; // world units
+    float sine, cosine;          // of the rotation: 0 and 1 for none
+    uint32_t colour[4];          // R, G, B, A (0-255 each)
+};
+static_assert(sizeof(ZoFaceOnSprite) == 64);
+// Into the material's own stream; nothing when the centre lies outside the
+// view volume. All return 0.
+int ZoRndrFaceOnSprite(const ZoFaceOnSprite *sprite, ZoMtl *mtl, const VuMtx *matrix);
+int ZoRndrFaceOnSpriteFixed(const ZoFaceOnSprite *sprite, ZoMtl *mtl, const VuMtx *matrix);
+int ZoRndrFaceOnSpriteScreen(const ZoFaceOnSprite *sprite, ZoMtl *mtl);

@@ -5,6 +5,7 @@
 #include "zodebugdraw.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "zocamera.h"
 #include "zomath.h"
@@ -12,6 +13,7 @@
 #include "zorndr.h"
 #include "zorndr2d.h"
 #include "zotrig.h"
+#include "zovu0.h"
 
 ZoWrapBox ZoWrap;
 float ZoSwayAmplitudeScale = 1.0f, ZoSwayRateScale = 1.0f;
@@ -218,4 +220,100 @@ uint32_t ZoSwayClock() {
 
 void ZoSwaySetPause(int pause) {
     ZoRndrSwayPause = pause;
+}
+
+namespace {
+
+uint32_t Flags(const float *entry) {
+    uint32_t w;
+    std::memcpy(&w, &entry[1], 4);
+    return w;
+}
+
+// centre + x axis1 + y axis2 + z axis3, w = 1, through the matrix.
+void OnAxes(float *out, const VuMtx *m, const float *e, float x, float y, float z) {
+    alignas(16)
+        VuVec p{e[0] + x * e[3] + y * e[6] + z * e[9], e[1] + x * e[4] + y * e[7] + z * e[10],
+                e[2] + x * e[5] + y * e[8] + z * e[11], 1.0f};
+    alignas(16) VuVec r;
+    ZoVec4MtxTransformVU0(&r, &p, m);
+    out[0] = r.x, out[1] = r.y, out[2] = r.z, out[3] = r.w;
+}
+
+float Centred() {
+    return float(ZoRand16() - 32768);
+}
+
+constexpr int kMaxCandidates = 256;
+
+} // namespace
+
+void ZoRandPointOnEllipsoid(float *out, const VuMtx *m, const ZoShapeEllipsoid *e) {
+    ZoVec d{Centred(), Centred(), Centred()};
+    ZoVecNormalise(&d, &d);
+    OnAxes(out, m, e->v, d.x, d.y, d.z);
+}
+
+void ZoRandPointOnCylinder(float *out, const VuMtx *m, const ZoShapeCylinder *e) {
+    const float x = Centred() * (1.0f / 32768.0f);
+    float y = Centred(), z = Centred();
+    const float len = std::sqrt(y * y + z * z);
+    if (len > 0.0f)
+        y /= len, z /= len;
+    OnAxes(out, m, e->v, x, y, z);
+}
+
+int ZoScatterPointsOnShapes(const ZoShapeObject *o, const VuMtx *matrix, const VuMtx *joints,
+                            int count, ZoVec *points, uint32_t exclude) {
+    if (!ZoCameraClipTestBox(o->min, o->max, matrix, 0))
+        return 0;
+    if (!o->parts || o->hidden)
+        return 1;
+    int candidates = 0;
+    for (const ZoShapePart *p = o->parts; p->joint != 255; p++) {
+        for (int i = 0; i < p->ellipsoidCount; i++)
+            candidates += !(Flags(p->ellipsoids[i].v) & 1);
+        for (int i = 0; i < p->cylinderCount; i++)
+            candidates += !(Flags(p->cylinders[i].v) & 1);
+    }
+    if (!candidates)
+        return 1;
+    if (candidates > kMaxCandidates)
+        candidates = kMaxCandidates; // the tally has room for 256
+    int tally[kMaxCandidates] = {};
+    for (int k = 0; k < count; k++)
+        tally[(ZoRand16() >> 8) % candidates]++;
+    int remaining = count, next = 0;
+    auto place = [&](const float *e, bool ellipsoid, const VuMtx *pm, int n) {
+        for (int k = 0; k < n && remaining > 0; k++) {
+            float out[4];
+            if (ellipsoid)
+                ZoRandPointOnEllipsoid(out, pm, reinterpret_cast<const ZoShapeEllipsoid *>(e));
+            else
+                ZoRandPointOnCylinder(out, pm, reinterpret_cast<const ZoShapeCylinder *>(e));
+            points[--remaining] = {out[0], out[1], out[2]};
+        }
+    };
+    for (const ZoShapePart *p = o->parts; p->joint != 255 && remaining > 0; p++) {
+        VuMtx pm;
+        bool made = false;
+        for (int pass = 0; pass < 2; pass++) {
+            const int n = pass ? p->cylinderCount : p->ellipsoidCount;
+            for (int i = 0; i < n; i++) {
+                const float *e = pass ? p->cylinders[i].v : p->ellipsoids[i].v;
+                if (Flags(e) & 1)
+                    continue;
+                const int mine = next < kMaxCandidates ? tally[next] : 0;
+                next++;
+                if (Flags(e) & exclude || !mine)
+                    continue;
+                if (!made) {
+                    ZoMtxMulVU0(&pm, &joints[p->joint], matrix);
+                    made = true;
+                }
+                place(e, pass == 0, &pm, mine);
+            }
+        }
+    }
+    return 1;
 }

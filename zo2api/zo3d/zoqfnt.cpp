@@ -84,6 +84,36 @@ uint32_t Word(const void *p) {
     return w;
 }
 
+// The glyph table and character map inside [lo, hi), the map sorted; the
+// run-time fields cleared.
+bool CheckTables(ZoQFnt *f, uintptr_t lo, uintptr_t hi) {
+    auto inside = [&](uintptr_t at, uint64_t bytes) { return at >= lo && at + bytes <= hi; };
+    const uintptr_t glyphs = uintptr_t(f->glyphs), map = uintptr_t(f->map);
+    if (f->glyphCount < 1 || f->glyphCount > uint32_t(ZOQFNT_MAX_GLYPHS) ||
+        !inside(glyphs, uint64_t(f->glyphCount) * sizeof(ZoQFntGlyph)) || (glyphs & 3) ||
+        f->mapCount < 1 || f->mapCount > 0x10000 ||
+        !inside(map, uint64_t(f->mapCount) * sizeof(ZoQFntCharMapEntry)) || (map & 1) ||
+        !(f->height > 0.0f && f->height < 4096.0f)) {
+        ZO_WARNING("font: bad glyph table or character map");
+        return false;
+    }
+    for (uint32_t i = 0; i < f->mapCount; i++) {
+        const ZoQFntCharMapEntry &e = f->map[i];
+        if ((e.glyph >= f->glyphCount && e.glyph != ZOQFNT_NO_GLYPH) ||
+            (i && e.code < f->map[i - 1].code)) {
+            ZO_WARNING("font: character map entry %u out of order or range", i);
+            return false;
+        }
+    }
+    // Run-time fields start empty whatever the file held.
+    f->printCounter = 0;
+    f->source = 0;
+    f->xScale = f->yScale = f->metrics = nullptr;
+    f->mtl = nullptr;
+    f->colour = f->drawState = nullptr;
+    return true;
+}
+
 } // namespace
 
 // ---- Creation ---------------------------------------------------------------
@@ -102,31 +132,74 @@ ZoQFnt *ZoQFntImageOpen(void *image, int size, const void **texture, int *textur
         return nullptr;
     }
     auto *f = reinterpret_cast<ZoQFnt *>(rec);
-    const uintptr_t glyphs = uintptr_t(f->glyphs), map = uintptr_t(f->map);
-    if (f->glyphCount < 1 || f->glyphCount > uint32_t(ZOQFNT_MAX_GLYPHS) ||
-        !inside(glyphs, uint64_t(f->glyphCount) * sizeof(ZoQFntGlyph)) || (glyphs & 3) ||
-        f->mapCount < 1 || f->mapCount > 0x10000 ||
-        !inside(map, uint64_t(f->mapCount) * sizeof(ZoQFntCharMapEntry)) || (map & 1) ||
-        !(f->height > 0.0f && f->height < 4096.0f)) {
-        ZO_WARNING("font image: bad glyph table or character map");
+    if (!CheckTables(f, lo, hi))
         return nullptr;
-    }
-    for (uint32_t i = 0; i < f->mapCount; i++) {
-        const ZoQFntCharMapEntry &e = f->map[i];
-        if ((e.glyph >= f->glyphCount && e.glyph != ZOQFNT_NO_GLYPH) ||
-            (i && e.code < f->map[i - 1].code)) {
-            ZO_WARNING("font image: character map entry %u out of order or range", i);
-            return nullptr;
-        }
-    }
-    // Run-time fields start empty whatever the file held.
-    f->printCounter = 0;
-    f->source = 0;
-    f->xScale = f->yScale = f->metrics = nullptr;
-    f->mtl = nullptr;
-    f->colour = f->drawState = nullptr;
     *texture = reinterpret_cast<const void *>(tex);
     *textureSize = int(lo + table - tex);
+    return f;
+}
+
+ZoQFnt *ZoQFntRecordOpen(void *record, int size) {
+    const uintptr_t lo = uintptr_t(record);
+    auto *f = static_cast<ZoQFnt *>(record);
+    if (size < int(sizeof(ZoQFnt)) || (lo & 3) || f->size < sizeof(ZoQFnt) ||
+        f->size > uint32_t(size) || uintptr_t(f->glyphs) >= f->size ||
+        uintptr_t(f->map) >= f->size) {
+        ZO_WARNING("font: record larger than its file or tables outside it");
+        return nullptr;
+    }
+    f->glyphs = reinterpret_cast<ZoQFntGlyph *>(lo + uintptr_t(f->glyphs));
+    f->map = reinterpret_cast<ZoQFntCharMapEntry *>(lo + uintptr_t(f->map));
+    return CheckTables(f, lo, lo + f->size) ? f : nullptr;
+}
+
+ZoQFnt *ZoQFntLoad(const char *name, int flags, int plane, uint8_t **cursor, uint8_t **end) {
+    char file[1024];
+    uint8_t *const start = *cursor;
+    auto fail = [&](int texture) -> ZoQFnt * {
+        ZO_DEBUGMSG("unable to create QFont %s", name);
+        if (texture)
+            ZoTexRelease(texture);
+        *cursor = start;
+        return nullptr;
+    };
+    uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(start) + 15) & ~uintptr_t(15));
+    std::snprintf(file, sizeof file, "%s.qfn", name);
+    const int bytes = at < *end ? ZoFileLoadBuffer(file, at, int(*end - at)) : 0;
+    ZoQFnt *f = bytes > 0 ? ZoQFntRecordOpen(at, bytes) : nullptr;
+    if (!f)
+        return fail(0);
+    uint8_t *tex = reinterpret_cast<uint8_t *>((uintptr_t(at) + f->size + 127) & ~uintptr_t(127));
+    std::snprintf(file, sizeof file, "%s.pnt", name);
+    const int texBytes = tex < *end ? ZoFileLoadBuffer(file, tex, int(*end - tex)) : 0;
+    const int id = texBytes > 0 ? ZoTexCreateFromData(tex, uint32_t(texBytes)) : 0;
+    if (!id)
+        return fail(0);
+    *cursor = tex + texBytes;
+    if (!ZoQFntCreate(f, id, flags, plane, cursor, *end))
+        return fail(id);
+    return f;
+}
+
+ZoQFnt *ZoQFntCreateFromBuffer(ZoQFnt *source, int flags, int plane, uint8_t **cursor,
+                               uint8_t **end) {
+    if (!source || !source->mtl)
+        return nullptr;
+    auto *at = reinterpret_cast<uint8_t *>((uintptr_t(*cursor) + 15) & ~uintptr_t(15));
+    if (at + source->size > *end)
+        return nullptr;
+    std::memcpy(at, source, source->size);
+    auto *f = reinterpret_cast<ZoQFnt *>(at);
+    f->flags |= ZOQFNT_F_SHARED_TEXTURE;
+    ZoQFntRelocPtr(uintptr_t(at), uintptr_t(source), &f->glyphs);
+    ZoQFntRelocPtr(uintptr_t(at), uintptr_t(source), &f->map);
+    f->source = uint32_t(uintptr_t(source));
+    uint8_t *const start = *cursor;
+    *cursor = at + source->size;
+    if (!ZoQFntCreate(f, source->mtl->texture, flags, plane, cursor, *end)) {
+        *cursor = start;
+        return nullptr;
+    }
     return f;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "line_fixture.h"
 #include "ps2dma.h"
 #include "zocamera.h"
@@ -76,6 +79,29 @@ TEST(Sway, NoAmplitudeNoSwayAndUpIsNoTurn) {
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 9.0f);
     EXPECT_EQ(out[2], 0.0f);
+}
+
+TEST_F(DebugDraw, ScatteredPointsSkipFlaggedShapes) {
+    ZoShapeEllipsoid ellipsoid = {{0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    ZoShapeCylinder cylinder = {{5, 0, 10, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {}};
+    const uint32_t flagged = 0x3F800001;
+    std::memcpy(&cylinder.v[1], &flagged, 4);
+    const ZoShapePart parts[2] = {{&ellipsoid, &cylinder, 1, 1, 0, 0, 0}, {}};
+    ZoShapePart end = parts[1];
+    end.joint = 255;
+    const ZoShapePart list[2] = {parts[0], end};
+    ZoShapeObject object = {{-1, -1, 9, 1}, {1, 1, 11, 1}, 0, list};
+    VuMtx identity;
+    ZoMtxIdentity(&identity);
+    ZoVec points[10] = {};
+    EXPECT_EQ(ZoScatterPointsOnShapes(&object, &identity, &identity, 10, points, 1), 1);
+    for (const ZoVec &p : points) {
+        const float d = std::sqrt(p.x * p.x + p.y * p.y + (p.z - 10) * (p.z - 10));
+        EXPECT_NEAR(d, 1.0f, 1e-4f);
+    }
+    ZoShapeObject away = object;
+    away.min[2] = -11, away.max[2] = -9;
+    EXPECT_EQ(ZoScatterPointsOnShapes(&away, &identity, &identity, 10, points, 1), 0);
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
 #include "fatal_trap.h"
 #include "qfnt_fixture.h"
 #include "ps2dma.h"
 #include "qfntfile.h"
+#include "zotex.h"
 
 namespace {
 
@@ -184,6 +187,74 @@ TEST(FontLookup, EveryCodeOfAMapIsFound) {
             EXPECT_EQ(ZoQFntFindGlyph(map.data(), count, uint16_t(map[size_t(i)].code + 1)),
                       ZOQFNT_NO_GLYPH);
         }
+}
+
+TEST_F(Fonts, ManyGlyphsUploadInRunsAnd3DFontsDrawStrips) {
+    zotools::QFntSource src;
+    std::string error;
+    ASSERT_TRUE(zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                                        "A # # # # # # # . .\n",
+                                        &src, &error));
+    src.glyphs.resize(257, src.glyphs[65]);
+    const std::vector<uint8_t> bytes =
+        zotools::QFntImageParts(257, 1, 18, 13, 4, src.glyphs, src.map, zotools::QFntTexture(src));
+    uint8_t *at = buffer_ + 64 * 1024;
+    std::memcpy(at, bytes.data(), bytes.size());
+    const void *tex;
+    int texSize;
+    ZoQFnt *f = ZoQFntImageOpen(at, int(bytes.size()), &tex, &texSize);
+    ASSERT_NE(f, nullptr);
+    const int id = ZoTexCreateFromData(tex, uint32_t(texSize));
+    ASSERT_NE(id, 0);
+    uint8_t *cursor = at + bytes.size();
+    ASSERT_NE(ZoQFntCreate(f, id, 8, 0, &cursor, buffer_ + kFontBytes), 0);
+    EXPECT_TRUE(f->flags & ZOQFNT_F_3D);
+    // The draw-state packet: its GIF tag has twelve registers.
+    const uint32_t *ds = zotest::WalkPtr(f->drawState[1]);
+    EXPECT_EQ(ds[16 + 1] >> 28, 12u);
+    // The upload chain after the scale and colour packets: two REF runs.
+    const uint32_t *ref = ds + 20 + 8 + 8;
+    EXPECT_EQ(ref[0] >> 28, uint32_t(ZODMA_REF));
+    EXPECT_EQ(ref[3] & 0x3FF, 15u);
+    EXPECT_EQ(ref[3] >> 16 & 0xFF, 0u); // 256 elements
+    EXPECT_EQ(ref[4 + 3] & 0x3FF, 271u);
+    EXPECT_EQ(ref[4 + 3] >> 16 & 0xFF, 1u);
+    EXPECT_EQ(ref[8] >> 28, uint32_t(ZODMA_RET));
+    ZoQFntDestroy(f);
+}
+
+TEST_F(Fonts, RecordFilesLoadAndCopiesShareTheTexture) {
+    zotools::QFntSource src;
+    std::string error;
+    ASSERT_TRUE(zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                                        "A # # # # # # # . .\n",
+                                        &src, &error));
+    const std::vector<uint8_t> rec = zotools::QFntRecord(66, 66, 18, 13, 4, src.glyphs, src.map);
+    const std::vector<uint8_t> tex = zotools::QFntTexture(src);
+    zotest::WriteHostFile("font.qfn", std::string(rec.begin(), rec.end()));
+    zotest::WriteHostFile("font.pnt", std::string(tex.begin(), tex.end()));
+    uint8_t *cursor = buffer_ + 64 * 1024 + 8, *end = buffer_ + kFontBytes;
+    ZoQFnt *f = ZoQFntLoad("host0:font", 4, 0, &cursor, &end);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(f->glyphs) - reinterpret_cast<uint8_t *>(f), 80);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(f->map) - reinterpret_cast<uint8_t *>(f),
+              80 + ((12 * 66 + 15) & ~15));
+    EXPECT_EQ(ZoQFntGetGlyph(f, 'A'), 65);
+    ZoQFnt *copy = ZoQFntCreateFromBuffer(f, 4, 0, &cursor, &end);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->flags & ZOQFNT_F_SHARED_TEXTURE);
+    EXPECT_EQ(copy->mtl->texture, f->mtl->texture);
+    EXPECT_EQ(ZoQFntGetGlyph(copy, 'A'), 65);
+    ZoQFntDestroy(copy);
+    ZoQFntDestroy(f);
+    std::remove((zotest::HostRoot() + "/font.qfn").c_str());
+    std::remove((zotest::HostRoot() + "/font.pnt").c_str());
+    // A missing file: the message, the cursor put back.
+    zotest::ConsoleCapture out;
+    uint8_t *before = cursor;
+    EXPECT_EQ(ZoQFntLoad("host0:none", 4, 0, &cursor, &end), nullptr);
+    EXPECT_EQ(cursor, before);
+    EXPECT_NE(out.text().find("unable to create QFont host0:none"), std::string::npos);
 }
 
 } // namespace

@@ -301,7 +301,7 @@ uint32_t RendererTake(int halfSize) {
     scratch.top = (scratch.top + 255) & ~255u;
     const uint32_t start = scratch.top;
     ZoRndrInit(halfSize, &scratch.top, scratch.end);
-    ZoQFntShutdown(); // the start-up makes the default font again
+    ZoQFntShutdown(); // the default font is made once a run: the start-up makes it again
     return scratch.top - start;
 }
 

@@ -840,3 +840,105 @@ int ZoRndrGifTriStrip(const void *vertices, int count, ZoMtl *mtl) {
     CloseStream(s);
     return 1;
 }
+
+// ---- Face-on sprites -----------------------------------------------------------
+
+namespace {
+
+// Corner offsets in corner order: (-, -), (+, -), (-, +), (+, +).
+void Offsets(const ZoFaceOnSprite *f, float *dx, float *dy) {
+    for (int i = 0; i < 4; i++) {
+        dx[i] = (i & 1) ? f->halfWidth : -f->halfWidth;
+        dy[i] = (i & 2) ? f->halfHeight : -f->halfHeight;
+    }
+}
+
+// The material's stream made current and linked, with the strip's tag quadword
+// and GIF tag; null without room.
+uint32_t *OpenFaceOn(ZoMtl *m) {
+    ZoRndrStream *s = &m->stream;
+    if (!ZoRndrPacketRoom(ZoRndrPacketCursor, 4 * 48 + 64))
+        return nullptr;
+    ZoRndrCurrentStream = s;
+    ZoPacketChainLink(s);
+    ZoRndrStreamUpdateAttributes(s);
+    return OpenScreen(s, 4, kPrimTriStrip, kVifFlushE);
+}
+
+void CloseFaceOn(ZoMtl *m, uint32_t *p) {
+    m->stream.tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
+    CloseStream(&m->stream);
+}
+
+int FaceOn(const ZoFaceOnSprite *f, ZoMtl *mtl, const VuMtx *matrix, bool rotate) {
+    const ZoVec centre{f->x, f->y, f->z};
+    if (ZoCameraPointsOutcode(&centre, 1, matrix) != 0)
+        return 0;
+    ZoVec c;
+    ZoCameraPointsToView(&c, &centre, 1, matrix);
+    float dx[4], dy[4];
+    Offsets(f, dx, dy);
+    const bool plain = !rotate || (f->sine == 0.0f && f->cosine == 1.0f);
+    const VuMtx *mv = ZoCameraGetViewScreenMtx();
+    ZoMtl *m = Or3D(mtl);
+    uint32_t *p = OpenFaceOn(m);
+    if (!p)
+        return 0;
+    const float u[4] = {f->ua, f->ub, f->ua, f->ub}, v[4] = {f->va, f->va, f->vb, f->vb};
+    for (int i = 0; i < 4; i++) {
+        const float x = plain ? c.x + dx[i] : c.x + dx[i] * f->cosine - dy[i] * f->sine;
+        const float y = plain ? c.y + dy[i] : c.y + dx[i] * f->sine + dy[i] * f->cosine;
+        VuVec P;
+        Transform(&P, x, y, c.z, mv);
+        const float q = 1.0f / P.w;
+        p = PutSt(p, u[i] * q, v[i] * q, q);
+        p = Put(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
+        p = PutXyz(p, int(P.x * q), int(P.y * q), int(P.z * q));
+    }
+    CloseFaceOn(m, p);
+    return 0;
+}
+
+} // namespace
+
+int ZoRndrFaceOnSprite(const ZoFaceOnSprite *sprite, ZoMtl *mtl, const VuMtx *matrix) {
+    return FaceOn(sprite, mtl, matrix, true);
+}
+
+int ZoRndrFaceOnSpriteFixed(const ZoFaceOnSprite *sprite, ZoMtl *mtl, const VuMtx *matrix) {
+    return FaceOn(sprite, mtl, matrix, false);
+}
+
+int ZoRndrFaceOnSpriteScreen(const ZoFaceOnSprite *f, ZoMtl *mtl) {
+    // The centre is tested and projected without a local matrix alike.
+    const ZoVec centre{f->x, f->y, f->z};
+    if (ZoCameraPointsOutcode(&centre, 1, nullptr) != 0)
+        return 0;
+    VuVec P;
+    Transform(&P, f->x, f->y, f->z, ZoCameraGetWorldScreenMtx());
+    const float q = 1.0f / P.w;
+    const float X = P.x * q, Y = P.y * q, Z = P.z * q;
+    float kx, ky;
+    ZoCameraGetFrustumSlopes(&kx, &ky);
+    const ZoViewport *vp = ZoViewportGet();
+    const float fx = float(vp->xScale) / (2.0f * P.w * kx);
+    const float fy = float(vp->yScale) / (2.0f * P.w * ky);
+    float dx[4], dy[4];
+    Offsets(f, dx, dy);
+    const bool plain = f->sine == 0.0f && f->cosine == 1.0f;
+    ZoMtl *m = Or3D(mtl);
+    uint32_t *p = OpenFaceOn(m);
+    if (!p)
+        return 0;
+    const float u[4] = {f->ua, f->ub, f->ua, f->ub}, v[4] = {f->va, f->va, f->vb, f->vb};
+    for (int i = 0; i < 4; i++) {
+        const float ox = plain ? dx[i] : dx[i] * f->cosine - dy[i] * f->sine;
+        const float oy = plain ? dy[i] : dx[i] * f->sine + dy[i] * f->cosine;
+        const float z = plain ? Z + 500000.0f * q * q : Z;
+        p = PutSt(p, u[i], v[i]);
+        p = Put(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
+        p = PutXyz(p, int(X + fx * ox), int(Y + fy * oy), int(z));
+    }
+    CloseFaceOn(m, p);
+    return 0;
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "fatal_trap.h"
@@ -213,6 +215,38 @@ TEST_F(TwoD, SpriteBatchesCountTheirSprites) {
     EXPECT_EQ(start[3] & 0xFFFF, 16u);
     EXPECT_EQ(start[4] & 0x7FFF, 5u);
     EXPECT_EQ(ZoRndrCurrentStream->tail, start + 4 * 17);
+}
+
+TEST_F(TwoD, FaceOnSpritesFaceTheCamera) {
+    ZoFaceOnSprite f = {0, 0, 10, 0, 0, 0, 1, 1, 1.0f, 0.5f, 0.0f, 1.0f, {128, 128, 128, 128}};
+    ZoRndrStream *s = &ZoMtlDefault3D()->stream;
+    auto corners = [s] {
+        // The last strip in the stream: {CNT}, {FLUSHE, DIRECT 13}, GIF tag, 4 x 3 quadwords.
+        const uint32_t *t = s->head, *last = nullptr;
+        while (t && t[0] >> 28 == ZODMA_CNT) {
+            if (t[6] == 0x10000000 && t[7] == (0x50000000u | 13))
+                last = t;
+            t += 4 * ((t[0] & 0xFFFF) + 1);
+        }
+        std::vector<uint32_t> xy;
+        for (int i = 0; last && i < 4; i++)
+            xy.insert(xy.end(), {last[12 + 12 * i + 8], last[12 + 12 * i + 9]});
+        return xy;
+    };
+    EXPECT_EQ(ZoRndrFaceOnSprite(&f, nullptr, nullptr), 0);
+    const std::vector<uint32_t> plain = corners();
+    ASSERT_EQ(plain.size(), 8u);
+    EXPECT_LT(plain[0], plain[2]); // corner 1 right of corner 0
+    EXPECT_EQ(plain[1], plain[3]);
+    f.sine = std::sin(6.2831853f), f.cosine = std::cos(6.2831853f); // a full turn
+    ZoRndrFaceOnSprite(&f, nullptr, nullptr);
+    EXPECT_EQ(corners(), plain);
+    // Just outside the view volume: nothing more is written.
+    ZoFaceOnSprite away = f;
+    away.z = -1.0f;
+    const uint32_t *tail = s->tail;
+    ZoRndrFaceOnSprite(&away, nullptr, nullptr);
+    EXPECT_EQ(s->tail, tail);
 }
 
 } // namespace

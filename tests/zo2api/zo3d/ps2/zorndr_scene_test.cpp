@@ -203,8 +203,8 @@ TEST_F(Scene, ColourTargetsOfTheScreen) {
                          Case{-2, depthAsColour | (0x30 | (zbuf >> 24 & 0xF)) << 24},
                          Case{-4, depthAsColour | uint64_t(0x30) << 24}}) {
         ZoRndrBeginScene(c.id, -2, 0);
-        const std::vector<Qw> q = SetupWords();
-        const Qw *frame = LastPair(q, 0x4C);
+        const std::vector<Qw> words = SetupWords(); // kept while frame points into it
+        const Qw *frame = LastPair(words, 0x4C);
         ASSERT_TRUE(frame) << c.id;
         EXPECT_EQ(frame->w[0] | uint64_t(frame->w[1]) << 32, c.frame) << c.id;
         EXPECT_EQ(ZoRndrGetColourTarget(), c.id);
@@ -257,8 +257,8 @@ TEST_F(Scene, DitherOnlyOnTallTargets) {
         ZoVideoInit(640, height, 0, 0x30, 2);
         ZoRndrBeginSceneTarget(-1);
         ZoRndrDitherSetup(1);
-        const std::vector<Qw> q = SetupWords();
-        const Qw *dimx = LastPair(q, 0x44);
+        const std::vector<Qw> words = SetupWords(); // kept while dimx points into it
+        const Qw *dimx = LastPair(words, 0x44);
         ASSERT_TRUE(dimx);
         const uint64_t v = dimx->w[0] | uint64_t(dimx->w[1]) << 32;
         EXPECT_EQ(v, height == 448 ? 0x0765012356703210ull : 0u);
