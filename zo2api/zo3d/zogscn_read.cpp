@@ -133,6 +133,8 @@ bool Relocate(uint32_t *word, uint32_t size = 0) {
     const uint32_t a = Addr(word) + *word;
     if (!InImage(Ptr<void>(a), size))
         return Bad("offset outside the image");
+    if (size && (a & 3))
+        return Bad("record not word-aligned");
     *word = a;
     return true;
 }
@@ -372,7 +374,8 @@ bool ColourMix(ZoGobj *g, uint8_t *data, uint32_t size) {
     for (;;) {
         if (end - at < 8)
             return Bad("colour-mix list not closed");
-        uint32_t *rec = reinterpret_cast<uint32_t *>(at);
+        uint32_t rec[2];
+        std::memcpy(rec, at, 8);
         if (rec[1] == 0)
             break;
         if (rec[1] > uint32_t(end - at - 8) / 8)
@@ -381,6 +384,7 @@ bool ColourMix(ZoGobj *g, uint8_t *data, uint32_t size) {
             rec[1] > (uint32_t(parse->imageEnd - parse->image) - rec[0]) / 4)
             return Bad("colour-mix destination outside the image");
         rec[0] += Addr(imageStart);
+        std::memcpy(at, rec, 4);
         at += 8 + 8 * rec[1];
     }
     g->colourMix = data;
@@ -434,6 +438,8 @@ bool ObjectSet(Cursor c) {
                 std::memset(e, 0, sizeof *e);
                 e->mtl = s->materials[mtl];
                 e->packet = stream;
+                if (Addr(stream) & 15)
+                    return Bad("geometry stream not on a quadword");
                 if (Addr(stream) & 127)
                     ZO_DEBUGMSG("Geom DMASTREAM not 128 byte aligned");
                 if (!RelocateStream(stream, uint32_t(q)))
@@ -758,7 +764,7 @@ bool AnimTable(Cursor c, uint32_t **table, int32_t *n) {
 
 // Relocates count self-relative words at words, each addressing size bytes.
 bool RelocateArray(uint32_t *words, int32_t count, uint32_t size) {
-    if (count < 0 || !InImage(words, 4u * uint32_t(count)))
+    if (count < 0 || !InImage(words, 4u * uint32_t(count)) || (Addr(words) & 3))
         return Bad("table outside the image");
     for (int32_t i = 0; i < count; i++)
         if (!Relocate(&words[i], size))
@@ -934,7 +940,7 @@ bool DisplayList(Cursor c) {
     // The item list, up to END ITEM.
     uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
     for (uint32_t steps = 0;; steps++, item += 4) {
-        if (!item || !InImage(item, 16))
+        if (!item || !InImage(item, 16) || (Addr(item) & 15))
             return Bad("display-list items run off the image");
         const uint8_t code = uint8_t(item[0] >> 16);
         if (code == 142)

@@ -13,6 +13,7 @@
 #include "pntfile.h"
 #include "zogobj.h"
 #include "zogscn.h"
+#include "zomemfile.h"
 #include "zospecial.h"
 
 namespace {
@@ -100,6 +101,21 @@ TEST_F(GScn, HeaderOnlyGivesAnEmptyScene) {
     const uint32_t image = (start + 127) & ~127u;
     EXPECT_EQ(Addr(s), image + 16);
     EXPECT_EQ(top, (Addr(s + 1) + 15) & ~15u);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, NoFreeMemoryFileIsAFailureNotAnEmptyScene) {
+    static uint8_t byte;
+    std::vector<ZoFileHandle> held;
+    while (ZoFileHandle f = ZoMemFileOpen(&byte, 1, 0))
+        held.push_back(f);
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(Load(zotools::GscWriter().Bytes()), nullptr);
+    for (ZoFileHandle f : held)
+        ZoMemFileClose(f);
+    EXPECT_NE(out.text().find("no free memory file"), std::string::npos);
+    ZoGScn *s = Load(zotools::GscWriter().Bytes());
+    EXPECT_NE(s, nullptr);
     ZoGScnDestroy(s);
 }
 
