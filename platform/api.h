@@ -239,6 +239,12 @@ void ResetPath();
 void ResetDma();
 } // namespace gfx
 
+// The demo-disc launcher's interface (the contracts of Launcher).
+namespace launcher {
+int Start(int argc, const char *const *argv, uint16_t *const values[5]);
+void End(int reason);
+} // namespace launcher
+
 // Status with which the process ends at a trap that no hook takes.
 constexpr int kTrapExitStatus = 3;
 

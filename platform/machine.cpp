@@ -55,6 +55,7 @@ bool Machine::Init(const Config &config) {
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
     pads.Reset();
+    launcher.Init();
     iop.Init(&kernel, &hostfs, &cdvd);
     InitGraphicsPath();
     MapRegisters();
@@ -112,6 +113,7 @@ void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
     mc.Reset();
     net.Reset();
+    launcher.Reset();
     hostfs.Reset();
     mem.Shutdown();
 }

@@ -54,6 +54,7 @@
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
+#include "platform/launcher/launcher.h"
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
 #include "platform/pad/pad.h"
@@ -107,8 +108,9 @@ class Machine {
     HostFileService hostfs;
     Cdvd cdvd;
     McService mc;
-    Pads pads; // controller ports; input from a test script or none
-    Net net;   // the network stack on the host's loopback interface; started by nothing
+    Pads pads;         // controller ports; input from a test script or none
+    Net net;           // the network stack on the host's loopback interface; started by nothing
+    Launcher launcher; // the demo-disc launcher's interface
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
     // the GIF into the graphics synthesiser, whose picture the display shows.
