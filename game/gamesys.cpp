@@ -9,6 +9,7 @@
 
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
+#include "main.h"
 #include "things.h"
 #include "zoerror.h"
 #include "zofile.h"
@@ -426,6 +427,11 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
             ZoFileClose(f);
         }
     }
+}
+
+// No sound, editors or background hook are running yet to be stopped first.
+void GameSystem::ExitDemo(int reason) {
+    DemoDiscExit(reason);
 }
 
 int GameSystem::Random() {

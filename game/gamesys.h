@@ -104,6 +104,8 @@ class GameSystem {
     void MemWatchEnd(const char *label);
     void ReadControls(GameControls *controls, ZoPad **pads);
     int Random(); // 16 bits: value x 9421 + 1
+    // Back to the demo-disc launcher with the reason (a PLAYABLE_ or ATTRACT_ flag id).
+    [[noreturn]] void ExitDemo(int reason);
 
     int32_t paused{};
     int32_t requestedPause{};

@@ -208,3 +208,11 @@ TEST_F(GameTest, PlaybackWithoutARecordingTurnsItOff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameSystemDeathTest, LeavingTheDemoDiscEndsTheProgramWithZero) {
+    EXPECT_EXIT(GameSys.ExitDemo(105), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
