@@ -25,7 +25,7 @@
 #include "zopad.h"
 
 LauncherParams *Launcher;
-uint32_t *GamePadRecords[2];
+ZoPad *GamePadRecords[2];
 PoolRecord BigBufferTop;
 uint32_t BigBufferStart, BigBufferEnd;
 

@@ -65,7 +65,8 @@ int GameHardwareTokens(uint32_t *out, int max, PoolRecord *poolTop, uint32_t poo
                        const uint32_t *colourTable);
 constexpr int GAME_HARDWARE_TOKENS_MAX = 64;
 void GameInitHardware(const uint32_t *colourTable);
-extern uint32_t *GamePadRecords[2]; // where the engine stores the pad records of ports 0, 1
+struct ZoPad;
+extern ZoPad *GamePadRecords[2]; // where the engine stores the pad records of ports 0, 1
 
 // The character system's token list, as GameHardwareTokens.
 int CharBaseTokens(uint32_t *out, int max);
