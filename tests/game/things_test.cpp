@@ -5,6 +5,7 @@
 
 #include "GlobalAllocator.h"
 #include "game_state.h"
+#include "main.h"
 #include "things.h"
 
 namespace {
@@ -59,8 +60,8 @@ TEST_F(Registry, PermanentThingsInTheirOrder) {
 }
 
 TEST_F(Registry, NoJiggyAndNoSoundLeaveSixAndLevelThingsFollow) {
-    GameSys.SetGenFlag("NoJiggy", 1);
-    GameSys.soundOff = 1;
+    const char *words[] = {"myexe", "NoJiggy", "NOSOUND"};
+    ParseCommandLine(3, words);
     ThingsCreatePermanent(&top_, end_);
     EXPECT_EQ(ThingRegistry.permanentCount, 6);
     ThingsCreateSet(nullptr, "standard", 0, &top_, end_);
@@ -130,6 +131,32 @@ TEST_F(Registry, AViewNamingOneThingRendersOnlyIt) {
     delete outside;
     EXPECT_TRUE(ThingsRemoveDependancies(3, nullptr));
     EXPECT_FALSE(ThingsRemoveDependancies(1, nullptr));
+}
+
+// A thing with two sub-things, of which the filter 1 keeps only the second.
+class Parent : public Thing {
+  public:
+    Parent() : Thing(QF_SUPPORT) {}
+    int GetNumSubThings() override { return 2; }
+    void *GetSubThing(int filter, int index) override {
+        return filter == 1 && index == 0 ? nullptr : &subs[index];
+    }
+    int subs[2];
+};
+
+TEST_F(Registry, SubThingsOfAllThingsInOrder) {
+    Parent *a = new Parent;
+    ThingsAdd(new Probe(1));
+    ThingsAdd(a);
+    Parent *b = new Parent;
+    ThingsAdd(b);
+    EXPECT_EQ(ThingsNextSubThing(1, 0), &a->subs[0]);
+    EXPECT_EQ(ThingsNextSubThing(0, 0), &a->subs[1]);
+    EXPECT_EQ(ThingsNextSubThing(0, 0), &b->subs[0]);
+    EXPECT_EQ(ThingsNextSubThing(0, 0), &b->subs[1]);
+    EXPECT_EQ(ThingsNextSubThing(0, 0), nullptr);
+    EXPECT_EQ(ThingsNextSubThing(1, 1), &a->subs[1]);
+    EXPECT_EQ(ThingsNextSubThing(0, 1), &b->subs[1]);
 }
 
 } // namespace
