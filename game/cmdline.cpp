@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "DebugSettings.h"
+#include "gameapi/gui/guimaker/guimakerfont.h"
 #include "gamesys.h"
 #include "main.h"
 #include "zoerror.h"
@@ -156,7 +157,7 @@ const Option kOptions[] = {
     {"GUI_SOURCE", nullptr, false, false, [](const char *, const char *) { G.guiScriptMode = 1; }},
     {"GUI_NOGFX", nullptr, false, false, [](const char *, const char *) {}},
     {"MKFONT", nullptr, false, true,
-     [](const char *, const char *a) { ZoStrNCpy(S.fontName, a, sizeof S.fontName); }},
+     [](const char *, const char *a) { GUIMakerSetFontName(a); }},
     {"NOSOUND", nullptr, false, false,
      [](const char *, const char *) {
          S.soundOff = 1;

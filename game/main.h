@@ -20,7 +20,6 @@ struct StartSettings {
     int padRecordMode; // 0 off, 1 record, 2 play
     char padRecordFile[64];
     const char *aviName;
-    char fontName[256];
     int minFComp, maxFComp;     // stored, not used
     int bootstrapped;           // 1 when started by BootstrapMain
     char dataRootOverride[256]; // "" for none

@@ -5,6 +5,7 @@
 
 #include "DebugSettings.h"
 #include "game_state.h"
+#include "gameapi/gui/guimaker/guimakerfont.h"
 #include "main.h"
 #include "zomem.h"
 
@@ -83,6 +84,13 @@ TEST_F(GameTest, WholeRowsNeedTheWholeWordAndPrefixRowsTheStart) {
     EXPECT_EQ(Startup.padRecordMode, 1);
     EXPECT_STREQ(Startup.padRecordFile, "pads.rec");
     EXPECT_EQ(Parse({"NOSOUNDS"}).first, 1); // NOSOUND is whole: a flag name is looked for
+}
+
+TEST_F(GameTest, TheFontNameGoesToTheFontMaker) {
+    std::string name(300, 'f');
+    EXPECT_EQ(Parse({"MKFONT", "menu", "MKFONT", name.c_str()}).first, 0);
+    EXPECT_EQ(std::string(GUIMakerGetFontName()), name.substr(0, GUIMAKER_FONTNAME_MAX));
+    GUIMakerSetFontName("");
 }
 
 TEST_F(GameTest, BigBufferAndPathsFromArguments) {
