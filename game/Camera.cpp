@@ -1,5 +1,5 @@
-// The game camera thing: it owns or borrows an engine camera, which its
-// view set-up makes the engine's current one.
+// The game camera thing: it borrows an engine camera or makes its own,
+// which it releases when a level's things are removed.
 #include "Camera.h"
 
 #include "zocamera.h"
@@ -9,9 +9,12 @@ Thing *MainGameCamera;
 Thing *SecondGameCamera;
 Thing *CurrentCamera;
 
-Camera::Camera(ZoCamera *camera, int) : CameraThing(QF_BASECAM), engineCamera(camera) {
-    if (!engineCamera)
+Camera::Camera(ZoCamera *camera, int)
+    : CameraThing(QF_BASECAM), engineCamera(camera), ownsEngineCamera(false) {
+    if (!engineCamera) {
         engineCamera = ZoCameraCreate();
+        ownsEngineCamera = engineCamera != nullptr;
+    }
     if (!engineCamera)
         ZO_ERROR("Unable to allocate camera");
     if (!MainGameCamera) {
@@ -23,6 +26,8 @@ Camera::Camera(ZoCamera *camera, int) : CameraThing(QF_BASECAM), engineCamera(ca
 }
 
 Camera::~Camera() {
+    if (ownsEngineCamera)
+        ZoCameraDestroy(engineCamera);
     if (MainGameCamera == this)
         MainGameCamera = nullptr;
     if (SecondGameCamera == this)

@@ -13,6 +13,7 @@ class Camera : public CameraThing {
     void ApplyView(int editorActive) override;
 
     ZoCamera *engineCamera;
+    bool ownsEngineCamera; // made by this thing, released with it
 };
 
 extern Thing *MainGameCamera;   // null while none exists

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Camera.h"
 #include "GlobalAllocator.h"
 #include "game_state.h"
 
@@ -85,6 +86,27 @@ TEST_F(GameTest, EightOwnersGetRecordsAndANinthIsRefused) {
     EXPECT_EQ(ViewAdd(&ninth), 0);
     EXPECT_EQ(ViewFind(99), nullptr);
     EXPECT_EQ(ViewFind(0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameTest, TheDefaultViewTakesTheMainGameCamera) {
+    UsePool();
+    ViewListBegin();
+    EXPECT_EQ(ViewListNext()->camera, nullptr);
+    ThingsCreateSet(nullptr, "Camera", 0, &top_, end_);
+    ThingsCreateSet(nullptr, "Camera", 0, &top_, end_);
+    ASSERT_EQ(ThingRegistry.count, 2);
+    EXPECT_EQ(MainGameCamera, ThingRegistry.slots[0]);
+    EXPECT_EQ(SecondGameCamera, ThingRegistry.slots[1]);
+    ViewListBegin();
+    EXPECT_EQ(ViewListNext()->camera, MainGameCamera);
+    EXPECT_EQ(ViewListNext(), nullptr);
+    ThingsRemoveLevel();
+    EXPECT_EQ(MainGameCamera, nullptr);
+    EXPECT_EQ(SecondGameCamera, nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "gamesys.h"
 #include "zofile.h"
 #include "zopad.h"
+#include "zoplane.h"
 
 namespace {
 
@@ -52,6 +53,32 @@ TEST_F(GameTest, CameraShakeRunsDownAndPlayTimeStopsWhileHalted) {
     GameSys.UpdateTimers();
     EXPECT_FLOAT_EQ(GameSys.playTime, 1.0f);
     EXPECT_FLOAT_EQ(GameSys.demoGameplayTime, 1.1f);
+}
+
+TEST_F(GameTest, ALevelStartsFromFixedSeedsAndCountsOnlyRunningFrames) {
+    GameSys.SetGenFlag("Demo", 1);
+    GameSys.playTime = 5;
+    GameSys.cameraShake = 1;
+    GameSys.levelCounters[1] = 3;
+    GameSys.StartLevel();
+    EXPECT_EQ(GameSys.levelRunning, 1);
+    EXPECT_EQ(GameSys.playTime, 0);
+    EXPECT_EQ(GameSys.cameraShake, 0);
+    EXPECT_EQ(GameSys.levelCounters[1], 0);
+    float first = ZoRandFloat();
+    GameSys.StartLevel();
+    EXPECT_EQ(ZoRandFloat(), first);
+    // Without an interface the attract window cannot be shown, so it ends at once.
+    EXPECT_EQ(GenFlags[GF_ATTRACT_STATE], 2);
+    GameSys.Update(nullptr, nullptr, 0);
+    EXPECT_EQ(GenFlags[GF_ATTRACT_STATE], 0);
+    EXPECT_EQ(GameSys.halted, 0);
+    EXPECT_EQ(GameSys.levelFrameCount, 1);
+    GameSys.RequestPause(1);
+    GameSys.ApplyPause();
+    GameSys.Update(nullptr, nullptr, 0);
+    EXPECT_EQ(GameSys.IsPaused(), 1);
+    EXPECT_EQ(GameSys.levelFrameCount, 1);
 }
 
 TEST_F(GameTest, TheMemoryWatchKeepsSixtyFourRecords) {
