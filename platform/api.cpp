@@ -405,6 +405,41 @@ int LoadModule(const char *path, int argLength, const char *args) {
     const std::string p = path;
     return Call([&] { return Current()->iop.LoadModule(p, argLength, args); });
 }
+namespace {
+// A remote call to the module manager; none without a machine.
+template <typename F> int OnModules(int none, F call) {
+    if (!Current())
+        return none;
+    return Call([&] { return call(Current()->iop); });
+}
+} // namespace
+int ModuleResidency(int id) {
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.ModuleResidency(id); });
+}
+int SearchModule(const char *name) {
+    const std::string n = name ? name : "";
+    return OnModules(Iop::kModuleNotFound, [&](Iop &iop) { return iop.SearchModule(n); });
+}
+int StopModule(int id) {
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.StopModule(id); });
+}
+int UnloadModule(int id) {
+    return OnModules(Iop::kModuleNotFound, [=](Iop &iop) { return iop.UnloadModule(id); });
+}
+int BindService(const char *name) {
+    const std::string n = name ? name : "";
+    return OnModules(0, [&](Iop &iop) { return iop.BindService(n); });
+}
+uint32_t TotalFree() {
+    return uint32_t(OnModules(0, [](Iop &iop) { return int(iop.TotalFree()); }));
+}
+int HeapInit() {
+    return Call([] { return 0; });
+}
+void SetPowerOffCallback(void (*fn)(void *), void *arg) {
+    if (Machine *m = Current())
+        m->iop.SetPowerOffCallback(fn, arg);
+}
 } // namespace iop
 
 namespace fio {
@@ -448,6 +483,9 @@ int Mkdir(const char *path, int access) {
 }
 int Getstat(const char *path, FioStat *stat) {
     return iop::Call([=] { return Service() ? Service()->Getstat(path, stat) : kNoService; });
+}
+int Devctl(const char *device, int command) {
+    return iop::Call([=] { return Service() ? Service()->Devctl(device, command) : kNoService; });
 }
 } // namespace fio
 
@@ -540,6 +578,9 @@ int Read(int port, int slot, uint8_t data[kPadReadSize]) {
 int SystemLanguage() {
     return OnPads(1, [](Pads &p) { return p.language; });
 }
+int Init() {
+    return iop::SearchModule("padman") > 0 ? 1 : 0;
+}
 } // namespace pad
 
 namespace net {
@@ -619,6 +660,39 @@ const char *Address() {
     Machine *m = Current();
     return m ? m->net.Address() : "";
 }
+int StackInit(void *memory, int size) {
+    return OnNet([=](Net &n) { return n.StackInit(memory, size); });
+}
+int StackTerm() {
+    return OnNet([](Net &n) { return n.StackTerm(); });
+}
+int CtlInit() {
+    return OnNet([](Net &n) { return n.CtlInit(); });
+}
+int CtlTerm() {
+    return OnNet([](Net &n) { return n.CtlTerm(); });
+}
+int Attach(const char *driver) {
+    return OnNet([=](Net &n) { return n.Attach(driver); });
+}
+int Detach(const char *driver) {
+    return OnNet([=](Net &n) { return n.Detach(driver); });
+}
+int LoadDialing(const char *path) {
+    Machine *m = Current();
+    if (!m || !path || strncasecmp(path, "host", 4) != 0)
+        return kNetCnfNotFound;
+    const int fd = m->hostfs.Open(path, kFioRead);
+    if (fd < 0)
+        return kNetCnfNotFound;
+    uint8_t bytes[kNetDialMax];
+    const int n = m->hostfs.Read(fd, bytes, kNetDialMax);
+    m->hostfs.Close(fd);
+    if (n <= 0)
+        return kNetCnfNotFound;
+    m->net.SetDialing(bytes, n);
+    return n;
+}
 } // namespace net
 
 namespace mc {
@@ -671,6 +745,9 @@ int Format(int port, int slot) {
 }
 int Sync(bool noWait, int *result) {
     return iop::Call([=] { return Service() ? Service()->Sync(noWait, result) : -1; });
+}
+int Init() {
+    return iop::SearchModule("mcserv") > 0 ? 0 : -1;
 }
 } // namespace mc
 
@@ -745,6 +822,12 @@ void KernelPrint(const char *text) {
         m->console.KernelPrint(text);
     else
         std::fputs(text, stdout);
+}
+
+int ConsoleReadKey() {
+    kernel::Poll();
+    Machine *m = Current();
+    return m ? m->console.ReadKey() : -1;
 }
 
 void Breakpoint() {

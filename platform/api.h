@@ -93,6 +93,16 @@ bool Reboot(const char *image); // accepted
 bool RebootDone();
 uint32_t HeapAlloc(uint32_t size);
 int LoadModule(const char *path, int argLength, const char *args);
+// Modules by id or name (the contracts of Iop); kModuleNotFound without a machine.
+int ModuleResidency(int id);
+int SearchModule(const char *name);
+int StopModule(int id);
+int UnloadModule(int id);
+int BindService(const char *name); // 1 bound, 0 not answering
+uint32_t TotalFree();
+int HeapInit(); // the heap service's start: 0
+// The console's power-off callback, run in interrupt context; null removes it.
+void SetPowerOffCallback(void (*fn)(void *), void *arg);
 } // namespace iop
 
 // The file service, each request one remote call.
@@ -108,6 +118,7 @@ int Dread(int fd, FioDirent *entry);
 int Dclose(int fd);
 int Mkdir(const char *path, int access);
 int Getstat(const char *path, FioStat *stat);
+int Devctl(const char *device, int command);
 } // namespace fio
 
 // The disc service, each request one remote call.
@@ -137,6 +148,7 @@ int Mkdir(int port, int slot, const char *name);
 int Delete(int port, int slot, const char *name);
 int Format(int port, int slot);
 int Sync(bool noWait, int *result);
+int Init(); // the library's start: 0 once the card server runs, else -1
 } // namespace mc
 
 // The pad library (the contracts of Pads); without a machine every port
@@ -155,6 +167,7 @@ int InfoPressMode(int port, int slot);
 int EnterPressMode(int port, int slot);
 int Read(int port, int slot, uint8_t data[kPadReadSize]);
 int SystemLanguage();
+int Init(); // the library's start: 1 once the pad module runs, else 0
 } // namespace pad
 
 // The network stack (the contracts of Net); without a machine every call
@@ -180,6 +193,15 @@ int Up(const NetCnfEntry &config);
 int Down();
 int NextEvent(int *state);
 const char *Address(); // "" while down
+int StackInit(void *memory, int size);
+int StackTerm();
+int CtlInit();
+int CtlTerm();
+int Attach(const char *driver);
+int Detach(const char *driver);
+// Hands a modem's dial settings file (a "host" device path) to the interface
+// control: the bytes handed over, or kNetCnfNotFound when it cannot be read.
+int LoadDialing(const char *path);
 } // namespace net
 
 // The runtime's standard allocator, served from main memory (the contracts of
@@ -251,6 +273,7 @@ constexpr int kTrapExitStatus = 3;
 // Kernel-side services the engine calls directly.
 void ConsolePrint(const char *text);
 void KernelPrint(const char *text);
+int ConsoleReadKey();               // the console's next typed key, -1 when none
 void Breakpoint();                  // the trap: the hook resumes, else the program ends
 [[noreturn]] void Exit(int status); // program exit with status, from any thread
 

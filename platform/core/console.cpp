@@ -28,4 +28,18 @@ Console::Sink Console::SetSink(Sink sink) {
     return sink;
 }
 
+void Console::Type(const std::string &keys) {
+    std::lock_guard<std::mutex> lock(mu_);
+    keys_ += keys;
+}
+
+int Console::ReadKey() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (keys_.empty())
+        return -1;
+    const int key = static_cast<unsigned char>(keys_[0]);
+    keys_.erase(0, 1);
+    return key;
+}
+
 } // namespace hw

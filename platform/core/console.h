@@ -15,10 +15,15 @@ class Console {
     // Replaces standard output (tests capture reports this way); empty restores
     // it. Returns the sink it replaces, so captures can nest.
     Sink SetSink(Sink sink);
+    // The console's line input: what a test types is read one key at a time;
+    // -1 when nothing is left.
+    void Type(const std::string &keys);
+    int ReadKey();
 
   private:
     void Write(const char *text);
     Sink sink_;
+    std::string keys_;
     std::mutex mu_;
 };
 

@@ -82,6 +82,21 @@ void HostFileService::Reset() {
         s = Slot{};
     }
     failReads_ = failSeeks_ = 0;
+    dev9On_ = true;
+}
+
+int HostFileService::Devctl(const char *device, int command) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const std::string name = device ? device : "";
+    if (name == "dev9x:" || name == "pfs:") {
+        const int expected = name == "pfs:" ? kDevctlPfsCloseAll : kDevctlDev9Off;
+        if (command != expected)
+            return kFioErrInvalid;
+        if (command == kDevctlDev9Off)
+            dev9On_ = false;
+        return 0;
+    }
+    return kFioErrNoDevice;
 }
 
 int HostFileService::InUse() {

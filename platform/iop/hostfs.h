@@ -93,6 +93,15 @@ class HostFileService {
     int Mkdir(const char *path, int access); // 0 or negative
     int Getstat(const char *path, FioStat *stat);
 
+    // Device control. "dev9x:" kDevctlDev9Off switches the expansion device
+    // off; "pfs:" kDevctlPfsCloseAll closes every partition (none is ever open
+    // here). 0, kFioErrNoDevice for another device, kFioErrInvalid for another
+    // command.
+    static constexpr int kDevctlDev9Off = 17410;
+    static constexpr int kDevctlPfsCloseAll = 20483;
+    int Devctl(const char *device, int command);
+    bool Dev9On() const { return dev9On_; } // on at reset
+
     // Tests: the next n reads, or seeks, fail with kFioErrIo.
     void FailReads(int n) { failReads_ = n; }
     void FailSeeks(int n) { failSeeks_ = n; }
@@ -120,6 +129,7 @@ class HostFileService {
     Slot slots_[kMaxFiles];
     int failReads_ = 0;
     int failSeeks_ = 0;
+    bool dev9On_ = true;
     std::mutex mu_;
 };
 

@@ -93,6 +93,7 @@ bool Iop::Reboot(const std::string &image) {
     image_ = image;
     rebootSyncs_ = kRebootSyncs;
     modules_.clear();
+    records_.clear();
     heapNext_ = kHeapStart;
     return true;
 }
@@ -133,7 +134,106 @@ int Iop::LoadModule(const std::string &path, int, const char *) {
     for (char &c : name)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     modules_.push_back(name);
+    records_.push_back(NewModule(name));
     return int(modules_.size());
+}
+
+Iop::Module Iop::NewModule(const std::string &fileName) const {
+    // The few modules whose own name is not their file's.
+    static const char *const kNames[][2] = {{"NETCNF.IRX", "NET_configuration"},
+                                            {"USBD.IRX", "USB_driver"},
+                                            {"SPDUART.IRX", "INET_SPEED_UART_driver"}};
+    Module m{fileName.substr(0, fileName.find('.')), kRemovable, true, false};
+    for (char &c : m.name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto &n : kNames)
+        if (fileName == n[0])
+            m.name = n[1];
+    for (const auto &r : residency_)
+        if (strcasecmp(r.first.c_str(), fileName.c_str()) == 0)
+            m.residency = r.second;
+    // A second copy of a running module finds its name taken and ends at once.
+    if (SearchModule(m.name) > 0)
+        m.residency = kNoResident;
+    m.running = m.residency != kNoResident;
+    return m;
+}
+
+Iop::Module *Iop::Running(int id) {
+    if (id < 1 || id > int(records_.size()) || !records_[size_t(id - 1)].running)
+        return nullptr;
+    return &records_[size_t(id - 1)];
+}
+
+int Iop::ModuleResidency(int id) const {
+    if (id < 1 || id > int(records_.size()))
+        return kModuleNotFound;
+    return records_[size_t(id - 1)].residency;
+}
+
+int Iop::SearchModule(const std::string &name) const {
+    for (size_t i = 0; i < records_.size(); i++)
+        if (records_[i].running && records_[i].name == name)
+            return int(i + 1);
+    return kModuleNotFound;
+}
+
+int Iop::StopModule(int id) {
+    Module *m = Running(id);
+    if (!m || m->stopped)
+        return kModuleNotFound;
+    if (m->residency != kRemovable)
+        return kModuleNotRemovable;
+    m->stopped = true;
+    return 0;
+}
+
+int Iop::UnloadModule(int id) {
+    Module *m = Running(id);
+    if (!m)
+        return kModuleNotFound;
+    if (!m->stopped)
+        return kModuleNotStopped;
+    m->running = false;
+    return 0;
+}
+
+void Iop::SetResidency(const std::string &fileName, int residency) {
+    for (auto &r : residency_)
+        if (r.first == fileName) {
+            r.second = residency;
+            return;
+        }
+    residency_.emplace_back(fileName, residency);
+}
+
+int Iop::BindService(const std::string &name) {
+    const int id = SearchModule(name);
+    if (id < 0 || records_[size_t(id - 1)].stopped)
+        return 0;
+    if (serviceDelays_ > 0) {
+        serviceDelays_--;
+        return 0;
+    }
+    return 1;
+}
+
+void Iop::SetPowerOffCallback(void (*fn)(void *), void *arg) {
+    std::lock_guard<std::mutex> lock(mu_);
+    powerOff_ = fn;
+    powerOffArg_ = arg;
+}
+
+void Iop::PowerOff() {
+    void (*fn)(void *);
+    void *arg;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        fn = powerOff_;
+        arg = powerOffArg_;
+    }
+    if (fn)
+        kernel_->PostFromHost(fn, arg);
 }
 
 } // namespace hw

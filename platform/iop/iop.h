@@ -42,9 +42,31 @@ class Iop {
     const std::vector<std::string> &Modules() const { return modules_; }
     void RefuseReboots(int n) { refuseReboots_ = n; } // tests
 
+    // Loaded modules by id. A module stays as its start said: resident, not
+    // resident (it ended at once) or removable resident; only a removable one
+    // stops and unloads; a second copy of a running module does not stay.
+    // Names are the modules' own ("dev9", "NET_configuration").
+    static constexpr int kResident = 0, kNoResident = 1, kRemovable = 2;
+    int ModuleResidency(int id) const;               // or kModuleNotFound
+    int SearchModule(const std::string &name) const; // id of a running module, or kModuleNotFound
+    int StopModule(int id);                          // 0, kModuleNotFound, or kModuleNotRemovable
+    int UnloadModule(int id); // 0 once stopped, kModuleNotStopped, or kModuleNotFound
+    void SetResidency(const std::string &fileName, int residency); // tests; default removable
+    // A running module's remote-call service (by the module's name): 1 bound,
+    // 0 while no such module runs or while its service is still starting.
+    int BindService(const std::string &name);
+    void DelayServices(int n) { serviceDelays_ = n; } // tests: the next n bindings find it starting
+    uint32_t TotalFree() const { return kHeapEnd - heapNext_; } // one free run: also the largest
+    // The power button: the callback runs at the next interrupt point, in
+    // interrupt context. Null removes it.
+    void SetPowerOffCallback(void (*fn)(void *), void *arg);
+    void PowerOff();
+
     static constexpr uint32_t kHeapStart = 0x000A0000; // above the sub-processor's kernel
     static constexpr uint32_t kHeapEnd = 0x00200000;   // 2 MB of sub-processor memory
     static constexpr int kModuleNotFound = -2;
+    static constexpr int kModuleNotRemovable = -213;
+    static constexpr int kModuleNotStopped = -214;
     static constexpr int kRebootSyncs = 2; // sync queries until a reboot is complete
 
   private:
@@ -74,6 +96,19 @@ class Iop {
     int refuseReboots_ = 0;
     uint32_t heapNext_ = kHeapStart;
     std::vector<std::string> modules_; // file names, upper case
+    struct Module {
+        std::string name;
+        int residency;
+        bool running;
+        bool stopped;
+    };
+    int serviceDelays_ = 0;
+    std::vector<Module> records_; // by id - 1, beside modules_
+    std::vector<std::pair<std::string, int>> residency_;
+    void (*powerOff_)(void *) = nullptr;
+    void *powerOffArg_ = nullptr;
+    Module NewModule(const std::string &fileName) const;
+    Module *Running(int id);
 };
 
 } // namespace hw

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -41,6 +42,71 @@ void Net::Reset() {
     eventCount_ = 0;
     state_ = 0;
     up_ = false;
+    stackUp_ = ctlUp_ = false;
+    for (auto &a : attached_)
+        a[0] = 0;
+    attachedCount_ = 0;
+    dialing_ = 0;
+}
+
+int Net::StackInit(void *memory, int size) {
+    if (stackUp_ || !memory || size < kNetStackMemory)
+        return -1;
+    stackUp_ = true;
+    return 0;
+}
+
+int Net::StackTerm() {
+    if (!stackUp_ || ctlUp_)
+        return -1;
+    stackUp_ = false;
+    return 0;
+}
+
+int Net::CtlInit() {
+    if (!stackUp_ || ctlUp_)
+        return -1;
+    ctlUp_ = true;
+    return 0;
+}
+
+int Net::CtlTerm() {
+    if (!ctlUp_ || attachedCount_)
+        return -1;
+    ctlUp_ = false;
+    return 0;
+}
+
+int Net::Attach(const char *driver) {
+    if (!ctlUp_ || !driver || std::strlen(driver) >= sizeof attached_[0])
+        return -1;
+    for (auto &a : attached_)
+        if (std::strcmp(a, driver) == 0)
+            return -1;
+    for (auto &a : attached_)
+        if (!a[0]) {
+            std::strcpy(a, driver);
+            attachedCount_++;
+            return 0;
+        }
+    return -1;
+}
+
+int Net::Detach(const char *driver) {
+    for (auto &a : attached_)
+        if (driver && a[0] && std::strcmp(a, driver) == 0) {
+            a[0] = 0;
+            attachedCount_--;
+            return 0;
+        }
+    return -1;
+}
+
+int Net::SetDialing(const void *data, int length) {
+    if (!data || length <= 0 || length > kNetDialMax)
+        return -1;
+    dialing_ = length;
+    return 0;
 }
 
 int Net::Up(const NetCnfEntry &config) {

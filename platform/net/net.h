@@ -10,7 +10,8 @@
 namespace hw {
 
 constexpr int kNetMaxSockets = 64;
-constexpr int kNetSetBits = 256; // descriptor sets of the stack's select
+constexpr int kNetSetBits = 256;  // descriptor sets of the stack's select
+constexpr int kNetDialMax = 4096; // the largest dial settings file taken
 
 struct NetSet {
     uint32_t bits[kNetSetBits / 32];
@@ -37,6 +38,24 @@ class Net {
     int Errno() const { return errno_; }
     int Open() const; // sockets open
 
+    // The stack runs in memory the caller gives (at least kNetStackMemory
+    // bytes), its control on the running stack, interface drivers attach to
+    // the running control by name. Each 0, or -1 out of order.
+    static constexpr int kNetStackMemory = 300 * 1024;
+    int StackInit(void *memory, int size);
+    int StackTerm(); // the control and every interface must be gone first
+    int CtlInit();
+    int CtlTerm(); // detaches nothing: -1 while an interface is attached
+    int Attach(const char *driver);
+    int Detach(const char *driver);
+    bool StackRunning() const { return stackUp_; }
+    bool CtlRunning() const { return ctlUp_; }
+    int Attached() const { return attachedCount_; }
+    // A modem's dial settings handed over before the interface comes up
+    // (their size is kept, at most kNetDialMax; 0 when none). -1 for no data.
+    int SetDialing(const void *data, int length);
+    int Dialing() const { return dialing_; }
+
     // Interface control. Only Ethernet devices (USB or built-in) are there:
     // a modem is refused (-1). Up reports state 1 (starting) and then 3
     // (started, at 127.0.0.1); Down reports event 11 (down).
@@ -61,6 +80,12 @@ class Net {
     int eventCount_ = 0;
     int state_ = 0;
     bool up_ = false;
+    bool stackUp_ = false;
+    bool ctlUp_ = false;
+    static constexpr int kDrivers = 4;
+    char attached_[kDrivers][16] = {};
+    int attachedCount_ = 0;
+    int dialing_ = 0;
 };
 
 } // namespace hw

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tests/common/iop_modules.h"
 #include "platform/machine.h"
 #include "zopad.h"
 
@@ -21,6 +22,7 @@ void Run() {
     hw::PadInput input;
     input.connected = true;
     ports.SetInput(0, 0, input);
+    zotest::WriteIopModules(); // the first open loads them
     ZoPad *pad = ZoPadOpen(0, 0);
     if (!pad)
         return;

@@ -32,6 +32,23 @@ int ZoNetLoadModule(const char *folder, const char *name, int argLength, const c
 int eenetLoad(const ZoNetConfig *config);
 void eenetUnload();
 
+// Sub-processor helpers. Unloading stops the module first; 0 or the
+// negative result of the step that failed.
+int ZoNetUnloadModuleById(int id);
+int ZoNetUnloadModuleByName(const char *name);
+// Reboots the sub-processor with the device's "ioprp300.img" and sets the
+// disc's medium again.
+void ZoNetIopReboot();
+// The power-off handler: a thread that switches "dev9x:" off when the power
+// button is pressed. The dev9 shutdown removes it and switches the device off.
+void ZoNetPowerOffInstall();
+void ZoNetDev9Shutdown();
+// Console line input with echo, backspace and tab stops every 8 columns: at
+// most 77 characters into line (78 bytes with the end); the length. A line
+// ends at return, or when nothing more is typed.
+int ZoNetTtyReadLine(char *line);
+int ZoNetTtyPutChar(int c); // echoes c, tabs expanded; returns c
+
 // Entry points with nothing behind them on this console.
 int ZoNetConnect();
 int ZoNetListen();

@@ -1,5 +1,12 @@
 #pragma once
+// The renderer: frame packet memory, render streams, the shared state packets
+// the VU1 programs read, clipped triangle packets and the ordering table.
 #include <cstdint>
+
+struct VuMtx;
+struct ZoVec;
+struct ZoMtl;
+
 // The renderer's frame end.
 typedef void (*ZoRndrCallback)();
 
@@ -12,19 +19,174 @@ int ZoRndrBackgroundSlice();
 extern int ZoRndrClearRequest; // debug: clear video memory to magenta at the next frame end
 extern uint32_t ZoRndrSwayClock;
 extern int ZoRndrSwayPause;
-// The render stream data batches are appended to (null while none is open);
-// its second word is the write position.
-extern uint32_t *ZoRndrStream;
 
-struct VuMtx;
-struct ZoVec;
-// The camera's hand-over to the renderer: heading (65536 per turn) and the
-// world-to-screen, clip and guard clip matrices the camera packets carry.
+// A render stream: a chain of DMA packets one purpose writes during a frame.
+// Every writer links (ZoPacketChainLink), writes at the tail and closes with an
+// open NEXT tag at the tail; the flush joins the streams into the frame chain.
+struct ZoRndrStream {
+    uint32_t *head;                              // first tag; null while empty
+    uint32_t *tail;                              // write position / the open NEXT tag
+    uint32_t *xferHead;                          // image-transfer chain (GIF path); null when empty
+    uint32_t *xferLast;                          // its last tag
+    uint32_t texCursor;                          // texture accommodation cursor in video memory
+    ZoMtl *mtl;                                  // material last set up in the stream; may be null
+    const uint32_t *program;                     // fixed VU1 program block; null = none
+    uint32_t key;                                // streams link in descending (unsigned) key order
+    int32_t matrixId;                            // -2 = none
+    int16_t viewId, frameId, scissorId, spareId; // -2 = none
+    const void *stateData; // light/specular/effect data last referenced; may be null
+    uint32_t attributes;   // ZORNDRSTREAM_ATTR_* bits
+    int32_t texture;       // texture id last selected; 0 = none
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStream) == 56, "stream record layout");
+
+// Stream attribute bits.
+constexpr uint32_t ZORNDRSTREAM_ATTR_RT_LIGHTS = 0x001;
+constexpr uint32_t ZORNDRSTREAM_ATTR_SPEC_LIGHTS = 0x002;
+constexpr uint32_t ZORNDRSTREAM_ATTR_VIEW = 0x004;
+constexpr uint32_t ZORNDRSTREAM_ATTR_MATRIX = 0x008;
+constexpr uint32_t ZORNDRSTREAM_ATTR_MATERIAL = 0x010;
+constexpr uint32_t ZORNDRSTREAM_ATTR_3D = 0x020;
+constexpr uint32_t ZORNDRSTREAM_ATTR_FX_MTX = 0x040;
+constexpr uint32_t ZORNDRSTREAM_ATTR_TRACK_MTX = 0x080;
+constexpr uint32_t ZORNDRSTREAM_ATTR_TRACK_SHORT = 0x100;
+
+constexpr int ZORNDR_MAX_STREAMS = 32;
+
+// The nine standard streams (made by ZoRndrStreamInit).
+extern ZoRndrStream *ZoRndrSetupStream;
+extern ZoRndrStream *ZoRndrPlanesStream;
+extern ZoRndrStream *ZoRndrPlanes2Stream;
+extern ZoRndrStream *ZoRndrEffectsStream;
+extern ZoRndrStream *ZoRndrEarlyStream;
+extern ZoRndrStream *ZoRndr2DStream; // the overlay
+extern ZoRndrStream *ZoRndrBatchStream;
+extern ZoRndrStream *ZoRndrMainStream;
+extern ZoRndrStream *ZoRndrSortedStream;
+// The stream drawing code is filling; null while none.
+extern ZoRndrStream *ZoRndrCurrentStream;
+
+// The frame chain: render chain and image-transfer chain (null at frame start).
+struct ZoRndrFrameChainRec {
+    uint32_t *head, *last;
+    uint32_t *xferHead, *xferLast;
+};
+extern ZoRndrFrameChainRec ZoRndrFrameChain;
+// The VU1 program block the chain so far leaves resident.
+extern const uint32_t *ZoRndrLoadedProgram;
+// The shared packet cursor: next free byte of the current half, 16-aligned.
+extern uint8_t *ZoRndrPacketCursor;
+extern int ZoRndrDmaCheckEnabled; // chain checker before every kick (0 at start)
+extern int ZoRndrDmaCheck32MB;    // the checker also refuses addresses above 32 MB
+extern int ZoRndrDrawEnabled;     // the kick starts DMA (1 at start)
+extern int ZoRndrStreamSorting;   // new streams are sorted by key (1 at start)
+
+// Start-up: a block of size bytes from the pool top (advanced) or, with null,
+// a tracked allocation; makes the nine standard streams.
+void ZoRndrStreamInit(int size, uint8_t **poolTop);
+// Null when all 32 records are in use.
+ZoRndrStream *ZoRndrStreamCreate(uint32_t key, const uint32_t *program, uint32_t attributes);
+void ZoRndrStreamReset();
+void ZoRndrStreamFlush();
+void ZoRndrStreamsClear(int full);
+void ZoRndrStreamStateInit(ZoRndrStream *stream, int full);
+const uint32_t *ZoRndrStreamLinkProgram(ZoRndrStream *stream, const uint32_t *previous);
+void ZoRndrStreamSwap();
+void ZoRndrVU1Draw();
+void ZoRndrVU1DrawQueued();
+// Bump allocation from the current half; running past the half is fatal
+// ("Stream buffer overflow - crash soon") before anything is written (null).
+void *ZoRndrPacketAlloc(int quadwords);
+void *ZoRndrPacketAllocWords(int words);
+// Every writer asks before writing: 1 when bytes fit in the current half from
+// at on; else the fatal overflow report and 0 (the writer then writes nothing).
+int ZoRndrPacketRoom(const void *at, int bytes);
+void ZoRndrPacketBufferSet(void *start, int size);
+void ZoRndrPacketBufferGet(void **start, int *size);
+void *ZoRndrPacketBufferHalf(int half);
+int ZoRndrPacketBufferHalfSize();
+void *ZoRndrFrameStart();
+void ZoRndrPacketBufferCheckClear();
+void ZoRndrDmaCheck(const void *chain);
+// Write protocol: link the packet cursor onto the stream, and close it with an
+// open NEXT tag, moving the cursor past it.
+void ZoPacketChainLink(ZoRndrStream *stream);
+void ZoRndrStreamClose(ZoRndrStream *stream);
+// GIF tags: regs holds the register descriptors, register i in bits 4i..4i+3.
+void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,
+                   uint64_t regs);
+void ZoGifTagClose(void *end);
+extern uint64_t *ZoRndrOpenGifTag; // the GIF tag ZoGifTagClose patches
+
+const uint32_t *ZoRndrMicrocodeBlock(int kind); // the program kind's block (zorndr_vu1.h)
+
+// Shared state packets.
+void ZoRndrBuildStatePackets();
+void ZoRndrStateForgetCopies();
+void ZoRndrStreamUpdateAttributes(ZoRndrStream *stream);
+int ZoRndrSetModelMatrix(const VuMtx *matrix, int mode);
+int ZoRndrSetModelMatrixOffset(const VuMtx *matrix, int mode, float distance);
+int ZoRndrStreamLinkMatrix(ZoRndrStream *stream, int start);
+int ZoRndrStreamLinkMatrixOnly(ZoRndrStream *stream);
+// The camera's hand-over: world-to-screen, clip and guard clip matrices (any
+// alignment) and the heading (65536 per turn).
+int ZoRndrSetViewMatrices(const VuMtx *worldScreen, const VuMtx *clip, const VuMtx *guard);
+const VuMtx *ZoRndrGetViewMatrix(int which); // 0 world-screen, 1 clip, 2 guard clip
+int ZoRndrSetDepthOffset(int offset);
 void ZoRndrSetViewHeading(int heading);
 int ZoRndrGetViewHeading();
-void ZoRndrSetViewMatrices(const VuMtx *worldScreen, const VuMtx *clip, const VuMtx *guard);
-const VuMtx *ZoRndrGetViewMatrix(int which); // 0 world-screen, 1 clip, 2 guard clip
-// Specular state for the current camera; null keeps the stored eye or light.
-void ZoRndrSetSpecular(const ZoVec *eye, const ZoVec *light);
+int ZoRndrStreamLinkView(ZoRndrStream *stream);
+int ZoRndrStreamLinkView2(ZoRndrStream *stream);
+int ZoRndrSetDirLights(const float *dir0, const float *col0, const float *dir1, const float *col1,
+                       const float *dir2, const float *col2);
+int ZoRndrSetAmbient(const float *colour);
+int ZoRndrSetAmbientRGBA(const float *colour);
+int ZoRndrSetFxMatrix(const VuMtx *matrix);
+// Specular state for the current camera; null keeps the stored direction or colour.
+int ZoRndrSetSpecular(const ZoVec *direction, const float *colour);
+void ZoRndrLightsToCamera();
+void ZoRndrSetScissorOffset(uint32_t x, uint32_t y);
+void ZoRndrSetScissor(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+const uint64_t *ZoRndrGetScissorReg();
+const uint64_t *ZoRndrGetOffsetReg();
+void ZoRndrSetFrameReg(uint64_t frame); // the current FRAME value; new frame id
+uint64_t ZoRndrGetFrameReg();
+void ZoRndrSetDepthPacket(uint32_t base, uint32_t format, uint32_t mask);
+void ZoRndrDepthPacketOff();
+void *ZoRndrEmitZbufRegs(void *at, int depthWrite);
+void *ZoRndrEmitZbufRegsGif(void *at, int depthWrite);
+void ZoRndrStreamSetMicrocode(int kind, ZoRndrStream *stream);
+void ZoRndrSetMicrocode(int kind);
+void ZoRndrSpecStateCopy(void *buffer, int size);
+void ZoRndrLightStateCopy(void *buffer, int size);
+void ZoRndrFxStateCopy(void *buffer, int size);
+void ZoRndrLightStatePacket(uint32_t **cursor);
+void ZoRndrSpecStatePacket(uint32_t **cursor);
+void ZoRndrFxStatePacket(uint32_t **cursor);
 void ZoRndrStatCameraChange();
 int ZoRndrStatCameraChanges(); // camera changes counted since start
+
+// The 3D primitive vertex of lines and clipped triangles.
+struct ZoPrimVtx {
+    float x, y, z, w;
+    float p, q;
+    uint32_t colour; // RGBA, red in the lowest byte
+    float u, v;
+};
+static_assert(sizeof(ZoPrimVtx) == 36, "primitive vertex layout");
+
+// Clipped triangle packets (vertices sent in batches of at most 42).
+int ZoRndrClipTriStrip3D(const ZoPrimVtx *vertices, int count, const VuMtx *matrix,
+                         ZoRndrStream *stream);
+int ZoRndrClipTriList3D(const ZoPrimVtx *vertices, int count, const VuMtx *matrix,
+                        ZoRndrStream *stream);
+const void *ZoRndrShapePacket1();
+const void *ZoRndrShapePacket2();
+
+// Ordering table for depth-sorted triangle blocks.
+void ZoRndrOtInit(int slots, int items);
+void ZoRndrOtFree();
+void ZoRndrOtAdd(const VuMtx *matrix, int clip, ZoMtl *material, const void *triangles, int count);
+void ZoRndrOtBucketsClear();
+int ZoRndrOtBucketInsert(const void *data, float key);
+void ZoRndrOtFlush();

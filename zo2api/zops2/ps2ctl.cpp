@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/api.h"
+#include "ps2api.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
@@ -201,6 +202,7 @@ void RecordOrReplay(ZoPad *pad, uint32_t remembered) {
 } // namespace
 
 ZoPad *ZoPadOpen(int port, int slot) {
+    ZoIopLoadModules();
     auto *pad = static_cast<ZoPad *>(ZO_MALLOC(ZOPAD_OPEN_SIZE));
     if (!pad)
         return nullptr;

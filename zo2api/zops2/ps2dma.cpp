@@ -449,11 +449,11 @@ void ZoDmaBatchTypeSetup(void *packet, int type) {
     if (type < 0 || type > 7)
         return;
     const BatchType &b = kBatchTypes[type];
-    if (b.nloop && ZoRndrStream) {
-        void *at = Ptr<void>(ZoRndrStream[1]);
+    if (b.nloop && ZoRndrCurrentStream) {
+        void *at = ZoRndrCurrentStream->tail;
         void *p = Open(at, ZODMA_CNT << kIdShift, 0, 0, 0x6C018000);
         p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
-        ZoRndrStream[1] = Addr(ZoDmaTagClose(p));
+        ZoRndrCurrentStream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     }
     static_cast<uint32_t *>(packet)[0x870 / 4] = 0x14000000u + b.program;
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "platform/api.h"
+#include "zofile.h"
 #include "zofile_ps2.h"
 #include "zomem.h"
 #include "zosock.h"
+#include "zosysheap_ps2.h"
 
 namespace {
 
@@ -28,6 +30,14 @@ constexpr DbLocation kDatabases[] = {
 constexpr const char *kIfTypes[] = {"Unknown", "Loopback", "Ethernet", "PPP", "PPPoE"};
 constexpr char kCnfArgs[] = "icon=cdrom0:\\CNF\\SYS_NET.ICO;1\0iconsys=cdrom0:\\CNF\\ICON.SYS;1";
 constexpr char kModemArgs[] = "gci=B5\0dial=host0:../conf/dial_spd.cnf";
+constexpr const char *kDialSettings = "host0:../conf/dial_spd.cnf";
+constexpr const char *kResidency[] = {"Resident", "NON RESIDENT", "Removable Resident"};
+constexpr const char *kInterfaces[] = {"ent_eth", "ent_smap", "ent_ppp"};
+constexpr int kDevctlDev9Off = 17410, kDevctlPfsCloseAll = 20483;
+// 8 KB on the console; the kernel here wants more for code built for the host.
+constexpr uint32_t kPowerOffStack = 8192 > hw::kMinThreadStack ? 8192 : hw::kMinThreadStack;
+constexpr int kPowerOffPriority = 1;
+constexpr int kTtyLine = 77, kTtyTab = 8;
 
 static_assert(sizeof(ZoNetConfig) == sizeof(hw::NetCnfEntry), "configuration entry");
 
@@ -41,6 +51,37 @@ bool started = false;
 uint32_t startFlags = 0;
 ZoNetConfig current;
 void *stackMemory = nullptr;
+bool stackStarted = false, ctlStarted = false;
+int powerSema = -1, powerThread = -1;
+void *powerStack = nullptr;
+int ttyColumn = 0;
+
+// Binds a module's remote-call service, retrying until it answers; only
+// called once the module has loaded, so the service is coming.
+void BindRetrying(const char *call, const char *service) {
+    while (!hw::iop::BindService(service)) {
+        std::printf("%s> ", call);
+        std::printf("sceSifBindRpc failed, retrying\n");
+    }
+}
+
+bool Running(const char *module) {
+    return hw::iop::SearchModule(module) > 0;
+}
+
+void PowerOffCallback(void *) {
+    hw::kernel::SignalSemaIntr(powerSema);
+}
+
+// Waits for the power button, switches the expansion device off, then waits
+// again: on the console nothing comes back after that.
+void PowerOffThread(void *) {
+    while (hw::kernel::WaitSema(powerSema) >= 0) {
+        std::printf("power off request has come.\n");
+        hw::fio::Devctl("dev9x:", kDevctlDev9Off);
+    }
+    hw::kernel::ExitThread();
+}
 
 const char *IfTypeName(uint32_t type) {
     return type < sizeof kIfTypes / sizeof kIfTypes[0] ? kIfTypes[type] : kIfTypes[0];
@@ -104,14 +145,149 @@ int ZoNetLoadModule(const char *, const char *name, int argLength, const char *a
         std::printf("         loader error %d\n", id);
         return id;
     }
-    // The loader cannot say how a module stays; every one is taken as resident.
-    std::printf("         module id %d, %s\n", id, "Resident");
-    return 0;
+    // A loader that cannot say how the module stays has it resident.
+    int residency = hw::iop::ModuleResidency(id);
+    if (residency < 0 || residency > 2)
+        residency = 0;
+    std::printf("         module id %d, %s\n", id, kResidency[residency]);
+    return residency == 1 ? 1 : 0;
+}
+
+int ZoNetUnloadModuleById(int id) {
+    int result = hw::iop::StopModule(id);
+    if (result < 0) {
+        std::printf("Unloading> module id %d did not stop (%d)\n", id, result);
+        return result;
+    }
+    result = hw::iop::UnloadModule(id);
+    if (result < 0)
+        std::printf("Unloading> module id %d did not unload (%d)\n", id, result);
+    return result;
+}
+
+int ZoNetUnloadModuleByName(const char *name) {
+    const int id = hw::iop::SearchModule(name);
+    return id < 0 ? id : ZoNetUnloadModuleById(id);
+}
+
+void ZoNetPowerOffInstall() {
+    if (powerSema >= 0)
+        return;
+    powerStack = ZoSysAlloc(kPowerOffStack);
+    powerSema = hw::kernel::CreateSema(1, 0);
+    if (!powerStack || powerSema < 0) {
+        ZoNetDev9Shutdown();
+        return;
+    }
+    powerThread = hw::kernel::CreateThread(PowerOffThread, powerStack, kPowerOffStack,
+                                           kPowerOffPriority, nullptr);
+    if (powerThread < 0 || hw::kernel::StartThread(powerThread) < 0) {
+        ZoNetDev9Shutdown();
+        return;
+    }
+    hw::iop::SetPowerOffCallback(PowerOffCallback, nullptr);
+}
+
+void ZoNetDev9Shutdown() {
+    hw::iop::SetPowerOffCallback(nullptr, nullptr);
+    if (powerSema >= 0) {
+        hw::kernel::DeleteSema(powerSema); // the waiting handler returns and ends
+        powerSema = -1;
+    }
+    if (powerThread >= 0) {
+        // Step below the handler so that it runs to its end.
+        const int priority = hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
+        if (priority >= 0)
+            hw::kernel::ChangeThreadPriority(hw::kThreadSelf, priority);
+        if (hw::kernel::DeleteThread(powerThread) < 0)
+            powerStack = nullptr; // still running on it: never handed back
+        powerThread = -1;
+    }
+    if (powerStack) {
+        ZoSysFree(powerStack);
+        powerStack = nullptr;
+    }
+    hw::fio::Devctl("pfs:", kDevctlPfsCloseAll);
+    hw::fio::Devctl("dev9x:", kDevctlDev9Off);
+}
+
+void ZoNetIopReboot() {
+    ZoFileDevice *device = ZoFileCurrentDevice;
+    const bool disc = device->type == ZOFILE_DEVICE_CD;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s%s", device->root,
+                  disc ? "IOPRP300.IMG;1" : "ioprp300.img");
+    if (disc)
+        std::printf("initializing CD/DVD\n");
+    std::printf("rebooting IOP with %s\n", path);
+    while (!hw::iop::Reboot(path)) {
+    }
+    while (!hw::iop::RebootDone()) {
+    }
+    // The file, remote-call and disc clients hold nothing across a reboot here.
+    hw::cd::SetMedium(hw::cd::DiscType() == hw::kCdTypeDvd ? hw::kCdMediumDvd : hw::kCdMediumCd);
+    const uint32_t free = hw::iop::TotalFree();
+    std::printf("IOP memory> total free %d, max contiguous %d\n", int(free), int(free));
+}
+
+int ZoNetTtyPutChar(int c) {
+    switch (c) {
+    case '\t':
+        do
+            std::putchar(' ');
+        while (++ttyColumn % kTtyTab);
+        break;
+    case '\n':
+    case '\r':
+        std::putchar(c);
+        ttyColumn = 0;
+        break;
+    case '\b':
+        if (ttyColumn > 0) {
+            std::fputs("\b \b", stdout);
+            ttyColumn--;
+        }
+        break;
+    default:
+        std::putchar(c);
+        ttyColumn++;
+    }
+    return c;
+}
+
+int ZoNetTtyReadLine(char *line) {
+    int n = 0;
+    for (;;) {
+        const int key = hw::ConsoleReadKey();
+        if (key < 0 || key == '\r' || key == '\n')
+            break;
+        if (key == '\b' || key == 0x7F) {
+            if (n > 0) {
+                n--;
+                ZoNetTtyPutChar('\b');
+            }
+        } else if (key == '\t') {
+            while (n < kTtyLine) { // a full line takes no more
+                line[n++] = ' ';
+                ZoNetTtyPutChar(' ');
+                if (n % kTtyTab == 0)
+                    break;
+            }
+        } else if (n < kTtyLine) {
+            line[n++] = char(key);
+            ZoNetTtyPutChar(key);
+        }
+    }
+    ZoNetTtyPutChar('\n');
+    line[n] = 0;
+    return n;
 }
 
 int eenetLoad(const ZoNetConfig *config) {
-    static const char *const kStack[] = {"netcnf.irx", "ent_devm.irx", "eenetctl.irx"};
-    if (!LoadAll(kStack, 3)) {
+    bool loaded =
+        Running("NET_configuration") || ZoNetLoadModule(nullptr, "netcnf.irx", 0, nullptr) >= 0;
+    static const char *const kStack[] = {"ent_devm.irx", "eenetctl.irx"};
+    if (!LoadAll(kStack, 2) || !loaded) {
         std::printf("%s> Some modules did not start\n", kUnit);
         return -1;
     }
@@ -120,25 +296,42 @@ int eenetLoad(const ZoNetConfig *config) {
         std::printf("%s> Failed to allocate memory for libeenet\n", kUnit);
         return -1;
     }
+    int result = hw::net::StackInit(stackMemory, kStackMemory);
+    if (result < 0) {
+        std::printf("%s> sceEENetInit failed with %d\n", kUnit, result);
+        eenetUnload();
+        return -1;
+    }
+    stackStarted = true;
+    result = hw::net::CtlInit();
+    if (result < 0) {
+        std::printf("%s> sceEENetCtlInit failed with %d\n", kUnit, result);
+        eenetUnload();
+        return -1;
+    }
+    ctlStarted = true;
     bool drivers = true;
+    const char *driver = nullptr;
     switch (config->device) {
-    case 1: {
-        static const char *const kUsb[] = {"usbd.irx", "ent_eth.irx"};
+    case 1:
         std::printf("%s> Disable USB Ethernet support for release\n", kUnit);
-        drivers = LoadAll(kUsb, 2);
+        drivers = Running("USB_driver") || ZoNetLoadModule(nullptr, "usbd.irx", 0, nullptr) >= 0;
+        drivers = ZoNetLoadModule(nullptr, "ent_eth.irx", 0, nullptr) >= 0 && drivers;
+        driver = "ent_eth";
         break;
-    }
-    case 2: {
-        static const char *const kModem[] = {"ent_ppp.irx", "dev9.irx"};
-        drivers = LoadAll(kModem, 2) &&
-                  ZoNetLoadModule(nullptr, "spduart.irx", int(sizeof kModemArgs), kModemArgs) >= 0;
+    case 2:
+        drivers = Running("ent_ppp") || ZoNetLoadModule(nullptr, "ent_ppp.irx", 0, nullptr) >= 0;
+        drivers = ZoNetLoadModule(nullptr, "dev9.irx", 0, nullptr) >= 0 && drivers;
+        drivers =
+            ZoNetLoadModule(nullptr, "spduart.irx", int(sizeof kModemArgs), kModemArgs) >= 0 &&
+            drivers;
+        driver = "ent_ppp";
         break;
-    }
-    case 3: {
-        static const char *const kAdaptor[] = {"dev9.irx", "ent_smap.irx"};
-        drivers = LoadAll(kAdaptor, 2);
+    case 3:
+        drivers = Running("dev9") || ZoNetLoadModule(nullptr, "dev9.irx", 0, nullptr) >= 0;
+        drivers = ZoNetLoadModule(nullptr, "ent_smap.irx", 0, nullptr) >= 0 && drivers;
+        driver = "ent_smap";
         break;
-    }
     default:
         break;
     }
@@ -147,14 +340,46 @@ int eenetLoad(const ZoNetConfig *config) {
         eenetUnload();
         return -1;
     }
+    if (driver && hw::net::Attach(driver) < 0) {
+        std::printf("%s> Some modules did not start\n", kUnit);
+        eenetUnload();
+        return -1;
+    }
     return 0;
 }
 
 void eenetUnload() {
+    bool detached = true;
+    for (const char *name : kInterfaces)
+        if (Running(name) && hw::net::Detach(name) < 0)
+            detached = false;
+    if (!detached)
+        std::printf("%s> Some interfaces did not detach\n", kUnit);
+    if (ctlStarted) {
+        const int result = hw::net::CtlTerm();
+        if (result < 0)
+            std::printf("%s> sceEENetCtlTerm() failed %d\n", kUnit, result);
+        ctlStarted = false;
+    }
+    if (stackStarted) {
+        const int result = hw::net::StackTerm();
+        if (result < 0)
+            std::printf("%s> sceEENetTerm() failed %d\n", kUnit, result);
+        stackStarted = false;
+    }
     if (stackMemory) {
         ZO_FREE(stackMemory);
         stackMemory = nullptr;
     }
+    static const char *const kUnload[] = {
+        "INET_SPEED_UART_driver", "ent_ppp", "ent_smap", "ent_eth", "eenetctl", "ent_devm",
+        "NET_configuration"};
+    bool unloaded = true;
+    for (const char *name : kUnload)
+        if (Running(name) && ZoNetUnloadModuleByName(name) < 0)
+            unloaded = false;
+    if (!unloaded)
+        std::printf("%s> Some modules did not unload\n", kUnit);
 }
 
 int ZoNetLoadConfig(const char *path, int combination, ZoNetConfig *result, uint32_t flags) {
@@ -167,7 +392,9 @@ int ZoNetLoadConfig(const char *path, int combination, ZoNetConfig *result, uint
     ZoNetLoadModule(nullptr, "netcnf.irx", int(sizeof kCnfArgs), kCnfArgs);
     if (flags & ZONET_FLAG_NEW_CARD)
         ZoNetLoadModule(nullptr, "netcnfif.irx", 0, nullptr);
-    ZoNetLoadModule(nullptr, "eznetcnf.irx", 0, nullptr);
+    if (ZoNetLoadModule(nullptr, "eznetcnf.irx", 0, nullptr) < 0)
+        return -1;
+    BindRetrying("ezNetCnfInit", "eznetcnf");
     static hw::NetCnfList list;
     const int count = hw::net::LoadConfig(path, &list);
     if (count <= 0) {
@@ -200,10 +427,13 @@ int ZoNetLoadConfig(const char *path, int combination, ZoNetConfig *result, uint
 int UpInterface(const ZoNetConfig *config, uint32_t flags) {
     if (eenetLoad(config) < 0)
         return -1;
-    ZoNetLoadModule(nullptr, "ezentctl.irx", 0, nullptr);
-    // Modem dial settings (flag bit 3) would be preloaded here; the model has
-    // no modem and refuses one below.
-    (void)flags;
+    if (ZoNetLoadModule(nullptr, "ezentctl.irx", 0, nullptr) < 0) {
+        eenetUnload();
+        return -1;
+    }
+    BindRetrying("ezNetCtlInit", "ezentctl");
+    if ((flags & ZONET_FLAG_MODEM_DIAL) && config->device == 2)
+        hw::net::LoadDialing(kDialSettings);
     if (hw::net::Up(ToStack(*config)) < 0) {
         std::printf("\nThe hardware \"%s/%s\" is not supported or not connected\n\n", config->isp,
                     config->hardware);
@@ -233,7 +463,8 @@ void DownInterface() {
 int ZoNetStart() {
     if (started)
         return 1;
-    ZoNetLoadModule(nullptr, "dev9.irx", 0, nullptr);
+    if (ZoNetLoadModule(nullptr, "dev9.irx", 0, nullptr) == 0)
+        ZoNetPowerOffInstall();
     int result = -1;
     for (const DbLocation &db : kDatabases) {
         result = ZoNetLoadConfig(db.path, db.combination, &current, ZONET_DEFAULT_FLAGS);
@@ -252,6 +483,7 @@ void ZoNetStop() {
     if (!started)
         return;
     DownInterface();
+    ZoNetDev9Shutdown();
     started = false;
 }
 

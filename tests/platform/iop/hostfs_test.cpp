@@ -147,4 +147,29 @@ TEST_F(HostFs, DiscFilesReadOnly) {
     EXPECT_EQ(st.size, 8u);
 }
 
+struct DevctlCase {
+    const char *device;
+    int command;
+    int result;
+    bool dev9After;
+};
+
+TEST_F(HostFs, DeviceControlSwitchesTheExpansionDeviceOff) {
+    using hw::HostFileService;
+    const DevctlCase cases[] = {
+        {"pfs:", HostFileService::kDevctlPfsCloseAll, 0, true},
+        {"pfs:", HostFileService::kDevctlDev9Off, hw::kFioErrInvalid, true},
+        {"host0:", HostFileService::kDevctlDev9Off, hw::kFioErrNoDevice, true},
+        {nullptr, HostFileService::kDevctlDev9Off, hw::kFioErrNoDevice, true},
+        {"dev9x:", HostFileService::kDevctlPfsCloseAll, hw::kFioErrInvalid, true},
+        {"dev9x:", HostFileService::kDevctlDev9Off, 0, false},
+    };
+    for (const DevctlCase &c : cases) {
+        EXPECT_EQ(svc_.Devctl(c.device, c.command), c.result) << (c.device ? c.device : "null");
+        EXPECT_EQ(svc_.Dev9On(), c.dev9After) << (c.device ? c.device : "null");
+    }
+    svc_.Reset();
+    EXPECT_TRUE(svc_.Dev9On());
+}
+
 } // namespace

@@ -89,4 +89,48 @@ TEST(NetCnf, CountsAreCheckedAgainstTheBytes) {
     EXPECT_EQ(hw::NetCnfRead(db, sizeof db, &list), hw::kNetCnfBad);
 }
 
+struct StackStep {
+    const char *what;
+    int (*step)(hw::Net &net);
+    int result;
+};
+
+TEST(Net, StackControlAndDriversStartAndEndInOrder) {
+    static char memory[hw::Net::kNetStackMemory];
+    const StackStep steps[] = {
+        {"control before the stack", [](hw::Net &n) { return n.CtlInit(); }, -1},
+        {"too little memory", [](hw::Net &n) { return n.StackInit(memory, 1024); }, -1},
+        {"no memory", [](hw::Net &n) { return n.StackInit(nullptr, sizeof memory); }, -1},
+        {"stack", [](hw::Net &n) { return n.StackInit(memory, sizeof memory); }, 0},
+        {"stack twice", [](hw::Net &n) { return n.StackInit(memory, sizeof memory); }, -1},
+        {"driver before the control", [](hw::Net &n) { return n.Attach("ent_smap"); }, -1},
+        {"control", [](hw::Net &n) { return n.CtlInit(); }, 0},
+        {"driver", [](hw::Net &n) { return n.Attach("ent_smap"); }, 0},
+        {"driver twice", [](hw::Net &n) { return n.Attach("ent_smap"); }, -1},
+        {"stack under the control", [](hw::Net &n) { return n.StackTerm(); }, -1},
+        {"control under a driver", [](hw::Net &n) { return n.CtlTerm(); }, -1},
+        {"driver not attached", [](hw::Net &n) { return n.Detach("ent_eth"); }, -1},
+        {"detach", [](hw::Net &n) { return n.Detach("ent_smap"); }, 0},
+        {"end the control", [](hw::Net &n) { return n.CtlTerm(); }, 0},
+        {"end the stack", [](hw::Net &n) { return n.StackTerm(); }, 0},
+        {"end it twice", [](hw::Net &n) { return n.StackTerm(); }, -1},
+    };
+    hw::Net net;
+    for (const StackStep &s : steps)
+        EXPECT_EQ(s.step(net), s.result) << s.what;
+    EXPECT_EQ(net.Attached(), 0);
+}
+
+TEST(Net, DialSettingsKeepTheirSizeWithinTheLimit) {
+    hw::Net net;
+    static const uint8_t bytes[hw::kNetDialMax + 1] = {};
+    EXPECT_EQ(net.SetDialing(nullptr, 4), -1);
+    EXPECT_EQ(net.SetDialing(bytes, hw::kNetDialMax + 1), -1);
+    EXPECT_EQ(net.Dialing(), 0);
+    EXPECT_EQ(net.SetDialing(bytes, 12), 0);
+    EXPECT_EQ(net.Dialing(), 12);
+    net.Reset();
+    EXPECT_EQ(net.Dialing(), 0);
+}
+
 } // namespace

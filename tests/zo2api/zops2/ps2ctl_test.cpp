@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "iop_modules.h"
 #include "platform/machine.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
@@ -24,6 +25,7 @@ class Pad : public testing::Test {
         pads().Reset();
         input_.connected = true;
         pads().SetInput(0, 0, input_);
+        zotest::WriteIopModules();
         pad_ = ZoPadOpen(0, 0);
         ASSERT_NE(pad_, nullptr);
     }

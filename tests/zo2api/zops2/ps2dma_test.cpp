@@ -127,8 +127,8 @@ TEST(DmaBatch, PacketsHaveTheirSizesAndCodes) {
 
 TEST(DmaBatch, TypeSetupAppendsTheGifTagAndSetsTheProgram) {
     Buffer b(2304), stream(64);
-    uint32_t record[2] = {0, A(stream.p)};
-    ZoRndrStream = record;
+    ZoRndrStream record{};
+    ZoRndrCurrentStream = &record;
     struct Case {
         int type;
         uint32_t call;
@@ -139,17 +139,17 @@ TEST(DmaBatch, TypeSetupAppendsTheGifTagAndSetsTheProgram) {
                  {5, 0x14000308, false},
                  {7, 0x1400030E, true}};
     for (const Case &c : cases) {
-        record[1] = A(stream.p);
+        record.tail = reinterpret_cast<uint32_t *>(stream.p);
         ZoDmaBatchTypeSetup(b.p, c.type);
         EXPECT_EQ(W(b.p + 0x870)[0], c.call);
-        EXPECT_EQ(record[1], A(stream.p) + (c.tag ? 32u : 0u)) << c.type;
+        EXPECT_EQ(A(record.tail), A(stream.p) + (c.tag ? 32u : 0u)) << c.type;
     }
     EXPECT_EQ(W(stream.p)[0], 0x10000001u);
     EXPECT_EQ(W(stream.p)[3], 0x6C018000u);
     EXPECT_EQ(W(stream.p + 16)[2], 0x53513u); // type 7: sprites
     ZoDmaBatchTypeSetup(b.p, 8);
     EXPECT_EQ(W(b.p + 0x870)[0], 0x1400030Eu);
-    ZoRndrStream = nullptr;
+    ZoRndrCurrentStream = nullptr;
 }
 
 class Scratchpad : public testing::Test {

@@ -1,5 +1,4 @@
-// The renderer's frame end: the swap and the hand-over to VU1. Streams and
-// display lists join it with the render core; until then the chain is empty.
+// The renderer's frame end: the swap and the hand-over to VU1.
 #include "zorndr.h"
 
 #include "ps2dma.h"
@@ -11,7 +10,6 @@
 int ZoRndrClearRequest;
 uint32_t ZoRndrSwayClock;
 int ZoRndrSwayPause;
-uint32_t *ZoRndrStream;
 
 namespace {
 ZoTime swapStamp;
@@ -61,39 +59,4 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     if (!ZoRndrSwayPause)
         ZoRndrSwayClock++;
     return result;
-}
-
-namespace {
-int viewHeading;
-VuMtx viewMatrices[3];
-ZoVec specEye, specLight;
-int cameraChanges;
-} // namespace
-
-void ZoRndrSetViewHeading(int heading) {
-    viewHeading = heading;
-}
-int ZoRndrGetViewHeading() {
-    return viewHeading;
-}
-void ZoRndrSetViewMatrices(const VuMtx *worldScreen, const VuMtx *clip, const VuMtx *guard) {
-    viewMatrices[0] = *worldScreen;
-    viewMatrices[1] = *clip;
-    viewMatrices[2] = *guard;
-}
-const VuMtx *ZoRndrGetViewMatrix(int which) {
-    return &viewMatrices[which];
-}
-void ZoRndrSetSpecular(const ZoVec *eye, const ZoVec *light) {
-    // The lighting passes read these once they exist.
-    if (eye)
-        specEye = *eye;
-    if (light)
-        specLight = *light;
-}
-void ZoRndrStatCameraChange() {
-    cameraChanges++;
-}
-int ZoRndrStatCameraChanges() {
-    return cameraChanges;
 }
