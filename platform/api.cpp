@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/machine.h"
@@ -146,6 +147,10 @@ uint64_t SystemTime() {
 void Poll() {
     if (Kernel *k = K())
         k->Poll();
+}
+int FlushCache(int) {
+    Poll();
+    return 0;
 }
 void Spend(uint64_t cycles) {
     if (Kernel *k = K())
@@ -361,6 +366,20 @@ void ResetDma() {
 
 } // namespace hw::gfx
 
+namespace hw::vu1 {
+
+void RegisterProgram(uint32_t address, Vu1::Program fn) {
+    if (Machine *m = Current())
+        m->vu1.RegisterProgram(address, std::move(fn));
+}
+
+void UnregisterProgram(uint32_t address) {
+    if (Machine *m = Current())
+        m->vu1.UnregisterProgram(address);
+}
+
+} // namespace hw::vu1
+
 namespace hw {
 
 uint32_t IoRead32(uint32_t addr) {
@@ -400,6 +419,9 @@ bool RebootDone() {
 }
 uint32_t HeapAlloc(uint32_t size) {
     return uint32_t(Call([=] { return int(Current()->iop.HeapAlloc(size)); }));
+}
+int HeapFree(uint32_t address) {
+    return Call([=] { return Current()->iop.HeapFree(address); });
 }
 int LoadModule(const char *path, int argLength, const char *args) {
     const std::string p = path;
@@ -441,6 +463,48 @@ void SetPowerOffCallback(void (*fn)(void *), void *arg) {
         m->iop.SetPowerOffCallback(fn, arg);
 }
 } // namespace iop
+
+namespace sif {
+namespace {
+Machine *Enter() {
+    Machine *m = Current();
+    if (m)
+        m->kernel.Poll();
+    return m;
+}
+} // namespace
+
+int InitRpc(int) {
+    return Enter() ? 0 : -1;
+}
+int BindRpc(RpcClient *client, uint32_t id, int) {
+    if (!Current())
+        return -1;
+    return iop::Call([=] { return Current()->iop.BindRpc(client, id); });
+}
+int CallRpc(RpcClient *client, int function, int mode, const void *send, int sendSize,
+            void *receive, int receiveSize, RpcEnd end, void *arg) {
+    Machine *m = Enter();
+    if (!m)
+        return -1;
+    if (sendSize < 0 || receiveSize < 0)
+        return kRpcErrArgument;
+    return m->iop.CallRpc(client, function, mode, send, uint32_t(sendSize), receive,
+                          uint32_t(receiveSize), end, arg);
+}
+bool CheckStatRpc(const RpcClient *client) {
+    Enter();
+    return client && client->busy;
+}
+uint32_t SetDma(const SifDmaTransfer *transfers, int count) {
+    Machine *m = Enter();
+    return m ? m->iop.SetDma(transfers, count) : 0;
+}
+int DmaStat(uint32_t id) {
+    Machine *m = Enter();
+    return m ? m->iop.DmaStat(id) : -1;
+}
+} // namespace sif
 
 namespace fio {
 namespace {

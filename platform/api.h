@@ -18,6 +18,7 @@
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
 #include "platform/pad/pad.h"
+#include "platform/vu1/vu1.h"
 
 namespace hw {
 
@@ -64,6 +65,9 @@ bool InInterrupt();
 
 uint64_t SystemTime();
 void Poll();
+// The cache calls (write back, invalidate): the model keeps no cache, so
+// memory is always coherent and each is only an interrupt point; 0.
+int FlushCache(int mode);
 void Spend(uint64_t cycles);
 
 // The video output's timing (the vertical blanks start with it): mode 2 is
@@ -91,7 +95,8 @@ namespace iop {
 int Call(const Iop::Request &request);
 bool Reboot(const char *image); // accepted
 bool RebootDone();
-uint32_t HeapAlloc(uint32_t size);
+uint32_t HeapAlloc(uint32_t size); // a sub-processor address, 0 when nothing fits
+int HeapFree(uint32_t address);    // 0, or -1 for an address that starts no block
 int LoadModule(const char *path, int argLength, const char *args);
 // Modules by id or name (the contracts of Iop); kModuleNotFound without a machine.
 int ModuleResidency(int id);
@@ -104,6 +109,28 @@ int HeapInit(); // the heap service's start: 0
 // The console's power-off callback, run in interrupt context; null removes it.
 void SetPowerOffCallback(void (*fn)(void *), void *arg);
 } // namespace iop
+
+// The main processor's SIF library: remote calls to the servers of the
+// sub-processor's modules and DMA into its memory. The buffers may be any
+// memory of the program's; without a machine every call fails (-1, 0 for
+// SetDma).
+namespace sif {
+int InitRpc(int mode); // 0; the service needs no start-up of its own
+// Asks for server id: 0 once asked (client->server is then non-zero when
+// the server runs; binding again later finds a server started since).
+int BindRpc(RpcClient *client, uint32_t id, int mode);
+// Sends sendSize bytes to function of the bound server; the reply fills
+// receiveSize bytes of receive and then end(arg) runs in interrupt context.
+// kRpcWait returns after that, kRpcNoWait at once. 0, or a kRpcErr... code
+// (unbound, a call still busy, a bad argument) with nothing sent.
+int CallRpc(RpcClient *client, int function, int mode, const void *send, int sendSize,
+            void *receive, int receiveSize, RpcEnd end, void *arg);
+bool CheckStatRpc(const RpcClient *client); // true while its call is in progress
+// Starts count transfers: the transfer id, 0 when refused (no source, a
+// destination outside the sub-processor's 2 MB).
+uint32_t SetDma(const SifDmaTransfer *transfers, int count);
+int DmaStat(uint32_t id); // >= 0 while the transfer runs, negative once finished
+} // namespace sif
 
 // The file service, each request one remote call.
 namespace fio {
@@ -260,6 +287,13 @@ void ResetVectorUnits();
 void ResetPath();
 void ResetDma();
 } // namespace gfx
+
+// VU1's microprograms: the engine's routines run on MSCAL at the micro-memory
+// address (instructions) they are registered at. Nothing without a machine.
+namespace vu1 {
+void RegisterProgram(uint32_t address, Vu1::Program fn);
+void UnregisterProgram(uint32_t address);
+} // namespace vu1
 
 // The demo-disc launcher's interface (the contracts of Launcher).
 namespace launcher {

@@ -56,7 +56,14 @@ bool Machine::Init(const Config &config) {
     mc.SetRoot(config.cardRoot);
     pads.Reset();
     launcher.Init();
-    iop.Init(&kernel, &hostfs, &cdvd);
+    iop.Init(&kernel, &sched, &hostfs, &cdvd);
+    spu.Init(&sched);
+    sndmod.Init(&iop, &spu, &sched, &hostfs, &cdvd, &mem);
+    iop.DefineModule("ZOSND3G.IRX", [this] { sndmod.Start(); });
+    iop.DefineModule("CDVDSTM.IRX", [this] { sndmod.StartStreaming(); });
+    iop.onReboot = [this] { sndmod.Reset(); };
+    if (!config.soundWav.empty())
+        spu.StartCapture();
     InitGraphicsPath();
     MapRegisters();
     InitInterrupts();
@@ -111,6 +118,8 @@ void Machine::InitInterrupts() {
 
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
+    if (!config_.soundWav.empty())
+        spu.WriteWav(config_.soundWav);
     mc.Reset();
     net.Reset();
     launcher.Reset();

@@ -58,6 +58,8 @@
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
 #include "platform/pad/pad.h"
+#include "platform/sndmod/sndmod.h"
+#include "platform/spu/spu.h"
 #include "platform/mem/memory.h"
 #include "platform/mem/sysheap.h"
 #include "platform/timer/timer.h"
@@ -87,6 +89,7 @@ struct Config {
     std::string hostRoot = "build/disc"; // the host folder "host0:" names
     std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
     std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
+    std::string soundWav;                // the mix of the whole run, written at shutdown
 };
 
 class Machine {
@@ -108,9 +111,11 @@ class Machine {
     HostFileService hostfs;
     Cdvd cdvd;
     McService mc;
-    Pads pads;         // controller ports; input from a test script or none
-    Net net;           // the network stack on the host's loopback interface; started by nothing
-    Launcher launcher; // the demo-disc launcher's interface
+    Pads pads;          // controller ports; input from a test script or none
+    Net net;            // the network stack on the host's loopback interface; started by nothing
+    Spu spu;            // the sound processor, mixed as time passes
+    SoundModule sndmod; // the sound module's server, started by loading its module
+    Launcher launcher;  // the demo-disc launcher's interface
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
     // the GIF into the graphics synthesiser, whose picture the display shows.

@@ -1,6 +1,8 @@
 #include "platform/iop/iop.h"
 
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "platform/cdvd/cdvd.h"
@@ -9,8 +11,9 @@
 
 namespace hw {
 
-void Iop::Init(Kernel *kernel, HostFileService *hostfs, Cdvd *cdvd) {
+void Iop::Init(Kernel *kernel, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd) {
     kernel_ = kernel;
+    sched_ = sched;
     hostfs_ = hostfs;
     cdvd_ = cdvd;
 }
@@ -94,7 +97,13 @@ bool Iop::Reboot(const std::string &image) {
     rebootSyncs_ = kRebootSyncs;
     modules_.clear();
     records_.clear();
-    heapNext_ = kHeapStart;
+    {
+        std::lock_guard<std::mutex> lock(serversMu_);
+        servers_.clear();
+    }
+    heap_.clear();
+    if (onReboot)
+        onReboot();
     return true;
 }
 
@@ -107,12 +116,30 @@ bool Iop::RebootDone() {
 }
 
 uint32_t Iop::HeapAlloc(uint32_t size) {
-    const uint32_t at = heapNext_;
-    const uint64_t end = (uint64_t(at) + size + 255) & ~uint64_t(255);
-    if (size == 0 || end > kHeapEnd)
+    if (size == 0 || size > kHeapEnd - kHeapStart)
         return 0;
-    heapNext_ = uint32_t(end);
+    const uint32_t rounded = (size + 255) & ~uint32_t(255);
+    uint32_t at = kHeapStart;
+    for (const auto &[start, length] : heap_) {
+        if (start - at >= rounded)
+            break;
+        at = start + length;
+    }
+    if (kHeapEnd - at < rounded)
+        return 0;
+    heap_[at] = rounded;
     return at;
+}
+
+int Iop::HeapFree(uint32_t address) {
+    return heap_.erase(address) ? 0 : -1;
+}
+
+uint32_t Iop::TotalFree() const {
+    uint32_t used = 0;
+    for (const auto &block : heap_)
+        used += block.second;
+    return kHeapEnd - kHeapStart - used;
 }
 
 int Iop::LoadModule(const std::string &path, int, const char *) {
@@ -135,6 +162,9 @@ int Iop::LoadModule(const std::string &path, int, const char *) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     modules_.push_back(name);
     records_.push_back(NewModule(name));
+    if (records_.back().running)
+        if (auto it = defined_.find(name); it != defined_.end())
+            it->second();
     return int(modules_.size());
 }
 
@@ -234,6 +264,109 @@ void Iop::PowerOff() {
     }
     if (fn)
         kernel_->PostFromHost(fn, arg);
+}
+
+void Iop::DefineModule(const std::string &name, std::function<void()> start) {
+    defined_[name] = std::move(start);
+}
+
+void Iop::RegisterServer(uint32_t id, RpcServer server) {
+    std::lock_guard<std::mutex> lock(serversMu_);
+    if (server)
+        servers_[id] = std::move(server);
+    else
+        servers_.erase(id);
+}
+
+int Iop::BindRpc(RpcClient *client, uint32_t id) {
+    if (!client)
+        return kRpcErrArgument;
+    std::lock_guard<std::mutex> lock(serversMu_);
+    client->serverId = id;
+    client->server = servers_.count(id) ? id : 0;
+    return 0;
+}
+
+void Iop::Complete(void *reply) {
+    auto *r = static_cast<Reply *>(reply);
+    if (r->receive && !r->data.empty())
+        std::memcpy(r->receive, r->data.data(), r->data.size());
+    r->client->busy = 0;
+    if (r->end)
+        r->end(r->arg);
+    if (r->sema > 0)
+        r->iop->kernel_->SignalSemaIntr(r->sema);
+}
+
+int Iop::CallRpc(RpcClient *client, int function, int mode, const void *send, uint32_t sendSize,
+                 void *receive, uint32_t receiveSize, RpcEnd end, void *arg) {
+    if (!client || (mode != kRpcWait && mode != kRpcNoWait) || (sendSize && !send) ||
+        (receiveSize && !receive))
+        return kRpcErrArgument;
+    if (!client->server)
+        return kRpcErrUnbound;
+    if (client->busy)
+        return kRpcErrBusy;
+    auto reply = std::make_shared<Reply>(
+        Reply{client, receive, std::vector<uint8_t>(receiveSize), end, arg, -1, this});
+    {
+        std::lock_guard<std::mutex> lock(serveMu_);
+        RpcServer server;
+        {
+            std::lock_guard<std::mutex> table(serversMu_);
+            if (auto it = servers_.find(client->serverId); it != servers_.end())
+                server = it->second;
+        }
+        if (!server)
+            return kRpcErrUnbound; // the module went with a reboot
+        server(function, static_cast<const uint8_t *>(send), sendSize, reply->data.data(),
+               receiveSize);
+    }
+    client->busy = 1;
+    Kernel &k = *kernel_;
+    if (mode == kRpcWait) {
+        reply->sema = k.InInterrupt() ? -1 : k.CreateSema(1, 0);
+        if (reply->sema < 0) { // nowhere to wait: the reply is there at once
+            Complete(reply.get());
+            return 0;
+        }
+    }
+    sched_->ScheduleAfter(kRpcReplyCycles, [reply] { Complete(reply.get()); });
+    if (reply->sema > 0) {
+        k.WaitSema(reply->sema);
+        k.DeleteSema(reply->sema);
+    }
+    return 0;
+}
+
+uint32_t Iop::SetDma(const SifDmaTransfer *transfers, int count) {
+    if (!transfers || count <= 0)
+        return 0;
+    uint64_t bytes = 0;
+    for (int i = 0; i < count; i++) {
+        const SifDmaTransfer &t = transfers[i];
+        if (!t.src || !Ram(t.dest, t.size))
+            return 0;
+        bytes += t.size;
+    }
+    for (int i = 0; i < count; i++)
+        std::memcpy(Ram(transfers[i].dest, transfers[i].size), transfers[i].src, transfers[i].size);
+    dmaNext_ = dmaNext_ + 1 ? dmaNext_ + 1 : 1; // 0 is the refusal
+    dmaEnd_[dmaNext_ % kDmaSlots] = sched_->Now() + bytes * 1000 / kSifBytesPerKCycle;
+    return dmaNext_;
+}
+
+int Iop::DmaStat(uint32_t id) {
+    // Ids older than the slots kept finished long ago.
+    if (id == 0 || id > dmaNext_ || dmaNext_ - id >= kDmaSlots)
+        return -1;
+    return sched_->Now() >= dmaEnd_[id % kDmaSlots] ? -1 : 0;
+}
+
+uint8_t *Iop::Ram(uint32_t address, uint32_t size) {
+    if (address > kRamSize || size > kRamSize - address)
+        return nullptr;
+    return ram_.data() + address;
 }
 
 } // namespace hw

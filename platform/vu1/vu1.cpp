@@ -51,6 +51,7 @@ void Vu1::Run(uint32_t address, uint32_t top, uint32_t itop) {
     }
     Context ctx;
     ctx.data = data_;
+    ctx.micro = micro_;
     ctx.top = top;
     ctx.itop = itop;
     ctx.address = address;

@@ -25,10 +25,11 @@ class Vu1 : public VuPort {
     // What a program sees while it runs.
     class Context {
       public:
-        uint8_t *data;    // data memory (kVu1DataBytes)
-        uint32_t top;     // the VIF's TOP at the start (quadword address)
-        uint32_t itop;    // the VIF's ITOP at the start
-        uint32_t address; // where it was started (instruction units)
+        uint8_t *data;        // data memory (kVu1DataBytes)
+        const uint8_t *micro; // micro memory (kVu1MicroBytes): what MPG uploaded
+        uint32_t top;         // the VIF's TOP at the start (quadword address)
+        uint32_t itop;        // the VIF's ITOP at the start
+        uint32_t address;     // where it was started (instruction units)
         // The quadword at a data-memory address (wraps at 16 KB).
         uint32_t *Qword(uint32_t qwAddr) const {
             return reinterpret_cast<uint32_t *>(data + 16 * (qwAddr % kVu1DataQwords));
@@ -48,6 +49,7 @@ class Vu1 : public VuPort {
     void Init(Gif *gif);
     void Reset(); // clears both memories and the program counter; programs stay registered
     void RegisterProgram(uint32_t address, Program fn);
+    void UnregisterProgram(uint32_t address) { programs_.erase(address); }
     void UnregisterAll() { programs_.clear(); }
 
     uint8_t *DataMemory() override { return data_; }

@@ -304,6 +304,31 @@ void Recordings() {
     Seed("testrec", "frames", file);
 }
 
+// Sound module status blocks: 512 words, stream records first.
+void StatusBlocks() {
+    for (int n : {0, 2}) {
+        const int m = 3, p = 2, b = 9 * n;
+        std::vector<uint32_t> w(512);
+        w[0] = uint32_t(n);
+        for (int r = 0; r < n; r++) {
+            w[1 + 9 * r] = uint32_t(r + 1) << 4 | uint32_t(r + 8) << 10; // stream, SPU channel
+            w[1 + 9 * r + 2] = 0x100 + uint32_t(r);                      // file id
+            w[1 + 9 * r + 8] = 3600;                                     // play time
+        }
+        w[b + 1] = 0x4000 + uint32_t(n); // sequence
+        w[b + 6] = 0x55000000;           // SPU channels 0-3 busy
+        w[b + 51] = 0x40177;
+        w[b + 58] = 1;
+        w[b + 67] = uint32_t(m);
+        w[b + 130 + m] = uint32_t(p);
+        for (int k = 0; k < p; k++)
+            w[b + 131 + m + 3 * k] = uint32_t(k), w[b + 132 + m + 3 * k] = 0x10000;
+        Bytes bytes(2048);
+        std::memcpy(bytes.data(), w.data(), bytes.size());
+        Seed("status", "records" + std::to_string(n), bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -326,6 +351,7 @@ int main(int argc, char **argv) {
     Pictures();
     Visibility();
     NetDatabases();
+    StatusBlocks();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "ps2dma.h"
 #include "zoerror.h"
+#include "zorndr_vu1.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ struct Upload {
 struct ChainSpec {
     int qwc;
     Upload uploads[3];
+    int block; // the renderer's program block these uploads are
 };
 constexpr ChainSpec kChains[2] = {
-    {350, {{0x000, 256}, {0x100, 256}, {0x200, 185}}},
-    {284, {{0x300, 256}, {0x400, 256}, {0x500, 52}}},
+    {350, {{0x000, 256}, {0x100, 256}, {0x200, 185}}, ZORNDR_PROGRAM_DEFAULT_LOWER},
+    {284, {{0x300, 256}, {0x400, 256}, {0x500, 52}}, ZORNDR_PROGRAM_DEFAULT_UPPER},
 };
 
 uint32_t *chains[2];
@@ -33,8 +35,9 @@ uint32_t Code(uint32_t cmd, uint32_t num, uint32_t imm) {
 
 // One RET tag whose second VIF word is the first MPG, then VIF codes: each
 // MPG followed by its instructions (the renderer's own code is registered at
-// these addresses; the payload words are zero), a NOP before an MPG where
-// its instructions would not start 8-byte aligned, then BASE and OFFSET.
+// these addresses; the payload is the block's mark, then zero words), a NOP
+// before an MPG where its instructions would not start 8-byte aligned, then
+// BASE and OFFSET.
 // Returns the words used, writing them when w is not null.
 constexpr int Lay(const ChainSpec &c, uint32_t *w) {
     int i = 3;
@@ -65,6 +68,8 @@ uint32_t *Build(const ChainSpec &c) {
     std::memset(w, 0, size_t(bytes));
     w[0] = (ZODMA_RET << 28) | uint32_t(c.qwc);
     Lay(c, w);
+    w[4] = ZORNDR_PROGRAM_MARK;
+    w[5] = uint32_t(c.block);
     return w;
 }
 

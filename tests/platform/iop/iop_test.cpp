@@ -90,7 +90,7 @@ class IopModules : public zotest::TempFolderTest {
         for (const char *name : {"NETCNF.IRX", "ENT_SMAP.IRX", "DEV9.IRX", "CDVDMAN.IRX"})
             std::ofstream(base_ + "/" + name);
         hostfs_.SetRoot(base_);
-        iop_.Init(nullptr, &hostfs_, &cdvd_);
+        iop_.Init(nullptr, nullptr, &hostfs_, &cdvd_);
     }
     void TearDown() override { hostfs_.Reset(); }
     int Load(const char *name) { return iop_.LoadModule(std::string("host0:") + name, 0, ""); }

@@ -54,10 +54,18 @@ TEST(Vu1, MpgStoresMicroCodeAndMscntContinuesWhereTheProgramSaid) {
         ran.push_back(ctx.address);
         ctx.SetContinue(0x302);
     });
-    rig->vu1.RegisterProgram(0x302, [&](Vu1::Context &ctx) { ran.push_back(ctx.address); });
+    uint32_t seen = 0; // a program reads what MPG uploaded
+    rig->vu1.RegisterProgram(0x302, [&](Vu1::Context &ctx) {
+        ran.push_back(ctx.address);
+        std::memcpy(&seen, ctx.micro + 0x300 * 8 + 4, 4);
+    });
     rig->Vif1Fifo({VifCode(kVifMpg, 2, 0x300), 0x11111111, 0x22222222, 0x33333333, 0x44444444,
                    VifCode(kVifMscal, 0, 0x300), VifCode(kVifMscnt), VifCode(kVifFlushe)});
     EXPECT_EQ(ran, (std::vector<uint32_t>{0x300, 0x302}));
+    EXPECT_EQ(seen, 0x22222222u);
+    rig->vu1.UnregisterProgram(0x302);
+    rig->Vif1Fifo({VifCode(kVifMscal, 0, 0x302)});
+    EXPECT_EQ(ran.size(), 2u);
     const auto *micro = reinterpret_cast<const uint32_t *>(rig->vu1.MicroMemory() + 0x300 * 8);
     EXPECT_EQ(micro[0], 0x11111111u);
     EXPECT_EQ(micro[3], 0x44444444u);

@@ -15,6 +15,7 @@
 #include "ps2dma.h"
 #include "vu1man.h"
 #include "zoapi.h"
+#include "zorndr_vu1.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
 #include "zogscn.h"
@@ -323,6 +324,12 @@ TEST_F(Video, DefaultMicroprogramsLoadInOrder) {
     EXPECT_EQ(ZoDmaLastVif1Chain, second);
     EXPECT_EQ(hw::IoRead32(hw::kVif1RegBase + hw::kVifBase), 0x100u);
     EXPECT_EQ(hw::IoRead32(hw::kVif1RegBase + hw::kVifOfst), 0x180u);
+    // They are the renderer's start-up programs: each region names its block.
+    const auto *micro = reinterpret_cast<const uint32_t *>(hw::Current()->vu1.MicroMemory());
+    EXPECT_EQ(micro[0], ZORNDR_PROGRAM_MARK);
+    EXPECT_EQ(micro[1], uint32_t(ZORNDR_PROGRAM_DEFAULT_LOWER));
+    EXPECT_EQ(micro[2 * ZORNDR_PROGRAM_UPPER], ZORNDR_PROGRAM_MARK);
+    EXPECT_EQ(micro[2 * ZORNDR_PROGRAM_UPPER + 1], uint32_t(ZORNDR_PROGRAM_DEFAULT_UPPER));
     EXPECT_NE(out.text().find("Loaded default mpg"), std::string::npos);
     EXPECT_EQ(out.text().find("VIF"), std::string::npos) << out.text();
 }

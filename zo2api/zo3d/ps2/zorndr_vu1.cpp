@@ -2,7 +2,7 @@
 // uploads of its program's instructions. The programs themselves are C++
 // routines registered with VU1 (zorndr_vu1prog.cpp); the uploaded words only
 // mark which program is resident: the first instruction of every block is
-// {kZoRndrProgramMagic, block number}, and the routine registered at a load
+// {ZORNDR_PROGRAM_MARK, block number}, and the routine registered at a load
 // address reads that mark from micro memory to run the program actually
 // uploaded there. The other instruction words are zero.
 #include "zorndr_vu1.h"
@@ -56,7 +56,7 @@ constexpr int Lay(const BlockSpec &b, uint32_t *w) {
         if (w) {
             w[i] = Mpg(uint32_t(n), b.address + uint32_t(done));
             if (done == 0) {
-                w[i + 1] = kZoRndrProgramMagic;
+                w[i + 1] = ZORNDR_PROGRAM_MARK;
                 w[i + 2] = uint32_t(&b - kBlocks) + 1;
             }
         }

@@ -14,6 +14,7 @@
 #include "zodll.h"
 #include "zoerror.h"
 #include "zolistman.h"
+#include "zostream.h"
 #include "zostring.h"
 #include "zosysheap_ps2.h"
 
@@ -124,10 +125,14 @@ void bgProcStart() {
         backgroundThread =
             hw::kernel::CreateThread(ThreadEntry, stack, kStackSize, kBackgroundPriority, nullptr);
         bgOnThread = 0;
-        if (backgroundThread > 0 && hw::kernel::StartThread(backgroundThread) > 0)
+        if (backgroundThread > 0 && hw::kernel::StartThread(backgroundThread) > 0) {
             hw::kernel::SuspendThread(backgroundThread);
-        else
+            // A flush on the main thread may find this thread suspended
+            // inside one: the sound channel resumes it until it is out.
+            SOUND_InitFlushSemaphore(backgroundThread);
+        } else {
             backgroundThread = 0;
+        }
     }
     requests = ZoListManCreate(BG_REQUESTS, sizeof(BackgroundRequest));
 }

@@ -53,7 +53,7 @@ TEST(ZoRndrProgramImage, BlocksHaveTheirSizeAddressAndMark) {
         EXPECT_EQ(w[2], 0u);
         EXPECT_EQ(w[3] >> 24, 0x4Au);
         EXPECT_EQ(w[3] & 0xFFFF, uint32_t(c.address));
-        EXPECT_EQ(w[4], kZoRndrProgramMagic);
+        EXPECT_EQ(w[4], ZORNDR_PROGRAM_MARK);
         EXPECT_EQ(w[5], uint32_t(c.block));
         const int n = WalkUploads(w, c.size, c.address);
         EXPECT_EQ(n, ZoRndrProgramBlockCount(c.block));

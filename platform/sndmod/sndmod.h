@@ -1,0 +1,174 @@
+#pragma once
+// The sound module of the sub-processor ("ZOSND3G.IRX") and the disc
+// streaming it reads through ("CDVDSTM.IRX"): remote-call server kServerId,
+// function 0 for every command. A call carries the command buffer (0x34A,
+// the command count, then commands {id, n, n words}); the module acts on the
+// commands in order and answers with the status block (32-bit words): N and
+// N stream records, the sequence word (new with every reply), the last
+// loaded stream, the load status, the SPU load address, the SPU channel
+// states, the load tables, the file reply, the load addresses, the disc
+// error bits, the load state, M per-stream values, the 48 SPU channel
+// addresses, the extra record, P packet records and the closing words.
+//
+// The module's own choices, kept here:
+// - SPU channel n is voice n. A play (commands 0, 57) takes as address an
+//   SPU address (0x5010 and up), or the id of a file loaded into SPU memory
+//   before (the address of its last load); a defined file not in SPU memory
+//   is not played (the module does not yet load samples on its own). It keys the voice on with the
+//   flat envelope (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at start) at
+//   the pitch and the two volumes sent (15-bit signed).
+// - Channel states reported: 1 a voice sounding a sample, 2 a voice carrying
+//   a stream, 3 a voice releasing after a stop; 0 free.
+// - Files: 31 defines a file by name ("host0:..." or "cdrom0:..."), its data
+//   from the offset given; 30 by location: the first disc sector of a file
+//   on the disc, its size in bytes, a word not used, and the byte offset of
+//   the data in that file; 41 narrows a defined file to (offset, size) of
+//   the named file (a sample inside an archive). 31 and 34 are answered in
+//   the file reply: reply byte 1 found, 0 not found; the id sent; the size
+//   of the data; the location (first disc sector, 0 for a host file).
+// - Loads (command 1 with mode 127 SPU memory, 126 main memory, 125
+//   sub-processor memory, 123 no destination) take kLoadStartCycles plus
+//   kLoadCyclesPerByte per byte of virtual time from the command; then the
+//   data is in place, the load counter (when command 73 gave its address)
+//   counts one more, and the last loaded item is the stream channel. While a
+//   load runs its stream is reported, the load status is 1 and the load
+//   state 124. A load from the disc needs "CDVDSTM.IRX" running and a disc:
+//   without them it waits with the disc error bits (error, disc invalid).
+// - Command 73 with an address counts one at once and writes the counter
+//   there (main memory), so the main processor sees the module answer.
+// - A stream played on a voice (modes 0, 1, 2) plays through its SPU buffer
+//   (the address and size commands 13, 115 and 82 give) in two halves, each
+//   filled again with the next piece of the file once the voice has left it;
+//   the buffer's last block loops to its start. Mode 0 loops the file; the
+//   others end with it, and the stream is reported until its voice stops.
+//   A stream without an SPU buffer the module can use (address 0 or 1, the
+//   module's own choice, is not modelled) is reported for its play time at
+//   the pitch sent and its sound is not mixed.
+// - The load addresses do not move with a load. The three load values
+//   after the channel states are the size, the destination address and the
+//   count of the loads finished; the four load tables and the other values
+//   the main processor does not interpret are 0.
+// - Commands without an effect the main processor can see (effects, core
+//   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
+//   each and acknowledged.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cdvd/cdvd.h"
+#include "platform/clock/scheduler.h"
+#include "platform/iop/hostfs.h"
+#include "platform/iop/iop.h"
+#include "platform/mem/memory.h"
+#include "platform/spu/spu.h"
+
+namespace hw {
+
+class SoundModule {
+  public:
+    static constexpr uint32_t kServerId = 0x12345;
+    static constexpr uint16_t kBufferMagic = 0x34A;
+    static constexpr uint32_t kStatusBytes = 2048;
+    static constexpr int kStreams = 48;
+    static constexpr uint64_t kLoadStartCycles = kBusClockHz / 500; // 2 ms to start
+    static constexpr uint64_t kLoadCyclesPerByte = 35;              // about 4 MB/s
+    static constexpr uint8_t kDiscError = 1, kDiscLoading = 2, kDiscInvalid = 4;
+    static constexpr uint32_t kLoadNotReady = 124;
+    static constexpr uint32_t kSpuFirstAddress = 0x5010; // below: the processor's own
+    static constexpr uint64_t kRefillSlackCycles = 2 * kAdpcmBlockSamples * kSpuSampleCycles;
+
+    SoundModule() : SoundModule(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
+    void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
+              Memory *mem);
+    void Reset(); // not running; every table empty
+    void Start(); // the module loaded: the server runs
+    void StartStreaming() { streaming_ = true; }
+    bool Running() const { return running_; }
+
+    // Function 0: the command buffer in, the status block out.
+    void Serve(int function, const uint8_t *send, uint32_t sendSize, uint8_t *reply,
+               uint32_t replySize);
+
+  private:
+    struct File {
+        std::string path; // "host0:..." / "cdrom0:..."; empty: by location
+        uint32_t sector = 0;
+        uint32_t offset = 0;
+        int64_t size = -1; // -1: to the end of the file
+        uint32_t spuAddress = 0;
+        bool inSpu = false;
+    };
+    struct Stream {
+        bool active = false;
+        bool load = false;
+        uint32_t fileId = 0;
+        int spuChannel = -1;
+        int mode = 0;
+        uint64_t start = 0, end = 0; // cycles; end 0: no end (looping)
+        uint32_t destination = 0;    // of a load
+        EventHandle event = 0;       // the load's end, the next refill
+        std::vector<uint8_t> data;   // the file's, read at its start
+        bool voiced = false;         // played through its SPU buffer
+        uint32_t half = 0;           // bytes of a half of the buffer
+        uint64_t halfCycles = 0;     // the play time of a half
+        size_t readPos = 0;          // in data
+        bool endWritten = false;     // the block ending the voice is in the buffer
+    };
+    struct Buffer {
+        uint32_t address = 0, size = 0; // SPU buffer of a stream channel
+    };
+    using Words = std::vector<uint16_t>;
+    SoundModule(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
+                Memory *mem);
+    void Command(int id, const Words &data);
+    bool Channel(int channel);
+    void VoiceParam(uint16_t reg, uint16_t value);
+    void Play(const Words &d);
+    void PlayStream(const Words &d);
+    void StopStream(int stream);
+    void Define(uint32_t id, File file);
+    bool Locate(File *file);
+    void FileReply(uint32_t id, const File &file, bool found);
+    bool ReadFileData(const File &file, std::vector<uint8_t> *out);
+    bool DiscFile(const File &file) const;
+    void StartLoad(int stream);
+    void FinishLoad(int stream);
+    void CountLoad();
+    void Refill(int stream, int half);
+    void ScheduleRefill(int stream, int half, uint64_t at); // at a cycle
+    int ChannelState(int channel);
+    void Acknowledge(int id);
+    void BuildStatus(uint32_t *words); // kStatusBytes
+
+    Iop *iop_ = nullptr;
+    Spu *spu_ = nullptr;
+    Scheduler *sched_ = nullptr;
+    HostFileService *hostfs_ = nullptr;
+    Cdvd *cdvd_ = nullptr;
+    Memory *mem_ = nullptr;
+
+    bool running_ = false;
+    bool streaming_ = false;
+    uint32_t sequence_ = 0;
+    std::map<uint32_t, File> files_;
+    Stream streams_[kStreams];
+    Buffer buffer_[kStreams];
+    int streamLimit_ = 0;
+    uint16_t release_[kSpuVoices] = {};
+    bool stopped_[kSpuVoices] = {}; // keyed off by a stop
+    bool streamVoice_[kSpuVoices] = {};
+    uint32_t loadAddress_[3] = {0x5010, 0, 0}; // destinations 127, 126, 125
+    uint32_t counterAddress_ = 0;
+    uint32_t loadCounter_ = 0;
+    int32_t lastLoaded_ = -1;
+    uint32_t lastLoadSize_ = 0, lastLoadAddress_ = 0;
+    bool streamSoundLogged_ = false;
+    uint32_t reply_[3] = {0xFF << 8, 0, 0}; // reply byte | id << 8, size, location
+    bool discWait_ = false;                 // a disc load waits for the drive
+    uint32_t packetArea_ = 0, packetValue_ = 0;
+    int packetCount_ = 0;
+    std::map<int, bool> logged_;
+};
+
+} // namespace hw

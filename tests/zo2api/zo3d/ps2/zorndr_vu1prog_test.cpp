@@ -1,0 +1,247 @@
+// The VU1 programs at their data-memory layout, with hand-placed data and a
+// block mark put straight into micro memory, run on the machine's VU1 with
+// the GIF's output recorded.
+#include "zorndr_vu1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gs/gs_regs.h"
+#include "tests/platform/gfx_rig.h"
+#include "zo2api/zo3d/ps2/zorndr_vu1_local.h"
+
+namespace {
+
+using zotest::GifTagLo;
+
+constexpr uint32_t kTop = 0x100; // the first double buffer
+constexpr uint64_t kStripTag = GifTagLo(0, true, 0, 3, true, 4);
+constexpr uint64_t kFanTag = GifTagLo(0, true, 0, 3, true, 5);
+
+struct In {
+    float x, y, z;
+    uint32_t flag;
+    float u, v;
+    uint32_t rgba[4];
+};
+
+class ZoRndrVu1Programs : public ::testing::Test {
+  protected:
+    hw::Machine &m = *hw::Current();
+    zotest::RecordingSink sink;
+    hw::GsSink *old = nullptr;
+
+    void SetUp() override {
+        old = m.gif.sink();
+        m.gif.SetSink(&sink);
+        m.vu1.Reset();
+        ZoRndrVu1Register();
+        Mark(ZORNDR_PROGRAM_LOWER, 3);
+        Mark(ZORNDR_PROGRAM_UPPER, 10);
+        // Model identity; screen: x, y in sixteenths around 2048, depth z * 1000;
+        // clip: |x|, |y| <= 1 in world units inside the band.
+        Matrix(0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        Matrix(4, {160, 0, 0, 0, 0, 160, 0, 0, 0, 0, 1000, 0, 32768, 32768, 0, 1});
+        Matrix(8, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+        Tag(86, kFanTag);
+    }
+    void TearDown() override {
+        ZoRndrVu1Unregister();
+        m.vu1.Reset();
+        m.gif.Reset();
+        m.gif.SetSink(old);
+    }
+
+    void Mark(uint32_t region, uint32_t block) {
+        const uint32_t w[2] = {ZORNDR_PROGRAM_MARK, block};
+        std::memcpy(m.vu1.MicroMemory() + 8 * region, w, 8);
+    }
+    float *Vec(uint32_t qw) { return reinterpret_cast<float *>(m.vu1.DataMemory() + 16 * qw); }
+    uint32_t *Qw(uint32_t qw) { return reinterpret_cast<uint32_t *>(Vec(qw)); }
+    void Matrix(uint32_t at, std::vector<float> f) { std::memcpy(Vec(at), f.data(), 64); }
+    void Tag(uint32_t at, uint64_t lo) {
+        const uint32_t w[4] = {uint32_t(lo), uint32_t(lo >> 32), 0x512, 0};
+        std::memcpy(Qw(at), w, 16);
+    }
+    // A batch of the clipped-primitive layout at the first buffer.
+    void Batch(const std::vector<In> &v) {
+        Qw(kTop + 2)[0] = uint32_t(3 * v.size());
+        Tag(kTop + 210, kStripTag | v.size());
+        for (size_t i = 0; i < v.size(); i++) {
+            float *p = Vec(kTop + 3 + 3 * uint32_t(i));
+            p[0] = v[i].x;
+            p[1] = v[i].y;
+            p[2] = v[i].z;
+            std::memcpy(&p[3], &v[i].flag, 4);
+            int32_t *t = reinterpret_cast<int32_t *>(Qw(kTop + 4 + 3 * uint32_t(i)));
+            t[0] = int32_t(v[i].u * 4096);
+            t[1] = int32_t(v[i].v * 4096);
+            t[2] = t[3] = 0;
+            std::memcpy(Qw(kTop + 5 + 3 * uint32_t(i)), v[i].rgba, 16);
+        }
+    }
+    void Run(uint32_t entry) { m.vu1.Start(entry, kTop, 0); }
+    // The vertex registers written: (reg, value) of XYZ2 and XYZ3 only.
+    std::vector<zotest::RecordingSink::Write> Positions() const {
+        std::vector<zotest::RecordingSink::Write> out;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kXyz2 || w.reg == hw::gsreg::kXyz3)
+                out.push_back(w);
+        return out;
+    }
+    std::vector<uint64_t> Prims() const {
+        std::vector<uint64_t> out;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kPrim)
+                out.push_back(w.value);
+        return out;
+    }
+};
+
+constexpr uint64_t Xyz(uint32_t x, uint32_t y, uint32_t z) {
+    return x | uint64_t(y) << 16 | uint64_t(z) << 32;
+}
+
+TEST_F(ZoRndrVu1Programs, MatrixSetupCombinesTheModelMatrixAndContinuesUpper) {
+    Matrix(0, {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1});
+    for (uint32_t entry : {2u, 0u}) {
+        Run(entry);
+        EXPECT_EQ(Vec(24)[0], 320.0f);             // scale of x through both
+        EXPECT_EQ(Vec(27)[0], 5 * 160 + 32768.0f); // translation through the screen
+        EXPECT_EQ(Vec(28)[0], 2.0f);
+        EXPECT_EQ(Vec(31)[0], 5.0f);
+        EXPECT_EQ(Qw(32)[0], entry == 2 ? 1u : 0u);
+        EXPECT_EQ(m.vu1.pc(), ZORNDR_PROGRAM_UPPER);
+    }
+}
+
+TEST_F(ZoRndrVu1Programs, InsideStripIsDrawnAsItsTemplateSays) {
+    Run(2);
+    Batch({{0, 0, 0.5f, 1, 0, 0, {255, 0, 0, 128}},
+           {0.5f, 0, 0.5f, 1, 1, 0, {0, 255, 0, 128}},
+           {0, 0.5f, 0.5f, 0, 0, 1, {0, 0, 255, 128}}});
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_EQ(Prims(), (std::vector<uint64_t>{4})); // the template's PRIM
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 3u);
+    EXPECT_EQ(pos[0], (zotest::RecordingSink::Write{hw::gsreg::kXyz3, Xyz(32768, 32768, 500)}));
+    EXPECT_EQ(pos[1], (zotest::RecordingSink::Write{hw::gsreg::kXyz3, Xyz(32848, 32768, 500)}));
+    EXPECT_EQ(pos[2], (zotest::RecordingSink::Write{hw::gsreg::kXyz2, Xyz(32768, 32848, 500)}));
+    EXPECT_EQ(Qw(kTop + 2)[0], 0u); // consumed: a second start draws nothing
+    sink.writes.clear();
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_TRUE(sink.writes.empty());
+}
+
+TEST_F(ZoRndrVu1Programs, CrossingTriangleIsClippedIntoAFanInsideTheBand) {
+    Run(2);
+    Batch({{0, 0, 0.5f, 1, 0, 0, {255, 255, 255, 128}},
+           {3, 0, 0.5f, 1, 1, 0, {255, 255, 255, 128}},
+           {0, 0.5f, 0.5f, 0, 0, 1, {255, 255, 255, 128}}});
+    Run(ZORNDR_PROGRAM_UPPER);
+    // The fan first (kicked while the batch is built), then the batch with the
+    // closing vertex not drawn.
+    const auto prims = Prims();
+    ASSERT_EQ(prims.size(), 2u);
+    EXPECT_EQ(prims[0] & 7, 5u);
+    EXPECT_EQ(prims[1] & 7, 4u);
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 4u + 3u); // the fan is a quadrilateral
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(pos[i].reg, hw::gsreg::kXyz2);
+        EXPECT_LE(pos[i].value & 0xFFFF, 32768u + 160u) << i; // x <= 1 in clip space
+    }
+    EXPECT_EQ(pos[4 + 2].reg, hw::gsreg::kXyz3);
+}
+
+TEST_F(ZoRndrVu1Programs, OutsideTriangleIsDroppedAndWhollyInsideModelsAreNotTested) {
+    const std::vector<In> outside = {
+        {2, 0, 0.5f, 1, 0, 0, {}}, {3, 0, 0.5f, 1, 0, 0, {}}, {2, 0.5f, 0.5f, 0, 0, 0, {}}};
+    Run(2);
+    Batch(outside);
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_EQ(Prims().size(), 1u);
+    auto pos = Positions();
+    ASSERT_EQ(pos.size(), 3u);
+    EXPECT_EQ(pos[2].reg, hw::gsreg::kXyz3);
+    sink.writes.clear();
+    Run(0); // the caller says the model is inside: drawn as given
+    Batch(outside);
+    Run(ZORNDR_PROGRAM_UPPER);
+    pos = Positions();
+    ASSERT_EQ(pos.size(), 3u);
+    EXPECT_EQ(pos[2].reg, hw::gsreg::kXyz2);
+}
+
+TEST_F(ZoRndrVu1Programs, QuadsTakeTheirKickFromTheFlagWord) {
+    Run(2);
+    Batch({{0, 0, 0.5f, 0x8000, 0, 0, {}},
+           {0.5f, 0, 0.5f, 0x8000, 0, 0, {}},
+           {0, 0.5f, 0.5f, 0x7FFF, 0, 0, {}},
+           {0.5f, 0.5f, 0.5f, 0x7FFF, 0, 0, {}}});
+    Run(ZORNDR_PROGRAM_UPPER + 6);
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 4u);
+    EXPECT_EQ(pos[0].reg, hw::gsreg::kXyz3);
+    EXPECT_EQ(pos[1].reg, hw::gsreg::kXyz3);
+    EXPECT_EQ(pos[2].reg, hw::gsreg::kXyz2);
+    EXPECT_EQ(pos[3].reg, hw::gsreg::kXyz2);
+}
+
+TEST_F(ZoRndrVu1Programs, OnlyTheResidentBlockRuns) {
+    const std::vector<In> tri = {
+        {0, 0, 0.5f, 1, 0, 0, {}}, {0.5f, 0, 0.5f, 1, 0, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 0, {}}};
+    Run(2);
+    Mark(ZORNDR_PROGRAM_UPPER, 8); // the second planes program draws no batches
+    Batch(tri);
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_TRUE(sink.writes.empty());
+    Mark(ZORNDR_PROGRAM_UPPER, 0); // nothing uploaded
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_TRUE(sink.writes.empty());
+    Mark(ZORNDR_PROGRAM_LOWER, 11); // the face-patch program sets up no matrices
+    Qw(32)[0] = 7;
+    Run(2);
+    EXPECT_EQ(Qw(32)[0], 7u);
+}
+
+// The overlay's 2D program: a rectangle's parameter block, continued by MSCNT.
+TEST_F(ZoRndrVu1Programs, RectangleBecomesASpriteOfItsCorners) {
+    Mark(ZORNDR_PROGRAM_UPPER, 1);
+    for (uint32_t mode : {2u, 3u}) {
+        SCOPED_TRACE(mode);
+        sink.writes.clear();
+        const float head[8] = {32768, 32000, 100, 0, 160, 320, 0, 0};
+        std::memcpy(Vec(kTop), head, 32);
+        Qw(kTop)[3] = mode;
+        const uint32_t rgba[4] = {1, 2, 3, 128};
+        std::memcpy(Qw(kTop + 2), rgba, 16);
+        const float uv[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        std::memcpy(Vec(kTop + 3), uv, 16);
+        const uint64_t sprite = GifTagLo(1, true, 0, 6, true, 6);
+        const uint32_t tag[4] = {uint32_t(sprite), uint32_t(sprite >> 32), 0x521521, 0};
+        std::memcpy(Qw(kTop + (mode == 3 ? 4 : 3)), tag, 16);
+        Run(ZORNDR_PROGRAM_UPPER);
+        const auto pos = Positions();
+        ASSERT_EQ(pos.size(), 2u);
+        EXPECT_EQ(pos[0].value, Xyz(32768, 32000, 100));
+        EXPECT_EQ(pos[1].value, Xyz(32768 + 160, 32000 + 320, 100));
+        std::vector<uint64_t> st;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kSt)
+                st.push_back(w.value);
+        ASSERT_EQ(st.size(), 2u);
+        float s1[2];
+        std::memcpy(s1, &st[1], 8);
+        EXPECT_EQ(s1[0], mode == 3 ? 0.75f : 0.0f);
+        EXPECT_EQ(s1[1], mode == 3 ? 1.0f : 0.0f);
+        EXPECT_EQ(Prims(), (std::vector<uint64_t>{6}));
+        sink.writes.clear();
+        Run(ZORNDR_PROGRAM_UPPER); // the block was consumed
+        EXPECT_TRUE(sink.writes.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// The renderer's VU1 programs, as routines the console's VU1 runs on MSCAL.
+//
+// Which program runs: one routine is registered at each entry address the
+// chains start (lower region 0, 2, 10; upper region 0x300, 0x306). It reads
+// the block mark at the start of its region in micro memory (the first
+// instruction of every uploaded block, see zorndr_vu1.cpp) and runs that
+// block's program for the entry, so a CALL of another block at the same load
+// address changes what the next MSCAL does, as an upload does. A region
+// holding no block, or a block without a program for the entry, does nothing.
+// Every upper program continues at 0x300, so an MSCNT always reaches the
+// upper program's main entry.
+//
+// The programs, by block:
+//   3, 23 (kinds 6, 7; lower)  matrix set-up at 0 and 2; at 10 the start of
+//                              the upper program for what follows
+//   5, 6, 9, 10, 12, 15, 20    clipped-primitive batches: triangles at 0x300,
+//   (kinds 4, 3, the batch     quads at 0x306
+//   stream, 0, 1, 2, 5; upper)
+//   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
+//                              of a 2D packet
+//
+// Data memory (quadword addresses) read by every program, as the renderer's
+// packets place it:
+//   0-3     model matrix (MTXLOAD)           4-7   world-to-screen matrix
+//   8-11    clip matrix of the guard band    12-18 lights (directions
+//   transposed, colours, ambient)            22    camera heading
+//   23      light mode (halfword 0)          86    fan GIF tag template
+//   109     tracking block                   166-169 effect matrix
+// and written by the matrix set-up for the batch programs:
+//   24-27   model-to-screen matrix           28-31 model-to-clip matrix
+//   32      x: 1 when batches need clipping (MSCAL 2), 0 when wholly inside
+// Relative to the double-buffer TOP, a batch of the clipped-primitive layout:
+//   2       x: 3 x vertex count (zeroed once drawn, so a later MSCNT on the
+//           same buffer draws nothing)
+//   3+3i    x, y, z (floats), w word: the vertex's kick flag
+//   4+3i    u, v, p, q x 4096 (integers)     5+3i  colour R, G, B, A
+//   210     the batch's GIF tag template (NLOOP = vertex count)
+// and the output it builds and kicks there:
+//   212-338 the batch's GIF packet: the template, then per vertex ST
+//           (u/w, v/w, 1/w), RGBAQ, XYZ2 (sixteenths of a pixel, integer
+//           depth, ADC for flagged, culled and clipped-away vertices)
+//   340-367 one clipped triangle at a time: the fan template with NLOOP
+//           set, then its vertices in the same three registers.
+// Matrices are row-vector ones: a point p maps to p.x row0 + p.y row1 +
+// p.z row2 + row3.
+#include <cstring>
+#include <xmmintrin.h>
+
+#include "platform/api.h"
+#include "zorndr_vu1.h"
+#include "zorndr_vu1_local.h"
+
+namespace {
+
+using Ctx = hw::Vu1::Context;
+
+constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuModelScreen = 24,
+                   kVuModelClip = 28, kVuClipOn = 32, kVuFanTag = 86;
+constexpr uint32_t kRelCount = 2, kRelVerts = 3, kRelTag = 210, kRelOut = 212, kRelFan = 340;
+constexpr int kMaxBatch = 42;
+constexpr uint32_t kTagIip = 1u << 18; // PRIM's shading bit in a GIF tag's second word
+
+// ---- Matrix set-up (lower program) -----------------------------------------
+
+// a x b for row-vector matrices of 4 quadwords each.
+void MatMul(float *out, const float *a, const float *b) {
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            out[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] +
+                             a[4 * r + 3] * b[12 + c];
+}
+
+// MSCAL 0 (model wholly inside) and 2 (crossing the guard band): the model's
+// matrices to screen and clip space; MSCNT then continues the upper program.
+void MatrixSetup(Ctx &ctx, bool clip) {
+    const float *model = ctx.Vec(kVuModel);
+    MatMul(ctx.Vec(kVuModelScreen), model, ctx.Vec(kVuWorldScreen));
+    MatMul(ctx.Vec(kVuModelClip), model, ctx.Vec(kVuClip));
+    uint32_t *flags = ctx.Qword(kVuClipOn);
+    flags[0] = clip ? 1 : 0;
+    ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
+}
+
+// ---- Clipped-primitive batches (upper program) -----------------------------
+
+struct alignas(16) Vert {
+    float c[4];   // clip space
+    float s[4];   // screen space, homogeneous
+    float t[2];   // u, v
+    float col[4]; // R, G, B, A
+};
+
+int Outcode(const float *c) {
+    const float w = c[3];
+    return (c[0] > w) | (c[0] < -w) << 1 | (c[1] > w) << 2 | (c[1] < -w) << 3 | (c[2] > w) << 4 |
+           (c[2] < -w) << 5;
+}
+
+// A matrix's rows in registers, for a batch's worth of points.
+struct Rows {
+    __m128 r[4];
+    explicit Rows(const float *m)
+        : r{_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)} {}
+    __m128 Point(__m128 x, __m128 y, __m128 z) const {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])),
+                          _mm_add_ps(_mm_mul_ps(z, r[2]), r[3]));
+    }
+};
+
+uint32_t Clamp16(float v) {
+    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
+}
+
+// The three output quadwords of a vertex.
+void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
+    const float rw = v.s[3] != 0.0f ? 1.0f / v.s[3] : 0.0f;
+    const float st[4] = {v.t[0] * rw, v.t[1] * rw, rw, 0.0f};
+    std::memcpy(q, st, 16);
+    for (int j = 0; j < 4; j++)
+        q[4 + j] = uint32_t(int32_t(v.col[j]));
+    q[8] = Clamp16(v.s[0] * rw);
+    q[9] = Clamp16(v.s[1] * rw);
+    const float z = v.s[2] * rw;
+    q[10] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+    q[11] = adc << 15;
+}
+
+void Lerp(Vert &o, const Vert &a, const Vert &b, float t) {
+    for (int j = 0; j < 4; j++) {
+        o.c[j] = a.c[j] + (b.c[j] - a.c[j]) * t;
+        o.s[j] = a.s[j] + (b.s[j] - a.s[j]) * t;
+        o.col[j] = a.col[j] + (b.col[j] - a.col[j]) * t;
+    }
+    o.t[0] = a.t[0] + (b.t[0] - a.t[0]) * t;
+    o.t[1] = a.t[1] + (b.t[1] - a.t[1]) * t;
+}
+
+// Signed distance inside plane k of the clip volume (w -/+ x, y, z).
+float Dist(const float *c, int k) {
+    const float v = c[k >> 1];
+    return k & 1 ? c[3] + v : c[3] - v;
+}
+
+// Clips the triangle against the planes in mask and kicks what is left as a
+// fan. Flat shading (the batch template's PRIM without IIP) takes the colour
+// of the triangle's closing vertex, so every fan vertex gets c's.
+void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Vert &c, int mask,
+                  bool flat) {
+    Vert buf[2][9];
+    Vert *in = buf[0], *out = buf[1];
+    in[0] = a;
+    in[1] = b;
+    in[2] = c;
+    int n = 3;
+    for (int k = 0; k < 6 && n >= 3; k++) {
+        if (!(mask & 1 << k))
+            continue;
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const Vert &p = in[i], &q = in[(i + 1) % n];
+            const float dp = Dist(p.c, k), dq = Dist(q.c, k);
+            if (dp >= 0.0f)
+                out[m++] = p;
+            if ((dp >= 0.0f) != (dq >= 0.0f))
+                Lerp(out[m++], p, q, dp / (dp - dq));
+        }
+        Vert *t = in;
+        in = out;
+        out = t;
+        n = m;
+    }
+    if (n < 3)
+        return;
+    uint32_t *tag = ctx.Qword(top + kRelFan);
+    std::memcpy(tag, ctx.Qword(kVuFanTag), 16);
+    tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
+    for (int i = 0; i < n; i++) {
+        if (flat)
+            std::memcpy(in[i].col, c.col, sizeof c.col);
+        Emit(ctx.Qword(top + kRelFan + 1 + 3 * uint32_t(i)), in[i], 0);
+    }
+    ctx.Kick(top + kRelFan);
+}
+
+// One batch: every vertex transformed to clip and screen space, each
+// triangle the strip closes tested against the guard band: inside ones are
+// drawn in the batch's packet, wholly outside ones dropped (ADC), crossing
+// ones clipped and kicked as fans (ADC in the packet). kickBit picks the
+// w-word bit that marks a vertex that closes no triangle.
+void ClipBatch(Ctx &ctx, uint32_t kickMask) {
+    const uint32_t top = ctx.top;
+    uint32_t *count = ctx.Qword(top + kRelCount);
+    int n = int(count[0] / 3);
+    count[0] = 0;
+    if (n <= 0)
+        return;
+    if (n > kMaxBatch)
+        n = kMaxBatch;
+    const Rows ms(ctx.Vec(kVuModelScreen)), mc(ctx.Vec(kVuModelClip));
+    const bool clip = ctx.Qword(kVuClipOn)[0] != 0;
+    Vert v[kMaxBatch];
+    int code[kMaxBatch];
+    uint32_t *tag = ctx.Qword(top + kRelOut);
+    std::memcpy(tag, ctx.Qword(top + kRelTag), 16);
+    tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
+    const bool flat = !(tag[1] & kTagIip);
+    for (int i = 0; i < n; i++) {
+        const uint32_t base = top + kRelVerts + 3 * uint32_t(i);
+        const float *p = ctx.Vec(base);
+        const int32_t *uv = reinterpret_cast<const int32_t *>(ctx.Qword(base + 1));
+        const int32_t *col = reinterpret_cast<const int32_t *>(ctx.Qword(base + 2));
+        Vert &o = v[i];
+        const __m128 x = _mm_set1_ps(p[0]), y = _mm_set1_ps(p[1]), z = _mm_set1_ps(p[2]);
+        _mm_store_ps(o.s, ms.Point(x, y, z));
+        o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
+        o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
+        for (int j = 0; j < 4; j++)
+            o.col[j] = float(col[j]);
+        uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
+        if (clip) {
+            _mm_store_ps(o.c, mc.Point(x, y, z));
+            code[i] = Outcode(o.c);
+            if (!adc && i >= 2) {
+                const int any = code[i] | code[i - 1] | code[i - 2];
+                if (any) {
+                    adc = 1;
+                    if (!(code[i] & code[i - 1] & code[i - 2]))
+                        ClipTriangle(ctx, top, v[i - 2], v[i - 1], o, any, flat);
+                }
+            }
+        }
+        Emit(ctx.Qword(top + kRelOut + 1 + 3 * uint32_t(i)), o, adc);
+    }
+    ctx.Kick(top + kRelOut);
+}
+
+// ---- 2D rectangles (upper program of the overlay) ---------------------------
+
+// Relative to TOP, the rectangle's parameter block:
+//   0  X, Y (sixteenths, floats), z (float depth), mode (2 plain, 3 textured;
+//      zeroed once drawn, so a later MSCNT on the same buffer draws nothing)
+//   1  width, height (sixteenths, floats)     2  colour R, G, B, A
+//   3  textured: ua, va, ub, vb (floats)      3 plain, 4 textured: GIF tag
+// and the sprite it kicks from 8: the tag, then RGBAQ, ST, XYZ2 of the top
+// left and of the bottom right corner.
+constexpr uint32_t kRel2dOut = 8;
+
+void Rect2D(Ctx &ctx) {
+    const uint32_t top = ctx.top;
+    uint32_t *head = ctx.Qword(top);
+    const uint32_t mode = head[3];
+    if (mode != 2 && mode != 3)
+        return;
+    head[3] = 0;
+    const float *p = ctx.Vec(top), *size = ctx.Vec(top + 1);
+    const float *uv = ctx.Vec(top + 3);
+    const bool textured = mode == 3;
+    uint32_t *out = ctx.Qword(top + kRel2dOut);
+    std::memcpy(out, ctx.Qword(top + (textured ? 4 : 3)), 16);
+    const float z = p[2];
+    const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+    for (int corner = 0; corner < 2; corner++) {
+        uint32_t *q = out + 4 + 12 * corner;
+        std::memcpy(q, ctx.Qword(top + 2), 16);
+        const float st[4] = {textured ? uv[2 * corner] : 0.0f, textured ? uv[2 * corner + 1] : 0.0f,
+                             1.0f, 0.0f};
+        std::memcpy(q + 4, st, 16);
+        q[8] = Clamp16(p[0] + (corner ? size[0] : 0.0f));
+        q[9] = Clamp16(p[1] + (corner ? size[1] : 0.0f));
+        q[10] = depth;
+        q[11] = 0;
+    }
+    ctx.Kick(top + kRel2dOut);
+}
+
+// ---- Dispatch ----------------------------------------------------------------
+
+int Resident(const Ctx &ctx, uint32_t region) {
+    uint32_t w[2];
+    std::memcpy(w, ctx.micro + 8 * region, sizeof w);
+    return w[0] == ZORNDR_PROGRAM_MARK ? int(w[1]) : 0;
+}
+
+// The lower programs: the matrix set-up blocks of program kinds 6 and 7.
+bool LowerSetup(int block) {
+    return block == 3 || block == 23;
+}
+
+// The upper programs that draw clipped-primitive batches: the blocks of
+// program kinds 0-5 and the batch stream's.
+bool UpperBatch(int block) {
+    switch (block) {
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 12:
+    case 15:
+    case 20:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Lower0(Ctx &ctx) {
+    if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
+        MatrixSetup(ctx, false);
+}
+void Lower2(Ctx &ctx) {
+    if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
+        MatrixSetup(ctx, true);
+}
+// MSCAL 10: the matrices are current; what follows continues the upper program.
+void Lower10(Ctx &ctx) {
+    if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
+        ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
+}
+// 0x300: triangles (strips, lists, groups), the w word's low bit holding ADC;
+// with the overlay's block, the 2D rectangle.
+void UpperTriangles(Ctx &ctx) {
+    const int block = Resident(ctx, ZORNDR_PROGRAM_UPPER);
+    if (UpperBatch(block))
+        ClipBatch(ctx, 0x1);
+    else if (block == 1)
+        Rect2D(ctx);
+}
+// 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
+void UpperQuads(Ctx &ctx) {
+    if (UpperBatch(Resident(ctx, ZORNDR_PROGRAM_UPPER)))
+        ClipBatch(ctx, 0x8000);
+    ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
+}
+
+struct Entry {
+    uint32_t address;
+    void (*fn)(Ctx &);
+};
+constexpr Entry kEntries[] = {
+    {ZORNDR_PROGRAM_LOWER, Lower0},         {ZORNDR_PROGRAM_LOWER + 2, Lower2},
+    {ZORNDR_PROGRAM_LOWER + 10, Lower10},   {ZORNDR_PROGRAM_UPPER, UpperTriangles},
+    {ZORNDR_PROGRAM_UPPER + 6, UpperQuads},
+};
+
+} // namespace
+
+void ZoRndrVu1Register() {
+    for (const Entry &e : kEntries)
+        hw::vu1::RegisterProgram(e.address, e.fn);
+}
+
+void ZoRndrVu1Unregister() {
+    for (const Entry &e : kEntries)
+        hw::vu1::UnregisterProgram(e.address);
+}
