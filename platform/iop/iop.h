@@ -112,7 +112,7 @@ class Iop {
     // 0 while no such module runs or while its service is still starting.
     int BindService(const std::string &name);
     void DelayServices(int n) { serviceDelays_ = n; } // tests: the next n bindings find it starting
-    uint32_t TotalFree() const; // bytes in all the heap's gaps
+    uint32_t TotalFree() const;                       // bytes in all the heap's gaps
     // The power button: the callback runs at the next interrupt point, in
     // interrupt context. Null removes it.
     void SetPowerOffCallback(void (*fn)(void *), void *arg);

@@ -5,14 +5,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bmpfile.h"
 #include "datfile.h"
 #include "graphfile.h"
 #include "netdb.h"
 #include "packed.h"
 #include "pakfile.h"
+#include "pntfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "relocimage.h"
@@ -180,6 +183,29 @@ void Pictures() {
     Seed("bmp", "1x1", hw::EncodeBmp(1, 1, px.data()));
 }
 
+void Textures() {
+    zotools::PntImage plain;
+    zotools::PntLevel level;
+    level.packet = zotools::PntLevelPacket(8, 8, Runs(256, 1));
+    plain.levels = {level};
+    Seed("pnt", "plain", zotools::PntFile(plain));
+    zotools::PntImage mip = plain;
+    mip.type = 5, mip.psm = mip.xferPsm = 0x13;
+    mip.palettePacket = zotools::PntPalettePacket(std::vector<uint32_t>(256, 0x80402010));
+    zotools::PntLevel small = level;
+    small.packet = zotools::PntLevelPacket(8, 8, Runs(64, 2));
+    small.offset = 16;
+    mip.levels = {level, small};
+    Seed("pnt", "mip", zotools::PntFile(mip));
+    zotools::PntImage old = plain;
+    old.version = 0;
+    Seed("pnt", "version0", zotools::PntFile(old));
+    Seed("texbmp", "32bit", zotools::BmpFile(8, 8, 32, Runs(256, 3)));
+    Seed("texbmp", "24bit", zotools::BmpFile(8, 4, 24, Runs(96, 4)));
+    Seed("texbmp", "8bit", zotools::BmpFile(16, 8, 8, Runs(128, 5), {0x302010, 0x605040}));
+    Seed("texbmp", "4bit", zotools::BmpFile(8, 8, 4, Runs(32, 6), {0xFF}));
+}
+
 void Visibility() {
     zotools::GridSpec g;
     g.columns = 3;
@@ -331,6 +357,21 @@ void StatusBlocks() {
 
 } // namespace
 
+// The sample AI scripts, each in every load the target's first byte picks.
+void AIScripts() {
+    for (const auto &entry : std::filesystem::directory_iterator(ZO_DATA_DIR "/Scripts")) {
+        if (entry.path().extension() != ".scp")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (uint8_t mode = 0; mode < 8; mode++) {
+            Bytes seed = {mode};
+            seed.insert(seed.end(), text.begin(), text.end());
+            Seed("aiscript", entry.path().stem().string() + "-" + std::to_string(mode), seed);
+        }
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -349,9 +390,11 @@ int main(int argc, char **argv) {
     Recordings();
     Relocations();
     Pictures();
+    Textures();
     Visibility();
     NetDatabases();
     StatusBlocks();
+    AIScripts();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

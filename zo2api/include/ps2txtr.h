@@ -1,7 +1,87 @@
 #pragma once
-// Texture slots.
-struct ZoTex;
+// The GS side of textures: the level and palette packets built once at
+// creation, render-target formats, bitmaps read into descriptions, and the
+// video memory (reservations, fixed addresses, the accommodation that
+// uploads a texture again each time it is drawn) with the packets that
+// upload and select textures. VRAM addresses and sizes are in 256-byte
+// blocks; 16384 blocks in all.
+#include <cstdint>
 
-// For a texture id whose slot is in use: its record (and the record's second
-// part, 32 bytes in) through the non-null pointers, and 1; else 0.
-int ZoTexGetInfo(int id, ZoTex **tex, void **extra);
+#include "zotex.h"
+
+struct ZoMtl;
+struct ZoRndrStream;
+
+// GS pixel storage modes.
+constexpr uint8_t ZOTEX_PSMCT32 = 0x00, ZOTEX_PSMCT24 = 0x01, ZOTEX_PSMCT16 = 0x02,
+                  ZOTEX_PSMCT16S = 0x0A, ZOTEX_PSMT8 = 0x13, ZOTEX_PSMT4 = 0x14,
+                  ZOTEX_PSMT8H = 0x1B, ZOTEX_PSMZ32 = 0x30, ZOTEX_PSMZ24 = 0x31,
+                  ZOTEX_PSMZ16 = 0x32;
+constexpr uint32_t ZOTEX_VRAM_BLOCKS = 16384;
+constexpr int ZOTEX_RESERVATIONS = 256;
+constexpr uint32_t ZOTEX_CHUNK_BYTES = 512000; // IMAGE data per DMA chunk of a level packet
+
+// Building (at creation). Each returns 1 on success, 0 when refused.
+int ZoTexBuildGs(ZoTexDesc *desc, ZoTexGs *gs);
+int ZoTexBuildLevel(ZoTexDesc *desc, ZoTexGs *gs); // the next level, 0 when too small or no room
+int ZoTexBuildPalette(ZoTexDesc *desc, ZoTexGs *gs);
+int ZoTexInitRenderTarget(ZoTexDesc *desc, ZoTexGs *gs);
+void ZoTexFreeGs(ZoTexGs *gs); // the level packets and the palette packet, pointers cleared
+// Bytes of a level packet's memory for a level of that many texel bytes.
+uint32_t ZoTexLevelPacketBytes(uint32_t levelBytes);
+
+// Bitmaps (".bmp") into descriptions. With a cursor, the description, the
+// pixels and a row buffer come from the caller's buffer below end ("Buffer
+// overflow", fatal); else from the heap (the caller frees pixels, then the
+// description). Null when the file is missing or its sizes do not fit it.
+ZoTexDesc *ZoTexLoadBitmap(const char *name, int extraLevels, uint8_t **cursor, uint8_t *end);
+ZoTexDesc *ZoTexLoadBitmapDefault(const char *name);
+ZoTexDesc *ZoTexLoadBitmapMip(const char *name, int levels);
+ZoTexDesc *ZoTexLoadBitmapMem(const void *bitmap, uint32_t size);
+
+// Video memory. Reset by ZoTexInit.
+void ZoTexVramInit();
+uint32_t ZoTexReserve(uint32_t bytes, int *number); // block address or 0 when it does not fit
+void ZoTexUnReserve(const int *number);             // newest first; a stale number is fatal
+int ZoTexReservations();
+uint32_t ZoTexVramLowMark();
+void ZoTexVramMark();
+void ZoTexVramPlace(int id);
+void ZoTexSetVramAddress(int id, uint32_t block);
+void ZoTexShareVram(int a, int b);
+void ZoTexUseDrawBuffer(int id);
+void ZoTexUseDisplayBuffer(int id);
+void ZoTexUseDepthBuffer(int id);
+void ZoTexUseDepthBufferAt(int id, uint32_t blockOffset);
+uint32_t ZoTexGetVramAddress(int id); // placed level 0, else fixed, else the low mark; 0 when free
+int ZoTexGetReqSize(int id, int level);
+// The accommodation: on by default; off, only palettes are uploaded.
+int ZoTexSetAccommodation(int on); // previous setting
+uint32_t ZoTexGetAccommodationLimit();
+uint32_t ZoTexGetAccommodationCursor();
+void ZoTexSetAccommodationCursor(uint32_t block);
+
+// Packet writers: each writes at packet and returns the new write position.
+void *ZoTexAccommodate(void *packet, int id, int skipLevels);
+void ZoTexStreamAccommodate(ZoRndrStream *stream, int id, int skipLevels);
+void *ZoTexLoadLevels(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels);
+void *ZoTexLoadPalette(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels);
+void *ZoTexSet(void *packet, int id, int context);
+void *ZoTexSetWithPalette(void *packet, int id, int paletteId, int context);
+void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context);
+void *ZoTexWriteFrameTex0(void *packet, int id);
+uint64_t ZoTexGetTex0(int id, int paletteId);
+void *ZoTexWriteSamplerRegs(void *packet, const ZoMtl *mtl); // always three A+D pairs
+void ZoTexSetTfx(int id, int tfx);
+void ZoTexSetTrilinearMin(int value);
+int ZoTexGetTrilinearMin();
+void *ZoTexSetRenderTarget(void *packet, int id);
+void *ZoTexUseAsDepthBuffer(void *packet, int id);
+
+// Palettes (entries 32-bit R, G, B, A).
+void ZoTexSetPalette(int id, const uint32_t *entries);
+void ZoTexSetPaletteFrame(int id, const uint32_t *entries);
+void ZoTexSetPaletteFrameTinted(int id, uint32_t add, uint32_t multiply);
+void ZoTexScalePaletteFrame(ZoTexGs *gs, uint32_t multiply);
+uint8_t *ZoTexTakeFramePalette(int id);
+void ZoTexSetFramePalette(int id, uint8_t *packet);

@@ -374,7 +374,7 @@ int ZoAviOpen(int source, const char *name, int width, int height, int rate, int
     fields = fields < 0 ? 0 : fields > 1 ? 1 : fields;
     if (source > 0) {
         ZoTex *tex = nullptr;
-        if (!ZoTexGetInfo(source, &tex, nullptr))
+        if (!ZoTexGetRecords(source, &tex, nullptr))
             return 0;
     }
     const Capture blank{};

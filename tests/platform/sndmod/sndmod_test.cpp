@@ -79,6 +79,10 @@ class SoundService : public testing::Test {
     }
     void TearDown() override {
         m_->iop.RegisterServer(Module::kServerId, nullptr);
+        // A module still running would make the next test's load a second copy.
+        for (const char *name : {"zosnd3g", "cdvdstm"})
+            for (int id; (id = m_->iop.SearchModule(name)) > 0 && m_->iop.StopModule(id) == 0;)
+                m_->iop.UnloadModule(id);
         m_->sndmod.Reset();
         m_->spu.Reset();
         for (const std::string &f : files_)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "ps2txtr.h"
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
@@ -213,7 +214,7 @@ void ZoRndrStreamStateInit(ZoRndrStream *s, int full) {
     s->xferHead = s->xferLast = nullptr;
     if (!full)
         return;
-    s->texCursor = 0;
+    s->texCursor = ZoTexGetAccommodationLimit(); // uploads start below the top again
     s->matrixId = -2;
     s->viewId = s->frameId = s->scissorId = s->spareId = -2;
     s->stateData = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "stream_marker.h"
 #include "ps2dma.h"
 #include "zomath.h"
 #include "zorndr_vu1.h"
@@ -43,17 +44,7 @@ class Streams : public testing::Test {
         ZoRndrCurrentStream = nullptr;
         ZoRndrDmaCheckEnabled = 0;
     }
-    // One CNT packet in the stream whose address word carries a marker.
-    static void Write(ZoRndrStream *s, uint32_t marker) {
-        ZoPacketChainLink(s);
-        uint32_t *p = s->tail;
-        p[0] = 0x10000001u | ZODMA_GEOMCALL << 16;
-        p[1] = marker;
-        p[2] = p[3] = 0;
-        std::memset(p + 4, 0, 16);
-        s->tail = p + 8;
-        ZoRndrStreamClose(s);
-    }
+    static void Write(ZoRndrStream *s, uint32_t marker) { zotest::WriteStreamMarker(s, marker); }
     // Follows the chain as the DMA controller does, recording the markers of
     // Write packets, the program blocks CALLed, and the final tag.
     struct Walk {

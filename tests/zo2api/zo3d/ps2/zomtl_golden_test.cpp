@@ -1,0 +1,142 @@
+// A textured quad drawn with a material through the render core: the clipped
+// strip goes into the material's stream, the planes stream uploads and
+// selects the texture, loads the material's program and packet and links
+// the geometry, the flush joins it into the frame chain, and the picture
+// lands in the synthesiser's video memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "mtl_fixture.h"
+#include "platform/api.h"
+#include "platform/display/display.h"
+#include "platform/machine.h"
+#include "ps2dma.h"
+#include "zomath.h"
+#include "zomtl.h"
+#include "zorndr_vu1.h"
+
+namespace {
+
+constexpr uint32_t kFbp = 0x100; // frame buffer page
+constexpr int kW = 64, kH = 64;
+
+// The frame: a 64 x 64 32-bit buffer cleared to dark blue, no depth buffer,
+// the matrix set-up program resident and VU1's double buffers set, as the
+// renderer's start-up leaves them; sent before the frame chain.
+std::vector<uint32_t> FrameSetup() {
+    const uint32_t off = (2048 - kW / 2) * 16;
+    const uint64_t ad[][2] = {
+        {0x4C, kFbp | 1u << 16},
+        {0x4E, 0x180 | 1ull << 32},
+        {0x47, 0x30000},
+        {0x18, off | uint64_t(off) << 32},
+        {0x40, uint64_t(kW - 1) << 16 | uint64_t(kH - 1) << 48},
+        {0x1A, 0}, // PRMODE holds the primitive's attributes
+        {0x1B, 0},
+        {0x00, 6},
+        {0x01, 0x80401008},
+        {0x05, off | uint64_t(off) << 16},
+        {0x05, (off + kW * 16) | uint64_t(off + kH * 16) << 16},
+    };
+    const uint32_t n = sizeof ad / sizeof ad[0];
+    std::vector<uint32_t> w = {ZODMA_CNT << 28 | (n + 1), 0, 0x13000000, 0x50000000 | (n + 1)};
+    const uint64_t tag = n | 1ull << 15 | 1ull << 60;
+    w.insert(w.end(), {uint32_t(tag), uint32_t(tag >> 32), 0xE, 0});
+    for (const auto &r : ad)
+        w.insert(w.end(), {uint32_t(r[1]), uint32_t(r[1] >> 32), uint32_t(r[0]), 0});
+    const uint32_t lower = uint32_t(uintptr_t(ZoRndrProgramBlock(3)));
+    w.insert(w.end(), {ZODMA_CALL << 28, lower, 0, 0});
+    w.insert(w.end(), {ZODMA_CNT << 28, 0, 0x03000100, 0x02000180}); // double buffers, as start-up
+    w.insert(w.end(), {ZODMA_END << 28, 0, 0, 0});
+    return w;
+}
+
+void Send(const void *chain) {
+    ZoDmaVif1SendChainNoIrq(chain, 1);
+    while (ZoDmaVif1Busy())
+        hw::kernel::Poll();
+    hw::gfx::WaitPaths();
+}
+
+// The frame buffer as the display would encode it.
+std::string Bitmap(const hw::GsMemory &mem) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            px.push_back(mem.ReadPixel(0, kFbp * 32, 1, uint32_t(x), uint32_t(y)) & 0xFFFFFF);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    return std::string(bmp.begin(), bmp.end());
+}
+
+class MtlGolden : public zotest::MtlSystem {};
+
+TEST_F(MtlGolden, ATexturedQuadReachesVideoMemory) {
+    ZoRndrVu1Register();
+    // A 16 x 16 texture of four quarters, texels as the bitmap reader leaves
+    // them (A, B, G, R).
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    const uint32_t quarter[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            const uint32_t c = quarter[(y / 8) * 2 + x / 8];
+            std::memcpy(&texels[size_t(4 * (y * 16 + x))], &c, 4);
+        }
+    ZoTexDesc d = Desc(3, 16, 16, 1, texels);
+    ZoMtl *m = ZoMtlCreateOnPlane(1, 1);
+    m->texture = ZoTexCreateEmpty(&d);
+    m->colour[0] = m->colour[1] = m->colour[2] = 1.0f;
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2); // unlit
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, 3);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_FILTER, 0);
+    ZoMtlUpdate(m);
+
+    const float zn = 0.5f, zf = 100.0f, g = 2.0f / 3.0f;
+    const float view[16] = {512, 0, 0, 0, 0, -512, 0, 0, 32768, 32768, 0, 1, 0, 0, 1e6f, 0};
+    const float clip[16] = {
+        g, 0, 0, 0, 0, g, 0, 0, 0, 0, (zf + zn) / (zf - zn), 1, 0, 0, -2 * zf * zn / (zf - zn), 0};
+    VuMtx vm, cm;
+    std::memcpy(&vm, view, sizeof vm);
+    std::memcpy(&cm, clip, sizeof cm);
+    ZoRndrSetViewMatrices(&vm, &cm, &cm);
+    ZoRndrSetViewHeading(0);
+    // The scene's target, as beginning a scene on the screen sets it.
+    const uint32_t off = (2048 - kW / 2) * 16;
+    ZoRndrSetFrameReg(kFbp | 1u << 16);
+    ZoRndrSetScissorOffset(off, off);
+    ZoRndrSetScissor(0, 0, kW - 1, kH - 1);
+    const ZoPrimVtx quad[4] = {
+        {-1, -1, 2, 1, 0, 0, 0x80808080, 0, 1},
+        {-1, 1, 2, 1, 0, 0, 0x80808080, 0, 0},
+        {1, -1, 2, 1, 0, 0, 0x80808080, 1, 1},
+        {1, 1, 2, 1, 0, 0, 0x80808080, 1, 0},
+    };
+    ZoRndrClipTriStrip3D(quad, 4, nullptr, &m->stream);
+    ZoMtlRenderPlanes(1u << 1);
+    ZoRndrStreamFlush();
+    ASSERT_NE(ZoRndrFrameChain.head, nullptr);
+    const std::vector<uint32_t> setup = FrameSetup();
+    void *block = ZO_MALLOC(int(setup.size() * 4 + 15));
+    auto *chain = reinterpret_cast<uint32_t *>((uintptr_t(block) + 15) & ~uintptr_t(15));
+    std::memcpy(chain, setup.data(), setup.size() * 4);
+    Send(chain);
+    Send(ZoRndrFrameChain.head);
+    ZO_FREE(block);
+    ZoRndrVu1Unregister();
+
+    hw::GsMemory &mem = hw::Current()->gs.memory();
+    EXPECT_EQ(mem.ReadPixel(0, kFbp * 32, 1, 2, 2) & 0xFFFFFF, 0x401008u);   // the clear
+    EXPECT_EQ(mem.ReadPixel(0, kFbp * 32, 1, 20, 20) & 0xFFFFFF, 0x0000FFu); // top-left texel
+    EXPECT_EQ(mem.ReadPixel(0, kFbp * 32, 1, 40, 40) & 0xFFFFFF, 0xFFFFFFu); // bottom-right
+    EXPECT_GOLDEN("textured_quad.bmp", Bitmap(mem));
+    for (uint32_t y = 0; y < kH; y++)
+        for (uint32_t x = 0; x < kW; x++)
+            mem.WritePixel(0, kFbp * 32, 1, x, y, 0);
+    hw::gfx::ResetPath();
+    ZoMtlRelease(m);
+}
+
+} // namespace
