@@ -151,10 +151,19 @@ const uint64_t *ZoRndrGetScissorReg();
 const uint64_t *ZoRndrGetOffsetReg();
 void ZoRndrSetFrameReg(uint64_t frame); // the current FRAME value; new frame id
 uint64_t ZoRndrGetFrameReg();
+// The FBMSK half of the current FRAME value; with override on, each stream's
+// material brings its own mask at the attribute update. The frame id stays.
+void ZoRndrSetFrameMask(uint32_t mask, int override);
 void ZoRndrSetDepthPacket(uint32_t base, uint32_t format, uint32_t mask);
 void ZoRndrDepthPacketOff();
 void *ZoRndrEmitZbufRegs(void *at, int depthWrite);
 void *ZoRndrEmitZbufRegsGif(void *at, int depthWrite);
+// Makes the material current in the stream: texture upload and selection,
+// the material's packet and its depth registers, each only on change.
+// 0 when the material is not valid.
+int ZoRndrStreamSetMaterial(ZoRndrStream *stream, ZoMtl *material);
+// Uploads the texture for the stream and selects it in the given GS context.
+void ZoRndrStreamSetTexture(ZoRndrStream *stream, int texture, int context);
 void ZoRndrStreamSetMicrocode(int kind, ZoRndrStream *stream);
 void ZoRndrSetMicrocode(int kind);
 void ZoRndrSpecStateCopy(void *buffer, int size);
@@ -183,10 +192,22 @@ int ZoRndrClipTriList3D(const ZoPrimVtx *vertices, int count, const VuMtx *matri
 const void *ZoRndrShapePacket1();
 const void *ZoRndrShapePacket2();
 
-// Ordering table for depth-sorted triangle blocks.
+// Ordering table for depth-sorted triangle blocks. A slot record heads its
+// list in next; items are taken from the top of the item array down.
+struct ZoRndrOtItem {
+    uint32_t *packet; // the block's VU1 packet (RET-terminated)
+    VuMtx *matrix;    // copy in the frame packet memory
+    ZoMtl *mtl;
+    ZoRndrOtItem *next;
+    float depth; // nearest depth key of the block
+    int32_t clip;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoRndrOtItem) == 24, "ordering-table record layout");
 void ZoRndrOtInit(int slots, int items);
 void ZoRndrOtFree();
 void ZoRndrOtAdd(const VuMtx *matrix, int clip, ZoMtl *material, const void *triangles, int count);
 void ZoRndrOtBucketsClear();
-int ZoRndrOtBucketInsert(const void *data, float key);
+int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
+// Into slot trunc(depth * 2), clamped to the slots, at the head of its list.
+void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();

@@ -14,6 +14,8 @@
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zomath.h"
+#include "zomtl.h"
+#include "ps2txtr.h"
 #include "zorndr_local.h"
 #include "zorndr_vu1.h"
 #include "zoviewport.h"
@@ -57,6 +59,7 @@ int viewHeading;
 // Registers.
 uint64_t frameReg;
 int16_t frameId = -1;
+int maskOverride; // each stream's material brings its own frame mask
 uint64_t scissorReg, offsetReg;
 int16_t scissorId = -1;
 int depthActive;
@@ -120,14 +123,27 @@ void LinkState(ZoRndrStream *s, Copy which, const Qw *packet, int qwc, Qw *ref) 
     s->stateData = copy;
 }
 
-void SpecScaleStep(ZoRndrStream *) {
+void SpecScaleStep(ZoRndrStream *st) {
     // The scale comes from the stream's material; 0 (and no material) is 1.0.
-    const float s = 1.0f;
+    float s = 0.0f;
+    if (st->mtl)
+        std::memcpy(&s, &st->mtl->p[0], 4);
+    if (s == 0.0f)
+        s = 1.0f;
     if (s == specScale)
         return;
     specScale = s;
-    PutMtx(&pk.spec[1], &specUnscaled);
+    VuMtx m = specUnscaled;
+    if (s != 1.0f)
+        for (int r = 0; r < 3; r++)
+            for (float &f : m.m[r])
+                f *= s;
+    PutMtx(&pk.spec[1], &m);
     copies[kSpec] = nullptr;
+}
+
+void NewFrameId() {
+    frameId = int16_t((frameId + 1) & 0x7FFF);
 }
 
 int LightMode(uint32_t attributes) {
@@ -203,6 +219,10 @@ void ZoRndrBuildStatePackets() {
 }
 
 void ZoRndrStreamUpdateAttributes(ZoRndrStream *s) {
+    if (s->mtl && maskOverride && s->mtl->frameMask != uint32_t(frameReg >> 32)) {
+        frameReg = (frameReg & 0xFFFFFFFFu) | uint64_t(s->mtl->frameMask) << 32;
+        NewFrameId();
+    }
     if (s->frameId != frameId) {
         if (!Room(s, 4))
             return;
@@ -497,7 +517,11 @@ const uint64_t *ZoRndrGetOffsetReg() {
 }
 void ZoRndrSetFrameReg(uint64_t frame) {
     frameReg = frame;
-    frameId = int16_t((frameId + 1) & 0x7FFF);
+    NewFrameId();
+}
+void ZoRndrSetFrameMask(uint32_t mask, int override) {
+    frameReg = (frameReg & 0xFFFFFFFFu) | uint64_t(mask) << 32;
+    maskOverride = override;
 }
 uint64_t ZoRndrGetFrameReg() {
     return frameReg;
@@ -528,6 +552,37 @@ void *ZoRndrEmitZbufRegs(void *at, int depthWrite) {
 }
 void *ZoRndrEmitZbufRegsGif(void *at, int depthWrite) {
     return EmitZbuf(at, depthWrite, 1, 3);
+}
+
+namespace {
+// Upload, selection, packet call and depth registers of one switch.
+constexpr int kSwitchBytes = 1024;
+} // namespace
+
+void ZoRndrStreamSetTexture(ZoRndrStream *s, int id, int context) {
+    if (!ZoRndrPacketRoom(s->tail, kSwitchBytes))
+        return;
+    ZoTexStreamAccommodate(s, id, 0);
+    s->tail = static_cast<uint32_t *>(ZoTexSet(s->tail, id, context));
+}
+
+int ZoRndrStreamSetMaterial(ZoRndrStream *s, ZoMtl *m) {
+    if (!ZoMtlIsValid(m))
+        return 0;
+    if (m == s->mtl || !(s->attributes & ZORNDRSTREAM_ATTR_MATERIAL)) {
+        s->mtl = m;
+        return 1;
+    }
+    if (!ZoRndrPacketRoom(s->tail, kSwitchBytes))
+        return 0;
+    if (m->texture != s->texture) {
+        s->texture = m->texture;
+        ZoRndrStreamSetTexture(s, m->texture, m->context);
+    }
+    s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, ZoMtlGetPacket(m)));
+    s->tail = static_cast<uint32_t *>(ZoRndrEmitZbufRegs(s->tail, ZoMtlGetDepthWriteFlag(m)));
+    s->mtl = m;
+    return 1;
 }
 
 const uint32_t *ZoRndrMicrocodeBlock(int kind) {
