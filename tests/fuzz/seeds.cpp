@@ -12,12 +12,15 @@
 #include "bmpfile.h"
 #include "datfile.h"
 #include "graphfile.h"
+#include "gscfile.h"
+#include "gscsample.h"
 #include "netdb.h"
 #include "packed.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
+#include "qfntfile.h"
 #include "relocimage.h"
 #include "scenechunks.h"
 #include "zopad.h"
@@ -357,6 +360,18 @@ void StatusBlocks() {
 
 } // namespace
 
+void Fonts() {
+    zotools::QFntSource font;
+    std::string error;
+    zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                            "A .#. #.# ### #.# #.# #.# #.# ... ...\n"
+                            "? ### ..# .#. .#. ... .#. ... ... ...\n",
+                            &font, &error);
+    const Bytes image = zotools::QFntImage(font);
+    Seed("qfnt", "two", image);
+    Seed("qfnt", "cut", Bytes(image.begin(), image.begin() + long(image.size() / 2)));
+}
+
 // The sample AI scripts, each in every load the target's first byte picks.
 void AIScripts() {
     for (const auto &entry : std::filesystem::directory_iterator(ZO_DATA_DIR "/Scripts")) {
@@ -370,6 +385,38 @@ void AIScripts() {
             Seed("aiscript", entry.path().stem().string() + "-" + std::to_string(mode), seed);
         }
     }
+}
+
+void Scenes() {
+    Seed("gsc", "header", zotools::GscWriter().Bytes());
+    Seed("gsc", "sample", zotools::GscSampleScene());
+    zotools::GscWriter w(1, true);
+    const int32_t name = w.Name("tex");
+    w.NameTable();
+    zotools::PntImage plain;
+    zotools::PntLevel level;
+    level.packet = zotools::PntLevelPacket(8, 8, Runs(256, 7));
+    plain.levels = {level};
+    w.TextureSet({{zotools::PntFile(plain)}});
+    Bytes mtl(464, 0);
+    std::memset(&mtl[420], 0, 4); // texture 0
+    w.MaterialSet({mtl, mtl});
+    zotools::GscObject faceOn;
+    faceOn.type = 1;
+    faceOn.flags = 2;
+    faceOn.faceOns = {{1, 3, 0.5f, Bytes(32, 1)}};
+    zotools::GscObject lod = faceOn;
+    w.ObjectSet({faceOn, lod}, false);
+    Bytes tas = {1, 0, 0, 0, 0, 0, 0, 0};
+    Bytes holder(32, 0);
+    holder[12] = 1;                     // one frame
+    std::memcpy(&holder[24], &name, 4); // its name
+    std::memcpy(&holder[28], &name, 4); // its script's
+    tas.insert(tas.end(), holder.begin(), holder.end());
+    tas.insert(tas.end(), {0, 0, 0, 0, 0, 0});
+    w.Chunk("TAS0", tas);
+    w.Chunk("PLGT", Bytes(13 * 4, 0));
+    Seed("gsc", "faceon-texanim", w.Bytes());
 }
 
 int main(int argc, char **argv) {
@@ -393,8 +440,10 @@ int main(int argc, char **argv) {
     Textures();
     Visibility();
     NetDatabases();
+    Fonts();
     StatusBlocks();
     AIScripts();
+    Scenes();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -11,31 +11,135 @@ const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c);
 // Maps the red, green and blue bytes of a pixel in place.
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
 
+#include "zodlist.h"
+#include "zomath.h"
+#include "zoportal.h"
 #include "zovis.h"
 
-// Instance flags the visibility passes read and write.
-constexpr uint32_t ZOGSCN_INST_VISIBLE = 4, ZOGSCN_INST_ALWAYS_VISIBLE = 0x20;
+struct ZoMtl;
+struct ZoGobj;
+struct ZoSpecialRec;
 
-// The fields of a scene instance that visibility reads.
+// Instance flags: bit 0 visible, bit 1 drawn last draw, bits 2 and 3 draw
+// marks (the loader sets bit 2), bit 5 always visible.
+constexpr uint32_t ZOGSCN_INST_SHOWN = 1, ZOGSCN_INST_DRAWN = 2, ZOGSCN_INST_VISIBLE = 4,
+                   ZOGSCN_INST_ALWAYS_VISIBLE = 0x20;
+
+// One placed object, used in place in the file image.
 struct ZoGScnInstance {
+    VuMtx matrix;        // translation in the fourth row
+    int16_t objectIndex; // into the scene's object table
+    int16_t clipPass;    // 0 none, else the far clip distance x 16
     uint32_t flags;      // ZOGSCN_INST_...
-    uint32_t alwaysDraw; // non-zero: always visible
+    VuMtx *external;     // drawn instead of matrix when not null
+    int16_t sway1;       // 0: no sway
+    int16_t sway2;
 };
+static_assert(sizeof(ZoGScnInstance) == 80);
+static_assert(__builtin_offsetof(ZoGScnInstance, objectIndex) == 64 &&
+              __builtin_offsetof(ZoGScnInstance, flags) == 68 &&
+              __builtin_offsetof(ZoGScnInstance, external) == 72 &&
+              __builtin_offsetof(ZoGScnInstance, sway1) == 76);
 
-// The part of a display scene that visibility reads.
-struct ZoDisplayScene {
-    const uint8_t *alwaysVisible; // one bit per instance
+// One animated instance, stored in the file image.
+struct ZoGScnInstAnim {
+    VuMtx matrix; // the drawn matrix
+    float speed, startTime, hold, time;
+    uint32_t flags; // bit 0 playing, 1 backwards, 2 waiting, 3 looping
+    uint32_t unused;
+    float lastTime;
+    uint16_t anim;     // into the scene's animation table
+    uint16_t instance; // a scene or display-scene instance
 };
+static_assert(sizeof(ZoGScnInstAnim) == 96);
 
-// The fields of a loaded scene that visibility and the portal walk use;
-// the scene reader fills them.
+struct ZoGScnSpline {
+    int16_t count;
+    int16_t stride; // bytes from one point to the next: 12
+    const char *name;
+    float *points; // x, y, z at the start of each stride
+};
+static_assert(sizeof(ZoGScnSpline) == 12);
+
+constexpr int ZOGSCN_LIGHT_SETS = 4;
+
+// A loaded scene, taken from the scene buffer and zeroed before the parse;
+// a field no chunk filled stays 0.
 struct ZoGScn {
-    int32_t instanceCount;
+    int32_t *textureIds; // "TST0"/"TST2"
+    int32_t textureCount;
+    ZoMtl **materials; // "MS00"/"MS02"
+    int32_t materialCount;
+    int32_t objectCount; // "OBJ0"
+    ZoGobj **objects;
+    int32_t instanceCount; // "INST"
     ZoGScnInstance *instances;
-    const float *spheres;         // centre and radius per instance
-    const float *boxes;           // min (4 floats), max (4 floats) per instance
-    int32_t boundsCount;          // entries of the bounds chunk; 0: no portal walk
-    ZoDisplayScene *displayScene; // null for a static scene
-    uint8_t *visBits;             // the shared portal bit array while a pass runs
-    ZoVisContext vis;
+    int32_t specialCount; // "SPEC"
+    ZoSpecialRec *specials;
+    int32_t splineCount; // "SST0"
+    ZoGScnSpline *splines;
+    const char *names;     // "NTBL"
+    int32_t namesSize;     // bytes of the name table
+    int16_t instAnimCount; // "IABL"
+    int16_t animCount;     // "ALA3"/"ALIB"
+    ZoGScnInstAnim *instAnims;
+    VuMtx *instAnimMatrices;
+    void **anims;
+    int32_t instIdCount; // "INID"
+    void *instIds;
+    // Colour mix (set by the colour-mix calls only).
+    int16_t mixAmount, mixBudget;
+    int32_t mixObject, mixStop;
+    void *mixCursor;
+    int32_t mixActive, mixMode, mixParam, mixDarken;
+    int32_t texAnimCount;  // "TAS0"/"TAS2"
+    void *texAnims;        // the first holder
+    ZoPortalSet portalSet; // "PORT"
+    // Prelighting ("PLGT").
+    int32_t vertexStartCount, prelightVertexCount;
+    int32_t *vertexStarts;
+    void *prelightVertices;
+    int32_t lightCounts[ZOGSCN_LIGHT_SETS];
+    void *lights[ZOGSCN_LIGHT_SETS];
+    int32_t surfaceCount;
+    void *surfaces;
+    int32_t lightSetCount;
+    float gamma[3]; // exponent, scale, brightness
+    // Bounds ("BNDS"): copied into the display scene.
+    int32_t boundsCount;
+    int32_t boundsCount2;
+    const float *spheres; // centre and radius per instance
+    const float *boxes;   // min (4 floats), max (4 floats) per instance
+    void *sotd, *absp, *terrain, *physics, *physics2;
+    ZoDisplayScene *displayScene; // "DISP"; null for a static scene
+    int32_t binCount;             // "BINH"/"BIN0"
+    int32_t binCapacity;
+    const char **binNames;
+    void **bins;
+    uint8_t *visBits; // the shared portal bit array while a pass runs
+    ZoVisContext vis; // "OCLU" grid, "ITRE" tree and the portal set from the reader
 };
+
+// Scene buffer: bump allocation below the limit; an allocation reaching it
+// is the fatal overrun (0).
+uint32_t ZoGScnBufferAllocAligned(int32_t size, int32_t align);
+// Temporary memory from the top end: lowers the limit (fatal underrun: 0).
+uint32_t ZoGScnTempAlloc(int32_t size, int32_t align);
+
+// Loads a ".gsc" into the pool [*top, end), moving *top behind the last byte
+// used. Null for a missing or empty file and for a file refused as bad
+// (reported; *top then stays at the rounded start).
+ZoGScn *ZoGScnRead(uint32_t *top, uint32_t end, const char *name);
+ZoGScn *ZoGScnReadFromMem(uint32_t *top, uint32_t end, const void *image, int32_t size);
+// The image is fixed up where it lies and must outlive the scene.
+ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size);
+// Reads the file in slices rounded up to 64 KB, one per call; the bytes
+// still to read (0: done, or a failure reported).
+int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice);
+ZoGScn *ZoGScnStaggeredParse(); // the image the staggered read completed
+// Releases what the scene registered with other modules; its memory is the caller's.
+void ZoGScnDestroy(ZoGScn *scene);
+void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 when none
+int32_t ZoGScnSplineStride(const char *name);               // 12
+void ZoGScnTranslate(ZoGScn *scene, const float v[3]);
+void ZoGScnClipPassFixUp(ZoGScn *scene);

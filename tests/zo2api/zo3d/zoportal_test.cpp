@@ -133,7 +133,8 @@ TEST_F(Portals, PreparationRunsOnlyThePortalWalk) {
 TEST_F(Portals, InstanceFlagsWithoutADisplayScene) {
     ThreeRooms();
     scene.displayScene = nullptr;
-    instances[2].alwaysDraw = 1;
+    alignas(16) VuMtx external = ZoMtxIdentityConst;
+    instances[2].external = &external;
     Look(0, 0, 2);
     ASSERT_EQ(ZoPortalVisibility(&scene), 1);
     for (int i = 0; i < 4; i++)

@@ -98,7 +98,7 @@ void ZoPortalTestRoomFlags(ZoGScn *scene, const ZoPortalRoom *room, const ZoPort
         if (i >= limit)
             continue;
         ZoGScnInstance &inst = scene->instances[i];
-        if (inst.alwaysDraw || (inst.flags & ZOGSCN_INST_ALWAYS_VISIBLE)) {
+        if (inst.external || (inst.flags & ZOGSCN_INST_ALWAYS_VISIBLE)) {
             inst.flags |= ZOGSCN_INST_VISIBLE;
             continue;
         }

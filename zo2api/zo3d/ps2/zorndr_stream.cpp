@@ -14,6 +14,7 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zomtl.h"
 #include "zorndr_local.h"
 #include "zorndr_vu1.h"
 
@@ -395,3 +396,4 @@ void ZoRndrDmaCheck(const void *chain) {
         }
     }
 }
+

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fatal_trap.h"
+#include "gscfile.h"
+#include "gscsample.h"
+#include "mtl_fixture.h"
+#include "zodlist.h"
+#include "pntfile.h"
+#include "zogobj.h"
+#include "zogscn.h"
+#include "zospecial.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A plain material record in the file's form: no texture, no link.
+Bytes Material(int32_t texture = -1, uint32_t link = 0) {
+    Bytes r(464, 0);
+    std::memcpy(&r[420], &texture, 4);
+    std::memcpy(&r[360], &link, 4);
+    const float one = 1.0f;
+    std::memcpy(&r[416], &one, 4);
+    return r;
+}
+
+Bytes Texture() {
+    zotools::PntImage im;
+    zotools::PntLevel l;
+    l.packet = zotools::PntLevelPacket(8, 8, Bytes(256, 0x5A));
+    im.levels.push_back(l);
+    return zotools::PntFile(im);
+}
+
+// A geometry stream: NEXT to its second quadword, then RET.
+Bytes Stream() {
+    Bytes s;
+    zotools::PutTag(&s, zotools::GSC_TAG_NEXT, 0, 16);
+    zotools::PutTag(&s, zotools::GSC_TAG_RET, 0, 0);
+    return s;
+}
+
+class GScn : public zotest::MtlSystem {
+  protected:
+    static constexpr int kPool = 512 * 1024;
+    void SetUp() override {
+        MtlSystem::SetUp();
+        ZoDisplayListsInit();
+        pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
+        top = Addr(pool_) + 8; // not aligned: the image goes to the next 128
+        end = Addr(pool_) + kPool;
+    }
+    void TearDown() override {
+        ZO_FREE(pool_);
+        ZoDisplayListsInit();
+        MtlSystem::TearDown();
+    }
+    static uint32_t Addr(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
+    ZoGScn *Load(const Bytes &file) {
+        return ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    }
+    // A scene of two textured materials, one object, two instances, names,
+    // specials, a spline, bounds and bins.
+    void Typical(zotools::GscWriter *w) {
+        const int32_t door = w->Name("Door_1"), clip = w->Name("ClipPass_12"),
+                      path = w->Name("path"), bin = w->Name("Lights");
+        w->NameTable();
+        w->TextureSet({{Texture()}, {Texture(), 12}});
+        w->MaterialSet({Material(1), Material(-1, 1)});
+        zotools::GscObject o;
+        o.geoms = {{0, Stream()}, {1, Stream()}};
+        o.min = {-1, -2, -3};
+        o.max = {1, 2, 3};
+        w->ObjectSet({o});
+        zotools::GscInstance a, b;
+        a.matrix[12] = 5;
+        w->InstanceSet({a, b});
+        w->SpecialSet({{0, door}, {1, clip}});
+        w->SplineSet({{path, {{1, 2, 3}, {4, 5, 6}}}});
+        w->BoundsSet({{0, 0, 0, 1}, {5, 0, 0, 1}}, {{}, {}});
+        w->BinHeader({bin});
+        w->Bin({1, 2, 3, 4});
+    }
+    uint8_t *pool_ = nullptr;
+    uint32_t top = 0, end = 0;
+};
+
+TEST_F(GScn, HeaderOnlyGivesAnEmptyScene) {
+    const uint32_t start = top;
+    ZoGScn *s = Load(zotools::GscWriter().Bytes());
+    ASSERT_NE(s, nullptr);
+    static const ZoGScn empty{};
+    EXPECT_EQ(std::memcmp(s, &empty, sizeof empty), 0);
+    // The image on the next 128, the record behind its 16 bytes.
+    const uint32_t image = (start + 127) & ~127u;
+    EXPECT_EQ(Addr(s), image + 16);
+    EXPECT_EQ(top, (Addr(s + 1) + 15) & ~15u);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, UnknownChunksAndNegativeSizesAreStepped) {
+    zotools::GscWriter w;
+    w.Chunk("ODD1", Bytes(13, 0xEE));
+    const int32_t name = w.Name("only");
+    std::vector<uint8_t> table = {5, 0, 0, 0, 'o', 'n', 'l', 'y', 0};
+    w.Chunk("NTBL", table, true);
+    w.Chunk("MS03", Bytes(40, 0xEE));
+    zotools::GscInstance i;
+    w.InstanceSet({i});
+    w.SpecialSet({{0, name}});
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->instanceCount, 1);
+    ASSERT_EQ(s->specialCount, 1);
+    EXPECT_STREQ(s->specials[0].name, "only");
+    EXPECT_EQ(s->instances[0].flags & ZOGSCN_INST_VISIBLE, ZOGSCN_INST_VISIBLE);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, ATypicalSceneLoadsWithItsTables) {
+    zotools::GscWriter w;
+    Typical(&w);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->textureCount, 2);
+    EXPECT_GT(s->textureIds[0], 0);
+    ASSERT_EQ(s->materialCount, 2);
+    EXPECT_EQ(s->materials[0]->texture, s->textureIds[1]);
+    EXPECT_EQ(s->materials[1]->texture, 0);
+    EXPECT_EQ(ZoMtlLinked(s->materials[1]), s->materials[0]);
+    EXPECT_EQ(ZoMtlLinked(s->materials[0]), nullptr);
+    ASSERT_EQ(s->objectCount, 1);
+    const ZoGobj *g = s->objects[0];
+    ASSERT_NE(g->geom, nullptr);
+    ASSERT_NE(g->geom->next, nullptr);
+    EXPECT_EQ(g->geom->next->mtl, s->materials[1]);
+    EXPECT_EQ(Addr(g->geom->packet) & 127, 0u);
+    const uint32_t *tag = static_cast<const uint32_t *>(g->geom->packet);
+    EXPECT_EQ(tag[1], Addr(tag) + 16); // the NEXT offset became an address
+    EXPECT_FLOAT_EQ(g->centreRadiusSq, 14);
+    EXPECT_FLOAT_EQ(g->originRadiusSq, 14);
+    ASSERT_EQ(s->instanceCount, 2);
+    ASSERT_EQ(s->specialCount, 2);
+    EXPECT_STREQ(s->specials[0].name, "Door_1");
+    EXPECT_EQ(s->specials[0].base[3][0], 5.0f);
+    EXPECT_EQ(reinterpret_cast<void *>(s->specials[1].instance), &s->instances[1]);
+    EXPECT_EQ(s->instances[1].clipPass, 12 * 16); // the clip-pass fix-up ran
+    EXPECT_EQ(s->instances[0].clipPass, 0);
+    ASSERT_EQ(s->splineCount, 1);
+    EXPECT_EQ(s->splines[0].count, 2);
+    EXPECT_EQ(s->splines[0].stride, 12);
+    EXPECT_STREQ(s->splines[0].name, "path");
+    EXPECT_EQ(s->splines[0].points[5], 6.0f);
+    EXPECT_EQ(s->boundsCount, 2);
+    EXPECT_EQ(s->spheres[4], 5.0f);
+    EXPECT_EQ(ZoGScnFindBin(s, "LIGHTS"), s->bins[0]);
+    EXPECT_EQ(ZoGScnFindBin(s, "none"), nullptr);
+    EXPECT_EQ(ZoGScnFindBin(nullptr, "Lights"), nullptr);
+    EXPECT_LE(top, end);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, ASecondTexAnimSetIsIgnored) {
+    zotools::GscWriter w;
+    w.Chunk("TAS0", Bytes(12, 0));
+    w.Chunk("TAS0", Bytes(12, 0));
+    zotest::ConsoleCapture out;
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(out.text().find("More than one texanimset - ignoring"), std::string::npos);
+    ZoGScnDestroy(s);
+}
+
+// Files that a reader must refuse: each breaks one index, offset or chain.
+struct Hostile {
+    const char *what;
+    std::function<void(zotools::GscWriter *)> write;
+};
+
+class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
+
+TEST_P(GScnHostile, IsRefusedWithAReport) {
+    zotools::GscWriter w;
+    GetParam().write(&w);
+    const Bytes file = w.Bytes();
+    const uint32_t start = top;
+    zotest::ConsoleCapture out;
+    zotest::FatalTrap trap;
+    EXPECT_EQ(Load(file), nullptr);
+    EXPECT_NE(out.text().find("GSC file refused"), std::string::npos) << out.text();
+    EXPECT_EQ(top, (start + 127) & ~127u); // nothing kept
+}
+
+Bytes Words(std::initializer_list<uint32_t> words) {
+    Bytes b;
+    for (uint32_t v : words)
+        for (int k = 0; k < 4; k++)
+            b.push_back(uint8_t(v >> (8 * k)));
+    return b;
+}
+
+const Hostile hostile[] = {
+    {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
+    {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
+    {"link loop",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material(-1, 2), Material(-1, 1)});
+     }},
+    {"link above the set", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 65536)}); }},
+    {"geometry material",
+     [](zotools::GscWriter *w) {
+         zotools::GscObject o;
+         o.geoms = {{2, Stream()}};
+         w->ObjectSet({o});
+     }},
+    {"NEXT out of the stream",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material()});
+         Bytes s;
+         zotools::PutTag(&s, zotools::GSC_TAG_NEXT, 0, 4096);
+         zotools::GscObject o;
+         o.geoms = {{0, s}};
+         w->ObjectSet({o});
+     }},
+    {"NEXT loop",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material()});
+         Bytes s;
+         zotools::PutTag(&s, zotools::GSC_TAG_NEXT, 0, 16);
+         zotools::PutTag(&s, zotools::GSC_TAG_NEXT, 0, 0);
+         zotools::GscObject o;
+         o.geoms = {{0, s}};
+         w->ObjectSet({o});
+     }},
+    {"object count",
+     [](zotools::GscWriter *w) {
+         w->Chunk("OBJ0", Words({0x7FFFFFFF, 0}));
+     }},
+    {"instance object",
+     [](zotools::GscWriter *w) {
+         w->ObjectSet({});
+         zotools::GscInstance i;
+         i.object = 1;
+         w->InstanceSet({i});
+     }},
+    {"special instance",
+     [](zotools::GscWriter *w) {
+         w->Name("x");
+         w->NameTable();
+         w->SpecialSet({{0, 0}});
+     }},
+    {"name offset",
+     [](zotools::GscWriter *w) {
+         w->Name("x");
+         w->NameTable();
+         w->InstanceSet({zotools::GscInstance{}});
+         w->SpecialSet({{0, 40}});
+     }},
+    {"stray external matrix",
+     [](zotools::GscWriter *w) {
+         zotools::GscInstance i;
+         i.external = 0x100;
+         w->InstanceSet({i});
+     }},
+    {"animated instance",
+     [](zotools::GscWriter *w) {
+         w->InstanceSet({zotools::GscInstance{}});
+         w->InstAnimBlock(1, {3});
+     }},
+    {"spline points",
+     [](zotools::GscWriter *w) {
+         w->Chunk("SST0", Words({1, 8, 900, 0}));
+     }},
+    {"light sets",
+     [](zotools::GscWriter *w) {
+         w->Chunk("PLGT", Words({0, 0, 0, 0, 0, 5, 0, 0}));
+     }},
+    {"bins",
+     [](zotools::GscWriter *w) {
+         w->Bin({1, 2, 3, 4});
+     }},
+    {"colour-mix destination",
+     [](zotools::GscWriter *w) {
+         zotools::GscObject o;
+         o.colourMix = Words({0x7FFFFF00, 1, 0, 0, 0, 0});
+         w->ObjectSet({o}, true);
+     }},
+    {"display items off the image",
+     [](zotools::GscWriter *w) {
+         zotools::SelfRelImage d = zotools::DisplaySceneImage({});
+         d.Set(8, 0x100000);
+         w->DisplayList(d);
+     }},
+    {"display item material",
+     [](zotools::GscWriter *w) {
+         w->DisplayList(zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0}}));
+     }},
+    {"display blocks",
+     [](zotools::GscWriter *w) {
+         zotools::SelfRelImage d = zotools::DisplaySceneImage({});
+         d.Set(76, 3);
+         w->DisplayList(d);
+     }},
+    {"display chain",
+     [](zotools::GscWriter *w) {
+         size_t items;
+         zotools::SelfRelImage d = zotools::DisplaySceneImage(
+             {{uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x20000000u, 0}}, &items);
+         // The DUMMY's chain: a NEXT to itself, forever.
+         const size_t chain = d.Reserve(16, 16);
+         d.Set(chain, zotools::GSC_TAG_NEXT << 28);
+         d.Set(chain + 4, 0);
+         d.Pointer(items + 4, chain);
+         w->DisplayList(d);
+     }},
+    {"portal counts",
+     [](zotools::GscWriter *w) {
+         w->Chunk("PORT", Words({1, 5, 0, 0}));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile),
+                         [](const testing::TestParamInfo<Hostile> &i) {
+                             std::string n;
+                             for (const char *c = i.param.what; *c; c++)
+                                 if (isalnum(uint8_t(*c)))
+                                     n += *c;
+                             return n;
+                         });
+
+TEST_F(GScn, ADisplayListIsFixedUp) {
+    zotools::GscWriter w(1);
+    w.MaterialSet({Material()});
+    size_t items;
+    zotools::SelfRelImage d =
+        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0},
+                                    {uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0},
+                                    {uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16, 0}},
+                                   &items);
+    const size_t geom = d.Reserve(32, 128);
+    d.Set(geom, zotools::GSC_TAG_RET << 28);
+    d.Pointer(items + 16 + 4, geom);
+    d.Pointer(items + 32 + 4, geom);
+    d.Set(136, 4); // not relocated at version 1
+    const size_t slot = d.Reserve(36);
+    d.Set(slot, 5); // sort level
+    d.Set(96, 1);
+    d.Pointer(100, slot);
+    w.DisplayList(d);
+    zotest::ConsoleCapture out;
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr) << out.text();
+    EXPECT_NE(out.text().find("GSC File out of date"), std::string::npos);
+    const uint32_t *scene = reinterpret_cast<const uint32_t *>(s->displayScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene[30], Addr(s));
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(ZoDisplayListsScene(0), s->displayScene);
+    EXPECT_EQ(scene[34], 4u);
+    const uint32_t *item = reinterpret_cast<const uint32_t *>(uintptr_t(scene[2]));
+    EXPECT_EQ(item[1], Addr(s->materials[0]));
+    EXPECT_EQ(item[5], Addr(scene) + geom);
+    EXPECT_EQ(item[8] >> 24, 0x50u); // the light state became a CALL
+    EXPECT_EQ(uint8_t(item[12] >> 16), zotools::GSC_ITEM_END);
+    const uint8_t *slots = reinterpret_cast<const uint8_t *>(uintptr_t(scene[25]));
+    ASSERT_EQ(slots, reinterpret_cast<const uint8_t *>(scene) + slot);
+    ZoMtl *m;
+    std::memcpy(&m, slots + 24, 4);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->sortLevel, 5);
+    EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_LIGHTING), 2u);
+    EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_RELINK), 1u);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, AnimatedInstancesAreBound) {
+    for (int32_t mode : {0, 1}) {
+        zotools::GscWriter w;
+        zotools::GscInstance plain, animated;
+        animated.external = 1; // wants a record (mode 0)
+        animated.matrix[13] = 7;
+        w.InstanceSet({plain, animated, animated});
+        w.InstAnimBlock(mode, {2, 1});
+        ZoGScn *s = Load(w.Bytes());
+        ASSERT_NE(s, nullptr) << mode;
+        ASSERT_EQ(s->instAnimCount, 2);
+        EXPECT_EQ(s->instances[0].external, nullptr);
+        // Mode 1: record k names its instance; mode 0: handed out in order.
+        const int first = mode ? 2 : 1, second = mode ? 1 : 2;
+        EXPECT_EQ(s->instances[first].external, &s->instAnims[0].matrix) << mode;
+        EXPECT_EQ(s->instances[second].external, &s->instAnims[1].matrix) << mode;
+        EXPECT_EQ(s->instAnims[0].matrix.m[3][1], 7.0f);
+        EXPECT_EQ(s->instAnims[1].instance, second);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(s->instAnimMatrices) & 15, 0u);
+        ZoGScnDestroy(s);
+    }
+}
+
+TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
+    ZoGScn *s = Load(zotools::GscSampleScene());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 1);
+    EXPECT_EQ(s->instances[0].clipPass, 40 * 16);
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(s->displayScene->owner, s);
+    EXPECT_EQ(s->displayScene->items[0].addr, Addr(s->materials[0]));
+    ZoGScnDestroy(s);
+    EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
+}
+
+TEST_F(GScn, AFileOnTheHostLoads) {
+    zotools::GscWriter w;
+    Typical(&w);
+    const Bytes file = w.Bytes();
+    zotest::WriteHostFile("scene.gsc", std::string(file.begin(), file.end()));
+    ZoGScn *s = ZoGScnRead(&top, end, "host0:scene.gsc");
+    std::remove((zotest::HostRoot() + "/scene.gsc").c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 1);
+    ZoGScnDestroy(s);
+    EXPECT_EQ(ZoGScnRead(&top, end, "host0:missing.gsc"), nullptr);
+}
+
+TEST_F(GScn, AStaggeredReadTakesSlicesOf64K) {
+    zotools::GscWriter w;
+    Typical(&w);
+    w.Chunk("FILL", Bytes(70000, 0));
+    const Bytes file = w.Bytes();
+    zotest::WriteHostFile("big.gsc", std::string(file.begin(), file.end()));
+    const int32_t first = ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1);
+    EXPECT_EQ(first, int32_t(file.size()) - 65536);
+    EXPECT_EQ(ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1), 0);
+    std::remove((zotest::HostRoot() + "/big.gsc").c_str());
+    ZoGScn *s = ZoGScnStaggeredParse();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->instanceCount, 2);
+    EXPECT_EQ(s->instances[1].clipPass, 0); // no clip-pass fix-up here
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, BufferAllocationsStayBelowTheLimit) {
+    uint32_t t = 64;
+    zotools::GscWriter w;
+    ZoGScn *s = ZoGScnReadDirect(&t, 64 + 256, nullptr, 0); // set-up only
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(ZoGScnBufferAllocAligned(192, 4), 64u);
+    zotest::FatalTrap trap;
+    EXPECT_EQ(ZoGScnBufferAllocAligned(64, 4), 0u); // would end at the limit
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_EQ(ZoGScnTempAlloc(0, 4), 320u);
+    EXPECT_EQ(ZoGScnBufferAllocAligned(63, 1), 256u);
+}
+
+} // namespace

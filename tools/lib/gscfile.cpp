@@ -1,0 +1,311 @@
+#include "gscfile.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace zotools {
+
+namespace {
+
+void Put32(std::vector<uint8_t> *out, uint32_t v) {
+    const auto *b = reinterpret_cast<const uint8_t *>(&v);
+    out->insert(out->end(), b, b + 4);
+}
+void PutF(std::vector<uint8_t> *out, float v) {
+    uint32_t w;
+    std::memcpy(&w, &v, 4);
+    Put32(out, w);
+}
+void PutBytes(std::vector<uint8_t> *out, const std::vector<uint8_t> &b) {
+    out->insert(out->end(), b.begin(), b.end());
+}
+void Fill(std::vector<uint8_t> *out, size_t n) {
+    out->insert(out->end(), n, 0);
+}
+// Filler so that base + out->size() + after is a multiple of align.
+size_t PadFor(size_t at, size_t align) {
+    return (align - at % align) % align;
+}
+
+} // namespace
+
+size_t SelfRelImage::Add(const void *bytes, size_t size, size_t align) {
+    data_.resize(data_.size() + PadFor(phase_ + data_.size(), align), 0);
+    const size_t at = data_.size();
+    const auto *b = static_cast<const uint8_t *>(bytes);
+    data_.insert(data_.end(), b, b + size);
+    return at;
+}
+
+size_t SelfRelImage::Reserve(size_t size, size_t align) {
+    data_.resize(data_.size() + PadFor(phase_ + data_.size(), align), 0);
+    const size_t at = data_.size();
+    data_.resize(at + size, 0);
+    return at;
+}
+
+void SelfRelImage::Set(size_t at, uint32_t value) {
+    assert(at + 4 <= data_.size());
+    std::memcpy(&data_[at], &value, 4);
+}
+
+void SelfRelImage::SetFloat(size_t at, float value) {
+    uint32_t w;
+    std::memcpy(&w, &value, 4);
+    Set(at, w);
+}
+
+void SelfRelImage::Pointer(size_t field, size_t target) {
+    Set(field, uint32_t(int32_t(target) - int32_t(field)));
+}
+
+void PutTag(std::vector<uint8_t> *out, uint32_t id, uint32_t qwc, uint32_t address) {
+    Put32(out, (id << 28) | qwc);
+    Put32(out, address);
+    Put32(out, 0);
+    Put32(out, 0);
+}
+
+GscWriter::GscWriter(int32_t version, bool extra) {
+    Fill(&bytes_, 8); // the outer header, written by Bytes
+    Put32(&bytes_, uint32_t(version));
+    Put32(&bytes_, extra ? 1 : 0);
+    if (extra)
+        Fill(&bytes_, 112);
+}
+
+int32_t GscWriter::Name(const std::string &name) {
+    const int32_t at = int32_t(names_.size());
+    names_ += name;
+    names_.push_back('\0');
+    return at;
+}
+
+void GscWriter::AlignNext(size_t phase) {
+    size_t pad = PadFor(NextContents() + 128 - phase % 128, 128);
+    if (!pad)
+        return;
+    // A filler chunk is at least 16 bytes and keeps the 16-byte rhythm.
+    while (pad < 16)
+        pad += 128;
+    Chunk("PAD0", std::vector<uint8_t>(pad - 8, 0));
+}
+
+void GscWriter::Chunk(const std::string &id, const std::vector<uint8_t> &contents,
+                      bool negativeSize) {
+    assert(id.size() == 4);
+    const size_t start = bytes_.size();
+    bytes_.insert(bytes_.end(), id.begin(), id.end());
+    Put32(&bytes_, 0);
+    PutBytes(&bytes_, contents);
+    Fill(&bytes_, PadFor(bytes_.size(), 16));
+    const int32_t size = int32_t(bytes_.size() - start);
+    const int32_t stored = negativeSize ? -size : size;
+    std::memcpy(&bytes_[start + 4], &stored, 4);
+}
+
+void GscWriter::NameTable() {
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(names_.size()));
+    c.insert(c.end(), names_.begin(), names_.end());
+    Chunk("NTBL", c);
+}
+
+void GscWriter::TextureSet(const std::vector<GscTexture> &textures, const char *id) {
+    const size_t base = NextContents();
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(textures.size()));
+    Put32(&c, 0);
+    for (const GscTexture &t : textures) {
+        Put32(&c, uint32_t(t.image.size()));
+        size_t skip = size_t(t.skip);
+        if (t.skip < 0) { // the image on 128, as its level packets need
+            skip = PadFor(base + c.size() + 4, 128);
+            if (!skip)
+                skip = 128;
+        }
+        Put32(&c, uint32_t(skip));
+        Fill(&c, skip ? skip : 8);
+        PutBytes(&c, t.image);
+    }
+    Chunk(id, c);
+}
+
+void GscWriter::MaterialSet(const std::vector<std::vector<uint8_t>> &records, const char *id) {
+    AlignNext(8); // records on 16
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(records.size()));
+    Put32(&c, 0);
+    for (const auto &r : records) {
+        assert(r.size() == 464);
+        PutBytes(&c, r);
+    }
+    Chunk(id, c);
+}
+
+void GscWriter::ObjectSet(const std::vector<GscObject> &objects, bool mix) {
+    const size_t base = NextContents();
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(objects.size()));
+    Put32(&c, mix ? 1 : 0);
+    for (const GscObject &o : objects) {
+        Put32(&c, uint32_t(o.flags));
+        Fill(&c, 12);
+        Put32(&c, uint32_t(o.type));
+        if (o.type == 0) {
+            Put32(&c, uint32_t(o.geoms.size()));
+            for (float v : o.offset)
+                PutF(&c, v);
+            Put32(&c, uint32_t(o.extra));
+            Fill(&c, 8);
+            for (const GscGeom &g : o.geoms) {
+                Put32(&c, 0);
+                // The skip puts the stream, after its size word, on 128.
+                const size_t afterSkip = base + c.size() + 8;
+                const size_t skip = PadFor(afterSkip + 4, 128);
+                Put32(&c, uint32_t(skip));
+                Put32(&c, uint32_t(g.material));
+                Fill(&c, skip);
+                Put32(&c, uint32_t(g.stream.size()));
+                PutBytes(&c, g.stream);
+            }
+        } else {
+            Put32(&c, uint32_t(o.faceOns.size()));
+            for (float v : o.lod)
+                PutF(&c, v);
+            for (const GscFaceOn &f : o.faceOns) {
+                Put32(&c, uint32_t(f.material));
+                Put32(&c, uint32_t(f.value));
+                PutF(&c, f.fvalue);
+                Put32(&c, uint32_t(f.data.size()));
+                PutBytes(&c, f.data);
+            }
+        }
+        for (float v : o.min)
+            PutF(&c, v);
+        for (float v : o.max)
+            PutF(&c, v);
+        Fill(&c, 8);
+        if (mix) {
+            Put32(&c, uint32_t(o.colourMix.size()));
+            Fill(&c, 12);
+            PutBytes(&c, o.colourMix);
+        }
+    }
+    Chunk("OBJ0", c);
+}
+
+void GscWriter::InstanceSet(const std::vector<GscInstance> &instances) {
+    AlignNext(8); // records on 16
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(instances.size()));
+    Put32(&c, 0);
+    for (const GscInstance &i : instances) {
+        for (float v : i.matrix)
+            PutF(&c, v);
+        Put32(&c, uint16_t(i.object) | uint32_t(uint16_t(i.clip)) << 16);
+        Put32(&c, i.flags);
+        Put32(&c, i.external);
+        Put32(&c, uint16_t(i.sway1) | uint32_t(uint16_t(i.sway2)) << 16);
+    }
+    Chunk("INST", c);
+}
+
+void GscWriter::SpecialSet(const std::vector<GscSpecial> &specials) {
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(specials.size()));
+    Put32(&c, 0);
+    for (const GscSpecial &s : specials) {
+        Fill(&c, 64);
+        Put32(&c, uint32_t(s.instance));
+        Put32(&c, uint32_t(s.name));
+        Fill(&c, 8);
+    }
+    Chunk("SPEC", c);
+}
+
+void GscWriter::SplineSet(const std::vector<GscSpline> &splines) {
+    std::vector<uint8_t> packed;
+    for (const GscSpline &s : splines) {
+        Put32(&packed, uint16_t(s.points.size()));
+        Put32(&packed, uint32_t(s.name));
+        for (const auto &p : s.points)
+            for (float v : p)
+                PutF(&packed, v);
+    }
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(splines.size()));
+    Put32(&c, uint32_t(packed.size()));
+    PutBytes(&c, packed);
+    Chunk("SST0", c);
+}
+
+void GscWriter::BoundsSet(const std::vector<std::array<float, 4>> &spheres,
+                          const std::vector<std::array<float, 8>> &boxes) {
+    assert(spheres.size() == boxes.size());
+    std::vector<uint8_t> c;
+    Put32(&c, 0);
+    Put32(&c, uint32_t(spheres.size()));
+    Fill(&c, 8);
+    for (const auto &s : spheres)
+        for (float v : s)
+            PutF(&c, v);
+    for (const auto &b : boxes)
+        for (float v : b)
+            PutF(&c, v);
+    Chunk("BNDS", c);
+}
+
+void GscWriter::InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instances) {
+    AlignNext(8); // records on 16
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(instances.size()));
+    Put32(&c, uint32_t(mode));
+    for (uint16_t i : instances) {
+        Fill(&c, 92);
+        Put32(&c, uint32_t(i) << 16);
+    }
+    Chunk("IABL", c);
+}
+
+void GscWriter::BinHeader(const std::vector<int32_t> &names) {
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(names.size()));
+    for (int32_t n : names)
+        Put32(&c, uint32_t(n));
+    Fill(&c, 4 * names.size());
+    Chunk("BINH", c);
+}
+
+void GscWriter::DisplayList(const SelfRelImage &image) {
+    AlignNext(8);
+    Chunk("DISP", image.bytes());
+}
+
+std::vector<uint8_t> GscWriter::Bytes() const {
+    std::vector<uint8_t> out = bytes_;
+    std::memcpy(&out[0], "ZO20", 4);
+    const int32_t size = int32_t(out.size());
+    std::memcpy(&out[4], &size, 4);
+    return out;
+}
+
+SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items, size_t *itemsAt) {
+    SelfRelImage image;
+    image.Reserve(36 * 4);
+    size_t first = 0;
+    for (size_t k = 0; k <= items.size(); k++) {
+        const std::array<uint32_t, 4> end = {uint32_t(GSC_ITEM_END) << 16, 0, 0, 0};
+        const auto &item = k < items.size() ? items[k] : end;
+        const size_t at = image.Add(item.data(), 16, 16);
+        if (k == 0)
+            first = at;
+    }
+    image.Pointer(8, first);
+    image.Set(4, uint32_t(items.size()));
+    if (itemsAt)
+        *itemsAt = first;
+    return image;
+}
+
+} // namespace zotools

@@ -1,0 +1,143 @@
+#pragma once
+// Scene files (".gsc"): the outer block "ZO20" {version, extra flag} and its
+// chunks, each {id, size including the 8-byte header, contents, zero filler
+// to 16}. The writer keeps absolute file offsets so that what the reader
+// uses in place lands aligned: material and instance records on 16 bytes,
+// geometry streams and display-scene images on 128.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zotools {
+
+// Bytes whose pointer words hold the target's offset counted from the word
+// itself (0 for none), as the display-list image stores them.
+class SelfRelImage {
+  public:
+    // phase: the image's start modulo 128 in the file (chunk contents
+    // start 8 bytes into a 16-byte line); alignments count from the file.
+    explicit SelfRelImage(size_t phase = 8) : phase_(phase) {}
+    size_t Add(const void *bytes, size_t size, size_t align = 4); // its offset
+    size_t AddWord(uint32_t value) { return Add(&value, 4); }
+    size_t Reserve(size_t size, size_t align = 4); // zeros
+    void Set(size_t at, uint32_t value);
+    void SetFloat(size_t at, float value);
+    void Pointer(size_t field, size_t target);
+    const std::vector<uint8_t> &bytes() const { return data_; }
+
+  private:
+    size_t phase_;
+    std::vector<uint8_t> data_;
+};
+
+// DMA tags as the scene's streams carry them.
+constexpr uint32_t GSC_TAG_CNT = 1, GSC_TAG_NEXT = 2, GSC_TAG_REF = 3, GSC_TAG_CALL = 5,
+                   GSC_TAG_RET = 6;
+void PutTag(std::vector<uint8_t> *out, uint32_t id, uint32_t qwc, uint32_t address);
+
+struct GscTexture {
+    std::vector<uint8_t> image; // a texture image (".pnt" layout)
+    // 0: two ignored words follow; else that many bytes; -1: what puts
+    // the image on a 128-byte boundary of the file.
+    int32_t skip = -1;
+};
+
+struct GscGeom {
+    int32_t material = 0;
+    // A DMA chain ending in RET; NEXT addresses are offsets from its start.
+    std::vector<uint8_t> stream;
+};
+
+struct GscFaceOn {
+    int32_t material = 0, value = 0;
+    float fvalue = 0;
+    std::vector<uint8_t> data;
+};
+
+struct GscObject {
+    int32_t flags = 0; // bit 1: level-of-detail member
+    int32_t type = 0;  // 0 geometry, 1 or 2 face-on
+    std::array<float, 3> offset{};
+    int32_t extra = 0;
+    std::array<float, 2> lod{}; // face-on level-of-detail members
+    std::vector<GscGeom> geoms;
+    std::vector<GscFaceOn> faceOns;
+    std::array<float, 3> min{}, max{};
+    // With the mix flag: colour-mix records {destination offset from the
+    // file's start, count, count x 8 bytes}, the closing count 0 included.
+    std::vector<uint8_t> colourMix;
+};
+
+struct GscInstance {
+    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int16_t object = 0, clip = 0;
+    uint32_t flags = 0;
+    uint32_t external = 0;
+    int16_t sway1 = 0, sway2 = 0;
+};
+
+struct GscSpecial {
+    int32_t instance = 0;
+    int32_t name = 0; // name-table offset
+};
+
+struct GscSpline {
+    int32_t name = 0; // name-table offset
+    std::vector<std::array<float, 3>> points;
+};
+
+class GscWriter {
+  public:
+    explicit GscWriter(int32_t version = 6, bool extra = false);
+    // Collects a name for the name table; its offset there.
+    int32_t Name(const std::string &name);
+    // The next chunk's contents start at phase modulo 128 (a skipped filler
+    // chunk goes first when needed).
+    void AlignNext(size_t phase);
+    // Absolute file offset of the next chunk's contents.
+    size_t NextContents() const { return bytes_.size() + 8; }
+    void Chunk(const std::string &id, const std::vector<uint8_t> &contents,
+               bool negativeSize = false);
+    void NameTable(); // "NTBL" with every name collected so far
+    void TextureSet(const std::vector<GscTexture> &textures, const char *id = "TST0");
+    // 464-byte material records in the engine's layout; texture and linked
+    // material fields hold scene indexes (-1 none; links 1-based).
+    void MaterialSet(const std::vector<std::vector<uint8_t>> &records, const char *id = "MS00");
+    void ObjectSet(const std::vector<GscObject> &objects, bool mix = false);
+    void InstanceSet(const std::vector<GscInstance> &instances);
+    void SpecialSet(const std::vector<GscSpecial> &specials);
+    void SplineSet(const std::vector<GscSpline> &splines);
+    void BoundsSet(const std::vector<std::array<float, 4>> &spheres,
+                   const std::vector<std::array<float, 8>> &boxes);
+    // Animated instances: one 96-byte record per entry, its instance index
+    // (+94) given, everything else 0.
+    void InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instances);
+    void BinHeader(const std::vector<int32_t> &names);
+    void Bin(const std::vector<uint8_t> &contents) { Chunk("BIN0", contents); }
+    // The display-scene image, its start 8 bytes past a 128-byte boundary.
+    void DisplayList(const SelfRelImage &image);
+    std::vector<uint8_t> Bytes() const; // the outer block closed
+    const std::string &names() const { return names_; }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    std::string names_;
+};
+
+// A display-scene image with the given items (16 bytes each, END ITEM
+// appended) and every counted table empty; items' operands as the caller
+// sets them. Item operands at item offsets are self-relative unless
+// material indexes. Returns the image; *itemsAt gets the item list's offset.
+SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items,
+                               size_t *itemsAt = nullptr);
+
+// Display-list item codes.
+constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,
+                  GSC_ITEM_MTXLOAD = 131, GSC_ITEM_TERMINATE = 132, GSC_ITEM_MTL_CLIP = 133,
+                  GSC_ITEM_CLUT = 134, GSC_ITEM_DUMMY = 135, GSC_ITEM_MTL_MICROCODE = 137,
+                  GSC_ITEM_LIGHT_STATE = 138, GSC_ITEM_DYNAMIC = 139, GSC_ITEM_END = 142,
+                  GSC_ITEM_FACEON = 143, GSC_ITEM_FACEON_TRANSFORM = 144;
+
+} // namespace zotools

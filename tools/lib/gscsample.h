@@ -1,0 +1,12 @@
+#pragma once
+// The project's own small scene: a material, one object of one geometry
+// element, two instances (one a named special), a spline, bounds, a bin and
+// a display list that selects the material and calls the geometry.
+#include <cstdint>
+#include <vector>
+
+namespace zotools {
+
+std::vector<uint8_t> GscSampleScene();
+
+} // namespace zotools

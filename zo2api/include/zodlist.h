@@ -1,0 +1,237 @@
+#pragma once
+// Display lists: every registered scene's geometry as prebuilt DMA items that
+// the frame only switches on and off, with short per-frame chains hooked into
+// fixed places. The manager keeps the table of registered scenes and the
+// global sort order of their material slots; the back end (ZoDListPS2*) turns
+// the used blocks into packets for the render streams.
+#include <cstddef>
+#include <cstdint>
+
+#include "ps2dma.h"
+
+struct ZoMtl;
+struct ZoGScn;
+struct VuMtx;
+struct ZoDisplayScene;
+
+// Item codes (byte 2 of an item's tag).
+enum : uint8_t {
+    ZODL_MTL = 128,
+    ZODL_TXTRLOAD = 129,
+    ZODL_GEOMCALL = 130,
+    ZODL_MTXLOAD = 131,
+    ZODL_TERMINATE = 132,
+    ZODL_MTL_CLIP = 133,
+    ZODL_CLUT = 134,
+    ZODL_DUMMY = 135,
+    ZODL_DLIST = 136,
+    ZODL_MTL_MICROCODE = 137,
+    ZODL_LIGHT_STATE = 138,
+    ZODL_DYNAMIC_GEOMETRY = 139,
+    ZODL_TRANSFORM_REF = 140,
+    ZODL_NEXT = 141,
+    ZODL_END_ITEM = 142,
+    ZODL_LIGHTS = 148,
+    ZODL_CAMERA = 154,
+};
+// Tag bytes (byte 3).
+enum : uint8_t {
+    ZODL_TAG_CNT = 0x10,
+    ZODL_TAG_NEXT = 0x20,
+    ZODL_TAG_CALL = 0x50,
+    ZODL_TAG_RET = 0x60
+};
+
+// Writes an item: no data, the given code, tag byte and address, no VIF codes.
+inline void ZoDlistItem(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t address) {
+    item->qwc = 0;
+    item->mark = code;
+    item->id = id;
+    item->addr = address;
+    item->vif[0] = item->vif[1] = 0;
+}
+
+// Display-scene flag bits.
+constexpr uint32_t ZODS_DRAWN = 0x02, ZODS_CLIPPED = 0x04, ZODS_BUILT = 0x08, ZODS_INSTANCED = 0x10,
+                   ZODS_COPY = 0x2000, ZODS_CENTRE_EXTENT = 0x4000, ZODS_BUFFER = 0x8000,
+                   ZODS_BAKED = 0x10000;
+constexpr int ZODS_EXCLUDE_SHIFT = 5; // 8-bit exclusion mask
+
+constexpr int ZODLIST_MAX_SCENES = 256;
+constexpr int ZODLIST_KEY_PLANE_SHIFT = 17;
+
+// Tracking state: what a block (or a walk over material packets) has loaded.
+struct ZoRndrStatState {
+    int32_t reserved0[2];
+    ZoMtl *frameMaskMtl;
+    const uint32_t *program;
+    int32_t texture;
+    int32_t reserved1;
+    int16_t reserved2;
+    int16_t fadeVersion;
+    int32_t serial;
+    int16_t lightVersion, lightMode, specVersion, fxVersion, cameraVersion;
+    int16_t reserved3;
+    int32_t reserved4[2];
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStatState) == 52);
+void ZoRndrStatResetState(ZoRndrStatState *state);
+
+struct ZoDisplayClipGroup {
+    int32_t blockCount;
+    int32_t *blocks;
+    int32_t *items; // static item indices the group switches
+};
+
+struct ZoDisplaySlot {
+    int32_t key;     // sort priority + render plane << 17
+    ZoDmaTag *first; // first item of the slot's chain
+    ZoDisplaySlot *next;
+    uint32_t spare0;
+    ZoDisplaySlot *self;
+    uint32_t flags; // bit 1: listed this frame by the dump
+    ZoMtl *sortMtl;
+    ZoDisplayScene *scene; // null for a stand-alone slot
+    uint16_t blockCount, firstBlock;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoDisplaySlot) == 36);
+
+struct ZoDisplayBlock {
+    ZoDisplayScene *scene;
+    int32_t index;
+    ZoRndrStatState *tracker;
+    ZoDmaTag *entry;   // MTL_CLIP item: CNT shown, NEXT skipped
+    ZoDmaTag *start;   // own NEXT item: the first per-frame region
+    ZoDmaTag *current; // last jump of this frame's regions
+    ZoDmaTag *link;    // DYNAMIC GEOMETRY item in the static list
+    ZoDmaTag *packet;  // the eight-item material packet
+    int32_t uploadMask;
+    ZoDmaTag *regionPos;
+    ZoDmaTag *stream[2];
+    ZoDmaTag *writePos;
+    int32_t buffer;
+    int32_t streamSize;
+    uint32_t spare[2];
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayBlock) == 68);
+
+struct ZoDisplayExtra {
+    ZoDisplayScene *scene;
+    int32_t count;
+    int32_t *blocks;
+    ZoDisplayExtra *next;
+};
+
+struct ZoDisplayLod {
+    int32_t count;
+    int32_t *blocks; // block index per geometry
+    int32_t *items;  // static item index per geometry
+};
+
+struct ZoDisplayInstance {
+    float base[4][4];
+    float drawn[4][4];
+    float boxMin[4], boxMax[4];
+    float centre[3], radius;
+    ZoDisplayLod *lods;
+    const char *name;
+    uint32_t flags;            // bit 1 drawn, 0x100 skinned, 0x200 user flag
+    const float *lodDistances; // squared, descending, ended by 0
+    int32_t object;
+    uint32_t external; // matrix address; 0 or 0xFFFFFFFF: none
+    int16_t swayRate, swayAmplitude;
+    uint32_t spare;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayInstance) == 208);
+static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, lods) == 176);
+static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, external) == 196);
+
+struct ZoDisplayScene {
+    const char *name;
+    int32_t itemCount;
+    ZoDmaTag *items;
+    const uint8_t *alwaysVisible; // one bit per instance (portal walk)
+    int32_t groupCount;
+    ZoDisplayClipGroup *groups;
+    uint16_t *groupItemCounts;
+    uint32_t spare7[3];
+    float *groupDistances;
+    float *groupFar;
+    uint8_t *clipStates[2];
+    uint32_t spare14[3];
+    float *objectBounds;
+    uint8_t *objectFlags;
+    int32_t blockCount;
+    ZoMtl **materials;
+    ZoDisplayBlock **blocks;
+    uint8_t *blockBits[2];
+    int32_t slotCount;
+    ZoDisplaySlot *slots;
+    uint32_t spare26;
+    int32_t instanceCount;
+    ZoDisplayInstance *instances;
+    uint32_t flags;
+    ZoGScn *owner;
+    void *backEnd; // 24-byte back-end record
+    void *savedState;
+    uint32_t spare33[2];
+    ZoDisplayExtra *extra;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayScene) == 144);
+static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayScene, flags) == 29 * 4);
+
+// Manager.
+int ZoDisplayListsSceneCount();
+ZoDisplayScene *ZoDisplayListsScene(int i); // null past the count
+ZoDisplaySlot *ZoDisplayListsFirstSlot();   // head of the global sort order
+int ZoDisplayListsSlotCount();
+void ZoDisplayListsInit(); // empties the table and the sort order
+void ZoDisplaySceneRegister(ZoDisplayScene *scene);
+void ZoDisplaySceneDestroy(ZoDisplayScene *scene);
+void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full);
+void ZoDisplayListsFlipBuffers();
+void ZoDisplayListsFixUp();
+void ZoDisplayListsBuildPackets();
+void ZoDisplayListsLock();
+void ZoDisplayListsUnlock();
+void ZoDisplayListsTouch();
+void ZoDisplayBlockReset(ZoDisplayBlock *block);
+void ZoDisplaySceneApplyClip(ZoDisplayScene *scene);
+void ZoDisplaySceneApplyBlockBits(ZoDisplayScene *scene);
+void ZoDisplayListsLinkSlots();
+
+// Walks a chain on the main processor: CALL items go to handlers[code - 128]
+// with the address word. Returns 0, or -1 when the walk ran past limit items
+// or met a tag byte outside CNT/NEXT/CALL/RET (a bad chain never loops).
+typedef void (*ZoDlistHandler)(uint32_t address);
+int ZoDlistWalk(const ZoDmaTag *first, const ZoDlistHandler *handlers, int limit);
+
+// Drawing. The level of detail for squared distance d: the number of leading
+// entries greater than d (0 when the first entry is 0).
+int ZoDlistLodLevel(const float *distances, float d);
+void ZoDisplaySceneRender(ZoDisplayScene *scene);
+void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *context);
+// Appends the instance's geometry calls to its blocks' streams; returns the clip result.
+int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
+
+// Back end.
+// Hardware start-up, after the material pool: the manager's default material
+// is carved at *poolTop (advanced; overrunning poolEnd is fatal).
+void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd);
+ZoMtl *ZoDListPS2DefaultMtl();
+extern uint8_t **ZoDListPS2Cursor; // the display-list packet cursor
+void ZoDListPS2DummyTag(ZoDmaTag *item);
+void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);
+void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture);
+void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl);
+void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl);
+void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl);
+uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);
+ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *address);
+uint8_t **ZoDListPS2AppendCall(ZoDisplayBlock *block, int code, const void *address);
+void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl);
+int ZoDListPS2LightingMode(const ZoMtl *mtl);
+void ZoDListPS2RenderBlocks(ZoDisplayScene *scene);
+ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor);
+int ZoDListPS2ItemName(const ZoDmaTag *item, char *text);
+void ZoDListPS2WaitDma();

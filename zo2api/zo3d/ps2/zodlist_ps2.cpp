@@ -1,0 +1,262 @@
+// The display-list back end: material packet items, per-frame item regions
+// in the frame packet buffer, and the frame lists linked into the render
+// streams of the slots' materials.
+#include <cstring>
+
+#include "ps2dma.h"
+#include "zodlist.h"
+#include "zoerror.h"
+#include "zomath.h"
+#include "zomtl.h"
+#include "zorndr.h"
+
+uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
+
+namespace {
+ZoMtl *defaultMtl;
+
+uint32_t Addr(const void *p) {
+    return uint32_t(uintptr_t(p));
+}
+uint8_t *Align16(uint8_t *p) {
+    return reinterpret_cast<uint8_t *>((uintptr_t(p) + 15) & ~uintptr_t(15));
+}
+ZoDmaTag *TagAt(uint32_t addr) {
+    return reinterpret_cast<ZoDmaTag *>(uintptr_t(addr));
+}
+void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
+    ZoDlistItem(item, code, id, addr);
+}
+// The packet cursor, aligned, with room for bytes; null after the overflow report.
+ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
+    uint8_t *at = Align16(*cursor);
+    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(at, bytes))
+        return nullptr;
+    *cursor = at;
+    return reinterpret_cast<ZoDmaTag *>(at);
+}
+// The light state the material wants: 0 none, 1 lights, 2 specular, 3 effect matrix.
+int WantedLight(const ZoMtl *m) {
+    switch (ZoMtlGet(m->attr, ZOMTL_A_LIGHTING)) {
+    case 0:
+    case 3:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return m->effectType == 131 ? 3 : 0;
+    }
+}
+} // namespace
+
+void ZoRndrStatResetState(ZoRndrStatState *s) {
+    std::memset(s, 0, sizeof *s);
+    s->reserved0[0] = s->reserved0[1] = -1;
+    s->texture = -1;
+    s->reserved1 = -1;
+    s->fadeVersion = -1;
+    s->serial = -1;
+    s->lightVersion = s->specVersion = s->fxVersion = s->cameraVersion = -1;
+}
+
+ZoMtl *ZoDListPS2DefaultMtl() {
+    return defaultMtl;
+}
+
+void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd) {
+    ZoDisplayListsInit();
+    ZoDListPS2Cursor = &ZoRndrPacketCursor;
+    if (poolTop && *poolTop) {
+        if (Align16(*poolTop) + sizeof(ZoMtl) > poolEnd) {
+            ZO_ERROR("Material upload overflow.");
+            return;
+        }
+        defaultMtl = ZoMtlCreateInBuffer(0, poolTop);
+        ZoMtlUpdate(defaultMtl);
+    }
+    ZoDisplayListsFixUp();
+    ZoDisplayListsFlipBuffers();
+}
+
+void ZoDListPS2DummyTag(ZoDmaTag *item) {
+    Item(item, ZODL_DUMMY, ZODL_TAG_CNT, 0);
+}
+
+void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {
+    Item(item, ZODL_MTL, ZODL_TAG_CALL, Addr(mtl));
+    mtl->renderState[1] = 0xFFFFFFFFu;
+}
+
+void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl) {
+    Item(item, ZODL_MTL_MICROCODE, ZODL_TAG_CALL, Addr(mtl->stream.program));
+}
+
+int ZoDListPS2LightingMode(const ZoMtl *mtl) {
+    static const int modes[4] = {0, 1, 4, 4};
+    const int w = WantedLight(mtl);
+    return w == 0 ? 0 : modes[w];
+}
+
+void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl) {
+    // The shared light-state packets come with the state tracker; until a
+    // block is synchronised the item stays an empty CNT of its own code.
+    (void)mtl;
+    Item(item, ZODL_LIGHT_STATE, ZODL_TAG_CNT, 0);
+}
+
+uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {
+    ZoDmaTag *at = Reserve(ZoDListPS2Cursor, (n + 1) * 16);
+    if (!at)
+        return ZoDListPS2Cursor;
+    block->current->addr = Addr(at);
+    block->regionPos = at;
+    ZoDmaTag *close = at + n;
+    Item(close, ZODL_NEXT, ZODL_TAG_NEXT, Addr(block->packet ? block->packet + 7 : nullptr));
+    block->current = close;
+    *ZoDListPS2Cursor = reinterpret_cast<uint8_t *>(close + 1);
+    return ZoDListPS2Cursor;
+}
+
+ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *address) {
+    ZoDmaTag *item = block->regionPos;
+    Item(item, uint8_t(code), ZODL_TAG_CALL, Addr(address));
+    block->regionPos = item + 1;
+    return item;
+}
+
+uint8_t **ZoDListPS2AppendCall(ZoDisplayBlock *block, int code, const void *address) {
+    ZoDListPS2OpenBlock(block, 1);
+    ZoDmaTag *item = block->regionPos;
+    ZoDListPS2AddCallTag(block, code, address ? address : block->current + 1);
+    if (!address && item == block->current - 1)
+        return ZoDListPS2Cursor;
+    return nullptr;
+}
+
+void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl) {
+    ZoDmaTag *tag = Reserve(cursor, 7 * 16);
+    if (!tag)
+        return nullptr;
+    ZoDlistItem(tag, ZODL_MTXLOAD, ZODL_TAG_RET, 0);
+    tag->qwc = 6;
+    tag->vif[1] = 0x6C040000u; // UNPACK V4-32 x4 to VU1 0
+    std::memcpy(tag + 1, matrix, 64);
+    uint32_t *w = reinterpret_cast<uint32_t *>(tag + 5);
+    w[0] = 0x6D010017u; // UNPACK V4-16 x1 to VU1 23
+    w[1] = uint32_t(ZoDListPS2LightingMode(mtl));
+    w[2] = 0;
+    w[3] = 0x14000000u; // MSCAL 0
+    w[4] = 0x17000000u; // MSCNT
+    w[5] = w[6] = w[7] = 0;
+    *cursor = reinterpret_cast<uint8_t *>(tag + 7);
+    return tag;
+}
+
+ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
+    ZoDmaTag *head = Reserve(cursor, 4 * 16);
+    if (!head)
+        return nullptr;
+    std::memset(head, 0, 3 * 16);
+    uint32_t *hw = reinterpret_cast<uint32_t *>(head);
+    ZoDmaTag *out = head + 3;
+    hw[0] = uint32_t(slot->key);
+    hw[1] = Addr(out);
+    hw[5] = 2;
+    hw[6] = Addr(slot->sortMtl);
+    hw[7] = Addr(slot->scene);
+    ZoDisplayScene *scene = slot->scene;
+    int copied = 0;
+    auto put = [&](const ZoDmaTag &t) -> bool {
+        if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(out, 32))
+            return false;
+        *out++ = t;
+        copied++;
+        return true;
+    };
+    for (int k = 0; scene && scene->blocks && k < slot->blockCount; k++) {
+        const int bi = slot->firstBlock + k;
+        if (bi >= scene->blockCount)
+            break;
+        ZoDisplayBlock *b = scene->blocks[bi];
+        if (!b || b->start == b->current || !b->packet)
+            continue;
+        for (int i = 0; i < 6; i++) {
+            ZoDmaTag t = b->packet[i];
+            if ((t.mark == ZODL_MTL_CLIP && t.id == ZODL_TAG_NEXT) || t.mark == ZODL_LIGHT_STATE)
+                t.id = ZODL_TAG_CNT;
+            put(t);
+        }
+        // The regions were written by this frame; a walk longer than the
+        // packet buffer can hold means a broken chain and stops.
+        const ZoDmaTag *t = b->start;
+        for (int steps = 0; t && t != b->current && steps < (1 << 20); steps++) {
+            if (t->id == ZODL_TAG_NEXT)
+                t = TagAt(t->addr);
+            else if (t->id == ZODL_TAG_CALL) {
+                if (!put(*t))
+                    break;
+                t++;
+            } else
+                t++;
+        }
+        b->current = b->start;
+        if (b->tracker)
+            ZoRndrStatResetState(b->tracker);
+    }
+    Item(out, ZODL_TERMINATE, ZODL_TAG_RET, 0);
+    *cursor = reinterpret_cast<uint8_t *>(out + 1);
+    return copied ? head : nullptr;
+}
+
+namespace {
+void LinkList(ZoDisplaySlot *slot, const void *list) {
+    ZoMtl *m = slot->sortMtl;
+    if (!m)
+        return;
+    ZoRndrSetModelMatrix(&ZoMtxIdentityConst, 0);
+    ZoRndrStream *s = &m->stream;
+    ZoRndrCurrentStream = s;
+    ZoPacketChainLink(s);
+    ZoRndrStreamUpdateAttributes(s);
+    ZoRndrStreamLinkView(s);
+    ZoRndrStreamLinkMatrix(s, 0);
+    ZoDmaTag *call = Reserve(&ZoRndrPacketCursor, 32);
+    if (!call)
+        return;
+    Item(call, ZODL_DLIST, ZODL_TAG_CALL, Addr(list));
+    ZoRndrPacketCursor = reinterpret_cast<uint8_t *>(call + 1);
+    s->tail = reinterpret_cast<uint32_t *>(ZoRndrPacketCursor);
+    ZoRndrStreamClose(s);
+}
+} // namespace
+
+void ZoDListPS2RenderBlocks(ZoDisplayScene *scene) {
+    if ((scene->flags & ZODS_DRAWN) && (scene->flags & ZODS_INSTANCED)) {
+        for (int i = 0; i < scene->slotCount; i++) {
+            ZoDmaTag *list = ZoDListPS2BuildFrameList(&scene->slots[i], &ZoRndrPacketCursor);
+            if (list)
+                LinkList(&scene->slots[i], list + 3);
+        }
+    }
+    if (!(scene->flags & ZODS_BUILT) && (scene->flags & (ZODS_DRAWN | ZODS_CLIPPED)))
+        for (int i = 0; i < scene->slotCount; i++)
+            if (scene->slots[i].first)
+                LinkList(&scene->slots[i], scene->slots[i].first);
+}
+
+int ZoDListPS2ItemName(const ZoDmaTag *item, char *text) {
+    if (item->mark == ZODL_MTL_MICROCODE) {
+        std::strcpy(text, item->id == ZODL_TAG_CNT ? "MTL_MICROCODE(CLIPPED)" : "MTL_MICROCODE");
+        return 0;
+    }
+    if (item->mark == ZODL_LIGHT_STATE) {
+        std::strcpy(text, "LIGHT_STATE      ");
+        return 0;
+    }
+    return 1;
+}
+
+void ZoDListPS2WaitDma() {
+    while (ZoDmaVif1Poll()) {
+    }
+}

@@ -1,0 +1,159 @@
+// Display-scene drawing: the clip pass over a scene's clip groups (with the
+// level of detail of object runs) and its own instances' geometry calls.
+#include <cstring>
+
+#include "zocamera.h"
+#include "zodlist.h"
+#include "zoerror.h"
+#include "zomath.h"
+#include "zoportal.h"
+#include "zovis.h"
+
+namespace {
+int Current(const ZoDisplayScene *s) {
+    return (s->flags & ZODS_BUFFER) ? 1 : 0;
+}
+void UseBlock(ZoDisplayScene *s, int b) {
+    if (b >= 0 && b < s->blockCount && s->blockBits[Current(s)])
+        s->blockBits[Current(s)][b >> 3] |= uint8_t(1u << (b & 7));
+}
+bool Bit(const uint8_t *bits, int i) {
+    return (bits[i >> 3] >> (i & 7)) & 1;
+}
+ZoVec Centre(const float *min, const float *max) {
+    return {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f};
+}
+ZoVec Transform(const VuMtx *m, const ZoVec &p) {
+    ZoVec r;
+    r.x = m->m[0][0] * p.x + m->m[1][0] * p.y + m->m[2][0] * p.z + m->m[3][0];
+    r.y = m->m[0][1] * p.x + m->m[1][1] * p.y + m->m[2][1] * p.z + m->m[3][1];
+    r.z = m->m[0][2] * p.x + m->m[1][2] * p.y + m->m[2][2] * p.z + m->m[3][2];
+    return r;
+}
+
+int TestObject(ZoDisplayScene *s, int o, int g) {
+    const float *e = s->objectBounds + 8 * o;
+    int r;
+    if (s->flags & ZODS_CENTRE_EXTENT) {
+        const ZoVec c = {e[0], e[1], e[2]}, h = {e[4], e[5], e[6]};
+        r = ZoCameraClipCentreExtent(&c, &h, s->groupFar ? s->groupFar[g] : 0.0f);
+    } else {
+        r = ZoCameraClipTestBox(e, e + 4, nullptr, 0);
+    }
+    if (!r)
+        return 0;
+    const ZoDisplayClipGroup &group = s->groups[g];
+    for (int k = 0; k < group.blockCount; k++)
+        UseBlock(s, group.blocks[k]);
+    s->clipStates[Current(s)][g >> 2] |= uint8_t((r & 3) << (2 * (g & 3)));
+    return r;
+}
+
+float ObjectDistance(const ZoDisplayScene *s, int o) {
+    const float *e = s->objectBounds + 8 * o;
+    const ZoVec c = (s->flags & ZODS_CENTRE_EXTENT) ? ZoVec{e[0], e[1], e[2]} : Centre(e, e + 4);
+    return ZoCameraDistanceTo(&c);
+}
+} // namespace
+
+int ZoDlistLodLevel(const float *distances, float d) {
+    if (!distances || distances[0] == 0.0f)
+        return 0;
+    if (d < 0.0f)
+        d = 0.0f;
+    int level = 0;
+    while (distances[level] != 0.0f && distances[level] > d)
+        level++;
+    return level;
+}
+
+void ZoDisplaySceneClipPass(ZoDisplayScene *s, const ZoVisContext *context) {
+    if (!s->groups || !s->groupDistances || !s->objectBounds || !s->objectFlags ||
+        !s->clipStates[Current(s)])
+        return;
+    int o = 0;
+    for (int g = 0; g < s->groupCount; o++) {
+        bool visible = true;
+        if (context && context->row)
+            visible = Bit(context->row, o);
+        if (context && context->portals && context->portalBits && ZoPortalEnable)
+            visible = (s->objectFlags[o] & 8) || Bit(context->portalBits, o);
+        const bool on = visible && (s->objectFlags[o] & 1);
+        if (s->groupDistances[g] == 0.0f) {
+            if (on)
+                TestObject(s, o, g);
+            g++;
+            continue;
+        }
+        int end = g;
+        while (end < s->groupCount - 1 && s->groupDistances[end] != 0.0f)
+            end++;
+        if (on) {
+            const float d = ObjectDistance(s, o);
+            int chosen = g;
+            while (chosen < end && d < s->groupDistances[chosen])
+                chosen++;
+            TestObject(s, o, chosen);
+        }
+        g = end + 1;
+    }
+}
+
+int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const VuMtx *matrix) {
+    const int r = ZoCameraClipTestBox(inst->boxMin, inst->boxMax, matrix, 0);
+    if (!r || !inst->lods || !s->blocks)
+        return 0;
+    float d = 0.0f;
+    if (inst->lodDistances && inst->lodDistances[0] != 0.0f) {
+        const ZoVec c = Transform(matrix, Centre(inst->boxMin, inst->boxMax));
+        d = ZoCameraDistanceTo(&c);
+    }
+    const ZoDisplayLod &lod = inst->lods[ZoDlistLodLevel(inst->lodDistances, d)];
+    s->flags |= ZODS_DRAWN;
+    for (int k = 0; k < lod.count; k++) {
+        const int bi = lod.blocks[k], ii = lod.items[k];
+        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount)
+            continue;
+        ZoDisplayBlock *b = s->blocks[bi];
+        if (!b || !b->writePos || b->writePos + 2 > b->stream[b->buffer] + b->streamSize)
+            continue; // the stream is full
+        UseBlock(s, bi);
+        ZoDmaTag *item = &s->items[ii];
+        const bool faceOn = item->mark == 143;
+        void *packet = ZoDListPS2AddMatrix(ZoDListPS2Cursor, matrix, s->materials[bi]);
+        if (!packet)
+            return r;
+        ZoDlistItem(b->writePos, faceOn ? 144 : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
+                    uint32_t(uintptr_t(packet)));
+        ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL,
+                    uint32_t(uintptr_t(item)));
+        b->writePos[1].vif[0] = r == 1 ? 0x14000000u : 0x14000002u;
+        b->writePos[1].vif[1] = 0x17000000u;
+        b->writePos += 2;
+    }
+    return r;
+}
+
+void ZoDisplaySceneRender(ZoDisplayScene *s) {
+    if (s->flags & ZODS_CLIPPED) {
+        ZO_WARNING("Cannot render a display scene twice in a frame.");
+        return;
+    }
+    uint8_t codes[ZOVIS_UNPACK_BYTES];
+    ZoVisContext *context = s->owner ? ZoVisibilityPrepare(s->owner, codes) : nullptr;
+    if (!context || !(context->flags & 1))
+        ZoDisplaySceneClipPass(s, context);
+    if (s->groupCount > 0)
+        s->flags |= ZODS_CLIPPED;
+    if (s->flags & ZODS_BAKED)
+        return;
+    for (int i = 0; i < s->instanceCount; i++) {
+        ZoDisplayInstance *inst = &s->instances[i];
+        if (!(inst->flags & 2))
+            continue;
+        const bool external = inst->external != 0 && inst->external != 0xFFFFFFFFu;
+        const VuMtx *m = external ? reinterpret_cast<const VuMtx *>(uintptr_t(inst->external))
+                                  : reinterpret_cast<const VuMtx *>(inst->drawn);
+        ZoDisplaySceneDrawInstance(s, inst, m);
+    }
+}

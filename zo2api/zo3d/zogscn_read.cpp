@@ -1,0 +1,1437 @@
+// Scene loading. A scene is built in memory its caller lends (a top word and
+// the pool's end): the file image goes to the top, then the scene record and
+// every table, all by bumping the top; nothing comes from the heap. The
+// chunks are fixed up in place. The file is untrusted: every count, index,
+// offset and chain read from it is checked against its chunk, table or the
+// image before use, and a bad file is refused with a report (what it had
+// registered is released again and the caller's top is left at the start).
+// One load runs at a time (the buffer state is module-wide).
+#include <cstring>
+#include <initializer_list>
+
+#include "zofile.h"
+#include "zogobj.h"
+#include "zogscn.h"
+#include "zomemfile.h"
+#include "zomtl.h"
+#include "zoerror.h"
+#include "zoscoped.h"
+#include "zospecial.h"
+#include "zostring.h"
+#include "zotex.h"
+#include "zodll.h"
+#include "zodlist.h"
+
+namespace {
+
+constexpr int GSC_VERSION = 6;
+
+// Scene buffer state.
+uint32_t *bufTop;
+uint32_t bufEnd, bufLimit;
+uint8_t *imageStart;
+ZoGScn *current;
+
+struct Parse {
+    ZoGScn *scene;
+    uint8_t *image, *imageEnd;
+    int32_t version;
+    bool displaySeen, texAnimRead;
+    bool failed;
+    const char *chunk; // debug name of the chunk being read
+    const char *name;  // the file's
+};
+Parse *parse;
+
+constexpr uint32_t Id(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+uint32_t Addr(const void *p) {
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+template <typename T> T *Ptr(uint32_t a) {
+    return reinterpret_cast<T *>(uintptr_t(a));
+}
+
+// The first report of a bad file; the parse then unwinds.
+bool Bad(const char *what) {
+    if (!parse->failed)
+        ZO_WARNING("GSC file refused: %s in %s chunk", what, parse->chunk);
+    parse->failed = true;
+    return false;
+}
+
+// Inside the image: [p, p + size).
+bool InImage(const void *p, uint32_t size) {
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    return b >= parse->image && b <= parse->imageEnd && size <= uint32_t(parse->imageEnd - b);
+}
+
+// Reads through one chunk's contents; a read past its end fails the parse.
+struct Cursor {
+    uint8_t *at, *end;
+    uint8_t *Take(uint32_t size) {
+        if (size > uint32_t(end - at)) {
+            Bad("data past the chunk's end");
+            return nullptr;
+        }
+        uint8_t *p = at;
+        at += size;
+        return p;
+    }
+    bool Int(int32_t *v) {
+        const uint8_t *p = Take(4);
+        if (p)
+            std::memcpy(v, p, 4);
+        return p != nullptr;
+    }
+    bool Float(float *v) {
+        const uint8_t *p = Take(4);
+        if (p)
+            std::memcpy(v, p, 4);
+        return p != nullptr;
+    }
+    bool Skip(uint32_t n) { return Take(n) != nullptr; }
+    // A count of records of size bytes that must fit in what is left.
+    bool Count(int32_t *n, uint32_t size) {
+        if (!Int(n))
+            return false;
+        if (*n < 0 || (size && uint32_t(*n) > uint32_t(end - at) / size))
+            return Bad("count beyond the chunk");
+        return true;
+    }
+};
+
+uint32_t RoundUp(uint32_t v, uint32_t a) {
+    return (v + a - 1) & ~(a - 1);
+}
+
+void *Alloc(int32_t size, int32_t align = 4) {
+    return Ptr<void>(ZoGScnBufferAllocAligned(size, align));
+}
+
+// A name-table offset as an address.
+bool Name(int32_t offset, const char **out) {
+    const ZoGScn *s = parse->scene;
+    if (!s->names || offset < 0 || offset >= s->namesSize)
+        return Bad("name offset outside the name table");
+    if (!std::memchr(s->names + offset, 0, size_t(s->namesSize - offset)))
+        return Bad("unterminated name");
+    *out = s->names + offset;
+    return true;
+}
+
+// Self-relative word: 0 stays 0, else the word's address plus its value,
+// which must lie in the image with room for size bytes.
+bool Relocate(uint32_t *word, uint32_t size = 0) {
+    if (!InImage(word, 4))
+        return Bad("relocated word outside the image");
+    if (*word == 0)
+        return true;
+    const uint32_t a = Addr(word) + *word;
+    if (!InImage(Ptr<void>(a), size))
+        return Bad("offset outside the image");
+    *word = a;
+    return true;
+}
+
+// --- DMA chains --------------------------------------------------------
+
+uint32_t TagTop(const uint32_t *tag) {
+    return tag[0] >> 24;
+}
+
+// NEXT tags of a geometry stream carry offsets from its start.
+bool RelocateStream(uint8_t *start, uint32_t size) {
+    return ZoGeomRelocateNext(start, size) ? true : Bad("NEXT chain leaves its stream");
+}
+
+// The display-list chain walk: offsets below the chain's start become
+// addresses; the walk stays inside [start, limit) and ends at RET.
+bool WalkChain(uint32_t start, uint8_t *limit, bool alignCheck) {
+    if (alignCheck && (start & 127))
+        ZO_DEBUGMSG("Geom DMASTREAM not 128 byte aligned");
+    uint32_t at = start;
+    const uint32_t end = Addr(limit);
+    for (uint32_t steps = 0;; steps++) {
+        if (at < start || at > end || end - at < 16 || (at & 15))
+            return Bad("chain leaves its data");
+        if (steps > (end - start) / 16)
+            return Bad("endless chain");
+        uint32_t *tag = Ptr<uint32_t>(at);
+        const uint32_t qwc = tag[0] & 0xFFFF;
+        switch (TagTop(tag)) {
+        case 0x30: // REF
+            if (int32_t(tag[1]) < 0) {
+                const uint32_t a = Addr(&tag[1]) + tag[1];
+                if (!InImage(Ptr<void>(a), 16 * qwc))
+                    return Bad("REF outside the image");
+                tag[1] = a;
+            }
+            at += 16;
+            break;
+        case 0x10: // CNT
+            at += 16 + 16 * qwc;
+            break;
+        case 0x20: // NEXT
+            if (tag[1] < start)
+                tag[1] += start;
+            at = tag[1];
+            break;
+        case 0x50: // CALL
+            if (tag[1] < start)
+                tag[1] += start;
+            at += 16 + 16 * qwc;
+            break;
+        case 0x60: // RET
+            return true;
+        default:
+            ZO_ERROR("Unknown Tag.");
+            return Bad("unknown DMA tag");
+        }
+    }
+}
+
+// --- chunks ------------------------------------------------------------
+
+bool TextureSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, ignored;
+    if (!c.Count(&n, 8) || !c.Int(&ignored))
+        return false;
+    s->textureIds = static_cast<int32_t *>(Alloc(4 * n));
+    if (n && !s->textureIds)
+        return Bad("scene buffer full");
+    std::memset(s->textureIds, 0, 4u * uint32_t(n));
+    s->textureCount = n;
+    for (int32_t i = 0; i < n; i++) {
+        int32_t size, skip;
+        if (!c.Int(&size) || !c.Int(&skip))
+            return false;
+        if (size < 0 || skip < 0)
+            return Bad("negative texture size");
+        if (!c.Skip(skip ? uint32_t(skip) : 8))
+            return false;
+        uint8_t *image = c.Take(uint32_t(size));
+        if (!image)
+            return false;
+        s->textureIds[i] = ZoTexCreateFromData(image, uint32_t(size));
+    }
+    return true;
+}
+
+constexpr uint8_t EFFECT_LIGHTING = 138, EFFECT_LIGHTING_TINT = 141;
+
+bool MaterialSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, ignored;
+    if (!c.Count(&n, sizeof(ZoMtl)) || !c.Int(&ignored))
+        return false;
+    ZO_DEBUGMSG("Reading Type 2 Material set...");
+    const ZoMtlLoadHook hook = ZoMtlSetLoadHook(nullptr);
+    ZoMtlSetLoadHook(hook);
+    if (Addr(c.at) & 15)
+        return Bad("material records not 16-byte aligned");
+    s->materials = static_cast<ZoMtl **>(Alloc(4 * n));
+    if (n && !s->materials)
+        return Bad("scene buffer full");
+    ZoMtl *records = reinterpret_cast<ZoMtl *>(c.Take(n * uint32_t(sizeof(ZoMtl))));
+    // Indexes are checked before anything is registered.
+    for (int32_t i = 0; i < n; i++) {
+        // A link is a 1-based material number; a chain must end.
+        uint32_t link = uint32_t(records[i].attr);
+        if (link != 0xFFFFFFFFu && link > uint32_t(n))
+            return Bad("linked material outside the material set");
+        for (int32_t steps = 0; link && link != 0xFFFFFFFFu; steps++) {
+            if (steps >= n)
+                return Bad("linked materials form a loop");
+            link = uint32_t(records[link - 1].attr);
+        }
+        const int32_t tex = records[i].texture;
+        if (tex != -1 && (tex < 0 || tex >= s->textureCount))
+            return Bad("texture index outside the texture set");
+        const uint8_t fx = records[i].effectType;
+        if ((fx == EFFECT_LIGHTING || fx == EFFECT_LIGHTING_TINT) && records[i].p[4] >= uint32_t(n))
+            return Bad("partner material index outside the material set");
+    }
+    for (int32_t i = 0; i < n; i++) {
+        ZoMtl *m = &records[i];
+        s->materials[i] = m;
+        m->texture = m->texture == -1 ? 0 : s->textureIds[m->texture];
+        if (uint32_t(m->attr) == 0xFFFFFFFFu)
+            m->attr &= ~uint64_t(0xFFFFFFFFu);
+        ZoScopedLock lock;
+        m->flags |= ZOMTL_F_NOT_ANIMATED;
+        const uint32_t link = uint32_t(m->attr);
+        ZoMtlAttach(m);
+        m->attr = (m->attr & ~uint64_t(0xFFFFFFFFu)) | link;
+        s->materialCount = i + 1; // registered so far, for a refusal's release
+        if (!hook || hook(m) == 0)
+            ZoMtlUpdate(m);
+    }
+    for (int32_t i = 0; i < n; i++) {
+        ZoMtl *m = &records[i];
+        const uint32_t link = uint32_t(m->attr);
+        if (link >= 1 && link <= 65535) {
+            m->attr = (m->attr & ~uint64_t(0xFFFFFFFFu)) | Addr(&records[link - 1]);
+        }
+        if (m->effectType == EFFECT_LIGHTING || m->effectType == EFFECT_LIGHTING_TINT) {
+            ZoMtl *partner = &records[m->p[4]];
+            m->p[4] = Addr(partner);
+            partner->context = 1;
+            ZoMtlUpdate(partner);
+        }
+    }
+    {
+        ZoScopedLock lock;
+        for (int32_t i = 0; i < n; i++)
+            records[i].flags &= ~ZOMTL_F_NOT_ANIMATED;
+    }
+    ZO_DEBUGMSG("Added %d scene materials", n);
+    return true;
+}
+
+float Max3(float a, float b) {
+    return a > b ? a : b;
+}
+
+// Centre and radii from the box, over its eight corners.
+void BoxBounds(ZoGobj *g) {
+    float origin = 0, centre = 0;
+    for (int k = 0; k < 3; k++)
+        g->centre[k] = (g->min[k] + g->max[k]) * 0.5f;
+    for (int corner = 0; corner < 8; corner++) {
+        float o = 0, c = 0;
+        for (int k = 0; k < 3; k++) {
+            const float v = (corner >> k) & 1 ? g->max[k] : g->min[k];
+            o += v * v;
+            c += (v - g->centre[k]) * (v - g->centre[k]);
+        }
+        origin = Max3(origin, o);
+        centre = Max3(centre, c);
+    }
+    g->originRadiusSq = origin;
+    g->originRadius = __builtin_sqrtf(origin);
+    g->centreRadiusSq = centre;
+    g->centreRadius = __builtin_sqrtf(centre);
+}
+
+bool Near0(float v) {
+    return v > -0.1f && v < 0.1f;
+}
+
+void FinishGroup(ZoGobj *head) {
+    BoxBounds(head);
+    head->lod.flags2 = (Near0(head->centre[0]) && Near0(head->centre[1]) && Near0(head->centre[2]))
+                           ? head->lod.flags2 | ZOGOBJ_FLAG2_CENTRE_ORIGIN
+                           : head->lod.flags2 & ~ZOGOBJ_FLAG2_CENTRE_ORIGIN;
+    for (ZoGobj *prev = head, *g = head->nextObject; g; prev = g, g = g->nextObject) {
+        std::memcpy(g->centre, prev->centre, sizeof g->centre);
+        g->centreRadius = prev->centreRadius;
+        g->centreRadiusSq = prev->centreRadiusSq;
+        g->originRadius = prev->originRadius;
+        g->originRadiusSq = prev->originRadiusSq;
+        g->lod.flags2 = (g->lod.flags2 & ~ZOGOBJ_FLAG2_CENTRE_ORIGIN) |
+                        (prev->lod.flags2 & ZOGOBJ_FLAG2_CENTRE_ORIGIN);
+    }
+    for (ZoGobj *g = head; g; g = g->nextObject) {
+        g->lod.lodRange += g->centreRadius;
+        g->lod.lodDistance = g->lod.lodRange * g->lod.lodRange;
+    }
+}
+
+void LodGroups(ZoGScn *s) {
+    ZoGobj *head = nullptr;
+    for (int32_t i = 0; i + 1 < s->objectCount; i++) {
+        ZoGobj *g = s->objects[i];
+        if (head && g != head)
+            for (int k = 0; k < 3; k++) {
+                head->max[k] = Max3(head->max[k], g->max[k]);
+                head->min[k] = g->min[k] < head->min[k] ? g->min[k] : head->min[k];
+            }
+        if (g->flags & ZOGOBJ_FLAG_LOD) {
+            g->nextObject = s->objects[i + 1];
+            if (!head)
+                head = g;
+        } else if (head) {
+            FinishGroup(head);
+            head = nullptr;
+        }
+    }
+    if (head)
+        FinishGroup(head);
+}
+
+// Colour-mix records {destination offset, count, count x 8 bytes}, closed
+// by a count of 0, all inside the object's mix data.
+bool ColourMix(ZoGobj *g, uint8_t *data, uint32_t size) {
+    uint8_t *at = data;
+    const uint8_t *end = data + size;
+    for (;;) {
+        if (end - at < 8)
+            return Bad("colour-mix list not closed");
+        uint32_t *rec = reinterpret_cast<uint32_t *>(at);
+        if (rec[1] == 0)
+            break;
+        if (rec[1] > uint32_t(end - at - 8) / 8)
+            return Bad("colour-mix record past its data");
+        if (rec[0] > uint32_t(parse->imageEnd - parse->image) ||
+            rec[1] > (uint32_t(parse->imageEnd - parse->image) - rec[0]) / 4)
+            return Bad("colour-mix destination outside the image");
+        rec[0] += Addr(imageStart);
+        at += 8 + 8 * rec[1];
+    }
+    g->colourMix = data;
+    return true;
+}
+
+bool ObjectSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, mix;
+    if (!c.Count(&n, 40) || !c.Int(&mix))
+        return false;
+    s->objects = static_cast<ZoGobj **>(Alloc(4 * n));
+    if (n && !s->objects)
+        return Bad("scene buffer full");
+    for (int32_t i = 0; i < n; i++) {
+        ZoGobj *g = static_cast<ZoGobj *>(Alloc(sizeof(ZoGobj)));
+        if (!g)
+            return Bad("scene buffer full");
+        std::memset(g, 0, sizeof *g);
+        s->objects[i] = g;
+        s->objectCount = i + 1;
+        int32_t flags, type, m;
+        if (!c.Int(&flags) || !c.Skip(12) || !c.Int(&type))
+            return false;
+        g->flags = uint32_t(flags);
+        g->type = type;
+        if (type == ZOGOBJ_TYPE_GEOM) {
+            int32_t extra;
+            if (!c.Count(&m, 16) || !c.Float(&g->partOffset[0]) || !c.Float(&g->partOffset[1]) ||
+                !c.Float(&g->partOffset[2]) || !c.Int(&extra) || !c.Skip(8))
+                return false;
+            g->extraSize = extra;
+            ZoGeom **link = &g->geom;
+            for (int32_t k = 0; k < m; k++) {
+                int32_t skip, mtl, q;
+                if (!c.Skip(4) || !c.Int(&skip) || !c.Int(&mtl) || skip < 0 ||
+                    !c.Skip(uint32_t(skip)) || !c.Int(&q))
+                    return parse->failed ? false : Bad("negative skip");
+                if (q < 0 || (q & 15)) {
+                    ZO_ERROR("invalid qwc");
+                    return Bad("bad stream size");
+                }
+                if (mtl < 0 || mtl >= s->materialCount)
+                    return Bad("material index outside the material set");
+                uint8_t *stream = c.Take(uint32_t(q));
+                if (!stream)
+                    return false;
+                ZoGeom *e = static_cast<ZoGeom *>(Alloc(sizeof(ZoGeom)));
+                if (!e)
+                    return Bad("scene buffer full");
+                std::memset(e, 0, sizeof *e);
+                e->mtl = s->materials[mtl];
+                e->packet = stream;
+                if (Addr(stream) & 127)
+                    ZO_DEBUGMSG("Geom DMASTREAM not 128 byte aligned");
+                if (!RelocateStream(stream, uint32_t(q)))
+                    return false;
+                *link = e;
+                link = &e->next;
+            }
+        } else if (type == 1 || type == 2) {
+            if (!c.Count(&m, 16))
+                return false;
+            if (flags & ZOGOBJ_FLAG_LOD) {
+                if (!c.Float(&g->lod.lodRange) || !c.Float(&g->lod.lodDistance))
+                    return false;
+            } else if (!c.Skip(8)) {
+                return false;
+            }
+            ZoFaceOnGeom **link = &g->faceOn;
+            for (int32_t k = 0; k < m; k++) {
+                int32_t mtl, value, d;
+                float fvalue;
+                if (!c.Int(&mtl) || !c.Int(&value) || !c.Float(&fvalue) || !c.Int(&d))
+                    return false;
+                if (mtl < 0 || mtl >= s->materialCount)
+                    return Bad("material index outside the material set");
+                if (d < 0)
+                    return Bad("negative element size");
+                uint8_t *data = c.Take(uint32_t(d));
+                if (!data)
+                    return false;
+                ZoFaceOnGeom *f = static_cast<ZoFaceOnGeom *>(Alloc(sizeof(ZoFaceOnGeom)));
+                if (!f)
+                    return Bad("scene buffer full");
+                std::memset(f, 0, sizeof *f);
+                f->mtl = s->materials[mtl];
+                f->fileValue = value;
+                f->fileFloat = fvalue;
+                f->packet = data;
+                *link = f;
+                link = &f->next;
+            }
+        } else {
+            ZO_ERROR("Unknown geom type");
+            return Bad("unknown geometry type");
+        }
+        for (int k = 0; k < 3; k++)
+            if (!c.Float(&g->min[k]))
+                return false;
+        for (int k = 0; k < 3; k++)
+            if (!c.Float(&g->max[k]))
+                return false;
+        if (!c.Skip(8))
+            return false;
+        BoxBounds(g);
+        if (mix == 1) {
+            int32_t y;
+            if (!c.Int(&y) || !c.Skip(12))
+                return false;
+            if (y < 0)
+                return Bad("negative colour-mix size");
+            uint8_t *data = c.Take(uint32_t(y));
+            if (!data)
+                return false;
+            g->extraSize = y;
+            if (y && !ColourMix(g, data, uint32_t(y)))
+                return false;
+        }
+    }
+    LodGroups(s);
+    return true;
+}
+
+bool InstanceSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, ignored;
+    if (!c.Count(&n, sizeof(ZoGScnInstance)) || !c.Int(&ignored))
+        return false;
+    if (Addr(c.at) & 15)
+        return Bad("instance records not 16-byte aligned");
+    ZoGScnInstance *inst = reinterpret_cast<ZoGScnInstance *>(c.Take(n * 80u));
+    for (int32_t i = 0; i < n; i++)
+        inst[i].flags |= ZOGSCN_INST_VISIBLE;
+    s->instanceCount = n;
+    s->instances = inst;
+    return true;
+}
+
+bool NameTable(Cursor c) {
+    int32_t size;
+    if (!c.Count(&size, 1))
+        return false;
+    parse->scene->names = reinterpret_cast<const char *>(c.Take(uint32_t(size)));
+    parse->scene->namesSize = size;
+    return true;
+}
+
+bool SpecialSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, ignored;
+    if (!c.Count(&n, 80) || !c.Int(&ignored))
+        return false;
+    uint8_t *records = c.Take(n * 80u);
+    // In order, so record i (at 76 i) never overwrites file record i + 1 (at 80 (i + 1)) unread.
+    for (int32_t i = 0; i < n; i++) {
+        int32_t index, name;
+        std::memcpy(&index, records + 80 * i + 64, 4);
+        std::memcpy(&name, records + 80 * i + 68, 4);
+        if (index < 0 || index >= s->instanceCount)
+            return Bad("special's instance outside the instance set");
+        ZoSpecialRec rec;
+        std::memcpy(rec.base, &s->instances[index].matrix, 64);
+        rec.instance = reinterpret_cast<ZoSpecialInstRec *>(&s->instances[index]);
+        if (!Name(name, &rec.name))
+            return false;
+        rec.flags = 0;
+        std::memcpy(records + 76 * i, &rec, sizeof rec);
+    }
+    s->specialCount = n;
+    s->specials = reinterpret_cast<ZoSpecialRec *>(records);
+    return true;
+}
+
+bool SplineSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, size;
+    if (!c.Count(&n, 8) || !c.Count(&size, 1))
+        return false;
+    const uint8_t *packed = c.Take(uint32_t(size));
+    ZoGScnSpline *splines = static_cast<ZoGScnSpline *>(Alloc(12 * n));
+    if (n && !splines)
+        return Bad("scene buffer full");
+    uint8_t *temp = Ptr<uint8_t>(ZoGScnTempAlloc(size, 4));
+    if (!temp)
+        return Bad("scene buffer full");
+    std::memcpy(temp, packed, size_t(size));
+    uint32_t at = 0;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < n; i++) {
+        uint16_t count;
+        int32_t name;
+        if (uint32_t(size) - at < 8) {
+            ok = Bad("spline past the packed data");
+            break;
+        }
+        std::memcpy(&count, temp + at, 2);
+        std::memcpy(&name, temp + at + 4, 4);
+        at += 8;
+        if (count > (uint32_t(size) - at) / 12) {
+            ok = Bad("spline points past the packed data");
+            break;
+        }
+        ZoGScnSpline &sp = splines[i];
+        sp.count = int16_t(count);
+        sp.stride = 12;
+        ok = Name(name, &sp.name);
+        sp.points = static_cast<float *>(Alloc(12 * count));
+        if (count && !sp.points)
+            ok = Bad("scene buffer full");
+        if (ok)
+            std::memcpy(sp.points, temp + at, 12u * count);
+        at += 12u * count;
+    }
+    bufLimit = bufEnd;
+    s->splineCount = n;
+    s->splines = splines;
+    return ok;
+}
+
+bool BoundsSet(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n;
+    ZO_DEBUGMSG("Reading Bounds set...");
+    if (!c.Skip(4) || !c.Count(&n, 48) || !c.Skip(8))
+        return false;
+    s->boundsCount = s->boundsCount2 = n;
+    s->spheres = reinterpret_cast<const float *>(c.Take(16u * n));
+    s->boxes = reinterpret_cast<const float *>(c.Take(32u * n));
+    if (s->instances && n > s->instanceCount)
+        return Bad("more bounds than instances");
+    return true;
+}
+
+bool BinHeader(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n;
+    if (!c.Count(&n, 8))
+        return false;
+    uint32_t *names = reinterpret_cast<uint32_t *>(c.Take(4u * n));
+    for (int32_t i = 0; i < n; i++) {
+        const char *name;
+        if (!Name(int32_t(names[i]), &name))
+            return false;
+        names[i] = Addr(name);
+    }
+    s->binNames = reinterpret_cast<const char **>(names);
+    s->bins = reinterpret_cast<void **>(c.Take(4u * n));
+    s->binCapacity = n;
+    s->binCount = 0;
+    return true;
+}
+
+bool Bin(Cursor c) {
+    ZoGScn *s = parse->scene;
+    if (s->binCount >= s->binCapacity)
+        return Bad("more bins than the bin header names");
+    s->bins[s->binCount++] = c.at;
+    return true;
+}
+
+bool PortalSet(Cursor c) {
+    ZO_DEBUGMSG("Reading Portal set...");
+    ZoGScn *s = parse->scene;
+    if (s->vis.portals)
+        return Bad("second portal set");
+    if (!ZoPortalSetFromChunk(&s->portalSet, c.at, uint32_t(c.end - c.at)))
+        return Bad("bad portal set");
+    s->vis.portals = &s->portalSet;
+    return true;
+}
+
+bool Prelight(Cursor c) {
+    ZoGScn *s = parse->scene;
+    ZO_DEBUGMSG("Reading Live Prelighting set...");
+    int32_t a, b, g, d;
+    if (!c.Count(&a, 32) || !c.Count(&b, 4) || !c.Skip(8))
+        return false;
+    s->prelightVertexCount = a;
+    s->vertexStartCount = b;
+    if (a)
+        s->prelightVertices = c.Take(32u * a);
+    if (b)
+        s->vertexStarts = reinterpret_cast<int32_t *>(c.Take(4u * b));
+    if (!c.Skip(4) || !c.Int(&g) || !c.Skip(8))
+        return false;
+    if (g < 0 || g > ZOGSCN_LIGHT_SETS)
+        return Bad("light-set count above 4");
+    s->lightSetCount = g;
+    for (int32_t i = 0; i < g; i++) {
+        int32_t count;
+        if (!c.Count(&count, 48) || !c.Skip(12))
+            return false;
+        s->lightCounts[i] = count;
+        s->lights[i] = c.Take(48u * count);
+    }
+    if (!c.Count(&d, 112) || !c.Skip(12))
+        return false;
+    s->surfaceCount = d;
+    s->surfaces = c.Take(112u * d);
+    for (float &v : s->gamma)
+        if (!c.Float(&v))
+            return false;
+    return !parse->failed;
+}
+
+// "TAS0"/"TAS2": the holders are checked and fixed up; the running
+// instances come from the texture-animation scripts.
+bool TexAnimSet(Cursor c, bool second) {
+    ZoGScn *s = parse->scene;
+    ZO_DEBUGMSG("Reading Animated texture set...");
+    if (second) {
+        int32_t zero;
+        if (!c.Int(&zero))
+            return false;
+        if (zero)
+            return true;
+    }
+    int32_t n;
+    if (!c.Count(&n, 32) || !c.Skip(4))
+        return false;
+    uint8_t *holders = c.Take(32u * n);
+    if (!c.Skip(4))
+        return false;
+    uint8_t *frames = c.at;
+    const uint32_t frameCount = uint32_t(c.end - c.at) / 2;
+    for (int32_t i = 0; i < n; i++) {
+        uint32_t *h = reinterpret_cast<uint32_t *>(holders + 32 * i);
+        const int32_t first = int32_t(h[2]);
+        int16_t count;
+        std::memcpy(&count, &h[3], 2);
+        if (first < 0 || count < 0 || uint32_t(first) > frameCount ||
+            uint32_t(count) > frameCount - uint32_t(first))
+            return Bad("texture-animation frames outside the frame list");
+        if (int32_t(h[4]) < 0 || int32_t(h[4]) >= s->materialCount)
+            return Bad("material index outside the material set");
+        const char *name, *script;
+        if (!Name(int32_t(h[6]), &name) || !Name(int32_t(h[7]), &script))
+            return false;
+        int16_t *f = reinterpret_cast<int16_t *>(frames) + first;
+        for (int16_t k = 0; k < count; k++) {
+            if (f[k] < 0 || f[k] >= s->textureCount)
+                return Bad("texture index outside the texture set");
+            f[k] = int16_t(s->textureIds[f[k]]);
+        }
+        h[0] = i + 1 < n ? Addr(holders + 32 * (i + 1)) : 0;
+        h[1] = i ? Addr(holders + 32 * (i - 1)) : 0;
+        h[2] = Addr(f);
+        reinterpret_cast<uint8_t *>(h)[14] = 0;
+        h[4] = Addr(s->materials[h[4]]);
+        h[5] = 0;
+        h[6] = Addr(name);
+        h[7] = Addr(script);
+    }
+    s->texAnimCount = n;
+    s->texAnims = n ? holders : nullptr;
+    return true;
+}
+
+// "ALA3"/"ALIB": the table of self-relative words.
+bool AnimTable(Cursor c, uint32_t **table, int32_t *n) {
+    ZoGScn *s = parse->scene;
+    if (!c.Count(n, 4) || !c.Skip(4))
+        return false;
+    if (*n > 0x7FFF)
+        return Bad("animation count above 32767");
+    *table = reinterpret_cast<uint32_t *>(c.Take(4u * *n));
+    for (int32_t i = 0; i < *n; i++)
+        if (!Relocate(&(*table)[i], 4))
+            return false;
+    s->animCount = int16_t(*n);
+    s->anims = reinterpret_cast<void **>(*table);
+    return true;
+}
+
+// Relocates count self-relative words at words, each addressing size bytes.
+bool RelocateArray(uint32_t *words, int32_t count, uint32_t size) {
+    if (count < 0 || !InImage(words, 4u * uint32_t(count)))
+        return Bad("table outside the image");
+    for (int32_t i = 0; i < count; i++)
+        if (!Relocate(&words[i], size))
+            return false;
+    return true;
+}
+
+bool AnimLibrary(Cursor c) {
+    uint32_t *table;
+    int32_t n;
+    if (!AnimTable(c, &table, &n))
+        return false;
+    for (int32_t i = 0; i < n; i++) {
+        uint32_t *lib = Ptr<uint32_t>(table[i]);
+        if (!lib)
+            continue;
+        if (!InImage(lib, 16) || !Relocate(&lib[3]) ||
+            !RelocateArray(Ptr<uint32_t>(lib[3]), int32_t(lib[2]), 12))
+            return Bad("bad animation library");
+        for (int32_t a = 0; a < int32_t(lib[2]); a++) {
+            uint32_t *set = Ptr<uint32_t>(Ptr<uint32_t>(lib[3])[a]);
+            if (!set)
+                continue;
+            if (!Relocate(&set[2]) || !RelocateArray(Ptr<uint32_t>(set[2]), int32_t(set[0]), 16))
+                return false;
+            for (int32_t b = 0; b < int32_t(set[0]); b++) {
+                uint32_t *node = Ptr<uint32_t>(Ptr<uint32_t>(set[2])[b]);
+                if (!node)
+                    continue;
+                const int8_t c3 = reinterpret_cast<int8_t *>(node)[12];
+                if (!Relocate(&node[1]) || !Relocate(&node[2]) ||
+                    !RelocateArray(Ptr<uint32_t>(node[2]), c3, 8))
+                    return false;
+                for (int8_t k = 0; k < c3; k++) {
+                    uint32_t *channel = Ptr<uint32_t>(Ptr<uint32_t>(node[2])[k]);
+                    if (channel && !Relocate(&channel[1]))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// "IABL": animated instances bound to the display scene's instances when a
+// display list came first, else to the scene's own.
+bool InstAnimBlock(Cursor c) {
+    ZoGScn *s = parse->scene;
+    int32_t n, mode;
+    if (!c.Count(&n, sizeof(ZoGScnInstAnim)) || !c.Int(&mode))
+        return false;
+    if (n > 0x7FFF)
+        return Bad("instance-animation count above 32767");
+    if (Addr(c.at) & 15)
+        return Bad("instance-animation records not 16-byte aligned");
+    ZoGScnInstAnim *rec = reinterpret_cast<ZoGScnInstAnim *>(c.Take(n * 96u));
+    if (parse->displaySeen) {
+        const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene);
+        uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
+        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
+            uint32_t *external = reinterpret_cast<uint32_t *>(inst + 196);
+            if (*external == 0xFFFFFFFFu) {
+                *external = 0;
+                continue;
+            }
+            if (*external >= uint32_t(n))
+                return Bad("display instance's record outside the block");
+            ZoGScnInstAnim &r = rec[*external];
+            std::memcpy(&r.matrix, inst, 64);
+            r.instance = uint16_t(i);
+            *external = Addr(&r);
+        }
+    } else if (mode) {
+        for (int32_t k = 0; k < n; k++) {
+            if (rec[k].instance >= s->instanceCount)
+                return Bad("record's instance outside the instance set");
+            ZoGScnInstance &i = s->instances[rec[k].instance];
+            i.external = &rec[k].matrix;
+            rec[k].matrix = i.matrix;
+        }
+    } else {
+        int32_t k = 0;
+        for (int32_t i = 0; i < s->instanceCount && k < n; i++)
+            if (s->instances[i].external) {
+                s->instances[i].external = &rec[k].matrix;
+                rec[k].matrix = s->instances[i].matrix;
+                rec[k].instance = uint16_t(i);
+                k++;
+            }
+    }
+    s->instAnimCount = int16_t(n);
+    s->instAnims = rec;
+    if (n) {
+        s->instAnimMatrices = static_cast<VuMtx *>(Alloc(64 * n, 16));
+        if (!s->instAnimMatrices)
+            return Bad("scene buffer full");
+    }
+    return true;
+}
+
+bool InstanceIds(Cursor c) {
+    int32_t n;
+    if (!c.Count(&n, 0) || !c.Skip(4))
+        return false;
+    parse->scene->instIdCount = n;
+    parse->scene->instIds = c.at;
+    return true;
+}
+
+bool RelocImage(Cursor c, void **field) {
+    ZoFileHandle f = ZoMemFileOpen(c.at, int(c.end - c.at), 0);
+    if (!f)
+        return Bad("no free memory file");
+    *field = ZoMemFileRelocate(f);
+    ZoMemFileClose(f);
+    return *field ? true : Bad("bad relocatable image");
+}
+
+// The display-scene image: header words, tables and items to addresses.
+bool DisplayList(Cursor c) {
+    ZoGScn *s = parse->scene;
+    ZO_DEBUGMSG("Reading Display List ...");
+    uint32_t *d = reinterpret_cast<uint32_t *>(c.at);
+    if (!InImage(d, 144) || (Addr(d) & 3))
+        return Bad("display scene too short");
+    const int header[] = {0, 8, 24, 28, 32, 36, 88, 92, 48, 52, 40, 44, 128, 124, 72};
+    for (int off : header)
+        if (!Relocate(&d[off / 4]))
+            return false;
+    if (parse->version >= 2 && !Relocate(&d[136 / 4]))
+        return false;
+    // Counted tables: {count word, table word, record size, relocated words}.
+    struct Table {
+        int count, table;
+        uint32_t size;
+        int fields[3];
+    };
+    const Table tables[] = {
+        {16, 20, 12, {8, 4, -1}}, {108, 112, 208, {180, 176, 188}}, {96, 100, 36, {4, 16, 28}}};
+    for (const Table &t : tables) {
+        const int32_t count = int32_t(d[t.count / 4]);
+        if (count < 0 || count > 0x100000)
+            return Bad("display-scene count out of range");
+        if (!Relocate(&d[t.table / 4], t.size * uint32_t(count)))
+            return false;
+        uint8_t *rec = Ptr<uint8_t>(d[t.table / 4]);
+        for (int32_t i = 0; i < count; i++, rec += t.size)
+            for (int f : t.fields)
+                if (f >= 0 && !Relocate(reinterpret_cast<uint32_t *>(rec + f)))
+                    return false;
+    }
+    const int32_t blocks = int32_t(d[76 / 4]);
+    if (blocks < 0 || blocks > s->materialCount)
+        return Bad("more display blocks than scene materials");
+    if (!Relocate(&d[84 / 4], 4u * uint32_t(blocks)))
+        return false;
+    uint32_t *blockTable = Ptr<uint32_t>(d[84 / 4]);
+    for (int32_t i = 0; i < blocks; i++) {
+        if (!Relocate(&blockTable[i], 68))
+            return false;
+        uint32_t *b = Ptr<uint32_t>(blockTable[i]);
+        if (!b)
+            return Bad("null display block");
+        for (int off : {0, 8, 12, 24, 16, 40, 44, 48})
+            if (!Relocate(&b[off / 4]))
+                return false;
+        b[20 / 4] = b[16 / 4];
+    }
+    d[80 / 4] = Addr(s->materials);
+    for (int32_t i = 0; i < blocks; i++)
+        s->materials[i]->renderState[1] = blockTable[i];
+    std::memcpy(&d[56 / 4], &s->boundsCount, 16);
+    // The item list, up to END ITEM.
+    uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
+    for (uint32_t steps = 0;; steps++, item += 4) {
+        if (!item || !InImage(item, 16))
+            return Bad("display-list items run off the image");
+        const uint8_t code = uint8_t(item[0] >> 16);
+        if (code == 142)
+            break;
+        bool walk = true, align = false;
+        switch (code) {
+        case 128:
+        case 137: {
+            const uint32_t index = item[1];
+            if (index >= uint32_t(s->materialCount))
+                return Bad("item's material outside the material set");
+            ZoMtl *m = s->materials[index];
+            if (code == 128) {
+                item[1] = Addr(m);
+                if (!WalkChain(item[1], reinterpret_cast<uint8_t *>(m->sbdata + ZOMTL_SBDATASIZE),
+                               false))
+                    return false;
+            } else {
+                item[1] = Addr(m->stream.program);
+                // The program block is the renderer's own, already absolute.
+            }
+            walk = false;
+            break;
+        }
+        case 129:
+        case 131:
+        case 134:
+        case 135:
+        case 144:
+            break;
+        case 130:
+        case 143:
+            align = true;
+            break;
+        case 132:
+            walk = false;
+            break;
+        case 133:
+        case 139:
+            if (!Relocate(&item[1], 16))
+                return false;
+            walk = false;
+            break;
+        case 138:
+            if (!Relocate(&item[1], 16))
+                return false;
+            item[0] = (item[0] & 0x00FFFFFFu) | 0x50000000u;
+            walk = false;
+            break;
+        default:
+            ZO_ERROR("Unexpected tag in display list fixup.");
+            return Bad("unexpected display-list item");
+        }
+        if (walk) {
+            if (!Relocate(&item[1], 16))
+                return false;
+            if (item[1] && !WalkChain(item[1], parse->imageEnd, align))
+                return false;
+        }
+    }
+    ZoDisplayScene *display = reinterpret_cast<ZoDisplayScene *>(d);
+    const int registered = ZoDisplayListsSceneCount();
+    ZoDisplaySceneRegister(display);
+    if (ZoDisplayListsSceneCount() != registered + 1)
+        return Bad("display scene not registered");
+    s->displayScene = display;
+    d[116 / 4] &= ~0x4000u;
+    d[120 / 4] = Addr(s);
+    // Each material slot gets a material of its own on the current plane.
+    uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
+    for (uint32_t i = 0; i < d[96 / 4]; i++)
+        std::memset(slot + 36 * i + 24, 0, 4);
+    for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+        ZoMtl *m = ZoMtlCreate(1);
+        std::memcpy(slot + 24, &m, 4);
+        if (!m)
+            return Bad("no material for a display slot");
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
+        m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_RELINK, 1);
+        std::memcpy(&m->sortLevel, slot, 2);
+        ZoMtlUpdate(m);
+    }
+    parse->displaySeen = true;
+    return true;
+}
+
+const char *DebugName(uint32_t id) {
+    static const struct {
+        uint32_t id;
+        const char *name;
+    } names[] = {
+        {Id("TST0"), "TEXSET"},      {Id("TST2"), "TEXSET2"},   {Id("MS00"), "MTLSET"},
+        {Id("MS02"), "MTLSET2"},     {Id("MS03"), "MTLSET3"},   {Id("MS04"), "MTLSET4"},
+        {Id("OBJ0"), "OBJSET"},      {Id("INST"), "INSTSET"},   {Id("NTBL"), "NAMETABLE"},
+        {Id("SPEC"), "SPECIALSET"},  {Id("SST0"), "SPLINESET"}, {Id("TAS0"), "TEXANIMSET"},
+        {Id("TAS2"), "TEXANIMSET2"}, {Id("ALIB"), "ANIMLIB"},   {Id("IABL"), "INSTANIMBLOCK"},
+        {Id("INID"), "INSTIDS"}};
+    for (const auto &n : names)
+        if (n.id == id)
+            return n.name;
+    return "unknown";
+}
+
+bool Chunk(uint32_t id, Cursor c) {
+    ZoGScn *s = parse->scene;
+    switch (id) {
+    case Id("TST0"):
+    case Id("TST2"):
+        return TextureSet(c);
+    case Id("MS00"):
+    case Id("MS02"):
+        return MaterialSet(c);
+    case Id("OBJ0"):
+        return ObjectSet(c);
+    case Id("INST"):
+        return InstanceSet(c);
+    case Id("NTBL"):
+        return NameTable(c);
+    case Id("SPEC"):
+        return SpecialSet(c);
+    case Id("SST0"):
+        return SplineSet(c);
+    case Id("TAS0"):
+        if (parse->texAnimRead) {
+            ZO_DEBUGMSG("More than one texanimset - ignoring");
+            return true;
+        }
+        parse->texAnimRead = true;
+        return TexAnimSet(c, false);
+    case Id("TAS2"):
+        return TexAnimSet(c, true);
+    case Id("ALA3"): {
+        uint32_t *table;
+        int32_t n;
+        return AnimTable(c, &table, &n);
+    }
+    case Id("ALIB"):
+        return AnimLibrary(c);
+    case Id("IABL"):
+        return InstAnimBlock(c);
+    case Id("INID"):
+        return InstanceIds(c);
+    case Id("PORT"):
+        return PortalSet(c);
+    case Id("PLGT"):
+        return Prelight(c);
+    case Id("BNDS"):
+        return BoundsSet(c);
+    case Id("DISP"):
+        return DisplayList(c);
+    case Id("BINH"):
+        return BinHeader(c);
+    case Id("BIN0"):
+        return Bin(c);
+    case Id("ABSP"):
+        return RelocImage(c, &s->absp);
+    case Id("NKDT"):
+        return RelocImage(c, &s->terrain);
+    case Id("KOVO"):
+        return RelocImage(c, &s->physics);
+    case Id("KVO2"):
+        return RelocImage(c, &s->physics2);
+    case Id("SOTD"):
+        return RelocImage(c, &s->sotd);
+    case Id("OCLU"):
+        s->vis.grid = ZoVisGridRelocate(c.at, uint32_t(c.end - c.at));
+        return s->vis.grid ? true : Bad("bad occluder image");
+    case Id("ITRE"):
+        s->vis.tree = ZoVisTreeRelocate(c.at, uint32_t(c.end - c.at));
+        return s->vis.tree ? true : Bad("bad instance tree");
+    default:
+        return true; // unknown, MS03, MS04: skipped
+    }
+}
+
+// The chunk loop over the image's outer block.
+bool ChunkLoop(ZoFileHandle f) {
+    if (ZoFileBeginBlkRead(f, int(Id("ZO20"))) != int(Id("ZO20")))
+        return Bad("not a scene file");
+    const uint8_t *outer = static_cast<const uint8_t *>(ZoMemFileGetPtr(f)) - 8;
+    int32_t outerSize;
+    std::memcpy(&outerSize, outer + 4, 4);
+    const uint8_t *outerEnd = outer + (outerSize < 0 ? -int64_t(outerSize) : outerSize);
+    if (outerEnd > parse->imageEnd)
+        outerEnd = parse->imageEnd;
+    parse->chunk = "header";
+    parse->version = ZoFileReadInt(f);
+    const int32_t extra = ZoFileReadInt(f);
+    if (extra)
+        ZoMemFileSeek(f, 112, ZOFILE_SEEK_CUR);
+    if (parse->version < GSC_VERSION)
+        ZO_WARNING("GSC File out of date - need newer \"%s\" file", parse->name);
+    else if (parse->version > GSC_VERSION)
+        ZO_WARNING("Loader out of date - need newer 3D");
+    bool ok = true;
+    for (int n = 0; ok; n++) {
+        const uint32_t id = uint32_t(ZoFileBeginBlkRead(f, 0));
+        if (!id)
+            break;
+        uint8_t *at = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
+        int32_t size;
+        std::memcpy(&size, at - 4, 4);
+        const int64_t whole = size < 0 ? -int64_t(size) : size;
+        uint8_t *end = at - 8 + whole;
+        if (whole < 8 || end > outerEnd)
+            end = const_cast<uint8_t *>(outerEnd);
+        parse->chunk = DebugName(id);
+        ZO_DEBUGMSG("Chunk %d Block Type = %s", n, parse->chunk);
+        ok = Chunk(id, Cursor{at, end}) && !parse->failed;
+        ZoFileendBlockRead(f);
+    }
+    ZoFileendBlockRead(f);
+    return ok && !parse->failed;
+}
+
+// Instance object indexes, whichever chunk came first.
+bool IsInstAnim(const ZoGScn *s, uint32_t a) {
+    const uint32_t first = Addr(s->instAnims);
+    return s->instAnims && a >= first && a < first + 96u * uint32_t(s->instAnimCount) &&
+           (a - first) % 96 == 0;
+}
+
+// What a chunk could not check alone: instances' object indexes, and
+// external matrices, which only the animation block may set.
+bool CheckIndexes(const ZoGScn *s) {
+    parse->chunk = "scene";
+    for (int32_t i = 0; i < s->instanceCount; i++) {
+        const ZoGScnInstance &inst = s->instances[i];
+        if (s->objects && (inst.objectIndex < 0 || inst.objectIndex >= s->objectCount))
+            return Bad("instance's object index outside the object set");
+        if (inst.external && !IsInstAnim(s, Addr(inst.external)))
+            return Bad("instance's external matrix without its animation record");
+    }
+    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene)) {
+        const uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
+        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
+            uint32_t external;
+            std::memcpy(&external, inst + 196, 4);
+            if (external && external != 0xFFFFFFFFu && !IsInstAnim(s, external))
+                return Bad("display instance's external matrix without its animation record");
+        }
+    }
+    return true;
+}
+
+// Gives back what a refused parse registered so far.
+void Unwind(ZoGScn *s) {
+    ZoGScnDestroy(s);
+}
+
+ZoGScn *ParseImage(uint8_t *image, int32_t size, bool inBuffer, const char *name) {
+    current = nullptr;
+    if (size <= 0)
+        return nullptr;
+    const uint32_t start = *bufTop;
+    if (inBuffer && !ZoGScnBufferAllocAligned(size, 16))
+        return nullptr;
+    ZoGScn *s = static_cast<ZoGScn *>(Alloc(sizeof(ZoGScn)));
+    if (!s) {
+        *bufTop = start;
+        return nullptr;
+    }
+    std::memset(s, 0, sizeof *s);
+    current = s;
+    imageStart = image;
+    Parse p{};
+    p.scene = s;
+    p.image = image;
+    p.imageEnd = image + size;
+    p.chunk = "header";
+    p.name = name;
+    parse = &p;
+    ZoFileHandle f = ZoMemFileOpen(image, size, 0);
+    bool ok;
+    if (!f) {
+        ok = Bad("no free memory file");
+    } else {
+        ok = ChunkLoop(f) && CheckIndexes(s);
+        ZoMemFileClose(f);
+    }
+    parse = nullptr;
+    if (!ok) {
+        ZO_WARNING("Failed to load scene \"%s\"", name);
+        Unwind(s);
+        current = nullptr;
+        *bufTop = start;
+        return nullptr;
+    }
+    *bufTop = RoundUp(*bufTop, 16);
+    return s;
+}
+
+// First step of every entry point: the top to 16, the limit to the end, and
+// for images placed in the buffer the image start on 128.
+bool SetUp(uint32_t *top, uint32_t end, bool placeImage) {
+    *top = RoundUp(*top, 16);
+    bufTop = top;
+    bufEnd = bufLimit = end;
+    if (placeImage) {
+        const uint32_t start = RoundUp(*top, 128);
+        if (start >= bufLimit) {
+            ZO_ERROR("ZoGScnBufferAllocAligned failed, scene buffer overrun. ");
+            return false;
+        }
+        *top = start;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t ZoGScnBufferAllocAligned(int32_t size, int32_t align) {
+    const uint32_t a = RoundUp(*bufTop, uint32_t(align));
+    if (size < 0 || a < *bufTop || uint64_t(a) + uint32_t(size) >= bufLimit) {
+        ZO_ERROR("ZoGScnBufferAllocAligned failed, scene buffer overrun. ");
+        return 0;
+    }
+    *bufTop = a + uint32_t(size);
+    return a;
+}
+
+uint32_t ZoGScnTempAlloc(int32_t size, int32_t align) {
+    if (size < 0 || uint64_t(*bufTop) + uint32_t(size) + uint32_t(align) >= bufLimit) {
+        ZO_ERROR("Temp buffer underrun");
+        return 0;
+    }
+    bufLimit = (bufLimit - uint32_t(size)) & ~(uint32_t(align) - 1);
+    return bufLimit;
+}
+
+ZoGScn *ZoGScnRead(uint32_t *top, uint32_t end, const char *name) {
+    if (!SetUp(top, end, true))
+        return nullptr;
+    uint8_t *image = Ptr<uint8_t>(*top);
+    const int32_t size = ZoFileLoadBuffer(name, image, int(end - *top));
+    if (size <= 0)
+        return nullptr;
+    ZoGScn *s = ParseImage(image, size, true, name);
+    if (s)
+        ZoGScnClipPassFixUp(s);
+    return s;
+}
+
+ZoGScn *ZoGScnReadFromMem(uint32_t *top, uint32_t end, const void *image, int32_t size) {
+    if (!SetUp(top, end, true))
+        return nullptr;
+    if (size <= 0)
+        return nullptr;
+    if (uint32_t(size) > end - *top) {
+        ZO_ERROR("GSC File too large, \"%s\" ", "From Direct Mem");
+        return nullptr;
+    }
+    uint8_t *at = Ptr<uint8_t>(*top);
+    std::memcpy(at, image, size_t(size));
+    ZoGScn *s = ParseImage(at, size, true, "From Direct Mem");
+    if (s)
+        ZoGScnClipPassFixUp(s);
+    return s;
+}
+
+ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size) {
+    SetUp(top, end, false);
+    if (size <= 0)
+        return nullptr;
+    ZoGScn *s = ParseImage(static_cast<uint8_t *>(image), size, false, "From Direct Mem");
+    if (s)
+        ZoGScnClipPassFixUp(s);
+    return s;
+}
+
+namespace {
+// The staggered load under way (remaining 0: none) and the image it fills.
+struct Staggered {
+    int32_t remaining;
+    ZoFileHandle file;
+    int32_t slice;
+    uint8_t *cursor;
+    uint8_t *image;
+    int32_t size;
+    const char *name;
+} staggered;
+} // namespace
+
+int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice) {
+    Staggered &st = staggered;
+    if (!st.remaining) {
+        if (!SetUp(top, end, true))
+            return 0;
+        const int size = ZoFileSize(name);
+        if (size <= 0) {
+            ZO_ERROR("Unable to open staggered gsc file \"%s\" for file size", name);
+            return 0;
+        }
+        if (uint32_t(size) > end - *top) {
+            ZO_ERROR("GSC File too large, \"%s\" ", name);
+            return 0;
+        }
+        st.file = ZoFileOpen(name, ZOFILE_MODE_READ);
+        if (!st.file) {
+            ZO_ERROR("Unable to open staggered gsc file \"%s\" for reading", name);
+            return 0;
+        }
+        st.remaining = st.size = size;
+        st.image = st.cursor = Ptr<uint8_t>(*top);
+        st.name = name;
+        st.slice = int32_t(RoundUp(uint32_t(slice < 1 ? 1 : slice), 65536));
+    }
+    const int32_t want = st.remaining < st.slice ? st.remaining : st.slice;
+    const int got = ZoFileRead(st.file, st.cursor, want);
+    if (got != want) {
+        ZO_ERROR("failed to read entire gsc file for some reason");
+        ZoFileClose(st.file);
+        st.remaining = 0;
+        st.size = 0;
+        return 0;
+    }
+    st.remaining -= got;
+    st.cursor += got;
+    if (!st.remaining)
+        ZoFileClose(st.file);
+    return st.remaining;
+}
+
+ZoGScn *ZoGScnStaggeredParse() {
+    if (staggered.remaining || !staggered.image)
+        return nullptr;
+    return ParseImage(staggered.image, staggered.size, true, staggered.name);
+}
+
+void ZoGScnDestroy(ZoGScn *scene) {
+    if (!scene)
+        return;
+    for (int32_t i = 0; i < scene->materialCount; i++) {
+        ZoMtl *m = scene->materials[i];
+        while (ZoMtlLinked(m))
+            ZoMtlChainRelease(m);
+        ZoMtlRelease(m);
+    }
+    ZO_DEBUGMSG("Removed %d scene materials", scene->materialCount);
+    for (int32_t i = 0; i < scene->textureCount; i++)
+        ZoTexRelease(scene->textureIds[i]);
+    ZoDisplaySceneDestroy(scene->displayScene);
+    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(scene->displayScene)) {
+        const uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
+        for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+            ZoMtl *m;
+            std::memcpy(&m, slot + 24, 4);
+            if (m)
+                ZoMtlRelease(m);
+        }
+    }
+    if (scene->vis.portals)
+        ZoPortalSetRelease(&scene->portalSet);
+    scene->vis.portals = nullptr;
+}
+
+void *ZoGScnFindBin(const ZoGScn *scene, const char *name) {
+    if (!scene)
+        return nullptr;
+    for (int32_t i = 0; i < scene->binCount; i++)
+        if (!ZoStrICmp(scene->binNames[i], name))
+            return scene->bins[i];
+    return nullptr;
+}
+
+int32_t ZoGScnSplineStride(const char *) {
+    return 12;
+}
+
+void ZoGScnTranslate(ZoGScn *scene, const float v[3]) {
+    for (int32_t i = scene->instanceCount - 1; i >= 0; i--)
+        for (int k = 0; k < 3; k++)
+            scene->instances[i].matrix.m[3][k] += v[k];
+}
+
+void ZoGScnClipPassFixUp(ZoGScn *scene) {
+    int found = 0;
+    for (int32_t i = 0; i < scene->specialCount && found < 1024; i++) {
+        ZoSpecialRec &sp = scene->specials[i];
+        if (!sp.name || !ZoStrIStr(sp.name, "clippass"))
+            continue;
+        found++;
+        ZoSpecialInstRec *inst = sp.instance;
+        if (!inst || inst->clipPass)
+            continue;
+        const char *us = nullptr;
+        const size_t length = std::strlen(sp.name);
+        for (size_t k = 8; k <= 254 && k < length; k++)
+            if (sp.name[k] == '_') {
+                us = sp.name + k;
+                break;
+            }
+        if (!us)
+            continue;
+        int n = 0;
+        for (const char *p = us + 1; *p >= '0' && *p <= '9'; p++)
+            n = n * 10 + (*p - '0');
+        inst->clipPass = int16_t(n * 16);
+    }
+}
