@@ -57,8 +57,6 @@ struct TokenWriter {
     }
 };
 
-ZoDat *archive;
-
 } // namespace
 
 LauncherParams *EngineBootPaths(const char *currentDir, const char *systemDir, const char *altDir,
@@ -133,35 +131,23 @@ int GameHardwareTokens(uint32_t *out, int max, PoolRecord *poolTop, uint32_t poo
     return t.n;
 }
 
-// The engine's start from the settings the token list carries: the file
-// devices with the data archive first, then the display and VU1.
+// The token list's words after the pool's three, passed one by one.
+constexpr int kGameTokenWords = 53;
+
 void GameInitHardware(const uint32_t *colourTable) {
-    uint32_t tokens[GAME_HARDWARE_TOKENS_MAX];
-    GameHardwareTokens(tokens, GAME_HARDWARE_TOKENS_MAX, GlobalAllocator.top, GlobalAllocator.end,
-                       colourTable);
-    if (!ZoHeapInitLargest()) {
-        ZO_ERROR("ZoInitHardware : Insufficient buffer space");
+    uint32_t t[GAME_HARDWARE_TOKENS_MAX];
+    int n = GameHardwareTokens(t, GAME_HARDWARE_TOKENS_MAX, GlobalAllocator.top, BigBufferEnd,
+                               colourTable);
+    if (n != kGameTokenWords) {
+        ZO_ERROR("token list of %d words", n);
         return;
     }
-    ZoFileInitDevicesPs2();
-    ZoFileInit(Startup.deviceMode, 1, 1);
-    ZoFileSetSystemDir(ModuleDir);
-    ZoFileSetCurrentDir(DataRoot);
-    if (Startup.archiveName[0]) {
-        archive = ZoDatOpen(Startup.archiveName, nullptr, nullptr);
-        if (archive)
-            ZoDatSetCurrent(archive);
-        else
-            ZO_WARNING("archive %s not found", Startup.archiveName);
-    }
+    ZoInitHardware(GlobalAllocator.top, &BigBufferEnd, 0, t[3], t[4], t[5], t[6], t[7], t[8], t[9],
+                   t[10], t[11], t[12], t[13], t[14], t[15], t[16], t[17], t[18], t[19], t[20],
+                   t[21], t[22], t[23], t[24], t[25], t[26], t[27], t[28], t[29], t[30], t[31],
+                   t[32], t[33], t[34], t[35], t[36], t[37], t[38], t[39], t[40], t[41], t[42],
+                   t[43], t[44], t[45], t[46], t[47], t[48], t[49], t[50], t[51], t[52]);
     ZoFParInit();
-    ZoApiInit();
-    ZoTimeInit();
-    ZoVideoResetDevices();
-    ZoVideoSetSwapMode(2);
-    ZoVideoSetMode(Startup.pal ? 3 : 2);
-    ZoVideoInit(640, Startup.pal ? 256 : 224, 0, 0, Startup.pal ? 3 : 2);
-    ZoVu1LoadDefault();
     ZoConsolePrintf("Hardware Init Complete!\n");
 }
 

@@ -19,10 +19,12 @@
 #include "zofile.h"
 #include "zomem.h"
 #include "zopad.h"
+#include "zoqfnt.h"
 
 namespace {
 
 char buildString[96];
+ZoQFnt *GameDebugFont; // the engine's default font
 const char kTestText[] = "TEST99999";
 
 // Time-bar colours {red, green, blue, alpha}, one byte each, red lowest.
@@ -73,6 +75,8 @@ int GameMain(int argc, const char *const *argv) {
     GameSys.MemWatchBegin();
     GameInitHardware(colourTable);
     GameSys.MemWatchEnd("Init Hardware");
+    GameDebugFont = ZoQFntDefault;
+    ZoQFntSetRenderState(GameDebugFont);
     GameSys.MemWatchEnd("Fonts");
     InitCharBase();
     GameSys.MemWatchEnd("Init CharBase");
