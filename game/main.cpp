@@ -1,97 +1,117 @@
-// The program's entry routine. The console model's start code boots the
-// console and runs it on the main console thread; the game reaches the
-// console only through the engine. Until the game's start-up exists it sets
-// up the engine's memory and reporting and says what it did.
-#include <cstdarg>
+// The program's entry routine and the game's main routine. The console's
+// start code calls BootstrapMain with the console's own words; they are only
+// echoed and shown to the demo-disc launcher, and the game always runs on
+// its fixed list of words. Everything here runs once, on the main thread,
+// before the background thread exists.
 #include <cstdio>
 #include <cstring>
 
-#include "ps2api.h"
+#include "DebugSettings.h"
+#include "GlobalAllocator.h"
+#include "PickupManager.h"
+#include "creature.h"
+#include "gamesys.h"
+#include "main.h"
 #include "ps2video.h"
-#include "vu1man.h"
+#include "support.h"
 #include "zoapi.h"
-#include "zodat.h"
-#include "zofile.h"
-#include "zofile_ps2.h"
-#include "zofpar.h"
 #include "zoerror.h"
+#include "zofile.h"
 #include "zomem.h"
+#include "zopad.h"
+#include "zoqfnt.h"
 
 namespace {
 
-// One line of the program's own account of what it did.
-void Say(const char *format, ...) ZO_PRINTF(1, 2);
-void Say(const char *format, ...) {
-    char text[160] = "tarnevox: ";
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text + 10, sizeof text - 11, format, args);
-    va_end(args);
-    std::strcat(text, "\n");
-    ZoConsolePrintf("%s", text);
+char buildString[96];
+ZoQFnt *GameDebugFont; // the engine's default font
+const char kTestText[] = "TEST99999";
+
+// Time-bar colours {red, green, blue, alpha}, one byte each, red lowest.
+constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+constexpr int kTimeBarColours = 15;
+constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
+    Rgba(0, 0, 255, 128),     Rgba(0, 255, 0, 128),     Rgba(255, 0, 0, 128),
+    Rgba(0, 255, 255, 128),   Rgba(255, 0, 255, 128),   Rgba(255, 255, 0, 128),
+    Rgba(255, 255, 255, 128), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
+    Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
+    Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
+};
+
+// Where the main loop begins: one frame of what the engine can draw, its
+// picture, and a clean stop.
+int FirstFrame() {
+    ZoFrameBegin();
+    FrameTiming.dt = ZoFrameEnd();
+    UpdateFrameTime();
+    ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
+    ZoConsolePrintf("Start-up done; picture of the first frame written to \"SCREEN0.BMP\" on "
+                    "host0:; stopping before the main loop\n");
+    return 0;
 }
 
-int GameMain(int, char **) {
-    Say("console model booted");
-    if (!ZoHeapInitLargest()) {
-        ZO_ERROR("no memory for the engine heap");
+int GameMain(int argc, const char *const *argv) {
+    uint32_t colourTable[kTimeBarColours];
+    std::memcpy(colourTable, kTimeBarColourTable, sizeof colourTable);
+    ParseCommandLine(argc, argv);
+    std::snprintf(buildString, sizeof buildString, "Build on %s at %s (%s)", __DATE__, __TIME__,
+                  Startup.pal ? "PAL" : "NTSC");
+    GameSys.testText = kTestText;
+    ZO_DEBUGMSG("BIGBUFFER is %d bytes", Startup.bigBufferSize);
+    AllocBigBuffer();
+    if (!BigBufferStart)
         return 1;
-    }
-    void *probe = ZO_MALLOC(64);
-    Say("engine heap installed, tracked block at 0x%08x",
-        static_cast<unsigned>(reinterpret_cast<uintptr_t>(probe)));
-    ZO_DEBUGMSG("reporting started; the log \"zo2.err\" is on host0:");
-    ZO_FREE(probe);
+    if (!DataRoot[0] && Startup.deviceMode == 0)
+        std::snprintf(DataRoot, sizeof DataRoot, "%s", SafeDataRoot);
+    ZoConsolePrintf("path %s\n", DataRoot);
+    ZoFileSetCurrentDir(DataRoot);
+    ZoFileSetSystemDir(ModuleDir);
+    ZoFileSetAltDir(AltDir);
 
-    // The file system on the disc, and the data archive as the first place names are found.
-    ZoFileInitDevicesPs2();
-    ZoFileSetSystemDir("TARNEVOX\\SYS300");
-    ZoFileInit(2, 1, 1);
-    ZoFileSetCurrentDir("TARNEVOX");
-    ZoDat *archive = ZoDatOpen("tarnevox.dat", nullptr, nullptr);
-    if (!archive) {
-        ZO_ERROR("the data archive \"tarnevox.dat\" is missing from the disc");
-        return 1;
+    GlobalAllocatorInit(&BigBufferTop, BigBufferEnd);
+    GameSys.memWatchCount = 0;
+    GameSys.MemWatchBegin();
+    GameInitHardware(colourTable);
+    GameSys.MemWatchEnd("Init Hardware");
+    GameDebugFont = ZoQFntDefault;
+    ZoQFntSetRenderState(GameDebugFont);
+    GameSys.MemWatchEnd("Fonts");
+    InitCharBase();
+    GameSys.MemWatchEnd("Init CharBase");
+    GameSys.Init(&BigBufferTop);
+    GameSys.MemWatchEnd("GameInit");
+    CreatureOnceInit(&BigBufferTop, BigBufferEnd);
+    GameSys.MemWatchEnd("Creature Once");
+    PickupOnceInit(&BigBufferTop, BigBufferEnd);
+    GameSys.MemWatchEnd("Pickup Once");
+    if (Startup.padRecordMode == 1 || Startup.padRecordMode == 2) {
+        constexpr int kFrames = 7200;
+        void *area = AllocMem16(16 + kFrames * ZOPAD_RAW_SIZE);
+        if (!area)
+            ZO_ERROR("Not enough mem for zopad record");
+        else
+            ZoPadRecordInit(Startup.padRecordFile, Startup.padRecordMode, kFrames, area, 1);
     }
-    ZoDatSetCurrent(archive);
-    Say("archive open, \"Tarnevox.cfg\" holds %d bytes", ZoFileSize("Tarnevox.cfg"));
-    ZoFParInit();
-    if (ZoFPar *cfg = ZoFParCreate("Tarnevox.cfg")) {
-        int lines = 0;
-        while (ZoFParGetLine(cfg))
-            lines++;
-        ZoFParDestroy(cfg);
-        Say("\"Tarnevox.cfg\" parsed, %d configuration lines", lines);
-    }
-    ZoDatSetCurrent(nullptr);
-    ZoDatClose(archive);
-
-    // The display, a few frames of the cleared screen, and a picture of it.
-    ZoApiInit();
-    ZoTimeInit();
-    ZoVideoResetDevices();
-    ZoVideoSetSwapMode(2);
-    ZoVideoSetMode(2);
-    ZoVideoInit(640, 224, 0, 0, 2);
-    ZoVu1LoadDefault();
-    float seconds = 0;
-    constexpr int kFrames = 5;
-    for (int i = 0; i < kFrames; i++) {
-        ZoFrameBegin();
-        seconds += ZoFrameEnd();
-    }
-    Say("%d frames shown in %.3f s, %u swaps", kFrames, double(seconds), ZoVideo.swapCounter);
-    ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
-    Say("screenshot of the cleared screen written to \"SCREEN0.BMP\" on host0:");
-    ZoMemDumpBlocks(0);
-    Say("nothing more to run yet");
-    return 0;
+    GameSys.MemWatchEnd("PadRecord");
+    FrameTimingInit(Startup.pal);
+    CreatureSoundSetupA(&BigBufferTop, BigBufferEnd, 1, 0);
+    CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
+    return FirstFrame();
 }
 
 } // namespace
 
-// Called by the console's start code with the console's argument words; its
-// status ends the program.
 int BootstrapMain(int argc, char **argv) {
-    return GameMain(argc, argv);
+    char line[512] = "";
+    for (int i = 0; i < argc && argv && argv[i]; i++) {
+        std::strncat(line, argv[i], sizeof line - std::strlen(line) - 2);
+        std::strncat(line, " ", sizeof line - std::strlen(line) - 1);
+    }
+    ZoConsolePrintf("Bootstrap %s\n", line);
+    Launcher = EngineBootPaths(DataRoot, ModuleDir, nullptr, argc, argv);
+    RaiseLauncherLimits(Launcher);
+    Startup.bootstrapped = 1;
+    return GameMain(GAME_ARGC, GameArgv);
 }

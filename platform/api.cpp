@@ -910,3 +910,17 @@ void Exit(int status) {
 }
 
 } // namespace hw
+
+namespace hw::launcher {
+
+int Start(int argc, const char *const *argv, uint16_t *const values[5]) {
+    Machine *m = Current();
+    return m ? m->launcher.Start(argc, argv, values) : 1;
+}
+
+void End(int reason) {
+    if (Machine *m = Current())
+        m->launcher.End(reason);
+}
+
+} // namespace hw::launcher

@@ -295,6 +295,12 @@ void RegisterProgram(uint32_t address, Vu1::Program fn);
 void UnregisterProgram(uint32_t address);
 } // namespace vu1
 
+// The demo-disc launcher's interface (the contracts of Launcher).
+namespace launcher {
+int Start(int argc, const char *const *argv, uint16_t *const values[5]);
+void End(int reason);
+} // namespace launcher
+
 // Status with which the process ends at a trap that no hook takes.
 constexpr int kTrapExitStatus = 3;
 

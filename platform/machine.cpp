@@ -55,6 +55,7 @@ bool Machine::Init(const Config &config) {
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
     pads.Reset();
+    launcher.Init();
     iop.Init(&kernel, &sched, &hostfs, &cdvd);
     spu.Init(&sched);
     sndmod.Init(&iop, &spu, &sched, &hostfs, &cdvd, &mem);
@@ -121,6 +122,7 @@ void Machine::Shutdown() {
         spu.WriteWav(config_.soundWav);
     mc.Reset();
     net.Reset();
+    launcher.Reset();
     hostfs.Reset();
     mem.Shutdown();
 }

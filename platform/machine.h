@@ -54,6 +54,7 @@
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
 #include "platform/kernel/kernel.h"
+#include "platform/launcher/launcher.h"
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
 #include "platform/pad/pad.h"
@@ -114,6 +115,7 @@ class Machine {
     Net net;            // the network stack on the host's loopback interface; started by nothing
     Spu spu;            // the sound processor, mixed as time passes
     SoundModule sndmod; // the sound module's server, started by loading its module
+    Launcher launcher;  // the demo-disc launcher's interface
 
     // The graphics path: registers on the bus, DMA into the VIFs and the GIF,
     // the GIF into the graphics synthesiser, whose picture the display shows.

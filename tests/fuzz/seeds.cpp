@@ -317,6 +317,22 @@ void NetDatabases() {
     }
 }
 
+// Command files: words on lines, a comment, quotes, a nested CMDFILE.
+void CommandFiles() {
+    Seed("cmdfile", "words", Text("NOSOUND NOMUSIC ; comment\nLevel \"Ice Cave\"\nDBUG@2\n"));
+    Seed("cmdfile", "nested", Text("PAL CMDFILE host0:FUZZCMD.TXT ENGLISH\n"));
+    Seed("cmdfile", "missing", Text("Level\n"));
+}
+
+// Recordings: a few frames of the 56-byte head of the controls record.
+void Recordings() {
+    Bytes file;
+    for (int frame = 0; frame < 4; frame++)
+        for (int b = 0; b < 56; b++)
+            file.push_back(uint8_t(frame * 56 + b));
+    Seed("testrec", "frames", file);
+}
+
 // Sound module status blocks: 512 words, stream records first.
 void StatusBlocks() {
     for (int n : {0, 2}) {
@@ -422,6 +438,8 @@ int main(int argc, char **argv) {
     QuadTrees();
     Graphs();
     PadRecordings();
+    CommandFiles();
+    Recordings();
     Relocations();
     Pictures();
     Textures();

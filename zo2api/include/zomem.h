@@ -41,6 +41,8 @@ constexpr uint32_t ZOMEM_FREED_LINK = 0xFEFEFEFE; // a link read from released p
 // Tracked allocation, zero-filled from the heaps; 16-aligned. A size under 1
 // or a failure is fatal (result 0); a full stack pool gives 0 silently.
 void *ZoMemAllocFileLine(int size, const char *file, int line);
+// The same, except that no room in the heaps gives 0 with a debug message only.
+void *ZoMemTryAllocFileLine(int size, const char *file, int line);
 // Tracked release; file and line are the releasing caller's, for the reports.
 void ZoMemFreeFileLine(void *address, const char *file, int line);
 // Resizes a tracked block, keeping its contents up to the smaller size and

@@ -132,9 +132,8 @@ void CheckAbove32MB(void *result, int size) {
         ZO_DEBUGMSG("Warning - alloc > 32MB %d @ %d", size, static_cast<int>(Addr(result)));
 }
 
-} // namespace
-
-void *ZoMemAllocFileLine(int size, const char *file, int line) {
+// A tracked block; without room in the heaps a fatal report when asked, else 0.
+void *TrackedAlloc(int size, const char *file, int line, bool fatal) {
     if (!file)
         file = "";
     if (size <= 0) {
@@ -153,7 +152,8 @@ void *ZoMemAllocFileLine(int size, const char *file, int line) {
     void *piece = bytes > static_cast<uint32_t>(size) ? PieceTake(bytes, kPieceAlign) : nullptr;
     if (!piece) {
         ZO_DEBUGMSG("Alloc failed %d requested at : %s (%d)", size, file, line);
-        ZO_ERROR("Alloc failed %d requested at : %s (%d)", size, file, line);
+        if (fatal)
+            ZO_ERROR("Alloc failed %d requested at : %s (%d)", size, file, line);
         return nullptr;
     }
     std::memset(piece, 0, bytes);
@@ -170,6 +170,16 @@ void *ZoMemAllocFileLine(int size, const char *file, int line) {
         ZO_DEBUGMSG("Warning misaligned alloc ***************************************************");
     CheckAbove32MB(result, size);
     return result;
+}
+
+} // namespace
+
+void *ZoMemAllocFileLine(int size, const char *file, int line) {
+    return TrackedAlloc(size, file, line, true);
+}
+
+void *ZoMemTryAllocFileLine(int size, const char *file, int line) {
+    return TrackedAlloc(size, file, line, false);
 }
 
 void ZoMemFreeFileLine(void *address, const char *file, int line) {

@@ -1,0 +1,15 @@
+// The cut-scene manager. It takes part in the registry's broadcasts with the
+// default operations until the cut-scene playback is added; its state stays 0.
+#include "CutSceneManager.h"
+
+CutSceneManager *TheCutSceneManager;
+
+CutSceneManager::CutSceneManager() : Thing(QF_CUTSCENEMANAGER), state(0) {
+    if (!TheCutSceneManager)
+        TheCutSceneManager = this;
+}
+
+CutSceneManager::~CutSceneManager() {
+    if (TheCutSceneManager == this)
+        TheCutSceneManager = nullptr;
+}

@@ -1,0 +1,11 @@
+// The debug settings record. The argument words set its switches; the debug
+// drawing's buffer is taken from the game pool at start-up.
+#include "DebugSettings.h"
+
+DebugSettingsRecord DebugSettings;
+
+void DebugSettingsInit(PoolRecord *poolTop) {
+    uint32_t at = *poolTop;
+    DebugSettings.drawBuffer = at;
+    *poolTop = at + DEBUGSETTINGS_DRAW_BYTES;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The debug settings: debug mode and drawing, the debug level, and the debug
+// camera's hold on the view and the pads.
+#include <cstdint>
+
+#include "VPAllocator.h"
+
+class Thing;
+
+struct DebugSettingsRecord {
+    int32_t debugMode;
+    int32_t debugDraw;
+    int32_t debugLevel;
+    int32_t cameraSelect; // the debug camera is the view camera
+    int32_t pad0Hold;
+    int32_t pad0Override;
+    Thing *debugCamera;  // may be null
+    uint32_t drawBuffer; // 12288 bytes of the pool for the debug drawing; 0 before Init
+};
+extern DebugSettingsRecord DebugSettings;
+
+constexpr uint32_t DEBUGSETTINGS_DRAW_BYTES = 12288;
+void DebugSettingsInit(PoolRecord *poolTop); // takes the debug drawing's buffer from the pool

@@ -1,0 +1,6 @@
+// The target manager: the level's targets.
+// It takes part in the registry's broadcasts with the default operations
+// until its subsystem's own behaviour is added.
+#include "TargetManager.h"
+
+TargetManager::TargetManager(PoolRecord *, uint32_t) : Thing(QF_TARGETMANAGER) {}

@@ -1,0 +1,497 @@
+// The game system. Everything here runs on the main thread except the thing
+// creation and load wrappers and the memory-watch steps of the level loader,
+// which run on the background thread while the main thread only runs the
+// loading screen.
+#include "gamesys.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "DebugSettings.h"
+#include "GlobalAllocator.h"
+#include "main.h"
+#include "things.h"
+#include "zoerror.h"
+#include "zofile.h"
+#include "zopad.h"
+#include "zoplane.h"
+#include "zostring.h"
+
+uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
+int EditorActive;
+
+const NameTableRow GenFlagNames[] = {
+    {81, "Map Hack"},
+    {69, "LotsKelo"},
+    {75, "MaskInfo"},
+    {2, "NoPlayerDeath"},
+    {4, "DieNow"},
+    {5, "AllAma"},
+    {84, "LevelComplete"},
+    {77, "PermGoldMode"},
+    {83, "PickUnlocks"},
+    {72, "HealthPickup"},
+    {112, "NoGui"},
+    {79, "NoShadows"},
+    {82, "PlayerShadow"},
+    {22, "Coords"},
+    {27, "NoAutoStraffe"},
+    {3, "RenderPlayerHealthBar"},
+    {23, "SeeAllRadar"},
+    {45, "UpgradeAma"},
+    {44, "FreePlay"},
+    {18, "ContextSplineCentre"},
+    {19, "OverHeat"},
+    {16, "NoFreeLookStick"},
+    {0, "FaceOff"},
+    {6, "ClockDeath"},
+    {7, "CheckPointDeath"},
+    {8, "WeaponPoi"},
+    {9, "NoFreeLookMove"},
+    {10, "NoAutoMaskSelect"},
+    {11, "RenderLevelProgress"},
+    {12, "CreatureDebug1"},
+    {26, "CreatureSet"},
+    {57, "CreatureSphere"},
+    {58, "CreatureGeom"},
+    {65, "CreatureFacing"},
+    {66, "CreatureLocator"},
+    {93, "CreatureMoveP"},
+    {94, "CreatureGoalP"},
+    {101, "NoKovoFancyCast"},
+    {59, "KovoTerrain"},
+    {60, "KovoColliders"},
+    {61, "KovoGeoms"},
+    {62, "KovoContact"},
+    {63, "KovoIslands"},
+    {13, "DrawCollisionShootable"},
+    {14, "RenderContextMovement"},
+    {15, "AutoSelectAma"},
+    {17, "RayCastSplashDamage"},
+    {20, "ShowNumPartKeys"},
+    {21, "ScaleVortex"},
+    {24, "ContextWideScreen"},
+    {25, "RenderCheckPoints"},
+    {28, "AiOnScreenToShoot"},
+    {29, "NotAiOnScreenToDamage"},
+    {30, "DrawPathsSolid"},
+    {31, "DrawPathsAll"},
+    {32, "DrawPathsLevelPath"},
+    {33, "DrawAbility"},
+    {34, "DrawEdgeCollision"},
+    {35, "NoAbilityRetHint"},
+    {36, "InitialHelp"},
+    {37, "DrawPoi"},
+    {38, "DrawTargets"},
+    {39, "DrawSFXMem"},
+    {40, "DrawActiveTargets"},
+    {41, "NoRadar"},
+    {42, "Border"},
+    {43, "DrawCam"},
+    {44, "FreePlay"},
+    {46, "DontCombineKeloFire"},
+    {47, "AllowAviDump"},
+    {48, "NoToy"},
+    {49, "NoJiggy"},
+    {50, "LaserCross"},
+    {51, "Demo"},
+    {52, "FMV"},
+    {53, "Editors"},
+    {54, "CreEdit"},
+    {55, "LevEdit"},
+    {56, "RtlEdit"},
+    {64, "Music"},
+    {67, "AIMessage"},
+    {68, "GuiMakeDbg"},
+    {70, "DrawBodyBitsPoi"},
+    {71, "NoVykDeath"},
+    {73, "NoRadarMap"},
+    {74, "OldKeloMode"},
+    {76, "NoHeadDeath"},
+    {1, "NoAmaGlow"},
+    {78, "BackFaceFlash"},
+    {80, "Grass"},
+    {85, "TestStatusLoad"},
+    {86, "SoakTest"},
+    {87, "AllowSkip"},
+    {88, "NoPostFX"},
+    {89, "DrawSpinePoi"},
+    {90, "NoVorsek"},
+    {91, "TestA"},
+    {92, "TestB"},
+    {95, "Hints"},
+    {96, "NoAmbSfx"},
+    {97, "AmbSfxDebug"},
+    {98, "NoStatus"},
+    {99, "SfxLoading"},
+    {110, "FxEdit"},
+    {111, "OldAnims"},
+    {113, "OldPelzoWin"},
+    {102, "ATTRACT_INTERRUPTED"},
+    {103, "ATTRACT_COMPLETE"},
+    {104, "PLAYABLE_INACTIVITY_TIMEOUT"},
+    {105, "PLAYABLE_GAMEPLAY_TIMEOUT"},
+    {106, "PLAYABLE_COMPLETE"},
+    {107, "PLAYABLE_QUIT"},
+    {108, "NETCONFIG_REQUEST"},
+    {109, "NETCONFIG_COMPLETE"},
+    {-1, nullptr},
+};
+
+GameSystem GameSys;
+
+namespace {
+
+constexpr char kRecordingFile[] = "Test.Rec";
+constexpr float kDeadZone = 42.0f;
+constexpr float kPressureScale = 1.3f;
+// The analogue difference is taken from the last two of the pad's twelve
+// pressure bytes (the two lower shoulder buttons).
+constexpr int kPressureFirst = ZOPAD_RAW_PRESSURE + 10;
+
+float Clamp1(float v) {
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+float Stick(uint8_t raw) {
+    float v = static_cast<float>(raw) - 127.0f;
+    if (v > kDeadZone)
+        v = (v - kDeadZone) * 1.02f / (128.0f - kDeadZone);
+    else if (v < -kDeadZone)
+        v = (v + kDeadZone) * 1.02f / (128.0f - kDeadZone);
+    else
+        v = 0;
+    return Clamp1(v);
+}
+
+uint32_t PoolTop() {
+    return GlobalAllocator.top ? *GlobalAllocator.top : 0;
+}
+
+} // namespace
+
+GameSystem::GameSystem() {
+    genFlagCount = static_cast<int16_t>(NameTableMaxId(GenFlagNames) + 1);
+    if (genFlagCount >= INITGENFLAGS_BUFFMAX)
+        ZO_ERROR("Increase INITGENFLAGS_BUFFMAX\n");
+    genFlags = GenFlags;
+    std::memset(GenFlags, 0, sizeof GenFlags);
+    GenFlags[GF_RayCastSplashDamage] = 1;
+    cameraShake = 0;
+    fogAlpha = 1.0f;
+    fogNear = 50.0f;
+    fogFar = 500.0f;
+    burnoutOn = 1;
+    burnoutIntensity = 0;
+    clearColour = 0x80000000u;
+    creatureFactor = 1;
+    targetLevel = -1;
+}
+
+void GameSystem::Init(PoolRecord *poolTop) {
+    DebugSettingsInit(poolTop);
+    levelFrameCount = 0;
+    levelRunning = 0;
+    recordSize = 0;
+    recordBuffer = nullptr;
+    if (recordMode == 0)
+        return;
+    recordSize = RECORDING_BYTES;
+    recordBuffer = static_cast<uint8_t *>(AllocMem16(RECORDING_BYTES));
+    if (!recordBuffer) {
+        recordMode = 0;
+        recordSize = 0;
+        return;
+    }
+    std::memset(recordBuffer, 0, RECORDING_BYTES);
+    if (recordMode == 2) {
+        ZoFileHandle f = ZoFileOpen(kRecordingFile, 0);
+        if (!f) {
+            recordMode = 0;
+            return;
+        }
+        ZoFileRead(f, recordBuffer, RECORDING_BYTES);
+        ZoFileClose(f);
+    }
+}
+
+int GameSystem::SetGenFlag(const char *name, int value) {
+    int id = NameTableGetId(GenFlagNames, name);
+    if (id < 0)
+        return 0;
+    genFlags[id] = static_cast<uint8_t>(value);
+    return 1;
+}
+
+void GameSystem::RequestLevelChange(int level) {
+    if (levelChangeCountdown > 0 || quit)
+        return;
+    targetLevel = level;
+    levelChangeCountdown = 10;
+}
+
+void GameSystem::UpdateTimers() {
+    if (!EditorActive && !halted)
+        playTime += FrameTiming.dt;
+    demoGameplayTime += FrameTiming.dt;
+    if (levelChangeCountdown > 0 && --levelChangeCountdown == 0)
+        quit = 1;
+    if (cameraShake > 0) {
+        cameraShake -= 0.05f;
+        if (cameraShake < 0.001f)
+            cameraShake = 0;
+    }
+}
+
+void GameSystem::Update(GameControls *controls, ZoPad **pads, int) {
+    frameNumber++;
+    // The demo attract window: no interface window exists to show, so a
+    // window that is to be shown is found missing and the state ends.
+    uint8_t &attract = genFlags[GF_ATTRACT_STATE];
+    if (attract == 2)
+        attract = 0;
+    else if (attract == 3 && controls && (controls->buttons & 0x800))
+        attract = 0;
+    // The debug camera does not freeze the game while no debug camera exists.
+    halted = (attract != 0 || paused) ? 1 : 0;
+    ThingsUpdate(controls, pads);
+    if (levelRunning && !halted)
+        levelFrameCount++;
+    ViewListAge();
+}
+
+void GameSystem::StartLevel() {
+    std::srand(0);
+    randomValue = 12345;
+    ZoRandSetSeed(0);
+    ZoRandMinStdSetSeed(nullptr, 0);
+    levelRunning = 1;
+    playTime = 0;
+    cameraShake = 0;
+    levelFrameCount = 0;
+    if (genFlags[GF_Demo]) {
+        // Without an interface there is no "MainMenu" window to open.
+        genFlags[GF_ATTRACT_STATE] = 2;
+    }
+    ThingsReset();
+    genFlags[GF_TestStatusLoad] = 0;
+    levelCounters[0] = levelCounters[1] = 0;
+}
+
+void GameSystem::CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd) {
+    MemWatchBegin();
+    MemWatchEnd("Evreser");
+    MemWatchEnd("Asses Levels");
+    // No level list is loaded yet, so the start level cannot be found in it.
+    targetLevel = -1;
+    ZO_DEBUGMSG("Level not found: %s", startLevelName ? startLevelName : "");
+    ThingsCreatePermanent(poolTop, poolEnd);
+    memWatchSaved = memWatchCount;
+}
+
+void GameSystem::RemoveLevelThings() {
+    memWatchCount = memWatchSaved;
+    ThingsRemoveLevel();
+}
+
+void GameSystem::LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
+    ThingsLoad(level, poolTop, poolEnd);
+}
+
+void GameSystem::PostLoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
+    ThingsPostLoad(level, poolTop, poolEnd);
+    levelRunning = 1;
+}
+
+void GameSystem::UnloadThings(LevelRecord *level, int flag) {
+    levelRunning = 0;
+    ThingsUnload(level, flag);
+}
+
+void GameSystem::OnceInitThings() {
+    ThingsOnceInit();
+}
+
+bool GameSystem::RemoveThingDependancies(int kind, void *object) {
+    return ThingsRemoveDependancies(kind, object);
+}
+
+void GameSystem::RenderThings(const ViewRecord *view) {
+    ThingsRender(view);
+}
+
+void GameSystem::RenderOverlayThings(const ViewRecord *view) {
+    ThingsRenderOverlay(view);
+}
+
+void GameSystem::RenderLateThings(const ViewRecord *view) {
+    ThingsRenderLate(view);
+}
+
+void GameSystem::RenderFxThings() {
+    ThingsRenderFx();
+}
+
+void GameSystem::DebugDisplayThings() {
+    ThingsDebugDisplay();
+}
+
+void GameSystem::MemWatchBegin() {
+    uint32_t top = PoolTop();
+    if (top != memWatchMark)
+        ZO_DEBUGMSG("Memwatch - global pointer moved outside memwatch block!");
+    memWatchMark = top;
+}
+
+void GameSystem::MemWatchEnd(const char *label) {
+    uint32_t top = PoolTop();
+    int used = static_cast<int>(top - memWatchMark);
+    ZO_DEBUGMSG("Mem used for %s is %dk", label, used / 1024);
+    if (memWatchCount < MEMWATCH_MAX) {
+        MemWatchRecord &r = memWatch[memWatchCount++];
+        ZoStrNCpy(r.label, label, sizeof r.label);
+        r.label[sizeof r.label - 1] = 0;
+        r.used = used;
+        r.start = memWatchMark;
+        r.end = top;
+    }
+    memWatchMark = top;
+}
+
+void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
+    if (!c)
+        return;
+    ZoPad *pad = pads ? pads[0] : nullptr;
+    if (!pad) {
+        c->moveX = c->moveY = c->analogue = c->lookX = c->lookY = 0;
+        c->buttons &= ~0x7FFFu;
+    } else {
+        c->moveX = Stick(pad->raw[ZOPAD_RAW_LEFT_X]);
+        c->moveY = -Stick(pad->raw[ZOPAD_RAW_LEFT_Y]);
+        if (genFlags[GF_NoFreeLookStick]) {
+            c->lookX = c->lookY = 0;
+        } else {
+            c->lookX = Stick(pad->raw[ZOPAD_RAW_RIGHT_X]);
+            c->lookY = -Stick(pad->raw[ZOPAD_RAW_RIGHT_Y]);
+        }
+        float first = pad->raw[kPressureFirst], second = pad->raw[kPressureFirst + 1];
+        c->analogue = Clamp1((second - first) * kPressureScale / 255.0f);
+
+        const uint32_t held = pad->buttons, pressed = pad->pressed;
+        if (halted)
+            controlsLatch |= 1;
+        else if (!(held & 0x40))
+            controlsLatch &= ~1u;
+        uint32_t b = 0;
+        if (pressed & (0x2 | 0x10))
+            b |= 0x1;
+        if (pressed & 0x1)
+            b |= 0x2;
+        if ((held & 0x40) && !(controlsLatch & 1))
+            b |= CONTROL_HELD_0X4;
+        if ((held & 0x4000) && DebugSettings.debugMode)
+            b |= 0x20;
+        static constexpr struct {
+            uint32_t pressed, bit;
+        } kEdges[] = {{0x1000, 0x40}, {0x2000, 0x80}, {0x4000, 0x100}, {0x8000, 0x200},
+                      {0x40, 0x400},  {0x10, 0x800},  {0x20, 0x4000},  {0x80, 0x10000}};
+        for (const auto &e : kEdges)
+            if (pressed & e.pressed)
+                b |= e.bit;
+        if ((pressed & 0x80) && (held & 0x20))
+            b |= 0x1000;
+        if (held & 0x20)
+            b |= 0x2000;
+        c->buttons = (c->buttons & ~0x17FFFu) | b;
+    }
+    if (c->moveX != 0 || c->moveY != 0 || c->lookX != 0 || c->lookY != 0)
+        c->buttons |= CONTROL_STICKS;
+    else
+        c->buttons &= ~CONTROL_STICKS;
+    c->playTime = playTime;
+    c->frameCount = levelFrameCount;
+
+    if (recordMode == 0 || !levelRunning || !recordBuffer || levelFrameCount < 0 ||
+        levelFrameCount >= RECORDING_FRAMES)
+        return;
+    uint8_t *frame = recordBuffer + levelFrameCount * CONTROLS_RECORDED_BYTES;
+    if (recordMode == 2) {
+        std::memcpy(c, frame, CONTROLS_RECORDED_BYTES);
+        return;
+    }
+    std::memcpy(frame, c, CONTROLS_RECORDED_BYTES);
+    ZoPad *pad1 = pads ? pads[1] : nullptr;
+    if (pad1 && (pad1->pressed & 0x7FFFFFF)) {
+        if (ZoFileHandle f = ZoFileOpen(kRecordingFile, 1)) {
+            ZoFileWrite(f, recordBuffer, RECORDING_BYTES);
+            ZoFileClose(f);
+        }
+    }
+}
+
+// No sound, editors or background hook are running yet to be stopped first.
+void GameSystem::ExitDemo(int reason) {
+    DemoDiscExit(reason);
+}
+
+int GameSystem::Random() {
+    randomValue = static_cast<uint16_t>(randomValue * 9421u + 1u);
+    return randomValue;
+}
+
+namespace {
+
+struct GameParam {
+    const char *name;
+    float *value;
+};
+const GameParam kGameParams[] = {
+    {"BurnoutIntensity", &GameSys.burnoutIntensity},
+    {"BurnoutThreshold", &GameSys.burnoutThreshold},
+    {"CameraShake", &GameSys.cameraShake},
+};
+
+} // namespace
+
+int GameParamCount() {
+    return static_cast<int>(sizeof kGameParams / sizeof kGameParams[0]);
+}
+
+int GameParamGet(int index, const char **name, float **pointer) {
+    if (index < 0 || index >= GameParamCount())
+        return 0;
+    *name = kGameParams[index].name;
+    *pointer = kGameParams[index].value;
+    return 1;
+}
+
+int GameParamFind(const char *name, float **pointer) {
+    for (const GameParam &p : kGameParams)
+        if (ZoStrICmp(p.name, name) == 0) {
+            *pointer = p.value;
+            return 5;
+        }
+    return 0;
+}
+
+// Each three-byte form becomes one byte; the rest of the text moves up.
+void FoldFullWidth(char *text) {
+    uint8_t *s = reinterpret_cast<uint8_t *>(text);
+    uint8_t *out = s;
+    while (*s) {
+        int add = -1;
+        if (s[0] == 0xEF && s[1] == 0xBC && s[2])
+            add = 160;
+        else if (s[0] == 0xEF && s[1] == 0xBD && s[2])
+            add = 224;
+        else if (s[0] == 0xE3 && s[1] == 0x80 && s[2])
+            add = 160;
+        if (add >= 0) {
+            *out++ = static_cast<uint8_t>(s[2] + add);
+            s += 3;
+        } else {
+            *out++ = *s++;
+        }
+    }
+    *out = 0;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The game system: the one game-state object. It holds the settings the
+// argument words produce, the game flags, the pause state, the level-change
+// countdown and the quit flag, the game clocks, camera shake, fog and
+// burnout defaults, the input recording, the memory-watch records, and the
+// wrappers through which the main loop reaches the thing broadcasts.
+#include <cstdint>
+
+#include "VPAllocator.h"
+#include "support.h"
+
+struct ZoPad;
+struct LevelRecord;
+struct ViewRecord;
+
+// Game flags: one byte per id, set by name.
+enum GenFlagId : int {
+    GF_NoFreeLookStick = 16,
+    GF_RayCastSplashDamage = 17,
+    GF_NoJiggy = 49,
+    GF_Demo = 51,
+    GF_FMV = 52,
+    GF_Music = 64,
+    GF_TestStatusLoad = 85,
+    GF_SoakTest = 86,
+    GF_AllowSkip = 87,
+    GF_NoVorsek = 90,
+    GF_Hints = 95,
+    GF_NoStatus = 98,
+    GF_ATTRACT_STATE = 100, // no name: the demo attract window (0 none, 1 opening, 2 show, 3 shown)
+    GF_PLAYABLE_INACTIVITY_TIMEOUT = 104,
+    GF_PLAYABLE_GAMEPLAY_TIMEOUT = 105,
+};
+constexpr int INITGENFLAGS_BUFFMAX = 120;
+extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
+extern const NameTableRow GenFlagNames[]; // ended by the row with id -1 and no name
+
+// The controls record built from pad 0 every frame and handed to every
+// thing's Update; the first 56 bytes are what the input recording keeps.
+struct GameControls {
+    float playTime; // seconds, from the game system
+    uint32_t unused1[3];
+    int32_t frameCount; // the level frame count
+    uint32_t unused5[3];
+    float moveX, moveY; // left stick, -1..1, up positive
+    float analogue;     // second pressure value less the first, -1..1
+    float lookX, lookY; // right stick, -1..1, up positive
+    uint32_t buttons;   // CONTROL_ bits
+    uint32_t rest[14];
+};
+static_assert(sizeof(GameControls) == 112);
+static_assert(__builtin_offsetof(GameControls, frameCount) == 16);
+static_assert(__builtin_offsetof(GameControls, moveX) == 32);
+static_assert(__builtin_offsetof(GameControls, buttons) == 52);
+constexpr int CONTROLS_RECORDED_BYTES = 56;
+constexpr int RECORDING_FRAMES = 5400;
+constexpr int RECORDING_BYTES = RECORDING_FRAMES * CONTROLS_RECORDED_BYTES; // 302400
+constexpr uint32_t CONTROL_HELD_0X4 = 0x4;
+constexpr uint32_t CONTROL_STICKS = 0x8000;
+constexpr uint32_t CONTROL_KEPT = 0x10000; // left alone without a pad 0
+
+// Memory watch.
+struct MemWatchRecord {
+    char label[16];
+    int32_t used;
+    uint32_t start, end;
+};
+constexpr int MEMWATCH_MAX = 64;
+
+struct MovieSlot {
+    char name[64];
+    int32_t kind;
+    int16_t skippable;
+};
+
+class GameSystem {
+  public:
+    GameSystem();
+    virtual ~GameSystem() = default;
+
+    void Init(PoolRecord *poolTop);
+    int SetGenFlag(const char *name, int value); // 0 for an unknown name
+    void RequestPause(int state) { requestedPause = state; }
+    int IsPaused() const { return paused; }
+    void ApplyPause() { paused = requestedPause; }
+    // Unless a change or a quit is pending: the target and a 10-frame countdown.
+    void RequestLevelChange(int level);
+    void UpdateTimers();
+    void Update(GameControls *controls, ZoPad **pads, int frozen);
+    void StartLevel();
+    void CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd);
+    void RemoveLevelThings();
+    void LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd);
+    void PostLoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd);
+    void UnloadThings(LevelRecord *level, int flag);
+    void OnceInitThings();
+    bool RemoveThingDependancies(int kind, void *object);
+    void RenderThings(const ViewRecord *view);
+    void RenderOverlayThings(const ViewRecord *view);
+    void RenderLateThings(const ViewRecord *view);
+    void RenderFxThings();
+    void DebugDisplayThings();
+    void MemWatchBegin();
+    void MemWatchEnd(const char *label);
+    void ReadControls(GameControls *controls, ZoPad **pads);
+    int Random(); // 16 bits: value x 9421 + 1
+    // Back to the demo-disc launcher with the reason (a PLAYABLE_ or ATTRACT_ flag id).
+    [[noreturn]] void ExitDemo(int reason);
+
+    int32_t paused{};
+    int32_t requestedPause{};
+    uint32_t controlsLatch{}; // bit 0: the game was halted; held 0x40 does not count
+    const char *configFileName{};
+    const char *startLevelName{};
+    const char *levelsAvailName{};
+    uint8_t *genFlags{};
+    int16_t genFlagCount{};
+    int32_t instantWeaponSwitch{}, targetCollision{}, weapon0Off{}, weapon1Off{};
+    int32_t difficultyLevel{};
+    int32_t levelCounters[2]{};
+    int32_t scriptPrint{}, aiOff{};
+    int32_t debugFaceLoad{}, debugWeaponLoad{}, debugCharacterLoad{};
+    int32_t displayFps{}, aviPad1{};
+    int32_t halted{};
+    int32_t levelChangeCountdown{}; // frames
+    int32_t quit{};
+    int32_t targetLevel{};
+    int32_t emergency{}; // the big buffer is the 4 MB fallback
+    int32_t noAutoLook{}, hudOff{};
+    float fogAlpha{};
+    const char *startPosName{};
+    int32_t onceDone{}, loading{}, levelMayPause{};
+    int32_t burnoutOn{};
+    float burnoutThreshold{}, burnoutIntensity{}, burnoutThird{};
+    float cameraShake{};
+    uint32_t clearColour{};
+    int32_t soundOff{};
+    uint8_t fogColour[4]{};
+    float fogNear{}, fogFar{};
+    int32_t guiScriptMode{}, languageChosen{};
+    int32_t condensedConfig{}, creatureDebug{}, noPak{}, forcePak{}, creaturePhysics{};
+    int32_t recordMode{}; // 0 off, 1 record, 2 play
+    int32_t levelFrameCount{};
+    int32_t levelRunning{};
+    int32_t recordSize{};
+    uint8_t *recordBuffer{};
+    char aiFileName[64]{};
+    float playTime{}, demoGameplayTime{}, inactivityTime{};
+    int32_t levelWon{};
+    int32_t creatureFactor{};
+    MovieSlot movies[3]{};
+    int32_t memWatchCount{}, memWatchSaved{};
+    MemWatchRecord memWatch[MEMWATCH_MAX]{};
+    uint32_t memWatchMark{};
+    const char *testText{};
+    int32_t frameNumber{};
+    uint16_t randomValue{};
+};
+extern GameSystem GameSys;
+
+// Named float parameters of the game system.
+int GameParamCount();
+int GameParamGet(int index, const char **name, float **pointer); // 0 past the end
+int GameParamFind(const char *name, float **pointer);            // 5 when found, else 0
+
+// Folds UTF-8 full-width forms and the ideographic space to ASCII, in place.
+void FoldFullWidth(char *text);
+
+// What the editors set while they own the pad.
+extern int EditorActive;

@@ -1,0 +1,71 @@
+#pragma once
+// The game's global state put back around every test: the game system and
+// its flags, the start settings, the command-file table, the registry, the
+// pool (a buffer of the test's own), the views, the timing and the data pool.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DebugSettings.h"
+#include "GlobalAllocator.h"
+#include "fatal_trap.h"
+#include "gamesys.h"
+#include "main.h"
+#include "readcfg.h"
+#include "support.h"
+#include "things.h"
+#include "zotrig.h"
+
+namespace gametest {
+
+inline void ResetGameState() {
+    ThingsClear();
+    GameSys = GameSystem();
+    StartSettingsReset();
+    CommandFileReset();
+    std::strcpy(DataRoot, "TARNEVOX");
+    DebugSettings = DebugSettingsRecord{};
+    GlobalAllocator = GlobalAllocatorState{};
+    VpPoolTop = nullptr;
+    VpPoolEnd = 0;
+    ViewListReset();
+    FrameTiming = FrameTimingRecord{};
+    DataPoolReset();
+    EditorActive = 0;
+}
+
+class GameTest : public testing::Test {
+  protected:
+    static constexpr uint32_t kPoolBytes = 1024 * 1024;
+    void SetUp() override {
+        ResetGameState();
+        ZoTrigInit();
+        pool_.assign(kPoolBytes + 16, 0);
+        top_ = (Address(pool_.data()) + 15) & ~15u;
+        end_ = top_ + kPoolBytes;
+    }
+    void TearDown() override { ResetGameState(); }
+
+    // The game pool over the test's buffer.
+    void UsePool() { GlobalAllocatorInit(&top_, end_); }
+    static uint32_t Address(const void *p) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    }
+
+    std::vector<uint8_t> pool_;
+    PoolRecord top_ = 0;
+    uint32_t end_ = 0;
+};
+
+// Runs f with fatal reports trapped and console output captured; the
+// number of traps and the text.
+template <class F> std::pair<int, std::string> Trapped(F f) {
+    zotest::ConsoleCapture capture;
+    zotest::FatalTrap trap;
+    f();
+    return {trap.count(), capture.text()};
+}
+
+} // namespace gametest
