@@ -20,6 +20,7 @@
 #include "zomem.h"
 #include "zopad.h"
 #include "zoqfnt.h"
+#include "zorndr.h"
 
 namespace {
 
@@ -44,6 +45,14 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
 // picture, and a clean stop.
 int FirstFrame() {
     ZoFrameBegin();
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80301008, 1.0f);
+    ZoQFntSetRenderState(nullptr);
+    ZoQFntSetScale(nullptr, 1.0f, 1.0f);
+    ZoQFntSetColour(nullptr, 0x80808080);
+    ZoQFntSetPos(nullptr, 16.0f * 40, 16.0f * 100, 0.0f);
+    ZoQFntPrint(nullptr, "Hardware Init Complete!");
+    ZoRndrEndScene();
     FrameTiming.dt = ZoFrameEnd();
     UpdateFrameTime();
     ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);

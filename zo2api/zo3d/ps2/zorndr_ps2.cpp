@@ -15,6 +15,7 @@
 #include "zomtl.h"
 #include "zoqfnt.h"
 #include "zorndr_local.h"
+#include "zorndr_vu1.h"
 #include "zotex.h"
 #include "zothread.h"
 #include "zotimebar.h"
@@ -201,6 +202,8 @@ void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd) {
     *poolTop = (*poolTop + 255) & ~255u;
     uint8_t *top = Ptr<uint8_t>(*poolTop);
     ZoRndrStreamInit(2 * halfSize, &top);
+    // The microprograms the packets call run as the renderer's own routines.
+    ZoRndrVu1Register();
     started = 1;
     ZoQFntNop1();
     ZoQFntInitDefault(&top, Ptr<uint8_t>(poolEnd));
