@@ -150,11 +150,12 @@ struct ZoDisplayScene {
     const char *name;
     int32_t itemCount;
     ZoDmaTag *items;
-    const uint8_t *alwaysVisible; // one bit per instance (portal walk)
+    uint32_t spare3;
     int32_t groupCount;
     ZoDisplayClipGroup *groups;
     uint16_t *groupItemCounts;
-    uint32_t spare7[3];
+    const uint8_t *alwaysVisible; // one bit per instance (portal walk); relocated by the loader
+    uint32_t spare8[2];
     float *groupDistances;
     float *groupFar;
     uint8_t *clipStates[2];

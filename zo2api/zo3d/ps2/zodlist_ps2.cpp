@@ -84,7 +84,9 @@ void ZoDListPS2DummyTag(ZoDmaTag *item) {
 
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {
     Item(item, ZODL_MTL, ZODL_TAG_CALL, Addr(mtl));
-    mtl->renderState[1] = 0xFFFFFFFFu;
+    // The material's second render-state word holds its block.
+    if (ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1])))
+        b->uploadMask = -1;
 }
 
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl) {
