@@ -215,6 +215,20 @@ void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *co
 // Appends the instance's geometry calls to its blocks' streams; returns the clip result.
 int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
 
+// Dump. A request n opens "dlist.htm" at the next frame dump, with level n - 1.
+extern int ZoDlistDumpRequest, ZoDlistDumpLevel, ZoDlistDumpActive;
+void ZoDisplayListsDumpFrame();
+void ZoDlistDumpOpen();
+void ZoDlistDumpClose();
+int ZoDisplayListsSnapshot();  // the new per-frame list's index, or -1
+void ZoDlistFrameListsReset(); // by the flip
+void ZoDlistDumpFrameList(int list);
+void ZoDisplaySlotDump(const ZoDisplaySlot *slot);
+void ZoDlistDumpChain(const ZoDmaTag *first, int file);
+void ZoDisplaySceneDumpItems(const ZoDisplayScene *scene, int mode, int filterCount,
+                             const int *filter);
+void ZoDlistDumpItem(const ZoDmaTag *item, int index, int filterCount, const int *filter, int file);
+
 // Back end.
 // Hardware start-up, after the material pool: the manager's default material
 // is carved at *poolTop (advanced; overrunning poolEnd is fatal).

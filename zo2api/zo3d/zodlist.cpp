@@ -182,6 +182,7 @@ void ZoDisplayListsFlipBuffers() {
         s->flags ^= ZODS_BUFFER;
         ZoDisplaySceneResetFrame(s, 0);
     }
+    ZoDlistFrameListsReset();
     for (ZoDisplaySlot *s = manager.head; s; s = s->next)
         s->flags &= ~2u;
     Leave();
