@@ -20,6 +20,7 @@
 #include "pntfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
+#include "qfntfile.h"
 #include "relocimage.h"
 #include "scenechunks.h"
 #include "zopad.h"
@@ -343,6 +344,18 @@ void StatusBlocks() {
 
 } // namespace
 
+void Fonts() {
+    zotools::QFntSource font;
+    std::string error;
+    zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                            "A .#. #.# ### #.# #.# #.# #.# ... ...\n"
+                            "? ### ..# .#. .#. ... .#. ... ... ...\n",
+                            &font, &error);
+    const Bytes image = zotools::QFntImage(font);
+    Seed("qfnt", "two", image);
+    Seed("qfnt", "cut", Bytes(image.begin(), image.begin() + long(image.size() / 2)));
+}
+
 // The sample AI scripts, each in every load the target's first byte picks.
 void AIScripts() {
     for (const auto &entry : std::filesystem::directory_iterator(ZO_DATA_DIR "/Scripts")) {
@@ -409,6 +422,7 @@ int main(int argc, char **argv) {
     Textures();
     Visibility();
     NetDatabases();
+    Fonts();
     StatusBlocks();
     AIScripts();
     Scenes();

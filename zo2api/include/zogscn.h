@@ -133,6 +133,10 @@ ZoGScn *ZoGScnRead(uint32_t *top, uint32_t end, const char *name);
 ZoGScn *ZoGScnReadFromMem(uint32_t *top, uint32_t end, const void *image, int32_t size);
 // The image is fixed up where it lies and must outlive the scene.
 ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size);
+// Reads the file in slices rounded up to 64 KB, one per call; the bytes
+// still to read (0: done, or a failure reported).
+int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice);
+ZoGScn *ZoGScnStaggeredParse(); // the image the staggered read completed
 // Releases what the scene registered with other modules; its memory is the caller's.
 void ZoGScnDestroy(ZoGScn *scene);
 void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 when none

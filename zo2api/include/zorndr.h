@@ -7,16 +7,92 @@ struct VuMtx;
 struct ZoVec;
 struct ZoMtl;
 
+struct ZoRndrStream;
+
 // The renderer's frame end.
 typedef void (*ZoRndrCallback)();
 
-// The frame end: waits for render DMA, runs the callback, swaps (shown unless
-// target is -3) and starts the next frame's VU1 work. Returns the swap's result.
+// The frame end: gives the background thread its slice, waits for render
+// DMA, runs the callback, swaps (shown unless target is -3), starts this
+// frame's chain on VU1 and moves packet writing to the other half. Returns
+// the swap's result.
 int ZoRndrFrameEnd(int target, ZoRndrCallback callback);
-// Gives the background thread the rest of the frame as a slice; returns its
-// budget in scanlines (0: no slice at this rate).
+int ZoRndrFrameEndNoCallback(int target);
+// Gives the background thread the frame's remaining scanlines (at least 20)
+// as a slice; returns that budget (0: no slice at this frame rate).
 int ZoRndrBackgroundSlice();
-extern int ZoRndrClearRequest; // debug: clear video memory to magenta at the next frame end
+int ZoRndrWantsExtraSlice(int lines); // 0: never an extra slice
+int ZoRndrFrameFlip();                // the bare flip: swap, kick, other half
+void ZoRndrFrameGovernor();           // the swap mode 5 pacing alone
+uint32_t ZoRndrFrameCounter();        // +1 at every frame end
+
+// Start-up: the packet buffer of two halves of halfSize bytes from the pool
+// top (aligned to 256), the standard streams and the renderer's own packets
+// and effect targets. ZoRndrInitFixed takes two 1 MB halves.
+void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd);
+void ZoRndrInitFixed(uint32_t *poolTop, uint32_t poolEnd);
+// Forgets the packet buffer: frame ends only swap again (a caller's pool goes away).
+void ZoRndrShutdown();
+void ZoRndrDefaultBlendPacket();
+const void *ZoRndrGetDefaultBlendPacket(); // RET-ended: VU 99 gets a blend count of 0
+void ZoRndrEffectTargetsInit();
+ZoMtl *ZoRndrEffectTarget(int which); // 0 screen A, 1 small, 2-17 large, 18 screen B
+// The start-up tables from random bytes: from index 20 on, 84 bytes for every
+// wobble row the screen height uses (at most 33 rows).
+void ZoRndrInitTables(const uint8_t *bytes);
+struct ZoRndrWobble {
+    uint16_t phaseX, phaseY, speedX, speedY;
+};
+constexpr int ZORNDR_WOBBLE_COLUMNS = 21, ZORNDR_WOBBLE_ROWS = 33;
+// Table 0 the underwater wobble, 1 the screen effect's; entry row * 21 + column.
+ZoRndrWobble *ZoRndrWobbleGrid(int table);
+int ZoRndrWobbleRows(); // rows the screen height uses
+
+// The screen copy: its texture (made once; -1 before) and material.
+int ZoRndrScreenCopyInit();
+int ZoRndrScreenCopyGetTexture();
+ZoMtl *ZoRndrScreenCopyMaterial();
+
+// Whole-frame buffer mode (off unless started with a render-targets token).
+void ZoRndrFrameBufferInit(int mode);
+void ZoRndrFrameBufferSelect(int n);
+int ZoRndrFrameBufferIndex();
+int ZoRndrFrameBufferSwitch();
+
+// Scenes. Colour targets: > 0 a render-target texture, -1 the draw buffer,
+// -2 and -4 its depth buffer as colour, -3 the display buffer. Depth
+// targets: > 0 a texture, -2 the draw buffer's depth buffer, -3 a depth
+// buffer over the display buffer, others over the draw buffer.
+int ZoRndrBeginScene(int colour, int depth, int field); // "Nested BeginScene" is fatal
+int ZoRndrBeginSceneTarget(int colour);                 // (colour, -2, colour == -1)
+void ZoRndrSetColourTarget(ZoRndrStream *stream, int id);
+void ZoRndrSetDepthTarget(ZoRndrStream *stream, int id);
+void ZoRndrEndScene();
+// Bits 0-22 the planes to draw, bit 24 the ordering table.
+void ZoRndrEndScenePlanes(uint32_t mask);
+void ZoRndrRenderPlanes(uint32_t mask);
+// Clear flags: 0x100 colour, 0x200 depth, 0x400 no planes first, 0x800 or
+// 0x1000 also the alpha channel. Colour 0xAABBGGRR, depth 1.0 the far plane.
+void ZoRndrClear(int flags, uint32_t colour, float depth);
+// The clear's packets written into a material's own stream (null: the 2D
+// default's) without drawing the planes first; date and datm become TEST's
+// destination-alpha bits and frameMask the mask during the clear.
+void ZoRndrClearInStream(int flags, uint32_t colour, uint32_t z, ZoMtl *mtl, int date, int datm,
+                         uint32_t frameMask);
+void ZoRndrClearInStreamDepth(int flags, uint32_t colour, float depth, ZoMtl *mtl, int date,
+                              int datm, uint32_t frameMask);
+void ZoRndrDitherSetup(int flag);
+void ZoRndrSetDither(ZoRndrStream *stream, int flag);
+void ZoRndrEmitDrawOffset(ZoRndrStream *stream, int field);
+int ZoRndrInScene();
+int ZoRndrGetColourTarget();
+int ZoRndrGetDepthTarget();
+void ZoRndrTargetSize(int *width, int *height); // pixels
+void ZoRndrTargetSizeLog2(int *width, int *height);
+void ZoRndrSetFieldStep(int step); // sixteenths of a pixel (8 at start)
+int ZoRndrFieldOffset();           // of the scene begun last
+void ZoRndrSceneReset();           // no scene open, targets and sizes forgotten
+extern int ZoRndrClearRequest;     // debug: clear video memory to magenta at the next frame end
 extern uint32_t ZoRndrSwayClock;
 extern int ZoRndrSwayPause;
 
@@ -111,6 +187,10 @@ void ZoRndrDmaCheck(const void *chain);
 // Write protocol: link the packet cursor onto the stream, and close it with an
 // open NEXT tag, moving the cursor past it.
 void ZoPacketChainLink(ZoRndrStream *stream);
+// Makes the material current at the stream's tail (after linking): a texture
+// differing from the stream's last is accommodated and selected, then the
+// material's register packet and depth registers; nothing for the current one.
+void ZoRndrStreamSetMaterial(ZoRndrStream *stream, ZoMtl *material);
 void ZoRndrStreamClose(ZoRndrStream *stream);
 // GIF tags: regs holds the register descriptors, register i in bits 4i..4i+3.
 void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,
@@ -151,6 +231,10 @@ const uint64_t *ZoRndrGetScissorReg();
 const uint64_t *ZoRndrGetOffsetReg();
 void ZoRndrSetFrameReg(uint64_t frame); // the current FRAME value; new frame id
 uint64_t ZoRndrGetFrameReg();
+// FBMSK of the current FRAME value (the frame id stays); override 1 lets each
+// material's own frame mask apply.
+void ZoRndrSetFrameMask(uint32_t mask, int override);
+int ZoRndrGetFrameMaskOverride();
 void ZoRndrSetDepthPacket(uint32_t base, uint32_t format, uint32_t mask);
 void ZoRndrDepthPacketOff();
 void *ZoRndrEmitZbufRegs(void *at, int depthWrite);

@@ -2,12 +2,23 @@
 // cache of offset blocks.
 #include "zofxmtl.h"
 
+#include "zorndr.h"
+
 namespace {
+int screenTexture;
 float effectTime = 0.7f;
 float timeStep;
 int cacheEnabled;
 int cacheCount;
 } // namespace
+
+void ZoFxMtlInit() {
+    screenTexture = ZoRndrScreenCopyInit();
+}
+
+int ZoFxMtlScreenTexture() {
+    return screenTexture;
+}
 
 void ZoFxMtlSetTimeStep(float frameTime) {
     timeStep = frameTime * 0.1f;

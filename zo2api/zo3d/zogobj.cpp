@@ -334,7 +334,7 @@ void *ZoPointSpherePacket(int32_t count, float radius) {
             const ZoVec up = {0.0f, 0.0f, radius};
             ZoVec a, b;
             ZoVecRotateX(&a, &up, ZoRandMinStd(nullptr) & 0xFFFF);
-            ZoVecRotateY(&b, &a, (2 * ZoRandMinStd(nullptr)) & 0xFFFF);
+            ZoVecRotateY(&b, &a, int((2 * uint32_t(ZoRandMinStd(nullptr))) & 0xFFFF));
             const float point[4] = {b.x, b.y, b.z, 255.0f};
             std::memcpy(w, point, 16);
             w += 4;

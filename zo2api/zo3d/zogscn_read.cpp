@@ -20,6 +20,7 @@
 #include "zostring.h"
 #include "zotex.h"
 #include "zodll.h"
+#include "zodlist.h"
 
 namespace {
 
@@ -1051,9 +1052,28 @@ bool DisplayList(Cursor c) {
                 return false;
         }
     }
-    s->displayScene = reinterpret_cast<ZoDisplayScene *>(d);
+    ZoDisplayScene *display = reinterpret_cast<ZoDisplayScene *>(d);
+    const int registered = ZoDisplayListsSceneCount();
+    ZoDisplaySceneRegister(display);
+    if (ZoDisplayListsSceneCount() != registered + 1)
+        return Bad("display scene not registered");
+    s->displayScene = display;
     d[116 / 4] &= ~0x4000u;
     d[120 / 4] = Addr(s);
+    // Each material slot gets a material of its own on the current plane.
+    uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
+    for (uint32_t i = 0; i < d[96 / 4]; i++)
+        std::memset(slot + 36 * i + 24, 0, 4);
+    for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+        ZoMtl *m = ZoMtlCreate(1);
+        std::memcpy(slot + 24, &m, 4);
+        if (!m)
+            return Bad("no material for a display slot");
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
+        m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_RELINK, 1);
+        std::memcpy(&m->sortLevel, slot, 2);
+        ZoMtlUpdate(m);
+    }
     parse->displaySeen = true;
     return true;
 }
@@ -1347,6 +1367,65 @@ ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size)
     return s;
 }
 
+namespace {
+// The staggered load under way (remaining 0: none) and the image it fills.
+struct Staggered {
+    int32_t remaining;
+    ZoFileHandle file;
+    int32_t slice;
+    uint8_t *cursor;
+    uint8_t *image;
+    int32_t size;
+    const char *name;
+} staggered;
+} // namespace
+
+int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice) {
+    Staggered &st = staggered;
+    if (!st.remaining) {
+        if (!SetUp(top, end, true))
+            return 0;
+        const int size = ZoFileSize(name);
+        if (size <= 0) {
+            ZO_ERROR("Unable to open staggered gsc file \"%s\" for file size", name);
+            return 0;
+        }
+        if (uint32_t(size) > end - *top) {
+            ZO_ERROR("GSC File too large, \"%s\" ", name);
+            return 0;
+        }
+        st.file = ZoFileOpen(name, ZOFILE_MODE_READ);
+        if (!st.file) {
+            ZO_ERROR("Unable to open staggered gsc file \"%s\" for reading", name);
+            return 0;
+        }
+        st.remaining = st.size = size;
+        st.image = st.cursor = Ptr<uint8_t>(*top);
+        st.name = name;
+        st.slice = int32_t(RoundUp(uint32_t(slice < 1 ? 1 : slice), 65536));
+    }
+    const int32_t want = st.remaining < st.slice ? st.remaining : st.slice;
+    const int got = ZoFileRead(st.file, st.cursor, want);
+    if (got != want) {
+        ZO_ERROR("failed to read entire gsc file for some reason");
+        ZoFileClose(st.file);
+        st.remaining = 0;
+        st.size = 0;
+        return 0;
+    }
+    st.remaining -= got;
+    st.cursor += got;
+    if (!st.remaining)
+        ZoFileClose(st.file);
+    return st.remaining;
+}
+
+ZoGScn *ZoGScnStaggeredParse() {
+    if (staggered.remaining || !staggered.image)
+        return nullptr;
+    return ParseImage(staggered.image, staggered.size, true, staggered.name);
+}
+
 void ZoGScnDestroy(ZoGScn *scene) {
     if (!scene)
         return;
@@ -1360,6 +1439,16 @@ void ZoGScnDestroy(ZoGScn *scene) {
     ZO_DEBUGMSG("Removed %d scene materials", scene->materialCount);
     for (int32_t i = 0; i < scene->textureCount; i++)
         ZoTexRelease(scene->textureIds[i]);
+    ZoDisplaySceneDestroy(scene->displayScene);
+    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(scene->displayScene)) {
+        const uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
+        for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+            ZoMtl *m;
+            std::memcpy(&m, slot + 24, 4);
+            if (m)
+                ZoMtlRelease(m);
+        }
+    }
     if (scene->vis.portals)
         ZoPortalSetRelease(&scene->portalSet);
     scene->vis.portals = nullptr;

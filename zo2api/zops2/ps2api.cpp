@@ -1,12 +1,43 @@
-// Hardware start-up. The engine heap spans what the system heap can give
-// between the program's static data and the main thread's stack.
+// Hardware start-up. The token list only records settings (three buffer
+// sizes of the sound system apart, which are set at once); the services then
+// start in one fixed order, each carving its fixed tables from the caller's
+// pool, and the pool is checked for overflow only at the very end. The engine
+// heap spans what the system heap can give between the program's static data
+// and the main thread's stack.
 #include "ps2api.h"
 
+#include <cstdarg>
 #include <cstdint>
 
+#include "ps2video.h"
+#include "vu1man.h"
+#include "zoanim.h"
+#include "zoapi.h"
+#include "zodat.h"
+#include "zodlist.h"
+#include "zoerror.h"
+#include "zofile_ps2.h"
+#include "zofpatch.h"
+#include "zofxmtl.h"
+#include "zogobj.h"
 #include "zoheap.h"
 #include "zomem.h"
+#include "zomtl.h"
+#include "zonormalmap.h"
+#include "zopad.h"
+#include "zoplane.h"
+#include "zoqfnt.h"
+#include "zorndr.h"
+#include "zortfx.h"
+#include "zosound.h"
+#include "zostring.h"
 #include "zosysheap_ps2.h"
+#include "ps2txtr.h"
+#include "zotex.h"
+#include "zothread.h"
+#include "zotimebar.h"
+#include "zotrig.h"
+#include "zoviewport.h"
 
 namespace {
 
@@ -14,8 +45,240 @@ constexpr uint32_t kMemBoundary = 0x2000000; // 32 MB
 constexpr uint32_t kMainStack = 0x10000;     // the main thread's 64 KB
 constexpr uint32_t kStep = 256;
 constexpr uint32_t kSpare = 4096;
+constexpr int kMaxReservedStreams = 8;
+// The renderer's start-up tables read 20 bytes and then 84 for each of up to
+// 33 rows (a 512-line screen): enough random bytes for the tallest screen.
+constexpr int kNoiseBytes = 20 + 84 * 33;
 
 int heapCreated;
+ZoHeap *engineHeap;
+const char *defaultArchiveName;
+const char *soundArchiveName;
+
+struct ReservedStream {
+    int kind;
+    uint32_t out; // address of the int receiving the id
+};
+
+// What the token list asks for.
+struct Settings {
+    int deviceMode = 0;
+    uint32_t discTypeOut = 0;
+    int iopReboot = 1;
+    int discWait = 0;
+    int packetBufferSize = 0x200000;
+    uint32_t timeBarOut = 0;
+    uint32_t timeBarValue = 0;
+    int soundOn = 0;
+    uint32_t sound[5] = {0, 0, 0, 0, 1}; // settings 1-5
+    uint32_t requestTable = 0, requestLength = 0;
+    uint32_t padOut[2] = {0, 0};
+    int videoMode = 2;
+    uint32_t mpbStart = 0, mpbSize = 0, mpbEnd = 0;
+    int offsetX = 0, offsetY = 0;
+    int facePatch = 1;
+    int textureCount = 1024;
+    int textureOption = -1;
+    int renderTargets = 0;
+    int width = 640, height = 224;
+    int swapMode = 2;
+    ReservedStream reserved[kMaxReservedStreams] = {};
+    int reservedCount = 0;
+    int soundStreams = 3;
+    int materialCount = 0;
+    int depthBits = 24;
+};
+
+template <typename T> T *Ptr(uint32_t a) {
+    return reinterpret_cast<T *>(static_cast<uintptr_t>(a));
+}
+uint32_t Addr(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+void ReadTokens(Settings &s, va_list ap) {
+    for (;;) {
+        const uint32_t token = va_arg(ap, uint32_t);
+        auto word = [&] { return va_arg(ap, uint32_t); };
+        auto integer = [&] { return static_cast<int>(va_arg(ap, uint32_t)); };
+        switch (token) {
+        case ZOHW_END:
+            return;
+        case ZOHW_DEVICE_MODE:
+            s.deviceMode = integer();
+            break;
+        case ZOHW_DISC_TYPE_OUT:
+            s.discTypeOut = word();
+            break;
+        case ZOHW_IOP_REBOOT:
+            s.iopReboot = integer();
+            break;
+        case ZOHW_DISC_WAIT:
+            s.discWait = integer();
+            break;
+        case ZOHW_PACKET_BUFFER_SIZE:
+            s.packetBufferSize = integer();
+            break;
+        case ZOHW_TIME_BAR_SET:
+            s.timeBarOut = word();
+            s.timeBarValue = word(); // passed on unread
+            break;
+        case ZOHW_SOUND:
+            s.soundOn = 1;
+            s.sound[0] = word();
+            s.sound[1] = word();
+            s.requestTable = word();
+            s.requestLength = word();
+            break;
+        case ZOHW_SOUND_EX:
+            s.sound[2] = word();
+            s.sound[3] = word();
+            break;
+        case ZOHW_SOUND_OPTION:
+            s.sound[4] = word();
+            break;
+        case ZOHW_PAD0:
+        case ZOHW_PAD1:
+            s.padOut[token - ZOHW_PAD0] = word();
+            break;
+        case ZOHW_PAD2:
+        case ZOHW_PAD3:
+            word();
+            break;
+        case ZOHW_VIDEO_MODE:
+            s.videoMode = integer();
+            if (s.height == 224 && (s.videoMode == 3 || s.videoMode == 4))
+                s.height = 256;
+            break;
+        case ZOHW_MULTI_PURPOSE_BUFFER:
+            s.mpbStart = word();
+            s.mpbSize = word();
+            s.mpbEnd = word();
+            break;
+        case ZOHW_DISPLAY_OFFSET:
+            s.offsetX = integer();
+            s.offsetY = integer();
+            break;
+        case ZOHW_FACE_PATCH:
+            s.facePatch = integer();
+            break;
+        case ZOHW_DEFAULT_ARCHIVE:
+            defaultArchiveName = Ptr<const char>(word());
+            break;
+        case ZOHW_SOUND_ARCHIVE:
+            soundArchiveName = Ptr<const char>(word());
+            break;
+        case ZOHW_TEXTURE_COUNT:
+            s.textureCount = integer();
+            break;
+        case ZOHW_TEXTURE_OPTION:
+            s.textureOption = integer();
+            break;
+        case ZOHW_NO_SOUND:
+            for (int i = 0; i < 4; i++)
+                word();
+            s.soundOn = 0;
+            break;
+        case 28:
+            word();
+            word();
+            break;
+        case ZOHW_PROFILER:
+            ZoIopProfiler = integer();
+            break;
+        case ZOHW_RENDER_TARGETS:
+            s.renderTargets = integer();
+            break;
+        case ZOHW_SCREEN_SIZE:
+            s.width = integer();
+            s.height = integer();
+            break;
+        case ZOHW_SWAP_MODE:
+            s.swapMode = integer();
+            break;
+        case ZOHW_RESERVE_STREAM: {
+            const int kind = integer();
+            const uint32_t out = word();
+            if (s.reservedCount >= kMaxReservedStreams) {
+                ZO_ERROR("Too many soundstreams reserved maximum = %d", kMaxReservedStreams);
+                break;
+            }
+            s.reserved[s.reservedCount++] = {kind, out};
+            break;
+        }
+        case ZOHW_SOUND_STREAMS:
+            s.soundStreams = integer();
+            break;
+        case ZOHW_MATERIAL_COUNT:
+            s.materialCount = integer();
+            break;
+        case ZOHW_DEPTH_BITS:
+            s.depthBits = integer();
+            break;
+        case ZOHW_STREAM_BUFFER_STEREO:
+            ZoSoundSetStereoBufferSize(integer());
+            break;
+        case ZOHW_STREAM_BUFFER_MONO:
+            ZoSoundSetMonoBufferSize(integer());
+            break;
+        case ZOHW_STREAM_BUFFER_KIND3:
+            ZoSoundSetDataBufferSize(integer());
+            break;
+        case 40:
+            word();
+            break;
+        default:
+            // 1, 2, 3, 13, 27 and anything above 40. The list cannot be read
+            // on past a token whose arguments are unknown.
+            ZO_ERROR("Unknown token %d in ZoInitHardware", static_cast<int>(token));
+            return;
+        }
+    }
+}
+
+// The pool from the engine heap, leaving reserve bytes of it for tracked allocations.
+void PoolFromHeap(uint32_t *poolTop, uint32_t *poolEnd, uint32_t reserve) {
+    ZoHeapInitLargest();
+    const uint32_t freeBytes = engineHeap ? ZoHeapFreeBytes(engineHeap) : 0;
+    const uint32_t used = engineHeap ? ZoHeapUsedBytes(engineHeap) : 0;
+    const int64_t wanted = int64_t(freeBytes) - (int64_t(reserve) + 32 - int64_t(used));
+    // A reserve the heap cannot leave gives no pool rather than a wrapped size.
+    const uint32_t size = wanted > 0 && wanted <= INT32_MAX ? uint32_t(wanted) : 0;
+    void *pool = nullptr;
+    if (size)
+        pool = ZoHeapAllocAligned(engineHeap, size, 16);
+    if (!pool) {
+        ZO_ERROR("ZoInitHardware : Insufficient buffer space");
+        *poolTop = *poolEnd = 0;
+        return;
+    }
+    *poolTop = Addr(pool);
+    *poolEnd = Addr(pool) + size;
+}
+
+// The archive opened at the pool top, which then passes it (16-aligned).
+ZoDat *OpenArchive(const char *name, uint32_t *poolTop) {
+    uint8_t *cursor = Ptr<uint8_t>(*poolTop);
+    ZoDat *dat = ZoDatOpen(name, &cursor, nullptr);
+    *poolTop = (Addr(cursor) + 15) & ~15u;
+    return dat;
+}
+
+void StartSound(const Settings &s, uint32_t *poolTop, uint32_t poolEnd) {
+    for (int i = s.reservedCount - 1; i >= 0; i--) {
+        if (!s.reserved[i].out) {
+            ZO_ERROR("You must provide a *int to receive the stream ID");
+            continue;
+        }
+        *Ptr<int>(s.reserved[i].out) = ZoSoundReserveStream(s.reserved[i].kind);
+    }
+    ZoSoundInitV(poolTop, poolEnd, s.soundStreams, 1, s.sound[0], 2, s.sound[1], 3, s.sound[2], 4,
+                 s.sound[3], 5, s.sound[4], 0);
+    if (s.sound[0] && s.requestTable && s.requestLength)
+        ZoSoundSetRequestTable(Ptr<const uint16_t>(s.requestTable),
+                               static_cast<int>(s.requestLength));
+    ZoSoundUpdate();
+}
 
 } // namespace
 
@@ -40,7 +303,106 @@ int ZoHeapInitLargest() {
     if (!block)
         return 0;
     uint32_t cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    ZoMemSetHeap(ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request)));
+    engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
+    ZoMemSetHeap(engineHeap);
     heapCreated = 1;
     return heapCreated;
+}
+
+int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, ...) {
+    ZoApiInit();
+    Settings s;
+    defaultArchiveName = "";
+    soundArchiveName = nullptr;
+    va_list ap;
+    va_start(ap, heapReserve);
+    ReadTokens(s, ap);
+    va_end(ap);
+
+    if (heapReserve)
+        PoolFromHeap(poolTop, poolEnd, heapReserve);
+    const int zFormat = s.depthBits == 16 ? 0x32 : 0x30;
+    ZoRndrBuildStatePackets();
+    const int mode = ZoFileInit(s.deviceMode, s.iopReboot, s.discWait);
+    if (s.discTypeOut && (mode == -1 || mode == -2))
+        *Ptr<uint32_t>(s.discTypeOut) = mode == -1 ? 1 : 0;
+    ZoVideoResetDevices();
+    ZoIopLoadModules();
+    ZoTimeInit();
+    ZoTimeBarInit();
+    ZoVideoInit(s.width, s.height, 0, zFormat, s.videoMode);
+    ZoVideoSetSwapMode(s.swapMode);
+    ZoVideoSetMode(s.videoMode);
+    ZoVu1LoadDefault();
+    ZoTrigInit();
+    ZoViewportInit();
+    ZoTexInit(poolTop, s.textureCount);
+    if (s.materialCount)
+        ZoMtlInit(poolTop, s.materialCount);
+    else
+        ZoMtlReset();
+    ZoGobjInit();
+    if (s.mpbStart)
+        *Ptr<uint32_t>(s.mpbStart) = *poolTop;
+    ZoRndrInit(s.packetBufferSize, poolTop, *poolEnd);
+    if (s.mpbStart) {
+        const uint32_t limit = *Ptr<uint32_t>(s.mpbStart) + s.mpbSize;
+        if (s.mpbEnd)
+            *Ptr<uint32_t>(s.mpbEnd) = *poolTop;
+        // What the renderer placed must end strictly below the limit.
+        if (*poolTop < limit)
+            *poolTop = limit;
+        else
+            ZO_ERROR("MultiPurposeBuffer is smaller than items it contains");
+    }
+    ZoRtFxResetState();
+    if (s.renderTargets) {
+        ZoRndrFrameBufferInit(0);
+        ZoRndrFrameBufferSelect(0);
+    }
+    ZoFPatchInit(s.facePatch);
+    ZoNormalMapInit();
+    ZoFxMtlInit();
+    if (s.textureOption != -1)
+        ZoTexSetTrilinearMin(s.textureOption);
+    uint8_t noise[kNoiseBytes];
+    for (uint8_t &b : noise)
+        b = static_cast<uint8_t>(ZoRand16() >> 8);
+    ZoRndrInitTables(noise);
+    ZoRtFxInit();
+    uint8_t *top = Ptr<uint8_t>(*poolTop);
+    ZoDListPS2Init(&top, Ptr<uint8_t>(*poolEnd));
+    *poolTop = Addr(top);
+    ZoAnimInit(128, poolTop, *poolEnd);
+    ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
+    if (s.timeBarOut)
+        *Ptr<uint32_t>(s.timeBarOut) =
+            static_cast<uint32_t>(ZoTimeBarAddSet(Ptr<const uint32_t>(s.timeBarValue)));
+    ZoDat *soundArchive = nullptr;
+    if (soundArchiveName && soundArchiveName[0]) {
+        soundArchive = OpenArchive(soundArchiveName, poolTop);
+        ZoSoundSetArchive(soundArchive);
+    }
+    if (s.soundOn)
+        StartSound(s, poolTop, *poolEnd);
+    if (defaultArchiveName) {
+        ZoDat *dat = soundArchive && ZoStrICmp(soundArchiveName, defaultArchiveName) == 0
+                         ? soundArchive
+                         : OpenArchive(defaultArchiveName, poolTop);
+        if (dat)
+            ZoDatSetCurrent(dat);
+    }
+    for (int port = 0; port < 2; port++) {
+        if (!s.padOut[port])
+            continue;
+        ZoPad *pad = ZoPadOpen(port, 0);
+        *Ptr<uint32_t>(s.padOut[port]) = Addr(pad);
+        if (!pad)
+            ZO_ERROR("Unable to initialise pad library");
+    }
+    ZoQFntSetCoordMode(1);
+    bgProcStart();
+    if (*poolEnd < *poolTop)
+        ZO_ERROR("ZoInitHardware : Insufficient buffer space");
+    return 1;
 }

@@ -7,7 +7,9 @@
 
 #include "fatal_trap.h"
 #include "gscfile.h"
+#include "gscsample.h"
 #include "mtl_fixture.h"
+#include "zodlist.h"
 #include "pntfile.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -48,12 +50,14 @@ class GScn : public zotest::MtlSystem {
     static constexpr int kPool = 512 * 1024;
     void SetUp() override {
         MtlSystem::SetUp();
+        ZoDisplayListsInit();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         top = Addr(pool_) + 8; // not aligned: the image goes to the next 128
         end = Addr(pool_) + kPool;
     }
     void TearDown() override {
         ZO_FREE(pool_);
+        ZoDisplayListsInit();
         MtlSystem::TearDown();
     }
     static uint32_t Addr(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
@@ -343,6 +347,10 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     d.Pointer(items + 16 + 4, geom);
     d.Pointer(items + 32 + 4, geom);
     d.Set(136, 4); // not relocated at version 1
+    const size_t slot = d.Reserve(36);
+    d.Set(slot, 5); // sort level
+    d.Set(96, 1);
+    d.Pointer(100, slot);
     w.DisplayList(d);
     zotest::ConsoleCapture out;
     ZoGScn *s = Load(w.Bytes());
@@ -351,12 +359,22 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     const uint32_t *scene = reinterpret_cast<const uint32_t *>(s->displayScene);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene[30], Addr(s));
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(ZoDisplayListsScene(0), s->displayScene);
     EXPECT_EQ(scene[34], 4u);
     const uint32_t *item = reinterpret_cast<const uint32_t *>(uintptr_t(scene[2]));
     EXPECT_EQ(item[1], Addr(s->materials[0]));
     EXPECT_EQ(item[5], Addr(scene) + geom);
     EXPECT_EQ(item[8] >> 24, 0x50u); // the light state became a CALL
     EXPECT_EQ(uint8_t(item[12] >> 16), zotools::GSC_ITEM_END);
+    const uint8_t *slots = reinterpret_cast<const uint8_t *>(uintptr_t(scene[25]));
+    ASSERT_EQ(slots, reinterpret_cast<const uint8_t *>(scene) + slot);
+    ZoMtl *m;
+    std::memcpy(&m, slots + 24, 4);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->sortLevel, 5);
+    EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_LIGHTING), 2u);
+    EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_RELINK), 1u);
     ZoGScnDestroy(s);
 }
 
@@ -383,6 +401,18 @@ TEST_F(GScn, AnimatedInstancesAreBound) {
     }
 }
 
+TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
+    ZoGScn *s = Load(zotools::GscSampleScene());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 1);
+    EXPECT_EQ(s->instances[0].clipPass, 40 * 16);
+    ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
+    EXPECT_EQ(s->displayScene->owner, s);
+    EXPECT_EQ(s->displayScene->items[0].addr, Addr(s->materials[0]));
+    ZoGScnDestroy(s);
+    EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
+}
+
 TEST_F(GScn, AFileOnTheHostLoads) {
     zotools::GscWriter w;
     Typical(&w);
@@ -394,6 +424,23 @@ TEST_F(GScn, AFileOnTheHostLoads) {
     EXPECT_EQ(s->objectCount, 1);
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoGScnRead(&top, end, "host0:missing.gsc"), nullptr);
+}
+
+TEST_F(GScn, AStaggeredReadTakesSlicesOf64K) {
+    zotools::GscWriter w;
+    Typical(&w);
+    w.Chunk("FILL", Bytes(70000, 0));
+    const Bytes file = w.Bytes();
+    zotest::WriteHostFile("big.gsc", std::string(file.begin(), file.end()));
+    const int32_t first = ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1);
+    EXPECT_EQ(first, int32_t(file.size()) - 65536);
+    EXPECT_EQ(ZoGScnStaggeredRead(&top, end, "host0:big.gsc", 1), 0);
+    std::remove((zotest::HostRoot() + "/big.gsc").c_str());
+    ZoGScn *s = ZoGScnStaggeredParse();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->instanceCount, 2);
+    EXPECT_EQ(s->instances[1].clipPass, 0); // no clip-pass fix-up here
+    ZoGScnDestroy(s);
 }
 
 TEST_F(GScn, BufferAllocationsStayBelowTheLimit) {

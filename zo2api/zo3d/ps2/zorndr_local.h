@@ -49,6 +49,11 @@ constexpr uint32_t kUnpackUsn = 0x4000; // unsigned
 uint8_t *PacketLimit();
 // Loaded program after every flush and frame start: block 10.
 const uint32_t *DefaultProgram();
+// Scanlines from stamp to now on the 16-bit timer 1.
+int LinesSince(uint32_t now, uint32_t stamp);
+// The background slice for lines since the swap at the engine's frame rate:
+// the frame's budget less lines, at least 20; 0 for a rate without a budget.
+int SliceBudget(int lines);
 // Frame start for the state packets: forgets the copies, resets the post-view matrix.
 void StateFrameStart();
 

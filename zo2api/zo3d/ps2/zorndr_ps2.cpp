@@ -1,57 +1,172 @@
-// The renderer's frame end: the swap and the hand-over to VU1.
-#include "zorndr.h"
-
+// The renderer's frame end and start-up.
+//
+// The frame end hands the background thread the scanlines left in the frame,
+// waits until the previous frame's chain has been transferred, swaps, kicks
+// this frame's chain and moves packet writing to the other half, so that DMA
+// reads one half while the main thread fills the other. Inside the vertical-
+// blank handler the slice is skipped and the kick is queued. Start-up carves
+// the packet buffer from the pool and makes the renderer's own packets and
+// effect targets.
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zodlist.h"
 #include "zomath.h"
+#include "zomtl.h"
+#include "zoqfnt.h"
+#include "zorndr_local.h"
+#include "zotex.h"
 #include "zothread.h"
+#include "zotimebar.h"
+#include "zotrig.h"
+
+using namespace zorndr;
 
 int ZoRndrClearRequest;
 uint32_t ZoRndrSwayClock;
 int ZoRndrSwayPause;
 
 namespace {
+
+constexpr int kMinSlice = 20;
+constexpr int kFixedBlock = 0x200000;
+constexpr uint32_t kUnpackS32ToVu99 = 0x60010063;
+
 ZoTime swapStamp;
 uint32_t swapLines;
+uint32_t frameCounter;
+int started; // the packet buffer exists: before that a frame end only swaps
+
+alignas(16) uint32_t blendPacket[8];
+
+constexpr int kEffectTargets = 19;
+ZoMtl *effectTargets[kEffectTargets];
+
+ZoRndrWobble wobble[2][ZORNDR_WOBBLE_ROWS * ZORNDR_WOBBLE_COLUMNS];
+int wobbleRows;
+
+struct FrameBufferMode {
+    int mode; // the start-up argument; 0 while off
+    int on;
+    int index, second;
+};
+FrameBufferMode frameBuffer;
+
+void Governor() {
+    if (ZoFrame.swapMode != 5)
+        return;
+    if (ZoFrame.fiftyHz)
+        ZoVideoFrameTime(290, 290, 1);
+    else
+        ZoVideoFrameTime(240, 240, 0);
+}
+
+// Effect target settings shared by all 19 materials.
+void SetTarget(ZoMtl *m, int texture, uint32_t alphaMode, uint32_t aref) {
+    m->texture = texture;
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, alphaMode);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_FILTER, 1);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, 3);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_VARIANT, 1);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_AREF, aref);
+    m->colour[0] = m->colour[1] = m->colour[2] = 1.0f;
+    m->sortLevel = 128;
+}
+
+ZoMtl *ScreenMaterial(uint32_t alphaMode) {
+    ZoMtl *m = ZoMtlCreateOnPlane(1, 5);
+    if (!m)
+        return nullptr;
+    SetTarget(m, -1, alphaMode, 1);
+    m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_AFAIL, 1);
+    m->alpha = 0.999f;
+    m->frameMask = 0;
+    m->drawKind = 10;
+    ZoMtlUpdate(m);
+    return m;
+}
+
+ZoMtl *TextureTarget(int size) {
+    ZoTexDesc desc{};
+    desc.type = 14;
+    desc.width = desc.height = size;
+    const int texture = ZoTexCreateEmpty(&desc);
+    ZoMtl *m = ZoMtlCreateOnPlane(1, 5);
+    if (!m)
+        return nullptr;
+    SetTarget(m, texture, 8, 126);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPV, 1);
+    m->alpha = 1.0f;
+    ZoMtlUpdate(m);
+    return m;
+}
+
 } // namespace
 
-int ZoRndrBackgroundSlice() {
-    const int lines = ZoVideoLinesSinceSwap();
-    int target;
+int zorndr::LinesSince(uint32_t now, uint32_t stamp) {
+    const int lines = int(now) - int(stamp);
+    return lines < 0 ? lines + 65536 : lines;
+}
+
+int zorndr::SliceBudget(int lines) {
+    int budget;
     if (ZoFrame.frameRate == 60.0f)
-        target = 255;
+        budget = 255;
     else if (ZoFrame.frameRate == 50.0f)
-        target = 305;
+        budget = 305;
     else if (ZoFrame.frameRate == 30.0f)
-        target = 480;
+        budget = 480;
     else if (ZoFrame.frameRate == 25.0f)
-        target = 580;
+        budget = 580;
     else
         return 0;
-    const int budget = target - lines > 20 ? target - lines : 20;
-    bgProcRunSlice(budget);
+    return budget - lines < kMinSlice ? kMinSlice : budget - lines;
+}
+
+int ZoRndrBackgroundSlice() {
+    const int budget = SliceBudget(LinesSince(ZoTimerRead(1), swapLines));
+    if (budget)
+        bgProcRunSlice(budget);
     return budget;
+}
+
+int ZoRndrWantsExtraSlice(int) {
+    return 0;
 }
 
 int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     const int inVBlank = ZoVideoInVBlank();
     ZoVideoSwapOnVBlankEnd();
+    ZoTimeBarSlotStop(0, 2);
     if (!inVBlank)
         ZoRndrBackgroundSlice();
     while (ZoDmaVif1Poll()) {
     }
+    ZoTimeBarSlotStart(0, 2, "CPU");
     if (callback)
         callback();
-    if (ZoFrame.swapMode == 5) {
-        if (ZoFrame.fiftyHz)
-            ZoVideoFrameTime(290, 290, 1);
-        else
-            ZoVideoFrameTime(240, 240, 0);
-    }
-    const int result = ZoVideoSwap(target != -3);
+    if (!inVBlank)
+        ZoDisplayListsFixUp();
+    ZoTimeBarSlotStop(0, 2);
+    Governor();
+    const int result = ZoVideoSwap(target == -3 ? 0 : 1);
     ZoTimeGet(&swapStamp);
     swapLines = ZoTimerRead(1);
+    ZoTimeBarSlotFlip(0, 2);
+    ZoTimeBarSlotStart(0, 2, "CPU");
+    if (started) {
+        if (inVBlank)
+            ZoRndrVU1DrawQueued();
+        else
+            ZoRndrVU1Draw();
+        if (!inVBlank)
+            ZoDisplayListsFlipBuffers();
+        ZoRndrStreamSwap();
+    }
+    frameCounter++;
     if (ZoRndrClearRequest) {
         ZoRndrClearRequest = 0;
         ZoVideoClearVram(255, 0, 255);
@@ -59,4 +174,113 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     if (!ZoRndrSwayPause)
         ZoRndrSwayClock++;
     return result;
+}
+
+int ZoRndrFrameEndNoCallback(int target) {
+    return ZoRndrFrameEnd(target, nullptr);
+}
+
+int ZoRndrFrameFlip() {
+    while (ZoDmaVif1Busy())
+        ZoVideoRunWaitCallback();
+    const int result = ZoVideoSwap(1);
+    ZoRndrVU1DrawQueued();
+    ZoRndrStreamSwap();
+    return result;
+}
+
+void ZoRndrFrameGovernor() {
+    Governor();
+}
+
+uint32_t ZoRndrFrameCounter() {
+    return frameCounter;
+}
+
+void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd) {
+    *poolTop = (*poolTop + 255) & ~255u;
+    uint8_t *top = Ptr<uint8_t>(*poolTop);
+    ZoRndrStreamInit(2 * halfSize, &top);
+    started = 1;
+    ZoQFntNop1();
+    ZoQFntInitDefault(&top, Ptr<uint8_t>(poolEnd));
+    *poolTop = Addr(top);
+    ZoRndrDefaultBlendPacket();
+    ZoRndrShapePacket1();
+    ZoRndrShapePacket2();
+    ZoRndrEffectTargetsInit();
+}
+
+void ZoRndrShutdown() {
+    started = 0;
+}
+
+void ZoRndrInitFixed(uint32_t *poolTop, uint32_t poolEnd) {
+    ZoRndrInit(kFixedBlock / 2, poolTop, poolEnd);
+}
+
+void ZoRndrDefaultBlendPacket() {
+    Put(blendPacket, Tag0(1, 0, ZODMA_RET), 0, kVifFlushA, Stcycl(1, 1));
+    Put(blendPacket + 4, kUnpackS32ToVu99, 0, kVifNop, kVifNop);
+}
+
+const void *ZoRndrGetDefaultBlendPacket() {
+    return blendPacket;
+}
+
+void ZoRndrEffectTargetsInit() {
+    int k = 0;
+    effectTargets[k++] = ScreenMaterial(1);
+    effectTargets[k++] = TextureTarget(64);
+    while (k < kEffectTargets - 1)
+        effectTargets[k++] = TextureTarget(512);
+    effectTargets[k] = ScreenMaterial(0);
+}
+
+ZoMtl *ZoRndrEffectTarget(int which) {
+    return which >= 0 && which < kEffectTargets ? effectTargets[which] : nullptr;
+}
+
+void ZoRndrInitTables(const uint8_t *bytes) {
+    wobbleRows = ZoRoundUpPow2(ZoVideo.height) / 16 + 1;
+    if (wobbleRows > ZORNDR_WOBBLE_ROWS)
+        wobbleRows = ZORNDR_WOBBLE_ROWS;
+    const uint8_t *b = bytes + 20;
+    const uint16_t base[2] = {256, 128}, step[2] = {5, 8};
+    for (int t = 0; t < 2; t++)
+        for (int c = 0; c < ZORNDR_WOBBLE_COLUMNS; c++)
+            for (int r = 0; r < wobbleRows; r++, b += 2)
+                wobble[t][r * ZORNDR_WOBBLE_COLUMNS + c] = {
+                    0, 0, uint16_t(base[t] + step[t] * b[0]), uint16_t(base[t] + step[t] * b[1])};
+}
+
+ZoRndrWobble *ZoRndrWobbleGrid(int table) {
+    return wobble[table ? 1 : 0];
+}
+
+int ZoRndrWobbleRows() {
+    return wobbleRows;
+}
+
+void ZoRndrFrameBufferInit(int mode) {
+    frameBuffer = FrameBufferMode{};
+    frameBuffer.mode = mode;
+    frameBuffer.on = 1;
+}
+
+void ZoRndrFrameBufferSelect(int n) {
+    if (!frameBuffer.mode) {
+        frameBuffer.index = frameBuffer.second = 0;
+        return;
+    }
+    frameBuffer.index = n == 0 ? 0 : 1;
+    frameBuffer.second = n == 0 || n == 1 ? 0 : 1;
+}
+
+int ZoRndrFrameBufferIndex() {
+    return frameBuffer.index;
+}
+
+int ZoRndrFrameBufferSwitch() {
+    return frameBuffer.second;
 }

@@ -57,6 +57,7 @@ int viewHeading;
 // Registers.
 uint64_t frameReg;
 int16_t frameId = -1;
+int maskOverride; // 1: each material's own frame mask applies
 uint64_t scissorReg, offsetReg;
 int16_t scissorId = -1;
 int depthActive;
@@ -501,6 +502,13 @@ void ZoRndrSetFrameReg(uint64_t frame) {
 }
 uint64_t ZoRndrGetFrameReg() {
     return frameReg;
+}
+void ZoRndrSetFrameMask(uint32_t mask, int override) {
+    frameReg = (frameReg & 0xFFFFFFFFu) | uint64_t(mask) << 32;
+    maskOverride = override;
+}
+int ZoRndrGetFrameMaskOverride() {
+    return maskOverride;
 }
 
 void ZoRndrSetDepthPacket(uint32_t base, uint32_t format, uint32_t mask) {

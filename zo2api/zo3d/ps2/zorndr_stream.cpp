@@ -14,6 +14,7 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zomtl.h"
 #include "zorndr_local.h"
 #include "zorndr_vu1.h"
 
@@ -394,4 +395,17 @@ void ZoRndrDmaCheck(const void *chain) {
             ZO_ERROR("Unknown tag id");
         }
     }
+}
+
+void ZoRndrStreamSetMaterial(ZoRndrStream *s, ZoMtl *m) {
+    if (!m || m == s->mtl || !ZoRndrPacketRoom(s->tail, 1024))
+        return;
+    if (m->texture != s->texture) {
+        ZoTexStreamAccommodate(s, m->texture, 0);
+        s->tail = static_cast<uint32_t *>(ZoTexSet(s->tail, m->texture, m->context));
+        s->texture = m->texture;
+    }
+    s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, m->sbdata));
+    s->tail = static_cast<uint32_t *>(ZoRndrEmitZbufRegs(s->tail, ZoMtlGetDepthWriteFlag(m)));
+    s->mtl = m;
 }

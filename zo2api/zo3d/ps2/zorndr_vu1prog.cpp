@@ -18,6 +18,8 @@
 //   stream, 0, 1, 2, 5; upper)
 //   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
 //                              of a 2D packet
+//   2 (the fonts'; upper)      glyph sprites at 0x300, reached by the MSCNT
+//                              of a glyph packet
 //
 // Data memory (quadword addresses) read by every program, as the renderer's
 // packets place it:
@@ -273,6 +275,68 @@ void Rect2D(Ctx &ctx) {
     ctx.Kick(top + kRel2dOut);
 }
 
+// ---- Glyphs (upper program of the fonts) ------------------------------------
+
+// Data memory, as the font packets place it:
+//   0   pen x, y (pixels of the drawing area, centre 2048), z, position count
+//   1   colour R, G, B, A             2   scale x, y
+//   11  spacing, cell height, 1 / texture width, 1 / texture height
+//   13  the sprite GIF tag            15+ glyph records u, v, width, number
+// Relative to TOP, a glyph packet: {count, elements, space width, flags},
+// then the glyph numbers, one a word (zeroed count once drawn, so the
+// start-up MSCAL and a repeated MSCNT draw nothing). Each glyph becomes a
+// sprite in UV texel units from 8 on; the pen moves past the last glyph.
+constexpr uint32_t kRelGlyphOut = 8;
+
+void Glyphs(Ctx &ctx) {
+    uint32_t *head = ctx.Qword(ctx.top);
+    const uint32_t count = head[0];
+    if (!count || count > 19 || (head[3] & 4))
+        return;
+    head[0] = 0;
+    const int32_t space = int32_t(head[2]);
+    const bool fixedDigits = head[3] & 1;
+    float *pen = ctx.Vec(0);
+    const float *scale = ctx.Vec(2), *metrics = ctx.Vec(11);
+    const uint32_t *colour = ctx.Qword(1);
+    const uint32_t *numbers = ctx.Qword(ctx.top + 1);
+    uint32_t *tag = ctx.Qword(ctx.top + kRelGlyphOut);
+    std::memcpy(tag, ctx.Qword(13), 16);
+    const float z = pen[2];
+    const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+    float x = pen[0];
+    const float y = pen[1], h = metrics[1];
+    uint32_t sprites = 0;
+    for (uint32_t i = 0; i < count && numbers[i]; i++) {
+        const uint32_t g = numbers[i] & 0xFFFF;
+        const float *rec = ctx.Vec(15 + g);
+        float advance = rec[2];
+        if (g == ' ' && space)
+            advance = float(space);
+        else if (fixedDigits && g >= '0' && g <= '9')
+            advance = ctx.Vec(15 + '0')[2];
+        if (g != ' ') {
+            uint32_t *q = tag + 4 + 24 * sprites;
+            for (int corner = 0; corner < 2; corner++, q += 12) {
+                std::memcpy(q, colour, 16);
+                q[4] = Clamp16(16.0f * (rec[0] + (corner ? rec[2] : 0.0f))) & 0x3FFF;
+                q[5] = Clamp16(16.0f * (rec[1] + (corner ? h : 0.0f))) & 0x3FFF;
+                q[6] = q[7] = 0;
+                q[8] = Clamp16(16.0f * (x + (corner ? rec[2] * scale[0] : 0.0f)));
+                q[9] = Clamp16(16.0f * (y + (corner ? h * scale[1] : 0.0f)));
+                q[10] = depth;
+                q[11] = 0;
+            }
+            sprites++;
+        }
+        x += (advance + metrics[0]) * scale[0];
+    }
+    pen[0] = x;
+    tag[0] = (tag[0] & ~0x7FFFu) | sprites;
+    if (sprites)
+        ctx.Kick(ctx.top + kRelGlyphOut);
+}
+
 // ---- Dispatch ----------------------------------------------------------------
 
 int Resident(const Ctx &ctx, uint32_t region) {
@@ -324,6 +388,8 @@ void UpperTriangles(Ctx &ctx) {
         ClipBatch(ctx, 0x1);
     else if (block == 1)
         Rect2D(ctx);
+    else if (block == 2)
+        Glyphs(ctx);
 }
 // 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
 void UpperQuads(Ctx &ctx) {

@@ -1,0 +1,33 @@
+#pragma once
+// Materials and the render streams of mtl_fixture.h, with a camera at the
+// origin looking along +z made current; the debug-line queues are emptied
+// and the camera state put back afterwards.
+#include "mtl_fixture.h"
+#include "zocamera.h"
+#include "zorndr2d.h"
+#include "zoviewport.h"
+
+namespace zotest {
+
+class LineScene : public MtlSystem {
+  protected:
+    void SetUp() override {
+        MtlSystem::SetUp();
+        ZoRndrSceneReset(); // no target chosen: the screen's size
+        ZoTrigInit();
+        ZoCameraResetAll();
+        ZoViewportInit();
+        camera_ = ZoCameraCreate();
+        ZoCameraSet(camera_);
+    }
+    void TearDown() override {
+        ZoRndrDebugLinesFlush();
+        ZoCameraDestroy(camera_);
+        ZoCameraResetAll();
+        ZoViewportResetWindow();
+        MtlSystem::TearDown();
+    }
+    ZoCamera *camera_ = nullptr;
+};
+
+} // namespace zotest

@@ -1,0 +1,218 @@
+#include "zorndr2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fatal_trap.h"
+#include "line_fixture.h"
+#include "ps2dma.h"
+#include "zocamera.h"
+#include "zoerror.h"
+#include "zomath.h"
+#include "zoviewport.h"
+
+namespace {
+
+const uint32_t *P(uint32_t a) {
+    return reinterpret_cast<const uint32_t *>(static_cast<uintptr_t>(a));
+}
+
+// Materials, a 64 x 32 display and a camera at the origin looking along +z.
+class TwoD : public zotest::LineScene {
+  protected:
+    // The stream's first packet that passes data through DIRECT (walking
+    // CNT and NEXT tags as the controller does), and its GIF data.
+    static const uint32_t *Packet(const ZoRndrStream *s, int skip = 0) {
+        const uint32_t *t = s->head;
+        while (t) {
+            const uint32_t id = t[0] >> 28 & 7;
+            if (id == ZODMA_CNT && t[2] == 0x10000000 && t[3] >> 24 == 0x50 && skip-- == 0)
+                return t;
+            if (id == ZODMA_CNT)
+                t += 4 * ((t[0] & 0xFFFF) + 1);
+            else if (id == ZODMA_CALL)
+                t += 4;
+            else if (id == ZODMA_NEXT && t[1])
+                t = P(t[1]);
+            else
+                return nullptr;
+        }
+        return nullptr;
+    }
+    const uint32_t *Gif(int skip = 0) const { return Packet(ZoRndr2DStream, skip) + 4; }
+    uint32_t DirectCount() const { return Packet(ZoRndr2DStream)[3] & 0xFFFF; }
+};
+
+TEST_F(TwoD, AFullReferenceRectangleCoversTheTarget) {
+    ZoRndr2DRect(0, 0, 640 * 16, 224 * 16, 0x80FF0000, nullptr);
+    const uint32_t *g = Gif();
+    EXPECT_EQ(g[0] & 0x7FFF, 1u); // NLOOP closed to one sprite
+    const uint32_t x0 = (2048 - 32) * 16, y0 = (2048 - 16) * 16;
+    EXPECT_EQ(g[4 * 3], x0);
+    EXPECT_EQ(g[4 * 3 + 1], y0);
+    EXPECT_EQ(g[4 * 5], x0 + 64 * 16);
+    EXPECT_EQ(g[4 * 5 + 1], y0 + 32 * 16);
+    EXPECT_EQ(g[4 * 1 + 0], 0u); // R G B A unpacked
+    EXPECT_EQ(g[4 * 1 + 2], 0xFFu);
+    EXPECT_EQ(g[4 * 1 + 3], 0x80u);
+    EXPECT_EQ(DirectCount(), 6u);
+    // The target-unit form with the target's own size lands on the same corners.
+    ZoRndrStreamsClear(1);
+    ZoRndr2DRectPx(0, 0, 64 * 16, 32 * 16, 0x80FF0000, nullptr, 0);
+    EXPECT_EQ(Gif()[4 * 5], x0 + 64 * 16);
+    EXPECT_EQ(Gif()[4 * 5 + 1], y0 + 32 * 16);
+}
+
+TEST_F(TwoD, TwoDrawsInARowStayContiguous) {
+    ZoRndr2DLine(0, 0, 16, 16, 0x80FFFFFF, nullptr);
+    const uint32_t *first = Packet(ZoRndr2DStream);
+    const uint32_t qwc = first[0] & 0xFFFF;
+    ZoRndr2DRectOutline(0, 0, 160, 160, 0x80FFFFFF, nullptr);
+    const uint32_t *second = Packet(ZoRndr2DStream, 1);
+    // Only CNT tags from the first to the second: the first one's NEXT tag
+    // was written over.
+    const uint32_t *t = first + 4 * (qwc + 1);
+    while (t < second && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
+    EXPECT_EQ(t, second);
+    const uint32_t *g = second + 4;
+    EXPECT_EQ(g[0] & 0x7FFF, 1u);
+    EXPECT_EQ(g[4 * 6], g[4 * 2]); // the fifth point closes on the first
+    EXPECT_EQ(g[4 * 6 + 1], g[4 * 2 + 1]);
+}
+
+TEST_F(TwoD, PointArraysCloseTheirLoopCount) {
+    const int pts[12] = {0, 0, 16, 0, 0, 16, 16, 16, 32, 32, 48, 48};
+    const float uvs[12] = {0.5f, 0.25f};
+    ZoRndr2DTriangles(pts, uvs, 2, 0x80808080, nullptr);
+    const uint32_t *g = Gif();
+    EXPECT_EQ(g[0] & 0x7FFF, 6u);
+    float s;
+    std::memcpy(&s, g + 8, 4);
+    EXPECT_EQ(s, 0.5f);
+    EXPECT_EQ(g[4 * 3 + 2], 1u); // the list writes Z = 1
+}
+
+TEST_F(TwoD, ADrawnLineIsOneRegisterListPacket) {
+    ZoPrimVtx v[2] = {};
+    v[0] = {0, 0, 10, 1, 0, 0, 0x800000FF, 0, 0};
+    v[1] = {1, 1, 10, 1, 0, 0, 0x8000FF00, 0, 0};
+    ASSERT_EQ(ZoRndrLine3D(v, nullptr, nullptr), 1);
+    EXPECT_EQ(DirectCount(), 4u);
+    const uint32_t *g = Gif();
+    EXPECT_EQ(g[0] & 0x7FFF, 1u);
+    EXPECT_EQ(g[4], 1u);          // PRIM: line
+    EXPECT_EQ(g[6], 0x800000FFu); // each end its own colour
+    EXPECT_EQ(g[10], 0x8000FF00u);
+    EXPECT_EQ(g[14], 0u); // padding
+    EXPECT_EQ(g[15], 0u);
+}
+
+TEST_F(TwoD, LinesBeyondOnePlaneAreRejectedAndANearCutKeepsItsColour) {
+    ZoPrimVtx far[2] = {};
+    far[0] = {0, 0, 1e7f, 1, 0, 0, 0x80FFFFFF, 0, 0};
+    far[1] = {1, 0, 2e7f, 1, 0, 0, 0x80FFFFFF, 0, 0};
+    EXPECT_EQ(ZoRndrLine3D(far, nullptr, nullptr), 0);
+    EXPECT_EQ(ZoRndr2DStream->head, nullptr);
+
+    ZoPrimVtx cut[2] = {};
+    cut[0] = {0, 0, -5, 1, 0, 0, 0x800000FF, 0, 0}; // behind the camera
+    cut[1] = {0.5f, 0.5f, 10, 1, 0, 0, 0x8000FF00, 0, 0};
+    ASSERT_EQ(ZoRndrLine3D(cut, nullptr, nullptr), 1);
+    const uint32_t *g = Gif();
+    EXPECT_EQ(g[6], 0x800000FFu);
+    EXPECT_EQ(g[10], 0x8000FF00u);
+    // The cut end lies on the near plane: its depth is the clip volume's front.
+    VuVec a{0, 0, -5, 1}, b{0.5f, 0.5f, 10, 1}, as = a, bs = b;
+    const VuMtx *clip = ZoCameraGetClipMtx();
+    VuVec ac, bc;
+    auto mul = [](VuVec *o, const VuVec &v, const VuMtx *m) {
+        float r[4];
+        for (int c = 0; c < 4; c++)
+            r[c] = v.x * m->m[0][c] + v.y * m->m[1][c] + v.z * m->m[2][c] + v.w * m->m[3][c];
+        *o = {r[0], r[1], r[2], r[3]};
+    };
+    mul(&ac, a, clip);
+    mul(&bc, b, clip);
+    ZoRndrClipLineEnd(&as, &bs, &ac, &bc);
+    EXPECT_NEAR(ac.z, -ac.w, 1e-3f * (ac.w < 0 ? -ac.w : ac.w) + 1e-4f);
+}
+
+TEST_F(TwoD, TheDebugQueueHolds4096Lines) {
+    // Lines behind the camera: queued, then rejected by the flush.
+    ZoRndrDebugLine *first = ZoRndrDebugLineAdd(1, 0, 0, -1, 0, 0, -2);
+    for (int i = 1; i < ZORNDR_DEBUG_LINES; i++)
+        ASSERT_NE(ZoRndrDebugLineAdd2(1, 0, 0, -1, 0, 0, -2), nullptr);
+    EXPECT_EQ(ZoRndrDebugLineAdd(1, 0, 0, -1, 0, 0, -2), nullptr);
+    ZoRndrDebugLinesFlush();
+    EXPECT_EQ(ZoRndrDebugLineCount(), 0);
+    EXPECT_EQ(ZoRndrDebugLineAdd(1, 0, 0, 1, 0, 0, 2), first);
+}
+
+TEST_F(TwoD, AFlushOfRejectedLinesStillWritesItsPacket) {
+    ZoRndrDebugLinesFlush();
+    EXPECT_EQ(ZoRndr2DStream->head, nullptr); // both queues empty: nothing
+    ZoRndrDebugLineAdd(0x80FFFFFF, 0, 0, 1e7f, 0, 0, 2e7f);
+    ZoRndrDebugLinesFlush();
+    ASSERT_NE(ZoRndr2DStream->head, nullptr);
+    const uint32_t *second = Gif() + 8; // after the PRIM tag and its two words
+    EXPECT_EQ(second[0] & 0x7FFF, 0u);
+    EXPECT_EQ(second[0] >> 15 & 1, 1u);
+}
+
+TEST_F(TwoD, VuRectanglesRefuseA3DMaterial) {
+    zotest::ConsoleCapture out;
+    ZoRndr2DVuRect(0x80FFFFFF, ZoMtlDefault3D(), 0, 0, 0, 10, 10);
+    ZoRndr2DDrawPacket(ZoRndr2DStream, ZoMtlDefault3D());
+    EXPECT_EQ(ZoRndr2DStream->head, nullptr);
+    size_t n = 0;
+    for (size_t at = 0; (at = out.text().find("Cannot Draw 2D Prims using a 3D material", at)) !=
+                        std::string::npos;
+         at++)
+        n++;
+    EXPECT_EQ(n, 2u);
+    ZoRndr2DVuRect(0x80FFFFFF, nullptr, 0, 0, 0, 10, 10);
+    const uint32_t *t = ZoRndr2DStream->head;
+    while (t[3] != 0x6C04C000u && (t[0] >> 28 == ZODMA_CNT || t[0] >> 28 == ZODMA_CALL))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
+    EXPECT_EQ(t[0] & 0xFFFF, 5u);
+    EXPECT_EQ(t[3], 0x6C04C000u);
+    EXPECT_EQ(t[4 * 6] >> 28, uint32_t(ZODMA_NEXT)); // tag and five, then NEXT
+}
+
+TEST_F(TwoD, PreparedPacketsAreCalledFromTheStream) {
+    alignas(16) uint8_t buffer[160];
+    uint8_t *cursor = buffer + 8;
+    void *packet = ZoRndr2DVuRectBuild(&cursor, 0x80FFFFFF, 0, 0, 0, 10, 10, 0, 0, 1, 1);
+    EXPECT_EQ(packet, buffer + 16);
+    EXPECT_EQ(cursor - (buffer + 8), 104);
+    ZoRndr2DDrawPacket(packet, nullptr);
+    ZoRndr2DDrawPacket(packet, nullptr);
+    const uint32_t *t = ZoRndr2DStream->head;
+    while (t[0] >> 28 == ZODMA_CNT || (t[0] >> 28 == ZODMA_CALL && P(t[1]) != packet))
+        t += t[0] >> 28 == ZODMA_CALL ? 4 : 4 * ((t[0] & 0xFFFF) + 1);
+    EXPECT_EQ(t[0] >> 28, uint32_t(ZODMA_CALL));
+    EXPECT_EQ(P(t[1]), packet);
+    const uint32_t *next = t + 4;
+    while (next[0] >> 28 == ZODMA_CNT)
+        next += 4 * ((next[0] & 0xFFFF) + 1);
+    EXPECT_EQ(next[0] >> 28, uint32_t(ZODMA_CALL));
+    EXPECT_EQ(P(next[1]), packet);
+}
+
+TEST_F(TwoD, SpriteBatchesCountTheirSprites) {
+    ZoRndrCurrentStream = ZoRndrEffectsStream;
+    ZoPacketChainLink(ZoRndrCurrentStream);
+    const uint32_t *start = ZoRndrCurrentStream->tail;
+    ZoRndrSpriteBatchBegin();
+    for (int i = 0; i < 5; i++)
+        ZoRndrStreamSprite(0, 0, 16, 16, 0x80808080, 0, 0, 0, 1, 1);
+    ZoRndrGifBatchEnd();
+    EXPECT_EQ(start[3] & 0xFFFF, 16u);
+    EXPECT_EQ(start[4] & 0x7FFF, 5u);
+    EXPECT_EQ(ZoRndrCurrentStream->tail, start + 4 * 17);
+}
+
+} // namespace

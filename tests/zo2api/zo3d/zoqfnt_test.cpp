@@ -1,0 +1,189 @@
+#include "zoqfnt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fatal_trap.h"
+#include "qfnt_fixture.h"
+#include "ps2dma.h"
+#include "qfntfile.h"
+
+namespace {
+
+using zotest::Fonts;
+using zotest::Handed;
+using zotest::Walk;
+
+std::vector<uint16_t> Glyphs(const char *text) {
+    std::vector<uint16_t> g(1024);
+    ZoQFntStrToGlyphs(nullptr, text, g.data(), int(g.size()));
+    g.resize(std::strlen(text) + 1);
+    return g;
+}
+
+TEST_F(Fonts, TheDefaultFontHasItsMetricsAndMap) {
+    const ZoQFnt *f = ZoQFntDefault;
+    EXPECT_EQ(f->glyphCount, 123u);
+    EXPECT_EQ(f->mapCount, 123u);
+    EXPECT_EQ(f->size, 2064u);
+    EXPECT_EQ(f->height, 18.0f);
+    EXPECT_EQ(f->baseline, 13.0f);
+    EXPECT_EQ(f->spaceWidth, 4.0f);
+    EXPECT_EQ(f->spacing, 1.0f);
+    int real = 0;
+    for (uint32_t i = 0; i < f->mapCount; i++)
+        real += f->map[i].code != 0xFFFF;
+    EXPECT_EQ(real, 93);
+    for (char c : std::string("$`|~"))
+        EXPECT_EQ(ZoQFntGetGlyph(nullptr, uint8_t(c)), ZOQFNT_NO_GLYPH) << c;
+    for (char c : std::string(" !,.0123456789?AZaz%[]"))
+        EXPECT_EQ(ZoQFntGetGlyph(nullptr, uint8_t(c)), uint8_t(c)) << c;
+    EXPECT_EQ(ZoQFntGetGlyph(nullptr, 145), ZoQFntGetGlyph(nullptr, '\''));
+    EXPECT_EQ(ZoQFntGetGlyph(nullptr, 146), ZoQFntGetGlyph(nullptr, '\''));
+    EXPECT_EQ(ZoQFntGetGlyph(nullptr, 0x2000), ZOQFNT_NO_GLYPH);
+}
+
+TEST_F(Fonts, MeasuringFollowsSpacesDigitsAndUnknowns) {
+    EXPECT_EQ(Width(""), 0.0f);
+    ZoQFntSetSpaceWidth(0.0f);
+    EXPECT_EQ(Width(" "), Advance(' '));
+    ZoQFntSetRenderState(nullptr); // the override becomes the font's space width
+    EXPECT_EQ(Width(" "), 4.0f + 1.0f);
+    EXPECT_NE(Width("1"), Width("0"));
+    ZoQFntPushMode(ZOQFNT_MODE_FIXED_DIGITS);
+    EXPECT_EQ(Width("1"), Width("0"));
+    ZoQFntPopMode();
+    EXPECT_EQ(Width("$"), Width("?")); // no glyph: measured as "?"
+    EXPECT_EQ(Width("AB"), Advance('A') + Advance('B'));
+}
+
+TEST_F(Fonts, CentredPrintsMoveLeftByHalfTheTruncatedWidth) {
+    ZoQFntSetSpaceWidth(6.0f); // " " measures 7 (with the spacing)
+    ZoQFntPrintf(nullptr, 100, 50, 2, "%s", " ");
+    ZoQFntPrintf(nullptr, 100, 50, 1, "%s", " ");
+    const Handed h = Walk(ZoRndr2DStream);
+    ASSERT_EQ(h.positions.size(), 2u);
+    EXPECT_EQ(h.positions[0][0], 97.0f);
+    EXPECT_EQ(h.positions[1][0], 93.0f);
+}
+
+TEST_F(Fonts, GlyphPacketsHoldNineteenGlyphs) {
+    const std::string text(38, 'A');
+    ZoQFntPrint(nullptr, text.c_str());
+    ZoQFntPrint(nullptr, text.substr(0, 19).c_str());
+    ZoQFntPrint(nullptr, "");
+    const Handed h = Walk(&ZoQFntDefault->mtl->stream);
+    ASSERT_EQ(h.lines.size(), 3u);
+    EXPECT_EQ(h.lines[0].glyphs.size(), 19u);
+    EXPECT_EQ(h.lines[1].glyphs.size(), 19u);
+    EXPECT_EQ(h.lines[2].glyphs.size(), 19u);
+}
+
+TEST_F(Fonts, ModeStacksKeepSixteen) {
+    for (uint32_t i = 0; i < 17; i++)
+        ZoQFntPushMode(i + 1);
+    for (int i = 0; i < 17; i++)
+        ZoQFntPopMode();
+    EXPECT_EQ(ZoQFntGetMode(), 0u);
+    ZoQFntSetCoordMode(1);
+    const float wf = ZoQFntGetWidthFactor();
+    EXPECT_EQ(ZoQFntSetCoordMode(4), 1);
+    float xf, yf, xo, yo;
+    ZoQFntCoordFactors(&xf, &yf, &xo, &yo);
+    EXPECT_FLOAT_EQ(xf, 0.0625f / 640.0f); // mode 1's, kept
+    EXPECT_EQ(ZoQFntGetHeightFactor(), -1.0f);
+    EXPECT_EQ(ZoQFntPushCoordMode(1), 4);
+    EXPECT_EQ(ZoQFntGetWidthFactor(), wf);
+    ZoQFntPopCoordMode();
+    EXPECT_EQ(ZoQFntGetCoordMode(), 4);
+}
+
+struct WrapCase {
+    const char *text;
+    float maxWidth;
+    std::vector<std::string> lines;
+};
+
+std::string Text(const std::vector<uint16_t> &g) {
+    std::string s;
+    for (uint16_t c : g)
+        for (int code = 0; code < 256; code++)
+            if (ZoQFntGetGlyph(nullptr, uint16_t(code)) == c) {
+                s += char(code);
+                break;
+            }
+    return s;
+}
+
+TEST_F(Fonts, WrappedTextBreaksSplitsAndJustifies) {
+    const float a = Advance('a'); // the letters used are all five texels wide
+    const WrapCase cases[] = {
+        // "aa !" stays one word; the line holds two words, the last one.
+        {"aa ! bb", 100.0f, {"aa ! bb"}},
+        {"aaaa bbbb cccc", 2 * 4 * a + 8.0f, {"aaaa bbbb", "cccc"}},
+        {"aaaaaaaaaa", 4 * a, {"aaaa", "aaaa", "aa"}},
+    };
+    for (const WrapCase &c : cases) {
+        const size_t before = Walk(&ZoQFntDefault->mtl->stream).lines.size();
+        const std::vector<uint16_t> g = Glyphs(c.text);
+        const float height = ZoQFntPrintWrapped(nullptr, g.data(), 0x80808080, nullptr, 0, 0, 0,
+                                                1.0f, 1.0f, c.maxWidth, 1.0f);
+        Handed h = Walk(&ZoQFntDefault->mtl->stream);
+        h.lines.erase(h.lines.begin(), h.lines.begin() + long(before));
+        ASSERT_EQ(h.lines.size(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < c.lines.size(); i++)
+            EXPECT_EQ(Text(h.lines[i].glyphs), c.lines[i]) << c.text;
+        EXPECT_EQ(height, float(c.lines.size()) * 18.0f * 0.5f) << c.text;
+        if (c.lines.size() == 2u) {
+            // The first line's one gap takes the room left over; the last keeps 4.
+            EXPECT_GT(h.lines[0].space, 4u);
+            EXPECT_EQ(h.lines[1].space, 4u);
+        }
+    }
+    EXPECT_EQ(ZoQFntGetSpaceWidth(), 4.0f); // put back
+}
+
+TEST(FontImages, BadImagesAreRefused) {
+    zotools::QFntSource src;
+    std::string error;
+    ASSERT_TRUE(zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                                        "A # # # # # # # . .\n",
+                                        &src, &error))
+        << error;
+    auto open = [](std::vector<uint8_t> image) {
+        zotest::ConsoleCapture quiet;
+        std::vector<uint8_t> copy(image.size() + 16);
+        auto *at = reinterpret_cast<uint8_t *>((uintptr_t(copy.data()) + 15) & ~uintptr_t(15));
+        std::memcpy(at, image.data(), image.size());
+        const void *tex;
+        int texSize;
+        return ZoQFntImageOpen(at, int(image.size()), &tex, &texSize) != nullptr;
+    };
+    const std::vector<uint8_t> good = zotools::QFntImage(src);
+    EXPECT_TRUE(open(good));
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
+    EXPECT_FALSE(open(cut));
+    const std::vector<uint8_t> tex = zotools::QFntTexture(src);
+    EXPECT_FALSE(open(zotools::QFntImageParts(900, 66, 18, 13, 4, src.glyphs, src.map, tex)));
+    EXPECT_FALSE(open(zotools::QFntImageParts(66, 66, 0, 13, 4, src.glyphs, src.map, tex)));
+    std::vector<std::pair<uint16_t, uint16_t>> unsorted = {{66, 65}, {65, 65}};
+    EXPECT_FALSE(open(zotools::QFntImageParts(66, 66, 18, 13, 4, src.glyphs, unsorted, tex)));
+}
+
+TEST(FontLookup, EveryCodeOfAMapIsFound) {
+    std::vector<ZoQFntCharMapEntry> map;
+    for (uint16_t c = 1; c < 200; c += 3)
+        map.push_back({c, uint16_t(c + 1)});
+    for (int count = 1; count <= int(map.size()); count++)
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(ZoQFntFindGlyph(map.data(), count, map[size_t(i)].code),
+                      map[size_t(i)].glyph);
+            EXPECT_EQ(ZoQFntFindGlyph(map.data(), count, uint16_t(map[size_t(i)].code + 1)),
+                      ZOQFNT_NO_GLYPH);
+        }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The screen copy: a 24-bit render-target texture of the screen's size and
+// the material that draws it, made once at start-up and kept for the run.
+#include "ps2video.h"
+#include "zomtl.h"
+#include "zorndr_local.h"
+#include "zotex.h"
+#include "zotrig.h"
+
+namespace {
+constexpr uint32_t kScreenCopyType = 15;
+int copyTexture = -1;
+ZoMtl *copyMaterial;
+int made;
+float sScale, tScale;
+} // namespace
+
+int ZoRndrScreenCopyInit() {
+    if (made)
+        return copyTexture;
+    made = 1;
+    ZoTexDesc desc{};
+    desc.type = kScreenCopyType;
+    desc.width = ZoVideo.width;
+    desc.height = ZoVideo.height;
+    copyTexture = ZoTexCreateEmpty(&desc);
+    sScale = float(ZoVideo.width - 1) / float(ZoRoundUpPow2(ZoVideo.width));
+    tScale = float(ZoVideo.height - 1) / float(ZoRoundUpPow2(ZoVideo.height));
+    copyMaterial = ZoMtlCreate(1);
+    if (copyMaterial) {
+        copyMaterial->texture = copyTexture;
+        copyMaterial->colour[0] = copyMaterial->colour[1] = copyMaterial->colour[2] = 1.0f;
+        copyMaterial->alpha = 0.999f;
+        ZoMtlUpdate(copyMaterial);
+    }
+    return copyTexture;
+}
+
+int ZoRndrScreenCopyGetTexture() {
+    return copyTexture;
+}
+
+ZoMtl *ZoRndrScreenCopyMaterial() {
+    return copyMaterial;
+}
