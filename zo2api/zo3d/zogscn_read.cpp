@@ -1239,7 +1239,6 @@ bool CheckIndexes(const ZoGScn *s) {
 
 // Gives back what a refused parse registered so far.
 void Unwind(ZoGScn *s) {
-    s->displayScene = nullptr; // never registered
     ZoGScnDestroy(s);
 }
 
@@ -1282,10 +1281,6 @@ ZoGScn *ParseImage(uint8_t *image, int32_t size, bool inBuffer, const char *name
         return nullptr;
     }
     *bufTop = RoundUp(*bufTop, 16);
-    if (s->displayScene) {
-        ZoDisplaySceneRegister(s->displayScene);
-        s->displayScene->owner = s;
-    }
     return s;
 }
 
@@ -1429,7 +1424,6 @@ ZoGScn *ZoGScnStaggeredParse() {
 void ZoGScnDestroy(ZoGScn *scene) {
     if (!scene)
         return;
-    ZoDisplaySceneDestroy(scene->displayScene);
     for (int32_t i = 0; i < scene->materialCount; i++) {
         ZoMtl *m = scene->materials[i];
         while (ZoMtlLinked(m))
