@@ -215,6 +215,21 @@ void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *co
 // Appends the instance's geometry calls to its blocks' streams; returns the clip result.
 int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
 
+// Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
+void ZoDynMtlInit();
+ZoDisplayScene *ZoDynMtlScene();
+int ZoDynMtlInsert(ZoMtl *mtl); // the queue length
+void ZoDynMtlDelete(ZoMtl *mtl);
+void ZoDynMtlProcessQueues();
+int ZoDynMtlBlockRefs(const ZoMtl *mtl); // 0 when not in the dynamic scene
+ZoDmaTag *ZoDynMtlBuildPacket(ZoDmaTag *packet, ZoMtl *mtl, uint8_t *end);
+int ZoDisplaySortSlotAlloc(int priority, int plane); // 1-based id; 0 when none is free
+void ZoDisplaySortSlotFree(int id);
+// The global sort order.
+void ZoDisplayListsInsertSlot(ZoDisplaySlot *slot);
+void ZoDisplayListsUnlinkSlot(ZoDisplaySlot *slot);
+void ZoDisplayListsRelinkSlot(ZoDisplaySlot *from, ZoDisplaySlot *to); // a slot record moved
+
 // Dump. A request n opens "dlist.htm" at the next frame dump, with level n - 1.
 extern int ZoDlistDumpRequest, ZoDlistDumpLevel, ZoDlistDumpActive;
 void ZoDisplayListsDumpFrame();

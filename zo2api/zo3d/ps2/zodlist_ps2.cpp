@@ -82,6 +82,17 @@ void ZoDListPS2DummyTag(ZoDmaTag *item) {
     Item(item, ZODL_DUMMY, ZODL_TAG_CNT, 0);
 }
 
+// The palette and texture upload chains into the fixed video-memory windows
+// are not built yet: every material packet gets the empty items, so a
+// textured display-list material relies on the texture already resident.
+void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int) {
+    ZoDListPS2DummyTag(item);
+}
+
+void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int) {
+    ZoDListPS2DummyTag(item);
+}
+
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {
     Item(item, ZODL_MTL, ZODL_TAG_CALL, Addr(mtl));
     // The material's second render-state word holds its block.
