@@ -13,6 +13,7 @@ struct ZoMtl;
 struct ZoGScn;
 struct VuMtx;
 struct ZoDisplayScene;
+struct ZoDisplayBlock;
 
 // Item codes (byte 2 of an item's tag).
 enum : uint8_t {
@@ -76,6 +77,23 @@ struct ZoRndrStatState {
 };
 static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStatState) == 52);
 void ZoRndrStatResetState(ZoRndrStatState *state);
+
+// A render-state record: a display scene's snapshot of the current state.
+struct ZoRndrStatRecord {
+    ZoRndrStatState state;
+    const void *lightPacket, *specPacket, *fxPacket; // null = none
+    uint32_t fade;
+    float fadeValue;
+    const void *fadeInstance;
+    const void *cameraPacket, *fadePacket;
+};
+// The light state a material wants: 0 none, 1 lights, 2 specular, 3 effect matrix.
+int ZoRndrStatWantedLight(const ZoMtl *mtl);
+extern uint32_t ZoRndrStatPendingUploads; // areas written since the last inserted FLUSHA
+// Switches the items of a block's eight-item material packet between CALL and
+// CNT by what the walk has loaded: uploads (1, 2), program (4), light state (5).
+void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *mtl, ZoDmaTag *packet,
+                              const ZoRndrStatRecord *scene, ZoDisplayBlock *block);
 
 struct ZoDisplayClipGroup {
     int32_t blockCount;
@@ -254,6 +272,7 @@ void ZoDListPS2DummyTag(ZoDmaTag *item);
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl);
+void ZoDListPS2RefreshUploads(ZoMtl *mtl); // marks the block's uploads rebuilt
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl);
 void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl);
 uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);
