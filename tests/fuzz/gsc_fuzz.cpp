@@ -66,7 +66,16 @@ void Run() {
             for (ZoGeom *e = s->objects[i]->geom; e; e = e->next)
                 if (!Inside(e, sizeof *e, lo, top) || !Inside(e->packet, 16, lo, top))
                     __builtin_trap();
+        // The manager's frame over the registered scene follows the file's
+        // group, block and slot tables.
+        if (ZoDisplayScene *d = s->displayScene) {
+            d->flags |= ZODS_DRAWN | ZODS_CLIPPED;
+            ZoDisplayListsFixUp();
+            ZoDisplayListsFlipBuffers();
+        }
         ZoGScnDestroy(s);
+        if (ZoDisplayListsSceneCount() != 0)
+            __builtin_trap();
     }
     ZO_FREE(pool);
     ZoMtlShutdown();

@@ -13,6 +13,7 @@ struct ZoMtl;
 struct ZoGScn;
 struct VuMtx;
 struct ZoDisplayScene;
+struct ZoDisplayBlock;
 
 // Item codes (byte 2 of an item's tag).
 enum : uint8_t {
@@ -76,6 +77,23 @@ struct ZoRndrStatState {
 };
 static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStatState) == 52);
 void ZoRndrStatResetState(ZoRndrStatState *state);
+
+// A render-state record: a display scene's snapshot of the current state.
+struct ZoRndrStatRecord {
+    ZoRndrStatState state;
+    const void *lightPacket, *specPacket, *fxPacket; // null = none
+    uint32_t fade;
+    float fadeValue;
+    const void *fadeInstance;
+    const void *cameraPacket, *fadePacket;
+};
+// The light state a material wants: 0 none, 1 lights, 2 specular, 3 effect matrix.
+int ZoRndrStatWantedLight(const ZoMtl *mtl);
+extern uint32_t ZoRndrStatPendingUploads; // areas written since the last inserted FLUSHA
+// Switches the items of a block's eight-item material packet between CALL and
+// CNT by what the walk has loaded: uploads (1, 2), program (4), light state (5).
+void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *mtl, ZoDmaTag *packet,
+                              const ZoRndrStatRecord *scene, ZoDisplayBlock *block);
 
 struct ZoDisplayClipGroup {
     int32_t blockCount;
@@ -150,11 +168,12 @@ struct ZoDisplayScene {
     const char *name;
     int32_t itemCount;
     ZoDmaTag *items;
-    const uint8_t *alwaysVisible; // one bit per instance (portal walk)
+    uint32_t spare3;
     int32_t groupCount;
     ZoDisplayClipGroup *groups;
     uint16_t *groupItemCounts;
-    uint32_t spare7[3];
+    const uint8_t *alwaysVisible; // one bit per instance (portal walk); relocated by the loader
+    uint32_t spare8[2];
     float *groupDistances;
     float *groupFar;
     uint8_t *clipStates[2];
@@ -214,6 +233,35 @@ void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *co
 // Appends the instance's geometry calls to its blocks' streams; returns the clip result.
 int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
 
+// Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
+void ZoDynMtlInit();
+ZoDisplayScene *ZoDynMtlScene();
+int ZoDynMtlInsert(ZoMtl *mtl); // the queue length
+void ZoDynMtlDelete(ZoMtl *mtl);
+void ZoDynMtlProcessQueues();
+int ZoDynMtlBlockRefs(const ZoMtl *mtl); // 0 when not in the dynamic scene
+ZoDmaTag *ZoDynMtlBuildPacket(ZoDmaTag *packet, ZoMtl *mtl, uint8_t *end);
+int ZoDisplaySortSlotAlloc(int priority, int plane); // 1-based id; 0 when none is free
+void ZoDisplaySortSlotFree(int id);
+// The global sort order.
+void ZoDisplayListsInsertSlot(ZoDisplaySlot *slot);
+void ZoDisplayListsUnlinkSlot(ZoDisplaySlot *slot);
+void ZoDisplayListsRelinkSlot(ZoDisplaySlot *from, ZoDisplaySlot *to); // a slot record moved
+
+// Dump. A request n opens "dlist.htm" at the next frame dump, with level n - 1.
+extern int ZoDlistDumpRequest, ZoDlistDumpLevel, ZoDlistDumpActive;
+void ZoDisplayListsDumpFrame();
+void ZoDlistDumpOpen();
+void ZoDlistDumpClose();
+int ZoDisplayListsSnapshot();  // the new per-frame list's index, or -1
+void ZoDlistFrameListsReset(); // by the flip
+void ZoDlistDumpFrameList(int list);
+void ZoDisplaySlotDump(const ZoDisplaySlot *slot);
+void ZoDlistDumpChain(const ZoDmaTag *first, int file);
+void ZoDisplaySceneDumpItems(const ZoDisplayScene *scene, int mode, int filterCount,
+                             const int *filter);
+void ZoDlistDumpItem(const ZoDmaTag *item, int index, int filterCount, const int *filter, int file);
+
 // Back end.
 // Hardware start-up, after the material pool: the manager's default material
 // is carved at *poolTop (advanced; overrunning poolEnd is fatal).
@@ -224,6 +272,7 @@ void ZoDListPS2DummyTag(ZoDmaTag *item);
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl);
+void ZoDListPS2RefreshUploads(ZoMtl *mtl); // marks the block's uploads rebuilt
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl);
 void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl);
 uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);

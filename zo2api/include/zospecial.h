@@ -1,7 +1,6 @@
 #pragma once
 // Specials: named object instances of a scene, behind one 12-byte handle
-// over the scene's static special records. Display-scene instances have no
-// loader yet, so a handle that names one answers as a special without data.
+// over the scene's static special records or its display scene's instances.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +40,25 @@ struct ZoHSpecial {
     ZoDisplayInstance *instance; // a display instance, or null
 };
 static_assert(sizeof(ZoHSpecial) == 12);
+
+// A wildcard match record: the part of the name the '*' stood for.
+struct ZoSpecialMatch {
+    char text[20];
+};
+static_assert(sizeof(ZoSpecialMatch) == 20);
+
+extern int ZoSpecialWarnings; // reports names a display scene lacks (0 at start)
+
+// Finding: the display scene's instances when the scene has one, else its
+// static specials. Names compare case-insensitively.
+int ZoSpecialFind(ZoGScn *scene, ZoHSpecial *h, const char *name, int warn);
+int ZoSpecialFindMulti(ZoGScn *scene, ZoHSpecial *h, const char *part, int max, int warn);
+// One '*' in the pattern; handles and matches may each be null.
+int ZoSpecialFindMultiWild(ZoGScn *scene, ZoHSpecial *h, ZoSpecialMatch *matches,
+                           const char *pattern, int max, int warn);
+int ZoSpecialGetFirst(ZoGScn *scene, ZoHSpecial *h, int warn);
+void ZoSpecialSetVisible(const ZoHSpecial *h, int on); // display: draw bit and user flag
+int ZoSpecialGetVisible(const ZoHSpecial *h);
 
 void ZoSpecialClear(ZoHSpecial *h);
 int ZoSpecialExists(const ZoHSpecial *h);            // names a static special or a display instance

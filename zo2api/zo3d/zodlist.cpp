@@ -45,7 +45,9 @@ void SetTagByte(ZoDmaTag *item, uint8_t id) {
         item->id = id;
 }
 
-void InsertSlot(ZoDisplaySlot *slot) {
+} // namespace
+
+void ZoDisplayListsInsertSlot(ZoDisplaySlot *slot) {
     ZoDisplaySlot **at = &manager.head;
     while (*at && (*at)->key < slot->key)
         at = &(*at)->next;
@@ -54,7 +56,7 @@ void InsertSlot(ZoDisplaySlot *slot) {
     manager.slotCount++;
 }
 
-void UnlinkSlot(ZoDisplaySlot *slot) {
+void ZoDisplayListsUnlinkSlot(ZoDisplaySlot *slot) {
     for (ZoDisplaySlot **at = &manager.head; *at; at = &(*at)->next)
         if (*at == slot) {
             *at = slot->next;
@@ -64,6 +66,15 @@ void UnlinkSlot(ZoDisplaySlot *slot) {
         }
 }
 
+void ZoDisplayListsRelinkSlot(ZoDisplaySlot *from, ZoDisplaySlot *to) {
+    for (ZoDisplaySlot **at = &manager.head; *at; at = &(*at)->next)
+        if (*at == from) {
+            *at = to;
+            return;
+        }
+}
+
+namespace {
 int Find(const ZoDisplayScene *scene) {
     for (int i = 0; i < manager.count; i++)
         if (manager.scenes[i] == scene)
@@ -87,6 +98,7 @@ int ZoDisplayListsSlotCount() {
 
 void ZoDisplayListsInit() {
     std::memset(&manager, 0, sizeof manager);
+    ZoDynMtlInit();
 }
 
 void ZoDisplayListsLock() {
@@ -113,7 +125,7 @@ void ZoDisplaySceneRegister(ZoDisplayScene *scene) {
         ZoDisplaySlot *slot = &scene->slots[i];
         if (plane)
             slot->key += plane << ZODLIST_KEY_PLANE_SHIFT;
-        InsertSlot(slot);
+        ZoDisplayListsInsertSlot(slot);
     }
     scene->extra = nullptr;
     scene->flags &= ~(ZODS_INSTANCED | ZODS_COPY);
@@ -131,7 +143,7 @@ void ZoDisplaySceneDestroy(ZoDisplayScene *scene) {
         return;
     }
     for (int i = 0; i < scene->slotCount; i++)
-        UnlinkSlot(&scene->slots[i]);
+        ZoDisplayListsUnlinkSlot(&scene->slots[i]);
     if (scene->extra)
         for (ZoDisplayExtra **e = &manager.extraHead; *e; e = &(*e)->next)
             if (*e == scene->extra) {
@@ -182,6 +194,7 @@ void ZoDisplayListsFlipBuffers() {
         s->flags ^= ZODS_BUFFER;
         ZoDisplaySceneResetFrame(s, 0);
     }
+    ZoDlistFrameListsReset();
     for (ZoDisplaySlot *s = manager.head; s; s = s->next)
         s->flags &= ~2u;
     Leave();
@@ -271,6 +284,8 @@ void ZoDisplayListsLinkSlots() {
 
 void ZoDisplayListsFixUp() {
     Enter();
+    ZoDynMtlProcessQueues();
+    ZoDisplaySceneApplyBlockBits(ZoDynMtlScene());
     for (int i = 0; i < manager.count; i++) {
         ZoDisplayScene *s = manager.scenes[i];
         if (s->flags & ZODS_CLIPPED)

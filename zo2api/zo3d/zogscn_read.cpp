@@ -883,6 +883,61 @@ bool RelocImage(Cursor c, void **field) {
     return *field ? true : Bad("bad relocatable image");
 }
 
+// The manager writes the bit arrays and streams of a registered scene and
+// follows the indexes of its groups and slots: each must lie in the image.
+bool Fits(const void *p, uint32_t size) {
+    return size == 0 || InImage(p, size);
+}
+
+bool DisplayTablesFit(const ZoDisplayScene *d) {
+    const uint32_t groups = uint32_t(d->groupCount), blocks = uint32_t(d->blockCount);
+    if (d->groupCount < 0 || d->itemCount < 0 || d->slotCount < 0)
+        return Bad("display-scene count out of range");
+    const uint32_t clipBytes = (2 * ((groups + 7) / 8) / 16 + 1) * 16;
+    const uint32_t bitBytes = ((blocks + 7) / 8 / 16 + 1) * 16;
+    for (int k = 0; k < 2; k++) {
+        if (groups && !Fits(d->clipStates[k], clipBytes))
+            return Bad("clip states outside the image");
+        if (blocks && !Fits(d->blockBits[k], bitBytes))
+            return Bad("block-use bits outside the image");
+    }
+    if (!Fits(d->items, uint32_t(d->itemCount) * 16))
+        return Bad("display items outside the image");
+    if (groups && (!Fits(d->groups, groups * 12) || !Fits(d->groupItemCounts, groups * 2) ||
+                   !Fits(d->groupDistances, groups * 4) || !Fits(d->groupFar, groups * 4)))
+        return Bad("clip-group tables outside the image");
+    for (uint32_t g = 0; g < groups; g++) {
+        const ZoDisplayClipGroup &c = d->groups[g];
+        const uint32_t n = d->groupItemCounts[g];
+        if (c.blockCount < 0 || !Fits(c.blocks, uint32_t(c.blockCount) * 4) ||
+            !Fits(c.items, n * 4))
+            return Bad("clip group's tables outside the image");
+        for (int32_t k = 0; k < c.blockCount; k++)
+            if (uint32_t(c.blocks[k]) >= blocks)
+                return Bad("clip group's block index outside the block table");
+        for (uint32_t k = 0; k < n; k++)
+            if (c.items[k] < 1 || c.items[k] >= d->itemCount)
+                return Bad("clip group's item index outside the item list");
+    }
+    for (int32_t i = 0; i < d->slotCount; i++) {
+        const ZoDisplaySlot &slot = d->slots[i];
+        if (uint32_t(slot.firstBlock) + slot.blockCount > blocks)
+            return Bad("material slot's blocks outside the block table");
+    }
+    for (uint32_t i = 0; i < blocks; i++) {
+        const ZoDisplayBlock *b = d->blocks[i];
+        if (b->streamSize < 0 || (b->tracker && !Fits(b->tracker, sizeof(ZoRndrStatState))))
+            return Bad("display block's tracker outside the image");
+        for (const ZoDmaTag *t : {b->entry, b->start, b->link})
+            if (t && !Fits(t, 16))
+                return Bad("display block's items outside the image");
+        for (int k = 0; k < 2; k++)
+            if (b->stream[k] && !Fits(b->stream[k], uint32_t(b->streamSize) * 16 + 16))
+                return Bad("display block's stream outside the image");
+    }
+    return true;
+}
+
 // The display-scene image: header words, tables and items to addresses.
 bool DisplayList(Cursor c) {
     ZoGScn *s = parse->scene;
@@ -937,6 +992,8 @@ bool DisplayList(Cursor c) {
     for (int32_t i = 0; i < blocks; i++)
         s->materials[i]->renderState[1] = blockTable[i];
     std::memcpy(&d[56 / 4], &s->boundsCount, 16);
+    if (!DisplayTablesFit(reinterpret_cast<ZoDisplayScene *>(d)))
+        return false;
     // The item list, up to END ITEM.
     uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
     for (uint32_t steps = 0;; steps++, item += 4) {

@@ -3,7 +3,52 @@
 // null handle, a handle without a scene or a kind it has no data for.
 #include "zospecial.h"
 
+#include <cstring>
+
+#include "zodlist.h"
+#include "zoerror.h"
+#include "zogscn.h"
+#include "zostring.h"
+
+int ZoSpecialWarnings;
+
 namespace {
+
+ZoDisplayInstance *Display(const ZoHSpecial *h) {
+    return h && h->scene ? h->instance : nullptr;
+}
+const ZoDisplayScene *DisplayOf(const ZoGScn *scene) {
+    const ZoDisplayScene *d = scene->displayScene;
+    return d && d->instances && d->instanceCount > 0 ? d : nullptr;
+}
+bool HasExternal(const ZoDisplayInstance *i) {
+    return i->external != 0 && i->external != 0xFFFFFFFFu;
+}
+void NotFound(const char *name) {
+    ZO_DEBUGMSG("ZoSpecialFind: Unable to find special object <%s>", name);
+}
+
+// The candidates of a search, in order: the display scene's instances when
+// there is one, else the static specials. test(name, k) is true on a match.
+template <typename Test> int Search(ZoGScn *scene, ZoHSpecial *out, int max, Test test) {
+    int found = 0;
+    if (const ZoDisplayScene *d = scene->displayScene) {
+        for (int32_t i = 0; i < d->instanceCount && d->instances && found < max; i++)
+            if (d->instances[i].name && test(d->instances[i].name, found)) {
+                if (out)
+                    out[found] = {scene, nullptr, &d->instances[i]};
+                found++;
+            }
+        return found;
+    }
+    for (int32_t i = 0; i < scene->specialCount && scene->specials && found < max; i++)
+        if (scene->specials[i].name && test(scene->specials[i].name, found)) {
+            if (out)
+                out[found] = {scene, &scene->specials[i], nullptr};
+            found++;
+        }
+    return found;
+}
 
 const ZoSpecialRec *Static(const ZoHSpecial *h) {
     return h && h->scene && !h->instance ? h->special : nullptr;
@@ -29,11 +74,16 @@ const void *ZoSpecialGetRecord(const ZoHSpecial *h) {
 }
 
 const char *ZoSpecialGetName(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return i->name;
     const ZoSpecialRec *r = Static(h);
     return r ? r->name : nullptr;
 }
 
 VuMtx *ZoSpecialGetMatrix(const ZoHSpecial *h) {
+    if (ZoDisplayInstance *i = Display(h))
+        return HasExternal(i) ? reinterpret_cast<VuMtx *>(uintptr_t(i->external))
+                              : reinterpret_cast<VuMtx *>(i->drawn);
     const ZoSpecialRec *r = Static(h);
     if (!r || !r->instance)
         return nullptr;
@@ -41,6 +91,98 @@ VuMtx *ZoSpecialGetMatrix(const ZoHSpecial *h) {
 }
 
 uint32_t ZoSpecialGetUserFlag(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return i->flags & ZOSPECIAL_USER_FLAG;
     const ZoSpecialRec *r = Static(h);
     return r ? r->flags & ZOSPECIAL_USER_FLAG : 0;
+}
+
+int ZoSpecialFind(ZoGScn *scene, ZoHSpecial *h, const char *name, int warn) {
+    ZoSpecialClear(h);
+    if (!scene || !name)
+        return 0;
+    if (Search(scene, h, 1, [&](const char *n, int) { return !ZoStrICmp(n, name); }))
+        return 1;
+    if (scene->displayScene ? ZoSpecialWarnings : warn)
+        NotFound(name);
+    ZoSpecialClear(h);
+    return 0;
+}
+
+int ZoSpecialFindMulti(ZoGScn *scene, ZoHSpecial *h, const char *part, int max, int warn) {
+    if (!scene) {
+        ZO_DEBUGMSG("ZoSpecialFindMulti scene is NULL");
+        return 0;
+    }
+    const int n = Search(scene, h, max, [&](const char *s, int) { return ZoStrIStr(s, part); });
+    if (n < max && warn && ZoSpecialWarnings)
+        NotFound(part);
+    return n;
+}
+
+int ZoSpecialFindMultiWild(ZoGScn *scene, ZoHSpecial *h, ZoSpecialMatch *matches,
+                           const char *pattern, int max, int warn) {
+    if (!scene) {
+        ZO_DEBUGMSG("ZoSpecialFindMulti scene is NULL");
+        return 0;
+    }
+    const char *star = std::strchr(pattern, '*');
+    const size_t prefix = star ? size_t(star - pattern) : 0,
+                 suffix = star ? std::strlen(star + 1) : 0;
+    const int n = Search(scene, h, max, [&](const char *s, int k) {
+        if (ZoStrMatchWildcard(pattern, s, nullptr) != 0)
+            return false;
+        if (matches) {
+            // The part the '*' stood for, cut to the record.
+            const size_t len = std::strlen(s);
+            size_t m = star && len >= prefix + suffix ? len - prefix - suffix : 0;
+            if (m > sizeof matches[k].text - 1)
+                m = sizeof matches[k].text - 1;
+            std::memcpy(matches[k].text, s + prefix, m);
+            matches[k].text[m] = 0;
+        }
+        return true;
+    });
+    if (n < max && warn && ZoSpecialWarnings)
+        NotFound(pattern);
+    return n;
+}
+
+int ZoSpecialGetFirst(ZoGScn *scene, ZoHSpecial *h, int warn) {
+    ZoSpecialClear(h);
+    if (scene && scene->specialCount > 0 && scene->specials) {
+        *h = {scene, scene->specials, nullptr};
+        return 1;
+    }
+    if (scene && scene->displayScene && DisplayOf(scene)) {
+        *h = {scene, nullptr, scene->displayScene->instances};
+        return 1;
+    }
+    if (warn)
+        ZO_DEBUGMSG("ZoSpecialGetFirst: Scene contains no special objects");
+    return 0;
+}
+
+void ZoSpecialSetVisible(const ZoHSpecial *h, int on) {
+    if (ZoDisplayInstance *i = Display(h)) {
+        i->flags = on ? i->flags | 0x202u : i->flags & ~0x202u;
+        ZoDisplayScene *d = h->scene->displayScene;
+        if (d && (d->flags & ZODS_BAKED) && d->objectFlags && i->object >= 0)
+            d->objectFlags[i->object] =
+                uint8_t(on ? d->objectFlags[i->object] | 1 : d->objectFlags[i->object] & ~1);
+        return;
+    }
+    ZoSpecialRec *r = h && h->scene && !h->instance ? h->special : nullptr;
+    if (!r)
+        return;
+    if (r->instance)
+        r->instance->flags = on ? r->instance->flags | 1u : r->instance->flags & ~1u;
+    r->flags = on ? r->flags | ZOSPECIAL_USER_FLAG : r->flags & ~ZOSPECIAL_USER_FLAG;
+}
+
+int ZoSpecialGetVisible(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return (i->flags >> 1) & 1;
+    const ZoSpecialRec *r = Static(h);
+    return r && r->instance ? int(r->instance->flags & 1) : 0;
 }

@@ -2,6 +2,11 @@
 
 #include "zospecial.h"
 
+#include <cstring>
+
+#include "zodlist.h"
+#include "zogscn.h"
+
 namespace {
 
 struct Records {
@@ -50,6 +55,85 @@ TEST(Special, EmptyHandlesAnswerNothing) {
     ZoHSpecial sceneless = {nullptr, &r.rec, nullptr};
     EXPECT_EQ(ZoSpecialGetMatrix(&sceneless), nullptr);
     EXPECT_EQ(ZoSpecialGetUserFlag(&sceneless), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A scene whose display scene holds five instances, and one static special.
+struct DisplaySpecials : ::testing::Test {
+    ZoGScn scene{};
+    ZoDisplayScene display{};
+    ZoDisplayInstance instances[5]{};
+    ZoSpecialRec statics[1]{};
+    const char *names[5] = {"Door_A", "door_b", "Lamp", "DOOR_averyveryverylongsuffix_x",
+                            "trapdoor"};
+    void SetUp() override {
+        for (int i = 0; i < 5; i++) {
+            instances[i].name = names[i];
+            instances[i].object = i;
+        }
+        display.instances = instances;
+        display.instanceCount = 5;
+        statics[0].name = "OnlyStatic";
+        scene.specials = statics;
+        scene.specialCount = 1;
+        scene.displayScene = &display;
+    }
+};
+
+TEST_F(DisplaySpecials, FindByNameSearchesOnlyTheDisplayInstances) {
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(&scene, &h, "LAMP", 0), 1);
+    EXPECT_EQ(h.instance, &instances[2]);
+    EXPECT_STREQ(ZoSpecialGetName(&h), "Lamp");
+    EXPECT_EQ(ZoSpecialFind(&scene, &h, "OnlyStatic", 1), 0);
+    EXPECT_EQ(ZoSpecialExists(&h), 0);
+    ASSERT_EQ(ZoSpecialGetFirst(&scene, &h, 0), 1);
+    EXPECT_EQ(h.special, &statics[0]);
+    EXPECT_EQ(ZoSpecialFind(nullptr, &h, "Lamp", 0), 0);
+}
+
+TEST_F(DisplaySpecials, SubstringSearchStopsAtMax) {
+    ZoHSpecial h[5];
+    EXPECT_EQ(ZoSpecialFindMulti(&scene, h, "door", 3, 0), 3);
+    EXPECT_EQ(h[2].instance, &instances[3]);
+    EXPECT_EQ(ZoSpecialFindMulti(&scene, h, "door", 5, 0), 4);
+    EXPECT_EQ(h[3].instance, &instances[4]);
+    EXPECT_EQ(ZoSpecialFindMulti(nullptr, h, "door", 5, 0), 0);
+}
+
+TEST_F(DisplaySpecials, WildcardFillsMatchRecordsWithinTheirTwentyBytes) {
+    ZoHSpecial h[5];
+    ZoSpecialMatch m[5];
+    std::memset(m, 0x55, sizeof m);
+    ASSERT_EQ(ZoSpecialFindMultiWild(&scene, h, m, "door_*", 5, 0), 3);
+    EXPECT_STREQ(m[0].text, "A");
+    EXPECT_STREQ(m[1].text, "b");
+    EXPECT_EQ(std::strlen(m[2].text), 19u); // cut to the record
+    EXPECT_EQ(std::memcmp(m[2].text, "averyveryverylongsu", 19), 0);
+    EXPECT_EQ(uint8_t(m[3].text[0]), 0x55); // untouched past the matches
+    EXPECT_EQ(h[2].instance, &instances[3]);
+    EXPECT_EQ(ZoSpecialFindMultiWild(&scene, nullptr, nullptr, "*door", 5, 0), 1);
+}
+
+TEST_F(DisplaySpecials, VisibilitySetsDrawBitAndUserFlagTogether) {
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(&scene, &h, "door_b", 0), 1);
+    uint8_t objectFlags[5] = {};
+    display.objectFlags = objectFlags;
+    display.flags = ZODS_BAKED;
+    ZoSpecialSetVisible(&h, 1);
+    EXPECT_EQ(instances[1].flags, 0x202u);
+    EXPECT_EQ(ZoSpecialGetVisible(&h), 1);
+    EXPECT_EQ(ZoSpecialGetUserFlag(&h), 0x200u);
+    EXPECT_EQ(objectFlags[1], 1);
+    ZoSpecialSetVisible(&h, 0);
+    EXPECT_EQ(instances[1].flags, 0u);
+    EXPECT_EQ(objectFlags[1], 0);
+    instances[1].external = 0xFFFFFFFFu;
+    EXPECT_EQ(static_cast<void *>(ZoSpecialGetMatrix(&h)), static_cast<void *>(instances[1].drawn));
 }
 
 } // namespace

@@ -35,29 +35,7 @@ ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
     *cursor = at;
     return reinterpret_cast<ZoDmaTag *>(at);
 }
-// The light state the material wants: 0 none, 1 lights, 2 specular, 3 effect matrix.
-int WantedLight(const ZoMtl *m) {
-    switch (ZoMtlGet(m->attr, ZOMTL_A_LIGHTING)) {
-    case 0:
-    case 3:
-        return 1;
-    case 1:
-        return 2;
-    default:
-        return m->effectType == 131 ? 3 : 0;
-    }
-}
 } // namespace
-
-void ZoRndrStatResetState(ZoRndrStatState *s) {
-    std::memset(s, 0, sizeof *s);
-    s->reserved0[0] = s->reserved0[1] = -1;
-    s->texture = -1;
-    s->reserved1 = -1;
-    s->fadeVersion = -1;
-    s->serial = -1;
-    s->lightVersion = s->specVersion = s->fxVersion = s->cameraVersion = -1;
-}
 
 ZoMtl *ZoDListPS2DefaultMtl() {
     return defaultMtl;
@@ -82,9 +60,29 @@ void ZoDListPS2DummyTag(ZoDmaTag *item) {
     Item(item, ZODL_DUMMY, ZODL_TAG_CNT, 0);
 }
 
+// The palette and texture upload chains into the fixed video-memory windows
+// are not built yet: every material packet gets the empty items, so a
+// textured display-list material relies on the texture already resident.
+void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int) {
+    ZoDListPS2DummyTag(item);
+}
+
+void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int) {
+    ZoDListPS2DummyTag(item);
+}
+
+void ZoDListPS2RefreshUploads(ZoMtl *mtl) {
+    if (mtl->texture <= 0)
+        return;
+    if (ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1])))
+        b->uploadMask = -1;
+}
+
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {
     Item(item, ZODL_MTL, ZODL_TAG_CALL, Addr(mtl));
-    mtl->renderState[1] = 0xFFFFFFFFu;
+    // The material's second render-state word holds its block.
+    if (ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1])))
+        b->uploadMask = -1;
 }
 
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl) {
@@ -93,7 +91,7 @@ void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl) {
 
 int ZoDListPS2LightingMode(const ZoMtl *mtl) {
     static const int modes[4] = {0, 1, 4, 4};
-    const int w = WantedLight(mtl);
+    const int w = ZoRndrStatWantedLight(mtl);
     return w == 0 ? 0 : modes[w];
 }
 

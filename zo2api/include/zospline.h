@@ -1,0 +1,13 @@
+#pragma once
+// Scene splines: the named polylines of a loaded scene, found by name.
+#include "zogscn.h"
+#include "zomath.h"
+
+typedef ZoGScnSpline ZoSplineRec;
+
+ZoSplineRec *ZoSplineFind(const ZoGScn *scene, const char *name); // case-insensitive
+int ZoSplineFindMulti(const ZoGScn *scene, const char *part, ZoSplineRec **out, int max);
+int ZoSplineFindPrefix(const ZoGScn *scene, const char *prefix, ZoSplineRec **out, int max);
+void ZoSplineListDump(const ZoGScn *scene);
+// A random point on one of the spline's edges (the last point pairs with the first).
+void ZoSplineRandomPoint(const ZoSplineRec *spline, ZoVec *point);
