@@ -695,18 +695,26 @@ int Errno() {
     Machine *m = Current();
     return m ? m->net.Errno() : 0;
 }
-int LoadConfig(const char *path, NetCnfList *list) {
-    Machine *m = Current();
+namespace {
+// A stored network file on a host device, at most max bytes of it: the bytes
+// read, or -1 when there is no such file.
+int ReadStored(Machine *m, const char *path, uint8_t *bytes, int max) {
     if (!m || !path || strncasecmp(path, "host", 4) != 0)
-        return kNetCnfNotFound;
+        return -1;
     const int fd = m->hostfs.Open(path, kFioRead);
     if (fd < 0)
-        return kNetCnfNotFound;
+        return -1;
+    const int n = m->hostfs.Read(fd, bytes, max);
+    m->hostfs.Close(fd);
+    return n;
+}
+} // namespace
+
+int LoadConfig(const char *path, NetCnfList *list) {
     // Anything past the largest database is not read.
     constexpr int kMax = kNetCnfHeaderSize + kNetCnfMax * kNetCnfEntrySize;
     uint8_t bytes[kMax];
-    const int n = m->hostfs.Read(fd, bytes, kMax);
-    m->hostfs.Close(fd);
+    const int n = ReadStored(Current(), path, bytes, kMax);
     if (n < 0)
         return kNetCnfNotFound;
     return NetCnfRead(bytes, size_t(n), list);
@@ -744,14 +752,8 @@ int Detach(const char *driver) {
 }
 int LoadDialing(const char *path) {
     Machine *m = Current();
-    if (!m || !path || strncasecmp(path, "host", 4) != 0)
-        return kNetCnfNotFound;
-    const int fd = m->hostfs.Open(path, kFioRead);
-    if (fd < 0)
-        return kNetCnfNotFound;
     uint8_t bytes[kNetDialMax];
-    const int n = m->hostfs.Read(fd, bytes, kNetDialMax);
-    m->hostfs.Close(fd);
+    const int n = ReadStored(m, path, bytes, kNetDialMax);
     if (n <= 0)
         return kNetCnfNotFound;
     m->net.SetDialing(bytes, n);
