@@ -1446,6 +1446,8 @@ void ZoGScnDestroy(ZoGScn *scene) {
     scene->texAnims = nullptr;
     for (int32_t i = 0; i < scene->materialCount; i++) {
         ZoMtl *m = scene->materials[i];
+        if (!m) // a refused parse stops inside the material set
+            continue;
         while (ZoMtlLinked(m))
             ZoMtlChainRelease(m);
         ZoMtlRelease(m);
