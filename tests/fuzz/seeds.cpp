@@ -392,6 +392,38 @@ void AIScripts() {
     }
 }
 
+// Texture-animation scripts: text in both buffer sizes, and assembled files
+// laid out as the assembler leaves them.
+void TexAnims() {
+    const char *const kTexts[][2] = {
+        {"flicker", "scriptname Flicker\nrate 30 10\ntop:\ntex 0\ntexr 4\ngoto top\n"},
+        {"loops", "repeat 2 0\ntexadj 1 0 3\nrepend\nrepeat 0 2\ntexadjr -1 1 0 3\n"
+                  "untiltex >= 3\nend\n"},
+        {"calls", "gosub sub\nbtex <> 2 out\nlabel out\nwait 5 3\nend\nsub:\ntex 2\nret\n"},
+        {"triggers", "scriptmask 3\non 1\ntex 1\nend\noff 1\ntex 0\nxdef Go\nxref Go\n"
+                     "goto out\nout:\nend\n"},
+    };
+    for (const auto &t : kTexts)
+        for (uint8_t mode : {0, 2}) {
+            Bytes seed = {mode};
+            seed.insert(seed.end(), t[1], t[1] + std::strlen(t[1]));
+            Seed("texanim", std::string(t[0]) + "-" + std::to_string(mode), seed);
+        }
+    // tex 1; repeat 2 0; texadj 1 0 3; repend; gosub 13; end; tex 2; ret
+    const uint16_t code[] = {0, 1, 13, 2, 0, 2, 1, 0, 3, 14, 10, 13, 16, 0, 2, 12};
+    Bytes file(1 + 442, 0);
+    file[0] = 1;
+    for (int i = 0; i < 64; i++)
+        std::memset(&file[1 + 40 + 4 * i], 0xFF, 4); // no trigger entries
+    const uint16_t length = sizeof code / 2, mask = 1;
+    std::memcpy(&file[1 + 436], &length, 2);
+    std::memcpy(&file[1 + 440], &mask, 2);
+    file.insert(file.end(), reinterpret_cast<const uint8_t *>(code),
+                reinterpret_cast<const uint8_t *>(code) + sizeof code);
+    file.insert(file.end(), {0, 0});
+    Seed("texanim", "assembled", file);
+}
+
 void Scenes() {
     Seed("gsc", "header", zotools::GscWriter().Bytes());
     Seed("gsc", "sample", zotools::GscSampleScene());
@@ -449,6 +481,7 @@ int main(int argc, char **argv) {
     StatusBlocks();
     AIScripts();
     Scenes();
+    TexAnims();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

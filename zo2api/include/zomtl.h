@@ -51,7 +51,8 @@ struct alignas(16) ZoMtl {
     uint8_t drawKind; // 10 also switches dither off
     uint8_t animated; // 1 while in the animation list
     uint32_t frameMask;
-    uint32_t reserved;
+    uint8_t textureChanged; // 1 after texture animation changed the texture id
+    uint8_t unused[3];
 };
 static_assert(sizeof(ZoMtl) == 464);
 static_assert(__builtin_offsetof(ZoMtl, flags) == 288);

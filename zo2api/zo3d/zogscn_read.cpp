@@ -19,6 +19,7 @@
 #include "zospecial.h"
 #include "zostring.h"
 #include "zotex.h"
+#include "zotexanm.h"
 #include "zodll.h"
 #include "zodlist.h"
 
@@ -740,9 +741,19 @@ bool TexAnimSet(Cursor c, bool second) {
         h[5] = 0;
         h[6] = Addr(name);
         h[7] = Addr(script);
+        uint8_t *at = static_cast<uint8_t *>(Alloc(sizeof(ZoTexAnim), 16));
+        if (!at)
+            return Bad("no room for the texture-animation instances");
+        ZoTexAnimHolder *holder = reinterpret_cast<ZoTexAnimHolder *>(h);
+        holder->instance = ZoTexAnimCreate(&at, holder->mtl, holder->table, count,
+                                           ZoTexAnimFindScript(script));
     }
+    if (n && s->texAnims)
+        ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(s->texAnims));
     s->texAnimCount = n;
     s->texAnims = n ? holders : nullptr;
+    if (n)
+        ZoTexAnimListAdd(reinterpret_cast<ZoTexAnimHolder *>(holders));
     return true;
 }
 
@@ -996,7 +1007,7 @@ bool DisplayList(Cursor c) {
         return false;
     // The item list, up to END ITEM.
     uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
-    for (uint32_t steps = 0;; steps++, item += 4) {
+    for (;; item += 4) { // ends: item stays in the image
         if (!item || !InImage(item, 16) || (Addr(item) & 15))
             return Bad("display-list items run off the image");
         const uint8_t code = uint8_t(item[0] >> 16);
@@ -1430,8 +1441,13 @@ ZoGScn *ZoGScnStaggeredParse() {
 void ZoGScnDestroy(ZoGScn *scene) {
     if (!scene)
         return;
+    if (scene->texAnims)
+        ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(scene->texAnims));
+    scene->texAnims = nullptr;
     for (int32_t i = 0; i < scene->materialCount; i++) {
         ZoMtl *m = scene->materials[i];
+        if (!m) // a refused parse stops inside the material set
+            continue;
         while (ZoMtlLinked(m))
             ZoMtlChainRelease(m);
         ZoMtlRelease(m);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "zogscn.h"
 #include "zomemfile.h"
 #include "zospecial.h"
+#include "zotexanm.h"
 
 namespace {
 
@@ -190,6 +192,39 @@ TEST_F(GScn, ASecondTexAnimSetIsIgnored) {
     ASSERT_NE(s, nullptr);
     EXPECT_NE(out.text().find("More than one texanimset - ignoring"), std::string::npos);
     ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, TexAnimHoldersGetInstancesAndRunWhileTheSceneLives) {
+    ZoTexAnimInit();
+    alignas(4) uint8_t room[1024];
+    uint8_t *cursor = room;
+    zotest::WriteHostFile("GLOW.TAS", "scriptname Glow\ntex 1\nend\n");
+    ASSERT_NE(ZoTexAnimAssemble("glow.tas", &cursor, room + sizeof room), nullptr);
+    std::filesystem::remove(zotest::HostRoot() + "/GLOW.TAS");
+    zotools::GscWriter w;
+    const int32_t name = w.Name("panel"), glow = w.Name("glow");
+    w.NameTable();
+    w.TextureSet({{Texture()}, {Texture()}});
+    w.MaterialSet({Material(0)});
+    Bytes tas = {1, 0, 0, 0, 0, 0, 0, 0};
+    Bytes holder(32, 0);
+    holder[12] = 2; // frames 0 and 1
+    std::memcpy(&holder[24], &name, 4);
+    std::memcpy(&holder[28], &glow, 4);
+    tas.insert(tas.end(), holder.begin(), holder.end());
+    tas.insert(tas.end(), {0, 0, 0, 0, 0, 0, 1, 0});
+    w.Chunk("TAS0", tas);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    ZoTexAnimHolder *h = ZoTexAnimFindHolder(static_cast<ZoTexAnimHolder *>(s->texAnims), "PANEL");
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->instance, nullptr);
+    EXPECT_EQ(ZoTexAnimActiveChains(), 1);
+    ZoTexAnimUpdate(0.1f);
+    EXPECT_EQ(s->materials[0]->texture, s->textureIds[1]);
+    ZoGScnDestroy(s);
+    EXPECT_EQ(ZoTexAnimActiveChains(), 0);
+    ZoTexAnimInit();
 }
 
 // Files that a reader must refuse: each breaks one index, offset or chain.
