@@ -15,8 +15,11 @@
 #include "ps2video.h"
 #include "support.h"
 #include "zoapi.h"
+#include "zocamera.h"
+#include "zodlist.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zogscn.h"
 #include "zomem.h"
 #include "zopad.h"
 #include "zoqfnt.h"
@@ -41,12 +44,21 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
-// Where the main loop begins: one frame of what the engine can draw, its
+// Where the main loop begins: one frame of what the engine can draw (the
+// disc's sample scene seen from the origin, then a line of text), its
 // picture, and a clean stop.
 int FirstFrame() {
+    ZoGScn *scene = ZoGScnRead(&BigBufferTop, BigBufferEnd, "cdrom0:\\TARNEVOX\\SAMPLE.GSC;1");
+    if (!scene)
+        ZO_WARNING("No sample scene to draw");
+    ZoCamera *camera = ZoCameraCreate();
+    if (camera)
+        ZoCameraSet(camera);
     ZoFrameBegin();
     ZoRndrBeginSceneTarget(-1);
     ZoRndrClear(0xB00, 0x80301008, 1.0f);
+    if (scene && scene->displayScene)
+        ZoDisplaySceneRender(scene->displayScene);
     ZoQFntSetRenderState(nullptr);
     ZoQFntSetScale(nullptr, 1.0f, 1.0f);
     ZoQFntSetColour(nullptr, 0x80808080);
@@ -56,6 +68,9 @@ int FirstFrame() {
     FrameTiming.dt = ZoFrameEnd();
     UpdateFrameTime();
     ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
+    if (scene)
+        ZoGScnDestroy(scene);
+    ZoCameraDestroy(camera);
     ZoConsolePrintf("Start-up done; picture of the first frame written to \"SCREEN0.BMP\" on "
                     "host0:; stopping before the main loop\n");
     return 0;

@@ -6,6 +6,52 @@
 
 namespace zotools {
 
+namespace {
+
+void Put(std::vector<uint8_t> *out, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    for (uint32_t v : {a, b, c, d})
+        for (int i = 0; i < 4; i++)
+            out->push_back(uint8_t(v >> (8 * i)));
+}
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// The geometry's packet: one batch for the upper VU1 program in its double
+// buffer (2 the count, from 3 three quadwords a vertex, 210 the strip's GIF
+// tag), then MSCAL 0x300; a square of four coloured corners 4 units ahead.
+std::vector<uint8_t> GeometryPacket() {
+    struct Corner {
+        float x, y;
+        uint32_t r, g, b;
+    } const corners[4] = {
+        {-1, -1, 0x80, 0, 0}, {-1, 1, 0, 0x80, 0}, {1, -1, 0, 0, 0x80}, {1, 1, 0x80, 0x80, 0x80}};
+    const uint32_t unpack = 0x6C000000u, rel = 0x8000u; // V4-32, from the buffer's base
+    std::vector<uint8_t> body;
+    Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 210);
+    const uint64_t tag = 4u | 1u << 15 | 1ull << 46 | uint64_t(4 | 8) << 47 | 3ull << 60;
+    Put(&body, uint32_t(tag), uint32_t(tag >> 32), 0x512, 0); // ST, RGBAQ, XYZ2
+    Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 2);
+    Put(&body, 3 * 4, 0, 0, 0);
+    Put(&body, 0, 0, 0, unpack | 12u << 16 | rel | 3);
+    for (int i = 0; i < 4; i++) {
+        const Corner &c = corners[i];
+        Put(&body, Bits(c.x), Bits(c.y), Bits(4.0f), i < 2 ? 1 : 0); // kick flag
+        Put(&body, 0, 0, 4096, 4096);
+        Put(&body, c.r, c.g, c.b, 0x80);
+    }
+    Put(&body, 0, 0, 0, 0x14000000u | 0x300); // MSCAL
+    std::vector<uint8_t> out;
+    PutTag(&out, GSC_TAG_CNT, uint32_t(body.size() / 16), 0);
+    out.insert(out.end(), body.begin(), body.end());
+    PutTag(&out, GSC_TAG_RET, 0, 0);
+    return out;
+}
+
+} // namespace
+
 std::vector<uint8_t> GscSampleScene() {
     GscWriter w;
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
@@ -24,8 +70,8 @@ std::vector<uint8_t> GscSampleScene() {
     PutTag(&stream, GSC_TAG_RET, 0, 0);
     GscObject cube;
     cube.geoms = {{0, stream}};
-    cube.min = {-1, -1, -1};
-    cube.max = {1, 1, 1};
+    cube.min = {-1, -1, 3};
+    cube.max = {1, 1, 5};
     w.ObjectSet({cube});
     GscInstance a, b;
     b.matrix[12] = 4;
@@ -33,18 +79,37 @@ std::vector<uint8_t> GscSampleScene() {
     w.SpecialSet({{1, door}, {0, clip}});
     w.SplineSet({{path, {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}}}});
     w.BoundsSet({{0, 0, 0, 1.75f}, {4, 0, 0, 1.75f}},
-                {{-1, -1, -1, 0, 1, 1, 1, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
+                {{-1, -1, 3, 0, 1, 1, 5, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
     size_t items;
     SelfRelImage d =
-        DisplaySceneImage({{uint32_t(GSC_ITEM_MTL) << 16, 0},
+        DisplaySceneImage({{uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0},
                            {uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}},
                           &items);
-    std::vector<uint8_t> call;
-    PutTag(&call, GSC_TAG_RET, 0, 0);
+    // The list ends in a RET so a slot can call it.
+    d.Set(items + 32, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
+    const std::vector<uint8_t> call = GeometryPacket();
     const size_t geometry = d.Add(call.data(), call.size(), 128);
     d.Pointer(items + 16 + 4, geometry);
+    // One clip group over the object, one material slot calling the list.
+    const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
+                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16);
+    const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    d.Set(16, 1);
+    d.Pointer(20, group);
+    d.Pointer(24, counts);
+    d.Pointer(40, distance);
+    d.Pointer(44, far);
+    d.Pointer(48, states[0]);
+    d.Pointer(52, states[1]);
+    d.Pointer(72, flags);
+    d.Set(flags, 1); // drawn
+    d.Set(96, 1);
+    d.Pointer(100, slot);
+    d.Pointer(slot + 4, items);
+    d.Pointer(slot + 16, slot);
+    d.Pointer(slot + 28, 0);
     w.DisplayList(d);
     return w.Bytes();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The project's own small scene: a material, one object of one geometry
 // element, two instances (one a named special), a spline, bounds, a bin and
-// a display list that selects the material and calls the geometry.
+// a display list that selects the material and calls the geometry: one
+// clip group over the object, one material slot, and a batch of a square of
+// four coloured corners for the upper VU1 program.
 #include <cstdint>
 #include <vector>
 

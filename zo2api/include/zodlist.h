@@ -232,6 +232,10 @@ void ZoDisplaySceneRender(ZoDisplayScene *scene);
 void ZoDisplaySceneClipPass(ZoDisplayScene *scene, const struct ZoVisContext *context);
 // Appends the instance's geometry calls to its blocks' streams; returns the clip result.
 int ZoDisplaySceneDrawInstance(ZoDisplayScene *scene, ZoDisplayInstance *inst, const VuMtx *matrix);
+struct ZoHSpecial;
+// The special's display instance at n consecutive matrices, level 0; with
+// clipTest only the matrices in view (at most 256 are tested).
+void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
 
 // Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
 void ZoDynMtlInit();

@@ -5,8 +5,10 @@
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
+#include "zogscn.h"
 #include "zomath.h"
 #include "zoportal.h"
+#include "zospecial.h"
 #include "zovis.h"
 
 namespace {
@@ -47,6 +49,13 @@ int TestObject(ZoDisplayScene *s, int o, int g) {
         UseBlock(s, group.blocks[k]);
     s->clipStates[Current(s)][g >> 2] |= uint8_t((r & 3) << (2 * (g & 3)));
     return r;
+}
+
+// The second item of a geometry call pair: the vector-unit words of the
+// clip result (1 wholly inside, else crossing).
+void SetClipWords(ZoDmaTag *item, int r) {
+    item->vif[0] = r == 1 ? 0x14000000u : 0x14000002u;
+    item->vif[1] = 0x17000000u;
 }
 
 float ObjectDistance(const ZoDisplayScene *s, int o) {
@@ -127,11 +136,51 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
                     uint32_t(uintptr_t(packet)));
         ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL,
                     uint32_t(uintptr_t(item)));
-        b->writePos[1].vif[0] = r == 1 ? 0x14000000u : 0x14000002u;
-        b->writePos[1].vif[1] = 0x17000000u;
+        SetClipWords(&b->writePos[1], r);
         b->writePos += 2;
     }
     return r;
+}
+
+void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest) {
+    ZoDisplayInstance *inst = h && h->scene ? h->instance : nullptr;
+    ZoDisplayScene *s = inst ? h->scene->displayScene : nullptr;
+    if (!s || !inst->lods || !s->blocks || !matrices || n <= 0)
+        return;
+    // Per matrix to draw: its clip result above its 8-bit index.
+    uint16_t drawn[256];
+    int count = n;
+    if (clipTest) {
+        count = 0;
+        for (int k = 0; k < n && k < 256; k++)
+            if (const int r = ZoCameraClipTestBox(inst->boxMin, inst->boxMax, &matrices[k], 0))
+                drawn[count++] = uint16_t(r << 8 | k);
+    }
+    if (!count)
+        return;
+    s->flags |= ZODS_DRAWN;
+    const ZoDisplayLod &lod = inst->lods[0];
+    for (int g = 0; g < lod.count; g++) {
+        const int bi = lod.blocks[g], ii = lod.items[g];
+        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->blocks[bi])
+            continue;
+        ZoDisplayBlock *b = s->blocks[bi];
+        UseBlock(s, bi);
+        const ZoDmaTag *before = b->current;
+        ZoDListPS2OpenBlock(b, 2 * count);
+        if (b->current == before)
+            return; // no room for the region
+        ZoDmaTag *item = &s->items[ii];
+        const bool faceOn = item->mark == 143;
+        for (int k = 0; k < count; k++) {
+            const int m = clipTest ? drawn[k] & 0xFF : k, r = clipTest ? drawn[k] >> 8 : 1;
+            void *packet = ZoDListPS2AddMatrix(ZoDListPS2Cursor, &matrices[m], s->materials[bi]);
+            if (!packet)
+                return;
+            ZoDListPS2AddCallTag(b, faceOn ? 144 : ZODL_TRANSFORM_REF, packet);
+            SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? 143 : ZODL_GEOMCALL, item), r);
+        }
+    }
 }
 
 void ZoDisplaySceneRender(ZoDisplayScene *s) {

@@ -218,12 +218,13 @@ void LinkList(ZoDisplaySlot *slot, const void *list) {
     ZoRndrStreamUpdateAttributes(s);
     ZoRndrStreamLinkView(s);
     ZoRndrStreamLinkMatrix(s, 0);
-    ZoDmaTag *call = Reserve(&ZoRndrPacketCursor, 32);
-    if (!call)
+    // The call follows the view and matrix packets just appended at the
+    // stream's tail (the packet cursor has not moved past them yet).
+    if (!ZoRndrPacketRoom(s->tail, 32))
         return;
+    ZoDmaTag *call = reinterpret_cast<ZoDmaTag *>(s->tail);
     Item(call, ZODL_DLIST, ZODL_TAG_CALL, Addr(list));
-    ZoRndrPacketCursor = reinterpret_cast<uint8_t *>(call + 1);
-    s->tail = reinterpret_cast<uint32_t *>(ZoRndrPacketCursor);
+    s->tail = reinterpret_cast<uint32_t *>(call + 1);
     ZoRndrStreamClose(s);
 }
 } // namespace
