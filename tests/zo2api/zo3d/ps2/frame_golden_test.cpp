@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "golden.h"
-#include "mtl_fixture.h"
+#include "frame_fixture.h"
 #include "platform/display/display.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
@@ -25,59 +25,25 @@ namespace {
 
 constexpr int kW = 256, kH = 112;
 
-class Frame : public zotest::MtlSystem {
+class Frame : public zotest::FrameSystem {
   protected:
-    static constexpr int kHalf = 96 * 1024, kFontBytes = 128 * 1024;
+    static constexpr int kFontBytes = 128 * 1024;
+    Frame() : FrameSystem(kW, kH, false) {}
     void SetUp() override {
-        MtlSystem::SetUp();
-        ZoVideoInit(kW, kH, 0, 0x30, 2);
-        slots_ = ZO_MALLOC(32 * int(sizeof(ZoTex)) + 16);
-        uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(slots_));
-        ZoTexInit(&cursor, 32);
-        ZoVideoSetSwapMode(2);
-        pool_ = ZO_MALLOC(2 * kHalf + 512);
-        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
-        ZoRndrInit(kHalf, &top, top + 2 * kHalf + 512);
-        ZoRndrVu1Register();
-        // VU1's double buffers, as the console's start-up leaves them.
-        alignas(16) static uint32_t base[8] = {ZODMA_CNT << 28, 0, 0x03000100, 0x02000180,
-                                               ZODMA_END << 28, 0, 0,          0};
-        ZoDmaVif1SendChainNoIrq(base, 1);
-        while (ZoDmaVif1Busy())
-            hw::kernel::Poll();
+        FrameSystem::SetUp();
         font_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
         uint8_t *at = font_;
         ZoQFntInitDefault(&at, font_ + kFontBytes);
         ZoQFntSetCoordMode(1);
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
         ZoTimeBarInit();
     }
     void TearDown() override {
         ZoTimeBarShutdown();
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
         ZoQFntShutdown();
-        ZoRndrVu1Unregister();
-        ZoRndrSceneReset();
-        ZoRndrShutdown();
-        ZoMtlShutdown();
-        ZoTexReleaseAll();
-        uint32_t none = 0;
-        ZoTexInit(&none, 0);
-        ZO_FREE(slots_);
         ZO_FREE(font_);
-        MtlSystem::TearDown();
-        ZO_FREE(pool_);
-        hw::gfx::ResetPath();
+        FrameSystem::TearDown();
     }
-    void *pool_ = nullptr, *slots_ = nullptr;
     uint8_t *font_ = nullptr;
-    ZoCamera *camera_ = nullptr;
 };
 
 TEST_F(Frame, AWholeFrameReachesVideoMemory) {
@@ -102,17 +68,7 @@ TEST_F(Frame, AWholeFrameReachesVideoMemory) {
     ZoTimeBarDraw(-1);
     ZoRndrEndScene();
     ZoRndrFrameEnd(-1, nullptr);
-    while (ZoDmaVif1Poll()) {
-    }
-    hw::gfx::WaitPaths();
-
-    hw::GsMemory &mem = hw::Current()->gs.memory();
-    const uint32_t fbp = uint32_t(draw & 0x1FF), fbw = uint32_t(draw >> 16 & 0x3F);
-    const uint32_t psm = uint32_t(draw >> 24 & 0x3F);
-    std::vector<uint32_t> px;
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
-            px.push_back(mem.ReadPixel(psm, fbp * 32, fbw, uint32_t(x), uint32_t(y)) & 0xFFFFFF);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
     EXPECT_EQ(px[2 * kW + 2], 0x301008u);               // the clear
     EXPECT_EQ(px[size_t(30 * kW / 2 + 60)], 0x206040u); // the rectangle
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
