@@ -74,13 +74,6 @@ constexpr uint32_t kClutWindow = 0x3000, kTextureWindow = 0x4000;
 constexpr int kClutChainBytes = 6 * 16;
 constexpr int kChainLimit = 64 * 1024; // walks of built chains stop here
 
-ZoTexGs *TextureGs(int texture) {
-    ZoTexGs *gs = nullptr;
-    if (texture > 0)
-        ZoTexGetRecords(texture, nullptr, &gs);
-    return gs;
-}
-
 bool HasLevels(const ZoTexGs *gs) {
     for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++)
         if (gs->levelPacket[n])
@@ -88,23 +81,50 @@ bool HasLevels(const ZoTexGs *gs) {
     return false;
 }
 
-// The tags of level n's packet: its CNT chunks and the first other tag, none
-// running past the packet's size (a texture image read from a file may lie).
+// The tags of level n's packet: its CNT chunks and the first other tag.
 template <typename Fn> void EachLevelTag(const ZoTexGs *gs, int n, Fn fn) {
     const uint8_t *p = gs->levelPacket[n];
-    const uint32_t size = gs->levelSize[n];
-    for (uint32_t at = 0; size >= 16 && at <= size - 16;) {
+    for (uint32_t at = 0; at + 16 <= gs->levelSize[n];) {
         const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(p + at);
-        const uint32_t data = 16u * t->qwc;
-        if (data > size - 16 - at) {
-            ZO_WARNING("Texture level packet runs past its size.");
-            return;
-        }
         fn(t);
         if ((t->id >> 4 & 7) != ZODMA_CNT)
             return;
-        at += 16 + data;
+        at += 16 + 16u * t->qwc;
     }
+}
+
+// Whether the prebuilt packets the chains reference lie within their memory
+// (a texture image read from a file may claim more).
+bool PacketsFit(const ZoTexGs *gs) {
+    if (gs->palettePacket &&
+        16u + 16u * reinterpret_cast<const ZoDmaTag *>(gs->palettePacket)->qwc > gs->paletteSize)
+        return false;
+    bool fit = true;
+    for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++)
+        if (gs->levelPacket[n]) {
+            uint32_t end = 0;
+            bool closed = false;
+            EachLevelTag(gs, n, [&](const ZoDmaTag *t) {
+                end = uint32_t(reinterpret_cast<const uint8_t *>(t) - gs->levelPacket[n]) + 16 +
+                      16u * t->qwc;
+                closed = (t->id >> 4 & 7) != ZODMA_CNT;
+            });
+            fit = fit && closed && end <= gs->levelSize[n];
+        }
+    return fit;
+}
+
+// The texture's records when its uploads can be built; a report for packets
+// that do not fit.
+ZoTexGs *UploadableGs(int texture) {
+    ZoTexGs *gs = nullptr;
+    if (texture > 0)
+        ZoTexGetRecords(texture, nullptr, &gs);
+    if (gs && !PacketsFit(gs)) {
+        ZO_WARNING("Texture %d has upload packets past their memory.", texture);
+        return nullptr;
+    }
+    return gs;
 }
 
 int TextureChainBytes(const ZoTexGs *gs) {
@@ -185,7 +205,7 @@ uint8_t *ZoDListPS2TextureChain(uint8_t *at, ZoTexGs *gs, uint32_t top) {
 }
 
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture) {
-    ZoTexGs *gs = TextureGs(texture);
+    ZoTexGs *gs = UploadableGs(texture);
     ZoDmaTag *at = gs && gs->palettePacket ? ReserveChain(kClutChainBytes) : nullptr;
     if (!at) {
         ZoDListPS2DummyTag(item);
@@ -197,7 +217,7 @@ void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture) {
 }
 
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture) {
-    ZoTexGs *gs = TextureGs(texture);
+    ZoTexGs *gs = UploadableGs(texture);
     ZoDmaTag *at = gs && HasLevels(gs) ? ReserveChain(TextureChainBytes(gs)) : nullptr;
     if (!at) {
         ZoDListPS2DummyTag(item);
@@ -208,7 +228,7 @@ void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture) {
 }
 
 void ZoDListPS2RefreshUploads(ZoMtl *mtl) {
-    ZoTexGs *gs = TextureGs(mtl->texture);
+    ZoTexGs *gs = UploadableGs(mtl->texture);
     ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1]));
     if (!gs || !b || !b->scene)
         return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "pntfile.h"
 #include "tex_fixture.h"
 #include "zodlist.h"
 #include "zomtl.h"
@@ -291,6 +292,39 @@ TEST_F(UploadChains, NoRoomInTheMaterialBufferGivesTheEmptyItem) {
     EXPECT_EQ(p[2].mark, ZODL_DUMMY);
     EXPECT_NE(out.text().find("Material upload overflow."), std::string::npos);
     EXPECT_EQ(ZoDListPS2CursorEnd, nullptr);
+}
+
+TEST_F(UploadChains, PacketsClaimingMoreThanTheirImageGetNoUploads) {
+    // A 4-bit image with its palette, read in place; one packet's count spoilt.
+    for (const bool spoilPalette : {true, false}) {
+        zotools::PntImage im;
+        im.type = 4;
+        im.width = im.height = 16;
+        im.palettePacket = zotools::PntPalettePacket(std::vector<uint32_t>(16, 0x80808080u));
+        zotools::PntLevel level;
+        level.packet = zotools::PntLevelPacket(16, 16, std::vector<uint8_t>(128, 0x12));
+        im.levels.push_back(level);
+        std::vector<size_t> levelAt;
+        const std::vector<uint8_t> file = zotools::PntFile(im, &levelAt);
+        std::vector<uint8_t> memory(file.size() + 128);
+        uint8_t *at =
+            reinterpret_cast<uint8_t *>((uintptr_t(memory.data()) + 127) & ~uintptr_t(127));
+        std::memcpy(at, file.data(), file.size());
+        const int id = ZoTexCreateFromData(at, uint32_t(file.size()));
+        ASSERT_GT(id, 0);
+        ZoDmaTag *spoilt =
+            reinterpret_cast<ZoDmaTag *>(spoilPalette ? Gs(id)->palettePacket : at + levelAt[0]);
+        spoilt->qwc = 0xFFFF;
+        ZoDmaTag clut{}, txtr{};
+        zotest::ConsoleCapture out;
+        ZoDListPS2ClutUploadTag(&clut, id);
+        ZoDListPS2TxtrLoadTag(&txtr, id);
+        EXPECT_EQ(clut.mark, ZODL_DUMMY);
+        EXPECT_EQ(txtr.mark, ZODL_DUMMY);
+        EXPECT_NE(out.text().find("upload packets past their memory"), std::string::npos);
+        EXPECT_EQ(cursor_, buffer_.data());
+        ZoTexRelease(id);
+    }
 }
 
 TEST_F(UploadChains, PassThroughGivesTheValueBack) {
