@@ -1,4 +1,4 @@
-// zogsc <out.gsc>: writes the project's sample scene file.
+// zogsc <out.gsc>: writes the project's sample scene file, textured.
 #include <cstdio>
 #include <fstream>
 
@@ -9,7 +9,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: zogsc <out.gsc>\n");
         return 2;
     }
-    const auto bytes = zotools::GscSampleScene();
+    const auto bytes = zotools::GscSampleScene(true);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return out ? 0 : 1;

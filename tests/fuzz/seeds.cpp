@@ -427,6 +427,7 @@ void TexAnims() {
 void Scenes() {
     Seed("gsc", "header", zotools::GscWriter().Bytes());
     Seed("gsc", "sample", zotools::GscSampleScene());
+    Seed("gsc", "textured", zotools::GscSampleScene(true));
     zotools::GscWriter w(1, true);
     const int32_t name = w.Name("tex");
     w.NameTable();

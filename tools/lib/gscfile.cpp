@@ -59,6 +59,20 @@ void SelfRelImage::Pointer(size_t field, size_t target) {
     Set(field, uint32_t(int32_t(target) - int32_t(field)));
 }
 
+void SelfRelImage::FilePointer(size_t field, size_t fileOffset) {
+    assert(field + 4 <= data_.size());
+    filePointers_.emplace_back(field, fileOffset);
+}
+
+std::vector<uint8_t> SelfRelImage::BytesAt(size_t fileOffset) const {
+    std::vector<uint8_t> out = data_;
+    for (const auto &[field, target] : filePointers_) {
+        const uint32_t v = uint32_t(int32_t(target) - int32_t(fileOffset + field));
+        std::memcpy(&out[field], &v, 4);
+    }
+    return out;
+}
+
 void PutTag(std::vector<uint8_t> *out, uint32_t id, uint32_t qwc, uint32_t address) {
     Put32(out, (id << 28) | qwc);
     Put32(out, address);
@@ -116,6 +130,7 @@ void GscWriter::TextureSet(const std::vector<GscTexture> &textures, const char *
     std::vector<uint8_t> c;
     Put32(&c, uint32_t(textures.size()));
     Put32(&c, 0);
+    textureAt_.clear();
     for (const GscTexture &t : textures) {
         Put32(&c, uint32_t(t.image.size()));
         size_t skip = size_t(t.skip);
@@ -126,6 +141,7 @@ void GscWriter::TextureSet(const std::vector<GscTexture> &textures, const char *
         }
         Put32(&c, uint32_t(skip));
         Fill(&c, skip ? skip : 8);
+        textureAt_.push_back(base + c.size());
         PutBytes(&c, t.image);
     }
     Chunk(id, c);
@@ -279,7 +295,7 @@ void GscWriter::BinHeader(const std::vector<int32_t> &names) {
 
 void GscWriter::DisplayList(const SelfRelImage &image) {
     AlignNext(8);
-    Chunk("DISP", image.bytes());
+    Chunk("DISP", image.BytesAt(NextContents()));
 }
 
 std::vector<uint8_t> GscWriter::Bytes() const {

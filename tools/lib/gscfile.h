@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zotools {
@@ -25,11 +26,17 @@ class SelfRelImage {
     void Set(size_t at, uint32_t value);
     void SetFloat(size_t at, float value);
     void Pointer(size_t field, size_t target);
+    // A word holding the offset from itself to a byte of the file outside the
+    // image (negative before it), known once the image is placed.
+    void FilePointer(size_t field, size_t fileOffset);
     const std::vector<uint8_t> &bytes() const { return data_; }
+    // The bytes with the file pointers resolved for contents at fileOffset.
+    std::vector<uint8_t> BytesAt(size_t fileOffset) const;
 
   private:
     size_t phase_;
     std::vector<uint8_t> data_;
+    std::vector<std::pair<size_t, size_t>> filePointers_;
 };
 
 // DMA tags as the scene's streams carry them.
@@ -102,6 +109,8 @@ class GscWriter {
                bool negativeSize = false);
     void NameTable(); // "NTBL" with every name collected so far
     void TextureSet(const std::vector<GscTexture> &textures, const char *id = "TST0");
+    // File offset of texture i's image in the last texture set.
+    size_t TextureAt(size_t i) const { return textureAt_.at(i); }
     // 464-byte material records in the engine's layout; texture and linked
     // material fields hold scene indexes (-1 none; links 1-based).
     void MaterialSet(const std::vector<std::vector<uint8_t>> &records, const char *id = "MS00");
@@ -124,6 +133,7 @@ class GscWriter {
   private:
     std::vector<uint8_t> bytes_;
     std::string names_;
+    std::vector<size_t> textureAt_;
 };
 
 // A display-scene image with the given items (16 bytes each, END ITEM

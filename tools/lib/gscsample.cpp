@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gscfile.h"
+#include "pntfile.h"
 
 namespace zotools {
 
@@ -21,8 +22,9 @@ uint32_t Bits(float f) {
 
 // The geometry's packet: one batch for the upper VU1 program in its double
 // buffer (2 the count, from 3 three quadwords a vertex, 210 the strip's GIF
-// tag), then MSCAL 0x300; a square of four coloured corners 4 units ahead.
-std::vector<uint8_t> GeometryPacket() {
+// tag), then MSCAL 0x300; a square of four corners 4 units ahead, coloured,
+// or grey and textured across (u right, v down).
+std::vector<uint8_t> GeometryPacket(bool textured) {
     struct Corner {
         float x, y;
         uint32_t r, g, b;
@@ -31,7 +33,8 @@ std::vector<uint8_t> GeometryPacket() {
     const uint32_t unpack = 0x6C000000u, rel = 0x8000u; // V4-32, from the buffer's base
     std::vector<uint8_t> body;
     Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 210);
-    const uint64_t tag = 4u | 1u << 15 | 1ull << 46 | uint64_t(4 | 8) << 47 | 3ull << 60;
+    const uint64_t prim = 4 | 8 | (textured ? 0x10 : 0); // strip, Gouraud, texture
+    const uint64_t tag = 4u | 1u << 15 | 1ull << 46 | prim << 47 | 3ull << 60;
     Put(&body, uint32_t(tag), uint32_t(tag >> 32), 0x512, 0); // ST, RGBAQ, XYZ2
     Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 2);
     Put(&body, 3 * 4, 0, 0, 0);
@@ -39,8 +42,13 @@ std::vector<uint8_t> GeometryPacket() {
     for (int i = 0; i < 4; i++) {
         const Corner &c = corners[i];
         Put(&body, Bits(c.x), Bits(c.y), Bits(4.0f), i < 2 ? 1 : 0); // kick flag
-        Put(&body, 0, 0, 4096, 4096);
-        Put(&body, c.r, c.g, c.b, 0x80);
+        if (textured) {
+            Put(&body, uint32_t((c.x + 1) * 2048), uint32_t((1 - c.y) * 2048), 4096, 4096);
+            Put(&body, 0x80, 0x80, 0x80, 0x80);
+        } else {
+            Put(&body, 0, 0, 4096, 4096);
+            Put(&body, c.r, c.g, c.b, 0x80);
+        }
     }
     Put(&body, 0, 0, 0, 0x14000000u | 0x300); // MSCAL
     std::vector<uint8_t> out;
@@ -50,18 +58,86 @@ std::vector<uint8_t> GeometryPacket() {
     return out;
 }
 
+// The texture: 16 x 16 32-bit texels in the GS's order (R, G, B, A with
+// 0x80 opaque), a checker of 4-texel squares with one white square at the
+// top left; one level of one 8 KB page.
+constexpr uint32_t kTexSize = 16, kTexLog2 = 4, kTexPage = 8192;
+PntImage SampleTexture() {
+    std::vector<uint8_t> texels;
+    for (uint32_t y = 0; y < kTexSize; y++)
+        for (uint32_t x = 0; x < kTexSize; x++) {
+            const bool corner = x < 4 && y < 4, odd = ((x / 4) ^ (y / 4)) & 1;
+            const uint8_t rgb[3] = {uint8_t(corner ? 0xFF
+                                            : odd  ? 0x20
+                                                   : 0xE0),
+                                    uint8_t(corner ? 0xFF
+                                            : odd  ? 0x90
+                                                   : 0x70),
+                                    uint8_t(corner ? 0xFF
+                                            : odd  ? 0xA0
+                                                   : 0x20)};
+            texels.insert(texels.end(), rgb, rgb + 3);
+            texels.push_back(0x80);
+        }
+    PntImage im;
+    im.width = im.height = kTexSize;
+    im.type = 3; // 32-bit, no palette
+    im.req = kTexPage / 256;
+    PntLevel level;
+    level.offset = kTexPage;
+    level.packet = PntLevelPacket(kTexSize, kTexSize, texels);
+    im.levels.push_back(level);
+    return im;
+}
+
+void PutPair(std::vector<uint8_t> *out, uint32_t reg, uint64_t value) {
+    Put(out, uint32_t(value), uint32_t(value >> 32), reg, 0);
+}
+
+// The upload chain a texture's TXTRLOAD item calls, as the display lists'
+// back end builds it: the level's transfer to its place at the top of video
+// memory (TEXFLUSH, BITBLTBUF; then a REF to the level packet's data in the
+// texture set), closed by the texture's selection (TEXFLUSH, TEX0).
+size_t TextureUpload(SelfRelImage *d, const std::vector<uint8_t> &levelPacket,
+                     size_t levelPacketAt) {
+    const uint64_t tbp = 0x4000 - kTexPage / 256, tbw = 1, psm = 0;
+    const uint32_t direct = 0x50000000u, flushA = 0x13000000u, gifTag = 2u | 1u << 15;
+    std::vector<uint8_t> c;
+    Put(&c, GSC_TAG_CNT << 28 | 3, 0, 0, direct | 3);
+    Put(&c, gifTag, 1u << 28, 0xE, 0); // PACKED, A+D
+    PutPair(&c, 0x3F, 1);
+    PutPair(&c, 0x50, tbw << 16 | psm << 24 | tbp << 32 | tbw << 48 | psm << 56);
+    const size_t ref = c.size();
+    c.insert(c.end(), levelPacket.begin(), levelPacket.begin() + 16);
+    c[ref + 3] = uint8_t((c[ref + 3] & 0x8F) | GSC_TAG_REF << 4);
+    Put(&c, GSC_TAG_RET << 28 | 2u << 16 | 3, 0, flushA, direct | 3); // kind: texture select
+    Put(&c, gifTag, 1u << 28, 0xE, 0);
+    PutPair(&c, 0x3F, 1);
+    const uint64_t tcc = 1;
+    PutPair(&c, 0x06,
+            tbp | tbw << 14 | psm << 20 | uint64_t(kTexLog2) << 26 | uint64_t(kTexLog2) << 30 |
+                tcc << 34);
+    const size_t at = d->Add(c.data(), c.size(), 16);
+    d->FilePointer(at + ref + 4, levelPacketAt + 16);
+    return at;
+}
+
 } // namespace
 
-std::vector<uint8_t> GscSampleScene() {
+std::vector<uint8_t> GscSampleScene(bool textured) {
     GscWriter w;
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
                   bin = w.Name("Settings");
     w.NameTable();
+    const PntImage texture = SampleTexture();
+    std::vector<size_t> levelAt;
+    if (textured)
+        w.TextureSet({{PntFile(texture, &levelAt)}});
     std::vector<uint8_t> mtl(464, 0);
-    const int32_t none = -1;
+    const int32_t texIndex = textured ? 0 : -1;
     const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4); // no texture
-    std::memcpy(&mtl[416], &one, 4);  // opaque
+    std::memcpy(&mtl[420], &texIndex, 4);
+    std::memcpy(&mtl[416], &one, 4); // opaque
     for (int k = 0; k < 3; k++)
         std::memcpy(&mtl[384 + 4 * k], &one, 4); // white
     w.MaterialSet({mtl});
@@ -83,15 +159,21 @@ std::vector<uint8_t> GscSampleScene() {
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
     size_t items;
-    SelfRelImage d =
-        DisplaySceneImage({{uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0},
-                           {uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}},
-                          &items);
+    std::vector<std::array<uint32_t, 4>> list;
+    if (textured) // the texture's upload before the material
+        list.push_back({uint32_t(GSC_ITEM_TXTRLOAD) << 16 | GSC_TAG_CALL << 28, 0});
+    list.push_back({uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0});
+    list.push_back({uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0});
+    SelfRelImage d = DisplaySceneImage(list, &items);
+    const size_t geomItem = items + 16 * (list.size() - 1);
     // The list ends in a RET so a slot can call it.
-    d.Set(items + 32, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
-    const std::vector<uint8_t> call = GeometryPacket();
+    d.Set(geomItem + 16, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
+    const std::vector<uint8_t> call = GeometryPacket(textured);
     const size_t geometry = d.Add(call.data(), call.size(), 128);
-    d.Pointer(items + 16 + 4, geometry);
+    d.Pointer(geomItem + 4, geometry);
+    if (textured)
+        d.Pointer(items + 4,
+                  TextureUpload(&d, texture.levels[0].packet, w.TextureAt(0) + levelAt[0]));
     // One clip group over the object, one material slot calling the list.
     const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
                  far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16);

@@ -3,12 +3,14 @@
 // element, two instances (one a named special), a spline, bounds, a bin and
 // a display list that selects the material and calls the geometry: one
 // clip group over the object, one material slot, and a batch of a square of
-// four coloured corners for the upper VU1 program.
+// four coloured corners for the upper VU1 program. Textured, the scene also
+// carries a small texture of its own, the material uses it and the list
+// uploads it before the material; the square is grey and textured across.
 #include <cstdint>
 #include <vector>
 
 namespace zotools {
 
-std::vector<uint8_t> GscSampleScene();
+std::vector<uint8_t> GscSampleScene(bool textured = false);
 
 } // namespace zotools

@@ -53,7 +53,7 @@ std::vector<uint8_t> PntPalettePacket(const std::vector<uint32_t> &entries) {
     return f;
 }
 
-std::vector<uint8_t> PntFile(const PntImage &im) {
+std::vector<uint8_t> PntFile(const PntImage &im, std::vector<size_t> *levelAt) {
     std::vector<uint8_t> f;
     const uint32_t count =
         im.levelCount >= 0 ? uint32_t(im.levelCount) : uint32_t(im.levels.size());
@@ -85,6 +85,8 @@ std::vector<uint8_t> PntFile(const PntImage &im) {
             U32(f, l.xferWidth);
         U32(f, pad);
         f.resize(f.size() + pad, 0);
+        if (levelAt)
+            levelAt->push_back(f.size());
         Put(f, l.packet.data(), l.packet.size());
         f.resize(f.size() + (bytes - l.packet.size()), 0);
     }

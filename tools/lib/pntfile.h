@@ -8,6 +8,7 @@
 // at a multiple of 128 bytes from the file's start. Version 0 has a header
 // {u32 width, u32 height, u16 req, u16 0, type, PSM, levels, TCC} and 16-byte
 // level heads without the transfer width.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct PntImage {
     std::vector<PntLevel> levels;
 };
 
-std::vector<uint8_t> PntFile(const PntImage &image);
+// levelAt, when given, gets each level packet's offset in the file.
+std::vector<uint8_t> PntFile(const PntImage &image, std::vector<size_t> *levelAt = nullptr);
 
 // A level packet as the engine sends it: CNT tag (NOP, DIRECT), TRXPOS,
 // TRXREG (w x h), TRXDIR, an IMAGE tag and the texel bytes given in GS

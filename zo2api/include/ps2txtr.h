@@ -66,6 +66,19 @@ void *ZoTexAccommodate(void *packet, int id, int skipLevels);
 void ZoTexStreamAccommodate(ZoRndrStream *stream, int id, int skipLevels);
 void *ZoTexLoadLevels(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels);
 void *ZoTexLoadPalette(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels);
+// Pieces of the uploads, shared with the display lists' upload chains.
+// Places level n: below *top when it needs pages of its own (the first level
+// placed, or 32 texels and more), else packed into the last level's pages;
+// returns its block. A level of no pages is the assertion "ptex->offset[n]/256 > 0".
+uint32_t ZoTexPlaceLevel(ZoTexGs *gs, int n, uint32_t *top, int *placed);
+// A direct block (CNT, VIF NOP) of TEXFLUSH and BITBLTBUF to level n's block.
+void *ZoTexWriteLevelBlit(void *packet, const ZoTexGs *gs, int n);
+// The same to the palette's block (cbp) in the palette's format.
+void *ZoTexWritePaletteBlit(void *packet, const ZoTexGs *gs, uint8_t mark);
+// A direct block (VIF FLUSHA, kind TXTRSET) of ZoTexWriteTex0Regs under a tag
+// of the given id (CNT to go on, RET to close a called chain).
+void *ZoTexWriteSelectBlock(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context,
+                            uint32_t tagId);
 void *ZoTexSet(void *packet, int id, int context);
 void *ZoTexSetWithPalette(void *packet, int id, int paletteId, int context);
 void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context);

@@ -273,10 +273,23 @@ void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd);
 ZoMtl *ZoDListPS2DefaultMtl();
 extern uint8_t **ZoDListPS2Cursor; // the display-list packet cursor
 void ZoDListPS2DummyTag(ZoDmaTag *item);
+// The end of the buffer the cursor points into while material packets are
+// built there (null: the frame packet buffer's own room check).
+extern uint8_t *ZoDListPS2CursorEnd;
+// Upload items: a CALL (CLUT, TXTRLOAD) to a chain built at the cursor, or
+// DUMMY without texture, palette or levels, or without room.
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture);
+// The chains at at, returning their end: the palette below top (the window's
+// top plus its size in blocks), the levels downward from top.
+struct ZoTexGs;
+uint8_t *ZoDListPS2ClutChain(uint8_t *at, ZoTexGs *gs, uint32_t top);
+uint8_t *ZoDListPS2TextureChain(uint8_t *at, ZoTexGs *gs, uint32_t top);
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl);
-void ZoDListPS2RefreshUploads(ZoMtl *mtl); // marks the block's uploads rebuilt
+// Rebuilds the material block's chains in place (where they still fit) and
+// marks its uploads rebuilt.
+void ZoDListPS2RefreshUploads(ZoMtl *mtl);
+void *ZoDListPS2PassThrough(const void *anything, void *value); // the value
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl);
 void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl);
 uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);

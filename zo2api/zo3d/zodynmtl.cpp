@@ -134,6 +134,7 @@ ZoDmaTag *ZoDynMtlBuildPacket(ZoDmaTag *p, ZoMtl *m, uint8_t *end) {
     uint8_t **saved = ZoDListPS2Cursor;
     uint8_t *cursor = reinterpret_cast<uint8_t *>(p) + 128;
     ZoDListPS2Cursor = &cursor;
+    ZoDListPS2CursorEnd = end;
     ZoDlistItem(&p[0], ZODL_MTL_CLIP, ZODL_TAG_NEXT, uint32_t(uintptr_t(&p[7])));
     ZoDListPS2ClutUploadTag(&p[1], m->texture);
     ZoDListPS2TxtrLoadTag(&p[2], m->texture);
@@ -143,6 +144,7 @@ ZoDmaTag *ZoDynMtlBuildPacket(ZoDmaTag *p, ZoMtl *m, uint8_t *end) {
     ZoDlistItem(&p[6], ZODL_DYNAMIC_GEOMETRY, ZODL_TAG_NEXT, uint32_t(uintptr_t(&p[7])));
     ZoDlistItem(&p[7], ZODL_TERMINATE, ZODL_TAG_RET, 0);
     ZoDListPS2Cursor = saved;
+    ZoDListPS2CursorEnd = nullptr;
     if (cursor > end)
         ZO_ERROR("Material upload overflow.");
     return p;

@@ -62,9 +62,9 @@ void CloseDirect(uint8_t *tag, uint8_t *end) {
 // A direct block: CNT tag (VIF code and DIRECT), PACKED A+D GIF tag, pairs.
 struct Direct {
     uint8_t *tag, *gif, *at;
-    Direct(void *p, uint32_t vif, uint8_t mark) {
+    Direct(void *p, uint32_t vif, uint8_t mark, uint32_t id = ZODMA_CNT) {
         tag = static_cast<uint8_t *>(p);
-        gif = Tag(tag, ZODMA_CNT, mark, 0, vif, kVifDirect);
+        gif = Tag(tag, id, mark, 0, vif, kVifDirect);
         at = Put64(gif, kGifEop | kGifNreg1, kAd);
     }
     void Pair(uint64_t reg, uint64_t value) { at = Ad(at, reg, value); }
@@ -261,14 +261,42 @@ uint32_t GsAddress(const ZoTexGs *gs) {
 // The palette upload: BITBLTBUF to the palette's place, then its packet.
 uint8_t *PaletteUpload(uint8_t *p, ZoTexGs *gs, uint32_t top, uint8_t mark) {
     gs->cbp = uint16_t(top);
-    Direct d(p, kVifNop, mark);
-    d.Pair(kTexFlush, 1);
-    d.Pair(kBitBltBuf,
-           uint64_t(gs->cbp) << 32 | uint64_t(gs->clutWidth) << 48 | uint64_t(gs->cpsm) << 56);
-    return Call(d.Close(), gs->framePalette ? gs->framePalette : gs->palettePacket);
+    p = static_cast<uint8_t *>(ZoTexWritePaletteBlit(p, gs, mark));
+    return Call(p, gs->framePalette ? gs->framePalette : gs->palettePacket);
 }
 
 } // namespace
+
+void *ZoTexWritePaletteBlit(void *packet, const ZoTexGs *gs, uint8_t mark) {
+    Direct d(packet, kVifNop, mark);
+    d.Pair(kTexFlush, 1);
+    d.Pair(kBitBltBuf,
+           uint64_t(gs->cbp) << 32 | uint64_t(gs->clutWidth) << 48 | uint64_t(gs->cpsm) << 56);
+    return d.Close();
+}
+
+void *ZoTexWriteLevelBlit(void *packet, const ZoTexGs *gs, int n) {
+    const uint64_t w = gs->xferWidth[n], psm = gs->xferPsm;
+    Direct d(packet, kVifNop, 0);
+    d.Pair(kTexFlush, 1);
+    d.Pair(kBitBltBuf, w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
+    return d.Close();
+}
+
+uint32_t ZoTexPlaceLevel(ZoTexGs *gs, int n, uint32_t *top, int *placed) {
+    // Small levels (below 32 texels in page units) share the last level's pages.
+    const int s = gs->xferPsm < 3 ? gs->tw - n : gs->tw - 1 - n;
+    if (!*placed || s >= 5) {
+        if (gs->offset[n] / 256 == 0)
+            ZoAssert(__FILE__, __LINE__, "ptex->offset[n]/256 > 0");
+        *top -= gs->offset[n] / 256;
+        gs->tbp[n] = uint16_t(*top);
+    } else {
+        gs->tbp[n] = uint16_t(*top + (gs->offset[n] & 0xFFFF));
+    }
+    *placed = 1;
+    return gs->tbp[n];
+}
 
 uint32_t ZoTexLevelPacketBytes(uint32_t levelBytes) {
     const uint32_t sum = RoundUp(levelBytes, 16) + 144;
@@ -557,28 +585,13 @@ void *ZoTexLoadLevels(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels) 
         top -= gs->paletteVram / 256;
         p = PaletteUpload(p, gs, top, ZODMA_TXTRLOAD);
     }
-    bool placed = false;
+    int placed = 0;
     for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++) {
         if (!gs->levelPacket[n])
             continue;
-        const int s = gs->xferPsm < 3 ? gs->tw - n : gs->tw - 1 - n;
-        if (!placed || s >= 5) {
-            if (gs->offset[n] / 256 == 0)
-                ZoAssert(__FILE__, __LINE__, "ptex->offset[n]/256 > 0");
-            top -= gs->offset[n] / 256;
-            gs->tbp[n] = uint16_t(top);
-        } else {
-            gs->tbp[n] = uint16_t(top + (gs->offset[n] & 0xFFFF));
-        }
-        placed = true;
-        if (gs->levels == 1 || n >= skipLevels) {
-            const uint64_t w = gs->xferWidth[n], psm = gs->xferPsm;
-            Direct d(p, kVifNop, 0);
-            d.Pair(kTexFlush, 1);
-            d.Pair(kBitBltBuf,
-                   w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
-            p = Call(d.Close(), gs->levelPacket[n]);
-        }
+        ZoTexPlaceLevel(gs, n, &top, &placed);
+        if (gs->levels == 1 || n >= skipLevels)
+            p = Call(ZoTexWriteLevelBlit(p, gs, n), gs->levelPacket[n]);
     }
     gs->lowaddr = uint16_t(top);
     if (int(gs->highaddr) - int(gs->lowaddr) < int(gs->req))
@@ -716,8 +729,13 @@ void *ZoTexSet(void *packet, int id, int context) {
         ZO_ERROR("Attempted to set released texture");
         return packet;
     }
-    Direct d(packet, kVifFlushA, ZODMA_TXTRSET);
-    d.at = static_cast<uint8_t *>(ZoTexWriteTex0Regs(d.at, gs, nullptr, context));
+    return ZoTexWriteSelectBlock(packet, gs, nullptr, context, ZODMA_CNT);
+}
+
+void *ZoTexWriteSelectBlock(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context,
+                            uint32_t tagId) {
+    Direct d(packet, kVifFlushA, ZODMA_TXTRSET, tagId);
+    d.at = static_cast<uint8_t *>(ZoTexWriteTex0Regs(d.at, gs, palette, context));
     return d.Close();
 }
 
@@ -729,9 +747,7 @@ void *ZoTexSetWithPalette(void *packet, int id, int paletteId, int context) {
         ZO_ERROR("Attempted to set released texture");
         return packet;
     }
-    Direct d(packet, kVifFlushA, ZODMA_TXTRSET);
-    d.at = static_cast<uint8_t *>(ZoTexWriteTex0Regs(d.at, gs, pal, context));
-    return d.Close();
+    return ZoTexWriteSelectBlock(packet, gs, pal, context, ZODMA_CNT);
 }
 
 void ZoTexSetTfx(int id, int tfx) {

@@ -16,6 +16,7 @@
 #include "zogscn.h"
 #include "zomemfile.h"
 #include "zospecial.h"
+#include "zotex.h"
 #include "zotexanm.h"
 
 namespace {
@@ -255,6 +256,20 @@ Bytes Words(std::initializer_list<uint32_t> words) {
     return b;
 }
 
+// A display list whose TXTRLOAD item calls a chain of one REF (count,
+// address word as stored) and a RET.
+zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
+    size_t items;
+    zotools::SelfRelImage d = zotools::DisplaySceneImage(
+        {{uint32_t(zotools::GSC_ITEM_TXTRLOAD) << 16 | zotools::GSC_TAG_CALL << 28, 0}}, &items);
+    const size_t chain = d.Reserve(32, 16);
+    d.Set(chain, zotools::GSC_TAG_REF << 28 | qwc);
+    d.Set(chain + 4, address);
+    d.Set(chain + 16, zotools::GSC_TAG_RET << 28);
+    d.Pointer(items + 4, chain);
+    return d;
+}
+
 const Hostile hostile[] = {
     {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
     {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
@@ -369,6 +384,10 @@ const Hostile hostile[] = {
          d.Pointer(items + 4, chain);
          w->DisplayList(d);
      }},
+    {"texture upload before the file",
+     [](zotools::GscWriter *w) { w->DisplayList(UploadImage(1, 0x80000000u)); }},
+    {"texture upload past the file",
+     [](zotools::GscWriter *w) { w->DisplayList(UploadImage(0xFFFF, uint32_t(-16))); }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
@@ -462,6 +481,23 @@ TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
     EXPECT_EQ(s->displayScene->items[0].addr, Addr(s->materials[0]));
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
+}
+
+TEST_F(GScn, TheTexturedSampleCallsTheUploadTheBackEndBuildsForItsTexture) {
+    ZoGScn *s = Load(zotools::GscSampleScene(true));
+    ASSERT_NE(s, nullptr);
+    const ZoDmaTag &upload = s->displayScene->items[0];
+    ASSERT_EQ(upload.mark, ZODL_TXTRLOAD);
+    EXPECT_EQ(s->materials[0]->texture, s->textureIds[0]);
+    ZoTexGs *gs = nullptr;
+    ASSERT_EQ(ZoTexGetRecords(s->textureIds[0], nullptr, &gs), 1);
+    // The file's chain, its REF relocated into the texture set, is the one
+    // the back end builds for the texture.
+    alignas(16) uint8_t built[256]{};
+    const uint8_t *end = ZoDListPS2TextureChain(built, gs, 0x4000), *start = built;
+    const uint8_t *chain = reinterpret_cast<const uint8_t *>(uintptr_t(upload.addr));
+    EXPECT_EQ(Bytes(chain, chain + (end - built)), Bytes(start, end));
+    ZoGScnDestroy(s);
 }
 
 TEST_F(GScn, AFileOnTheHostLoads) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "ps2txtr.h"
 #include "zodlist.h"
 #include "zoerror.h"
 #include "zomath.h"
@@ -60,22 +61,199 @@ void ZoDListPS2DummyTag(ZoDmaTag *item) {
     Item(item, ZODL_DUMMY, ZODL_TAG_CNT, 0);
 }
 
-// The palette and texture upload chains into the fixed video-memory windows
-// are not built yet: every material packet gets the empty items, so a
-// textured display-list material relies on the texture already resident.
-void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int) {
-    ZoDListPS2DummyTag(item);
+// ---- Texture uploads ----
+// A textured material's packet calls two chains built once beside it: the
+// palette into the window below block 0x3000 and the levels downward from
+// the top of video memory, each level's prebuilt transfer packet referenced
+// rather than copied. The texture's TEX0 group closes the level chain.
+
+uint8_t *ZoDListPS2CursorEnd;
+
+namespace {
+constexpr uint32_t kClutWindow = 0x3000, kTextureWindow = 0x4000;
+constexpr int kClutChainBytes = 6 * 16;
+constexpr int kChainLimit = 64 * 1024; // walks of built chains stop here
+
+bool HasLevels(const ZoTexGs *gs) {
+    for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++)
+        if (gs->levelPacket[n])
+            return true;
+    return false;
 }
 
-void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int) {
-    ZoDListPS2DummyTag(item);
+// The tags of level n's packet: its CNT chunks and the first other tag.
+template <typename Fn> void EachLevelTag(const ZoTexGs *gs, int n, Fn fn) {
+    const uint8_t *p = gs->levelPacket[n];
+    for (uint32_t at = 0; at + 16 <= gs->levelSize[n];) {
+        const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(p + at);
+        fn(t);
+        if ((t->id >> 4 & 7) != ZODMA_CNT)
+            return;
+        at += 16 + 16u * t->qwc;
+    }
+}
+
+// Whether the prebuilt packets the chains reference lie within their memory
+// (a texture image read from a file may claim more).
+bool PacketsFit(const ZoTexGs *gs) {
+    if (gs->palettePacket &&
+        16u + 16u * reinterpret_cast<const ZoDmaTag *>(gs->palettePacket)->qwc > gs->paletteSize)
+        return false;
+    bool fit = true;
+    for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++)
+        if (gs->levelPacket[n]) {
+            uint32_t end = 0;
+            bool closed = false;
+            EachLevelTag(gs, n, [&](const ZoDmaTag *t) {
+                end = uint32_t(reinterpret_cast<const uint8_t *>(t) - gs->levelPacket[n]) + 16 +
+                      16u * t->qwc;
+                closed = (t->id >> 4 & 7) != ZODMA_CNT;
+            });
+            fit = fit && closed && end <= gs->levelSize[n];
+        }
+    return fit;
+}
+
+// The texture's records when its uploads can be built; a report for packets
+// that do not fit.
+ZoTexGs *UploadableGs(int texture) {
+    ZoTexGs *gs = nullptr;
+    if (texture > 0)
+        ZoTexGetRecords(texture, nullptr, &gs);
+    if (gs && !PacketsFit(gs)) {
+        ZO_WARNING("Texture %d has upload packets past their memory.", texture);
+        return nullptr;
+    }
+    return gs;
+}
+
+int TextureChainBytes(const ZoTexGs *gs) {
+    // The closing tag, its GIF tag and the registers of ZoTexWriteTex0Regs.
+    const int regs = 2 + (gs->clutWidth != 0) + (gs->alphaExp == 1 || gs->alphaExp == 2) +
+                     (gs->levels >= 2) + (gs->levels >= 5);
+    int bytes = (2 + regs) * 16;
+    for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++)
+        if (gs->levelPacket[n]) {
+            bytes += 4 * 16;
+            EachLevelTag(gs, n, [&](const ZoDmaTag *) { bytes += 16; });
+        }
+    return bytes;
+}
+
+// Bytes of a built chain up to its RET, or -1 for anything else.
+int BuiltChainBytes(const ZoDmaTag *t) {
+    for (int bytes = 0; bytes < kChainLimit; t++) {
+        switch (t->id >> 4 & 7) {
+        case ZODMA_CNT:
+            bytes += 16 * t->qwc;
+            t += t->qwc;
+            break;
+        case ZODMA_REF:
+            break;
+        case ZODMA_RET:
+            return bytes + 16 * (1 + t->qwc);
+        default:
+            return -1;
+        }
+        bytes += 16;
+    }
+    return -1;
+}
+
+// Room for a chain at the display-list cursor; null after the report.
+ZoDmaTag *ReserveChain(int bytes) {
+    uint8_t *at = Align16(*ZoDListPS2Cursor);
+    if (ZoDListPS2CursorEnd && (at > ZoDListPS2CursorEnd || ZoDListPS2CursorEnd - at < bytes)) {
+        ZO_ERROR("Material upload overflow.");
+        return nullptr;
+    }
+    return Reserve(ZoDListPS2Cursor, bytes);
+}
+
+// A copy of tag as a REF to the data behind it.
+ZoDmaTag *RefTo(ZoDmaTag *at, const ZoDmaTag *tag) {
+    *at = *tag;
+    at->id = uint8_t((at->id & ~0x70) | ZODMA_REF << 4);
+    at->addr = Addr(tag + 1);
+    return at + 1;
+}
+} // namespace
+
+uint8_t *ZoDListPS2ClutChain(uint8_t *at, ZoTexGs *gs, uint32_t top) {
+    gs->highaddr = uint16_t(top);
+    gs->cbp = uint16_t(top - gs->paletteVram / 256);
+    ZoDmaTag *t = static_cast<ZoDmaTag *>(ZoTexWritePaletteBlit(at, gs, ZODMA_TXTRLOAD));
+    t = RefTo(t, reinterpret_cast<const ZoDmaTag *>(gs->palettePacket));
+    Item(t, 0, uint8_t(ZODMA_RET << 4), 0);
+    return reinterpret_cast<uint8_t *>(t + 1);
+}
+
+uint8_t *ZoDListPS2TextureChain(uint8_t *at, ZoTexGs *gs, uint32_t top) {
+    if (!gs->palettePacket)
+        gs->highaddr = uint16_t(top);
+    int placed = 0;
+    for (int n = 0; n < gs->levels && n < ZOTEX_LEVELS; n++) {
+        if (!gs->levelPacket[n])
+            continue;
+        ZoTexPlaceLevel(gs, n, &top, &placed);
+        ZoDmaTag *t = static_cast<ZoDmaTag *>(ZoTexWriteLevelBlit(at, gs, n));
+        EachLevelTag(gs, n, [&](const ZoDmaTag *src) { t = RefTo(t, src); });
+        at = reinterpret_cast<uint8_t *>(t);
+    }
+    gs->lowaddr = uint16_t(top);
+    return static_cast<uint8_t *>(ZoTexWriteSelectBlock(at, gs, nullptr, 0, ZODMA_RET));
+}
+
+void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture) {
+    ZoTexGs *gs = UploadableGs(texture);
+    ZoDmaTag *at = gs && gs->palettePacket ? ReserveChain(kClutChainBytes) : nullptr;
+    if (!at) {
+        ZoDListPS2DummyTag(item);
+        return;
+    }
+    *ZoDListPS2Cursor = ZoDListPS2ClutChain(reinterpret_cast<uint8_t *>(at), gs,
+                                            kClutWindow + gs->paletteVram / 256);
+    Item(item, ZODL_CLUT, ZODL_TAG_CALL, Addr(at));
+}
+
+void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture) {
+    ZoTexGs *gs = UploadableGs(texture);
+    ZoDmaTag *at = gs && HasLevels(gs) ? ReserveChain(TextureChainBytes(gs)) : nullptr;
+    if (!at) {
+        ZoDListPS2DummyTag(item);
+        return;
+    }
+    *ZoDListPS2Cursor = ZoDListPS2TextureChain(reinterpret_cast<uint8_t *>(at), gs, kTextureWindow);
+    Item(item, ZODL_TXTRLOAD, ZODL_TAG_CALL, Addr(at));
 }
 
 void ZoDListPS2RefreshUploads(ZoMtl *mtl) {
-    if (mtl->texture <= 0)
+    ZoTexGs *gs = UploadableGs(mtl->texture);
+    ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1]));
+    if (!gs || !b || !b->scene)
         return;
-    if (ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1])))
-        b->uploadMask = -1;
+    b->uploadMask = -1;
+    if (!b->packet)
+        return;
+    // In place: a chain is rebuilt only where the one built before leaves room.
+    ZoDmaTag *clut = TagAt(b->packet[1].addr), *levels = TagAt(b->packet[2].addr);
+    if (b->packet[1].mark == ZODL_CLUT && clut && gs->palettePacket) {
+        if (BuiltChainBytes(clut) >= kClutChainBytes)
+            ZoDListPS2ClutChain(reinterpret_cast<uint8_t *>(clut), gs,
+                                kClutWindow + gs->paletteVram / 256);
+        else
+            ZO_WARNING("Palette upload no longer fits its chain.");
+    }
+    if (b->packet[2].mark == ZODL_TXTRLOAD && levels && HasLevels(gs)) {
+        if (BuiltChainBytes(levels) >= TextureChainBytes(gs))
+            ZoDListPS2TextureChain(reinterpret_cast<uint8_t *>(levels), gs, kTextureWindow);
+        else
+            ZO_WARNING("Texture upload no longer fits its chain.");
+    }
+}
+
+void *ZoDListPS2PassThrough(const void *, void *value) {
+    return value;
 }
 
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {

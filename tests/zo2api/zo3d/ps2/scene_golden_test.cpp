@@ -2,6 +2,7 @@
 // display lists with a camera in a scene: the picture in video memory.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,28 +40,46 @@ class SceneDraw : public zotest::FrameSystem {
         ZoDisplayListsInit();
     }
     void *lent_ = nullptr;
+
+    // The sample scene loaded, drawn after a clear and finished: the picture.
+    std::vector<uint32_t> Draw(bool textured) {
+        const std::vector<uint8_t> file = zotools::GscSampleScene(textured);
+        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
+        ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+        EXPECT_NE(s, nullptr);
+        if (!s || !s->displayScene)
+            return {};
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80301008, 1.0f);
+        ZoDisplaySceneRender(s->displayScene);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        ZoGScnDestroy(s);
+        return px;
+    }
 };
 
 TEST_F(SceneDraw, TheSampleSceneDrawsThroughItsDisplayLists) {
-    const std::vector<uint8_t> file = zotools::GscSampleScene();
-    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
-    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
-    ASSERT_NE(s, nullptr);
-    ASSERT_NE(s->displayScene, nullptr);
-    uint64_t draw = 0;
-    ZoVideoGetDrawFrameReg(&draw);
-    ZoRndrBeginSceneTarget(-1);
-    ZoRndrClear(0xB00, 0x80301008, 1.0f);
-    ZoDisplaySceneRender(s->displayScene);
-    ZoRndrEndScene();
-    ZoRndrFrameEnd(-1, nullptr);
-    const std::vector<uint32_t> px = FinishedPicture(draw);
-    ZoGScnDestroy(s);
-
+    const std::vector<uint32_t> px = Draw(false);
+    ASSERT_EQ(px.size(), size_t(kW * kH));
     EXPECT_EQ(px[2 * kW + 2], 0x301008u);                   // the clear outside the square
     EXPECT_NE(px[size_t(kH / 2 * kW + kW / 2)], 0x301008u); // the square at the centre
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("sample_scene.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+TEST_F(SceneDraw, TheTexturedSampleUploadsItsTextureThroughItsList) {
+    const std::vector<uint32_t> px = Draw(true);
+    ASSERT_EQ(px.size(), size_t(kW * kH));
+    EXPECT_EQ(px[2 * kW + 2], 0x301008u);
+    // The square's white corner texels and its checker colours.
+    std::set<uint32_t> colours(px.begin(), px.end());
+    EXPECT_TRUE(colours.count(0xFFFFFFu)) << colours.size();
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("sample_scene_textured.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <vector>
 
+#include "fatal_trap.h"
+#include "pntfile.h"
+#include "tex_fixture.h"
 #include "zodlist.h"
+#include "zomtl.h"
 
 namespace {
 
@@ -96,6 +102,234 @@ TEST_F(DisplayBackEnd, ItemNamesOfTheBackEnd) {
     EXPECT_STREQ(text, "LIGHT_STATE      ");
     t.mark = ZODL_GEOMCALL;
     EXPECT_EQ(ZoDListPS2ItemName(&t, text), 1);
+}
+
+// ---- Texture upload chains ----
+
+// A texture table and a private display-list cursor for the chains.
+class UploadChains : public zotest::TexTable {
+  protected:
+    void SetUp() override {
+        TexTable::SetUp();
+        saved_ = ZoDListPS2Cursor;
+        buffer_.assign(64 * 1024, 0);
+        cursor_ = buffer_.data();
+        ZoDListPS2Cursor = &cursor_;
+    }
+    void TearDown() override {
+        ZoDListPS2Cursor = saved_;
+        TexTable::TearDown();
+    }
+    // An image of w x w texels with that many levels (types 4 and 5 with a palette).
+    int Texture(int w, int levels, uint32_t type = 3) {
+        const size_t palette = type == 4 ? 64 : type == 5 ? 1024 : 0;
+        ZoTexDesc d =
+            Desc(type, w, w, levels, Ramp(type, w, w, levels), std::vector<uint8_t>(palette, 0x40));
+        return ZoTexCreateEmpty(&d);
+    }
+    static const ZoDmaTag *At(uint32_t a) {
+        return reinterpret_cast<const ZoDmaTag *>(uintptr_t(a));
+    }
+    static uint32_t Id(const ZoDmaTag *t) { return uint32_t(t->id >> 4 & 7); }
+    // The RET closing the chain an item calls.
+    static const ZoDmaTag *Closing(const ZoDmaTag &item) {
+        const ZoDmaTag *t = At(item.addr);
+        while (Id(t) != ZODMA_RET)
+            t += Id(t) == ZODMA_CNT ? 1 + t->qwc : 1;
+        return t;
+    }
+    // The A+D pairs of the direct block under tag t.
+    static std::map<uint64_t, uint64_t> Pairs(const ZoDmaTag *t) {
+        std::map<uint64_t, uint64_t> regs;
+        const uint64_t *g = reinterpret_cast<const uint64_t *>(t + 1);
+        for (uint64_t k = 0; k < (g[0] & 0x7FFF); k++)
+            regs[g[3 + 2 * k]] = g[2 + 2 * k];
+        return regs;
+    }
+    std::vector<uint8_t> buffer_;
+    uint8_t *cursor_ = nullptr, **saved_ = nullptr;
+};
+
+constexpr uint64_t kTex0 = 0x06, kTexClut = 0x1C, kMipTbp1 = 0x34, kMipTbp2 = 0x36, kTexA = 0x3B,
+                   kBitBltBuf = 0x50;
+
+TEST_F(UploadChains, AMaterialPacketCallsTheUploadsItsTextureHas) {
+    struct Case {
+        int texture;
+        uint8_t clut, txtr;
+    };
+    const Case cases[] = {{0, ZODL_DUMMY, ZODL_DUMMY},
+                          {Texture(16, 1), ZODL_DUMMY, ZODL_TXTRLOAD},
+                          {Texture(16, 1, 4), ZODL_CLUT, ZODL_TXTRLOAD}};
+    for (const Case &c : cases) {
+        ZoMtl m{};
+        m.texture = c.texture;
+        alignas(16) uint8_t packetBuffer[768]{};
+        ZoDmaTag *p = ZoDynMtlBuildPacket(reinterpret_cast<ZoDmaTag *>(packetBuffer), &m,
+                                          packetBuffer + sizeof packetBuffer);
+        EXPECT_EQ(p[1].mark, c.clut) << c.texture;
+        EXPECT_EQ(p[2].mark, c.txtr) << c.texture;
+        for (int i : {1, 2}) {
+            EXPECT_EQ(p[i].id, p[i].mark == ZODL_DUMMY ? ZODL_TAG_CNT : ZODL_TAG_CALL);
+            if (p[i].mark != ZODL_DUMMY) { // built behind the packet's head, in the buffer
+                EXPECT_TRUE(p[i].addr >= A(packetBuffer + 128) &&
+                            p[i].addr < A(packetBuffer + sizeof packetBuffer));
+            }
+        }
+    }
+}
+
+TEST_F(UploadChains, LevelsGoDownFromTheTopAndTheirPacketsAreReferenced) {
+    struct Case {
+        int levels;
+        bool mip1, mip2;
+    };
+    for (const Case c :
+         {Case{1, false, false}, Case{2, true, false}, Case{4, true, false}, Case{5, true, true}}) {
+        const int id = Texture(128, c.levels);
+        ZoTexGs *gs = Gs(id);
+        ASSERT_EQ(gs->levels, c.levels);
+        ZoDmaTag item{};
+        ZoDListPS2TxtrLoadTag(&item, id);
+        ASSERT_EQ(item.mark, ZODL_TXTRLOAD);
+        const ZoDmaTag *t = At(item.addr);
+        EXPECT_EQ(gs->highaddr, 0x4000);
+        EXPECT_EQ(gs->tbp[0], 0x4000 - gs->offset[0] / 256);
+        for (int n = 0; n < c.levels; n++) {
+            ASSERT_EQ(Id(t), ZODMA_CNT);
+            EXPECT_EQ(Pairs(t)[kBitBltBuf] >> 32 & 0x3FFF, gs->tbp[n]) << n;
+            t += 1 + t->qwc;
+            // Every tag of the level's packet, as a REF to the data behind it.
+            const ZoDmaTag *src = reinterpret_cast<const ZoDmaTag *>(gs->levelPacket[n]);
+            for (;; src += 1 + src->qwc, t++) {
+                ASSERT_EQ(Id(t), ZODMA_REF);
+                EXPECT_EQ(t->addr, A(src + 1));
+                EXPECT_EQ(t->qwc, src->qwc);
+                EXPECT_EQ(t->vif[1], src->vif[1]);
+                if (Id(src) != ZODMA_CNT)
+                    break;
+            }
+            t++;
+        }
+        ASSERT_EQ(Id(t), ZODMA_RET);
+        EXPECT_EQ(t->vif[0], 0x13000000u); // FLUSHA before the texture is selected
+        EXPECT_EQ(t->mark, ZODMA_TXTRSET);
+        auto regs = Pairs(t);
+        EXPECT_EQ(regs[kTex0] & 0x3FFF, gs->tbp[0]);
+        EXPECT_EQ(regs.count(kMipTbp1), c.mip1 ? 1u : 0u) << c.levels;
+        EXPECT_EQ(regs.count(kMipTbp2), c.mip2 ? 1u : 0u) << c.levels;
+        EXPECT_EQ(regs.count(kTexA), 0u); // no alpha expansion
+        EXPECT_EQ(regs.count(kTexClut), 0u);
+        EXPECT_GE(gs->highaddr - gs->lowaddr, gs->req);
+        EXPECT_EQ(reinterpret_cast<uint8_t *>(const_cast<ZoDmaTag *>(t + 1 + t->qwc)), cursor_);
+        ZoTexRelease(id);
+    }
+}
+
+TEST_F(UploadChains, APaletteGoesBelowItsWindowAndTheLevelsSelectIt) {
+    const int id = Texture(16, 1, 4);
+    ZoTexGs *gs = Gs(id);
+    ZoDmaTag clut{}, txtr{};
+    ZoDListPS2ClutUploadTag(&clut, id);
+    ZoDListPS2TxtrLoadTag(&txtr, id);
+    ASSERT_EQ(clut.mark, ZODL_CLUT);
+    const ZoDmaTag *t = At(clut.addr);
+    EXPECT_EQ(t->mark, ZODMA_TXTRLOAD);
+    EXPECT_EQ(Pairs(t)[kBitBltBuf] >> 32 & 0x3FFF, 0x3000u);
+    t += 1 + t->qwc;
+    ASSERT_EQ(Id(t), ZODMA_REF);
+    EXPECT_EQ(t->addr, A(gs->palettePacket + 16));
+    EXPECT_EQ(t->qwc, reinterpret_cast<const ZoDmaTag *>(gs->palettePacket)->qwc);
+    EXPECT_EQ(Id(t + 1), ZODMA_RET);
+    EXPECT_EQ(gs->cbp, 0x3000);
+    EXPECT_EQ(gs->highaddr, 0x3000 + 32); // the palette's window, not the levels'
+    const ZoDmaTag *close = Closing(txtr);
+    auto regs = Pairs(close);
+    EXPECT_EQ(regs[kTexClut], gs->clutWidth);
+    EXPECT_EQ(regs[kTex0] >> 37 & 0x3FFF, 0x3000u); // the palette's block
+    EXPECT_EQ(regs[kTex0] >> 61 & 7, 2u);           // loaded with the texture
+    EXPECT_EQ(regs.count(kTexA), 0u);
+}
+
+TEST_F(UploadChains, TexelsWithoutAlphaGetItsExpansion) {
+    ZoDmaTag item{};
+    ZoDListPS2TxtrLoadTag(&item, Texture(16, 1, 2)); // 24-bit
+    const ZoDmaTag *close = Closing(item);
+    EXPECT_EQ(Pairs(close)[kTexA], 0x80u);
+}
+
+TEST_F(UploadChains, ARefreshRebuildsTheChainsInPlace) {
+    const int id = Texture(16, 1, 4);
+    ZoDisplayScene scene{};
+    ZoDisplayBlock block{};
+    alignas(16) ZoDmaTag packet[8]{};
+    block.scene = &scene;
+    block.packet = packet;
+    ZoMtl m{};
+    m.texture = id;
+    m.renderState[1] = A(&block);
+    ZoDListPS2ClutUploadTag(&packet[1], id);
+    ZoDListPS2TxtrLoadTag(&packet[2], id);
+    const std::vector<uint8_t> built(buffer_.data(), cursor_);
+    // Their register values spoiled (the tags stay), and the texture's places.
+    for (int i : {1, 2})
+        std::memset(const_cast<ZoDmaTag *>(At(packet[i].addr)) + 2, 0xEE, 32);
+    Gs(id)->tbp[0] = Gs(id)->cbp = 0;
+    ZoDListPS2RefreshUploads(&m);
+    EXPECT_EQ(block.uploadMask, -1);
+    EXPECT_EQ(std::vector<uint8_t>(buffer_.data(), buffer_.data() + built.size()), built);
+}
+
+TEST_F(UploadChains, NoRoomInTheMaterialBufferGivesTheEmptyItem) {
+    const int id = Texture(64, 4);
+    ZoMtl m{};
+    m.texture = id;
+    alignas(16) uint8_t packetBuffer[256]{};
+    zotest::ConsoleCapture out;
+    zotest::FatalTrap trap;
+    ZoDmaTag *p = ZoDynMtlBuildPacket(reinterpret_cast<ZoDmaTag *>(packetBuffer), &m,
+                                      packetBuffer + sizeof packetBuffer);
+    EXPECT_EQ(p[2].mark, ZODL_DUMMY);
+    EXPECT_NE(out.text().find("Material upload overflow."), std::string::npos);
+    EXPECT_EQ(ZoDListPS2CursorEnd, nullptr);
+}
+
+TEST_F(UploadChains, PacketsClaimingMoreThanTheirImageGetNoUploads) {
+    // A 4-bit image with its palette, read in place; one packet's count spoilt.
+    for (const bool spoilPalette : {true, false}) {
+        zotools::PntImage im;
+        im.type = 4;
+        im.width = im.height = 16;
+        im.palettePacket = zotools::PntPalettePacket(std::vector<uint32_t>(16, 0x80808080u));
+        zotools::PntLevel level;
+        level.packet = zotools::PntLevelPacket(16, 16, std::vector<uint8_t>(128, 0x12));
+        im.levels.push_back(level);
+        std::vector<size_t> levelAt;
+        const std::vector<uint8_t> file = zotools::PntFile(im, &levelAt);
+        std::vector<uint8_t> memory(file.size() + 128);
+        uint8_t *at =
+            reinterpret_cast<uint8_t *>((uintptr_t(memory.data()) + 127) & ~uintptr_t(127));
+        std::memcpy(at, file.data(), file.size());
+        const int id = ZoTexCreateFromData(at, uint32_t(file.size()));
+        ASSERT_GT(id, 0);
+        ZoDmaTag *spoilt =
+            reinterpret_cast<ZoDmaTag *>(spoilPalette ? Gs(id)->palettePacket : at + levelAt[0]);
+        spoilt->qwc = 0xFFFF;
+        ZoDmaTag clut{}, txtr{};
+        zotest::ConsoleCapture out;
+        ZoDListPS2ClutUploadTag(&clut, id);
+        ZoDListPS2TxtrLoadTag(&txtr, id);
+        EXPECT_EQ(clut.mark, ZODL_DUMMY);
+        EXPECT_EQ(txtr.mark, ZODL_DUMMY);
+        EXPECT_NE(out.text().find("upload packets past their memory"), std::string::npos);
+        EXPECT_EQ(cursor_, buffer_.data());
+        ZoTexRelease(id);
+    }
+}
+
+TEST_F(UploadChains, PassThroughGivesTheValueBack) {
+    int v = 0;
+    EXPECT_EQ(ZoDListPS2PassThrough(nullptr, &v), &v);
 }
 
 } // namespace
