@@ -8,6 +8,7 @@
 #include "zodlist.h"
 #include "zoerror.h"
 #include "zogscn.h"
+#include "zomtl.h"
 #include "zostring.h"
 
 int ZoSpecialWarnings;
@@ -185,4 +186,87 @@ int ZoSpecialGetVisible(const ZoHSpecial *h) {
         return (i->flags >> 1) & 1;
     const ZoSpecialRec *r = Static(h);
     return r && r->instance ? int(r->instance->flags & 1) : 0;
+}
+
+// --- Draw state -------------------------------------------------------------
+
+namespace {
+constexpr ZoDlistDrawState kStartState = {0,       -1,   nullptr, nullptr, nullptr,
+                                          nullptr, 1.0f, nullptr, nullptr, 0};
+ZoDlistDrawState gDrawState = kStartState;
+
+uint32_t Mark(uint32_t bit, bool on) {
+    gDrawState.flags = on ? gDrawState.flags | bit : gDrawState.flags & ~bit;
+    return gDrawState.flags;
+}
+} // namespace
+
+const ZoDlistDrawState *ZoSpecialDrawState() {
+    return &gDrawState;
+}
+void ZoSpecialResetDrawState() {
+    gDrawState = kStartState;
+}
+
+ZoMtl *ZoSpecialSubstMtl(ZoMtl *m) {
+    if (gDrawState.overrideMtl)
+        m = gDrawState.overrideMtl;
+    if (m && gDrawState.replaceTable && m->replaceIndex)
+        if (ZoMtl *r = gDrawState.replaceTable[m->replaceIndex])
+            m = r;
+    return m;
+}
+
+uint32_t ZoSpecialSetOverrideMtl(ZoMtl *mtl) {
+    gDrawState.overrideMtl = mtl;
+    return Mark(ZOSPECIAL_DS_OVERRIDE_MTL, mtl != nullptr);
+}
+uint32_t ZoSpecialSetReplaceTable(const void *owner, ZoMtl *const *table) {
+    gDrawState.replaceOwner = owner;
+    gDrawState.replaceTable = owner ? table : nullptr;
+    return Mark(ZOSPECIAL_DS_REPLACE_TABLE, owner != nullptr);
+}
+uint32_t ZoSpecialSetRenderParam(void *param, float value) {
+    gDrawState.renderParam = param;
+    if (param)
+        gDrawState.renderValue = value;
+    return Mark(ZOSPECIAL_DS_RENDER_PARAM, param != nullptr);
+}
+int ZoSpecialForceClipResult(int on, int value) {
+    const int previous = gDrawState.forcedClip;
+    gDrawState.forcedClip = on ? value : -1;
+    return previous;
+}
+
+void ZoSpecialSetVertexStates(const ZoVertexStates *states) {
+    gDrawState.vertexStates = states;
+}
+void ZoSpecialVertexOffsets(const uint32_t (*table)[4], int count) {
+    gDrawState.vertexOffsets = table;
+    gDrawState.vertexOffsetCount = table ? count : 0;
+}
+
+ZoVertexStates *ZoVertexStatesCreate(int groups, uint8_t **cursor) {
+    uintptr_t at = (uintptr_t(*cursor) + 3) & ~uintptr_t(3);
+    ZoVertexStates *v = reinterpret_cast<ZoVertexStates *>(at);
+    at = (at + sizeof(ZoVertexStates) + 15) & ~uintptr_t(15);
+    v->groups = uint8_t(groups);
+    v->quadwords = uint8_t((groups + 15) / 16);
+    v->pad[0] = v->pad[1] = 0;
+    v->states = reinterpret_cast<uint8_t *>(at);
+    memset(v->states, 0, size_t(v->quadwords) * 16);
+    *cursor = v->states + size_t(v->quadwords) * 16;
+    return v;
+}
+
+void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t value) {
+    if (!states) {
+        ZO_ERROR("ZoVertexStatesSetGroupState - Error: The vertex states can not be NULL\n");
+        return;
+    }
+    if (group < 0 || group >= states->groups) {
+        ZO_ERROR("ZoVertexStatesSetGroupState - Error: The group is out of range\n");
+        return;
+    }
+    states->states[group] = value;
 }

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "fatal_trap.h"
 #include "zodlist.h"
 #include "zogscn.h"
+#include "zomtl.h"
 
 namespace {
 
@@ -134,6 +136,83 @@ TEST_F(DisplaySpecials, VisibilitySetsDrawBitAndUserFlagTogether) {
     EXPECT_EQ(objectFlags[1], 0);
     instances[1].external = 0xFFFFFFFFu;
     EXPECT_EQ(static_cast<void *>(ZoSpecialGetMatrix(&h)), static_cast<void *>(instances[1].drawn));
+}
+
+} // namespace
+
+namespace {
+
+struct DrawState : ::testing::Test {
+    void TearDown() override { ZoSpecialResetDrawState(); }
+};
+
+TEST_F(DrawState, SettersKeepTheFlagsWordAndForcedClipReturnsThePrevious) {
+    const ZoDlistDrawState *s = ZoSpecialDrawState();
+    EXPECT_EQ(s->forcedClip, -1);
+    EXPECT_EQ(s->renderValue, 1.0f);
+    EXPECT_EQ(ZoSpecialForceClipResult(1, 2), -1);
+    EXPECT_EQ(ZoSpecialForceClipResult(1, 2), 2);
+    EXPECT_EQ(ZoSpecialForceClipResult(0, 7), 2);
+    EXPECT_EQ(s->forcedClip, -1);
+    alignas(16) static ZoMtl mtl;
+    ZoMtl *table[2] = {};
+    int param = 0;
+    EXPECT_EQ(ZoSpecialSetOverrideMtl(&mtl), ZOSPECIAL_DS_OVERRIDE_MTL);
+    EXPECT_EQ(ZoSpecialSetReplaceTable(&param, table), 12u);
+    EXPECT_EQ(ZoSpecialSetRenderParam(&param, 0.5f), 13u);
+    EXPECT_EQ(s->renderValue, 0.5f);
+    EXPECT_EQ(ZoSpecialSetReplaceTable(nullptr, table), 9u);
+    EXPECT_EQ(s->replaceTable, nullptr);
+    EXPECT_EQ(ZoSpecialSetOverrideMtl(nullptr), ZOSPECIAL_DS_RENDER_PARAM);
+    EXPECT_EQ(ZoSpecialSetRenderParam(nullptr, 0.0f), 0u);
+}
+
+TEST_F(DrawState, SubstitutionAppliesTheOverrideThenTheTableSkippingNullEntries) {
+    alignas(16) static ZoMtl own, over, spare;
+    own = over = spare = {};
+    ZoMtl *table[4] = {nullptr, &spare, nullptr, &spare};
+    EXPECT_EQ(ZoSpecialSubstMtl(&own), &own);
+    ZoSpecialSetReplaceTable(table, table);
+    own.replaceIndex = 2; // a null entry leaves the material
+    EXPECT_EQ(ZoSpecialSubstMtl(&own), &own);
+    own.replaceIndex = 3;
+    EXPECT_EQ(ZoSpecialSubstMtl(&own), &spare);
+    ZoSpecialSetOverrideMtl(&over); // the override is replaced too
+    EXPECT_EQ(ZoSpecialSubstMtl(&own), &over);
+    over.replaceIndex = 1;
+    EXPECT_EQ(ZoSpecialSubstMtl(nullptr), &spare);
+}
+
+TEST_F(DrawState, VertexStatesAreCarvedAlignedAndCheckedOnEveryStore) {
+    alignas(16) uint8_t buffer[96];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    uint8_t *cursor = buffer + 1;
+    ZoVertexStates *v = ZoVertexStatesCreate(17, &cursor);
+    EXPECT_EQ(v->groups, 17);
+    EXPECT_EQ(v->quadwords, 2);
+    EXPECT_EQ(uintptr_t(v->states) % 16, 0u);
+    EXPECT_EQ(cursor, v->states + 32);
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(v->states[i], 0);
+    ZoVertexStatesSetGroupState(v, 16, 9);
+    EXPECT_EQ(v->states[16], 9);
+    struct Case {
+        ZoVertexStates *states;
+        int group;
+        const char *text;
+    } cases[] = {
+        {nullptr, 0, "ZoVertexStatesSetGroupState - Error: The vertex states can not be NULL\n"},
+        {v, 17, "ZoVertexStatesSetGroupState - Error: The group is out of range\n"},
+        {v, -1, "ZoVertexStatesSetGroupState - Error: The group is out of range\n"},
+    };
+    for (const Case &c : cases) {
+        zotest::ConsoleCapture console;
+        zotest::FatalTrap trap;
+        ZoVertexStatesSetGroupState(c.states, c.group, 5);
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(console.text().find(c.text), std::string::npos) << c.group;
+    }
+    EXPECT_EQ(v->states[17], 0); // nothing stored past the groups
 }
 
 } // namespace
