@@ -19,10 +19,12 @@ uint32_t Bits(float f) {
     return u;
 }
 
+} // namespace
+
 // The geometry's packet: one batch for the upper VU1 program in its double
 // buffer (2 the count, from 3 three quadwords a vertex, 210 the strip's GIF
 // tag), then MSCAL 0x300; a square of four coloured corners 4 units ahead.
-std::vector<uint8_t> GeometryPacket() {
+std::vector<uint8_t> GscSampleSquarePacket() {
     struct Corner {
         float x, y;
         uint32_t r, g, b;
@@ -49,8 +51,6 @@ std::vector<uint8_t> GeometryPacket() {
     PutTag(&out, GSC_TAG_RET, 0, 0);
     return out;
 }
-
-} // namespace
 
 std::vector<uint8_t> GscSampleScene() {
     GscWriter w;
@@ -89,7 +89,7 @@ std::vector<uint8_t> GscSampleScene() {
                           &items);
     // The list ends in a RET so a slot can call it.
     d.Set(items + 32, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
-    const std::vector<uint8_t> call = GeometryPacket();
+    const std::vector<uint8_t> call = GscSampleSquarePacket();
     const size_t geometry = d.Add(call.data(), call.size(), 128);
     d.Pointer(items + 16 + 4, geometry);
     // One clip group over the object, one material slot calling the list.

@@ -10,5 +10,7 @@
 namespace zotools {
 
 std::vector<uint8_t> GscSampleScene();
+// The square's geometry packet alone (CNT then RET; no addresses inside).
+std::vector<uint8_t> GscSampleSquarePacket();
 
 } // namespace zotools

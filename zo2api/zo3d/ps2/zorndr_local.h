@@ -57,10 +57,4 @@ int SliceBudget(int lines);
 // Frame start for the state packets: forgets the copies, resets the post-view matrix.
 void StateFrameStart();
 
-// Geometry objects: a CALL of a prebuilt geometry packet (packet kind
-// GEOMCALL) at the stream's tail, and the material an element is drawn with
-// under the specials' override material and remap table (null: skip it).
-void AppendGeomCall(ZoRndrStream *stream, const void *packet);
-ZoMtl *SelectMtl(ZoMtl *mtl);
-
 } // namespace zorndr
