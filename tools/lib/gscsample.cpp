@@ -82,22 +82,31 @@ std::vector<uint8_t> GscSampleScene() {
                 {{-1, -1, 3, 0, 1, 1, 5, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
+    // The slot's chain: block 0's entry, the material, the square, the
+    // block's link for geometry drawn at run time, and the return.
     size_t items;
-    SelfRelImage d =
-        DisplaySceneImage({{uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0},
-                           {uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}},
-                          &items);
-    // The list ends in a RET so a slot can call it.
-    d.Set(items + 32, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
+    SelfRelImage d = DisplaySceneImage({{uint32_t(GSC_ITEM_MTL_CLIP) << 16 | GSC_TAG_CNT << 28, 0},
+                                        {uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0},
+                                        {uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0},
+                                        {uint32_t(GSC_ITEM_DYNAMIC) << 16 | GSC_TAG_NEXT << 28, 0}},
+                                       &items);
+    const size_t end = items + 4 * 16;
+    d.Set(end, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
+    d.Pointer(items + 4, end);      // a skipped block goes on at the return
+    d.Pointer(items + 48 + 4, end); // the link jumps behind itself
     const std::vector<uint8_t> call = GscSampleSquarePacket();
     const size_t geometry = d.Add(call.data(), call.size(), 128);
-    d.Pointer(items + 16 + 4, geometry);
-    // One clip group over the object, one material slot calling the list.
+    d.Pointer(items + 32 + 4, geometry);
+    // One clip group over the object switching block 0, one material slot
+    // calling the list.
     const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
-                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16);
+                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16),
+                 groupBlocks = d.Reserve(4);
     const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     d.Set(16, 1);
     d.Pointer(20, group);
+    d.Set(group, 1);
+    d.Pointer(group + 4, groupBlocks);
     d.Pointer(24, counts);
     d.Pointer(40, distance);
     d.Pointer(44, far);
@@ -110,6 +119,42 @@ std::vector<uint8_t> GscSampleScene() {
     d.Pointer(slot + 4, items);
     d.Pointer(slot + 16, slot);
     d.Pointer(slot + 28, 0);
+    d.Set(slot + 32, 1); // one block, the first
+    // Block 0: its entry, own start jump, link and tracker; its use bits.
+    const size_t block = d.Reserve(68, 16), table = d.Reserve(4), start = d.Reserve(16, 16),
+                 tracker = d.Reserve(52), bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    d.Set(76, 1);
+    d.Pointer(84, table);
+    d.Pointer(88, bits[0]);
+    d.Pointer(92, bits[1]);
+    d.Pointer(table, block);
+    d.Pointer(block, 0);
+    d.Pointer(block + 8, tracker);
+    d.Pointer(block + 12, items);
+    d.Pointer(block + 16, start);
+    d.Pointer(block + 24, items + 48);
+    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
+    // "Door_1" as a display instance too, not drawn by the scene itself but
+    // as a special: one level calling the square.
+    const char name[] = "Door_1";
+    const size_t inst = d.Reserve(208, 16), lod = d.Reserve(12), lodBlocks = d.Reserve(4),
+                 lodItems = d.Reserve(4), instName = d.Add(name, sizeof name, 1);
+    for (size_t m : {inst, inst + 64})
+        for (int k = 0; k < 4; k++)
+            d.SetFloat(m + 20 * size_t(k), 1.0f);
+    const float box[8] = {-1, -1, 3, 0, 1, 1, 5, 0}, sphere[4] = {0, 0, 4, 1.5f};
+    for (int k = 0; k < 8; k++)
+        d.SetFloat(inst + 128 + 4 * size_t(k), box[k]);
+    for (int k = 0; k < 4; k++)
+        d.SetFloat(inst + 160 + 4 * size_t(k), sphere[k]);
+    d.Pointer(inst + 176, lod);
+    d.Pointer(inst + 180, instName);
+    d.Set(lod, 1);
+    d.Pointer(lod + 4, lodBlocks);
+    d.Pointer(lod + 8, lodItems);
+    d.Set(lodItems, 2);
+    d.Set(108, 1);
+    d.Pointer(112, inst);
     w.DisplayList(d);
     return w.Bytes();
 }

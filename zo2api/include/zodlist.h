@@ -177,7 +177,8 @@ struct ZoDisplayScene {
     float *groupDistances;
     float *groupFar;
     uint8_t *clipStates[2];
-    uint32_t spare14[3];
+    int32_t boundsCount; // entries of objectBounds
+    uint32_t spare15[2];
     float *objectBounds;
     uint8_t *objectFlags;
     int32_t blockCount;
@@ -236,6 +237,15 @@ struct ZoHSpecial;
 // The special's display instance at n consecutive matrices, level 0; with
 // clipTest only the matrices in view (at most 256 are tested).
 void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
+// The special's display instance at a matrix under the specials' draw state
+// (forced clip result, override and replacement materials, render
+// parameter); the instance's sway applies. Returns the clip result.
+int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
+                          const void *skin);
+// A baked instance's object bounds moved to the special's drawn matrix:
+// from the box centre and its rotated half extents, or from its 8 corners.
+void ZoDisplayInstanceUpdateBounds(const ZoHSpecial *h);
+void ZoDisplayInstanceUpdateBoundsExact(const ZoHSpecial *h);
 
 // Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
 void ZoDynMtlInit();
@@ -283,6 +293,8 @@ uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);
 ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *address);
 uint8_t **ZoDListPS2AppendCall(ZoDisplayBlock *block, int code, const void *address);
 void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl);
+void *ZoDListPS2AddMatrix2(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl); // face-on
+void *ZoDListPS2AddMatrix3(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl);
 int ZoDListPS2LightingMode(const ZoMtl *mtl);
 void ZoDListPS2RenderBlocks(ZoDisplayScene *scene);
 ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor);

@@ -117,3 +117,46 @@ void ZoSpecialVertexOffsets(const uint32_t (*table)[4], int count);
 // Carves a record for n groups at *cursor (advanced), state bytes aligned and zeroed.
 ZoVertexStates *ZoVertexStatesCreate(int groups, uint8_t **cursor);
 void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t value);
+
+// --- Handle operations --------------------------------------------------------
+
+int ZoSpecialIsSame(const ZoHSpecial *a, const ZoHSpecial *b);
+// Static: its instance record's place in the scene's table; display: its
+// object index; -1 when neither.
+int ZoSpecialGetIndex(const ZoHSpecial *h);
+void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on);
+void ZoSpecialListDump(const ZoGScn *scene);
+
+VuMtx *ZoSpecialGetMatrixPtr(const ZoHSpecial *h); // the external matrix, or null
+int ZoSpecialHasMatrixPtr(const ZoHSpecial *h);
+void ZoSpecialSetMatrix(const ZoHSpecial *h, const VuMtx *m); // the drawn matrix
+void ZoSpecialSetBaseMatrix(const ZoHSpecial *h, const VuMtx *m);
+float *ZoSpecialGetPos(const ZoHSpecial *h);      // the base matrix's translation row
+float *ZoSpecialGetDrawnPos(const ZoHSpecial *h); // that of the drawn matrix
+void ZoSpecialSetDrawnPos(const ZoHSpecial *h, const float *pos);
+void ZoSpecialGetBoundingBox(const ZoHSpecial *h, float *min, float *max);
+void ZoSpecialGetBoundingSphere(const ZoHSpecial *h, float *centre, float *radius);
+float ZoSpecialGetReach(const ZoHSpecial *h);
+int ZoSpecialClipTest(const ZoHSpecial *h, const VuMtx *m); // 0, 1 or 2
+
+int ZoSpecialGetGeomCount(const ZoHSpecial *h);
+ZoMtl *ZoSpecialGetGeomMtl(const ZoHSpecial *h, int i);
+void ZoSpecialSetRenderPlane(const ZoHSpecial *h, int plane); // static specials only
+void ZoSpecialSetMtlFlags(const ZoHSpecial *h, int a, int b); // static specials only
+
+// --- Drawing --------------------------------------------------------------------
+// All but the skinned draw must run inside an open scene. Results are clip
+// results (0: not drawn).
+int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m);
+int ZoSpecialDrawAtLocal(const ZoHSpecial *h, const VuMtx *m); // the own base matrix, then m
+int ZoSpecialDrawSkinnedAt(const ZoHSpecial *h, const void *joints, const VuMtx *m,
+                           const void *skin);
+int ZoSpecialDrawAtChecked(const ZoHSpecial *h, const void *joints, const VuMtx *m);
+void ZoSpecialDrawManyAt(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
+
+// --- Enumeration ------------------------------------------------------------------
+// The display scene's instance count when the scene has one, else its
+// static special count.
+int ZoSpecialGetCount(const ZoGScn *scene);
+// The special at index in that order; a cleared handle for an index outside it.
+void ZoSpecialGetByIndex(ZoHSpecial *h, ZoGScn *scene, int index);

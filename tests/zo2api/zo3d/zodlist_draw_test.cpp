@@ -106,7 +106,7 @@ struct ManyScene {
     uint8_t *cursor = buffer;
     uint8_t **saved = ZoDListPS2Cursor;
     ManyScene() {
-        ZoDlistItem(&items[1], ZODL_GEOMCALL, ZODL_TAG_CALL, 0);
+        ZoDlistItem(&items[1], ZODL_GEOMCALL, ZODL_TAG_CALL, 0x4560); // its geometry chain
         block.current = block.start = &entry;
         inst.lods = &lod;
         for (int k = 0; k < 3; k++) {
@@ -166,7 +166,7 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
             const float *mtx = reinterpret_cast<const float *>(uintptr_t(t.addr) + 16);
             EXPECT_EQ(mtx[12], m[k].m[3][0]) << clip << k;
             EXPECT_EQ(g.mark, ZODL_GEOMCALL);
-            EXPECT_EQ(g.addr, uint32_t(uintptr_t(&s.items[1])));
+            EXPECT_EQ(g.addr, s.items[1].addr); // the item's chain, not the item
             EXPECT_EQ(g.vif[0], r == 1 ? 0x14000000u : 0x14000002u) << clip << k;
             pairs++;
         }
