@@ -95,6 +95,39 @@ extern uint32_t ZoRndrStatPendingUploads; // areas written since the last insert
 void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *mtl, ZoDmaTag *packet,
                               const ZoRndrStatRecord *scene, ZoDisplayBlock *block);
 
+// The current record: what the renderer has set this frame. Every state
+// packet is written at the display-list cursor (16-aligned, RET-terminated)
+// and lives until the frame's half of the packet buffer is reused.
+ZoRndrStatRecord *ZoRndrStatCurrent();
+void ZoRndrStatFrameReset();                     // by the flip: nothing loaded
+void ZoRndrStatSnapshot(ZoRndrStatRecord *dst);  // by a display scene's render
+void ZoRndrStatSceneDone(ZoRndrStatRecord *rec); // by the fix-up, per display scene
+void ZoRndrStatNoSceneHook(ZoRndrStatState *walk, uint32_t sceneWord);
+const void *ZoRndrStatNewLightPacket();
+const void *ZoRndrStatNewSpecPacket();
+const void *ZoRndrStatNewFxPacket();
+// Renderer notifications: a new packet (or none) and the version moved on.
+void ZoRndrStatLightsChanged();
+void ZoRndrStatSpecChanged(int withPacket);
+void ZoRndrStatFxChanged();
+int ZoRndrStatCameraChanged(); // after the view matrices are set; returns 1
+// The second clip matrix in camera packets while on; the new camera packet.
+const void *ZoRndrStatClipM2On();
+const void *ZoRndrStatClipM2Off();
+const void *ZoRndrStatCameraPacket(ZoRndrStatRecord *rec);
+// The per-draw state of instance draws (flag 0 while unfaded: no change).
+void ZoRndrStatSetFade(uint32_t flag, uint32_t unused0, uint32_t unused1, const void *instance,
+                       float value);
+const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec);
+const void *ZoRndrStatFrameMaskPacket(ZoRndrStatRecord *rec);
+void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask);
+// Appends the state items (effect, frame mask, lights, camera, fade, program)
+// that a block still needs against a record; null record: nothing.
+void ZoRndrStatSyncBlock(ZoDisplayBlock *block, ZoRndrStatRecord *rec);
+void ZoRndrStatSyncBlockCurrent(ZoDisplayBlock *block);
+void ZoRndrStatSyncLights(ZoDisplayBlock *block, ZoRndrStatRecord *rec);
+void ZoRndrStatFxMtlPacket(ZoDisplayBlock *block, ZoMtl *mtl);
+
 struct ZoDisplayClipGroup {
     int32_t blockCount;
     int32_t *blocks;
@@ -211,6 +244,7 @@ void ZoDisplaySceneDestroy(ZoDisplayScene *scene);
 void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full);
 void ZoDisplayListsFlipBuffers();
 void ZoDisplayListsFixUp();
+void ZoDisplayListsStateWalk(); // by the fix-up, before the slots are linked
 void ZoDisplayListsBuildPackets();
 void ZoDisplayListsLock();
 void ZoDisplayListsUnlock();
@@ -282,6 +316,9 @@ void ZoDlistDumpItem(const ZoDmaTag *item, int index, int filterCount, const int
 void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd);
 ZoMtl *ZoDListPS2DefaultMtl();
 extern uint8_t **ZoDListPS2Cursor; // the display-list packet cursor
+// The cursor aligned to 16 with room for bytes; null before the cursor is set
+// up or after the overflow report.
+uint8_t *ZoDListPS2Room(int bytes);
 void ZoDListPS2DummyTag(ZoDmaTag *item);
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture);
