@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "ps2dma.h"
 #include "zocamera.h"
+#include "zodlist.h"
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomath.h"
@@ -115,10 +116,7 @@ class GobjDraw : public zotest::FrameSystem {
     void TearDown() override {
         ZoRndrSceneClipHint = 0;
         ZoRndrVertexStateCheck = 0;
-        ZoSpecialSetOverrideMtl(nullptr);
-        ZoSpecialSetReplaceTable(nullptr, nullptr);
-        ZoSpecialSetVertexStates(nullptr);
-        ZoSpecialVertexOffsets(nullptr, 0);
+        ZoSpecialResetDrawState();
         ZoRndrEndScene();
         FrameSystem::TearDown();
     }
@@ -423,6 +421,38 @@ TEST_F(GobjDraw, TheFadeDrawOutsideAScene) {
     EXPECT_NE(console.text().find("ZoSpecialDrawAt Called outside begin end scene"),
               std::string::npos);
     ZoRndrBeginSceneTarget(-1);
+}
+
+TEST_F(GobjDraw, AFadedDisplayInstanceDrawsUnderTheRenderParameter) {
+    ZoDisplayListsInit();
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    constexpr int kPool = 256 * 1024;
+    void *lent = ZO_MALLOC(kPool);
+    uint32_t top = Addr(lent), end = top + kPool;
+    ZoGScn *scene = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ZoHSpecial door;
+    ASSERT_EQ(ZoSpecialFind(scene, &door, "Door_1", 0), 1);
+    ASSERT_NE(door.instance, nullptr);
+    VuMtx at = At(0, 0, 4);
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 0.5f), 1);
+    EXPECT_EQ(ZoSpecialDrawState()->renderParam, nullptr);    // cleared after the draw
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&at)[44], 0); // only static specials carry it
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 1.0f), 1);
+    ZoHSpecial none = door;
+    none.scene = nullptr;
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&none, &at, 0.5f), 0);
+    {
+        ZoRndrEndScene();
+        zotest::ConsoleCapture console;
+        zotest::FatalTrap trap;
+        EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 0.5f), 0);
+        EXPECT_EQ(trap.count(), 1);
+        ZoRndrBeginSceneTarget(-1);
+    }
+    ZoGScnDestroy(scene);
+    ZO_FREE(lent);
+    ZoDisplayListsInit();
 }
 
 // The sample scene's square packet, drawn through a material at two matrices.
