@@ -206,6 +206,7 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
         ZO_WARNING("Cannot render a display scene twice in a frame.");
         return;
     }
+    ZoRndrStatSnapshot(static_cast<ZoRndrStatRecord *>(s->savedState));
     uint8_t codes[ZOVIS_UNPACK_BYTES];
     ZoVisContext *context = s->owner ? ZoVisibilityPrepare(s->owner, codes) : nullptr;
     if (!context || !(context->flags & 1))
