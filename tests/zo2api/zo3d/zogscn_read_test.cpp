@@ -543,7 +543,7 @@ TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
     EXPECT_EQ(s->instances[0].clipPass, 40 * 16);
     ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
     EXPECT_EQ(s->displayScene->owner, s);
-    EXPECT_EQ(s->displayScene->items[1].addr, Addr(s->materials[0]));
+    EXPECT_EQ(s->displayScene->items[3].addr, Addr(s->materials[0]));
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
 }
