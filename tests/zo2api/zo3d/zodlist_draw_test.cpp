@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "camera_fixture.h"
 #include "zocamera.h"
@@ -87,98 +88,6 @@ TEST_F(DisplayDrawing, ClipPassChoosesTheGroupOfTheRunAtTheRange) {
 
 namespace {
 
-// A display scene of one block and one instance whose level 0 calls the
-// GEOMCALL item 1; the block's regions go to a buffer of the test's own.
-struct ManyScene {
-    ZoDmaTag items[2]{};
-    ZoDmaTag entry{};
-    ZoDisplayBlock block{};
-    ZoDisplayBlock *blocks[1] = {&block};
-    ZoMtl mtl{}; // unlit
-    ZoMtl *materials[1] = {&mtl};
-    alignas(16) uint8_t bits[2][16]{};
-    int32_t lodBlocks[1] = {0}, lodItems[1] = {1};
-    ZoDisplayLod lod{1, lodBlocks, lodItems};
-    ZoDisplayInstance inst{};
-    ZoDisplayScene display{};
-    ZoGScn scene{};
-    alignas(16) uint8_t buffer[4096]{};
-    uint8_t *cursor = buffer;
-    uint8_t **saved = ZoDListPS2Cursor;
-    ManyScene() {
-        ZoDlistItem(&items[1], ZODL_GEOMCALL, ZODL_TAG_CALL, 0x4560); // its geometry chain
-        block.current = block.start = &entry;
-        inst.lods = &lod;
-        for (int k = 0; k < 3; k++) {
-            inst.boxMin[k] = -1;
-            inst.boxMax[k] = 1;
-        }
-        display.itemCount = 2;
-        display.items = items;
-        display.blockCount = 1;
-        display.blocks = blocks;
-        display.materials = materials;
-        display.blockBits[0] = bits[0];
-        display.blockBits[1] = bits[1];
-        display.instanceCount = 1;
-        display.instances = &inst;
-        scene.displayScene = &display;
-        ZoDListPS2Cursor = &cursor;
-    }
-    ~ManyScene() { ZoDListPS2Cursor = saved; }
-};
-
-VuMtx At(float x, float z) {
-    VuMtx m = ZoMtxIdentityConst;
-    m.m[3][0] = x;
-    m.m[3][2] = z;
-    return m;
-}
-
-} // namespace
-
-// Many matrices: with the clip test only those in view are drawn, each pair
-// carrying its own result; without it every matrix is drawn as inside.
-TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
-    MakeCurrent();
-    const VuMtx m[3] = {At(0, 10), At(0, -10), At(20, 10)};
-    const float lo[4] = {-1, -1, -1, 0}, hi[4] = {1, 1, 1, 0};
-    int expect[3];
-    for (int k = 0; k < 3; k++)
-        expect[k] = ZoCameraClipTestBox(lo, hi, &m[k], 0);
-    ASSERT_NE(expect[0], 0);
-    ASSERT_EQ(expect[1], 0);
-    for (int clip : {1, 0}) {
-        ManyScene s;
-        ZoHSpecial h{&s.scene, nullptr, &s.inst};
-        ZoDlistInstanceDrawMany(&h, 3, m, clip);
-        EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
-        EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
-        const ZoDmaTag *region = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.entry.addr));
-        ASSERT_NE(region, nullptr);
-        int pairs = 0;
-        for (int k = 0; k < 3; k++) {
-            const int r = clip ? expect[k] : 1;
-            if (!r)
-                continue;
-            const ZoDmaTag &t = region[2 * pairs], &g = region[2 * pairs + 1];
-            EXPECT_EQ(t.mark, ZODL_TRANSFORM_REF) << clip << k;
-            const float *mtx = reinterpret_cast<const float *>(uintptr_t(t.addr) + 16);
-            EXPECT_EQ(mtx[12], m[k].m[3][0]) << clip << k;
-            EXPECT_EQ(g.mark, ZODL_GEOMCALL);
-            EXPECT_EQ(g.addr, s.items[1].addr); // the item's chain, not the item
-            EXPECT_EQ(g.vif[0], r == 1 ? 0x14000000u : 0x14000002u) << clip << k;
-            pairs++;
-        }
-        EXPECT_EQ(region[2 * pairs].mark, ZODL_NEXT) << clip;
-        EXPECT_EQ(s.block.current, &region[2 * pairs]);
-    }
-    ZoHSpecial none{};
-    ZoDlistInstanceDrawMany(&none, 3, m, 1); // no instance: nothing
-}
-
-namespace {
-
 // One block and an instance of three levels at [10000, 2500, 0], level k
 // calling item k + 1; the block's regions go to a buffer of the test's own.
 struct AtScene {
@@ -233,6 +142,56 @@ struct AtScene {
         return reinterpret_cast<const ZoDmaTag *>(uintptr_t(entry.addr));
     }
 };
+
+VuMtx At(float x, float z) {
+    VuMtx m = ZoMtxIdentityConst;
+    m.m[3][0] = x;
+    m.m[3][2] = z;
+    return m;
+}
+
+} // namespace
+
+// Many matrices: with the clip test only those in view are drawn, each pair
+// carrying its own result; without it every matrix is drawn as inside.
+TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
+    MakeCurrent();
+    const VuMtx m[3] = {At(0, 10), At(0, -10), At(20, 10)};
+    const float lo[4] = {-1, -1, -1, 0}, hi[4] = {1, 1, 1, 0};
+    int expect[3];
+    for (int k = 0; k < 3; k++)
+        expect[k] = ZoCameraClipTestBox(lo, hi, &m[k], 0);
+    ASSERT_NE(expect[0], 0);
+    ASSERT_EQ(expect[1], 0);
+    for (int clip : {1, 0}) {
+        AtScene s;
+        ZoDlistInstanceDrawMany(&s.h, 3, m, clip);
+        EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
+        EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
+        const ZoDmaTag *region = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.entry.addr));
+        ASSERT_NE(region, nullptr);
+        int pairs = 0;
+        for (int k = 0; k < 3; k++) {
+            const int r = clip ? expect[k] : 1;
+            if (!r)
+                continue;
+            const ZoDmaTag &t = region[2 * pairs], &g = region[2 * pairs + 1];
+            EXPECT_EQ(t.mark, ZODL_TRANSFORM_REF) << clip << k;
+            const float *mtx = reinterpret_cast<const float *>(uintptr_t(t.addr) + 16);
+            EXPECT_EQ(mtx[12], m[k].m[3][0]) << clip << k;
+            EXPECT_EQ(g.mark, ZODL_GEOMCALL);
+            EXPECT_EQ(g.addr, s.items[1].addr); // the item's chain, not the item
+            EXPECT_EQ(g.vif[0], r == 1 ? 0x14000000u : 0x14000002u) << clip << k;
+            pairs++;
+        }
+        EXPECT_EQ(region[2 * pairs].mark, ZODL_NEXT) << clip;
+        EXPECT_EQ(s.block.current, &region[2 * pairs]);
+    }
+    ZoHSpecial none{};
+    ZoDlistInstanceDrawMany(&none, 3, m, 1); // no instance: nothing
+}
+
+namespace {
 
 TEST_F(DisplayDrawing, DrawAtChoosesTheLevelAtTheDistances) {
     MakeCurrent();
@@ -298,6 +257,41 @@ TEST_F(DisplayDrawing, DrawAtDrawsThroughTheSubstitutedMaterialsBlock) {
     other.mtl.replaceIndex = 2; // replaced back
     EXPECT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
     EXPECT_NE(s.Region(), nullptr);
+}
+
+// The render parameter reaches the block as the fade state: a fade item
+// and the fade program ahead of the pair; the draw clears it afterwards.
+TEST_F(DisplayDrawing, DrawAtHandsTheRenderParameterToTheBlocksState) {
+    MakeCurrent();
+    ZoRndrStatFrameReset();
+    AtScene s;
+    ZoRndrStatState tracker;
+    ZoRndrStatResetState(&tracker);
+    s.block.tracker = &tracker;
+    int param = 0;
+    ZoSpecialSetRenderParam(&param, 0.5f);
+    const VuMtx m = At(0, 10);
+    ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    std::vector<int> codes;
+    const ZoDmaTag *fade = nullptr;
+    // The regions in order: each ends in a jump to the next, the last to 0.
+    for (const ZoDmaTag *t = s.Region(); t && codes.size() < 32;) {
+        if (t->mark == ZODL_NEXT) {
+            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+            continue;
+        }
+        codes.push_back(t->mark);
+        if (t->mark == 165)
+            fade = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+        t++;
+    }
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(reinterpret_cast<const float *>(fade + 1)[3], 0.5f);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[codes.size() - 2], ZODL_TRANSFORM_REF);
+    EXPECT_EQ(codes.back(), ZODL_GEOMCALL);
+    EXPECT_EQ(ZoRndrStatCurrent()->fade, 0u);
+    ZoRndrStatFrameReset();
 }
 
 } // namespace
