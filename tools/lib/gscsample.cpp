@@ -61,6 +61,7 @@ std::vector<uint8_t> GscSampleScene() {
     const int32_t none = -1;
     const float one = 1.0f;
     std::memcpy(&mtl[420], &none, 4); // no texture
+    mtl[366] = 2;                     // unlit: the square carries its colours
     std::memcpy(&mtl[416], &one, 4);  // opaque
     for (int k = 0; k < 3; k++)
         std::memcpy(&mtl[384 + 4 * k], &one, 4); // white
@@ -82,21 +83,28 @@ std::vector<uint8_t> GscSampleScene() {
                 {{-1, -1, 3, 0, 1, 1, 5, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
-    // The slot's chain: block 0's entry, the material, the square, the
-    // block's link for geometry drawn at run time, and the return.
+    // The slot's chain: block 0's material packet (its entry, no uploads,
+    // the material, program and light items the frame patches), the square,
+    // the block's link for geometry drawn at run time, and the return.
     size_t items;
-    SelfRelImage d = DisplaySceneImage({{uint32_t(GSC_ITEM_MTL_CLIP) << 16 | GSC_TAG_CNT << 28, 0},
-                                        {uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0},
-                                        {uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0},
-                                        {uint32_t(GSC_ITEM_DYNAMIC) << 16 | GSC_TAG_NEXT << 28, 0}},
-                                       &items);
-    const size_t end = items + 4 * 16;
+    auto item = [](uint8_t code, uint32_t tag) -> std::array<uint32_t, 4> {
+        return {uint32_t(code) << 16 | tag << 28, 0, 0, 0};
+    };
+    SelfRelImage d = DisplaySceneImage(
+        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+         item(GSC_ITEM_DUMMY, GSC_TAG_CNT), item(GSC_ITEM_MTL, GSC_TAG_CALL),
+         item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CNT), item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT),
+         item(GSC_ITEM_GEOMCALL, GSC_TAG_CALL), item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT)},
+        &items);
+    const size_t end = items + 8 * 16, noLights = d.Reserve(16, 16);
     d.Set(end, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
-    d.Pointer(items + 4, end);      // a skipped block goes on at the return
-    d.Pointer(items + 48 + 4, end); // the link jumps behind itself
+    d.Set(noLights, GSC_TAG_RET << 28);
+    d.Pointer(items + 4, end);               // a skipped block goes on at the return
+    d.Pointer(items + 5 * 16 + 4, noLights); // until the frame gives the lights
+    d.Pointer(items + 7 * 16 + 4, end);      // the link jumps behind itself
     const std::vector<uint8_t> call = GscSampleSquarePacket();
     const size_t geometry = d.Add(call.data(), call.size(), 128);
-    d.Pointer(items + 32 + 4, geometry);
+    d.Pointer(items + 6 * 16 + 4, geometry);
     // One clip group over the object switching block 0, one material slot
     // calling the list.
     const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
@@ -132,7 +140,7 @@ std::vector<uint8_t> GscSampleScene() {
     d.Pointer(block + 8, tracker);
     d.Pointer(block + 12, items);
     d.Pointer(block + 16, start);
-    d.Pointer(block + 24, items + 48);
+    d.Pointer(block + 24, items + 7 * 16);
     d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
     // "Door_1" as a display instance too, not drawn by the scene itself but
     // as a special: one level calling the square.
@@ -152,7 +160,7 @@ std::vector<uint8_t> GscSampleScene() {
     d.Set(lod, 1);
     d.Pointer(lod + 4, lodBlocks);
     d.Pointer(lod + 8, lodItems);
-    d.Set(lodItems, 2);
+    d.Set(lodItems, 6);
     d.Set(108, 1);
     d.Pointer(112, inst);
     w.DisplayList(d);

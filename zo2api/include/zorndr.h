@@ -249,8 +249,6 @@ void ZoRndrFxStateCopy(void *buffer, int size);
 void ZoRndrLightStatePacket(uint32_t **cursor);
 void ZoRndrSpecStatePacket(uint32_t **cursor);
 void ZoRndrFxStatePacket(uint32_t **cursor);
-void ZoRndrStatCameraChange();
-int ZoRndrStatCameraChanges(); // camera changes counted since start
 
 // The 3D primitive vertex of lines and clipped triangles.
 struct ZoPrimVtx {

@@ -189,6 +189,7 @@ void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, 
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         UseBlock(s, bi);
+        ZoRndrStatSyncBlockCurrent(b);
         const ZoDmaTag *before = b->current;
         ZoDListPS2OpenBlock(b, 2 * count);
         if (b->current == before)
@@ -206,6 +207,7 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
         ZO_WARNING("Cannot render a display scene twice in a frame.");
         return;
     }
+    ZoRndrStatSnapshot(static_cast<ZoRndrStatRecord *>(s->savedState));
     uint8_t codes[ZOVIS_UNPACK_BYTES];
     ZoVisContext *context = s->owner ? ZoVisibilityPrepare(s->owner, codes) : nullptr;
     if (!context || !(context->flags & 1))
@@ -270,6 +272,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
     if (!r || !inst->lods)
         return 0;
     const ZoDisplayLod &lod = inst->lods[Level(inst, matrix)];
+    const ZoDlistDrawState *ds = ZoSpecialDrawState();
     (void)joints;
     (void)skin;
     for (int g = 0; g < lod.count; g++) {
@@ -282,11 +285,14 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
             continue;
         b->scene->flags |= ZODS_DRAWN;
         UseBlock(b->scene, b->index);
+        ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
+        ZoRndrStatSyncBlockCurrent(b);
         const ZoDmaTag *before = b->current;
         ZoDListPS2OpenBlock(b, 2);
         if (b->current == before || !AddPair(b, &s->items[ii], matrix, mtl, r))
             break; // the packet buffer is full
     }
+    ZoRndrStatSetFade(0, 0, 0, nullptr, 0.0f);
     (void)skinned;
     return r;
 }

@@ -922,6 +922,9 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         if (uint32_t(slot.firstBlock) + slot.blockCount > blocks)
             return Bad("material slot's blocks outside the block table");
     }
+    if (d->savedState &&
+        (!Fits(d->savedState, sizeof(ZoRndrStatRecord)) || (Addr(d->savedState) & 3)))
+        return Bad("display scene's render-state record outside the image");
     for (uint32_t i = 0; i < blocks; i++) {
         const ZoDisplayBlock *b = d->blocks[i];
         if (b->streamSize < 0 || (b->tracker && !Fits(b->tracker, sizeof(ZoRndrStatState))))
@@ -929,6 +932,11 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         for (const ZoDmaTag *t : {b->entry, b->start, b->link})
             if (t && !Fits(t, 16))
                 return Bad("display block's items outside the image");
+        // The entry heads the eight-item material packet the frame patches.
+        if (b->entry && (!Fits(b->entry, 8 * 16) || (Addr(b->entry) & 15)))
+            return Bad("display block's material packet outside the image");
+        if (b->entry && b->entry[4].mark != ZODL_MTL_MICROCODE)
+            return Bad("display block's material packet without its program item");
         for (int k = 0; k < 2; k++)
             if (b->stream[k] && !Fits(b->stream[k], uint32_t(b->streamSize) * 16 + 16))
                 return Bad("display block's stream outside the image");

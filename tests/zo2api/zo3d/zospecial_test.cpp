@@ -2,12 +2,15 @@
 
 #include "zospecial.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "fatal_trap.h"
 #include "zodlist.h"
+#include "zogobj.h"
 #include "zogscn.h"
 #include "zomtl.h"
+#include "zorndr.h"
 
 namespace {
 
@@ -213,6 +216,199 @@ TEST_F(DrawState, VertexStatesAreCarvedAlignedAndCheckedOnEveryStore) {
         EXPECT_NE(console.text().find(c.text), std::string::npos) << c.group;
     }
     EXPECT_EQ(v->states[17], 0); // nothing stored past the groups
+}
+
+} // namespace
+
+namespace {
+
+// A static special over instance 1 of two, whose object heads a chain of two.
+struct StaticScene : ::testing::Test {
+    ZoGScn scene{};
+    ZoGScnInstance instances[2]{};
+    ZoSpecialRec rec{};
+    ZoGobj near{}, far{};
+    ZoGobj *objects[2] = {&near, &far};
+    ZoGeom geoms[3]{};
+    alignas(16) ZoMtl mtls[3];
+    ZoHSpecial h{&scene, &rec, nullptr};
+    void SetUp() override {
+        near.nextObject = &far;
+        near.centre[2] = 2;
+        near.centreRadius = 3;
+        near.centreRadiusSq = 9;
+        far.min[0] = -5;
+        far.max[0] = 5;
+        far.geom = &geoms[0];
+        geoms[0].next = &geoms[1];
+        geoms[1].next = &geoms[2];
+        for (int k = 0; k < 3; k++)
+            geoms[k].mtl = &mtls[k];
+        instances[1].matrix = ZoMtxIdentityConst;
+        instances[1].objectIndex = 0;
+        scene.instances = instances;
+        scene.instanceCount = 2;
+        scene.objects = objects;
+        scene.objectCount = 2;
+        scene.specials = &rec;
+        scene.specialCount = 1;
+        rec.instance = reinterpret_cast<ZoSpecialInstRec *>(&instances[1]);
+        rec.name = "Crate";
+    }
+};
+
+TEST_F(StaticScene, HandleOperationsReadTheRecordItsInstanceAndObjectChain) {
+    EXPECT_EQ(ZoSpecialGetIndex(&h), 1);
+    ZoHSpecial same = h, other{&scene, nullptr, nullptr};
+    EXPECT_EQ(ZoSpecialIsSame(&h, &same), 1);
+    EXPECT_EQ(ZoSpecialIsSame(&h, &other), 0);
+    EXPECT_EQ(ZoSpecialIsSame(&other, &other), 0); // nothing named
+    VuMtx base = ZoMtxIdentityConst;
+    base.m[3][1] = 6;
+    ZoSpecialSetBaseMatrix(&h, &base);
+    EXPECT_EQ(ZoSpecialGetPos(&h)[1], 6.0f);
+    const float pos[3] = {1, 2, 3};
+    ZoSpecialSetDrawnPos(&h, pos);
+    EXPECT_EQ(instances[1].matrix.m[3][2], 3.0f);
+    EXPECT_EQ(ZoSpecialGetDrawnPos(&h), instances[1].matrix.m[3]);
+    EXPECT_EQ(ZoSpecialHasMatrixPtr(&h), 0);
+    float lo[3], hi[3], c[3], r = 0;
+    ZoSpecialGetBoundingBox(&h, lo, hi); // the chain's last object
+    EXPECT_EQ(lo[0], -5.0f);
+    EXPECT_EQ(hi[0], 5.0f);
+    ZoSpecialGetBoundingSphere(&h, c, &r); // its first
+    EXPECT_EQ(c[2], 2.0f);
+    EXPECT_EQ(r, 3.0f);
+    EXPECT_EQ(ZoSpecialGetReach(&h), 9.0f);
+    EXPECT_EQ(ZoSpecialGetGeomCount(&h), 3);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&h, 2), &mtls[2]);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&h, 3), nullptr); // the list is shorter
+    ZoSpecialSetUserFlag(&h, 1);
+    EXPECT_EQ(rec.flags, ZOSPECIAL_USER_FLAG);
+    instances[1].objectIndex = 2; // outside the object table: no object
+    EXPECT_EQ(ZoSpecialGetGeomCount(&h), 0);
+    EXPECT_EQ(ZoSpecialGetReach(&h), 0.0f);
+}
+
+TEST_F(StaticScene, DrawingOutsideAnOpenSceneIsFatal) {
+    ASSERT_EQ(ZoRndrInScene(), 0);
+    const VuMtx m = ZoMtxIdentityConst;
+    zotest::ConsoleCapture console;
+    zotest::FatalTrap trap;
+    EXPECT_EQ(ZoSpecialDrawAt(&h, &m), 0);
+    EXPECT_EQ(ZoSpecialDrawAtLocal(&h, &m), 0);
+    ZoSpecialDrawManyAt(&h, 1, &m, 1);
+    EXPECT_EQ(trap.count(), 3);
+    EXPECT_NE(console.text().find("ZoSpecialDrawAt Called outside begin end scene"),
+              std::string::npos);
+    EXPECT_EQ(ZoSpecialDrawSkinnedAt(&h, nullptr, &m, nullptr), 0); // no check, no display
+    EXPECT_EQ(trap.count(), 3);
+}
+
+TEST_F(DisplaySpecials, HandleOperationsOfDisplayInstances) {
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(&scene, &h, "Lamp", 0), 1);
+    EXPECT_EQ(ZoSpecialGetIndex(&h), 2);
+    instances[2].external = 0xFFFFFFFFu; // none in every accessor
+    EXPECT_EQ(ZoSpecialGetMatrixPtr(&h), nullptr);
+    EXPECT_EQ(ZoSpecialHasMatrixPtr(&h), 0);
+    EXPECT_EQ(ZoSpecialGetDrawnPos(&h), instances[2].drawn[3]);
+    alignas(16) VuMtx external = ZoMtxIdentityConst;
+    instances[2].external = uint32_t(uintptr_t(&external));
+    EXPECT_EQ(ZoSpecialGetMatrixPtr(&h), &external);
+    EXPECT_EQ(ZoSpecialGetDrawnPos(&h), external.m[3]);
+    instances[2].centre[0] = 3;
+    instances[2].centre[1] = 4;
+    instances[2].radius = 1;
+    EXPECT_EQ(ZoSpecialGetReach(&h), 6.0f); // |centre| + radius
+    // Levels [100, 0]: the nearest is level 1; a first distance of 0 means level 0.
+    int32_t blocks0[2] = {0, 1}, blocks1[1] = {1}, items[2] = {0, 0};
+    ZoDisplayLod lods[2] = {{2, blocks0, items}, {1, blocks1, items}};
+    float twoLevels[2] = {100, 0};
+    alignas(16) ZoMtl m0, m1;
+    ZoMtl *mtls[2] = {&m0, &m1};
+    display.materials = mtls;
+    display.blockCount = 2;
+    instances[2].lods = lods;
+    instances[2].lodDistances = twoLevels;
+    EXPECT_EQ(ZoSpecialGetGeomCount(&h), 1);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&h, 0), &m1);
+    twoLevels[0] = 0;
+    EXPECT_EQ(ZoSpecialGetGeomCount(&h), 2);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&h, 1), &m1);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&h, 2), nullptr);
+    ZoSpecialSetUserFlag(&h, 1);
+    EXPECT_EQ(instances[2].flags, ZOSPECIAL_USER_FLAG);
+}
+
+// Moving a baked instance moves its object's bounds entry: rotated a quarter
+// turn about y, the fast and the exact forms agree; at an eighth turn the
+// fast form is the looser box.
+TEST_F(DisplaySpecials, SetMatrixRefreshesABakedObjectsBounds) {
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(&scene, &h, "door_b", 0), 1);
+    const float lo[3] = {-1, -2, -3}, hi[3] = {1, 2, 3};
+    std::memcpy(instances[1].boxMin, lo, 12);
+    std::memcpy(instances[1].boxMax, hi, 12);
+    alignas(16) float bounds[2][8] = {};
+    display.objectBounds = bounds[0];
+    display.boundsCount = 2;
+    display.flags = ZODS_BAKED;
+    VuMtx quarter = ZoMtxIdentityConst;
+    quarter.m[0][0] = quarter.m[2][2] = 0;
+    quarter.m[0][2] = -1;
+    quarter.m[2][0] = 1;
+    quarter.m[3][0] = 10;
+    ZoSpecialSetMatrix(&h, &quarter);
+    const float want[8] = {7, -2, -1, 0, 13, 2, 1, 0};
+    for (int k = 0; k < 8; k++)
+        EXPECT_FLOAT_EQ(bounds[1][k], want[k]) << k;
+    ZoDisplayInstanceUpdateBoundsExact(&h);
+    for (int k = 0; k < 8; k++)
+        EXPECT_FLOAT_EQ(bounds[1][k], want[k]) << k;
+    display.flags |= ZODS_CENTRE_EXTENT; // centre and half extents
+    const float s = std::sqrt(0.5f);
+    VuMtx eighth = ZoMtxIdentityConst;
+    eighth.m[0][0] = eighth.m[2][2] = s;
+    eighth.m[0][2] = -s;
+    eighth.m[2][0] = s;
+    ZoSpecialSetMatrix(&h, &eighth);
+    EXPECT_FLOAT_EQ(bounds[1][4], 4 * s);
+    EXPECT_FLOAT_EQ(bounds[1][6], 4 * s);
+    EXPECT_FLOAT_EQ(bounds[1][5], 2);
+    display.boundsCount = 1; // an object outside the table is left alone
+    bounds[1][4] = 0;
+    ZoDisplayInstanceUpdateBounds(&h);
+    EXPECT_EQ(bounds[1][4], 0.0f);
+    EXPECT_EQ(bounds[0][4], 0.0f);
+}
+
+TEST_F(DisplaySpecials, EnumerationIgnoresTheStaticCountWithADisplayScene) {
+    EXPECT_EQ(ZoSpecialGetCount(&scene), 5);
+    ZoHSpecial h;
+    ZoSpecialGetByIndex(&h, &scene, 4);
+    EXPECT_EQ(h.instance, &instances[4]);
+    EXPECT_EQ(h.special, nullptr);
+    ZoSpecialGetByIndex(&h, &scene, 5);
+    EXPECT_EQ(ZoSpecialExists(&h), 0);
+    scene.displayScene = nullptr;
+    EXPECT_EQ(ZoSpecialGetCount(&scene), 1);
+    ZoSpecialGetByIndex(&h, &scene, 0);
+    EXPECT_EQ(h.special, &statics[0]);
+    EXPECT_EQ(ZoSpecialGetCount(nullptr), 0);
+}
+
+TEST_F(DisplaySpecials, ListDumpNamesStaticsThenDisplayInstances) {
+    zotest::ConsoleCapture console;
+    ZoSpecialListDump(&scene);
+    ZoSpecialListDump(nullptr);
+    const std::string &t = console.text();
+    const size_t a = t.find("Obj 0) <OnlyStatic>"), b = t.find("Obj 0) <Door_A>"),
+                 c = t.find("Obj 4) <trapdoor>");
+    ASSERT_NE(a, std::string::npos) << t;
+    ASSERT_NE(b, std::string::npos) << t;
+    EXPECT_LT(a, b);
+    EXPECT_NE(c, std::string::npos);
 }
 
 } // namespace

@@ -272,3 +272,9 @@ void ZoDListPS2WaitDma() {
     while (ZoDmaVif1Poll()) {
     }
 }
+
+uint8_t *ZoDListPS2Room(int bytes) {
+    if (!ZoDListPS2Cursor || !*ZoDListPS2Cursor)
+        return nullptr;
+    return reinterpret_cast<uint8_t *>(Reserve(ZoDListPS2Cursor, bytes));
+}

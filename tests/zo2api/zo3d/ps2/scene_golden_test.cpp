@@ -14,6 +14,7 @@
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zodlist.h"
+#include "zogobj.h"
 #include "zogscn.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
@@ -64,7 +65,6 @@ TEST_F(SceneDraw, TheSampleSceneDrawsThroughItsDisplayLists) {
     EXPECT_GOLDEN("sample_scene.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
-
 // The sample's "Door_1" display instance drawn as a special at two matrices
 // beside the scene's own square: each draw a per-frame region of the block.
 TEST_F(SceneDraw, ASpecialDrawsAtTwoMatricesInAFrame) {
@@ -97,6 +97,36 @@ TEST_F(SceneDraw, ASpecialDrawsAtTwoMatricesInAFrame) {
         EXPECT_NE(px[size_t(kH / 2 * kW + x)], 0x301008u) << x;
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("special_two_matrices.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The sample's static specials draw through the renderer's object draw and
+// burst batches; every burst is closed again.
+TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
+    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(s, nullptr);
+    ZoHSpecial door;
+    ASSERT_EQ(ZoSpecialGetFirst(s, &door, 0), 1);
+    ASSERT_NE(door.special, nullptr);
+    VuMtx ahead[3] = {ZoMtxIdentityConst, ZoMtxIdentityConst, ZoMtxIdentityConst};
+    ahead[1].m[3][2] = -20; // behind the camera
+    ahead[2].m[3][0] = -4;  // at the special's own place, the origin
+    ZoRndrBeginSceneTarget(-1);
+    const ZoGobj *o = s->objects[0];
+    const int r = ZoSpecialDrawAt(&door, &ahead[0]);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(r, ZoCameraClipTestBox(o->min, o->max, &ahead[0], 0));
+    EXPECT_EQ(ZoSpecialDrawAt(&door, &ahead[1]), 0);
+    EXPECT_EQ(ZoSpecialClipTest(&door, &ahead[1]), 0);
+    EXPECT_NE(ZoSpecialDrawAtLocal(&door, &ahead[2]), 0); // its base matrix (x = 4), then x - 4
+    for (int clip : {1, 0}) {
+        ZoSpecialDrawManyAt(&door, 3, ahead, clip);
+        EXPECT_EQ(ZoRndrBurstObjOpen(), nullptr);
+    }
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    ZoGScnDestroy(s);
 }
 
 } // namespace
