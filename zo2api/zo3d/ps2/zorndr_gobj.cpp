@@ -340,8 +340,8 @@ int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *matrix, float fade) {
         return 0;
     if (fade >= 1.0f)
         return ZoDlistInstanceDrawAt(h, matrix, 0, nullptr, nullptr);
-    // The instance draw hands the fade to the blocks it adds items to.
-    ZoSpecialSetRenderParam(h->instance, fade);
+    // Fade flag 1: the instance draw hands it and the value to the blocks it adds to.
+    ZoSpecialSetRenderParam(reinterpret_cast<void *>(uintptr_t(1)), fade);
     const int r = ZoDlistInstanceDrawAt(h, matrix, 0, nullptr, nullptr);
     ZoSpecialSetRenderParam(nullptr, 0.0f);
     return r;
