@@ -357,6 +357,34 @@ TEST_F(GobjDraw, APartChainPartlyInViewCombinesToTwo) {
     EXPECT_EQ(CallTargets(s), (std::vector<uint32_t>{Addr(head.geom), Addr(tail.geom)}));
 }
 
+TEST_F(GobjDraw, OneStreamGetsTheViewAndMatrixOnceAndEveryCall) {
+    ZoMtl *a = Mtl(), *b = Mtl();
+    TestObj o, faceOnly;
+    o.Geoms(2, a, b);
+    o.FaceOn(a);
+    faceOnly.FaceOn(b);
+    ZoRndrStream *s = ZoRndrMainStream;
+    const uint32_t attributes = s->attributes;
+    s->attributes |= ZORNDRSTREAM_ATTR_VIEW | ZORNDRSTREAM_ATTR_MATRIX;
+    ZoPacketChainLink(s);
+    const VuMtx at = At(0, 0, 6);
+    EXPECT_EQ(ZoRndrGobjToStream(&o.g, &at, s), 1);
+    EXPECT_EQ(ZoRndrGobjToStream(&faceOnly.g, &at, s), 1);
+    ZoRndrStreamClose(s);
+    EXPECT_TRUE(Calls(&a->stream).empty());
+    EXPECT_EQ(CallTargets(s), (std::vector<uint32_t>{Addr(&o.geom[0]), Addr(&o.geom[1]),
+                                                     Addr(&o.faceOn), Addr(&faceOnly.faceOn)}));
+    EXPECT_EQ(MatrixEntries(s).size(), 2u);
+    // Only the face-on object's matrix starts the program.
+    int starts = 0;
+    for (const ZoDmaTag *t : StreamTags(s))
+        starts += Id(t) == ZODMA_CNT && t->vif[0] == 0x1400000Au;
+    EXPECT_EQ(starts, 1);
+    const VuMtx behind = At(0, 0, -20);
+    EXPECT_EQ(ZoRndrGobjToStream(&o.g, &behind, s), 0);
+    s->attributes = attributes;
+}
+
 // A scene of one object and one static special on it.
 struct OneSpecial {
     ZoGScn scene{};
