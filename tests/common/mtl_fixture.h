@@ -30,6 +30,7 @@ class MtlSystem : public TexTable {
         ZoRndrDepthPacketOff();
         TexTable::TearDown();
         ZO_FREE(packets_);
+        ZoRndrPacketCursor = nullptr; // nothing writes into the freed buffer
         ZoVideoSwapModeHw(2);
         ZoVideoRemoveHandlers();
         ZoTimerRemove(0);

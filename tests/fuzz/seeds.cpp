@@ -428,6 +428,29 @@ void Scenes() {
     Seed("gsc", "header", zotools::GscWriter().Bytes());
     Seed("gsc", "sample", zotools::GscSampleScene());
     Seed("gsc", "textured", zotools::GscSampleScene(true));
+    {
+        // Attached blocks on the scene's instances, and instance ids.
+        zotools::GscWriter a;
+        zotools::GscInstance plain, animated;
+        animated.external = 1;
+        a.InstanceSet({plain, animated, animated});
+        a.InstAnimBlock(0, {0, 0});
+        const uint32_t ids[4] = {2, 0, 11, 12};
+        a.Chunk("INID", Bytes(reinterpret_cast<const uint8_t *>(ids),
+                              reinterpret_cast<const uint8_t *>(ids) + sizeof ids));
+        Seed("gsc", "attached", a.Bytes());
+        // On display instances: the blocks by the numbers in their external words.
+        zotools::GscWriter b;
+        zotools::SelfRelImage d = zotools::DisplaySceneImage({});
+        const size_t inst = d.Reserve(2 * 208, 16);
+        d.Set(inst + 196, 0xFFFFFFFFu);
+        d.Set(inst + 208 + 196, 0);
+        d.Set(108, 2);
+        d.Pointer(112, inst);
+        b.DisplayList(d);
+        b.InstAnimBlock(1, {1});
+        Seed("gsc", "attached-display", b.Bytes());
+    }
     zotools::GscWriter w(1, true);
     const int32_t name = w.Name("tex");
     w.NameTable();

@@ -20,11 +20,13 @@ uint32_t Bits(float f) {
     return u;
 }
 
+} // namespace
+
 // The geometry's packet: one batch for the upper VU1 program in its double
 // buffer (2 the count, from 3 three quadwords a vertex, 210 the strip's GIF
 // tag), then MSCAL 0x300; a square of four corners 4 units ahead, coloured,
 // or grey and textured across (u right, v down).
-std::vector<uint8_t> GeometryPacket(bool textured) {
+std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
     struct Corner {
         float x, y;
         uint32_t r, g, b;
@@ -57,6 +59,8 @@ std::vector<uint8_t> GeometryPacket(bool textured) {
     PutTag(&out, GSC_TAG_RET, 0, 0);
     return out;
 }
+
+namespace {
 
 // The texture: 16 x 16 32-bit texels in the GS's order (R, G, B, A with
 // 0x80 opaque), a checker of 4-texel squares with one white square at the
@@ -134,9 +138,10 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     if (textured)
         w.TextureSet({{PntFile(texture, &levelAt)}});
     std::vector<uint8_t> mtl(464, 0);
-    const int32_t texIndex = textured ? 0 : -1;
+    const int32_t texIndex = textured ? 0 : -1; // -1: no texture
     const float one = 1.0f;
     std::memcpy(&mtl[420], &texIndex, 4);
+    mtl[366] = 2;                    // unlit: the square carries its colours
     std::memcpy(&mtl[416], &one, 4); // opaque
     for (int k = 0; k < 3; k++)
         std::memcpy(&mtl[384 + 4 * k], &one, 4); // white
@@ -158,28 +163,42 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
                 {{-1, -1, 3, 0, 1, 1, 5, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
+    // The slot's chain: block 0's material packet (its entry, no uploads,
+    // the material, program and light items the frame patches), the square,
+    // the block's link for geometry drawn at run time, and the return.
     size_t items;
-    std::vector<std::array<uint32_t, 4>> list;
-    if (textured) // the texture's upload before the material
-        list.push_back({uint32_t(GSC_ITEM_TXTRLOAD) << 16 | GSC_TAG_CALL << 28, 0});
-    list.push_back({uint32_t(GSC_ITEM_MTL) << 16 | GSC_TAG_CALL << 28, 0});
-    list.push_back({uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0});
-    SelfRelImage d = DisplaySceneImage(list, &items);
-    const size_t geomItem = items + 16 * (list.size() - 1);
-    // The list ends in a RET so a slot can call it.
-    d.Set(geomItem + 16, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
-    const std::vector<uint8_t> call = GeometryPacket(textured);
-    const size_t geometry = d.Add(call.data(), call.size(), 128);
-    d.Pointer(geomItem + 4, geometry);
-    if (textured)
-        d.Pointer(items + 4,
+    auto item = [](uint8_t code, uint32_t tag) -> std::array<uint32_t, 4> {
+        return {uint32_t(code) << 16 | tag << 28, 0, 0, 0};
+    };
+    SelfRelImage d = DisplaySceneImage(
+        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+         textured ? item(GSC_ITEM_TXTRLOAD, GSC_TAG_CALL) : item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+         item(GSC_ITEM_MTL, GSC_TAG_CALL), item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CNT),
+         item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT), item(GSC_ITEM_GEOMCALL, GSC_TAG_CALL),
+         item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT)},
+        &items);
+    const size_t end = items + 8 * 16, noLights = d.Reserve(16, 16);
+    d.Set(end, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
+    d.Set(noLights, GSC_TAG_RET << 28);
+    d.Pointer(items + 4, end);               // a skipped block goes on at the return
+    d.Pointer(items + 5 * 16 + 4, noLights); // until the frame gives the lights
+    d.Pointer(items + 7 * 16 + 4, end);      // the link jumps behind itself
+    if (textured)                            // the texture's upload before the material
+        d.Pointer(items + 2 * 16 + 4,
                   TextureUpload(&d, texture.levels[0].packet, w.TextureAt(0) + levelAt[0]));
-    // One clip group over the object, one material slot calling the list.
+    const std::vector<uint8_t> call = GscSampleSquarePacket(textured);
+    const size_t geometry = d.Add(call.data(), call.size(), 128);
+    d.Pointer(items + 6 * 16 + 4, geometry);
+    // One clip group over the object switching block 0, one material slot
+    // calling the list.
     const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
-                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16);
+                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16),
+                 groupBlocks = d.Reserve(4);
     const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     d.Set(16, 1);
     d.Pointer(20, group);
+    d.Set(group, 1);
+    d.Pointer(group + 4, groupBlocks);
     d.Pointer(24, counts);
     d.Pointer(40, distance);
     d.Pointer(44, far);
@@ -192,6 +211,42 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Pointer(slot + 4, items);
     d.Pointer(slot + 16, slot);
     d.Pointer(slot + 28, 0);
+    d.Set(slot + 32, 1); // one block, the first
+    // Block 0: its entry, own start jump, link and tracker; its use bits.
+    const size_t block = d.Reserve(68, 16), table = d.Reserve(4), start = d.Reserve(16, 16),
+                 tracker = d.Reserve(52), bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    d.Set(76, 1);
+    d.Pointer(84, table);
+    d.Pointer(88, bits[0]);
+    d.Pointer(92, bits[1]);
+    d.Pointer(table, block);
+    d.Pointer(block, 0);
+    d.Pointer(block + 8, tracker);
+    d.Pointer(block + 12, items);
+    d.Pointer(block + 16, start);
+    d.Pointer(block + 24, items + 7 * 16);
+    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
+    // "Door_1" as a display instance too, not drawn by the scene itself but
+    // as a special: one level calling the square.
+    const char name[] = "Door_1";
+    const size_t inst = d.Reserve(208, 16), lod = d.Reserve(12), lodBlocks = d.Reserve(4),
+                 lodItems = d.Reserve(4), instName = d.Add(name, sizeof name, 1);
+    for (size_t m : {inst, inst + 64})
+        for (int k = 0; k < 4; k++)
+            d.SetFloat(m + 20 * size_t(k), 1.0f);
+    const float box[8] = {-1, -1, 3, 0, 1, 1, 5, 0}, sphere[4] = {0, 0, 4, 1.5f};
+    for (int k = 0; k < 8; k++)
+        d.SetFloat(inst + 128 + 4 * size_t(k), box[k]);
+    for (int k = 0; k < 4; k++)
+        d.SetFloat(inst + 160 + 4 * size_t(k), sphere[k]);
+    d.Pointer(inst + 176, lod);
+    d.Pointer(inst + 180, instName);
+    d.Set(lod, 1);
+    d.Pointer(lod + 4, lodBlocks);
+    d.Pointer(lod + 8, lodItems);
+    d.Set(lodItems, 6);
+    d.Set(108, 1);
+    d.Pointer(112, inst);
     w.DisplayList(d);
     return w.Bytes();
 }

@@ -12,5 +12,7 @@
 namespace zotools {
 
 std::vector<uint8_t> GscSampleScene(bool textured = false);
+// The square's geometry packet alone (CNT then RET; no addresses inside).
+std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 
 } // namespace zotools

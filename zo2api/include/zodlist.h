@@ -95,6 +95,39 @@ extern uint32_t ZoRndrStatPendingUploads; // areas written since the last insert
 void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *mtl, ZoDmaTag *packet,
                               const ZoRndrStatRecord *scene, ZoDisplayBlock *block);
 
+// The current record: what the renderer has set this frame. Every state
+// packet is written at the display-list cursor (16-aligned, RET-terminated)
+// and lives until the frame's half of the packet buffer is reused.
+ZoRndrStatRecord *ZoRndrStatCurrent();
+void ZoRndrStatFrameReset();                     // by the flip: nothing loaded
+void ZoRndrStatSnapshot(ZoRndrStatRecord *dst);  // by a display scene's render
+void ZoRndrStatSceneDone(ZoRndrStatRecord *rec); // by the fix-up, per display scene
+void ZoRndrStatNoSceneHook(ZoRndrStatState *walk, uint32_t sceneWord);
+const void *ZoRndrStatNewLightPacket();
+const void *ZoRndrStatNewSpecPacket();
+const void *ZoRndrStatNewFxPacket();
+// Renderer notifications: a new packet (or none) and the version moved on.
+void ZoRndrStatLightsChanged();
+void ZoRndrStatSpecChanged(int withPacket);
+void ZoRndrStatFxChanged();
+int ZoRndrStatCameraChanged(); // after the view matrices are set; returns 1
+// The second clip matrix in camera packets while on; the new camera packet.
+const void *ZoRndrStatClipM2On();
+const void *ZoRndrStatClipM2Off();
+const void *ZoRndrStatCameraPacket(ZoRndrStatRecord *rec);
+// The per-draw state of instance draws (flag 0 while unfaded: no change).
+void ZoRndrStatSetFade(uint32_t flag, uint32_t unused0, uint32_t unused1, const void *instance,
+                       float value);
+const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec);
+const void *ZoRndrStatFrameMaskPacket(ZoRndrStatRecord *rec);
+void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask);
+// Appends the state items (effect, frame mask, lights, camera, fade, program)
+// that a block still needs against a record; null record: nothing.
+void ZoRndrStatSyncBlock(ZoDisplayBlock *block, ZoRndrStatRecord *rec);
+void ZoRndrStatSyncBlockCurrent(ZoDisplayBlock *block);
+void ZoRndrStatSyncLights(ZoDisplayBlock *block, ZoRndrStatRecord *rec);
+void ZoRndrStatFxMtlPacket(ZoDisplayBlock *block, ZoMtl *mtl);
+
 struct ZoDisplayClipGroup {
     int32_t blockCount;
     int32_t *blocks;
@@ -177,7 +210,8 @@ struct ZoDisplayScene {
     float *groupDistances;
     float *groupFar;
     uint8_t *clipStates[2];
-    uint32_t spare14[3];
+    int32_t boundsCount; // entries of objectBounds
+    uint32_t spare15[2];
     float *objectBounds;
     uint8_t *objectFlags;
     int32_t blockCount;
@@ -210,6 +244,7 @@ void ZoDisplaySceneDestroy(ZoDisplayScene *scene);
 void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full);
 void ZoDisplayListsFlipBuffers();
 void ZoDisplayListsFixUp();
+void ZoDisplayListsStateWalk(); // by the fix-up, before the slots are linked
 void ZoDisplayListsBuildPackets();
 void ZoDisplayListsLock();
 void ZoDisplayListsUnlock();
@@ -236,6 +271,15 @@ struct ZoHSpecial;
 // The special's display instance at n consecutive matrices, level 0; with
 // clipTest only the matrices in view (at most 256 are tested).
 void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
+// The special's display instance at a matrix under the specials' draw state
+// (forced clip result, override and replacement materials, render
+// parameter); the instance's sway applies. Returns the clip result.
+int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
+                          const void *skin);
+// A baked instance's object bounds moved to the special's drawn matrix:
+// from the box centre and its rotated half extents, or from its 8 corners.
+void ZoDisplayInstanceUpdateBounds(const ZoHSpecial *h);
+void ZoDisplayInstanceUpdateBoundsExact(const ZoHSpecial *h);
 
 // Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
 void ZoDynMtlInit();
@@ -272,6 +316,9 @@ void ZoDlistDumpItem(const ZoDmaTag *item, int index, int filterCount, const int
 void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd);
 ZoMtl *ZoDListPS2DefaultMtl();
 extern uint8_t **ZoDListPS2Cursor; // the display-list packet cursor
+// The cursor aligned to 16 with room for bytes; null before the cursor is set
+// up or after the overflow report.
+uint8_t *ZoDListPS2Room(int bytes);
 void ZoDListPS2DummyTag(ZoDmaTag *item);
 // The end of the buffer the cursor points into while material packets are
 // built there (null: the frame packet buffer's own room check).
@@ -296,6 +343,8 @@ uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n);
 ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *address);
 uint8_t **ZoDListPS2AppendCall(ZoDisplayBlock *block, int code, const void *address);
 void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl);
+void *ZoDListPS2AddMatrix2(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl); // face-on
+void *ZoDListPS2AddMatrix3(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl);
 int ZoDListPS2LightingMode(const ZoMtl *mtl);
 void ZoDListPS2RenderBlocks(ZoDisplayScene *scene);
 ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor);

@@ -10,3 +10,12 @@ void ZoFxMtlFrameBegin();
 float ZoFxMtlTime();
 int ZoFxMtlCacheEnabled();
 int ZoFxMtlCacheCount();
+
+struct ZoMtl;
+struct ZoDisplayBlock;
+// 32 records {x, y, 1.0, a} of the material's oscillating offsets at the
+// time, turned by the current camera; the same time gives the same records.
+float *ZoFxMtlRandomOffsets(const ZoMtl *mtl, float *out, float amplitudeScale, float time);
+// The material's offset block as a RET-terminated packet at the display-list
+// cursor (shared through the cache), called from the block by a LIGHTS item.
+void ZoFxMtlDlistPacket(ZoMtl *mtl, ZoDisplayBlock *block);

@@ -137,3 +137,7 @@ int ZoGobjFixUp(void *base, uint32_t size, ZoGobj *first, ZoMtl *const *material
 int ZoGeomRelocateNext(uint8_t *start, uint32_t size);
 // A VU1 chain of count random points on a sphere; null when out of memory.
 void *ZoPointSpherePacket(int32_t count, float radius);
+
+// Gives the material of every element of a list the VU1 program block (the
+// material stream's program); the element count plus 1.
+int ZoGeomListSetMtlVU1Program(ZoGeom *list, const uint32_t *program);

@@ -143,3 +143,13 @@ void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 
 int32_t ZoGScnSplineStride(const char *name);               // 12
 void ZoGScnTranslate(ZoGScn *scene, const float v[3]);
 void ZoGScnClipPassFixUp(ZoGScn *scene);
+
+// Attached blocks ("IABL") and instance ids ("INID"), read from a memory
+// file over the chunk's contents; the blocks and the ids stay in place. An
+// "IABL" block starts with a copy of its instance's matrix and ends with the
+// instance's number. Null when read, else what the chunk got wrong (the
+// scene reader refuses the file with it).
+typedef int32_t ZoFileHandle;
+const char *ZoGScnReadIabl(ZoFileHandle file, ZoGScn *scene);        // the scene's own instances
+const char *ZoGScnReadIablDisplay(ZoFileHandle file, ZoGScn *scene); // the display instances
+const char *ZoGScnReadInid(ZoFileHandle file, ZoGScn *scene);

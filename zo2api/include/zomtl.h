@@ -52,7 +52,8 @@ struct alignas(16) ZoMtl {
     uint8_t animated; // 1 while in the animation list
     uint32_t frameMask;
     uint8_t textureChanged; // 1 after texture animation changed the texture id
-    uint8_t unused[3];
+    uint8_t replaceIndex;   // into the specials' replacement table, 0 none
+    uint8_t unused[2];
 };
 static_assert(sizeof(ZoMtl) == 464);
 static_assert(__builtin_offsetof(ZoMtl, flags) == 288);
@@ -73,6 +74,7 @@ static_assert(__builtin_offsetof(ZoMtl, uOffset) == 432);
 static_assert(__builtin_offsetof(ZoMtl, draw) == 448);
 static_assert(__builtin_offsetof(ZoMtl, context) == 452);
 static_assert(__builtin_offsetof(ZoMtl, frameMask) == 456);
+static_assert(__builtin_offsetof(ZoMtl, replaceIndex) == 461);
 
 // Flag word.
 constexpr uint32_t ZOMTL_F_IN_USE = 1u << 0;

@@ -249,8 +249,6 @@ void ZoRndrFxStateCopy(void *buffer, int size);
 void ZoRndrLightStatePacket(uint32_t **cursor);
 void ZoRndrSpecStatePacket(uint32_t **cursor);
 void ZoRndrFxStatePacket(uint32_t **cursor);
-void ZoRndrStatCameraChange();
-int ZoRndrStatCameraChanges(); // camera changes counted since start
 
 // The 3D primitive vertex of lines and clipped triangles.
 struct ZoPrimVtx {
@@ -288,3 +286,53 @@ int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
 // Into slot trunc(depth * 2), clamped to the slots, at the head of its list.
 void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();
+
+// Geometry objects and static specials. Every draw returns its clip result
+// (0 outside, 1 inside, 2 crossing the guard band) and writes, per geometry
+// element and material pass, a CALL of the element's prebuilt packet into the
+// material's stream; the draws must run between begin and end scene.
+struct ZoGobj;
+struct ZoHSpecial;
+// Set by the scene draw around an instance: 0 or 3 test the box, any other
+// value h gives the clip result h - 1 untested.
+extern uint8_t ZoRndrSceneClipHint;
+extern int ZoRndrVertexStateCheck; // state bytes past the group count must be 0 (0 at start)
+extern int ZoRndrRowSet;           // the part draws load each material's row (0 at start)
+int ZoRndrSpecialObj(ZoGobj *gobj, const VuMtx *matrix);
+int ZoRndrGobjClipped(ZoGobj *gobj, const VuMtx *matrix, int clip); // no vertex states
+int ZoRndrGobjToStream(ZoGobj *gobj, const VuMtx *matrix, ZoRndrStream *stream);
+int ZoRndrGobjParts(ZoGobj *gobj, const VuMtx *matrix); // a part chain at its offsets
+int ZoRndrGobjPartsToStream(ZoGobj *gobj, const VuMtx *matrix, ZoRndrStream *stream);
+// The fade byte (fade * 127, at most 255) goes into byte 44 of the matrix.
+int ZoRndrSpecialDrawAt(const ZoHSpecial *h, VuMtx *matrix, float fade);
+int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *matrix, float fade);
+int ZoRndrSpecialUseFadeProgram(const ZoHSpecial *h); // materials given the fade program
+void ZoRndrFadeCallback(ZoRndrStream *stream, const VuMtx *matrix, int clip);
+
+// Burst batches: one object at many matrices, each element's stream linked
+// once per material pass. One burst is open at a time; every flush closes it
+// and draws the instances from the last added to the first.
+typedef void (*ZoRndrBurstFn)(ZoRndrStream *stream, const VuMtx *matrix, int clip);
+constexpr int ZORNDR_BURST_MAX = 128;                          // instances of the default buffers
+int ZoRndrBurstObjBegin(ZoGobj *gobj, ZoRndrBurstFn callback); // 1
+// Caller buffers; pointers added with ZoRndrBurstObjAddPtr share the matrix buffer.
+int ZoRndrBurstObjBeginBuffers(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices,
+                               int32_t *clips);
+int ZoRndrBurstObjDrawOnce(ZoGobj *gobj, const VuMtx *matrix, ZoRndrBurstFn callback);
+// Tests the box; 0 adds nothing. A full default buffer flushes and reopens.
+int ZoRndrBurstObjAdd(const VuMtx *matrix);
+void ZoRndrBurstObjAddVisible(const VuMtx *matrix); // clip result 1, no test
+int ZoRndrBurstObjAddUnculled(const VuMtx *matrix); // for FlushMatrices; 0 when closed
+void ZoRndrBurstObjAddMatrix(const VuMtx *matrix);  // no capacity test
+void ZoRndrBurstObjAddPtr(const VuMtx *matrix);     // kept by address; no capacity test
+void ZoRndrBurstObjFlush();
+void ZoRndrBurstObjFlushSubst(); // with the specials' override material and remap table
+void ZoRndrBurstObjFlushPtrs();
+void ZoRndrBurstObjFlushMatrices();
+// Angles in 65536 units per turn; 64 vectors to VU 0x188, then a call of packet.
+void ZoRndrBurstObjFlushWobble(const void *packet, const ZoVec *v, int angle, int step,
+                               float amplitude);
+void ZoRndrBurstObjFlushCount(int n);
+void ZoRndrBurstObjFlushMatricesCount(int n);
+int ZoRndrBurstObjCount();    // instances added since the burst opened
+ZoGobj *ZoRndrBurstObjOpen(); // the object of the open burst, or null

@@ -66,3 +66,97 @@ const void *ZoSpecialGetRecord(const ZoHSpecial *h); // begins with the stored p
 const char *ZoSpecialGetName(const ZoHSpecial *h);   // null when there is none
 VuMtx *ZoSpecialGetMatrix(const ZoHSpecial *h);      // the drawn matrix, writable; may be null
 uint32_t ZoSpecialGetUserFlag(const ZoHSpecial *h);  // ZOSPECIAL_USER_FLAG or 0
+
+// --- Draw state -------------------------------------------------------------
+// Set here, read by every instance draw of the display lists and by the
+// renderer's object and burst draws. It stays as set until cleared.
+struct ZoMtl;
+
+// A vertex-state set: one state byte per group, sent to the VU ahead of
+// each geometry of a static special. Bytes from the group count up to the
+// whole quadwords stay zero.
+struct ZoVertexStates {
+    uint8_t groups;    // n
+    uint8_t quadwords; // (n + 15) / 16
+    uint8_t pad[2];
+    uint8_t *states; // 16 * quadwords bytes, 16-byte aligned
+};
+static_assert(sizeof(ZoVertexStates) == 8);
+
+// Flags word of the draw state; each setter returns it.
+constexpr uint32_t ZOSPECIAL_DS_RENDER_PARAM = 1;
+constexpr uint32_t ZOSPECIAL_DS_REPLACE_TABLE = 4;
+constexpr uint32_t ZOSPECIAL_DS_OVERRIDE_MTL = 8;
+
+struct ZoDlistDrawState {
+    uint32_t flags;     // ZOSPECIAL_DS_*
+    int32_t forcedClip; // -1: test each draw, else the clip result used
+    ZoMtl *overrideMtl; // replaces every geometry's material, or null
+    const void *replaceOwner;
+    ZoMtl *const *replaceTable;         // by a material's replaceIndex; null entries keep it
+    void *renderParam;                  // handed with renderValue to the per-draw state
+    float renderValue;                  // 1.0 at start
+    const ZoVertexStates *vertexStates; // current set, or null
+    const uint32_t (*vertexOffsets)[4]; // quadwords the states index
+    int32_t vertexOffsetCount;
+};
+
+const ZoDlistDrawState *ZoSpecialDrawState();
+void ZoSpecialResetDrawState(); // the start-up state
+
+// The material a geometry is drawn with: the override when set, else m; then
+// the replacement table's entry at its replaceIndex when that is not null.
+ZoMtl *ZoSpecialSubstMtl(ZoMtl *m);
+
+uint32_t ZoSpecialSetOverrideMtl(ZoMtl *mtl);                              // null clears
+uint32_t ZoSpecialSetReplaceTable(const void *owner, ZoMtl *const *table); // null owner clears
+uint32_t ZoSpecialSetRenderParam(void *param, float value);  // null clears the pointer
+int ZoSpecialForceClipResult(int on, int value);             // the previous value; off: -1
+void ZoSpecialSetVertexStates(const ZoVertexStates *states); // null: none
+void ZoSpecialVertexOffsets(const uint32_t (*table)[4], int count);
+// Carves a record for n groups at *cursor (advanced), state bytes aligned and zeroed.
+ZoVertexStates *ZoVertexStatesCreate(int groups, uint8_t **cursor);
+void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t value);
+
+// --- Handle operations --------------------------------------------------------
+
+int ZoSpecialIsSame(const ZoHSpecial *a, const ZoHSpecial *b);
+// Static: its instance record's place in the scene's table; display: its
+// object index; -1 when neither.
+int ZoSpecialGetIndex(const ZoHSpecial *h);
+void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on);
+void ZoSpecialListDump(const ZoGScn *scene);
+
+VuMtx *ZoSpecialGetMatrixPtr(const ZoHSpecial *h); // the external matrix, or null
+int ZoSpecialHasMatrixPtr(const ZoHSpecial *h);
+void ZoSpecialSetMatrix(const ZoHSpecial *h, const VuMtx *m); // the drawn matrix
+void ZoSpecialSetBaseMatrix(const ZoHSpecial *h, const VuMtx *m);
+float *ZoSpecialGetPos(const ZoHSpecial *h);      // the base matrix's translation row
+float *ZoSpecialGetDrawnPos(const ZoHSpecial *h); // that of the drawn matrix
+void ZoSpecialSetDrawnPos(const ZoHSpecial *h, const float *pos);
+void ZoSpecialGetBoundingBox(const ZoHSpecial *h, float *min, float *max);
+void ZoSpecialGetBoundingSphere(const ZoHSpecial *h, float *centre, float *radius);
+float ZoSpecialGetReach(const ZoHSpecial *h);
+int ZoSpecialClipTest(const ZoHSpecial *h, const VuMtx *m); // 0, 1 or 2
+
+int ZoSpecialGetGeomCount(const ZoHSpecial *h);
+ZoMtl *ZoSpecialGetGeomMtl(const ZoHSpecial *h, int i);
+void ZoSpecialSetRenderPlane(const ZoHSpecial *h, int plane); // static specials only
+void ZoSpecialSetMtlFlags(const ZoHSpecial *h, int a, int b); // static specials only
+
+// --- Drawing --------------------------------------------------------------------
+// All but the skinned draw must run inside an open scene. Results are clip
+// results (0: not drawn).
+int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m);
+int ZoSpecialDrawAtLocal(const ZoHSpecial *h, const VuMtx *m); // the own base matrix, then m
+int ZoSpecialDrawSkinnedAt(const ZoHSpecial *h, const void *joints, const VuMtx *m,
+                           const void *skin);
+int ZoSpecialDrawAtChecked(const ZoHSpecial *h, const void *joints, const VuMtx *m);
+void ZoSpecialDrawManyAt(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
+
+// --- Enumeration ------------------------------------------------------------------
+// The display scene's instance count when the scene has one, else its
+// static special count.
+int ZoSpecialGetCount(const ZoGScn *scene);
+// The special at index in that order; a cleared handle for an index outside it.
+void ZoSpecialGetByIndex(ZoHSpecial *h, ZoGScn *scene, int index);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "zocamera_local.h"
+#include "zodlist.h"
 #include "zomem.h"
 #include "zorndr.h"
 #include "zoviewport.h"
@@ -223,7 +224,7 @@ void ZoCameraSetEx(const ZoCamera *camera, uint32_t mode) {
     }
     ZoCameraHandOver();
     ZoRndrSetSpecular(nullptr, nullptr);
-    ZoRndrStatCameraChange();
+    ZoRndrStatCameraChanged();
 }
 
 void ZoCameraSet(const ZoCamera *camera) {

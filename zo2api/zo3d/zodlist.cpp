@@ -197,6 +197,7 @@ void ZoDisplayListsFlipBuffers() {
     ZoDlistFrameListsReset();
     for (ZoDisplaySlot *s = manager.head; s; s = s->next)
         s->flags &= ~2u;
+    ZoRndrStatFrameReset();
     Leave();
 }
 
@@ -293,6 +294,7 @@ void ZoDisplayListsFixUp() {
         if (s->flags & (ZODS_DRAWN | ZODS_CLIPPED))
             ZoDisplaySceneApplyBlockBits(s);
     }
+    ZoDisplayListsStateWalk();
     ZoDisplayListsLinkSlots();
     Leave();
 }
@@ -333,4 +335,32 @@ int ZoDlistWalk(const ZoDmaTag *first, const ZoDlistHandler *handlers, int limit
         }
     }
     return -1;
+}
+
+// The render-state walk: per scene, with nothing loaded at its start, the
+// blocks drawn this frame get the state items they still need and their
+// material packets' uploads, program and light state switched on or off.
+// Runs before the slots are linked, while the blocks' regions are open.
+void ZoDisplayListsStateWalk() {
+    const ZoRndrStatRecord *previous = nullptr;
+    for (int i = 0; i < manager.count; i++) {
+        ZoDisplayScene *s = manager.scenes[i];
+        ZoRndrStatState walk;
+        ZoRndrStatResetState(&walk);
+        if (!(s->flags & (ZODS_DRAWN | ZODS_CLIPPED)) || !s->blocks || !s->materials)
+            continue;
+        auto *rec = static_cast<ZoRndrStatRecord *>(s->savedState);
+        for (int k = 0; k < s->blockCount; k++) {
+            ZoDisplayBlock *b = s->blocks[k];
+            ZoMtl *m = s->materials[k];
+            if (!b || !m || !b->entry || b->entry->id != ZODL_TAG_CNT)
+                continue;
+            if ((s->flags & ZODS_CLIPPED) && (b->current != b->start || rec != previous))
+                ZoRndrStatSyncBlock(b, rec);
+            previous = rec;
+            ZoRndrStatPatchMtlPacket(&walk, m, b->entry, rec, b);
+        }
+    }
+    for (int i = 0; i < manager.count; i++)
+        ZoRndrStatSceneDone(static_cast<ZoRndrStatRecord *>(manager.scenes[i]->savedState));
 }

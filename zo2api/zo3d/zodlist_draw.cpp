@@ -1,11 +1,14 @@
 // Display-scene drawing: the clip pass over a scene's clip groups (with the
 // level of detail of object runs) and its own instances' geometry calls.
+#include <cmath>
 #include <cstring>
 
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
+#include "zodebugdraw.h"
 #include "zogscn.h"
+#include "zomtl.h"
 #include "zomath.h"
 #include "zoportal.h"
 #include "zospecial.h"
@@ -56,6 +59,27 @@ int TestObject(ZoDisplayScene *s, int o, int g) {
 void SetClipWords(ZoDmaTag *item, int r) {
     item->vif[0] = r == 1 ? 0x14000000u : 0x14000002u;
     item->vif[1] = 0x17000000u;
+}
+
+// The matrix load of a geometry call pair: face-on items have their own.
+void *MatrixPacket(bool faceOn, const VuMtx *m, const ZoMtl *mtl) {
+    return faceOn ? ZoDListPS2AddMatrix2(ZoDListPS2Cursor, m, mtl)
+                  : ZoDListPS2AddMatrix(ZoDListPS2Cursor, m, mtl);
+}
+
+// A geometry call pair in the block's open region: the matrix load, then
+// the call of the item's geometry chain carrying the clip words of r. False when the packet
+// buffer is full.
+bool AddPair(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl, int r) {
+    const bool faceOn = item->mark == 143;
+    void *packet = MatrixPacket(faceOn, m, mtl);
+    if (!packet)
+        return false;
+    ZoDListPS2AddCallTag(b, faceOn ? 144 : ZODL_TRANSFORM_REF, packet);
+    SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? 143 : ZODL_GEOMCALL,
+                                      reinterpret_cast<const void *>(uintptr_t(item->addr))),
+                 r);
+    return true;
 }
 
 float ObjectDistance(const ZoDisplayScene *s, int o) {
@@ -129,13 +153,12 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
         UseBlock(s, bi);
         ZoDmaTag *item = &s->items[ii];
         const bool faceOn = item->mark == 143;
-        void *packet = ZoDListPS2AddMatrix(ZoDListPS2Cursor, matrix, s->materials[bi]);
+        void *packet = MatrixPacket(faceOn, matrix, s->materials[bi]);
         if (!packet)
             return r;
         ZoDlistItem(b->writePos, faceOn ? 144 : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
                     uint32_t(uintptr_t(packet)));
-        ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL,
-                    uint32_t(uintptr_t(item)));
+        ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL, item->addr);
         SetClipWords(&b->writePos[1], r);
         b->writePos += 2;
     }
@@ -166,19 +189,15 @@ void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, 
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         UseBlock(s, bi);
+        ZoRndrStatSyncBlockCurrent(b);
         const ZoDmaTag *before = b->current;
         ZoDListPS2OpenBlock(b, 2 * count);
         if (b->current == before)
             return; // no room for the region
-        ZoDmaTag *item = &s->items[ii];
-        const bool faceOn = item->mark == 143;
         for (int k = 0; k < count; k++) {
             const int m = clipTest ? drawn[k] & 0xFF : k, r = clipTest ? drawn[k] >> 8 : 1;
-            void *packet = ZoDListPS2AddMatrix(ZoDListPS2Cursor, &matrices[m], s->materials[bi]);
-            if (!packet)
+            if (!AddPair(b, &s->items[ii], &matrices[m], s->materials[bi], r))
                 return;
-            ZoDListPS2AddCallTag(b, faceOn ? 144 : ZODL_TRANSFORM_REF, packet);
-            SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? 143 : ZODL_GEOMCALL, item), r);
         }
     }
 }
@@ -188,6 +207,7 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
         ZO_WARNING("Cannot render a display scene twice in a frame.");
         return;
     }
+    ZoRndrStatSnapshot(static_cast<ZoRndrStatRecord *>(s->savedState));
     uint8_t codes[ZOVIS_UNPACK_BYTES];
     ZoVisContext *context = s->owner ? ZoVisibilityPrepare(s->owner, codes) : nullptr;
     if (!context || !(context->flags & 1))
@@ -205,4 +225,129 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
                                   : reinterpret_cast<const VuMtx *>(inst->drawn);
         ZoDisplaySceneDrawInstance(s, inst, m);
     }
+}
+
+// --- Instances at a matrix under the specials' draw state ------------------
+
+namespace {
+
+ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
+    return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
+}
+
+int ClipResult(const ZoDisplayInstance *inst, const VuMtx *m) {
+    const int forced = ZoSpecialDrawState()->forcedClip;
+    return forced != -1 ? forced : ZoCameraClipTestBox(inst->boxMin, inst->boxMax, m, 0);
+}
+
+int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
+    if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
+        return 0;
+    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
+    return ZoDlistLodLevel(inst->lodDistances, ZoCameraDistanceTo(&c));
+}
+
+// The block a material is drawn through (its back-reference), when that
+// block belongs to a scene.
+ZoDisplayBlock *BlockOf(const ZoMtl *m) {
+    ZoDisplayBlock *b =
+        m ? reinterpret_cast<ZoDisplayBlock *>(uintptr_t(m->renderState[1])) : nullptr;
+    return b && b->scene && b->current ? b : nullptr;
+}
+
+} // namespace
+
+int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
+                          const void *skin) {
+    ZoDisplayInstance *inst = InstanceOf(h);
+    if (!inst || !matrix)
+        return 0;
+    ZoDisplayScene *s = h->scene->displayScene;
+    alignas(16) VuMtx swayed;
+    if (inst->swayAmplitude) {
+        ZoSwayMatrix(&swayed, matrix, inst->swayAmplitude, inst->swayRate);
+        matrix = &swayed;
+    }
+    const int r = ClipResult(inst, matrix);
+    if (!r || !inst->lods)
+        return 0;
+    const ZoDisplayLod &lod = inst->lods[Level(inst, matrix)];
+    const ZoDlistDrawState *ds = ZoSpecialDrawState();
+    (void)joints;
+    (void)skin;
+    for (int g = 0; g < lod.count; g++) {
+        const int bi = lod.blocks[g], ii = lod.items[g];
+        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->materials)
+            continue;
+        ZoMtl *mtl = ZoSpecialSubstMtl(s->materials[bi]);
+        ZoDisplayBlock *b = BlockOf(mtl);
+        if (!b)
+            continue;
+        b->scene->flags |= ZODS_DRAWN;
+        UseBlock(b->scene, b->index);
+        ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
+        ZoRndrStatSyncBlockCurrent(b);
+        const ZoDmaTag *before = b->current;
+        ZoDListPS2OpenBlock(b, 2);
+        if (b->current == before || !AddPair(b, &s->items[ii], matrix, mtl, r))
+            break; // the packet buffer is full
+    }
+    ZoRndrStatSetFade(0, 0, 0, nullptr, 0.0f);
+    (void)skinned;
+    return r;
+}
+
+namespace {
+
+// The baked object's bounds entry for a box centre c and half extents e.
+void StoreBounds(const ZoHSpecial *h, const ZoVec &c, const ZoVec &e) {
+    ZoDisplayScene *s = h->scene->displayScene;
+    const ZoDisplayInstance *inst = h->instance;
+    if (!s->objectBounds || inst->object < 0 || inst->object >= s->boundsCount)
+        return;
+    float *entry = s->objectBounds + 8 * inst->object;
+    const bool halves = s->flags & ZODS_CENTRE_EXTENT;
+    const float lo[3] = {c.x - e.x, c.y - e.y, c.z - e.z},
+                hi[3] = {c.x + e.x, c.y + e.y, c.z + e.z};
+    const float cc[3] = {c.x, c.y, c.z}, ee[3] = {e.x, e.y, e.z};
+    std::memcpy(entry, halves ? cc : lo, 12);
+    std::memcpy(entry + 4, halves ? ee : hi, 12);
+}
+
+} // namespace
+
+void ZoDisplayInstanceUpdateBounds(const ZoHSpecial *h) {
+    const ZoDisplayInstance *inst = InstanceOf(h);
+    const VuMtx *m = inst ? ZoSpecialGetMatrix(h) : nullptr;
+    if (!m)
+        return;
+    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
+    float half[3];
+    for (int k = 0; k < 3; k++)
+        half[k] = (inst->boxMax[k] - inst->boxMin[k]) * 0.5f;
+    float e[3];
+    for (int k = 0; k < 3; k++)
+        e[k] = std::fabs(m->m[0][k]) * half[0] + std::fabs(m->m[1][k]) * half[1] +
+               std::fabs(m->m[2][k]) * half[2];
+    StoreBounds(h, c, {e[0], e[1], e[2]});
+}
+
+void ZoDisplayInstanceUpdateBoundsExact(const ZoHSpecial *h) {
+    const ZoDisplayInstance *inst = InstanceOf(h);
+    const VuMtx *m = inst ? ZoSpecialGetMatrix(h) : nullptr;
+    if (!m)
+        return;
+    float lo[3], hi[3];
+    for (int corner = 0; corner < 8; corner++) {
+        const ZoVec p = Transform(m, {corner & 1 ? inst->boxMax[0] : inst->boxMin[0],
+                                      corner & 2 ? inst->boxMax[1] : inst->boxMin[1],
+                                      corner & 4 ? inst->boxMax[2] : inst->boxMin[2]});
+        const float v[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = corner ? std::fmin(lo[k], v[k]) : v[k];
+            hi[k] = corner ? std::fmax(hi[k], v[k]) : v[k];
+        }
+    }
+    StoreBounds(h, {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f},
+                {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f});
 }

@@ -2,7 +2,14 @@
 // cache of offset blocks.
 #include "zofxmtl.h"
 
+#include <cstring>
+
+#include "zocamera.h"
+#include "zodlist.h"
+#include "zomtl.h"
+#include "zoplane.h"
 #include "zorndr.h"
+#include "zotrig.h"
 
 namespace {
 int screenTexture;
@@ -10,6 +17,24 @@ float effectTime = 0.7f;
 float timeStep;
 int cacheEnabled;
 int cacheCount;
+
+// Offset blocks made this frame, by their frequency and amplitude.
+struct CacheEntry {
+    const void *block;
+    float p0, p3;
+};
+constexpr int kCacheSize = 16;
+CacheEntry cache[kCacheSize];
+
+float Param(const ZoMtl *m, int i) {
+    float f;
+    std::memcpy(&f, &m->p[i], 4);
+    return f;
+}
+float TableSin(float radians) {
+    const int a = int(radians * 10430.378f);
+    return ZoSinTable[(a >> 1) & (ZOSIN_TABLE_SIZE - 1)];
+}
 } // namespace
 
 void ZoFxMtlInit() {
@@ -38,4 +63,45 @@ int ZoFxMtlCacheEnabled() {
 }
 int ZoFxMtlCacheCount() {
     return cacheCount;
+}
+
+float *ZoFxMtlRandomOffsets(const ZoMtl *m, float *out, float amplitudeScale, float time) {
+    // Rows of the camera's rotation, transposed and halved: (a, 0, b) turned.
+    const VuMtx &c = ZoCameraGetCurrent()->mtx;
+    const float amplitude = Param(m, 3) * amplitudeScale, w = time * Param(m, 0);
+    uint32_t seed = 17;
+    ZoRandFloatSeed(&seed);
+    for (int i = 0; i < 32; i++, out += 4) {
+        const float r1 = ZoRandFloatSeed(&seed), r2 = ZoRandFloatSeed(&seed);
+        const float r3 = ZoRandFloatSeed(&seed), r4 = ZoRandFloatSeed(&seed);
+        const float a = TableSin((r1 * 0.4f + 0.8f) * w + r2 * 6.284f) * amplitude;
+        const float b = TableSin((r3 * 0.4f + 0.7f) * w + r4 * 6.284f) * amplitude;
+        out[0] = (a * c.m[0][0] + b * c.m[0][2]) * 0.5f;
+        out[1] = (a * c.m[1][0] + b * c.m[1][2]) * 0.5f;
+        out[2] = 1.0f;
+        out[3] = a;
+    }
+    return out;
+}
+
+void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
+    const float p0 = Param(m, 0), p3 = Param(m, 3);
+    const void *packet = nullptr;
+    for (int i = 0; cacheEnabled && i < cacheCount && !packet; i++)
+        if (cache[i].p0 == p0 && cache[i].p3 == p3)
+            packet = cache[i].block;
+    if (!packet) {
+        uint8_t *at = ZoDListPS2Room(33 * 16);
+        if (!at)
+            return;
+        // FLUSHE, then the block to VU1 0x1B2.
+        ZoDmaTag *tag = static_cast<ZoDmaTag *>(ZoDmaTagOpenRetVif(at, 0x10000000u, 0x6C2001B2u));
+        tag->mark = 26;
+        float *end = ZoFxMtlRandomOffsets(m, reinterpret_cast<float *>(tag + 1), 0.1f, effectTime);
+        *ZoDListPS2Cursor = static_cast<uint8_t *>(ZoDmaTagClose(end));
+        packet = tag;
+        if (cacheEnabled && cacheCount < kCacheSize)
+            cache[cacheCount++] = {packet, p0, p3};
+    }
+    ZoDListPS2AppendCall(block, ZODL_LIGHTS, packet);
 }

@@ -467,3 +467,11 @@ int ZoGobjFixUp(void *base, uint32_t size, ZoGobj *first, ZoMtl *const *material
     }
     return 1;
 }
+
+int ZoGeomListSetMtlVU1Program(ZoGeom *list, const uint32_t *program) {
+    int n = 1;
+    for (ZoGeom *e = list; e; e = e->next, n++)
+        if (e->mtl)
+            e->mtl->stream.program = program;
+    return n;
+}

@@ -745,8 +745,8 @@ bool TexAnimSet(Cursor c, bool second) {
         if (!at)
             return Bad("no room for the texture-animation instances");
         ZoTexAnimHolder *holder = reinterpret_cast<ZoTexAnimHolder *>(h);
-        holder->instance = ZoTexAnimCreate(&at, holder->mtl, holder->table, count,
-                                           ZoTexAnimFindScript(script));
+        holder->instance =
+            ZoTexAnimCreate(&at, holder->mtl, holder->table, count, ZoTexAnimFindScript(script));
     }
     if (n && s->texAnims)
         ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(s->texAnims));
@@ -820,69 +820,17 @@ bool AnimLibrary(Cursor c) {
     return true;
 }
 
-// "IABL": animated instances bound to the display scene's instances when a
-// display list came first, else to the scene's own.
-bool InstAnimBlock(Cursor c) {
-    ZoGScn *s = parse->scene;
-    int32_t n, mode;
-    if (!c.Count(&n, sizeof(ZoGScnInstAnim)) || !c.Int(&mode))
-        return false;
-    if (n > 0x7FFF)
-        return Bad("instance-animation count above 32767");
-    if (Addr(c.at) & 15)
-        return Bad("instance-animation records not 16-byte aligned");
-    ZoGScnInstAnim *rec = reinterpret_cast<ZoGScnInstAnim *>(c.Take(n * 96u));
-    if (parse->displaySeen) {
-        const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene);
-        uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
-        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
-            uint32_t *external = reinterpret_cast<uint32_t *>(inst + 196);
-            if (*external == 0xFFFFFFFFu) {
-                *external = 0;
-                continue;
-            }
-            if (*external >= uint32_t(n))
-                return Bad("display instance's record outside the block");
-            ZoGScnInstAnim &r = rec[*external];
-            std::memcpy(&r.matrix, inst, 64);
-            r.instance = uint16_t(i);
-            *external = Addr(&r);
-        }
-    } else if (mode) {
-        for (int32_t k = 0; k < n; k++) {
-            if (rec[k].instance >= s->instanceCount)
-                return Bad("record's instance outside the instance set");
-            ZoGScnInstance &i = s->instances[rec[k].instance];
-            i.external = &rec[k].matrix;
-            rec[k].matrix = i.matrix;
-        }
-    } else {
-        int32_t k = 0;
-        for (int32_t i = 0; i < s->instanceCount && k < n; i++)
-            if (s->instances[i].external) {
-                s->instances[i].external = &rec[k].matrix;
-                rec[k].matrix = s->instances[i].matrix;
-                rec[k].instance = uint16_t(i);
-                k++;
-            }
-    }
-    s->instAnimCount = int16_t(n);
-    s->instAnims = rec;
-    if (n) {
-        s->instAnimMatrices = static_cast<VuMtx *>(Alloc(64 * n, 16));
-        if (!s->instAnimMatrices)
-            return Bad("scene buffer full");
-    }
-    return true;
-}
-
-bool InstanceIds(Cursor c) {
-    int32_t n;
-    if (!c.Count(&n, 0) || !c.Skip(4))
-        return false;
-    parse->scene->instIdCount = n;
-    parse->scene->instIds = c.at;
-    return true;
+// "IABL" and "INID": read by their own readers from a memory file over the
+// chunk; the display-scene reader when a display list came first.
+bool Attached(Cursor c, const char *(*reader)(ZoFileHandle, ZoGScn *)) {
+    if (c.at == c.end)
+        return Bad("data past the chunk's end");
+    const ZoFileHandle f = ZoMemFileOpen(c.at, int(c.end - c.at), 0);
+    if (!f)
+        return Bad("no free memory file");
+    const char *bad = reader(f, parse->scene);
+    ZoMemFileClose(f);
+    return bad ? Bad(bad) : true;
 }
 
 bool RelocImage(Cursor c, void **field) {
@@ -898,6 +846,45 @@ bool RelocImage(Cursor c, void **field) {
 // follows the indexes of its groups and slots: each must lie in the image.
 bool Fits(const void *p, uint32_t size) {
     return size == 0 || InImage(p, size);
+}
+
+// Display instances' level-of-detail records, one per non-zero distance and
+// one more: their geometry tables relocated, every block and item index
+// inside its table.
+bool DisplayInstanceLods(const ZoDisplayScene *d) {
+    for (int32_t i = 0; i < d->instanceCount; i++) {
+        const ZoDisplayInstance &inst = d->instances[i];
+        uint32_t levels = 1;
+        for (const float *f = inst.lodDistances; f; f++, levels++) {
+            if (!InImage(f, 4) || levels > 256)
+                return Bad("display instance's distances run off the image");
+            if (*f == 0.0f)
+                break;
+        }
+        if (!inst.lods)
+            continue;
+        if (!InImage(inst.lods, levels * sizeof(ZoDisplayLod)))
+            return Bad("display instance's levels outside the image");
+        for (uint32_t l = 0; l < levels; l++) {
+            ZoDisplayLod &lod = inst.lods[l];
+            if (lod.count < 0 || lod.count > 0x10000)
+                return Bad("display instance's geometry count out of range");
+            uint32_t *tables = reinterpret_cast<uint32_t *>(&lod.blocks);
+            for (int k = 0; k < 2; k++)
+                if (!Relocate(&tables[k], 4u * uint32_t(lod.count)))
+                    return false;
+            if (lod.count && (!lod.blocks || !lod.items))
+                return Bad("display instance's geometry tables missing");
+            for (int32_t g = 0; g < lod.count; g++)
+                if (uint32_t(lod.blocks[g]) >= uint32_t(d->blockCount) ||
+                    uint32_t(lod.items[g]) >= uint32_t(d->itemCount))
+                    return Bad("display instance's geometry outside the blocks or items");
+                else if (d->items[lod.items[g]].mark != ZODL_GEOMCALL &&
+                         d->items[lod.items[g]].mark != 143)
+                    return Bad("display instance's geometry item is no geometry call");
+        }
+    }
+    return true;
 }
 
 bool DisplayTablesFit(const ZoDisplayScene *d) {
@@ -935,6 +922,9 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         if (uint32_t(slot.firstBlock) + slot.blockCount > blocks)
             return Bad("material slot's blocks outside the block table");
     }
+    if (d->savedState &&
+        (!Fits(d->savedState, sizeof(ZoRndrStatRecord)) || (Addr(d->savedState) & 3)))
+        return Bad("display scene's render-state record outside the image");
     for (uint32_t i = 0; i < blocks; i++) {
         const ZoDisplayBlock *b = d->blocks[i];
         if (b->streamSize < 0 || (b->tracker && !Fits(b->tracker, sizeof(ZoRndrStatState))))
@@ -942,6 +932,11 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         for (const ZoDmaTag *t : {b->entry, b->start, b->link})
             if (t && !Fits(t, 16))
                 return Bad("display block's items outside the image");
+        // The entry heads the eight-item material packet the frame patches.
+        if (b->entry && (!Fits(b->entry, 8 * 16) || (Addr(b->entry) & 15)))
+            return Bad("display block's material packet outside the image");
+        if (b->entry && b->entry[4].mark != ZODL_MTL_MICROCODE)
+            return Bad("display block's material packet without its program item");
         for (int k = 0; k < 2; k++)
             if (b->stream[k] && !Fits(b->stream[k], uint32_t(b->streamSize) * 16 + 16))
                 return Bad("display block's stream outside the image");
@@ -1003,7 +998,8 @@ bool DisplayList(Cursor c) {
     for (int32_t i = 0; i < blocks; i++)
         s->materials[i]->renderState[1] = blockTable[i];
     std::memcpy(&d[56 / 4], &s->boundsCount, 16);
-    if (!DisplayTablesFit(reinterpret_cast<ZoDisplayScene *>(d)))
+    if (!DisplayTablesFit(reinterpret_cast<ZoDisplayScene *>(d)) ||
+        !DisplayInstanceLods(reinterpret_cast<ZoDisplayScene *>(d)))
         return false;
     // The item list, up to END ITEM.
     uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
@@ -1148,9 +1144,9 @@ bool Chunk(uint32_t id, Cursor c) {
     case Id("ALIB"):
         return AnimLibrary(c);
     case Id("IABL"):
-        return InstAnimBlock(c);
+        return Attached(c, parse->displaySeen ? ZoGScnReadIablDisplay : ZoGScnReadIabl);
     case Id("INID"):
-        return InstanceIds(c);
+        return Attached(c, ZoGScnReadInid);
     case Id("PORT"):
         return PortalSet(c);
     case Id("PLGT"):

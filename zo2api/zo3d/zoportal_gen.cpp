@@ -13,6 +13,8 @@
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zomem.h"
+#include "zomemfile.h"
+#include "zospecial.h"
 
 int ZoPortalEnable = 1;
 int ZoPortalDebugDraw;
@@ -442,4 +444,123 @@ int ZoPortalBoxInPlanes(const ZoVec *min, const ZoVec *max, const float *planes,
             return 0;
     }
     return inside == 8 * count ? 1 : 2;
+}
+
+// --- Attached blocks, instance ids and special enumeration ----------------
+
+namespace {
+
+int32_t Left(ZoFileHandle f) {
+    return ZoMemFileSize(f) - ZoMemFilePos(f);
+}
+
+// The count and mapping words, then the blocks where they lie; null, or what
+// was wrong with them.
+const char *ReadBlocks(ZoFileHandle f, int32_t *n, int32_t *mapping, ZoGScnInstAnim **blocks) {
+    if (Left(f) < 8)
+        return "data past the chunk's end";
+    *n = ZoFileReadInt(f);
+    *mapping = ZoFileReadInt(f);
+    if (*n < 0 || uint32_t(*n) > uint32_t(Left(f)) / sizeof(ZoGScnInstAnim))
+        return "count beyond the chunk";
+    if (*n > 0x7FFF)
+        return "instance-animation count above 32767";
+    *blocks = static_cast<ZoGScnInstAnim *>(ZoMemFileGetPtr(f));
+    if (reinterpret_cast<uintptr_t>(*blocks) & 15)
+        return "instance-animation records not 16-byte aligned";
+    ZoMemFileSeek(f, *n * int32_t(sizeof(ZoGScnInstAnim)), 1);
+    return nullptr;
+}
+
+// The block takes the matrix and the number of the instance it is attached to.
+void Attach(ZoGScnInstAnim *block, const void *matrix, int32_t instance) {
+    std::memcpy(&block->matrix, matrix, 64);
+    block->instance = uint16_t(instance);
+}
+
+const char *Keep(ZoGScn *s, int32_t n, ZoGScnInstAnim *blocks) {
+    s->instAnimCount = int16_t(n);
+    s->instAnims = blocks;
+    if (n) {
+        s->instAnimMatrices =
+            reinterpret_cast<VuMtx *>(uintptr_t(ZoGScnBufferAllocAligned(64 * n, 16)));
+        if (!s->instAnimMatrices)
+            return "scene buffer full";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char *ZoGScnReadIabl(ZoFileHandle file, ZoGScn *s) {
+    int32_t n, mapping;
+    ZoGScnInstAnim *blocks;
+    if (const char *bad = ReadBlocks(file, &n, &mapping, &blocks))
+        return bad;
+    if (mapping) {
+        for (int32_t k = 0; k < n; k++) {
+            const int32_t i = blocks[k].instance;
+            if (!s->instances || i >= s->instanceCount)
+                return "record's instance outside the instance set";
+            s->instances[i].external = &blocks[k].matrix;
+            Attach(&blocks[k], &s->instances[i].matrix, i);
+        }
+    } else {
+        // Instances stored with a non-zero external word take the blocks in order.
+        for (int32_t i = 0, k = 0; s->instances && i < s->instanceCount && k < n; i++)
+            if (s->instances[i].external) {
+                s->instances[i].external = &blocks[k].matrix;
+                Attach(&blocks[k++], &s->instances[i].matrix, i);
+            }
+    }
+    return Keep(s, n, blocks);
+}
+
+const char *ZoGScnReadIablDisplay(ZoFileHandle file, ZoGScn *s) {
+    int32_t n, unused;
+    ZoGScnInstAnim *blocks;
+    if (const char *bad = ReadBlocks(file, &n, &unused, &blocks))
+        return bad;
+    ZoDisplayScene *d = s->displayScene;
+    for (int32_t i = 0; d && d->instances && i < d->instanceCount; i++) {
+        ZoDisplayInstance &inst = d->instances[i];
+        if (inst.external == 0xFFFFFFFFu) {
+            inst.external = 0;
+            continue;
+        }
+        if (inst.external >= uint32_t(n))
+            return "display instance's record outside the block";
+        ZoGScnInstAnim *b = &blocks[inst.external];
+        Attach(b, inst.base, i);
+        inst.external = uint32_t(reinterpret_cast<uintptr_t>(b));
+    }
+    return Keep(s, n, blocks);
+}
+
+const char *ZoGScnReadInid(ZoFileHandle file, ZoGScn *s) {
+    if (Left(file) < 8)
+        return "data past the chunk's end";
+    const int32_t n = ZoFileReadInt(file);
+    ZoFileReadInt(file);
+    if (n < 0)
+        return "count beyond the chunk";
+    s->instIdCount = n;
+    s->instIds = ZoMemFileGetPtr(file);
+    return nullptr;
+}
+
+int ZoSpecialGetCount(const ZoGScn *scene) {
+    if (!scene)
+        return 0;
+    return scene->displayScene ? scene->displayScene->instanceCount : scene->specialCount;
+}
+
+void ZoSpecialGetByIndex(ZoHSpecial *h, ZoGScn *scene, int index) {
+    ZoSpecialClear(h);
+    if (index < 0 || index >= ZoSpecialGetCount(scene))
+        return;
+    if (ZoDisplayScene *d = scene->displayScene)
+        *h = {scene, nullptr, &d->instances[index]};
+    else
+        *h = {scene, &scene->specials[index], nullptr};
 }

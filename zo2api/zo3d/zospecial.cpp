@@ -5,9 +5,13 @@
 
 #include <cstring>
 
+#include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
+#include "zogobj.h"
 #include "zogscn.h"
+#include "zomtl.h"
+#include "zorndr.h"
 #include "zostring.h"
 
 int ZoSpecialWarnings;
@@ -185,4 +189,372 @@ int ZoSpecialGetVisible(const ZoHSpecial *h) {
         return (i->flags >> 1) & 1;
     const ZoSpecialRec *r = Static(h);
     return r && r->instance ? int(r->instance->flags & 1) : 0;
+}
+
+// --- Draw state -------------------------------------------------------------
+
+namespace {
+constexpr ZoDlistDrawState kStartState = {0,       -1,   nullptr, nullptr, nullptr,
+                                          nullptr, 1.0f, nullptr, nullptr, 0};
+ZoDlistDrawState gDrawState = kStartState;
+
+uint32_t Mark(uint32_t bit, bool on) {
+    gDrawState.flags = on ? gDrawState.flags | bit : gDrawState.flags & ~bit;
+    return gDrawState.flags;
+}
+} // namespace
+
+const ZoDlistDrawState *ZoSpecialDrawState() {
+    return &gDrawState;
+}
+void ZoSpecialResetDrawState() {
+    gDrawState = kStartState;
+}
+
+ZoMtl *ZoSpecialSubstMtl(ZoMtl *m) {
+    if (gDrawState.overrideMtl)
+        m = gDrawState.overrideMtl;
+    if (m && gDrawState.replaceTable && m->replaceIndex)
+        if (ZoMtl *r = gDrawState.replaceTable[m->replaceIndex])
+            m = r;
+    return m;
+}
+
+uint32_t ZoSpecialSetOverrideMtl(ZoMtl *mtl) {
+    gDrawState.overrideMtl = mtl;
+    return Mark(ZOSPECIAL_DS_OVERRIDE_MTL, mtl != nullptr);
+}
+uint32_t ZoSpecialSetReplaceTable(const void *owner, ZoMtl *const *table) {
+    gDrawState.replaceOwner = owner;
+    gDrawState.replaceTable = owner ? table : nullptr;
+    return Mark(ZOSPECIAL_DS_REPLACE_TABLE, owner != nullptr);
+}
+uint32_t ZoSpecialSetRenderParam(void *param, float value) {
+    gDrawState.renderParam = param;
+    if (param)
+        gDrawState.renderValue = value;
+    return Mark(ZOSPECIAL_DS_RENDER_PARAM, param != nullptr);
+}
+int ZoSpecialForceClipResult(int on, int value) {
+    const int previous = gDrawState.forcedClip;
+    gDrawState.forcedClip = on ? value : -1;
+    return previous;
+}
+
+void ZoSpecialSetVertexStates(const ZoVertexStates *states) {
+    gDrawState.vertexStates = states;
+}
+void ZoSpecialVertexOffsets(const uint32_t (*table)[4], int count) {
+    gDrawState.vertexOffsets = table;
+    gDrawState.vertexOffsetCount = table ? count : 0;
+}
+
+ZoVertexStates *ZoVertexStatesCreate(int groups, uint8_t **cursor) {
+    uintptr_t at = (uintptr_t(*cursor) + 3) & ~uintptr_t(3);
+    ZoVertexStates *v = reinterpret_cast<ZoVertexStates *>(at);
+    at = (at + sizeof(ZoVertexStates) + 15) & ~uintptr_t(15);
+    v->groups = uint8_t(groups);
+    v->quadwords = uint8_t((groups + 15) / 16);
+    v->pad[0] = v->pad[1] = 0;
+    v->states = reinterpret_cast<uint8_t *>(at);
+    memset(v->states, 0, size_t(v->quadwords) * 16);
+    *cursor = v->states + size_t(v->quadwords) * 16;
+    return v;
+}
+
+void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t value) {
+    if (!states) {
+        ZO_ERROR("ZoVertexStatesSetGroupState - Error: The vertex states can not be NULL\n");
+        return;
+    }
+    if (group < 0 || group >= states->groups) {
+        ZO_ERROR("ZoVertexStatesSetGroupState - Error: The group is out of range\n");
+        return;
+    }
+    states->states[group] = value;
+}
+
+// --- Handle operations --------------------------------------------------------
+
+namespace {
+
+ZoSpecialRec *StaticRec(const ZoHSpecial *h) {
+    return h && h->scene && !h->instance ? h->special : nullptr;
+}
+
+// The static special's object: the scene's object at its instance record's
+// index (null without a record or for an index outside the table).
+ZoGobj *ObjectOf(const ZoHSpecial *h) {
+    const ZoSpecialRec *r = Static(h);
+    if (!r || !r->instance || !h->scene->objects)
+        return nullptr;
+    const int i = r->instance->objectIndex;
+    return i >= 0 && i < h->scene->objectCount ? h->scene->objects[i] : nullptr;
+}
+// The last object of its chain (a chain never longer than the object table).
+ZoGobj *LastOf(const ZoHSpecial *h) {
+    ZoGobj *o = ObjectOf(h);
+    for (int32_t n = 0; o && o->nextObject && n < h->scene->objectCount; n++)
+        o = o->nextObject;
+    return o;
+}
+
+// A display instance's nearest level: the one past its non-zero distances.
+const ZoDisplayLod *NearestLod(const ZoDisplayInstance *i) {
+    if (!i->lods)
+        return nullptr;
+    int level = 0;
+    while (i->lodDistances && i->lodDistances[level] != 0.0f)
+        level++;
+    return &i->lods[level];
+}
+
+float *Translation(VuMtx *m) {
+    return m ? m->m[3] : nullptr;
+}
+
+} // namespace
+
+int ZoSpecialIsSame(const ZoHSpecial *a, const ZoHSpecial *b) {
+    if (!a || !b)
+        return 0;
+    if (a->special && a->special == b->special)
+        return 1;
+    return a->instance && a->instance == b->instance ? 1 : 0;
+}
+
+int ZoSpecialGetIndex(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return i->object;
+    const ZoSpecialRec *r = Static(h);
+    const ZoGScn *s = r ? h->scene : nullptr;
+    if (!r || !r->instance || !s->instances)
+        return -1;
+    const ZoGScnInstance *inst = reinterpret_cast<const ZoGScnInstance *>(r->instance);
+    const ptrdiff_t k = inst - s->instances;
+    return k >= 0 && k < s->instanceCount ? int(k) : -1;
+}
+
+void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on) {
+    uint32_t *flags = nullptr;
+    if (ZoDisplayInstance *i = Display(h))
+        flags = &i->flags;
+    else if (ZoSpecialRec *r = StaticRec(h))
+        flags = &r->flags;
+    if (flags)
+        *flags = on ? *flags | ZOSPECIAL_USER_FLAG : *flags & ~ZOSPECIAL_USER_FLAG;
+}
+
+void ZoSpecialListDump(const ZoGScn *scene) {
+    if (!scene)
+        return;
+    for (int32_t i = 0; scene->specials && i < scene->specialCount; i++)
+        ZO_DEBUGMSG("Obj %d) <%s>", int(i), scene->specials[i].name);
+    if (const ZoDisplayScene *d = scene->displayScene)
+        for (int32_t i = 0; d->instances && i < d->instanceCount; i++)
+            ZO_DEBUGMSG("Obj %d) <%s>", int(i), d->instances[i].name);
+}
+
+VuMtx *ZoSpecialGetMatrixPtr(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return HasExternal(i) ? reinterpret_cast<VuMtx *>(uintptr_t(i->external)) : nullptr;
+    const ZoSpecialRec *r = Static(h);
+    return r && r->instance ? r->instance->external : nullptr;
+}
+
+int ZoSpecialHasMatrixPtr(const ZoHSpecial *h) {
+    return ZoSpecialGetMatrixPtr(h) ? 1 : 0;
+}
+
+void ZoSpecialSetMatrix(const ZoHSpecial *h, const VuMtx *m) {
+    if (ZoDisplayInstance *i = Display(h)) {
+        std::memcpy(i->drawn, m, 64);
+        const ZoDisplayScene *d = h->scene->displayScene;
+        if (d && (d->flags & ZODS_BAKED))
+            ZoDisplayInstanceUpdateBounds(h);
+        return;
+    }
+    const ZoSpecialRec *r = Static(h);
+    if (r && r->instance)
+        std::memcpy(&r->instance->matrix, m, 64);
+}
+
+void ZoSpecialSetBaseMatrix(const ZoHSpecial *h, const VuMtx *m) {
+    if (ZoDisplayInstance *i = Display(h))
+        std::memcpy(i->base, m, 64);
+    else if (ZoSpecialRec *r = StaticRec(h))
+        std::memcpy(r->base, m, 64);
+}
+
+float *ZoSpecialGetPos(const ZoHSpecial *h) {
+    if (ZoDisplayInstance *i = Display(h))
+        return i->base[3];
+    ZoSpecialRec *r = StaticRec(h);
+    return r ? r->base[3] : nullptr;
+}
+
+float *ZoSpecialGetDrawnPos(const ZoHSpecial *h) {
+    return Translation(ZoSpecialGetMatrix(h));
+}
+
+void ZoSpecialSetDrawnPos(const ZoHSpecial *h, const float *pos) {
+    float *t = nullptr;
+    if (ZoDisplayInstance *i = Display(h))
+        t = i->drawn[3];
+    else if (const ZoSpecialRec *r = Static(h))
+        t = r->instance ? r->instance->matrix.m[3] : nullptr;
+    if (t)
+        std::memcpy(t, pos, 12);
+}
+
+void ZoSpecialGetBoundingBox(const ZoHSpecial *h, float *min, float *max) {
+    const float *lo = nullptr, *hi = nullptr;
+    if (const ZoDisplayInstance *i = Display(h)) {
+        lo = i->boxMin;
+        hi = i->boxMax;
+    } else if (const ZoGobj *o = LastOf(h)) {
+        lo = o->min;
+        hi = o->max;
+    }
+    if (lo) {
+        std::memcpy(min, lo, 12);
+        std::memcpy(max, hi, 12);
+    }
+}
+
+void ZoSpecialGetBoundingSphere(const ZoHSpecial *h, float *centre, float *radius) {
+    if (const ZoDisplayInstance *i = Display(h)) {
+        std::memcpy(centre, i->centre, 12);
+        *radius = i->radius;
+    } else if (const ZoGobj *o = ObjectOf(h)) {
+        std::memcpy(centre, o->centre, 12);
+        *radius = o->centreRadius;
+    }
+}
+
+float ZoSpecialGetReach(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h)) {
+        const ZoVec c = {i->centre[0], i->centre[1], i->centre[2]};
+        return ZoVecLength(&c) + i->radius;
+    }
+    const ZoGobj *o = ObjectOf(h);
+    return o ? o->centreRadiusSq : 0.0f; // the float after the radius
+}
+
+int ZoSpecialClipTest(const ZoHSpecial *h, const VuMtx *m) {
+    if (const ZoDisplayInstance *i = Display(h))
+        return ZoCameraClipTestBox(i->boxMin, i->boxMax, m, 0);
+    const ZoGobj *o = ObjectOf(h);
+    return o ? ZoCameraClipTestBox(o->min, o->max, m, 0) : 0;
+}
+
+int ZoSpecialGetGeomCount(const ZoHSpecial *h) {
+    if (const ZoDisplayInstance *i = Display(h)) {
+        const ZoDisplayLod *lod = NearestLod(i);
+        return lod ? lod->count : 0;
+    }
+    int n = 0;
+    if (const ZoGobj *o = LastOf(h))
+        for (const ZoGeom *g = o->geom; g; g = g->next)
+            n++;
+    return n;
+}
+
+ZoMtl *ZoSpecialGetGeomMtl(const ZoHSpecial *h, int k) {
+    if (const ZoDisplayInstance *i = Display(h)) {
+        const ZoDisplayScene *d = h->scene->displayScene;
+        const bool single = !i->lodDistances || i->lodDistances[0] == 0.0f;
+        const ZoDisplayLod *lod = single ? i->lods : NearestLod(i);
+        if (!d || !d->materials || !lod || k < 0 || k >= lod->count)
+            return nullptr;
+        const int b = lod->blocks[k];
+        return b >= 0 && b < d->blockCount ? d->materials[b] : nullptr;
+    }
+    const ZoGobj *o = LastOf(h);
+    const ZoGeom *g = o ? o->geom : nullptr;
+    for (int n = 0; g && n < k; n++)
+        g = g->next;
+    return g && k >= 0 ? g->mtl : nullptr;
+}
+
+void ZoSpecialSetRenderPlane(const ZoHSpecial *h, int plane) {
+    if (ZoGobj *o = LastOf(h))
+        ZoGobjSetRenderPlane(o, plane);
+}
+
+void ZoSpecialSetMtlFlags(const ZoHSpecial *h, int a, int b) {
+    if (ZoGobj *o = LastOf(h))
+        ZoGobjSetMtlFlags(o, a, b);
+}
+
+// --- Drawing --------------------------------------------------------------------
+
+namespace {
+
+bool SceneOpen() {
+    if (ZoRndrInScene())
+        return true;
+    ZO_ERROR("ZoSpecialDrawAt Called outside begin end scene");
+    return false;
+}
+
+} // namespace
+
+int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m) {
+    if (!SceneOpen())
+        return 0;
+    if (Display(h))
+        return ZoDlistInstanceDrawAt(h, m, 0, nullptr, nullptr);
+    ZoGobj *o = ObjectOf(h);
+    return o ? ZoRndrSpecialObj(o, m) : 0;
+}
+
+int ZoSpecialDrawAtLocal(const ZoHSpecial *h, const VuMtx *m) {
+    if (!SceneOpen())
+        return 0;
+    // The static record's base matrix is not 16-byte aligned: copied first.
+    alignas(16) VuMtx own, at;
+    if (const ZoDisplayInstance *i = Display(h)) {
+        std::memcpy(&own, i->base, 64);
+        ZoMtxMulAffine(&at, &own, m);
+        return ZoDlistInstanceDrawAt(h, &at, 0, nullptr, nullptr);
+    }
+    const ZoSpecialRec *r = Static(h);
+    ZoGobj *o = ObjectOf(h);
+    if (!o)
+        return 0;
+    std::memcpy(&own, r->base, 64);
+    ZoMtxMulAffine(&at, &own, m);
+    return ZoRndrSpecialObj(o, &at);
+}
+
+int ZoSpecialDrawSkinnedAt(const ZoHSpecial *h, const void *joints, const VuMtx *m,
+                           const void *skin) {
+    return Display(h) ? ZoDlistInstanceDrawAt(h, m, 1, joints, skin) : 0;
+}
+
+int ZoSpecialDrawAtChecked(const ZoHSpecial *h, const void *joints, const VuMtx *m) {
+    if (!SceneOpen())
+        return 0;
+    return Display(h) ? ZoDlistInstanceDrawAt(h, m, 1, joints, nullptr) : 0;
+}
+
+void ZoSpecialDrawManyAt(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest) {
+    if (!SceneOpen())
+        return;
+    if (Display(h)) {
+        ZoDlistInstanceDrawMany(h, n, matrices, clipTest);
+        return;
+    }
+    ZoGobj *o = ObjectOf(h);
+    if (!o)
+        return;
+    if (ZoRndrBurstObjBegin(o, nullptr))
+        for (int k = 0; k < n; k++) {
+            if (clipTest)
+                ZoRndrBurstObjAdd(&matrices[k]);
+            else
+                ZoRndrBurstObjAddVisible(&matrices[k]);
+        }
+    ZoRndrBurstObjFlush();
 }

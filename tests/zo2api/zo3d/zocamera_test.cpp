@@ -8,6 +8,7 @@
 
 #include "camera_fixture.h"
 #include "fatal_trap.h"
+#include "zodlist.h"
 #include "zorndr.h"
 
 namespace {
@@ -21,7 +22,7 @@ float TableTan(float fov) {
 
 TEST_F(CameraTest, MakeCurrentDerivesMatricesAndSlopes) {
     camera_->mtx.m[3][2] = -2.0f; // two units behind the origin
-    const int changes = ZoRndrStatCameraChanges();
+    const int changes = ZoRndrStatCurrent()->state.cameraVersion;
     MakeCurrent();
     const float t = TableTan(0.75f), cot = 1.0f / t;
     const VuMtx *p = ZoCameraGetProjMtx();
@@ -45,7 +46,7 @@ TEST_F(CameraTest, MakeCurrentDerivesMatricesAndSlopes) {
     const float a = 1.0f / std::sqrt(1.0f + sx * sx);
     EXPECT_NEAR(f->m[0][0], -a, 1e-6);
     EXPECT_NEAR(f->m[2][0], sx * a, 1e-6);
-    EXPECT_EQ(ZoRndrStatCameraChanges(), changes + 1);
+    EXPECT_EQ(ZoRndrStatCurrent()->state.cameraVersion, changes + 1);
     // The renderer got the same world-screen matrix.
     EXPECT_EQ(std::memcmp(ZoRndrGetViewMatrix(0), ZoCameraGetWorldScreenMtx(), 64), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "camera_fixture.h"
 #include "zocamera.h"
@@ -87,33 +88,40 @@ TEST_F(DisplayDrawing, ClipPassChoosesTheGroupOfTheRunAtTheRange) {
 
 namespace {
 
-// A display scene of one block and one instance whose level 0 calls the
-// GEOMCALL item 1; the block's regions go to a buffer of the test's own.
-struct ManyScene {
-    ZoDmaTag items[2]{};
+// One block and an instance of three levels at [10000, 2500, 0], level k
+// calling item k + 1; the block's regions go to a buffer of the test's own.
+struct AtScene {
+    ZoDmaTag items[4]{};
     ZoDmaTag entry{};
     ZoDisplayBlock block{};
     ZoDisplayBlock *blocks[1] = {&block};
-    ZoMtl mtl{}; // unlit
+    ZoMtl mtl{};
     ZoMtl *materials[1] = {&mtl};
     alignas(16) uint8_t bits[2][16]{};
-    int32_t lodBlocks[1] = {0}, lodItems[1] = {1};
-    ZoDisplayLod lod{1, lodBlocks, lodItems};
+    int32_t lodBlocks[1] = {0}, lodItems[3][1] = {{1}, {2}, {3}};
+    ZoDisplayLod lods[3] = {
+        {1, lodBlocks, lodItems[0]}, {1, lodBlocks, lodItems[1]}, {1, lodBlocks, lodItems[2]}};
+    float distances[3] = {10000, 2500, 0};
     ZoDisplayInstance inst{};
     ZoDisplayScene display{};
     ZoGScn scene{};
+    ZoHSpecial h{&scene, nullptr, &inst};
     alignas(16) uint8_t buffer[4096]{};
     uint8_t *cursor = buffer;
     uint8_t **saved = ZoDListPS2Cursor;
-    ManyScene() {
-        ZoDlistItem(&items[1], ZODL_GEOMCALL, ZODL_TAG_CALL, 0);
+    AtScene() {
+        for (int k = 1; k < 4; k++)
+            ZoDlistItem(&items[k], ZODL_GEOMCALL, ZODL_TAG_CALL, 0x1000u * uint32_t(k));
         block.current = block.start = &entry;
-        inst.lods = &lod;
+        block.scene = &display;
+        mtl.renderState[1] = uint32_t(uintptr_t(&block));
+        inst.lods = lods;
+        inst.lodDistances = distances;
         for (int k = 0; k < 3; k++) {
             inst.boxMin[k] = -1;
             inst.boxMax[k] = 1;
         }
-        display.itemCount = 2;
+        display.itemCount = 4;
         display.items = items;
         display.blockCount = 1;
         display.blocks = blocks;
@@ -125,7 +133,14 @@ struct ManyScene {
         scene.displayScene = &display;
         ZoDListPS2Cursor = &cursor;
     }
-    ~ManyScene() { ZoDListPS2Cursor = saved; }
+    ~AtScene() {
+        ZoDListPS2Cursor = saved;
+        ZoSpecialResetDrawState();
+    }
+    // The region the draw opened (null when none): its matrix and geometry items.
+    const ZoDmaTag *Region() const {
+        return reinterpret_cast<const ZoDmaTag *>(uintptr_t(entry.addr));
+    }
 };
 
 VuMtx At(float x, float z) {
@@ -149,9 +164,8 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
     ASSERT_NE(expect[0], 0);
     ASSERT_EQ(expect[1], 0);
     for (int clip : {1, 0}) {
-        ManyScene s;
-        ZoHSpecial h{&s.scene, nullptr, &s.inst};
-        ZoDlistInstanceDrawMany(&h, 3, m, clip);
+        AtScene s;
+        ZoDlistInstanceDrawMany(&s.h, 3, m, clip);
         EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
         EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
         const ZoDmaTag *region = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.entry.addr));
@@ -166,7 +180,7 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
             const float *mtx = reinterpret_cast<const float *>(uintptr_t(t.addr) + 16);
             EXPECT_EQ(mtx[12], m[k].m[3][0]) << clip << k;
             EXPECT_EQ(g.mark, ZODL_GEOMCALL);
-            EXPECT_EQ(g.addr, uint32_t(uintptr_t(&s.items[1])));
+            EXPECT_EQ(g.addr, s.items[1].addr); // the item's chain, not the item
             EXPECT_EQ(g.vif[0], r == 1 ? 0x14000000u : 0x14000002u) << clip << k;
             pairs++;
         }
@@ -176,3 +190,108 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
     ZoHSpecial none{};
     ZoDlistInstanceDrawMany(&none, 3, m, 1); // no instance: nothing
 }
+
+namespace {
+
+TEST_F(DisplayDrawing, DrawAtChoosesTheLevelAtTheDistances) {
+    MakeCurrent();
+    struct Case {
+        float z;
+        int level;
+    } cases[] = {{120, 0}, {70, 1}, {50, 1}, {10, 2}};
+    for (const Case &c : cases) {
+        AtScene s;
+        const VuMtx m = At(0, c.z);
+        EXPECT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0) << c.z;
+        ASSERT_NE(s.Region(), nullptr) << c.z;
+        EXPECT_EQ(s.Region()[0].mark, ZODL_TRANSFORM_REF);
+        EXPECT_EQ(s.Region()[1].addr, s.items[c.level + 1].addr) << c.z;
+        EXPECT_EQ(s.Region()[2].mark, ZODL_NEXT);
+        EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
+        EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
+    }
+    AtScene s;
+    ZoHSpecial none{};
+    const VuMtx m = At(0, 10);
+    EXPECT_EQ(ZoDlistInstanceDrawAt(&none, &m, 0, nullptr, nullptr), 0);
+}
+
+// Forcing 1 draws with the inside entry even behind the camera; forcing 0
+// draws nothing.
+TEST_F(DisplayDrawing, AForcedClipResultReplacesTheTest) {
+    MakeCurrent();
+    const VuMtx behind = At(0, -10);
+    {
+        AtScene s;
+        EXPECT_EQ(ZoDlistInstanceDrawAt(&s.h, &behind, 0, nullptr, nullptr), 0);
+        EXPECT_EQ(s.Region(), nullptr);
+        ZoSpecialForceClipResult(1, 1);
+        EXPECT_EQ(ZoDlistInstanceDrawAt(&s.h, &behind, 0, nullptr, nullptr), 1);
+        ASSERT_NE(s.Region(), nullptr);
+        EXPECT_EQ(s.Region()[1].vif[0], 0x14000000u);
+        EXPECT_EQ(s.Region()[1].vif[1], 0x17000000u);
+    }
+    AtScene s;
+    const VuMtx ahead = At(0, 10);
+    ZoSpecialForceClipResult(1, 0);
+    EXPECT_EQ(ZoDlistInstanceDrawAt(&s.h, &ahead, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(s.Region(), nullptr);
+    EXPECT_FALSE(s.display.flags & ZODS_DRAWN);
+}
+
+// The override goes to its own block; a null replacement entry keeps the
+// material the override gave.
+TEST_F(DisplayDrawing, DrawAtDrawsThroughTheSubstitutedMaterialsBlock) {
+    MakeCurrent();
+    AtScene s, other;
+    ZoMtl *table[3] = {nullptr, nullptr, &s.mtl};
+    other.mtl.replaceIndex = 1;
+    ZoSpecialSetOverrideMtl(&other.mtl);
+    ZoSpecialSetReplaceTable(table, table);
+    const VuMtx m = At(0, 10);
+    EXPECT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(s.Region(), nullptr);
+    ASSERT_NE(other.Region(), nullptr);
+    EXPECT_EQ(other.Region()[1].addr, s.items[3].addr); // the instance's own geometry
+    EXPECT_TRUE(other.display.flags & ZODS_DRAWN);
+    other.mtl.replaceIndex = 2; // replaced back
+    EXPECT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    EXPECT_NE(s.Region(), nullptr);
+}
+
+// The render parameter reaches the block as the fade state: a fade item
+// and the fade program ahead of the pair; the draw clears it afterwards.
+TEST_F(DisplayDrawing, DrawAtHandsTheRenderParameterToTheBlocksState) {
+    MakeCurrent();
+    ZoRndrStatFrameReset();
+    AtScene s;
+    ZoRndrStatState tracker;
+    ZoRndrStatResetState(&tracker);
+    s.block.tracker = &tracker;
+    int param = 0;
+    ZoSpecialSetRenderParam(&param, 0.5f);
+    const VuMtx m = At(0, 10);
+    ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    std::vector<int> codes;
+    const ZoDmaTag *fade = nullptr;
+    // The regions in order: each ends in a jump to the next, the last to 0.
+    for (const ZoDmaTag *t = s.Region(); t && codes.size() < 32;) {
+        if (t->mark == ZODL_NEXT) {
+            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+            continue;
+        }
+        codes.push_back(t->mark);
+        if (t->mark == 165)
+            fade = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+        t++;
+    }
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(reinterpret_cast<const float *>(fade + 1)[3], 0.5f);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[codes.size() - 2], ZODL_TRANSFORM_REF);
+    EXPECT_EQ(codes.back(), ZODL_GEOMCALL);
+    EXPECT_EQ(ZoRndrStatCurrent()->fade, 0u);
+    ZoRndrStatFrameReset();
+}
+
+} // namespace

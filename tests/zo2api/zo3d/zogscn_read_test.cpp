@@ -270,6 +270,33 @@ zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
     return d;
 }
 
+// A display scene of instances whose external words are the given values,
+// instance i placed at x = 10 i; with lod, each has one level calling item
+// "item" through block 0.
+zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, int item = -1,
+                                       size_t *instAt = nullptr) {
+    zotools::SelfRelImage d =
+        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0}});
+    const size_t inst = d.Reserve(208 * externals.size(), 16);
+    for (size_t i = 0; i < externals.size(); i++) {
+        d.SetFloat(inst + 208 * i + 48, 10.0f * float(i));
+        d.Set(inst + 208 * i + 196, externals[i]);
+        if (item >= 0) {
+            const size_t lod = d.Reserve(12), blocks = d.Reserve(4), items = d.Reserve(4);
+            d.Pointer(inst + 208 * i + 176, lod);
+            d.Set(lod, 1);
+            d.Pointer(lod + 4, blocks);
+            d.Pointer(lod + 8, items);
+            d.Set(items, uint32_t(item));
+        }
+    }
+    d.Set(108, uint32_t(externals.size()));
+    d.Pointer(112, inst);
+    if (instAt)
+        *instAt = inst;
+    return d;
+}
+
 const Hostile hostile[] = {
     {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
     {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
@@ -388,6 +415,30 @@ const Hostile hostile[] = {
      [](zotools::GscWriter *w) { w->DisplayList(UploadImage(1, 0x80000000u)); }},
     {"texture upload past the file",
      [](zotools::GscWriter *w) { w->DisplayList(UploadImage(0xFFFF, uint32_t(-16))); }},
+    {"display instance's record",
+     [](zotools::GscWriter *w) {
+         w->DisplayList(DisplayInstances({1}));
+         w->InstAnimBlock(0, {0});
+     }},
+    {"attached-block count",
+     [](zotools::GscWriter *w) {
+         w->InstanceSet({zotools::GscInstance{}});
+         w->Chunk("IABL", Words({5, 1, 0, 0}));
+     }},
+    {"instance-id count",
+     [](zotools::GscWriter *w) {
+         w->Chunk("INID", Words({0xFFFFFFFF, 0}));
+     }},
+    {"display instance's geometry item",
+     [](zotools::GscWriter *w) { w->DisplayList(DisplayInstances({0xFFFFFFFF}, 7)); }},
+    {"display instance's level distances",
+     [](zotools::GscWriter *w) {
+         size_t inst;
+         zotools::SelfRelImage d = DisplayInstances({0xFFFFFFFF}, -1, &inst);
+         const std::vector<float> endless(300, 100.0f); // never closed by a 0
+         d.Pointer(inst + 188, d.Add(endless.data(), endless.size() * 4));
+         w->DisplayList(d);
+     }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
@@ -471,6 +522,39 @@ TEST_F(GScn, AnimatedInstancesAreBound) {
     }
 }
 
+// After a display list the blocks go to its instances by the number in
+// their external words; -1 becomes none.
+TEST_F(GScn, AttachedBlocksOfDisplayInstances) {
+    zotools::GscWriter w;
+    w.DisplayList(DisplayInstances({0xFFFFFFFF, 1, 0}));
+    w.InstAnimBlock(0, {0, 0});
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    const ZoDisplayInstance *inst = s->displayScene->instances;
+    EXPECT_EQ(inst[0].external, 0u);
+    EXPECT_EQ(inst[1].external, Addr(&s->instAnims[1]));
+    EXPECT_EQ(inst[2].external, Addr(&s->instAnims[0]));
+    EXPECT_EQ(s->instAnims[1].matrix.m[3][0], 10.0f);
+    EXPECT_EQ(s->instAnims[1].instance, 1);
+    EXPECT_EQ(s->instAnims[0].instance, 2);
+    EXPECT_NE(s->instAnimMatrices, nullptr);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, AnEmptyAttachedBlockSetTakesNoMatrixBuffer) {
+    zotools::GscWriter w;
+    w.InstanceSet({zotools::GscInstance{}});
+    w.InstAnimBlock(1, {});
+    w.Chunk("INID", Words({3, 99, 7, 8, 9}));
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->instAnimCount, 0);
+    EXPECT_EQ(s->instAnimMatrices, nullptr);
+    ASSERT_EQ(s->instIdCount, 3);
+    EXPECT_EQ(static_cast<const uint32_t *>(s->instIds)[0], 7u);
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
     ZoGScn *s = Load(zotools::GscSampleScene());
     ASSERT_NE(s, nullptr);
@@ -478,7 +562,7 @@ TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
     EXPECT_EQ(s->instances[0].clipPass, 40 * 16);
     ASSERT_EQ(ZoDisplayListsSceneCount(), 1);
     EXPECT_EQ(s->displayScene->owner, s);
-    EXPECT_EQ(s->displayScene->items[0].addr, Addr(s->materials[0]));
+    EXPECT_EQ(s->displayScene->items[3].addr, Addr(s->materials[0]));
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
 }
@@ -486,7 +570,7 @@ TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
 TEST_F(GScn, TheTexturedSampleCallsTheUploadTheBackEndBuildsForItsTexture) {
     ZoGScn *s = Load(zotools::GscSampleScene(true));
     ASSERT_NE(s, nullptr);
-    const ZoDmaTag &upload = s->displayScene->items[0];
+    const ZoDmaTag &upload = s->displayScene->items[2];
     ASSERT_EQ(upload.mark, ZODL_TXTRLOAD);
     EXPECT_EQ(s->materials[0]->texture, s->textureIds[0]);
     ZoTexGs *gs = nullptr;

@@ -423,6 +423,7 @@ TEST_F(Textures, FramePalettesAreTintedCopies) {
     EXPECT_EQ(Word(gs.palettePacket + 96, 15), 0x11223344u);
     ZoTexSetAccommodationCursor(ZoTexGetAccommodationLimit());
     ZO_FREE(block);
+    ZoRndrPacketCursor = nullptr;
 }
 
 // Each stream uploads from its own cursor, which a reset puts at the top.
@@ -445,6 +446,7 @@ TEST_F(Textures, StreamsKeepTheirOwnAccommodationCursor) {
     ZoRndrStreamReset();
     EXPECT_EQ(s->texCursor, ZoTexGetAccommodationLimit());
     ZO_FREE(block);
+    ZoRndrPacketCursor = nullptr;
 }
 
 TEST_F(Textures, ATargetBecomesTheFrameAndTheDepthBuffer) {

@@ -287,7 +287,12 @@ uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {
     block->current->addr = Addr(at);
     block->regionPos = at;
     ZoDmaTag *close = at + n;
-    Item(close, ZODL_NEXT, ZODL_TAG_NEXT, Addr(block->packet ? block->packet + 7 : nullptr));
+    // Back behind the link item (a dynamic block's material packet ends
+    // there; a loaded block has no packet of its own).
+    const ZoDmaTag *back = block->link     ? block->link + 1
+                           : block->packet ? block->packet + 7
+                                           : nullptr;
+    Item(close, ZODL_NEXT, ZODL_TAG_NEXT, Addr(back));
     block->current = close;
     *ZoDListPS2Cursor = reinterpret_cast<uint8_t *>(close + 1);
     return ZoDListPS2Cursor;
@@ -326,6 +331,14 @@ void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mt
     w[5] = w[6] = w[7] = 0;
     *cursor = reinterpret_cast<uint8_t *>(tag + 7);
     return tag;
+}
+
+// The face-on and spare matrix packets are the same matrix load.
+void *ZoDListPS2AddMatrix2(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl) {
+    return ZoDListPS2AddMatrix(cursor, matrix, mtl);
+}
+void *ZoDListPS2AddMatrix3(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mtl) {
+    return ZoDListPS2AddMatrix(cursor, matrix, mtl);
 }
 
 ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
@@ -436,4 +449,10 @@ int ZoDListPS2ItemName(const ZoDmaTag *item, char *text) {
 void ZoDListPS2WaitDma() {
     while (ZoDmaVif1Poll()) {
     }
+}
+
+uint8_t *ZoDListPS2Room(int bytes) {
+    if (!ZoDListPS2Cursor || !*ZoDListPS2Cursor)
+        return nullptr;
+    return reinterpret_cast<uint8_t *>(Reserve(ZoDListPS2Cursor, bytes));
 }

@@ -12,6 +12,7 @@
 
 #include "ps2dma.h"
 #include "zocamera.h"
+#include "zodlist.h"
 #include "zoerror.h"
 #include "zomath.h"
 #include "zomtl.h"
@@ -71,7 +72,6 @@ float specScale = 1.0f;
 // Lights to camera.
 float savedDirs[3][3];
 int dirsSaved;
-int cameraChanges;
 
 uint32_t *Pair(Qw q, uint64_t value, uint32_t reg) {
     return Put(q, uint32_t(value), uint32_t(value >> 32), reg, 0);
@@ -140,6 +140,7 @@ void SpecScaleStep(ZoRndrStream *st) {
                 f *= s;
     PutMtx(&pk.spec[1], &m);
     copies[kSpec] = nullptr;
+    ZoRndrStatSpecChanged(0);
 }
 
 void NewFrameId() {
@@ -403,22 +404,26 @@ int ZoRndrSetDirLights(const float *d0, const float *c0, const float *d1, const 
     PutRow(pk.light[6], c2, 1.0f);
     dirsSaved = 0;
     copies[kLight] = nullptr;
+    ZoRndrStatLightsChanged();
     return 1;
 }
 int ZoRndrSetAmbient(const float *colour) {
     PutRow(pk.light[7], colour, 0.0f);
     copies[kLight] = nullptr;
+    ZoRndrStatLightsChanged();
     return 1;
 }
 int ZoRndrSetAmbientRGBA(const float *colour) {
     PutRow(pk.light[7], colour, colour[3]);
     copies[kLight] = nullptr;
+    ZoRndrStatLightsChanged();
     return 1;
 }
 int ZoRndrSetFxMatrix(const VuMtx *m) {
     std::memcpy(pk.light[9], m, 64);
     std::memcpy(pk.fx[1], m, 64);
     copies[kLight] = copies[kFx] = nullptr;
+    ZoRndrStatFxChanged();
     return 1;
 }
 
@@ -496,6 +501,7 @@ int ZoRndrSetSpecular(const ZoVec *direction, const float *colour) {
     PutMtx(&pk.spec[1], &M);
     specScale = 1.0f;
     copies[kSpec] = nullptr;
+    ZoRndrStatSpecChanged(1);
     return 1;
 }
 
@@ -635,11 +641,4 @@ void ZoRndrSpecStatePacket(uint32_t **cursor) {
 }
 void ZoRndrFxStatePacket(uint32_t **cursor) {
     StatePacket(cursor, &pk.fx[1], 4);
-}
-
-void ZoRndrStatCameraChange() {
-    cameraChanges++;
-}
-int ZoRndrStatCameraChanges() {
-    return cameraChanges;
 }

@@ -15,9 +15,11 @@
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zodlist.h"
+#include "zogobj.h"
 #include "zogscn.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
+#include "zospecial.h"
 #include "zotex.h"
 #include "zoviewport.h"
 
@@ -80,6 +82,70 @@ TEST_F(SceneDraw, TheTexturedSampleUploadsItsTextureThroughItsList) {
     EXPECT_TRUE(colours.count(0xFFFFFFu)) << colours.size();
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("sample_scene_textured.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The sample's "Door_1" display instance drawn as a special at two matrices
+// beside the scene's own square: each draw a per-frame region of the block.
+TEST_F(SceneDraw, ASpecialDrawsAtTwoMatricesInAFrame) {
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
+    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(s, nullptr);
+    ZoHSpecial door;
+    ASSERT_EQ(ZoSpecialFind(s, &door, "door_1", 0), 1);
+    ASSERT_NE(door.instance, nullptr);
+    VuMtx at[2] = {ZoMtxIdentityConst, ZoMtxIdentityConst};
+    at[0].m[3][0] = -2.5f;
+    at[0].m[3][2] = 4.0f;
+    at[1].m[3][0] = 2.5f;
+    at[1].m[3][2] = 4.0f;
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80301008, 1.0f);
+    ZoDisplaySceneRender(s->displayScene);
+    const int r0 = ZoSpecialDrawAt(&door, &at[0]), r1 = ZoSpecialDrawAt(&door, &at[1]);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    ZoGScnDestroy(s);
+
+    EXPECT_NE(r0, 0);
+    EXPECT_NE(r1, 0);
+    for (int x : {kW / 5, kW - kW / 5}) // a square each side, behind the scene's own
+        EXPECT_NE(px[size_t(kH / 2 * kW + x)], 0x301008u) << x;
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("special_two_matrices.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The sample's static specials draw through the renderer's object draw and
+// burst batches; every burst is closed again.
+TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
+    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(s, nullptr);
+    ZoHSpecial door;
+    ASSERT_EQ(ZoSpecialGetFirst(s, &door, 0), 1);
+    ASSERT_NE(door.special, nullptr);
+    VuMtx ahead[3] = {ZoMtxIdentityConst, ZoMtxIdentityConst, ZoMtxIdentityConst};
+    ahead[1].m[3][2] = -20; // behind the camera
+    ahead[2].m[3][0] = -4;  // at the special's own place, the origin
+    ZoRndrBeginSceneTarget(-1);
+    const ZoGobj *o = s->objects[0];
+    const int r = ZoSpecialDrawAt(&door, &ahead[0]);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(r, ZoCameraClipTestBox(o->min, o->max, &ahead[0], 0));
+    EXPECT_EQ(ZoSpecialDrawAt(&door, &ahead[1]), 0);
+    EXPECT_EQ(ZoSpecialClipTest(&door, &ahead[1]), 0);
+    EXPECT_NE(ZoSpecialDrawAtLocal(&door, &ahead[2]), 0); // its base matrix (x = 4), then x - 4
+    for (int clip : {1, 0}) {
+        ZoSpecialDrawManyAt(&door, 3, ahead, clip);
+        EXPECT_EQ(ZoRndrBurstObjOpen(), nullptr);
+    }
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    ZoGScnDestroy(s);
 }
 
 } // namespace

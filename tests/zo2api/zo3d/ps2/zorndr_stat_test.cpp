@@ -17,10 +17,16 @@ class StatPatch : public ::testing::Test {
         record_.lightPacket = &lights_;
     }
     void TearDown() override { ZoRndrStatPendingUploads = 0; }
-    void Build(ZoDmaTag *p) {
+    // A material packet; with uploads, the palette and texture items call
+    // chains (a texture without palette keeps DUMMY at 1).
+    void Build(ZoDmaTag *p, bool palette = false, bool texture = false) {
         ZoDlistItem(&p[0], ZODL_MTL_CLIP, ZODL_TAG_CNT, 0);
         ZoDListPS2DummyTag(&p[1]);
         ZoDListPS2DummyTag(&p[2]);
+        if (palette)
+            ZoDlistItem(&p[1], ZODL_CLUT, ZODL_TAG_CALL, uint32_t(uintptr_t(&chain_)));
+        if (texture)
+            ZoDlistItem(&p[2], ZODL_TXTRLOAD, ZODL_TAG_CALL, uint32_t(uintptr_t(&chain_)));
         ZoDlistItem(&p[3], ZODL_MTL, ZODL_TAG_CALL, 0);
         ZoDlistItem(&p[4], ZODL_MTL_MICROCODE, ZODL_TAG_CNT, 0);
         ZoDlistItem(&p[5], ZODL_LIGHT_STATE, ZODL_TAG_CNT, 0);
@@ -28,6 +34,7 @@ class StatPatch : public ::testing::Test {
     ZoRndrStatState walk_{};
     ZoRndrStatRecord record_{};
     int lights_ = 0;
+    int chain_ = 0;
 };
 
 // Untextured materials keep their upload items and still get their program
@@ -61,8 +68,8 @@ TEST_F(StatPatch, ASharedTextureSkipsTheSecondUploadAndAChangeFlushesFirst) {
     ZoMtl a{}, b{};
     a.texture = b.texture = 3;
     alignas(16) ZoDmaTag pa[8], pb[8];
-    Build(pa);
-    Build(pb);
+    Build(pa, true, true);
+    Build(pb, true, true);
     ZoRndrStatPatchMtlPacket(&walk_, &a, pa, &record_, nullptr);
     EXPECT_EQ(pa[1].id, ZODL_TAG_CALL);
     EXPECT_EQ(pa[1].vif[0], 0u); // nothing written before
@@ -79,6 +86,25 @@ TEST_F(StatPatch, ASharedTextureSkipsTheSecondUploadAndAChangeFlushesFirst) {
     ZoRndrStatPatchMtlPacket(&walk_, &b, pb, &record_, nullptr);
     EXPECT_EQ(trap.count(), 1);
     EXPECT_NE(console.text().find("ucode out of sync."), std::string::npos);
+}
+
+// A texture without palette has no chain behind its palette item: that item
+// stays an empty CNT (never a call of address 0) and still carries the flush.
+TEST_F(StatPatch, ADummyPaletteItemIsNeverMadeACall) {
+    ZoMtl a{}, b{};
+    a.texture = 3;
+    b.texture = 4;
+    alignas(16) ZoDmaTag pa[8], pb[8];
+    Build(pa, false, true);
+    Build(pb, false, true);
+    ZoRndrStatPatchMtlPacket(&walk_, &a, pa, &record_, nullptr);
+    ZoRndrStatPatchMtlPacket(&walk_, &b, pb, &record_, nullptr);
+    for (const ZoDmaTag *p : {pa, pb}) {
+        EXPECT_EQ(p[1].id, ZODL_TAG_CNT);
+        EXPECT_EQ(p[1].mark, ZODL_DUMMY);
+        EXPECT_EQ(p[2].id, ZODL_TAG_CALL);
+    }
+    EXPECT_EQ(pb[1].vif[0], 0x13000000u);
 }
 
 } // namespace

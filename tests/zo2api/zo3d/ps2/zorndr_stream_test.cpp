@@ -43,6 +43,7 @@ class Streams : public testing::Test {
     void TearDown() override {
         ZoRndrCurrentStream = nullptr;
         ZoRndrDmaCheckEnabled = 0;
+        ZoRndrPacketCursor = nullptr; // nothing writes into the freed buffer
     }
     static void Write(ZoRndrStream *s, uint32_t marker) { zotest::WriteStreamMarker(s, marker); }
     // Follows the chain as the DMA controller does, recording the markers of

@@ -111,6 +111,7 @@ TEST(ZoRndrVu1Streams, ClippedStripThroughTheStreamsDrawsThePlainBatchPicture) {
     ZoRndrFrameChain = {};
     ZoRndrCurrentStream = nullptr;
     ZO_FREE(block);
+    ZoRndrPacketCursor = nullptr;
     hw::gfx::ResetPath();
 }
 
