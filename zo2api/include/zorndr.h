@@ -8,6 +8,8 @@ struct ZoVec;
 struct ZoMtl;
 
 struct ZoRndrStream;
+struct ZoGScn;
+struct ZoGScnSpline;
 
 // The renderer's frame end.
 typedef void (*ZoRndrCallback)();
@@ -288,3 +290,11 @@ int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
 // Into slot trunc(depth * 2), clamped to the slots, at the head of its list.
 void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();
+
+// Stencil splines: every "stencil" spline of the loaded scenes, at most 32 in
+// all, appended as each scene is loaded; the effect reset empties the list
+// (the entries point into the scenes).
+void ZoRndrStencilSplinesAdd(const ZoGScn *scene);
+int ZoRndrStencilSplineCount();
+ZoGScnSpline *ZoRndrStencilSpline(int i); // null past the count
+void ZoRndrEffectReset();
