@@ -28,6 +28,14 @@ int ZoRndrFrameFlip();                // the bare flip: swap, kick, other half
 void ZoRndrFrameGovernor();           // the swap mode 5 pacing alone
 uint32_t ZoRndrFrameCounter();        // +1 at every frame end
 
+// Stencil splines: every "stencil" spline of the loaded scenes, at most 32 in
+// all, appended as each scene is loaded; the effect reset empties the list
+// (the entries point into the scenes).
+void ZoRndrStencilSplinesAdd(const ZoGScn *scene);
+int ZoRndrStencilSplineCount();
+ZoGScnSpline *ZoRndrStencilSpline(int i); // null past the count
+void ZoRndrEffectReset();
+
 // Start-up: the packet buffer of two halves of halfSize bytes from the pool
 // top (aligned to 256), the standard streams and the renderer's own packets
 // and effect targets. ZoRndrInitFixed takes two 1 MB halves.
@@ -290,11 +298,3 @@ int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
 // Into slot trunc(depth * 2), clamped to the slots, at the head of its list.
 void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();
-
-// Stencil splines: every "stencil" spline of the loaded scenes, at most 32 in
-// all, appended as each scene is loaded; the effect reset empties the list
-// (the entries point into the scenes).
-void ZoRndrStencilSplinesAdd(const ZoGScn *scene);
-int ZoRndrStencilSplineCount();
-ZoGScnSpline *ZoRndrStencilSpline(int i); // null past the count
-void ZoRndrEffectReset();
