@@ -275,7 +275,7 @@ class ManagerPools : public ::testing::Test {
 TEST_F(ManagerPools, TheDynamicSceneAndSortSlotsComeFromTheCursor) {
     uint8_t *top = pool_;
     ZoDisplayListsInit(&top);
-    ZoDisplaySortSlotsInit(&top, 4);
+    ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS); // as the start-up carves them
     EXPECT_LE(top - pool_, ZODLIST_POOL_BYTES);
     ZoDisplayScene *d = ZoDynMtlScene();
     EXPECT_EQ(d, &m_.dynamic);
@@ -295,13 +295,13 @@ TEST_F(ManagerPools, TheDynamicSceneAndSortSlotsComeFromTheCursor) {
     EXPECT_EQ(m_.frameBlock.current, &m_.frameStart);
     EXPECT_EQ(m_.frameStart.mark, ZODL_NEXT);
     // Stand-alone slots: a placeholder and a TERMINATE return each.
-    EXPECT_EQ(m_.sortSlotCount, 4);
-    for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(m_.sortSlotCount, ZODLIST_SORT_SLOTS);
+    for (int i = 0; i < ZODLIST_SORT_SLOTS; i++) {
         EXPECT_EQ(m_.sortItems[2 * i + 1].mark, ZODL_TERMINATE);
         EXPECT_EQ(m_.sortItems[2 * i + 1].id, ZODL_TAG_RET);
     }
-    for (int i = 1; i <= 4; i++)
-        EXPECT_EQ(ZoDisplaySortSlotAlloc(i, 0), i);
+    for (int i = 1; i <= ZODLIST_SORT_SLOTS; i++)
+        ASSERT_EQ(ZoDisplaySortSlotAlloc(i, 0), i);
     EXPECT_EQ(ZoDisplaySortSlotAlloc(9, 0), 0);
     const ZoDisplaySlot *first = ZoDisplayListsFirstSlot();
     EXPECT_EQ(first->first, &m_.sortItems[0]);
