@@ -370,6 +370,17 @@ uint8_t *Bits(uint8_t **cursor, int quads) {
     return Carve<uint8_t>(cursor, size_t(quads) * 16, 16);
 }
 
+// The items a copy takes: up to and including END ITEM. The loader walked
+// a loaded scene's list to its END ITEM (the count may stop short of it); a
+// scene built at run time has its count of items.
+size_t ItemSpan(const ZoDisplayScene *s) {
+    const size_t count = size_t(s->itemCount > 0 ? s->itemCount : 0);
+    for (size_t i = 0; s->items && (i < count || s->owner); i++)
+        if (s->items[i].mark == ZODL_END_ITEM)
+            return i + 1;
+    return count;
+}
+
 void Scroll(float *offset, float rate, float step) {
     *offset += rate * step;
     *offset -= std::floor(*offset);
@@ -410,7 +421,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
     }
     ZoDisplayScene *d = Carve<ZoDisplayScene>(cursor, sizeof(ZoDisplayScene), 16);
     *d = *src;
-    const size_t itemBytes = size_t(src->itemCount > 0 ? src->itemCount : 0) * sizeof(ZoDmaTag);
+    const size_t itemBytes = ItemSpan(src) * sizeof(ZoDmaTag);
     d->items = Carve<ZoDmaTag>(cursor, itemBytes, 16);
     if (itemBytes)
         std::memcpy(d->items, src->items, itemBytes);
@@ -477,7 +488,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
             continue;
         }
         for (size_t k = 0; k < blocks; k++)
-            if (src->materials[k] && t.addr == Addr(src->materials[k])) {
+            if (src->materials && src->materials[k] && t.addr == Addr(src->materials[k])) {
                 t.addr = Addr(d->materials[k]);
                 break;
             }
