@@ -13,10 +13,18 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "zodlist.h"
 
 namespace {
 
+alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
+
 int RunTests(int, char **) {
+    // The display-list manager's pools as the hardware start-up carves them;
+    // tests empty the manager again over the same memory.
+    uint8_t *top = displayListPool;
+    ZoDisplayListsInit(&top);
+    ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS);
     return RUN_ALL_TESTS();
 }
 

@@ -7,6 +7,7 @@
 
 #include "harness.h"
 #include "ps2video.h"
+#include "zoanim.h"
 #include "zoapi.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -66,6 +67,9 @@ void Run() {
             for (ZoGeom *e = s->objects[i]->geom; e; e = e->next)
                 if (!Inside(e, sizeof *e, lo, top) || !Inside(e->packet, 16, lo, top))
                     __builtin_trap();
+        for (int32_t i = 0; i < s->animCount; i++)
+            if (s->anims[i] && !ZoAnimV3Within(s->anims[i], pool, pool + (top - lo)))
+                __builtin_trap();
         // The manager's frame over the registered scene follows the file's
         // group, block and slot tables.
         if (ZoDisplayScene *d = s->displayScene) {
@@ -76,6 +80,9 @@ void Run() {
         ZoGScnDestroy(s);
         if (ZoDisplayListsSceneCount() != 0)
             __builtin_trap();
+        if (ZoRndrStencilSplineCount() > 32)
+            __builtin_trap();
+        ZoRndrEffectReset();
     }
     ZO_FREE(pool);
     ZoMtlShutdown();

@@ -478,6 +478,13 @@ void Scenes() {
     w.Chunk("TAS0", tas);
     w.Chunk("PLGT", Bytes(13 * 4, 0));
     Seed("gsc", "faceon-texanim", w.Bytes());
+    zotools::GscWriter anims;
+    anims.AnimTable({zotools::Ani4Image(2, {60, 64, 68, 72, 76, 0}, 80),
+                     {},
+                     zotools::Ani3Image(0x1000, {24, 28, 32}, 48)});
+    Bytes lib(16, 0); // a library of no sets
+    anims.AnimTable({lib}, "ALIB");
+    Seed("gsc", "animations", anims.Bytes());
 }
 
 int main(int argc, char **argv) {

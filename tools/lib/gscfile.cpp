@@ -284,6 +284,43 @@ void GscWriter::InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instanc
     Chunk("IABL", c);
 }
 
+void GscWriter::AnimTable(const std::vector<std::vector<uint8_t>> &images, const char *id) {
+    std::vector<uint8_t> c;
+    Put32(&c, uint32_t(images.size()));
+    Put32(&c, 0);
+    Fill(&c, 4 * images.size());
+    for (size_t i = 0; i < images.size(); i++) {
+        if (images[i].empty())
+            continue;
+        Fill(&c, PadFor(c.size(), 16));
+        const uint32_t word = uint32_t(8 + 4 * i), rel = uint32_t(c.size()) - word;
+        std::memcpy(&c[word], &rel, 4);
+        PutBytes(&c, images[i]);
+    }
+    Chunk(id, c);
+}
+
+std::vector<uint8_t> Ani4Image(uint16_t nodes, const std::array<uint32_t, 6> &fields, size_t size) {
+    std::vector<uint8_t> b(size < 60 ? 60 : size, 0);
+    const uint32_t tag = 0x414E4934;
+    std::memcpy(&b[0], &tag, 4);
+    std::memcpy(&b[4], &nodes, 2);
+    for (size_t k = 0; k < fields.size(); k++)
+        std::memcpy(&b[36 + 4 * k], &fields[k], 4);
+    return b;
+}
+
+std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tables, size_t size) {
+    std::vector<uint8_t> b(size < 36 ? 36 : size, 0);
+    const uint32_t head[3] = {0x414E4933, base, base + 12};
+    std::memcpy(&b[0], head, 12);
+    for (size_t k = 0; k < tables.size(); k++) {
+        const uint32_t a = tables[k] ? base + tables[k] : 0;
+        std::memcpy(&b[24 + 4 * k], &a, 4);
+    }
+    return b;
+}
+
 void GscWriter::BinHeader(const std::vector<int32_t> &names) {
     std::vector<uint8_t> c;
     Put32(&c, uint32_t(names.size()));

@@ -123,6 +123,10 @@ class GscWriter {
     // Animated instances: one 96-byte record per entry, its instance index
     // (+94) given, everything else 0.
     void InstAnimBlock(int32_t mode, const std::vector<uint16_t> &instances);
+    // "ALA3" (or "ALIB"): count, an ignored word and one self-relative word
+    // per image, each to its image laid out behind the table (an empty
+    // image: a null word).
+    void AnimTable(const std::vector<std::vector<uint8_t>> &images, const char *id = "ALA3");
     void BinHeader(const std::vector<int32_t> &names);
     void Bin(const std::vector<uint8_t> &contents) { Chunk("BIN0", contents); }
     // The display-scene image, its start 8 bytes past a 128-byte boundary.
@@ -142,6 +146,13 @@ class GscWriter {
 // material indexes. Returns the image; *itemsAt gets the item list's offset.
 SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items,
                                size_t *itemsAt = nullptr);
+
+// Animation images: V3 data ("ANI4") whose address fields (offsets 36-56)
+// hold the given offsets from its start (0: none), size bytes in all; and an
+// "ANI3" image written at base, its record at offset 12 holding the base plus
+// the given table offsets (0: none).
+std::vector<uint8_t> Ani4Image(uint16_t nodes, const std::array<uint32_t, 6> &fields, size_t size);
+std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tables, size_t size);
 
 // Display-list item codes.
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,

@@ -233,12 +233,78 @@ struct ZoDisplayScene {
 static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayScene) == 144);
 static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayScene, flags) == 29 * 4);
 
-// Manager.
+// The manager: one record. The dynamic-material scene's buffers, its
+// queues and packet buffers and the stand-alone sort slots are carved from
+// the start-up pool (ZoDListPS2Init).
+constexpr int ZODLIST_DYN_BLOCKS = 32, ZODLIST_DYN_ITEMS = 256, ZODLIST_DYN_SLOTS = 64,
+              ZODLIST_DYN_QUEUE = 32, ZODLIST_DYN_BUFFER = 768, ZODLIST_SORT_SLOTS = 64,
+              ZODLIST_FRAME_LISTS = 8;
+struct ZoDisplayListManager {
+    int32_t sceneCount;
+    ZoDisplayScene *scenes[ZODLIST_MAX_SCENES]; // contiguous, in registration order
+    // The dynamic-material scene.
+    ZoDisplayScene dynamic;
+    int32_t insertCount;
+    ZoMtl **inserts; // ZODLIST_DYN_QUEUE each
+    int32_t deleteCount;
+    ZoMtl **deletes;
+    uint8_t *refs; // reference count per dynamic block
+    ZoMtl *defaultMtl;
+    uint8_t *buffers;    // ZODLIST_DYN_BLOCKS packet buffers of ZODLIST_DYN_BUFFER bytes
+    uint8_t *bufferUsed; // one byte per buffer
+    int32_t packetItems, packetLink, packetClose; // 8, 6, 7
+    // The manager's per-frame block and the head its chain is published at.
+    ZoDisplayBlock frameBlock;
+    ZoDmaTag frameStart;
+    ZoDmaTag frameHead;
+    // The global sort order, ascending by key.
+    int32_t slotCount;
+    ZoDisplaySlot *head;
+    // Per-frame slot lists of the dump: each a count, then the slots.
+    int32_t frameListCount;
+    ZoDisplaySlot **frameLists[ZODLIST_FRAME_LISTS];
+    int32_t frameListSizes[ZODLIST_FRAME_LISTS];
+    // Stand-alone sort slots.
+    int32_t sortSlotCount;
+    uint8_t *sortUsed;
+    ZoDisplaySlot *sortSlots;
+    ZoDmaTag *sortItems;       // two per slot: a placeholder and TERMINATE
+    ZoDisplayExtra *extraHead; // the copies' extra records, newest first
+    int32_t dumpRequest = 0, dumpLevel = 2, dumpActive = 0;
+    // Where the last carves began (a reset carves there again).
+    uint8_t *listsPool, *sortPool;
+};
+extern ZoDisplayListManager ZoDisplayListsManager;
+// An upper bound of what ZoDisplayListsInit and ZoDisplaySortSlotsInit carve.
+constexpr int ZODLIST_POOL_BYTES = 48 * 1024;
+
 int ZoDisplayListsSceneCount();
 ZoDisplayScene *ZoDisplayListsScene(int i); // null past the count
 ZoDisplaySlot *ZoDisplayListsFirstSlot();   // head of the global sort order
 int ZoDisplayListsSlotCount();
-void ZoDisplayListsInit(); // empties the table and the sort order
+// Empties the table, the sort order and the queues and carves the
+// dynamic-material scene at *cursor (advanced). Without a cursor: again over
+// the memory of the last carves, the stand-alone slots too.
+void ZoDisplayListsInit(uint8_t **cursor);
+void ZoDisplayListsInit();
+void ZoDisplaySortSlotsInit(uint8_t **cursor, int count);
+// Carves items, blocks (with trackers and start tags), block-use bits and
+// slots for a scene built at run time; with makeMaterials one fresh material
+// per block. The blocks' scene and index words are the caller's.
+void ZoDisplaySceneInitBuffers(ZoDisplayScene *scene, uint8_t **cursor, int items, int blocks,
+                               int slots, int makeMaterials);
+// An independent copy of a registered scene in the caller's buffer,
+// registered like a loaded scene (it counts against the 256); instances,
+// object bounds and flags stay shared. Null after the overflow report.
+ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *scene, uint8_t **cursor);
+// Appends the material's state items (and its texture's uploads when the
+// block's tracker has another texture) as a region of the block.
+void ZoDisplayBlockAddMaterial(ZoDisplayBlock *block, ZoMtl *mtl);
+// Scrolls the U and V offsets (kind 2) of the materials the extra records list.
+void ZoDisplayListsAnimateMaterials(float step);
+// Closes the manager's per-frame block: a TERMINATE ends its regions and
+// its start tag is published as the head.
+void ZoDisplayListsCloseDynamic();
 void ZoDisplaySceneRegister(ZoDisplayScene *scene);
 void ZoDisplaySceneDestroy(ZoDisplayScene *scene);
 void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full);
@@ -282,7 +348,6 @@ void ZoDisplayInstanceUpdateBounds(const ZoHSpecial *h);
 void ZoDisplayInstanceUpdateBoundsExact(const ZoHSpecial *h);
 
 // Dynamic materials (queued; applied by the fix-up) and stand-alone sort slots.
-void ZoDynMtlInit();
 ZoDisplayScene *ZoDynMtlScene();
 int ZoDynMtlInsert(ZoMtl *mtl); // the queue length
 void ZoDynMtlDelete(ZoMtl *mtl);
@@ -296,8 +361,9 @@ void ZoDisplayListsInsertSlot(ZoDisplaySlot *slot);
 void ZoDisplayListsUnlinkSlot(ZoDisplaySlot *slot);
 void ZoDisplayListsRelinkSlot(ZoDisplaySlot *from, ZoDisplaySlot *to); // a slot record moved
 
-// Dump. A request n opens "dlist.htm" at the next frame dump, with level n - 1.
-extern int ZoDlistDumpRequest, ZoDlistDumpLevel, ZoDlistDumpActive;
+// Dump. A request n opens "dlist.htm" at the next frame dump, with level n - 1
+// (the manager's dump switches).
+extern int32_t &ZoDlistDumpRequest, &ZoDlistDumpLevel, &ZoDlistDumpActive;
 void ZoDisplayListsDumpFrame();
 void ZoDlistDumpOpen();
 void ZoDlistDumpClose();
@@ -349,4 +415,14 @@ int ZoDListPS2LightingMode(const ZoMtl *mtl);
 void ZoDListPS2RenderBlocks(ZoDisplayScene *scene);
 ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor);
 int ZoDListPS2ItemName(const ZoDmaTag *item, char *text);
+// Copies the source scene's 24-byte back-end record to *cursor (4-aligned,
+// advanced) for the destination; a null record stays null.
+void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t **cursor);
+// Copies a geometry chain up to its RET at *cursor: the prebuilt packet (as
+// a CNT) or a zero blend count first, CNT tags with their data, REF tags
+// moved by base, CALL tags left out. *sourceEnd gets the position behind the
+// source's RET. Null when the chain does not end within its step limit or
+// the packet memory is full.
+ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTag *prebuilt,
+                                  ZoDmaTag *source, ZoDmaTag **sourceEnd);
 void ZoDListPS2WaitDma();

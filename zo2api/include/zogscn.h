@@ -4,10 +4,10 @@
 
 extern int ZoGScnBrightness; // added to every mapped non-black channel (0 at start)
 
-// min(255, gain x 255 / 255^gamma x i^gamma) for i = 0..255.
-const uint8_t *ZoGScnGammaTableSet(float gamma, float gain);
+// min(255, scale x 255 / 255^gamma x i^gamma) for i = 0..255 (0^gamma = 0).
+const uint8_t *ZoGScnGammaSet(float gamma, float scale);
 // From a curve: y = b + c x within [x^4, x^(1/4)], entry = min(255, 255 y^a).
-const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c);
+const uint8_t *ZoGScnGammaSetCurve(float a, float b, float c);
 // Maps the red, green and blue bytes of a pixel in place.
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
 
@@ -137,6 +137,9 @@ ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size)
 // still to read (0: done, or a failure reported).
 int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice);
 ZoGScn *ZoGScnStaggeredParse(); // the image the staggered read completed
+// Parses an image after a read entry point's buffer set-up: the chunks, then
+// the stencil splines go to the renderer. Null for size 0 or a refused file.
+ZoGScn *ZoGScnParse(uint8_t *image, int32_t size, bool inBuffer, const char *name);
 // Releases what the scene registered with other modules; its memory is the caller's.
 void ZoGScnDestroy(ZoGScn *scene);
 void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 when none

@@ -8,6 +8,8 @@ struct ZoVec;
 struct ZoMtl;
 
 struct ZoRndrStream;
+struct ZoGScn;
+struct ZoGScnSpline;
 
 // The renderer's frame end.
 typedef void (*ZoRndrCallback)();
@@ -25,6 +27,14 @@ int ZoRndrWantsExtraSlice(int lines); // 0: never an extra slice
 int ZoRndrFrameFlip();                // the bare flip: swap, kick, other half
 void ZoRndrFrameGovernor();           // the swap mode 5 pacing alone
 uint32_t ZoRndrFrameCounter();        // +1 at every frame end
+
+// Stencil splines: every "stencil" spline of the loaded scenes, at most 32 in
+// all, appended as each scene is loaded; the effect reset empties the list
+// (the entries point into the scenes).
+void ZoRndrStencilSplinesAdd(const ZoGScn *scene);
+int ZoRndrStencilSplineCount();
+ZoGScnSpline *ZoRndrStencilSpline(int i); // null past the count
+void ZoRndrEffectReset();
 
 // Start-up: the packet buffer of two halves of halfSize bytes from the pool
 // top (aligned to 256), the standard streams and the renderer's own packets

@@ -1,22 +1,19 @@
 // The display-list manager: registered scenes, the global sort order of
 // their material slots, and the per-frame flip and fix-up that switch items.
 #include "zodlist.h"
+#include "zodlist_local.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ps2mc.h"
 #include "zoerror.h"
 #include "zomtl.h"
 
+ZoDisplayListManager ZoDisplayListsManager;
+
 namespace {
-struct Manager {
-    int count;
-    ZoDisplayScene *scenes[ZODLIST_MAX_SCENES];
-    ZoDisplaySlot *head;
-    int slotCount;
-    ZoDisplayExtra *extraHead;
-};
-Manager manager;
+ZoDisplayListManager &manager = ZoDisplayListsManager;
 
 void Enter() {
     ZoCritSectionBegin(0);
@@ -76,7 +73,7 @@ void ZoDisplayListsRelinkSlot(ZoDisplaySlot *from, ZoDisplaySlot *to) {
 
 namespace {
 int Find(const ZoDisplayScene *scene) {
-    for (int i = 0; i < manager.count; i++)
+    for (int i = 0; i < manager.sceneCount; i++)
         if (manager.scenes[i] == scene)
             return i;
     return -1;
@@ -84,21 +81,16 @@ int Find(const ZoDisplayScene *scene) {
 } // namespace
 
 int ZoDisplayListsSceneCount() {
-    return manager.count;
+    return manager.sceneCount;
 }
 ZoDisplayScene *ZoDisplayListsScene(int i) {
-    return i >= 0 && i < manager.count ? manager.scenes[i] : nullptr;
+    return i >= 0 && i < manager.sceneCount ? manager.scenes[i] : nullptr;
 }
 ZoDisplaySlot *ZoDisplayListsFirstSlot() {
     return manager.head;
 }
 int ZoDisplayListsSlotCount() {
     return manager.slotCount;
-}
-
-void ZoDisplayListsInit() {
-    std::memset(&manager, 0, sizeof manager);
-    ZoDynMtlInit();
 }
 
 void ZoDisplayListsLock() {
@@ -109,26 +101,43 @@ void ZoDisplayListsUnlock() {
 }
 void ZoDisplayListsTouch() {}
 
-void ZoDisplaySceneRegister(ZoDisplayScene *scene) {
-    Enter();
-    if (manager.count >= ZODLIST_MAX_SCENES) {
-        ZO_ERROR("Display list manager overflow - must destroy display lists when freed from "
-                 "memory.");
-        Leave();
-        return;
-    }
-    manager.scenes[manager.count++] = scene;
+namespace {
+// Registration steps shared by loaded scenes and copies (inside the critical
+// section): the table, a full reset, the slots into the sort order. A copy's
+// keys keep only their priority before the current plane is added.
+bool Full() {
+    if (manager.sceneCount < ZODLIST_MAX_SCENES)
+        return false;
+    ZO_ERROR("Display list manager overflow - must destroy display lists when freed from "
+             "memory.");
+    return true;
+}
+
+bool Enlist(ZoDisplayScene *scene, bool copy) {
+    if (Full())
+        return false;
+    manager.scenes[manager.sceneCount++] = scene;
     ZoDisplaySceneResetFrame(scene, 1);
     const int plane = ZoMtlSetCurrentRenderPlane(0);
     ZoMtlSetCurrentRenderPlane(plane);
     for (int i = 0; i < scene->slotCount; i++) {
         ZoDisplaySlot *slot = &scene->slots[i];
+        if (copy)
+            slot->key %= 1 << ZODLIST_KEY_PLANE_SHIFT;
         if (plane)
             slot->key += plane << ZODLIST_KEY_PLANE_SHIFT;
         ZoDisplayListsInsertSlot(slot);
     }
-    scene->extra = nullptr;
-    scene->flags &= ~(ZODS_INSTANCED | ZODS_COPY);
+    return true;
+}
+} // namespace
+
+void ZoDisplaySceneRegister(ZoDisplayScene *scene) {
+    Enter();
+    if (Enlist(scene, false)) {
+        scene->extra = nullptr;
+        scene->flags &= ~(ZODS_INSTANCED | ZODS_COPY);
+    }
     Leave();
 }
 
@@ -151,8 +160,8 @@ void ZoDisplaySceneDestroy(ZoDisplayScene *scene) {
                 break;
             }
     std::memmove(&manager.scenes[at], &manager.scenes[at + 1],
-                 sizeof(ZoDisplayScene *) * size_t(manager.count - at - 1));
-    manager.count--;
+                 sizeof(ZoDisplayScene *) * size_t(manager.sceneCount - at - 1));
+    manager.sceneCount--;
     Leave();
 }
 
@@ -189,7 +198,9 @@ void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full) {
 
 void ZoDisplayListsFlipBuffers() {
     Enter();
-    for (int i = 0; i < manager.count; i++) {
+    manager.dynamic.flags ^= ZODS_BUFFER;
+    ZoDisplaySceneResetFrame(&manager.dynamic, 0);
+    for (int i = 0; i < manager.sceneCount; i++) {
         ZoDisplayScene *s = manager.scenes[i];
         s->flags ^= ZODS_BUFFER;
         ZoDisplaySceneResetFrame(s, 0);
@@ -287,7 +298,7 @@ void ZoDisplayListsFixUp() {
     Enter();
     ZoDynMtlProcessQueues();
     ZoDisplaySceneApplyBlockBits(ZoDynMtlScene());
-    for (int i = 0; i < manager.count; i++) {
+    for (int i = 0; i < manager.sceneCount; i++) {
         ZoDisplayScene *s = manager.scenes[i];
         if (s->flags & ZODS_CLIPPED)
             ZoDisplaySceneApplyClip(s);
@@ -301,12 +312,16 @@ void ZoDisplayListsFixUp() {
 
 void ZoDisplayListsBuildPackets() {
     Enter();
-    for (int i = 0; i < manager.count; i++) {
+    for (int i = 0; i < manager.sceneCount; i++) {
         ZoDisplayScene *s = manager.scenes[i];
         if (s->flags & (ZODS_DRAWN | ZODS_CLIPPED)) {
             ZoDListPS2RenderBlocks(s);
             s->flags |= ZODS_BUILT;
         }
+    }
+    if (manager.dynamic.flags & ZODS_DRAWN) {
+        ZoDListPS2RenderBlocks(&manager.dynamic);
+        manager.dynamic.flags |= ZODS_BUILT;
     }
     Leave();
 }
@@ -343,7 +358,7 @@ int ZoDlistWalk(const ZoDmaTag *first, const ZoDlistHandler *handlers, int limit
 // Runs before the slots are linked, while the blocks' regions are open.
 void ZoDisplayListsStateWalk() {
     const ZoRndrStatRecord *previous = nullptr;
-    for (int i = 0; i < manager.count; i++) {
+    for (int i = 0; i < manager.sceneCount; i++) {
         ZoDisplayScene *s = manager.scenes[i];
         ZoRndrStatState walk;
         ZoRndrStatResetState(&walk);
@@ -361,6 +376,205 @@ void ZoDisplayListsStateWalk() {
             ZoRndrStatPatchMtlPacket(&walk, m, b->entry, rec, b);
         }
     }
-    for (int i = 0; i < manager.count; i++)
+    for (int i = 0; i < manager.sceneCount; i++)
         ZoRndrStatSceneDone(static_cast<ZoRndrStatRecord *>(manager.scenes[i]->savedState));
+}
+
+// Run-time scenes and copies are carved from their caller's bump cursor;
+// block material regions go to the display-list packet cursor.
+
+namespace {
+template <typename T> T *Carve(uint8_t **cursor, size_t bytes, uintptr_t align) {
+    return ZoDlistCarve<T>(cursor, bytes, align);
+}
+
+// A fresh tracker, and a start tag (NEXT to 0) that is also the current tag.
+void FreshBlockState(ZoDisplayBlock *b, ZoDmaTag *start, uint8_t **cursor) {
+    b->tracker = Carve<ZoRndrStatState>(cursor, sizeof(ZoRndrStatState), 4);
+    ZoRndrStatResetState(b->tracker);
+    ZoDlistItem(start, ZODL_NEXT, ZODL_TAG_NEXT, 0);
+    b->start = b->current = start;
+}
+
+uint8_t *Bits(uint8_t **cursor, int quads) {
+    return Carve<uint8_t>(cursor, size_t(quads) * 16, 16);
+}
+
+// The items a copy takes: up to and including END ITEM. The loader walked
+// a loaded scene's list to its END ITEM (the count may stop short of it); a
+// scene built at run time has its count of items.
+size_t ItemSpan(const ZoDisplayScene *s) {
+    const size_t count = size_t(s->itemCount > 0 ? s->itemCount : 0);
+    for (size_t i = 0; s->items && (i < count || s->owner); i++)
+        if (s->items[i].mark == ZODL_END_ITEM)
+            return i + 1;
+    return count;
+}
+
+void Scroll(float *offset, float rate, float step) {
+    *offset += rate * step;
+    *offset -= std::floor(*offset);
+}
+} // namespace
+
+void ZoDisplaySceneInitBuffers(ZoDisplayScene *scene, uint8_t **cursor, int items, int blocks,
+                               int slots, int makeMaterials) {
+    scene->itemCount = items;
+    scene->items = Carve<ZoDmaTag>(cursor, size_t(items) * sizeof(ZoDmaTag), 16);
+    scene->blockCount = blocks;
+    scene->materials = Carve<ZoMtl *>(cursor, size_t(blocks) * sizeof(ZoMtl *), 16);
+    scene->blocks = Carve<ZoDisplayBlock *>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock *), 16);
+    for (int k = 0; makeMaterials && k < blocks; k++)
+        scene->materials[k] = ZoMtlCreateInBuffer(0, cursor);
+    ZoDisplayBlock *records =
+        Carve<ZoDisplayBlock>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock), 16);
+    ZoDmaTag *starts = Carve<ZoDmaTag>(cursor, size_t(blocks) * sizeof(ZoDmaTag), 16);
+    for (int k = 0; k < blocks; k++) {
+        scene->blocks[k] = &records[k];
+        FreshBlockState(&records[k], &starts[k], cursor);
+    }
+    scene->savedState = nullptr;
+    for (uint8_t *&bits : scene->blockBits)
+        bits = Bits(cursor, BlockBitQuads(blocks));
+    scene->slotCount = slots;
+    scene->slots = Carve<ZoDisplaySlot>(cursor, size_t(slots) * sizeof(ZoDisplaySlot), 4);
+    for (int i = 0; i < slots; i++)
+        scene->slots[i].scene = scene;
+    ZoDisplaySceneResetFrame(scene, 1);
+}
+
+ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
+    Enter();
+    if (Full()) {
+        Leave();
+        return nullptr;
+    }
+    ZoDisplayScene *d = Carve<ZoDisplayScene>(cursor, sizeof(ZoDisplayScene), 16);
+    *d = *src;
+    const size_t itemBytes = ItemSpan(src) * sizeof(ZoDmaTag);
+    d->items = Carve<ZoDmaTag>(cursor, itemBytes, 16);
+    if (itemBytes)
+        std::memcpy(d->items, src->items, itemBytes);
+    // Whatever pointed into the source's items points at the same place in the copy's.
+    const uintptr_t from = uintptr_t(src->items), to = from + itemBytes;
+    auto moved = [&](uint32_t a) {
+        return a >= from && a <= to ? uint32_t(uintptr_t(d->items) + (a - from)) : a;
+    };
+    auto move = [&](ZoDmaTag *t) {
+        return reinterpret_cast<ZoDmaTag *>(uintptr_t(moved(Addr(t))));
+    };
+    for (uint8_t *&states : d->clipStates)
+        states = d->groupCount > 0 ? Bits(cursor, ClipQuads(d->groupCount)) : nullptr;
+    for (uint8_t *&bits : d->blockBits)
+        bits = d->blockCount > 0 ? Bits(cursor, BlockBitQuads(d->blockCount)) : nullptr;
+    const size_t blocks = size_t(d->blockCount > 0 ? d->blockCount : 0);
+    d->blocks = Carve<ZoDisplayBlock *>(cursor, blocks * sizeof(ZoDisplayBlock *), 16);
+    d->materials = Carve<ZoMtl *>(cursor, blocks * sizeof(ZoMtl *), 16);
+    for (size_t k = 0; k < blocks; k++) {
+        const ZoDisplayBlock *sb = src->blocks ? src->blocks[k] : nullptr;
+        if (!sb)
+            continue;
+        ZoDisplayBlock *b = Carve<ZoDisplayBlock>(cursor, sizeof(ZoDisplayBlock), 4);
+        *b = *sb;
+        b->scene = d;
+        FreshBlockState(b, Carve<ZoDmaTag>(cursor, sizeof(ZoDmaTag), 16), cursor);
+        b->entry = move(sb->entry);
+        b->link = move(sb->link);
+        b->packet = move(sb->packet);
+        b->regionPos = nullptr;
+        for (ZoDmaTag *&stream : b->stream)
+            stream = b->streamSize > 0
+                         ? Carve<ZoDmaTag>(cursor, size_t(b->streamSize) * sizeof(ZoDmaTag), 16)
+                         : nullptr;
+        b->writePos = b->stream[b->buffer & 1];
+        d->blocks[k] = b;
+    }
+    for (size_t k = 0; k < blocks; k++) {
+        const ZoMtl *sm = src->materials ? src->materials[k] : nullptr;
+        if (!sm)
+            continue;
+        // A material of its own: its own stream and place in its plane.
+        ZoMtl *m = Carve<ZoMtl>(cursor, sizeof(ZoMtl), 16);
+        std::memcpy(static_cast<void *>(m), sm, sizeof(ZoMtl));
+        ZoMtlAttachOnPlane(m, ZoMtlPlane(sm));
+        m->renderState[1] = Addr(d->blocks[k]);
+        ZoMtlUpdate(m);
+        d->materials[k] = m;
+    }
+    const size_t slots = size_t(d->slotCount > 0 ? d->slotCount : 0);
+    d->slots = Carve<ZoDisplaySlot>(cursor, slots * sizeof(ZoDisplaySlot), 4);
+    for (size_t i = 0; i < slots; i++) {
+        ZoDisplaySlot &s = d->slots[i];
+        s = src->slots[i];
+        s.first = move(s.first);
+        s.next = nullptr;
+        s.scene = d;
+        s.self = &s;
+    }
+    for (size_t i = 0; i < itemBytes / sizeof(ZoDmaTag); i++) {
+        ZoDmaTag &t = d->items[i];
+        if (t.mark != ZODL_MTL) {
+            t.addr = moved(t.addr);
+            continue;
+        }
+        for (size_t k = 0; k < blocks; k++)
+            if (src->materials && src->materials[k] && t.addr == Addr(src->materials[k])) {
+                t.addr = Addr(d->materials[k]);
+                break;
+            }
+    }
+    if (src->extra) {
+        ZoDisplayExtra *e = Carve<ZoDisplayExtra>(cursor, sizeof(ZoDisplayExtra), 4);
+        *e = *src->extra;
+        e->scene = d;
+        e->next = manager.extraHead;
+        manager.extraHead = e;
+        d->extra = e;
+    }
+    d->savedState = Carve<uint8_t>(cursor, 416, 16);
+    ZoDListPS2CopyExtra(src, d, cursor);
+    Enlist(d, true);
+    d->flags = (d->flags | ZODS_COPY) & ~ZODS_INSTANCED;
+    Leave();
+    return d;
+}
+
+void ZoDisplayBlockAddMaterial(ZoDisplayBlock *block, ZoMtl *mtl) {
+    if (!block || !mtl || !block->current)
+        return;
+    const bool upload =
+        mtl->texture > 0 && (!block->tracker || block->tracker->texture != mtl->texture);
+    const ZoDmaTag *before = block->current;
+    ZoDListPS2OpenBlock(block, upload ? 5 : 3);
+    if (block->current == before)
+        return; // no room: reported
+    ZoDmaTag *at = block->regionPos;
+    if (upload) {
+        ZoDListPS2ClutUploadTag(at++, mtl->texture);
+        ZoDListPS2TxtrLoadTag(at++, mtl->texture);
+        if (block->tracker)
+            block->tracker->texture = mtl->texture;
+    }
+    ZoDListPS2MtlTag(at++, mtl);
+    ZoDListPS2MicrocodeTag(at++, mtl);
+    ZoDListPS2LightStateTag(at++, mtl);
+    block->regionPos = at;
+}
+
+void ZoDisplayListsAnimateMaterials(float step) {
+    for (ZoDisplayExtra *e = manager.extraHead; e; e = e->next) {
+        const ZoDisplayScene *s = e->scene;
+        if (!s || !s->materials || !e->blocks)
+            continue;
+        for (int k = 0; k < e->count; k++) {
+            const int b = e->blocks[k];
+            ZoMtl *m = b >= 0 && b < s->blockCount ? s->materials[b] : nullptr;
+            if (!m)
+                continue;
+            if ((m->uvAnim & 15) == 2)
+                Scroll(&m->uOffset, m->uSpeed, step);
+            if ((m->uvAnim >> 4) == 2)
+                Scroll(&m->vOffset, m->vSpeed, step);
+        }
+    }
 }

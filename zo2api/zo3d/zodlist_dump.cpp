@@ -8,9 +8,9 @@
 #include "zofile.h"
 #include "zohtml.h"
 
-int ZoDlistDumpRequest;
-int ZoDlistDumpLevel = 2;
-int ZoDlistDumpActive;
+int32_t &ZoDlistDumpRequest = ZoDisplayListsManager.dumpRequest;
+int32_t &ZoDlistDumpLevel = ZoDisplayListsManager.dumpLevel;
+int32_t &ZoDlistDumpActive = ZoDisplayListsManager.dumpActive;
 
 namespace {
 ZoFileHandle dumpFile;
@@ -18,9 +18,10 @@ ZoFileHandle dumpFile;
 constexpr int kLists = 8, kListSlots = 1024;
 // Chains longer than this are broken (a jump onto itself, a loop): the dump stops.
 constexpr int kMaxItems = 1 << 16;
-ZoDisplaySlot *lists[kLists][kListSlots];
-int listCounts[kLists];
-int listCount;
+// The lists' storage; the manager keeps them and their count.
+ZoDisplaySlot *listStore[kLists][kListSlots];
+ZoDisplayListManager &manager = ZoDisplayListsManager;
+static_assert(kLists == ZODLIST_FRAME_LISTS);
 
 const char *const kNames[] = {
     "MTL",
@@ -135,12 +136,14 @@ void ZoDisplaySceneDumpItems(const ZoDisplayScene *scene, int mode, int filterCo
 }
 
 void ZoDlistFrameListsReset() {
-    listCount = 0;
+    manager.frameListCount = 0;
 }
 
 int ZoDisplayListsSnapshot() {
+    int &listCount = manager.frameListCount;
     if (listCount >= kLists)
         return -1;
+    ZoDisplaySlot **list = listStore[listCount];
     int n = 0;
     for (ZoDisplaySlot *s = ZoDisplayListsFirstSlot(); s && n < kListSlots; s = s->next) {
         const ZoDisplayScene *scene = s->scene;
@@ -154,20 +157,21 @@ int ZoDisplayListsSnapshot() {
         if (scene && (scene->flags & ZODS_INSTANCED))
             continue; // drawn only as specials: its regions are in its blocks
         s->flags |= 2;
-        lists[listCount][n++] = s;
+        list[n++] = s;
     }
     if (!n)
         return -1;
-    listCounts[listCount] = n;
+    manager.frameLists[listCount] = list;
+    manager.frameListSizes[listCount] = n;
     return listCount++;
 }
 
 void ZoDlistDumpFrameList(int list) {
-    if (list < 0 || list >= listCount)
+    if (list < 0 || list >= manager.frameListCount)
         return;
     ZoDisplayListsLock();
-    for (int i = 0; i < listCounts[list]; i++)
-        ZoDisplaySlotDump(lists[list][i]);
+    for (int i = 0; i < manager.frameListSizes[list]; i++)
+        ZoDisplaySlotDump(manager.frameLists[list][i]);
     ZoDisplayListsUnlock();
 }
 
@@ -196,9 +200,24 @@ void ZoDlistDumpClose() {
 
 void ZoDisplayListsDumpFrame() {
     ZoDlistDumpOpen();
-    if (listCount == 0)
+    if (manager.frameListCount == 0)
         ZoDisplayListsSnapshot();
-    for (int i = 0; i < listCount; i++)
+    for (int i = 0; i < manager.frameListCount; i++)
         ZoDlistDumpFrameList(i);
+    ZoDisplayListsLock();
+    ZoDisplayListsCloseDynamic();
+    ZoDisplayListsUnlock();
     ZoDlistDumpClose();
+}
+
+void ZoDisplayListsCloseDynamic() {
+    ZoDisplayBlock &f = manager.frameBlock;
+    if (!f.start)
+        return;
+    if (f.current != f.start) {
+        ZoDlistItem(f.current, ZODL_TERMINATE, ZODL_TAG_RET, 0);
+        manager.frameHead = *f.start;
+        f.current = f.start;
+    }
+    ZoDisplayBlockReset(&f);
 }

@@ -4,52 +4,40 @@
 #include <cstring>
 
 #include "zodlist.h"
+#include "zodlist_local.h"
 #include "zoerror.h"
 #include "zomtl.h"
 
 namespace {
-constexpr int kBlocks = 32, kQueue = 32, kSlots = 64, kBufferBytes = 768, kSortSlots = 64;
+constexpr int kBlocks = ZODLIST_DYN_BLOCKS, kQueue = ZODLIST_DYN_QUEUE, kSlots = ZODLIST_DYN_SLOTS,
+              kBufferBytes = ZODLIST_DYN_BUFFER;
 
-struct DynScene {
-    ZoDisplayScene scene;
-    ZoMtl *materials[kBlocks];
-    ZoDisplayBlock *table[kBlocks];
-    ZoDisplayBlock blocks[kBlocks];
-    ZoRndrStatState trackers[kBlocks];
-    alignas(16) ZoDmaTag starts[kBlocks];
-    alignas(16) uint8_t bits[2][16];
-    ZoDisplaySlot slots[kSlots];
-    uint8_t refs[kBlocks];
-    ZoMtl *inserts[kQueue];
-    ZoMtl *deletes[kQueue];
-    int insertCount, deleteCount;
-    alignas(16) uint8_t buffers[kBlocks][kBufferBytes];
-    uint8_t bufferUsed[kBlocks];
-    // Stand-alone sort slots.
-    uint8_t sortUsed[kSortSlots];
-    ZoDisplaySlot sortSlots[kSortSlots];
-    alignas(16) ZoDmaTag sortItems[kSortSlots][2];
-};
-DynScene dyn;
+ZoDisplayListManager &dyn = ZoDisplayListsManager;
+
+template <typename T> T *Carve(uint8_t **cursor, size_t bytes, uintptr_t align) {
+    return ZoDlistCarve<T>(cursor, bytes, align);
+}
 
 int Key(const ZoMtl *m) {
     return m->sortLevel + (int(int8_t(ZoMtlPlane(m))) << ZODLIST_KEY_PLANE_SHIFT);
 }
 int BlockOf(const ZoMtl *m) {
+    if (!dyn.refs)
+        return -1;
     for (int k = 0; k < kBlocks; k++)
-        if (dyn.refs[k] && dyn.materials[k] == m)
+        if (dyn.refs[k] && dyn.dynamic.materials[k] == m)
             return k;
     return -1;
 }
 ZoDisplaySlot *SlotOf(int key) {
     ZoDisplaySlot *found = nullptr;
-    for (int i = 0; i < dyn.scene.slotCount; i++)
-        if (dyn.slots[i].key == key)
-            found = &dyn.slots[i];
+    for (int i = 0; i < dyn.dynamic.slotCount; i++)
+        if (dyn.dynamic.slots[i].key == key)
+            found = &dyn.dynamic.slots[i];
     return found;
 }
 ZoDmaTag *Packet(int k) {
-    return reinterpret_cast<ZoDmaTag *>(dyn.buffers[k]);
+    return reinterpret_cast<ZoDmaTag *>(dyn.buffers + k * kBufferBytes);
 }
 
 void Remove(ZoMtl *m) {
@@ -73,18 +61,21 @@ void Remove(ZoMtl *m) {
         }
         if (--slot->blockCount == 0) {
             ZoDisplayListsUnlinkSlot(slot);
-            *slot = dyn.slots[--dyn.scene.slotCount];
-            if (slot != &dyn.slots[dyn.scene.slotCount])
-                ZoDisplayListsRelinkSlot(&dyn.slots[dyn.scene.slotCount], slot);
+            ZoDisplaySlot *last = &dyn.dynamic.slots[--dyn.dynamic.slotCount];
+            *slot = *last;
+            if (slot != last)
+                ZoDisplayListsRelinkSlot(last, slot);
         }
     }
     ZoDlistItem(&p[7], ZODL_TERMINATE, ZODL_TAG_RET, 0);
     dyn.bufferUsed[k] = 0;
-    dyn.materials[k] = nullptr;
+    dyn.dynamic.materials[k] = nullptr;
     m->renderState[1] = 0;
 }
 
 void Add(ZoMtl *m) {
+    if (!dyn.refs)
+        return; // never carved
     const int have = BlockOf(m);
     if (have >= 0) {
         dyn.refs[have]++;
@@ -104,25 +95,25 @@ void Add(ZoMtl *m) {
     const int key = Key(m);
     ZoDisplaySlot *slot = SlotOf(key);
     if (!slot) {
-        if (dyn.scene.slotCount >= kSlots) {
+        if (dyn.dynamic.slotCount >= kSlots) {
             ZO_ERROR("Max number of available sort priorities exceeded.");
             return;
         }
-        slot = &dyn.slots[dyn.scene.slotCount++];
+        slot = &dyn.dynamic.slots[dyn.dynamic.slotCount++];
         std::memset(slot, 0, sizeof *slot);
         slot->key = key;
-        slot->sortMtl = ZoDListPS2DefaultMtl();
-        slot->scene = &dyn.scene;
+        slot->sortMtl = dyn.defaultMtl;
+        slot->scene = &dyn.dynamic;
         ZoDisplayListsInsertSlot(slot);
     }
     dyn.bufferUsed[k] = 1;
     dyn.refs[k] = 1;
-    dyn.materials[k] = m;
-    ZoDisplayBlock &b = dyn.blocks[k];
-    ZoDmaTag *p = ZoDynMtlBuildPacket(Packet(k), m, dyn.buffers[k] + kBufferBytes);
-    b.packet = b.entry = p;
-    b.link = &p[6];
-    m->renderState[1] = uint32_t(uintptr_t(&b));
+    dyn.dynamic.materials[k] = m;
+    ZoDisplayBlock *b = dyn.dynamic.blocks[k];
+    ZoDmaTag *p = ZoDynMtlBuildPacket(Packet(k), m, reinterpret_cast<uint8_t *>(Packet(k + 1)));
+    b->packet = b->entry = p;
+    b->link = &p[dyn.packetLink];
+    m->renderState[1] = uint32_t(uintptr_t(b));
     if (slot->first)
         ZoDlistItem(&p[7], ZODL_TERMINATE, ZODL_TAG_NEXT, uint32_t(uintptr_t(slot->first)));
     slot->first = p;
@@ -150,35 +141,66 @@ ZoDmaTag *ZoDynMtlBuildPacket(ZoDmaTag *p, ZoMtl *m, uint8_t *end) {
     return p;
 }
 
-void ZoDynMtlInit() {
-    std::memset(&dyn, 0, sizeof dyn);
-    ZoDisplayScene &s = dyn.scene;
+namespace {
+void ClearTables() {
+    dyn.sceneCount = 0;
+    dyn.head = nullptr;
+    dyn.slotCount = 0;
+    dyn.extraHead = nullptr;
+    dyn.frameListCount = 0;
+}
+} // namespace
+
+void ZoDisplayListsInit() {
+    ClearTables();
+    uint8_t *lists = dyn.listsPool, *slots = dyn.sortPool;
+    if (lists)
+        ZoDisplayListsInit(&lists);
+    if (slots)
+        ZoDisplaySortSlotsInit(&slots, dyn.sortSlotCount);
+}
+
+void ZoDisplayListsInit(uint8_t **cursor) {
+    ClearTables();
+    dyn.listsPool = *cursor;
+    ZoDisplayScene &s = dyn.dynamic;
+    std::memset(&s, 0, sizeof s);
+    ZoDisplaySceneInitBuffers(&s, cursor, ZODLIST_DYN_ITEMS, kBlocks, kSlots, 0);
     s.name = "Dynamic Material Display Scene";
-    s.blockCount = kBlocks;
-    s.materials = dyn.materials;
-    s.blocks = dyn.table;
-    s.blockBits[0] = dyn.bits[0];
-    s.blockBits[1] = dyn.bits[1];
-    s.slots = dyn.slots;
+    s.slotCount = 0;
+    dyn.packetItems = 8;
+    dyn.packetLink = 6;
+    dyn.packetClose = 7;
     for (int k = 0; k < kBlocks; k++) {
-        ZoDisplayBlock &b = dyn.blocks[k];
-        dyn.table[k] = &b;
-        b.scene = &s;
-        b.index = k;
-        b.tracker = &dyn.trackers[k];
-        ZoDlistItem(&dyn.starts[k], ZODL_NEXT, ZODL_TAG_NEXT, 0);
-        b.start = b.current = &dyn.starts[k];
-        ZoRndrStatResetState(b.tracker);
+        ZoDisplayBlock *b = s.blocks[k];
+        b->entry = &s.items[dyn.packetItems * k];
+        b->link = &s.items[dyn.packetItems * k + dyn.packetLink];
+        b->scene = &s;
+        b->index = k;
     }
+    dyn.inserts = Carve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
+    dyn.deletes = Carve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
+    dyn.insertCount = dyn.deleteCount = 0;
+    dyn.refs = Carve<uint8_t>(cursor, kBlocks, 1);
+    dyn.bufferUsed = Carve<uint8_t>(cursor, kBlocks, 1);
+    dyn.buffers = Carve<uint8_t>(cursor, size_t(kBlocks) * kBufferBytes, 16);
+    // The manager's per-frame block.
+    ZoDisplayBlock &f = dyn.frameBlock;
+    std::memset(&f, 0, sizeof f);
+    ZoDlistItem(&dyn.frameStart, ZODL_NEXT, ZODL_TAG_NEXT, 0);
+    f.start = f.current = &dyn.frameStart;
+    f.tracker = Carve<ZoRndrStatState>(cursor, sizeof(ZoRndrStatState), 4);
+    ZoDisplayBlockReset(&f);
+    s.flags &= ~ZODS_INSTANCED;
 }
 
 ZoDisplayScene *ZoDynMtlScene() {
-    return &dyn.scene;
+    return &dyn.dynamic;
 }
 
 int ZoDynMtlInsert(ZoMtl *m) {
     ZoDisplayListsLock();
-    if (dyn.insertCount >= kQueue) {
+    if (!dyn.inserts || dyn.insertCount >= kQueue) {
         ZO_ERROR("Out of space for insertion of dynamic mtl\n");
         ZoDisplayListsUnlock();
         return dyn.insertCount;
@@ -191,7 +213,7 @@ int ZoDynMtlInsert(ZoMtl *m) {
 void ZoDynMtlDelete(ZoMtl *m) {
     ZoDisplayListsLock();
     if (BlockOf(m) >= 0) {
-        if (dyn.deleteCount >= kQueue)
+        if (!dyn.deletes || dyn.deleteCount >= kQueue)
             ZO_ERROR("Out of space for deletion of dynamic mtl\n");
         else
             dyn.deletes[dyn.deleteCount++] = m;
@@ -212,17 +234,26 @@ int ZoDynMtlBlockRefs(const ZoMtl *m) {
     return k < 0 ? 0 : dyn.refs[k];
 }
 
+void ZoDisplaySortSlotsInit(uint8_t **cursor, int count) {
+    dyn.sortPool = *cursor;
+    dyn.sortSlotCount = count;
+    dyn.sortUsed = Carve<uint8_t>(cursor, size_t(count), 1);
+    dyn.sortSlots = Carve<ZoDisplaySlot>(cursor, size_t(count) * sizeof(ZoDisplaySlot), 4);
+    dyn.sortItems = Carve<ZoDmaTag>(cursor, size_t(count) * 2 * sizeof(ZoDmaTag), 16);
+    for (int i = 0; i < count; i++)
+        ZoDlistItem(&dyn.sortItems[2 * i + 1], ZODL_TERMINATE, ZODL_TAG_RET, 0);
+}
+
 int ZoDisplaySortSlotAlloc(int priority, int plane) {
-    for (int i = 0; i < kSortSlots; i++) {
+    for (int i = 0; i < dyn.sortSlotCount; i++) {
         if (dyn.sortUsed[i])
             continue;
         dyn.sortUsed[i] = 1;
         ZoDisplaySlot &s = dyn.sortSlots[i];
         std::memset(&s, 0, sizeof s);
         s.key = priority + (plane << ZODLIST_KEY_PLANE_SHIFT);
-        s.first = dyn.sortItems[i];
-        ZoDListPS2DummyTag(&dyn.sortItems[i][0]);
-        ZoDlistItem(&dyn.sortItems[i][1], ZODL_TERMINATE, ZODL_TAG_RET, 0);
+        s.first = &dyn.sortItems[2 * i];
+        ZoDListPS2DummyTag(s.first);
         ZoDisplayListsInsertSlot(&s);
         return i + 1;
     }
@@ -230,7 +261,7 @@ int ZoDisplaySortSlotAlloc(int priority, int plane) {
 }
 
 void ZoDisplaySortSlotFree(int id) {
-    if (id < 1 || id > kSortSlots || !dyn.sortUsed[id - 1])
+    if (id < 1 || id > dyn.sortSlotCount || !dyn.sortUsed[id - 1])
         return;
     dyn.sortUsed[id - 1] = 0;
     ZoDisplayListsUnlinkSlot(&dyn.sortSlots[id - 1]);

@@ -3,26 +3,34 @@
 
 #include <cmath>
 
+#include "zotrig.h"
+
 int ZoGScnBrightness;
 
 namespace {
 uint8_t gammaTable[256];
 
+// The fast powers are good to a few parts in 100000, above or below: a
+// value that short of a whole number is taken as that number, so that
+// gamma 1 maps every value to itself.
+constexpr float kPowSlack = 1.0f / 32.0f;
+
 uint8_t Clamp(float v) {
+    v += kPowSlack;
     if (v >= 255.0f)
         return 255;
-    return v <= 0.0f ? 0 : static_cast<uint8_t>(v);
+    return v <= kPowSlack ? 0 : static_cast<uint8_t>(v);
 }
 } // namespace
 
-const uint8_t *ZoGScnGammaTableSet(float gamma, float gain) {
-    const float scale = gain * 255.0f / std::pow(255.0f, gamma);
+const uint8_t *ZoGScnGammaSet(float gamma, float scale) {
+    const float k = scale * 255.0f / ZoPowFast(255.0f, gamma);
     for (int i = 0; i < 256; i++)
-        gammaTable[i] = Clamp(scale * std::pow(float(i), gamma));
+        gammaTable[i] = Clamp(k * ZoPowFast(float(i), gamma));
     return gammaTable;
 }
 
-const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c) {
+const uint8_t *ZoGScnGammaSetCurve(float a, float b, float c) {
     for (int i = 0; i < 256; i++) {
         const float x = float(i) / 255.0f;
         float y = b + c * x;
@@ -31,7 +39,7 @@ const uint8_t *ZoGScnGammaTableCurve(float a, float b, float c) {
             y = lo;
         if (y > hi)
             y = hi;
-        gammaTable[i] = Clamp(255.0f * std::pow(y, a));
+        gammaTable[i] = Clamp(255.0f * ZoPowFast(y, a));
     }
     return gammaTable;
 }

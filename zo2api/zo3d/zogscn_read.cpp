@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "zoanim.h"
 #include "zofile.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -22,6 +23,7 @@
 #include "zotexanm.h"
 #include "zodll.h"
 #include "zodlist.h"
+#include "zorndr.h"
 
 namespace {
 
@@ -775,11 +777,31 @@ bool AnimTable(Cursor c, uint32_t **table, int32_t *n) {
 
 // Relocates count self-relative words at words, each addressing size bytes.
 bool RelocateArray(uint32_t *words, int32_t count, uint32_t size) {
+    if (count == 0)
+        return true; // an empty table may be null
     if (count < 0 || !InImage(words, 4u * uint32_t(count)) || (Addr(words) & 3))
         return Bad("table outside the image");
     for (int32_t i = 0; i < count; i++)
         if (!Relocate(&words[i], size))
             return false;
+    return true;
+}
+
+// "ALA3": each animation image is fixed up where it lies; what the fix-up
+// writes and every address it leaves must stay inside the chunk. The images
+// are checked again once all are done, as one may lie over another.
+bool AnimImages(Cursor c) {
+    const uint8_t *lo = c.at, *hi = c.end;
+    uint32_t *table;
+    int32_t n;
+    if (!AnimTable(c, &table, &n))
+        return false;
+    for (int32_t i = 0; i < n; i++)
+        if (table[i] && !ZoAnimV3FixUpWithin(Ptr<void>(table[i]), table[i], lo, hi))
+            return Bad("animation image outside its chunk");
+    for (int32_t i = 0; i < n; i++)
+        if (table[i] && !ZoAnimV3Within(Ptr<void>(table[i]), lo, hi))
+            return Bad("animation images overlap");
     return true;
 }
 
@@ -1136,11 +1158,8 @@ bool Chunk(uint32_t id, Cursor c) {
         return TexAnimSet(c, false);
     case Id("TAS2"):
         return TexAnimSet(c, true);
-    case Id("ALA3"): {
-        uint32_t *table;
-        int32_t n;
-        return AnimTable(c, &table, &n);
-    }
+    case Id("ALA3"):
+        return AnimImages(c);
     case Id("ALIB"):
         return AnimLibrary(c);
     case Id("IABL"):
@@ -1255,7 +1274,9 @@ void Unwind(ZoGScn *s) {
     ZoGScnDestroy(s);
 }
 
-ZoGScn *ParseImage(uint8_t *image, int32_t size, bool inBuffer, const char *name) {
+} // namespace
+
+ZoGScn *ZoGScnParse(uint8_t *image, int32_t size, bool inBuffer, const char *name) {
     current = nullptr;
     if (size <= 0)
         return nullptr;
@@ -1294,9 +1315,11 @@ ZoGScn *ParseImage(uint8_t *image, int32_t size, bool inBuffer, const char *name
         return nullptr;
     }
     *bufTop = RoundUp(*bufTop, 16);
+    ZoRndrStencilSplinesAdd(s);
     return s;
 }
 
+namespace {
 // First step of every entry point: the top to 16, the limit to the end, and
 // for images placed in the buffer the image start on 128.
 bool SetUp(uint32_t *top, uint32_t end, bool placeImage) {
@@ -1342,7 +1365,7 @@ ZoGScn *ZoGScnRead(uint32_t *top, uint32_t end, const char *name) {
     const int32_t size = ZoFileLoadBuffer(name, image, int(end - *top));
     if (size <= 0)
         return nullptr;
-    ZoGScn *s = ParseImage(image, size, true, name);
+    ZoGScn *s = ZoGScnParse(image, size, true, name);
     if (s)
         ZoGScnClipPassFixUp(s);
     return s;
@@ -1359,7 +1382,7 @@ ZoGScn *ZoGScnReadFromMem(uint32_t *top, uint32_t end, const void *image, int32_
     }
     uint8_t *at = Ptr<uint8_t>(*top);
     std::memcpy(at, image, size_t(size));
-    ZoGScn *s = ParseImage(at, size, true, "From Direct Mem");
+    ZoGScn *s = ZoGScnParse(at, size, true, "From Direct Mem");
     if (s)
         ZoGScnClipPassFixUp(s);
     return s;
@@ -1369,7 +1392,7 @@ ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size)
     SetUp(top, end, false);
     if (size <= 0)
         return nullptr;
-    ZoGScn *s = ParseImage(static_cast<uint8_t *>(image), size, false, "From Direct Mem");
+    ZoGScn *s = ZoGScnParse(static_cast<uint8_t *>(image), size, false, "From Direct Mem");
     if (s)
         ZoGScnClipPassFixUp(s);
     return s;
@@ -1431,7 +1454,7 @@ int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32
 ZoGScn *ZoGScnStaggeredParse() {
     if (staggered.remaining || !staggered.image)
         return nullptr;
-    return ParseImage(staggered.image, staggered.size, true, staggered.name);
+    return ZoGScnParse(staggered.image, staggered.size, true, staggered.name);
 }
 
 void ZoGScnDestroy(ZoGScn *scene) {

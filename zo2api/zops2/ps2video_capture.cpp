@@ -105,7 +105,7 @@ void ShotName(char *out, int size, const char *base, int index) {
 } // namespace
 
 void ZoVideoScreenshot(const char *base, int bothFields, int index, float gamma, float gain) {
-    ZoGScnGammaTableSet(gamma, gain);
+    ZoGScnGammaSet(gamma, gain);
     char name[256];
     ShotName(name, sizeof name, base, index);
     const ZoVideoState &v = ZoVideo;
@@ -198,7 +198,7 @@ int ZoVideoScreenshotTiled(const char *base, int tiles, int index, float a, floa
     if (tiled.tile < 0) {
         if (tiles < 1 || v.width <= 0)
             return 0;
-        ZoGScnGammaTableCurve(a, b, c);
+        ZoGScnGammaSetCurve(a, b, c);
         char name[256];
         ShotName(name, sizeof name, base, index);
         tiled.tiles = tiles;
@@ -393,7 +393,7 @@ int ZoAviOpen(int source, const char *name, int width, int height, int rate, int
     ZoFileSetCurrentDir(dir);
     if (!cap.file)
         return 0;
-    ZoGScnGammaTableSet(gamma, gain);
+    ZoGScnGammaSet(gamma, gain);
     cap.index = static_cast<uint32_t *>(ZO_MALLOC(kIndexEntries * 4));
     const int srcBytes = cap.srcW * cap.srcH * 3;
     cap.out = static_cast<uint8_t *>(ZO_MALLOC(width * height * 3));

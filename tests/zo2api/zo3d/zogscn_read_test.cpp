@@ -10,7 +10,9 @@
 #include "gscfile.h"
 #include "gscsample.h"
 #include "mtl_fixture.h"
+#include "zoanim.h"
 #include "zodlist.h"
+#include "zorndr.h"
 #include "pntfile.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -61,6 +63,7 @@ class GScn : public zotest::MtlSystem {
     }
     void TearDown() override {
         ZO_FREE(pool_);
+        ZoRndrEffectReset();
         ZoDisplayListsInit();
         MtlSystem::TearDown();
     }
@@ -232,6 +235,7 @@ TEST_F(GScn, TexAnimHoldersGetInstancesAndRunWhileTheSceneLives) {
 struct Hostile {
     const char *what;
     std::function<void(zotools::GscWriter *)> write;
+    const char *report = nullptr; // what the refusal names, where given
 };
 
 class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
@@ -245,6 +249,9 @@ TEST_P(GScnHostile, IsRefusedWithAReport) {
     zotest::FatalTrap trap;
     EXPECT_EQ(Load(file), nullptr);
     EXPECT_NE(out.text().find("GSC file refused"), std::string::npos) << out.text();
+    if (GetParam().report) {
+        EXPECT_NE(out.text().find(GetParam().report), std::string::npos) << out.text();
+    }
     EXPECT_EQ(top, (start + 127) & ~127u); // nothing kept
 }
 
@@ -298,6 +305,50 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
 }
 
 const Hostile hostile[] = {
+    {"animation field past the chunk",
+     [](zotools::GscWriter *w) {
+         w->AnimTable({zotools::Ani4Image(1, {60, 0, 0, 4096, 0, 0}, 64)});
+     },
+     "animation image outside its chunk"},
+    {"animation presence bytes past the chunk",
+     [](zotools::GscWriter *w) {
+         w->AnimTable({zotools::Ani4Image(200, {0, 0, 0, 0, 60, 0}, 64)});
+     },
+     "animation image outside its chunk"},
+    {"animation header cut short",
+     [](zotools::GscWriter *w) {
+         w->AnimTable({Words({0x414E4934, 1})});
+     },
+     "animation image outside its chunk"},
+    {"animation record outside",
+     [](zotools::GscWriter *w) {
+         Bytes a = zotools::Ani3Image(0x1000, {0, 0, 0}, 36);
+         a[8] = 0xF0; // the record's saved address far behind the image
+         w->AnimTable({a});
+     },
+     "animation image outside its chunk"},
+    {"animation record over its header",
+     [](zotools::GscWriter *w) {
+         Bytes a = zotools::Ani3Image(0x1000, {0, 0, 0}, 36);
+         a[8] = 4; // base + 4
+         w->AnimTable({a});
+     },
+     "animation image outside its chunk"},
+    {"animation table past the image",
+     [](zotools::GscWriter *w) {
+         w->Chunk("ALA3", Words({1, 0, 0x100000}));
+     },
+     "offset outside the image"},
+    {"animation image fixed up twice",
+     [](zotools::GscWriter *w) {
+         // Both words name the one image: the second fix-up would move its
+         // addresses out of the chunk.
+         Bytes c = Words({2, 0, 8, 4});
+         const Bytes a = zotools::Ani4Image(1, {60, 0, 0, 0, 0, 0}, 64);
+         c.insert(c.end(), a.begin(), a.end());
+         w->Chunk("ALA3", c);
+     },
+     "animation image outside its chunk"},
     {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
     {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
     {"link loop",
@@ -453,6 +504,79 @@ INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile),
                                      n += *c;
                              return n;
                          });
+
+Bytes Field(const void *image, int offset) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t *>(image) + offset, 4);
+    return Words({v});
+}
+
+TEST_F(GScn, AnimationImagesAreFixedUpInPlace) {
+    zotools::GscWriter w;
+    Bytes ani5 = Words({0x414E4935, 0, 0, 0});
+    ani5.resize(64, 0);
+    ani5[40] = 60; // a V3 address field left alone
+    w.AnimTable({zotools::Ani4Image(2, {60, 0, 64, 68, 72, 76}, 80),
+                 {},
+                 zotools::Ani3Image(0x1000, {24, 0, 28}, 40),
+                 ani5});
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->animCount, 4);
+    const uint32_t v3 = Addr(s->anims[0]), a3 = Addr(s->anims[2]);
+    EXPECT_EQ(s->anims[1], nullptr);
+    // V3 data: every non-zero field moves by the data's address.
+    EXPECT_EQ(Field(s->anims[0], 36), Words({v3 + 60}));
+    EXPECT_EQ(Field(s->anims[0], 40), Words({0}));
+    EXPECT_EQ(Field(s->anims[0], 56), Words({v3 + 76}));
+    // "ANI3": the record and its tables by the image's address less its saved base.
+    EXPECT_EQ(Field(s->anims[2], 8), Words({a3 + 12}));
+    EXPECT_EQ(Field(s->anims[2], 24), Words({a3 + 24}));
+    EXPECT_EQ(Field(s->anims[2], 28), Words({0}));
+    EXPECT_EQ(Field(s->anims[2], 32), Words({a3 + 28}));
+    EXPECT_EQ(Field(s->anims[3], 40), Words({60}));
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, TheLaterAnimationChunkWins) {
+    const Bytes lib(16, 0);
+    const Bytes v3 = zotools::Ani4Image(1, {}, 60);
+    for (bool libraryLast : {false, true}) {
+        zotools::GscWriter w;
+        if (libraryLast) {
+            w.AnimTable({v3});
+            w.AnimTable({lib, lib}, "ALIB");
+        } else {
+            w.AnimTable({lib, lib}, "ALIB");
+            w.AnimTable({v3});
+        }
+        ZoGScn *s = Load(w.Bytes());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->animCount, libraryLast ? 2 : 1);
+        EXPECT_EQ(Field(s->anims[0], 0), Words({libraryLast ? 0u : 0x414E4934u}));
+        ZoGScnDestroy(s);
+    }
+}
+
+TEST_F(GScn, StencilSplinesGoToTheRendererUpTo32) {
+    zotools::GscWriter w;
+    const int32_t stencil = w.Name("Stencil_door"), other = w.Name("path");
+    w.NameTable();
+    std::vector<zotools::GscSpline> splines(41, {stencil, {{1, 2, 3}, {4, 5, 6}}});
+    splines[3].name = other;
+    w.SplineSet(splines);
+    const Bytes file = w.Bytes();
+    ZoGScn *s = Load(file);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(ZoRndrStencilSplineCount(), 32);
+    EXPECT_EQ(ZoRndrStencilSpline(3), &s->splines[4]); // "path" is no stencil
+    EXPECT_EQ(ZoRndrStencilSpline(32), nullptr);
+    ZoGScn *again = Load(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ZoRndrStencilSplineCount(), 32);
+    ZoGScnDestroy(again);
+    ZoGScnDestroy(s);
+}
 
 TEST_F(GScn, ADisplayListIsFixedUp) {
     zotools::GscWriter w(1);

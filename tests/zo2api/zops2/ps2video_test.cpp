@@ -484,7 +484,7 @@ TEST_F(Capture, TiledScreenshotAssemblesTheTilesInPlace) {
     EXPECT_EQ(calls, 1 + 4 * 4); // set-up, then per tile three settling frames and the capture
     EXPECT_FLOAT_EQ(firstScale, 2.0f / 1.25f);
     EXPECT_FLOAT_EQ(ZoViewportWindow.scaleX, 1.0f); // neutral again
-    const uint8_t *map = ZoGScnGammaTableCurve(1.0f, 0.0f, 1.0f);
+    const uint8_t *map = ZoGScnGammaSetCurve(1.0f, 0.0f, 1.0f);
     const int tw = 51, th = 25, mx = 6, my = 3, w = 2 * tw, h = 2 * th;
     const std::string bmp = zotest::ReadHostFile("TILE0.BMP");
     ASSERT_EQ(bmp.size(), size_t(54 + w * h * 3));

@@ -14,8 +14,6 @@
 uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
 
 namespace {
-ZoMtl *defaultMtl;
-
 uint32_t Addr(const void *p) {
     return uint32_t(uintptr_t(p));
 }
@@ -39,19 +37,24 @@ ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
 } // namespace
 
 ZoMtl *ZoDListPS2DefaultMtl() {
-    return defaultMtl;
+    return ZoDisplayListsManager.defaultMtl;
 }
 
 void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd) {
-    ZoDisplayListsInit();
+    ZoDisplayListManager &m = ZoDisplayListsManager;
+    m.sceneCount = 0;
+    m.head = nullptr;
+    m.extraHead = nullptr;
     ZoDListPS2Cursor = &ZoRndrPacketCursor;
     if (poolTop && *poolTop) {
-        if (Align16(*poolTop) + sizeof(ZoMtl) > poolEnd) {
+        if (Align16(*poolTop) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
             ZO_ERROR("Material upload overflow.");
             return;
         }
-        defaultMtl = ZoMtlCreateInBuffer(0, poolTop);
-        ZoMtlUpdate(defaultMtl);
+        m.defaultMtl = ZoMtlCreateInBuffer(0, poolTop);
+        ZoMtlUpdate(m.defaultMtl);
+        ZoDisplayListsInit(poolTop);
+        ZoDisplaySortSlotsInit(poolTop, ZODLIST_SORT_SLOTS);
     }
     ZoDisplayListsFixUp();
     ZoDisplayListsFlipBuffers();
@@ -455,4 +458,92 @@ uint8_t *ZoDListPS2Room(int bytes) {
     if (!ZoDListPS2Cursor || !*ZoDListPS2Cursor)
         return nullptr;
     return reinterpret_cast<uint8_t *>(Reserve(ZoDListPS2Cursor, bytes));
+}
+
+// Scene copies and per-draw geometry copies.
+
+void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t **cursor) {
+    if (!from->backEnd) {
+        to->backEnd = nullptr;
+        return;
+    }
+    uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(*cursor) + 3) & ~uintptr_t(3));
+    std::memcpy(at, from->backEnd, 24);
+    *cursor = at + 24;
+    to->backEnd = at;
+}
+
+namespace {
+int TagId(const ZoDmaTag *t) {
+    return (t->id >> 4) & 7;
+}
+// Copies a tag and its data quadwords to *out; false when the packet memory is full.
+bool CopyPacket(uint8_t **cursor, ZoDmaTag **out, const ZoDmaTag *t, int quads) {
+    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(*out, (quads + 1) * 16))
+        return false;
+    std::memcpy(*out, t, size_t(quads + 1) * 16);
+    *out += quads + 1;
+    return true;
+}
+} // namespace
+
+ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTag *prebuilt,
+                                  ZoDmaTag *source, ZoDmaTag **sourceEnd) {
+    ZoDmaTag *start = Reserve(cursor, 32);
+    if (!start)
+        return nullptr;
+    ZoDmaTag *out = start;
+    if (prebuilt) {
+        if (!CopyPacket(cursor, &out, prebuilt, prebuilt->qwc))
+            return nullptr;
+        start->id = ZODMA_CNT << 4;
+        start->mark = ZODMA_GEOMCALL;
+    } else {
+        // No blend weights: VU1 99 gets a count of 0.
+        ZoDmaTagWrite(out, 1, ZODMA_CNT, 0);
+        out->vif[0] = 0x13000000u; // FLUSHA
+        out->vif[1] = 0x01000101u; // STCYCL 1,1
+        uint32_t *w = reinterpret_cast<uint32_t *>(out + 1);
+        w[0] = 0x60010063u; // UNPACK S-32 x1 to VU1 99
+        w[1] = w[2] = w[3] = 0;
+        out += 2;
+    }
+    // A chain that runs on past what any geometry holds is broken.
+    constexpr int kMaxSteps = 1 << 20;
+    ZoDmaTag *t = source;
+    for (int steps = 0; t && TagId(t) != ZODMA_RET; steps++) {
+        if (steps >= kMaxSteps)
+            return nullptr;
+        switch (TagId(t)) {
+        case ZODMA_CNT:
+            if (!CopyPacket(cursor, &out, t, t->qwc))
+                return nullptr;
+            t += t->qwc + 1;
+            break;
+        case ZODMA_REF:
+            if (!CopyPacket(cursor, &out, t, 0))
+                return nullptr;
+            out[-1].addr += base;
+            t++;
+            break;
+        case ZODMA_CALL:
+            if (TagId(t + 1) == ZODMA_CALL && t->addr) {
+                ZoDmaTag *called = TagAt(t->addr);
+                called->id = uint8_t((called->id & 0x8F) | (ZODMA_CNT << 4));
+            }
+            t++;
+            break;
+        default:
+            if (!CopyPacket(cursor, &out, t, 0))
+                return nullptr;
+            t++;
+            break;
+        }
+    }
+    if (!t || !CopyPacket(cursor, &out, t, 0))
+        return nullptr;
+    if (sourceEnd)
+        *sourceEnd = t + 1;
+    *cursor = reinterpret_cast<uint8_t *>(out);
+    return start;
 }

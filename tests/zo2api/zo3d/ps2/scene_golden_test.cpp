@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "zodlist.h"
 #include "zogobj.h"
 #include "zogscn.h"
+#include "zomtl.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
 #include "zospecial.h"
@@ -146,6 +148,34 @@ TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
     ZoRndrEndScene();
     ZoRndrFrameEnd(-1, nullptr);
     ZoGScnDestroy(s);
+}
+
+TEST_F(SceneDraw, ACopyOfTheSampleSceneDrawsTheSamePictureAndLeavesTheOriginal) {
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
+    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(s, nullptr);
+    ZoDisplayScene *original = s->displayScene;
+    uint8_t *cursor = reinterpret_cast<uint8_t *>(uintptr_t(top));
+    ZoDisplayScene *copy = ZoDisplaySceneCopy(original, &cursor);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_LE(uintptr_t(cursor), end);
+    const std::vector<ZoDmaTag> items(original->items, original->items + original->itemCount);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80301008, 1.0f);
+    ZoDisplaySceneRender(copy);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    EXPECT_EQ(std::memcmp(items.data(), original->items, items.size() * sizeof(ZoDmaTag)), 0);
+    ZoDisplaySceneDestroy(copy);
+    for (int k = 0; k < copy->blockCount; k++)
+        ZoMtlRelease(copy->materials[k]);
+    ZoGScnDestroy(s);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("sample_scene.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+// Joint shadows: the stencil splines that shape the light falling through an
+// opening. The list holds pointers into loaded scenes and is emptied by the
+// effect reset whenever those scenes are freed.
+#include "zorndr.h"
+#include "zospline.h"
+
+namespace {
+constexpr int kStencilMax = 32;
+ZoSplineRec *stencils[kStencilMax];
+int stencilCount;
+} // namespace
+
+void ZoRndrStencilSplinesAdd(const ZoGScn *scene) {
+    stencilCount +=
+        ZoSplineFindMulti(scene, "stencil", stencils + stencilCount, kStencilMax - stencilCount);
+}
+
+int ZoRndrStencilSplineCount() {
+    return stencilCount;
+}
+
+ZoGScnSpline *ZoRndrStencilSpline(int i) {
+    return i >= 0 && i < stencilCount ? stencils[i] : nullptr;
+}
+
+void ZoRndrEffectReset() {
+    stencilCount = 0;
+}
