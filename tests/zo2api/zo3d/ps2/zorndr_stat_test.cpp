@@ -6,6 +6,7 @@
 #include "../camera_fixture.h"
 #include "fatal_trap.h"
 #include "zodlist.h"
+#include "zofxmtl.h"
 #include "zomtl.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
@@ -288,6 +289,34 @@ TEST_F(Tracker, LightsAreCalledOnANewVersionOrAChangeOfKind) {
     EXPECT_EQ(tag->qwc, 12);
     EXPECT_EQ(tag->id, ZODL_TAG_RET);
     EXPECT_EQ(tag->vif[1], 0x6C07000Cu);
+}
+
+TEST_F(Tracker, ShimmeringMaterialsOfOneFrameShareTheirOffsetPacket) {
+    ZoRndrStatSyncBlockCurrent(&block_); // the camera
+    ZoMtl a{}, b{};
+    for (ZoMtl *m : {&a, &b}) {
+        m->effectType = 132;
+        m->frameMask = 0xFF000000u;
+        const float p0 = 2.0f, p3 = 0.5f;
+        std::memcpy(&m->p[0], &p0, 4);
+        std::memcpy(&m->p[3], &p3, 4);
+    }
+    ZoFxMtlFrameBegin(); // the cache is on for the frame
+    materials_[0] = &a;
+    ZoRndrStatSyncBlockCurrent(&block_);
+    materials_[0] = &b;
+    ZoRndrStatSyncBlockCurrent(&block_);
+    const std::vector<Call> calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].code, ZODL_LIGHTS);
+    EXPECT_EQ(calls[2], calls[1]);
+    // RET, kind 26, FLUSHE, 32 offsets to VU 0x1B2.
+    const auto *tag = reinterpret_cast<const ZoDmaTag *>(uintptr_t(calls[1].addr));
+    EXPECT_EQ(tag->qwc, 32);
+    EXPECT_EQ(tag->mark, 26);
+    EXPECT_EQ(tag->id, ZODL_TAG_RET);
+    EXPECT_EQ(tag->vif[0], 0x10000000u);
+    EXPECT_EQ(tag->vif[1], 0x6C2001B2u);
 }
 
 } // namespace
