@@ -259,7 +259,7 @@ Bytes Words(std::initializer_list<uint32_t> words) {
 // A display scene of one block over material 0: its eight-item material
 // packet (shown), the block's start item, tracker, the scene's render-state
 // record and one slot. fault 1: the program item is missing; 2: the record
-// runs past the image.
+// runs past the image; 3: the block names another scene.
 void BlockScene(zotools::GscWriter *w, int fault = 0) {
     using namespace zotools;
     auto item = [](uint8_t code, uint32_t tag) {
@@ -281,7 +281,7 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
     const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     const size_t record = d.Reserve(84, 16);
     d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
-    d.Pointer(block, 0);
+    d.Pointer(block, fault == 3 ? record : 0);
     d.Pointer(block + 8, tracker);
     d.Pointer(block + 12, items);
     d.Pointer(block + 16, start);
@@ -418,6 +418,7 @@ const Hostile hostile[] = {
      }},
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
+    {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
