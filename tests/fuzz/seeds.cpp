@@ -485,6 +485,10 @@ void Scenes() {
     Bytes lib(16, 0); // a library of no sets
     anims.AnimTable({lib}, "ALIB");
     Seed("gsc", "animations", anims.Bytes());
+    zotools::GscWriter blocks;
+    blocks.MaterialSet({mtl});
+    blocks.DisplayList(zotools::DisplayBlockSceneImage());
+    Seed("gsc", "display-block", blocks.Bytes());
 }
 
 int main(int argc, char **argv) {

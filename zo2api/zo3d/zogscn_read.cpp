@@ -954,6 +954,8 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         for (const ZoDmaTag *t : {b->entry, b->start, b->link})
             if (t && !Fits(t, 16))
                 return Bad("display block's items outside the image");
+        if (b->scene && b->scene != d)
+            return Bad("display block of another scene");
         // The entry heads the eight-item material packet the frame patches.
         if (b->entry && (!Fits(b->entry, 8 * 16) || (Addr(b->entry) & 15)))
             return Bad("display block's material packet outside the image");
@@ -1015,6 +1017,7 @@ bool DisplayList(Cursor c) {
             if (!Relocate(&b[off / 4]))
                 return false;
         b[20 / 4] = b[16 / 4];
+        b[28 / 4] = b[12 / 4]; // the material packet starts at the entry item
     }
     d[80 / 4] = Addr(s->materials);
     for (int32_t i = 0; i < blocks; i++)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -304,6 +305,22 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
     return d;
 }
 
+// The one-block display scene over a plain material. fault 1: the program
+// item is missing; 2: the record runs past the image; 3: the block names
+// another scene.
+void BlockScene(zotools::GscWriter *w, int fault = 0) {
+    zotools::DisplayBlockParts at;
+    zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
+    if (fault == 1)
+        d.Set(at.items + 4 * 16, uint32_t(zotools::GSC_ITEM_DUMMY) << 16);
+    if (fault == 2)
+        d.Pointer(128, d.bytes().size() - 4);
+    if (fault == 3)
+        d.Pointer(at.block, at.record);
+    w->MaterialSet({Material()});
+    w->DisplayList(d);
+}
+
 const Hostile hostile[] = {
     {"animation field past the chunk",
      [](zotools::GscWriter *w) {
@@ -490,6 +507,9 @@ const Hostile hostile[] = {
          d.Pointer(inst + 188, d.Add(endless.data(), endless.size() * 4));
          w->DisplayList(d);
      }},
+    {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
+    {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
+    {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
@@ -620,6 +640,56 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     EXPECT_EQ(m->sortLevel, 5);
     EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_LIGHTING), 2u);
     EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_RELINK), 1u);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
+    zotools::GscWriter w;
+    BlockScene(&w);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    ZoDisplayScene *d = s->displayScene;
+    ZoDisplayBlock *b = d->blocks[0];
+    ASSERT_EQ(b->packet, b->entry);
+    auto *record = static_cast<ZoRndrStatRecord *>(d->savedState);
+    ASSERT_NE(record, nullptr);
+    // What the scene's render takes: lights and a camera set this frame.
+    ZoRndrStatLightsChanged();
+    ZoRndrStatCameraChanged();
+    ZoRndrStatSnapshot(record);
+    const uint32_t lights = Addr(record->lightPacket), camera = Addr(record->cameraPacket);
+    ASSERT_NE(lights, 0u);
+    ASSERT_NE(camera, 0u);
+    d->flags |= ZODS_DRAWN | ZODS_CLIPPED;
+    ZoDisplayListsFixUp();
+    const uint32_t *p = reinterpret_cast<const uint32_t *>(b->packet);
+    // The untextured material's uploads stay as built; its program and
+    // lights are called, the lights from the scene's record.
+    for (int k : {1, 2})
+        EXPECT_EQ(p[4 * k], uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x10000000u);
+    EXPECT_EQ(p[16], uint32_t(zotools::GSC_ITEM_MTL_MICROCODE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[17], Addr(s->materials[0]->stream.program));
+    EXPECT_EQ(p[20], uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[21], lights);
+    // The block's frame items, reached from its DYNAMIC GEOMETRY item.
+    std::vector<std::pair<int, uint32_t>> calls;
+    const ZoDmaTag *t = b->packet + 6;
+    for (int steps = 0; steps < 64 && t != b->packet + 7; steps++) {
+        if (t->id == ZODL_TAG_NEXT) {
+            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+            continue;
+        }
+        if (t->id == ZODL_TAG_CALL && t->mark != ZODL_DUMMY) // frame mask aside
+            calls.push_back({t->mark, t->addr});
+        t++;
+    }
+    const std::vector<std::pair<int, uint32_t>> want = {{ZODL_LIGHTS, lights},
+                                                        {ZODL_CAMERA, camera}};
+    EXPECT_EQ(calls, want);
+    // Afterwards nothing of this frame's state is referenced again.
+    EXPECT_EQ(record->lightPacket, nullptr);
+    EXPECT_EQ(record->cameraPacket, nullptr);
+    EXPECT_EQ(ZoRndrStatCurrent()->state.serial, -1);
     ZoGScnDestroy(s);
 }
 

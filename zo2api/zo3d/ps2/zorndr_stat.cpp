@@ -1,5 +1,8 @@
 // Render-state tracking for display lists: what a block or a walk over
-// material packets has loaded, and the patch of a material packet's items.
+// material packets has loaded, the current record the renderer's setters
+// renew, the state items a block is given, and the patch of a material
+// packet's items. Versions are compared, never contents; every flip resets
+// the current record, so nothing refers to an older frame's packets.
 #include <cstring>
 
 #include "zocamera.h"
@@ -96,8 +99,9 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
 }
 
 // The current record, the state packets and the block sync. Packets go at
-// the display-list cursor; a record's null packet is made when a block first
-// needs it, so a state nobody draws with costs nothing.
+// the display-list cursor; without a cursor (before start-up) none is made
+// and the record's packet stays null, which blocks then never call. A
+// record's camera and fade packets are made when a block first needs them.
 namespace {
 ZoRndrStatRecord current;
 uint32_t clipM2;
@@ -255,9 +259,9 @@ const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
 }
 
 void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
-    ZoDmaTag *tag = static_cast<ZoDmaTag *>(
-        ZoDmaTagOpenRetVif(*cursor, 0x11000000u, 0x50000000u)); // FLUSH, DIRECT
-    void *p = ZoGifTagOpen(tag + 1, 1, 1, 0, 0, 0, 1, 0xE);     // PACKED, A+D
+    ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(*cursor);
+    void *p = ZoDmaTagOpenRetVif(tag, 0x11000000u, 0x50000000u); // FLUSH, DIRECT
+    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE);                  // PACKED, A+D
     const uint64_t frame = ZoRndrGetFrameReg();
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |
