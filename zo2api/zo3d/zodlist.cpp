@@ -353,12 +353,12 @@ void ZoDisplayListsStateWalk() {
         for (int k = 0; k < s->blockCount; k++) {
             ZoDisplayBlock *b = s->blocks[k];
             ZoMtl *m = s->materials[k];
-            if (!b || !m || !b->entry || b->entry->id != ZODL_TAG_CNT)
+            if (!b || !m || !b->packet || !b->entry || b->entry->id != ZODL_TAG_CNT)
                 continue;
             if ((s->flags & ZODS_CLIPPED) && (b->current != b->start || rec != previous))
                 ZoRndrStatSyncBlock(b, rec);
             previous = rec;
-            ZoRndrStatPatchMtlPacket(&walk, m, b->entry, rec, b);
+            ZoRndrStatPatchMtlPacket(&walk, m, b->packet, rec, b);
         }
     }
     for (int i = 0; i < manager.count; i++)

@@ -95,9 +95,10 @@ void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
         if (!at)
             return;
         // FLUSHE, then the block to VU1 0x1B2.
-        ZoDmaTag *tag = static_cast<ZoDmaTag *>(ZoDmaTagOpenRetVif(at, 0x10000000u, 0x6C2001B2u));
+        ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(at);
+        void *data = ZoDmaTagOpenRetVif(tag, 0x10000000u, 0x6C2001B2u);
         tag->mark = 26;
-        float *end = ZoFxMtlRandomOffsets(m, reinterpret_cast<float *>(tag + 1), 0.1f, effectTime);
+        float *end = ZoFxMtlRandomOffsets(m, static_cast<float *>(data), 0.1f, effectTime);
         *ZoDListPS2Cursor = static_cast<uint8_t *>(ZoDmaTagClose(end));
         packet = tag;
         if (cacheEnabled && cacheCount < kCacheSize)

@@ -993,6 +993,7 @@ bool DisplayList(Cursor c) {
             if (!Relocate(&b[off / 4]))
                 return false;
         b[20 / 4] = b[16 / 4];
+        b[28 / 4] = b[12 / 4]; // the material packet starts at the entry item
     }
     d[80 / 4] = Addr(s->materials);
     for (int32_t i = 0; i < blocks; i++)

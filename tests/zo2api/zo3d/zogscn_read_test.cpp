@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -282,6 +283,52 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
     return d;
 }
 
+// A display scene of one block over material 0: its eight-item material
+// packet (shown), the block's start item, tracker, the scene's render-state
+// record and one slot. fault 1: the program item is missing; 2: the record
+// runs past the image.
+void BlockScene(zotools::GscWriter *w, int fault = 0) {
+    using namespace zotools;
+    auto item = [](uint8_t code, uint32_t tag) {
+        return std::array<uint32_t, 4>{uint32_t(code) << 16 | tag << 28, 0, 0, 0};
+    };
+    size_t items;
+    SelfRelImage d = DisplaySceneImage(
+        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+         item(GSC_ITEM_DUMMY, GSC_TAG_CNT), item(GSC_ITEM_MTL, GSC_TAG_CALL),
+         item(fault == 1 ? GSC_ITEM_DUMMY : GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL),
+         item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT), item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT),
+         item(GSC_ITEM_TERMINATE, GSC_TAG_RET)},
+        &items);
+    const size_t terminate = items + 7 * 16;
+    for (int k : {0, 5, 6})
+        d.Pointer(items + 16 * size_t(k) + 4, terminate);
+    const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68),
+                 table = d.Reserve(4), slot = d.Reserve(36, 16);
+    const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    const size_t record = d.Reserve(84, 16);
+    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
+    d.Pointer(block, 0);
+    d.Pointer(block + 8, tracker);
+    d.Pointer(block + 12, items);
+    d.Pointer(block + 16, start);
+    d.Pointer(block + 24, items + 6 * 16);
+    d.Set(76, 1);
+    d.Pointer(84, table);
+    d.Pointer(table, block);
+    d.Pointer(88, bits[0]);
+    d.Pointer(92, bits[1]);
+    d.Pointer(128, fault == 2 ? d.bytes().size() - 4 : record);
+    d.Set(96, 1);
+    d.Pointer(100, slot);
+    d.Pointer(slot + 4, items);
+    d.Pointer(slot + 16, slot);
+    d.Pointer(slot + 28, 0);
+    d.Set(slot + 32, 1); // one block from block 0
+    w->MaterialSet({Material()});
+    w->DisplayList(d);
+}
+
 const Hostile hostile[] = {
     {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
     {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
@@ -420,6 +467,8 @@ const Hostile hostile[] = {
          d.Pointer(inst + 188, d.Add(endless.data(), endless.size() * 4));
          w->DisplayList(d);
      }},
+    {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
+    {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
@@ -477,6 +526,56 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     EXPECT_EQ(m->sortLevel, 5);
     EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_LIGHTING), 2u);
     EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_RELINK), 1u);
+    ZoGScnDestroy(s);
+}
+
+TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
+    zotools::GscWriter w;
+    BlockScene(&w);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    ZoDisplayScene *d = s->displayScene;
+    ZoDisplayBlock *b = d->blocks[0];
+    ASSERT_EQ(b->packet, b->entry);
+    auto *record = static_cast<ZoRndrStatRecord *>(d->savedState);
+    ASSERT_NE(record, nullptr);
+    // What the scene's render takes: lights and a camera set this frame.
+    ZoRndrStatLightsChanged();
+    ZoRndrStatCameraChanged();
+    ZoRndrStatSnapshot(record);
+    const uint32_t lights = Addr(record->lightPacket), camera = Addr(record->cameraPacket);
+    ASSERT_NE(lights, 0u);
+    ASSERT_NE(camera, 0u);
+    d->flags |= ZODS_DRAWN | ZODS_CLIPPED;
+    ZoDisplayListsFixUp();
+    const uint32_t *p = reinterpret_cast<const uint32_t *>(b->packet);
+    // The untextured material's uploads stay as built; its program and
+    // lights are called, the lights from the scene's record.
+    for (int k : {1, 2})
+        EXPECT_EQ(p[4 * k], uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x10000000u);
+    EXPECT_EQ(p[16], uint32_t(zotools::GSC_ITEM_MTL_MICROCODE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[17], Addr(s->materials[0]->stream.program));
+    EXPECT_EQ(p[20], uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[21], lights);
+    // The block's frame items, reached from its DYNAMIC GEOMETRY item.
+    std::vector<std::pair<int, uint32_t>> calls;
+    const ZoDmaTag *t = b->packet + 6;
+    for (int steps = 0; steps < 64 && t != b->packet + 7; steps++) {
+        if (t->id == ZODL_TAG_NEXT) {
+            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+            continue;
+        }
+        if (t->id == ZODL_TAG_CALL && t->mark != ZODL_DUMMY) // frame mask aside
+            calls.push_back({t->mark, t->addr});
+        t++;
+    }
+    const std::vector<std::pair<int, uint32_t>> want = {{ZODL_LIGHTS, lights},
+                                                        {ZODL_CAMERA, camera}};
+    EXPECT_EQ(calls, want);
+    // Afterwards nothing of this frame's state is referenced again.
+    EXPECT_EQ(record->lightPacket, nullptr);
+    EXPECT_EQ(record->cameraPacket, nullptr);
+    EXPECT_EQ(ZoRndrStatCurrent()->state.serial, -1);
     ZoGScnDestroy(s);
 }
 

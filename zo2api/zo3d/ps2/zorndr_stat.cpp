@@ -252,9 +252,9 @@ const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
 }
 
 void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
-    ZoDmaTag *tag = static_cast<ZoDmaTag *>(
-        ZoDmaTagOpenRetVif(*cursor, 0x11000000u, 0x50000000u)); // FLUSH, DIRECT
-    void *p = ZoGifTagOpen(tag + 1, 1, 1, 0, 0, 0, 1, 0xE);     // PACKED, A+D
+    ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(*cursor);
+    void *p = ZoDmaTagOpenRetVif(tag, 0x11000000u, 0x50000000u); // FLUSH, DIRECT
+    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE);                  // PACKED, A+D
     const uint64_t frame = ZoRndrGetFrameReg();
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |
