@@ -8,6 +8,7 @@
 
 #include "ps2dma.h"
 #include "zocamera.h"
+#include "zodlist.h"
 #include "zoerror.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -334,10 +335,16 @@ int ZoRndrSpecialUseFadeProgram(const ZoHSpecial *h) {
     return g ? ZoGeomListSetMtlVU1Program(g->geom, ZoRndrProgramBlock(kFadeProgram)) : 0;
 }
 
-int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *, float) {
+int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *matrix, float fade) {
     if (!InScene() || !h->scene)
         return 0;
-    return 0;
+    if (fade >= 1.0f)
+        return ZoDlistInstanceDrawAt(h, matrix, 0, nullptr, nullptr);
+    // Fade flag 1: the instance draw hands it and the value to the blocks it adds to.
+    ZoSpecialSetRenderParam(reinterpret_cast<void *>(uintptr_t(1)), fade);
+    const int r = ZoDlistInstanceDrawAt(h, matrix, 0, nullptr, nullptr);
+    ZoSpecialSetRenderParam(nullptr, 0.0f);
+    return r;
 }
 
 int ZoRndrSpecialDrawAt(const ZoHSpecial *h, VuMtx *matrix, float fade) {

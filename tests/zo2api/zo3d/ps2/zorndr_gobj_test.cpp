@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "ps2dma.h"
 #include "zocamera.h"
+#include "zodlist.h"
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomath.h"
@@ -115,10 +116,7 @@ class GobjDraw : public zotest::FrameSystem {
     void TearDown() override {
         ZoRndrSceneClipHint = 0;
         ZoRndrVertexStateCheck = 0;
-        ZoSpecialSetOverrideMtl(nullptr);
-        ZoSpecialSetReplaceTable(nullptr, nullptr);
-        ZoSpecialSetVertexStates(nullptr);
-        ZoSpecialVertexOffsets(nullptr, 0);
+        ZoSpecialResetDrawState();
         ZoRndrEndScene();
         FrameSystem::TearDown();
     }
@@ -359,6 +357,34 @@ TEST_F(GobjDraw, APartChainPartlyInViewCombinesToTwo) {
     EXPECT_EQ(CallTargets(s), (std::vector<uint32_t>{Addr(head.geom), Addr(tail.geom)}));
 }
 
+TEST_F(GobjDraw, OneStreamGetsTheViewAndMatrixOnceAndEveryCall) {
+    ZoMtl *a = Mtl(), *b = Mtl();
+    TestObj o, faceOnly;
+    o.Geoms(2, a, b);
+    o.FaceOn(a);
+    faceOnly.FaceOn(b);
+    ZoRndrStream *s = ZoRndrMainStream;
+    const uint32_t attributes = s->attributes;
+    s->attributes |= ZORNDRSTREAM_ATTR_VIEW | ZORNDRSTREAM_ATTR_MATRIX;
+    ZoPacketChainLink(s);
+    const VuMtx at = At(0, 0, 6);
+    EXPECT_EQ(ZoRndrGobjToStream(&o.g, &at, s), 1);
+    EXPECT_EQ(ZoRndrGobjToStream(&faceOnly.g, &at, s), 1);
+    ZoRndrStreamClose(s);
+    EXPECT_TRUE(Calls(&a->stream).empty());
+    EXPECT_EQ(CallTargets(s), (std::vector<uint32_t>{Addr(&o.geom[0]), Addr(&o.geom[1]),
+                                                     Addr(&o.faceOn), Addr(&faceOnly.faceOn)}));
+    EXPECT_EQ(MatrixEntries(s).size(), 2u);
+    // Only the face-on object's matrix starts the program.
+    int starts = 0;
+    for (const ZoDmaTag *t : StreamTags(s))
+        starts += Id(t) == ZODMA_CNT && t->vif[0] == 0x1400000Au;
+    EXPECT_EQ(starts, 1);
+    const VuMtx behind = At(0, 0, -20);
+    EXPECT_EQ(ZoRndrGobjToStream(&o.g, &behind, s), 0);
+    s->attributes = attributes;
+}
+
 // A scene of one object and one static special on it.
 struct OneSpecial {
     ZoGScn scene{};
@@ -423,6 +449,38 @@ TEST_F(GobjDraw, TheFadeDrawOutsideAScene) {
     EXPECT_NE(console.text().find("ZoSpecialDrawAt Called outside begin end scene"),
               std::string::npos);
     ZoRndrBeginSceneTarget(-1);
+}
+
+TEST_F(GobjDraw, AFadedDisplayInstanceDrawsUnderTheRenderParameter) {
+    ZoDisplayListsInit();
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    constexpr int kPool = 256 * 1024;
+    void *lent = ZO_MALLOC(kPool);
+    uint32_t top = Addr(lent), end = top + kPool;
+    ZoGScn *scene = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ZoHSpecial door;
+    ASSERT_EQ(ZoSpecialFind(scene, &door, "Door_1", 0), 1);
+    ASSERT_NE(door.instance, nullptr);
+    VuMtx at = At(0, 0, 4);
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 0.5f), 1);
+    EXPECT_EQ(ZoSpecialDrawState()->renderParam, nullptr);    // cleared after the draw
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&at)[44], 0); // only static specials carry it
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 1.0f), 1);
+    ZoHSpecial none = door;
+    none.scene = nullptr;
+    EXPECT_EQ(ZoRndrSpecialDrawAt(&none, &at, 0.5f), 0);
+    {
+        ZoRndrEndScene();
+        zotest::ConsoleCapture console;
+        zotest::FatalTrap trap;
+        EXPECT_EQ(ZoRndrSpecialDrawAt(&door, &at, 0.5f), 0);
+        EXPECT_EQ(trap.count(), 1);
+        ZoRndrBeginSceneTarget(-1);
+    }
+    ZoGScnDestroy(scene);
+    ZO_FREE(lent);
+    ZoDisplayListsInit();
 }
 
 // The sample scene's square packet, drawn through a material at two matrices.
