@@ -477,6 +477,10 @@ void Scenes() {
     w.Chunk("TAS0", tas);
     w.Chunk("PLGT", Bytes(13 * 4, 0));
     Seed("gsc", "faceon-texanim", w.Bytes());
+    zotools::GscWriter blocks;
+    blocks.MaterialSet({mtl});
+    blocks.DisplayList(zotools::DisplayBlockSceneImage());
+    Seed("gsc", "display-block", blocks.Bytes());
 }
 
 int main(int argc, char **argv) {

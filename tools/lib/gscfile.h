@@ -133,6 +133,14 @@ class GscWriter {
 SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items,
                                size_t *itemsAt = nullptr);
 
+// A display-scene image of one block over material 0: its eight-item
+// material packet (shown, at the item list's start), the block's start
+// item, tracker, the scene's render-state record, and one slot of that block.
+struct DisplayBlockParts {
+    size_t items, block, record; // offsets in the image
+};
+SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr);
+
 // Display-list item codes.
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,
                   GSC_ITEM_MTXLOAD = 131, GSC_ITEM_TERMINATE = 132, GSC_ITEM_MTL_CLIP = 133,

@@ -932,6 +932,8 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         for (const ZoDmaTag *t : {b->entry, b->start, b->link})
             if (t && !Fits(t, 16))
                 return Bad("display block's items outside the image");
+        if (b->scene && b->scene != d)
+            return Bad("display block of another scene");
         // The entry heads the eight-item material packet the frame patches.
         if (b->entry && (!Fits(b->entry, 8 * 16) || (Addr(b->entry) & 15)))
             return Bad("display block's material packet outside the image");

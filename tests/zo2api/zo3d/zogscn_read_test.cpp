@@ -283,48 +283,18 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
     return d;
 }
 
-// A display scene of one block over material 0: its eight-item material
-// packet (shown), the block's start item, tracker, the scene's render-state
-// record and one slot. fault 1: the program item is missing; 2: the record
-// runs past the image.
+// The one-block display scene over a plain material. fault 1: the program
+// item is missing; 2: the record runs past the image; 3: the block names
+// another scene.
 void BlockScene(zotools::GscWriter *w, int fault = 0) {
-    using namespace zotools;
-    auto item = [](uint8_t code, uint32_t tag) {
-        return std::array<uint32_t, 4>{uint32_t(code) << 16 | tag << 28, 0, 0, 0};
-    };
-    size_t items;
-    SelfRelImage d = DisplaySceneImage(
-        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
-         item(GSC_ITEM_DUMMY, GSC_TAG_CNT), item(GSC_ITEM_MTL, GSC_TAG_CALL),
-         item(fault == 1 ? GSC_ITEM_DUMMY : GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL),
-         item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT), item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT),
-         item(GSC_ITEM_TERMINATE, GSC_TAG_RET)},
-        &items);
-    const size_t terminate = items + 7 * 16;
-    for (int k : {0, 5, 6})
-        d.Pointer(items + 16 * size_t(k) + 4, terminate);
-    const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68),
-                 table = d.Reserve(4), slot = d.Reserve(36, 16);
-    const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
-    const size_t record = d.Reserve(84, 16);
-    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
-    d.Pointer(block, 0);
-    d.Pointer(block + 8, tracker);
-    d.Pointer(block + 12, items);
-    d.Pointer(block + 16, start);
-    d.Pointer(block + 24, items + 6 * 16);
-    d.Set(76, 1);
-    d.Pointer(84, table);
-    d.Pointer(table, block);
-    d.Pointer(88, bits[0]);
-    d.Pointer(92, bits[1]);
-    d.Pointer(128, fault == 2 ? d.bytes().size() - 4 : record);
-    d.Set(96, 1);
-    d.Pointer(100, slot);
-    d.Pointer(slot + 4, items);
-    d.Pointer(slot + 16, slot);
-    d.Pointer(slot + 28, 0);
-    d.Set(slot + 32, 1); // one block from block 0
+    zotools::DisplayBlockParts at;
+    zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
+    if (fault == 1)
+        d.Set(at.items + 4 * 16, uint32_t(zotools::GSC_ITEM_DUMMY) << 16);
+    if (fault == 2)
+        d.Pointer(128, d.bytes().size() - 4);
+    if (fault == 3)
+        d.Pointer(at.block, at.record);
     w->MaterialSet({Material()});
     w->DisplayList(d);
 }
@@ -469,6 +439,7 @@ const Hostile hostile[] = {
      }},
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
+    {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));

@@ -1,5 +1,8 @@
 // Render-state tracking for display lists: what a block or a walk over
-// material packets has loaded, and the patch of a material packet's items.
+// material packets has loaded, the current record the renderer's setters
+// renew, the state items a block is given, and the patch of a material
+// packet's items. Versions are compared, never contents; every flip resets
+// the current record, so nothing refers to an older frame's packets.
 #include <cstring>
 
 #include "zocamera.h"
@@ -93,8 +96,9 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
 }
 
 // The current record, the state packets and the block sync. Packets go at
-// the display-list cursor; a record's null packet is made when a block first
-// needs it, so a state nobody draws with costs nothing.
+// the display-list cursor; without a cursor (before start-up) none is made
+// and the record's packet stays null, which blocks then never call. A
+// record's camera and fade packets are made when a block first needs them.
 namespace {
 ZoRndrStatRecord current;
 uint32_t clipM2;
