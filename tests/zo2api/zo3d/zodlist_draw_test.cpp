@@ -279,6 +279,22 @@ TEST_F(DisplayDrawing, DrawAtSwaysTheMatrixAndLeavesSkinnedDrawsOut) {
     EXPECT_EQ(std::memcmp(packet, &swayed, sizeof swayed), 0);
 }
 
+// A face-on geometry is drawn as the face-on pair.
+TEST_F(DisplayDrawing, DrawAtDrawsAFaceOnItemAsTheFaceOnPair) {
+    MakeCurrent();
+    AtScene s;
+    s.inst.lodDistances = nullptr;
+    s.items[1].mark = 143;
+    const VuMtx m = At(0, 10);
+    ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    ASSERT_NE(s.Region(), nullptr);
+    EXPECT_EQ(s.Region()[0].mark, 144);
+    EXPECT_EQ(s.Region()[1].mark, 143);
+    EXPECT_EQ(s.Region()[1].addr, s.items[1].addr);
+    const ZoDmaTag *packet = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.Region()[0].addr));
+    EXPECT_EQ(packet->mark, ZODL_MTXLOAD);
+}
+
 // The render parameter reaches the block as the fade state: a fade item
 // and the fade program ahead of the pair; the draw clears it afterwards.
 TEST_F(DisplayDrawing, DrawAtHandsTheRenderParameterToTheBlocksState) {
