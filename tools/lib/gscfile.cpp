@@ -361,20 +361,23 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
     return image;
 }
 
-SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts) {
+SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
+                                    const std::vector<std::array<uint32_t, 4>> &geometry) {
     auto item = [](uint8_t code, uint32_t tag) {
         return std::array<uint32_t, 4>{uint32_t(code) << 16 | tag << 28, 0, 0, 0};
     };
+    std::vector<std::array<uint32_t, 4>> list = {
+        item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT),       item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+        item(GSC_ITEM_DUMMY, GSC_TAG_CNT),          item(GSC_ITEM_MTL, GSC_TAG_CALL),
+        item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL), item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT)};
+    list.insert(list.end(), geometry.begin(), geometry.end());
+    list.push_back(item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT));
+    list.push_back(item(GSC_ITEM_TERMINATE, GSC_TAG_RET));
     size_t items;
-    SelfRelImage d = DisplaySceneImage(
-        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
-         item(GSC_ITEM_DUMMY, GSC_TAG_CNT), item(GSC_ITEM_MTL, GSC_TAG_CALL),
-         item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL), item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT),
-         item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT), item(GSC_ITEM_TERMINATE, GSC_TAG_RET)},
-        &items);
-    const size_t terminate = items + 7 * 16;
-    for (size_t k : {0, 5, 6})
-        d.Pointer(items + 16 * k + 4, terminate);
+    SelfRelImage d = DisplaySceneImage(list, &items);
+    const size_t link = items + 16 * (list.size() - 2), terminate = link + 16;
+    for (size_t at : {items, items + 5 * 16, link})
+        d.Pointer(at + 4, terminate);
     const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68),
                  table = d.Reserve(4), slot = d.Reserve(36, 16);
     const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
@@ -384,7 +387,7 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts) {
     d.Pointer(block + 8, tracker);
     d.Pointer(block + 12, items);
     d.Pointer(block + 16, start);
-    d.Pointer(block + 24, items + 6 * 16);
+    d.Pointer(block + 24, link);
     d.Set(76, 1);
     d.Pointer(84, table);
     d.Pointer(table, block);
@@ -398,7 +401,7 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts) {
     d.Pointer(slot + 28, 0);
     d.Set(slot + 32, 1); // one block from block 0
     if (parts)
-        *parts = {items, block, record};
+        *parts = {items, block, record, link};
     return d;
 }
 

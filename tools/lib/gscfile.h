@@ -154,12 +154,15 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
 std::vector<uint8_t> Ani4Image(uint16_t nodes, const std::array<uint32_t, 6> &fields, size_t size);
 std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tables, size_t size);
 // A display-scene image of one block over material 0: its eight-item
-// material packet (shown, at the item list's start), the block's start
-// item, tracker, the scene's render-state record, and one slot of that block.
+// material packet (shown, at the item list's start; the given geometry items
+// go before its link item), the block's start item, tracker, the scene's
+// render-state record, and one slot of that block.
 struct DisplayBlockParts {
     size_t items, block, record; // offsets in the image
+    size_t link;                 // the block's link item, behind the geometry
 };
-SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr);
+SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
+                                    const std::vector<std::array<uint32_t, 4>> &geometry = {});
 
 // Display-list item codes.
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,

@@ -163,37 +163,23 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
                 {{-1, -1, 3, 0, 1, 1, 5, 0}, {3, -1, -1, 0, 5, 1, 1, 0}});
     w.BinHeader({bin});
     w.Bin({1, 0, 0, 0});
-    // The slot's chain: block 0's material packet (its entry, no uploads,
-    // the material, program and light items the frame patches), the square,
-    // the block's link for geometry drawn at run time, and the return.
-    size_t items;
-    auto item = [](uint8_t code, uint32_t tag) -> std::array<uint32_t, 4> {
-        return {uint32_t(code) << 16 | tag << 28, 0, 0, 0};
-    };
-    SelfRelImage d = DisplaySceneImage(
-        {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
-         textured ? item(GSC_ITEM_TXTRLOAD, GSC_TAG_CALL) : item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
-         item(GSC_ITEM_MTL, GSC_TAG_CALL), item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CNT),
-         item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT), item(GSC_ITEM_GEOMCALL, GSC_TAG_CALL),
-         item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT)},
-        &items);
-    const size_t end = items + 8 * 16, noLights = d.Reserve(16, 16);
-    d.Set(end, uint32_t(GSC_ITEM_END) << 16 | GSC_TAG_RET << 28);
-    d.Set(noLights, GSC_TAG_RET << 28);
-    d.Pointer(items + 4, end);               // a skipped block goes on at the return
-    d.Pointer(items + 5 * 16 + 4, noLights); // until the frame gives the lights
-    d.Pointer(items + 7 * 16 + 4, end);      // the link jumps behind itself
-    if (textured)                            // the texture's upload before the material
-        d.Pointer(items + 2 * 16 + 4,
+    // The slot's chain: block 0's material packet with the square before its
+    // link for geometry drawn at run time; textured, the texture's upload at
+    // the packet's texture item, before the material.
+    DisplayBlockParts at;
+    SelfRelImage d =
+        DisplayBlockSceneImage(&at, {{uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}});
+    if (textured) {
+        d.Set(at.items + 2 * 16, uint32_t(GSC_ITEM_TXTRLOAD) << 16 | GSC_TAG_CALL << 28);
+        d.Pointer(at.items + 2 * 16 + 4,
                   TextureUpload(&d, texture.levels[0].packet, w.TextureAt(0) + levelAt[0]));
+    }
+    const size_t square = at.items + 6 * 16;
     const std::vector<uint8_t> call = GscSampleSquarePacket(textured);
-    const size_t geometry = d.Add(call.data(), call.size(), 128);
-    d.Pointer(items + 6 * 16 + 4, geometry);
-    // One clip group over the object switching block 0, one material slot
-    // calling the list.
+    d.Pointer(square + 4, d.Add(call.data(), call.size(), 128));
+    // One clip group over the object switching block 0.
     const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
-                 far = d.Reserve(4), flags = d.Reserve(4), slot = d.Reserve(36, 16),
-                 groupBlocks = d.Reserve(4);
+                 far = d.Reserve(4), flags = d.Reserve(4), groupBlocks = d.Reserve(4);
     const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     d.Set(16, 1);
     d.Pointer(20, group);
@@ -206,26 +192,6 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Pointer(52, states[1]);
     d.Pointer(72, flags);
     d.Set(flags, 1); // drawn
-    d.Set(96, 1);
-    d.Pointer(100, slot);
-    d.Pointer(slot + 4, items);
-    d.Pointer(slot + 16, slot);
-    d.Pointer(slot + 28, 0);
-    d.Set(slot + 32, 1); // one block, the first
-    // Block 0: its entry, own start jump, link and tracker; its use bits.
-    const size_t block = d.Reserve(68, 16), table = d.Reserve(4), start = d.Reserve(16, 16),
-                 tracker = d.Reserve(52), bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
-    d.Set(76, 1);
-    d.Pointer(84, table);
-    d.Pointer(88, bits[0]);
-    d.Pointer(92, bits[1]);
-    d.Pointer(table, block);
-    d.Pointer(block, 0);
-    d.Pointer(block + 8, tracker);
-    d.Pointer(block + 12, items);
-    d.Pointer(block + 16, start);
-    d.Pointer(block + 24, items + 7 * 16);
-    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28);
     // "Door_1" as a display instance too, not drawn by the scene itself but
     // as a special: one level calling the square.
     const char name[] = "Door_1";
@@ -244,7 +210,7 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Set(lod, 1);
     d.Pointer(lod + 4, lodBlocks);
     d.Pointer(lod + 8, lodItems);
-    d.Set(lodItems, 6);
+    d.Set(lodItems, uint32_t(square - at.items) / 16);
     d.Set(108, 1);
     d.Pointer(112, inst);
     w.DisplayList(d);

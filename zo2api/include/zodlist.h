@@ -339,7 +339,8 @@ struct ZoHSpecial;
 void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest);
 // The special's display instance at a matrix under the specials' draw state
 // (forced clip result, override and replacement materials, render
-// parameter); the instance's sway applies. Returns the clip result.
+// parameter); the instance's sway applies. Returns the clip result; a
+// skinned draw draws nothing yet (0).
 int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
                           const void *skin);
 // A baked instance's object bounds moved to the special's drawn matrix:

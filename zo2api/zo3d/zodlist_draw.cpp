@@ -260,7 +260,9 @@ ZoDisplayBlock *BlockOf(const ZoMtl *m) {
 int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
                           const void *skin) {
     ZoDisplayInstance *inst = InstanceOf(h);
-    if (!inst || !matrix)
+    // Skinned geometry is drawn from a per-draw copy of its chain that the
+    // back end does not make yet: nothing is drawn.
+    if (!inst || !matrix || skinned)
         return 0;
     ZoDisplayScene *s = h->scene->displayScene;
     alignas(16) VuMtx swayed;
@@ -293,7 +295,6 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
             break; // the packet buffer is full
     }
     ZoRndrStatSetFade(0, 0, 0, nullptr, 0.0f);
-    (void)skinned;
     return r;
 }
 

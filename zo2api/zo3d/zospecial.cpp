@@ -330,9 +330,13 @@ int ZoSpecialGetIndex(const ZoHSpecial *h) {
     const ZoGScn *s = r ? h->scene : nullptr;
     if (!r || !r->instance || !s->instances)
         return -1;
-    const ZoGScnInstance *inst = reinterpret_cast<const ZoGScnInstance *>(r->instance);
-    const ptrdiff_t k = inst - s->instances;
-    return k >= 0 && k < s->instanceCount ? int(k) : -1;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r->instance),
+                    first = reinterpret_cast<uintptr_t>(s->instances);
+    const uintptr_t k = (at - first) / sizeof(ZoGScnInstance);
+    return at >= first && (at - first) % sizeof(ZoGScnInstance) == 0 &&
+                   k < uintptr_t(s->instanceCount)
+               ? int(k)
+               : -1;
 }
 
 void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on) {

@@ -5,6 +5,7 @@
 
 #include "camera_fixture.h"
 #include "zocamera.h"
+#include "zodebugdraw.h"
 #include "zodlist.h"
 #include "zogscn.h"
 #include "zomath.h"
@@ -257,6 +258,41 @@ TEST_F(DisplayDrawing, DrawAtDrawsThroughTheSubstitutedMaterialsBlock) {
     other.mtl.replaceIndex = 2; // replaced back
     EXPECT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
     EXPECT_NE(s.Region(), nullptr);
+}
+
+// A swaying instance is drawn with the swayed copy of the matrix; a
+// skinned draw draws nothing yet.
+TEST_F(DisplayDrawing, DrawAtSwaysTheMatrixAndLeavesSkinnedDrawsOut) {
+    MakeCurrent();
+    AtScene s;
+    s.inst.swayAmplitude = 300;
+    s.inst.swayRate = 7;
+    const VuMtx m = At(0, 10);
+    alignas(16) VuMtx swayed;
+    ZoSwayMatrix(&swayed, &m, 300, 7);
+    ASSERT_NE(std::memcmp(&swayed, &m, sizeof m), 0);
+    EXPECT_EQ(ZoDlistInstanceDrawAt(&s.h, &m, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(s.Region(), nullptr);
+    ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    ASSERT_NE(s.Region(), nullptr);
+    const void *packet = reinterpret_cast<const void *>(uintptr_t(s.Region()[0].addr) + 16);
+    EXPECT_EQ(std::memcmp(packet, &swayed, sizeof swayed), 0);
+}
+
+// A face-on geometry is drawn as the face-on pair.
+TEST_F(DisplayDrawing, DrawAtDrawsAFaceOnItemAsTheFaceOnPair) {
+    MakeCurrent();
+    AtScene s;
+    s.inst.lodDistances = nullptr;
+    s.items[1].mark = 143;
+    const VuMtx m = At(0, 10);
+    ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
+    ASSERT_NE(s.Region(), nullptr);
+    EXPECT_EQ(s.Region()[0].mark, 144);
+    EXPECT_EQ(s.Region()[1].mark, 143);
+    EXPECT_EQ(s.Region()[1].addr, s.items[1].addr);
+    const ZoDmaTag *packet = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.Region()[0].addr));
+    EXPECT_EQ(packet->mark, ZODL_MTXLOAD);
 }
 
 // The render parameter reaches the block as the fade state: a fade item
