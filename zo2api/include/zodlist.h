@@ -33,6 +33,8 @@ enum : uint8_t {
     ZODL_NEXT = 141,
     ZODL_END_ITEM = 142,
     ZODL_LIGHTS = 148,
+    ZODL_SKIN_END = 152,  // what follows a skinned geometry chain's RET
+    ZODL_SKIN_COPY = 153, // the per-draw copy of a skinned geometry chain
     ZODL_CAMERA = 154,
 };
 // Tag bytes (byte 3).

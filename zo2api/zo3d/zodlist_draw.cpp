@@ -82,6 +82,28 @@ bool AddPair(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl
     return true;
 }
 
+// A skinned geometry call in the block's open region: the matrix load, the
+// call of a per-draw copy of the geometry's chain (the skin data first, its
+// REF tags moved by the joint table) and the call of what follows the
+// source chain's RET. False when the packet buffer is full or the chain is
+// broken.
+bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl, int r,
+                const void *joints, const void *skin) {
+    void *packet = MatrixPacket(false, m, mtl);
+    if (!packet || !item->addr)
+        return false;
+    ZoDmaTag *after = nullptr;
+    ZoDmaTag *copy = ZoDListPS2CopyGeomChain(
+        ZoDListPS2Cursor, uint32_t(uintptr_t(joints)), static_cast<const ZoDmaTag *>(skin),
+        reinterpret_cast<ZoDmaTag *>(uintptr_t(item->addr)), &after);
+    if (!copy)
+        return false;
+    ZoDListPS2AddCallTag(b, ZODL_TRANSFORM_REF, packet);
+    ZoDListPS2AddCallTag(b, ZODL_SKIN_COPY, copy);
+    SetClipWords(ZoDListPS2AddCallTag(b, ZODL_SKIN_END, after), r);
+    return true;
+}
+
 float ObjectDistance(const ZoDisplayScene *s, int o) {
     const float *e = s->objectBounds + 8 * o;
     const ZoVec c = (s->flags & ZODS_CENTRE_EXTENT) ? ZoVec{e[0], e[1], e[2]} : Centre(e, e + 4);
@@ -258,11 +280,9 @@ ZoDisplayBlock *BlockOf(const ZoMtl *m) {
 } // namespace
 
 int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned, const void *joints,
-                          const void *skin) {
+                          const void *skinData) {
     ZoDisplayInstance *inst = InstanceOf(h);
-    // Skinned geometry is drawn from a per-draw copy of its chain that the
-    // back end does not make yet: nothing is drawn.
-    if (!inst || !matrix || skinned)
+    if (!inst || !matrix)
         return 0;
     ZoDisplayScene *s = h->scene->displayScene;
     alignas(16) VuMtx swayed;
@@ -275,8 +295,6 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
         return 0;
     const ZoDisplayLod &lod = inst->lods[Level(inst, matrix)];
     const ZoDlistDrawState *ds = ZoSpecialDrawState();
-    (void)joints;
-    (void)skin;
     for (int g = 0; g < lod.count; g++) {
         const int bi = lod.blocks[g], ii = lod.items[g];
         if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->materials)
@@ -289,9 +307,12 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
         UseBlock(b->scene, b->index);
         ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
         ZoRndrStatSyncBlockCurrent(b);
+        ZoDmaTag *item = &s->items[ii];
+        const bool skin = skinned && item->mark != 143; // face-on geometry has no skin
         const ZoDmaTag *before = b->current;
-        ZoDListPS2OpenBlock(b, 2);
-        if (b->current == before || !AddPair(b, &s->items[ii], matrix, mtl, r))
+        ZoDListPS2OpenBlock(b, skin ? 3 : 2);
+        if (b->current == before || !(skin ? AddSkinned(b, item, matrix, mtl, r, joints, skinData)
+                                           : AddPair(b, item, matrix, mtl, r)))
             break; // the packet buffer is full
     }
     ZoRndrStatSetFade(0, 0, 0, nullptr, 0.0f);

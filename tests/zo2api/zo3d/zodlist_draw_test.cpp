@@ -6,6 +6,7 @@
 #include "camera_fixture.h"
 #include "zocamera.h"
 #include "zodebugdraw.h"
+#include "ps2dma.h"
 #include "zodlist.h"
 #include "zogscn.h"
 #include "zomath.h"
@@ -260,9 +261,8 @@ TEST_F(DisplayDrawing, DrawAtDrawsThroughTheSubstitutedMaterialsBlock) {
     EXPECT_NE(s.Region(), nullptr);
 }
 
-// A swaying instance is drawn with the swayed copy of the matrix; a
-// skinned draw draws nothing yet.
-TEST_F(DisplayDrawing, DrawAtSwaysTheMatrixAndLeavesSkinnedDrawsOut) {
+// A swaying instance is drawn with the swayed copy of the matrix.
+TEST_F(DisplayDrawing, DrawAtSwaysTheMatrix) {
     MakeCurrent();
     AtScene s;
     s.inst.swayAmplitude = 300;
@@ -271,12 +271,51 @@ TEST_F(DisplayDrawing, DrawAtSwaysTheMatrixAndLeavesSkinnedDrawsOut) {
     alignas(16) VuMtx swayed;
     ZoSwayMatrix(&swayed, &m, 300, 7);
     ASSERT_NE(std::memcmp(&swayed, &m, sizeof m), 0);
-    EXPECT_EQ(ZoDlistInstanceDrawAt(&s.h, &m, 1, nullptr, nullptr), 0);
-    EXPECT_EQ(s.Region(), nullptr);
     ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
     ASSERT_NE(s.Region(), nullptr);
     const void *packet = reinterpret_cast<const void *>(uintptr_t(s.Region()[0].addr) + 16);
     EXPECT_EQ(std::memcmp(packet, &swayed, sizeof swayed), 0);
+}
+
+// A skinned draw calls a copy of the geometry's chain made for this draw:
+// a zero blend count first (no skin data), its data copied, its REF moved
+// by the joint table; then whatever follows the source chain's RET.
+TEST_F(DisplayDrawing, ASkinnedDrawCallsAPerDrawCopyOfTheChain) {
+    MakeCurrent();
+    AtScene s;
+    alignas(16) ZoDmaTag chain[5]{};
+    ZoDmaTagWrite(&chain[0], 1, ZODMA_CNT, 0);
+    const uint32_t data[4] = {1, 2, 3, 4};
+    std::memcpy(&chain[1], data, 16);
+    ZoDmaTagWrite(&chain[2], 2, ZODMA_REF, 0x40);
+    ZoDmaTagWrite(&chain[3], 0, ZODMA_RET, 0);
+    ZoDmaTagWrite(&chain[4], 0, ZODMA_CNT, 0); // the end piece
+    s.items[3].addr = uint32_t(uintptr_t(chain));
+    const VuMtx m = At(0, 10); // level 2: item 3
+    const int r =
+        ZoDlistInstanceDrawAt(&s.h, &m, 1, reinterpret_cast<const void *>(0x2000), nullptr);
+    ASSERT_NE(r, 0);
+    const ZoDmaTag *region = s.Region();
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region[0].mark, ZODL_TRANSFORM_REF);
+    EXPECT_EQ(region[1].mark, ZODL_SKIN_COPY);
+    EXPECT_EQ(region[2].mark, ZODL_SKIN_END);
+    EXPECT_EQ(region[2].addr, uint32_t(uintptr_t(&chain[4])));
+    EXPECT_EQ(region[2].vif[0], r == 1 ? 0x14000000u : 0x14000002u);
+    EXPECT_EQ(region[3].mark, ZODL_NEXT);
+    const ZoDmaTag *copy = reinterpret_cast<const ZoDmaTag *>(uintptr_t(region[1].addr));
+    EXPECT_EQ(copy[0].vif[0], 0x13000000u); // FLUSHA, then the zero blend count
+    EXPECT_EQ(reinterpret_cast<const uint32_t *>(&copy[1])[0], 0x60010063u);
+    EXPECT_EQ(std::memcmp(&copy[2], &chain[0], 32), 0);
+    EXPECT_EQ(copy[4].addr, 0x2040u);
+    EXPECT_EQ((copy[5].id >> 4) & 7, ZODMA_RET);
+    // A face-on geometry has no skin: its pair is drawn.
+    AtScene f;
+    f.inst.lodDistances = nullptr;
+    f.items[1].mark = 143;
+    ASSERT_NE(ZoDlistInstanceDrawAt(&f.h, &m, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(f.Region()[1].mark, 143);
+    EXPECT_EQ(f.Region()[2].mark, ZODL_NEXT);
 }
 
 // A face-on geometry is drawn as the face-on pair.

@@ -277,10 +277,16 @@ int ZoDListPS2LightingMode(const ZoMtl *mtl) {
 }
 
 void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl) {
-    // The shared light-state packets come with the state tracker; until a
-    // block is synchronised the item stays an empty CNT of its own code.
-    (void)mtl;
-    Item(item, ZODL_LIGHT_STATE, ZODL_TAG_CNT, 0);
+    // The current record's packet for the light state the material wants;
+    // none wanted, or none made yet, leaves an empty CNT of the same code.
+    const ZoRndrStatRecord *r = ZoRndrStatCurrent();
+    const int w = ZoRndrStatWantedLight(mtl);
+    const void *packet = !r       ? nullptr
+                         : w == 1 ? r->lightPacket
+                         : w == 2 ? r->specPacket
+                         : w == 3 ? r->fxPacket
+                                  : nullptr;
+    Item(item, ZODL_LIGHT_STATE, packet ? ZODL_TAG_CALL : ZODL_TAG_CNT, Addr(packet));
 }
 
 uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {

@@ -104,6 +104,38 @@ TEST_F(DisplayBackEnd, ItemNamesOfTheBackEnd) {
     EXPECT_EQ(ZoDListPS2ItemName(&t, text), 1);
 }
 
+// The light-state item calls the current record's packet for the light
+// state the material wants; none wanted or none made gives the empty CNT.
+TEST_F(DisplayBackEnd, TheLightStateItemCallsTheWantedPacket) {
+    ZoRndrStatRecord *r = ZoRndrStatCurrent();
+    const ZoRndrStatRecord saved = *r;
+    static const int light = 0, spec = 0, fx = 0;
+    r->lightPacket = &light;
+    r->specPacket = &spec;
+    r->fxPacket = &fx;
+    struct Case {
+        int lighting, effect;
+        const void *packet;
+    } cases[] = {{0, 0, &light}, {3, 0, &light}, {1, 0, &spec}, {2, 131, &fx}, {2, 0, nullptr}};
+    for (const Case &c : cases) {
+        ZoMtl m{};
+        m.attr = ZoMtlSet(m.attr, ZOMTL_A_LIGHTING, c.lighting);
+        m.effectType = uint8_t(c.effect);
+        ZoDmaTag t{};
+        ZoDListPS2LightStateTag(&t, &m);
+        EXPECT_EQ(t.mark, ZODL_LIGHT_STATE) << c.lighting;
+        EXPECT_EQ(t.id, c.packet ? ZODL_TAG_CALL : ZODL_TAG_CNT) << c.lighting;
+        EXPECT_EQ(t.addr, A(c.packet)) << c.lighting;
+    }
+    r->specPacket = nullptr; // not made yet
+    ZoMtl m{};
+    m.attr = ZoMtlSet(m.attr, ZOMTL_A_LIGHTING, 1);
+    ZoDmaTag t{};
+    ZoDListPS2LightStateTag(&t, &m);
+    EXPECT_EQ(t.id, ZODL_TAG_CNT);
+    *r = saved;
+}
+
 // ---- Texture upload chains ----
 
 // A texture table and a private display-list cursor for the chains.
