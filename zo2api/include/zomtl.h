@@ -34,7 +34,7 @@ struct alignas(16) ZoMtl {
     ZoMtl *next, *prev;                // plane list
     uint64_t attr;                     // bits 0-31 linked material; ZOMTL_A_* fields above
     uint64_t attr2;                    // ZOMTL_B_* bits
-    uint32_t renderState[2];           // render-state tracking words
+    uint32_t renderState[2];           // [0] upload refresh (texture changed), [1] block
     float colour[3];                   // 1.0 full intensity
     uint32_t p[5];                     // parameter words, by effect type
     float alpha;                       // 1.0 opaque
@@ -51,8 +51,8 @@ struct alignas(16) ZoMtl {
     uint8_t drawKind; // 10 also switches dither off
     uint8_t animated; // 1 while in the animation list
     uint32_t frameMask;
-    uint8_t textureChanged; // 1 after texture animation changed the texture id
-    uint8_t replaceIndex;   // into the specials' replacement table, 0 none
+    uint8_t unused0;
+    uint8_t replaceIndex; // into the specials' replacement table, 0 none
     uint8_t unused[2];
 };
 static_assert(sizeof(ZoMtl) == 464);

@@ -372,7 +372,7 @@ void Show(ZoTexAnim *a, int32_t index, int words) {
     a->index = index;
     if (a->mtl && a->table && index >= 0 && index < a->tableCount) {
         a->mtl->texture = a->table[index];
-        a->mtl->textureChanged = 1;
+        a->mtl->renderState[0] = 1; // the display lists rebuild its uploads
     }
     a->pc += words;
     a->timer += a->rate + Rand(a->rateRange);

@@ -74,7 +74,7 @@ TEST_F(TexAnim, ScriptSwitchesTheMaterialsTextureAtItsRate) {
         seen.push_back(mtl_.texture);
     }
     EXPECT_EQ(seen, (std::vector<int>{10, 10, 11, 11, 10, 10}));
-    EXPECT_EQ(mtl_.textureChanged, 1);
+    EXPECT_EQ(mtl_.renderState[0], 1u); // texture changed: uploads to rebuild
 }
 
 struct Case {

@@ -312,6 +312,38 @@ TEST_F(UploadChains, ARefreshRebuildsTheChainsInPlace) {
     EXPECT_EQ(std::vector<uint8_t>(buffer_.data(), buffer_.data() + built.size()), built);
 }
 
+// A texture switched under a drawn material (as texture animation does: the
+// new id and the refresh word set) is uploaded anew by the next patch.
+TEST_F(UploadChains, AChangedTextureIsUploadedAnewByTheNextPatch) {
+    const int first = Texture(16, 1), second = Texture(16, 1);
+    ZoDisplayScene scene{};
+    ZoDisplayBlock block{};
+    alignas(16) ZoDmaTag packet[8]{};
+    block.scene = &scene;
+    block.packet = packet;
+    ZoMtl m{};
+    m.texture = first;
+    m.renderState[1] = A(&block);
+    ZoDListPS2ClutUploadTag(&packet[1], first);
+    ZoDListPS2TxtrLoadTag(&packet[2], first);
+    ZoDlistItem(&packet[4], ZODL_MTL_MICROCODE, ZODL_TAG_CNT, 0);
+    m.texture = second;
+    m.renderState[0] = 1;
+    ZoRndrStatState walk;
+    ZoRndrStatResetState(&walk);
+    ZoRndrStatPatchMtlPacket(&walk, &m, packet, nullptr, &block);
+    EXPECT_EQ(m.renderState[0], 0u);
+    EXPECT_EQ(packet[2].id, ZODL_TAG_CALL);
+    ZoTexGs *gs = nullptr;
+    ASSERT_EQ(ZoTexGetRecords(second, nullptr, &gs), 1);
+    alignas(16) uint8_t fresh[512]{};
+    const uint8_t *end = ZoDListPS2TextureChain(fresh, gs, 0x4000);
+    const uint8_t *chain = reinterpret_cast<const uint8_t *>(At(packet[2].addr));
+    EXPECT_EQ(std::vector<uint8_t>(chain, chain + (end - fresh)),
+              std::vector<uint8_t>(static_cast<const uint8_t *>(fresh), end));
+    ZoRndrStatPendingUploads = 0;
+}
+
 TEST_F(UploadChains, NoRoomInTheMaterialBufferGivesTheEmptyItem) {
     const int id = Texture(64, 4);
     ZoMtl m{};
