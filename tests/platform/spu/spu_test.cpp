@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -182,7 +183,10 @@ TEST(SpuWav, WritesTheCapturedMix) {
     hw::Spu spu;
     spu.Init(nullptr);
     spu.StartCapture();
-    const std::string path = testing::TempDir() + "spu_mix.wav";
+    // The run's own folder: shuffled and repeated copies of this program run
+    // at once and must not share the file.
+    const char *run = std::getenv("ZOTEST_TMP");
+    const std::string path = (run ? std::string(run) + "/" : testing::TempDir()) + "spu_mix.wav";
     ASSERT_TRUE(spu.WriteWav(path));
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> file{std::istreambuf_iterator<char>(in), {}};
