@@ -9,12 +9,10 @@
 #include "platform/machine.h"
 #include "ps2dma.h"
 #include "ps2video.h"
-#include "zocamera.h"
+#include "view_camera.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
 #include "zotex.h"
-#include "zotrig.h"
-#include "zoviewport.h"
 
 namespace zotest {
 
@@ -48,16 +46,10 @@ class FrameSystem : public MtlSystem {
         ZoDmaVif1SendChainNoIrq(lowerResident_ ? chain : chain + 4, 1);
         while (ZoDmaVif1Busy())
             hw::kernel::Poll();
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
+        camera_ = ViewCameraUp();
     }
     void TearDown() override {
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
+        ViewCameraDown(camera_);
         ZoRndrVu1Unregister();
         ZoRndrSceneReset();
         ZoRndrShutdown();
