@@ -9,12 +9,10 @@
 #include "platform/machine.h"
 #include "ps2dma.h"
 #include "ps2video.h"
-#include "zocamera.h"
+#include "view_camera.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
 #include "zotex.h"
-#include "zotrig.h"
-#include "zoviewport.h"
 
 namespace zotest {
 
@@ -25,12 +23,10 @@ class FrameSystem : public MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         ZoVideoInit(w_, h_, 0, 0x30, 2);
-        slots_ = ZO_MALLOC(32 * int(sizeof(ZoTex)) + 16);
-        uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(slots_));
-        ZoTexInit(&cursor, 32);
+        RenewTable(32);
         ZoVideoSetSwapMode(2);
-        pool_ = ZO_MALLOC(2 * kHalf + 512);
-        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
+        rndrPool_ = ZO_MALLOC(2 * kHalf + 512);
+        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(rndrPool_));
         ZoRndrInit(kHalf, &top, top + 2 * kHalf + 512);
         alignas(16) static uint32_t chain[12];
         const uint32_t words[12] = {ZODMA_CALL << 28,
@@ -50,26 +46,16 @@ class FrameSystem : public MtlSystem {
         ZoDmaVif1SendChainNoIrq(lowerResident_ ? chain : chain + 4, 1);
         while (ZoDmaVif1Busy())
             hw::kernel::Poll();
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
+        camera_ = ViewCameraUp();
     }
     void TearDown() override {
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
+        ViewCameraDown(camera_);
         ZoRndrVu1Unregister();
         ZoRndrSceneReset();
         ZoRndrShutdown();
         ZoMtlShutdown();
-        ZoTexReleaseAll();
-        uint32_t none = 0;
-        ZoTexInit(&none, 0);
-        ZO_FREE(slots_);
         MtlSystem::TearDown();
-        ZO_FREE(pool_);
+        ZO_FREE(rndrPool_);
         hw::gfx::ResetPath();
     }
     // Runs the frame's chain to its end and reads the draw buffer the frame
@@ -90,7 +76,7 @@ class FrameSystem : public MtlSystem {
     }
     int w_, h_;
     bool lowerResident_;
-    void *pool_ = nullptr, *slots_ = nullptr;
+    void *rndrPool_ = nullptr;
     ZoCamera *camera_ = nullptr;
 };
 

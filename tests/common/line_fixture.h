@@ -3,9 +3,8 @@
 // origin looking along +z made current; the debug-line queues are emptied
 // and the camera state put back afterwards.
 #include "mtl_fixture.h"
-#include "zocamera.h"
+#include "view_camera.h"
 #include "zorndr2d.h"
-#include "zoviewport.h"
 
 namespace zotest {
 
@@ -14,17 +13,11 @@ class LineScene : public MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         ZoRndrSceneReset(); // no target chosen: the screen's size
-        ZoTrigInit();
-        ZoCameraResetAll();
-        ZoViewportInit();
-        camera_ = ZoCameraCreate();
-        ZoCameraSet(camera_);
+        camera_ = ViewCameraUp();
     }
     void TearDown() override {
         ZoRndrDebugLinesFlush();
-        ZoCameraDestroy(camera_);
-        ZoCameraResetAll();
-        ZoViewportResetWindow();
+        ViewCameraDown(camera_);
         MtlSystem::TearDown();
     }
     ZoCamera *camera_ = nullptr;

@@ -31,6 +31,16 @@ class TexTable : public testing::Test {
         ZO_FREE(pool_);
         ZoVideo.firstFreeBlock = oldFirstFree_;
     }
+    // Starts the table again with the given number of slots in a block of
+    // its own (its video memory from the display as it is now); the
+    // fixture's tear-down drops it.
+    void RenewTable(int slots) {
+        void *old = pool_;
+        pool_ = ZO_MALLOC(slots * int(sizeof(ZoTex)) + 16);
+        uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(pool_));
+        ZoTexInit(&cursor, slots);
+        ZO_FREE(old);
+    }
     // A description over pixels (and palette) kept by the fixture.
     ZoTexDesc Desc(uint32_t type, int w, int h, int levels, std::vector<uint8_t> pixels,
                    std::vector<uint8_t> palette = {}) {

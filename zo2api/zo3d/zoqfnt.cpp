@@ -68,11 +68,13 @@ uint16_t Unknown(ZoQFnt *f) {
     return ZoQFntGetGlyph(f, '?');
 }
 
-// Pushes mode word 2 for the length of a call.
-struct Mode2D {
-    Mode2D() { ZoQFntPushMode(ZOQFNT_MODE_2D); }
-    ~Mode2D() { ZoQFntPopMode(); }
+// Pushes a mode word for the length of a call.
+template <uint32_t Mode> struct ModeScope {
+    ModeScope() { ZoQFntPushMode(Mode); }
+    ~ModeScope() { ZoQFntPopMode(); }
 };
+using Mode2D = ModeScope<ZOQFNT_MODE_2D>;
+using Mode3D = ModeScope<ZOQFNT_MODE_3D>;
 
 template <typename T> T *Offset(void *base, uint32_t off) {
     return reinterpret_cast<T *>(static_cast<uint8_t *>(base) + off);
@@ -456,24 +458,6 @@ void ZoQFntSetSize(ZoQFnt *font, float width, float height) {
 
 // ---- Printing ---------------------------------------------------------------
 
-void ZoQFntPrint(ZoQFnt *font, const char *text) {
-    ZoQFnt *f = Font(font);
-    if (!f)
-        return;
-    uint16_t glyphs[kTextBuffer];
-    ZoQFntStrToGlyphs(f, text, glyphs, kTextBuffer);
-    ZoQFntDrawChars(ZoQFntStream(f), f, glyphs, st.mode);
-}
-void ZoQFntPrint2D(ZoQFnt *font, const char *text) {
-    Mode2D m;
-    ZoQFntPrint(font, text);
-}
-void ZoQFntPrint3D(ZoQFnt *font, const char *text) {
-    ZoQFntPushMode(ZOQFNT_MODE_3D);
-    ZoQFntPrint(font, text);
-    ZoQFntPopMode();
-}
-
 void ZoQFntPrintGlyphs(ZoQFnt *font, const uint16_t *glyphs) {
     if (ZoQFnt *f = Font(font))
         ZoQFntDrawChars(ZoQFntStream(f), f, glyphs, st.mode);
@@ -483,9 +467,25 @@ void ZoQFntPrintGlyphs2D(ZoQFnt *font, const uint16_t *glyphs) {
     ZoQFntPrintGlyphs(font, glyphs);
 }
 void ZoQFntPrintGlyphs3D(ZoQFnt *font, const uint16_t *glyphs) {
-    ZoQFntPushMode(ZOQFNT_MODE_3D);
+    Mode3D m;
     ZoQFntPrintGlyphs(font, glyphs);
-    ZoQFntPopMode();
+}
+
+void ZoQFntPrint(ZoQFnt *font, const char *text) {
+    ZoQFnt *f = Font(font);
+    if (!f)
+        return;
+    uint16_t glyphs[kTextBuffer];
+    ZoQFntStrToGlyphs(f, text, glyphs, kTextBuffer);
+    ZoQFntPrintGlyphs(f, glyphs);
+}
+void ZoQFntPrint2D(ZoQFnt *font, const char *text) {
+    Mode2D m;
+    ZoQFntPrint(font, text);
+}
+void ZoQFntPrint3D(ZoQFnt *font, const char *text) {
+    Mode3D m;
+    ZoQFntPrint(font, text);
 }
 
 void ZoQFntVPrint(ZoQFnt *font, const char *format, va_list args) {

@@ -73,12 +73,25 @@ uint8_t *Align4(uint8_t *p) {
     return reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t(3));
 }
 
-void Link(ZoTexAnimScript *s) {
-    s->prev = nullptr;
-    s->next = st.scripts;
-    if (st.scripts)
-        st.scripts->prev = s;
-    st.scripts = s;
+// The script list and the active chains are doubly linked lists through
+// their items' next and prev.
+template <typename T> void PushFront(T *&head, T *item) {
+    item->prev = nullptr;
+    item->next = head;
+    if (head)
+        head->prev = item;
+    head = item;
+}
+
+// An item without a previous one moves the head only when it is the head
+// (a script that was never linked leaves the list alone).
+template <typename T> void Unlink(T *&head, T *item) {
+    if (item->prev)
+        item->prev->next = item->next;
+    else if (head == item)
+        head = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
 }
 
 void ClearHeader(ZoTexAnimScript *s) {
@@ -569,7 +582,7 @@ ZoTexAnimScript *ZoTexAnimAssemble(const char *name, uint8_t **cursor, uint8_t *
     if (cursor)
         *cursor = start + kHeader + 2 * s->length;
     ZoTexAnimResolveLabels(s);
-    Link(s);
+    PushFront(st.scripts, s);
     return s;
 }
 
@@ -613,7 +626,7 @@ ZoTexAnimScript *ZoTexAnimScriptLoad(uint8_t **cursor, uint8_t *end, const char 
             ZoFileClose(f);
             s->flags = heap ? ZOTEXANIM_F_HEAP : 0;
             s->name[sizeof s->name - 1] = 0;
-            Link(s);
+            PushFront(st.scripts, s);
             return s;
         }
         ZO_ERROR("Texture-animation script %s is damaged", name);
@@ -652,12 +665,7 @@ ZoTexAnimScript *ZoTexAnimScriptCreate(uint8_t **cursor, int codeBytes, const ch
 void ZoTexAnimScriptRemove(ZoTexAnimScript *s) {
     if (!s)
         return;
-    if (s->prev)
-        s->prev->next = s->next;
-    else if (st.scripts == s)
-        st.scripts = s->next;
-    if (s->next)
-        s->next->prev = s->prev;
+    Unlink(st.scripts, s);
     s->next = s->prev = nullptr;
     if (s->flags & ZOTEXANIM_F_HEAP)
         ZO_FREE(s);
@@ -735,11 +743,7 @@ void ZoTexAnimListAdd(ZoTexAnimHolder *first) {
         return;
     st.freeList = n->next;
     n->first = first;
-    n->prev = nullptr;
-    n->next = st.active;
-    if (st.active)
-        st.active->prev = n;
-    st.active = n;
+    PushFront(st.active, n);
 }
 
 void ZoTexAnimListRemove(ZoTexAnimHolder *first) {
@@ -747,12 +751,7 @@ void ZoTexAnimListRemove(ZoTexAnimHolder *first) {
     for (Node *n = st.active; n; n = n->next) {
         if (n->first != first)
             continue;
-        if (n->prev)
-            n->prev->next = n->next;
-        else
-            st.active = n->next;
-        if (n->next)
-            n->next->prev = n->prev;
+        Unlink(st.active, n);
         n->first = nullptr;
         n->prev = nullptr;
         n->next = st.freeList;

@@ -69,17 +69,27 @@ AISYS_HOOK_SETTER(EditorNodeDeletedHook, AINotifyFn)
 AISYS_HOOK_SETTER(EditorNetworkChangedHook, AINotifyFn)
 #undef AISYS_HOOK_SETTER
 
-int AISysUsePakFiles = 1;
-int AISysReportMissingFiles = 0;
-int AISysScriptPrint = 0;
-int16_t AISysEditorDisabled = 0;
-float AISysNodeHeight = 0.2f;
-float AISysNodeRadius = 0.25f;
-float AISysPathDrawHeight = 0.25f;
-float AISysLocatorSize = 0.25f;
-float AISysLookAhead = 0.1f;
-uint8_t AISysPlacedFlags[4] = {1, 0, 0, 0};
-float AISysPlacedFloats[2] = {0.0f, 0.0f};
+namespace {
+// The settings' start-up values, which AISysResetHooks puts back.
+constexpr int kUsePakFiles = 1, kReportMissingFiles = 0, kScriptPrint = 0;
+constexpr int16_t kEditorDisabled = 0;
+constexpr float kNodeHeight = 0.2f, kNodeRadius = 0.25f, kPathDrawHeight = 0.25f,
+                kLocatorSize = 0.25f, kLookAhead = 0.1f;
+constexpr uint8_t kPlacedFlags[4] = {1, 0, 0, 0};
+constexpr float kPlacedFloats[2] = {0.0f, 0.0f};
+} // namespace
+
+int AISysUsePakFiles = kUsePakFiles;
+int AISysReportMissingFiles = kReportMissingFiles;
+int AISysScriptPrint = kScriptPrint;
+int16_t AISysEditorDisabled = kEditorDisabled;
+float AISysNodeHeight = kNodeHeight;
+float AISysNodeRadius = kNodeRadius;
+float AISysPathDrawHeight = kPathDrawHeight;
+float AISysLocatorSize = kLocatorSize;
+float AISysLookAhead = kLookAhead;
+uint8_t AISysPlacedFlags[4] = {kPlacedFlags[0], kPlacedFlags[1], kPlacedFlags[2], kPlacedFlags[3]};
+float AISysPlacedFloats[2] = {kPlacedFloats[0], kPlacedFloats[1]};
 
 void AISysSetUsePakFiles(int on) {
     AISysUsePakFiles = on;
@@ -139,15 +149,16 @@ void AISysResetHooks() {
     ScriptStateResetHook = nullptr;
     EditorLevelHook = nullptr;
     EditorNodeChangedHook = EditorNodeDeletedHook = EditorNetworkChangedHook = nullptr;
-    AISysUsePakFiles = 1;
-    AISysReportMissingFiles = 0;
-    AISysScriptPrint = 0;
-    AISysEditorDisabled = 0;
-    AISysNodeHeight = 0.2f;
-    AISysNodeRadius = AISysPathDrawHeight = AISysLocatorSize = 0.25f;
-    AISysLookAhead = 0.1f;
-    const uint8_t flags[4] = {1, 0, 0, 0};
-    AISysSetPlacedDefaults(flags, 0.0f, 0.0f);
+    AISysUsePakFiles = kUsePakFiles;
+    AISysReportMissingFiles = kReportMissingFiles;
+    AISysScriptPrint = kScriptPrint;
+    AISysEditorDisabled = kEditorDisabled;
+    AISysNodeHeight = kNodeHeight;
+    AISysNodeRadius = kNodeRadius;
+    AISysPathDrawHeight = kPathDrawHeight;
+    AISysLocatorSize = kLocatorSize;
+    AISysLookAhead = kLookAhead;
+    AISysSetPlacedDefaults(kPlacedFlags, kPlacedFloats[0], kPlacedFloats[1]);
 }
 
 void *AIBufferCarve(uint8_t **cursor, uint8_t *end, int size, const char *noBuffer,

@@ -92,12 +92,10 @@ class FrameEnd : public zotest::MtlSystem {
     static constexpr int kPool = 2 * kHalf + 512 * 1024;
     void SetUp() override {
         MtlSystem::SetUp();
-        slots_ = ZO_MALLOC(32 * int(sizeof(ZoTex)) + 16);
-        uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(slots_));
-        ZoTexInit(&cursor, 32);
+        RenewTable(32);
         ZoVideoSetSwapMode(2);
-        pool_ = ZO_MALLOC(kPool);
-        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
+        rndrPool_ = ZO_MALLOC(kPool);
+        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(rndrPool_));
         const uint32_t start = top;
         ZoRndrInit(kHalf, &top, start + kPool);
         // The packet buffer at 256, then the default font.
@@ -112,17 +110,12 @@ class FrameEnd : public zotest::MtlSystem {
         ZoRndrShutdown();
         ZoQFntShutdown();
         ZoMtlShutdown();
-        ZoTexReleaseAll();
-        uint32_t none = 0;
-        ZoTexInit(&none, 0);
-        ZO_FREE(slots_);
         MtlSystem::TearDown();
-        ZO_FREE(pool_);
+        ZO_FREE(rndrPool_);
     }
     static int calls;
     static void Count() { calls++; }
-    void *pool_ = nullptr;
-    void *slots_ = nullptr;
+    void *rndrPool_ = nullptr;
 };
 int FrameEnd::calls;
 
