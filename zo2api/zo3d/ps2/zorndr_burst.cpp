@@ -28,7 +28,6 @@ struct Burst {
     VuMtx *matrices, *matrixCursor;
     int32_t *clips, *clipCursor;
     const VuMtx **pointers, **pointerCursor; // over the matrix buffer
-    int defaultBuffers;                      // the cursors point into the renderer's own
 };
 
 alignas(16) VuMtx defaultMatrices[ZORNDR_BURST_MAX];
@@ -41,38 +40,41 @@ Burst burst = {nullptr,
                defaultClips,
                defaultClips,
                reinterpret_cast<const VuMtx **>(defaultMatrices),
-               reinterpret_cast<const VuMtx **>(defaultMatrices),
-               1};
+               reinterpret_cast<const VuMtx **>(defaultMatrices)};
 
-void Open(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips, int own) {
+void Open(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips) {
     burst.gobj = gobj;
     burst.callback = callback;
     burst.count = 0;
     burst.matrices = burst.matrixCursor = matrices;
     burst.clips = burst.clipCursor = clips;
     burst.pointers = burst.pointerCursor = reinterpret_cast<const VuMtx **>(matrices);
-    burst.defaultBuffers = own;
+}
+
+// The cursors point into the renderer's own buffers.
+int OnDefaultBuffers() {
+    return burst.matrices == defaultMatrices;
 }
 
 // Closed, with the cursors back on the default buffers, so that a stray add
 // after the flush cannot run past a caller's buffer.
 void Close() {
-    Open(nullptr, nullptr, defaultMatrices, defaultClips, 1);
+    Open(nullptr, nullptr, defaultMatrices, defaultClips);
 }
 
-int OpenChecked(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips, int own) {
+int OpenChecked(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips) {
     if (burst.gobj) {
         ZO_ERROR("Attempted to open more than one burst render stream");
         return 0;
     }
-    Open(gobj, callback, matrices, clips, own);
+    Open(gobj, callback, matrices, clips);
     return 1;
 }
 
 // The default buffers hold ZORNDR_BURST_MAX instances; further adds to them
 // are dropped (caller buffers are the caller's to size).
 int Full() {
-    return burst.defaultBuffers && burst.count >= ZORNDR_BURST_MAX;
+    return OnDefaultBuffers() && burst.count >= ZORNDR_BURST_MAX;
 }
 
 void PutMatrix(const VuMtx *m) {
@@ -86,7 +88,7 @@ void AtCapacity(void (*flush)()) {
     ZoGobj *gobj = burst.gobj;
     ZoRndrBurstFn callback = burst.callback;
     flush();
-    OpenChecked(gobj, callback, defaultMatrices, defaultClips, 1);
+    OpenChecked(gobj, callback, defaultMatrices, defaultClips);
 }
 
 enum Source { kClipped, kMatrices, kPointers, kWobble };
@@ -199,18 +201,18 @@ void FlushMatricesFn() {
 
 // A count the default buffers cannot hold is cut to them.
 void SetCount(int n) {
-    burst.count = burst.defaultBuffers ? std::clamp(n, 0, ZORNDR_BURST_MAX) : std::max(n, 0);
+    burst.count = OnDefaultBuffers() ? std::clamp(n, 0, ZORNDR_BURST_MAX) : std::max(n, 0);
 }
 
 } // namespace
 
 int ZoRndrBurstObjBegin(ZoGobj *gobj, ZoRndrBurstFn callback) {
-    return OpenChecked(gobj, callback, defaultMatrices, defaultClips, 1);
+    return OpenChecked(gobj, callback, defaultMatrices, defaultClips);
 }
 
 int ZoRndrBurstObjBeginBuffers(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices,
                                int32_t *clips) {
-    return OpenChecked(gobj, callback, matrices, clips, 0);
+    return OpenChecked(gobj, callback, matrices, clips);
 }
 
 int ZoRndrBurstObjDrawOnce(ZoGobj *gobj, const VuMtx *matrix, ZoRndrBurstFn callback) {
