@@ -81,14 +81,15 @@ void PutMatrix(const VuMtx *m) {
     std::memcpy(burst.matrixCursor++, m, sizeof(VuMtx));
 }
 
-// At the capacity: flush and go on with the same object on the default buffers.
+// At the capacity: flush (which closes the burst) and go on with the same
+// object on the default buffers.
 void AtCapacity(void (*flush)()) {
     if (burst.count < ZORNDR_BURST_MAX)
         return;
     ZoGobj *gobj = burst.gobj;
     ZoRndrBurstFn callback = burst.callback;
     flush();
-    OpenChecked(gobj, callback, defaultMatrices, defaultClips);
+    Open(gobj, callback, defaultMatrices, defaultClips);
 }
 
 enum Source { kClipped, kMatrices, kPointers, kWobble };
@@ -195,10 +196,6 @@ void WobbleTable(ZoRndrStream *s, const void *extra) {
     s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(ZoDmaTagClose(v), w->packet));
 }
 
-void FlushMatricesFn() {
-    ZoRndrBurstObjFlushMatrices();
-}
-
 // A count the default buffers cannot hold is cut to them.
 void SetCount(int n) {
     burst.count = OnDefaultBuffers() ? std::clamp(n, 0, ZORNDR_BURST_MAX) : std::max(n, 0);
@@ -252,7 +249,7 @@ int ZoRndrBurstObjAddUnculled(const VuMtx *matrix) {
         return 0;
     PutMatrix(matrix);
     burst.count++;
-    AtCapacity(FlushMatricesFn);
+    AtCapacity(ZoRndrBurstObjFlushMatrices);
     return 1;
 }
 
