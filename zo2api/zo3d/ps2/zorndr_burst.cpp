@@ -15,7 +15,6 @@
 #include "zorndr.h"
 #include "zorndr_local.h"
 #include "zospecial.h"
-#include "zotrig.h"
 
 using namespace zorndr;
 
@@ -173,10 +172,6 @@ struct Wobble {
     int angle, step;
     float amplitude;
 };
-
-float Sin(int angle) {
-    return ZoSinTable[(uint32_t(angle) & 0xFFFF) >> 1];
-}
 
 // The wobble table to VU 0x188 and the caller's packet after the instances.
 void WobbleTable(ZoRndrStream *s, const void *extra) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zorndr.h"
+#include "zotrig.h"
 
 namespace zorndr {
 
@@ -20,6 +21,10 @@ constexpr uint32_t Tag0(uint32_t qwc, uint32_t kind, uint32_t id) {
 inline uint32_t *Put(uint32_t *p, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
     p[0] = w0, p[1] = w1, p[2] = w2, p[3] = w3;
     return p + 4;
+}
+// The table sine of an angle in 65536 units per turn.
+inline float Sin(int angle) {
+    return ZoSinTable[(uint32_t(angle) & 0xFFFF) >> 1];
 }
 inline uint32_t *CopyQw(uint32_t *to, const uint32_t *from, int qwc) {
     std::memcpy(to, from, size_t(qwc) * 16);
