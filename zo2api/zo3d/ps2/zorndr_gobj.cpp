@@ -220,14 +220,23 @@ int ClipResult(const ZoGobj *g, const VuMtx *m) {
     return ZoCameraClipTestBox(g->min, g->max, m, 0);
 }
 
-int Draw(const ZoGobj *g, const VuMtx *m, int clip, int flags) {
+// The matrix loaded, then g's elements into the one stream the caller keeps
+// open or, without it, into the materials' streams.
+void DrawAt(const ZoGobj *g, const VuMtx *m, int clip, int flags, ZoRndrStream *stream) {
+    ZoRndrSetModelMatrix(m, clip);
+    if (stream)
+        DrawToStream(g, m, clip, stream);
+    else
+        DrawElements(g, m, clip, flags);
+}
+
+int Draw(const ZoGobj *g, const VuMtx *m, int clip, int flags, ZoRndrStream *stream = nullptr) {
     if (clip == 0)
         return 0;
     g = Lod(g, m);
     if (!HasElements(g))
         return 0;
-    ZoRndrSetModelMatrix(m, clip);
-    DrawElements(g, m, clip, flags);
+    DrawAt(g, m, clip, flags, stream);
     return clip;
 }
 
@@ -259,11 +268,7 @@ int Parts(const ZoGobj *g, const VuMtx *m, ZoRndrStream *stream) {
             const ZoGobj *d = stream ? part : Lod(part, &pm);
             if (!HasElements(d))
                 return 0;
-            ZoRndrSetModelMatrix(&pm, r);
-            if (stream)
-                DrawToStream(d, &pm, r, stream);
-            else
-                DrawElements(d, &pm, r, kWarn | kRows);
+            DrawAt(d, &pm, r, kWarn | kRows, stream);
         }
         if (!chain || (part->flags & ZOGOBJ_FLAG_LOD))
             break;
@@ -300,15 +305,7 @@ int ZoRndrGobjClipped(ZoGobj *gobj, const VuMtx *matrix, int clip) {
 }
 
 int ZoRndrGobjToStream(ZoGobj *gobj, const VuMtx *matrix, ZoRndrStream *stream) {
-    const int clip = ZoCameraClipTestBox(gobj->min, gobj->max, matrix, 0);
-    if (clip == 0)
-        return 0;
-    const ZoGobj *g = Lod(gobj, matrix);
-    if (!HasElements(g))
-        return 0;
-    ZoRndrSetModelMatrix(matrix, clip);
-    DrawToStream(g, matrix, clip, stream);
-    return clip;
+    return Draw(gobj, matrix, ZoCameraClipTestBox(gobj->min, gobj->max, matrix, 0), 0, stream);
 }
 
 int ZoRndrGobjParts(ZoGobj *gobj, const VuMtx *matrix) {
