@@ -242,11 +242,7 @@ int Draw(const ZoGobj *g, const VuMtx *m, int clip, int flags, ZoRndrStream *str
 
 // A part chain's combined result: 2 as soon as two parts differ.
 int Combine(int combined, int r) {
-    if (combined < 0)
-        return r;
-    if ((combined == 1 && r != 1) || (combined == 0 && r != 0))
-        return 2;
-    return combined;
+    return combined < 0 || combined == r ? r : 2;
 }
 
 // The parts of a chain at their offsets; a stream of null draws into the
