@@ -38,8 +38,13 @@ int ZoRndrStatWantedLight(const ZoMtl *m) {
 }
 
 namespace {
-int16_t &Version(ZoRndrStatState *s, int w) {
+// The version and the packet of the light state w (1 lights, 2 specular,
+// 3 effect matrix), of a record read or written.
+template <typename State> auto &Version(State *s, int w) {
     return w == 1 ? s->lightVersion : w == 2 ? s->specVersion : s->fxVersion;
+}
+template <typename Record> auto &Packet(Record *r, int w) {
+    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
 } // namespace
 
@@ -86,14 +91,13 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
         p[5].id = ZODL_TAG_CNT;
         return;
     }
-    ZoRndrStatState *sceneState = const_cast<ZoRndrStatState *>(&scene->state);
-    if (walk->lightMode == w && Version(walk, w) == Version(sceneState, w)) {
+    if (walk->lightMode == w && Version(walk, w) == Version(&scene->state, w)) {
         p[5].id = ZODL_TAG_CNT;
         return;
     }
     walk->lightMode = int16_t(w);
-    Version(walk, w) = Version(sceneState, w);
-    const void *packet = w == 1 ? scene->lightPacket : w == 2 ? scene->specPacket : scene->fxPacket;
+    Version(walk, w) = Version(&scene->state, w);
+    const void *packet = Packet(scene, w);
     p[5].id = packet ? ZODL_TAG_CALL : ZODL_TAG_CNT;
     p[5].addr = uint32_t(uintptr_t(packet));
 }
@@ -135,10 +139,6 @@ const void *StatePacket(int quadwords, void (*write)(uint32_t **)) {
     write(&p);
     Advance(p);
     return at;
-}
-
-const void *&Packet(ZoRndrStatRecord *r, int w) {
-    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
 
 void Changed(int16_t *version) {
