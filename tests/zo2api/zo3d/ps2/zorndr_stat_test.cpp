@@ -169,7 +169,6 @@ class Tracker : public zotest::CameraTest {
         }
         return out;
     }
-    static const float *Floats(const void *p) { return static_cast<const float *>(p); }
     // The block synced with m as its material.
     void SyncWith(ZoMtl *m) {
         materials_[0] = m;
