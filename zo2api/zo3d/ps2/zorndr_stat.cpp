@@ -333,9 +333,9 @@ void ZoRndrStatSyncBlock(ZoDisplayBlock *block, ZoRndrStatRecord *rec) {
         t->cameraVersion = r.cameraVersion;
     }
     if (rec == &current && t->fadeVersion != r.fadeVersion) {
-        if (!rec->fadePacket && rec->fade)
-            rec->fadePacket = ZoRndrStatFadePacket(rec);
         if (rec->fade) {
+            if (!rec->fadePacket)
+                rec->fadePacket = ZoRndrStatFadePacket(rec);
             if (rec->fadePacket)
                 ZoDListPS2AppendCall(block, 165, rec->fadePacket);
             ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, ZoRndrProgramBlock(16));
