@@ -28,7 +28,6 @@ int ZoRndrRowSet = 0;
 namespace {
 
 constexpr float kLodScale = 1.0f;
-constexpr int kFadeProgram = 16; // the program block that reads the fade quadword
 constexpr uint32_t kVifStrow = 0x30000000;
 
 // The last material and stream of one draw.

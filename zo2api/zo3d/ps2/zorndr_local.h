@@ -50,6 +50,9 @@ constexpr uint32_t kV3_32 = 0x68, kV4_32 = 0x6C, kV4_16 = 0x6D, kV4_8 = 0x6E;
 constexpr uint32_t kUnpackRel = 0x8000; // relative to the double-buffer base
 constexpr uint32_t kUnpackUsn = 0x4000; // unsigned
 
+// The VU1 program block that reads the fade quadword at VU 0x13.
+constexpr int kFadeProgram = 16;
+
 // The end of the current half: writes past it are an overflow.
 uint8_t *PacketLimit();
 // Loaded program after every flush and frame start: block 10.

@@ -11,7 +11,10 @@
 #include "zofxmtl.h"
 #include "zomtl.h"
 #include "zorndr.h"
+#include "zorndr_local.h"
 #include "zorndr_vu1.h"
+
+using namespace zorndr;
 
 uint32_t ZoRndrStatPendingUploads;
 
@@ -338,7 +341,7 @@ void ZoRndrStatSyncBlock(ZoDisplayBlock *block, ZoRndrStatRecord *rec) {
                 rec->fadePacket = ZoRndrStatFadePacket(rec);
             if (rec->fadePacket)
                 ZoDListPS2AppendCall(block, 165, rec->fadePacket);
-            ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, ZoRndrProgramBlock(16));
+            ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, ZoRndrProgramBlock(kFadeProgram));
             t->program = nullptr;
         } else {
             ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, m->stream.program);
