@@ -103,7 +103,7 @@ void VertexStates(ZoRndrStream *s) {
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;
     s->tail = static_cast<uint32_t *>(
-        ZoDmaTagOpenRefVif(s->tail, vs->states, kVifFlush, 0x62000180u | uint32_t(n) << 16));
+        ZoDmaTagOpenRefVif(s->tail, vs->states, kVifFlush, Unpack(kS_8, uint32_t(n), 0x180)));
     ZoDmaOpenTag->qwc = uint16_t(q);
     if (!offsets) {
         ZO_ERROR("Call ZoSpecialVertexOffsets to specific offset table.");

@@ -46,7 +46,7 @@ constexpr uint32_t Stcycl(uint32_t cl, uint32_t wl) {
 constexpr uint32_t Unpack(uint32_t cmd, uint32_t num, uint32_t addr) {
     return cmd << 24 | (num & 0xFF) << 16 | addr;
 }
-constexpr uint32_t kV3_32 = 0x68, kV4_32 = 0x6C, kV4_16 = 0x6D, kV4_8 = 0x6E;
+constexpr uint32_t kS_8 = 0x62, kV3_32 = 0x68, kV4_32 = 0x6C, kV4_16 = 0x6D, kV4_8 = 0x6E;
 constexpr uint32_t kUnpackRel = 0x8000; // relative to the double-buffer base
 constexpr uint32_t kUnpackUsn = 0x4000; // unsigned
 
