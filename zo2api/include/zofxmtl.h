@@ -7,9 +7,6 @@ int ZoFxMtlScreenTexture();               // 0 before start-up
 void ZoFxMtlSetTimeStep(float frameTime); // step = frame time x 0.1
 // Frame begin: the cache is enabled and emptied, the effect time advances by the step.
 void ZoFxMtlFrameBegin();
-float ZoFxMtlTime();
-int ZoFxMtlCacheEnabled();
-int ZoFxMtlCacheCount();
 
 struct ZoMtl;
 struct ZoDisplayBlock;

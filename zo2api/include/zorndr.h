@@ -333,8 +333,8 @@ int ZoRndrBurstObjDrawOnce(ZoGobj *gobj, const VuMtx *matrix, ZoRndrBurstFn call
 int ZoRndrBurstObjAdd(const VuMtx *matrix);
 void ZoRndrBurstObjAddVisible(const VuMtx *matrix); // clip result 1, no test
 int ZoRndrBurstObjAddUnculled(const VuMtx *matrix); // for FlushMatrices; 0 when closed
-void ZoRndrBurstObjAddMatrix(const VuMtx *matrix);  // no capacity test
-void ZoRndrBurstObjAddPtr(const VuMtx *matrix);     // kept by address; no capacity test
+void ZoRndrBurstObjAddMatrix(const VuMtx *matrix);  // never flushes at the capacity
+void ZoRndrBurstObjAddPtr(const VuMtx *matrix);     // kept by address; never flushes
 void ZoRndrBurstObjFlush();
 void ZoRndrBurstObjFlushSubst(); // with the specials' override material and remap table
 void ZoRndrBurstObjFlushPtrs();

@@ -55,16 +55,6 @@ void ZoFxMtlFrameBegin() {
     effectTime += timeStep;
 }
 
-float ZoFxMtlTime() {
-    return effectTime;
-}
-int ZoFxMtlCacheEnabled() {
-    return cacheEnabled;
-}
-int ZoFxMtlCacheCount() {
-    return cacheCount;
-}
-
 float *ZoFxMtlRandomOffsets(const ZoMtl *m, float *out, float amplitudeScale, float time) {
     // Rows of the camera's rotation, transposed and halved: (a, 0, b) turned.
     const VuMtx &c = ZoCameraGetCurrent()->mtx;

@@ -15,7 +15,6 @@
 #include "zorndr.h"
 #include "zorndr_local.h"
 #include "zospecial.h"
-#include "zotrig.h"
 
 using namespace zorndr;
 
@@ -28,7 +27,6 @@ struct Burst {
     VuMtx *matrices, *matrixCursor;
     int32_t *clips, *clipCursor;
     const VuMtx **pointers, **pointerCursor; // over the matrix buffer
-    int defaultBuffers;                      // the cursors point into the renderer's own
 };
 
 alignas(16) VuMtx defaultMatrices[ZORNDR_BURST_MAX];
@@ -41,52 +39,56 @@ Burst burst = {nullptr,
                defaultClips,
                defaultClips,
                reinterpret_cast<const VuMtx **>(defaultMatrices),
-               reinterpret_cast<const VuMtx **>(defaultMatrices),
-               1};
+               reinterpret_cast<const VuMtx **>(defaultMatrices)};
 
-void Open(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips, int own) {
+void Open(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips) {
     burst.gobj = gobj;
     burst.callback = callback;
     burst.count = 0;
     burst.matrices = burst.matrixCursor = matrices;
     burst.clips = burst.clipCursor = clips;
     burst.pointers = burst.pointerCursor = reinterpret_cast<const VuMtx **>(matrices);
-    burst.defaultBuffers = own;
+}
+
+// The cursors point into the renderer's own buffers.
+int OnDefaultBuffers() {
+    return burst.matrices == defaultMatrices;
 }
 
 // Closed, with the cursors back on the default buffers, so that a stray add
 // after the flush cannot run past a caller's buffer.
 void Close() {
-    Open(nullptr, nullptr, defaultMatrices, defaultClips, 1);
+    Open(nullptr, nullptr, defaultMatrices, defaultClips);
 }
 
-int OpenChecked(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips, int own) {
+int OpenChecked(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips) {
     if (burst.gobj) {
         ZO_ERROR("Attempted to open more than one burst render stream");
         return 0;
     }
-    Open(gobj, callback, matrices, clips, own);
+    Open(gobj, callback, matrices, clips);
     return 1;
 }
 
 // The default buffers hold ZORNDR_BURST_MAX instances; further adds to them
 // are dropped (caller buffers are the caller's to size).
 int Full() {
-    return burst.defaultBuffers && burst.count >= ZORNDR_BURST_MAX;
+    return OnDefaultBuffers() && burst.count >= ZORNDR_BURST_MAX;
 }
 
 void PutMatrix(const VuMtx *m) {
     std::memcpy(burst.matrixCursor++, m, sizeof(VuMtx));
 }
 
-// At the capacity: flush and go on with the same object on the default buffers.
+// At the capacity: flush (which closes the burst) and go on with the same
+// object on the default buffers.
 void AtCapacity(void (*flush)()) {
     if (burst.count < ZORNDR_BURST_MAX)
         return;
     ZoGobj *gobj = burst.gobj;
     ZoRndrBurstFn callback = burst.callback;
     flush();
-    OpenChecked(gobj, callback, defaultMatrices, defaultClips, 1);
+    Open(gobj, callback, defaultMatrices, defaultClips);
 }
 
 enum Source { kClipped, kMatrices, kPointers, kWobble };
@@ -171,10 +173,6 @@ struct Wobble {
     float amplitude;
 };
 
-float Sin(int angle) {
-    return ZoSinTable[(uint32_t(angle) & 0xFFFF) >> 1];
-}
-
 // The wobble table to VU 0x188 and the caller's packet after the instances.
 void WobbleTable(ZoRndrStream *s, const void *extra) {
     const Wobble *w = static_cast<const Wobble *>(extra);
@@ -193,24 +191,20 @@ void WobbleTable(ZoRndrStream *s, const void *extra) {
     s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(ZoDmaTagClose(v), w->packet));
 }
 
-void FlushMatricesFn() {
-    ZoRndrBurstObjFlushMatrices();
-}
-
 // A count the default buffers cannot hold is cut to them.
 void SetCount(int n) {
-    burst.count = burst.defaultBuffers ? std::clamp(n, 0, ZORNDR_BURST_MAX) : std::max(n, 0);
+    burst.count = OnDefaultBuffers() ? std::clamp(n, 0, ZORNDR_BURST_MAX) : std::max(n, 0);
 }
 
 } // namespace
 
 int ZoRndrBurstObjBegin(ZoGobj *gobj, ZoRndrBurstFn callback) {
-    return OpenChecked(gobj, callback, defaultMatrices, defaultClips, 1);
+    return OpenChecked(gobj, callback, defaultMatrices, defaultClips);
 }
 
 int ZoRndrBurstObjBeginBuffers(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices,
                                int32_t *clips) {
-    return OpenChecked(gobj, callback, matrices, clips, 0);
+    return OpenChecked(gobj, callback, matrices, clips);
 }
 
 int ZoRndrBurstObjDrawOnce(ZoGobj *gobj, const VuMtx *matrix, ZoRndrBurstFn callback) {
@@ -250,7 +244,7 @@ int ZoRndrBurstObjAddUnculled(const VuMtx *matrix) {
         return 0;
     PutMatrix(matrix);
     burst.count++;
-    AtCapacity(FlushMatricesFn);
+    AtCapacity(ZoRndrBurstObjFlushMatrices);
     return 1;
 }
 

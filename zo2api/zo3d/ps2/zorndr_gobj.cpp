@@ -28,7 +28,6 @@ int ZoRndrRowSet = 0;
 namespace {
 
 constexpr float kLodScale = 1.0f;
-constexpr int kFadeProgram = 16; // the program block that reads the fade quadword
 constexpr uint32_t kVifStrow = 0x30000000;
 
 // The last material and stream of one draw.
@@ -104,7 +103,7 @@ void VertexStates(ZoRndrStream *s) {
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;
     s->tail = static_cast<uint32_t *>(
-        ZoDmaTagOpenRefVif(s->tail, vs->states, kVifFlush, 0x62000180u | uint32_t(n) << 16));
+        ZoDmaTagOpenRefVif(s->tail, vs->states, kVifFlush, Unpack(kS_8, uint32_t(n), 0x180)));
     ZoDmaOpenTag->qwc = uint16_t(q);
     if (!offsets) {
         ZO_ERROR("Call ZoSpecialVertexOffsets to specific offset table.");
@@ -220,24 +219,29 @@ int ClipResult(const ZoGobj *g, const VuMtx *m) {
     return ZoCameraClipTestBox(g->min, g->max, m, 0);
 }
 
-int Draw(const ZoGobj *g, const VuMtx *m, int clip, int flags) {
+// The matrix loaded, then g's elements into the one stream the caller keeps
+// open or, without it, into the materials' streams.
+void DrawAt(const ZoGobj *g, const VuMtx *m, int clip, int flags, ZoRndrStream *stream) {
+    ZoRndrSetModelMatrix(m, clip);
+    if (stream)
+        DrawToStream(g, m, clip, stream);
+    else
+        DrawElements(g, m, clip, flags);
+}
+
+int Draw(const ZoGobj *g, const VuMtx *m, int clip, int flags, ZoRndrStream *stream = nullptr) {
     if (clip == 0)
         return 0;
     g = Lod(g, m);
     if (!HasElements(g))
         return 0;
-    ZoRndrSetModelMatrix(m, clip);
-    DrawElements(g, m, clip, flags);
+    DrawAt(g, m, clip, flags, stream);
     return clip;
 }
 
 // A part chain's combined result: 2 as soon as two parts differ.
 int Combine(int combined, int r) {
-    if (combined < 0)
-        return r;
-    if ((combined == 1 && r != 1) || (combined == 0 && r != 0))
-        return 2;
-    return combined;
+    return combined < 0 || combined == r ? r : 2;
 }
 
 // The parts of a chain at their offsets; a stream of null draws into the
@@ -259,11 +263,7 @@ int Parts(const ZoGobj *g, const VuMtx *m, ZoRndrStream *stream) {
             const ZoGobj *d = stream ? part : Lod(part, &pm);
             if (!HasElements(d))
                 return 0;
-            ZoRndrSetModelMatrix(&pm, r);
-            if (stream)
-                DrawToStream(d, &pm, r, stream);
-            else
-                DrawElements(d, &pm, r, kWarn | kRows);
+            DrawAt(d, &pm, r, kWarn | kRows, stream);
         }
         if (!chain || (part->flags & ZOGOBJ_FLAG_LOD))
             break;
@@ -300,15 +300,7 @@ int ZoRndrGobjClipped(ZoGobj *gobj, const VuMtx *matrix, int clip) {
 }
 
 int ZoRndrGobjToStream(ZoGobj *gobj, const VuMtx *matrix, ZoRndrStream *stream) {
-    const int clip = ZoCameraClipTestBox(gobj->min, gobj->max, matrix, 0);
-    if (clip == 0)
-        return 0;
-    const ZoGobj *g = Lod(gobj, matrix);
-    if (!HasElements(g))
-        return 0;
-    ZoRndrSetModelMatrix(matrix, clip);
-    DrawToStream(g, matrix, clip, stream);
-    return clip;
+    return Draw(gobj, matrix, ZoCameraClipTestBox(gobj->min, gobj->max, matrix, 0), 0, stream);
 }
 
 int ZoRndrGobjParts(ZoGobj *gobj, const VuMtx *matrix) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zorndr.h"
+#include "zotrig.h"
 
 namespace zorndr {
 
@@ -20,6 +21,10 @@ constexpr uint32_t Tag0(uint32_t qwc, uint32_t kind, uint32_t id) {
 inline uint32_t *Put(uint32_t *p, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
     p[0] = w0, p[1] = w1, p[2] = w2, p[3] = w3;
     return p + 4;
+}
+// The table sine of an angle in 65536 units per turn.
+inline float Sin(int angle) {
+    return ZoSinTable[(uint32_t(angle) & 0xFFFF) >> 1];
 }
 inline uint32_t *CopyQw(uint32_t *to, const uint32_t *from, int qwc) {
     std::memcpy(to, from, size_t(qwc) * 16);
@@ -41,9 +46,12 @@ constexpr uint32_t Stcycl(uint32_t cl, uint32_t wl) {
 constexpr uint32_t Unpack(uint32_t cmd, uint32_t num, uint32_t addr) {
     return cmd << 24 | (num & 0xFF) << 16 | addr;
 }
-constexpr uint32_t kV3_32 = 0x68, kV4_32 = 0x6C, kV4_16 = 0x6D, kV4_8 = 0x6E;
+constexpr uint32_t kS_8 = 0x62, kV3_32 = 0x68, kV4_32 = 0x6C, kV4_16 = 0x6D, kV4_8 = 0x6E;
 constexpr uint32_t kUnpackRel = 0x8000; // relative to the double-buffer base
 constexpr uint32_t kUnpackUsn = 0x4000; // unsigned
+
+// The VU1 program block that reads the fade quadword at VU 0x13.
+constexpr int kFadeProgram = 16;
 
 // The end of the current half: writes past it are an overflow.
 uint8_t *PacketLimit();

@@ -11,7 +11,10 @@
 #include "zofxmtl.h"
 #include "zomtl.h"
 #include "zorndr.h"
+#include "zorndr_local.h"
 #include "zorndr_vu1.h"
+
+using namespace zorndr;
 
 uint32_t ZoRndrStatPendingUploads;
 
@@ -38,8 +41,13 @@ int ZoRndrStatWantedLight(const ZoMtl *m) {
 }
 
 namespace {
-int16_t &Version(ZoRndrStatState *s, int w) {
+// The version and the packet of the light state w (1 lights, 2 specular,
+// 3 effect matrix), of a record read or written.
+template <typename State> auto &Version(State *s, int w) {
     return w == 1 ? s->lightVersion : w == 2 ? s->specVersion : s->fxVersion;
+}
+template <typename Record> auto &Packet(Record *r, int w) {
+    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
 } // namespace
 
@@ -63,7 +71,7 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
             walk->texture = t;
             const uint32_t area = block ? uint32_t(block->uploadMask) : 0xFFFFFFFFu;
             if (ZoRndrStatPendingUploads & area) {
-                p[1].vif[0] = 0x13000000u; // FLUSHA
+                p[1].vif[0] = kVifFlushA;
                 ZoRndrStatPendingUploads = 0;
             } else {
                 p[1].vif[0] = 0;
@@ -86,14 +94,13 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
         p[5].id = ZODL_TAG_CNT;
         return;
     }
-    ZoRndrStatState *sceneState = const_cast<ZoRndrStatState *>(&scene->state);
-    if (walk->lightMode == w && Version(walk, w) == Version(sceneState, w)) {
+    if (walk->lightMode == w && Version(walk, w) == Version(&scene->state, w)) {
         p[5].id = ZODL_TAG_CNT;
         return;
     }
     walk->lightMode = int16_t(w);
-    Version(walk, w) = Version(sceneState, w);
-    const void *packet = w == 1 ? scene->lightPacket : w == 2 ? scene->specPacket : scene->fxPacket;
+    Version(walk, w) = Version(&scene->state, w);
+    const void *packet = Packet(scene, w);
     p[5].id = packet ? ZODL_TAG_CALL : ZODL_TAG_CNT;
     p[5].addr = uint32_t(uintptr_t(packet));
 }
@@ -135,10 +142,6 @@ const void *StatePacket(int quadwords, void (*write)(uint32_t **)) {
     write(&p);
     Advance(p);
     return at;
-}
-
-const void *&Packet(ZoRndrStatRecord *r, int w) {
-    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
 
 void Changed(int16_t *version) {
@@ -209,14 +212,15 @@ void ZoRndrStatFxChanged() {
     Changed(&current.state.fxVersion);
 }
 
+// The world-screen matrix to VU 4 and the clip matrix to VU 8.
 const void *ZoRndrStatCameraPacket(ZoRndrStatRecord *) {
-    ZoDmaTag *tag = OpenPacket(9, ZODL_MTXLOAD, 0, 0x6C040004u); // UNPACK V4-32 x4 to VU 4
+    ZoDmaTag *tag = OpenPacket(9, ZODL_MTXLOAD, 0, Unpack(kV4_32, 4, 4));
     if (!tag)
         return nullptr;
     std::memcpy(tag + 1, ZoCameraGetWorldScreenMtx(), 64);
     uint32_t *w = reinterpret_cast<uint32_t *>(tag + 5);
     w[0] = w[1] = w[2] = 0;
-    w[3] = 0x6C040008u; // UNPACK V4-32 x4 to VU 8
+    w[3] = Unpack(kV4_32, 4, 8);
     const VuMtx *clip = clipM2 ? ZoRndrGetViewMatrix(2) : ZoCameraGetClipMtx();
     std::memcpy(tag + 6, clip, 64);
     return tag;
@@ -250,7 +254,7 @@ void ZoRndrStatSetFade(uint32_t flag, uint32_t, uint32_t, const void *instance, 
 }
 
 const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
-    ZoDmaTag *tag = OpenPacket(1, 165, 0, 0x6C010013u); // UNPACK V4-32 x1 to VU 19
+    ZoDmaTag *tag = OpenPacket(1, 165, 0, Unpack(kV4_32, 1, 0x13));
     if (!tag)
         return nullptr;
     const float q[4] = {1.0f, 1.0f, 1.0f, rec->fadeValue};
@@ -260,15 +264,15 @@ const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
 
 void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
     ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(*cursor);
-    void *p = ZoDmaTagOpenRetVif(tag, 0x11000000u, 0x50000000u); // FLUSH, DIRECT
-    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE);                  // PACKED, A+D
+    void *p = ZoDmaTagOpenRetVif(tag, kVifFlush, kVifDirect);
+    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE); // PACKED, A+D
     const uint64_t frame = ZoRndrGetFrameReg();
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |
            uint64_t(mask) << 32;
     w[1] = 0x4C; // FRAME_1
     ZoGifTagClose(w + 2);
-    tag->vif[1] = 0x50000000u | 2;
+    tag->vif[1] = kVifDirect | 2;
     *cursor = static_cast<uint8_t *>(ZoDmaTagClose(w + 2));
 }
 
@@ -333,12 +337,12 @@ void ZoRndrStatSyncBlock(ZoDisplayBlock *block, ZoRndrStatRecord *rec) {
         t->cameraVersion = r.cameraVersion;
     }
     if (rec == &current && t->fadeVersion != r.fadeVersion) {
-        if (!rec->fadePacket && rec->fade)
-            rec->fadePacket = ZoRndrStatFadePacket(rec);
         if (rec->fade) {
+            if (!rec->fadePacket)
+                rec->fadePacket = ZoRndrStatFadePacket(rec);
             if (rec->fadePacket)
                 ZoDListPS2AppendCall(block, 165, rec->fadePacket);
-            ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, ZoRndrProgramBlock(16));
+            ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, ZoRndrProgramBlock(kFadeProgram));
             t->program = nullptr;
         } else {
             ZoDListPS2AppendCall(block, ZODL_MTL_MICROCODE, m->stream.program);

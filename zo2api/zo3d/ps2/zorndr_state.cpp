@@ -167,9 +167,6 @@ void FillViewFirst() {
     PutMtx(&pk.view2[1], &first);
 }
 
-float Sin(int angle) {
-    return ZoSinTable[(angle & 0xFFFF) >> 1];
-}
 float WithLowByte(float f, int byte) {
     uint32_t u;
     std::memcpy(&u, &f, 4);

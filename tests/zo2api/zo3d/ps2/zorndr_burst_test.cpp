@@ -9,6 +9,7 @@
 #include "fatal_trap.h"
 #include "frame_fixture.h"
 #include "ps2dma.h"
+#include "stream_tags.h"
 #include "zogobj.h"
 #include "zomath.h"
 #include "zomtl.h"
@@ -16,33 +17,17 @@
 
 namespace {
 
-uint32_t Id(const ZoDmaTag *t) {
-    return uint32_t(t->id >> 4) & 7;
-}
-
-// A stream's tags, NEXT tags followed and not listed.
-std::vector<const ZoDmaTag *> StreamTags(const ZoRndrStream *s) {
-    std::vector<const ZoDmaTag *> out;
-    const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(s->head);
-    for (int steps = 0; t && steps < 8192; steps++) {
-        if (Id(t) == ZODMA_NEXT) {
-            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
-            continue;
-        }
-        out.push_back(t);
-        t += Id(t) == ZODMA_CNT ? 1 + t->qwc : 1;
-    }
-    return out;
-}
+using zotest::StreamTags;
+using zotest::TagId;
 
 // Per call of the element's packet, the x translation of the matrix loaded before it.
 std::vector<float> Runs(const ZoRndrStream *s, const void *packet) {
     std::vector<float> out;
     float x = -1.0f;
     for (const ZoDmaTag *t : StreamTags(s)) {
-        if (Id(t) == ZODMA_CNT && t->mark == ZODMA_MTXLOAD)
+        if (TagId(t) == ZODMA_CNT && t->mark == ZODMA_MTXLOAD)
             x = reinterpret_cast<const float *>(t + 4)[0];
-        if (Id(t) == ZODMA_CALL && t->addr == uint32_t(uintptr_t(packet)))
+        if (TagId(t) == ZODMA_CALL && t->addr == uint32_t(uintptr_t(packet)))
             out.push_back(x);
     }
     return out;
@@ -202,7 +187,7 @@ TEST_F(Burst, TheWobbleFlushSendsItsTableAndCallsThePacket) {
     EXPECT_FLOAT_EQ(w[2], 3.0f);
     EXPECT_FLOAT_EQ(w[3], 3.0f);
     EXPECT_NEAR(w[5], 2.0f, 1e-5f);
-    EXPECT_EQ(Id(call), ZODMA_CALL);
+    EXPECT_EQ(TagId(call), ZODMA_CALL);
     EXPECT_EQ(call->addr, uint32_t(uintptr_t(extra)));
     EXPECT_EQ(Runs(&mtl_->stream, &geom_).size(), 1u);
 }

@@ -14,6 +14,7 @@
 #include "gscsample.h"
 #include "platform/display/display.h"
 #include "ps2dma.h"
+#include "stream_tags.h"
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zogobj.h"
@@ -26,31 +27,14 @@
 
 namespace {
 
-// The tags of a stream, NEXT tags followed and not listed.
-std::vector<const ZoDmaTag *> StreamTags(const ZoRndrStream *s) {
-    std::vector<const ZoDmaTag *> out;
-    const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(s->head);
-    for (int steps = 0; t && steps < 4096; steps++) {
-        const uint32_t id = uint32_t(t->id >> 4) & 7;
-        if (id == ZODMA_NEXT) {
-            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
-            continue;
-        }
-        out.push_back(t);
-        t += id == ZODMA_CNT ? 1 + t->qwc : 1;
-    }
-    return out;
-}
-
-uint32_t Id(const ZoDmaTag *t) {
-    return uint32_t(t->id >> 4) & 7;
-}
+using zotest::StreamTags;
+using zotest::TagId;
 
 // The geometry calls of a stream, in order.
 std::vector<const ZoDmaTag *> Calls(const ZoRndrStream *s) {
     std::vector<const ZoDmaTag *> out;
     for (const ZoDmaTag *t : StreamTags(s))
-        if (Id(t) == ZODMA_CALL && t->mark == ZODMA_GEOMCALL)
+        if (TagId(t) == ZODMA_CALL && t->mark == ZODMA_GEOMCALL)
             out.push_back(t);
     return out;
 }
@@ -66,7 +50,7 @@ std::vector<uint32_t> CallTargets(const ZoRndrStream *s) {
 std::vector<uint32_t> MatrixEntries(const ZoRndrStream *s) {
     std::vector<uint32_t> out;
     for (const ZoDmaTag *t : StreamTags(s))
-        if (Id(t) == ZODMA_CNT && t->mark == ZODMA_MTXLOAD)
+        if (TagId(t) == ZODMA_CNT && t->mark == ZODMA_MTXLOAD)
             out.push_back(reinterpret_cast<const uint32_t *>(t + 5)[3] & 0x7FF);
     return out;
 }
@@ -204,7 +188,7 @@ TEST_F(GobjDraw, LinkedMaterialsDrawTheElementAgainInChainOrder) {
     EXPECT_LT(calls[1], calls[2]);
     // Every stream is closed by an open NEXT tag at its tail.
     for (ZoMtl *p : passes)
-        EXPECT_EQ(Id(reinterpret_cast<const ZoDmaTag *>(p->stream.tail)), ZODMA_NEXT);
+        EXPECT_EQ(TagId(reinterpret_cast<const ZoDmaTag *>(p->stream.tail)), ZODMA_NEXT);
 }
 
 TEST_F(GobjDraw, OverrideAndRemapReplaceGeometryMaterialsButNotFaceOn) {
@@ -275,7 +259,7 @@ TEST_F(GobjDraw, SortedTrianglesGoToTheOrderingTableAndTheStreamGoesOn) {
     ZoRndrOtFlush(); // the block's packet, with its program and material
     int sortedCalls = 0;
     for (const ZoDmaTag *t : StreamTags(ZoRndrSortedStream))
-        sortedCalls += Id(t) == ZODMA_CALL;
+        sortedCalls += TagId(t) == ZODMA_CALL;
     EXPECT_GT(sortedCalls, 0);
     ZoRndrOtFree();
 }
@@ -294,7 +278,7 @@ TEST_F(GobjDraw, VertexStatesGoBeforeEachCall) {
     ZoRndrSpecialObj(&o.g, &at);
     std::vector<const ZoDmaTag *> refs;
     for (const ZoDmaTag *t : StreamTags(&m->stream))
-        if (Id(t) == ZODMA_REF)
+        if (TagId(t) == ZODMA_REF)
             refs.push_back(t);
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[0]->qwc, 1);
@@ -310,7 +294,7 @@ TEST_F(GobjDraw, VertexStatesGoBeforeEachCall) {
     m->stream.head = nullptr;
     ZoRndrGobjClipped(&o.g, &at, 1);
     for (const ZoDmaTag *t : StreamTags(&m->stream))
-        EXPECT_NE(Id(t), ZODMA_REF);
+        EXPECT_NE(TagId(t), ZODMA_REF);
     {
         zotest::ConsoleCapture console;
         zotest::FatalTrap trap;
@@ -378,7 +362,7 @@ TEST_F(GobjDraw, OneStreamGetsTheViewAndMatrixOnceAndEveryCall) {
     // Only the face-on object's matrix starts the program.
     int starts = 0;
     for (const ZoDmaTag *t : StreamTags(s))
-        starts += Id(t) == ZODMA_CNT && t->vif[0] == 0x1400000Au;
+        starts += TagId(t) == ZODMA_CNT && t->vif[0] == 0x1400000Au;
     EXPECT_EQ(starts, 1);
     const VuMtx behind = At(0, 0, -20);
     EXPECT_EQ(ZoRndrGobjToStream(&o.g, &behind, s), 0);
@@ -420,13 +404,13 @@ TEST_F(GobjDraw, TheFadeDrawStoresItsByteAndSendsTheFadeQuadword) {
         const std::vector<const ZoDmaTag *> tags = StreamTags(&m->stream);
         const ZoDmaTag *fade = nullptr;
         for (const ZoDmaTag *t : tags)
-            if (Id(t) == ZODMA_CNT && t->vif[1] == 0x6C010013u)
+            if (TagId(t) == ZODMA_CNT && t->vif[1] == 0x6C010013u)
                 fade = t;
         ASSERT_NE(fade, nullptr);
         const float *q = reinterpret_cast<const float *>(fade + 1);
         EXPECT_EQ(q[0], 1.0f);
         EXPECT_EQ(q[3], float(c.stored) / 128.0f);
-        EXPECT_EQ(Id(fade + 2), ZODMA_CALL);
+        EXPECT_EQ(TagId(fade + 2), ZODMA_CALL);
         EXPECT_EQ(fade[2].addr, Addr(o.geom));
     }
     EXPECT_EQ(ZoRndrSpecialUseFadeProgram(&sp.h), 2);

@@ -169,7 +169,11 @@ class Tracker : public zotest::CameraTest {
         }
         return out;
     }
-    static const float *Floats(const void *p) { return static_cast<const float *>(p); }
+    // The block synced with m as its material.
+    void SyncWith(ZoMtl *m) {
+        materials_[0] = m;
+        ZoRndrStatSyncBlockCurrent(&block_);
+    }
     alignas(16) uint8_t buffer_[8192]{};
     uint8_t *cursor_ = nullptr, **saved_ = nullptr;
     alignas(16) ZoDmaTag packet_[8]{};
@@ -270,10 +274,8 @@ TEST_F(Tracker, FrameMaskItemsOnlyWhereTheMaskChanges) {
     ZoRndrStatSyncBlockCurrent(&block_); // mask off: the camera alone
     ZoMtl zero{}, again{};
     zero.stream.program = again.stream.program = program_;
-    materials_[0] = &zero;
-    ZoRndrStatSyncBlockCurrent(&block_);
-    materials_[0] = &again;
-    ZoRndrStatSyncBlockCurrent(&block_);
+    SyncWith(&zero);
+    SyncWith(&again);
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].code, ZODL_CAMERA);
@@ -328,10 +330,8 @@ TEST_F(Tracker, ShimmeringMaterialsOfOneFrameShareTheirOffsetPacket) {
         std::memcpy(&m->p[3], &p3, 4);
     }
     ZoFxMtlFrameBegin(); // the cache is on for the frame
-    materials_[0] = &a;
-    ZoRndrStatSyncBlockCurrent(&block_);
-    materials_[0] = &b;
-    ZoRndrStatSyncBlockCurrent(&block_);
+    SyncWith(&a);
+    SyncWith(&b);
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].code, ZODL_LIGHTS);
