@@ -445,6 +445,7 @@ void ZoRndrLightsToCamera() {
         rows[0][c] = out.x, rows[1][c] = out.y, rows[2][c] = out.z;
     }
     copies[kLight] = nullptr;
+    ZoRndrStatLightsChanged(); // display lists load the turned directions too
 }
 
 int ZoRndrSetSpecular(const ZoVec *direction, const float *colour) {

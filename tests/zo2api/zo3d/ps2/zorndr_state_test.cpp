@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../camera_fixture.h"
+#include "zodlist.h"
 #include "zorndr.h"
 
 namespace {
@@ -49,7 +50,9 @@ TEST_F(RndrState, LightsToCameraWorksFromTheSavedDirections) {
     ZoRndrSetDirLights(d0, c, d1, c, d2, c);
     const float want[3][3] = {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}};
     for (int call = 0; call < 2; call++) {
+        const int16_t version = ZoRndrStatCurrent()->state.lightVersion;
         ZoRndrLightsToCamera();
+        EXPECT_EQ(ZoRndrStatCurrent()->state.lightVersion, version + 1); // display lists told
         alignas(16) float light[56];
         ZoRndrLightStateCopy(light, sizeof light);
         for (int l = 0; l < 3; l++)
