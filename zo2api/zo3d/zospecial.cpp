@@ -54,7 +54,8 @@ template <typename Test> int Search(ZoGScn *scene, ZoHSpecial *out, int max, Tes
     return found;
 }
 
-const ZoSpecialRec *Static(const ZoHSpecial *h) {
+// The handle's static special record, or null (no scene, or a display instance).
+ZoSpecialRec *Static(const ZoHSpecial *h) {
     return h && h->scene && !h->instance ? h->special : nullptr;
 }
 
@@ -176,7 +177,7 @@ void ZoSpecialSetVisible(const ZoHSpecial *h, int on) {
                 uint8_t(on ? d->objectFlags[i->object] | 1 : d->objectFlags[i->object] & ~1);
         return;
     }
-    ZoSpecialRec *r = h && h->scene && !h->instance ? h->special : nullptr;
+    ZoSpecialRec *r = Static(h);
     if (!r)
         return;
     if (r->instance)
@@ -278,10 +279,6 @@ void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t valu
 
 namespace {
 
-ZoSpecialRec *StaticRec(const ZoHSpecial *h) {
-    return h && h->scene && !h->instance ? h->special : nullptr;
-}
-
 // The last object of a static special's chain (a chain never longer than
 // the object table).
 ZoGobj *LastOf(const ZoHSpecial *h) {
@@ -343,7 +340,7 @@ void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on) {
     uint32_t *flags = nullptr;
     if (ZoDisplayInstance *i = Display(h))
         flags = &i->flags;
-    else if (ZoSpecialRec *r = StaticRec(h))
+    else if (ZoSpecialRec *r = Static(h))
         flags = &r->flags;
     if (flags)
         *flags = on ? *flags | ZOSPECIAL_USER_FLAG : *flags & ~ZOSPECIAL_USER_FLAG;
@@ -386,14 +383,14 @@ void ZoSpecialSetMatrix(const ZoHSpecial *h, const VuMtx *m) {
 void ZoSpecialSetBaseMatrix(const ZoHSpecial *h, const VuMtx *m) {
     if (ZoDisplayInstance *i = Display(h))
         std::memcpy(i->base, m, 64);
-    else if (ZoSpecialRec *r = StaticRec(h))
+    else if (ZoSpecialRec *r = Static(h))
         std::memcpy(r->base, m, 64);
 }
 
 float *ZoSpecialGetPos(const ZoHSpecial *h) {
     if (ZoDisplayInstance *i = Display(h))
         return i->base[3];
-    ZoSpecialRec *r = StaticRec(h);
+    ZoSpecialRec *r = Static(h);
     return r ? r->base[3] : nullptr;
 }
 
