@@ -159,8 +159,8 @@ int ZoSpecialGetFirst(ZoGScn *scene, ZoHSpecial *h, int warn) {
         *h = {scene, scene->specials, nullptr};
         return 1;
     }
-    if (scene && scene->displayScene && DisplayOf(scene)) {
-        *h = {scene, nullptr, scene->displayScene->instances};
+    if (const ZoDisplayScene *d = scene ? DisplayOf(scene) : nullptr) {
+        *h = {scene, nullptr, d->instances};
         return 1;
     }
     if (warn)
