@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fatal_trap.h"
 #include "gscfile.h"
 #include "gscsample.h"
@@ -516,14 +517,7 @@ const Hostile hostile[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile),
-                         [](const testing::TestParamInfo<Hostile> &i) {
-                             std::string n;
-                             for (const char *c = i.param.what; *c; c++)
-                                 if (isalnum(uint8_t(*c)))
-                                     n += *c;
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
 
 Bytes Field(const void *image, int offset) {
     uint32_t v;
