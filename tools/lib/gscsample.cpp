@@ -167,10 +167,9 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     // link for geometry drawn at run time; textured, the texture's upload at
     // the packet's texture item, before the material.
     DisplayBlockParts at;
-    SelfRelImage d =
-        DisplayBlockSceneImage(&at, {{uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}});
+    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
     if (textured) {
-        d.Set(at.items + 2 * 16, uint32_t(GSC_ITEM_TXTRLOAD) << 16 | GSC_TAG_CALL << 28);
+        d.Set(at.items + 2 * 16, GscItemWord(GSC_ITEM_TXTRLOAD, GSC_TAG_CALL));
         d.Pointer(at.items + 2 * 16 + 4,
                   TextureUpload(&d, texture.levels[0].packet, w.TextureAt(0) + levelAt[0]));
     }

@@ -270,7 +270,7 @@ Bytes Words(std::initializer_list<uint32_t> words) {
 zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
     size_t items;
     zotools::SelfRelImage d = zotools::DisplaySceneImage(
-        {{uint32_t(zotools::GSC_ITEM_TXTRLOAD) << 16 | zotools::GSC_TAG_CALL << 28, 0}}, &items);
+        {{zotools::GscItemWord(zotools::GSC_ITEM_TXTRLOAD, zotools::GSC_TAG_CALL), 0}}, &items);
     const size_t chain = d.Reserve(32, 16);
     d.Set(chain, zotools::GSC_TAG_REF << 28 | qwc);
     d.Set(chain + 4, address);
@@ -284,8 +284,8 @@ zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
 // "item" through block 0.
 zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, int item = -1,
                                        size_t *instAt = nullptr) {
-    zotools::SelfRelImage d =
-        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0}});
+    zotools::SelfRelImage d = zotools::DisplaySceneImage(
+        {{zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL), 0}});
     const size_t inst = d.Reserve(208 * externals.size(), 16);
     for (size_t i = 0; i < externals.size(); i++) {
         d.SetFloat(inst + 208 * i + 48, 10.0f * float(i));
@@ -313,7 +313,7 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
     zotools::DisplayBlockParts at;
     zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
     if (fault == 1)
-        d.Set(at.items + 4 * 16, uint32_t(zotools::GSC_ITEM_DUMMY) << 16);
+        d.Set(at.items + 4 * 16, zotools::GscItemWord(zotools::GSC_ITEM_DUMMY));
     if (fault == 2)
         d.Pointer(128, d.bytes().size() - 4);
     if (fault == 3)
@@ -460,7 +460,8 @@ const Hostile hostile[] = {
      }},
     {"display item material",
      [](zotools::GscWriter *w) {
-         w->DisplayList(zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0}}));
+         w->DisplayList(
+             zotools::DisplaySceneImage({{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0}}));
      }},
     {"display blocks",
      [](zotools::GscWriter *w) {
@@ -472,7 +473,7 @@ const Hostile hostile[] = {
      [](zotools::GscWriter *w) {
          size_t items;
          zotools::SelfRelImage d = zotools::DisplaySceneImage(
-             {{uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x20000000u, 0}}, &items);
+             {{zotools::GscItemWord(zotools::GSC_ITEM_DUMMY, zotools::GSC_TAG_NEXT), 0}}, &items);
          // The DUMMY's chain: a NEXT to itself, forever.
          const size_t chain = d.Reserve(16, 16);
          d.Set(chain, zotools::GSC_TAG_NEXT << 28);
@@ -596,11 +597,11 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     zotools::GscWriter w(1);
     w.MaterialSet({Material()});
     size_t items;
-    zotools::SelfRelImage d =
-        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0},
-                                    {uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0},
-                                    {uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16, 0}},
-                                   &items);
+    zotools::SelfRelImage d = zotools::DisplaySceneImage(
+        {{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0},
+         {zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL), 0},
+         {zotools::GscItemWord(zotools::GSC_ITEM_LIGHT_STATE), 0}},
+        &items);
     const size_t geom = d.Reserve(32, 128);
     d.Set(geom, zotools::GSC_TAG_RET << 28);
     d.Pointer(items + 16 + 4, geom);
@@ -660,10 +661,10 @@ TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
     // The untextured material's uploads stay as built; its program and
     // lights are called, the lights from the scene's record.
     for (int k : {1, 2})
-        EXPECT_EQ(p[4 * k], uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x10000000u);
-    EXPECT_EQ(p[16], uint32_t(zotools::GSC_ITEM_MTL_MICROCODE) << 16 | 0x50000000u);
+        EXPECT_EQ(p[4 * k], zotools::GscItemWord(zotools::GSC_ITEM_DUMMY, zotools::GSC_TAG_CNT));
+    EXPECT_EQ(p[16], zotools::GscItemWord(zotools::GSC_ITEM_MTL_MICROCODE, zotools::GSC_TAG_CALL));
     EXPECT_EQ(p[17], Addr(s->materials[0]->stream.program));
-    EXPECT_EQ(p[20], uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[20], zotools::GscItemWord(zotools::GSC_ITEM_LIGHT_STATE, zotools::GSC_TAG_CALL));
     EXPECT_EQ(p[21], lights);
     // The block's frame items, reached from its DYNAMIC GEOMETRY item.
     std::vector<std::pair<int, uint32_t>> calls;
