@@ -335,7 +335,7 @@ const Hostile hostile[] = {
      "animation image outside its chunk"},
     {"animation header cut short",
      [](zotools::GscWriter *w) {
-         w->AnimTable({Words({0x414E4934, 1})});
+         w->AnimTable({Words({ZOANIM_ANI4, 1})});
      },
      "animation image outside its chunk"},
     {"animation record outside",
@@ -528,7 +528,7 @@ Bytes Field(const void *image, int offset) {
 
 TEST_F(GScn, AnimationImagesAreFixedUpInPlace) {
     zotools::GscWriter w;
-    Bytes ani5 = Words({0x414E4935, 0, 0, 0});
+    Bytes ani5 = Words({ZOANIM_ANI5, 0, 0, 0});
     ani5.resize(64, 0);
     ani5[40] = 60; // a V3 address field left alone
     w.AnimTable({zotools::Ani4Image(2, {60, 0, 64, 68, 72, 76}, 80),
@@ -568,7 +568,7 @@ TEST_F(GScn, TheLaterAnimationChunkWins) {
         ZoGScn *s = Load(w.Bytes());
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->animCount, libraryLast ? 2 : 1);
-        EXPECT_EQ(Field(s->anims[0], 0), Words({libraryLast ? 0u : 0x414E4934u}));
+        EXPECT_EQ(Field(s->anims[0], 0), Words({libraryLast ? 0u : ZOANIM_ANI4}));
         ZoGScnDestroy(s);
     }
 }
