@@ -67,19 +67,12 @@ namespace {
 // top left; one level of one 8 KB page.
 constexpr uint32_t kTexSize = 16, kTexLog2 = 4, kTexPage = 8192;
 PntImage SampleTexture() {
+    const uint8_t white[3] = {0xFF, 0xFF, 0xFF}, odd[3] = {0x20, 0x90, 0xA0},
+                  even[3] = {0xE0, 0x70, 0x20};
     std::vector<uint8_t> texels;
     for (uint32_t y = 0; y < kTexSize; y++)
         for (uint32_t x = 0; x < kTexSize; x++) {
-            const bool corner = x < 4 && y < 4, odd = ((x / 4) ^ (y / 4)) & 1;
-            const uint8_t rgb[3] = {uint8_t(corner ? 0xFF
-                                            : odd  ? 0x20
-                                                   : 0xE0),
-                                    uint8_t(corner ? 0xFF
-                                            : odd  ? 0x90
-                                                   : 0x70),
-                                    uint8_t(corner ? 0xFF
-                                            : odd  ? 0xA0
-                                                   : 0x20)};
+            const uint8_t *rgb = x < 4 && y < 4 ? white : ((x / 4) ^ (y / 4)) & 1 ? odd : even;
             texels.insert(texels.end(), rgb, rgb + 3);
             texels.push_back(0x80);
         }
