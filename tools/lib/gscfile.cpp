@@ -348,7 +348,7 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
     image.Reserve(36 * 4);
     size_t first = 0;
     for (size_t k = 0; k <= items.size(); k++) {
-        const std::array<uint32_t, 4> end = {uint32_t(GSC_ITEM_END) << 16, 0, 0, 0};
+        const std::array<uint32_t, 4> end = {GscItemWord(GSC_ITEM_END), 0, 0, 0};
         const auto &item = k < items.size() ? items[k] : end;
         const size_t at = image.Add(item.data(), 16, 16);
         if (k == 0)
@@ -364,7 +364,7 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
                                     const std::vector<std::array<uint32_t, 4>> &geometry) {
     auto item = [](uint8_t code, uint32_t tag) {
-        return std::array<uint32_t, 4>{uint32_t(code) << 16 | tag << 28, 0, 0, 0};
+        return std::array<uint32_t, 4>{GscItemWord(code, tag), 0, 0, 0};
     };
     std::vector<std::array<uint32_t, 4>> list = {
         item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT),       item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
@@ -382,7 +382,7 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
                  table = d.Reserve(4), slot = d.Reserve(36, 16);
     const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     const size_t record = d.Reserve(84, 16);
-    d.Set(start, uint32_t(141) << 16 | GSC_TAG_NEXT << 28); // NEXT to the frame's items
+    d.Set(start, GscItemWord(GSC_ITEM_NEXT, GSC_TAG_NEXT)); // to the frame's items
     d.Pointer(block, 0);
     d.Pointer(block + 8, tracker);
     d.Pointer(block + 12, items);

@@ -168,7 +168,11 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,
                   GSC_ITEM_MTXLOAD = 131, GSC_ITEM_TERMINATE = 132, GSC_ITEM_MTL_CLIP = 133,
                   GSC_ITEM_CLUT = 134, GSC_ITEM_DUMMY = 135, GSC_ITEM_MTL_MICROCODE = 137,
-                  GSC_ITEM_LIGHT_STATE = 138, GSC_ITEM_DYNAMIC = 139, GSC_ITEM_END = 142,
-                  GSC_ITEM_FACEON = 143, GSC_ITEM_FACEON_TRANSFORM = 144;
+                  GSC_ITEM_LIGHT_STATE = 138, GSC_ITEM_DYNAMIC = 139, GSC_ITEM_NEXT = 141,
+                  GSC_ITEM_END = 142, GSC_ITEM_FACEON = 143, GSC_ITEM_FACEON_TRANSFORM = 144;
+// An item's first word: its code (byte 2) under its DMA tag's id (0: none).
+constexpr uint32_t GscItemWord(uint8_t code, uint32_t tag = 0) {
+    return uint32_t(code) << 16 | tag << 28;
+}
 
 } // namespace zotools

@@ -67,19 +67,12 @@ namespace {
 // top left; one level of one 8 KB page.
 constexpr uint32_t kTexSize = 16, kTexLog2 = 4, kTexPage = 8192;
 PntImage SampleTexture() {
+    const uint8_t white[3] = {0xFF, 0xFF, 0xFF}, odd[3] = {0x20, 0x90, 0xA0},
+                  even[3] = {0xE0, 0x70, 0x20};
     std::vector<uint8_t> texels;
     for (uint32_t y = 0; y < kTexSize; y++)
         for (uint32_t x = 0; x < kTexSize; x++) {
-            const bool corner = x < 4 && y < 4, odd = ((x / 4) ^ (y / 4)) & 1;
-            const uint8_t rgb[3] = {uint8_t(corner ? 0xFF
-                                            : odd  ? 0x20
-                                                   : 0xE0),
-                                    uint8_t(corner ? 0xFF
-                                            : odd  ? 0x90
-                                                   : 0x70),
-                                    uint8_t(corner ? 0xFF
-                                            : odd  ? 0xA0
-                                                   : 0x20)};
+            const uint8_t *rgb = x < 4 && y < 4 ? white : ((x / 4) ^ (y / 4)) & 1 ? odd : even;
             texels.insert(texels.end(), rgb, rgb + 3);
             texels.push_back(0x80);
         }
@@ -167,10 +160,9 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     // link for geometry drawn at run time; textured, the texture's upload at
     // the packet's texture item, before the material.
     DisplayBlockParts at;
-    SelfRelImage d =
-        DisplayBlockSceneImage(&at, {{uint32_t(GSC_ITEM_GEOMCALL) << 16 | GSC_TAG_CALL << 28, 0}});
+    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
     if (textured) {
-        d.Set(at.items + 2 * 16, uint32_t(GSC_ITEM_TXTRLOAD) << 16 | GSC_TAG_CALL << 28);
+        d.Set(at.items + 2 * 16, GscItemWord(GSC_ITEM_TXTRLOAD, GSC_TAG_CALL));
         d.Pointer(at.items + 2 * 16 + 4,
                   TextureUpload(&d, texture.levels[0].packet, w.TextureAt(0) + levelAt[0]));
     }

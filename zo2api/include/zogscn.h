@@ -12,6 +12,7 @@ const uint8_t *ZoGScnGammaSetCurve(float a, float b, float c);
 void ZoGScnGammaCorrectRGB(uint8_t *pixel);
 
 #include "zodlist.h"
+#include "zofile.h"
 #include "zomath.h"
 #include "zoportal.h"
 #include "zovis.h"
@@ -152,7 +153,6 @@ void ZoGScnClipPassFixUp(ZoGScn *scene);
 // "IABL" block starts with a copy of its instance's matrix and ends with the
 // instance's number. Null when read, else what the chunk got wrong (the
 // scene reader refuses the file with it).
-typedef int32_t ZoFileHandle;
 const char *ZoGScnReadIabl(ZoFileHandle file, ZoGScn *scene);        // the scene's own instances
 const char *ZoGScnReadIablDisplay(ZoFileHandle file, ZoGScn *scene); // the display instances
 const char *ZoGScnReadInid(ZoFileHandle file, ZoGScn *scene);

@@ -8,6 +8,7 @@
 
 struct ZoGScn;
 struct ZoDisplayInstance;
+struct ZoGobj;
 
 // A scene instance record, in the scene's instance table.
 struct ZoSpecialInstRec {
@@ -120,6 +121,10 @@ void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t valu
 
 // --- Handle operations --------------------------------------------------------
 
+// A static special's object: the scene's object at its instance record's
+// index; null without a record, for an index outside the object table and
+// for a display instance.
+ZoGobj *ZoSpecialGetObject(const ZoHSpecial *h);
 int ZoSpecialIsSame(const ZoHSpecial *a, const ZoHSpecial *b);
 // Static: its instance record's place in the scene's table; display: its
 // object index; -1 when neither.

@@ -43,10 +43,22 @@ void AddTo(void *p, int offset, uint32_t add) {
 bool Inside(uint64_t a, uint64_t size, const void *lo, const void *hi) {
     return a >= uintptr_t(lo) && a + size <= uintptr_t(hi);
 }
+// The image's tag word and the header its format has lie in [lo, hi).
+bool HeaderInside(const void *data, const void *lo, const void *hi) {
+    if (!Inside(uintptr_t(data), 4, lo, hi))
+        return false;
+    const uint32_t tag = Word(data, 0);
+    const uint32_t header = tag == ZOANIM_ANI4 ? kV3Header : tag == ZOANIM_ANI3 ? kAni3Header : 4;
+    return Inside(uintptr_t(data), header, lo, hi);
+}
+// What an "ANI3" image's addresses move by: its address less its saved base.
+uint32_t Ani3Shift(const void *data) {
+    return uint32_t(uintptr_t(data)) - Word(data, 4);
+}
 // Where an "ANI3" image's record lies once moved (0: none).
 uint64_t Ani3Record(const void *data) {
     const uint32_t record = Word(data, 8);
-    return record ? uint64_t(uint32_t(record + (uint32_t(uintptr_t(data)) - Word(data, 4)))) : 0;
+    return record ? uint64_t(uint32_t(record + Ani3Shift(data))) : 0;
 }
 } // namespace
 
@@ -70,7 +82,7 @@ void ZoAnimV3FixUp(void *data, uint32_t base) {
         for (int f : kV3Fields)
             AddTo(data, f, base);
     } else if (tag == ZOANIM_ANI3) {
-        const uint32_t diff = uint32_t(uintptr_t(data)) - Word(data, 4);
+        const uint32_t diff = Ani3Shift(data);
         AddTo(data, 8, diff);
         if (const uint32_t record = Word(data, 8))
             for (int f : kRecordFields)
@@ -79,12 +91,10 @@ void ZoAnimV3FixUp(void *data, uint32_t base) {
 }
 
 bool ZoAnimV3Within(const void *data, const void *lo, const void *hi) {
-    if (!Inside(uintptr_t(data), 4, lo, hi))
+    if (!HeaderInside(data, lo, hi))
         return false;
     const uint32_t tag = Word(data, 0);
     if (tag == ZOANIM_ANI4) {
-        if (!Inside(uintptr_t(data), kV3Header, lo, hi))
-            return false;
         for (int f : kV3Fields)
             if (const uint32_t a = Word(data, f); a && !Inside(a, 1, lo, hi))
                 return false;
@@ -95,8 +105,6 @@ bool ZoAnimV3Within(const void *data, const void *lo, const void *hi) {
         return !presence || Inside(presence, nodes, lo, hi);
     }
     if (tag == ZOANIM_ANI3) {
-        if (!Inside(uintptr_t(data), kAni3Header, lo, hi))
-            return false;
         const uint32_t record = Word(data, 8);
         if (!record)
             return true;
@@ -111,14 +119,9 @@ bool ZoAnimV3Within(const void *data, const void *lo, const void *hi) {
 }
 
 bool ZoAnimV3FixUpWithin(void *data, uint32_t base, const void *lo, const void *hi) {
-    if (!Inside(uintptr_t(data), 4, lo, hi))
+    if (!HeaderInside(data, lo, hi))
         return false;
-    const uint32_t tag = Word(data, 0);
-    if (tag == ZOANIM_ANI4 && !Inside(uintptr_t(data), kV3Header, lo, hi))
-        return false;
-    if (tag == ZOANIM_ANI3) {
-        if (!Inside(uintptr_t(data), kAni3Header, lo, hi))
-            return false;
+    if (Word(data, 0) == ZOANIM_ANI3) {
         // The record is written too: it must lie inside, apart from the header.
         const uint64_t record = Ani3Record(data);
         if (record &&

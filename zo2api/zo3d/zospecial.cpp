@@ -54,7 +54,8 @@ template <typename Test> int Search(ZoGScn *scene, ZoHSpecial *out, int max, Tes
     return found;
 }
 
-const ZoSpecialRec *Static(const ZoHSpecial *h) {
+// The handle's static special record, or null (no scene, or a display instance).
+ZoSpecialRec *Static(const ZoHSpecial *h) {
     return h && h->scene && !h->instance ? h->special : nullptr;
 }
 
@@ -158,8 +159,8 @@ int ZoSpecialGetFirst(ZoGScn *scene, ZoHSpecial *h, int warn) {
         *h = {scene, scene->specials, nullptr};
         return 1;
     }
-    if (scene && scene->displayScene && DisplayOf(scene)) {
-        *h = {scene, nullptr, scene->displayScene->instances};
+    if (const ZoDisplayScene *d = scene ? DisplayOf(scene) : nullptr) {
+        *h = {scene, nullptr, d->instances};
         return 1;
     }
     if (warn)
@@ -176,7 +177,7 @@ void ZoSpecialSetVisible(const ZoHSpecial *h, int on) {
                 uint8_t(on ? d->objectFlags[i->object] | 1 : d->objectFlags[i->object] & ~1);
         return;
     }
-    ZoSpecialRec *r = h && h->scene && !h->instance ? h->special : nullptr;
+    ZoSpecialRec *r = Static(h);
     if (!r)
         return;
     if (r->instance)
@@ -278,22 +279,10 @@ void ZoVertexStatesSetGroupState(ZoVertexStates *states, int group, uint8_t valu
 
 namespace {
 
-ZoSpecialRec *StaticRec(const ZoHSpecial *h) {
-    return h && h->scene && !h->instance ? h->special : nullptr;
-}
-
-// The static special's object: the scene's object at its instance record's
-// index (null without a record or for an index outside the table).
-ZoGobj *ObjectOf(const ZoHSpecial *h) {
-    const ZoSpecialRec *r = Static(h);
-    if (!r || !r->instance || !h->scene->objects)
-        return nullptr;
-    const int i = r->instance->objectIndex;
-    return i >= 0 && i < h->scene->objectCount ? h->scene->objects[i] : nullptr;
-}
-// The last object of its chain (a chain never longer than the object table).
+// The last object of a static special's chain (a chain never longer than
+// the object table).
 ZoGobj *LastOf(const ZoHSpecial *h) {
-    ZoGobj *o = ObjectOf(h);
+    ZoGobj *o = ZoSpecialGetObject(h);
     for (int32_t n = 0; o && o->nextObject && n < h->scene->objectCount; n++)
         o = o->nextObject;
     return o;
@@ -314,6 +303,14 @@ float *Translation(VuMtx *m) {
 }
 
 } // namespace
+
+ZoGobj *ZoSpecialGetObject(const ZoHSpecial *h) {
+    const ZoSpecialRec *r = Static(h);
+    if (!r || !r->instance || !h->scene->objects)
+        return nullptr;
+    const int i = r->instance->objectIndex;
+    return i >= 0 && i < h->scene->objectCount ? h->scene->objects[i] : nullptr;
+}
 
 int ZoSpecialIsSame(const ZoHSpecial *a, const ZoHSpecial *b) {
     if (!a || !b)
@@ -343,7 +340,7 @@ void ZoSpecialSetUserFlag(const ZoHSpecial *h, int on) {
     uint32_t *flags = nullptr;
     if (ZoDisplayInstance *i = Display(h))
         flags = &i->flags;
-    else if (ZoSpecialRec *r = StaticRec(h))
+    else if (ZoSpecialRec *r = Static(h))
         flags = &r->flags;
     if (flags)
         *flags = on ? *flags | ZOSPECIAL_USER_FLAG : *flags & ~ZOSPECIAL_USER_FLAG;
@@ -386,14 +383,14 @@ void ZoSpecialSetMatrix(const ZoHSpecial *h, const VuMtx *m) {
 void ZoSpecialSetBaseMatrix(const ZoHSpecial *h, const VuMtx *m) {
     if (ZoDisplayInstance *i = Display(h))
         std::memcpy(i->base, m, 64);
-    else if (ZoSpecialRec *r = StaticRec(h))
+    else if (ZoSpecialRec *r = Static(h))
         std::memcpy(r->base, m, 64);
 }
 
 float *ZoSpecialGetPos(const ZoHSpecial *h) {
     if (ZoDisplayInstance *i = Display(h))
         return i->base[3];
-    ZoSpecialRec *r = StaticRec(h);
+    ZoSpecialRec *r = Static(h);
     return r ? r->base[3] : nullptr;
 }
 
@@ -430,7 +427,7 @@ void ZoSpecialGetBoundingSphere(const ZoHSpecial *h, float *centre, float *radiu
     if (const ZoDisplayInstance *i = Display(h)) {
         std::memcpy(centre, i->centre, 12);
         *radius = i->radius;
-    } else if (const ZoGobj *o = ObjectOf(h)) {
+    } else if (const ZoGobj *o = ZoSpecialGetObject(h)) {
         std::memcpy(centre, o->centre, 12);
         *radius = o->centreRadius;
     }
@@ -441,14 +438,14 @@ float ZoSpecialGetReach(const ZoHSpecial *h) {
         const ZoVec c = {i->centre[0], i->centre[1], i->centre[2]};
         return ZoVecLength(&c) + i->radius;
     }
-    const ZoGobj *o = ObjectOf(h);
+    const ZoGobj *o = ZoSpecialGetObject(h);
     return o ? o->centreRadiusSq : 0.0f; // the float after the radius
 }
 
 int ZoSpecialClipTest(const ZoHSpecial *h, const VuMtx *m) {
     if (const ZoDisplayInstance *i = Display(h))
         return ZoCameraClipTestBox(i->boxMin, i->boxMax, m, 0);
-    const ZoGobj *o = ObjectOf(h);
+    const ZoGobj *o = ZoSpecialGetObject(h);
     return o ? ZoCameraClipTestBox(o->min, o->max, m, 0) : 0;
 }
 
@@ -509,7 +506,7 @@ int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m) {
         return 0;
     if (Display(h))
         return ZoDlistInstanceDrawAt(h, m, 0, nullptr, nullptr);
-    ZoGobj *o = ObjectOf(h);
+    ZoGobj *o = ZoSpecialGetObject(h);
     return o ? ZoRndrSpecialObj(o, m) : 0;
 }
 
@@ -524,7 +521,7 @@ int ZoSpecialDrawAtLocal(const ZoHSpecial *h, const VuMtx *m) {
         return ZoDlistInstanceDrawAt(h, &at, 0, nullptr, nullptr);
     }
     const ZoSpecialRec *r = Static(h);
-    ZoGobj *o = ObjectOf(h);
+    ZoGobj *o = ZoSpecialGetObject(h);
     if (!o)
         return 0;
     std::memcpy(&own, r->base, 64);
@@ -550,7 +547,7 @@ void ZoSpecialDrawManyAt(const ZoHSpecial *h, int n, const VuMtx *matrices, int 
         ZoDlistInstanceDrawMany(h, n, matrices, clipTest);
         return;
     }
-    ZoGobj *o = ObjectOf(h);
+    ZoGobj *o = ZoSpecialGetObject(h);
     if (!o)
         return;
     if (ZoRndrBurstObjBegin(o, nullptr))

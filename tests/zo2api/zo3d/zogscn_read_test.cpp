@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fatal_trap.h"
 #include "gscfile.h"
 #include "gscsample.h"
@@ -269,7 +270,7 @@ Bytes Words(std::initializer_list<uint32_t> words) {
 zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
     size_t items;
     zotools::SelfRelImage d = zotools::DisplaySceneImage(
-        {{uint32_t(zotools::GSC_ITEM_TXTRLOAD) << 16 | zotools::GSC_TAG_CALL << 28, 0}}, &items);
+        {{zotools::GscItemWord(zotools::GSC_ITEM_TXTRLOAD, zotools::GSC_TAG_CALL), 0}}, &items);
     const size_t chain = d.Reserve(32, 16);
     d.Set(chain, zotools::GSC_TAG_REF << 28 | qwc);
     d.Set(chain + 4, address);
@@ -283,8 +284,8 @@ zotools::SelfRelImage UploadImage(uint32_t qwc, uint32_t address) {
 // "item" through block 0.
 zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, int item = -1,
                                        size_t *instAt = nullptr) {
-    zotools::SelfRelImage d =
-        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0}});
+    zotools::SelfRelImage d = zotools::DisplaySceneImage(
+        {{zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL), 0}});
     const size_t inst = d.Reserve(208 * externals.size(), 16);
     for (size_t i = 0; i < externals.size(); i++) {
         d.SetFloat(inst + 208 * i + 48, 10.0f * float(i));
@@ -312,7 +313,7 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
     zotools::DisplayBlockParts at;
     zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
     if (fault == 1)
-        d.Set(at.items + 4 * 16, uint32_t(zotools::GSC_ITEM_DUMMY) << 16);
+        d.Set(at.items + 4 * 16, zotools::GscItemWord(zotools::GSC_ITEM_DUMMY));
     if (fault == 2)
         d.Pointer(128, d.bytes().size() - 4);
     if (fault == 3)
@@ -334,7 +335,7 @@ const Hostile hostile[] = {
      "animation image outside its chunk"},
     {"animation header cut short",
      [](zotools::GscWriter *w) {
-         w->AnimTable({Words({0x414E4934, 1})});
+         w->AnimTable({Words({ZOANIM_ANI4, 1})});
      },
      "animation image outside its chunk"},
     {"animation record outside",
@@ -459,7 +460,8 @@ const Hostile hostile[] = {
      }},
     {"display item material",
      [](zotools::GscWriter *w) {
-         w->DisplayList(zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0}}));
+         w->DisplayList(
+             zotools::DisplaySceneImage({{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0}}));
      }},
     {"display blocks",
      [](zotools::GscWriter *w) {
@@ -471,7 +473,7 @@ const Hostile hostile[] = {
      [](zotools::GscWriter *w) {
          size_t items;
          zotools::SelfRelImage d = zotools::DisplaySceneImage(
-             {{uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x20000000u, 0}}, &items);
+             {{zotools::GscItemWord(zotools::GSC_ITEM_DUMMY, zotools::GSC_TAG_NEXT), 0}}, &items);
          // The DUMMY's chain: a NEXT to itself, forever.
          const size_t chain = d.Reserve(16, 16);
          d.Set(chain, zotools::GSC_TAG_NEXT << 28);
@@ -516,14 +518,7 @@ const Hostile hostile[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile),
-                         [](const testing::TestParamInfo<Hostile> &i) {
-                             std::string n;
-                             for (const char *c = i.param.what; *c; c++)
-                                 if (isalnum(uint8_t(*c)))
-                                     n += *c;
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
 
 Bytes Field(const void *image, int offset) {
     uint32_t v;
@@ -533,7 +528,7 @@ Bytes Field(const void *image, int offset) {
 
 TEST_F(GScn, AnimationImagesAreFixedUpInPlace) {
     zotools::GscWriter w;
-    Bytes ani5 = Words({0x414E4935, 0, 0, 0});
+    Bytes ani5 = Words({ZOANIM_ANI5, 0, 0, 0});
     ani5.resize(64, 0);
     ani5[40] = 60; // a V3 address field left alone
     w.AnimTable({zotools::Ani4Image(2, {60, 0, 64, 68, 72, 76}, 80),
@@ -573,7 +568,7 @@ TEST_F(GScn, TheLaterAnimationChunkWins) {
         ZoGScn *s = Load(w.Bytes());
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->animCount, libraryLast ? 2 : 1);
-        EXPECT_EQ(Field(s->anims[0], 0), Words({libraryLast ? 0u : 0x414E4934u}));
+        EXPECT_EQ(Field(s->anims[0], 0), Words({libraryLast ? 0u : ZOANIM_ANI4}));
         ZoGScnDestroy(s);
     }
 }
@@ -602,11 +597,11 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     zotools::GscWriter w(1);
     w.MaterialSet({Material()});
     size_t items;
-    zotools::SelfRelImage d =
-        zotools::DisplaySceneImage({{uint32_t(zotools::GSC_ITEM_MTL) << 16, 0},
-                                    {uint32_t(zotools::GSC_ITEM_GEOMCALL) << 16 | 0x50000000u, 0},
-                                    {uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16, 0}},
-                                   &items);
+    zotools::SelfRelImage d = zotools::DisplaySceneImage(
+        {{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0},
+         {zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL), 0},
+         {zotools::GscItemWord(zotools::GSC_ITEM_LIGHT_STATE), 0}},
+        &items);
     const size_t geom = d.Reserve(32, 128);
     d.Set(geom, zotools::GSC_TAG_RET << 28);
     d.Pointer(items + 16 + 4, geom);
@@ -666,10 +661,10 @@ TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
     // The untextured material's uploads stay as built; its program and
     // lights are called, the lights from the scene's record.
     for (int k : {1, 2})
-        EXPECT_EQ(p[4 * k], uint32_t(zotools::GSC_ITEM_DUMMY) << 16 | 0x10000000u);
-    EXPECT_EQ(p[16], uint32_t(zotools::GSC_ITEM_MTL_MICROCODE) << 16 | 0x50000000u);
+        EXPECT_EQ(p[4 * k], zotools::GscItemWord(zotools::GSC_ITEM_DUMMY, zotools::GSC_TAG_CNT));
+    EXPECT_EQ(p[16], zotools::GscItemWord(zotools::GSC_ITEM_MTL_MICROCODE, zotools::GSC_TAG_CALL));
     EXPECT_EQ(p[17], Addr(s->materials[0]->stream.program));
-    EXPECT_EQ(p[20], uint32_t(zotools::GSC_ITEM_LIGHT_STATE) << 16 | 0x50000000u);
+    EXPECT_EQ(p[20], zotools::GscItemWord(zotools::GSC_ITEM_LIGHT_STATE, zotools::GSC_TAG_CALL));
     EXPECT_EQ(p[21], lights);
     // The block's frame items, reached from its DYNAMIC GEOMETRY item.
     std::vector<std::pair<int, uint32_t>> calls;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "case_name.h"
 #include "zogscn.h"
 
 namespace {
@@ -39,14 +38,7 @@ TEST_P(Gamma, TableEntry) {
     EXPECT_EQ(t[g.index], g.entry) << g.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, Gamma, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<GammaCase> &i) {
-                             std::string n;
-                             for (const char *c = i.param.what; *c; c++)
-                                 if (isalnum(uint8_t(*c)))
-                                     n += *c;
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Points, Gamma, testing::ValuesIn(cases), zotest::NameByWhat());
 
 TEST(GammaTable, GammaOneMapsEveryValueToItself) {
     const uint8_t *power = ZoGScnGammaSet(1, 1);

@@ -290,6 +290,19 @@ TEST_F(StaticScene, HandleOperationsReadTheRecordItsInstanceAndObjectChain) {
     EXPECT_EQ(ZoSpecialGetReach(&h), 0.0f);
 }
 
+TEST_F(StaticScene, ObjectIsTheTableEntryAtTheInstanceRecordsIndex) {
+    EXPECT_EQ(ZoSpecialGetObject(&h), &near);
+    EXPECT_EQ(ZoSpecialGetObject(nullptr), nullptr);
+    ZoHSpecial sceneless{nullptr, &rec, nullptr};
+    EXPECT_EQ(ZoSpecialGetObject(&sceneless), nullptr);
+    instances[1].objectIndex = 2; // outside the object table
+    EXPECT_EQ(ZoSpecialGetObject(&h), nullptr);
+    instances[1].objectIndex = -1;
+    EXPECT_EQ(ZoSpecialGetObject(&h), nullptr);
+    rec.instance = nullptr;
+    EXPECT_EQ(ZoSpecialGetObject(&h), nullptr);
+}
+
 TEST_F(StaticScene, DrawingOutsideAnOpenSceneIsFatal) {
     ASSERT_EQ(ZoRndrInScene(), 0);
     const VuMtx m = ZoMtxIdentityConst;

@@ -279,16 +279,6 @@ int InScene() {
     return 0;
 }
 
-// The static special's object, or null.
-ZoGobj *SpecialObject(const ZoHSpecial *h) {
-    if (!h->scene || !h->special || !h->special->instance)
-        return nullptr;
-    const int index = h->special->instance->objectIndex;
-    if (index < 0 || index >= h->scene->objectCount || !h->scene->objects)
-        return nullptr;
-    return h->scene->objects[index];
-}
-
 } // namespace
 
 int ZoRndrSpecialObj(ZoGobj *gobj, const VuMtx *matrix) {
@@ -323,7 +313,7 @@ void ZoRndrFadeCallback(ZoRndrStream *stream, const VuMtx *matrix, int) {
 }
 
 int ZoRndrSpecialUseFadeProgram(const ZoHSpecial *h) {
-    const ZoGobj *g = SpecialObject(h);
+    const ZoGobj *g = ZoSpecialGetObject(h);
     return g ? ZoGeomListSetMtlVU1Program(g->geom, ZoRndrProgramBlock(kFadeProgram)) : 0;
 }
 
@@ -345,7 +335,7 @@ int ZoRndrSpecialDrawAt(const ZoHSpecial *h, VuMtx *matrix, float fade) {
     const float a = fade * 127.0f;
     if (!InScene())
         return 0;
-    ZoGobj *g = SpecialObject(h);
+    ZoGobj *g = ZoSpecialGetObject(h);
     if (!g)
         return 0;
     reinterpret_cast<uint8_t *>(matrix)[44] = a > 255.0f ? 255 : a > 0.0f ? uint8_t(a) : 0;
