@@ -187,11 +187,9 @@ void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full) {
         ZoDisplayBlock *b = scene->blocks ? scene->blocks[i] : nullptr;
         if (!b)
             continue;
-        b->current = b->start;
+        ZoDisplayBlockReset(b);
         b->buffer = cur;
         b->writePos = b->stream[cur];
-        if (b->tracker)
-            ZoRndrStatResetState(b->tracker);
     }
     scene->flags &= ~(ZODS_DRAWN | ZODS_CLIPPED | ZODS_BUILT);
 }

@@ -217,7 +217,6 @@ void ZoDisplayListsCloseDynamic() {
     if (f.current != f.start) {
         ZoDlistItem(f.current, ZODL_TERMINATE, ZODL_TAG_RET, 0);
         manager.frameHead = *f.start;
-        f.current = f.start;
     }
     ZoDisplayBlockReset(&f);
 }

@@ -397,9 +397,7 @@ ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
             } else
                 t++;
         }
-        b->current = b->start;
-        if (b->tracker)
-            ZoRndrStatResetState(b->tracker);
+        ZoDisplayBlockReset(b);
     }
     Item(out, ZODL_TERMINATE, ZODL_TAG_RET, 0);
     *cursor = reinterpret_cast<uint8_t *>(out + 1);
