@@ -71,12 +71,12 @@ void *MatrixPacket(bool faceOn, const VuMtx *m, const ZoMtl *mtl) {
 // the call of the item's geometry chain carrying the clip words of r. False when the packet
 // buffer is full.
 bool AddPair(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl, int r) {
-    const bool faceOn = item->mark == 143;
+    const bool faceOn = item->mark == ZODL_FACEON;
     void *packet = MatrixPacket(faceOn, m, mtl);
     if (!packet)
         return false;
-    ZoDListPS2AddCallTag(b, faceOn ? 144 : ZODL_TRANSFORM_REF, packet);
-    SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? 143 : ZODL_GEOMCALL,
+    ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, packet);
+    SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON : ZODL_GEOMCALL,
                                       reinterpret_cast<const void *>(uintptr_t(item->addr))),
                  r);
     return true;
@@ -174,13 +174,14 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
             continue; // the stream is full
         UseBlock(s, bi);
         ZoDmaTag *item = &s->items[ii];
-        const bool faceOn = item->mark == 143;
+        const bool faceOn = item->mark == ZODL_FACEON;
         void *packet = MatrixPacket(faceOn, matrix, s->materials[bi]);
         if (!packet)
             return r;
-        ZoDlistItem(b->writePos, faceOn ? 144 : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
+        ZoDlistItem(b->writePos, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
                     uint32_t(uintptr_t(packet)));
-        ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL, item->addr);
+        ZoDlistItem(b->writePos + 1, faceOn ? ZODL_FACEON : ZODL_GEOMCALL, ZODL_TAG_CALL,
+                    item->addr);
         SetClipWords(&b->writePos[1], r);
         b->writePos += 2;
     }
@@ -308,7 +309,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
         ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
         ZoRndrStatSyncBlockCurrent(b);
         ZoDmaTag *item = &s->items[ii];
-        const bool skin = skinned && item->mark != 143; // face-on geometry has no skin
+        const bool skin = skinned && item->mark != ZODL_FACEON; // face-on geometry has no skin
         const ZoDmaTag *before = b->current;
         ZoDListPS2OpenBlock(b, skin ? 3 : 2);
         if (b->current == before || !(skin ? AddSkinned(b, item, matrix, mtl, r, joints, skinData)
