@@ -30,9 +30,7 @@ ZoVec Centre(const float *min, const float *max) {
 }
 ZoVec Transform(const VuMtx *m, const ZoVec &p) {
     ZoVec r;
-    r.x = m->m[0][0] * p.x + m->m[1][0] * p.y + m->m[2][0] * p.z + m->m[3][0];
-    r.y = m->m[0][1] * p.x + m->m[1][1] * p.y + m->m[2][1] * p.z + m->m[3][1];
-    r.z = m->m[0][2] * p.x + m->m[1][2] * p.y + m->m[2][2] * p.z + m->m[3][2];
+    ZoVecMtxTransform(&r, &p, m);
     return r;
 }
 
