@@ -102,6 +102,14 @@ bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *
     return true;
 }
 
+// The instance's level of detail at a matrix: by its box centre's distance.
+int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
+    if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
+        return 0;
+    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
+    return ZoDlistLodLevel(inst->lodDistances, ZoCameraDistanceTo(&c));
+}
+
 float ObjectDistance(const ZoDisplayScene *s, int o) {
     const float *e = s->objectBounds + 8 * o;
     const ZoVec c = (s->flags & ZODS_CENTRE_EXTENT) ? ZoVec{e[0], e[1], e[2]} : Centre(e, e + 4);
@@ -156,12 +164,7 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
     const int r = ZoCameraClipTestBox(inst->boxMin, inst->boxMax, matrix, 0);
     if (!r || !inst->lods || !s->blocks)
         return 0;
-    float d = 0.0f;
-    if (inst->lodDistances && inst->lodDistances[0] != 0.0f) {
-        const ZoVec c = Transform(matrix, Centre(inst->boxMin, inst->boxMax));
-        d = ZoCameraDistanceTo(&c);
-    }
-    const ZoDisplayLod &lod = inst->lods[ZoDlistLodLevel(inst->lodDistances, d)];
+    const ZoDisplayLod &lod = inst->lods[Level(inst, matrix)];
     s->flags |= ZODS_DRAWN;
     for (int k = 0; k < lod.count; k++) {
         const int bi = lod.blocks[k], ii = lod.items[k];
@@ -259,13 +262,6 @@ ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
 int ClipResult(const ZoDisplayInstance *inst, const VuMtx *m) {
     const int forced = ZoSpecialDrawState()->forcedClip;
     return forced != -1 ? forced : ZoCameraClipTestBox(inst->boxMin, inst->boxMax, m, 0);
-}
-
-int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
-    if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
-        return 0;
-    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
-    return ZoDlistLodLevel(inst->lodDistances, ZoCameraDistanceTo(&c));
 }
 
 // The block a material is drawn through (its back-reference), when that
