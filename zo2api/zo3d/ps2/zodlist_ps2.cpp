@@ -11,14 +11,13 @@
 #include "zomtl.h"
 #include "zorndr.h"
 
+#include "../zodlist_local.h"
+
 uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
 
 namespace {
 uint32_t Addr(const void *p) {
     return uint32_t(uintptr_t(p));
-}
-uint8_t *Align16(uint8_t *p) {
-    return reinterpret_cast<uint8_t *>((uintptr_t(p) + 15) & ~uintptr_t(15));
 }
 ZoDmaTag *TagAt(uint32_t addr) {
     return reinterpret_cast<ZoDmaTag *>(uintptr_t(addr));
@@ -28,7 +27,7 @@ void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
 }
 // The packet cursor, aligned, with room for bytes; null after the overflow report.
 ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
-    uint8_t *at = Align16(*cursor);
+    uint8_t *at = ZoDlistAlign(*cursor, 16);
     if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(at, bytes))
         return nullptr;
     *cursor = at;
@@ -47,7 +46,7 @@ void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd) {
     m.extraHead = nullptr;
     ZoDListPS2Cursor = &ZoRndrPacketCursor;
     if (poolTop && *poolTop) {
-        if (Align16(*poolTop) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
+        if (ZoDlistAlign(*poolTop, 16) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
             ZO_ERROR("Material upload overflow.");
             return;
         }
@@ -165,7 +164,7 @@ int BuiltChainBytes(const ZoDmaTag *t) {
 
 // Room for a chain at the display-list cursor; null after the report.
 ZoDmaTag *ReserveChain(int bytes) {
-    uint8_t *at = Align16(*ZoDListPS2Cursor);
+    uint8_t *at = ZoDlistAlign(*ZoDListPS2Cursor, 16);
     if (ZoDListPS2CursorEnd && (at > ZoDListPS2CursorEnd || ZoDListPS2CursorEnd - at < bytes)) {
         ZO_ERROR("Material upload overflow.");
         return nullptr;
@@ -471,7 +470,7 @@ void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t
         to->backEnd = nullptr;
         return;
     }
-    uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(*cursor) + 3) & ~uintptr_t(3));
+    uint8_t *at = ZoDlistAlign(*cursor, 4);
     std::memcpy(at, from->backEnd, 24);
     *cursor = at + 24;
     to->backEnd = at;
