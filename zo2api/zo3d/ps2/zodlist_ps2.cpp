@@ -22,6 +22,13 @@ uint32_t Addr(const void *p) {
 ZoDmaTag *TagAt(uint32_t addr) {
     return reinterpret_cast<ZoDmaTag *>(uintptr_t(addr));
 }
+// A DMA tag's ID (ZoDmaId), read and replaced.
+int TagId(const ZoDmaTag *t) {
+    return (t->id >> 4) & 7;
+}
+void SetTagId(ZoDmaTag *t, uint32_t id) {
+    t->id = uint8_t((t->id & 0x8F) | id << 4);
+}
 void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
     ZoDlistItem(item, code, id, addr);
 }
@@ -89,7 +96,7 @@ template <typename Fn> void EachLevelTag(const ZoTexGs *gs, int n, Fn fn) {
     for (uint32_t at = 0; at + 16 <= gs->levelSize[n];) {
         const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(p + at);
         fn(t);
-        if ((t->id >> 4 & 7) != ZODMA_CNT)
+        if (TagId(t) != ZODMA_CNT)
             return;
         at += 16 + 16u * t->qwc;
     }
@@ -109,7 +116,7 @@ bool PacketsFit(const ZoTexGs *gs) {
             EachLevelTag(gs, n, [&](const ZoDmaTag *t) {
                 end = uint32_t(reinterpret_cast<const uint8_t *>(t) - gs->levelPacket[n]) + 16 +
                       16u * t->qwc;
-                closed = (t->id >> 4 & 7) != ZODMA_CNT;
+                closed = TagId(t) != ZODMA_CNT;
             });
             fit = fit && closed && end <= gs->levelSize[n];
         }
@@ -145,7 +152,7 @@ int TextureChainBytes(const ZoTexGs *gs) {
 // Bytes of a built chain up to its RET, or -1 for anything else.
 int BuiltChainBytes(const ZoDmaTag *t) {
     for (int bytes = 0; bytes < kChainLimit; t++) {
-        switch (t->id >> 4 & 7) {
+        switch (TagId(t)) {
         case ZODMA_CNT:
             bytes += 16 * t->qwc;
             t += t->qwc;
@@ -175,7 +182,7 @@ ZoDmaTag *ReserveChain(int bytes) {
 // A copy of tag as a REF to the data behind it.
 ZoDmaTag *RefTo(ZoDmaTag *at, const ZoDmaTag *tag) {
     *at = *tag;
-    at->id = uint8_t((at->id & ~0x70) | ZODMA_REF << 4);
+    SetTagId(at, ZODMA_REF);
     at->addr = Addr(tag + 1);
     return at + 1;
 }
@@ -477,9 +484,6 @@ void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t
 }
 
 namespace {
-int TagId(const ZoDmaTag *t) {
-    return (t->id >> 4) & 7;
-}
 // Copies a tag and its data quadwords to *out; false when the packet memory is full.
 bool CopyPacket(uint8_t **cursor, ZoDmaTag **out, const ZoDmaTag *t, int quads) {
     if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(*out, (quads + 1) * 16))
@@ -532,7 +536,7 @@ ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTa
         case ZODMA_CALL:
             if (TagId(t + 1) == ZODMA_CALL && t->addr) {
                 ZoDmaTag *called = TagAt(t->addr);
-                called->id = uint8_t((called->id & 0x8F) | (ZODMA_CNT << 4));
+                SetTagId(called, ZODMA_CNT);
             }
             t++;
             break;
