@@ -32,10 +32,15 @@ void SetTagId(ZoDmaTag *t, uint32_t id) {
 void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
     ZoDlistItem(item, code, id, addr);
 }
+// Whether bytes fit at at: checked (with the overflow report) only when the
+// cursor is the frame packet buffer's; other buffers are their owners' to size.
+bool Room(uint8_t **cursor, const void *at, int bytes) {
+    return cursor != &ZoRndrPacketCursor || ZoRndrPacketRoom(at, bytes);
+}
 // The packet cursor, aligned, with room for bytes; null after the overflow report.
 ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
     uint8_t *at = ZoDlistAlign(*cursor, 16);
-    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(at, bytes))
+    if (!Room(cursor, at, bytes))
         return nullptr;
     *cursor = at;
     return reinterpret_cast<ZoDmaTag *>(at);
@@ -371,7 +376,7 @@ ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
     ZoDisplayScene *scene = slot->scene;
     int copied = 0;
     auto put = [&](const ZoDmaTag &t) -> bool {
-        if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(out, 32))
+        if (!Room(cursor, out, 32))
             return false;
         *out++ = t;
         copied++;
@@ -486,7 +491,7 @@ void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t
 namespace {
 // Copies a tag and its data quadwords to *out; false when the packet memory is full.
 bool CopyPacket(uint8_t **cursor, ZoDmaTag **out, const ZoDmaTag *t, int quads) {
-    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(*out, (quads + 1) * 16))
+    if (!Room(cursor, *out, (quads + 1) * 16))
         return false;
     std::memcpy(*out, t, size_t(quads + 1) * 16);
     *out += quads + 1;
