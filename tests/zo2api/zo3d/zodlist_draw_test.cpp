@@ -170,7 +170,7 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
         ZoDlistInstanceDrawMany(&s.h, 3, m, clip);
         EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
         EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
-        const ZoDmaTag *region = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.entry.addr));
+        const ZoDmaTag *region = s.Region();
         ASSERT_NE(region, nullptr);
         int pairs = 0;
         for (int k = 0; k < 3; k++) {
