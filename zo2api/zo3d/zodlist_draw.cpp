@@ -102,6 +102,11 @@ bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *
     return true;
 }
 
+// A special's display instance, when its scene has a display scene.
+ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
+    return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
+}
+
 // The instance's level of detail at a matrix: by its box centre's distance.
 int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
     if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
@@ -190,7 +195,7 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
 }
 
 void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest) {
-    ZoDisplayInstance *inst = h && h->scene ? h->instance : nullptr;
+    ZoDisplayInstance *inst = InstanceOf(h);
     ZoDisplayScene *s = inst ? h->scene->displayScene : nullptr;
     if (!s || !inst->lods || !s->blocks || !matrices || n <= 0)
         return;
@@ -254,10 +259,6 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
 // --- Instances at a matrix under the specials' draw state ------------------
 
 namespace {
-
-ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
-    return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
-}
 
 int ClipResult(const ZoDisplayInstance *inst, const VuMtx *m) {
     const int forced = ZoSpecialDrawState()->forcedClip;
