@@ -102,6 +102,11 @@ bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *
     return true;
 }
 
+// Whether a level's entry names a block and an item of the scene.
+bool InScene(const ZoDisplayScene *s, int bi, int ii) {
+    return bi >= 0 && bi < s->blockCount && ii >= 0 && ii < s->itemCount;
+}
+
 // A special's display instance, when its scene has a display scene.
 ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
     return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
@@ -173,7 +178,7 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
     s->flags |= ZODS_DRAWN;
     for (int k = 0; k < lod.count; k++) {
         const int bi = lod.blocks[k], ii = lod.items[k];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount)
+        if (!InScene(s, bi, ii))
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         if (!b || !b->writePos || b->writePos + 2 > b->stream[b->buffer] + b->streamSize)
@@ -214,7 +219,7 @@ void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, 
     const ZoDisplayLod &lod = inst->lods[0];
     for (int g = 0; g < lod.count; g++) {
         const int bi = lod.blocks[g], ii = lod.items[g];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->blocks[bi])
+        if (!InScene(s, bi, ii) || !s->blocks[bi])
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         UseBlock(s, bi);
@@ -293,7 +298,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
     const ZoDlistDrawState *ds = ZoSpecialDrawState();
     for (int g = 0; g < lod.count; g++) {
         const int bi = lod.blocks[g], ii = lod.items[g];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->materials)
+        if (!InScene(s, bi, ii) || !s->materials)
             continue;
         ZoMtl *mtl = ZoSpecialSubstMtl(s->materials[bi]);
         ZoDisplayBlock *b = BlockOf(mtl);
