@@ -32,6 +32,8 @@ enum : uint8_t {
     ZODL_TRANSFORM_REF = 140,
     ZODL_NEXT = 141,
     ZODL_END_ITEM = 142,
+    ZODL_FACEON = 143,           // a face-on geometry call
+    ZODL_FACEON_TRANSFORM = 144, // the matrix load of a face-on pair
     ZODL_LIGHTS = 148,
     ZODL_SKIN_END = 152,  // what follows a skinned geometry chain's RET
     ZODL_SKIN_COPY = 153, // the per-draw copy of a skinned geometry chain

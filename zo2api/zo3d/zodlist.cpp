@@ -187,11 +187,9 @@ void ZoDisplaySceneResetFrame(ZoDisplayScene *scene, int full) {
         ZoDisplayBlock *b = scene->blocks ? scene->blocks[i] : nullptr;
         if (!b)
             continue;
-        b->current = b->start;
+        ZoDisplayBlockReset(b);
         b->buffer = cur;
         b->writePos = b->stream[cur];
-        if (b->tracker)
-            ZoRndrStatResetState(b->tracker);
     }
     scene->flags &= ~(ZODS_DRAWN | ZODS_CLIPPED | ZODS_BUILT);
 }
@@ -383,21 +381,16 @@ void ZoDisplayListsStateWalk() {
 // Run-time scenes and copies are carved from their caller's bump cursor;
 // block material regions go to the display-list packet cursor.
 
-namespace {
-template <typename T> T *Carve(uint8_t **cursor, size_t bytes, uintptr_t align) {
-    return ZoDlistCarve<T>(cursor, bytes, align);
-}
-
-// A fresh tracker, and a start tag (NEXT to 0) that is also the current tag.
-void FreshBlockState(ZoDisplayBlock *b, ZoDmaTag *start, uint8_t **cursor) {
-    b->tracker = Carve<ZoRndrStatState>(cursor, sizeof(ZoRndrStatState), 4);
+void ZoDlistFreshBlockState(ZoDisplayBlock *b, ZoDmaTag *start, uint8_t **cursor) {
+    b->tracker = ZoDlistCarve<ZoRndrStatState>(cursor, sizeof(ZoRndrStatState), 4);
     ZoRndrStatResetState(b->tracker);
     ZoDlistItem(start, ZODL_NEXT, ZODL_TAG_NEXT, 0);
     b->start = b->current = start;
 }
 
+namespace {
 uint8_t *Bits(uint8_t **cursor, int quads) {
-    return Carve<uint8_t>(cursor, size_t(quads) * 16, 16);
+    return ZoDlistCarve<uint8_t>(cursor, size_t(quads) * 16, 16);
 }
 
 // The items a copy takes: up to and including END ITEM. The loader walked
@@ -420,24 +413,25 @@ void Scroll(float *offset, float rate, float step) {
 void ZoDisplaySceneInitBuffers(ZoDisplayScene *scene, uint8_t **cursor, int items, int blocks,
                                int slots, int makeMaterials) {
     scene->itemCount = items;
-    scene->items = Carve<ZoDmaTag>(cursor, size_t(items) * sizeof(ZoDmaTag), 16);
+    scene->items = ZoDlistCarve<ZoDmaTag>(cursor, size_t(items) * sizeof(ZoDmaTag), 16);
     scene->blockCount = blocks;
-    scene->materials = Carve<ZoMtl *>(cursor, size_t(blocks) * sizeof(ZoMtl *), 16);
-    scene->blocks = Carve<ZoDisplayBlock *>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock *), 16);
+    scene->materials = ZoDlistCarve<ZoMtl *>(cursor, size_t(blocks) * sizeof(ZoMtl *), 16);
+    scene->blocks =
+        ZoDlistCarve<ZoDisplayBlock *>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock *), 16);
     for (int k = 0; makeMaterials && k < blocks; k++)
         scene->materials[k] = ZoMtlCreateInBuffer(0, cursor);
     ZoDisplayBlock *records =
-        Carve<ZoDisplayBlock>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock), 16);
-    ZoDmaTag *starts = Carve<ZoDmaTag>(cursor, size_t(blocks) * sizeof(ZoDmaTag), 16);
+        ZoDlistCarve<ZoDisplayBlock>(cursor, size_t(blocks) * sizeof(ZoDisplayBlock), 16);
+    ZoDmaTag *starts = ZoDlistCarve<ZoDmaTag>(cursor, size_t(blocks) * sizeof(ZoDmaTag), 16);
     for (int k = 0; k < blocks; k++) {
         scene->blocks[k] = &records[k];
-        FreshBlockState(&records[k], &starts[k], cursor);
+        ZoDlistFreshBlockState(&records[k], &starts[k], cursor);
     }
     scene->savedState = nullptr;
     for (uint8_t *&bits : scene->blockBits)
         bits = Bits(cursor, BlockBitQuads(blocks));
     scene->slotCount = slots;
-    scene->slots = Carve<ZoDisplaySlot>(cursor, size_t(slots) * sizeof(ZoDisplaySlot), 4);
+    scene->slots = ZoDlistCarve<ZoDisplaySlot>(cursor, size_t(slots) * sizeof(ZoDisplaySlot), 4);
     for (int i = 0; i < slots; i++)
         scene->slots[i].scene = scene;
     ZoDisplaySceneResetFrame(scene, 1);
@@ -449,10 +443,10 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
         Leave();
         return nullptr;
     }
-    ZoDisplayScene *d = Carve<ZoDisplayScene>(cursor, sizeof(ZoDisplayScene), 16);
+    ZoDisplayScene *d = ZoDlistCarve<ZoDisplayScene>(cursor, sizeof(ZoDisplayScene), 16);
     *d = *src;
     const size_t itemBytes = ItemSpan(src) * sizeof(ZoDmaTag);
-    d->items = Carve<ZoDmaTag>(cursor, itemBytes, 16);
+    d->items = ZoDlistCarve<ZoDmaTag>(cursor, itemBytes, 16);
     if (itemBytes)
         std::memcpy(d->items, src->items, itemBytes);
     // Whatever pointed into the source's items points at the same place in the copy's.
@@ -468,24 +462,25 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
     for (uint8_t *&bits : d->blockBits)
         bits = d->blockCount > 0 ? Bits(cursor, BlockBitQuads(d->blockCount)) : nullptr;
     const size_t blocks = size_t(d->blockCount > 0 ? d->blockCount : 0);
-    d->blocks = Carve<ZoDisplayBlock *>(cursor, blocks * sizeof(ZoDisplayBlock *), 16);
-    d->materials = Carve<ZoMtl *>(cursor, blocks * sizeof(ZoMtl *), 16);
+    d->blocks = ZoDlistCarve<ZoDisplayBlock *>(cursor, blocks * sizeof(ZoDisplayBlock *), 16);
+    d->materials = ZoDlistCarve<ZoMtl *>(cursor, blocks * sizeof(ZoMtl *), 16);
     for (size_t k = 0; k < blocks; k++) {
         const ZoDisplayBlock *sb = src->blocks ? src->blocks[k] : nullptr;
         if (!sb)
             continue;
-        ZoDisplayBlock *b = Carve<ZoDisplayBlock>(cursor, sizeof(ZoDisplayBlock), 4);
+        ZoDisplayBlock *b = ZoDlistCarve<ZoDisplayBlock>(cursor, sizeof(ZoDisplayBlock), 4);
         *b = *sb;
         b->scene = d;
-        FreshBlockState(b, Carve<ZoDmaTag>(cursor, sizeof(ZoDmaTag), 16), cursor);
+        ZoDlistFreshBlockState(b, ZoDlistCarve<ZoDmaTag>(cursor, sizeof(ZoDmaTag), 16), cursor);
         b->entry = move(sb->entry);
         b->link = move(sb->link);
         b->packet = move(sb->packet);
         b->regionPos = nullptr;
         for (ZoDmaTag *&stream : b->stream)
-            stream = b->streamSize > 0
-                         ? Carve<ZoDmaTag>(cursor, size_t(b->streamSize) * sizeof(ZoDmaTag), 16)
-                         : nullptr;
+            stream =
+                b->streamSize > 0
+                    ? ZoDlistCarve<ZoDmaTag>(cursor, size_t(b->streamSize) * sizeof(ZoDmaTag), 16)
+                    : nullptr;
         b->writePos = b->stream[b->buffer & 1];
         d->blocks[k] = b;
     }
@@ -494,7 +489,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
         if (!sm)
             continue;
         // A material of its own: its own stream and place in its plane.
-        ZoMtl *m = Carve<ZoMtl>(cursor, sizeof(ZoMtl), 16);
+        ZoMtl *m = ZoDlistCarve<ZoMtl>(cursor, sizeof(ZoMtl), 16);
         std::memcpy(static_cast<void *>(m), sm, sizeof(ZoMtl));
         ZoMtlAttachOnPlane(m, ZoMtlPlane(sm));
         m->renderState[1] = Addr(d->blocks[k]);
@@ -502,7 +497,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
         d->materials[k] = m;
     }
     const size_t slots = size_t(d->slotCount > 0 ? d->slotCount : 0);
-    d->slots = Carve<ZoDisplaySlot>(cursor, slots * sizeof(ZoDisplaySlot), 4);
+    d->slots = ZoDlistCarve<ZoDisplaySlot>(cursor, slots * sizeof(ZoDisplaySlot), 4);
     for (size_t i = 0; i < slots; i++) {
         ZoDisplaySlot &s = d->slots[i];
         s = src->slots[i];
@@ -524,14 +519,14 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
             }
     }
     if (src->extra) {
-        ZoDisplayExtra *e = Carve<ZoDisplayExtra>(cursor, sizeof(ZoDisplayExtra), 4);
+        ZoDisplayExtra *e = ZoDlistCarve<ZoDisplayExtra>(cursor, sizeof(ZoDisplayExtra), 4);
         *e = *src->extra;
         e->scene = d;
         e->next = manager.extraHead;
         manager.extraHead = e;
         d->extra = e;
     }
-    d->savedState = Carve<uint8_t>(cursor, 416, 16);
+    d->savedState = ZoDlistCarve<uint8_t>(cursor, 416, 16);
     ZoDListPS2CopyExtra(src, d, cursor);
     Enlist(d, true);
     d->flags = (d->flags | ZODS_COPY) & ~ZODS_INSTANCED;

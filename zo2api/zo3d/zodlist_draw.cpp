@@ -30,9 +30,7 @@ ZoVec Centre(const float *min, const float *max) {
 }
 ZoVec Transform(const VuMtx *m, const ZoVec &p) {
     ZoVec r;
-    r.x = m->m[0][0] * p.x + m->m[1][0] * p.y + m->m[2][0] * p.z + m->m[3][0];
-    r.y = m->m[0][1] * p.x + m->m[1][1] * p.y + m->m[2][1] * p.z + m->m[3][1];
-    r.z = m->m[0][2] * p.x + m->m[1][2] * p.y + m->m[2][2] * p.z + m->m[3][2];
+    ZoVecMtxTransform(&r, &p, m);
     return r;
 }
 
@@ -71,12 +69,12 @@ void *MatrixPacket(bool faceOn, const VuMtx *m, const ZoMtl *mtl) {
 // the call of the item's geometry chain carrying the clip words of r. False when the packet
 // buffer is full.
 bool AddPair(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl, int r) {
-    const bool faceOn = item->mark == 143;
+    const bool faceOn = item->mark == ZODL_FACEON;
     void *packet = MatrixPacket(faceOn, m, mtl);
     if (!packet)
         return false;
-    ZoDListPS2AddCallTag(b, faceOn ? 144 : ZODL_TRANSFORM_REF, packet);
-    SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? 143 : ZODL_GEOMCALL,
+    ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, packet);
+    SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON : ZODL_GEOMCALL,
                                       reinterpret_cast<const void *>(uintptr_t(item->addr))),
                  r);
     return true;
@@ -102,6 +100,24 @@ bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *
     ZoDListPS2AddCallTag(b, ZODL_SKIN_COPY, copy);
     SetClipWords(ZoDListPS2AddCallTag(b, ZODL_SKIN_END, after), r);
     return true;
+}
+
+// Whether a level's entry names a block and an item of the scene.
+bool InScene(const ZoDisplayScene *s, int bi, int ii) {
+    return bi >= 0 && bi < s->blockCount && ii >= 0 && ii < s->itemCount;
+}
+
+// A special's display instance, when its scene has a display scene.
+ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
+    return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
+}
+
+// The instance's level of detail at a matrix: by its box centre's distance.
+int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
+    if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
+        return 0;
+    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
+    return ZoDlistLodLevel(inst->lodDistances, ZoCameraDistanceTo(&c));
 }
 
 float ObjectDistance(const ZoDisplayScene *s, int o) {
@@ -158,29 +174,25 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
     const int r = ZoCameraClipTestBox(inst->boxMin, inst->boxMax, matrix, 0);
     if (!r || !inst->lods || !s->blocks)
         return 0;
-    float d = 0.0f;
-    if (inst->lodDistances && inst->lodDistances[0] != 0.0f) {
-        const ZoVec c = Transform(matrix, Centre(inst->boxMin, inst->boxMax));
-        d = ZoCameraDistanceTo(&c);
-    }
-    const ZoDisplayLod &lod = inst->lods[ZoDlistLodLevel(inst->lodDistances, d)];
+    const ZoDisplayLod &lod = inst->lods[Level(inst, matrix)];
     s->flags |= ZODS_DRAWN;
     for (int k = 0; k < lod.count; k++) {
         const int bi = lod.blocks[k], ii = lod.items[k];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount)
+        if (!InScene(s, bi, ii))
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         if (!b || !b->writePos || b->writePos + 2 > b->stream[b->buffer] + b->streamSize)
             continue; // the stream is full
         UseBlock(s, bi);
         ZoDmaTag *item = &s->items[ii];
-        const bool faceOn = item->mark == 143;
+        const bool faceOn = item->mark == ZODL_FACEON;
         void *packet = MatrixPacket(faceOn, matrix, s->materials[bi]);
         if (!packet)
             return r;
-        ZoDlistItem(b->writePos, faceOn ? 144 : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
+        ZoDlistItem(b->writePos, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
                     uint32_t(uintptr_t(packet)));
-        ZoDlistItem(b->writePos + 1, faceOn ? 143 : ZODL_GEOMCALL, ZODL_TAG_CALL, item->addr);
+        ZoDlistItem(b->writePos + 1, faceOn ? ZODL_FACEON : ZODL_GEOMCALL, ZODL_TAG_CALL,
+                    item->addr);
         SetClipWords(&b->writePos[1], r);
         b->writePos += 2;
     }
@@ -188,7 +200,7 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
 }
 
 void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest) {
-    ZoDisplayInstance *inst = h && h->scene ? h->instance : nullptr;
+    ZoDisplayInstance *inst = InstanceOf(h);
     ZoDisplayScene *s = inst ? h->scene->displayScene : nullptr;
     if (!s || !inst->lods || !s->blocks || !matrices || n <= 0)
         return;
@@ -207,7 +219,7 @@ void ZoDlistInstanceDrawMany(const ZoHSpecial *h, int n, const VuMtx *matrices, 
     const ZoDisplayLod &lod = inst->lods[0];
     for (int g = 0; g < lod.count; g++) {
         const int bi = lod.blocks[g], ii = lod.items[g];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->blocks[bi])
+        if (!InScene(s, bi, ii) || !s->blocks[bi])
             continue;
         ZoDisplayBlock *b = s->blocks[bi];
         UseBlock(s, bi);
@@ -253,20 +265,9 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
 
 namespace {
 
-ZoDisplayInstance *InstanceOf(const ZoHSpecial *h) {
-    return h && h->scene && h->scene->displayScene ? h->instance : nullptr;
-}
-
 int ClipResult(const ZoDisplayInstance *inst, const VuMtx *m) {
     const int forced = ZoSpecialDrawState()->forcedClip;
     return forced != -1 ? forced : ZoCameraClipTestBox(inst->boxMin, inst->boxMax, m, 0);
-}
-
-int Level(const ZoDisplayInstance *inst, const VuMtx *m) {
-    if (!inst->lodDistances || inst->lodDistances[0] == 0.0f)
-        return 0;
-    const ZoVec c = Transform(m, Centre(inst->boxMin, inst->boxMax));
-    return ZoDlistLodLevel(inst->lodDistances, ZoCameraDistanceTo(&c));
 }
 
 // The block a material is drawn through (its back-reference), when that
@@ -297,7 +298,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
     const ZoDlistDrawState *ds = ZoSpecialDrawState();
     for (int g = 0; g < lod.count; g++) {
         const int bi = lod.blocks[g], ii = lod.items[g];
-        if (bi < 0 || bi >= s->blockCount || ii < 0 || ii >= s->itemCount || !s->materials)
+        if (!InScene(s, bi, ii) || !s->materials)
             continue;
         ZoMtl *mtl = ZoSpecialSubstMtl(s->materials[bi]);
         ZoDisplayBlock *b = BlockOf(mtl);
@@ -308,7 +309,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
         ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
         ZoRndrStatSyncBlockCurrent(b);
         ZoDmaTag *item = &s->items[ii];
-        const bool skin = skinned && item->mark != 143; // face-on geometry has no skin
+        const bool skin = skinned && item->mark != ZODL_FACEON; // face-on geometry has no skin
         const ZoDmaTag *before = b->current;
         ZoDListPS2OpenBlock(b, skin ? 3 : 2);
         if (b->current == before || !(skin ? AddSkinned(b, item, matrix, mtl, r, joints, skinData)

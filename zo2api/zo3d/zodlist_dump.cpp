@@ -15,13 +15,12 @@ int32_t &ZoDlistDumpActive = ZoDisplayListsManager.dumpActive;
 namespace {
 ZoFileHandle dumpFile;
 
-constexpr int kLists = 8, kListSlots = 1024;
+constexpr int kLists = ZODLIST_FRAME_LISTS, kListSlots = 1024;
 // Chains longer than this are broken (a jump onto itself, a loop): the dump stops.
 constexpr int kMaxItems = 1 << 16;
 // The lists' storage; the manager keeps them and their count.
 ZoDisplaySlot *listStore[kLists][kListSlots];
 ZoDisplayListManager &manager = ZoDisplayListsManager;
-static_assert(kLists == ZODLIST_FRAME_LISTS);
 
 const char *const kNames[] = {
     "MTL",
@@ -217,7 +216,6 @@ void ZoDisplayListsCloseDynamic() {
     if (f.current != f.start) {
         ZoDlistItem(f.current, ZODL_TERMINATE, ZODL_TAG_RET, 0);
         manager.frameHead = *f.start;
-        f.current = f.start;
     }
     ZoDisplayBlockReset(&f);
 }

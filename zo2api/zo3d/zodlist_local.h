@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zodlist.h"
+
 inline uint8_t *ZoDlistAlign(uint8_t *p, uintptr_t align) {
     return reinterpret_cast<uint8_t *>((uintptr_t(p) + align - 1) & ~(align - 1));
 }
@@ -15,3 +17,7 @@ template <typename T> T *ZoDlistCarve(uint8_t **cursor, size_t bytes, uintptr_t 
     *cursor = at + bytes;
     return reinterpret_cast<T *>(at);
 }
+
+// A block's fresh tracker (carved at the cursor), and its start tag (NEXT to
+// 0) that is also its current tag.
+void ZoDlistFreshBlockState(ZoDisplayBlock *b, ZoDmaTag *start, uint8_t **cursor);

@@ -14,10 +14,6 @@ constexpr int kBlocks = ZODLIST_DYN_BLOCKS, kQueue = ZODLIST_DYN_QUEUE, kSlots =
 
 ZoDisplayListManager &dyn = ZoDisplayListsManager;
 
-template <typename T> T *Carve(uint8_t **cursor, size_t bytes, uintptr_t align) {
-    return ZoDlistCarve<T>(cursor, bytes, align);
-}
-
 int Key(const ZoMtl *m) {
     return m->sortLevel + (int(int8_t(ZoMtlPlane(m))) << ZODLIST_KEY_PLANE_SHIFT);
 }
@@ -178,19 +174,15 @@ void ZoDisplayListsInit(uint8_t **cursor) {
         b->scene = &s;
         b->index = k;
     }
-    dyn.inserts = Carve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
-    dyn.deletes = Carve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
+    dyn.inserts = ZoDlistCarve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
+    dyn.deletes = ZoDlistCarve<ZoMtl *>(cursor, kQueue * sizeof(ZoMtl *), 16);
     dyn.insertCount = dyn.deleteCount = 0;
-    dyn.refs = Carve<uint8_t>(cursor, kBlocks, 1);
-    dyn.bufferUsed = Carve<uint8_t>(cursor, kBlocks, 1);
-    dyn.buffers = Carve<uint8_t>(cursor, size_t(kBlocks) * kBufferBytes, 16);
+    dyn.refs = ZoDlistCarve<uint8_t>(cursor, kBlocks, 1);
+    dyn.bufferUsed = ZoDlistCarve<uint8_t>(cursor, kBlocks, 1);
+    dyn.buffers = ZoDlistCarve<uint8_t>(cursor, size_t(kBlocks) * kBufferBytes, 16);
     // The manager's per-frame block.
-    ZoDisplayBlock &f = dyn.frameBlock;
-    std::memset(&f, 0, sizeof f);
-    ZoDlistItem(&dyn.frameStart, ZODL_NEXT, ZODL_TAG_NEXT, 0);
-    f.start = f.current = &dyn.frameStart;
-    f.tracker = Carve<ZoRndrStatState>(cursor, sizeof(ZoRndrStatState), 4);
-    ZoDisplayBlockReset(&f);
+    std::memset(&dyn.frameBlock, 0, sizeof dyn.frameBlock);
+    ZoDlistFreshBlockState(&dyn.frameBlock, &dyn.frameStart, cursor);
     s.flags &= ~ZODS_INSTANCED;
 }
 
@@ -237,9 +229,9 @@ int ZoDynMtlBlockRefs(const ZoMtl *m) {
 void ZoDisplaySortSlotsInit(uint8_t **cursor, int count) {
     dyn.sortPool = *cursor;
     dyn.sortSlotCount = count;
-    dyn.sortUsed = Carve<uint8_t>(cursor, size_t(count), 1);
-    dyn.sortSlots = Carve<ZoDisplaySlot>(cursor, size_t(count) * sizeof(ZoDisplaySlot), 4);
-    dyn.sortItems = Carve<ZoDmaTag>(cursor, size_t(count) * 2 * sizeof(ZoDmaTag), 16);
+    dyn.sortUsed = ZoDlistCarve<uint8_t>(cursor, size_t(count), 1);
+    dyn.sortSlots = ZoDlistCarve<ZoDisplaySlot>(cursor, size_t(count) * sizeof(ZoDisplaySlot), 4);
+    dyn.sortItems = ZoDlistCarve<ZoDmaTag>(cursor, size_t(count) * 2 * sizeof(ZoDmaTag), 16);
     for (int i = 0; i < count; i++)
         ZoDlistItem(&dyn.sortItems[2 * i + 1], ZODL_TERMINATE, ZODL_TAG_RET, 0);
 }

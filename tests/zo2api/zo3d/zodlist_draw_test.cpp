@@ -170,7 +170,7 @@ TEST_F(DisplayDrawing, DrawManyAppendsAPairPerMatrixToDraw) {
         ZoDlistInstanceDrawMany(&s.h, 3, m, clip);
         EXPECT_TRUE(s.display.flags & ZODS_DRAWN);
         EXPECT_EQ(s.bits[0][0] | s.bits[1][0], 1);
-        const ZoDmaTag *region = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.entry.addr));
+        const ZoDmaTag *region = s.Region();
         ASSERT_NE(region, nullptr);
         int pairs = 0;
         for (int k = 0; k < 3; k++) {
@@ -312,9 +312,9 @@ TEST_F(DisplayDrawing, ASkinnedDrawCallsAPerDrawCopyOfTheChain) {
     // A face-on geometry has no skin: its pair is drawn.
     AtScene f;
     f.inst.lodDistances = nullptr;
-    f.items[1].mark = 143;
+    f.items[1].mark = ZODL_FACEON;
     ASSERT_NE(ZoDlistInstanceDrawAt(&f.h, &m, 1, nullptr, nullptr), 0);
-    EXPECT_EQ(f.Region()[1].mark, 143);
+    EXPECT_EQ(f.Region()[1].mark, ZODL_FACEON);
     EXPECT_EQ(f.Region()[2].mark, ZODL_NEXT);
 }
 
@@ -323,12 +323,12 @@ TEST_F(DisplayDrawing, DrawAtDrawsAFaceOnItemAsTheFaceOnPair) {
     MakeCurrent();
     AtScene s;
     s.inst.lodDistances = nullptr;
-    s.items[1].mark = 143;
+    s.items[1].mark = ZODL_FACEON;
     const VuMtx m = At(0, 10);
     ASSERT_NE(ZoDlistInstanceDrawAt(&s.h, &m, 0, nullptr, nullptr), 0);
     ASSERT_NE(s.Region(), nullptr);
-    EXPECT_EQ(s.Region()[0].mark, 144);
-    EXPECT_EQ(s.Region()[1].mark, 143);
+    EXPECT_EQ(s.Region()[0].mark, ZODL_FACEON_TRANSFORM);
+    EXPECT_EQ(s.Region()[1].mark, ZODL_FACEON);
     EXPECT_EQ(s.Region()[1].addr, s.items[1].addr);
     const ZoDmaTag *packet = reinterpret_cast<const ZoDmaTag *>(uintptr_t(s.Region()[0].addr));
     EXPECT_EQ(packet->mark, ZODL_MTXLOAD);

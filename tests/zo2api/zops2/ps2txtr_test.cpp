@@ -61,6 +61,22 @@ std::vector<std::pair<uint64_t, uint64_t>> Pairs(const uint8_t *p) {
     return v;
 }
 
+// Packet memory with the renderer's streams in it; given back, and the
+// packet cursor forgotten, when the case ends.
+struct StreamMemory {
+    static constexpr int kBytes = 64 * 1024;
+    uint8_t *block = static_cast<uint8_t *>(ZO_MALLOC(kBytes));
+    StreamMemory() {
+        uint8_t *top = block;
+        ZoRndrBuildStatePackets();
+        ZoRndrStreamInit(kBytes, &top);
+    }
+    ~StreamMemory() {
+        ZO_FREE(block);
+        ZoRndrPacketCursor = nullptr;
+    }
+};
+
 class Textures : public TexTable {
   protected:
     void SendAndWait(const uint8_t *chain) {
@@ -396,9 +412,7 @@ TEST_F(Textures, WithoutAccommodationOnlyThePaletteIsUploaded) {
 // Frame palettes come from the frame's packet memory and replace the
 // texture's own palette in the uploads of that frame.
 TEST_F(Textures, FramePalettesAreTintedCopies) {
-    uint8_t *block = static_cast<uint8_t *>(ZO_MALLOC(64 * 1024)), *top = block;
-    ZoRndrBuildStatePackets();
-    ZoRndrStreamInit(64 * 1024, &top);
+    StreamMemory streams;
     Bytes palette(64);
     for (int k = 0; k < 16; k++)
         palette[size_t(4 * k)] = 100, palette[size_t(4 * k + 1)] = 200,
@@ -422,15 +436,11 @@ TEST_F(Textures, FramePalettesAreTintedCopies) {
     ZoTexSetPalette(id, entries.data());
     EXPECT_EQ(Word(gs.palettePacket + 96, 15), 0x11223344u);
     ZoTexSetAccommodationCursor(ZoTexGetAccommodationLimit());
-    ZO_FREE(block);
-    ZoRndrPacketCursor = nullptr;
 }
 
 // Each stream uploads from its own cursor, which a reset puts at the top.
 TEST_F(Textures, StreamsKeepTheirOwnAccommodationCursor) {
-    uint8_t *block = static_cast<uint8_t *>(ZO_MALLOC(64 * 1024)), *top = block;
-    ZoRndrBuildStatePackets();
-    ZoRndrStreamInit(64 * 1024, &top);
+    StreamMemory streams;
     ZoRndrStream *s = ZoRndrMainStream;
     EXPECT_EQ(s->texCursor, ZoTexGetAccommodationLimit());
     ZoTexDesc d = Desc(3, 16, 16, 1, Ramp(3, 16, 16, 1));
@@ -445,8 +455,6 @@ TEST_F(Textures, StreamsKeepTheirOwnAccommodationCursor) {
     ZoRndrStreamClose(s);
     ZoRndrStreamReset();
     EXPECT_EQ(s->texCursor, ZoTexGetAccommodationLimit());
-    ZO_FREE(block);
-    ZoRndrPacketCursor = nullptr;
 }
 
 TEST_F(Textures, ATargetBecomesTheFrameAndTheDepthBuffer) {

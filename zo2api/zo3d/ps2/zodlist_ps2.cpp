@@ -11,25 +11,36 @@
 #include "zomtl.h"
 #include "zorndr.h"
 
+#include "../zodlist_local.h"
+
 uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
 
 namespace {
 uint32_t Addr(const void *p) {
     return uint32_t(uintptr_t(p));
 }
-uint8_t *Align16(uint8_t *p) {
-    return reinterpret_cast<uint8_t *>((uintptr_t(p) + 15) & ~uintptr_t(15));
-}
 ZoDmaTag *TagAt(uint32_t addr) {
     return reinterpret_cast<ZoDmaTag *>(uintptr_t(addr));
+}
+// A DMA tag's ID (ZoDmaId), read and replaced.
+int TagId(const ZoDmaTag *t) {
+    return (t->id >> 4) & 7;
+}
+void SetTagId(ZoDmaTag *t, uint32_t id) {
+    t->id = uint8_t((t->id & 0x8F) | id << 4);
 }
 void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
     ZoDlistItem(item, code, id, addr);
 }
+// Whether bytes fit at at: checked (with the overflow report) only when the
+// cursor is the frame packet buffer's; other buffers are their owners' to size.
+bool Room(uint8_t **cursor, const void *at, int bytes) {
+    return cursor != &ZoRndrPacketCursor || ZoRndrPacketRoom(at, bytes);
+}
 // The packet cursor, aligned, with room for bytes; null after the overflow report.
 ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
-    uint8_t *at = Align16(*cursor);
-    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(at, bytes))
+    uint8_t *at = ZoDlistAlign(*cursor, 16);
+    if (!Room(cursor, at, bytes))
         return nullptr;
     *cursor = at;
     return reinterpret_cast<ZoDmaTag *>(at);
@@ -47,7 +58,7 @@ void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd) {
     m.extraHead = nullptr;
     ZoDListPS2Cursor = &ZoRndrPacketCursor;
     if (poolTop && *poolTop) {
-        if (Align16(*poolTop) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
+        if (ZoDlistAlign(*poolTop, 16) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
             ZO_ERROR("Material upload overflow.");
             return;
         }
@@ -90,7 +101,7 @@ template <typename Fn> void EachLevelTag(const ZoTexGs *gs, int n, Fn fn) {
     for (uint32_t at = 0; at + 16 <= gs->levelSize[n];) {
         const ZoDmaTag *t = reinterpret_cast<const ZoDmaTag *>(p + at);
         fn(t);
-        if ((t->id >> 4 & 7) != ZODMA_CNT)
+        if (TagId(t) != ZODMA_CNT)
             return;
         at += 16 + 16u * t->qwc;
     }
@@ -110,7 +121,7 @@ bool PacketsFit(const ZoTexGs *gs) {
             EachLevelTag(gs, n, [&](const ZoDmaTag *t) {
                 end = uint32_t(reinterpret_cast<const uint8_t *>(t) - gs->levelPacket[n]) + 16 +
                       16u * t->qwc;
-                closed = (t->id >> 4 & 7) != ZODMA_CNT;
+                closed = TagId(t) != ZODMA_CNT;
             });
             fit = fit && closed && end <= gs->levelSize[n];
         }
@@ -146,7 +157,7 @@ int TextureChainBytes(const ZoTexGs *gs) {
 // Bytes of a built chain up to its RET, or -1 for anything else.
 int BuiltChainBytes(const ZoDmaTag *t) {
     for (int bytes = 0; bytes < kChainLimit; t++) {
-        switch (t->id >> 4 & 7) {
+        switch (TagId(t)) {
         case ZODMA_CNT:
             bytes += 16 * t->qwc;
             t += t->qwc;
@@ -165,7 +176,7 @@ int BuiltChainBytes(const ZoDmaTag *t) {
 
 // Room for a chain at the display-list cursor; null after the report.
 ZoDmaTag *ReserveChain(int bytes) {
-    uint8_t *at = Align16(*ZoDListPS2Cursor);
+    uint8_t *at = ZoDlistAlign(*ZoDListPS2Cursor, 16);
     if (ZoDListPS2CursorEnd && (at > ZoDListPS2CursorEnd || ZoDListPS2CursorEnd - at < bytes)) {
         ZO_ERROR("Material upload overflow.");
         return nullptr;
@@ -176,7 +187,7 @@ ZoDmaTag *ReserveChain(int bytes) {
 // A copy of tag as a REF to the data behind it.
 ZoDmaTag *RefTo(ZoDmaTag *at, const ZoDmaTag *tag) {
     *at = *tag;
-    at->id = uint8_t((at->id & ~0x70) | ZODMA_REF << 4);
+    SetTagId(at, ZODMA_REF);
     at->addr = Addr(tag + 1);
     return at + 1;
 }
@@ -365,7 +376,7 @@ ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
     ZoDisplayScene *scene = slot->scene;
     int copied = 0;
     auto put = [&](const ZoDmaTag &t) -> bool {
-        if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(out, 32))
+        if (!Room(cursor, out, 32))
             return false;
         *out++ = t;
         copied++;
@@ -397,9 +408,7 @@ ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
             } else
                 t++;
         }
-        b->current = b->start;
-        if (b->tracker)
-            ZoRndrStatResetState(b->tracker);
+        ZoDisplayBlockReset(b);
     }
     Item(out, ZODL_TERMINATE, ZODL_TAG_RET, 0);
     *cursor = reinterpret_cast<uint8_t *>(out + 1);
@@ -473,19 +482,16 @@ void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t
         to->backEnd = nullptr;
         return;
     }
-    uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(*cursor) + 3) & ~uintptr_t(3));
+    uint8_t *at = ZoDlistAlign(*cursor, 4);
     std::memcpy(at, from->backEnd, 24);
     *cursor = at + 24;
     to->backEnd = at;
 }
 
 namespace {
-int TagId(const ZoDmaTag *t) {
-    return (t->id >> 4) & 7;
-}
 // Copies a tag and its data quadwords to *out; false when the packet memory is full.
 bool CopyPacket(uint8_t **cursor, ZoDmaTag **out, const ZoDmaTag *t, int quads) {
-    if (cursor == &ZoRndrPacketCursor && !ZoRndrPacketRoom(*out, (quads + 1) * 16))
+    if (!Room(cursor, *out, (quads + 1) * 16))
         return false;
     std::memcpy(*out, t, size_t(quads + 1) * 16);
     *out += quads + 1;
@@ -535,7 +541,7 @@ ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTa
         case ZODMA_CALL:
             if (TagId(t + 1) == ZODMA_CALL && t->addr) {
                 ZoDmaTag *called = TagAt(t->addr);
-                called->id = uint8_t((called->id & 0x8F) | (ZODMA_CNT << 4));
+                SetTagId(called, ZODMA_CNT);
             }
             t++;
             break;

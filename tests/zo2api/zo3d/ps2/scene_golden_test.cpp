@@ -44,25 +44,43 @@ class SceneDraw : public zotest::FrameSystem {
         ZoDisplayListsInit();
     }
     void *lent_ = nullptr;
+    std::vector<uint8_t> file_;
+    uint32_t top_ = 0, end_ = 0; // the lent pool's free part after a load
+
+    // The sample scene read into the lent pool.
+    ZoGScn *Load(bool textured = false) {
+        file_ = zotools::GscSampleScene(textured);
+        top_ = uint32_t(reinterpret_cast<uintptr_t>(lent_));
+        end_ = top_ + kScenePool;
+        return ZoGScnReadFromMem(&top_, end_, file_.data(), int32_t(file_.size()));
+    }
+
+    // A frame cleared, drawn by draw and finished: the picture.
+    template <typename Fn> std::vector<uint32_t> Picture(Fn draw) {
+        uint64_t frame = 0;
+        ZoVideoGetDrawFrameReg(&frame);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80301008, 1.0f);
+        draw();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return FinishedPicture(frame);
+    }
 
     // The sample scene loaded, drawn after a clear and finished: the picture.
     std::vector<uint32_t> Draw(bool textured) {
-        const std::vector<uint8_t> file = zotools::GscSampleScene(textured);
-        uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
-        ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+        ZoGScn *s = Load(textured);
         EXPECT_NE(s, nullptr);
         if (!s || !s->displayScene)
             return {};
-        uint64_t draw = 0;
-        ZoVideoGetDrawFrameReg(&draw);
-        ZoRndrBeginSceneTarget(-1);
-        ZoRndrClear(0xB00, 0x80301008, 1.0f);
-        ZoDisplaySceneRender(s->displayScene);
-        ZoRndrEndScene();
-        ZoRndrFrameEnd(-1, nullptr);
-        const std::vector<uint32_t> px = FinishedPicture(draw);
+        const std::vector<uint32_t> px = Picture([&] { ZoDisplaySceneRender(s->displayScene); });
         ZoGScnDestroy(s);
         return px;
+    }
+
+    static void ExpectGoldenPicture(const char *name, const std::vector<uint32_t> &px) {
+        const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+        EXPECT_GOLDEN(name, std::string(bmp.begin(), bmp.end()));
     }
 };
 
@@ -71,8 +89,7 @@ TEST_F(SceneDraw, TheSampleSceneDrawsThroughItsDisplayLists) {
     ASSERT_EQ(px.size(), size_t(kW * kH));
     EXPECT_EQ(px[2 * kW + 2], 0x301008u);                   // the clear outside the square
     EXPECT_NE(px[size_t(kH / 2 * kW + kW / 2)], 0x301008u); // the square at the centre
-    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
-    EXPECT_GOLDEN("sample_scene.bmp", std::string(bmp.begin(), bmp.end()));
+    ExpectGoldenPicture("sample_scene.bmp", px);
 }
 
 TEST_F(SceneDraw, TheTexturedSampleUploadsItsTextureThroughItsList) {
@@ -82,16 +99,13 @@ TEST_F(SceneDraw, TheTexturedSampleUploadsItsTextureThroughItsList) {
     // The square's white corner texels and its checker colours.
     std::set<uint32_t> colours(px.begin(), px.end());
     EXPECT_TRUE(colours.count(0xFFFFFFu)) << colours.size();
-    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
-    EXPECT_GOLDEN("sample_scene_textured.bmp", std::string(bmp.begin(), bmp.end()));
+    ExpectGoldenPicture("sample_scene_textured.bmp", px);
 }
 
 // The sample's "Door_1" display instance drawn as a special at two matrices
 // beside the scene's own square: each draw a per-frame region of the block.
 TEST_F(SceneDraw, ASpecialDrawsAtTwoMatricesInAFrame) {
-    const std::vector<uint8_t> file = zotools::GscSampleScene();
-    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
-    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ZoGScn *s = Load();
     ASSERT_NE(s, nullptr);
     ZoHSpecial door;
     ASSERT_EQ(ZoSpecialFind(s, &door, "door_1", 0), 1);
@@ -101,31 +115,25 @@ TEST_F(SceneDraw, ASpecialDrawsAtTwoMatricesInAFrame) {
     at[0].m[3][2] = 4.0f;
     at[1].m[3][0] = 2.5f;
     at[1].m[3][2] = 4.0f;
-    uint64_t draw = 0;
-    ZoVideoGetDrawFrameReg(&draw);
-    ZoRndrBeginSceneTarget(-1);
-    ZoRndrClear(0xB00, 0x80301008, 1.0f);
-    ZoDisplaySceneRender(s->displayScene);
-    const int r0 = ZoSpecialDrawAt(&door, &at[0]), r1 = ZoSpecialDrawAt(&door, &at[1]);
-    ZoRndrEndScene();
-    ZoRndrFrameEnd(-1, nullptr);
-    const std::vector<uint32_t> px = FinishedPicture(draw);
+    int r0 = 0, r1 = 0;
+    const std::vector<uint32_t> px = Picture([&] {
+        ZoDisplaySceneRender(s->displayScene);
+        r0 = ZoSpecialDrawAt(&door, &at[0]);
+        r1 = ZoSpecialDrawAt(&door, &at[1]);
+    });
     ZoGScnDestroy(s);
 
     EXPECT_NE(r0, 0);
     EXPECT_NE(r1, 0);
     for (int x : {kW / 5, kW - kW / 5}) // a square each side, behind the scene's own
         EXPECT_NE(px[size_t(kH / 2 * kW + x)], 0x301008u) << x;
-    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
-    EXPECT_GOLDEN("special_two_matrices.bmp", std::string(bmp.begin(), bmp.end()));
+    ExpectGoldenPicture("special_two_matrices.bmp", px);
 }
 
 // The sample's static specials draw through the renderer's object draw and
 // burst batches; every burst is closed again.
 TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
-    const std::vector<uint8_t> file = zotools::GscSampleScene();
-    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
-    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ZoGScn *s = Load();
     ASSERT_NE(s, nullptr);
     ZoHSpecial door;
     ASSERT_EQ(ZoSpecialGetFirst(s, &door, 0), 1);
@@ -151,31 +159,21 @@ TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
 }
 
 TEST_F(SceneDraw, ACopyOfTheSampleSceneDrawsTheSamePictureAndLeavesTheOriginal) {
-    const std::vector<uint8_t> file = zotools::GscSampleScene();
-    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(lent_)), end = top + kScenePool;
-    ZoGScn *s = ZoGScnReadFromMem(&top, end, file.data(), int32_t(file.size()));
+    ZoGScn *s = Load();
     ASSERT_NE(s, nullptr);
     ZoDisplayScene *original = s->displayScene;
-    uint8_t *cursor = reinterpret_cast<uint8_t *>(uintptr_t(top));
+    uint8_t *cursor = reinterpret_cast<uint8_t *>(uintptr_t(top_));
     ZoDisplayScene *copy = ZoDisplaySceneCopy(original, &cursor);
     ASSERT_NE(copy, nullptr);
-    ASSERT_LE(uintptr_t(cursor), end);
+    ASSERT_LE(uintptr_t(cursor), end_);
     const std::vector<ZoDmaTag> items(original->items, original->items + original->itemCount);
-    uint64_t draw = 0;
-    ZoVideoGetDrawFrameReg(&draw);
-    ZoRndrBeginSceneTarget(-1);
-    ZoRndrClear(0xB00, 0x80301008, 1.0f);
-    ZoDisplaySceneRender(copy);
-    ZoRndrEndScene();
-    ZoRndrFrameEnd(-1, nullptr);
-    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint32_t> px = Picture([&] { ZoDisplaySceneRender(copy); });
     EXPECT_EQ(std::memcmp(items.data(), original->items, items.size() * sizeof(ZoDmaTag)), 0);
     ZoDisplaySceneDestroy(copy);
     for (int k = 0; k < copy->blockCount; k++)
         ZoMtlRelease(copy->materials[k]);
     ZoGScnDestroy(s);
-    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
-    EXPECT_GOLDEN("sample_scene.bmp", std::string(bmp.begin(), bmp.end()));
+    ExpectGoldenPicture("sample_scene.bmp", px);
 }
 
 } // namespace

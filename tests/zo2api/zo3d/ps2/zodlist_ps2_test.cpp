@@ -290,25 +290,33 @@ TEST_F(UploadChains, TexelsWithoutAlphaGetItsExpansion) {
     EXPECT_EQ(Pairs(close)[kTexA], 0x80u);
 }
 
-TEST_F(UploadChains, ARefreshRebuildsTheChainsInPlace) {
-    const int id = Texture(16, 1, 4);
+// A material drawn through a block of a scene, the uploads of its
+// texture built into the block's material packet.
+struct DrawnMaterial {
     ZoDisplayScene scene{};
     ZoDisplayBlock block{};
     alignas(16) ZoDmaTag packet[8]{};
-    block.scene = &scene;
-    block.packet = packet;
     ZoMtl m{};
-    m.texture = id;
-    m.renderState[1] = A(&block);
-    ZoDListPS2ClutUploadTag(&packet[1], id);
-    ZoDListPS2TxtrLoadTag(&packet[2], id);
+    explicit DrawnMaterial(int texture) {
+        block.scene = &scene;
+        block.packet = packet;
+        m.texture = texture;
+        m.renderState[1] = A(&block);
+        ZoDListPS2ClutUploadTag(&packet[1], texture);
+        ZoDListPS2TxtrLoadTag(&packet[2], texture);
+    }
+};
+
+TEST_F(UploadChains, ARefreshRebuildsTheChainsInPlace) {
+    const int id = Texture(16, 1, 4);
+    DrawnMaterial d(id);
     const std::vector<uint8_t> built(buffer_.data(), cursor_);
     // Their register values spoiled (the tags stay), and the texture's places.
     for (int i : {1, 2})
-        std::memset(const_cast<ZoDmaTag *>(At(packet[i].addr)) + 2, 0xEE, 32);
+        std::memset(const_cast<ZoDmaTag *>(At(d.packet[i].addr)) + 2, 0xEE, 32);
     Gs(id)->tbp[0] = Gs(id)->cbp = 0;
-    ZoDListPS2RefreshUploads(&m);
-    EXPECT_EQ(block.uploadMask, -1);
+    ZoDListPS2RefreshUploads(&d.m);
+    EXPECT_EQ(d.block.uploadMask, -1);
     EXPECT_EQ(std::vector<uint8_t>(buffer_.data(), buffer_.data() + built.size()), built);
 }
 
@@ -316,29 +324,20 @@ TEST_F(UploadChains, ARefreshRebuildsTheChainsInPlace) {
 // new id and the refresh word set) is uploaded anew by the next patch.
 TEST_F(UploadChains, AChangedTextureIsUploadedAnewByTheNextPatch) {
     const int first = Texture(16, 1), second = Texture(16, 1);
-    ZoDisplayScene scene{};
-    ZoDisplayBlock block{};
-    alignas(16) ZoDmaTag packet[8]{};
-    block.scene = &scene;
-    block.packet = packet;
-    ZoMtl m{};
-    m.texture = first;
-    m.renderState[1] = A(&block);
-    ZoDListPS2ClutUploadTag(&packet[1], first);
-    ZoDListPS2TxtrLoadTag(&packet[2], first);
-    ZoDlistItem(&packet[4], ZODL_MTL_MICROCODE, ZODL_TAG_CNT, 0);
-    m.texture = second;
-    m.renderState[0] = 1;
+    DrawnMaterial d(first);
+    ZoDlistItem(&d.packet[4], ZODL_MTL_MICROCODE, ZODL_TAG_CNT, 0);
+    d.m.texture = second;
+    d.m.renderState[0] = 1;
     ZoRndrStatState walk;
     ZoRndrStatResetState(&walk);
-    ZoRndrStatPatchMtlPacket(&walk, &m, packet, nullptr, &block);
-    EXPECT_EQ(m.renderState[0], 0u);
-    EXPECT_EQ(packet[2].id, ZODL_TAG_CALL);
+    ZoRndrStatPatchMtlPacket(&walk, &d.m, d.packet, nullptr, &d.block);
+    EXPECT_EQ(d.m.renderState[0], 0u);
+    EXPECT_EQ(d.packet[2].id, ZODL_TAG_CALL);
     ZoTexGs *gs = nullptr;
     ASSERT_EQ(ZoTexGetRecords(second, nullptr, &gs), 1);
     alignas(16) uint8_t fresh[512]{};
     const uint8_t *end = ZoDListPS2TextureChain(fresh, gs, 0x4000);
-    const uint8_t *chain = reinterpret_cast<const uint8_t *>(At(packet[2].addr));
+    const uint8_t *chain = reinterpret_cast<const uint8_t *>(At(d.packet[2].addr));
     EXPECT_EQ(std::vector<uint8_t>(chain, chain + (end - fresh)),
               std::vector<uint8_t>(static_cast<const uint8_t *>(fresh), end));
     ZoRndrStatPendingUploads = 0;
