@@ -93,6 +93,11 @@ struct ZoRndrStatRecord {
 };
 // The light state a material wants: 0 none, 1 lights, 2 specular, 3 effect matrix.
 int ZoRndrStatWantedLight(const ZoMtl *mtl);
+// A record's packet for light state w (1 lights, 2 specular, 3 effect
+// matrix), of a record read or written.
+template <typename Record> auto &ZoRndrStatPacketOf(Record *r, int w) {
+    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
+}
 extern uint32_t ZoRndrStatPendingUploads; // areas written since the last inserted FLUSHA
 // Switches the items of a block's eight-item material packet between CALL and
 // CNT by what the walk has loaded: uploads (1, 2), program (4), light state (5).

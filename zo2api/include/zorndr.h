@@ -95,6 +95,9 @@ void ZoRndrDitherSetup(int flag);
 void ZoRndrSetDither(ZoRndrStream *stream, int flag);
 void ZoRndrEmitDrawOffset(ZoRndrStream *stream, int field);
 int ZoRndrInScene();
+// Whether a scene is open for the specials' draws; outside one, the fatal
+// "ZoSpecialDrawAt Called outside begin end scene" and 0.
+int ZoRndrSpecialSceneOpen();
 int ZoRndrGetColourTarget();
 int ZoRndrGetDepthTarget();
 void ZoRndrTargetSize(int *width, int *height); // pixels

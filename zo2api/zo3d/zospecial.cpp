@@ -490,19 +490,8 @@ void ZoSpecialSetMtlFlags(const ZoHSpecial *h, int a, int b) {
 
 // --- Drawing --------------------------------------------------------------------
 
-namespace {
-
-bool SceneOpen() {
-    if (ZoRndrInScene())
-        return true;
-    ZO_ERROR("ZoSpecialDrawAt Called outside begin end scene");
-    return false;
-}
-
-} // namespace
-
 int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m) {
-    if (!SceneOpen())
+    if (!ZoRndrSpecialSceneOpen())
         return 0;
     if (Display(h))
         return ZoDlistInstanceDrawAt(h, m, 0, nullptr, nullptr);
@@ -511,7 +500,7 @@ int ZoSpecialDrawAt(const ZoHSpecial *h, const VuMtx *m) {
 }
 
 int ZoSpecialDrawAtLocal(const ZoHSpecial *h, const VuMtx *m) {
-    if (!SceneOpen())
+    if (!ZoRndrSpecialSceneOpen())
         return 0;
     // The static record's base matrix is not 16-byte aligned: copied first.
     alignas(16) VuMtx own, at;
@@ -535,13 +524,13 @@ int ZoSpecialDrawSkinnedAt(const ZoHSpecial *h, const void *joints, const VuMtx 
 }
 
 int ZoSpecialDrawAtChecked(const ZoHSpecial *h, const void *joints, const VuMtx *m) {
-    if (!SceneOpen())
+    if (!ZoRndrSpecialSceneOpen())
         return 0;
     return Display(h) ? ZoDlistInstanceDrawAt(h, m, 1, joints, nullptr) : 0;
 }
 
 void ZoSpecialDrawManyAt(const ZoHSpecial *h, int n, const VuMtx *matrices, int clipTest) {
-    if (!SceneOpen())
+    if (!ZoRndrSpecialSceneOpen())
         return;
     if (Display(h)) {
         ZoDlistInstanceDrawMany(h, n, matrices, clipTest);

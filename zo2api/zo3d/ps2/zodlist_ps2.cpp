@@ -292,11 +292,7 @@ void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl) {
     // none wanted, or none made yet, leaves an empty CNT of the same code.
     const ZoRndrStatRecord *r = ZoRndrStatCurrent();
     const int w = ZoRndrStatWantedLight(mtl);
-    const void *packet = !r       ? nullptr
-                         : w == 1 ? r->lightPacket
-                         : w == 2 ? r->specPacket
-                         : w == 3 ? r->fxPacket
-                                  : nullptr;
+    const void *packet = r && w ? ZoRndrStatPacketOf(r, w) : nullptr;
     Item(item, ZODL_LIGHT_STATE, packet ? ZODL_TAG_CALL : ZODL_TAG_CNT, Addr(packet));
 }
 

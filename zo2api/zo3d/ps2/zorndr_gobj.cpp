@@ -272,13 +272,6 @@ int Parts(const ZoGobj *g, const VuMtx *m, ZoRndrStream *stream) {
     return combined < 0 ? 0 : combined;
 }
 
-int InScene() {
-    if (ZoRndrInScene())
-        return 1;
-    ZO_ERROR("ZoSpecialDrawAt Called outside begin end scene");
-    return 0;
-}
-
 } // namespace
 
 int ZoRndrSpecialObj(ZoGobj *gobj, const VuMtx *matrix) {
@@ -318,7 +311,7 @@ int ZoRndrSpecialUseFadeProgram(const ZoHSpecial *h) {
 }
 
 int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *matrix, float fade) {
-    if (!InScene() || !h->scene)
+    if (!ZoRndrSpecialSceneOpen() || !h->scene)
         return 0;
     if (fade >= 1.0f)
         return ZoDlistInstanceDrawAt(h, matrix, 0, nullptr, nullptr);
@@ -333,7 +326,7 @@ int ZoRndrSpecialDrawAt(const ZoHSpecial *h, VuMtx *matrix, float fade) {
     if (h->instance)
         return ZoRndrInstanceDrawFaded(h, matrix, fade);
     const float a = fade * 127.0f;
-    if (!InScene())
+    if (!ZoRndrSpecialSceneOpen())
         return 0;
     ZoGobj *g = ZoSpecialGetObject(h);
     if (!g)

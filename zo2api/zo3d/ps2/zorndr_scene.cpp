@@ -309,6 +309,12 @@ void ZoRndrEmitDrawOffset(ZoRndrStream *s, int field) {
 int ZoRndrInScene() {
     return scene.inScene;
 }
+int ZoRndrSpecialSceneOpen() {
+    if (scene.inScene)
+        return 1;
+    ZO_ERROR("ZoSpecialDrawAt Called outside begin end scene");
+    return 0;
+}
 int ZoRndrGetColourTarget() {
     return scene.colourTarget;
 }

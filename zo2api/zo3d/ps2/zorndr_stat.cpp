@@ -41,13 +41,10 @@ int ZoRndrStatWantedLight(const ZoMtl *m) {
 }
 
 namespace {
-// The version and the packet of the light state w (1 lights, 2 specular,
-// 3 effect matrix), of a record read or written.
+// The version of the light state w (1 lights, 2 specular, 3 effect
+// matrix), of a record read or written.
 template <typename State> auto &Version(State *s, int w) {
     return w == 1 ? s->lightVersion : w == 2 ? s->specVersion : s->fxVersion;
-}
-template <typename Record> auto &Packet(Record *r, int w) {
-    return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
 } // namespace
 
@@ -100,7 +97,7 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
     }
     walk->lightMode = int16_t(w);
     Version(walk, w) = Version(&scene->state, w);
-    const void *packet = Packet(scene, w);
+    const void *packet = ZoRndrStatPacketOf(scene, w);
     p[5].id = packet ? ZODL_TAG_CALL : ZODL_TAG_CNT;
     p[5].addr = uint32_t(uintptr_t(packet));
 }
@@ -297,12 +294,12 @@ void ZoRndrStatSyncLights(ZoDisplayBlock *block, ZoRndrStatRecord *rec) {
     const int w = m && t ? ZoRndrStatWantedLight(m) : 0;
     if (w == 0)
         return;
-    const void *packet = Packet(rec, w);
+    const void *packet = ZoRndrStatPacketOf(rec, w);
     if (Version(t, w) != Version(&rec->state, w)) {
         if (packet)
             ZoDListPS2AppendCall(block, ZODL_LIGHTS, packet);
         if (auto *own = static_cast<ZoRndrStatRecord *>(block->scene->savedState))
-            Packet(own, w) = packet;
+            ZoRndrStatPacketOf(own, w) = packet;
         Version(t, w) = Version(&rec->state, w);
     } else if (rec->state.lightMode != w) {
         rec->state.lightMode = int16_t(w);
