@@ -77,6 +77,7 @@ void *ZoDmaTagCopyAddr(void *p, const ZoDmaTag *tag, uint32_t addr);
 void *ZoDmaTagCopyVif(void *p, const ZoDmaTag *tag, uint32_t word0, uint32_t addr);
 
 void *ZoDmaTagClose(void *end);
+// Zero bytes up to the next 16 (8) byte boundary, from any end; returns it.
 void *ZoDmaPad16(void *end);
 void *ZoDmaPad8(void *end);
 

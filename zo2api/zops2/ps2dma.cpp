@@ -94,18 +94,25 @@ void *ZoDmaTagCopyVif(void *p, const ZoDmaTag *tag, uint32_t word0, uint32_t add
     return Put(p, word0, addr, t[2], t[3]);
 }
 
+namespace {
+
+// Zero bytes up to the next multiple of align (a power of two). Byte stores,
+// so an end left off a word boundary (odd-sized texel rows) still stops there.
+void *PadTo(void *end, uint32_t align) {
+    uint8_t *b = static_cast<uint8_t *>(end);
+    const uint32_t gap = (align - (Addr(b) & (align - 1))) & (align - 1);
+    std::memset(b, 0, gap);
+    return b + gap;
+}
+
+} // namespace
+
 void *ZoDmaPad16(void *end) {
-    uint32_t *w = static_cast<uint32_t *>(end);
-    while (Addr(w) & 15)
-        *w++ = 0;
-    return w;
+    return PadTo(end, 16);
 }
 
 void *ZoDmaPad8(void *end) {
-    uint32_t *w = static_cast<uint32_t *>(end);
-    while (Addr(w) & 7)
-        *w++ = 0;
-    return w;
+    return PadTo(end, 8);
 }
 
 void *ZoDmaTagClose(void *end) {

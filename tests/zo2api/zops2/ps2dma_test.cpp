@@ -79,6 +79,24 @@ TEST(DmaTag, ClosePadsToAQuadwordAndStoresTheCount) {
     EXPECT_EQ(W(b.p)[0], 0x10010001u); // the kind byte kept
 }
 
+TEST(DmaTag, PaddingStopsAtTheNextBoundaryFromAnyStart) {
+    Buffer b(64);
+    struct Case {
+        void *(*pad)(void *);
+        uint32_t align;
+    } cases[] = {{ZoDmaPad16, 16}, {ZoDmaPad8, 8}};
+    for (const Case &c : cases)
+        for (uint32_t start = 0; start < 16; start++) {
+            std::memset(b.p, 0xEE, 64);
+            uint8_t *at = b.p + 16 + start;
+            const uint32_t gap = (c.align - start % c.align) % c.align;
+            EXPECT_EQ(c.pad(at), at + gap) << c.align << " from " << start;
+            for (uint32_t k = 0; k < gap; k++)
+                EXPECT_EQ(at[k], 0) << c.align << " from " << start;
+            EXPECT_EQ(at[gap], 0xEE) << c.align << " from " << start;
+        }
+}
+
 TEST(DmaTag, ChainLinkMakesNextsEndingInRet) {
     Buffer b(64);
     ZoDmaTagOpenCnt(b.p);

@@ -222,6 +222,17 @@ TEST_F(Textures, SmallImagesAndTargets) {
     EXPECT_EQ(ramp[33], 33u << 8);
 }
 
+TEST_F(Textures, OddSizedRowsArePaddedWithinTheLevelPacket) {
+    // 10 x 10 at 4 bits: 5-byte rows leave the texels off a word boundary.
+    ZoTexDesc d = Desc(4, 10, 10, 1, Ramp(4, 10, 10, 1), Bytes(64, 3));
+    const ZoTexGs &gs = *Gs(ZoTexCreateEmpty(&d));
+    ASSERT_NE(gs.levelPacket[0], nullptr);
+    const uint32_t tag = Word(gs.levelPacket[0], 0);
+    EXPECT_EQ((tag >> 28) & 7, uint32_t(ZODMA_RET)); // one chunk
+    EXPECT_EQ(tag & 0xFFFF, 5u + (50 + 15) / 16);    // set-up, image tag, padded texels
+    EXPECT_LE(16 * ((tag & 0xFFFF) + 1), gs.levelSize[0]);
+}
+
 TEST_F(Textures, PaletteStoredTypesAreRecastForSampling) {
     struct Case {
         uint32_t type;
