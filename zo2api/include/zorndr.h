@@ -206,6 +206,7 @@ void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int 
                    uint64_t regs);
 void ZoGifTagClose(void *end);
 extern uint64_t *ZoRndrOpenGifTag; // the GIF tag ZoGifTagClose patches
+extern uint32_t *ZoRndrOpenDirect; // the DIRECT code whose immediate is still to be patched
 
 const uint32_t *ZoRndrMicrocodeBlock(int kind); // the program kind's block (zorndr_vu1.h)
 

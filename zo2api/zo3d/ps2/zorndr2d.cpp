@@ -19,6 +19,8 @@
 
 using namespace zorndr;
 
+uint32_t *ZoRndrOpenDirect;
+
 namespace {
 
 constexpr uint32_t kVifFlushE = 0x10000000;
@@ -26,8 +28,6 @@ constexpr int kPacked = 0, kRegList = 1;
 constexpr uint64_t kRegPrim = 0x0, kRegRgbaq = 0x1, kRegSt = 0x2, kRegXyz2 = 0x5, kRegAd = 0xE;
 constexpr int kPrimLine = 1, kPrimLineStrip = 2, kPrimTri = 3, kPrimTriStrip = 4, kPrimSprite = 6;
 constexpr float kOne = 1.0f;
-
-uint32_t *openDirect; // the DIRECT code whose immediate is still to be patched
 
 constexpr uint64_t Regs(std::initializer_list<uint64_t> list) {
     uint64_t r = 0;
@@ -66,14 +66,15 @@ uint32_t *OpenDirect(ZoRndrStream *s, uint32_t wait = kVifFlushE) {
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
     ZoDmaOpenTag->vif[0] = wait;
     ZoDmaOpenTag->vif[1] = kVifDirect;
-    openDirect = &ZoDmaOpenTag->vif[1];
+    ZoRndrOpenDirect = &ZoDmaOpenTag->vif[1];
     return p;
 }
 
 void CloseDirect(void *end) {
     const uint32_t n =
-        uint32_t(static_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(openDirect) - 4) / 16;
-    *openDirect = (*openDirect & 0xFFFF0000u) | (n & 0xFFFF);
+        uint32_t(static_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) /
+        16;
+    *ZoRndrOpenDirect = (*ZoRndrOpenDirect & 0xFFFF0000u) | (n & 0xFFFF);
 }
 
 // Steps 7-9: NLOOP, DIRECT, the CNT tag; the write position is the padded end.
@@ -659,7 +660,7 @@ int ZoRndrLine3D(const ZoPrimVtx *v, ZoMtl *mtl, const VuMtx *matrix) {
         return 0;
     Link(s, Or3D(mtl));
     uint32_t *p = OpenDirect(s);
-    *openDirect |= 4;
+    *ZoRndrOpenDirect |= 4;
     auto *q = static_cast<uint64_t *>(ZoGifTagOpen(
         p, 1, 1, 1, 0, kRegList, 5, Regs({kRegPrim, kRegRgbaq, kRegXyz2, kRegRgbaq, kRegXyz2})));
     ZoRndrOpenGifTag = nullptr;

@@ -14,6 +14,7 @@
 #include "zodll.h"
 #include "zoerror.h"
 #include "zolistman.h"
+#include "zorndr.h"
 #include "zostream.h"
 #include "zostring.h"
 #include "zosysheap_ps2.h"
@@ -73,6 +74,13 @@ BackgroundRequest *Refuse(BackgroundRequest *r) {
     return nullptr;
 }
 
+uint32_t Word(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+template <typename T> T *Pointer(uint32_t word) {
+    return reinterpret_cast<T *>(static_cast<uintptr_t>(word));
+}
+
 BackgroundRequest *First() {
     return static_cast<BackgroundRequest *>(ZoListManGetNext(requests, nullptr));
 }
@@ -100,13 +108,18 @@ void ZoThreadSetTriggerMethod(int method) {
 }
 
 // One order for both directions: open VIF direct code, open DMA tag, open
-// GIF tag. Only the DMA tag marker is kept by the packet builder so far.
+// GIF tag, so a packet the background thread left open between slices is
+// neither closed nor extended by the main thread's markers.
 void ZoThreadSavePacketContext(uint32_t save[3]) {
-    save[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ZoDmaOpenTag));
+    save[0] = Word(ZoRndrOpenDirect);
+    save[1] = Word(ZoDmaOpenTag);
+    save[2] = Word(ZoGifOpenTag);
 }
 
 void ZoThreadRestorePacketContext(const uint32_t save[3]) {
-    ZoDmaOpenTag = reinterpret_cast<ZoDmaTag *>(uintptr_t(save[1]));
+    ZoRndrOpenDirect = Pointer<uint32_t>(save[0]);
+    ZoDmaOpenTag = Pointer<ZoDmaTag>(save[1]);
+    ZoGifOpenTag = Pointer<void>(save[2]);
 }
 
 void bgProcStart() {

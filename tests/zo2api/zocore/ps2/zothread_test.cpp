@@ -9,8 +9,10 @@
 
 #include "fatal_trap.h"
 #include "platform/api.h"
+#include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zorndr.h"
 
 namespace {
 
@@ -295,6 +297,60 @@ TEST_F(Background, TimerLocksNestAndHoldTheAlarmBack) {
     ZoUnlockHook();
     hw::kernel::Poll();
     EXPECT_EQ(alarms, 1);
+}
+
+// The three open-packet markers, as one value to compare.
+struct Markers {
+    uint32_t *direct;
+    ZoDmaTag *dma;
+    void *gif;
+    bool operator==(const Markers &) const = default;
+};
+Markers Open() {
+    return {ZoRndrOpenDirect, ZoDmaOpenTag, ZoGifOpenTag};
+}
+void SetOpen(const Markers &m) {
+    ZoRndrOpenDirect = m.direct, ZoDmaOpenTag = m.dma, ZoGifOpenTag = m.gif;
+}
+
+alignas(16) uint8_t mainPacket[48], backgroundPacket[48];
+const Markers kMain = {reinterpret_cast<uint32_t *>(mainPacket + 12),
+                       reinterpret_cast<ZoDmaTag *>(mainPacket), mainPacket + 16};
+const Markers kBackground = {reinterpret_cast<uint32_t *>(backgroundPacket + 12),
+                             reinterpret_cast<ZoDmaTag *>(backgroundPacket), backgroundPacket + 16};
+bool backgroundKeptItsMarkers;
+
+// A loader with a packet open across several slices, closed at its end.
+void OpenAcrossSlices(BackgroundRequest *) {
+    SetOpen(kBackground);
+    backgroundKeptItsMarkers = true;
+    for (int i = 0; i < 150 * 4; i++) {
+        hw::kernel::Spend(kSecond / 15734 / 4);
+        backgroundKeptItsMarkers = backgroundKeptItsMarkers && Open() == kBackground;
+    }
+    SetOpen({});
+}
+
+TEST_F(Background, EachSliceGetsBackTheMarkersOfThePacketItLeftOpen) {
+    const Markers before = Open();
+    ASSERT_NE(bgPostRequest(OpenAcrossSlices, nullptr, nullptr, 0), nullptr);
+    int slices = 0;
+    for (; bgQueueLength() && slices < 20; slices++) {
+        SetOpen(kMain); // the main thread builds packets between slices
+        bgProcRunSlice(40);
+        if (bgQueueLength()) {
+            EXPECT_EQ(Open(), kBackground) << "after slice " << slices;
+        }
+    }
+    EXPECT_GE(slices, 3);
+    EXPECT_TRUE(backgroundKeptItsMarkers);
+    uint32_t saved[3];
+    SetOpen(kBackground);
+    ZoThreadSavePacketContext(saved);
+    EXPECT_EQ(saved[0], uint32_t(reinterpret_cast<uintptr_t>(kBackground.direct)));
+    EXPECT_EQ(saved[1], uint32_t(reinterpret_cast<uintptr_t>(kBackground.dma)));
+    EXPECT_EQ(saved[2], uint32_t(reinterpret_cast<uintptr_t>(kBackground.gif)));
+    SetOpen(before);
 }
 
 TEST_F(Background, OnThreadCheck) {
