@@ -341,13 +341,18 @@ void ZoPadRecordSave(const char *name) {
     if (!record || !name || record->mode != ZOPAD_RECORD)
         return;
     const uint32_t pads = uint32_t(record->pads);
-    const uint32_t entries = record->index >= pads ? record->index - pads : 0;
+    const uint32_t index = record->index;
+    const uint32_t entries = index >= pads ? index - pads : 0;
     record->entries = entries;
+    // The file's header holds the index as replay counts it; recording goes
+    // on from where it was.
+    record->index = entries;
     if (ZoFileHandle f = ZoFileOpen(name, 1)) {
         const uint32_t written = entries + pads <= recordEntries ? entries + pads : recordEntries;
         ZoFileWrite(f, record, int(sizeof(ZoPadRecordHeader) + written * ZOPAD_RAW_SIZE));
         ZoFileClose(f);
     }
+    record->index = index;
 }
 
 void ZoPadRecordStop() {

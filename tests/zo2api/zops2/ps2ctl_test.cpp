@@ -244,6 +244,24 @@ TEST_F(Pad, RecordingStopsAtItsCapacity) {
     EXPECT_EQ(ZoPadRecordGetFrame(), 7199);
 }
 
+TEST_F(Pad, TheSavedHeaderCountsTheEntriesForReplay) {
+    Ready();
+    std::vector<uint8_t> buffer(10 * ZOPAD_RAW_SIZE + 16);
+    ZoPadRecordInit(nullptr, ZOPAD_RECORD, 10, buffer.data(), 1); // capacity 9
+    for (int i = 0; i < 15; i++)
+        ZoPadUpdate(pad_);
+    ZoPadRecordSave("PadRec.Rec");
+    EXPECT_EQ(ZoPadRecordGetFrame(), 9); // recording goes on where it was
+    ZoPadRecordHeader saved{};
+    ZoFileHandle f = ZoFileOpen("PadRec.Rec", ZOFILE_MODE_READ);
+    ASSERT_NE(f, 0);
+    EXPECT_EQ(ZoFileRead(f, &saved, int(sizeof saved)), int(sizeof saved));
+    ZoFileClose(f);
+    EXPECT_EQ(saved.index, 8u);
+    EXPECT_EQ(saved.entries, 8u);
+    EXPECT_EQ(saved.capacity, 9u);
+}
+
 TEST_F(Pad, ForgedReplayHeaderIsCutToWhatWasLoaded) {
     Ready();
     std::vector<uint8_t> file(16 + 3 * ZOPAD_RAW_SIZE, 0);
