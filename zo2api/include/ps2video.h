@@ -23,6 +23,7 @@ extern ZoDmaKindHandler ZoDmaKindHandlers[2]; // tags of kinds 27 and 28 (never 
 
 void ZoVideoInstallHandlers();
 void ZoVideoRemoveHandlers();
+int ZoVideoHandlersInstalled(); // 1 from the install until the removal
 void ZoVBlankStartAdd(ZoVBlankCallback *node);
 void ZoVBlankStartRemove(ZoVBlankCallback *node);
 void ZoVBlankEndAdd(ZoVBlankCallback *node);

@@ -262,11 +262,49 @@ void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit,
     hw::IoWrite32(kChan[ch] + kChcr, chcr);
 }
 
+// A tracked VIF1 chain whose channel has stopped is given this long for its
+// completion handler to clear the busy flag (a chain paused for texture
+// uploads waits far less); past it the wait can never end.
+constexpr uint64_t kVif1CompletionCycles = hw::kBusClockHz / 2; // half a second
+constexpr uint32_t kDStatBusError = 0x8000;
+uint64_t vif1StoppedSince; // bus cycle the stopped channel was first seen; 0 none
+
 void StartVif1Chain(const void *chain) {
     ZoDmaVif1BusyFlag = 1;
+    vif1StoppedSince = 0;
     ZoDmaPrevVif1Chain = ZoDmaLastVif1Chain;
     ZoDmaLastVif1Chain = const_cast<void *>(chain);
     Start(1, 0, 0, Addr(chain), 2, 0x1C5);
+}
+
+// The fatal report of a tracked chain that no completion will end; the
+// chain is then forgotten, so a resumed program goes on.
+uint32_t Vif1CompletionLost() {
+    if (hw::IoRead32(kDStat) & kDStatBusError) {
+        hw::IoWrite32(kDStat, kDStatBusError); // reported once, not blamed for the next
+        ZO_ERROR("VIF1 chain stopped by a DMA bus error: its completion never comes");
+    } else if (!ZoVideoHandlersInstalled())
+        ZO_ERROR("VIF1 chain started before the DMA completion handlers were installed");
+    else
+        ZO_ERROR("VIF1 chain stopped without its completion");
+    vif1StoppedSince = 0;
+    ZoDmaVif1BusyFlag = 0;
+    return 0;
+}
+
+// Step 3 of the poll, bounded: the busy flag, unless the channel has long
+// stopped with it still set.
+uint32_t Vif1BusyFlag() {
+    if (!ZoDmaVif1BusyFlag || ZoDmaVif1Busy()) {
+        vif1StoppedSince = 0;
+        return ZoDmaVif1BusyFlag;
+    }
+    const uint64_t now = hw::kernel::SystemTime() + 1; // never 0
+    if (!vif1StoppedSince)
+        vif1StoppedSince = now;
+    else if (now - vif1StoppedSince > kVif1CompletionCycles)
+        return Vif1CompletionLost();
+    return ZoDmaVif1BusyFlag;
 }
 
 void WaitWhile(uint32_t (*busy)()) {
@@ -301,6 +339,7 @@ uint32_t ZoDmaVif1Poll() {
         ZoDmaResetRequest = 0;
         if (ZoDmaRestart && ZoDmaLastVif1Chain) {
             ZoDmaVif1BusyFlag = 1;
+            vif1StoppedSince = 0;
             Start(1, 0, 0, Addr(ZoDmaLastVif1Chain), 2, 0x1C5);
         }
     }
@@ -310,7 +349,7 @@ uint32_t ZoDmaVif1Poll() {
     }
     hw::kernel::Poll(); // a completion that came due is taken here
     if (ZoDmaVif1BusyFlag)
-        return ZoDmaVif1BusyFlag;
+        return Vif1BusyFlag();
     if (ZoDmaVif1Busy())
         ZO_ERROR("bad status");
     return 0;

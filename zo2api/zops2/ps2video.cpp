@@ -220,6 +220,10 @@ void ZoVideoRemoveHandlers() {
     handlersInstalled = 0;
 }
 
+int ZoVideoHandlersInstalled() {
+    return handlersInstalled;
+}
+
 void ZoVBlankStartAdd(ZoVBlankCallback *node) {
     Add(vblankStart, node);
 }

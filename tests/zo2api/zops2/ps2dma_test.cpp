@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fatal_trap.h"
+#include "platform/api.h"
+#include "ps2video.h"
 #include "zorndr.h"
 #include "zosysheap_ps2.h"
 
@@ -307,6 +309,39 @@ TEST(DmaChannels, AChannelRunningWithoutItsFlagIsBadStatus) {
     while (ZoDmaVif1Busy())
         hw::kernel::Poll();
     EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+}
+
+TEST(DmaChannels, ATrackedChainThatCannotCompleteIsFatalInBoundedTime) {
+    struct Case {
+        bool handlers, busError;
+        const char *cause;
+    } cases[] = {{false, false, "before the DMA completion handlers were installed"},
+                 {true, true, "bus error"}};
+    for (const Case &c : cases) {
+        Buffer b(32);
+        if (c.busError)
+            ZoDmaTagOpenNext(b.p, reinterpret_cast<void *>(uintptr_t(0x10000))); // kernel memory
+        else
+            ZoDmaTagOpenEnd(b.p);
+        ZoDmaTagClose(b.p + 16);
+        if (c.handlers)
+            ZoVideoInstallHandlers();
+        const uint64_t start = hw::kernel::SystemTime();
+        ZoDmaVif1SendChain(b.p, 0);
+        {
+            zotest::FatalTrap trap;
+            zotest::ConsoleCapture out;
+            for (int polls = 0; ZoDmaVif1Poll() && polls < 4000000; polls++) {
+            }
+            EXPECT_EQ(trap.count(), 1) << c.cause;
+            EXPECT_NE(out.text().find(c.cause), std::string::npos) << out.text();
+        }
+        EXPECT_LT(hw::kernel::SystemTime() - start, uint64_t(147456000)); // under a second
+        EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+        if (c.handlers)
+            ZoVideoRemoveHandlers();
+        hw::IoWrite32(0x1000E010, 2); // no completion left pending for later tests
+    }
 }
 
 TEST(DmaChannels, NormalSendsAndVif0Chains) {
