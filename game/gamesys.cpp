@@ -164,6 +164,13 @@ float Stick(uint8_t raw) {
     return Clamp1(v);
 }
 
+// Mode 0 holds no recording: no size and no buffer.
+void RecordingOff(GameSystem &g) {
+    g.recordMode = 0;
+    g.recordSize = 0;
+    g.recordBuffer = nullptr;
+}
+
 uint32_t PoolTop() {
     return GlobalAllocator.top ? *GlobalAllocator.top : 0;
 }
@@ -199,15 +206,14 @@ void GameSystem::Init(PoolRecord *poolTop) {
     recordSize = RECORDING_BYTES;
     recordBuffer = static_cast<uint8_t *>(AllocMem16(RECORDING_BYTES));
     if (!recordBuffer) {
-        recordMode = 0;
-        recordSize = 0;
+        RecordingOff(*this);
         return;
     }
     std::memset(recordBuffer, 0, RECORDING_BYTES);
     if (recordMode == 2) {
         ZoFileHandle f = ZoFileOpen(kRecordingFile, 0);
         if (!f) {
-            recordMode = 0;
+            RecordingOff(*this);
             return;
         }
         ZoFileRead(f, recordBuffer, RECORDING_BYTES);

@@ -232,6 +232,8 @@ TEST_F(GameTest, PlaybackWithoutARecordingTurnsItOff) {
     GameSys.recordMode = 2;
     GameSys.Init(&top_);
     EXPECT_EQ(GameSys.recordMode, 0);
+    EXPECT_EQ(GameSys.recordSize, 0);
+    EXPECT_EQ(GameSys.recordBuffer, nullptr);
 }
 
 } // namespace
