@@ -173,6 +173,11 @@ const char *Text(ZoFPar *p) {
     return text;
 }
 
+// The parser counts lines from 0; messages name them from 1, as an editor does.
+int Line(const ZoFPar *p) {
+    return p->lineNumber + 1;
+}
+
 const char *Word(ZoFPar *p) {
     ZoFParGetWord(p);
     return Text(p);
@@ -193,7 +198,7 @@ int Condition(ZoFPar *p) {
         return w[1] == '=' ? 3 : w[1] == '>' ? 5 : 1;
     if (w[0] == '>')
         return w[1] == '=' ? 4 : 2;
-    ZO_ERROR("unknown condition '%s' at line %d", w, p->lineNumber);
+    ZO_ERROR("unknown condition '%s' at line %d", w, Line(p));
     return 0;
 }
 
@@ -206,7 +211,7 @@ void Op(int op, ZoFPar *p, int ints) {
 void Bit(ZoFPar *p, int32_t *entries, uint32_t *mask) {
     const int bit = ZoFParGetInt(p);
     if (bit < 0 || bit >= ZOTEXANIM_BITS) {
-        ZO_ERROR("Tex Anim Assembler: trigger bit %d out of range at line %d", bit, p->lineNumber);
+        ZO_ERROR("Tex Anim Assembler: trigger bit %d out of range at line %d", bit, Line(p));
         return;
     }
     entries[bit] = st.asmScript->length;
@@ -300,8 +305,7 @@ void KXdef(ZoFPar *p) {
     if (g == kNoLabel)
         return;
     if (s->exportCount >= ZOTEXANIM_EXPORTS) {
-        ZO_ERROR("Tex Anim Assembler: more than %d exports at line %d", ZOTEXANIM_EXPORTS,
-                 p->lineNumber);
+        ZO_ERROR("Tex Anim Assembler: more than %d exports at line %d", ZOTEXANIM_EXPORTS, Line(p));
         return;
     }
     s->exportLabel[s->exportCount] = uint16_t(g);

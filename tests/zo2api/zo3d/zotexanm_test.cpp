@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"tex 1\nrepend\n", "TexAnim Processor Alert: REPEND without REPEAT at (2)"},
         Fault{"untiltex = 1\n", "TexAnim Processor Alert: UNTILTEX without REPEAT at (0)"},
         Fault{"goto nowhere\n", "label 'nowhere' is not defined"},
-        Fault{"btex ~~ 1 l\nl:\n", "unknown condition '~~' at line"},
-        Fault{"on 32\ntex 1\n", "trigger bit 32 out of range"}));
+        Fault{"tex 1\nbtex ~~ 1 l\nl:\n", "unknown condition '~~' at line 2\n"},
+        Fault{"tex 1\non 32\ntex 1\n", "trigger bit 32 out of range at line 2\n"}));
 
 TEST_F(TexAnim, AnEndlessLoopWithoutATextureStillReturns) {
     ZoTexAnimScript *s = Assemble("l:\nrate 1 0\ngoto l\n");
