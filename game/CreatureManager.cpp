@@ -5,12 +5,4 @@
 
 CreatureManager *TheCreatureManager;
 
-CreatureManager::CreatureManager() : Thing(QF_CHARACTERMANAGER) {
-    if (!TheCreatureManager)
-        TheCreatureManager = this;
-}
-
-CreatureManager::~CreatureManager() {
-    if (TheCreatureManager == this)
-        TheCreatureManager = nullptr;
-}
+CreatureManager::CreatureManager() : SoleThing(this, QF_CHARACTERMANAGER) {}

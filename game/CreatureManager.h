@@ -2,9 +2,10 @@
 // The creature manager: the level's creatures.
 #include "things.h"
 
-class CreatureManager : public Thing {
+class CreatureManager;
+extern CreatureManager *TheCreatureManager; // null while none exists
+
+class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
   public:
     explicit CreatureManager();
-    ~CreatureManager() override;
 };
-extern CreatureManager *TheCreatureManager; // null while none exists

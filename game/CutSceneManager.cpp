@@ -4,12 +4,4 @@
 
 CutSceneManager *TheCutSceneManager;
 
-CutSceneManager::CutSceneManager() : Thing(QF_CUTSCENEMANAGER), state(0) {
-    if (!TheCutSceneManager)
-        TheCutSceneManager = this;
-}
-
-CutSceneManager::~CutSceneManager() {
-    if (TheCutSceneManager == this)
-        TheCutSceneManager = nullptr;
-}
+CutSceneManager::CutSceneManager() : SoleThing(this, QF_CUTSCENEMANAGER), state(0) {}

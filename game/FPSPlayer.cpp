@@ -5,12 +5,4 @@
 
 FPSPlayer *ThePlayer;
 
-FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : Thing(QF_FPSPLAYER) {
-    if (!ThePlayer)
-        ThePlayer = this;
-}
-
-FPSPlayer::~FPSPlayer() {
-    if (ThePlayer == this)
-        ThePlayer = nullptr;
-}
+FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : SoleThing(this, QF_FPSPLAYER) {}

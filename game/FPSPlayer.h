@@ -2,9 +2,10 @@
 // The player thing.
 #include "things.h"
 
-class FPSPlayer : public Thing {
+class FPSPlayer;
+extern FPSPlayer *ThePlayer; // null while none exists
+
+class FPSPlayer : public SoleThing<FPSPlayer, ThePlayer> {
   public:
     explicit FPSPlayer(PoolRecord *poolTop, uint32_t poolEnd);
-    ~FPSPlayer() override;
 };
-extern FPSPlayer *ThePlayer; // null while none exists

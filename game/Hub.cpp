@@ -5,12 +5,4 @@
 
 Hub *TheHub;
 
-Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t) : Thing(QF_HUB) {
-    if (!TheHub)
-        TheHub = this;
-}
-
-Hub::~Hub() {
-    if (TheHub == this)
-        TheHub = nullptr;
-}
+Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_HUB) {}

@@ -2,9 +2,10 @@
 // The hub level's thing; while it exists the pause menu is not offered.
 #include "things.h"
 
-class Hub : public Thing {
+class Hub;
+extern Hub *TheHub; // null while none exists
+
+class Hub : public SoleThing<Hub, TheHub> {
   public:
     explicit Hub(LevelRecord *level, int setArgument, PoolRecord *poolTop, uint32_t poolEnd);
-    ~Hub() override;
 };
-extern Hub *TheHub; // null while none exists

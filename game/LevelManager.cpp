@@ -5,12 +5,4 @@
 
 LevelManager *TheLevelManager;
 
-LevelManager::LevelManager(PoolRecord *, uint32_t) : Thing(QF_LEVELMANAGER) {
-    if (!TheLevelManager)
-        TheLevelManager = this;
-}
-
-LevelManager::~LevelManager() {
-    if (TheLevelManager == this)
-        TheLevelManager = nullptr;
-}
+LevelManager::LevelManager(PoolRecord *, uint32_t) : SoleThing(this, QF_LEVELMANAGER) {}

@@ -5,12 +5,4 @@
 
 RadarManager *TheRadarManager;
 
-RadarManager::RadarManager(PoolRecord *, uint32_t) : Thing(QF_RADAR) {
-    if (!TheRadarManager)
-        TheRadarManager = this;
-}
-
-RadarManager::~RadarManager() {
-    if (TheRadarManager == this)
-        TheRadarManager = nullptr;
-}
+RadarManager::RadarManager(PoolRecord *, uint32_t) : SoleThing(this, QF_RADAR) {}

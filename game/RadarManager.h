@@ -2,9 +2,10 @@
 // The radar manager: the level's radar blips.
 #include "things.h"
 
-class RadarManager : public Thing {
+class RadarManager;
+extern RadarManager *TheRadarManager; // null while none exists
+
+class RadarManager : public SoleThing<RadarManager, TheRadarManager> {
   public:
     explicit RadarManager(PoolRecord *poolTop, uint32_t poolEnd);
-    ~RadarManager() override;
 };
-extern RadarManager *TheRadarManager; // null while none exists

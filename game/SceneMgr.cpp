@@ -5,12 +5,4 @@
 
 SceneManager *TheSceneManager;
 
-SceneManager::SceneManager() : Thing(QF_SCENEMANAGER) {
-    if (!TheSceneManager)
-        TheSceneManager = this;
-}
-
-SceneManager::~SceneManager() {
-    if (TheSceneManager == this)
-        TheSceneManager = nullptr;
-}
+SceneManager::SceneManager() : SoleThing(this, QF_SCENEMANAGER) {}

@@ -2,9 +2,10 @@
 // The scene manager: the level scene's instances and physics world.
 #include "things.h"
 
-class SceneManager : public Thing {
+class SceneManager;
+extern SceneManager *TheSceneManager; // null while none exists
+
+class SceneManager : public SoleThing<SceneManager, TheSceneManager> {
   public:
     explicit SceneManager();
-    ~SceneManager() override;
 };
-extern SceneManager *TheSceneManager; // null while none exists

@@ -5,12 +5,4 @@
 
 SoundManager *TheSoundManager;
 
-SoundManager::SoundManager() : Thing(QF_SOUNDMANAGER) {
-    if (!TheSoundManager)
-        TheSoundManager = this;
-}
-
-SoundManager::~SoundManager() {
-    if (TheSoundManager == this)
-        TheSoundManager = nullptr;
-}
+SoundManager::SoundManager() : SoleThing(this, QF_SOUNDMANAGER) {}

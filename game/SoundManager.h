@@ -2,9 +2,10 @@
 // The sound manager: a permanent thing, made unless sound is off.
 #include "things.h"
 
-class SoundManager : public Thing {
+class SoundManager;
+extern SoundManager *TheSoundManager; // null while none exists
+
+class SoundManager : public SoleThing<SoundManager, TheSoundManager> {
   public:
     explicit SoundManager();
-    ~SoundManager() override;
 };
-extern SoundManager *TheSoundManager; // null while none exists

@@ -69,6 +69,22 @@ class Thing : public VpAllocated {
     int32_t thingType;
 };
 
+// A thing reached through one global pointer: the constructor sets the
+// pointer unless another one holds it, and the destructor clears it only
+// while it still points to this one. The derived class hands in its own
+// `this`, so the pointer is set without casting a half-built object.
+template <typename T, T *&Global> class SoleThing : public Thing {
+  protected:
+    SoleThing(T *self, int32_t type) : Thing(type) {
+        if (!Global)
+            Global = self;
+    }
+    ~SoleThing() override {
+        if (Global == this)
+            Global = nullptr;
+    }
+};
+
 // Cameras add the view set-up the frame calls on each view's camera.
 class CameraThing : public Thing {
   public:

@@ -3,7 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "CreatureManager.h"
+#include "CutSceneManager.h"
+#include "FPSPlayer.h"
 #include "GlobalAllocator.h"
+#include "Hub.h"
+#include "LevelManager.h"
+#include "RadarManager.h"
+#include "SceneMgr.h"
+#include "SoundManager.h"
 #include "game_state.h"
 #include "main.h"
 #include "things.h"
@@ -98,6 +106,44 @@ TEST_F(Registry, TheSeventySixthThingIsTooMany) {
     EXPECT_NE(text.find("Too many things"), std::string::npos);
     EXPECT_EQ(ThingRegistry.count, THINGS_MAX);
     delete extra;
+}
+
+// The things reached through one global pointer each, and that pointer.
+struct Sole {
+    const char *name;
+    Thing *(*make)();
+    Thing *(*global)();
+};
+constexpr Sole kSoleThings[] = {
+    {"sound", []() -> Thing * { return new SoundManager(); },
+     []() -> Thing * { return TheSoundManager; }},
+    {"creatures", []() -> Thing * { return new CreatureManager(); },
+     []() -> Thing * { return TheCreatureManager; }},
+    {"radar", []() -> Thing * { return new RadarManager(nullptr, 0); },
+     []() -> Thing * { return TheRadarManager; }},
+    {"level", []() -> Thing * { return new LevelManager(nullptr, 0); },
+     []() -> Thing * { return TheLevelManager; }},
+    {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
+     []() -> Thing * { return TheHub; }},
+    {"player", []() -> Thing * { return new FPSPlayer(nullptr, 0); },
+     []() -> Thing * { return ThePlayer; }},
+    {"scene", []() -> Thing * { return new SceneManager(); },
+     []() -> Thing * { return TheSceneManager; }},
+    {"cut-scenes", []() -> Thing * { return new CutSceneManager(); },
+     []() -> Thing * { return TheCutSceneManager; }},
+};
+
+TEST_F(Registry, TheGlobalPointerIsTheFirstOneUntilItGoes) {
+    for (const Sole &k : kSoleThings) {
+        ASSERT_EQ(k.global(), nullptr) << k.name;
+        Thing *first = k.make();
+        Thing *second = k.make();
+        EXPECT_EQ(k.global(), first) << k.name;
+        Trapped([&] { delete second; });
+        EXPECT_EQ(k.global(), first) << k.name << ": another one's end leaves it";
+        Trapped([&] { delete first; });
+        EXPECT_EQ(k.global(), nullptr) << k.name;
+    }
 }
 
 TEST_F(Registry, AReservedThingFollowsTheNextOne) {
