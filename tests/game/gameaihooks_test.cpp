@@ -19,10 +19,10 @@ class GameAIHooks : public testing::Test {
 
 TEST_F(GameAIHooks, InstallSetsTheHooksAndTheGamesSettings) {
     GameAIInstallHooks(true, true, false);
-    EXPECT_EQ(RouteUserFromNameHook, GameAIRouteUserFromName);
-    EXPECT_EQ(ScriptVariableHook, GameAIScriptVariable);
-    EXPECT_EQ(MoveModeFromNameHook, GameAIMoveModeFromName);
-    EXPECT_EQ(ScriptStateResetHook, nullptr); // left to the engine
+    EXPECT_EQ(AISysHooks.RouteUserFromNameHook, GameAIRouteUserFromName);
+    EXPECT_EQ(AISysHooks.ScriptVariableHook, GameAIScriptVariable);
+    EXPECT_EQ(AISysHooks.MoveModeFromNameHook, GameAIMoveModeFromName);
+    EXPECT_EQ(AISysHooks.ScriptStateResetHook, nullptr); // left to the engine
     EXPECT_EQ(AISysUsePakFiles, 0);
     EXPECT_EQ(AISysReportMissingFiles, 1);
     EXPECT_EQ(AISysScriptPrint, 0);

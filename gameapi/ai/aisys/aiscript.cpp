@@ -158,7 +158,8 @@ int OperatorOf(const char *word) {
 // the run: the condition then works the expression out when it runs.
 int ParseVariable(const char *name, float *f, int *i) {
     float value = 0.0f;
-    if (!ScriptVariableHook || !ScriptVariableHook(nullptr, nullptr, name, &value))
+    if (!AISysHooks.ScriptVariableHook ||
+        !AISysHooks.ScriptVariableHook(nullptr, nullptr, name, &value))
         parseDependsOnRun = true;
     if (f)
         *f = value;

@@ -53,7 +53,8 @@ int RunVariable(const char *name, float *f, int *i) {
         value = 0.0f;
     else if (Is(name, "true"))
         value = 1.0f;
-    else if (ScriptVariableHook && ScriptVariableHook(evalAI, evalInst, name, &value))
+    else if (AISysHooks.ScriptVariableHook &&
+             AISysHooks.ScriptVariableHook(evalAI, evalInst, name, &value))
         ;
     else if (evalInst)
         value = InstanceValue(evalInst, name);
@@ -164,8 +165,8 @@ void RunActions(AILevelData *level, AICreature *ai, AIScriptInst *inst, float fr
                 ai->goal_node = nullptr;
                 ai->action_range = 0.0f;
                 ai->face_target = nullptr;
-                if (ScriptStateResetHook)
-                    ScriptStateResetHook(level, ai, inst);
+                if (AISysHooks.ScriptStateResetHook)
+                    AISysHooks.ScriptStateResetHook(level, ai, inst);
             }
             inst->flags &= ~AISCRIPTINST_ACTION_STARTING;
         }

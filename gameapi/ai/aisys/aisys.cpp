@@ -1,6 +1,6 @@
 // The engine AI's hooks and settings, its bump allocator and the script
-// interrupts. Hooks are plain pointers that only their setters write; every
-// caller tests them and falls back when one is null.
+// interrupts. Hooks are plain pointers in one table that only their setters
+// write; every caller tests them and falls back when one is null.
 #include "gameapi/ai/aisys/aisys.h"
 
 #include "gameapi/ai/aisys/aiscript_local.h"
@@ -8,37 +8,11 @@
 #include "zoerror.h"
 #include "zostring.h"
 
-AIRouteUserFromNameFn RouteUserFromNameHook;
-AIRouteUserNameFn RouteUserNameHook;
-AIRouteUserAITypeFn RouteUserAITypeHook;
-AITypeFromNameFn AITypeFromNameHook;
-AITypeNameFn AITypeNameHook;
-AIDrawAITypeFn DrawAITypeHook;
-AITypeSizeFn AITypeSizeHook;
-AIMoveDistanceFn MoveDistanceHook;
-AITypeDistanceFn AITypeViewDistanceHook;
-AITypeDistanceFn AITypeHearDistanceHook;
-AITypeDistanceFn AITypeMaxViewHeightHook;
-AITypeDistanceFn AITypeMinViewHeightHook;
-AIReadGameLevelDataFn ReadGameLevelDataHook;
-AIConnectionTraverseFn ConnectionTraverseHook;
-AIJumpNodeFn JumpNodeHook;
-AIMoveModeFromNameFn MoveModeFromNameHook;
-AICreatureUpdateFn CreatureUpdateHook;
-AIHiddenObjectFn HiddenObjectHook;
-AIIAmFn IAmHook;
-AIScriptVariableFn ScriptVariableHook;
-AIWriteGameLevelDataFn WriteGameLevelDataHook;
-AINotifyFn CreatureEditorChangedHook;
-AIScriptStateResetFn ScriptStateResetHook;
-AIEditorLevelFn EditorLevelHook;
-AINotifyFn EditorNodeChangedHook;
-AINotifyFn EditorNodeDeletedHook;
-AINotifyFn EditorNetworkChangedHook;
+AISysHookTable AISysHooks;
 
 #define AISYS_HOOK_SETTER(Hook, Type)                                                              \
     void AISysSet##Hook(Type fn) {                                                                 \
-        Hook = fn;                                                                                 \
+        AISysHooks.Hook = fn;                                                                      \
     }
 AISYS_HOOK_SETTER(RouteUserFromNameHook, AIRouteUserFromNameFn)
 AISYS_HOOK_SETTER(RouteUserNameHook, AIRouteUserNameFn)
@@ -126,29 +100,7 @@ void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b) {
 }
 
 void AISysResetHooks() {
-    RouteUserFromNameHook = nullptr;
-    RouteUserNameHook = nullptr;
-    RouteUserAITypeHook = nullptr;
-    AITypeFromNameHook = nullptr;
-    AITypeNameHook = nullptr;
-    DrawAITypeHook = nullptr;
-    AITypeSizeHook = nullptr;
-    MoveDistanceHook = nullptr;
-    AITypeViewDistanceHook = AITypeHearDistanceHook = nullptr;
-    AITypeMaxViewHeightHook = AITypeMinViewHeightHook = nullptr;
-    ReadGameLevelDataHook = nullptr;
-    ConnectionTraverseHook = nullptr;
-    JumpNodeHook = nullptr;
-    MoveModeFromNameHook = nullptr;
-    CreatureUpdateHook = nullptr;
-    HiddenObjectHook = nullptr;
-    IAmHook = nullptr;
-    ScriptVariableHook = nullptr;
-    WriteGameLevelDataHook = nullptr;
-    CreatureEditorChangedHook = nullptr;
-    ScriptStateResetHook = nullptr;
-    EditorLevelHook = nullptr;
-    EditorNodeChangedHook = EditorNodeDeletedHook = EditorNetworkChangedHook = nullptr;
+    AISysHooks = AISysHookTable{};
     AISysUsePakFiles = kUsePakFiles;
     AISysReportMissingFiles = kReportMissingFiles;
     AISysScriptPrint = kScriptPrint;

@@ -151,33 +151,39 @@ typedef void (*AINotifyFn)();
 typedef void (*AIScriptStateResetFn)(AILevelData *level, AICreature *ai, AIScriptInst *inst);
 typedef void (*AIEditorLevelFn)(AILevelData *level, uint8_t **cursor, uint8_t *end);
 
-extern AIRouteUserFromNameFn RouteUserFromNameHook;
-extern AIRouteUserNameFn RouteUserNameHook;
-extern AIRouteUserAITypeFn RouteUserAITypeHook;
-extern AITypeFromNameFn AITypeFromNameHook;
-extern AITypeNameFn AITypeNameHook;
-extern AIDrawAITypeFn DrawAITypeHook;
-extern AITypeSizeFn AITypeSizeHook;
-extern AIMoveDistanceFn MoveDistanceHook;
-extern AITypeDistanceFn AITypeViewDistanceHook;
-extern AITypeDistanceFn AITypeHearDistanceHook;
-extern AITypeDistanceFn AITypeMaxViewHeightHook;
-extern AITypeDistanceFn AITypeMinViewHeightHook;
-extern AIReadGameLevelDataFn ReadGameLevelDataHook;
-extern AIConnectionTraverseFn ConnectionTraverseHook;
-extern AIJumpNodeFn JumpNodeHook;
-extern AIMoveModeFromNameFn MoveModeFromNameHook;
-extern AICreatureUpdateFn CreatureUpdateHook;
-extern AIHiddenObjectFn HiddenObjectHook;
-extern AIIAmFn IAmHook;
-extern AIScriptVariableFn ScriptVariableHook;
-extern AIWriteGameLevelDataFn WriteGameLevelDataHook;
-extern AINotifyFn CreatureEditorChangedHook;
-extern AIScriptStateResetFn ScriptStateResetHook;
-extern AIEditorLevelFn EditorLevelHook;
-extern AINotifyFn EditorNodeChangedHook;
-extern AINotifyFn EditorNodeDeletedHook;
-extern AINotifyFn EditorNetworkChangedHook;
+// Every hook in one record; each setter below stores its argument in the
+// field of its name.
+struct AISysHookTable {
+    AIRouteUserFromNameFn RouteUserFromNameHook;
+    AIRouteUserNameFn RouteUserNameHook;
+    AIRouteUserAITypeFn RouteUserAITypeHook;
+    AITypeFromNameFn AITypeFromNameHook;
+    AITypeNameFn AITypeNameHook;
+    AIDrawAITypeFn DrawAITypeHook;
+    AITypeSizeFn AITypeSizeHook;
+    AIMoveDistanceFn MoveDistanceHook;
+    AITypeDistanceFn AITypeViewDistanceHook;
+    AITypeDistanceFn AITypeHearDistanceHook;
+    AITypeDistanceFn AITypeMaxViewHeightHook;
+    AITypeDistanceFn AITypeMinViewHeightHook;
+    AIReadGameLevelDataFn ReadGameLevelDataHook;
+    AIConnectionTraverseFn ConnectionTraverseHook;
+    AIJumpNodeFn JumpNodeHook;
+    AIMoveModeFromNameFn MoveModeFromNameHook;
+    AICreatureUpdateFn CreatureUpdateHook;
+    AIHiddenObjectFn HiddenObjectHook;
+    AIIAmFn IAmHook;
+    AIScriptVariableFn ScriptVariableHook;
+    AIWriteGameLevelDataFn WriteGameLevelDataHook;
+    AINotifyFn CreatureEditorChangedHook;
+    AIScriptStateResetFn ScriptStateResetHook;
+    AIEditorLevelFn EditorLevelHook;
+    AINotifyFn EditorNodeChangedHook;
+    AINotifyFn EditorNodeDeletedHook;
+    AINotifyFn EditorNetworkChangedHook;
+};
+static_assert(sizeof(AISysHookTable) == 27 * sizeof(void *), "one pointer a hook");
+extern AISysHookTable AISysHooks;
 
 void AISysSetRouteUserFromNameHook(AIRouteUserFromNameFn fn);
 void AISysSetRouteUserNameHook(AIRouteUserNameFn fn);
@@ -231,7 +237,7 @@ void AISysSetPathDrawHeight(float height);
 void AISysSetLocatorSize(float size);
 void AISysSetLookAhead(float distance);
 void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b);
-// Every hook null and every setting at its default.
+// Every hook null (the table's one reset) and every setting at its default.
 void AISysResetHooks();
 
 // ---- Buffers ----
