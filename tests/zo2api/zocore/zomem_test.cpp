@@ -372,20 +372,26 @@ TEST_F(Tracked, ResizeFailureKeepsTheBlock) {
     EXPECT_EQ(ZoMemCheckTail(), newest_);
 }
 
+// Freeing every live block would free the long-lived blocks of the modules
+// other tests started (the background request pool ...), so the check runs
+// in a child process that first empties the list for itself.
 TEST_F(Tracked, FreeAllEmptiesTheList) {
-    if (newest_)
-        GTEST_SKIP() << "blocks of other tests are live";
-    const uint32_t heapUsed = ZoHeapUsedCount(heap());
-    const int before = DumpedTotal();
-    for (int i = 0; i < 3; i++) {
-        ZO_MALLOC(100 + i);
-        EXPECT_TRUE(zotest::HeapSound(heap()));
-    }
-    ZoMemFreeAll();
-    EXPECT_TRUE(zotest::HeapSound(heap()));
-    EXPECT_EQ(ZoMemCheckTail(), nullptr);
-    EXPECT_EQ(ZoHeapUsedCount(heap()), heapUsed);
-    EXPECT_EQ(DumpedTotal(), before);
+    auto check = [this] {
+        ZoMemFreeAll();
+        const uint32_t heapUsed = ZoHeapUsedCount(heap());
+        const int before = DumpedTotal();
+        bool ok = ZoMemCheckTail() == nullptr;
+        for (int i = 0; i < 3; i++) {
+            ZO_MALLOC(100 + i);
+            ok = ok && zotest::HeapSound(heap());
+        }
+        ok = ok && ZoMemCheckTail() != nullptr;
+        ZoMemFreeAll();
+        ok = ok && zotest::HeapSound(heap()) && ZoMemCheckTail() == nullptr &&
+             ZoHeapUsedCount(heap()) == heapUsed && DumpedTotal() == before;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TrackedMemoryInit, OnlyWarns) {
