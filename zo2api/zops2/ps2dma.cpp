@@ -292,10 +292,10 @@ uint32_t Vif1CompletionLost() {
     return 0;
 }
 
-// Step 3 of the poll, bounded: the busy flag, unless the channel has long
-// stopped with it still set.
+// Step 3 of the poll with the busy flag set, bounded: the flag, unless the
+// channel has long stopped with it still set.
 uint32_t Vif1BusyFlag() {
-    if (!ZoDmaVif1BusyFlag || ZoDmaVif1Busy()) {
+    if (ZoDmaVif1Busy()) {
         vif1StoppedSince = 0;
         return ZoDmaVif1BusyFlag;
     }
