@@ -7,10 +7,16 @@
 #include <cstring>
 
 #include "ps2mc.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zomtl.h"
 
-ZoDisplayListManager ZoDisplayListsManager;
+ZoDlistState ZoDlistData;
+ZoDisplayListManager &ZoDisplayListsManager = ZoDlistData.manager;
+
+void ZoDlistModuleReset() {
+    Zo3dStateRenew(ZoDlistData);
+}
 
 namespace {
 ZoDisplayListManager &manager = ZoDisplayListsManager;
