@@ -11,7 +11,7 @@
 #include "zoanim_local.h"
 #include "zoanimbuf.h"
 
-ZoAnimState ZoAnimData;
+constinit ZoAnimState ZoAnimData{};
 uint8_t (&ZoAnimBitCount)[256] = ZoAnimData.bitCount;
 
 namespace {

@@ -6,7 +6,7 @@
 #include "zo3d_state.h"
 #include "zoanimbuf_local.h"
 
-ZoAnimBufferState ZoAnimBufferData;
+constinit ZoAnimBufferState ZoAnimBufferData{};
 ZoAnimBuffer *&ZoAnimDefaultBuffer = ZoAnimBufferData.defaultBuffer;
 
 namespace {

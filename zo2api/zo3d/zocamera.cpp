@@ -19,7 +19,7 @@
 #include "zovu0.h"
 #include "ps2video.h"
 
-ZoCameraModule ZoCam;
+constinit ZoCameraModule ZoCam{};
 
 namespace {
 

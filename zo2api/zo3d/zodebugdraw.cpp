@@ -17,7 +17,7 @@
 #include "zotrig.h"
 #include "zovu0.h"
 
-ZoDebugDrawState ZoDebugDrawData;
+constinit ZoDebugDrawState ZoDebugDrawData{};
 ZoWrapBox &ZoWrap = ZoDebugDrawData.wrap;
 float &ZoSwayAmplitudeScale = ZoDebugDrawData.swayAmplitudeScale,
       &ZoSwayRateScale = ZoDebugDrawData.swayRateScale;

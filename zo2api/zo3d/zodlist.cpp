@@ -11,7 +11,7 @@
 #include "zoerror.h"
 #include "zomtl.h"
 
-ZoDlistState ZoDlistData;
+constinit ZoDlistState ZoDlistData{};
 ZoDisplayListManager &ZoDisplayListsManager = ZoDlistData.manager;
 
 void ZoDlistModuleReset() {
@@ -19,7 +19,7 @@ void ZoDlistModuleReset() {
 }
 
 namespace {
-ZoDisplayListManager &manager = ZoDisplayListsManager;
+ZoDisplayListManager &manager = ZoDlistData.manager;
 
 void Enter() {
     ZoCritSectionBegin(0);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kLists = ZODLIST_FRAME_LISTS, kListSlots = ZODLIST_DUMP_LIST_SLOTS;
 // Chains longer than this are broken (a jump onto itself, a loop): the dump stops.
 constexpr int kMaxItems = 1 << 16;
-ZoDisplayListManager &manager = ZoDisplayListsManager;
+ZoDisplayListManager &manager = ZoDlistData.manager;
 
 const char *const kNames[] = {
     "MTL",

@@ -4,7 +4,7 @@
 #include "zo3d_state.h"
 #include "zofpatch_local.h"
 
-ZoFPatchState ZoFPatchData;
+constinit ZoFPatchState ZoFPatchData{};
 
 void ZoFPatchInit(int) {
     ZoFPatchData.started = 1;

@@ -13,7 +13,7 @@
 #include "zorndr.h"
 #include "zotrig.h"
 
-ZoFxMtlState ZoFxMtlData;
+constinit ZoFxMtlState ZoFxMtlData{};
 
 namespace {
 ZoFxMtlState &st = ZoFxMtlData;

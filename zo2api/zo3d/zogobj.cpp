@@ -14,7 +14,7 @@
 #include "zomem.h"
 #include "zomtl.h"
 
-ZoGobjState ZoGobjData;
+constinit ZoGobjState ZoGobjData{};
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "zogscn_local.h"
 #include "zotrig.h"
 
-ZoGScnState ZoGScnData;
+constinit ZoGScnState ZoGScnData{};
 int &ZoGScnBrightness = ZoGScnData.brightness;
 
 void ZoGScnModuleReset() {

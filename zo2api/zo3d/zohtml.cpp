@@ -13,7 +13,7 @@
 #include "zohtml_local.h"
 #include "zomemfile.h"
 
-ZoHtmlState ZoHtmlData;
+constinit ZoHtmlState ZoHtmlData{};
 
 namespace {
 

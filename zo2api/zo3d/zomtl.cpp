@@ -19,7 +19,7 @@
 #include "zoscoped.h"
 #include "zothread.h"
 
-ZoMtlState ZoMtlData;
+constinit ZoMtlState ZoMtlData{};
 
 namespace {
 

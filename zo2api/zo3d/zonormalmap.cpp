@@ -11,7 +11,7 @@
 #include "zonormalmap_local.h"
 #include "zotex.h"
 
-ZoNormalMapState ZoNormalMapData;
+constinit ZoNormalMapState ZoNormalMapData{};
 
 namespace {
 constexpr int kPaletteBytes = 1024; // 256 entries of 32 bits

@@ -18,7 +18,7 @@
 #include "zoportal_local.h"
 #include "zospecial.h"
 
-ZoPortalState ZoPortalData;
+ZoPortalState ZoPortalData{};
 int &ZoPortalEnable = ZoPortalData.enable;
 int &ZoPortalDebugDraw = ZoPortalData.debugDraw;
 const ZoVec *&ZoPortalDebugPosition = ZoPortalData.debugPosition;

@@ -22,7 +22,7 @@
 extern const uint8_t ZoQFntBuiltInImage[];
 extern const int ZoQFntBuiltInImageSize;
 
-ZoQFntState ZoQFntData;
+constinit ZoQFntState ZoQFntData{};
 ZoQFnt *&ZoQFntDefault = ZoQFntData.defaultFont;
 
 void ZoQFntModuleReset() {

@@ -5,7 +5,7 @@
 #include "zo3d_state.h"
 #include "zortfx_local.h"
 
-ZoRtFxState ZoRtFxData;
+constinit ZoRtFxState ZoRtFxData{};
 
 void ZoRtFxResetState() {}
 

@@ -16,7 +16,7 @@
 #include "zospecial_local.h"
 #include "zostring.h"
 
-ZoSpecialState ZoSpecialData;
+constinit ZoSpecialState ZoSpecialData{};
 int &ZoSpecialWarnings = ZoSpecialData.warnings;
 
 void ZoSpecialModuleReset() {

@@ -16,7 +16,7 @@
 #include "zotex_local.h"
 #include "zothread.h"
 
-ZoTexState ZoTexData;
+constinit ZoTexState ZoTexData{};
 
 void ZoTexModuleReset() {
     Zo3dStateRenew(ZoTexData);

@@ -18,7 +18,7 @@
 #include "zostring.h"
 #include "zotexanm_local.h"
 
-ZoTexAnimState ZoTexAnimData;
+constinit ZoTexAnimState ZoTexAnimData{};
 
 void ZoTexAnimModuleReset() {
     Zo3dStateRenew(ZoTexAnimData);

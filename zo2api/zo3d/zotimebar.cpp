@@ -15,7 +15,7 @@
 #include <cstring>
 #include <initializer_list>
 
-ZoTimeBarState ZoTimeBarData;
+constinit ZoTimeBarState ZoTimeBarData{};
 int &ZoTimeBarDisplay = ZoTimeBarData.display;
 int &ZoTimeBarStyle = ZoTimeBarData.style;
 

@@ -9,7 +9,7 @@
 #include "zo3d_state.h"
 #include "zoviewport_local.h"
 
-ZoViewportState ZoViewportData;
+ZoViewportState ZoViewportData{};
 ZoScreenWindow &ZoViewportWindow = ZoViewportData.window;
 
 void ZoViewportModuleReset() {

@@ -14,7 +14,7 @@
 #include "zoportal.h"
 #include "zovis_local.h"
 
-ZoVisState ZoVisData;
+constinit ZoVisState ZoVisData{};
 int &ZoVisEnable = ZoVisData.enable, &ZoVisPvsEnable = ZoVisData.pvsEnable,
     &ZoVisBoxTreeEnable = ZoVisData.boxTreeEnable, &ZoVisBoxTreeDraw = ZoVisData.boxTreeDraw,
     &ZoVisNodeTreeEnable = ZoVisData.nodeTreeEnable, &ZoVisFreezeCamera = ZoVisData.freezeCamera;
