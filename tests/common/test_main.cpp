@@ -13,24 +13,33 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "zo2api/zo3d/zo3d_state.h"
 #include "zodlist.h"
 
 namespace {
 
 alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
-int RunTests(int, char **) {
-    // The display-list manager's pools as the hardware start-up carves them;
-    // tests empty the manager again over the same memory.
+// The display-list manager's pools as the hardware start-up carves them;
+// tests empty the manager again over the same memory.
+void CarvePools() {
     uint8_t *top = displayListPool;
     ZoDisplayListsInit(&top);
     ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS);
+}
+
+int RunTests(int, char **) {
+    CarvePools();
     return RUN_ALL_TESTS();
 }
 
 class TestIsolation : public testing::EmptyTestEventListener {
   public:
     void OnTestStart(const testing::TestInfo &) override {
+        // Every test starts from the engine's start state, then the set-up
+        // the program's start-up makes once.
+        Zo3dStateReset();
+        CarvePools();
         hw::Machine *m = hw::Current();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))

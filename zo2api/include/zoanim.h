@@ -9,7 +9,7 @@ constexpr uint32_t ZOANIM_ANI3 = 0x414E4933, ZOANIM_ANI4 = 0x414E4934, ZOANIM_AN
 // joint buffer of count joints at *poolTop (advanced).
 void ZoAnimInit(int count, uint32_t *poolTop, uint32_t poolEnd);
 int ZoAnimStarted();
-extern uint8_t ZoAnimBitCount[256]; // entry i: the set bits of i
+extern uint8_t (&ZoAnimBitCount)[256]; // entry i: the set bits of i
 
 // Relocates in place: V3 data ("ANI4") gets base added to its non-zero
 // address fields (offsets 36-56); an "ANI3" image moves its record address

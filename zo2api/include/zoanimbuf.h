@@ -19,7 +19,7 @@ struct ZoAnimBuffer {
 static_assert(sizeof(ZoAnimBuffer) == 16 && offsetof(ZoAnimBuffer, joints) == 8);
 
 // The buffer the evaluation uses when given none (null before the first creation).
-extern ZoAnimBuffer *ZoAnimDefaultBuffer;
+extern ZoAnimBuffer *&ZoAnimDefaultBuffer;
 
 // Carves a buffer of n joints at *cursor (advanced past it, left unaligned
 // after the flags) and makes it the default. The region's size is the caller's.

@@ -27,7 +27,7 @@ void ZoDebugDrawNop();
 struct ZoWrapBox {
     float min[3], size[3], inverse[3];
 };
-extern ZoWrapBox ZoWrap;
+extern ZoWrapBox &ZoWrap;
 void ZoWrapBoxUpdate(const ZoVec *size); // from the current camera
 void ZoWrapBoxSet(const ZoVec *min, const ZoVec *size);
 
@@ -35,7 +35,7 @@ void ZoWrapBoxSet(const ZoVec *min, const ZoVec *size);
 void ZoDirToAnglesXZ(const ZoVec *direction, float *out);
 
 // Sway.
-extern float ZoSwayAmplitudeScale, ZoSwayRateScale; // 1.0
+extern float &ZoSwayAmplitudeScale, &ZoSwayRateScale; // 1.0
 void ZoSwayAmounts(float *amount1, float *amount2, int amplitude, int rate);
 void ZoSwayMatrix(VuMtx *dst, const VuMtx *src, int amplitude, int rate);
 uint32_t ZoSwayClock();

@@ -283,7 +283,7 @@ struct ZoDisplayListManager {
     // Where the last carves began (a reset carves there again).
     uint8_t *listsPool, *sortPool;
 };
-extern ZoDisplayListManager ZoDisplayListsManager;
+extern ZoDisplayListManager &ZoDisplayListsManager;
 // An upper bound of what ZoDisplayListsInit and ZoDisplaySortSlotsInit carve.
 constexpr int ZODLIST_POOL_BYTES = 48 * 1024;
 

@@ -2,7 +2,7 @@
 // Scene services used by the picture read-back: the gamma table.
 #include <cstdint>
 
-extern int ZoGScnBrightness; // added to every mapped non-black channel (0 at start)
+extern int &ZoGScnBrightness; // added to every mapped non-black channel (0 at start)
 
 // min(255, scale x 255 / 255^gamma x i^gamma) for i = 0..255 (0^gamma = 0).
 const uint8_t *ZoGScnGammaSet(float gamma, float scale);

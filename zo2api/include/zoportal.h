@@ -65,9 +65,9 @@ struct ZoPortalSet {
     int32_t version;
 };
 
-extern int ZoPortalEnable;
-extern int ZoPortalDebugDraw;
-extern const ZoVec *ZoPortalDebugPosition; // when set, the camera room is looked up here
+extern int &ZoPortalEnable;
+extern int &ZoPortalDebugDraw;
+extern const ZoVec *&ZoPortalDebugPosition; // when set, the camera room is looked up here
 
 // Gives the pool its memory (start and end); the frame reset empties it.
 void ZoPortalSetFramePool(void *start, void *end);

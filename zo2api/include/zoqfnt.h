@@ -62,7 +62,7 @@ constexpr int ZOQFNT_STACK = 16;
 // Mode word bits.
 constexpr uint32_t ZOQFNT_MODE_FIXED_DIGITS = 1, ZOQFNT_MODE_2D = 2, ZOQFNT_MODE_3D = 4;
 
-extern ZoQFnt *ZoQFntDefault;
+extern ZoQFnt *&ZoQFntDefault;
 
 // ---- Creation ---------------------------------------------------------------
 void ZoQFntInitDefault(uint8_t **cursor, uint8_t *end);

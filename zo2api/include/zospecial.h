@@ -48,7 +48,7 @@ struct ZoSpecialMatch {
 };
 static_assert(sizeof(ZoSpecialMatch) == 20);
 
-extern int ZoSpecialWarnings; // reports names a display scene lacks (0 at start)
+extern int &ZoSpecialWarnings; // reports names a display scene lacks (0 at start)
 
 // Finding: the display scene's instances when the scene has one, else its
 // static specials. Names compare case-insensitively.

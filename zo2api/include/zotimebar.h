@@ -19,8 +19,8 @@ static_assert(sizeof(ZoTimeBarSet) == 44, "eleven words");
 
 constexpr int ZOTIMEBAR_SETS = 16;
 
-extern int ZoTimeBarDisplay; // the first set is drawn only while this is set (0 at start)
-extern int ZoTimeBarStyle;   // 1: columns, 0: the scale bar
+extern int &ZoTimeBarDisplay; // the first set is drawn only while this is set (0 at start)
+extern int &ZoTimeBarStyle;   // 1: columns, 0: the scale bar
 
 void ZoTimeBarInit();
 void ZoTimeBarInitInBuffer(uint8_t **cursor, int unused);

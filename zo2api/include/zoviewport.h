@@ -9,7 +9,7 @@ struct ZoScreenWindow {
     float offsetX, offsetY; // base offsets
     float shiftX, shiftY;   // text moves, in half screen sizes
 };
-extern ZoScreenWindow ZoViewportWindow;
+extern ZoScreenWindow &ZoViewportWindow;
 
 void ZoViewportSetWindow(const ZoScreenWindow &window);
 void ZoViewportResetWindow();

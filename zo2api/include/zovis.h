@@ -115,9 +115,9 @@ static_assert(sizeof(ZoVisContext) == 44);
 
 constexpr int ZOVIS_UNPACK_BYTES = 800; // rows of up to 6400 objects
 
-extern int ZoVisEnable, ZoVisPvsEnable, ZoVisBoxTreeEnable, ZoVisBoxTreeDraw, ZoVisNodeTreeEnable,
-    ZoVisFreezeCamera, ZoVisTreeEnable;
-extern int ZoVisActive, ZoVisPvsFound;
+extern int &ZoVisEnable, &ZoVisPvsEnable, &ZoVisBoxTreeEnable, &ZoVisBoxTreeDraw,
+    &ZoVisNodeTreeEnable, &ZoVisFreezeCamera, &ZoVisTreeEnable;
+extern int &ZoVisActive, &ZoVisPvsFound;
 
 // Null when the codes array is null or visibility is off; the codes array
 // is the caller's, cleared by it: codes are only ORed in.

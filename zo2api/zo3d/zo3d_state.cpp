@@ -2,4 +2,48 @@
 // another module of this library having been reset first.
 #include "zo3d_state.h"
 
-void Zo3dStateReset() {}
+#include "zoanim_local.h"
+#include "zoanimbuf_local.h"
+#include "zocamera_local.h"
+#include "zodebugdraw_local.h"
+#include "zodlist_local.h"
+#include "zofpatch_local.h"
+#include "zofxmtl_local.h"
+#include "zogobj_local.h"
+#include "zogscn_local.h"
+#include "zohtml_local.h"
+#include "zomtl_local.h"
+#include "zonormalmap_local.h"
+#include "zoportal_local.h"
+#include "zoqfnt_local.h"
+#include "zortfx_local.h"
+#include "zospecial_local.h"
+#include "zotex_local.h"
+#include "zotexanm_local.h"
+#include "zotimebar_local.h"
+#include "zoviewport_local.h"
+#include "zovis_local.h"
+
+void Zo3dStateReset() {
+    ZoDlistModuleReset();
+    ZoSpecialModuleReset();
+    ZoCameraModuleReset();
+    ZoViewportModuleReset();
+    ZoVisModuleReset();
+    ZoPortalModuleReset();
+    ZoTimeBarModuleReset();
+    ZoDebugDrawModuleReset();
+    ZoQFntModuleReset();
+    ZoTexAnimModuleReset();
+    ZoHtmlModuleReset();
+    ZoGScnModuleReset();
+    ZoGobjModuleReset();
+    ZoMtlModuleReset();
+    ZoFxMtlModuleReset();
+    ZoTexModuleReset();
+    ZoNormalMapModuleReset();
+    ZoRtFxModuleReset();
+    ZoAnimModuleReset();
+    ZoAnimBufferModuleReset();
+    ZoFPatchModuleReset();
+}

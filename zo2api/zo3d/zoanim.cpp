@@ -7,18 +7,20 @@
 
 #include <cstring>
 
+#include "zo3d_state.h"
+#include "zoanim_local.h"
 #include "zoanimbuf.h"
 
-uint8_t ZoAnimBitCount[256];
+constinit ZoAnimState ZoAnimData{};
+uint8_t (&ZoAnimBitCount)[256] = ZoAnimData.bitCount;
 
 namespace {
-int started;
-bool counted; // the bit-count table is filled
+ZoAnimState &st = ZoAnimData;
 
 void FillBitCount() {
     for (int i = 0; i < 256; i++)
         ZoAnimBitCount[i] = uint8_t(__builtin_popcount(unsigned(i)));
-    counted = true;
+    st.counted = true;
 }
 
 // The address fields of V3 data.
@@ -64,18 +66,22 @@ uint64_t Ani3Record(const void *data) {
 
 void ZoAnimInit(int count, uint32_t *poolTop, uint32_t) {
     FillBitCount();
-    started = 1;
+    st.started = 1;
     uintptr_t cursor = *poolTop;
     ZoAnimBufferCreate(count, &cursor);
     *poolTop = uint32_t(cursor);
 }
 
 int ZoAnimStarted() {
-    return started;
+    return st.started;
+}
+
+void ZoAnimModuleReset() {
+    Zo3dStateRenew(st);
 }
 
 void ZoAnimV3FixUp(void *data, uint32_t base) {
-    if (!counted)
+    if (!st.counted)
         FillBitCount();
     const uint32_t tag = Word(data, 0);
     if (tag == ZOANIM_ANI4) {

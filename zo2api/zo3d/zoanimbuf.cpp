@@ -3,7 +3,11 @@
 // buffer stays where it was carved.
 #include "zoanimbuf.h"
 
-ZoAnimBuffer *ZoAnimDefaultBuffer;
+#include "zo3d_state.h"
+#include "zoanimbuf_local.h"
+
+constinit ZoAnimBufferState ZoAnimBufferData{};
+ZoAnimBuffer *&ZoAnimDefaultBuffer = ZoAnimBufferData.defaultBuffer;
 
 namespace {
 uintptr_t Align16(uintptr_t p) {
@@ -23,4 +27,8 @@ void ZoAnimBufferCreate(int n, uintptr_t *cursor) {
     b->inUse = 0;
     *cursor = c;
     ZoAnimDefaultBuffer = b;
+}
+
+void ZoAnimBufferModuleReset() {
+    Zo3dStateRenew(ZoAnimBufferData);
 }

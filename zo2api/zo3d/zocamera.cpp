@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "zo3d_state.h"
 #include "zocamera_local.h"
 #include "zodlist.h"
 #include "zomem.h"
@@ -18,7 +19,7 @@
 #include "zovu0.h"
 #include "ps2video.h"
 
-ZoCameraModule ZoCam;
+constinit ZoCameraModule ZoCam{};
 
 namespace {
 
@@ -143,6 +144,10 @@ void ZoCameraBoxCorners(float out[8][4], const float *min, const float *max, con
         for (int i = 4; i < 8; i++)
             out[i][c] = out[i - 4][c] + edge[2][c];
     }
+}
+
+void ZoCameraModuleReset() {
+    Zo3dStateRenew(ZoCam);
 }
 
 void ZoCameraResetAll() {

@@ -13,6 +13,9 @@ struct ZoCameraModule {
     ZoCamera frozen, live;
 };
 extern ZoCameraModule ZoCam;
+// The start state (every field zero), as the program has it before start-up;
+// ZoCameraResetAll is the start-up's own set-up.
+void ZoCameraModuleReset();
 
 // Hands the current matrices and heading to the renderer.
 void ZoCameraHandOver();

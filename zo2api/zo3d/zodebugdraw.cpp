@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zocamera.h"
+#include "zodebugdraw_local.h"
 #include "zomath.h"
 #include "zoplane.h"
 #include "zorndr.h"
@@ -15,8 +17,14 @@
 #include "zotrig.h"
 #include "zovu0.h"
 
-ZoWrapBox ZoWrap;
-float ZoSwayAmplitudeScale = 1.0f, ZoSwayRateScale = 1.0f;
+constinit ZoDebugDrawState ZoDebugDrawData{};
+ZoWrapBox &ZoWrap = ZoDebugDrawData.wrap;
+float &ZoSwayAmplitudeScale = ZoDebugDrawData.swayAmplitudeScale,
+      &ZoSwayRateScale = ZoDebugDrawData.swayRateScale;
+
+void ZoDebugDrawModuleReset() {
+    Zo3dStateRenew(ZoDebugDrawData);
+}
 
 namespace {
 

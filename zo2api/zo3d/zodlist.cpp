@@ -7,13 +7,19 @@
 #include <cstring>
 
 #include "ps2mc.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zomtl.h"
 
-ZoDisplayListManager ZoDisplayListsManager;
+constinit ZoDlistState ZoDlistData{};
+ZoDisplayListManager &ZoDisplayListsManager = ZoDlistData.manager;
+
+void ZoDlistModuleReset() {
+    Zo3dStateRenew(ZoDlistData);
+}
 
 namespace {
-ZoDisplayListManager &manager = ZoDisplayListsManager;
+ZoDisplayListManager &manager = ZoDlistData.manager;
 
 void Enter() {
     ZoCritSectionBegin(0);

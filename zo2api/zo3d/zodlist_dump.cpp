@@ -4,23 +4,20 @@
 #include <cstring>
 
 #include "zodlist.h"
+#include "zodlist_local.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zohtml.h"
 
-int32_t &ZoDlistDumpRequest = ZoDisplayListsManager.dumpRequest;
-int32_t &ZoDlistDumpLevel = ZoDisplayListsManager.dumpLevel;
-int32_t &ZoDlistDumpActive = ZoDisplayListsManager.dumpActive;
+int32_t &ZoDlistDumpRequest = ZoDlistData.manager.dumpRequest;
+int32_t &ZoDlistDumpLevel = ZoDlistData.manager.dumpLevel;
+int32_t &ZoDlistDumpActive = ZoDlistData.manager.dumpActive;
 
 namespace {
-ZoFileHandle dumpFile;
-
-constexpr int kLists = ZODLIST_FRAME_LISTS, kListSlots = 1024;
+constexpr int kLists = ZODLIST_FRAME_LISTS, kListSlots = ZODLIST_DUMP_LIST_SLOTS;
 // Chains longer than this are broken (a jump onto itself, a loop): the dump stops.
 constexpr int kMaxItems = 1 << 16;
-// The lists' storage; the manager keeps them and their count.
-ZoDisplaySlot *listStore[kLists][kListSlots];
-ZoDisplayListManager &manager = ZoDisplayListsManager;
+ZoDisplayListManager &manager = ZoDlistData.manager;
 
 const char *const kNames[] = {
     "MTL",
@@ -142,7 +139,7 @@ int ZoDisplayListsSnapshot() {
     int &listCount = manager.frameListCount;
     if (listCount >= kLists)
         return -1;
-    ZoDisplaySlot **list = listStore[listCount];
+    ZoDisplaySlot **list = ZoDlistData.listStore[listCount];
     int n = 0;
     for (ZoDisplaySlot *s = ZoDisplayListsFirstSlot(); s && n < kListSlots; s = s->next) {
         const ZoDisplayScene *scene = s->scene;
@@ -179,11 +176,11 @@ void ZoDlistDumpOpen() {
         return;
     ZoDlistDumpLevel = ZoDlistDumpRequest - 1;
     ZoDlistDumpRequest = 0;
-    dumpFile = ZoFileOpen("dlist.htm", ZOFILE_MODE_WRITE);
-    if (!dumpFile)
+    ZoDlistData.dumpFile = ZoFileOpen("dlist.htm", ZOFILE_MODE_WRITE);
+    if (!ZoDlistData.dumpFile)
         return;
     ZoDlistDumpActive = 1;
-    ZoHtmlLogSetFile(dumpFile);
+    ZoHtmlLogSetFile(ZoDlistData.dumpFile);
     ZoHtmlLogPrintf("<body bgcolor=#C0C0C0>");
 }
 
@@ -192,8 +189,8 @@ void ZoDlistDumpClose() {
         return;
     ZoHtmlLogRedBar();
     ZoHtmlLogClose();
-    ZoFileClose(dumpFile);
-    dumpFile = 0;
+    ZoFileClose(ZoDlistData.dumpFile);
+    ZoDlistData.dumpFile = 0;
     ZoDlistDumpActive = 0;
 }
 

@@ -1,9 +1,25 @@
 #pragma once
-// What the display-list manager's files share: carving from a bump cursor.
+// What the display-list manager's files share: the module's state and
+// carving from a bump cursor.
 #include <cstdint>
 #include <cstring>
 
 #include "zodlist.h"
+#include "zofile.h"
+
+// Slots each per-frame list of the dump holds.
+constexpr int ZODLIST_DUMP_LIST_SLOTS = 1024;
+
+struct ZoDlistState {
+    ZoDisplayListManager manager; // ZoDisplayListsManager
+    ZoFileHandle dumpFile = 0;    // "dlist.htm" while a dump writes it
+    // The dump lists' storage; the manager keeps them and their count.
+    ZoDisplaySlot *listStore[ZODLIST_FRAME_LISTS][ZODLIST_DUMP_LIST_SLOTS] = {};
+};
+extern ZoDlistState ZoDlistData;
+// The start state, as before start-up: no pools carved, nothing registered.
+// ZoDisplayListsInit is the start-up's own emptying.
+void ZoDlistModuleReset();
 
 inline uint8_t *ZoDlistAlign(uint8_t *p, uintptr_t align) {
     return reinterpret_cast<uint8_t *>((uintptr_t(p) + align - 1) & ~(align - 1));

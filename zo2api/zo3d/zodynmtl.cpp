@@ -12,7 +12,7 @@ namespace {
 constexpr int kBlocks = ZODLIST_DYN_BLOCKS, kQueue = ZODLIST_DYN_QUEUE, kSlots = ZODLIST_DYN_SLOTS,
               kBufferBytes = ZODLIST_DYN_BUFFER;
 
-ZoDisplayListManager &dyn = ZoDisplayListsManager;
+ZoDisplayListManager &dyn = ZoDlistData.manager;
 
 int Key(const ZoMtl *m) {
     return m->sortLevel + (int(int8_t(ZoMtlPlane(m))) << ZODLIST_KEY_PLANE_SHIFT);

@@ -1,14 +1,19 @@
 // Face patches: started once by the hardware start-up.
 #include "zofpatch.h"
 
-namespace {
-int started;
-} // namespace
+#include "zo3d_state.h"
+#include "zofpatch_local.h"
+
+constinit ZoFPatchState ZoFPatchData{};
 
 void ZoFPatchInit(int) {
-    started = 1;
+    ZoFPatchData.started = 1;
 }
 
 int ZoFPatchStarted() {
-    return started;
+    return ZoFPatchData.started;
+}
+
+void ZoFPatchModuleReset() {
+    Zo3dStateRenew(ZoFPatchData);
 }

@@ -4,27 +4,20 @@
 
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zocamera.h"
 #include "zodlist.h"
+#include "zofxmtl_local.h"
 #include "zomtl.h"
 #include "zoplane.h"
 #include "zorndr.h"
 #include "zotrig.h"
 
-namespace {
-int screenTexture;
-float effectTime = 0.7f;
-float timeStep;
-int cacheEnabled;
-int cacheCount;
+constinit ZoFxMtlState ZoFxMtlData{};
 
-// Offset blocks made this frame, by their frequency and amplitude.
-struct CacheEntry {
-    const void *block;
-    float p0, p3;
-};
-constexpr int kCacheSize = 16;
-CacheEntry cache[kCacheSize];
+namespace {
+ZoFxMtlState &st = ZoFxMtlData;
+constexpr int kCacheSize = ZOFXMTL_CACHE_SIZE;
 
 float Param(const ZoMtl *m, int i) {
     float f;
@@ -37,22 +30,26 @@ float TableSin(float radians) {
 }
 } // namespace
 
+void ZoFxMtlModuleReset() {
+    Zo3dStateRenew(st);
+}
+
 void ZoFxMtlInit() {
-    screenTexture = ZoRndrScreenCopyInit();
+    st.screenTexture = ZoRndrScreenCopyInit();
 }
 
 int ZoFxMtlScreenTexture() {
-    return screenTexture;
+    return st.screenTexture;
 }
 
 void ZoFxMtlSetTimeStep(float frameTime) {
-    timeStep = frameTime * 0.1f;
+    st.timeStep = frameTime * 0.1f;
 }
 
 void ZoFxMtlFrameBegin() {
-    cacheEnabled = 1;
-    cacheCount = 0;
-    effectTime += timeStep;
+    st.cacheEnabled = 1;
+    st.cacheCount = 0;
+    st.effectTime += st.timeStep;
 }
 
 float *ZoFxMtlRandomOffsets(const ZoMtl *m, float *out, float amplitudeScale, float time) {
@@ -77,9 +74,9 @@ float *ZoFxMtlRandomOffsets(const ZoMtl *m, float *out, float amplitudeScale, fl
 void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
     const float p0 = Param(m, 0), p3 = Param(m, 3);
     const void *packet = nullptr;
-    for (int i = 0; cacheEnabled && i < cacheCount && !packet; i++)
-        if (cache[i].p0 == p0 && cache[i].p3 == p3)
-            packet = cache[i].block;
+    for (int i = 0; st.cacheEnabled && i < st.cacheCount && !packet; i++)
+        if (st.cache[i].p0 == p0 && st.cache[i].p3 == p3)
+            packet = st.cache[i].block;
     if (!packet) {
         uint8_t *at = ZoDListPS2Room(33 * 16);
         if (!at)
@@ -88,11 +85,11 @@ void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
         ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(at);
         void *data = ZoDmaTagOpenRetVif(tag, 0x10000000u, 0x6C2001B2u);
         tag->mark = 26;
-        float *end = ZoFxMtlRandomOffsets(m, static_cast<float *>(data), 0.1f, effectTime);
+        float *end = ZoFxMtlRandomOffsets(m, static_cast<float *>(data), 0.1f, st.effectTime);
         *ZoDListPS2Cursor = static_cast<uint8_t *>(ZoDmaTagClose(end));
         packet = tag;
-        if (cacheEnabled && cacheCount < kCacheSize)
-            cache[cacheCount++] = {packet, p0, p3};
+        if (st.cacheEnabled && st.cacheCount < kCacheSize)
+            st.cache[st.cacheCount++] = {packet, p0, p3};
     }
     ZoDListPS2AppendCall(block, ZODL_LIGHTS, packet);
 }

@@ -8,15 +8,17 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
+#include "zogobj_local.h"
 #include "zomem.h"
 #include "zomtl.h"
 
+constinit ZoGobjState ZoGobjData{};
+
 namespace {
 
-ZoGobj *heapHead;
-bool started;
-int32_t serialCounter;
+ZoGobjState &st = ZoGobjData;
 
 // The heap-built record list at ZoGeom::records.
 struct BufferPair {
@@ -144,28 +146,32 @@ const ZoVec *Vertex(const ZoGeom *geom, int index) {
 
 } // namespace
 
+void ZoGobjModuleReset() {
+    Zo3dStateRenew(st);
+}
+
 void ZoGobjInit() {
-    if (started)
+    if (st.started)
         ZoGobjDestroyAll();
-    heapHead = nullptr;
-    started = true;
+    st.heapHead = nullptr;
+    st.started = true;
 }
 
 void ZoGobjDestroyAll() {
-    if (!started)
+    if (!st.started)
         return;
-    while (heapHead)
-        ZoGobjDestroy(heapHead);
+    while (st.heapHead)
+        ZoGobjDestroy(st.heapHead);
 }
 
 ZoGobj *ZoGobjCreate() {
     ZoGobj *g = static_cast<ZoGobj *>(ZO_MALLOC(sizeof(ZoGobj)));
     if (!g)
         return nullptr;
-    g->next = heapHead;
-    if (heapHead)
-        heapHead->prev = g;
-    heapHead = g;
+    g->next = st.heapHead;
+    if (st.heapHead)
+        st.heapHead->prev = g;
+    st.heapHead = g;
     return g;
 }
 
@@ -189,8 +195,8 @@ void ZoGobjDestroy(ZoGobj *gobj) {
     }
     if (gobj->prev)
         gobj->prev->next = gobj->next;
-    else if (heapHead == gobj)
-        heapHead = gobj->next;
+    else if (st.heapHead == gobj)
+        st.heapHead = gobj->next;
     if (gobj->next)
         gobj->next->prev = gobj->prev;
     ZO_FREE(gobj);
@@ -203,7 +209,7 @@ ZoGeom *ZoGeomCreate() {
 ZoGeom *ZoGeomCreateNumbered() {
     ZoGeom *e = ZoGeomCreate();
     if (e)
-        e->serial = serialCounter++;
+        e->serial = st.serialCounter++;
     return e;
 }
 

@@ -3,12 +3,18 @@
 
 #include <cmath>
 
+#include "zo3d_state.h"
+#include "zogscn_local.h"
 #include "zotrig.h"
 
-int ZoGScnBrightness;
+constinit ZoGScnState ZoGScnData{};
+int &ZoGScnBrightness = ZoGScnData.brightness;
+
+void ZoGScnModuleReset() {
+    Zo3dStateRenew(ZoGScnData);
+}
 
 namespace {
-uint8_t gammaTable[256];
 
 // The fast powers are good to a few parts in 100000, above or below: a
 // value that short of a whole number is taken as that number, so that
@@ -26,8 +32,8 @@ uint8_t Clamp(float v) {
 const uint8_t *ZoGScnGammaSet(float gamma, float scale) {
     const float k = scale * 255.0f / ZoPowFast(255.0f, gamma);
     for (int i = 0; i < 256; i++)
-        gammaTable[i] = Clamp(k * ZoPowFast(float(i), gamma));
-    return gammaTable;
+        ZoGScnData.gammaTable[i] = Clamp(k * ZoPowFast(float(i), gamma));
+    return ZoGScnData.gammaTable;
 }
 
 const uint8_t *ZoGScnGammaSetCurve(float a, float b, float c) {
@@ -39,15 +45,15 @@ const uint8_t *ZoGScnGammaSetCurve(float a, float b, float c) {
             y = lo;
         if (y > hi)
             y = hi;
-        gammaTable[i] = Clamp(255.0f * ZoPowFast(y, a));
+        ZoGScnData.gammaTable[i] = Clamp(255.0f * ZoPowFast(y, a));
     }
-    return gammaTable;
+    return ZoGScnData.gammaTable;
 }
 
 void ZoGScnGammaCorrectRGB(uint8_t *pixel) {
     const bool black = !pixel[0] && !pixel[1] && !pixel[2];
     for (int k = 0; k < 3; k++) {
-        int v = gammaTable[pixel[k]];
+        int v = ZoGScnData.gammaTable[pixel[k]];
         if (!black)
             v += ZoGScnBrightness;
         pixel[k] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);

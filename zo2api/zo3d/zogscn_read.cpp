@@ -13,6 +13,7 @@
 #include "zofile.h"
 #include "zogobj.h"
 #include "zogscn.h"
+#include "zogscn_local.h"
 #include "zomemfile.h"
 #include "zomtl.h"
 #include "zoerror.h"
@@ -25,17 +26,7 @@
 #include "zodlist.h"
 #include "zorndr.h"
 
-namespace {
-
-constexpr int GSC_VERSION = 6;
-
-// Scene buffer state.
-uint32_t *bufTop;
-uint32_t bufEnd, bufLimit;
-uint8_t *imageStart;
-ZoGScn *current;
-
-struct Parse {
+struct ZoGScnLoad {
     ZoGScn *scene;
     uint8_t *image, *imageEnd;
     int32_t version;
@@ -44,7 +35,14 @@ struct Parse {
     const char *chunk; // debug name of the chunk being read
     const char *name;  // the file's
 };
-Parse *parse;
+
+namespace {
+
+constexpr int GSC_VERSION = 6;
+
+ZoGScnState &scn = ZoGScnData;
+using Parse = ZoGScnLoad;
+Parse *&parse = scn.parse; // the load under way, as every chunk reader names it
 
 constexpr uint32_t Id(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -386,7 +384,7 @@ bool ColourMix(ZoGobj *g, uint8_t *data, uint32_t size) {
         if (rec[0] > uint32_t(parse->imageEnd - parse->image) ||
             rec[1] > (uint32_t(parse->imageEnd - parse->image) - rec[0]) / 4)
             return Bad("colour-mix destination outside the image");
-        rec[0] += Addr(imageStart);
+        rec[0] += Addr(scn.imageStart);
         std::memcpy(at, rec, 4);
         at += 8 + 8 * rec[1];
     }
@@ -604,7 +602,7 @@ bool SplineSet(Cursor c) {
             std::memcpy(sp.points, temp + at, 12u * count);
         at += 12u * count;
     }
-    bufLimit = bufEnd;
+    scn.bufLimit = scn.bufEnd;
     s->splineCount = n;
     s->splines = splines;
     return ok;
@@ -1280,20 +1278,20 @@ void Unwind(ZoGScn *s) {
 } // namespace
 
 ZoGScn *ZoGScnParse(uint8_t *image, int32_t size, bool inBuffer, const char *name) {
-    current = nullptr;
+    scn.current = nullptr;
     if (size <= 0)
         return nullptr;
-    const uint32_t start = *bufTop;
+    const uint32_t start = *scn.bufTop;
     if (inBuffer && !ZoGScnBufferAllocAligned(size, 16))
         return nullptr;
     ZoGScn *s = static_cast<ZoGScn *>(Alloc(sizeof(ZoGScn)));
     if (!s) {
-        *bufTop = start;
+        *scn.bufTop = start;
         return nullptr;
     }
     std::memset(s, 0, sizeof *s);
-    current = s;
-    imageStart = image;
+    scn.current = s;
+    scn.imageStart = image;
     Parse p{};
     p.scene = s;
     p.image = image;
@@ -1313,11 +1311,11 @@ ZoGScn *ZoGScnParse(uint8_t *image, int32_t size, bool inBuffer, const char *nam
     if (!ok) {
         ZO_WARNING("Failed to load scene \"%s\"", name);
         Unwind(s);
-        current = nullptr;
-        *bufTop = start;
+        scn.current = nullptr;
+        *scn.bufTop = start;
         return nullptr;
     }
-    *bufTop = RoundUp(*bufTop, 16);
+    *scn.bufTop = RoundUp(*scn.bufTop, 16);
     ZoRndrStencilSplinesAdd(s);
     return s;
 }
@@ -1327,11 +1325,11 @@ namespace {
 // for images placed in the buffer the image start on 128.
 bool SetUp(uint32_t *top, uint32_t end, bool placeImage) {
     *top = RoundUp(*top, 16);
-    bufTop = top;
-    bufEnd = bufLimit = end;
+    scn.bufTop = top;
+    scn.bufEnd = scn.bufLimit = end;
     if (placeImage) {
         const uint32_t start = RoundUp(*top, 128);
-        if (start >= bufLimit) {
+        if (start >= scn.bufLimit) {
             ZO_ERROR("ZoGScnBufferAllocAligned failed, scene buffer overrun. ");
             return false;
         }
@@ -1343,22 +1341,22 @@ bool SetUp(uint32_t *top, uint32_t end, bool placeImage) {
 } // namespace
 
 uint32_t ZoGScnBufferAllocAligned(int32_t size, int32_t align) {
-    const uint32_t a = RoundUp(*bufTop, uint32_t(align));
-    if (size < 0 || a < *bufTop || uint64_t(a) + uint32_t(size) >= bufLimit) {
+    const uint32_t a = RoundUp(*scn.bufTop, uint32_t(align));
+    if (size < 0 || a < *scn.bufTop || uint64_t(a) + uint32_t(size) >= scn.bufLimit) {
         ZO_ERROR("ZoGScnBufferAllocAligned failed, scene buffer overrun. ");
         return 0;
     }
-    *bufTop = a + uint32_t(size);
+    *scn.bufTop = a + uint32_t(size);
     return a;
 }
 
 uint32_t ZoGScnTempAlloc(int32_t size, int32_t align) {
-    if (size < 0 || uint64_t(*bufTop) + uint32_t(size) + uint32_t(align) >= bufLimit) {
+    if (size < 0 || uint64_t(*scn.bufTop) + uint32_t(size) + uint32_t(align) >= scn.bufLimit) {
         ZO_ERROR("Temp buffer underrun");
         return 0;
     }
-    bufLimit = (bufLimit - uint32_t(size)) & ~(uint32_t(align) - 1);
-    return bufLimit;
+    scn.bufLimit = (scn.bufLimit - uint32_t(size)) & ~(uint32_t(align) - 1);
+    return scn.bufLimit;
 }
 
 ZoGScn *ZoGScnRead(uint32_t *top, uint32_t end, const char *name) {
@@ -1401,21 +1399,8 @@ ZoGScn *ZoGScnReadDirect(uint32_t *top, uint32_t end, void *image, int32_t size)
     return s;
 }
 
-namespace {
-// The staggered load under way (remaining 0: none) and the image it fills.
-struct Staggered {
-    int32_t remaining;
-    ZoFileHandle file;
-    int32_t slice;
-    uint8_t *cursor;
-    uint8_t *image;
-    int32_t size;
-    const char *name;
-} staggered;
-} // namespace
-
 int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32_t slice) {
-    Staggered &st = staggered;
+    ZoGScnStaggered &st = scn.staggered;
     if (!st.remaining) {
         if (!SetUp(top, end, true))
             return 0;
@@ -1455,9 +1440,10 @@ int32_t ZoGScnStaggeredRead(uint32_t *top, uint32_t end, const char *name, int32
 }
 
 ZoGScn *ZoGScnStaggeredParse() {
-    if (staggered.remaining || !staggered.image)
+    const ZoGScnStaggered &st = scn.staggered;
+    if (st.remaining || !st.image)
         return nullptr;
-    return ZoGScnParse(staggered.image, staggered.size, true, staggered.name);
+    return ZoGScnParse(st.image, st.size, true, st.name);
 }
 
 void ZoGScnDestroy(ZoGScn *scene) {

@@ -9,45 +9,47 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "zo3d_state.h"
+#include "zohtml_local.h"
 #include "zomemfile.h"
+
+constinit ZoHtmlState ZoHtmlData{};
 
 namespace {
 
-constexpr int kBufferSize = 4096;
+constexpr int kBufferSize = ZOHTML_BUFFER_SIZE;
 constexpr int kThreshold = 3072;
 const char kHeadingEnd[] = "</font></table>\n";
 
-ZoFileHandle logFile = 0;
-char buffer[kBufferSize];
-char *writePos = buffer;
+ZoHtmlState &st = ZoHtmlData;
 
 // The position always leaves room for the terminator.
 void WriteOut() {
-    *writePos = 0;
-    ZoFileWriteString(logFile, buffer);
-    writePos = buffer;
+    *st.writePos = 0;
+    ZoFileWriteString(st.logFile, st.buffer);
+    st.writePos = st.buffer;
 }
 
 // Formats at the write position into at most the space left less reserve
 // (the terminator always fits) and moves the position past the text.
 void Format(int reserve, const char *format, va_list args) {
-    const int room = static_cast<int>(buffer + kBufferSize - writePos) - reserve;
+    const int room = static_cast<int>(st.buffer + kBufferSize - st.writePos) - reserve;
     if (room <= 1)
         return;
     int n;
     if (!format || !*format)
-        n = std::snprintf(writePos, room, "unknown");
+        n = std::snprintf(st.writePos, room, "unknown");
     else
-        n = std::vsnprintf(writePos, room, format, args);
+        n = std::vsnprintf(st.writePos, room, format, args);
     if (n < 0)
         n = 0;
     else if (n >= room)
         n = room - 1;
-    writePos += n;
+    st.writePos += n;
 }
 
 bool PastThreshold() {
-    return writePos > buffer + kThreshold;
+    return st.writePos > st.buffer + kThreshold;
 }
 
 void Heading(const char *colour, const char *size, const char *format, va_list args) {
@@ -59,9 +61,13 @@ void Heading(const char *colour, const char *size, const char *format, va_list a
 
 } // namespace
 
+void ZoHtmlModuleReset() {
+    Zo3dStateRenew(st);
+}
+
 void ZoHtmlLogSetFile(ZoFileHandle handle) {
-    logFile = handle;
-    writePos = buffer;
+    st.logFile = handle;
+    st.writePos = st.buffer;
 }
 
 void ZoHtmlLogPrintf(const char *format, ...) {
@@ -107,5 +113,5 @@ void ZoHtmlLogFlush(int force) {
 
 void ZoHtmlLogClose() {
     WriteOut();
-    logFile = 0;
+    st.logFile = 0;
 }

@@ -10,30 +10,21 @@
 
 #include "ps2dma.h"
 #include "ps2txtr.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
+#include "zomtl_local.h"
 #include "zorndr_vu1.h"
 #include "zoscoped.h"
 #include "zothread.h"
 
+constinit ZoMtlState ZoMtlData{};
+
 namespace {
 
-ZoMtl *heads[ZOMTL_PLANES];
-uint8_t position[ZOMTL_PLANES]; // plane to position
-uint8_t order[ZOMTL_PLANES];    // position to plane
-int currentPlane;
-bool setUp;
-ZoMtl *pool;
-int poolCount, poolCursor;
-ZoMtl *default3D, *default2D;
-ZoMtlLoadHook loadHook;
-ZoMtl *iterAt;
-int iterPlane;
-
-constexpr int kAnimMax = 256;
-ZoMtl *animList[kAnimMax];
-int animCount;
+ZoMtlState &st = ZoMtlData;
+constexpr int kAnimMax = ZOMTL_ANIM_MAX;
 
 int DefaultLoadHook(ZoMtl *) {
     return 0;
@@ -53,20 +44,21 @@ void SetPlaneBits(ZoMtl *m, int plane) {
 }
 
 ZoMtl *Allocate() {
-    if (poolCount <= 0) {
+    if (st.poolCount <= 0) {
         ZoMtl *m = static_cast<ZoMtl *>(ZO_MALLOC(int(sizeof(ZoMtl))));
         if (m)
             m->flags = ZOMTL_F_IN_USE | ZOMTL_F_HEAP;
         return m;
     }
     // The cursor's own record is not examined: meeting it again means full.
-    for (int k = (poolCursor + 1) % poolCount; k != poolCursor; k = (k + 1) % poolCount) {
-        if (pool[k].flags & ZOMTL_F_IN_USE)
+    for (int k = (st.poolCursor + 1) % st.poolCount; k != st.poolCursor;
+         k = (k + 1) % st.poolCount) {
+        if (st.pool[k].flags & ZOMTL_F_IN_USE)
             continue;
-        std::memset(static_cast<void *>(&pool[k]), 0, sizeof(ZoMtl));
-        pool[k].flags = ZOMTL_F_IN_USE | ZOMTL_F_POOL;
-        poolCursor = k;
-        return &pool[k];
+        std::memset(static_cast<void *>(&st.pool[k]), 0, sizeof(ZoMtl));
+        st.pool[k].flags = ZOMTL_F_IN_USE | ZOMTL_F_POOL;
+        st.poolCursor = k;
+        return &st.pool[k];
     }
     return nullptr;
 }
@@ -107,41 +99,41 @@ ZoMtl *MakeDefault(int kept, int depth, int twoD) {
 }
 
 void MakeDefaults() {
-    default3D = MakeDefault(0, 0, 0);
-    default2D = MakeDefault(2, 3, 1);
+    st.default3D = MakeDefault(0, 0, 0);
+    st.default2D = MakeDefault(2, 3, 1);
 }
 
 // Every material out of the plane lists; the defaults again when asked.
 void ReleaseEverything(bool remakeDefaults) {
-    if (poolCount <= 0) {
+    if (st.poolCount <= 0) {
         for (int p = 0; p < ZOMTL_PLANES; p++)
-            while (heads[p])
-                ZoMtlRelease(heads[p]);
+            while (st.heads[p])
+                ZoMtlRelease(st.heads[p]);
     } else {
         ZoScopedLock lock;
-        for (int k = 0; k < poolCount; k++)
-            pool[k].flags &= ~ZOMTL_F_IN_USE;
-        for (ZoMtl *&h : heads)
+        for (int k = 0; k < st.poolCount; k++)
+            st.pool[k].flags &= ~ZOMTL_F_IN_USE;
+        for (ZoMtl *&h : st.heads)
             h = nullptr;
-        animCount = 0;
+        st.animCount = 0;
     }
-    default3D = default2D = nullptr;
+    st.default3D = st.default2D = nullptr;
     if (remakeDefaults)
         MakeDefaults();
 }
 
 // Moves a plane to a new position, shifting those between.
 void MovePlane(int plane, int to) {
-    const int from = position[plane];
+    const int from = st.position[plane];
     if (to > from)
         for (int q = from + 1; q <= to; q++)
-            position[order[q]]--;
+            st.position[st.order[q]]--;
     else
         for (int q = to; q < from; q++)
-            position[order[q]]++;
-    position[plane] = uint8_t(to);
+            st.position[st.order[q]]++;
+    st.position[plane] = uint8_t(to);
     for (int p = 0; p < ZOMTL_PLANES; p++)
-        order[position[p]] = uint8_t(p);
+        st.order[st.position[p]] = uint8_t(p);
 }
 
 bool IsAnimated(const ZoMtl *m) {
@@ -155,34 +147,38 @@ void ZoMtlAnimTrack(ZoMtl *m, int remove) {
     if (!remove && IsAnimated(m)) {
         if (m->animated)
             return;
-        if (animCount < kAnimMax)
-            animList[animCount++] = m;
+        if (st.animCount < kAnimMax)
+            st.animList[st.animCount++] = m;
         m->animated = 1;
         return;
     }
     if (!m->animated)
         return;
-    for (int k = 0; k < animCount; k++)
-        if (animList[k] == m) {
-            animList[k] = animList[--animCount];
+    for (int k = 0; k < st.animCount; k++)
+        if (st.animList[k] == m) {
+            st.animList[k] = st.animList[--st.animCount];
             break;
         }
     m->animated = 0;
 }
 
+void ZoMtlModuleReset() {
+    Zo3dStateRenew(st);
+}
+
 void ZoMtlReset() {
-    if (setUp)
+    if (st.setUp)
         ZoMtlShutdown();
     for (int p = 0; p < ZOMTL_PLANES; p++) {
-        position[p] = order[p] = uint8_t(p);
-        heads[p] = nullptr;
+        st.position[p] = st.order[p] = uint8_t(p);
+        st.heads[p] = nullptr;
     }
-    currentPlane = 0;
-    setUp = true;
-    pool = nullptr;
-    poolCount = poolCursor = 0;
-    animCount = 0;
-    loadHook = DefaultLoadHook;
+    st.currentPlane = 0;
+    st.setUp = true;
+    st.pool = nullptr;
+    st.poolCount = st.poolCursor = 0;
+    st.animCount = 0;
+    st.loadHook = DefaultLoadHook;
     MakeDefaults();
 }
 
@@ -192,22 +188,22 @@ void ZoMtlInit(uint32_t *cursor, int count) {
         return;
     ReleaseEverything(false); // the heap defaults give way to pool ones
     *cursor = (*cursor + 15) & ~15u;
-    pool = reinterpret_cast<ZoMtl *>(uintptr_t(*cursor));
+    st.pool = reinterpret_cast<ZoMtl *>(uintptr_t(*cursor));
     *cursor += uint32_t(count) * sizeof(ZoMtl);
-    std::memset(static_cast<void *>(pool), 0, size_t(count) * sizeof(ZoMtl));
+    std::memset(static_cast<void *>(st.pool), 0, size_t(count) * sizeof(ZoMtl));
     for (int k = 0; k < count; k++)
-        pool[k].flags = ZOMTL_F_POOL;
-    poolCount = count;
-    poolCursor = 0;
+        st.pool[k].flags = ZOMTL_F_POOL;
+    st.poolCount = count;
+    st.poolCursor = 0;
     MakeDefaults();
 }
 
 void ZoMtlShutdown() {
-    if (!setUp)
+    if (!st.setUp)
         return;
     ReleaseEverything(false);
-    setUp = false;
-    animCount = 0;
+    st.setUp = false;
+    st.animCount = 0;
 }
 
 void ZoMtlReleaseAll() {
@@ -215,10 +211,10 @@ void ZoMtlReleaseAll() {
 }
 
 ZoMtl *ZoMtlDefault3D() {
-    return default3D;
+    return st.default3D;
 }
 ZoMtl *ZoMtlDefault2D() {
-    return default2D;
+    return st.default2D;
 }
 
 ZoMtl *ZoMtlCreateOnPlane(int n, int plane) {
@@ -236,14 +232,14 @@ ZoMtl *ZoMtlCreateOnPlane(int n, int plane) {
 }
 
 ZoMtl *ZoMtlCreate(int n) {
-    return ZoMtlCreateOnPlane(n, currentPlane);
+    return ZoMtlCreateOnPlane(n, st.currentPlane);
 }
 
 ZoMtl *ZoMtlCreateInBuffer(int, uint8_t **cursor) {
     ZoMtl *m = reinterpret_cast<ZoMtl *>((uintptr_t(*cursor) + 15) & ~uintptr_t(15));
     *cursor = reinterpret_cast<uint8_t *>(m + 1);
     std::memset(static_cast<void *>(m), 0, sizeof *m);
-    Defaults(m, currentPlane, 0.0f);
+    Defaults(m, st.currentPlane, 0.0f);
     ZoMtlRemove(m); // attaching inserts it again
     ZoMtlAttach(m);
     return m;
@@ -271,7 +267,7 @@ void ZoMtlAttachOnPlane(ZoMtl *m, int plane) {
 }
 
 void ZoMtlAttach(ZoMtl *m) {
-    ZoMtlAttachOnPlane(m, currentPlane);
+    ZoMtlAttachOnPlane(m, st.currentPlane);
 }
 
 void ZoMtlRelease(ZoMtl *m) {
@@ -312,7 +308,7 @@ void ZoMtlInsert(ZoMtl *m, int plane) {
     SetPlaneBits(m, plane);
     m->next = m->prev = nullptr;
     const int32_t key = Key(m);
-    ZoMtl *h = heads[plane];
+    ZoMtl *h = st.heads[plane];
     if (h && Key(h) < key) {
         ZoMtl *at = h;
         while (at->next && Key(at->next) < key)
@@ -326,7 +322,7 @@ void ZoMtlInsert(ZoMtl *m, int plane) {
         m->next = h;
         if (h)
             h->prev = m;
-        heads[plane] = m;
+        st.heads[plane] = m;
     }
     ZoMtlAnimTrack(m, 0);
 }
@@ -337,11 +333,11 @@ void ZoMtlRemove(ZoMtl *m) {
         m->prev->next = m->next;
     } else if (Listed(m)) {
         const int plane = Listed(m) - 1;
-        if (heads[plane] != m) {
+        if (st.heads[plane] != m) {
             ZO_ERROR("attempted to remove material that was not already in system list");
             return;
         }
-        heads[plane] = m->next;
+        st.heads[plane] = m->next;
     }
     if (m->next)
         m->next->prev = m->prev;
@@ -356,12 +352,12 @@ void ZoMtlMoveToPlane(ZoMtl *m, int plane) {
 }
 
 int ZoMtlSetCurrentRenderPlane(int plane) {
-    const int was = currentPlane;
+    const int was = st.currentPlane;
     if (plane < 0 || plane >= ZOMTL_PLANES) {
         ZO_ERROR("ZoMtlSetCurrentRenderPlane out of range");
         return was;
     }
-    currentPlane = plane;
+    st.currentPlane = plane;
     return was;
 }
 
@@ -379,9 +375,10 @@ void ZoMtlSetRenderPlaneBefore(int a, int b) {
         ZO_ERROR("Cannot set renderplane %d before itself", a);
         return;
     }
-    if (position[a] == position[b] - 1)
+    if (st.position[a] == st.position[b] - 1)
         return;
-    ZoMtlSetRenderPlanePosition(a, position[a] < position[b] ? position[b] - 1 : position[b]);
+    ZoMtlSetRenderPlanePosition(a, st.position[a] < st.position[b] ? st.position[b] - 1
+                                                                   : st.position[b]);
 }
 
 void ZoMtlSetRenderPlaneAfter(int a, int b) {
@@ -389,37 +386,38 @@ void ZoMtlSetRenderPlaneAfter(int a, int b) {
         ZO_ERROR("Cannot set renderplane %d after itself", a);
         return;
     }
-    if (position[a] == position[b] + 1)
+    if (st.position[a] == st.position[b] + 1)
         return;
-    ZoMtlSetRenderPlanePosition(a, position[a] < position[b] ? position[b] : position[b] + 1);
+    ZoMtlSetRenderPlanePosition(a, st.position[a] < st.position[b] ? st.position[b]
+                                                                   : st.position[b] + 1);
 }
 
 void ZoMtlGetRenderPlanePositions(uint8_t *out, int n) {
-    std::memcpy(out, position, size_t(n < ZOMTL_PLANES ? (n > 0 ? n : 0) : ZOMTL_PLANES));
+    std::memcpy(out, st.position, size_t(n < ZOMTL_PLANES ? (n > 0 ? n : 0) : ZOMTL_PLANES));
 }
 
 void ZoMtlGetRenderPlaneOrder(uint8_t *out, int n) {
-    std::memcpy(out, order, size_t(n < ZOMTL_PLANES ? (n > 0 ? n : 0) : ZOMTL_PLANES));
+    std::memcpy(out, st.order, size_t(n < ZOMTL_PLANES ? (n > 0 ? n : 0) : ZOMTL_PLANES));
 }
 
 ZoMtl *ZoMtlGetPlaneHead(int plane) {
-    return plane >= 0 && plane < ZOMTL_PLANES ? heads[plane] : nullptr;
+    return plane >= 0 && plane < ZOMTL_PLANES ? st.heads[plane] : nullptr;
 }
 
 ZoMtl *ZoMtlIterate(int first) {
     if (first) {
-        iterPlane = 0;
-        iterAt = nullptr;
-    } else if (iterAt) {
-        iterAt = iterAt->next;
-        if (iterAt)
-            return iterAt;
-        iterPlane++;
+        st.iterPlane = 0;
+        st.iterAt = nullptr;
+    } else if (st.iterAt) {
+        st.iterAt = st.iterAt->next;
+        if (st.iterAt)
+            return st.iterAt;
+        st.iterPlane++;
     }
-    for (; iterPlane < ZOMTL_PLANES; iterPlane++)
-        if (heads[iterPlane])
-            return iterAt = heads[iterPlane];
-    return iterAt = nullptr;
+    for (; st.iterPlane < ZOMTL_PLANES; st.iterPlane++)
+        if (st.heads[st.iterPlane])
+            return st.iterAt = st.heads[st.iterPlane];
+    return st.iterAt = nullptr;
 }
 
 int ZoMtlIsValid(const ZoMtl *m) {
@@ -435,8 +433,8 @@ int ZoMtlGetDepthWriteFlag(const ZoMtl *m) {
 }
 
 ZoMtlLoadHook ZoMtlSetLoadHook(ZoMtlLoadHook hook) {
-    const ZoMtlLoadHook was = loadHook;
-    loadHook = hook ? hook : DefaultLoadHook;
+    const ZoMtlLoadHook was = st.loadHook;
+    st.loadHook = hook ? hook : DefaultLoadHook;
     return was;
 }
 
@@ -455,14 +453,14 @@ void ZoMtlRenderPlanes(uint32_t planeMask) {
     uint32_t positions = 0;
     for (int p = 0; p < ZOMTL_PLANES; p++)
         if (planeMask & (1u << p))
-            positions |= 1u << position[p];
+            positions |= 1u << st.position[p];
     const uint32_t *lastProgram = nullptr;
     const uint32_t *const lowerSeven = ZoRndrProgramBlock(21);
     bool kindSeven = false;
     for (int pos = 0; pos < ZOMTL_PLANES && positions; pos++) {
         if (!(positions & (1u << pos)))
             continue;
-        for (ZoMtl *m = heads[order[pos]]; m; m = m->next) {
+        for (ZoMtl *m = st.heads[st.order[pos]]; m; m = m->next) {
             ZoRndrStream &ms = m->stream;
             // Upload, select, program and packet take at most this much.
             if (ms.head && ms.head != ms.tail && ZoRndrPacketRoom(s->tail, 1024)) {
@@ -513,7 +511,7 @@ void ZoMtlRenderPlanes(uint32_t planeMask) {
 }
 
 void ZoMtlCheckFlushed() {
-    for (ZoMtl *h : heads)
+    for (ZoMtl *h : st.heads)
         for (ZoMtl *m = h; m; m = m->next)
             if (m->stream.head && m->stream.head != m->stream.tail)
                 ZO_DEBUGMSG("Material %08x has not been flushed at end of frame",

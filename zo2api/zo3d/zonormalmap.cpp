@@ -5,19 +5,25 @@
 #include <cstring>
 
 #include "ps2txtr.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zomem.h"
+#include "zonormalmap_local.h"
 #include "zotex.h"
+
+constinit ZoNormalMapState ZoNormalMapData{};
 
 namespace {
 constexpr int kPaletteBytes = 1024; // 256 entries of 32 bits
-int initialised;
-int paletteTexture;
-uint32_t paletteBlock;
+ZoNormalMapState &st = ZoNormalMapData;
 } // namespace
 
+void ZoNormalMapModuleReset() {
+    Zo3dStateRenew(st);
+}
+
 void ZoNormalMapInit() {
-    if (initialised) {
+    if (st.initialised) {
         ZO_ERROR("ZoNormalMapInit called without closing first");
         return;
     }
@@ -33,31 +39,31 @@ void ZoNormalMapInit() {
     desc.levels = 0;
     desc.pixels = pixels;
     desc.palette = palette;
-    paletteTexture = ZoTexCreateEmpty(&desc);
+    st.paletteTexture = ZoTexCreateEmpty(&desc);
     ZO_FREE(pixels);
     ZO_FREE(palette);
     int number = 0;
-    paletteBlock = ZoTexReserve(kPaletteBytes, &number);
+    st.paletteBlock = ZoTexReserve(kPaletteBytes, &number);
     ZoTexGs *gs = nullptr;
-    if (ZoTexGetRecords(paletteTexture, nullptr, &gs))
-        gs->cbp = uint16_t(paletteBlock);
-    initialised = 1;
+    if (ZoTexGetRecords(st.paletteTexture, nullptr, &gs))
+        gs->cbp = uint16_t(st.paletteBlock);
+    st.initialised = 1;
 }
 
 void ZoNormalMapClose() {
-    if (!initialised) {
+    if (!st.initialised) {
         ZO_DEBUGMSG("ZoNormalMapClose called without Initialisation");
         return;
     }
-    ZoTexRelease(paletteTexture);
-    paletteTexture = 0;
-    initialised = 0;
+    ZoTexRelease(st.paletteTexture);
+    st.paletteTexture = 0;
+    st.initialised = 0;
 }
 
 int ZoNormalMapPaletteTexture() {
-    return paletteTexture;
+    return st.paletteTexture;
 }
 
 uint32_t ZoNormalMapPaletteBlock() {
-    return paletteBlock;
+    return st.paletteBlock;
 }

@@ -9,32 +9,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zomem.h"
 #include "zomemfile.h"
+#include "zoportal_local.h"
 #include "zospecial.h"
 
-int ZoPortalEnable = 1;
-int ZoPortalDebugDraw;
-const ZoVec *ZoPortalDebugPosition;
+ZoPortalState ZoPortalData{};
+int &ZoPortalEnable = ZoPortalData.enable;
+int &ZoPortalDebugDraw = ZoPortalData.debugDraw;
+const ZoVec *&ZoPortalDebugPosition = ZoPortalData.debugPosition;
+
+void ZoPortalModuleReset() {
+    Zo3dStateRenew(ZoPortalData);
+}
 
 namespace {
-alignas(16) uint8_t defaultPool[ZOPORTAL_POOL_BYTES];
-uintptr_t poolStart = reinterpret_cast<uintptr_t>(defaultPool);
-uintptr_t poolEnd = reinterpret_cast<uintptr_t>(defaultPool) + ZOPORTAL_POOL_BYTES;
-uintptr_t cursor = reinterpret_cast<uintptr_t>(defaultPool), end = poolEnd;
-
-struct Walker {
-    VuMtx camMtx;
-    ZoVec camPos;
-    float camPlane[4];
-    int cameraRoom;
-    int16_t path[ZOPORTAL_MAX_DEPTH];
-    ZoPortalSet *set; // the scene whose table receives frusta
-    VuMtx clip;
-} walker;
+ZoPortalState &st = ZoPortalData;
 
 ZoPortalSet *SetOf(const ZoGScn *scene) {
     return scene ? scene->vis.portals : nullptr;
@@ -64,12 +58,12 @@ void ViewPlane(float *out, float nx, float ny, float nz) {
     ZoVecNormalise(&n, &n);
     const float v[4] = {n.x, n.y, n.z, 0.0f};
     float r[4];
-    ZoVec4MtxTransform(r, v, &walker.camMtx);
+    ZoVec4MtxTransform(r, v, &st.walker.camMtx);
     w = {r[0], r[1], r[2]};
     out[0] = w.x;
     out[1] = w.y;
     out[2] = w.z;
-    out[3] = -ZoVecDot(&w, &walker.camPos);
+    out[3] = -ZoVecDot(&w, &st.walker.camPos);
 }
 
 // Screen rectangle of points projected by the clip matrix, clamped to -1..1.
@@ -80,7 +74,7 @@ void ScreenRect(const ZoVec *v, int n, float *min, float *max) {
     }
     for (int i = 0; i < n; i++) {
         ZoVec p;
-        ZoVecMtxTransformProject(&p, &v[i], &walker.clip);
+        ZoVecMtxTransformProject(&p, &v[i], &st.walker.clip);
         const float c[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; k++) {
             min[k] = std::fmin(min[k], c[k]);
@@ -93,33 +87,33 @@ void ScreenRect(const ZoVec *v, int n, float *min, float *max) {
 
 void TakeCamera() {
     const ZoCamera *c = ZoCameraGetCurrent();
-    walker.camMtx = c->mtx;
-    walker.camPos = {c->mtx.m[3][0], c->mtx.m[3][1], c->mtx.m[3][2]};
-    ZoCameraGetClipMtxs(&walker.clip, nullptr);
+    st.walker.camMtx = c->mtx;
+    st.walker.camPos = {c->mtx.m[3][0], c->mtx.m[3][1], c->mtx.m[3][2]};
+    ZoCameraGetClipMtxs(&st.walker.clip, nullptr);
     const ZoVec z = {c->mtx.m[2][0], c->mtx.m[2][1], c->mtx.m[2][2]};
-    walker.camPlane[0] = z.x;
-    walker.camPlane[1] = z.y;
-    walker.camPlane[2] = z.z;
-    walker.camPlane[3] = -ZoVecDot(&z, &walker.camPos);
+    st.walker.camPlane[0] = z.x;
+    st.walker.camPlane[1] = z.y;
+    st.walker.camPlane[2] = z.z;
+    st.walker.camPlane[3] = -ZoVecDot(&z, &st.walker.camPos);
 }
 } // namespace
 
 void ZoPortalSetFramePool(void *start, void *stop) {
-    poolStart = reinterpret_cast<uintptr_t>(start);
-    poolEnd = reinterpret_cast<uintptr_t>(stop);
+    st.poolStart = reinterpret_cast<uintptr_t>(start);
+    st.poolEnd = reinterpret_cast<uintptr_t>(stop);
     ZoPortalFrameReset();
 }
 
 void ZoPortalFrameReset() {
-    cursor = Align16(poolStart);
-    end = poolEnd;
+    st.cursor = Align16(st.poolStart);
+    st.end = st.poolEnd;
 }
 
 void *ZoPortalFrameCursor() {
-    return reinterpret_cast<void *>(cursor);
+    return reinterpret_cast<void *>(st.cursor);
 }
 void *ZoPortalFrameEnd() {
-    return reinterpret_cast<void *>(end);
+    return reinterpret_cast<void *>(st.end);
 }
 
 int ZoPortalSetEnable(int on) {
@@ -129,21 +123,21 @@ int ZoPortalSetEnable(int on) {
 }
 
 ZoPortalFrustum *ZoPortalFrustumAlloc(int n) {
-    ZoPortalSet *set = walker.set;
+    ZoPortalSet *set = st.walker.set;
     if (!set || set->frustumCount >= ZOPORTAL_MAX_FRUSTA - 1) {
         ZO_ERROR("Portal max frustra exceeded.");
         return nullptr;
     }
-    const uintptr_t header = Align16(cursor);
-    if (header + sizeof(ZoPortalFrustum) >= end ||
-        uintptr_t(n) * 16 >= end - (header + sizeof(ZoPortalFrustum))) {
+    const uintptr_t header = Align16(st.cursor);
+    if (header + sizeof(ZoPortalFrustum) >= st.end ||
+        uintptr_t(n) * 16 >= st.end - (header + sizeof(ZoPortalFrustum))) {
         ZO_ERROR("Portal frustrum stack overflow.");
         return nullptr;
     }
     ZoPortalFrustum *f = reinterpret_cast<ZoPortalFrustum *>(header);
-    cursor = header + sizeof(ZoPortalFrustum);
-    f->planes = reinterpret_cast<float *>(cursor);
-    cursor += uintptr_t(n) * 16;
+    st.cursor = header + sizeof(ZoPortalFrustum);
+    f->planes = reinterpret_cast<float *>(st.cursor);
+    st.cursor += uintptr_t(n) * 16;
     f->planeCount = int16_t(n);
     set->frusta[set->frustumCount++] = f;
     return f;
@@ -151,8 +145,8 @@ ZoPortalFrustum *ZoPortalFrustumAlloc(int n) {
 
 void ZoPortalFrustumPack(ZoPortalFrustum *f) {
     for (int c = 0; c < 4; c++)
-        SetColumn(f->b, c, walker.camPlane);
-    SetColumn(f->a, 3, walker.camPlane);
+        SetColumn(f->b, c, st.walker.camPlane);
+    SetColumn(f->a, 3, st.walker.camPlane);
     const int n = f->planeCount;
     for (int i = 0; i < 3 && i < n; i++)
         SetColumn(f->a, i, f->planes + 4 * i);
@@ -185,7 +179,7 @@ ZoPortalFrustum *ZoPortalFrustumFromPortal(const ZoPortal *portal, int room) {
     if (!f)
         return nullptr;
     f->room = int16_t(room);
-    const ZoVec &e = walker.camPos;
+    const ZoVec &e = st.walker.camPos;
     const float s = PlaneDist(portal->plane, e);
     for (int i = 0; i < v; i++) {
         ZoVec a, b, n;
@@ -209,7 +203,7 @@ int ZoPortalTestPortal(const ZoPortal *portal, const ZoPortalFrustum *f, const Z
                        int room, int other) {
     const ZoPortalSet *set = SetOf(scene);
     if (set->rooms[room].priority < set->rooms[other].priority) {
-        const float d = PlaneDist(portal->plane, walker.camPos);
+        const float d = PlaneDist(portal->plane, st.walker.camPos);
         if ((portal->frontRoom == room && d < 0.0f) || (portal->backRoom == room && d > 0.0f))
             return 0;
     }
@@ -234,7 +228,7 @@ int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *, int other,
     const int v = portal->vertexCount;
     int front = 0;
     for (int i = 0; i < v; i++)
-        if (PlaneDist(walker.camPlane, portal->vertices[i]) > 0.0f)
+        if (PlaneDist(st.walker.camPlane, portal->vertices[i]) > 0.0f)
             front++;
     if (front == 0)
         return 0;
@@ -254,16 +248,16 @@ int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *, int other,
 
 void ZoPortalWalk(ZoGScn *scene, const ZoPortalFrustum *f, int room, int fromRoom, int depth) {
     for (int i = 0; i <= depth - 2; i++)
-        if (walker.path[i] == room)
+        if (st.walker.path[i] == room)
             return;
     if (depth >= ZOPORTAL_MAX_DEPTH) {
         ZO_WARNING("Max portal depth exceeded.");
         return;
     }
-    walker.path[depth] = int16_t(room);
+    st.walker.path[depth] = int16_t(room);
     ZoPortalSet *set = SetOf(scene);
     ZoPortalRoom &rec = set->rooms[room];
-    if (room == walker.cameraRoom)
+    if (room == st.walker.cameraRoom)
         ZoPortalMarkRoom(&rec, scene);
     else
         ZoPortalTestRoom(scene, &rec, f);
@@ -312,13 +306,13 @@ int ZoPortalVisibility(ZoGScn *scene) {
     if (!set || set->portalCount == 0 || set->roomCount == 0 || scene->boundsCount == 0)
         return 0;
     set->frustumCount = 0;
-    walker.set = set;
+    st.walker.set = set;
     ZoPortalNoneVisible(scene);
     TakeCamera();
-    walker.cameraRoom =
-        ZoPortalFindRoom(scene, ZoPortalDebugPosition ? ZoPortalDebugPosition : &walker.camPos);
-    set->cameraRoom = walker.cameraRoom;
-    if (walker.cameraRoom == -1)
+    st.walker.cameraRoom =
+        ZoPortalFindRoom(scene, ZoPortalDebugPosition ? ZoPortalDebugPosition : &st.walker.camPos);
+    set->cameraRoom = st.walker.cameraRoom;
+    if (st.walker.cameraRoom == -1)
         return 0;
     const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
     ZoPortalFrustum *root = ZoPortalFrustumFromRect(lo, hi, -2);
@@ -326,7 +320,7 @@ int ZoPortalVisibility(ZoGScn *scene) {
         return 0;
     for (int i = 0; i < set->roomCount; i++)
         set->rooms[i].flags &= ~4;
-    ZoPortalWalk(scene, root, walker.cameraRoom, -1, 0);
+    ZoPortalWalk(scene, root, st.walker.cameraRoom, -1, 0);
     return 1;
 }
 
@@ -389,7 +383,7 @@ int ZoPortalSphereInFrustum(const float *sphere, const ZoPortalFrustum *f) {
         if (d > r)
             counted++;
     }
-    const float d = PlaneDist(walker.camPlane, c);
+    const float d = PlaneDist(st.walker.camPlane, c);
     if (d < -r)
         return 0;
     return d > r && counted == f->planeCount ? 1 : 2;

@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "ps2video.h"
+#include "zo3d_state.h"
 #include "zodll.h"
 #include "zofile.h"
 #include "zomtl.h"
+#include "zoqfnt_local.h"
 #include "zorndr.h"
 #include "zostring.h"
 #include "zostrtab.h"
@@ -20,25 +22,18 @@
 extern const uint8_t ZoQFntBuiltInImage[];
 extern const int ZoQFntBuiltInImageSize;
 
-ZoQFnt *ZoQFntDefault;
+constinit ZoQFntState ZoQFntData{};
+ZoQFnt *&ZoQFntDefault = ZoQFntData.defaultFont;
+
+void ZoQFntModuleReset() {
+    Zo3dStateRenew(ZoQFntData);
+}
 
 namespace {
 
 constexpr int kTextBuffer = 1024, kWordBuffer = 256;
 
-struct State {
-    uint32_t mode = 0;
-    uint32_t modeStack[ZOQFNT_STACK] = {};
-    int modeDepth = 0;
-    int coordMode = 0;
-    int coordStack[ZOQFNT_STACK] = {};
-    int coordDepth = 0;
-    float xf = 1.0f, yf = 1.0f, xo = 0.0f, yo = 0.0f;
-    float widthFactor = 1.0f, heightFactor = 1.0f;
-    float spaceOverride = 0.0f;
-    int defaultCreated = 0;
-};
-State st;
+ZoQFntState &st = ZoQFntData;
 
 ZoQFnt *Font(ZoQFnt *f) {
     return f ? f : ZoQFntDefault;
@@ -273,7 +268,7 @@ void ZoQFntShutdown() {
     ZoQFnt *f = ZoQFntDefault;
     ZoQFntDefault = nullptr;
     ZoQFntDestroy(f);
-    st = State();
+    ZoQFntModuleReset();
 }
 
 // ---- Lookup and measuring -------------------------------------------------

@@ -2,16 +2,21 @@
 // once by the hardware start-up; the effect passes own their materials.
 #include "zortfx.h"
 
-namespace {
-int made;
-} // namespace
+#include "zo3d_state.h"
+#include "zortfx_local.h"
+
+constinit ZoRtFxState ZoRtFxData{};
 
 void ZoRtFxResetState() {}
 
 void ZoRtFxInit() {
-    made = 1;
+    ZoRtFxData.made = 1;
 }
 
 int ZoRtFxMade() {
-    return made;
+    return ZoRtFxData.made;
+}
+
+void ZoRtFxModuleReset() {
+    Zo3dStateRenew(ZoRtFxData);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
@@ -12,9 +13,15 @@
 #include "zogscn.h"
 #include "zomtl.h"
 #include "zorndr.h"
+#include "zospecial_local.h"
 #include "zostring.h"
 
-int ZoSpecialWarnings;
+constinit ZoSpecialState ZoSpecialData{};
+int &ZoSpecialWarnings = ZoSpecialData.warnings;
+
+void ZoSpecialModuleReset() {
+    Zo3dStateRenew(ZoSpecialData);
+}
 
 namespace {
 
@@ -195,59 +202,57 @@ int ZoSpecialGetVisible(const ZoHSpecial *h) {
 // --- Draw state -------------------------------------------------------------
 
 namespace {
-constexpr ZoDlistDrawState kStartState = {0,       -1,   nullptr, nullptr, nullptr,
-                                          nullptr, 1.0f, nullptr, nullptr, 0};
-ZoDlistDrawState gDrawState = kStartState;
+ZoSpecialState &st = ZoSpecialData;
 
 uint32_t Mark(uint32_t bit, bool on) {
-    gDrawState.flags = on ? gDrawState.flags | bit : gDrawState.flags & ~bit;
-    return gDrawState.flags;
+    st.drawState.flags = on ? st.drawState.flags | bit : st.drawState.flags & ~bit;
+    return st.drawState.flags;
 }
 } // namespace
 
 const ZoDlistDrawState *ZoSpecialDrawState() {
-    return &gDrawState;
+    return &st.drawState;
 }
 void ZoSpecialResetDrawState() {
-    gDrawState = kStartState;
+    st.drawState = ZOSPECIAL_DRAW_START;
 }
 
 ZoMtl *ZoSpecialSubstMtl(ZoMtl *m) {
-    if (gDrawState.overrideMtl)
-        m = gDrawState.overrideMtl;
-    if (m && gDrawState.replaceTable && m->replaceIndex)
-        if (ZoMtl *r = gDrawState.replaceTable[m->replaceIndex])
+    if (st.drawState.overrideMtl)
+        m = st.drawState.overrideMtl;
+    if (m && st.drawState.replaceTable && m->replaceIndex)
+        if (ZoMtl *r = st.drawState.replaceTable[m->replaceIndex])
             m = r;
     return m;
 }
 
 uint32_t ZoSpecialSetOverrideMtl(ZoMtl *mtl) {
-    gDrawState.overrideMtl = mtl;
+    st.drawState.overrideMtl = mtl;
     return Mark(ZOSPECIAL_DS_OVERRIDE_MTL, mtl != nullptr);
 }
 uint32_t ZoSpecialSetReplaceTable(const void *owner, ZoMtl *const *table) {
-    gDrawState.replaceOwner = owner;
-    gDrawState.replaceTable = owner ? table : nullptr;
+    st.drawState.replaceOwner = owner;
+    st.drawState.replaceTable = owner ? table : nullptr;
     return Mark(ZOSPECIAL_DS_REPLACE_TABLE, owner != nullptr);
 }
 uint32_t ZoSpecialSetRenderParam(void *param, float value) {
-    gDrawState.renderParam = param;
+    st.drawState.renderParam = param;
     if (param)
-        gDrawState.renderValue = value;
+        st.drawState.renderValue = value;
     return Mark(ZOSPECIAL_DS_RENDER_PARAM, param != nullptr);
 }
 int ZoSpecialForceClipResult(int on, int value) {
-    const int previous = gDrawState.forcedClip;
-    gDrawState.forcedClip = on ? value : -1;
+    const int previous = st.drawState.forcedClip;
+    st.drawState.forcedClip = on ? value : -1;
     return previous;
 }
 
 void ZoSpecialSetVertexStates(const ZoVertexStates *states) {
-    gDrawState.vertexStates = states;
+    st.drawState.vertexStates = states;
 }
 void ZoSpecialVertexOffsets(const uint32_t (*table)[4], int count) {
-    gDrawState.vertexOffsets = table;
-    gDrawState.vertexOffsetCount = table ? count : 0;
+    st.drawState.vertexOffsets = table;
+    st.drawState.vertexOffsetCount = table ? count : 0;
 }
 
 ZoVertexStates *ZoVertexStatesCreate(int groups, uint8_t **cursor) {

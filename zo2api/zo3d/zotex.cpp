@@ -9,25 +9,29 @@
 #include <cstring>
 
 #include "ps2txtr.h"
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
+#include "zotex_local.h"
 #include "zothread.h"
+
+constinit ZoTexState ZoTexData{};
+
+void ZoTexModuleReset() {
+    Zo3dStateRenew(ZoTexData);
+}
 
 namespace {
 
-ZoTex *slots;
-int slotCount;
-int cursor;
-bool setUp;
-ZoTex *defaultPool; // the heap memory of ZoTexInitDefault, kept once taken
+ZoTexState &st = ZoTexData;
 
 constexpr int kDefaultSlots = 1024;
 
 ZoTex *Slot(int id) {
-    if (id < 1 || id > slotCount)
+    if (id < 1 || id > st.slotCount)
         return nullptr;
-    return &slots[id - 1];
+    return &st.slots[id - 1];
 }
 
 bool InUse(const ZoTex *t) {
@@ -36,15 +40,15 @@ bool InUse(const ZoTex *t) {
 
 // The first free slot from the cursor on (the cursor moves there), or -1.
 int FindFree() {
-    if (slotCount <= 0)
+    if (st.slotCount <= 0)
         return -1;
-    int k = cursor;
-    for (int n = 0; n < slotCount; n++) {
-        if (!(slots[k].flags & ZOTEX_IN_USE)) {
-            cursor = k;
+    int k = st.cursor;
+    for (int n = 0; n < st.slotCount; n++) {
+        if (!(st.slots[k].flags & ZOTEX_IN_USE)) {
+            st.cursor = k;
             return k;
         }
-        k = k + 1 == slotCount ? 0 : k + 1;
+        k = k + 1 == st.slotCount ? 0 : k + 1;
     }
     return -1;
 }
@@ -175,25 +179,25 @@ struct Writer {
 } // namespace
 
 void ZoTexInit(uint32_t *poolCursor, int count) {
-    if (setUp)
+    if (st.setUp)
         ZoTexReleaseAll();
     *poolCursor = Round16(*poolCursor);
-    slots = reinterpret_cast<ZoTex *>(uintptr_t(*poolCursor));
+    st.slots = reinterpret_cast<ZoTex *>(uintptr_t(*poolCursor));
     *poolCursor += uint32_t(count) * sizeof(ZoTex);
-    slotCount = count;
+    st.slotCount = count;
     if (count > 0)
-        std::memset(slots, 0, size_t(count) * sizeof(ZoTex));
-    cursor = 0;
-    setUp = true;
+        std::memset(st.slots, 0, size_t(count) * sizeof(ZoTex));
+    st.cursor = 0;
+    st.setUp = true;
     ZoTexVramInit();
 }
 
 void ZoTexInitDefault() {
-    if (!defaultPool)
-        defaultPool = static_cast<ZoTex *>(ZO_MALLOC(kDefaultSlots * int(sizeof(ZoTex))));
-    if (!defaultPool)
+    if (!st.defaultPool)
+        st.defaultPool = static_cast<ZoTex *>(ZO_MALLOC(kDefaultSlots * int(sizeof(ZoTex))));
+    if (!st.defaultPool)
         return;
-    uint32_t c = uint32_t(reinterpret_cast<uintptr_t>(defaultPool));
+    uint32_t c = uint32_t(reinterpret_cast<uintptr_t>(st.defaultPool));
     ZoTexInit(&c, kDefaultSlots);
 }
 
@@ -202,7 +206,7 @@ int ZoTexCreateLocked(const ZoTexDesc *desc, uint32_t *memCursor, uint32_t *memL
     const int k = FindFree();
     bool built = false;
     if (k >= 0) {
-        ZoTex *t = &slots[k];
+        ZoTex *t = &st.slots[k];
         std::memset(t, 0, sizeof *t);
         if (desc)
             t->desc = *desc;
@@ -233,7 +237,7 @@ int ZoTexCreateUnlocked(const ZoTexDesc *desc) {
     const int k = FindFree();
     if (k < 0)
         return 0;
-    ZoTex *t = &slots[k];
+    ZoTex *t = &st.slots[k];
     std::memset(t, 0, sizeof *t);
     if (desc)
         t->desc = *desc;
@@ -257,7 +261,7 @@ int ZoTexCreateFromData(const void *image, uint32_t size) {
     ZoTexGs gs{};
     if (!ReadImage(im, &desc, &gs))
         return 0;
-    ZoTex *t = &slots[k];
+    ZoTex *t = &st.slots[k];
     std::memset(t, 0, sizeof *t);
     t->desc = desc;
     t->gs = gs;
@@ -379,10 +383,10 @@ void ZoTexRelease(int id) {
 }
 
 void ZoTexReleaseAll() {
-    for (int k = 0; k < slotCount; k++)
+    for (int k = 0; k < st.slotCount; k++)
         ZoTexRelease(k + 1);
-    cursor = 0;
-    setUp = false;
+    st.cursor = 0;
+    st.setUp = false;
 }
 
 int ZoTexDecRef(int id) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zofpar.h"
@@ -15,43 +16,26 @@
 #include "zoplane.h"
 #include "zoscoped.h"
 #include "zostring.h"
+#include "zotexanm_local.h"
+
+constinit ZoTexAnimState ZoTexAnimData{};
+
+void ZoTexAnimModuleReset() {
+    Zo3dStateRenew(ZoTexAnimData);
+}
 
 namespace {
 
-constexpr int kLocalLabels = 64, kGlobalLabels = 256, kLabelName = 21;
+constexpr int kLocalLabels = ZOTEXANIM_LOCAL_LABELS, kGlobalLabels = ZOTEXANIM_GLOBAL_LABELS,
+              kLabelName = ZOTEXANIM_LABEL_NAME;
 constexpr int kHeader = 442;          // bytes before the code
 constexpr int kHeapBlock = 1024;      // the assembler's buffer without a cursor
 constexpr int kStepsPerUpdate = 4096; // instructions one instance may run in an update
 constexpr uint16_t kNoLabel = 0xFFFF;
 
-struct Node {
-    ZoTexAnimHolder *first;
-    Node *next, *prev;
-};
-
-struct Label {
-    char name[kLabelName];
-    int32_t pos; // -1 until defined
-};
-
-struct State {
-    ZoTexAnimScript *scripts;
-    Node nodes[ZOTEXANIM_NODES];
-    Node *freeList, *active;
-    uint32_t globalState = 0xFFFF, updateState;
-    int32_t step;
-    uint32_t triggers, turnedOn, turnedOff;
-    Label local[kLocalLabels];
-    int localCount;
-    char global[kGlobalLabels][kLabelName];
-    int globalCount;
-    // The script being assembled.
-    ZoTexAnimScript *asmScript;
-    uint8_t *asmEnd;
-    bool asmFailed;
-    const char *asmName;
-    bool carved; // the nodes are on the free list
-} st;
+using Node = ZoTexAnimNode;
+using Label = ZoTexAnimLabel;
+ZoTexAnimState &st = ZoTexAnimData;
 
 // The nodes are carved at the first registration when the game has not
 // started the unit yet.
@@ -532,7 +516,7 @@ uint8_t *Take(uint8_t **cursor, int bytes, bool *heap) {
 } // namespace
 
 void ZoTexAnimInit() {
-    st = State{};
+    ZoTexAnimModuleReset();
     Carve();
 }
 

@@ -4,24 +4,28 @@
 // from a caller's buffer (every part aligned to 4) or taken from the heap.
 #include "zotimebar.h"
 
+#include "zo3d_state.h"
 #include "zoapi.h"
 #include "zoerror.h"
 #include "zomem.h"
 #include "zoqfnt.h"
 #include "zorndr2d.h"
+#include "zotimebar_local.h"
 
 #include <cstring>
 #include <initializer_list>
 
-int ZoTimeBarDisplay;
-int ZoTimeBarStyle = 1;
+constinit ZoTimeBarState ZoTimeBarData{};
+int &ZoTimeBarDisplay = ZoTimeBarData.display;
+int &ZoTimeBarStyle = ZoTimeBarData.style;
+
+void ZoTimeBarModuleReset() {
+    Zo3dStateRenew(ZoTimeBarData);
+}
 
 namespace {
 
-ZoTimeBarSet *sets[ZOTIMEBAR_SETS];
-int enabled;
-int countdown[2] = {1, 1};               // window countdowns per drawer: columns, rows
-int scaleFrames = 2, scaleUp, scaleDown; // the scale bar: frames across, its counters
+ZoTimeBarState &st = ZoTimeBarData;
 
 const uint32_t kFirstColours[8] = {0x00007F7F, 0x7F00007F, 0x007F7F7F, 0x3F3F007F,
                                    0x007F007F, 0x0000007F, 0,          0};
@@ -63,10 +67,10 @@ void FlipOne(ZoTimeBarSet *s, int slot) {
 }
 
 void CreateDefaultSets(uint8_t **cursor) {
-    std::memset(sets, 0, sizeof sets);
+    std::memset(st.sets, 0, sizeof st.sets);
     ZoTimeBarSetCreate(cursor, 0, nullptr, 7);
     ZoTimeBarSetCreate(cursor, 0, nullptr, 16);
-    enabled = 1;
+    st.enabled = 1;
 }
 
 } // namespace
@@ -74,12 +78,12 @@ void CreateDefaultSets(uint8_t **cursor) {
 ZoTimeBarSet *ZoTimeBarGetSet(int handle) {
     if (handle < -1 || handle >= ZOTIMEBAR_SETS - 1)
         return nullptr;
-    return sets[handle + 1];
+    return st.sets[handle + 1];
 }
 
 int ZoTimeBarSetCreate(uint8_t **cursor, int, const uint32_t *colours, int slots) {
     int entry = 0;
-    while (entry < ZOTIMEBAR_SETS && sets[entry])
+    while (entry < ZOTIMEBAR_SETS && st.sets[entry])
         ++entry;
     if (entry >= ZOTIMEBAR_SETS) {
         ZO_ERROR("out of time bar set handles\n");
@@ -110,7 +114,7 @@ int ZoTimeBarSetCreate(uint8_t **cursor, int, const uint32_t *colours, int slots
     const int known = colours ? slots : handle == -1 ? 8 : 16;
     for (int i = 0; i < slots; ++i)
         s->colours[i] = i < known ? table[i] : 0;
-    sets[entry] = s;
+    st.sets[entry] = s;
     return handle;
 }
 
@@ -141,7 +145,7 @@ void ZoTimeBarSetDestroy(int handle) {
     ZoTimeBarSet *s = ZoTimeBarGetSet(handle);
     if (!s)
         return;
-    sets[handle + 1] = nullptr;
+    st.sets[handle + 1] = nullptr;
     if (s->owner)
         return;
     for (void *p : {static_cast<void *>(s->accum[0]), static_cast<void *>(s->accum[1]),
@@ -155,12 +159,7 @@ void ZoTimeBarSetDestroy(int handle) {
 void ZoTimeBarShutdown() {
     for (int h = -1; h < ZOTIMEBAR_SETS - 1; ++h)
         ZoTimeBarSetDestroy(h);
-    enabled = 0;
-    ZoTimeBarDisplay = 0;
-    ZoTimeBarStyle = 1;
-    countdown[0] = countdown[1] = 1;
-    scaleFrames = 2;
-    scaleUp = scaleDown = 0;
+    ZoTimeBarModuleReset();
 }
 
 void ZoTimeBarSetDisplay(int on) {
@@ -169,7 +168,7 @@ void ZoTimeBarSetDisplay(int on) {
 
 void ZoTimeBarSlotStart(int handle, int slot, const char *label) {
     ZoTimeBarSet *s = SlotSet(handle, slot);
-    if (!enabled || !s)
+    if (!st.enabled || !s)
         return;
     ZoTime now;
     ZoTimeGet(&now);
@@ -179,7 +178,7 @@ void ZoTimeBarSlotStart(int handle, int slot, const char *label) {
 
 uint32_t ZoTimeBarSlotStop(int handle, int slot) {
     ZoTimeBarSet *s = SlotSet(handle, slot);
-    if (!enabled || !s)
+    if (!st.enabled || !s)
         return 0;
     ZoTime now;
     ZoTimeGet(&now);
@@ -189,7 +188,7 @@ uint32_t ZoTimeBarSlotStop(int handle, int slot) {
 
 void ZoTimeBarSlotFlip(int handle, int slot) {
     ZoTimeBarSet *s = SlotSet(handle, slot);
-    if (!enabled || !s)
+    if (!st.enabled || !s)
         return;
     if (handle == -1 && slot == 0) {
         for (int i = 0; i < s->slotCount; ++i)
@@ -210,7 +209,7 @@ int ZoTimeBarGetSlotLength(int handle, int slot) {
 
 void ZoTimeBarSetSlotTime(int handle, int slot, uint32_t value) {
     ZoTimeBarSet *s = SlotSet(handle, slot);
-    if (enabled && s)
+    if (st.enabled && s)
         Filling(s, slot) = value;
 }
 
@@ -233,7 +232,7 @@ uint32_t Window(ZoTimeBarSet *s, int slot, int drawer) {
     const uint32_t shown = Shown(s, slot);
     if (shown > s->peaks[slot])
         s->peaks[slot] = shown;
-    if (countdown[drawer] == 0)
+    if (st.countdown[drawer] == 0)
         s->windowMax[slot] = 0;
     if (shown > s->windowMax[slot])
         s->windowMax[slot] = shown;
@@ -241,8 +240,8 @@ uint32_t Window(ZoTimeBarSet *s, int slot, int drawer) {
 }
 
 void WindowDone(int drawer) {
-    if (--countdown[drawer] < 0)
-        countdown[drawer] = kWindow;
+    if (--st.countdown[drawer] < 0)
+        st.countdown[drawer] = kWindow;
 }
 
 int Lines(uint32_t micros) {
@@ -265,7 +264,7 @@ struct TextModes {
 };
 
 void AfterDraw(ZoTimeBarSet *s, int slot) {
-    if (s->autoFlip && enabled)
+    if (s->autoFlip && st.enabled)
         FlipOne(s, slot);
 }
 
@@ -358,21 +357,21 @@ void ZoTimeBarDrawScale() {
     if (!s || s->slotCount < 1)
         return;
     const float f = float(Shown(s, 0)) * 6e-5f;
-    if (f > 0.8f * float(scaleFrames)) {
-        if (++scaleUp >= 31)
-            scaleFrames++;
+    if (f > 0.8f * float(st.scaleFrames)) {
+        if (++st.scaleUp >= 31)
+            st.scaleFrames++;
     } else
-        scaleUp = 0;
-    if (f < 0.8f * float(scaleFrames - 1)) {
-        if (++scaleDown >= 31 && scaleFrames >= 3)
-            scaleFrames--;
+        st.scaleUp = 0;
+    if (f < 0.8f * float(st.scaleFrames - 1)) {
+        if (++st.scaleDown >= 31 && st.scaleFrames >= 3)
+            st.scaleFrames--;
     } else
-        scaleDown = 0;
+        st.scaleDown = 0;
     uint32_t &whole = Shown(s, 0);
     for (int k = 2; k <= 5 && k < s->slotCount; k++)
         whole -= Shown(s, k);
     ZoRndr2DRect(240, 176, 9760, 128, 0x7F7F7F7F, nullptr);
-    const int p = 600 / scaleFrames;
+    const int p = 600 / st.scaleFrames;
     int x = 320;
     for (int i = 0; i < s->slotCount; i++) {
         const uint32_t t = Shown(s, i);
@@ -382,10 +381,10 @@ void ZoTimeBarDrawScale() {
         ZoRndr2DRect(x, 192, w, 32, s->colours[i], nullptr);
         x += w;
     }
-    for (int k = 0; k <= scaleFrames; k++)
+    for (int k = 0; k <= st.scaleFrames; k++)
         ZoRndr2DLine(320 + 16 * k * p, 160, 320 + 16 * k * p, 320, 0x7F, nullptr);
 }
 
 int ZoTimeBarScaleFrames() {
-    return scaleFrames;
+    return st.scaleFrames;
 }

@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "ps2video.h"
+#include "zo3d_state.h"
 #include "zoviewport_local.h"
 
-ZoScreenWindow ZoViewportWindow = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-ZoViewportState ZoViewportData = {{}, {}, ZoMtxIdentityConst, 1};
+ZoViewportState ZoViewportData{};
+ZoScreenWindow &ZoViewportWindow = ZoViewportData.window;
+
+void ZoViewportModuleReset() {
+    Zo3dStateRenew(ZoViewportData);
+}
 
 void ZoViewportSetWindow(const ZoScreenWindow &window) {
     ZoViewportWindow = window;

@@ -7,20 +7,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "zo3d_state.h"
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zoportal.h"
 #include "zovis_local.h"
 
-int ZoVisEnable = 1, ZoVisPvsEnable = 1, ZoVisBoxTreeEnable = 0, ZoVisBoxTreeDraw = 1,
-    ZoVisNodeTreeEnable = 0, ZoVisFreezeCamera = 0;
-int ZoVisActive, ZoVisPvsFound;
+constinit ZoVisState ZoVisData{};
+int &ZoVisEnable = ZoVisData.enable, &ZoVisPvsEnable = ZoVisData.pvsEnable,
+    &ZoVisBoxTreeEnable = ZoVisData.boxTreeEnable, &ZoVisBoxTreeDraw = ZoVisData.boxTreeDraw,
+    &ZoVisNodeTreeEnable = ZoVisData.nodeTreeEnable, &ZoVisFreezeCamera = ZoVisData.freezeCamera;
+int &ZoVisActive = ZoVisData.active, &ZoVisPvsFound = ZoVisData.pvsFound;
+
+void ZoVisModuleReset() {
+    Zo3dStateRenew(ZoVisData);
+}
 
 namespace {
-uint8_t unpacked[ZOVIS_UNPACK_BYTES];
-const ZoVisGrid *unpackedGrid;
-int unpackedCell = -1;
+ZoVisState &st = ZoVisData;
 
 // Rows of cells the bounds cover along z (at least one).
 int GridRows(const ZoVisGrid *g) {
@@ -60,8 +65,8 @@ bool Unpack(uint8_t *out, int size, const uint8_t *in, uint32_t avail) {
 } // namespace
 
 void ZoVisibilityPvsForget() {
-    unpackedGrid = nullptr;
-    unpackedCell = -1;
+    st.unpackedGrid = nullptr;
+    st.unpackedCell = -1;
 }
 
 void ZoVisibilityPvsLookup(ZoVisContext *vis) {
@@ -83,12 +88,12 @@ void ZoVisibilityPvsLookup(ZoVisContext *vis) {
         vis->row = nullptr; // refused: everything may be visible
         return;
     }
-    vis->row = unpacked;
-    if (g == unpackedGrid && cell == unpackedCell)
+    vis->row = st.unpacked;
+    if (g == st.unpackedGrid && cell == st.unpackedCell)
         return;
-    unpackedGrid = g;
-    unpackedCell = cell;
-    Unpack(unpacked, g->rowSize, row, UINT32_MAX);
+    st.unpackedGrid = g;
+    st.unpackedCell = cell;
+    Unpack(st.unpacked, g->rowSize, row, UINT32_MAX);
 }
 
 ZoVisContext *ZoVisibilityPrepare(ZoGScn *scene, uint8_t *codes) {

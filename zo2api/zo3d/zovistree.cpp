@@ -12,20 +12,12 @@
 #include "zovis.h"
 #include "zovis_local.h"
 
-int ZoVisTreeEnable = 1;
+int &ZoVisTreeEnable = ZoVisData.treeEnable;
 
 namespace {
-struct Planes {
-    VuMtx view, guard; // P' and G'
-    int built;
-    float sx, sy, gx, gy, nearclip; // what they were built from
-    float camPlane[4], camAbs[3];
-    VuMtx frustum, frustumAbs, guardW, guardAbs;
-    ZoVisContext *vis;
-} planes;
+ZoVisState &st = ZoVisData;
 
 constexpr int kStackSize = 100;
-uint8_t hasParent[65536 / 8]; // the reader's marks, one bit per node
 
 void OutwardPlanes(VuMtx *p, float n, float sx, float sy) {
     const float a = n / std::sqrt(n * n + (n * sx) * (n * sx));
@@ -48,7 +40,7 @@ void Abs(VuMtx *dst, const VuMtx &src) {
 }
 
 void OrCode(uint8_t *codes, int i, int code) {
-    if (i >= planes.vis->count)
+    if (i >= st.planes.vis->count)
         return; // an object the caller's array does not cover
     codes[i >> 2] |= uint8_t(code << (2 * (i & 3)));
 }
@@ -79,38 +71,38 @@ void ZoVisTreeInitPlanes() {
     float sx, sy, gx, gy;
     ZoCameraGetFrustumSlopes(&sx, &sy);
     ZoCameraGetGuardSlopes(&gx, &gy);
-    OutwardPlanes(&planes.view, n, sx, sy);
-    OutwardPlanes(&planes.guard, n, gx, gy);
-    planes.sx = sx;
-    planes.sy = sy;
-    planes.gx = gx;
-    planes.gy = gy;
-    planes.nearclip = n;
-    planes.built = 1;
+    OutwardPlanes(&st.planes.view, n, sx, sy);
+    OutwardPlanes(&st.planes.guard, n, gx, gy);
+    st.planes.sx = sx;
+    st.planes.sy = sy;
+    st.planes.gx = gx;
+    st.planes.gy = gy;
+    st.planes.nearclip = n;
+    st.planes.built = 1;
 }
 
 void ZoVisTreeWorldPlanes() {
     const VuMtx &m = ZoCameraGetCurrent()->mtx;
     const float *z = m.m[2], *pos = m.m[3];
     for (int i = 0; i < 3; i++) {
-        planes.camPlane[i] = z[i];
-        planes.camAbs[i] = std::fabs(z[i]);
+        st.planes.camPlane[i] = z[i];
+        st.planes.camAbs[i] = std::fabs(z[i]);
     }
-    planes.camPlane[3] = -Dot3(z, pos);
-    ZoMtxMul4x4(&planes.frustum, ZoCameraGetViewMtx(), &planes.view);
-    ZoMtxMul4x4(&planes.guardW, ZoCameraGetViewMtx(), &planes.guard);
-    Abs(&planes.frustumAbs, planes.frustum);
-    Abs(&planes.guardAbs, planes.guardW);
+    st.planes.camPlane[3] = -Dot3(z, pos);
+    ZoMtxMul4x4(&st.planes.frustum, ZoCameraGetViewMtx(), &st.planes.view);
+    ZoMtxMul4x4(&st.planes.guardW, ZoCameraGetViewMtx(), &st.planes.guard);
+    Abs(&st.planes.frustumAbs, st.planes.frustum);
+    Abs(&st.planes.guardAbs, st.planes.guardW);
 }
 
 int ZoVisTreeTestBox(const float *c, const float *e, int objectMode, float far) {
     const float nearclip = ZoCameraGetCurrent()->nearclip;
-    const float dz = Dot3(planes.camPlane, c) + planes.camPlane[3];
-    const float rz = Dot3(planes.camAbs, e);
+    const float dz = Dot3(st.planes.camPlane, c) + st.planes.camPlane[3];
+    const float rz = Dot3(st.planes.camAbs, e);
     if (dz - far > rz || dz - nearclip < -rz)
         return 0;
     bool out, inside;
-    Sides(planes.frustum, planes.frustumAbs, c, e, &out, &inside);
+    Sides(st.planes.frustum, st.planes.frustumAbs, c, e, &out, &inside);
     if (out)
         return 0;
     if (inside) {
@@ -120,7 +112,7 @@ int ZoVisTreeTestBox(const float *c, const float *e, int objectMode, float far) 
     }
     if (!objectMode)
         return 2;
-    Sides(planes.guardW, planes.guardAbs, c, e, &out, &inside);
+    Sides(st.planes.guardW, st.planes.guardAbs, c, e, &out, &inside);
     return inside ? 1 : 2;
 }
 
@@ -128,7 +120,7 @@ void ZoVisTreeWalk(const ZoVisTree *tree, int treeNumber) {
     float far = tree->fars[treeNumber];
     if (far == 0.0f)
         far = ZoCameraGetCurrent()->farclip;
-    uint8_t *codes = planes.vis->codes;
+    uint8_t *codes = st.planes.vis->codes;
     uint16_t stack[kStackSize];
     int top = 0;
     stack[top++] = tree->roots[treeNumber];
@@ -163,12 +155,12 @@ void ZoVisTreeVisibility(ZoVisContext *vis, ZoGScn *) {
         vis->flags &= ~ZOVIS_TREE_ACTIVE;
     if (!active)
         return;
-    planes.vis = vis;
+    st.planes.vis = vis;
     float sx, sy, gx, gy;
     ZoCameraGetFrustumSlopes(&sx, &sy);
     ZoCameraGetGuardSlopes(&gx, &gy);
-    if (!planes.built || sx != planes.sx || sy != planes.sy || gx != planes.gx || gy != planes.gy ||
-        ZoCameraGetCurrent()->nearclip != planes.nearclip)
+    if (!st.planes.built || sx != st.planes.sx || sy != st.planes.sy || gx != st.planes.gx ||
+        gy != st.planes.gy || ZoCameraGetCurrent()->nearclip != st.planes.nearclip)
         ZoVisTreeInitPlanes();
     ZoVisTreeWorldPlanes();
     const ZoVisTree *tree = vis->tree;
@@ -222,19 +214,19 @@ ZoVisTree *ZoVisTreeRelocate(void *image, uint32_t size) {
     // The walk follows child ranges without marks: a node shared by two
     // parents is walked twice per path to it, and a cycle never ends. So
     // every node has at most one parent and no root has one.
-    std::memset(hasParent, 0, sizeof hasParent);
+    std::memset(st.hasParent, 0, sizeof st.hasParent);
     for (uint32_t i = 0; i < nodes; i++) {
         const ZoVisTreeNode &n = t->nodes[i];
         for (uint32_t c = n.firstChild; c < uint32_t(n.firstChild) + n.childCount; c++) {
-            if (hasParent[c >> 3] & (1u << (c & 7))) {
+            if (st.hasParent[c >> 3] & (1u << (c & 7))) {
                 ZO_WARNING("ITRE: node %u has two parents", unsigned(c));
                 return nullptr;
             }
-            hasParent[c >> 3] |= uint8_t(1u << (c & 7));
+            st.hasParent[c >> 3] |= uint8_t(1u << (c & 7));
         }
     }
     for (uint32_t i = 0; i < trees; i++)
-        if (hasParent[t->roots[i] >> 3] & (1u << (t->roots[i] & 7))) {
+        if (st.hasParent[t->roots[i] >> 3] & (1u << (t->roots[i] & 7))) {
             ZO_WARNING("ITRE: root %u is a child", unsigned(i));
             return nullptr;
         }
