@@ -812,8 +812,8 @@ int ZoRndrScreenQuad(const ZoScreenVtx *v, ZoMtl *mtl) {
 
 int ZoRndrScreenLineList(const ZoScreenVtx *v, ZoMtl *mtl, int count) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p = Begin(s, Or2D(mtl), 16 * count, 1, kPrimLine, kRegList, 2,
-                        Regs({kRegRgbaq, kRegXyz2}));
+    uint32_t *p =
+        Begin(s, Or2D(mtl), 16 * count, 1, kPrimLine, kRegList, 2, Regs({kRegRgbaq, kRegXyz2}));
     if (!p)
         return 1;
     auto *q = reinterpret_cast<uint64_t *>(p);

@@ -263,9 +263,9 @@ TEST_F(TwoD, ScreenLineListIsOneRegisterListOfItsVertices) {
     ASSERT_EQ(ZoRndrScreenLineList(v, nullptr, 4), 1);
     EXPECT_EQ(DirectCount(), 5u);
     const uint32_t *g = Gif();
-    EXPECT_EQ(g[0] & 0xFFFF, 0x8000u | 4); // EOP, NLOOP 4
+    EXPECT_EQ(g[0] & 0xFFFF, 0x8000u | 4);                              // EOP, NLOOP 4
     EXPECT_EQ(g[1], (1u << 14) | (1u << 15) | (1u << 26) | (2u << 28)); // PRE, line, REGLIST, 2
-    EXPECT_EQ(g[2], 0x51u);                                                  // RGBAQ, XYZ2
+    EXPECT_EQ(g[2], 0x51u);                                             // RGBAQ, XYZ2
     const float one = 1.0f;
     uint32_t q;
     std::memcpy(&q, &one, 4);
