@@ -300,19 +300,11 @@ class PortalDraw : public zotest::LineScene, protected PortalWorld {
     // RGBAQ, XYZ2), one entry per packet.
     static std::vector<const uint32_t *> LineLists() {
         std::vector<const uint32_t *> out;
-        for (const uint32_t *t = ZoRndr2DStream->head; t;) {
-            const uint32_t id = t[0] >> 28 & 7;
-            if (id == ZODMA_CNT) {
-                if (t[3] >> 24 == 0x50 && (t[5] >> 26 & 3) == 1 && t[6] == 0x51)
-                    out.push_back(t + 4);
-                t += 4 * ((t[0] & 0xFFFF) + 1);
-            } else if (id == ZODMA_CALL) {
-                t += 4;
-            } else if (id == ZODMA_NEXT && t[1]) {
-                t = reinterpret_cast<const uint32_t *>(uintptr_t(t[1]));
-            } else {
-                break;
-            }
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[3] >> 24 == 0x50 && (t[5] >> 26 & 3) == 1 &&
+                t[6] == 0x51)
+                out.push_back(t + 4);
         }
         return out;
     }

@@ -11,6 +11,7 @@
 #include "line_fixture.h"
 #include "pntfile.h"
 #include "ps2dma.h"
+#include "stream_tags.h"
 #include "ps2txtr.h"
 #include "tex_fixture.h"
 #include "zomem.h"
@@ -221,21 +222,10 @@ class TexBrowse : public zotest::LineScene {
     // DIRECT 13}, the GIF tag, then S T Q, RGBAQ, XYZ2 per corner.
     static std::vector<std::pair<uint32_t, uint32_t>> Corners() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const uint32_t *t = ZoRndr2DStream->head; t;) {
-            const uint32_t id = t[0] >> 28 & 7;
-            if (id == ZODMA_CNT) {
-                if (t[6] == 0x10000000 && t[7] == (0x50000000u | 13))
-                    out.push_back({t[12 + 8], t[12 + 9]});
-                t += 4 * ((t[0] & 0xFFFF) + 1);
-            } else if (id == ZODMA_CALL) {
-                t += 4 * ((t[0] & 0xFFFF) + 1); // its own data, then what follows
-            } else if (id == ZODMA_REF || id == ZODMA_REFS) {
-                t += 4;
-            } else if (id == ZODMA_NEXT && t[1]) {
-                t = reinterpret_cast<const uint32_t *>(uintptr_t(t[1]));
-            } else {
-                break;
-            }
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[6] == 0x10000000 && t[7] == (0x50000000u | 13))
+                out.push_back({t[12 + 8], t[12 + 9]});
         }
         return out;
     }

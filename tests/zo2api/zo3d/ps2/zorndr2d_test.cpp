@@ -10,6 +10,7 @@
 #include "fatal_trap.h"
 #include "line_fixture.h"
 #include "ps2dma.h"
+#include "stream_tags.h"
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zomath.h"
@@ -287,18 +288,10 @@ TEST_F(TwoD, ScreenLineListIsOneRegisterListOfItsVertices) {
 TEST_F(TwoD, ScreenRectangleColourAndScale) {
     // Screen polygons: {CNT}, {0, 0, FLUSHE, DIRECT n}, then the GIF tag.
     auto gif = []() -> const uint32_t * {
-        for (const uint32_t *t = ZoRndr2DStream->head; t;) {
-            const uint32_t id = t[0] >> 28 & 7;
-            if (id == ZODMA_CNT && t[6] == 0x10000000 && t[7] >> 24 == 0x50)
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[6] == 0x10000000 && t[7] >> 24 == 0x50)
                 return t + 8;
-            if (id == ZODMA_CNT)
-                t += 4 * ((t[0] & 0xFFFF) + 1);
-            else if (id == ZODMA_CALL)
-                t += 4;
-            else if (id == ZODMA_NEXT && t[1])
-                t = P(t[1]);
-            else
-                break;
         }
         return nullptr;
     };
