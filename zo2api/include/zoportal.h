@@ -68,6 +68,7 @@ struct ZoPortalSet {
 extern int &ZoPortalEnable;
 extern int &ZoPortalDebugDraw;
 extern const ZoVec *&ZoPortalDebugPosition; // when set, the camera room is looked up here
+extern int &ZoPortalDebugSphere; // -1: none; else the bounding sphere drawn after the walk
 
 // Gives the pool its memory (start and end); the frame reset empties it.
 void ZoPortalSetFramePool(void *start, void *end);
@@ -99,6 +100,14 @@ int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *otherRec, int
 void ZoPortalWalk(ZoGScn *scene, const ZoPortalFrustum *f, int room, int fromRoom, int depth);
 int ZoPortalSphereInFrustum(const float *sphere, const ZoPortalFrustum *f);
 int ZoPortalBoxInPlanes(const ZoVec *min, const ZoVec *max, const float *planes, int count);
+
+// Debug drawing, only while ZoPortalDebugDraw is set, seen from the live
+// camera. Rectangles are screen rectangles (-1 .. 1); colours 0xAABBGGRR.
+void ZoPortalDrawPortal(const ZoPortal *portal, const ZoPortalRoom *room);
+void ZoPortalDrawCamera();
+void ZoPortalDrawRect(const float *min, const float *max, uint32_t colour);
+void ZoPortalDrawClip(const float *plane, const ZoPortalRoom *room, const float *min,
+                      const float *max);
 
 // The renderer's side: the shared bit array and the marking of a room's objects.
 constexpr int ZOPORTAL_MAX_INSTANCES = 5000;

@@ -111,6 +111,7 @@ void ZoRndrDebugLine2DAdd(int x1, int y1, int x2, int y2, int z, uint32_t colour
 void ZoRndrDebugLine2DAdd2(int x1, int y1, int x2, int y2, int z, uint32_t colour);
 void ZoRndrDebugLinesFlush();
 int ZoRndrDebugLineCount();
+const ZoRndrDebugLine *ZoRndrDebugLineAt(int i); // a queued 3D line, null past the count
 void ZoRndrDebugCross3D(const ZoVec *p, float size);
 void ZoRndrTriList3D(const ZoPrimVtx *v, int count, const VuMtx *matrix, ZoMtl *mtl);
 void ZoRndrTriStrip3D(const ZoPrimVtx *v, int count, const VuMtx *matrix, ZoMtl *mtl);
@@ -125,6 +126,16 @@ static_assert(sizeof(ZoScreenVtx) == 28);
 int ZoRndrScreenTri(const ZoScreenVtx *v, ZoMtl *mtl);
 int ZoRndrScreenTriStrip(const ZoScreenVtx *v, ZoMtl *mtl, int count);
 int ZoRndrScreenQuad(const ZoScreenVtx *v, ZoMtl *mtl);
+// count vertices as count / 2 separate coloured segments (0-1, 2-3, ...).
+int ZoRndrScreenLineList(const ZoScreenVtx *v, ZoMtl *mtl, int count);
+// A textured rectangle in viewport fractions, at the far depth.
+struct ZoScreenRect {
+    float x, y, width, height;
+    float scale; // above 1: a coarser mipmap level
+    float ua, va, ub, vb;
+    ZoMtl *mtl; // may be null
+};
+int ZoRndrScreenRect(const ZoScreenRect *rect);
 int ZoRndrTriStripProjected(const ZoPrimVtx *v, int count, ZoMtl *mtl, const VuMtx *matrix);
 // vertices: count x 3 quadwords {S, T, Q, -}, {R, G, B, A}, {X, Y, Z, 0}.
 int ZoRndrGifTriStrip(const void *vertices, int count, ZoMtl *mtl);

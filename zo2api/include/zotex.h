@@ -111,5 +111,10 @@ int ZoTexGetHeight(int id);
 // null through them and 0.
 int ZoTexGetRecords(int id, ZoTex **tex, ZoTexGs **gs);
 
+// Debug display: the textures in use as tiles, page by page (up to 64 a
+// page), drawn with the alpha mode (types with alpha only) and the mipmap
+// scale of ZoScreenRect; a negative page only sets up its materials.
+void ZoTexBrowse(int page, int alphaMode, float scale);
+
 int ZoTexBitsPerPixel(uint32_t type);
 int ZoTexImageBytes(uint32_t type, int width, int height);

@@ -138,6 +138,8 @@ int ZoVisTreeTestBox(const float *centre, const float *extent, int objectMode, f
 void ZoVisTreeWalk(const ZoVisTree *tree, int treeNumber);
 // Advances a level-of-detail index while the camera is nearer than its entry.
 int ZoVisLodStep(int index, const float *point, const float *table);
+// A box (centre, half-extents) drawn at once from the live camera.
+void ZoVisDebugBox(const float *centre, const float *extent, uint32_t colour);
 
 // Code of object i in a two-bit array, and the bit of object i in a row.
 inline int ZoVisCode(const uint8_t *codes, int i) {

@@ -11,6 +11,7 @@
 
 #include "zo3d_state.h"
 #include "zocamera.h"
+#include "zodebugdraw.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zomem.h"
@@ -22,6 +23,7 @@ ZoPortalState ZoPortalData{};
 int &ZoPortalEnable = ZoPortalData.enable;
 int &ZoPortalDebugDraw = ZoPortalData.debugDraw;
 const ZoVec *&ZoPortalDebugPosition = ZoPortalData.debugPosition;
+int &ZoPortalDebugSphere = ZoPortalData.debugSphere;
 
 void ZoPortalModuleReset() {
     Zo3dStateRenew(ZoPortalData);
@@ -223,7 +225,7 @@ int ZoPortalTestPortal(const ZoPortal *portal, const ZoPortalFrustum *f, const Z
     return inside == n * v ? 1 : 2;
 }
 
-int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *, int other,
+int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *otherRec, int other,
                        const ZoPortalFrustum *f, ZoPortalFrustum **out) {
     const int v = portal->vertexCount;
     int front = 0;
@@ -242,6 +244,7 @@ int ZoPortalClipPortal(const ZoPortal *portal, const ZoPortalRoom *, int other,
         min[k] = std::fmax(min[k], f->min[k]);
         max[k] = std::fmin(max[k], f->max[k]);
     }
+    ZoPortalDrawClip(portal->plane, otherRec, min, max);
     *out = ZoPortalFrustumFromRect(min, max, other);
     return *out ? 1 : 0;
 }
@@ -271,6 +274,7 @@ void ZoPortalWalk(ZoGScn *scene, const ZoPortalFrustum *f, int room, int fromRoo
             continue;
         const int r = (portal.flags & 1) ? ZoPortalTestPortal(&portal, f, scene, room, other) : 0;
         if (r == 1) {
+            ZoPortalDrawPortal(&portal, &set->rooms[other]);
             ZoPortalFrustum *next = ZoPortalFrustumFromPortal(&portal, other);
             if (next)
                 ZoPortalWalk(scene, next, other, room, depth + 1);
@@ -318,9 +322,15 @@ int ZoPortalVisibility(ZoGScn *scene) {
     ZoPortalFrustum *root = ZoPortalFrustumFromRect(lo, hi, -2);
     if (!root)
         return 0;
+    ZoPortalDrawCamera();
     for (int i = 0; i < set->roomCount; i++)
         set->rooms[i].flags &= ~4;
     ZoPortalWalk(scene, root, st.walker.cameraRoom, -1, 0);
+    if (ZoPortalDebugSphere >= 0 && ZoPortalDebugSphere < scene->boundsCount) {
+        const float *s = scene->spheres + 4 * ZoPortalDebugSphere;
+        const ZoVec centre = {s[0], s[1], s[2]};
+        ZoDebugDrawEllipsoid(&centre, 0x400000, s[3], 1.0f);
+    }
     return 1;
 }
 

@@ -21,6 +21,7 @@ struct ZoPortalState {
     int enable = 1;                       // ZoPortalEnable
     int debugDraw = 0;                    // ZoPortalDebugDraw
     const ZoVec *debugPosition = nullptr; // ZoPortalDebugPosition
+    int debugSphere = -1;                 // ZoPortalDebugSphere
     alignas(16) uint8_t defaultPool[ZOPORTAL_POOL_BYTES] = {};
     // The frame pool (the default one until given another) and its cursor.
     uintptr_t poolStart = reinterpret_cast<uintptr_t>(defaultPool);

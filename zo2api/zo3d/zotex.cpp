@@ -14,7 +14,11 @@
 #include "zofile.h"
 #include "zomem.h"
 #include "zotex_local.h"
+#include "zomtl.h"
+#include "zoqfnt.h"
+#include "zorndr2d.h"
 #include "zothread.h"
+#include "zoviewport.h"
 
 constinit ZoTexState ZoTexData{};
 
@@ -27,6 +31,7 @@ namespace {
 ZoTexState &st = ZoTexData;
 
 constexpr int kDefaultSlots = 1024;
+
 
 ZoTex *Slot(int id) {
     if (id < 1 || id > st.slotCount)
@@ -189,6 +194,7 @@ void ZoTexInit(uint32_t *poolCursor, int count) {
         std::memset(st.slots, 0, size_t(count) * sizeof(ZoTex));
     st.cursor = 0;
     st.setUp = true;
+    st.browseStarted = false;
     ZoTexVramInit();
 }
 
@@ -441,4 +447,79 @@ int ZoTexImageBytes(uint32_t type, int width, int height) {
     if (type >= 21)
         return 0;
     return width * height * ZoTexBitsPerPixel(type) / 8;
+}
+
+namespace {
+
+const char *const kAlphaModeNames[8] = {
+    "ZOMTL_ALPHAOFF",     "ZOMTL_ALPHAMOD",    "ZOMTL_ALPHAADD",   "ZOMTL_ALPHASUB",
+    "ZOMTL_ALPHALIGHTEN", "ZOMTL_ALPHADARKEN", "ZOMTL_ALPHASCALE", "ZOMTL_ALPHAMODTXT",
+};
+
+// Tiles are laid out in screen fractions inside 0.1 .. 0.9 of the view.
+constexpr float kBrowseEdge = 0.1f, kBrowseLimit = 0.9f, kBrowseRowGap = 0.01f;
+
+void BrowseTile(int tile, const ZoTex &t, int id, int alphaMode, float scale, float x, float y,
+                float w, float h) {
+    if (tile >= st.browseMade) {
+        st.browseMtls[tile] = ZoMtlCreate(1);
+        st.browseMade = tile + 1;
+    }
+    ZoMtl *m = st.browseMtls[tile];
+    if (!m)
+        return;
+    m->texture = id;
+    m->colour[0] = m->colour[1] = m->colour[2] = 1.0f;
+    m->lodBias = 0;
+    m->lodShift = 0;
+    // Only types that carry alpha are blended.
+    const uint32_t type = t.desc.type;
+    const bool alpha = type == 1 || (type >= 3 && type <= 7);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, alpha ? uint32_t(alphaMode) : 0);
+    // Texels as they are: point sampling, clamped at the edges.
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_FILTER, 0);
+    m->attr = ZoMtlSet(ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1), ZOMTL_A_WRAPV, 1);
+    ZoMtlUpdate(m);
+    const ZoScreenRect r = {x, y, w, h, scale, 0.0f, 0.0f, 1.0f, 1.0f, m};
+    ZoRndrScreenRect(&r);
+}
+
+} // namespace
+
+void ZoTexBrowse(int page, int alphaMode, float scale) {
+    if (!st.browseStarted) {
+        std::memset(st.browseMtls, 0, sizeof st.browseMtls);
+        st.browseMade = 0;
+        st.browseStarted = true;
+    }
+    if (page < 0)
+        return;
+    float x = kBrowseEdge, y = kBrowseEdge, rowHeight = 0.0f;
+    int onPage = 0, current = 0;
+    for (int i = 0; i < st.slotCount && current <= page; i++) {
+        const ZoTex &t = st.slots[i];
+        if (!InUse(&t))
+            continue;
+        const float w = ZoViewportUnscaleX(float(t.desc.width * 16));
+        const float h = ZoViewportUnscaleY(float(t.desc.height * 8));
+        if (x + w >= kBrowseLimit && x > kBrowseEdge) {
+            x = kBrowseEdge;
+            y += rowHeight + kBrowseRowGap;
+            rowHeight = 0.0f;
+        }
+        // A page takes at least one tile, however large.
+        if (onPage == kZoTexBrowseTiles || (y + h >= kBrowseLimit && onPage > 0)) {
+            ++current;
+            onPage = 0;
+            x = y = kBrowseEdge;
+            rowHeight = 0.0f;
+        }
+        if (current == page)
+            BrowseTile(onPage, t, i + 1, alphaMode, scale, x, y, w, h);
+        x += w;
+        rowHeight = h > rowHeight ? h : rowHeight;
+        ++onPage;
+    }
+    if (alphaMode >= 0 && alphaMode < 8)
+        ZoQFntDebugPrintf(32, 32, 0, "Alpha mode - %s", kAlphaModeNames[alphaMode]);
 }

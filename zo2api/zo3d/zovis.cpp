@@ -9,6 +9,7 @@
 
 #include "zo3d_state.h"
 #include "zocamera.h"
+#include "zodebugdraw.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zoportal.h"
@@ -174,6 +175,7 @@ void OrList(uint8_t *codes, const int32_t *list, int n, int code, int count) {
         OrCode(codes, list[k], code, count);
 }
 constexpr int kBoxStack = 128, kNodeDepth = 64;
+constexpr uint32_t kBoxInside = 0xFF0000FF, kBoxCrossing = 0xFF00FF00;
 } // namespace
 
 void ZoVisibilityBoxTree(ZoVisContext *vis) {
@@ -200,13 +202,18 @@ void ZoVisibilityBoxTreeWalk(uint8_t *codes, const ZoVisBoxNode *root, int count
         float nearest;
         const ZoVec lo = {n->min[0], n->min[1], n->min[2]}, hi = {n->max[0], n->max[1], n->max[2]};
         const int r = ZoCameraClipBox(&lo, &hi, &ZoMtxIdentityConst, 1, &nearest, n->far);
-        if (r == 1)
+        if (r == 1) {
+            if (ZoVisBoxTreeDraw)
+                ZoDebugDrawBox(&lo, &hi, &ZoMtxIdentityConst, kBoxInside);
             OrList(codes, n->inside, n->insideCount, 1, count);
+        }
         if (r != 2) {
             top--;
             continue;
         }
         OrList(codes, n->partial, n->partialCount, 2, count);
+        if (n->childCount == 0 && ZoVisBoxTreeDraw)
+            ZoDebugDrawBox(&lo, &hi, &ZoMtxIdentityConst, kBoxCrossing);
         if (e.next < n->childCount && e.next < 8 && top < kBoxStack) {
             const ZoVisBoxNode *child = n->children[e.next++];
             stack[top++] = {child, 0};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "zocamera.h"
+#include "zodebugdraw.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zovis.h"
@@ -176,6 +177,14 @@ int ZoVisLodStep(int index, const float *point, const float *table) {
     while (d2 < table[index])
         index++;
     return index;
+}
+
+void ZoVisDebugBox(const float *centre, const float *extent, uint32_t colour) {
+    const ZoVec lo = {centre[0] - extent[0], centre[1] - extent[1], centre[2] - extent[2]};
+    const ZoVec hi = {centre[0] + extent[0], centre[1] + extent[1], centre[2] + extent[2]};
+    ZoCameraUseLive();
+    ZoDebugDrawBox(&lo, &hi, &ZoMtxIdentityConst, colour);
+    ZoCameraUseFrozen();
 }
 
 ZoVisTree *ZoVisTreeRelocate(void *image, uint32_t size) {

@@ -6,10 +6,13 @@
 
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Engine/ContactJoint.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
@@ -57,6 +60,9 @@ void KovoScene::ReportSizes() {
     ZO_DEBUGMSG("Sizeof RigidMass\t\t: %i", int(sizeof(RigidMass)));
     ZO_DEBUGMSG("Sizeof Island\t\t\t: %i", int(sizeof(Island)));
     ZO_DEBUGMSG("Sizeof Geom\t\t\t: %i", int(sizeof(Geom)));
+    ZO_DEBUGMSG("Sizeof BoxGeom\t\t\t: %i", int(sizeof(BoxGeom)));
+    ZO_DEBUGMSG("Sizeof SphereGeom\t\t: %i", int(sizeof(SphereGeom)));
+    ZO_DEBUGMSG("Sizeof ContactJoint\t: %i", int(sizeof(ContactJoint)));
 }
 
 void KovoScene::InitPool(uint32_t *topWord, const uint32_t *end) {

@@ -14,28 +14,8 @@
 
 namespace {
 
-const uint32_t *P(uint32_t a) {
-    return reinterpret_cast<const uint32_t *>(static_cast<uintptr_t>(a));
-}
-
-// Line packets in the 2D stream: REGLIST GIF tags whose first register is PRIM.
 int Lines() {
-    int n = 0;
-    for (const uint32_t *t = ZoRndr2DStream->head; t;) {
-        const uint32_t id = t[0] >> 28 & 7;
-        if (id == ZODMA_CNT) {
-            if (t[2] == 0x10000000 && (t[3] & 0xFFFF) == 4 && (t[5] >> 26 & 3) == 1)
-                n++;
-            t += 4 * ((t[0] & 0xFFFF) + 1);
-        } else if (id == ZODMA_CALL) {
-            t += 4;
-        } else if (id == ZODMA_NEXT && t[1]) {
-            t = P(t[1]);
-        } else {
-            break;
-        }
-    }
-    return n;
+    return int(zotest::DrawnLineColours().size());
 }
 
 using DebugDraw = zotest::LineScene;

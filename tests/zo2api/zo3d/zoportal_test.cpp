@@ -8,6 +8,7 @@
 
 #include "camera_fixture.h"
 #include "fatal_trap.h"
+#include "line_fixture.h"
 #include "scenechunks.h"
 #include "zogscn.h"
 
@@ -38,19 +39,9 @@ PortalSpec Door(float z, int16_t before, int16_t after) {
     return p;
 }
 
-class Portals : public zotest::CameraTest {
+// A scene with a portal set and its object bounds, and the camera placing.
+class PortalWorld {
   protected:
-    void SetUp() override {
-        CameraTest::SetUp();
-        ZoPortalFrameReset();
-        ZoPortalEnable = 1;
-    }
-    void TearDown() override {
-        ZoPortalSetRelease(&set);
-        ZoPortalFrameReset();
-        ZoPortalEnable = 1;
-        CameraTest::TearDown();
-    }
     // A chain of rooms 10 deep along +z, joined by doorways; objects as given.
     void Load(std::vector<PortalRoomSpec> rooms, std::vector<PortalSpec> doors) {
         auto image = zotools::WritePortalChunk(rooms, doors);
@@ -68,11 +59,11 @@ class Portals : public zotest::CameraTest {
         boxes.insert(boxes.end(), {x - r, y - r, z - r, 0, x + r, y + r, z + r, 0});
         instances.push_back({});
     }
-    void Look(float x, float y, float z) {
-        camera_->mtx.m[3][0] = x;
-        camera_->mtx.m[3][1] = y;
-        camera_->mtx.m[3][2] = z;
-        MakeCurrent();
+    static void Place(ZoCamera *camera, float x, float y, float z) {
+        camera->mtx.m[3][0] = x;
+        camera->mtx.m[3][1] = y;
+        camera->mtx.m[3][2] = z;
+        ZoCameraSet(camera);
     }
     void ThreeRooms() {
         Object(0, 0, 5, 0.5f);        // 0: the camera's room
@@ -82,11 +73,30 @@ class Portals : public zotest::CameraTest {
         Load({BoxRoom(0, 10, {0}, {0}), BoxRoom(10, 20, {1, 2}, {0, 1}), BoxRoom(20, 30, {3}, {1})},
              {Door(10, 0, 1), Door(20, 1, 2)});
     }
+    void Release() {
+        ZoPortalSetRelease(&set);
+        ZoPortalFrameReset();
+        ZoPortalEnable = 1;
+    }
     ZoPortalSet set{};
     ZoGScn scene{};
     ZoDisplayScene display{};
     std::vector<float> spheres, boxes;
     std::vector<ZoGScnInstance> instances;
+};
+
+class Portals : public zotest::CameraTest, protected PortalWorld {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        ZoPortalFrameReset();
+        ZoPortalEnable = 1;
+    }
+    void TearDown() override {
+        Release();
+        CameraTest::TearDown();
+    }
+    void Look(float x, float y, float z) { Place(camera_, x, y, z); }
 };
 
 TEST_F(Portals, ThreeRoomsMarkTheObjectsSeenThroughTheDoors) {
@@ -249,6 +259,149 @@ TEST_F(Portals, ChunkReaderChecksVersionAndIndices) {
     ASSERT_EQ(ZoPortalSetFromChunk(&set, image.data(), uint32_t(image.size())), 1);
     EXPECT_EQ(set.depthLimit, 256);
     EXPECT_EQ(set.rooms[0].planeCount, 6);
+}
+
+// The debug drawings, with the render streams the 2D lines go to.
+class PortalDraw : public zotest::LineScene, protected PortalWorld {
+  protected:
+    void SetUp() override {
+        LineScene::SetUp();
+        ZoPortalFrameReset();
+        ZoPortalDebugDraw = 1;
+    }
+    void TearDown() override {
+        ZoPortalDebugDraw = 0;
+        ZoPortalDebugSphere = -1;
+        Release();
+        LineScene::TearDown();
+    }
+    static std::vector<ZoRndrDebugLine> Queued() {
+        std::vector<ZoRndrDebugLine> out;
+        for (int i = 0; const ZoRndrDebugLine *l = ZoRndrDebugLineAt(i); i++)
+            out.push_back(*l);
+        return out;
+    }
+    static ZoVec Ray(float x, float y) {
+        ZoVec r;
+        ZoCameraScreenRay(&r, x, y);
+        return r;
+    }
+    static void ExpectLine(const ZoRndrDebugLine &l, uint32_t colour, const ZoVec &a,
+                           const ZoVec &b) {
+        EXPECT_EQ(l.colour, colour);
+        EXPECT_NEAR(l.x1, a.x, 1e-4f);
+        EXPECT_NEAR(l.y1, a.y, 1e-4f);
+        EXPECT_NEAR(l.z1, a.z, 1e-4f);
+        EXPECT_NEAR(l.x2, b.x, 1e-4f);
+        EXPECT_NEAR(l.y2, b.y, 1e-4f);
+        EXPECT_NEAR(l.z2, b.z, 1e-4f);
+    }
+    // The GIF data of the 2D stream's screen line lists (register list
+    // RGBAQ, XYZ2), one entry per packet.
+    static std::vector<const uint32_t *> LineLists() {
+        std::vector<const uint32_t *> out;
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[3] >> 24 == 0x50 && (t[5] >> 26 & 3) == 1 &&
+                t[6] == 0x51)
+                out.push_back(t + 4);
+        }
+        return out;
+    }
+};
+
+TEST_F(PortalDraw, WalkDrawsTheCameraFrustumAndEachPortalPassed) {
+    ThreeRooms();
+    const ZoVec eye = {0, 0, 2};
+    Place(camera_, eye.x, eye.y, eye.z);
+    ASSERT_EQ(ZoPortalVisibility(&scene), 1);
+    const std::vector<ZoRndrDebugLine> lines = Queued();
+    ASSERT_EQ(lines.size(), 24u);
+    ZoVec corner[4];
+    const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+    for (int i = 0; i < 4; i++) {
+        const ZoVec r = Ray(cx[i], cy[i]);
+        ZoVecAddScaled(&corner[i], &eye, &r, 0.2f);
+    }
+    for (int i = 0; i < 4; i++) {
+        ExpectLine(lines[size_t(i)], 0xFFFFFFFF, eye, corner[i]);
+        ExpectLine(lines[size_t(4 + i)], 0xFFFF0000, corner[i], corner[(i + 1) % 4]);
+    }
+    // Both doors lie wholly in view: their edges, then rays from the eye
+    // through each corner on to the far wall of the room behind the door.
+    for (int door = 0; door < 2; door++) {
+        const float z = 10.0f * float(door + 1), wall = z + 10.0f;
+        const ZoVec *v = set.portals[door].vertices;
+        for (int i = 0; i < 4; i++) {
+            const size_t k = size_t(8 + 8 * door + i);
+            ExpectLine(lines[k], 0xFFFF00FF, v[i], v[(i + 1) % 4]);
+            const float s = (wall - eye.z) / (z - eye.z);
+            const ZoVec exit = {v[i].x * s, v[i].y * s, wall};
+            ExpectLine(lines[k + 4], 0xFFFF00FF, v[i], exit);
+        }
+    }
+    // Switched off, the same walk queues nothing.
+    ZoRndrDebugLinesFlush();
+    ZoPortalDebugDraw = 0;
+    ZoPortalFrameReset();
+    ASSERT_EQ(ZoPortalVisibility(&scene), 1);
+    EXPECT_EQ(ZoRndrDebugLineCount(), 0);
+}
+
+TEST_F(PortalDraw, ClipDrawsItsRectangleTheCutAndTheRaysOn) {
+    ThreeRooms();
+    const ZoVec eye = {0, 0, 2};
+    Place(camera_, eye.x, eye.y, eye.z);
+    const float lo[3] = {-0.1f, -0.2f, 0}, hi[3] = {0.1f, 0.2f, 0};
+    ZoPortalDrawClip(set.portals[0].plane, &set.rooms[1], lo, hi);
+    const std::vector<ZoRndrDebugLine> lines = Queued();
+    ASSERT_EQ(lines.size(), 8u);
+    const float cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
+    ZoVec cut[4], exit[4];
+    for (int i = 0; i < 4; i++) {
+        const ZoVec r = Ray(cx[i], cy[i]);
+        ZoVecAddScaled(&cut[i], &eye, &r, 8.0f / r.z);   // the door's plane, z 10
+        ZoVecAddScaled(&exit[i], &eye, &r, 18.0f / r.z); // the far wall, z 20
+    }
+    for (int i = 0; i < 4; i++) {
+        ExpectLine(lines[size_t(i)], 0xFF0000FF, cut[i], cut[(i + 1) % 4]);
+        ExpectLine(lines[size_t(4 + i)], 0xFF0000FF, cut[i], exit[i]);
+    }
+    // The rectangle: four sides as one list of eight screen vertices, y down.
+    const std::vector<const uint32_t *> lists = LineLists();
+    ASSERT_EQ(lists.size(), 1u);
+    const uint32_t *g = lists[0];
+    EXPECT_EQ(g[0] & 0x7FFF, 8u);
+    const float sx[4] = {0.45f, 0.55f, 0.55f, 0.45f}, sy[4] = {0.6f, 0.6f, 0.4f, 0.4f};
+    for (int i = 0; i < 8; i++) {
+        const int k = (i / 2 + i % 2) % 4;
+        const uint32_t *d = g + 4 + 4 * i;
+        EXPECT_EQ(d[0], 0x00FF00u) << i;
+        EXPECT_EQ(d[2] & 0xFFFF, uint32_t(int(ZoViewportMapX(sx[k]))) & 0xFFFF) << i;
+        EXPECT_EQ(d[2] >> 16, uint32_t(int(ZoViewportMapY(sy[k])))) << i;
+        EXPECT_EQ(d[3], 1u) << i;
+    }
+}
+
+TEST_F(PortalDraw, NothingWhileSwitchedOffButTheChosenBoundingSphere) {
+    ThreeRooms();
+    Place(camera_, 0, 0, 2);
+    ZoPortalDebugDraw = 0;
+    const float lo[3] = {-0.1f, -0.1f, 0}, hi[3] = {0.1f, 0.1f, 0};
+    ZoPortalDrawClip(set.portals[0].plane, &set.rooms[1], lo, hi);
+    ZoPortalDrawRect(lo, hi, 0xFFFFFFFF);
+    ZoPortalDrawPortal(&set.portals[0], &set.rooms[1]);
+    ZoPortalDrawCamera();
+    EXPECT_EQ(ZoRndrDebugLineCount(), 0);
+    EXPECT_TRUE(LineLists().empty());
+    ZoPortalDebugSphere = 4; // past the bounds
+    ZoPortalVisibility(&scene);
+    EXPECT_EQ(ZoRndrDebugLineCount(), 0);
+    ZoPortalDebugSphere = 3;
+    ZoPortalFrameReset();
+    ZoPortalVisibility(&scene);
+    EXPECT_EQ(ZoRndrDebugLineCount(), 512); // an ellipsoid of eight bands
+    EXPECT_EQ(ZoRndrDebugLineAt(0)->colour, 0x400000u);
 }
 
 TEST(PortalTests, BoxInPlanesAndSphereInFrustum) {

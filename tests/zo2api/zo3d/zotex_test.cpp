@@ -4,13 +4,20 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fatal_trap.h"
+#include "line_fixture.h"
 #include "pntfile.h"
+#include "ps2dma.h"
+#include "stream_tags.h"
 #include "ps2txtr.h"
 #include "tex_fixture.h"
 #include "zomem.h"
+#include "zomtl.h"
+#include "zorndr2d.h"
+#include "zoviewport.h"
 
 namespace {
 
@@ -201,6 +208,80 @@ TEST_F(TexTable, SizesOfTypes) {
         EXPECT_EQ(ZoTexBitsPerPixel(t), bits[t]) << t;
         EXPECT_EQ(ZoTexImageBytes(t, 16, 8), t < 21 ? 16 * 8 * bits[t] / 8 : 0) << t;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The browser draws into the 2D stream over the viewport of a 64 x 32 display.
+class TexBrowse : public zotest::LineScene {
+  protected:
+    // Top-left corners (screen fractions, as the viewport maps them) of the
+    // textured screen quads in the 2D stream: {CNT}, {0, 0, FLUSHE,
+    // DIRECT 13}, the GIF tag, then S T Q, RGBAQ, XYZ2 per corner.
+    static std::vector<std::pair<uint32_t, uint32_t>> Corners() {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[6] == 0x10000000 && t[7] == (0x50000000u | 13))
+                out.push_back({t[12 + 8], t[12 + 9]});
+        }
+        return out;
+    }
+    static std::pair<uint32_t, uint32_t> At(float x, float y) {
+        return {uint32_t(int(ZoViewportMapX(x))), uint32_t(int(ZoViewportMapY(y)))};
+    }
+    // The material that shows texture id (on the current plane).
+    static const ZoMtl *Showing(int id) {
+        for (const ZoMtl *m = ZoMtlGetPlaneHead(0); m; m = m->next)
+            if (m->texture == id)
+                return m;
+        return nullptr;
+    }
+    // count textures of w x h texels, of types 2 (no alpha) and 3 in turn.
+    void Textures(int count, int w, int h) {
+        RenewTable(count);
+        for (int k = 0; k < count; k++) {
+            const uint32_t type = k % 2 ? 3 : 2;
+            ZoTexDesc d = Desc(type, w, h, 1, Ramp(type, w, h, 1));
+            ASSERT_EQ(ZoTexCreateEmpty(&d), k + 1);
+        }
+    }
+};
+
+TEST_F(TexBrowse, TilesFillRowsFromTheTopLeftWithTheAlphaModeWhereThereIsAlpha) {
+    Textures(8, 8, 8); // tiles of 0.125 x 0.125 of the 64 x 32 view: six to a row
+    ZoTexBrowse(-1, ZOMTL_ALPHAADD, 1.0f);
+    EXPECT_TRUE(Corners().empty());
+    ZoTexBrowse(0, ZOMTL_ALPHAADD, 1.0f);
+    const auto corners = Corners();
+    ASSERT_EQ(corners.size(), 8u);
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(corners[size_t(k)], At(0.1f + 0.125f * float(k), 0.1f)) << k;
+    EXPECT_EQ(corners[6], At(0.1f, 0.1f + 0.125f + 0.01f));
+    EXPECT_EQ(corners[7], At(0.225f, 0.1f + 0.125f + 0.01f));
+    for (int id = 1; id <= 8; id++) {
+        const ZoMtl *m = Showing(id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_ALPHA), id % 2 ? 0u : uint32_t(ZOMTL_ALPHAADD)) << id;
+        EXPECT_EQ(m->lodBias, 0);
+        EXPECT_EQ(m->colour[0], 1.0f);
+    }
+    ZoRndrStreamsClear(1);
+    ZoTexBrowse(1, ZOMTL_ALPHAADD, 1.0f); // everything fits the first page
+    EXPECT_TRUE(Corners().empty());
+}
+
+TEST_F(TexBrowse, ARowThatWouldReachTheBottomStartsTheNextPage) {
+    Textures(7, 8, 32); // tiles half the view tall: one row a page
+    ZoTexBrowse(0, ZOMTL_ALPHAOFF, 1.0f);
+    EXPECT_EQ(Corners().size(), 6u);
+    ZoRndrStreamsClear(1);
+    ZoTexBrowse(1, ZOMTL_ALPHAOFF, 1.0f);
+    const auto corners = Corners();
+    ASSERT_EQ(corners.size(), 1u);
+    EXPECT_EQ(corners[0], At(0.1f, 0.1f));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera_fixture.h"
+#include "line_fixture.h"
 #include "scenechunks.h"
 #include "zogscn.h"
 #include "zoportal.h"
@@ -365,7 +366,17 @@ ZoVisBoxNode BoxNode(float x0, float x1, float z0, float z1) {
     return n;
 }
 
-TEST_F(VisWalks, BoxTreeOrsInsideAndPartialLists) {
+// The box-tree walk draws its boxes into the 2D stream, which this fixture gives.
+class VisDraw : public zotest::LineScene {
+  protected:
+    void TearDown() override {
+        ZoVisBoxTreeDraw = 1;
+        ZoVisBoxTreeEnable = 0;
+        LineScene::TearDown();
+    }
+};
+
+TEST_F(VisDraw, BoxTreeOrsInsideAndPartialLists) {
     const int32_t inA[] = {0}, partRoot[] = {1}, inB[] = {2};
     ZoVisBoxNode a = BoxNode(-1, 1, 10, 12), b = BoxNode(1000, 1001, 10, 12);
     ZoVisBoxNode root = BoxNode(-2000, 2000, 5, 20);
@@ -393,6 +404,43 @@ TEST_F(VisWalks, BoxTreeOrsInsideAndPartialLists) {
     EXPECT_EQ(ZoVisCode(codes, 0), 1);
     EXPECT_EQ(ZoVisCode(codes, 1), 2);
     EXPECT_EQ(ZoVisCode(codes, 2), 0); // child b lies outside
+    // Only the inside child is drawn: the crossing root has children.
+    EXPECT_EQ(zotest::DrawnLineColours(), std::vector<uint32_t>(12, 0xFF0000FF));
+}
+
+TEST_F(VisDraw, BoxTreeDrawsCrossingLeavesGreenAndNothingWhenSwitchedOff) {
+    ZoVisBoxNode leaf = BoxNode(-2000, 2000, 10, 12);
+    uint8_t codes[1] = {};
+    ZoVisBoxTreeEnable = 1;
+    ZoVisBoxTreeDraw = 0;
+    ZoVisibilityBoxTreeWalk(codes, &leaf, 1);
+    EXPECT_TRUE(zotest::DrawnLineColours().empty());
+    ZoVisBoxTreeDraw = 1;
+    ZoVisibilityBoxTreeWalk(codes, &leaf, 1);
+    const std::vector<uint32_t> colours = zotest::DrawnLineColours();
+    ASSERT_FALSE(colours.empty()); // edges wholly out of view are dropped
+    EXPECT_LE(colours.size(), 12u);
+    for (uint32_t c : colours)
+        EXPECT_EQ(c, 0xFF00FF00u);
+}
+
+TEST_F(VisDraw, DebugBoxSpansCentrePlusMinusExtentFromTheLiveCamera) {
+    const float centre[3] = {0, 0, 10}, extent[3] = {1, 2, 3};
+    ZoVisDebugBox(centre, extent, 0xFF123456);
+    EXPECT_EQ(zotest::DrawnLineColours(), std::vector<uint32_t>(12, 0xFF123456));
+    // Culling frozen on a camera turned round, which sees nothing of the
+    // box: it is still drawn, from the live camera.
+    VuMtx back = ZoMtxIdentityConst;
+    back.m[0][0] = back.m[2][2] = -1;
+    camera_->mtx = back;
+    ZoCameraSet(camera_);
+    ZoCameraCullFreeze(1);
+    camera_->mtx = ZoMtxIdentityConst;
+    ZoCameraSet(camera_);
+    ZoCameraCullFreeze(1); // the frozen camera current again
+    ZoVisDebugBox(centre, extent, 0xFF123456);
+    ZoCameraCullFreeze(0);
+    EXPECT_EQ(zotest::DrawnLineColours().size(), 24u);
 }
 
 TEST_F(VisWalks, NodeTreeLeavesTakeTheGuardBand) {

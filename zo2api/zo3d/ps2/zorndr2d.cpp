@@ -701,6 +701,9 @@ void ZoRndrDebugLine2DAdd2(int x1, int y1, int x2, int y2, int z, uint32_t colou
 int ZoRndrDebugLineCount() {
     return debugCount;
 }
+const ZoRndrDebugLine *ZoRndrDebugLineAt(int i) {
+    return i >= 0 && i < debugCount ? &debugLines[i] : nullptr;
+}
 
 void ZoRndrDebugLinesFlush() {
     if (!debugCount && !debugCount2D)
@@ -806,6 +809,39 @@ int ZoRndrScreenTriStrip(const ZoScreenVtx *v, ZoMtl *mtl, int count) {
 }
 int ZoRndrScreenQuad(const ZoScreenVtx *v, ZoMtl *mtl) {
     return ScreenVertices(v, mtl, 4, kPrimTriStrip, true);
+}
+
+int ZoRndrScreenLineList(const ZoScreenVtx *v, ZoMtl *mtl, int count) {
+    ZoRndrStream *s = ZoRndr2DStream;
+    uint32_t *p =
+        Begin(s, Or2D(mtl), 16 * count, 1, kPrimLine, kRegList, 2, Regs({kRegRgbaq, kRegXyz2}));
+    if (!p)
+        return 1;
+    auto *q = reinterpret_cast<uint64_t *>(p);
+    for (int i = 0; i < count; i++) {
+        uint32_t colour;
+        std::memcpy(&colour, v[i].colour, 4);
+        q = Put64(q, RegRgbaq(colour));
+        q = Put64(q, RegXyz(int(ZoViewportMapX(v[i].x)), int(ZoViewportMapY(v[i].y)),
+                            uint32_t(int(v[i].z))));
+    }
+    End(s, reinterpret_cast<uint32_t *>(q));
+    return 1;
+}
+
+int ZoRndrScreenRect(const ZoScreenRect *r) {
+    // A scale above 1 makes the synthesiser pick a coarser level.
+    const float q = r->scale > 1.0f ? 1.0f / r->scale : 1.0f;
+    const uint8_t c = r->mtl && r->mtl->texture ? 0x80 : 0xFF;
+    const float z = float(ZoVideo.maxDepth);
+    ZoScreenVtx v[4] = {};
+    const float x[4] = {r->x, r->x + r->width, r->x, r->x + r->width};
+    const float y[4] = {r->y, r->y, r->y + r->height, r->y + r->height};
+    const float s[4] = {r->ua, r->ub, r->ua, r->ub}, t[4] = {r->va, r->va, r->vb, r->vb};
+    for (int i = 0; i < 4; i++) {
+        v[i] = {x[i], y[i], z, q, {c, c, c, c}, s[i], t[i]};
+    }
+    return ZoRndrScreenQuad(v, r->mtl);
 }
 
 int ZoRndrTriStripProjected(const ZoPrimVtx *v, int count, ZoMtl *mtl, const VuMtx *matrix) {

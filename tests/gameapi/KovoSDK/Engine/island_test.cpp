@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "tests/gameapi/KovoSDK/test_contacts.h"
+#include "fatal_trap.h"
 #include "ps2dma.h"
 
 namespace {
@@ -199,6 +201,62 @@ TEST_F(Step, ABodyDroppedOnASleeperJoinsItsIslandWithoutWakingIt) {
         EXPECT_TRUE(KovoIsZero(low->mass->velocity)) << i;
     }
     EXPECT_NEAR(Y(low), restY, 0.01f);
+}
+
+// Two spheres on a slab, ball-jointed at a point 3.6 from the small light
+// one and 1 from the heavy one, pushed and spun once: a long lever with
+// ground contacts on both bodies. Runs up to 2000 steps, stopping at the
+// first fatal report; gives the largest speed seen and the largest gap.
+struct LeverRun {
+    float speed = 0, gap = 0;
+    int steps = 0, traps = 0;
+    std::string text;
+};
+
+class LongLever : public kovotest::SceneTest {
+  protected:
+    LeverRun Run(int iterations) {
+        world_->SetIterations(iterations);
+        StaticBox(0, -0.5f, 0, 500, 0.5f, 500);
+        RigidBody *a = Sphere(0, 0.4f, 0, 0.4f, 4.1f);
+        RigidBody *b = Sphere(2.67f, 0.25f, 0, 0.25f, 0.51f);
+        BallJoint *joint = new BallJoint(a, b, KovoVec(-0.94f, 0.46f, 0.4f));
+        world_->AddJointToIsland(joint);
+        a->mass->velocity = KovoVec(-0.92f, 0, 1.8f, 0);
+        b->mass->angularVelocity = KovoVec(-0.25f, -0.83f, 1.7f, 0);
+        LeverRun r;
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture out;
+        for (; r.steps < 2000 && !trap.count(); ++r.steps) {
+            world_->Evolve();
+            r.speed = std::max({r.speed, std::sqrt(KovoLengthSq(a->mass->velocity)),
+                                std::sqrt(KovoLengthSq(b->mass->velocity))});
+            r.gap =
+                std::max(r.gap, std::sqrt(KovoLengthSq(joint->worldAnchorB - joint->worldAnchorA)));
+        }
+        r.traps = trap.count();
+        r.text = out.text();
+        ZoErrorStatus = 0;
+        return r;
+    }
+};
+
+TEST_F(LongLever, StaysBoundedWhenTheSolverConverges) {
+    const LeverRun r = Run(20);
+    EXPECT_EQ(r.traps, 0) << r.text;
+    EXPECT_EQ(r.steps, 2000);
+    EXPECT_LT(r.speed, 10.0f);
+    EXPECT_LT(r.gap, 0.5f);
+}
+
+// The game's four iterations, with the joint's forces warm-starting the next
+// step and half the gap closed per step, let this scene gain energy until
+// the broad phase refuses the bodies' boxes; the refusal stays fatal.
+TEST_F(LongLever, UnderFourIterationsGrowsUntilTheStepRefusesIt) {
+    const LeverRun r = Run(4);
+    EXPECT_GT(r.speed, 1000.0f);
+    EXPECT_EQ(r.traps, 1) << r.steps;
+    EXPECT_TRUE(Has(r.text, "Inverted AABB.. Probably caused by a bad transform")) << r.text;
 }
 
 TEST_F(Step, KinematicMassIgnoresGravity) {

@@ -64,7 +64,8 @@ TEST_F(World, ConstructionSettingsAndSizeReport) {
     const char *lines[] = {
         "Sizeof KovoScene\t\t: 548", "Sizeof BroadPhase\t\t: 56", "Sizeof Collider\t\t: 24",
         "Sizeof RigidBody\t\t: 96",  "Sizeof RigidMass\t\t: 160", "Sizeof Island\t\t\t: 24",
-        "Sizeof Geom\t\t\t: 32",
+        "Sizeof Geom\t\t\t: 32",     "Sizeof BoxGeom\t\t\t: 64",  "Sizeof SphereGeom\t\t: 40",
+        "Sizeof ContactJoint\t: 64",
     };
     size_t at = 0;
     for (const char *l : lines) {

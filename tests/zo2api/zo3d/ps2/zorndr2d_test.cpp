@@ -10,6 +10,7 @@
 #include "fatal_trap.h"
 #include "line_fixture.h"
 #include "ps2dma.h"
+#include "stream_tags.h"
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zomath.h"
@@ -247,6 +248,77 @@ TEST_F(TwoD, FaceOnSpritesFaceTheCamera) {
     const uint32_t *tail = s->tail;
     ZoRndrFaceOnSprite(&away, nullptr, nullptr);
     EXPECT_EQ(s->tail, tail);
+}
+
+TEST_F(TwoD, ScreenLineListIsOneRegisterListOfItsVertices) {
+    ZoScreenVtx v[4] = {};
+    const float xy[4][2] = {{0, 0}, {0.5f, 0.25f}, {1, 1}, {0.25f, 0.5f}};
+    for (int i = 0; i < 4; i++) {
+        v[i].x = xy[i][0];
+        v[i].y = xy[i][1];
+        v[i].z = 7.9f;
+        v[i].s = v[i].t = v[i].q = 9; // not sent
+        const uint8_t c[4] = {uint8_t(i), 0x20, 0x30, 0x80};
+        std::memcpy(v[i].colour, c, 4);
+    }
+    ASSERT_EQ(ZoRndrScreenLineList(v, nullptr, 4), 1);
+    EXPECT_EQ(DirectCount(), 5u);
+    const uint32_t *g = Gif();
+    EXPECT_EQ(g[0] & 0xFFFF, 0x8000u | 4);                              // EOP, NLOOP 4
+    EXPECT_EQ(g[1], (1u << 14) | (1u << 15) | (1u << 26) | (2u << 28)); // PRE, line, REGLIST, 2
+    EXPECT_EQ(g[2], 0x51u);                                             // RGBAQ, XYZ2
+    const float one = 1.0f;
+    uint32_t q;
+    std::memcpy(&q, &one, 4);
+    for (int i = 0; i < 4; i++) {
+        const uint32_t *d = g + 4 + 4 * i;
+        EXPECT_EQ(d[0], 0x80302000u | uint32_t(i)) << i;
+        EXPECT_EQ(d[1], q);
+        const uint32_t x = uint32_t(int(ZoViewportMapX(xy[i][0])));
+        const uint32_t y = uint32_t(int(ZoViewportMapY(xy[i][1])));
+        EXPECT_EQ(d[2], (x & 0xFFFF) | y << 16) << i;
+        EXPECT_EQ(d[3], 7u);
+    }
+    ZoRndrStreamsClear(1);
+    ZoRndrScreenLineList(v, nullptr, 0); // a bare tag
+    EXPECT_EQ(Gif()[0] & 0x7FFF, 0u);
+    EXPECT_EQ(DirectCount(), 1u);
+}
+
+TEST_F(TwoD, ScreenRectangleColourAndScale) {
+    // Screen polygons: {CNT}, {0, 0, FLUSHE, DIRECT n}, then the GIF tag.
+    auto gif = []() -> const uint32_t * {
+        for (const ZoDmaTag *tag : zotest::StreamTags(ZoRndr2DStream)) {
+            const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
+            if (zotest::TagId(tag) == ZODMA_CNT && t[6] == 0x10000000 && t[7] >> 24 == 0x50)
+                return t + 8;
+        }
+        return nullptr;
+    };
+    ZoScreenRect r = {0.25f, 0.5f, 0.5f, 0.25f, 4.0f, 0.0f, 0.0f, 1.0f, 0.5f, nullptr};
+    ASSERT_EQ(ZoRndrScreenRect(&r), 1);
+    const uint32_t *g = gif();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g[0] & 0x7FFF, 4u); // a four-corner strip
+    float st[3];
+    std::memcpy(st, g + 4 * (1 + 3 * 3), 12); // corner 3: (ub, vb)
+    EXPECT_EQ(st[0], 0.25f);
+    EXPECT_EQ(st[1], 0.125f);
+    EXPECT_EQ(st[2], 0.25f);
+    EXPECT_EQ(g[4 * 2], 0xFFu); // untextured: white
+    EXPECT_EQ(g[4 * 2 + 3], 0xFFu);
+    const uint32_t *xyz = g + 4 * (3 + 3 * 3);
+    EXPECT_EQ(xyz[0], uint32_t(int(ZoViewportMapX(0.75f))));
+    EXPECT_EQ(xyz[1], uint32_t(int(ZoViewportMapY(0.75f))));
+    EXPECT_EQ(xyz[2], ZoVideo.maxDepth);
+    // A scale of 1 or less keeps full detail.
+    ZoRndrStreamsClear(1);
+    r.scale = 0.5f;
+    ZoRndrScreenRect(&r);
+    ASSERT_NE(gif(), nullptr);
+    std::memcpy(st, gif() + 4 * (1 + 3 * 3), 12);
+    EXPECT_EQ(st[0], 1.0f);
+    EXPECT_EQ(st[2], 1.0f);
 }
 
 } // namespace
