@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "ps2packet.h"
 #include "ps2txtr.h"
 #include "zoerror.h"
 #include "zofile.h"
@@ -177,9 +178,7 @@ struct Writer {
 void ZoTexInit(uint32_t *poolCursor, int count) {
     if (setUp)
         ZoTexReleaseAll();
-    *poolCursor = Round16(*poolCursor);
-    slots = reinterpret_cast<ZoTex *>(uintptr_t(*poolCursor));
-    *poolCursor += uint32_t(count) * sizeof(ZoTex);
+    slots = ZoCarve<ZoTex>(poolCursor, size_t(count), 16);
     slotCount = count;
     if (count > 0)
         std::memset(slots, 0, size_t(count) * sizeof(ZoTex));
@@ -193,7 +192,7 @@ void ZoTexInitDefault() {
         defaultPool = static_cast<ZoTex *>(ZO_MALLOC(kDefaultSlots * int(sizeof(ZoTex))));
     if (!defaultPool)
         return;
-    uint32_t c = uint32_t(reinterpret_cast<uintptr_t>(defaultPool));
+    uint32_t c = ZoAddr(defaultPool);
     ZoTexInit(&c, kDefaultSlots);
 }
 
@@ -276,7 +275,7 @@ int ZoTexReadPnt(const char *name, uint8_t **bufCursor, uint8_t *end) {
         stem = 1024 - 4;
     std::memcpy(path, name, stem);
     std::memcpy(path + stem, ".pnt", 5);
-    uint8_t *at = reinterpret_cast<uint8_t *>(Round16(uint32_t(uintptr_t(*bufCursor))));
+    uint8_t *at = ZoAlignUp(*bufCursor, 16);
     if (at >= end)
         return 0;
     const int bytes = ZoFileLoadBuffer(path, at, int(end - at));
@@ -288,7 +287,7 @@ int ZoTexReadPnt(const char *name, uint8_t **bufCursor, uint8_t *end) {
 
 int ZoTexLoadPntBuffer(const char *name, void *buffer, int size, int *outSize) {
     uint8_t *b = static_cast<uint8_t *>(buffer);
-    uint8_t *at = reinterpret_cast<uint8_t *>(Round16(uint32_t(uintptr_t(b))));
+    uint8_t *at = ZoAlignUp(b, 16);
     const int skipped = int(at - b);
     if (size <= skipped)
         return 0;
