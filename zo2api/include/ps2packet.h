@@ -241,6 +241,11 @@ constexpr uint32_t ZoDmaTagQwc(uint32_t word0) {
 constexpr uint32_t ZoDmaTagWithId(uint32_t word0, uint32_t id) {
     return (word0 & ~ZODMA_ID_MASK) | id << ZODMA_ID_SHIFT;
 }
+// The address after the tag at at and its qwc quadwords of data: where a CNT
+// chain goes on and a CALL returns to.
+constexpr uint32_t ZoDmaTagAfter(uint32_t at, uint32_t qwc) {
+    return at + 16 + 16 * qwc;
+}
 // A whole tag: word 0, address, the two VIF words; returns the word after it.
 inline uint32_t *ZoDmaTagPut(uint32_t *p, uint32_t qwc, uint32_t mark, uint32_t id, uint32_t addr,
                              uint32_t vif0 = 0, uint32_t vif1 = 0) {

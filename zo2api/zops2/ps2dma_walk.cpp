@@ -336,7 +336,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
             if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS)
                 hit = hit || (b >= addr && b < addr + 16 * qwc);
             else
-                hit = hit || (b >= t + 16 && b < t + 16 + 16 * qwc);
+                hit = hit || (b >= t + 16 && b < ZoDmaTagAfter(t, qwc));
             if (hit) {
                 ZO_DEBUGMSG("DmaWalk - Break at address 0x%x", b);
                 return;
@@ -344,7 +344,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
         }
         switch (id) {
         case ZODMA_CNT:
-            t += 16 + 16 * qwc;
+            t = ZoDmaTagAfter(t, qwc);
             break;
         case ZODMA_NEXT:
             t = addr;
@@ -360,7 +360,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
                 ZO_DEBUGMSG("***** Stack overflow ******");
                 return;
             }
-            ret[depth] = t + 16 + 16 * qwc;
+            ret[depth] = ZoDmaTagAfter(t, qwc);
             retSupp[depth] = callSupp;
             depth++;
             callSupp = supp;
@@ -404,7 +404,7 @@ uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
         case ZODMA_END:
             return sum;
         case ZODMA_CNT:
-            t += 16 + 16 * qwc;
+            t = ZoDmaTagAfter(t, qwc);
             break;
         case ZODMA_NEXT:
             t = addr;
@@ -412,7 +412,7 @@ uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
         case ZODMA_CALL:
             if (depth == 4)
                 return sum;
-            stack[depth++] = t + 16 + 16 * qwc;
+            stack[depth++] = ZoDmaTagAfter(t, qwc);
             t = addr;
             break;
         case ZODMA_RET:

@@ -30,8 +30,10 @@ enum { kRecPmode, kRecSmode2, kRecDispfb2, kRecDisplay2, kRecBgcolor, kRecDispfb
 constexpr uint32_t kGifModeReg = 0x10003010;
 
 // A+D register addresses of the two contexts, in block order.
-constexpr uint64_t kCtx1Regs[8] = {0x4C, 0x4E, 0x18, 0x40, 0x1A, 0x46, 0x45, 0x47};
-constexpr uint64_t kCtx2Regs[8] = {0x4D, 0x4F, 0x19, 0x41, 0x1A, 0x46, 0x45, 0x48};
+constexpr uint64_t kCtx1Regs[8] = {ZOGS_FRAME_1,    ZOGS_ZBUF_1,   ZOGS_XYOFFSET_1, ZOGS_SCISSOR_1,
+                                   ZOGS_PRMODECONT, ZOGS_COLCLAMP, ZOGS_DTHE,       ZOGS_TEST_1};
+constexpr uint64_t kCtx2Regs[8] = {ZOGS_FRAME_2,    ZOGS_ZBUF_2,   ZOGS_XYOFFSET_2, ZOGS_SCISSOR_2,
+                                   ZOGS_PRMODECONT, ZOGS_COLCLAMP, ZOGS_DTHE,       ZOGS_TEST_2};
 enum { kFrame, kZbuf, kXyoffset, kScissor };
 
 int defaultDx[2], defaultDy[2]; // DISPLAY2 of records 0 and 1 as the set-up made them
@@ -100,8 +102,7 @@ void ZoVideoResetDevices() {
 void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t prim, uint32_t flg,
                    uint32_t nreg, uint64_t regs) {
     uint64_t *q = static_cast<uint64_t *>(p);
-    q[0] = (nloop & 0x7FFF) | (uint64_t(eop & 1) << 15) | (uint64_t(pre & 1) << 46) |
-           (uint64_t(prim & 0x7FF) << 47) | (uint64_t(flg & 3) << 58) | (uint64_t(nreg & 15) << 60);
+    q[0] = ZoGifTag(nloop, eop, pre, prim, flg, nreg);
     q[1] = regs;
     ZoGifOpenTag = p;
     return q + 2;
@@ -501,11 +502,10 @@ void ZoVideoSetDither() {
         hw::Breakpoint();
         return;
     }
-    uint64_t *q =
-        reinterpret_cast<uint64_t *>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
-    uint64_t *p = static_cast<uint64_t *>(ZoGifTagOpen(q, 1, 1, 0, 0, 0, 1, 0xE));
+    uint64_t *q = ZoAlignUp(static_cast<uint64_t *>(block), 64);
+    uint64_t *p = static_cast<uint64_t *>(ZoGifTagOpen(q, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
     p[0] = 0x6071243571603524ull;
-    p[1] = 0x44; // DIMX
+    p[1] = ZOGS_DIMX;
     ZoDmaGifSendNormal(q, 2);
     while (ZoDmaGifBusy())
         hw::kernel::Poll();

@@ -126,8 +126,8 @@ void ZoRndrStreamClose(ZoRndrStream *s) {
 void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,
                    uint64_t regs) {
     uint64_t *w = static_cast<uint64_t *>(p);
-    w[0] = uint64_t(nloop & 0x7FFF) | uint64_t(eop & 1) << 15 | uint64_t(pre & 1) << 46 |
-           uint64_t(prim & 0x7FF) << 47 | uint64_t(flg & 3) << 58 | uint64_t(nreg & 15) << 60;
+    w[0] = ZoGifTag(uint32_t(nloop), uint32_t(eop), uint32_t(pre), uint32_t(prim), uint32_t(flg),
+                    uint32_t(nreg));
     const int n = nreg == 0 ? 16 : nreg;
     w[1] = n >= 16 ? regs : regs & ((uint64_t(1) << (4 * n)) - 1);
     ZoRndrOpenGifTag = w;
@@ -140,16 +140,16 @@ void ZoGifTagClose(void *end) {
         return;
     const uint32_t bytes =
         uint32_t(static_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(tag)) - 16;
-    const uint32_t flg = uint32_t(tag[0] >> 58) & 3;
-    uint32_t nreg = uint32_t(tag[0] >> 60);
+    const uint32_t flg = ZoGifTagFlg(tag[0]);
+    uint32_t nreg = ZoGifTagNreg(tag[0]);
     if (nreg == 0)
         nreg = 16;
     uint32_t nloop;
-    if (flg == 0)
+    if (flg == ZOGIF_PACKED)
         nloop = bytes / 16 / nreg;
-    else if (flg == 1)
+    else if (flg == ZOGIF_REGLIST)
         nloop = bytes / 8 / nreg;
-    else if (flg == 2)
+    else if (flg == ZOGIF_IMAGE)
         nloop = bytes / 16;
     else
         return;

@@ -102,11 +102,11 @@ void ZoThreadSetTriggerMethod(int method) {
 // One order for both directions: open VIF direct code, open DMA tag, open
 // GIF tag. Only the DMA tag marker is kept by the packet builder so far.
 void ZoThreadSavePacketContext(uint32_t save[3]) {
-    save[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ZoDmaOpenTag));
+    save[1] = ZoAddr(ZoDmaOpenTag);
 }
 
 void ZoThreadRestorePacketContext(const uint32_t save[3]) {
-    ZoDmaOpenTag = reinterpret_cast<ZoDmaTag *>(uintptr_t(save[1]));
+    ZoDmaOpenTag = ZoPtr<ZoDmaTag>(save[1]);
 }
 
 void bgProcStart() {
