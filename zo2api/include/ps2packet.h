@@ -241,6 +241,13 @@ constexpr uint32_t ZoDmaTagQwc(uint32_t word0) {
 constexpr uint32_t ZoDmaTagWithId(uint32_t word0, uint32_t id) {
     return (word0 & ~ZODMA_ID_MASK) | id << ZODMA_ID_SHIFT;
 }
+// The tag's id byte (bits 24-31 of word 0): PCE bits 2-3, ID bits 4-6, IRQ bit 7.
+constexpr uint8_t ZoDmaIdByte(uint32_t id) {
+    return uint8_t(id << 4);
+}
+constexpr uint32_t ZoDmaIdOfByte(uint32_t idByte) {
+    return idByte >> 4 & 7;
+}
 // The address after the tag at at and its qwc quadwords of data: where a CNT
 // chain goes on and a CALL returns to.
 constexpr uint32_t ZoDmaTagAfter(uint32_t at, uint32_t qwc) {

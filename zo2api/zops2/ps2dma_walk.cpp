@@ -282,7 +282,7 @@ const void *DmaWalkVif(const void *code, const char *indent) {
 
 const void *DmaWalkVifCheck(const ZoDmaTag *tag, const char *indent) {
     const uint32_t t = ZoAddr(tag);
-    const uint32_t id = (tag->id >> 4) & 7;
+    const uint32_t id = ZoDmaIdOfByte(tag->id);
     if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS) {
         for (uint32_t c = t + 8; c < t + 16 && c;)
             c = ZoAddr(DmaWalkVif(At<void>(c), indent));

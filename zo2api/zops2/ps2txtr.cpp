@@ -340,7 +340,7 @@ int ZoTexBuildLevel(ZoTexDesc *desc, ZoTexGs *gs) {
     }
     closeChunk();
     reinterpret_cast<uint32_t *>(tag)[0] =
-        (reinterpret_cast<uint32_t *>(tag)[0] & ~(7u << 28)) | ZODMA_RET << 28;
+        ZoDmaTagWithId(reinterpret_cast<uint32_t *>(tag)[0], ZODMA_RET);
 
     if (n == 0 || packed < 0)
         gs->req = uint16_t(gs->req + vram / 256);

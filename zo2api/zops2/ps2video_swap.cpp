@@ -189,7 +189,7 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
     }
     for (int n = 0; n < 2; n++) {
         ZoVideoDrawBlock &b = ZoVideoDraw[n];
-        ZoGifTagOpen(b.giftag, 16, 1, 0, 0, 0, 1, 0xE);
+        ZoGifTagOpen(b.giftag, 16, 1, 0, 0, 0, 1, ZOGIF_AD);
         hw::gfx::DrawEnv e;
         hw::gfx::DefaultDrawEnv(drawPsm, width, height, 3, v.depthPsm, &e);
         FillContext(b.ctx1, e, kCtx1Regs);
@@ -221,7 +221,7 @@ void ZoVideoBuildPresent() {
     presentRebuild = 0;
     const ZoVideoState &v = ZoVideo;
     uint64_t *q = present->q;
-    q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, 0xE));
+    q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, ZOGIF_AD));
     const uint64_t tw = uint64_t(Log2Ceil(v.width)), th = uint64_t(Log2Ceil(v.height));
     const uint64_t tex0 = uint64_t(v.buf1Page * 32) | (uint64_t(v.frameWidth) << 14) |
                           (1ull << 20) | (tw << 26) | (th << 30) | (1ull << 34);
@@ -419,7 +419,7 @@ void ZoVideoClearVram(int r, int g, int b) {
         return;
     uint64_t *p = static_cast<uint64_t *>(ZoDmaTagOpenCnt(q));
     uint64_t *tag = p;
-    p = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, 0xE));
+    p = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, ZOGIF_AD));
     const uint64_t pairs[][2] = {
         {1, 0x1A},
         {0x100000, 0x4C},

@@ -21,10 +21,10 @@ ZoDmaTag *TagAt(uint32_t addr) {
 }
 // A DMA tag's ID (ZoDmaId), read and replaced.
 int TagId(const ZoDmaTag *t) {
-    return (t->id >> 4) & 7;
+    return int(ZoDmaIdOfByte(t->id));
 }
 void SetTagId(ZoDmaTag *t, uint32_t id) {
-    t->id = uint8_t((t->id & 0x8F) | id << 4);
+    t->id = uint8_t((t->id & ~ZoDmaIdByte(7)) | ZoDmaIdByte(id));
 }
 void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
     ZoDlistItem(item, code, id, addr);
@@ -195,7 +195,7 @@ uint8_t *ZoDListPS2ClutChain(uint8_t *at, ZoTexGs *gs, uint32_t top) {
     gs->cbp = uint16_t(top - gs->paletteVram / 256);
     ZoDmaTag *t = static_cast<ZoDmaTag *>(ZoTexWritePaletteBlit(at, gs, ZODMA_TXTRLOAD));
     t = RefTo(t, reinterpret_cast<const ZoDmaTag *>(gs->palettePacket));
-    Item(t, 0, uint8_t(ZODMA_RET << 4), 0);
+    Item(t, 0, ZoDmaIdByte(ZODMA_RET), 0);
     return reinterpret_cast<uint8_t *>(t + 1);
 }
 
@@ -501,7 +501,7 @@ ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTa
     if (prebuilt) {
         if (!CopyPacket(cursor, &out, prebuilt, prebuilt->qwc))
             return nullptr;
-        start->id = ZODMA_CNT << 4;
+        start->id = ZoDmaIdByte(ZODMA_CNT);
         start->mark = ZODMA_GEOMCALL;
     } else {
         // No blend weights: VU1 99 gets a count of 0.

@@ -80,10 +80,10 @@ void ZoMtlBuildPacket(ZoMtl *m, int keepParameters) {
     uint32_t *tag = reinterpret_cast<uint32_t *>(start);
     if (fresh) {
         std::memset(start, 0, sizeof m->sbdata);
-        tag[0] = ZODMA_RET << 28 | uint32_t(ZODMA_MTL) << 16;
+        tag[0] = ZoDmaTag0(0, ZODMA_MTL, ZODMA_RET);
         tag[2] = ZOVIF_CODE_FLUSHE;
         tag[3] = ZoVifDirect(0);
-        ZoGifTagOpen(start + 2, 0, 1, 0, 0, 0, 1, 0xE);
+        ZoGifTagOpen(start + 2, 0, 1, 0, 0, 0, 1, ZOGIF_AD);
     }
     uint64_t *p = start + 4;
     const uint64_t ctx = m->context ? 1 : 0;

@@ -262,7 +262,7 @@ const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
 void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
     ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(*cursor);
     void *p = ZoDmaTagOpenRetVif(tag, ZOVIF_CODE_FLUSH, ZoVifDirect(0));
-    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE); // PACKED, A+D
+    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD); // PACKED, A+D
     const uint64_t frame = ZoRndrGetFrameReg();
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |

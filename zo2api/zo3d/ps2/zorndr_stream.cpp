@@ -70,7 +70,7 @@ void SetPrmodeCont(ZoRndrStream *s) {
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
     ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
     ZoDmaOpenTag->vif[1] = ZoVifDirect(2);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE));
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
     p = ZoQwPut(p, 0, 0, 0x1A, 0);
     ZoGifTagClose(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
