@@ -97,14 +97,14 @@ int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **curs
     // Draw state: the metrics and the GIF tag the program fills in.
     ZoQwPut(ds, ZoDmaTag0(4, 0, ZODMA_CNT), 0, ZoVifStcycl(1, 1), ZOVIF_CODE_FLUSHA);
     ZoQwPut(ds + 4, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP,
-            ZoVifUnpack(ZOVIF_V4_32, 3, 11) | ZOVIF_UNPACK_USN);
+            ZoVifUnpack(ZOVIF_V4_32, 3, 11, ZOVIF_UNPACK_USN));
     ZoQwPut(ds + 8, Bits(font->spacing), Bits(font->height), Bits(tw ? 1.0f / float(tw) : 0.0f),
             Bits(th ? 1.0f / float(th) : 0.0f));
     ZoQwPut(ds + 12, 0, 0, Bits(font->spaceWidth), 0);
     if (threeD)
-        ZoGifTagOpen(ds + 16, 0, 1, 1, 4, 0, 12, 0x521521521521ull);
+        ZoGifTagOpen(ds + 16, 0, 1, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 12, 0x521521521521ull);
     else
-        ZoGifTagOpen(ds + 16, 0, 1, 1, 6, 0, 6, 0x531531);
+        ZoGifTagOpen(ds + 16, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 6, 0x531531);
     ZoRndrOpenGifTag = nullptr;
     ZoQwPut(scale, ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_FLUSHA,
             ZoVifUnpack(ZOVIF_V2_32, 1, 2, ZOVIF_UNPACK_USN));
@@ -187,7 +187,7 @@ void ZoQFntProjectPos(ZoRndrStream *s, ZoQFnt *font, float x, float y, float z) 
     if (!p)
         return;
     p = ZoQwPut(p, ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_NOP,
-                ZoVifUnpack(ZOVIF_V4_32, 1, 0) | ZOVIF_UNPACK_USN);
+                ZoVifUnpack(ZOVIF_V4_32, 1, 0, ZOVIF_UNPACK_USN));
     Close(s, ZoQwPut(p, Bits(x), Bits(y), Bits(z), ++f->printCounter));
 }
 

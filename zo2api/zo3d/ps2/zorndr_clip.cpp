@@ -38,24 +38,24 @@ int32_t Fixed(float f) {
 // One batch of k vertices from v; list form sends colours as words and takes
 // kick flags 1, 1, 0 per triangle, strip form kicks from the third vertex on.
 uint32_t *Batch(uint32_t *w, const ZoPrimVtx *v, int k, int list) {
-    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL);
     w = PutGif(w, GifTemplate(uint32_t(k), 4));
-    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL);
     *w++ = uint32_t(3 * k);
     *w++ = 0;
     *w++ = ZoVifStcycl(3, 1);
     if (list) {
-        *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(k), 5 | ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
+        *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(k), 5, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
         for (int i = 0; i < k; i++)
             w = ZoQwPut(w, v[i].colour & 0xFF, v[i].colour >> 8 & 0xFF, v[i].colour >> 16 & 0xFF,
                         v[i].colour >> 24);
     } else {
-        *w++ = ZoVifUnpack(ZOVIF_V4_8, uint32_t(k), 5 | ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
+        *w++ = ZoVifUnpack(ZOVIF_V4_8, uint32_t(k), 5, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
         for (int i = 0; i < k; i++)
             *w++ = v[i].colour;
     }
     *w++ = ZoVifStcycl(3, 2);
-    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), 3 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), 3, ZOVIF_UNPACK_REL);
     for (int i = 0; i < k; i++) {
         const uint32_t kick = list ? (i % 3 != 2) : (i < 2);
         std::memcpy(w, &v[i].x, 16);
@@ -112,12 +112,12 @@ const void *ShapePacket(Shape &sh, const float (*points)[4], int count, uint32_t
     uint32_t *w = static_cast<uint32_t *>(
         ZoDmaTagOpenRetVif(sh.w, ZOVIF_CODE_NOP, ZoVifUnpack(ZOVIF_V4_32, 1, 86)));
     w = PutGif(w, GifTemplate(0, 5));
-    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL);
     w = PutGif(w, GifTemplate(nloop, 4));
-    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL);
     *w++ = 3 * nloop;
     *w++ = 0;
-    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(count + 1), 175 | ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(count + 1), 175, ZOVIF_UNPACK_REL);
     w = ZoQwPut(w, uint32_t(count), 0, 0, 0);
     for (int i = 0; i < count; i++)
         for (int c = 0; c < 4; c++)

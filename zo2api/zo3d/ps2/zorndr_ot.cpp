@@ -177,10 +177,10 @@ void ZoRndrOtAdd(const VuMtx *m, int clip, ZoMtl *mtl, const void *triangles, in
     for (int left = n; left > 0; left -= kBatch) {
         const int count = left < kBatch ? left : kBatch;
         p = ZoQwPut(p, ZoDmaTag0(2, 0, ZODMA_CNT), 0, 0,
-                    ZoVifUnpack(ZOVIF_V4_32, 1, 0xD2 | ZOVIF_UNPACK_REL));
+                    ZoVifUnpack(ZOVIF_V4_32, 1, 0xD2, ZOVIF_UNPACK_REL));
         p = static_cast<uint32_t *>(ZoGifTagOpen(p, 3 * count, 1, 1, ZOGS_PRIM_TRISTRIP,
                                                  ZOGIF_PACKED, 3, kRegsStRgbaqXyz2));
-        p = ZoQwPut(p, ZoVifUnpack(ZOVIF_V4_16, 1, 2 | ZOVIF_UNPACK_REL),
+        p = ZoQwPut(p, ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL),
                     uint32_t(9 * count) | 1u << 16, 0, ZoVifStcycl(1, 1));
         for (int k = 0; k < count; k++) {
             const uint32_t *tri = take.Next();
