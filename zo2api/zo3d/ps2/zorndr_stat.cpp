@@ -267,7 +267,7 @@ void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |
            uint64_t(mask) << 32;
-    w[1] = 0x4C; // FRAME_1
+    w[1] = ZOGS_FRAME_1;
     ZoGifTagClose(w + 2);
     tag->vif[1] = ZoVifDirect(2);
     *cursor = static_cast<uint8_t *>(ZoDmaTagClose(w + 2));

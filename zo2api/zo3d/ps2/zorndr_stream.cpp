@@ -71,7 +71,7 @@ void SetPrmodeCont(ZoRndrStream *s) {
     ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
     ZoDmaOpenTag->vif[1] = ZoVifDirect(2);
     p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
-    p = ZoQwPut(p, 0, 0, 0x1A, 0);
+    p = ZoQwPut(p, 0, 0, ZOGS_PRMODECONT, 0);
     ZoGifTagClose(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     ZoRndrStreamClose(s);
