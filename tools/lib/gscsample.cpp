@@ -4,6 +4,7 @@
 
 #include "gscfile.h"
 #include "pntfile.h"
+#include "zo2api/include/ps2packet.h"
 
 namespace zotools {
 
@@ -32,15 +33,15 @@ std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
         uint32_t r, g, b;
     } const corners[4] = {
         {-1, -1, 0x80, 0, 0}, {-1, 1, 0, 0x80, 0}, {1, -1, 0, 0, 0x80}, {1, 1, 0x80, 0x80, 0x80}};
-    const uint32_t unpack = 0x6C000000u, rel = 0x8000u; // V4-32, from the buffer's base
     std::vector<uint8_t> body;
-    Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 210);
-    const uint64_t prim = 4 | 8 | (textured ? 0x10 : 0); // strip, Gouraud, texture
-    const uint64_t tag = 4u | 1u << 15 | 1ull << 46 | prim << 47 | 3ull << 60;
-    Put(&body, uint32_t(tag), uint32_t(tag >> 32), 0x512, 0); // ST, RGBAQ, XYZ2
-    Put(&body, 0, 0, 0, unpack | 1u << 16 | rel | 2);
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL));
+    const uint32_t prim = ZOGS_PRIM_TRISTRIP | 8 | (textured ? 0x10 : 0); // Gouraud, texture
+    const uint64_t tag = ZoGifTag(4, ZOGIF_EOP, 1, prim, ZOGIF_PACKED, 3);
+    Put(&body, uint32_t(tag), uint32_t(tag >> 32),
+        uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2})), 0);
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 2, ZOVIF_UNPACK_REL));
     Put(&body, 3 * 4, 0, 0, 0);
-    Put(&body, 0, 0, 0, unpack | 12u << 16 | rel | 3);
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 12, 3, ZOVIF_UNPACK_REL));
     for (int i = 0; i < 4; i++) {
         const Corner &c = corners[i];
         Put(&body, Bits(c.x), Bits(c.y), Bits(4.0f), i < 2 ? 1 : 0); // kick flag
@@ -52,7 +53,7 @@ std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
             Put(&body, c.r, c.g, c.b, 0x80);
         }
     }
-    Put(&body, 0, 0, 0, 0x14000000u | 0x300); // MSCAL
+    Put(&body, 0, 0, 0, ZoVifMscal(0x300));
     std::vector<uint8_t> out;
     PutTag(&out, GSC_TAG_CNT, uint32_t(body.size() / 16), 0);
     out.insert(out.end(), body.begin(), body.end());
@@ -98,20 +99,20 @@ void PutPair(std::vector<uint8_t> *out, uint32_t reg, uint64_t value) {
 size_t TextureUpload(SelfRelImage *d, const std::vector<uint8_t> &levelPacket,
                      size_t levelPacketAt) {
     const uint64_t tbp = 0x4000 - kTexPage / 256, tbw = 1, psm = 0;
-    const uint32_t direct = 0x50000000u, flushA = 0x13000000u, gifTag = 2u | 1u << 15;
+    const uint64_t gifTag = ZoGifTag(2, ZOGIF_EOP, 0, 0, ZOGIF_PACKED, 1);
     std::vector<uint8_t> c;
-    Put(&c, GSC_TAG_CNT << 28 | 3, 0, 0, direct | 3);
-    Put(&c, gifTag, 1u << 28, 0xE, 0); // PACKED, A+D
-    PutPair(&c, 0x3F, 1);
-    PutPair(&c, 0x50, tbw << 16 | psm << 24 | tbp << 32 | tbw << 48 | psm << 56);
+    Put(&c, ZoDmaTag0(3, 0, GSC_TAG_CNT), 0, 0, ZoVifDirect(3));
+    Put(&c, uint32_t(gifTag), uint32_t(gifTag >> 32), ZOGIF_AD, 0);
+    PutPair(&c, ZOGS_TEXFLUSH, 1);
+    PutPair(&c, ZOGS_BITBLTBUF, tbw << 16 | psm << 24 | tbp << 32 | tbw << 48 | psm << 56);
     const size_t ref = c.size();
     c.insert(c.end(), levelPacket.begin(), levelPacket.begin() + 16);
-    c[ref + 3] = uint8_t((c[ref + 3] & 0x8F) | GSC_TAG_REF << 4);
-    Put(&c, GSC_TAG_RET << 28 | 2u << 16 | 3, 0, flushA, direct | 3); // kind: texture select
-    Put(&c, gifTag, 1u << 28, 0xE, 0);
-    PutPair(&c, 0x3F, 1);
+    c[ref + 3] = uint8_t((c[ref + 3] & 0x8F) | ZoDmaIdByte(GSC_TAG_REF));
+    Put(&c, ZoDmaTag0(3, 2, GSC_TAG_RET), 0, ZOVIF_CODE_FLUSHA, ZoVifDirect(3)); // texture select
+    Put(&c, uint32_t(gifTag), uint32_t(gifTag >> 32), ZOGIF_AD, 0);
+    PutPair(&c, ZOGS_TEXFLUSH, 1);
     const uint64_t tcc = 1;
-    PutPair(&c, 0x06,
+    PutPair(&c, ZOGS_TEX0_1,
             tbp | tbw << 14 | psm << 20 | uint64_t(kTexLog2) << 26 | uint64_t(kTexLog2) << 30 |
                 tcc << 34);
     const size_t at = d->Add(c.data(), c.size(), 16);

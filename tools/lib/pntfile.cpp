@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zo2api/include/ps2packet.h"
+
 namespace zotools {
 
 namespace {
@@ -20,19 +22,20 @@ void Q(std::vector<uint8_t> &f, uint64_t lo, uint64_t hi) {
     Put(f, &lo, 8), Put(f, &hi, 8);
 }
 
-constexpr uint64_t kEop = 1ull << 15, kNreg1 = 1ull << 60, kImage = 2ull << 58, kAd = 0xE;
+constexpr uint64_t kAdTag = ZoGifTag(0, ZOGIF_EOP, 0, 0, ZOGIF_PACKED, 1),
+                   kImageTag = ZoGifTag(0, ZOGIF_EOP, 0, 0, ZOGIF_IMAGE, 0);
 
 // The packet head both packet kinds share: DMA RET tag (NOP, DIRECT count)
 // and the transfer set-up; the IMAGE tag is the last quadword.
 std::vector<uint8_t> Head(uint32_t w, uint32_t h, uint32_t dataBytes) {
     std::vector<uint8_t> f;
     const uint32_t qwc = (80 + dataBytes + 15) / 16;
-    U32(f, qwc | 6u << 28), U32(f, 0), U32(f, 0), U32(f, 0x50000000u | qwc);
-    Q(f, 3 | kEop | kNreg1, kAd);
-    Q(f, 0, 0x51);
-    Q(f, uint64_t(w) | uint64_t(h) << 32, 0x52);
-    Q(f, 0, 0x53);
-    Q(f, ((dataBytes + 15) / 16) | kEop | kImage, 0);
+    U32(f, ZoDmaTag0(qwc, 0, ZODMA_RET)), U32(f, 0), U32(f, 0), U32(f, ZoVifDirect(qwc));
+    Q(f, 3 | kAdTag, ZOGIF_AD);
+    Q(f, 0, ZOGS_TRXPOS);
+    Q(f, uint64_t(w) | uint64_t(h) << 32, ZOGS_TRXREG);
+    Q(f, 0, ZOGS_TRXDIR);
+    Q(f, ((dataBytes + 15) / 16) | kImageTag, 0);
     return f;
 }
 

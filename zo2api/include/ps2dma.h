@@ -6,6 +6,8 @@
 // at the end of the data, which pads to a quadword and stores the count.
 #include <cstdint>
 
+#include "ps2packet.h"
+
 struct alignas(16) ZoDmaTag {
     uint16_t qwc;  // quadwords of data
     uint8_t mark;  // packet kind (ZoDmaMark); the controller ignores it
@@ -46,17 +48,6 @@ enum ZoDmaMark : uint8_t {
     ZODMA_HOOK2 = 28,
 };
 
-enum ZoDmaId : uint32_t {
-    ZODMA_REFE = 0,
-    ZODMA_CNT = 1,
-    ZODMA_NEXT = 2,
-    ZODMA_REF = 3,
-    ZODMA_REFS = 4,
-    ZODMA_CALL = 5,
-    ZODMA_RET = 6,
-    ZODMA_END = 7,
-};
-
 extern ZoDmaTag *ZoDmaOpenTag; // the tag most recently opened
 
 void *ZoDmaTagOpenCnt(void *p);
@@ -87,8 +78,6 @@ void *ZoDmaStripBatchPacket(void *p, uint32_t *size);
 void *ZoDmaDataBatchPacket(void *p, uint32_t *size);
 
 // Scratchpad: allocations in stack order, each followed by a back-link word.
-constexpr uint32_t ZOSPR_BASE = 0x70000000;
-constexpr uint32_t ZOSPR_SIZE = 16384;
 void *ScratchAlloc(int size);
 void *ScratchAlloc16(int size);
 void *ScratchAllocUnchecked(int size);

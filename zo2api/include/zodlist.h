@@ -41,10 +41,10 @@ enum : uint8_t {
 };
 // Tag bytes (byte 3).
 enum : uint8_t {
-    ZODL_TAG_CNT = 0x10,
-    ZODL_TAG_NEXT = 0x20,
-    ZODL_TAG_CALL = 0x50,
-    ZODL_TAG_RET = 0x60
+    ZODL_TAG_CNT = ZoDmaIdByte(ZODMA_CNT),
+    ZODL_TAG_NEXT = ZoDmaIdByte(ZODMA_NEXT),
+    ZODL_TAG_CALL = ZoDmaIdByte(ZODMA_CALL),
+    ZODL_TAG_RET = ZoDmaIdByte(ZODMA_RET)
 };
 
 // Writes an item: no data, the given code, tag byte and address, no VIF codes.

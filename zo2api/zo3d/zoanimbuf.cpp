@@ -5,27 +5,17 @@
 
 #include "zo3d_state.h"
 #include "zoanimbuf_local.h"
+#include "ps2packet.h"
 
 constinit ZoAnimBufferState ZoAnimBufferData{};
 ZoAnimBuffer *&ZoAnimDefaultBuffer = ZoAnimBufferData.defaultBuffer;
 
-namespace {
-uintptr_t Align16(uintptr_t p) {
-    return (p + 15) & ~uintptr_t(15);
-}
-} // namespace
-
 void ZoAnimBufferCreate(int n, uintptr_t *cursor) {
-    ZoAnimBuffer *b = reinterpret_cast<ZoAnimBuffer *>(Align16(*cursor));
-    uintptr_t c = reinterpret_cast<uintptr_t>(b + 1);
-    c = Align16(c);
-    b->joints = reinterpret_cast<ZoAnimJoint *>(c);
-    c += sizeof(ZoAnimJoint) * uintptr_t(n);
-    b->flags = reinterpret_cast<uint8_t *>(c);
-    c += uintptr_t(n);
+    ZoAnimBuffer *b = ZoCarve<ZoAnimBuffer>(cursor, 1, 16);
+    b->joints = ZoCarve<ZoAnimJoint>(cursor, size_t(n), 16);
+    b->flags = ZoCarve<uint8_t>(cursor, size_t(n), 1);
     b->capacity = n;
     b->inUse = 0;
-    *cursor = c;
     ZoAnimDefaultBuffer = b;
 }
 

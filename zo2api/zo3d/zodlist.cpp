@@ -28,10 +28,6 @@ void Leave() {
     ZoCritSectionEnd(0);
 }
 
-uint32_t Addr(const void *p) {
-    return uint32_t(uintptr_t(p));
-}
-
 int Current(const ZoDisplayScene *scene) {
     return (scene->flags & ZODS_BUFFER) ? 1 : 0;
 }
@@ -237,8 +233,8 @@ void ZoDisplaySceneApplyClip(ZoDisplayScene *scene) {
                 const uint8_t id = state ? ZODL_TAG_CALL : ZODL_TAG_CNT;
                 SetTagByte(&scene->items[i - 1], id);
                 SetTagByte(item, id);
-                item->vif[0] = state == 0 ? 0 : state == 1 ? 0x14000000u : 0x14000002u;
-                item->vif[1] = state == 0 ? 0 : 0x17000000u;
+                item->vif[0] = state == 0 ? 0 : state == 1 ? ZoVifMscal(0) : ZoVifMscal(2);
+                item->vif[1] = state == 0 ? 0 : ZOVIF_CODE_MSCNT;
             }
         }
     }
@@ -281,18 +277,18 @@ void ZoDisplayListsLinkSlots() {
                 *b->link = *b->start;
                 if (scene->flags & ZODS_CLIPPED) {
                     if (streamUsed) {
-                        b->current->addr = Addr(b->stream[b->buffer]);
-                        ZoDlistItem(b->writePos, ZODL_NEXT, ZODL_TAG_NEXT, Addr(behind));
+                        b->current->addr = ZoAddr(b->stream[b->buffer]);
+                        ZoDlistItem(b->writePos, ZODL_NEXT, ZODL_TAG_NEXT, ZoAddr(behind));
                     }
                 } else {
                     b->current->addr = b->entry->addr;
                 }
                 b->current = b->start;
             } else if (streamUsed) {
-                b->link->addr = Addr(b->stream[b->buffer]);
-                ZoDlistItem(b->writePos, ZODL_NEXT, ZODL_TAG_NEXT, Addr(behind));
+                b->link->addr = ZoAddr(b->stream[b->buffer]);
+                ZoDlistItem(b->writePos, ZODL_NEXT, ZODL_TAG_NEXT, ZoAddr(behind));
             } else {
-                b->link->addr = Addr(behind);
+                b->link->addr = ZoAddr(behind);
             }
         }
     }
@@ -337,7 +333,7 @@ int ZoDlistWalk(const ZoDmaTag *first, const ZoDlistHandler *handlers, int limit
             return -1;
         switch (t->id) {
         case ZODL_TAG_NEXT:
-            t = reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr));
+            t = ZoPtr<const ZoDmaTag>(t->addr);
             break;
         case ZODL_TAG_CALL:
             if (t->mark >= 128 && handlers && handlers[t->mark - 128])
@@ -460,9 +456,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
     auto moved = [&](uint32_t a) {
         return a >= from && a <= to ? uint32_t(uintptr_t(d->items) + (a - from)) : a;
     };
-    auto move = [&](ZoDmaTag *t) {
-        return reinterpret_cast<ZoDmaTag *>(uintptr_t(moved(Addr(t))));
-    };
+    auto move = [&](ZoDmaTag *t) { return ZoPtr<ZoDmaTag>(moved(ZoAddr(t))); };
     for (uint8_t *&states : d->clipStates)
         states = d->groupCount > 0 ? Bits(cursor, ClipQuads(d->groupCount)) : nullptr;
     for (uint8_t *&bits : d->blockBits)
@@ -498,7 +492,7 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
         ZoMtl *m = ZoDlistCarve<ZoMtl>(cursor, sizeof(ZoMtl), 16);
         std::memcpy(static_cast<void *>(m), sm, sizeof(ZoMtl));
         ZoMtlAttachOnPlane(m, ZoMtlPlane(sm));
-        m->renderState[1] = Addr(d->blocks[k]);
+        m->renderState[1] = ZoAddr(d->blocks[k]);
         ZoMtlUpdate(m);
         d->materials[k] = m;
     }
@@ -519,8 +513,8 @@ ZoDisplayScene *ZoDisplaySceneCopy(ZoDisplayScene *src, uint8_t **cursor) {
             continue;
         }
         for (size_t k = 0; k < blocks; k++)
-            if (src->materials && src->materials[k] && t.addr == Addr(src->materials[k])) {
-                t.addr = Addr(d->materials[k]);
+            if (src->materials && src->materials[k] && t.addr == ZoAddr(src->materials[k])) {
+                t.addr = ZoAddr(d->materials[k]);
                 break;
             }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ps2packet.h"
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
@@ -55,8 +56,8 @@ int TestObject(ZoDisplayScene *s, int o, int g) {
 // The second item of a geometry call pair: the vector-unit words of the
 // clip result (1 wholly inside, else crossing).
 void SetClipWords(ZoDmaTag *item, int r) {
-    item->vif[0] = r == 1 ? 0x14000000u : 0x14000002u;
-    item->vif[1] = 0x17000000u;
+    item->vif[0] = r == 1 ? ZoVifMscal(0) : ZoVifMscal(2);
+    item->vif[1] = ZOVIF_CODE_MSCNT;
 }
 
 // The matrix load of a geometry call pair: face-on items have their own.
@@ -75,7 +76,7 @@ bool AddPair(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *mtl
         return false;
     ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, packet);
     SetClipWords(ZoDListPS2AddCallTag(b, faceOn ? ZODL_FACEON : ZODL_GEOMCALL,
-                                      reinterpret_cast<const void *>(uintptr_t(item->addr))),
+                                      ZoPtr<const void>(item->addr)),
                  r);
     return true;
 }
@@ -91,9 +92,9 @@ bool AddSkinned(ZoDisplayBlock *b, ZoDmaTag *item, const VuMtx *m, const ZoMtl *
     if (!packet || !item->addr)
         return false;
     ZoDmaTag *after = nullptr;
-    ZoDmaTag *copy = ZoDListPS2CopyGeomChain(
-        ZoDListPS2Cursor, uint32_t(uintptr_t(joints)), static_cast<const ZoDmaTag *>(skin),
-        reinterpret_cast<ZoDmaTag *>(uintptr_t(item->addr)), &after);
+    ZoDmaTag *copy = ZoDListPS2CopyGeomChain(ZoDListPS2Cursor, ZoAddr(joints),
+                                             static_cast<const ZoDmaTag *>(skin),
+                                             ZoPtr<ZoDmaTag>(item->addr), &after);
     if (!copy)
         return false;
     ZoDListPS2AddCallTag(b, ZODL_TRANSFORM_REF, packet);
@@ -190,7 +191,7 @@ int ZoDisplaySceneDrawInstance(ZoDisplayScene *s, ZoDisplayInstance *inst, const
         if (!packet)
             return r;
         ZoDlistItem(b->writePos, faceOn ? ZODL_FACEON_TRANSFORM : ZODL_TRANSFORM_REF, ZODL_TAG_CALL,
-                    uint32_t(uintptr_t(packet)));
+                    ZoAddr(packet));
         ZoDlistItem(b->writePos + 1, faceOn ? ZODL_FACEON : ZODL_GEOMCALL, ZODL_TAG_CALL,
                     item->addr);
         SetClipWords(&b->writePos[1], r);
@@ -255,7 +256,7 @@ void ZoDisplaySceneRender(ZoDisplayScene *s) {
         if (!(inst->flags & 2))
             continue;
         const bool external = inst->external != 0 && inst->external != 0xFFFFFFFFu;
-        const VuMtx *m = external ? reinterpret_cast<const VuMtx *>(uintptr_t(inst->external))
+        const VuMtx *m = external ? ZoPtr<const VuMtx>(inst->external)
                                   : reinterpret_cast<const VuMtx *>(inst->drawn);
         ZoDisplaySceneDrawInstance(s, inst, m);
     }
@@ -273,8 +274,7 @@ int ClipResult(const ZoDisplayInstance *inst, const VuMtx *m) {
 // The block a material is drawn through (its back-reference), when that
 // block belongs to a scene.
 ZoDisplayBlock *BlockOf(const ZoMtl *m) {
-    ZoDisplayBlock *b =
-        m ? reinterpret_cast<ZoDisplayBlock *>(uintptr_t(m->renderState[1])) : nullptr;
+    ZoDisplayBlock *b = m ? ZoPtr<ZoDisplayBlock>(m->renderState[1]) : nullptr;
     return b && b->scene && b->current ? b : nullptr;
 }
 
@@ -306,7 +306,7 @@ int ZoDlistInstanceDrawAt(const ZoHSpecial *h, const VuMtx *matrix, int skinned,
             continue;
         b->scene->flags |= ZODS_DRAWN;
         UseBlock(b->scene, b->index);
-        ZoRndrStatSetFade(uint32_t(uintptr_t(ds->renderParam)), 0, 0, mtl, ds->renderValue);
+        ZoRndrStatSetFade(ZoAddr(ds->renderParam), 0, 0, mtl, ds->renderValue);
         ZoRndrStatSyncBlockCurrent(b);
         ZoDmaTag *item = &s->items[ii];
         const bool skin = skinned && item->mark != ZODL_FACEON; // face-on geometry has no skin

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ps2packet.h"
 #include "zodlist.h"
 #include "zodlist_local.h"
 #include "zoerror.h"
@@ -73,9 +74,7 @@ void DumpFrom(const ZoDmaTag *t, uint8_t endCode, bool follow, int filterCount, 
         ZoDlistDumpItem(t, i, filterCount, filter, file);
         if (t->mark == endCode)
             return;
-        t = (follow && t->id == ZODL_TAG_NEXT)
-                ? reinterpret_cast<const ZoDmaTag *>(uintptr_t(t->addr))
-                : t + 1;
+        t = (follow && t->id == ZODL_TAG_NEXT) ? ZoPtr<const ZoDmaTag>(t->addr) : t + 1;
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ps2packet.h"
 #include "zodlist.h"
 #include "zofile.h"
 
@@ -21,16 +22,11 @@ extern ZoDlistState ZoDlistData;
 // ZoDisplayListsInit is the start-up's own emptying.
 void ZoDlistModuleReset();
 
-inline uint8_t *ZoDlistAlign(uint8_t *p, uintptr_t align) {
-    return reinterpret_cast<uint8_t *>((uintptr_t(p) + align - 1) & ~(align - 1));
-}
-
 // bytes zeroed at the cursor aligned to align (a power of two); the cursor
 // moves behind them.
 template <typename T> T *ZoDlistCarve(uint8_t **cursor, size_t bytes, uintptr_t align) {
-    uint8_t *at = ZoDlistAlign(*cursor, align);
+    uint8_t *at = ZoCarve<uint8_t>(cursor, bytes, uint32_t(align));
     std::memset(at, 0, bytes);
-    *cursor = at + bytes;
     return reinterpret_cast<T *>(at);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ps2packet.h"
 #include "zo3d_state.h"
 #include "zocamera.h"
 #include "zodlist.h"
@@ -83,7 +84,8 @@ void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
             return;
         // FLUSHE, then the block to VU1 0x1B2.
         ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(at);
-        void *data = ZoDmaTagOpenRetVif(tag, 0x10000000u, 0x6C2001B2u);
+        void *data =
+            ZoDmaTagOpenRetVif(tag, ZOVIF_CODE_FLUSHE, ZoVifUnpack(ZOVIF_V4_32, 32, 0x1B2));
         tag->mark = 26;
         float *end = ZoFxMtlRandomOffsets(m, static_cast<float *>(data), 0.1f, st.effectTime);
         *ZoDListPS2Cursor = static_cast<uint8_t *>(ZoDmaTagClose(end));

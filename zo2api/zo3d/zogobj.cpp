@@ -325,10 +325,10 @@ void *ZoPointSpherePacket(int32_t count, float radius) {
     for (int left = count; left > 0;) {
         const int n = left < BATCH ? left : BATCH;
         left -= n;
-        *w++ = (uint32_t(n + 3) << 16) | 0x6C0080D2u;
+        *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(n + 3), 0xD2, ZOVIF_UNPACK_REL);
         for (int k = 0; k < 2; k++) {
-            const uint64_t tag = 0x2000400000008000ull | uint64_t(n);
-            const uint64_t regs = 0x51;
+            const uint64_t tag = ZoGifTag(uint32_t(n), ZOGIF_EOP, 1, 0, ZOGIF_PACKED, 2);
+            const uint64_t regs = ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2});
             std::memcpy(w, &tag, 8);
             std::memcpy(w + 2, &regs, 8);
             w += 4;
@@ -345,7 +345,7 @@ void *ZoPointSpherePacket(int32_t count, float radius) {
             std::memcpy(w, point, 16);
             w += 4;
         }
-        *w++ = 0x14000300u;
+        *w++ = ZoVifMscal(0x300);
     }
     ZoDmaTagClose(w);
     return packet;
@@ -369,12 +369,12 @@ void ZoGobjSetMtlFlags(ZoGobj *gobj, int32_t a, int32_t b) {
 
 int ZoGeomRelocateNext(uint8_t *start, uint32_t size) {
     uint32_t *tag = reinterpret_cast<uint32_t *>(start);
-    const uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(start));
+    const uint32_t base = ZoAddr(start);
     for (uint32_t steps = 0; size >= 16 && (tag[0] >> 24) == 0x20; steps++) {
         if (steps > size / 16 || tag[1] > size - 16 || (tag[1] & 15))
             return 0;
         tag[1] += base;
-        tag = reinterpret_cast<uint32_t *>(uintptr_t(tag[1]));
+        tag = ZoPtr<uint32_t>(tag[1]);
     }
     return 1;
 }
@@ -396,7 +396,7 @@ bool Offset(const Image &im, void *word, uint32_t bytes) {
         return true;
     if (v > im.size || bytes > im.size - v)
         return false;
-    v += uint32_t(reinterpret_cast<uintptr_t>(im.base));
+    v += ZoAddr(im.base);
     std::memcpy(word, &v, 4);
     return true;
 }
@@ -430,7 +430,7 @@ bool FixGeom(const Image &im, ZoGeom *e) {
                 return false;
             const uint32_t top = tag[0] >> 24;
             if (top == 0x50)
-                tag[1] += uint32_t(reinterpret_cast<uintptr_t>(e->skinPacket));
+                tag[1] += ZoAddr(e->skinPacket);
             if (top == 0x60)
                 break;
         }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ps2packet.h"
 #include "zoanim.h"
 #include "zofile.h"
 #include "zogobj.h"
@@ -50,10 +51,10 @@ constexpr uint32_t Id(const char (&s)[5]) {
 }
 
 uint32_t Addr(const void *p) {
-    return uint32_t(reinterpret_cast<uintptr_t>(p));
+    return ZoAddr(p);
 }
 template <typename T> T *Ptr(uint32_t a) {
-    return reinterpret_cast<T *>(uintptr_t(a));
+    return ZoPtr<T>(a);
 }
 
 // The first report of a bad file; the parse then unwinds.
@@ -1074,7 +1075,7 @@ bool DisplayList(Cursor c) {
         case 138:
             if (!Relocate(&item[1], 16))
                 return false;
-            item[0] = (item[0] & 0x00FFFFFFu) | 0x50000000u;
+            item[0] = (item[0] & 0x00FFFFFFu) | ZoVifDirect(0);
             walk = false;
             break;
         default:

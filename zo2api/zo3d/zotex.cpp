@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "ps2packet.h"
 #include "ps2txtr.h"
 #include "zo3d_state.h"
 #include "zoerror.h"
@@ -186,9 +187,7 @@ struct Writer {
 void ZoTexInit(uint32_t *poolCursor, int count) {
     if (st.setUp)
         ZoTexReleaseAll();
-    *poolCursor = Round16(*poolCursor);
-    st.slots = reinterpret_cast<ZoTex *>(uintptr_t(*poolCursor));
-    *poolCursor += uint32_t(count) * sizeof(ZoTex);
+    st.slots = ZoCarve<ZoTex>(poolCursor, size_t(count), 16);
     st.slotCount = count;
     if (count > 0)
         std::memset(st.slots, 0, size_t(count) * sizeof(ZoTex));
@@ -203,7 +202,7 @@ void ZoTexInitDefault() {
         st.defaultPool = static_cast<ZoTex *>(ZO_MALLOC(kDefaultSlots * int(sizeof(ZoTex))));
     if (!st.defaultPool)
         return;
-    uint32_t c = uint32_t(reinterpret_cast<uintptr_t>(st.defaultPool));
+    uint32_t c = ZoAddr(st.defaultPool);
     ZoTexInit(&c, kDefaultSlots);
 }
 
@@ -286,7 +285,7 @@ int ZoTexReadPnt(const char *name, uint8_t **bufCursor, uint8_t *end) {
         stem = 1024 - 4;
     std::memcpy(path, name, stem);
     std::memcpy(path + stem, ".pnt", 5);
-    uint8_t *at = reinterpret_cast<uint8_t *>(Round16(uint32_t(uintptr_t(*bufCursor))));
+    uint8_t *at = ZoAlignUp(*bufCursor, 16);
     if (at >= end)
         return 0;
     const int bytes = ZoFileLoadBuffer(path, at, int(end - at));
@@ -298,7 +297,7 @@ int ZoTexReadPnt(const char *name, uint8_t **bufCursor, uint8_t *end) {
 
 int ZoTexLoadPntBuffer(const char *name, void *buffer, int size, int *outSize) {
     uint8_t *b = static_cast<uint8_t *>(buffer);
-    uint8_t *at = reinterpret_cast<uint8_t *>(Round16(uint32_t(uintptr_t(b))));
+    uint8_t *at = ZoAlignUp(b, 16);
     const int skipped = int(at - b);
     if (size <= skipped)
         return 0;

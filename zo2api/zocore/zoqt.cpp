@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ps2packet.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
@@ -266,8 +267,7 @@ int ZoQTSave(const char *name, ZoQuadTree *tree) {
 }
 
 ZoQuadTree *ZoQTLoad(const char *name, uint8_t **cursor, uint8_t **end) {
-    uint8_t *at = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(*cursor) + 15) &
-                                              ~static_cast<uintptr_t>(15));
+    uint8_t *at = ZoAlignUp(*cursor, 16);
     int room = at < *end ? static_cast<int>(*end - at) : 0;
     int loaded = room > 0 ? ZoFileLoadBuffer(name, at, room) : 0;
     if (loaded <= 0) {

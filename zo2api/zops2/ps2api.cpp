@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "ps2packet.h"
 #include "ps2video.h"
 #include "vu1man.h"
 #include "zoanim.h"
@@ -89,13 +90,6 @@ struct Settings {
     int depthBits = 24;
 };
 
-template <typename T> T *Ptr(uint32_t a) {
-    return reinterpret_cast<T *>(static_cast<uintptr_t>(a));
-}
-uint32_t Addr(const void *p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-
 void ReadTokens(Settings &s, va_list ap) {
     for (;;) {
         const uint32_t token = va_arg(ap, uint32_t);
@@ -163,10 +157,10 @@ void ReadTokens(Settings &s, va_list ap) {
             s.facePatch = integer();
             break;
         case ZOHW_DEFAULT_ARCHIVE:
-            defaultArchiveName = Ptr<const char>(word());
+            defaultArchiveName = ZoPtr<const char>(word());
             break;
         case ZOHW_SOUND_ARCHIVE:
-            soundArchiveName = Ptr<const char>(word());
+            soundArchiveName = ZoPtr<const char>(word());
             break;
         case ZOHW_TEXTURE_COUNT:
             s.textureCount = integer();
@@ -252,15 +246,15 @@ void PoolFromHeap(uint32_t *poolTop, uint32_t *poolEnd, uint32_t reserve) {
         *poolTop = *poolEnd = 0;
         return;
     }
-    *poolTop = Addr(pool);
-    *poolEnd = Addr(pool) + size;
+    *poolTop = ZoAddr(pool);
+    *poolEnd = ZoAddr(pool) + size;
 }
 
 // The archive opened at the pool top, which then passes it (16-aligned).
 ZoDat *OpenArchive(const char *name, uint32_t *poolTop) {
-    uint8_t *cursor = Ptr<uint8_t>(*poolTop);
+    uint8_t *cursor = ZoPtr<uint8_t>(*poolTop);
     ZoDat *dat = ZoDatOpen(name, &cursor, nullptr);
-    *poolTop = (Addr(cursor) + 15) & ~15u;
+    *poolTop = ZoAlignUp(ZoAddr(cursor), 16);
     return dat;
 }
 
@@ -270,12 +264,12 @@ void StartSound(const Settings &s, uint32_t *poolTop, uint32_t poolEnd) {
             ZO_ERROR("You must provide a *int to receive the stream ID");
             continue;
         }
-        *Ptr<int>(s.reserved[i].out) = ZoSoundReserveStream(s.reserved[i].kind);
+        *ZoPtr<int>(s.reserved[i].out) = ZoSoundReserveStream(s.reserved[i].kind);
     }
     ZoSoundInitV(poolTop, poolEnd, s.soundStreams, 1, s.sound[0], 2, s.sound[1], 3, s.sound[2], 4,
                  s.sound[3], 5, s.sound[4], 0);
     if (s.sound[0] && s.requestTable && s.requestLength)
-        ZoSoundSetRequestTable(Ptr<const uint16_t>(s.requestTable),
+        ZoSoundSetRequestTable(ZoPtr<const uint16_t>(s.requestTable),
                                static_cast<int>(s.requestLength));
     ZoSoundUpdate();
 }
@@ -287,7 +281,7 @@ int ZoHeapInitLargest() {
         return heapCreated;
     // The frame itself, not a local's address: a checked build may keep locals
     // off the stack.
-    uint32_t sp = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    uint32_t sp = ZoAddr(__builtin_frame_address(0));
     uint32_t top = ((sp + kMemBoundary - 1) & ~(kMemBoundary - 1)) - kMainStack;
     int32_t request = static_cast<int32_t>(((top - ZoSysStaticDataEnd()) & ~(kStep - 1)) - kSpare);
     // Keep a little back while searching, so the runtime has room afterwards.
@@ -302,7 +296,7 @@ int ZoHeapInitLargest() {
     ZoSysFree(spare);
     if (!block)
         return 0;
-    uint32_t cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    uint32_t cursor = ZoAddr(block);
     engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
     ZoMemSetHeap(engineHeap);
     heapCreated = 1;
@@ -325,7 +319,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
     ZoRndrBuildStatePackets();
     const int mode = ZoFileInit(s.deviceMode, s.iopReboot, s.discWait);
     if (s.discTypeOut && (mode == -1 || mode == -2))
-        *Ptr<uint32_t>(s.discTypeOut) = mode == -1 ? 1 : 0;
+        *ZoPtr<uint32_t>(s.discTypeOut) = mode == -1 ? 1 : 0;
     ZoVideoResetDevices();
     ZoIopLoadModules();
     ZoTimeInit();
@@ -343,12 +337,12 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         ZoMtlReset();
     ZoGobjInit();
     if (s.mpbStart)
-        *Ptr<uint32_t>(s.mpbStart) = *poolTop;
+        *ZoPtr<uint32_t>(s.mpbStart) = *poolTop;
     ZoRndrInit(s.packetBufferSize, poolTop, *poolEnd);
     if (s.mpbStart) {
-        const uint32_t limit = *Ptr<uint32_t>(s.mpbStart) + s.mpbSize;
+        const uint32_t limit = *ZoPtr<uint32_t>(s.mpbStart) + s.mpbSize;
         if (s.mpbEnd)
-            *Ptr<uint32_t>(s.mpbEnd) = *poolTop;
+            *ZoPtr<uint32_t>(s.mpbEnd) = *poolTop;
         // What the renderer placed must end strictly below the limit.
         if (*poolTop < limit)
             *poolTop = limit;
@@ -370,14 +364,14 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         b = static_cast<uint8_t>(ZoRand16() >> 8);
     ZoRndrInitTables(noise);
     ZoRtFxInit();
-    uint8_t *top = Ptr<uint8_t>(*poolTop);
-    ZoDListPS2Init(&top, Ptr<uint8_t>(*poolEnd));
-    *poolTop = Addr(top);
+    uint8_t *top = ZoPtr<uint8_t>(*poolTop);
+    ZoDListPS2Init(&top, ZoPtr<uint8_t>(*poolEnd));
+    *poolTop = ZoAddr(top);
     ZoAnimInit(128, poolTop, *poolEnd);
     ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
     if (s.timeBarOut)
-        *Ptr<uint32_t>(s.timeBarOut) =
-            static_cast<uint32_t>(ZoTimeBarAddSet(Ptr<const uint32_t>(s.timeBarValue)));
+        *ZoPtr<uint32_t>(s.timeBarOut) =
+            static_cast<uint32_t>(ZoTimeBarAddSet(ZoPtr<const uint32_t>(s.timeBarValue)));
     ZoDat *soundArchive = nullptr;
     if (soundArchiveName && soundArchiveName[0]) {
         soundArchive = OpenArchive(soundArchiveName, poolTop);
@@ -396,7 +390,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         if (!s.padOut[port])
             continue;
         ZoPad *pad = ZoPadOpen(port, 0);
-        *Ptr<uint32_t>(s.padOut[port]) = Addr(pad);
+        *ZoPtr<uint32_t>(s.padOut[port]) = ZoAddr(pad);
         if (!pad)
             ZO_ERROR("Unable to initialise pad library");
     }

@@ -7,6 +7,7 @@
 
 #include "platform/api.h"
 #include "ps2api.h"
+#include "ps2packet.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
@@ -29,8 +30,7 @@ uint8_t *Entry(uint32_t index) {
 }
 
 uint8_t *AlignedWork(ZoPad *pad) {
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(pad->work) + 63) & ~uintptr_t(63);
-    return reinterpret_cast<uint8_t *>(at);
+    return ZoAlignUp(pad->work, 64);
 }
 
 void CentreRaw(ZoPad *pad) {

@@ -15,13 +15,6 @@ ZoDmaTag *ZoDmaOpenTag;
 
 namespace {
 
-inline uint32_t Addr(const void *p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-template <typename T> inline T *Ptr(uint32_t a) {
-    return reinterpret_cast<T *>(static_cast<uintptr_t>(a));
-}
-
 // One 16-byte store; the tag opened becomes the open tag.
 inline void *Open(void *p, uint32_t word0, uint32_t addr, uint32_t vif1, uint32_t vif2) {
     uint32_t *w = static_cast<uint32_t *>(p);
@@ -33,53 +26,44 @@ inline void *Open(void *p, uint32_t word0, uint32_t addr, uint32_t vif1, uint32_
     return static_cast<uint8_t *>(p) + 16;
 }
 
-inline void *Put(void *p, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-    uint32_t *w = static_cast<uint32_t *>(p);
-    w[0] = w0, w[1] = w1, w[2] = w2, w[3] = w3;
-    return static_cast<uint8_t *>(p) + 16;
-}
-
-constexpr uint32_t kIdShift = 28;
-constexpr uint32_t kIdMask = 7u << kIdShift;
-
 } // namespace
 
 void *ZoDmaTagOpenCnt(void *p) {
-    return Open(p, ZODMA_CNT << kIdShift, 0, 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_CNT), 0, 0, 0);
 }
 void *ZoDmaTagOpenEnd(void *p) {
-    return Open(p, ZODMA_END << kIdShift, 0, 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_END), 0, 0, 0);
 }
 void *ZoDmaTagOpenEndVif(void *p, uint32_t vif1, uint32_t vif2) {
-    return Open(p, ZODMA_END << kIdShift, 0, vif1, vif2);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_END), 0, vif1, vif2);
 }
 void *ZoDmaTagOpenRef(void *p, const void *addr) {
-    return Open(p, ZODMA_REF << kIdShift, Addr(addr), 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_REF), ZoAddr(addr), 0, 0);
 }
 void *ZoDmaTagOpenRefVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
-    return Open(p, ZODMA_REF << kIdShift, Addr(addr), vif1, vif2);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_REF), ZoAddr(addr), vif1, vif2);
 }
 void *ZoDmaTagOpenNext(void *p, const void *addr) {
-    return Open(p, ZODMA_NEXT << kIdShift, Addr(addr), 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_NEXT), ZoAddr(addr), 0, 0);
 }
 void *ZoDmaTagOpenNextVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
-    return Open(p, ZODMA_NEXT << kIdShift, Addr(addr), vif1, vif2);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_NEXT), ZoAddr(addr), vif1, vif2);
 }
 void *ZoDmaTagOpenCall(void *p, const void *addr) {
-    return Open(p, ZODMA_CALL << kIdShift, Addr(addr), 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_CALL), ZoAddr(addr), 0, 0);
 }
 void *ZoDmaTagOpenCallVif(void *p, const void *addr, uint32_t vif1, uint32_t vif2) {
-    return Open(p, ZODMA_CALL << kIdShift, Addr(addr), vif1, vif2);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_CALL), ZoAddr(addr), vif1, vif2);
 }
 void *ZoDmaTagOpenRet(void *p) {
-    return Open(p, ZODMA_RET << kIdShift, 0, 0, 0);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_RET), 0, 0, 0);
 }
 void *ZoDmaTagOpenRetVif(void *p, uint32_t vif1, uint32_t vif2) {
-    return Open(p, ZODMA_RET << kIdShift, 0, vif1, vif2);
+    return Open(p, ZoDmaTag0(0, 0, ZODMA_RET), 0, vif1, vif2);
 }
 
 void *ZoDmaTagWrite(void *p, uint32_t qwc, uint32_t id, uint32_t addr) {
-    return Put(p, (qwc & 0xFFFF) | ((id * 16) & 0xFF) << 24, addr, 0, 0);
+    return ZoQwPut(p, ZoDmaTag0(qwc & ZODMA_QWC_MASK, 0, id & 0xF), addr, 0, 0);
 }
 void *ZoDmaTagCopy(void *p, const ZoDmaTag *tag) {
     std::memcpy(p, tag, 16);
@@ -87,11 +71,11 @@ void *ZoDmaTagCopy(void *p, const ZoDmaTag *tag) {
 }
 void *ZoDmaTagCopyAddr(void *p, const ZoDmaTag *tag, uint32_t addr) {
     const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
-    return Put(p, t[0], addr, t[2], t[3]);
+    return ZoQwPut(p, t[0], addr, t[2], t[3]);
 }
 void *ZoDmaTagCopyVif(void *p, const ZoDmaTag *tag, uint32_t word0, uint32_t addr) {
     const uint32_t *t = reinterpret_cast<const uint32_t *>(tag);
-    return Put(p, word0, addr, t[2], t[3]);
+    return ZoQwPut(p, word0, addr, t[2], t[3]);
 }
 
 namespace {
@@ -100,7 +84,7 @@ namespace {
 // so an end left off a word boundary (odd-sized texel rows) still stops there.
 void *PadTo(void *end, uint32_t align) {
     uint8_t *b = static_cast<uint8_t *>(end);
-    const uint32_t gap = (align - (Addr(b) & (align - 1))) & (align - 1);
+    const uint32_t gap = (align - (ZoAddr(b) & (align - 1))) & (align - 1);
     std::memset(b, 0, gap);
     return b + gap;
 }
@@ -119,39 +103,36 @@ void *ZoDmaTagClose(void *end) {
     uint8_t *padded = static_cast<uint8_t *>(ZoDmaPad16(end));
     uint32_t *t = reinterpret_cast<uint32_t *>(ZoDmaOpenTag);
     const uint32_t qwc = uint32_t(padded - reinterpret_cast<uint8_t *>(t)) / 16 - 1;
-    t[0] = (t[0] & 0xFFFF0000u) | (qwc & 0xFFFF);
+    t[0] = (t[0] & ~ZODMA_QWC_MASK) | (qwc & ZODMA_QWC_MASK);
     return padded;
 }
 
 void ZoDmaChainLink(void **packets, int count) {
     uint32_t *last = static_cast<uint32_t *>(packets[count - 1]);
-    last[0] = (last[0] & ~kIdMask) | (ZODMA_RET << kIdShift);
+    last[0] = ZoDmaTagWithId(last[0], ZODMA_RET);
     last[1] = 0;
     for (int i = count - 2; i >= 0; i--) {
         uint32_t *t = static_cast<uint32_t *>(packets[i]);
-        t[0] = (t[0] & ~kIdMask) | (ZODMA_NEXT << kIdShift);
-        t[1] = (t[1] & 0x80000000u) + (Addr(packets[i + 1]) & 0x7FFFFFFFu);
+        t[0] = ZoDmaTagWithId(t[0], ZODMA_NEXT);
+        t[1] = (t[1] & ZODMA_SPR_ADDR) + (ZoAddr(packets[i + 1]) & ~ZODMA_SPR_ADDR);
     }
 }
 
 namespace {
 
-constexpr uint32_t kMscnt = 0x17000000, kFlush = 0x11000000;
-
 // A PACKED GIF tag with EOP and PRE and the primitive type alone.
 void *GifTag(void *p, uint32_t nloop, uint32_t prim, uint32_t nreg, uint32_t regsLo,
              uint32_t regsHi) {
-    const uint64_t tag =
-        nloop | (1ull << 15) | (1ull << 46) | (uint64_t(prim) << 47) | (uint64_t(nreg & 15) << 60);
-    return Put(p, uint32_t(tag), uint32_t(tag >> 32), regsLo, regsHi);
+    const uint64_t tag = ZoGifTag(nloop, ZOGIF_EOP, 1, prim, ZOGIF_PACKED, nreg);
+    return ZoQwPut(p, uint32_t(tag), uint32_t(tag >> 32), regsLo, regsHi);
 }
 
 void *VuBatch(void *p, uint32_t *size, uint32_t unpack, uint32_t qwc, uint32_t nloop, uint32_t prim,
               uint32_t nreg, uint32_t regsLo, uint32_t regsHi) {
     uint8_t *q = static_cast<uint8_t *>(p);
-    Put(q, (ZODMA_RET << kIdShift) | qwc, 0, 0, unpack);
+    ZoQwPut(q, ZoDmaTag0(qwc, 0, ZODMA_RET), 0, 0, unpack);
     GifTag(q + 16, nloop, prim, nreg, regsLo, regsHi);
-    Put(q + 16 * qwc, kMscnt, 0, 0, 0); // after the reserved quadwords
+    ZoQwPut(q + 16 * qwc, ZOVIF_CODE_MSCNT, 0, 0, 0); // after the reserved quadwords
     *size = 16 * (qwc + 1);
     return p;
 }
@@ -159,18 +140,21 @@ void *VuBatch(void *p, uint32_t *size, uint32_t unpack, uint32_t qwc, uint32_t n
 } // namespace
 
 void *ZoDmaQuadBatchPacket(void *p, uint32_t *size) {
-    return VuBatch(p, size, 0x6C418000, 66, 32, 4, 9, 0x35353513, 5);
+    return VuBatch(p, size, ZoVifUnpack(ZOVIF_V4_32, 65, 0, ZOVIF_UNPACK_REL), 66, 32, 4, 9,
+                   0x35353513, 5);
 }
 
 void *ZoDmaStripBatchPacket(void *p, uint32_t *size) {
-    return VuBatch(p, size, 0x6C198000, 26, 24, 4, 13, 0x52152512, 0x52521);
+    return VuBatch(p, size, ZoVifUnpack(ZOVIF_V4_32, 25, 0, ZOVIF_UNPACK_REL), 26, 24, 4, 13,
+                   0x52152512, 0x52521);
 }
 
 void *ZoDmaDataBatchPacket(void *p, uint32_t *size) {
     uint8_t *q = static_cast<uint8_t *>(p);
-    Put(q, (ZODMA_RET << kIdShift) | 2, 0, kFlush, 0x6C02003B);
-    Put(q + 48, (ZODMA_RET << kIdShift) | 132, 0, kFlush, 0x6C83003D);
-    Put(q + 0x870, 0x14000302, 0, 0, 0);
+    ZoQwPut(q, ZoDmaTag0(2, 0, ZODMA_RET), 0, ZOVIF_CODE_FLUSH, ZoVifUnpack(ZOVIF_V4_32, 2, 0x3B));
+    ZoQwPut(q + 48, ZoDmaTag0(132, 0, ZODMA_RET), 0, ZOVIF_CODE_FLUSH,
+            ZoVifUnpack(ZOVIF_V4_32, 131, 0x3D));
+    ZoQwPut(q + 0x870, ZoVifMscal(0x302), 0, 0, 0);
     *size = 2176;
     return p;
 }
@@ -196,9 +180,9 @@ void *Take(int size, uint32_t align) {
         ZO_ERROR("Insufficient scratch pad space for alloc");
         return nullptr;
     }
-    *Ptr<uint32_t>(top) = sprTop;
+    *ZoPtr<uint32_t>(top) = sprTop;
     sprTop = top + 4;
-    return Ptr<void>(start);
+    return ZoPtr<void>(start);
 }
 
 } // namespace
@@ -219,7 +203,7 @@ void *ScratchAllocUnchecked(int size) {
 
 void ScratchFree() {
     if (sprTop > ZOSPR_BASE)
-        sprTop = *Ptr<uint32_t>(sprTop - 4);
+        sprTop = *ZoPtr<uint32_t>(sprTop - 4);
 }
 
 void ScratchReset() {
@@ -274,7 +258,7 @@ void StartVif1Chain(const void *chain) {
     vif1StoppedSince = 0;
     ZoDmaPrevVif1Chain = ZoDmaLastVif1Chain;
     ZoDmaLastVif1Chain = const_cast<void *>(chain);
-    Start(1, 0, 0, Addr(chain), 2, 0x1C5);
+    Start(1, 0, 0, ZoAddr(chain), 2, 0x1C5);
 }
 
 // The fatal report of a tracked chain that no completion will end; the
@@ -340,7 +324,7 @@ uint32_t ZoDmaVif1Poll() {
         if (ZoDmaRestart && ZoDmaLastVif1Chain) {
             ZoDmaVif1BusyFlag = 1;
             vif1StoppedSince = 0;
-            Start(1, 0, 0, Addr(ZoDmaLastVif1Chain), 2, 0x1C5);
+            Start(1, 0, 0, ZoAddr(ZoDmaLastVif1Chain), 2, 0x1C5);
         }
     }
     if (ZoDmaWalkRequest) {
@@ -379,18 +363,18 @@ void ZoDmaVif1SendChainWaitHw(const void *chain, int wait) {
 void ZoDmaVif1SendChainNoIrq(const void *chain, int wait) {
     if (wait)
         WaitWhile(ZoDmaVif1Poll);
-    Start(1, 0, 0, Addr(chain) & 0x0FFFFFFF, 2, 0x145);
+    Start(1, 0, 0, ZoAddr(chain) & ZOADDR_PHYSICAL, 2, 0x145);
 }
 
 void ZoDmaVif1SendNormal(const void *addr, int qwc) {
     WaitWhile(ZoDmaVif1Poll);
     ZoDmaLastVif1Chain = const_cast<void *>(addr);
-    Start(1, uint32_t(qwc), Addr(addr) & 0x0FFFFFFF, 0, 2, 0x141);
+    Start(1, uint32_t(qwc), ZoAddr(addr) & ZOADDR_PHYSICAL, 0, 2, 0x141);
 }
 
 void ZoDmaVif0SendChain(const void *chain) {
     WaitWhile(ZoDmaVif0Busy);
-    Start(0, 0, 0, Addr(chain), 1, 0x145);
+    Start(0, 0, 0, ZoAddr(chain), 1, 0x145);
 }
 
 void ZoDmaGifSendChain(const void *chain) {
@@ -398,24 +382,24 @@ void ZoDmaGifSendChain(const void *chain) {
     ZoDmaGifBusyFlag = 1;
     ZoDmaPrevGifChain = ZoDmaLastGifChain;
     ZoDmaLastGifChain = const_cast<void *>(chain);
-    Start(2, 0, 0, Addr(chain), 4, 0x185);
+    Start(2, 0, 0, ZoAddr(chain), 4, 0x185);
 }
 
 void ZoDmaGifSendNormal(const void *addr, int qwc) {
     WaitWhile(ZoDmaGifBusy);
-    Start(2, uint32_t(qwc), Addr(addr) & 0x0FFFFFFF, 0, 4, 0x101);
+    Start(2, uint32_t(qwc), ZoAddr(addr) & ZOADDR_PHYSICAL, 0, 4, 0x101);
 }
 
 void ZoDmaToScratch(void *spr, const void *mem, int qwc) {
     WaitWhile(ZoDmaToScratchBusy);
-    hw::IoWrite32(kChan[9] + kSadr, Addr(spr) & 0x0FFFFFFF);
-    Start(9, uint32_t(qwc), Addr(mem) & 0x0FFFFFFF, 0, 0x200, 0x101);
+    hw::IoWrite32(kChan[9] + kSadr, ZoAddr(spr) & ZOADDR_PHYSICAL);
+    Start(9, uint32_t(qwc), ZoAddr(mem) & ZOADDR_PHYSICAL, 0, 0x200, 0x101);
 }
 
 void ZoDmaFromScratch(void *mem, const void *spr, int qwc) {
     WaitWhile(ZoDmaFromScratchBusy);
-    hw::IoWrite32(kChan[8] + kSadr, Addr(spr) & 0x0FFFFFFF);
-    Start(8, uint32_t(qwc), Addr(mem) & 0x0FFFFFFF, 0, 0x100, 0x100);
+    hw::IoWrite32(kChan[8] + kSadr, ZoAddr(spr) & ZOADDR_PHYSICAL);
+    Start(8, uint32_t(qwc), ZoAddr(mem) & ZOADDR_PHYSICAL, 0, 0x100, 0x100);
 }
 
 uint32_t ZoDmaChannelChcr(int channel) {
@@ -439,7 +423,7 @@ void *ZoDmaAllocPermanent(int bytes) {
     void *block = ZO_MALLOC(bytes + 15);
     if (!block)
         return nullptr;
-    return Ptr<void>((Addr(block) + 15) & ~15u);
+    return ZoAlignUp(block, 16);
 }
 
 // ---- Fast stack ----------------------------------------------------------
@@ -468,7 +452,7 @@ void FastStackRun(void (*fn)(), int size) {
     if (!block)
         return;
     std::strcpy(block, kEndOfBlock);
-    FastStackCall(fn, Addr(block) + ((uint32_t(size) + 3) & ~3u & ~15u));
+    FastStackCall(fn, ZoAddr(block) + ((uint32_t(size) + 3) & ~3u & ~15u));
     if (std::strcmp(block, kEndOfBlock) != 0)
         ZO_ERROR("Fast Stack has overrun its allocated space");
     ScratchFree();
@@ -497,9 +481,10 @@ void ZoDmaBatchTypeSetup(void *packet, int type) {
     const BatchType &b = kBatchTypes[type];
     if (b.nloop && ZoRndrCurrentStream) {
         void *at = ZoRndrCurrentStream->tail;
-        void *p = Open(at, ZODMA_CNT << kIdShift, 0, 0, 0x6C018000);
+        void *p = Open(at, ZoDmaTag0(0, 0, ZODMA_CNT), 0, 0,
+                       ZoVifUnpack(ZOVIF_V4_32, 1, 0, ZOVIF_UNPACK_REL));
         p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
         ZoRndrCurrentStream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     }
-    static_cast<uint32_t *>(packet)[0x870 / 4] = 0x14000000u + b.program;
+    static_cast<uint32_t *>(packet)[0x870 / 4] = ZoVifMscal(b.program);
 }

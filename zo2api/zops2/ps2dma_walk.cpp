@@ -9,10 +9,7 @@
 namespace {
 
 template <typename T> inline const T *At(uint32_t a) {
-    return reinterpret_cast<const T *>(static_cast<uintptr_t>(a));
-}
-inline uint32_t Addr(const void *p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    return ZoPtr<const T>(a);
 }
 
 const char *const kIdName[8] = {"REFE", "CNT ", "NEXT", "REF ", "REFS", "CALL", "RET ", "END "};
@@ -53,20 +50,61 @@ struct GsRegName {
     const char *name;
 };
 const GsRegName kGsRegs[] = {
-    {0x00, "PRIM"},      {0x01, "RGBAQ"},      {0x02, "ST"},         {0x03, "UV"},
-    {0x04, "XYZF2"},     {0x05, "XYZ2"},       {0x06, "TEX0_1"},     {0x07, "TEX0_2"},
-    {0x08, "CLAMP_1"},   {0x09, "CLAMP_2"},    {0x0A, "FOG"},        {0x0C, "XYZF3"},
-    {0x0D, "XYZ3"},      {0x14, "TEX1_1"},     {0x15, "TEX1_2"},     {0x16, "TEX2_1"},
-    {0x17, "TEX2_2"},    {0x18, "XYOFFSET_1"}, {0x19, "XYOFFSET_2"}, {0x1A, "PRMODECONT"},
-    {0x1B, "PRMODE"},    {0x1C, "TEXCLUT"},    {0x22, "SCANMSK"},    {0x34, "MIPTBP1_1"},
-    {0x35, "MIPTBP1_2"}, {0x36, "MIPTBP2_1"},  {0x37, "MIPTBP2_2"},  {0x3B, "TEXA"},
-    {0x3D, "FOGCOL"},    {0x3F, "TEXFLUSH"},   {0x40, "SCISSOR_1"},  {0x41, "SCISSOR_2"},
-    {0x42, "ALPHA_1"},   {0x43, "ALPHA_2"},    {0x44, "DIMX"},       {0x45, "DTHE"},
-    {0x46, "COLCLAMP"},  {0x47, "TEST_1"},     {0x48, "TEST_2"},     {0x49, "PABE"},
-    {0x4A, "FBA_1"},     {0x4B, "FBA_2"},      {0x4C, "FRAME_1"},    {0x4D, "FRAME_2"},
-    {0x4E, "ZBUF_1"},    {0x4F, "ZBUF_2"},     {0x50, "BITBLTBUF"},  {0x51, "TRXPOS"},
-    {0x52, "TRXREG"},    {0x53, "TRXDIR"},     {0x54, "HWREG"},      {0x60, "SIGNAL"},
-    {0x61, "FINISH"},    {0x62, "LABEL"},      {0x7F, "NOP"},
+    {ZOGS_PRIM, "PRIM"},
+    {ZOGS_RGBAQ, "RGBAQ"},
+    {ZOGS_ST, "ST"},
+    {ZOGS_UV, "UV"},
+    {ZOGS_XYZF2, "XYZF2"},
+    {ZOGS_XYZ2, "XYZ2"},
+    {ZOGS_TEX0_1, "TEX0_1"},
+    {ZOGS_TEX0_2, "TEX0_2"},
+    {ZOGS_CLAMP_1, "CLAMP_1"},
+    {ZOGS_CLAMP_2, "CLAMP_2"},
+    {ZOGS_FOG, "FOG"},
+    {ZOGS_XYZF3, "XYZF3"},
+    {ZOGS_XYZ3, "XYZ3"},
+    {ZOGS_TEX1_1, "TEX1_1"},
+    {ZOGS_TEX1_2, "TEX1_2"},
+    {ZOGS_TEX2_1, "TEX2_1"},
+    {ZOGS_TEX2_2, "TEX2_2"},
+    {ZOGS_XYOFFSET_1, "XYOFFSET_1"},
+    {ZOGS_XYOFFSET_2, "XYOFFSET_2"},
+    {ZOGS_PRMODECONT, "PRMODECONT"},
+    {ZOGS_PRMODE, "PRMODE"},
+    {ZOGS_TEXCLUT, "TEXCLUT"},
+    {ZOGS_SCANMSK, "SCANMSK"},
+    {ZOGS_MIPTBP1_1, "MIPTBP1_1"},
+    {ZOGS_MIPTBP1_2, "MIPTBP1_2"},
+    {ZOGS_MIPTBP2_1, "MIPTBP2_1"},
+    {ZOGS_MIPTBP2_2, "MIPTBP2_2"},
+    {ZOGS_TEXA, "TEXA"},
+    {ZOGS_FOGCOL, "FOGCOL"},
+    {ZOGS_TEXFLUSH, "TEXFLUSH"},
+    {ZOGS_SCISSOR_1, "SCISSOR_1"},
+    {ZOGS_SCISSOR_2, "SCISSOR_2"},
+    {ZOGS_ALPHA_1, "ALPHA_1"},
+    {ZOGS_ALPHA_2, "ALPHA_2"},
+    {ZOGS_DIMX, "DIMX"},
+    {ZOGS_DTHE, "DTHE"},
+    {ZOGS_COLCLAMP, "COLCLAMP"},
+    {ZOGS_TEST_1, "TEST_1"},
+    {ZOGS_TEST_2, "TEST_2"},
+    {ZOGS_PABE, "PABE"},
+    {ZOGS_FBA_1, "FBA_1"},
+    {ZOGS_FBA_2, "FBA_2"},
+    {ZOGS_FRAME_1, "FRAME_1"},
+    {ZOGS_FRAME_2, "FRAME_2"},
+    {ZOGS_ZBUF_1, "ZBUF_1"},
+    {ZOGS_ZBUF_2, "ZBUF_2"},
+    {ZOGS_BITBLTBUF, "BITBLTBUF"},
+    {ZOGS_TRXPOS, "TRXPOS"},
+    {ZOGS_TRXREG, "TRXREG"},
+    {ZOGS_TRXDIR, "TRXDIR"},
+    {ZOGS_HWREG, "HWREG"},
+    {ZOGS_SIGNAL, "SIGNAL"},
+    {ZOGS_FINISH, "FINISH"},
+    {ZOGS_LABEL, "LABEL"},
+    {ZOGS_NOP, "NOP"},
 };
 
 const char *GsName(int reg) {
@@ -111,13 +149,13 @@ void DmaWalkGif(const void *data, const char *indent, int qwc) {
     while (qwc > 0) {
         const uint64_t tag = q[0] | (uint64_t(q[1]) << 32);
         const uint64_t regs = q[2] | (uint64_t(q[3]) << 32);
-        const int nloop = int(tag & 0x7FFF), flg = int((tag >> 58) & 3);
-        int nreg = int(tag >> 60);
+        const int nloop = int(ZoGifTagNloop(tag)), flg = int(ZoGifTagFlg(tag));
+        int nreg = int(ZoGifTagNreg(tag));
         if (nreg == 0)
             nreg = 16;
         q += 4;
         qwc--;
-        if (flg == 0) {
+        if (flg == ZOGIF_PACKED) {
             char prim[24] = "";
             if ((tag >> 46) & 1)
                 std::snprintf(prim, sizeof prim, ",PRIM %08x", unsigned((tag >> 47) & 0x7FF));
@@ -127,12 +165,12 @@ void DmaWalkGif(const void *data, const char *indent, int qwc) {
             for (int l = 0; l < nloop && qwc > 0; l++)
                 for (int r = 0; r < nreg && qwc > 0; r++, q += 4, qwc--) {
                     const int desc = int((regs >> (4 * r)) & 15);
-                    if (desc == 14)
+                    if (desc == ZOGIF_AD)
                         DmaWalkGsReg(in, int(q[2] & 0xFF), q, 0);
                     else
                         DmaWalkGsReg(in, desc, q, 1);
                 }
-        } else if (flg == 1) {
+        } else if (flg == ZOGIF_REGLIST) {
             if (ZoDmaWalkLevel >= 1)
                 ZO_DEBUGMSG("%sGiftag(REGLIST,QWC=%d)", in, nloop * nreg);
             for (int i = 0; i < nloop * nreg && qwc > 0; i++, q += 4, qwc--)
@@ -147,24 +185,24 @@ void DmaWalkGif(const void *data, const char *indent, int qwc) {
 }
 
 const void *DmaWalkVif(const void *code, const char *indent) {
-    const uint32_t a = Addr(code);
+    const uint32_t a = ZoAddr(code);
     const uint32_t w = *At<uint32_t>(a);
-    const uint32_t cmd = (w >> 24) & 0x7F, num = (w >> 16) & 0xFF, imm = w & 0xFFFF;
+    const uint32_t cmd = ZoVifCmdOf(w), num = ZoVifNumOf(w), imm = ZoVifImmOf(w);
     const uint32_t *d = At<uint32_t>(a + 4);
     const bool say = ZoDmaWalkLevel >= 1;
     uint32_t after = a + 4;
     switch (cmd) {
-    case 0x00:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x06:
-    case 0x07:
-    case 0x10:
-    case 0x11:
-    case 0x13:
-    case 0x17: {
+    case ZOVIF_NOP:
+    case ZOVIF_OFFSET:
+    case ZOVIF_BASE:
+    case ZOVIF_ITOP:
+    case ZOVIF_STMOD:
+    case ZOVIF_MSKPATH3:
+    case ZOVIF_MARK:
+    case ZOVIF_FLUSHE:
+    case ZOVIF_FLUSH:
+    case ZOVIF_FLUSHA:
+    case ZOVIF_MSCNT: {
         static const char *const names[0x18] = {
             "NOP",    "",      "OFFSET", "BASE",   "ITOP", "STMOD", "MSKPATH3", "MARK",
             "",       "",      "",       "",       "",     "",      "",         "",
@@ -173,41 +211,43 @@ const void *DmaWalkVif(const void *code, const char *indent) {
             ZO_DEBUGMSG("%s%08x VT %s", indent, a, names[cmd]);
         break;
     }
-    case 0x01:
+    case ZOVIF_STCYCL:
         if (say)
             ZO_DEBUGMSG("%s%08x VT STCYCL(%d,%d)", indent, a, int((w >> 8) & 0xFF), int(w & 0xFF));
         break;
-    case 0x14:
-    case 0x15:
+    case ZOVIF_MSCAL:
+    case ZOVIF_MSCALF:
         if (say)
-            ZO_DEBUGMSG("%s%08x VT %s(%08x)", indent, a, cmd == 0x14 ? "MSCAL" : "MSCALF", imm);
+            ZO_DEBUGMSG("%s%08x VT %s(%08x)", indent, a, cmd == ZOVIF_MSCAL ? "MSCAL" : "MSCALF",
+                        imm);
         break;
-    case 0x20:
+    case ZOVIF_STMASK:
         if (say)
             ZO_DEBUGMSG("%s%08x VT STMASK %08x", indent, a, d[0]);
         after += 4;
         break;
-    case 0x30:
+    case ZOVIF_STROW:
         if (say)
             ZO_DEBUGMSG("%s%08x VT STROW %08x %08x %08x %08x", indent, a, d[0], d[1], d[2], d[3]);
         after += 16;
         break;
-    case 0x31:
+    case ZOVIF_STCOL:
         if (say)
             ZO_DEBUGMSG("%s%08x VT STCOL %08d %08d %08d %08d", indent, a, int(d[0]), int(d[1]),
                         int(d[2]), int(d[3]));
         after += 16;
         break;
-    case 0x4A:
+    case ZOVIF_MPG:
         if (say)
             ZO_DEBUGMSG("%s%08x VT MPG(%d,%d)", indent, a, int(imm), int(num));
         after += 8 * (num ? num : 256);
         break;
-    case 0x50:
-    case 0x51: {
+    case ZOVIF_DIRECT:
+    case ZOVIF_DIRECTHL: {
         if (say)
-            ZO_DEBUGMSG("%s%08x VT DIRECT%s %d", indent, a, cmd == 0x51 ? " HL" : "", int(imm));
-        const uint32_t data = (after + 15) & ~15u; // the data starts on a quadword
+            ZO_DEBUGMSG("%s%08x VT DIRECT%s %d", indent, a, cmd == ZOVIF_DIRECTHL ? " HL" : "",
+                        int(imm));
+        const uint32_t data = ZoAlignUp(after, 16); // the data starts on a quadword
         if (ZoDmaWalkLevel == 5)
             for (uint32_t i = 0; i < imm && i < 10; i++) {
                 const uint32_t *q = At<uint32_t>(data + 16 * i);
@@ -219,12 +259,13 @@ const void *DmaWalkVif(const void *code, const char *indent) {
         break;
     }
     default:
-        if (cmd >= 0x60) {
+        if (ZoVifIsUnpack(w)) {
             const UnpackFormat &f = kUnpack[(w >> 24) & 15];
             if (f.bytes) {
                 char label[24];
-                std::snprintf(label, sizeof label, "VT UNPACK%s%s", (w & 0x8000) ? "R" : "",
-                              (w & 0x4000) ? "(U)" : "");
+                std::snprintf(label, sizeof label, "VT UNPACK%s%s",
+                              (w & ZOVIF_UNPACK_REL) ? "R" : "",
+                              (w & ZOVIF_UNPACK_USN) ? "(U)" : "");
                 const uint32_t n = num ? num : 256;
                 if (say)
                     ZO_DEBUGMSG("%s%08x %s %s %d to %d", indent, a, label, f.name, int(n),
@@ -240,17 +281,17 @@ const void *DmaWalkVif(const void *code, const char *indent) {
 }
 
 const void *DmaWalkVifCheck(const ZoDmaTag *tag, const char *indent) {
-    const uint32_t t = Addr(tag);
-    const uint32_t id = (tag->id >> 4) & 7;
+    const uint32_t t = ZoAddr(tag);
+    const uint32_t id = ZoDmaIdOfByte(tag->id);
     if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS) {
         for (uint32_t c = t + 8; c < t + 16 && c;)
-            c = Addr(DmaWalkVif(At<void>(c), indent));
+            c = ZoAddr(DmaWalkVif(At<void>(c), indent));
         return At<void>(t + 16);
     }
     const uint32_t end = t + 16 + 16u * tag->qwc;
     uint32_t c = t + 8;
     while (c && c < end)
-        c = Addr(DmaWalkVif(At<void>(c), indent));
+        c = ZoAddr(DmaWalkVif(At<void>(c), indent));
     if (c != end) {
         ZO_DEBUGMSG("VIF code decoded length does not match dmatag length");
         return nullptr;
@@ -263,7 +304,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
         ZO_DEBUGMSG("Duff frame pointer");
         return;
     }
-    uint32_t t = Addr(chain);
+    uint32_t t = ZoAddr(chain);
     int depth = 0;
     uint32_t ret[2] = {0, 0};
     bool retSupp[2] = {false, false};
@@ -282,7 +323,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
             ZO_DEBUGMSG("Unknown tag id");
             return;
         }
-        const uint32_t id = (w0 >> 28) & 7, qwc = w0 & 0xFFFF, addr = tag->addr;
+        const uint32_t id = ZoDmaTagId(w0), qwc = ZoDmaTagQwc(w0), addr = tag->addr;
         if (ZoDmaWalkLevel >= 1)
             ZO_DEBUGMSG("%s%08x TAG %s: QWC %d NEXT %08x MK %d (%s)%s", indent, t, kIdName[id],
                         int(qwc), addr, int(tag->mark), kMarkName[kind],
@@ -295,7 +336,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
             if (id == ZODMA_REFE || id == ZODMA_REF || id == ZODMA_REFS)
                 hit = hit || (b >= addr && b < addr + 16 * qwc);
             else
-                hit = hit || (b >= t + 16 && b < t + 16 + 16 * qwc);
+                hit = hit || (b >= t + 16 && b < ZoDmaTagAfter(t, qwc));
             if (hit) {
                 ZO_DEBUGMSG("DmaWalk - Break at address 0x%x", b);
                 return;
@@ -303,7 +344,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
         }
         switch (id) {
         case ZODMA_CNT:
-            t += 16 + 16 * qwc;
+            t = ZoDmaTagAfter(t, qwc);
             break;
         case ZODMA_NEXT:
             t = addr;
@@ -319,7 +360,7 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
                 ZO_DEBUGMSG("***** Stack overflow ******");
                 return;
             }
-            ret[depth] = t + 16 + 16 * qwc;
+            ret[depth] = ZoDmaTagAfter(t, qwc);
             retSupp[depth] = callSupp;
             depth++;
             callSupp = supp;
@@ -343,17 +384,17 @@ void DmaWalk(const void *chain, ZoDmaWalkFn callback) {
 }
 
 uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
-    uint32_t t = Addr(chain);
+    uint32_t t = ZoAddr(chain);
     if (!t)
         return 0;
     if (uncached)
-        t |= 0x20000000;
+        t = ZoUncached(t);
     uint64_t sum = 0;
     uint32_t stack[4];
     int depth = 0;
     for (;;) {
         const uint64_t *q = At<uint64_t>(t);
-        const uint32_t w0 = uint32_t(q[0]), qwc = w0 & 0xFFFF;
+        const uint32_t w0 = uint32_t(q[0]), qwc = ZoDmaTagQwc(w0);
         sum += q[0] + q[1];
         for (uint32_t i = 0; i < qwc; i++)
             sum += q[2 + 2 * i] + q[3 + 2 * i];
@@ -363,7 +404,7 @@ uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
         case ZODMA_END:
             return sum;
         case ZODMA_CNT:
-            t += 16 + 16 * qwc;
+            t = ZoDmaTagAfter(t, qwc);
             break;
         case ZODMA_NEXT:
             t = addr;
@@ -371,7 +412,7 @@ uint64_t ZoDmaChainChecksum(const void *chain, int uncached) {
         case ZODMA_CALL:
             if (depth == 4)
                 return sum;
-            stack[depth++] = t + 16 + 16 * qwc;
+            stack[depth++] = ZoDmaTagAfter(t, qwc);
             t = addr;
             break;
         case ZODMA_RET:

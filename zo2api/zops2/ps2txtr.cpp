@@ -18,45 +18,23 @@
 
 namespace {
 
-// GS registers written through A+D.
-constexpr uint64_t kTex0_1 = 0x06, kXyOffset1 = 0x18, kTexClut = 0x1C, kScissor1 = 0x40,
-                   kFrame1 = 0x4C, kMipTbp1_1 = 0x34, kMipTbp2_1 = 0x36, kTexA = 0x3B,
-                   kTexFlush = 0x3F, kBitBltBuf = 0x50, kTrxPos = 0x51, kTrxReg = 0x52,
-                   kTrxDir = 0x53;
-constexpr uint32_t kVifNop = 0, kVifFlush = 0x11000000, kVifFlushA = 0x13000000,
-                   kVifDirect = 0x50000000;
-constexpr uint64_t kGifEop = 1ull << 15, kGifNreg1 = 1ull << 60, kGifImage = 2ull << 58;
-constexpr uint64_t kAd = 0xE;
-
-inline uint32_t Addr(const void *p) {
-    return uint32_t(reinterpret_cast<uintptr_t>(p));
-}
-
-inline uint8_t *Put64(void *p, uint64_t lo, uint64_t hi) {
-    uint64_t *w = static_cast<uint64_t *>(p);
-    w[0] = lo, w[1] = hi;
-    return reinterpret_cast<uint8_t *>(w + 2);
-}
-
-inline uint8_t *Ad(void *p, uint64_t reg, uint64_t value) {
-    return Put64(p, value, reg);
-}
+// GIF tags of one A+D register and of image data.
+constexpr uint64_t kGifAd = ZoGifTag(0, ZOGIF_EOP, 0, 0, ZOGIF_PACKED, 1);
+constexpr uint64_t kGifImage = ZoGifTag(0, ZOGIF_EOP, 0, 0, ZOGIF_IMAGE, 0);
 
 // A DMA tag's word 0 with its id and mark; quadwords patched later.
 inline uint8_t *Tag(void *p, uint32_t id, uint8_t mark, uint32_t addr, uint32_t vif0,
                     uint32_t vif1) {
-    uint32_t *w = static_cast<uint32_t *>(p);
-    w[0] = (id << 28) | uint32_t(mark) << 16;
-    w[1] = addr, w[2] = vif0, w[3] = vif1;
-    return reinterpret_cast<uint8_t *>(w + 4);
+    return reinterpret_cast<uint8_t *>(
+        ZoDmaTagPut(static_cast<uint32_t *>(p), 0, mark, id, addr, vif0, vif1));
 }
 
 // Sets a tag's quadword count and its DIRECT count to what follows it.
 void CloseDirect(uint8_t *tag, uint8_t *end) {
     const uint32_t qwc = uint32_t(end - tag) / 16 - 1;
     uint32_t *w = reinterpret_cast<uint32_t *>(tag);
-    w[0] = (w[0] & 0xFFFF0000u) | qwc;
-    w[3] = kVifDirect | qwc;
+    w[0] = (w[0] & ~ZODMA_QWC_MASK) | qwc;
+    w[3] = ZoVifDirect(qwc);
 }
 
 // A direct block: CNT tag (VIF code and DIRECT), PACKED A+D GIF tag, pairs.
@@ -64,10 +42,10 @@ struct Direct {
     uint8_t *tag, *gif, *at;
     Direct(void *p, uint32_t vif, uint8_t mark, uint32_t id = ZODMA_CNT) {
         tag = static_cast<uint8_t *>(p);
-        gif = Tag(tag, id, mark, 0, vif, kVifDirect);
-        at = Put64(gif, kGifEop | kGifNreg1, kAd);
+        gif = Tag(tag, id, mark, 0, vif, ZoVifDirect(0));
+        at = ZoQwPut64(gif, kGifAd, ZOGIF_AD);
     }
-    void Pair(uint64_t reg, uint64_t value) { at = Ad(at, reg, value); }
+    void Pair(uint64_t reg, uint64_t value) { at = ZoGifAd(at, reg, value); }
     uint8_t *Close() {
         uint64_t *g = reinterpret_cast<uint64_t *>(gif);
         g[0] |= uint64_t((at - gif) / 16 - 1);
@@ -78,7 +56,7 @@ struct Direct {
 
 // A CALL tag with no data of its own.
 uint8_t *Call(void *p, const void *target) {
-    return Tag(p, ZODMA_CALL, 0, Addr(target), 0, 0);
+    return Tag(p, ZODMA_CALL, 0, ZoAddr(target), 0, 0);
 }
 
 // Per image type: what the level builder needs.
@@ -169,12 +147,12 @@ bool BuildPalettePacket(ZoTexGs *gs, int count, const uint8_t *given) {
     uint8_t *p = static_cast<uint8_t *>(ZO_MALLOC(int(bytes + 128)));
     if (!p)
         return false;
-    uint8_t *g = Tag(p, ZODMA_RET, 0, 0, kVifNop, kVifDirect);
-    uint8_t *at = Put64(g, 3 | kGifEop | kGifNreg1, kAd);
-    at = Ad(at, kTrxPos, 0);
-    at = Ad(at, kTrxReg, count == 16 ? (8 | 2ull << 32) : (16 | 16ull << 32));
-    at = Ad(at, kTrxDir, 0);
-    at = Put64(at, (bytes / 16) | kGifEop | kGifImage, 0);
+    uint8_t *g = Tag(p, ZODMA_RET, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
+    uint8_t *at = ZoQwPut64(g, 3 | kGifAd, ZOGIF_AD);
+    at = ZoGifAd(at, ZOGS_TRXPOS, 0);
+    at = ZoGifAd(at, ZOGS_TRXREG, count == 16 ? (8 | 2ull << 32) : (16 | 16ull << 32));
+    at = ZoGifAd(at, ZOGS_TRXDIR, 0);
+    at = ZoQwPut64(at, (bytes / 16) | kGifImage, 0);
     uint32_t entries[256];
     for (int i = 0; i < count; i++) {
         if (given)
@@ -268,18 +246,18 @@ uint8_t *PaletteUpload(uint8_t *p, ZoTexGs *gs, uint32_t top, uint8_t mark) {
 } // namespace
 
 void *ZoTexWritePaletteBlit(void *packet, const ZoTexGs *gs, uint8_t mark) {
-    Direct d(packet, kVifNop, mark);
-    d.Pair(kTexFlush, 1);
-    d.Pair(kBitBltBuf,
+    Direct d(packet, ZOVIF_CODE_NOP, mark);
+    d.Pair(ZOGS_TEXFLUSH, 1);
+    d.Pair(ZOGS_BITBLTBUF,
            uint64_t(gs->cbp) << 32 | uint64_t(gs->clutWidth) << 48 | uint64_t(gs->cpsm) << 56);
     return d.Close();
 }
 
 void *ZoTexWriteLevelBlit(void *packet, const ZoTexGs *gs, int n) {
     const uint64_t w = gs->xferWidth[n], psm = gs->xferPsm;
-    Direct d(packet, kVifNop, 0);
-    d.Pair(kTexFlush, 1);
-    d.Pair(kBitBltBuf, w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
+    Direct d(packet, ZOVIF_CODE_NOP, 0);
+    d.Pair(ZOGS_TEXFLUSH, 1);
+    d.Pair(ZOGS_BITBLTBUF, w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
     return d.Close();
 }
 
@@ -339,30 +317,30 @@ int ZoTexBuildLevel(ZoTexDesc *desc, ZoTexGs *gs) {
 
     // Chunk 1 sets up the transfer; every chunk is CNT + IMAGE + rows.
     uint8_t *tag = p;
-    uint8_t *at = Tag(p, ZODMA_CNT, 0, 0, kVifNop, kVifDirect);
-    at = Put64(at, 3 | kGifEop | kGifNreg1, kAd);
-    at = Ad(at, kTrxPos, 0);
-    at = Ad(at, kTrxReg, uint64_t(uint32_t(w)) | uint64_t(uint32_t(h)) << 32);
-    at = Ad(at, kTrxDir, 0);
+    uint8_t *at = Tag(p, ZODMA_CNT, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
+    at = ZoQwPut64(at, 3 | kGifAd, ZOGIF_AD);
+    at = ZoGifAd(at, ZOGS_TRXPOS, 0);
+    at = ZoGifAd(at, ZOGS_TRXREG, uint64_t(uint32_t(w)) | uint64_t(uint32_t(h)) << 32);
+    at = ZoGifAd(at, ZOGS_TRXDIR, 0);
     uint8_t *image = at;
-    at = Put64(at, kGifEop | kGifImage, 0);
+    at = ZoQwPut64(at, kGifImage, 0);
     auto closeChunk = [&]() {
         at = static_cast<uint8_t *>(ZoDmaPad16(at));
         reinterpret_cast<uint64_t *>(image)[0] |= uint64_t((at - image) / 16 - 1);
         CloseDirect(tag, at);
     };
     for (int y = 0; y < h; y++) {
-        if (y > 0 && uint32_t(at - tag) > ZOTEX_CHUNK_BYTES - 1 && (Addr(at) & 15) == 0) {
+        if (y > 0 && uint32_t(at - tag) > ZOTEX_CHUNK_BYTES - 1 && (ZoAddr(at) & 15) == 0) {
             closeChunk();
             tag = at;
-            image = Tag(at, ZODMA_CNT, 0, 0, kVifNop, kVifDirect);
-            at = Put64(image, kGifEop | kGifImage, 0);
+            image = Tag(at, ZODMA_CNT, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
+            at = ZoQwPut64(image, kGifImage, 0);
         }
         at = PutRow(at, src + rowBytes * uint32_t(y), rowBytes, f.conv);
     }
     closeChunk();
     reinterpret_cast<uint32_t *>(tag)[0] =
-        (reinterpret_cast<uint32_t *>(tag)[0] & ~(7u << 28)) | ZODMA_RET << 28;
+        ZoDmaTagWithId(reinterpret_cast<uint32_t *>(tag)[0], ZODMA_RET);
 
     if (n == 0 || packed < 0)
         gs->req = uint16_t(gs->req + vram / 256);
@@ -653,20 +631,20 @@ void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette
     uint8_t *p = static_cast<uint8_t *>(packet);
     uint64_t cld = 0;
     if (pal->clutWidth) {
-        p = Ad(p, kTexClut, pal->clutWidth & 0x3F);
+        p = ZoGifAd(p, ZOGS_TEXCLUT, pal->clutWidth & 0x3F);
         cld = ctx ? 4 : 2;
     }
-    p = Ad(p, kTexFlush, 1);
+    p = ZoGifAd(p, ZOGS_TEXFLUSH, 1);
     const uint64_t tex0 = uint64_t(GsAddress(gs) & 0x3FFF) | uint64_t(gs->tbw[0] & 0x3F) << 14 |
                           uint64_t(gs->psm & 0x3F) << 20 | uint64_t(gs->tw & 0xF) << 26 |
                           uint64_t(gs->th & 0xF) << 30 | uint64_t(gs->tcc & 1) << 34 |
                           uint64_t(gs->tfx & 3) << 35 | uint64_t(pal->cbp & 0x3FFF) << 37 |
                           uint64_t(pal->cpsm & 0xF) << 51 | cld << 61;
-    p = Ad(p, kTex0_1 + ctx, tex0);
+    p = ZoGifAd(p, ZOGS_TEX0_1 + ctx, tex0);
     if (gs->alphaExp == 1)
-        p = Ad(p, kTexA, 0x80);
+        p = ZoGifAd(p, ZOGS_TEXA, 0x80);
     else if (gs->alphaExp == 2)
-        p = Ad(p, kTexA, 0x80ull << 32);
+        p = ZoGifAd(p, ZOGS_TEXA, 0x80ull << 32);
     auto mip = [gs](int first) {
         uint64_t v = 0;
         for (int k = 0; k < 3; k++)
@@ -675,9 +653,9 @@ void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette
         return v;
     };
     if (gs->levels >= 2)
-        p = Ad(p, kMipTbp1_1 + ctx, mip(1));
+        p = ZoGifAd(p, ZOGS_MIPTBP1_1 + ctx, mip(1));
     if (gs->levels >= 5)
-        p = Ad(p, kMipTbp2_1 + ctx, mip(4));
+        p = ZoGifAd(p, ZOGS_MIPTBP2_1 + ctx, mip(4));
     return p;
 }
 
@@ -708,19 +686,19 @@ void *ZoTexWriteFrameTex0(void *packet, int id) {
     } else {
         return packet;
     }
-    uint8_t *p = Ad(packet, kTexFlush, 1);
+    uint8_t *p = ZoGifAd(packet, ZOGS_TEXFLUSH, 1);
     const uint64_t tex0 = address | uint64_t((ZoVideo.width / 64) & 0x3F) << 14 | psm << 20 |
                           uint64_t(Log2Ceil(ZoVideo.width)) << 26 |
                           uint64_t(Log2Ceil(ZoVideo.height)) << 30 | uint64_t(psm == 0) << 34;
-    p = Ad(p, kTex0_1, tex0);
-    return Ad(p, kTexA, 0x80);
+    p = ZoGifAd(p, ZOGS_TEX0_1, tex0);
+    return ZoGifAd(p, ZOGS_TEXA, 0x80);
 }
 
 void *ZoTexSet(void *packet, int id, int context) {
     if (id == 0)
         return packet;
     if (id < 0) {
-        Direct d(packet, kVifFlush, 0);
+        Direct d(packet, ZOVIF_CODE_FLUSH, 0);
         d.at = static_cast<uint8_t *>(ZoTexWriteFrameTex0(d.at, id));
         return d.Close();
     }
@@ -734,7 +712,7 @@ void *ZoTexSet(void *packet, int id, int context) {
 
 void *ZoTexWriteSelectBlock(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context,
                             uint32_t tagId) {
-    Direct d(packet, kVifFlushA, ZODMA_TXTRSET, tagId);
+    Direct d(packet, ZOVIF_CODE_FLUSHA, ZODMA_TXTRSET, tagId);
     d.at = static_cast<uint8_t *>(ZoTexWriteTex0Regs(d.at, gs, palette, context));
     return d.Close();
 }
@@ -794,12 +772,12 @@ void *ZoTexSetRenderTarget(void *packet, int id) {
             uint64_t(gs.psm & 0x3F) << 24;
     ZoRndrSetFrameReg(frame);
     const uint64_t w = uint64_t(t->desc.width), h = uint64_t(t->desc.height);
-    Direct d(packet, kVifFlushA, ZODMA_BEGINSCENE_FBT);
-    d.Pair(kTexFlush, 0);
-    d.Pair(kFrame1, frame);
-    d.Pair(kXyOffset1, ((2048 - w / 2) * 16) | ((2048 - h / 2) * 16) << 32);
-    d.Pair(kScissor1, (w - 1) << 16 | (h - 1) << 48);
-    d.Pair(kFrame1 + 1, frame);
+    Direct d(packet, ZOVIF_CODE_FLUSHA, ZODMA_BEGINSCENE_FBT);
+    d.Pair(ZOGS_TEXFLUSH, 0);
+    d.Pair(ZOGS_FRAME_1, frame);
+    d.Pair(ZOGS_XYOFFSET_1, ((2048 - w / 2) * 16) | ((2048 - h / 2) * 16) << 32);
+    d.Pair(ZOGS_SCISSOR_1, (w - 1) << 16 | (h - 1) << 48);
+    d.Pair(ZOGS_FRAME_1 + 1, frame);
     return d.Close();
 }
 
@@ -875,7 +853,7 @@ struct BitmapMemory {
     void *Take(uint32_t bytes) {
         if (!cursor)
             return ZO_MALLOC(int(bytes));
-        uint8_t *at = reinterpret_cast<uint8_t *>(RoundUp(Addr(*cursor), 16));
+        uint8_t *at = ZoAlignUp(*cursor, 16);
         if (at > end || uint32_t(end - at) < bytes) {
             ZO_ERROR("Buffer overflow");
             return nullptr;

@@ -52,9 +52,7 @@ struct Aligned {
     uint8_t *data = nullptr;
     bool Take(int bytes) {
         block = ZO_MALLOC(bytes + 16);
-        data = block ? reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(block) + 15) &
-                                                   ~uintptr_t(15))
-                     : nullptr;
+        data = block ? ZoAlignUp(static_cast<uint8_t *>(block), 16) : nullptr;
         return data != nullptr;
     }
     void Release() {

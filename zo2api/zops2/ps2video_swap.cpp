@@ -30,8 +30,10 @@ enum { kRecPmode, kRecSmode2, kRecDispfb2, kRecDisplay2, kRecBgcolor, kRecDispfb
 constexpr uint32_t kGifModeReg = 0x10003010;
 
 // A+D register addresses of the two contexts, in block order.
-constexpr uint64_t kCtx1Regs[8] = {0x4C, 0x4E, 0x18, 0x40, 0x1A, 0x46, 0x45, 0x47};
-constexpr uint64_t kCtx2Regs[8] = {0x4D, 0x4F, 0x19, 0x41, 0x1A, 0x46, 0x45, 0x48};
+constexpr uint64_t kCtx1Regs[8] = {ZOGS_FRAME_1,    ZOGS_ZBUF_1,   ZOGS_XYOFFSET_1, ZOGS_SCISSOR_1,
+                                   ZOGS_PRMODECONT, ZOGS_COLCLAMP, ZOGS_DTHE,       ZOGS_TEST_1};
+constexpr uint64_t kCtx2Regs[8] = {ZOGS_FRAME_2,    ZOGS_ZBUF_2,   ZOGS_XYOFFSET_2, ZOGS_SCISSOR_2,
+                                   ZOGS_PRMODECONT, ZOGS_COLCLAMP, ZOGS_DTHE,       ZOGS_TEST_2};
 enum { kFrame, kZbuf, kXyoffset, kScissor };
 
 int defaultDx[2], defaultDy[2]; // DISPLAY2 of records 0 and 1 as the set-up made them
@@ -100,8 +102,7 @@ void ZoVideoResetDevices() {
 void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t prim, uint32_t flg,
                    uint32_t nreg, uint64_t regs) {
     uint64_t *q = static_cast<uint64_t *>(p);
-    q[0] = (nloop & 0x7FFF) | (uint64_t(eop & 1) << 15) | (uint64_t(pre & 1) << 46) |
-           (uint64_t(prim & 0x7FF) << 47) | (uint64_t(flg & 3) << 58) | (uint64_t(nreg & 15) << 60);
+    q[0] = ZoGifTag(nloop, eop, pre, prim, flg, nreg);
     q[1] = regs;
     ZoGifOpenTag = p;
     return q + 2;
@@ -188,7 +189,7 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
     }
     for (int n = 0; n < 2; n++) {
         ZoVideoDrawBlock &b = ZoVideoDraw[n];
-        ZoGifTagOpen(b.giftag, 16, 1, 0, 0, 0, 1, 0xE);
+        ZoGifTagOpen(b.giftag, 16, 1, 0, 0, 0, 1, ZOGIF_AD);
         hw::gfx::DrawEnv e;
         hw::gfx::DefaultDrawEnv(drawPsm, width, height, 3, v.depthPsm, &e);
         FillContext(b.ctx1, e, kCtx1Regs);
@@ -220,7 +221,7 @@ void ZoVideoBuildPresent() {
     presentRebuild = 0;
     const ZoVideoState &v = ZoVideo;
     uint64_t *q = present->q;
-    q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, 0xE));
+    q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, ZOGIF_AD));
     const uint64_t tw = uint64_t(Log2Ceil(v.width)), th = uint64_t(Log2Ceil(v.height));
     const uint64_t tex0 = uint64_t(v.buf1Page * 32) | (uint64_t(v.frameWidth) << 14) |
                           (1ull << 20) | (tw << 26) | (th << 30) | (1ull << 34);
@@ -228,24 +229,24 @@ void ZoVideoBuildPresent() {
                    y0 = uint64_t(v.centreY - v.height / 2) * 16;
     const uint64_t x1 = x0 + uint64_t(v.width) * 16 - 8, y1 = y0 + uint64_t(v.height) * 16;
     const uint64_t pairs[18][2] = {
-        {0x6071243571603524ull, 0x44},
-        {1, 0x45},
-        {0, 0x08},
-        {0, 0x49},
-        {0x8000000080ull, 0x3B},
-        {tex0, 0x06},
-        {0xFFFFFFFFFDD80004ull, 0x14},
-        {0x20000, 0x47},
-        {0x116, 0x00},
-        {0x110, 0x1B},
-        {0x80808080, 0x01},
-        {0, 0x03},
-        {x0 | (y0 << 16), 0x05},
-        {0x80808080, 0x01},
-        {uint64_t(v.width * 16) | (uint64_t(v.height * 16) << 16), 0x03},
-        {x1 | (y1 << 16), 0x05},
-        {0, 0x44},
-        {0, 0x45},
+        {0x6071243571603524ull, ZOGS_DIMX},
+        {1, ZOGS_DTHE},
+        {0, ZOGS_CLAMP_1},
+        {0, ZOGS_PABE},
+        {0x8000000080ull, ZOGS_TEXA},
+        {tex0, ZOGS_TEX0_1},
+        {0xFFFFFFFFFDD80004ull, ZOGS_TEX1_1},
+        {0x20000, ZOGS_TEST_1},
+        {0x116, ZOGS_PRIM},
+        {0x110, ZOGS_PRMODE},
+        {0x80808080, ZOGS_RGBAQ},
+        {0, ZOGS_UV},
+        {x0 | (y0 << 16), ZOGS_XYZ2},
+        {0x80808080, ZOGS_RGBAQ},
+        {uint64_t(v.width * 16) | (uint64_t(v.height * 16) << 16), ZOGS_UV},
+        {x1 | (y1 << 16), ZOGS_XYZ2},
+        {0, ZOGS_DIMX},
+        {0, ZOGS_DTHE},
     };
     for (const auto &p : pairs) {
         *q++ = p[0];
@@ -418,7 +419,7 @@ void ZoVideoClearVram(int r, int g, int b) {
         return;
     uint64_t *p = static_cast<uint64_t *>(ZoDmaTagOpenCnt(q));
     uint64_t *tag = p;
-    p = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, 0xE));
+    p = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, ZOGIF_AD));
     const uint64_t pairs[][2] = {
         {1, 0x1A},
         {0x100000, 0x4C},
@@ -501,11 +502,10 @@ void ZoVideoSetDither() {
         hw::Breakpoint();
         return;
     }
-    uint64_t *q =
-        reinterpret_cast<uint64_t *>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
-    uint64_t *p = static_cast<uint64_t *>(ZoGifTagOpen(q, 1, 1, 0, 0, 0, 1, 0xE));
+    uint64_t *q = ZoAlignUp(static_cast<uint64_t *>(block), 64);
+    uint64_t *p = static_cast<uint64_t *>(ZoGifTagOpen(q, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
     p[0] = 0x6071243571603524ull;
-    p[1] = 0x44; // DIMX
+    p[1] = ZOGS_DIMX;
     ZoDmaGifSendNormal(q, 2);
     while (ZoDmaGifBusy())
         hw::kernel::Poll();

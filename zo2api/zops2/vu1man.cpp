@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kMpg = 0x4A, kBase = 0x03, kOffset = 0x02;
-
 struct Upload {
     uint32_t address; // micro memory, in instructions
     uint32_t count;   // instructions
@@ -29,10 +27,6 @@ constexpr ChainSpec kChains[2] = {
 
 uint32_t *chains[2];
 
-uint32_t Code(uint32_t cmd, uint32_t num, uint32_t imm) {
-    return (cmd << 24) | ((num & 0xFF) << 16) | (imm & 0xFFFF);
-}
-
 // One RET tag whose second VIF word is the first MPG, then VIF codes: each
 // MPG followed by its instructions (the renderer's own code is registered at
 // these addresses; the payload is the block's mark, then zero words), a NOP
@@ -48,12 +42,12 @@ constexpr int Lay(const ChainSpec &c, uint32_t *w) {
             i++;
         }
         if (w)
-            w[i] = Code(kMpg, u.count, u.address);
+            w[i] = ZoVifMpg(u.count, u.address);
         i += 1 + 2 * int(u.count);
     }
     if (w) {
-        w[i] = Code(kBase, 0, 0x100);
-        w[i + 1] = Code(kOffset, 0, 0x180);
+        w[i] = ZoVifBase(0x100);
+        w[i + 1] = ZoVifOffset(0x180);
     }
     return i + 2;
 }
@@ -66,7 +60,7 @@ uint32_t *Build(const ChainSpec &c) {
     if (!w)
         return nullptr;
     std::memset(w, 0, size_t(bytes));
-    w[0] = (ZODMA_RET << 28) | uint32_t(c.qwc);
+    w[0] = ZoDmaTag0(uint32_t(c.qwc), 0, ZODMA_RET);
     Lay(c, w);
     w[4] = ZORNDR_PROGRAM_MARK;
     w[5] = uint32_t(c.block);

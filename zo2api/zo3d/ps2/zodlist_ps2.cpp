@@ -16,18 +16,15 @@
 uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
 
 namespace {
-uint32_t Addr(const void *p) {
-    return uint32_t(uintptr_t(p));
-}
 ZoDmaTag *TagAt(uint32_t addr) {
-    return reinterpret_cast<ZoDmaTag *>(uintptr_t(addr));
+    return ZoPtr<ZoDmaTag>(addr);
 }
 // A DMA tag's ID (ZoDmaId), read and replaced.
 int TagId(const ZoDmaTag *t) {
-    return (t->id >> 4) & 7;
+    return int(ZoDmaIdOfByte(t->id));
 }
 void SetTagId(ZoDmaTag *t, uint32_t id) {
-    t->id = uint8_t((t->id & 0x8F) | id << 4);
+    t->id = uint8_t((t->id & ~ZoDmaIdByte(7)) | ZoDmaIdByte(id));
 }
 void Item(ZoDmaTag *item, uint8_t code, uint8_t id, uint32_t addr) {
     ZoDlistItem(item, code, id, addr);
@@ -39,7 +36,7 @@ bool Room(uint8_t **cursor, const void *at, int bytes) {
 }
 // The packet cursor, aligned, with room for bytes; null after the overflow report.
 ZoDmaTag *Reserve(uint8_t **cursor, int bytes) {
-    uint8_t *at = ZoDlistAlign(*cursor, 16);
+    uint8_t *at = ZoAlignUp(*cursor, 16);
     if (!Room(cursor, at, bytes))
         return nullptr;
     *cursor = at;
@@ -58,7 +55,7 @@ void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd) {
     m.extraHead = nullptr;
     ZoDListPS2Cursor = &ZoRndrPacketCursor;
     if (poolTop && *poolTop) {
-        if (ZoDlistAlign(*poolTop, 16) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
+        if (ZoAlignUp(*poolTop, 16) + sizeof(ZoMtl) + ZODLIST_POOL_BYTES > poolEnd) {
             ZO_ERROR("Material upload overflow.");
             return;
         }
@@ -176,7 +173,7 @@ int BuiltChainBytes(const ZoDmaTag *t) {
 
 // Room for a chain at the display-list cursor; null after the report.
 ZoDmaTag *ReserveChain(int bytes) {
-    uint8_t *at = ZoDlistAlign(*ZoDListPS2Cursor, 16);
+    uint8_t *at = ZoAlignUp(*ZoDListPS2Cursor, 16);
     if (ZoDListPS2CursorEnd && (at > ZoDListPS2CursorEnd || ZoDListPS2CursorEnd - at < bytes)) {
         ZO_ERROR("Material upload overflow.");
         return nullptr;
@@ -188,7 +185,7 @@ ZoDmaTag *ReserveChain(int bytes) {
 ZoDmaTag *RefTo(ZoDmaTag *at, const ZoDmaTag *tag) {
     *at = *tag;
     SetTagId(at, ZODMA_REF);
-    at->addr = Addr(tag + 1);
+    at->addr = ZoAddr(tag + 1);
     return at + 1;
 }
 } // namespace
@@ -198,7 +195,7 @@ uint8_t *ZoDListPS2ClutChain(uint8_t *at, ZoTexGs *gs, uint32_t top) {
     gs->cbp = uint16_t(top - gs->paletteVram / 256);
     ZoDmaTag *t = static_cast<ZoDmaTag *>(ZoTexWritePaletteBlit(at, gs, ZODMA_TXTRLOAD));
     t = RefTo(t, reinterpret_cast<const ZoDmaTag *>(gs->palettePacket));
-    Item(t, 0, uint8_t(ZODMA_RET << 4), 0);
+    Item(t, 0, ZoDmaIdByte(ZODMA_RET), 0);
     return reinterpret_cast<uint8_t *>(t + 1);
 }
 
@@ -227,7 +224,7 @@ void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture) {
     }
     *ZoDListPS2Cursor = ZoDListPS2ClutChain(reinterpret_cast<uint8_t *>(at), gs,
                                             kClutWindow + gs->paletteVram / 256);
-    Item(item, ZODL_CLUT, ZODL_TAG_CALL, Addr(at));
+    Item(item, ZODL_CLUT, ZODL_TAG_CALL, ZoAddr(at));
 }
 
 void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture) {
@@ -238,12 +235,12 @@ void ZoDListPS2TxtrLoadTag(ZoDmaTag *item, int texture) {
         return;
     }
     *ZoDListPS2Cursor = ZoDListPS2TextureChain(reinterpret_cast<uint8_t *>(at), gs, kTextureWindow);
-    Item(item, ZODL_TXTRLOAD, ZODL_TAG_CALL, Addr(at));
+    Item(item, ZODL_TXTRLOAD, ZODL_TAG_CALL, ZoAddr(at));
 }
 
 void ZoDListPS2RefreshUploads(ZoMtl *mtl) {
     ZoTexGs *gs = UploadableGs(mtl->texture);
-    ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1]));
+    ZoDisplayBlock *b = ZoPtr<ZoDisplayBlock>(mtl->renderState[1]);
     if (!gs || !b || !b->scene)
         return;
     b->uploadMask = -1;
@@ -271,14 +268,14 @@ void *ZoDListPS2PassThrough(const void *, void *value) {
 }
 
 void ZoDListPS2MtlTag(ZoDmaTag *item, ZoMtl *mtl) {
-    Item(item, ZODL_MTL, ZODL_TAG_CALL, Addr(mtl));
+    Item(item, ZODL_MTL, ZODL_TAG_CALL, ZoAddr(mtl));
     // The material's second render-state word holds its block.
-    if (ZoDisplayBlock *b = reinterpret_cast<ZoDisplayBlock *>(uintptr_t(mtl->renderState[1])))
+    if (ZoDisplayBlock *b = ZoPtr<ZoDisplayBlock>(mtl->renderState[1]))
         b->uploadMask = -1;
 }
 
 void ZoDListPS2MicrocodeTag(ZoDmaTag *item, ZoMtl *mtl) {
-    Item(item, ZODL_MTL_MICROCODE, ZODL_TAG_CALL, Addr(mtl->stream.program));
+    Item(item, ZODL_MTL_MICROCODE, ZODL_TAG_CALL, ZoAddr(mtl->stream.program));
 }
 
 int ZoDListPS2LightingMode(const ZoMtl *mtl) {
@@ -293,14 +290,14 @@ void ZoDListPS2LightStateTag(ZoDmaTag *item, ZoMtl *mtl) {
     const ZoRndrStatRecord *r = ZoRndrStatCurrent();
     const int w = ZoRndrStatWantedLight(mtl);
     const void *packet = r && w ? ZoRndrStatPacketOf(r, w) : nullptr;
-    Item(item, ZODL_LIGHT_STATE, packet ? ZODL_TAG_CALL : ZODL_TAG_CNT, Addr(packet));
+    Item(item, ZODL_LIGHT_STATE, packet ? ZODL_TAG_CALL : ZODL_TAG_CNT, ZoAddr(packet));
 }
 
 uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {
     ZoDmaTag *at = Reserve(ZoDListPS2Cursor, (n + 1) * 16);
     if (!at)
         return ZoDListPS2Cursor;
-    block->current->addr = Addr(at);
+    block->current->addr = ZoAddr(at);
     block->regionPos = at;
     ZoDmaTag *close = at + n;
     // Back behind the link item (a dynamic block's material packet ends
@@ -308,7 +305,7 @@ uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {
     const ZoDmaTag *back = block->link     ? block->link + 1
                            : block->packet ? block->packet + 7
                                            : nullptr;
-    Item(close, ZODL_NEXT, ZODL_TAG_NEXT, Addr(back));
+    Item(close, ZODL_NEXT, ZODL_TAG_NEXT, ZoAddr(back));
     block->current = close;
     *ZoDListPS2Cursor = reinterpret_cast<uint8_t *>(close + 1);
     return ZoDListPS2Cursor;
@@ -316,7 +313,7 @@ uint8_t **ZoDListPS2OpenBlock(ZoDisplayBlock *block, int n) {
 
 ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *address) {
     ZoDmaTag *item = block->regionPos;
-    Item(item, uint8_t(code), ZODL_TAG_CALL, Addr(address));
+    Item(item, uint8_t(code), ZODL_TAG_CALL, ZoAddr(address));
     block->regionPos = item + 1;
     return item;
 }
@@ -336,14 +333,14 @@ void *ZoDListPS2AddMatrix(uint8_t **cursor, const VuMtx *matrix, const ZoMtl *mt
         return nullptr;
     ZoDlistItem(tag, ZODL_MTXLOAD, ZODL_TAG_RET, 0);
     tag->qwc = 6;
-    tag->vif[1] = 0x6C040000u; // UNPACK V4-32 x4 to VU1 0
+    tag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, 4, 0);
     std::memcpy(tag + 1, matrix, 64);
     uint32_t *w = reinterpret_cast<uint32_t *>(tag + 5);
-    w[0] = 0x6D010017u; // UNPACK V4-16 x1 to VU1 23
+    w[0] = ZoVifUnpack(ZOVIF_V4_16, 1, 23);
     w[1] = uint32_t(ZoDListPS2LightingMode(mtl));
     w[2] = 0;
-    w[3] = 0x14000000u; // MSCAL 0
-    w[4] = 0x17000000u; // MSCNT
+    w[3] = ZoVifMscal(0);
+    w[4] = ZOVIF_CODE_MSCNT;
     w[5] = w[6] = w[7] = 0;
     *cursor = reinterpret_cast<uint8_t *>(tag + 7);
     return tag;
@@ -365,10 +362,10 @@ ZoDmaTag *ZoDListPS2BuildFrameList(ZoDisplaySlot *slot, uint8_t **cursor) {
     uint32_t *hw = reinterpret_cast<uint32_t *>(head);
     ZoDmaTag *out = head + 3;
     hw[0] = uint32_t(slot->key);
-    hw[1] = Addr(out);
+    hw[1] = ZoAddr(out);
     hw[5] = 2;
-    hw[6] = Addr(slot->sortMtl);
-    hw[7] = Addr(slot->scene);
+    hw[6] = ZoAddr(slot->sortMtl);
+    hw[7] = ZoAddr(slot->scene);
     ZoDisplayScene *scene = slot->scene;
     int copied = 0;
     auto put = [&](const ZoDmaTag &t) -> bool {
@@ -428,7 +425,7 @@ void LinkList(ZoDisplaySlot *slot, const void *list) {
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;
     ZoDmaTag *call = reinterpret_cast<ZoDmaTag *>(s->tail);
-    Item(call, ZODL_DLIST, ZODL_TAG_CALL, Addr(list));
+    Item(call, ZODL_DLIST, ZODL_TAG_CALL, ZoAddr(list));
     s->tail = reinterpret_cast<uint32_t *>(call + 1);
     ZoRndrStreamClose(s);
 }
@@ -478,7 +475,7 @@ void ZoDListPS2CopyExtra(const ZoDisplayScene *from, ZoDisplayScene *to, uint8_t
         to->backEnd = nullptr;
         return;
     }
-    uint8_t *at = ZoDlistAlign(*cursor, 4);
+    uint8_t *at = ZoAlignUp(*cursor, 4);
     std::memcpy(at, from->backEnd, 24);
     *cursor = at + 24;
     to->backEnd = at;
@@ -504,15 +501,15 @@ ZoDmaTag *ZoDListPS2CopyGeomChain(uint8_t **cursor, uint32_t base, const ZoDmaTa
     if (prebuilt) {
         if (!CopyPacket(cursor, &out, prebuilt, prebuilt->qwc))
             return nullptr;
-        start->id = ZODMA_CNT << 4;
+        start->id = ZoDmaIdByte(ZODMA_CNT);
         start->mark = ZODMA_GEOMCALL;
     } else {
         // No blend weights: VU1 99 gets a count of 0.
         ZoDmaTagWrite(out, 1, ZODMA_CNT, 0);
-        out->vif[0] = 0x13000000u; // FLUSHA
-        out->vif[1] = 0x01000101u; // STCYCL 1,1
+        out->vif[0] = ZOVIF_CODE_FLUSHA;
+        out->vif[1] = ZoVifStcycl(1, 1);
         uint32_t *w = reinterpret_cast<uint32_t *>(out + 1);
-        w[0] = 0x60010063u; // UNPACK S-32 x1 to VU1 99
+        w[0] = ZoVifUnpack(ZOVIF_S_32, 1, 99);
         w[1] = w[2] = w[3] = 0;
         out += 2;
     }

@@ -17,19 +17,9 @@
 
 namespace {
 
-constexpr uint64_t kPrmode = 0x1B, kAlpha1 = 0x42, kZbuf1 = 0x4E, kTest1 = 0x47, kDthe = 0x45;
-constexpr uint32_t kVifFlushE = 0x10000000, kVifDirect = 0x50000000, kStcycl = 0x01000101,
-                   kUnpackColour = 0x6C030013, kStrow = 0x30000000;
-constexpr uint64_t kTex1_1 = 0x14, kClamp1 = 0x08, kTexFlush = 0x3F, kNop = 0x7F;
-
 // The low byte of ALPHA (A, B, C, D) per alpha mode.
 constexpr uint8_t kAlphaBlend[16] = {0x44, 0x44, 0x48, 0x42, 0x49, 0x46, 0x89, 0x88,
                                      0x0A, 0x54, 0x44, 0x44, 0x58, 0x44, 0x44, 0x44};
-
-inline uint64_t *Ad(uint64_t *p, uint64_t reg, uint64_t value) {
-    p[0] = value, p[1] = reg;
-    return p + 2;
-}
 
 float AsFloat(uint32_t w) {
     float f;
@@ -60,7 +50,7 @@ void *ZoTexWriteSamplerRegs(void *packet, const ZoMtl *m) {
     uint64_t *p = static_cast<uint64_t *>(packet);
     if (m->texture == 0) {
         for (int k = 0; k < 3; k++)
-            p = Ad(p, kNop, 0);
+            p = ZoGifAd(p, ZOGS_NOP, 0);
         return p;
     }
     const uint64_t ctx = m->context ? 1 : 0;
@@ -79,9 +69,9 @@ void *ZoTexWriteSamplerRegs(void *packet, const ZoMtl *m) {
                           (uint64_t(uint16_t(m->lodBias)) & 0xFFF) << 32;
     const uint64_t wms = ZoMtlGet(m->attr, ZOMTL_A_WRAPU) == 1 ? 1 : 0;
     const uint64_t wmt = ZoMtlGet(m->attr, ZOMTL_A_WRAPV) == 1 ? 1 : 0;
-    p = Ad(p, kTexFlush, 1);
-    p = Ad(p, kTex1_1 + ctx, tex1);
-    return Ad(p, kClamp1 + ctx, wms | wmt << 2);
+    p = ZoGifAd(p, ZOGS_TEXFLUSH, 1);
+    p = ZoGifAd(p, ZOGS_TEX1_1 + ctx, tex1);
+    return ZoGifAd(p, ZOGS_CLAMP_1 + ctx, wms | wmt << 2);
 }
 
 void ZoMtlBuildPacket(ZoMtl *m, int keepParameters) {
@@ -90,49 +80,50 @@ void ZoMtlBuildPacket(ZoMtl *m, int keepParameters) {
     uint32_t *tag = reinterpret_cast<uint32_t *>(start);
     if (fresh) {
         std::memset(start, 0, sizeof m->sbdata);
-        tag[0] = ZODMA_RET << 28 | uint32_t(ZODMA_MTL) << 16;
-        tag[2] = kVifFlushE;
-        tag[3] = kVifDirect;
-        ZoGifTagOpen(start + 2, 0, 1, 0, 0, 0, 1, 0xE);
+        tag[0] = ZoDmaTag0(0, ZODMA_MTL, ZODMA_RET);
+        tag[2] = ZOVIF_CODE_FLUSHE;
+        tag[3] = ZoVifDirect(0);
+        ZoGifTagOpen(start + 2, 0, 1, 0, 0, 0, 1, ZOGIF_AD);
     }
     uint64_t *p = start + 4;
     const uint64_t ctx = m->context ? 1 : 0;
     const uint32_t alpha = ZoMtlGet(m->attr, ZOMTL_A_ALPHA);
     const uint32_t depth = ZoMtlGet(m->attr, ZOMTL_A_DEPTH);
     const uint64_t blend = alpha != 0 && alpha != 11;
-    p = Ad(p, kPrmode,
-           uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_IIP)) << 3 | uint64_t(m->texture != 0) << 4 |
-               blend << 6 | uint64_t(alpha == 11) << 7 |
-               uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_FST)) << 8);
-    p = Ad(p, kAlpha1 + ctx, kAlphaBlend[alpha & 15]);
+    p = ZoGifAd(p, ZOGS_PRMODE,
+                uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_IIP)) << 3 | uint64_t(m->texture != 0) << 4 |
+                    blend << 6 | uint64_t(alpha == 11) << 7 |
+                    uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_FST)) << 8);
+    p = ZoGifAd(p, ZOGS_ALPHA_1 + ctx, kAlphaBlend[alpha & 15]);
     uint64_t zbuf = 0;
     ZoVideoGetDrawZbufReg(&zbuf);
-    p = Ad(p, kZbuf1 + ctx,
-           (zbuf & 0x1FF) | (zbuf & (0xFull << 24)) | uint64_t(depth == 1 || depth == 3) << 32);
+    p = ZoGifAd(p, ZOGS_ZBUF_1 + ctx,
+                (zbuf & 0x1FF) | (zbuf & (0xFull << 24)) |
+                    uint64_t(depth == 1 || depth == 3) << 32);
     const uint64_t test = blend | uint64_t(ZoMtlGet(m->attr, ZOMTL_A_ATST)) << 1 |
                           uint64_t(ZoMtlGet(m->attr, ZOMTL_A_AREF)) << 4 |
                           uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_AFAIL)) << 12 |
                           uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_DATE)) << 14 |
                           uint64_t(ZoMtlGet(m->attr2, ZOMTL_B_DATM)) << 15 | 1ull << 16 |
                           uint64_t(depth <= 1 ? 2 : 1) << 17;
-    p = Ad(p, kTest1 + ctx, test);
-    p = Ad(p, kDthe, m->drawKind == 10 ? 0 : 1);
+    p = ZoGifAd(p, ZOGS_TEST_1 + ctx, test);
+    p = ZoGifAd(p, ZOGS_DTHE, m->drawKind == 10 ? 0 : 1);
     p = static_cast<uint64_t *>(ZoTexWriteSamplerRegs(p, m));
     if (fresh) {
         ZoGifTagClose(p);
-        tag[3] = kVifDirect | uint32_t((p - start) / 2 - 1);
+        tag[3] = ZoVifDirect(uint32_t((p - start) / 2 - 1));
     }
     m->packetLength = uint16_t((p - start) / 2 - 1);
     uint32_t *w = reinterpret_cast<uint32_t *>(p);
-    w[0] = kStcycl;
-    w[1] = kUnpackColour;
+    w[0] = ZoVifStcycl(1, 1);
+    w[1] = ZoVifUnpack(ZOVIF_V4_32, 3, 0x13);
     const float colour[4] = {m->colour[0] * 128.0f, m->colour[1] * 128.0f, m->colour[2] * 128.0f,
                              m->alpha * 128.0f};
     std::memcpy(w + 2, colour, sizeof colour);
     m->paramBlock = w + 6;
     if (!keepParameters) {
         std::memset(w + 6, 0, 8 * 4);
-        w[14] = kStrow;
+        w[14] = ZOVIF_CODE_STROW;
         std::memset(w + 15, 0, 4 * 4);
     }
     uint32_t *end = w + 19;

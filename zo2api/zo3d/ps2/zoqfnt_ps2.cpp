@@ -20,7 +20,6 @@ using namespace zorndr;
 
 namespace {
 
-constexpr uint32_t kVifFlushE = 0x10000000, kVifStmask = 0x20000000;
 constexpr int kGlyphsPerPacket = 19, kGlyphsPerPacket3D = 9;
 
 // Drawing-state header words.
@@ -65,7 +64,7 @@ void Close(ZoRndrStream *s, uint32_t *end) {
 // Copies a ready packet (tag and data) of size bytes into the stream.
 void Copy(ZoRndrStream *s, uint32_t packetAt, uint32_t size) {
     if (uint32_t *p = Open(s, int(size / 16)))
-        Close(s, CopyQw(p, Ptr<uint32_t>(packetAt), int(size / 16)));
+        Close(s, ZoQwCopy(p, ZoPtr<uint32_t>(packetAt), int(size / 16)));
 }
 
 } // namespace
@@ -78,51 +77,54 @@ int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **curs
     const uint32_t runs = (glyphs + 255) / 256;
     // Header, draw-state packet, scale and colour packets, REFs, RET.
     const uint32_t bytes = 16 * (3 + 5 + 2 + 2 + runs + 1) + 16 + 8 * (glyphs + 4 * runs) + 64;
-    auto *h = reinterpret_cast<uint32_t *>((uintptr_t(*cursor) + 15) & ~uintptr_t(15));
+    auto *h = reinterpret_cast<uint32_t *>(ZoAlignUp(*cursor, 16));
     if (reinterpret_cast<uint8_t *>(h) + bytes > end)
         return 0;
     std::memset(h, 0, bytes);
     const bool threeD = flags & 8;
     const uint32_t *program = ZoRndrProgramBlock(ZOQFNT_PROGRAM_BLOCK);
     uint32_t *ds = h + 12, *scale = ds + 20, *colour = scale + 8, *chain = colour + 8;
-    h[kProgram] = Addr(program);
-    h[kDrawState] = Addr(ds);
-    h[kScalePacket] = Addr(scale);
+    h[kProgram] = ZoAddr(program);
+    h[kDrawState] = ZoAddr(ds);
+    h[kScalePacket] = ZoAddr(scale);
     h[kScaleSize] = 32;
     h[kScaleX] = h[kCellX] = Bits(1.0f);
     h[kScaleY] = h[kCellY] = Bits(0.5f);
-    h[kScaleXAt] = Addr(scale + 4);
-    h[kScaleYAt] = Addr(scale + 5);
-    h[kColourPacket] = Addr(colour);
+    h[kScaleXAt] = ZoAddr(scale + 4);
+    h[kScaleYAt] = ZoAddr(scale + 5);
+    h[kColourPacket] = ZoAddr(colour);
     h[kColourSize] = 32;
     // Draw state: the metrics and the GIF tag the program fills in.
-    Put(ds, Tag0(4, 0, ZODMA_CNT), 0, Stcycl(1, 1), kVifFlushA);
-    Put(ds + 4, kVifNop, kVifNop, kVifNop, Unpack(kV4_32, 3, 11) | kUnpackUsn);
-    Put(ds + 8, Bits(font->spacing), Bits(font->height), Bits(tw ? 1.0f / float(tw) : 0.0f),
-        Bits(th ? 1.0f / float(th) : 0.0f));
-    Put(ds + 12, 0, 0, Bits(font->spaceWidth), 0);
+    ZoQwPut(ds, ZoDmaTag0(4, 0, ZODMA_CNT), 0, ZoVifStcycl(1, 1), ZOVIF_CODE_FLUSHA);
+    ZoQwPut(ds + 4, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP,
+            ZoVifUnpack(ZOVIF_V4_32, 3, 11, ZOVIF_UNPACK_USN));
+    ZoQwPut(ds + 8, Bits(font->spacing), Bits(font->height), Bits(tw ? 1.0f / float(tw) : 0.0f),
+            Bits(th ? 1.0f / float(th) : 0.0f));
+    ZoQwPut(ds + 12, 0, 0, Bits(font->spaceWidth), 0);
     if (threeD)
-        ZoGifTagOpen(ds + 16, 0, 1, 1, 4, 0, 12, 0x521521521521ull);
+        ZoGifTagOpen(ds + 16, 0, 1, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 12, 0x521521521521ull);
     else
-        ZoGifTagOpen(ds + 16, 0, 1, 1, 6, 0, 6, 0x531531);
+        ZoGifTagOpen(ds + 16, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 6, 0x531531);
     ZoRndrOpenGifTag = nullptr;
-    Put(scale, Tag0(1, 0, ZODMA_CNT), 0, kVifFlushA, 0x64014002);
-    Put(scale + 4, Bits(1.0f), Bits(1.0f), 0, 0);
-    Put(colour, Tag0(1, 0, ZODMA_CNT), 0, kVifFlushA, 0x6e014001);
+    ZoQwPut(scale, ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_FLUSHA,
+            ZoVifUnpack(ZOVIF_V2_32, 1, 2, ZOVIF_UNPACK_USN));
+    ZoQwPut(scale + 4, Bits(1.0f), Bits(1.0f), 0, 0);
+    ZoQwPut(colour, ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_FLUSHA,
+            ZoVifUnpack(ZOVIF_V4_8, 1, 1, ZOVIF_UNPACK_USN));
     colour[4] = 0xFFFFFFFF;
     // The glyph table, 256 records a run, to VU 15 onward.
     uint32_t *p = chain;
     for (uint32_t s = 0; s < glyphs; s += 256) {
         const uint32_t n = glyphs - s < 256 ? glyphs - s : 256;
-        p = Put(p, Tag0((12 * n + 15) / 16, 0, ZODMA_REF), Addr(&font->glyphs[s]), kVifNop,
-                0x68000000 | (n & 0xFF) << 16 | kUnpackUsn | (15 + s));
+        p = ZoQwPut(p, ZoDmaTag0((12 * n + 15) / 16, 0, ZODMA_REF), ZoAddr(&font->glyphs[s]),
+                    ZOVIF_CODE_NOP, ZoVifUnpack(ZOVIF_V3_32, n, 15 + s, ZOVIF_UNPACK_USN));
     }
     uint32_t *ret = p;
-    p = Put(p, Tag0(0, 0, ZODMA_RET), 0, kVifStmask, 0x3f3f3f3f);
+    p = ZoQwPut(p, ZoDmaTag0(0, 0, ZODMA_RET), 0, ZOVIF_CODE_STMASK, 0x3f3f3f3f);
     auto *half = reinterpret_cast<uint16_t *>(p);
     for (uint32_t s = 0; s < glyphs; s += 256) {
         const uint32_t n = glyphs - s < 256 ? glyphs - s : 256;
-        const uint32_t code = 0x71000000 | (n & 0xFF) << 16 | kUnpackUsn | (15 + s);
+        const uint32_t code = ZoVifUnpackMasked(ZOVIF_S_16, n, 15 + s, ZOVIF_UNPACK_USN);
         std::memcpy(half, &code, 4);
         half += 2;
         for (uint32_t k = 0; k < n; k++)
@@ -131,11 +133,11 @@ int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **curs
             *half++ = 0;
     }
     auto *w = reinterpret_cast<uint32_t *>(half);
-    *w++ = kVifStmask;
+    *w++ = ZOVIF_CODE_STMASK;
     *w++ = 0;
-    *w++ = Mscal(ZORNDR_PROGRAM_UPPER);
-    while ((uintptr_t(w) & 15))
-        *w++ = kVifNop;
+    *w++ = ZoVifMscal(ZORNDR_PROGRAM_UPPER);
+    while ((ZoAddr(w) & 15))
+        *w++ = ZOVIF_CODE_NOP;
     ret[0] |= uint32_t(w - ret - 4) / 4;
     *cursor = reinterpret_cast<uint8_t *>(w);
 
@@ -184,8 +186,9 @@ void ZoQFntProjectPos(ZoRndrStream *s, ZoQFnt *font, float x, float y, float z) 
     uint32_t *p = Open(s, 1);
     if (!p)
         return;
-    p = Put(p, Tag0(1, 0, ZODMA_CNT), 0, kVifNop, Unpack(kV4_32, 1, 0) | kUnpackUsn);
-    Close(s, Put(p, Bits(x), Bits(y), Bits(z), ++f->printCounter));
+    p = ZoQwPut(p, ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_NOP,
+                ZoVifUnpack(ZOVIF_V4_32, 1, 0, ZOVIF_UNPACK_USN));
+    Close(s, ZoQwPut(p, Bits(x), Bits(y), Bits(z), ++f->printCounter));
 }
 
 void ZoQFntEmitScale(ZoRndrStream *s, ZoQFnt *font, float x, float y) {
@@ -202,8 +205,8 @@ void ZoQFntEmitScale(ZoRndrStream *s, ZoQFnt *font, float x, float y) {
         px *= float(ZoVideo.width) / 640.0f;
         py *= float(ZoVideo.height) / 2.0f / 224.0f;
     }
-    *Ptr<uint32_t>(h[kScaleXAt]) = Bits(px);
-    *Ptr<uint32_t>(h[kScaleYAt]) = Bits(py);
+    *ZoPtr<uint32_t>(h[kScaleXAt]) = Bits(px);
+    *ZoPtr<uint32_t>(h[kScaleYAt]) = Bits(py);
     Copy(s, h[kScalePacket], h[kScaleSize]);
     *f->xScale = x;
     *f->yScale = plain ? y : y / 2.0f;
@@ -241,11 +244,11 @@ void ZoQFntApplyRenderState(ZoRndrStream *s, ZoQFnt *font) {
     }
     // The program, the draw state's chain (which returns here), its scale
     // and colour packets, then the stream's attributes.
-    p = static_cast<uint32_t *>(ZoDmaTagOpenCall(p, Ptr<void>(h[kProgram])));
+    p = static_cast<uint32_t *>(ZoDmaTagOpenCall(p, ZoPtr<void>(h[kProgram])));
     p = static_cast<uint32_t *>(
-        ZoDmaTagOpenCallVif(p, Ptr<void>(h[kDrawState]), kVifFlushE, kVifNop));
-    p = CopyQw(p, Ptr<uint32_t>(h[kScalePacket]), int(h[kScaleSize] / 16));
-    p = CopyQw(p, Ptr<uint32_t>(h[kColourPacket]), int(h[kColourSize] / 16));
+        ZoDmaTagOpenCallVif(p, ZoPtr<void>(h[kDrawState]), ZOVIF_CODE_FLUSHE, ZOVIF_CODE_NOP));
+    p = ZoQwCopy(p, ZoPtr<uint32_t>(h[kScalePacket]), int(h[kScaleSize] / 16));
+    p = ZoQwCopy(p, ZoPtr<uint32_t>(h[kColourPacket]), int(h[kColourSize] / 16));
     s->tail = p;
     ZoRndrStreamUpdateAttributes(s);
     ZoRndrStreamClose(s);
@@ -262,8 +265,9 @@ void ZoQFntSetMatrix(ZoRndrStream *s, ZoQFnt *font, const VuMtx *matrix) {
     uint32_t *p = Open(s, 8);
     if (!p)
         return;
-    p = Put(p, Tag0(8, 0, ZODMA_CNT), 0, kVifFlushE, 0x6C084003);
-    Close(s, CopyQw(p, reinterpret_cast<const uint32_t *>(mv), 8));
+    p = ZoQwPut(p, ZoDmaTag0(8, 0, ZODMA_CNT), 0, ZOVIF_CODE_FLUSHE,
+                ZoVifUnpack(ZOVIF_V4_32, 8, 3, ZOVIF_UNPACK_USN));
+    Close(s, ZoQwCopy(p, reinterpret_cast<const uint32_t *>(mv), 8));
 }
 
 void ZoQFntDrawChars(ZoRndrStream *s, ZoQFnt *font, const uint16_t *glyphs, uint32_t mode) {
@@ -284,7 +288,7 @@ void ZoQFntDrawChars(ZoRndrStream *s, ZoQFnt *font, const uint16_t *glyphs, uint
             return;
         uint32_t *tag = p;
         p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(p));
-        *p++ = 0x6d00c000 | (q + 1) << 16;
+        *p++ = ZoVifUnpack(ZOVIF_V4_16, q + 1, 0, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
         auto *half = reinterpret_cast<uint16_t *>(p);
         const uint16_t head[4] = {uint16_t(n), uint16_t(q + 1), uint16_t(override),
                                   uint16_t(flags)};
@@ -293,7 +297,7 @@ void ZoQFntDrawChars(ZoRndrStream *s, ZoQFnt *font, const uint16_t *glyphs, uint
         for (int k = 0; k < int(4 * q); k++)
             *half++ = k < n ? glyphs[at + k] : 0;
         p = reinterpret_cast<uint32_t *>(half);
-        *p++ = kVifMscnt;
+        *p++ = ZOVIF_CODE_MSCNT;
         (void)tag;
         Close(s, static_cast<uint32_t *>(ZoDmaTagClose(p)));
         at += n;

@@ -6,8 +6,6 @@
 // open DIRECT code and the open GIF tag are single words).
 #include "zorndr2d.h"
 
-#include <initializer_list>
-
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zocamera.h"
@@ -23,19 +21,7 @@ uint32_t *ZoRndrOpenDirect;
 
 namespace {
 
-constexpr uint32_t kVifFlushE = 0x10000000;
-constexpr int kPacked = 0, kRegList = 1;
-constexpr uint64_t kRegPrim = 0x0, kRegRgbaq = 0x1, kRegSt = 0x2, kRegXyz2 = 0x5, kRegAd = 0xE;
-constexpr int kPrimLine = 1, kPrimLineStrip = 2, kPrimTri = 3, kPrimTriStrip = 4, kPrimSprite = 6;
 constexpr float kOne = 1.0f;
-
-constexpr uint64_t Regs(std::initializer_list<uint64_t> list) {
-    uint64_t r = 0;
-    int i = 0;
-    for (uint64_t d : list)
-        r |= d << (4 * i++);
-    return r;
-}
 
 // The current target's size in pixels; the screen's before any scene chose one.
 void TargetSize(int *w, int *h) {
@@ -62,10 +48,10 @@ void Link(ZoRndrStream *s, ZoMtl *m) {
 }
 
 // The 2D tag quadword at the stream's write position (CNT, FLUSHE, DIRECT).
-uint32_t *OpenDirect(ZoRndrStream *s, uint32_t wait = kVifFlushE) {
+uint32_t *OpenDirect(ZoRndrStream *s, uint32_t wait = ZOVIF_CODE_FLUSHE) {
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
     ZoDmaOpenTag->vif[0] = wait;
-    ZoDmaOpenTag->vif[1] = kVifDirect;
+    ZoDmaOpenTag->vif[1] = ZoVifDirect(0);
     ZoRndrOpenDirect = &ZoDmaOpenTag->vif[1];
     return p;
 }
@@ -105,10 +91,10 @@ void End(ZoRndrStream *s, uint32_t *p) {
 }
 
 uint32_t *PutRgba(uint32_t *p, uint32_t c) {
-    return Put(p, c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF, c >> 24);
+    return ZoQwPut(p, c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF, c >> 24);
 }
 uint32_t *PutRgba(uint32_t *p, const uint8_t *c) {
-    return Put(p, c[0], c[1], c[2], c[3]);
+    return ZoQwPut(p, c[0], c[1], c[2], c[3]);
 }
 // PACKED ST: the fourth word is left as the packet memory holds it.
 uint32_t *PutSt(uint32_t *p, float s, float t, float q = kOne) {
@@ -118,7 +104,7 @@ uint32_t *PutSt(uint32_t *p, float s, float t, float q = kOne) {
     return p + 4;
 }
 uint32_t *PutXyz(uint32_t *p, int x, int y, int z) {
-    return Put(p, uint32_t(x), uint32_t(y), uint32_t(z), 0);
+    return ZoQwPut(p, uint32_t(x), uint32_t(y), uint32_t(z), 0);
 }
 uint64_t *Put64(uint64_t *p, uint64_t v) {
     *p = v;
@@ -150,7 +136,8 @@ Box MapPx(int x, int y, int w, int h) {
 }
 
 // A PACKED sprite of five registers: RGBAQ, ST, XYZ2, ST, XYZ2.
-constexpr uint64_t kSpriteRegs = Regs({kRegRgbaq, kRegSt, kRegXyz2, kRegSt, kRegXyz2});
+constexpr uint64_t kSpriteRegs =
+    ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2});
 uint32_t *PutSprite(uint32_t *p, const Box &b, uint32_t colour, int z, float ua, float va, float ub,
                     float vb) {
     p = PutRgba(p, colour);
@@ -163,7 +150,7 @@ uint32_t *PutSprite(uint32_t *p, const Box &b, uint32_t colour, int z, float ua,
 void Sprite(const Box &b, uint32_t colour, ZoMtl *m, int z, float ua, float va, float ub,
             float vb) {
     ZoRndrStream *s = ZoRndr2DStream;
-    if (uint32_t *p = Begin(s, Or2D(m), 80, 1, kPrimSprite, kPacked, 5, kSpriteRegs))
+    if (uint32_t *p = Begin(s, Or2D(m), 80, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 5, kSpriteRegs))
         End(s, PutSprite(p, b, colour, z, ua, va, ub, vb));
 }
 
@@ -178,8 +165,8 @@ void Corners(const Box &b, int *x, int *y) {
 void QuadTextured(const Box &b, const uint8_t *colours, ZoMtl *m, float ua, float va, float ub,
                   float vb) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p = Begin(s, Or2D(m), 4 * 48, 1, kPrimTriStrip, kPacked, 3,
-                        Regs({kRegSt, kRegRgbaq, kRegXyz2}));
+    uint32_t *p = Begin(s, Or2D(m), 4 * 48, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 3,
+                        ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
     if (!p)
         return;
     int x[4], y[4];
@@ -197,8 +184,8 @@ void QuadTextured(const Box &b, const uint8_t *colours, ZoMtl *m, float ua, floa
 void Points(const int *points, const float *uvs, int vertices, uint32_t colour, ZoMtl *m, int prim,
             int z) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p =
-        Begin(s, Or2D(m), vertices * 48, 1, prim, kPacked, 3, Regs({kRegRgbaq, kRegSt, kRegXyz2}));
+    uint32_t *p = Begin(s, Or2D(m), vertices * 48, 1, prim, ZOGIF_PACKED, 3,
+                        ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2}));
     if (!p)
         return;
     for (int i = 0; i < vertices; i++) {
@@ -258,9 +245,9 @@ void ZoRndr2DRect(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl) {
 
 void ZoRndr2DRectGradientZ(int x, int y, int w, int h, const uint8_t *colours, ZoMtl *mtl, int z) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p = Begin(s, Or2D(mtl), 4 * 32 + 16, 1, kPrimTriStrip, kPacked, 9,
-                        Regs({kRegRgbaq, kRegSt, kRegXyz2, kRegRgbaq, kRegXyz2, kRegRgbaq, kRegXyz2,
-                              kRegRgbaq, kRegXyz2}));
+    uint32_t *p = Begin(s, Or2D(mtl), 4 * 32 + 16, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 9,
+                        ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2,
+                                   ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
     if (!p)
         return;
     int cx[4], cy[4];
@@ -301,8 +288,8 @@ void ZoRndr2DSpriteZ(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, in
 
 void ZoRndr2DLine(int x1, int y1, int x2, int y2, uint32_t colour, ZoMtl *mtl) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p =
-        Begin(s, Or2D(mtl), 48, 1, kPrimLine, kPacked, 3, Regs({kRegRgbaq, kRegXyz2, kRegXyz2}));
+    uint32_t *p = Begin(s, Or2D(mtl), 48, 1, ZOGS_PRIM_LINE, ZOGIF_PACKED, 3,
+                        ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_XYZ2}));
     if (!p)
         return;
     p = PutRgba(p, colour);
@@ -312,8 +299,9 @@ void ZoRndr2DLine(int x1, int y1, int x2, int y2, uint32_t colour, ZoMtl *mtl) {
 
 void ZoRndr2DRectOutline(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p = Begin(s, Or2D(mtl), 96, 1, kPrimLineStrip, kPacked, 6,
-                        Regs({kRegRgbaq, kRegXyz2, kRegXyz2, kRegXyz2, kRegXyz2, kRegXyz2}));
+    uint32_t *p =
+        Begin(s, Or2D(mtl), 96, 1, ZOGS_PRIM_LINESTRIP, ZOGIF_PACKED, 6,
+              ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_XYZ2, ZOGIF_XYZ2, ZOGIF_XYZ2, ZOGIF_XYZ2}));
     if (!p)
         return;
     const Box b = MapRef(x, y, w, h);
@@ -326,14 +314,14 @@ void ZoRndr2DRectOutline(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl
 }
 
 void ZoRndr2DPolygon(const int *points, const float *uvs, int count, uint32_t colour, ZoMtl *mtl) {
-    Points(points, uvs, count, colour, mtl, kPrimTriStrip, 0);
+    Points(points, uvs, count, colour, mtl, ZOGS_PRIM_TRISTRIP, 0);
 }
 void ZoRndr2DPolyline(const int *points, const float *uvs, int count, uint32_t colour, ZoMtl *mtl) {
-    Points(points, uvs, count, colour, mtl, kPrimLineStrip, 0);
+    Points(points, uvs, count, colour, mtl, ZOGS_PRIM_LINESTRIP, 0);
 }
 void ZoRndr2DTriangles(const int *points, const float *uvs, int count, uint32_t colour,
                        ZoMtl *mtl) {
-    Points(points, uvs, 3 * count, colour, mtl, kPrimTri, 1);
+    Points(points, uvs, 3 * count, colour, mtl, ZOGS_PRIM_TRIANGLE, 1);
 }
 
 void ZoRndr2DSpriteToStream(ZoRndrStream *s, int x, int y, int w, int h, uint32_t colour, int z,
@@ -341,7 +329,8 @@ void ZoRndr2DSpriteToStream(ZoRndrStream *s, int x, int y, int w, int h, uint32_
     if (!ZoRndrPacketRoom(s->tail, 128))
         return;
     uint32_t *p = OpenDirect(s);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, kPrimSprite, kPacked, 5, kSpriteRegs));
+    p = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 5, kSpriteRegs));
     CloseGif(s, PutSprite(p, MapRef(x, y, w, h), colour, z, ua, va, ub, vb));
 }
 
@@ -349,8 +338,8 @@ void ZoRndr2DBatchOpen(ZoRndrStream *s) {
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;
     uint32_t *p = OpenDirect(s);
-    s->tail =
-        static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, kPrimSprite, kPacked, 5, kSpriteRegs));
+    s->tail = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 5, kSpriteRegs));
 }
 void ZoRndr2DBatchSprite(ZoRndrStream *s, int x, int y, int w, int h, uint32_t colour, int z,
                          float ua, float va, float ub, float vb) {
@@ -369,13 +358,14 @@ void ZoRndr2DBatchClose(ZoRndrStream *s) {
 // ---- Screen sprites in the current stream (REGLIST) ----------------------
 
 namespace {
-constexpr uint64_t kSpriteList = Regs({kRegPrim, kRegRgbaq, kRegSt, kRegXyz2, kRegSt, kRegXyz2});
+constexpr uint64_t kSpriteList =
+    ZoGifRegs({ZOGIF_PRIM, ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2});
 
 uint32_t *PutListSprite(uint32_t *at, int x, int y, int w, int h, uint32_t colour, int z, float ua,
                         float va, float ub, float vb) {
     const int X = ZoRndr2DMapPxX(x), Y = ZoRndr2DMapPxY(y);
     uint64_t *p = reinterpret_cast<uint64_t *>(at);
-    p = Put64(p, kPrimSprite);
+    p = Put64(p, ZOGS_PRIM_SPRITE);
     p = Put64(p, RegRgbaq(colour));
     p = Put64(p, RegSt(ua, va));
     p = Put64(p, RegXyz(X, Y, uint32_t(z)));
@@ -391,7 +381,8 @@ void ZoRndrScreenSprite(int x, int y, int w, int h, uint32_t colour, int z, floa
     if (!s || !ZoRndrPacketRoom(s->tail, 80))
         return;
     uint32_t *p = OpenDirect(s);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 1, kPrimSprite, kRegList, 6, kSpriteList));
+    p = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 1, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_REGLIST, 6, kSpriteList));
     p = PutListSprite(p, x, y, w, h, colour, z, ua, va, ub, vb);
     CloseDirect(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
@@ -402,8 +393,8 @@ void ZoRndrSpriteBatchBegin() {
     if (!s || !ZoRndrPacketRoom(s->tail, 32))
         return;
     uint32_t *p = OpenDirect(s);
-    s->tail =
-        static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, kPrimSprite, kRegList, 6, kSpriteList));
+    s->tail = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_REGLIST, 6, kSpriteList));
 }
 
 void ZoRndrStreamSprite(int x, int y, int w, int h, uint32_t colour, int z, float ua, float va,
@@ -422,9 +413,11 @@ void ZoRndrGifBatchEnd() {
 
 namespace {
 
-constexpr uint32_t kUnpack4x32 = 0x6C00C000, kUnpackColour = 0x6E01C002;
+constexpr uint32_t kUnpackColour =
+    ZoVifUnpack(ZOVIF_V4_8, 1, 2, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
 // The sprite the 2D program builds from the block: RGBAQ, ST, XYZ2 twice.
-constexpr uint64_t kVuRectRegs = Regs({kRegRgbaq, kRegSt, kRegXyz2, kRegRgbaq, kRegSt, kRegXyz2});
+constexpr uint64_t kVuRectRegs =
+    ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2});
 
 bool Is2D(const ZoMtl *m) {
     if (m && ZoMtlGet(m->attr2, ZOMTL_B_OVR8))
@@ -454,14 +447,15 @@ uint32_t Bits(float f) {
 // The parameter block's quadwords 0 and 1 and, textured, 3; then the GIF tag.
 uint32_t *PutVuBlock(uint32_t *p, const VuBlock &b, float z, uint32_t mode, const float *uv,
                      bool gap) {
-    p = Put(p, Bits(b.X), Bits(b.Y), Bits(z), mode);
-    p = Put(p, Bits(b.W), Bits(b.H), 0, 0);
+    p = ZoQwPut(p, Bits(b.X), Bits(b.Y), Bits(z), mode);
+    p = ZoQwPut(p, Bits(b.W), Bits(b.H), 0, 0);
     if (gap)
         p += 4; // address 2: the colour, filled by the next unpack
     if (uv)
-        p = Put(p, Bits(uv[0]), Bits(uv[1]), Bits(uv[2]), Bits(uv[3]));
+        p = ZoQwPut(p, Bits(uv[0]), Bits(uv[1]), Bits(uv[2]), Bits(uv[3]));
     uint32_t *tag = p;
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 1, kPrimSprite, kPacked, 6, kVuRectRegs));
+    p = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 1, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 6, kVuRectRegs));
     ZoRndrOpenGifTag = nullptr; // complete as written
     (void)tag;
     return p;
@@ -478,10 +472,10 @@ void VuRect(uint32_t colour, ZoMtl *mtl, float x, float y, float z, float w, flo
     Link(s, m);
     const uint32_t qw = uv ? 5 : 4;
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = kVifNop;
-    ZoDmaOpenTag->vif[1] = kUnpack4x32 | qw << 16;
+    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_NOP;
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, qw, 0, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
     p = PutVuBlock(p, MapVu(x, y, w, h), z, uv ? 3 : 2, uv, true);
-    p = Put(p, kUnpackColour, colour, kVifNop, kVifMscnt);
+    p = ZoQwPut(p, kUnpackColour, colour, ZOVIF_CODE_NOP, ZOVIF_CODE_MSCNT);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     CloseStream(s);
 }
@@ -500,24 +494,26 @@ void ZoRndr2DVuRectTextured(uint32_t colour, ZoMtl *mtl, float x, float y, float
 
 void *ZoRndr2DVuRectBuild(uint8_t **cursor, uint32_t colour, float x, float y, float z, float w,
                           float h, float ua, float va, float ub, float vb) {
-    auto *p = reinterpret_cast<uint32_t *>((uintptr_t(*cursor) + 15) & ~uintptr_t(15));
+    auto *p = reinterpret_cast<uint32_t *>(ZoAlignUp(*cursor, 16));
     uint32_t *packet = p;
     std::memset(p, 0, 6 * 16);
     const VuBlock b = MapVu(x, y, w, h);
     const float uv[4] = {ua, va, ub, vb};
-    p = Put(p, Tag0(5, 0, ZODMA_RET), 0, 0x6C02C000, Bits(b.X));
-    p = Put(p, Bits(b.Y), Bits(z), 3, Bits(b.W));
-    p = Put(p, Bits(b.H), 0, 0, kUnpackColour);
-    p = Put(p, colour, 0x6C02C003, Bits(uv[0]), Bits(uv[1]));
+    p = ZoQwPut(p, ZoDmaTag0(5, 0, ZODMA_RET), 0,
+                ZoVifUnpack(ZOVIF_V4_32, 2, 0, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN), Bits(b.X));
+    p = ZoQwPut(p, Bits(b.Y), Bits(z), 3, Bits(b.W));
+    p = ZoQwPut(p, Bits(b.H), 0, 0, kUnpackColour);
+    p = ZoQwPut(p, colour, ZoVifUnpack(ZOVIF_V4_32, 2, 3, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN),
+                Bits(uv[0]), Bits(uv[1]));
     p[0] = Bits(uv[2]);
     p[1] = Bits(uv[3]);
     uint64_t tag[2];
-    ZoGifTagOpen(tag, 1, 1, 1, kPrimSprite, kPacked, 6, kVuRectRegs);
+    ZoGifTagOpen(tag, 1, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 6, kVuRectRegs);
     ZoRndrOpenGifTag = nullptr;
     std::memcpy(p + 2, tag, 16);
     p += 6;
-    p[0] = kVifMscnt;
-    p[1] = kVifNop;
+    p[0] = ZOVIF_CODE_MSCNT;
+    p[1] = ZOVIF_CODE_NOP;
     *cursor = reinterpret_cast<uint8_t *>(packet + 24);
     return packet;
 }
@@ -556,9 +552,9 @@ void ZoRndrSetDitherMatrix(ZoMtl *mtl, const uint8_t *entries) {
     if (entries)
         for (int i = 0; i < 16; i++)
             dimx |= uint64_t(entries[i] & 0xF) << (4 * i);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, kPacked, 1, kRegAd));
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
     ZoRndrOpenGifTag = nullptr;
-    p = Put(p, uint32_t(dimx), uint32_t(dimx >> 32), 0x44, 0);
+    p = ZoQwPut(p, uint32_t(dimx), uint32_t(dimx >> 32), ZOGS_DIMX, 0);
     CloseDirect(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     CloseStream(s);
@@ -661,10 +657,11 @@ int ZoRndrLine3D(const ZoPrimVtx *v, ZoMtl *mtl, const VuMtx *matrix) {
     Link(s, Or3D(mtl));
     uint32_t *p = OpenDirect(s);
     *ZoRndrOpenDirect |= 4;
-    auto *q = static_cast<uint64_t *>(ZoGifTagOpen(
-        p, 1, 1, 1, 0, kRegList, 5, Regs({kRegPrim, kRegRgbaq, kRegXyz2, kRegRgbaq, kRegXyz2})));
+    auto *q = static_cast<uint64_t *>(
+        ZoGifTagOpen(p, 1, 1, 1, 0, ZOGIF_REGLIST, 5,
+                     ZoGifRegs({ZOGIF_PRIM, ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2})));
     ZoRndrOpenGifTag = nullptr;
-    q = Put64(q, kPrimLine);
+    q = Put64(q, ZOGS_PRIM_LINE);
     q = Put64(q, RegRgbaq(v[0].colour));
     q = Put64(q, ProjectedXyz(p0));
     q = Put64(q, RegRgbaq(v[1].colour));
@@ -717,12 +714,12 @@ void ZoRndrDebugLinesFlush() {
     Matrices(&lm, nullptr);
     Link(s, ZoMtlDefault3D());
     uint32_t *p = OpenDirect(s);
-    auto *q =
-        static_cast<uint64_t *>(ZoGifTagOpen(p, 1, 0, 0, 1, kRegList, 2, Regs({kRegAd, kRegPrim})));
+    auto *q = static_cast<uint64_t *>(
+        ZoGifTagOpen(p, 1, 0, 0, 1, ZOGIF_REGLIST, 2, ZoGifRegs({ZOGIF_AD, ZOGIF_PRIM})));
     q = Put64(q, 0);
-    q = Put64(q, kPrimLine);
+    q = Put64(q, ZOGS_PRIM_LINE);
     q = static_cast<uint64_t *>(
-        ZoGifTagOpen(q, 0, 1, 0, 0, kRegList, 2, Regs({kRegRgbaq, kRegXyz2})));
+        ZoGifTagOpen(q, 0, 1, 0, 0, ZOGIF_REGLIST, 2, ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2})));
     for (int i = 0; i < debugCount; i++) {
         const ZoRndrDebugLine &l = debugLines[i];
         VuVec p0, p1;
@@ -771,13 +768,14 @@ void ZoRndrTriStrip3D(const ZoPrimVtx *v, int count, const VuMtx *matrix, ZoMtl 
 
 namespace {
 
-constexpr uint64_t kScreenRegs = Regs({kRegSt, kRegRgbaq, kRegXyz2});
+constexpr uint64_t kScreenRegs = ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2});
 
 // {CNT, 0, 0, 0} then {0, 0, FLUSHE, DIRECT n} and a whole GIF tag.
 uint32_t *OpenScreen(ZoRndrStream *s, int vertices, int prim, uint32_t wait) {
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    p = Put(p, 0, 0, wait, kVifDirect | uint32_t(1 + 3 * vertices));
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, vertices, 1, 1, prim, kPacked, 3, kScreenRegs));
+    p = ZoQwPut(p, 0, 0, wait, ZoVifDirect(uint32_t(1 + 3 * vertices)));
+    p = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, vertices, 1, 1, prim, ZOGIF_PACKED, 3, kScreenRegs));
     ZoRndrOpenGifTag = nullptr;
     return p;
 }
@@ -787,7 +785,7 @@ int ScreenVertices(const ZoScreenVtx *v, ZoMtl *mtl, int count, int prim, bool q
     if (!ZoRndrPacketRoom(ZoRndrPacketCursor, 48 * count + 64))
         return 1;
     Link(s, Or2D(mtl));
-    uint32_t *p = OpenScreen(s, count, prim, kVifFlushE);
+    uint32_t *p = OpenScreen(s, count, prim, ZOVIF_CODE_FLUSHE);
     for (int i = 0; i < count; i++) {
         const ZoScreenVtx &x = v[i];
         p = quad ? PutSt(p, x.s * x.q, x.t * x.q, x.q) : PutSt(p, x.s, x.t, x.q);
@@ -802,19 +800,19 @@ int ScreenVertices(const ZoScreenVtx *v, ZoMtl *mtl, int count, int prim, bool q
 } // namespace
 
 int ZoRndrScreenTri(const ZoScreenVtx *v, ZoMtl *mtl) {
-    return ScreenVertices(v, mtl, 3, kPrimTri, false);
+    return ScreenVertices(v, mtl, 3, ZOGS_PRIM_TRIANGLE, false);
 }
 int ZoRndrScreenTriStrip(const ZoScreenVtx *v, ZoMtl *mtl, int count) {
-    return ScreenVertices(v, mtl, count, kPrimTriStrip, false);
+    return ScreenVertices(v, mtl, count, ZOGS_PRIM_TRISTRIP, false);
 }
 int ZoRndrScreenQuad(const ZoScreenVtx *v, ZoMtl *mtl) {
-    return ScreenVertices(v, mtl, 4, kPrimTriStrip, true);
+    return ScreenVertices(v, mtl, 4, ZOGS_PRIM_TRISTRIP, true);
 }
 
 int ZoRndrScreenLineList(const ZoScreenVtx *v, ZoMtl *mtl, int count) {
     ZoRndrStream *s = ZoRndr2DStream;
-    uint32_t *p =
-        Begin(s, Or2D(mtl), 16 * count, 1, kPrimLine, kRegList, 2, Regs({kRegRgbaq, kRegXyz2}));
+    uint32_t *p = Begin(s, Or2D(mtl), 16 * count, 1, ZOGS_PRIM_LINE, ZOGIF_REGLIST, 2,
+                        ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2}));
     if (!p)
         return 1;
     auto *q = reinterpret_cast<uint64_t *>(p);
@@ -852,8 +850,9 @@ int ZoRndrTriStripProjected(const ZoPrimVtx *v, int count, ZoMtl *mtl, const VuM
     if (!ZoRndrPacketRoom(ZoRndrPacketCursor, 48 * count + 64))
         return 1;
     Link(s, Or3D(mtl));
-    uint32_t *p = OpenDirect(s, kVifFlush);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, kPrimTriStrip, kPacked, 3, kScreenRegs));
+    uint32_t *p = OpenDirect(s, ZOVIF_CODE_FLUSH);
+    p = static_cast<uint32_t *>(
+        ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 3, kScreenRegs));
     for (int i = 0; i < count; i++) {
         VuVec c;
         Transform(&c, v[i].x, v[i].y, v[i].z, &ms);
@@ -871,8 +870,8 @@ int ZoRndrGifTriStrip(const void *vertices, int count, ZoMtl *mtl) {
     if (!ZoRndrPacketRoom(ZoRndrPacketCursor, 48 * count + 64))
         return 1;
     Link(s, Or2D(mtl));
-    uint32_t *p = OpenScreen(s, count, kPrimTriStrip, kVifFlushE);
-    p = CopyQw(p, static_cast<const uint32_t *>(vertices), 3 * count);
+    uint32_t *p = OpenScreen(s, count, ZOGS_PRIM_TRISTRIP, ZOVIF_CODE_FLUSHE);
+    p = ZoQwCopy(p, static_cast<const uint32_t *>(vertices), 3 * count);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     CloseStream(s);
     return 1;
@@ -899,7 +898,7 @@ uint32_t *OpenFaceOn(ZoMtl *m) {
     ZoRndrCurrentStream = s;
     ZoPacketChainLink(s);
     ZoRndrStreamUpdateAttributes(s);
-    return OpenScreen(s, 4, kPrimTriStrip, kVifFlushE);
+    return OpenScreen(s, 4, ZOGS_PRIM_TRISTRIP, ZOVIF_CODE_FLUSHE);
 }
 
 void CloseFaceOn(ZoMtl *m, uint32_t *p) {
@@ -929,7 +928,7 @@ int FaceOn(const ZoFaceOnSprite *f, ZoMtl *mtl, const VuMtx *matrix, bool rotate
         Transform(&P, x, y, c.z, mv);
         const float q = 1.0f / P.w;
         p = PutSt(p, u[i] * q, v[i] * q, q);
-        p = Put(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
+        p = ZoQwPut(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
         p = PutXyz(p, int(P.x * q), int(P.y * q), int(P.z * q));
     }
     CloseFaceOn(m, p);
@@ -973,7 +972,7 @@ int ZoRndrFaceOnSpriteScreen(const ZoFaceOnSprite *f, ZoMtl *mtl) {
         const float oy = plain ? dy[i] : dx[i] * f->sine + dy[i] * f->cosine;
         const float z = plain ? Z + 500000.0f * q * q : Z;
         p = PutSt(p, u[i], v[i]);
-        p = Put(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
+        p = ZoQwPut(p, f->colour[0], f->colour[1], f->colour[2], f->colour[3]);
         p = PutXyz(p, int(X + fx * ox), int(Y + fy * oy), int(z));
     }
     CloseFaceOn(m, p);

@@ -179,8 +179,8 @@ void WobbleTable(ZoRndrStream *s, const void *extra) {
     if (!ZoRndrPacketRoom(s->tail, 16 + 16 + 64 * 12 + 16))
         return;
     float *v = static_cast<float *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = kVifFlushA;
-    ZoDmaOpenTag->vif[1] = Unpack(kV3_32, 64, 0x188);
+    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V3_32, 64, 0x188);
     const float a = w->amplitude;
     for (int i = 0; i < 64; i++) {
         const int theta = w->angle + i * w->step;

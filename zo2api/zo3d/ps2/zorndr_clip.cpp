@@ -18,14 +18,13 @@ using namespace zorndr;
 namespace {
 
 constexpr int kBatch = 42;
-constexpr uint32_t kRegs = 0x512; // ST, RGBAQ, XYZ2
+constexpr uint32_t kRegs = uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
 constexpr uint64_t GifTemplate(uint32_t nloop, uint32_t prim) {
-    return uint64_t(nloop) | uint64_t(1) << 15 | uint64_t(1) << 46 | uint64_t(prim) << 47 |
-           uint64_t(3) << 60;
+    return ZoGifTag(nloop, ZOGIF_EOP, 1, prim, ZOGIF_PACKED, 3);
 }
 
 uint32_t *PutGif(uint32_t *w, uint64_t tag) {
-    return Put(w, uint32_t(tag), uint32_t(tag >> 32), kRegs, 0);
+    return ZoQwPut(w, uint32_t(tag), uint32_t(tag >> 32), kRegs, 0);
 }
 uint32_t *PutF(uint32_t *w, float f) {
     std::memcpy(w, &f, 4);
@@ -39,33 +38,33 @@ int32_t Fixed(float f) {
 // One batch of k vertices from v; list form sends colours as words and takes
 // kick flags 1, 1, 0 per triangle, strip form kicks from the third vertex on.
 uint32_t *Batch(uint32_t *w, const ZoPrimVtx *v, int k, int list) {
-    *w++ = Unpack(kV4_32, 1, 210 | kUnpackRel);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL);
     w = PutGif(w, GifTemplate(uint32_t(k), 4));
-    *w++ = Unpack(kV4_16, 1, 2 | kUnpackRel);
+    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL);
     *w++ = uint32_t(3 * k);
     *w++ = 0;
-    *w++ = Stcycl(3, 1);
+    *w++ = ZoVifStcycl(3, 1);
     if (list) {
-        *w++ = Unpack(kV4_32, uint32_t(k), 5 | kUnpackRel | kUnpackUsn);
+        *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(k), 5, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
         for (int i = 0; i < k; i++)
-            w = Put(w, v[i].colour & 0xFF, v[i].colour >> 8 & 0xFF, v[i].colour >> 16 & 0xFF,
-                    v[i].colour >> 24);
+            w = ZoQwPut(w, v[i].colour & 0xFF, v[i].colour >> 8 & 0xFF, v[i].colour >> 16 & 0xFF,
+                        v[i].colour >> 24);
     } else {
-        *w++ = Unpack(kV4_8, uint32_t(k), 5 | kUnpackRel | kUnpackUsn);
+        *w++ = ZoVifUnpack(ZOVIF_V4_8, uint32_t(k), 5, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
         for (int i = 0; i < k; i++)
             *w++ = v[i].colour;
     }
-    *w++ = Stcycl(3, 2);
-    *w++ = Unpack(kV4_32, uint32_t(2 * k), 3 | kUnpackRel);
+    *w++ = ZoVifStcycl(3, 2);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), 3, ZOVIF_UNPACK_REL);
     for (int i = 0; i < k; i++) {
         const uint32_t kick = list ? (i % 3 != 2) : (i < 2);
         std::memcpy(w, &v[i].x, 16);
         w[3] = (w[3] & ~0xFFu) | kick;
-        w = Put(w + 4, uint32_t(Fixed(v[i].u)), uint32_t(Fixed(v[i].v)), uint32_t(Fixed(v[i].p)),
-                uint32_t(Fixed(v[i].q)));
+        w = ZoQwPut(w + 4, uint32_t(Fixed(v[i].u)), uint32_t(Fixed(v[i].v)),
+                    uint32_t(Fixed(v[i].p)), uint32_t(Fixed(v[i].q)));
     }
-    *w++ = Stcycl(1, 1);
-    *w++ = Mscal(0x300);
+    *w++ = ZoVifStcycl(1, 1);
+    *w++ = ZoVifMscal(0x300);
     return w;
 }
 
@@ -84,7 +83,7 @@ int ClipPrims(const ZoPrimVtx *v, int n, const VuMtx *m, ZoRndrStream *s, uint32
         return 1;
     uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
     ZoDmaOpenTag->mark = uint8_t(kind);
-    *w++ = Unpack(kV4_32, 1, 86);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 86);
     w = PutGif(w, GifTemplate(0, 5));
     for (int b = 0, r = n; r > 0;) {
         const int k = r < kBatch ? r : kBatch;
@@ -110,15 +109,16 @@ Shape shapes[2];
 const void *ShapePacket(Shape &sh, const float (*points)[4], int count, uint32_t nloop) {
     if (sh.built)
         return sh.w;
-    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenRetVif(sh.w, kVifNop, Unpack(kV4_32, 1, 86)));
+    uint32_t *w = static_cast<uint32_t *>(
+        ZoDmaTagOpenRetVif(sh.w, ZOVIF_CODE_NOP, ZoVifUnpack(ZOVIF_V4_32, 1, 86)));
     w = PutGif(w, GifTemplate(0, 5));
-    *w++ = Unpack(kV4_32, 1, 210 | kUnpackRel);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL);
     w = PutGif(w, GifTemplate(nloop, 4));
-    *w++ = Unpack(kV4_16, 1, 2 | kUnpackRel);
+    *w++ = ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL);
     *w++ = 3 * nloop;
     *w++ = 0;
-    *w++ = Unpack(kV4_32, uint32_t(count + 1), 175 | kUnpackRel);
-    w = Put(w, uint32_t(count), 0, 0, 0);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(count + 1), 175, ZOVIF_UNPACK_REL);
+    w = ZoQwPut(w, uint32_t(count), 0, 0, 0);
     for (int i = 0; i < count; i++)
         for (int c = 0; c < 4; c++)
             w = PutF(w, points[i][c]);

@@ -28,7 +28,6 @@ int ZoRndrRowSet = 0;
 namespace {
 
 constexpr float kLodScale = 1.0f;
-constexpr uint32_t kVifStrow = 0x30000000;
 
 // The last material and stream of one draw.
 struct Walk {
@@ -102,15 +101,16 @@ void VertexStates(ZoRndrStream *s) {
     const int offsetCount = ds->vertexOffsetCount;
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;
-    s->tail = static_cast<uint32_t *>(
-        ZoDmaTagOpenRefVif(s->tail, vs->states, kVifFlush, Unpack(kS_8, uint32_t(n), 0x180)));
+    s->tail = static_cast<uint32_t *>(ZoDmaTagOpenRefVif(
+        s->tail, vs->states, ZOVIF_CODE_FLUSH, ZoVifUnpack(ZOVIF_S_8, uint32_t(n), 0x180)));
     ZoDmaOpenTag->qwc = uint16_t(q);
     if (!offsets) {
         ZO_ERROR("Call ZoSpecialVertexOffsets to specific offset table.");
         return;
     }
-    s->tail = static_cast<uint32_t *>(ZoDmaTagOpenRefVif(
-        s->tail, offsets, Stcycl(1, 1), Unpack(kV4_32, uint32_t(offsetCount), 0x1F8)));
+    s->tail = static_cast<uint32_t *>(
+        ZoDmaTagOpenRefVif(s->tail, offsets, ZoVifStcycl(1, 1),
+                           ZoVifUnpack(ZOVIF_V4_32, uint32_t(offsetCount), 0x1F8)));
     ZoDmaOpenTag->qwc = uint16_t(offsetCount);
 }
 
@@ -127,8 +127,8 @@ void RowSet(ZoRndrStream *s, const ZoMtl *mtl) {
     if (!ZoRndrRowSet || !mtl->paramBlock || !ZoRndrPacketRoom(s->tail, 32))
         return;
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[1] = kVifStrow;
-    p = Put(p, mtl->paramBlock[9], mtl->paramBlock[10], 0, 0);
+    ZoDmaOpenTag->vif[1] = ZOVIF_CODE_STROW;
+    p = ZoQwPut(p, mtl->paramBlock[9], mtl->paramBlock[10], 0, 0);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
 }
 
@@ -299,7 +299,7 @@ void ZoRndrFadeCallback(ZoRndrStream *stream, const VuMtx *matrix, int) {
         return;
     const uint8_t fade = reinterpret_cast<const uint8_t *>(matrix)[44];
     float *p = static_cast<float *>(ZoDmaTagOpenCnt(stream->tail));
-    ZoDmaOpenTag->vif[1] = Unpack(kV4_32, 1, 0x13);
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, 1, 0x13);
     p[0] = p[1] = p[2] = 1.0f;
     p[3] = float(fade) * (1.0f / 128.0f);
     stream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p + 4));

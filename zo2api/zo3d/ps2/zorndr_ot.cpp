@@ -28,7 +28,7 @@ constexpr int kNodes = 2048;
 constexpr int kMaxTris = 2048;
 constexpr int kBatch = 14;
 constexpr int kTriQw = 10; // one triangle record: its tag and three 48-byte vertices
-constexpr uint64_t kRegsStRgbaqXyz2 = 0x512;
+constexpr uint64_t kRegsStRgbaqXyz2 = ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2});
 
 struct Node {
     Node *next;
@@ -83,8 +83,9 @@ void ZoRndrOtInit(int slotsWanted, int itemsWanted) {
         if (!header)
             return;
     }
-    Put(header, Tag0(1, 0, ZODMA_REF), Addr(header + 4), 0, Unpack(kV4_32, 1, 0x56));
-    ZoGifTagOpen(header + 4, 0, 1, 1, 5, 0, 3, kRegsStRgbaqXyz2);
+    ZoQwPut(header, ZoDmaTag0(1, 0, ZODMA_REF), ZoAddr(header + 4), 0,
+            ZoVifUnpack(ZOVIF_V4_32, 1, 0x56));
+    ZoGifTagOpen(header + 4, 0, 1, 1, ZOGS_PRIM_TRIFAN, ZOGIF_PACKED, 3, kRegsStRgbaqXyz2);
     slots = static_cast<ZoRndrOtItem *>(ZO_MALLOC(slotsWanted * int(sizeof(ZoRndrOtItem))));
     if (!slots) {
         AllocFailed(slotsWanted);
@@ -175,16 +176,18 @@ void ZoRndrOtAdd(const VuMtx *m, int clip, ZoMtl *mtl, const void *triangles, in
     Taker take;
     for (int left = n; left > 0; left -= kBatch) {
         const int count = left < kBatch ? left : kBatch;
-        p = Put(p, Tag0(2, 0, ZODMA_CNT), 0, 0, Unpack(kV4_32, 1, 0xD2 | kUnpackRel));
-        p = static_cast<uint32_t *>(ZoGifTagOpen(p, 3 * count, 1, 1, 4, 0, 3, kRegsStRgbaqXyz2));
-        p = Put(p, Unpack(kV4_16, 1, 2 | kUnpackRel), uint32_t(9 * count) | 1u << 16, 0,
-                Stcycl(1, 1));
+        p = ZoQwPut(p, ZoDmaTag0(2, 0, ZODMA_CNT), 0, 0,
+                    ZoVifUnpack(ZOVIF_V4_32, 1, 0xD2, ZOVIF_UNPACK_REL));
+        p = static_cast<uint32_t *>(ZoGifTagOpen(p, 3 * count, 1, 1, ZOGS_PRIM_TRISTRIP,
+                                                 ZOGIF_PACKED, 3, kRegsStRgbaqXyz2));
+        p = ZoQwPut(p, ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL),
+                    uint32_t(9 * count) | 1u << 16, 0, ZoVifStcycl(1, 1));
         for (int k = 0; k < count; k++) {
             const uint32_t *tri = take.Next();
-            p = Put(p, tri[0], tri[1], tri[2],
-                    (tri[3] & 0xFFFF0000u) | uint32_t(3 + 9 * k) | kUnpackRel);
+            p = ZoQwPut(p, tri[0], tri[1], tri[2],
+                        (tri[3] & 0xFFFF0000u) | uint32_t(3 + 9 * k) | ZOVIF_UNPACK_REL);
         }
-        p = Put(p, Tag0(0, 0, ZODMA_CNT), 0, 0, Mscal(0x300));
+        p = ZoQwPut(p, ZoDmaTag0(0, 0, ZODMA_CNT), 0, 0, ZoVifMscal(0x300));
     }
     ZoDmaTagOpenRet(p);
     highest = 0;
@@ -209,7 +212,7 @@ void ZoRndrOtFlush() {
     // Every flush sends its first material, whatever the stream last held.
     s->mtl = nullptr;
     if (ZoRndrPacketRoom(s->tail, 16))
-        s->tail = CopyQw(s->tail, header, 1);
+        s->tail = ZoQwCopy(s->tail, header, 1);
     const ZoMtl *lastMtl = nullptr;
     const uint32_t *lastProgram = nullptr;
     const VuMtx *lastMatrix = nullptr;

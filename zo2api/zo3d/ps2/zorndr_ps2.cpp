@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kMinSlice = 20;
 constexpr int kFixedBlock = 0x200000;
-constexpr uint32_t kUnpackS32ToVu99 = 0x60010063;
+constexpr uint32_t kUnpackS32ToVu99 = ZoVifUnpack(ZOVIF_S_32, 1, 99);
 
 ZoTime swapStamp;
 uint32_t swapLines;
@@ -200,14 +200,14 @@ uint32_t ZoRndrFrameCounter() {
 
 void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd) {
     *poolTop = (*poolTop + 255) & ~255u;
-    uint8_t *top = Ptr<uint8_t>(*poolTop);
+    uint8_t *top = ZoPtr<uint8_t>(*poolTop);
     ZoRndrStreamInit(2 * halfSize, &top);
     // The microprograms the packets call run as the renderer's own routines.
     ZoRndrVu1Register();
     started = 1;
     ZoQFntNop1();
-    ZoQFntInitDefault(&top, Ptr<uint8_t>(poolEnd));
-    *poolTop = Addr(top);
+    ZoQFntInitDefault(&top, ZoPtr<uint8_t>(poolEnd));
+    *poolTop = ZoAddr(top);
     ZoRndrDefaultBlendPacket();
     ZoRndrShapePacket1();
     ZoRndrShapePacket2();
@@ -223,8 +223,8 @@ void ZoRndrInitFixed(uint32_t *poolTop, uint32_t poolEnd) {
 }
 
 void ZoRndrDefaultBlendPacket() {
-    Put(blendPacket, Tag0(1, 0, ZODMA_RET), 0, kVifFlushA, Stcycl(1, 1));
-    Put(blendPacket + 4, kUnpackS32ToVu99, 0, kVifNop, kVifNop);
+    ZoQwPut(blendPacket, ZoDmaTag0(1, 0, ZODMA_RET), 0, ZOVIF_CODE_FLUSHA, ZoVifStcycl(1, 1));
+    ZoQwPut(blendPacket + 4, kUnpackS32ToVu99, 0, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP);
 }
 
 const void *ZoRndrGetDefaultBlendPacket() {

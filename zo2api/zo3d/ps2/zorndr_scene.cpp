@@ -21,12 +21,6 @@ using namespace zorndr;
 
 namespace {
 
-// GS registers.
-constexpr uint32_t kRgbaq = 0x01, kXyz2 = 0x05, kXyOffset1 = 0x18, kXyOffset2 = 0x19,
-                   kPrmode = 0x1B, kDimx = 0x44, kTest1 = 0x47, kFrame1 = 0x4C, kFrame2 = 0x4D,
-                   kZbuf1 = 0x4E, kZbuf2 = 0x4F;
-constexpr uint32_t kRegAD = 0xE;
-constexpr uint32_t kVifNopCode = 0x00000000;
 constexpr uint64_t kFbpMask = 0x1FF, kFbwMask = uint64_t(0x3F) << 16,
                    kPsmMask = uint64_t(0x3F) << 24;
 constexpr uint64_t kDitherMatrix = 0x0765012356703210ull;
@@ -55,10 +49,10 @@ void RegisterPacket(ZoRndrStream *s, uint32_t kind, uint32_t vif, const Pair *pa
     ZoDmaTag *tag = ZoDmaOpenTag;
     tag->mark = uint8_t(kind);
     tag->vif[0] = vif;
-    tag->vif[1] = kVifDirect | uint32_t(n + 1);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, n, 1, 0, 0, 0, 1, kRegAD));
+    tag->vif[1] = ZoVifDirect(uint32_t(n + 1));
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, n, 1, 0, 0, 0, 1, ZOGIF_AD));
     for (int i = 0; i < n; i++)
-        p = Put(p, uint32_t(pairs[i].value), uint32_t(pairs[i].value >> 32), pairs[i].reg, 0);
+        p = ZoQwPut(p, uint32_t(pairs[i].value), uint32_t(pairs[i].value >> 32), pairs[i].reg, 0);
     ZoGifTagClose(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
 }
@@ -130,15 +124,15 @@ void ZoRndrSetColourTarget(ZoRndrStream *s, int id) {
         ZoVideoGetDrawZbufReg(&zbuf);
         const uint64_t psm = id == -2 ? 0x30 | ((zbuf >> 24) & 0xF) : 0x30;
         value = (draw & ~(kFbpMask | kPsmMask)) | (zbuf & kFbpMask) | psm << 24;
-        pairs[1] = {kFrame2, value};
+        pairs[1] = {ZOGS_FRAME_2, value};
         n = 2;
     } else if (id == -3) {
         ZoVideoGetDispFrameReg(&value);
     } else {
         value = draw;
     }
-    pairs[0] = {kFrame1, value};
-    RegisterPacket(s, ZODMA_BEGINSCENE_FB, kVifFlushA, pairs, n);
+    pairs[0] = {ZOGS_FRAME_1, value};
+    RegisterPacket(s, ZODMA_BEGINSCENE_FB, ZOVIF_CODE_FLUSHA, pairs, n);
     TakeScreenSize();
     ZoRndrSetFrameReg(WithBuffer(ZoRndrGetFrameReg(), value));
 }
@@ -154,8 +148,8 @@ void ZoRndrSetDepthTarget(ZoRndrStream *s, int id) {
     if (id == -2) {
         uint64_t zbuf = 0;
         ZoVideoGetDrawZbufReg(&zbuf);
-        const Pair pairs[1] = {{kZbuf1, zbuf}};
-        RegisterPacket(s, ZODMA_BEGINSCENE_ZB, kVifFlush, pairs, 1);
+        const Pair pairs[1] = {{ZOGS_ZBUF_1, zbuf}};
+        RegisterPacket(s, ZODMA_BEGINSCENE_ZB, ZOVIF_CODE_FLUSH, pairs, 1);
         return;
     }
     // A depth buffer over a colour buffer: the display's for -3, else the draw buffer's.
@@ -166,8 +160,8 @@ void ZoRndrSetDepthTarget(ZoRndrStream *s, int id) {
         ZoVideoGetDrawFrameReg(&frame);
     const uint32_t fbp = uint32_t(frame & kFbpMask), psm = uint32_t(frame >> 24) & 0x3F;
     const uint64_t zbuf = uint64_t(fbp) | uint64_t(psm) << 24;
-    const Pair pairs[2] = {{kZbuf1, zbuf}, {kZbuf2, zbuf}};
-    RegisterPacket(s, ZODMA_BEGINSCENE_ZB, kVifFlush, pairs, 2);
+    const Pair pairs[2] = {{ZOGS_ZBUF_1, zbuf}, {ZOGS_ZBUF_2, zbuf}};
+    RegisterPacket(s, ZODMA_BEGINSCENE_ZB, ZOVIF_CODE_FLUSH, pairs, 2);
     ZoRndrSetDepthPacket(fbp * 32, psm, 0);
 }
 
@@ -223,12 +217,13 @@ void WriteClear(ZoRndrStream *s, int flags, uint32_t colour, uint32_t z, uint32_
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
     ZoDmaTag *tag = ZoDmaOpenTag;
     tag->mark = 0;
-    tag->vif[0] = kVifNopCode;
+    tag->vif[0] = ZOVIF_CODE_NOP;
     uint32_t *direct = p;
     uint64_t zbuf = 0;
     ZoVideoGetDrawZbufReg(&zbuf);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 0, 0, 0, 0, 1, kRegAD));
-    p = Put(p, uint32_t(zbuf & kFbpMask) | uint32_t(zbuf & (uint64_t(0xF) << 24)), 0, kZbuf1, 0);
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 0, 0, 0, 0, 1, ZOGIF_AD));
+    p = ZoQwPut(p, uint32_t(zbuf & kFbpMask) | uint32_t(zbuf & (uint64_t(0xF) << 24)), 0,
+                ZOGS_ZBUF_1, 0);
     ZoGifTagClose(p);
     p = static_cast<uint32_t *>(ZoRndrEmitZbufRegsGif(p, 1));
     uint32_t test;
@@ -239,25 +234,25 @@ void WriteClear(ZoRndrStream *s, int flags, uint32_t colour, uint32_t z, uint32_
     else
         test = 0;
     test |= uint32_t(date & 1) << 14 | uint32_t(datm & 1) << 15 | 1 << 16 | 1 << 17; // ZTE, ALWAYS
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 2, 0, 0, 0, 0, 1, kRegAD));
-    p = Put(p, 0, 0, kPrmode, 0);
-    p = Put(p, test, 0, kTest1, 0);
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 2, 0, 0, 0, 0, 1, ZOGIF_AD));
+    p = ZoQwPut(p, 0, 0, ZOGS_PRMODE, 0);
+    p = ZoQwPut(p, test, 0, ZOGS_TEST_1, 0);
     ZoGifTagClose(p);
 
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF,
                    a = colour >> 24;
-    p = static_cast<uint32_t *>(
-        ZoGifTagOpen(p, 0, 1, 1, 6, 0, 3, kRgbaq | kXyz2 << 4 | uint64_t(kXyz2) << 8));
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 3,
+                                             ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_XYZ2})));
     int32_t x = xStart, end;
     do {
         end = x + 1024 < xEnd ? x + 1024 : xEnd;
-        p = Put(p, r, g, b, a);
-        p = Put(p, uint32_t(x) & 0xFFFF, uint32_t(top) & 0xFFFF, z, 0);
-        p = Put(p, uint32_t(end) & 0xFFFF, uint32_t(bottom) & 0xFFFF, z, 0);
+        p = ZoQwPut(p, r, g, b, a);
+        p = ZoQwPut(p, uint32_t(x) & 0xFFFF, uint32_t(top) & 0xFFFF, z, 0);
+        p = ZoQwPut(p, uint32_t(end) & 0xFFFF, uint32_t(bottom) & 0xFFFF, z, 0);
         x += 1024;
     } while (end < xEnd);
     ZoGifTagClose(p);
-    tag->vif[1] = kVifDirect | uint32_t((p - direct) / 4);
+    tag->vif[1] = ZoVifDirect(uint32_t((p - direct) / 4));
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     ZoRndrStreamClose(s);
 }
@@ -290,8 +285,8 @@ void ZoRndrClearInStreamDepth(int flags, uint32_t colour, float depth, ZoMtl *mt
 }
 
 void ZoRndrSetDither(ZoRndrStream *s, int flag) {
-    const Pair pairs[1] = {{kDimx, flag && scene.height > 447 ? kDitherMatrix : 0}};
-    RegisterPacket(s, 0, kVifNopCode, pairs, 1);
+    const Pair pairs[1] = {{ZOGS_DIMX, flag && scene.height > 447 ? kDitherMatrix : 0}};
+    RegisterPacket(s, 0, ZOVIF_CODE_NOP, pairs, 1);
 }
 
 void ZoRndrDitherSetup(int flag) {
@@ -302,8 +297,8 @@ void ZoRndrDitherSetup(int flag) {
 
 void ZoRndrEmitDrawOffset(ZoRndrStream *s, int field) {
     const uint64_t offset = OffsetValue(FieldOffset(field));
-    const Pair pairs[2] = {{kXyOffset1, offset}, {kXyOffset2, offset}};
-    RegisterPacket(s, 0, kVifFlushA, pairs, 2);
+    const Pair pairs[2] = {{ZOGS_XYOFFSET_1, offset}, {ZOGS_XYOFFSET_2, offset}};
+    RegisterPacket(s, 0, ZOVIF_CODE_FLUSHA, pairs, 2);
 }
 
 int ZoRndrInScene() {

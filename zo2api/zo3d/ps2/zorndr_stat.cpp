@@ -68,7 +68,7 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
             walk->texture = t;
             const uint32_t area = block ? uint32_t(block->uploadMask) : 0xFFFFFFFFu;
             if (ZoRndrStatPendingUploads & area) {
-                p[1].vif[0] = kVifFlushA;
+                p[1].vif[0] = ZOVIF_CODE_FLUSHA;
                 ZoRndrStatPendingUploads = 0;
             } else {
                 p[1].vif[0] = 0;
@@ -99,7 +99,7 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
     Version(walk, w) = Version(&scene->state, w);
     const void *packet = ZoRndrStatPacketOf(scene, w);
     p[5].id = packet ? ZODL_TAG_CALL : ZODL_TAG_CNT;
-    p[5].addr = uint32_t(uintptr_t(packet));
+    p[5].addr = ZoAddr(packet);
 }
 
 // The current record, the state packets and the block sync. Packets go at
@@ -211,13 +211,13 @@ void ZoRndrStatFxChanged() {
 
 // The world-screen matrix to VU 4 and the clip matrix to VU 8.
 const void *ZoRndrStatCameraPacket(ZoRndrStatRecord *) {
-    ZoDmaTag *tag = OpenPacket(9, ZODL_MTXLOAD, 0, Unpack(kV4_32, 4, 4));
+    ZoDmaTag *tag = OpenPacket(9, ZODL_MTXLOAD, 0, ZoVifUnpack(ZOVIF_V4_32, 4, 4));
     if (!tag)
         return nullptr;
     std::memcpy(tag + 1, ZoCameraGetWorldScreenMtx(), 64);
     uint32_t *w = reinterpret_cast<uint32_t *>(tag + 5);
     w[0] = w[1] = w[2] = 0;
-    w[3] = Unpack(kV4_32, 4, 8);
+    w[3] = ZoVifUnpack(ZOVIF_V4_32, 4, 8);
     const VuMtx *clip = clipM2 ? ZoRndrGetViewMatrix(2) : ZoCameraGetClipMtx();
     std::memcpy(tag + 6, clip, 64);
     return tag;
@@ -251,7 +251,7 @@ void ZoRndrStatSetFade(uint32_t flag, uint32_t, uint32_t, const void *instance, 
 }
 
 const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
-    ZoDmaTag *tag = OpenPacket(1, 165, 0, Unpack(kV4_32, 1, 0x13));
+    ZoDmaTag *tag = OpenPacket(1, 165, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 0x13));
     if (!tag)
         return nullptr;
     const float q[4] = {1.0f, 1.0f, 1.0f, rec->fadeValue};
@@ -261,15 +261,15 @@ const void *ZoRndrStatFadePacket(ZoRndrStatRecord *rec) {
 
 void ZoRndrWriteFrameMask(uint8_t **cursor, uint32_t mask) {
     ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(*cursor);
-    void *p = ZoDmaTagOpenRetVif(tag, kVifFlush, kVifDirect);
-    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE); // PACKED, A+D
+    void *p = ZoDmaTagOpenRetVif(tag, ZOVIF_CODE_FLUSH, ZoVifDirect(0));
+    p = ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD); // PACKED, A+D
     const uint64_t frame = ZoRndrGetFrameReg();
     uint64_t *w = static_cast<uint64_t *>(p);
     w[0] = (frame & 0x1FF) | (frame >> 16 & 0x3F) << 16 | (frame >> 24 & 0x3F) << 24 |
            uint64_t(mask) << 32;
-    w[1] = 0x4C; // FRAME_1
+    w[1] = ZOGS_FRAME_1;
     ZoGifTagClose(w + 2);
-    tag->vif[1] = kVifDirect | 2;
+    tag->vif[1] = ZoVifDirect(2);
     *cursor = static_cast<uint8_t *>(ZoDmaTagClose(w + 2));
 }
 

@@ -27,11 +27,6 @@ namespace {
 
 typedef uint32_t Qw[4];
 
-// GS registers.
-constexpr uint32_t kRegAD = 0xE;
-constexpr uint32_t kXyOffset1 = 0x18, kXyOffset2 = 0x19, kScissor1 = 0x40, kScissor2 = 0x41;
-constexpr uint32_t kFrame1 = 0x4C, kFrame2 = 0x4D, kZbuf1 = 0x4E, kZbuf2 = 0x4F;
-
 // Copies in the frame packet memory since the last flush.
 enum Copy { kLight, kSpec, kFx, kTrack, kTrackShort, kCopies };
 
@@ -74,15 +69,15 @@ float savedDirs[3][3];
 int dirsSaved;
 
 uint32_t *Pair(Qw q, uint64_t value, uint32_t reg) {
-    return Put(q, uint32_t(value), uint32_t(value >> 32), reg, 0);
+    return ZoQwPut(q, uint32_t(value), uint32_t(value >> 32), reg, 0);
 }
 void RegListHead(Qw *p, uint32_t kind, int pairs, uint32_t flush) {
-    Put(p[0], Tag0(uint32_t(pairs + 1), kind, ZODMA_CNT), 0, flush,
-        kVifDirect | uint32_t(pairs + 1));
-    ZoGifTagOpen(p[1], pairs, 1, 0, 0, 0, 1, kRegAD);
+    ZoQwPut(p[0], ZoDmaTag0(uint32_t(pairs + 1), kind, ZODMA_CNT), 0, flush,
+            ZoVifDirect(uint32_t(pairs + 1)));
+    ZoGifTagOpen(p[1], pairs, 1, 0, 0, 0, 1, ZOGIF_AD);
 }
 void UnpackHead(Qw q, uint32_t qwc, uint32_t kind, uint32_t id, uint32_t count, uint32_t vu) {
-    Put(q, Tag0(qwc, kind, id), 0, kVifNop, Unpack(kV4_32, count, vu));
+    ZoQwPut(q, ZoDmaTag0(qwc, kind, id), 0, ZOVIF_CODE_NOP, ZoVifUnpack(ZOVIF_V4_32, count, vu));
 }
 void PutRow(Qw q, const float *v, float w) {
     std::memcpy(q, v, 12);
@@ -93,17 +88,17 @@ void PutMtx(Qw *q, const VuMtx *m) {
 }
 
 void FillScissor() {
-    Pair(pk.scissor[2], offsetReg, kXyOffset1);
-    Pair(pk.scissor[3], scissorReg, kScissor1);
-    Pair(pk.scissor[4], offsetReg, kXyOffset2);
-    Pair(pk.scissor[5], scissorReg, kScissor2);
+    Pair(pk.scissor[2], offsetReg, ZOGS_XYOFFSET_1);
+    Pair(pk.scissor[3], scissorReg, ZOGS_SCISSOR_1);
+    Pair(pk.scissor[4], offsetReg, ZOGS_XYOFFSET_2);
+    Pair(pk.scissor[5], scissorReg, ZOGS_SCISSOR_2);
 }
 
 int Room(ZoRndrStream *s, int qwc) {
     return ZoRndrPacketRoom(s->tail, qwc * 16);
 }
 void Append(ZoRndrStream *s, const Qw *packet, int qwc) {
-    s->tail = CopyQw(s->tail, packet[0], qwc);
+    s->tail = ZoQwCopy(s->tail, packet[0], qwc);
 }
 
 // Copies the packet once per flush; later streams get its REF form.
@@ -113,7 +108,7 @@ void LinkState(ZoRndrStream *s, Copy which, const Qw *packet, int qwc, Qw *ref) 
         if (!Room(s, qwc))
             return;
         copy = s->tail + 4;
-        (*ref)[1] = Addr(copy);
+        (*ref)[1] = ZoAddr(copy);
         Append(s, packet, qwc);
     } else if (s->stateData != copy) {
         if (!Room(s, 1))
@@ -190,14 +185,15 @@ void ZoRndrStateForgetCopies() {
 
 void ZoRndrBuildStatePackets() {
     pk = Packets{};
-    RegListHead(pk.scissor, 0, 4, kVifFlushA);
+    RegListHead(pk.scissor, 0, 4, ZOVIF_CODE_FLUSHA);
     FillScissor();
-    RegListHead(pk.frame, 0, 2, kVifFlushA);
-    Pair(pk.frame[2], frameReg, kFrame1);
-    Pair(pk.frame[3], frameReg, kFrame2);
-    Put(pk.flush[0], Tag0(0, 0, ZODMA_CNT), 0, kVifFlushA, kVifNop);
+    RegListHead(pk.frame, 0, 2, ZOVIF_CODE_FLUSHA);
+    Pair(pk.frame[2], frameReg, ZOGS_FRAME_1);
+    Pair(pk.frame[3], frameReg, ZOGS_FRAME_2);
+    ZoQwPut(pk.flush[0], ZoDmaTag0(0, 0, ZODMA_CNT), 0, ZOVIF_CODE_FLUSHA, ZOVIF_CODE_NOP);
     UnpackHead(pk.light[0], 12, ZODMA_LIGHTLOAD, ZODMA_CNT, 7, 12);
-    Put(pk.light[8], kVifNop, kVifNop, kVifNop, Unpack(kV4_32, 4, 166));
+    ZoQwPut(pk.light[8], ZOVIF_CODE_NOP, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP,
+            ZoVifUnpack(ZOVIF_V4_32, 4, 166));
     UnpackHead(pk.lightRef[0], 12, ZODMA_LIGHTLOAD, ZODMA_REF, 7, 12);
     UnpackHead(pk.spec[0], 5, ZODMA_SPECLOAD, ZODMA_CNT, 5, 12);
     PutMtx(&pk.spec[1], &specUnscaled);
@@ -209,9 +205,9 @@ void ZoRndrBuildStatePackets() {
     UnpackHead(pk.trackRef[0], 7, ZODMA_LIGHTLOAD, ZODMA_REF, 7, 109);
     UnpackHead(pk.trackShort[0], 2, ZODMA_LIGHTLOAD, ZODMA_CNT, 2, 109);
     UnpackHead(pk.trackShortRef[0], 2, ZODMA_LIGHTLOAD, ZODMA_REF, 2, 109);
-    RegListHead(pk.depth, ZODMA_BEGINSCENE_ZBS, 2, kVifFlush);
-    pk.depth[2][2] = kZbuf1;
-    pk.depth[3][2] = kZbuf2;
+    RegListHead(pk.depth, ZODMA_BEGINSCENE_ZBS, 2, ZOVIF_CODE_FLUSH);
+    pk.depth[2][2] = ZOGS_ZBUF_1;
+    pk.depth[3][2] = ZOGS_ZBUF_2;
     mtxBuilt = viewBuilt = 0;
     ZoRndrStateForgetCopies();
 }
@@ -224,8 +220,8 @@ void ZoRndrStreamUpdateAttributes(ZoRndrStream *s) {
     if (s->frameId != frameId) {
         if (!Room(s, 4))
             return;
-        Pair(pk.frame[2], frameReg, kFrame1);
-        Pair(pk.frame[3], frameReg, kFrame2);
+        Pair(pk.frame[2], frameReg, ZOGS_FRAME_1);
+        Pair(pk.frame[3], frameReg, ZOGS_FRAME_2);
         Append(s, pk.frame, 4);
         s->frameId = frameId;
     } else {
@@ -281,12 +277,12 @@ void ZoRndrStreamUpdateAttributes(ZoRndrStream *s) {
 int ZoRndrSetModelMatrix(const VuMtx *m, int mode) {
     if (!mtxBuilt) {
         UnpackHead(pk.mtxload[0], 6, ZODMA_MTXLOAD, ZODMA_CNT, 4, 0);
-        pk.mtxload[5][0] = Unpack(kV4_16, 1, 23);
-        pk.mtxload[6][0] = kVifMscnt;
+        pk.mtxload[5][0] = ZoVifUnpack(ZOVIF_V4_16, 1, 23);
+        pk.mtxload[6][0] = ZOVIF_CODE_MSCNT;
         mtxBuilt = 1;
     }
     PutMtx(&pk.mtxload[1], m);
-    pk.mtxload[5][3] = Mscal(mode == 1 ? 0 : 2);
+    pk.mtxload[5][3] = ZoVifMscal(mode == 1 ? 0 : 2);
     mtxId = mtxCounter;
     mtxCounter = (mtxCounter + 1) & 0x7FFF;
     return 1;
@@ -313,7 +309,7 @@ int ZoRndrStreamLinkMatrix(ZoRndrStream *s, int start) {
     Append(s, pk.mtxload, 7);
     s->matrixId = mtxId;
     if (start)
-        s->tail = Put(s->tail, Tag0(0, 0, ZODMA_CNT), 0, Mscal(10), kVifMscnt);
+        s->tail = ZoQwPut(s->tail, ZoDmaTag0(0, 0, ZODMA_CNT), 0, ZoVifMscal(10), ZOVIF_CODE_MSCNT);
     return 1;
 }
 int ZoRndrStreamLinkMatrixOnly(ZoRndrStream *s) {
@@ -326,7 +322,8 @@ int ZoRndrSetViewMatrices(const VuMtx *worldScreen, const VuMtx *clip, const VuM
     std::memcpy(&viewMatrices[2], guard, 64);
     if (!viewBuilt) {
         UnpackHead(pk.view1[0], 9, 0, ZODMA_CNT, 4, 4);
-        Put(pk.view1[5], kVifNop, kVifNop, kVifNop, Unpack(kV4_32, 4, 8));
+        ZoQwPut(pk.view1[5], ZOVIF_CODE_NOP, ZOVIF_CODE_NOP, ZOVIF_CODE_NOP,
+                ZoVifUnpack(ZOVIF_V4_32, 4, 8));
         std::memcpy(pk.view2, pk.view1, sizeof pk.view1);
         viewBuilt = 1;
     }
@@ -361,7 +358,8 @@ void ZoRndrSetViewHeading(int a) {
     const float fov = cam->fov;
     const float s1 = Sin(a + 0x2000), s3 = Sin(a + 0x6000);
     float *q = reinterpret_cast<float *>(pk.heading[1]);
-    Put(pk.heading[0], Tag0(1, 0, ZODMA_CNT), 0, kVifNop, Unpack(kV4_32, 1, 22));
+    ZoQwPut(pk.heading[0], ZoDmaTag0(1, 0, ZODMA_CNT), 0, ZOVIF_CODE_NOP,
+            ZoVifUnpack(ZOVIF_V4_32, 1, 22));
     q[0] = WithLowByte(Sin(a + 0x4000), int(64.0f * s1 + 96.0f));
     q[1] = float(vp->xScale) * 0.75f / (10240.0f * fov);
     q[2] = WithLowByte(-s1, int(64.0f * s3 + 96.0f));
@@ -551,7 +549,7 @@ void *EmitZbuf(void *at, int depthWrite, int from, int qwc) {
     // Index 0: depth writes off; -1 or 1: on.
     const uint32_t high = depthWrite == 0 ? 0xFFFFFFFFu : 0u;
     pk.depth[2][1] = pk.depth[3][1] = high;
-    return CopyQw(static_cast<uint32_t *>(at), pk.depth[from], qwc);
+    return ZoQwCopy(static_cast<uint32_t *>(at), pk.depth[from], qwc);
 }
 } // namespace
 void *ZoRndrEmitZbufRegs(void *at, int depthWrite) {
@@ -600,7 +598,7 @@ void ZoRndrStreamSetMicrocode(int kind, ZoRndrStream *s) {
     const uint32_t *block = ZoRndrMicrocodeBlock(kind);
     if (block == ZoRndrLoadedProgram || !Room(s, 1))
         return;
-    s->tail = Put(s->tail, Tag0(0, 0, ZODMA_CALL), Addr(block), 0, 0);
+    s->tail = ZoQwPut(s->tail, ZoDmaTag0(0, 0, ZODMA_CALL), ZoAddr(block), 0, 0);
     ZoRndrLoadedProgram = block;
 }
 void ZoRndrSetMicrocode(int kind) {
@@ -613,13 +611,13 @@ void StateCopy(void *buffer, int size, const Qw *packet, int qwc, const char *to
         ZO_ERROR("%s", tooSmall);
         return;
     }
-    uint32_t *p = CopyQw(static_cast<uint32_t *>(buffer), packet[0], qwc);
-    Put(p, Tag0(0, 0, ZODMA_RET), 0, 0, 0);
+    uint32_t *p = ZoQwCopy(static_cast<uint32_t *>(buffer), packet[0], qwc);
+    ZoQwPut(p, ZoDmaTag0(0, 0, ZODMA_RET), 0, 0, 0);
 }
 void StatePacket(uint32_t **cursor, const Qw *data, int qwc) {
     uint32_t *p = *cursor;
     UnpackHead(p, uint32_t(qwc), ZODMA_LIGHTLOAD, ZODMA_RET, uint32_t(qwc == 12 ? 7 : qwc), 12);
-    *cursor = CopyQw(p + 4, data[0], qwc);
+    *cursor = ZoQwCopy(p + 4, data[0], qwc);
 }
 } // namespace
 void ZoRndrSpecStateCopy(void *buffer, int size) {

@@ -48,10 +48,6 @@ ZoRndrStream records[ZORNDR_MAX_STREAMS];
 ZoRndrStream *sorted[ZORNDR_MAX_STREAMS];
 int streamCount;
 
-uint8_t *Align(uint8_t *p, uintptr_t to) {
-    return reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(p) + to - 1) & ~(to - 1));
-}
-
 void Overflow() {
     ZO_ERROR("Stream buffer overflow - crash soon");
 }
@@ -59,7 +55,7 @@ void Overflow() {
 void DeriveHalves(void *start, int size) {
     buf.block = static_cast<uint8_t *>(start);
     buf.blockSize = size;
-    uint8_t *first = Align(buf.block, 128);
+    uint8_t *first = ZoAlignUp(buf.block, 128);
     const intptr_t usable = buf.block + size - first;
     buf.halfSize = usable > 0 ? int((usable & ~intptr_t(255)) / 2) : 0;
     buf.half[0] = first;
@@ -72,10 +68,10 @@ void SetPrmodeCont(ZoRndrStream *s) {
     if (!ZoRndrPacketRoom(s->tail, 48))
         return;
     uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = kVifFlushA;
-    ZoDmaOpenTag->vif[1] = kVifDirect | 2;
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, 0xE));
-    p = Put(p, 0, 0, 0x1A, 0);
+    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
+    ZoDmaOpenTag->vif[1] = ZoVifDirect(2);
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
+    p = ZoQwPut(p, 0, 0, ZOGS_PRMODECONT, 0);
     ZoGifTagClose(p);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     ZoRndrStreamClose(s);
@@ -115,7 +111,7 @@ void ZoPacketChainLink(ZoRndrStream *s) {
         s->tail = at;
         return;
     }
-    s->tail[1] = Addr(at);
+    s->tail[1] = ZoAddr(at);
     if (s->tail != at - 4)
         s->tail = at;
 }
@@ -130,8 +126,8 @@ void ZoRndrStreamClose(ZoRndrStream *s) {
 void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,
                    uint64_t regs) {
     uint64_t *w = static_cast<uint64_t *>(p);
-    w[0] = uint64_t(nloop & 0x7FFF) | uint64_t(eop & 1) << 15 | uint64_t(pre & 1) << 46 |
-           uint64_t(prim & 0x7FF) << 47 | uint64_t(flg & 3) << 58 | uint64_t(nreg & 15) << 60;
+    w[0] = ZoGifTag(uint32_t(nloop), uint32_t(eop), uint32_t(pre), uint32_t(prim), uint32_t(flg),
+                    uint32_t(nreg));
     const int n = nreg == 0 ? 16 : nreg;
     w[1] = n >= 16 ? regs : regs & ((uint64_t(1) << (4 * n)) - 1);
     ZoRndrOpenGifTag = w;
@@ -144,16 +140,16 @@ void ZoGifTagClose(void *end) {
         return;
     const uint32_t bytes =
         uint32_t(static_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(tag)) - 16;
-    const uint32_t flg = uint32_t(tag[0] >> 58) & 3;
-    uint32_t nreg = uint32_t(tag[0] >> 60);
+    const uint32_t flg = ZoGifTagFlg(tag[0]);
+    uint32_t nreg = ZoGifTagNreg(tag[0]);
     if (nreg == 0)
         nreg = 16;
     uint32_t nloop;
-    if (flg == 0)
+    if (flg == ZOGIF_PACKED)
         nloop = bytes / 16 / nreg;
-    else if (flg == 1)
+    else if (flg == ZOGIF_REGLIST)
         nloop = bytes / 8 / nreg;
-    else if (flg == 2)
+    else if (flg == ZOGIF_IMAGE)
         nloop = bytes / 16;
     else
         return;
@@ -172,6 +168,7 @@ void ZoRndrStreamInit(int size, uint8_t **poolTop) {
     DeriveHalves(block, size);
     std::memset(buf.half[0], 0, size_t(buf.halfSize) * 2);
     const uint32_t *none = nullptr;
+    // Keys in descending draw order: plain numbers, not a VIF code.
     ZoRndrSetupStream = ZoRndrStreamCreate(0x7FFFFFFF, none, 0);
     ZoRndrPlanesStream = ZoRndrStreamCreate(0x01000000, none, 0x3D);
     ZoRndrPlanes2Stream = ZoRndrStreamCreate(0x01000000, ZoRndrProgramBlock(8), 0x3C);
@@ -232,7 +229,7 @@ void ZoRndrStreamsClear(int full) {
 }
 
 void ZoRndrStreamReset() {
-    buf.frameStart = Align(buf.half[buf.current], 16);
+    buf.frameStart = ZoAlignUp(buf.half[buf.current], 16);
     ZoRndrPacketCursor = buf.frameStart;
     ZoRndrFrameChain = ZoRndrFrameChainRec{};
     ZoRndrStreamsClear(1);
@@ -251,8 +248,8 @@ const uint32_t *ZoRndrStreamLinkProgram(ZoRndrStream *s, const uint32_t *previou
     uint32_t *p = static_cast<uint32_t *>(ZoRndrPacketAlloc(2));
     if (!p)
         return previous;
-    Put(p, Tag0(0, 0, ZODMA_CALL), Addr(s->program), 0, 0);
-    Put(p + 4, Tag0(0, 0, ZODMA_NEXT), Addr(s->head), 0, 0);
+    ZoQwPut(p, ZoDmaTag0(0, 0, ZODMA_CALL), ZoAddr(s->program), 0, 0);
+    ZoQwPut(p + 4, ZoDmaTag0(0, 0, ZODMA_NEXT), ZoAddr(s->head), 0, 0);
     s->head = p;
     return s->program;
 }
@@ -271,8 +268,8 @@ void ZoRndrStreamFlush() {
             }
             if (fc.last) {
                 previous = ZoRndrStreamLinkProgram(s, previous);
-                fc.last[1] = Addr(s->head);
-                fc.last[0] = (fc.last[0] & 0x00FFFFFF) | Tag0(0, 0, ZODMA_NEXT);
+                fc.last[1] = ZoAddr(s->head);
+                fc.last[0] = (fc.last[0] & 0x00FFFFFF) | ZoDmaTag0(0, 0, ZODMA_NEXT);
             }
             fc.last = s->tail;
         }
@@ -280,19 +277,19 @@ void ZoRndrStreamFlush() {
             if (!fc.xferHead)
                 fc.xferHead = s->xferHead;
             if (fc.xferLast) {
-                fc.xferLast[1] = Addr(s->xferHead);
-                fc.xferLast[0] = (fc.xferLast[0] & 0x8FFFFFFF) | Tag0(0, 0, ZODMA_NEXT);
+                fc.xferLast[1] = ZoAddr(s->xferHead);
+                fc.xferLast[0] = (fc.xferLast[0] & 0x8FFFFFFF) | ZoDmaTag0(0, 0, ZODMA_NEXT);
             }
             fc.xferLast = s->xferLast;
         }
     }
     if (fc.last) {
-        fc.last[0] = (fc.last[0] & 0xFFFF) | Tag0(0, ZODMA_STREAMFLUSHLNK, ZODMA_END);
-        fc.last[2] = kVifFlushA;
-        fc.last[3] = kVifNop;
+        fc.last[0] = (fc.last[0] & 0xFFFF) | ZoDmaTag0(0, ZODMA_STREAMFLUSHLNK, ZODMA_END);
+        fc.last[2] = ZOVIF_CODE_FLUSHA;
+        fc.last[3] = ZOVIF_CODE_NOP;
     }
     if (fc.xferLast)
-        fc.xferLast[0] = (fc.xferLast[0] & 0x8FFFFFFF) | Tag0(0, 0, ZODMA_END);
+        fc.xferLast[0] = (fc.xferLast[0] & 0x8FFFFFFF) | ZoDmaTag0(0, 0, ZODMA_END);
     ZoRndrStreamsClear(1);
 }
 
@@ -355,7 +352,7 @@ void ZoRndrDmaCheck(const void *chain) {
     int depth = 0;
     const uint32_t *t = static_cast<const uint32_t *>(chain);
     for (;;) {
-        const uint32_t a = Addr(t);
+        const uint32_t a = ZoAddr(t);
         if (ZoRndrDmaCheck32MB && a > 0x1FFFFFF)
             ZO_ERROR("Dma above 32MB");
         if (a <= 0xFFFFF)
@@ -376,13 +373,13 @@ void ZoRndrDmaCheck(const void *chain) {
             t += 4 + qwc * 4;
             break;
         case ZODMA_NEXT:
-            t = Ptr<const uint32_t>(t[1]);
+            t = ZoPtr<const uint32_t>(t[1]);
             break;
         case ZODMA_CALL:
             if (depth == 2)
                 ZO_ERROR("***** Stack overflow ******");
             stack[depth++] = t + 4 + qwc * 4;
-            t = Ptr<const uint32_t>(t[1]);
+            t = ZoPtr<const uint32_t>(t[1]);
             break;
         case ZODMA_RET:
             if (depth == 0)

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kMpg = 0x4A;
-
 struct BlockSpec {
     uint16_t size;    // quadwords after the tag
     uint16_t address; // load address, instructions
@@ -35,10 +33,6 @@ constexpr BlockSpec kBlocks[ZORNDR_PROGRAM_BLOCKS] = {
 
 uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS];
 
-constexpr uint32_t Mpg(uint32_t count, uint32_t address) {
-    return kMpg << 24 | (count & 0xFF) << 16 | (address & 0xFFFF);
-}
-
 // Lays out the VIF words of a block after its tag's first two words: MPGs of
 // up to 256 instructions, a NOP before an MPG whose instructions would not
 // start 8-byte aligned, NOPs after the last. Returns the instructions
@@ -54,7 +48,7 @@ constexpr int Lay(const BlockSpec &b, uint32_t *w) {
         if (n > left)
             n = left;
         if (w) {
-            w[i] = Mpg(uint32_t(n), b.address + uint32_t(done));
+            w[i] = ZoVifMpg(uint32_t(n), b.address + uint32_t(done));
             if (done == 0) {
                 w[i + 1] = ZORNDR_PROGRAM_MARK;
                 w[i + 2] = uint32_t(&b - kBlocks) + 1;
@@ -100,7 +94,7 @@ const uint32_t *ZoRndrProgramBlock(int block) {
             return nullptr;
         }
         std::memset(p, 0, size_t(bytes));
-        p[0] = uint32_t(ZODMA_RET) << 28 | b.size;
+        p[0] = ZoDmaTag0(b.size, 0, ZODMA_RET);
         Lay(b, p);
         w = p;
     }

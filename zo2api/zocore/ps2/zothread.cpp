@@ -74,13 +74,6 @@ BackgroundRequest *Refuse(BackgroundRequest *r) {
     return nullptr;
 }
 
-uint32_t Word(const void *p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-template <typename T> T *Pointer(uint32_t word) {
-    return reinterpret_cast<T *>(static_cast<uintptr_t>(word));
-}
-
 BackgroundRequest *First() {
     return static_cast<BackgroundRequest *>(ZoListManGetNext(requests, nullptr));
 }
@@ -111,15 +104,15 @@ void ZoThreadSetTriggerMethod(int method) {
 // GIF tag, so a packet the background thread left open between slices is
 // neither closed nor extended by the main thread's markers.
 void ZoThreadSavePacketContext(uint32_t save[3]) {
-    save[0] = Word(ZoRndrOpenDirect);
-    save[1] = Word(ZoDmaOpenTag);
-    save[2] = Word(ZoGifOpenTag);
+    save[0] = ZoAddr(ZoRndrOpenDirect);
+    save[1] = ZoAddr(ZoDmaOpenTag);
+    save[2] = ZoAddr(ZoGifOpenTag);
 }
 
 void ZoThreadRestorePacketContext(const uint32_t save[3]) {
-    ZoRndrOpenDirect = Pointer<uint32_t>(save[0]);
-    ZoDmaOpenTag = Pointer<ZoDmaTag>(save[1]);
-    ZoGifOpenTag = Pointer<void>(save[2]);
+    ZoRndrOpenDirect = ZoPtr<uint32_t>(save[0]);
+    ZoDmaOpenTag = ZoPtr<ZoDmaTag>(save[1]);
+    ZoGifOpenTag = ZoPtr<void>(save[2]);
 }
 
 void bgProcStart() {

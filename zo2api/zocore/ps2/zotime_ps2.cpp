@@ -25,7 +25,7 @@ void Elapsed(uint32_t *seconds, uint32_t *micros) {
     hw::CyclesToTime(elapsed, seconds, micros);
 }
 
-constexpr uint32_t kTimerRegs[2] = {0x10000000, 0x10000800};
+constexpr uint32_t kTimerRegs[2] = {0x10000000, 0x10000800}; // registers, not a VIF code
 constexpr uint32_t kCount = 0x00, kMode = 0x10, kComp = 0x20;
 constexpr uint32_t kCompareEnable = 0x100, kFlags = 0xC00;
 constexpr int kCause[2] = {hw::kIntcTimer0, hw::kIntcTimer1};
