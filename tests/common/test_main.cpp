@@ -1,7 +1,9 @@
 // Every test program boots the console model and runs its tests on the main
 // console thread, as the program itself runs. Each test starts on an empty
 // "host0:" folder, must leave no host file open, and has its console output
-// kept apart: shown only when the test fails.
+// kept apart: shown only when the test fails. Every engine library is
+// registered, and each test starts after the engine reset and the display-list
+// pools carved again, so it finds the state the one before it found.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,25 +14,34 @@
 #include <utility>
 #include <vector>
 
+#include "engine_services.h"
 #include "platform/machine.h"
+#include "zoapi.h"
 #include "zodlist.h"
 
 namespace {
 
 alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
-int RunTests(int, char **) {
-    // The display-list manager's pools as the hardware start-up carves them;
-    // tests empty the manager again over the same memory.
+// The display-list manager's pools as the hardware start-up carves them;
+// tests empty the manager again over the same memory.
+void CarveDisplayLists() {
     uint8_t *top = displayListPool;
     ZoDisplayListsInit(&top);
     ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS);
+}
+
+int RunTests(int, char **) {
+    zotest::RegisterEngineServices();
+    CarveDisplayLists();
     return RUN_ALL_TESTS();
 }
 
 class TestIsolation : public testing::EmptyTestEventListener {
   public:
     void OnTestStart(const testing::TestInfo &) override {
+        ZoEngineReset();
+        CarveDisplayLists();
         hw::Machine *m = hw::Current();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))

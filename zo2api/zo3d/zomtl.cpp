@@ -10,6 +10,7 @@
 
 #include "ps2dma.h"
 #include "ps2txtr.h"
+#include "zotex.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"

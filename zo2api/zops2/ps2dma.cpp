@@ -8,8 +8,8 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
-#include "zorndr.h"
 #include "zothread.h"
+#include "ps2api.h"
 
 ZoDmaTag *ZoDmaOpenTag;
 
@@ -449,11 +449,12 @@ void ZoDmaBatchTypeSetup(void *packet, int type) {
     if (type < 0 || type > 7)
         return;
     const BatchType &b = kBatchTypes[type];
-    if (b.nloop && ZoRndrCurrentStream) {
-        void *at = ZoRndrCurrentStream->tail;
+    ZoRndrStream *stream = ZoPs2Rndr.currentStream ? *ZoPs2Rndr.currentStream : nullptr;
+    if (b.nloop && stream) {
+        void *at = stream->tail;
         void *p = Open(at, ZODMA_CNT << kIdShift, 0, 0, 0x6C018000);
         p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
-        ZoRndrCurrentStream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
+        stream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     }
     static_cast<uint32_t *>(packet)[0x870 / 4] = 0x14000000u + b.program;
 }

@@ -8,18 +8,31 @@
 #include <cstring>
 
 #include "platform/api.h"
-#include "ps2dma.h"
-#include "ps2video.h"
 #include "zoapi.h"
 #include "zodll.h"
 #include "zoerror.h"
 #include "zolistman.h"
-#include "zostream.h"
 #include "zostring.h"
 #include "zosysheap_ps2.h"
 
-ZoLockFn ZoLockHook = ZoVBlankLock;
-ZoLockFn ZoUnlockHook = ZoVBlankUnlock;
+namespace {
+
+// The vertical-blank pair is the platform layer's; until it registers, the
+// hooks reach it through these.
+void VBlankLock() {
+    if (ZoPlatform.vblankLock)
+        ZoPlatform.vblankLock();
+}
+
+void VBlankUnlock() {
+    if (ZoPlatform.vblankUnlock)
+        ZoPlatform.vblankUnlock();
+}
+
+} // namespace
+
+ZoLockFn ZoLockHook = VBlankLock;
+ZoLockFn ZoUnlockHook = VBlankUnlock;
 
 volatile int bgSliceActive;
 volatile int bgOnThread;
@@ -92,8 +105,8 @@ void ZoThreadSetTriggerMethod(int method) {
         ZoLockHook = ZoThreadTimerLock;
         ZoUnlockHook = ZoThreadTimerUnlock;
     } else if (method == 1) {
-        ZoLockHook = ZoVBlankLock;
-        ZoUnlockHook = ZoVBlankUnlock;
+        ZoLockHook = ZoPlatform.vblankLock ? ZoPlatform.vblankLock : VBlankLock;
+        ZoUnlockHook = ZoPlatform.vblankUnlock ? ZoPlatform.vblankUnlock : VBlankUnlock;
     } else {
         ZO_ERROR("Unknown trigger method");
     }
@@ -102,11 +115,14 @@ void ZoThreadSetTriggerMethod(int method) {
 // One order for both directions: open VIF direct code, open DMA tag, open
 // GIF tag. Only the DMA tag marker is kept by the packet builder so far.
 void ZoThreadSavePacketContext(uint32_t save[3]) {
-    save[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ZoDmaOpenTag));
+    save[1] = ZoPlatform.openTag
+                  ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*ZoPlatform.openTag))
+                  : 0;
 }
 
 void ZoThreadRestorePacketContext(const uint32_t save[3]) {
-    ZoDmaOpenTag = reinterpret_cast<ZoDmaTag *>(uintptr_t(save[1]));
+    if (ZoPlatform.openTag)
+        *ZoPlatform.openTag = reinterpret_cast<ZoDmaTag *>(uintptr_t(save[1]));
 }
 
 void bgProcStart() {
@@ -129,7 +145,7 @@ void bgProcStart() {
             hw::kernel::SuspendThread(backgroundThread);
             // A flush on the main thread may find this thread suspended
             // inside one: the sound channel resumes it until it is out.
-            SOUND_InitFlushSemaphore(backgroundThread);
+            ZoServicesBgThreadStarted(backgroundThread);
         } else {
             backgroundThread = 0;
         }
