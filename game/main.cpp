@@ -133,12 +133,11 @@ int GameMain(int argc, const char *const *argv) {
 } // namespace
 
 int BootstrapMain(int argc, char **argv) {
-    ZoServicesRegister(&ZoCoreServices);
-    ZoServicesRegister(&ZoMathServices);
-    ZoServicesRegister(&ZoPs2Services);
-    ZoServicesRegister(&ZoNetServices);
-    ZoServicesRegister(&Zo3dServices);
-    ZoServicesRegister(&ZoSound3Services);
+    // Each library has its slot, so the order here is free.
+    const ZoServices *libraries[] = {&ZoCoreServices, &ZoMathServices, &ZoPs2Services,
+                                     &ZoNetServices,  &Zo3dServices,   &ZoSound3Services};
+    for (const ZoServices *library : libraries)
+        ZoServicesRegister(library);
     char line[512] = "";
     for (int i = 0; i < argc && argv && argv[i]; i++) {
         std::strncat(line, argv[i], sizeof line - std::strlen(line) - 2);

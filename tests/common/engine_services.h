@@ -11,12 +11,10 @@
 namespace zotest {
 
 inline void RegisterEngineServices() {
-    ZoServicesRegister(&ZoCoreServices);
-    ZoServicesRegister(&ZoMathServices);
-    ZoServicesRegister(&ZoPs2Services);
-    ZoServicesRegister(&ZoNetServices);
-    ZoServicesRegister(&Zo3dServices);
-    ZoServicesRegister(&ZoSound3Services);
+    const ZoServices *all[] = {&ZoCoreServices, &ZoNetServices, &ZoMathServices,
+                               &ZoPs2Services,  &Zo3dServices,  &ZoSound3Services};
+    for (const ZoServices *s : all)
+        ZoServicesRegister(s);
 }
 
 } // namespace zotest
