@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/machine.h"
+#include "tests/common/engine_services.h"
 
 namespace zobench {
 
 inline int RunBenchmarks(int, char **) {
+    zotest::RegisterEngineServices();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

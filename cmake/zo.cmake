@@ -1,17 +1,35 @@
 # zo_library(name DIRS dir... DEPS lib...): one static library of every .cpp
-# below the given folders (globbed, so new modules need no list edits).
+# below the given folders (globbed, so new modules need no list edits). Its
+# sources see the engine's public headers and their own folders; what it
+# links and includes beyond that is checked against scripts/module_edges.
 function(zo_library name)
   cmake_parse_arguments(Z "" "" "DIRS;DEPS" ${ARGN})
   set(srcs)
+  set(dirs)
   foreach(d ${Z_DIRS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${d})
   endforeach()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/zo2api/include ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/zo2api/include PRIVATE ${dirs})
   if(Z_DEPS)
     target_link_libraries(${name} PUBLIC ${Z_DEPS})
   endif()
+endfunction()
+
+# zo_export(target path): those who link the target include its headers by
+# their path from the project root ("platform/api.h", "gameapi/ai/aisys/aisys.h")
+# and see nothing else of the tree: the include path is a folder of the build
+# holding one link to that folder of the sources.
+function(zo_export target path)
+  set(root ${CMAKE_BINARY_DIR}/exports/${target})
+  get_filename_component(parent ${root}/${path} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${path})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
 # zo_test(name DIR dir DEPS lib...): one test program of every .cpp in the
@@ -25,6 +43,8 @@ function(zo_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Tests may reach the local headers of the library they test.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Z_DEPS} zo_test_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   foreach(seed 1 2 3 4 5)

@@ -4,7 +4,7 @@
 // these exists yet, so every search among them finds nothing and the hooks
 // answer their "none" values; the names and indices that need no record
 // ("Everyone", 255, the move modes, the message board) are answered in full.
-#include "game/gameaihooks.h"
+#include "gameaihooks.h"
 
 #include "zomemfile.h"
 #include "zostring.h"

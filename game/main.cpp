@@ -2,7 +2,8 @@
 // start code calls BootstrapMain with the console's own words; they are only
 // echoed and shown to the demo-disc launcher, and the game always runs on
 // its fixed list of words. Everything here runs once, on the main thread,
-// before the background thread exists.
+// before the background thread exists. The entry registers the services of
+// every engine library the program links before anything starts.
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "creature.h"
 #include "gamesys.h"
 #include "main.h"
+#include "ps2api.h"
 #include "ps2video.h"
 #include "support.h"
 #include "zoapi.h"
@@ -20,10 +22,13 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogscn.h"
+#include "zomath.h"
 #include "zomem.h"
+#include "zonet.h"
 #include "zopad.h"
 #include "zoqfnt.h"
 #include "zorndr.h"
+#include "zosound.h"
 
 namespace {
 
@@ -128,6 +133,11 @@ int GameMain(int argc, const char *const *argv) {
 } // namespace
 
 int BootstrapMain(int argc, char **argv) {
+    // Each library has its slot, so the order here is free.
+    const ZoServices *libraries[] = {&ZoCoreServices, &ZoMathServices, &ZoPs2Services,
+                                     &ZoNetServices,  &Zo3dServices,   &ZoSound3Services};
+    for (const ZoServices *library : libraries)
+        ZoServicesRegister(library);
     char line[512] = "";
     for (int i = 0; i < argc && argv && argv[i]; i++) {
         std::strncat(line, argv[i], sizeof line - std::strlen(line) - 2);

@@ -1,7 +1,9 @@
 // Every test program boots the console model and runs its tests on the main
 // console thread, as the program itself runs. Each test starts on an empty
 // "host0:" folder, must leave no host file open, and has its console output
-// kept apart: shown only when the test fails.
+// kept apart: shown only when the test fails. Every engine library is
+// registered, and each test starts after the engine reset and the display-list
+// pools carved again, so it finds the state the one before it found.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine_services.h"
 #include "platform/machine.h"
-#include "zo2api/zo3d/zo3d_state.h"
+#include "zoapi.h"
 #include "zodlist.h"
 
 namespace {
@@ -22,14 +25,15 @@ alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
 // The display-list manager's pools as the hardware start-up carves them;
 // tests empty the manager again over the same memory.
-void CarvePools() {
+void CarveDisplayLists() {
     uint8_t *top = displayListPool;
     ZoDisplayListsInit(&top);
     ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS);
 }
 
 int RunTests(int, char **) {
-    CarvePools();
+    zotest::RegisterEngineServices();
+    CarveDisplayLists();
     return RUN_ALL_TESTS();
 }
 
@@ -38,8 +42,8 @@ class TestIsolation : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override {
         // Every test starts from the engine's start state, then the set-up
         // the program's start-up makes once.
-        Zo3dStateReset();
-        CarvePools();
+        ZoEngineReset();
+        CarveDisplayLists();
         hw::Machine *m = hw::Current();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "tests/common/engine_services.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zotrig.h"
@@ -36,6 +37,7 @@ Server *server = nullptr;
 void OnTrap(void *) {}
 
 int Serve(int, char **) {
+    zotest::RegisterEngineServices();
     hw::Current()->SetTrapHook(OnTrap, nullptr);
     hw::Current()->console.SetSink([](const char *) {});
     std::unique_lock<std::mutex> lock(server->mu);

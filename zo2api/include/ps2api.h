@@ -41,6 +41,97 @@ enum : uint32_t {
     ZOHW_STREAM_BUFFER_KIND3 = 39,  // bytes, set at once
 };
 
+// What the token list asks for, read before any service starts.
+constexpr int ZOHW_MAX_RESERVED_STREAMS = 8;
+
+struct ZoHwReservedStream {
+    int kind;
+    uint32_t out; // address of the int receiving the id
+};
+
+struct ZoHwSettings {
+    int deviceMode = 0;
+    uint32_t discTypeOut = 0;
+    int iopReboot = 1;
+    int discWait = 0;
+    int packetBufferSize = 0x200000;
+    uint32_t timeBarOut = 0;
+    uint32_t timeBarValue = 0;
+    int soundOn = 0;
+    uint32_t sound[5] = {0, 0, 0, 0, 1}; // settings 1-5
+    uint32_t requestTable = 0, requestLength = 0;
+    uint32_t padOut[2] = {0, 0};
+    int videoMode = 2;
+    uint32_t mpbStart = 0, mpbSize = 0, mpbEnd = 0;
+    int offsetX = 0, offsetY = 0;
+    int facePatch = 1;
+    int textureCount = 1024;
+    int textureOption = -1;
+    int renderTargets = 0;
+    int width = 640, height = 224;
+    int swapMode = 2;
+    ZoHwReservedStream reserved[ZOHW_MAX_RESERVED_STREAMS] = {};
+    int reservedCount = 0;
+    int soundStreams = 3;
+    int materialCount = 0;
+    int depthBits = 24;
+};
+
+// The stages of the start-up that libraries above this layer serve (through
+// their services' hwStart), in the order the start-up reaches them.
+enum ZoHwStage {
+    ZOHW_STAGE_STEREO_BUFFER, // while the tokens are read: value is the size
+    ZOHW_STAGE_MONO_BUFFER,   // likewise
+    ZOHW_STAGE_DATA_BUFFER,   // likewise
+    ZOHW_STAGE_STATE_PACKETS, // before the file system starts
+    ZOHW_STAGE_TIME_BARS,     // after the clocks
+    ZOHW_STAGE_RENDERER,      // after video and the math tables: textures to animation
+    ZOHW_STAGE_TIME_BAR_SET,  // after the display offset
+    ZOHW_STAGE_SOUND_ARCHIVE, // the sound archive is open: soundArchive
+    ZOHW_STAGE_SOUND,         // sound is on
+    ZOHW_STAGE_FONT,          // after the pads
+};
+
+struct ZoDat;
+
+struct ZoHwStart {
+    const ZoHwSettings *settings;
+    uint32_t *poolTop; // the pool [*poolTop, *poolEnd): a stage moves *poolTop past its tables
+    uint32_t *poolEnd;
+    int value;           // the stage's own value, where it has one
+    ZoDat *soundArchive; // may be null
+};
+
+// The platform layer's table: lends the foundation its vertical-blank
+// masking, pads and packet tag.
+struct ZoServices;
+extern const ZoServices ZoPs2Services;
+
+// What the renderer lends this layer (texture uploads, captures, the swap's
+// time bars), filled in when the renderer's library registers.
+struct ZoRndrStream;
+struct ZoScreenWindow;
+struct ZoTex;
+struct ZoTexGs;
+struct ZoPs2RndrHooks {
+    ZoRndrStream **currentStream; // the stream drawing code is filling
+    void *(*packetAlloc)(int quadwords);
+    uint64_t (*getFrameReg)();
+    void (*setFrameReg)(uint64_t frame);
+    void (*setDepthPacket)(uint32_t base, uint32_t format, uint32_t mask);
+    void *(*emitZbufRegs)(void *at, int depthWrite);
+    int (*texGetRecords)(int id, ZoTex **tex, ZoTexGs **gs);
+    int (*texImageBytes)(uint32_t type, int width, int height);
+    const uint8_t *(*gammaSet)(float gamma, float scale);
+    const uint8_t *(*gammaSetCurve)(float a, float b, float c);
+    void (*gammaCorrectRGB)(uint8_t *pixel);
+    void (*setWindow)(const ZoScreenWindow &window);
+    void (*resetWindow)();
+    uint32_t (*timeBarSlotStop)(int handle, int slot);
+    float (*timeBarSlotLines)(int handle, int slot);
+};
+extern ZoPs2RndrHooks ZoPs2Rndr;
+
 // Starts every engine service in its fixed order, each taking its tables from
 // the pool [*poolTop, *poolEnd) and moving *poolTop past them. heapReserve 0
 // uses the caller's pool; otherwise the pool is carved from the engine heap,

@@ -139,3 +139,25 @@ void FastStackRun(void (*fn)(), int size);
 // and 7 append their GIF tag to the current render stream; types 0-7 set the
 // packet's program call; other types do nothing.
 void ZoDmaBatchTypeSetup(void *packet, int type);
+
+struct ZoMtl;
+
+// A render stream: a chain of DMA packets one purpose writes during a frame.
+// Every writer links (ZoPacketChainLink), writes at the tail and closes with an
+// open NEXT tag at the tail; the flush joins the streams into the frame chain.
+struct ZoRndrStream {
+    uint32_t *head;                              // first tag; null while empty
+    uint32_t *tail;                              // write position / the open NEXT tag
+    uint32_t *xferHead;                          // image-transfer chain (GIF path); null when empty
+    uint32_t *xferLast;                          // its last tag
+    uint32_t texCursor;                          // texture accommodation cursor in video memory
+    ZoMtl *mtl;                                  // material last set up in the stream; may be null
+    const uint32_t *program;                     // fixed VU1 program block; null = none
+    uint32_t key;                                // streams link in descending (unsigned) key order
+    int32_t matrixId;                            // -2 = none
+    int16_t viewId, frameId, scissorId, spareId; // -2 = none
+    const void *stateData; // light/specular/effect data last referenced; may be null
+    uint32_t attributes;   // ZORNDRSTREAM_ATTR_* bits
+    int32_t texture;       // texture id last selected; 0 = none
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStream) == 56, "stream record layout");

@@ -7,7 +7,75 @@
 // blocks; 16384 blocks in all.
 #include <cstdint>
 
-#include "zotex.h"
+// The texture records (the table of slots itself is the texture module's, zotex.h).
+// Texture types: 0-7 images, 8-19, 21 and 22 render targets.
+constexpr uint32_t ZOTEX_TYPE_IMAGE_LAST = 7;
+constexpr int ZOTEX_LEVELS = 7; // mip levels a slot can hold
+
+// What a texture is created from; also the head of every slot.
+struct ZoTexDesc {
+    uint32_t type;
+    int32_t width, height; // texels; powers of two for images
+    uint16_t levels; // description: mip levels in pixels (0 and 1: one); ".pnt" slot: count - 1
+    uint16_t pad;
+    uint8_t *pixels;  // level 0 first, each level after the previous; may be null
+    uint8_t *palette; // 16 or 256 entries R, G, B, A; may be null
+};
+static_assert(sizeof(ZoTexDesc) == 24);
+static_assert(__builtin_offsetof(ZoTexDesc, levels) == 12);
+static_assert(__builtin_offsetof(ZoTexDesc, pixels) == 16);
+static_assert(__builtin_offsetof(ZoTexDesc, palette) == 20);
+
+// The GS side of a slot (VRAM addresses and sizes in 256-byte blocks).
+struct ZoTexGs {
+    uint16_t lowaddr;                   // lowest block of the last upload
+    uint16_t highaddr;                  // block the last upload started below
+    uint16_t req;                       // blocks one upload of every level and the palette needs
+    uint16_t resident;                  // bit 0: uploaded by the accommodation
+    uint16_t tw, th;                    // log2 of width and height (TEX0 TW, TH)
+    uint8_t *levelPacket[ZOTEX_LEVELS]; // DMA-callable uploads ending in RET
+    uint32_t levelSize[ZOTEX_LEVELS];   // bytes of each packet; targets: [0] = size in blocks
+    uint32_t offset[ZOTEX_LEVELS];      // VRAM bytes in whole pages, or a block offset (packed)
+    uint16_t tbp[ZOTEX_LEVELS];         // block address of each level; tbp[0] 0: not placed
+    uint16_t tbw[ZOTEX_LEVELS];         // buffer width in 64 texels
+    uint16_t xferWidth[ZOTEX_LEVELS];   // buffer width of the transfer (BITBLTBUF)
+    uint8_t levels;                     // mip levels present (0-7)
+    uint8_t psm;                        // sampling pixel storage mode
+    uint8_t xferPsm;                    // transfer pixel storage mode
+    uint8_t tcc;                        // 1: texels carry alpha
+    uint8_t alphaExp;                   // 0 none, 1 TEXA TA0 0x80, 2 TEXA TA1 0x80
+    uint8_t tfx;                        // GS texture function
+    uint8_t *palettePacket;             // may be null
+    uint8_t *framePalette;              // this frame's palette packet; may be null
+    uint16_t cbp;                       // palette block address
+    uint16_t clutWidth;                 // palette buffer width in 64 entries
+    uint16_t cpsm;                      // palette storage mode (0: 32-bit)
+    uint16_t paletteVram;               // bytes: one 8 KB page
+    uint16_t paletteSize;               // bytes of the palette packet's memory
+    uint32_t fixedAddr;                 // block address given from outside; 0: none
+};
+static_assert(sizeof(ZoTexGs) == 168);
+static_assert(__builtin_offsetof(ZoTexGs, levelPacket) == 12);
+static_assert(__builtin_offsetof(ZoTexGs, tbp) == 96);
+static_assert(__builtin_offsetof(ZoTexGs, levels) == 138);
+static_assert(__builtin_offsetof(ZoTexGs, palettePacket) == 144);
+static_assert(__builtin_offsetof(ZoTexGs, cbp) == 152);
+static_assert(__builtin_offsetof(ZoTexGs, fixedAddr) == 164);
+
+constexpr uint64_t ZOTEX_COUNT_MASK = 0xFFFF;
+constexpr uint64_t ZOTEX_IN_USE = 1u << 16;
+constexpr uint64_t ZOTEX_NOT_OWNED =
+    1u << 17; // pixels and packets belong to an image or caller memory
+
+struct ZoTex {
+    ZoTexDesc desc;
+    uint64_t flags; // bits 0-15 count, ZOTEX_IN_USE, ZOTEX_NOT_OWNED
+    ZoTexGs gs;
+    uint8_t pad[24];
+};
+static_assert(sizeof(ZoTex) == 224);
+static_assert(__builtin_offsetof(ZoTex, flags) == 24);
+static_assert(__builtin_offsetof(ZoTex, gs) == 32);
 
 struct ZoMtl;
 struct ZoRndrStream;

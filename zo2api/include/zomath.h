@@ -143,3 +143,7 @@ void ZoQuatFromMtx(const VuMtx *m, ZoQuat *q);
 void ZoQuatToMtx(const ZoQuat *q, VuMtx *m);
 void ZoQuatSlerp(ZoQuat *dst, const ZoQuat *a, const ZoQuat *b, float t); // not renormalised
 void ZoQuatNormalise(ZoQuat *dst, const ZoQuat *q);
+
+// The math library's services: its state reset.
+struct ZoServices;
+extern const ZoServices ZoMathServices;

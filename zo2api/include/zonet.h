@@ -62,3 +62,7 @@ int ZoNetSetOption();
 int ZoNetGetOption();
 void ZoNetFlush();
 void ZoNetClear();
+
+// The networking library's services: its state reset.
+struct ZoServices;
+extern const ZoServices ZoNetServices;

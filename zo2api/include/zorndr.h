@@ -3,6 +3,8 @@
 // the VU1 programs read, clipped triangle packets and the ordering table.
 #include <cstdint>
 
+#include "ps2dma.h" // the render stream record
+
 struct VuMtx;
 struct ZoVec;
 struct ZoMtl;
@@ -108,26 +110,6 @@ void ZoRndrSceneReset();           // no scene open, targets and sizes forgotten
 extern int ZoRndrClearRequest;     // debug: clear video memory to magenta at the next frame end
 extern uint32_t ZoRndrSwayClock;
 extern int ZoRndrSwayPause;
-
-// A render stream: a chain of DMA packets one purpose writes during a frame.
-// Every writer links (ZoPacketChainLink), writes at the tail and closes with an
-// open NEXT tag at the tail; the flush joins the streams into the frame chain.
-struct ZoRndrStream {
-    uint32_t *head;                              // first tag; null while empty
-    uint32_t *tail;                              // write position / the open NEXT tag
-    uint32_t *xferHead;                          // image-transfer chain (GIF path); null when empty
-    uint32_t *xferLast;                          // its last tag
-    uint32_t texCursor;                          // texture accommodation cursor in video memory
-    ZoMtl *mtl;                                  // material last set up in the stream; may be null
-    const uint32_t *program;                     // fixed VU1 program block; null = none
-    uint32_t key;                                // streams link in descending (unsigned) key order
-    int32_t matrixId;                            // -2 = none
-    int16_t viewId, frameId, scissorId, spareId; // -2 = none
-    const void *stateData; // light/specular/effect data last referenced; may be null
-    uint32_t attributes;   // ZORNDRSTREAM_ATTR_* bits
-    int32_t texture;       // texture id last selected; 0 = none
-};
-static_assert(sizeof(void *) != 4 || sizeof(ZoRndrStream) == 56, "stream record layout");
 
 // Stream attribute bits.
 constexpr uint32_t ZORNDRSTREAM_ATTR_RT_LIGHTS = 0x001;
@@ -350,3 +332,8 @@ void ZoRndrBurstObjFlushCount(int n);
 void ZoRndrBurstObjFlushMatricesCount(int n);
 int ZoRndrBurstObjCount();    // instances added since the burst opened
 ZoGobj *ZoRndrBurstObjOpen(); // the object of the open burst, or null
+
+// The 3D library's services: its start-up stages, its part of every frame,
+// its state reset and what it lends the platform layer.
+struct ZoServices;
+extern const ZoServices Zo3dServices;

@@ -6,15 +6,11 @@
 // the upload: CALL the block to put its program into micro memory.
 #include <cstdint>
 
+#include "vu1man.h" // the program mark and the default blocks
+
 constexpr int ZORNDR_PROGRAM_BLOCKS = 29;
 constexpr uint32_t ZORNDR_PROGRAM_LOWER = 0;   // micro-memory instruction of the lower program
 constexpr uint32_t ZORNDR_PROGRAM_UPPER = 768; // and of the upper one
-// The first instruction of every uploaded program: this word, then its block
-// number. The programs read it to know what is resident.
-constexpr uint32_t ZORNDR_PROGRAM_MARK = 0x5A4F5631;
-// The blocks the default microprogram chains upload at start-up.
-constexpr int ZORNDR_PROGRAM_DEFAULT_LOWER = 3, ZORNDR_PROGRAM_DEFAULT_UPPER = 5;
-
 // The block's RET tag (16-byte aligned, in DMA-visible memory), built on first
 // use; null, with an error report, for a number outside 1-29 or without memory.
 const uint32_t *ZoRndrProgramBlock(int block);

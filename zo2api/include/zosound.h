@@ -51,3 +51,8 @@ const ZoSoundVoice *ZoSoundGetVoice(int voice);
 int ZoSoundMaxSamples();
 // Back to nothing reserved and the default sizes and settings.
 void ZoSoundReset();
+
+// The sound library's services: its start-up stages (buffer sizes, archive,
+// start), the background thread's id for the emergency flush, its state reset.
+struct ZoServices;
+extern const ZoServices ZoSound3Services;

@@ -1,14 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-// The screen window of the viewport transform: scales and offsets applied to
-// every view (and the text shifts of the fonts), for pictures assembled from
-// zoomed tiles. Neutral: scales 1, the rest 0.
-struct ZoScreenWindow {
-    float scaleX, scaleY;   // base scales
-    float offsetX, offsetY; // base offsets
-    float shiftX, shiftY;   // text moves, in half screen sizes
-};
+#include "ps2video.h" // the screen window record
+
 extern ZoScreenWindow &ZoViewportWindow;
 
 void ZoViewportSetWindow(const ZoScreenWindow &window);

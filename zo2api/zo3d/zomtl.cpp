@@ -11,6 +11,7 @@
 #include "ps2dma.h"
 #include "ps2txtr.h"
 #include "zo3d_state.h"
+#include "zotex.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"

@@ -1,24 +1,51 @@
 // The frame cycle: ZoFrameBegin and ZoFrameEnd bracket every frame; the end
 // measures the frame on the processor clock and hands over to the renderer.
+// The libraries above the foundation take part through the services they
+// register: one table per library, kept in its slot, so the calls run in the
+// slots' fixed order whatever order the program registered them in.
 #include "zoapi.h"
 
 #include <cstring>
 
 #include "zoerror.h"
-#include "zofxmtl.h"
-#include "zoportal.h"
-#include "zorndr.h"
-#include "zotexanm.h"
-#include "zotimebar.h"
 
 ZoFrameState ZoFrame;
+ZoPlatformHooks ZoPlatform;
 
 namespace {
 
 ZoFrameEndFn frameEndCallback;
 constexpr float kMaxFrameTime = 0.1f;
 
+const ZoServices *registered[ZOLIB_COUNT];
+
 } // namespace
+
+void ZoServicesRegister(const ZoServices *services) {
+    if (!services || services->library < 0 || services->library >= ZOLIB_COUNT)
+        return;
+    registered[services->library] = services;
+    if (services->attach)
+        services->attach();
+}
+
+void ZoServicesHwStart(int stage, ZoHwStart *hw) {
+    for (const ZoServices *s : registered)
+        if (s && s->hwStart)
+            s->hwStart(stage, hw);
+}
+
+void ZoServicesBgThreadStarted(int threadId) {
+    for (const ZoServices *s : registered)
+        if (s && s->bgThreadStarted)
+            s->bgThreadStarted(threadId);
+}
+
+void ZoEngineReset() {
+    for (int i = ZOLIB_COUNT - 1; i >= 0; i--)
+        if (registered[i] && registered[i]->reset)
+            registered[i]->reset();
+}
 
 void ZoApiInit() {
     std::memset(&ZoFrame, 0, sizeof ZoFrame);
@@ -32,8 +59,9 @@ void ZoFrameBegin() {
     if (ZoFrame.depth != 0)
         ZO_ERROR("ZoFrameBegin called twice without closing previous call with ZoFrameEnd.");
     ZoFrame.depth++;
-    ZoPortalFrameReset();
-    ZoFxMtlFrameBegin();
+    for (const ZoServices *s : registered)
+        if (s && s->frameBegin)
+            s->frameBegin();
 }
 
 float ZoFrameEnd() {
@@ -41,8 +69,10 @@ float ZoFrameEnd() {
         ZO_ERROR("ZoFrameEnd called without first calling ZoFrameBegin.");
     ZoFrame.depth--;
     ZoFrame.frameCount++;
-    // Texture animation runs a frame behind: it takes the time measured last frame.
-    ZoTexAnimUpdate(ZoFrame.frameTime);
+    // The libraries' frame work runs a frame behind: it takes the time measured last frame.
+    for (const ZoServices *s : registered)
+        if (s && s->frameUpdate)
+            s->frameUpdate(ZoFrame.frameTime);
     ZoTime now, elapsed;
     ZoTimeGet(&now);
     ZoTimeDiff(&elapsed, &now, &ZoFrame.lastEnd);
@@ -50,8 +80,9 @@ float ZoFrameEnd() {
     ZoFrame.lastEnd = now;
     if (ZoFrame.frameTime > kMaxFrameTime)
         ZoFrame.frameTime = kMaxFrameTime;
-    ZoTimeBarDraw(-1);
-    ZoRndrFrameEnd(-1, frameEndCallback);
+    for (const ZoServices *s : registered)
+        if (s && s->frameEnd)
+            s->frameEnd(frameEndCallback);
     ZoTimeGet(&ZoFrame.afterFrame);
     return ZoFrame.frameTime;
 }

@@ -8,7 +8,7 @@
 // reports that the module could not be loaded.
 #include "zodll.h"
 
-#include "ps2video.h"
+#include "zoapi.h"
 
 #include <cstring>
 
@@ -108,7 +108,7 @@ void ZoMemCopy(void *destination, const void *source, int count) {
         // agree modulo 16, outside a vertical-blank handler), then whole units.
         const uintptr_t edge =
             (((reinterpret_cast<uintptr_t>(d) ^ reinterpret_cast<uintptr_t>(s)) & 15) == 0 &&
-             !ZoVideoInVBlank())
+             !(ZoPlatform.inVBlank && ZoPlatform.inVBlank()))
                 ? 15
                 : 7;
         while (count > 0 && (reinterpret_cast<uintptr_t>(d) & edge)) {

@@ -2,6 +2,7 @@
 // centred, then handed to the platform's hooks.
 #include <cstring>
 
+#include "zoapi.h"
 #include "zomem.h"
 #include "zopad.h"
 
@@ -14,12 +15,15 @@ ZoPad *ZoPadCreate(int port, int slot) {
     pad->slot = slot;
     pad->raw[ZOPAD_RAW_RIGHT_X] = pad->raw[ZOPAD_RAW_RIGHT_Y] = 128;
     pad->raw[ZOPAD_RAW_LEFT_X] = pad->raw[ZOPAD_RAW_LEFT_Y] = 128;
-    ZoPadPlatformOpen(pad);
-    ZoPadPlatformInit(pad);
+    if (ZoPlatform.padOpen)
+        ZoPlatform.padOpen(pad);
+    if (ZoPlatform.padInit)
+        ZoPlatform.padInit(pad);
     return pad;
 }
 
 void ZoPadDestroy(ZoPad *pad) {
-    ZoPadPlatformClose(pad);
+    if (ZoPlatform.padClose)
+        ZoPlatform.padClose(pad);
     ZO_FREE(pad);
 }

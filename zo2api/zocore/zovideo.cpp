@@ -1,6 +1,5 @@
 // Video and swap modes: the mode fixes the field rate, the swap mode how many
 // fields one picture stays up, and the two together the frame rate.
-#include "ps2video.h"
 #include "zoapi.h"
 #include "zoerror.h"
 
@@ -41,6 +40,7 @@ int ZoVideoSetSwapMode(int mode) {
     default:
         ZO_ERROR("Unknown video swap mode.");
     }
-    ZoVideoSwapModeHw(mode);
+    if (ZoPlatform.swapModeHw)
+        ZoPlatform.swapModeHw(mode);
     return previous;
 }

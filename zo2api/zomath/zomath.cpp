@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "zo2api/zomath/zomath_local.h"
+#include "zomath_local.h"
 
 using zomath::Cos;
 using zomath::Sin;

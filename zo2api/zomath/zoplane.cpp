@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "zoerror.h"
-#include "zo2api/zomath/zomath_local.h"
+#include "zomath_local.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "zo2api/zomath/zomath_local.h"
+#include "zomath_local.h"
 #include "zomem.h"
 
 using zomath::MAX_FLOAT;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <xmmintrin.h>
 
-#include "zo2api/zomath/zomath_local.h"
+#include "zomath_local.h"
 
 float ZoDepthFactor = 3.0f;
 

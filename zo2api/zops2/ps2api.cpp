@@ -1,9 +1,10 @@
 // Hardware start-up. The token list only records settings (three buffer
 // sizes of the sound system apart, which are set at once); the services then
 // start in one fixed order, each carving its fixed tables from the caller's
-// pool, and the pool is checked for overflow only at the very end. The engine
-// heap spans what the system heap can give between the program's static data
-// and the main thread's stack.
+// pool, and the pool is checked for overflow only at the very end. The
+// libraries above this layer (renderer, sound) start at their stages through
+// the services they registered. The engine heap spans what the system heap
+// can give between the program's static data and the main thread's stack.
 #include "ps2api.h"
 
 #include <cstdarg>
@@ -12,33 +13,17 @@
 #include "ps2packet.h"
 #include "ps2video.h"
 #include "vu1man.h"
-#include "zoanim.h"
 #include "zoapi.h"
 #include "zodat.h"
-#include "zodlist.h"
 #include "zoerror.h"
 #include "zofile_ps2.h"
-#include "zofpatch.h"
-#include "zofxmtl.h"
-#include "zogobj.h"
 #include "zoheap.h"
 #include "zomem.h"
-#include "zomtl.h"
-#include "zonormalmap.h"
 #include "zopad.h"
-#include "zoplane.h"
-#include "zoqfnt.h"
-#include "zorndr.h"
-#include "zortfx.h"
-#include "zosound.h"
 #include "zostring.h"
 #include "zosysheap_ps2.h"
-#include "ps2txtr.h"
-#include "zotex.h"
 #include "zothread.h"
-#include "zotimebar.h"
 #include "zotrig.h"
-#include "zoviewport.h"
 
 namespace {
 
@@ -46,51 +31,13 @@ constexpr uint32_t kMemBoundary = 0x2000000; // 32 MB
 constexpr uint32_t kMainStack = 0x10000;     // the main thread's 64 KB
 constexpr uint32_t kStep = 256;
 constexpr uint32_t kSpare = 4096;
-constexpr int kMaxReservedStreams = 8;
-// The renderer's start-up tables read 20 bytes and then 84 for each of up to
-// 33 rows (a 512-line screen): enough random bytes for the tallest screen.
-constexpr int kNoiseBytes = 20 + 84 * 33;
 
 int heapCreated;
 ZoHeap *engineHeap;
 const char *defaultArchiveName;
 const char *soundArchiveName;
 
-struct ReservedStream {
-    int kind;
-    uint32_t out; // address of the int receiving the id
-};
-
-// What the token list asks for.
-struct Settings {
-    int deviceMode = 0;
-    uint32_t discTypeOut = 0;
-    int iopReboot = 1;
-    int discWait = 0;
-    int packetBufferSize = 0x200000;
-    uint32_t timeBarOut = 0;
-    uint32_t timeBarValue = 0;
-    int soundOn = 0;
-    uint32_t sound[5] = {0, 0, 0, 0, 1}; // settings 1-5
-    uint32_t requestTable = 0, requestLength = 0;
-    uint32_t padOut[2] = {0, 0};
-    int videoMode = 2;
-    uint32_t mpbStart = 0, mpbSize = 0, mpbEnd = 0;
-    int offsetX = 0, offsetY = 0;
-    int facePatch = 1;
-    int textureCount = 1024;
-    int textureOption = -1;
-    int renderTargets = 0;
-    int width = 640, height = 224;
-    int swapMode = 2;
-    ReservedStream reserved[kMaxReservedStreams] = {};
-    int reservedCount = 0;
-    int soundStreams = 3;
-    int materialCount = 0;
-    int depthBits = 24;
-};
-
-void ReadTokens(Settings &s, va_list ap) {
+void ReadTokens(ZoHwSettings &s, ZoHwStart &hw, va_list ap) {
     for (;;) {
         const uint32_t token = va_arg(ap, uint32_t);
         auto word = [&] { return va_arg(ap, uint32_t); };
@@ -193,8 +140,8 @@ void ReadTokens(Settings &s, va_list ap) {
         case ZOHW_RESERVE_STREAM: {
             const int kind = integer();
             const uint32_t out = word();
-            if (s.reservedCount >= kMaxReservedStreams) {
-                ZO_ERROR("Too many soundstreams reserved maximum = %d", kMaxReservedStreams);
+            if (s.reservedCount >= ZOHW_MAX_RESERVED_STREAMS) {
+                ZO_ERROR("Too many soundstreams reserved maximum = %d", ZOHW_MAX_RESERVED_STREAMS);
                 break;
             }
             s.reserved[s.reservedCount++] = {kind, out};
@@ -210,13 +157,16 @@ void ReadTokens(Settings &s, va_list ap) {
             s.depthBits = integer();
             break;
         case ZOHW_STREAM_BUFFER_STEREO:
-            ZoSoundSetStereoBufferSize(integer());
+            hw.value = integer();
+            ZoServicesHwStart(ZOHW_STAGE_STEREO_BUFFER, &hw);
             break;
         case ZOHW_STREAM_BUFFER_MONO:
-            ZoSoundSetMonoBufferSize(integer());
+            hw.value = integer();
+            ZoServicesHwStart(ZOHW_STAGE_MONO_BUFFER, &hw);
             break;
         case ZOHW_STREAM_BUFFER_KIND3:
-            ZoSoundSetDataBufferSize(integer());
+            hw.value = integer();
+            ZoServicesHwStart(ZOHW_STAGE_DATA_BUFFER, &hw);
             break;
         case 40:
             word();
@@ -258,22 +208,6 @@ ZoDat *OpenArchive(const char *name, uint32_t *poolTop) {
     return dat;
 }
 
-void StartSound(const Settings &s, uint32_t *poolTop, uint32_t poolEnd) {
-    for (int i = s.reservedCount - 1; i >= 0; i--) {
-        if (!s.reserved[i].out) {
-            ZO_ERROR("You must provide a *int to receive the stream ID");
-            continue;
-        }
-        *ZoPtr<int>(s.reserved[i].out) = ZoSoundReserveStream(s.reserved[i].kind);
-    }
-    ZoSoundInitV(poolTop, poolEnd, s.soundStreams, 1, s.sound[0], 2, s.sound[1], 3, s.sound[2], 4,
-                 s.sound[3], 5, s.sound[4], 0);
-    if (s.sound[0] && s.requestTable && s.requestLength)
-        ZoSoundSetRequestTable(ZoPtr<const uint16_t>(s.requestTable),
-                               static_cast<int>(s.requestLength));
-    ZoSoundUpdate();
-}
-
 } // namespace
 
 int ZoHeapInitLargest() {
@@ -305,80 +239,42 @@ int ZoHeapInitLargest() {
 
 int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, ...) {
     ZoApiInit();
-    Settings s;
+    ZoHwSettings s;
+    ZoHwStart hw = {&s, poolTop, poolEnd, 0, nullptr};
     defaultArchiveName = "";
     soundArchiveName = nullptr;
     va_list ap;
     va_start(ap, heapReserve);
-    ReadTokens(s, ap);
+    ReadTokens(s, hw, ap);
     va_end(ap);
 
     if (heapReserve)
         PoolFromHeap(poolTop, poolEnd, heapReserve);
     const int zFormat = s.depthBits == 16 ? 0x32 : 0x30;
-    ZoRndrBuildStatePackets();
+    ZoServicesHwStart(ZOHW_STAGE_STATE_PACKETS, &hw);
     const int mode = ZoFileInit(s.deviceMode, s.iopReboot, s.discWait);
     if (s.discTypeOut && (mode == -1 || mode == -2))
         *ZoPtr<uint32_t>(s.discTypeOut) = mode == -1 ? 1 : 0;
     ZoVideoResetDevices();
     ZoIopLoadModules();
     ZoTimeInit();
-    ZoTimeBarInit();
+    ZoServicesHwStart(ZOHW_STAGE_TIME_BARS, &hw);
     ZoVideoInit(s.width, s.height, 0, zFormat, s.videoMode);
     ZoVideoSetSwapMode(s.swapMode);
     ZoVideoSetMode(s.videoMode);
     ZoVu1LoadDefault();
     ZoTrigInit();
-    ZoViewportInit();
-    ZoTexInit(poolTop, s.textureCount);
-    if (s.materialCount)
-        ZoMtlInit(poolTop, s.materialCount);
-    else
-        ZoMtlReset();
-    ZoGobjInit();
-    if (s.mpbStart)
-        *ZoPtr<uint32_t>(s.mpbStart) = *poolTop;
-    ZoRndrInit(s.packetBufferSize, poolTop, *poolEnd);
-    if (s.mpbStart) {
-        const uint32_t limit = *ZoPtr<uint32_t>(s.mpbStart) + s.mpbSize;
-        if (s.mpbEnd)
-            *ZoPtr<uint32_t>(s.mpbEnd) = *poolTop;
-        // What the renderer placed must end strictly below the limit.
-        if (*poolTop < limit)
-            *poolTop = limit;
-        else
-            ZO_ERROR("MultiPurposeBuffer is smaller than items it contains");
-    }
-    ZoRtFxResetState();
-    if (s.renderTargets) {
-        ZoRndrFrameBufferInit(0);
-        ZoRndrFrameBufferSelect(0);
-    }
-    ZoFPatchInit(s.facePatch);
-    ZoNormalMapInit();
-    ZoFxMtlInit();
-    if (s.textureOption != -1)
-        ZoTexSetTrilinearMin(s.textureOption);
-    uint8_t noise[kNoiseBytes];
-    for (uint8_t &b : noise)
-        b = static_cast<uint8_t>(ZoRand16() >> 8);
-    ZoRndrInitTables(noise);
-    ZoRtFxInit();
-    uint8_t *top = ZoPtr<uint8_t>(*poolTop);
-    ZoDListPS2Init(&top, ZoPtr<uint8_t>(*poolEnd));
-    *poolTop = ZoAddr(top);
-    ZoAnimInit(128, poolTop, *poolEnd);
+    ZoServicesHwStart(ZOHW_STAGE_RENDERER, &hw);
     ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
-    if (s.timeBarOut)
-        *ZoPtr<uint32_t>(s.timeBarOut) =
-            static_cast<uint32_t>(ZoTimeBarAddSet(ZoPtr<const uint32_t>(s.timeBarValue)));
+    ZoServicesHwStart(ZOHW_STAGE_TIME_BAR_SET, &hw);
     ZoDat *soundArchive = nullptr;
     if (soundArchiveName && soundArchiveName[0]) {
         soundArchive = OpenArchive(soundArchiveName, poolTop);
-        ZoSoundSetArchive(soundArchive);
+        hw.soundArchive = soundArchive;
+        ZoServicesHwStart(ZOHW_STAGE_SOUND_ARCHIVE, &hw);
     }
     if (s.soundOn)
-        StartSound(s, poolTop, *poolEnd);
+        ZoServicesHwStart(ZOHW_STAGE_SOUND, &hw);
     if (defaultArchiveName) {
         ZoDat *dat = soundArchive && ZoStrICmp(soundArchiveName, defaultArchiveName) == 0
                          ? soundArchive
@@ -394,7 +290,7 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         if (!pad)
             ZO_ERROR("Unable to initialise pad library");
     }
-    ZoQFntSetCoordMode(1);
+    ZoServicesHwStart(ZOHW_STAGE_FONT, &hw);
     bgProcStart();
     if (*poolEnd < *poolTop)
         ZO_ERROR("ZoInitHardware : Insufficient buffer space");

@@ -8,8 +8,8 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
-#include "zorndr.h"
 #include "zothread.h"
+#include "ps2api.h"
 
 ZoDmaTag *ZoDmaOpenTag;
 
@@ -479,12 +479,13 @@ void ZoDmaBatchTypeSetup(void *packet, int type) {
     if (type < 0 || type > 7)
         return;
     const BatchType &b = kBatchTypes[type];
-    if (b.nloop && ZoRndrCurrentStream) {
-        void *at = ZoRndrCurrentStream->tail;
+    ZoRndrStream *stream = ZoPs2Rndr.currentStream ? *ZoPs2Rndr.currentStream : nullptr;
+    if (b.nloop && stream) {
+        void *at = stream->tail;
         void *p = Open(at, ZoDmaTag0(0, 0, ZODMA_CNT), 0, 0,
                        ZoVifUnpack(ZOVIF_V4_32, 1, 0, ZOVIF_UNPACK_REL));
         p = GifTag(p, b.nloop, b.prim, b.nreg, b.regsLo, b.regsHi);
-        ZoRndrCurrentStream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
+        stream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
     }
     static_cast<uint32_t *>(packet)[0x870 / 4] = ZoVifMscal(b.program);
 }

@@ -14,7 +14,7 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomem.h"
-#include "zorndr.h"
+#include "ps2api.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ int trilinearMin = 5;
 
 ZoTexGs *UsedGs(int id) {
     ZoTexGs *gs = nullptr;
-    ZoTexGetRecords(id, nullptr, &gs);
+    ZoPs2Rndr.texGetRecords(id, nullptr, &gs);
     return gs;
 }
 
@@ -528,7 +528,7 @@ int ZoTexGetReqSize(int id, int level) {
     if (id < 1)
         return 0;
     ZoTex *t = nullptr;
-    ZoTexGetRecords(id, &t, nullptr);
+    ZoPs2Rndr.texGetRecords(id, &t, nullptr);
     if (!t || level < 0 || level >= ZOTEX_LEVELS)
         return 0;
     if (t->desc.type <= ZOTEX_TYPE_IMAGE_LAST)
@@ -593,7 +593,7 @@ void *ZoTexAccommodate(void *packet, int id, int skipLevels) {
     if (id < 1)
         return packet;
     ZoTex *t = nullptr;
-    if (!ZoTexGetRecords(id, &t, nullptr)) {
+    if (!ZoPs2Rndr.texGetRecords(id, &t, nullptr)) {
         ZO_ERROR("Attempted to accomodate released texture");
         return packet;
     }
@@ -763,14 +763,14 @@ void ZoTexSetFramePalette(int id, uint8_t *packet) {
 
 void *ZoTexSetRenderTarget(void *packet, int id) {
     ZoTex *t = nullptr;
-    if (!ZoTexGetRecords(id, &t, nullptr))
+    if (!ZoPs2Rndr.texGetRecords(id, &t, nullptr))
         return packet;
     const ZoTexGs &gs = t->gs;
-    uint64_t frame = ZoRndrGetFrameReg();
+    uint64_t frame = ZoPs2Rndr.getFrameReg();
     frame = (frame & ~uint64_t(0x1FF) & ~(uint64_t(0x3F) << 16) & ~(uint64_t(0x3F) << 24)) |
             ((GsAddress(&gs) / 32) & 0x1FF) | uint64_t(gs.tbw[0] & 0x3F) << 16 |
             uint64_t(gs.psm & 0x3F) << 24;
-    ZoRndrSetFrameReg(frame);
+    ZoPs2Rndr.setFrameReg(frame);
     const uint64_t w = uint64_t(t->desc.width), h = uint64_t(t->desc.height);
     Direct d(packet, ZOVIF_CODE_FLUSHA, ZODMA_BEGINSCENE_FBT);
     d.Pair(ZOGS_TEXFLUSH, 0);
@@ -785,8 +785,8 @@ void *ZoTexUseAsDepthBuffer(void *packet, int id) {
     const ZoTexGs *gs = UsedGs(id);
     if (!gs)
         return packet;
-    ZoRndrSetDepthPacket(GsAddress(gs), gs->psm & 0xF, 0);
-    return ZoRndrEmitZbufRegs(packet, 1);
+    ZoPs2Rndr.setDepthPacket(GsAddress(gs), gs->psm & 0xF, 0);
+    return ZoPs2Rndr.emitZbufRegs(packet, 1);
 }
 
 namespace {
@@ -796,7 +796,7 @@ namespace {
 uint8_t *FramePaletteCopy(ZoTexGs *gs) {
     if (!gs || !gs->palettePacket)
         return nullptr;
-    uint8_t *copy = static_cast<uint8_t *>(ZoRndrPacketAlloc(gs->paletteSize / 16));
+    uint8_t *copy = static_cast<uint8_t *>(ZoPs2Rndr.packetAlloc(gs->paletteSize / 16));
     if (copy)
         std::memcpy(copy, gs->palettePacket, gs->paletteSize);
     return copy;
@@ -963,11 +963,11 @@ ZoTexDesc *ZoTexLoadBitmap(const char *name, int extraLevels, uint8_t **cursor, 
     desc->levels = uint16_t(extraLevels + 1);
     uint32_t total = 0;
     for (int k = 0; k <= extraLevels; k++)
-        total += uint32_t(ZoTexImageBytes(desc->type, bh.width >> k, bh.height >> k));
+        total += uint32_t(ZoPs2Rndr.texImageBytes(desc->type, bh.width >> k, bh.height >> k));
     uint8_t *pixels = static_cast<uint8_t *>(mem.Take(total + paletteBytes));
     const uint32_t rowBytes = uint32_t(bh.width) * bh.bits / 8;
     uint8_t *row = pixels ? static_cast<uint8_t *>(mem.Take(rowBytes)) : nullptr;
-    const uint32_t level0 = uint32_t(ZoTexImageBytes(desc->type, bh.width, bh.height));
+    const uint32_t level0 = uint32_t(ZoPs2Rndr.texImageBytes(desc->type, bh.width, bh.height));
     if (!row || ZoFileSeek(f, int(bh.dataOffset), 0) < 0 ||
         ZoFileRead(f, pixels, int(level0)) != int(level0)) {
         ZoFileClose(f);
@@ -1029,7 +1029,7 @@ ZoTexDesc *ZoTexLoadBitmapMem(const void *bitmap, uint32_t size) {
     desc->type = TypeOfBits(bh.bits);
     desc->width = bh.width;
     desc->height = bh.height;
-    const uint32_t bytes = uint32_t(ZoTexImageBytes(desc->type, bh.width, bh.height));
+    const uint32_t bytes = uint32_t(ZoPs2Rndr.texImageBytes(desc->type, bh.width, bh.height));
     const uint32_t rowBytes = uint32_t(bh.width) * bh.bits / 8;
     uint8_t *pixels = static_cast<uint8_t *>(ZO_MALLOC(int(bytes + paletteBytes)));
     uint8_t *row = static_cast<uint8_t *>(ZO_MALLOC(int(rowBytes)));

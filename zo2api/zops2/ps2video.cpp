@@ -5,7 +5,7 @@
 
 #include "platform/api.h"
 #include "ps2dma.h"
-#include "zotimebar.h"
+#include "ps2api.h"
 
 volatile int ZoVideoVBlankCount;
 ZoTime ZoVideoRenderDmaStart;
@@ -136,7 +136,7 @@ int OnVif1Dma(int channel, void *) {
             h(ZoDmaChannelTadr(1));
         ZoDmaChannelRestart(1);
     } else {
-        ZoTimeBarSlotStop(0, 0);
+        ZoPs2Rndr.timeBarSlotStop(0, 0);
         ZoTime now;
         ZoTimeGet(&now);
         ZoTimeDiff(&ZoVideoRenderDmaDuration, &now, &ZoVideoRenderDmaStart);

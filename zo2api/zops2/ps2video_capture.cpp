@@ -10,9 +10,8 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zofile.h"
-#include "zogscn.h"
 #include "zomem.h"
-#include "zoviewport.h"
+#include "ps2api.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ void ReadLine(int buffer, int y, int width, uint8_t *line, uint8_t *row) {
     WaitIdle();
     for (int x = 0; x < width; x++) {
         uint8_t *p = line + 4 * x;
-        ZoGScnGammaCorrectRGB(p);
+        ZoPs2Rndr.gammaCorrectRGB(p);
         row[3 * x] = p[2];
         row[3 * x + 1] = p[1];
         row[3 * x + 2] = p[0];
@@ -103,7 +102,7 @@ void ShotName(char *out, int size, const char *base, int index) {
 } // namespace
 
 void ZoVideoScreenshot(const char *base, int bothFields, int index, float gamma, float gain) {
-    ZoGScnGammaSet(gamma, gain);
+    ZoPs2Rndr.gammaSet(gamma, gain);
     char name[256];
     ShotName(name, sizeof name, base, index);
     const ZoVideoState &v = ZoVideo;
@@ -163,7 +162,7 @@ void TileWindow(int column, int row) {
     w.offsetY = 7168.0f * (kTileMargin - float(row)) / s;
     w.shiftX = (n - 2.0f * float(column) - 1.0f) / s;
     w.shiftY = (n - 2.0f * float(row) - 1.0f) / s;
-    ZoViewportSetWindow(w);
+    ZoPs2Rndr.setWindow(w);
 }
 
 void CaptureTile() {
@@ -185,7 +184,7 @@ void EndTiled() {
     tiled.file = 0;
     tiled.line.Release();
     tiled.row3.Release();
-    ZoViewportResetWindow();
+    ZoPs2Rndr.resetWindow();
     tiled.tile = -1;
 }
 
@@ -196,7 +195,7 @@ int ZoVideoScreenshotTiled(const char *base, int tiles, int index, float a, floa
     if (tiled.tile < 0) {
         if (tiles < 1 || v.width <= 0)
             return 0;
-        ZoGScnGammaSetCurve(a, b, c);
+        ZoPs2Rndr.gammaSetCurve(a, b, c);
         char name[256];
         ShotName(name, sizeof name, base, index);
         tiled.tiles = tiles;
@@ -372,7 +371,7 @@ int ZoAviOpen(int source, const char *name, int width, int height, int rate, int
     fields = fields < 0 ? 0 : fields > 1 ? 1 : fields;
     if (source > 0) {
         ZoTex *tex = nullptr;
-        if (!ZoTexGetRecords(source, &tex, nullptr))
+        if (!ZoPs2Rndr.texGetRecords(source, &tex, nullptr))
             return 0;
     }
     const Capture blank{};
@@ -391,7 +390,7 @@ int ZoAviOpen(int source, const char *name, int width, int height, int rate, int
     ZoFileSetCurrentDir(dir);
     if (!cap.file)
         return 0;
-    ZoGScnGammaSet(gamma, gain);
+    ZoPs2Rndr.gammaSet(gamma, gain);
     cap.index = static_cast<uint32_t *>(ZO_MALLOC(kIndexEntries * 4));
     const int srcBytes = cap.srcW * cap.srcH * 3;
     cap.out = static_cast<uint8_t *>(ZO_MALLOC(width * height * 3));
@@ -471,7 +470,7 @@ int ZoAviFrame() {
                 continue;
             }
             uint8_t p[3] = {src[3 * sx], src[3 * sx + 1], src[3 * sx + 2]};
-            ZoGScnGammaCorrectRGB(p);
+            ZoPs2Rndr.gammaCorrectRGB(p);
             d[0] = p[2];
             d[1] = p[1];
             d[2] = p[0];

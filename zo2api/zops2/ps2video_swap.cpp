@@ -8,8 +8,8 @@
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomem.h"
-#include "zotimebar.h"
 #include "zotrig.h"
+#include "ps2api.h"
 
 ZoVideoState ZoVideo = [] {
     ZoVideoState v{};
@@ -265,7 +265,7 @@ int ZoVideoSwap(int show) {
         while (ZoDmaVif1Poll())
             if (!ZoVideoInVBlank())
                 ZoVideoRunWaitCallback();
-        ZoTimeBarSlotStop(0, 0);
+        ZoPs2Rndr.timeBarSlotStop(0, 0);
         ZoTime now;
         ZoTimeGet(&now);
         ZoTimeDiff(&ZoVideoRenderDmaDuration, &now, &ZoVideoRenderDmaStart);
@@ -365,8 +365,8 @@ int ZoVideoSwap(int show) {
 
 float ZoVideoFrameTime(int minLines, int switchLine, int fiftyHz) {
     ZoVideoState &v = ZoVideo;
-    float lines = ZoTimeBarSlotLines(0, 0);
-    const float other = ZoTimeBarSlotLines(0, 1);
+    float lines = ZoPs2Rndr.timeBarSlotLines(0, 0);
+    const float other = ZoPs2Rndr.timeBarSlotLines(0, 1);
     if (other > lines)
         lines = other;
     const float F = fiftyHz ? 312.0f : 262.0f, S = fiftyHz ? 623.0f : 523.0f;

@@ -7,7 +7,6 @@
 
 #include "ps2dma.h"
 #include "zoerror.h"
-#include "zorndr_vu1.h"
 
 namespace {
 

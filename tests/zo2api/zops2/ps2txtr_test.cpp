@@ -1,4 +1,5 @@
 #include "ps2txtr.h"
+#include "zotex.h"
 
 #include <gtest/gtest.h>
 

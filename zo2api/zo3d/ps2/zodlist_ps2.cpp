@@ -5,6 +5,7 @@
 
 #include "ps2dma.h"
 #include "ps2txtr.h"
+#include "zotex.h"
 #include "zodlist.h"
 #include "zoerror.h"
 #include "zomath.h"

@@ -8,6 +8,7 @@
 
 #include "ps2dma.h"
 #include "ps2txtr.h"
+#include "zotex.h"
 #include "ps2video.h"
 #include "zoerror.h"
 #include "zomtl.h"

@@ -13,7 +13,7 @@
 #include "platform/iop/iop.h"
 #include "platform/api.h"
 #include "ps2mc.h"
-#include "zo2api/zocore/zofile_local.h"
+#include "../zofile_local.h"
 #include "zodat.h"
 #include "zoerror.h"
 #include "zofile.h"

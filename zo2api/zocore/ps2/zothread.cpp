@@ -8,19 +8,32 @@
 #include <cstring>
 
 #include "platform/api.h"
-#include "ps2dma.h"
-#include "ps2video.h"
+#include "ps2packet.h"
 #include "zoapi.h"
 #include "zodll.h"
 #include "zoerror.h"
 #include "zolistman.h"
-#include "zorndr.h"
-#include "zostream.h"
 #include "zostring.h"
 #include "zosysheap_ps2.h"
 
-ZoLockFn ZoLockHook = ZoVBlankLock;
-ZoLockFn ZoUnlockHook = ZoVBlankUnlock;
+namespace {
+
+// The vertical-blank pair is the platform layer's; until it registers, the
+// hooks reach it through these.
+void VBlankLock() {
+    if (ZoPlatform.vblankLock)
+        ZoPlatform.vblankLock();
+}
+
+void VBlankUnlock() {
+    if (ZoPlatform.vblankUnlock)
+        ZoPlatform.vblankUnlock();
+}
+
+} // namespace
+
+ZoLockFn ZoLockHook = VBlankLock;
+ZoLockFn ZoUnlockHook = VBlankUnlock;
 
 volatile int bgSliceActive;
 volatile int bgOnThread;
@@ -74,6 +87,16 @@ BackgroundRequest *Refuse(BackgroundRequest *r) {
     return nullptr;
 }
 
+// The open-packet markers are lent by the libraries that keep them; one not
+// registered has no marker to keep.
+template <typename T> uint32_t MarkerWord(T **marker) {
+    return marker ? ZoAddr(*marker) : 0;
+}
+template <typename T> void SetMarker(T **marker, uint32_t word) {
+    if (marker)
+        *marker = ZoPtr<T>(word);
+}
+
 BackgroundRequest *First() {
     return static_cast<BackgroundRequest *>(ZoListManGetNext(requests, nullptr));
 }
@@ -93,8 +116,8 @@ void ZoThreadSetTriggerMethod(int method) {
         ZoLockHook = ZoThreadTimerLock;
         ZoUnlockHook = ZoThreadTimerUnlock;
     } else if (method == 1) {
-        ZoLockHook = ZoVBlankLock;
-        ZoUnlockHook = ZoVBlankUnlock;
+        ZoLockHook = ZoPlatform.vblankLock ? ZoPlatform.vblankLock : VBlankLock;
+        ZoUnlockHook = ZoPlatform.vblankUnlock ? ZoPlatform.vblankUnlock : VBlankUnlock;
     } else {
         ZO_ERROR("Unknown trigger method");
     }
@@ -104,15 +127,15 @@ void ZoThreadSetTriggerMethod(int method) {
 // GIF tag, so a packet the background thread left open between slices is
 // neither closed nor extended by the main thread's markers.
 void ZoThreadSavePacketContext(uint32_t save[3]) {
-    save[0] = ZoAddr(ZoRndrOpenDirect);
-    save[1] = ZoAddr(ZoDmaOpenTag);
-    save[2] = ZoAddr(ZoGifOpenTag);
+    save[0] = MarkerWord(ZoPlatform.openDirect);
+    save[1] = MarkerWord(ZoPlatform.openTag);
+    save[2] = MarkerWord(ZoPlatform.openGifTag);
 }
 
 void ZoThreadRestorePacketContext(const uint32_t save[3]) {
-    ZoRndrOpenDirect = ZoPtr<uint32_t>(save[0]);
-    ZoDmaOpenTag = ZoPtr<ZoDmaTag>(save[1]);
-    ZoGifOpenTag = ZoPtr<void>(save[2]);
+    SetMarker(ZoPlatform.openDirect, save[0]);
+    SetMarker(ZoPlatform.openTag, save[1]);
+    SetMarker(ZoPlatform.openGifTag, save[2]);
 }
 
 void bgProcStart() {
@@ -135,7 +158,7 @@ void bgProcStart() {
             hw::kernel::SuspendThread(backgroundThread);
             // A flush on the main thread may find this thread suspended
             // inside one: the sound channel resumes it until it is out.
-            SOUND_InitFlushSemaphore(backgroundThread);
+            ZoServicesBgThreadStarted(backgroundThread);
         } else {
             backgroundThread = 0;
         }
