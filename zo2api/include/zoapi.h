@@ -23,7 +23,7 @@ struct ZoFrameState {
     float frameTime;
     uint32_t frameCount;
 };
-extern ZoFrameState ZoFrame;
+extern ZoFrameState &ZoFrame;
 
 void ZoApiInit();
 void ZoFrameBegin();

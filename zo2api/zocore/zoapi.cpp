@@ -1,6 +1,7 @@
 // The frame cycle: ZoFrameBegin and ZoFrameEnd bracket every frame; the end
 // measures the frame on the processor clock and hands over to the renderer.
 #include "zoapi.h"
+#include "zoapi_local.h"
 
 #include <cstring>
 
@@ -11,11 +12,15 @@
 #include "zotexanm.h"
 #include "zotimebar.h"
 
-ZoFrameState ZoFrame;
+ZoApiState zoapi;
+ZoFrameState &ZoFrame = zoapi.frame;
+
+void ZoApiStateReset() {
+    zoapi = ZoApiState{};
+}
 
 namespace {
 
-ZoFrameEndFn frameEndCallback;
 constexpr float kMaxFrameTime = 0.1f;
 
 } // namespace
@@ -25,7 +30,7 @@ void ZoApiInit() {
     ZoFrame.videoMode = 2;
     ZoFrame.swapMode = 2;
     ZoFrame.frameRate = 60.0f;
-    frameEndCallback = nullptr;
+    zoapi.frameEndCallback = nullptr;
 }
 
 void ZoFrameBegin() {
@@ -51,7 +56,7 @@ float ZoFrameEnd() {
     if (ZoFrame.frameTime > kMaxFrameTime)
         ZoFrame.frameTime = kMaxFrameTime;
     ZoTimeBarDraw(-1);
-    ZoRndrFrameEnd(-1, frameEndCallback);
+    ZoRndrFrameEnd(-1, zoapi.frameEndCallback);
     ZoTimeGet(&ZoFrame.afterFrame);
     return ZoFrame.frameTime;
 }
@@ -61,5 +66,5 @@ float ZoFrameGetDelta() {
 }
 
 void ZoFrameSetEndCallback(ZoFrameEndFn fn) {
-    frameEndCallback = fn;
+    zoapi.frameEndCallback = fn;
 }
