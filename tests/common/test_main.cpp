@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "zo2api/zocore/zocore_state.h"
+#include "zo2api/zomath/zomath_state.h"
+#include "zo2api/zosound3/ps2/zosound3_state.h"
 #include "zodlist.h"
 
 namespace {
@@ -31,6 +34,11 @@ int RunTests(int, char **) {
 class TestIsolation : public testing::EmptyTestEventListener {
   public:
     void OnTestStart(const testing::TestInfo &) override {
+        // Every test starts from the engine's start state; nothing of these
+        // libraries is set up once for the whole program.
+        ZoCoreStateReset();
+        ZoMathStateReset();
+        ZoSound3StateReset();
         hw::Machine *m = hw::Current();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))
