@@ -23,7 +23,7 @@ struct ZoFrameState {
     float frameTime;
     uint32_t frameCount;
 };
-extern ZoFrameState ZoFrame;
+extern ZoFrameState &ZoFrame;
 
 // Services. The frame cycle, the hardware start-up and the engine reset call
 // what each library registers, never a module above the foundation by name;

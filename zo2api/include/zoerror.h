@@ -37,13 +37,13 @@ void ZoDebugMsgSetFilter(const char *text); // null: no filter; at most 31 chara
 void ZoDebugPoll(const char *text);         // does nothing
 
 // Switches (see the reporting module for their meaning).
-extern int ZoDebugLogToFile;     // 0: debug messages go to the console; else appended to "zo2.err"
-extern int ZoDebugConsoleOutput; // 1: reports are printed; 0: composed and dropped
-extern int ZoDebugMsgDisabled;
-extern int ZoDebugMsgQuiet;
-extern char ZoDebugMsgFilter[32];
-extern ZoReportHook ZoErrorHook, ZoWarningHook, ZoDebugMsgHook; // receive each printed line
-extern uint32_t ZoErrorStatus; // 1: failed assertion, 2: fatal error
+extern int &ZoDebugLogToFile;     // 0: debug messages go to the console; else appended to "zo2.err"
+extern int &ZoDebugConsoleOutput; // 1: reports are printed; 0: composed and dropped
+extern int &ZoDebugMsgDisabled;
+extern int &ZoDebugMsgQuiet;
+extern char (&ZoDebugMsgFilter)[32];
+extern ZoReportHook &ZoErrorHook, &ZoWarningHook, &ZoDebugMsgHook; // receive each printed line
+extern uint32_t &ZoErrorStatus; // 1: failed assertion, 2: fatal error
 
 constexpr uint32_t ZOERROR_STATUS_ASSERT = 1;
 constexpr uint32_t ZOERROR_STATUS_FATAL = 2;

@@ -93,18 +93,18 @@ static_assert(sizeof(ZoFileDevice) == 556);
 // The device templates the start-up fills the table from.
 extern const ZoFileDevice ZoFileHostDevice, ZoFileCdDevice, ZoFileMcDevice;
 
-extern ZoFileDevice ZoFileDevices[ZOFILE_MAXDEVICES];
-extern int ZoFileDeviceCount;
-extern ZoFileDevice *ZoFileCurrentDevice; // the built-in host record until start-up picks one
+extern ZoFileDevice (&ZoFileDevices)[ZOFILE_MAXDEVICES];
+extern int &ZoFileDeviceCount;
+extern ZoFileDevice *&ZoFileCurrentDevice; // the built-in host record until start-up picks one
 
 // Settings of the file layer.
-extern int ZoFileKeepCase;          // 0: path texts are upper-cased (a-z)
-extern int ZoFileDirectSectorReads; // 1: archive entries on the disc are read by sector
-extern int ZoFileBufferedReads;     // copied into each file opened for reading
-extern int ZoFilePackedFiles;       // 1: ZoFileLoadBuffer goes through the packed-file loader
-extern int ZoFileWriteByteSwap;     // 1: typed 32/16-bit writes reverse their bytes
-extern intptr_t ZoFileWatchAddress; // -1: none; else reads covering it are reported
-extern char ZoFileIopImageName[32]; // "IOPRP300.IMG"
+extern int &ZoFileKeepCase;            // 0: path texts are upper-cased (a-z)
+extern int &ZoFileDirectSectorReads;   // 1: archive entries on the disc are read by sector
+extern int &ZoFileBufferedReads;       // copied into each file opened for reading
+extern int &ZoFilePackedFiles;         // 1: ZoFileLoadBuffer goes through the packed-file loader
+extern int &ZoFileWriteByteSwap;       // 1: typed 32/16-bit writes reverse their bytes
+extern intptr_t &ZoFileWatchAddress;   // -1: none; else reads covering it are reported
+extern char (&ZoFileIopImageName)[32]; // "IOPRP300.IMG"
 
 ZoFileDevice *ZoFileAddDevice(const ZoFileDevice *tmpl);  // a 17th device is fatal
 ZoFileDevice *ZoFileFindDevice(const char *path);         // by prefix; null when none

@@ -14,7 +14,7 @@ static_assert(sizeof(ZoFileExtension) == 16);
 constexpr int ZOFILE_EXTENSION_ROWS = 64;
 constexpr int ZOFILE_EXTENSION_MAX = 12;
 
-extern ZoFileExtension ZoFileExtensions[ZOFILE_EXTENSION_ROWS];
+extern ZoFileExtension (&ZoFileExtensions)[ZOFILE_EXTENSION_ROWS];
 
 void ZoFileInitExtensions(); // the first call fills the table; later calls do nothing
 // The type of the first row whose extension ends the name's first length

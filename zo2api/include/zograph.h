@@ -47,9 +47,9 @@ static_assert(sizeof(ZoGraphOld) == 340);
 static_assert(offsetof(ZoGraphOld, type) == 56 && offsetof(ZoGraphOld, x) == 60 &&
               offsetof(ZoGraphOld, y) == 188 && offsetof(ZoGraphOld, xScale) == 316);
 
-extern ZoVec *zographCurvePoints; // the shared curve, or null
-extern int zographCurveCount;
-extern ZoVec *zographCtrlPoints; // the current graph's control points as (x, y, 0)
+extern ZoVec *&zographCurvePoints; // the shared curve, or null
+extern int &zographCurveCount;
+extern ZoVec *&zographCtrlPoints; // the current graph's control points as (x, y, 0)
 
 int zographInit(ZoGraph *graph);                       // 1
 int zographAddPoint(ZoGraph *graph, float x, float y); // 1 added, 0 refused

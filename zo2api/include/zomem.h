@@ -61,7 +61,7 @@ void ZoMemSetHeap(ZoHeap *heap); // null: the system heap serves
 void ZoMemExternalSet(uint32_t *cursor, uint32_t *limit);
 ZoMemStack *ZoMemStackCreate(int size);
 void ZoMemStackDestroy(ZoMemStack *pool);
-extern ZoMemStack *ZoMemStackCurrent; // the installed stack pool, or null
+extern ZoMemStack *&ZoMemStackCurrent; // the installed stack pool, or null
 
 // Checks the newest block's tail guard; its address, or 0 with no live block.
 char *ZoMemCheckTail();

@@ -78,7 +78,7 @@ struct FILE_ADDRESS {
     int32_t position;
 };
 static_assert(sizeof(FILE_ADDRESS) == 8);
-extern int MAX_FILE_ADDRESS;
+extern int &MAX_FILE_ADDRESS;
 
 void ZoFileAddressTableInit(int rows);
 void ZoFileAddressTableFree();

@@ -91,9 +91,9 @@ struct SoundChainEntry {
 };
 
 // The tables the sound layer reads directly.
-extern int SOUND_WriteIndex;                              // command words in the buffer
-extern uint8_t SOUND_SPUChannelState[SOUND_SPU_CHANNELS]; // 0 free, 1-3 module, 3/4 claimed
-extern uint32_t SOUND_FileReply[6]; // location, size, reply byte, request id, two values
+extern int &SOUND_WriteIndex;                                // command words in the buffer
+extern uint8_t (&SOUND_SPUChannelState)[SOUND_SPU_CHANNELS]; // 0 free, 1-3 module, 3/4 claimed
+extern uint32_t (&SOUND_FileReply)[6]; // location, size, reply byte, request id, two values
 
 // Start-up and the channel.
 int SOUND_InitIOP();

@@ -17,7 +17,7 @@ constexpr int ZOSTRTAB_FILE_REGION = 0x20000; // bytes below the buffer end that
 constexpr int ZOSTRTAB_CHARLIST_BITS = 8192;  // bytes of a character-list bit buffer
 constexpr int ZOSTRTAB_CHARLIST_MAX = 512;
 
-extern int ZoStringTableVerbose; // non-zero: the plain loader prints each entry
+extern int &ZoStringTableVerbose; // non-zero: the plain loader prints each entry
 
 // Loads a table into *cursor .. end: the file occupies the last 0x20000 bytes
 // below end, the entries and strings go at the cursor, which is left after

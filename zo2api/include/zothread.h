@@ -4,13 +4,13 @@
 // background-request module; at start it is the vertical-blank masking pair.
 typedef void (*ZoLockFn)();
 
-extern ZoLockFn ZoLockHook;
-extern ZoLockFn ZoUnlockHook;
+extern ZoLockFn &ZoLockHook;
+extern ZoLockFn &ZoUnlockHook;
 
 // 1 while the background thread is resumed for a slice; 1 while background
 // work runs. Both stay 0 until the background thread exists.
-extern volatile int bgSliceActive;
-extern volatile int bgOnThread;
+extern volatile int &bgSliceActive;
+extern volatile int &bgOnThread;
 
 // The background-request queue. Requests run in posting order on the
 // background thread, which runs only inside the frame end's slice; with the
@@ -48,9 +48,9 @@ enum BgToken : int {
     BGARG_END = 7,
 };
 
-extern int bgThreadEnabled;  // 0 ("NOBGLOAD"): requests run inline
-extern int bgLastSliceLines; // 0 when the last slice found the queue empty
-extern int bgLargestSliceLines;
+extern int &bgThreadEnabled;  // 0 ("NOBGLOAD"): requests run inline
+extern int &bgLastSliceLines; // 0 when the last slice found the queue empty
+extern int &bgLargestSliceLines;
 
 void bgProcStart();
 BackgroundRequest *bgPostRequest(BgRequestFn work, BgRequestFn done, const void *data, int size);

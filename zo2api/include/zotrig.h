@@ -8,9 +8,9 @@ typedef int32_t ZoAngle; // 65536 units per turn; only the low 16 bits count
 constexpr int ZOSIN_TABLE_SIZE = 32768; // one entry per two angle units
 constexpr int ZOATAN_TABLE_SIZE = 513;
 
-extern float ZoSinTable[ZOSIN_TABLE_SIZE];
+extern float (&ZoSinTable)[ZOSIN_TABLE_SIZE];
 extern const uint16_t ZoAtanTable[ZOATAN_TABLE_SIZE]; // atan(i/512) in angle units
-extern float ZoEpsilon;                               // tolerance of ZoFloatNearlyEqual, 0.01
+extern float &ZoEpsilon;                              // tolerance of ZoFloatNearlyEqual, 0.01
 
 void ZoTrigInit();
 

@@ -4,7 +4,7 @@
 // float alignment only. Each twin gives its portable routine's result.
 #include "zomath.h"
 
-extern float ZoDepthFactor; // 3.0: scale of every depth sum of the depth list
+extern float &ZoDepthFactor; // 3.0: scale of every depth sum of the depth list
 
 void ZoMtxScaleVU0(VuMtx *m, const ZoVec *v);
 void ZoMtxPreScaleVU0(VuMtx *m, const ZoVec *v);

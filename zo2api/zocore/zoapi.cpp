@@ -4,20 +4,27 @@
 // register: one table per library, kept in its slot, so the calls run in the
 // slots' fixed order whatever order the program registered them in.
 #include "zoapi.h"
+#include "zoapi_local.h"
 
 #include <cstring>
 
 #include "zoerror.h"
 
-ZoFrameState ZoFrame;
+ZoApiState zoapi;
+ZoFrameState &ZoFrame = zoapi.frame;
+
+void ZoApiStateReset() {
+    zoapi = ZoApiState{};
+}
+// What the program wired at start (the libraries' tables and the hooks they
+// lend): not module state, so the engine reset keeps it.
 ZoPlatformHooks ZoPlatform;
 
 namespace {
 
-ZoFrameEndFn frameEndCallback;
 constexpr float kMaxFrameTime = 0.1f;
 
-const ZoServices *registered[ZOLIB_COUNT];
+const ZoServices *registered[ZOLIB_COUNT]; // wired at start, kept by the engine reset
 
 } // namespace
 
@@ -52,7 +59,7 @@ void ZoApiInit() {
     ZoFrame.videoMode = 2;
     ZoFrame.swapMode = 2;
     ZoFrame.frameRate = 60.0f;
-    frameEndCallback = nullptr;
+    zoapi.frameEndCallback = nullptr;
 }
 
 void ZoFrameBegin() {
@@ -82,7 +89,7 @@ float ZoFrameEnd() {
         ZoFrame.frameTime = kMaxFrameTime;
     for (const ZoServices *s : registered)
         if (s && s->frameEnd)
-            s->frameEnd(frameEndCallback);
+            s->frameEnd(zoapi.frameEndCallback);
     ZoTimeGet(&ZoFrame.afterFrame);
     return ZoFrame.frameTime;
 }
@@ -92,5 +99,5 @@ float ZoFrameGetDelta() {
 }
 
 void ZoFrameSetEndCallback(ZoFrameEndFn fn) {
-    frameEndCallback = fn;
+    zoapi.frameEndCallback = fn;
 }

@@ -17,16 +17,19 @@
 #include "zoscoped.h"
 #include "zostring.h"
 
-namespace {
+ZoDatState zodat;
 
-ZoDat *currentArchive = nullptr;
-ZoDatSlot datSlots[ZODAT_SLOTS];
+void ZoDatStateReset() {
+    zodat = ZoDatState{};
+}
+
+namespace {
 
 ZoDatSlot *Slot(ZoFileHandle h) {
     const int slot = h - ZODAT_HANDLE_BASE;
-    if (slot < 0 || slot >= ZODAT_SLOTS || !datSlots[slot].inUse)
+    if (slot < 0 || slot >= ZODAT_SLOTS || !zodat.slots[slot].inUse)
         return nullptr;
-    return &datSlots[slot];
+    return &zodat.slots[slot];
 }
 
 // Reads count bytes of the archive file at offset, retrying device errors;
@@ -150,11 +153,11 @@ int ZoDatParseDirectory(ZoDat *dat, void *directory, int size, int base) {
     return 1;
 }
 
-int ZoDatBaseOffset = 0;
-ZoCritSection ZoFileLock = 0;
+int &ZoDatBaseOffset = zodat.baseOffset;
+ZoCritSection &ZoFileLock = zodat.fileLock;
 
 void ZoDatFileInit() {
-    std::memset(datSlots, 0, sizeof datSlots);
+    std::memset(zodat.slots, 0, sizeof zodat.slots);
 }
 
 ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode) {
@@ -232,20 +235,20 @@ void ZoDatClose(ZoDat *dat) {
     if (ZoDatSlot *slot = Slot(dat->openEntry))
         *slot = ZoDatSlot{};
     dat->openEntry = 0;
-    if (currentArchive == dat)
-        currentArchive = nullptr;
+    if (zodat.current == dat)
+        zodat.current = nullptr;
     if (dat->owned)
         ZO_FREE(dat);
 }
 
 ZoDat *ZoDatSetCurrent(ZoDat *archive) {
-    ZoDat *previous = currentArchive;
-    currentArchive = archive;
+    ZoDat *previous = zodat.current;
+    zodat.current = archive;
     return previous;
 }
 
 ZoDat *ZoDatGetCurrent() {
-    return currentArchive;
+    return zodat.current;
 }
 
 int ZoDatFindFile(const ZoDat *dat, const char *name) {
@@ -329,7 +332,7 @@ enum EntryOpen { kOpened, kNoSlot, kNotFound, kEmpty };
 EntryOpen TakeSlot(ZoDat *dat, const char *name, ZoFileHandle *handle) {
     const ZoScopedCritSection section(ZoFileLock);
     int slot = 0;
-    while (slot < ZODAT_SLOTS && datSlots[slot].inUse)
+    while (slot < ZODAT_SLOTS && zodat.slots[slot].inUse)
         slot++;
     if (slot == ZODAT_SLOTS)
         return kNoSlot;
@@ -339,7 +342,7 @@ EntryOpen TakeSlot(ZoDat *dat, const char *name, ZoFileHandle *handle) {
     const ZoDatEntry &e = dat->entries[index];
     if (e.storedSize == 0)
         return kEmpty;
-    datSlots[slot] = {
+    zodat.slots[slot] = {
         dat, e.offset, e.offset, e.storedSize, e.size, 1, e.flags & ZODAT_ENTRY_PACKED};
     ZoFileSeekRetried(dat->file, e.offset, ZOFILE_SEEK_SET,
                       "ZoDatFileOpen - recoverable seek error - retrying");

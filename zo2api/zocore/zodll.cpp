@@ -7,6 +7,7 @@
 // for relocatable code modules, so a module load lays out its record and
 // reports that the module could not be loaded.
 #include "zodll.h"
+#include "zodll_local.h"
 
 #include "zoapi.h"
 
@@ -15,10 +16,13 @@
 #include "zoerror.h"
 #include "zomemfile.h"
 
-namespace {
+ZoDllState zodll;
 
-ZoDat *dllArchive = nullptr; // where modules are loaded from
-int dllCount = 0;            // modules loaded
+void ZoDllStateReset() {
+    zodll = ZoDllState{};
+}
+
+namespace {
 
 uintptr_t RoundUp(uintptr_t v, uintptr_t align) {
     return (v + align - 1) & ~(align - 1);
@@ -147,14 +151,14 @@ void *ZoMemFileRelocate(ZoFileHandle memoryFile) {
 }
 
 int ZoDllInit(ZoDat *archive) {
-    dllArchive = archive;
-    dllCount = 0;
+    zodll.archive = archive;
+    zodll.count = 0;
     return 0;
 }
 
 ZoDllRecord *ZoDllLoad(const char *name, int, void **cursor, void **end) {
     (void)end;
-    (void)dllArchive;
+    (void)zodll.archive;
     auto *record =
         reinterpret_cast<ZoDllRecord *>(RoundUp(reinterpret_cast<uintptr_t>(*cursor), 4));
     void *code = reinterpret_cast<void *>(RoundUp(reinterpret_cast<uintptr_t>(record) + 76, 128));
@@ -169,7 +173,7 @@ ZoDllRecord *ZoDllLoad(const char *name, int, void **cursor, void **end) {
 int ZoDllRelease(ZoDllRecord *record) {
     ZO_DEBUGMSG("Releasing DLL - %s", record->name);
     ZO_DEBUGMSG("Released DLL - %s - OK", record->name);
-    return --dllCount;
+    return --zodll.count;
 }
 
 void ZoDllReportError(int code, const char *file, int line) {

@@ -5,24 +5,34 @@
 // empties. Debug messages run inside the lock hooks, so the background thread
 // may report too; errors and warnings take no lock.
 #include "zoerror.h"
+#include "zoerror_local.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/api.h"
 #include "zofile.h"
 #include "zothread.h"
 
-int ZoDebugLogToFile = 0;
-int ZoDebugConsoleOutput = 1;
-int ZoDebugMsgDisabled = 0;
-int ZoDebugMsgQuiet = 0;
-char ZoDebugMsgFilter[32];
-ZoReportHook ZoErrorHook;
-ZoReportHook ZoWarningHook;
-ZoReportHook ZoDebugMsgHook;
-uint32_t ZoErrorStatus;
+ZoErrorState zoerror;
+int &ZoDebugLogToFile = zoerror.debugLogToFile;
+int &ZoDebugConsoleOutput = zoerror.debugConsoleOutput;
+int &ZoDebugMsgDisabled = zoerror.debugMsgDisabled;
+int &ZoDebugMsgQuiet = zoerror.debugMsgQuiet;
+char (&ZoDebugMsgFilter)[32] = zoerror.debugMsgFilter;
+ZoReportHook &ZoErrorHook = zoerror.errorHook;
+ZoReportHook &ZoWarningHook = zoerror.warningHook;
+ZoReportHook &ZoDebugMsgHook = zoerror.debugMsgHook;
+uint32_t &ZoErrorStatus = zoerror.errorStatus;
+
+void ZoErrorStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&zoerror);
+    std::construct_at(&zoerror);
+}
 
 namespace {
 
@@ -34,34 +44,12 @@ constexpr int kDebugMsgSize = 1024;
 constexpr int kDebugLineSize = 1024;
 constexpr int kTTYPrintfSize = 1024;
 constexpr int kConsolePrintSize = 512;
-constexpr int kTTYAreaSize = 1024;
+constexpr int kTTYAreaSize = ZoErrorState::kTTYAreaSize;
 constexpr int kTTYPacketHead = 12;
 constexpr int kTTYProtocolBase = 0x210;
 constexpr const char *kLogName = "zo2.err";
 
-// One host debug channel: a packet being sent, and a sink for what arrives.
-struct TTYChannel {
-    int socket;    // negative: no host channel
-    int remaining; // bytes still to send; -1 idle or finished
-    uint8_t *sendPos;
-    alignas(16) uint8_t sendArea[kTTYAreaSize];
-    alignas(16) uint8_t recvArea[kTTYAreaSize];
-};
-
-const char *reportFile = "";
-int reportLine;
-int started;
-int debugCount;
-int debugTTYCount;
-// Set while a report opens, writes or closes the log: the file layer's own
-// debug messages meanwhile, of either level, count as writing the log.
-int logReentry;
-// No channel is open before the first report.
-TTYChannel channels[ZOTTY_CHANNELS] = {{-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}},
-                                       {-1, -1, nullptr, {}, {}}, {-1, -1, nullptr, {}, {}}};
+using TTYChannel = ZoErrorState::TTYChannel;
 
 const char *BaseName(const char *file) {
     if (!file)
@@ -74,8 +62,8 @@ const char *BaseName(const char *file) {
 }
 
 template <class Reporter> Reporter Record(const char *file, int line, Reporter reporter) {
-    reportLine = line;
-    reportFile = BaseName(file);
+    zoerror.reportLine = line;
+    zoerror.reportFile = BaseName(file);
     return reporter;
 }
 
@@ -98,19 +86,19 @@ void Compose(char *out, int size, const char *head, const char *msg) {
 // Opening and closing the log can itself report (the file layer's debug
 // messages); those count as writing the log and are dropped.
 void FirstReport() {
-    if (started)
+    if (zoerror.started)
         return;
-    started = 1;
-    const char *file = reportFile;
-    int line = reportLine;
-    int old = logReentry;
-    logReentry = 1;
+    zoerror.started = 1;
+    const char *file = zoerror.reportFile;
+    int line = zoerror.reportLine;
+    int old = zoerror.logReentry;
+    zoerror.logReentry = 1;
     ZoFileHandle h = ZoFileOpen(kLogName, ZOFILE_MODE_WRITE);
     if (h)
         ZoFileClose(h);
-    logReentry = old;
-    reportFile = file; // the file layer's own prologs ran meanwhile
-    reportLine = line;
+    zoerror.logReentry = old;
+    zoerror.reportFile = file; // the file layer's own prologs ran meanwhile
+    zoerror.reportLine = line;
     ZoTTYOpenChannels();
 }
 
@@ -138,7 +126,7 @@ void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hoo
     char msg[kErrorMsgSize];
     Format(msg, msgSize, format, args);
     char head[300];
-    std::snprintf(head, sizeof head, headFormat, reportFile, reportLine);
+    std::snprintf(head, sizeof head, headFormat, zoerror.reportFile, zoerror.reportLine);
     char line[kErrorLineSize];
     Compose(line, lineSize, head, msg);
     if (ZoDebugConsoleOutput)
@@ -149,9 +137,9 @@ void ReportV(const char *headFormat, int msgSize, int lineSize, ZoReportHook hoo
 // Any channel number is the TTY level's: ZoTTYOutput maps bad ones to 0.
 void DebugOut(const char *line, bool tty, int ttyChannel) {
     if (ZoDebugLogToFile) {
-        logReentry = 1;
+        zoerror.logReentry = 1;
         AppendToLog(line);
-        logReentry = 0;
+        zoerror.logReentry = 0;
     } else if (ZoDebugConsoleOutput) {
         if (!tty)
             PrintLine(line, ZoDebugMsgHook);
@@ -161,7 +149,7 @@ void DebugOut(const char *line, bool tty, int ttyChannel) {
 }
 
 bool DebugDropped() {
-    return ZoDebugMsgDisabled || ZoDebugMsgQuiet || logReentry;
+    return ZoDebugMsgDisabled || ZoDebugMsgQuiet || zoerror.logReentry;
 }
 
 // Both debug levels once past their drop tests: counted, composed and sent
@@ -173,7 +161,7 @@ void DebugReportV(const char *headFormat, int &counter, bool tty, int ttyChannel
     char msg[kDebugMsgSize];
     Format(msg, sizeof msg, format, args);
     char head[300];
-    std::snprintf(head, sizeof head, headFormat, ++counter, reportFile, reportLine);
+    std::snprintf(head, sizeof head, headFormat, ++counter, zoerror.reportFile, zoerror.reportLine);
     char line[kDebugLineSize];
     Compose(line, sizeof line, head, msg);
     DebugOut(line, tty, ttyChannel);
@@ -216,11 +204,11 @@ void ZoWarning(const char *format, ...) {
 void ZoDebugMsg(const char *format, ...) {
     if (DebugDropped())
         return;
-    if (ZoDebugMsgFilter[0] && !std::strstr(reportFile, ZoDebugMsgFilter))
+    if (ZoDebugMsgFilter[0] && !std::strstr(zoerror.reportFile, ZoDebugMsgFilter))
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", debugCount, false, 0, format, args);
+    DebugReportV("%05d ZoDebugMsg - %s(%d) : ", zoerror.debugCount, false, 0, format, args);
     va_end(args);
 }
 
@@ -229,7 +217,8 @@ void ZoDebugMsgTTY(int channel, const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", debugTTYCount, true, channel, format, args);
+    DebugReportV("%05d ZoDebugMsgTTY - %s(%d) : ", zoerror.debugTTYCount, true, channel, format,
+                 args);
     va_end(args);
 }
 
@@ -268,7 +257,7 @@ void ZoTTYPrintf(int channel, const char *format, ...) {
 void ZoTTYOutput(int channel, const char *format, ...) {
     if (static_cast<unsigned>(channel) >= ZOTTY_CHANNELS)
         channel = 0;
-    TTYChannel &ch = channels[channel];
+    TTYChannel &ch = zoerror.channels[channel];
     // The packet lies in the engine's own static data, which no DMA-side cache
     // shadows here, so it is written directly.
     char *text = reinterpret_cast<char *>(ch.sendArea + kTTYPacketHead);
@@ -325,9 +314,9 @@ void ZoTTYChannelHandler(int event, int param, void *record) {
 void ZoTTYOpenChannels() {
     hw::ConsolePrint("\n");
     for (int n = 0; n < ZOTTY_CHANNELS; n++) {
-        channels[n].remaining = -1;
-        channels[n].socket =
-            hw::dbgchan::Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &channels[n]);
+        zoerror.channels[n].remaining = -1;
+        zoerror.channels[n].socket =
+            hw::dbgchan::Open(kTTYProtocolBase + n, ZoTTYChannelHandler, &zoerror.channels[n]);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "ps2mc.h"
 #include "zodat.h"
@@ -23,15 +24,6 @@
 #include "zofilepak.h"
 #include "zomemfile.h"
 #include "zostring.h"
-
-// Settings.
-int ZoFileKeepCase = 0;
-int ZoFileDirectSectorReads = 1;
-int ZoFileBufferedReads = 0;
-int ZoFilePackedFiles = 0;
-int ZoFileWriteByteSwap = 0;
-intptr_t ZoFileWatchAddress = -1;
-char ZoFileIopImageName[32] = "IOPRP300.IMG";
 
 namespace {
 
@@ -73,10 +65,6 @@ constexpr int kBlockSlots = 4;
 constexpr ZoFileDevice kHostDevice =
     MakeDevice(ZOFILE_DEVICE_HOST, 0x0E, 1, '\\', 1024, -1, -1, "host0:", 4, 6,
                "host0:", "Host pc filesystem", ZoFileHostPoll);
-// The current device until the file system starts: a copy of the host record
-// the engine may change.
-ZoFileDevice builtinHost = kHostDevice;
-ZoFileDevice availableDevices[ZOFILE_MAXDEVICES];
 
 } // namespace
 
@@ -94,15 +82,57 @@ struct ZoFileBlockCache {
     int32_t counter;
 };
 
-// The counter starts above the slots' stamps, so a slot never lent is
-// always older than one lent already.
-ZoFileBlockCache blockCache = {{}, 1};
-
 struct NativeEntry {
     ZoNativeFile file;
     bool open;
 };
-NativeEntry nativeFiles[ZOFILE_NATIVE_MAX];
+
+// The file layer's state; the public settings, the device table and the
+// current device name its fields.
+struct State {
+    // Settings.
+    int keepCase = 0;
+    int directSectorReads = 1;
+    int bufferedReads = 0;
+    int packedFiles = 0;
+    int writeByteSwap = 0;
+    intptr_t watchAddress = -1;
+    char iopImageName[32] = "IOPRP300.IMG";
+    // The current device until the file system starts: a copy of the host
+    // record the engine may change.
+    ZoFileDevice builtinHost = kHostDevice;
+    ZoFileDevice devices[ZOFILE_MAXDEVICES] = {};
+    int deviceCount = 0;
+    ZoFileDevice *currentDevice = &builtinHost;
+    ZoFileDevice availableDevices[ZOFILE_MAXDEVICES] = {};
+    // The counter starts above the slots' stamps, so a slot never lent is
+    // always older than one lent already.
+    ZoFileBlockCache blockCache = {{}, 1};
+    NativeEntry nativeFiles[ZOFILE_NATIVE_MAX] = {};
+};
+State st;
+
+} // namespace
+
+int &ZoFileKeepCase = st.keepCase;
+int &ZoFileDirectSectorReads = st.directSectorReads;
+int &ZoFileBufferedReads = st.bufferedReads;
+int &ZoFilePackedFiles = st.packedFiles;
+int &ZoFileWriteByteSwap = st.writeByteSwap;
+intptr_t &ZoFileWatchAddress = st.watchAddress;
+char (&ZoFileIopImageName)[32] = st.iopImageName;
+ZoFileDevice (&ZoFileDevices)[ZOFILE_MAXDEVICES] = st.devices;
+int &ZoFileDeviceCount = st.deviceCount;
+ZoFileDevice *&ZoFileCurrentDevice = st.currentDevice;
+
+void ZoFileStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&st);
+    std::construct_at(&st);
+}
+
+namespace {
 
 bool IsSep(char c) {
     return c == '\\' || c == '/';
@@ -144,16 +174,16 @@ void WaitIdle(ZoFileHandle handle) {
 int ReadBuffered(ZoNativeFile *f, uint8_t *dst, int count) {
     if (!f->cacheSlot) {
         int best = 0;
-        int32_t lowest = blockCache.counter;
+        int32_t lowest = st.blockCache.counter;
         for (int i = 0; i < kBlockSlots; i++)
-            if (blockCache.slots[i].stamp < lowest) {
-                lowest = blockCache.slots[i].stamp;
+            if (st.blockCache.slots[i].stamp < lowest) {
+                lowest = st.blockCache.slots[i].stamp;
                 best = i;
             }
-        ZoFileBlockSlot *slot = &blockCache.slots[best];
+        ZoFileBlockSlot *slot = &st.blockCache.slots[best];
         if (slot->owner)
             slot->owner->cacheSlot = nullptr;
-        slot->stamp = blockCache.counter++;
+        slot->stamp = st.blockCache.counter++;
         slot->owner = f;
         f->cacheSlot = slot;
         if (f->blockLength != 0) {
@@ -201,10 +231,6 @@ const ZoFileDevice ZoFileCdDevice =
                "CDROM device", ZoFileCdPoll);
 const ZoFileDevice ZoFileMcDevice = MakeDevice(ZOFILE_DEVICE_MC, 0x02, 2, '/', 32, -1, 18, "mc", 2,
                                                5, "", "Memory card port %d slot %d", ZoFileMcPoll);
-
-ZoFileDevice ZoFileDevices[ZOFILE_MAXDEVICES];
-int ZoFileDeviceCount = 0;
-ZoFileDevice *ZoFileCurrentDevice = &builtinHost;
 
 // ---- Devices ----
 
@@ -277,10 +303,10 @@ int ZoFileGetAvailableDevices(ZoFileDevice **table) {
     for (int i = 0; i < ZoFileDeviceCount; i++) {
         ZoFileDevice &d = ZoFileDevices[i];
         if (d.poll && !(d.poll(&d) & 2))
-            availableDevices[n++] = d;
+            st.availableDevices[n++] = d;
     }
     if (table)
-        *table = availableDevices;
+        *table = st.availableDevices;
     return n;
 }
 
@@ -510,7 +536,7 @@ ZoFileTarget ZoFileTargetOf(ZoFileHandle handle) {
 ZoNativeFile *ZoFileNative(ZoFileHandle handle) {
     const ZoFileTarget t = ZoFileTargetOf(handle);
     const bool native = t.kind == ZOFILE_KIND_NATIVE || t.kind == ZOFILE_KIND_SOUND;
-    return native && nativeFiles[t.index].open ? &nativeFiles[t.index].file : nullptr;
+    return native && st.nativeFiles[t.index].open ? &st.nativeFiles[t.index].file : nullptr;
 }
 
 namespace {
@@ -549,7 +575,7 @@ const FileOps kNativeFile = {
         CloseNative(f->descriptor);
         if (f->cacheSlot)
             f->cacheSlot->owner = nullptr;
-        nativeFiles[f->descriptor] = NativeEntry{};
+        st.nativeFiles[f->descriptor] = NativeEntry{};
     },
     [](ZoFileHandle handle, void *dst, int count) {
         ZoNativeFile *f = ZoFileNative(handle);
@@ -673,7 +699,7 @@ ZoFileHandle ZoFileOpen(const char *name, int mode) {
     }
     ZoFileHandle h = fd + ZOFILE_HANDLE_NATIVE;
     ZO_DEBUGMSG("opening file %s ok!(%d)", path, h);
-    NativeEntry &e = nativeFiles[fd];
+    NativeEntry &e = st.nativeFiles[fd];
     e.file = ZoNativeFile{};
     e.open = true;
     ZoNativeFile &f = e.file;

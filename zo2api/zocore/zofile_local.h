@@ -24,3 +24,9 @@ ZoNativeFile *ZoFileNative(ZoFileHandle handle);
 // The device path of name on device, ";1" appended on the disc; false when it
 // does not fit size.
 bool ZoFileDevicePath(ZoFileDevice *device, const char *name, char *path, int size);
+
+// Back to the start state: the built-in host record current, no device, no
+// native file open, the block cache empty, the settings at their defaults.
+void ZoFileStateReset();
+// The console half's: no sound service, the disc wait at its first step.
+void ZoFilePs2StateReset();

@@ -2,16 +2,19 @@
 // so a platform-specific extension ("_p6.gsc") wins over the plain one it
 // ends with (".gsc"). Extensions are kept reversed to compare from the end.
 #include "zofiletype.h"
+#include "zofiletype_local.h"
 
 #include "zoerror.h"
 #include "zostring.h"
 
-ZoFileExtension ZoFileExtensions[ZOFILE_EXTENSION_ROWS];
+ZoFileTypeState zofiletype;
+ZoFileExtension (&ZoFileExtensions)[ZOFILE_EXTENSION_ROWS] = zofiletype.extensions;
+
+void ZoFileTypeStateReset() {
+    zofiletype = ZoFileTypeState{};
+}
 
 namespace {
-
-bool extensionsReady = false;
-int extensionRows = 0;
 
 struct PlatformExtensions {
     int platform;
@@ -34,11 +37,11 @@ void AddExtension(int platform, int type, const char *extension) {
         ZO_ERROR("extension is too long - maximum of %d characters", ZOFILE_EXTENSION_MAX);
         return;
     }
-    if (extensionRows >= ZOFILE_EXTENSION_ROWS - 1) {
+    if (zofiletype.rows >= ZOFILE_EXTENSION_ROWS - 1) {
         ZO_ERROR("too many file extensions defined");
         return;
     }
-    ZoFileExtension &row = ZoFileExtensions[extensionRows++];
+    ZoFileExtension &row = ZoFileExtensions[zofiletype.rows++];
     for (int k = 0; k < length; k++)
         row.extension[k] = extension[length - 1 - k];
     row.extension[length] = 0;
@@ -82,9 +85,9 @@ const ZoFileExtension *OwnRow(int type) {
 } // namespace
 
 void ZoFileInitExtensions() {
-    if (extensionsReady)
+    if (zofiletype.ready)
         return;
-    extensionsReady = true;
+    zofiletype.ready = true;
     for (const PlatformExtensions &p : kTable)
         for (int type = 0; type < 8; type++)
             AddExtension(p.platform, type, p.extensions[type]);

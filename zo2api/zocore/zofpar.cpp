@@ -6,22 +6,29 @@
 // dropped. A zero byte (a zero unit in UTF-16) ends the file for the parser,
 // as does a read failure.
 #include "zofpar.h"
+#include "zofpar_local.h"
+
+#include <memory>
 
 #include "zoerror.h"
 #include "zomemfile.h"
 #include "zordpf.h"
 #include "zordpi.h"
 
+ZoFParModuleState zofpar;
+
+void ZoFParStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&zofpar);
+    std::construct_at(&zofpar);
+}
+
 namespace {
 
 constexpr int kLineMax = ZOFPAR_LINE_SIZE - 1;      // 8-bit characters
 constexpr int kLineMaxW = ZOFPAR_LINE_SIZE / 2 - 1; // 16-bit units
 constexpr int kKeywordSize = 64;
-
-ZoFPar records[ZOFPAR_MAX];
-uint8_t buffers[ZOFPAR_MAX][ZOFPAR_BUFFER_SIZE];
-ZoFParHandler unknownWordHandler = nullptr;
-int lastWordStart = 0; // shared by all parsers
 
 int MarkLength(const ZoFPar *p) {
     return p->wide ? 2 : p->utf8Mark ? 3 : 0;
@@ -63,16 +70,16 @@ int NextUnit(ZoFPar *p) {
 ZoFPar *Setup(ZoFileHandle file) {
     ZoFPar *p = nullptr;
     for (int i = 0; i < ZOFPAR_MAX && !p; i++)
-        if (!records[i].buffer)
-            p = &records[i];
+        if (!zofpar.records[i].buffer)
+            p = &zofpar.records[i];
     if (!p) {
         ZO_ERROR("Too many File Parsers open at once - maximum = %d", ZOFPAR_MAX);
         return nullptr;
     }
-    const int index = static_cast<int>(p - records);
+    const int index = static_cast<int>(p - zofpar.records);
     *p = ZoFPar{};
-    p->buffer = buffers[index];
-    for (uint8_t &b : buffers[index])
+    p->buffer = zofpar.buffers[index];
+    for (uint8_t &b : zofpar.buffers[index])
         b = 0;
     p->file = file;
     p->depth = -1;
@@ -169,7 +176,7 @@ bool In(const char *set, int c) {
 // One word of the line into word (at most max kept). wide: doubled quotes
 // inside quotes are one quote, and an empty quoted word reads on.
 template <typename C> int GetWord(ZoFPar *p, const C *line, C *word, int max, bool wide) {
-    lastWordStart = p->linePos;
+    zofpar.lastWordStart = p->linePos;
     int pos = p->linePos;
     if (pos < 0 || pos > max)
         pos = max; // set from outside the line: its last cell always holds the terminator
@@ -253,8 +260,8 @@ template <typename Call> int Interpret(ZoFPar *p, Call call) {
             }
         }
     }
-    if (unknownWordHandler)
-        unknownWordHandler(p);
+    if (zofpar.unknownWordHandler)
+        zofpar.unknownWordHandler(p);
     return 0;
 }
 
@@ -306,7 +313,7 @@ void ZoFParRelease(ZoFPar *parser) {
 }
 
 void ZoFParInit() {
-    for (ZoFPar &p : records)
+    for (ZoFPar &p : zofpar.records)
         Free(&p);
 }
 
@@ -344,7 +351,7 @@ void ZoFParGetFloatOrUnget(ZoFPar *parser, float *value) {
         return;
     *value = ZoAToF(text);
     if (*value == 0.0f)
-        parser->linePos = lastWordStart;
+        parser->linePos = zofpar.lastWordStart;
 }
 
 int ZoFParEvalInt(ZoFPar *parser) {
@@ -384,7 +391,7 @@ void ZoFParSetPos(ZoFPar *parser, const ZoFParState *state) {
 }
 
 void ZoFParUngetWord(ZoFPar *parser) {
-    parser->linePos = lastWordStart;
+    parser->linePos = zofpar.lastWordStart;
 }
 
 int ZoFParPushCommands(ZoFPar *parser, const ZoFParCommand *table) {
@@ -418,8 +425,8 @@ int ZoFParInterpretWordArg(ZoFPar *parser, void *arg) {
 }
 
 ZoFParHandler ZoFParSetUnknownWordHandler(ZoFParHandler handler) {
-    const ZoFParHandler previous = unknownWordHandler;
-    unknownWordHandler = handler;
+    const ZoFParHandler previous = zofpar.unknownWordHandler;
+    zofpar.unknownWordHandler = handler;
     return previous;
 }
 

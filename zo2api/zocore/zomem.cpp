@@ -5,13 +5,19 @@
 // here takes a lock: the list, the counters and the pool settings are plain
 // globals used from the main thread.
 #include "zomem.h"
+#include "zomem_local.h"
 
 #include <cstring>
 
 #include "zoerror.h"
 #include "zosysheap_ps2.h"
 
-ZoMemStack *ZoMemStackCurrent;
+ZoMemState zomem;
+ZoMemStack *&ZoMemStackCurrent = zomem.stackCurrent;
+
+void ZoMemStateReset() {
+    zomem = ZoMemState{};
+}
 
 namespace {
 
@@ -21,13 +27,6 @@ constexpr char kTailGuard[ZOMEM_GUARD_SIZE] = {'M', 'E', 'M', 'B', 'L', 'K',
                                                'T', 'A', 'I', 'L', '0', '1'};
 constexpr uint32_t kAddressLimit = 0x2000000; // end of the first 32 MB
 constexpr uint32_t kPieceAlign = 16;
-
-ZoMemBlockHeader *liveHead; // newest live block
-int32_t total;              // requested bytes of live tracked blocks and untracked heap blocks
-int32_t counter;            // sequence number of the next tracked block
-ZoHeap *heap;               // installed engine heap, or null
-uint32_t *externalCursor;   // non-null while the external pool is active
-uint32_t externalLimit;
 
 uint32_t Addr(const void *p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
@@ -55,21 +54,22 @@ uint32_t PieceSize(int size, const char *file) {
 
 // Released blocks have both links null and are not the head.
 bool IsLive(const ZoMemBlockHeader *h) {
-    return h->next || h->prev || h == liveHead;
+    return h->next || h->prev || h == zomem.liveHead;
 }
 
 bool InHeap(const void *p) {
-    return heap && Addr(p) >= heap->base && Addr(p) < heap->base + heap->size;
+    return zomem.heap && Addr(p) >= zomem.heap->base &&
+           Addr(p) < zomem.heap->base + zomem.heap->size;
 }
 
 // The external pool: the cursor is rounded up in the caller's variable.
 void *ExternalTake(int size) {
-    uint32_t at = (*externalCursor + 15) & ~15u;
-    *externalCursor = at;
+    uint32_t at = (*zomem.externalCursor + 15) & ~15u;
+    *zomem.externalCursor = at;
     // Rounding may carry the cursor past the limit: then nothing fits.
-    if (at > externalLimit || externalLimit - at < static_cast<uint32_t>(size))
+    if (at > zomem.externalLimit || zomem.externalLimit - at < static_cast<uint32_t>(size))
         return nullptr;
-    *externalCursor = at + static_cast<uint32_t>(size);
+    *zomem.externalCursor = at + static_cast<uint32_t>(size);
     return Ptr(at);
 }
 
@@ -90,8 +90,8 @@ uint32_t RoundStack(int size) {
 
 // A piece from the engine heap (tracked: 16-aligned) or the system heap.
 void *PieceTake(uint32_t bytes, uint32_t alignment) {
-    if (heap)
-        return ZoHeapAllocAligned(heap, bytes, alignment);
+    if (zomem.heap)
+        return ZoHeapAllocAligned(zomem.heap, bytes, alignment);
     return ZoSysAlloc(bytes);
 }
 
@@ -99,7 +99,7 @@ void *PieceTake(uint32_t bytes, uint32_t alignment) {
 // back to the system heap, which ignores what is not its own.
 void PieceRelease(void *p) {
     if (InHeap(p))
-        ZoHeapFree(heap, p);
+        ZoHeapFree(zomem.heap, p);
     else
         ZoSysFree(p);
 }
@@ -110,11 +110,11 @@ void WriteTrailer(ZoMemBlockHeader *h, const char *file) {
 }
 
 void LinkAtHead(ZoMemBlockHeader *h) {
-    h->next = liveHead;
+    h->next = zomem.liveHead;
     h->prev = nullptr;
-    if (liveHead)
-        liveHead->prev = h;
-    liveHead = h;
+    if (zomem.liveHead)
+        zomem.liveHead->prev = h;
+    zomem.liveHead = h;
 }
 
 void Unlink(ZoMemBlockHeader *h) {
@@ -122,8 +122,8 @@ void Unlink(ZoMemBlockHeader *h) {
         h->next->prev = h->prev;
     if (h->prev)
         h->prev->next = h->next;
-    else if (h == liveHead)
-        liveHead = h->next;
+    else if (h == zomem.liveHead)
+        zomem.liveHead = h->next;
     h->next = h->prev = nullptr;
 }
 
@@ -140,7 +140,7 @@ void *TrackedAlloc(int size, const char *file, int line, bool fatal) {
         ZO_ERROR("Alloc failed %d requested at : %s (%d)", size, file, line);
         return nullptr;
     }
-    if (externalCursor) {
+    if (zomem.externalCursor) {
         void *p = ExternalTake(size);
         if (!p)
             ZO_ERROR("External memory alloc of %d bytes failed at: %s (%d).", size, file, line);
@@ -157,12 +157,12 @@ void *TrackedAlloc(int size, const char *file, int line, bool fatal) {
         return nullptr;
     }
     std::memset(piece, 0, bytes);
-    total += size;
+    zomem.total += size;
     ZoMemBlockHeader *h = static_cast<ZoMemBlockHeader *>(piece);
     h->size = size;
     std::memcpy(h->guard, kHeaderGuard, ZOMEM_GUARD_SIZE);
     WriteTrailer(h, file);
-    h->sequence = counter++;
+    h->sequence = zomem.counter++;
     h->line = line;
     LinkAtHead(h);
     uint8_t *result = Data(h);
@@ -185,7 +185,7 @@ void *ZoMemTryAllocFileLine(int size, const char *file, int line) {
 void ZoMemFreeFileLine(void *address, const char *file, int line) {
     if (!file)
         file = "";
-    if (externalCursor) {
+    if (zomem.externalCursor) {
         ZO_ERROR("cannot free while memexternal active");
         return;
     }
@@ -204,7 +204,7 @@ void ZoMemFreeFileLine(void *address, const char *file, int line) {
         return;
     }
     Unlink(h);
-    total -= h->size;
+    zomem.total -= h->size;
     PieceRelease(h);
 }
 
@@ -214,7 +214,7 @@ void *ZoMemReallocFileLine(void *address, int size, const char *file, int line) 
     // Resizing nothing is an allocation, from whatever source is current.
     if (!address)
         return ZoMemAllocFileLine(size, file, line);
-    if (externalCursor) {
+    if (zomem.externalCursor) {
         ZO_ERROR("cannot realloc while memexternal active");
         return nullptr;
     }
@@ -270,7 +270,7 @@ void *ZoMemReallocFileLine(void *address, int size, const char *file, int line) 
     }
     if (size > oldSize)
         std::memset(Data(n) + oldSize, 0, size - oldSize);
-    total += size - oldSize;
+    zomem.total += size - oldSize;
     n->size = size;
     n->line = line;
     WriteTrailer(n, file);
@@ -279,7 +279,7 @@ void *ZoMemReallocFileLine(void *address, int size, const char *file, int line) 
 }
 
 void *ZoMemAlloc(int size) {
-    if (externalCursor)
+    if (zomem.externalCursor)
         return ExternalTake(size);
     if (ZoMemStackCurrent) {
         void *p = StackTake(RoundStack(size));
@@ -292,7 +292,7 @@ void *ZoMemAlloc(int size) {
         ZO_ERROR("ZoMemAlloc : Failed to alloc %d bytes!", size);
         return nullptr;
     }
-    total += size;
+    zomem.total += size;
     std::memset(p, 0, static_cast<uint32_t>(size));
     CheckAbove32MB(p, size);
     return p;
@@ -303,13 +303,13 @@ void ZoMemFree(void *address) {
 }
 
 void ZoMemSetHeap(ZoHeap *h) {
-    heap = h;
+    zomem.heap = h;
 }
 
 void ZoMemExternalSet(uint32_t *cursor, uint32_t *limit) {
-    externalCursor = cursor;
+    zomem.externalCursor = cursor;
     if (cursor && limit)
-        externalLimit = *limit;
+        zomem.externalLimit = *limit;
 }
 
 ZoMemStack *ZoMemStackCreate(int size) {
@@ -341,17 +341,17 @@ void ZoMemStackDestroy(ZoMemStack *pool) {
 }
 
 char *ZoMemCheckTail() {
-    if (!liveHead)
+    if (!zomem.liveHead)
         return nullptr;
-    char *tail = Tail(liveHead);
+    char *tail = Tail(zomem.liveHead);
     if (std::memcmp(tail, kTailGuard, ZOMEM_GUARD_SIZE) != 0)
         ZO_DEBUGMSG("Mem Block tail overwritten (@%d) [%s(%d)]", static_cast<int>(Addr(tail)),
-                    FileText(liveHead), liveHead->line);
+                    FileText(zomem.liveHead), zomem.liveHead->line);
     return tail;
 }
 
 void ZoMemDumpBlocks(int minimumSize) {
-    for (ZoMemBlockHeader *h = liveHead; h; h = h->next) {
+    for (ZoMemBlockHeader *h = zomem.liveHead; h; h = h->next) {
         if (h->size >= minimumSize)
             ZO_DEBUGMSG("Mem block not released %s(%d)[CNT:%d] ->%d bytes", FileText(h), h->line,
                         h->sequence, h->size);
@@ -363,16 +363,16 @@ void ZoMemDumpBlocks(int minimumSize) {
         if (h->next && Addr(h->next->next) == ZOMEM_FREED_LINK)
             ZO_ERROR("Next but one memlist pointer is duff");
     }
-    ZO_DEBUGMSG("Total allocated memory %d", total);
+    ZO_DEBUGMSG("Total allocated memory %d", zomem.total);
 }
 
 void ZoMemFreeAll() {
-    for (ZoMemBlockHeader *h = liveHead, *next; h; h = next) {
+    for (ZoMemBlockHeader *h = zomem.liveHead, *next; h; h = next) {
         next = h->next;
-        total -= h->size;
+        zomem.total -= h->size;
         PieceRelease(h);
     }
-    liveHead = nullptr;
+    zomem.liveHead = nullptr;
 }
 
 int ZoMemInit() {

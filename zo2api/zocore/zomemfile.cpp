@@ -6,25 +6,34 @@
 // a file are untrusted: a block always ends after its header and inside its
 // enclosing block, so a reader's loop over blocks always moves on.
 #include "zomemfile.h"
+#include "zomemfile_local.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "zodat.h"
 #include "zoerror.h"
 #include "zomem.h"
 
-namespace {
+ZoMemFileState zomemfile;
 
-ZoMemFile memFiles[ZOMEMFILE_SLOTS];
+void ZoMemFileStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&zomemfile);
+    std::construct_at(&zomemfile);
+}
+
+namespace {
 
 ZoMemFile *Slot(ZoFileHandle h) {
     const int slot = h - ZOMEMFILE_HANDLE_BASE;
-    if (slot < 0 || slot >= ZOMEMFILE_SLOTS || !memFiles[slot].inUse)
+    if (slot < 0 || slot >= ZOMEMFILE_SLOTS || !zomemfile.files[slot].inUse)
         return nullptr;
-    return &memFiles[slot];
+    return &zomemfile.files[slot];
 }
 
 int Available(const ZoMemFile &f, int count) {
@@ -37,14 +46,14 @@ int Available(const ZoMemFile &f, int count) {
 } // namespace
 
 void ZoMemFileInit() {
-    std::memset(memFiles, 0, sizeof memFiles);
+    std::memset(zomemfile.files, 0, sizeof zomemfile.files);
 }
 
 ZoFileHandle ZoMemFileOpen(void *buffer, int size, int mode) {
     if (size <= 0 || (mode != 0 && mode != 1))
         return 0;
     for (int k = 0; k < ZOMEMFILE_SLOTS; k++) {
-        ZoMemFile &f = memFiles[k];
+        ZoMemFile &f = zomemfile.files[k];
         if (f.inUse)
             continue;
         f.start = static_cast<uint8_t *>(buffer);
@@ -155,16 +164,6 @@ template <typename T> int WriteSwapped(ZoFileHandle handle, T value) {
     return ZoFileWrite(handle, bytes, sizeof value);
 }
 
-ZoBlockFrame readFrames[ZOFILE_BLOCK_DEPTH];
-ZoBlockFrame writeFrames[ZOFILE_BLOCK_DEPTH];
-int readDepth = 1;
-int writeDepth = 1;
-
-FILE_ADDRESS *pointerRows = nullptr; // where a pointer to an address was written
-FILE_ADDRESS *objectRows = nullptr;  // where the object at an address begins
-int pointerCount = 0;
-int objectCount = 0;
-
 int32_t AddressWord(const void *address) {
     return int32_t(reinterpret_cast<uintptr_t>(address));
 }
@@ -176,7 +175,7 @@ void IdText(int id, char out[4]) {
 
 } // namespace
 
-int MAX_FILE_ADDRESS = 0;
+int &MAX_FILE_ADDRESS = zomemfile.maxFileAddress;
 
 float ZoFileReadFloat(ZoFileHandle handle) {
     return ReadValue<float>(handle);
@@ -242,13 +241,13 @@ int ZoFileAlign(ZoFileHandle handle, int mask) {
 }
 
 int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
-    const int d = readDepth;
+    const int d = zomemfile.readDepth;
     if (d >= ZOFILE_BLOCK_DEPTH) {
         ZO_ERROR("ZoFileBeginBlkRead : blocks nested too deep");
         return 0;
     }
     const int position = ZoFilePos(handle);
-    const ZoBlockFrame *outer = d > 1 ? &readFrames[d - 1] : nullptr;
+    const ZoBlockFrame *outer = d > 1 ? &zomemfile.readFrames[d - 1] : nullptr;
     if (outer && position >= outer->start + outer->size)
         return 0;
     int32_t header[2];
@@ -260,7 +259,7 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
         ZoFileSeek(handle, position, ZOFILE_SEEK_SET);
         return 0;
     }
-    ZoBlockFrame &f = readFrames[d];
+    ZoBlockFrame &f = zomemfile.readFrames[d];
     f.start = position;
     f.id = header[0];
     int64_t size = header[1] < 0 ? -int64_t(header[1]) : header[1];
@@ -274,18 +273,18 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId) {
         size = std::max<int64_t>(std::min(size, limit), 8);
     }
     f.size = int32_t(size);
-    readDepth = d + 1;
+    zomemfile.readDepth = d + 1;
     if (expectedId && expectedId != f.id)
         ZO_ERROR("ZoFileBeginBlkRead : Block header mismatch!");
     return f.id;
 }
 
 void ZoFileendBlockRead(ZoFileHandle handle) {
-    if (readDepth <= 1) {
+    if (zomemfile.readDepth <= 1) {
         ZO_ERROR("ZoFileendBlockRead : no block open");
         return;
     }
-    const ZoBlockFrame &f = readFrames[--readDepth];
+    const ZoBlockFrame &f = zomemfile.readFrames[--zomemfile.readDepth];
     const int end = f.start + f.size;
     const int position = ZoFilePos(handle);
     if (position != end) {
@@ -296,11 +295,11 @@ void ZoFileendBlockRead(ZoFileHandle handle) {
 }
 
 void ZoFileBeginBlkWrite(ZoFileHandle handle, int id, int flag) {
-    if (writeDepth >= ZOFILE_BLOCK_DEPTH) {
+    if (zomemfile.writeDepth >= ZOFILE_BLOCK_DEPTH) {
         ZO_ERROR("ZoFileBeginBlkWrite : blocks nested too deep");
         return;
     }
-    ZoBlockFrame &f = writeFrames[writeDepth++];
+    ZoBlockFrame &f = zomemfile.writeFrames[zomemfile.writeDepth++];
     f.id = id;
     f.size = flag == 1 ? -1 : 1;
     f.start = ZoFilePos(handle);
@@ -312,11 +311,11 @@ void ZoFileBeginBlkWrite(ZoFileHandle handle, int id, int flag) {
 }
 
 void ZoFileEndBlkWrite(ZoFileHandle handle) {
-    if (writeDepth <= 1) {
+    if (zomemfile.writeDepth <= 1) {
         ZO_ERROR("ZoFileEndBlkWrite : no block open");
         return;
     }
-    const ZoBlockFrame &f = writeFrames[--writeDepth];
+    const ZoBlockFrame &f = zomemfile.writeFrames[--zomemfile.writeDepth];
     int length = ZoFilePos(handle) - f.start;
     const int filler = ZOFILE_BLOCK_ALIGN - length % ZOFILE_BLOCK_ALIGN;
     if (filler != ZOFILE_BLOCK_ALIGN) {
@@ -338,30 +337,33 @@ void ZoFileAddressTableInit(int rows) {
     if (rows != MAX_FILE_ADDRESS) {
         ZoFileAddressTableFree();
         if (rows > 0) {
-            pointerRows = static_cast<FILE_ADDRESS *>(ZO_MALLOC(rows * int(sizeof(FILE_ADDRESS))));
-            objectRows = static_cast<FILE_ADDRESS *>(ZO_MALLOC(rows * int(sizeof(FILE_ADDRESS))));
-            MAX_FILE_ADDRESS = pointerRows && objectRows ? rows : 0;
+            zomemfile.pointerRows =
+                static_cast<FILE_ADDRESS *>(ZO_MALLOC(rows * int(sizeof(FILE_ADDRESS))));
+            zomemfile.objectRows =
+                static_cast<FILE_ADDRESS *>(ZO_MALLOC(rows * int(sizeof(FILE_ADDRESS))));
+            MAX_FILE_ADDRESS = zomemfile.pointerRows && zomemfile.objectRows ? rows : 0;
         }
     }
-    pointerCount = objectCount = 0;
+    zomemfile.pointerCount = zomemfile.objectCount = 0;
 }
 
 void ZoFileAddressTableFree() {
-    if (pointerRows)
-        ZO_FREE(pointerRows);
-    if (objectRows)
-        ZO_FREE(objectRows);
-    pointerRows = objectRows = nullptr;
+    if (zomemfile.pointerRows)
+        ZO_FREE(zomemfile.pointerRows);
+    if (zomemfile.objectRows)
+        ZO_FREE(zomemfile.objectRows);
+    zomemfile.pointerRows = zomemfile.objectRows = nullptr;
     MAX_FILE_ADDRESS = 0;
-    pointerCount = objectCount = 0;
+    zomemfile.pointerCount = zomemfile.objectCount = 0;
 }
 
 void ZoFileWriteAddress(ZoFileHandle handle, const void *address) {
     if (address) {
-        if (pointerCount >= MAX_FILE_ADDRESS)
+        if (zomemfile.pointerCount >= MAX_FILE_ADDRESS)
             ZO_ERROR("ZoFileWriteAddress:- Need to expand MAX_FILE_ADDRESS");
         else
-            pointerRows[pointerCount++] = {AddressWord(address), ZoFilePos(handle)};
+            zomemfile.pointerRows[zomemfile.pointerCount++] = {AddressWord(address),
+                                                               ZoFilePos(handle)};
     }
     ZoFileWriteInt(handle, 0);
 }
@@ -371,25 +373,26 @@ void ZoFileSetAddress(ZoFileHandle handle, const void *address) {
         return;
     const int32_t a = AddressWord(address);
     int row = 0;
-    while (row < objectCount && objectRows[row].address != a)
+    while (row < zomemfile.objectCount && zomemfile.objectRows[row].address != a)
         row++;
-    if (row == objectCount) {
-        if (objectCount >= MAX_FILE_ADDRESS) {
+    if (row == zomemfile.objectCount) {
+        if (zomemfile.objectCount >= MAX_FILE_ADDRESS) {
             ZO_ERROR("ZoFileSetAddress:- Need to expand MAX_FILE_ADDRESS");
             return;
         }
-        objectCount++;
+        zomemfile.objectCount++;
     }
-    objectRows[row] = {a, ZoFilePos(handle)};
+    zomemfile.objectRows[row] = {a, ZoFilePos(handle)};
 }
 
 void ZoFileFixAddresses(ZoFileHandle handle) {
-    for (int p = 0; p < pointerCount; p++)
-        for (int q = 0; q < objectCount; q++) {
-            if (objectRows[q].address != pointerRows[p].address)
+    for (int p = 0; p < zomemfile.pointerCount; p++)
+        for (int q = 0; q < zomemfile.objectCount; q++) {
+            if (zomemfile.objectRows[q].address != zomemfile.pointerRows[p].address)
                 continue;
-            const int32_t offset = objectRows[q].position - pointerRows[p].position;
-            ZoFileSeek(handle, pointerRows[p].position, ZOFILE_SEEK_SET);
+            const int32_t offset =
+                zomemfile.objectRows[q].position - zomemfile.pointerRows[p].position;
+            ZoFileSeek(handle, zomemfile.pointerRows[p].position, ZOFILE_SEEK_SET);
             ZoFileWrite(handle, &offset, 4);
         }
     ZoFileSeek(handle, 0, ZOFILE_SEEK_END);

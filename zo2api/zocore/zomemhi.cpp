@@ -2,16 +2,19 @@
 // at the block after the one last used and a fit is cut from the top of the
 // free block, so the low part stays where it is in the circle.
 #include "zomemhi.h"
+#include "zomemhi_local.h"
 
 #include "zoerror.h"
+
+ZoMemHiState zomemhi;
+
+void ZoMemHiStateReset() {
+    zomemhi = ZoMemHiState{};
+}
 
 namespace {
 
 constexpr uint32_t kUnit = sizeof(ZoHighBlock);
-
-int initialised;
-ZoHighBlock *rover;                   // the search starts after it; null while no block is free
-ZoHighBlock *regionStart, *regionEnd; // the region given, in whole units
 
 ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) {
     return b + units;
@@ -20,11 +23,11 @@ ZoHighBlock *Above(ZoHighBlock *b, uint32_t units) {
 } // namespace
 
 void ZoAllocHighInit(void *address, int size) {
-    if (initialised) {
+    if (zomemhi.initialised) {
         ZO_ERROR("ZoAllocHighInit : Already initialised\n");
         return;
     }
-    initialised = 1;
+    zomemhi.initialised = 1;
     uintptr_t a = reinterpret_cast<uintptr_t>(address);
     if (a % kUnit) {
         a = (a + kUnit - 1) & ~static_cast<uintptr_t>(kUnit - 1);
@@ -38,9 +41,9 @@ void ZoAllocHighInit(void *address, int size) {
     ZoHighBlock *b = reinterpret_cast<ZoHighBlock *>(a);
     b->next = b;
     b->units = static_cast<uint32_t>(size) / kUnit;
-    rover = b;
-    regionStart = b;
-    regionEnd = Above(b, b->units);
+    zomemhi.rover = b;
+    zomemhi.regionStart = b;
+    zomemhi.regionEnd = Above(b, b->units);
 }
 
 void *ZoAllocHigh(int size) {
@@ -48,14 +51,14 @@ void *ZoAllocHigh(int size) {
         ZO_ERROR("ZoAllocHigh : request for 0 bytes of memory denied");
         return nullptr;
     }
-    if (!rover)
+    if (!zomemhi.rover)
         return nullptr;
     uint32_t units = (static_cast<uint32_t>(size) + kUnit - 1) / kUnit + 1;
-    for (ZoHighBlock *prev = rover, *p = prev->next;; prev = p, p = p->next) {
+    for (ZoHighBlock *prev = zomemhi.rover, *p = prev->next;; prev = p, p = p->next) {
         if (p->units >= units) {
             if (p->units == units) {
                 if (p == prev) {
-                    rover = nullptr; // the last free block: the circle is empty
+                    zomemhi.rover = nullptr; // the last free block: the circle is empty
                     return p + 1;
                 }
                 prev->next = p->next;
@@ -64,10 +67,10 @@ void *ZoAllocHigh(int size) {
                 p = Above(p, p->units);
                 p->units = units;
             }
-            rover = prev;
+            zomemhi.rover = prev;
             return p + 1;
         }
-        if (p == rover)
+        if (p == zomemhi.rover)
             return nullptr;
     }
 }
@@ -76,19 +79,19 @@ void ZoFreeHigh(void *address) {
     if (!address)
         return;
     ZoHighBlock *bp = static_cast<ZoHighBlock *>(address) - 1;
-    if (!rover) {
+    if (!zomemhi.rover) {
         bp->next = bp;
-        rover = bp;
+        zomemhi.rover = bp;
         return;
     }
     // Find p with p < bp < p->next, or the wrap at the circle's highest block.
     // One turn at most: a block already free has no such place.
-    ZoHighBlock *p = rover;
+    ZoHighBlock *p = zomemhi.rover;
     while (!(bp > p && bp < p->next)) {
         if (p >= p->next && (bp > p || bp < p->next))
             break;
         p = p->next;
-        if (p == rover || bp == p)
+        if (p == zomemhi.rover || bp == p)
             return;
     }
     ZoHighBlock *upper = p->next;
@@ -97,7 +100,7 @@ void ZoFreeHigh(void *address) {
         if (upper == p) {
             // p was the only free block and lay just above: bp replaces it.
             bp->next = bp;
-            rover = bp;
+            zomemhi.rover = bp;
             return;
         }
         bp->next = upper->next;
@@ -110,22 +113,22 @@ void ZoFreeHigh(void *address) {
     } else {
         p->next = bp;
     }
-    rover = p;
+    zomemhi.rover = p;
 }
 
 const char *ZoAllocHighCheck() {
-    if (!rover)
+    if (!zomemhi.rover)
         return nullptr;
     // Once round the circle, in address order but for one step from the
     // highest block back to the lowest.
-    const ZoHighBlock *p = rover;
+    const ZoHighBlock *p = zomemhi.rover;
     int wraps = 0;
-    const intptr_t most = regionEnd - regionStart;
+    const intptr_t most = zomemhi.regionEnd - zomemhi.regionStart;
     for (intptr_t steps = 0;; steps++) {
         if (steps > most)
             return "free circle does not close";
-        if (p < regionStart || p >= regionEnd || p->units == 0 ||
-            p->units > uintptr_t(regionEnd - p))
+        if (p < zomemhi.regionStart || p >= zomemhi.regionEnd || p->units == 0 ||
+            p->units > uintptr_t(zomemhi.regionEnd - p))
             return "free block outside the region";
         const ZoHighBlock *next = p->next;
         if (next <= p && ++wraps > 1)
@@ -135,7 +138,7 @@ const char *ZoAllocHighCheck() {
         if (next != p && p + p->units == next)
             return "two consecutive free blocks";
         p = next;
-        if (p == rover)
+        if (p == zomemhi.rover)
             break;
     }
     return wraps == 1 ? nullptr : "free circle out of address order";

@@ -4,14 +4,19 @@
 // names in the system goes through them. Only the hexadecimal reader and the
 // UTF-8 decoder report.
 #include "zostring.h"
+#include "zostring_local.h"
 
 #include <cstdarg>
 
 #include "zoerror.h"
 
-namespace {
+ZoStringState zostring;
 
-int strCmpCount = 0; // ZoStrCmpCounted's running count of equal pairs
+void ZoStringStateReset() {
+    zostring = ZoStringState{};
+}
+
+namespace {
 
 int Same(int ch) {
     return static_cast<int8_t>(ch);
@@ -321,7 +326,7 @@ int ZoStrLookup(const char *key, ...) {
 
 int ZoStrCmpCounted(const char *a, const char *b) {
     const int r = ZoStrCmp(a, b);
-    return r ? r : ++strCmpCount;
+    return r ? r : ++zostring.strCmpCount;
 }
 
 int ZoWStrCpy(ZoWChar *dst, const ZoWChar *src) {

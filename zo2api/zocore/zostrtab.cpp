@@ -5,6 +5,7 @@
 // in the last 0x20000 bytes below the end, and a table whose strings would
 // reach the file is cut there with a report.
 #include "zostrtab.h"
+#include "zostrtab_local.h"
 
 #include <cstdio>
 
@@ -12,15 +13,16 @@
 #include "zofpar.h"
 #include "zomemfile.h"
 
-int ZoStringTableVerbose = -1;
+ZoStrTabState zostrtab;
+int &ZoStringTableVerbose = zostrtab.verbose;
+
+void ZoStrTabStateReset() {
+    zostrtab = ZoStrTabState{};
+}
 
 namespace {
 
 constexpr int kUnitsMax = ZOFPAR_LINE_SIZE / 2 - 1; // units of a wide parser line or word
-
-ZoStringTableEntry *entries = nullptr;
-int entryCount = 0;
-int lineCount = 0;
 
 // The caller's buffer from the cursor up to the file region.
 struct Pool {
@@ -107,8 +109,8 @@ void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageN
         }
     }
     const int last = labelColumn > languageColumn ? labelColumn : languageColumn;
-    while (!pool.full && entryCount < lineCount && ZoFParGetLine(p) != 0) {
-        ZoStringTableEntry &e = entries[entryCount];
+    while (!pool.full && zostrtab.entryCount < zostrtab.lineCount && ZoFParGetLine(p) != 0) {
+        ZoStringTableEntry &e = zostrtab.entries[zostrtab.entryCount];
         e = {};
         for (int column = 0; column <= last && !pool.full; column++) {
             const int length = NextField(p, units);
@@ -120,7 +122,7 @@ void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageN
                 e.text = StoreText(pool, units, length);
         }
         if (e.label && e.text)
-            entryCount++;
+            zostrtab.entryCount++;
         else
             e = {};
     }
@@ -129,8 +131,8 @@ void ReadCSV(ZoFPar *p, Pool &pool, const char *labelName, const char *languageN
 void ReadUnicode(ZoFPar *p, Pool &pool) {
     ZoWChar units[kUnitsMax + 1];
     char narrow[kUnitsMax + 1];
-    while (!pool.full && entryCount < lineCount && ZoFParGetLine(p) != 0) {
-        ZoStringTableEntry &e = entries[entryCount];
+    while (!pool.full && zostrtab.entryCount < zostrtab.lineCount && ZoFParGetLine(p) != 0) {
+        ZoStringTableEntry &e = zostrtab.entries[zostrtab.entryCount];
         NextField(p, units);
         int length = NextField(p, units);
         e.label = StoreLabel(pool, units, length);
@@ -144,7 +146,7 @@ void ReadUnicode(ZoFPar *p, Pool &pool) {
             ZoWStrToAsc(narrow, e.text);
             ZO_DEBUGMSG("Read UNICODE strings: \"%s\" - \"%s\"", e.label, narrow);
         }
-        entryCount++;
+        zostrtab.entryCount++;
     }
 }
 
@@ -175,11 +177,11 @@ int Load(const char *name, char **cursor, char *end, bool csv, const char *label
     ZoMemFileClose(file);
 
     Pool pool{*cursor, region, name, false};
-    entries = reinterpret_cast<ZoStringTableEntry *>(
+    zostrtab.entries = reinterpret_cast<ZoStringTableEntry *>(
         Take(pool, 4, lines * static_cast<int>(sizeof(ZoStringTableEntry))));
-    if (!entries)
+    if (!zostrtab.entries)
         return 0;
-    lineCount = lines;
+    zostrtab.lineCount = lines;
     file = ZoMemFileOpen(region, bytes, ZOFILE_MODE_READ);
     p = file ? ZoFParCreateFromHandle(file) : nullptr;
     if (p) {
@@ -192,7 +194,7 @@ int Load(const char *name, char **cursor, char *end, bool csv, const char *label
     if (file)
         ZoMemFileClose(file);
     *cursor = pool.cursor;
-    return entryCount;
+    return zostrtab.entryCount;
 }
 
 // Index of the extension's '.' or -1.
@@ -262,17 +264,18 @@ int ZoStringTableLoadUnicode(const char *name, char **cursor, char *end) {
 const ZoWChar *ZoStringTableFind(const char *label) {
     if (!label)
         return nullptr;
-    for (int i = 0; i < entryCount; i++)
-        if (entries[i].label && entries[i].text && ZoStrICmp(entries[i].label, label) == 0)
-            return entries[i].text;
+    for (int i = 0; i < zostrtab.entryCount; i++)
+        if (zostrtab.entries[i].label && zostrtab.entries[i].text &&
+            ZoStrICmp(zostrtab.entries[i].label, label) == 0)
+            return zostrtab.entries[i].text;
     return nullptr;
 }
 
 void ZoStringTableSaveCharacterList(const char *name, uint8_t *bits, const void *option) {
     for (int i = 0; i < ZOSTRTAB_CHARLIST_BITS; i++)
         bits[i] = 0;
-    for (int i = 0; i < entryCount; i++)
-        for (const ZoWChar *u = entries[i].text; u && *u; u++)
+    for (int i = 0; i < zostrtab.entryCount; i++)
+        for (const ZoWChar *u = zostrtab.entries[i].text; u && *u; u++)
             bits[*u >> 3] |= static_cast<uint8_t>(1 << (*u & 7));
 
     ZoWChar list[ZOSTRTAB_CHARLIST_MAX];
@@ -316,9 +319,9 @@ void ZoStringTableSaveCharacterList(const char *name, uint8_t *bits, const void 
 }
 
 void ZoStringTableReset() {
-    entries = nullptr;
-    entryCount = 0;
-    lineCount = 0;
+    zostrtab.entries = nullptr;
+    zostrtab.entryCount = 0;
+    zostrtab.lineCount = 0;
 }
 
 int ZoStringReadLineW(ZoWChar *dst, ZoFileHandle file) {

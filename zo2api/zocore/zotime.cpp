@@ -1,9 +1,12 @@
 // Time stamps: 64-bit microsecond counts kept as two words.
 #include "zoapi.h"
+#include "zotime_local.h"
 
-namespace {
-uint32_t markMs;
-} // namespace
+ZoTimeState zotime;
+
+void ZoTimeStateReset() {
+    zotime = ZoTimeState{};
+}
 
 void ZoTimeDiff(ZoTime *out, const ZoTime *a, const ZoTime *b) {
     const uint32_t borrow = a->low < b->low ? 1 : 0;
@@ -21,10 +24,10 @@ float ZoTimeToLines(const ZoTime *t) {
 }
 
 uint32_t ZoTimeMarkMs() {
-    markMs = ZoTimeGetMs();
-    return markMs;
+    zotime.markMs = ZoTimeGetMs();
+    return zotime.markMs;
 }
 
 int ZoTimeSinceMarkMs() {
-    return static_cast<int>(ZoTimeGetMs() - markMs);
+    return static_cast<int>(ZoTimeGetMs() - zotime.markMs);
 }

@@ -4,6 +4,7 @@
 // tracked heap on every build. The Catmull-Rom curve's ends use phantom
 // points a tenth of the end segment beyond the end points.
 #include "zograph.h"
+#include "zograph_local.h"
 
 #include <cstring>
 
@@ -12,9 +13,14 @@
 #include "zofile.h"
 #include "zomem.h"
 
-ZoVec *zographCurvePoints;
-int zographCurveCount;
-ZoVec *zographCtrlPoints;
+ZoGraphState zograph;
+ZoVec *&zographCurvePoints = zograph.curvePoints;
+int &zographCurveCount = zograph.curveCount;
+ZoVec *&zographCtrlPoints = zograph.ctrlPoints;
+
+void ZoGraphStateReset() {
+    zograph = ZoGraphState{};
+}
 
 namespace {
 

@@ -3,17 +3,21 @@
 // generator and the minimal standard generator in its masked form. The
 // generators' global seeds are plain words shared by every caller.
 #include "zoplane.h"
+#include "zoplane_local.h"
 
 #include <cmath>
 
 #include "zoerror.h"
 #include "zomath_local.h"
 
+ZoPlaneState zoplane;
+
+void ZoPlaneStateReset() {
+    zoplane = ZoPlaneState{};
+}
+
 namespace {
 
-uint32_t rand16Seed = 4965;
-uint32_t rand32Seed = 0;
-int32_t minStdSeed = 1;
 constexpr int32_t MINSTD_MASK = 0x75BD924;
 
 // Crossing of the segment with the plane at the parameter -d0 / (d1 - d0).
@@ -230,33 +234,33 @@ int ZoSegmentBoxIntersect(const ZoVec *min, const ZoVec *max, const VuMtx *m, co
 }
 
 int ZoRand16() {
-    rand16Seed = (rand16Seed * 9421u + 1u) & 0xFFFFu;
-    return static_cast<int>(rand16Seed);
+    zoplane.rand16Seed = (zoplane.rand16Seed * 9421u + 1u) & 0xFFFFu;
+    return static_cast<int>(zoplane.rand16Seed);
 }
 
 float ZoRandFloat() {
-    return UnitFloat(Lcg32(&rand32Seed));
+    return UnitFloat(Lcg32(&zoplane.rand32Seed));
 }
 float ZoRandFloatSeed(uint32_t *seed) {
     return UnitFloat(Lcg32(seed));
 }
 int ZoRandInt() {
-    return static_cast<int32_t>(Lcg32(&rand32Seed));
+    return static_cast<int32_t>(Lcg32(&zoplane.rand32Seed));
 }
 int ZoRandIntSeed(uint32_t *seed) {
     return static_cast<int32_t>(Lcg32(seed));
 }
 void ZoRandSetSeed(uint32_t v) {
-    rand32Seed = v;
+    zoplane.rand32Seed = v;
 }
 
 void ZoRandMinStdSetSeed(int32_t *seed, int32_t v) {
-    *(seed ? seed : &minStdSeed) = v;
+    *(seed ? seed : &zoplane.minStdSeed) = v;
 }
 
 int ZoRandMinStd(int32_t *seed) {
     if (!seed)
-        seed = &minStdSeed;
+        seed = &zoplane.minStdSeed;
     else if (*seed == 0)
         *seed = 1;
     // Schrage's method: 16807 x modulo 2^31 - 1 without overflow.

@@ -5,16 +5,26 @@
 // arithmetic is single precision except where a table entry or the memoised
 // power is formed in double and rounded once to float.
 #include "zotrig.h"
+#include "zotrig_local.h"
 
 #include <cmath>
+#include <memory>
 
 #include "zomath_local.h"
 #include "zomem.h"
 
 using zomath::MAX_FLOAT;
 
-float ZoSinTable[ZOSIN_TABLE_SIZE];
-float ZoEpsilon = 0.01f;
+ZoTrigState zotrig;
+float (&ZoSinTable)[ZOSIN_TABLE_SIZE] = zotrig.sinTable;
+float &ZoEpsilon = zotrig.epsilon;
+
+void ZoTrigStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&zotrig);
+    std::construct_at(&zotrig);
+}
 
 const uint16_t ZoAtanTable[ZOATAN_TABLE_SIZE] = {
     0,    20,   41,   61,   81,   102,  122,  143,  163,  183,  204,  224,  244,  265,  285,  305,
@@ -54,18 +64,11 @@ const uint16_t ZoAtanTable[ZOATAN_TABLE_SIZE] = {
 
 namespace {
 
-constexpr int POW_CACHE_SLOTS = 32;
-struct PowSlot {
-    float x, y, result;
-};
-// An empty slot holds x = 0, which never reaches the lookup.
-PowSlot powCache[POW_CACHE_SLOTS];
-int powCacheNext = 0;
+constexpr int POW_CACHE_SLOTS = ZoTrigState::kPowCacheSlots;
+using PowSlot = ZoTrigState::PowSlot;
 
 constexpr int LOG_TABLE_SIZE = 9000;
 constexpr int EXP_TABLE_SIZE = 10000;
-float *logTable; // null until built
-float *expTable;
 
 bool BuildLogTable() {
     float *t = static_cast<float *>(
@@ -76,7 +79,7 @@ bool BuildLogTable() {
         float arg = static_cast<float>(1000 + i) * 0.001f;
         t[i] = static_cast<float>(std::log10(static_cast<double>(arg)));
     }
-    logTable = t;
+    zotrig.logTable = t;
     return true;
 }
 
@@ -89,7 +92,7 @@ bool BuildExpTable() {
         float e = static_cast<float>(i) * 0.0001f;
         t[i] = static_cast<float>(std::pow(10.0, static_cast<double>(e)));
     }
-    expTable = t;
+    zotrig.expTable = t;
     return true;
 }
 
@@ -199,18 +202,18 @@ int16_t ZoAcosAngle(float x) {
 float ZoPowCached(float x, float y) {
     if (x == 0.0f)
         return 0.0f;
-    for (const PowSlot &s : powCache)
+    for (const PowSlot &s : zotrig.powCache)
         if (s.x == x && s.y == y)
             return s.result;
     float r =
         static_cast<float>(std::exp(static_cast<double>(y) * std::log(static_cast<double>(x))));
-    powCache[powCacheNext] = {x, y, r};
-    powCacheNext = (powCacheNext + 1) % POW_CACHE_SLOTS;
+    zotrig.powCache[zotrig.powCacheNext] = {x, y, r};
+    zotrig.powCacheNext = (zotrig.powCacheNext + 1) % POW_CACHE_SLOTS;
     return r;
 }
 
 float ZoLog10Fast(float x) {
-    if (!logTable && !BuildLogTable())
+    if (!zotrig.logTable && !BuildLogTable())
         return 0.0f;
     if (x <= 0.0f)
         return MAX_FLOAT;
@@ -226,11 +229,11 @@ float ZoLog10Fast(float x) {
             e--;
         }
     }
-    return static_cast<float>(e) + Interpolate(logTable, LOG_TABLE_SIZE, x - 1000.0f);
+    return static_cast<float>(e) + Interpolate(zotrig.logTable, LOG_TABLE_SIZE, x - 1000.0f);
 }
 
 float ZoPow10Fast(float x) {
-    if (!expTable && !BuildExpTable())
+    if (!zotrig.expTable && !BuildExpTable())
         return 0.0f;
     if (x == MAX_FLOAT)
         return MAX_FLOAT;
@@ -240,7 +243,7 @@ float ZoPow10Fast(float x) {
         n--;
         f += 1.0f;
     }
-    float v = Interpolate(expTable, EXP_TABLE_SIZE, f * 10000.0f);
+    float v = Interpolate(zotrig.expTable, EXP_TABLE_SIZE, f * 10000.0f);
     for (; n > 0; n--)
         v *= 10.0f;
     for (; n < 0; n++)

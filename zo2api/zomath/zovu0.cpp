@@ -3,13 +3,19 @@
 // in the same order as the portable routines (no fused operations), so the
 // twins agree bit for bit except where the unit takes a reciprocal.
 #include "zovu0.h"
+#include "zovu0_local.h"
 
 #include <cmath>
 #include <xmmintrin.h>
 
 #include "zomath_local.h"
 
-float ZoDepthFactor = 3.0f;
+ZoVu0State zovu0;
+float &ZoDepthFactor = zovu0.depthFactor;
+
+void ZoVu0StateReset() {
+    zovu0 = ZoVu0State{};
+}
 
 namespace {
 

@@ -28,8 +28,8 @@ inline uint8_t *PoolBuffer() {
 
 class PoolTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ZoTrigInit(); } // the program's start-up fills it
     void SetUp() override {
+        ZoTrigInit(); // the program's start-up fills it; each test starts before it
         top_ = uint32_t(uintptr_t(PoolBuffer()));
         end_ = top_ + kPoolBytes;
         KovoMemInit(&top_, end_);

@@ -14,13 +14,10 @@ using zotest::Said;
 constexpr int kUnits = 256;
 constexpr int kBytes = kUnits * 16;
 
-// High memory is set up once per program: every test gives back all it takes.
+// One region for the whole program; each test starts from the engine's
+// start state and gives high memory the whole region again.
 uint8_t *Region() {
-    static uint8_t *region = [] {
-        uint8_t *r = static_cast<uint8_t *>(ZoSysAlloc(kBytes));
-        ZoAllocHighInit(r, kBytes);
-        return r;
-    }();
+    static uint8_t *region = static_cast<uint8_t *>(ZoSysAlloc(kBytes));
     return region;
 }
 
@@ -49,6 +46,7 @@ class HighMemory : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(Region(), nullptr);
+        ZoAllocHighInit(Region(), kBytes);
         ASSERT_TRUE(HighSound());
     }
 };

@@ -9,7 +9,7 @@ namespace {
 
 class Math : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ZoTrigInit(); }
+    void SetUp() override { ZoTrigInit(); } // each test starts with no sine table
 };
 
 void ExpectMtxNear(const VuMtx &a, const VuMtx &b, float tol = 1e-5f) {

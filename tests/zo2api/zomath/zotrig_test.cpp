@@ -9,7 +9,7 @@ namespace {
 
 class Trig : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ZoTrigInit(); }
+    void SetUp() override { ZoTrigInit(); } // each test starts with no sine table
 };
 
 TEST_F(Trig, SineTableLookups) {

@@ -8,7 +8,7 @@ namespace {
 
 class Vu0 : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ZoTrigInit(); }
+    void SetUp() override { ZoTrigInit(); } // each test starts with no sine table
 };
 
 alignas(16) const VuMtx kA = {

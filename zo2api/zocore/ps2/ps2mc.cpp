@@ -8,8 +8,10 @@
 // hooks keep a slice from ending inside a section, so neither thread can
 // enter a section while the other is inside one.
 #include "ps2mc.h"
+#include "ps2mc_local.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/api.h"
 #include "zoerror.h"
@@ -37,8 +39,13 @@ struct DirListing {
     hw::McDirRecord records[kDirRecords];
 };
 
-hw::McDirRecord openEntries[hw::kMcMaxFiles];
-DirListing listings[kDirHandles];
+// The card layer's state: the directory record of each open file and the
+// directory listings.
+struct State {
+    hw::McDirRecord openEntries[hw::kMcMaxFiles] = {};
+    DirListing listings[kDirHandles] = {};
+};
+State st;
 
 // The result of an issued request: waited for unless noWait. An issue the
 // service refused has no result of its own to wait for.
@@ -71,13 +78,20 @@ template <typename T> int WriteTyped(int fd, T value, int noWait) {
 
 } // namespace
 
+void ZoMcStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&st);
+    std::construct_at(&st);
+}
+
 int ZoMcOpen(int port, int slot, const char *name, int mode, int noWait) {
     if (mode < 0 || mode >= ZOFILE_MODE_CNT)
         return hw::kMcErrDenied;
     int fd = Finish(hw::mc::Open(port, slot, name, kModeFlags[mode]), noWait);
     if (!noWait && fd >= 0 && fd < hw::kMcMaxFiles) {
-        openEntries[fd] = hw::McDirRecord{};
-        Finish(hw::mc::GetDir(port, slot, name, 1, &openEntries[fd]), 0);
+        st.openEntries[fd] = hw::McDirRecord{};
+        Finish(hw::mc::GetDir(port, slot, name, 1, &st.openEntries[fd]), 0);
     }
     return fd;
 }
@@ -109,7 +123,7 @@ int ZoMcMkdir(int port, int slot, const char *path) {
 int ZoMcGetSize(int fd) {
     if (fd < 0 || fd >= hw::kMcMaxFiles)
         return 0;
-    return static_cast<int>(openEntries[fd].size);
+    return static_cast<int>(st.openEntries[fd].size);
 }
 
 int ZoMcWriteFloat(int fd, float value, int noWait) {
@@ -177,7 +191,7 @@ int ZoMcGetSlotMax(int port) {
 
 int ZoMcOpenDir(int port, int slot, const char *path) {
     int h = 0;
-    while (h < kDirHandles && listings[h].open)
+    while (h < kDirHandles && st.listings[h].open)
         h++;
     if (h == kDirHandles)
         return -1;
@@ -191,7 +205,7 @@ int ZoMcOpenDir(int port, int slot, const char *path) {
     }
     ZoStrCpy(pattern, path);
     ZoStrCat(pattern, "/*");
-    DirListing &l = listings[h];
+    DirListing &l = st.listings[h];
     int count = Finish(hw::mc::GetDir(port, slot, pattern, kDirRecords, l.records), 0);
     if (count < 0) {
         ZO_DEBUGMSG("ZoMcOpenDir - failed to open dir %s", path);
@@ -204,11 +218,11 @@ int ZoMcOpenDir(int port, int slot, const char *path) {
 }
 
 int ZoMcReadDir(int handle, ZoDirEntry *entry) {
-    if (handle < 1 || handle > kDirHandles || !listings[handle - 1].open) {
+    if (handle < 1 || handle > kDirHandles || !st.listings[handle - 1].open) {
         ZO_DEBUGMSG("ZoMcReadDir - invalid handle");
         return 0;
     }
-    DirListing &l = listings[handle - 1];
+    DirListing &l = st.listings[handle - 1];
     if (l.cursor >= l.count)
         return 0;
     const hw::McDirRecord &r = l.records[l.cursor++];
@@ -234,11 +248,11 @@ int ZoMcReadDir(int handle, ZoDirEntry *entry) {
 }
 
 void ZoMcCloseDir(int handle) {
-    if (handle < 1 || handle > kDirHandles || !listings[handle - 1].open) {
+    if (handle < 1 || handle > kDirHandles || !st.listings[handle - 1].open) {
         ZO_DEBUGMSG("ZoMcCloseDir - invalid handle");
         return;
     }
-    listings[handle - 1].open = 0;
+    st.listings[handle - 1].open = 0;
 }
 
 int ZoFileMcSize(ZoFileHandle handle) {

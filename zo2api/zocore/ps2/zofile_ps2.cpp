@@ -35,7 +35,12 @@ constexpr int kModeFlags[ZOFILE_MODE_CNT] = {
 constexpr int kConsoleFiles = 16;
 constexpr int kSoundAlign = 64;
 
-const ZoFileSoundService *soundService = nullptr;
+// The console file layer's state.
+struct State {
+    const ZoFileSoundService *soundService = nullptr;
+    int discWaitState = 0; // ZoCdWaitDiscStep's state, 0 to 5
+};
+State state;
 
 void Convert(const hw::FioTime &t, ZoFileTime *out) {
     *out = ZoFileTime{t.sec, t.min, t.hour, t.day, t.month, 0, t.year};
@@ -43,16 +48,20 @@ void Convert(const hw::FioTime &t, ZoFileTime *out) {
 
 } // namespace
 
+void ZoFilePs2StateReset() {
+    state = State{};
+}
+
 void ZoFileSetSoundService(const ZoFileSoundService *service) {
-    soundService = service;
+    state.soundService = service;
 }
 
 bool ZoFileSoundRunning() {
-    return soundService && soundService->started && *soundService->started;
+    return state.soundService && state.soundService->started && *state.soundService->started;
 }
 
 int ZoFileSoundSize(int descriptor) {
-    return ZoFileSoundRunning() ? soundService->size(descriptor) : 0;
+    return ZoFileSoundRunning() ? state.soundService->size(descriptor) : 0;
 }
 
 int ZoFileOpenPs2(const char *path, int mode) {
@@ -65,7 +74,7 @@ int ZoFileOpenPs2(const char *path, int mode) {
             ZO_ERROR("To many SCE files open");
         return fd;
     }
-    return soundService->open(path);
+    return state.soundService->open(path);
 }
 
 namespace {
@@ -86,28 +95,28 @@ int SoundRead(int descriptor, void *dst, int count) {
     auto *out = static_cast<uint8_t *>(dst);
     int head = static_cast<int>(reinterpret_cast<uintptr_t>(out) % kSoundAlign);
     if (head == 0)
-        return soundService->read(descriptor, out, count);
+        return state.soundService->read(descriptor, out, count);
     alignas(kSoundAlign) uint8_t bounce[kSoundAlign];
     int first = kSoundAlign - head < count ? kSoundAlign - head : count;
-    int got = soundService->read(descriptor, bounce, first);
+    int got = state.soundService->read(descriptor, bounce, first);
     if (got <= 0)
         return got;
     std::memcpy(out, bounce, static_cast<size_t>(got));
     if (got < first || first == count)
         return got;
-    int rest = soundService->read(descriptor, out + first, count - first);
+    int rest = state.soundService->read(descriptor, out + first, count - first);
     return rest < 0 ? got : got + rest;
 }
 
 const Service kSoundService = {
-    [](int descriptor) { return soundService->close(descriptor); },
+    [](int descriptor) { return state.soundService->close(descriptor); },
     SoundRead,
     [](int, const void *, int) {
         ZO_ERROR("Cannot write to a ZOSOUND file");
         return 0;
     },
     [](int descriptor, int offset, int origin) {
-        return soundService->seek(descriptor, offset, origin);
+        return state.soundService->seek(descriptor, offset, origin);
     },
 };
 
@@ -311,8 +320,6 @@ void ZoFileWaitForRestart() {
 
 namespace {
 
-int discWaitState = 0; // ZoCdWaitDiscStep's state, 0 to 5
-
 // The remote-call, disc and file-service client start-ups and the dual-layer
 // query have nothing to set up on this machine; the steps stay in their places.
 void StartServices() {}
@@ -410,38 +417,38 @@ void ZoFileInitPs2(int mode, int reboot, int wait) {
 
 int ZoCdWaitDiscStep() {
     uint32_t changes = 0;
-    switch (discWaitState) {
+    switch (state.discWaitState) {
     case 0:
         if (!hw::cd::Stop() && hw::cd::Error())
             return -1;
-        discWaitState = 1;
+        state.discWaitState = 1;
         return 0;
     case 1:
         if (hw::cd::Sync(1) == 0)
-            discWaitState = 2;
+            state.discWaitState = 2;
         return 0;
     case 2:
         if (!hw::cd::Tray(hw::kCdTrayOpen, &changes)) {
-            discWaitState = 0;
+            state.discWaitState = 0;
             return -1;
         }
-        discWaitState = 3;
+        state.discWaitState = 3;
         return 0;
     case 3:
         if (!hw::cd::Tray(hw::kCdTrayQuery, &changes)) {
-            discWaitState = 0;
+            state.discWaitState = 0;
             return -1;
         }
         if (changes != 1)
             return 0;
-        discWaitState = 4;
+        state.discWaitState = 4;
         return 1;
     case 4:
         if (hw::cd::Ready(1) == hw::kCdReady)
-            discWaitState = 5;
+            state.discWaitState = 5;
         return 1;
     default:
-        discWaitState = 0;
+        state.discWaitState = 0;
         return 2;
     }
 }

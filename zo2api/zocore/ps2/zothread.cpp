@@ -3,6 +3,7 @@
 // they mask timer 1, whose alarm alone ends a slice, so the background thread
 // is never stopped inside a locked section.
 #include "zothread.h"
+#include "zothread_local.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -30,35 +31,51 @@ void VBlankUnlock() {
         ZoPlatform.vblankUnlock();
 }
 
-} // namespace
-
-ZoLockFn ZoLockHook = VBlankLock;
-ZoLockFn ZoUnlockHook = VBlankUnlock;
-
-volatile int bgSliceActive;
-volatile int bgOnThread;
-
-int bgThreadEnabled = 1;
-int bgLastSliceLines;
-int bgLargestSliceLines;
-
-namespace {
-
 constexpr uint32_t kStackSize = 0x10000;
 constexpr int kMainPriority = 1;
 constexpr int kBackgroundPriority = 2;
 constexpr int kSliceTimer = 1;
 
-int started;
-ZoListMan *requests;
-BackgroundRequest *volatile current;
-int mainThread, backgroundThread, sliceSema;
-uint32_t packetContext[3];
-int inlineState;
+// The lock hooks' and the background-request thread's state; the public
+// hook and bg... names are its fields.
+struct State {
+    ZoLockFn lockHook = VBlankLock;
+    ZoLockFn unlockHook = VBlankUnlock;
+    volatile int sliceActive = 0;
+    volatile int onThread = 0;
+    int threadEnabled = 1;
+    int lastSliceLines = 0;
+    int largestSliceLines = 0;
+    int started = 0;
+    ZoListMan *requests = nullptr; // the queue, made at start-up
+    BackgroundRequest *volatile current = nullptr;
+    int mainThread = 0, backgroundThread = 0, sliceSema = 0;
+    uint32_t packetContext[3] = {};
+    int inlineState = 0;
+};
+State st;
+
+} // namespace
+
+ZoLockFn &ZoLockHook = st.lockHook;
+ZoLockFn &ZoUnlockHook = st.unlockHook;
+
+volatile int &bgSliceActive = st.sliceActive;
+volatile int &bgOnThread = st.onThread;
+
+int &bgThreadEnabled = st.threadEnabled;
+int &bgLastSliceLines = st.lastSliceLines;
+int &bgLargestSliceLines = st.largestSliceLines;
+
+void ZoThreadStateReset() {
+    st = State{};
+}
+
+namespace {
 
 // Requests run inline when the thread is switched off or does not exist.
 bool Inline() {
-    return !bgThreadEnabled || backgroundThread <= 0;
+    return !bgThreadEnabled || st.backgroundThread <= 0;
 }
 
 void ThreadEntry(void *) {
@@ -67,9 +84,9 @@ void ThreadEntry(void *) {
 }
 
 BackgroundRequest *Take(BgRequestFn work, BgRequestFn done) {
-    if (!requests)
+    if (!st.requests)
         return nullptr;
-    auto *r = static_cast<BackgroundRequest *>(ZoListManAllocTail(requests));
+    auto *r = static_cast<BackgroundRequest *>(ZoListManAllocTail(st.requests));
     if (!r)
         return nullptr;
     r->work = work;
@@ -98,7 +115,7 @@ template <typename T> void SetMarker(T **marker, uint32_t word) {
 }
 
 BackgroundRequest *First() {
-    return static_cast<BackgroundRequest *>(ZoListManGetNext(requests, nullptr));
+    return static_cast<BackgroundRequest *>(ZoListManGetNext(st.requests, nullptr));
 }
 
 } // namespace
@@ -139,31 +156,31 @@ void ZoThreadRestorePacketContext(const uint32_t save[3]) {
 }
 
 void bgProcStart() {
-    if (started)
+    if (st.started)
         return;
-    started = 1;
-    mainThread = hw::kernel::GetThreadId();
+    st.started = 1;
+    st.mainThread = hw::kernel::GetThreadId();
     bgSliceActive = 0;
     if (bgThreadEnabled)
         hw::kernel::ChangeThreadPriority(hw::kThreadSelf, kMainPriority);
-    sliceSema = hw::kernel::CreateSema(1, 0);
+    st.sliceSema = hw::kernel::CreateSema(1, 0);
     ZoThreadSetTriggerMethod(0);
     if (bgThreadEnabled) {
         // The stack comes from main memory, not the program's static data.
         void *stack = ZoSysAlloc(kStackSize);
-        backgroundThread =
+        st.backgroundThread =
             hw::kernel::CreateThread(ThreadEntry, stack, kStackSize, kBackgroundPriority, nullptr);
         bgOnThread = 0;
-        if (backgroundThread > 0 && hw::kernel::StartThread(backgroundThread) > 0) {
-            hw::kernel::SuspendThread(backgroundThread);
+        if (st.backgroundThread > 0 && hw::kernel::StartThread(st.backgroundThread) > 0) {
+            hw::kernel::SuspendThread(st.backgroundThread);
             // A flush on the main thread may find this thread suspended
             // inside one: the sound channel resumes it until it is out.
-            ZoServicesBgThreadStarted(backgroundThread);
+            ZoServicesBgThreadStarted(st.backgroundThread);
         } else {
-            backgroundThread = 0;
+            st.backgroundThread = 0;
         }
     }
-    requests = ZoListManCreate(BG_REQUESTS, sizeof(BackgroundRequest));
+    st.requests = ZoListManCreate(BG_REQUESTS, sizeof(BackgroundRequest));
 }
 
 BackgroundRequest *bgPostRequest(BgRequestFn work, BgRequestFn done, const void *data, int size) {
@@ -227,23 +244,23 @@ BackgroundRequest *bgPostRequestV(BgRequestFn work, BgRequestFn done, ...) {
 
 void bgProc() {
     for (;;) {
-        if (!Inline() || inlineState != 1)
+        if (!Inline() || st.inlineState != 1)
             ZO_DEBUGMSG("bgProc - Entering wait state");
         ZoLockHook();
-        current = First();
-        while (!current) {
+        st.current = First();
+        while (!st.current) {
             ZoUnlockHook();
-            if (Inline() && hw::kernel::GetThreadId() != backgroundThread) {
-                inlineState = 1;
+            if (Inline() && hw::kernel::GetThreadId() != st.backgroundThread) {
+                st.inlineState = 1;
                 return;
             }
             // Spins until the slice's alarm takes the processor back.
             ZoLockHook();
-            current = First();
+            st.current = First();
         }
-        current->flags |= BGREQ_STARTED;
+        st.current->flags |= BGREQ_STARTED;
         ZoUnlockHook();
-        BackgroundRequest *r = current;
+        BackgroundRequest *r = st.current;
         ZO_DEBUGMSG("bgProc - Entering process %d", int(reinterpret_cast<uintptr_t>(r)));
         if (!r)
             continue;
@@ -253,13 +270,13 @@ void bgProc() {
             r->done(r);
         ZoLockHook();
         ZoListManFree(r);
-        current = nullptr;
+        st.current = nullptr;
         ZoUnlockHook();
     }
 }
 
 void bgProcRunSlice(int lines) {
-    if (!requests) { // before start-up there is no queue
+    if (!st.requests) { // before start-up there is no queue
         bgLastSliceLines = 0;
         return;
     }
@@ -280,38 +297,38 @@ void bgProcRunSlice(int lines) {
     if (lines > bgLargestSliceLines)
         bgLargestSliceLines = lines;
     const int budget = lines > BG_MIN_SLICE ? lines : BG_MIN_SLICE;
-    ZoThreadRestorePacketContext(packetContext);
+    ZoThreadRestorePacketContext(st.packetContext);
     bgOnThread = 1;
     bgSliceActive = 1;
-    hw::kernel::ResumeThread(backgroundThread);
+    hw::kernel::ResumeThread(st.backgroundThread);
     // Without an armed alarm nothing would ever signal the semaphore.
     if (ZoTimerSetAlarm(kSliceTimer, budget, bgSliceTimerCallback))
-        hw::kernel::WaitSema(sliceSema);
-    hw::kernel::SuspendThread(backgroundThread);
+        hw::kernel::WaitSema(st.sliceSema);
+    hw::kernel::SuspendThread(st.backgroundThread);
     bgSliceActive = 0;
-    ZoThreadSavePacketContext(packetContext);
+    ZoThreadSavePacketContext(st.packetContext);
     bgOnThread = 0;
     ZoDebugPoll("An error has occurred on the background thread");
 }
 
 void bgSliceTimerCallback() {
     hw::SemaInfo info;
-    if (hw::kernel::ReferSemaStatus(sliceSema, &info) < 0) {
+    if (hw::kernel::ReferSemaStatus(st.sliceSema, &info) < 0) {
         ZO_ERROR("Plop!");
         return;
     }
     if (info.count == 0)
-        hw::kernel::SignalSemaIntr(sliceSema);
+        hw::kernel::SignalSemaIntr(st.sliceSema);
 }
 
 void bgCancelAll() {
-    if (!requests)
+    if (!st.requests)
         return;
-    BackgroundRequest *r = current;
-    void *next = ZoListManGetNext(requests, r);
+    BackgroundRequest *r = st.current;
+    void *next = ZoListManGetNext(st.requests, r);
     while (next) {
         auto *q = static_cast<BackgroundRequest *>(next);
-        next = ZoListManGetNext(requests, q);
+        next = ZoListManGetNext(st.requests, q);
         q->flags |= BGREQ_CANCELLED;
         if (q->done)
             q->done(q);
@@ -329,5 +346,5 @@ void bgAssertOnThread() {
 void bgEmptyHook() {}
 
 int bgQueueLength() {
-    return requests ? requests->usedCount : 0;
+    return st.requests ? st.requests->usedCount : 0;
 }

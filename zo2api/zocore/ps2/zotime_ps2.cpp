@@ -6,21 +6,28 @@
 #include "platform/clock/clock.h"
 #include "zoapi.h"
 #include "zoerror.h"
+#include "zotime_ps2_local.h"
+
+ZoTimePs2State zotime_ps2;
+
+void ZoTimePs2StateReset() {
+    zotime_ps2 = ZoTimePs2State{};
+}
 
 namespace {
 
-uint64_t timeBase;
+using Timer = ZoTimePs2State::Timer;
 
 // Elapsed bus cycles since the base; a clock at or below the base becomes
 // the new base.
 void Elapsed(uint32_t *seconds, uint32_t *micros) {
     const uint64_t now = hw::kernel::SystemTime();
     uint64_t elapsed = 0;
-    if (now <= timeBase) {
+    if (now <= zotime_ps2.timeBase) {
         ZO_DEBUGMSG("System clock error");
-        timeBase = now;
+        zotime_ps2.timeBase = now;
     } else {
-        elapsed = now - timeBase;
+        elapsed = now - zotime_ps2.timeBase;
     }
     hw::CyclesToTime(elapsed, seconds, micros);
 }
@@ -30,21 +37,13 @@ constexpr uint32_t kCount = 0x00, kMode = 0x10, kComp = 0x20;
 constexpr uint32_t kCompareEnable = 0x100, kFlags = 0xC00;
 constexpr int kCause[2] = {hw::kIntcTimer0, hw::kIntcTimer1};
 
-struct Timer {
-    uint32_t mode;
-    int handler; // -1: none
-    ZoTimerAlarmFn alarm;
-    int nest;
-};
-Timer timers[2] = {{0, -1, nullptr, 0}, {0, -1, nullptr, 0}};
-
 inline int Index(int timer) {
     return timer ? 1 : 0;
 }
 
 int OnTimer(int, void *arg) {
     const int i = static_cast<int>(reinterpret_cast<uintptr_t>(arg));
-    Timer &t = timers[i];
+    Timer &t = zotime_ps2.timers[i];
     // Timer 1 clears its flags as it disarms; timer 0 disarms only, so its
     // compare flag stays up until the next install.
     hw::IoWrite32(kTimerRegs[i] + kMode, i ? (t.mode | kFlags) : t.mode);
@@ -58,7 +57,7 @@ int OnTimer(int, void *arg) {
 } // namespace
 
 void ZoTimeInit() {
-    timeBase = hw::kernel::SystemTime();
+    zotime_ps2.timeBase = hw::kernel::SystemTime();
 }
 
 void ZoTimeGetMicro(uint32_t *low, uint32_t *high) {
@@ -85,7 +84,7 @@ uint32_t ZoTimeGetMs() {
 
 void ZoTimerInstall(int timer, uint32_t mode) {
     const int i = Index(timer);
-    Timer &t = timers[i];
+    Timer &t = zotime_ps2.timers[i];
     t.mode = mode;
     hw::IoWrite32(kTimerRegs[i] + kMode, mode | kFlags);
     if (t.handler >= 0)
@@ -104,7 +103,7 @@ uint32_t ZoTimerRead(int timer) {
 
 int ZoTimerSetAlarm(int timer, int counts, ZoTimerAlarmFn callback) {
     const int i = Index(timer);
-    Timer &t = timers[i];
+    Timer &t = zotime_ps2.timers[i];
     if (t.handler < 0 || t.alarm)
         return 0;
     t.alarm = callback;
@@ -115,7 +114,7 @@ int ZoTimerSetAlarm(int timer, int counts, ZoTimerAlarmFn callback) {
 }
 
 void ZoTimerIntrDisable(int timer) {
-    Timer &t = timers[Index(timer)];
+    Timer &t = zotime_ps2.timers[Index(timer)];
     if (t.handler < 0)
         return;
     if (t.nest == 0)
@@ -124,7 +123,7 @@ void ZoTimerIntrDisable(int timer) {
 }
 
 void ZoTimerIntrEnable(int timer) {
-    Timer &t = timers[Index(timer)];
+    Timer &t = zotime_ps2.timers[Index(timer)];
     if (t.handler < 0 || t.nest == 0)
         return;
     if (--t.nest == 0)
@@ -133,7 +132,7 @@ void ZoTimerIntrEnable(int timer) {
 
 void ZoTimerRemove(int timer) {
     const int i = Index(timer);
-    Timer &t = timers[i];
+    Timer &t = zotime_ps2.timers[i];
     if (t.handler < 0)
         return;
     hw::kernel::DisableIntc(kCause[i]);
@@ -144,5 +143,5 @@ void ZoTimerRemove(int timer) {
 }
 
 int ZoTimerInstalled(int timer) {
-    return timers[Index(timer)].handler >= 0;
+    return zotime_ps2.timers[Index(timer)].handler >= 0;
 }

@@ -2,4 +2,10 @@
 // another module of this library having been reset first.
 #include "zosound3_state.h"
 
-void ZoSound3StateReset() {}
+#include "zosound.h"
+#include "zostream_local.h"
+
+void ZoSound3StateReset() {
+    ZoSoundReset();
+    ZoStreamStateReset();
+}

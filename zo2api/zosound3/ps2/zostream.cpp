@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/api.h"
 #include "zoerror.h"
@@ -26,9 +27,16 @@
 #include "zothread.h"
 
 SoundLib soundLib;
-int SOUND_WriteIndex;
-uint8_t SOUND_SPUChannelState[SOUND_SPU_CHANNELS];
-uint32_t SOUND_FileReply[6];
+int &SOUND_WriteIndex = soundLib.writeIndex;
+uint8_t (&SOUND_SPUChannelState)[SOUND_SPU_CHANNELS] = soundLib.spuChannelState;
+uint32_t (&SOUND_FileReply)[6] = soundLib.fileReply;
+
+void ZoStreamStateReset() {
+    // Rebuilt in place: the record is too big for a temporary on a console
+    // thread's stack.
+    std::destroy_at(&soundLib);
+    std::construct_at(&soundLib);
+}
 
 namespace {
 
@@ -36,40 +44,13 @@ SoundLib &L = soundLib;
 
 constexpr int kStatusRequestWords = 4; // command 9: id, count, two words
 constexpr int kBindIdle = 10000;
-constexpr uint32_t kInitialSequence = 0x1234;
 constexpr int kStartPriority = 40;
-
-alignas(64) uint16_t sendBuffer[SOUND_BUFFER_WORDS];
-alignas(64) uint32_t statusBlock[SOUND_STATUS_WORDS];
-hw::RpcClient client;
-bool openHoldsLock; // the open command still holds the engine's lock
 
 void Release() {
     if (L.flushSema >= 0)
         hw::kernel::SignalSema(L.flushSema);
     L.flushNesting--;
 }
-
-void ClearChannelState() {
-    L.commandCount = 0;
-    SOUND_WriteIndex = 0;
-    L.openId = -1;
-    L.dataCount = 0;
-    L.bufferFull = 0;
-    L.statusQueued = 0;
-    L.rpcPending = 0;
-    L.flushNesting = 0;
-    L.lastSequence = kInitialSequence;
-    openHoldsLock = false;
-}
-
-struct ChannelStart {
-    ChannelStart() {
-        ClearChannelState();
-        L.flushSema = -1;
-        L.backgroundThread = -1;
-    }
-} channelStart;
 
 // The counts of a block, checked against its 512 words before anything of
 // it is taken; false for a block that would send the decoder outside it.
@@ -135,12 +116,12 @@ int SOUND_InitIOP() {
     L.nameIdCounter = 0;
     hw::sif::InitRpc(0);
     for (;;) {
-        if (hw::sif::BindRpc(&client, SOUND_SERVER, 0) < 0) {
+        if (hw::sif::BindRpc(&L.client, SOUND_SERVER, 0) < 0) {
             SoundLine("error: sceSifBindRpc ");
             for (;;)
                 hw::kernel::SleepThread();
         }
-        if (client.server)
+        if (L.client.server)
             break;
         for (int i = 0; i < kBindIdle; i++)
             hw::kernel::Poll();
@@ -162,7 +143,7 @@ void SOUND_StartCommand(int id) {
         return;
     }
     ZoLockHook();
-    openHoldsLock = true;
+    L.openHoldsLock = true;
     L.openId = id;
     L.dataCount = 0;
 }
@@ -229,8 +210,8 @@ int SOUND_EndCommand() {
         if (sent == -1) {
             L.bufferFull = 1;
             SoundLine("SOUND_FlushIOPCommand busy. Could not flush");
-            if (openHoldsLock) {
-                openHoldsLock = false;
+            if (L.openHoldsLock) {
+                L.openHoldsLock = false;
                 ZoUnlockHook();
             }
             return -1;
@@ -246,8 +227,8 @@ int SOUND_EndCommand() {
     L.commandCount++;
     L.dataCount = 0;
     L.openId = -1;
-    if (openHoldsLock) {
-        openHoldsLock = false;
+    if (L.openHoldsLock) {
+        L.openHoldsLock = false;
         ZoUnlockHook();
     }
     return 0;
@@ -288,7 +269,7 @@ int SOUND_FlushIOPCommand(int mode) {
         Release();
         return -1;
     }
-    if (hw::sif::CheckStatRpc(&client)) {
+    if (hw::sif::CheckStatRpc(&L.client)) {
         Release();
         return -1;
     }
@@ -298,15 +279,15 @@ int SOUND_FlushIOPCommand(int mode) {
     ZoLockHook();
     L.buffer[0] = SOUND_BUFFER_MAGIC;
     L.buffer[1] = uint16_t(L.commandCount);
-    std::memcpy(sendBuffer, L.buffer, size_t(SOUND_WriteIndex + 2) * 2);
+    std::memcpy(L.sendBuffer, L.buffer, size_t(SOUND_WriteIndex + 2) * 2);
     L.rpcPending = 1;
     const int sent = SOUND_WriteIndex;
     SOUND_WriteIndex = 0;
     L.commandCount = 0;
     ZoUnlockHook();
     // A call refused outside (the server gone) brings no reply to wait for.
-    if (hw::sif::CallRpc(&client, 0, mode, sendBuffer, sizeof sendBuffer, statusBlock,
-                         sizeof statusBlock, SOUND_RPCDone, nullptr) < 0)
+    if (hw::sif::CallRpc(&L.client, 0, mode, L.sendBuffer, sizeof L.sendBuffer, L.statusBlock,
+                         sizeof L.statusBlock, SOUND_RPCDone, nullptr) < 0)
         L.rpcPending = 0;
     Release();
     return sent;
@@ -317,8 +298,8 @@ int SOUND_Flush(int mode) {
 }
 
 int SOUND_CallIOP(int functionNumber, void *buffer, int mode) {
-    hw::sif::CallRpc(&client, functionNumber, mode, buffer, sizeof sendBuffer, statusBlock,
-                     sizeof statusBlock, SOUND_RPCDone, nullptr);
+    hw::sif::CallRpc(&L.client, functionNumber, mode, buffer, sizeof L.sendBuffer, L.statusBlock,
+                     sizeof L.statusBlock, SOUND_RPCDone, nullptr);
     return 0;
 }
 
@@ -327,7 +308,7 @@ int SOUND_IsRPCBusy() {
 }
 
 void *SOUND_GetStatusBuffer() {
-    return statusBlock;
+    return L.statusBlock;
 }
 
 void SOUND_RPCDone(void *) {
@@ -349,7 +330,7 @@ uint32_t SOUND_GetStatusSequence() {
 void SOUND_ProcessStatus() {
     L.rpcPending = 0;
     L.lastError = 0;
-    const uint32_t *w = statusBlock;
+    const uint32_t *w = L.statusBlock;
     int n, m, p;
     if (!CountsFit(w, &n, &m, &p)) {
         SoundLine(">>>>> ERROR: SOUND_ProcessStatus");

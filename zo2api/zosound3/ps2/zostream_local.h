@@ -1,10 +1,13 @@
 #pragma once
 // State of the streaming system shared by its files: all of it fixed
 // storage, written by the operations on the main or background thread and
-// by the status decoder in the remote call's completion.
+// by the status decoder in the remote call's completion. The public
+// SOUND_WriteIndex, SOUND_SPUChannelState and SOUND_FileReply name fields of
+// its one record; every field not given a start value starts at zero.
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/iop/iop.h"
 #include "zostream.h"
 
 struct SoundStreamChannel {
@@ -34,19 +37,28 @@ struct SoundSpuChannel {
 };
 
 struct SoundLib {
+    static constexpr uint32_t kInitialSequence = 0x1234;
+
     // The channel.
     uint16_t buffer[SOUND_BUFFER_WORDS];
     int commandCount;
-    int openId; // -1: none open
+    int openId = -1; // -1: none open
     int dataCount;
     uint16_t data[SOUND_BUFFER_WORDS];
     int16_t bufferFull;
     uint8_t statusQueued;
     volatile int rpcPending;
     int flushNesting;
-    int flushSema;
-    int backgroundThread;
-    uint32_t lastSequence;
+    int flushSema = -1;
+    int backgroundThread = -1;
+    uint32_t lastSequence = kInitialSequence;
+    int writeIndex;                              // command words in the buffer
+    uint8_t spuChannelState[SOUND_SPU_CHANNELS]; // 0 free, 1-3 module, 3/4 claimed
+    uint32_t fileReply[6]; // location, size, reply byte, request id, two values
+    alignas(64) uint16_t sendBuffer[SOUND_BUFFER_WORDS];  // the buffer as sent
+    alignas(64) uint32_t statusBlock[SOUND_STATUS_WORDS]; // filled by the service's reply
+    hw::RpcClient client;
+    bool openHoldsLock; // the open command still holds the engine's lock
 
     // SPU channels and groups.
     SoundSpuChannel spu[SOUND_SPU_CHANNELS];
@@ -118,6 +130,9 @@ struct Slot {
 static_assert(sizeof(Slot) == 20, "allocator slot");
 
 extern SoundLib soundLib;
+
+// Back to the start state: nothing bound, sent or open, every table clear.
+void ZoStreamStateReset();
 
 // One console line (a line feed is added).
 void SoundLine(const char *format, ...) __attribute__((format(printf, 1, 2)));

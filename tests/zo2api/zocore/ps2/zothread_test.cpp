@@ -20,8 +20,9 @@ constexpr uint64_t kSecond = 147456000;
 
 // The background thread's stack lies in main memory, which goes away when
 // the test program's machine halts; a host thread still parked on it then
-// would be touched by the host's own exit. So once the tests are done, the
-// thread is given one last request that ends it, and is deleted.
+// would be touched by the host's own exit. So once a test is done, the
+// thread it started is given one last request that ends it, and is deleted;
+// the next test starts from the engine's start state with no thread.
 bool threadStarted;
 
 // A running display with the background pair of lock hooks in force and the
@@ -52,28 +53,25 @@ void EndThread(BackgroundRequest *) {
     hw::kernel::ExitThread();
 }
 
-class EndBackgroundThread : public testing::Environment {
-  public:
-    void TearDown() override {
-        if (!threadStarted)
-            return;
-        EnterThreaded();
-        bgPostRequest(EndThread, nullptr, nullptr, 0);
-        bgProcRunSlice(20);
-        // Joined by its deletion, so nothing of it is left on that memory.
-        for (int id = hw::kMainThreadId + 1; id < hw::kMaxThreads; id++) {
-            hw::ThreadInfo info;
-            if (hw::kernel::ReferThreadStatus(id, &info) >= 0 && info.state == hw::kThreadDormant)
-                hw::kernel::DeleteThread(id);
-        }
-        LeaveThreaded();
+void EndBackgroundThread() {
+    if (!threadStarted)
+        return;
+    EnterThreaded();
+    bgPostRequest(EndThread, nullptr, nullptr, 0);
+    bgProcRunSlice(20);
+    // Joined by its deletion, so nothing of it is left on that memory.
+    for (int id = hw::kMainThreadId + 1; id < hw::kMaxThreads; id++) {
+        hw::ThreadInfo info;
+        if (hw::kernel::ReferThreadStatus(id, &info) >= 0 && info.state == hw::kThreadDormant)
+            hw::kernel::DeleteThread(id);
     }
-};
-testing::Environment *const endThread = testing::AddGlobalTestEnvironment(new EndBackgroundThread);
+    LeaveThreaded();
+    threadStarted = false;
+}
 
-// The background thread started (once per program) over a running display;
-// every test leaves the queue empty, the start-up lock pair in force and the
-// main thread at its usual priority.
+// The background thread started over a running display; every test leaves
+// the queue empty, the start-up lock pair in force, the main thread at its
+// usual priority and its background thread ended.
 class Background : public testing::Test {
   protected:
     void SetUp() override {
@@ -86,6 +84,7 @@ class Background : public testing::Test {
             bgProcRunSlice(255);
         EXPECT_EQ(bgQueueLength(), 0);
         LeaveThreaded();
+        EndBackgroundThread();
     }
 
   public:
