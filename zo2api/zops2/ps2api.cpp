@@ -39,6 +39,10 @@
 #include "zotrig.h"
 #include "zoviewport.h"
 
+#include "ps2api_local.h"
+
+Ps2ApiState ps2api;
+
 namespace {
 
 constexpr uint32_t kMemBoundary = 0x2000000; // 32 MB
@@ -49,11 +53,6 @@ constexpr int kMaxReservedStreams = 8;
 // The renderer's start-up tables read 20 bytes and then 84 for each of up to
 // 33 rows (a 512-line screen): enough random bytes for the tallest screen.
 constexpr int kNoiseBytes = 20 + 84 * 33;
-
-int heapCreated;
-ZoHeap *engineHeap;
-const char *defaultArchiveName;
-const char *soundArchiveName;
 
 struct ReservedStream {
     int kind;
@@ -163,10 +162,10 @@ void ReadTokens(Settings &s, va_list ap) {
             s.facePatch = integer();
             break;
         case ZOHW_DEFAULT_ARCHIVE:
-            defaultArchiveName = Ptr<const char>(word());
+            ps2api.defaultArchiveName = Ptr<const char>(word());
             break;
         case ZOHW_SOUND_ARCHIVE:
-            soundArchiveName = Ptr<const char>(word());
+            ps2api.soundArchiveName = Ptr<const char>(word());
             break;
         case ZOHW_TEXTURE_COUNT:
             s.textureCount = integer();
@@ -239,14 +238,14 @@ void ReadTokens(Settings &s, va_list ap) {
 // The pool from the engine heap, leaving reserve bytes of it for tracked allocations.
 void PoolFromHeap(uint32_t *poolTop, uint32_t *poolEnd, uint32_t reserve) {
     ZoHeapInitLargest();
-    const uint32_t freeBytes = engineHeap ? ZoHeapFreeBytes(engineHeap) : 0;
-    const uint32_t used = engineHeap ? ZoHeapUsedBytes(engineHeap) : 0;
+    const uint32_t freeBytes = ps2api.engineHeap ? ZoHeapFreeBytes(ps2api.engineHeap) : 0;
+    const uint32_t used = ps2api.engineHeap ? ZoHeapUsedBytes(ps2api.engineHeap) : 0;
     const int64_t wanted = int64_t(freeBytes) - (int64_t(reserve) + 32 - int64_t(used));
     // A reserve the heap cannot leave gives no pool rather than a wrapped size.
     const uint32_t size = wanted > 0 && wanted <= INT32_MAX ? uint32_t(wanted) : 0;
     void *pool = nullptr;
     if (size)
-        pool = ZoHeapAllocAligned(engineHeap, size, 16);
+        pool = ZoHeapAllocAligned(ps2api.engineHeap, size, 16);
     if (!pool) {
         ZO_ERROR("ZoInitHardware : Insufficient buffer space");
         *poolTop = *poolEnd = 0;
@@ -283,8 +282,8 @@ void StartSound(const Settings &s, uint32_t *poolTop, uint32_t poolEnd) {
 } // namespace
 
 int ZoHeapInitLargest() {
-    if (heapCreated)
-        return heapCreated;
+    if (ps2api.heapCreated)
+        return ps2api.heapCreated;
     // The frame itself, not a local's address: a checked build may keep locals
     // off the stack.
     uint32_t sp = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
@@ -303,17 +302,17 @@ int ZoHeapInitLargest() {
     if (!block)
         return 0;
     uint32_t cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
-    ZoMemSetHeap(engineHeap);
-    heapCreated = 1;
-    return heapCreated;
+    ps2api.engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
+    ZoMemSetHeap(ps2api.engineHeap);
+    ps2api.heapCreated = 1;
+    return ps2api.heapCreated;
 }
 
 int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, ...) {
     ZoApiInit();
     Settings s;
-    defaultArchiveName = "";
-    soundArchiveName = nullptr;
+    ps2api.defaultArchiveName = "";
+    ps2api.soundArchiveName = nullptr;
     va_list ap;
     va_start(ap, heapReserve);
     ReadTokens(s, ap);
@@ -379,16 +378,17 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
         *Ptr<uint32_t>(s.timeBarOut) =
             static_cast<uint32_t>(ZoTimeBarAddSet(Ptr<const uint32_t>(s.timeBarValue)));
     ZoDat *soundArchive = nullptr;
-    if (soundArchiveName && soundArchiveName[0]) {
-        soundArchive = OpenArchive(soundArchiveName, poolTop);
+    if (ps2api.soundArchiveName && ps2api.soundArchiveName[0]) {
+        soundArchive = OpenArchive(ps2api.soundArchiveName, poolTop);
         ZoSoundSetArchive(soundArchive);
     }
     if (s.soundOn)
         StartSound(s, poolTop, *poolEnd);
-    if (defaultArchiveName) {
-        ZoDat *dat = soundArchive && ZoStrICmp(soundArchiveName, defaultArchiveName) == 0
-                         ? soundArchive
-                         : OpenArchive(defaultArchiveName, poolTop);
+    if (ps2api.defaultArchiveName) {
+        ZoDat *dat =
+            soundArchive && ZoStrICmp(ps2api.soundArchiveName, ps2api.defaultArchiveName) == 0
+                ? soundArchive
+                : OpenArchive(ps2api.defaultArchiveName, poolTop);
         if (dat)
             ZoDatSetCurrent(dat);
     }
