@@ -102,7 +102,7 @@ int ZoPortalBoxInPlanes(const ZoVec *min, const ZoVec *max, const float *planes,
 
 // The renderer's side: the shared bit array and the marking of a room's objects.
 constexpr int ZOPORTAL_MAX_INSTANCES = 5000;
-extern uint8_t ZoPortalVisBits[ZOPORTAL_MAX_INSTANCES / 8];
+extern uint8_t (&ZoPortalVisBits)[ZOPORTAL_MAX_INSTANCES / 8];
 void ZoPortalSetVisBits(ZoGScn *scene);
 void ZoPortalAllVisible(ZoGScn *scene);
 void ZoPortalNoneVisible(ZoGScn *scene);

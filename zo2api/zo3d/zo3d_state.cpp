@@ -2,4 +2,8 @@
 // another module of this library having been reset first.
 #include "zo3d_state.h"
 
-void Zo3dStateReset() {}
+#include "ps2/zo3d_ps2_state.h"
+
+void Zo3dStateReset() {
+    Zo3dPs2StateReset();
+}

@@ -27,7 +27,8 @@ constexpr uint64_t kRegPrim = 0x0, kRegRgbaq = 0x1, kRegSt = 0x2, kRegXyz2 = 0x5
 constexpr int kPrimLine = 1, kPrimLineStrip = 2, kPrimTri = 3, kPrimTriStrip = 4, kPrimSprite = 6;
 constexpr float kOne = 1.0f;
 
-uint32_t *openDirect; // the DIRECT code whose immediate is still to be patched
+// The DIRECT code whose immediate is still to be patched.
+uint32_t *&openDirect = rndr.draw2d.openDirect;
 
 constexpr uint64_t Regs(std::initializer_list<uint64_t> list) {
     uint64_t r = 0;
@@ -567,9 +568,9 @@ void ZoRndrSetDitherMatrix(ZoMtl *mtl, const uint8_t *entries) {
 
 namespace {
 
-ZoRndrDebugLine debugLines[ZORNDR_DEBUG_LINES];
-ZoRndrDebugLine2D debugLines2D[ZORNDR_DEBUG_LINES_2D];
-int debugCount, debugCount2D;
+ZoRndrDebugLine (&debugLines)[ZORNDR_DEBUG_LINES] = rndr.draw2d.debugLines;
+ZoRndrDebugLine2D (&debugLines2D)[ZORNDR_DEBUG_LINES_2D] = rndr.draw2d.debugLines2D;
+int &debugCount = rndr.draw2d.debugCount, &debugCount2D = rndr.draw2d.debugCount2D;
 
 void Transform(VuVec *out, float x, float y, float z, const VuMtx *m) {
     const float v[4] = {x, y, z, 1.0f};

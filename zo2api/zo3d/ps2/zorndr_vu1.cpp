@@ -11,7 +11,10 @@
 
 #include "ps2dma.h"
 #include "zoerror.h"
+#include "zorndr_local.h"
 #include "zorndr_vu1_local.h"
+
+using namespace zorndr;
 
 namespace {
 
@@ -33,7 +36,7 @@ constexpr BlockSpec kBlocks[ZORNDR_PROGRAM_BLOCKS] = {
     {553, U, 0}, {511, U, 0}, {595, U, 0},  {580, U, 0},              // 26-29
 };
 
-uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS];
+uint32_t *(&blocks)[ZORNDR_PROGRAM_BLOCKS] = rndr.vu1.blocks;
 
 constexpr uint32_t Mpg(uint32_t count, uint32_t address) {
     return kMpg << 24 | (count & 0xFF) << 16 | (address & 0xFFFF);
