@@ -13,24 +13,35 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "zo2api/zo3d/ps2/zo3d_ps2_state.h"
+#include "zo2api/zops2/zops2_state.h"
 #include "zodlist.h"
 
 namespace {
 
 alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
-int RunTests(int, char **) {
-    // The display-list manager's pools as the hardware start-up carves them;
-    // tests empty the manager again over the same memory.
+// The display-list manager's pools as the hardware start-up carves them;
+// tests empty the manager again over the same memory.
+void CarveDisplayLists() {
     uint8_t *top = displayListPool;
     ZoDisplayListsInit(&top);
     ZoDisplaySortSlotsInit(&top, ZODLIST_SORT_SLOTS);
+}
+
+int RunTests(int, char **) {
+    CarveDisplayLists();
     return RUN_ALL_TESTS();
 }
 
 class TestIsolation : public testing::EmptyTestEventListener {
   public:
     void OnTestStart(const testing::TestInfo &) override {
+        // Every test starts from the engine's start state, then the one-time
+        // set-up again.
+        ZoPs2StateReset();
+        Zo3dPs2StateReset();
+        CarveDisplayLists();
         hw::Machine *m = hw::Current();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))
