@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
+#include "reset_case.h"
 #include "ps2api.h"
 #include "ps2clip.h"
 #include "ps2dma.h"
@@ -26,18 +26,12 @@
 
 namespace {
 
-// Each module: what moves it away from its start state (through its own
-// calls where it has them), and what its start state is.
-struct ModuleCase {
-    const char *name;
-    void (*dirty)();
-    void (*expectStart)();
-};
+using zotest::ResetCase;
 
 alignas(16) uint8_t tagBuffer[32];
 ZoHeap *const kSomeHeap = reinterpret_cast<ZoHeap *>(uintptr_t(0x00200000));
 
-const ModuleCase kModules[] = {
+const ResetCase kModules[] = {
     {"ps2api",
      [] {
          ps2api.heapCreated = 1;
@@ -174,26 +168,22 @@ const ModuleCase kModules[] = {
      }},
 };
 
-class Ps2StateReset : public testing::TestWithParam<ModuleCase> {};
+class Ps2StateReset : public testing::TestWithParam<ResetCase> {};
 
 TEST_P(Ps2StateReset, BringsTheModuleBackToItsStartState) {
     ZoPs2StateReset();
-    GetParam().dirty();
-    ZoPs2StateReset();
-    GetParam().expectStart();
+    zotest::ExpectResetRestores(GetParam(), ZoPs2StateReset);
 }
 
 // Twice over leaves the same start: the reset needs no earlier start-up.
 TEST_P(Ps2StateReset, IsTheSameTwiceOver) {
-    GetParam().dirty();
-    ZoPs2StateReset();
-    ZoPs2StateReset();
-    GetParam().expectStart();
+    zotest::ExpectResetRestores(GetParam(), [] {
+        ZoPs2StateReset();
+        ZoPs2StateReset();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Ps2StateReset, testing::ValuesIn(kModules),
-                         [](const testing::TestParamInfo<ModuleCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         zotest::ResetCaseName);
 
 } // namespace

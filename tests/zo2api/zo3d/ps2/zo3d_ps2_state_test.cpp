@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
+#include "reset_case.h"
 #include "zo2api/zo3d/ps2/zocamera_ps2_local.h"
 #include "zo2api/zo3d/ps2/zodlist_ps2_local.h"
 #include "zo2api/zo3d/ps2/zoportal_ps2_local.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using zorndr::rndr;
+using zotest::ResetCase;
 
 bool IsIdentity(const VuMtx &m) {
     for (int r = 0; r < 4; r++)
@@ -29,15 +30,7 @@ bool IsIdentity(const VuMtx &m) {
 
 alignas(16) uint8_t someBytes[64];
 
-// Each module: what moves it away from its start state, and what its start
-// state is.
-struct ModuleCase {
-    const char *name;
-    void (*dirty)();
-    void (*expectStart)();
-};
-
-const ModuleCase kModules[] = {
+const ResetCase kModules[] = {
     {"renderer_streams",
      [] {
          ZoRndrDrawEnabled = 0;
@@ -179,25 +172,19 @@ const ModuleCase kModules[] = {
      }},
 };
 
-class Zo3dPs2StateResetTest : public testing::TestWithParam<ModuleCase> {};
+class Zo3dPs2StateResetTest : public testing::TestWithParam<ResetCase> {};
 
 TEST_P(Zo3dPs2StateResetTest, BringsTheModuleBackToItsStartState) {
     Zo3dPs2StateReset();
-    GetParam().dirty();
-    Zo3dPs2StateReset();
-    GetParam().expectStart();
+    zotest::ExpectResetRestores(GetParam(), Zo3dPs2StateReset);
 }
 
 // The 3D library's reset takes its console side with it.
 TEST_P(Zo3dPs2StateResetTest, TheLibraryResetResetsItToo) {
-    GetParam().dirty();
-    Zo3dStateReset();
-    GetParam().expectStart();
+    zotest::ExpectResetRestores(GetParam(), Zo3dStateReset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Zo3dPs2StateResetTest, testing::ValuesIn(kModules),
-                         [](const testing::TestParamInfo<ModuleCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         zotest::ResetCaseName);
 
 } // namespace
