@@ -208,10 +208,6 @@ constexpr uint64_t kColclampDefault = 1;
 constexpr uint32_t kCentre = 2048; // drawing coordinates of the screen centre
 constexpr uint64_t kCsrReset = 0x200;
 
-int g_output = 2; // the output standard of the last reset
-int g_ffmd = 1;
-int g_interlace = 1;
-
 uint64_t Frame(int psm, int w) {
     return (uint64_t(uint32_t(w + 63) / 64) << 16) | (uint64_t(psm & 0x3F) << 24);
 }
@@ -238,22 +234,23 @@ int ResetGraphics(int interlace, int output, int ffmd) {
     kernel::Poll();
     m->gs.WritePrivileged(gspriv::kCsr, kCsrReset);
     m->gs.WritePrivileged(gspriv::kSmode2, uint64_t(interlace & 1) | (uint64_t(ffmd & 1) << 1));
-    g_output = output;
-    g_ffmd = ffmd;
-    g_interlace = interlace;
+    m->graphicsMode = {output, ffmd, interlace};
     return kernel::SetVideoMode(interlace != 0, output, ffmd == 0);
 }
 
 void DefaultDisplay(int psm, int w, int h, int dx, int dy, DisplaySetup *out) {
-    const bool pal = g_output == 3;
+    // Without a machine, the mode before any reset.
+    const Machine *m = Current();
+    const GraphicsMode mode = m ? m->graphicsMode : GraphicsMode{};
+    const bool pal = mode.output == 3;
     const int magh = w > 0 ? kVisibleClocks / w - 1 : 0;
     // Field output shows each buffer line on one line of a field: the area
     // counts frame lines.
-    const int lines = (g_interlace && g_ffmd) ? 2 * h : h;
+    const int lines = (mode.interlace && mode.ffmd) ? 2 * h : h;
     const uint64_t x = uint64_t((pal ? kPalDx : kNtscDx) + dx * (magh + 1));
     const uint64_t y = uint64_t((pal ? kPalDy : kNtscDy) + dy);
     out->pmode = kPmodeDefault;
-    out->smode2 = uint64_t(g_interlace & 1) | (uint64_t(g_ffmd & 1) << 1);
+    out->smode2 = uint64_t(mode.interlace & 1) | (uint64_t(mode.ffmd & 1) << 1);
     out->dispfb = (uint64_t(uint32_t(w + 63) / 64) << 9) | (uint64_t(psm & 0x1F) << 15);
     out->display = x | (y << 12) | (uint64_t(magh) << 23) | (uint64_t(w * (magh + 1) - 1) << 32) |
                    (uint64_t(lines - 1) << 44);

@@ -92,6 +92,14 @@ struct Config {
     std::string soundWav;                // the mix of the whole run, written at shutdown
 };
 
+// The video mode the graphics library's last reset chose, which its default
+// display set-up reads.
+struct GraphicsMode {
+    int output = 2;    // the output standard: 2 NTSC, 3 PAL
+    int ffmd = 1;      // SMODE2's field/frame bit
+    int interlace = 1; // SMODE2's interlace bit
+};
+
 class Machine {
   public:
     bool Init(const Config &config);
@@ -127,6 +135,7 @@ class Machine {
     Gif gif;
     Gs gs;
     Display display;
+    GraphicsMode graphicsMode; // set by the graphics reset
 
     // Called instead of stopping when the program hits a breakpoint trap (as
     // a debugger resuming it); null stops the program.

@@ -149,5 +149,5 @@ int ZoHeapInitLargest();
 // program (status 0). The heap service's start result, or the loaded flag on
 // later calls.
 int ZoIopLoadModules();
-extern int ZoIopProfiler;        // also load and bind the profiler module
-extern int ZoIopProfilerMissing; // set when the profiler module did not load
+extern int &ZoIopProfiler;        // also load and bind the profiler module
+extern int &ZoIopProfilerMissing; // set when the profiler module did not load

@@ -48,7 +48,7 @@ enum ZoDmaMark : uint8_t {
     ZODMA_HOOK2 = 28,
 };
 
-extern ZoDmaTag *ZoDmaOpenTag; // the tag most recently opened
+extern ZoDmaTag *&ZoDmaOpenTag; // the tag most recently opened
 
 void *ZoDmaTagOpenCnt(void *p);
 void *ZoDmaTagOpenEnd(void *p);
@@ -86,13 +86,13 @@ void ScratchReset();
 int ScratchFreeSpace();
 
 // Channels. Tracked chain starts set the busy flag; completion clears it.
-extern volatile uint32_t ZoDmaVif1BusyFlag;
-extern volatile uint32_t ZoDmaGifBusyFlag;
-extern void *ZoDmaLastVif1Chain, *ZoDmaPrevVif1Chain;
-extern void *ZoDmaLastGifChain, *ZoDmaPrevGifChain;
+extern volatile uint32_t &ZoDmaVif1BusyFlag;
+extern volatile uint32_t &ZoDmaGifBusyFlag;
+extern void *&ZoDmaLastVif1Chain, *&ZoDmaPrevVif1Chain;
+extern void *&ZoDmaLastGifChain, *&ZoDmaPrevGifChain;
 // Debug switches; nothing in the engine sets them.
-extern int ZoDmaWalkRequest, ZoDmaResetRequest, ZoDmaRestart, ZoDmaWalkLevel;
-extern uint32_t ZoDmaWalkBreak;
+extern int &ZoDmaWalkRequest, &ZoDmaResetRequest, &ZoDmaRestart, &ZoDmaWalkLevel;
+extern uint32_t &ZoDmaWalkBreak;
 
 void ZoDmaVif1SendChain(const void *chain, int wait);
 void ZoDmaVif1SendChainWaitHw(const void *chain, int wait);

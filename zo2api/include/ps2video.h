@@ -16,10 +16,11 @@ struct ZoVBlankCallback {
 typedef void (*ZoDmaKindHandler)(uint32_t tagAddress);
 typedef void (*ZoVideoWaitFn)(void *user);
 
-extern volatile int ZoVideoVBlankCount;
-extern ZoTime ZoVideoRenderDmaStart;          // stamp of the render chain's start
-extern ZoTime ZoVideoRenderDmaDuration;       // its last duration
-extern ZoDmaKindHandler ZoDmaKindHandlers[2]; // tags of kinds 27 and 28 (never set by the engine)
+extern volatile int &ZoVideoVBlankCount;
+extern ZoTime &ZoVideoRenderDmaStart;    // stamp of the render chain's start
+extern ZoTime &ZoVideoRenderDmaDuration; // its last duration
+// Tags of kinds 27 and 28 (never set by the engine).
+extern ZoDmaKindHandler (&ZoDmaKindHandlers)[2];
 
 void ZoVideoInstallHandlers();
 void ZoVideoRemoveHandlers();
@@ -72,7 +73,7 @@ struct ZoVideoState {
     int hwSwapMode;
     int governor; // 1: one picture per field
 };
-extern ZoVideoState ZoVideo;
+extern ZoVideoState &ZoVideo;
 
 // A drawing-environment block: a GIF tag and both contexts' eight A+D pairs.
 struct alignas(16) ZoVideoDrawBlock {
@@ -81,9 +82,9 @@ struct alignas(16) ZoVideoDrawBlock {
     uint64_t ctx2[16];
 };
 static_assert(sizeof(ZoVideoDrawBlock) == 272, "one GIF packet of 17 quadwords");
-extern ZoVideoDrawBlock *ZoVideoDraw; // two blocks in main memory
+extern ZoVideoDrawBlock *&ZoVideoDraw; // two blocks in main memory
 // Display records: PMODE, SMODE2, DISPFB2, DISPLAY2, BGCOLOR, DISPFB1, DISPLAY1.
-extern uint64_t ZoVideoDisp[2][7];
+extern uint64_t (&ZoVideoDisp)[2][7];
 
 void ZoVideoResetDevices();
 void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode);
@@ -106,7 +107,7 @@ void ZoVideoFillViewport(void *record);
 void ZoVideoSetDither(); // sends the dither matrix on its own
 void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t prim, uint32_t flg,
                    uint32_t nreg, uint64_t regs);
-extern void *ZoGifOpenTag;
+extern void *&ZoGifOpenTag;
 
 // ---- Screenshots and capture ---------------------------------------------
 

@@ -98,7 +98,7 @@ int ZoRndrStatWantedLight(const ZoMtl *mtl);
 template <typename Record> auto &ZoRndrStatPacketOf(Record *r, int w) {
     return w == 1 ? r->lightPacket : w == 2 ? r->specPacket : r->fxPacket;
 }
-extern uint32_t ZoRndrStatPendingUploads; // areas written since the last inserted FLUSHA
+extern uint32_t &ZoRndrStatPendingUploads; // areas written since the last inserted FLUSHA
 // Switches the items of a block's eight-item material packet between CALL and
 // CNT by what the walk has loaded: uploads (1, 2), program (4), light state (5).
 void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *mtl, ZoDmaTag *packet,
@@ -391,14 +391,14 @@ void ZoDlistDumpItem(const ZoDmaTag *item, int index, int filterCount, const int
 // is carved at *poolTop (advanced; overrunning poolEnd is fatal).
 void ZoDListPS2Init(uint8_t **poolTop, uint8_t *poolEnd);
 ZoMtl *ZoDListPS2DefaultMtl();
-extern uint8_t **ZoDListPS2Cursor; // the display-list packet cursor
+extern uint8_t **&ZoDListPS2Cursor; // the display-list packet cursor
 // The cursor aligned to 16 with room for bytes; null before the cursor is set
 // up or after the overflow report.
 uint8_t *ZoDListPS2Room(int bytes);
 void ZoDListPS2DummyTag(ZoDmaTag *item);
 // The end of the buffer the cursor points into while material packets are
 // built there (null: the frame packet buffer's own room check).
-extern uint8_t *ZoDListPS2CursorEnd;
+extern uint8_t *&ZoDListPS2CursorEnd;
 // Upload items: a CALL (CLUT, TXTRLOAD) to a chain built at the cursor, or
 // DUMMY without texture, palette or levels, or without room.
 void ZoDListPS2ClutUploadTag(ZoDmaTag *item, int texture);

@@ -78,7 +78,7 @@ static_assert(sizeof(ZoPadRecordHeader) == 16, "pad recording header layout");
 constexpr int ZOPAD_RECORD = 1;
 constexpr int ZOPAD_REPLAY = 2;
 
-extern int ZoLanguage;
+extern int &ZoLanguage;
 
 ZoPad *ZoPadOpen(int port, int slot);
 void ZoPadClose(ZoPad *pad);

@@ -111,7 +111,7 @@ void ZoPortalDrawClip(const float *plane, const ZoPortalRoom *room, const float 
 
 // The renderer's side: the shared bit array and the marking of a room's objects.
 constexpr int ZOPORTAL_MAX_INSTANCES = 5000;
-extern uint8_t ZoPortalVisBits[ZOPORTAL_MAX_INSTANCES / 8];
+extern uint8_t (&ZoPortalVisBits)[ZOPORTAL_MAX_INSTANCES / 8];
 void ZoPortalSetVisBits(ZoGScn *scene);
 void ZoPortalAllVisible(ZoGScn *scene);
 void ZoPortalNoneVisible(ZoGScn *scene);

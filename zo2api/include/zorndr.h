@@ -107,9 +107,9 @@ void ZoRndrTargetSizeLog2(int *width, int *height);
 void ZoRndrSetFieldStep(int step); // sixteenths of a pixel (8 at start)
 int ZoRndrFieldOffset();           // of the scene begun last
 void ZoRndrSceneReset();           // no scene open, targets and sizes forgotten
-extern int ZoRndrClearRequest;     // debug: clear video memory to magenta at the next frame end
-extern uint32_t ZoRndrSwayClock;
-extern int ZoRndrSwayPause;
+extern int &ZoRndrClearRequest;    // debug: clear video memory to magenta at the next frame end
+extern uint32_t &ZoRndrSwayClock;
+extern int &ZoRndrSwayPause;
 
 // Stream attribute bits.
 constexpr uint32_t ZORNDRSTREAM_ATTR_RT_LIGHTS = 0x001;
@@ -125,32 +125,32 @@ constexpr uint32_t ZORNDRSTREAM_ATTR_TRACK_SHORT = 0x100;
 constexpr int ZORNDR_MAX_STREAMS = 32;
 
 // The nine standard streams (made by ZoRndrStreamInit).
-extern ZoRndrStream *ZoRndrSetupStream;
-extern ZoRndrStream *ZoRndrPlanesStream;
-extern ZoRndrStream *ZoRndrPlanes2Stream;
-extern ZoRndrStream *ZoRndrEffectsStream;
-extern ZoRndrStream *ZoRndrEarlyStream;
-extern ZoRndrStream *ZoRndr2DStream; // the overlay
-extern ZoRndrStream *ZoRndrBatchStream;
-extern ZoRndrStream *ZoRndrMainStream;
-extern ZoRndrStream *ZoRndrSortedStream;
+extern ZoRndrStream *&ZoRndrSetupStream;
+extern ZoRndrStream *&ZoRndrPlanesStream;
+extern ZoRndrStream *&ZoRndrPlanes2Stream;
+extern ZoRndrStream *&ZoRndrEffectsStream;
+extern ZoRndrStream *&ZoRndrEarlyStream;
+extern ZoRndrStream *&ZoRndr2DStream; // the overlay
+extern ZoRndrStream *&ZoRndrBatchStream;
+extern ZoRndrStream *&ZoRndrMainStream;
+extern ZoRndrStream *&ZoRndrSortedStream;
 // The stream drawing code is filling; null while none.
-extern ZoRndrStream *ZoRndrCurrentStream;
+extern ZoRndrStream *&ZoRndrCurrentStream;
 
 // The frame chain: render chain and image-transfer chain (null at frame start).
 struct ZoRndrFrameChainRec {
     uint32_t *head, *last;
     uint32_t *xferHead, *xferLast;
 };
-extern ZoRndrFrameChainRec ZoRndrFrameChain;
+extern ZoRndrFrameChainRec &ZoRndrFrameChain;
 // The VU1 program block the chain so far leaves resident.
-extern const uint32_t *ZoRndrLoadedProgram;
+extern const uint32_t *&ZoRndrLoadedProgram;
 // The shared packet cursor: next free byte of the current half, 16-aligned.
-extern uint8_t *ZoRndrPacketCursor;
-extern int ZoRndrDmaCheckEnabled; // chain checker before every kick (0 at start)
-extern int ZoRndrDmaCheck32MB;    // the checker also refuses addresses above 32 MB
-extern int ZoRndrDrawEnabled;     // the kick starts DMA (1 at start)
-extern int ZoRndrStreamSorting;   // new streams are sorted by key (1 at start)
+extern uint8_t *&ZoRndrPacketCursor;
+extern int &ZoRndrDmaCheckEnabled; // chain checker before every kick (0 at start)
+extern int &ZoRndrDmaCheck32MB;    // the checker also refuses addresses above 32 MB
+extern int &ZoRndrDrawEnabled;     // the kick starts DMA (1 at start)
+extern int &ZoRndrStreamSorting;   // new streams are sorted by key (1 at start)
 
 // Start-up: a block of size bytes from the pool top (advanced) or, with null,
 // a tracked allocation; makes the nine standard streams.
@@ -187,8 +187,8 @@ void ZoRndrStreamClose(ZoRndrStream *stream);
 void *ZoGifTagOpen(void *p, int nloop, int eop, int pre, int prim, int flg, int nreg,
                    uint64_t regs);
 void ZoGifTagClose(void *end);
-extern uint64_t *ZoRndrOpenGifTag; // the GIF tag ZoGifTagClose patches
-extern uint32_t *ZoRndrOpenDirect; // the DIRECT code whose immediate is still to be patched
+extern uint64_t *&ZoRndrOpenGifTag; // the GIF tag ZoGifTagClose patches
+extern uint32_t *&ZoRndrOpenDirect; // the DIRECT code whose immediate is still to be patched
 
 const uint32_t *ZoRndrMicrocodeBlock(int kind); // the program kind's block (zorndr_vu1.h)
 
@@ -291,9 +291,9 @@ struct ZoGobj;
 struct ZoHSpecial;
 // Set by the scene draw around an instance: 0 or 3 test the box, any other
 // value h gives the clip result h - 1 untested.
-extern uint8_t ZoRndrSceneClipHint;
-extern int ZoRndrVertexStateCheck; // state bytes past the group count must be 0 (0 at start)
-extern int ZoRndrRowSet;           // the part draws load each material's row (0 at start)
+extern uint8_t &ZoRndrSceneClipHint;
+extern int &ZoRndrVertexStateCheck; // state bytes past the group count must be 0 (0 at start)
+extern int &ZoRndrRowSet;           // the part draws load each material's row (0 at start)
 int ZoRndrSpecialObj(ZoGobj *gobj, const VuMtx *matrix);
 int ZoRndrGobjClipped(ZoGobj *gobj, const VuMtx *matrix, int clip); // no vertex states
 int ZoRndrGobjToStream(ZoGobj *gobj, const VuMtx *matrix, ZoRndrStream *stream);

@@ -2,6 +2,7 @@
 // another module of this library having been reset first.
 #include "zo3d_state.h"
 
+#include "ps2/zo3d_ps2_state.h"
 #include "zoanim_local.h"
 #include "zoanimbuf_local.h"
 #include "zocamera_local.h"
@@ -46,4 +47,5 @@ void Zo3dStateReset() {
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();
     ZoFPatchModuleReset();
+    Zo3dPs2StateReset();
 }

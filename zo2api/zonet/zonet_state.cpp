@@ -2,4 +2,10 @@
 // another module of this library having been reset first.
 #include "zonet_state.h"
 
-void ZoNetStateReset() {}
+#include "ps2/zonet_local.h"
+#include "ps2/zosock_local.h"
+
+void ZoNetStateReset() {
+    zonet.Reset();
+    zosock.Reset();
+}

@@ -25,17 +25,16 @@
 #include "zothread.h"
 #include "zotrig.h"
 
+#include "ps2api_local.h"
+
+Ps2ApiState ps2api;
+
 namespace {
 
 constexpr uint32_t kMemBoundary = 0x2000000; // 32 MB
 constexpr uint32_t kMainStack = 0x10000;     // the main thread's 64 KB
 constexpr uint32_t kStep = 256;
 constexpr uint32_t kSpare = 4096;
-
-int heapCreated;
-ZoHeap *engineHeap;
-const char *defaultArchiveName;
-const char *soundArchiveName;
 
 void ReadTokens(ZoHwSettings &s, ZoHwStart &hw, va_list ap) {
     for (;;) {
@@ -104,10 +103,10 @@ void ReadTokens(ZoHwSettings &s, ZoHwStart &hw, va_list ap) {
             s.facePatch = integer();
             break;
         case ZOHW_DEFAULT_ARCHIVE:
-            defaultArchiveName = ZoPtr<const char>(word());
+            ps2api.defaultArchiveName = ZoPtr<const char>(word());
             break;
         case ZOHW_SOUND_ARCHIVE:
-            soundArchiveName = ZoPtr<const char>(word());
+            ps2api.soundArchiveName = ZoPtr<const char>(word());
             break;
         case ZOHW_TEXTURE_COUNT:
             s.textureCount = integer();
@@ -183,14 +182,14 @@ void ReadTokens(ZoHwSettings &s, ZoHwStart &hw, va_list ap) {
 // The pool from the engine heap, leaving reserve bytes of it for tracked allocations.
 void PoolFromHeap(uint32_t *poolTop, uint32_t *poolEnd, uint32_t reserve) {
     ZoHeapInitLargest();
-    const uint32_t freeBytes = engineHeap ? ZoHeapFreeBytes(engineHeap) : 0;
-    const uint32_t used = engineHeap ? ZoHeapUsedBytes(engineHeap) : 0;
+    const uint32_t freeBytes = ps2api.engineHeap ? ZoHeapFreeBytes(ps2api.engineHeap) : 0;
+    const uint32_t used = ps2api.engineHeap ? ZoHeapUsedBytes(ps2api.engineHeap) : 0;
     const int64_t wanted = int64_t(freeBytes) - (int64_t(reserve) + 32 - int64_t(used));
     // A reserve the heap cannot leave gives no pool rather than a wrapped size.
     const uint32_t size = wanted > 0 && wanted <= INT32_MAX ? uint32_t(wanted) : 0;
     void *pool = nullptr;
     if (size)
-        pool = ZoHeapAllocAligned(engineHeap, size, 16);
+        pool = ZoHeapAllocAligned(ps2api.engineHeap, size, 16);
     if (!pool) {
         ZO_ERROR("ZoInitHardware : Insufficient buffer space");
         *poolTop = *poolEnd = 0;
@@ -211,8 +210,8 @@ ZoDat *OpenArchive(const char *name, uint32_t *poolTop) {
 } // namespace
 
 int ZoHeapInitLargest() {
-    if (heapCreated)
-        return heapCreated;
+    if (ps2api.heapCreated)
+        return ps2api.heapCreated;
     // The frame itself, not a local's address: a checked build may keep locals
     // off the stack.
     uint32_t sp = ZoAddr(__builtin_frame_address(0));
@@ -231,18 +230,18 @@ int ZoHeapInitLargest() {
     if (!block)
         return 0;
     uint32_t cursor = ZoAddr(block);
-    engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
-    ZoMemSetHeap(engineHeap);
-    heapCreated = 1;
-    return heapCreated;
+    ps2api.engineHeap = ZoHeapCreate(&cursor, 0, static_cast<uint32_t>(request));
+    ZoMemSetHeap(ps2api.engineHeap);
+    ps2api.heapCreated = 1;
+    return ps2api.heapCreated;
 }
 
 int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, ...) {
     ZoApiInit();
     ZoHwSettings s;
     ZoHwStart hw = {&s, poolTop, poolEnd, 0, nullptr};
-    defaultArchiveName = "";
-    soundArchiveName = nullptr;
+    ps2api.defaultArchiveName = "";
+    ps2api.soundArchiveName = nullptr;
     va_list ap;
     va_start(ap, heapReserve);
     ReadTokens(s, hw, ap);
@@ -268,17 +267,17 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
     ZoVideoSetDisplayOffset(s.offsetX, s.offsetY);
     ZoServicesHwStart(ZOHW_STAGE_TIME_BAR_SET, &hw);
     ZoDat *soundArchive = nullptr;
-    if (soundArchiveName && soundArchiveName[0]) {
-        soundArchive = OpenArchive(soundArchiveName, poolTop);
+    if (ps2api.soundArchiveName && ps2api.soundArchiveName[0]) {
+        soundArchive = OpenArchive(ps2api.soundArchiveName, poolTop);
         hw.soundArchive = soundArchive;
         ZoServicesHwStart(ZOHW_STAGE_SOUND_ARCHIVE, &hw);
     }
     if (s.soundOn)
         ZoServicesHwStart(ZOHW_STAGE_SOUND, &hw);
-    if (defaultArchiveName) {
-        ZoDat *dat = soundArchive && ZoStrICmp(soundArchiveName, defaultArchiveName) == 0
+    if (ps2api.defaultArchiveName) {
+        ZoDat *dat = soundArchive && ZoStrICmp(ps2api.soundArchiveName, ps2api.defaultArchiveName) == 0
                          ? soundArchive
-                         : OpenArchive(defaultArchiveName, poolTop);
+                         : OpenArchive(ps2api.defaultArchiveName, poolTop);
         if (dat)
             ZoDatSetCurrent(dat);
     }

@@ -7,22 +7,19 @@
 
 #include <cstdint>
 
+#include "ps2clip_local.h"
+
+Ps2ClipState ps2clip;
+
 namespace {
 
-struct ClipBuffer {
-    ZoClipVertex v[ZOCLIP_MAX_VERTICES];
-    int count;
-};
-
-ClipBuffer buffers[2];
-int current = 0;
-uint32_t outcodes = 0;
+using ClipBuffer = Ps2ClipBuffer;
 
 ClipBuffer &Cur() {
-    return buffers[current];
+    return ps2clip.buffers[ps2clip.current];
 }
 ClipBuffer &Other() {
-    return buffers[current ^ 1];
+    return ps2clip.buffers[ps2clip.current ^ 1];
 }
 
 // Appends to the other buffer; a polygon cannot outgrow it, but rounding
@@ -82,8 +79,8 @@ constexpr uint32_t rejectMasks[] = {0x20820, 0x8208, 0x4104, 0x2082, 0x1041};
 } // namespace
 
 int ZoClipOutcode(int slot) {
-    outcodes = (outcodes << 6) | static_cast<uint32_t>(Outcode(Cur().v[slot]));
-    return static_cast<int>(outcodes);
+    ps2clip.outcodes = (ps2clip.outcodes << 6) | static_cast<uint32_t>(Outcode(Cur().v[slot]));
+    return static_cast<int>(ps2clip.outcodes);
 }
 
 void ZoClipInterpolate(int slotA, int slotB, ZoClipPlaneFunc plane) {
@@ -125,7 +122,7 @@ void ZoClipPlane(int outside, int previousOutside, ZoClipPlaneFunc plane) {
         if (!(word & outside) != !(word & previousOutside))
             ZoClipInterpolate(0, cur.count - 1, plane);
     }
-    current ^= 1;
+    ps2clip.current ^= 1;
 }
 
 int ZoClipTriangle(const ZoClipVertex *a, const ZoClipVertex *b, const ZoClipVertex *c) {

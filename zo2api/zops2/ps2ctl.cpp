@@ -13,20 +13,18 @@
 #include "zomem.h"
 #include "zopad.h"
 
-int ZoLanguage = 1;
+#include "ps2ctl_local.h"
+
+Ps2CtlState ps2ctl;
+int &ZoLanguage = ps2ctl.language;
 
 namespace {
 
 constexpr int kMainAnalog = 1, kModeLock = 3;
 constexpr uint8_t kAlign[6] = {0, 1, 255, 255, 255, 255};
 
-ZoPadRecordHeader *record;
-uint32_t recordEntries; // entries the buffer holds (the replay never reads past them)
-int replayEnded;
-uint32_t replayAbortMask = 0xFFFF;
-
 uint8_t *Entry(uint32_t index) {
-    return reinterpret_cast<uint8_t *>(record + 1) + index * ZOPAD_RAW_SIZE;
+    return reinterpret_cast<uint8_t *>(ps2ctl.record + 1) + index * ZOPAD_RAW_SIZE;
 }
 
 uint8_t *AlignedWork(ZoPad *pad) {
@@ -164,33 +162,34 @@ void SetUpStep(ZoPad *pad, int portState) {
 }
 
 void RecordOrReplay(ZoPad *pad, uint32_t remembered) {
-    if (!record || pad->port < 0 || pad->port >= record->pads)
+    if (!ps2ctl.record || pad->port < 0 || pad->port >= ps2ctl.record->pads)
         return;
-    if (record->mode == ZOPAD_RECORD) {
-        if (record->index >= record->capacity || record->index >= recordEntries)
+    if (ps2ctl.record->mode == ZOPAD_RECORD) {
+        if (ps2ctl.record->index >= ps2ctl.record->capacity ||
+            ps2ctl.record->index >= ps2ctl.recordEntries)
             return;
         if (!(pad->flags & ZOPAD_VALID))
             pad->raw[ZOPAD_RAW_BUTTONS_HI] = 0;
-        std::memcpy(Entry(record->index), pad->raw, ZOPAD_RAW_SIZE);
-        record->index++;
+        std::memcpy(Entry(ps2ctl.record->index), pad->raw, ZOPAD_RAW_SIZE);
+        ps2ctl.record->index++;
         return;
     }
-    if (record->mode != ZOPAD_REPLAY || recordEntries == 0)
+    if (ps2ctl.record->mode != ZOPAD_REPLAY || ps2ctl.recordEntries == 0)
         return;
     pad->flags |= ZOPAD_VALID;
     pad->lastButtons = remembered;
-    if (pad->buttons & replayAbortMask)
-        replayEnded = 1;
+    if (pad->buttons & ps2ctl.replayAbortMask)
+        ps2ctl.replayEnded = 1;
     const uint8_t id = pad->raw[ZOPAD_RAW_ID];
-    const int64_t last = int64_t(record->entries) - record->pads;
-    uint32_t at = record->index;
+    const int64_t last = int64_t(ps2ctl.record->entries) - ps2ctl.record->pads;
+    uint32_t at = ps2ctl.record->index;
     if (int64_t(at) < last) {
-        record->index++;
+        ps2ctl.record->index++;
     } else {
-        replayEnded = 1;
+        ps2ctl.replayEnded = 1;
     }
-    if (at >= recordEntries)
-        at = recordEntries - 1;
+    if (at >= ps2ctl.recordEntries)
+        at = ps2ctl.recordEntries - 1;
     std::memcpy(pad->raw, Entry(at), ZOPAD_RAW_SIZE);
     pad->raw[ZOPAD_RAW_ID] = id;
     if (pad->raw[ZOPAD_RAW_BUTTONS_HI] == 0)
@@ -305,83 +304,85 @@ int ZoPadStickFilter(int *x, int *y, int deadZone, int limit, int rate, int8_t *
 }
 
 void ZoPadRecordInit(const char *name, int mode, int frames, void *buffer, int pads) {
-    if (!record)
-        record = static_cast<ZoPadRecordHeader *>(buffer);
-    if (!record)
+    if (!ps2ctl.record)
+        ps2ctl.record = static_cast<ZoPadRecordHeader *>(buffer);
+    if (!ps2ctl.record)
         return;
     const uint32_t room = uint32_t(pads > 0 ? pads : 1) * uint32_t(frames > 0 ? frames : 0);
-    std::memset(record, 0, room * ZOPAD_RAW_SIZE);
-    replayEnded = 0;
-    record->capacity = uint32_t(frames - pads);
-    record->pads = int16_t(pads);
+    std::memset(ps2ctl.record, 0, room * ZOPAD_RAW_SIZE);
+    ps2ctl.replayEnded = 0;
+    ps2ctl.record->capacity = uint32_t(frames - pads);
+    ps2ctl.record->pads = int16_t(pads);
     // The buffer holds room x 20 bytes after its header.
-    recordEntries = room;
+    ps2ctl.recordEntries = room;
     if (name && mode == ZOPAD_REPLAY) {
-        const int loaded = ZoFileLoadBuffer(name, record, int(room * ZOPAD_RAW_SIZE));
+        const int loaded = ZoFileLoadBuffer(name, ps2ctl.record, int(room * ZOPAD_RAW_SIZE));
         if (loaded <= 0)
-            replayEnded = 1;
+            ps2ctl.replayEnded = 1;
         // The file's header is not trusted: entries beyond what was loaded
         // and pads beyond the caller's count are cut.
         const int body = loaded - int(sizeof(ZoPadRecordHeader));
         const uint32_t present = body > 0 ? uint32_t(body) / ZOPAD_RAW_SIZE : 0;
         if (loaded < int(sizeof(ZoPadRecordHeader)))
-            std::memset(record, 0, sizeof(ZoPadRecordHeader));
-        if (record->entries > present)
-            record->entries = present;
-        if (record->pads > pads || record->pads < 0)
-            record->pads = int16_t(pads);
+            std::memset(ps2ctl.record, 0, sizeof(ZoPadRecordHeader));
+        if (ps2ctl.record->entries > present)
+            ps2ctl.record->entries = present;
+        if (ps2ctl.record->pads > pads || ps2ctl.record->pads < 0)
+            ps2ctl.record->pads = int16_t(pads);
     }
-    if (record->pads == 0)
-        record->pads = 1;
-    record->mode = int16_t(mode);
-    record->index = 0;
+    if (ps2ctl.record->pads == 0)
+        ps2ctl.record->pads = 1;
+    ps2ctl.record->mode = int16_t(mode);
+    ps2ctl.record->index = 0;
 }
 
 void ZoPadRecordSave(const char *name) {
-    if (!record || !name || record->mode != ZOPAD_RECORD)
+    if (!ps2ctl.record || !name || ps2ctl.record->mode != ZOPAD_RECORD)
         return;
-    const uint32_t pads = uint32_t(record->pads);
-    const uint32_t index = record->index;
+    const uint32_t pads = uint32_t(ps2ctl.record->pads);
+    const uint32_t index = ps2ctl.record->index;
     const uint32_t entries = index >= pads ? index - pads : 0;
-    record->entries = entries;
+    ps2ctl.record->entries = entries;
     // The file's header holds the index as replay counts it; recording goes
     // on from where it was.
-    record->index = entries;
+    ps2ctl.record->index = entries;
     if (ZoFileHandle f = ZoFileOpen(name, 1)) {
-        const uint32_t written = entries + pads <= recordEntries ? entries + pads : recordEntries;
-        ZoFileWrite(f, record, int(sizeof(ZoPadRecordHeader) + written * ZOPAD_RAW_SIZE));
+        const uint32_t written =
+            entries + pads <= ps2ctl.recordEntries ? entries + pads : ps2ctl.recordEntries;
+        ZoFileWrite(f, ps2ctl.record, int(sizeof(ZoPadRecordHeader) + written * ZOPAD_RAW_SIZE));
         ZoFileClose(f);
     }
-    record->index = index;
+    ps2ctl.record->index = index;
 }
 
 void ZoPadRecordStop() {
-    record = nullptr;
-    recordEntries = 0;
+    ps2ctl.record = nullptr;
+    ps2ctl.recordEntries = 0;
 }
 
 int ZoPadRecordGetFrame() {
-    return record ? int(record->index) : 0;
+    return ps2ctl.record ? int(ps2ctl.record->index) : 0;
 }
 
 void ZoPadRecordSetFrame(int index) {
-    if (record)
-        record->index = uint32_t(index);
+    if (ps2ctl.record)
+        ps2ctl.record->index = uint32_t(index);
 }
 
 int ZoPadReplayAtEnd() {
-    return record && record->mode == ZOPAD_REPLAY &&
-                   int64_t(record->index) >= int64_t(record->entries) - record->pads
+    return ps2ctl.record && ps2ctl.record->mode == ZOPAD_REPLAY &&
+                   int64_t(ps2ctl.record->index) >=
+                       int64_t(ps2ctl.record->entries) - ps2ctl.record->pads
                ? 1
                : 0;
 }
 
 int ZoPadReplayEnded() {
-    return replayEnded;
+    return ps2ctl.replayEnded;
 }
 
 void ZoPadSetReplayAbortMask(uint32_t mask) {
-    replayAbortMask = mask;
+    ps2ctl.replayAbortMask = mask;
 }
 
 void ZoPadPlatformOpen(ZoPad *) {}

@@ -11,7 +11,10 @@
 #include "zothread.h"
 #include "ps2api.h"
 
-ZoDmaTag *ZoDmaOpenTag;
+#include "ps2dma_local.h"
+
+Ps2DmaState ps2dma;
+ZoDmaTag *&ZoDmaOpenTag = ps2dma.openTag;
 
 namespace {
 
@@ -164,7 +167,6 @@ void *ZoDmaDataBatchPacket(void *p, uint32_t *size) {
 namespace {
 
 constexpr uint32_t kSprLast = ZOSPR_BASE + ZOSPR_SIZE - 1;
-uint32_t sprTop = ZOSPR_BASE;
 
 void CheckContext(const char *vbi, const char *thread) {
     if (ZoVideoInVBlank())
@@ -174,14 +176,14 @@ void CheckContext(const char *vbi, const char *thread) {
 }
 
 void *Take(int size, uint32_t align) {
-    const uint32_t start = (sprTop + align - 1) & ~(align - 1);
+    const uint32_t start = (ps2dma.sprTop + align - 1) & ~(align - 1);
     const uint32_t top = start + ((uint32_t(size) + 3) & ~3u);
     if (top > kSprLast - 3 || top < start) { // the back-link word must fit too
         ZO_ERROR("Insufficient scratch pad space for alloc");
         return nullptr;
     }
-    *ZoPtr<uint32_t>(top) = sprTop;
-    sprTop = top + 4;
+    *ZoPtr<uint32_t>(top) = ps2dma.sprTop;
+    ps2dma.sprTop = top + 4;
     return ZoPtr<void>(start);
 }
 
@@ -202,27 +204,28 @@ void *ScratchAllocUnchecked(int size) {
 }
 
 void ScratchFree() {
-    if (sprTop > ZOSPR_BASE)
-        sprTop = *ZoPtr<uint32_t>(sprTop - 4);
+    if (ps2dma.sprTop > ZOSPR_BASE)
+        ps2dma.sprTop = *ZoPtr<uint32_t>(ps2dma.sprTop - 4);
 }
 
 void ScratchReset() {
     CheckContext("ScratchReset in VBI!", "ScratchReset from non-main thread");
-    sprTop = ZOSPR_BASE;
+    ps2dma.sprTop = ZOSPR_BASE;
 }
 
 int ScratchFreeSpace() {
-    return int(ZOSPR_BASE + ZOSPR_SIZE - 4 - sprTop);
+    return int(ZOSPR_BASE + ZOSPR_SIZE - 4 - ps2dma.sprTop);
 }
 
 // ---- Channels -----------------------------------------------------------
 
-volatile uint32_t ZoDmaVif1BusyFlag;
-volatile uint32_t ZoDmaGifBusyFlag;
-void *ZoDmaLastVif1Chain, *ZoDmaPrevVif1Chain;
-void *ZoDmaLastGifChain, *ZoDmaPrevGifChain;
-int ZoDmaWalkRequest, ZoDmaResetRequest, ZoDmaRestart = 1, ZoDmaWalkLevel;
-uint32_t ZoDmaWalkBreak;
+volatile uint32_t &ZoDmaVif1BusyFlag = ps2dma.vif1BusyFlag;
+volatile uint32_t &ZoDmaGifBusyFlag = ps2dma.gifBusyFlag;
+void *&ZoDmaLastVif1Chain = ps2dma.lastVif1Chain, *&ZoDmaPrevVif1Chain = ps2dma.prevVif1Chain;
+void *&ZoDmaLastGifChain = ps2dma.lastGifChain, *&ZoDmaPrevGifChain = ps2dma.prevGifChain;
+int &ZoDmaWalkRequest = ps2dma.walkRequest, &ZoDmaResetRequest = ps2dma.resetRequest,
+    &ZoDmaRestart = ps2dma.restart, &ZoDmaWalkLevel = ps2dma.walkLevel;
+uint32_t &ZoDmaWalkBreak = ps2dma.walkBreak;
 
 namespace {
 
@@ -431,14 +434,13 @@ void *ZoDmaAllocPermanent(int bytes) {
 namespace {
 
 constexpr char kEndOfBlock[] = "END OF BLOCK";
-uint32_t savedStack; // one slot: fast-stack runs do not nest
 
 void FastStackCall(void (*fn)(), uint32_t top) {
     asm volatile("movl %%esp, %[saved]\n\t"
                  "movl %[top], %%esp\n\t"
                  "call *%[fn]\n\t"
                  "movl %[saved], %%esp\n\t"
-                 : [saved] "=m"(savedStack)
+                 : [saved] "=m"(ps2dma.savedStack)
                  : [top] "r"(top), [fn] "r"(fn)
                  : "memory", "eax", "ecx", "edx", "cc");
 }
@@ -447,7 +449,7 @@ void FastStackCall(void (*fn)(), uint32_t top) {
 
 void FastStackRun(void (*fn)(), int size) {
     if (size == 0)
-        size = int((ZOSPR_BASE + ZOSPR_SIZE - 4 - sprTop) & ~15u);
+        size = int((ZOSPR_BASE + ZOSPR_SIZE - 4 - ps2dma.sprTop) & ~15u);
     char *block = static_cast<char *>(ScratchAlloc16(size));
     if (!block)
         return;

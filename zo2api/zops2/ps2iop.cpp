@@ -7,12 +7,13 @@
 #include "zoerror.h"
 #include "zofile_ps2.h"
 
-int ZoIopProfiler;
-int ZoIopProfilerMissing;
+#include "ps2iop_local.h"
+
+Ps2IopState ps2iop;
+int &ZoIopProfiler = ps2iop.profiler;
+int &ZoIopProfilerMissing = ps2iop.profilerMissing;
 
 namespace {
-
-int modulesLoaded;
 
 struct IopModule {
     const char *file;
@@ -34,9 +35,9 @@ constexpr IopModule kModules[] = {
 } // namespace
 
 int ZoIopLoadModules() {
-    if (modulesLoaded)
-        return modulesLoaded;
-    modulesLoaded = 1;
+    if (ps2iop.modulesLoaded)
+        return ps2iop.modulesLoaded;
+    ps2iop.modulesLoaded = 1;
     // Remote calls need no start-up on this console layer; the sound system
     // starts its own service when it starts.
     if (ZoIopProfiler) {

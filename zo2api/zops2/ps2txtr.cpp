@@ -16,6 +16,10 @@
 #include "zomem.h"
 #include "ps2api.h"
 
+#include "ps2txtr_local.h"
+
+Ps2TxtrState ps2txtr;
+
 namespace {
 
 // GIF tags of one A+D register and of image data.
@@ -217,15 +221,6 @@ int PackedBlock(uint8_t psm, int w, int h) {
     return -1;
 }
 
-// The VRAM state.
-uint32_t lowMark;
-uint32_t stack[ZOTEX_RESERVATIONS];
-int held;
-uint32_t layoutMark;
-uint32_t accLimit = ZOTEX_VRAM_BLOCKS, accCursor = ZOTEX_VRAM_BLOCKS;
-int accEnabled = 1;
-int trilinearMin = 5;
-
 ZoTexGs *UsedGs(int id) {
     ZoTexGs *gs = nullptr;
     ZoPs2Rndr.texGetRecords(id, nullptr, &gs);
@@ -233,7 +228,7 @@ ZoTexGs *UsedGs(int id) {
 }
 
 uint32_t GsAddress(const ZoTexGs *gs) {
-    return gs->tbp[0] ? gs->tbp[0] : gs->fixedAddr ? gs->fixedAddr : lowMark;
+    return gs->tbp[0] ? gs->tbp[0] : gs->fixedAddr ? gs->fixedAddr : ps2txtr.lowMark;
 }
 
 // The palette upload: BITBLTBUF to the palette's place, then its packet.
@@ -438,51 +433,51 @@ void ZoTexFreeGs(ZoTexGs *gs) {
 void ZoTexVramInit() {
     uint32_t first = 0;
     ZoVideoGetFreeVram(&first, nullptr);
-    lowMark = first;
-    held = 0;
-    layoutMark = first;
-    accLimit = accCursor = ZOTEX_VRAM_BLOCKS;
-    accEnabled = 1;
+    ps2txtr.lowMark = first;
+    ps2txtr.held = 0;
+    ps2txtr.layoutMark = first;
+    ps2txtr.accLimit = ps2txtr.accCursor = ZOTEX_VRAM_BLOCKS;
+    ps2txtr.accEnabled = 1;
 }
 
 uint32_t ZoTexReserve(uint32_t bytes, int *number) {
-    if (held >= ZOTEX_RESERVATIONS)
+    if (ps2txtr.held >= ZOTEX_RESERVATIONS)
         return 0;
-    const uint32_t address = RoundUp(lowMark, 32);
+    const uint32_t address = RoundUp(ps2txtr.lowMark, 32);
     const uint32_t top = address + (bytes + 255) / 256;
-    if (top > accLimit)
+    if (top > ps2txtr.accLimit)
         return 0; // nothing pushed: the next numbered release still matches
-    stack[held++] = lowMark;
-    lowMark = top;
+    ps2txtr.stack[ps2txtr.held++] = ps2txtr.lowMark;
+    ps2txtr.lowMark = top;
     if (number)
-        *number = held;
+        *number = ps2txtr.held;
     return address;
 }
 
 void ZoTexUnReserve(const int *number) {
-    if (number && *number != held)
+    if (number && *number != ps2txtr.held)
         ZO_ERROR("ZoTexUnReserve - block order mismatch");
-    if (held > 0)
-        lowMark = stack[--held];
+    if (ps2txtr.held > 0)
+        ps2txtr.lowMark = ps2txtr.stack[--ps2txtr.held];
 }
 
 int ZoTexReservations() {
-    return held;
+    return ps2txtr.held;
 }
 
 uint32_t ZoTexVramLowMark() {
-    return lowMark;
+    return ps2txtr.lowMark;
 }
 
 void ZoTexVramMark() {
-    layoutMark = lowMark;
+    ps2txtr.layoutMark = ps2txtr.lowMark;
 }
 
 void ZoTexVramPlace(int id) {
     if (ZoTexGs *gs = UsedGs(id)) {
-        layoutMark = RoundUp(layoutMark, 32);
-        gs->fixedAddr = layoutMark;
-        layoutMark += gs->levelSize[0];
+        ps2txtr.layoutMark = RoundUp(ps2txtr.layoutMark, 32);
+        gs->fixedAddr = ps2txtr.layoutMark;
+        ps2txtr.layoutMark += gs->levelSize[0];
     }
 }
 
@@ -540,19 +535,19 @@ int ZoTexGetReqSize(int id, int level) {
 }
 
 int ZoTexSetAccommodation(int on) {
-    const int was = accEnabled;
-    accEnabled = on;
+    const int was = ps2txtr.accEnabled;
+    ps2txtr.accEnabled = on;
     return was;
 }
 
 uint32_t ZoTexGetAccommodationLimit() {
-    return accLimit;
+    return ps2txtr.accLimit;
 }
 uint32_t ZoTexGetAccommodationCursor() {
-    return accCursor;
+    return ps2txtr.accCursor;
 }
 void ZoTexSetAccommodationCursor(uint32_t block) {
-    accCursor = block;
+    ps2txtr.accCursor = block;
 }
 
 void *ZoTexLoadLevels(void *packet, ZoTexGs *gs, uint32_t high, int skipLevels) {
@@ -599,30 +594,30 @@ void *ZoTexAccommodate(void *packet, int id, int skipLevels) {
     }
     ZoTexGs *gs = &t->gs;
     const bool image = t->desc.type <= ZOTEX_TYPE_IMAGE_LAST;
-    if (accEnabled) {
+    if (ps2txtr.accEnabled) {
         if (!image)
             return packet;
-        if (int(accCursor) - int(gs->req) < int(lowMark))
-            accCursor = accLimit;
-        packet = ZoTexLoadLevels(packet, gs, accCursor, skipLevels);
+        if (int(ps2txtr.accCursor) - int(gs->req) < int(ps2txtr.lowMark))
+            ps2txtr.accCursor = ps2txtr.accLimit;
+        packet = ZoTexLoadLevels(packet, gs, ps2txtr.accCursor, skipLevels);
         gs->resident |= 1;
-        accCursor -= gs->req;
+        ps2txtr.accCursor -= gs->req;
         return packet;
     }
     if (!image && !HasTargetPalette(t->desc.type))
         return packet;
-    accCursor = accLimit;
-    packet = ZoTexLoadPalette(packet, gs, accLimit, skipLevels);
+    ps2txtr.accCursor = ps2txtr.accLimit;
+    packet = ZoTexLoadPalette(packet, gs, ps2txtr.accLimit, skipLevels);
     gs->resident |= 1;
     return packet;
 }
 
 void ZoTexStreamAccommodate(ZoRndrStream *stream, int id, int skipLevels) {
-    const uint32_t kept = accCursor;
-    accCursor = stream->texCursor;
+    const uint32_t kept = ps2txtr.accCursor;
+    ps2txtr.accCursor = stream->texCursor;
     stream->tail = static_cast<uint32_t *>(ZoTexAccommodate(stream->tail, id, skipLevels));
-    stream->texCursor = accCursor;
-    accCursor = kept;
+    stream->texCursor = ps2txtr.accCursor;
+    ps2txtr.accCursor = kept;
 }
 
 void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette, int context) {
@@ -734,11 +729,11 @@ void ZoTexSetTfx(int id, int tfx) {
 }
 
 void ZoTexSetTrilinearMin(int value) {
-    trilinearMin = value;
+    ps2txtr.trilinearMin = value;
 }
 
 int ZoTexGetTrilinearMin() {
-    return trilinearMin;
+    return ps2txtr.trilinearMin;
 }
 
 void ZoTexSetPalette(int id, const uint32_t *entries) {

@@ -7,39 +7,18 @@
 #include "ps2dma.h"
 #include "ps2api.h"
 
-volatile int ZoVideoVBlankCount;
-ZoTime ZoVideoRenderDmaStart;
-ZoTime ZoVideoRenderDmaDuration;
-ZoDmaKindHandler ZoDmaKindHandlers[2];
+#include "ps2video_local.h"
+
+Ps2VideoState ps2video;
+volatile int &ZoVideoVBlankCount = ps2video.vblankCount;
+ZoTime &ZoVideoRenderDmaStart = ps2video.renderDmaStart;
+ZoTime &ZoVideoRenderDmaDuration = ps2video.renderDmaDuration;
+ZoDmaKindHandler (&ZoDmaKindHandlers)[2] = ps2video.kindHandlers;
 
 namespace {
 
-struct VBlankList {
-    ZoVBlankCallback *head;
-    int installed; // handler in the interrupt chain
-    int nest;      // lock nesting count
-    int cause;
-    int handler;
-};
-
-VBlankList vblankStart = {nullptr, 0, 0, hw::kIntcVblankStart, -1};
-VBlankList vblankEnd = {nullptr, 0, 0, hw::kIntcVblankEnd, -1};
-
-int handlersInstalled;
-int vif1Handler = -1, vif1DmaHandler = -1, gifDmaHandler = -1;
-volatile int inHandler;
-volatile int swapInHandler;
-
-struct WaitCallback {
-    ZoVideoWaitFn fn;
-    void *user;
-};
-WaitCallback waitCallback, savedWait;
-
-// Texture uploads on the GIF run ahead of rendering in bursts.
-constexpr int kGifBudget = 4;
-volatile int vif1Waiting, gifWaiting;
-int gifBudget = kGifBudget;
+using VBlankList = Ps2VBlankList;
+constexpr int kGifBudget = Ps2VideoState::kGifBudget;
 
 void Lock(VBlankList &l) {
     if (!l.installed)
@@ -96,18 +75,18 @@ int OnVif1(int, void *) {
 
 int OnVBlankStart(int, void *) {
     ZoVideoVBlankCount = ZoVideoVBlankCount + 1 < 0 ? 0 : ZoVideoVBlankCount + 1;
-    inHandler = 1;
-    Walk(vblankStart);
-    inHandler = 0;
+    ps2video.inHandler = 1;
+    Walk(ps2video.vblankStart);
+    ps2video.inHandler = 0;
     return 1;
 }
 
 int OnVBlankEnd(int, void *) {
-    inHandler = 1;
-    if (swapInHandler)
+    ps2video.inHandler = 1;
+    if (ps2video.swapInHandler)
         ZoVideoSwap(1);
-    Walk(vblankEnd);
-    inHandler = 0;
+    Walk(ps2video.vblankEnd);
+    ps2video.inHandler = 0;
     return 1;
 }
 
@@ -124,12 +103,12 @@ int OnVif1Dma(int channel, void *) {
         // The channel records the last tag's upper half: its IRQ bit says
         // whether this point waits for the texture chain.
         if (chcr & 0x80000000u)
-            vif1Waiting = 1;
+            ps2video.vif1Waiting = 1;
         else
             ZoDmaChannelRestart(1);
-        if (gifWaiting) {
+        if (ps2video.gifWaiting) {
             ZoDmaChannelRestart(2);
-            gifWaiting = 0;
+            ps2video.gifWaiting = 0;
         }
     } else if (kind == ZODMA_HOOK1 || kind == ZODMA_HOOK2) {
         if (ZoDmaKindHandler h = ZoDmaKindHandlers[kind - ZODMA_HOOK1])
@@ -155,17 +134,17 @@ int OnGifDma(int channel, void *) {
         ZoDmaGifBusyFlag = 0;
         return 1;
     }
-    if (vif1Waiting) {
+    if (ps2video.vif1Waiting) {
         ZoDmaChannelRestart(2);
         ZoDmaChannelRestart(1);
-        vif1Waiting = 0;
-    } else if (gifBudget) {
+        ps2video.vif1Waiting = 0;
+    } else if (ps2video.gifBudget) {
         if (ZoDmaGifBusyFlag)
             ZoDmaChannelRestart(2);
-        gifBudget--;
+        ps2video.gifBudget--;
     } else {
-        gifWaiting = 1;
-        gifBudget = kGifBudget;
+        ps2video.gifWaiting = 1;
+        ps2video.gifBudget = kGifBudget;
     }
     return 1;
 }
@@ -173,81 +152,82 @@ int OnGifDma(int channel, void *) {
 } // namespace
 
 void ZoVideoInstallHandlers() {
-    if (handlersInstalled)
+    if (ps2video.handlersInstalled)
         return;
-    vif1Handler = hw::kernel::AddIntcHandler(hw::kIntcVif1, OnVif1, nullptr, true);
+    ps2video.vif1Handler = hw::kernel::AddIntcHandler(hw::kIntcVif1, OnVif1, nullptr, true);
     hw::kernel::EnableIntc(hw::kIntcVif1);
-    vblankEnd.head = nullptr;
-    vblankEnd.handler = hw::kernel::AddIntcHandler(hw::kIntcVblankEnd, OnVBlankEnd, nullptr, false);
+    ps2video.vblankEnd.head = nullptr;
+    ps2video.vblankEnd.handler =
+        hw::kernel::AddIntcHandler(hw::kIntcVblankEnd, OnVBlankEnd, nullptr, false);
     hw::kernel::EnableIntc(hw::kIntcVblankEnd);
-    vblankEnd.installed = 1;
-    vblankStart.head = nullptr;
-    vblankStart.handler =
+    ps2video.vblankEnd.installed = 1;
+    ps2video.vblankStart.head = nullptr;
+    ps2video.vblankStart.handler =
         hw::kernel::AddIntcHandler(hw::kIntcVblankStart, OnVBlankStart, nullptr, false);
     hw::kernel::EnableIntc(hw::kIntcVblankStart);
-    vblankStart.installed = 1;
-    vif1DmaHandler = hw::kernel::AddDmacHandler(1, OnVif1Dma, nullptr, true);
-    gifDmaHandler = hw::kernel::AddDmacHandler(2, OnGifDma, nullptr, true);
+    ps2video.vblankStart.installed = 1;
+    ps2video.vif1DmaHandler = hw::kernel::AddDmacHandler(1, OnVif1Dma, nullptr, true);
+    ps2video.gifDmaHandler = hw::kernel::AddDmacHandler(2, OnGifDma, nullptr, true);
     hw::kernel::EnableDmac(1);
     hw::kernel::EnableDmac(2);
-    handlersInstalled = 1;
+    ps2video.handlersInstalled = 1;
 }
 
 void ZoVideoRemoveHandlers() {
-    if (!handlersInstalled)
+    if (!ps2video.handlersInstalled)
         return;
     // Leave the masks as the lists found them.
-    if (vblankStart.nest)
-        hw::kernel::EnableIntc(vblankStart.cause);
-    if (vblankEnd.nest)
-        hw::kernel::EnableIntc(vblankEnd.cause);
-    vblankStart.installed = vblankEnd.installed = 0;
-    vblankStart.nest = vblankEnd.nest = 0;
+    if (ps2video.vblankStart.nest)
+        hw::kernel::EnableIntc(ps2video.vblankStart.cause);
+    if (ps2video.vblankEnd.nest)
+        hw::kernel::EnableIntc(ps2video.vblankEnd.cause);
+    ps2video.vblankStart.installed = ps2video.vblankEnd.installed = 0;
+    ps2video.vblankStart.nest = ps2video.vblankEnd.nest = 0;
     hw::kernel::DisableDmac(2);
-    hw::kernel::RemoveDmacHandler(2, gifDmaHandler);
+    hw::kernel::RemoveDmacHandler(2, ps2video.gifDmaHandler);
     hw::kernel::DisableDmac(1);
-    hw::kernel::RemoveDmacHandler(1, vif1DmaHandler);
+    hw::kernel::RemoveDmacHandler(1, ps2video.vif1DmaHandler);
     hw::kernel::DisableIntc(hw::kIntcVblankStart);
-    hw::kernel::RemoveIntcHandler(hw::kIntcVblankStart, vblankStart.handler);
+    hw::kernel::RemoveIntcHandler(hw::kIntcVblankStart, ps2video.vblankStart.handler);
     hw::kernel::DisableIntc(hw::kIntcVblankEnd);
-    hw::kernel::RemoveIntcHandler(hw::kIntcVblankEnd, vblankEnd.handler);
+    hw::kernel::RemoveIntcHandler(hw::kIntcVblankEnd, ps2video.vblankEnd.handler);
     hw::kernel::DisableIntc(hw::kIntcVif1);
-    hw::kernel::RemoveIntcHandler(hw::kIntcVif1, vif1Handler);
-    vblankStart.head = vblankEnd.head = nullptr;
-    vif1Waiting = 0;
-    gifWaiting = 0;
-    gifBudget = kGifBudget;
-    handlersInstalled = 0;
+    hw::kernel::RemoveIntcHandler(hw::kIntcVif1, ps2video.vif1Handler);
+    ps2video.vblankStart.head = ps2video.vblankEnd.head = nullptr;
+    ps2video.vif1Waiting = 0;
+    ps2video.gifWaiting = 0;
+    ps2video.gifBudget = kGifBudget;
+    ps2video.handlersInstalled = 0;
 }
 
 int ZoVideoHandlersInstalled() {
-    return handlersInstalled;
+    return ps2video.handlersInstalled;
 }
 
 void ZoVBlankStartAdd(ZoVBlankCallback *node) {
-    Add(vblankStart, node);
+    Add(ps2video.vblankStart, node);
 }
 void ZoVBlankStartRemove(ZoVBlankCallback *node) {
-    Remove(vblankStart, node);
+    Remove(ps2video.vblankStart, node);
 }
 void ZoVBlankEndAdd(ZoVBlankCallback *node) {
-    Add(vblankEnd, node);
+    Add(ps2video.vblankEnd, node);
 }
 void ZoVBlankEndRemove(ZoVBlankCallback *node) {
-    Remove(vblankEnd, node);
+    Remove(ps2video.vblankEnd, node);
 }
 
 void ZoVBlankStartLock() {
-    Lock(vblankStart);
+    Lock(ps2video.vblankStart);
 }
 void ZoVBlankStartUnlock() {
-    Unlock(vblankStart);
+    Unlock(ps2video.vblankStart);
 }
 void ZoVBlankEndLock() {
-    Lock(vblankEnd);
+    Lock(ps2video.vblankEnd);
 }
 void ZoVBlankEndUnlock() {
-    Unlock(vblankEnd);
+    Unlock(ps2video.vblankEnd);
 }
 
 void ZoVBlankLock() {
@@ -261,21 +241,21 @@ void ZoVBlankUnlock() {
 }
 
 void ZoVideoPushWaitCallback(ZoVideoWaitFn fn, void *user) {
-    savedWait = waitCallback;
-    waitCallback = {fn, user};
+    ps2video.savedWait = ps2video.waitCallback;
+    ps2video.waitCallback = {fn, user};
 }
 
 void ZoVideoPopWaitCallback() {
-    waitCallback = savedWait;
+    ps2video.waitCallback = ps2video.savedWait;
 }
 
 void ZoVideoRunWaitCallback() {
-    if (!inHandler && waitCallback.fn)
-        waitCallback.fn(waitCallback.user);
+    if (!ps2video.inHandler && ps2video.waitCallback.fn)
+        ps2video.waitCallback.fn(ps2video.waitCallback.user);
 }
 
 int ZoVideoInVBlank() {
-    return inHandler;
+    return ps2video.inHandler;
 }
 
 int ZoVideoLinesSinceSwap() {
@@ -284,23 +264,23 @@ int ZoVideoLinesSinceSwap() {
 }
 
 int ZoVideoSwapOnVBlankBegin() {
-    if (swapInHandler)
-        return swapInHandler;
+    if (ps2video.swapInHandler)
+        return ps2video.swapInHandler;
     while (ZoDmaVif1Poll()) {
     }
     hw::gfx::WaitPaths();
     while (ZoVideoLinesSinceSwap() < 50)
         hw::kernel::Poll();
-    swapInHandler = 1;
+    ps2video.swapInHandler = 1;
     return 1;
 }
 
 void ZoVideoSwapOnVBlankEnd() {
-    if (!swapInHandler)
+    if (!ps2video.swapInHandler)
         return;
     while (ZoVideoLinesSinceSwap() >= 100)
         hw::kernel::Poll();
-    swapInHandler = 0;
+    ps2video.swapInHandler = 0;
     hw::gfx::WaitPaths();
 }
 

@@ -13,6 +13,8 @@
 #include "zomem.h"
 #include "ps2api.h"
 
+#include "ps2video_local.h"
+
 namespace {
 
 void Put16(uint8_t *p, uint32_t v) {
@@ -45,22 +47,7 @@ void BmpHeader(uint8_t *p, int w, int h) {
     InfoHeader(p + 14, w, h);
 }
 
-// A 16-byte aligned tracked buffer.
-struct Aligned {
-    void *block = nullptr;
-    uint8_t *data = nullptr;
-    bool Take(int bytes) {
-        block = ZO_MALLOC(bytes + 16);
-        data = block ? ZoAlignUp(static_cast<uint8_t *>(block), 16) : nullptr;
-        return data != nullptr;
-    }
-    void Release() {
-        if (block)
-            ZO_FREE(block);
-        block = nullptr;
-        data = nullptr;
-    }
-};
+using Aligned = Ps2AlignedBuffer;
 
 void WaitIdle() {
     while (ZoDmaVif1Poll()) {
@@ -147,12 +134,8 @@ namespace {
 constexpr float kTileMargin = 0.125f;
 constexpr int kTileDelay = 3; // frames for the views to settle on a new window
 
-struct Tiled {
-    ZoFileHandle file;
-    int tiles, column, row, tile = -1, delay;
-    int tw, th, mx, my;
-    Aligned line, row3;
-} tiled;
+using Tiled = Ps2TiledShot;
+Tiled &tiled = ps2video.tiled;
 
 void TileWindow(int column, int row) {
     const float n = float(tiled.tiles), s = 1.0f + 2.0f * kTileMargin;
@@ -251,19 +234,8 @@ constexpr int kIndexEntries = 72000;
 constexpr uint32_t kSizeLimit = 0x3FFFF800;
 constexpr int kJunkEnd = 2036;
 
-struct Capture {
-    ZoFileHandle file;
-    int width, height, rate, scale, fields, source;
-    int srcW, srcH;
-    int maxFrames, frames, toggle;
-    uint32_t *index;
-    int stack[32], depth;
-    int mainHeaderPos, streamHeaderPos, moviPos;
-    Aligned stores[2];
-    uint8_t *out;
-    int padL, padT, cropL, cropT;
-    uint32_t texAddr, texWidth;
-} cap;
+using Capture = Ps2Capture;
+Capture &cap = ps2video.capture;
 
 void Word(uint32_t v) {
     uint8_t b[4];

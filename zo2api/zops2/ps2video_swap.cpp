@@ -11,15 +11,12 @@
 #include "zotrig.h"
 #include "ps2api.h"
 
-ZoVideoState ZoVideo = [] {
-    ZoVideoState v{};
-    v.hwSwapMode = 2;
-    v.governor = 1;
-    return v;
-}();
-ZoVideoDrawBlock *ZoVideoDraw;
-uint64_t ZoVideoDisp[2][7];
-void *ZoGifOpenTag;
+#include "ps2video_local.h"
+
+ZoVideoState &ZoVideo = ps2video.video;
+ZoVideoDrawBlock *&ZoVideoDraw = ps2video.draw;
+uint64_t (&ZoVideoDisp)[2][7] = ps2video.disp;
+void *&ZoGifOpenTag = ps2video.gifOpenTag;
 
 namespace {
 
@@ -36,15 +33,7 @@ constexpr uint64_t kCtx2Regs[8] = {ZOGS_FRAME_2,    ZOGS_ZBUF_2,   ZOGS_XYOFFSET
                                    ZOGS_PRMODECONT, ZOGS_COLCLAMP, ZOGS_DTHE,       ZOGS_TEST_2};
 enum { kFrame, kZbuf, kXyoffset, kScissor };
 
-int defaultDx[2], defaultDy[2]; // DISPLAY2 of records 0 and 1 as the set-up made them
-int defaultDx1;
-
-// The present packet of the frame modes.
-struct alignas(16) PresentPacket {
-    uint64_t q[2 * 19];
-};
-PresentPacket *present;
-int presentRebuild;
+using PresentPacket = Ps2PresentPacket;
 
 uint32_t PagesOf(int psm, int w, int h) {
     if ((psm & 0xF) == 2) // 16-bit: 64 x 64 pixels a page
@@ -173,17 +162,17 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
             r[kRecDispfb1] = r[kRecDispfb2] + (1ull << 43);
             r[kRecDisplay1] = r[kRecDisplay2] - (1ull << 44);
         }
-        defaultDx[n] = int(r[kRecDisplay2] & 0xFFF);
-        defaultDy[n] = int((r[kRecDisplay2] >> 12) & 0x7FF);
+        ps2video.defaultDx[n] = int(r[kRecDisplay2] & 0xFFF);
+        ps2video.defaultDy[n] = int((r[kRecDisplay2] >> 12) & 0x7FF);
     }
-    defaultDx1 = int(ZoVideoDisp[0][kRecDisplay1] & 0xFFF);
+    ps2video.defaultDx1 = int(ZoVideoDisp[0][kRecDisplay1] & 0xFFF);
 
     if (!ZoVideoDraw)
         ZoVideoDraw =
             static_cast<ZoVideoDrawBlock *>(ZoDmaAllocPermanent(2 * sizeof(ZoVideoDrawBlock)));
-    if (!present)
-        present = static_cast<PresentPacket *>(ZoDmaAllocPermanent(sizeof(PresentPacket)));
-    if (!ZoVideoDraw || !present) {
+    if (!ps2video.present)
+        ps2video.present = static_cast<PresentPacket *>(ZoDmaAllocPermanent(sizeof(PresentPacket)));
+    if (!ZoVideoDraw || !ps2video.present) {
         ZO_ERROR("no memory for the drawing environments");
         return;
     }
@@ -208,7 +197,7 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
     ZoTimerInstall(0, 0x9F);
     ZoTimerInstall(1, 0x83);
     ZoVideoInstallHandlers();
-    presentRebuild = 1;
+    ps2video.presentRebuild = 1;
     ZoVideoBuildPresent();
     ZoVideoClearVram(0, 0, 0);
     hw::IoWrite32(kGifModeReg, 2);
@@ -216,11 +205,11 @@ void ZoVideoInit(int width, int height, int drawPsm, int depthPsm, int videoMode
 }
 
 void ZoVideoBuildPresent() {
-    if (!presentRebuild || !present)
+    if (!ps2video.presentRebuild || !ps2video.present)
         return;
-    presentRebuild = 0;
+    ps2video.presentRebuild = 0;
     const ZoVideoState &v = ZoVideo;
-    uint64_t *q = present->q;
+    uint64_t *q = ps2video.present->q;
     q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, ZOGIF_AD));
     const uint64_t tw = uint64_t(Log2Ceil(v.width)), th = uint64_t(Log2Ceil(v.height));
     const uint64_t tex0 = uint64_t(v.buf1Page * 32) | (uint64_t(v.frameWidth) << 14) |
@@ -343,7 +332,7 @@ int ZoVideoSwap(int show) {
         if (v.frameMode) {
             WriteDisplay(ZoVideoDisp[0]);
             SendBlock(&ZoVideoDraw[0], 17);
-            SendBlock(present, 19);
+            SendBlock(ps2video.present, 19);
             SendBlock(&ZoVideoDraw[1], 17);
             v.drawIndex = 1;
             v.dispIndex = 0;
@@ -403,18 +392,20 @@ void ZoVideoSetDisplayOffset(int x, int y) {
         return (reg & ~0x7FFFFFull) | (uint64_t(dx & 0xFFF)) | (uint64_t(dy & 0x7FF) << 12);
     };
     ZoVideoDisp[0][kRecDisplay2] =
-        moved(ZoVideoDisp[0][kRecDisplay2], defaultDx[0] + x, defaultDy[0] + y);
+        moved(ZoVideoDisp[0][kRecDisplay2], ps2video.defaultDx[0] + x, ps2video.defaultDy[0] + y);
     if (ZoVideoDisp[0][kRecDisplay1])
         ZoVideoDisp[0][kRecDisplay1] =
-            moved(ZoVideoDisp[0][kRecDisplay1], defaultDx1 + x, defaultDy[0] + y);
+            moved(ZoVideoDisp[0][kRecDisplay1], ps2video.defaultDx1 + x, ps2video.defaultDy[0] + y);
     ZoVideoDisp[1][kRecDisplay2] =
-        moved(ZoVideoDisp[1][kRecDisplay2], defaultDx[1] + x, defaultDy[1] + y);
+        moved(ZoVideoDisp[1][kRecDisplay2], ps2video.defaultDx[1] + x, ps2video.defaultDy[1] + y);
 }
 
 void ZoVideoClearVram(int r, int g, int b) {
     // The packet's buffer is kept: a checked build may place locals where
     // DMA cannot read them.
-    static uint64_t *q = static_cast<uint64_t *>(ZoDmaAllocPermanent(16 * 12));
+    if (!ps2video.clearPacket)
+        ps2video.clearPacket = static_cast<uint64_t *>(ZoDmaAllocPermanent(16 * 12));
+    uint64_t *q = ps2video.clearPacket;
     if (!q)
         return;
     uint64_t *p = static_cast<uint64_t *>(ZoDmaTagOpenCnt(q));

@@ -8,6 +8,10 @@
 #include "ps2dma.h"
 #include "zoerror.h"
 
+#include "vu1man_local.h"
+
+Vu1ManState vu1man;
+
 namespace {
 
 struct Upload {
@@ -24,7 +28,6 @@ constexpr ChainSpec kChains[2] = {
     {284, {{0x300, 256}, {0x400, 256}, {0x500, 52}}, ZORNDR_PROGRAM_DEFAULT_UPPER},
 };
 
-uint32_t *chains[2];
 
 // One RET tag whose second VIF word is the first MPG, then VIF codes: each
 // MPG followed by its instructions (the renderer's own code is registered at
@@ -68,15 +71,15 @@ uint32_t *Build(const ChainSpec &c) {
 
 void Load() {
     for (int n = 0; n < 2; n++)
-        if (!chains[n])
-            chains[n] = Build(kChains[n]);
-    if (!chains[0] || !chains[1]) {
+        if (!vu1man.chains[n])
+            vu1man.chains[n] = Build(kChains[n]);
+    if (!vu1man.chains[0] || !vu1man.chains[1]) {
         ZO_ERROR("no memory for the default microprograms");
         return;
     }
     // Memory is coherent in the model; the write-back is the DMA's view already.
-    ZoDmaVif1SendChain(chains[0], 1);
-    ZoDmaVif1SendChain(chains[1], 1);
+    ZoDmaVif1SendChain(vu1man.chains[0], 1);
+    ZoDmaVif1SendChain(vu1man.chains[1], 1);
     ZO_DEBUGMSG("Loaded default mpg");
 }
 
@@ -90,10 +93,10 @@ void ZoVu1LoadDefaultB() {
 }
 
 const void *ZoVu1DefaultChain(int which, int *qwc) {
-    if (which < 0 || which > 1 || !chains[which]) {
+    if (which < 0 || which > 1 || !vu1man.chains[which]) {
         *qwc = 0;
         return nullptr;
     }
     *qwc = kChains[which].qwc;
-    return chains[which];
+    return vu1man.chains[which];
 }

@@ -9,8 +9,12 @@
 #include "zoerror.h"
 #include "zovu0.h"
 
+#include "zocamera_ps2_local.h"
+
+CameraPs2State cameraPs2;
+
 namespace {
-VuMtx loaded[2] = {ZoMtxIdentityConst, ZoMtxIdentityConst};
+VuMtx (&loaded)[2] = cameraPs2.loaded;
 
 // The clip judgement of one clip-space point against |w|.
 int ClipCode(const float *p) {

@@ -13,8 +13,11 @@
 #include "zorndr.h"
 
 #include "../zodlist_local.h"
+#include "zodlist_ps2_local.h"
 
-uint8_t **ZoDListPS2Cursor = &ZoRndrPacketCursor;
+DListPs2State dlistPs2;
+uint8_t **&ZoDListPS2Cursor = dlistPs2.cursor;
+uint8_t *&ZoDListPS2CursorEnd = dlistPs2.cursorEnd;
 
 namespace {
 ZoDmaTag *TagAt(uint32_t addr) {
@@ -78,8 +81,6 @@ void ZoDListPS2DummyTag(ZoDmaTag *item) {
 // palette into the window below block 0x3000 and the levels downward from
 // the top of video memory, each level's prebuilt transfer packet referenced
 // rather than copied. The texture's TEX0 group closes the level chain.
-
-uint8_t *ZoDListPS2CursorEnd;
 
 namespace {
 constexpr uint32_t kClutWindow = 0x3000, kTextureWindow = 0x4000;

@@ -8,7 +8,10 @@
 #include "zogscn.h"
 #include "zoportal.h"
 
-uint8_t ZoPortalVisBits[ZOPORTAL_MAX_INSTANCES / 8];
+#include "zoportal_ps2_local.h"
+
+PortalPs2State portalPs2;
+uint8_t (&ZoPortalVisBits)[ZOPORTAL_MAX_INSTANCES / 8] = portalPs2.visBits;
 
 namespace {
 void SetBit(int i) {

@@ -17,7 +17,7 @@
 
 using namespace zorndr;
 
-uint32_t *ZoRndrOpenDirect;
+uint32_t *&ZoRndrOpenDirect = rndr.draw2d.openDirect;
 
 namespace {
 
@@ -564,9 +564,9 @@ void ZoRndrSetDitherMatrix(ZoMtl *mtl, const uint8_t *entries) {
 
 namespace {
 
-ZoRndrDebugLine debugLines[ZORNDR_DEBUG_LINES];
-ZoRndrDebugLine2D debugLines2D[ZORNDR_DEBUG_LINES_2D];
-int debugCount, debugCount2D;
+ZoRndrDebugLine (&debugLines)[ZORNDR_DEBUG_LINES] = rndr.draw2d.debugLines;
+ZoRndrDebugLine2D (&debugLines2D)[ZORNDR_DEBUG_LINES_2D] = rndr.draw2d.debugLines2D;
+int &debugCount = rndr.draw2d.debugCount, &debugCount2D = rndr.draw2d.debugCount2D;
 
 void Transform(VuVec *out, float x, float y, float z, const VuMtx *m) {
     const float v[4] = {x, y, z, 1.0f};

@@ -20,26 +20,11 @@ using namespace zorndr;
 
 namespace {
 
-struct Burst {
-    ZoGobj *gobj; // not null while open
-    ZoRndrBurstFn callback;
-    int count;
-    VuMtx *matrices, *matrixCursor;
-    int32_t *clips, *clipCursor;
-    const VuMtx **pointers, **pointerCursor; // over the matrix buffer
-};
+using Burst = BurstState::Burst;
 
-alignas(16) VuMtx defaultMatrices[ZORNDR_BURST_MAX];
-int32_t defaultClips[ZORNDR_BURST_MAX];
-Burst burst = {nullptr,
-               nullptr,
-               0,
-               defaultMatrices,
-               defaultMatrices,
-               defaultClips,
-               defaultClips,
-               reinterpret_cast<const VuMtx **>(defaultMatrices),
-               reinterpret_cast<const VuMtx **>(defaultMatrices)};
+VuMtx (&defaultMatrices)[ZORNDR_BURST_MAX] = rndr.burst.defaultMatrices;
+int32_t (&defaultClips)[ZORNDR_BURST_MAX] = rndr.burst.defaultClips;
+Burst &burst = rndr.burst.burst;
 
 void Open(ZoGobj *gobj, ZoRndrBurstFn callback, VuMtx *matrices, int32_t *clips) {
     burst.gobj = gobj;

@@ -100,11 +100,8 @@ int ClipPrims(const ZoPrimVtx *v, int n, const VuMtx *m, ZoRndrStream *s, uint32
     return 1;
 }
 
-struct alignas(16) Shape {
-    uint32_t w[4 * 15];
-    int built;
-};
-Shape shapes[2];
+using Shape = ClipState::Shape;
+Shape (&shapes)[2] = rndr.clip.shapes;
 
 const void *ShapePacket(Shape &sh, const float (*points)[4], int count, uint32_t nloop) {
     if (sh.built)

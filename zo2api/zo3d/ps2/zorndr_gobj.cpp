@@ -21,9 +21,9 @@
 
 using namespace zorndr;
 
-uint8_t ZoRndrSceneClipHint = 0;
-int ZoRndrVertexStateCheck = 0;
-int ZoRndrRowSet = 0;
+uint8_t &ZoRndrSceneClipHint = rndr.gobj.sceneClipHint;
+int &ZoRndrVertexStateCheck = rndr.gobj.vertexStateCheck;
+int &ZoRndrRowSet = rndr.gobj.rowSet;
 
 namespace {
 

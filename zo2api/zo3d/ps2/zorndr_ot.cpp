@@ -23,29 +23,26 @@ using namespace zorndr;
 
 namespace {
 
-constexpr int kBuckets = 4096;
-constexpr int kNodes = 2048;
-constexpr int kMaxTris = 2048;
+constexpr int kBuckets = OtState::kBuckets;
+constexpr int kNodes = OtState::kNodes;
+constexpr int kMaxTris = OtState::kMaxTris;
 constexpr int kBatch = 14;
 constexpr int kTriQw = 10; // one triangle record: its tag and three 48-byte vertices
 constexpr uint64_t kRegsStRgbaqXyz2 = ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2});
 
-struct Node {
-    Node *next;
-    const void *data;
-};
+using Node = OtState::Node;
 
-int initialised;
-int slotCount, itemCount, freeItems;
-ZoRndrOtItem *slots, *items;
-int firstAdd = 1;
-uint32_t *header; // REF tag and the GIF tag it sends to VU 0x56
+int &initialised = rndr.ot.initialised;
+int &slotCount = rndr.ot.slotCount, &itemCount = rndr.ot.itemCount, &freeItems = rndr.ot.freeItems;
+ZoRndrOtItem *&slots = rndr.ot.slots, *&items = rndr.ot.items;
+int &firstAdd = rndr.ot.firstAdd;
+uint32_t *&header = rndr.ot.header; // REF tag and the GIF tag it sends to VU 0x56
 
-Node *buckets[kBuckets];
-Node nodes[kNodes];
-int nodesFree = kNodes;
-int highest;
-float depths[kMaxTris];
+Node *(&buckets)[kBuckets] = rndr.ot.buckets;
+Node (&nodes)[kNodes] = rndr.ot.nodes;
+int &nodesFree = rndr.ot.nodesFree;
+int &highest = rndr.ot.highest;
+float (&depths)[kMaxTris] = rndr.ot.depths;
 
 int Clamp(float v, int top) {
     if (!(v >= 0.0f)) // also NaN

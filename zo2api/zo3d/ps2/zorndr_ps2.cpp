@@ -7,6 +7,8 @@
 // blank handler the slice is skipped and the kick is queued. Start-up carves
 // the packet buffer from the pool and makes the renderer's own packets and
 // effect targets.
+#include <memory>
+
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
@@ -23,9 +25,16 @@
 
 using namespace zorndr;
 
-int ZoRndrClearRequest;
-uint32_t ZoRndrSwayClock;
-int ZoRndrSwayPause;
+RndrState zorndr::rndr;
+
+void RndrState::Reset() {
+    std::destroy_at(this);
+    std::construct_at(this);
+}
+
+int &ZoRndrClearRequest = rndr.frame.clearRequest;
+uint32_t &ZoRndrSwayClock = rndr.frame.swayClock;
+int &ZoRndrSwayPause = rndr.frame.swayPause;
 
 namespace {
 
@@ -33,25 +42,21 @@ constexpr int kMinSlice = 20;
 constexpr int kFixedBlock = 0x200000;
 constexpr uint32_t kUnpackS32ToVu99 = ZoVifUnpack(ZOVIF_S_32, 1, 99);
 
-ZoTime swapStamp;
-uint32_t swapLines;
-uint32_t frameCounter;
-int started; // the packet buffer exists: before that a frame end only swaps
+ZoTime &swapStamp = rndr.frame.swapStamp;
+uint32_t &swapLines = rndr.frame.swapLines;
+uint32_t &frameCounter = rndr.frame.frameCounter;
+int &started = rndr.frame.started; // the packet buffer exists: before that a frame end only swaps
 
-alignas(16) uint32_t blendPacket[8];
+uint32_t (&blendPacket)[8] = rndr.frame.blendPacket;
 
 constexpr int kEffectTargets = 19;
-ZoMtl *effectTargets[kEffectTargets];
+ZoMtl *(&effectTargets)[kEffectTargets] = rndr.frame.effectTargets;
 
-ZoRndrWobble wobble[2][ZORNDR_WOBBLE_ROWS * ZORNDR_WOBBLE_COLUMNS];
-int wobbleRows;
+ZoRndrWobble (&wobble)[2][ZORNDR_WOBBLE_ROWS * ZORNDR_WOBBLE_COLUMNS] = rndr.frame.wobble;
+int &wobbleRows = rndr.frame.wobbleRows;
 
-struct FrameBufferMode {
-    int mode; // the start-up argument; 0 while off
-    int on;
-    int index, second;
-};
-FrameBufferMode frameBuffer;
+using FrameBufferMode = FrameState::FrameBufferMode;
+FrameBufferMode &frameBuffer = rndr.frame.frameBuffer;
 
 void Governor() {
     if (ZoFrame.swapMode != 5)

@@ -25,15 +25,7 @@ constexpr uint64_t kFbpMask = 0x1FF, kFbwMask = uint64_t(0x3F) << 16,
                    kPsmMask = uint64_t(0x3F) << 24;
 constexpr uint64_t kDitherMatrix = 0x0765012356703210ull;
 
-struct SceneState {
-    int inScene;
-    int colourTarget, depthTarget;
-    int width, height; // pixels
-    int widthLog2, heightLog2;
-    int fieldStep = 8; // sixteenths of a pixel
-    int fieldOffset;   // sixteenths added to the vertical offset on the screen
-};
-SceneState scene;
+SceneState &scene = rndr.scene;
 
 struct Pair {
     uint32_t reg;

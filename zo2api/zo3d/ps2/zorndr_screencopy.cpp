@@ -8,10 +8,10 @@
 
 namespace {
 constexpr uint32_t kScreenCopyType = 15;
-int copyTexture = -1;
-ZoMtl *copyMaterial;
-int made;
-float sScale, tScale;
+int &copyTexture = zorndr::rndr.screenCopy.copyTexture;
+ZoMtl *&copyMaterial = zorndr::rndr.screenCopy.copyMaterial;
+int &made = zorndr::rndr.screenCopy.made;
+float &sScale = zorndr::rndr.screenCopy.sScale, &tScale = zorndr::rndr.screenCopy.tScale;
 } // namespace
 
 int ZoRndrScreenCopyInit() {

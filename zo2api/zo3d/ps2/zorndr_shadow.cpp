@@ -2,12 +2,15 @@
 // opening. The list holds pointers into loaded scenes and is emptied by the
 // effect reset whenever those scenes are freed.
 #include "zorndr.h"
+#include "zorndr_local.h"
 #include "zospline.h"
 
+using namespace zorndr;
+
 namespace {
-constexpr int kStencilMax = 32;
-ZoSplineRec *stencils[kStencilMax];
-int stencilCount;
+constexpr int kStencilMax = ShadowState::kStencilMax;
+ZoSplineRec *(&stencils)[kStencilMax] = rndr.shadow.stencils;
+int &stencilCount = rndr.shadow.stencilCount;
 } // namespace
 
 void ZoRndrStencilSplinesAdd(const ZoGScn *scene) {

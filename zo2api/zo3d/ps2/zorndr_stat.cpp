@@ -16,7 +16,7 @@
 
 using namespace zorndr;
 
-uint32_t ZoRndrStatPendingUploads;
+uint32_t &ZoRndrStatPendingUploads = rndr.stat.pendingUploads;
 
 void ZoRndrStatResetState(ZoRndrStatState *s) {
     std::memset(s, 0, sizeof *s);
@@ -107,8 +107,8 @@ void ZoRndrStatPatchMtlPacket(ZoRndrStatState *walk, ZoMtl *m, ZoDmaTag *p,
 // and the record's packet stays null, which blocks then never call. A
 // record's camera and fade packets are made when a block first needs them.
 namespace {
-ZoRndrStatRecord current;
-uint32_t clipM2;
+ZoRndrStatRecord &current = rndr.stat.current;
+uint32_t &clipM2 = rndr.stat.clipM2;
 
 uint8_t *Reserve(int quadwords) {
     return ZoDListPS2Room(quadwords * 16);

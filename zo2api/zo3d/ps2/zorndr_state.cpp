@@ -25,48 +25,42 @@ using namespace zorndr;
 
 namespace {
 
-typedef uint32_t Qw[4];
+using Qw = RenderStateState::Qw;
 
 // Copies in the frame packet memory since the last flush.
-enum Copy { kLight, kSpec, kFx, kTrack, kTrackShort, kCopies };
+using Copy = RenderStateState::Copy;
+constexpr Copy kLight = RenderStateState::kLight, kSpec = RenderStateState::kSpec,
+               kFx = RenderStateState::kFx, kTrack = RenderStateState::kTrack,
+               kTrackShort = RenderStateState::kTrackShort, kCopies = RenderStateState::kCopies;
 
-struct alignas(16) Packets {
-    Qw scissor[6], frame[4], flush[1];
-    Qw light[13], lightRef[1];
-    Qw spec[6], specRef[1];
-    Qw fx[5], fxRef[1];
-    Qw track[8], trackRef[1];
-    Qw trackShort[3], trackShortRef[1];
-    Qw mtxload[7];
-    Qw view1[10], view2[10], heading[2];
-    Qw depth[4];
-};
-Packets pk;
-const uint32_t *copies[kCopies];
+using Packets = RenderStateState::Packets;
+RenderStateState &rs = rndr.state;
+Packets &pk = rs.pk;
+const uint32_t *(&copies)[kCopies] = rs.copies;
 
 // Model matrix.
-int mtxBuilt, mtxId = -1, mtxCounter;
+int &mtxBuilt = rs.mtxBuilt, &mtxId = rs.mtxId, &mtxCounter = rs.mtxCounter;
 // View.
-int viewBuilt, viewId = -1, viewCounter;
-VuMtx viewMatrices[3]; // world-screen (the view source), clip, guard clip
-VuMtx postView = ZoMtxIdentityConst;
-float depthOffset;
-int viewHeading;
+int &viewBuilt = rs.viewBuilt, &viewId = rs.viewId, &viewCounter = rs.viewCounter;
+VuMtx (&viewMatrices)[3] = rs.viewMatrices; // world-screen (the view source), clip, guard clip
+VuMtx &postView = rs.postView;
+float &depthOffset = rs.depthOffset;
+int &viewHeading = rs.viewHeading;
 // Registers.
-uint64_t frameReg;
-int16_t frameId = -1;
-int maskOverride; // 1: each material's own frame mask applies
-uint64_t scissorReg, offsetReg;
-int16_t scissorId = -1;
-int depthActive;
+uint64_t &frameReg = rs.frameReg;
+int16_t &frameId = rs.frameId;
+int &maskOverride = rs.maskOverride; // 1: each material's own frame mask applies
+uint64_t &scissorReg = rs.scissorReg, &offsetReg = rs.offsetReg;
+int16_t &scissorId = rs.scissorId;
+int &depthActive = rs.depthActive;
 // Specular source.
-ZoVec specDir = {0, 0, 1};
-float specColour[4] = {1, 1, 1, 0};
-VuMtx specUnscaled = ZoMtxIdentityConst;
-float specScale = 1.0f;
+ZoVec &specDir = rs.specDir;
+float (&specColour)[4] = rs.specColour;
+VuMtx &specUnscaled = rs.specUnscaled;
+float &specScale = rs.specScale;
 // Lights to camera.
-float savedDirs[3][3];
-int dirsSaved;
+float (&savedDirs)[3][3] = rs.savedDirs;
+int &dirsSaved = rs.dirsSaved;
 
 uint32_t *Pair(Qw q, uint64_t value, uint32_t reg) {
     return ZoQwPut(q, uint32_t(value), uint32_t(value >> 32), reg, 0);

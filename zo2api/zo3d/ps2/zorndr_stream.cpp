@@ -20,33 +20,33 @@
 
 using namespace zorndr;
 
-ZoRndrStream *ZoRndrSetupStream, *ZoRndrPlanesStream, *ZoRndrPlanes2Stream, *ZoRndrEffectsStream,
-    *ZoRndrEarlyStream, *ZoRndr2DStream, *ZoRndrBatchStream, *ZoRndrMainStream, *ZoRndrSortedStream;
-ZoRndrStream *ZoRndrCurrentStream;
-uint64_t *ZoRndrOpenGifTag;
-ZoRndrFrameChainRec ZoRndrFrameChain;
-const uint32_t *ZoRndrLoadedProgram;
-uint8_t *ZoRndrPacketCursor;
-int ZoRndrDmaCheckEnabled;
-int ZoRndrDmaCheck32MB;
-int ZoRndrDrawEnabled = 1;
-int ZoRndrStreamSorting = 1;
+ZoRndrStream *&ZoRndrSetupStream = rndr.stream.setupStream,
+             *&ZoRndrPlanesStream = rndr.stream.planesStream,
+             *&ZoRndrPlanes2Stream = rndr.stream.planes2Stream,
+             *&ZoRndrEffectsStream = rndr.stream.effectsStream,
+             *&ZoRndrEarlyStream = rndr.stream.earlyStream,
+             *&ZoRndr2DStream = rndr.stream.overlayStream,
+             *&ZoRndrBatchStream = rndr.stream.batchStream,
+             *&ZoRndrMainStream = rndr.stream.mainStream,
+             *&ZoRndrSortedStream = rndr.stream.sortedStream;
+ZoRndrStream *&ZoRndrCurrentStream = rndr.stream.currentStream;
+uint64_t *&ZoRndrOpenGifTag = rndr.stream.openGifTag;
+ZoRndrFrameChainRec &ZoRndrFrameChain = rndr.stream.frameChain;
+const uint32_t *&ZoRndrLoadedProgram = rndr.stream.loadedProgram;
+uint8_t *&ZoRndrPacketCursor = rndr.stream.packetCursor;
+int &ZoRndrDmaCheckEnabled = rndr.stream.dmaCheckEnabled;
+int &ZoRndrDmaCheck32MB = rndr.stream.dmaCheck32MB;
+int &ZoRndrDrawEnabled = rndr.stream.drawEnabled;
+int &ZoRndrStreamSorting = rndr.stream.streamSorting;
 
 namespace {
 
-struct PacketBuffer {
-    uint8_t *block;   // as given at start-up
-    int blockSize;    // bytes
-    uint8_t *half[2]; // 128-aligned first half, second half H bytes on
-    int halfSize;     // H, a multiple of 128
-    int current;      // half being written
-    uint8_t *frameStart;
-};
-PacketBuffer buf;
+using PacketBuffer = StreamState::PacketBuffer;
+PacketBuffer &buf = rndr.stream.buf;
 
-ZoRndrStream records[ZORNDR_MAX_STREAMS];
-ZoRndrStream *sorted[ZORNDR_MAX_STREAMS];
-int streamCount;
+ZoRndrStream (&records)[ZORNDR_MAX_STREAMS] = rndr.stream.records;
+ZoRndrStream *(&sorted)[ZORNDR_MAX_STREAMS] = rndr.stream.sorted;
+int &streamCount = rndr.stream.streamCount;
 
 void Overflow() {
     ZO_ERROR("Stream buffer overflow - crash soon");

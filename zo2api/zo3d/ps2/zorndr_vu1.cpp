@@ -11,7 +11,10 @@
 
 #include "ps2dma.h"
 #include "zoerror.h"
+#include "zorndr_local.h"
 #include "zorndr_vu1_local.h"
+
+using namespace zorndr;
 
 namespace {
 
@@ -31,7 +34,7 @@ constexpr BlockSpec kBlocks[ZORNDR_PROGRAM_BLOCKS] = {
     {553, U, 0}, {511, U, 0}, {595, U, 0},  {580, U, 0},              // 26-29
 };
 
-uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS];
+uint32_t *(&blocks)[ZORNDR_PROGRAM_BLOCKS] = rndr.vu1.blocks;
 
 // Lays out the VIF words of a block after its tag's first two words: MPGs of
 // up to 256 instructions, a NOP before an MPG whose instructions would not

@@ -13,6 +13,10 @@
 #include "zosock.h"
 #include "zosysheap_ps2.h"
 
+#include "zonet_local.h"
+
+ZoNetState zonet;
+
 namespace {
 
 constexpr const char *kUnit = "eenetLoad";
@@ -47,15 +51,6 @@ hw::NetCnfEntry ToStack(const ZoNetConfig &c) {
     return e;
 }
 
-bool started = false;
-uint32_t startFlags = 0;
-ZoNetConfig current;
-void *stackMemory = nullptr;
-bool stackStarted = false, ctlStarted = false;
-int powerSema = -1, powerThread = -1;
-void *powerStack = nullptr;
-int ttyColumn = 0;
-
 // Binds a module's remote-call service, retrying until it answers; only
 // called once the module has loaded, so the service is coming.
 void BindRetrying(const char *call, const char *service) {
@@ -70,13 +65,13 @@ bool Running(const char *module) {
 }
 
 void PowerOffCallback(void *) {
-    hw::kernel::SignalSemaIntr(powerSema);
+    hw::kernel::SignalSemaIntr(zonet.powerSema);
 }
 
 // Waits for the power button, switches the expansion device off, then waits
 // again: on the console nothing comes back after that.
 void PowerOffThread(void *) {
-    while (hw::kernel::WaitSema(powerSema) >= 0) {
+    while (hw::kernel::WaitSema(zonet.powerSema) >= 0) {
         std::printf("power off request has come.\n");
         hw::fio::Devctl("dev9x:", kDevctlDev9Off);
     }
@@ -171,17 +166,17 @@ int ZoNetUnloadModuleByName(const char *name) {
 }
 
 void ZoNetPowerOffInstall() {
-    if (powerSema >= 0)
+    if (zonet.powerSema >= 0)
         return;
-    powerStack = ZoSysAlloc(kPowerOffStack);
-    powerSema = hw::kernel::CreateSema(1, 0);
-    if (!powerStack || powerSema < 0) {
+    zonet.powerStack = ZoSysAlloc(kPowerOffStack);
+    zonet.powerSema = hw::kernel::CreateSema(1, 0);
+    if (!zonet.powerStack || zonet.powerSema < 0) {
         ZoNetDev9Shutdown();
         return;
     }
-    powerThread = hw::kernel::CreateThread(PowerOffThread, powerStack, kPowerOffStack,
-                                           kPowerOffPriority, nullptr);
-    if (powerThread < 0 || hw::kernel::StartThread(powerThread) < 0) {
+    zonet.powerThread = hw::kernel::CreateThread(PowerOffThread, zonet.powerStack, kPowerOffStack,
+                                                 kPowerOffPriority, nullptr);
+    if (zonet.powerThread < 0 || hw::kernel::StartThread(zonet.powerThread) < 0) {
         ZoNetDev9Shutdown();
         return;
     }
@@ -190,22 +185,22 @@ void ZoNetPowerOffInstall() {
 
 void ZoNetDev9Shutdown() {
     hw::iop::SetPowerOffCallback(nullptr, nullptr);
-    if (powerSema >= 0) {
-        hw::kernel::DeleteSema(powerSema); // the waiting handler returns and ends
-        powerSema = -1;
+    if (zonet.powerSema >= 0) {
+        hw::kernel::DeleteSema(zonet.powerSema); // the waiting handler returns and ends
+        zonet.powerSema = -1;
     }
-    if (powerThread >= 0) {
+    if (zonet.powerThread >= 0) {
         // Step below the handler so that it runs to its end.
         const int priority = hw::kernel::ChangeThreadPriority(hw::kThreadSelf, hw::kPriorityLowest);
         if (priority >= 0)
             hw::kernel::ChangeThreadPriority(hw::kThreadSelf, priority);
-        if (hw::kernel::DeleteThread(powerThread) < 0)
-            powerStack = nullptr; // still running on it: never handed back
-        powerThread = -1;
+        if (hw::kernel::DeleteThread(zonet.powerThread) < 0)
+            zonet.powerStack = nullptr; // still running on it: never handed back
+        zonet.powerThread = -1;
     }
-    if (powerStack) {
-        ZoSysFree(powerStack);
-        powerStack = nullptr;
+    if (zonet.powerStack) {
+        ZoSysFree(zonet.powerStack);
+        zonet.powerStack = nullptr;
     }
     hw::fio::Devctl("pfs:", kDevctlPfsCloseAll);
     hw::fio::Devctl("dev9x:", kDevctlDev9Off);
@@ -235,22 +230,22 @@ int ZoNetTtyPutChar(int c) {
     case '\t':
         do
             std::putchar(' ');
-        while (++ttyColumn % kTtyTab);
+        while (++zonet.ttyColumn % kTtyTab);
         break;
     case '\n':
     case '\r':
         std::putchar(c);
-        ttyColumn = 0;
+        zonet.ttyColumn = 0;
         break;
     case '\b':
-        if (ttyColumn > 0) {
+        if (zonet.ttyColumn > 0) {
             std::fputs("\b \b", stdout);
-            ttyColumn--;
+            zonet.ttyColumn--;
         }
         break;
     default:
         std::putchar(c);
-        ttyColumn++;
+        zonet.ttyColumn++;
     }
     return c;
 }
@@ -291,25 +286,25 @@ int eenetLoad(const ZoNetConfig *config) {
         std::printf("%s> Some modules did not start\n", kUnit);
         return -1;
     }
-    stackMemory = ZO_MALLOC(kStackMemory);
-    if (!stackMemory) {
+    zonet.stackMemory = ZO_MALLOC(kStackMemory);
+    if (!zonet.stackMemory) {
         std::printf("%s> Failed to allocate memory for libeenet\n", kUnit);
         return -1;
     }
-    int result = hw::net::StackInit(stackMemory, kStackMemory);
+    int result = hw::net::StackInit(zonet.stackMemory, kStackMemory);
     if (result < 0) {
         std::printf("%s> sceEENetInit failed with %d\n", kUnit, result);
         eenetUnload();
         return -1;
     }
-    stackStarted = true;
+    zonet.stackStarted = true;
     result = hw::net::CtlInit();
     if (result < 0) {
         std::printf("%s> sceEENetCtlInit failed with %d\n", kUnit, result);
         eenetUnload();
         return -1;
     }
-    ctlStarted = true;
+    zonet.ctlStarted = true;
     bool drivers = true;
     const char *driver = nullptr;
     switch (config->device) {
@@ -355,21 +350,21 @@ void eenetUnload() {
             detached = false;
     if (!detached)
         std::printf("%s> Some interfaces did not detach\n", kUnit);
-    if (ctlStarted) {
+    if (zonet.ctlStarted) {
         const int result = hw::net::CtlTerm();
         if (result < 0)
             std::printf("%s> sceEENetCtlTerm() failed %d\n", kUnit, result);
-        ctlStarted = false;
+        zonet.ctlStarted = false;
     }
-    if (stackStarted) {
+    if (zonet.stackStarted) {
         const int result = hw::net::StackTerm();
         if (result < 0)
             std::printf("%s> sceEENetTerm() failed %d\n", kUnit, result);
-        stackStarted = false;
+        zonet.stackStarted = false;
     }
-    if (stackMemory) {
-        ZO_FREE(stackMemory);
-        stackMemory = nullptr;
+    if (zonet.stackMemory) {
+        ZO_FREE(zonet.stackMemory);
+        zonet.stackMemory = nullptr;
     }
     static const char *const kUnload[] = {
         "INET_SPEED_UART_driver", "ent_ppp", "ent_smap", "ent_eth", "eenetctl", "ent_devm",
@@ -395,7 +390,7 @@ int ZoNetLoadConfig(const char *path, int combination, ZoNetConfig *result, uint
     if (ZoNetLoadModule(nullptr, "eznetcnf.irx", 0, nullptr) < 0)
         return -1;
     BindRetrying("ezNetCnfInit", "eznetcnf");
-    static hw::NetCnfList list;
+    hw::NetCnfList &list = zonet.configList;
     const int count = hw::net::LoadConfig(path, &list);
     if (count <= 0) {
         if (count == hw::kNetCnfOtherConsole)
@@ -446,12 +441,12 @@ int UpInterface(const ZoNetConfig *config, uint32_t flags) {
         eenetUnload();
         return -1;
     }
-    current = *config;
+    zonet.current = *config;
     return 0;
 }
 
 void DownInterface() {
-    std::printf("\nDownInterface(I/F=%s)\n", current.name);
+    std::printf("\nDownInterface(I/F=%s)\n", zonet.current.name);
     hw::net::Down();
     int state = 0;
     for (int polls = 0; polls < 64; polls++)
@@ -461,45 +456,45 @@ void DownInterface() {
 }
 
 int ZoNetStart() {
-    if (started)
+    if (zonet.started)
         return 1;
     if (ZoNetLoadModule(nullptr, "dev9.irx", 0, nullptr) == 0)
         ZoNetPowerOffInstall();
     int result = -1;
     for (const DbLocation &db : kDatabases) {
-        result = ZoNetLoadConfig(db.path, db.combination, &current, ZONET_DEFAULT_FLAGS);
+        result = ZoNetLoadConfig(db.path, db.combination, &zonet.current, ZONET_DEFAULT_FLAGS);
         if (result >= 0)
             break;
     }
     if (result < 0)
         return result;
-    startFlags = ZONET_DEFAULT_FLAGS;
-    if (UpInterface(&current, startFlags) == 0)
-        started = true;
+    zonet.startFlags = ZONET_DEFAULT_FLAGS;
+    if (UpInterface(&zonet.current, zonet.startFlags) == 0)
+        zonet.started = true;
     return 1;
 }
 
 void ZoNetStop() {
-    if (!started)
+    if (!zonet.started)
         return;
     DownInterface();
     ZoNetDev9Shutdown();
-    started = false;
+    zonet.started = false;
 }
 
 bool ZoNetStarted() {
-    return started;
+    return zonet.started;
 }
 
 void ZoNetPoll() {
-    if (!started)
+    if (!zonet.started)
         return;
-    if (startFlags & ZONET_FLAG_KEEPALIVE) {
+    if (zonet.startFlags & ZONET_FLAG_KEEPALIVE) {
         int state = 0;
         if (hw::net::NextEvent(&state) < 0)
             std::printf("during keepalive: ezNetCtlGetStatus returned %d\n", -1);
         else if (state == 5)
-            std::printf("%s stopped, message:\n%s\n", current.name, "");
+            std::printf("%s stopped, message:\n%s\n", zonet.current.name, "");
     }
     ZoSockPoll();
 }

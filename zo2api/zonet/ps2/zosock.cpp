@@ -8,17 +8,18 @@
 #include "platform/api.h"
 #include "zoerror.h"
 
-namespace {
+#include "zosock_local.h"
 
-ZoSock table[ZOSOCK_MAX];
-int inUse;
+ZoSockState zosock;
+
+namespace {
 
 constexpr int kErrPipe = 32;
 
 ZoSock *Entry(int index) {
-    if (index < 0 || index >= ZOSOCK_MAX || !table[index].owner)
+    if (index < 0 || index >= ZOSOCK_MAX || !zosock.table[index].owner)
         return nullptr;
-    return &table[index];
+    return &zosock.table[index];
 }
 
 void Set(hw::NetSet *set, int s) {
@@ -39,13 +40,13 @@ ZoSock *ZoSockAlloc(uint32_t owner) {
     if (!owner)
         return nullptr;
     for (int i = 0; i < ZOSOCK_MAX; i++) {
-        if (table[i].owner)
+        if (zosock.table[i].owner)
             continue;
-        std::memset(&table[i], 0, sizeof table[i]);
-        table[i].owner = owner;
-        table[i].index = i;
-        inUse++;
-        return &table[i];
+        std::memset(&zosock.table[i], 0, sizeof zosock.table[i]);
+        zosock.table[i].owner = owner;
+        zosock.table[i].index = i;
+        zosock.inUse++;
+        return &zosock.table[i];
     }
     return nullptr;
 }
@@ -53,7 +54,7 @@ ZoSock *ZoSockAlloc(uint32_t owner) {
 void ZoSockFree(int index) {
     if (ZoSock *e = Entry(index)) {
         e->owner = 0;
-        inUse--;
+        zosock.inUse--;
     }
 }
 
@@ -118,10 +119,10 @@ int ZoSockSend(int index, const void *buffer, int length) {
 }
 
 void ZoSockPoll() {
-    if (!inUse)
+    if (!zosock.inUse)
         return;
     hw::NetSet read{}, write{}, except{};
-    for (const ZoSock &e : table) {
+    for (const ZoSock &e : zosock.table) {
         if (!e.owner || !Selectable(e.socket))
             continue;
         Set(&read, e.socket);
@@ -133,20 +134,20 @@ void ZoSockPoll() {
         return;
     }
     for (int i = 0; i < ZOSOCK_MAX; i++) {
-        const ZoSock &e = table[i];
+        const ZoSock &e = zosock.table[i];
         if (!e.owner || !Selectable(e.socket))
             continue;
         if (Has(read, e.socket) && e.readCallback)
             e.readCallback(i, e.readUser);
-        if (table[i].owner && Has(write, e.socket) && e.writeCallback)
+        if (zosock.table[i].owner && Has(write, e.socket) && e.writeCallback)
             e.writeCallback(i, e.writeUser);
-        if (table[i].owner && Has(except, e.socket))
+        if (zosock.table[i].owner && Has(except, e.socket))
             ZO_DEBUGMSG("socket exception: %d", e.socket);
     }
 }
 
 int ZoSockInUse() {
-    return inUse;
+    return zosock.inUse;
 }
 
 int ZoSockOpenTcp(int) {
