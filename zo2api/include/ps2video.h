@@ -107,7 +107,7 @@ void ZoVideoFillViewport(void *record);
 void ZoVideoSetDither(); // sends the dither matrix on its own
 void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t prim, uint32_t flg,
                    uint32_t nreg, uint64_t regs);
-extern void *&ZoGifOpenTag;
+extern uint64_t *&ZoGifOpenTag; // the packet builder's one open GIF tag (ps2dma's record)
 
 // ---- Screenshots and capture ---------------------------------------------
 

@@ -80,7 +80,7 @@ struct ZoPlatformHooks {
     void (*padInit)(ZoPad *pad);
     void (*padClose)(ZoPad *pad);
     ZoDmaTag **openTag; // the packet builder's most recently opened tag
-    void **openGifTag;  // the GIF tag still to be closed
+    uint64_t **openGifTag; // the GIF tag still to be closed
     uint32_t **openDirect; // the VIF DIRECT code whose size is still to be patched (the renderer's)
 };
 extern ZoPlatformHooks ZoPlatform;

@@ -15,6 +15,8 @@
 
 Ps2DmaState ps2dma;
 ZoDmaTag *&ZoDmaOpenTag = ps2dma.openTag;
+// One open GIF tag for every packet writer, the renderer's included.
+uint64_t *&ZoGifOpenTag = ps2dma.gifOpenTag;
 
 namespace {
 
@@ -254,11 +256,10 @@ void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit,
 // uploads waits far less); past it the wait can never end.
 constexpr uint64_t kVif1CompletionCycles = hw::kBusClockHz / 2; // half a second
 constexpr uint32_t kDStatBusError = 0x8000;
-uint64_t vif1StoppedSince; // bus cycle the stopped channel was first seen; 0 none
 
 void StartVif1Chain(const void *chain) {
     ZoDmaVif1BusyFlag = 1;
-    vif1StoppedSince = 0;
+    ps2dma.vif1StoppedSince = 0;
     ZoDmaPrevVif1Chain = ZoDmaLastVif1Chain;
     ZoDmaLastVif1Chain = const_cast<void *>(chain);
     Start(1, 0, 0, ZoAddr(chain), 2, 0x1C5);
@@ -274,7 +275,7 @@ uint32_t Vif1CompletionLost() {
         ZO_ERROR("VIF1 chain started before the DMA completion handlers were installed");
     else
         ZO_ERROR("VIF1 chain stopped without its completion");
-    vif1StoppedSince = 0;
+    ps2dma.vif1StoppedSince = 0;
     ZoDmaVif1BusyFlag = 0;
     return 0;
 }
@@ -283,13 +284,13 @@ uint32_t Vif1CompletionLost() {
 // channel has long stopped with it still set.
 uint32_t Vif1BusyFlag() {
     if (ZoDmaVif1Busy()) {
-        vif1StoppedSince = 0;
+        ps2dma.vif1StoppedSince = 0;
         return ZoDmaVif1BusyFlag;
     }
     const uint64_t now = hw::kernel::SystemTime() + 1; // never 0
-    if (!vif1StoppedSince)
-        vif1StoppedSince = now;
-    else if (now - vif1StoppedSince > kVif1CompletionCycles)
+    if (!ps2dma.vif1StoppedSince)
+        ps2dma.vif1StoppedSince = now;
+    else if (now - ps2dma.vif1StoppedSince > kVif1CompletionCycles)
         return Vif1CompletionLost();
     return ZoDmaVif1BusyFlag;
 }
@@ -326,7 +327,7 @@ uint32_t ZoDmaVif1Poll() {
         ZoDmaResetRequest = 0;
         if (ZoDmaRestart && ZoDmaLastVif1Chain) {
             ZoDmaVif1BusyFlag = 1;
-            vif1StoppedSince = 0;
+            ps2dma.vif1StoppedSince = 0;
             Start(1, 0, 0, ZoAddr(ZoDmaLastVif1Chain), 2, 0x1C5);
         }
     }

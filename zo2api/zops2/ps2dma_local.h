@@ -8,6 +8,7 @@
 
 struct Ps2DmaState {
     ZoDmaTag *openTag = nullptr;        // the tag most recently opened
+    uint64_t *gifOpenTag = nullptr;     // the GIF tag whose NLOOP is still to be patched
     uint32_t sprTop = ZOSPR_BASE;       // first free scratchpad byte
     volatile uint32_t vif1BusyFlag = 0; // set by tracked chain starts, cleared on completion
     volatile uint32_t gifBusyFlag = 0;
@@ -16,6 +17,7 @@ struct Ps2DmaState {
     int walkRequest = 0, resetRequest = 0, restart = 1, walkLevel = 0;
     uint32_t walkBreak = 0;
     uint32_t savedStack = 0; // one slot: fast-stack runs do not nest
+    uint64_t vif1StoppedSince = 0; // bus cycle a tracked chain's stopped channel was first seen; 0 none
     void Reset() { *this = Ps2DmaState{}; }
 };
 extern Ps2DmaState ps2dma;

@@ -100,7 +100,6 @@ struct Ps2VideoState {
     ZoVideoState video = Ps2VideoStart();
     ZoVideoDrawBlock *draw = nullptr; // two blocks in main memory
     uint64_t disp[2][7] = {};
-    void *gifOpenTag = nullptr;
     int defaultDx[2] = {}, defaultDy[2] = {}; // DISPLAY2 of records 0 and 1 as the set-up made them
     int defaultDx1 = 0;
     Ps2PresentPacket *present = nullptr; // permanent DMA memory, made once

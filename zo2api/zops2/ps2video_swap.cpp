@@ -16,7 +16,6 @@
 ZoVideoState &ZoVideo = ps2video.video;
 ZoVideoDrawBlock *&ZoVideoDraw = ps2video.draw;
 uint64_t (&ZoVideoDisp)[2][7] = ps2video.disp;
-void *&ZoGifOpenTag = ps2video.gifOpenTag;
 
 namespace {
 
@@ -93,7 +92,7 @@ void *ZoGifTagOpen(void *p, uint32_t nloop, uint32_t eop, uint32_t pre, uint32_t
     uint64_t *q = static_cast<uint64_t *>(p);
     q[0] = ZoGifTag(nloop, eop, pre, prim, flg, nreg);
     q[1] = regs;
-    ZoGifOpenTag = p;
+    ZoGifOpenTag = q;
     return q + 2;
 }
 

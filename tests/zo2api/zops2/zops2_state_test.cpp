@@ -62,7 +62,7 @@ const ResetCase kModules[] = {
          ZoVideo.governor = 0;
          ZoVideoVBlankCount = 7;
          ZoVideoDisp[1][3] = 0x1234;
-         ZoGifOpenTag = tagBuffer;
+         ZoGifOpenTag = reinterpret_cast<uint64_t *>(tagBuffer);
          ps2video.gifBudget = 0;
          ps2video.tiled.tile = 2;
      },

@@ -72,7 +72,6 @@ struct StreamState {
                  *effectsStream = nullptr, *earlyStream = nullptr, *overlayStream = nullptr,
                  *batchStream = nullptr, *mainStream = nullptr, *sortedStream = nullptr;
     ZoRndrStream *currentStream = nullptr;
-    uint64_t *openGifTag = nullptr;
     ZoRndrFrameChainRec frameChain = {};
     const uint32_t *loadedProgram = nullptr;
     uint8_t *packetCursor = nullptr;

@@ -30,7 +30,8 @@ ZoRndrStream *&ZoRndrSetupStream = rndr.stream.setupStream,
              *&ZoRndrMainStream = rndr.stream.mainStream,
              *&ZoRndrSortedStream = rndr.stream.sortedStream;
 ZoRndrStream *&ZoRndrCurrentStream = rndr.stream.currentStream;
-uint64_t *&ZoRndrOpenGifTag = rndr.stream.openGifTag;
+// The renderer's name for the packet builder's one open GIF tag.
+uint64_t *&ZoRndrOpenGifTag = ZoGifOpenTag;
 ZoRndrFrameChainRec &ZoRndrFrameChain = rndr.stream.frameChain;
 const uint32_t *&ZoRndrLoadedProgram = rndr.stream.loadedProgram;
 uint8_t *&ZoRndrPacketCursor = rndr.stream.packetCursor;

@@ -10,6 +10,8 @@
 #include "fatal_trap.h"
 #include "stream_marker.h"
 #include "ps2dma.h"
+#include "ps2packet.h"
+#include "ps2video.h"
 #include "zomath.h"
 #include "zorndr_vu1.h"
 
@@ -444,3 +446,26 @@ TEST_F(Streams, MatrixIdsWrapAndEveryNewIdIsLinked) {
 }
 
 } // namespace
+
+// The video layer's tag writer and the renderer's share the packet builder's
+// one open GIF tag: whichever opened it, the close patches it.
+TEST(GifTag, BothWritersOpenTheOneTagTheCloseFills) {
+    alignas(16) uint64_t packet[2 + 6] = {};
+    struct Case {
+        const char *writer;
+        void *(*open)(void *);
+    } cases[] = {
+        {"video", [](void *p) { return ZoGifTagOpen(p, 0u, 1u, 0u, 0u, 0u, 1u, uint64_t(ZOGIF_AD)); }},
+        {"renderer", [](void *p) { return ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, uint64_t(ZOGIF_AD)); }},
+    };
+    for (const Case &c : cases) {
+        packet[0] = 0;
+        void *data = c.open(packet);
+        EXPECT_EQ(ZoGifOpenTag, packet) << c.writer;
+        EXPECT_EQ(ZoRndrOpenGifTag, packet) << c.writer;
+        ZoGifTagClose(static_cast<uint8_t *>(data) + 3 * 16); // three A+D pairs
+        EXPECT_EQ(packet[0] & 0x7FFF, 3u) << c.writer;
+        EXPECT_EQ((packet[0] >> 15) & 1, 1u) << c.writer; // EOP kept
+    }
+    ZoGifOpenTag = nullptr;
+}

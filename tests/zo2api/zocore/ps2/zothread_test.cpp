@@ -302,7 +302,7 @@ TEST_F(Background, TimerLocksNestAndHoldTheAlarmBack) {
 struct Markers {
     uint32_t *direct;
     ZoDmaTag *dma;
-    void *gif;
+    uint64_t *gif;
     bool operator==(const Markers &) const = default;
 };
 Markers Open() {
@@ -314,9 +314,11 @@ void SetOpen(const Markers &m) {
 
 alignas(16) uint8_t mainPacket[48], backgroundPacket[48];
 const Markers kMain = {reinterpret_cast<uint32_t *>(mainPacket + 12),
-                       reinterpret_cast<ZoDmaTag *>(mainPacket), mainPacket + 16};
+                       reinterpret_cast<ZoDmaTag *>(mainPacket),
+                       reinterpret_cast<uint64_t *>(mainPacket + 16)};
 const Markers kBackground = {reinterpret_cast<uint32_t *>(backgroundPacket + 12),
-                             reinterpret_cast<ZoDmaTag *>(backgroundPacket), backgroundPacket + 16};
+                             reinterpret_cast<ZoDmaTag *>(backgroundPacket),
+                             reinterpret_cast<uint64_t *>(backgroundPacket + 16)};
 bool backgroundKeptItsMarkers;
 
 // A loader with a packet open across several slices, closed at its end.
