@@ -2,12 +2,18 @@
 // island's lists at the tails of the kept one's, order kept.
 #include "gameapi/KovoSDK/Engine/Island.h"
 
+#include <cmath>
+
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "ps2dma.h"
 #include "zoerror.h"
 
@@ -28,6 +34,25 @@ void Island::PushBody(RigidBody *b) {
 
 void Island::UnlinkBody(RigidBody *b) {
     KovoListUnlink(&bodies, b);
+}
+
+void Island::DebugDraw() {
+    VuVec min = {KOVO_FLT_MAX, KOVO_FLT_MAX, KOVO_FLT_MAX, 1};
+    VuVec max = {-KOVO_FLT_MAX, -KOVO_FLT_MAX, -KOVO_FLT_MAX, 1};
+    bool any = false;
+    for (RigidBody *b = bodies; b; b = b->next) {
+        if (!b->geom)
+            continue;
+        VuVec lo = {KOVO_FLT_MAX, KOVO_FLT_MAX, KOVO_FLT_MAX, 1}, hi = -lo; // kept if unwritten
+        b->geom->GetAABB(&lo, &hi);
+        if (hi.x < lo.x) // a shape without a placement has no box
+            continue;
+        min = {std::fmin(min.x, lo.x), std::fmin(min.y, lo.y), std::fmin(min.z, lo.z), 1};
+        max = {std::fmax(max.x, hi.x), std::fmax(max.y, hi.y), std::fmax(max.z, hi.z), 1};
+        any = true;
+    }
+    if (any) // no box round nothing
+        DebugDrawAABB(min, max, flags & ISLAND_AWAKE ? 0xFFFFFFFF : 0xFFFF0000);
 }
 
 void Island::Merge(Island *keep, Island *other, KovoScene *world) {

@@ -4,6 +4,7 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 SphereGeom::SphereGeom() : radius(0), radiusSq(0) {
@@ -41,6 +42,13 @@ void SphereGeom::UpdateBounds() {
     VuVec min, max;
     GetAABB(&min, &max);
     collider->UpdateAABB(min, max);
+}
+
+void SphereGeom::DebugDraw() {
+    if (!transform)
+        return;
+    KovoAffineColumn(transform);
+    DebugDrawSphereMtx(transform, 0xFFFF0000, radius);
 }
 
 int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {

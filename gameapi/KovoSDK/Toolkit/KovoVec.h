@@ -52,3 +52,8 @@ inline VuVec KovoTimesColumn(const VuMtx &m, const VuVec &v) {
             m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z, v.w};
 }
+// The fourth column set to (0, 0, 0, 1), as an affine transform holds it.
+inline void KovoAffineColumn(VuMtx *m) {
+    m->m[0][3] = m->m[1][3] = m->m[2][3] = 0;
+    m->m[3][3] = 1;
+}
