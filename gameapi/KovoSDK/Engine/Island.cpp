@@ -2,8 +2,6 @@
 // island's lists at the tails of the kept one's, order kept.
 #include "gameapi/KovoSDK/Engine/Island.h"
 
-#include <cmath>
-
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
@@ -47,8 +45,8 @@ void Island::DebugDraw() {
         b->geom->GetAABB(&lo, &hi);
         if (hi.x < lo.x) // a shape without a placement has no box
             continue;
-        min = {std::fmin(min.x, lo.x), std::fmin(min.y, lo.y), std::fmin(min.z, lo.z), 1};
-        max = {std::fmax(max.x, hi.x), std::fmax(max.y, hi.y), std::fmax(max.z, hi.z), 1};
+        min = KovoMin(min, lo);
+        max = KovoMax(max, hi);
         any = true;
     }
     if (any) // no box round nothing

@@ -4,6 +4,7 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/geoms_local.h"
 #include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
@@ -75,15 +76,7 @@ int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
 }
 
 int SphereGeom::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
-    // Kept and put back bit for bit: recomputing from the grown radius
-    // would drift by rounding.
-    const float keep = radius, keepSq = radiusSq;
-    const float grown = radius + ray.radius;
-    radius = grown;
-    radiusSq = grown * grown;
-    int got = RayCast(ray, hit, options);
-    radius = keep;
-    radiusSq = keepSq;
+    const int got = RayCastGrown(*this, radius, radiusSq, ray, hit, options, ray.radius);
     if (!got || hit.distance < -ray.radius || ray.maxDistance < hit.distance)
         return 0;
     hit.point = ray.start + ray.direction * hit.distance;

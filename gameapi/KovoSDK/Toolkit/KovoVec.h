@@ -30,6 +30,13 @@ inline VuVec KovoCross(const VuVec &a, const VuVec &b) {
 inline bool KovoIsZero(const VuVec &a) {
     return a.x == 0 && a.y == 0 && a.z == 0;
 }
+// Component-wise minimum and maximum of x, y and z.
+inline VuVec KovoMin(const VuVec &a, const VuVec &b) {
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z, a.w};
+}
+inline VuVec KovoMax(const VuVec &a, const VuVec &b) {
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z, a.w};
+}
 // Row r of a matrix as a vector (fourth lane the matrix's).
 inline VuVec KovoRow(const VuMtx &m, int r) {
     return {m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]};
