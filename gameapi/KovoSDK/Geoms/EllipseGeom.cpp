@@ -71,26 +71,14 @@ int EllipseGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
         return 0;
     const float k = std::sqrt(disc);
     const float tNear = (-b - k) / a, tFar = (-b + k) / a;
-    if (tFar < 0 || ray.maxDistance < tNear)
-        return 0;
-    if ((options & KOVORAY_REJECT_INSIDE) && tNear < 0)
-        return 0;
-    hit.distance = tNear;
-    if (options & KOVORAY_POINT) {
-        hit.point = ray.start + ray.direction * tNear;
-        hit.normal = hit.point - q;
-        hit.normal.w = 0;
-    }
-    return 1;
+    return RoundRayHit(ray, hit, options, tNear, tFar, q);
 }
 
 int EllipseGeom::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
     const int got = RayCastGrown(*this, radius, radiusSq, ray, hit, options, ray.radius);
     if (!got)
         return 0;
-    hit.point = ray.start + ray.direction * hit.distance;
-    hit.normal = hit.point - KovoRow(*transform, 3);
-    hit.normal.w = 0;
+    RoundHitPoint(ray, hit, KovoRow(*transform, 3));
     return 1;
 }
 

@@ -62,26 +62,14 @@ int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
         return 0;
     float s = std::sqrt(disc);
     float tNear = -b - s, tFar = -b + s;
-    if ((options & KOVORAY_REJECT_INSIDE) && tNear < 0)
-        return 0;
-    if (tFar < 0 || ray.maxDistance < tNear)
-        return 0;
-    hit.distance = tNear;
-    if (options & KOVORAY_POINT) {
-        hit.point = ray.start + ray.direction * tNear;
-        hit.normal = hit.point - q;
-        hit.normal.w = 0;
-    }
-    return 1;
+    return RoundRayHit(ray, hit, options, tNear, tFar, q);
 }
 
 int SphereGeom::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
     const int got = RayCastGrown(*this, radius, radiusSq, ray, hit, options, ray.radius);
     if (!got || hit.distance < -ray.radius || ray.maxDistance < hit.distance)
         return 0;
-    hit.point = ray.start + ray.direction * hit.distance;
-    hit.normal = hit.point - KovoRow(*transform, 3);
-    hit.normal.w = 0;
+    RoundHitPoint(ray, hit, KovoRow(*transform, 3));
     return 1;
 }
 
