@@ -4,10 +4,14 @@
 
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "ps2dma.h"
 #include "zoerror.h"
 
@@ -28,6 +32,25 @@ void Island::PushBody(RigidBody *b) {
 
 void Island::UnlinkBody(RigidBody *b) {
     KovoListUnlink(&bodies, b);
+}
+
+void Island::DebugDraw() {
+    VuVec min = {KOVO_FLT_MAX, KOVO_FLT_MAX, KOVO_FLT_MAX, 1};
+    VuVec max = {-KOVO_FLT_MAX, -KOVO_FLT_MAX, -KOVO_FLT_MAX, 1};
+    bool any = false;
+    for (RigidBody *b = bodies; b; b = b->next) {
+        if (!b->geom)
+            continue;
+        VuVec lo = {KOVO_FLT_MAX, KOVO_FLT_MAX, KOVO_FLT_MAX, 1}, hi = -lo; // kept if unwritten
+        b->geom->GetAABB(&lo, &hi);
+        if (hi.x < lo.x) // a shape without a placement has no box
+            continue;
+        min = KovoMin(min, lo);
+        max = KovoMax(max, hi);
+        any = true;
+    }
+    if (any) // no box round nothing
+        DebugDrawAABB(min, max, flags & ISLAND_AWAKE ? 0xFFFFFFFF : 0xFFFF0000);
 }
 
 void Island::Merge(Island *keep, Island *other, KovoScene *world) {

@@ -30,6 +30,8 @@ struct Island {
     void Step(KovoScene *world);
     void PushBody(RigidBody *b); // at the head; awake unless the body sleeps
     void UnlinkBody(RigidBody *b);
+    // The box round its bodies' boxes: white while awake, blue asleep.
+    void DebugDraw();
     bool Empty() const { return !bodies && !joints && !agents; }
 };
 static_assert(sizeof(Island) == 24);

@@ -8,6 +8,7 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 namespace {
@@ -228,6 +229,15 @@ void RigidBody::RotateY(float degrees) {
     }
     if (mass)
         mass->SetFromTransform(transform);
+}
+
+void RigidBody::DebugDrawAxes() {
+    const VuVec p = KovoRow(transform, 3);
+    DebugDrawSegment(p, p + KovoRow(transform, 2), 0xFFFF0000);
+    DebugDrawSegment(p, p + KovoRow(transform, 1), 0xFF00FF00);
+    DebugDrawSegment(p, p + KovoRow(transform, 0), 0xFF0000FF);
+    if (mass)
+        DebugDrawCube(mass->position, 0xFFFF00FF, 0.1f);
 }
 
 void RigidBody::DebugDraw() {

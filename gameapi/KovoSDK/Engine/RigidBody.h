@@ -70,6 +70,7 @@ class RigidBody : public KovoMem<RigidBody> {
     RigidBody *Clone() const;
     void RotateY(float degrees);
     void DebugDraw();
+    void DebugDrawAxes(); // the axis rows from the translation; the mass's centre as a cube
 
     bool Is(uint8_t flag) const { return flags & flag; }
     void SetFlag(uint8_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }

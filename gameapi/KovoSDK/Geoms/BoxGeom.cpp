@@ -4,6 +4,7 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 namespace {
@@ -86,6 +87,15 @@ int BoxGeom::GetPenetration(const VuVec &p, VuVec *normal, float *depth) {
     *normal = KovoVec(n.x, n.y, n.z, 0) * (l[axis] < 0 ? -1.0f : 1.0f);
     *depth = k[axis];
     return 1;
+}
+
+void BoxGeom::DebugDraw() {
+    if (!transform) // a clone not yet given to a body
+        return;
+    KovoAffineColumn(transform);
+    VuVec h = halfExtents;
+    h.w = 1;
+    DebugDrawOBB(*transform, h, 0xFF00FFFF);
 }
 
 int BoxGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {

@@ -19,6 +19,7 @@ class BoxGeom : public KovoMem<BoxGeom>, public GjkConvex {
 
     void UpdateBounds() override;
     void GetAABB(VuVec *min, VuVec *max) override;
+    void DebugDraw() override;
     float GetClosestPoint(const VuVec &point, VuVec *closest, float limit) override;
     int RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
     int SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;

@@ -4,6 +4,8 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/geoms_local.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 SphereGeom::SphereGeom() : radius(0), radiusSq(0) {
@@ -43,6 +45,13 @@ void SphereGeom::UpdateBounds() {
     collider->UpdateAABB(min, max);
 }
 
+void SphereGeom::DebugDraw() {
+    if (!transform)
+        return;
+    KovoAffineColumn(transform);
+    DebugDrawSphereMtx(transform, 0xFFFF0000, radius);
+}
+
 int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
     VuVec q = KovoRow(*transform, 3);
     VuVec d = ray.start - q;
@@ -53,34 +62,14 @@ int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
         return 0;
     float s = std::sqrt(disc);
     float tNear = -b - s, tFar = -b + s;
-    if ((options & KOVORAY_REJECT_INSIDE) && tNear < 0)
-        return 0;
-    if (tFar < 0 || ray.maxDistance < tNear)
-        return 0;
-    hit.distance = tNear;
-    if (options & KOVORAY_POINT) {
-        hit.point = ray.start + ray.direction * tNear;
-        hit.normal = hit.point - q;
-        hit.normal.w = 0;
-    }
-    return 1;
+    return RoundRayHit(ray, hit, options, tNear, tFar, q);
 }
 
 int SphereGeom::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
-    // Kept and put back bit for bit: recomputing from the grown radius
-    // would drift by rounding.
-    const float keep = radius, keepSq = radiusSq;
-    const float grown = radius + ray.radius;
-    radius = grown;
-    radiusSq = grown * grown;
-    int got = RayCast(ray, hit, options);
-    radius = keep;
-    radiusSq = keepSq;
+    const int got = RayCastGrown(*this, radius, radiusSq, ray, hit, options, ray.radius);
     if (!got || hit.distance < -ray.radius || ray.maxDistance < hit.distance)
         return 0;
-    hit.point = ray.start + ray.direction * hit.distance;
-    hit.normal = hit.point - KovoRow(*transform, 3);
-    hit.normal.w = 0;
+    RoundHitPoint(ray, hit, KovoRow(*transform, 3));
     return 1;
 }
 

@@ -18,6 +18,7 @@ class SphereGeom : public KovoMem<SphereGeom>, public GjkConvex {
 
     void UpdateBounds() override;
     void GetAABB(VuVec *min, VuVec *max) override;
+    void DebugDraw() override;
     int RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
     int SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
     int EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;

@@ -30,6 +30,13 @@ inline VuVec KovoCross(const VuVec &a, const VuVec &b) {
 inline bool KovoIsZero(const VuVec &a) {
     return a.x == 0 && a.y == 0 && a.z == 0;
 }
+// Component-wise minimum and maximum of x, y and z.
+inline VuVec KovoMin(const VuVec &a, const VuVec &b) {
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z, a.w};
+}
+inline VuVec KovoMax(const VuVec &a, const VuVec &b) {
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z, a.w};
+}
 // Row r of a matrix as a vector (fourth lane the matrix's).
 inline VuVec KovoRow(const VuMtx &m, int r) {
     return {m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]};
@@ -51,4 +58,9 @@ inline VuVec KovoTimesColumn(const VuMtx &m, const VuVec &v) {
     return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z,
             m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z, v.w};
+}
+// The fourth column set to (0, 0, 0, 1), as an affine transform holds it.
+inline void KovoAffineColumn(VuMtx *m) {
+    m->m[0][3] = m->m[1][3] = m->m[2][3] = 0;
+    m->m[3][3] = 1;
 }

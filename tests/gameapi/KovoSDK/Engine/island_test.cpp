@@ -8,6 +8,7 @@
 
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/test_contacts.h"
 #include "fatal_trap.h"
 #include "ps2dma.h"
@@ -267,6 +268,36 @@ TEST_F(Step, KinematicMassIgnoresGravity) {
     EXPECT_EQ(b->mass->velocity.y, 0);
     EXPECT_FLOAT_EQ(b->transform.m[3][0], 1.0f / 30.0f);
     EXPECT_EQ(b->transform.m[3][1], 5);
+}
+
+using IslandDraw = kovotest::PoolTest;
+
+TEST_F(IslandDraw, BoxRoundTheBodiesWhiteAwakeBlueAsleep) {
+    kovotest::DrawRecorder rec;
+    Island *island = Island::Create();
+    island->DebugDraw(); // no bodies: no box
+    EXPECT_TRUE(rec.items().empty());
+    RigidBody a(nullptr, new kovotest::TestBox(1, 1, 1));
+    island->PushBody(&a);
+    island->flags = 0;
+    island->DebugDraw();
+    ASSERT_EQ(rec.items().size(), 1u);
+    EXPECT_EQ(rec.items()[0].kind, kovotest::Drawn::kBox);
+    EXPECT_FALSE(rec.items()[0].hasMatrix);
+    EXPECT_EQ(rec.items()[0].colour, 0xFFFF0000u);
+    kovotest::ExpectVec(rec.items()[0].a, -1, -1, -1);
+    kovotest::ExpectVec(rec.items()[0].b, 1, 1, 1);
+    RigidBody b(nullptr, new kovotest::TestBox(0.5f, 2, 0.5f));
+    b.transform.m[3][0] = 3;
+    island->PushBody(&b);
+    RigidBody bare; // no shape: adds nothing
+    island->PushBody(&bare);
+    island->DebugDraw();
+    ASSERT_EQ(rec.items().size(), 2u);
+    EXPECT_EQ(rec.items()[1].colour, 0xFFFFFFFFu);
+    kovotest::ExpectVec(rec.items()[1].a, -1, -2, -1);
+    kovotest::ExpectVec(rec.items()[1].b, 3.5f, 2, 1);
+    KovoFree(island);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -258,6 +260,31 @@ TEST_F(Body, DebugDrawSkipsTheTerrain) {
     EXPECT_EQ(g->drawn, 1);
     RigidBody none;
     none.DebugDraw(); // no geom: nothing
+}
+
+TEST_F(Body, DebugDrawAxesDrawsZYXThenTheCentreOfMass) {
+    kovotest::DrawRecorder rec;
+    RigidBody b;
+    b.DebugDrawAxes();
+    ASSERT_EQ(rec.items().size(), 3u);
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const float tips[3][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const kovotest::Drawn &d = rec.items()[size_t(i)];
+        EXPECT_EQ(d.kind, kovotest::Drawn::kLine);
+        EXPECT_EQ(d.colour, colours[i]);
+        kovotest::ExpectVec(d.a, 0, 0, 0);
+        kovotest::ExpectVec(d.b, tips[i][0], tips[i][1], tips[i][2]);
+    }
+    RigidBody m(new RigidMass(1.0f, 1.0f), nullptr);
+    m.mass->position = KovoVec(2, 3, 4);
+    m.DebugDrawAxes();
+    ASSERT_EQ(rec.items().size(), 7u);
+    const kovotest::Drawn &cube = rec.items()[6];
+    EXPECT_EQ(cube.kind, kovotest::Drawn::kBox);
+    EXPECT_EQ(cube.colour, 0xFFFF00FFu);
+    kovotest::ExpectVec(cube.a, 1.9f, 2.9f, 3.9f);
+    kovotest::ExpectVec(cube.b, 2.1f, 3.1f, 4.1f);
 }
 
 } // namespace

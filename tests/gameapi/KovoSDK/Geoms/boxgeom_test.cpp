@@ -5,6 +5,7 @@
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -148,6 +149,27 @@ TEST_F(Box, VolumeInertiaAndClone) {
     EXPECT_EQ(static_cast<BoxGeom *>(c)->halfExtents.w, 1);
     EXPECT_EQ(c->GetTransform(), nullptr);
     delete c;
+}
+
+TEST_F(Box, DebugDrawSquaresTheTransformAndDrawsTheBoxThroughIt) {
+    kovotest::DrawRecorder rec;
+    m_.m[0][3] = m_.m[1][3] = m_.m[2][3] = 4;
+    m_.m[3][3] = 9;
+    box_->DebugDraw();
+    EXPECT_EQ(m_.m[0][3], 0); // written into the owner's transform
+    EXPECT_EQ(m_.m[2][3], 0);
+    EXPECT_EQ(m_.m[3][3], 1);
+    ASSERT_EQ(rec.items().size(), 1u);
+    const kovotest::Drawn &d = rec.items()[0];
+    EXPECT_EQ(d.kind, kovotest::Drawn::kBox);
+    EXPECT_EQ(d.colour, 0xFF00FFFFu);
+    ASSERT_TRUE(d.hasMatrix);
+    EXPECT_EQ(std::memcmp(&d.matrix, &m_, sizeof m_), 0);
+    kovotest::ExpectVec(d.a, -1, -2, -3);
+    kovotest::ExpectVec(d.b, 1, 2, 3);
+    BoxGeom bare(1, 1, 1); // no transform: nothing to draw at
+    bare.DebugDraw();
+    EXPECT_EQ(rec.items().size(), 1u);
 }
 
 } // namespace

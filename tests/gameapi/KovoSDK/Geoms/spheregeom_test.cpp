@@ -5,6 +5,7 @@
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -117,6 +118,27 @@ TEST_F(Sphere, BaseAnswersBoundsAndSupport) {
     EXPECT_EQ(static_cast<SphereGeom *>(c)->radiusSq, 4);
     EXPECT_EQ(c->GetOwner(), nullptr);
     delete c;
+}
+
+TEST_F(Sphere, DebugDrawSquaresTheTransformAndScalesTheSphere) {
+    kovotest::DrawRecorder rec;
+    m_.m[1][3] = 4;
+    m_.m[3][3] = 9;
+    s_->DebugDraw();
+    EXPECT_EQ(m_.m[1][3], 0);
+    EXPECT_EQ(m_.m[3][3], 1);
+    ASSERT_EQ(rec.items().size(), 1u);
+    const kovotest::Drawn &d = rec.items()[0];
+    EXPECT_EQ(d.kind, kovotest::Drawn::kSphere);
+    EXPECT_EQ(d.colour, 0xFFFF0000u);
+    EXPECT_EQ(d.segments, 12);
+    EXPECT_EQ(d.matrix.m[0][0], 2);
+    EXPECT_EQ(d.matrix.m[1][1], 2);
+    EXPECT_EQ(d.matrix.m[1][3], 0);
+    kovotest::ExpectVec(KovoRow(d.matrix, 3), 10, 0, 0);
+    SphereGeom bare(1);
+    bare.DebugDraw();
+    EXPECT_EQ(rec.items().size(), 1u);
 }
 
 } // namespace
