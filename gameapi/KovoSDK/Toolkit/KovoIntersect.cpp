@@ -118,8 +118,8 @@ bool RayTriangleEdges(const VuVec &a, const VuVec &ab, const VuVec &ac, const Vu
     return true;
 }
 
-float RayTriangle(const VuVec &p0, const VuVec &p1, const VuVec &p2, const VuVec &o,
-                  const VuVec &d, VuVec *normal) {
+float RayTriangle(const VuVec &p0, const VuVec &p1, const VuVec &p2, const VuVec &o, const VuVec &d,
+                  VuVec *normal) {
     VuVec e1 = p2 - p0, e2 = p1 - p0;
     *normal = KovoCross(e2, e1);
     normal->w = 0;
@@ -150,8 +150,8 @@ float RaySegmentSphere(const VuVec &o, const VuVec &d, const VuVec &p, const VuV
                        KovoLengthSq(m0) + KovoLengthSq(m1) - big * big);
 }
 
-void SegmentSegmentClosestParams(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                 const VuVec &d2, float *s, float *t) {
+void SegmentSegmentClosestParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                 float *s, float *t) {
     VuVec r = p1 - p2;
     float a = KovoDot(d1, d1), e = KovoDot(d2, d2), f = KovoDot(d2, r);
     if (a <= kPointSegment && e <= kPointSegment) {
@@ -197,8 +197,8 @@ int LineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, con
     return 1;
 }
 
-int SegmentSegmentClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                const VuVec &d2, VuVec *q1, VuVec *q2) {
+int SegmentSegmentClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                VuVec *q1, VuVec *q2) {
     float s, t;
     if (!(LineSolve(p1, d1, p2, d2, &s, &t) > 0))
         return 0;
@@ -213,8 +213,8 @@ void SegmentSegmentClosestPointsClamped(const VuVec &p1, const VuVec &d1, const 
     LinePoints(p1, d1, Clamp01(s), p2, d2, Clamp01(t), q1, q2);
 }
 
-void UnitLineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                               const VuVec &d2, VuVec *q1, VuVec *q2) {
+void UnitLineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                               VuVec *q1, VuVec *q2) {
     VuVec r = p2 - p1;
     float b = KovoDot(d1, d2), c = KovoDot(d1, r), f = KovoDot(d2, r);
     float denom = 1 - b * b;
@@ -234,13 +234,13 @@ float SegmentSegmentParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, co
     return denom;
 }
 
-float LineLineParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
-                     float *s, float *t) {
+float LineLineParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2, float *s,
+                     float *t) {
     return LineSolve(p1, d1, p2, d2, s, t);
 }
 
-TriangleRegion ClosestTriangleRegion(const VuVec &p, const VuVec &a, const VuVec &b,
-                                     const VuVec &c, VuVec *q) {
+TriangleRegion ClosestTriangleRegion(const VuVec &p, const VuVec &a, const VuVec &b, const VuVec &c,
+                                     VuVec *q) {
     VuVec ab = b - a, ac = c - a;
     if (KovoIsZero(KovoCross(ab, ac)))
         return FlatTriangle(p, a, b, c, q);

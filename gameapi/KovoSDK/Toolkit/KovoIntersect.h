@@ -14,8 +14,8 @@ float RayExpandedBoxEntry(const VuVec &min, const VuVec &max, const VuVec &o, co
 
 // One-sided: writes the unnormalised normal (p1 - p0) x (p2 - p0). The
 // parameter may be negative; -1 on a miss or from behind.
-float RayTriangle(const VuVec &p0, const VuVec &p1, const VuVec &p2, const VuVec &o,
-                  const VuVec &d, VuVec *normal);
+float RayTriangle(const VuVec &p0, const VuVec &p1, const VuVec &p2, const VuVec &o, const VuVec &d,
+                  VuVec *normal);
 // The front-face test of the triangle ray casts, on corner a and edges ab
 // and ac: false when the ray misses, runs along the plane or meets the back
 // (the normal is ab x ac); else writes the parameter (possibly negative).
@@ -33,8 +33,8 @@ float RaySegmentSphere(const VuVec &o, const VuVec &d, const VuVec &p, const VuV
                        float radius);
 
 // Parameters of the closest points p1 + d1 s and p2 + d2 t of two segments.
-void SegmentSegmentClosestParams(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                 const VuVec &d2, float *s, float *t);
+void SegmentSegmentClosestParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                 float *s, float *t);
 // Writes and returns the point of segment a-b nearest to point; a segment of
 // one point answers a.
 VuVec ClosestPointOnSegment(const VuVec &point, const VuVec &a, const VuVec &b, VuVec *out);
@@ -43,21 +43,21 @@ VuVec ClosestPointOnSegment(const VuVec &point, const VuVec &a, const VuVec &b, 
 int LineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
                           VuVec *q1, VuVec *q2);
 // The same with s and t clamped to [0, 1].
-int SegmentSegmentClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                const VuVec &d2, VuVec *q1, VuVec *q2);
+int SegmentSegmentClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                VuVec *q1, VuVec *q2);
 // The clamped points always; parallel segments answer p1 and p2.
 void SegmentSegmentClosestPointsClamped(const VuVec &p1, const VuVec &d1, const VuVec &p2,
                                         const VuVec &d2, VuVec *q1, VuVec *q2);
 // Unit directions; nearly parallel lines (1 - b^2 <= 0.0001) answer p1, p2.
-void UnitLineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                               const VuVec &d2, VuVec *q1, VuVec *q2);
+void UnitLineLineClosestPoints(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                               VuVec *q1, VuVec *q2);
 // The lines' parameters, clamped to [0, 1] or not. Both return the
 // denominator a e - b^2 (d1.d1 d2.d2 - (d1.d2)^2); at or below 0 the lines
 // are parallel and s = t = 0.
 float SegmentSegmentParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
                            float *s, float *t);
-float LineLineParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
-                     float *s, float *t);
+float LineLineParams(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2, float *s,
+                     float *t);
 
 // Voronoi regions of a triangle a, b, c, in the order they are tested.
 enum TriangleRegion {
@@ -71,8 +71,8 @@ enum TriangleRegion {
 };
 // Region of p and its nearest point q on the triangle. A degenerate
 // triangle (no area) answers the nearest point of its longest edge.
-TriangleRegion ClosestTriangleRegion(const VuVec &p, const VuVec &a, const VuVec &b,
-                                     const VuVec &c, VuVec *q);
+TriangleRegion ClosestTriangleRegion(const VuVec &p, const VuVec &a, const VuVec &b, const VuVec &c,
+                                     VuVec *q);
 void ClosestPointOnTriangle(const VuVec &point, const VuVec &a, const VuVec &b, const VuVec &c,
                             VuVec *out);
 

@@ -75,7 +75,13 @@ TEST(TerrainTriangle, RayCastWindowAndSides) {
         {"beyond the window", {1, 1, 3, 1}, down, 0, 2, 0, 0, 3},
         {"short of the window", {1, 1, 3, 1}, down, 4, 10, 0, 0, 3},
         {"exactly at the highest parameter", {1, 1, 3, 1}, down, 0, 3, 0, 1, 3},
-        {"behind the start, open window", {1, 1, -2, 1}, down, -KOVO_FLT_MAX, KOVO_FLT_MAX, 0, 1,
+        {"behind the start, open window",
+         {1, 1, -2, 1},
+         down,
+         -KOVO_FLT_MAX,
+         KOVO_FLT_MAX,
+         0,
+         1,
          -2},
         {"behind the start, game window", {1, 1, -2, 1}, down, 0, 10, 0, 0, -2},
     };
@@ -156,7 +162,8 @@ struct Reference {
         Weights(p, w);
         if (w[0] >= 0 && w[1] >= 0 && w[2] >= 0)
             return std::fabs(KovoDot(p - a, n));
-        return std::fmin(SegmentDist(p, a, b), std::fmin(SegmentDist(p, a, c), SegmentDist(p, b, c)));
+        return std::fmin(SegmentDist(p, a, b),
+                         std::fmin(SegmentDist(p, a, c), SegmentDist(p, b, c)));
     }
     // First t >= 0 at which the sphere touches, by the distance's convexity
     // along the path; -1 when it never does before tMax.

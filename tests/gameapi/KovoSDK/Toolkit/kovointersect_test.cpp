@@ -33,7 +33,8 @@ TEST(KovoIntersect, RayBoxEntry) {
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(RayBoxEntry(lo, hi, c.o, c.d), c.want) << c.name;
-    EXPECT_FLOAT_EQ(RayExpandedBoxEntry(lo, hi, KovoVec(-5, 1.5f, 0), KovoVec(1, 0, 0), 0.5f), 3.5f);
+    EXPECT_FLOAT_EQ(RayExpandedBoxEntry(lo, hi, KovoVec(-5, 1.5f, 0), KovoVec(1, 0, 0), 0.5f),
+                    3.5f);
 }
 
 TEST(KovoIntersect, RayTriangleIsOneSidedWithInclusiveBounds) {
@@ -72,18 +73,16 @@ TEST(KovoIntersect, QuadraticTests) {
         {"sphere, no direction", RaySphere(KovoVec(0, 0, 0), KovoVec(0, 0, 0), c, 2), kMiss},
         {"half-speed ray", RaySphere(KovoVec(0, 0, 0), x * 0.5f, c, 2), 16},
         {"cylinder across", RayCylinder(KovoVec(0, 0, 0), x, c, KovoVec(10, 1, 0), 2), 8},
-        {"cylinder beyond its ends", RayCylinder(KovoVec(0, 50, 0), x, c, KovoVec(10, 1, 0), 2),
-         8},
+        {"cylinder beyond its ends", RayCylinder(KovoVec(0, 50, 0), x, c, KovoVec(10, 1, 0), 2), 8},
         {"cylinder from inside", RayCylinder(c, x, c, KovoVec(10, 1, 0), 2), -2},
         {"cylinder missed", RayCylinder(KovoVec(0, 0, 3), x, c, KovoVec(10, 1, 0), 2), kMiss},
-        {"along the axis", RayCylinder(KovoVec(10, -5, 0), KovoVec(0, 1, 0), c,
-                                       KovoVec(10, 1, 0), 2),
-         kMiss},
+        {"along the axis",
+         RayCylinder(KovoVec(10, -5, 0), KovoVec(0, 1, 0), c, KovoVec(10, 1, 0), 2), kMiss},
         // R = |q - p| + 2 = 3: 2 (x - 10)^2 + 2 (0.5)^2 = 9 on the line y = 0.5.
         {"segment sphere", RaySegmentSphere(KovoVec(0, 0.5f, 0), x, c, KovoVec(10, 1, 0), 2),
          10 - std::sqrt(4.25f)},
-        {"segment sphere missed",
-         RaySegmentSphere(KovoVec(0, 5, 0), x, c, KovoVec(10, 1, 0), 2), kMiss},
+        {"segment sphere missed", RaySegmentSphere(KovoVec(0, 5, 0), x, c, KovoVec(10, 1, 0), 2),
+         kMiss},
     };
     for (const Case &k : cases)
         EXPECT_NEAR(k.got, k.want, 1e-4f) << k.name;
@@ -96,15 +95,30 @@ TEST(KovoIntersect, SegmentSegmentClosestParams) {
         float s, t;
     } const cases[] = {
         {"crossing", {0, 0, 0, 1}, {2, 0, 0, 0}, {1, -1, 1, 1}, {0, 2, 0, 0}, 0.5f, 0.5f},
-        {"parallel: s = 0, t from s, clamped", {0, 0, 0, 1}, {2, 0, 0, 0}, {1, 1, 0, 1},
-         {2, 0, 0, 0}, 0.5f, 0},
-        {"parallel, the second ahead", {0, 0, 0, 1}, {2, 0, 0, 0}, {-1, 1, 0, 1}, {2, 0, 0, 0},
-         0, 0.5f},
+        {"parallel: s = 0, t from s, clamped",
+         {0, 0, 0, 1},
+         {2, 0, 0, 0},
+         {1, 1, 0, 1},
+         {2, 0, 0, 0},
+         0.5f,
+         0},
+        {"parallel, the second ahead",
+         {0, 0, 0, 1},
+         {2, 0, 0, 0},
+         {-1, 1, 0, 1},
+         {2, 0, 0, 0},
+         0,
+         0.5f},
         {"two points", {0, 0, 0, 1}, {0, 0, 0, 0}, {5, 0, 0, 1}, {0, 0, 0, 0}, 0, 0},
         {"first a point", {1, 3, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {4, 0, 0, 0}, 0, 0.25f},
         {"second a point", {0, 0, 0, 1}, {4, 0, 0, 0}, {5, 3, 0, 1}, {0, 0, 0, 0}, 1, 0},
-        {"t beyond the second's end", {0, 0, 0, 1}, {4, 0, 0, 0}, {1, -3, 1, 1}, {0, 1, 0, 0},
-         0.25f, 1},
+        {"t beyond the second's end",
+         {0, 0, 0, 1},
+         {4, 0, 0, 0},
+         {1, -3, 1, 1},
+         {0, 1, 0, 0},
+         0.25f,
+         1},
     };
     for (const Case &c : cases) {
         float s = -9, t = -9;
@@ -173,8 +187,7 @@ TEST(KovoIntersect, LineAndSegmentClosestPoints) {
     ExpectNear(q1, p1, "clamped parallel q1");
     ExpectNear(q2, p3, "clamped parallel q2");
     const float lean = 0.005f; // 1 - b^2 below 0.0001
-    UnitLineLineClosestPoints(p1, d1, p3, KovoVec(std::sqrt(1 - lean * lean), lean, 0), &q1,
-                              &q2);
+    UnitLineLineClosestPoints(p1, d1, p3, KovoVec(std::sqrt(1 - lean * lean), lean, 0), &q1, &q2);
     ExpectNear(q1, p1, "nearly parallel q1");
     ExpectNear(q2, p3, "nearly parallel q2");
     EXPECT_LE(LineLineParams(p1, d1, p3, d1, &s, &t), 0);
@@ -189,12 +202,9 @@ TEST(KovoIntersect, ClosestPointOnTriangleRegions) {
         TriangleRegion region;
         VuVec want;
     } const cases[] = {
-        {{-1, -1, 2, 1}, TRIREGION_A, {0, 0, 0, 1}},
-        {{6, -1, 0, 1}, TRIREGION_B, {4, 0, 0, 1}},
-        {{2, -3, 1, 1}, TRIREGION_AB, {2, 0, 0, 1}},
-        {{-1, 7, 0, 1}, TRIREGION_C, {0, 4, 0, 1}},
-        {{-2, 1, -1, 1}, TRIREGION_AC, {0, 1, 0, 1}},
-        {{3, 3, 0, 1}, TRIREGION_BC, {2, 2, 0, 1}},
+        {{-1, -1, 2, 1}, TRIREGION_A, {0, 0, 0, 1}},  {{6, -1, 0, 1}, TRIREGION_B, {4, 0, 0, 1}},
+        {{2, -3, 1, 1}, TRIREGION_AB, {2, 0, 0, 1}},  {{-1, 7, 0, 1}, TRIREGION_C, {0, 4, 0, 1}},
+        {{-2, 1, -1, 1}, TRIREGION_AC, {0, 1, 0, 1}}, {{3, 3, 0, 1}, TRIREGION_BC, {2, 2, 0, 1}},
         {{1, 1, 5, 1}, TRIREGION_FACE, {1, 1, 0, 1}},
     };
     for (const Case &k : cases) {
