@@ -59,13 +59,19 @@ void LinePoints(const VuVec &p1, const VuVec &d1, float s, const VuVec &p2, cons
 // A triangle without area: the nearest point of its longest edge.
 TriangleRegion FlatTriangle(const VuVec &p, const VuVec &a, const VuVec &b, const VuVec &c,
                             VuVec *q) {
-    float ab = KovoLengthSq(b - a), ac = KovoLengthSq(c - a), bc = KovoLengthSq(c - b);
-    if (ab >= ac && ab >= bc)
-        ClosestPointOnSegment(p, a, b, q);
-    else if (ac >= bc)
-        ClosestPointOnSegment(p, a, c, q);
-    else
-        ClosestPointOnSegment(p, b, c, q);
+    // The nearest of the three edges: on a line it is the longest edge's
+    // answer, and on a nearly flat triangle the closest of the three.
+    const VuVec ends[3][2] = {{a, b}, {b, c}, {c, a}};
+    float best = KOVO_FLT_MAX;
+    for (const auto &e : ends) {
+        VuVec on;
+        ClosestPointOnSegment(p, e[0], e[1], &on);
+        const float d = KovoLengthSq(p - on);
+        if (d < best) {
+            best = d;
+            *q = on;
+        }
+    }
     return TRIREGION_FACE;
 }
 
@@ -277,8 +283,10 @@ TriangleRegion ClosestTriangleRegion(const VuVec &p, const VuVec &a, const VuVec
         *q = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
         return TRIREGION_BC;
     }
+    // va + vb + vc is |ab x ac|^2; where it is lost in the rounding of its
+    // terms (corners on a line, or nearly) the face answer would be noise.
     float sum = va + vb + vc;
-    if (!(sum > 0)) // rounding on a nearly flat triangle
+    if (!(sum > 1e-6f * KovoDot(ab, ab) * KovoDot(ac, ac)))
         return FlatTriangle(p, a, b, c, q);
     float s = 1 / sum;
     *q = a + ab * (vb * s) + ac * (vc * s);
