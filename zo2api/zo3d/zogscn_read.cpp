@@ -75,28 +75,36 @@ bool InImage(const void *p, uint32_t size) {
 // Reads through one chunk's contents; a read past its end fails the parse.
 struct Cursor {
     uint8_t *at, *end;
-    uint8_t *Take(uint32_t size) {
-        if (size > uint32_t(end - at)) {
-            Bad("data past the chunk's end");
-            return nullptr;
+    // count records of size bytes used in place: their address in *out, or
+    // false (the parse failed, *out null) when the chunk ends first.
+    template <typename T> [[nodiscard]] bool Take(T **out, uint64_t count, uint32_t size = 1) {
+        const uint64_t bytes = count * size;
+        if (bytes > uint64_t(end - at)) {
+            *out = nullptr;
+            return Bad("data past the chunk's end");
         }
-        uint8_t *p = at;
-        at += size;
-        return p;
+        *out = static_cast<T *>(static_cast<void *>(at));
+        at += bytes;
+        return true;
     }
-    bool Int(int32_t *v) {
-        const uint8_t *p = Take(4);
-        if (p)
-            std::memcpy(v, p, 4);
-        return p != nullptr;
+    [[nodiscard]] bool Int(int32_t *v) {
+        const uint8_t *p;
+        if (!Take(&p, 4))
+            return false;
+        std::memcpy(v, p, 4);
+        return true;
     }
-    bool Float(float *v) {
-        const uint8_t *p = Take(4);
-        if (p)
-            std::memcpy(v, p, 4);
-        return p != nullptr;
+    [[nodiscard]] bool Float(float *v) {
+        const uint8_t *p;
+        if (!Take(&p, 4))
+            return false;
+        std::memcpy(v, p, 4);
+        return true;
     }
-    bool Skip(uint32_t n) { return Take(n) != nullptr; }
+    [[nodiscard]] bool Skip(uint32_t n) {
+        const uint8_t *p;
+        return Take(&p, n);
+    }
     // A count of records of size bytes that must fit in what is left.
     bool Count(int32_t *n, uint32_t size) {
         if (!Int(n))
@@ -219,8 +227,8 @@ bool TextureSet(Cursor c) {
             return Bad("negative texture size");
         if (!c.Skip(skip ? uint32_t(skip) : 8))
             return false;
-        uint8_t *image = c.Take(uint32_t(size));
-        if (!image)
+        uint8_t *image;
+        if (!c.Take(&image, uint32_t(size)))
             return false;
         s->textureIds[i] = ZoTexCreateFromData(image, uint32_t(size));
     }
@@ -242,7 +250,9 @@ bool MaterialSet(Cursor c) {
     s->materials = static_cast<ZoMtl **>(Alloc(4 * n));
     if (n && !s->materials)
         return Bad("scene buffer full");
-    ZoMtl *records = reinterpret_cast<ZoMtl *>(c.Take(n * uint32_t(sizeof(ZoMtl))));
+    ZoMtl *records;
+    if (!c.Take(&records, uint32_t(n), sizeof(ZoMtl)))
+        return false;
     // Indexes are checked before anything is registered.
     for (int32_t i = 0; i < n; i++) {
         // A link is a 1-based material number; a chain must end.
@@ -432,8 +442,8 @@ bool ObjectSet(Cursor c) {
                 }
                 if (mtl < 0 || mtl >= s->materialCount)
                     return Bad("material index outside the material set");
-                uint8_t *stream = c.Take(uint32_t(q));
-                if (!stream)
+                uint8_t *stream;
+                if (!c.Take(&stream, uint32_t(q)))
                     return false;
                 ZoGeom *e = static_cast<ZoGeom *>(Alloc(sizeof(ZoGeom)));
                 if (!e)
@@ -469,8 +479,8 @@ bool ObjectSet(Cursor c) {
                     return Bad("material index outside the material set");
                 if (d < 0)
                     return Bad("negative element size");
-                uint8_t *data = c.Take(uint32_t(d));
-                if (!data)
+                uint8_t *data;
+                if (!c.Take(&data, uint32_t(d)))
                     return false;
                 ZoFaceOnGeom *f = static_cast<ZoFaceOnGeom *>(Alloc(sizeof(ZoFaceOnGeom)));
                 if (!f)
@@ -502,8 +512,8 @@ bool ObjectSet(Cursor c) {
                 return false;
             if (y < 0)
                 return Bad("negative colour-mix size");
-            uint8_t *data = c.Take(uint32_t(y));
-            if (!data)
+            uint8_t *data;
+            if (!c.Take(&data, uint32_t(y)))
                 return false;
             g->extraSize = y;
             if (y && !ColourMix(g, data, uint32_t(y)))
@@ -521,7 +531,9 @@ bool InstanceSet(Cursor c) {
         return false;
     if (Addr(c.at) & 15)
         return Bad("instance records not 16-byte aligned");
-    ZoGScnInstance *inst = reinterpret_cast<ZoGScnInstance *>(c.Take(n * 80u));
+    ZoGScnInstance *inst;
+    if (!c.Take(&inst, uint32_t(n), sizeof(ZoGScnInstance)))
+        return false;
     for (int32_t i = 0; i < n; i++)
         inst[i].flags |= ZOGSCN_INST_VISIBLE;
     s->instanceCount = n;
@@ -533,7 +545,8 @@ bool NameTable(Cursor c) {
     int32_t size;
     if (!c.Count(&size, 1))
         return false;
-    parse->scene->names = reinterpret_cast<const char *>(c.Take(uint32_t(size)));
+    if (!c.Take(&parse->scene->names, uint32_t(size)))
+        return false;
     parse->scene->namesSize = size;
     return true;
 }
@@ -543,7 +556,9 @@ bool SpecialSet(Cursor c) {
     int32_t n, ignored;
     if (!c.Count(&n, 80) || !c.Int(&ignored))
         return false;
-    uint8_t *records = c.Take(n * 80u);
+    uint8_t *records;
+    if (!c.Take(&records, uint32_t(n), 80))
+        return false;
     // In order, so record i (at 76 i) never overwrites file record i + 1 (at 80 (i + 1)) unread.
     for (int32_t i = 0; i < n; i++) {
         int32_t index, name;
@@ -569,7 +584,9 @@ bool SplineSet(Cursor c) {
     int32_t n, size;
     if (!c.Count(&n, 8) || !c.Count(&size, 1))
         return false;
-    const uint8_t *packed = c.Take(uint32_t(size));
+    const uint8_t *packed;
+    if (!c.Take(&packed, uint32_t(size)))
+        return false;
     ZoGScnSpline *splines = static_cast<ZoGScnSpline *>(Alloc(12 * n));
     if (n && !splines)
         return Bad("scene buffer full");
@@ -617,8 +634,8 @@ bool BoundsSet(Cursor c) {
     if (!c.Skip(4) || !c.Count(&n, 48) || !c.Skip(8))
         return false;
     s->boundsCount = s->boundsCount2 = n;
-    s->spheres = reinterpret_cast<const float *>(c.Take(16u * n));
-    s->boxes = reinterpret_cast<const float *>(c.Take(32u * n));
+    if (!c.Take(&s->spheres, uint32_t(n), 16) || !c.Take(&s->boxes, uint32_t(n), 32))
+        return false;
     if (s->instances && n > s->instanceCount)
         return Bad("more bounds than instances");
     return true;
@@ -629,7 +646,9 @@ bool BinHeader(Cursor c) {
     int32_t n;
     if (!c.Count(&n, 8))
         return false;
-    uint32_t *names = reinterpret_cast<uint32_t *>(c.Take(4u * n));
+    uint32_t *names;
+    if (!c.Take(&names, uint32_t(n), 4))
+        return false;
     for (int32_t i = 0; i < n; i++) {
         const char *name;
         if (!Name(int32_t(names[i]), &name))
@@ -637,7 +656,8 @@ bool BinHeader(Cursor c) {
         names[i] = Addr(name);
     }
     s->binNames = reinterpret_cast<const char **>(names);
-    s->bins = reinterpret_cast<void **>(c.Take(4u * n));
+    if (!c.Take(&s->bins, uint32_t(n), 4))
+        return false;
     s->binCapacity = n;
     s->binCount = 0;
     return true;
@@ -670,10 +690,9 @@ bool Prelight(Cursor c) {
         return false;
     s->prelightVertexCount = a;
     s->vertexStartCount = b;
-    if (a)
-        s->prelightVertices = c.Take(32u * a);
-    if (b)
-        s->vertexStarts = reinterpret_cast<int32_t *>(c.Take(4u * b));
+    if ((a && !c.Take(&s->prelightVertices, uint32_t(a), 32)) ||
+        (b && !c.Take(&s->vertexStarts, uint32_t(b), 4)))
+        return false;
     if (!c.Skip(4) || !c.Int(&g) || !c.Skip(8))
         return false;
     if (g < 0 || g > ZOGSCN_LIGHT_SETS)
@@ -684,12 +703,14 @@ bool Prelight(Cursor c) {
         if (!c.Count(&count, 48) || !c.Skip(12))
             return false;
         s->lightCounts[i] = count;
-        s->lights[i] = c.Take(48u * count);
+        if (!c.Take(&s->lights[i], uint32_t(count), 48))
+            return false;
     }
     if (!c.Count(&d, 112) || !c.Skip(12))
         return false;
     s->surfaceCount = d;
-    s->surfaces = c.Take(112u * d);
+    if (!c.Take(&s->surfaces, uint32_t(d), 112))
+        return false;
     for (float &v : s->gamma)
         if (!c.Float(&v))
             return false;
@@ -711,8 +732,8 @@ bool TexAnimSet(Cursor c, bool second) {
     int32_t n;
     if (!c.Count(&n, 32) || !c.Skip(4))
         return false;
-    uint8_t *holders = c.Take(32u * n);
-    if (!c.Skip(4))
+    uint8_t *holders;
+    if (!c.Take(&holders, uint32_t(n), 32) || !c.Skip(4))
         return false;
     uint8_t *frames = c.at;
     const uint32_t frameCount = uint32_t(c.end - c.at) / 2;
@@ -766,7 +787,8 @@ bool AnimTable(Cursor c, uint32_t **table, int32_t *n) {
         return false;
     if (*n > 0x7FFF)
         return Bad("animation count above 32767");
-    *table = reinterpret_cast<uint32_t *>(c.Take(4u * *n));
+    if (!c.Take(table, uint32_t(*n), 4))
+        return false;
     for (int32_t i = 0; i < *n; i++)
         if (!Relocate(&(*table)[i], 4))
             return false;
@@ -1202,16 +1224,24 @@ bool Chunk(uint32_t id, Cursor c) {
     }
 }
 
-// The chunk loop over the image's outer block.
+// Where the block whose header is at header ends: its stored size (negative
+// sizes count as positive), cut to limit, or limit for a size below a header.
+uint8_t *BlockEnd(uint8_t *header, uint8_t *limit) {
+    int32_t stored;
+    std::memcpy(&stored, header + 4, 4);
+    const int64_t size = stored < 0 ? -int64_t(stored) : stored;
+    const int64_t room = limit > header ? limit - header : 0;
+    return size < 8 || size > room ? limit : header + size;
+}
+
+// The chunk loop over the image's outer block. Every block it opens is
+// ended on the way out, refused or not, so the next file starts at depth 1.
 bool ChunkLoop(ZoFileHandle f) {
-    if (ZoFileBeginBlkRead(f, int(Id("ZO20"))) != int(Id("ZO20")))
+    const ZoScopedBlockRead file(f, int(Id("ZO20")));
+    if (file.id() != int(Id("ZO20")))
         return Bad("not a scene file");
-    const uint8_t *outer = static_cast<const uint8_t *>(ZoMemFileGetPtr(f)) - 8;
-    int32_t outerSize;
-    std::memcpy(&outerSize, outer + 4, 4);
-    const uint8_t *outerEnd = outer + (outerSize < 0 ? -int64_t(outerSize) : outerSize);
-    if (outerEnd > parse->imageEnd)
-        outerEnd = parse->imageEnd;
+    uint8_t *const outerEnd =
+        BlockEnd(static_cast<uint8_t *>(ZoMemFileGetPtr(f)) - 8, parse->imageEnd);
     parse->chunk = "header";
     parse->version = ZoFileReadInt(f);
     const int32_t extra = ZoFileReadInt(f);
@@ -1223,22 +1253,15 @@ bool ChunkLoop(ZoFileHandle f) {
         ZO_WARNING("Loader out of date - need newer 3D");
     bool ok = true;
     for (int n = 0; ok; n++) {
-        const uint32_t id = uint32_t(ZoFileBeginBlkRead(f, 0));
+        const ZoScopedBlockRead chunk(f, 0);
+        const uint32_t id = uint32_t(chunk.id());
         if (!id)
             break;
         uint8_t *at = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
-        int32_t size;
-        std::memcpy(&size, at - 4, 4);
-        const int64_t whole = size < 0 ? -int64_t(size) : size;
-        uint8_t *end = at - 8 + whole;
-        if (whole < 8 || end > outerEnd)
-            end = const_cast<uint8_t *>(outerEnd);
         parse->chunk = DebugName(id);
         ZO_DEBUGMSG("Chunk %d Block Type = %s", n, parse->chunk);
-        ok = Chunk(id, Cursor{at, end}) && !parse->failed;
-        ZoFileendBlockRead(f);
+        ok = Chunk(id, Cursor{at, BlockEnd(at - 8, outerEnd)}) && !parse->failed;
     }
-    ZoFileendBlockRead(f);
     return ok && !parse->failed;
 }
 

@@ -295,6 +295,10 @@ void ZoFileendBlockRead(ZoFileHandle handle) {
     }
 }
 
+int ZoFileBlockReadDepth() {
+    return readDepth;
+}
+
 void ZoFileBeginBlkWrite(ZoFileHandle handle, int id, int flag) {
     if (writeDepth >= ZOFILE_BLOCK_DEPTH) {
         ZO_ERROR("ZoFileBeginBlkWrite : blocks nested too deep");

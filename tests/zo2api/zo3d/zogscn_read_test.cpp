@@ -238,6 +238,7 @@ struct Hostile {
     const char *what;
     std::function<void(zotools::GscWriter *)> write;
     const char *report = nullptr; // what the refusal names, where given
+    size_t lastContents = 0;      // the last chunk cut to this many bytes, filler and all
 };
 
 class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
@@ -245,7 +246,10 @@ class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
 TEST_P(GScnHostile, IsRefusedWithAReport) {
     zotools::GscWriter w;
     GetParam().write(&w);
-    const Bytes file = w.Bytes();
+    Bytes file = w.Bytes();
+    if (GetParam().lastContents)
+        file = zotools::GscResizeChunk(file, zotools::GscChunksOf(file).back(),
+                                       GetParam().lastContents);
     const uint32_t start = top;
     zotest::ConsoleCapture out;
     zotest::FatalTrap trap;
@@ -255,6 +259,7 @@ TEST_P(GScnHostile, IsRefusedWithAReport) {
         EXPECT_NE(out.text().find(GetParam().report), std::string::npos) << out.text();
     }
     EXPECT_EQ(top, (start + 127) & ~127u); // nothing kept
+    EXPECT_EQ(ZoFileBlockReadDepth(), 1);  // no block left open
 }
 
 Bytes Words(std::initializer_list<uint32_t> words) {
@@ -322,7 +327,34 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
     w->DisplayList(d);
 }
 
+// A last chunk of head words (a count among them) and the records' bytes,
+// ending a word before the records do: the count fits what follows it, the
+// records do not fit what follows the words after it.
+Hostile CutShort(const char *what, const char *id, std::initializer_list<uint32_t> head,
+                 Bytes records, void (*before)(zotools::GscWriter *) = nullptr) {
+    Bytes contents = Words(head);
+    contents.insert(contents.end(), records.begin(), records.end());
+    const std::string chunk = id;
+    return {what,
+            [=](zotools::GscWriter *w) {
+                if (before)
+                    before(w);
+                w->Chunk(chunk, contents);
+            },
+            "data past the chunk's end", contents.size() - 4};
+}
+
 const Hostile hostile[] = {
+    CutShort("instances cut short", "INST", {1, 0}, Bytes(80, 0)),
+    CutShort("materials cut short", "MS02", {1, 0}, Material()),
+    CutShort("specials cut short", "SPEC", {1, 0}, Bytes(80, 0),
+             [](zotools::GscWriter *w) { w->InstanceSet({zotools::GscInstance{}}); }),
+    CutShort("texture-animation holders cut short", "TAS0", {1, 0}, Bytes(32, 0)),
+    CutShort("animation table cut short", "ALA3", {1, 0}, Bytes(4, 0)),
+    CutShort("animation library cut short", "ALIB", {1, 0}, Bytes(4, 0)),
+    CutShort("bounds boxes cut short", "BNDS", {0, 1, 0, 0}, Bytes(48, 0)),
+    CutShort("prelight lights cut short", "PLGT", {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0},
+             Bytes(48, 0)),
     {"animation field past the chunk",
      [](zotools::GscWriter *w) {
          w->AnimTable({zotools::Ani4Image(1, {60, 0, 0, 4096, 0, 0}, 64)});
@@ -519,6 +551,49 @@ const Hostile hostile[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
+
+// Outer blocks that are refused or oversized leave no block open: a good
+// file read next loads whole.
+TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
+    struct Case {
+        const char *what;
+        std::function<void(Bytes *)> edit;
+        bool loads;
+    } cases[] = {
+        {"wrong outer id", [](Bytes *f) { (*f)[0] = 'X'; }, false},
+        {"outer size of 2^31",
+         [](Bytes *f) {
+             f->resize(16);
+             const uint32_t size = 0x80000000u;
+             std::memcpy(f->data() + 4, &size, 4);
+         },
+         true},
+        {"chunk size of 2^31",
+         [](Bytes *f) {
+             const uint32_t size = 0x80000000u;
+             std::memcpy(f->data() + 16 + 4, &size, 4); // the names run to the outer end
+         },
+         true},
+    };
+    zotools::GscWriter good;
+    Typical(&good);
+    const Bytes whole = good.Bytes();
+    for (const Case &c : cases) {
+        Bytes file = whole;
+        c.edit(&file);
+        zotest::ConsoleCapture out;
+        zotest::FatalTrap trap;
+        ZoGScn *odd = Load(file);
+        EXPECT_EQ(odd != nullptr, c.loads) << c.what << out.text();
+        ZoGScnDestroy(odd);
+        EXPECT_EQ(ZoFileBlockReadDepth(), 1) << c.what;
+        ZoGScn *s = Load(whole);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ(s->objectCount, 1) << c.what;
+        EXPECT_EQ(s->instanceCount, 2) << c.what;
+        ZoGScnDestroy(s);
+    }
+}
 
 Bytes Field(const void *image, int offset) {
     uint32_t v;
