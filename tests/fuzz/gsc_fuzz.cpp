@@ -125,7 +125,7 @@ uint32_t WordAt(const Bytes &file, size_t at) {
 // the room a chunk has for records of the usual sizes, neighbours of what
 // stands there, and offsets to anywhere in the file.
 uint32_t Edge(std::minstd_rand &rng, uint32_t now, size_t room, size_t fileSize) {
-    static const uint32_t fixed[] = {0,          1,          2,     0xFFFFFFFFu, 0x7FFFFFFFu,
+    static const uint32_t fixed[] = {0,           1,           2,     0xFFFFFFFFu, 0x7FFFFFFFu,
                                      0x80000000u, 0x80000008u, 65531, 65536,       0x10000000u};
     static const uint32_t records[] = {1, 4, 8, 12, 16, 32, 36, 48, 68, 76, 80, 96, 112, 208, 464};
     switch (rng() % 4) {

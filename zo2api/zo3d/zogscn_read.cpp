@@ -135,26 +135,48 @@ bool Name(int32_t offset, const char **out) {
 }
 
 // Self-relative word: 0 stays 0, else the word's address plus its value,
-// which must lie in the image with room for size bytes.
-bool Relocate(uint32_t *word, uint32_t size = 0) {
-    if (!InImage(word, 4))
+// which must lie in the image with room for size bytes. The field is a word
+// or a pointer of a declared record, read and written as 4 bytes.
+bool RelocateField(void *field, uint32_t size) {
+    if (!InImage(field, 4))
         return Bad("relocated word outside the image");
-    if (*word == 0)
+    uint32_t word;
+    std::memcpy(&word, field, 4);
+    if (word == 0)
         return true;
-    const uint32_t a = Addr(word) + *word;
+    const uint32_t a = Addr(field) + word;
     if (!InImage(Ptr<void>(a), size))
         return Bad("offset outside the image");
     if (size && (a & 3))
         return Bad("record not word-aligned");
-    *word = a;
+    std::memcpy(field, &a, 4);
+    return true;
+}
+bool Relocate(uint32_t *word, uint32_t size = 0) {
+    return RelocateField(word, size);
+}
+template <typename T> bool Relocate(T **field, uint32_t size = 0) {
+    static_assert(sizeof *field == 4);
+    return RelocateField(field, size);
+}
+
+// A counted table of records: its pointer relocated over count records,
+// then each record's own pointers (fields(record) relocates them).
+template <typename T, typename Fields>
+bool RelocateRecords(T **table, int32_t count, Fields fields) {
+    if (count < 0 || count > 0x100000)
+        return Bad("display-scene count out of range");
+    if (!Relocate(table, uint32_t(sizeof(T)) * uint32_t(count)))
+        return false;
+    if (count && !*table)
+        return Bad("relocated word outside the image");
+    for (int32_t i = 0; i < count; i++)
+        if (!fields((*table)[i]))
+            return false;
     return true;
 }
 
 // --- DMA chains --------------------------------------------------------
-
-uint32_t TagTop(const uint32_t *tag) {
-    return tag[0] >> 24;
-}
 
 // NEXT tags of a geometry stream carry offsets from its start.
 bool RelocateStream(uint8_t *start, uint32_t size) {
@@ -173,32 +195,32 @@ bool WalkChain(uint32_t start, uint8_t *limit, bool alignCheck) {
             return Bad("chain leaves its data");
         if (steps > (end - start) / 16)
             return Bad("endless chain");
-        uint32_t *tag = Ptr<uint32_t>(at);
-        const uint32_t qwc = tag[0] & 0xFFFF;
-        switch (TagTop(tag)) {
+        ZoDmaTag *tag = Ptr<ZoDmaTag>(at);
+        const uint32_t qwc = tag->qwc;
+        switch (tag->id) {
         case 0x30: // REF
-            if (int32_t(tag[1]) < 0) {
-                const uint32_t a = Addr(&tag[1]) + tag[1];
+            if (int32_t(tag->addr) < 0) {
+                const uint32_t a = Addr(&tag->addr) + tag->addr;
                 if (!InImage(Ptr<void>(a), 16 * qwc))
                     return Bad("REF outside the image");
-                tag[1] = a;
+                tag->addr = a;
             }
             at += 16;
             break;
-        case 0x10: // CNT
+        case ZODL_TAG_CNT:
             at += 16 + 16 * qwc;
             break;
-        case 0x20: // NEXT
-            if (tag[1] < start)
-                tag[1] += start;
-            at = tag[1];
+        case ZODL_TAG_NEXT:
+            if (tag->addr < start)
+                tag->addr += start;
+            at = tag->addr;
             break;
-        case 0x50: // CALL
-            if (tag[1] < start)
-                tag[1] += start;
+        case ZODL_TAG_CALL:
+            if (tag->addr < start)
+                tag->addr += start;
             at += 16 + 16 * qwc;
             break;
-        case 0x60: // RET
+        case ZODL_TAG_RET:
             return true;
         default:
             ZO_ERROR("Unknown Tag.");
@@ -551,19 +573,29 @@ bool NameTable(Cursor c) {
     return true;
 }
 
+// A special as the file stores it, of which the reader takes two words.
+struct SpecialFile {
+    uint8_t unread[64];
+    int32_t instance; // scene instance index
+    int32_t name;     // name-table offset
+    uint32_t unread2[2];
+};
+static_assert(sizeof(SpecialFile) == 80 && offsetof(SpecialFile, instance) == 64 &&
+              offsetof(SpecialFile, name) == 68);
+
 bool SpecialSet(Cursor c) {
     ZoGScn *s = parse->scene;
     int32_t n, ignored;
-    if (!c.Count(&n, 80) || !c.Int(&ignored))
+    if (!c.Count(&n, sizeof(SpecialFile)) || !c.Int(&ignored))
         return false;
     uint8_t *records;
-    if (!c.Take(&records, uint32_t(n), 80))
+    if (!c.Take(&records, uint32_t(n), sizeof(SpecialFile)))
         return false;
     // In order, so record i (at 76 i) never overwrites file record i + 1 (at 80 (i + 1)) unread.
     for (int32_t i = 0; i < n; i++) {
-        int32_t index, name;
-        std::memcpy(&index, records + 80 * i + 64, 4);
-        std::memcpy(&name, records + 80 * i + 68, 4);
+        SpecialFile file;
+        std::memcpy(&file, records + sizeof file * i, sizeof file);
+        const int32_t index = file.instance, name = file.name;
         if (index < 0 || index >= s->instanceCount)
             return Bad("special's instance outside the instance set");
         ZoSpecialRec rec;
@@ -572,7 +604,7 @@ bool SpecialSet(Cursor c) {
         if (!Name(name, &rec.name))
             return false;
         rec.flags = 0;
-        std::memcpy(records + 76 * i, &rec, sizeof rec);
+        std::memcpy(records + sizeof rec * i, &rec, sizeof rec);
     }
     s->specialCount = n;
     s->specials = reinterpret_cast<ZoSpecialRec *>(records);
@@ -717,6 +749,26 @@ bool Prelight(Cursor c) {
     return !parse->failed;
 }
 
+// A texture-animation holder as the file stores it, in the place of the
+// holder it becomes.
+struct TexAnimHolderFile {
+    uint32_t next, prev;
+    int32_t firstFrame; // in the frame list
+    int16_t count;
+    uint8_t heap, pad;
+    int32_t material; // scene material index
+    uint32_t instance;
+    int32_t name, script; // name-table offsets
+};
+static_assert(sizeof(TexAnimHolderFile) == sizeof(ZoTexAnimHolder) &&
+              offsetof(TexAnimHolderFile, firstFrame) == offsetof(ZoTexAnimHolder, table) &&
+              offsetof(TexAnimHolderFile, count) == offsetof(ZoTexAnimHolder, count) &&
+              offsetof(TexAnimHolderFile, heap) == offsetof(ZoTexAnimHolder, heap) &&
+              offsetof(TexAnimHolderFile, material) == offsetof(ZoTexAnimHolder, mtl) &&
+              offsetof(TexAnimHolderFile, instance) == offsetof(ZoTexAnimHolder, instance) &&
+              offsetof(TexAnimHolderFile, name) == offsetof(ZoTexAnimHolder, name) &&
+              offsetof(TexAnimHolderFile, script) == offsetof(ZoTexAnimHolder, scriptName));
+
 // "TAS0"/"TAS2": the holders are checked and fixed up; the running
 // instances come from the texture-animation scripts.
 bool TexAnimSet(Cursor c, bool second) {
@@ -732,23 +784,25 @@ bool TexAnimSet(Cursor c, bool second) {
     int32_t n;
     if (!c.Count(&n, 32) || !c.Skip(4))
         return false;
-    uint8_t *holders;
-    if (!c.Take(&holders, uint32_t(n), 32) || !c.Skip(4))
+    ZoTexAnimHolder *holders;
+    if (!c.Take(&holders, uint32_t(n), sizeof(ZoTexAnimHolder)) || !c.Skip(4))
         return false;
+    if (n && (Addr(holders) & 3))
+        return Bad("texture-animation holders not word-aligned");
     uint8_t *frames = c.at;
     const uint32_t frameCount = uint32_t(c.end - c.at) / 2;
     for (int32_t i = 0; i < n; i++) {
-        uint32_t *h = reinterpret_cast<uint32_t *>(holders + 32 * i);
-        const int32_t first = int32_t(h[2]);
-        int16_t count;
-        std::memcpy(&count, &h[3], 2);
+        TexAnimHolderFile file;
+        std::memcpy(&file, &holders[i], sizeof file);
+        const int32_t first = file.firstFrame;
+        const int16_t count = file.count;
         if (first < 0 || count < 0 || uint32_t(first) > frameCount ||
             uint32_t(count) > frameCount - uint32_t(first))
             return Bad("texture-animation frames outside the frame list");
-        if (int32_t(h[4]) < 0 || int32_t(h[4]) >= s->materialCount)
+        if (file.material < 0 || file.material >= s->materialCount)
             return Bad("material index outside the material set");
         const char *name, *script;
-        if (!Name(int32_t(h[6]), &name) || !Name(int32_t(h[7]), &script))
+        if (!Name(file.name, &name) || !Name(file.script, &script))
             return false;
         int16_t *f = reinterpret_cast<int16_t *>(frames) + first;
         for (int16_t k = 0; k < count; k++) {
@@ -756,27 +810,26 @@ bool TexAnimSet(Cursor c, bool second) {
                 return Bad("texture index outside the texture set");
             f[k] = int16_t(s->textureIds[f[k]]);
         }
-        h[0] = i + 1 < n ? Addr(holders + 32 * (i + 1)) : 0;
-        h[1] = i ? Addr(holders + 32 * (i - 1)) : 0;
-        h[2] = Addr(f);
-        reinterpret_cast<uint8_t *>(h)[14] = 0;
-        h[4] = Addr(s->materials[h[4]]);
-        h[5] = 0;
-        h[6] = Addr(name);
-        h[7] = Addr(script);
+        ZoTexAnimHolder &h = holders[i];
+        h.next = i + 1 < n ? &holders[i + 1] : nullptr;
+        h.prev = i ? &holders[i - 1] : nullptr;
+        h.table = f;
+        h.heap = 0;
+        h.mtl = s->materials[file.material];
+        h.instance = nullptr;
+        h.name = name;
+        h.scriptName = script;
         uint8_t *at = static_cast<uint8_t *>(Alloc(sizeof(ZoTexAnim), 16));
         if (!at)
             return Bad("no room for the texture-animation instances");
-        ZoTexAnimHolder *holder = reinterpret_cast<ZoTexAnimHolder *>(h);
-        holder->instance =
-            ZoTexAnimCreate(&at, holder->mtl, holder->table, count, ZoTexAnimFindScript(script));
+        h.instance = ZoTexAnimCreate(&at, h.mtl, h.table, count, ZoTexAnimFindScript(script));
     }
     if (n && s->texAnims)
         ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(s->texAnims));
     s->texAnimCount = n;
     s->texAnims = n ? holders : nullptr;
     if (n)
-        ZoTexAnimListAdd(reinterpret_cast<ZoTexAnimHolder *>(holders));
+        ZoTexAnimListAdd(holders);
     return true;
 }
 
@@ -827,35 +880,63 @@ bool AnimImages(Cursor c) {
     return true;
 }
 
+// The records of an animation library, their pointers self-relative words:
+// the library, its sets, their nodes and the nodes' channels.
+struct AnimLibraryRec {
+    uint32_t unread[2];
+    int32_t setCount;
+    uint32_t sets; // setCount words, each a set
+};
+struct AnimSetRec {
+    int32_t nodeCount;
+    uint32_t unread;
+    uint32_t nodes; // nodeCount words, each a node
+};
+struct AnimNodeRec {
+    uint32_t unread;
+    uint32_t data;
+    uint32_t channels; // channelCount words, each a channel
+    int8_t channelCount;
+};
+struct AnimChannelRec {
+    uint32_t unread;
+    uint32_t data;
+};
+static_assert(sizeof(AnimLibraryRec) == 16 && offsetof(AnimLibraryRec, sets) == 12 &&
+              sizeof(AnimSetRec) == 12 && offsetof(AnimSetRec, nodes) == 8 &&
+              sizeof(AnimNodeRec) == 16 && offsetof(AnimNodeRec, channelCount) == 12 &&
+              sizeof(AnimChannelRec) == 8 && offsetof(AnimChannelRec, data) == 4);
+
 bool AnimLibrary(Cursor c) {
     uint32_t *table;
     int32_t n;
     if (!AnimTable(c, &table, &n))
         return false;
     for (int32_t i = 0; i < n; i++) {
-        uint32_t *lib = Ptr<uint32_t>(table[i]);
+        AnimLibraryRec *lib = Ptr<AnimLibraryRec>(table[i]);
         if (!lib)
             continue;
-        if (!InImage(lib, 16) || !Relocate(&lib[3]) ||
-            !RelocateArray(Ptr<uint32_t>(lib[3]), int32_t(lib[2]), 12))
+        if (!InImage(lib, sizeof *lib) || !Relocate(&lib->sets) ||
+            !RelocateArray(Ptr<uint32_t>(lib->sets), lib->setCount, sizeof(AnimSetRec)))
             return Bad("bad animation library");
-        for (int32_t a = 0; a < int32_t(lib[2]); a++) {
-            uint32_t *set = Ptr<uint32_t>(Ptr<uint32_t>(lib[3])[a]);
+        for (int32_t a = 0; a < lib->setCount; a++) {
+            AnimSetRec *set = Ptr<AnimSetRec>(Ptr<uint32_t>(lib->sets)[a]);
             if (!set)
                 continue;
-            if (!Relocate(&set[2]) || !RelocateArray(Ptr<uint32_t>(set[2]), int32_t(set[0]), 16))
+            if (!Relocate(&set->nodes) ||
+                !RelocateArray(Ptr<uint32_t>(set->nodes), set->nodeCount, sizeof(AnimNodeRec)))
                 return false;
-            for (int32_t b = 0; b < int32_t(set[0]); b++) {
-                uint32_t *node = Ptr<uint32_t>(Ptr<uint32_t>(set[2])[b]);
+            for (int32_t b = 0; b < set->nodeCount; b++) {
+                AnimNodeRec *node = Ptr<AnimNodeRec>(Ptr<uint32_t>(set->nodes)[b]);
                 if (!node)
                     continue;
-                const int8_t c3 = reinterpret_cast<int8_t *>(node)[12];
-                if (!Relocate(&node[1]) || !Relocate(&node[2]) ||
-                    !RelocateArray(Ptr<uint32_t>(node[2]), c3, 8))
+                const int8_t c3 = node->channelCount;
+                if (!Relocate(&node->data) || !Relocate(&node->channels) ||
+                    !RelocateArray(Ptr<uint32_t>(node->channels), c3, sizeof(AnimChannelRec)))
                     return false;
                 for (int8_t k = 0; k < c3; k++) {
-                    uint32_t *channel = Ptr<uint32_t>(Ptr<uint32_t>(node[2])[k]);
-                    if (channel && !Relocate(&channel[1]))
+                    AnimChannelRec *channel = Ptr<AnimChannelRec>(Ptr<uint32_t>(node->channels)[k]);
+                    if (channel && !Relocate(&channel->data))
                         return false;
                 }
             }
@@ -994,111 +1075,111 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
 bool DisplayList(Cursor c) {
     ZoGScn *s = parse->scene;
     ZO_DEBUGMSG("Reading Display List ...");
-    uint32_t *d = reinterpret_cast<uint32_t *>(c.at);
-    if (!InImage(d, 144) || (Addr(d) & 3))
+    ZoDisplayScene *d = reinterpret_cast<ZoDisplayScene *>(c.at);
+    if (!InImage(d, sizeof *d) || (Addr(d) & 3))
         return Bad("display scene too short");
-    const int header[] = {0, 8, 24, 28, 32, 36, 88, 92, 48, 52, 40, 44, 128, 124, 72};
-    for (int off : header)
-        if (!Relocate(&d[off / 4]))
-            return false;
-    if (parse->version >= 2 && !Relocate(&d[136 / 4]))
+    // The header's pointers, in the file's order.
+    if (!Relocate(&d->name) || !Relocate(&d->items) || !Relocate(&d->groupItemCounts) ||
+        !Relocate(&d->alwaysVisible) || !Relocate(&d->spare8[0]) || !Relocate(&d->spare8[1]) ||
+        !Relocate(&d->blockBits[0]) || !Relocate(&d->blockBits[1]) ||
+        !Relocate(&d->clipStates[0]) || !Relocate(&d->clipStates[1]) ||
+        !Relocate(&d->groupDistances) || !Relocate(&d->groupFar) || !Relocate(&d->savedState) ||
+        !Relocate(&d->backEnd) || !Relocate(&d->objectFlags))
         return false;
-    // Counted tables: {count word, table word, record size, relocated words}.
-    struct Table {
-        int count, table;
-        uint32_t size;
-        int fields[3];
-    };
-    const Table tables[] = {
-        {16, 20, 12, {8, 4, -1}}, {108, 112, 208, {180, 176, 188}}, {96, 100, 36, {4, 16, 28}}};
-    for (const Table &t : tables) {
-        const int32_t count = int32_t(d[t.count / 4]);
-        if (count < 0 || count > 0x100000)
-            return Bad("display-scene count out of range");
-        if (!Relocate(&d[t.table / 4], t.size * uint32_t(count)))
-            return false;
-        uint8_t *rec = Ptr<uint8_t>(d[t.table / 4]);
-        for (int32_t i = 0; i < count; i++, rec += t.size)
-            for (int f : t.fields)
-                if (f >= 0 && !Relocate(reinterpret_cast<uint32_t *>(rec + f)))
-                    return false;
-    }
-    const int32_t blocks = int32_t(d[76 / 4]);
+    if (parse->version >= 2 && !Relocate(&d->spare33[1]))
+        return false;
+    if (!RelocateRecords(
+            &d->groups, d->groupCount,
+            [](ZoDisplayClipGroup &g) { return Relocate(&g.items) && Relocate(&g.blocks); }) ||
+        !RelocateRecords(&d->instances, d->instanceCount,
+                         [](ZoDisplayInstance &inst) {
+                             return Relocate(&inst.name) && Relocate(&inst.lods) &&
+                                    Relocate(&inst.lodDistances);
+                         }) ||
+        !RelocateRecords(&d->slots, d->slotCount, [](ZoDisplaySlot &slot) {
+            return Relocate(&slot.first) && Relocate(&slot.self) && Relocate(&slot.scene);
+        }))
+        return false;
+    const int32_t blocks = d->blockCount;
     if (blocks < 0 || blocks > s->materialCount)
         return Bad("more display blocks than scene materials");
-    if (!Relocate(&d[84 / 4], 4u * uint32_t(blocks)))
+    if (!Relocate(&d->blocks, 4u * uint32_t(blocks)))
         return false;
-    uint32_t *blockTable = Ptr<uint32_t>(d[84 / 4]);
+    if (blocks && !d->blocks)
+        return Bad("relocated word outside the image");
     for (int32_t i = 0; i < blocks; i++) {
-        if (!Relocate(&blockTable[i], 68))
+        if (!Relocate(&d->blocks[i], sizeof(ZoDisplayBlock)))
             return false;
-        uint32_t *b = Ptr<uint32_t>(blockTable[i]);
+        ZoDisplayBlock *b = d->blocks[i];
         if (!b)
             return Bad("null display block");
-        for (int off : {0, 8, 12, 24, 16, 40, 44, 48})
-            if (!Relocate(&b[off / 4]))
-                return false;
-        b[20 / 4] = b[16 / 4];
-        b[28 / 4] = b[12 / 4]; // the material packet starts at the entry item
+        if (!Relocate(&b->scene) || !Relocate(&b->tracker) || !Relocate(&b->entry) ||
+            !Relocate(&b->link) || !Relocate(&b->start) || !Relocate(&b->stream[0]) ||
+            !Relocate(&b->stream[1]) || !Relocate(&b->writePos))
+            return false;
+        b->current = b->start;
+        b->packet = b->entry; // the material packet starts at the entry item
     }
-    d[80 / 4] = Addr(s->materials);
+    d->materials = s->materials;
     for (int32_t i = 0; i < blocks; i++)
-        s->materials[i]->renderState[1] = blockTable[i];
-    std::memcpy(&d[56 / 4], &s->boundsCount, 16);
-    if (!DisplayTablesFit(reinterpret_cast<ZoDisplayScene *>(d)) ||
-        !DisplayInstanceLods(reinterpret_cast<ZoDisplayScene *>(d)))
+        s->materials[i]->renderState[1] = Addr(d->blocks[i]);
+    // The scene's four bounds fields as they stand.
+    d->boundsCount = s->boundsCount;
+    d->spare15[0] = uint32_t(s->boundsCount2);
+    d->spare15[1] = Addr(s->spheres);
+    d->objectBounds = const_cast<float *>(s->boxes);
+    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d))
         return false;
     // The item list, up to END ITEM.
-    uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
-    for (;; item += 4) { // ends: item stays in the image
+    for (ZoDmaTag *item = d->items;; item++) { // ends: item stays in the image
         if (!item || !InImage(item, 16) || (Addr(item) & 15))
             return Bad("display-list items run off the image");
-        const uint8_t code = uint8_t(item[0] >> 16);
-        if (code == 142)
+        const uint8_t code = item->mark;
+        if (code == ZODL_END_ITEM)
             break;
         bool walk = true, align = false;
         switch (code) {
-        case 128:
-        case 137: {
-            const uint32_t index = item[1];
+        case ZODL_MTL:
+        case ZODL_MTL_MICROCODE: {
+            const uint32_t index = item->addr;
             if (index >= uint32_t(s->materialCount))
                 return Bad("item's material outside the material set");
             ZoMtl *m = s->materials[index];
-            if (code == 128) {
-                item[1] = Addr(m);
-                if (!WalkChain(item[1], reinterpret_cast<uint8_t *>(m->sbdata + ZOMTL_SBDATASIZE),
-                               false))
+            if (code == ZODL_MTL) {
+                item->addr = Addr(m);
+                if (!WalkChain(item->addr,
+                               reinterpret_cast<uint8_t *>(m->sbdata + ZOMTL_SBDATASIZE), false))
                     return false;
             } else {
-                item[1] = Addr(m->stream.program);
+                item->addr = Addr(m->stream.program);
                 // The program block is the renderer's own, already absolute.
             }
             walk = false;
             break;
         }
-        case 129:
-        case 131:
-        case 134:
-        case 135:
-        case 144:
+        case ZODL_TXTRLOAD:
+        case ZODL_MTXLOAD:
+        case ZODL_CLUT:
+        case ZODL_DUMMY:
+        case ZODL_FACEON_TRANSFORM:
             break;
-        case 130:
-        case 143:
+        case ZODL_GEOMCALL:
+        case ZODL_FACEON:
             align = true;
             break;
-        case 132:
+        case ZODL_TERMINATE:
             walk = false;
             break;
-        case 133:
-        case 139:
-            if (!Relocate(&item[1], 16))
+        case ZODL_MTL_CLIP:
+        case ZODL_DYNAMIC_GEOMETRY:
+            if (!Relocate(&item->addr, 16))
                 return false;
             walk = false;
             break;
-        case 138:
-            if (!Relocate(&item[1], 16))
+        case ZODL_LIGHT_STATE:
+            if (!Relocate(&item->addr, 16))
                 return false;
-            item[0] = (item[0] & 0x00FFFFFFu) | 0x50000000u;
+            item->id = ZODL_TAG_CALL;
             walk = false;
             break;
         default:
@@ -1106,32 +1187,31 @@ bool DisplayList(Cursor c) {
             return Bad("unexpected display-list item");
         }
         if (walk) {
-            if (!Relocate(&item[1], 16))
+            if (!Relocate(&item->addr, 16))
                 return false;
-            if (item[1] && !WalkChain(item[1], parse->imageEnd, align))
+            if (item->addr && !WalkChain(item->addr, parse->imageEnd, align))
                 return false;
         }
     }
-    ZoDisplayScene *display = reinterpret_cast<ZoDisplayScene *>(d);
     const int registered = ZoDisplayListsSceneCount();
-    ZoDisplaySceneRegister(display);
+    ZoDisplaySceneRegister(d);
     if (ZoDisplayListsSceneCount() != registered + 1)
         return Bad("display scene not registered");
-    s->displayScene = display;
-    d[116 / 4] &= ~0x4000u;
-    d[120 / 4] = Addr(s);
+    s->displayScene = d;
+    d->flags &= ~ZODS_CENTRE_EXTENT;
+    d->owner = s;
     // Each material slot gets a material of its own on the current plane.
-    uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
-    for (uint32_t i = 0; i < d[96 / 4]; i++)
-        std::memset(slot + 36 * i + 24, 0, 4);
-    for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+    for (int32_t i = 0; i < d->slotCount; i++)
+        d->slots[i].sortMtl = nullptr;
+    for (int32_t i = 0; i < d->slotCount; i++) {
+        ZoDisplaySlot &slot = d->slots[i];
         ZoMtl *m = ZoMtlCreate(1);
-        std::memcpy(slot + 24, &m, 4);
+        slot.sortMtl = m;
         if (!m)
             return Bad("no material for a display slot");
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
         m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_RELINK, 1);
-        std::memcpy(&m->sortLevel, slot, 2);
+        std::memcpy(&m->sortLevel, &slot.key, 2); // the key's low 16 bits
         ZoMtlUpdate(m);
     }
     parse->displaySeen = true;
@@ -1283,11 +1363,9 @@ bool CheckIndexes(const ZoGScn *s) {
         if (inst.external && !IsInstAnim(s, Addr(inst.external)))
             return Bad("instance's external matrix without its animation record");
     }
-    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene)) {
-        const uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
-        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
-            uint32_t external;
-            std::memcpy(&external, inst + 196, 4);
+    if (const ZoDisplayScene *d = s->displayScene) {
+        for (int32_t i = 0; i < d->instanceCount; i++) {
+            const uint32_t external = d->instances[i].external;
             if (external && external != 0xFFFFFFFFu && !IsInstAnim(s, external))
                 return Bad("display instance's external matrix without its animation record");
         }
@@ -1501,15 +1579,10 @@ void ZoGScnDestroy(ZoGScn *scene) {
     for (int32_t i = 0; i < scene->textureCount; i++)
         ZoTexRelease(scene->textureIds[i]);
     ZoDisplaySceneDestroy(scene->displayScene);
-    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(scene->displayScene)) {
-        const uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
-        for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
-            ZoMtl *m;
-            std::memcpy(&m, slot + 24, 4);
-            if (m)
+    if (const ZoDisplayScene *d = scene->displayScene)
+        for (int32_t i = 0; i < d->slotCount; i++)
+            if (ZoMtl *m = d->slots[i].sortMtl)
                 ZoMtlRelease(m);
-        }
-    }
     if (scene->vis.portals)
         ZoPortalSetRelease(&scene->portalSet);
     scene->vis.portals = nullptr;

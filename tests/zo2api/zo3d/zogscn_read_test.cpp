@@ -544,10 +544,7 @@ const Hostile hostile[] = {
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
-    {"portal counts",
-     [](zotools::GscWriter *w) {
-         w->Chunk("PORT", Words({1, 5, 0, 0}));
-     }},
+    {"portal counts", [](zotools::GscWriter *w) { w->Chunk("PORT", Words({1, 5, 0, 0})); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
