@@ -209,7 +209,8 @@ void Textures() {
     Seed("texbmp", "4bit", zotools::BmpFile(8, 8, 4, Runs(32, 6), {0xFF}));
 }
 
-void Visibility() {
+// A 3 x 2 grid of plain 4-byte rows, cell 4 without one.
+zotools::GridSpec PlainGrid() {
     zotools::GridSpec g;
     g.columns = 3;
     g.rows = 2;
@@ -218,6 +219,11 @@ void Visibility() {
     g.rowSize = 4;
     for (int c = 0; c < 6; c++)
         g.cells.push_back(c == 4 ? Bytes() : Runs(4, uint8_t(c)));
+    return g;
+}
+
+void Visibility() {
+    zotools::GridSpec g = PlainGrid();
     Seed("visgrid", "plain", zotools::WriteGridChunk(g));
     g.packing = 1;
     g.rowSize = 40;
@@ -524,15 +530,7 @@ void Scenes() {
     blocks.DisplayList(zotools::DisplayBlockSceneImage());
     Scene("display-block", blocks.Bytes());
     zotools::GscWriter grid;
-    zotools::GridSpec g;
-    g.columns = 3;
-    g.rows = 2;
-    g.maxX = 6;
-    g.maxZ = 4;
-    g.rowSize = 4;
-    for (int c = 0; c < 6; c++)
-        g.cells.push_back(Runs(4, uint8_t(c)));
-    grid.Chunk("OCLU", zotools::WriteGridChunk(g));
+    grid.Chunk("OCLU", zotools::WriteGridChunk(PlainGrid()));
     Scene("grid", grid.Bytes());
 }
 

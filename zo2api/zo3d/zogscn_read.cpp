@@ -87,20 +87,16 @@ struct Cursor {
         at += bytes;
         return true;
     }
-    [[nodiscard]] bool Int(int32_t *v) {
+    template <typename T> [[nodiscard]] bool Word(T *v) {
+        static_assert(sizeof(T) == 4);
         const uint8_t *p;
         if (!Take(&p, 4))
             return false;
         std::memcpy(v, p, 4);
         return true;
     }
-    [[nodiscard]] bool Float(float *v) {
-        const uint8_t *p;
-        if (!Take(&p, 4))
-            return false;
-        std::memcpy(v, p, 4);
-        return true;
-    }
+    [[nodiscard]] bool Int(int32_t *v) { return Word(v); }
+    [[nodiscard]] bool Float(float *v) { return Word(v); }
     [[nodiscard]] bool Skip(uint32_t n) {
         const uint8_t *p;
         return Take(&p, n);
@@ -1075,6 +1071,8 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
 bool DisplayList(Cursor c) {
     ZoGScn *s = parse->scene;
     ZO_DEBUGMSG("Reading Display List ...");
+    if (s->displayScene) // the first would stay registered, its scene gone
+        return Bad("second display list");
     ZoDisplayScene *d = reinterpret_cast<ZoDisplayScene *>(c.at);
     if (!InImage(d, sizeof *d) || (Addr(d) & 3))
         return Bad("display scene too short");

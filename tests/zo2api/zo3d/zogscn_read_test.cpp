@@ -260,6 +260,7 @@ TEST_P(GScnHostile, IsRefusedWithAReport) {
     }
     EXPECT_EQ(top, (start + 127) & ~127u); // nothing kept
     EXPECT_EQ(ZoFileBlockReadDepth(), 1);  // no block left open
+    EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
 }
 
 Bytes Words(std::initializer_list<uint32_t> words) {
@@ -495,6 +496,12 @@ const Hostile hostile[] = {
          w->DisplayList(
              zotools::DisplaySceneImage({{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0}}));
      }},
+    {"second display list",
+     [](zotools::GscWriter *w) {
+         w->DisplayList(zotools::DisplaySceneImage({}));
+         w->DisplayList(zotools::DisplaySceneImage({}));
+     },
+     "second display list"},
     {"display blocks",
      [](zotools::GscWriter *w) {
          zotools::SelfRelImage d = zotools::DisplaySceneImage({});
@@ -544,7 +551,10 @@ const Hostile hostile[] = {
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
-    {"portal counts", [](zotools::GscWriter *w) { w->Chunk("PORT", Words({1, 5, 0, 0})); }},
+    {"portal counts",
+     [](zotools::GscWriter *w) {
+         w->Chunk("PORT", Words({1, 5, 0, 0}));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
