@@ -783,8 +783,6 @@ bool TexAnimSet(Cursor c, bool second) {
     ZoTexAnimHolder *holders;
     if (!c.Take(&holders, uint32_t(n), sizeof(ZoTexAnimHolder)) || !c.Skip(4))
         return false;
-    if (n && (Addr(holders) & 3))
-        return Bad("texture-animation holders not word-aligned");
     uint8_t *frames = c.at;
     const uint32_t frameCount = uint32_t(c.end - c.at) / 2;
     for (int32_t i = 0; i < n; i++) {
@@ -1338,6 +1336,9 @@ bool ChunkLoop(ZoFileHandle f) {
         uint8_t *at = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
         parse->chunk = DebugName(id);
         ZO_DEBUGMSG("Chunk %d Block Type = %s", n, parse->chunk);
+        // Readers use their chunk's words and records in place.
+        if (Addr(at) & 3)
+            return Bad("chunk not word-aligned");
         ok = Chunk(id, Cursor{at, BlockEnd(at - 8, outerEnd)}) && !parse->failed;
     }
     return ok && !parse->failed;

@@ -238,7 +238,8 @@ struct Hostile {
     const char *what;
     std::function<void(zotools::GscWriter *)> write;
     const char *report = nullptr; // what the refusal names, where given
-    size_t lastContents = 0;      // the last chunk cut to this many bytes, filler and all
+    const char *cut = nullptr; // the first chunk of this id cut to cutTo bytes, filler and all
+    size_t cutTo = 0;
 };
 
 class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
@@ -247,9 +248,11 @@ TEST_P(GScnHostile, IsRefusedWithAReport) {
     zotools::GscWriter w;
     GetParam().write(&w);
     Bytes file = w.Bytes();
-    if (GetParam().lastContents)
-        file = zotools::GscResizeChunk(file, zotools::GscChunksOf(file).back(),
-                                       GetParam().lastContents);
+    for (const zotools::GscChunkAt &c : zotools::GscChunksOf(file))
+        if (GetParam().cut && !std::memcmp(&c.id, GetParam().cut, 4)) {
+            file = zotools::GscResizeChunk(file, c, GetParam().cutTo);
+            break;
+        }
     const uint32_t start = top;
     zotest::ConsoleCapture out;
     zotest::FatalTrap trap;
@@ -331,7 +334,7 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
 // A last chunk of head words (a count among them) and the records' bytes,
 // ending a word before the records do: the count fits what follows it, the
 // records do not fit what follows the words after it.
-Hostile CutShort(const char *what, const char *id, std::initializer_list<uint32_t> head,
+Hostile CutShort(const char *what, const char (&id)[5], std::initializer_list<uint32_t> head,
                  Bytes records, void (*before)(zotools::GscWriter *) = nullptr) {
     Bytes contents = Words(head);
     contents.insert(contents.end(), records.begin(), records.end());
@@ -342,7 +345,7 @@ Hostile CutShort(const char *what, const char *id, std::initializer_list<uint32_
                     before(w);
                 w->Chunk(chunk, contents);
             },
-            "data past the chunk's end", contents.size() - 4};
+            "data past the chunk's end", id, contents.size() - 4};
 }
 
 const Hostile hostile[] = {
@@ -502,6 +505,12 @@ const Hostile hostile[] = {
          w->DisplayList(zotools::DisplaySceneImage({}));
      },
      "second display list"},
+    {"chunk off a word",
+     [](zotools::GscWriter *w) {
+         w->Chunk("ODD1", {});
+         w->InstanceSet({zotools::GscInstance{}});
+     },
+     "chunk not word-aligned", "ODD1", 2},
     {"display blocks",
      [](zotools::GscWriter *w) {
          zotools::SelfRelImage d = zotools::DisplaySceneImage({});
