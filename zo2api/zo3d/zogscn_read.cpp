@@ -8,6 +8,7 @@
 // One load runs at a time (the buffer state is module-wide).
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "zoanim.h"
 #include "zofile.h"
@@ -131,9 +132,10 @@ bool Name(int32_t offset, const char **out) {
 }
 
 // Self-relative word: 0 stays 0, else the word's address plus its value,
-// which must lie in the image with room for size bytes. The field is a word
-// or a pointer of a declared record, read and written as 4 bytes.
-bool RelocateField(void *field, uint32_t size) {
+// which must lie in the image with room for size bytes, on a multiple of
+// align. The field is a word or a pointer of a declared record, read and
+// written as 4 bytes.
+bool RelocateField(void *field, uint32_t size, uint32_t align) {
     if (!InImage(field, 4))
         return Bad("relocated word outside the image");
     uint32_t word;
@@ -145,15 +147,21 @@ bool RelocateField(void *field, uint32_t size) {
         return Bad("offset outside the image");
     if (size && (a & 3))
         return Bad("record not word-aligned");
+    if (a & (align - 1))
+        return Bad("record not aligned for its type");
     std::memcpy(field, &a, 4);
     return true;
 }
 bool Relocate(uint32_t *word, uint32_t size = 0) {
-    return RelocateField(word, size);
+    return RelocateField(word, size, 1);
 }
+// A pointer field: what it addresses is aligned for its type.
 template <typename T> bool Relocate(T **field, uint32_t size = 0) {
     static_assert(sizeof *field == 4);
-    return RelocateField(field, size);
+    if constexpr (std::is_void_v<T>)
+        return RelocateField(field, size, 1);
+    else
+        return RelocateField(field, size, alignof(T));
 }
 
 // A counted table of records: its pointer relocated over count records,
@@ -988,10 +996,9 @@ bool DisplayInstanceLods(const ZoDisplayScene *d) {
             ZoDisplayLod &lod = inst.lods[l];
             if (lod.count < 0 || lod.count > 0x10000)
                 return Bad("display instance's geometry count out of range");
-            uint32_t *tables = reinterpret_cast<uint32_t *>(&lod.blocks);
-            for (int k = 0; k < 2; k++)
-                if (!Relocate(&tables[k], 4u * uint32_t(lod.count)))
-                    return false;
+            if (!Relocate(&lod.blocks, 4u * uint32_t(lod.count)) ||
+                !Relocate(&lod.items, 4u * uint32_t(lod.count)))
+                return false;
             if (lod.count && (!lod.blocks || !lod.items))
                 return Bad("display instance's geometry tables missing");
             for (int32_t g = 0; g < lod.count; g++)
@@ -999,7 +1006,7 @@ bool DisplayInstanceLods(const ZoDisplayScene *d) {
                     uint32_t(lod.items[g]) >= uint32_t(d->itemCount))
                     return Bad("display instance's geometry outside the blocks or items");
                 else if (d->items[lod.items[g]].mark != ZODL_GEOMCALL &&
-                         d->items[lod.items[g]].mark != 143)
+                         d->items[lod.items[g]].mark != ZODL_FACEON)
                     return Bad("display instance's geometry item is no geometry call");
         }
     }

@@ -557,6 +557,14 @@ const Hostile hostile[] = {
          d.Pointer(inst + 188, d.Add(endless.data(), endless.size() * 4));
          w->DisplayList(d);
      }},
+    {"display instance's distances off a word",
+     [](zotools::GscWriter *w) {
+         size_t inst;
+         zotools::SelfRelImage d = DisplayInstances({0xFFFFFFFF}, -1, &inst);
+         d.Pointer(inst + 188, d.Reserve(8) + 2);
+         w->DisplayList(d);
+     },
+     "record not aligned for its type"},
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
