@@ -592,6 +592,12 @@ TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
              std::memcpy(f->data() + 4, &size, 4);
          },
          true},
+        {"outer end inside the first chunk's header",
+         [](Bytes *f) {
+             const uint32_t size = 20;
+             std::memcpy(f->data() + 4, &size, 4);
+         },
+         false},
         {"chunk size of 2^31",
          [](Bytes *f) {
              const uint32_t size = 0x80000000u;
