@@ -240,6 +240,8 @@ bool TextureSet(Cursor c) {
     int32_t n, ignored;
     if (!c.Count(&n, 8) || !c.Int(&ignored))
         return false;
+    if (s->textureCount) // the scene releases the textures of one set
+        return Bad("second texture set");
     s->textureIds = static_cast<int32_t *>(Alloc(4 * n));
     if (n && !s->textureIds)
         return Bad("scene buffer full");
@@ -269,6 +271,8 @@ bool MaterialSet(Cursor c) {
     if (!c.Count(&n, sizeof(ZoMtl)) || !c.Int(&ignored))
         return false;
     ZO_DEBUGMSG("Reading Type 2 Material set...");
+    if (s->materialCount) // the scene releases the materials of one set
+        return Bad("second material set");
     const ZoMtlLoadHook hook = ZoMtlSetLoadHook(nullptr);
     ZoMtlSetLoadHook(hook);
     if (Addr(c.at) & 15)
@@ -436,6 +440,7 @@ bool ObjectSet(Cursor c) {
     if (!c.Count(&n, 40) || !c.Int(&mix))
         return false;
     s->objects = static_cast<ZoGobj **>(Alloc(4 * n));
+    s->objectCount = 0; // a later set replaces an earlier one
     if (n && !s->objects)
         return Bad("scene buffer full");
     for (int32_t i = 0; i < n; i++) {

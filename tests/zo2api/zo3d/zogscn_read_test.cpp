@@ -189,6 +189,16 @@ TEST_F(GScn, ATypicalSceneLoadsWithItsTables) {
     ZoGScnDestroy(s);
 }
 
+TEST_F(GScn, ALaterObjectSetReplacesAnEarlierOne) {
+    zotools::GscWriter w;
+    w.ObjectSet({zotools::GscObject{}, zotools::GscObject{}});
+    w.ObjectSet({});
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 0);
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, ASecondTexAnimSetIsIgnored) {
     zotools::GscWriter w;
     w.Chunk("TAS0", Bytes(12, 0));
@@ -499,6 +509,18 @@ const Hostile hostile[] = {
          w->DisplayList(
              zotools::DisplaySceneImage({{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0}}));
      }},
+    {"second texture set",
+     [](zotools::GscWriter *w) {
+         w->TextureSet({{Texture()}});
+         w->TextureSet({{Texture()}});
+     },
+     "second texture set"},
+    {"second material set",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material()});
+         w->MaterialSet({Material()}, "MS02");
+     },
+     "second material set"},
     {"second display list",
      [](zotools::GscWriter *w) {
          w->DisplayList(zotools::DisplaySceneImage({}));
