@@ -1312,16 +1312,17 @@ bool Chunk(uint32_t id, Cursor c) {
     }
 }
 
-// Where the block whose header is at header ends: its stored size (negative
-// sizes count as positive), cut to limit, or limit for a size below a header;
-// never before the header's own end (a header across the limit has nothing).
+// Where the block whose header is at header ends, as the block reader ends
+// it, so that no two chunks share bytes: its stored size (negative sizes
+// count as positive) cut to limit, and never before the header's own end (a
+// size below a header, or a header across the limit, leaves no contents).
 uint8_t *BlockEnd(uint8_t *header, uint8_t *limit) {
     if (limit - header < 8)
         return header + 8;
     int32_t stored;
     std::memcpy(&stored, header + 4, 4);
     const int64_t size = stored < 0 ? -int64_t(stored) : stored;
-    return size < 8 || size > limit - header ? limit : header + size;
+    return size < 8 ? header + 8 : size > limit - header ? limit : header + size;
 }
 
 // The chunk loop over the image's outer block. Every block it opens is

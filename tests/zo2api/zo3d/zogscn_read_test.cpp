@@ -620,6 +620,12 @@ TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
              std::memcpy(f->data() + 4, &size, 4);
          },
          false},
+        {"chunk size below its header", // no contents: the next header follows it
+         [](Bytes *f) {
+             const uint32_t size = 4;
+             std::memcpy(f->data() + 16 + 4, &size, 4);
+         },
+         false},
         {"chunk size of 2^31",
          [](Bytes *f) {
              const uint32_t size = 0x80000000u;
