@@ -44,6 +44,7 @@ struct Parse {
     bool failed;
     const char *chunk; // debug name of the chunk being read
     const char *name;  // the file's
+    const ZoDisplayScene *display; // the display scene being fixed up, or null
 };
 Parse *parse;
 
@@ -976,8 +977,15 @@ bool RelocImage(Cursor c, void **field) {
 
 // The manager writes the bit arrays and streams of a registered scene and
 // follows the indexes of its groups and slots: each must lie in the image.
+// None of them may lie over the display-scene record, whose counts and
+// tables everything else is checked against.
+bool ApartFromDisplay(const void *p, uint32_t size) {
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    const uint8_t *d = reinterpret_cast<const uint8_t *>(parse->display);
+    return !d || b >= d + sizeof(ZoDisplayScene) || (b < d && uint32_t(d - b) >= size);
+}
 bool Fits(const void *p, uint32_t size) {
-    return size == 0 || InImage(p, size);
+    return size == 0 || (InImage(p, size) && ApartFromDisplay(p, size));
 }
 
 // Display instances' level-of-detail records, one per non-zero distance and
@@ -1032,6 +1040,9 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
     }
     if (!Fits(d->items, uint32_t(d->itemCount) * 16))
         return Bad("display items outside the image");
+    if (!Fits(d->slots, uint32_t(d->slotCount) * sizeof(ZoDisplaySlot)) ||
+        !Fits(d->instances, uint32_t(d->instanceCount) * sizeof(ZoDisplayInstance)))
+        return Bad("display slots or instances over the display scene");
     if (groups && (!Fits(d->groups, groups * 12) || !Fits(d->groupItemCounts, groups * 2) ||
                    !Fits(d->groupDistances, groups * 4) || !Fits(d->groupFar, groups * 4)))
         return Bad("clip-group tables outside the image");
@@ -1086,6 +1097,7 @@ bool DisplayList(Cursor c) {
     ZoDisplayScene *d = reinterpret_cast<ZoDisplayScene *>(c.at);
     if (!InImage(d, sizeof *d) || (Addr(d) & 3))
         return Bad("display scene too short");
+    parse->display = d;
     // The header's pointers, in the file's order.
     if (!Relocate(&d->name) || !Relocate(&d->items) || !Relocate(&d->groupItemCounts) ||
         !Relocate(&d->alwaysVisible) || !Relocate(&d->spare8[0]) || !Relocate(&d->spare8[1]) ||
@@ -1121,6 +1133,8 @@ bool DisplayList(Cursor c) {
         ZoDisplayBlock *b = d->blocks[i];
         if (!b)
             return Bad("null display block");
+        if (!ApartFromDisplay(b, sizeof *b))
+            return Bad("display block over the display scene");
         if (!Relocate(&b->scene) || !Relocate(&b->tracker) || !Relocate(&b->entry) ||
             !Relocate(&b->link) || !Relocate(&b->start) || !Relocate(&b->stream[0]) ||
             !Relocate(&b->stream[1]) || !Relocate(&b->writePos))

@@ -327,7 +327,7 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
 
 // The one-block display scene over a plain material. fault 1: the program
 // item is missing; 2: the record runs past the image; 3: the block names
-// another scene.
+// another scene; 4: the block lies over the display scene's own record.
 void BlockScene(zotools::GscWriter *w, int fault = 0) {
     zotools::DisplayBlockParts at;
     zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
@@ -337,6 +337,11 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
         d.Pointer(128, d.bytes().size() - 4);
     if (fault == 3)
         d.Pointer(at.block, at.record);
+    if (fault == 4) {
+        const size_t table = d.Reserve(4);
+        d.Pointer(table, 60);
+        d.Pointer(84, table);
+    }
     w->MaterialSet({Material()});
     w->DisplayList(d);
 }
@@ -590,6 +595,8 @@ const Hostile hostile[] = {
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
+    {"block over the display scene", [](zotools::GscWriter *w) { BlockScene(w, 4); },
+     "display block over the display scene"},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
