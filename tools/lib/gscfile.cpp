@@ -439,7 +439,7 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
     d.Pointer(slot + 28, 0);
     d.Set(slot + 32, 1); // one block from block 0
     if (parts)
-        *parts = {items, block, record, link};
+        *parts = {items, block, record, slot, link};
     return d;
 }
 

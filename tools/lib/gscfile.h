@@ -175,7 +175,7 @@ std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tab
 // go before its link item), the block's start item, tracker, the scene's
 // render-state record, and one slot of that block.
 struct DisplayBlockParts {
-    size_t items, block, record; // offsets in the image
+    size_t items, block, record, slot; // offsets in the image
     size_t link;                 // the block's link item, behind the geometry
 };
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,

@@ -6,6 +6,7 @@
 // image before use, and a bad file is refused with a report (what it had
 // registered is released again and the caller's top is left at the start).
 // One load runs at a time (the buffer state is module-wide).
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -1063,6 +1064,8 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         const ZoDisplaySlot &slot = d->slots[i];
         if (uint32_t(slot.firstBlock) + slot.blockCount > blocks)
             return Bad("material slot's blocks outside the block table");
+        if (slot.scene && slot.scene != d)
+            return Bad("material slot of another scene");
     }
     if (d->savedState &&
         (!Fits(d->savedState, sizeof(ZoRndrStatRecord)) || (Addr(d->savedState) & 3)))
@@ -1086,6 +1089,56 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
                 return Bad("display block's stream outside the image");
     }
     return true;
+}
+
+// What the manager writes while the scene is registered lies apart: the
+// record, the static item list (where each block's entry and link items
+// are), slots, blocks, their trackers, start items and streams, the saved
+// render state, clip states and block bits. A write through one of them
+// never changes another (a slot's link or a block's pointers).
+bool WrittenApart(const ZoDisplayScene *d) {
+    struct Span {
+        uint32_t lo, hi;
+    };
+    const uint32_t groups = uint32_t(d->groupCount), blocks = uint32_t(d->blockCount);
+    const uint32_t most = 8 + 5 * blocks;
+    Span *spans = Ptr<Span>(ZoGScnTempAlloc(int32_t(most * sizeof(Span)), 4));
+    if (!spans)
+        return Bad("scene buffer full");
+    uint32_t n = 0;
+    auto add = [&](const void *p, uint32_t size) {
+        if (p && size)
+            spans[n++] = {Addr(p), Addr(p) + size};
+    };
+    const uint32_t itemBytes = (uint32_t(d->itemCount) + 1) * 16; // and END ITEM
+    add(d, sizeof *d);
+    add(d->items, itemBytes);
+    add(d->slots, uint32_t(d->slotCount) * sizeof(ZoDisplaySlot));
+    add(d->savedState, sizeof(ZoRndrStatRecord));
+    for (int k = 0; k < 2; k++) {
+        add(groups ? d->clipStates[k] : nullptr, (2 * ((groups + 7) / 8) / 16 + 1) * 16);
+        add(blocks ? d->blockBits[k] : nullptr, ((blocks + 7) / 8 / 16 + 1) * 16);
+    }
+    bool ok = true;
+    const uint32_t items = Addr(d->items);
+    auto inItems = [&](const ZoDmaTag *t, uint32_t size) {
+        return !t || (Addr(t) >= items && Addr(t) - items <= itemBytes &&
+                      size <= itemBytes - (Addr(t) - items));
+    };
+    for (uint32_t i = 0; ok && i < blocks; i++) {
+        const ZoDisplayBlock *b = d->blocks[i];
+        add(b, sizeof *b);
+        add(b->tracker, sizeof(ZoRndrStatState));
+        add(b->start, 16);
+        for (int k = 0; k < 2; k++)
+            add(b->stream[k], uint32_t(b->streamSize) * 16 + 16);
+        ok = inItems(b->entry, 8 * 16) && inItems(b->link, 16);
+    }
+    std::sort(spans, spans + n, [](const Span &a, const Span &b) { return a.lo < b.lo; });
+    for (uint32_t i = 1; ok && i < n; i++)
+        ok = spans[i].lo >= spans[i - 1].hi;
+    bufLimit = bufEnd;
+    return ok ? true : Bad("display-scene records share bytes");
 }
 
 // The display-scene image: header words, tables and items to addresses.
@@ -1150,7 +1203,7 @@ bool DisplayList(Cursor c) {
     d->spare15[0] = uint32_t(s->boundsCount2);
     d->spare15[1] = Addr(s->spheres);
     d->objectBounds = const_cast<float *>(s->boxes);
-    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d))
+    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d) || !WrittenApart(d))
         return false;
     // The item list, up to END ITEM.
     for (ZoDmaTag *item = d->items;; item++) { // ends: item stays in the image

@@ -327,7 +327,8 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
 
 // The one-block display scene over a plain material. fault 1: the program
 // item is missing; 2: the record runs past the image; 3: the block names
-// another scene; 4: the block lies over the display scene's own record.
+// another scene; 4: the block lies over the display scene's own record; 5:
+// the slot names another scene; 6: the block's start item is the slot.
 void BlockScene(zotools::GscWriter *w, int fault = 0) {
     zotools::DisplayBlockParts at;
     zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
@@ -337,6 +338,10 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
         d.Pointer(128, d.bytes().size() - 4);
     if (fault == 3)
         d.Pointer(at.block, at.record);
+    if (fault == 5)
+        d.Pointer(at.slot + 28, at.record);
+    if (fault == 6)
+        d.Pointer(at.block + 16, at.slot);
     if (fault == 4) {
         const size_t table = d.Reserve(4);
         d.Pointer(table, 60);
@@ -597,6 +602,10 @@ const Hostile hostile[] = {
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
     {"block over the display scene", [](zotools::GscWriter *w) { BlockScene(w, 4); },
      "display block over the display scene"},
+    {"slot of another scene", [](zotools::GscWriter *w) { BlockScene(w, 5); },
+     "material slot of another scene"},
+    {"block start on the slot", [](zotools::GscWriter *w) { BlockScene(w, 6); },
+     "display-scene records share bytes"},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
