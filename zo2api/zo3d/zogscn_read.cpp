@@ -287,12 +287,13 @@ bool MaterialSet(Cursor c) {
         return false;
     // Indexes are checked before anything is registered.
     for (int32_t i = 0; i < n; i++) {
-        // A link is a 1-based material number; a chain must end.
-        uint32_t link = uint32_t(records[i].attr);
-        if (link != 0xFFFFFFFFu && link > uint32_t(n))
-            return Bad("linked material outside the material set");
-        for (int32_t steps = 0; link && link != 0xFFFFFFFFu; steps++) {
-            if (steps >= n)
+        // A link is a 1-based material number; a chain must end, every link
+        // of it inside the set.
+        for (uint32_t link = uint32_t(records[i].attr), steps = 0; link && link != 0xFFFFFFFFu;
+             steps++) {
+            if (link > uint32_t(n))
+                return Bad("linked material outside the material set");
+            if (steps >= uint32_t(n))
                 return Bad("linked materials form a loop");
             link = uint32_t(records[link - 1].attr);
         }

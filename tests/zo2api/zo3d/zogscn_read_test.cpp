@@ -430,6 +430,11 @@ const Hostile hostile[] = {
          w->MaterialSet({Material(-1, 2), Material(-1, 1)});
      }},
     {"link above the set", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 65536)}); }},
+    {"link of a link above the set",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material(-1, 2), Material(-1, 0x10000000)});
+     },
+     "linked material outside the material set"},
     {"geometry material",
      [](zotools::GscWriter *w) {
          zotools::GscObject o;
