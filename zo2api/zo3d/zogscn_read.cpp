@@ -1269,6 +1269,13 @@ bool DisplayList(Cursor c) {
                 return false;
         }
     }
+    // The saved render state is the tracker's run-time record: what the file
+    // holds in its pointers addresses nothing.
+    if (auto *record = static_cast<ZoRndrStatRecord *>(d->savedState)) {
+        ZoRndrStatResetState(&record->state);
+        record->lightPacket = record->specPacket = record->fxPacket = nullptr;
+        record->fadeInstance = record->cameraPacket = record->fadePacket = nullptr;
+    }
     const int registered = ZoDisplayListsSceneCount();
     ZoDisplaySceneRegister(d);
     if (ZoDisplayListsSceneCount() != registered + 1)

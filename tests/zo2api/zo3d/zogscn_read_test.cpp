@@ -792,6 +792,29 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     ZoGScnDestroy(s);
 }
 
+// The saved render-state record starts clean whatever the file holds there.
+TEST_F(GScn, TheSavedRenderStateStartsClean) {
+    zotools::DisplayBlockParts at;
+    zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
+    for (size_t k = 0; k < sizeof(ZoRndrStatRecord); k += 4)
+        d.Set(at.record + k, 0x13F07); // a stray material, packets and versions
+    zotools::GscWriter w;
+    w.MaterialSet({Material()});
+    w.DisplayList(d);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    auto *record = static_cast<ZoRndrStatRecord *>(s->displayScene->savedState);
+    ZoRndrStatState clean;
+    ZoRndrStatResetState(&clean);
+    EXPECT_EQ(std::memcmp(&record->state, &clean, sizeof clean), 0);
+    EXPECT_EQ(record->lightPacket, nullptr);
+    EXPECT_EQ(record->cameraPacket, nullptr);
+    EXPECT_EQ(record->fadeInstance, nullptr);
+    s->displayScene->flags |= ZODS_DRAWN | ZODS_CLIPPED;
+    ZoDisplayListsFixUp();
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
     zotools::GscWriter w;
     BlockScene(&w);
