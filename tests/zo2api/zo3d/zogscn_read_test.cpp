@@ -907,6 +907,26 @@ TEST_F(GScn, AttachedBlocksOfDisplayInstances) {
     ZoGScnDestroy(s);
 }
 
+// A display instance laid over the attached block it takes: the matrix is
+// copied whole all the same.
+TEST_F(GScn, AnAttachedBlockOverItsDisplayInstanceTakesTheMatrix) {
+    auto file = [](size_t records) {
+        zotools::GscWriter w;
+        zotools::SelfRelImage d = DisplayInstances({0});
+        if (records)
+            d.FilePointer(112, records + 0x20); // over block 0's matrix
+        w.DisplayList(d);
+        w.InstAnimBlock(0, {0, 0, 0});
+        return w.Bytes();
+    };
+    const size_t records = zotools::GscChunksOf(file(0)).back().at + 16;
+    ZoGScn *s = Load(file(records));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Addr(s->displayScene->instances), Addr(&s->instAnims[0]) + 0x20);
+    EXPECT_EQ(s->displayScene->instances[0].external, Addr(&s->instAnims[0]));
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, AnEmptyAttachedBlockSetTakesNoMatrixBuffer) {
     zotools::GscWriter w;
     w.InstanceSet({zotools::GscInstance{}});
