@@ -209,7 +209,8 @@ void Textures() {
     Seed("texbmp", "4bit", zotools::BmpFile(8, 8, 4, Runs(32, 6), {0xFF}));
 }
 
-void Visibility() {
+// A 3 x 2 grid of plain 4-byte rows, cell 4 without one.
+zotools::GridSpec PlainGrid() {
     zotools::GridSpec g;
     g.columns = 3;
     g.rows = 2;
@@ -218,6 +219,11 @@ void Visibility() {
     g.rowSize = 4;
     for (int c = 0; c < 6; c++)
         g.cells.push_back(c == 4 ? Bytes() : Runs(4, uint8_t(c)));
+    return g;
+}
+
+void Visibility() {
+    zotools::GridSpec g = PlainGrid();
     Seed("visgrid", "plain", zotools::WriteGridChunk(g));
     g.packing = 1;
     g.rowSize = 40;
@@ -230,6 +236,14 @@ void Visibility() {
         g.cells.push_back(zotools::PackRow(row));
     }
     Seed("visgrid", "packed", zotools::WriteGridChunk(g));
+    zotools::GridSpec wide; // as many cells as an int holds, no table of rows
+    wide.columns = 65531;
+    wide.rows = 32768;
+    wide.maxX = 65531;
+    wide.maxZ = 32768;
+    Bytes noTable = zotools::WriteGridChunk(wide);
+    std::memset(&noTable[44], 0, 4);
+    Seed("visgrid", "wide", noTable);
 
     zotools::TreeSpec t;
     t.objects = {0, 1, 2, 3};
@@ -424,10 +438,36 @@ void TexAnims() {
     Seed("texanim", "assembled", file);
 }
 
+// A scene and the ways its blocks go wrong: each chunk cut short (by a word,
+// and to half) and claiming 2^31 bytes, the outer block claiming 2^31 bytes
+// and under another id, and the file cut inside its last chunk.
+void Scene(const std::string &name, const Bytes &file) {
+    Seed("gsc", name, file);
+    const std::vector<zotools::GscChunkAt> chunks = zotools::GscChunksOf(file);
+    for (size_t k = 0; k < chunks.size(); k++) {
+        const zotools::GscChunkAt &c = chunks[k];
+        const std::string at = "-" + std::to_string(k);
+        if (c.size >= 12)
+            Seed("gsc", name + "-short" + at, zotools::GscResizeChunk(file, c, c.size - 12));
+        Seed("gsc", name + "-half" + at, zotools::GscResizeChunk(file, c, (c.size - 8) / 2));
+        Bytes big = file;
+        zotools::GscSetWord(&big, c.at + 4, 0x80000000u);
+        Seed("gsc", name + "-big" + at, big);
+    }
+    Bytes outer = file;
+    zotools::GscSetWord(&outer, 4, 0x80000000u);
+    Seed("gsc", name + "-outer", outer);
+    Bytes other = file;
+    other[0] = 'X';
+    Seed("gsc", name + "-id", other);
+    if (!chunks.empty())
+        Seed("gsc", name + "-end", Bytes(file.begin(), file.end() - long(chunks.back().size / 2)));
+}
+
 void Scenes() {
-    Seed("gsc", "header", zotools::GscWriter().Bytes());
-    Seed("gsc", "sample", zotools::GscSampleScene());
-    Seed("gsc", "textured", zotools::GscSampleScene(true));
+    Scene("header", zotools::GscWriter().Bytes());
+    Scene("sample", zotools::GscSampleScene());
+    Scene("textured", zotools::GscSampleScene(true));
     {
         // Attached blocks on the scene's instances, and instance ids.
         zotools::GscWriter a;
@@ -438,7 +478,7 @@ void Scenes() {
         const uint32_t ids[4] = {2, 0, 11, 12};
         a.Chunk("INID", Bytes(reinterpret_cast<const uint8_t *>(ids),
                               reinterpret_cast<const uint8_t *>(ids) + sizeof ids));
-        Seed("gsc", "attached", a.Bytes());
+        Scene("attached", a.Bytes());
         // On display instances: the blocks by the numbers in their external words.
         zotools::GscWriter b;
         zotools::SelfRelImage d = zotools::DisplaySceneImage({});
@@ -449,7 +489,7 @@ void Scenes() {
         d.Pointer(112, inst);
         b.DisplayList(d);
         b.InstAnimBlock(1, {1});
-        Seed("gsc", "attached-display", b.Bytes());
+        Scene("attached-display", b.Bytes());
     }
     zotools::GscWriter w(1, true);
     const int32_t name = w.Name("tex");
@@ -477,18 +517,21 @@ void Scenes() {
     tas.insert(tas.end(), {0, 0, 0, 0, 0, 0});
     w.Chunk("TAS0", tas);
     w.Chunk("PLGT", Bytes(13 * 4, 0));
-    Seed("gsc", "faceon-texanim", w.Bytes());
+    Scene("faceon-texanim", w.Bytes());
     zotools::GscWriter anims;
     anims.AnimTable({zotools::Ani4Image(2, {60, 64, 68, 72, 76, 0}, 80),
                      {},
                      zotools::Ani3Image(0x1000, {24, 28, 32}, 48)});
     Bytes lib(16, 0); // a library of no sets
     anims.AnimTable({lib}, "ALIB");
-    Seed("gsc", "animations", anims.Bytes());
+    Scene("animations", anims.Bytes());
     zotools::GscWriter blocks;
     blocks.MaterialSet({mtl});
     blocks.DisplayList(zotools::DisplayBlockSceneImage());
-    Seed("gsc", "display-block", blocks.Bytes());
+    Scene("display-block", blocks.Bytes());
+    zotools::GscWriter grid;
+    grid.Chunk("OCLU", zotools::WriteGridChunk(PlainGrid()));
+    Scene("grid", grid.Bytes());
 }
 
 int main(int argc, char **argv) {

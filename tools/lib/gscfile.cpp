@@ -343,6 +343,44 @@ std::vector<uint8_t> GscWriter::Bytes() const {
     return out;
 }
 
+std::vector<GscChunkAt> GscChunksOf(const std::vector<uint8_t> &file) {
+    std::vector<GscChunkAt> chunks;
+    for (size_t at = 16; at + 8 <= file.size();) {
+        uint32_t id;
+        int32_t stored;
+        std::memcpy(&id, &file[at], 4);
+        std::memcpy(&stored, &file[at + 4], 4);
+        const int64_t size = stored < 0 ? -int64_t(stored) : stored;
+        if (id == 0 || size < 8 || uint64_t(size) > file.size() - at)
+            break;
+        chunks.push_back({at, id, size_t(size)});
+        at += size_t(size);
+    }
+    return chunks;
+}
+
+std::vector<uint8_t> GscResizeChunk(const std::vector<uint8_t> &file, const GscChunkAt &chunk,
+                                    size_t contents) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + long(chunk.at + 8));
+    const size_t had = chunk.size - 8;
+    const auto from = file.begin() + long(chunk.at + 8);
+    out.insert(out.end(), from, from + long(contents < had ? contents : had));
+    out.resize(chunk.at + 8 + contents, 0);
+    out.insert(out.end(), from + long(had), file.end());
+    int32_t stored;
+    std::memcpy(&stored, &file[chunk.at + 4], 4);
+    const int32_t size = int32_t(8 + contents);
+    GscSetWord(&out, chunk.at + 4, uint32_t(stored < 0 ? -size : size));
+    std::memcpy(&stored, &file[4], 4);
+    const int32_t outer = int32_t(out.size());
+    GscSetWord(&out, 4, uint32_t(stored < 0 ? -outer : outer));
+    return out;
+}
+
+void GscSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value) {
+    std::memcpy(&(*file)[at], &value, 4);
+}
+
 SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items, size_t *itemsAt) {
     SelfRelImage image;
     image.Reserve(36 * 4);
@@ -401,7 +439,7 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
     d.Pointer(slot + 28, 0);
     d.Set(slot + 32, 1); // one block from block 0
     if (parts)
-        *parts = {items, block, record, link};
+        *parts = {items, block, record, slot, link};
     return d;
 }
 

@@ -140,6 +140,23 @@ class GscWriter {
     std::vector<size_t> textureAt_;
 };
 
+// The chunk layout of a scene file, for editing whole files: each chunk's
+// header offset, id and the bytes its size word claims (negative sizes as
+// positive). The walk stops at the first header that does not fit the file
+// or its claimed size; the outer block is not listed.
+struct GscChunkAt {
+    size_t at;
+    uint32_t id;
+    size_t size;
+};
+std::vector<GscChunkAt> GscChunksOf(const std::vector<uint8_t> &file);
+// The file with chunk's contents cut or zero-extended to contents bytes, its
+// size word and the outer one following; the chunks behind it move along.
+std::vector<uint8_t> GscResizeChunk(const std::vector<uint8_t> &file, const GscChunkAt &chunk,
+                                    size_t contents);
+// Sets the 32-bit word at offset at (inside the file).
+void GscSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
+
 // A display-scene image with the given items (16 bytes each, END ITEM
 // appended) and every counted table empty; items' operands as the caller
 // sets them. Item operands at item offsets are self-relative unless
@@ -158,7 +175,7 @@ std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tab
 // go before its link item), the block's start item, tracker, the scene's
 // render-state record, and one slot of that block.
 struct DisplayBlockParts {
-    size_t items, block, record; // offsets in the image
+    size_t items, block, record, slot; // offsets in the image
     size_t link;                 // the block's link item, behind the geometry
 };
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,

@@ -142,6 +142,8 @@ struct ZoDisplayClipGroup {
     int32_t *blocks;
     int32_t *items; // static item indices the group switches
 };
+static_assert(sizeof(void *) != 4 ||
+              (sizeof(ZoDisplayClipGroup) == 12 && offsetof(ZoDisplayClipGroup, items) == 8));
 
 struct ZoDisplaySlot {
     int32_t key;     // sort priority + render plane << 17
@@ -154,7 +156,10 @@ struct ZoDisplaySlot {
     ZoDisplayScene *scene; // null for a stand-alone slot
     uint16_t blockCount, firstBlock;
 };
-static_assert(sizeof(void *) != 4 || sizeof(ZoDisplaySlot) == 36);
+static_assert(sizeof(void *) != 4 ||
+              (sizeof(ZoDisplaySlot) == 36 && offsetof(ZoDisplaySlot, first) == 4 &&
+               offsetof(ZoDisplaySlot, self) == 16 && offsetof(ZoDisplaySlot, sortMtl) == 24 &&
+               offsetof(ZoDisplaySlot, scene) == 28));
 
 struct ZoDisplayBlock {
     ZoDisplayScene *scene;
@@ -173,7 +178,11 @@ struct ZoDisplayBlock {
     int32_t streamSize;
     uint32_t spare[2];
 };
-static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayBlock) == 68);
+static_assert(sizeof(void *) != 4 ||
+              (sizeof(ZoDisplayBlock) == 68 && offsetof(ZoDisplayBlock, tracker) == 8 &&
+               offsetof(ZoDisplayBlock, entry) == 12 && offsetof(ZoDisplayBlock, start) == 16 &&
+               offsetof(ZoDisplayBlock, link) == 24 && offsetof(ZoDisplayBlock, packet) == 28 &&
+               offsetof(ZoDisplayBlock, stream) == 40 && offsetof(ZoDisplayBlock, writePos) == 48));
 
 struct ZoDisplayExtra {
     ZoDisplayScene *scene;
@@ -205,6 +214,8 @@ struct ZoDisplayInstance {
 static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayInstance) == 208);
 static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, lods) == 176);
 static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayInstance, external) == 196);
+static_assert(sizeof(void *) != 4 || (offsetof(ZoDisplayInstance, name) == 180 &&
+                                      offsetof(ZoDisplayInstance, lodDistances) == 188));
 
 struct ZoDisplayScene {
     const char *name;
@@ -241,6 +252,18 @@ struct ZoDisplayScene {
 };
 static_assert(sizeof(void *) != 4 || sizeof(ZoDisplayScene) == 144);
 static_assert(sizeof(void *) != 4 || offsetof(ZoDisplayScene, flags) == 29 * 4);
+// The words the scene file's image holds where the loader relocates them.
+static_assert(
+    sizeof(void *) != 4 ||
+    (offsetof(ZoDisplayScene, items) == 8 && offsetof(ZoDisplayScene, groupCount) == 16 &&
+     offsetof(ZoDisplayScene, groupItemCounts) == 24 && offsetof(ZoDisplayScene, spare8) == 32 &&
+     offsetof(ZoDisplayScene, groupDistances) == 40 && offsetof(ZoDisplayScene, clipStates) == 48 &&
+     offsetof(ZoDisplayScene, boundsCount) == 56 && offsetof(ZoDisplayScene, objectFlags) == 72 &&
+     offsetof(ZoDisplayScene, blockCount) == 76 && offsetof(ZoDisplayScene, blocks) == 84 &&
+     offsetof(ZoDisplayScene, blockBits) == 88 && offsetof(ZoDisplayScene, slotCount) == 96 &&
+     offsetof(ZoDisplayScene, instanceCount) == 108 && offsetof(ZoDisplayScene, owner) == 120 &&
+     offsetof(ZoDisplayScene, backEnd) == 124 && offsetof(ZoDisplayScene, savedState) == 128 &&
+     offsetof(ZoDisplayScene, spare33) == 132));
 
 // The manager: one record. The dynamic-material scene's buffers, its
 // queues and packet buffers and the stand-alone sort slots are carved from

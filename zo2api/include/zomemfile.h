@@ -71,6 +71,9 @@ int ZoFileBeginBlkRead(ZoFileHandle handle, int expectedId);
 void ZoFileendBlockRead(ZoFileHandle handle);                    // seeks to the block's end
 void ZoFileBeginBlkWrite(ZoFileHandle handle, int id, int flag); // flag 1: size stored negated
 void ZoFileEndBlkWrite(ZoFileHandle handle);                     // fills and patches the size
+// Blocks open for reading, plus one (1: none). A reader leaves it as it found
+// it on every way out (ZoScopedBlockRead).
+int ZoFileBlockReadDepth();
 
 // Address tables: pointers written, objects written; fixed into offsets.
 struct FILE_ADDRESS {

@@ -2,8 +2,10 @@
 // Scoped guards for functions with many exits: a critical section or the
 // lock hooks held from the guard's start to the end of its scope, and a
 // setting changed for a scope and restored on every way out of it. Guards
-// end in the reverse order of their start, so nested sections nest.
+// end in the reverse order of their start, so nested sections nest. A block
+// read is begun for a scope and ended on every way out of it.
 #include "ps2mc.h"
+#include "zomemfile.h"
 #include "zothread.h"
 
 // Inside the critical section on lock while alive.
@@ -40,4 +42,26 @@ template <typename T> class ZoScopedSetting {
   private:
     T &setting_;
     T saved_;
+};
+
+// A block of a file read for the scope: begun at the start (any id when
+// expectedId is 0); at the end every block opened since is ended, so the
+// read depth comes back even when the header was refused.
+class ZoScopedBlockRead {
+  public:
+    ZoScopedBlockRead(ZoFileHandle handle, int expectedId)
+        : handle_(handle), depth_(ZoFileBlockReadDepth()),
+          id_(ZoFileBeginBlkRead(handle, expectedId)) {}
+    ~ZoScopedBlockRead() {
+        while (ZoFileBlockReadDepth() > depth_)
+            ZoFileendBlockRead(handle_);
+    }
+    ZoScopedBlockRead(const ZoScopedBlockRead &) = delete;
+    ZoScopedBlockRead &operator=(const ZoScopedBlockRead &) = delete;
+    int id() const { return id_; } // as ZoFileBeginBlkRead answered: 0 for none left
+
+  private:
+    ZoFileHandle handle_;
+    int depth_;
+    int id_;
 };

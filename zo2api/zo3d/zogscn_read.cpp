@@ -6,8 +6,10 @@
 // image before use, and a bad file is refused with a report (what it had
 // registered is released again and the caller's top is left at the start).
 // One load runs at a time (the buffer state is module-wide).
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "ps2packet.h"
 #include "zoanim.h"
@@ -35,6 +37,7 @@ struct ZoGScnLoad {
     bool failed;
     const char *chunk; // debug name of the chunk being read
     const char *name;  // the file's
+    const ZoDisplayScene *display; // the display scene being fixed up, or null
 };
 
 namespace {
@@ -74,28 +77,32 @@ bool InImage(const void *p, uint32_t size) {
 // Reads through one chunk's contents; a read past its end fails the parse.
 struct Cursor {
     uint8_t *at, *end;
-    uint8_t *Take(uint32_t size) {
-        if (size > uint32_t(end - at)) {
-            Bad("data past the chunk's end");
-            return nullptr;
+    // count records of size bytes used in place: their address in *out, or
+    // false (the parse failed, *out null) when the chunk ends first.
+    template <typename T> [[nodiscard]] bool Take(T **out, uint64_t count, uint32_t size = 1) {
+        const uint64_t bytes = count * size;
+        if (bytes > uint64_t(end - at)) {
+            *out = nullptr;
+            return Bad("data past the chunk's end");
         }
-        uint8_t *p = at;
-        at += size;
-        return p;
+        *out = static_cast<T *>(static_cast<void *>(at));
+        at += bytes;
+        return true;
     }
-    bool Int(int32_t *v) {
-        const uint8_t *p = Take(4);
-        if (p)
-            std::memcpy(v, p, 4);
-        return p != nullptr;
+    template <typename T> [[nodiscard]] bool Word(T *v) {
+        static_assert(sizeof(T) == 4);
+        const uint8_t *p;
+        if (!Take(&p, 4))
+            return false;
+        std::memcpy(v, p, 4);
+        return true;
     }
-    bool Float(float *v) {
-        const uint8_t *p = Take(4);
-        if (p)
-            std::memcpy(v, p, 4);
-        return p != nullptr;
+    [[nodiscard]] bool Int(int32_t *v) { return Word(v); }
+    [[nodiscard]] bool Float(float *v) { return Word(v); }
+    [[nodiscard]] bool Skip(uint32_t n) {
+        const uint8_t *p;
+        return Take(&p, n);
     }
-    bool Skip(uint32_t n) { return Take(n) != nullptr; }
     // A count of records of size bytes that must fit in what is left.
     bool Count(int32_t *n, uint32_t size) {
         if (!Int(n))
@@ -126,26 +133,55 @@ bool Name(int32_t offset, const char **out) {
 }
 
 // Self-relative word: 0 stays 0, else the word's address plus its value,
-// which must lie in the image with room for size bytes.
-bool Relocate(uint32_t *word, uint32_t size = 0) {
-    if (!InImage(word, 4))
+// which must lie in the image with room for size bytes, on a multiple of
+// align. The field is a word or a pointer of a declared record, read and
+// written as 4 bytes.
+bool RelocateField(void *field, uint32_t size, uint32_t align) {
+    if (!InImage(field, 4))
         return Bad("relocated word outside the image");
-    if (*word == 0)
+    uint32_t word;
+    std::memcpy(&word, field, 4);
+    if (word == 0)
         return true;
-    const uint32_t a = Addr(word) + *word;
+    const uint32_t a = Addr(field) + word;
     if (!InImage(Ptr<void>(a), size))
         return Bad("offset outside the image");
     if (size && (a & 3))
         return Bad("record not word-aligned");
-    *word = a;
+    if (a & (align - 1))
+        return Bad("record not aligned for its type");
+    std::memcpy(field, &a, 4);
+    return true;
+}
+bool Relocate(uint32_t *word, uint32_t size = 0) {
+    return RelocateField(word, size, 1);
+}
+// A pointer field: what it addresses is aligned for its type.
+template <typename T> bool Relocate(T **field, uint32_t size = 0) {
+    static_assert(sizeof *field == 4);
+    if constexpr (std::is_void_v<T>)
+        return RelocateField(field, size, 1);
+    else
+        return RelocateField(field, size, alignof(T));
+}
+
+// A counted table of records: its pointer relocated over count records,
+// then each record's own pointers (fields(record) relocates them).
+template <typename T, typename Fields>
+bool RelocateRecords(T **table, int32_t count, Fields fields) {
+    if (count < 0 || count > 0x100000)
+        return Bad("display-scene count out of range");
+    if (!Relocate(table, uint32_t(sizeof(T)) * uint32_t(count)))
+        return false;
+    if (count && !*table)
+        return Bad("relocated word outside the image");
+    for (int32_t i = 0; i < count; i++)
+        if (!fields((*table)[i]))
+            return false;
     return true;
 }
 
 // --- DMA chains --------------------------------------------------------
-
-uint32_t TagTop(const uint32_t *tag) {
-    return tag[0] >> 24;
-}
 
 // NEXT tags of a geometry stream carry offsets from its start.
 bool RelocateStream(uint8_t *start, uint32_t size) {
@@ -164,32 +200,32 @@ bool WalkChain(uint32_t start, uint8_t *limit, bool alignCheck) {
             return Bad("chain leaves its data");
         if (steps > (end - start) / 16)
             return Bad("endless chain");
-        uint32_t *tag = Ptr<uint32_t>(at);
-        const uint32_t qwc = tag[0] & 0xFFFF;
-        switch (TagTop(tag)) {
+        ZoDmaTag *tag = Ptr<ZoDmaTag>(at);
+        const uint32_t qwc = tag->qwc;
+        switch (tag->id) {
         case 0x30: // REF
-            if (int32_t(tag[1]) < 0) {
-                const uint32_t a = Addr(&tag[1]) + tag[1];
+            if (int32_t(tag->addr) < 0) {
+                const uint32_t a = Addr(&tag->addr) + tag->addr;
                 if (!InImage(Ptr<void>(a), 16 * qwc))
                     return Bad("REF outside the image");
-                tag[1] = a;
+                tag->addr = a;
             }
             at += 16;
             break;
-        case 0x10: // CNT
+        case ZODL_TAG_CNT:
             at += 16 + 16 * qwc;
             break;
-        case 0x20: // NEXT
-            if (tag[1] < start)
-                tag[1] += start;
-            at = tag[1];
+        case ZODL_TAG_NEXT:
+            if (tag->addr < start)
+                tag->addr += start;
+            at = tag->addr;
             break;
-        case 0x50: // CALL
-            if (tag[1] < start)
-                tag[1] += start;
+        case ZODL_TAG_CALL:
+            if (tag->addr < start)
+                tag->addr += start;
             at += 16 + 16 * qwc;
             break;
-        case 0x60: // RET
+        case ZODL_TAG_RET:
             return true;
         default:
             ZO_ERROR("Unknown Tag.");
@@ -205,6 +241,8 @@ bool TextureSet(Cursor c) {
     int32_t n, ignored;
     if (!c.Count(&n, 8) || !c.Int(&ignored))
         return false;
+    if (s->textureCount) // the scene releases the textures of one set
+        return Bad("second texture set");
     s->textureIds = static_cast<int32_t *>(Alloc(4 * n));
     if (n && !s->textureIds)
         return Bad("scene buffer full");
@@ -218,8 +256,8 @@ bool TextureSet(Cursor c) {
             return Bad("negative texture size");
         if (!c.Skip(skip ? uint32_t(skip) : 8))
             return false;
-        uint8_t *image = c.Take(uint32_t(size));
-        if (!image)
+        uint8_t *image;
+        if (!c.Take(&image, uint32_t(size)))
             return false;
         s->textureIds[i] = ZoTexCreateFromData(image, uint32_t(size));
     }
@@ -234,6 +272,8 @@ bool MaterialSet(Cursor c) {
     if (!c.Count(&n, sizeof(ZoMtl)) || !c.Int(&ignored))
         return false;
     ZO_DEBUGMSG("Reading Type 2 Material set...");
+    if (s->materialCount) // the scene releases the materials of one set
+        return Bad("second material set");
     const ZoMtlLoadHook hook = ZoMtlSetLoadHook(nullptr);
     ZoMtlSetLoadHook(hook);
     if (Addr(c.at) & 15)
@@ -241,15 +281,18 @@ bool MaterialSet(Cursor c) {
     s->materials = static_cast<ZoMtl **>(Alloc(4 * n));
     if (n && !s->materials)
         return Bad("scene buffer full");
-    ZoMtl *records = reinterpret_cast<ZoMtl *>(c.Take(n * uint32_t(sizeof(ZoMtl))));
+    ZoMtl *records;
+    if (!c.Take(&records, uint32_t(n), sizeof(ZoMtl)))
+        return false;
     // Indexes are checked before anything is registered.
     for (int32_t i = 0; i < n; i++) {
-        // A link is a 1-based material number; a chain must end.
-        uint32_t link = uint32_t(records[i].attr);
-        if (link != 0xFFFFFFFFu && link > uint32_t(n))
-            return Bad("linked material outside the material set");
-        for (int32_t steps = 0; link && link != 0xFFFFFFFFu; steps++) {
-            if (steps >= n)
+        // A link is a 1-based material number; a chain must end, every link
+        // of it inside the set.
+        for (uint32_t link = uint32_t(records[i].attr), steps = 0; link && link != 0xFFFFFFFFu;
+             steps++) {
+            if (link > uint32_t(n))
+                return Bad("linked material outside the material set");
+            if (steps >= uint32_t(n))
                 return Bad("linked materials form a loop");
             link = uint32_t(records[link - 1].attr);
         }
@@ -399,6 +442,7 @@ bool ObjectSet(Cursor c) {
     if (!c.Count(&n, 40) || !c.Int(&mix))
         return false;
     s->objects = static_cast<ZoGobj **>(Alloc(4 * n));
+    s->objectCount = 0; // a later set replaces an earlier one
     if (n && !s->objects)
         return Bad("scene buffer full");
     for (int32_t i = 0; i < n; i++) {
@@ -431,8 +475,8 @@ bool ObjectSet(Cursor c) {
                 }
                 if (mtl < 0 || mtl >= s->materialCount)
                     return Bad("material index outside the material set");
-                uint8_t *stream = c.Take(uint32_t(q));
-                if (!stream)
+                uint8_t *stream;
+                if (!c.Take(&stream, uint32_t(q)))
                     return false;
                 ZoGeom *e = static_cast<ZoGeom *>(Alloc(sizeof(ZoGeom)));
                 if (!e)
@@ -468,8 +512,8 @@ bool ObjectSet(Cursor c) {
                     return Bad("material index outside the material set");
                 if (d < 0)
                     return Bad("negative element size");
-                uint8_t *data = c.Take(uint32_t(d));
-                if (!data)
+                uint8_t *data;
+                if (!c.Take(&data, uint32_t(d)))
                     return false;
                 ZoFaceOnGeom *f = static_cast<ZoFaceOnGeom *>(Alloc(sizeof(ZoFaceOnGeom)));
                 if (!f)
@@ -501,8 +545,8 @@ bool ObjectSet(Cursor c) {
                 return false;
             if (y < 0)
                 return Bad("negative colour-mix size");
-            uint8_t *data = c.Take(uint32_t(y));
-            if (!data)
+            uint8_t *data;
+            if (!c.Take(&data, uint32_t(y)))
                 return false;
             g->extraSize = y;
             if (y && !ColourMix(g, data, uint32_t(y)))
@@ -520,7 +564,9 @@ bool InstanceSet(Cursor c) {
         return false;
     if (Addr(c.at) & 15)
         return Bad("instance records not 16-byte aligned");
-    ZoGScnInstance *inst = reinterpret_cast<ZoGScnInstance *>(c.Take(n * 80u));
+    ZoGScnInstance *inst;
+    if (!c.Take(&inst, uint32_t(n), sizeof(ZoGScnInstance)))
+        return false;
     for (int32_t i = 0; i < n; i++)
         inst[i].flags |= ZOGSCN_INST_VISIBLE;
     s->instanceCount = n;
@@ -532,22 +578,35 @@ bool NameTable(Cursor c) {
     int32_t size;
     if (!c.Count(&size, 1))
         return false;
-    parse->scene->names = reinterpret_cast<const char *>(c.Take(uint32_t(size)));
+    if (!c.Take(&parse->scene->names, uint32_t(size)))
+        return false;
     parse->scene->namesSize = size;
     return true;
 }
 
+// A special as the file stores it, of which the reader takes two words.
+struct SpecialFile {
+    uint8_t unread[64];
+    int32_t instance; // scene instance index
+    int32_t name;     // name-table offset
+    uint32_t unread2[2];
+};
+static_assert(sizeof(SpecialFile) == 80 && offsetof(SpecialFile, instance) == 64 &&
+              offsetof(SpecialFile, name) == 68);
+
 bool SpecialSet(Cursor c) {
     ZoGScn *s = parse->scene;
     int32_t n, ignored;
-    if (!c.Count(&n, 80) || !c.Int(&ignored))
+    if (!c.Count(&n, sizeof(SpecialFile)) || !c.Int(&ignored))
         return false;
-    uint8_t *records = c.Take(n * 80u);
+    uint8_t *records;
+    if (!c.Take(&records, uint32_t(n), sizeof(SpecialFile)))
+        return false;
     // In order, so record i (at 76 i) never overwrites file record i + 1 (at 80 (i + 1)) unread.
     for (int32_t i = 0; i < n; i++) {
-        int32_t index, name;
-        std::memcpy(&index, records + 80 * i + 64, 4);
-        std::memcpy(&name, records + 80 * i + 68, 4);
+        SpecialFile file;
+        std::memcpy(&file, records + sizeof file * i, sizeof file);
+        const int32_t index = file.instance, name = file.name;
         if (index < 0 || index >= s->instanceCount)
             return Bad("special's instance outside the instance set");
         ZoSpecialRec rec;
@@ -556,7 +615,7 @@ bool SpecialSet(Cursor c) {
         if (!Name(name, &rec.name))
             return false;
         rec.flags = 0;
-        std::memcpy(records + 76 * i, &rec, sizeof rec);
+        std::memcpy(records + sizeof rec * i, &rec, sizeof rec);
     }
     s->specialCount = n;
     s->specials = reinterpret_cast<ZoSpecialRec *>(records);
@@ -568,7 +627,9 @@ bool SplineSet(Cursor c) {
     int32_t n, size;
     if (!c.Count(&n, 8) || !c.Count(&size, 1))
         return false;
-    const uint8_t *packed = c.Take(uint32_t(size));
+    const uint8_t *packed;
+    if (!c.Take(&packed, uint32_t(size)))
+        return false;
     ZoGScnSpline *splines = static_cast<ZoGScnSpline *>(Alloc(12 * n));
     if (n && !splines)
         return Bad("scene buffer full");
@@ -616,8 +677,8 @@ bool BoundsSet(Cursor c) {
     if (!c.Skip(4) || !c.Count(&n, 48) || !c.Skip(8))
         return false;
     s->boundsCount = s->boundsCount2 = n;
-    s->spheres = reinterpret_cast<const float *>(c.Take(16u * n));
-    s->boxes = reinterpret_cast<const float *>(c.Take(32u * n));
+    if (!c.Take(&s->spheres, uint32_t(n), 16) || !c.Take(&s->boxes, uint32_t(n), 32))
+        return false;
     if (s->instances && n > s->instanceCount)
         return Bad("more bounds than instances");
     return true;
@@ -628,7 +689,9 @@ bool BinHeader(Cursor c) {
     int32_t n;
     if (!c.Count(&n, 8))
         return false;
-    uint32_t *names = reinterpret_cast<uint32_t *>(c.Take(4u * n));
+    uint32_t *names;
+    if (!c.Take(&names, uint32_t(n), 4))
+        return false;
     for (int32_t i = 0; i < n; i++) {
         const char *name;
         if (!Name(int32_t(names[i]), &name))
@@ -636,7 +699,8 @@ bool BinHeader(Cursor c) {
         names[i] = Addr(name);
     }
     s->binNames = reinterpret_cast<const char **>(names);
-    s->bins = reinterpret_cast<void **>(c.Take(4u * n));
+    if (!c.Take(&s->bins, uint32_t(n), 4))
+        return false;
     s->binCapacity = n;
     s->binCount = 0;
     return true;
@@ -669,10 +733,9 @@ bool Prelight(Cursor c) {
         return false;
     s->prelightVertexCount = a;
     s->vertexStartCount = b;
-    if (a)
-        s->prelightVertices = c.Take(32u * a);
-    if (b)
-        s->vertexStarts = reinterpret_cast<int32_t *>(c.Take(4u * b));
+    if ((a && !c.Take(&s->prelightVertices, uint32_t(a), 32)) ||
+        (b && !c.Take(&s->vertexStarts, uint32_t(b), 4)))
+        return false;
     if (!c.Skip(4) || !c.Int(&g) || !c.Skip(8))
         return false;
     if (g < 0 || g > ZOGSCN_LIGHT_SETS)
@@ -683,17 +746,39 @@ bool Prelight(Cursor c) {
         if (!c.Count(&count, 48) || !c.Skip(12))
             return false;
         s->lightCounts[i] = count;
-        s->lights[i] = c.Take(48u * count);
+        if (!c.Take(&s->lights[i], uint32_t(count), 48))
+            return false;
     }
     if (!c.Count(&d, 112) || !c.Skip(12))
         return false;
     s->surfaceCount = d;
-    s->surfaces = c.Take(112u * d);
+    if (!c.Take(&s->surfaces, uint32_t(d), 112))
+        return false;
     for (float &v : s->gamma)
         if (!c.Float(&v))
             return false;
     return !parse->failed;
 }
+
+// A texture-animation holder as the file stores it, in the place of the
+// holder it becomes.
+struct TexAnimHolderFile {
+    uint32_t next, prev;
+    int32_t firstFrame; // in the frame list
+    int16_t count;
+    uint8_t heap, pad;
+    int32_t material; // scene material index
+    uint32_t instance;
+    int32_t name, script; // name-table offsets
+};
+static_assert(sizeof(TexAnimHolderFile) == sizeof(ZoTexAnimHolder) &&
+              offsetof(TexAnimHolderFile, firstFrame) == offsetof(ZoTexAnimHolder, table) &&
+              offsetof(TexAnimHolderFile, count) == offsetof(ZoTexAnimHolder, count) &&
+              offsetof(TexAnimHolderFile, heap) == offsetof(ZoTexAnimHolder, heap) &&
+              offsetof(TexAnimHolderFile, material) == offsetof(ZoTexAnimHolder, mtl) &&
+              offsetof(TexAnimHolderFile, instance) == offsetof(ZoTexAnimHolder, instance) &&
+              offsetof(TexAnimHolderFile, name) == offsetof(ZoTexAnimHolder, name) &&
+              offsetof(TexAnimHolderFile, script) == offsetof(ZoTexAnimHolder, scriptName));
 
 // "TAS0"/"TAS2": the holders are checked and fixed up; the running
 // instances come from the texture-animation scripts.
@@ -710,23 +795,23 @@ bool TexAnimSet(Cursor c, bool second) {
     int32_t n;
     if (!c.Count(&n, 32) || !c.Skip(4))
         return false;
-    uint8_t *holders = c.Take(32u * n);
-    if (!c.Skip(4))
+    ZoTexAnimHolder *holders;
+    if (!c.Take(&holders, uint32_t(n), sizeof(ZoTexAnimHolder)) || !c.Skip(4))
         return false;
     uint8_t *frames = c.at;
     const uint32_t frameCount = uint32_t(c.end - c.at) / 2;
     for (int32_t i = 0; i < n; i++) {
-        uint32_t *h = reinterpret_cast<uint32_t *>(holders + 32 * i);
-        const int32_t first = int32_t(h[2]);
-        int16_t count;
-        std::memcpy(&count, &h[3], 2);
+        TexAnimHolderFile file;
+        std::memcpy(&file, &holders[i], sizeof file);
+        const int32_t first = file.firstFrame;
+        const int16_t count = file.count;
         if (first < 0 || count < 0 || uint32_t(first) > frameCount ||
             uint32_t(count) > frameCount - uint32_t(first))
             return Bad("texture-animation frames outside the frame list");
-        if (int32_t(h[4]) < 0 || int32_t(h[4]) >= s->materialCount)
+        if (file.material < 0 || file.material >= s->materialCount)
             return Bad("material index outside the material set");
         const char *name, *script;
-        if (!Name(int32_t(h[6]), &name) || !Name(int32_t(h[7]), &script))
+        if (!Name(file.name, &name) || !Name(file.script, &script))
             return false;
         int16_t *f = reinterpret_cast<int16_t *>(frames) + first;
         for (int16_t k = 0; k < count; k++) {
@@ -734,27 +819,26 @@ bool TexAnimSet(Cursor c, bool second) {
                 return Bad("texture index outside the texture set");
             f[k] = int16_t(s->textureIds[f[k]]);
         }
-        h[0] = i + 1 < n ? Addr(holders + 32 * (i + 1)) : 0;
-        h[1] = i ? Addr(holders + 32 * (i - 1)) : 0;
-        h[2] = Addr(f);
-        reinterpret_cast<uint8_t *>(h)[14] = 0;
-        h[4] = Addr(s->materials[h[4]]);
-        h[5] = 0;
-        h[6] = Addr(name);
-        h[7] = Addr(script);
+        ZoTexAnimHolder &h = holders[i];
+        h.next = i + 1 < n ? &holders[i + 1] : nullptr;
+        h.prev = i ? &holders[i - 1] : nullptr;
+        h.table = f;
+        h.heap = 0;
+        h.mtl = s->materials[file.material];
+        h.instance = nullptr;
+        h.name = name;
+        h.scriptName = script;
         uint8_t *at = static_cast<uint8_t *>(Alloc(sizeof(ZoTexAnim), 16));
         if (!at)
             return Bad("no room for the texture-animation instances");
-        ZoTexAnimHolder *holder = reinterpret_cast<ZoTexAnimHolder *>(h);
-        holder->instance =
-            ZoTexAnimCreate(&at, holder->mtl, holder->table, count, ZoTexAnimFindScript(script));
+        h.instance = ZoTexAnimCreate(&at, h.mtl, h.table, count, ZoTexAnimFindScript(script));
     }
     if (n && s->texAnims)
         ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(s->texAnims));
     s->texAnimCount = n;
     s->texAnims = n ? holders : nullptr;
     if (n)
-        ZoTexAnimListAdd(reinterpret_cast<ZoTexAnimHolder *>(holders));
+        ZoTexAnimListAdd(holders);
     return true;
 }
 
@@ -765,7 +849,8 @@ bool AnimTable(Cursor c, uint32_t **table, int32_t *n) {
         return false;
     if (*n > 0x7FFF)
         return Bad("animation count above 32767");
-    *table = reinterpret_cast<uint32_t *>(c.Take(4u * *n));
+    if (!c.Take(table, uint32_t(*n), 4))
+        return false;
     for (int32_t i = 0; i < *n; i++)
         if (!Relocate(&(*table)[i], 4))
             return false;
@@ -804,35 +889,63 @@ bool AnimImages(Cursor c) {
     return true;
 }
 
+// The records of an animation library, their pointers self-relative words:
+// the library, its sets, their nodes and the nodes' channels.
+struct AnimLibraryRec {
+    uint32_t unread[2];
+    int32_t setCount;
+    uint32_t sets; // setCount words, each a set
+};
+struct AnimSetRec {
+    int32_t nodeCount;
+    uint32_t unread;
+    uint32_t nodes; // nodeCount words, each a node
+};
+struct AnimNodeRec {
+    uint32_t unread;
+    uint32_t data;
+    uint32_t channels; // channelCount words, each a channel
+    int8_t channelCount;
+};
+struct AnimChannelRec {
+    uint32_t unread;
+    uint32_t data;
+};
+static_assert(sizeof(AnimLibraryRec) == 16 && offsetof(AnimLibraryRec, sets) == 12 &&
+              sizeof(AnimSetRec) == 12 && offsetof(AnimSetRec, nodes) == 8 &&
+              sizeof(AnimNodeRec) == 16 && offsetof(AnimNodeRec, channelCount) == 12 &&
+              sizeof(AnimChannelRec) == 8 && offsetof(AnimChannelRec, data) == 4);
+
 bool AnimLibrary(Cursor c) {
     uint32_t *table;
     int32_t n;
     if (!AnimTable(c, &table, &n))
         return false;
     for (int32_t i = 0; i < n; i++) {
-        uint32_t *lib = Ptr<uint32_t>(table[i]);
+        AnimLibraryRec *lib = Ptr<AnimLibraryRec>(table[i]);
         if (!lib)
             continue;
-        if (!InImage(lib, 16) || !Relocate(&lib[3]) ||
-            !RelocateArray(Ptr<uint32_t>(lib[3]), int32_t(lib[2]), 12))
+        if (!InImage(lib, sizeof *lib) || !Relocate(&lib->sets) ||
+            !RelocateArray(Ptr<uint32_t>(lib->sets), lib->setCount, sizeof(AnimSetRec)))
             return Bad("bad animation library");
-        for (int32_t a = 0; a < int32_t(lib[2]); a++) {
-            uint32_t *set = Ptr<uint32_t>(Ptr<uint32_t>(lib[3])[a]);
+        for (int32_t a = 0; a < lib->setCount; a++) {
+            AnimSetRec *set = Ptr<AnimSetRec>(Ptr<uint32_t>(lib->sets)[a]);
             if (!set)
                 continue;
-            if (!Relocate(&set[2]) || !RelocateArray(Ptr<uint32_t>(set[2]), int32_t(set[0]), 16))
+            if (!Relocate(&set->nodes) ||
+                !RelocateArray(Ptr<uint32_t>(set->nodes), set->nodeCount, sizeof(AnimNodeRec)))
                 return false;
-            for (int32_t b = 0; b < int32_t(set[0]); b++) {
-                uint32_t *node = Ptr<uint32_t>(Ptr<uint32_t>(set[2])[b]);
+            for (int32_t b = 0; b < set->nodeCount; b++) {
+                AnimNodeRec *node = Ptr<AnimNodeRec>(Ptr<uint32_t>(set->nodes)[b]);
                 if (!node)
                     continue;
-                const int8_t c3 = reinterpret_cast<int8_t *>(node)[12];
-                if (!Relocate(&node[1]) || !Relocate(&node[2]) ||
-                    !RelocateArray(Ptr<uint32_t>(node[2]), c3, 8))
+                const int8_t c3 = node->channelCount;
+                if (!Relocate(&node->data) || !Relocate(&node->channels) ||
+                    !RelocateArray(Ptr<uint32_t>(node->channels), c3, sizeof(AnimChannelRec)))
                     return false;
                 for (int8_t k = 0; k < c3; k++) {
-                    uint32_t *channel = Ptr<uint32_t>(Ptr<uint32_t>(node[2])[k]);
-                    if (channel && !Relocate(&channel[1]))
+                    AnimChannelRec *channel = Ptr<AnimChannelRec>(Ptr<uint32_t>(node->channels)[k]);
+                    if (channel && !Relocate(&channel->data))
                         return false;
                 }
             }
@@ -865,8 +978,15 @@ bool RelocImage(Cursor c, void **field) {
 
 // The manager writes the bit arrays and streams of a registered scene and
 // follows the indexes of its groups and slots: each must lie in the image.
+// None of them may lie over the display-scene record, whose counts and
+// tables everything else is checked against.
+bool ApartFromDisplay(const void *p, uint32_t size) {
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    const uint8_t *d = reinterpret_cast<const uint8_t *>(parse->display);
+    return !d || b >= d + sizeof(ZoDisplayScene) || (b < d && uint32_t(d - b) >= size);
+}
 bool Fits(const void *p, uint32_t size) {
-    return size == 0 || InImage(p, size);
+    return size == 0 || (InImage(p, size) && ApartFromDisplay(p, size));
 }
 
 // Display instances' level-of-detail records, one per non-zero distance and
@@ -890,10 +1010,9 @@ bool DisplayInstanceLods(const ZoDisplayScene *d) {
             ZoDisplayLod &lod = inst.lods[l];
             if (lod.count < 0 || lod.count > 0x10000)
                 return Bad("display instance's geometry count out of range");
-            uint32_t *tables = reinterpret_cast<uint32_t *>(&lod.blocks);
-            for (int k = 0; k < 2; k++)
-                if (!Relocate(&tables[k], 4u * uint32_t(lod.count)))
-                    return false;
+            if (!Relocate(&lod.blocks, 4u * uint32_t(lod.count)) ||
+                !Relocate(&lod.items, 4u * uint32_t(lod.count)))
+                return false;
             if (lod.count && (!lod.blocks || !lod.items))
                 return Bad("display instance's geometry tables missing");
             for (int32_t g = 0; g < lod.count; g++)
@@ -901,7 +1020,7 @@ bool DisplayInstanceLods(const ZoDisplayScene *d) {
                     uint32_t(lod.items[g]) >= uint32_t(d->itemCount))
                     return Bad("display instance's geometry outside the blocks or items");
                 else if (d->items[lod.items[g]].mark != ZODL_GEOMCALL &&
-                         d->items[lod.items[g]].mark != 143)
+                         d->items[lod.items[g]].mark != ZODL_FACEON)
                     return Bad("display instance's geometry item is no geometry call");
         }
     }
@@ -922,6 +1041,9 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
     }
     if (!Fits(d->items, uint32_t(d->itemCount) * 16))
         return Bad("display items outside the image");
+    if (!Fits(d->slots, uint32_t(d->slotCount) * sizeof(ZoDisplaySlot)) ||
+        !Fits(d->instances, uint32_t(d->instanceCount) * sizeof(ZoDisplayInstance)))
+        return Bad("display slots or instances over the display scene");
     if (groups && (!Fits(d->groups, groups * 12) || !Fits(d->groupItemCounts, groups * 2) ||
                    !Fits(d->groupDistances, groups * 4) || !Fits(d->groupFar, groups * 4)))
         return Bad("clip-group tables outside the image");
@@ -942,6 +1064,8 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
         const ZoDisplaySlot &slot = d->slots[i];
         if (uint32_t(slot.firstBlock) + slot.blockCount > blocks)
             return Bad("material slot's blocks outside the block table");
+        if (slot.scene && slot.scene != d)
+            return Bad("material slot of another scene");
     }
     if (d->savedState &&
         (!Fits(d->savedState, sizeof(ZoRndrStatRecord)) || (Addr(d->savedState) & 3)))
@@ -967,115 +1091,170 @@ bool DisplayTablesFit(const ZoDisplayScene *d) {
     return true;
 }
 
+// What the manager writes while the scene is registered lies apart: the
+// record, the static item list (where each block's entry and link items
+// are), slots, blocks, their trackers, start items and streams, the saved
+// render state, clip states and block bits. A write through one of them
+// never changes another (a slot's link or a block's pointers).
+bool WrittenApart(const ZoDisplayScene *d) {
+    struct Span {
+        uint32_t lo, hi;
+    };
+    const uint32_t groups = uint32_t(d->groupCount), blocks = uint32_t(d->blockCount);
+    const uint32_t most = 8 + 5 * blocks;
+    Span *spans = Ptr<Span>(ZoGScnTempAlloc(int32_t(most * sizeof(Span)), 4));
+    if (!spans)
+        return Bad("scene buffer full");
+    uint32_t n = 0;
+    auto add = [&](const void *p, uint32_t size) {
+        if (p && size)
+            spans[n++] = {Addr(p), Addr(p) + size};
+    };
+    const uint32_t itemBytes = (uint32_t(d->itemCount) + 1) * 16; // and END ITEM
+    add(d, sizeof *d);
+    add(d->items, itemBytes);
+    add(d->slots, uint32_t(d->slotCount) * sizeof(ZoDisplaySlot));
+    add(d->savedState, sizeof(ZoRndrStatRecord));
+    for (int k = 0; k < 2; k++) {
+        add(groups ? d->clipStates[k] : nullptr, (2 * ((groups + 7) / 8) / 16 + 1) * 16);
+        add(blocks ? d->blockBits[k] : nullptr, ((blocks + 7) / 8 / 16 + 1) * 16);
+    }
+    bool ok = true;
+    const uint32_t items = Addr(d->items);
+    auto inItems = [&](const ZoDmaTag *t, uint32_t size) {
+        return !t || (Addr(t) >= items && Addr(t) - items <= itemBytes &&
+                      size <= itemBytes - (Addr(t) - items));
+    };
+    for (uint32_t i = 0; ok && i < blocks; i++) {
+        const ZoDisplayBlock *b = d->blocks[i];
+        add(b, sizeof *b);
+        add(b->tracker, sizeof(ZoRndrStatState));
+        add(b->start, 16);
+        for (int k = 0; k < 2; k++)
+            add(b->stream[k], uint32_t(b->streamSize) * 16 + 16);
+        ok = inItems(b->entry, 8 * 16) && inItems(b->link, 16);
+    }
+    std::sort(spans, spans + n, [](const Span &a, const Span &b) { return a.lo < b.lo; });
+    for (uint32_t i = 1; ok && i < n; i++)
+        ok = spans[i].lo >= spans[i - 1].hi;
+    scn.bufLimit = scn.bufEnd;
+    return ok ? true : Bad("display-scene records share bytes");
+}
+
 // The display-scene image: header words, tables and items to addresses.
 bool DisplayList(Cursor c) {
     ZoGScn *s = parse->scene;
     ZO_DEBUGMSG("Reading Display List ...");
-    uint32_t *d = reinterpret_cast<uint32_t *>(c.at);
-    if (!InImage(d, 144) || (Addr(d) & 3))
+    if (s->displayScene) // the first would stay registered, its scene gone
+        return Bad("second display list");
+    ZoDisplayScene *d = reinterpret_cast<ZoDisplayScene *>(c.at);
+    if (!InImage(d, sizeof *d) || (Addr(d) & 3))
         return Bad("display scene too short");
-    const int header[] = {0, 8, 24, 28, 32, 36, 88, 92, 48, 52, 40, 44, 128, 124, 72};
-    for (int off : header)
-        if (!Relocate(&d[off / 4]))
-            return false;
-    if (parse->version >= 2 && !Relocate(&d[136 / 4]))
+    parse->display = d;
+    // The header's pointers, in the file's order.
+    if (!Relocate(&d->name) || !Relocate(&d->items) || !Relocate(&d->groupItemCounts) ||
+        !Relocate(&d->alwaysVisible) || !Relocate(&d->spare8[0]) || !Relocate(&d->spare8[1]) ||
+        !Relocate(&d->blockBits[0]) || !Relocate(&d->blockBits[1]) ||
+        !Relocate(&d->clipStates[0]) || !Relocate(&d->clipStates[1]) ||
+        !Relocate(&d->groupDistances) || !Relocate(&d->groupFar) || !Relocate(&d->savedState) ||
+        !Relocate(&d->backEnd) || !Relocate(&d->objectFlags))
         return false;
-    // Counted tables: {count word, table word, record size, relocated words}.
-    struct Table {
-        int count, table;
-        uint32_t size;
-        int fields[3];
-    };
-    const Table tables[] = {
-        {16, 20, 12, {8, 4, -1}}, {108, 112, 208, {180, 176, 188}}, {96, 100, 36, {4, 16, 28}}};
-    for (const Table &t : tables) {
-        const int32_t count = int32_t(d[t.count / 4]);
-        if (count < 0 || count > 0x100000)
-            return Bad("display-scene count out of range");
-        if (!Relocate(&d[t.table / 4], t.size * uint32_t(count)))
-            return false;
-        uint8_t *rec = Ptr<uint8_t>(d[t.table / 4]);
-        for (int32_t i = 0; i < count; i++, rec += t.size)
-            for (int f : t.fields)
-                if (f >= 0 && !Relocate(reinterpret_cast<uint32_t *>(rec + f)))
-                    return false;
-    }
-    const int32_t blocks = int32_t(d[76 / 4]);
+    if (parse->version >= 2 && !Relocate(&d->spare33[1]))
+        return false;
+    if (!RelocateRecords(
+            &d->groups, d->groupCount,
+            [](ZoDisplayClipGroup &g) { return Relocate(&g.items) && Relocate(&g.blocks); }) ||
+        !RelocateRecords(&d->instances, d->instanceCount,
+                         [](ZoDisplayInstance &inst) {
+                             return Relocate(&inst.name) && Relocate(&inst.lods) &&
+                                    Relocate(&inst.lodDistances);
+                         }) ||
+        !RelocateRecords(&d->slots, d->slotCount, [](ZoDisplaySlot &slot) {
+            return Relocate(&slot.first) && Relocate(&slot.self) && Relocate(&slot.scene);
+        }))
+        return false;
+    const int32_t blocks = d->blockCount;
     if (blocks < 0 || blocks > s->materialCount)
         return Bad("more display blocks than scene materials");
-    if (!Relocate(&d[84 / 4], 4u * uint32_t(blocks)))
+    if (!Relocate(&d->blocks, 4u * uint32_t(blocks)))
         return false;
-    uint32_t *blockTable = Ptr<uint32_t>(d[84 / 4]);
+    if (blocks && !d->blocks)
+        return Bad("relocated word outside the image");
     for (int32_t i = 0; i < blocks; i++) {
-        if (!Relocate(&blockTable[i], 68))
+        if (!Relocate(&d->blocks[i], sizeof(ZoDisplayBlock)))
             return false;
-        uint32_t *b = Ptr<uint32_t>(blockTable[i]);
+        ZoDisplayBlock *b = d->blocks[i];
         if (!b)
             return Bad("null display block");
-        for (int off : {0, 8, 12, 24, 16, 40, 44, 48})
-            if (!Relocate(&b[off / 4]))
-                return false;
-        b[20 / 4] = b[16 / 4];
-        b[28 / 4] = b[12 / 4]; // the material packet starts at the entry item
+        if (!ApartFromDisplay(b, sizeof *b))
+            return Bad("display block over the display scene");
+        if (!Relocate(&b->scene) || !Relocate(&b->tracker) || !Relocate(&b->entry) ||
+            !Relocate(&b->link) || !Relocate(&b->start) || !Relocate(&b->stream[0]) ||
+            !Relocate(&b->stream[1]) || !Relocate(&b->writePos))
+            return false;
+        b->current = b->start;
+        b->packet = b->entry; // the material packet starts at the entry item
     }
-    d[80 / 4] = Addr(s->materials);
+    d->materials = s->materials;
     for (int32_t i = 0; i < blocks; i++)
-        s->materials[i]->renderState[1] = blockTable[i];
-    std::memcpy(&d[56 / 4], &s->boundsCount, 16);
-    if (!DisplayTablesFit(reinterpret_cast<ZoDisplayScene *>(d)) ||
-        !DisplayInstanceLods(reinterpret_cast<ZoDisplayScene *>(d)))
+        s->materials[i]->renderState[1] = Addr(d->blocks[i]);
+    // The scene's four bounds fields as they stand.
+    d->boundsCount = s->boundsCount;
+    d->spare15[0] = uint32_t(s->boundsCount2);
+    d->spare15[1] = Addr(s->spheres);
+    d->objectBounds = const_cast<float *>(s->boxes);
+    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d) || !WrittenApart(d))
         return false;
     // The item list, up to END ITEM.
-    uint32_t *item = Ptr<uint32_t>(d[8 / 4]);
-    for (;; item += 4) { // ends: item stays in the image
+    for (ZoDmaTag *item = d->items;; item++) { // ends: item stays in the image
         if (!item || !InImage(item, 16) || (Addr(item) & 15))
             return Bad("display-list items run off the image");
-        const uint8_t code = uint8_t(item[0] >> 16);
-        if (code == 142)
+        const uint8_t code = item->mark;
+        if (code == ZODL_END_ITEM)
             break;
         bool walk = true, align = false;
         switch (code) {
-        case 128:
-        case 137: {
-            const uint32_t index = item[1];
+        case ZODL_MTL:
+        case ZODL_MTL_MICROCODE: {
+            const uint32_t index = item->addr;
             if (index >= uint32_t(s->materialCount))
                 return Bad("item's material outside the material set");
             ZoMtl *m = s->materials[index];
-            if (code == 128) {
-                item[1] = Addr(m);
-                if (!WalkChain(item[1], reinterpret_cast<uint8_t *>(m->sbdata + ZOMTL_SBDATASIZE),
-                               false))
+            if (code == ZODL_MTL) {
+                item->addr = Addr(m);
+                if (!WalkChain(item->addr,
+                               reinterpret_cast<uint8_t *>(m->sbdata + ZOMTL_SBDATASIZE), false))
                     return false;
             } else {
-                item[1] = Addr(m->stream.program);
+                item->addr = Addr(m->stream.program);
                 // The program block is the renderer's own, already absolute.
             }
             walk = false;
             break;
         }
-        case 129:
-        case 131:
-        case 134:
-        case 135:
-        case 144:
+        case ZODL_TXTRLOAD:
+        case ZODL_MTXLOAD:
+        case ZODL_CLUT:
+        case ZODL_DUMMY:
+        case ZODL_FACEON_TRANSFORM:
             break;
-        case 130:
-        case 143:
+        case ZODL_GEOMCALL:
+        case ZODL_FACEON:
             align = true;
             break;
-        case 132:
+        case ZODL_TERMINATE:
             walk = false;
             break;
-        case 133:
-        case 139:
-            if (!Relocate(&item[1], 16))
+        case ZODL_MTL_CLIP:
+        case ZODL_DYNAMIC_GEOMETRY:
+            if (!Relocate(&item->addr, 16))
                 return false;
             walk = false;
             break;
-        case 138:
-            if (!Relocate(&item[1], 16))
+        case ZODL_LIGHT_STATE:
+            if (!Relocate(&item->addr, 16))
                 return false;
-            item[0] = (item[0] & 0x00FFFFFFu) | ZoVifDirect(0);
+            item->id = ZODL_TAG_CALL;
             walk = false;
             break;
         default:
@@ -1083,32 +1262,38 @@ bool DisplayList(Cursor c) {
             return Bad("unexpected display-list item");
         }
         if (walk) {
-            if (!Relocate(&item[1], 16))
+            if (!Relocate(&item->addr, 16))
                 return false;
-            if (item[1] && !WalkChain(item[1], parse->imageEnd, align))
+            if (item->addr && !WalkChain(item->addr, parse->imageEnd, align))
                 return false;
         }
     }
-    ZoDisplayScene *display = reinterpret_cast<ZoDisplayScene *>(d);
+    // The saved render state is the tracker's run-time record: what the file
+    // holds in its pointers addresses nothing.
+    if (auto *record = static_cast<ZoRndrStatRecord *>(d->savedState)) {
+        ZoRndrStatResetState(&record->state);
+        record->lightPacket = record->specPacket = record->fxPacket = nullptr;
+        record->fadeInstance = record->cameraPacket = record->fadePacket = nullptr;
+    }
     const int registered = ZoDisplayListsSceneCount();
-    ZoDisplaySceneRegister(display);
+    ZoDisplaySceneRegister(d);
     if (ZoDisplayListsSceneCount() != registered + 1)
         return Bad("display scene not registered");
-    s->displayScene = display;
-    d[116 / 4] &= ~0x4000u;
-    d[120 / 4] = Addr(s);
+    s->displayScene = d;
+    d->flags &= ~ZODS_CENTRE_EXTENT;
+    d->owner = s;
     // Each material slot gets a material of its own on the current plane.
-    uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
-    for (uint32_t i = 0; i < d[96 / 4]; i++)
-        std::memset(slot + 36 * i + 24, 0, 4);
-    for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
+    for (int32_t i = 0; i < d->slotCount; i++)
+        d->slots[i].sortMtl = nullptr;
+    for (int32_t i = 0; i < d->slotCount; i++) {
+        ZoDisplaySlot &slot = d->slots[i];
         ZoMtl *m = ZoMtlCreate(1);
-        std::memcpy(slot + 24, &m, 4);
+        slot.sortMtl = m;
         if (!m)
             return Bad("no material for a display slot");
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
         m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_RELINK, 1);
-        std::memcpy(&m->sortLevel, slot, 2);
+        std::memcpy(&m->sortLevel, &slot.key, 2); // the key's low 16 bits
         ZoMtlUpdate(m);
     }
     parse->displaySeen = true;
@@ -1201,16 +1386,27 @@ bool Chunk(uint32_t id, Cursor c) {
     }
 }
 
-// The chunk loop over the image's outer block.
+// Where the block whose header is at header ends, as the block reader ends
+// it, so that no two chunks share bytes: its stored size (negative sizes
+// count as positive) cut to limit, and never before the header's own end (a
+// size below a header, or a header across the limit, leaves no contents).
+uint8_t *BlockEnd(uint8_t *header, uint8_t *limit) {
+    if (limit - header < 8)
+        return header + 8;
+    int32_t stored;
+    std::memcpy(&stored, header + 4, 4);
+    const int64_t size = stored < 0 ? -int64_t(stored) : stored;
+    return size < 8 ? header + 8 : size > limit - header ? limit : header + size;
+}
+
+// The chunk loop over the image's outer block. Every block it opens is
+// ended on the way out, refused or not, so the next file starts at depth 1.
 bool ChunkLoop(ZoFileHandle f) {
-    if (ZoFileBeginBlkRead(f, int(Id("ZO20"))) != int(Id("ZO20")))
+    const ZoScopedBlockRead file(f, int(Id("ZO20")));
+    if (file.id() != int(Id("ZO20")))
         return Bad("not a scene file");
-    const uint8_t *outer = static_cast<const uint8_t *>(ZoMemFileGetPtr(f)) - 8;
-    int32_t outerSize;
-    std::memcpy(&outerSize, outer + 4, 4);
-    const uint8_t *outerEnd = outer + (outerSize < 0 ? -int64_t(outerSize) : outerSize);
-    if (outerEnd > parse->imageEnd)
-        outerEnd = parse->imageEnd;
+    uint8_t *const outerEnd =
+        BlockEnd(static_cast<uint8_t *>(ZoMemFileGetPtr(f)) - 8, parse->imageEnd);
     parse->chunk = "header";
     parse->version = ZoFileReadInt(f);
     const int32_t extra = ZoFileReadInt(f);
@@ -1222,22 +1418,18 @@ bool ChunkLoop(ZoFileHandle f) {
         ZO_WARNING("Loader out of date - need newer 3D");
     bool ok = true;
     for (int n = 0; ok; n++) {
-        const uint32_t id = uint32_t(ZoFileBeginBlkRead(f, 0));
+        const ZoScopedBlockRead chunk(f, 0);
+        const uint32_t id = uint32_t(chunk.id());
         if (!id)
             break;
         uint8_t *at = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
-        int32_t size;
-        std::memcpy(&size, at - 4, 4);
-        const int64_t whole = size < 0 ? -int64_t(size) : size;
-        uint8_t *end = at - 8 + whole;
-        if (whole < 8 || end > outerEnd)
-            end = const_cast<uint8_t *>(outerEnd);
         parse->chunk = DebugName(id);
         ZO_DEBUGMSG("Chunk %d Block Type = %s", n, parse->chunk);
-        ok = Chunk(id, Cursor{at, end}) && !parse->failed;
-        ZoFileendBlockRead(f);
+        // Readers use their chunk's words and records in place.
+        if (Addr(at) & 3)
+            return Bad("chunk not word-aligned");
+        ok = Chunk(id, Cursor{at, BlockEnd(at - 8, outerEnd)}) && !parse->failed;
     }
-    ZoFileendBlockRead(f);
     return ok && !parse->failed;
 }
 
@@ -1259,11 +1451,9 @@ bool CheckIndexes(const ZoGScn *s) {
         if (inst.external && !IsInstAnim(s, Addr(inst.external)))
             return Bad("instance's external matrix without its animation record");
     }
-    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(s->displayScene)) {
-        const uint8_t *inst = Ptr<uint8_t>(d[112 / 4]);
-        for (uint32_t i = 0; i < d[108 / 4]; i++, inst += 208) {
-            uint32_t external;
-            std::memcpy(&external, inst + 196, 4);
+    if (const ZoDisplayScene *d = s->displayScene) {
+        for (int32_t i = 0; i < d->instanceCount; i++) {
+            const uint32_t external = d->instances[i].external;
             if (external && external != 0xFFFFFFFFu && !IsInstAnim(s, external))
                 return Bad("display instance's external matrix without its animation record");
         }
@@ -1465,15 +1655,10 @@ void ZoGScnDestroy(ZoGScn *scene) {
     for (int32_t i = 0; i < scene->textureCount; i++)
         ZoTexRelease(scene->textureIds[i]);
     ZoDisplaySceneDestroy(scene->displayScene);
-    if (const uint32_t *d = reinterpret_cast<const uint32_t *>(scene->displayScene)) {
-        const uint8_t *slot = Ptr<uint8_t>(d[100 / 4]);
-        for (uint32_t i = 0; i < d[96 / 4]; i++, slot += 36) {
-            ZoMtl *m;
-            std::memcpy(&m, slot + 24, 4);
-            if (m)
+    if (const ZoDisplayScene *d = scene->displayScene)
+        for (int32_t i = 0; i < d->slotCount; i++)
+            if (ZoMtl *m = d->slots[i].sortMtl)
                 ZoMtlRelease(m);
-        }
-    }
     if (scene->vis.portals)
         ZoPortalSetRelease(&scene->portalSet);
     scene->vis.portals = nullptr;

@@ -478,7 +478,7 @@ const char *ReadBlocks(ZoFileHandle f, int32_t *n, int32_t *mapping, ZoGScnInstA
 
 // The block takes the matrix and the number of the instance it is attached to.
 void Attach(ZoGScnInstAnim *block, const void *matrix, int32_t instance) {
-    std::memcpy(&block->matrix, matrix, 64);
+    std::memmove(&block->matrix, matrix, 64); // a file may lay the two over each other
     block->instance = uint16_t(instance);
 }
 

@@ -5,6 +5,7 @@
 #include "zovis.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "zo3d_state.h"
@@ -79,7 +80,8 @@ void ZoVisibilityPvsLookup(ZoVisContext *vis) {
     // A camera on the maximum edge belongs to the last cell.
     const int cx = Clamp(int(std::floor((x - g->minX) * g->cellsPerX)), g->columns - 1);
     const int cz = Clamp(int(std::floor((z - g->minZ) * g->cellsPerZ)), GridRows(g) - 1);
-    const int cell = g->columns * cz + cx;
+    // Below columns x rows, which the reader keeps inside an int.
+    const int cell = int(int64_t(g->columns) * cz + cx);
     const uint8_t *row = g->cells ? g->cells[cell] : nullptr;
     ZoVisPvsFound = row != nullptr;
     vis->row = row;
@@ -137,11 +139,16 @@ ZoVisGrid *ZoVisGridRelocate(void *image, uint32_t size) {
         ZO_WARNING("OCLU: bad grid header");
         return nullptr;
     }
+    // A cell's number is an int, with or without a table of rows.
+    const uint64_t wanted = uint64_t(g->columns) * uint64_t(GridRows(g));
+    if (wanted > uint64_t(INT32_MAX)) {
+        ZO_WARNING("OCLU: more cells than a cell number holds");
+        return nullptr;
+    }
     if (!g->cells) { // no visible sets: every cell sees everything
         ZoVisibilityPvsForget();
         return g;
     }
-    const uint64_t wanted = uint64_t(g->columns) * uint64_t(GridRows(g));
     const uint32_t cells = uint32_t(wanted);
     if (wanted > size / 4 || !ZoVisPlace(g->cells, base, size, cells * 4, sizeof(ZoVisGrid))) {
         ZO_WARNING("OCLU: cell table outside the chunk");

@@ -294,6 +294,10 @@ void ZoFileendBlockRead(ZoFileHandle handle) {
     }
 }
 
+int ZoFileBlockReadDepth() {
+    return zomemfile.readDepth;
+}
+
 void ZoFileBeginBlkWrite(ZoFileHandle handle, int id, int flag) {
     if (zomemfile.writeDepth >= ZOFILE_BLOCK_DEPTH) {
         ZO_ERROR("ZoFileBeginBlkWrite : blocks nested too deep");

@@ -189,6 +189,16 @@ TEST_F(GScn, ATypicalSceneLoadsWithItsTables) {
     ZoGScnDestroy(s);
 }
 
+TEST_F(GScn, ALaterObjectSetReplacesAnEarlierOne) {
+    zotools::GscWriter w;
+    w.ObjectSet({zotools::GscObject{}, zotools::GscObject{}});
+    w.ObjectSet({});
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectCount, 0);
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, ASecondTexAnimSetIsIgnored) {
     zotools::GscWriter w;
     w.Chunk("TAS0", Bytes(12, 0));
@@ -238,6 +248,8 @@ struct Hostile {
     const char *what;
     std::function<void(zotools::GscWriter *)> write;
     const char *report = nullptr; // what the refusal names, where given
+    const char *cut = nullptr; // the first chunk of this id cut to cutTo bytes, filler and all
+    size_t cutTo = 0;
 };
 
 class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
@@ -245,7 +257,12 @@ class GScnHostile : public GScn, public testing::WithParamInterface<Hostile> {};
 TEST_P(GScnHostile, IsRefusedWithAReport) {
     zotools::GscWriter w;
     GetParam().write(&w);
-    const Bytes file = w.Bytes();
+    Bytes file = w.Bytes();
+    for (const zotools::GscChunkAt &c : zotools::GscChunksOf(file))
+        if (GetParam().cut && !std::memcmp(&c.id, GetParam().cut, 4)) {
+            file = zotools::GscResizeChunk(file, c, GetParam().cutTo);
+            break;
+        }
     const uint32_t start = top;
     zotest::ConsoleCapture out;
     zotest::FatalTrap trap;
@@ -255,6 +272,8 @@ TEST_P(GScnHostile, IsRefusedWithAReport) {
         EXPECT_NE(out.text().find(GetParam().report), std::string::npos) << out.text();
     }
     EXPECT_EQ(top, (start + 127) & ~127u); // nothing kept
+    EXPECT_EQ(ZoFileBlockReadDepth(), 1);  // no block left open
+    EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
 }
 
 Bytes Words(std::initializer_list<uint32_t> words) {
@@ -308,7 +327,8 @@ zotools::SelfRelImage DisplayInstances(const std::vector<uint32_t> &externals, i
 
 // The one-block display scene over a plain material. fault 1: the program
 // item is missing; 2: the record runs past the image; 3: the block names
-// another scene.
+// another scene; 4: the block lies over the display scene's own record; 5:
+// the slot names another scene; 6: the block's start item is the slot.
 void BlockScene(zotools::GscWriter *w, int fault = 0) {
     zotools::DisplayBlockParts at;
     zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
@@ -318,11 +338,47 @@ void BlockScene(zotools::GscWriter *w, int fault = 0) {
         d.Pointer(128, d.bytes().size() - 4);
     if (fault == 3)
         d.Pointer(at.block, at.record);
+    if (fault == 5)
+        d.Pointer(at.slot + 28, at.record);
+    if (fault == 6)
+        d.Pointer(at.block + 16, at.slot);
+    if (fault == 4) {
+        const size_t table = d.Reserve(4);
+        d.Pointer(table, 60);
+        d.Pointer(84, table);
+    }
     w->MaterialSet({Material()});
     w->DisplayList(d);
 }
 
+// A last chunk of head words (a count among them) and the records' bytes,
+// ending a word before the records do: the count fits what follows it, the
+// records do not fit what follows the words after it.
+Hostile CutShort(const char *what, const char (&id)[5], std::initializer_list<uint32_t> head,
+                 Bytes records, void (*before)(zotools::GscWriter *) = nullptr) {
+    Bytes contents = Words(head);
+    contents.insert(contents.end(), records.begin(), records.end());
+    const std::string chunk = id;
+    return {what,
+            [=](zotools::GscWriter *w) {
+                if (before)
+                    before(w);
+                w->Chunk(chunk, contents);
+            },
+            "data past the chunk's end", id, contents.size() - 4};
+}
+
 const Hostile hostile[] = {
+    CutShort("instances cut short", "INST", {1, 0}, Bytes(80, 0)),
+    CutShort("materials cut short", "MS02", {1, 0}, Material()),
+    CutShort("specials cut short", "SPEC", {1, 0}, Bytes(80, 0),
+             [](zotools::GscWriter *w) { w->InstanceSet({zotools::GscInstance{}}); }),
+    CutShort("texture-animation holders cut short", "TAS0", {1, 0}, Bytes(32, 0)),
+    CutShort("animation table cut short", "ALA3", {1, 0}, Bytes(4, 0)),
+    CutShort("animation library cut short", "ALIB", {1, 0}, Bytes(4, 0)),
+    CutShort("bounds boxes cut short", "BNDS", {0, 1, 0, 0}, Bytes(48, 0)),
+    CutShort("prelight lights cut short", "PLGT", {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0},
+             Bytes(48, 0)),
     {"animation field past the chunk",
      [](zotools::GscWriter *w) {
          w->AnimTable({zotools::Ani4Image(1, {60, 0, 0, 4096, 0, 0}, 64)});
@@ -374,6 +430,11 @@ const Hostile hostile[] = {
          w->MaterialSet({Material(-1, 2), Material(-1, 1)});
      }},
     {"link above the set", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 65536)}); }},
+    {"link of a link above the set",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material(-1, 2), Material(-1, 0x10000000)});
+     },
+     "linked material outside the material set"},
     {"geometry material",
      [](zotools::GscWriter *w) {
          zotools::GscObject o;
@@ -463,6 +524,30 @@ const Hostile hostile[] = {
          w->DisplayList(
              zotools::DisplaySceneImage({{zotools::GscItemWord(zotools::GSC_ITEM_MTL), 0}}));
      }},
+    {"second texture set",
+     [](zotools::GscWriter *w) {
+         w->TextureSet({{Texture()}});
+         w->TextureSet({{Texture()}});
+     },
+     "second texture set"},
+    {"second material set",
+     [](zotools::GscWriter *w) {
+         w->MaterialSet({Material()});
+         w->MaterialSet({Material()}, "MS02");
+     },
+     "second material set"},
+    {"second display list",
+     [](zotools::GscWriter *w) {
+         w->DisplayList(zotools::DisplaySceneImage({}));
+         w->DisplayList(zotools::DisplaySceneImage({}));
+     },
+     "second display list"},
+    {"chunk off a word",
+     [](zotools::GscWriter *w) {
+         w->Chunk("ODD1", {});
+         w->InstanceSet({zotools::GscInstance{}});
+     },
+     "chunk not word-aligned", "ODD1", 2},
     {"display blocks",
      [](zotools::GscWriter *w) {
          zotools::SelfRelImage d = zotools::DisplaySceneImage({});
@@ -509,9 +594,23 @@ const Hostile hostile[] = {
          d.Pointer(inst + 188, d.Add(endless.data(), endless.size() * 4));
          w->DisplayList(d);
      }},
+    {"display instance's distances off a word",
+     [](zotools::GscWriter *w) {
+         size_t inst;
+         zotools::SelfRelImage d = DisplayInstances({0xFFFFFFFF}, -1, &inst);
+         d.Pointer(inst + 188, d.Reserve(8) + 2);
+         w->DisplayList(d);
+     },
+     "record not aligned for its type"},
     {"material packet", [](zotools::GscWriter *w) { BlockScene(w, 1); }},
     {"render-state record", [](zotools::GscWriter *w) { BlockScene(w, 2); }},
     {"block scene", [](zotools::GscWriter *w) { BlockScene(w, 3); }},
+    {"block over the display scene", [](zotools::GscWriter *w) { BlockScene(w, 4); },
+     "display block over the display scene"},
+    {"slot of another scene", [](zotools::GscWriter *w) { BlockScene(w, 5); },
+     "material slot of another scene"},
+    {"block start on the slot", [](zotools::GscWriter *w) { BlockScene(w, 6); },
+     "display-scene records share bytes"},
     {"portal counts",
      [](zotools::GscWriter *w) {
          w->Chunk("PORT", Words({1, 5, 0, 0}));
@@ -519,6 +618,61 @@ const Hostile hostile[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest::NameByWhat());
+
+// Outer blocks that are refused or oversized leave no block open: a good
+// file read next loads whole.
+TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
+    struct Case {
+        const char *what;
+        std::function<void(Bytes *)> edit;
+        bool loads;
+    } cases[] = {
+        {"wrong outer id", [](Bytes *f) { (*f)[0] = 'X'; }, false},
+        {"outer size of 2^31",
+         [](Bytes *f) {
+             f->resize(16);
+             const uint32_t size = 0x80000000u;
+             std::memcpy(f->data() + 4, &size, 4);
+         },
+         true},
+        {"outer end inside the first chunk's header",
+         [](Bytes *f) {
+             const uint32_t size = 20;
+             std::memcpy(f->data() + 4, &size, 4);
+         },
+         false},
+        {"chunk size below its header", // no contents: the next header follows it
+         [](Bytes *f) {
+             const uint32_t size = 4;
+             std::memcpy(f->data() + 16 + 4, &size, 4);
+         },
+         false},
+        {"chunk size of 2^31",
+         [](Bytes *f) {
+             const uint32_t size = 0x80000000u;
+             std::memcpy(f->data() + 16 + 4, &size, 4); // the names run to the outer end
+         },
+         true},
+    };
+    zotools::GscWriter good;
+    Typical(&good);
+    const Bytes whole = good.Bytes();
+    for (const Case &c : cases) {
+        Bytes file = whole;
+        c.edit(&file);
+        zotest::ConsoleCapture out;
+        zotest::FatalTrap trap;
+        ZoGScn *odd = Load(file);
+        EXPECT_EQ(odd != nullptr, c.loads) << c.what << out.text();
+        ZoGScnDestroy(odd);
+        EXPECT_EQ(ZoFileBlockReadDepth(), 1) << c.what;
+        ZoGScn *s = Load(whole);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ(s->objectCount, 1) << c.what;
+        EXPECT_EQ(s->instanceCount, 2) << c.what;
+        ZoGScnDestroy(s);
+    }
+}
 
 Bytes Field(const void *image, int offset) {
     uint32_t v;
@@ -638,6 +792,29 @@ TEST_F(GScn, ADisplayListIsFixedUp) {
     ZoGScnDestroy(s);
 }
 
+// The saved render-state record starts clean whatever the file holds there.
+TEST_F(GScn, TheSavedRenderStateStartsClean) {
+    zotools::DisplayBlockParts at;
+    zotools::SelfRelImage d = zotools::DisplayBlockSceneImage(&at);
+    for (size_t k = 0; k < sizeof(ZoRndrStatRecord); k += 4)
+        d.Set(at.record + k, 0x13F07); // a stray material, packets and versions
+    zotools::GscWriter w;
+    w.MaterialSet({Material()});
+    w.DisplayList(d);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    auto *record = static_cast<ZoRndrStatRecord *>(s->displayScene->savedState);
+    ZoRndrStatState clean;
+    ZoRndrStatResetState(&clean);
+    EXPECT_EQ(std::memcmp(&record->state, &clean, sizeof clean), 0);
+    EXPECT_EQ(record->lightPacket, nullptr);
+    EXPECT_EQ(record->cameraPacket, nullptr);
+    EXPECT_EQ(record->fadeInstance, nullptr);
+    s->displayScene->flags |= ZODS_DRAWN | ZODS_CLIPPED;
+    ZoDisplayListsFixUp();
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, TheFixUpPatchesALoadedScenesMaterialPacketAndSyncsItsBlock) {
     zotools::GscWriter w;
     BlockScene(&w);
@@ -727,6 +904,26 @@ TEST_F(GScn, AttachedBlocksOfDisplayInstances) {
     EXPECT_EQ(s->instAnims[1].instance, 1);
     EXPECT_EQ(s->instAnims[0].instance, 2);
     EXPECT_NE(s->instAnimMatrices, nullptr);
+    ZoGScnDestroy(s);
+}
+
+// A display instance laid over the attached block it takes: the matrix is
+// copied whole all the same.
+TEST_F(GScn, AnAttachedBlockOverItsDisplayInstanceTakesTheMatrix) {
+    auto file = [](size_t records) {
+        zotools::GscWriter w;
+        zotools::SelfRelImage d = DisplayInstances({0});
+        if (records)
+            d.FilePointer(112, records + 0x20); // over block 0's matrix
+        w.DisplayList(d);
+        w.InstAnimBlock(0, {0, 0, 0});
+        return w.Bytes();
+    };
+    const size_t records = zotools::GscChunksOf(file(0)).back().at + 16;
+    ZoGScn *s = Load(file(records));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Addr(s->displayScene->instances), Addr(&s->instAnims[0]) + 0x20);
+    EXPECT_EQ(s->displayScene->instances[0].external, Addr(&s->instAnims[0]));
     ZoGScnDestroy(s);
 }
 

@@ -192,6 +192,31 @@ TEST_F(VisGrid, GridWithoutCellTableFindsNoRow) {
     EXPECT_EQ(ZoVisPvsFound, 0);
 }
 
+// Cell numbers are ints: a grid with more cells is refused even without a
+// table of rows, and the largest that fits finds its last cell.
+TEST_F(VisGrid, CellNumbersStayInsideAnInt) {
+    struct Case {
+        int32_t columns, rows;
+        bool taken;
+    } cases[] = {{65531, 40000, false}, {65536, 32767, true}};
+    for (const Case &c : cases) {
+        GridSpec g;
+        g.columns = c.columns;
+        g.rows = c.rows;
+        g.maxX = float(c.columns);
+        g.maxZ = float(c.rows);
+        auto image = zotools::WriteGridChunk(g);
+        std::memset(image.data() + 44, 0, 4); // no table of rows
+        vis.grid = ZoVisGridRelocate(image.data(), uint32_t(image.size()));
+        EXPECT_EQ(vis.grid != nullptr, c.taken) << c.columns;
+        if (!vis.grid)
+            continue;
+        CameraAt(g.maxX, g.maxZ); // the last cell
+        ZoVisibilityPvsLookup(&vis);
+        EXPECT_EQ(vis.row, nullptr);
+    }
+}
+
 // Instance tree over four objects: a root (box 0) with two leaves.
 class VisTree : public zotest::CameraTest {
   protected:

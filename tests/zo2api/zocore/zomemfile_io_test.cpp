@@ -5,6 +5,7 @@
 
 #include "fatal_trap.h"
 #include "zomemfile.h"
+#include "zoscoped.h"
 
 namespace {
 
@@ -114,6 +115,40 @@ TEST_F(TypedFiles, BlocksPadToSixteenAndPatchTheirSize) {
     EXPECT_EQ(trap.count(), 1);
     EXPECT_NE(quiet.text().find("Block header mismatch!"), std::string::npos);
     ZoFileendBlockRead(h);
+}
+
+// A scoped block read ends, on the way out of its scope, every block opened
+// since it began: a refused header's too, and none when no block was left.
+TEST_F(TypedFiles, AScopedBlockReadLeavesTheDepthAsItFoundIt) {
+    const int32_t words[] = {Id("OUTR"), 48, Id("INNR"), 32, Id("DEEP"), 16, 0, 0, 0, 0, 0, 0};
+    std::memcpy(buffer.data(), words, sizeof words);
+    const int depth = ZoFileBlockReadDepth();
+    {
+        zotest::FatalTrap trap;
+        const ZoScopedBlockRead refused(h, Id("NOPE"));
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_EQ(refused.id(), Id("OUTR"));
+        EXPECT_EQ(ZoFileBlockReadDepth(), depth + 1);
+    }
+    EXPECT_EQ(ZoFileBlockReadDepth(), depth);
+    EXPECT_EQ(ZoMemFilePos(h), 48); // at the refused block's end
+    ZoMemFileSeek(h, 0, ZOFILE_SEEK_SET);
+    {
+        const ZoScopedBlockRead outer(h, Id("OUTR"));
+        {
+            const ZoScopedBlockRead inner(h, 0);
+            EXPECT_EQ(inner.id(), Id("INNR"));
+            ZoFileBeginBlkRead(h, 0); // left open: the inner guard ends it too
+            EXPECT_EQ(ZoFileBlockReadDepth(), depth + 3);
+        }
+        EXPECT_EQ(ZoFileBlockReadDepth(), depth + 1);
+        EXPECT_EQ(ZoMemFilePos(h), 40);
+        const ZoScopedBlockRead none(h, 0); // the filler: no block left
+        EXPECT_EQ(none.id(), 0);
+        EXPECT_EQ(ZoFileBlockReadDepth(), depth + 1);
+    }
+    EXPECT_EQ(ZoFileBlockReadDepth(), depth);
+    EXPECT_EQ(ZoMemFilePos(h), 48);
 }
 
 // Sizes from the file below a header or beyond the enclosing block are cut

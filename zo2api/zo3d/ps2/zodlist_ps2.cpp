@@ -321,7 +321,10 @@ ZoDmaTag *ZoDListPS2AddCallTag(ZoDisplayBlock *block, int code, const void *addr
 }
 
 uint8_t **ZoDListPS2AppendCall(ZoDisplayBlock *block, int code, const void *address) {
+    const ZoDmaTag *before = block->current;
     ZoDListPS2OpenBlock(block, 1);
+    if (block->current == before)
+        return nullptr; // no room for the region: reported, nothing written
     ZoDmaTag *item = block->regionPos;
     ZoDListPS2AddCallTag(block, code, address ? address : block->current + 1);
     if (!address && item == block->current - 1)

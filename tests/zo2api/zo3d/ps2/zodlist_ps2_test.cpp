@@ -9,6 +9,7 @@
 #include "tex_fixture.h"
 #include "zodlist.h"
 #include "zomtl.h"
+#include "zorndr.h"
 
 namespace {
 
@@ -53,6 +54,22 @@ class DisplayBackEnd : public ::testing::Test {
     ZoDisplayScene scene_{};
     ZoDisplaySlot slot_{};
 };
+
+// With no room for its region an appended call writes nothing (the block's
+// region position may be anything a loaded file left there).
+TEST_F(DisplayBackEnd, AnAppendWithNoRoomForItsRegionWritesNothing) {
+    uint8_t *const savedCursor = ZoRndrPacketCursor;
+    ZoRndrPacketCursor = nullptr; // outside the frame's packet half
+    ZoDListPS2Cursor = &ZoRndrPacketCursor;
+    block_.regionPos = nullptr;
+    zotest::ConsoleCapture quiet;
+    zotest::FatalTrap trap;
+    EXPECT_EQ(ZoDListPS2AppendCall(&block_, ZODL_CAMERA, reinterpret_cast<void *>(0x300)), nullptr);
+    EXPECT_EQ(block_.current, &start_);
+    EXPECT_EQ(start_.addr, 0u);
+    EXPECT_GE(trap.count(), 1);
+    ZoRndrPacketCursor = savedCursor;
+}
 
 TEST_F(DisplayBackEnd, RegionsChainInOrderAndTheFrameListCopiesOnlyCalls) {
     EXPECT_EQ(ZoDListPS2BuildFrameList(&slot_, ZoDListPS2Cursor), nullptr); // no regions
