@@ -102,6 +102,14 @@ TEST_F(Mesh, ConstructionStoresTheArraysAndExtents) {
     ExpectVec(mesh_->extents, 0, 0, 0);
 }
 
+TEST_F(Mesh, DeleteGivesTheBlockBackToItsClass) {
+    MeshGeom *m = new MeshGeom(kVerts, f_.v, kTris, f_.idx);
+    delete m;
+    MeshGeom *again = new MeshGeom(kVerts, f_.v, kTris, f_.idx);
+    EXPECT_EQ(again, m);
+    delete again;
+}
+
 TEST_F(Mesh, TrianglesAreItsCornersPlacedByTheTransform) {
     QuarterTurn();
     for (int i = 0; i < kTris; ++i) {
