@@ -11,7 +11,10 @@
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/KovoSDK/Toolkit/ZoStack.h"
+#include "tests/zo2api/zo3d/camera_fixture.h"
 #include "kdtfile.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
+#include "zoplane.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -381,6 +384,52 @@ TEST(ZoStack, FullAndEmptyStacksReportFromTheStacksSource) {
     EXPECT_EQ(r.traps, 1);
     EXPECT_TRUE(kovotest::Has(r.text, "ZoStack(25)")) << r.text;
     EXPECT_TRUE(kovotest::Has(r.text, "Stack Underflow"));
+}
+
+} // namespace
+
+namespace {
+
+class KdTerrainDrawTest : public zotest::CameraTest {};
+
+uint32_t LeafColour() {
+    const float r1 = ZoRandFloat(), r2 = ZoRandFloat(), r3 = ZoRandFloat();
+    return 0xFF000000u | uint32_t(int(r3 * 255) & 255) << 16 | uint32_t(int(r2 * 255) & 255) << 8 |
+           uint32_t(int(r1 * 255) & 255);
+}
+
+TEST_F(KdTerrainDrawTest, LeavesNearTheCameraDrawInTheirOwnColours) {
+    const KdtImage image = zotools::WriteKdTerrain(zotools::KdtSampleFaces());
+    Loaded l(image);
+    ASSERT_NE(l.data, nullptr);
+    KdTerrain t(l.data);
+    t.SetSkipMask(0xFFFF); // drawing ignores it
+    camera_->mtx.m[3][1] = 3;
+    camera_->mtx.m[3][2] = -25; // the nearer half lies within 20 units
+    MakeCurrent();
+    ZoRandSetSeed(1);
+    std::vector<uint32_t> colours;
+    for (uint32_t i = 0; i < image.leafCount; i++)
+        colours.push_back(LeafColour());
+    for (int pass = 0; pass < 2; pass++) {
+        kovotest::DrawRecorder rec;
+        t.DebugDraw();
+        std::vector<uint32_t> drawn;
+        for (const kovotest::Drawn &d : rec.items()) {
+            if (d.kind == kovotest::Drawn::kLine) {
+                EXPECT_EQ(d.colour, 0x0FFFFFFFu);
+                EXPECT_NEAR(KovoLengthSq(d.b - d.a), 1, 1e-5);
+                continue;
+            }
+            ASSERT_EQ(d.kind, kovotest::Drawn::kTriangle);
+            EXPECT_LT(d.a.z + d.b.z + d.c.z, 3 * 10.5f); // nothing from the far leaves
+            drawn.push_back(d.colour);
+        }
+        EXPECT_EQ(rec.Count(kovotest::Drawn::kLine), rec.Count(kovotest::Drawn::kTriangle));
+        EXPECT_EQ(drawn.size(), 6u) << "pass " << pass; // two floor quads and the wall
+        for (uint32_t c : drawn)
+            EXPECT_NE(std::find(colours.begin(), colours.end(), c), colours.end());
+    }
 }
 
 } // namespace
