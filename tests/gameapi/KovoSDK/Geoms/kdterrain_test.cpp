@@ -300,7 +300,8 @@ bool CheckNodes(const std::vector<KdTerrainNode> &nodes) {
     d->faces = reinterpret_cast<KdTerrainFace *>(base + 52);
     d->leaves = reinterpret_cast<KdTerrainLeaf *>(base + 52);
     d->nodes = reinterpret_cast<KdTerrainNode *>(base + 84);
-    std::memcpy(base + 84, nodes.data(), nodes.size() * 12);
+    if (!nodes.empty())
+        std::memcpy(base + 84, nodes.data(), nodes.size() * 12);
     return KdTerrainCheck(d, base + words.size() * 4) != 0;
 }
 
