@@ -12,6 +12,7 @@
 #include "bmpfile.h"
 #include "datfile.h"
 #include "graphfile.h"
+#include "kdtfile.h"
 #include "gscfile.h"
 #include "gscsample.h"
 #include "netdb.h"
@@ -176,6 +177,25 @@ void Relocations() {
     Bytes e = empty.Image();
     e.insert(e.begin(), 0);
     Seed("reloc", "none", e);
+}
+
+void Terrains() {
+    Seed("kdt", "sample", zotools::WriteKdTerrain(zotools::KdtSampleFaces()).bytes);
+    zotools::KdtOptions deep;
+    deep.leafFaces = 1;
+    deep.vertexWord = 0x12340000u;
+    Seed("kdt", "leaf_per_face", zotools::WriteKdTerrain(zotools::KdtSampleFaces(), deep).bytes);
+    std::vector<zotools::KdtFace> grid;
+    for (int i = 0; i < 12; i++) {
+        zotools::KdtFace f;
+        const float x = float(i % 4) * 2, z = float(i / 4) * 2, y = float(i % 3);
+        f.quad = (i & 1) != 0;
+        f.surface = uint8_t(i);
+        f.flags = uint16_t(1 << (i % 4));
+        f.corners = {{{x, y, z}, {x + 2, y, z}, {x + 2, y + 1, z + 2}, {x, y, z + 2}}};
+        grid.push_back(f);
+    }
+    Seed("kdt", "grid", zotools::WriteKdTerrain(grid).bytes);
 }
 
 void Pictures() {
@@ -551,6 +571,7 @@ int main(int argc, char **argv) {
     CommandFiles();
     Recordings();
     Relocations();
+    Terrains();
     Pictures();
     Textures();
     Visibility();

@@ -1,5 +1,7 @@
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 
+#include <cstring>
+
 #include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
@@ -16,6 +18,26 @@ void TerrainTriangle::Set(const VuVec &a, const VuVec &b, const VuVec &c) {
 
 void TerrainTriangle::ComputeNormal() {
     normal = UnitTriangleNormal(c0, c1, c2);
+}
+
+namespace {
+
+// The fourth component is a word of data here, not a coordinate.
+void SetLowHalf(float *w, uint16_t v) {
+    uint32_t word;
+    std::memcpy(&word, w, 4);
+    word = (word & 0xFFFF0000u) | v;
+    std::memcpy(w, &word, 4);
+}
+
+} // namespace
+
+void TerrainTriangle::SetSurface(uint16_t surface) {
+    SetLowHalf(&c0.w, surface);
+}
+
+void TerrainTriangle::SetFlags(uint16_t flags) {
+    SetLowHalf(&c1.w, flags);
 }
 
 float TerrainTriangle::GetClosestPoint(const VuVec &p, VuVec *q) const {

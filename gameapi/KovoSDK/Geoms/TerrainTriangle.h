@@ -20,6 +20,9 @@ struct TerrainTriangle {
     // Copies the corners (with their fourth words) and computes the normal.
     void Set(const VuVec &a, const VuVec &b, const VuVec &c);
     void ComputeNormal();
+    // The low halves of c0's and c1's fourth words; the upper halves stay.
+    void SetSurface(uint16_t surface);
+    void SetFlags(uint16_t flags);
 
     // Squared distance from p to the triangle; its nearest point goes to q.
     float GetClosestPoint(const VuVec &p, VuVec *q) const;

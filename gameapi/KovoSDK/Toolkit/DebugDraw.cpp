@@ -100,6 +100,19 @@ void DebugDrawTriangle(const VuVec &a, const VuVec &b, const VuVec &c, uint32_t 
     KovoDraw.triangle(a, b, c, colour);
 }
 
+void DebugDrawTriangleWithNormal(const VuVec &p0, const VuVec &p1, const VuVec &p2,
+                                 uint32_t colour) {
+    const VuVec centroid = (p0 + p1 + p2) * 0.33333334f;
+    VuVec n = KovoCross(p1 - p0, p2 - p0);
+    const float len = std::sqrt(KovoLengthSq(n));
+    if (len > 0)
+        n = n * (1.0f / len);
+    VuVec tip = centroid + n;
+    tip.w = 1.0f;
+    DebugDrawSegment(centroid, tip, 0x0FFFFFFF);
+    DebugDrawTriangle(p0, p1, p2, colour);
+}
+
 void DebugDrawCube(const VuVec &centre, uint32_t colour, float halfSize) {
     const VuVec h = KovoVec(halfSize, halfSize, halfSize);
     KovoDraw.box(centre - h, centre + h, nullptr, colour);

@@ -23,6 +23,9 @@ constexpr int KOVODRAW_SPHERE_SEGMENTS = 12;
 void DebugDrawSegment(const VuVec &from, const VuVec &to, uint32_t colour);
 void DebugDrawSegmentMtx(const VuVec &from, const VuVec &to, uint32_t colour, const VuMtx &matrix);
 void DebugDrawTriangle(const VuVec &a, const VuVec &b, const VuVec &c, uint32_t colour);
+// The triangle and a unit line from its centroid along (p1 - p0) x (p2 - p0).
+void DebugDrawTriangleWithNormal(const VuVec &p0, const VuVec &p1, const VuVec &p2,
+                                 uint32_t colour);
 void DebugDrawCube(const VuVec &centre, uint32_t colour, float halfSize);
 void DebugDrawCube(const VuVec &centre, const VuMtx &matrix, uint32_t colour, float halfSize);
 void DebugDrawAABB(const VuVec &min, const VuVec &max, uint32_t colour);
