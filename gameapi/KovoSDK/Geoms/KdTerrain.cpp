@@ -523,22 +523,19 @@ int KdTerrain::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t) {
             // The far entry is taken from the entry point, so it never lies
             // beyond the true one: pruning by it stays safe. A ray parallel
             // to the plane gives an infinite or negative entry, never pushed.
+            const auto split = [&](int16_t nearChild, int16_t farChild, float bound) {
+                nearNodes.Push(nearChild);
+                nearEntries.Push(t);
+                const float tf = (bound - p) / Axis(d, k);
+                if (0 <= tf && tf < hit.distance) {
+                    farNodes.Push(farChild);
+                    farEntries.Push(tf);
+                }
+            };
             if (p < node.highBound) {
-                nearNodes.Push(low);
-                nearEntries.Push(t);
-                const float tf = (node.highBound - p) / Axis(d, k);
-                if (0 <= tf && tf < hit.distance) {
-                    farNodes.Push(high);
-                    farEntries.Push(tf);
-                }
+                split(low, high, node.highBound);
             } else if (node.lowBound < p) {
-                nearNodes.Push(high);
-                nearEntries.Push(t);
-                const float tf = (node.lowBound - p) / Axis(d, k);
-                if (0 <= tf && tf < hit.distance) {
-                    farNodes.Push(low);
-                    farEntries.Push(tf);
-                }
+                split(high, low, node.lowBound);
             } else {
                 nearNodes.Push(low);
                 nearEntries.Push(t);
@@ -646,18 +643,18 @@ int KdTerrain::SweepSphereTriangles(const KovoRay &ray, KovoHit &hit, int count,
 
 int KdTerrain::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
     static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
-    VuVec lo, hi;
-    SweptBox(ray, KovoVec(ray.radius, ray.radius * ray.heightScale, ray.radius, 0), &lo, &hi);
-    const int n = CollectTriangles(lo, hi, KDTERRAIN_SWEEP_TRIANGLES, tris);
-    return SweepEllipseTriangles(ray, hit, n, tris, options);
+    return SweepEllipseTriangles(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
 }
 
 int KdTerrain::EllipseCastEx(const KovoRay &ray, KovoHit &hit, uint32_t options) {
     static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    return SweepEllipseTrianglesEx(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
+}
+
+int KdTerrain::CollectEllipseTriangles(const KovoRay &ray, TerrainTriangle *out) const {
     VuVec lo, hi;
     SweptBox(ray, KovoVec(ray.radius, ray.radius * ray.heightScale, ray.radius, 0), &lo, &hi);
-    const int n = CollectTriangles(lo, hi, KDTERRAIN_SWEEP_TRIANGLES, tris);
-    return SweepEllipseTrianglesEx(ray, hit, n, tris, options);
+    return CollectTriangles(lo, hi, KDTERRAIN_SWEEP_TRIANGLES, out);
 }
 
 int KdTerrain::SweepEllipseTriangles(const KovoRay &ray, KovoHit &hit, int count,

@@ -137,6 +137,8 @@ class KdTerrain : public KovoMem<KdTerrain>, public Geom {
     void DebugDrawFace(int face, int second) const;
 
     void ComputeBounds();
+    // The triangles of the ellipsoid's swept box, at most KDTERRAIN_SWEEP_TRIANGLES.
+    int CollectEllipseTriangles(const KovoRay &ray, TerrainTriangle *out) const;
     // The face's first (c, b, a) or second (a, d, c) triangle as a record.
     void FillTriangle(const KdTerrainFace &face, int second, TerrainTriangle *out) const;
 

@@ -12,6 +12,7 @@
 #include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "kdtfile.h"
+#include "tests/gameapi/KovoSDK/kdterrain_fixture.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -20,15 +21,7 @@ using zotools::KdtFace;
 using zotools::KdtImage;
 using zotools::KdtOptions;
 
-// A written image in word-aligned memory, relocated and checked.
-struct Loaded {
-    explicit Loaded(const KdtImage &image) : words((image.bytes.size() + 3) / 4) {
-        std::memcpy(words.data(), image.bytes.data(), image.bytes.size());
-        data = KdTerrainRelocate(words.data(), int(image.bytes.size()));
-    }
-    std::vector<uint32_t> words;
-    KdTerrainData *data = nullptr;
-};
+using Loaded = kovotest::LoadedTerrain;
 
 KovoRay Ray(VuVec start, VuVec dir, float max, float radius = 0, float heightScale = 1) {
     KovoRay r{};
