@@ -545,9 +545,8 @@ int KdTerrain::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t) {
             continue;
         }
         const KdTerrainLeaf &leaf = leaves[uint16_t(node.child)];
-        const float tl =
-            RayBoxEntry(KovoVec(leaf.min[0], leaf.min[1], leaf.min[2]),
-                        KovoVec(leaf.max[0], leaf.max[1], leaf.max[2]), o, d);
+        const float tl = RayBoxEntry(KovoVec(leaf.min[0], leaf.min[1], leaf.min[2]),
+                                     KovoVec(leaf.max[0], leaf.max[1], leaf.max[2]), o, d);
         if (!(0 <= tl && tl < hit.distance))
             continue;
         for (uint32_t f = leaf.firstFace; f < leaf.firstFace + leaf.faceCount; f++) {

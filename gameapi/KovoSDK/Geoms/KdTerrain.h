@@ -13,9 +13,9 @@
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 
 constexpr int32_t KDTERRAIN_VERSION = 3;
-constexpr int KDTERRAIN_STACK = 255;         // node indices a walk may hold
-constexpr int KDTERRAIN_CLOSEST_FACES = 500; // faces the nearest-point query keeps
-constexpr uint8_t KDTERRAIN_LEAF_AXIS = 3;   // a node's axis value marking a leaf
+constexpr int KDTERRAIN_STACK = 255;           // node indices a walk may hold
+constexpr int KDTERRAIN_CLOSEST_FACES = 500;   // faces the nearest-point query keeps
+constexpr uint8_t KDTERRAIN_LEAF_AXIS = 3;     // a node's axis value marking a leaf
 constexpr int KDTERRAIN_SWEEP_TRIANGLES = 500; // triangles a swept cast takes from its box
 
 struct KdTerrainVertex {

@@ -167,8 +167,8 @@ TEST_F(KdTerrainCastTest, RayTable) {
 
 TEST_F(KdTerrainCastTest, RayAlongSplitPlanes) {
     // Rays with zero components lie parallel to every split on those axes.
-    const VuVec dirs[] = {KovoVec(0, -1, 0), KovoVec(1, 0, 0), KovoVec(0, 0, 1),
-                          KovoVec(1, -1, 0), KovoVec(0, -1, 1)};
+    const VuVec dirs[] = {KovoVec(0, -1, 0), KovoVec(1, 0, 0), KovoVec(0, 0, 1), KovoVec(1, -1, 0),
+                          KovoVec(0, -1, 1)};
     for (const VuVec &d : dirs)
         for (float x = -12; x <= 12; x += 1.5f)
             for (float z = -12; z <= 22; z += 1.5f) {
@@ -282,8 +282,8 @@ TEST_F(KdTerrainCastTest, Ellipsoid) {
 
 TEST_F(KdTerrainCastTest, RayCastFacesOfTheSample) {
     std::vector<int32_t> all(100);
-    all.resize(size_t(terrain_->CollectFaces(KovoVec(-50, -50, -50), KovoVec(50, 50, 50), 100,
-                                             all.data())));
+    all.resize(size_t(
+        terrain_->CollectFaces(KovoVec(-50, -50, -50), KovoVec(50, 50, 50), 100, all.data())));
     ASSERT_EQ(all.size(), 6u);
     KovoHit hit{};
     const KovoRay ray = Ray(KovoVec(3, 5, 3), KovoVec(0, -1, 0), 100);
@@ -337,8 +337,7 @@ TEST_F(KdTerrainCastTest, RandomAgainstEveryTriangle) {
                         KovoMax(ray.start, end) + KovoVec(r, hr, r, 0));
         KovoHit swept{}, brute{};
         const int a = terrain_->SphereCast(ray, swept, 0);
-        const int b =
-            KdTerrain::SweepSphereTriangles(ray, brute, int(near.size()), near.data(), 0);
+        const int b = KdTerrain::SweepSphereTriangles(ray, brute, int(near.size()), near.data(), 0);
         ASSERT_EQ(a, b);
         EXPECT_EQ(swept.inside, brute.inside);
         EXPECT_NEAR(swept.distance, brute.distance, 1e-5f);
