@@ -1,9 +1,11 @@
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
+#include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/KovoSDK/Toolkit/ZoStack.h"
 #include "zocamera.h"
@@ -382,4 +384,303 @@ KdTerrainData *KdTerrainRelocate(void *image, int size) {
     std::memcpy(&table, image, 4); // the relocation checked that it lies inside
     auto *block = static_cast<KdTerrainData *>(data);
     return KdTerrainCheck(block, static_cast<uint8_t *>(image) + table) ? block : nullptr;
+}
+
+// Casts. The ray walks the tree front to back: each entry carries the ray
+// parameter where it enters the node, near entries are taken before far
+// ones, and every node, leaf and face entered beyond the nearest hit so far
+// is dropped. Swept volumes gather the triangles of their swept box once
+// and sweep against that list; the first KDTERRAIN_SWEEP_TRIANGLES in walk
+// order are taken and any further ones ignored.
+
+namespace {
+
+constexpr float kNoHeight = 0.0f;
+constexpr float kFirmLower = -0.000001f; // lower limit of the sphere sweep under REJECT_INSIDE
+
+uint16_t LowHalf(float w) {
+    uint32_t word;
+    std::memcpy(&word, &w, 4);
+    return uint16_t(word);
+}
+
+float Axis(const VuVec &v, int k) {
+    return k == 0 ? v.x : k == 1 ? v.y : v.z;
+}
+
+// The face's box from the corners its selectors name.
+void FaceBox(const KdTerrain &t, const KdTerrainFace &face, VuVec *lo, VuVec *hi) {
+    *lo = KovoVec(t.vertices[face.Corner(0)].x, t.vertices[face.Corner(1)].y,
+                  t.vertices[face.Corner(2)].z);
+    *hi = KovoVec(t.vertices[face.Corner(3)].x, t.vertices[face.Corner(4)].y,
+                  t.vertices[face.Corner(5)].z);
+}
+
+// The start's box grown by the half extents and stretched along the sweep.
+void SweptBox(const KovoRay &ray, const VuVec &half, VuVec *lo, VuVec *hi) {
+    *lo = ray.start - half;
+    *hi = ray.start + half;
+    const VuVec s = ray.direction * ray.maxDistance;
+    float *mn = &lo->x, *mx = &hi->x;
+    for (int k = 0; k < 3; k++) {
+        if (Axis(ray.direction, k) > 0)
+            mx[k] += Axis(s, k);
+        else
+            mn[k] += Axis(s, k);
+    }
+}
+
+// Unit vector along v with fourth component 1; the fallback when v is zero.
+VuVec UnitOr(const VuVec &v, const VuVec &fallback) {
+    if (KovoIsZero(v))
+        return fallback;
+    VuVec n = v * (1.0f / std::sqrt(KovoLengthSq(v)));
+    n.w = 1.0f;
+    return n;
+}
+
+VuVec ScaledY(const VuVec &v, float k) {
+    return KovoVec(v.x, v.y * k, v.z, v.w);
+}
+
+// The ellipsoid sweep in the space where y is divided by heightScale.
+int SweepEllipse(const KovoRay &ray, KovoHit &hit, int count, const TerrainTriangle *tris,
+                 bool trackNearest) {
+    const float s = ray.heightScale;
+    if (s == kNoHeight) {
+        ZO_ERROR("Ellipsoid sweep without height");
+        return 0;
+    }
+    const float k = 1.0f / s;
+    const float lower = -ray.radius;
+    hit.distance = ray.maxDistance;
+    KovoRay scaled = ray;
+    scaled.start = ScaledY(ray.start, k);
+    scaled.direction = ScaledY(ray.direction, k);
+    TerrainTriangle best;
+    bool found = false;
+    for (int i = 0; i < count; i++) {
+        TerrainTriangle tri = tris[i];
+        tri.c0 = ScaledY(tri.c0, k);
+        tri.c1 = ScaledY(tri.c1, k);
+        tri.c2 = ScaledY(tri.c2, k);
+        tri.ComputeNormal();
+        float t;
+        const int got = tri.SweepSphere(scaled, &t);
+        if (trackNearest) {
+            VuVec q;
+            const float d = tri.GetClosestPoint(scaled.start, &q);
+            if (d < hit.closestDistSq) {
+                hit.closestDistSq = d;
+                hit.closestPoint = q;
+            }
+        }
+        if (got && lower < t && t <= hit.distance) {
+            hit.distance = t;
+            best = tri;
+            found = true;
+        }
+    }
+    if (!found)
+        return 0;
+    hit.surface = LowHalf(best.c0.w);
+    hit.flags = LowHalf(best.c1.w);
+    const VuVec c = scaled.start + scaled.direction * hit.distance;
+    VuVec q;
+    best.GetClosestPoint(c, &q);
+    hit.point = KovoVec(q.x, q.y * s, q.z);
+    hit.normal = UnitOr(ScaledY(c - q, k), best.normal);
+    return 1;
+}
+
+} // namespace
+
+int KdTerrain::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t) {
+    const VuVec &o = ray.start, &d = ray.direction;
+    ZoStack<int16_t, KDTERRAIN_STACK> nearNodes, farNodes;
+    ZoStack<float, KDTERRAIN_STACK> nearEntries, farEntries;
+    hit.face = -1;
+    hit.distance = ray.maxDistance;
+    nearNodes.Push(0);
+    nearEntries.Push(0.0f);
+    while (!nearNodes.IsEmpty() || !farNodes.IsEmpty()) {
+        int16_t index;
+        float t;
+        if (!nearNodes.IsEmpty()) {
+            index = nearNodes.Pop();
+            t = nearEntries.Pop();
+        } else {
+            index = farNodes.Pop();
+            t = farEntries.Pop();
+        }
+        if (hit.distance < t)
+            continue;
+        const KdTerrainNode &node = nodes[index];
+        if (node.axis < KDTERRAIN_LEAF_AXIS) {
+            const int k = node.axis;
+            const int16_t low = node.child, high = int16_t(index + 1);
+            const float p = Axis(o, k) + Axis(d, k) * t;
+            // The far entry is taken from the entry point, so it never lies
+            // beyond the true one: pruning by it stays safe. A ray parallel
+            // to the plane gives an infinite or negative entry, never pushed.
+            const auto split = [&](int16_t nearChild, int16_t farChild, float bound) {
+                nearNodes.Push(nearChild);
+                nearEntries.Push(t);
+                const float tf = (bound - p) / Axis(d, k);
+                if (0 <= tf && tf < hit.distance) {
+                    farNodes.Push(farChild);
+                    farEntries.Push(tf);
+                }
+            };
+            if (p < node.highBound) {
+                split(low, high, node.highBound);
+            } else if (node.lowBound < p) {
+                split(high, low, node.lowBound);
+            } else {
+                nearNodes.Push(low);
+                nearEntries.Push(t);
+                nearNodes.Push(high);
+                nearEntries.Push(t);
+            }
+            continue;
+        }
+        const KdTerrainLeaf &leaf = leaves[uint16_t(node.child)];
+        const float tl = RayBoxEntry(KovoVec(leaf.min[0], leaf.min[1], leaf.min[2]),
+                                     KovoVec(leaf.max[0], leaf.max[1], leaf.max[2]), o, d);
+        if (!(0 <= tl && tl < hit.distance))
+            continue;
+        for (uint32_t f = leaf.firstFace; f < leaf.firstFace + leaf.faceCount; f++) {
+            const KdTerrainFace &face = faces[f];
+            if (face.flags & skipMask)
+                continue;
+            VuVec lo, hi;
+            FaceBox(*this, face, &lo, &hi);
+            const float tf = RayBoxEntry(lo, hi, o, d);
+            if (!(0 <= tf && tf < hit.distance))
+                continue;
+            const uint16_t *c = face.corner;
+            for (int second = 0; second <= (face.IsQuad() ? 1 : 0); second++) {
+                const VuVec p0 = Point(vertices, c[second ? 0 : 2]);
+                const VuVec p1 = Point(vertices, c[second ? 3 : 1]);
+                const VuVec p2 = Point(vertices, c[second ? 2 : 0]);
+                VuVec n;
+                const float u = RayTriangle(p0, p1, p2, o, d, &n);
+                if (0 <= u && u <= hit.distance) {
+                    hit.distance = u;
+                    hit.normal = n;
+                    hit.face = int32_t(f);
+                }
+            }
+        }
+    }
+    if (hit.face == -1)
+        return 0;
+    hit.point = o + d * hit.distance;
+    hit.surface = faces[hit.face].surface;
+    hit.flags = faces[hit.face].flags;
+    return 1;
+}
+
+int KdTerrain::SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    VuVec lo, hi;
+    SweptBox(ray, KovoVec(ray.radius, ray.radius, ray.radius, 0), &lo, &hi);
+    const int n = CollectTriangles(lo, hi, KDTERRAIN_SWEEP_TRIANGLES, tris);
+    return SweepSphereTriangles(ray, hit, n, tris, options);
+}
+
+int KdTerrain::SweepSphereTriangles(const KovoRay &ray, KovoHit &hit, int count,
+                                    const TerrainTriangle *tris, uint32_t options) {
+    const float r = ray.radius;
+    const float lower = (options & KOVORAY_REJECT_INSIDE) ? kFirmLower : -r;
+    hit.inside = 0;
+    hit.touching = 0;
+    hit.depth = 0;
+    hit.distance = ray.maxDistance;
+    float nearest = kBig;
+    const TerrainTriangle *best = nullptr;
+    for (int i = 0; i < count; i++) {
+        float t;
+        const int got = tris[i].SweepSphere(ray, &t);
+        VuVec q;
+        const float d = tris[i].GetClosestPoint(ray.start, &q);
+        if (d < nearest) {
+            nearest = d;
+            hit.point = q;
+        }
+        if (got && lower < t && t <= hit.distance) {
+            hit.distance = t;
+            best = &tris[i];
+        }
+    }
+    if (nearest < r * r) { // starts overlapping: no contact normal to give
+        hit.inside = 1;
+        hit.depth = 0;
+        hit.distance = -nearest;
+        return 1;
+    }
+    if (!best)
+        return 0;
+    if (hit.distance < 0) {
+        hit.inside = 1;
+        hit.depth = 0;
+        hit.distance = nearest - r * r;
+        hit.normal = ray.start - hit.point;
+    } else {
+        hit.depth = 0;
+        hit.inside = 0;
+        const VuVec c = ray.start + ray.direction * hit.distance;
+        VuVec q;
+        best->GetClosestPoint(c, &q);
+        hit.point = q;
+        hit.normal = UnitOr(c - q, best->normal);
+    }
+    hit.surface = LowHalf(best->c0.w);
+    hit.flags = LowHalf(best->c1.w);
+    return 1;
+}
+
+int KdTerrain::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    return SweepEllipseTriangles(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
+}
+
+int KdTerrain::EllipseCastEx(const KovoRay &ray, KovoHit &hit, uint32_t options) {
+    static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    return SweepEllipseTrianglesEx(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
+}
+
+int KdTerrain::CollectEllipseTriangles(const KovoRay &ray, TerrainTriangle *out) const {
+    VuVec lo, hi;
+    SweptBox(ray, KovoVec(ray.radius, ray.radius * ray.heightScale, ray.radius, 0), &lo, &hi);
+    return CollectTriangles(lo, hi, KDTERRAIN_SWEEP_TRIANGLES, out);
+}
+
+int KdTerrain::SweepEllipseTriangles(const KovoRay &ray, KovoHit &hit, int count,
+                                     const TerrainTriangle *tris, uint32_t) {
+    return SweepEllipse(ray, hit, count, tris, false);
+}
+
+int KdTerrain::SweepEllipseTrianglesEx(const KovoRay &ray, KovoHit &hit, int count,
+                                       const TerrainTriangle *tris, uint32_t options) {
+    return SweepEllipse(ray, hit, count, tris, (options & KOVORAY_TRACK_NEAREST) != 0);
+}
+
+int KdTerrain::RayCastFaces(const KovoRay &ray, KovoHit &hit, int count, const int32_t *list,
+                            uint32_t options) const {
+    hit.distance = ray.maxDistance;
+    for (int i = 0; i < count; i++) {
+        const KdTerrainFace &face = faces[list[i]];
+        for (int second = 0; second <= (face.IsQuad() ? 1 : 0); second++) {
+            TerrainTriangle tri;
+            FillTriangle(face, second, &tri);
+            KovoHit work = hit;
+            if (tri.RayCast(ray, work, options) && work.distance < hit.distance) {
+                hit.distance = work.distance;
+                hit.point = work.point;
+                hit.normal = work.normal;
+            }
+        }
+    }
+    return hit.distance < ray.maxDistance;
 }

@@ -13,9 +13,10 @@
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 
 constexpr int32_t KDTERRAIN_VERSION = 3;
-constexpr int KDTERRAIN_STACK = 255;         // node indices a walk may hold
-constexpr int KDTERRAIN_CLOSEST_FACES = 500; // faces the nearest-point query keeps
-constexpr uint8_t KDTERRAIN_LEAF_AXIS = 3;   // a node's axis value marking a leaf
+constexpr int KDTERRAIN_STACK = 255;           // node indices a walk may hold
+constexpr int KDTERRAIN_CLOSEST_FACES = 500;   // faces the nearest-point query keeps
+constexpr uint8_t KDTERRAIN_LEAF_AXIS = 3;     // a node's axis value marking a leaf
+constexpr int KDTERRAIN_SWEEP_TRIANGLES = 500; // triangles a swept cast takes from its box
 
 struct KdTerrainVertex {
     float x, y, z;
@@ -90,6 +91,33 @@ class KdTerrain : public KovoMem<KdTerrain>, public Geom {
     void GetAABB(VuVec *min, VuVec *max) override;
     void DebugDraw() override;
 
+    // Nearest front-facing triangle along the ray: distance, point, the
+    // unnormalised normal, face, surface and flags. 1 on a hit, else 0
+    // with the distance at the ray's maxDistance.
+    int RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
+    // First contact of the swept sphere with the triangles in its swept box.
+    int SphereCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
+    // The same for the upright ellipsoid (heightScale above 0). Not
+    // reentrant: each keeps its triangles in a static array.
+    int EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
+    int EllipseCastEx(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
+
+    // Sweeps against a gathered list; 1 on a hit, else 0. A sphere starting
+    // within its radius of a triangle answers inside with the distance
+    // minus the squared distance to the nearest point.
+    static int SweepSphereTriangles(const KovoRay &ray, KovoHit &hit, int count,
+                                    const TerrainTriangle *tris, uint32_t options);
+    static int SweepEllipseTriangles(const KovoRay &ray, KovoHit &hit, int count,
+                                     const TerrainTriangle *tris, uint32_t options);
+    // Also tracks the nearest point (KOVORAY_TRACK_NEAREST) in the space
+    // whose y is divided by heightScale, against the caller's closestDistSq.
+    static int SweepEllipseTrianglesEx(const KovoRay &ray, KovoHit &hit, int count,
+                                       const TerrainTriangle *tris, uint32_t options);
+    // The ray against the listed faces' triangles; distance, point and
+    // normal of the nearest. 1 when it lies below the ray's maxDistance.
+    int RayCastFaces(const KovoRay &ray, KovoHit &hit, int count, const int32_t *list,
+                     uint32_t options) const;
+
     // Indices of the visible faces whose box meets the box, at most max; the count.
     int CollectFaces(const VuVec &min, const VuVec &max, int maxCount, int32_t *out) const;
     // Triangles of those faces, at most max records; the count.
@@ -109,6 +137,8 @@ class KdTerrain : public KovoMem<KdTerrain>, public Geom {
     void DebugDrawFace(int face, int second) const;
 
     void ComputeBounds();
+    // The triangles of the ellipsoid's swept box, at most KDTERRAIN_SWEEP_TRIANGLES.
+    int CollectEllipseTriangles(const KovoRay &ray, TerrainTriangle *out) const;
     // The face's first (c, b, a) or second (a, d, c) triangle as a record.
     void FillTriangle(const KdTerrainFace &face, int second, TerrainTriangle *out) const;
 

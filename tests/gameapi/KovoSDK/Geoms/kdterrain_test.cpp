@@ -15,6 +15,7 @@
 #include "kdtfile.h"
 #include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "zoplane.h"
+#include "tests/gameapi/KovoSDK/kdterrain_fixture.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -31,15 +32,7 @@ uint32_t Word(float f) {
     return w;
 }
 
-// A written image in word-aligned memory, relocated and checked.
-struct Loaded {
-    explicit Loaded(const KdtImage &image) : words((image.bytes.size() + 3) / 4) {
-        std::memcpy(words.data(), image.bytes.data(), image.bytes.size());
-        data = KdTerrainRelocate(words.data(), int(image.bytes.size()));
-    }
-    std::vector<uint32_t> words;
-    KdTerrainData *data = nullptr;
-};
+using Loaded = kovotest::LoadedTerrain;
 
 KdtFace Tri(std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c,
             uint16_t flags = 0) {
