@@ -331,6 +331,7 @@ TEST(KdTerrainImage, HostileBlocksAreRefusedWithAMessage) {
         const char *message;
     } cases[] = {
         {truncated, "image not relocated"},
+        {patch(0, &farFace, 4), "image not relocated"}, // the relocation table past the end
         {patch(good.header, &v2, 4), "version 2, expected 3"},
         {patch(good.header + 16, &manyLeaves, 4), "leaf count beyond the leaf array"},
         {patch(good.faces + 4, &farCorner, 2), "face corner beyond the vertex array"},
@@ -346,6 +347,17 @@ TEST(KdTerrainImage, HostileBlocksAreRefusedWithAMessage) {
         });
         EXPECT_EQ(r.traps, 0);
         EXPECT_TRUE(kovotest::Has(r.text, c.message)) << r.text;
+    }
+    // Cut anywhere, the image is refused with a message, never read past.
+    for (size_t cut = 0; cut < good.bytes.size(); cut += 4) {
+        KdtImage part = good;
+        part.bytes.resize(cut);
+        kovotest::Report rc = kovotest::Trapped([&] {
+            Loaded l(part);
+            EXPECT_EQ(l.data, nullptr) << cut;
+        });
+        EXPECT_EQ(rc.traps, 0) << cut;
+        EXPECT_TRUE(kovotest::Has(rc.text, "Terrain block refused")) << cut << rc.text;
     }
     EXPECT_TRUE(CheckNodes(Chain(100)));
     kovotest::Report r = kovotest::Trapped([&] { EXPECT_FALSE(CheckNodes(Chain(300))); });
