@@ -25,9 +25,12 @@ struct Gathered {
     int count;
 };
 
-void Gather(const KdTerrain &terrain, const TerrainMover &m, Gathered *g) {
+// The triangles in the box around the position that the move (and a
+// further vertical reach) may sweep through.
+void Gather(const KdTerrain &terrain, const TerrainMover &m, Gathered *g, float reach = 0) {
     const VuVec half = KovoVec(std::fabs(m.move.x) + m.radius + TERRAINMOVER_MARGIN,
-                               std::fabs(m.move.y) + m.radius * m.heightScale + TERRAINMOVER_MARGIN,
+                               std::fabs(m.move.y) + std::fabs(reach) + m.radius * m.heightScale +
+                                   TERRAINMOVER_MARGIN,
                                std::fabs(m.move.z) + m.radius + TERRAINMOVER_MARGIN, 0);
     g->count = terrain.CollectTriangles(m.position - half, m.position + half,
                                         KDTERRAIN_SWEEP_TRIANGLES, g->tris);
@@ -134,8 +137,9 @@ static int SweepSphereStep(TerrainMover *m, const Gathered &g, VuVec *n) {
 }
 
 void TerrainMover::MoveAndDrop(const KdTerrain &terrain, float drop) {
+    // The drop reaches below the move's own box: its ground must be there.
     Gathered g;
-    Gather(terrain, *this, &g);
+    Gather(terrain, *this, &g, drop);
     const VuVec given = move;
     VuVec n;
     for (int sweep = 0; sweep < TERRAINMOVER_MOVE_SWEEPS && !KovoIsZero(move); ++sweep) {
