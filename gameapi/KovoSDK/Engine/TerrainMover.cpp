@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr float TERRAINMOVER_MARGIN = 0.05f;    // added to the gathering box
-constexpr float TERRAINMOVER_STEP_OFF = 0.01f;  // pushed off after an ellipsoid hit
+constexpr float TERRAINMOVER_MARGIN = 0.05f;   // added to the gathering box
+constexpr float TERRAINMOVER_STEP_OFF = 0.01f; // pushed off after an ellipsoid hit
 constexpr float TERRAINMOVER_SPHERE_OFF = 0.0005f;
-constexpr float TERRAINMOVER_PROBE = 0.03f;     // depth of the ground probe
+constexpr float TERRAINMOVER_PROBE = 0.03f; // depth of the ground probe
 
 struct Gathered {
     TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
@@ -68,8 +68,7 @@ TerrainMover::TerrainMover()
 
 int TerrainMover::Move(const KdTerrain &terrain, TerrainContact *contacts, int *count,
                        int capacity) {
-    if (std::fabs(move.x) < minMove && std::fabs(move.y) < minMove &&
-        std::fabs(move.z) < minMove) {
+    if (std::fabs(move.x) < minMove && std::fabs(move.y) < minMove && std::fabs(move.z) < minMove) {
         move = KovoVec(0, 0, 0, move.w);
         result = 1;
         return 0;

@@ -105,8 +105,8 @@ TEST_F(Hinges, ToTheWorldKeepsItsWorldPointAndAxis) {
 }
 
 TEST_F(Hinges, ReadBackKeepsHalfTheAngularForces) {
-    HingeJoint *j = new HingeJoint(Body(0, 0, 0), Body(1, 0, 0), KovoVec(0.5f, 0, 0),
-                                   KovoVec(0, 1, 0));
+    HingeJoint *j =
+        new HingeJoint(Body(0, 0, 0), Body(1, 0, 0), KovoVec(0.5f, 0, 0), KovoVec(0, 1, 0));
     j->firstRow = 1;
     for (int i = 0; i < 6; ++i)
         rows_[i].force = float(i + 1) * 2;
@@ -251,6 +251,12 @@ TEST_F(Wheels, SteeringIsClampedToItsLargestAngle) {
     }
     w->SetMaxSteer(20);
     EXPECT_EQ(w->SetSteer(-30), -20);
+    // Whole turns give the same sine, however many.
+    w->SetMaxSteer(1e30f);
+    EXPECT_EQ(w->SetSteer(750), 750);
+    EXPECT_NEAR(w->steerSine, 0.5f, 2e-4f);
+    EXPECT_EQ(w->SetSteer(3e9f), 3e9f);
+    EXPECT_TRUE(std::isfinite(w->steerSine));
     delete w;
 }
 
@@ -338,8 +344,7 @@ TEST_F(HingeWorld, AWheelKeptOnItsMountSpinsAtItsMotorSpeed) {
         worst = std::fmax(worst, std::sqrt(KovoLengthSq(mount - wheel->mass->position)));
     }
     const VuVec xb = KovoRow(wheel->transform, 0);
-    const float spin =
-        KovoDot(xb, wheel->mass->angularVelocity - chassis->mass->angularVelocity);
+    const float spin = KovoDot(xb, wheel->mass->angularVelocity - chassis->mass->angularVelocity);
     EXPECT_NEAR(spin, 0.1f * 30, 0.15f); // the motor's bias per step
     EXPECT_LT(worst, 0.35f);
     // The axle stays on the chassis' axle.

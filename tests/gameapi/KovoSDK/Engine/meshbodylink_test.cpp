@@ -41,8 +41,8 @@ class MeshLinks : public kovotest::PoolTest {
         return world_->RayCast(ray, hit, KOVORAY_POINT, 0xFFFF) ? hit.distance : -1;
     }
     // Placed at (5, 2, 0) with its axes scaled by 2.
-    kovotest::TestSpecial special_{
-        "Lift_1", {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {5, 2, 0, 1}}}};
+    kovotest::TestSpecial special_{"Lift_1",
+                                   {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {5, 2, 0, 1}}}};
     ZoGScn scene_{};
     KovoScene *world_ = nullptr;
 };
@@ -111,7 +111,9 @@ TEST_F(MeshLinks, ARecordWithoutAUsableMeshMakesNoBody) {
         MeshLinkRecord record;
         const char *message;
     } cases[] = {
-        {"index past the vertices", {kVertices, past, 4, 2, 0, 0}, "index 4 of triangle 1 past its 4"},
+        {"index past the vertices",
+         {kVertices, past, 4, 2, 0, 0},
+         "index 4 of triangle 1 past its 4"},
         {"no vertices", {nullptr, kIndices, 4, 2, 0, 0}, "no mesh"},
         {"no indices", {kVertices, nullptr, 4, 2, 0, 0}, "no mesh"},
         {"no triangles", {kVertices, kIndices, 4, 0, 0, 0}, "no mesh"},
