@@ -13,15 +13,7 @@ namespace {
 using kovotest::Has;
 using kovotest::Trapped;
 
-class Joints : public kovotest::PoolTest {
-  protected:
-    RigidBody *Body(float x, float y, float z) {
-        RigidBody *b = new RigidBody(new RigidMass(1.0f, 1.0f), nullptr);
-        b->SetTransform(kovotest::At(x, y, z));
-        return b;
-    }
-    ConstraintRow rows_[6] = {};
-};
+using Joints = kovotest::JointTest;
 
 TEST_F(Joints, BallJointStartsWithoutErrorAndClosesHalfTheGap) {
     RigidBody *a = Body(0, 0, 0), *b = Body(2, 0, 0);

@@ -13,6 +13,7 @@
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
+#include "tests/gameapi/KovoSDK/test_contacts.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using kovotest::ExpectVec;
 using kovotest::Has;
 using kovotest::Trapped;
 
-class Hinges : public kovotest::PoolTest {
-  protected:
-    RigidBody *Body(float x, float y, float z) {
-        RigidBody *b = new RigidBody(new RigidMass(1.0f, 1.0f), nullptr);
-        b->SetTransform(kovotest::At(x, y, z));
-        return b;
-    }
-    ConstraintRow rows_[6] = {};
-};
+using Hinges = kovotest::JointTest;
 
 struct TangentCase {
     VuVec axis;
@@ -143,32 +136,23 @@ TEST_F(Hinges, DrawsNothing) {
 }
 
 // A world of gravity and joints only: no pair of groups may meet.
-class HingeWorld : public kovotest::PoolTest {
+class HingeWorld : public kovotest::SceneTest {
   protected:
     void SetUp() override {
-        PoolTest::SetUp();
-        zotest::ConsoleCapture quiet;
-        world_ = new KovoScene(KOVOSCENE_MAXBODIES, KOVOSCENE_MAXPAIRS);
-        world_->SetTimeStep(1.0f / 30.0f);
-        world_->SetIterations(4);
+        SceneTest::SetUp();
         for (uint32_t &m : world_->groupMasks)
             m = 0;
     }
     RigidBody *Sphere(float x, float y, float z, float mass = 1.0f) {
-        RigidBody *b = new RigidBody(new RigidMass(mass, 0.3f), new SphereGeom(0.3f));
-        b->SetTransform(kovotest::At(x, y, z));
-        world_->AddBody(b);
-        return b;
+        return SceneTest::Sphere(x, y, z, 0.3f, mass);
     }
     // The hinge's point gap and how far its two axes are from parallel.
-    static void Errors(const HingeJoint *j, float *gap, float *bend) {
+    static void Errors(HingeJoint *j, float *gap, float *bend) {
         HingeFrame f;
-        const VuVec local[4] = {j->localAxisA, j->localAxisB, j->localAnchorA, j->localAnchorB};
-        HingeFrameCompute(&f, j->bodyA, j->bodyB, local);
+        HingeFrameCompute(&f, j->bodyA, j->bodyB, j->Locals());
         *gap = std::sqrt(KovoLengthSq(f.pB - f.pA));
         *bend = std::sqrt(KovoLengthSq(KovoCross(f.aA, f.aB)));
     }
-    KovoScene *world_ = nullptr;
 };
 
 TEST_F(HingeWorld, AHingedChainStaysOnItsAxesFor600Steps) {
@@ -186,7 +170,7 @@ TEST_F(HingeWorld, AHingedChainStaysOnItsAxesFor600Steps) {
     float worstGap = 0, worstBend = 0, settledGap = 0, settledBend = 0, lowest = 5;
     for (int i = 0; i < 600; ++i) {
         world_->Evolve();
-        for (const HingeJoint *j : {top, mid}) {
+        for (HingeJoint *j : {top, mid}) {
             float gap, bend;
             Errors(j, &gap, &bend);
             worstGap = std::fmax(worstGap, gap);
@@ -213,7 +197,7 @@ TEST_F(HingeWorld, AHingedChainStaysOnItsAxesFor600Steps) {
     EXPECT_NEAR(door->transform.m[3][2], 0, 0.1f);
 }
 
-class Wheels : public Hinges {};
+using Wheels = kovotest::JointTest;
 
 TEST_F(Wheels, ConstructionAndAttachment) {
     WheelJoint *w = new WheelJoint();

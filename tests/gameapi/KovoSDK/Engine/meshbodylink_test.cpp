@@ -7,6 +7,7 @@
 #include "gameapi/KovoSDK/Geoms/MeshGeom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
+#include "tests/gameapi/KovoSDK/test_contacts.h"
 #include "zogscn.h"
 
 namespace {
@@ -21,13 +22,10 @@ const VuVec kVertices[5] = {
     {-1, 0, -1, 1}, {1, 0, -1, 1}, {1, 0, 1, 1}, {-1, 0, 1, 1}, {0, -0.5f, 0, 1}};
 const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-class MeshLinks : public kovotest::PoolTest {
+class MeshLinks : public kovotest::SceneTest {
   protected:
     void SetUp() override {
-        PoolTest::SetUp();
-        zotest::ConsoleCapture quiet;
-        world_ = new KovoScene(KOVOSCENE_MAXBODIES, KOVOSCENE_MAXPAIRS);
-        world_->SetTimeStep(1.0f / 30.0f);
+        SceneTest::SetUp();
         scene_.specialCount = 1;
         scene_.specials = &special_.rec;
     }
@@ -44,7 +42,6 @@ class MeshLinks : public kovotest::PoolTest {
     kovotest::TestSpecial special_{"Lift_1",
                                    {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {5, 2, 0, 1}}}};
     ZoGScn scene_{};
-    KovoScene *world_ = nullptr;
 };
 
 TEST_F(MeshLinks, AMeshBodyTakesItsSpecialsPlacementWithoutScale) {
