@@ -200,14 +200,6 @@ void TintColourRead(ZoFPar *p) {
         c->intensity = ZoFParGetFloat(p);
 }
 
-TintColour *TintColourFind(const char *name) {
-    TintColour *found = nullptr;
-    for (TintColour &t : L().tintColours)
-        if (t.name && ZoStrICmp(t.name, name) == 0)
-            found = &t;
-    return found;
-}
-
 void TintSplineRead(ZoFPar *p) {
     const int index = ZoFParGetInt(p);
     if (index == -1)
@@ -225,7 +217,7 @@ void TintSplineRead(ZoFPar *p) {
             ZO_WARNING("Tint spline %d: more than %d colours", index, LEVEL_TINTSPLINE_COLOURS);
             break;
         }
-        s.colours[slot++] = TintColourFind(word);
+        s.colours[slot++] = LevelLastNamed(L().tintColours, word);
     }
 }
 

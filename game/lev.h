@@ -6,6 +6,7 @@
 
 #include "VPAllocator.h"
 #include "zomath.h"
+#include "zostring.h"
 
 struct ZoFPar;
 struct ZoGScn;
@@ -161,6 +162,15 @@ struct LevelState {
 extern LevelState Level;
 #define LevelWorld (Level.world)
 void LevelReset();
+
+// The last entry of a record's table whose name matches (any case), or null.
+template <class T, int N> T *LevelLastNamed(T (&entries)[N], const char *name) {
+    T *found = nullptr;
+    for (T &e : entries)
+        if (e.name && name && ZoStrICmp(e.name, name) == 0)
+            found = &e;
+    return found;
+}
 
 void LevelOpen(ZoFPar *parser); // the LEVEL keyword of the top table
 // The LEVEL section's AMB_AREA and AMB_SFX blocks, read line by line.

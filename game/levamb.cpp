@@ -27,14 +27,6 @@ bool Off() {
     return GameSys.genFlags && GameSys.genFlags[GF_NoAmbSfx];
 }
 
-AmbientSound *SoundNamed(const char *name) {
-    AmbientSound *found = nullptr;
-    for (AmbientSound &s : L().ambientSounds)
-        if (s.name && ZoStrICmp(s.name, name) == 0)
-            found = &s;
-    return found;
-}
-
 // Reads the lines after the block's first line; area may be null (a refused
 // index), when the lines are only passed over.
 void ReadAreaBlock(ZoFPar *p, AmbientArea *area) {
@@ -59,7 +51,7 @@ void ReadAreaBlock(ZoFPar *p, AmbientArea *area) {
                     ZO_WARNING("Ambient area sound slot %d out of range", slot);
                     continue;
                 }
-                area->sounds[slot] = name ? SoundNamed(name) : nullptr;
+                area->sounds[slot] = LevelLastNamed(L().ambientSounds, name);
             } else if (std::strcmp(word, "TYPE") == 0) {
                 const char *type = CfgNextWord(p);
                 if (area && type && std::strcmp(type, "EXC") == 0)

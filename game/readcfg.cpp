@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "SceneMgr.h"
+#include "creature.h"
 #include "lev.h"
 #include "readcfg_global.h"
 #include "zoerror.h"
@@ -21,6 +23,15 @@ void ConfigReset() {
     Config.pool = {};
     Config.condensed = 0;
     DataPoolReset();
+}
+
+void ConfigResetAll() {
+    ConfigReset();
+    LevelReset();
+    LevelListReset();
+    GlobalConfigReset();
+    CreatureDefs.Init();
+    SceneLimits = PhysicsLimits{};
 }
 
 namespace {
@@ -52,16 +63,6 @@ void ReadLinesArg(ZoFPar *parser, const char *announce, void *arg) {
     }
 }
 
-int ReadPlain(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    Config.pool = {poolTop, poolEnd};
-    ZoFPar *parser = ZoFParCreate(fileName);
-    if (!parser)
-        return 0;
-    ZoFParPushCommands(parser, ConfigTopTable);
-    ReadLines(parser, fileName);
-    ZoFParDestroy(parser);
-    return 1;
-}
 
 // The included file goes through the table on top of the including parser's
 // stack; the including parser is suspended meanwhile, so only its position
@@ -92,11 +93,12 @@ const ZoFParCommand ConfigTopTable[] = {
 };
 
 int ReadConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    return ReadPlain(poolTop, poolEnd, fileName);
+    Config.pool = {poolTop, poolEnd};
+    return ReadConfigFile(fileName, ConfigTopTable);
 }
 
 int ReadLevelConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    return ReadPlain(poolTop, poolEnd, fileName);
+    return ReadConfig(poolTop, poolEnd, fileName);
 }
 
 int ReadConfigCondensed(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {

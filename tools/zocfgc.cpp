@@ -1,22 +1,11 @@
 // zocfgc <root> <in.cfg> <out>: writes the condensed form of a configuration
 // file, its INCLUDEs expanded from files under root (names as the game
-// gives them, "\" read as a folder separator).
+// gives them, "\\" read as a folder separator).
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "cfgcondense.h"
-
-namespace {
-bool Load(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-} // namespace
 
 int main(int argc, char **argv) {
     if (argc != 4) {
@@ -25,16 +14,12 @@ int main(int argc, char **argv) {
     }
     const std::string root = argv[1];
     std::string text;
-    if (!Load(argv[2], &text)) {
+    if (!zotools::ReadCfgFile("", argv[2], &text)) {
         std::fprintf(stderr, "zocfgc: cannot read %s\n", argv[2]);
         return 1;
     }
     const std::string out = zotools::CondenseConfig(text, [&](const std::string &name, std::string *t) {
-        std::string path = name;
-        for (char &c : path)
-            if (c == '\\')
-                c = '/';
-        return Load(root + "/" + path, t);
+        return zotools::ReadCfgFile(root, name, t);
     });
     std::ofstream file(argv[3], std::ios::binary);
     file << out;

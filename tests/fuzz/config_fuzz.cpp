@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "SceneMgr.h"
 #include "creature.h"
 #include "gamesys.h"
 #include "harness.h"
 #include "lev.h"
 #include "readcfg.h"
-#include "readcfg_global.h"
 
 namespace {
 
@@ -40,12 +38,7 @@ void Run(bool condensed) {
     const uint32_t end = start + kPoolBytes;
     PoolRecord top = start;
     GameSys = GameSystem();
-    ConfigReset();
-    LevelReset();
-    LevelListReset();
-    GlobalConfigReset();
-    CreatureDefs.Init();
-    SceneLimits = PhysicsLimits{};
+    ConfigResetAll();
     static CreatureDef defs[2] = {{"1Skarel", -1, 0, nullptr}, {"2Skarel", -1, 0, nullptr}};
     for (CreatureDef &d : defs)
         CreatureDefs.Add(&d);

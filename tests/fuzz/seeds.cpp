@@ -431,15 +431,7 @@ void AIScripts() {
 // itself) and condensed by the writer, and the sample level's file.
 void Configurations() {
     auto load = [](const std::string &name, std::string *text) {
-        std::string path = std::string(ZO_DATA_DIR) + "/" + name;
-        for (char &c : path)
-            if (c == '\\')
-                c = '/';
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return true;
+        return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
     };
     auto seed = [](const std::string &name, uint8_t mode, const std::string &text) {
         Bytes bytes = {mode};

@@ -14,11 +14,7 @@
 #include "fatal_trap.h"
 #include "gamesys.h"
 #include "main.h"
-#include "SceneMgr.h"
-#include "creature.h"
-#include "lev.h"
 #include "readcfg.h"
-#include "readcfg_global.h"
 #include "support.h"
 #include "things.h"
 #include "zotrig.h"
@@ -37,12 +33,7 @@ inline void ResetGameState() {
     VpPoolEnd = 0;
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
-    ConfigReset();
-    LevelReset();
-    LevelListReset();
-    GlobalConfigReset();
-    CreatureDefs.Init();
-    SceneLimits = PhysicsLimits{};
+    ConfigResetAll();
     EditorActive = 0;
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "cfg_fixture.h"
@@ -16,15 +14,7 @@ using gametest::CfgTest;
 using gametest::Trapped;
 
 bool LoadData(const std::string &name, std::string *text) {
-    std::string path = std::string(ZO_DATA_DIR) + "/" + name;
-    for (char &c : path)
-        if (c == '\\')
-            c = '/';
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
 }
 
 TEST(CfgCondense, IncludesAreExpandedCommentsDroppedAndMissingFilesLeftOut) {

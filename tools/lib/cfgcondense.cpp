@@ -1,6 +1,8 @@
 #include "cfgcondense.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace zotools {
 namespace {
@@ -82,6 +84,18 @@ std::string CondenseConfig(const std::string &text, const CfgLoader &load, int m
     std::string out;
     Expand(text, load, 0, maxDepth, &out);
     return out;
+}
+
+bool ReadCfgFile(const std::string &root, const std::string &name, std::string *text) {
+    std::string path = root.empty() ? name : root + "/" + name;
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 } // namespace zotools

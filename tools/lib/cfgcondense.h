@@ -15,4 +15,8 @@ using CfgLoader = std::function<bool(const std::string &name, std::string *text)
 // as the reader's three parsers run out.
 std::string CondenseConfig(const std::string &text, const CfgLoader &load, int maxDepth = 3);
 
+// Reads root/name (name alone for an empty root), the name as the game
+// gives it ("\\" a folder separator).
+bool ReadCfgFile(const std::string &root, const std::string &name, std::string *text);
+
 } // namespace zotools
