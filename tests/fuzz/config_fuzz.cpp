@@ -21,9 +21,9 @@ void Check(uint32_t start, PoolRecord top, uint32_t end) {
     if (DataPoolGetUsed() < 0 || DataPoolGetUsed() >= DATAPOOL_SIZE)
         __builtin_trap();
     const LevelRecord &l = Level.record;
-    if (l.startCount < 1 || l.startCount > LEVEL_STARTS || l.creatureCount > LEVEL_CREATURES ||
+    if (Level.levelRead && (l.startCount < 1 || l.startCount > LEVEL_STARTS || l.creatureCount > LEVEL_CREATURES ||
         l.areaCount < 1 || l.areaCount >= LEVEL_AREAS || l.extraThingCount > LEVEL_EXTRATHINGS ||
-        l.radarCount > LEVEL_RADARS)
+        l.radarCount > LEVEL_RADARS))
         __builtin_trap();
     if (const LevelList *list = Levels.list) {
         if (list->count < 0 || list->count > LEVELLIST_MAX || list->setCount < 0 || list->setCount > LEVELLIST_SETS)
