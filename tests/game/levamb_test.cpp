@@ -136,3 +136,26 @@ TEST(AmbientBand, BlendIsClampedAndFlat) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AmbientAreas, ALoopingSoundPlaysWhileItsAreaIsInsideAndATimedOneWaits) {
+    Level.record.ambientSounds[1].periodMin = 1;
+    Level.record.ambientSounds[1].periodMax = 1;
+    Level.record.ambientSounds[1].timer = 0.05f;
+    Level.record.ambientSounds[1].state = -1;
+    FrameTiming.dt = 0.1f;
+    zones[1] = AMB_BAND;
+    Update(5);
+    const VuVec pos{5, 0, 0, 1};
+    AmbientSoundsUpdateAt(&pos);
+    EXPECT_EQ(Level.record.ambientSounds[0].state, 1.0f); // looping, in the global area
+    EXPECT_EQ(Level.record.ambientSounds[1].state, 1.0f); // its timer ran out inside the cave
+    zones[1] = AMB_INNER;
+    Update(0);
+    AmbientSoundsUpdateAt(&pos);
+    EXPECT_EQ(Level.record.ambientSounds[0].state, -1.0f); // the global area is silenced
+    EXPECT_FLOAT_EQ(Level.record.ambientSounds[1].state, 0.9f);
+}
+
+} // namespace
