@@ -157,7 +157,7 @@ struct LevelState {
     int progress; // the control progress counter
     ControlLists *controlHeads;
     LightSet *currentLights; // the LIGHTS block's set, null for none
-    LevelRecord *world; // LevelWorld: the record while a level runs
+    LevelRecord *world;      // LevelWorld: the record while a level runs
 };
 extern LevelState Level;
 #define LevelWorld (Level.world)
@@ -222,15 +222,15 @@ struct LevelList {
 static_assert(sizeof(LevelList) == 16 + 50 * 4 * 12 + 30 * 16);
 
 struct LevelListState {
-    LevelList *list;   // made by the first active LEVELSAVAIL block
-    int reopened;      // the last LEVELSET named an existing set
-    int reopenedSet;   // that set's index
+    LevelList *list; // made by the first active LEVELSAVAIL block
+    int reopened;    // the last LEVELSET named an existing set
+    int reopenedSet; // that set's index
 };
 extern LevelListState Levels;
 void LevelListReset();
 
-void LevelsAvailOpen(ZoFPar *parser); // the LEVELSAVAIL keyword of the top table
-LevelList *LevelListAssignSets();     // once the main configuration is read
+void LevelsAvailOpen(ZoFPar *parser);  // the LEVELSAVAIL keyword of the top table
+LevelList *LevelListAssignSets();      // once the main configuration is read
 int LevelListLookup(const char *name); // -1: no list, null or empty name, no match
 int LevelListFind(const char *name);   // the same, an empty name compared like any
 int LevelListGetStatus(int index);     // 0 without a list or past the end

@@ -163,7 +163,9 @@ void AmbientSoundsInit(AmbientActiveList *active) {
     for (AmbientArea &a : l.ambientAreas)
         a.blend = 0;
     for (AmbientSound &s : l.ambientSounds) {
-        s.timer = RandFloat01() * static_cast<float>(RandIntRange(s.periodMin, s.periodMax < s.periodMin ? s.periodMin : s.periodMax));
+        s.timer = RandFloat01() *
+                  static_cast<float>(RandIntRange(
+                      s.periodMin, s.periodMax < s.periodMin ? s.periodMin : s.periodMax));
         s.state = -1;
         s.soundId = s.sample ? Audio_FindSfx(s.sample) : -1;
     }
@@ -238,7 +240,8 @@ void AmbientSoundsUpdateAt(const VuVec *pos) {
         for (AmbientSound *s : a.sounds) {
             if (!s)
                 continue;
-            const VuVec at{pos->x + RandFloatRange(-100, 100), pos->y, pos->z + RandFloatRange(-100, 100), 1};
+            const VuVec at{pos->x + RandFloatRange(-100, 100), pos->y,
+                           pos->z + RandFloatRange(-100, 100), 1};
             const float loudness = a.blend * a.volume * s->volume;
             if (s->flags & 1) {
                 if (inside) {
@@ -253,7 +256,8 @@ void AmbientSoundsUpdateAt(const VuVec *pos) {
                 s->state -= FrameTiming.dt;
                 if (s->state <= 0) {
                     s->state = -1;
-                    s->timer = RandFloatRange(static_cast<float>(s->periodMin), static_cast<float>(s->periodMax));
+                    s->timer = RandFloatRange(static_cast<float>(s->periodMin),
+                                              static_cast<float>(s->periodMax));
                 }
             } else if (s->state == -1) {
                 if (TimerCountDown(&s->timer) && inside) {

@@ -63,7 +63,6 @@ void ReadLinesArg(ZoFPar *parser, const char *announce, void *arg) {
     }
 }
 
-
 // The included file goes through the table on top of the including parser's
 // stack; the including parser is suspended meanwhile, so only its position
 // holds a parser record.
@@ -168,7 +167,8 @@ int ReadConfigFileArg(const char *fileName, const ZoFParCommandArg *table, void 
 }
 
 void CfgInclude(ZoFPar *parser) {
-    Include(parser, [](const char *name, const ZoFParCommand *table) { ReadConfigFile(name, table); });
+    Include(parser,
+            [](const char *name, const ZoFParCommand *table) { ReadConfigFile(name, table); });
 }
 
 void CfgIncludeArg(ZoFPar *parser, void *arg) {
@@ -205,7 +205,8 @@ void *CfgPoolAlloc(int size, int align) {
         ZO_ERROR("Uninitialised Memory Pool");
         return nullptr;
     }
-    const uint64_t start = (static_cast<uint64_t>(*Config.pool.top) + (align - 1)) & ~static_cast<uint64_t>(align - 1);
+    const uint64_t start =
+        (static_cast<uint64_t>(*Config.pool.top) + (align - 1)) & ~static_cast<uint64_t>(align - 1);
     if (size < 0 || start + static_cast<uint64_t>(size) > Config.pool.end)
         return nullptr;
     *Config.pool.top = static_cast<uint32_t>(start + size);

@@ -18,9 +18,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zocfgc: cannot read %s\n", argv[2]);
         return 1;
     }
-    const std::string out = zotools::CondenseConfig(text, [&](const std::string &name, std::string *t) {
-        return zotools::ReadCfgFile(root, name, t);
-    });
+    const std::string out =
+        zotools::CondenseConfig(text, [&](const std::string &name, std::string *t) {
+            return zotools::ReadCfgFile(root, name, t);
+        });
     std::ofstream file(argv[3], std::ios::binary);
     file << out;
     return file ? 0 : 1;

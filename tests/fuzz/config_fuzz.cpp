@@ -21,12 +21,14 @@ void Check(uint32_t start, PoolRecord top, uint32_t end) {
     if (DataPoolGetUsed() < 0 || DataPoolGetUsed() >= DATAPOOL_SIZE)
         __builtin_trap();
     const LevelRecord &l = Level.record;
-    if (Level.levelRead && (l.startCount < 1 || l.startCount > LEVEL_STARTS || l.creatureCount > LEVEL_CREATURES ||
-        l.areaCount < 1 || l.areaCount >= LEVEL_AREAS || l.extraThingCount > LEVEL_EXTRATHINGS ||
-        l.radarCount > LEVEL_RADARS))
+    if (Level.levelRead &&
+        (l.startCount < 1 || l.startCount > LEVEL_STARTS || l.creatureCount > LEVEL_CREATURES ||
+         l.areaCount < 1 || l.areaCount >= LEVEL_AREAS || l.extraThingCount > LEVEL_EXTRATHINGS ||
+         l.radarCount > LEVEL_RADARS))
         __builtin_trap();
     if (const LevelList *list = Levels.list) {
-        if (list->count < 0 || list->count > LEVELLIST_MAX || list->setCount < 0 || list->setCount > LEVELLIST_SETS)
+        if (list->count < 0 || list->count > LEVELLIST_MAX || list->setCount < 0 ||
+            list->setCount > LEVELLIST_SETS)
             __builtin_trap();
         LevelListAssignSets();
     }
@@ -34,7 +36,8 @@ void Check(uint32_t start, PoolRecord top, uint32_t end) {
 
 void Run(bool condensed) {
     static std::vector<uint8_t> pool(kPoolBytes + 16);
-    const uint32_t start = (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool.data())) + 15) & ~15u;
+    const uint32_t start =
+        (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool.data())) + 15) & ~15u;
     const uint32_t end = start + kPoolBytes;
     PoolRecord top = start;
     GameSys = GameSystem();

@@ -24,7 +24,8 @@ class CfgTest : public GameTest {
         return out;
     }
     // A LEVEL section around body.
-    std::pair<int, std::string> ReadLevel(const std::string &body, const std::string &name = "Test1") {
+    std::pair<int, std::string> ReadLevel(const std::string &body,
+                                          const std::string &name = "Test1") {
         return Read("level.cfg", "LEVEL " + name + "\n" + body + "\nENDLEVEL\n");
     }
     const LevelRecord &Rec() const { return Level.record; }

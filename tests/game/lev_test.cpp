@@ -14,13 +14,14 @@ namespace {
 using gametest::CfgTest;
 
 TEST_F(CfgTest, ALevelSectionFillsTheRecord) {
-    auto [traps, text] = ReadLevel("STATUS Completed\nPATH Levels\\Water1\nSCENE Water1\n"
-                                   "STARTPOS 1 2 3 4\nNEWAMA gold\nSKIES 5 2\nFOG 0.5\nFOGNEAR 10\nFOGFAR 90\n"
-                                   "BITDEPTH 24\nPELZOS 120\nBURNOUTTHRESHOLD 0.7\nDAY_NIGHT 1 2 3 4 5 6 7 8\n"
-                                   "EXTRATHING a 1\nEXTRATHING b 2\nEXTRATHING c 3\nEXTRATHING d 4\n"
-                                   "EXTRATHING e 5\nRADAR m1 m2 m3 m4 m5 m6 m7 m8 m9\nGUISCRIPT gui.txt\n"
-                                   "MUSIC none\nFARPLANE 9\n",
-                                   "Water1");
+    auto [traps, text] =
+        ReadLevel("STATUS Completed\nPATH Levels\\Water1\nSCENE Water1\n"
+                  "STARTPOS 1 2 3 4\nNEWAMA gold\nSKIES 5 2\nFOG 0.5\nFOGNEAR 10\nFOGFAR 90\n"
+                  "BITDEPTH 24\nPELZOS 120\nBURNOUTTHRESHOLD 0.7\nDAY_NIGHT 1 2 3 4 5 6 7 8\n"
+                  "EXTRATHING a 1\nEXTRATHING b 2\nEXTRATHING c 3\nEXTRATHING d 4\n"
+                  "EXTRATHING e 5\nRADAR m1 m2 m3 m4 m5 m6 m7 m8 m9\nGUISCRIPT gui.txt\n"
+                  "MUSIC none\nFARPLANE 9\n",
+                  "Water1");
     EXPECT_EQ(traps, 0);
     const LevelRecord &l = Rec();
     EXPECT_STREQ(l.name, "Water1");
@@ -87,7 +88,8 @@ TEST_F(CfgTest, CharacterMemoryInMegabytesOrBytes) {
 }
 
 TEST_F(CfgTest, SpecularComesFromAFirstDirectionWithNoZeroComponent) {
-    ReadLevel("LIGHTS scene\nDIRECTION 0 0 -1 0\nCOLOUR 1 64 128 256\nAMBIENT 64 64 64\nENDLIGHTS\n");
+    ReadLevel(
+        "LIGHTS scene\nDIRECTION 0 0 -1 0\nCOLOUR 1 64 128 256\nAMBIENT 64 64 64\nENDLIGHTS\n");
     const LightSet &s = Rec().lightSets[0];
     EXPECT_NEAR(s.specular[0], -0.3154f, 1e-4);
     EXPECT_NEAR(s.specular[1], 1.0195f, 1e-4);
@@ -98,7 +100,9 @@ TEST_F(CfgTest, SpecularComesFromAFirstDirectionWithNoZeroComponent) {
     EXPECT_NEAR(Rec().lightSets[0].specular[0], 6.0f / 13, 1e-5);
     EXPECT_NEAR(Rec().lightSets[0].specular[2], 24.0f / 13, 1e-5);
     // The sets the file does not fill: the default direction, normalised and scaled.
-    EXPECT_NEAR(Rec().lightSets[1].specular[0], -0.219f / std::sqrt(0.219f * 0.219f + 0.708f * 0.708f + 0.671f * 0.671f) * 1.2f, 1e-4);
+    EXPECT_NEAR(Rec().lightSets[1].specular[0],
+                -0.219f / std::sqrt(0.219f * 0.219f + 0.708f * 0.708f + 0.671f * 0.671f) * 1.2f,
+                1e-4);
 }
 
 TEST_F(CfgTest, LightsOfAnotherNameAndOutOfRangeLightsChangeNothing) {
@@ -154,9 +158,10 @@ TEST_F(CfgTest, CreaturesFormAreasClosedByEnd) {
 }
 
 TEST_F(CfgTest, TintColoursAndSplines) {
-    auto [traps, text] = ReadLevel("BURNOUT 0.4\nTINT_COLOUR Sun 255 128 0 300 add 0.9\nTINT_COLOUR Moon 1 2 3 4 "
-                                   "NONE 0.25\nTINTSPLINE 2 Path moon Missing SUN\nTINTSPLINE 10 Bad Sun\n"
-                                   "TINTSPLINE -1 Ignored Sun\nTINTSPLINE 3 Long a b c d e f g h i\n");
+    auto [traps, text] =
+        ReadLevel("BURNOUT 0.4\nTINT_COLOUR Sun 255 128 0 300 add 0.9\nTINT_COLOUR Moon 1 2 3 4 "
+                  "NONE 0.25\nTINTSPLINE 2 Path moon Missing SUN\nTINTSPLINE 10 Bad Sun\n"
+                  "TINTSPLINE -1 Ignored Sun\nTINTSPLINE 3 Long a b c d e f g h i\n");
     EXPECT_EQ(traps, 0);
     const LevelRecord &l = Rec();
     EXPECT_STREQ(l.tintColours[0].name, "Sun");

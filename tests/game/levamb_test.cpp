@@ -10,13 +10,15 @@ namespace {
 
 using gametest::CfgTest;
 
-const std::string kSounds = "AMB_SFX\nNAME Waves\nVOLUME 0.5\nPERIOD 2.9 7.2\nLOOPING 3\nSAMPLE waves\nEND_SFX\n"
-                            "AMB_SFX\nNAME Gulls\nSAMPLE gulls\nEND_SFX\n";
+const std::string kSounds =
+    "AMB_SFX\nNAME Waves\nVOLUME 0.5\nPERIOD 2.9 7.2\nLOOPING 3\nSAMPLE waves\nEND_SFX\n"
+    "AMB_SFX\nNAME Gulls\nSAMPLE gulls\nEND_SFX\n";
 
 TEST_F(CfgTest, AmbientBlocksFillAreasAndSounds) {
-    auto [traps, text] = ReadLevel(kSounds + "AMB_AREA 2 rest of line\nNAME Beach VOLUME 0.8 SFX 1 gulls TYPE ADD\n"
-                                             "SFX 0 waves bogus NAME Ignored\nSFX 4 waves\nEND_AREA\n"
-                                             "AMB_AREA 7\nNAME Outside\nEND_AREA\nPELZOS 7\n");
+    auto [traps, text] =
+        ReadLevel(kSounds + "AMB_AREA 2 rest of line\nNAME Beach VOLUME 0.8 SFX 1 gulls TYPE ADD\n"
+                            "SFX 0 waves bogus NAME Ignored\nSFX 4 waves\nEND_AREA\n"
+                            "AMB_AREA 7\nNAME Outside\nEND_AREA\nPELZOS 7\n");
     EXPECT_EQ(traps, 0);
     const LevelRecord &l = Rec();
     EXPECT_STREQ(l.ambientSounds[0].name, "Waves");

@@ -14,11 +14,12 @@ std::string Control(const std::string &body) {
 }
 
 TEST_F(CfgTest, ShootablesListLastFirstWithTheFinishingDefaults) {
-    auto [traps, text] = ReadLevel(Control("SHOOTABLE First\nOBJ a b\nOBJ c\nEND\n"
-                                           "SHOOTABLE Second\nVULNERABLE Red\nEND\n"
-                                           "SHOOTABLE Third\nVORTEX BOMB\nEND\n"
-                                           "SHOOTABLE Fourth\nVULNERABLE Blue\nVULNERABLE ai\nVULNERABLE Freeze\n"
-                                           "KELOTARGET 7\nNOTTARGETABLE\nCOLLRADIUS 2\nKELOPICKUPS 5 2\nEND\n"));
+    auto [traps, text] =
+        ReadLevel(Control("SHOOTABLE First\nOBJ a b\nOBJ c\nEND\n"
+                          "SHOOTABLE Second\nVULNERABLE Red\nEND\n"
+                          "SHOOTABLE Third\nVORTEX BOMB\nEND\n"
+                          "SHOOTABLE Fourth\nVULNERABLE Blue\nVULNERABLE ai\nVULNERABLE Freeze\n"
+                          "KELOTARGET 7\nNOTTARGETABLE\nCOLLRADIUS 2\nKELOPICKUPS 5 2\nEND\n"));
     EXPECT_EQ(traps, 0);
     Shootable *s = Rec().controlLists.shootables;
     ASSERT_NE(s, nullptr);
@@ -36,7 +37,8 @@ TEST_F(CfgTest, ShootablesListLastFirstWithTheFinishingDefaults) {
     EXPECT_EQ(s->vulnerable, SHOOT_VULNERABLE_DEFAULT | KIND_KELO);
     s = s->next;
     EXPECT_STREQ(s->name, "Second");
-    EXPECT_EQ(s->vulnerable, KIND_RED | KIND_PLAYER | KIND_FREEZE | KIND_MAKEBOUNCE | KIND_BLOWBACK);
+    EXPECT_EQ(s->vulnerable,
+              KIND_RED | KIND_PLAYER | KIND_FREEZE | KIND_MAKEBOUNCE | KIND_BLOWBACK);
     EXPECT_EQ(s->keloTarget, 0);
     s = s->next;
     EXPECT_STREQ(s->name, "First");
@@ -63,11 +65,12 @@ TEST_F(CfgTest, ShootableListsAreBounded) {
 }
 
 TEST_F(CfgTest, ProgressNumbersRunAcrossKindsAndRestartAtTheNextLevel) {
-    const std::string body = Control("ABILITYCLIMB Wall PROGRESS SplineStrafe s1 s2 hidden H\n"
-                                     "SHOOTABLE S\nPROGRESS\nEND\n"
-                                     "PUZZLE P\nPROGRESS\nCOLOUR White\n"
-                                     "CUTSCENEBEGIN one\nSTAGE 4\nEND\nCUTSCENEBEGIN two\nSTAGE 2\nNOHOLD 3\nEND\n"
-                                     "END\nABILITYJUMP Gap PROGRESS SplineStrafe\n");
+    const std::string body =
+        Control("ABILITYCLIMB Wall PROGRESS SplineStrafe s1 s2 hidden H\n"
+                "SHOOTABLE S\nPROGRESS\nEND\n"
+                "PUZZLE P\nPROGRESS\nCOLOUR White\n"
+                "CUTSCENEBEGIN one\nSTAGE 4\nEND\nCUTSCENEBEGIN two\nSTAGE 2\nNOHOLD 3\nEND\n"
+                "END\nABILITYJUMP Gap PROGRESS SplineStrafe\n");
     auto [traps, text] = ReadLevel(body);
     EXPECT_EQ(traps, 0);
     const ControlLists &c = Rec().controlLists;
@@ -104,9 +107,10 @@ TEST_F(CfgTest, ProgressNumbersRunAcrossKindsAndRestartAtTheNextLevel) {
 }
 
 TEST_F(CfgTest, ContextMovesCamerasAndForceFields) {
-    auto [traps, text] = ReadLevel(Control("CONTEXTMOVE M\nBounds b\nSetMessage go 3\nInactive\nClosed\n"
-                                           "TargetWidth 2.5\nEND\nCONTEXTCAMERA C\nCAMDIST 4\nSpline sp\nEND\n"
-                                           "FORCEFIELD F\nOBJ o\nDEACTIVETIME x 6\nDEACTIVEMESSAGE m 1 2\nEND\n"));
+    auto [traps, text] =
+        ReadLevel(Control("CONTEXTMOVE M\nBounds b\nSetMessage go 3\nInactive\nClosed\n"
+                          "TargetWidth 2.5\nEND\nCONTEXTCAMERA C\nCAMDIST 4\nSpline sp\nEND\n"
+                          "FORCEFIELD F\nOBJ o\nDEACTIVETIME x 6\nDEACTIVEMESSAGE m 1 2\nEND\n"));
     EXPECT_EQ(traps, 0);
     const ControlLists &c = Rec().controlLists;
     EXPECT_STREQ(c.contextMoves->bounds, "b");

@@ -17,9 +17,10 @@ const CutSceneNode *CutScene(const CutSceneLists *set, int i) {
 }
 
 TEST_F(CfgTest, GlobalCutScenesShareObjectFilesAndScenes) {
-    auto [traps, text] = Read("g.cfg", "GLOBAL\nGSCENE Intro\nGSCENE intro\n"
-                                       "CUTSCENE One instanced One.cu2 Shared.ghg Intro.gsc search=abc replace=xyz\n"
-                                       "CUTSCENE Two Two.CU2 instanced shared.GHG Other.gsc junk\nENDGLOBAL\n");
+    auto [traps, text] =
+        Read("g.cfg", "GLOBAL\nGSCENE Intro\nGSCENE intro\n"
+                      "CUTSCENE One instanced One.cu2 Shared.ghg Intro.gsc search=abc replace=xyz\n"
+                      "CUTSCENE Two Two.CU2 instanced shared.GHG Other.gsc junk\nENDGLOBAL\n");
     EXPECT_EQ(traps, 0);
     const CutSceneLists *set = CutScenes.global;
     ASSERT_NE(set, nullptr);
@@ -41,7 +42,8 @@ TEST_F(CfgTest, GlobalCutScenesShareObjectFilesAndScenes) {
 }
 
 TEST_F(CfgTest, ALevelsCutScenesPlayInItsOwnScene) {
-    auto [traps, text] = ReadLevel("PATH Levels\\W\nSCENE Water\nCUTSCENE Open Open.cu2 anything.gsc search\n");
+    auto [traps, text] =
+        ReadLevel("PATH Levels\\W\nSCENE Water\nCUTSCENE Open Open.cu2 anything.gsc search\n");
     EXPECT_EQ(traps, 0);
     const CutSceneLists *set = Rec().cutSceneLists;
     ASSERT_NE(set, nullptr);

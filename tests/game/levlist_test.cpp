@@ -46,22 +46,26 @@ TEST_P(LevelLines, FollowTheGrammar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LevelLines,
-    testing::Values(LineCase{"LEVEL A Completed Levels\\A\\A.cfg", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
-                    LineCase{"LEVEL A Levels\\A\\A.cfg Completed", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
-                    LineCase{"LEVEL A UNLOCK Bonus1 GraphicsFinal A.cfg Alias", "A.cfg", 6, 0, 0, 1, "Alias"},
-                    LineCase{"LEVEL A Demo UNLOCK Bonus1 A.cfg COMPLETEID 7 UNLOCKBY 9 \"A A\"", "A.cfg", 2, 7,
-                             9, 1, "A A"},
-                    // UNLOCKBY right after the path reads as UNLOCK with the bonus "5".
-                    LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 0, 1, "A"},
-                    LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK B UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 5, 1, "A"},
-                    LineCase{"LEVEL A Nonsense A.cfg", "A.cfg", 0, 0, 0, 0, "A"},
-                    LineCase{"LEVEL A", nullptr, 0, 0, 0, 0, "A"}));
+    testing::Values(
+        LineCase{"LEVEL A Completed Levels\\A\\A.cfg", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
+        LineCase{"LEVEL A Levels\\A\\A.cfg Completed", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
+        LineCase{"LEVEL A UNLOCK Bonus1 GraphicsFinal A.cfg Alias", "A.cfg", 6, 0, 0, 1, "Alias"},
+        LineCase{"LEVEL A Demo UNLOCK Bonus1 A.cfg COMPLETEID 7 UNLOCKBY 9 \"A A\"", "A.cfg", 2, 7,
+                 9, 1, "A A"},
+        // UNLOCKBY right after the path reads as UNLOCK with the bonus "5".
+        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 0, 1, "A"},
+        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK B UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 5, 1,
+                 "A"},
+        LineCase{"LEVEL A Nonsense A.cfg", "A.cfg", 0, 0, 0, 0, "A"},
+        LineCase{"LEVEL A", nullptr, 0, 0, 0, 0, "A"}));
 
 TEST_F(CfgTest, ALevelWithoutAPathIsListedWithAMessage) {
     auto [traps, text] = Read("avail.cfg", Avail("LEVEL Lonely UNLOCK Bonus\n"));
     EXPECT_EQ(traps, 0);
-    EXPECT_NE(text.find("No path to level config file for LEVEL Lonely while parsing LEVELSET definitions"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "No path to level config file for LEVEL Lonely while parsing LEVELSET definitions"),
+        std::string::npos);
     EXPECT_EQ(Levels.list->count, 1);
 }
 
@@ -77,12 +81,13 @@ TEST_F(CfgTest, AFiftyFirstLevelIsTooMany) {
 }
 
 TEST_F(CfgTest, LevelsOfAReopenedSetGoToItsFirstIndexLastFirst) {
-    auto [traps, text] = Read("avail.cfg", "LEVELSAVAIL default\n"
-                                           "LEVELSET Hub\nLEVEL H1 Demo H1.cfg COMPLETEID 11\nLEVEL H2 Demo H2.cfg\n"
-                                           "LEVELSET Volcano\nLEVEL V1 Demo V1.cfg COMPLETEID 21\n"
-                                           "LEVELSET Nowhere\nLEVEL N1\n"
-                                           "LEVELSET hub\nLEVEL A Demo A.cfg\nLEVEL B Demo B.cfg UNLOCK X COMPLETEID 3\n"
-                                           "ENDLEVELSAVAIL\n");
+    auto [traps, text] = Read(
+        "avail.cfg", "LEVELSAVAIL default\n"
+                     "LEVELSET Hub\nLEVEL H1 Demo H1.cfg COMPLETEID 11\nLEVEL H2 Demo H2.cfg\n"
+                     "LEVELSET Volcano\nLEVEL V1 Demo V1.cfg COMPLETEID 21\n"
+                     "LEVELSET Nowhere\nLEVEL N1\n"
+                     "LEVELSET hub\nLEVEL A Demo A.cfg\nLEVEL B Demo B.cfg UNLOCK X COMPLETEID 3\n"
+                     "ENDLEVELSAVAIL\n");
     EXPECT_EQ(traps, 0);
     LevelList *l = LevelListAssignSets();
     ASSERT_EQ(l->count, 6);
@@ -110,8 +115,9 @@ TEST_F(CfgTest, LevelsOfAReopenedSetGoToItsFirstIndexLastFirst) {
 
 TEST_F(CfgTest, AnInactiveBlockChangesNothing) {
     GameSys.startLevelName = nullptr;
-    auto [traps, text] = Read("avail.cfg", Avail("LEVEL A A.cfg\nDEFAULT A\nLEVELSET Other\n", "other") +
-                                               "LEVELSAVAIL Default\nDEFAULT Start\nLEVEL S S.cfg\nENDLEVELSAVAIL\n");
+    auto [traps, text] = Read(
+        "avail.cfg", Avail("LEVEL A A.cfg\nDEFAULT A\nLEVELSET Other\n", "other") +
+                         "LEVELSAVAIL Default\nDEFAULT Start\nLEVEL S S.cfg\nENDLEVELSAVAIL\n");
     EXPECT_EQ(traps, 0);
     ASSERT_NE(Levels.list, nullptr);
     EXPECT_EQ(Levels.list->count, 1);

@@ -17,8 +17,9 @@ std::string Global(const std::string &body) {
 }
 
 TEST_F(CfgTest, AOneLineRemapIsCompletedOverEveryLevel) {
-    auto [traps, text] = Read("g.cfg", Global("DIFFICULTYREMAP\nLEVEL 1 Skarel 3 4\nLEVEL 33 Threnix 9 9\n"
-                                              "LEVEL 0 Dravo 9 9\nENDDIFFICULTYREMAP\n"));
+    auto [traps, text] =
+        Read("g.cfg", Global("DIFFICULTYREMAP\nLEVEL 1 Skarel 3 4\nLEVEL 33 Threnix 9 9\n"
+                             "LEVEL 0 Dravo 9 9\nENDDIFFICULTYREMAP\n"));
     EXPECT_EQ(traps, 0);
     for (int level = 0; level < 32; level++) {
         EXPECT_EQ(GameSys.remapLevels[level][0][0], 2) << level;
@@ -31,7 +32,8 @@ TEST_F(CfgTest, AOneLineRemapIsCompletedOverEveryLevel) {
 }
 
 TEST_F(CfgTest, LaterRemapLevelsTakeOverFromTheirLine) {
-    Read("g.cfg", Global("DIFFICULTYREMAP\nLEVEL 3 threnix 5 6 nofamily dravo 2 2\nENDDIFFICULTYREMAP\n"));
+    Read("g.cfg",
+         Global("DIFFICULTYREMAP\nLEVEL 3 threnix 5 6 nofamily dravo 2 2\nENDDIFFICULTYREMAP\n"));
     EXPECT_EQ(GameSys.remapLevels[1][1][0], 0);
     EXPECT_EQ(GameSys.remapLevels[2][1][0], 4);
     EXPECT_EQ(GameSys.remapLevels[31][1][1], 5);
@@ -39,11 +41,13 @@ TEST_F(CfgTest, LaterRemapLevelsTakeOverFromTheirLine) {
 }
 
 TEST_F(CfgTest, CreatureRemapNeedsTheFamilysMemory) {
-    CreatureDef easy{"1Skarel", 0, 0, nullptr}, hard{"2Skarel", 0, 0, nullptr}, odd{"9Skarel", 0, 0, nullptr};
+    CreatureDef easy{"1Skarel", 0, 0, nullptr}, hard{"2Skarel", 0, 0, nullptr},
+        odd{"9Skarel", 0, 0, nullptr};
     CreatureDefs.Add(&easy);
     CreatureDefs.Add(&hard);
     CreatureDefs.Add(&odd);
-    const std::string remap = "DIFFICULTYREMAP\nCREATUREREMAP skarel 2Skarel ghost 1skarel 9Skarel\nENDDIFFICULTYREMAP\n";
+    const std::string remap =
+        "DIFFICULTYREMAP\nCREATUREREMAP skarel 2Skarel ghost 1skarel 9Skarel\nENDDIFFICULTYREMAP\n";
     auto [traps, text] = Read("g.cfg", Global(remap));
     EXPECT_EQ(traps, 0);
     EXPECT_EQ(hard.remapFamily, -1); // permCharacterMem of the family is 0
@@ -65,10 +69,11 @@ TEST_F(CfgTest, CreatureRemapNeedsTheFamilysMemory) {
 }
 
 TEST_F(CfgTest, GlobalValues) {
-    auto [traps, text] = Read("g.cfg", Global("SKYDOME_SORT_PRIORITY 4\nEVRESER_PS2 $100\n"
-                                              "PERMWEAPONMEM_PS2 100 1 2 3 4 5 6\nMAXBODIES 12\nMAXSPHERES 3\n"
-                                              "RIGIDEXPLOSION x 17 1 2 0.5 1.5 2.5 3.5 4.5\n"
-                                              "RIGIDEXPLOSION x Crate 3 4\n"));
+    auto [traps, text] =
+        Read("g.cfg", Global("SKYDOME_SORT_PRIORITY 4\nEVRESER_PS2 $100\n"
+                             "PERMWEAPONMEM_PS2 100 1 2 3 4 5 6\nMAXBODIES 12\nMAXSPHERES 3\n"
+                             "RIGIDEXPLOSION x 17 1 2 0.5 1.5 2.5 3.5 4.5\n"
+                             "RIGIDEXPLOSION x Crate 3 4\n"));
     EXPECT_EQ(traps, 0);
     EXPECT_EQ(GameSys.skyDomeSortPriority, 4);
     EXPECT_EQ(GameSys.evReserve, 256);

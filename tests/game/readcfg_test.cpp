@@ -57,8 +57,9 @@ TEST_F(CfgTest, IncludedFilesBuildTheLevelListAndAMissingOneIsSkipped) {
                                         "LEVELSET Desert\n"
                                         "LEVEL Desert1 Demo Levels\\Desert1\\Desert1.cfg\n"
                                         "ENDLEVELSAVAIL\n");
-    zotest::WriteHostFile("more.cfg", "LEVELSAVAIL Default\nLEVELSET Water\n"
-                                      "LEVEL Water0 Levels\\Water0\\Water0.cfg BlockOutWIP\nENDLEVELSAVAIL\n");
+    zotest::WriteHostFile("more.cfg",
+                          "LEVELSAVAIL Default\nLEVELSET Water\n"
+                          "LEVEL Water0 Levels\\Water0\\Water0.cfg BlockOutWIP\nENDLEVELSAVAIL\n");
     auto [traps, text] = Read("main.cfg", "INCLUDE host0:levels.cfg\n"
                                           "INCLUDE host0:nothere.cfg\n"
                                           "INCLUDE host0:more.cfg\n");
@@ -105,7 +106,8 @@ TEST_F(CfgTest, ACondensedFileOfTheBufferSizeIsReadAndALongerOneIsNot) {
     const std::string head = "GLOBAL\nVORSEKMEM_PS2 1234\nENDGLOBAL\n";
     std::string body = head;
     while (body.size() < CFG_CONDENSED_SIZE)
-        body += std::string(std::min<size_t>(100, CFG_CONDENSED_SIZE - body.size() - 1), ';') + "\n";
+        body +=
+            std::string(std::min<size_t>(100, CFG_CONDENSED_SIZE - body.size() - 1), ';') + "\n";
     ASSERT_EQ(body.size(), size_t(CFG_CONDENSED_SIZE));
     PoolRecord top = top_;
     auto [traps, text] = Trapped([&] { EXPECT_EQ(ReadCondensed(&top, end_, body), 1); });
@@ -126,7 +128,8 @@ TEST_F(CfgTest, AStringThatWouldReachTheCondensedBufferIsOutOfMemory) {
     // A pool just big enough for the buffer and a few bytes below it.
     PoolRecord top = end_ - CFG_CONDENSED_SIZE - 16;
     auto [traps, text] = Trapped([&] {
-        ReadCondensed(&top, end_, "LEVEL " + std::string(100, 'n') + "\nRADAR " + std::string(200, 'r') + "\n");
+        ReadCondensed(&top, end_,
+                      "LEVEL " + std::string(100, 'n') + "\nRADAR " + std::string(200, 'r') + "\n");
     });
     EXPECT_GE(traps, 1);
     EXPECT_NE(text.find("OutOfMem"), std::string::npos);
@@ -134,20 +137,22 @@ TEST_F(CfgTest, AStringThatWouldReachTheCondensedBufferIsOutOfMemory) {
 }
 
 TEST_F(CfgTest, TheLexicalRules) {
-    auto [traps, text] = Read("lex.cfg", "; a comment line\r\n"
-                                         "   \t \r\n"
-                                         "level \"My Level, One\" ; the name holds a blank and a comment\r\n"
-                                         "PELZOS $1F\n"
-                                         "skies 0,0x7\n"
-                                         "FOGCOLOUR 0X10 300 2\n"
-                                         "GUISCRIPT \"gui ; script\"\n"
-                                         "NOSUCHWORD 1 2 3\n"
-                                         "ENDLEVEL\n");
+    auto [traps, text] =
+        Read("lex.cfg", "; a comment line\r\n"
+                        "   \t \r\n"
+                        "level \"My Level, One\" ; the name holds a blank and a comment\r\n"
+                        "PELZOS $1F\n"
+                        "skies 0,0x7\n"
+                        "FOGCOLOUR 0X10 300 2\n"
+                        "GUISCRIPT \"gui ; script\"\n"
+                        "NOSUCHWORD 1 2 3\n"
+                        "ENDLEVEL\n");
     EXPECT_EQ(traps, 0);
     EXPECT_STREQ(Rec().name, "My Level, One");
     EXPECT_EQ(Rec().pelzos, 0x1F);
     EXPECT_EQ(Rec().skyDome, 7);
-    EXPECT_EQ(Rec().fogColour, 0x00022C10u) << std::hex << Rec().fogColour; // 300 mod 256; no alpha: 0
+    EXPECT_EQ(Rec().fogColour, 0x00022C10u)
+        << std::hex << Rec().fogColour; // 300 mod 256; no alpha: 0
     EXPECT_STREQ(Rec().guiScript, "gui ; script");
     EXPECT_NE(text.find("Reading host0:lex.cfg line"), std::string::npos);
 }

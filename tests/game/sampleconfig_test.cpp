@@ -29,7 +29,8 @@ TEST(CfgCondense, IncludesAreExpandedCommentsDroppedAndMissingFilesLeftOut) {
             return false;
         return true;
     };
-    EXPECT_EQ(zotools::CondenseConfig("X ; x\n\n  INCLUDE \"a b.cfg\" ; why\nINCLUDE none.cfg\nY\n", load),
+    EXPECT_EQ(zotools::CondenseConfig("X ; x\n\n  INCLUDE \"a b.cfg\" ; why\nINCLUDE none.cfg\nY\n",
+                                      load),
               "X ; x\nA 1\nB 2\nY\n"); // three files deep at most, as the reader's parsers allow
 }
 
@@ -54,7 +55,8 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_EQ(CutScenes.global->cutScenes.count, 1);
 
     zotest::WriteHostFile("Water1.cfg", level);
-    auto [traps2, text2] = Trapped([&] { EXPECT_EQ(ReadLevelConfig(&top_, end_, "host0:Water1.cfg"), 1); });
+    auto [traps2, text2] =
+        Trapped([&] { EXPECT_EQ(ReadLevelConfig(&top_, end_, "host0:Water1.cfg"), 1); });
     EXPECT_EQ(traps2, 0) << text2;
     const LevelRecord &r = Rec();
     EXPECT_STREQ(r.name, "Water1");

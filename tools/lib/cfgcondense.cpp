@@ -48,7 +48,8 @@ bool IsInclude(const std::string &word) {
     return true;
 }
 
-void Expand(const std::string &text, const CfgLoader &load, int depth, int maxDepth, std::string *out) {
+void Expand(const std::string &text, const CfgLoader &load, int depth, int maxDepth,
+            std::string *out) {
     size_t at = 0;
     while (at < text.size()) {
         size_t end = at;
