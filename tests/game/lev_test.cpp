@@ -119,7 +119,7 @@ TEST_F(CfgTest, LightsOfAnotherNameAndOutOfRangeLightsChangeNothing) {
 TEST_F(CfgTest, CreaturesFormAreasClosedByEnd) {
     std::vector<CreatureDef> defs(20);
     for (size_t i = 0; i < defs.size(); i++) {
-        static char names[20][8];
+        static char names[20][16];
         std::snprintf(names[i], sizeof names[i], "c%zu", i);
         defs[i].name = names[i];
         CreatureDefs.Add(&defs[i]);
