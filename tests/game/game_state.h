@@ -1,7 +1,8 @@
 #pragma once
 // The game's global state put back around every test: the game system and
 // its flags, the start settings, the command-file table, the registry, the
-// pool (a buffer of the test's own), the views, the timing and the data pool.
+// pool (a buffer of the test's own), the views, the timing, the configuration pools and
+// what the configuration filled.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,7 +33,7 @@ inline void ResetGameState() {
     VpPoolEnd = 0;
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
-    DataPoolReset();
+    ConfigResetAll();
     EditorActive = 0;
 }
 
