@@ -11,6 +11,7 @@
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
+#include "tests/gameapi/KovoSDK/test_contacts.h"
 
 namespace {
 
@@ -214,6 +215,22 @@ TEST_F(Convex, DebugDrawIsEveryPolygonsOutline) {
     ExpectVec(rec.items()[0].a, 11, -2, 3);
     ExpectVec(rec.items()[0].b, 11, 2, 3);
     ExpectVec(rec.items()[3].b, 11, -2, 3); // back to the first corner
+}
+
+using ConvexInWorld = kovotest::SceneTest;
+
+TEST_F(ConvexInWorld, TheWorldsRayMeetsAConvexMeshBody) {
+    BoxData box;
+    RigidBody *b = new RigidBody(nullptr, new ConvexMesh(box.Record()));
+    b->SetTransform(At(0, 0, 20));
+    ASSERT_EQ(world_->AddBody(b), 1);
+    KovoHit hit{};
+    Geom *g = world_->RayCast(Ray(KovoVec(0, 0, 0), KovoVec(0, 0, 1, 0), 100), hit, 0, 0xFFFF);
+    EXPECT_EQ(g, b->geom);
+    EXPECT_NEAR(hit.distance, 17, 0.011f);
+    EXPECT_NEAR(hit.point.z, 17, 0.011f);
+    EXPECT_EQ(world_->RayCast(Ray(KovoVec(0, 5, 0), KovoVec(0, 0, 1, 0), 100), hit, 0, 0xFFFF),
+              nullptr);
 }
 
 } // namespace
