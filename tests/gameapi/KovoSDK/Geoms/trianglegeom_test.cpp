@@ -109,13 +109,7 @@ TEST_F(Triangle, DebugDrawIsItsThreeEdgesInWhite) {
 
 // The GJK ray test of the convex shapes: both sides, distance and point only.
 TEST_F(Triangle, RaysHitEitherSideWithinAHundredthOfTheSurface) {
-    struct Case {
-        const char *name;
-        VuVec start, dir;
-        float max;
-        int hit;
-        float distance;
-    } const cases[] = {
+    const kovotest::RayCase cases[] = {
         {"front", {0.25f, 5, 0.25f, 1}, {0, -1, 0, 0}, 100, 1, 5},
         {"back", {0.25f, -3, 0.25f, 1}, {0, 1, 0, 0}, 100, 1, 3},
         {"slanted", {0.2f, 4, -5, 1}, {0, -0.6f, 0.8f, 0}, 100, 1, 4 / 0.6f},
@@ -126,7 +120,7 @@ TEST_F(Triangle, RaysHitEitherSideWithinAHundredthOfTheSurface) {
         {"too short", {0.25f, 5, 0.25f, 1}, {0, -1, 0, 0}, 4, 0, 0},
         {"starts on it", {0.25f, 0.005f, 0.25f, 1}, {1, 0, 0, 0}, 100, 1, 0},
     };
-    for (const Case &c : cases) {
+    for (const kovotest::RayCase &c : cases) {
         KovoHit hit{};
         hit.normal = KovoVec(7, 7, 7);
         const KovoRay r = kovotest::Ray(c.start, c.dir, c.max);
