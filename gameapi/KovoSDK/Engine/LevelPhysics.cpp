@@ -14,6 +14,8 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
+#include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
@@ -195,20 +197,39 @@ void KovoScene::CreateMeshLinks(KovoScene *world, ZoGScn *scene) {
 Geom *KovoScene::BuildBodyGeom(int i, const KovoPhysicsBlock *b) {
     const int16_t key = b->bodies[i].specialIndex;
     Geom *shapes[KOVOPHYSICS_MAX_SHAPES];
+    int16_t placements[KOVOPHYSICS_MAX_SHAPES];
     int n = 0;
-    for (int p = 0; p < b->primitiveCount && n < KOVOPHYSICS_MAX_SHAPES; ++p) {
+    auto keep = [&](Geom *g, int16_t transform) {
+        if (g && n < KOVOPHYSICS_MAX_SHAPES) {
+            placements[n] = transform;
+            shapes[n++] = g;
+        }
+    };
+    for (int p = 0; p < b->primitiveCount; ++p) {
         const KovoPrimitiveRecord &r = b->primitives[p];
         if (r.owner != key)
             continue;
-        Geom *g = nullptr;
-        if (r.kind == KOVOPRIM_SPHERE)
-            g = new SphereGeom(r.size[0]);
-        else if (r.kind == KOVOPRIM_BOX)
-            g = new BoxGeom(r.size[0], r.size[1], r.size[2]);
-        if (g)
-            shapes[n++] = g;
+        if (r.kind == KOVOPRIM_SPHERE) {
+            keep(new SphereGeom(r.size[0]), r.transform);
+        } else if (r.kind == KOVOPRIM_CAPSULE) {
+            const float radius = r.size[0] > r.size[2] ? r.size[0] : r.size[2];
+            keep(new CapsuleGeom(radius, 2 * (r.size[1] - radius)), r.transform);
+        } else if (r.kind == KOVOPRIM_BOX) {
+            keep(new BoxGeom(r.size[0], r.size[1], r.size[2]), r.transform);
+        }
     }
-    return n == 1 ? shapes[0] : nullptr;
+    if (n == 1)
+        return shapes[0]; // its placement is not applied
+    CompoundGeom *compound = new CompoundGeom(n);
+    if (!compound)
+        return nullptr;
+    for (int k = 0; k < n; ++k) {
+        if (placements[k] == -1)
+            compound->AddChild(shapes[k]);
+        else
+            compound->AddChild(shapes[k], b->transforms[placements[k]]);
+    }
+    return compound;
 }
 
 void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
@@ -229,6 +250,7 @@ void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
             VuVec c;
             geom->GetInertia(m, &t);
             geom->GetCentreOfMass(&c);
+            CompoundGeom::AddPointMassInertia(&t, KovoVec(-c.x, -c.y, -c.z, 0), m);
             if (RigidMass *mass = new RigidMass(t, m)) {
                 mass->SetCentreOffset(c);
                 body->SetMass(mass);
