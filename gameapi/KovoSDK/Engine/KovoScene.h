@@ -7,6 +7,7 @@
 
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Engine/MeshBodyLink.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 
@@ -17,7 +18,6 @@ class Joint;
 struct ConstraintRow;
 struct Island;
 struct ContactRecord;
-struct MeshBodyLink;
 struct KovoPhysicsBlock;
 struct ZoGScn;
 
@@ -35,14 +35,6 @@ struct SurfaceMaterial {
     uint32_t spare;
 };
 static_assert(sizeof(SurfaceMaterial) == 16);
-
-struct MeshBodyLink {
-    MeshBodyLink *next;
-    MeshBodyLink *prev;
-    uint32_t word; // its creator's
-    RigidBody *body;
-};
-static_assert(sizeof(MeshBodyLink) == 16);
 
 typedef ContactRecord *(*KovoPairFunction)(Geom *a, Geom *b);
 typedef void (*KovoContactCallback)(Agent *agent, ContactRecord *records);
