@@ -10,7 +10,9 @@
 
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
+#include "gameapi/KovoSDK/Engine/HingeJoint.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/KovoSDK/Engine/MeshBodyLink.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
@@ -19,6 +21,7 @@
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
+#include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "zoerror.h"
@@ -112,9 +115,18 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
 }
 
 int CheckMeshLinks(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32_t *room) {
-    (void)b, (void)begin, (void)end, (void)room;
-    if (b->meshLinkCount != 0)
-        return Refuse("mesh links are not read yet");
+    if (!Holds(b->meshLinks, b->meshLinkCount, sizeof(MeshLinkRecord), 4, begin, end))
+        return Refuse("mesh-link records outside the block");
+    for (int i = 0; i < b->meshLinkCount; ++i) {
+        const MeshLinkRecord &r = b->meshLinks[i];
+        if (r.specialIndex < 0)
+            continue; // skipped by the loader
+        if (!Holds(r.vertices, r.vertexCount, sizeof(VuVec), 16, begin, end) ||
+            !Holds(r.indices, int64_t(r.triangleCount) * 3, 2, 2, begin, end))
+            return Refuse("mesh-link arrays outside the block");
+        if (--*room < 0)
+            return Refuse("more shapes than the world has room for");
+    }
     return 1;
 }
 
@@ -128,8 +140,9 @@ const KovoPhysicsBlock *UsableBlock(const KovoScene *world, ZoGScn *scene) {
     return KovoPhysicsCheck(b, KovoImageEnd(b), room) ? b : nullptr;
 }
 
-VuVec Flipped(const float v[3]) {
-    return KovoVec(v[0], v[1], -v[2]);
+// A point or direction of the block in the world's axes.
+VuVec Flipped(const float v[3], float w = 1) {
+    return KovoVec(v[0], v[1], -v[2], w);
 }
 
 // Each axis row's length.
@@ -153,9 +166,9 @@ int KovoPhysicsCheck(const KovoPhysicsBlock *b, const void *endPtr, int32_t coll
     if (b->version < KOVOPHYSICS_MESH_VERSION)
         return 1; // nothing of it is read
     int32_t room = colliderRoom;
-    if (b->version >= KOVOPHYSICS_BODY_VERSION && !CheckBodies(b, begin, end, &room))
+    if (!CheckMeshLinks(b, begin, end, &room))
         return 0;
-    return CheckMeshLinks(b, begin, end, &room);
+    return b->version < KOVOPHYSICS_BODY_VERSION || CheckBodies(b, begin, end, &room);
 }
 
 void KovoScene::LoadLevelPhysics(KovoScene *world, ZoGScn *scene) {
@@ -192,6 +205,13 @@ void KovoScene::CreateMeshLinks(KovoScene *world, ZoGScn *scene) {
     const KovoPhysicsBlock *b = UsableBlock(world, scene);
     if (!b || b->version < KOVOPHYSICS_MESH_VERSION || b->meshLinkCount <= 0)
         return;
+    for (int i = 0; i < b->meshLinkCount; ++i) {
+        if (b->meshLinks[i].specialIndex < 0)
+            continue;
+        MeshBodyLink *link = KovoNew<MeshBodyLink>(b->meshLinks[i], scene, false);
+        if (link && link->body)
+            KovoListPush(&world->meshLinks, link);
+    }
 }
 
 Geom *KovoScene::BuildBodyGeom(int i, const KovoPhysicsBlock *b) {
@@ -275,6 +295,8 @@ void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
             joint = new BallJoint(A, nullptr, Flipped(r.anchor));
         else if (r.kind == KOVOJOINT_BALL && A && B)
             joint = new BallJoint(A, B, Flipped(r.anchor));
+        else if (r.kind == KOVOJOINT_HINGE && A && B)
+            joint = new HingeJoint(A, B, Flipped(r.anchor), Flipped(r.axis, 0));
         world->AddJointToIsland(joint);
     }
 }

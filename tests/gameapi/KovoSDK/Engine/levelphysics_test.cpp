@@ -9,6 +9,7 @@
 
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
+#include "gameapi/KovoSDK/Engine/HingeJoint.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/LevelPhysics.h"
@@ -223,7 +224,19 @@ zotools::KovoFile Fixture(int32_t version = 9) {
     f.joints = {{1, {0, 1, 2}, {}, 0, 1},   // two bodies
                 {1, {0, 0, 0}, {}, 0, -1},  // one missing: none
                 {2, {1, 2, 3}, {}, 1, -1},  // to the world
+                {3, {0, 0, 0}, {0, 1, 0}, 0, 2},  // hinge
+                {3, {0, 0, 0}, {0, 1, 0}, -1, 2}, // hinge missing a body: none
                 {7, {0, 0, 0}, {}, 0, 1}};  // no such kind
+    zotools::KovoFileMesh floor;
+    // A fifth corner below gives the slab the thickness a broad-phase box needs.
+    floor.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, -1, 0}};
+    floor.indices = {0, 1, 2, 0, 2, 3}; // facing up
+    floor.specialIndex = 1;
+    zotools::KovoFileMesh unlinked = floor;
+    unlinked.specialIndex = -1;
+    zotools::KovoFileMesh second = floor;
+    second.specialIndex = 2;
+    f.meshes = {floor, unlinked, second};
     return f;
 }
 
@@ -262,7 +275,12 @@ TEST_F(LevelPhysics, AVersion9BlockBuildsItsBodiesCompoundsAndJoints) {
     RigidBody *loose = BodyOf(GEOM_SPHERE);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->controller, nullptr);
-    EXPECT_EQ(Joints(), 2);
+    EXPECT_EQ(Joints(), 3);
+    int hinges = 0;
+    for (Island *i = world_->islands; i; i = i->next)
+        for (Joint *j = i->joints; j; j = j->next)
+            hinges += dynamic_cast<HingeJoint *>(j) != nullptr;
+    EXPECT_EQ(hinges, 1);
 }
 
 TEST_F(LevelPhysics, AVersion8BlockBuildsNoBodiesOrJoints) {
@@ -271,6 +289,10 @@ TEST_F(LevelPhysics, AVersion8BlockBuildsNoBodiesOrJoints) {
     EXPECT_NE(world_->terrain, nullptr);
     EXPECT_TRUE(Bodies().empty());
     EXPECT_EQ(Joints(), 0);
+    int links = 0;
+    for (MeshBodyLink *l = world_->meshLinks; l; l = l->next)
+        ++links;
+    EXPECT_EQ(links, 2);
 }
 
 TEST_F(LevelPhysics, ABadBlockIsRefusedWithAMessage) {
@@ -394,18 +416,105 @@ TEST_F(LevelPhysics, KovoSpecialsBecomeBodiesByTheirNames) {
     EXPECT_EQ(ZoSpecialGetVisible(&h), 0);
 }
 
-TEST_F(LevelPhysics, TheSingleBodyMakersRefuseWithoutAPool) {
-    RigidBody *box = KovoCreateBoxBody(1, 2, 3, 4);
-    ASSERT_NE(box, nullptr);
-    EXPECT_FLOAT_EQ(box->mass->GetMass(), 4);
-    EXPECT_FALSE(box->Is(RIGIDBODY_INSCENE));
-    KovoMemInit(nullptr, 0);
-    const kovotest::Report r = Trapped([] {
-        EXPECT_EQ(KovoCreateBoxBody(1, 1, 1, 1), nullptr);
-        EXPECT_EQ(KovoCreateSphereBody(1, 1), nullptr);
-        EXPECT_EQ(KovoCreateEllipseBody(1, 1, 2), nullptr);
-    });
-    EXPECT_GT(r.traps, 0);
+TEST_F(LevelPhysics, TheSingleBodyMakersGiveBodiesOutsideAnyWorld) {
+    const struct {
+        RigidBody *body;
+        int type;
+        float mass;
+    } cases[] = {{KovoCreateBoxBody(1, 2, 3, 4), GEOM_BOX, 4},
+                 {KovoCreateSphereBody(2, 0.5f), GEOM_SPHERE, 2},
+                 {KovoCreateEllipseBody(3, 0.5f, 2), GEOM_ELLIPSE, 3}};
+    for (const auto &c : cases) {
+        ASSERT_NE(c.body, nullptr);
+        EXPECT_EQ(c.body->geom->type, c.type);
+        EXPECT_FLOAT_EQ(c.body->mass->GetMass(), c.mass);
+        EXPECT_FALSE(c.body->Is(RIGIDBODY_INSCENE));
+    }
+}
+
+std::vector<Special> LinkSpecials() {
+    return {{"Crate"}, {"Lift", 20, 0, 0}, {"Gate", -20, 0, 0}};
+}
+
+TEST_F(LevelPhysics, AMeshLinkBodyFollowsItsAnimatedSpecial) {
+    LoadLevel(SceneFile({}, zotools::WriteKovoFile(Fixture()), LinkSpecials()));
+    ASSERT_NE(world_->meshLinks, nullptr);
+    // Pushed at the head: the last record's link comes first.
+    MeshBodyLink *gate = world_->meshLinks, *lift = gate->next;
+    ASSERT_NE(lift, nullptr);
+    EXPECT_EQ(lift->next, nullptr);
+    EXPECT_EQ(lift->body->geom->type, GEOM_MESH);
+    EXPECT_EQ(lift->body->transform.m[3][0], 20);
+    EXPECT_FALSE(lift->body->Is(RIGIDBODY_INSCENE)); // not until its special switches it on
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(scene_, &h, "Lift", 0), 1);
+    ZoSpecialSetUserFlag(&h, 1);
+    world_->UpdateMeshLinks();
+    EXPECT_TRUE(lift->body->Is(RIGIDBODY_INSCENE));
+    EXPECT_FALSE(gate->body->Is(RIGIDBODY_INSCENE));
+    VuMtx m = kovotest::At(20, 3, 1);
+    ZoSpecialSetMatrix(&h, &m);
+    world_->UpdateMeshLinks();
+    EXPECT_EQ(lift->body->transform.m[3][1], 3);
+    EXPECT_EQ(lift->body->transform.m[3][2], 1);
+    KovoHit hit{};
+    EXPECT_EQ(world_->RayCast(Down(20, 10, 1), hit, KOVORAY_POINT, 0xFFFF), lift->body->geom);
+    EXPECT_FLOAT_EQ(hit.distance, 7);
+}
+
+TEST_F(LevelPhysics, MeshLinksSwitchedOffTogetherLeaveOnePerFrame) {
+    LoadLevel(SceneFile({}, zotools::WriteKovoFile(Fixture()), LinkSpecials()));
+    ZoHSpecial lift, gate;
+    ASSERT_EQ(ZoSpecialFind(scene_, &lift, "Lift", 0), 1);
+    ASSERT_EQ(ZoSpecialFind(scene_, &gate, "Gate", 0), 1);
+    ZoSpecialSetUserFlag(&lift, 1);
+    ZoSpecialSetUserFlag(&gate, 1);
+    world_->UpdateMeshLinks();
+    const auto inScene = [&] {
+        int n = 0;
+        for (MeshBodyLink *l = world_->meshLinks; l; l = l->next)
+            n += l->body->Is(RIGIDBODY_INSCENE);
+        return n;
+    };
+    const uint32_t bodies = world_->bodyCount;
+    EXPECT_EQ(inScene(), 2);
+    ZoSpecialSetUserFlag(&lift, 0);
+    ZoSpecialSetUserFlag(&gate, 0);
+    world_->UpdateMeshLinks();
+    EXPECT_EQ(inScene(), 1);
+    EXPECT_EQ(world_->bodyCount, bodies - 1);
+    world_->UpdateMeshLinks();
+    EXPECT_EQ(inScene(), 0);
+}
+
+TEST_F(LevelPhysics, AnEllipsoidStartingInsideAMeshBodyReportsThePenetration) {
+    LoadLevel(SceneFile({}, zotools::WriteKovoFile(Fixture()), LinkSpecials()));
+    ZoHSpecial h;
+    ASSERT_EQ(ZoSpecialFind(scene_, &h, "Lift", 0), 1);
+    ZoSpecialSetUserFlag(&h, 1);
+    world_->UpdateMeshLinks();
+    for (uint32_t broad : {1u, 0u}) {
+        SCOPED_TRACE(broad);
+        world_->SetUseBroadPhase(broad);
+        KovoRay ray = kovotest::Ray({20, 0.3f, 0, 1}, {0, -1, 0, 0}, 1, 0.5f);
+        ray.heightScale = 1;
+        KovoHit hit{};
+        Geom *got = world_->EllipseCastEx(ray, hit, KOVORAY_TRACK_NEAREST, 0xFFFF);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->type, GEOM_MESH);
+        EXPECT_EQ(hit.inside, 1u);
+        EXPECT_EQ(hit.touching, 0u);
+        EXPECT_NEAR(hit.depth, 0.2f, 1e-5f);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-5f);
+        EXPECT_NEAR(hit.point.y, 0, 1e-5f);
+        EXPECT_EQ(hit.distance, 0);
+        // Without the option a start inside is no penetration report.
+        KovoRay plain = kovotest::Ray({20, 0.3f, 0, 1}, {0, -1, 0, 0}, 1, 0.5f);
+        plain.heightScale = 1;
+        KovoHit other{};
+        world_->EllipseCastEx(plain, other, 0, 0xFFFF);
+        EXPECT_EQ(other.inside, 0u);
+    }
 }
 
 } // namespace
