@@ -111,6 +111,10 @@ class KovoScene : public KovoMem<KovoScene> {
     Geom *SphereCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
     Geom *EllipseCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
     Geom *EllipseCastExNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    // The first fraction (below the one passed in, at most 1) of the motion
+    // at which the convex geom comes within 0.01 of a queryable convex body
+    // geom; 1 when it fell below 1. The terrain is not looked at.
+    int SweepGeom(Geom *geom, const VuVec &motion, float *fraction);
     void UnlinkIsland(Island *island);
 
     uint32_t bodyCount;
