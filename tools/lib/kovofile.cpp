@@ -129,7 +129,7 @@ KovoFile KovoSampleFile() {
     tetra.owner = -3;
     tetra.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     tetra.polygons = {{3, 0}, {3, 3}, {3, 6}, {3, 9}};
-    tetra.indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    tetra.indices = {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2}; // (p2 - p0) x (p1 - p0) outwards
     f.convexes = {tetra};
     f.transforms = {KovoTranslation(0, 0.25f, 0), KovoTranslation(0, 1, 0)};
     f.joints = {{2, {0, 1, 0}, {}, 1, -1}};

@@ -18,6 +18,7 @@
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
 #include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
 #include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
+#include "gameapi/KovoSDK/Geoms/ConvexMesh.h"
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
@@ -52,14 +53,17 @@ bool TransformIndex(const KovoPhysicsBlock *b, int16_t t, uintptr_t begin, uintp
     return t == -1 || (t >= 0 && Holds(b->transforms, int64_t(t) + 1, sizeof(VuMtx), 16, begin, end));
 }
 
-bool ConvexArrays(const KovoConvexRecord &c, uintptr_t begin, uintptr_t end) {
+// A polygon's corners must fit a support feature.
+bool ConvexArrays(const ConvexMeshRecord &c, uintptr_t begin, uintptr_t end) {
     if (!Holds(c.vertices, c.vertexCount, sizeof(VuVec), 16, begin, end) ||
-        !Holds(c.polygons, int64_t(c.polygonCount) * 2, 2, 2, begin, end) ||
+        !Holds(c.polygons, c.polygonCount, sizeof(ConvexPolygon), 2, begin, end) ||
         !Holds(c.indices, c.indexCount, 2, 2, begin, end))
         return false;
-    for (int p = 0; p < c.polygonCount; ++p)
-        if (int(c.polygons[2 * p]) + c.polygons[2 * p + 1] > c.indexCount)
+    for (int p = 0; p < c.polygonCount; ++p) {
+        const ConvexPolygon &q = c.polygons[p];
+        if (q.count < 3 || q.count > CONVEXMESH_MAX_CORNERS || int(q.first) + q.count > c.indexCount)
             return false;
+    }
     for (int k = 0; k < c.indexCount; ++k)
         if (c.indices[k] >= c.vertexCount)
             return false;
@@ -76,7 +80,7 @@ int ShapeCount(const KovoPhysicsBlock *b, int16_t key) {
     for (int p = 0; p < b->primitiveCount; ++p)
         n += b->primitives[p].owner == key && IsPrimitive(b->primitives[p].kind);
     for (int c = 0; c < b->convexCount; ++c)
-        n += b->convexes[c].owner == key;
+        n += b->convexes[c].body == key;
     return n;
 }
 
@@ -89,7 +93,7 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
         return Refuse("joint records outside the block");
     if (!Holds(b->primitives, b->primitiveCount, sizeof(KovoPrimitiveRecord), 4, begin, end))
         return Refuse("primitive records outside the block");
-    if (!Holds(b->convexes, b->convexCount, sizeof(KovoConvexRecord), 4, begin, end))
+    if (!Holds(b->convexes, b->convexCount, sizeof(ConvexMeshRecord), 4, begin, end))
         return Refuse("convex-mesh records outside the block");
     for (int j = 0; j < b->jointCount; ++j)
         if (b->joints[j].bodyA >= b->bodyCount || b->joints[j].bodyB >= b->bodyCount)
@@ -101,7 +105,7 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
         if (!TransformIndex(b, b->convexes[c].transform, begin, end))
             return Refuse("convex-mesh transform index outside the block");
         if (!ConvexArrays(b->convexes[c], begin, end))
-            return Refuse("convex-mesh arrays or indices outside the block");
+            return Refuse("convex-mesh arrays, polygons or indices outside the block");
     }
     for (int i = 0; i < b->bodyCount; ++i) {
         const int n = ShapeCount(b, b->bodies[i].specialIndex);
@@ -238,6 +242,9 @@ Geom *KovoScene::BuildBodyGeom(int i, const KovoPhysicsBlock *b) {
             keep(new BoxGeom(r.size[0], r.size[1], r.size[2]), r.transform);
         }
     }
+    for (int c = 0; c < b->convexCount; ++c)
+        if (b->convexes[c].body == key)
+            keep(new ConvexMesh(b->convexes[c]), b->convexes[c].transform);
     if (n == 1)
         return shapes[0]; // its placement is not applied
     CompoundGeom *compound = new CompoundGeom(n);

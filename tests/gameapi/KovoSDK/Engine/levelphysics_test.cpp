@@ -18,6 +18,7 @@
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
 #include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
 #include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
+#include "gameapi/KovoSDK/Geoms/ConvexMesh.h"
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
@@ -207,19 +208,20 @@ TEST_F(LevelPhysics, ATerrainOfAnotherVersionStopsTheProgram) {
     }
 }
 
-// Body 0: two primitives and one more shape, placed by transforms 0, 1 and
+// Body 0: two primitives and a convex mesh, placed by transforms 0, 1 and
 // -1; body 1: one box whose transform index is not applied; body 2: a
-// sphere with no special.
+// capsule with no special.
 zotools::KovoFile Fixture(int32_t version = 9) {
     zotools::KovoFile f;
     f.version = version;
     f.bodies = {{4, 0}, {2, 5}, {1, -1}};
     f.primitives = {{1, 0, 0, {0.5f, 0, 0}},
                     {3, 0, 1, {0.5f, 0.25f, 0.5f}},
-                    {2, 0, -1, {0.25f, 1, 0.5f}},
                     {3, 5, 1, {1, 1, 1}},
-                    {1, -1, -1, {0.75f, 0, 0}},
+                    {2, -1, -1, {0.25f, 1, 0.5f}},
                     {9, 0, -1, {1, 1, 1}}}; // no such kind: nothing
+    f.convexes = zotools::KovoSampleFile().convexes;
+    f.convexes[0].owner = 0;
     f.transforms = {zotools::KovoTranslation(0, 1, 0), zotools::KovoTranslation(2, 0, 0)};
     f.joints = {{1, {0, 1, 2}, {}, 0, 1},   // two bodies
                 {1, {0, 0, 0}, {}, 0, -1},  // one missing: none
@@ -253,14 +255,11 @@ TEST_F(LevelPhysics, AVersion9BlockBuildsItsBodiesCompoundsAndJoints) {
     ASSERT_EQ(compound->GetChildCount(), 3);
     EXPECT_EQ(compound->GetChild(0)->type, GEOM_SPHERE);
     EXPECT_EQ(compound->GetChild(1)->type, GEOM_BOX);
-    EXPECT_EQ(compound->GetChild(2)->type, GEOM_CAPSULE);
+    EXPECT_EQ(compound->GetChild(2)->type, GEOM_CONVEXMESH);
     EXPECT_EQ(compound->locals[0].m[3][1], 1);
     EXPECT_EQ(compound->locals[1].m[3][0], 2);
     EXPECT_EQ(compound->locals[2].m[3][0], 0);
-    // r = the larger of x and z, core length 2 (y - r).
-    auto *capsule = static_cast<CapsuleGeom *>(compound->GetChild(2));
-    EXPECT_FLOAT_EQ(capsule->GetRadius(), 0.5f);
-    EXPECT_FLOAT_EQ(capsule->GetHalfLength(), 0.5f);
+    EXPECT_EQ(static_cast<ConvexMesh *>(compound->GetChild(2))->polygonCount, 4);
     ASSERT_NE(compoundBody->mass, nullptr);
     EXPECT_FLOAT_EQ(compoundBody->mass->GetMass(), 4);
     // The lone box stays at its special's place, not moved by its index.
@@ -272,9 +271,13 @@ TEST_F(LevelPhysics, AVersion9BlockBuildsItsBodiesCompoundsAndJoints) {
     EXPECT_EQ(lid->transform.m[3][0], 3);
     EXPECT_EQ(lid->transform.m[3][2], 5);
     EXPECT_FLOAT_EQ(static_cast<BoxGeom *>(lid->geom)->halfExtents.x, 1);
-    RigidBody *loose = BodyOf(GEOM_SPHERE);
+    RigidBody *loose = BodyOf(GEOM_CAPSULE);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->controller, nullptr);
+    // r = the larger of x and z, core length 2 (y - r).
+    auto *capsule = static_cast<CapsuleGeom *>(loose->geom);
+    EXPECT_FLOAT_EQ(capsule->GetRadius(), 0.5f);
+    EXPECT_FLOAT_EQ(capsule->GetHalfLength(), 0.5f);
     EXPECT_EQ(Joints(), 3);
     int hinges = 0;
     for (Island *i = world_->islands; i; i = i->next)
@@ -312,6 +315,13 @@ TEST_F(LevelPhysics, ABadBlockIsRefusedWithAMessage) {
          "primitive transform index outside the block"},
         {"21 shapes", [](zotools::KovoFile *f) { f->primitives.resize(24, {1, 0, -1, {1, 0, 0}}); },
          "more than 20 shapes on one body"},
+        {"polygon past the index list",
+         [](zotools::KovoFile *f) { f->convexes[0].polygons[3] = {3, 10}; },
+         "convex-mesh arrays, polygons or indices outside the block"},
+        {"polygon of two corners", [](zotools::KovoFile *f) { f->convexes[0].polygons[0][0] = 2; },
+         "convex-mesh arrays, polygons or indices outside the block"},
+        {"convex index past its vertices", [](zotools::KovoFile *f) { f->convexes[0].indices[5] = 4; },
+         "convex-mesh arrays, polygons or indices outside the block"},
         {"more shapes than colliders",
          [](zotools::KovoFile *f) {
              f->bodies.resize(60, {1, 0});
@@ -352,7 +362,7 @@ TEST_F(LevelPhysics, CountsAndArraysMustLieInsideTheImage) {
         {"joints", 12, 300, "joint records outside the block"},
         {"negative joints", 12, -1, "joint records outside the block"},
         {"primitives", 20, 0x7FFFFFFF, "primitive records outside the block"},
-        {"convexes", 36, 2, "convex-mesh records outside the block"},
+        {"convexes", 36, 200, "convex-mesh records outside the block"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +370,30 @@ TEST_F(LevelPhysics, CountsAndArraysMustLieInsideTheImage) {
         std::memcpy(&copy[4 + c.field], &c.value, 4);
         KovoPhysicsBlock *b = relocate(copy);
         ASSERT_NE(b, nullptr);
+        const kovotest::Report r =
+            Trapped([&] { EXPECT_EQ(KovoPhysicsCheck(b, KovoImageEnd(b), 100), 0); });
+        EXPECT_TRUE(Has(r.text, c.message)) << r.text;
+    }
+    // Arrays the records point at, cut by their counts.
+    const struct {
+        const char *name;
+        void (*spoil)(KovoPhysicsBlock *);
+        const char *message;
+    } records[] = {
+        {"mesh triangles", [](KovoPhysicsBlock *b) { b->meshLinks[0].triangleCount = 5000; },
+         "mesh-link arrays outside the block"},
+        {"mesh links", [](KovoPhysicsBlock *b) { b->meshLinkCount = 50; },
+         "mesh-link records outside the block"},
+        {"convex vertices", [](KovoPhysicsBlock *b) { b->convexes[0].vertexCount = 900; },
+         "convex-mesh arrays, polygons or indices outside the block"},
+        {"convex polygons", [](KovoPhysicsBlock *b) { b->convexes[0].polygonCount = 900; },
+         "convex-mesh arrays, polygons or indices outside the block"},
+    };
+    for (const auto &c : records) {
+        SCOPED_TRACE(c.name);
+        KovoPhysicsBlock *b = relocate(image);
+        ASSERT_NE(b, nullptr);
+        c.spoil(b);
         const kovotest::Report r =
             Trapped([&] { EXPECT_EQ(KovoPhysicsCheck(b, KovoImageEnd(b), 100), 0); });
         EXPECT_TRUE(Has(r.text, c.message)) << r.text;
