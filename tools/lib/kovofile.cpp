@@ -53,8 +53,9 @@ void Records(RelocImageWriter *w, size_t field, size_t size, const std::vector<T
     std::vector<uint8_t> bytes(items.size() * size, 0);
     std::vector<std::pair<size_t, size_t>> pointers; // record byte, target
     for (size_t i = 0; i < items.size(); i++)
-        fill(items[i], &bytes[i * size],
-             [&](size_t at, size_t target) { pointers.push_back({i * size + at, target}); });
+        fill(items[i], &bytes[i * size], [&](size_t at, size_t target) {
+            pointers.push_back({i * size + at, target});
+        });
     const size_t at = w->Add(bytes.data(), bytes.size(), 4);
     for (auto [byte, target] : pointers)
         w->Pointer(at + byte, target);

@@ -50,7 +50,8 @@ bool Holds(const void *p, int64_t count, size_t size, size_t align, uintptr_t be
 }
 
 bool TransformIndex(const KovoPhysicsBlock *b, int16_t t, uintptr_t begin, uintptr_t end) {
-    return t == -1 || (t >= 0 && Holds(b->transforms, int64_t(t) + 1, sizeof(VuMtx), 16, begin, end));
+    return t == -1 ||
+           (t >= 0 && Holds(b->transforms, int64_t(t) + 1, sizeof(VuMtx), 16, begin, end));
 }
 
 // A polygon's corners must fit a support feature.
@@ -61,7 +62,8 @@ bool ConvexArrays(const ConvexMeshRecord &c, uintptr_t begin, uintptr_t end) {
         return false;
     for (int p = 0; p < c.polygonCount; ++p) {
         const ConvexPolygon &q = c.polygons[p];
-        if (q.count < 3 || q.count > CONVEXMESH_MAX_CORNERS || int(q.first) + q.count > c.indexCount)
+        if (q.count < 3 || q.count > CONVEXMESH_MAX_CORNERS ||
+            int(q.first) + q.count > c.indexCount)
             return false;
     }
     for (int k = 0; k < c.indexCount; ++k)

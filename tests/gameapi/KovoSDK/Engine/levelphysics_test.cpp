@@ -198,8 +198,7 @@ TEST_F(LevelPhysics, ATerrainOfAnotherVersionStopsTheProgram) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version);
         ASSERT_NE(Load(SceneFile(Ground(c.version), {}, {})), nullptr);
-        const kovotest::Report r =
-            Trapped([&] { KovoScene::CreateTerrain(world_, scene_); });
+        const kovotest::Report r = Trapped([&] { KovoScene::CreateTerrain(world_, scene_); });
         EXPECT_EQ(r.traps, 1);
         EXPECT_TRUE(Has(r.text, c.message)) << r.text;
         EXPECT_EQ(world_->terrain, nullptr);
@@ -223,12 +222,12 @@ zotools::KovoFile Fixture(int32_t version = 9) {
     f.convexes = zotools::KovoSampleFile().convexes;
     f.convexes[0].owner = 0;
     f.transforms = {zotools::KovoTranslation(0, 1, 0), zotools::KovoTranslation(2, 0, 0)};
-    f.joints = {{1, {0, 1, 2}, {}, 0, 1},   // two bodies
-                {1, {0, 0, 0}, {}, 0, -1},  // one missing: none
-                {2, {1, 2, 3}, {}, 1, -1},  // to the world
+    f.joints = {{1, {0, 1, 2}, {}, 0, 1},         // two bodies
+                {1, {0, 0, 0}, {}, 0, -1},        // one missing: none
+                {2, {1, 2, 3}, {}, 1, -1},        // to the world
                 {3, {0, 0, 0}, {0, 1, 0}, 0, 2},  // hinge
                 {3, {0, 0, 0}, {0, 1, 0}, -1, 2}, // hinge missing a body: none
-                {7, {0, 0, 0}, {}, 0, 1}};  // no such kind
+                {7, {0, 0, 0}, {}, 0, 1}};        // no such kind
     zotools::KovoFileMesh floor;
     // A fifth corner below gives the slab the thickness a broad-phase box needs.
     floor.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, -1, 0}};
@@ -243,9 +242,9 @@ zotools::KovoFile Fixture(int32_t version = 9) {
 }
 
 TEST_F(LevelPhysics, AVersion9BlockBuildsItsBodiesCompoundsAndJoints) {
-    const std::string out = LoadLevel(
-        SceneFile(Ground(), zotools::WriteKovoFile(Fixture()),
-                  {{"Crate"}, {"a"}, {"b"}, {"c"}, {"d"}, {"Lid", 3, 4, 5}}));
+    const std::string out =
+        LoadLevel(SceneFile(Ground(), zotools::WriteKovoFile(Fixture()),
+                            {{"Crate"}, {"a"}, {"b"}, {"c"}, {"d"}, {"Lid", 3, 4, 5}}));
     EXPECT_TRUE(Has(out, "Loaded Rigid Body (Crate)")) << out;
     EXPECT_TRUE(Has(out, "Loaded Rigid Body (Lid)")) << out;
     ASSERT_EQ(Bodies().size(), 3u);
@@ -287,8 +286,7 @@ TEST_F(LevelPhysics, AVersion9BlockBuildsItsBodiesCompoundsAndJoints) {
 }
 
 TEST_F(LevelPhysics, AVersion8BlockBuildsNoBodiesOrJoints) {
-    EXPECT_EQ(LoadLevel(SceneFile(Ground(), zotools::WriteKovoFile(Fixture(8)), {{"Crate"}})),
-              "");
+    EXPECT_EQ(LoadLevel(SceneFile(Ground(), zotools::WriteKovoFile(Fixture(8)), {{"Crate"}})), "");
     EXPECT_NE(world_->terrain, nullptr);
     EXPECT_TRUE(Bodies().empty());
     EXPECT_EQ(Joints(), 0);
@@ -308,19 +306,24 @@ TEST_F(LevelPhysics, ABadBlockIsRefusedWithAMessage) {
          "more than 1000 bodies"},
         {"joint past the bodies", [](zotools::KovoFile *f) { f->joints[0].bodyB = 3; },
          "joint body index past the bodies"},
-        {"transform past the table",
-         [](zotools::KovoFile *f) { f->primitives[1].transform = 2; },
+        {"transform past the table", [](zotools::KovoFile *f) { f->primitives[1].transform = 2; },
          "primitive transform index outside the block"},
         {"negative transform", [](zotools::KovoFile *f) { f->primitives[1].transform = -2; },
          "primitive transform index outside the block"},
-        {"21 shapes", [](zotools::KovoFile *f) { f->primitives.resize(24, {1, 0, -1, {1, 0, 0}}); },
+        {"21 shapes",
+         [](zotools::KovoFile *f) {
+             f->primitives.resize(24, {1, 0, -1, {1, 0, 0}});
+         },
          "more than 20 shapes on one body"},
         {"polygon past the index list",
-         [](zotools::KovoFile *f) { f->convexes[0].polygons[3] = {3, 10}; },
+         [](zotools::KovoFile *f) {
+             f->convexes[0].polygons[3] = {3, 10};
+         },
          "convex-mesh arrays, polygons or indices outside the block"},
         {"polygon of two corners", [](zotools::KovoFile *f) { f->convexes[0].polygons[0][0] = 2; },
          "convex-mesh arrays, polygons or indices outside the block"},
-        {"convex index past its vertices", [](zotools::KovoFile *f) { f->convexes[0].indices[5] = 4; },
+        {"convex index past its vertices",
+         [](zotools::KovoFile *f) { f->convexes[0].indices[5] = 4; },
          "convex-mesh arrays, polygons or indices outside the block"},
         {"more shapes than colliders",
          [](zotools::KovoFile *f) {
