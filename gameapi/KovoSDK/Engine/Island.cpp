@@ -82,10 +82,11 @@ bool Moves(const RigidBody *b) {
     return b->mass && !b->Is(RIGIDBODY_FROZEN) && !b->Is(RIGIDBODY_HIBERNATING);
 }
 
-// The geom's move over one step: its owner's velocity, none without a mass.
+// The geom's move over the last step: its owner's velocity, none for a body
+// the step does not integrate (no mass, frozen or hibernating).
 VuVec StepMove(const Geom *g, float dt) {
     const RigidBody *b = g->owner;
-    return b && b->mass ? b->mass->velocity * dt : KovoVec(0, 0, 0, 0);
+    return b && Moves(b) ? b->mass->velocity * dt : KovoVec(0, 0, 0, 0);
 }
 
 void Translate(Geom *g, const VuVec &by) {

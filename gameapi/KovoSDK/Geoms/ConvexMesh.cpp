@@ -9,6 +9,24 @@
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
 
+namespace {
+
+// The first of the points (or normals) farthest along d.
+int Farthest(const VuVec *list, int n, const VuVec &d) {
+    float best = -KOVO_FLT_MAX;
+    int at = 0;
+    for (int i = 0; i < n; ++i) {
+        const float s = KovoDot(list[i], d);
+        if (s > best) {
+            best = s;
+            at = i;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
 // The reports name the mesh's own source and lines, as the level tools know them.
 static const char kSource[] = "gameapi/KovoSDK/Geoms/ConvexMesh";
 
@@ -112,11 +130,7 @@ VuVec ConvexMesh::World(const VuVec &p) const {
 }
 
 void ConvexMesh::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void ConvexMesh::GetAABB(VuVec *min, VuVec *max) {
@@ -178,17 +192,7 @@ Geom *ConvexMesh::Clone() {
 VuVec ConvexMesh::GetSupport(const VuVec &d) {
     if (!vertexCount) // nothing to choose from: the mesh's origin
         return KovoVec(transform->m[3][0], transform->m[3][1], transform->m[3][2], 1);
-    const VuVec local = KovoTimesColumn(*transform, d);
-    float best = -KOVO_FLT_MAX;
-    int at = 0;
-    for (int i = 0; i < vertexCount; ++i) {
-        const float s = KovoDot(vertices[i], local);
-        if (s > best) {
-            best = s;
-            at = i;
-        }
-    }
-    return World(vertices[at]);
+    return World(vertices[Farthest(vertices, vertexCount, KovoTimesColumn(*transform, d))]);
 }
 
 void ConvexMesh::GetSupportFeature(const VuVec &d, SupportFeature *f) {
@@ -196,16 +200,7 @@ void ConvexMesh::GetSupportFeature(const VuVec &d, SupportFeature *f) {
     f->count = 0;
     f->winding = 0;
     if (polygonCount) {
-        const VuVec local = KovoTimesColumn(*transform, d);
-        float best = -KOVO_FLT_MAX;
-        int at = 0;
-        for (int i = 0; i < polygonCount; ++i) {
-            const float s = KovoDot(normals[i], local);
-            if (s > best) {
-                best = s;
-                at = i;
-            }
-        }
+        const int at = Farthest(normals, polygonCount, KovoTimesColumn(*transform, d));
         f->normal = KovoRowTimes(normals[at], *transform);
         f->normal.w = 1;
         const ConvexPolygon &q = polygons[at];

@@ -52,11 +52,7 @@ void MeshGeom::GetTriangle(int i, VuVec *a, VuVec *b, VuVec *c) const {
 }
 
 void MeshGeom::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void MeshGeom::GetAABB(VuVec *min, VuVec *max) {

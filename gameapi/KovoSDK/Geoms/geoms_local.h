@@ -3,10 +3,21 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+// A shape's UpdateBounds: its own box (virtually) to its collider, while it
+// has one and a transform to place it by.
+inline void HandBoundsToCollider(Geom &shape) {
+    if (!shape.collider || !shape.transform)
+        return;
+    VuVec min, max;
+    shape.GetAABB(&min, &max);
+    shape.collider->UpdateAABB(min, max);
+}
 
 // The shape's own ray cast with its radius grown by the sweep's; radius and
 // its square are put back bit for bit afterwards (recomputing them from the

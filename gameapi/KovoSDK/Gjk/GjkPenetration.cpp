@@ -245,8 +245,11 @@ bool GjkPenetrationDepth(GjkSimplex &simplex, GjkConvex &a, GjkConvex &b, VuVec 
     Facet *f1 = AddFacet(0, 3, 1, 0, GJK_FLT_MAX);
     Facet *f2 = AddFacet(0, 2, 3, 0, GJK_FLT_MAX);
     Facet *f3 = AddFacet(1, 3, 2, 0, GJK_FLT_MAX);
+    // GJK stops as soon as its tetrahedron holds the origin, which is then
+    // often very near one of its faces: only a face through the origin
+    // itself gives the expansion no direction to grow in.
     for (Facet *f : {f0, f1, f2, f3})
-        if (!f || f->dist2 <= 0.0001f)
+        if (!f || f->dist2 <= GJKPEN_FLAT_FACET)
             return false;
     Facet::Link(f0, 0, f1, 2);
     Facet::Link(f0, 1, f3, 2);

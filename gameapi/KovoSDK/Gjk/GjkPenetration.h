@@ -11,6 +11,9 @@
 constexpr int GJKPEN_VERTICES = 10;
 constexpr int GJKPEN_FACETS = 20;
 constexpr int GJKPEN_EDGES = 100;
+// Squared distance from the origin at or below which a face of the first
+// tetrahedron counts as passing through it (no contact that step).
+constexpr float GJKPEN_FLAT_FACET = 1e-10f;
 
 struct Facet {
     int32_t indices[3]; // edge i runs from indices[i] to indices[(i + 1) % 3]

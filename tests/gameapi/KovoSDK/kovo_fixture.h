@@ -106,6 +106,16 @@ inline KovoRay Ray(const VuVec &s, const VuVec &d, float max = 100, float radius
     return r;
 }
 
+// One row of a table of ray cases: where from, which way, how far, and the
+// answer (a hit and its distance).
+struct RayCase {
+    const char *name;
+    VuVec start, dir;
+    float max;
+    int hit;
+    float distance;
+};
+
 // A static special of a scene: its record and its scene instance record,
 // laid out as a scene file holds them, and a handle to it.
 struct TestSpecial {

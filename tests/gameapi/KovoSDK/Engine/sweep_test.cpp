@@ -61,6 +61,19 @@ TEST_F(Fast, ASlowMoveIsNotSwept) {
     EXPECT_NEAR(X(s), 23, 0.01f);
 }
 
+TEST_F(Fast, AFrozenBodyIsNotTakenBackOverAMoveItDidNotMake) {
+    StaticBox(0, 0, 0, 0.1f, 5, 5);
+    RigidBody *s = new RigidBody(new RigidMass(1, 0.5f), new SphereGeom(0.5f));
+    s->geom->SetFast(true);                     // before its pair with the wall is made
+    s->SetTransform(kovotest::At(0.35f, 0, 0)); // touching the wall
+    ASSERT_EQ(world_->AddBody(s), 1);
+    ASSERT_TRUE(s->island->flags & ISLAND_FAST);
+    s->SetFlag(RIGIDBODY_FROZEN, true);
+    s->mass->velocity = KovoVec(900, 0, 0, 0); // left over; the step does not move it
+    world_->Evolve();
+    EXPECT_EQ(X(s), 0.35f);
+}
+
 TEST_F(Fast, SweepGeomFindsTheFirstContactAlongTheMotion) {
     StaticBox(10, 0, 0, 1, 1, 1);
     StaticBox(20, 0, 0, 1, 1, 1);

@@ -65,13 +65,7 @@ TEST_F(Capsule, SupportIsAnEndOfTheAxisAndTheFeatureTheWholeAxis) {
 }
 
 TEST_F(Capsule, RayCases) {
-    struct Case {
-        const char *name;
-        VuVec start, dir;
-        float max;
-        int hit;
-        float distance;
-    } const cases[] = {
+    const kovotest::RayCase cases[] = {
         {"side", {1, 10, 3, 1}, {0, -1, 0, 0}, 100, 1, 7.5f},
         {"cap", {10, 2, 3, 1}, {-1, 0, 0, 0}, 100, 1, 6.5f},
         {"cap off centre", {10, 2.3f, 3, 1}, {-1, 0, 0, 0}, 100, 1, 7 - 0.4f},
@@ -81,7 +75,7 @@ TEST_F(Capsule, RayCases) {
         {"too short", {1, 10, 3, 1}, {0, -1, 0, 0}, 7, 0, 0},
         {"from inside", {2, 2, 3, 1}, {0, -1, 0, 0}, 100, 0, 0},
     };
-    for (const Case &k : cases) {
+    for (const kovotest::RayCase &k : cases) {
         KovoHit hit{};
         hit.normal = KovoVec(9, 9, 9);
         EXPECT_EQ(c_->RayCast(Ray(k.start, k.dir, k.max), hit, KOVORAY_POINT), k.hit) << k.name;

@@ -94,6 +94,39 @@ TEST(Gjk, CubesOverlappingByAFifthMeetAlongX) {
     ExpectVec(n, 1, 0, 0);
 }
 
+TEST(Gjk, PenetrationWithoutAPolytopeIsNoContact) {
+    // Cores at one point: GJK ends on a single vertex.
+    VuMtx m = At(1, 1, 1);
+    SphereGeom a(1), b(1);
+    a.SetTransform(&m);
+    b.SetTransform(&m);
+    VuVec pa, pb, n;
+    EXPECT_EQ(GjkPenetration(a, b, &pa, &pb, &n), -GJK_FLT_MAX);
+}
+
+TEST(Gjk, ADeepOverlapOfRoundHullsRunsOutOfVerticesWithoutStopping) {
+    // Two balls of 64 points each, overlapping by about 1: the polytope
+    // needs more than ten vertices, and the best facet found answers.
+    std::vector<VuVec> pa, pb;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < 64; ++i) {
+        VuVec p = KovoVec(u(rng), u(rng), u(rng));
+        p = p * (1.0f / std::sqrt(KovoLengthSq(p)));
+        pa.push_back(p);
+        pb.push_back(p + KovoVec(1, 0.1f, 0, 0));
+    }
+    Cloud a(pa), b(pb);
+    VuVec qa, qb, n;
+    float depth = 0;
+    const kovotest::Report r =
+        kovotest::Trapped([&] { depth = GjkPenetration(a, b, &qa, &qb, &n); });
+    EXPECT_EQ(r.traps, 0) << r.text;
+    EXPECT_GT(depth, 0.3f);
+    EXPECT_LE(depth, 1.01f);
+    EXPECT_GT(n.x, 0.5f); // from A towards B
+}
+
 TEST(Gjk, PointDistanceInsideIsZeroWithNoDirection) {
     VuMtx m = At(0, 0, 0);
     BoxGeom box(1, 2, 3);
@@ -226,6 +259,36 @@ TEST(Gjk, DistanceAgreesWithBruteForceOverRandomPairs) {
         EXPECT_NEAR(std::sqrt(d2), std::sqrt(brute), 1e-4) << "pair " << pair;
         EXPECT_NEAR(std::sqrt(KovoLengthSq(qa - qb)), std::sqrt(brute), 1e-4) << "pair " << pair;
     }
+}
+
+// Boxes overlapping by random amounts: the true depth is the least overlap
+// of the three axes. The polytope's ten vertices may stop it short of the
+// true depth, never past it, and every overlap gets a contact.
+TEST(Gjk, BoxOverlapsAlwaysMeetAndNeverDeeperThanTheyAre) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0, 1);
+    int exact = 0;
+    const int n = 400;
+    for (int i = 0; i < n; ++i) {
+        float ha[3], hb[3], d[3], truth = 1e9f;
+        for (int k = 0; k < 3; ++k) {
+            ha[k] = 0.3f + u(rng);
+            hb[k] = 0.3f + u(rng);
+            d[k] = (ha[k] + hb[k]) * (u(rng) * 1.6f - 0.8f);
+            truth = std::min(truth, ha[k] + hb[k] - std::fabs(d[k]));
+        }
+        BoxGeom a(ha[0], ha[1], ha[2]), b(hb[0], hb[1], hb[2]);
+        VuMtx ma = At(0, 0, 0), mb = At(d[0], d[1], d[2]);
+        a.SetTransform(&ma);
+        b.SetTransform(&mb);
+        VuVec pa, pb, normal;
+        const float depth = GjkPenetration(a, b, &pa, &pb, &normal);
+        ASSERT_NE(depth, -GJK_FLT_MAX) << "case " << i;
+        EXPECT_LE(depth, truth + 1e-4f) << "case " << i;
+        EXPECT_GT(depth, 0) << "case " << i;
+        exact += std::fabs(depth - truth) < 1e-3f;
+    }
+    EXPECT_GT(exact, n * 9 / 10);
 }
 
 } // namespace
