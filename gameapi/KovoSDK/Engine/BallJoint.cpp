@@ -4,6 +4,7 @@
 
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
 
@@ -85,4 +86,14 @@ void BallJoint::AddRows(ConstraintRow *rows) {
 void BallJoint::ReadBack(const ConstraintRow *base) {
     const ConstraintRow *r = base + firstRow;
     forces = KovoVec(r[0].force, r[1].force, r[2].force, 0);
+}
+
+void BallJoint::DebugDraw() {
+    DebugDrawCube(worldAnchorA, 0xff0000ff, 0.2f);
+    DebugDrawCube(worldAnchorB, 0xff0000ff, 0.2f);
+    DebugDrawSegment(worldAnchorA, worldAnchorB, 0xff0000ff);
+    if (bodyA)
+        DebugDrawSegment(worldAnchorA, JointCentre(bodyA), 0xffffffff);
+    if (bodyB)
+        DebugDrawSegment(worldAnchorB, JointCentre(bodyB), 0xffffffff);
 }

@@ -19,8 +19,8 @@ constexpr float HINGE_ANGULAR_GAIN = 0.5f;
 
 } // namespace
 
-int HingeStoreAxis(const RigidBody *a, const RigidBody *b, const VuVec &anchor, const VuVec &axis,
-                   VuVec local[4], VuVec *u) {
+int HingeAttach(Joint *j, RigidBody *a, RigidBody *b, const VuVec &anchor, const VuVec &axis,
+                const HingeLocals &local, VuVec *u) {
     const float len = std::sqrt(KovoLengthSq(axis));
     if (!(len > 0) || !std::isfinite(len)) {
         ZO_WARNING("Hinge axis (%g, %g, %g) has no direction", double(axis.x), double(axis.y),
@@ -29,34 +29,36 @@ int HingeStoreAxis(const RigidBody *a, const RigidBody *b, const VuVec &anchor, 
     }
     *u = axis * (1.0f / len);
     u->w = 1;
-    local[0] = local[1] = *u;
-    local[2] = local[3] = KovoVec(anchor.x, anchor.y, anchor.z, 1);
+    j->bodyA = a;
+    j->bodyB = b;
+    *local.v[0] = *local.v[1] = *u;
+    *local.v[2] = *local.v[3] = KovoVec(anchor.x, anchor.y, anchor.z, 1);
     if (a) {
-        local[0] = JointToBody(a, *u);
-        local[2] = JointLocalPoint(a, anchor);
+        *local.v[0] = JointToBody(a, *u);
+        *local.v[2] = JointLocalPoint(a, anchor);
     }
     if (b) {
-        local[1] = JointToBody(b, *u);
-        local[3] = JointLocalPoint(b, anchor);
+        *local.v[1] = JointToBody(b, *u);
+        *local.v[3] = JointLocalPoint(b, anchor);
     }
     return 1;
 }
 
 void HingeFrameCompute(HingeFrame *f, const RigidBody *a, const RigidBody *b,
-                       const VuVec local[4]) {
-    f->aA = local[0];
-    f->aB = local[1];
-    f->pA = local[2];
-    f->pB = local[3];
+                       const HingeLocals &local) {
+    f->aA = *local.v[0];
+    f->aB = *local.v[1];
+    f->pA = *local.v[2];
+    f->pB = *local.v[3];
     f->rA = f->rB = KovoVec(0, 0, 0, 0);
     if (a) {
-        f->rA = KovoRowTimes(local[2], a->transform);
-        f->aA = KovoRowTimes(local[0], a->transform);
+        f->rA = KovoRowTimes(*local.v[2], a->transform);
+        f->aA = KovoRowTimes(*local.v[0], a->transform);
         f->pA = JointCentre(a) + f->rA;
     }
     if (b) {
-        f->rB = KovoRowTimes(local[3], b->transform);
-        f->aB = KovoRowTimes(local[1], b->transform);
+        f->rB = KovoRowTimes(*local.v[3], b->transform);
+        f->aB = KovoRowTimes(*local.v[1], b->transform);
         f->pB = JointCentre(b) + f->rB;
     }
 }
@@ -99,15 +101,9 @@ HingeJoint::HingeJoint(RigidBody *a, RigidBody *b, const VuVec &anchor, const Vu
 }
 
 void HingeJoint::Attach(RigidBody *a, RigidBody *b, const VuVec &anchor, const VuVec &axis) {
-    VuVec local[4], u;
-    if (!HingeStoreAxis(a, b, anchor, axis, local, &u))
+    VuVec u;
+    if (!HingeAttach(this, a, b, anchor, axis, Locals(), &u))
         return;
-    bodyA = a;
-    bodyB = b;
-    localAxisA = local[0];
-    localAxisB = local[1];
-    localAnchorA = local[2];
-    localAnchorB = local[3];
     for (float &f : forces)
         f = 0;
     active = 1;
@@ -116,9 +112,8 @@ void HingeJoint::Attach(RigidBody *a, RigidBody *b, const VuVec &anchor, const V
 void HingeJoint::AddRows(ConstraintRow *rows) {
     linearGain = HINGE_LINEAR_GAIN;
     angularGain = HINGE_ANGULAR_GAIN;
-    const VuVec local[4] = {localAxisA, localAxisB, localAnchorA, localAnchorB};
     HingeFrame f;
-    HingeFrameCompute(&f, bodyA, bodyB, local);
+    HingeFrameCompute(&f, bodyA, bodyB, Locals());
     HingeFrameAddRows(f, rows, linearGain, angularGain, forces, JointMass(bodyA), JointMass(bodyB));
     rowCount = 5;
 }

@@ -11,13 +11,18 @@ struct HingeFrame {
     VuVec aA, aB, rA, rB, pA, pB;
 };
 
-// Stores the unit axis and the anchor in each present body's axes (the
-// world values for an absent one) and answers the unit axis in *u; 0 and
-// a warning for a zero axis, storing nothing.
-int HingeStoreAxis(const RigidBody *a, const RigidBody *b, const VuVec &anchor, const VuVec &axis,
-                   VuVec local[4], VuVec *u);
-// local: axis A, axis B, anchor A, anchor B.
-void HingeFrameCompute(HingeFrame *f, const RigidBody *a, const RigidBody *b, const VuVec local[4]);
+// A hinge's stored vectors: axis A, axis B, anchor A, anchor B.
+struct HingeLocals {
+    VuVec *v[4];
+};
+
+// Attaches the joint to its bodies and stores the unit axis and the anchor
+// in each present body's axes (the world values for an absent one); the
+// unit axis goes to *u. 0 and a warning for a zero axis, nothing stored.
+int HingeAttach(Joint *j, RigidBody *a, RigidBody *b, const VuVec &anchor, const VuVec &axis,
+                const HingeLocals &local, VuVec *u);
+void HingeFrameCompute(HingeFrame *f, const RigidBody *a, const RigidBody *b,
+                       const HingeLocals &local);
 // Rows 0 to 4: the point rows closing linearGain of the gap and the axis
 // rows closing angularGain of the axes' misalignment; unbounded, warm-started
 // from forces.
@@ -34,6 +39,7 @@ class HingeJoint final : public Joint, public KovoMem<HingeJoint> {
     // Keeps the point rows' forces whole and half the angular rows' forces.
     void ReadBack(const ConstraintRow *base) override;
     void DebugDraw() override; // draws nothing
+    HingeLocals Locals() { return {{&localAxisA, &localAxisB, &localAnchorA, &localAnchorB}}; }
 
     VuVec localAxisA;   // unit, A's axes; the world axis when A is absent
     VuVec localAxisB;   // unit, B's axes; the world axis when B is absent

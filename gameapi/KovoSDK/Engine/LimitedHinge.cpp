@@ -35,15 +35,9 @@ LimitedHinge::LimitedHinge(RigidBody *a, RigidBody *b, const VuVec &anchor, cons
 }
 
 void LimitedHinge::Attach(RigidBody *a, RigidBody *b, const VuVec &anchor, const VuVec &axis) {
-    VuVec local[4], u;
-    if (!HingeStoreAxis(a, b, anchor, axis, local, &u))
+    VuVec u;
+    if (!HingeAttach(this, a, b, anchor, axis, Locals(), &u))
         return;
-    bodyA = a;
-    bodyB = b;
-    localAxisA = local[0];
-    localAxisB = local[1];
-    localAnchorA = local[2];
-    localAnchorB = local[3];
     // The reference turns with the last present body's lever to the anchor.
     VuVec ref = u;
     if (a)
@@ -98,9 +92,8 @@ float LimitedHinge::StopCorrection(float err) {
     return LIMITEDHINGE_STOP_GAIN * err;
 }
 
-void LimitedHinge::Frame(HingeFrame *f, VuVec *fA, VuVec *fB) const {
-    const VuVec local[4] = {localAxisA, localAxisB, localAnchorA, localAnchorB};
-    HingeFrameCompute(f, bodyA, bodyB, local);
+void LimitedHinge::Frame(HingeFrame *f, VuVec *fA, VuVec *fB) {
+    HingeFrameCompute(f, bodyA, bodyB, Locals());
     *fA = bodyA ? KovoRowTimes(localRefA, bodyA->transform) : localRefA;
     *fB = bodyB ? KovoRowTimes(localRefB, bodyB->transform) : localRefB;
 }

@@ -28,6 +28,7 @@ class LimitedHinge final : public Joint, public KovoMem<LimitedHinge> {
     static float HingeAngle(const VuVec &fA, const VuVec &fB, const VuVec &aA);
     // The stop row's bias for an angle past a limit by err radians (err > 0).
     static float StopCorrection(float err);
+    HingeLocals Locals() { return {{&localAxisA, &localAxisB, &localAnchorA, &localAnchorB}}; }
 
     VuVec localAxisA; // unit, A's axes; the world axis when A is absent
     VuVec localAxisB;
@@ -42,6 +43,6 @@ class LimitedHinge final : public Joint, public KovoMem<LimitedHinge> {
 
   private:
     // The hinge frame and both reference directions in the world.
-    void Frame(HingeFrame *f, VuVec *fA, VuVec *fB) const;
+    void Frame(HingeFrame *f, VuVec *fA, VuVec *fB);
 };
 static_assert(sizeof(LimitedHinge) == 176);

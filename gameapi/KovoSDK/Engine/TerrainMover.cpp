@@ -15,19 +15,22 @@
 
 namespace {
 
-constexpr float TERRAINMOVER_MARGIN = 0.05f;    // added to the gathering box
-constexpr float TERRAINMOVER_STEP_OFF = 0.01f;  // pushed off after an ellipsoid hit
+constexpr float TERRAINMOVER_MARGIN = 0.05f;   // added to the gathering box
+constexpr float TERRAINMOVER_STEP_OFF = 0.01f; // pushed off after an ellipsoid hit
 constexpr float TERRAINMOVER_SPHERE_OFF = 0.0005f;
-constexpr float TERRAINMOVER_PROBE = 0.03f;     // depth of the ground probe
+constexpr float TERRAINMOVER_PROBE = 0.03f; // depth of the ground probe
 
 struct Gathered {
     TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
     int count;
 };
 
-void Gather(const KdTerrain &terrain, const TerrainMover &m, Gathered *g) {
+// The triangles in the box around the position that the move (and a
+// further vertical reach) may sweep through.
+void Gather(const KdTerrain &terrain, const TerrainMover &m, Gathered *g, float reach = 0) {
     const VuVec half = KovoVec(std::fabs(m.move.x) + m.radius + TERRAINMOVER_MARGIN,
-                               std::fabs(m.move.y) + m.radius * m.heightScale + TERRAINMOVER_MARGIN,
+                               std::fabs(m.move.y) + std::fabs(reach) + m.radius * m.heightScale +
+                                   TERRAINMOVER_MARGIN,
                                std::fabs(m.move.z) + m.radius + TERRAINMOVER_MARGIN, 0);
     g->count = terrain.CollectTriangles(m.position - half, m.position + half,
                                         KDTERRAIN_SWEEP_TRIANGLES, g->tris);
@@ -65,8 +68,7 @@ TerrainMover::TerrainMover()
 
 int TerrainMover::Move(const KdTerrain &terrain, TerrainContact *contacts, int *count,
                        int capacity) {
-    if (std::fabs(move.x) < minMove && std::fabs(move.y) < minMove &&
-        std::fabs(move.z) < minMove) {
+    if (std::fabs(move.x) < minMove && std::fabs(move.y) < minMove && std::fabs(move.z) < minMove) {
         move = KovoVec(0, 0, 0, move.w);
         result = 1;
         return 0;
@@ -134,8 +136,9 @@ static int SweepSphereStep(TerrainMover *m, const Gathered &g, VuVec *n) {
 }
 
 void TerrainMover::MoveAndDrop(const KdTerrain &terrain, float drop) {
+    // The drop reaches below the move's own box: its ground must be there.
     Gathered g;
-    Gather(terrain, *this, &g);
+    Gather(terrain, *this, &g, drop);
     const VuVec given = move;
     VuVec n;
     for (int sweep = 0; sweep < TERRAINMOVER_MOVE_SWEEPS && !KovoIsZero(move); ++sweep) {

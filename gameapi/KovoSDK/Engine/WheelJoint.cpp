@@ -84,7 +84,10 @@ float WheelJoint::SetSteer(float degrees) {
         degrees = maxSteer;
     if (degrees < -maxSteer)
         degrees = -maxSteer;
-    const int32_t units = int32_t(degrees * DEGREES_TO_ANGLE);
+    // Whole turns dropped first: the table repeats, and a huge angle must
+    // not overflow the conversion to angle units.
+    const float turn = std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
+    const int32_t units = int32_t(turn * DEGREES_TO_ANGLE);
     steerSine = ZoSinTable[(units >> 1) & (ZOSIN_TABLE_SIZE - 1)];
     return degrees;
 }

@@ -13,7 +13,8 @@ class WheelJoint final : public Joint, public KovoMem<WheelJoint> {
     void Attach(RigidBody *a, RigidBody *b);
     void SetSuspension(float softness, float gain, float length);
     // From a spring of stiffness k and damping c at rate s (steps per second):
-    // q = k / s + c, softness 1 / q, gain k / q. A zero q is refused.
+    // q = k / s + c, softness 1 / q, gain k / q. A zero rate or a zero q is
+    // refused with a warning, the suspension left as it was.
     void SetSpring(float k, float c, float length, float s);
     void SetMotorEnabled(bool on) { motorEnabled = on & 1; }
     void SetMotor(float maxForce, float speed);

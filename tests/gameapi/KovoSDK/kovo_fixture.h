@@ -10,8 +10,11 @@
 
 #include "fatal_trap.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Engine/ConstraintRow.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 #include "zoerror.h"
 #include "zospecial.h"
@@ -94,6 +97,17 @@ inline VuMtx At(float x, float y, float z) {
     m.m[3][2] = z;
     return m;
 }
+
+// Joints between unit-mass bodies that are in no world, and rows to write.
+class JointTest : public PoolTest {
+  protected:
+    RigidBody *Body(float x, float y, float z) {
+        RigidBody *b = new RigidBody(new RigidMass(1.0f, 1.0f), nullptr);
+        b->SetTransform(At(x, y, z));
+        return b;
+    }
+    ConstraintRow rows_[6] = {};
+};
 
 // A query from s along d.
 inline KovoRay Ray(const VuVec &s, const VuVec &d, float max = 100, float radius = 0) {
