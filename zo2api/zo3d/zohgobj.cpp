@@ -1,0 +1,2 @@
+// Hierarchical objects: reading ".ghg" images, copies, release and queries.
+#include "zohgobj.h"
