@@ -82,7 +82,8 @@ void Run() {
     const uint32_t half = 12 * imageSize + 4096;
     uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(int(2 * half + 256)));
     const uint32_t lo = (uint32_t(reinterpret_cast<uintptr_t>(pool)) + 127) & ~127u;
-    std::memcpy(reinterpret_cast<void *>(uintptr_t(lo)), words.data(), imageSize);
+    if (imageSize)
+        std::memcpy(reinterpret_cast<void *>(uintptr_t(lo)), words.data(), imageSize);
     uint32_t top = lo + imageSize;
     ZoHGobj *o = ZoGHGReadEx(reinterpret_cast<void *>(uintptr_t(lo)), &top, lo + half);
     if (top > lo + half)
