@@ -42,7 +42,8 @@ bool Span(const Image &im, int32_t offset, uint64_t bytes) {
 }
 // The same, at an address aligned to align.
 bool Records(const Image &im, int32_t offset, uint64_t count, uint32_t size, uint32_t align) {
-    return Span(im, offset, count * size) && ((ZoAddr(im.base) + uint32_t(offset)) & (align - 1)) == 0;
+    return Span(im, offset, count * size) &&
+           ((ZoAddr(im.base) + uint32_t(offset)) & (align - 1)) == 0;
 }
 // Claims [offset, offset + bytes); names may share bytes with names only.
 bool Claim(const Image &im, int32_t offset, uint64_t bytes, uint8_t kind = 1) {
@@ -62,7 +63,8 @@ bool NameAt(const Image &im, int32_t offset) {
     if (!Span(im, offset, 1))
         return false;
     const void *end = std::memchr(im.base + offset, 0, im.size - uint32_t(offset));
-    return end && Claim(im, offset, uint32_t(static_cast<const uint8_t *>(end) - im.base - offset) + 1, 2);
+    return end &&
+           Claim(im, offset, uint32_t(static_cast<const uint8_t *>(end) - im.base - offset) + 1, 2);
 }
 // Records that the reader changes, claimed.
 bool Owned(const Image &im, int32_t offset, uint64_t count, uint32_t size, uint32_t align) {
@@ -90,8 +92,8 @@ bool VersionOk(int32_t version) {
         return false;
     }
     if (version > ZOGHG_VERSION) {
-        ZO_ERROR("GHG loader is out of date - need newer 3d system (FILE VER:%d SYS VER:%d)", version,
-                 ZOGHG_VERSION);
+        ZO_ERROR("GHG loader is out of date - need newer 3d system (FILE VER:%d SYS VER:%d)",
+                 version, ZOGHG_VERSION);
         return false;
     }
     return true;
@@ -360,8 +362,7 @@ bool CheckShadowCasters(const Image &im) {
 
 bool CheckImage(const Image &im) {
     return CheckTextures(im) && CheckMaterials(im) && CheckJoints(im) && CheckPoints(im) &&
-           CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) &&
-           CheckShadowCasters(im);
+           CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) && CheckShadowCasters(im);
 }
 
 // Takes bytes at the cursor (first aligned); the end passed is fatal.
@@ -524,8 +525,7 @@ void MoveParts(ZoHGobj *o, uint32_t delta) {
 
 // Builds the object of an image of size bytes from the cursor on; null for
 // an image refused.
-ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end,
-                      const char *name) {
+ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, const char *name) {
     Image im{image, 0, name ? name : "GHG image"};
     if (loaded < sizeof(ZoGHGHeader)) {
         Bad(im, "header cut short");
@@ -809,6 +809,20 @@ ZoHGobj *ZoHGobjRelocate(ZoHGobj *old, uint32_t *top) {
     return o;
 }
 
+namespace {
+// Every material with its linked ones, then every texture id.
+void ReleaseMaterialsAndTextures(ZoHGobj *o) {
+    for (int32_t i = 0; i < o->materialCount; i++) {
+        ZoMtl *m = o->materials[i];
+        while (ZoMtlLinked(m))
+            ZoMtlChainRelease(m);
+        ZoMtlRelease(m);
+    }
+    for (int32_t i = 0; i < o->textureCount; i++)
+        ZoTexRelease(o->textureIds[i]);
+}
+} // namespace
+
 void ZoHGobjDestroy(ZoHGobj *o) {
     if (!o)
         return;
@@ -818,41 +832,43 @@ void ZoHGobjDestroy(ZoHGobj *o) {
     } else {
         if (o->texAnimCount && o->texAnims)
             ZoTexAnimListRemove(o->texAnims);
-        for (int32_t i = 0; i < o->materialCount; i++) {
-            ZoMtl *m = o->materials[i];
-            while (ZoMtlLinked(m))
-                ZoMtlChainRelease(m);
-            ZoMtlRelease(m);
-        }
-        for (int32_t i = 0; i < o->textureCount; i++)
-            ZoTexRelease(o->textureIds[i]);
+        ReleaseMaterialsAndTextures(o);
     }
     if (scene)
         ZoDisplaySceneDestroy(scene);
 }
 
+namespace {
+// Heap-built objects may leave any of their blocks out.
+void FreeIf(void *p) {
+    if (p)
+        ZO_FREE(p);
+}
+} // namespace
+
 void ZoHGobjFree(ZoHGobj *o) {
     if (o->texAnimCount && o->texAnims) {
         ZoTexAnimListRemove(o->texAnims);
+        // The instances go here; the holders' block is freed below.
         for (int32_t i = 0; i < o->texAnimCount; i++)
-            ZoTexAnimDestroy(&o->texAnims[i]);
+            ZoTexAnimFree(o->texAnims[i].instance);
     }
     if (ZoHGobjShadowCaster *s = o->shadowCasters) {
         for (; s->joint != ZOHGOBJ_NONE; s++) {
-            ZO_FREE(s->shapesA);
-            ZO_FREE(s->shapesB);
+            FreeIf(s->shapesA);
+            FreeIf(s->shapesB);
             if (s->entries) {
                 for (uint32_t k = 0; k < 2u * s->entryCount; k++)
-                    ZO_FREE(s->entries[k]);
-                ZO_FREE(s->entries);
+                    FreeIf(s->entries[k]);
+                FreeIf(s->entries);
             }
         }
-        ZO_FREE(o->shadowCasters);
+        FreeIf(o->shadowCasters);
     }
-    ZO_FREE(o->aux);
-    ZO_FREE(o->joints);
-    ZO_FREE(o->restLocal);
-    ZO_FREE(o->invBind);
+    FreeIf(o->aux);
+    FreeIf(o->joints);
+    FreeIf(o->restLocal);
+    FreeIf(o->invBind);
     for (uint32_t i = 0; i < o->partCount && o->parts; i++) {
         ZoHGobjPart &p = o->parts[i];
         for (ZoGobj **table : {p.rigid, p.rigid2}) {
@@ -861,28 +877,21 @@ void ZoHGobjFree(ZoHGobj *o) {
             for (uint32_t k = 0; k < o->jointCount; k++)
                 if (table[k])
                     ZoGobjDestroy(table[k]);
-            ZO_FREE(table);
+            FreeIf(table);
         }
         if (p.skinned)
             ZoGobjDestroy(p.skinned);
         if (p.skinned2)
             ZoGobjDestroy(p.skinned2);
     }
-    ZO_FREE(o->parts);
-    for (int32_t i = 0; i < o->materialCount; i++) {
-        ZoMtl *m = o->materials[i];
-        while (ZoMtlLinked(m))
-            ZoMtlChainRelease(m);
-        ZoMtlRelease(m);
-    }
-    ZO_FREE(o->materials);
-    for (int32_t i = 0; i < o->textureCount; i++)
-        ZoTexRelease(o->textureIds[i]);
-    ZO_FREE(o->textureIds);
-    ZO_FREE(o->texAnims);
-    ZO_FREE(o->pointMap);
-    ZO_FREE(o->jointMap);
-    ZO_FREE(o->points);
-    ZO_FREE(o->collision);
-    ZO_FREE(o);
+    FreeIf(o->parts);
+    ReleaseMaterialsAndTextures(o);
+    FreeIf(o->materials);
+    FreeIf(o->textureIds);
+    FreeIf(o->texAnims);
+    FreeIf(o->pointMap);
+    FreeIf(o->jointMap);
+    FreeIf(o->points);
+    FreeIf(o->collision);
+    FreeIf(o);
 }

@@ -120,9 +120,9 @@ TEST_F(HGobj, AFileOfANewerVersionIsFatal) {
     zotest::FatalTrap trap;
     EXPECT_EQ(Load(zotools::GhgFile(m)), nullptr);
     EXPECT_EQ(trap.count(), 1);
-    EXPECT_NE(out.text().find(
-                  "GHG loader is out of date - need newer 3d system (FILE VER:1 SYS VER:0)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.text().find("GHG loader is out of date - need newer 3d system (FILE VER:1 SYS VER:0)"),
+        std::string::npos)
         << out.text();
 }
 
@@ -351,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HGobjQuery, SegmentsAgainstTheSphereAndTheBox) {
     const VuMtx m = Translation(10, 0, 0);
-    const float a[3] = {0, 0.5f, 5}, b[3] = {20, 0.5f, 5}, c[3] = {0, 0.5f, 2}, d[3] = {20, 0.5f, 2};
+    const float a[3] = {0, 0.5f, 5}, b[3] = {20, 0.5f, 5}, c[3] = {0, 0.5f, 2},
+                d[3] = {20, 0.5f, 2};
     EXPECT_EQ(ZoHGobjSegmentSphereTest(o, &m, a, b, 0), 0); // 5 from the centre
     EXPECT_EQ(ZoHGobjSegmentSphereTest(o, &m, a, b, 2.6f), 1);
     EXPECT_EQ(ZoHGobjSegmentBoxTest(o, &m, c, d, 0), 0); // passes beside the box

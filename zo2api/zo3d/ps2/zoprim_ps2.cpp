@@ -24,7 +24,7 @@ PrimState &st = primState;
 
 constexpr uint32_t kStRgbaXyz = uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
 constexpr uint32_t kRgbaStXyz = uint32_t(ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2}));
-constexpr int kVertexBytes = 48;      // the larger form's vertex
+constexpr int kVertexBytes = 48;       // the larger form's vertex
 constexpr int kBatchEndBytes = 4 * 48; // a batch's close and the next one's opening
 
 uint32_t Bits(float f) {
@@ -75,8 +75,8 @@ void Vertex2D(float x, float y, float z, uint32_t colour, float u, float v) {
     uint32_t *w = *st.write;
     w = ZoQwPut(w, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, colour >> 24);
     w = ZoQwPut(w, Bits(u), Bits(v), Bits(1.0f), 0);
-    w = ZoQwPut(w, uint32_t(int(x * st.scaleX + st.offsetX)), uint32_t(int(y * st.scaleY + st.offsetY)),
-                uint32_t(int(z)), 0);
+    w = ZoQwPut(w, uint32_t(int(x * st.scaleX + st.offsetX)),
+                uint32_t(int(y * st.scaleY + st.offsetY)), uint32_t(int(z)), 0);
     *st.write = w;
 }
 
@@ -225,8 +225,9 @@ void ZoPrimEnd2D() {
     ZoRndrStream *s = ZoRndr2DStream;
     uint32_t *end = s->tail;
     ZoGifTagClose(end);
-    const uint32_t n =
-        uint32_t(reinterpret_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) / 16;
+    const uint32_t n = uint32_t(reinterpret_cast<uint8_t *>(end) -
+                                reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) /
+                       16;
     *ZoRndrOpenDirect = (*ZoRndrOpenDirect & 0xFFFF0000u) | (n & 0xFFFF);
     s->tail = static_cast<uint32_t *>(ZoDmaTagClose(end));
     ZoRndrStreamClose(s);

@@ -77,8 +77,8 @@ uint32_t *QuadBatch(uint32_t *w, const ZoPrimVtx *v, int k) {
     *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), 3, ZOVIF_UNPACK_REL);
     for (int i = 0; i < k; i++) {
         w = ZoQwPut(w, Bits(v[i].x), Bits(v[i].y), Bits(v[i].z), 0x7FFFu + kKick[i & 3]);
-        w = ZoQwPut(w, uint32_t(int32_t(v[i].u * 4096.0f)), uint32_t(int32_t(v[i].v * 4096.0f)),
-                    0, 0);
+        w = ZoQwPut(w, uint32_t(int32_t(v[i].u * 4096.0f)), uint32_t(int32_t(v[i].v * 4096.0f)), 0,
+                    0);
     }
     *w++ = ZoVifStcycl(1, 1);
     *w++ = ZoVifMscal(0x306);

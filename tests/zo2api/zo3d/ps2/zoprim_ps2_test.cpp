@@ -173,8 +173,7 @@ TEST_F(Prim, ALongStripRunsOnInBatchesOfForty) {
     ZoPrimEnd();
     const Batch first = ReadBatch(Packet3D() + 9);
     EXPECT_EQ(first.nloop, 40u);
-    const Batch second =
-        ReadBatch(first.vertices + 4 * first.vertexNum + 4 + first.colourNum);
+    const Batch second = ReadBatch(first.vertices + 4 * first.vertexNum + 4 + first.colourNum);
     EXPECT_EQ(second.nloop, 3u); // two carried, one new
 }
 

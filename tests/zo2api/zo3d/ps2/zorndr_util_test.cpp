@@ -44,7 +44,7 @@ std::vector<QuadBatch> QuadBatches(const uint32_t *t) {
     std::vector<QuadBatch> out;
     const uint32_t *w = t + 4, *end = t + 4 * ((t[0] & 0xFFFF) + 1);
     EXPECT_EQ(w[0], 0x6C010056u);
-    EXPECT_EQ(w[1] & 0xFFFF, 0x8000u);  // the fan template: NLOOP 0, EOP
+    EXPECT_EQ(w[1] & 0xFFFF, 0x8000u); // the fan template: NLOOP 0, EOP
     EXPECT_EQ(w[2] >> 15 & 0x7FF, 5u); // PRIM 5
     w += 5;
     while (w < end && *w == 0x6C0180D2u) {
@@ -111,8 +111,8 @@ TEST_F(RndrUtil, AScreenLineSendsTwoTexturedVertices) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t[7], 0x50000007u); // DIRECT 7
     const uint32_t *g = t + 8;
-    EXPECT_EQ(g[0] & 0xFFFF, 0x8002u);                          // EOP, NLOOP 2
-    EXPECT_EQ(g[1], (1u << 14) | (1u << 15) | (3u << 28));      // PRE, line, PACKED, 3
+    EXPECT_EQ(g[0] & 0xFFFF, 0x8002u);                     // EOP, NLOOP 2
+    EXPECT_EQ(g[1], (1u << 14) | (1u << 15) | (3u << 28)); // PRE, line, PACKED, 3
     EXPECT_EQ(g[2], 0x512u);
     float st[3];
     std::memcpy(st, g + 4, 12);
