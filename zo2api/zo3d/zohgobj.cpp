@@ -72,7 +72,7 @@ bool Owned(const Image &im, int32_t offset, uint64_t count, uint32_t size, uint3
 }
 
 template <typename T> T *At(const Image &im, int32_t offset) {
-    return reinterpret_cast<T *>(im.base + offset);
+    return ZoPtr<T>(ZoAddr(im.base) + uint32_t(offset));
 }
 uint32_t Word(const void *field) {
     uint32_t v;
@@ -361,6 +361,8 @@ bool CheckShadowCasters(const Image &im) {
 }
 
 bool CheckImage(const Image &im) {
+    if (!Span(im, Header(im).aux, 0))
+        return Bad(im, "auxiliary block outside the image");
     return CheckTextures(im) && CheckMaterials(im) && CheckJoints(im) && CheckPoints(im) &&
            CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) && CheckShadowCasters(im);
 }
