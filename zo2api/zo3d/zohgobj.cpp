@@ -189,7 +189,7 @@ bool CheckPoints(const Image &im) {
                 return Bad(im, "point map names no point");
         }
     }
-    if (!n)
+    if (!h.pointCount) // a count word with a low byte of 0 still addresses its points
         return true;
     if (!Owned(im, h.points, n, sizeof(ZoHGobjPoint), 16))
         return Bad(im, "points outside the image");
