@@ -283,6 +283,30 @@ int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
 void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();
 
+// Data batches: a caller's block (its 48-byte header copied per call, its
+// chain from byte 48 called in place, the program start at 0x870) with the
+// caller's data chain, on the batch stream; types above 7 get no set-up.
+void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *material, const VuMtx *matrix,
+                     int type, float a, float b, float c, float d, float e);
+// A RET-ended upload of the word n and n words (filled at byte 24) to VU 99;
+// null without packet space.
+void *ZoRndrAllocVU1Unpack(int n);
+// Loose clipped primitives into a stream the caller has linked: quads, and
+// groups of group vertices (3: triangles) in two packings; a remainder
+// smaller than a group is not drawn. All return 1.
+int ZoRndrClipQuads(const ZoPrimVtx *vertices, int count, int ignored, ZoRndrStream *stream);
+int ZoRndrClipPrims(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
+int ZoRndrClipPrimsB(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
+// The same built at packet (a RET-opened packet ended with FLUSHA); its bytes
+// through size. With a table, each batch appends {vertex count, 0, 0, address
+// of its 16-bit texture block} and counts it.
+void *ZoRndrClipPrimsPacket(const ZoPrimVtx *vertices, int count, int group, void *packet,
+                            uint32_t *size, uint32_t *table, int32_t *tableCount);
+// Screen-effect packets of the program entries 0x300 and 0x302 (p: four
+// floats and a word), drawn on the main stream at drawing offset 0.
+void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *material);
+void *ZoRndrEffectPacketSprite(int entry, const float *p);
+
 // Geometry objects and static specials. Every draw returns its clip result
 // (0 outside, 1 inside, 2 crossing the guard band) and writes, per geometry
 // element and material pass, a CALL of the element's prebuilt packet into the
