@@ -18,9 +18,9 @@ struct Vu1Vertex {
 };
 
 struct Vu1BatchLayout {
-    uint32_t layout = 0;          // ZORNDR_BATCH_... bits
-    uint32_t prim = 4 | 8;        // GS PRIM bits of the GIF tag: strip, Gouraud
-    uint32_t entry = 0x300;       // MSCAL of each batch
+    uint32_t layout = 0;    // ZORNDR_BATCH_... bits
+    uint32_t prim = 4 | 8;  // GS PRIM bits of the GIF tag: strip, Gouraud
+    uint32_t entry = 0x300; // MSCAL of each batch
 };
 
 // One batch's chain: a CNT with the header, GIF tag and vertices, the MSCAL,

@@ -286,8 +286,8 @@ void ZoRndrOtFlush();
 // Data batches: a caller's block (its 48-byte header copied per call, its
 // chain from byte 48 called in place, the program start at 0x870) with the
 // caller's data chain, on the batch stream; types above 7 get no set-up.
-void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *material, const VuMtx *matrix,
-                     int type, float a, float b, float c, float d, float e);
+void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *material, const VuMtx *matrix, int type,
+                     float a, float b, float c, float d, float e);
 // A RET-ended upload of the word n and n words (filled at byte 24) to VU 99;
 // null without packet space.
 void *ZoRndrAllocVU1Unpack(int n);
@@ -336,14 +336,14 @@ void ZoRndrFadeCallback(ZoRndrStream *stream, const VuMtx *matrix, int clip);
 // range are queued for the frame's shadow pass (also off screen when
 // offscreen is set). Results as the object draws: 0 when nothing was drawn.
 struct ZoHGobj;
-int ZoRndrHGobj(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts,
-                const VuMtx *joints, const void *const *blends, int offscreen);
+int ZoRndrHGobj(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts, const VuMtx *joints,
+                const void *const *blends, int offscreen);
 int ZoRndrHGobjNoBlend(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts,
                        const VuMtx *joints);
 // Skinned geometry with the current skin matrices; the clip result (0 for r 0).
 int ZoRndrGobjSkinned(ZoGobj *gobj, const VuMtx *matrix, int jointCount, const VuMtx *joints,
                       const void *blend, int clip, const ZoVec *reference);
-const VuMtx *ZoRndrSkinMatrices(); // of the object drawn last; null before
+const VuMtx *ZoRndrSkinMatrices();        // of the object drawn last; null before
 void ZoRndrSetElementSelect(int element); // -1 (the default): every element
 // A queued joint shadow, read by the frame's shadow pass.
 struct ZoRndrShadowRecord {

@@ -76,7 +76,8 @@ uint32_t *PrimBatch(uint32_t *w, const ZoPrimVtx *v, int k, int group, Form form
         *w++ = ZoVifStcycl(3, 2);
         *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), kPosAt, ZOVIF_UNPACK_REL);
         for (int i = 0; i < k; i++) {
-            w = ZoQwPut(w, F(v[i].x), F(v[i].y), F(v[i].z), (F(v[i].w) & ~0xFFFFu) | Kick(i, group));
+            w = ZoQwPut(w, F(v[i].x), F(v[i].y), F(v[i].z),
+                        (F(v[i].w) & ~0xFFFFu) | Kick(i, group));
             w = ZoQwPut(w, Fixed(v[i].u), Fixed(v[i].v), Fixed(v[i].p), Fixed(v[i].q));
         }
     } else {
@@ -112,8 +113,8 @@ int PrimWords(int n) {
 }
 
 // The batches of a generic primitive after its fan template.
-uint32_t *PrimBatches(uint32_t *w, const ZoPrimVtx *v, int n, int group, Form form,
-                      uint32_t *table, int32_t *tableCount) {
+uint32_t *PrimBatches(uint32_t *w, const ZoPrimVtx *v, int n, int group, Form form, uint32_t *table,
+                      int32_t *tableCount) {
     if (group < 1)
         return w;
     const int most = kPrimBatch - kPrimBatch % group;
@@ -193,7 +194,8 @@ void *ZoRndrAllocVU1Unpack(int n) {
     uint32_t *p = static_cast<uint32_t *>(ZoRndrPacketAlloc((n + 10) / 4));
     if (!p)
         return nullptr;
-    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenRetVif(p, ZOVIF_CODE_FLUSHA, ZoVifStcycl(1, 1)));
+    uint32_t *w =
+        static_cast<uint32_t *>(ZoDmaTagOpenRetVif(p, ZOVIF_CODE_FLUSHA, ZoVifStcycl(1, 1)));
     w[0] = ZoVifUnpack(ZOVIF_S_32, uint32_t(n + 1), 0x63);
     w[1] = uint32_t(n);
     std::memset(w + 2, 0, 4 * size_t(n));
@@ -235,10 +237,10 @@ int ZoRndrClipPrimsB(const ZoPrimVtx *v, int count, int group, ZoRndrStream *s) 
     return ClipPrims(v, count, group, s, Form::kSplit);
 }
 
-void *ZoRndrClipPrimsPacket(const ZoPrimVtx *v, int count, int group, void *packet,
-                            uint32_t *size, uint32_t *table, int32_t *tableCount) {
-    uint32_t *w = static_cast<uint32_t *>(
-        ZoDmaTagOpenRetVif(packet, ZoVifStcycl(1, 1), ZOVIF_CODE_NOP));
+void *ZoRndrClipPrimsPacket(const ZoPrimVtx *v, int count, int group, void *packet, uint32_t *size,
+                            uint32_t *table, int32_t *tableCount) {
+    uint32_t *w =
+        static_cast<uint32_t *>(ZoDmaTagOpenRetVif(packet, ZoVifStcycl(1, 1), ZOVIF_CODE_NOP));
     w = FanTemplate(w);
     w = PrimBatches(w, v, count < 0 ? 0 : count, group, Form::kHalves, table, tableCount);
     *w++ = ZOVIF_CODE_FLUSHA;

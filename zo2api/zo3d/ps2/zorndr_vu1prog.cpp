@@ -60,9 +60,9 @@ namespace {
 
 using Ctx = hw::Vu1::Context;
 
-constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuLights = 12,
-                   kVuMtlColour = 19, kVuLightMode = 23, kVuModelScreen = 24, kVuModelClip = 28,
-                   kVuClipOn = 32, kVuFanTag = 86;
+constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuLights = 12, kVuMtlColour = 19,
+                   kVuLightMode = 23, kVuModelScreen = 24, kVuModelClip = 28, kVuClipOn = 32,
+                   kVuFanTag = 86;
 constexpr uint32_t kRelCount = 2, kRelVerts = 3, kRelTag = 210, kRelOut = 212, kRelFan = 340;
 constexpr int kMaxBatch = 42;
 constexpr uint32_t kTagIip = 1u << 18; // PRIM's shading bit in a GIF tag's second word
@@ -240,10 +240,10 @@ inline void Light(const Lighting &l, __m128 n, Vert &o) {
     const __m128 nx = ZO_SPLAT(n, 0), ny = ZO_SPLAT(n, 1), nz = ZO_SPLAT(n, 2);
     if (l.mode == ZORNDR_LIGHT_DIRECTIONAL) {
         const __m128 d = _mm_max_ps(Dot3(nx, ny, nz, l.dirs), _mm_setzero_ps());
-        __m128 light = _mm_add_ps(
-            l.ambient, _mm_add_ps(_mm_add_ps(_mm_mul_ps(ZO_SPLAT(d, 0), l.colours[0]),
-                                             _mm_mul_ps(ZO_SPLAT(d, 1), l.colours[1])),
-                                  _mm_mul_ps(ZO_SPLAT(d, 2), l.colours[2])));
+        __m128 light =
+            _mm_add_ps(l.ambient, _mm_add_ps(_mm_add_ps(_mm_mul_ps(ZO_SPLAT(d, 0), l.colours[0]),
+                                                        _mm_mul_ps(ZO_SPLAT(d, 1), l.colours[1])),
+                                             _mm_mul_ps(ZO_SPLAT(d, 2), l.colours[2])));
         light = _mm_mul_ps(light, l.tint);
         alignas(16) float f[4];
         _mm_store_ps(f, _mm_mul_ps(_mm_load_ps(o.col), light));
@@ -283,10 +283,9 @@ inline void Blend(const Ctx &ctx, uint32_t palette, const uint32_t *skin, __m128
 // w-word bit that marks a vertex that closes no triangle; a list batch marks
 // the first two of every three itself.
 template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words) {
-    constexpr uint32_t stride =
-        3 + ((kLayout & kNormals) ? 1 : 0) + ((kLayout & kSkin) ? 1 : 0);
+    constexpr uint32_t stride = 3 + ((kLayout & kNormals) ? 1 : 0) + ((kLayout & kSkin) ? 1 : 0);
     constexpr uint32_t normalAt = 3, skinAt = (kLayout & kNormals) ? 4 : 3;
-    constexpr int most = (kLayout & kSkin) ? ZORNDR_SKIN_MAX_VERTICES
+    constexpr int most = (kLayout & kSkin)      ? ZORNDR_SKIN_MAX_VERTICES
                          : (kLayout & kNormals) ? ZORNDR_LIT_MAX_VERTICES
                                                 : kMaxBatch;
     const uint32_t top = ctx.top;
@@ -327,7 +326,8 @@ template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32
         _mm_store_ps(o.s, ms.Point(x, y, z));
         o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
         o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
-        _mm_store_ps(o.col, _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
+        _mm_store_ps(o.col,
+                     _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
         if (kLayout & kNormals)
             Light(light, normal, o);
         uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
@@ -357,14 +357,22 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
     const uint32_t words = head[0], layout = head[1] & (kList | kNormals | kSkin);
     head[0] = 0;
     switch (layout) {
-    case 0: return ClipBatchOf<0>(ctx, kickMask, words);
-    case kList: return ClipBatchOf<kList>(ctx, kickMask, words);
-    case kNormals: return ClipBatchOf<kNormals>(ctx, kickMask, words);
-    case kNormals | kList: return ClipBatchOf<kNormals | kList>(ctx, kickMask, words);
-    case kSkin: return ClipBatchOf<kSkin>(ctx, kickMask, words);
-    case kSkin | kList: return ClipBatchOf<kSkin | kList>(ctx, kickMask, words);
-    case kSkin | kNormals: return ClipBatchOf<kSkin | kNormals>(ctx, kickMask, words);
-    default: return ClipBatchOf<kSkin | kNormals | kList>(ctx, kickMask, words);
+    case 0:
+        return ClipBatchOf<0>(ctx, kickMask, words);
+    case kList:
+        return ClipBatchOf<kList>(ctx, kickMask, words);
+    case kNormals:
+        return ClipBatchOf<kNormals>(ctx, kickMask, words);
+    case kNormals | kList:
+        return ClipBatchOf<kNormals | kList>(ctx, kickMask, words);
+    case kSkin:
+        return ClipBatchOf<kSkin>(ctx, kickMask, words);
+    case kSkin | kList:
+        return ClipBatchOf<kSkin | kList>(ctx, kickMask, words);
+    case kSkin | kNormals:
+        return ClipBatchOf<kSkin | kNormals>(ctx, kickMask, words);
+    default:
+        return ClipBatchOf<kSkin | kNormals | kList>(ctx, kickMask, words);
     }
 }
 

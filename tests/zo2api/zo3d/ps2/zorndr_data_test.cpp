@@ -68,8 +68,8 @@ TEST_F(DataPackets, QuadsDrawWholeQuadsInBatchesOfAtMost40) {
     struct Case {
         int count;
         std::vector<std::pair<uint32_t, uint32_t>> batches;
-    } const cases[] = {{0, {}}, {3, {}}, {6, {{4, 0x306}}}, {44, {{40, 0x306}, {4, 0x306}}},
-                       {42, {{40, 0x306}}}};
+    } const cases[] = {
+        {0, {}}, {3, {}}, {6, {{4, 0x306}}}, {44, {{40, 0x306}, {4, 0x306}}}, {42, {{40, 0x306}}}};
     for (const Case &c : cases) {
         ZoRndrStream *s = ZoRndrMainStream;
         s->head = nullptr;

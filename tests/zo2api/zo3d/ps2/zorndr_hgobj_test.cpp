@@ -211,7 +211,7 @@ TEST_F(HGobjDraw, SkinPacketsAreCopiedWithTheirReferencesOnTheSkinMatrices) {
         j.skin.min[k] = -1.0f, j.skin.max[k] = 1.0f;
     j.skinGeom.mtl = mtl;
     alignas(16) uint32_t packet[16] = {
-        ZoDmaTag0(4, 0, ZODMA_REF),  64, 0, 0x6C048084, ZoDmaTag0(0, 0, ZODMA_CALL), 0x1230, 0, 0,
+        ZoDmaTag0(4, 0, ZODMA_REF), 64, 0, 0x6C048084, ZoDmaTag0(0, 0, ZODMA_CALL), 0x1230, 0, 0,
         ZoDmaTag0(0, 0, ZODMA_RET), 0,  0, 0,          ZoDmaTag0(4, 0, ZODMA_REF),  0,      0, 0};
     j.skinGeom.skinPacket = packet;
     j.joints[1] = At(0, 2, 0);
@@ -398,7 +398,7 @@ TEST_F(HGobjPicture, TranslucentTrianglesThroughTheOrderingTableBackToFront) {
     ZoRndrOtInit(16, 4);
     ZoMtl *m = Material(2, 1, 1); // unlit, blended, no depth writes
     Tri *tris = static_cast<Tri *>(ZO_MALLOC(2 * int(sizeof(Tri))));
-    MakeTri(&tris[0], -0.2f, 0, 3.0f, 0xFF, 0x20, 0x20); // near, red: added first
+    MakeTri(&tris[0], -0.2f, 0, 3.0f, 0xFF, 0x20, 0x20);   // near, red: added first
     MakeTri(&tris[1], 0.3f, 0.2f, 6.0f, 0x20, 0x40, 0xFF); // far, blue
     const VuMtx id = ZoMtxIdentityConst;
     ZoRndrOtAdd(&id, 1, m, &tris[0], 1);

@@ -217,8 +217,8 @@ struct Extra {
 class ZoRndrVu1Layouts : public ZoRndrVu1Programs {
   protected:
     void Layout(const std::vector<In> &v, const std::vector<Extra> &x, uint32_t layout) {
-        const uint32_t stride = 3 + (layout & ZORNDR_BATCH_NORMALS ? 1 : 0) +
-                                (layout & ZORNDR_BATCH_SKIN ? 1 : 0);
+        const uint32_t stride =
+            3 + (layout & ZORNDR_BATCH_NORMALS ? 1 : 0) + (layout & ZORNDR_BATCH_SKIN ? 1 : 0);
         Qw(kTop + 2)[0] = stride * uint32_t(v.size());
         Qw(kTop + 2)[1] = layout;
         Tag(kTop + 210, kStripTag | v.size());
@@ -267,8 +267,8 @@ TEST_F(ZoRndrVu1Layouts, AListBatchClosesATriangleEveryThirdVertex) {
 
 TEST_F(ZoRndrVu1Layouts, NormalsAreLitByTheLightModeTheMatrixLoadGave) {
     // Light 0 towards -z at half strength, a red ambient, the material white.
-    const float lights[7][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-1, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0},
-                                {0, 0, 0, 0}, {0, 0, 0, 1},  {0.25f, 0, 0, 0}};
+    const float lights[7][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-1, 0, 0, 0},   {0.5f, 0.5f, 0.5f, 0},
+                                {0, 0, 0, 0}, {0, 0, 0, 1}, {0.25f, 0, 0, 0}};
     std::memcpy(Vec(12), lights, sizeof lights);
     const float white[4] = {128, 128, 128, 128};
     std::memcpy(Vec(19), white, 16);
@@ -298,9 +298,8 @@ TEST_F(ZoRndrVu1Layouts, TheMappedModeMakesTextureCoordinatesFromTheNormal) {
     std::memcpy(Vec(12), env, sizeof env);
     LightMode(ZORNDR_LIGHT_MAPPED);
     Run(0);
-    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {}},
-                               {0.5f, 0, 0.5f, 1, 0, 0, {}},
-                               {0, 0.5f, 0.5f, 0, 0, 0, {}}};
+    const std::vector<In> v = {
+        {0, 0, 0.5f, 1, 0, 0, {}}, {0.5f, 0, 0.5f, 1, 0, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 0, {}}};
     Layout(v, {{{1, 0, 0}, {}}, {{0, -1, 0}, {}}, {{0, 0, 1}, {}}}, ZORNDR_BATCH_NORMALS);
     Run(ZORNDR_PROGRAM_UPPER);
     std::vector<std::pair<float, float>> st;
@@ -322,9 +321,8 @@ TEST_F(ZoRndrVu1Layouts, SkinnedVerticesBlendTheirPaletteMatrices) {
     std::memcpy(Vec(kTop + ZORNDR_SKIN_PALETTE), a, 64);
     std::memcpy(Vec(kTop + ZORNDR_SKIN_PALETTE + 4), b, 64);
     Run(0);
-    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {}},
-                               {0, 0, 0.5f, 1, 0, 0, {}},
-                               {0, 0, 0.5f, 0, 0, 0, {}}};
+    const std::vector<In> v = {
+        {0, 0, 0.5f, 1, 0, 0, {}}, {0, 0, 0.5f, 1, 0, 0, {}}, {0, 0, 0.5f, 0, 0, 0, {}}};
     const std::vector<Extra> x = {{{}, {Weight(1, 0), 0, 0, 0}},
                                   {{}, {Weight(0.5f, 0), Weight(0.5f, 1), 0, 0}},
                                   {{}, {0, Weight(1, 1), 0, 0}}};
