@@ -7,43 +7,24 @@
 // per second, both timed in the same iterations.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "console_main.h"
+#include "vu1_bench.h"
 #include "vu1batch.h"
 #include "zorndr_vu1.h"
 
 namespace {
 
+using zobench::Float;
+using zobench::NullSink;
+using zobench::Pad;
+using zobench::Upload;
+
 constexpr uint32_t kBatches = 64;
 constexpr int kBatch = ZORNDR_SKIN_MAX_VERTICES;
-
-struct NullSink : hw::GsSink {
-    uint64_t writes = 0;
-    void WriteRegister(uint32_t, uint64_t) override { writes++; }
-    void WriteImage(const uint64_t *, uint32_t) override {}
-    uint32_t ReadImage(uint64_t *, uint32_t) override { return 0; }
-};
-
-void Float(std::vector<uint32_t> &w, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    w.push_back(v);
-}
-
-void Pad(std::vector<uint32_t> &w) {
-    while (w.size() % 4)
-        w.push_back(0);
-}
-
-void Upload(hw::Vif &vif, int block) {
-    const uint32_t *b = ZoRndrProgramBlock(block);
-    vif.FeedTagWords(b + 2);
-    vif.FeedQwords(b + 4, uint32_t(ZoRndrProgramBlockSize(block)));
-}
 
 struct Scene {
     float view[16] = {512, 0, 0, 0, 0, -512, 0, 0, 32768, 32768, 0, 1, 0, 0, 1e6f, 0};
@@ -169,33 +150,11 @@ void BM_Vu1LitSkinnedVsPlainLoop(benchmark::State &state) {
     m.vif1.FeedQwords(setup.data(), uint32_t(setup.size() / 4));
     const std::vector<zotools::Vu1Vertex> v = Vertices();
     const std::vector<uint32_t> batch = Batch(s, v);
-    const uint32_t qwc = uint32_t(batch.size() / 4);
     std::vector<Out> out(v.size());
-    using Clock = std::chrono::steady_clock;
-    Clock::duration program{}, plain{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (uint32_t b = 0; b < kBatches; b++) {
-            m.vif1.FeedTagWords(nop);
-            m.vif1.FeedQwords(batch.data(), qwc);
-        }
-        const auto t1 = Clock::now();
-        for (uint32_t b = 0; b < kBatches; b++) {
-            PlainLoop(s, v, out.data());
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        const auto t2 = Clock::now();
-        program += t1 - t0;
-        plain += t2 - t1;
-    }
-    const double verts = double(state.iterations()) * kBatches * kBatch;
-    const double tp = std::chrono::duration<double>(program).count();
-    const double tl = std::chrono::duration<double>(plain).count();
-    state.counters["program_Mvps"] = verts / tp / 1e6;
-    state.counters["plain_Mvps"] = verts / tl / 1e6;
-    state.counters["vs_plain_loop"] = tl / tp;
-    state.counters["gs_writes_per_vertex"] = double(sink.writes) / verts;
+    zobench::TimeAgainstPlain(state, m, sink, batch, kBatches, kBatch, [&] {
+        PlainLoop(s, v, out.data());
+        benchmark::DoNotOptimize(out.data());
+    });
     ZoRndrVu1Unregister();
     m.gif.SetSink(old);
     hw::gfx::ResetPath();

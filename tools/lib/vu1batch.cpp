@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gscfile.h"
 #include "zo2api/include/ps2packet.h"
 #include "zo2api/include/zorndr_vu1.h"
 
@@ -10,16 +11,8 @@ namespace zotools {
 
 namespace {
 
-void Put(std::vector<uint8_t> *out, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    for (uint32_t v : {a, b, c, d})
-        for (int i = 0; i < 4; i++)
-            out->push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
+constexpr auto Put = PutQw;
+constexpr auto Bits = FloatBits;
 uint32_t Stride(uint32_t layout) {
     return 3 + (layout & ZORNDR_BATCH_NORMALS ? 1 : 0) + (layout & ZORNDR_BATCH_SKIN ? 1 : 0);
 }

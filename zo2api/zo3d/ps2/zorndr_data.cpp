@@ -134,16 +134,23 @@ uint32_t *PrimBatches(uint32_t *w, const ZoPrimVtx *v, int n, int group, Form fo
     return w;
 }
 
+// The clipped-primitive packet of n vertices opened at the stream's tail
+// with its fan template; null when the half has no room for it.
+uint32_t *OpenClipped(ZoRndrStream *s, int n) {
+    if (!ZoRndrPacketRoom(s->tail, 4 * PrimWords(n)))
+        return nullptr;
+    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
+    ZoDmaOpenTag->mark = ZODMA_CLIPQUAD3D;
+    return FanTemplate(w);
+}
+
 int ClipPrims(const ZoPrimVtx *v, int n, int group, ZoRndrStream *s, Form form) {
     if (n < 0)
         n = 0;
-    if (!ZoRndrPacketRoom(s->tail, 4 * PrimWords(n)))
-        return 1;
-    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->mark = ZODMA_CLIPQUAD3D;
-    w = FanTemplate(w);
-    w = PrimBatches(w, v, n, group, form, nullptr, nullptr);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(w));
+    uint32_t *w = OpenClipped(s, n);
+    if (w)
+        s->tail = static_cast<uint32_t *>(
+            ZoDmaTagClose(PrimBatches(w, v, n, group, form, nullptr, nullptr)));
     return 1;
 }
 
@@ -206,11 +213,9 @@ void *ZoRndrAllocVU1Unpack(int n) {
 int ZoRndrClipQuads(const ZoPrimVtx *v, int count, int, ZoRndrStream *s) {
     if (count < 0)
         count = 0;
-    if (!ZoRndrPacketRoom(s->tail, 4 * PrimWords(count)))
+    uint32_t *w = OpenClipped(s, count);
+    if (!w)
         return 1;
-    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->mark = ZODMA_CLIPQUAD3D;
-    w = FanTemplate(w);
     for (int left = count; left >= 4;) {
         const int k = left > 42 ? kQuadBatch : left - left % 4;
         w = BatchHead(w, v, k);

@@ -50,6 +50,21 @@ class DataPackets : public zotest::FrameSystem {
             }
         return {};
     }
+    // The packet's words after drawing through draw into the main stream,
+    // and where the word code sits in them.
+    template <typename Draw> static std::vector<uint32_t> Drawn(Draw draw) {
+        ZoRndrStream *s = ZoRndrMainStream;
+        ZoPacketChainLink(s);
+        draw(s);
+        ZoRndrStreamClose(s);
+        return Words(s);
+    }
+    static size_t Find(const std::vector<uint32_t> &w, uint32_t code) {
+        size_t at = 0;
+        while (at < w.size() && w[at] != code)
+            at++;
+        return at;
+    }
     // Each batch's vertex count from its V4-16 header, and its program start.
     static std::vector<std::pair<uint32_t, uint32_t>> Batches(const std::vector<uint32_t> &w) {
         std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -85,15 +100,10 @@ TEST_F(DataPackets, QuadsDrawWholeQuadsInBatchesOfAtMost40) {
 }
 
 TEST_F(DataPackets, QuadVerticesCarryTheirKickAndTwelveBitTextureCoordinates) {
-    ZoRndrStream *s = ZoRndrMainStream;
-    ZoPacketChainLink(s);
     const std::vector<ZoPrimVtx> v = Verts(4);
-    ZoRndrClipQuads(v.data(), 4, 0, s);
-    ZoRndrStreamClose(s);
-    const std::vector<uint32_t> w = Words(s);
-    size_t at = 0;
-    while (at < w.size() && w[at] != 0x6C088003u) // 2k = 8 quadwords to relative 3
-        at++;
+    const std::vector<uint32_t> w =
+        Drawn([&](ZoRndrStream *s) { ZoRndrClipQuads(v.data(), 4, 0, s); });
+    const size_t at = Find(w, 0x6C088003u); // 2k = 8 quadwords to relative 3
     ASSERT_LT(at, w.size());
     const uint32_t kicks[4] = {0x8000, 0x8000, 0x7FFF, 0x7FFF};
     for (int i = 0; i < 4; i++) {
@@ -105,16 +115,11 @@ TEST_F(DataPackets, QuadVerticesCarryTheirKickAndTwelveBitTextureCoordinates) {
 }
 
 TEST_F(DataPackets, GroupsDropTheirRemainderAndKickTheFirstTwoOfEachGroup) {
-    ZoRndrStream *s = ZoRndrMainStream;
-    ZoPacketChainLink(s);
     const std::vector<ZoPrimVtx> v = Verts(50);
-    ZoRndrClipPrims(v.data(), 50, 3, s);
-    ZoRndrStreamClose(s);
-    const std::vector<uint32_t> w = Words(s);
+    const std::vector<uint32_t> w =
+        Drawn([&](ZoRndrStream *s) { ZoRndrClipPrims(v.data(), 50, 3, s); });
     EXPECT_EQ(Batches(w), (std::vector<std::pair<uint32_t, uint32_t>>{{42, 0x300}, {6, 0x300}}));
-    size_t at = 0;
-    while (at < w.size() && w[at] != (0x6C008003u | 84u << 16))
-        at++;
+    const size_t at = Find(w, 0x6C008003u | 84u << 16);
     ASSERT_LT(at, w.size());
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(w[at + 1 + 8 * size_t(i) + 3] & 0xFFFF, i % 3 < 2 ? 0x8001u : 0u) << i;
