@@ -65,6 +65,7 @@ const VuMtx *SkinMatrices(const ZoHGobj *o, const VuMtx *joints) {
     if (s)
         ZoMtxMulArrayVU0(s, o->invBind, joints, o->jointCount);
     hg.skinMatrices = s;
+    hg.skinCount = s ? o->jointCount : 0;
     return s;
 }
 
@@ -164,20 +165,24 @@ int DrawSpecialParts(ZoHGobj *o, const VuMtx *m, PartList parts, const VuMtx *jo
 }
 
 // Copies a skin packet's tags into the stream up to its RET, moving REF
-// addresses onto the skin matrices.
+// addresses onto the skin matrices. A REF past the object's joints would
+// send whatever lies behind them: it is left out.
 void CopySkinPacket(ZoRndrStream *s, const uint32_t *tag) {
-    const uint32_t base = ZoAddr(hg.skinMatrices);
+    const uint32_t base = ZoAddr(hg.skinMatrices), bytes = 64 * uint32_t(hg.skinCount);
     int n = 0;
     while (uint8_t(tag[4 * n] >> 24) != kTagRetByte)
         n++;
     if (!n || !ZoRndrPacketRoom(s->tail, 16 * n))
         return;
     uint32_t *out = s->tail;
-    for (int i = 0; i < n; i++, tag += 4, out += 4) {
-        out[0] = tag[0];
-        out[1] = uint8_t(tag[0] >> 24) == kTagRefByte ? tag[1] + base : tag[1];
-        out[2] = tag[2];
-        out[3] = tag[3];
+    for (int i = 0; i < n; i++, tag += 4) {
+        uint32_t addr = tag[1];
+        if (uint8_t(tag[0] >> 24) == kTagRefByte) {
+            if (addr > bytes || 16 * ZoDmaTagQwc(tag[0]) > bytes - addr)
+                continue;
+            addr += base;
+        }
+        out = ZoQwPut(out, tag[0], addr, tag[2], tag[3]);
     }
     s->tail = out;
 }

@@ -249,6 +249,7 @@ struct HGobjState {
     ZoRndrBlob blobs[ZORNDR_BLOB_MAX] = {};
     int blobCount = 0;
     const VuMtx *skinMatrices = nullptr; // in the frame packet memory
+    int skinCount = 0;                   // matrices there
     int elementSelect = -1;              // -1: every element of a skinned object
 };
 

@@ -234,6 +234,12 @@ TEST_F(HGobjDraw, SkinPacketsAreCopiedWithTheirReferencesOnTheSkinMatrices) {
     EXPECT_EQ(calls[0]->addr, Addr(ZoRndrGetDefaultBlendPacket()));
     EXPECT_EQ(calls[0]->mark, ZODMA_GEOMCALL);
     EXPECT_EQ(calls[1]->addr, 0x1230u); // CALLs stay as the image reader left them
+    // A REF past the object's two joints is left out.
+    mtl->stream.head = nullptr;
+    packet[1] = 128;
+    EXPECT_EQ(ZoRndrHGobj(&j.o, &m, 1, nullptr, j.joints, nullptr, 0), 1);
+    for (const ZoDmaTag *t : StreamTags(&mtl->stream))
+        EXPECT_NE(TagId(t), ZODMA_REF);
     // A packet that starts with its RET copies nothing.
     mtl->stream.head = nullptr;
     j.skinGeom.skinPacket = packet + 8;
