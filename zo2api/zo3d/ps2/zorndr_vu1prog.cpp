@@ -246,7 +246,7 @@ inline void Light(const Lighting &l, __m128 n, Vert &o) {
                                              _mm_mul_ps(ZO_SPLAT(d, 2), l.colours[2])));
         light = _mm_mul_ps(light, l.tint);
         alignas(16) float f[4];
-        _mm_store_ps(f, _mm_mul_ps(_mm_load_ps(o.col), light));
+        _mm_store_ps(f, _mm_mul_ps(_mm_loadu_ps(o.col), light));
         for (int j = 0; j < 3; j++)
             o.col[j] = f[j] > 255.0f ? 255.0f : f[j];
     } else if (l.mode == ZORNDR_LIGHT_MAPPED) {
@@ -326,8 +326,8 @@ template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32
         _mm_store_ps(o.s, ms.Point(x, y, z));
         o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
         o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
-        _mm_store_ps(o.col,
-                     _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
+        _mm_storeu_ps(o.col,
+                      _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
         if (kLayout & kNormals)
             Light(light, normal, o);
         uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
