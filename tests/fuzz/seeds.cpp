@@ -11,6 +11,7 @@
 
 #include "bmpfile.h"
 #include "datfile.h"
+#include "ghgfile.h"
 #include "graphfile.h"
 #include "kdtfile.h"
 #include "gscfile.h"
@@ -554,6 +555,25 @@ void Scenes() {
     Scene("grid", grid.Bytes());
 }
 
+// Hierarchical objects: empty, the sample, and the sample with each header
+// word of a count or an offset pushed past the image.
+void HierarchicalObjects() {
+    Seed("ghg", "empty", zotools::GhgFile(zotools::GhgModel{}));
+    const Bytes sample = zotools::GhgSampleFile();
+    Seed("ghg", "sample", sample);
+    zotools::GhgModel m = zotools::GhgSampleModel();
+    m.texAnims = {{"anim", "script", 0, {0, 0}}};
+    m.shadowCasters = {{1, 1, 0, {1, 2, 3, 4}, {}, {{{5, 6, 7, 8}, {9, 10, 11, 12}}}}};
+    m.aux = Bytes(16, 0);
+    Seed("ghg", "full", zotools::GhgFile(m));
+    for (size_t at = 8; at < zotools::GHG_HEADER; at += 4) {
+        Bytes bad = sample;
+        zotools::GhgSetWord(&bad, at, zotools::GhgWord(bad, at) + uint32_t(sample.size()));
+        Seed("ghg", "past-" + std::to_string(at), bad);
+    }
+    Seed("ghg", "cut", Bytes(sample.begin(), sample.begin() + long(sample.size() / 2)));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -581,6 +601,7 @@ int main(int argc, char **argv) {
     AIScripts();
     Scenes();
     TexAnims();
+    HierarchicalObjects();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

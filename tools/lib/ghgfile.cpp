@@ -26,7 +26,9 @@ class Image {
             std::memcpy(&bytes_[at], p, size);
         return at;
     }
-    size_t Add(const std::vector<uint8_t> &v, size_t align = 4) { return Add(v.data(), v.size(), align); }
+    size_t Add(const std::vector<uint8_t> &v, size_t align = 4) {
+        return Add(v.data(), v.size(), align);
+    }
     void Set(size_t at, uint32_t v) { std::memcpy(&bytes_[at], &v, 4); }
     void SetFloat(size_t at, float v) { std::memcpy(&bytes_[at], &v, 4); }
     void SetMatrix(size_t at, const GhgMatrix &m) { std::memcpy(&bytes_[at], m.data(), 64); }
@@ -255,8 +257,8 @@ std::vector<uint8_t> SampleTexture() {
     for (uint32_t y = 0; y < 8; y++)
         for (uint32_t x = 0; x < 8; x++) {
             const bool light = (x / 2) & 1;
-            texels.insert(texels.end(), {uint8_t(light ? 0xF0 : 0x30), 0x60,
-                                         uint8_t(light ? 0x20 : 0xC0), 0x80});
+            texels.insert(texels.end(),
+                          {uint8_t(light ? 0xF0 : 0x30), 0x60, uint8_t(light ? 0x20 : 0xC0), 0x80});
         }
     PntImage im;
     im.width = im.height = 8;
@@ -290,9 +292,19 @@ GhgModel GhgSampleModel() {
     m.materials = {SampleMaterial(1, 1, 1, 1), SampleMaterial(0, 1, 1, 1),
                    SampleMaterial(0, 1, 0.5f, 0.5f)};
     GhgJoint body{"body", kGhgIdentity, {}, 255, 0, kGhgIdentity, kGhgIdentity};
-    GhgJoint arm{"arm", Translation(1.5f, 0.5f, 0), {0.25f, 0, 0}, 0, 0x08, Translation(1.5f, 0.5f, 0),
+    GhgJoint arm{"arm",
+                 Translation(1.5f, 0.5f, 0),
+                 {0.25f, 0, 0},
+                 0,
+                 0x08,
+                 Translation(1.5f, 0.5f, 0),
                  Translation(-1.5f, -0.5f, 0)};
-    GhgJoint tail{"tail", Translation(0, -1.5f, 0), {}, 0, 0, Translation(0, -1.5f, 0),
+    GhgJoint tail{"tail",
+                  Translation(0, -1.5f, 0),
+                  {},
+                  0,
+                  0,
+                  Translation(0, -1.5f, 0),
                   Translation(0, 1.5f, 0)};
     m.joints = {body, arm, tail};
     m.jointMap = {0, 1, 255, 2};

@@ -69,14 +69,15 @@ struct GhgTexAnim {
 
 struct GhgModel {
     int32_t version = 0;
-    std::vector<std::vector<uint8_t>> textures;  // texture images (".pnt")
-    std::vector<std::vector<uint8_t>> materials; // 464-byte records: texture 1-based, link 1-based or -1
+    std::vector<std::vector<uint8_t>> textures; // texture images (".pnt")
+    std::vector<std::vector<uint8_t>>
+        materials; // 464-byte records: texture 1-based, link 1-based or -1
     std::vector<GhgJoint> joints;
     std::vector<uint8_t> jointMap, pointMap;
     std::vector<GhgPoint> points;
     std::vector<GhgPart> parts;
     std::vector<GhgSphere> spheres;
-    bool collision = false; // a collision list even without spheres
+    bool collision = false;                     // a collision list even without spheres
     std::vector<GhgShadowCaster> shadowCasters; // the closing record is added
     std::vector<GhgTexAnim> texAnims;
     std::vector<uint8_t> aux;
@@ -90,12 +91,12 @@ std::vector<uint8_t> GhgFile(const GhgModel &model);
 
 // Header word offsets, for tests that damage files.
 constexpr size_t GHG_LENGTH = 0, GHG_VERSION = 4, GHG_TEXTURE_COUNT = 8, GHG_TEXTURES = 12,
-                 GHG_MATERIAL_COUNT = 16, GHG_MATERIALS = 20, GHG_JOINT_COUNT = 24,
-                 GHG_JOINTS = 28, GHG_REST = 32, GHG_INV_BIND = 36, GHG_JOINT_MAP_COUNT = 40,
-                 GHG_JOINT_MAP = 44, GHG_POINT_MAP_COUNT = 56, GHG_POINT_MAP = 60,
-                 GHG_POINT_COUNT = 64, GHG_POINTS = 68, GHG_PART_COUNT = 72, GHG_PARTS = 76,
-                 GHG_SHADOWS = 80, GHG_COLLISION = 128, GHG_TEXANIM_COUNT = 136,
-                 GHG_TEXANIMS = 140, GHG_DISPLAY = 144, GHG_HEADER = 148;
+                 GHG_MATERIAL_COUNT = 16, GHG_MATERIALS = 20, GHG_JOINT_COUNT = 24, GHG_JOINTS = 28,
+                 GHG_REST = 32, GHG_INV_BIND = 36, GHG_JOINT_MAP_COUNT = 40, GHG_JOINT_MAP = 44,
+                 GHG_POINT_MAP_COUNT = 56, GHG_POINT_MAP = 60, GHG_POINT_COUNT = 64,
+                 GHG_POINTS = 68, GHG_PART_COUNT = 72, GHG_PARTS = 76, GHG_SHADOWS = 80,
+                 GHG_COLLISION = 128, GHG_TEXANIM_COUNT = 136, GHG_TEXANIMS = 140,
+                 GHG_DISPLAY = 144, GHG_HEADER = 148;
 uint32_t GhgWord(const std::vector<uint8_t> &file, size_t at);
 void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 

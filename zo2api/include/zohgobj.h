@@ -119,8 +119,8 @@ struct ZoHGobjSphere {
 static_assert(sizeof(ZoHGobjSphere) == 20 && offsetof(ZoHGobjSphere, joint) == 16);
 
 struct ZoHGobjShape {
-    int32_t kind;  // ZOHGOBJ_SHAPE_...
-    void *shape;   // kind 1: ZoHGobjSphere
+    int32_t kind; // ZOHGOBJ_SHAPE_...
+    void *shape;  // kind 1: ZoHGobjSphere
 };
 static_assert(sizeof(ZoHGobjShape) == 8);
 
@@ -211,11 +211,11 @@ int ZoHGobjBoxTest(const ZoHGobj *obj, const VuMtx *m, const float p[3], float r
 int ZoHGobjCylinderTest(const ZoHGobj *obj, const VuMtx *m, const float p[3], float r);
 int ZoHGobjSegmentSphereTest(const ZoHGobj *obj, const VuMtx *m, const float p0[3],
                              const float p1[3], float r);
-int ZoHGobjSegmentBoxTest(const ZoHGobj *obj, const VuMtx *m, const float p0[3],
-                          const float p1[3], float r);
+int ZoHGobjSegmentBoxTest(const ZoHGobj *obj, const VuMtx *m, const float p0[3], const float p1[3],
+                          float r);
 int ZoHGobjCollisionSphereTest(const ZoHGobj *obj, const VuMtx *m, const VuMtx *joints,
                                const float p[3], float *centre, float r);
 // out gets 4 floats {x, y, z, radius} per sphere, the bounding sphere first;
 // the count written, or -1 when capacity is too small.
-int ZoHGobjGetCollisionSpheres(const ZoHGobj *obj, const VuMtx *m, const VuMtx *joints,
-                               float *out, int32_t capacity);
+int ZoHGobjGetCollisionSpheres(const ZoHGobj *obj, const VuMtx *m, const VuMtx *joints, float *out,
+                               int32_t capacity);

@@ -4,6 +4,7 @@
 #include "zohgobj.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ps2packet.h"
 #include "zodlist.h"
@@ -20,11 +21,14 @@ namespace {
 
 constexpr uint32_t kLinkNone = 0xFFFFFFFFu;
 
-// The image of one load and the name its reports give.
+// The image of one load and the name its reports give. While it is
+// checked, every byte the reader will change is claimed once, so that no
+// fix-up can change a record another one has been checked against.
 struct Image {
     uint8_t *base;
     uint32_t size; // the header's length, within what was loaded
     const char *name;
+    std::vector<uint8_t> *claims = nullptr; // per byte: 0 free, 1 a record, 2 a name
 };
 
 bool Bad(const Image &im, const char *what) {
@@ -38,15 +42,37 @@ bool Span(const Image &im, int32_t offset, uint64_t bytes) {
 }
 // The same, at an address aligned to align.
 bool Records(const Image &im, int32_t offset, uint64_t count, uint32_t size, uint32_t align) {
-    return Span(im, offset, count * size) && ((ZoAddr(im.base) + uint32_t(offset)) & (align - 1)) == 0;
+    return Span(im, offset, count * size) &&
+           ((ZoAddr(im.base) + uint32_t(offset)) & (align - 1)) == 0;
+}
+// Claims [offset, offset + bytes); names may share bytes with names only.
+bool Claim(const Image &im, int32_t offset, uint64_t bytes, uint8_t kind = 1) {
+    if (!im.claims || !Span(im, offset, bytes))
+        return im.claims == nullptr;
+    uint8_t *c = im.claims->data() + offset;
+    for (uint64_t i = 0; i < bytes; i++) {
+        if (c[i] && (c[i] != 2 || kind != 2))
+            return false;
+        c[i] = kind;
+    }
+    return true;
 }
 bool NameAt(const Image &im, int32_t offset) {
-    return !offset ||
-           (Span(im, offset, 1) && std::memchr(im.base + offset, 0, im.size - uint32_t(offset)));
+    if (!offset)
+        return true;
+    if (!Span(im, offset, 1))
+        return false;
+    const void *end = std::memchr(im.base + offset, 0, im.size - uint32_t(offset));
+    return end &&
+           Claim(im, offset, uint32_t(static_cast<const uint8_t *>(end) - im.base - offset) + 1, 2);
+}
+// Records that the reader changes, claimed.
+bool Owned(const Image &im, int32_t offset, uint64_t count, uint32_t size, uint32_t align) {
+    return Records(im, offset, count, size, align) && Claim(im, offset, count * size);
 }
 
 template <typename T> T *At(const Image &im, int32_t offset) {
-    return reinterpret_cast<T *>(im.base + offset);
+    return ZoPtr<T>(ZoAddr(im.base) + uint32_t(offset));
 }
 uint32_t Word(const void *field) {
     uint32_t v;
@@ -66,8 +92,8 @@ bool VersionOk(int32_t version) {
         return false;
     }
     if (version > ZOGHG_VERSION) {
-        ZO_ERROR("GHG loader is out of date - need newer 3d system (FILE VER:%d SYS VER:%d)", version,
-                 ZOGHG_VERSION);
+        ZO_ERROR("GHG loader is out of date - need newer 3d system (FILE VER:%d SYS VER:%d)",
+                 version, ZOGHG_VERSION);
         return false;
     }
     return true;
@@ -86,7 +112,7 @@ int32_t PointCount(const ZoGHGHeader &h) {
 bool CheckTextures(const Image &im) {
     const ZoGHGHeader &h = Header(im);
     const int32_t n = TextureCount(h);
-    if (n < 0 || !Records(im, h.textures, uint32_t(n), 4, 4))
+    if (n < 0 || !Owned(im, h.textures, uint32_t(n), 4, 4))
         return Bad(im, "texture table outside the image");
     for (int32_t i = 0; i < n; i++) {
         const int32_t at = At<int32_t>(im, h.textures)[i];
@@ -99,15 +125,14 @@ bool CheckTextures(const Image &im) {
 bool CheckMaterials(const Image &im) {
     const ZoGHGHeader &h = Header(im);
     const int32_t n = MaterialCount(h), textures = TextureCount(h);
-    if (n < 0 || !Records(im, h.materials, uint32_t(n), 4, 4))
+    if (n < 0 || !Owned(im, h.materials, uint32_t(n), 4, 4))
         return Bad(im, "material table outside the image");
     const int32_t *table = At<int32_t>(im, h.materials);
     for (int32_t i = 0; i < n; i++) {
         if (table[i] <= 0 || !Records(im, table[i], 1, sizeof(ZoMtl), 16))
             return Bad(im, "material record outside the image");
-        for (int32_t k = 0; k < i; k++)
-            if (uint32_t(table[i] - table[k]) + sizeof(ZoMtl) - 1 < 2 * sizeof(ZoMtl) - 1)
-                return Bad(im, "material records share bytes");
+        if (!Claim(im, table[i], sizeof(ZoMtl)))
+            return Bad(im, "material records share bytes");
     }
     for (int32_t i = 0; i < n; i++) {
         const ZoMtl *m = At<ZoMtl>(im, table[i]);
@@ -129,9 +154,9 @@ bool CheckMaterials(const Image &im) {
 bool CheckJoints(const Image &im) {
     const ZoGHGHeader &h = Header(im);
     const uint32_t j = uint8_t(h.jointCount);
-    if (!Records(im, h.joints, j, sizeof(ZoHGobjJoint), 16) ||
-        !Records(im, h.restLocal, j, sizeof(VuMtx), 16) ||
-        !Records(im, h.invBind, j, sizeof(VuMtx), 16))
+    if (!Owned(im, h.joints, j, sizeof(ZoHGobjJoint), 16) ||
+        !Owned(im, h.restLocal, j, sizeof(VuMtx), 16) ||
+        !Owned(im, h.invBind, j, sizeof(VuMtx), 16))
         return Bad(im, "joints outside the image");
     const ZoHGobjJoint *joint = At<ZoHGobjJoint>(im, h.joints);
     for (uint32_t i = 0; i < j; i++) {
@@ -141,7 +166,7 @@ bool CheckJoints(const Image &im) {
             return Bad(im, "joint parent does not precede it");
     }
     const uint32_t maps = uint8_t(h.jointMapCount);
-    if (!Span(im, h.jointMap, maps))
+    if (!Owned(im, h.jointMap, maps, 1, 1))
         return Bad(im, "joint map outside the image");
     for (uint32_t i = 0; i < maps; i++) {
         const uint8_t e = At<uint8_t>(im, h.jointMap)[i];
@@ -156,7 +181,7 @@ bool CheckPoints(const Image &im) {
     const uint32_t j = uint8_t(h.jointCount), n = uint32_t(PointCount(h));
     if (h.pointMapCount) {
         const uint32_t maps = uint8_t(h.pointMapCount);
-        if (!Span(im, h.pointMap, maps))
+        if (!Owned(im, h.pointMap, maps, 1, 1))
             return Bad(im, "point map outside the image");
         for (uint32_t i = 0; i < maps; i++) {
             const uint8_t e = At<uint8_t>(im, h.pointMap)[i];
@@ -164,9 +189,9 @@ bool CheckPoints(const Image &im) {
                 return Bad(im, "point map names no point");
         }
     }
-    if (!n)
+    if (!h.pointCount) // a count word with a low byte of 0 still addresses its points
         return true;
-    if (!Records(im, h.points, n, sizeof(ZoHGobjPoint), 16))
+    if (!Owned(im, h.points, n, sizeof(ZoHGobjPoint), 16))
         return Bad(im, "points outside the image");
     const ZoHGobjPoint *p = At<ZoHGobjPoint>(im, h.points);
     for (uint32_t i = 0; i < n; i++) {
@@ -178,15 +203,64 @@ bool CheckPoints(const Image &im) {
     return true;
 }
 
-// A geometry word of a part: an object chain that ZoGobjFixUp checks.
+// A DMA chain's tags that the fix-up moves: the leading NEXT tags of a
+// geometry stream, or a skin packet's tags up to its RET.
+bool ClaimTags(const Image &im, int32_t at, bool skin) {
+    if (!Records(im, at, 1, 16, 16))
+        return false;
+    for (uint32_t steps = 0, tag = uint32_t(at);; steps++) {
+        if (steps > im.size / 16 || !Span(im, int32_t(tag), 16))
+            return false;
+        const uint32_t *t = At<uint32_t>(im, int32_t(tag));
+        const uint32_t top = t[0] >> 24;
+        if (!skin && top != 0x20)
+            return true;
+        if (!Claim(im, int32_t(tag), 16))
+            return false;
+        if (skin) {
+            if (top == 0x60)
+                return true;
+            tag += 16;
+        } else {
+            if (t[1] & 15 || t[1] > im.size - uint32_t(at))
+                return false;
+            tag = uint32_t(at) + t[1];
+        }
+    }
+}
+
+// A geometry word of a part: the object chain it addresses, every record of
+// it claimed before ZoGobjFixUp changes them.
 bool CheckGeometryWord(const Image &im, uint32_t word) {
-    return !word || Records(im, int32_t(word), 1, sizeof(ZoGobj), 4);
+    for (uint32_t steps = 0; word; steps++) {
+        if (steps > im.size / sizeof(ZoGobj) || !Owned(im, int32_t(word), 1, sizeof(ZoGobj), 4))
+            return false;
+        const ZoGobj *g = At<ZoGobj>(im, int32_t(word));
+        for (uint32_t e = Word(&g->geom), n = 0; e; n++) {
+            if (n > im.size / sizeof(ZoGeom) || !Owned(im, int32_t(e), 1, sizeof(ZoGeom), 4))
+                return false;
+            const ZoGeom *ge = At<ZoGeom>(im, int32_t(e));
+            const uint32_t packet = Word(&ge->packet), skin = Word(&ge->skinPacket);
+            if ((packet && !ClaimTags(im, int32_t(packet), false)) ||
+                (skin && !ClaimTags(im, int32_t(skin), true)))
+                return false;
+            e = Word(&ge->next);
+        }
+        for (uint32_t f = Word(&g->faceOn), n = 0; f; n++) {
+            if (n > im.size / sizeof(ZoFaceOnGeom) ||
+                !Owned(im, int32_t(f), 1, sizeof(ZoFaceOnGeom), 4))
+                return false;
+            f = Word(&At<ZoFaceOnGeom>(im, int32_t(f))->next);
+        }
+        word = Word(&g->nextObject);
+    }
+    return true;
 }
 
 bool CheckParts(const Image &im) {
     const ZoGHGHeader &h = Header(im);
     const uint32_t j = uint8_t(h.jointCount), n = uint8_t(h.partCount);
-    if (!Records(im, h.parts, n, sizeof(ZoHGobjPart), 4))
+    if (!Owned(im, h.parts, n, sizeof(ZoHGobjPart), 4))
         return Bad(im, "parts outside the image");
     const ZoHGobjPart *part = At<ZoHGobjPart>(im, h.parts);
     for (uint32_t i = 0; i < n; i++) {
@@ -196,7 +270,7 @@ bool CheckParts(const Image &im) {
             const int32_t at = int32_t(Word(table));
             if (!at)
                 continue;
-            if (!Records(im, at, j, 4, 4))
+            if (!Owned(im, at, j, 4, 4))
                 return Bad(im, "rigid-object table outside the image");
             for (uint32_t k = 0; k < j; k++)
                 if (!CheckGeometryWord(im, At<uint32_t>(im, at)[k]))
@@ -213,17 +287,17 @@ bool CheckCollision(const Image &im) {
     const ZoGHGHeader &h = Header(im);
     if (!h.collision)
         return true;
-    if (!Records(im, h.collision, 1, sizeof(ZoHGobjCollision), 4))
+    if (!Owned(im, h.collision, 1, sizeof(ZoHGobjCollision), 4))
         return Bad(im, "collision list outside the image");
     const ZoHGobjCollision *c = At<ZoHGobjCollision>(im, h.collision);
     const int32_t at = int32_t(Word(&c->shapes));
-    if (c->count > 0 && (!at || !Records(im, at, uint32_t(c->count), sizeof(ZoHGobjShape), 4)))
+    if (c->count > 0 && (!at || !Owned(im, at, uint32_t(c->count), sizeof(ZoHGobjShape), 4)))
         return Bad(im, "collision shapes outside the image");
     for (int32_t i = 0; i < c->count; i++) {
         const ZoHGobjShape &s = At<ZoHGobjShape>(im, at)[i];
         const int32_t shape = int32_t(Word(&s.shape));
         if (s.kind == ZOHGOBJ_SHAPE_SPHERE) {
-            if (!Records(im, shape, 1, sizeof(ZoHGobjSphere), 4))
+            if (!Owned(im, shape, 1, sizeof(ZoHGobjSphere), 4))
                 return Bad(im, "collision sphere outside the image");
             if (At<ZoHGobjSphere>(im, shape)->joint >= uint8_t(h.jointCount))
                 return Bad(im, "collision sphere joint outside the joints");
@@ -239,13 +313,13 @@ bool CheckTexAnims(const Image &im) {
     const int32_t n = h.texAnimCount;
     if (!n)
         return true;
-    if (n < 0 || !Records(im, h.texAnims, uint32_t(n), sizeof(ZoTexAnimHolder), 4))
+    if (n < 0 || !Owned(im, h.texAnims, uint32_t(n), sizeof(ZoTexAnimHolder), 4))
         return Bad(im, "texture animations outside the image");
     const ZoTexAnimHolder *holder = At<ZoTexAnimHolder>(im, h.texAnims);
     for (int32_t i = 0; i < n; i++) {
         const ZoTexAnimHolder &t = holder[i];
         const int32_t frames = int32_t(Word(&t.table));
-        if (!Records(im, frames, t.count, 2, 2))
+        if (!Owned(im, frames, t.count, 2, 2))
             return Bad(im, "texture-animation frames outside the image");
         for (uint32_t k = 0; k < t.count; k++) {
             const int16_t f = At<int16_t>(im, frames)[k];
@@ -265,7 +339,7 @@ bool CheckShadowCasters(const Image &im) {
     if (!h.shadowCasters)
         return true;
     for (int32_t at = h.shadowCasters;; at += int32_t(sizeof(ZoHGobjShadowCaster))) {
-        if (!Records(im, at, 1, sizeof(ZoHGobjShadowCaster), 4))
+        if (!Owned(im, at, 1, sizeof(ZoHGobjShadowCaster), 4))
             return Bad(im, "shadow casters outside the image");
         const ZoHGobjShadowCaster &s = *At<ZoHGobjShadowCaster>(im, at);
         if (s.joint == ZOHGOBJ_NONE)
@@ -277,7 +351,7 @@ bool CheckShadowCasters(const Image &im) {
             return Bad(im, "shadow shapes outside the image");
         if (s.entryCount) {
             const int32_t e = int32_t(Word(&s.entries));
-            if (!Records(im, e, s.entryCount, 8, 4))
+            if (!Owned(im, e, s.entryCount, 8, 4))
                 return Bad(im, "shadow entries outside the image");
             for (uint32_t k = 0; k < 2u * s.entryCount; k++)
                 if (!Span(im, At<int32_t>(im, e)[k], 1))
@@ -287,9 +361,10 @@ bool CheckShadowCasters(const Image &im) {
 }
 
 bool CheckImage(const Image &im) {
+    if (!Span(im, Header(im).aux, 0))
+        return Bad(im, "auxiliary block outside the image");
     return CheckTextures(im) && CheckMaterials(im) && CheckJoints(im) && CheckPoints(im) &&
-           CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) &&
-           CheckShadowCasters(im);
+           CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) && CheckShadowCasters(im);
 }
 
 // Takes bytes at the cursor (first aligned); the end passed is fatal.
@@ -452,8 +527,7 @@ void MoveParts(ZoHGobj *o, uint32_t delta) {
 
 // Builds the object of an image of size bytes from the cursor on; null for
 // an image refused.
-ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end,
-                      const char *name) {
+ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, const char *name) {
     Image im{image, 0, name ? name : "GHG image"};
     if (loaded < sizeof(ZoGHGHeader)) {
         Bad(im, "header cut short");
@@ -467,8 +541,11 @@ ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end,
         return nullptr;
     }
     im.size = uint32_t(h.length);
-    if (!CheckImage(im))
+    std::vector<uint8_t> claims(im.size, 0);
+    im.claims = &claims;
+    if (!Claim(im, 0, sizeof(ZoGHGHeader)) || !CheckImage(im))
         return nullptr;
+    im.claims = nullptr;
 
     Buffer buf{cursor, end};
     ZoHGobj *o = static_cast<ZoHGobj *>(buf.Take(sizeof(ZoHGobj), 16));
@@ -734,6 +811,20 @@ ZoHGobj *ZoHGobjRelocate(ZoHGobj *old, uint32_t *top) {
     return o;
 }
 
+namespace {
+// Every material with its linked ones, then every texture id.
+void ReleaseMaterialsAndTextures(ZoHGobj *o) {
+    for (int32_t i = 0; i < o->materialCount; i++) {
+        ZoMtl *m = o->materials[i];
+        while (ZoMtlLinked(m))
+            ZoMtlChainRelease(m);
+        ZoMtlRelease(m);
+    }
+    for (int32_t i = 0; i < o->textureCount; i++)
+        ZoTexRelease(o->textureIds[i]);
+}
+} // namespace
+
 void ZoHGobjDestroy(ZoHGobj *o) {
     if (!o)
         return;
@@ -743,41 +834,43 @@ void ZoHGobjDestroy(ZoHGobj *o) {
     } else {
         if (o->texAnimCount && o->texAnims)
             ZoTexAnimListRemove(o->texAnims);
-        for (int32_t i = 0; i < o->materialCount; i++) {
-            ZoMtl *m = o->materials[i];
-            while (ZoMtlLinked(m))
-                ZoMtlChainRelease(m);
-            ZoMtlRelease(m);
-        }
-        for (int32_t i = 0; i < o->textureCount; i++)
-            ZoTexRelease(o->textureIds[i]);
+        ReleaseMaterialsAndTextures(o);
     }
     if (scene)
         ZoDisplaySceneDestroy(scene);
 }
 
+namespace {
+// Heap-built objects may leave any of their blocks out.
+void FreeIf(void *p) {
+    if (p)
+        ZO_FREE(p);
+}
+} // namespace
+
 void ZoHGobjFree(ZoHGobj *o) {
     if (o->texAnimCount && o->texAnims) {
         ZoTexAnimListRemove(o->texAnims);
+        // The instances go here; the holders' block is freed below.
         for (int32_t i = 0; i < o->texAnimCount; i++)
-            ZoTexAnimDestroy(&o->texAnims[i]);
+            ZoTexAnimFree(o->texAnims[i].instance);
     }
     if (ZoHGobjShadowCaster *s = o->shadowCasters) {
         for (; s->joint != ZOHGOBJ_NONE; s++) {
-            ZO_FREE(s->shapesA);
-            ZO_FREE(s->shapesB);
+            FreeIf(s->shapesA);
+            FreeIf(s->shapesB);
             if (s->entries) {
                 for (uint32_t k = 0; k < 2u * s->entryCount; k++)
-                    ZO_FREE(s->entries[k]);
-                ZO_FREE(s->entries);
+                    FreeIf(s->entries[k]);
+                FreeIf(s->entries);
             }
         }
-        ZO_FREE(o->shadowCasters);
+        FreeIf(o->shadowCasters);
     }
-    ZO_FREE(o->aux);
-    ZO_FREE(o->joints);
-    ZO_FREE(o->restLocal);
-    ZO_FREE(o->invBind);
+    FreeIf(o->aux);
+    FreeIf(o->joints);
+    FreeIf(o->restLocal);
+    FreeIf(o->invBind);
     for (uint32_t i = 0; i < o->partCount && o->parts; i++) {
         ZoHGobjPart &p = o->parts[i];
         for (ZoGobj **table : {p.rigid, p.rigid2}) {
@@ -786,28 +879,21 @@ void ZoHGobjFree(ZoHGobj *o) {
             for (uint32_t k = 0; k < o->jointCount; k++)
                 if (table[k])
                     ZoGobjDestroy(table[k]);
-            ZO_FREE(table);
+            FreeIf(table);
         }
         if (p.skinned)
             ZoGobjDestroy(p.skinned);
         if (p.skinned2)
             ZoGobjDestroy(p.skinned2);
     }
-    ZO_FREE(o->parts);
-    for (int32_t i = 0; i < o->materialCount; i++) {
-        ZoMtl *m = o->materials[i];
-        while (ZoMtlLinked(m))
-            ZoMtlChainRelease(m);
-        ZoMtlRelease(m);
-    }
-    ZO_FREE(o->materials);
-    for (int32_t i = 0; i < o->textureCount; i++)
-        ZoTexRelease(o->textureIds[i]);
-    ZO_FREE(o->textureIds);
-    ZO_FREE(o->texAnims);
-    ZO_FREE(o->pointMap);
-    ZO_FREE(o->jointMap);
-    ZO_FREE(o->points);
-    ZO_FREE(o->collision);
-    ZO_FREE(o);
+    FreeIf(o->parts);
+    ReleaseMaterialsAndTextures(o);
+    FreeIf(o->materials);
+    FreeIf(o->textureIds);
+    FreeIf(o->texAnims);
+    FreeIf(o->pointMap);
+    FreeIf(o->jointMap);
+    FreeIf(o->points);
+    FreeIf(o->collision);
+    FreeIf(o);
 }

@@ -109,8 +109,8 @@ int ZoHGobjCylinderTest(const ZoHGobj *o, const VuMtx *m, const float p[3], floa
            q.y <= o->cylBase + o->cylHeight + r;
 }
 
-int ZoHGobjSegmentSphereTest(const ZoHGobj *o, const VuMtx *m, const float p0[3],
-                             const float p1[3], float r) {
+int ZoHGobjSegmentSphereTest(const ZoHGobj *o, const VuMtx *m, const float p0[3], const float p1[3],
+                             float r) {
     ZoVec c = Row(m, 3);
     if (o->height != 0.0f) {
         const ZoVec up{0.0f, o->height, 0.0f};

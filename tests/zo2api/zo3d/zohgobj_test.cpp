@@ -17,6 +17,7 @@
 #include "zomem.h"
 #include "zomtl.h"
 #include "zotex.h"
+#include "zotexanm.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ TEST_F(HGobj, AFileOfANewerVersionIsFatal) {
     zotest::FatalTrap trap;
     EXPECT_EQ(Load(zotools::GhgFile(m)), nullptr);
     EXPECT_EQ(trap.count(), 1);
-    EXPECT_NE(out.text().find(
-                  "GHG loader is out of date - need newer 3d system (FILE VER:1 SYS VER:0)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.text().find("GHG loader is out of date - need newer 3d system (FILE VER:1 SYS VER:0)"),
+        std::string::npos)
         << out.text();
 }
 
@@ -178,6 +179,35 @@ TEST_F(HGobj, ACopyKeepsMaterialLinksInsideIt) {
     EXPECT_EQ(ZoMtlLinked(c->materials[0]), c->materials[1]);
     ZoHGobjDestroy(c);
     ZoHGobjDestroy(o);
+}
+
+TEST_F(HGobj, TextureAnimationsAndShadowCastersFollowTheCopy) {
+    zotools::GhgModel m = zotools::GhgSampleModel();
+    m.texAnims = {{"flicker", "noscript", 1, {0, 0}}};
+    m.shadowCasters = {{1, 1, 0, {1, 2, 3, 4}, {}, {{{5, 6, 7, 8}, {9, 10, 11, 12}}}}};
+    const int chains = ZoTexAnimActiveChains();
+    ZoHGobj *o = Load(zotools::GhgFile(m));
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->texAnimCount, 1);
+    EXPECT_EQ(o->texAnims[0].table[1], int16_t(o->textureIds[0]));
+    EXPECT_EQ(o->texAnims[0].mtl, o->materials[1]);
+    EXPECT_STREQ(o->texAnims[0].name, "flicker");
+    EXPECT_EQ(ZoTexAnimActiveChains(), chains + 1);
+    ASSERT_NE(o->shadowCasters, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t *>(o->shadowCasters->shapesA)[2], 3);
+    EXPECT_EQ(static_cast<const uint8_t *>(o->shadowCasters->entries[1])[0], 9);
+    EXPECT_EQ(o->shadowCasters[1].joint, ZOHGOBJ_NONE);
+    uint32_t at = top;
+    ZoHGobj *c = ZoHGobjRelocate(o, &at);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->texAnims[0].table[0], int16_t(c->textureIds[0]));
+    EXPECT_EQ(c->texAnims[0].mtl, c->materials[1]);
+    EXPECT_GE(Addr(c->shadowCasters->shapesA), Addr(c->imageStart));
+    EXPECT_EQ(static_cast<const uint8_t *>(c->shadowCasters->entries[0])[3], 8);
+    EXPECT_EQ(ZoTexAnimActiveChains(), chains + 2);
+    ZoHGobjDestroy(o);
+    ZoHGobjDestroy(c);
+    EXPECT_EQ(ZoTexAnimActiveChains(), chains);
 }
 
 TEST_F(HGobj, RelocatingAHeapObjectIsFatal) {
@@ -351,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HGobjQuery, SegmentsAgainstTheSphereAndTheBox) {
     const VuMtx m = Translation(10, 0, 0);
-    const float a[3] = {0, 0.5f, 5}, b[3] = {20, 0.5f, 5}, c[3] = {0, 0.5f, 2}, d[3] = {20, 0.5f, 2};
+    const float a[3] = {0, 0.5f, 5}, b[3] = {20, 0.5f, 5}, c[3] = {0, 0.5f, 2},
+                d[3] = {20, 0.5f, 2};
     EXPECT_EQ(ZoHGobjSegmentSphereTest(o, &m, a, b, 0), 0); // 5 from the centre
     EXPECT_EQ(ZoHGobjSegmentSphereTest(o, &m, a, b, 2.6f), 1);
     EXPECT_EQ(ZoHGobjSegmentBoxTest(o, &m, c, d, 0), 0); // passes beside the box

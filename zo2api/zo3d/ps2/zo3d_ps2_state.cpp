@@ -5,11 +5,15 @@
 #include "zocamera_ps2_local.h"
 #include "zodlist_ps2_local.h"
 #include "zoportal_ps2_local.h"
+#include "zoprim_ps2_local.h"
 #include "zorndr_local.h"
+#include "zorndr_util_local.h"
 
 void Zo3dPs2StateReset() {
     zorndr::rndr.Reset();
     dlistPs2.Reset();
     portalPs2.Reset();
     cameraPs2.Reset();
+    primState.Reset();
+    rndrUtil.Reset();
 }
