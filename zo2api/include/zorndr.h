@@ -291,10 +291,9 @@ void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *material, const VuMt
 // A RET-ended upload of the word n and n words (filled at byte 24) to VU 99;
 // null without packet space.
 void *ZoRndrAllocVU1Unpack(int n);
-// Loose clipped primitives into a stream the caller has linked: quads, and
-// groups of group vertices (3: triangles) in two packings; a remainder
-// smaller than a group is not drawn. All return 1.
-int ZoRndrClipQuads(const ZoPrimVtx *vertices, int count, int ignored, ZoRndrStream *stream);
+// Loose clipped primitives into a stream the caller has linked (the quads
+// are zorndr_util.h's): groups of group vertices (3: triangles) in two
+// packings; a remainder smaller than a group is not drawn. Both return 1.
 int ZoRndrClipPrims(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
 int ZoRndrClipPrimsB(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
 // The same built at packet (a RET-opened packet ended with FLUSHA); its bytes

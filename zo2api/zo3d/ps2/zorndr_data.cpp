@@ -1,7 +1,7 @@
 // Data batches and the small VU1 data packets: caller-prepared particle
 // batches drawn by the batch stream's program entries, blend-weight uploads,
-// loose clipped primitives (quads, groups, and a caller-placed packet form
-// whose texture words can be rewritten later) and the screen-effect sprite.
+// loose clipped primitives (groups, and a caller-placed packet form whose
+// texture words can be rewritten later; the quads are the utilities') and the screen-effect sprite.
 // Clipped primitives use the batch layout of zorndr_vu1.h: colours as bytes
 // (STCYCL 3,1 to 5), positions with their kick word and texture coordinates
 // as 12-bit fixed point, at most 40 or 42 vertices a batch.
@@ -20,7 +20,7 @@ namespace {
 DataState &data = rndr.data;
 
 constexpr uint32_t kRegs = uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
-constexpr int kQuadBatch = 40, kPrimBatch = 42;
+constexpr int kPrimBatch = 42; // vertices a batch
 constexpr uint32_t kFanAt = 0x56, kTagAt = 0xD2, kHeadAt = 2, kPosAt = 3, kUvAt = 4, kColAt = 5;
 
 uint32_t F(float f) {
@@ -109,7 +109,7 @@ uint32_t *PrimBatch(uint32_t *w, const ZoPrimVtx *v, int k, int group, Form form
 
 // The words a primitive of n vertices needs at most (tags included).
 int PrimWords(int n) {
-    return 16 + (n / kQuadBatch + 1) * 20 + 9 * n;
+    return 16 + (n / (kPrimBatch - 2) + 1) * 20 + 9 * n;
 }
 
 // The batches of a generic primitive after its fan template.
@@ -208,30 +208,6 @@ void *ZoRndrAllocVU1Unpack(int n) {
     std::memset(w + 2, 0, 4 * size_t(n));
     ZoDmaTagClose(w + 2 + n);
     return p;
-}
-
-int ZoRndrClipQuads(const ZoPrimVtx *v, int count, int, ZoRndrStream *s) {
-    if (count < 0)
-        count = 0;
-    uint32_t *w = OpenClipped(s, count);
-    if (!w)
-        return 1;
-    for (int left = count; left >= 4;) {
-        const int k = left > 42 ? kQuadBatch : left - left % 4;
-        w = BatchHead(w, v, k);
-        *w++ = ZoVifStcycl(3, 2);
-        *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), kPosAt, ZOVIF_UNPACK_REL);
-        for (int i = 0; i < k; i++) {
-            w = ZoQwPut(w, F(v[i].x), F(v[i].y), F(v[i].z), 0x7FFFu + (i % 4 < 2 ? 1u : 0u));
-            w = ZoQwPut(w, Fixed(v[i].u), Fixed(v[i].v), 0, 0);
-        }
-        *w++ = ZoVifStcycl(1, 1);
-        *w++ = ZoVifMscal(0x306);
-        v += k;
-        left -= k;
-    }
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(w));
-    return 1;
 }
 
 int ZoRndrClipPrims(const ZoPrimVtx *v, int count, int group, ZoRndrStream *s) {

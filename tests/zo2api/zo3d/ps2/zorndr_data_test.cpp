@@ -1,5 +1,5 @@
 // Data batches and VU1 data packets read back from the packets they write:
-// batch sizes and kick words of the clipped primitives, the blend upload,
+// batch sizes and kick words of the clipped groups, the blend upload,
 // the data batch's header and calls, the effect sprite.
 #include <gtest/gtest.h>
 
@@ -78,41 +78,6 @@ class DataPackets : public zotest::FrameSystem {
         return out;
     }
 };
-
-TEST_F(DataPackets, QuadsDrawWholeQuadsInBatchesOfAtMost40) {
-    struct Case {
-        int count;
-        std::vector<std::pair<uint32_t, uint32_t>> batches;
-    } const cases[] = {
-        {0, {}}, {3, {}}, {6, {{4, 0x306}}}, {44, {{40, 0x306}, {4, 0x306}}}, {42, {{40, 0x306}}}};
-    for (const Case &c : cases) {
-        ZoRndrStream *s = ZoRndrMainStream;
-        s->head = nullptr;
-        ZoPacketChainLink(s);
-        const std::vector<ZoPrimVtx> v = Verts(c.count);
-        EXPECT_EQ(ZoRndrClipQuads(v.data(), c.count, 0, s), 1);
-        ZoRndrStreamClose(s);
-        const std::vector<uint32_t> w = Words(s);
-        ASSERT_FALSE(w.empty()) << c.count;
-        EXPECT_EQ(w[0], 0x6C010056u); // the fan template
-        EXPECT_EQ(Batches(w), c.batches) << c.count;
-    }
-}
-
-TEST_F(DataPackets, QuadVerticesCarryTheirKickAndTwelveBitTextureCoordinates) {
-    const std::vector<ZoPrimVtx> v = Verts(4);
-    const std::vector<uint32_t> w =
-        Drawn([&](ZoRndrStream *s) { ZoRndrClipQuads(v.data(), 4, 0, s); });
-    const size_t at = Find(w, 0x6C088003u); // 2k = 8 quadwords to relative 3
-    ASSERT_LT(at, w.size());
-    const uint32_t kicks[4] = {0x8000, 0x8000, 0x7FFF, 0x7FFF};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(w[at + 1 + 8 * size_t(i) + 3], kicks[i]);
-        EXPECT_EQ(w[at + 1 + 8 * size_t(i) + 4], 2048u); // u 0.5
-        EXPECT_EQ(w[at + 1 + 8 * size_t(i) + 5], 4096u);
-    }
-    EXPECT_EQ(w[at - 1], 0x01000203u); // STCYCL 3,2
-}
 
 TEST_F(DataPackets, GroupsDropTheirRemainderAndKickTheFirstTwoOfEachGroup) {
     const std::vector<ZoPrimVtx> v = Verts(50);
