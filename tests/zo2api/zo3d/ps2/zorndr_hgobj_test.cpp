@@ -12,6 +12,7 @@
 
 #include "frame_fixture.h"
 #include "golden.h"
+#include "placement.h"
 #include "platform/display/display.h"
 #include "ps2dma.h"
 #include "stream_tags.h"
@@ -26,19 +27,11 @@
 
 namespace {
 
+using zotest::Addr;
+using zotest::At;
 using zotest::StreamTags;
 using zotest::TagId;
 using zotools::Vu1Vertex;
-
-uint32_t Addr(const void *p) {
-    return uint32_t(reinterpret_cast<uintptr_t>(p));
-}
-
-VuMtx At(float x, float y, float z) {
-    VuMtx m = ZoMtxIdentityConst;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
 
 // A turn of a degrees about y (or z), then the move.
 VuMtx Turn(float a, bool aboutZ, float x, float y, float z) {
