@@ -6,41 +6,21 @@
 // the same iterations.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "console_main.h"
+#include "vu1_bench.h"
 #include "zorndr_vu1.h"
 
 namespace {
 
+using zobench::Float;
+using zobench::NullSink;
+using zobench::Pad;
+using zobench::Upload;
+
 constexpr uint32_t kBatch = 42, kBatches = 64;
-
-struct NullSink : hw::GsSink {
-    uint64_t writes = 0;
-    void WriteRegister(uint32_t, uint64_t) override { writes++; }
-    void WriteImage(const uint64_t *, uint32_t) override {}
-    uint32_t ReadImage(uint64_t *, uint32_t) override { return 0; }
-};
-
-void Float(std::vector<uint32_t> &w, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    w.push_back(v);
-}
-
-void Pad(std::vector<uint32_t> &w) {
-    while (w.size() % 4)
-        w.push_back(0);
-}
-
-// Sends a block's upload as its CALL would: the tag's VIF words, then the rest.
-void Upload(hw::Vif &vif, int block) {
-    const uint32_t *b = ZoRndrProgramBlock(block);
-    vif.FeedTagWords(b + 2);
-    vif.FeedQwords(b + 4, uint32_t(ZoRndrProgramBlockSize(block)));
-}
 
 // The view matrices and a model matrix with the matrix set-up started.
 std::vector<uint32_t> Matrices(const float *view, const float *clip) {
@@ -113,33 +93,11 @@ void BM_Vu1BatchVsPlainLoop(benchmark::State &state) {
         pos[i][2] = 2.0f + 0.01f * float(i);
     }
     const std::vector<uint32_t> batch = Batch(pos);
-    const uint32_t qwc = uint32_t(batch.size() / 4);
     alignas(16) float out[kBatch * 8];
-    using Clock = std::chrono::steady_clock;
-    Clock::duration program{}, plain{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (uint32_t b = 0; b < kBatches; b++) {
-            m.vif1.FeedTagWords(nop);
-            m.vif1.FeedQwords(batch.data(), qwc);
-        }
-        const auto t1 = Clock::now();
-        for (uint32_t b = 0; b < kBatches; b++) {
-            PlainLoop(pos, view, clip, out);
-            benchmark::DoNotOptimize(out);
-            benchmark::ClobberMemory();
-        }
-        const auto t2 = Clock::now();
-        program += t1 - t0;
-        plain += t2 - t1;
-    }
-    const double verts = double(state.iterations()) * kBatches * kBatch;
-    const double tp = std::chrono::duration<double>(program).count();
-    const double tl = std::chrono::duration<double>(plain).count();
-    state.counters["program_Mvps"] = verts / tp / 1e6;
-    state.counters["plain_Mvps"] = verts / tl / 1e6;
-    state.counters["vs_plain_loop"] = tl / tp;
-    state.counters["gs_writes_per_vertex"] = double(sink.writes) / verts;
+    zobench::TimeAgainstPlain(state, m, sink, batch, kBatches, kBatch, [&] {
+        PlainLoop(pos, view, clip, out);
+        benchmark::DoNotOptimize(out);
+    });
     ZoRndrVu1Unregister();
     m.gif.SetSink(old);
     hw::gfx::ResetPath();

@@ -22,6 +22,7 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogscn.h"
+#include "zohgobj.h"
 #include "zomath.h"
 #include "zomem.h"
 #include "zonet.h"
@@ -49,13 +50,32 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
+// The disc's sample jointed object at its joints' rest pose, small, to the
+// left of the sample scene.
+int DrawSampleObject(ZoHGobj *obj) {
+    constexpr int kJoints = 8;
+    alignas(16) VuMtx joints[kJoints];
+    const int n = obj->jointCount < kJoints ? obj->jointCount : kJoints;
+    for (int j = 0; j < n; j++)
+        ZoHGobjJointMatrix(obj, uint8_t(j), joints, &joints[j]);
+    VuMtx at = ZoMtxIdentityConst;
+    for (int k = 0; k < 3; k++)
+        at.m[k][k] = 0.2f;
+    at.m[3][0] = -0.92f, at.m[3][1] = -0.46f, at.m[3][2] = 1.5f;
+    const int16_t parts[2] = {0, 1};
+    return ZoRndrHGobjNoBlend(obj, &at, obj->partCount < 2 ? obj->partCount : 2, parts, joints);
+}
+
 // Where the main loop begins: one frame of what the engine can draw (the
-// disc's sample scene seen from the origin, then a line of text), its
-// picture, and a clean stop.
+// disc's sample scene seen from the origin with the sample jointed object,
+// then a line of text), its picture, and a clean stop.
 int FirstFrame() {
     ZoGScn *scene = ZoGScnRead(&BigBufferTop, BigBufferEnd, "cdrom0:\\TARNEVOX\\SAMPLE.GSC;1");
     if (!scene)
         ZO_WARNING("No sample scene to draw");
+    ZoHGobj *object = ZoGHGRead("cdrom0:\\TARNEVOX\\SAMPLE.GHG;1", &BigBufferTop, BigBufferEnd);
+    if (!object)
+        ZO_WARNING("No sample object to draw");
     ZoCamera *camera = ZoCameraCreate();
     if (camera)
         ZoCameraSet(camera);
@@ -64,6 +84,8 @@ int FirstFrame() {
     ZoRndrClear(0xB00, 0x80301008, 1.0f);
     if (scene && scene->displayScene)
         ZoDisplaySceneRender(scene->displayScene);
+    if (object)
+        DrawSampleObject(object);
     ZoQFntSetRenderState(nullptr);
     ZoQFntSetScale(nullptr, 1.0f, 1.0f);
     ZoQFntSetColour(nullptr, 0x80808080);
@@ -73,6 +95,7 @@ int FirstFrame() {
     FrameTiming.dt = ZoFrameEnd();
     UpdateFrameTime();
     ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
+    ZoHGobjDestroy(object);
     if (scene)
         ZoGScnDestroy(scene);
     ZoCameraDestroy(camera);

@@ -73,6 +73,18 @@ std::vector<uint8_t> SelfRelImage::BytesAt(size_t fileOffset) const {
     return out;
 }
 
+void PutQw(std::vector<uint8_t> *out, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    for (uint32_t v : {a, b, c, d})
+        for (int i = 0; i < 4; i++)
+            out->push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
 void PutTag(std::vector<uint8_t> *out, uint32_t id, uint32_t qwc, uint32_t address) {
     Put32(out, (id << 28) | qwc);
     Put32(out, address);

@@ -43,6 +43,9 @@ class SelfRelImage {
 constexpr uint32_t GSC_TAG_CNT = 1, GSC_TAG_NEXT = 2, GSC_TAG_REF = 3, GSC_TAG_CALL = 5,
                    GSC_TAG_RET = 6;
 void PutTag(std::vector<uint8_t> *out, uint32_t id, uint32_t qwc, uint32_t address);
+// One quadword of four little-endian words; a float's bits as a word.
+void PutQw(std::vector<uint8_t> *out, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+uint32_t FloatBits(float f);
 
 struct GscTexture {
     std::vector<uint8_t> image; // a texture image (".pnt" layout)
@@ -176,7 +179,7 @@ std::vector<uint8_t> Ani3Image(uint32_t base, const std::array<uint32_t, 3> &tab
 // render-state record, and one slot of that block.
 struct DisplayBlockParts {
     size_t items, block, record, slot; // offsets in the image
-    size_t link;                 // the block's link item, behind the geometry
+    size_t link;                       // the block's link item, behind the geometry
 };
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
                                     const std::vector<std::array<uint32_t, 4>> &geometry = {});

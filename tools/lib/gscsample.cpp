@@ -12,16 +12,8 @@ namespace zotools {
 
 namespace {
 
-void Put(std::vector<uint8_t> *out, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    for (uint32_t v : {a, b, c, d})
-        for (int i = 0; i < 4; i++)
-            out->push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
+constexpr auto Put = PutQw;
+constexpr auto Bits = FloatBits;
 
 } // namespace
 

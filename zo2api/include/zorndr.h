@@ -283,6 +283,29 @@ int ZoRndrOtBucketInsert(const void *data, float key); // 0: node pool exhausted
 void ZoRndrOtInsertItem(ZoRndrOtItem *item);
 void ZoRndrOtFlush();
 
+// Data batches: a caller's block (its 48-byte header copied per call, its
+// chain from byte 48 called in place, the program start at 0x870) with the
+// caller's data chain, on the batch stream; types above 7 get no set-up.
+void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *material, const VuMtx *matrix, int type,
+                     float a, float b, float c, float d, float e);
+// A RET-ended upload of the word n and n words (filled at byte 24) to VU 99;
+// null without packet space.
+void *ZoRndrAllocVU1Unpack(int n);
+// Loose clipped primitives into a stream the caller has linked (the quads
+// are zorndr_util.h's): groups of group vertices (3: triangles) in two
+// packings; a remainder smaller than a group is not drawn. Both return 1.
+int ZoRndrClipPrims(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
+int ZoRndrClipPrimsB(const ZoPrimVtx *vertices, int count, int group, ZoRndrStream *stream);
+// The same built at packet (a RET-opened packet ended with FLUSHA); its bytes
+// through size. With a table, each batch appends {vertex count, 0, 0, address
+// of its 16-bit texture block} and counts it.
+void *ZoRndrClipPrimsPacket(const ZoPrimVtx *vertices, int count, int group, void *packet,
+                            uint32_t *size, uint32_t *table, int32_t *tableCount);
+// Screen-effect packets of the program entries 0x300 and 0x302 (p: four
+// floats and a word), drawn on the main stream at drawing offset 0.
+void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *material);
+void *ZoRndrEffectPacketSprite(int entry, const float *p);
+
 // Geometry objects and static specials. Every draw returns its clip result
 // (0 outside, 1 inside, 2 crossing the guard band) and writes, per geometry
 // element and material pass, a CALL of the element's prebuilt packet into the
@@ -304,6 +327,51 @@ int ZoRndrSpecialDrawAt(const ZoHSpecial *h, VuMtx *matrix, float fade);
 int ZoRndrInstanceDrawFaded(const ZoHSpecial *h, VuMtx *matrix, float fade);
 int ZoRndrSpecialUseFadeProgram(const ZoHSpecial *h); // materials given the fade program
 void ZoRndrFadeCallback(ZoRndrStream *stream, const VuMtx *matrix, int clip);
+
+// Hierarchical objects: rigid objects at their joints and skinned geometry
+// moved by the skin matrices (inverse bind x joint, made per draw in the frame
+// packet memory); parts is n int16 part indexes, null for part 0 alone; blends
+// one blend packet per list entry, or null. Shadow casters of an object in
+// range are queued for the frame's shadow pass (also off screen when
+// offscreen is set). Results as the object draws: 0 when nothing was drawn.
+struct ZoHGobj;
+int ZoRndrHGobj(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts, const VuMtx *joints,
+                const void *const *blends, int offscreen);
+int ZoRndrHGobjNoBlend(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts,
+                       const VuMtx *joints);
+// Skinned geometry with the current skin matrices; the clip result (0 for r 0).
+int ZoRndrGobjSkinned(ZoGobj *gobj, const VuMtx *matrix, int jointCount, const VuMtx *joints,
+                      const void *blend, int clip, const ZoVec *reference);
+const VuMtx *ZoRndrSkinMatrices();        // of the object drawn last; null before
+void ZoRndrSetElementSelect(int element); // -1 (the default): every element
+// A queued joint shadow, read by the frame's shadow pass.
+struct ZoRndrShadowRecord {
+    float world[4][4]; // joint x object matrix
+    void *shapesA, *shapesB;
+    void **entries; // null without a mesh
+    float direction[3];
+    uint32_t strength; // the stored colour's top byte: bit 7 class, bits 0-6 strength
+    float dist1, dist2;
+    uint8_t countA, countB, entryCount;
+    uint8_t object; // low byte of the object serial number
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoRndrShadowRecord) == 104, "shadow record layout");
+constexpr int ZORNDR_SHADOW_MAX = 384;
+const ZoRndrShadowRecord *ZoRndrShadowTable(int *count);
+void ZoRndrSetShadowParams(const float *direction, uint32_t colour, float dist1, float dist2);
+void ZoRndrSetShadowsEnabled(int on);
+int ZoRndrShadowsEnabled();
+// Blobs: world points with a radius, a strength (low byte: the corners' alpha)
+// and turns (65536 a turn); null when off screen or the queue is full.
+struct ZoRndrBlob {
+    float centre[3];
+    float radius;
+    int16_t strength, ax, ay, az;
+};
+static_assert(sizeof(ZoRndrBlob) == 24, "blob record layout");
+constexpr int ZORNDR_BLOB_MAX = 128;
+ZoRndrBlob *ZoRndrBlobAdd(const ZoVec *centre, int strength, int ax, int ay, int az, float radius);
+const ZoRndrBlob *ZoRndrBlobQueue(int *count);
 
 // Burst batches: one object at many matrices, each element's stream linked
 // once per material pass. One burst is open at a time; every flush closes it

@@ -231,6 +231,28 @@ struct Draw2DState {
     int debugCount = 0, debugCount2D = 0;
 };
 
+// Data batches: the reference point and vector of batch types 6 and 7.
+struct DataState {
+    float refPoint[3] = {}, refVector[3] = {};
+};
+
+// Hierarchical objects: the frame's shadow table and blob queue, the shadow
+// parameters and the skin matrices of the object being drawn.
+struct HGobjState {
+    ZoRndrShadowRecord shadows[ZORNDR_SHADOW_MAX] = {};
+    int shadowCount = 0;
+    uint32_t serial = 0;
+    float shadowDir[3] = {0.0f, -0.75f, -0.75f};
+    uint32_t shadowColour = 0x20404040; // stored form of 0x10808080
+    float shadowDist1 = 4.0f, shadowDist2 = 6.0f;
+    int shadowsEnabled = 1;
+    ZoRndrBlob blobs[ZORNDR_BLOB_MAX] = {};
+    int blobCount = 0;
+    const VuMtx *skinMatrices = nullptr; // in the frame packet memory
+    int skinCount = 0;                   // matrices there
+    int elementSelect = -1;              // -1: every element of a skinned object
+};
+
 // The uploaded program blocks.
 struct Vu1State {
     uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS] = {};
@@ -249,6 +271,8 @@ struct RndrState {
     ClipState clip;
     GobjState gobj;
     Draw2DState draw2d;
+    HGobjState hgobj;
+    DataState data;
     Vu1State vu1;
     // Back to the start state, built in place: the record is large and its
     // burst points into itself.

@@ -214,6 +214,9 @@ void ZoRndrInit(int halfSize, uint32_t *poolTop, uint32_t poolEnd) {
     ZoQFntInitDefault(&top, ZoPtr<uint8_t>(poolEnd));
     *poolTop = ZoAddr(top);
     ZoRndrDefaultBlendPacket();
+    static constexpr float kShadowDirection[3] = {0.0f, -0.75f, -0.75f};
+    ZoRndrSetShadowParams(kShadowDirection, 0x10808080, 4.0f, 6.0f);
+    rndr.hgobj.blobCount = 0;
     ZoRndrShapePacket1();
     ZoRndrShapePacket2();
     ZoRndrEffectTargetsInit();
@@ -250,6 +253,7 @@ ZoMtl *ZoRndrEffectTarget(int which) {
 }
 
 void ZoRndrInitTables(const uint8_t *bytes) {
+    rndr.hgobj.shadowCount = 0;
     wobbleRows = ZoRoundUpPow2(ZoVideo.height) / 16 + 1;
     if (wobbleRows > ZORNDR_WOBBLE_ROWS)
         wobbleRows = ZORNDR_WOBBLE_ROWS;

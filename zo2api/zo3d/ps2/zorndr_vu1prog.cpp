@@ -13,9 +13,11 @@
 // The programs, by block:
 //   3, 23 (kinds 6, 7; lower)  matrix set-up at 0 and 2; at 10 the start of
 //                              the upper program for what follows
-//   5, 6, 9, 10, 12, 15, 20    clipped-primitive batches: triangles at 0x300,
-//   (kinds 4, 3, the batch     quads at 0x306
-//   stream, 0, 1, 2, 5; upper)
+//   4, 5, 6, 7, 9, 10, 12, 15, clipped-primitive batches: triangles at 0x300,
+//   20 (the lit and specular   quads at 0x306, in every layout of
+//   materials', kinds 4, 3,    zorndr_vu1.h (lit, skinned, lists)
+//   the batch stream, 0, 1, 2,
+//   5; upper)
 //   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
 //                              of a 2D packet
 //   2 (the fonts'; upper)      glyph sprites at 0x300, reached by the MSCNT
@@ -31,9 +33,10 @@
 // and written by the matrix set-up for the batch programs:
 //   24-27   model-to-screen matrix           28-31 model-to-clip matrix
 //   32      x: 1 when batches need clipping (MSCAL 2), 0 when wholly inside
-// Relative to the double-buffer TOP, a batch of the clipped-primitive layout:
-//   2       x: 3 x vertex count (zeroed once drawn, so a later MSCNT on the
-//           same buffer draws nothing)
+// Relative to the double-buffer TOP, a batch of the clipped-primitive layout
+// (zorndr_vu1.h has the lit and skinned vertices and the skin palette):
+//   2       x: vertex quadwords (zeroed once drawn, so a later MSCNT on the
+//           same buffer draws nothing), y: layout bits ZORNDR_BATCH_...
 //   3+3i    x, y, z (floats), w word: the vertex's kick flag
 //   4+3i    u, v, p, q x 4096 (integers)     5+3i  colour R, G, B, A
 //   210     the batch's GIF tag template (NLOOP = vertex count)
@@ -45,8 +48,9 @@
 //           set, then its vertices in the same three registers.
 // Matrices are row-vector ones: a point p maps to p.x row0 + p.y row1 +
 // p.z row2 + row3.
+#include <cmath>
 #include <cstring>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "platform/api.h"
 #include "zorndr_vu1.h"
@@ -56,8 +60,9 @@ namespace {
 
 using Ctx = hw::Vu1::Context;
 
-constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuModelScreen = 24,
-                   kVuModelClip = 28, kVuClipOn = 32, kVuFanTag = 86;
+constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuLights = 12, kVuMtlColour = 19,
+                   kVuLightMode = 23, kVuModelScreen = 24, kVuModelClip = 28, kVuClipOn = 32,
+                   kVuFanTag = 86;
 constexpr uint32_t kRelCount = 2, kRelVerts = 3, kRelTag = 210, kRelOut = 212, kRelFan = 340;
 constexpr int kMaxBatch = 42;
 constexpr uint32_t kTagIip = 1u << 18; // PRIM's shading bit in a GIF tag's second word
@@ -184,22 +189,116 @@ void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Ve
     ctx.Kick(top + kRelFan);
 }
 
-// One batch: every vertex transformed to clip and screen space, each
+// The batch's layout flags (header y, ZORNDR_BATCH_...) as a template
+// argument, so each layout's vertex loop is branch-free.
+constexpr uint32_t kList = ZORNDR_BATCH_LIST, kNormals = ZORNDR_BATCH_NORMALS,
+                   kSkin = ZORNDR_BATCH_SKIN;
+
+inline __m128 Dot3(__m128 x, __m128 y, __m128 z, const __m128 *r) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])), _mm_mul_ps(z, r[2]));
+}
+#define ZO_SPLAT(v, i) _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i))
+
+// What lights a vertex, read once a batch: the light mode's inputs and the
+// model's rotation rows for the normals.
+struct Lighting {
+    int mode = 0;      // ZORNDR_LIGHT_...
+    __m128 model[3];   // the model matrix's rows: normals to world space
+    __m128 dirs[3];    // VU 12-14: directions transposed (x, y, z rows)
+    __m128 colours[3]; // VU 15-17: light colours
+    __m128 ambient;    // VU 18
+    __m128 tint;       // the material colour / 128 (VU 19)
+    __m128 env[4];     // VU 12-15 in the mapping mode: normal to texture coordinates
+};
+
+void ReadLighting(const Ctx &ctx, Lighting &l) {
+    l.mode = int(ctx.Qword(kVuLightMode)[0] & 0xFFFF);
+    const float *m = ctx.Vec(kVuModel);
+    for (int i = 0; i < 3; i++)
+        l.model[i] = _mm_loadu_ps(m + 4 * i);
+    for (int i = 0; i < 3; i++) {
+        l.dirs[i] = _mm_loadu_ps(ctx.Vec(kVuLights + uint32_t(i)));
+        l.colours[i] = _mm_loadu_ps(ctx.Vec(kVuLights + 3 + uint32_t(i)));
+    }
+    l.ambient = _mm_loadu_ps(ctx.Vec(kVuLights + 6));
+    l.tint = _mm_mul_ps(_mm_loadu_ps(ctx.Vec(kVuMtlColour)), _mm_set1_ps(1.0f / 128.0f));
+    for (int i = 0; i < 4; i++)
+        l.env[i] = _mm_loadu_ps(ctx.Vec(kVuLights + uint32_t(i)));
+}
+
+// Lights one vertex from its object-space normal: directional lights mode,
+// colour x (ambient + sum of max(0, n . towards light) x light colour) x
+// tint, alpha kept; mapping mode, texture coordinates from the normal.
+inline void Light(const Lighting &l, __m128 n, Vert &o) {
+    // The normal in world space, normalised (the model may scale).
+    n = Dot3(ZO_SPLAT(n, 0), ZO_SPLAT(n, 1), ZO_SPLAT(n, 2), l.model);
+    __m128 len = _mm_mul_ps(n, n);
+    len = _mm_add_ps(_mm_add_ps(ZO_SPLAT(len, 0), ZO_SPLAT(len, 1)), ZO_SPLAT(len, 2));
+    const float l2 = _mm_cvtss_f32(len);
+    if (l2 > 0.0f)
+        n = _mm_mul_ps(n, _mm_set1_ps(1.0f / std::sqrt(l2)));
+    const __m128 nx = ZO_SPLAT(n, 0), ny = ZO_SPLAT(n, 1), nz = ZO_SPLAT(n, 2);
+    if (l.mode == ZORNDR_LIGHT_DIRECTIONAL) {
+        const __m128 d = _mm_max_ps(Dot3(nx, ny, nz, l.dirs), _mm_setzero_ps());
+        __m128 light =
+            _mm_add_ps(l.ambient, _mm_add_ps(_mm_add_ps(_mm_mul_ps(ZO_SPLAT(d, 0), l.colours[0]),
+                                                        _mm_mul_ps(ZO_SPLAT(d, 1), l.colours[1])),
+                                             _mm_mul_ps(ZO_SPLAT(d, 2), l.colours[2])));
+        light = _mm_mul_ps(light, l.tint);
+        alignas(16) float f[4];
+        _mm_store_ps(f, _mm_mul_ps(_mm_loadu_ps(o.col), light));
+        for (int j = 0; j < 3; j++)
+            o.col[j] = f[j] > 255.0f ? 255.0f : f[j];
+    } else if (l.mode == ZORNDR_LIGHT_MAPPED) {
+        alignas(16) float t[4];
+        _mm_store_ps(t, _mm_add_ps(Dot3(nx, ny, nz, l.env), l.env[3]));
+        o.t[0] = t[0];
+        o.t[1] = t[1];
+    }
+}
+
+// The blend of a skinned vertex's palette matrices by its weights (each
+// weight's lowest byte the palette slot), in rows.
+inline void Blend(const Ctx &ctx, uint32_t palette, const uint32_t *skin, __m128 *rows) {
+    rows[0] = rows[1] = rows[2] = rows[3] = _mm_setzero_ps();
+    for (int k = 0; k < 4; k++) {
+        const uint32_t w = skin[k];
+        if (!(w & ~0xFFu))
+            continue;
+        float f;
+        const uint32_t bits = w & ~0xFFu;
+        std::memcpy(&f, &bits, 4);
+        const float *m = ctx.Vec(palette + 4 * ((w & 0xFF) % ZORNDR_SKIN_SLOTS));
+        const __m128 wk = _mm_set1_ps(f);
+        for (int r = 0; r < 4; r++)
+            rows[r] = _mm_add_ps(rows[r], _mm_mul_ps(wk, _mm_loadu_ps(m + 4 * r)));
+    }
+}
+
+// One batch: every vertex (skinned by its palette, lit from its normal when
+// the layout carries them) transformed to clip and screen space, each
 // triangle the strip closes tested against the guard band: inside ones are
 // drawn in the batch's packet, wholly outside ones dropped (ADC), crossing
-// ones clipped and kicked as fans (ADC in the packet). kickBit picks the
-// w-word bit that marks a vertex that closes no triangle.
-void ClipBatch(Ctx &ctx, uint32_t kickMask) {
+// ones clipped and kicked as fans (ADC in the packet). kickMask picks the
+// w-word bit that marks a vertex that closes no triangle; a list batch marks
+// the first two of every three itself.
+template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words) {
+    constexpr uint32_t stride = 3 + ((kLayout & kNormals) ? 1 : 0) + ((kLayout & kSkin) ? 1 : 0);
+    constexpr uint32_t normalAt = 3, skinAt = (kLayout & kNormals) ? 4 : 3;
+    constexpr int most = (kLayout & kSkin)      ? ZORNDR_SKIN_MAX_VERTICES
+                         : (kLayout & kNormals) ? ZORNDR_LIT_MAX_VERTICES
+                                                : kMaxBatch;
     const uint32_t top = ctx.top;
-    uint32_t *count = ctx.Qword(top + kRelCount);
-    int n = int(count[0] / 3);
-    count[0] = 0;
+    int n = int(words / stride);
     if (n <= 0)
         return;
-    if (n > kMaxBatch)
-        n = kMaxBatch;
+    if (n > most)
+        n = most;
     const Rows ms(ctx.Vec(kVuModelScreen)), mc(ctx.Vec(kVuModelClip));
     const bool clip = ctx.Qword(kVuClipOn)[0] != 0;
+    Lighting light;
+    if (kLayout & kNormals)
+        ReadLighting(ctx, light);
     Vert v[kMaxBatch];
     int code[kMaxBatch];
     uint32_t *tag = ctx.Qword(top + kRelOut);
@@ -207,18 +306,33 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
     tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
     const bool flat = !(tag[1] & kTagIip);
     for (int i = 0; i < n; i++) {
-        const uint32_t base = top + kRelVerts + 3 * uint32_t(i);
+        const uint32_t base = top + kRelVerts + stride * uint32_t(i);
         const float *p = ctx.Vec(base);
         const int32_t *uv = reinterpret_cast<const int32_t *>(ctx.Qword(base + 1));
         const int32_t *col = reinterpret_cast<const int32_t *>(ctx.Qword(base + 2));
         Vert &o = v[i];
-        const __m128 x = _mm_set1_ps(p[0]), y = _mm_set1_ps(p[1]), z = _mm_set1_ps(p[2]);
+        __m128 x = _mm_set1_ps(p[0]), y = _mm_set1_ps(p[1]), z = _mm_set1_ps(p[2]);
+        __m128 normal = _mm_setzero_ps();
+        if (kLayout & kNormals)
+            normal = _mm_loadu_ps(ctx.Vec(base + normalAt));
+        if (kLayout & kSkin) {
+            __m128 b[4];
+            Blend(ctx, top + ZORNDR_SKIN_PALETTE, ctx.Qword(base + skinAt), b);
+            const __m128 q = _mm_add_ps(Dot3(x, y, z, b), b[3]);
+            x = ZO_SPLAT(q, 0), y = ZO_SPLAT(q, 1), z = ZO_SPLAT(q, 2);
+            if (kLayout & kNormals)
+                normal = Dot3(ZO_SPLAT(normal, 0), ZO_SPLAT(normal, 1), ZO_SPLAT(normal, 2), b);
+        }
         _mm_store_ps(o.s, ms.Point(x, y, z));
         o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
         o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
-        for (int j = 0; j < 4; j++)
-            o.col[j] = float(col[j]);
+        _mm_storeu_ps(o.col,
+                      _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
+        if (kLayout & kNormals)
+            Light(light, normal, o);
         uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
+        if (kLayout & kList)
+            adc |= i % 3 != 2;
         if (clip) {
             _mm_store_ps(o.c, mc.Point(x, y, z));
             code[i] = Outcode(o.c);
@@ -234,6 +348,32 @@ void ClipBatch(Ctx &ctx, uint32_t kickMask) {
         Emit(ctx.Qword(top + kRelOut + 1 + 3 * uint32_t(i)), o, adc);
     }
     ctx.Kick(top + kRelOut);
+}
+
+// Reads the batch header (x: vertex quadwords, y: layout) and consumes it,
+// so a later MSCNT on the same buffer draws nothing.
+void ClipBatch(Ctx &ctx, uint32_t kickMask) {
+    uint32_t *head = ctx.Qword(ctx.top + kRelCount);
+    const uint32_t words = head[0], layout = head[1] & (kList | kNormals | kSkin);
+    head[0] = 0;
+    switch (layout) {
+    case 0:
+        return ClipBatchOf<0>(ctx, kickMask, words);
+    case kList:
+        return ClipBatchOf<kList>(ctx, kickMask, words);
+    case kNormals:
+        return ClipBatchOf<kNormals>(ctx, kickMask, words);
+    case kNormals | kList:
+        return ClipBatchOf<kNormals | kList>(ctx, kickMask, words);
+    case kSkin:
+        return ClipBatchOf<kSkin>(ctx, kickMask, words);
+    case kSkin | kList:
+        return ClipBatchOf<kSkin | kList>(ctx, kickMask, words);
+    case kSkin | kNormals:
+        return ClipBatchOf<kSkin | kNormals>(ctx, kickMask, words);
+    default:
+        return ClipBatchOf<kSkin | kNormals | kList>(ctx, kickMask, words);
+    }
 }
 
 // ---- 2D rectangles (upper program of the overlay) ---------------------------
@@ -354,8 +494,10 @@ bool LowerSetup(int block) {
 // program kinds 0-5 and the batch stream's.
 bool UpperBatch(int block) {
     switch (block) {
+    case 4:
     case 5:
     case 6:
+    case 7:
     case 9:
     case 10:
     case 12:

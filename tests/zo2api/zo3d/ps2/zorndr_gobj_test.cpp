@@ -11,6 +11,7 @@
 #include "fatal_trap.h"
 #include "frame_fixture.h"
 #include "golden.h"
+#include "placement.h"
 #include "gscsample.h"
 #include "platform/display/display.h"
 #include "ps2dma.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using zotest::Addr;
+using zotest::At;
 using zotest::StreamTags;
 using zotest::TagId;
 
@@ -53,16 +56,6 @@ std::vector<uint32_t> MatrixEntries(const ZoRndrStream *s) {
         if (TagId(t) == ZODMA_CNT && t->mark == ZODMA_MTXLOAD)
             out.push_back(reinterpret_cast<const uint32_t *>(t + 5)[3] & 0x7FF);
     return out;
-}
-
-uint32_t Addr(const void *p) {
-    return uint32_t(reinterpret_cast<uintptr_t>(p));
-}
-
-VuMtx At(float x, float y, float z) {
-    VuMtx m = ZoMtxIdentityConst;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
 }
 
 // Objects with their own elements and stand-in packets (never sent).

@@ -207,6 +207,134 @@ TEST_F(ZoRndrVu1Programs, OnlyTheResidentBlockRuns) {
     EXPECT_EQ(Qw(32)[0], 7u);
 }
 
+// A batch of the given layout at the first buffer: per vertex its
+// quadwords after the position, uv and colour of In.
+struct Extra {
+    float normal[3];
+    uint32_t skin[4];
+};
+
+class ZoRndrVu1Layouts : public ZoRndrVu1Programs {
+  protected:
+    void Layout(const std::vector<In> &v, const std::vector<Extra> &x, uint32_t layout) {
+        const uint32_t stride =
+            3 + (layout & ZORNDR_BATCH_NORMALS ? 1 : 0) + (layout & ZORNDR_BATCH_SKIN ? 1 : 0);
+        Qw(kTop + 2)[0] = stride * uint32_t(v.size());
+        Qw(kTop + 2)[1] = layout;
+        Tag(kTop + 210, kStripTag | v.size());
+        for (size_t i = 0; i < v.size(); i++) {
+            const uint32_t at = kTop + 3 + stride * uint32_t(i);
+            float *p = Vec(at);
+            p[0] = v[i].x, p[1] = v[i].y, p[2] = v[i].z;
+            std::memcpy(&p[3], &v[i].flag, 4);
+            int32_t *t = reinterpret_cast<int32_t *>(Qw(at + 1));
+            t[0] = int32_t(v[i].u * 4096), t[1] = int32_t(v[i].v * 4096), t[2] = t[3] = 0;
+            std::memcpy(Qw(at + 2), v[i].rgba, 16);
+            uint32_t next = at + 3;
+            if (layout & ZORNDR_BATCH_NORMALS)
+                std::memcpy(Vec(next++), x[i].normal, 12);
+            if (layout & ZORNDR_BATCH_SKIN)
+                std::memcpy(Qw(next), x[i].skin, 16);
+        }
+    }
+    void LightMode(uint32_t mode) { Qw(23)[0] = mode; }
+    std::vector<uint64_t> Colours() const {
+        std::vector<uint64_t> out;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kRgbaq)
+                out.push_back(w.value & 0xFFFFFFFF);
+        return out;
+    }
+    static uint32_t Weight(float w, uint32_t slot) {
+        uint32_t u;
+        std::memcpy(&u, &w, 4);
+        return (u & ~0xFFu) | slot;
+    }
+};
+
+TEST_F(ZoRndrVu1Layouts, AListBatchClosesATriangleEveryThirdVertex) {
+    Run(0);
+    std::vector<In> v;
+    for (int i = 0; i < 6; i++)
+        v.push_back({0.1f * float(i), 0.1f * float(i % 3), 0.5f, 0, 0, 0, {}});
+    Layout(v, {}, ZORNDR_BATCH_LIST);
+    Run(ZORNDR_PROGRAM_UPPER);
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 6u);
+    for (size_t i = 0; i < 6; i++)
+        EXPECT_EQ(pos[i].reg, i % 3 == 2 ? hw::gsreg::kXyz2 : hw::gsreg::kXyz3) << i;
+}
+
+TEST_F(ZoRndrVu1Layouts, NormalsAreLitByTheLightModeTheMatrixLoadGave) {
+    // Light 0 towards -z at half strength, a red ambient, the material white.
+    const float lights[7][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-1, 0, 0, 0},   {0.5f, 0.5f, 0.5f, 0},
+                                {0, 0, 0, 0}, {0, 0, 0, 1}, {0.25f, 0, 0, 0}};
+    std::memcpy(Vec(12), lights, sizeof lights);
+    const float white[4] = {128, 128, 128, 128};
+    std::memcpy(Vec(19), white, 16);
+    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {128, 128, 128, 64}},
+                               {0.5f, 0, 0.5f, 1, 0, 0, {128, 128, 128, 64}},
+                               {0, 0.5f, 0.5f, 0, 0, 0, {200, 128, 128, 64}}};
+    const std::vector<Extra> x = {{{0, 0, -2}, {}}, {{0, 0, 1}, {}}, {{0, 0, -1}, {}}};
+    struct Case {
+        uint32_t mode;
+        std::vector<uint64_t> colours;
+    } const cases[] = {
+        {ZORNDR_LIGHT_DIRECTIONAL, {0x40404060, 0x40000020, 0x40404096}}, // facing, away, redder
+        {0, {0x40808080, 0x40808080, 0x408080C8}},                        // colours as given
+    };
+    for (const Case &c : cases) {
+        sink.writes.clear();
+        LightMode(c.mode);
+        Run(0);
+        Layout(v, x, ZORNDR_BATCH_NORMALS);
+        Run(ZORNDR_PROGRAM_UPPER);
+        EXPECT_EQ(Colours(), c.colours) << c.mode;
+    }
+}
+
+TEST_F(ZoRndrVu1Layouts, TheMappedModeMakesTextureCoordinatesFromTheNormal) {
+    const float env[4][4] = {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0, 1}};
+    std::memcpy(Vec(12), env, sizeof env);
+    LightMode(ZORNDR_LIGHT_MAPPED);
+    Run(0);
+    const std::vector<In> v = {
+        {0, 0, 0.5f, 1, 0, 0, {}}, {0.5f, 0, 0.5f, 1, 0, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 0, {}}};
+    Layout(v, {{{1, 0, 0}, {}}, {{0, -1, 0}, {}}, {{0, 0, 1}, {}}}, ZORNDR_BATCH_NORMALS);
+    Run(ZORNDR_PROGRAM_UPPER);
+    std::vector<std::pair<float, float>> st;
+    for (const auto &w : sink.writes)
+        if (w.reg == hw::gsreg::kSt) {
+            float s, t;
+            const uint32_t lo = uint32_t(w.value), hi = uint32_t(w.value >> 32);
+            std::memcpy(&s, &lo, 4);
+            std::memcpy(&t, &hi, 4);
+            st.push_back({s, t});
+        }
+    EXPECT_EQ(st, (std::vector<std::pair<float, float>>{{1.0f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.5f}}));
+}
+
+TEST_F(ZoRndrVu1Layouts, SkinnedVerticesBlendTheirPaletteMatrices) {
+    // Slot 0 moves along x, slot 1 along y; the second vertex half each.
+    const float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    const float b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1};
+    std::memcpy(Vec(kTop + ZORNDR_SKIN_PALETTE), a, 64);
+    std::memcpy(Vec(kTop + ZORNDR_SKIN_PALETTE + 4), b, 64);
+    Run(0);
+    const std::vector<In> v = {
+        {0, 0, 0.5f, 1, 0, 0, {}}, {0, 0, 0.5f, 1, 0, 0, {}}, {0, 0, 0.5f, 0, 0, 0, {}}};
+    const std::vector<Extra> x = {{{}, {Weight(1, 0), 0, 0, 0}},
+                                  {{}, {Weight(0.5f, 0), Weight(0.5f, 1), 0, 0}},
+                                  {{}, {0, Weight(1, 1), 0, 0}}};
+    Layout(v, x, ZORNDR_BATCH_SKIN);
+    Run(ZORNDR_PROGRAM_UPPER);
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 3u);
+    EXPECT_EQ(pos[0].value, Xyz(32768 + 80, 32768, 500));
+    EXPECT_EQ(pos[1].value, Xyz(32768 + 40, 32768 + 40, 500));
+    EXPECT_EQ(pos[2].value, Xyz(32768, 32768 + 80, 500));
+}
+
 // The overlay's 2D program: a rectangle's parameter block, continued by MSCNT.
 TEST_F(ZoRndrVu1Programs, RectangleBecomesASpriteOfItsCorners) {
     Mark(ZORNDR_PROGRAM_UPPER, 1);
