@@ -329,13 +329,13 @@ const ModuleCase kModules[] = {
     {"animation", ZoAnimModuleReset,
      [] {
          ZoAnimBitCount[255] = 8;
-         ZoAnimData.started = 1;
-         ZoAnimData.counted = true;
+         ZoAnimLocal.started = 1;
+         ZoAnimLocal.counted = true;
      },
      [] {
          EXPECT_EQ(ZoAnimBitCount[255], 0);
          EXPECT_EQ(ZoAnimStarted(), 0);
-         EXPECT_FALSE(ZoAnimData.counted);
+         EXPECT_FALSE(ZoAnimLocal.counted);
      }},
     {"animation buffer", ZoAnimBufferModuleReset,
      [] { ZoAnimDefaultBuffer = Fake<ZoAnimBuffer>(); },
