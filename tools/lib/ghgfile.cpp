@@ -1,0 +1,327 @@
+#include "ghgfile.h"
+
+#include <cstring>
+
+#include "gscfile.h"
+#include "gscsample.h"
+#include "pntfile.h"
+#include "zo2api/include/ps2packet.h"
+
+namespace zotools {
+
+namespace {
+
+class Image {
+  public:
+    size_t Reserve(size_t size, size_t align = 4) {
+        while (bytes_.size() % align)
+            bytes_.push_back(0);
+        const size_t at = bytes_.size();
+        bytes_.resize(at + size, 0);
+        return at;
+    }
+    size_t Add(const void *p, size_t size, size_t align = 4) {
+        const size_t at = Reserve(size, align);
+        if (size)
+            std::memcpy(&bytes_[at], p, size);
+        return at;
+    }
+    size_t Add(const std::vector<uint8_t> &v, size_t align = 4) { return Add(v.data(), v.size(), align); }
+    void Set(size_t at, uint32_t v) { std::memcpy(&bytes_[at], &v, 4); }
+    void SetFloat(size_t at, float v) { std::memcpy(&bytes_[at], &v, 4); }
+    void SetMatrix(size_t at, const GhgMatrix &m) { std::memcpy(&bytes_[at], m.data(), 64); }
+    // A name written with the others at the end.
+    void Name(size_t field, const std::string &s) {
+        if (!s.empty())
+            names_.emplace_back(field, s);
+    }
+    void WriteNames() {
+        for (const auto &[field, s] : names_)
+            Set(field, uint32_t(Add(s.c_str(), s.size() + 1, 1)));
+        names_.clear();
+    }
+    std::vector<uint8_t> &bytes() { return bytes_; }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    std::vector<std::pair<size_t, std::string>> names_;
+};
+
+// An object chain: ZoGobj records (108 bytes) with their geometry elements
+// (80 bytes) and streams; the first record's offset, 0 for none.
+size_t Chain(Image *im, const GhgChain &chain) {
+    size_t first = 0, prevNext = 0;
+    for (const GhgObject &o : chain) {
+        const size_t g = im->Reserve(108, 4);
+        if (!first)
+            first = g;
+        if (prevNext)
+            im->Set(prevNext, uint32_t(g));
+        prevNext = g + 76;
+        for (int k = 0; k < 3; k++) {
+            im->SetFloat(g + 28 + 4 * size_t(k), o.min[size_t(k)]);
+            im->SetFloat(g + 40 + 4 * size_t(k), o.max[size_t(k)]);
+            im->SetFloat(g + 52 + 4 * size_t(k), (o.min[size_t(k)] + o.max[size_t(k)]) / 2);
+        }
+        size_t prevGeom = g + 12;
+        for (const GhgGeom &e : o.geoms) {
+            const size_t at = im->Reserve(80, 4);
+            im->Set(prevGeom, uint32_t(at));
+            prevGeom = at;
+            im->Set(at + 4, uint32_t(e.material));
+            if (!e.stream.empty()) {
+                const size_t s = im->Add(e.stream, 128);
+                im->Set(at + 8, uint32_t(s));
+            }
+            if (!e.skin.empty())
+                im->Set(at + 12, uint32_t(im->Add(e.skin, 16)));
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+uint32_t GhgWord(const std::vector<uint8_t> &file, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &file.at(at + 3) - 3, 4);
+    return v;
+}
+
+void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value) {
+    std::memcpy(&file->at(at + 3) - 3, &value, 4);
+}
+
+std::vector<uint8_t> GhgFile(const GhgModel &m) {
+    Image im;
+    im.Reserve(GHG_HEADER);
+    im.Set(GHG_VERSION, uint32_t(m.version));
+    const size_t j = m.joints.size();
+    im.Set(GHG_JOINT_COUNT, uint32_t(j));
+    const size_t joints = im.Reserve(96 * j, 16), rest = im.Reserve(64 * j, 16),
+                 inv = im.Reserve(64 * j, 16);
+    im.Set(GHG_JOINTS, uint32_t(joints));
+    im.Set(GHG_REST, uint32_t(rest));
+    im.Set(GHG_INV_BIND, uint32_t(inv));
+    for (size_t i = 0; i < j; i++) {
+        const GhgJoint &g = m.joints[i];
+        const size_t at = joints + 96 * i;
+        im.SetMatrix(at, g.matrix);
+        for (int k = 0; k < 3; k++)
+            im.SetFloat(at + 64 + 4 * size_t(k), g.pivot[size_t(k)]);
+        im.Name(at + 76, g.name);
+        im.bytes()[at + 80] = g.parent;
+        im.bytes()[at + 81] = g.flags;
+        im.SetMatrix(rest + 64 * i, g.rest);
+        im.SetMatrix(inv + 64 * i, g.invBind);
+    }
+    im.Set(GHG_JOINT_MAP_COUNT, uint32_t(m.jointMap.size()));
+    im.Set(GHG_JOINT_MAP, uint32_t(im.Add(m.jointMap, 1)));
+    if (!m.pointMap.empty()) {
+        im.Set(GHG_POINT_MAP_COUNT, uint32_t(m.pointMap.size()));
+        im.Set(GHG_POINT_MAP, uint32_t(im.Add(m.pointMap, 1)));
+    }
+    if (!m.points.empty()) {
+        const size_t at = im.Reserve(80 * m.points.size(), 16);
+        im.Set(GHG_POINT_COUNT, uint32_t(m.points.size()));
+        im.Set(GHG_POINTS, uint32_t(at));
+        for (size_t i = 0; i < m.points.size(); i++) {
+            im.SetMatrix(at + 80 * i, m.points[i].matrix);
+            im.Name(at + 80 * i + 64, m.points[i].name);
+            im.bytes()[at + 80 * i + 68] = m.points[i].joint;
+        }
+    }
+    const size_t parts = im.Reserve(20 * m.parts.size(), 4);
+    im.Set(GHG_PART_COUNT, uint32_t(m.parts.size()));
+    im.Set(GHG_PARTS, uint32_t(parts));
+    for (size_t i = 0; i < m.parts.size(); i++) {
+        const GhgPart &p = m.parts[i];
+        const size_t at = parts + 20 * i;
+        im.Name(at, p.name);
+        const std::vector<GhgChain> *tables[2] = {&p.rigid, &p.rigid2};
+        for (int t = 0; t < 2; t++) {
+            if (tables[t]->empty())
+                continue;
+            const size_t table = im.Reserve(4 * j, 4);
+            im.Set(at + 4 + 8 * size_t(t), uint32_t(table));
+            for (size_t k = 0; k < j && k < tables[t]->size(); k++)
+                im.Set(table + 4 * k, uint32_t(Chain(&im, (*tables[t])[k])));
+        }
+        im.Set(at + 8, uint32_t(Chain(&im, p.skinned)));
+        im.Set(at + 16, uint32_t(Chain(&im, p.skinned2)));
+    }
+    if (m.collision || !m.spheres.empty()) {
+        const size_t list = im.Reserve(8, 4), shapes = im.Reserve(8 * m.spheres.size(), 4);
+        im.Set(GHG_COLLISION, uint32_t(list));
+        im.Set(list, uint32_t(m.spheres.size()));
+        im.Set(list + 4, m.spheres.empty() ? 0 : uint32_t(shapes));
+        for (size_t i = 0; i < m.spheres.size(); i++) {
+            const GhgSphere &s = m.spheres[i];
+            const size_t at = im.Reserve(20, 4);
+            for (int k = 0; k < 4; k++)
+                im.SetFloat(at + 4 * size_t(k), (&s.x)[k]);
+            im.bytes()[at + 16] = s.joint;
+            im.Set(shapes + 8 * i, 1);
+            im.Set(shapes + 8 * i + 4, uint32_t(at));
+        }
+    }
+    if (!m.texAnims.empty()) {
+        const size_t holders = im.Reserve(32 * m.texAnims.size(), 4);
+        im.Set(GHG_TEXANIM_COUNT, uint32_t(m.texAnims.size()));
+        im.Set(GHG_TEXANIMS, uint32_t(holders));
+        for (size_t i = 0; i < m.texAnims.size(); i++) {
+            const GhgTexAnim &t = m.texAnims[i];
+            const size_t at = holders + 32 * i;
+            im.Set(at + 8, uint32_t(im.Add(t.frames.data(), 2 * t.frames.size(), 2)));
+            im.Set(at + 12, uint32_t(t.frames.size()));
+            im.Set(at + 16, uint32_t(t.material));
+            im.Name(at + 24, t.name);
+            im.Name(at + 28, t.script);
+        }
+    }
+    if (!m.shadowCasters.empty()) {
+        const size_t list = im.Reserve(16 * (m.shadowCasters.size() + 1), 4);
+        im.Set(GHG_SHADOWS, uint32_t(list));
+        for (size_t i = 0; i < m.shadowCasters.size(); i++) {
+            const GhgShadowCaster &s = m.shadowCasters[i];
+            const size_t at = list + 16 * i;
+            if (s.countA)
+                im.Set(at, uint32_t(im.Add(s.shapesA, 4)));
+            if (s.countB)
+                im.Set(at + 4, uint32_t(im.Add(s.shapesB, 4)));
+            if (!s.entries.empty()) {
+                const size_t e = im.Reserve(8 * s.entries.size(), 4);
+                im.Set(at + 8, uint32_t(e));
+                for (size_t k = 0; k < s.entries.size(); k++) {
+                    im.Set(e + 8 * k, uint32_t(im.Add(s.entries[k].first, 4)));
+                    im.Set(e + 8 * k + 4, uint32_t(im.Add(s.entries[k].second, 4)));
+                }
+            }
+            im.bytes()[at + 12] = s.countA;
+            im.bytes()[at + 13] = s.countB;
+            im.bytes()[at + 14] = uint8_t(s.entries.size());
+            im.bytes()[at + 15] = s.joint;
+        }
+        im.bytes()[list + 16 * m.shadowCasters.size() + 15] = 255;
+    }
+    if (!m.aux.empty())
+        im.Set(48, uint32_t(im.Add(m.aux, 16)));
+    im.Set(52, uint32_t(m.auxValue));
+    im.Set(132, uint32_t(m.value132));
+    im.SetFloat(84, m.radius);
+    im.SetFloat(88, m.height);
+    for (int k = 0; k < 3; k++) {
+        im.SetFloat(92 + 4 * size_t(k), m.min[size_t(k)]);
+        im.SetFloat(104 + 4 * size_t(k), m.max[size_t(k)]);
+    }
+    im.SetFloat(116, m.cylBase);
+    im.SetFloat(120, m.cylHeight);
+    im.SetFloat(124, m.cylRadius);
+    im.WriteNames();
+    if (!m.textures.empty()) {
+        const size_t table = im.Reserve(4 * m.textures.size(), 4);
+        im.Set(GHG_TEXTURE_COUNT, uint32_t(m.textures.size()));
+        im.Set(GHG_TEXTURES, uint32_t(table));
+        for (size_t i = 0; i < m.textures.size(); i++)
+            im.Set(table + 4 * i, uint32_t(im.Add(m.textures[i], 128)));
+    }
+    if (!m.materials.empty()) {
+        const size_t table = im.Reserve(4 * m.materials.size(), 4);
+        im.Set(GHG_MATERIAL_COUNT, uint32_t(m.materials.size()));
+        im.Set(GHG_MATERIALS, uint32_t(table));
+        for (size_t i = 0; i < m.materials.size(); i++)
+            im.Set(table + 4 * i, uint32_t(im.Add(m.materials[i], 16)));
+    }
+    im.Reserve(0, 16);
+    im.Set(GHG_LENGTH, uint32_t(im.bytes().size()));
+    return im.bytes();
+}
+
+namespace {
+
+std::vector<uint8_t> SampleMaterial(int32_t texture, float r, float g, float b) {
+    std::vector<uint8_t> mtl(464, 0);
+    const float one = 1.0f, colour[3] = {r, g, b};
+    std::memcpy(&mtl[420], &texture, 4);
+    mtl[366] = 2; // unlit: the geometry carries its colours
+    std::memcpy(&mtl[416], &one, 4);
+    std::memcpy(&mtl[384], colour, 12);
+    return mtl;
+}
+
+// 8 x 8 32-bit texels: two-tone stripes, one level of one page.
+std::vector<uint8_t> SampleTexture() {
+    std::vector<uint8_t> texels;
+    for (uint32_t y = 0; y < 8; y++)
+        for (uint32_t x = 0; x < 8; x++) {
+            const bool light = (x / 2) & 1;
+            texels.insert(texels.end(), {uint8_t(light ? 0xF0 : 0x30), 0x60,
+                                         uint8_t(light ? 0x20 : 0xC0), 0x80});
+        }
+    PntImage im;
+    im.width = im.height = 8;
+    im.type = 3;
+    im.req = 8192 / 256;
+    PntLevel level;
+    level.packet = PntLevelPacket(8, 8, texels);
+    im.levels.push_back(level);
+    return PntFile(im);
+}
+
+GhgObject Square(int32_t material, bool textured, float lo, float hi) {
+    GhgObject o;
+    o.geoms.push_back({material, GscSampleSquarePacket(textured), {}});
+    o.min = {-1, lo, 3};
+    o.max = {1, hi, 5};
+    return o;
+}
+
+GhgMatrix Translation(float x, float y, float z) {
+    GhgMatrix m = kGhgIdentity;
+    m[12] = x, m[13] = y, m[14] = z;
+    return m;
+}
+
+} // namespace
+
+GhgModel GhgSampleModel() {
+    GhgModel m;
+    m.textures = {SampleTexture()};
+    m.materials = {SampleMaterial(1, 1, 1, 1), SampleMaterial(0, 1, 1, 1),
+                   SampleMaterial(0, 1, 0.5f, 0.5f)};
+    GhgJoint body{"body", kGhgIdentity, {}, 255, 0, kGhgIdentity, kGhgIdentity};
+    GhgJoint arm{"arm", Translation(1.5f, 0.5f, 0), {0.25f, 0, 0}, 0, 0x08, Translation(1.5f, 0.5f, 0),
+                 Translation(-1.5f, -0.5f, 0)};
+    GhgJoint tail{"tail", Translation(0, -1.5f, 0), {}, 0, 0, Translation(0, -1.5f, 0),
+                  Translation(0, 1.5f, 0)};
+    m.joints = {body, arm, tail};
+    m.jointMap = {0, 1, 255, 2};
+    m.points = {{"hand", Translation(1, 0, 0), 1}, {"top", Translation(0, 1.2f, 0), 255}};
+    m.pointMap = {0, 1, 255};
+    GhgPart rigid;
+    rigid.name = "body";
+    rigid.rigid = {{Square(0, true, -1, 1)}, {Square(1, false, -1, 1)}, {}};
+    GhgPart skinned;
+    skinned.name = "tail";
+    GhgObject tailObject = Square(2, false, -2, 0);
+    std::vector<uint8_t> skin;
+    PutTag(&skin, GSC_TAG_RET, 0, 0);
+    tailObject.geoms[0].skin = skin;
+    skinned.skinned = {tailObject};
+    m.parts = {rigid, skinned};
+    m.spheres = {{0, 0, 0, 0.8f, 0}, {0.5f, 0, 0, 0.4f, 1}};
+    m.radius = 2.5f;
+    m.height = 0.5f;
+    m.min = {-1, -2, -1};
+    m.max = {2.5f, 1.5f, 1};
+    m.cylBase = -2;
+    m.cylHeight = 3.5f;
+    m.cylRadius = 1.5f;
+    return m;
+}
+
+std::vector<uint8_t> GhgSampleFile() {
+    return GhgFile(GhgSampleModel());
+}
+
+} // namespace zotools
