@@ -389,6 +389,84 @@ V3Channel V3Code6(const std::vector<float> &samples) {
     return c;
 }
 
+OldAnim OldAnimSample() {
+    OldAnim a;
+    a.name = "sample";
+    a.frames = 40;
+    for (int b = 0; b < 2; b++) {
+        OldAnimBlock k;
+        k.present = {true, b == 0};
+        OldAnimNode n;
+        n.flags = 1 | 2 | 8 | 16;
+        n.constants = {1, 2, 3, 0, 0, 0, 1, 1, 1};
+        n.curves = {-1, 0, -1, -1, -1, 1, 2, -1, -1};
+        k.nodes = {n, n};
+        k.nodes[1].curves.assign(9, -1);
+        const float f = float(32 * b);
+        k.curves.push_back({0x80000001u, 0, {{f + 1, 1.0f / 31, 0, 0}, {f + 32, 0, 0.5f, 31}}});
+        k.curves.push_back({0x1u, 1, {{f + 1, 0, 0, 0.5f}}});
+        k.curves.push_back({0x10001u, 3, {{f + 1, 0, 0, 1}, {f + 17, 0, 0, 2}}});
+        a.blocks.push_back(k);
+    }
+    return a;
+}
+
+NewAnim NewAnimSample() {
+    NewAnim a;
+    a.frames = 40;
+    a.nodes = 1;
+    a.blocks = 2;
+    a.flags = {1 | 8 | 16 | 32};
+    const std::vector<std::array<int, 3>> packed = {{0, 0, 0}, {100, 3, 9}, {-50, -2, 39}};
+    auto curve = [](uint8_t type, AnimBytes keys) {
+        NewAnimChannel c;
+        c.type = type;
+        c.masks = {0x201, 0x80};
+        c.firstKey = {0, 2};
+        c.keys = std::move(keys);
+        return c;
+    };
+    a.entries.push_back({});
+    a.entries.push_back(curve(1, HermiteKeys({{1, 0.1f, 0, 0}, {10, 1.0f / 30, 1, 2}, {40, 0, 0, 3}})));
+    a.entries.push_back(curve(2, PackedKeys(0.01f, 0.1f, packed)));
+    a.entries.push_back(curve(3, StepKeys({1, 2, 3})));
+    a.entries.push_back(curve(4, {}));
+    a.entries.push_back(curve(5, PackedLongKeys(0.01f, 0.1f, 1, packed)));
+    a.entries.push_back(curve(6, PackedOffsetKeys(0.01f, 0.1f, 1, 1, packed)));
+    a.entries.push_back(curve(7, {}));
+    NewAnimChannel one;
+    one.constant = 1;
+    a.entries.push_back(one);
+    return a;
+}
+
+V3Anim V3AnimSample() {
+    V3Anim a;
+    a.samples = 9, a.frames = 9, a.nodes = 2;
+    a.constants = {500, 0, 7, 3, 1000};
+    a.constScale = 0.01f, a.constOffset = -1.0f;
+    V3Channel c6 = V3Code6({0, 1, 2, 3, 4, 3, 2, 1, 0});
+    V3Channel c7;
+    c7.code = 7, c7.scale = 0.01f;
+    c7.rows = {{1000, 0, 1365, 2730, 4095}, {4000, 5, 6, 7, 8}};
+    V3Channel c8;
+    c8.code = 8;
+    c8.rows = {{0, 0, 1, 2, 3}, {0, 4, 3, 2, 1}};
+    V3Channel k;
+    for (int n = 0; n < 2; n++) {
+        a.entries.push_back(c6);
+        a.entries.push_back(c7);
+        a.entries.push_back(c8);
+        for (int c = 3; c < 9; c++) {
+            k.code = uint16_t(16 + c % 4);
+            k.hold = uint8_t(c & 1);
+            a.entries.push_back(k);
+        }
+        a.presence.push_back(uint8_t(n ? 0x02 : 0x0B));
+    }
+    return a;
+}
+
 V3Anim SampleWalkV3(int joints) {
     V3Anim a;
     a.samples = 33;

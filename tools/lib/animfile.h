@@ -100,6 +100,13 @@ AnimBytes WriteAni5Image(const V3Anim &a); // tag ANI5, wrapped in a relocatable
 // values span the 8-bit bases.
 V3Channel V3Code6(const std::vector<float> &samples);
 
+// Small samples of each format: two blocks of two nodes with step, nearest
+// and interpolated curves; one node with a curve of every key type; one
+// node of code 6, 7 and 8 channels and constants.
+OldAnim OldAnimSample();
+NewAnim NewAnimSample();
+V3Anim V3AnimSample();
+
 // A walk cycle for a jointed object of `joints` joints (hips, then legs and
 // arms swinging in opposite phase), as V3 data of 33 samples over 32 frames.
 V3Anim SampleWalkV3(int joints);

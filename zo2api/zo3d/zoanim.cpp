@@ -462,6 +462,11 @@ void *ZoAnimDataRelocate(void **image, uint32_t *cursor) {
         *image = to;
         return to;
     }
+    if (word0 == ZOANIM_ANI3) {
+        // An "ANI3" image keeps its tag and so no size: it stays where it is.
+        ZO_WARNING("ZoAnimDataRelocate: an ANI3 image is not moved");
+        return ZoPtr<void>(ZoAnimWord(old, 8));
+    }
     const uint32_t size = word0;
     std::memmove(to, old, size);
     *image = to;
