@@ -65,8 +65,8 @@ void BM_JointsEvalBlend(benchmark::State &state) {
     float t = 1.0f;
     for (auto _ : state) {
         eval += Seconds([&] {
-            ZoHGobjBlendAnimJoints(&g_obj, nullptr, nullptr, 0, a, b, g_out, nullptr, nullptr, t, t + 16,
-                                   0.3f);
+            ZoHGobjBlendAnimJoints(&g_obj, nullptr, nullptr, 0, a, b, g_out, nullptr, nullptr, t,
+                                   t + 16, 0.3f);
         });
         benchmark::DoNotOptimize(g_out);
         plain += Seconds([&] {
@@ -75,7 +75,8 @@ void BM_JointsEvalBlend(benchmark::State &state) {
                 const float *x = pa[i].translate, *y = pb[i].translate;
                 for (int c = 0; c < 9; c++)
                     v[c] = x[c] + (y[c] - x[c]) * 0.3f;
-                const int angles[3] = {int(v[3] * 10430.378f), int(v[4] * 10430.378f), int(v[5] * 10430.378f)};
+                const int angles[3] = {int(v[3] * 10430.378f), int(v[4] * 10430.378f),
+                                       int(v[5] * 10430.378f)};
                 VuMtx m;
                 ZoMtxFromAnglesXYZVU0(&m, angles);
                 const ZoVec s = {v[6], v[7], v[8]}, tr = {v[0], v[1], v[2]};
@@ -91,7 +92,8 @@ void BM_JointsEvalBlend(benchmark::State &state) {
         t = t >= 16.0f ? 1.0f : t + 0.37f;
     }
     state.counters["vs_plain"] = plain / eval;
-    state.counters["joints_per_s"] = benchmark::Counter(double(kJoints) * double(state.iterations()) / eval);
+    state.counters["joints_per_s"] =
+        benchmark::Counter(double(kJoints) * double(state.iterations()) / eval);
 }
 BENCHMARK(BM_JointsEvalBlend);
 

@@ -60,7 +60,8 @@ void Run() {
         mods[1].jointId = 2, mods[1].flags = 0x07;
         for (float time : {-3.0f, 1.0f, 7.5f, 32.5f, 33.0f, 1000.0f}) {
             ZoHGobjEvalAnimJoints(&o.obj, nullptr, nullptr, 0, a, out, nullptr, nullptr, time);
-            ZoHGobjBlendAnimMods(&o.obj, a, a, 2, mods, out, nullptr, nullptr, time, time + 3, 0.5f);
+            ZoHGobjBlendAnimMods(&o.obj, a, a, 2, mods, out, nullptr, nullptr, time, time + 3,
+                                 0.5f);
             ZoHGobjEvalAnimBuffered(&o.obj, a, 2, mods, out, nullptr, nullptr, time);
             if (ZoAnimIsV3(a)) {
                 const ZoAnimV3 *v = static_cast<const ZoAnimV3 *>(a);
@@ -80,8 +81,9 @@ void Run() {
                     if (r->keyTypes[i])
                         ZoAnimCurve2CalcVal(r->channelTable + i, &t, r->keyTypes[i]);
                 for (int n = 0; n < r->nodeCount && n < 8; n++)
-                    ZoAnimNode2Eval(r->channelTable + n * r->channels, r->keyTypes + n * r->channels,
-                                    uint8_t(r->nodeFlags[n]), &t, out);
+                    ZoAnimNode2Eval(r->channelTable + n * r->channels,
+                                    r->keyTypes + n * r->channels, uint8_t(r->nodeFlags[n]), &t,
+                                    out);
                 ZoAnimBufferMix2(nullptr, r, 0, 1, &o.obj, time, 0.5f);
             }
         }

@@ -30,7 +30,9 @@ struct Layout {
         const AnimBytes z(n, 0);
         return Add(z.data(), n, align);
     }
-    template <typename T> size_t Put(const T &v, size_t align = 4) { return Add(&v, sizeof(T), align); }
+    template <typename T> size_t Put(const T &v, size_t align = 4) {
+        return Add(&v, sizeof(T), align);
+    }
     template <typename T> void Set(size_t at, const T &v) { std::memcpy(&b[at], &v, sizeof(T)); }
     void Address(size_t field, size_t target) { Set(field, uint32_t(base + target)); }
 };
@@ -234,7 +236,8 @@ AnimBytes PackedKeys(float ts, float vs, const std::vector<std::array<int, 3>> &
     return Packed4(Header({ts, vs}, 8), keys);
 }
 
-AnimBytes PackedLongKeys(float ts, float vs, float vo, const std::vector<std::array<int, 3>> &keys) {
+AnimBytes PackedLongKeys(float ts, float vs, float vo,
+                         const std::vector<std::array<int, 3>> &keys) {
     AnimBytes out = Header({ts, vs, vo}, 18);
     for (const auto &k : keys) {
         Append(&out, int16_t(k[0]));
@@ -381,7 +384,8 @@ V3Channel V3Code6(const std::vector<float> &samples) {
         const uint32_t next = uint32_t(std::lround(level(4 * g + 4)));
         std::array<uint32_t, 5> row = {b, 0, 0, 0, 0};
         for (int k = 1; k < 4 && next != b; k++) {
-            const float q = (level(4 * g + size_t(k)) - float(b)) / (float(next) - float(b)) * 63.0f;
+            const float q =
+                (level(4 * g + size_t(k)) - float(b)) / (float(next) - float(b)) * 63.0f;
             row[1 + size_t(k)] = uint32_t(std::clamp(std::lround(q), 0l, 63l));
         }
         c.rows.push_back(row);
@@ -427,7 +431,8 @@ NewAnim NewAnimSample() {
         return c;
     };
     a.entries.push_back({});
-    a.entries.push_back(curve(1, HermiteKeys({{1, 0.1f, 0, 0}, {10, 1.0f / 30, 1, 2}, {40, 0, 0, 3}})));
+    a.entries.push_back(
+        curve(1, HermiteKeys({{1, 0.1f, 0, 0}, {10, 1.0f / 30, 1, 2}, {40, 0, 0, 3}})));
     a.entries.push_back(curve(2, PackedKeys(0.01f, 0.1f, packed)));
     a.entries.push_back(curve(3, StepKeys({1, 2, 3})));
     a.entries.push_back(curve(4, {}));
@@ -484,7 +489,8 @@ V3Anim SampleWalkV3(int joints) {
     auto wave = [](float amplitude, float phase, float base = 0.0f, int cycles = 1) {
         std::vector<float> s;
         for (int i = 0; i < 33; i++)
-            s.push_back(base + amplitude * std::sin(6.2831853f * float(cycles * i) / 32.0f + phase));
+            s.push_back(base +
+                        amplitude * std::sin(6.2831853f * float(cycles * i) / 32.0f + phase));
         return s;
     };
     for (int j = 0; j < joints; j++) {
@@ -495,7 +501,8 @@ V3Anim SampleWalkV3(int joints) {
         a.entries.push_back(constant(x));
         a.entries.push_back(root ? V3Code6(wave(0.05f, 0.0f, 0.0f, 2)) : constant(y));
         a.entries.push_back(constant(0.0f));
-        a.entries.push_back(root ? constant(0.0f) : V3Code6(wave(0.5f, j % 2 ? 0.0f : 3.14159265f)));
+        a.entries.push_back(root ? constant(0.0f)
+                                 : V3Code6(wave(0.5f, j % 2 ? 0.0f : 3.14159265f)));
         a.entries.push_back(root ? V3Code6(wave(0.1f, 0.0f)) : constant(0.0f));
         a.entries.push_back(constant(0.0f));
         for (int s = 0; s < 3; s++)

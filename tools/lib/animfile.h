@@ -26,8 +26,8 @@ struct OldAnimCurve {
 };
 struct OldAnimNode {
     uint32_t flags = 0;
-    std::vector<float> constants;     // one per channel
-    std::vector<int> curves;          // per channel: index into the block's curves, -1 none
+    std::vector<float> constants; // one per channel
+    std::vector<int> curves;      // per channel: index into the block's curves, -1 none
 };
 struct OldAnimBlock {
     std::vector<bool> present;        // per node
@@ -46,8 +46,8 @@ AnimBytes WriteOldAnimImage(const OldAnim &a, uint32_t base = 0x00100000);
 // ---- New format ----
 
 struct NewAnimChannel {
-    uint8_t type = 0;    // key type; 0: the constant
-    float constant = 0;  // type 0
+    uint8_t type = 0;               // key type; 0: the constant
+    float constant = 0;             // type 0
     std::vector<uint32_t> masks;    // one per block
     std::vector<uint16_t> firstKey; // one per block
     AnimBytes keys;                 // key data as laid out by the type
@@ -94,7 +94,7 @@ struct V3Anim {
 
 // Rows the loader asks of S samples, which the writer always gives.
 uint32_t V3Rows(uint16_t samples);
-AnimBytes WriteV3Anim(const V3Anim &a);  // ANI4: addresses as offsets from the start
+AnimBytes WriteV3Anim(const V3Anim &a);    // ANI4: addresses as offsets from the start
 AnimBytes WriteAni5Image(const V3Anim &a); // tag ANI5, wrapped in a relocatable image
 // Code-6 rows for a channel's sample values: scale and offset chosen so the
 // values span the 8-bit bases.

@@ -60,9 +60,8 @@ void ZoAnimBufferToJoints(ZoAnimBuffer *buffer, const ZoHGobj *obj, VuMtx *out, 
 void ZoAnimBufferToJoints2(ZoAnimBuffer *buffer, const ZoHGobj *obj, VuMtx *out, const void *anim,
                            ZoHGobjEvalHook hook, const float *third, void *hookData);
 void ZoAnimBufferToJointsPivot(ZoAnimBuffer *buffer, const ZoHGobj *obj, VuMtx *out,
-                               const void *anim, ZoHGobjEvalHook hook, float *pivot,
-                               void *hookData, float weight, const float *rootA,
-                               const float *rootB);
+                               const void *anim, ZoHGobjEvalHook hook, float *pivot, void *hookData,
+                               float weight, const float *rootA, const float *rootB);
 void ZoHGobjEvalAnimBuffered(const ZoHGobj *obj, const void *anim, int modCount,
                              const ZoJointMod *mods, VuMtx *out, ZoHGobjEvalHook hook,
                              void *hookData, float time);

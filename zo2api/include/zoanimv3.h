@@ -22,7 +22,8 @@ extern uint8_t &ZoAnimEndJumpFlag;
 // Nodes first to first + count - 1 (never past the data's last) into the
 // buffer's values and flag bytes at 0-based time. Channels per node below 9
 // decode nothing.
-void ZoAnimV3DecodeSet(const ZoAnimV3 *data, ZoAnimBuffer *buffer, int count, int first, float time);
+void ZoAnimV3DecodeSet(const ZoAnimV3 *data, ZoAnimBuffer *buffer, int count, int first,
+                       float time);
 // Blends them into what the buffer holds by weight; root (x, y, -z of node
 // 0's translation) when first is 0 and root is given.
 void ZoAnimV3DecodeBlend(const ZoAnimV3 *data, ZoAnimBuffer *buffer, int count, int first,

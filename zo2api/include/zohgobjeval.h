@@ -19,7 +19,7 @@ constexpr uint8_t ZOJOINTMOD_ROT = 1, ZOJOINTMOD_TRANS = 2, ZOJOINTMOD_SCALE = 4
                   ZOJOINTMOD_CLAMPX = 8, ZOJOINTMOD_CLAMPY = 16, ZOJOINTMOD_CLAMPZ = 32;
 
 struct ZoJointMod {
-    float rot[3];   // radians
+    float rot[3]; // radians
     float trans[3];
     float scale[3];
     int16_t rotMax[3]; // ZoAngle units
@@ -95,8 +95,8 @@ void ZoHGobjBlendAnimV3Joints(const ZoHGobj *obj, const VuMtx *adjust, const int
                               ZoHGobjEvalHook hook, void *hookData, float timeA, float timeB,
                               float weight);
 void ZoHGobjEvalAnimV3Mods(const ZoHGobj *obj, const void *anim, int modCount,
-                           const ZoJointMod *mods, VuMtx *out, ZoHGobjEvalHook hook,
-                           void *hookData, float time);
+                           const ZoJointMod *mods, VuMtx *out, ZoHGobjEvalHook hook, void *hookData,
+                           float time);
 void ZoHGobjBlendAnimV3Mods(const ZoHGobj *obj, const void *animA, const void *animB, int modCount,
                             const ZoJointMod *mods, VuMtx *out, ZoHGobjEvalHook hook,
                             void *hookData, float timeA, float timeB, float weight);

@@ -105,12 +105,14 @@ bool Record2MoveSafe(const ZoAnimData2 *r, uint32_t diff, const void *lo, const 
             return false;
         spans.push_back({c, sizeof(ZoAnimCurve2)});
     }
-    std::sort(spans.begin() + 3, spans.end(), [](const Span &a, const Span &b) { return a.at < b.at; });
+    std::sort(spans.begin() + 3, spans.end(),
+              [](const Span &a, const Span &b) { return a.at < b.at; });
     for (size_t i = 3; i < spans.size(); i++) {
         if (i > 3 && spans[i].at < spans[i - 1].at + spans[i - 1].size)
             return false;
         for (size_t k = 0; k < 3; k++)
-            if (spans[i].at < spans[k].at + spans[k].size && spans[k].at < spans[i].at + spans[i].size)
+            if (spans[i].at < spans[k].at + spans[k].size &&
+                spans[k].at < spans[i].at + spans[i].size)
                 return false;
     }
     return true;
@@ -216,10 +218,12 @@ bool ZoAnimV3FixUpWithin(void *data, uint32_t base, const void *lo, const void *
     if (ZoAnimWord(data) == ZOANIM_ANI3) {
         // The record is written too: it must lie inside, apart from the header.
         const uint64_t record = Ani3Record(data);
-        if (record && (!ZoAnimInside(record, kRecord, lo, hi) || (record & 3) ||
-                       (record < uintptr_t(data) + kAni3Header && record + kRecord > uintptr_t(data))))
+        if (record &&
+            (!ZoAnimInside(record, kRecord, lo, hi) || (record & 3) ||
+             (record < uintptr_t(data) + kAni3Header && record + kRecord > uintptr_t(data))))
             return false;
-        if (record && !Record2MoveSafe(ZoPtr<ZoAnimData2>(uint32_t(record)), Ani3Shift(data), lo, hi))
+        if (record &&
+            !Record2MoveSafe(ZoPtr<ZoAnimData2>(uint32_t(record)), Ani3Shift(data), lo, hi))
             return false;
     }
     ZoAnimV3FixUp(data, base);
@@ -292,7 +296,7 @@ void *ZoAnimDataFixUpWithin(uint32_t stored, uint32_t difference, const void *lo
         return nullptr;
     }
     const uint32_t tag = ZoAnimWord(ZoPtr<void>(at));
-    if (tag == ZOANIM_ANI4 ? !ZoAnimV3FixUpWithin(ZoPtr<void>(at), at, lo, hi)
+    if (tag == ZOANIM_ANI4   ? !ZoAnimV3FixUpWithin(ZoPtr<void>(at), at, lo, hi)
         : tag == ZOANIM_ANI5 ? false
                              : !Record2MoveSafe(ZoPtr<ZoAnimData2>(at), difference, lo, hi)) {
         Refuse("addresses outside the image", nullptr);
@@ -365,7 +369,9 @@ ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end)
     // Each field is moved only once the record that holds it is known to
     // lie inside; a table entry shared by two owners would move twice, so
     // the relocated data is checked whole afterwards.
-    auto inside = [&](uint32_t a, uint64_t n) { return (a & 3) == 0 && ZoAnimInside(a, n, at, hi); };
+    auto inside = [&](uint32_t a, uint64_t n) {
+        return (a & 3) == 0 && ZoAnimInside(a, n, at, hi);
+    };
     if (!h->record || !inside(h->record + diff, sizeof(ZoAnimData))) {
         Refuse("record outside the image", name);
         return nullptr;
@@ -373,7 +379,8 @@ ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end)
     h->record += diff;
     ZoAnimData *a = ZoPtr<ZoAnimData>(h->record);
     Move(a->name, diff);
-    if (a->blockCount < 1 || !a->blocks || !inside(ZoAddr(a->blocks) + diff, 4ull * uint32_t(a->blockCount))) {
+    if (a->blockCount < 1 || !a->blocks ||
+        !inside(ZoAddr(a->blocks) + diff, 4ull * uint32_t(a->blockCount))) {
         Refuse("block table outside the image", name);
         return nullptr;
     }
@@ -383,7 +390,8 @@ ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end)
             return Refuse("block outside the image", name), nullptr;
         Move(a->blocks[b], diff);
         ZoAnimBlock *k = a->blocks[b];
-        if (k->nodeCount < 1 || !k->nodes || !inside(ZoAddr(k->nodes) + diff, 4ull * uint32_t(k->nodeCount)))
+        if (k->nodeCount < 1 || !k->nodes ||
+            !inside(ZoAddr(k->nodes) + diff, 4ull * uint32_t(k->nodeCount)))
             return Refuse("node table outside the image", name), nullptr;
         Move(k->nodes, diff);
         for (int n = 0; n < k->nodeCount; n++) {
@@ -394,7 +402,8 @@ ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end)
             Move(k->nodes[n], diff);
             ZoAnimNode *node = k->nodes[n];
             const uint32_t ch = node->channels;
-            if (!node->constants || !node->curves || !inside(ZoAddr(node->constants) + diff, 4ull * ch) ||
+            if (!node->constants || !node->curves ||
+                !inside(ZoAddr(node->constants) + diff, 4ull * ch) ||
                 !inside(ZoAddr(node->curves) + diff, 4ull * ch))
                 return Refuse("channel tables outside the image", name), nullptr;
             Move(node->constants, diff);
@@ -584,7 +593,8 @@ float ZoAnimCurveCalcVal(const ZoAnimCurve *curve, const ZoAnimTime *t) {
         const float u = (t->frame - a.frame) * a.recip;
         return ZoAnimHermite(a.value, b.value, a.tangent * d, b.tangent * d, u);
     }
-    if ((curve->flags & ZOANIM_CURVE_NEAREST) && c <= last && b.frame - t->frame < t->frame - a.frame)
+    if ((curve->flags & ZOANIM_CURVE_NEAREST) && c <= last &&
+        b.frame - t->frame < t->frame - a.frame)
         return b.value;
     return a.value;
 }
@@ -658,7 +668,8 @@ float ZoAnimCurve2CalcVal(const uint32_t *entry, const ZoAnimTime *t, int keyTyp
         const float f0 = a.frame, d = float(b.frame) - f0;
         // Equal frames would divide by zero: they give the earlier key.
         u = (tf - 1.0f - f0) * (d != 0.0f ? 1.0f / d : 0.0f);
-        p0 = a.value * vs + vo, p1 = b.value * vs + vo, m0 = a.tangent * ts * d, m1 = b.tangent * ts * d;
+        p0 = a.value * vs + vo, p1 = b.value * vs + vo, m0 = a.tangent * ts * d,
+        m1 = b.tangent * ts * d;
         break;
     }
     default: { // ZOANIMKEYTYPE_PACKED_OFFSET
@@ -670,7 +681,8 @@ float ZoAnimCurve2CalcVal(const uint32_t *entry, const ZoAnimTime *t, int keyTyp
             f1 = f0 + 1.0f;
         const float d = f1 - f0;
         u = (tf - 1.0f - f0) / d;
-        p0 = a.value * vs + vo, p1 = b.value * vs + vo, m0 = a.tangent * ts * d, m1 = b.tangent * ts * d;
+        p0 = a.value * vs + vo, p1 = b.value * vs + vo, m0 = a.tangent * ts * d,
+        m1 = b.tangent * ts * d;
         break;
     }
     }

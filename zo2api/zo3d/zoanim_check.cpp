@@ -47,7 +47,8 @@ bool Curve2(const ZoAnimCurve2 *c, int type, int blockCount, int lastFrame, cons
         return false;
     if (type == ZOANIMKEYTYPE_BOOLEAN)
         return true;
-    if (!ZoAnimInside(c->firstKey, 2ull * uint32_t(blockCount), lo, hi) || (ZoAddr(c->firstKey) & 1))
+    if (!ZoAnimInside(c->firstKey, 2ull * uint32_t(blockCount), lo, hi) ||
+        (ZoAddr(c->firstKey) & 1))
         return false;
     // Interpolating types read the key after the reached one.
     const int last = ReachedKeys(c, blockCount, lastFrame);
@@ -78,7 +79,8 @@ bool New(const ZoAnimData2 *a, const void *lo, const void *hi) {
     const int lastFrame = LastFrame(a->frames);
     for (uint32_t i = 0; i < n; i++)
         if (const uint8_t type = a->keyTypes[i];
-            type && !Curve2(ZoPtr<ZoAnimCurve2>(a->channelTable[i]), type, a->blockCount, lastFrame, lo, hi)) {
+            type && !Curve2(ZoPtr<ZoAnimCurve2>(a->channelTable[i]), type, a->blockCount, lastFrame,
+                            lo, hi)) {
             ZO_WARNING("Animation curve %u (key type %d) outside its image", i, type);
             return false;
         }
@@ -102,7 +104,8 @@ bool Old(const ZoAnimData *a, const void *lo, const void *hi) {
     }
     for (int b = 0; b < a->blockCount; b++) {
         const ZoAnimBlock *k = a->blocks[b];
-        if (!Table(k, 1, lo, hi) || k->nodeCount < 1 || !Table(k->nodes, uint32_t(k->nodeCount), lo, hi))
+        if (!Table(k, 1, lo, hi) || k->nodeCount < 1 ||
+            !Table(k->nodes, uint32_t(k->nodeCount), lo, hi))
             return false;
         for (int n = 0; n < k->nodeCount; n++) {
             const ZoAnimNode *node = k->nodes[n];

@@ -97,12 +97,12 @@ void Merge(ZoAnimJoint *old, const ZoAnimJoint &now, float w) {
 
 // What a build does beyond the common steps.
 struct Steps {
-    bool pivot = true;           // apply the joint's pivot
-    bool flaggedTrans = false;   // translation only with node flag 2, giving the root
-    bool alwaysRotScale = false; // rotation and pre-scale whatever the flags
-    bool orientMul = false;      // without rotation: identity then the orientation
+    bool pivot = true;                 // apply the joint's pivot
+    bool flaggedTrans = false;         // translation only with node flag 2, giving the root
+    bool alwaysRotScale = false;       // rotation and pre-scale whatever the flags
+    bool orientMul = false;            // without rotation: identity then the orientation
     const int8_t *flagTable = nullptr; // flags from here, not the buffer
-    float *pivotOut = nullptr;   // the first joint's pivot offset
+    float *pivotOut = nullptr;         // the first joint's pivot offset
 };
 
 void Build(ZoAnimBuffer *b, const ZoHGobj *obj, VuMtx *out, int handled, const Steps &s,

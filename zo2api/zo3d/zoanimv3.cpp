@@ -66,7 +66,7 @@ Pos Position(const ZoAnimV3 *d, float tau, bool endJump) {
 float Sample6(const uint8_t *slice, int stride, int k) {
     const uint32_t w = ZoAnimWord(slice), next = slice[stride];
     const float b = float(w & 0xFF);
-    return b + (float(next) - b) * float((w >> (8 + 6 * k)) & 63) / 63.0f;
+    return b + (float(next) - b) * float((w >> (8 + 6 * k)) & 63) * (1.0f / 63.0f);
 }
 uint16_t U16(const uint8_t *p, int i) {
     uint16_t v;
@@ -77,10 +77,11 @@ float Sample7(const uint8_t *slice, int stride, int k) {
     const uint16_t w1 = U16(slice, 1), w2 = U16(slice, 2), w3 = U16(slice, 3);
     const uint32_t q = k == 0   ? w1 & 0xFFFu
                        : k == 1 ? w2 & 0xFFFu
-                       : k == 2 ? w3 & 0xFFFu
-                                : uint32_t(w1 >> 12) | uint32_t(w2 >> 12) << 4 | uint32_t(w3 >> 12) << 8;
+                       : k == 2
+                           ? w3 & 0xFFFu
+                           : uint32_t(w1 >> 12) | uint32_t(w2 >> 12) << 4 | uint32_t(w3 >> 12) << 8;
     const float b = U16(slice, 0), next = U16(slice + stride, 0);
-    return b + (next - b) * float(q) / 4095.0f;
+    return b + (next - b) * float(q) * (1.0f / 4095.0f);
 }
 template <float (*S)(const uint8_t *, int, int)>
 float Interpolate(const uint8_t *slice, int stride, int k, const float *pair, float phi) {
@@ -197,7 +198,8 @@ void ZoAnimV3DecodeBlend(const ZoAnimV3 *d, ZoAnimBuffer *buf, int count, int fi
     }
 }
 
-void ZoAnimV3EvalNodeChannels(const ZoAnimV3 *d, float *out, int node, const int8_t *list, float time) {
+void ZoAnimV3EvalNodeChannels(const ZoAnimV3 *d, float *out, int node, const int8_t *list,
+                              float time) {
     if (node < 0 || node >= d->nodeCount)
         return;
     const int M = d->channels;
@@ -229,7 +231,8 @@ float *ZoAnimV3EvalNode(const ZoAnimV3 *d, int node, const int8_t *list, float t
 
 void ZoAnimV3NodeMatrix(const ZoAnimV3 *d, int node, VuMtx *out, float time) {
     float v[ZOANIM_JOINT_CHANNELS] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
-    const float *got = d->channels >= ZOANIM_JOINT_CHANNELS ? ZoAnimV3EvalNode(d, node, nullptr, time) : nullptr;
+    const float *got =
+        d->channels >= ZOANIM_JOINT_CHANNELS ? ZoAnimV3EvalNode(d, node, nullptr, time) : nullptr;
     if (got)
         std::copy(got, got + ZOANIM_JOINT_CHANNELS, v);
     const uint8_t present = node >= 0 && node < d->nodeCount ? d->presence[node] : 0;
@@ -313,11 +316,13 @@ bool ZoAnimV3Check(const ZoAnimV3 *d, const void *lo, const void *hi) {
             if (d->codes[i] == 8)
                 for (uint32_t r = 0; r < rows; r++)
                     for (int k = 0; k < 4; k++)
-                        constants = std::max(constants, d->stream[r * d->rowStride + w.slice + k] + 1);
+                        constants =
+                            std::max(constants, d->stream[r * d->rowStride + w.slice + k] + 1);
             w.Step(d->codes[i]);
         }
     }
-    if (constants && ((ZoAddr(d->constants) & 1) || !ZoAnimInside(d->constants, 2ull * constants, lo, hi)))
+    if (constants &&
+        ((ZoAddr(d->constants) & 1) || !ZoAnimInside(d->constants, 2ull * constants, lo, hi)))
         return refuse("constant table outside the image");
     return true;
 }

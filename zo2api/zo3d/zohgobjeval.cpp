@@ -217,14 +217,16 @@ bool BothV3(const void *a, const void *b) {
     return false;
 }
 
-void V3Joints(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *ids, int count,
-              const void *a, const void *b, VuMtx *out, ZoHGobjEvalHook hook, void *data,
-              float timeA, float timeB, float weight) {
+void V3Joints(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *ids, int count, const void *a,
+              const void *b, VuMtx *out, ZoHGobjEvalHook hook, void *data, float timeA, float timeB,
+              float weight) {
     float rootA[3], rootB[3];
-    if (!ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(a), 1, 0, obj, rootA, timeA, 0.0f))
+    if (!ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(a), 1, 0, obj, rootA, timeA,
+                              0.0f))
         return;
     if (b)
-        ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(b), 0, 0, obj, rootB, timeB, weight);
+        ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(b), 0, 0, obj, rootB, timeB,
+                             weight);
     ZoAnimBufferToJointsAdj(nullptr, obj, out, a, b, hook, nullptr, data, weight, adjust, ids,
                             count, rootA, b ? rootB : nullptr);
 }
@@ -232,10 +234,12 @@ void V3Joints(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *ids, int c
 void V3Mods(const ZoHGobj *obj, const void *a, const void *b, int modCount, const ZoJointMod *mods,
             VuMtx *out, ZoHGobjEvalHook hook, void *data, float timeA, float timeB, float weight) {
     float rootA[3], rootB[3], pivot[3];
-    if (!ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(a), 1, 0, obj, rootA, timeA, 0.0f))
+    if (!ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(a), 1, 0, obj, rootA, timeA,
+                              0.0f))
         return;
     if (b)
-        ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(b), 0, 0, obj, rootB, timeB, weight);
+        ZoAnimBufferDecodeV3(nullptr, static_cast<const ZoAnimV3 *>(b), 0, 0, obj, rootB, timeB,
+                             weight);
     ZoAnimBufferApplyMods(nullptr, obj, modCount, mods);
     if (b)
         ZoAnimBufferToJointsPivot(nullptr, obj, out, a, hook, pivot, data, weight, rootA, rootB);
@@ -288,7 +292,8 @@ void ZoHGobjAdjustTable(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *
     }
 }
 
-void ZoHGobjModTable(const ZoHGobj *obj, int count, const ZoJointMod *mods, const ZoJointMod **table) {
+void ZoHGobjModTable(const ZoHGobj *obj, int count, const ZoJointMod *mods,
+                     const ZoJointMod **table) {
     std::fill(table, table + obj->jointCount, nullptr);
     for (int i = 0; mods && i < count; i++) {
         if (mods[i].jointId >= obj->jointMapCount)
@@ -305,8 +310,8 @@ void ZoAnimJoint2Eval(const uint32_t *entries, const uint8_t *keyTypes, uint8_t 
                       const ZoAnimTime *t, const ZoHGobjJoint *joint, ZoVec *outScale,
                       const ZoVec *parentScale, VuMtx *out, const ZoJointMod *mod, float *root,
                       float *pivot) {
-    Pipeline(One<Node2>{{entries, keyTypes, t}}, flags, joint, outScale, parentScale, out, mod, root,
-             nullptr, pivot);
+    Pipeline(One<Node2>{{entries, keyTypes, t}}, flags, joint, outScale, parentScale, out, mod,
+             root, nullptr, pivot);
 }
 
 void ZoAnimJoint2EvalBasic(const uint32_t *entries, const uint8_t *keyTypes, uint8_t flags,
@@ -351,7 +356,8 @@ void ZoAnimJointBlend(const ZoAnimNode *a, const ZoAnimTime *tA, const ZoAnimNod
 void ZoAnimJointEvalRot(const ZoAnimNode *node, const ZoAnimTime *t, const ZoHGobjJoint *joint,
                         ZoVec *outScale, const ZoVec *parentScale, VuMtx *out,
                         const ZoJointMod *mod) {
-    const float r[3] = {ZoAnimChannel(node, 3, t), ZoAnimChannel(node, 4, t), ZoAnimChannel(node, 5, t)};
+    const float r[3] = {ZoAnimChannel(node, 3, t), ZoAnimChannel(node, 4, t),
+                        ZoAnimChannel(node, 5, t)};
     int angles[3];
     if (mod && (mod->flags & ZOJOINTMOD_ROT))
         ModAngles(mod, r, angles);
@@ -408,8 +414,8 @@ void ZoHGobjEvalAnimJoints(const ZoHGobj *obj, const VuMtx *adjust, const int16_
     const VuMtx *table[256];
     if (adjust)
         ZoHGobjAdjustTable(obj, adjust, ids, count, table);
-    Hierarchy(obj, kJoints, adjust ? table : nullptr, nullptr, static_cast<const ZoAnimData2 *>(anim),
-              nullptr, out, hook, data, time, 0.0f, 0.0f);
+    Hierarchy(obj, kJoints, adjust ? table : nullptr, nullptr,
+              static_cast<const ZoAnimData2 *>(anim), nullptr, out, hook, data, time, 0.0f, 0.0f);
 }
 
 void ZoHGobjBlendAnimJoints(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *ids, int count,
@@ -435,8 +441,8 @@ void ZoHGobjEvalAnimMods(const ZoHGobj *obj, const void *anim, int modCount, con
     }
     const ZoJointMod *table[256];
     ZoHGobjModTable(obj, modCount, mods, table);
-    Hierarchy(obj, kMods, nullptr, table, static_cast<const ZoAnimData2 *>(anim), nullptr, out, hook,
-              data, time, 0.0f, 0.0f);
+    Hierarchy(obj, kMods, nullptr, table, static_cast<const ZoAnimData2 *>(anim), nullptr, out,
+              hook, data, time, 0.0f, 0.0f);
 }
 
 void ZoHGobjBlendAnimMods(const ZoHGobj *obj, const void *a, const void *b, int modCount,
@@ -493,8 +499,8 @@ void ZoHGobjBlendAnimV3Mods(const ZoHGobj *obj, const void *a, const void *b, in
         V3Mods(obj, a, b, modCount, mods, out, hook, data, timeA, timeB, weight);
 }
 
-void ZoHGobjBlendAnimOld(const ZoHGobj *obj, const ZoAnimData *a, const ZoAnimData *b,
-                         int modCount, const ZoJointMod *mods, VuMtx *out, float timeA, float timeB,
+void ZoHGobjBlendAnimOld(const ZoHGobj *obj, const ZoAnimData *a, const ZoAnimData *b, int modCount,
+                         const ZoJointMod *mods, VuMtx *out, float timeA, float timeB,
                          float weight) {
     const ZoJointMod *table[256];
     ZoHGobjModTable(obj, modCount, mods, table);
@@ -509,8 +515,8 @@ void ZoHGobjBlendAnimOld(const ZoHGobj *obj, const ZoAnimData *a, const ZoAnimDa
         const ZoAnimNode *nb = i < bb->nodeCount ? bb->nodes[i] : nullptr;
         VuMtx local;
         if (na && nb) {
-            ZoAnimJointBlend(na, &ta, nb, &tb, &obj->joints[i], &scales[i], ParentScale(obj, i, scales),
-                             &local, table[i], weight);
+            ZoAnimJointBlend(na, &ta, nb, &tb, &obj->joints[i], &scales[i],
+                             ParentScale(obj, i, scales), &local, table[i], weight);
         } else {
             local = obj->restLocal[i];
             scales[i] = *ParentScale(obj, i, scales);

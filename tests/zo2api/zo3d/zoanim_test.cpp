@@ -18,12 +18,12 @@ struct TimeCase {
 
 TEST_F(Anim, TimeRecordsClampAndSelectTheBlockBits) {
     const TimeCase cases[] = {
-        {40, 2, 0.5f, {1.0f, 1.0f, 0, 1, 0, 0}},             // before frame 1
-        {40, 2, 50.0f, {39.99f, 7.99f, 1, 0x7F, 0, 6}},      // at or past the end
-        {1, 1, 5.0f, {1.0f, 1.0f, 0, 1, 0, 0}},              // one frame
-        {40, 2, 32.5f, {32.5f, 32.5f, 0, 0xFF, 3, 31}},      // last bit of block 0
-        {40, 2, 33.0f, {33.0f, 1.0f, 1, 1, 0, 0}},           // first bit of block 1
-        {100, 1, 40.0f, {40.0f, 40.0f, 0, 0xFF, 4, 39}},     // past the blocks held
+        {40, 2, 0.5f, {1.0f, 1.0f, 0, 1, 0, 0}},         // before frame 1
+        {40, 2, 50.0f, {39.99f, 7.99f, 1, 0x7F, 0, 6}},  // at or past the end
+        {1, 1, 5.0f, {1.0f, 1.0f, 0, 1, 0, 0}},          // one frame
+        {40, 2, 32.5f, {32.5f, 32.5f, 0, 0xFF, 3, 31}},  // last bit of block 0
+        {40, 2, 33.0f, {33.0f, 1.0f, 1, 1, 0, 0}},       // first bit of block 1
+        {100, 1, 40.0f, {40.0f, 40.0f, 0, 0xFF, 4, 39}}, // past the blocks held
     };
     for (const TimeCase &c : cases) {
         zotools::NewAnim a = Constants({}, {}, c.frames);
@@ -50,8 +50,8 @@ TEST_F(Anim, TimeRecordsClampAndSelectTheBlockBits) {
     EXPECT_EQ(ZoAnimMaskCount(0x00000301, &t), 2);
 }
 
-zotools::NewAnimChannel Curve(uint8_t type, std::vector<uint32_t> masks, std::vector<uint16_t> first,
-                              Bytes keys) {
+zotools::NewAnimChannel Curve(uint8_t type, std::vector<uint32_t> masks,
+                              std::vector<uint16_t> first, Bytes keys) {
     zotools::NewAnimChannel c;
     c.type = type;
     c.masks = std::move(masks);
@@ -82,7 +82,8 @@ float Value(const void *anim, float time) {
 TEST_F(Anim, NewFormatCurvesEvaluateByKeyType) {
     // Hermite 0 at frame 1 to 4 at frame 5, flat tangents: 2 halfway.
     const Bytes hermite = zotools::HermiteKeys({{1, 0.25f, 0, 0}, {5, 0, 0, 4}});
-    const void *h = Load(zotools::WriteNewAnimImage(OneCurve(Curve(1, {0x11}, {0}, hermite), 5, 1)));
+    const void *h =
+        Load(zotools::WriteNewAnimImage(OneCurve(Curve(1, {0x11}, {0}, hermite), 5, 1)));
     ASSERT_NE(h, nullptr);
     EXPECT_NEAR(Value(h, 3.0f), 2.0f, 1e-5);
     EXPECT_NEAR(Value(h, 2.0f), 0.625f, 1e-5);
@@ -119,8 +120,8 @@ TEST_F(Anim, AFrameBeforeItsBlocksFirstKeyFallsBackOnAnEarlierBlock) {
     // Keys at frame 1 (0) and frame 40 (10): frame 35 lies in block 1,
     // which has no key at or before it.
     const Bytes keys = zotools::HermiteKeys({{1, 1.0f / 39, 0, 0}, {40, 0, 0, 10}});
-    const void *a = Load(zotools::WriteNewAnimImage(
-        OneCurve(Curve(1, {0x1, 0x80}, {0, 1}, keys), 40, 2)));
+    const void *a =
+        Load(zotools::WriteNewAnimImage(OneCurve(Curve(1, {0x1, 0x80}, {0, 1}, keys), 40, 2)));
     ASSERT_NE(a, nullptr);
     const float u = 34.0f / 39.0f;
     EXPECT_NEAR(Value(a, 35.0f), 30 * u * u - 20 * u * u * u, 1e-4);
@@ -223,7 +224,8 @@ TEST_F(Anim, AnOldImageLoadsRelocatedAndEvaluates) {
         zotest::FatalTrap trap;
         zotest::ConsoleCapture console;
         uint32_t at = top;
-        EXPECT_EQ(ZoAnimDataLoadBuff(Host(Bytes(image.begin(), image.begin() + long(cut))).c_str(), &at, end),
+        EXPECT_EQ(ZoAnimDataLoadBuff(Host(Bytes(image.begin(), image.begin() + long(cut))).c_str(),
+                                     &at, end),
                   nullptr)
             << cut;
         EXPECT_EQ(trap.count(), 0) << cut;
@@ -280,8 +282,9 @@ TEST_F(Anim, AFileOfExactlyTheWindowsSizeLoads) {
     top = (top + 15) & ~15u;
     uint32_t cursor = top;
     void *img = nullptr;
-    EXPECT_NE(ZoAnimDataLoadNamedEx(Host(image).c_str(), &cursor, top + uint32_t(image.size()), &img),
-              nullptr);
+    EXPECT_NE(
+        ZoAnimDataLoadNamedEx(Host(image).c_str(), &cursor, top + uint32_t(image.size()), &img),
+        nullptr);
     EXPECT_EQ(cursor, top + image.size());
 }
 

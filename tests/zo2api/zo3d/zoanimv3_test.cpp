@@ -49,8 +49,8 @@ TEST_F(Anim, PackedSamplesDecodeAndInterpolate) {
     } cases[] = {
         {0.0f, Ch6(10), 10.0f},
         {1.5f, Ch6(25), 25.0f},
-        {3.25f, Ch6(45), 40.0f}, // sample 3 towards sample 4, across the row
-        {-5.0f, Ch6(10), 10.0f}, // before the first frame: sample 0
+        {3.25f, Ch6(45), 40.0f},                 // sample 3 towards sample 4, across the row
+        {-5.0f, Ch6(10), 10.0f},                 // before the first frame: sample 0
         {20.0f, Ch6(100 + 63 * 0.9999f), 40.0f}, // the end: sample 7 with 0.9999
     };
     for (const auto &c : cases) {
@@ -117,7 +117,8 @@ zotools::V3Anim Rotations(float x, uint8_t presence) {
 
 TEST_F(Anim, BlendsTurnTheShortWayAndMoveAbsentScaleTowardsOne) {
     Object o({255});
-    const ZoAnimV3 *v = static_cast<const ZoAnimV3 *>(Load(zotools::WriteV3Anim(Rotations(3.0f, ZOANIM_ROT))));
+    const ZoAnimV3 *v =
+        static_cast<const ZoAnimV3 *>(Load(zotools::WriteV3Anim(Rotations(3.0f, ZOANIM_ROT))));
     ASSERT_NE(v, nullptr);
     ZoAnimJoint &j = ZoAnimDefaultBuffer->joints[0];
     j = {{0, 0, 0}, {-3.0f, 0, 0}, {3, 3, 3}};
@@ -150,9 +151,10 @@ TEST_F(Anim, TheSampleWalkPosesTheSampleObject) {
     ASSERT_NE(walk, nullptr);
     VuMtx out[3];
     HookCalls = 0;
-    ZoHGobjEvalAnimJoints(&o.obj, nullptr, nullptr, 0, walk, out,
-                          [](VuMtx *, void *, const float *, const float *, const float *, float) { HookCalls++; },
-                          nullptr, 9.0f);
+    ZoHGobjEvalAnimJoints(
+        &o.obj, nullptr, nullptr, 0, walk, out,
+        [](VuMtx *, void *, const float *, const float *, const float *, float) { HookCalls++; },
+        nullptr, 9.0f);
     EXPECT_EQ(HookCalls, 1);
     // The arm hangs at (1.5, 0.5, 0) from the body, the tail 1.5 below it.
     EXPECT_NEAR(out[1].m[3][0] - out[0].m[3][0], 1.5f, 0.2f);
@@ -200,7 +202,8 @@ TEST_F(Anim, AnObjectLargerThanTheBufferIsRefused) {
     Object o({255, 0, 0});
     ZoAnimBuffer small = *ZoAnimDefaultBuffer;
     small.capacity = 2;
-    const ZoAnimV3 *v = static_cast<const ZoAnimV3 *>(Load(zotools::WriteV3Anim(Rotations(1.0f, 1))));
+    const ZoAnimV3 *v =
+        static_cast<const ZoAnimV3 *>(Load(zotools::WriteV3Anim(Rotations(1.0f, 1))));
     ASSERT_NE(v, nullptr);
     zotest::ConsoleCapture console;
     EXPECT_FALSE(ZoAnimBufferDecodeV3(&small, v, 1, 0, &o.obj, nullptr, 1.0f, 0.0f));

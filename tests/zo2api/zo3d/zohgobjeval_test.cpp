@@ -12,7 +12,8 @@ constexpr float kDeg = 3.14159265f / 180.0f;
 
 // Node 0 turned a quarter about z and moved to (1, 2, 3); node 1 one up.
 zotools::NewAnim PoseA() {
-    return Constants({{1, 2, 3, 0, 0, kQuarter, 1, 1, 1}, {0, 1, 0, 0, 0, 0, 1, 1, 1}}, {ZOANIM_ROT, 0});
+    return Constants({{1, 2, 3, 0, 0, kQuarter, 1, 1, 1}, {0, 1, 0, 0, 0, 0, 1, 1, 1}},
+                     {ZOANIM_ROT, 0});
 }
 zotools::NewAnim PoseB() {
     return Constants({{3, 2, 1, 0, 0, 0, 1, 1, 1}, {0, 3, 0, 0, 0, 0, 1, 1, 1}}, {ZOANIM_ROT, 0});
@@ -62,7 +63,8 @@ TEST_F(Anim, TwoJointsBlendToTheirWorldMatrices) {
     const void *b = Load(zotools::WriteNewAnimImage(PoseB()));
     ASSERT_TRUE(a && b);
     VuMtx out[2];
-    ZoHGobjBlendAnimJoints(&o.obj, nullptr, nullptr, 0, a, b, out, nullptr, nullptr, 1.0f, 1.0f, 0.5f);
+    ZoHGobjBlendAnimJoints(&o.obj, nullptr, nullptr, 0, a, b, out, nullptr, nullptr, 1.0f, 1.0f,
+                           0.5f);
     const float h = 0.70710677f; // an eighth turn: 8192 units
     ExpectRow(out[0], 0, h, h, 0);
     ExpectRow(out[0], 1, -h, h, 0);
@@ -79,8 +81,10 @@ TEST_F(Anim, TwoJointsBlendToTheirWorldMatrices) {
 
 TEST_F(Anim, ABlendOf170And190DegreesTurnsTheShortWay) {
     Object o({255});
-    const void *a = Load(zotools::WriteNewAnimImage(Constants({{0, 0, 0, 0, 0, 170 * kDeg, 1, 1, 1}}, {ZOANIM_ROT})));
-    const void *b = Load(zotools::WriteNewAnimImage(Constants({{0, 0, 0, 0, 0, -170 * kDeg, 1, 1, 1}}, {ZOANIM_ROT})));
+    const void *a = Load(zotools::WriteNewAnimImage(
+        Constants({{0, 0, 0, 0, 0, 170 * kDeg, 1, 1, 1}}, {ZOANIM_ROT})));
+    const void *b = Load(zotools::WriteNewAnimImage(
+        Constants({{0, 0, 0, 0, 0, -170 * kDeg, 1, 1, 1}}, {ZOANIM_ROT})));
     ASSERT_TRUE(a && b);
     VuMtx out[1];
     ZoHGobjBlendAnimJoints(&o.obj, nullptr, nullptr, 0, a, b, out, nullptr, nullptr, 1, 1, 0.5f);
@@ -91,8 +95,9 @@ TEST_F(Anim, ScaleCompensationDividesOutTheParentsScale) {
     for (float parentScale : {2.0f, 0.0f}) {
         Object o({255, 0});
         const float s = parentScale;
-        const void *a = Load(zotools::WriteNewAnimImage(Constants(
-            {{0, 0, 0, 0, 0, 0, s, s, s}, {0, 1, 0, 0, 0, 0, 1, 1, 1}}, {ZOANIM_SCALE, ZOANIM_SCALECOMP})));
+        const void *a = Load(zotools::WriteNewAnimImage(
+            Constants({{0, 0, 0, 0, 0, 0, s, s, s}, {0, 1, 0, 0, 0, 0, 1, 1, 1}},
+                      {ZOANIM_SCALE, ZOANIM_SCALECOMP})));
         ASSERT_NE(a, nullptr);
         VuMtx out[2];
         ZoHGobjEvalAnimJoints(&o.obj, nullptr, nullptr, 0, a, out, nullptr, nullptr, 1.0f);
@@ -111,8 +116,8 @@ TEST_F(Anim, ScaleCompensationDividesOutTheParentsScale) {
         const ZoVec parent = {s, s, s};
         ZoVec scale;
         VuMtx m;
-        ZoAnimJoint2EvalBasic(r->channelTable + 9, r->keyTypes + 9, ZOANIM_SCALECOMP, &t, &o.joints[1],
-                              &scale, &parent, &m, nullptr);
+        ZoAnimJoint2EvalBasic(r->channelTable + 9, r->keyTypes + 9, ZOANIM_SCALECOMP, &t,
+                              &o.joints[1], &scale, &parent, &m, nullptr);
         EXPECT_EQ(scale.x, s == 2.0f ? 1.0f : 0.0f);
     }
 }
