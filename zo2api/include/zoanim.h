@@ -144,6 +144,14 @@ struct ZoAnimTime {
 };
 static_assert(sizeof(ZoAnimTime) == 24);
 
+// Radians to ZoAngle units (x 10430.378, truncated toward zero); a value
+// beyond the integers, or no number, gives 0 rather than an undefined
+// conversion.
+inline int ZoAnimToAngle(float radians) {
+    const float units = radians * 10430.378f;
+    return units > -2147483520.0f && units < 2147483520.0f ? int(units) : 0;
+}
+
 // ---- Start-up ----
 
 // Fills the bit-count table, marks the system started and carves the default

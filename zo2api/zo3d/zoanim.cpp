@@ -482,10 +482,15 @@ void *ZoAnimDataRelocate(void **image, uint32_t *cursor) {
     *cursor = ZoAddr(to) + size;
     ZoAnimImageHeader *h = reinterpret_cast<ZoAnimImageHeader *>(to);
     const uint32_t diff = ZoAddr(to) - h->base;
-    void *record = ZoAnimDataFixUp(h->record, diff);
+    // The record was fixed up at load: it moves by the difference alone (V3
+    // data inside a new-format image included, whose fields a fix-up would
+    // add its own address to again).
+    void *record = h->record ? ZoPtr<void>(h->record + diff) : nullptr;
     if (record && ZoAnimIsV3(record))
         for (int f : kV3Fields)
             AddTo(record, f, diff);
+    else if (record)
+        FixUpRecord2(static_cast<ZoAnimData2 *>(record), diff);
     h->record = ZoAddr(record);
     h->base = ZoAddr(to);
     return record;
@@ -625,18 +630,19 @@ float F32(const uint8_t *p, int offset) {
 } // namespace
 
 float ZoAnimCurve2CalcVal(const uint32_t *entry, const ZoAnimTime *t, int keyType) {
+    // Types 7 and up read nothing, not even their curve.
+    if (keyType > ZOANIMKEYTYPE_PACKED_OFFSET)
+        return 0.0f;
+    if (keyType == ZOANIMKEYTYPE_NONE) {
+        ZO_ERROR("ZoAnimCurve2CalcVal: should have already evaluated ZOANIMKEYTYPE_NONE");
+        return 0.0f;
+    }
     const ZoAnimCurve2 *curve = ZoPtr<const ZoAnimCurve2>(*entry);
     const uint32_t mask = curve->masks[t->block];
     if (keyType == ZOANIMKEYTYPE_BOOLEAN) {
         const int bit = int(std::floor(t->blockTime)) - 1;
         return bit >= 0 && bit < 32 && ((mask >> bit) & 1) ? 1.0f : 0.0f;
     }
-    if (keyType == ZOANIMKEYTYPE_NONE) {
-        ZO_ERROR("ZoAnimCurve2CalcVal: should have already evaluated ZOANIMKEYTYPE_NONE");
-        return 0.0f;
-    }
-    if (keyType > ZOANIMKEYTYPE_PACKED_OFFSET)
-        return 0.0f;
     const int c = curve->firstKey[t->block] + ZoAnimMaskCount(mask, t);
     // A frame before every key holds the first.
     const int ia = c > 0 ? c - 1 : 0, ib = c;

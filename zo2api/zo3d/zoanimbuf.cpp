@@ -34,7 +34,7 @@ void ZoAnimBufferModuleReset() {
 namespace {
 
 constexpr float kPi = 3.14159265f, kTwoPi = 6.28318531f;
-constexpr float kToAngle = 10430.378f, kFromAngle = 9.58738e-5f;
+constexpr float kFromAngle = 9.58738e-5f;
 constexpr ZoVec kOne = {1.0f, 1.0f, 1.0f};
 constexpr ZoAnimJoint kRest = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
 
@@ -121,8 +121,8 @@ void Build(ZoAnimBuffer *b, const ZoHGobj *obj, VuMtx *out, int handled, const S
         const ZoVec parent = scales[isRoot ? ZOHGOBJ_NONE : p];
         VuMtx m;
         if ((f & ZOANIM_ROT) || s.alwaysRotScale) {
-            const int angles[3] = {int(v.rotate[0] * kToAngle), int(v.rotate[1] * kToAngle),
-                                   int(v.rotate[2] * kToAngle)};
+            const int angles[3] = {ZoAnimToAngle(v.rotate[0]), ZoAnimToAngle(v.rotate[1]),
+                                   ZoAnimToAngle(v.rotate[2])};
             ZoMtxFromAnglesXYZVU0(&m, angles);
             if (f & ZOANIM_ORIENT)
                 ZoMtxMulRotVU0(&m, &m, &joint->matrix);
@@ -279,7 +279,7 @@ void ZoAnimBufferApplyMods(ZoAnimBuffer *buffer, const ZoHGobj *obj, int count,
         ZoAnimJoint &v = b->joints[j];
         for (int c = 0; c < 3; c++) {
             if (m.flags & ZOJOINTMOD_ROT) {
-                int a = int((v.rotate[c] + m.rot[c]) * kToAngle);
+                int a = ZoAnimToAngle(v.rotate[c] + m.rot[c]);
                 if (m.flags & (ZOJOINTMOD_CLAMPX << c)) {
                     a = int16_t(a);
                     a = a > m.rotMax[c] ? m.rotMax[c] : a < m.rotMin[c] ? m.rotMin[c] : a;

@@ -29,7 +29,7 @@ void ZoAnimV3ModuleReset() {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kToAngle = 10430.378f, kFromAngle = 9.58738e-5f;
+constexpr float kFromAngle = 9.58738e-5f;
 
 struct Pos {
     int g, k; // row and sample in the row
@@ -190,7 +190,7 @@ void ZoAnimV3DecodeBlend(const ZoAnimV3 *d, ZoAnimBuffer *buf, int count, int fi
             const float x = Decode(d, codes[c], pos, pos.phi, 0, w);
             float diff = x - v[c];
             if (c >= 3 && c < 6 && (diff > kPi || diff < -kPi))
-                diff = float(int16_t(int32_t(diff * kToAngle))) * kFromAngle;
+                diff = float(int16_t(ZoAnimToAngle(diff))) * kFromAngle;
             v[c] += diff * weight;
             if (root && n == 0 && c < 3)
                 root[c] = c == 2 ? -x : x;
@@ -237,7 +237,7 @@ void ZoAnimV3NodeMatrix(const ZoAnimV3 *d, int node, VuMtx *out, float time) {
         std::copy(got, got + ZOANIM_JOINT_CHANNELS, v);
     const uint8_t present = node >= 0 && node < d->nodeCount ? d->presence[node] : 0;
     if (present & ZOANIM_ROT) {
-        const int angles[3] = {int(v[3] * kToAngle), int(v[4] * kToAngle), int(v[5] * kToAngle)};
+        const int angles[3] = {ZoAnimToAngle(v[3]), ZoAnimToAngle(v[4]), ZoAnimToAngle(v[5])};
         ZoMtxFromAnglesXYZVU0(out, angles);
     } else {
         ZoMtxIdentity(out);
@@ -275,12 +275,17 @@ bool ZoAnimV3Check(const ZoAnimV3 *d, const void *lo, const void *hi) {
     if ((ZoAddr(d) & 3) || !ZoAnimInside(d, sizeof(*d), lo, hi))
         return refuse("header outside the image");
     const uint32_t N = d->nodeCount, M = d->channels, n = N * M;
+    if ((N || d->presence) &&
+        (!ZoAnimInside(d->presence, N, lo, hi) || ZoAddr(d->presence) < ZoAddr(d) + sizeof(*d)))
+        return refuse("presence bytes outside the image");
     if (!N)
         return true;
+    // The data ends with its presence bytes: every table lies before them,
+    // so that a move of the block carries them all.
+    lo = d;
+    hi = d->presence + N;
     if ((ZoAddr(d->codes) & 1) || !ZoAnimInside(d->codes, 3ull * n, lo, hi))
         return refuse("channel codes outside the image");
-    if (!ZoAnimInside(d->presence, N, lo, hi))
-        return refuse("presence bytes outside the image");
     uint32_t width = 0, pairs = 0;
     int constants = 0; // entries the constant codes reach
     bool code8 = false;

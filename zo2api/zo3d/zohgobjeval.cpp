@@ -16,7 +16,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265f, kTwoPi = 6.28318531f;
-constexpr float kToAngle = 10430.378f;
 
 // Channel sources.
 struct Node2 {
@@ -56,7 +55,7 @@ template <typename S> struct Two {
 };
 
 int ToAngle(float radians) {
-    return int(radians * kToAngle);
+    return ZoAnimToAngle(radians);
 }
 
 void ModAngles(const ZoJointMod *mod, const float r[3], int angles[3]) {
