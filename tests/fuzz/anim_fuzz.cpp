@@ -80,7 +80,7 @@ void Run() {
                 for (int i = 0, n = r->nodeCount * r->channels; i < n && i < 4096; i++)
                     if (r->keyTypes[i])
                         ZoAnimCurve2CalcVal(r->channelTable + i, &t, r->keyTypes[i]);
-                for (int n = 0; n < r->nodeCount && n < 8; n++)
+                for (int n = 0; r->channels >= 9 && n < r->nodeCount && n < 8; n++)
                     ZoAnimNode2Eval(r->channelTable + n * r->channels,
                                     r->keyTypes + n * r->channels, uint8_t(r->nodeFlags[n]), &t,
                                     out);

@@ -346,6 +346,79 @@ void *ZoAnimDataLoadNamed(const char *name, uint32_t *cursor, uint32_t end) {
     return ZoAnimDataLoadNamedEx(name, cursor, end, &image);
 }
 
+namespace {
+// The address fields an old-format image's relocation moves, found by
+// reading the image as it will be once moved, without writing: every
+// record must lie inside, and no field may be moved twice (a table shared
+// by two owners would be). Null, or what does not fit.
+const char *OldFields(const uint8_t *lo, const uint8_t *hi, uint32_t diff,
+                      std::vector<uint32_t> *out) {
+    auto word = [](uint32_t at) { return ZoAnimWord(ZoPtr<void>(at)); };
+    auto inside = [&](uint32_t a, uint64_t n) {
+        return (a & 3) == 0 && ZoAnimInside(a, n, lo, hi);
+    };
+    // A field's target once moved (0 stays 0).
+    auto target = [&](uint32_t field) {
+        const uint32_t v = word(field);
+        return v ? v + diff : 0u;
+    };
+    auto field = [&](uint32_t at) {
+        if (word(at))
+            out->push_back(at);
+    };
+    const uint32_t header = ZoAddr(lo);
+    const uint32_t record = target(header + 8);
+    if (!record || !inside(record, sizeof(ZoAnimData)))
+        return "record outside the image";
+    field(header + 8);
+    field(record + 4);
+    const int32_t blockCount = int32_t(word(record + 8));
+    const uint32_t blocks = target(record + 12);
+    if (blockCount < 1 || !inside(blocks, 4ull * uint32_t(blockCount)))
+        return "block table outside the image";
+    field(record + 12);
+    for (int b = 0; b < blockCount; b++) {
+        const uint32_t block = target(blocks + 4 * uint32_t(b));
+        if (!inside(block, sizeof(ZoAnimBlock)))
+            return "block outside the image";
+        field(blocks + 4 * uint32_t(b));
+        const int32_t nodeCount = int32_t(word(block));
+        const uint32_t nodes = target(block + 8);
+        if (nodeCount < 1 || !inside(nodes, 4ull * uint32_t(nodeCount)))
+            return "node table outside the image";
+        field(block + 8);
+        for (int n = 0; n < nodeCount; n++) {
+            const uint32_t node = target(nodes + 4 * uint32_t(n));
+            if (!node)
+                continue;
+            if (!inside(node, sizeof(ZoAnimNode)))
+                return "node outside the image";
+            field(nodes + 4 * uint32_t(n));
+            const uint32_t channels = ZoPtr<uint8_t>(node)[12];
+            const uint32_t constants = target(node + 4), curves = target(node + 8);
+            if (!inside(constants, 4ull * channels) || !inside(curves, 4ull * channels))
+                return "channel tables outside the image";
+            field(node + 4);
+            field(node + 8);
+            for (uint32_t c = 0; c < channels; c++) {
+                const uint32_t curve = target(curves + 4 * c);
+                if (!curve)
+                    continue;
+                if (!inside(curve, sizeof(ZoAnimCurve)))
+                    return "curve outside the image";
+                field(curves + 4 * c);
+                field(curve + 4);
+            }
+        }
+    }
+    std::sort(out->begin(), out->end());
+    for (size_t i = 1; i < out->size(); i++)
+        if ((*out)[i] - (*out)[i - 1] < 4)
+            return "tables shared or overlapping";
+    return nullptr;
+}
+} // namespace
+
 ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end) {
     *cursor = ZoAlignUp(*cursor, 16);
     uint8_t *at = ZoPtr<uint8_t>(*cursor);
@@ -366,58 +439,15 @@ ZoAnimData *ZoAnimDataLoadBuff(const char *name, uint32_t *cursor, uint32_t end)
     const uint8_t *hi = at + size;
     ZoAnimImageHeader *h = reinterpret_cast<ZoAnimImageHeader *>(at);
     const uint32_t diff = ZoAddr(at) - h->base;
-    // Each field is moved only once the record that holds it is known to
-    // lie inside; a table entry shared by two owners would move twice, so
-    // the relocated data is checked whole afterwards.
-    auto inside = [&](uint32_t a, uint64_t n) {
-        return (a & 3) == 0 && ZoAnimInside(a, n, at, hi);
-    };
-    if (!h->record || !inside(h->record + diff, sizeof(ZoAnimData))) {
-        Refuse("record outside the image", name);
+    std::vector<uint32_t> fields;
+    const char *why = OldFields(at, hi, diff, &fields);
+    if (why) {
+        Refuse(why, name);
         return nullptr;
     }
-    h->record += diff;
+    for (uint32_t f : fields)
+        AddTo(ZoPtr<void>(f), 0, diff);
     ZoAnimData *a = ZoPtr<ZoAnimData>(h->record);
-    Move(a->name, diff);
-    if (a->blockCount < 1 || !a->blocks ||
-        !inside(ZoAddr(a->blocks) + diff, 4ull * uint32_t(a->blockCount))) {
-        Refuse("block table outside the image", name);
-        return nullptr;
-    }
-    Move(a->blocks, diff);
-    for (int b = 0; b < a->blockCount; b++) {
-        if (!a->blocks[b] || !inside(ZoAddr(a->blocks[b]) + diff, sizeof(ZoAnimBlock)))
-            return Refuse("block outside the image", name), nullptr;
-        Move(a->blocks[b], diff);
-        ZoAnimBlock *k = a->blocks[b];
-        if (k->nodeCount < 1 || !k->nodes ||
-            !inside(ZoAddr(k->nodes) + diff, 4ull * uint32_t(k->nodeCount)))
-            return Refuse("node table outside the image", name), nullptr;
-        Move(k->nodes, diff);
-        for (int n = 0; n < k->nodeCount; n++) {
-            if (!k->nodes[n])
-                continue;
-            if (!inside(ZoAddr(k->nodes[n]) + diff, sizeof(ZoAnimNode)))
-                return Refuse("node outside the image", name), nullptr;
-            Move(k->nodes[n], diff);
-            ZoAnimNode *node = k->nodes[n];
-            const uint32_t ch = node->channels;
-            if (!node->constants || !node->curves ||
-                !inside(ZoAddr(node->constants) + diff, 4ull * ch) ||
-                !inside(ZoAddr(node->curves) + diff, 4ull * ch))
-                return Refuse("channel tables outside the image", name), nullptr;
-            Move(node->constants, diff);
-            Move(node->curves, diff);
-            for (uint32_t c = 0; c < ch; c++) {
-                if (!node->curves[c])
-                    continue;
-                if (!inside(ZoAddr(node->curves[c]) + diff, sizeof(ZoAnimCurve)))
-                    return Refuse("curve outside the image", name), nullptr;
-                Move(node->curves[c], diff);
-                Move(node->curves[c]->keys, diff);
-            }
-        }
-    }
     if (!ZoAnimDataCheckOld(a, at, hi)) {
         Refuse("tables do not fit the image", name);
         return nullptr;

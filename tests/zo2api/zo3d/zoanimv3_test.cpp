@@ -211,3 +211,53 @@ TEST_F(Anim, AnObjectLargerThanTheBufferIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace animtest;
+
+int Hooks = 0;
+float HookRootB = 0;
+void CountHook(VuMtx *, void *, const float *, const float *rootB, const float *, float) {
+    Hooks++;
+    HookRootB = rootB ? rootB[0] : -1;
+}
+
+TEST_F(Anim, TheTranslationFlaggedBuildIgnoresUnflaggedTranslations) {
+    Object o({255, 0});
+    ZoAnimBuffer *b = ZoAnimDefaultBuffer;
+    b->inUse = 2;
+    b->joints[0] = b->joints[1] = {{4, 5, 6}, {0, 0, 0}, {1, 1, 1}};
+    b->flags[0] = ZOANIM_TRANS;
+    b->flags[1] = 0;
+    zotools::V3Anim a = Rotations(0, 0);
+    a.nodes = 2;
+    a.entries.resize(18);
+    a.presence = {0, 0};
+    const void *v = Load(zotools::WriteV3Anim(a));
+    ASSERT_NE(v, nullptr);
+    VuMtx out[2];
+    Hooks = 0;
+    ZoAnimBufferToJoints(nullptr, &o.obj, out, v, CountHook, nullptr, nullptr);
+    EXPECT_EQ(Hooks, 1);
+    ExpectRow(out[0], 3, 4, 5, -6);
+    ExpectRow(out[1], 3, 4, 5, -6); // its own (4, 5, 6) left out: only the parent's
+}
+
+TEST_F(Anim, ABlendOfTwoV3AnimationsCallsTheHookOnceWithBothRoots) {
+    Object o({255, 0});
+    zotools::V3Anim a = Rotations(2.0f, ZOANIM_TRANS | ZOANIM_ROT);
+    a.nodes = 2;
+    a.entries.resize(18);
+    a.presence = {ZOANIM_TRANS, ZOANIM_TRANS};
+    const void *v = Load(zotools::WriteV3Anim(a));
+    ASSERT_NE(v, nullptr);
+    VuMtx out[2];
+    Hooks = 0;
+    ZoHGobjBlendAnimJoints(&o.obj, nullptr, nullptr, 0, v, v, out, CountHook, nullptr, 1, 1, 0.5f);
+    EXPECT_EQ(Hooks, 1);
+    EXPECT_NEAR(HookRootB, 2.0f, 1e-3);
+    ExpectRow(out[1], 3, 4, 4, -4, 1e-3f); // (2, 2, -2) twice over
+}
+
+} // namespace
