@@ -357,3 +357,24 @@ TEST_F(Anim, HostileNewFormatImagesAreRefusedWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace animtest;
+
+TEST_F(Anim, AnAni3ImageStaysWhereItIsWhenMoved) {
+    void *image = nullptr;
+    const void *rec = Load(
+        zotools::WriteNewAnimImage(Constants({{1, 2, 3, 0, 0, 0, 1, 1, 1}}, {0}), true, 0x00600000),
+        &image);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(ZoAnimDataNumNodes(rec), 1);
+    zotest::ConsoleCapture console;
+    uint32_t cursor = top + 64;
+    const uint32_t before = cursor;
+    EXPECT_EQ(ZoAnimDataRelocate(&image, &cursor), rec);
+    EXPECT_EQ(cursor, before);
+    EXPECT_NE(console.text().find("not moved"), std::string::npos);
+}
+
+} // namespace
