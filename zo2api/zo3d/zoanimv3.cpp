@@ -112,7 +112,8 @@ Walk SkipNodes(const ZoAnimV3 *d, int nodes) {
 
 // A channel's value: its packed slice at the position, or its constant
 // (index + bias); the walk moves past it.
-float Decode(const ZoAnimV3 *d, uint16_t code, const Pos &pos, float phi, int bias, Walk &w) {
+[[gnu::always_inline]] inline float Decode(const ZoAnimV3 *d, uint16_t code, const Pos &pos,
+                                           float phi, int bias, Walk &w) {
     float v;
     if (!Packed(code)) {
         v = float(d->constants[code - 16 + bias]) * d->constScale + d->constOffset;

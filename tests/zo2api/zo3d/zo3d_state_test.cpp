@@ -7,6 +7,7 @@
 #include "case_name.h"
 #include "zo2api/zo3d/zoanim_local.h"
 #include "zo2api/zo3d/zoanimbuf_local.h"
+#include "zo2api/zo3d/zoanimv3_local.h"
 #include "zo2api/zo3d/zocamera_local.h"
 #include "zo2api/zo3d/zodebugdraw_local.h"
 #include "zo2api/zo3d/zodlist_local.h"
@@ -27,6 +28,7 @@
 #include "zo2api/zo3d/zoviewport_local.h"
 #include "zo2api/zo3d/zovis_local.h"
 #include "zoanim.h"
+#include "zoanimv3.h"
 #include "zofpatch.h"
 #include "zofxmtl.h"
 #include "zonormalmap.h"
@@ -340,6 +342,8 @@ const ModuleCase kModules[] = {
     {"animation buffer", ZoAnimBufferModuleReset,
      [] { ZoAnimDefaultBuffer = Fake<ZoAnimBuffer>(); },
      [] { EXPECT_EQ(ZoAnimDefaultBuffer, nullptr); }},
+    {"V3 decoding", ZoAnimV3ModuleReset, [] { ZoAnimEndJumpFlag = 1; },
+     [] { EXPECT_EQ(ZoAnimEndJumpFlag, 0); }},
     {"face patches", ZoFPatchModuleReset, [] { ZoFPatchInit(1); },
      [] { EXPECT_EQ(ZoFPatchStarted(), 0); }},
 };
