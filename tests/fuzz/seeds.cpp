@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "animfile.h"
 #include "bmpfile.h"
 #include "cfgcondense.h"
 #include "datfile.h"
@@ -180,6 +181,16 @@ void Relocations() {
     Bytes e = empty.Image();
     e.insert(e.begin(), 0);
     Seed("reloc", "none", e);
+}
+
+void Animations() {
+    Seed("anim", "new", zotools::WriteNewAnimImage(zotools::NewAnimSample()));
+    Seed("anim", "ani3", zotools::WriteNewAnimImage(zotools::NewAnimSample(), true));
+    Seed("anim", "ani4", zotools::WriteV3Anim(zotools::V3AnimSample()));
+    Seed("anim", "ani5", zotools::WriteAni5Image(zotools::V3AnimSample()));
+    Seed("anim", "walk", zotools::WriteAni5Image(zotools::SampleWalkV3(3)));
+    Seed("animstream", "sample", zotools::WriteOldAnimStream(zotools::OldAnimSample()));
+    Seed("animold", "sample", zotools::WriteOldAnimImage(zotools::OldAnimSample()));
 }
 
 void Terrains() {
@@ -628,6 +639,7 @@ int main(int argc, char **argv) {
     CommandFiles();
     Recordings();
     Relocations();
+    Animations();
     Terrains();
     Pictures();
     Textures();

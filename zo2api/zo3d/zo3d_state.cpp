@@ -5,6 +5,7 @@
 #include "ps2/zo3d_ps2_state.h"
 #include "zoanim_local.h"
 #include "zoanimbuf_local.h"
+#include "zoanimv3_local.h"
 #include "zocamera_local.h"
 #include "zodebugdraw_local.h"
 #include "zodlist_local.h"
@@ -46,6 +47,7 @@ void Zo3dStateReset() {
     ZoRtFxModuleReset();
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();
+    ZoAnimV3ModuleReset();
     ZoFPatchModuleReset();
     Zo3dPs2StateReset();
 }

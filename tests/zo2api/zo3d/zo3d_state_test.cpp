@@ -7,6 +7,7 @@
 #include "case_name.h"
 #include "zo2api/zo3d/zoanim_local.h"
 #include "zo2api/zo3d/zoanimbuf_local.h"
+#include "zo2api/zo3d/zoanimv3_local.h"
 #include "zo2api/zo3d/zocamera_local.h"
 #include "zo2api/zo3d/zodebugdraw_local.h"
 #include "zo2api/zo3d/zodlist_local.h"
@@ -27,6 +28,7 @@
 #include "zo2api/zo3d/zoviewport_local.h"
 #include "zo2api/zo3d/zovis_local.h"
 #include "zoanim.h"
+#include "zoanimv3.h"
 #include "zofpatch.h"
 #include "zofxmtl.h"
 #include "zonormalmap.h"
@@ -329,17 +331,19 @@ const ModuleCase kModules[] = {
     {"animation", ZoAnimModuleReset,
      [] {
          ZoAnimBitCount[255] = 8;
-         ZoAnimData.started = 1;
-         ZoAnimData.counted = true;
+         ZoAnimLocal.started = 1;
+         ZoAnimLocal.counted = true;
      },
      [] {
          EXPECT_EQ(ZoAnimBitCount[255], 0);
          EXPECT_EQ(ZoAnimStarted(), 0);
-         EXPECT_FALSE(ZoAnimData.counted);
+         EXPECT_FALSE(ZoAnimLocal.counted);
      }},
     {"animation buffer", ZoAnimBufferModuleReset,
      [] { ZoAnimDefaultBuffer = Fake<ZoAnimBuffer>(); },
      [] { EXPECT_EQ(ZoAnimDefaultBuffer, nullptr); }},
+    {"V3 decoding", ZoAnimV3ModuleReset, [] { ZoAnimEndJumpFlag = 1; },
+     [] { EXPECT_EQ(ZoAnimEndJumpFlag, 0); }},
     {"face patches", ZoFPatchModuleReset, [] { ZoFPatchInit(1); },
      [] { EXPECT_EQ(ZoFPatchStarted(), 0); }},
 };
