@@ -8,4 +8,9 @@ extern SoundManager *TheSoundManager; // null while none exists
 class SoundManager : public SoleThing<SoundManager, TheSoundManager> {
   public:
     explicit SoundManager();
+    // Index of the music track whose path holds the name (any case), -1 if none.
+    int FindMusicTrack(const char *name) const;
+
+    const char *const *musicTracks{}; // the audio configuration's track paths
+    int musicTrackCount{};
 };

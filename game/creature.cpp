@@ -23,3 +23,25 @@ void CreatureAppDataParse(ZoFPar *parser, void *) {
             return;
     }
 }
+
+CreatureDataList CreatureDefs;
+
+void CreatureDataList::Add(CreatureDef *def) {
+    def->next = nullptr;
+    def->remapFamily = -1;
+    def->remapDifficulty = 0;
+    if (tail)
+        tail->next = def;
+    else
+        head = def;
+    tail = def;
+}
+
+CreatureDef *CreatureDataList::FindDef(const char *name) const {
+    if (!name)
+        return nullptr;
+    for (CreatureDef *d = head; d; d = d->next)
+        if (d->name && ZoStrICmp(d->name, name) == 0)
+            return d;
+    return nullptr;
+}

@@ -15,3 +15,23 @@ void CreatureSoundSetupB(PoolRecord *poolTop, uint32_t poolEnd);
 void *CreatureAppDataCreate();
 // Reads a character script's application-data block up to "ENDAPPDATA".
 void CreatureAppDataParse(ZoFPar *parser, void *definition);
+
+// A creature definition: what the configuration reads of it. The creature
+// reader fills the rest.
+struct CreatureDef {
+    const char *name;
+    int32_t remapFamily;     // -1: takes no part in the difficulty remap
+    int32_t remapDifficulty; // 0 easy, 1 hard
+    CreatureDef *next;
+};
+
+// The creature definitions of the run, in the order they were read.
+class CreatureDataList {
+  public:
+    void Init() { head = tail = nullptr; }
+    void Add(CreatureDef *def); // appended; its remap family -1
+    CreatureDef *FindDef(const char *name) const; // any case; null when none
+
+    CreatureDef *head{}, *tail{};
+};
+extern CreatureDataList CreatureDefs;

@@ -193,6 +193,7 @@ GameSystem::GameSystem() {
     clearColour = 0x80000000u;
     creatureFactor = 1;
     targetLevel = -1;
+    std::memset(remapLevels, 0xFF, sizeof remapLevels);
 }
 
 void GameSystem::Init(PoolRecord *poolTop) {

@@ -12,6 +12,8 @@
 struct ZoPad;
 struct LevelRecord;
 struct ViewRecord;
+struct LevelList;
+struct CreatureDef;
 
 // Game flags: one byte per id, set by name.
 enum GenFlagId : int {
@@ -26,6 +28,8 @@ enum GenFlagId : int {
     GF_AllowSkip = 87,
     GF_NoVorsek = 90,
     GF_Hints = 95,
+    GF_NoAmbSfx = 96,
+    GF_AmbSfxDebug = 97,
     GF_NoStatus = 98,
     GF_ATTRACT_STATE = 100, // no name: the demo attract window (0 none, 1 opening, 2 show, 3 shown)
     GF_PLAYABLE_INACTIVITY_TIMEOUT = 104,
@@ -148,6 +152,18 @@ class GameSystem {
     float playTime{}, demoGameplayTime{}, inactivityTime{};
     int32_t levelWon{};
     int32_t creatureFactor{};
+    // The GLOBAL section's values.
+    int32_t skyDomeSortPriority{}, horizonSortPriority{}, specularSortPriority{};
+    int32_t permCharacterMem[3]{}; // per creature family; 0: no difficulty remap
+    int32_t permWeaponMem[7]{};    // twice the file's values
+    int32_t vorsekMem{};
+    int32_t evReserve{};
+    // Creature definition index per remap level, family and difficulty (0 easy, 1 hard).
+    int32_t remapLevels[32][3][2]{};
+    CreatureDef *remapDefs[3][6]{};
+    CreatureDef *remapByDigit[3][2]{};
+    const char *remapNames[3][2]{};
+    LevelList *levelList{}; // once the main configuration is read
     MovieSlot movies[3]{};
     int32_t memWatchCount{}, memWatchSaved{};
     MemWatchRecord memWatch[MEMWATCH_MAX]{};

@@ -1,11 +1,58 @@
 #pragma once
-// The configuration reader's pools. The data pool is a fixed area that only
-// grows and returns to its mark: the level loader marks it once the
-// once-only data is in (the main configuration, the character system, the
-// creature data) and every later level load drops what came after.
+// The configuration reader: the main configuration file (plain, or condensed
+// into one file with its INCLUDEs expanded), the levels' own files and every
+// other file in the same language; the top keyword table, INCLUDE, and the
+// two pools section readers copy their strings into.
+//
+// The data pool is a fixed area that only grows and returns to its mark: the
+// level loader marks it once the once-only data is in (the main
+// configuration, the character system, the creature data) and every later
+// level load drops what came after.
 #include <cstdint>
 
+#include "VPAllocator.h"
+#include "zofpar.h"
+
 constexpr int DATAPOOL_SIZE = 76800;
+constexpr int CFG_CONDENSED_SIZE = 358400; // the condensed file's buffer, below the pool end
+
+// The configuration string pool: the pool-top variable it advances and the
+// first address it must not reach. Set at the start of every read.
+struct CfgPoolRecord {
+    PoolRecord *top;
+    uint32_t end;
+};
+
+struct ConfigState {
+    CfgPoolRecord pool;
+    int condensed; // 1 while a condensed file is read
+    int used;      // data pool bytes in use
+    int mark;      // -1 until the first DataPoolMark
+    alignas(16) uint8_t dataPool[DATAPOOL_SIZE];
+};
+extern ConfigState Config;
+void ConfigReset(); // pools empty and unmarked, as at start
+
+extern const ZoFParCommand ConfigTopTable[];
+
+// 1 when read, 0 when the file cannot be opened.
+int ReadConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName);
+int ReadLevelConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName);
+// fileName + "c", loaded whole into the top 358400 bytes below poolEnd;
+// every failure is fatal. Returns 1.
+int ReadConfigCondensed(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName);
+int ReadConfigFile(const char *fileName, const ZoFParCommand *table);
+int ReadConfigFileArg(const char *fileName, const ZoFParCommandArg *table, void *arg);
+void CfgInclude(ZoFPar *parser);
+void CfgIncludeArg(ZoFPar *parser, void *arg);
+
+// Copies into *poolTop and advances it; fatal "OutOfMem" when it would reach poolEnd.
+char *CfgStrDup(const char *string, PoolRecord *poolTop, uint32_t poolEnd);
+char *CfgPoolStrDup(const char *string); // through the pool of the current read
+// size bytes of the current read's pool at a multiple of align, cleared;
+// null (no report) when they do not fit below its end.
+void *CfgPoolAlloc(int size, int align);
+void CfgPoolAlignTop(int align);
 
 // size bytes at an offset that is a multiple of align (a power of two);
 // fatal "DataPool overflow" when they do not fit.
