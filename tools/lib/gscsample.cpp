@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "gscfile.h"
+#include "kdtfile.h"
+#include "kovofile.h"
 #include "pntfile.h"
 #include "zo2api/include/ps2packet.h"
 
@@ -207,6 +209,11 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Set(108, 1);
     d.Pointer(112, inst);
     w.DisplayList(d);
+    // The level's physics: its ground as terrain and a few bodies.
+    w.AlignNext(0);
+    w.Chunk("NKDT", WriteKdTerrain(KdtSampleFaces()).bytes);
+    w.AlignNext(0);
+    w.Chunk("KOVO", WriteKovoFile(KovoSampleFile()));
     return w.Bytes();
 }
 

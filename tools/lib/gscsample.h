@@ -6,6 +6,8 @@
 // four coloured corners for the upper VU1 program. Textured, the scene also
 // carries a small texture of its own, the material uses it and the list
 // uploads it before the material; the square is grey and textured across.
+// The level's ground is its terrain image ("NKDT") and its physics block
+// ("KOVO") holds a few bodies.
 #include <cstdint>
 #include <vector>
 

@@ -28,6 +28,11 @@ void RelocImageWriter::Null(size_t field) {
     fields_.push_back(field);
 }
 
+void RelocImageWriter::Set(size_t at, const void *bytes, size_t size) {
+    assert(at + size <= data_.size());
+    std::memcpy(&data_[at], bytes, size);
+}
+
 std::vector<uint8_t> RelocImageWriter::Image() const {
     size_t t = 4 + data_.size();
     t = (t + 3) & ~size_t(3);

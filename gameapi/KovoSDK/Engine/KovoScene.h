@@ -18,6 +18,8 @@ struct ConstraintRow;
 struct Island;
 struct ContactRecord;
 struct MeshBodyLink;
+struct KovoPhysicsBlock;
+struct ZoGScn;
 
 // The GLOBAL configuration's defaults for the world's capacities.
 constexpr int32_t KOVOSCENE_MAXBODIES = 100;
@@ -73,6 +75,15 @@ class KovoScene : public KovoMem<KovoScene> {
     RigidBody *FindBodyBySpecialName(const char *name); // case-blind; null when none
     Geom *GetTerrain() const { return terrain; }
     static void InitPool(uint32_t *topWord, const uint32_t *end);
+
+    // Level set-up from the scene's terrain and physics blocks and its
+    // "Kovo_" specials (LevelPhysics.cpp); a null scene builds nothing.
+    static void LoadLevelPhysics(KovoScene *world, ZoGScn *scene);
+    static void CreateTerrain(KovoScene *world, ZoGScn *scene);
+    static void CreateMeshLinks(KovoScene *world, ZoGScn *scene);
+    static void CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene);
+    static Geom *BuildBodyGeom(int i, const KovoPhysicsBlock *block); // null: no shape
+    static void CreateBodiesFromSpecials(KovoScene *world, ZoGScn *scene);
     void ReportSizes();
 
     // Pairs and agents.
