@@ -87,7 +87,7 @@ struct AmbientArea {
     float blend;  // this frame's loudness factor, 0..1
     uint32_t tail[2];
 };
-static_assert(sizeof(AmbientArea) == 72);
+static_assert(sizeof(AmbientArea) == 76);
 
 // The seven control list heads, each last definition first.
 struct ControlLists {
@@ -155,6 +155,7 @@ struct LevelState {
     int levelRead;
     int progress; // the control progress counter
     ControlLists *controlHeads;
+    LightSet *currentLights; // the LIGHTS block's set, null for none
     LevelRecord *world; // LevelWorld: the record while a level runs
 };
 extern LevelState Level;
@@ -162,6 +163,10 @@ extern LevelState Level;
 void LevelReset();
 
 void LevelOpen(ZoFPar *parser); // the LEVEL keyword of the top table
+// The LEVEL section's AMB_AREA and AMB_SFX blocks, read line by line.
+void AmbientAreaRead(ZoFPar *parser);
+void AmbientSoundRead(ZoFPar *parser);
+void AmbientReset(LevelRecord *level); // areas and sounds as after a LEVEL keyword
 // The renderer's lights from light set 0 of LevelWorld, or the defaults.
 void LevelApplyLights();
 
@@ -204,7 +209,7 @@ struct LevelList {
     int32_t indexInSet[LEVELLIST_MAX];
     int32_t setIndex[LEVELLIST_MAX];
 };
-static_assert(sizeof(LevelList) == 16 + 50 * 4 * 13 + 30 * 16);
+static_assert(sizeof(LevelList) == 16 + 50 * 4 * 12 + 30 * 16);
 
 struct LevelListState {
     LevelList *list;   // made by the first active LEVELSAVAIL block
@@ -212,6 +217,7 @@ struct LevelListState {
     int reopenedSet;   // that set's index
 };
 extern LevelListState Levels;
+void LevelListReset();
 
 void LevelsAvailOpen(ZoFPar *parser); // the LEVELSAVAIL keyword of the top table
 LevelList *LevelListAssignSets();     // once the main configuration is read

@@ -211,3 +211,16 @@ struct AbilityPlace {
 
 // The CONTROL keyword of a LEVEL section.
 void LevelControlOpen(ZoFPar *parser);
+
+// The records whose blocks are open.
+struct ControlState {
+    ContextMove *move;
+    ContextCamera *camera;
+    Shootable *shootable;
+    int vulnerableSet; // the shootable's first VULNERABLE has cleared the default
+    ForceField *forceField;
+    Puzzle *puzzle;
+    PuzzleStage *stage;
+};
+extern ControlState Controls;
+void ControlsReset();

@@ -37,7 +37,7 @@ struct CutSceneNode {
     CutSceneObjectNode *object;
     uint32_t words[2];
 };
-static_assert(sizeof(CutSceneNode) == 44);
+static_assert(sizeof(CutSceneNode) == 48);
 
 struct CutSceneLists {
     CSListHeader scenes, objects, cutScenes;

@@ -62,3 +62,6 @@ int DataPoolGetUsed();
 // The first call saves the used count; every later call returns to it.
 void DataPoolMark();
 void DataPoolReset(); // empty and unmarked, as at start
+
+// The next word of the line, or null at its end.
+const char *CfgNextWord(ZoFPar *parser);

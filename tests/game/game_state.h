@@ -1,7 +1,8 @@
 #pragma once
 // The game's global state put back around every test: the game system and
 // its flags, the start settings, the command-file table, the registry, the
-// pool (a buffer of the test's own), the views, the timing and the data pool.
+// pool (a buffer of the test's own), the views, the timing, the configuration pools and
+// what the configuration filled.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +14,11 @@
 #include "fatal_trap.h"
 #include "gamesys.h"
 #include "main.h"
+#include "SceneMgr.h"
+#include "creature.h"
+#include "lev.h"
 #include "readcfg.h"
+#include "readcfg_global.h"
 #include "support.h"
 #include "things.h"
 #include "zotrig.h"
@@ -32,7 +37,12 @@ inline void ResetGameState() {
     VpPoolEnd = 0;
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
-    DataPoolReset();
+    ConfigReset();
+    LevelReset();
+    LevelListReset();
+    GlobalConfigReset();
+    CreatureDefs.Init();
+    SceneLimits = PhysicsLimits{};
     EditorActive = 0;
 }
 
