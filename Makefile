@@ -32,7 +32,7 @@ check-sanitize: setup
 
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
-	@$(BUILD)/game/tarnevox
+	@$(BUILD)/game/tarnevox frames=300
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

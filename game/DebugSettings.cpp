@@ -9,3 +9,13 @@ void DebugSettingsInit(PoolRecord *poolTop) {
     DebugSettings.drawBuffer = at;
     *poolTop = at + DEBUGSETTINGS_DRAW_BYTES;
 }
+
+// The debug cameras keep no per-level state of their own yet.
+void DebugSettingsLevelStart() {}
+
+void DebugSettingsPostLoad() {}
+
+// The selected debug camera holds the view and the game stands still.
+int DebugSettingsUpdate(int, ZoPad *, ZoPad *) {
+    return DebugSettings.cameraSelect && DebugSettings.debugCamera ? 1 : 0;
+}

@@ -21,3 +21,8 @@ extern DebugSettingsRecord DebugSettings;
 
 constexpr uint32_t DEBUGSETTINGS_DRAW_BYTES = 12288;
 void DebugSettingsInit(PoolRecord *poolTop); // takes the debug drawing's buffer from the pool
+void DebugSettingsLevelStart();
+void DebugSettingsPostLoad();
+struct ZoPad;
+// The debug camera's per-frame update: non-zero when it freezes the game.
+int DebugSettingsUpdate(int frozen, ZoPad *pad0, ZoPad *pad1);

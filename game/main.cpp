@@ -5,12 +5,14 @@
 // before the background thread exists. The entry registers the services of
 // every engine library the program links before anything starts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
 #include "PickupManager.h"
 #include "creature.h"
+#include "gameloop.h"
 #include "gamesys.h"
 #include "main.h"
 #include "ps2api.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-char buildString[96];
 ZoQFnt *GameDebugFont; // the engine's default font
 const char kTestText[] = "TEST99999";
 
@@ -49,44 +50,15 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
-// Where the main loop begins: one frame of what the engine can draw (the
-// disc's sample scene seen from the origin, then a line of text), its
-// picture, and a clean stop.
-int FirstFrame() {
-    ZoGScn *scene = ZoGScnRead(&BigBufferTop, BigBufferEnd, "cdrom0:\\TARNEVOX\\SAMPLE.GSC;1");
-    if (!scene)
-        ZO_WARNING("No sample scene to draw");
-    ZoCamera *camera = ZoCameraCreate();
-    if (camera)
-        ZoCameraSet(camera);
-    ZoFrameBegin();
-    ZoRndrBeginSceneTarget(-1);
-    ZoRndrClear(0xB00, 0x80301008, 1.0f);
-    if (scene && scene->displayScene)
-        ZoDisplaySceneRender(scene->displayScene);
-    ZoQFntSetRenderState(nullptr);
-    ZoQFntSetScale(nullptr, 1.0f, 1.0f);
-    ZoQFntSetColour(nullptr, 0x80808080);
-    ZoQFntSetPos(nullptr, 16.0f * 40, 16.0f * 100, 0.0f);
-    ZoQFntPrint(nullptr, "Hardware Init Complete!");
-    ZoRndrEndScene();
-    FrameTiming.dt = ZoFrameEnd();
-    UpdateFrameTime();
-    ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
-    if (scene)
-        ZoGScnDestroy(scene);
-    ZoCameraDestroy(camera);
-    ZoConsolePrintf("Start-up done; picture of the first frame written to \"SCREEN0.BMP\" on "
-                    "host0:; stopping before the main loop\n");
-    return 0;
-}
+// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
+constexpr int32_t kShotFrames[] = {100, 200, 300, -1};
 
 int GameMain(int argc, const char *const *argv) {
     uint32_t colourTable[kTimeBarColours];
     std::memcpy(colourTable, kTimeBarColourTable, sizeof colourTable);
     ParseCommandLine(argc, argv);
-    std::snprintf(buildString, sizeof buildString, "Build on %s at %s (%s)", __DATE__, __TIME__,
-                  Startup.pal ? "PAL" : "NTSC");
+    std::snprintf(GameLoopRun.buildString, sizeof GameLoopRun.buildString, "Build on %s at %s (%s)",
+                  __DATE__, __TIME__, Startup.pal ? "PAL" : "NTSC");
     GameSys.testText = kTestText;
     ZO_DEBUGMSG("BIGBUFFER is %d bytes", Startup.bigBufferSize);
     AllocBigBuffer();
@@ -127,7 +99,10 @@ int GameMain(int argc, const char *const *argv) {
     FrameTimingInit(Startup.pal);
     CreatureSoundSetupA(&BigBufferTop, BigBufferEnd, 1, 0);
     CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
-    return FirstFrame();
+    GameLoopRun.shotFrames = kShotFrames;
+    if (GameLoopRun.frameLimit > 0)
+        return GameLoopHost();
+    GameLoop();
 }
 
 } // namespace
@@ -147,5 +122,11 @@ int BootstrapMain(int argc, char **argv) {
     Launcher = EngineBootPaths(DataRoot, ModuleDir, nullptr, argc, argv);
     RaiseLauncherLimits(Launcher);
     Startup.bootstrapped = 1;
+    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES gives.
+    if (const char *env = std::getenv("TARNEVOX_FRAMES"))
+        GameLoopRun.frameLimit = std::atoi(env);
+    for (int i = 1; i < argc && argv && argv[i]; i++)
+        if (std::strncmp(argv[i], "frames=", 7) == 0)
+            GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
     return GameMain(GAME_ARGC, GameArgv);
 }
