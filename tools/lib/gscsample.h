@@ -14,6 +14,16 @@
 namespace zotools {
 
 std::vector<uint8_t> GscSampleScene(bool textured = false);
+
+// One vertex of a strip batch: position, texture coordinates, colour.
+struct GscStripVertex {
+    float x, y, z, s, t;
+    uint32_t r, g, b;
+};
+// A strip of vertices as one batch for the upper VU1 program: a CNT chain
+// that ends in MSCAL, without a closing RET.
+void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> &strip,
+                   bool textured);
 // The square's geometry packet alone (CNT then RET; no addresses inside).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 
