@@ -39,9 +39,6 @@ int OpenNumbered(int n) {
 
 void ScreenshotReset() {
     Screenshots = ScreenshotState{};
-    Screenshots.grabA = 0.9f;
-    Screenshots.grabB = 1.2f;
-    Screenshots.texScale = 1.0f;
 }
 
 void ScreenshotStep() {

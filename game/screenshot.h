@@ -7,15 +7,15 @@
 struct ZoPad;
 
 struct ScreenshotState {
-    int32_t countdown; // set to 3 by the screenshot button
-    float grabA, grabB; // 0.9, 1.2
+    int32_t countdown = 0; // set to 3 by the screenshot button
+    float grabA = 0.9f, grabB = 1.2f;
     // Frame dumps.
-    int32_t capture; // the capture handle; 0 when not capturing
-    int32_t fileNumber;
-    const char *baseName; // "tarnevox" unless the argument word AVI names another
+    int32_t capture = 0; // the capture handle; 0 when not capturing
+    int32_t fileNumber = 0;
+    const char *baseName = nullptr; // "tarnevox" unless the argument word AVI names another
     // Texture viewer.
-    int32_t texIndex, texMode;
-    float texScale;
+    int32_t texIndex = 0, texMode = 0;
+    float texScale = 1.0f;
 };
 extern ScreenshotState Screenshots;
 void ScreenshotReset();

@@ -17,7 +17,15 @@
 #include "SceneMgr.h"
 #include "creature.h"
 #include "lev.h"
+#include "Debris.h"
+#include "LevelManager.h"
+#include "LoadingScreen.h"
+#include "SplineEditor.h"
+#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "gameloop.h"
 #include "readcfg.h"
+#include "screenshot.h"
 #include "readcfg_global.h"
 #include "support.h"
 #include "things.h"
@@ -38,6 +46,14 @@ inline void ResetGameState() {
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
     ConfigReset();
+    GameLoopReset();
+    LoadingScreenReset();
+    ScreenshotReset();
+    SplineEditorReset();
+    GUIMakerReset();
+    DebrisReset();
+    NewTerrainReset();
+    LevelQuit = LevelQuitState{-1};
     LevelReset();
     LevelListReset();
     GlobalConfigReset();

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game_frame.h"
+#include "lev.h"
+#include "samplelevel.h"
+#include "spline.h"
+#include "zogscn.h"
+
+namespace {
+
+using gametest::GameFrameTest;
+
+std::string Bytes(const std::vector<uint8_t> &v) {
+    return std::string(v.begin(), v.end());
+}
+
+// A host file in a folder of its own.
+void WriteFile(const std::string &path, const std::string &bytes) {
+    std::filesystem::create_directories(
+        std::filesystem::path(zotest::HostRoot() + "/" + path).parent_path());
+    zotest::WriteHostFile(path, bytes);
+}
+
+// A level list of two levels over the sample level's scene and sky dome,
+// the second without a sky dome.
+class LevelLoad : public GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        zotest::WriteHostFile("Main.cfg", "LEVELSAVAIL default\n"
+                                          "LEVELSET Test\n"
+                                          "LEVEL Fix Levels\\Fix\\Fix.cfg GraphicsWIP\n"
+                                          "LEVEL Bare Levels\\Bare\\Bare.cfg GraphicsWIP\n"
+                                          "LEVEL Lost Levels\\Lost\\Lost.cfg GraphicsWIP\n"
+                                          "ENDLEVELSAVAIL\n");
+        WriteFile("Levels/Fix/Fix.cfg", "LEVEL Fix\nPATH Levels\\Fix\nSCENE Fix\n"
+                                                    "SKIES 0 0\nSTARTPOS 3 4 5\nENDLEVEL\n");
+        WriteFile("Levels/Bare/Bare.cfg",
+                              "LEVEL Bare\nPATH Levels\\Fix\nSCENE Fix\nENDLEVEL\n");
+        WriteFile("Levels/Lost/Lost.cfg",
+                              "LEVEL Lost\nPATH Levels\\Lost\nSCENE Lost\nENDLEVEL\n");
+        WriteFile("Levels/Fix/Fix.gsc", Bytes(zotools::SampleLevelScene()));
+        WriteFile("Levels/skydomes/Sky0.gsc", Bytes(zotools::SampleSkyScene()));
+        GameSys.levelsAvailName = "default";
+        ASSERT_EQ(ReadConfig(&top_, end_, "host0:Main.cfg"), 1);
+        GameSys.levelList = LevelListAssignSets();
+        ASSERT_NE(GameSys.levelList, nullptr);
+    }
+    void TearDown() override {
+        if (Level.record.scene)
+            ZoGScnDestroy(Level.record.scene);
+        if (Level.record.skyScene)
+            ZoGScnDestroy(Level.record.skyScene);
+        GameFrameTest::TearDown();
+    }
+    LevelRecord *Load(int index) { return LoadLevelWorld(index, &top_, end_); }
+};
+
+TEST_F(LevelLoad, LoadsTheSceneTheSkyDomeAndTheSortTable) {
+    GameSys.startPosName = zotools::kSampleLevelStart;
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(GameSys.levelList->current, 0);
+    ASSERT_NE(level->scene, nullptr);
+    ASSERT_NE(level->skyScene, nullptr);
+    EXPECT_EQ(level->mtlSortCount, 1);
+    EXPECT_EQ(level->mtlSortTable[0], 0);
+    EXPECT_EQ(level->lightSetCount, LEVEL_LIGHTSETS);
+    EXPECT_EQ(top_ % 16, 0u);
+    // The start special wins over the spline of the same name.
+    EXPECT_EQ(level->startMatrix.m[3][0], 0);
+    EXPECT_EQ(level->startMatrix.m[3][1], 1);
+    EXPECT_EQ(level->startMatrix.m[3][2], -5);
+    SplineRef ref{};
+    EXPECT_NE(SplineFind(level->scene, "wall01", &ref), nullptr);
+    EXPECT_EQ(ref.kind, SPLINE_SCENE);
+}
+
+TEST_F(LevelLoad, StartsAtTheSplineElseAtTheStartPosition) {
+    GameSys.startPosName = "Path01"; // a spline and no special
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_FLOAT_EQ(level->startMatrix.m[3][0], -5);
+    EXPECT_FLOAT_EQ(level->startMatrix.m[3][2], -5);
+    EXPECT_FLOAT_EQ(level->startMatrix.m[2][0], 1); // facing along the path, +x
+    ZoGScnDestroy(level->skyScene);
+    ZoGScnDestroy(level->scene);
+    level->scene = level->skyScene = nullptr;
+
+    GameSys.startPosName = "Nowhere";
+    level = Load(0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->startMatrix.m[0][0], 1);
+    EXPECT_EQ(level->startMatrix.m[3][0], 3);
+    EXPECT_EQ(level->startMatrix.m[3][1], 4);
+    EXPECT_EQ(level->startMatrix.m[3][2], 5);
+}
+
+TEST_F(LevelLoad, ALevelWithoutSkyDomeHasNoSkyScene) {
+    LevelRecord *level = Load(1);
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->scene, nullptr);
+    EXPECT_EQ(level->skyScene, nullptr);
+}
+
+TEST_F(LevelLoad, ASlotOutOfRangeLoadsNothing) {
+    for (int index : {-1, 3, 50}) {
+        auto [traps, text] = gametest::Trapped([&] { EXPECT_EQ(Load(index), nullptr); });
+        EXPECT_EQ(traps, 0);
+        EXPECT_NE(text.find("Level slot out of range " + std::to_string(index)), std::string::npos);
+    }
+}
+
+TEST_F(LevelLoad, AMissingSceneIsFatal) {
+    auto [traps, text] = gametest::Trapped([&] { EXPECT_EQ(Load(2), nullptr); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_NE(text.find("Unable to load Levels\\Lost\\Lost.gsc"), std::string::npos);
+}
+
+TEST_F(LevelLoad, LevelChangesAreRefusedWhileOneCountsDown) {
+    GameSys.levelList->current = 0;
+    EXPECT_EQ(RequestLevelChange(-1), 0);
+    EXPECT_EQ(RequestLevelChangeByName("nosuch"), 0);
+    auto [traps, text] = gametest::Trapped([] { EXPECT_EQ(RequestLevelChangeByName("bare"), 1); });
+    EXPECT_NE(text.find("Level Change Fix --> Bare"), std::string::npos);
+    EXPECT_EQ(GameSys.targetLevel, 1);
+    EXPECT_EQ(RequestLevelChange(0), 0);
+    EXPECT_EQ(GameSys.targetLevel, 1);
+    for (int frame = 1; frame <= 10; frame++) {
+        EXPECT_EQ(GameSys.quit, 0) << frame;
+        GameSys.UpdateTimers();
+    }
+    EXPECT_EQ(GameSys.quit, 1);
+    EXPECT_EQ(RequestLevelChange(0), 0);
+}
+
+} // namespace
