@@ -23,11 +23,18 @@ LoadingScreenState Loading;
 
 namespace {
 
-constexpr const char *kWindowNames[LOADING_WINDOWS] = {
-    "Loading",      "LoadingInfo",   "StatusCompleted",  "LoadingStatusMaskUnlock",
-    "LoadingStatusCharacterUnlock",  "StatusLevel",      "LoadingStatus",
-    "StatusLoadingBar", nullptr,     "StatusLoadingUnlockCharacter",
-    "StatusLoadingUnlockMask",       "StatusLoadingUnlockLevel"};
+constexpr const char *kWindowNames[LOADING_WINDOWS] = {"Loading",
+                                                       "LoadingInfo",
+                                                       "StatusCompleted",
+                                                       "LoadingStatusMaskUnlock",
+                                                       "LoadingStatusCharacterUnlock",
+                                                       "StatusLevel",
+                                                       "LoadingStatus",
+                                                       "StatusLoadingBar",
+                                                       nullptr,
+                                                       "StatusLoadingUnlockCharacter",
+                                                       "StatusLoadingUnlockMask",
+                                                       "StatusLoadingUnlockLevel"};
 constexpr int kBarSlot = 7, kDoneSlot = 8, kInlineFrames = 30;
 constexpr char kControllerPicture[] = "gui\\gfx\\SplashScreen\\ps2_cntrlcfg.pnt";
 constexpr char kRatingPicture[] = "gui\\gfx\\splashscreen\\rating.pnt";
@@ -107,7 +114,8 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
     if (status && GameSys.genFlags[GF_NoStatus]) {
         status = 0;
         outro = 1;
-        GameSys.LoadSplashImage(Startup.pal ? kOutroPal : kOutroNtsc, &BigBufferTop, BigBufferEnd, 0);
+        GameSys.LoadSplashImage(Startup.pal ? kOutroPal : kOutroNtsc, &BigBufferTop, BigBufferEnd,
+                                0);
         waiting = 1;
         GameSys.demoEnd = 1;
     } else if (status) {

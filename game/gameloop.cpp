@@ -96,8 +96,8 @@ void BlendFog() {
         g.fog.nearDist = g.fogFrom.nearDist + (target.nearDist - g.fogFrom.nearDist) * f;
         g.fog.farDist = g.fogFrom.farDist + (target.farDist - g.fogFrom.farDist) * f;
         for (int c = 0; c < 4; c++)
-            g.fog.colour[c] = static_cast<uint8_t>(
-                static_cast<int>(g.fogFrom.colour[c] + (target.colour[c] - g.fogFrom.colour[c]) * f));
+            g.fog.colour[c] = static_cast<uint8_t>(static_cast<int>(
+                g.fogFrom.colour[c] + (target.colour[c] - g.fogFrom.colour[c]) * f));
         g.fogFactor += FrameTiming.dt;
     }
 }
@@ -403,8 +403,9 @@ void GameFrame() {
             ZoRndrEndScene();
         }
     }
-    Thing *main = DebugSettings.cameraSelect && DebugSettings.debugCamera ? DebugSettings.debugCamera
-                                                                         : MainGameCamera;
+    Thing *main = DebugSettings.cameraSelect && DebugSettings.debugCamera
+                      ? DebugSettings.debugCamera
+                      : MainGameCamera;
     CurrentCamera = main;
     if (main)
         static_cast<CameraThing *>(main)->ApplyView(EditorActive);
@@ -504,7 +505,8 @@ void StartInterface() {
     if (g.genFlags[GF_Demo] && g.genFlags[GF_FMV]) {
         GameLoopRun.poolMark = PoolTop();
         const char *movies[2] = {Startup.pal ? "movies/publisher_PAL" : "movies/publisher_NTSC",
-                                 Startup.pal ? "movies/studio_full_PAL" : "movies/studio_full_NTSC"};
+                                 Startup.pal ? "movies/studio_full_PAL"
+                                             : "movies/studio_full_NTSC"};
         for (const char *m : movies)
             ZO_DEBUGMSG("No movie player for %s.pss", m);
         FillFreePool(0);

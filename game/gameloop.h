@@ -32,7 +32,7 @@ struct GameLoopState {
     int32_t frameLimit;
     int32_t frames;
     int32_t stopping;
-    float virtualTime; // the sum of the frame times
+    float virtualTime;         // the sum of the frame times
     const int32_t *shotFrames; // frames whose picture the run writes, ended by -1
     char buildString[96];
     GameControls controls;

@@ -191,9 +191,9 @@ uint32_t PoolTop() {
 constexpr uint32_t kSplashAreaBytes = 276481;
 constexpr int kSoakFrames = 100;
 constexpr char kSoakLog[] = "SoakLog_PS2.txt";
-constexpr const char *kStatusNames[] = {"NotStarted",      "Completed",   "Demo",
-                                        "BlockedOutWIP",   "BlockedOutFinal",
-                                        "GraphicsWIP",     "GraphicsFinal"};
+constexpr const char *kStatusNames[] = {"NotStarted",    "Completed",       "Demo",
+                                        "BlockedOutWIP", "BlockedOutFinal", "GraphicsWIP",
+                                        "GraphicsFinal"};
 
 const char *StatusName(int status) {
     return status >= 0 && status < 7 ? kStatusNames[status] : "";
@@ -357,8 +357,8 @@ void GameSystem::Update(GameControls *controls, ZoPad **pads, int frozen) {
         attract = 0;
     else if (attract == 3 && controls && (controls->buttons & 0x800))
         attract = 0;
-    const int debugFreeze = DebugSettingsUpdate(frozen, pads ? pads[0] : nullptr,
-                                                pads ? pads[1] : nullptr);
+    const int debugFreeze =
+        DebugSettingsUpdate(frozen, pads ? pads[0] : nullptr, pads ? pads[1] : nullptr);
     halted = (debugFreeze || attract != 0 || paused) ? 1 : 0;
     ThingsUpdate(controls, pads);
     if (levelRunning && !halted)

@@ -112,7 +112,8 @@ LevelRecord *LoadLevelWorld(int index, PoolRecord *poolTop, uint32_t poolEnd) {
     LevelRecord *level = &Level.record;
     level->scene = level->skyScene = nullptr;
     char file[kSkyName];
-    std::snprintf(file, sizeof file, "%.200s\\%.50s.gsc", Name(level->path), Name(level->sceneName));
+    std::snprintf(file, sizeof file, "%.200s\\%.50s.gsc", Name(level->path),
+                  Name(level->sceneName));
     level->scene = ReadScene(poolTop, poolEnd, file);
     if (!level->scene)
         return nullptr;

@@ -65,8 +65,8 @@ void FrameDumpStep() {
     if (!GameSys.genFlags[GF_AllowAviDump])
         return;
     ZoPad *p0 = GamePadRecords[0], *p1 = GamePadRecords[1];
-    const bool trigger = (GameSys.aviPad1 && p0 && (p0->pressed & 8)) ||
-                         (p1 && (p1->pressed & 0x4000));
+    const bool trigger =
+        (GameSys.aviPad1 && p0 && (p0->pressed & 8)) || (p1 && (p1->pressed & 0x4000));
     const bool stop = s.capture && GameLoopRun.levelEnded;
     if (!s.capture) {
         if (!trigger)

@@ -33,7 +33,7 @@ int SplineRefGetCount(const SplineRef *ref, int rail);
 void SplineRefGetPoint(const SplineRef *ref, int rail, int i, VuVec *out); // (0,0,0,1) outside
 void SplineRecGetPoint(const void *record, int kind, int rail, int i, VuVec *out);
 void SplineRefSortByName(SplineRef *refs, int n);
-int SplineRefEqual(const SplineRef *a, const SplineRef *b);    // the same record
+int SplineRefEqual(const SplineRef *a, const SplineRef *b);                     // the same record
 void SplineRefGetStartFrame(const SplineRef *ref, const VuVec *up, VuMtx *out); // up may be null
 
 // A runtime copy of one rail's points, with its box and, on request, the
@@ -75,7 +75,7 @@ void SplineGetSideFrameAtParam(const RuntimeSpline *s, const VuVec *up, VuMtx *o
 int SplineGetFrameAtParam(const RuntimeSpline *s, VuMtx *out, int linear, float t);
 int SplineGetFrameNearest(const RuntimeSpline *s, const VuVec *pos, VuMtx *out, int linear);
 
-float SplineGetParam(const RuntimeSpline *s, const VuVec *pos); // fatal without segments
+float SplineGetParam(const RuntimeSpline *s, const VuVec *pos);   // fatal without segments
 float SplineGetParamXZ(const RuntimeSpline *s, const VuVec *pos); // PARAM_NONE beyond 100
 int SplineTrackSegment(const RuntimeSpline *s, const VuVec *pos, int start);
 float SplineAdvanceParam(const RuntimeSpline *s, float t, float d);

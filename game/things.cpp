@@ -160,8 +160,8 @@ void ThingsCreateLevel(PoolRecord *poolTop, uint32_t poolEnd) {
     LevelRecord *level = LevelWorld;
     if (!level)
         return;
-    const int n = level->extraThingCount < LEVEL_EXTRATHINGS ? level->extraThingCount
-                                                             : LEVEL_EXTRATHINGS;
+    const int n =
+        level->extraThingCount < LEVEL_EXTRATHINGS ? level->extraThingCount : LEVEL_EXTRATHINGS;
     for (int i = 0; i < n; i++)
         if (level->extraThingNames[i])
             ThingsCreateSet(level, level->extraThingNames[i], level->extraThingValues[i], poolTop,

@@ -214,7 +214,8 @@ class LevelCycle : public LoadingScreenTest {
         GlobalAllocatorInit(&BigBufferTop, BigBufferEnd);
         // The engine's allocations of the cycle come from a heap of the test's own.
         heapArea_.assign(kHeapBytes + 16, 0);
-        uint32_t cursor = (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(heapArea_.data())) + 15) & ~15u;
+        uint32_t cursor =
+            (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(heapArea_.data())) + 15) & ~15u;
         heap_ = ZoHeapCreate(&cursor, 0, kHeapBytes);
         ZoMemSetHeap(heap_);
     }

@@ -37,11 +37,9 @@ class LevelLoad : public GameFrameTest {
                                           "LEVEL Lost Levels\\Lost\\Lost.cfg GraphicsWIP\n"
                                           "ENDLEVELSAVAIL\n");
         WriteFile("Levels/Fix/Fix.cfg", "LEVEL Fix\nPATH Levels\\Fix\nSCENE Fix\n"
-                                                    "SKIES 0 0\nSTARTPOS 3 4 5\nENDLEVEL\n");
-        WriteFile("Levels/Bare/Bare.cfg",
-                              "LEVEL Bare\nPATH Levels\\Fix\nSCENE Fix\nENDLEVEL\n");
-        WriteFile("Levels/Lost/Lost.cfg",
-                              "LEVEL Lost\nPATH Levels\\Lost\nSCENE Lost\nENDLEVEL\n");
+                                        "SKIES 0 0\nSTARTPOS 3 4 5\nENDLEVEL\n");
+        WriteFile("Levels/Bare/Bare.cfg", "LEVEL Bare\nPATH Levels\\Fix\nSCENE Fix\nENDLEVEL\n");
+        WriteFile("Levels/Lost/Lost.cfg", "LEVEL Lost\nPATH Levels\\Lost\nSCENE Lost\nENDLEVEL\n");
         WriteFile("Levels/Fix/Fix.gsc", Bytes(zotools::SampleLevelScene()));
         WriteFile("Levels/skydomes/Sky0.gsc", Bytes(zotools::SampleSkyScene()));
         GameSys.levelsAvailName = "default";

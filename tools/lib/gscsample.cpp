@@ -42,7 +42,7 @@ void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> 
     Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 3 * n, 3, ZOVIF_UNPACK_REL));
     for (uint32_t i = 0; i < n; i++) {
         const GscStripVertex &v = strip[i];
-        Put(&body, Bits(v.x), Bits(v.y), Bits(v.z), i < 2 ? 1 : 0); // kick flag
+        Put(&body, Bits(v.x), Bits(v.y), Bits(v.z), i < 2 ? 1 : 0);         // kick flag
         Put(&body, uint32_t(v.s * 4096), uint32_t(v.t * 4096), 4096, 4096); // 4.12 fixed point
         Put(&body, v.r, v.g, v.b, 0x80);
     }

@@ -117,8 +117,8 @@ std::vector<uint8_t> SampleLevelScene() {
     parts.terrain = KdtSampleFaces();
     // The strips are the terrain's own faces: floor, wall and slope, in
     // their surface's colour.
-    const uint32_t colours[4][3] = {{0x40, 0x40, 0x40}, {0x30, 0x70, 0x30},
-                                    {0x70, 0x50, 0x30}, {0x30, 0x40, 0x80}};
+    const uint32_t colours[4][3] = {
+        {0x40, 0x40, 0x40}, {0x30, 0x70, 0x30}, {0x70, 0x50, 0x30}, {0x30, 0x40, 0x80}};
     for (const KdtFace &f : parts.terrain) {
         const uint32_t *c = colours[f.surface & 3];
         parts.strips.push_back(FaceStrip(f, c[0], c[1], c[2]));

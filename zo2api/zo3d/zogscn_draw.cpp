@@ -22,7 +22,9 @@ int32_t ZoGScnBuildMtlSortTable(const ZoGScn *scene, uint16_t *table) {
     const int32_t n = scene->materialCount;
     for (int32_t i = 0; i < n; i++)
         table[i] = static_cast<uint16_t>(i);
-    auto level = [&](uint16_t i) { return scene->materials[i] ? scene->materials[i]->sortLevel : 0; };
+    auto level = [&](uint16_t i) {
+        return scene->materials[i] ? scene->materials[i]->sortLevel : 0;
+    };
     for (int32_t i = 1; i < n; i++) {
         const uint16_t v = table[i];
         int32_t j = i;
