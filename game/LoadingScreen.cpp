@@ -40,7 +40,7 @@ constexpr char kControllerPicture[] = "gui\\gfx\\SplashScreen\\ps2_cntrlcfg.pnt"
 constexpr char kRatingPicture[] = "gui\\gfx\\splashscreen\\rating.pnt";
 constexpr char kOutroPal[] = "gui\\gfx\\SplashScreen\\outro_splash#PAL.pnt";
 constexpr char kOutroNtsc[] = "gui\\gfx\\SplashScreen\\outro_splash#NTSC.pnt";
-constexpr float kOutroSeconds = 10.0f, kStatusStep = 1.0f;
+constexpr float kOutroSeconds = 10.0f;
 // The hidden sequence's chords of the four shoulder buttons.
 constexpr uint32_t kShoulders = PAD_L1 | PAD_L2 | PAD_R1 | PAD_R2;
 constexpr uint32_t kChords[6] = {PAD_L1, PAD_R1, PAD_L2, PAD_R2, PAD_L1 | PAD_R1, PAD_L2 | PAD_R2};

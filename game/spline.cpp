@@ -4,10 +4,12 @@
 // of it is refused before any point is read.
 #include "spline.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
+#include "DebugSettings.h"
 #include "SplineEditor.h"
 #include "zoerror.h"
 #include "zogscn.h"
@@ -653,4 +655,52 @@ EdgeSpline *EdgeSplineBuildFromRec(const void *record, int kind, uint8_t **curso
     SplineRef ref = {nullptr, record, kind};
     ref.name = SplineRefGetSpline(&ref);
     return SplineBuildPair(&ref, nullptr, cursor);
+}
+
+namespace {
+
+constexpr float kSplineCull = 2500.0f, kEdgeCull = 625.0f;
+
+void DrawPolyline(const VuVec *points, int count, int crossColour, int lineColour, int now,
+                  int option, float size) {
+    for (int i = 0; i + 1 < count; i++) {
+        DebugDrawCross(&points[i], crossColour, now, option, size, kSplineCull);
+        DebugDrawLine(&points[i], &points[i + 1], lineColour, now, option, kSplineCull);
+    }
+}
+
+} // namespace
+
+void SplineDebugDraw(const RuntimeSpline *s, int crossColour, int lineColour, int now, int option,
+                     float size) {
+    if (!s)
+        return;
+    DrawPolyline(s->points, s->count, crossColour, lineColour, now, option, size);
+    if (!(s->flags & RUNTIME_SPLINE_CLOSED) && s->count > 0)
+        DebugDrawCross(&s->points[s->count - 1], crossColour, now, option, size, kSplineCull);
+}
+
+void SceneSplineDebugDraw(const ZoGScnSpline *rec, int crossColour, int lineColour, int now,
+                          int option, float size) {
+    const int n = RecCount(rec, SPLINE_SCENE, 0);
+    for (int i = 0; i + 1 < n; i++) {
+        VuVec a, b;
+        SplineRecGetPoint(rec, SPLINE_SCENE, 0, i, &a);
+        SplineRecGetPoint(rec, SPLINE_SCENE, 0, i + 1, &b);
+        DrawPolyline(std::array<VuVec, 2>{a, b}.data(), 2, crossColour, lineColour, now, option,
+                     size);
+    }
+}
+
+void EdgeSplineDebugDraw(const EdgeSpline *e, int colour, int normalColour, int now, int option) {
+    if (!e || e->count < 2)
+        return;
+    for (int i = 0; i + 1 < e->count; i++) {
+        const VuVec &p0 = e->points[i], &p1 = e->points[i + 1];
+        const VuVec h = Unit(Cross(Sub(p1, p0), e->normals[i]), 0);
+        DebugDrawLine(&p0, &p1, colour, now, option, kEdgeCull);
+        const VuVec centre = {(p0.x + p1.x) / 2 - h.x / 2, (p0.y + p1.y) / 2 - h.y / 2,
+                              (p0.z + p1.z) / 2 - h.z / 2, 1};
+        DebugDrawRay(&centre, &e->normals[i], normalColour, now, option, -0.5f, kEdgeCull);
+    }
 }

@@ -100,3 +100,11 @@ constexpr uint8_t EDGE_TURNS_BACK = 4, EDGE_TURNS_AWAY = 8;
 
 EdgeSpline *SplineBuildPair(const SplineRef *a, const SplineRef *b, uint8_t **cursor);
 EdgeSpline *EdgeSplineBuildFromRec(const void *record, int kind, uint8_t **cursor);
+
+// Debug views: crosses at the points and lines between them; an edge's
+// segments with a short ray against each normal.
+void SplineDebugDraw(const RuntimeSpline *s, int crossColour, int lineColour, int now, int option,
+                     float size);
+void SceneSplineDebugDraw(const ZoGScnSpline *rec, int crossColour, int lineColour, int now,
+                          int option, float size);
+void EdgeSplineDebugDraw(const EdgeSpline *e, int colour, int normalColour, int now, int option);
