@@ -325,6 +325,9 @@ void GameUpdate() {
     }
     const int frozen = g.IsPaused() || EditorActive;
     g.Update(&GameLoopRun.controls, GamePadRecords, frozen);
+    // The texture animations' switch bits and the state of running or frozen play.
+    ZoTexAnimSetTriggers(g.texAnimSwitches);
+    ZoTexAnimSetGlobalState(frozen ? g.texAnimPaused : g.texAnimRunning);
     g.ApplyPause();
 }
 

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game_frame.h"
+#include "LevelManager.h"
 #include "lev.h"
+#include "main.h"
+#include "zopad.h"
 #include "samplelevel.h"
 #include "spline.h"
 #include "zogscn.h"
@@ -35,6 +42,7 @@ class LevelLoad : public GameFrameTest {
                                           "LEVEL Fix Levels\\Fix\\Fix.cfg GraphicsWIP\n"
                                           "LEVEL Bare Levels\\Bare\\Bare.cfg GraphicsWIP\n"
                                           "LEVEL Lost Levels\\Lost\\Lost.cfg GraphicsWIP\n"
+                                          "LEVEL FrontEnd_Hub Levels\\Fix\\Fix.cfg GraphicsWIP\n"
                                           "ENDLEVELSAVAIL\n");
         WriteFile("Levels/Fix/Fix.cfg", "LEVEL Fix\nPATH Levels\\Fix\nSCENE Fix\n"
                                         "SKIES 0 0\nSTARTPOS 3 4 5\nENDLEVEL\n");
@@ -105,7 +113,7 @@ TEST_F(LevelLoad, ALevelWithoutSkyDomeHasNoSkyScene) {
 }
 
 TEST_F(LevelLoad, ASlotOutOfRangeLoadsNothing) {
-    for (int index : {-1, 3, 50}) {
+    for (int index : {-1, 4, 50}) {
         auto [traps, text] = gametest::Trapped([&] { EXPECT_EQ(Load(index), nullptr); });
         EXPECT_EQ(traps, 0);
         EXPECT_NE(text.find("Level slot out of range " + std::to_string(index)), std::string::npos);
@@ -133,6 +141,69 @@ TEST_F(LevelLoad, LevelChangesAreRefusedWhileOneCountsDown) {
     }
     EXPECT_EQ(GameSys.quit, 1);
     EXPECT_EQ(RequestLevelChange(0), 0);
+}
+
+struct LimitCase {
+    float gameplay, inactivity;
+    uint32_t held;
+    int gameplayFlag, inactivityFlag;
+};
+class DemoLimits : public LevelLoad, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(DemoLimits, QuitTheLevelForTheHub) {
+    const LimitCase &c = GetParam();
+    LauncherParams params{{0, 0, 0, 300, 1800}};
+    Launcher = &params;
+    ZoPad pad{};
+    pad.buttons = c.held;
+    GamePadRecords[0] = &pad;
+    GameSys.levelList->current = 1;
+    GameSys.demoGameplayTime = c.gameplay;
+    GameSys.inactivityTime = c.inactivity;
+    gametest::Trapped([] { GameSys.UpdateTimers(); });
+    GamePadRecords[0] = nullptr;
+    Launcher = nullptr;
+    EXPECT_EQ(GameSys.genFlags[GF_PLAYABLE_GAMEPLAY_TIMEOUT], c.gameplayFlag);
+    EXPECT_EQ(GameSys.genFlags[GF_PLAYABLE_INACTIVITY_TIMEOUT], c.inactivityFlag);
+    const bool quits = c.gameplayFlag || c.inactivityFlag || c.held == 0x900;
+    EXPECT_EQ(GameSys.levelChangeCountdown, quits ? 10 : 0);
+    EXPECT_EQ(GameSys.targetLevel, quits ? 3 : -1);
+    EXPECT_EQ(LevelQuit.returnLevel, quits ? 1 : -1);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DemoLimits,
+                         testing::Values(LimitCase{10, 10, 0, 0, 0}, LimitCase{1801, 10, 0, 1, 0},
+                                         LimitCase{10, 301, 0, 0, 1},
+                                         LimitCase{10, 10, 0x900, 0, 0},
+                                         LimitCase{10, 10, 0x800, 0, 0}));
+
+TEST_F(LevelLoad, TheSoakTestWalksTheLevelsWithAStatusAndLogsThem) {
+    LevelList &list = *GameSys.levelList;
+    list.current = 0;
+    list.status[1] = 0; // skipped
+    list.memUsed[0] = 1048576;
+    GameSys.genFlags[GF_SoakTest] = 1;
+    GameControls controls{};
+    for (int frame = 1; frame <= 101; frame++)
+        GameSys.Update(&controls, nullptr, 0);
+    EXPECT_EQ(GameSys.levelChangeCountdown, 0);
+    auto [traps, text] = gametest::Trapped([&] { GameSys.Update(&controls, nullptr, 0); });
+    EXPECT_EQ(traps, 0);
+    EXPECT_EQ(GameSys.levelChangeCountdown, 10);
+    EXPECT_EQ(GameSys.targetLevel, 2);
+    std::string path;
+    for (const auto &e : std::filesystem::directory_iterator(zotest::HostRoot()))
+        if (strcasecmp(e.path().filename().c_str(), "SoakLog_PS2.txt") == 0)
+            path = e.path().string();
+    std::ifstream in(path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.rfind("NumLevels SoFar 0\r\n", 0), 0u) << log;
+    const std::string first = log.substr(19, 102);
+    EXPECT_EQ(first.substr(0, 8), "0>>  Fix");
+    EXPECT_EQ(first.substr(25, 11), "GraphicsWIP");
+    EXPECT_EQ(first.substr(40, 17), "Mem -- 1048576   ");
+    EXPECT_EQ(first.substr(60, 7), "(1.00M)");
+    EXPECT_EQ(first.substr(100, 2), "\r\n");
+    EXPECT_NE(log.find("Permcre slots (0) (0) (0)\r\n"), std::string::npos);
 }
 
 } // namespace
