@@ -1,5 +1,5 @@
-// zolevel <level.gsc> <sky.gsc>: writes the sample disc's start level scene
-// and its sky dome.
+// zolevel <level.gsc> <sky.gsc> <splash.pnt>: writes the sample disc's start
+// level scene, its sky dome and the loading screen's controller picture.
 #include <cstdio>
 #include <fstream>
 
@@ -16,11 +16,13 @@ bool Write(const char *path, const std::vector<uint8_t> &bytes) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zolevel <level.gsc> <sky.gsc>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: zolevel <level.gsc> <sky.gsc> <splash.pnt>\n");
         return 2;
     }
-    return Write(argv[1], zotools::SampleLevelScene()) && Write(argv[2], zotools::SampleSkyScene())
+    return Write(argv[1], zotools::SampleLevelScene()) &&
+                   Write(argv[2], zotools::SampleSkyScene()) &&
+                   Write(argv[3], zotools::SampleSplashPicture())
                ? 0
                : 1;
 }

@@ -75,13 +75,11 @@ std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
     return out;
 }
 
-namespace {
-
 // The texture: 16 x 16 32-bit texels in the GS's order (R, G, B, A with
 // 0x80 opaque), a checker of 4-texel squares with one white square at the
 // top left; one level of one 8 KB page.
 constexpr uint32_t kTexSize = 16, kTexLog2 = 4, kTexPage = 8192;
-PntImage SampleTexture() {
+PntImage GscSampleTexture() {
     const uint8_t white[3] = {0xFF, 0xFF, 0xFF}, odd[3] = {0x20, 0x90, 0xA0},
                   even[3] = {0xE0, 0x70, 0x20};
     std::vector<uint8_t> texels;
@@ -101,6 +99,8 @@ PntImage SampleTexture() {
     im.levels.push_back(level);
     return im;
 }
+
+namespace {
 
 void PutPair(std::vector<uint8_t> *out, uint32_t reg, uint64_t value) {
     Put(out, uint32_t(value), uint32_t(value >> 32), reg, 0);
@@ -141,7 +141,7 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
                   bin = w.Name("Settings");
     w.NameTable();
-    const PntImage texture = SampleTexture();
+    const PntImage texture = GscSampleTexture();
     std::vector<size_t> levelAt;
     if (textured)
         w.TextureSet({{PntFile(texture, &levelAt)}});

@@ -14,6 +14,9 @@
 namespace zotools {
 
 std::vector<uint8_t> GscSampleScene(bool textured = false);
+struct PntImage;
+// The textured scene's picture: a 16 x 16 checker with a white corner.
+PntImage GscSampleTexture();
 
 // One vertex of a strip batch: position, texture coordinates, colour.
 struct GscStripVertex {

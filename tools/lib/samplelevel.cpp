@@ -5,6 +5,7 @@
 #include "gscfile.h"
 #include "gscsample.h"
 #include "kdtfile.h"
+#include "pntfile.h"
 
 namespace zotools {
 
@@ -139,6 +140,10 @@ std::vector<uint8_t> SampleSkyScene() {
             band.push_back({x, 60, z, 0, 0, 0x20, 0x30, 0x70});
     parts.strips = {band};
     return WriteScene(parts);
+}
+
+std::vector<uint8_t> SampleSplashPicture() {
+    return PntFile(GscSampleTexture());
 }
 
 } // namespace zotools

@@ -13,5 +13,7 @@ constexpr const char *kSampleLevelStart = "StartPos"; // the start special and s
 
 std::vector<uint8_t> SampleLevelScene();
 std::vector<uint8_t> SampleSkyScene();
+// The loading screen's controller picture (".pnt").
+std::vector<uint8_t> SampleSplashPicture();
 
 } // namespace zotools
