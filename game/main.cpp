@@ -54,8 +54,9 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
 constexpr int32_t kShotFrames[] = {100, 200, 300, -1};
 
 int GameMain(int argc, const char *const *argv) {
-    uint32_t colourTable[kTimeBarColours];
-    std::memcpy(colourTable, kTimeBarColourTable, sizeof colourTable);
+    // The engine's set has 16 slots and takes a colour for each: the last is black.
+    uint32_t colourTable[kTimeBarColours + 1] = {};
+    std::memcpy(colourTable, kTimeBarColourTable, sizeof kTimeBarColourTable);
     ParseCommandLine(argc, argv);
     std::snprintf(GameLoopRun.buildString, sizeof GameLoopRun.buildString, "Build on %s at %s (%s)",
                   __DATE__, __TIME__, Startup.pal ? "PAL" : "NTSC");
