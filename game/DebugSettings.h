@@ -34,5 +34,4 @@ struct VuVec;
 void DebugDrawLine(const VuVec *a, const VuVec *b, int colour, int now, int option, float cull);
 void DebugDrawRay(const VuVec *start, const VuVec *dir, int colour, int now, int option,
                   float length, float cull);
-void DebugDrawCross(const VuVec *pos, int colour, int now, int option, float halfSize,
-                    float cull);
+void DebugDrawCross(const VuVec *pos, int colour, int now, int option, float halfSize, float cull);

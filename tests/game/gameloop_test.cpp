@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LoadingScreen.h"
@@ -186,6 +187,28 @@ TEST_F(LoadingScreenTest, AFrameDumpSkipsTheNumbersOfExistingFiles) {
     FrameDumpStep();
     EXPECT_EQ(AviCaptureHandle(), 0);
     GamePadRecords[1] = nullptr;
+}
+
+TEST_F(LoadingScreenTest, TheTextureAnimationListNamesOneScriptALine) {
+    auto [traps, text] =
+        gametest::Trapped([&] { LoadTexAnimConfig("host0:none.cfg", &top_, end_); });
+    EXPECT_EQ(traps, 0);
+    EXPECT_NE(text.find("could not load texanim cfg file \"host0:none.cfg\""), std::string::npos);
+    zotest::WriteHostFile("ats.cfg", "water ; the pools\n  lava\tslow\n");
+    const uint32_t before = top_;
+    std::tie(traps, text) =
+        gametest::Trapped([&] { LoadTexAnimConfig("host0:ats.cfg", &top_, end_); });
+    EXPECT_EQ(traps, 0);
+    EXPECT_NE(text.find("Unable to load animated texture script \"water\""), std::string::npos);
+    EXPECT_NE(text.find("Unable to load animated texture script \"lava\""), std::string::npos);
+    EXPECT_EQ(top_, before);
+    EXPECT_EQ(GameSys.texAnimSwitches, 65535u);
+    EXPECT_EQ(GameSys.mtlWordRunning, 0xFFFFFFFFu);
+    zotest::WriteHostFile("bad.cfg", "water\n\t\nlava\n");
+    std::tie(traps, text) =
+        gametest::Trapped([&] { LoadTexAnimConfig("host0:bad.cfg", &top_, end_); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_NE(text.find("texanim cfg file - errm at 2!"), std::string::npos);
 }
 
 // A whole level cycle over the sample level, with background loading off.

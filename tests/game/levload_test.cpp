@@ -37,6 +37,9 @@ class LevelLoad : public GameFrameTest {
   protected:
     void SetUp() override {
         GameFrameTest::SetUp();
+        WriteFile("Levels/Bare/Bare.cfg", "LEVEL Bare\nPATH Levels\\Fix\nSCENE Fix\nENDLEVEL\n"
+                                          "FMV OUTRO movies/last\nFMV INTRO movies/first NOSKIP\n"
+                                          "FMV SOMETHING movies/other\nFMV OUTRO_WON movies/won\n");
         zotest::WriteHostFile("Main.cfg", "LEVELSAVAIL default\n"
                                           "LEVELSET Test\n"
                                           "LEVEL Fix Levels\\Fix\\Fix.cfg GraphicsWIP\n"
@@ -46,7 +49,6 @@ class LevelLoad : public GameFrameTest {
                                           "ENDLEVELSAVAIL\n");
         WriteFile("Levels/Fix/Fix.cfg", "LEVEL Fix\nPATH Levels\\Fix\nSCENE Fix\n"
                                         "SKIES 0 0\nSTARTPOS 3 4 5\nENDLEVEL\n");
-        WriteFile("Levels/Bare/Bare.cfg", "LEVEL Bare\nPATH Levels\\Fix\nSCENE Fix\nENDLEVEL\n");
         WriteFile("Levels/Lost/Lost.cfg", "LEVEL Lost\nPATH Levels\\Lost\nSCENE Lost\nENDLEVEL\n");
         WriteFile("Levels/Fix/Fix.gsc", Bytes(zotools::SampleLevelScene()));
         WriteFile("Levels/skydomes/Sky0.gsc", Bytes(zotools::SampleSkyScene()));
@@ -141,6 +143,29 @@ TEST_F(LevelLoad, LevelChangesAreRefusedWhileOneCountsDown) {
     }
     EXPECT_EQ(GameSys.quit, 1);
     EXPECT_EQ(RequestLevelChange(0), 0);
+}
+
+TEST_F(LevelLoad, MoviesFillTheFirstFreeSlotsOnlyWithTheFlagFMV) {
+    GameSys.targetLevel = 1;
+    GameSys.movies[0].name[0] = 'x';
+    PrepareLevelMovies();
+    for (const MovieSlot &m : GameSys.movies) {
+        EXPECT_EQ(m.name[0], 0);
+        EXPECT_EQ(m.skippable, 1);
+    }
+    GameSys.genFlags[GF_FMV] = 1;
+    PrepareLevelMovies();
+    EXPECT_STREQ(GameSys.movies[0].name, "movies/last");
+    EXPECT_EQ(GameSys.movies[0].kind, 1);
+    EXPECT_STREQ(GameSys.movies[1].name, "movies/first");
+    EXPECT_EQ(GameSys.movies[1].kind, 0);
+    EXPECT_EQ(GameSys.movies[1].skippable, 0);
+    EXPECT_STREQ(GameSys.movies[2].name, "movies/other"); // an unknown kind gives 0
+    EXPECT_EQ(GameSys.movies[2].kind, 0);
+    EXPECT_EQ(GameSys.movies[2].skippable, 1);
+    GameSys.targetLevel = 9;
+    auto [traps, text] = gametest::Trapped([] { PrepareLevelMovies(); });
+    EXPECT_NE(text.find("Level slot out of range 9"), std::string::npos);
 }
 
 struct LimitCase {
