@@ -29,6 +29,7 @@
 #include "zoportal.h"
 #include "zostring.h"
 #include "zotex.h"
+#include "zothread.h"
 
 uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
 int EditorActive;
@@ -415,8 +416,10 @@ void GameSystem::AddLevelThings(PoolRecord *poolTop, uint32_t poolEnd) {
     if (Loading.fadeStage == 0)
         Loading.fadeStage = LOADING_FADE_REQUESTED;
     // The loading screen raises the stage between the slices this thread
-    // is given; each pass lets the machine's time move on.
-    while (Loading.fadeStage < LOADING_FADED || loadingHold)
+    // is given; each pass lets the machine's time move on. A loader that
+    // runs inside the screen's own frame end (no background thread) would
+    // wait for ever: it goes on, and the screen fades after it.
+    while (bgSliceActive && (Loading.fadeStage < LOADING_FADED || loadingHold))
         ZoDmaVif1Poll();
     ReleaseSplashImages(poolEnd);
     MemWatchBegin();

@@ -48,6 +48,7 @@ std::string Bytes(const std::vector<uint8_t> &v) {
 struct LoaderLog {
     std::vector<int> stages;
     int calls = 0;
+    bool splash = false; // a splash picture was up when the loader began
 };
 LoaderLog loaderLog;
 
@@ -114,6 +115,34 @@ TEST_F(LoadingScreenTest, TheLoaderRequestsTheFadeAndTheScreenFadesInWithoutASpl
     EXPECT_EQ(Window("Fadein")->state, 1);
     EXPECT_EQ(Window("LoadingDone")->state, 0); // not waiting: no done window
     EXPECT_EQ(Window("StatusLoadingBar")->state, 0);
+}
+
+// The level loader's hand-over, with the splash pictures the screen shows.
+void HandOverLoader(BackgroundRequest *) {
+    loaderLog.calls++;
+    loaderLog.splash = GameSys.splashMtl[0] != nullptr;
+    loaderLog.stages.push_back(int(Loading.fadeStage));
+    GameSys.AddLevelThings(&BigBufferTop, BigBufferEnd);
+    loaderLog.stages.push_back(int(Loading.fadeStage));
+}
+
+TEST_F(LoadingScreenTest, ALoaderWithoutAThreadOfItsOwnHandsOverWithoutWaiting) {
+    QueueWithoutThread();
+    WriteFile("gui/gfx/SplashScreen/ps2_cntrlcfg.pnt", Bytes(zotools::SampleSplashPicture()));
+    BigBufferStart = BigBufferTop = top_;
+    BigBufferEnd = end_;
+    Startup.pal = 1; // no rating picture
+    ShowLoadingScreen(HandOverLoader, 0);
+    ASSERT_EQ(loaderLog.stages.size(), 2u);
+    EXPECT_EQ(loaderLog.stages[0], 0);
+    EXPECT_EQ(loaderLog.stages[1], LOADING_FADE_REQUESTED);
+    EXPECT_TRUE(loaderLog.splash);
+    EXPECT_EQ(GameSys.splashMtl[0], nullptr); // released by the hand-over
+    EXPECT_EQ(GameSys.splashStart, 0u);
+    EXPECT_EQ(BigBufferEnd, end_); // the splash area given back
+    EXPECT_EQ(Loading.fadeStage, LOADING_NOTHING_TO_FADE);
+    EXPECT_EQ(Window("Fadein")->state, 1);
+    BigBufferStart = BigBufferTop = BigBufferEnd = 0;
 }
 
 TEST_F(LoadingScreenTest, WithoutBackgroundLoadingTheLoaderRunsInline) {
