@@ -29,7 +29,7 @@ struct CreatureDef {
 class CreatureDataList {
   public:
     void Init() { head = tail = nullptr; }
-    void Add(CreatureDef *def); // appended; its remap family -1
+    void Add(CreatureDef *def);                   // appended; its remap family -1
     CreatureDef *FindDef(const char *name) const; // any case; null when none
 
     CreatureDef *head{}, *tail{};

@@ -32,10 +32,11 @@ void LevelReset() {
 }
 
 const NameTableRow HeroNameTable[] = {
-    {0, "Red"},          {1, "Blue"},        {2, "Green"},       {3, "White"},       {4, "Brown"},
-    {5, "Black"},        {7, "Gold"},        {8, "VorsekRed"},   {9, "VorsekBlue"},  {10, "VorsekGreen"},
-    {11, "VorsekWhite"}, {12, "VorsekBrown"}, {13, "VorsekBlack"}, {14, "Vorsek7th"}, {6, "Vorsek"},
-    {15, "VorsekGold"},  {6, "Boss"},        {-1, nullptr},
+    {0, "Red"},          {1, "Blue"},         {2, "Green"},        {3, "White"},
+    {4, "Brown"},        {5, "Black"},        {7, "Gold"},         {8, "VorsekRed"},
+    {9, "VorsekBlue"},   {10, "VorsekGreen"}, {11, "VorsekWhite"}, {12, "VorsekBrown"},
+    {13, "VorsekBlack"}, {14, "Vorsek7th"},   {6, "Vorsek"},       {15, "VorsekGold"},
+    {6, "Boss"},         {-1, nullptr},
 };
 
 const LightSet DefaultLightSet = {
@@ -53,7 +54,8 @@ LevelRecord &L() {
     return Level.record;
 }
 
-const NameTableRow kTintModes[] = {{1, "MOD"}, {2, "ADD"}, {3, "SUB"}, {4, "LIGHTEN"}, {5, "DARKEN"}, {-1, nullptr}};
+const NameTableRow kTintModes[] = {{1, "MOD"},     {2, "ADD"},    {3, "SUB"},
+                                   {4, "LIGHTEN"}, {5, "DARKEN"}, {-1, nullptr}};
 
 // A light index of a LIGHTS line: 0 to 2, else the line is refused.
 int LightIndex(ZoFPar *p) {
@@ -172,7 +174,8 @@ void CreatureArea(ZoFPar *p) {
 void Radar(ZoFPar *p) {
     LevelRecord &l = L();
     l.radarCount = 1;
-    for (const char *word = CfgNextWord(p); word && l.radarCount < LEVEL_RADARS; word = CfgNextWord(p))
+    for (const char *word = CfgNextWord(p); word && l.radarCount < LEVEL_RADARS;
+         word = CfgNextWord(p))
         l.radarNames[l.radarCount++] = CfgPoolStrDup(word);
 }
 
@@ -200,14 +203,6 @@ void TintColourRead(ZoFPar *p) {
         c->intensity = ZoFParGetFloat(p);
 }
 
-TintColour *TintColourFind(const char *name) {
-    TintColour *found = nullptr;
-    for (TintColour &t : L().tintColours)
-        if (t.name && ZoStrICmp(t.name, name) == 0)
-            found = &t;
-    return found;
-}
-
 void TintSplineRead(ZoFPar *p) {
     const int index = ZoFParGetInt(p);
     if (index == -1)
@@ -225,7 +220,7 @@ void TintSplineRead(ZoFPar *p) {
             ZO_WARNING("Tint spline %d: more than %d colours", index, LEVEL_TINTSPLINE_COLOURS);
             break;
         }
-        s.colours[slot++] = TintColourFind(word);
+        s.colours[slot++] = LevelLastNamed(L().tintColours, word);
     }
 }
 
@@ -398,7 +393,8 @@ void LevelOpen(ZoFPar *parser) {
 
 void LevelApplyLights() {
     const LightSet &s = LevelWorld ? LevelWorld->lightSets[0] : DefaultLightSet;
-    ZoRndrSetDirLights(s.direction[0], s.colour[0], s.direction[1], s.colour[1], s.direction[2], s.colour[2]);
+    ZoRndrSetDirLights(s.direction[0], s.colour[0], s.direction[1], s.colour[1], s.direction[2],
+                       s.colour[2]);
     ZoRndrSetAmbient(s.ambient);
     const ZoVec specular{s.specular[0], s.specular[1], s.specular[2]};
     ZoRndrSetSpecular(&specular, nullptr);

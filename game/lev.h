@@ -6,6 +6,7 @@
 
 #include "VPAllocator.h"
 #include "zomath.h"
+#include "zostring.h"
 
 struct ZoFPar;
 struct ZoGScn;
@@ -156,11 +157,20 @@ struct LevelState {
     int progress; // the control progress counter
     ControlLists *controlHeads;
     LightSet *currentLights; // the LIGHTS block's set, null for none
-    LevelRecord *world; // LevelWorld: the record while a level runs
+    LevelRecord *world;      // LevelWorld: the record while a level runs
 };
 extern LevelState Level;
 #define LevelWorld (Level.world)
 void LevelReset();
+
+// The last entry of a record's table whose name matches (any case), or null.
+template <class T, int N> T *LevelLastNamed(T (&entries)[N], const char *name) {
+    T *found = nullptr;
+    for (T &e : entries)
+        if (e.name && name && ZoStrICmp(e.name, name) == 0)
+            found = &e;
+    return found;
+}
 
 void LevelOpen(ZoFPar *parser); // the LEVEL keyword of the top table
 // The LEVEL section's AMB_AREA and AMB_SFX blocks, read line by line.
@@ -212,15 +222,15 @@ struct LevelList {
 static_assert(sizeof(LevelList) == 16 + 50 * 4 * 12 + 30 * 16);
 
 struct LevelListState {
-    LevelList *list;   // made by the first active LEVELSAVAIL block
-    int reopened;      // the last LEVELSET named an existing set
-    int reopenedSet;   // that set's index
+    LevelList *list; // made by the first active LEVELSAVAIL block
+    int reopened;    // the last LEVELSET named an existing set
+    int reopenedSet; // that set's index
 };
 extern LevelListState Levels;
 void LevelListReset();
 
-void LevelsAvailOpen(ZoFPar *parser); // the LEVELSAVAIL keyword of the top table
-LevelList *LevelListAssignSets();     // once the main configuration is read
+void LevelsAvailOpen(ZoFPar *parser);  // the LEVELSAVAIL keyword of the top table
+LevelList *LevelListAssignSets();      // once the main configuration is read
 int LevelListLookup(const char *name); // -1: no list, null or empty name, no match
 int LevelListFind(const char *name);   // the same, an empty name compared like any
 int LevelListGetStatus(int index);     // 0 without a list or past the end

@@ -27,14 +27,6 @@ bool Off() {
     return GameSys.genFlags && GameSys.genFlags[GF_NoAmbSfx];
 }
 
-AmbientSound *SoundNamed(const char *name) {
-    AmbientSound *found = nullptr;
-    for (AmbientSound &s : L().ambientSounds)
-        if (s.name && ZoStrICmp(s.name, name) == 0)
-            found = &s;
-    return found;
-}
-
 // Reads the lines after the block's first line; area may be null (a refused
 // index), when the lines are only passed over.
 void ReadAreaBlock(ZoFPar *p, AmbientArea *area) {
@@ -59,7 +51,7 @@ void ReadAreaBlock(ZoFPar *p, AmbientArea *area) {
                     ZO_WARNING("Ambient area sound slot %d out of range", slot);
                     continue;
                 }
-                area->sounds[slot] = name ? SoundNamed(name) : nullptr;
+                area->sounds[slot] = LevelLastNamed(L().ambientSounds, name);
             } else if (std::strcmp(word, "TYPE") == 0) {
                 const char *type = CfgNextWord(p);
                 if (area && type && std::strcmp(type, "EXC") == 0)
@@ -171,7 +163,9 @@ void AmbientSoundsInit(AmbientActiveList *active) {
     for (AmbientArea &a : l.ambientAreas)
         a.blend = 0;
     for (AmbientSound &s : l.ambientSounds) {
-        s.timer = RandFloat01() * static_cast<float>(RandIntRange(s.periodMin, s.periodMax < s.periodMin ? s.periodMin : s.periodMax));
+        s.timer = RandFloat01() *
+                  static_cast<float>(RandIntRange(
+                      s.periodMin, s.periodMax < s.periodMin ? s.periodMin : s.periodMax));
         s.state = -1;
         s.soundId = s.sample ? Audio_FindSfx(s.sample) : -1;
     }
@@ -246,7 +240,8 @@ void AmbientSoundsUpdateAt(const VuVec *pos) {
         for (AmbientSound *s : a.sounds) {
             if (!s)
                 continue;
-            const VuVec at{pos->x + RandFloatRange(-100, 100), pos->y, pos->z + RandFloatRange(-100, 100), 1};
+            const VuVec at{pos->x + RandFloatRange(-100, 100), pos->y,
+                           pos->z + RandFloatRange(-100, 100), 1};
             const float loudness = a.blend * a.volume * s->volume;
             if (s->flags & 1) {
                 if (inside) {
@@ -261,7 +256,8 @@ void AmbientSoundsUpdateAt(const VuVec *pos) {
                 s->state -= FrameTiming.dt;
                 if (s->state <= 0) {
                     s->state = -1;
-                    s->timer = RandFloatRange(static_cast<float>(s->periodMin), static_cast<float>(s->periodMax));
+                    s->timer = RandFloatRange(static_cast<float>(s->periodMin),
+                                              static_cast<float>(s->periodMax));
                 }
             } else if (s->state == -1) {
                 if (TimerCountDown(&s->timer) && inside) {

@@ -17,8 +17,8 @@ struct AmbientActiveList {
 // Where a test point lies against an area's outlines, with the nearest
 // points of both outlines for the band (heights 0).
 enum AmbientZone : int { AMB_OUTSIDE = 0, AMB_INNER = 1, AMB_BAND = 2 };
-typedef AmbientZone (*AmbientProbe)(const AmbientArea *area, const VuVec *point, VuVec *innerNearest,
-                                    VuVec *outerNearest);
+typedef AmbientZone (*AmbientProbe)(const AmbientArea *area, const VuVec *point,
+                                    VuVec *innerNearest, VuVec *outerNearest);
 
 // Level set-up of the sounds' timers and ids, and an empty active list.
 void AmbientSoundsInit(AmbientActiveList *active);

@@ -187,7 +187,8 @@ const ZoFParCommand kShootableTable[] = {
                  slot = name;
      }},
     {"DETONATESFX", [](ZoFPar *p) { SH(detonateSfx) = Name(p); }},
-    {"SPAWN", [](ZoFPar *p) { Spawn(p, &SH(spawnA), &SH(spawnB), SH(spawnNames), &SH(spawnCount)); }},
+    {"SPAWN",
+     [](ZoFPar *p) { Spawn(p, &SH(spawnA), &SH(spawnB), SH(spawnNames), &SH(spawnCount)); }},
     {"BECOMEPUZZLE",
      [](ZoFPar *p) {
          for (const char *word = CfgNextWord(p); word; word = CfgNextWord(p)) {
@@ -283,7 +284,9 @@ const ZoFParCommand kShootableTable[] = {
     {"WOBBLESCALE", [](ZoFPar *p) { SH(wobbleScale) = ZoFParGetFloat(p); }},
     {"HEALTHPICKUP", [](ZoFPar *p) { SH(healthPickup) = ZoFParGetFloat(p); }},
     {"PROGRESS",
-     [](ZoFPar *) { SH(flags) = (SH(flags) & ~SHOOT_PROGRESS_MASK) | (NextProgress() & SHOOT_PROGRESS_MASK); }},
+     [](ZoFPar *) {
+         SH(flags) = (SH(flags) & ~SHOOT_PROGRESS_MASK) | (NextProgress() & SHOOT_PROGRESS_MASK);
+     }},
     {"REFONLY", [](ZoFPar *) { SH(flags) |= SHOOT_REFONLY; }},
     {"S2CLOOP",
      [](ZoFPar *p) {
@@ -327,7 +330,8 @@ uint64_t WithColour(uint64_t flags, int hero) {
 }
 
 const NameTableRow kMessageModes[] = {
-    {1, "Set"}, {2, "Add"}, {3, "StartSet"}, {4, "StartAdd"}, {5, "StartStopSet"}, {6, "StartStopAdd"}, {-1, nullptr},
+    {1, "Set"},          {2, "Add"},          {3, "StartSet"}, {4, "StartAdd"},
+    {5, "StartStopSet"}, {6, "StartStopAdd"}, {-1, nullptr},
 };
 
 #define ST(f) Controls.stage->f
@@ -513,7 +517,8 @@ const ZoFParCommand kPuzzleTable[] = {
     {"REPEATTIME", [](ZoFPar *p) { PZ(repeatTime) = ZoFParGetFloat(p); }},
     {"SPAWNYOFFSET", [](ZoFPar *p) { PZ(spawnYOffset) = ZoFParGetFloat(p); }},
     {"RADAR", [](ZoFPar *) { PZ(flags) |= PUZZLE_RADAR; }},
-    {"PROGRESS", [](ZoFPar *) { PZ(flags) = (PZ(flags) & ~0xFFFFull) | (NextProgress() & 0xFFFF); }},
+    {"PROGRESS",
+     [](ZoFPar *) { PZ(flags) = (PZ(flags) & ~0xFFFFull) | (NextProgress() & 0xFFFF); }},
     {"RESETTOCHECKPOINT", [](ZoFPar *p) { PZ(resetToCheckpoint) = Name(p); }},
     {nullptr, nullptr},
 };

@@ -84,7 +84,8 @@ struct Shootable {
     uint32_t word2;
     const char *detonatePart;
     const char *detonateParticles[3];
-    const char *detonateSfx, *effect, *cutScene, *rebuild, *invUntil, *forceField, *hidden, *targetHidden;
+    const char *detonateSfx, *effect, *cutScene, *rebuild, *invUntil, *forceField, *hidden,
+        *targetHidden;
     uint32_t words3[2];
     uint8_t objectCount;
     uint8_t bytes[2];

@@ -21,15 +21,14 @@ void LevelListReset() {
 namespace {
 
 const NameTableRow kStatusNames[] = {
-    {0, "NotStarted"},      {1, "Completed"},     {2, "Demo"},        {3, "BlockedOutWIP"},
-    {3, "BlockOutWIP"},     {4, "BlockedOutFinal"}, {4, "BlockOutFinal"}, {5, "GraphicsWIP"},
-    {6, "GraphicsFinal"},   {-1, nullptr},
+    {0, "NotStarted"},    {1, "Completed"},       {2, "Demo"},          {3, "BlockedOutWIP"},
+    {3, "BlockOutWIP"},   {4, "BlockedOutFinal"}, {4, "BlockOutFinal"}, {5, "GraphicsWIP"},
+    {6, "GraphicsFinal"}, {-1, nullptr},
 };
 
 const NameTableRow kZoneNames[] = {
-    {0, "Test"},       {1, "Intro"},   {2, "Hub"},      {3, "Volcano"}, {4, "Water"},
-    {6, "Stronghold"}, {5, "Desert"},  {8, "Mountain"}, {7, "Jungle"},  {9, "BigBad"},
-    {-1, nullptr},
+    {0, "Test"},   {1, "Intro"},    {2, "Hub"},    {3, "Volcano"}, {4, "Water"},  {6, "Stronghold"},
+    {5, "Desert"}, {8, "Mountain"}, {7, "Jungle"}, {9, "BigBad"},  {-1, nullptr},
 };
 
 bool Begins(const char *word, const char *prefix) {
@@ -86,7 +85,8 @@ void LevelLine(ZoFPar *p) {
     unlock();
     const bool noPath = !w.present;
     if (noPath) {
-        ZO_DEBUGMSG("No path to level config file for LEVEL %s while parsing LEVELSET definitions", name.text);
+        ZO_DEBUGMSG("No path to level config file for LEVEL %s while parsing LEVELSET definitions",
+                    name.text);
     } else if (Begins(w.get(), "Levels")) {
         path = w;
         Next(p, status);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "SceneMgr.h"
+#include "creature.h"
 #include "lev.h"
 #include "readcfg_global.h"
 #include "zoerror.h"
@@ -21,6 +23,15 @@ void ConfigReset() {
     Config.pool = {};
     Config.condensed = 0;
     DataPoolReset();
+}
+
+void ConfigResetAll() {
+    ConfigReset();
+    LevelReset();
+    LevelListReset();
+    GlobalConfigReset();
+    CreatureDefs.Init();
+    SceneLimits = PhysicsLimits{};
 }
 
 namespace {
@@ -52,17 +63,6 @@ void ReadLinesArg(ZoFPar *parser, const char *announce, void *arg) {
     }
 }
 
-int ReadPlain(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    Config.pool = {poolTop, poolEnd};
-    ZoFPar *parser = ZoFParCreate(fileName);
-    if (!parser)
-        return 0;
-    ZoFParPushCommands(parser, ConfigTopTable);
-    ReadLines(parser, fileName);
-    ZoFParDestroy(parser);
-    return 1;
-}
-
 // The included file goes through the table on top of the including parser's
 // stack; the including parser is suspended meanwhile, so only its position
 // holds a parser record.
@@ -92,11 +92,12 @@ const ZoFParCommand ConfigTopTable[] = {
 };
 
 int ReadConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    return ReadPlain(poolTop, poolEnd, fileName);
+    Config.pool = {poolTop, poolEnd};
+    return ReadConfigFile(fileName, ConfigTopTable);
 }
 
 int ReadLevelConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
-    return ReadPlain(poolTop, poolEnd, fileName);
+    return ReadConfig(poolTop, poolEnd, fileName);
 }
 
 int ReadConfigCondensed(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
@@ -166,7 +167,8 @@ int ReadConfigFileArg(const char *fileName, const ZoFParCommandArg *table, void 
 }
 
 void CfgInclude(ZoFPar *parser) {
-    Include(parser, [](const char *name, const ZoFParCommand *table) { ReadConfigFile(name, table); });
+    Include(parser,
+            [](const char *name, const ZoFParCommand *table) { ReadConfigFile(name, table); });
 }
 
 void CfgIncludeArg(ZoFPar *parser, void *arg) {
@@ -203,7 +205,8 @@ void *CfgPoolAlloc(int size, int align) {
         ZO_ERROR("Uninitialised Memory Pool");
         return nullptr;
     }
-    const uint64_t start = (static_cast<uint64_t>(*Config.pool.top) + (align - 1)) & ~static_cast<uint64_t>(align - 1);
+    const uint64_t start =
+        (static_cast<uint64_t>(*Config.pool.top) + (align - 1)) & ~static_cast<uint64_t>(align - 1);
     if (size < 0 || start + static_cast<uint64_t>(size) > Config.pool.end)
         return nullptr;
     *Config.pool.top = static_cast<uint32_t>(start + size);

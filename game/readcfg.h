@@ -32,6 +32,10 @@ struct ConfigState {
 };
 extern ConfigState Config;
 void ConfigReset(); // pools empty and unmarked, as at start
+// The pools and all a configuration read fills: the level record, the level
+// list, the global values of this reader, the creature definitions and the
+// physics limits.
+void ConfigResetAll();
 
 extern const ZoFParCommand ConfigTopTable[];
 

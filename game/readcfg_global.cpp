@@ -23,7 +23,8 @@ void GlobalConfigReset() {
     GlobalConfig = GlobalConfigState{};
 }
 
-const NameTableRow CreatureFamilyNames[] = {{0, "Skarel"}, {1, "Threnix"}, {2, "Dravo"}, {-1, nullptr}};
+const NameTableRow CreatureFamilyNames[] = {
+    {0, "Skarel"}, {1, "Threnix"}, {2, "Dravo"}, {-1, nullptr}};
 
 namespace {
 
@@ -153,7 +154,8 @@ const ZoFParCommand kGlobalTable[] = {
 // UNLOCKBONUS bonus text1 text2: the record's first text takes text2.
 void UnlockBonusRead(ZoFPar *p) {
     const char *bonus = CfgNextWord(p);
-    UnlockBonusRecord *record = bonus ? Unlock.Bonus(NameTableGetId(UnlockBonusNames, bonus)) : nullptr;
+    UnlockBonusRecord *record =
+        bonus ? Unlock.Bonus(NameTableGetId(UnlockBonusNames, bonus)) : nullptr;
     char first[ZOFPAR_LINE_SIZE];
     ZoFParGetWord(p);
     ZoStrNCpy(first, p->word, sizeof first);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bmpfile.h"
+#include "cfgcondense.h"
 #include "datfile.h"
 #include "graphfile.h"
 #include "kdtfile.h"
@@ -427,6 +428,30 @@ void AIScripts() {
     }
 }
 
+// The sample configuration, plain (its INCLUDEs naming the fuzzed file
+// itself) and condensed by the writer, and the sample level's file.
+void Configurations() {
+    auto load = [](const std::string &name, std::string *text) {
+        return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
+    };
+    auto seed = [](const std::string &name, uint8_t mode, const std::string &text) {
+        Bytes bytes = {mode};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        Seed("config", name, bytes);
+    };
+    std::string main, level;
+    load("Tarnevox.cfg", &main);
+    load("Levels/Water1/Water1.cfg", &level);
+    const std::string condensed = zotools::CondenseConfig(main, load);
+    seed("main", 0, main);
+    seed("condensed", 1, condensed);
+    seed("condensed-plain", 0, condensed);
+    seed("level", 0, level);
+    seed("level-condensed", 1, level);
+    seed("include", 1, "INCLUDE host0:FUZZ.CFG\n" + level);
+    seed("self", 0, "INCLUDE host0:FUZZ.CFG\n" + level);
+}
+
 // Texture-animation scripts: text in both buffer sizes, and assembled files
 // laid out as the assembler leaves them.
 void TexAnims() {
@@ -606,6 +631,7 @@ int main(int argc, char **argv) {
     Scenes();
     TexAnims();
     Levels();
+    Configurations();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

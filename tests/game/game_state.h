@@ -14,9 +14,6 @@
 #include "fatal_trap.h"
 #include "gamesys.h"
 #include "main.h"
-#include "SceneMgr.h"
-#include "creature.h"
-#include "lev.h"
 #include "Debris.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -26,7 +23,6 @@
 #include "gameloop.h"
 #include "readcfg.h"
 #include "screenshot.h"
-#include "readcfg_global.h"
 #include "support.h"
 #include "things.h"
 #include "zotrig.h"
@@ -45,7 +41,7 @@ inline void ResetGameState() {
     VpPoolEnd = 0;
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
-    ConfigReset();
+    ConfigResetAll();
     GameLoopReset();
     LoadingScreenReset();
     ScreenshotReset();
@@ -54,11 +50,6 @@ inline void ResetGameState() {
     DebrisReset();
     NewTerrainReset();
     LevelQuit = LevelQuitState{-1};
-    LevelReset();
-    LevelListReset();
-    GlobalConfigReset();
-    CreatureDefs.Init();
-    SceneLimits = PhysicsLimits{};
     EditorActive = 0;
 }
 

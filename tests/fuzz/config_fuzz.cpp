@@ -1,0 +1,64 @@
+// Configuration files as a host file, read plainly (first byte even) or as
+// the condensed form (odd), with the game system's creature and level state
+// fresh each time: whatever the file says, every record and list the
+// sections fill stays inside its bounds and the pools inside theirs.
+#include <cstdint>
+#include <vector>
+
+#include "creature.h"
+#include "gamesys.h"
+#include "harness.h"
+#include "lev.h"
+#include "readcfg.h"
+
+namespace {
+
+constexpr uint32_t kPoolBytes = 1024 * 1024;
+
+void Check(uint32_t start, PoolRecord top, uint32_t end) {
+    if (top < start || top > end)
+        __builtin_trap();
+    if (DataPoolGetUsed() < 0 || DataPoolGetUsed() >= DATAPOOL_SIZE)
+        __builtin_trap();
+    const LevelRecord &l = Level.record;
+    if (Level.levelRead &&
+        (l.startCount < 1 || l.startCount > LEVEL_STARTS || l.creatureCount > LEVEL_CREATURES ||
+         l.areaCount < 1 || l.areaCount >= LEVEL_AREAS || l.extraThingCount > LEVEL_EXTRATHINGS ||
+         l.radarCount > LEVEL_RADARS))
+        __builtin_trap();
+    if (const LevelList *list = Levels.list) {
+        if (list->count < 0 || list->count > LEVELLIST_MAX || list->setCount < 0 ||
+            list->setCount > LEVELLIST_SETS)
+            __builtin_trap();
+        LevelListAssignSets();
+    }
+}
+
+void Run(bool condensed) {
+    static std::vector<uint8_t> pool(kPoolBytes + 16);
+    const uint32_t start =
+        (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool.data())) + 15) & ~15u;
+    const uint32_t end = start + kPoolBytes;
+    PoolRecord top = start;
+    GameSys = GameSystem();
+    ConfigResetAll();
+    static CreatureDef defs[2] = {{"1Skarel", -1, 0, nullptr}, {"2Skarel", -1, 0, nullptr}};
+    for (CreatureDef &d : defs)
+        CreatureDefs.Add(&d);
+    if (condensed)
+        ReadConfigCondensed(&top, end, "host0:FUZZ.CFG");
+    else
+        ReadConfig(&top, end, "host0:FUZZ.CFG");
+    Check(start, top, end);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    const bool condensed = data[0] & 1;
+    zofuzz::WriteHostFile(condensed ? "FUZZ.CFGc" : "FUZZ.CFG", data + 1, size - 1);
+    zofuzz::OnConsole([condensed] { Run(condensed); });
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Configuration files written to the host folder and read through the game
+// pool of the test.
+#include <string>
+
+#include "fatal_trap.h"
+#include "game_state.h"
+#include "lev.h"
+#include "readcfg.h"
+
+namespace gametest {
+
+class CfgTest : public GameTest {
+  protected:
+    // Writes name and reads it as the main file; the traps and the console text.
+    std::pair<int, std::string> Read(const std::string &name, const std::string &text) {
+        zotest::WriteHostFile(name, text);
+        return ReadFile("host0:" + name);
+    }
+    std::pair<int, std::string> ReadFile(const std::string &path) {
+        int result = -1;
+        auto out = Trapped([&] { result = ReadConfig(&top_, end_, path.c_str()); });
+        EXPECT_EQ(result, 1) << path;
+        return out;
+    }
+    // A LEVEL section around body.
+    std::pair<int, std::string> ReadLevel(const std::string &body,
+                                          const std::string &name = "Test1") {
+        return Read("level.cfg", "LEVEL " + name + "\n" + body + "\nENDLEVEL\n");
+    }
+    const LevelRecord &Rec() const { return Level.record; }
+};
+
+} // namespace gametest

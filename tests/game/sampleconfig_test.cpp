@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cfg_fixture.h"
+#include "cfgcondense.h"
+#include "gamesys.h"
+#include "levcontrol.h"
+#include "levcutscene.h"
+
+namespace {
+
+using gametest::CfgTest;
+using gametest::Trapped;
+
+bool LoadData(const std::string &name, std::string *text) {
+    return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
+}
+
+TEST(CfgCondense, IncludesAreExpandedCommentsDroppedAndMissingFilesLeftOut) {
+    auto load = [](const std::string &name, std::string *text) {
+        if (name == "a b.cfg")
+            *text = "; only a comment\r\nA 1\r\ninclude deeper.cfg\r\n";
+        else if (name == "deeper.cfg")
+            *text = "B 2\nINCLUDE deepest.cfg\n";
+        else if (name == "deepest.cfg")
+            *text = "C 3\n";
+        else
+            return false;
+        return true;
+    };
+    EXPECT_EQ(zotools::CondenseConfig("X ; x\n\n  INCLUDE \"a b.cfg\" ; why\nINCLUDE none.cfg\nY\n",
+                                      load),
+              "X ; x\nA 1\nB 2\nY\n"); // three files deep at most, as the reader's parsers allow
+}
+
+TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
+    std::string main, level;
+    ASSERT_TRUE(LoadData("Tarnevox.cfg", &main));
+    ASSERT_TRUE(LoadData("Levels/Water1/Water1.cfg", &level));
+    zotest::WriteHostFile("Tarnevox.cfgc", zotools::CondenseConfig(main, LoadData));
+    auto [traps, text] = Trapped([&] { ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg"); });
+    EXPECT_EQ(traps, 0) << text;
+    LevelList *l = LevelListAssignSets();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->count, 1);
+    EXPECT_STREQ(l->names[0], "Water1");
+    EXPECT_STREQ(l->aliases[0], "Water One");
+    EXPECT_STREQ(l->cfgPath[0], "Levels\\Water1\\Water1.cfg");
+    EXPECT_EQ(l->levelZone[0], 4);
+    EXPECT_EQ(LevelListLookup("water1"), 0);
+    EXPECT_EQ(GameSys.permWeaponMem[0], 200);
+    EXPECT_EQ(GameSys.remapLevels[31][1][1], 1);
+    ASSERT_NE(CutScenes.global, nullptr);
+    EXPECT_EQ(CutScenes.global->cutScenes.count, 1);
+
+    zotest::WriteHostFile("Water1.cfg", level);
+    auto [traps2, text2] =
+        Trapped([&] { EXPECT_EQ(ReadLevelConfig(&top_, end_, "host0:Water1.cfg"), 1); });
+    EXPECT_EQ(traps2, 0) << text2;
+    const LevelRecord &r = Rec();
+    EXPECT_STREQ(r.name, "Water1");
+    EXPECT_STREQ(r.path, "Levels\\Water1");
+    EXPECT_STREQ(r.sceneName, "Water1");
+    EXPECT_EQ(r.charMemBytes, 2621440);
+    ASSERT_NE(r.controlLists.shootables, nullptr);
+    EXPECT_EQ(r.controlLists.shootables->hits, 3);
+    ASSERT_NE(r.cutSceneLists, nullptr);
+    EXPECT_STREQ(reinterpret_cast<CutSceneNode *>(r.cutSceneLists->cutScenes.head)->file,
+                 "Levels\\Water1\\Opening.cu2");
+    EXPECT_STREQ(r.ambientAreas[0].name, "Sea");
+    EXPECT_EQ(r.ambientAreas[0].sounds[0], &r.ambientSounds[0]);
+}
+
+} // namespace
