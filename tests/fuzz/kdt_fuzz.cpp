@@ -1,9 +1,11 @@
 // Terrain images ("NKDT"): relocated and checked in place; a block that is
 // accepted is then walked by every query of the shape, which must stay
-// inside the image and inside its stack.
+// inside the image and inside its stack, and by a terrain mover sliding
+// across it.
 #include <cstdint>
 #include <vector>
 
+#include "gameapi/KovoSDK/Engine/TerrainMover.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "harness.h"
@@ -29,6 +31,14 @@ void Run() {
     terrain.CollectColumnTriangles(lo, tris, 64);
     VuVec q;
     terrain.FindClosestPoint(centre, &q, 1.0f);
+    TerrainMover mover;
+    mover.position = KovoVec(centre.x, hi.y, centre.z);
+    mover.move = (lo - hi) * 0.5f;
+    TerrainContact contacts[4];
+    int count = 0;
+    mover.Move(terrain, contacts, &count, 4);
+    mover.move = (hi - lo) * 0.25f;
+    mover.MoveAndDrop(terrain, lo.y - hi.y);
     terrain.SetSkipMask(1);
     terrain.CollectTriangles(KovoVec(-1e30f, -1e30f, -1e30f), KovoVec(1e30f, 1e30f, 1e30f), 64,
                              tris);

@@ -14,6 +14,7 @@
 #include "datfile.h"
 #include "graphfile.h"
 #include "kdtfile.h"
+#include "kovofile.h"
 #include "gscfile.h"
 #include "gscsample.h"
 #include "netdb.h"
@@ -198,6 +199,17 @@ void Terrains() {
         grid.push_back(f);
     }
     Seed("kdt", "grid", zotools::WriteKdTerrain(grid).bytes);
+    zotools::KovoFile kovo = zotools::KovoSampleFile();
+    Seed("kovo", "sample", zotools::WriteKovoFile(kovo));
+    zotools::KovoFileMesh slab;
+    slab.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, -1, 0}};
+    slab.indices = {0, 1, 2, 0, 2, 3};
+    slab.specialIndex = 0;
+    kovo.meshes = {slab};
+    kovo.joints.push_back({3, {0, 0, 0}, {0, 1, 0}, 0, 2});
+    Seed("kovo", "links", zotools::WriteKovoFile(kovo));
+    kovo.version = 6;
+    Seed("kovo", "v6", zotools::WriteKovoFile(kovo));
 }
 
 void Pictures() {

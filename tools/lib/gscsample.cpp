@@ -222,9 +222,7 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Pointer(112, inst);
     w.DisplayList(d);
     // The level's physics: its ground as terrain and a few bodies.
-    w.AlignNext(0);
     w.Chunk("NKDT", WriteKdTerrain(KdtSampleFaces()).bytes);
-    w.AlignNext(0);
     w.Chunk("KOVO", WriteKovoFile(KovoSampleFile()));
     return w.Bytes();
 }

@@ -16,13 +16,23 @@ template <class T> void Raw(uint8_t *r, size_t at, T v) {
     std::memcpy(r + at, &v, sizeof v);
 }
 
+// Vectors and matrices are read in place as 16-byte units: chunk contents
+// of a scene file lie 8 bytes past a 16-byte boundary, so their arrays go 8
+// bytes past one in the image.
+size_t AddVectors(RelocImageWriter *w, const void *bytes, size_t size) {
+    const uint8_t zero = 0;
+    while ((w->dataSize() + 4) % 16 != KOVOFILE_VECTOR_PHASE)
+        w->Add(&zero, 1, 1);
+    return w->Add(bytes, size, 1);
+}
+
 size_t AddPoints(RelocImageWriter *w, const std::vector<KovoV3> &points) {
     std::vector<uint8_t> bytes(points.size() * 16, 0);
     for (size_t i = 0; i < points.size(); i++) {
         std::memcpy(&bytes[16 * i], points[i].data(), 12);
         Raw(bytes.data(), 16 * i + 12, 1.0f);
     }
-    return w->Add(bytes.data(), bytes.size(), 16);
+    return AddVectors(w, bytes.data(), bytes.size());
 }
 
 size_t AddHalves(RelocImageWriter *w, const std::vector<uint16_t> &v) {
@@ -43,8 +53,9 @@ void Records(RelocImageWriter *w, size_t field, size_t size, const std::vector<T
     std::vector<uint8_t> bytes(items.size() * size, 0);
     std::vector<std::pair<size_t, size_t>> pointers; // record byte, target
     for (size_t i = 0; i < items.size(); i++)
-        fill(items[i], &bytes[i * size],
-             [&](size_t at, size_t target) { pointers.push_back({i * size + at, target}); });
+        fill(items[i], &bytes[i * size], [&](size_t at, size_t target) {
+            pointers.push_back({i * size + at, target});
+        });
     const size_t at = w->Add(bytes.data(), bytes.size(), 4);
     for (auto [byte, target] : pointers)
         w->Pointer(at + byte, target);
@@ -99,7 +110,7 @@ std::vector<uint8_t> WriteKovoFile(const KovoFile &f) {
                                 Raw(r, 20, uint16_t(c.indices.size()));
                             });
     if (!f.transforms.empty())
-        w.Pointer(48, w.Add(f.transforms.data(), f.transforms.size() * 64, 16));
+        w.Pointer(48, AddVectors(&w, f.transforms.data(), f.transforms.size() * 64));
     return w.Image();
 }
 
@@ -119,7 +130,7 @@ KovoFile KovoSampleFile() {
     tetra.owner = -3;
     tetra.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     tetra.polygons = {{3, 0}, {3, 3}, {3, 6}, {3, 9}};
-    tetra.indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    tetra.indices = {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2}; // (p2 - p0) x (p1 - p0) outwards
     f.convexes = {tetra};
     f.transforms = {KovoTranslation(0, 0.25f, 0), KovoTranslation(0, 1, 0)};
     f.joints = {{2, {0, 1, 0}, {}, 1, -1}};

@@ -2,12 +2,16 @@
 // Writer of a level scene's physics block ("KOVO" image): a relocatable
 // image whose 52-byte header counts and points at the body, joint,
 // primitive-shape, mesh-link and convex-mesh records and the transforms.
-// Vertex arrays and transforms start on 16-byte boundaries of the image.
+// Vertex arrays and transforms start KOVOFILE_VECTOR_PHASE bytes past a
+// 16-byte boundary of the image, which a scene file's chunk contents are.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace zotools {
+
+constexpr size_t KOVOFILE_VECTOR_PHASE = 8;
 
 using KovoV3 = std::array<float, 3>;
 

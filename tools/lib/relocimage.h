@@ -16,7 +16,7 @@ class RelocImageWriter {
     size_t AddWord(uint32_t value) { return Add(&value, 4); }
     // The data word at field points at target (both counted from the data's start).
     void Pointer(size_t field, size_t target);
-    void Null(size_t field); // a listed word holding 0
+    void Null(size_t field);                             // a listed word holding 0
     void Set(size_t at, const void *bytes, size_t size); // overwrites data already added
     std::vector<uint8_t> Image() const;
     size_t dataSize() const { return data_.size(); }

@@ -4,28 +4,9 @@
 
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
-
-namespace {
-
-// A body's centre of mass; a body without a mass is its transform's origin.
-VuVec CentreOf(const RigidBody *b) {
-    return b->mass ? b->mass->position : KovoRow(b->transform, 3);
-}
-
-// A world point in the body's axes, from its centre of mass.
-VuVec LocalAnchor(const RigidBody *b, const VuVec &anchor) {
-    VuVec l = KovoTimesColumn(b->transform, anchor - CentreOf(b));
-    l.w = 1;
-    return l;
-}
-
-RigidMass *MassOf(const RigidBody *b) {
-    return b ? b->mass : nullptr;
-}
-
-} // namespace
 
 BallJoint::BallJoint()
     : localAnchorA{0, 0, 0, 1}, localAnchorB{0, 0, 0, 1}, worldAnchorA{0, 0, 0, 1},
@@ -46,9 +27,9 @@ void BallJoint::Attach(RigidBody *a, RigidBody *b, const VuVec &anchor) {
     worldAnchorA = worldAnchorB = KovoVec(anchor.x, anchor.y, anchor.z, 1);
     localAnchorA = localAnchorB = KovoVec(0, 0, 0, 1);
     if (a)
-        localAnchorA = LocalAnchor(a, anchor);
+        localAnchorA = JointLocalPoint(a, anchor);
     if (b)
-        localAnchorB = LocalAnchor(b, anchor);
+        localAnchorB = JointLocalPoint(b, anchor);
     active = 1;
 }
 
@@ -60,8 +41,8 @@ void BallJoint::Attach(RigidBody *a, RigidBody *b, const VuVec &anchorA, const V
     bodyA = a;
     bodyB = b;
     a->restCount = b->restCount = -1;
-    localAnchorA = LocalAnchor(a, anchorA);
-    localAnchorB = LocalAnchor(b, anchorB);
+    localAnchorA = JointLocalPoint(a, anchorA);
+    localAnchorB = JointLocalPoint(b, anchorB);
     VuVec rA, rB;
     UpdateWorldAnchors(&rA, &rB);
     active = 1;
@@ -71,12 +52,12 @@ void BallJoint::UpdateWorldAnchors(VuVec *rA, VuVec *rB) {
     *rA = *rB = KovoVec(0, 0, 0, 0);
     if (bodyA) {
         *rA = KovoRowTimes(localAnchorA, bodyA->transform);
-        worldAnchorA = CentreOf(bodyA) + *rA;
+        worldAnchorA = JointCentre(bodyA) + *rA;
         worldAnchorA.w = 1;
     }
     if (bodyB) {
         *rB = KovoRowTimes(localAnchorB, bodyB->transform);
-        worldAnchorB = CentreOf(bodyB) + *rB;
+        worldAnchorB = JointCentre(bodyB) + *rB;
         worldAnchorB.w = 1;
     }
 }
@@ -95,8 +76,8 @@ void BallJoint::AddRows(ConstraintRow *rows) {
         row->Friction() = 0;
         row->bias = gain * gap[i];
         row->force = warm[i];
-        row->massA = MassOf(bodyA);
-        row->massB = MassOf(bodyB);
+        row->massA = JointMass(bodyA);
+        row->massB = JointMass(bodyB);
         row->normalRow = nullptr;
     }
     rowCount = 3;
@@ -105,4 +86,14 @@ void BallJoint::AddRows(ConstraintRow *rows) {
 void BallJoint::ReadBack(const ConstraintRow *base) {
     const ConstraintRow *r = base + firstRow;
     forces = KovoVec(r[0].force, r[1].force, r[2].force, 0);
+}
+
+void BallJoint::DebugDraw() {
+    DebugDrawCube(worldAnchorA, 0xff0000ff, 0.2f);
+    DebugDrawCube(worldAnchorB, 0xff0000ff, 0.2f);
+    DebugDrawSegment(worldAnchorA, worldAnchorB, 0xff0000ff);
+    if (bodyA)
+        DebugDrawSegment(worldAnchorA, JointCentre(bodyA), 0xffffffff);
+    if (bodyB)
+        DebugDrawSegment(worldAnchorB, JointCentre(bodyB), 0xffffffff);
 }

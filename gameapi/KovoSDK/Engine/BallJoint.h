@@ -14,6 +14,9 @@ class BallJoint final : public Joint, public KovoMem<BallJoint> {
     void Attach(RigidBody *a, RigidBody *b, const VuVec &anchorA, const VuVec &anchorB);
     void AddRows(ConstraintRow *rows) override;
     void ReadBack(const ConstraintRow *base) override;
+    // Both anchors as cubes joined by a line, and each anchor's line to its
+    // body's centre of mass.
+    void DebugDraw() override;
 
     VuVec localAnchorA; // body axes, from the centre of mass; w 1
     VuVec localAnchorB;

@@ -5,6 +5,7 @@
 
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
 
@@ -61,4 +62,8 @@ void ContactJoint::AddRows(ConstraintRow *rows) const {
         row->massB = massB;
         row->normalRow = i == 0 ? nullptr : &rows[0];
     }
+}
+
+void ContactJoint::DebugDraw() const {
+    DebugDrawCube(KovoVec(point[0], point[1], point[2]), 0x0fffffff, 0.1f);
 }

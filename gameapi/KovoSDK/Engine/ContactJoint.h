@@ -18,6 +18,7 @@ class ContactJoint : public KovoMem<ContactJoint> {
     ContactJoint(RigidBody *a, RigidBody *b, uint32_t key, float friction);
     void Set(const VuVec &point, const VuVec &normal, float depth); // fatal "Negative Depth"
     void AddRows(ConstraintRow *rows) const;
+    void DebugDraw() const; // the point as a small cube
     // The two tangents of the friction rows about a unit normal.
     static void Tangents(const VuVec &normal, VuVec *t1, VuVec *t2);
 

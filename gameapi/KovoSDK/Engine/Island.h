@@ -28,6 +28,10 @@ struct Island {
     // One step of the island's bodies: contacts, gravity and forces, the
     // rows of its joints and contacts solved together, integration, rest.
     void Step(KovoScene *world);
+    // Continuous collision before the contacts: each swept pair of convex
+    // geoms with a fast one is taken back over the last step's motion and
+    // moved forward again only to just past its first time of impact.
+    void SweepFast(KovoScene *world);
     void PushBody(RigidBody *b); // at the head; awake unless the body sleeps
     void UnlinkBody(RigidBody *b);
     // The box round its bodies' boxes: white while awake, blue asleep.
@@ -41,3 +45,9 @@ bool IslandCounts(const RigidBody *b);
 
 // World inverse inertia tensors an island step holds at most.
 constexpr int ISLAND_MAX_MASSES = 200;
+// Pairs the fast pre-pass sweeps in one island (further ones are not swept),
+// the relative move of a step above which a pair is swept, and how far
+// past the time of impact a swept geom is placed.
+constexpr int ISLAND_SWEPT_PAIRS = 50;
+constexpr float ISLAND_FAST_MOVE = 20.0f;
+constexpr float ISLAND_PAST_IMPACT = 0.05f;

@@ -3,6 +3,8 @@
 // with a point's velocity v + r x w, so a positive force pushes A along +n.
 #include "gameapi/KovoSDK/Engine/Joint.h"
 
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 void ConstraintRowSetAxis(ConstraintRow *row, const VuVec &n, const VuVec &rA, const VuVec &rB) {
@@ -16,3 +18,21 @@ void ConstraintRowSetAxis(ConstraintRow *row, const VuVec &n, const VuVec &rA, c
 Joint::Joint() : active(0), bodyA(nullptr), bodyB(nullptr), rowCount(0), firstRow(0) {}
 
 void Joint::DebugDraw() {}
+
+VuVec JointCentre(const RigidBody *b) {
+    return b->mass ? b->mass->position : KovoRow(b->transform, 3);
+}
+
+VuVec JointToBody(const RigidBody *b, const VuVec &v) {
+    VuVec l = KovoTimesColumn(b->transform, v);
+    l.w = 1;
+    return l;
+}
+
+VuVec JointLocalPoint(const RigidBody *b, const VuVec &p) {
+    return JointToBody(b, p - JointCentre(b));
+}
+
+RigidMass *JointMass(const RigidBody *b) {
+    return b ? b->mass : nullptr;
+}

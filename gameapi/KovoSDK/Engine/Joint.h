@@ -11,6 +11,7 @@
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
 
 class RigidBody;
+class RigidMass;
 
 class Joint : public ListNode<Joint> {
   public:
@@ -32,3 +33,11 @@ static_assert(sizeof(Joint) == 32);
 
 // Rows a joint of any kind writes at most; the step checks for that room.
 constexpr int32_t JOINT_MAX_ROWS = 6;
+
+// A body's centre of mass; a body without a mass is its transform's origin.
+VuVec JointCentre(const RigidBody *b);
+// A world vector in the body's axes, w 1.
+VuVec JointToBody(const RigidBody *b, const VuVec &v);
+// A world point in the body's axes from its centre of mass, w 1.
+VuVec JointLocalPoint(const RigidBody *b, const VuVec &p);
+RigidMass *JointMass(const RigidBody *b); // null for an absent or massless body

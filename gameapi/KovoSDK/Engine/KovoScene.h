@@ -7,6 +7,7 @@
 
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Engine/MeshBodyLink.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 
@@ -17,7 +18,6 @@ class Joint;
 struct ConstraintRow;
 struct Island;
 struct ContactRecord;
-struct MeshBodyLink;
 struct KovoPhysicsBlock;
 struct ZoGScn;
 
@@ -35,14 +35,6 @@ struct SurfaceMaterial {
     uint32_t spare;
 };
 static_assert(sizeof(SurfaceMaterial) == 16);
-
-struct MeshBodyLink {
-    MeshBodyLink *next;
-    MeshBodyLink *prev;
-    uint32_t word; // its creator's
-    RigidBody *body;
-};
-static_assert(sizeof(MeshBodyLink) == 16);
 
 typedef ContactRecord *(*KovoPairFunction)(Geom *a, Geom *b);
 typedef void (*KovoContactCallback)(Agent *agent, ContactRecord *records);
@@ -119,6 +111,10 @@ class KovoScene : public KovoMem<KovoScene> {
     Geom *SphereCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
     Geom *EllipseCastNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
     Geom *EllipseCastExNoBroadPhase(KovoRay &ray, KovoHit &hit, uint32_t options, uint16_t mask);
+    // The first fraction (below the one passed in, at most 1) of the motion
+    // at which the convex geom comes within 0.01 of a queryable convex body
+    // geom; 1 when it fell below 1. The terrain is not looked at.
+    int SweepGeom(Geom *geom, const VuVec &motion, float *fraction);
     void UnlinkIsland(Island *island);
 
     uint32_t bodyCount;

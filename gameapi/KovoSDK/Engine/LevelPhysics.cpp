@@ -10,13 +10,19 @@
 
 #include "gameapi/KovoSDK/Engine/BallJoint.h"
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
+#include "gameapi/KovoSDK/Engine/HingeJoint.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/KovoSDK/Engine/MeshBodyLink.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
+#include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
+#include "gameapi/KovoSDK/Geoms/ConvexMesh.h"
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
+#include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "zoerror.h"
@@ -44,17 +50,22 @@ bool Holds(const void *p, int64_t count, size_t size, size_t align, uintptr_t be
 }
 
 bool TransformIndex(const KovoPhysicsBlock *b, int16_t t, uintptr_t begin, uintptr_t end) {
-    return t == -1 || (t >= 0 && Holds(b->transforms, int64_t(t) + 1, sizeof(VuMtx), 16, begin, end));
+    return t == -1 ||
+           (t >= 0 && Holds(b->transforms, int64_t(t) + 1, sizeof(VuMtx), 16, begin, end));
 }
 
-bool ConvexArrays(const KovoConvexRecord &c, uintptr_t begin, uintptr_t end) {
+// A polygon's corners must fit a support feature.
+bool ConvexArrays(const ConvexMeshRecord &c, uintptr_t begin, uintptr_t end) {
     if (!Holds(c.vertices, c.vertexCount, sizeof(VuVec), 16, begin, end) ||
-        !Holds(c.polygons, int64_t(c.polygonCount) * 2, 2, 2, begin, end) ||
+        !Holds(c.polygons, c.polygonCount, sizeof(ConvexPolygon), 2, begin, end) ||
         !Holds(c.indices, c.indexCount, 2, 2, begin, end))
         return false;
-    for (int p = 0; p < c.polygonCount; ++p)
-        if (int(c.polygons[2 * p]) + c.polygons[2 * p + 1] > c.indexCount)
+    for (int p = 0; p < c.polygonCount; ++p) {
+        const ConvexPolygon &q = c.polygons[p];
+        if (q.count < 3 || q.count > CONVEXMESH_MAX_CORNERS ||
+            int(q.first) + q.count > c.indexCount)
             return false;
+    }
     for (int k = 0; k < c.indexCount; ++k)
         if (c.indices[k] >= c.vertexCount)
             return false;
@@ -71,7 +82,7 @@ int ShapeCount(const KovoPhysicsBlock *b, int16_t key) {
     for (int p = 0; p < b->primitiveCount; ++p)
         n += b->primitives[p].owner == key && IsPrimitive(b->primitives[p].kind);
     for (int c = 0; c < b->convexCount; ++c)
-        n += b->convexes[c].owner == key;
+        n += b->convexes[c].body == key;
     return n;
 }
 
@@ -84,7 +95,7 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
         return Refuse("joint records outside the block");
     if (!Holds(b->primitives, b->primitiveCount, sizeof(KovoPrimitiveRecord), 4, begin, end))
         return Refuse("primitive records outside the block");
-    if (!Holds(b->convexes, b->convexCount, sizeof(KovoConvexRecord), 4, begin, end))
+    if (!Holds(b->convexes, b->convexCount, sizeof(ConvexMeshRecord), 4, begin, end))
         return Refuse("convex-mesh records outside the block");
     for (int j = 0; j < b->jointCount; ++j)
         if (b->joints[j].bodyA >= b->bodyCount || b->joints[j].bodyB >= b->bodyCount)
@@ -96,7 +107,7 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
         if (!TransformIndex(b, b->convexes[c].transform, begin, end))
             return Refuse("convex-mesh transform index outside the block");
         if (!ConvexArrays(b->convexes[c], begin, end))
-            return Refuse("convex-mesh arrays or indices outside the block");
+            return Refuse("convex-mesh arrays, polygons or indices outside the block");
     }
     for (int i = 0; i < b->bodyCount; ++i) {
         const int n = ShapeCount(b, b->bodies[i].specialIndex);
@@ -110,9 +121,18 @@ int CheckBodies(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32
 }
 
 int CheckMeshLinks(const KovoPhysicsBlock *b, uintptr_t begin, uintptr_t end, int32_t *room) {
-    (void)b, (void)begin, (void)end, (void)room;
-    if (b->meshLinkCount != 0)
-        return Refuse("mesh links are not read yet");
+    if (!Holds(b->meshLinks, b->meshLinkCount, sizeof(MeshLinkRecord), 4, begin, end))
+        return Refuse("mesh-link records outside the block");
+    for (int i = 0; i < b->meshLinkCount; ++i) {
+        const MeshLinkRecord &r = b->meshLinks[i];
+        if (r.specialIndex < 0)
+            continue; // skipped by the loader
+        if (!Holds(r.vertices, r.vertexCount, sizeof(VuVec), 16, begin, end) ||
+            !Holds(r.indices, int64_t(r.triangleCount) * 3, 2, 2, begin, end))
+            return Refuse("mesh-link arrays outside the block");
+        if (--*room < 0)
+            return Refuse("more shapes than the world has room for");
+    }
     return 1;
 }
 
@@ -126,8 +146,9 @@ const KovoPhysicsBlock *UsableBlock(const KovoScene *world, ZoGScn *scene) {
     return KovoPhysicsCheck(b, KovoImageEnd(b), room) ? b : nullptr;
 }
 
-VuVec Flipped(const float v[3]) {
-    return KovoVec(v[0], v[1], -v[2]);
+// A point or direction of the block in the world's axes.
+VuVec Flipped(const float v[3], float w = 1) {
+    return KovoVec(v[0], v[1], -v[2], w);
 }
 
 // Each axis row's length.
@@ -151,9 +172,9 @@ int KovoPhysicsCheck(const KovoPhysicsBlock *b, const void *endPtr, int32_t coll
     if (b->version < KOVOPHYSICS_MESH_VERSION)
         return 1; // nothing of it is read
     int32_t room = colliderRoom;
-    if (b->version >= KOVOPHYSICS_BODY_VERSION && !CheckBodies(b, begin, end, &room))
+    if (!CheckMeshLinks(b, begin, end, &room))
         return 0;
-    return CheckMeshLinks(b, begin, end, &room);
+    return b->version < KOVOPHYSICS_BODY_VERSION || CheckBodies(b, begin, end, &room);
 }
 
 void KovoScene::LoadLevelPhysics(KovoScene *world, ZoGScn *scene) {
@@ -190,25 +211,54 @@ void KovoScene::CreateMeshLinks(KovoScene *world, ZoGScn *scene) {
     const KovoPhysicsBlock *b = UsableBlock(world, scene);
     if (!b || b->version < KOVOPHYSICS_MESH_VERSION || b->meshLinkCount <= 0)
         return;
+    for (int i = 0; i < b->meshLinkCount; ++i) {
+        if (b->meshLinks[i].specialIndex < 0)
+            continue;
+        MeshBodyLink *link = KovoNew<MeshBodyLink>(b->meshLinks[i], scene, false);
+        if (link && link->body)
+            KovoListPush(&world->meshLinks, link);
+    }
 }
 
 Geom *KovoScene::BuildBodyGeom(int i, const KovoPhysicsBlock *b) {
     const int16_t key = b->bodies[i].specialIndex;
     Geom *shapes[KOVOPHYSICS_MAX_SHAPES];
+    int16_t placements[KOVOPHYSICS_MAX_SHAPES];
     int n = 0;
-    for (int p = 0; p < b->primitiveCount && n < KOVOPHYSICS_MAX_SHAPES; ++p) {
+    auto keep = [&](Geom *g, int16_t transform) {
+        if (g && n < KOVOPHYSICS_MAX_SHAPES) {
+            placements[n] = transform;
+            shapes[n++] = g;
+        }
+    };
+    for (int p = 0; p < b->primitiveCount; ++p) {
         const KovoPrimitiveRecord &r = b->primitives[p];
         if (r.owner != key)
             continue;
-        Geom *g = nullptr;
-        if (r.kind == KOVOPRIM_SPHERE)
-            g = new SphereGeom(r.size[0]);
-        else if (r.kind == KOVOPRIM_BOX)
-            g = new BoxGeom(r.size[0], r.size[1], r.size[2]);
-        if (g)
-            shapes[n++] = g;
+        if (r.kind == KOVOPRIM_SPHERE) {
+            keep(new SphereGeom(r.size[0]), r.transform);
+        } else if (r.kind == KOVOPRIM_CAPSULE) {
+            const float radius = r.size[0] > r.size[2] ? r.size[0] : r.size[2];
+            keep(new CapsuleGeom(radius, 2 * (r.size[1] - radius)), r.transform);
+        } else if (r.kind == KOVOPRIM_BOX) {
+            keep(new BoxGeom(r.size[0], r.size[1], r.size[2]), r.transform);
+        }
     }
-    return n == 1 ? shapes[0] : nullptr;
+    for (int c = 0; c < b->convexCount; ++c)
+        if (b->convexes[c].body == key)
+            keep(new ConvexMesh(b->convexes[c]), b->convexes[c].transform);
+    if (n == 1)
+        return shapes[0]; // its placement is not applied
+    CompoundGeom *compound = new CompoundGeom(n);
+    if (!compound)
+        return nullptr;
+    for (int k = 0; k < n; ++k) {
+        if (placements[k] == -1)
+            compound->AddChild(shapes[k]);
+        else
+            compound->AddChild(shapes[k], b->transforms[placements[k]]);
+    }
+    return compound;
 }
 
 void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
@@ -229,6 +279,7 @@ void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
             VuVec c;
             geom->GetInertia(m, &t);
             geom->GetCentreOfMass(&c);
+            CompoundGeom::AddPointMassInertia(&t, KovoVec(-c.x, -c.y, -c.z, 0), m);
             if (RigidMass *mass = new RigidMass(t, m)) {
                 mass->SetCentreOffset(c);
                 body->SetMass(mass);
@@ -253,6 +304,8 @@ void KovoScene::CreateBodiesFromBlock(KovoScene *world, ZoGScn *scene) {
             joint = new BallJoint(A, nullptr, Flipped(r.anchor));
         else if (r.kind == KOVOJOINT_BALL && A && B)
             joint = new BallJoint(A, B, Flipped(r.anchor));
+        else if (r.kind == KOVOJOINT_HINGE && A && B)
+            joint = new HingeJoint(A, B, Flipped(r.anchor), Flipped(r.axis, 0));
         world->AddJointToIsland(joint);
     }
 }

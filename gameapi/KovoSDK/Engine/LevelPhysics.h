@@ -12,6 +12,7 @@
 class RigidBody;
 class KovoScene;
 struct MeshLinkRecord;
+struct ConvexMeshRecord;
 
 constexpr int32_t KOVOPHYSICS_MESH_VERSION = 6; // mesh links from this version
 constexpr int32_t KOVOPHYSICS_BODY_VERSION = 9; // bodies and joints from this version
@@ -54,19 +55,6 @@ struct KovoPrimitiveRecord {
 };
 static_assert(sizeof(KovoPrimitiveRecord) == 20 && offsetof(KovoPrimitiveRecord, size) == 8);
 
-struct KovoConvexRecord {
-    int16_t owner;
-    int16_t transform;
-    const VuVec *vertices;
-    const uint16_t *polygons; // corner count, first corner in the index list
-    const uint16_t *indices;
-    uint16_t polygonCount;
-    uint16_t vertexCount;
-    uint16_t indexCount;
-    uint16_t unread;
-};
-static_assert(sizeof(KovoConvexRecord) == 24 && offsetof(KovoConvexRecord, polygonCount) == 16);
-
 struct KovoPhysicsBlock {
     int32_t version;
     int32_t bodyCount;
@@ -78,7 +66,7 @@ struct KovoPhysicsBlock {
     int32_t meshLinkCount;
     MeshLinkRecord *meshLinks;
     int32_t convexCount;
-    KovoConvexRecord *convexes;
+    ConvexMeshRecord *convexes;
     uint32_t unread;
     VuMtx *transforms;
 };

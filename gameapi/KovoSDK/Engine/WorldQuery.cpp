@@ -8,6 +8,7 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Gjk/GjkSimplex.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 namespace {
@@ -214,4 +215,32 @@ Geom *KovoScene::EllipseExQuery(KovoRay &ray, KovoHit &hit, uint32_t options, ui
     hit.distance = ray.maxDistance;
     Unit(&hit.normal);
     return best;
+}
+
+int KovoScene::SweepGeom(Geom *geom, const VuVec &motion, float *fraction) {
+    if (!geom->IsConvex()) // only convex shapes sweep
+        return *fraction < 1 ? 1 : 0;
+    VuVec lo = KovoRow(*geom->transform, 3), hi = lo;
+    const VuVec move = motion * *fraction;
+    float *l = &lo.x, *h = &hi.x;
+    const float *m = &move.x;
+    for (int k = 0; k < 3; ++k) {
+        (m[k] < 0 ? l[k] : h[k]) += m[k];
+        l[k] -= 10;
+        h[k] += 10;
+    }
+    GjkConvex &a = *static_cast<GjkConvex *>(geom);
+    const VuVec still = KovoVec(0, 0, 0, 0);
+    for (Island *i = islands; i; i = i->next) {
+        for (RigidBody *b = i->bodies; b; b = b->next) {
+            Geom *g = b->geom;
+            if (!g || g == geom || !g->IsQueryable() || !g->IsConvex() || !g->OverlapsAABB(lo, hi))
+                continue;
+            float t = 1;
+            if (GjkTimeOfImpact(a, *static_cast<GjkConvex *>(g), motion, still, &t) &&
+                t < *fraction)
+                *fraction = t;
+        }
+    }
+    return *fraction < 1 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/geoms_local.h"
 #include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
@@ -56,11 +57,7 @@ void CapsuleGeom::GetAABB(VuVec *min, VuVec *max) {
 }
 
 void CapsuleGeom::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void CapsuleGeom::DebugDraw() {

@@ -41,7 +41,8 @@ CompoundGeom::~CompoundGeom() {
 }
 
 void CompoundGeom::AddChild(Geom *child) {
-    if (!child)
+    // A child past the capacity would be written beyond the arrays.
+    if (!child || count >= capacity)
         return;
     locals[count] = ZoMtxIdentityConst;
     worlds[count] = ZoMtxIdentityConst;
@@ -52,17 +53,17 @@ void CompoundGeom::AddChild(Geom *child) {
 }
 
 void CompoundGeom::AddChild(Geom *child, const VuMtx &local) {
-    if (!child)
-        return;
+    const int32_t before = count;
     AddChild(child);
-    SetChildTransform(count - 1, local);
+    if (count > before)
+        SetChildTransform(before, local);
 }
 
 void CompoundGeom::AddChildAt(Geom *child, const VuVec &position) {
-    if (!child)
-        return;
+    const int32_t before = count;
     AddChild(child);
-    SetChildPosition(count - 1, position);
+    if (count > before)
+        SetChildPosition(before, position);
 }
 
 void CompoundGeom::SetChildTransform(int32_t i, const VuMtx &local) {

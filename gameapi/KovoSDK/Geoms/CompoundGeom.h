@@ -12,7 +12,8 @@ class CompoundGeom : public KovoMem<CompoundGeom>, public Geom {
     explicit CompoundGeom(int32_t capacity);
     ~CompoundGeom() override;
 
-    // Null: nothing. Callers add at most the capacity.
+    // Null, or a compound already holding its capacity: nothing (the child
+    // stays the caller's).
     void AddChild(Geom *child);
     void AddChild(Geom *child, const VuMtx &local);
     void AddChildAt(Geom *child, const VuVec &localPosition);

@@ -32,11 +32,7 @@ const VuVec *EllipseGeom::GetCentre() const {
 }
 
 void EllipseGeom::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void EllipseGeom::GetAABB(VuVec *min, VuVec *max) {

@@ -5,6 +5,7 @@
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
+#include "gameapi/KovoSDK/Geoms/geoms_local.h"
 #include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
@@ -14,14 +15,6 @@
 // the ellipsoid casts work in world space with y divided by the ellipsoid's
 // height scale, where the ellipsoid is a sphere, one triangle record on the
 // stack at a time.
-
-namespace {
-
-VuVec Scaled(const VuVec &v, float inv) {
-    return KovoVec(v.x, v.y * inv, v.z, v.w);
-}
-
-} // namespace
 
 MeshGeom::MeshGeom() {
     type = GEOM_MESH;
@@ -59,11 +52,7 @@ void MeshGeom::GetTriangle(int i, VuVec *a, VuVec *b, VuVec *c) const {
 }
 
 void MeshGeom::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void MeshGeom::GetAABB(VuVec *min, VuVec *max) {
@@ -128,56 +117,11 @@ int MeshGeom::SphereCast(const KovoRay &, KovoHit &, uint32_t) {
 }
 
 int MeshGeom::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
-    const float s = ray.heightScale;
-    if (!(s > 0)) // an ellipsoid without height has no scaled space
-        return 0;
-    const float inv = 1.0f / s;
-    const float lowest = -ray.radius;
-    float best = ray.maxDistance;
-    bool found = false;
-    KovoRay scaled = ray;
-    scaled.start = Scaled(ray.start, inv);
-    scaled.direction = Scaled(ray.direction, inv);
-    TerrainTriangle tri, hitTri;
-    for (int i = 0; i < triangleCount; ++i) {
-        VuVec a, b, c;
-        GetTriangle(i, &a, &b, &c);
-        tri.Set(Scaled(c, inv), Scaled(b, inv), Scaled(a, inv));
-        float t;
-        const int got = tri.SweepSphere(scaled, &t);
-        if (options & KOVORAY_TRACK_NEAREST) {
-            VuVec q;
-            const float d = tri.GetClosestPoint(scaled.start, &q);
-            if (d < hit.closestDistSq) {
-                hit.closestDistSq = d;
-                hit.closestPoint = q;
-            }
-        }
-        if (got && lowest < t && t <= best) {
-            best = t;
-            hitTri = tri;
-            found = true;
-        }
-    }
-    if (!found)
-        return 0;
-    // The centre at contact moves along the scaled direction: the sweep's
-    // parameter belongs to that motion.
-    const VuVec g = scaled.start + scaled.direction * best;
-    VuVec q;
-    hitTri.GetClosestPoint(g, &q);
-    VuVec n = g - q;
-    if (KovoIsZero(n)) // the centre lies on the triangle: its face answers
-        n = hitTri.normal;
-    n = Scaled(n, inv);
-    n = n * (1.0f / std::sqrt(KovoLengthSq(n)));
-    n.w = 1;
-    hit.distance = best;
-    hit.point = KovoVec(q.x, q.y * s, q.z);
-    hit.normal = n;
-    hit.surface = 0;
-    hit.flags = 0;
-    return 1;
+    return EllipseSweepTriangles(ray, hit, options, triangleCount,
+                                 [this](int i, VuVec *a, VuVec *b, VuVec *c) {
+                                     GetTriangle(i, a, b, c);
+                                     return true;
+                                 });
 }
 
 int MeshGeom::EllipseCastEx(const KovoRay &ray, KovoHit &hit, uint32_t options) {

@@ -38,11 +38,7 @@ void SphereGeom::GetAABB(VuVec *min, VuVec *max) {
 }
 
 void SphereGeom::UpdateBounds() {
-    if (!collider || !transform)
-        return;
-    VuVec min, max;
-    GetAABB(&min, &max);
-    collider->UpdateAABB(min, max);
+    HandBoundsToCollider(*this);
 }
 
 void SphereGeom::DebugDraw() {

@@ -1,11 +1,28 @@
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Gjk/GjkSimplex.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
 GjkConvex::GjkConvex() {
     flags |= GEOM_CONVEX;
 }
 GjkConvex::~GjkConvex() {}
+
+int GjkConvex::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t) {
+    return GjkRayCastHit(*this, ray, hit);
+}
+
+int GjkRayCastHit(GjkConvex &shape, const KovoRay &ray, KovoHit &hit) {
+    VuVec s = ray.direction * ray.maxDistance; // the whole segment
+    s.w = 0;
+    const bool got = GjkRayCast(shape, ray.start, s, &hit.distance);
+    if (!got)
+        return 0;
+    hit.distance *= ray.maxDistance;
+    hit.point = ray.start + ray.direction * hit.distance;
+    return 1;
+}
 float GjkConvex::GetMargin() {
     return 0.0f;
 }

@@ -18,6 +18,9 @@ class GjkConvex : public Geom {
   public:
     GjkConvex();
     ~GjkConvex() override;
+    // The GJK ray test against the core: distance and point, no normal; the
+    // options are not read.
+    int RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) override;
     virtual float GetMargin();
     virtual VuVec GetSupport(const VuVec &direction) = 0;
     virtual void GetSupportFeature(const VuVec &direction, SupportFeature *out); // writes nothing
@@ -36,3 +39,8 @@ class MinkowskiDiff : public GjkConvex {
     GjkConvex *shapeB; // subtracted
 };
 static_assert(sizeof(MinkowskiDiff) == 40);
+
+// The steps of the convex shapes' ray casts: the segment start to
+// start + direction x maxDistance against the core; on a hit the distance
+// along the direction and the point, nothing else.
+int GjkRayCastHit(GjkConvex &shape, const KovoRay &ray, KovoHit &hit);

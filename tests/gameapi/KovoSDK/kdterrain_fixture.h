@@ -12,7 +12,8 @@ namespace kovotest {
 
 struct LoadedTerrain {
     explicit LoadedTerrain(const zotools::KdtImage &image) : words((image.bytes.size() + 3) / 4) {
-        std::memcpy(words.data(), image.bytes.data(), image.bytes.size());
+        if (!image.bytes.empty()) // an empty image has no storage to copy from
+            std::memcpy(words.data(), image.bytes.data(), image.bytes.size());
         data = KdTerrainRelocate(words.data(), int(image.bytes.size()));
     }
     std::vector<uint32_t> words;

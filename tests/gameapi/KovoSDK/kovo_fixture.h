@@ -10,8 +10,11 @@
 
 #include "fatal_trap.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Engine/ConstraintRow.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 #include "zoerror.h"
 #include "zospecial.h"
@@ -95,6 +98,17 @@ inline VuMtx At(float x, float y, float z) {
     return m;
 }
 
+// Joints between unit-mass bodies that are in no world, and rows to write.
+class JointTest : public PoolTest {
+  protected:
+    RigidBody *Body(float x, float y, float z) {
+        RigidBody *b = new RigidBody(new RigidMass(1.0f, 1.0f), nullptr);
+        b->SetTransform(At(x, y, z));
+        return b;
+    }
+    ConstraintRow rows_[6] = {};
+};
+
 // A query from s along d.
 inline KovoRay Ray(const VuVec &s, const VuVec &d, float max = 100, float radius = 0) {
     KovoRay r{};
@@ -105,6 +119,16 @@ inline KovoRay Ray(const VuVec &s, const VuVec &d, float max = 100, float radius
     r.radius = radius;
     return r;
 }
+
+// One row of a table of ray cases: where from, which way, how far, and the
+// answer (a hit and its distance).
+struct RayCase {
+    const char *name;
+    VuVec start, dir;
+    float max;
+    int hit;
+    float distance;
+};
 
 // A static special of a scene: its record and its scene instance record,
 // laid out as a scene file holds them, and a handle to it.

@@ -6,6 +6,7 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -13,15 +14,7 @@ namespace {
 using kovotest::Has;
 using kovotest::Trapped;
 
-class Joints : public kovotest::PoolTest {
-  protected:
-    RigidBody *Body(float x, float y, float z) {
-        RigidBody *b = new RigidBody(new RigidMass(1.0f, 1.0f), nullptr);
-        b->SetTransform(kovotest::At(x, y, z));
-        return b;
-    }
-    ConstraintRow rows_[6] = {};
-};
+using Joints = kovotest::JointTest;
 
 TEST_F(Joints, BallJointStartsWithoutErrorAndClosesHalfTheGap) {
     RigidBody *a = Body(0, 0, 0), *b = Body(2, 0, 0);
@@ -96,6 +89,25 @@ TEST_F(Joints, TwoAnchorAttachNeedsBothBodies) {
     EXPECT_EQ(j->worldAnchorB.x, 3);
     j->AddRows(rows_);
     EXPECT_EQ(rows_[0].bias, 1.0f); // half of the gap of 2
+    delete j;
+}
+
+TEST_F(Joints, BallJointDrawsItsAnchorsAndLevers) {
+    BallJoint *j = new BallJoint(Body(0, 0, 0), nullptr, KovoVec(1, 2, 0));
+    kovotest::DrawRecorder rec;
+    j->DebugDraw();
+    ASSERT_EQ(rec.items().size(), 4u); // no lever to an absent body
+    for (int i = 0; i < 2; ++i) {
+        const kovotest::Drawn &cube = rec.items()[size_t(i)];
+        EXPECT_EQ(cube.kind, kovotest::Drawn::kBox);
+        kovotest::ExpectVec(cube.a, 0.8f, 1.8f, -0.2f);
+        EXPECT_EQ(cube.colour, 0xff0000ffu);
+    }
+    EXPECT_EQ(rec.items()[2].colour, 0xff0000ffu);
+    const kovotest::Drawn &lever = rec.items()[3];
+    kovotest::ExpectVec(lever.a, 1, 2, 0);
+    kovotest::ExpectVec(lever.b, 0, 0, 0);
+    EXPECT_EQ(lever.colour, 0xffffffffu);
     delete j;
 }
 

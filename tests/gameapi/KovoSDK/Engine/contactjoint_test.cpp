@@ -6,6 +6,7 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "tests/gameapi/KovoSDK/draw_recorder.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace {
@@ -86,6 +87,17 @@ TEST_F(Contacts, NegativeDepthIsFatal) {
     kovotest::Report r = Trapped([&] { j.Set(KovoVec(0, 0, 0), KovoVec(0, 1, 0, 0), -0.001f); });
     EXPECT_EQ(r.traps, 1);
     EXPECT_TRUE(Has(r.text, "Negative Depth"));
+}
+
+TEST_F(Contacts, ContactDrawsItsPoint) {
+    ContactJoint c(nullptr, nullptr, 7, 0.5f);
+    c.Set(KovoVec(1, 2, 3), KovoVec(0, 1, 0, 0), 0.1f);
+    kovotest::DrawRecorder rec;
+    c.DebugDraw();
+    ASSERT_EQ(rec.items().size(), 1u);
+    kovotest::ExpectVec(rec.items()[0].a, 0.9f, 1.9f, 2.9f);
+    kovotest::ExpectVec(rec.items()[0].b, 1.1f, 2.1f, 3.1f);
+    EXPECT_EQ(rec.items()[0].colour, 0x0fffffffu);
 }
 
 } // namespace

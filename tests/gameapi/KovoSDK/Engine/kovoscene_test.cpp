@@ -364,7 +364,9 @@ TEST_F(World, MeshLinksSwitchOneBodyOutAFrame) {
     RigidBody *w2 = new RigidBody(nullptr, new TestBox(1, 1, 1));
     w1->AttachSpecial(s1.handle, 0);
     w2->AttachSpecial(s2.handle, 0);
-    MeshBodyLink l1 = {nullptr, nullptr, 0, w1}, l2 = {nullptr, nullptr, 0, w2};
+    MeshBodyLink l1, l2;
+    l1.body = w1;
+    l2.body = w2;
     world_->meshLinks = &l1;
     l1.next = &l2;
     l2.prev = &l1;

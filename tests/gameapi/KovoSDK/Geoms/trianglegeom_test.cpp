@@ -107,6 +107,33 @@ TEST_F(Triangle, DebugDrawIsItsThreeEdgesInWhite) {
     }
 }
 
+// The GJK ray test of the convex shapes: both sides, distance and point only.
+TEST_F(Triangle, RaysHitEitherSideWithinAHundredthOfTheSurface) {
+    const kovotest::RayCase cases[] = {
+        {"front", {0.25f, 5, 0.25f, 1}, {0, -1, 0, 0}, 100, 1, 5},
+        {"back", {0.25f, -3, 0.25f, 1}, {0, 1, 0, 0}, 100, 1, 3},
+        {"slanted", {0.2f, 4, -5, 1}, {0, -0.6f, 0.8f, 0}, 100, 1, 4 / 0.6f},
+        {"edge", {0.5f, 2, 0.5f, 1}, {0, -1, 0, 0}, 100, 1, 2},
+        {"corner", {1, 1, 0, 1}, {0, -1, 0, 0}, 100, 1, 1},
+        {"miss beside", {0.7f, 2, 0.7f, 1}, {0, -1, 0, 0}, 100, 0, 0},
+        {"miss away", {0.25f, 2, 0.25f, 1}, {0, 1, 0, 0}, 100, 0, 0},
+        {"too short", {0.25f, 5, 0.25f, 1}, {0, -1, 0, 0}, 4, 0, 0},
+        {"starts on it", {0.25f, 0.005f, 0.25f, 1}, {1, 0, 0, 0}, 100, 1, 0},
+    };
+    for (const kovotest::RayCase &c : cases) {
+        KovoHit hit{};
+        hit.normal = KovoVec(7, 7, 7);
+        const KovoRay r = kovotest::Ray(c.start, c.dir, c.max);
+        EXPECT_EQ(t_.RayCast(r, hit, KOVORAY_POINT), c.hit) << c.name;
+        if (!c.hit)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 0.011f) << c.name;
+        const VuVec at = c.start + c.dir * hit.distance;
+        ExpectVec(hit.point, at.x, at.y, at.z);
+        EXPECT_EQ(hit.normal.x, 7) << c.name; // no normal
+    }
+}
+
 TEST(ClosestPointOnTriangle3, EveryRegion) {
     const VuVec a = KovoVec(0, 0, 0), b = KovoVec(2, 0, 0), c = KovoVec(0, 0, 2);
     struct Case {
