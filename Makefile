@@ -30,9 +30,13 @@ check-sanitize: setup
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The launcher's five words come first (the third, play mode 1, is the
+# attract run that needs no button at the loading screen), then the run's
+# frame count.
+RUN_WORDS ?= 0 0 1 300 1800 frames=300
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
-	@$(BUILD)/game/tarnevox
+	@$(BUILD)/game/tarnevox $(RUN_WORDS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

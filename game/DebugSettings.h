@@ -21,3 +21,17 @@ extern DebugSettingsRecord DebugSettings;
 
 constexpr uint32_t DEBUGSETTINGS_DRAW_BYTES = 12288;
 void DebugSettingsInit(PoolRecord *poolTop); // takes the debug drawing's buffer from the pool
+void DebugSettingsLevelStart();
+void DebugSettingsPostLoad();
+struct ZoPad;
+// The debug camera's per-frame update: non-zero when it freezes the game.
+int DebugSettingsUpdate(int frozen, ZoPad *pad0, ZoPad *pad1);
+
+// Debug lines, skipped when a point lies farther from the camera than the
+// cull distance. Every line goes to the renderer's debug lines, which each
+// view flushes; none is drawn while a frame dump captures.
+struct VuVec;
+void DebugDrawLine(const VuVec *a, const VuVec *b, int colour, int now, int option, float cull);
+void DebugDrawRay(const VuVec *start, const VuVec *dir, int colour, int now, int option,
+                  float length, float cull);
+void DebugDrawCross(const VuVec *pos, int colour, int now, int option, float halfSize, float cull);

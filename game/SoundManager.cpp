@@ -3,6 +3,9 @@
 // until its subsystem's own behaviour is added.
 #include "SoundManager.h"
 
+#include "gamesys.h"
+#include "lev.h"
+#include "zoerror.h"
 #include "zostring.h"
 
 SoundManager *TheSoundManager;
@@ -16,4 +19,11 @@ int SoundManager::FindMusicTrack(const char *name) const {
         if (musicTracks[i] && ZoStrIStr(musicTracks[i], name))
             return i;
     return -1;
+}
+
+// Music streams come with the sound layer: the level's track is only chosen.
+void SoundManagerPlayLevelMusic() {
+    if (!GameSys.genFlags[GF_Music] || !LevelWorld)
+        return;
+    ZO_DEBUGMSG("Level music track %d", static_cast<int>(LevelWorld->musicTrack));
 }

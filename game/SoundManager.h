@@ -5,6 +5,9 @@
 class SoundManager;
 extern SoundManager *TheSoundManager; // null while none exists
 
+// The level's music, with the flag Music and a level loaded.
+void SoundManagerPlayLevelMusic();
+
 class SoundManager : public SoleThing<SoundManager, TheSoundManager> {
   public:
     explicit SoundManager();

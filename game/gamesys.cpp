@@ -7,15 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <cstdio>
+
 #include "DebugSettings.h"
+#include "Debris.h"
 #include "GlobalAllocator.h"
+#include "LevelManager.h"
+#include "LoadingScreen.h"
+#include "SoundManager.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "lev.h"
 #include "main.h"
 #include "things.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zomemfile.h"
+#include "zogscn.h"
+#include "zomtl.h"
 #include "zopad.h"
 #include "zoplane.h"
+#include "zoportal.h"
 #include "zostring.h"
+#include "zotex.h"
+#include "zothread.h"
 
 uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
 int EditorActive;
@@ -175,6 +189,78 @@ uint32_t PoolTop() {
     return GlobalAllocator.top ? *GlobalAllocator.top : 0;
 }
 
+constexpr uint32_t kSplashAreaBytes = 276481;
+constexpr int kSoakFrames = 100;
+constexpr char kSoakLog[] = "SoakLog_PS2.txt";
+constexpr const char *kStatusNames[] = {"NotStarted",    "Completed",       "Demo",
+                                        "BlockedOutWIP", "BlockedOutFinal", "GraphicsWIP",
+                                        "GraphicsFinal"};
+
+const char *StatusName(int status) {
+    return status >= 0 && status < 7 ? kStatusNames[status] : "";
+}
+
+// One line of the soak log: fields at fixed columns, 100 characters.
+void SoakLine(ZoFileHandle f, const LevelList &list, int i) {
+    char line[101];
+    std::memset(line, ' ', 100);
+    line[100] = 0;
+    auto put = [&](int column, const char *text) {
+        for (int k = 0; text[k] && column + k < 100; k++)
+            line[column + k] = text[k];
+    };
+    char field[48];
+    std::snprintf(field, sizeof field, i == list.current ? "%d>>" : "%d)", i);
+    put(0, field);
+    put(5, list.names[i] ? list.names[i] : "");
+    put(25, StatusName(list.status[i]));
+    if (list.status[i] != 0) {
+        std::snprintf(field, sizeof field, "Mem -- %d", static_cast<int>(list.memUsed[i]));
+        put(40, field);
+        std::snprintf(field, sizeof field, "(%1.2fM)",
+                      static_cast<double>(list.memUsed[i] * 9.536743e-7f));
+        put(60, field);
+    }
+    ZoFileWriteString(f, line);
+    ZoFileWriteString(f, "\r\n");
+}
+
+void WriteSoakLog(const GameSystem &g) {
+    const LevelList &list = *g.levelList;
+    ZoFileHandle f = ZoFileOpen(kSoakLog, 1);
+    if (!f)
+        return;
+    ZoFilePrintf(f, "NumLevels SoFar %d\r\n", static_cast<int>(g.soakLevels));
+    for (int i = 0; i < list.count; i++)
+        SoakLine(f, list, i);
+    // The creature manager keeps no permanent slot groups yet.
+    ZoFilePrintf(f, "Permcre slots (%d) (%d) (%d)\r\n", 0, 0, 0);
+    ZoFileClose(f);
+}
+
+// The soak test walks the levels whose status is not 0, a hundred frames each.
+void SoakStep(GameSystem &g) {
+    const LevelList &list = *g.levelList;
+    if (list.count <= 0)
+        return;
+    int next = -1;
+    for (int k = 1; k <= list.count; k++) {
+        const int i = (list.current + k) % list.count;
+        if (list.status[(i + list.count) % list.count] != 0) {
+            next = (i + list.count) % list.count;
+            break;
+        }
+    }
+    if (next < 0 || next == g.targetLevel)
+        return;
+    if (g.soakFrames++ > kSoakFrames) {
+        WriteSoakLog(g);
+        g.soakFrames = 0;
+        g.soakLevels++;
+        RequestLevelChange(next);
+    }
+}
+
 } // namespace
 
 GameSystem::GameSystem() {
@@ -248,9 +334,22 @@ void GameSystem::UpdateTimers() {
         if (cameraShake < 0.001f)
             cameraShake = 0;
     }
+    if (Launcher && demoGameplayTime > static_cast<float>(Launcher->values[4])) {
+        genFlags[GF_PLAYABLE_GAMEPLAY_TIMEOUT] = 1;
+        QuitLevel();
+    }
+    if (Launcher && inactivityTime > static_cast<float>(Launcher->values[3])) {
+        genFlags[GF_PLAYABLE_INACTIVITY_TIMEOUT] = 1;
+        QuitLevel();
+    }
+    const ZoPad *pad0 = GamePadRecords[0];
+    if (pad0 && (pad0->buttons & 0x900) == 0x900)
+        QuitLevel();
 }
 
-void GameSystem::Update(GameControls *controls, ZoPad **pads, int) {
+void GameSystem::Update(GameControls *controls, ZoPad **pads, int frozen) {
+    if (genFlags[GF_SoakTest] && levelList)
+        SoakStep(*this);
     frameNumber++;
     // The demo attract window: no interface window exists to show, so a
     // window that is to be shown is found missing and the state ends.
@@ -259,8 +358,9 @@ void GameSystem::Update(GameControls *controls, ZoPad **pads, int) {
         attract = 0;
     else if (attract == 3 && controls && (controls->buttons & 0x800))
         attract = 0;
-    // The debug camera does not freeze the game while no debug camera exists.
-    halted = (attract != 0 || paused) ? 1 : 0;
+    const int debugFreeze =
+        DebugSettingsUpdate(frozen, pads ? pads[0] : nullptr, pads ? pads[1] : nullptr);
+    halted = (debugFreeze || attract != 0 || paused) ? 1 : 0;
     ThingsUpdate(controls, pads);
     if (levelRunning && !halted)
         levelFrameCount++;
@@ -271,14 +371,23 @@ void GameSystem::StartLevel() {
     std::srand(0);
     randomValue = 12345;
     ZoRandSetSeed(0);
+    DebrisSetSeed(0);
     ZoRandMinStdSetSeed(nullptr, 0);
     levelRunning = 1;
     playTime = 0;
     cameraShake = 0;
     levelFrameCount = 0;
+    DebugSettingsLevelStart();
     if (genFlags[GF_Demo]) {
-        // Without an interface there is no "MainMenu" window to open.
-        genFlags[GF_ATTRACT_STATE] = 2;
+        genFlags[GF_ATTRACT_STATE] = 1;
+        GUIMaker *gui = GuiMaker.maker;
+        GUIWindow *menu = gui ? gui->FindWindow("MainMenu", 0) : nullptr;
+        if (menu)
+            menu->Show(1);
+        else
+            genFlags[GF_ATTRACT_STATE] = 2;
+        if (TheSoundManager)
+            SoundManagerPlayLevelMusic();
     }
     ThingsReset();
     genFlags[GF_TestStatusLoad] = 0;
@@ -287,18 +396,109 @@ void GameSystem::StartLevel() {
 
 void GameSystem::CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd) {
     MemWatchBegin();
+    if (evReserve > 0) {
+        if (static_cast<uint64_t>(*poolTop) + static_cast<uint32_t>(evReserve) > poolEnd)
+            ZO_ERROR("Exceeded bigbuffer end!");
+        else
+            *poolTop += static_cast<uint32_t>(evReserve);
+    }
     MemWatchEnd("Evreser");
+    levelList = LevelListAssignSets();
     MemWatchEnd("Asses Levels");
-    // No level list is loaded yet, so the start level cannot be found in it.
-    targetLevel = -1;
-    ZO_DEBUGMSG("Level not found: %s", startLevelName ? startLevelName : "");
+    targetLevel = LevelListLookup(startLevelName);
+    if (targetLevel < 0)
+        ZO_DEBUGMSG("Level not found: %s", startLevelName ? startLevelName : "");
     ThingsCreatePermanent(poolTop, poolEnd);
     memWatchSaved = memWatchCount;
+}
+
+void GameSystem::AddLevelThings(PoolRecord *poolTop, uint32_t poolEnd) {
+    if (Loading.fadeStage == 0)
+        Loading.fadeStage = LOADING_FADE_REQUESTED;
+    // The loading screen raises the stage between the slices this thread
+    // is given; each pass lets the machine's time move on. A loader that
+    // runs inside the screen's own frame end (no background thread) would
+    // wait for ever: it goes on, and the screen fades after it.
+    while (bgSliceActive && (Loading.fadeStage < LOADING_FADED || loadingHold))
+        ZoDmaVif1Poll();
+    ReleaseSplashImages(poolEnd);
+    MemWatchBegin();
+    roomCount = 0;
+    roomVis = nullptr;
+    if (LevelWorld && LevelWorld->scene) {
+        const int rooms = ZoPortalGetRoomCount(LevelWorld->scene);
+        if (rooms > 0) {
+            if (static_cast<uint64_t>(*poolTop) + static_cast<uint32_t>(rooms) > poolEnd) {
+                ZO_ERROR("Exceeded bigbuffer end!");
+            } else {
+                roomVis = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(*poolTop));
+                std::memset(roomVis, 0, static_cast<size_t>(rooms));
+                roomCount = rooms;
+                *poolTop += static_cast<uint32_t>(rooms);
+            }
+        }
+    }
+    MemWatchEnd("RoomVisList");
+    if (GUIMaker *gui = GuiMaker.maker; gui && LevelWorld) {
+        uint32_t end = poolEnd;
+        gui->LoadDataset(1, poolTop, &end, LevelWorld->guiScript);
+    }
+    ThingsCreateLevel(poolTop, poolEnd);
 }
 
 void GameSystem::RemoveLevelThings() {
     memWatchCount = memWatchSaved;
     ThingsRemoveLevel();
+    if (GUIMaker *gui = GuiMaker.maker)
+        gui->ClearDataset(1);
+    roomCount = 0;
+    roomVis = nullptr;
+}
+
+void GameSystem::LoadSplashImage(const char *fileName, PoolRecord *, uint32_t poolEnd, int slot) {
+    if (slot < 0 || slot > 1 || splashMtl[slot] || !fileName)
+        return;
+    if (!splashStart) {
+        splashSavedEnd = poolEnd;
+        splashStart = (poolEnd - kSplashAreaBytes) & ~15u;
+        splashCursor = splashStart;
+        BigBufferEnd = splashStart;
+    }
+    // The texture reader adds the extension itself.
+    char name[256];
+    std::snprintf(name, sizeof name, "%s", fileName);
+    if (char *dot = std::strrchr(name, '.'); dot && ZoStrICmp(dot, ".pnt") == 0)
+        *dot = 0;
+    uint8_t *cursor = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(splashCursor));
+    uint8_t *end = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(splashSavedEnd));
+    const int tex = ZoTexReadPnt(name, &cursor, end);
+    if (!tex)
+        return;
+    ZoMtl *mtl = ZoMtlCreate(1);
+    if (!mtl) {
+        ZoTexRelease(tex);
+        return;
+    }
+    mtl->texture = tex;
+    ZoMtlUpdate(mtl);
+    splashCursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cursor));
+    splashTex[slot] = tex;
+    splashMtl[slot] = mtl;
+}
+
+void GameSystem::ReleaseSplashImages(uint32_t) {
+    for (int slot = 0; slot < 2; slot++) {
+        if (splashTex[slot])
+            ZoTexRelease(splashTex[slot]);
+        if (splashMtl[slot])
+            ZoMtlRelease(splashMtl[slot]);
+        splashTex[slot] = 0;
+        splashMtl[slot] = nullptr;
+    }
+    if (splashStart) {
+        BigBufferEnd = splashSavedEnd;
+        splashStart = splashCursor = splashSavedEnd = 0;
+    }
 }
 
 void GameSystem::LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {

@@ -10,6 +10,7 @@
 #include "support.h"
 
 struct ZoPad;
+struct ZoMtl;
 struct LevelRecord;
 struct ViewRecord;
 struct LevelList;
@@ -17,8 +18,10 @@ struct CreatureDef;
 
 // Game flags: one byte per id, set by name.
 enum GenFlagId : int {
+    GF_NoAmaGlow = 1,
     GF_NoFreeLookStick = 16,
     GF_RayCastSplashDamage = 17,
+    GF_AllowAviDump = 47,
     GF_NoJiggy = 49,
     GF_Demo = 51,
     GF_FMV = 52,
@@ -26,6 +29,7 @@ enum GenFlagId : int {
     GF_TestStatusLoad = 85,
     GF_SoakTest = 86,
     GF_AllowSkip = 87,
+    GF_NoPostFX = 88,
     GF_NoVorsek = 90,
     GF_Hints = 95,
     GF_NoAmbSfx = 96,
@@ -34,6 +38,7 @@ enum GenFlagId : int {
     GF_ATTRACT_STATE = 100, // no name: the demo attract window (0 none, 1 opening, 2 show, 3 shown)
     GF_PLAYABLE_INACTIVITY_TIMEOUT = 104,
     GF_PLAYABLE_GAMEPLAY_TIMEOUT = 105,
+    GF_NoGui = 112,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
@@ -93,7 +98,13 @@ class GameSystem {
     void Update(GameControls *controls, ZoPad **pads, int frozen);
     void StartLevel();
     void CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd);
+    // Waits for the loading screen's fade, then creates the level's things.
+    void AddLevelThings(PoolRecord *poolTop, uint32_t poolEnd);
     void RemoveLevelThings();
+    // Splash pictures of the loading screen, in slots 0 and 1, kept in an
+    // area taken below the pool end.
+    void LoadSplashImage(const char *fileName, PoolRecord *poolTop, uint32_t poolEnd, int slot);
+    void ReleaseSplashImages(uint32_t poolEnd);
     void LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd);
     void PostLoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd);
     void UnloadThings(LevelRecord *level, int flag);
@@ -114,6 +125,12 @@ class GameSystem {
     int32_t paused{};
     int32_t requestedPause{};
     uint32_t controlsLatch{}; // bit 0: the game was halted; held 0x40 does not count
+    ZoMtl *splashMtl[2]{};
+    int32_t splashTex[2]{};
+    uint32_t splashStart{}, splashCursor{}, splashSavedEnd{}; // 0: no splash area
+    int32_t softReset{};
+    int32_t roomCount{};
+    uint8_t *roomVis{};
     const char *configFileName{};
     const char *startLevelName{};
     const char *levelsAvailName{};
@@ -134,6 +151,15 @@ class GameSystem {
     float fogAlpha{};
     const char *startPosName{};
     int32_t onceDone{}, loading{}, levelMayPause{};
+    int32_t loadingHold{}; // the loader's hand-over waits while it is set
+    int32_t demoEnd{}, demoCompleted{};
+    int32_t buildInfoFrames{};
+    uint32_t texAnimSwitches{};
+    uint16_t texAnimPaused{}, texAnimRunning{};
+    uint32_t mtlWordPaused{}, mtlWordRunning{};
+    int32_t screenTintOn{};
+    uint32_t screenTint{};
+    int32_t soakFrames{}, soakLevels{};
     int32_t burnoutOn{};
     float burnoutThreshold{}, burnoutIntensity{}, burnoutThird{};
     float cameraShake{};

@@ -5,12 +5,14 @@
 // before the background thread exists. The entry registers the services of
 // every engine library the program links before anything starts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
 #include "PickupManager.h"
 #include "creature.h"
+#include "gameloop.h"
 #include "gamesys.h"
 #include "main.h"
 #include "ps2api.h"
@@ -33,7 +35,6 @@
 
 namespace {
 
-char buildString[96];
 ZoQFnt *GameDebugFont; // the engine's default font
 const char kTestText[] = "TEST99999";
 
@@ -50,66 +51,16 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
-// The disc's sample jointed object at its joints' rest pose, small, to the
-// left of the sample scene.
-int DrawSampleObject(ZoHGobj *obj) {
-    constexpr int kJoints = 8;
-    alignas(16) VuMtx joints[kJoints];
-    const int n = obj->jointCount < kJoints ? obj->jointCount : kJoints;
-    for (int j = 0; j < n; j++)
-        ZoHGobjJointMatrix(obj, uint8_t(j), joints, &joints[j]);
-    VuMtx at = ZoMtxIdentityConst;
-    for (int k = 0; k < 3; k++)
-        at.m[k][k] = 0.2f;
-    at.m[3][0] = -0.92f, at.m[3][1] = -0.46f, at.m[3][2] = 1.5f;
-    const int16_t parts[2] = {0, 1};
-    return ZoRndrHGobjNoBlend(obj, &at, obj->partCount < 2 ? obj->partCount : 2, parts, joints);
-}
-
-// Where the main loop begins: one frame of what the engine can draw (the
-// disc's sample scene seen from the origin with the sample jointed object,
-// then a line of text), its picture, and a clean stop.
-int FirstFrame() {
-    ZoGScn *scene = ZoGScnRead(&BigBufferTop, BigBufferEnd, "cdrom0:\\TARNEVOX\\SAMPLE.GSC;1");
-    if (!scene)
-        ZO_WARNING("No sample scene to draw");
-    ZoHGobj *object = ZoGHGRead("cdrom0:\\TARNEVOX\\SAMPLE.GHG;1", &BigBufferTop, BigBufferEnd);
-    if (!object)
-        ZO_WARNING("No sample object to draw");
-    ZoCamera *camera = ZoCameraCreate();
-    if (camera)
-        ZoCameraSet(camera);
-    ZoFrameBegin();
-    ZoRndrBeginSceneTarget(-1);
-    ZoRndrClear(0xB00, 0x80301008, 1.0f);
-    if (scene && scene->displayScene)
-        ZoDisplaySceneRender(scene->displayScene);
-    if (object)
-        DrawSampleObject(object);
-    ZoQFntSetRenderState(nullptr);
-    ZoQFntSetScale(nullptr, 1.0f, 1.0f);
-    ZoQFntSetColour(nullptr, 0x80808080);
-    ZoQFntSetPos(nullptr, 16.0f * 40, 16.0f * 100, 0.0f);
-    ZoQFntPrint(nullptr, "Hardware Init Complete!");
-    ZoRndrEndScene();
-    FrameTiming.dt = ZoFrameEnd();
-    UpdateFrameTime();
-    ZoVideoScreenshot("host0:screen", 0, 0, 1.0f, 1.0f);
-    ZoHGobjDestroy(object);
-    if (scene)
-        ZoGScnDestroy(scene);
-    ZoCameraDestroy(camera);
-    ZoConsolePrintf("Start-up done; picture of the first frame written to \"SCREEN0.BMP\" on "
-                    "host0:; stopping before the main loop\n");
-    return 0;
-}
+// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
+constexpr int32_t kShotFrames[] = {100, 200, 300, -1};
 
 int GameMain(int argc, const char *const *argv) {
-    uint32_t colourTable[kTimeBarColours];
-    std::memcpy(colourTable, kTimeBarColourTable, sizeof colourTable);
+    // The engine's set has 16 slots and takes a colour for each: the last is black.
+    uint32_t colourTable[kTimeBarColours + 1] = {};
+    std::memcpy(colourTable, kTimeBarColourTable, sizeof kTimeBarColourTable);
     ParseCommandLine(argc, argv);
-    std::snprintf(buildString, sizeof buildString, "Build on %s at %s (%s)", __DATE__, __TIME__,
-                  Startup.pal ? "PAL" : "NTSC");
+    std::snprintf(GameLoopRun.buildString, sizeof GameLoopRun.buildString, "Build on %s at %s (%s)",
+                  __DATE__, __TIME__, Startup.pal ? "PAL" : "NTSC");
     GameSys.testText = kTestText;
     ZO_DEBUGMSG("BIGBUFFER is %d bytes", Startup.bigBufferSize);
     AllocBigBuffer();
@@ -150,7 +101,10 @@ int GameMain(int argc, const char *const *argv) {
     FrameTimingInit(Startup.pal);
     CreatureSoundSetupA(&BigBufferTop, BigBufferEnd, 1, 0);
     CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
-    return FirstFrame();
+    GameLoopRun.shotFrames = kShotFrames;
+    if (GameLoopRun.frameLimit > 0)
+        return GameLoopHost();
+    GameLoop();
 }
 
 } // namespace
@@ -170,5 +124,11 @@ int BootstrapMain(int argc, char **argv) {
     Launcher = EngineBootPaths(DataRoot, ModuleDir, nullptr, argc, argv);
     RaiseLauncherLimits(Launcher);
     Startup.bootstrapped = 1;
+    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES gives.
+    if (const char *env = std::getenv("TARNEVOX_FRAMES"))
+        GameLoopRun.frameLimit = std::atoi(env);
+    for (int i = 1; i < argc && argv && argv[i]; i++)
+        if (std::strncmp(argv[i], "frames=", 7) == 0)
+            GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
     return GameMain(GAME_ARGC, GameArgv);
 }

@@ -67,6 +67,12 @@ const char *NameTableGetName(const NameTableRow *table, int id); // null when no
 int NameTableMaxId(const NameTableRow *table);                   // 0 when all ids are negative
 
 // Lifetime helpers.
+struct ZoGScn;
+struct CHARDEF;
+void ReleaseSceneHandle(ZoGScn **slot); // destroys the scene and clears the slot
+// Asks every thing to drop the definition, then releases one use of it;
+// the uses left (0 for a null definition).
+int DeleteCharacterInstance(CHARDEF *def);
 int ClearIfEqual(int *p, int v); // 1 when *p was v (and is now 0)
 
 // The game step and its damping factors, written at every frame end.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Camera.h"
+#include "lev.h"
 #include "CreatureManager.h"
 #include "CutSceneManager.h"
 #include "DownloadManager.h"
@@ -153,6 +154,18 @@ void ThingsCreateSet(LevelRecord *level, const char *setName, int setArgument, P
     } else if (ZoStrICmp(setName, "Camera") == 0) {
         Create<Camera>("FPS Game cam", static_cast<ZoCamera *>(nullptr), 0);
     }
+}
+
+void ThingsCreateLevel(PoolRecord *poolTop, uint32_t poolEnd) {
+    LevelRecord *level = LevelWorld;
+    if (!level)
+        return;
+    const int n =
+        level->extraThingCount < LEVEL_EXTRATHINGS ? level->extraThingCount : LEVEL_EXTRATHINGS;
+    for (int i = 0; i < n; i++)
+        if (level->extraThingNames[i])
+            ThingsCreateSet(level, level->extraThingNames[i], level->extraThingValues[i], poolTop,
+                            poolEnd);
 }
 
 void ThingsRemoveLevel() {

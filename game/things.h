@@ -110,6 +110,8 @@ void ThingsReserve(Thing *thing); // goes into slot count + reserve-ahead count
 void ThingsCreatePermanent(PoolRecord *poolTop, uint32_t poolEnd);
 void ThingsCreateSet(LevelRecord *level, const char *setName, int setArgument, PoolRecord *poolTop,
                      uint32_t poolEnd);
+// The thing sets of the current level (LevelWorld), in order.
+void ThingsCreateLevel(PoolRecord *poolTop, uint32_t poolEnd);
 void ThingsRemoveLevel();
 void ThingsClear(); // destroys every registered thing, last first; the registry as at start
 

@@ -1,5 +1,6 @@
 // zodat [-p] <folder> <out.dat>: builds a data archive of every file under
-// <folder>; -p stores each file packed where that is smaller.
+// <folder>; -p stores each file packed where that is smaller (but the
+// ".cfg" files, read line by line).
 #include <cstdio>
 #include <cstring>
 #include <fstream>

@@ -27,6 +27,7 @@
 #include "qtimage.h"
 #include "qfntfile.h"
 #include "relocimage.h"
+#include "samplelevel.h"
 #include "scenechunks.h"
 #include "zopad.h"
 
@@ -622,6 +623,29 @@ void HierarchicalObjects() {
     Seed("ghg", "cut", Bytes(sample.begin(), sample.begin() + long(sample.size() / 2)));
 }
 
+// A level's texture-animation list (first byte even, with the pool size in
+// its other bits) and its scene's splines (first byte odd): the sample
+// level, its sky and scenes whose splines have too few points.
+void Levels() {
+    auto with = [](uint8_t first, const Bytes &rest) {
+        Bytes b = {first};
+        b.insert(b.end(), rest.begin(), rest.end());
+        return b;
+    };
+    auto text = [](const std::string &t) { return Bytes(t.begin(), t.end()); };
+    Seed("level", "texanim-list", with(0x40, text("flicker\nloops calls\n\tlast\n")));
+    Seed("level", "texanim-blank-line", with(0x40, text("flicker\n\n")));
+    Seed("level", "texanim-small-pool", with(0, text("a\nb\nc\nd\ne\nf\ng\n")));
+    Seed("level", "scene-level", with(1, zotools::SampleLevelScene()));
+    Seed("level", "scene-sky", with(1, zotools::SampleSkyScene()));
+    Seed("level", "scene-sample", with(1, zotools::GscSampleScene()));
+    zotools::GscWriter w;
+    const int32_t one = w.Name("One"), none = w.Name("None"), two = w.Name("Two");
+    w.NameTable();
+    w.SplineSet({{one, {{1, 2, 3}}}, {none, {}}, {two, {{0, 0, 0}, {0, 0, 0}}}});
+    Seed("level", "scene-short-splines", with(3, w.Bytes()));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -650,6 +674,7 @@ int main(int argc, char **argv) {
     AIScripts();
     Scenes();
     TexAnims();
+    Levels();
     Configurations();
     HierarchicalObjects();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());

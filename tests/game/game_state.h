@@ -14,7 +14,15 @@
 #include "fatal_trap.h"
 #include "gamesys.h"
 #include "main.h"
+#include "Debris.h"
+#include "LevelManager.h"
+#include "LoadingScreen.h"
+#include "SplineEditor.h"
+#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "gameloop.h"
 #include "readcfg.h"
+#include "screenshot.h"
 #include "support.h"
 #include "things.h"
 #include "zotrig.h"
@@ -34,6 +42,14 @@ inline void ResetGameState() {
     ViewListReset();
     FrameTiming = FrameTimingRecord{};
     ConfigResetAll();
+    GameLoopReset();
+    LoadingScreenReset();
+    ScreenshotReset();
+    SplineEditorReset();
+    GUIMakerReset();
+    DebrisReset();
+    NewTerrainReset();
+    LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
 }
 

@@ -188,7 +188,9 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         f.path = fs::relative(it->path(), folder).generic_string();
         std::ifstream in(it->path(), std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), {});
-        f.pack = pack;
+        // Configuration files are read line by line through an open entry,
+        // which streams the stored bytes: only files loaded whole may be packed.
+        f.pack = pack && it->path().extension() != ".cfg";
         files.push_back(std::move(f));
     }
     if (ec) {

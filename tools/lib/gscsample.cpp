@@ -17,51 +17,61 @@ constexpr auto Bits = FloatBits;
 
 } // namespace
 
-// The geometry's packet: one batch for the upper VU1 program in its double
-// buffer (2 the count, from 3 three quadwords a vertex, 210 the strip's GIF
-// tag), then MSCAL 0x300; a square of four corners 4 units ahead, coloured,
-// or grey and textured across (u right, v down).
+// One batch for the upper VU1 program in its double buffer (2 the count,
+// from 3 three quadwords a vertex, 210 the strip's GIF tag), then MSCAL
+// 0x300, as one CNT chain without its closing RET.
+void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> &strip,
+                   bool textured) {
+    const uint32_t n = uint32_t(strip.size());
+    std::vector<uint8_t> body;
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL));
+    const uint32_t prim = ZOGS_PRIM_TRISTRIP | 8 | (textured ? 0x10 : 0); // Gouraud, texture
+    const uint64_t tag = ZoGifTag(n, ZOGIF_EOP, 1, prim, ZOGIF_PACKED, 3);
+    Put(&body, uint32_t(tag), uint32_t(tag >> 32),
+        uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2})), 0);
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 2, ZOVIF_UNPACK_REL));
+    Put(&body, 3 * n, 0, 0, 0);
+    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 3 * n, 3, ZOVIF_UNPACK_REL));
+    for (uint32_t i = 0; i < n; i++) {
+        const GscStripVertex &v = strip[i];
+        Put(&body, Bits(v.x), Bits(v.y), Bits(v.z), i < 2 ? 1 : 0);         // kick flag
+        Put(&body, uint32_t(v.s * 4096), uint32_t(v.t * 4096), 4096, 4096); // 4.12 fixed point
+        Put(&body, v.r, v.g, v.b, 0x80);
+    }
+    Put(&body, 0, 0, 0, ZoVifMscal(0x300));
+    PutTag(out, GSC_TAG_CNT, uint32_t(body.size() / 16), 0);
+    out->insert(out->end(), body.begin(), body.end());
+}
+
+// The square: four corners 4 units ahead, coloured, or grey and textured
+// across (u right, v down).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
     struct Corner {
         float x, y;
         uint32_t r, g, b;
     } const corners[4] = {
         {-1, -1, 0x80, 0, 0}, {-1, 1, 0, 0x80, 0}, {1, -1, 0, 0, 0x80}, {1, 1, 0x80, 0x80, 0x80}};
-    std::vector<uint8_t> body;
-    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL));
-    const uint32_t prim = ZOGS_PRIM_TRISTRIP | 8 | (textured ? 0x10 : 0); // Gouraud, texture
-    const uint64_t tag = ZoGifTag(4, ZOGIF_EOP, 1, prim, ZOGIF_PACKED, 3);
-    Put(&body, uint32_t(tag), uint32_t(tag >> 32),
-        uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2})), 0);
-    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 1, 2, ZOVIF_UNPACK_REL));
-    Put(&body, 3 * 4, 0, 0, 0);
-    Put(&body, 0, 0, 0, ZoVifUnpack(ZOVIF_V4_32, 12, 3, ZOVIF_UNPACK_REL));
-    for (int i = 0; i < 4; i++) {
-        const Corner &c = corners[i];
-        Put(&body, Bits(c.x), Bits(c.y), Bits(4.0f), i < 2 ? 1 : 0); // kick flag
+    std::vector<GscStripVertex> strip;
+    for (const Corner &c : corners) {
+        GscStripVertex v{c.x, c.y, 4.0f, 0, 0, c.r, c.g, c.b};
         if (textured) {
-            Put(&body, uint32_t((c.x + 1) * 2048), uint32_t((1 - c.y) * 2048), 4096, 4096);
-            Put(&body, 0x80, 0x80, 0x80, 0x80);
-        } else {
-            Put(&body, 0, 0, 4096, 4096);
-            Put(&body, c.r, c.g, c.b, 0x80);
+            v.s = (c.x + 1) * 0.5f;
+            v.t = (1 - c.y) * 0.5f;
+            v.r = v.g = v.b = 0x80;
         }
+        strip.push_back(v);
     }
-    Put(&body, 0, 0, 0, ZoVifMscal(0x300));
     std::vector<uint8_t> out;
-    PutTag(&out, GSC_TAG_CNT, uint32_t(body.size() / 16), 0);
-    out.insert(out.end(), body.begin(), body.end());
+    GscStripBatch(&out, strip, textured);
     PutTag(&out, GSC_TAG_RET, 0, 0);
     return out;
 }
-
-namespace {
 
 // The texture: 16 x 16 32-bit texels in the GS's order (R, G, B, A with
 // 0x80 opaque), a checker of 4-texel squares with one white square at the
 // top left; one level of one 8 KB page.
 constexpr uint32_t kTexSize = 16, kTexLog2 = 4, kTexPage = 8192;
-PntImage SampleTexture() {
+PntImage GscSampleTexture() {
     const uint8_t white[3] = {0xFF, 0xFF, 0xFF}, odd[3] = {0x20, 0x90, 0xA0},
                   even[3] = {0xE0, 0x70, 0x20};
     std::vector<uint8_t> texels;
@@ -81,6 +91,8 @@ PntImage SampleTexture() {
     im.levels.push_back(level);
     return im;
 }
+
+namespace {
 
 void PutPair(std::vector<uint8_t> *out, uint32_t reg, uint64_t value) {
     Put(out, uint32_t(value), uint32_t(value >> 32), reg, 0);
@@ -121,7 +133,7 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
                   bin = w.Name("Settings");
     w.NameTable();
-    const PntImage texture = SampleTexture();
+    const PntImage texture = GscSampleTexture();
     std::vector<size_t> levelAt;
     if (textured)
         w.TextureSet({{PntFile(texture, &levelAt)}});

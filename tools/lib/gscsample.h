@@ -14,6 +14,19 @@
 namespace zotools {
 
 std::vector<uint8_t> GscSampleScene(bool textured = false);
+struct PntImage;
+// The textured scene's picture: a 16 x 16 checker with a white corner.
+PntImage GscSampleTexture();
+
+// One vertex of a strip batch: position, texture coordinates, colour.
+struct GscStripVertex {
+    float x, y, z, s, t;
+    uint32_t r, g, b;
+};
+// A strip of vertices as one batch for the upper VU1 program: a CNT chain
+// that ends in MSCAL, without a closing RET.
+void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> &strip,
+                   bool textured);
 // The square's geometry packet alone (CNT then RET; no addresses inside).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 

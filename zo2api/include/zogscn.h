@@ -146,6 +146,11 @@ void ZoGScnDestroy(ZoGScn *scene);
 void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 when none
 int32_t ZoGScnSplineStride(const char *name);               // 12
 void ZoGScnTranslate(ZoGScn *scene, const float v[3]);
+// Drawing, per view between begin and end scene.
+void ZoGScnDraw(ZoGScn *scene);
+void ZoGScnDrawWithSky(ZoGScn *scene, ZoGScn *sky, const uint16_t *skySortTable);
+// One 16-bit material index per scene material, by decreasing sort level; the count.
+int32_t ZoGScnBuildMtlSortTable(const ZoGScn *scene, uint16_t *table);
 void ZoGScnClipPassFixUp(ZoGScn *scene);
 
 // Attached blocks ("IABL") and instance ids ("INID"), read from a memory

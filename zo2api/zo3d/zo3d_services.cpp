@@ -89,9 +89,12 @@ void HwStart(int stage, ZoHwStart *hw) {
         StartRenderer(s, hw->poolTop, hw->poolEnd);
         break;
     case ZOHW_STAGE_TIME_BAR_SET:
-        if (s.timeBarOut)
+        // The token's value is the address of the colour table's pointer.
+        if (s.timeBarOut) {
+            const uint32_t *const *table = ZoPtr<const uint32_t *const>(s.timeBarValue);
             *ZoPtr<uint32_t>(s.timeBarOut) =
-                static_cast<uint32_t>(ZoTimeBarAddSet(ZoPtr<const uint32_t>(s.timeBarValue)));
+                static_cast<uint32_t>(ZoTimeBarAddSet(table ? *table : nullptr));
+        }
         break;
     case ZOHW_STAGE_FONT:
         ZoQFntSetCoordMode(1);

@@ -1,0 +1,41 @@
+#pragma once
+// The loading screen: shown between two levels while the level loader runs
+// on the background thread (or inline with background loading off); its
+// windows, progress bar and splash pictures, the fade hand-over with the
+// loader, and the splash-screen loop of the language page.
+#include <cstdint>
+
+#include "zothread.h"
+
+struct GUIWindow;
+
+constexpr int LOADING_WINDOWS = 12;
+// Fade stages shared with the loader's hand-over step.
+constexpr int LOADING_FADE_REQUESTED = 2;
+constexpr int LOADING_FADED = 5;
+constexpr int LOADING_NOTHING_TO_FADE = 100;
+constexpr int LOADING_STEP = 10000; // progress per loader step
+
+// Pad bits of the loading screen and the frame.
+constexpr uint32_t PAD_L2 = 0x1, PAD_R2 = 0x2, PAD_L1 = 0x4, PAD_R1 = 0x8, PAD_TRIANGLE = 0x10,
+                   PAD_CROSS = 0x40, PAD_SELECT = 0x100, PAD_START = 0x800;
+
+struct LoadingScreenState {
+    GUIWindow *windows[LOADING_WINDOWS];
+    volatile int32_t done;
+    volatile int32_t fadeStage;
+    volatile int32_t progress;
+    int32_t progressTotal;
+    uint32_t clearColour;
+    int32_t frames; // frames the screens ran, for the run's count
+};
+extern LoadingScreenState Loading;
+void LoadingScreenReset();
+
+void LoadingProgressStep(const char *label); // status text and 10000 more progress
+void ShowLoadingScreen(BgRequestFn loader, int total);
+void ShowLoadingScreenInline(BgRequestFn loader);
+void RunSplashScreen();
+void LoadingScreenClear();
+void CheckBuildInfoCombo(int32_t *state);
+void LoadingDoneCallback(BackgroundRequest *request);

@@ -1,0 +1,537 @@
+// The main loop and the frame. Everything here runs on the main thread but
+// the level loader and the once-only set-up, which the loading screen posts
+// to the background thread; while they run the main thread only runs the
+// loading screen's frames, so the pool top, the thing registry and the game
+// system need no lock.
+#include "gameloop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Camera.h"
+#include "CutSceneManager.h"
+#include "DebugSettings.h"
+#include "GlobalAllocator.h"
+#include "LevelManager.h"
+#include "LoadingScreen.h"
+#include "RadarManager.h"
+#include "SoundManager.h"
+#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "lev.h"
+#include "main.h"
+#include "ps2video.h"
+#include "readcfg.h"
+#include "screenshot.h"
+#include "support.h"
+#include "things.h"
+#include "zoapi.h"
+#include "zocamera.h"
+#include "zoerror.h"
+#include "zofile.h"
+#include "zogscn.h"
+#include "zomath.h"
+#include "zopad.h"
+#include "zoplane.h"
+#include "zoportal.h"
+#include "zorndr.h"
+#include "zorndr2d.h"
+#include "zotexanm.h"
+#include "zothread.h"
+#include "zotimebar.h"
+
+GameLoopState GameLoopRun;
+
+namespace {
+
+constexpr uint32_t kBlankColour = 0x80000000u;
+constexpr int kClearMask = 2816;
+constexpr int kBlankFrames = 5;
+constexpr uint8_t kFreePoolFill = 0xCD;
+constexpr float kShakeAngle = 364.0f;
+constexpr char kLanguageScript[] = "GUI\\game_language.gui";
+constexpr char kEmergencyScript[] = "GUI\\game_emergency.gui";
+constexpr char kGlobalScript[] = "GUI\\game_global.gui";
+constexpr char kTexAnimList[] = "ats/ATS.cfg";
+
+GUIMaker *Gui() {
+    return GuiMaker.maker;
+}
+
+uint32_t PoolTop() {
+    return BigBufferTop;
+}
+
+void FillFreePool(uint8_t value) {
+    if (BigBufferTop && BigBufferEnd > BigBufferTop)
+        std::memset(reinterpret_cast<void *>(static_cast<uintptr_t>(BigBufferTop)), value,
+                    BigBufferEnd - BigBufferTop);
+}
+
+void Status(const char *label) {
+    LoadingProgressStep(label);
+}
+
+void EndFrame() {
+    FrameTiming.dt = ZoFrameEnd();
+    UpdateFrameTime();
+    GameLoopCountFrame();
+}
+
+ZoPad *Pad(int port) {
+    return GamePadRecords[port];
+}
+
+// The fog each view hands on, blended over a second towards its target.
+void BlendFog() {
+    GameLoopState &g = GameLoopRun;
+    FogRecord target{}; // no light set gives one yet
+    if (std::memcmp(&target, &g.fogTarget, sizeof target) != 0) {
+        g.fogTarget = target;
+        g.fogFactor = 0;
+        g.fogFrom = g.fog;
+    }
+    if (g.fogFactor < 1.0f) {
+        const float f = g.fogFactor;
+        g.fog.nearDist = g.fogFrom.nearDist + (target.nearDist - g.fogFrom.nearDist) * f;
+        g.fog.farDist = g.fogFrom.farDist + (target.farDist - g.fogFrom.farDist) * f;
+        for (int c = 0; c < 4; c++)
+            g.fog.colour[c] = static_cast<uint8_t>(static_cast<int>(
+                g.fogFrom.colour[c] + (target.colour[c] - g.fogFrom.colour[c]) * f));
+        g.fogFactor += FrameTiming.dt;
+    }
+}
+
+} // namespace
+
+void GameLoopReset() {
+    GameLoopRun = GameLoopState{};
+}
+
+const char *GameBuildString() {
+    return GameLoopRun.buildString;
+}
+
+void GameLoopCountFrame() {
+    GameLoopState &g = GameLoopRun;
+    g.frames++;
+    g.virtualTime += FrameTiming.dt;
+    for (const int32_t *f = g.shotFrames; f && *f >= 0; f++)
+        if (*f == g.frames)
+            ZoVideoScreenshot("host0:frame", 0, g.frames, 1.0f, 1.0f);
+    if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
+        g.stopping = 1;
+        GameSys.quit = 1;
+    }
+}
+
+void CalcNumFrames() {
+    ZO_ERROR("Do Not use CalcNumFrames, use ZoFrameBegin,ZoFrameEnd");
+    for (;;) {
+    }
+}
+
+void LoadTexAnimConfig(const char *fileName, uint32_t *poolTop, uint32_t poolEnd) {
+    const int size = ZoFileSize(fileName);
+    if (size <= 0) {
+        ZO_DEBUGMSG("could not load texanim cfg file \"%s\"", fileName);
+        return;
+    }
+    // The file and then its names, below the pool end; a file that leaves
+    // no room for its names is refused as one that does not load.
+    const uint32_t room = poolEnd - *poolTop;
+    if (static_cast<uint32_t>(size) * 2 + 2 > room) {
+        ZO_DEBUGMSG("could not load texanim cfg file \"%s\"", fileName);
+        return;
+    }
+    char *text = reinterpret_cast<char *>(static_cast<uintptr_t>(poolEnd - size - 1));
+    char *names = text - size - 2;
+    if (ZoFileLoadBuffer(fileName, text, size) != size) {
+        ZO_DEBUGMSG("could not load texanim cfg file \"%s\"", fileName);
+        return;
+    }
+    text[size] = 0;
+    char *out = names;
+    int line = 1;
+    for (char *p = text; *p;) {
+        char *end = p;
+        while (*end && *end != '\n')
+            end++;
+        char *w = p;
+        while (w < end && (*w == ' ' || *w == '\t' || *w == '\r'))
+            w++;
+        char *we = w;
+        while (we < end && *we != ' ' && *we != '\t' && *we != '\r' && *we != ',')
+            we++;
+        if (we == w) {
+            ZO_ERROR("texanim cfg file - errm at %d!", line);
+            return;
+        }
+        std::memcpy(out, w, static_cast<size_t>(we - w));
+        out += we - w;
+        *out++ = 0;
+        line++;
+        p = *end ? end + 1 : end;
+    }
+    *out = 0;
+    uint8_t *cursor = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(*poolTop));
+    uint8_t *limit = reinterpret_cast<uint8_t *>(names);
+    for (const char *n = names; *n; n += std::strlen(n) + 1)
+        if (!ZoTexAnimScriptLoad(&cursor, limit, n))
+            ZO_DEBUGMSG("Unable to load animated texture script \"%s\"", n);
+    *poolTop = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cursor));
+    GameSys.texAnimSwitches = 65535;
+    GameSys.texAnimPaused = 65535;
+    GameSys.texAnimRunning = 0;
+    GameSys.mtlWordPaused = 0xFFFFFF;
+    GameSys.mtlWordRunning = 0xFFFFFFFF;
+    *poolTop = (*poolTop + 15) & ~15u;
+}
+
+void OnceOnlyInit() {
+    GameSystem &g = GameSys;
+    g.MemWatchBegin();
+    Status("ATS");
+    LoadTexAnimConfig(kTexAnimList, &BigBufferTop, BigBufferEnd);
+    g.MemWatchEnd("ATS");
+    Status("Debris");
+    g.MemWatchEnd("Debris Stuff");
+    Status("Editors");
+    g.MemWatchEnd("Editors");
+    g.MemWatchEnd("Other bits");
+    g.MemWatchEnd("Creature Init");
+    Status("CFG");
+    const uint32_t start = ZoTimeGetMs();
+    if (g.condensedConfig)
+        ReadConfigCondensed(&BigBufferTop, BigBufferEnd, g.configFileName);
+    else
+        ReadConfig(&BigBufferTop, BigBufferEnd, g.configFileName);
+    ZO_DEBUGMSG("Read CFG took %d", static_cast<int>(ZoTimeGetMs() - start));
+    g.MemWatchEnd("ReadCFG");
+    Status("Once Only");
+    g.CreatePermanentThings(&BigBufferTop, BigBufferEnd);
+    g.MemWatchEnd("Once Only");
+    GameLoopRun.poolMark = PoolTop();
+    Status("Done");
+    g.OnceInitThings();
+    g.onceDone = 1;
+}
+
+void LoadLevelBackground(BackgroundRequest *) {
+    GameSystem &g = GameSys;
+    if (!GameLoopRun.onceOnlyDone) {
+        GameLoopRun.onceOnlyDone = 1;
+        OnceOnlyInit();
+    }
+    DataPoolMark();
+    BigBufferTop = GameLoopRun.poolMark;
+    FillFreePool(kFreePoolFill);
+    Status("Level");
+    LevelWorld = LoadLevelWorld(g.targetLevel, &BigBufferTop, BigBufferEnd);
+    Status("Level Pre Load");
+    uint32_t end = BigBufferEnd;
+    g.LoadThings(LevelWorld, &BigBufferTop, &end);
+    g.MemWatchEnd("Level Editor Load");
+    Status("Add Level Only");
+    g.AddLevelThings(&BigBufferTop, BigBufferEnd);
+    g.PostLoadThings(LevelWorld, &BigBufferTop, &end);
+    if (LevelList *list = g.levelList; list && g.targetLevel >= 0 && g.targetLevel < list->count) {
+        list->memUsed[g.targetLevel] = static_cast<int32_t>(PoolTop() - BigBufferStart);
+        list->dataPoolUsed[g.targetLevel] = DataPoolGetUsed();
+    }
+    Status("Done");
+    GameLoopRun.levelsLoaded++;
+}
+
+void PlayLevelMovie(int kind) {
+    if (!GameSys.genFlags[GF_FMV] || !GameLoopRun.poolMark)
+        return;
+    // The movie player comes with the sound and movie layer: the slots are
+    // walked and nothing plays yet.
+    for (const MovieSlot &m : GameSys.movies)
+        if (m.name[0] && m.kind == kind) {
+            GameLoopRun.movieSkippable = m.skippable;
+            ZO_DEBUGMSG("No movie player for %s.pss", m.name);
+        }
+}
+
+int MovieSkipCheck() {
+    for (int port = 0; port < 2; port++)
+        if (ZoPad *p = Pad(port))
+            ZoPadUpdate(p);
+    if (!GameLoopRun.movieSkippable)
+        return 0;
+    for (int port = 0; port < 2; port++)
+        if (ZoPad *p = Pad(port); p && (p->state & 4) && (p->pressed & (0x800 | 0x40)))
+            return 1;
+    return 0;
+}
+
+void GameReadPads() {
+    GameSystem &g = GameSys;
+    g.inactivityTime += FrameTiming.dt;
+    ZoPad *p0 = Pad(0), *p1 = Pad(1);
+    if (p1)
+        ZoPadUpdate(p1);
+    if (p0 && !(DebugSettings.pad0Hold && !DebugSettings.pad0Override))
+        ZoPadUpdate(p0);
+    auto centred = [](int v) { return v >= 64 && v <= 192; };
+    const bool idle = p0 && !p0->pressed && !g.loading && centred(p0->leftX) &&
+                      centred(p0->leftY) && centred(p0->rightX) && centred(p0->rightY);
+    if (!idle)
+        g.inactivityTime = 0;
+    GameControls &c = GameLoopRun.controls;
+    if (EditorActive)
+        std::memset(&c, 0, sizeof c);
+    else
+        g.ReadControls(&c, GamePadRecords);
+    if (p0 && (p0->pressed & 0x800) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
+        if (DebugSettings.debugMode && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
+            EditorActive = 1;
+            if (Gui())
+                Gui()->flags &= ~GUIMAKER_SHOW;
+        } else if (!EditorActive && !g.IsPaused() && g.levelMayPause && Gui()) {
+            g.RequestPause(1);
+            Gui()->SetWindowState("PauseMenu", 1);
+        }
+    }
+    if (Startup.screenshots && !EditorActive && p0 && (p0->buttons & 1))
+        Screenshots.countdown = 3;
+}
+
+void GameUpdate() {
+    GameSystem &g = GameSys;
+    g.UpdateTimers();
+    if (g.softReset) {
+        ZO_DEBUGMSG("Soft Reset");
+        ZoPadRecordSetFrame(0);
+        g.StartLevel();
+        g.softReset = 0;
+    }
+    GameReadPads();
+    if (PoolTop() >= BigBufferEnd)
+        ZO_ERROR("Exceeded bigbuffer end!");
+    if (Gui())
+        Gui()->Update(FrameTiming.dt);
+    if (Gui()) {
+        if (Screenshots.countdown) {
+            g.RequestPause(1);
+            Gui()->flags &= ~GUIMAKER_SHOW;
+        } else {
+            Gui()->flags |= GUIMAKER_SHOW;
+        }
+    } else if (Screenshots.countdown) {
+        g.RequestPause(1);
+    }
+    const int frozen = g.IsPaused() || EditorActive;
+    g.Update(&GameLoopRun.controls, GamePadRecords, frozen);
+    // The texture animations' switch bits and the state of running or frozen play.
+    ZoTexAnimSetTriggers(g.texAnimSwitches);
+    ZoTexAnimSetGlobalState(frozen ? g.texAnimPaused : g.texAnimRunning);
+    g.ApplyPause();
+}
+
+void DrawView(const ViewRecord *view) {
+    GameSystem &g = GameSys;
+    LevelApplyLights();
+    if ((view->flags & VIEW_WORLD) && LevelWorld && LevelWorld->scene) {
+        if (!g.halted && g.cameraShake > 0) {
+            ZoCamera shaken;
+            ZoCameraGetCurrentCopy(&shaken);
+            VuMtx &m = shaken.mtx;
+            const float s = g.cameraShake * kShakeAngle;
+            ZoMtxPreRotateX(&m, static_cast<ZoAngle>((2 * ZoRandFloat() - 1) * s));
+            ZoMtxPreRotateY(&m, static_cast<ZoAngle>((2 * ZoRandFloat() - 1) * s));
+            ZoMtxPreRotateZ(&m, static_cast<ZoAngle>((2 * ZoRandFloat() - 1) * s));
+            ZoCameraSet(&shaken);
+        }
+        if (LevelWorld->skyScene)
+            ZoGScnDrawWithSky(LevelWorld->scene, LevelWorld->skyScene, LevelWorld->mtlSortTable);
+        else
+            ZoGScnDraw(LevelWorld->scene);
+    }
+    if (view->flags & VIEW_WORLD)
+        g.RenderFxThings();
+    g.RenderThings(view);
+    g.RenderLateThings(view);
+}
+
+void DrawPostScene() {
+    BlendFog();
+}
+
+void DrawOverlay() {
+    GameSystem &g = GameSys;
+    ZoRndrBeginScene(-1, -2, 1);
+    if (g.screenTintOn)
+        ZoRndr2DRect(0, 0, 10240, 3840, g.screenTint, nullptr);
+    if (Gui()) {
+        if (!g.genFlags[GF_NoGui])
+            Gui()->flags |= GUIMAKER_SHOW;
+        Gui()->Draw();
+        g.DebugDisplayThings();
+    }
+    if (GameLoopRun.timeBarMode != 0 && DebugSettings.debugLevel == 0)
+        ZoTimeBarDraw(GameLoopRun.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
+    ZoRndrEndScene();
+}
+
+void GameFrame() {
+    GameSystem &g = GameSys;
+    ZoPortalSetEnable(!EditorActive && CurrentCamera == MainGameCamera);
+    ZoFrameBegin();
+    GameUpdate();
+    ViewListBegin();
+    while (ViewRecord *view = ViewListNext()) {
+        CurrentCamera = view->camera;
+        ZoRndrBeginScene(-1, -2, 1);
+        CameraThing *camera = static_cast<CameraThing *>(view->camera);
+        if (camera)
+            camera->ApplyView(EditorActive);
+        if ((view->flags & VIEW_SECOND_PASS) && camera)
+            camera->ApplyView(EditorActive);
+        LevelApplyLights();
+        if (view->flags & VIEW_CLEAR)
+            ZoRndrClear(kClearMask, g.clearColour, 1.0f);
+        LevelApplyLights();
+        DrawView(view);
+        LevelApplyLights();
+        ZoRndrDebugLinesFlush();
+        ZoRndrEndScene();
+        DrawPostScene();
+        if (!g.genFlags[GF_NoAmaGlow]) {
+            ZoRndrBeginScene(-1, -2, 1);
+            LevelApplyLights();
+            g.RenderOverlayThings(view);
+            ZoRndrEndScene();
+        }
+    }
+    Thing *main = DebugSettings.cameraSelect && DebugSettings.debugCamera
+                      ? DebugSettings.debugCamera
+                      : MainGameCamera;
+    CurrentCamera = main;
+    if (main)
+        static_cast<CameraThing *>(main)->ApplyView(EditorActive);
+    DrawOverlay();
+    ZoTimeBarSlotStop(0, 2);
+    ZoVideoSetSwapMode(4);
+    ZoTimeBarSlotFlip(0, 2);
+    ZoTimeBarSlotStart(0, 2, "Frame");
+    FrameDumpStep();
+    ScreenshotStep();
+    EndFrame();
+}
+
+void LevelLoop() {
+    GameSystem &g = GameSys;
+    g.quit = 0;
+    if (GameLoopRun.stopping)
+        g.quit = 1;
+    while (!g.quit)
+        GameFrame();
+    g.RequestPause(0);
+    if (Gui())
+        Gui()->DeactivateAllExceptNow(nullptr);
+    for (int i = 0; i < kBlankFrames; i++) {
+        ZoFrameBegin();
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrClear(kClearMask, kBlankColour, 1.0f);
+        ZoRndrEndScene();
+        FrameTiming.dt = ZoFrameEnd();
+        UpdateFrameTime();
+        GameLoopRun.virtualTime += FrameTiming.dt;
+    }
+}
+
+void PlayLevelCycle() {
+    GameSystem &g = GameSys;
+    g.levelWon = 0;
+    PrepareLevelMovies();
+    PlayLevelMovie(MOVIE_INTRO);
+    g.RequestPause(0);
+    g.levelMayPause = 1;
+    ShowLoadingScreen(LoadLevelBackground, 0);
+    g.StartLevel();
+    LevelLoop();
+    g.UnloadThings(LevelWorld, 0);
+    g.RemoveLevelThings();
+    if (LevelWorld) {
+        ReleaseSceneHandle(&LevelWorld->scene);
+        ReleaseSceneHandle(&LevelWorld->skyScene);
+    }
+    LevelWorld = nullptr;
+    NewTerrainSetCurrent(nullptr);
+    GameLoopRun.levelEnded = 1;
+    GameLoopRun.firstLoad = 1;
+    if (g.genFlags[GF_Demo]) {
+        if (Gui())
+            Gui()->SetWindowState("DemoSplash", 1);
+    } else {
+        PlayLevelMovie(g.levelWon ? MOVIE_OUTRO_WON : MOVIE_OUTRO_LOST);
+    }
+    PlayLevelMovie(MOVIE_OUTRO);
+}
+
+namespace {
+
+void StartInterface() {
+    GameSystem &g = GameSys;
+    if (!g.configFileName)
+        g.configFileName = "Tarnevox.cfg";
+    if (!g.levelsAvailName)
+        g.levelsAvailName = "default";
+    g.clearColour = kBlankColour;
+    const char *language = g.languageChosen ? "" : kLanguageScript;
+    if (g.emergency)
+        language = kEmergencyScript;
+    GUIMaker *gui = GUIMaker::Create(2);
+    g.MemWatchEnd("GUIMaker");
+    if (gui) {
+        gui->scriptMode = g.guiScriptMode;
+        if ((language[0] && !g.languageChosen) || g.emergency) {
+            const uint32_t saved = BigBufferTop;
+            gui->ResetWindows();
+            uint32_t end = BigBufferEnd;
+            gui->LoadDataset(0, &BigBufferTop, &end, language);
+            RunSplashScreen();
+            gui->ClearDataset(0);
+            BigBufferTop = saved;
+        }
+        gui->ResetWindows();
+        ZO_DEBUGMSG("Loading status: Gui Data");
+        uint32_t end = BigBufferEnd;
+        gui->LoadDataset(0, &BigBufferTop, &end, kGlobalScript);
+        g.MemWatchEnd("GuiScript");
+        gui->SetWindowState("Splash", 1);
+    }
+    bgProcStart();
+    if (g.genFlags[GF_Demo] && g.genFlags[GF_FMV]) {
+        GameLoopRun.poolMark = PoolTop();
+        const char *movies[2] = {Startup.pal ? "movies/publisher_PAL" : "movies/publisher_NTSC",
+                                 Startup.pal ? "movies/studio_full_PAL"
+                                             : "movies/studio_full_NTSC"};
+        for (const char *m : movies)
+            ZO_DEBUGMSG("No movie player for %s.pss", m);
+        FillFreePool(0);
+        GameLoopRun.poolMark = 0;
+    }
+    FillFreePool(kFreePoolFill);
+}
+
+} // namespace
+
+void GameLoop() {
+    StartInterface();
+    for (;;)
+        PlayLevelCycle();
+}
+
+int GameLoopHost() {
+    StartInterface();
+    while (!GameLoopRun.stopping)
+        PlayLevelCycle();
+    ZoConsolePrintf("Run done: %d frames, %d levels loaded, %.3f s of virtual time\n",
+                    GameLoopRun.frames, GameLoopRun.levelsLoaded,
+                    static_cast<double>(GameLoopRun.virtualTime));
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The main loop: the interface start, the level cycle for ever (intro
+// movie, loading screen over the background loader, level start, frames
+// until the quit flag, unload, outro), and one frame: update, every view,
+// the overlay, the swap mode, screenshots and the frame time.
+#include <cstdint>
+
+#include "gamesys.h"
+
+struct ViewRecord;
+struct BackgroundRequest;
+
+// Movie kinds of the level's movie slots.
+enum MovieKind : int { MOVIE_INTRO, MOVIE_OUTRO, MOVIE_OUTRO_WON, MOVIE_OUTRO_LOST };
+
+struct FogRecord {
+    float nearDist, farDist;
+    uint8_t colour[4];
+};
+
+struct GameLoopState {
+    uint32_t poolMark; // pool top after the once-only set-up; 0 unset
+    int32_t onceOnlyDone;
+    int32_t movieSkippable;
+    int32_t timeBarMode;
+    int32_t levelEnded; // stops a running frame dump; set at every unload
+    int32_t levelsLoaded;
+    // Fog blend.
+    FogRecord fog, fogFrom, fogTarget;
+    float fogFactor;
+    // A host run stops after this many frames (0: never), with a clean unload.
+    int32_t frameLimit;
+    int32_t frames;
+    int32_t stopping;
+    float virtualTime;         // the sum of the frame times
+    const int32_t *shotFrames; // frames whose picture the run writes, ended by -1
+    char buildString[96];
+    GameControls controls;
+    int32_t firstLoad; // the loading screen's first-load switch, set after every unload
+};
+extern GameLoopState GameLoopRun;
+void GameLoopReset();
+const char *GameBuildString();
+
+[[noreturn]] void GameLoop();
+int GameLoopHost(); // the loop of a host run, which returns when the frame limit is reached
+void PlayLevelCycle();
+void PlayLevelMovie(int kind);
+void LoadLevelBackground(BackgroundRequest *request);
+void OnceOnlyInit();
+void LevelLoop();
+void GameFrame();
+void GameUpdate();
+void GameReadPads();
+void DrawView(const ViewRecord *view);
+void DrawPostScene();
+void DrawOverlay();
+int MovieSkipCheck();
+void LoadTexAnimConfig(const char *fileName, uint32_t *poolTop, uint32_t poolEnd);
+[[noreturn]] void CalcNumFrames();
+// Every frame the loop or a screen of it draws counts towards the limit.
+void GameLoopCountFrame();

@@ -1,0 +1,149 @@
+#include "samplelevel.h"
+
+#include <cstring>
+
+#include "gscfile.h"
+#include "gscsample.h"
+#include "kdtfile.h"
+#include "pntfile.h"
+
+namespace zotools {
+
+namespace {
+
+// An unlit, opaque, white material of sort level `sort`.
+std::vector<uint8_t> PlainMaterial(int16_t sort) {
+    std::vector<uint8_t> mtl(464, 0);
+    const int32_t noTexture = -1;
+    const float one = 1.0f;
+    std::memcpy(&mtl[420], &noTexture, 4);
+    mtl[366] = 2; // unlit: the strips carry their colours
+    std::memcpy(&mtl[416], &one, 4);
+    for (int k = 0; k < 3; k++)
+        std::memcpy(&mtl[384 + 4 * k], &one, 4);
+    std::memcpy(&mtl[424], &sort, 2);
+    return mtl;
+}
+
+// Strips in the order a, b, d, c of each face (a triangle: a, b, c).
+std::vector<GscStripVertex> FaceStrip(const KdtFace &f, uint32_t r, uint32_t g, uint32_t b) {
+    std::vector<GscStripVertex> strip;
+    const int order[4] = {0, 1, 3, 2};
+    for (int k = 0; k < (f.quad ? 4 : 3); k++) {
+        const auto &c = f.corners[size_t(f.quad ? order[k] : k)];
+        strip.push_back({c[0], c[1], c[2], 0, 0, r, g, b});
+    }
+    return strip;
+}
+
+// A scene of one object whose display list draws the strips, with its
+// terrain, specials and splines as given.
+struct SceneParts {
+    std::vector<std::vector<GscStripVertex>> strips;
+    std::vector<std::pair<std::string, std::array<float, 3>>> specials; // at translations
+    std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>> splines;
+    std::vector<KdtFace> terrain;
+    int16_t sort = 0;
+};
+
+std::vector<uint8_t> WriteScene(const SceneParts &parts) {
+    GscWriter w;
+    std::vector<int32_t> specialNames, splineNames;
+    for (const auto &s : parts.specials)
+        specialNames.push_back(w.Name(s.first));
+    for (const auto &s : parts.splines)
+        splineNames.push_back(w.Name(s.first));
+    w.NameTable();
+    w.MaterialSet({PlainMaterial(parts.sort)});
+    std::vector<uint8_t> stream;
+    PutTag(&stream, GSC_TAG_NEXT, 0, 16);
+    PutTag(&stream, GSC_TAG_RET, 0, 0);
+    GscObject ground;
+    ground.geoms = {{0, stream}};
+    ground.min = {-20, -1, -20};
+    ground.max = {20, 6, 20};
+    w.ObjectSet({ground});
+    std::vector<GscInstance> instances(1);
+    std::vector<GscSpecial> specials;
+    for (size_t i = 0; i < parts.specials.size(); i++) {
+        GscInstance at;
+        for (int k = 0; k < 3; k++)
+            at.matrix[12 + size_t(k)] = parts.specials[i].second[size_t(k)];
+        specials.push_back({int32_t(instances.size()), specialNames[i]});
+        instances.push_back(at);
+    }
+    w.InstanceSet(instances);
+    if (!specials.empty())
+        w.SpecialSet(specials);
+    std::vector<GscSpline> splines;
+    for (size_t i = 0; i < parts.splines.size(); i++)
+        splines.push_back({splineNames[i], parts.splines[i].second});
+    if (!splines.empty())
+        w.SplineSet(splines);
+    std::vector<uint8_t> call;
+    for (const auto &strip : parts.strips)
+        GscStripBatch(&call, strip, false);
+    PutTag(&call, GSC_TAG_RET, 0, 0);
+    DisplayBlockParts at;
+    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
+    const size_t geometry = at.items + 6 * 16;
+    d.Pointer(geometry + 4, d.Add(call.data(), call.size(), 128));
+    // One clip group switching block 0, drawn.
+    const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
+                 far = d.Reserve(4), flags = d.Reserve(4), groupBlocks = d.Reserve(4);
+    const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    d.Set(16, 1);
+    d.Pointer(20, group);
+    d.Set(group, 1);
+    d.Pointer(group + 4, groupBlocks);
+    d.Pointer(24, counts);
+    d.Pointer(40, distance);
+    d.Pointer(44, far);
+    d.Pointer(48, states[0]);
+    d.Pointer(52, states[1]);
+    d.Pointer(72, flags);
+    d.Set(flags, 1);
+    w.DisplayList(d);
+    if (!parts.terrain.empty()) {
+        w.AlignNext(0);
+        w.Chunk("NKDT", WriteKdTerrain(parts.terrain).bytes);
+    }
+    return w.Bytes();
+}
+
+} // namespace
+
+std::vector<uint8_t> SampleLevelScene() {
+    SceneParts parts;
+    parts.terrain = KdtSampleFaces();
+    // The strips are the terrain's own faces: floor, wall and slope, in
+    // their surface's colour.
+    const uint32_t colours[4][3] = {
+        {0x40, 0x40, 0x40}, {0x30, 0x70, 0x30}, {0x70, 0x50, 0x30}, {0x30, 0x40, 0x80}};
+    for (const KdtFace &f : parts.terrain) {
+        const uint32_t *c = colours[f.surface & 3];
+        parts.strips.push_back(FaceStrip(f, c[0], c[1], c[2]));
+    }
+    parts.specials = {{kSampleLevelStart, {0, 1, -5}}};
+    parts.splines = {{kSampleLevelStart, {{0, 1, -5}, {0, 1, 5}}},
+                     {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
+                     {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}}};
+    return WriteScene(parts);
+}
+
+std::vector<uint8_t> SampleSkyScene() {
+    SceneParts parts;
+    parts.sort = 1;
+    std::vector<GscStripVertex> band;
+    for (float x : {-100.0f, 100.0f})
+        for (float z : {-100.0f, 100.0f})
+            band.push_back({x, 60, z, 0, 0, 0x20, 0x30, 0x70});
+    parts.strips = {band};
+    return WriteScene(parts);
+}
+
+std::vector<uint8_t> SampleSplashPicture() {
+    return PntFile(GscSampleTexture());
+}
+
+} // namespace zotools

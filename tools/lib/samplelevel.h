@@ -1,0 +1,19 @@
+#pragma once
+// The sample disc's start level: its scene (the ground of the sample
+// terrain drawn as coloured strips, its terrain image, a start special, the
+// start spline and the splines along its wall and its path, one material)
+// and its sky dome (one material, a coloured band far above).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zotools {
+
+constexpr const char *kSampleLevelStart = "StartPos"; // the start special and spline
+
+std::vector<uint8_t> SampleLevelScene();
+std::vector<uint8_t> SampleSkyScene();
+// The loading screen's controller picture (".pnt").
+std::vector<uint8_t> SampleSplashPicture();
+
+} // namespace zotools
