@@ -24,7 +24,6 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogscn.h"
-#include "zohgobj.h"
 #include "zomath.h"
 #include "zomem.h"
 #include "zonet.h"
