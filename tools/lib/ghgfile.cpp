@@ -378,8 +378,11 @@ GhgModel GhgSampleDisplayModel() {
         p.rigid = {}, p.skinned = {};
     m.parts[0].rigidInstances = {0, 1, -1};
     m.parts[1].skinnedInstance = 2;
+    std::swap(m.materials[0], m.materials[1]); // the block's material untextured
+    // The square's item is no call of the block's own packet (an empty CNT):
+    // only the instances draw it.
     DisplayBlockParts at;
-    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
+    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CNT)}});
     const size_t square = at.items + 6 * 16;
     const std::vector<uint8_t> call = GscSampleSquarePacket(false);
     d.Pointer(square + 4, d.Add(call.data(), call.size(), 128));

@@ -120,7 +120,8 @@ GhgModel GhgSampleModel();
 std::vector<uint8_t> GhgSampleFile();
 // The sample in the display-scene form: the body's joints and the tail
 // address display instances "body", "arm" and "tail" of one block over
-// material 0, each a square 4 units ahead of its joint.
+// material 0 (untextured; the textured one is material 1), each a square 4
+// units ahead of its joint.
 GhgModel GhgSampleDisplayModel();
 
 } // namespace zotools

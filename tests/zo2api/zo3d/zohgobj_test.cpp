@@ -486,7 +486,7 @@ TEST_F(HGobjDisplay, PartsAddressTheDisplaySceneInstances) {
     EXPECT_EQ(o->materials[0]->renderState[1], Addr(d->blocks[0]));
     EXPECT_EQ(d->owner, nullptr);
     EXPECT_EQ(d->objectBounds, nullptr);
-    EXPECT_EQ(o->materials[0]->texture, o->textureIds[0]);
+    EXPECT_EQ(o->materials[1]->texture, o->textureIds[0]);
     for (int i = 0; i < o->materialCount; i++)
         EXPECT_EQ(o->materials[i]->flags & ZOMTL_F_NOT_ANIMATED, 0u) << i;
     ASSERT_EQ(d->slotCount, 1);
@@ -541,9 +541,10 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Bytes *f) {
                           zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_LENGTH));
                       }},
-        DisplayDamage{"DisplayOverTheParts",
+        DisplayDamage{"DisplayOverTheJoints",
                       [](Bytes *f) {
-                          zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_PARTS));
+                          zotools::GhgSetWord(f, zotools::GHG_PART_COUNT, 0); // no handles
+                          zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_JOINTS));
                       }},
         DisplayDamage{"HandleSceneNone", [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0); }},
         DisplayDamage{"HandleSceneOutside",
