@@ -147,37 +147,27 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
         instanceWords.emplace_back(h + 8, instance);
         return uint32_t(h);
     };
-    for (size_t i = 0; i < m.parts.size() && m.display; i++) {
+    for (size_t i = 0; i < m.parts.size(); i++) {
         const GhgPart &p = m.parts[i];
         const size_t at = parts + 20 * i;
         im.Name(at, p.name);
-        const std::vector<int32_t> *tables[2] = {&p.rigidInstances, &p.rigidInstances2};
+        // What a table entry holds in either form.
+        auto entry = [&](int t, size_t k) {
+            return m.display ? handle((t ? p.rigidInstances2 : p.rigidInstances)[k])
+                             : uint32_t(Chain(&im, (t ? p.rigid2 : p.rigid)[k]));
+        };
+        const size_t sizes[2] = {m.display ? p.rigidInstances.size() : p.rigid.size(),
+                                 m.display ? p.rigidInstances2.size() : p.rigid2.size()};
         for (int t = 0; t < 2; t++) {
-            if (tables[t]->empty())
+            if (!sizes[t])
                 continue;
             const size_t table = im.Reserve(4 * j, 4);
             im.Set(at + 4 + 8 * size_t(t), uint32_t(table));
-            for (size_t k = 0; k < j && k < tables[t]->size(); k++)
-                im.Set(table + 4 * k, handle((*tables[t])[k]));
+            for (size_t k = 0; k < j && k < sizes[t]; k++)
+                im.Set(table + 4 * k, entry(t, k));
         }
-        im.Set(at + 8, handle(p.skinnedInstance));
-        im.Set(at + 16, handle(p.skinnedInstance2));
-    }
-    for (size_t i = 0; i < m.parts.size() && !m.display; i++) {
-        const GhgPart &p = m.parts[i];
-        const size_t at = parts + 20 * i;
-        im.Name(at, p.name);
-        const std::vector<GhgChain> *tables[2] = {&p.rigid, &p.rigid2};
-        for (int t = 0; t < 2; t++) {
-            if (tables[t]->empty())
-                continue;
-            const size_t table = im.Reserve(4 * j, 4);
-            im.Set(at + 4 + 8 * size_t(t), uint32_t(table));
-            for (size_t k = 0; k < j && k < tables[t]->size(); k++)
-                im.Set(table + 4 * k, uint32_t(Chain(&im, (*tables[t])[k])));
-        }
-        im.Set(at + 8, uint32_t(Chain(&im, p.skinned)));
-        im.Set(at + 16, uint32_t(Chain(&im, p.skinned2)));
+        im.Set(at + 8, m.display ? handle(p.skinnedInstance) : uint32_t(Chain(&im, p.skinned)));
+        im.Set(at + 16, m.display ? handle(p.skinnedInstance2) : uint32_t(Chain(&im, p.skinned2)));
     }
     if (m.collision || !m.spheres.empty()) {
         const size_t list = im.Reserve(8, 4), shapes = im.Reserve(8 * m.spheres.size(), 4);

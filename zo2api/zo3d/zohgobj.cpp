@@ -286,9 +286,8 @@ bool CheckHandle(const Image &im, uint32_t word) {
         return true;
     const uint32_t d = uint32_t(Header(im).displayScene);
     const uint32_t count = Word(im.base + d + offsetof(ZoDisplayScene, instanceCount));
-    const uint32_t first =
-        d + uint32_t(offsetof(ZoDisplayScene, instances)) +
-        Word(im.base + d + offsetof(ZoDisplayScene, instances)); // self-relative
+    const uint32_t first = d + uint32_t(offsetof(ZoDisplayScene, instances)) +
+                           Word(im.base + d + offsetof(ZoDisplayScene, instances)); // self-relative
     const uint32_t k = (instance - first) / sizeof(ZoDisplayInstance);
     return count <= 0x100000 && (instance - first) % sizeof(ZoDisplayInstance) == 0 && k < count;
 }
@@ -416,8 +415,8 @@ bool CheckImage(const Image &im) {
 uint32_t DisplaySpan(const Image &im) {
     const uint32_t at = uint32_t(Header(im).displayScene);
     const uint8_t *c = im.claims->data();
-    const uint32_t end = uint32_t(
-        std::find_if(c + at, c + im.size, [](uint8_t k) { return k != 0; }) - c);
+    const uint32_t end =
+        uint32_t(std::find_if(c + at, c + im.size, [](uint8_t k) { return k != 0; }) - c);
     if (end - at < sizeof(ZoDisplayScene) || !Claim(im, int32_t(at), end - at)) {
         Bad(im, "display scene over the object's records");
         return 0;

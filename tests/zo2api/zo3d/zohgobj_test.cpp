@@ -55,6 +55,15 @@ class HGobj : public zotest::MtlSystem {
         std::remove((zotest::HostRoot() + "/" + name).c_str());
         return o;
     }
+    // Refused with a report naming the file, nothing fatal.
+    void ExpectRefused(const Bytes &file) {
+        zotest::ConsoleCapture out;
+        zotest::FatalTrap trap;
+        EXPECT_EQ(Load(file, "bad.ghg"), nullptr);
+        EXPECT_EQ(trap.count(), 0);
+        EXPECT_NE(out.text().find("GHG file refused"), std::string::npos) << out.text();
+        EXPECT_NE(out.text().find("bad.ghg"), std::string::npos) << out.text();
+    }
     uint8_t *pool_ = nullptr;
     uint32_t top = 0, end = 0;
 };
@@ -236,12 +245,7 @@ class HGobjDamaged : public HGobj, public testing::WithParamInterface<Damage> {}
 TEST_P(HGobjDamaged, IsRefusedWithAReport) {
     Bytes file = zotools::GhgSampleFile();
     zotools::GhgSetWord(&file, GetParam().at, GetParam().value);
-    zotest::ConsoleCapture out;
-    zotest::FatalTrap trap;
-    EXPECT_EQ(Load(file, "bad.ghg"), nullptr);
-    EXPECT_EQ(trap.count(), 0);
-    EXPECT_NE(out.text().find("GHG file refused"), std::string::npos) << out.text();
-    EXPECT_NE(out.text().find("bad.ghg"), std::string::npos) << out.text();
+    ExpectRefused(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -524,12 +528,7 @@ TEST_P(HGobjDisplayDamaged, IsRefusedWithAReport) {
     GetParam().damage(&file);
     const int scenes = ZoDisplayListsSceneCount();
     const uint32_t start = top;
-    zotest::ConsoleCapture out;
-    zotest::FatalTrap trap;
-    EXPECT_EQ(Load(file, "bad.ghg"), nullptr);
-    EXPECT_EQ(trap.count(), 0);
-    EXPECT_NE(out.text().find("GHG file refused"), std::string::npos) << out.text();
-    EXPECT_NE(out.text().find("bad.ghg"), std::string::npos) << out.text();
+    ExpectRefused(file);
     EXPECT_EQ(ZoDisplayListsSceneCount(), scenes);
     EXPECT_EQ(top, start);
 }
@@ -546,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
                           zotools::GhgSetWord(f, zotools::GHG_PART_COUNT, 0); // no handles
                           zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_JOINTS));
                       }},
-        DisplayDamage{"HandleSceneNone", [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0); }},
+        DisplayDamage{"HandleSceneNone",
+                      [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0); }},
         DisplayDamage{"HandleSceneOutside",
                       [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0x7FFFFFF0); }},
         DisplayDamage{"HandleSceneOverTheHeader",
@@ -570,8 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 108, 0x40000000); }},
         DisplayDamage{"InstanceTable",
                       [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 112, 0x10000); }},
-        DisplayDamage{"BlockCount",
-                      [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 76, 9); }},
+        DisplayDamage{"BlockCount", [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 76, 9); }},
         DisplayDamage{"ItemList",
                       [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 8, 0xFFFF0000u); }},
         DisplayDamage{"ExternalMatrix",

@@ -429,7 +429,7 @@ TEST_F(HGobjPicture, ADisplaySceneObjectDrawsItsInstancesAtTheJoints) {
     ASSERT_NE(o, nullptr);
     ASSERT_NE(o->displayScene, nullptr);
     alignas(16) VuMtx joints[3] = {ZoMtxIdentityConst, At(3, 0, 0), ZoMtxIdentityConst};
-    const VuMtx m = At(-1.5f, 0, 2);    // the squares 4 units ahead of their joints
+    const VuMtx m = At(-1.5f, 0, 2); // the squares 4 units ahead of their joints
     const int16_t body[1] = {0};
     EXPECT_NE(ZoRndrHGobj(o, &m, 1, body, joints, nullptr, 0), 0);
     EXPECT_TRUE(o->displayScene->flags & ZODS_DRAWN);
