@@ -181,9 +181,10 @@ static_assert(sizeof(void *) != 4 ||
 // and gives null; a version other than 0 is fatal.
 ZoHGobj *ZoGHGRead(const char *name, uint32_t *top, uint32_t end);
 ZoHGobj *ZoGHGReadEx(void *image, uint32_t *cursor, uint32_t end);
-// The display-scene form: its display scene (the image's last records) is
-// registered with the display lists as a scene's would be; *top follows the
-// cursor. The version is its caller's to check.
+// The display-scene form: its display scene (up to the next of the object's
+// records, or the image's end) is registered with the display lists as a
+// scene's would be; *top follows the cursor. The version is its caller's
+// to check.
 ZoHGobj *ZoGHGReadDisplay(void *image, uint32_t *cursor, uint32_t end, uint32_t *top,
                           const char *name);
 
