@@ -1,9 +1,10 @@
 // Hierarchical object images (".ghg") read in place into a lent pool with
 // textures and materials running: whatever the image says, the load stays
 // inside the image and the pool, the object it returns answers its queries,
-// copies into the pool and is released. The mutator knows the header, so
-// most inputs keep readable records and reach the checks with edited
-// counts and offsets.
+// copies into the pool (the display-scene form: its handles name its own
+// instances) and is released, leaving no display scene registered. The
+// mutator knows the header, so most inputs keep readable records and reach
+// the checks with edited counts and offsets.
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -13,10 +14,13 @@
 #include "harness.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zodlist.h"
+#include "zogscn.h"
 #include "zohgobj.h"
 #include "zomem.h"
 #include "zomtl.h"
 #include "zorndr.h"
+#include "zospecial.h"
 #include "zotex.h"
 #include "zotexanm.h"
 
@@ -72,23 +76,55 @@ void Query(const ZoHGobj *o, uint32_t lo, uint32_t hi) {
             __builtin_trap();
 }
 
+// A display-form handle: one of the object's display instances, through a
+// scene record that names its display scene.
+void CheckHandle(const ZoHGobj *o, const void *word) {
+    const ZoDisplayScene *d = o->displayScene;
+    const auto *h = static_cast<const ZoHSpecial *>(word);
+    if (!word)
+        return;
+    const uint32_t k = uint32_t(h->instance - d->instances);
+    if (!h->scene || h->scene->displayScene != d || h->special ||
+        (h->instance && (h->instance < d->instances || k >= uint32_t(d->instanceCount))))
+        __builtin_trap();
+}
+void CheckHandles(const ZoHGobj *o) {
+    for (uint32_t i = 0; i < o->partCount; i++) {
+        const ZoHGobjPart &p = o->parts[i];
+        for (ZoGobj *const *table : {p.rigid, p.rigid2})
+            for (uint32_t j = 0; table && j < o->jointCount; j++)
+                CheckHandle(o, table[j]);
+        CheckHandle(o, p.skinned);
+        CheckHandle(o, p.skinned2);
+    }
+}
+
 void Run() {
     StartOnce();
     void *texPool = ZO_MALLOC(kSlots * int(sizeof(ZoTex)) + 16);
     uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(texPool));
     ZoTexInit(&cursor, kSlots);
     ZoMtlReset();
+    ZoDisplayListsInit();
     // The image, then room for its records, then as much again for a copy.
     const uint32_t half = 12 * imageSize + 4096;
     uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(int(2 * half + 256)));
     const uint32_t lo = (uint32_t(reinterpret_cast<uintptr_t>(pool)) + 127) & ~127u;
     if (imageSize)
         std::memcpy(reinterpret_cast<void *>(uintptr_t(lo)), words.data(), imageSize);
-    uint32_t top = lo + imageSize;
-    ZoHGobj *o = ZoGHGReadEx(reinterpret_cast<void *>(uintptr_t(lo)), &top, lo + half);
-    if (top > lo + half)
+    uint32_t top = lo + imageSize, displayTop = lo;
+    void *image = reinterpret_cast<void *>(uintptr_t(lo));
+    // The reader the header asks for, as a load picks it.
+    const bool display = imageSize >= zotools::GHG_HEADER && words[zotools::GHG_DISPLAY / 4];
+    ZoHGobj *o = display ? ZoGHGReadDisplay(image, &top, lo + half, &displayTop, "fuzz.ghg")
+                         : ZoGHGReadEx(image, &top, lo + half);
+    if (top > lo + half || (o && display && (!o->displayScene || displayTop != top)))
         __builtin_trap();
-    if (o) {
+    if (o && display) {
+        Query(o, lo, top);
+        CheckHandles(o);
+        ZoHGobjDestroy(o);
+    } else if (o) {
         Query(o, lo, top);
         uint32_t at = lo + half;
         ZoHGobj *c = ZoHGobjRelocate(o, &at);
@@ -98,6 +134,8 @@ void Run() {
         ZoHGobjDestroy(o);
         ZoHGobjDestroy(c);
     }
+    if (ZoDisplayListsSceneCount() != 0)
+        __builtin_trap();
     ZO_FREE(pool);
     ZoMtlShutdown();
     ZoTexReleaseAll();

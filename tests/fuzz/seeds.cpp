@@ -604,8 +604,8 @@ void Scenes() {
     Scene("grid", grid.Bytes());
 }
 
-// Hierarchical objects: empty, the sample, and the sample with each header
-// word of a count or an offset pushed past the image.
+// Hierarchical objects: empty, the sample, the sample with each header word
+// of a count or an offset pushed past the image, and the display-scene form.
 void HierarchicalObjects() {
     Seed("ghg", "empty", zotools::GhgFile(zotools::GhgModel{}));
     const Bytes sample = zotools::GhgSampleFile();
@@ -621,6 +621,15 @@ void HierarchicalObjects() {
         Seed("ghg", "past-" + std::to_string(at), bad);
     }
     Seed("ghg", "cut", Bytes(sample.begin(), sample.begin() + long(sample.size() / 2)));
+    // The display-scene form, and with its display scene's counts past its tables.
+    const Bytes display = zotools::GhgFile(zotools::GhgSampleDisplayModel());
+    Seed("ghg", "display", display);
+    const uint32_t scene = zotools::GhgWord(display, zotools::GHG_DISPLAY);
+    for (uint32_t at : {4u, 76u, 96u, 108u}) {
+        Bytes bad = display;
+        zotools::GhgSetWord(&bad, scene + at, zotools::GhgWord(bad, scene + at) + 100);
+        Seed("ghg", "display-count-" + std::to_string(at), bad);
+    }
 }
 
 // A level's texture-animation list (first byte even, with the pool size in

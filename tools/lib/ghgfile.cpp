@@ -136,21 +136,38 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
     const size_t parts = im.Reserve(20 * m.parts.size(), 4);
     im.Set(GHG_PART_COUNT, uint32_t(m.parts.size()));
     im.Set(GHG_PARTS, uint32_t(parts));
+    // Handles' instance words, filled once the display scene is placed.
+    std::vector<std::pair<size_t, int32_t>> instanceWords;
+    const size_t scene = m.display ? im.Reserve(GHG_SCENE_RECORD, 16) : 0;
+    auto handle = [&](int32_t instance) -> uint32_t {
+        if (instance < 0)
+            return 0;
+        const size_t h = im.Reserve(GHG_HANDLE, 4);
+        im.Set(h, uint32_t(scene));
+        instanceWords.emplace_back(h + 8, instance);
+        return uint32_t(h);
+    };
     for (size_t i = 0; i < m.parts.size(); i++) {
         const GhgPart &p = m.parts[i];
         const size_t at = parts + 20 * i;
         im.Name(at, p.name);
-        const std::vector<GhgChain> *tables[2] = {&p.rigid, &p.rigid2};
+        // What a table entry holds in either form.
+        auto entry = [&](int t, size_t k) {
+            return m.display ? handle((t ? p.rigidInstances2 : p.rigidInstances)[k])
+                             : uint32_t(Chain(&im, (t ? p.rigid2 : p.rigid)[k]));
+        };
+        const size_t sizes[2] = {m.display ? p.rigidInstances.size() : p.rigid.size(),
+                                 m.display ? p.rigidInstances2.size() : p.rigid2.size()};
         for (int t = 0; t < 2; t++) {
-            if (tables[t]->empty())
+            if (!sizes[t])
                 continue;
             const size_t table = im.Reserve(4 * j, 4);
             im.Set(at + 4 + 8 * size_t(t), uint32_t(table));
-            for (size_t k = 0; k < j && k < tables[t]->size(); k++)
-                im.Set(table + 4 * k, uint32_t(Chain(&im, (*tables[t])[k])));
+            for (size_t k = 0; k < j && k < sizes[t]; k++)
+                im.Set(table + 4 * k, entry(t, k));
         }
-        im.Set(at + 8, uint32_t(Chain(&im, p.skinned)));
-        im.Set(at + 16, uint32_t(Chain(&im, p.skinned2)));
+        im.Set(at + 8, m.display ? handle(p.skinnedInstance) : uint32_t(Chain(&im, p.skinned)));
+        im.Set(at + 16, m.display ? handle(p.skinnedInstance2) : uint32_t(Chain(&im, p.skinned2)));
     }
     if (m.collision || !m.spheres.empty()) {
         const size_t list = im.Reserve(8, 4), shapes = im.Reserve(8 * m.spheres.size(), 4);
@@ -233,6 +250,15 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
         im.Set(GHG_MATERIALS, uint32_t(table));
         for (size_t i = 0; i < m.materials.size(); i++)
             im.Set(table + 4 * i, uint32_t(im.Add(m.materials[i], 16)));
+    }
+    if (m.display) {
+        im.Reserve((136 - im.bytes().size() % 128) % 128, 1); // to 8 past a line of 128
+        const size_t at = im.bytes().size();
+        im.Add(m.display->BytesAt(at), 1);
+        im.Set(GHG_DISPLAY, uint32_t(at));
+        const size_t instances = at + 112 + GhgWord(im.bytes(), at + 112); // self-relative
+        for (const auto &[field, k] : instanceWords)
+            im.Set(field, uint32_t(instances + 208 * size_t(k)));
     }
     im.Reserve(0, 16);
     im.Set(GHG_LENGTH, uint32_t(im.bytes().size()));
@@ -334,6 +360,25 @@ GhgModel GhgSampleModel() {
 
 std::vector<uint8_t> GhgSampleFile() {
     return GhgFile(GhgSampleModel());
+}
+
+GhgModel GhgSampleDisplayModel() {
+    GhgModel m = GhgSampleModel();
+    for (GhgPart &p : m.parts)
+        p.rigid = {}, p.skinned = {};
+    m.parts[0].rigidInstances = {0, 1, -1};
+    m.parts[1].skinnedInstance = 2;
+    std::swap(m.materials[0], m.materials[1]); // the block's material untextured
+    // The square's item is no call of the block's own packet (an empty CNT):
+    // only the instances draw it.
+    DisplayBlockParts at;
+    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CNT)}});
+    const size_t square = at.items + 6 * 16;
+    const std::vector<uint8_t> call = GscSampleSquarePacket(false);
+    d.Pointer(square + 4, d.Add(call.data(), call.size(), 128));
+    GscSampleDisplayInstances(&d, {"body", "arm", "tail"}, uint32_t(square - at.items) / 16);
+    m.display = d;
+    return m;
 }
 
 } // namespace zotools

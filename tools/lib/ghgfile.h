@@ -7,9 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "gscfile.h"
 
 namespace zotools {
 
@@ -48,6 +51,10 @@ struct GhgPart {
     std::string name;
     std::vector<GhgChain> rigid, rigid2; // one chain per joint (missing ones empty); none: no table
     GhgChain skinned, skinned2;
+    // The display-scene form in their place: special handles of display
+    // instances by number (-1 none), one per joint (none: no table).
+    std::vector<int32_t> rigidInstances, rigidInstances2;
+    int32_t skinnedInstance = -1, skinnedInstance2 = -1;
 };
 
 struct GhgSphere {
@@ -85,6 +92,11 @@ struct GhgModel {
     float radius = 1, height = 0;
     std::array<float, 3> min{-1, -1, -1}, max{1, 1, 1};
     float cylBase = 0, cylHeight = 1, cylRadius = 1;
+    // The display-scene form: the display-scene image (made for a start 8
+    // bytes past a 128-byte boundary, as in a scene file), written last. Its
+    // material indexes name the material table; the handles share one zeroed
+    // scene record.
+    std::optional<SelfRelImage> display;
 };
 
 std::vector<uint8_t> GhgFile(const GhgModel &model);
@@ -97,6 +109,7 @@ constexpr size_t GHG_LENGTH = 0, GHG_VERSION = 4, GHG_TEXTURE_COUNT = 8, GHG_TEX
                  GHG_POINTS = 68, GHG_PART_COUNT = 72, GHG_PARTS = 76, GHG_SHADOWS = 80,
                  GHG_COLLISION = 128, GHG_TEXANIM_COUNT = 136, GHG_TEXANIMS = 140,
                  GHG_DISPLAY = 144, GHG_HEADER = 148;
+constexpr size_t GHG_HANDLE = 12, GHG_SCENE_RECORD = 424; // a special handle, the scene it names
 uint32_t GhgWord(const std::vector<uint8_t> &file, size_t at);
 void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 
@@ -105,5 +118,10 @@ void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 // points and two collision spheres.
 GhgModel GhgSampleModel();
 std::vector<uint8_t> GhgSampleFile();
+// The sample in the display-scene form: the body's joints and the tail
+// address display instances "body", "arm" and "tail" of one block over
+// material 0 (untextured; the textured one is material 1), each a square 4
+// units ahead of its joint.
+GhgModel GhgSampleDisplayModel();
 
 } // namespace zotools

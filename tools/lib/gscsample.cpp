@@ -128,6 +128,32 @@ size_t TextureUpload(SelfRelImage *d, const std::vector<uint8_t> &levelPacket,
 
 } // namespace
 
+void GscSampleDisplayInstances(SelfRelImage *d, const std::vector<std::string> &names,
+                               uint32_t item) {
+    const size_t first = d->Reserve(208 * names.size(), 16);
+    for (size_t i = 0; i < names.size(); i++) {
+        const size_t inst = first + 208 * i, lod = d->Reserve(12), lodBlocks = d->Reserve(4),
+                     lodItems = d->Reserve(4),
+                     instName = d->Add(names[i].c_str(), names[i].size() + 1, 1);
+        for (size_t m : {inst, inst + 64})
+            for (int k = 0; k < 4; k++)
+                d->SetFloat(m + 20 * size_t(k), 1.0f);
+        const float box[8] = {-1, -1, 3, 0, 1, 1, 5, 0}, sphere[4] = {0, 0, 4, 1.5f};
+        for (int k = 0; k < 8; k++)
+            d->SetFloat(inst + 128 + 4 * size_t(k), box[k]);
+        for (int k = 0; k < 4; k++)
+            d->SetFloat(inst + 160 + 4 * size_t(k), sphere[k]);
+        d->Pointer(inst + 176, lod);
+        d->Pointer(inst + 180, instName);
+        d->Set(lod, 1);
+        d->Pointer(lod + 4, lodBlocks);
+        d->Pointer(lod + 8, lodItems);
+        d->Set(lodItems, item);
+    }
+    d->Set(108, uint32_t(names.size()));
+    d->Pointer(112, first);
+}
+
 std::vector<uint8_t> GscSampleScene(bool textured) {
     GscWriter w;
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
@@ -192,26 +218,8 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     d.Pointer(72, flags);
     d.Set(flags, 1); // drawn
     // "Door_1" as a display instance too, not drawn by the scene itself but
-    // as a special: one level calling the square.
-    const char name[] = "Door_1";
-    const size_t inst = d.Reserve(208, 16), lod = d.Reserve(12), lodBlocks = d.Reserve(4),
-                 lodItems = d.Reserve(4), instName = d.Add(name, sizeof name, 1);
-    for (size_t m : {inst, inst + 64})
-        for (int k = 0; k < 4; k++)
-            d.SetFloat(m + 20 * size_t(k), 1.0f);
-    const float box[8] = {-1, -1, 3, 0, 1, 1, 5, 0}, sphere[4] = {0, 0, 4, 1.5f};
-    for (int k = 0; k < 8; k++)
-        d.SetFloat(inst + 128 + 4 * size_t(k), box[k]);
-    for (int k = 0; k < 4; k++)
-        d.SetFloat(inst + 160 + 4 * size_t(k), sphere[k]);
-    d.Pointer(inst + 176, lod);
-    d.Pointer(inst + 180, instName);
-    d.Set(lod, 1);
-    d.Pointer(lod + 4, lodBlocks);
-    d.Pointer(lod + 8, lodItems);
-    d.Set(lodItems, uint32_t(square - at.items) / 16);
-    d.Set(108, 1);
-    d.Pointer(112, inst);
+    // as a special.
+    GscSampleDisplayInstances(&d, {"Door_1"}, uint32_t(square - at.items) / 16);
     w.DisplayList(d);
     // The level's physics: its ground as terrain and a few bodies.
     w.Chunk("NKDT", WriteKdTerrain(KdtSampleFaces()).bytes);

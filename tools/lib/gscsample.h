@@ -9,7 +9,10 @@
 // The level's ground is its terrain image ("NKDT") and its physics block
 // ("KOVO") holds a few bodies.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "gscfile.h"
 
 namespace zotools {
 
@@ -29,5 +32,9 @@ void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> 
                    bool textured);
 // The square's geometry packet alone (CNT then RET; no addresses inside).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
+// Display instances of the square's box, one per name, each of one level
+// calling display item item of block 0: the image's instance table.
+void GscSampleDisplayInstances(SelfRelImage *d, const std::vector<std::string> &names,
+                               uint32_t item);
 
 } // namespace zotools

@@ -181,11 +181,16 @@ static_assert(sizeof(void *) != 4 ||
 // and gives null; a version other than 0 is fatal.
 ZoHGobj *ZoGHGRead(const char *name, uint32_t *top, uint32_t end);
 ZoHGobj *ZoGHGReadEx(void *image, uint32_t *cursor, uint32_t end);
+// The display-scene form: its display scene (up to the next of the object's
+// records, or the image's end) is registered with the display lists as a
+// scene's would be; *top follows the cursor. The version is its caller's
+// to check.
 ZoHGobj *ZoGHGReadDisplay(void *image, uint32_t *cursor, uint32_t end, uint32_t *top,
                           const char *name);
 
 // A copy at *top (rounded up to 16) with its own textures, materials and
-// texture animations; *top moves past it.
+// texture animations; *top moves past it. The display-scene form is not
+// copied (null, reported).
 ZoHGobj *ZoHGobjRelocate(ZoHGobj *obj, uint32_t *top);
 void ZoHGobjDestroy(ZoHGobj *obj); // null is ignored; the buffer is left alone
 void ZoHGobjFree(ZoHGobj *obj);    // a heap-built object

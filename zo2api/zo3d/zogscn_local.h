@@ -7,6 +7,8 @@
 #include "zogscn.h"
 
 struct ZoGScnLoad; // the parse under way, on its caller's stack
+struct ZoDisplayScene;
+struct ZoMtl;
 
 // The staggered load under way (remaining 0: none) and the image it fills.
 struct ZoGScnStaggered {
@@ -34,3 +36,13 @@ struct ZoGScnState {
 extern ZoGScnState ZoGScnData;
 // The start state, as before start-up: no buffer, no load, brightness 0.
 void ZoGScnModuleReset();
+
+// A display-scene image that lies in [image, image + size) outside a scene
+// file, fixed up and registered as a scene's display list is: its material
+// indexes name materials[0 .. count); no bounds, no owning scene; temporary
+// tables from [*top, end), which is left as it was. A refusal is reported
+// with the name, leaves nothing registered and gives false.
+bool ZoGScnDisplayFixUp(ZoDisplayScene *d, uint8_t *image, uint32_t size, ZoMtl **materials,
+                        int32_t count, uint32_t *top, uint32_t end, const char *name);
+// Unregisters a fixed-up display scene and releases its slot materials; null is ignored.
+void ZoGScnDisplayRelease(ZoDisplayScene *d);

@@ -38,6 +38,7 @@ struct ZoGScnLoad {
     const char *chunk; // debug name of the chunk being read
     const char *name;  // the file's
     const ZoDisplayScene *display; // the display scene being fixed up, or null
+    ZoDisplayScene *registered;    // that display scene once registered
 };
 
 namespace {
@@ -62,7 +63,9 @@ template <typename T> T *Ptr(uint32_t a) {
 
 // The first report of a bad file; the parse then unwinds.
 bool Bad(const char *what) {
-    if (!parse->failed)
+    if (!parse->failed && !parse->scene)
+        ZO_WARNING("Display scene of \"%s\" refused: %s", parse->name, what);
+    else if (!parse->failed)
         ZO_WARNING("GSC file refused: %s in %s chunk", what, parse->chunk);
     parse->failed = true;
     return false;
@@ -1141,13 +1144,21 @@ bool WrittenApart(const ZoDisplayScene *d) {
     return ok ? true : Bad("display-scene records share bytes");
 }
 
+// A display scene outside a scene file has no animation records to give
+// its instances external matrices.
+bool NoExternals(const ZoDisplayScene *d) {
+    for (int32_t i = 0; i < d->instanceCount; i++) {
+        const uint32_t external = d->instances[i].external;
+        if (external && external != 0xFFFFFFFFu)
+            return Bad("display instance's external matrix without an animation record");
+    }
+    return true;
+}
+
 // The display-scene image: header words, tables and items to addresses.
-bool DisplayList(Cursor c) {
-    ZoGScn *s = parse->scene;
-    ZO_DEBUGMSG("Reading Display List ...");
-    if (s->displayScene) // the first would stay registered, its scene gone
-        return Bad("second display list");
-    ZoDisplayScene *d = reinterpret_cast<ZoDisplayScene *>(c.at);
+// Material indexes name materials[0 .. count); the scene s, when there is
+// one, lends its bounds and owns the display scene.
+bool FixDisplay(ZoDisplayScene *d, ZoMtl **materials, int32_t count, ZoGScn *s) {
     if (!InImage(d, sizeof *d) || (Addr(d) & 3))
         return Bad("display scene too short");
     parse->display = d;
@@ -1174,7 +1185,7 @@ bool DisplayList(Cursor c) {
         }))
         return false;
     const int32_t blocks = d->blockCount;
-    if (blocks < 0 || blocks > s->materialCount)
+    if (blocks < 0 || blocks > count)
         return Bad("more display blocks than scene materials");
     if (!Relocate(&d->blocks, 4u * uint32_t(blocks)))
         return false;
@@ -1195,15 +1206,16 @@ bool DisplayList(Cursor c) {
         b->current = b->start;
         b->packet = b->entry; // the material packet starts at the entry item
     }
-    d->materials = s->materials;
+    d->materials = materials;
     for (int32_t i = 0; i < blocks; i++)
-        s->materials[i]->renderState[1] = Addr(d->blocks[i]);
+        materials[i]->renderState[1] = Addr(d->blocks[i]);
     // The scene's four bounds fields as they stand.
-    d->boundsCount = s->boundsCount;
-    d->spare15[0] = uint32_t(s->boundsCount2);
-    d->spare15[1] = Addr(s->spheres);
-    d->objectBounds = const_cast<float *>(s->boxes);
-    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d) || !WrittenApart(d))
+    d->boundsCount = s ? s->boundsCount : 0;
+    d->spare15[0] = s ? uint32_t(s->boundsCount2) : 0;
+    d->spare15[1] = s ? Addr(s->spheres) : 0;
+    d->objectBounds = s ? const_cast<float *>(s->boxes) : nullptr;
+    if (!DisplayTablesFit(d) || !DisplayInstanceLods(d) || (!s && !NoExternals(d)) ||
+        !WrittenApart(d))
         return false;
     // The item list, up to END ITEM.
     for (ZoDmaTag *item = d->items;; item++) { // ends: item stays in the image
@@ -1217,9 +1229,9 @@ bool DisplayList(Cursor c) {
         case ZODL_MTL:
         case ZODL_MTL_MICROCODE: {
             const uint32_t index = item->addr;
-            if (index >= uint32_t(s->materialCount))
+            if (index >= uint32_t(count))
                 return Bad("item's material outside the material set");
-            ZoMtl *m = s->materials[index];
+            ZoMtl *m = materials[index];
             if (code == ZODL_MTL) {
                 item->addr = Addr(m);
                 if (!WalkChain(item->addr,
@@ -1279,7 +1291,9 @@ bool DisplayList(Cursor c) {
     ZoDisplaySceneRegister(d);
     if (ZoDisplayListsSceneCount() != registered + 1)
         return Bad("display scene not registered");
-    s->displayScene = d;
+    parse->registered = d;
+    if (s)
+        s->displayScene = d;
     d->flags &= ~ZODS_CENTRE_EXTENT;
     d->owner = s;
     // Each material slot gets a material of its own on the current plane.
@@ -1296,6 +1310,16 @@ bool DisplayList(Cursor c) {
         std::memcpy(&m->sortLevel, &slot.key, 2); // the key's low 16 bits
         ZoMtlUpdate(m);
     }
+    return true;
+}
+
+bool DisplayList(Cursor c) {
+    ZoGScn *s = parse->scene;
+    ZO_DEBUGMSG("Reading Display List ...");
+    if (s->displayScene) // the first would stay registered, its scene gone
+        return Bad("second display list");
+    if (!FixDisplay(reinterpret_cast<ZoDisplayScene *>(c.at), s->materials, s->materialCount, s))
+        return false;
     parse->displaySeen = true;
     return true;
 }
@@ -1654,14 +1678,44 @@ void ZoGScnDestroy(ZoGScn *scene) {
     ZO_DEBUGMSG("Removed %d scene materials", scene->materialCount);
     for (int32_t i = 0; i < scene->textureCount; i++)
         ZoTexRelease(scene->textureIds[i]);
-    ZoDisplaySceneDestroy(scene->displayScene);
-    if (const ZoDisplayScene *d = scene->displayScene)
-        for (int32_t i = 0; i < d->slotCount; i++)
-            if (ZoMtl *m = d->slots[i].sortMtl)
-                ZoMtlRelease(m);
+    ZoGScnDisplayRelease(scene->displayScene);
     if (scene->vis.portals)
         ZoPortalSetRelease(&scene->portalSet);
     scene->vis.portals = nullptr;
+}
+
+void ZoGScnDisplayRelease(ZoDisplayScene *d) {
+    if (!d)
+        return;
+    ZoDisplaySceneDestroy(d);
+    for (int32_t i = 0; i < d->slotCount; i++)
+        if (ZoMtl *m = d->slots[i].sortMtl)
+            ZoMtlRelease(m);
+}
+
+bool ZoGScnDisplayFixUp(ZoDisplayScene *d, uint8_t *image, uint32_t size, ZoMtl **materials,
+                        int32_t count, uint32_t *top, uint32_t end, const char *name) {
+    // The scene buffer state is lent for the fix-up and given back.
+    ZoGScnLoad *const outer = parse;
+    uint32_t *const bufTop = scn.bufTop;
+    const uint32_t bufEnd = scn.bufEnd, bufLimit = scn.bufLimit;
+    Parse p{};
+    p.image = image;
+    p.imageEnd = image + size;
+    p.version = GSC_VERSION;
+    p.chunk = "display list";
+    p.name = name;
+    parse = &p;
+    scn.bufTop = top;
+    scn.bufEnd = scn.bufLimit = end;
+    const bool ok = FixDisplay(d, materials, count, nullptr) && !p.failed;
+    if (!ok && p.registered)
+        ZoGScnDisplayRelease(d);
+    parse = outer;
+    scn.bufTop = bufTop;
+    scn.bufEnd = bufEnd;
+    scn.bufLimit = bufLimit;
+    return ok;
 }
 
 void *ZoGScnFindBin(const ZoGScn *scene, const char *name) {

@@ -3,6 +3,7 @@
 // file is refused without leaving textures or materials behind.
 #include "zohgobj.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogobj.h"
+#include "zogscn.h"
+#include "zogscn_local.h"
 #include "zomem.h"
 #include "zomtl.h"
 #include "zoscoped.h"
+#include "zospecial.h"
 #include "zotex.h"
 #include "zotexanm.h"
 
@@ -29,6 +33,8 @@ struct Image {
     uint32_t size; // the header's length, within what was loaded
     const char *name;
     std::vector<uint8_t> *claims = nullptr; // per byte: 0 free, 1 a record, 2 a name
+    bool display = false;                   // parts address special handles
+    std::vector<int32_t> *scenes = nullptr; // the handles' scene records, claimed once each
 };
 
 bool Bad(const Image &im, const char *what) {
@@ -257,8 +263,44 @@ bool CheckGeometryWord(const Image &im, uint32_t word) {
     return true;
 }
 
+// A special handle of the display form, rewritten in place: its scene
+// record (which handles may share) gets the display scene; its instance is
+// one of the display scene's, as the image's instance table places them.
+bool CheckHandle(const Image &im, uint32_t word) {
+    if (!word)
+        return true;
+    if (!Owned(im, int32_t(word), 1, sizeof(ZoHSpecial), 4))
+        return false;
+    const uint32_t *handle = At<uint32_t>(im, int32_t(word));
+    const int32_t scene = int32_t(handle[0]);
+    if (!scene || !Records(im, scene, 1, sizeof(ZoGScn), 4))
+        return false;
+    std::vector<int32_t> &seen = *im.scenes;
+    if (std::find(seen.begin(), seen.end(), scene) == seen.end()) {
+        if (!Claim(im, scene, sizeof(ZoGScn)))
+            return false;
+        seen.push_back(scene);
+    }
+    const uint32_t instance = handle[2];
+    if (!instance)
+        return true;
+    const uint32_t d = uint32_t(Header(im).displayScene);
+    const uint32_t count = Word(im.base + d + offsetof(ZoDisplayScene, instanceCount));
+    const uint32_t first = d + uint32_t(offsetof(ZoDisplayScene, instances)) +
+                           Word(im.base + d + offsetof(ZoDisplayScene, instances)); // self-relative
+    const uint32_t k = (instance - first) / sizeof(ZoDisplayInstance);
+    return count <= 0x100000 && (instance - first) % sizeof(ZoDisplayInstance) == 0 && k < count;
+}
+
+// What a part's geometry word addresses, checked as its form reads it.
+bool CheckPartWord(const Image &im, uint32_t word) {
+    return im.display ? CheckHandle(im, word) : CheckGeometryWord(im, word);
+}
+
 bool CheckParts(const Image &im) {
     const ZoGHGHeader &h = Header(im);
+    if (im.display && (!h.displayScene || !Span(im, h.displayScene, sizeof(ZoDisplayScene))))
+        return Bad(im, "display scene outside the image");
     const uint32_t j = uint8_t(h.jointCount), n = uint8_t(h.partCount);
     if (!Owned(im, h.parts, n, sizeof(ZoHGobjPart), 4))
         return Bad(im, "parts outside the image");
@@ -273,11 +315,11 @@ bool CheckParts(const Image &im) {
             if (!Owned(im, at, j, 4, 4))
                 return Bad(im, "rigid-object table outside the image");
             for (uint32_t k = 0; k < j; k++)
-                if (!CheckGeometryWord(im, At<uint32_t>(im, at)[k]))
+                if (!CheckPartWord(im, At<uint32_t>(im, at)[k]))
                     return Bad(im, "rigid object outside the image");
         }
-        if (!CheckGeometryWord(im, Word(&part[i].skinned)) ||
-            !CheckGeometryWord(im, Word(&part[i].skinned2)))
+        if (!CheckPartWord(im, Word(&part[i].skinned)) ||
+            !CheckPartWord(im, Word(&part[i].skinned2)))
             return Bad(im, "skinned object outside the image");
     }
     return true;
@@ -367,6 +409,21 @@ bool CheckImage(const Image &im) {
            CheckParts(im) && CheckCollision(im) && CheckTexAnims(im) && CheckShadowCasters(im);
 }
 
+// The display-scene image runs from its offset up to the next record the
+// reader claimed (or the image's end), so that its fix-up changes none of
+// them; its bytes are claimed in turn. Its size in bytes, or 0 when refused.
+uint32_t DisplaySpan(const Image &im) {
+    const uint32_t at = uint32_t(Header(im).displayScene);
+    const uint8_t *c = im.claims->data();
+    const uint32_t end =
+        uint32_t(std::find_if(c + at, c + im.size, [](uint8_t k) { return k != 0; }) - c);
+    if (end - at < sizeof(ZoDisplayScene) || !Claim(im, int32_t(at), end - at)) {
+        Bad(im, "display scene over the object's records");
+        return 0;
+    }
+    return end - at;
+}
+
 // Takes bytes at the cursor (first aligned); the end passed is fatal.
 struct Buffer {
     uint32_t *cursor;
@@ -400,6 +457,17 @@ void AttachMaterial(ZoMtl *m, int plane) {
 
 void SetLink(ZoMtl *m, uint32_t link) {
     m->attr = (m->attr & ~uint64_t(0xFFFFFFFFu)) | link;
+}
+
+// The display form registers a material held from texture animation while
+// it loads, and without the load hook.
+void AttachDisplayMaterial(ZoMtl *m) {
+    ZoScopedLock lock;
+    const uint32_t link = uint32_t(m->attr);
+    m->flags |= ZOMTL_F_NOT_ANIMATED;
+    ZoMtlAttach(m);
+    ZoMtlUpdate(m);
+    SetLink(m, link);
 }
 
 // The holders linked in order, each with its running instance.
@@ -525,16 +593,35 @@ void MoveParts(ZoHGobj *o, uint32_t delta) {
     }
 }
 
+// A special handle's words to addresses, its scene record given the
+// object's display scene.
+void FixHandle(ZoHSpecial *handle, uint32_t base, ZoDisplayScene *display) {
+    Move(handle->scene, base);
+    handle->scene->displayScene = display;
+    handle->special = nullptr;
+    Move(handle->instance, base);
+}
+
+// The bytes an image of the file at image may span: up to the cursor when
+// the image lies before it, else up to the end.
+uint32_t Room(const void *image, uint32_t cursor, uint32_t end) {
+    const uint32_t at = ZoAddr(image);
+    return cursor > at ? cursor - at : end > at ? end - at : 0;
+}
+
 // Builds the object of an image of size bytes from the cursor on; null for
-// an image refused.
-ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, const char *name) {
+// an image refused. With top, the display-scene form: *top follows the
+// cursor once the display scene is registered.
+ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, const char *name,
+               uint32_t *top) {
     Image im{image, 0, name ? name : "GHG image"};
+    im.display = top != nullptr;
     if (loaded < sizeof(ZoGHGHeader)) {
         Bad(im, "header cut short");
         return nullptr;
     }
     const ZoGHGHeader &h = *reinterpret_cast<const ZoGHGHeader *>(image);
-    if (!VersionOk(h.version))
+    if (!im.display && !VersionOk(h.version)) // the display form's caller checked it
         return nullptr;
     if (h.length < int32_t(sizeof(ZoGHGHeader)) || uint32_t(h.length) > loaded) {
         Bad(im, "image length outside the file");
@@ -542,13 +629,21 @@ ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, 
     }
     im.size = uint32_t(h.length);
     std::vector<uint8_t> claims(im.size, 0);
+    std::vector<int32_t> scenes;
     im.claims = &claims;
+    im.scenes = &scenes;
     if (!Claim(im, 0, sizeof(ZoGHGHeader)) || !CheckImage(im))
         return nullptr;
+    const uint32_t displaySize = im.display ? DisplaySpan(im) : 0;
+    if (im.display && !displaySize)
+        return nullptr;
     im.claims = nullptr;
+    ZoDisplayScene *const display = im.display ? At<ZoDisplayScene>(im, h.displayScene) : nullptr;
 
+    const uint32_t oldTop = top ? *top : 0;
     Buffer buf{cursor, end};
-    ZoHGobj *o = static_cast<ZoHGobj *>(buf.Take(sizeof(ZoHGobj), 16));
+    // The display form takes the record where the image's length leaves it.
+    ZoHGobj *o = static_cast<ZoHGobj *>(buf.Take(sizeof(ZoHGobj), im.display ? 4 : 16));
     if (!o)
         return nullptr;
     std::memset(o, 0, sizeof *o);
@@ -576,13 +671,21 @@ ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, 
             o->materials[i] = m;
             if (m->texture)
                 m->texture = int16_t(o->textureIds[m->texture - 1]);
-            AttachMaterial(m, -1);
+            if (im.display)
+                AttachDisplayMaterial(m);
+            else
+                AttachMaterial(m, -1);
             o->materialCount = i + 1;
         }
         for (int32_t i = 0; i < h.materialCount; i++) {
             ZoMtl *m = o->materials[i];
             const uint32_t link = uint32_t(m->attr);
             SetLink(m, link == kLinkNone ? 0 : link ? ZoAddr(o->materials[link - 1]) : 0);
+        }
+        if (im.display) {
+            ZoScopedLock lock;
+            for (int32_t i = 0; i < o->materialCount; i++)
+                o->materials[i]->flags &= ~ZOMTL_F_NOT_ANIMATED;
         }
     }
     if (!buf.Take(0, 16)) {
@@ -595,6 +698,10 @@ ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, 
     MoveParts(o, base);
     const bool fixed = ForEachGeometry(o, [&](ZoGobj **w) {
         Move(*w, base);
+        if (display) {
+            FixHandle(reinterpret_cast<ZoHSpecial *>(*w), base, display);
+            return true;
+        }
         return ZoGobjFixUp(image, im.size, *w, o->materials, o->materialCount) != 0;
     });
     if (!fixed) {
@@ -628,6 +735,19 @@ ZoHGobj *Build(uint8_t *image, uint32_t loaded, uint32_t *cursor, uint32_t end, 
     }
     o->imageStart = image;
     o->imageEnd = *cursor;
+    if (display) {
+        ZO_DEBUGMSG("Read %s Used %d bytes", im.name, int(*cursor - oldTop));
+        // Temporary tables of the fix-up go behind the object, as far as the end.
+        uint32_t scratch = *cursor;
+        if (!ZoGScnDisplayFixUp(display, image + h.displayScene, displaySize, o->materials,
+                                o->materialCount, &scratch, end, im.name)) {
+            Bad(im, "display scene damaged");
+            ZoHGobjDestroy(o);
+            return nullptr;
+        }
+        o->displayScene = display;
+        *top = *cursor;
+    }
     return o;
 }
 
@@ -656,23 +776,20 @@ ZoHGobj *ZoGHGRead(const char *name, uint32_t *top, uint32_t end) {
     uint32_t cursor = at + uint32_t(h.length);
     if (h.displayScene)
         return ZoGHGReadDisplay(image, &cursor, end, top, name);
-    ZoHGobj *o = Build(image, uint32_t(loaded), &cursor, end, name);
+    ZoHGobj *o = Build(image, uint32_t(loaded), &cursor, end, name, nullptr);
     if (o)
         *top = cursor;
     return o;
 }
 
 ZoHGobj *ZoGHGReadEx(void *image, uint32_t *cursor, uint32_t end) {
-    // The image lies before the cursor or ends where the window does.
-    const uint32_t at = ZoAddr(image);
-    const uint32_t room = *cursor > at ? *cursor - at : end > at ? end - at : 0;
-    return Build(static_cast<uint8_t *>(image), room, cursor, end, nullptr);
+    return Build(static_cast<uint8_t *>(image), Room(image, *cursor, end), cursor, end, nullptr,
+                 nullptr);
 }
 
-ZoHGobj *ZoGHGReadDisplay(void *, uint32_t *, uint32_t, uint32_t *, const char *name) {
-    // Objects whose geometry is a display scene are not built by this reader.
-    ZO_WARNING("GHG file refused: display-scene geometry in \"%s\"", name ? name : "GHG image");
-    return nullptr;
+ZoHGobj *ZoGHGReadDisplay(void *image, uint32_t *cursor, uint32_t end, uint32_t *top,
+                          const char *name) {
+    return Build(static_cast<uint8_t *>(image), Room(image, *cursor, end), cursor, end, name, top);
 }
 
 namespace {
@@ -727,6 +844,11 @@ int IndexOfTexture(const ZoHGobj *o, int id) {
 ZoHGobj *ZoHGobjRelocate(ZoHGobj *old, uint32_t *top) {
     if (old->type != ZOHGOBJ_TYPE_BUFFER) {
         ZO_ERROR("Attempted to relocate a dynamically allocated HGO");
+        return nullptr;
+    }
+    // Its parts address special handles, which a copy would take for chains.
+    if (old->displayScene) {
+        ZO_WARNING("Display-scene HGO not relocated");
         return nullptr;
     }
     const uint32_t oldStart = ZoAddr(old->imageStart);
@@ -836,8 +958,7 @@ void ZoHGobjDestroy(ZoHGobj *o) {
             ZoTexAnimListRemove(o->texAnims);
         ReleaseMaterialsAndTextures(o);
     }
-    if (scene)
-        ZoDisplaySceneDestroy(scene);
+    ZoGScnDisplayRelease(scene);
 }
 
 namespace {

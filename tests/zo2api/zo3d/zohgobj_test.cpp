@@ -12,10 +12,13 @@
 #include "ghgfile.h"
 #include "gscfile.h"
 #include "mtl_fixture.h"
+#include "zodlist.h"
 #include "zogobj.h"
+#include "zogscn.h"
 #include "zohgobj.h"
 #include "zomem.h"
 #include "zomtl.h"
+#include "zospecial.h"
 #include "zotex.h"
 #include "zotexanm.h"
 
@@ -51,6 +54,15 @@ class HGobj : public zotest::MtlSystem {
         ZoHGobj *o = ZoGHGRead(("host0:" + std::string(name)).c_str(), &top, end);
         std::remove((zotest::HostRoot() + "/" + name).c_str());
         return o;
+    }
+    // Refused with a report naming the file, nothing fatal.
+    void ExpectRefused(const Bytes &file) {
+        zotest::ConsoleCapture out;
+        zotest::FatalTrap trap;
+        EXPECT_EQ(Load(file, "bad.ghg"), nullptr);
+        EXPECT_EQ(trap.count(), 0);
+        EXPECT_NE(out.text().find("GHG file refused"), std::string::npos) << out.text();
+        EXPECT_NE(out.text().find("bad.ghg"), std::string::npos) << out.text();
     }
     uint8_t *pool_ = nullptr;
     uint32_t top = 0, end = 0;
@@ -233,12 +245,7 @@ class HGobjDamaged : public HGobj, public testing::WithParamInterface<Damage> {}
 TEST_P(HGobjDamaged, IsRefusedWithAReport) {
     Bytes file = zotools::GhgSampleFile();
     zotools::GhgSetWord(&file, GetParam().at, GetParam().value);
-    zotest::ConsoleCapture out;
-    zotest::FatalTrap trap;
-    EXPECT_EQ(Load(file, "bad.ghg"), nullptr);
-    EXPECT_EQ(trap.count(), 0);
-    EXPECT_NE(out.text().find("GHG file refused"), std::string::npos) << out.text();
-    EXPECT_NE(out.text().find("bad.ghg"), std::string::npos) << out.text();
+    ExpectRefused(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,5 +436,148 @@ TEST_F(HGobj, WithoutACollisionListOneSphereIsWritten) {
     EXPECT_EQ(ZoHGobjCollisionSphereTest(o, &m, nullptr, p, nullptr, 0), 1);
     ZoHGobjDestroy(o);
 }
+
+// The display-scene form: parts address special handles of the display
+// scene's instances, registered with the display lists.
+class HGobjDisplay : public HGobj {
+  protected:
+    void SetUp() override {
+        HGobj::SetUp();
+        ZoDisplayListsInit();
+    }
+    void TearDown() override {
+        ZoDisplayListsInit();
+        HGobj::TearDown();
+    }
+    static const ZoHSpecial *Handle(const void *word) {
+        return static_cast<const ZoHSpecial *>(word);
+    }
+};
+
+TEST_F(HGobjDisplay, PartsAddressTheDisplaySceneInstances) {
+    static_assert(sizeof(ZoGScn) == zotools::GHG_SCENE_RECORD);
+    const Bytes file = zotools::GhgFile(zotools::GhgSampleDisplayModel());
+    const int scenes = ZoDisplayListsSceneCount();
+    const uint32_t start = top;
+    ZoHGobj *o = Load(file);
+    ASSERT_NE(o, nullptr);
+    const ZoDisplayScene *d = o->displayScene;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Addr(d), Addr(o->imageStart) + zotools::GhgWord(file, zotools::GHG_DISPLAY));
+    EXPECT_EQ(ZoDisplayListsSceneCount(), scenes + 1);
+    EXPECT_EQ(top, o->imageEnd);
+    EXPECT_GT(top, start);
+    ASSERT_EQ(d->instanceCount, 3);
+    EXPECT_STREQ(d->instances[1].name, "arm");
+    // Rigid entries 0 and 1 and the tail's skinned word; all share one scene record.
+    const ZoHSpecial *body = Handle(o->parts[0].rigid[0]), *arm = Handle(o->parts[0].rigid[1]),
+                     *tail = Handle(o->parts[1].skinned);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(arm, nullptr);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(o->parts[0].rigid[2], nullptr);
+    EXPECT_EQ(body->instance, &d->instances[0]);
+    EXPECT_EQ(arm->instance, &d->instances[1]);
+    EXPECT_EQ(tail->instance, &d->instances[2]);
+    for (const ZoHSpecial *h : {body, arm, tail}) {
+        EXPECT_EQ(h->scene, body->scene);
+        EXPECT_EQ(h->special, nullptr);
+    }
+    EXPECT_EQ(body->scene->displayScene, d);
+    EXPECT_STREQ(ZoSpecialGetName(arm), "arm");
+    // The object's materials, with no bounds and no owning scene.
+    EXPECT_EQ(d->materials, o->materials);
+    EXPECT_EQ(o->materials[0]->renderState[1], Addr(d->blocks[0]));
+    EXPECT_EQ(d->owner, nullptr);
+    EXPECT_EQ(d->objectBounds, nullptr);
+    EXPECT_EQ(o->materials[1]->texture, o->textureIds[0]);
+    for (int i = 0; i < o->materialCount; i++)
+        EXPECT_EQ(o->materials[i]->flags & ZOMTL_F_NOT_ANIMATED, 0u) << i;
+    ASSERT_EQ(d->slotCount, 1);
+    EXPECT_NE(d->slots[0].sortMtl, nullptr);
+    // A copy would take the handles for object chains: refused.
+    uint32_t at = top;
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(ZoHGobjRelocate(o, &at), nullptr);
+    EXPECT_EQ(at, top);
+    ZoHGobjDestroy(o);
+    EXPECT_EQ(ZoDisplayListsSceneCount(), scenes);
+}
+
+// Damaged display-form files: refused with a report naming them, nothing
+// left registered, the caller's top where it was.
+struct DisplayDamage {
+    const char *what;
+    void (*damage)(Bytes *file);
+};
+uint32_t W(const Bytes &f, size_t at) {
+    return zotools::GhgWord(f, at);
+}
+// The first rigid handle of part 0, and the display scene.
+size_t FirstHandle(const Bytes &f) {
+    return W(f, W(f, W(f, zotools::GHG_PARTS) + 4));
+}
+size_t Display(const Bytes &f) {
+    return W(f, zotools::GHG_DISPLAY);
+}
+class HGobjDisplayDamaged : public HGobjDisplay,
+                            public testing::WithParamInterface<DisplayDamage> {};
+
+TEST_P(HGobjDisplayDamaged, IsRefusedWithAReport) {
+    Bytes file = zotools::GhgFile(zotools::GhgSampleDisplayModel());
+    GetParam().damage(&file);
+    const int scenes = ZoDisplayListsSceneCount();
+    const uint32_t start = top;
+    ExpectRefused(file);
+    EXPECT_EQ(ZoDisplayListsSceneCount(), scenes);
+    EXPECT_EQ(top, start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HGobjDisplayDamaged,
+    testing::Values(
+        DisplayDamage{"DisplayPastTheEnd",
+                      [](Bytes *f) {
+                          zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_LENGTH));
+                      }},
+        DisplayDamage{"DisplayOverTheJoints",
+                      [](Bytes *f) {
+                          zotools::GhgSetWord(f, zotools::GHG_PART_COUNT, 0); // no handles
+                          zotools::GhgSetWord(f, zotools::GHG_DISPLAY, W(*f, zotools::GHG_JOINTS));
+                      }},
+        DisplayDamage{"HandleSceneNone",
+                      [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0); }},
+        DisplayDamage{"HandleSceneOutside",
+                      [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 0x7FFFFFF0); }},
+        DisplayDamage{"HandleSceneOverTheHeader",
+                      [](Bytes *f) { zotools::GhgSetWord(f, FirstHandle(*f), 16); }},
+        DisplayDamage{"HandleInstanceBetween",
+                      [](Bytes *f) {
+                          const size_t h = FirstHandle(*f);
+                          zotools::GhgSetWord(f, h + 8, W(*f, h + 8) + 4);
+                      }},
+        DisplayDamage{"HandleInstancePastTheTable",
+                      [](Bytes *f) {
+                          const size_t h = FirstHandle(*f);
+                          zotools::GhgSetWord(f, h + 8, W(*f, h + 8) + 3 * 208);
+                      }},
+        DisplayDamage{"HandleShared",
+                      [](Bytes *f) {
+                          const size_t table = W(*f, W(*f, zotools::GHG_PARTS) + 4);
+                          zotools::GhgSetWord(f, table + 4, W(*f, table));
+                      }},
+        DisplayDamage{"InstanceCount",
+                      [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 108, 0x40000000); }},
+        DisplayDamage{"InstanceTable",
+                      [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 112, 0x10000); }},
+        DisplayDamage{"BlockCount", [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 76, 9); }},
+        DisplayDamage{"ItemList",
+                      [](Bytes *f) { zotools::GhgSetWord(f, Display(*f) + 8, 0xFFFF0000u); }},
+        DisplayDamage{"ExternalMatrix",
+                      [](Bytes *f) {
+                          const size_t d = Display(*f), inst = d + 112 + W(*f, d + 112);
+                          zotools::GhgSetWord(f, inst + 196, 0x1000);
+                      }}),
+    [](const testing::TestParamInfo<DisplayDamage> &i) { return std::string(i.param.what); });
 
 } // namespace

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "ghgfile.h"
 #include "golden.h"
 #include "placement.h"
 #include "platform/display/display.h"
 #include "ps2dma.h"
 #include "stream_tags.h"
 #include "vu1batch.h"
+#include "zodlist.h"
 #include "zogobj.h"
 #include "zohgobj.h"
 #include "zomath.h"
@@ -410,6 +412,35 @@ TEST_F(HGobjPicture, TranslucentTrianglesThroughTheOrderingTableBackToFront) {
     EXPECT_GT(both & 0xFF, (both >> 16) & 0xFF);
     EXPECT_NE(both, 0x201008u);
     EXPECT_GOLDEN("hgobj_ot_translucent.bmp", bmp);
+}
+
+// The display-scene form: the body part's two rigid entries are display
+// instances drawn as specials at their joints through the display lists.
+TEST_F(HGobjPicture, ADisplaySceneObjectDrawsItsInstancesAtTheJoints) {
+    ZoDisplayListsInit();
+    const std::vector<uint8_t> file = zotools::GhgFile(zotools::GhgSampleDisplayModel());
+    constexpr uint32_t kPool = 64 * 1024;
+    uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(int(kPool)));
+    const uint32_t image = (Addr(pool) + 127) & ~127u, end = Addr(pool) + kPool;
+    std::memcpy(reinterpret_cast<void *>(uintptr_t(image)), file.data(), file.size());
+    uint32_t cursor = image + zotools::GhgWord(file, zotools::GHG_LENGTH), top = image;
+    ZoHGobj *o = ZoGHGReadDisplay(reinterpret_cast<void *>(uintptr_t(image)), &cursor, end, &top,
+                                  "display.ghg");
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->displayScene, nullptr);
+    alignas(16) VuMtx joints[3] = {ZoMtxIdentityConst, At(3, 0, 0), ZoMtxIdentityConst};
+    const VuMtx m = At(-1.5f, 0, 2); // the squares 4 units ahead of their joints
+    const int16_t body[1] = {0};
+    EXPECT_NE(ZoRndrHGobj(o, &m, 1, body, joints, nullptr, 0), 0);
+    EXPECT_TRUE(o->displayScene->flags & ZODS_DRAWN);
+    const std::string bmp = Picture();
+    ZoHGobjDestroy(o);
+    ZO_FREE(pool);
+    ZoDisplayListsInit();
+    EXPECT_NE(Px(kW / 2 - 20, kH / 2), 0x201008u); // the body's square, left
+    EXPECT_NE(Px(kW / 2 + 20, kH / 2), 0x201008u); // the arm's, right
+    EXPECT_EQ(Px(kW / 2, kH / 2), 0x201008u);      // the gap between them
+    EXPECT_GOLDEN("hgobj_display.bmp", bmp);
 }
 
 } // namespace
