@@ -284,4 +284,19 @@ TEST_F(SceneLoadTest, LoadBuildsTheWorldAndUnloadClearsTheCurrentTerrain) {
     EXPECT_EQ(Scene.world, nullptr);
 }
 
+TEST_F(SceneLoadTest, ATerrainBuiltStraightFromTheSceneBecomesCurrent) {
+    alignas(16) static uint8_t memory[sizeof(KdTerrain) + 32];
+    uint8_t *cursor = memory + 1;
+    KdTerrain *terrain = NewTerrainFromScene(0, &cursor, 0, 0, 0, scene_);
+    ASSERT_EQ(terrain, reinterpret_cast<KdTerrain *>(memory + 16));
+    EXPECT_EQ(cursor, memory + 16 + sizeof(KdTerrain));
+    EXPECT_EQ(NewTerrainGetCurrent(), terrain);
+    const ZoVec above{5, 3, 5};
+    EXPECT_EQ(NewTerrainGetHeight(&above, 0, 0, 5), 0);
+    ZoGScn bare{};
+    EXPECT_EQ(NewTerrainFromScene(0, &cursor, 0, 0, 0, &bare), nullptr);
+    EXPECT_EQ(NewTerrainGetCurrent(), terrain);
+    terrain->~KdTerrain();
+}
+
 } // namespace
