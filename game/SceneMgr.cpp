@@ -178,7 +178,8 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     RigidBody *bodies[SCENE_BODY_VISITS];
     const int n = scene->GetBodies(SCENE_BODY_VISITS, bodies);
     for (int i = 0; i < n; ++i) {
-        auto *rec = static_cast<BodyGameRecord *>(TakeFromPool(poolTop, end, sizeof(BodyGameRecord)));
+        auto *rec =
+            static_cast<BodyGameRecord *>(TakeFromPool(poolTop, end, sizeof(BodyGameRecord)));
         if (!rec)
             return;
         rec->flags = BODYREC_PHYSICAL;

@@ -61,7 +61,7 @@ struct ShockWaveList {
     int count;
 };
 
-constexpr int SCENE_SHOCKWAVES = 8;   // blocks of the shockwave pool
+constexpr int SCENE_SHOCKWAVES = 8;    // blocks of the shockwave pool
 constexpr int SCENE_BODY_VISITS = 500; // bodies a step or the load looks at
 
 class SceneManager;
@@ -123,8 +123,8 @@ struct PhysicsLimits {
 extern PhysicsLimits SceneLimits;
 
 struct SceneState {
-    KovoScene *world;      // the current physics world for other units
-    ShockWaveDef **defs;   // MAXSHOCKWAVES slots in the configuration pool; null until set
+    KovoScene *world;    // the current physics world for other units
+    ShockWaveDef **defs; // MAXSHOCKWAVES slots in the configuration pool; null until set
     int32_t defCount;
     int32_t defCapacity;
 };

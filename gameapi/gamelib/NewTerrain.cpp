@@ -211,8 +211,7 @@ int NewTerrainSphereCast2(const ZoVec *start, ZoVec *move, int a, float radius) 
     return NewTerrainSphereCast(start, move, a, radius);
 }
 
-int NewTerrainSphereCastMasked(const ZoVec *start, ZoVec *move, int skipMask, int a,
-                               float radius) {
+int NewTerrainSphereCastMasked(const ZoVec *start, ZoVec *move, int skipMask, int a, float radius) {
     return NewTerrainCast(start, move, a, skipMask, radius, 0);
 }
 
@@ -339,7 +338,8 @@ void NewTerrainMoveEllipsoid(ZoVec *position, ZoVec *velocity, uint8_t *state, i
         *nt.contactCountOut = kept;
     for (int i = 0; i < kept; ++i) { // the callers read surface and flags as bytes
         auto *bytes = reinterpret_cast<uint8_t *>(&contacts[i].surface);
-        const uint8_t surface = uint8_t(contacts[i].surface), flags = uint8_t(contacts[i].faceFlags);
+        const uint8_t surface = uint8_t(contacts[i].surface),
+                      flags = uint8_t(contacts[i].faceFlags);
         bytes[0] = surface;
         bytes[1] = flags;
     }

@@ -31,7 +31,12 @@ struct TerrainProbeHit {
     int32_t surface; // -1 when empty
 };
 
-enum { TERRAINPROBE_GROUND, TERRAINPROBE_CEILING, TERRAINPROBE_SURFACE, TERRAINPROBE_SURFACE_CEILING };
+enum {
+    TERRAINPROBE_GROUND,
+    TERRAINPROBE_CEILING,
+    TERRAINPROBE_SURFACE,
+    TERRAINPROBE_SURFACE_CEILING
+};
 
 struct TerrainProbe {
     TerrainProbeHit hit[4]; // ground, ceiling, flagged surface, flagged ceiling
@@ -119,11 +124,11 @@ void NewTerrainDrawEllipsoidDefault(const ZoVec *position, float radius, float v
 
 // Retired platform entry points: they do nothing.
 int NewTerrainPlatformAdd(const VuMtx *matrix, uint16_t type); // 0
-int NewTerrainPlatformRemove(int handle);                     // 0
+int NewTerrainPlatformRemove(int handle);                      // 0
 void NewTerrainPlatformSetActive(int handle, int on);
-int NewTerrainPlatformQuery(int handle);    // 0
+int NewTerrainPlatformQuery(int handle);      // 0
 int NewTerrainPlatformFromSpecial(int index); // 0
-int NewTerrainPlatformCount();              // 0
+int NewTerrainPlatformCount();                // 0
 void NewTerrainPlatformSetMatrix(int handle, const VuMtx *matrix);
 void NewTerrainPlatformSetBounce(int handle, float a, float b, float c);
 int NewTerrainLastPlatform(); // 0

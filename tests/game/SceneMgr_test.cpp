@@ -132,7 +132,8 @@ TEST_F(ShockWaveTest, AWaveHitsABodyOnceAndEndsAtItsFullRadius) {
 }
 
 TEST_F(ShockWaveTest, ANinthWaveIsDroppedAndUnloadReturnsThemAll) {
-    SceneManager *m = Loaded("MAXSHOCKWAVES 2\nSHOCKWAVE a 1 1 2 1 0 0 0\nSHOCKWAVE B 1 1 2 1 0 0 0\n");
+    SceneManager *m =
+        Loaded("MAXSHOCKWAVES 2\nSHOCKWAVE a 1 1 2 1 0 0 0\nSHOCKWAVE B 1 1 2 1 0 0 0\n");
     for (int i = 0; i < 9; ++i)
         m->AddShockWaveByName("b", {0, 0, 0, 1}, nullptr);
     EXPECT_EQ(m->shockWaves.count, SCENE_SHOCKWAVES);
@@ -165,8 +166,8 @@ TEST_F(ShockWaveTest, TheCameraShakeIsRaisedNearbyAndNeverLowered) {
 }
 
 TEST_F(CfgTest, ShockWaveDefinitions) {
-    auto [traps, text] =
-        Read("g.cfg", Global("MAXSHOCKWAVES 2\nSHOCKWAVE Blast 0.5 10 25 2 5 0.3 40 Red ai Nope\n"));
+    auto [traps, text] = Read(
+        "g.cfg", Global("MAXSHOCKWAVES 2\nSHOCKWAVE Blast 0.5 10 25 2 5 0.3 40 Red ai Nope\n"));
     EXPECT_EQ(traps, 0) << text;
     ASSERT_EQ(Scene.defCount, 1);
     const ShockWaveDef &d = *Scene.defs[0];
@@ -196,8 +197,9 @@ TEST_F(CfgTest, ShockWaveFaultsStopTheProgram) {
     const CfgFault cases[] = {
         {"a wave before the count", "SHOCKWAVE w 0.2 20 30 1.5 5 0 0\nMAXSHOCKWAVES 2\n",
          "MAXSHOCKWAVES reached!"},
-        {"more waves than the count", "MAXSHOCKWAVES 1\nSHOCKWAVE a 1 1 1 1 1 1 1\n"
-                                      "SHOCKWAVE b 1 1 1 1 1 1 1\n",
+        {"more waves than the count",
+         "MAXSHOCKWAVES 1\nSHOCKWAVE a 1 1 1 1 1 1 1\n"
+         "SHOCKWAVE b 1 1 1 1 1 1 1\n",
          "MAXSHOCKWAVES reached!"},
         {"a second count", "MAXSHOCKWAVES 1\nMAXSHOCKWAVES 1\n", "MAXSHOCKWAVES already set!"},
         {"a wave without a name", "MAXSHOCKWAVES 1\nSHOCKWAVE\n",
@@ -229,8 +231,8 @@ class SceneLoadTest : public zotest::MtlSystem {
         sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
         uint32_t sceneTop = uint32_t(uintptr_t(sceneMemory_));
         const std::vector<uint8_t> file = zotools::GscSampleScene();
-        scene_ = ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(),
-                                   int32_t(file.size()));
+        scene_ =
+            ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
         ASSERT_NE(scene_, nullptr);
         Level.record.scene = scene_;
         LevelWorld = &Level.record;

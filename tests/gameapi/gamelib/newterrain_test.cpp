@@ -70,8 +70,16 @@ TEST_F(NewTerrainTest, CastsMeetTheSampleFloorWallAndSlope) {
         {"sphere to the floor", {5, 10, 5}, {0, -20, 0}, 0, 1, 1, {0, -9, 0}, {0, 1, 0}, 1, 0},
         {"ray to the wall", {5, 2, 0}, {10, 0, 0}, 1, 0, 1, {5, 0, 0}, {-1, 0, 0}, 2, 2},
         {"the wall skipped by default", {5, 2, 0}, {10, 0, 0}, 0, 0, 0, {10, 0, 0}, {}, 0, 0},
-        {"ray to the slope", {0, 10, 16}, {0, -20, 0}, 1, 0, 1, {0, -8, 0},
-         {0, 0.894427f, -0.447214f}, 3, 4},
+        {"ray to the slope",
+         {0, 10, 16},
+         {0, -20, 0},
+         1,
+         0,
+         1,
+         {0, -8, 0},
+         {0, 0.894427f, -0.447214f},
+         3,
+         4},
     };
     for (const CastCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +98,18 @@ TEST_F(NewTerrainTest, CastsMeetTheSampleFloorWallAndSlope) {
         EXPECT_EQ(NewTerrainImpactSurface(), float(c.surface));
         EXPECT_EQ(NewTerrainImpactData()->flags, c.flags);
     }
+}
+
+TEST_F(NewTerrainTest, AnyVerticalScaleSelectsTheEllipsoidCast) {
+    Use(zotools::KdtSampleFaces());
+    const ZoVec start{5, 10, 5};
+    ZoVec sphere{0, -20, 0}, half{0, -20, 0}, flat{0, -20, 0};
+    EXPECT_EQ(NewTerrainCast(&start, &sphere, 0, 0, 1, 0), 1);
+    EXPECT_NEAR(sphere.y, -9, 1e-4f);
+    EXPECT_EQ(NewTerrainEllipseCast(&start, &half, 0, 1, 0.5f), 1);
+    EXPECT_NEAR(half.y, -9.5f, 1e-3f);
+    NewTerrainEllipseCast(&start, &flat, 0, 1, 1e-17f); // not the sphere's answer
+    EXPECT_GT(std::fabs(flat.y - sphere.y), 0.5f);
 }
 
 TEST_F(NewTerrainTest, ASphereStartingOnTheFloorStepsBackATenthOfItsRadius) {
