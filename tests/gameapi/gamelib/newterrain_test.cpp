@@ -245,17 +245,26 @@ TEST_F(NewTerrainTest, ReflectAndSlide) {
     EXPECT_FLOAT_EQ(out.z, 3);
 }
 
+// A unit ellipsoid moved from pos by vel; where it ended, what was left and its state.
+struct Moved {
+    ZoVec pos, vel;
+    uint8_t state = 9;
+};
+Moved Move(ZoVec pos, ZoVec vel, int mask, float minSpeed) {
+    Moved m{pos, vel};
+    NewTerrainMoveEllipsoid(&m.pos, &m.vel, &m.state, 0, 0, 0, mask, minSpeed, 1, 1);
+    return m;
+}
+
 TEST_F(NewTerrainTest, AnEllipsoidMoveStopsAtTheWallAndFillsTheArmedBuffer) {
     Use(zotools::KdtSampleFaces());
     TerrainContact contacts[4] = {};
     int32_t count = -1;
     NewTerrainSetContactBuffer(contacts, &count, 4);
-    ZoVec pos{5, 0.01f, 0}, vel{10, 0, 0};
-    uint8_t state = 9;
-    NewTerrainMoveEllipsoid(&pos, &vel, &state, 0, 0, 0, 1, 0.001f, 1, 1);
-    EXPECT_EQ(state, 0);
-    EXPECT_LT(pos.x, 9.01f);
-    EXPECT_GT(pos.x, 8.5f);
+    const Moved m = Move({5, 0.01f, 0}, {10, 0, 0}, 1, 0.001f);
+    EXPECT_EQ(m.state, 0);
+    EXPECT_LT(m.pos.x, 9.01f);
+    EXPECT_GT(m.pos.x, 8.5f);
     EXPECT_GE(count, 1);
     bool wall = false;
     for (int i = 0; i < count; ++i) {
@@ -263,22 +272,17 @@ TEST_F(NewTerrainTest, AnEllipsoidMoveStopsAtTheWallAndFillsTheArmedBuffer) {
         wall = wall || (bytes[0] == 2 && bytes[1] == 2);
     }
     EXPECT_TRUE(wall);
-    // The buffer served one move only.
     count = -1;
-    pos = {5, 0.01f, 0};
-    vel = {10, 0, 0};
-    NewTerrainMoveEllipsoid(&pos, &vel, &state, 0, 0, 0, 1, 0.001f, 1, 1);
-    EXPECT_EQ(count, -1);
+    Move({5, 0.01f, 0}, {10, 0, 0}, 1, 0.001f);
+    EXPECT_EQ(count, -1); // the buffer served one move only
 }
 
 TEST_F(NewTerrainTest, AMoveBelowTheMinimumSpeedStaysPut) {
     Use(zotools::KdtSampleFaces());
-    ZoVec pos{0, 0, 0}, vel{0.001f, 0, 0};
-    uint8_t state = 0;
-    NewTerrainMoveEllipsoid(&pos, &vel, &state, 0, 0, 0, 0, 0.01f, 1, 1);
-    EXPECT_EQ(state, 1);
-    EXPECT_EQ(pos.x, 0);
-    EXPECT_EQ(vel.x, 0);
+    const Moved m = Move({0, 0, 0}, {0.001f, 0, 0}, 0, 0.01f);
+    EXPECT_EQ(m.state, 1);
+    EXPECT_EQ(m.pos.x, 0);
+    EXPECT_EQ(m.vel.x, 0);
 }
 
 TEST_F(NewTerrainTest, TheInstalledHookMakesABuiltTerrainCurrent) {
