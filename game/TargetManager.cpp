@@ -4,3 +4,6 @@
 #include "TargetManager.h"
 
 TargetManager::TargetManager(PoolRecord *, uint32_t) : Thing(QF_TARGETMANAGER) {}
+
+void TargetManager::ShockWaveHit(const VuVec &, uint32_t, void *, float, float, float, float,
+                                 float) {}

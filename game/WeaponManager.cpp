@@ -4,3 +4,7 @@
 #include "WeaponManager.h"
 
 WeaponManager::WeaponManager() : Thing(QF_WEAPONMANAGER) {}
+
+uint32_t WeaponManager::GetOwnerTeam(const void *owner) {
+    return owner ? 0x20000 : 0;
+}

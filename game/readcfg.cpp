@@ -32,6 +32,7 @@ void ConfigResetAll() {
     GlobalConfigReset();
     CreatureDefs.Init();
     SceneLimits = PhysicsLimits{};
+    SceneStateReset();
 }
 
 namespace {

@@ -142,6 +142,8 @@ const ZoFParCommand kGlobalTable[] = {
     {"MAXBOXES", [](ZoFPar *p) { SceneLimits.maxBoxes = ZoFParGetInt(p); }},
     {"MAXSPHERES", [](ZoFPar *p) { SceneLimits.maxSpheres = ZoFParGetInt(p); }},
     {"MAXELLIPSES", [](ZoFPar *p) { SceneLimits.maxEllipses = ZoFParGetInt(p); }},
+    {"MAXSHOCKWAVES", SceneReadMaxShockWaves},
+    {"SHOCKWAVE", SceneReadShockWave},
     {"DIFFICULTYREMAP",
      [](ZoFPar *p) {
          std::memset(GameSys.remapLevels, 0xFF, sizeof GameSys.remapLevels);

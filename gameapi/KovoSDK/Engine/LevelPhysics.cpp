@@ -15,6 +15,7 @@
 #include "gameapi/KovoSDK/Engine/MeshBodyLink.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Engine/TerrainHook.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
 #include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
 #include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
@@ -24,7 +25,6 @@
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/KovoSDK/Toolkit/KovoList.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
-#include "gameapi/gamelib/NewTerrain.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zospecial.h"
@@ -204,7 +204,7 @@ void KovoScene::CreateTerrain(KovoScene *world, ZoGScn *scene) {
             world->terrain = new KdTerrain(data);
         }
     }
-    NewTerrainSetCurrent(static_cast<KdTerrain *>(world->terrain));
+    KovoTerrainBuilt(static_cast<KdTerrain *>(world->terrain));
 }
 
 void KovoScene::CreateMeshLinks(KovoScene *world, ZoGScn *scene) {

@@ -22,7 +22,7 @@
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
-#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/KovoSDK/Engine/TerrainHook.h"
 #include "gscfile.h"
 #include "gscsample.h"
 #include "kdtfile.h"
@@ -113,12 +113,17 @@ class LevelPhysics : public zotest::MtlSystem {
         top_ = uint32_t(uintptr_t(sceneMemory_));
         end_ = top_ + kSceneBytes;
         world_ = new KovoScene(KOVOSCENE_MAXBODIES, KOVOSCENE_MAXPAIRS);
+        KovoSetTerrainBuiltHook([](KdTerrain *t) { reported = t; });
     }
+    // What the terrain hook was last told; a mark while it was told nothing.
+    static KdTerrain *Unreported() { return reinterpret_cast<KdTerrain *>(uintptr_t(16)); }
+    static KdTerrain *reported;
     void TearDown() override {
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);
-        NewTerrainReset();
+        KovoResetHooks();
+        reported = Unreported();
         KovoMemInit(nullptr, 0);
         ZoErrorStatus = 0;
         ZoRndrEffectReset();
@@ -159,6 +164,8 @@ class LevelPhysics : public zotest::MtlSystem {
     KovoScene *world_ = nullptr;
 };
 
+KdTerrain *LevelPhysics::reported = LevelPhysics::Unreported();
+
 KovoRay Down(float x, float y, float z) {
     return kovotest::Ray({x, y, z, 1}, {0, -1, 0, 0}, 100);
 }
@@ -168,7 +175,7 @@ TEST_F(LevelPhysics, TheSampleSceneGivesItsGroundAsTerrainAndItsBodies) {
     KovoScene::LoadLevelPhysics(world_, scene_);
     ASSERT_NE(world_->terrain, nullptr);
     EXPECT_EQ(world_->terrain->type, GEOM_TERRAIN);
-    EXPECT_EQ(static_cast<Geom *>(NewTerrainGetCurrent()), world_->terrain);
+    EXPECT_EQ(static_cast<Geom *>(reported), world_->terrain);
     KovoHit hit{};
     EXPECT_EQ(world_->RayCast(Down(5, 10, 5), hit, KOVORAY_POINT, 0xFFFF), world_->terrain);
     EXPECT_FLOAT_EQ(hit.distance, 10);
@@ -178,15 +185,14 @@ TEST_F(LevelPhysics, TheSampleSceneGivesItsGroundAsTerrainAndItsBodies) {
     EXPECT_EQ(Joints(), 1);
 }
 
-TEST_F(LevelPhysics, ASceneWithoutBlocksClearsTheCurrentTerrain) {
-    KdTerrain stale;
-    NewTerrainSetCurrent(&stale);
+TEST_F(LevelPhysics, ASceneWithoutBlocksReportsNoTerrain) {
     EXPECT_EQ(LoadLevel(SceneFile({}, {}, {})), "");
     EXPECT_EQ(world_->terrain, nullptr);
-    EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
+    EXPECT_EQ(reported, nullptr);
     EXPECT_TRUE(Bodies().empty());
+    reported = Unreported();
     KovoScene::LoadLevelPhysics(world_, nullptr); // a null scene builds nothing
-    EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
+    EXPECT_EQ(reported, Unreported());
 }
 
 TEST_F(LevelPhysics, ATerrainOfAnotherVersionStopsTheProgram) {
