@@ -416,11 +416,12 @@ void GameSystem::AddLevelThings(PoolRecord *poolTop, uint32_t poolEnd) {
     if (Loading.fadeStage == 0)
         Loading.fadeStage = LOADING_FADE_REQUESTED;
     // The loading screen raises the stage between the slices this thread
-    // is given; each pass lets the machine's time move on. A loader that
-    // runs inside the screen's own frame end (no background thread) would
-    // wait for ever: it goes on, and the screen fades after it.
+    // is given; each pass lets the machine's time move on (never a DMA poll:
+    // the main thread's untracked chains are its own business). A loader
+    // that runs inside the screen's own frame end (no background thread)
+    // would wait for ever: it goes on, and the screen fades after it.
     while (bgSliceActive && (Loading.fadeStage < LOADING_FADED || loadingHold))
-        ZoDmaVif1Poll();
+        bgWaitPoint();
     ReleaseSplashImages(poolEnd);
     MemWatchBegin();
     roomCount = 0;

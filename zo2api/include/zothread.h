@@ -62,6 +62,9 @@ void bgEmptyHook();
 void bgProc();
 void bgSliceTimerCallback();
 int bgQueueLength();
+// A point where the machine may switch threads, for a background loader's
+// spin on state the main thread changes (the console preempts it anyway).
+void bgWaitPoint();
 
 void ZoThreadSetTriggerMethod(int method);
 void ZoThreadTimerLock();

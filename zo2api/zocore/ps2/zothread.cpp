@@ -345,6 +345,10 @@ void bgAssertOnThread() {
 
 void bgEmptyHook() {}
 
+void bgWaitPoint() {
+    hw::kernel::Poll();
+}
+
 int bgQueueLength() {
     return st.requests ? st.requests->usedCount : 0;
 }
