@@ -46,7 +46,8 @@ std::vector<float> Values(const void *upload) {
     const uint32_t n = w[5];
     EXPECT_EQ(w[4], ZoVifUnpack(ZOVIF_S_32, n + 1, 0x63));
     std::vector<float> v(n);
-    std::memcpy(v.data(), w + 6, 4 * size_t(n));
+    for (uint32_t k = 0; k < n; k++)
+        std::memcpy(&v[k], w + 6 + k, 4);
     return v;
 }
 
