@@ -472,6 +472,48 @@ V3Anim V3AnimSample() {
     return a;
 }
 
+namespace {
+
+// The walk's channels, node-major, nine per joint: a constant, or 33 samples
+// over the 32 frames of the cycle (sample 32 closes it).
+struct WalkChannel {
+    float constant = 0;
+    std::vector<float> samples; // empty: the constant
+};
+
+std::vector<WalkChannel> WalkChannels(int joints) {
+    auto wave = [](float amplitude, float phase, int cycles = 1) {
+        WalkChannel c;
+        for (int i = 0; i < 33; i++)
+            c.samples.push_back(amplitude *
+                                std::sin(6.2831853f * float(cycles * i) / 32.0f + phase));
+        return c;
+    };
+    auto constant = [](float v) {
+        WalkChannel c;
+        c.constant = v;
+        return c;
+    };
+    std::vector<WalkChannel> out;
+    for (int j = 0; j < joints; j++) {
+        // The root bobs twice a cycle and sways; the limbs hang where the
+        // object's rest pose puts them and swing in turn.
+        const bool root = j == 0;
+        const float x = j == 1 ? 1.5f : 0.0f, y = root ? 0.0f : j == 1 ? 0.5f : -1.5f;
+        out.push_back(constant(x));
+        out.push_back(root ? wave(0.05f, 0.0f, 2) : constant(y));
+        out.push_back(constant(0.0f));
+        out.push_back(root ? constant(0.0f) : wave(0.5f, j % 2 ? 0.0f : 3.14159265f));
+        out.push_back(root ? wave(0.1f, 0.0f) : constant(0.0f));
+        out.push_back(constant(0.0f));
+        for (int s = 0; s < 3; s++)
+            out.push_back(constant(1.0f));
+    }
+    return out;
+}
+
+} // namespace
+
 V3Anim SampleWalkV3(int joints) {
     V3Anim a;
     a.samples = 33;
@@ -480,35 +522,50 @@ V3Anim SampleWalkV3(int joints) {
     // Constants in thousandths about zero.
     a.constScale = 0.001f;
     a.constOffset = -32.768f;
-    auto constant = [&](float v) {
-        a.constants.push_back(uint16_t(std::lround((v + 32.768f) / 0.001f)));
+    for (const WalkChannel &w : WalkChannels(joints)) {
+        if (!w.samples.empty()) {
+            a.entries.push_back(V3Code6(w.samples));
+            continue;
+        }
+        a.constants.push_back(uint16_t(std::lround((w.constant + 32.768f) / 0.001f)));
         V3Channel c;
         c.code = uint16_t(16 + a.constants.size() - 1);
-        return c;
-    };
-    auto wave = [](float amplitude, float phase, float base = 0.0f, int cycles = 1) {
-        std::vector<float> s;
-        for (int i = 0; i < 33; i++)
-            s.push_back(base +
-                        amplitude * std::sin(6.2831853f * float(cycles * i) / 32.0f + phase));
-        return s;
-    };
-    for (int j = 0; j < joints; j++) {
-        // The root bobs twice a cycle and sways; the limbs hang where the
-        // object's rest pose puts them and swing in turn.
-        const bool root = j == 0;
-        const float x = j == 1 ? 1.5f : 0.0f, y = root ? 0.0f : j == 1 ? 0.5f : -1.5f;
-        a.entries.push_back(constant(x));
-        a.entries.push_back(root ? V3Code6(wave(0.05f, 0.0f, 0.0f, 2)) : constant(y));
-        a.entries.push_back(constant(0.0f));
-        a.entries.push_back(root ? constant(0.0f)
-                                 : V3Code6(wave(0.5f, j % 2 ? 0.0f : 3.14159265f)));
-        a.entries.push_back(root ? V3Code6(wave(0.1f, 0.0f)) : constant(0.0f));
-        a.entries.push_back(constant(0.0f));
-        for (int s = 0; s < 3; s++)
-            a.entries.push_back(constant(1.0f));
-        a.presence.push_back(uint8_t(0x01 | 0x02));
+        a.entries.push_back(c);
     }
+    a.presence.assign(size_t(joints), uint8_t(0x01 | 0x02));
+    return a;
+}
+
+OldAnim SampleWalkOld(int joints) {
+    OldAnim a;
+    a.name = "walk";
+    a.frames = 33;
+    OldAnimBlock b;
+    b.present.assign(size_t(joints), true);
+    const std::vector<WalkChannel> channels = WalkChannels(joints);
+    for (int j = 0; j < joints; j++) {
+        OldAnimNode n;
+        n.flags = 1 | 2;
+        for (int c = 0; c < 9; c++) {
+            const WalkChannel &w = channels[size_t(9 * j + c)];
+            n.constants.push_back(w.constant);
+            if (w.samples.empty()) {
+                n.curves.push_back(-1);
+                continue;
+            }
+            // A key on every frame of the block, sloped as the samples run.
+            OldAnimCurve k;
+            k.mask = 0xFFFFFFFFu;
+            for (size_t i = 0; i < 32; i++) {
+                const float slope = (w.samples[i + 1] - w.samples[i ? i - 1 : 31]) * 0.5f;
+                k.keys.push_back({float(i + 1), 1.0f, slope, w.samples[i]});
+            }
+            n.curves.push_back(int(b.curves.size()));
+            b.curves.push_back(k);
+        }
+        b.nodes.push_back(n);
+    }
+    a.blocks.push_back(b);
     return a;
 }
 

@@ -110,5 +110,7 @@ V3Anim V3AnimSample();
 // A walk cycle for a jointed object of `joints` joints (hips, then legs and
 // arms swinging in opposite phase), as V3 data of 33 samples over 32 frames.
 V3Anim SampleWalkV3(int joints);
+// The same walk in the old format: one block, a key on each of its 32 frames.
+OldAnim SampleWalkOld(int joints);
 
 } // namespace zotools

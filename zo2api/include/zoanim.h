@@ -239,3 +239,21 @@ int ZoAnimMaskCount(uint32_t mask, const ZoAnimTime *t);
 float ZoAnimChannel2(const uint32_t *entry, uint8_t keyType, const ZoAnimTime *t);
 // An old-format channel's value: its curve, or its constant.
 float ZoAnimChannel(const ZoAnimNode *node, int channel, const ZoAnimTime *t);
+
+// ---- Blend-shape weights ----
+
+// One word per object slot (one slot without a remap table, node 0): a VU1
+// upload of the slot's node's channel values (ZoRndrAllocVU1Unpack, values
+// at byte 24), or null for a negative remap entry. A node the animation
+// lacks gives an upload of no values. Null when there is nothing to
+// evaluate. Taken from the frame's packet memory.
+void **ZoAnimEvalChannelWeights(int slots, const int16_t *remap, const void *anim, float time);
+// Each value a x (1 - weight) + b x weight; a channel one lacks counts as 0.
+void **ZoAnimBlendChannelWeights(int slots, const int16_t *remap, const void *animA,
+                                 const void *animB, float timeA, float timeB, float weight);
+// The old format: the node of the time's block.
+void **ZoAnimEvalChannelWeightsOld(int slots, const int16_t *remap, const ZoAnimData *anim,
+                                   float time);
+void **ZoAnimBlendChannelWeightsOld(int slots, const int16_t *remap, const ZoAnimData *animA,
+                                    const ZoAnimData *animB, float timeA, float timeB,
+                                    float weight);

@@ -107,6 +107,10 @@ void ZoHGobjEvalRest(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *adj
                      int adjustCount, VuMtx *out, ZoHGobjEvalHook hook, void *hookData);
 void ZoHGobjEvalRestMods(const ZoHGobj *obj, int modCount, const ZoJointMod *mods, VuMtx *out);
 void ZoHGobjEvalAnim(); // no longer supported: fatal
+// The joints from a list of animation states; with none, the rest pose.
+// Animation states are the character system's: given any, this warns and
+// poses the rest.
+void ZoHGobjEvalJoints(const ZoHGobj *obj, int stateCount, const void *states, VuMtx *out);
 
 // The joint each adjustment names (later ones win; null where none).
 void ZoHGobjAdjustTable(const ZoHGobj *obj, const VuMtx *adjust, const int16_t *adjustIds,

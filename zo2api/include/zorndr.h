@@ -339,6 +339,22 @@ int ZoRndrHGobj(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts, 
                 const void *const *blends, int offscreen);
 int ZoRndrHGobjNoBlend(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts,
                        const VuMtx *joints);
+// Draws that pose the object themselves, into the renderer's joint buffer
+// (room for any joint count). The rest pose, with no blend packets and no
+// off-screen shadows:
+constexpr int ZORNDR_HGOBJ_JOINTS = 256;
+int ZoRndrHGobjRest(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts);
+// One part posed by an old-format animation at time (the rest pose when
+// null), with the blend-shape weights of node 0 of an old-format weight
+// animation at blendTime (none when null); no shadows.
+struct ZoAnimData;
+int ZoRndrHGobjAnimated(ZoHGobj *obj, const VuMtx *matrix, int part, const ZoAnimData *anim,
+                        const ZoAnimData *blendAnim, float time, float blendTime);
+// One part posed by two old-format animations blended by weight; no shadows.
+int ZoRndrHGobjAnimBlend(ZoHGobj *obj, const VuMtx *matrix, int part, const ZoAnimData *animA,
+                         const ZoAnimData *animB, float timeA, float timeB, float weight);
+// The joint buffer those draws pose into.
+const VuMtx *ZoRndrHGobjJoints();
 // Skinned geometry with the current skin matrices; the clip result (0 for r 0).
 int ZoRndrGobjSkinned(ZoGobj *gobj, const VuMtx *matrix, int jointCount, const VuMtx *joints,
                       const void *blend, int clip, const ZoVec *reference);

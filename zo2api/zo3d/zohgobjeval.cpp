@@ -559,3 +559,9 @@ void ZoHGobjEvalRestMods(const ZoHGobj *obj, int modCount, const ZoJointMod *mod
 void ZoHGobjEvalAnim() {
     ZO_ERROR("Function 'ZoHGobjEvalAnim' No Longer supported!");
 }
+
+void ZoHGobjEvalJoints(const ZoHGobj *obj, int stateCount, const void *states, VuMtx *out) {
+    if (stateCount > 0 && states)
+        ZO_WARNING("ZoHGobjEvalJoints: no animation states to evaluate; the rest pose");
+    ZoHGobjEvalRest(obj, nullptr, nullptr, 0, out, nullptr, nullptr);
+}

@@ -49,10 +49,12 @@ struct Object {
     }
 };
 
-class Anim : public ::testing::Test {
+// The animation system started in a pool of its own, and files written to
+// the host folder and loaded from there into the pool.
+class AnimPool {
   protected:
     static constexpr int kPool = 256 * 1024;
-    void SetUp() override {
+    void StartAnim() {
         ZoTrigInit();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         uint32_t start = Addr(pool_);
@@ -60,9 +62,10 @@ class Anim : public ::testing::Test {
         top = Addr(pool_) + 8192 + 4; // not aligned: loads round up to 16
         end = Addr(pool_) + kPool;
     }
-    void TearDown() override {
+    void StopAnim() {
         for (const std::string &n : files_)
             std::remove((zotest::HostRoot() + "/" + n).c_str());
+        files_.clear();
         ZoAnimDefaultBuffer = nullptr;
         ZO_FREE(pool_);
     }
@@ -75,9 +78,18 @@ class Anim : public ::testing::Test {
         void *img = nullptr;
         return ZoAnimDataLoadNamedEx(Host(bytes).c_str(), &top, end, image ? image : &img);
     }
+    ZoAnimData *LoadOld(const zotools::OldAnim &a) {
+        return ZoAnimDataLoadBuff(Host(zotools::WriteOldAnimImage(a)).c_str(), &top, end);
+    }
     uint8_t *pool_ = nullptr;
     uint32_t top = 0, end = 0;
     std::vector<std::string> files_;
+};
+
+class Anim : public ::testing::Test, protected AnimPool {
+  protected:
+    void SetUp() override { StartAnim(); }
+    void TearDown() override { StopAnim(); }
 };
 
 // A new-format animation of constant channels only: values node-major.

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "zoanim.h"
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zoerror.h"
 #include "zogobj.h"
 #include "zohgobj.h"
+#include "zohgobjeval.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -226,6 +228,58 @@ void DrawSkinnedElements(const ZoGobj *g, const void *blend) {
         ZoRndrStreamClose(last);
 }
 
+int ClipTest(const ZoHGobj *o, const VuMtx *m) {
+    const float min[3] = {o->min.x, o->min.y, o->min.z}, max[3] = {o->max.x, o->max.y, o->max.z};
+    return ZoCameraClipTestBox(min, max, m, 0);
+}
+
+int DrawParts(ZoHGobj *o, const VuMtx *m, PartList parts, const VuMtx *joints,
+              const void *const *blends, int r) {
+    return o->displayScene ? DrawSpecialParts(o, m, parts, joints, blends, r)
+                           : DrawGobjParts(o, m, parts, joints, blends, r);
+}
+
+// An old-format pose: each joint's node in the time's block, through the
+// whole pipeline when it moves, scales or pivots, else the rotation-only
+// one; a joint without a node keeps its rest local matrix.
+void PoseOld(const ZoHGobj *o, const ZoAnimData *a, float time, VuMtx *out) {
+    ZoAnimTime t;
+    ZoAnimDataCalcTime(a, &t, time);
+    const ZoAnimBlock *block = t.block < a->blockCount ? a->blocks[t.block] : nullptr;
+    ZoVec scales[256];
+    scales[ZOHGOBJ_NONE] = {1.0f, 1.0f, 1.0f};
+    constexpr uint32_t kFull = ZOANIM_TRANS | ZOANIM_SCALE | ZOANIM_SCALECOMP;
+    for (int i = 0; i < o->jointCount; i++) {
+        const ZoHGobjJoint &j = o->joints[i];
+        const bool root = j.parent == ZOHGOBJ_NONE || j.parent >= i;
+        const ZoVec *parent = &scales[root ? ZOHGOBJ_NONE : j.parent];
+        const ZoAnimNode *n = block && i < block->nodeCount ? block->nodes[i] : nullptr;
+        VuMtx local;
+        if (!n) {
+            local = o->restLocal[i];
+            scales[i] = *parent;
+        } else if ((n->flags & kFull) || (j.flags & ZOHGOBJ_JOINT_PIVOT)) {
+            ZoAnimJointEval(n, &t, &j, &scales[i], parent, &local, nullptr);
+        } else {
+            ZoAnimJointEvalRot(n, &t, &j, &scales[i], parent, &local, nullptr);
+        }
+        if (root)
+            out[i] = local;
+        else
+            ZoMtxMulVU0(&out[i], &local, &out[j.parent]);
+    }
+}
+
+void PoseRest(const ZoHGobj *o, VuMtx *out) {
+    ZoHGobjEvalRest(o, nullptr, nullptr, 0, out, nullptr, nullptr);
+}
+
+// One part with the joints already posed; no shadows.
+int DrawPosedPart(ZoHGobj *o, const VuMtx *m, int part, const void *blend, int r) {
+    const int16_t k = int16_t(part);
+    return DrawParts(o, m, {1, &k}, hg.joints, &blend, r);
+}
+
 } // namespace
 
 int ZoRndrGobjSkinned(ZoGobj *g, const VuMtx *m, int, const VuMtx *, const void *blend, int r,
@@ -256,22 +310,60 @@ int ZoRndrGobjSkinned(ZoGobj *g, const VuMtx *m, int, const VuMtx *, const void 
 
 int ZoRndrHGobj(ZoHGobj *o, const VuMtx *m, int n, const int16_t *parts, const VuMtx *joints,
                 const void *const *blends, int offscreen) {
-    const float min[3] = {o->min.x, o->min.y, o->min.z}, max[3] = {o->max.x, o->max.y, o->max.z};
-    const int r = ZoCameraClipTestBox(min, max, m, 0);
+    const int r = ClipTest(o, m);
     if (r == 0 && !offscreen)
         return 0;
     hg.serial++;
     QueueShadows(o, m, joints);
     if (r == 0)
         return 0;
-    const PartList list = {n, parts};
-    return o->displayScene ? DrawSpecialParts(o, m, list, joints, blends, r)
-                           : DrawGobjParts(o, m, list, joints, blends, r);
+    return DrawParts(o, m, {n, parts}, joints, blends, r);
 }
 
 int ZoRndrHGobjNoBlend(ZoHGobj *o, const VuMtx *m, int n, const int16_t *parts,
                        const VuMtx *joints) {
     return ZoRndrHGobj(o, m, n, parts, joints, nullptr, 0);
+}
+
+int ZoRndrHGobjRest(ZoHGobj *o, const VuMtx *m, int n, const int16_t *parts) {
+    ZoHGobjEvalJoints(o, 0, nullptr, hg.joints);
+    return ZoRndrHGobj(o, m, n, parts, hg.joints, nullptr, 0);
+}
+
+int ZoRndrHGobjAnimated(ZoHGobj *o, const VuMtx *m, int part, const ZoAnimData *anim,
+                        const ZoAnimData *blendAnim, float time, float blendTime) {
+    if (part < 0 || part >= o->partCount)
+        return 0;
+    const int r = ClipTest(o, m);
+    if (r == 0)
+        return 0;
+    if (anim)
+        PoseOld(o, anim, time, hg.joints);
+    else
+        PoseRest(o, hg.joints);
+    void *const *weights =
+        blendAnim ? ZoAnimEvalChannelWeightsOld(1, nullptr, blendAnim, blendTime) : nullptr;
+    return DrawPosedPart(o, m, part, weights ? weights[0] : nullptr, r);
+}
+
+int ZoRndrHGobjAnimBlend(ZoHGobj *o, const VuMtx *m, int part, const ZoAnimData *a,
+                         const ZoAnimData *b, float timeA, float timeB, float weight) {
+    if (part < 0 || part >= o->partCount)
+        return 0;
+    const int r = ClipTest(o, m);
+    if (r == 0)
+        return 0;
+    if (a && b)
+        ZoHGobjBlendAnimOld(o, a, b, 0, nullptr, hg.joints, timeA, timeB, weight);
+    else if (a || b)
+        PoseOld(o, a ? a : b, a ? timeA : timeB, hg.joints); // the one given alone
+    else
+        PoseRest(o, hg.joints);
+    return DrawPosedPart(o, m, part, nullptr, r);
+}
+
+const VuMtx *ZoRndrHGobjJoints() {
+    return hg.joints;
 }
 
 const VuMtx *ZoRndrSkinMatrices() {

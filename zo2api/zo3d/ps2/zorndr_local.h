@@ -251,6 +251,7 @@ struct HGobjState {
     const VuMtx *skinMatrices = nullptr; // in the frame packet memory
     int skinCount = 0;                   // matrices there
     int elementSelect = -1;              // -1: every element of a skinned object
+    alignas(16) VuMtx joints[ZORNDR_HGOBJ_JOINTS] = {}; // the draws that evaluate their own joints
 };
 
 // The uploaded program blocks.

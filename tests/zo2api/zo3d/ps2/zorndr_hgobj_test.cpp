@@ -17,10 +17,12 @@
 #include "platform/display/display.h"
 #include "ps2dma.h"
 #include "stream_tags.h"
+#include "tests/zo2api/zo3d/anim_fixture.h"
 #include "vu1batch.h"
 #include "zodlist.h"
 #include "zogobj.h"
 #include "zohgobj.h"
+#include "zohgobjeval.h"
 #include "zomath.h"
 #include "zomem.h"
 #include "zomtl.h"
@@ -441,6 +443,137 @@ TEST_F(HGobjPicture, ADisplaySceneObjectDrawsItsInstancesAtTheJoints) {
     EXPECT_NE(Px(kW / 2 + 20, kH / 2), 0x201008u); // the arm's, right
     EXPECT_EQ(Px(kW / 2, kH / 2), 0x201008u);      // the gap between them
     EXPECT_GOLDEN("hgobj_display.bmp", bmp);
+
+// ---- Draws that pose the object themselves ----------------------------------
+
+// The sample jointed object and the sample walk in the old format, drawn a
+// frame at a time.
+class PosedDraw : public HGobjPicture, protected animtest::AnimPool {
+  protected:
+    void SetUp() override {
+        HGobjPicture::SetUp();
+        StartAnim();
+        Lights();
+        obj = ZoGHGRead(Host(zotools::GhgSampleFile(), "sample.ghg").c_str(), &top, end);
+        ASSERT_NE(obj, nullptr);
+        walk = LoadOld(zotools::SampleWalkOld(obj->jointCount));
+        ASSERT_NE(walk, nullptr);
+    }
+    void TearDown() override {
+        if (obj)
+            ZoHGobjDestroy(obj);
+        StopAnim();
+        HGobjPicture::TearDown();
+    }
+    // The picture of what was drawn, and a fresh scene two frames on: the
+    // drawing offset alternates with the frame, so pictures compared are
+    // taken a whole number of frame pairs apart.
+    std::string Shot() {
+        const std::string bmp = Picture();
+        NextFrame();
+        Picture();
+        NextFrame();
+        return bmp;
+    }
+    void NextFrame() {
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80201008, 1.0f);
+    }
+    std::vector<VuMtx> Posed() const {
+        const VuMtx *j = ZoRndrHGobjJoints();
+        return std::vector<VuMtx>(j, j + obj->jointCount);
+    }
+    std::vector<VuMtx> Rest() const {
+        std::vector<VuMtx> j(obj->jointCount);
+        ZoHGobjEvalRest(obj, nullptr, nullptr, 0, j.data(), nullptr, nullptr);
+        return j;
+    }
+    std::vector<VuMtx> Blended(float ta, float tb, float w) const {
+        std::vector<VuMtx> j(obj->jointCount);
+        ZoHGobjBlendAnimOld(obj, walk, walk, 0, nullptr, j.data(), ta, tb, w);
+        return j;
+    }
+    static bool Same(const std::vector<VuMtx> &a, const std::vector<VuMtx> &b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 64) == 0;
+    }
+    const VuMtx at = Turn(-20, false, 0.2f, 0.1f, 5.0f);
+    ZoHGobj *obj = nullptr;
+    ZoAnimData *walk = nullptr;
+};
+
+TEST_F(PosedDraw, TheRestDrawIsTheDrawWithTheRestJoints) {
+    const int16_t parts[2] = {0, 1};
+    EXPECT_NE(ZoRndrHGobjRest(obj, &at, 2, parts), 0);
+    EXPECT_TRUE(Same(Posed(), Rest()));
+    const std::string rest = Shot();
+    const std::vector<VuMtx> joints = Rest();
+    EXPECT_NE(ZoRndrHGobj(obj, &at, 2, parts, joints.data(), nullptr, 0), 0);
+    EXPECT_TRUE(Shot() == rest);
+    // No animation: the rest pose.
+    EXPECT_NE(ZoRndrHGobjAnimated(obj, &at, 0, nullptr, nullptr, 9.0f, 0.0f), 0);
+    EXPECT_TRUE(Same(Posed(), Rest()));
+    const std::string part0 = Shot();
+    EXPECT_NE(ZoRndrHGobjRest(obj, &at, 1, parts), 0);
+    EXPECT_TRUE(Shot() == part0);
+    EXPECT_NE(ZoRndrHGobjAnimBlend(obj, &at, 0, nullptr, nullptr, 9.0f, 0.0f, 0.5f), 0);
+    EXPECT_TRUE(Same(Posed(), Rest()));
+    Picture();
+}
+
+TEST_F(PosedDraw, AWalkPosesTheObjectAsTheEvaluatorsDo) {
+    // The single draw's joints: the evaluators' blend of the walk with itself at 0.
+    EXPECT_NE(ZoRndrHGobjAnimated(obj, &at, 0, walk, nullptr, 3.0f, 0.0f), 0);
+    const std::vector<VuMtx> posed = Posed();
+    EXPECT_TRUE(Same(posed, Blended(3.0f, 3.0f, 0.0f)));
+    EXPECT_FALSE(Same(posed, Rest()));
+    const std::string walking = Shot();
+    EXPECT_NE(ZoRndrHGobjAnimBlend(obj, &at, 0, walk, walk, 3.0f, 13.0f, 0.5f), 0);
+    EXPECT_TRUE(Same(Posed(), Blended(3.0f, 13.0f, 0.5f)));
+    // One animation given alone poses as the single draw.
+    EXPECT_NE(ZoRndrHGobjAnimBlend(obj, &at, 0, nullptr, walk, 0.0f, 3.0f, 0.5f), 0);
+    EXPECT_TRUE(Same(Posed(), posed));
+    Shot();
+    EXPECT_NE(ZoRndrHGobjAnimated(obj, &at, 0, nullptr, nullptr, 3.0f, 0.0f), 0);
+    EXPECT_FALSE(Shot() == walking);
+    EXPECT_GOLDEN("hgobj_walk.bmp", walking);
+    Picture();
+}
+
+TEST_F(PosedDraw, WeightsGoToTheSkinnedDrawAndPartsOutsideDrawNothing) {
+    // Node 0 of a weight animation of two constant channels.
+    zotools::OldAnim weights;
+    weights.frames = 10;
+    zotools::OldAnimBlock b;
+    b.present = {true};
+    zotools::OldAnimNode n;
+    n.constants = {0.25f, 0.75f};
+    n.curves = {-1, -1};
+    b.nodes = {n};
+    weights.blocks = {b};
+    ZoAnimData *w = LoadOld(weights);
+    ASSERT_NE(w, nullptr);
+    const ZoMtl *tail = obj->parts[1].skinned->geom->mtl;
+    ASSERT_NE(tail, nullptr);
+    EXPECT_NE(ZoRndrHGobjAnimated(obj, &at, 1, walk, w, 9.0f, 1.0f), 0);
+    const ZoDmaTag *blend = nullptr;
+    for (const ZoDmaTag *t : StreamTags(&tail->stream))
+        if (TagId(t) == ZODMA_CALL && t->mark == ZODMA_GEOMCALL)
+            blend = t;
+    ASSERT_NE(blend, nullptr);
+    ASSERT_NE(blend->addr, Addr(ZoRndrGetDefaultBlendPacket()));
+    const uint32_t *upload = reinterpret_cast<const uint32_t *>(uintptr_t(blend->addr));
+    EXPECT_EQ(upload[5], 2u);
+    float v[2];
+    std::memcpy(v, upload + 6, sizeof v);
+    EXPECT_EQ(v[0], 0.25f);
+    EXPECT_EQ(v[1], 0.75f);
+    for (int part : {-1, 2})
+        EXPECT_EQ(ZoRndrHGobjAnimated(obj, &at, part, walk, w, 9.0f, 1.0f), 0) << part;
+    EXPECT_EQ(ZoRndrHGobjAnimBlend(obj, &at, 5, walk, walk, 9.0f, 1.0f, 0.5f), 0);
+    const VuMtx behind = At(0, 0, -8);
+    EXPECT_EQ(ZoRndrHGobjAnimated(obj, &behind, 0, walk, nullptr, 9.0f, 1.0f), 0);
+    Picture();
 }
 
 } // namespace

@@ -69,6 +69,15 @@ TEST(RendererTables, WobbleRowsFollowTheScreenHeight) {
     ZoVideo.height = oldHeight;
 }
 
+TEST(RendererTables, TheShadowTableIsEmptied) {
+    std::vector<uint8_t> bytes(20 + 84 * 33);
+    zorndr::rndr.hgobj.shadowCount = 7;
+    ZoRndrInitTables(bytes.data());
+    int n = -1;
+    ZoRndrShadowTable(&n);
+    EXPECT_EQ(n, 0);
+}
+
 TEST(RendererFrameBuffer, SelectionWithTheModeOffStaysAtZero) {
     ZoRndrFrameBufferInit(0);
     for (int n : {2, 1, 0}) {
