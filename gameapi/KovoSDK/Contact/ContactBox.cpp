@@ -1,7 +1,7 @@
 #include <cmath>
-#include <cstring>
 
 #include "gameapi/KovoSDK/Contact/Contact.h"
+#include "gameapi/KovoSDK/Contact/contact_local.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
 #include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
@@ -106,30 +106,12 @@ int BoxBoxSeparatingAxis(const BoxGeom &a, const BoxGeom &b, int *axis) {
 }
 
 int ClipToBoxFace(const BoxGeom &box, int r, const VuVec *input, VuVec *output) {
-    VuVec local[16];
-    const VuVec *in = input;
-    VuVec *out = output;
-    int count = 4;
-    for (int step = 0; step < 4; ++step) {
-        const int t = (r + 1 + step / 2) % 3;
-        const float s = step & 1 ? -1.0f : 1.0f, h = Lane(box.halfExtents, t);
-        int m = 0;
-        for (int j = 0; j < count; ++j) {
-            const VuVec &cur = in[j], &nxt = in[j + 1 < count ? j + 1 : 0];
-            const float ct = Lane(cur, t), nt = Lane(nxt, t);
-            const bool ci = s * ct < h, ni = s * nt < h;
-            if (ci)
-                out[m++] = cur;
-            if (ci != ni)
-                out[m++] = cur + (nxt - cur) * ((s * h - ct) / (nt - ct));
-        }
-        count = m;
-        in = out;
-        out = out == output ? local : output;
-    }
-    if (in == local)
-        std::memcpy(output, local, sizeof(VuVec) * size_t(count));
-    return count;
+    // Planes: the first clip axis on its + and - sides, then the second.
+    return ClipAlternating<16>(4, 4, input, output, [&box, r](int plane, const VuVec &p) {
+        const int t = (r + 1 + plane / 2) % 3;
+        const float s = plane & 1 ? -1.0f : 1.0f;
+        return s * Lane(p, t) - Lane(box.halfExtents, t);
+    });
 }
 
 ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {

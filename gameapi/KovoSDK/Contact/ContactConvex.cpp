@@ -1,6 +1,5 @@
-#include <cstring>
-
 #include "gameapi/KovoSDK/Contact/Contact.h"
+#include "gameapi/KovoSDK/Contact/contact_local.h"
 #include "gameapi/KovoSDK/Gjk/GjkPenetration.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
@@ -72,25 +71,7 @@ void ContactFromFeatures(ContactResult **list, SupportFeature *fa, SupportFeatur
 
 int ClipPolygon(int planeCount, int count, const VuVec *vertices, const VuVec *planes,
                 VuVec *output) {
-    VuVec local[CONTACT_CLIP_VERTICES];
-    const VuVec *in = vertices;
-    VuVec *out = output;
-    for (int p = 0; p < planeCount; ++p) {
-        const VuVec &pl = planes[p];
-        int m = 0;
-        for (int j = 0; j < count; ++j) {
-            const VuVec &cur = in[j], &nxt = in[j + 1 < count ? j + 1 : 0];
-            const float dc = KovoDot(cur, pl) - pl.w, dn = KovoDot(nxt, pl) - pl.w;
-            if (dc < 0 && m < CONTACT_CLIP_VERTICES)
-                out[m++] = cur;
-            if ((dc < 0) != (dn < 0) && m < CONTACT_CLIP_VERTICES)
-                out[m++] = cur + (nxt - cur) * (dc / (dc - dn));
-        }
-        count = m;
-        in = out;
-        out = out == output ? local : output;
-    }
-    if (in == local)
-        std::memcpy(output, local, sizeof(VuVec) * size_t(count));
-    return count;
+    return ClipAlternating<CONTACT_CLIP_VERTICES>(
+        planeCount, count, vertices, output,
+        [planes](int i, const VuVec &p) { return KovoDot(p, planes[i]) - planes[i].w; });
 }

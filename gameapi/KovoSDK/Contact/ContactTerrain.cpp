@@ -41,38 +41,58 @@ ContactResult *EachTerrainTriangle(Geom *terrain, Geom *solid, const Each &each)
     return list;
 }
 
+template <class Solid> using TriangleRoutine = void (*)(ContactResult **, const VuVec &,
+                                                         const VuVec &, const VuVec &, Solid *,
+                                                         uint32_t key, int surface);
+
+template <class Solid, TriangleRoutine<Solid> Each, int Capacity = TERRAIN_CONTACT_FACES>
+ContactResult *OnTerrain(Geom *terrain, Geom *solid) {
+    Solid *s = static_cast<Solid *>(solid);
+    return EachTerrainTriangle<Capacity>(
+        terrain, solid,
+        [s](ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c, uint32_t key,
+            int surface) { Each(list, a, b, c, s, key, surface); });
+}
+
+// Every triangle of the mesh, its corners reversed or not, keyed by its index.
+template <class Solid, TriangleRoutine<Solid> Each, bool Reversed>
+ContactResult *OnMesh(Geom *mesh, Geom *solid) {
+    const MeshGeom *m = static_cast<MeshGeom *>(mesh);
+    Solid *s = static_cast<Solid *>(solid);
+    ContactResult *list = nullptr;
+    for (int i = 0; i < m->triangleCount; ++i) {
+        VuVec p0, p1, p2;
+        m->GetTriangle(i, &p0, &p1, &p2);
+        if (Reversed)
+            Each(&list, p2, p1, p0, s, uint32_t(i), 0);
+        else
+            Each(&list, p0, p1, p2, s, uint32_t(i), 0);
+    }
+    return list;
+}
+
+// The box routine takes the surface before the key and keys by its clipping.
+void TriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c, BoxGeom *box,
+                 uint32_t key, int surface) {
+    ContactTriangleBox(list, a, b, c, box, surface, key);
+}
+
 } // namespace
 
 ContactResult *ContactTerrainBox(Geom *terrain, Geom *box) {
-    BoxGeom *b = static_cast<BoxGeom *>(box);
-    return EachTerrainTriangle<TERRAIN_CONTACT_FACES>(
-        terrain, box,
-        [b](ContactResult **list, const VuVec &p, const VuVec &q, const VuVec &r, uint32_t key,
-            int surface) { ContactTriangleBox(list, p, q, r, b, surface, key); });
+    return OnTerrain<BoxGeom, TriangleBox>(terrain, box);
 }
 
 ContactResult *ContactTerrainSphere(Geom *terrain, Geom *sphere) {
-    SphereGeom *s = static_cast<SphereGeom *>(sphere);
-    return EachTerrainTriangle<TERRAIN_CONTACT_FACES>(
-        terrain, sphere,
-        [s](ContactResult **list, const VuVec &p, const VuVec &q, const VuVec &r, uint32_t key,
-            int surface) { ContactTriangleSphere(list, p, q, r, s, key, surface); });
+    return OnTerrain<SphereGeom, ContactTriangleSphere>(terrain, sphere);
 }
 
 ContactResult *ContactTerrainEllipse(Geom *terrain, Geom *ellipse) {
-    EllipseGeom *e = static_cast<EllipseGeom *>(ellipse);
-    return EachTerrainTriangle<TERRAIN_ELLIPSE_FACES>(
-        terrain, ellipse,
-        [e](ContactResult **list, const VuVec &p, const VuVec &q, const VuVec &r, uint32_t key,
-            int surface) { ContactTriangleEllipse(list, p, q, r, e, key, surface); });
+    return OnTerrain<EllipseGeom, ContactTriangleEllipse, TERRAIN_ELLIPSE_FACES>(terrain, ellipse);
 }
 
 ContactResult *ContactTerrainCapsule(Geom *terrain, Geom *capsule) {
-    CapsuleGeom *c = static_cast<CapsuleGeom *>(capsule);
-    return EachTerrainTriangle<TERRAIN_CONTACT_FACES>(
-        terrain, capsule,
-        [c](ContactResult **list, const VuVec &p, const VuVec &q, const VuVec &r, uint32_t key,
-            int surface) { ContactTriangleCapsule(list, p, q, r, c, key, surface); });
+    return OnTerrain<CapsuleGeom, ContactTriangleCapsule>(terrain, capsule);
 }
 
 ContactResult *ContactTerrainConvex(Geom *terrain, Geom *convex) {
@@ -88,37 +108,13 @@ ContactResult *ContactTerrainConvex(Geom *terrain, Geom *convex) {
 }
 
 ContactResult *ContactMeshBox(Geom *mesh, Geom *box) {
-    const MeshGeom *m = static_cast<MeshGeom *>(mesh);
-    BoxGeom *b = static_cast<BoxGeom *>(box);
-    ContactResult *list = nullptr;
-    for (int i = 0; i < m->triangleCount; ++i) {
-        VuVec p0, p1, p2;
-        m->GetTriangle(i, &p0, &p1, &p2);
-        ContactTriangleBox(&list, p2, p1, p0, b, 0, uint32_t(i));
-    }
-    return list;
+    return OnMesh<BoxGeom, TriangleBox, true>(mesh, box);
 }
 
 ContactResult *ContactMeshSphere(Geom *mesh, Geom *sphere) {
-    const MeshGeom *m = static_cast<MeshGeom *>(mesh);
-    SphereGeom *s = static_cast<SphereGeom *>(sphere);
-    ContactResult *list = nullptr;
-    for (int i = 0; i < m->triangleCount; ++i) {
-        VuVec p0, p1, p2;
-        m->GetTriangle(i, &p0, &p1, &p2);
-        ContactTriangleSphere(&list, p0, p1, p2, s, uint32_t(i), 0);
-    }
-    return list;
+    return OnMesh<SphereGeom, ContactTriangleSphere, false>(mesh, sphere);
 }
 
 ContactResult *ContactMeshEllipse(Geom *mesh, Geom *ellipse) {
-    const MeshGeom *m = static_cast<MeshGeom *>(mesh);
-    EllipseGeom *e = static_cast<EllipseGeom *>(ellipse);
-    ContactResult *list = nullptr;
-    for (int i = 0; i < m->triangleCount; ++i) {
-        VuVec p0, p1, p2;
-        m->GetTriangle(i, &p0, &p1, &p2);
-        ContactTriangleEllipse(&list, p2, p1, p0, e, uint32_t(i), 0);
-    }
-    return list;
+    return OnMesh<EllipseGeom, ContactTriangleEllipse, true>(mesh, ellipse);
 }

@@ -164,6 +164,8 @@ void ContactTriangleEllipse(ContactResult **list, const VuVec &a, const VuVec &b
     if (!(depth >= 0)) // a negative radius never touches
         return;
     v.y *= inv;
+    if (KovoIsZero(v) && KovoIsZero(n)) // a centre on a triangle without area
+        return;
     const VuVec normal = KovoIsZero(v) ? -Normalised(n) : Normalised(v);
     ContactPush(list, KovoVec(q.x, q.y * s, q.z), normal, depth, key);
 }

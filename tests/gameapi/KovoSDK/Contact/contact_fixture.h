@@ -20,26 +20,22 @@
 
 namespace kovotest {
 
-// Rotation about z by a degrees, then placed at (x, y, z).
-inline VuMtx TiltedZ(float degrees, float x, float y, float z) {
+// Rotation by a degrees about axis 0 (x), 1 (y) or 2 (z), then placed.
+inline VuMtx Turned(int axis, float degrees, float x, float y, float z) {
     const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
     VuMtx m = At(x, y, z);
-    m.m[0][0] = c;
-    m.m[0][1] = s;
-    m.m[1][0] = -s;
-    m.m[1][1] = c;
+    m.m[i][i] = c;
+    m.m[i][j] = s;
+    m.m[j][i] = -s;
+    m.m[j][j] = c;
     return m;
 }
-
-// Rotation about x by a degrees, then placed.
+inline VuMtx TiltedZ(float degrees, float x, float y, float z) {
+    return Turned(2, degrees, x, y, z);
+}
 inline VuMtx TiltedX(float degrees, float x, float y, float z) {
-    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
-    VuMtx m = At(x, y, z);
-    m.m[1][1] = c;
-    m.m[1][2] = s;
-    m.m[2][1] = -s;
-    m.m[2][2] = c;
-    return m;
+    return Turned(0, degrees, x, y, z);
 }
 
 class ContactTest : public PoolTest {

@@ -93,6 +93,12 @@ TEST_F(ContactRoutines, BoxPairsThatDoNotTouch) {
     EXPECT_EQ(ContactBoxBox(a, b), nullptr);
     // Far apart on a face axis.
     EXPECT_EQ(BoxBoxSeparatingAxis(*a, *Box(At(0, 3, 0), 1, 1, 1), &axis), 0);
+    // A miss takes nothing from the pool.
+    const uint32_t taken = KovoPool.allocatedBytes, listed = KovoPool.freeListBytes;
+    EXPECT_EQ(ContactBoxBox(a, Box(At(0, 3, 0), 1, 1, 1)), nullptr);
+    EXPECT_EQ(ContactSphereSphere(Sphere(At(0, 0, 0), 1), Sphere(At(0, 3, 0), 1)), nullptr);
+    EXPECT_EQ(KovoPool.allocatedBytes - taken, 64u + 2 * 48u) << "the three shapes only";
+    EXPECT_EQ(KovoPool.freeListBytes, listed);
 }
 
 TEST_F(ContactRoutines, TouchingBoxesGiveContactsOfDepthZero) {
@@ -348,6 +354,30 @@ TEST_F(ContactRoutines, TerrainQuadKeysAndSkippedFaces) {
     r = Take(ContactTerrainEllipse(&terrain, Ellipse(At(0.7f, 0.9f, -0.5f), 0.5f, 2)));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].key, k);
+}
+
+TEST_F(ContactRoutines, AnEllipseOverDenseTerrainTakesFiftyFaces) {
+    std::vector<zotools::KdtFace> faces;
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 12; ++k) {
+            const float x = -0.6f + 0.1f * float(i), z = -0.6f + 0.1f * float(k);
+            faces.push_back(kovotest::Quad({x, 0, z}, {x + 0.1f, 0, z}, {x + 0.1f, 0, z + 0.1f},
+                                           {x, 0, z + 0.1f}));
+        }
+    kovotest::TestTerrain t(faces);
+    ASSERT_NE(t.loaded.data, nullptr);
+    KdTerrain terrain(t.loaded.data);
+    // Low enough for almost every face of its box to touch it.
+    auto touched = [&](ContactResult *list) {
+        std::set<uint32_t> seen;
+        for (const ContactResult &c : Take(list))
+            seen.insert(c.key & 0xFFFF);
+        return seen.size();
+    };
+    const size_t ellipse = touched(ContactTerrainEllipse(&terrain, Ellipse(At(0, 0.1f, 0), 0.6f, 1)));
+    EXPECT_LE(ellipse, 50u);
+    EXPECT_GT(ellipse, 30u);
+    EXPECT_GT(touched(ContactTerrainSphere(&terrain, Sphere(At(0, 0.1f, 0), 0.6f))), 100u);
 }
 
 TEST_F(ContactRoutines, MeshTrianglesAreAllTried) {
