@@ -12,7 +12,8 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "platform/machine.h"
-#include "tests/gameapi/KovoSDK/contact_routines.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "zomath.h"
 #include "console_main.h"
 
@@ -47,7 +48,6 @@ KovoScene *NewWorld() {
     hw::Current()->console.SetSink(previous);
     w->SetTimeStep(1.0f / 30.0f);
     w->SetIterations(4);
-    kovotest::UseTestRoutines(w);
     return w;
 }
 

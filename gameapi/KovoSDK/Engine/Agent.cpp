@@ -1,7 +1,7 @@
 #include "gameapi/KovoSDK/Engine/Agent.h"
 
 #include "gameapi/KovoSDK/Engine/ContactJoint.h"
-#include "gameapi/KovoSDK/Engine/ContactRecord.h"
+#include "gameapi/KovoSDK/Contact/ContactResult.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
@@ -50,20 +50,20 @@ int Agent::Collide(KovoScene *world) {
     if (!Awake(bA) && !Awake(bB))
         return 0;
     KovoPairFunction routine = world->pairFunctions[geomA->GetType()][geomB->GetType()];
-    ContactRecord *records = routine ? routine(geomA, geomB) : nullptr;
+    ContactResult *records = routine ? routine(geomA, geomB) : nullptr;
     const int touched = records ? 1 : 0;
     ContactJoint *fresh = nullptr;
-    for (ContactRecord *r = records; r; r = r->next) {
+    for (ContactResult *r = records; r; r = r->next) {
         ContactJoint *j = contacts;
         while (j && j->key != r->key)
             j = j->next;
         if (j) {
             KovoListUnlink(&contacts, j);
         } else {
-            float fa = FrictionOf(r->materialA, world), fb = FrictionOf(r->materialB, world);
+            float fa = FrictionOf(r->surfaceA, world), fb = FrictionOf(r->surfaceB, world);
             j = new ContactJoint(bA, bB, r->key, fa < fb ? fa : fb);
         }
-        j->Set(r->point, r->normal, r->depth);
+        j->Set(r->position, r->normal, r->depth);
         KovoListPush(&fresh, j);
     }
     FreeJoints(contacts);
@@ -71,7 +71,7 @@ int Agent::Collide(KovoScene *world) {
     if (records && world->contactCallback)
         world->contactCallback(this, records);
     while (records) {
-        ContactRecord *n = records->next;
+        ContactResult *n = records->next;
         KovoFree(records);
         records = n;
     }

@@ -6,6 +6,7 @@
 
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 #include "gameapi/KovoSDK/Engine/Collider.h"
+#include "gameapi/KovoSDK/Contact/Contact.h"
 #include "gameapi/KovoSDK/Engine/ContactJoint.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/Joint.h"
@@ -363,11 +364,34 @@ void KovoScene::RefilterPairs() {
 }
 
 void KovoScene::InitPairFunctions() {
-    // The contact routines fill their entries as they are built; a null
-    // entry gives its pair no contacts.
+    // Indexed lower type first; a null entry gives its pair no contacts
+    // (terrain and meshes among themselves, compounds, mesh against convex
+    // mesh or capsule).
     for (auto &row : pairFunctions)
         for (KovoPairFunction &f : row)
             f = nullptr;
+    KovoPairFunction(*t)[GEOM_TYPES] = pairFunctions;
+    t[GEOM_TERRAIN][GEOM_CONVEXMESH] = ContactTerrainConvex;
+    t[GEOM_TERRAIN][GEOM_BOX] = ContactTerrainBox;
+    t[GEOM_TERRAIN][GEOM_SPHERE] = ContactTerrainSphere;
+    t[GEOM_TERRAIN][GEOM_CAPSULE] = ContactTerrainConvex;
+    t[GEOM_TERRAIN][GEOM_ELLIPSE] = ContactTerrainEllipse;
+    t[GEOM_MESH][GEOM_BOX] = ContactMeshBox;
+    t[GEOM_MESH][GEOM_SPHERE] = ContactMeshSphere;
+    t[GEOM_MESH][GEOM_ELLIPSE] = ContactMeshEllipse;
+    for (int k = GEOM_CONVEXMESH; k <= GEOM_ELLIPSE; ++k)
+        t[GEOM_CONVEXMESH][k] = ContactConvexConvex;
+    t[GEOM_BOX][GEOM_BOX] = ContactBoxBox;
+    t[GEOM_BOX][GEOM_SPHERE] = ContactBoxSphere;
+    t[GEOM_BOX][GEOM_CAPSULE] = ContactConvexConvex;
+    t[GEOM_BOX][GEOM_ELLIPSE] = ContactBoxEllipse;
+    t[GEOM_SPHERE][GEOM_SPHERE] = ContactSphereSphere;
+    t[GEOM_SPHERE][GEOM_CAPSULE] = ContactSphereCapsule;
+    t[GEOM_SPHERE][GEOM_ELLIPSE] = ContactSphereEllipse;
+    t[GEOM_CAPSULE][GEOM_CAPSULE] = ContactCapsuleCapsule;
+    t[GEOM_CAPSULE][GEOM_ELLIPSE] = ContactConvexConvex;
+    t[GEOM_ELLIPSE][GEOM_ELLIPSE] = ContactEllipseEllipse;
+    t[GEOM_ELLIPSE][GEOM_CAPSULE] = ContactConvexConvex; // never consulted: agents order by type
 }
 
 void KovoScene::AddAgentToIsland(Agent *agent) {

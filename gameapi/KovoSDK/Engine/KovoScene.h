@@ -17,7 +17,7 @@ class BodyController;
 class Joint;
 struct ConstraintRow;
 struct Island;
-struct ContactRecord;
+struct ContactResult;
 struct KovoPhysicsBlock;
 struct ZoGScn;
 
@@ -36,8 +36,8 @@ struct SurfaceMaterial {
 };
 static_assert(sizeof(SurfaceMaterial) == 16);
 
-typedef ContactRecord *(*KovoPairFunction)(Geom *a, Geom *b);
-typedef void (*KovoContactCallback)(Agent *agent, ContactRecord *records);
+typedef ContactResult *(*KovoPairFunction)(Geom *a, Geom *b);
+typedef void (*KovoContactCallback)(Agent *agent, ContactResult *records);
 
 class KovoScene : public KovoMem<KovoScene> {
   public:

@@ -1,9 +1,12 @@
 #pragma once
-// A scene fixture over the test contact routines: a world stepped at 30
-// steps a second with 4 iterations, static boxes and dynamic spheres.
+// A scene fixture: a world stepped at 30 steps a second with 4 iterations,
+// static boxes and dynamic spheres.
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
-#include "tests/gameapi/KovoSDK/contact_routines.h"
+#include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
 namespace kovotest {
@@ -16,7 +19,6 @@ class SceneTest : public PoolTest {
         world_ = new KovoScene(KOVOSCENE_MAXBODIES, KOVOSCENE_MAXPAIRS);
         world_->SetTimeStep(1.0f / 30.0f);
         world_->SetIterations(4);
-        UseTestRoutines(world_);
     }
     RigidBody *StaticBox(float x, float y, float z, float hx, float hy, float hz) {
         RigidBody *b = new RigidBody(nullptr, new BoxGeom(hx, hy, hz));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gameapi/KovoSDK/Contact/Contact.h"
 #include "gameapi/KovoSDK/Engine/Agent.h"
 #include "gameapi/KovoSDK/Engine/ContactJoint.h"
 #include "gameapi/KovoSDK/Engine/Island.h"
@@ -16,17 +17,13 @@ using kovotest::Trapped;
 uint32_t gKey = 1;
 int gCount = 1;
 
-ContactRecord *KeyedBoxSphere(Geom *a, Geom *b) {
-    ContactRecord *first = kovotest::BoxSphere(a, b);
+ContactResult *KeyedBoxSphere(Geom *a, Geom *b) {
+    ContactResult *first = ContactBoxSphere(a, b);
     if (!first)
         return nullptr;
     first->key = gKey;
-    for (int i = 1; i < gCount; ++i) {
-        ContactRecord *r =
-            kovotest::NewRecord(first->point, first->normal, first->depth, gKey + uint32_t(i));
-        r->next = first->next;
-        first->next = r;
-    }
+    for (int i = 1; i < gCount; ++i)
+        ContactPush(&first->next, first->position, first->normal, first->depth, gKey + uint32_t(i));
     return first;
 }
 
@@ -37,7 +34,7 @@ struct Seen {
 std::vector<Seen> gSeen;
 
 // Runs after the agent matched its joints and before their rows are built.
-void Record(Agent *agent, ContactRecord *) {
+void Record(Agent *agent, ContactResult *) {
     gSeen.push_back({agent->contacts, agent->contacts ? agent->contacts->forces[0] : -1});
 }
 
@@ -159,12 +156,14 @@ class Ground : public Geom {
     Ground() { type = GEOM_TERRAIN; }
 };
 
-ContactRecord *GroundSphere(Geom *, Geom *b) {
+ContactResult *GroundSphere(Geom *, Geom *b) {
     SphereGeom *s = static_cast<SphereGeom *>(b);
     const VuVec c = *s->GetCentre();
     if (c.y >= s->radius)
         return nullptr;
-    return kovotest::NewRecord(KovoVec(c.x, 0, c.z), KovoVec(0, -1, 0, 0), s->radius - c.y, 9);
+    ContactResult *list = nullptr;
+    ContactPush(&list, KovoVec(c.x, 0, c.z), KovoVec(0, -1, 0, 0), s->radius - c.y, 9);
+    return list;
 }
 
 TEST_F(Agents, TerrainPairComesWithTheGeomAndGoesWithIt) {

@@ -60,7 +60,6 @@ TEST_F(World, ConstructionSettingsAndSizeReport) {
     EXPECT_EQ(w->useBroadPhase, 1u);
     EXPECT_EQ(w->timeBar, -1);
     EXPECT_EQ(w->GetTerrain(), nullptr);
-    EXPECT_EQ(w->pairFunctions[4][4], nullptr);
     const char *lines[] = {
         "Sizeof KovoScene\t\t: 548", "Sizeof BroadPhase\t\t: 56", "Sizeof Collider\t\t: 24",
         "Sizeof RigidBody\t\t: 96",  "Sizeof RigidMass\t\t: 160", "Sizeof Island\t\t\t: 24",
@@ -435,6 +434,8 @@ TEST_F(World, AgentsPutTheSmallerTypeFirst) {
 }
 
 TEST_F(World, SplittingKeepsWhatIsStillConnected) {
+    // Pairs and islands only: the overlapping boxes are not to push apart.
+    world_->pairFunctions[GEOM_BOX][GEOM_BOX] = nullptr;
     RigidBody *a = Box(0), *b = Box(1.5f), *c = Box(3), *d = Box(4.5f);
     for (RigidBody *x : {a, b, c, d})
         world_->AddBody(x);

@@ -1,0 +1,186 @@
+#include <cmath>
+
+#include "gameapi/KovoSDK/Contact/Contact.h"
+#include "gameapi/KovoSDK/Contact/contact_local.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/EllipseGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+
+namespace {
+
+// Added to every absolute rotation term of the separating-axis test.
+constexpr float BOX_AXIS_MARGIN = 0.1f;
+
+inline float Lane(const VuVec &v, int i) {
+    return (&v.x)[i];
+}
+
+inline VuVec ToLocal(const VuMtx &m, const VuVec &p) {
+    const VuVec d = p - KovoRow(m, 3);
+    return KovoVec(KovoDot(KovoRow(m, 0), d), KovoDot(KovoRow(m, 1), d), KovoDot(KovoRow(m, 2), d));
+}
+
+inline VuVec ToWorld(const VuMtx &m, const VuVec &x) {
+    VuVec p = KovoRowTimes(x, m) + KovoRow(m, 3);
+    p.w = 1;
+    return p;
+}
+
+// The box's point nearest c and the contact of the sphere of radius r there.
+void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r) {
+    VuVec q;
+    const float d2 = box->GetClosestPoint(c, &q, KOVO_FLT_MAX);
+    if (!(d2 < r * r))
+        return;
+    if (d2 > 0) {
+        const float dist = std::sqrt(d2), depth = r - dist;
+        if (depth >= 0) // a negative radius never touches
+            ContactPush(list, q, (q - c) * (1.0f / dist), depth, 1);
+        return;
+    }
+    // The centre inside the box: out through the face of least penetration.
+    VuVec out;
+    float inside;
+    if (!box->GetPenetration(c, &out, &inside) || !(r + inside >= 0))
+        return;
+    ContactPush(list, c + out * inside, -out, r + inside, 1);
+}
+
+} // namespace
+
+int BoxBoxSeparatingAxis(const BoxGeom &a, const BoxGeom &b, int *axis) {
+    const VuMtx &ma = *a.transform, &mb = *b.transform;
+    const VuVec d = KovoRow(mb, 3) - KovoRow(ma, 3);
+    if (!(KovoLengthSq(d) > 0))
+        return 0;
+    const float ha[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
+    const float hb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    VuVec ra[3], rb[3];
+    float T[3], C[3][3], Ab[3][3];
+    for (int i = 0; i < 3; ++i) {
+        ra[i] = KovoRow(ma, i);
+        rb[i] = KovoRow(mb, i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        T[i] = KovoDot(ra[i], d);
+        for (int j = 0; j < 3; ++j) {
+            C[i][j] = KovoDot(ra[i], rb[j]);
+            Ab[i][j] = std::fabs(C[i][j]) + BOX_AXIS_MARGIN;
+        }
+    }
+    float best = KOVO_FLT_MAX;
+    int chosen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float o = ha[i] + hb[0] * Ab[i][0] + hb[1] * Ab[i][1] + hb[2] * Ab[i][2] - std::fabs(T[i]);
+        if (o < 0)
+            return 0;
+        if (o < best) {
+            best = o;
+            chosen = i;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float o = ha[0] * Ab[0][j] + ha[1] * Ab[1][j] + ha[2] * Ab[2][j] + hb[j] -
+                        std::fabs(T[0] * C[0][j] + T[1] * C[1][j] + T[2] * C[2][j]);
+        if (o < 0)
+            return 0;
+        if (o < best) {
+            best = o;
+            chosen = 3 + j;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float r1 = ha[i1] * Ab[i2][j] + ha[i2] * Ab[i1][j];
+            const float r2 = hb[j1] * Ab[i][j2] + hb[j2] * Ab[i][j1];
+            if (r1 + r2 - std::fabs(T[i2] * C[i1][j] - T[i1] * C[i2][j]) < 0)
+                return 0;
+        }
+    }
+    *axis = chosen;
+    return 1;
+}
+
+int ClipToBoxFace(const BoxGeom &box, int r, const VuVec *input, VuVec *output) {
+    // Planes: the first clip axis on its + and - sides, then the second.
+    return ClipAlternating<16>(4, 4, input, output, [&box, r](int plane, const VuVec &p) {
+        const int t = (r + 1 + plane / 2) % 3;
+        const float s = plane & 1 ? -1.0f : 1.0f;
+        return s * Lane(p, t) - Lane(box.halfExtents, t);
+    });
+}
+
+ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {
+    BoxGeom *a = static_cast<BoxGeom *>(ga), *b = static_cast<BoxGeom *>(gb);
+    int index;
+    if (!BoxBoxSeparatingAxis(*a, *b, &index))
+        return nullptr;
+    const bool refIsA = index < 3;
+    const BoxGeom &ref = refIsA ? *a : *b, &inc = refIsA ? *b : *a;
+    const VuMtx &mr = *ref.transform, &mi = *inc.transform;
+    const int r = index % 3;
+    VuVec axis = KovoRow(mr, r);
+    if (KovoDot(axis, KovoRow(mi, 3) - KovoRow(mr, 3)) < 0)
+        axis = -axis;
+    axis.w = 0;
+    int face = 0;
+    float most = -1;
+    for (int i = 0; i < 3; ++i) {
+        const float k = std::fabs(KovoDot(KovoRow(mi, i), axis));
+        if (k > most) {
+            most = k;
+            face = i;
+        }
+    }
+    VuVec fn = KovoRow(mi, face);
+    if (KovoDot(fn, axis) > 0)
+        fn = -fn;
+    const int i1 = (face + 1) % 3, i2 = (face + 2) % 3;
+    const VuVec c = KovoRow(mi, 3) + fn * Lane(inc.halfExtents, face);
+    const VuVec u = KovoRow(mi, i1) * Lane(inc.halfExtents, i1);
+    const VuVec v = KovoRow(mi, i2) * Lane(inc.halfExtents, i2);
+    VuVec corners[4] = {ToLocal(mr, c + u + v), ToLocal(mr, c + u - v), ToLocal(mr, c - u - v),
+                        ToLocal(mr, c - u + v)};
+    VuVec out[16];
+    const int m = ClipToBoxFace(ref, r, corners, out);
+    const float hr = Lane(ref.halfExtents, r);
+    ContactResult *list = nullptr;
+    for (int k = 0; k < m; ++k) {
+        const float depth = hr - std::fabs(Lane(out[k], r));
+        if (!(depth >= 0))
+            continue;
+        const VuVec p = ToWorld(mr, out[k]);
+        if (refIsA)
+            ContactPush(&list, p + axis * depth, -axis, depth, uint32_t(k));
+        else
+            ContactPush(&list, p, axis, depth, uint32_t(k));
+    }
+    return list;
+}
+
+ContactResult *ContactBoxSphere(Geom *box, Geom *sphere) {
+    SphereGeom *s = static_cast<SphereGeom *>(sphere);
+    ContactResult *list = nullptr;
+    BoxSphereAt(&list, static_cast<BoxGeom *>(box), *s->GetCentre(), s->radius);
+    return list;
+}
+
+ContactResult *ContactBoxEllipse(Geom *box, Geom *ellipse) {
+    EllipseGeom *e = static_cast<EllipseGeom *>(ellipse);
+    BoxGeom *b = static_cast<BoxGeom *>(box);
+    const float r = e->radius, s = e->verticalScale, lift = s - r;
+    const VuVec centre = *e->GetCentre();
+    ContactResult *list = nullptr;
+    for (int k = -1; k <= 1; ++k) {
+        VuVec c = centre;
+        c.y += float(k) * lift;
+        BoxSphereAt(&list, b, c, r);
+        if (k == -1 && s < 1.0f)
+            break;
+    }
+    return list;
+}
