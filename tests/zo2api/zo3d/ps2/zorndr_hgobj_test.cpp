@@ -443,6 +443,7 @@ TEST_F(HGobjPicture, ADisplaySceneObjectDrawsItsInstancesAtTheJoints) {
     EXPECT_NE(Px(kW / 2 + 20, kH / 2), 0x201008u); // the arm's, right
     EXPECT_EQ(Px(kW / 2, kH / 2), 0x201008u);      // the gap between them
     EXPECT_GOLDEN("hgobj_display.bmp", bmp);
+}
 
 // ---- Draws that pose the object themselves ----------------------------------
 
