@@ -1,6 +1,7 @@
 // The engine's actions against the test level: each case calls its row as
 // the run time does (first call, then one call an update of 0.5 s) and checks
 // when it finishes and what it left behind.
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -198,7 +199,9 @@ const ActionCase kCases[] = {
          ExpectAt(w.ai.goal_target_pos, 0, 0, -6);
          EXPECT_FLOAT_EQ(w.ai.goal_range_b, 0.2f);
          // the face point, one unit ahead of the origin, kept in the scratch
-         ExpectAt(*reinterpret_cast<const ZoVec *>(w.ai.inst.actionScratch), 0, 0, -5);
+         ZoVec face;
+         std::memcpy(&face, w.ai.inst.actionScratch, sizeof face);
+         ExpectAt(face, 0, 0, -5);
      }},
     {"GoToOrigin", "waittime=1", [](AIWorld &w) { Home(w), w.ai.position = {0, 0, -6}; }, 4,
      nullptr},
