@@ -111,6 +111,7 @@ void AISysResetHooks() {
     AISysLocatorSize = kLocatorSize;
     AISysLookAhead = kLookAhead;
     AISysSetPlacedDefaults(kPlacedFlags, kPlacedFloats[0], kPlacedFloats[1]);
+    AISysResetDynamicAntinodes();
 }
 
 void *AIBufferCarve(uint8_t **cursor, uint8_t *end, int size, const char *noBuffer,

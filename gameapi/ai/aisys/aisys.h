@@ -244,7 +244,8 @@ void AISysSetPathDrawHeight(float height);
 void AISysSetLocatorSize(float size);
 void AISysSetLookAhead(float distance);
 void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b);
-// Every hook null (the table's one reset) and every setting at its default.
+// Every hook null (the table's one reset), every setting at its default and
+// the dynamic antinodes empty.
 void AISysResetHooks();
 
 // ---- Buffers ----
