@@ -312,3 +312,5 @@ void AISysCreatureAntinodeInteraction(AILevelData *level, int count, AIBody **bo
 void AISysAvoidCircle(AIBody *body, AIAntinode *a, const ZoVec *offset, float reach);
 void AISysAvoidEllipse(AIBody *body, AIAntinode *a, const ZoVec *offset, float reach);
 void AISysAvoidRectangle(AIBody *body, AIAntinode *a, const ZoVec *offset, float reach);
+AIPathNetwork *AISysReadPathNetwork(ZoFileHandle file, int version, ZoGScn *scene, uint8_t **top,
+                                    uint8_t *end);

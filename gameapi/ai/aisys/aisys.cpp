@@ -112,6 +112,7 @@ void AISysResetHooks() {
     AISysLocatorSize = kLocatorSize;
     AISysLookAhead = kLookAhead;
     AISysSetPlacedDefaults(kPlacedFlags, kPlacedFloats[0], kPlacedFloats[1]);
+    AISysResetDynamicAntinodes();
     AISysResetGoal();
 }
 

@@ -244,8 +244,9 @@ void AISysSetPathDrawHeight(float height);
 void AISysSetLocatorSize(float size);
 void AISysSetLookAhead(float distance);
 void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b);
-// Every hook null (the table's one reset), every setting at its default, and
-// the goal module's state (AISysResetGoal) back to its start.
+// Every hook null (the table's one reset), every setting at its default, the
+// dynamic antinodes empty and the goal module's state (AISysResetGoal) back to
+// its start.
 void AISysResetHooks();
 
 // ---- Buffers ----

@@ -3,7 +3,7 @@
 // locators, blocking path connections, interrupts and script parameters.
 // Unless a row says otherwise they act at their first call and finish.
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
 #include "zoerror.h"
 #include "zoplane.h"

@@ -4,7 +4,7 @@
 // Words are read at the first call; later calls reuse what it stored in the
 // instance's action scratch.
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
 #include "zoplane.h"
 #include "zostring.h"

@@ -7,7 +7,7 @@
 
 #include "gameapi/ai/aisys/aiscript.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
 #include "zoplane.h"
 #include "zostring.h"

@@ -1,4 +1,4 @@
-// Movement goals and paths, the lookups of named level records, the
+// Movement goals and the current path, the lookups of named level records, the
 // formation walk over a group's slots, the wire shapes the AI editors draw
 // with, and the AI editor module table.
 #include "gameapi/ai/aisys/aisys_goal.h"
@@ -59,23 +59,6 @@ void AISysSetMoveGoal(AICreature *ai, const ZoVec *position, const AIPathPos *pa
     if (InFormation(g) && mode == AIMODE_IDLE)
         mode = AIMODE_APPROACH;
     ai->move_flags = (ai->move_flags & ~AIMOVE_MODE_MASK) | (uint64_t(mode) & AIMOVE_MODE_MASK);
-}
-
-void AISysSetPath(AICreature *ai, AIPath *path) {
-    if (!ai || ai->path_pos.path == path)
-        return;
-    ai->path_pos = AIPathPos{};
-    ai->path_pos.path = path;
-    ai->node_index = -1;
-    ai->route = 255;
-    ai->route_mask = 0;
-    ai->route_cursor = 0;
-    if (!path || !path->routes)
-        return;
-    // The route mask has 16 bits: later routes cannot be chosen.
-    for (int i = 0; i < path->num_routes && i < 16; i++)
-        if (path->routes[i].user_mask & ai->type_bits)
-            ai->route_mask = static_cast<uint16_t>(ai->route_mask | (1u << i));
 }
 
 int AISysSetCurrentPath(AILevelData *level, const char *name) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
 #include "zoplane.h"
 

@@ -1,113 +1,27 @@
 #pragma once
-// Shared by the engine's script conditions and actions: word reading and the
-// small geometric measures they all take.
-#include <cstdint>
-#include <cstring>
-
+// Shared by the path, movement and antinode modules.
 #include "gameapi/ai/aisys/aisys.h"
 
-constexpr float AI_FAR = 3.4028235e38f; // a distance whose object is missing
+constexpr float AIRADIANS_TO_ANGLE = 10430.378f; // ZoAngle units per radian
 
-// The value text of a name=value word: the character after the name and one
-// separator; null when the word does not contain the name (case-insensitive)
-// or ends right after it.
-const char *AIWordValue(const char *word, const char *name);
-// 1 when the word is the keyword, whole and case-insensitive.
-int AIWordIs(const char *word, const char *keyword);
-// 1 when the word contains the keyword (case-insensitive).
-int AIWordHas(const char *word, const char *keyword);
-// The value of a name=value word through AIScriptParamFloat; 1 when found.
-int AIWordFloat(AICreature *ai, AIScriptInst *inst, const char *word, const char *name,
-                float *value);
-
-// Modifiers of a locator name built from a base name.
-struct AILocatorName {
-    int indexed;
-    int personal;
-    int random; // n; 0 none
+// What the corridor test of one connection found.
+struct AICorridor {
+    bool narrow;   // a node circle was too small to shrink by the margin
+    float along;   // from node_a, over the connection's length
+    float side;    // to the right of a->b
+    int node;      // 0 node_a, 1 node_b: the circle that holds the point; -1 none
+    float miss;    // how far outside the point lies (when it is outside)
+    ZoVec nearest; // the corridor's nearest point (when it is outside)
 };
-// The level's locator named from base by the modifiers and the body (may be
-// null); null when there is none.
-AILocator *AIFindNamedLocator(AILevelData *level, const char *base, const AILocatorName *mods,
-                              const AIBody *body);
 
-// A point kept in the action scratch words 0-2.
-inline void AIScratchSetPoint(AIScriptInst *inst, const ZoVec *p) {
-    std::memcpy(inst->actionScratch, p, sizeof(ZoVec));
+// The corridor test of a point p at height h with margin m; quickReject
+// refuses points plainly outside before anything is measured.
+bool AISysCorridor(AILevelData *level, AIPath *path, AIPathCnx *cnx, const ZoVec &p, float h,
+                   float m, bool quickReject, AICorridor *out);
+// p's distance along and beside the connection from a, turned by its yaw.
+void AISysConnectionFrame(const AIPathCnx *cnx, const ZoVec &a, const ZoVec &p, float *along,
+                          float *side);
+// The ZoAngle of the horizontal direction (x, z).
+inline int32_t AISysYaw(float x, float z) {
+    return static_cast<int32_t>(__builtin_atan2f(x, z) * AIRADIANS_TO_ANGLE);
 }
-inline ZoVec *AIScratchPoint(AIScriptInst *inst) {
-    return reinterpret_cast<ZoVec *>(inst->actionScratch);
-}
-// A pointer kept in scratch word 3 (the chosen locator or node).
-template <class T> inline T *AIScratchObject(const AIScriptInst *inst) {
-    return reinterpret_cast<T *>(static_cast<uintptr_t>(inst->actionScratch[3]));
-}
-inline void AIScratchSetObject(AIScriptInst *inst, const void *p) {
-    inst->actionScratch[3] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-// The engine's actions, one function a row, in table order.
-#define AI_ENGINE_ACTIONS(X)                                                                       \
-    X(Idle)                                                                                        \
-    X(SetState)                                                                                    \
-    X(ResetTimer)                                                                                  \
-    X(RetreatFromNearestOpponent)                                                                  \
-    X(RetreatFromOpponent)                                                                         \
-    X(MoveAwayFromPlayer)                                                                          \
-    X(MoveAwayFromPlayer2)                                                                         \
-    X(SetCircleDirection)                                                                          \
-    X(Circle)                                                                                      \
-    X(CircleOpponent)                                                                              \
-    X(CirclePlayer)                                                                                \
-    X(FollowPlayer)                                                                                \
-    X(MoveAwayFromOpponent)                                                                        \
-    X(FollowOpponent)                                                                              \
-    X(FacePlayer)                                                                                  \
-    X(FaceOpponent)                                                                                \
-    X(IgnoreWallSplines)                                                                           \
-    X(CheckWallSplines)                                                                            \
-    X(NoTerrain)                                                                                   \
-    X(FlatTerrain)                                                                                 \
-    X(ShadowTerrain)                                                                               \
-    X(DontUseShadowTerrain)                                                                        \
-    X(DontPush)                                                                                    \
-    X(CanSeeBehind)                                                                                \
-    X(RequiresLOS)                                                                                 \
-    X(SetFullPathSearch)                                                                           \
-    X(SetViewDistance)                                                                             \
-    X(SetMaxViewHeight)                                                                            \
-    X(SetMinViewHeight)                                                                            \
-    X(SetHearDistance)                                                                             \
-    X(SetMoveRadius)                                                                               \
-    X(GoToNode)                                                                                    \
-    X(GoToNodeRandom)                                                                              \
-    X(GoToOrigin)                                                                                  \
-    X(GoToLocator)                                                                                 \
-    X(SetLocator)                                                                                  \
-    X(SetRespawnLocator)                                                                           \
-    X(FollowPath)                                                                                  \
-    X(MoveAwayFromNode)                                                                            \
-    X(OverrideAnimation)                                                                           \
-    X(BlockPath)                                                                                   \
-    X(PathConnectionObstacle)                                                                      \
-    X(PathConnectionMaxLength)                                                                     \
-    X(NoLosCheck)                                                                                  \
-    X(ResetToOrigin)                                                                               \
-    X(SetInterrupt)                                                                                \
-    X(ClearInterrupt)                                                                              \
-    X(SetIgnoreAntinodes)                                                                          \
-    X(NoShadows)                                                                                   \
-    X(SetParam)
-
-#define AI_DECLARE_ACTION(name)                                                                    \
-    int AIAct##name(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,         \
-                    int count, int first, float frameTime);
-AI_ENGINE_ACTIONS(AI_DECLARE_ACTION)
-#undef AI_DECLARE_ACTION
-
-// Shared by the actions: a speed-mode word offered to the game (1 when used
-// up), a random time in [min, max) when min < max, the placed creature of a
-// record (null when none or its index is past the count).
-int AISpeedWord(AICreature *ai, const char *word);
-float AIRandomTime(float minTime, float maxTime, float fallback);
-const AIPlacedCreature *AIPlacedOf(const AILevelData *level, const AICreature *ai);

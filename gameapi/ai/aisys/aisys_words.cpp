@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
 #include "zoplane.h"
 #include "zostring.h"
