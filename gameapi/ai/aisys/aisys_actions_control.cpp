@@ -275,26 +275,18 @@ int AIActSetIgnoreAntinodes(AILevelData *level, AIScriptInst *, AICreature *ai, 
 
 // ---- perception and movement distances ----
 
-int AIActSetViewDistance(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                         int count, int first, float) {
-    return Distance(level, inst, ai, params, count, first, &AIPlacedCreature::view_distance,
-                    AISysHooks.AITypeViewDistanceHook, &AIBody::view_distance);
-}
-int AIActSetHearDistance(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                         int count, int first, float) {
-    return Distance(level, inst, ai, params, count, first, &AIPlacedCreature::hear_distance,
-                    AISysHooks.AITypeHearDistanceHook, &AIBody::hear_distance);
-}
-int AIActSetMaxViewHeight(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                          int count, int first, float) {
-    return Distance(level, inst, ai, params, count, first, &AIPlacedCreature::max_view_height,
-                    AISysHooks.AITypeMaxViewHeightHook, &AIBody::max_view_height);
-}
-int AIActSetMinViewHeight(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                          int count, int first, float) {
-    return Distance(level, inst, ai, params, count, first, &AIPlacedCreature::min_view_height,
-                    AISysHooks.AITypeMinViewHeightHook, &AIBody::min_view_height);
-}
+#define AI_DISTANCE_ACTION(name, field, hook)                                                      \
+    int AIAct##name(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,         \
+                    int count, int first, float) {                                                 \
+        return Distance(level, inst, ai, params, count, first, &AIPlacedCreature::field,           \
+                        AISysHooks.hook, &AIBody::field);                                          \
+    }
+AI_DISTANCE_ACTION(SetViewDistance, view_distance, AITypeViewDistanceHook)
+AI_DISTANCE_ACTION(SetHearDistance, hear_distance, AITypeHearDistanceHook)
+AI_DISTANCE_ACTION(SetMaxViewHeight, max_view_height, AITypeMaxViewHeightHook)
+AI_DISTANCE_ACTION(SetMinViewHeight, min_view_height, AITypeMinViewHeightHook)
+#undef AI_DISTANCE_ACTION
+
 int AIActSetMoveRadius(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
                        int count, int first, float) {
     if (!first || !ai || !ai->body)

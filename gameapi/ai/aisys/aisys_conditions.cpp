@@ -47,14 +47,6 @@ float Truth(bool b) {
     return b ? 1.0f : 0.0f;
 }
 
-// The placed creature of the record, or null (an index past the count is none).
-const AIPlacedCreature *Placed(AILevelData *level, const AICreature *ai) {
-    if (!level || !ai || !level->creatures || ai->placed_index == 255 ||
-        ai->placed_index >= level->num_creatures)
-        return nullptr;
-    return &level->creatures[ai->placed_index];
-}
-
 // ---- parses ----
 
 uint32_t ParseNumber(AILevelData *, const char *arg) {
@@ -209,17 +201,17 @@ float NearestPlayerXZRange(AILevelData *level, AIScriptInst *, AICreature *ai, c
     return Body(ai) ? NearestPlayer(level, &Body(ai)->position, true) : AI_FAR;
 }
 float OriginRange(AILevelData *level, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
-    const AIPlacedCreature *pc = Placed(level, ai);
+    const AIPlacedCreature *pc = AIPlacedOf(level, ai);
     return Body(ai) && pc ? Dist(&ai->position, &pc->pos) : 0.0f;
 }
 float OpponentToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, const char *,
                        uint32_t) {
-    const AIPlacedCreature *pc = Placed(level, ai);
+    const AIPlacedCreature *pc = AIPlacedOf(level, ai);
     const AIBody *o = Opponent(ai);
     return o && pc ? Dist(&o->position, &pc->pos) : AI_FAR;
 }
 float PlayerToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
-    const AIPlacedCreature *pc = Placed(level, ai);
+    const AIPlacedCreature *pc = AIPlacedOf(level, ai);
     const AIBody *pl = Player(level);
     return pl && pc ? Dist(&pl->position, &pc->pos) : AI_FAR;
 }

@@ -95,22 +95,24 @@ AIPathNode *AISysFindPathNode(AILevelData *level, AIPath *path, const char *name
     return nullptr;
 }
 
-AILocator *AISysFindLocator(AILevelData *level, const char *name) {
-    if (!level || !name || !level->locators)
+namespace {
+// The first of count records whose name field is name.
+template <class T> T *FindNamed(T *records, int count, const char *name) {
+    if (!records || !name)
         return nullptr;
-    for (int i = 0; i < level->num_locators; i++)
-        if (FieldIs(level->locators[i].name, name))
-            return &level->locators[i];
+    for (int i = 0; i < count; i++)
+        if (FieldIs(records[i].name, name))
+            return &records[i];
     return nullptr;
+}
+} // namespace
+
+AILocator *AISysFindLocator(AILevelData *level, const char *name) {
+    return level ? FindNamed(level->locators, level->num_locators, name) : nullptr;
 }
 
 AIArea *AISysFindArea(AILevelData *level, const char *name) {
-    if (!level || !name || !level->areas)
-        return nullptr;
-    for (int i = 0; i < level->num_areas; i++)
-        if (FieldIs(level->areas[i].name, name))
-            return &level->areas[i];
-    return nullptr;
+    return level ? FindNamed(level->areas, level->num_areas, name) : nullptr;
 }
 
 void AISysGroupApply(AIGroup *group, AIGroupSlotFn fn) {

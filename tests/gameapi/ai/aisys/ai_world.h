@@ -133,6 +133,11 @@ inline const AIActionRow *EngineAction(const char *name) {
     return nullptr;
 }
 
+// A test name of a case of a row table: the row's name and the case's index.
+template <class Case> std::string RowCaseName(const testing::TestParamInfo<Case> &info) {
+    return std::string(info.param.name) + "_" + std::to_string(info.index);
+}
+
 // An action row with its words, called as the run time calls it.
 struct Words {
     explicit Words(const std::string &line) {

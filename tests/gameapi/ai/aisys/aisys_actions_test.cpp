@@ -293,11 +293,8 @@ TEST_P(AIEngineActionsTest, FinishesWhenItsRowSaysAndLeavesItsMark) {
         c.check(w);
 }
 
-std::string CaseName(const testing::TestParamInfo<ActionCase> &info) {
-    return std::string(info.param.name) + "_" + std::to_string(info.index);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, AIEngineActionsTest, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Rows, AIEngineActionsTest, testing::ValuesIn(kCases),
+                         RowCaseName<ActionCase>);
 
 TEST(AIEngineActions, TheTableHoldsFiftyRowsInItsOrderAndAllFinishWithoutARecord) {
     int rows = 0;

@@ -147,11 +147,8 @@ TEST_P(AIEngineConditionsTest, GivesItsValue) {
         EXPECT_NEAR(v, c.expected, 1e-3f);
 }
 
-std::string CaseName(const testing::TestParamInfo<ConditionCase> &info) {
-    return std::string(info.param.name) + "_" + std::to_string(info.index);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, AIEngineConditionsTest, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Rows, AIEngineConditionsTest, testing::ValuesIn(kCases),
+                         RowCaseName<ConditionCase>);
 
 TEST(AIEngineConditions, TheTableHoldsFortyEightRowsAndEachIsTested) {
     std::set<std::string> tested = {"PreviousResult", "Random"};
