@@ -5,7 +5,11 @@
 
 #include "gameapi/ai/aisys/aieditor_draw.h"
 
+#include <cstdio>
+
 #include "zoerror.h"
+#include "zofile.h"
+#include "zofilepak.h"
 #include "zostring.h"
 
 AIEditorModuleTable AIEditorModules;
@@ -113,6 +117,28 @@ AILocator *AISysFindLocator(AILevelData *level, const char *name) {
 
 AIArea *AISysFindArea(AILevelData *level, const char *name) {
     return level ? FindNamed(level->areas, level->num_areas, name) : nullptr;
+}
+
+AILevelData *AISysLoadLevel(uint8_t **pool, uint8_t *poolEnd, uint32_t subPoolSize, ZoGScn *scene,
+                            const char *dir, const char *subLevel, const char *baseName) {
+    ZoFilePak *pak = nullptr;
+    uint8_t *end = poolEnd;
+    if (AISysUsePakFiles && pool && *pool && poolEnd) {
+        char name[256];
+        std::snprintf(name, sizeof name, "levels\\%s\\%s\\ai.pak", dir ? dir : "",
+                      subLevel ? subLevel : "");
+        const int size = ZoFileSize(name);
+        const uintptr_t room = static_cast<uintptr_t>(poolEnd - *pool);
+        const uintptr_t need = size > 0 ? ((static_cast<uintptr_t>(size) + 15) & ~uintptr_t(15)) + 16
+                                        : 0;
+        if (size > 0 && need < room) {
+            uint8_t *at = poolEnd - need;
+            pak = ZoFilePakLoad(name, &at, poolEnd, 16);
+            if (pak)
+                end = reinterpret_cast<uint8_t *>(pak); // the level data stays below the pack
+        }
+    }
+    return AISysReadLevelData(pak, pool, end, subPoolSize, scene, dir, baseName, subLevel);
 }
 
 void AISysGroupApply(AIGroup *group, AIGroupSlotFn fn) {

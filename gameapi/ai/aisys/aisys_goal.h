@@ -20,6 +20,13 @@ AIPathNode *AISysFindPathNode(AILevelData *level, AIPath *path, const char *name
 AILocator *AISysFindLocator(AILevelData *level, const char *name);
 AIArea *AISysFindArea(AILevelData *level, const char *name);
 
+// The level AI data from levels\<dir>\<subLevel>\<baseName>.ai2 and the
+// level's scripts; with packs in use the pack levels\<dir>\<subLevel>\ai.pak,
+// when there is one, is loaded at the top end of the pool first (a pack that
+// leaves no room below it is not used). The record is carved from *pool.
+AILevelData *AISysLoadLevel(uint8_t **pool, uint8_t *poolEnd, uint32_t subPoolSize, ZoGScn *scene,
+                            const char *dir, const char *subLevel, const char *baseName);
+
 // ---- Separation and groups ----
 
 void AISysSeparate(AILevelData *level, int count, AIBody **bodies, uint32_t *pushFlags, float dt);

@@ -348,3 +348,22 @@ TEST(AISysDrawPaths, DrawsOnlyWhenAPathFlagIsSet) {
 
 } // namespace
 } // namespace aitest
+
+namespace aitest {
+namespace {
+
+class AISysLoadLevelTest : public AIScriptTest {};
+
+TEST_F(AISysLoadLevelTest, WithoutAPackTheLevelIsReadFromItsFolder) {
+    uint8_t *const start = cursor;
+    AILevelData *level =
+        AISysLoadLevel(&cursor, end, 4096, nullptr, "nowhere", "sub", "level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_GE(reinterpret_cast<uint8_t *>(level), start);
+    EXPECT_GT(cursor, reinterpret_cast<uint8_t *>(level));
+    EXPECT_EQ(level->network, nullptr); // no file
+    EXPECT_EQ(Fatals(), 0);
+}
+
+} // namespace
+} // namespace aitest
