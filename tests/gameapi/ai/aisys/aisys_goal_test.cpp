@@ -6,6 +6,8 @@
 
 #include "ai_fixture.h"
 #include "ai_world.h"
+#include "aifile.h"
+#include "pakfile.h"
 #include "zorndr2d.h"
 
 namespace aitest {
@@ -363,6 +365,22 @@ TEST_F(AISysLoadLevelTest, WithoutAPackTheLevelIsReadFromItsFolder) {
     EXPECT_GT(cursor, reinterpret_cast<uint8_t *>(level));
     EXPECT_EQ(level->network, nullptr); // no file
     EXPECT_EQ(Fatals(), 0);
+}
+
+TEST_F(AISysLoadLevelTest, TheLevelsPackIsLoadedAtThePoolsTopAndRead) {
+    zotools::AiLevel file;
+    file.areas.push_back({});
+    file.areas[0].name = "Yard";
+    const std::vector<uint8_t> ai2 = zotools::AiLevelFile(file);
+    const std::vector<uint8_t> pak = zotools::WritePak(2, {{"base.ai2", ai2}});
+    std::filesystem::create_directories(zotest::HostRoot() + "/LEVELS/L/S");
+    zotest::WriteHostFile("LEVELS/L/S/AI.PAK", std::string(pak.begin(), pak.end()));
+    AILevelData *level = AISysLoadLevel(&cursor, end, 4096, nullptr, "L", "S", "base");
+    std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->num_areas, 1);
+    EXPECT_NE(AISysFindArea(level, "yard"), nullptr);
+    EXPECT_LT(cursor, end - pak.size()); // the data stays below the pack
 }
 
 } // namespace
