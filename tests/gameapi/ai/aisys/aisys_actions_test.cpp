@@ -418,3 +418,31 @@ TEST_F(AIScriptActions, SetStateSetsThePendingStateOrWarnsOnce) {
 
 } // namespace
 } // namespace aitest
+
+namespace aitest {
+namespace {
+
+// The engine's rows through the loader, the level binding and the run time.
+class AIEngineRowsInAScript : public AIScriptTest {};
+
+TEST_F(AIEngineRowsInAScript, ConditionsBindToTheLevelAndActionsRunAcrossUpdates) {
+    AIWorld w;
+    Write({{"g.scp", "STATE Base\nCONDITIONS\nIF CurrentLocatorIs Door_2 = 1 goto Near\n}\n"
+                     "ACTIONS\nIdle frames=2\nSetLocator name=Door indexed\nIdle\n}\n}\n"
+                     "STATE Near\nACTIONS\nSetInterrupt priority=1 id=3 state=Base time=5\n}\n}\n"}});
+    LoadGlobal();
+    AIScriptBindLevel(&w.level);
+    w.self.name_index = 2;
+    AIScriptInstInit(&w.level, &w.ai.inst, nullptr, "g", nullptr, 0, nullptr, nullptr);
+    for (int i = 0; i < 6; i++)
+        AIScriptUpdate(&w.level, &w.ai, &w.ai.inst, 0.5f);
+    EXPECT_EQ(w.ai.locator, &w.locators[1]);
+    ASSERT_NE(w.ai.inst.state, nullptr);
+    EXPECT_STREQ(w.ai.inst.state->name, "Near");
+    EXPECT_EQ(w.ai.inst.interruptId, 3);
+    EXPECT_EQ(EngineCondition("InterruptID")->evaluate(&w.level, &w.ai.inst, &w.ai, nullptr, 0),
+              3.0f);
+}
+
+} // namespace
+} // namespace aitest
