@@ -519,7 +519,7 @@ void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
     ai->goal_radius = 0.0f;
     if (!w) {
         const int count = n->num_cnx;
-        const int start = count ? ZoRandInt() % count : 0;
+        const int start = count ? int(static_cast<unsigned>(ZoRandInt()) % unsigned(count)) : 0;
         for (int i = 0; i < count && !w; i++) {
             AIPathCnx *c = n->cnx_list[(start + i) % count];
             if (!c || c == pos.cnx)

@@ -665,7 +665,7 @@ void AISysRefreshNode(AILevelData *level, AIPath *path, AIPathNode *node) {
         const ZoVec &a = path->nodes[c->node_a].pos, &b = path->nodes[c->node_b].pos;
         const float dx = b.x - a.x, dz = b.z - a.z;
         c->length = std::sqrt(dx * dx + dz * dz);
-        c->yaw = static_cast<int16_t>(static_cast<int32_t>(std::atan2(dx, dz) * AIRADIANS_TO_ANGLE));
+        c->yaw = static_cast<int16_t>(AISysYaw(dx, dz));
         if (c->length_limit != 0.0f) {
             const float reach =
                 c->length_limit + path->nodes[c->node_a].radius + path->nodes[c->node_b].radius;
