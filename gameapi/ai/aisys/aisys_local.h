@@ -31,3 +31,6 @@ inline int32_t AISysAngle(float radians) {
 inline int32_t AISysYaw(float x, float z) {
     return AISysAngle(__builtin_atan2f(x, z));
 }
+// The next route round robin from the creature's cursor among bits and its
+// route mask (routes 16 and up are never chosen); nothing when none fits.
+void AISysChooseRoute(AICreature *ai, AIPath *path, uint16_t bits);
