@@ -60,14 +60,6 @@ uint8_t Small(size_t n) {
     return uint8_t(n < 127 ? n : 127);
 }
 
-std::vector<uint8_t> NodeCnxList(const AiPath &p, size_t node) {
-    std::vector<uint8_t> list;
-    for (size_t c = 0; c < p.cnx.size(); c++)
-        if (p.cnx[c].a == node || p.cnx[c].b == node)
-            list.push_back(uint8_t(c));
-    return list;
-}
-
 std::vector<uint16_t> NodeCnxIndices(const AiPath &p, size_t node) {
     std::vector<uint16_t> list;
     for (size_t c = 0; c < p.cnx.size(); c++)
@@ -287,7 +279,7 @@ std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path,
         std::vector<uint8_t> first(n, 255);
         std::vector<bool> done(n, false);
         dist[s] = 0.0f;
-        const std::vector<uint8_t> own = NodeCnxList(path, s);
+        const std::vector<uint16_t> own = NodeCnxIndices(path, s);
         for (;;) {
             size_t u = n;
             for (size_t k = 0; k < n; k++)

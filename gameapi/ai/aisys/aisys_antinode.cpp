@@ -195,7 +195,7 @@ void AISysAvoidCircle(AIBody *body, AIAntinode *a, const ZoVec *o, float reach) 
     const int32_t a1 = AISysYaw(body->position.x - a->pos.x, body->position.z - a->pos.z);
     const int32_t a2 = AISysYaw(o->x, o->z);
     int32_t delta = ChooseSide(body, ai, a, a2 - a1);
-    const int32_t limit = static_cast<int32_t>(AISysLookAhead / reach * AIRADIANS_TO_ANGLE);
+    const int32_t limit = AISysAngle(AISysLookAhead / reach);
     delta = delta > limit ? limit : delta < -limit ? -limit : delta;
     const float ang = static_cast<float>(a1 + delta) / AIRADIANS_TO_ANGLE;
     ai->step_point = {a->pos.x + std::sin(ang) * reach, ai->goal_point.y,

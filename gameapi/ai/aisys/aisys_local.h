@@ -21,7 +21,16 @@ bool AISysCorridor(AILevelData *level, AIPath *path, AIPathCnx *cnx, const ZoVec
 // p's distance along and beside the connection from a, turned by its yaw.
 void AISysConnectionFrame(const AIPathCnx *cnx, const ZoVec &a, const ZoVec &p, float *along,
                           float *side);
+// Radians as a ZoAngle; a value that is no finite angle (hostile data)
+// gives 0 rather than an undefined conversion.
+inline int32_t AISysAngle(float radians) {
+    const float units = radians * AIRADIANS_TO_ANGLE;
+    return units > -1e9f && units < 1e9f ? static_cast<int32_t>(units) : 0;
+}
 // The ZoAngle of the horizontal direction (x, z).
 inline int32_t AISysYaw(float x, float z) {
-    return static_cast<int32_t>(__builtin_atan2f(x, z) * AIRADIANS_TO_ANGLE);
+    return AISysAngle(__builtin_atan2f(x, z));
 }
+// The next route round robin from the creature's cursor among bits and its
+// route mask (routes 16 and up are never chosen); nothing when none fits.
+void AISysChooseRoute(AICreature *ai, AIPath *path, uint16_t bits);

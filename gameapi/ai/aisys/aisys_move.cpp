@@ -102,22 +102,6 @@ ZoVec CornerAim(AILevelData *level, AICreature *ai, AIBody *body, AIPathCnx *n, 
     return aim;
 }
 
-void ChooseNextRoute(AICreature *ai, AIPath *path, uint16_t bits) {
-    const uint16_t usable = bits & ai->route_mask;
-    const int n = path->num_routes < 16 ? path->num_routes : 16;
-    if (!usable || !n)
-        return;
-    const int start = ai->route_cursor >= n ? 0 : ai->route_cursor;
-    for (int i = 0; i < n; i++) {
-        const int r = (start + i) % n;
-        if (usable >> r & 1) {
-            ai->route = static_cast<uint8_t>(r);
-            ai->route_cursor = static_cast<uint8_t>(r + 1);
-            return;
-        }
-    }
-}
-
 // Chooses goal_node through the tables; false when every route was tried
 // without a way (the frame then chooses no goal point).
 bool Plan(AICreature *ai, AIPathCnx *k, AIPathCnx *t) {
@@ -171,7 +155,7 @@ bool Plan(AICreature *ai, AIPathCnx *k, AIPathCnx *t) {
             return true;
         if (r < 32)
             tried |= 1u << r;
-        ChooseNextRoute(ai, path, k->route_bits);
+        AISysChooseRoute(ai, path, k->route_bits);
         if (ai->route == AIPATH_NO_NODE || (ai->route < 32 && (tried >> ai->route & 1)))
             return false;
     }
@@ -519,7 +503,7 @@ void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
     ai->goal_radius = 0.0f;
     if (!w) {
         const int count = n->num_cnx;
-        const int start = count ? ZoRandInt() % count : 0;
+        const int start = count ? int(static_cast<unsigned>(ZoRandInt()) % unsigned(count)) : 0;
         for (int i = 0; i < count && !w; i++) {
             AIPathCnx *c = n->cnx_list[(start + i) % count];
             if (!c || c == pos.cnx)

@@ -238,8 +238,13 @@ void AISysSetPath(AICreature *ai, AIPath *path) {
 
 namespace {
 
-// The next route round robin among bits (and the creature's mask).
-void ChooseRoute(AICreature *ai, AIPath *path, uint16_t bits) {
+bool Refused(uint32_t word, uint32_t types) {
+    return word && (!(word & types) || (word & ~AICNX_ALLOWED));
+}
+
+} // namespace
+
+void AISysChooseRoute(AICreature *ai, AIPath *path, uint16_t bits) {
     const uint16_t usable = bits & ai->route_mask;
     const int n = path->num_routes < 16 ? path->num_routes : 16;
     if (!usable || n == 0)
@@ -254,12 +259,6 @@ void ChooseRoute(AICreature *ai, AIPath *path, uint16_t bits) {
         }
     }
 }
-
-bool Refused(uint32_t word, uint32_t types) {
-    return word && (!(word & types) || (word & ~AICNX_ALLOWED));
-}
-
-} // namespace
 
 void AISysSetConnection(AICreature *ai, const ZoVec *position, AIPathCnx *cnx, int end) {
     AIPathPos &pos = ai->path_pos;
@@ -278,7 +277,7 @@ void AISysSetConnection(AICreature *ai, const ZoVec *position, AIPathCnx *cnx, i
         const uint32_t word = end ? cnx->flags_ba : cnx->flags_ab;
         if (word & ~AICNX_ALLOWED) {
             if (path && path->num_routes && pos.cnx)
-                ChooseRoute(ai, path, pos.cnx->route_bits);
+                AISysChooseRoute(ai, path, pos.cnx->route_bits);
             return;
         }
         if (word && !(word & ai->cnx_types))
@@ -303,7 +302,7 @@ void AISysSetConnection(AICreature *ai, const ZoVec *position, AIPathCnx *cnx, i
         ai->route = AIPATH_NO_NODE;
     }
     if (path && path->num_routes)
-        ChooseRoute(ai, path, cnx->route_bits);
+        AISysChooseRoute(ai, path, cnx->route_bits);
     pos.flags |= AIPATHPOS_ROUTE_SETTLED;
 }
 
@@ -665,7 +664,7 @@ void AISysRefreshNode(AILevelData *level, AIPath *path, AIPathNode *node) {
         const ZoVec &a = path->nodes[c->node_a].pos, &b = path->nodes[c->node_b].pos;
         const float dx = b.x - a.x, dz = b.z - a.z;
         c->length = std::sqrt(dx * dx + dz * dz);
-        c->yaw = static_cast<int16_t>(static_cast<int32_t>(std::atan2(dx, dz) * AIRADIANS_TO_ANGLE));
+        c->yaw = static_cast<int16_t>(AISysYaw(dx, dz));
         if (c->length_limit != 0.0f) {
             const float reach =
                 c->length_limit + path->nodes[c->node_a].radius + path->nodes[c->node_b].radius;

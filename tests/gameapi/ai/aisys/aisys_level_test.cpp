@@ -2,6 +2,7 @@
 // and over hostile files that break the layout.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "ai_level_fixture.h"
 
@@ -239,6 +240,43 @@ TEST_F(AILevelRead, HooksGiveTypesSensesAndRouteUsers) {
     EXPECT_EQ(l->creatures[0].view_distance, 18.0f);
     EXPECT_EQ(l->creatures[0].hear_distance, 7.0f);
     EXPECT_EQ(l->creatures[0].min_view_height, 0.0f); // no hook: the file's 0.0
+}
+
+} // namespace
+} // namespace aitest
+
+namespace aitest {
+namespace {
+
+TEST_F(AILevelRead, TheLevelsFileComesFromItsPackOrItsFolder) {
+    const std::vector<uint8_t> bytes = zotools::AiLevelFile(Sample());
+    const std::vector<uint8_t> pakBytes = zotools::WritePak(2, {{"ai.ai2", bytes}});
+    std::vector<uint32_t> words((pakBytes.size() + 3) / 4);
+    std::memcpy(words.data(), pakBytes.data(), pakBytes.size());
+    auto *pak = reinterpret_cast<ZoFilePak *>(words.data());
+    AILevelData *l = AISysReadLevelData(pak, &cursor, end, 131072, nullptr, "W", "ai", "S");
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->network, nullptr);
+    EXPECT_EQ(l->num_creatures, 1);
+    // Not in the pack, reported when asked to: the folder is read instead.
+    AISysSetReportMissingFiles(1);
+    const std::vector<uint8_t> empty = zotools::WritePak(2, {{"other.ai2", bytes}});
+    std::vector<uint32_t> emptyWords((empty.size() + 3) / 4);
+    std::memcpy(emptyWords.data(), empty.data(), empty.size());
+    const int before = Fatals();
+    l = AISysReadLevelData(reinterpret_cast<ZoFilePak *>(emptyWords.data()), &cursor, end, 131072,
+                           nullptr, "W", "ai", "S");
+    EXPECT_EQ(Fatals() - before, 1);
+    EXPECT_TRUE(Saw("File ai.ai2 not found in packfile")) << Reports();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->network, nullptr); // no folder file either: an empty record
+    std::filesystem::create_directories(zotest::HostRoot() + "/LEVELS/W/S");
+    zotest::WriteHostFile("LEVELS/W/S/AI.AI2", std::string(bytes.begin(), bytes.end()));
+    l = AISysReadLevelData(nullptr, &cursor, end, 131072, nullptr, "W", "ai", "S");
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->network, nullptr);
+    EXPECT_EQ(l->num_areas, 2);
+    std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
 }
 
 } // namespace
