@@ -104,6 +104,8 @@ void AISysDrawPath(AILevelData *, AIPath *path, uint32_t colour, int, AICreature
         }
         AISysDrawConnection(a, b, c, solid);
         AISysDrawConnection(b, a, c, solid);
+        aieditor_DrawPathCnxType(&a->pos, &b->pos, cnx->flags_ab, c, a->radius);
+        aieditor_DrawPathCnxType(&b->pos, &a->pos, cnx->flags_ba, c, b->radius);
         if (a->route_bits & b->route_bits)
             Line(a->pos, b->pos, c);
     }

@@ -18,6 +18,7 @@ AISysPathDebugFlags AISysPathDebug;
 void AISysResetGoal() {
     AIEditorModules = AIEditorModuleTable{};
     AISysPathDebug = AISysPathDebugFlags{};
+    aieditor_ResetCnxTypes();
 }
 
 namespace {

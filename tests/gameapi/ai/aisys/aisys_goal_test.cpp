@@ -7,6 +7,7 @@
 #include "ai_fixture.h"
 #include "ai_world.h"
 #include "aifile.h"
+#include "gameapi/ai/aisys/aieditor_draw.h"
 #include "pakfile.h"
 #include "zorndr2d.h"
 
@@ -381,6 +382,53 @@ TEST_F(AISysLoadLevelTest, TheLevelsPackIsLoadedAtThePoolsTopAndRead) {
     ASSERT_EQ(level->num_areas, 1);
     EXPECT_NE(AISysFindArea(level, "yard"), nullptr);
     EXPECT_LT(cursor, end - pak.size()); // the data stays below the pack
+}
+
+class AIEditorCnxTypesTest : public AIScriptTest {};
+
+TEST_F(AIEditorCnxTypesTest, TypesRegisterOnceEachAndBadOnesAreFatal) {
+    aieditor_RegisterPathCnxType("Permanent Block", AICNX_PERMANENT_BLOCK, nullptr, 0);
+    aieditor_RegisterPathCnxType("Temporary Block", AICNX_TEMPORARY_BLOCK, nullptr, 0);
+    EXPECT_EQ(AIEditorCnxTypes.count, 2);
+    aieditor_RegisterPathCnxType("Again", AICNX_PERMANENT_BLOCK | 1, nullptr, 0);
+    EXPECT_TRUE(Saw("Problem calling aieditor_RegisterPathCnxType, flag already used registered."));
+    aieditor_RegisterPathCnxType(nullptr, 4, nullptr, 0);
+    aieditor_RegisterPathCnxType("None", 0, nullptr, 0);
+    aieditor_RegisterPathCnxType(std::string(64, 'x').c_str(), 8, nullptr, 0);
+    EXPECT_EQ(Fatals(), 4);
+    EXPECT_EQ(AIEditorCnxTypes.count, 2);
+    AISysResetHooks();
+    EXPECT_EQ(AIEditorCnxTypes.count, 0);
+}
+
+TEST_F(AIEditorCnxTypesTest, TheBuiltInMarkerShowsBlocksAndObstacles) {
+    ZoTrigInit();
+    const ZoVec a = {0, 0, 0}, b = {10, 0, 0};
+    const struct {
+        uint32_t flags;
+        int lines;
+    } cases[] = {
+        {0, 0},
+        {1, 3}, // the line and the arrow head
+        {AICNX_PERMANENT_BLOCK, 4},
+        {AICNX_TEMPORARY_BLOCK, 5},
+        {AICNX_TEMPORARY_BLOCK | AICNX_PERMANENT_BLOCK, 4},
+        {AICNX_LINK_OBSTACLE, 6},
+    };
+    for (const auto &c : cases) {
+        const int before = ZoRndrDebugLineCount();
+        aieditor_DrawPathCnxType(&a, &b, c.flags, 0x80402010u, 1.0f);
+        EXPECT_EQ(ZoRndrDebugLineCount() - before, c.lines) << std::hex << c.flags;
+    }
+    static int drawn;
+    drawn = 0;
+    aieditor_RegisterPathCnxType("Jump", 1, [](const ZoVec *, const ZoVec *, uint32_t, uint32_t,
+                                               float) { drawn++; },
+                                 0);
+    const int before = ZoRndrDebugLineCount();
+    aieditor_DrawPathCnxType(&a, &b, 1 | AICNX_PERMANENT_BLOCK, 0, 1.0f);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(ZoRndrDebugLineCount(), before);
 }
 
 } // namespace
