@@ -338,6 +338,14 @@ TEST_F(AIMove, TheLevelUpdateClearsTheNodeMarksEveryFrame) {
     EXPECT_TRUE(level->groups[2].flags & AIGROUP_EMPTY);
 }
 
+TEST_F(AIMove, TheAIResetEmptiesTheDynamicAntinodes) {
+    AISysDynamicAntinodes[3].active = 1;
+    AISysDynamicAntinodes[3].flags = AIANTINODE_DYNAMIC;
+    AISysResetHooks();
+    EXPECT_EQ(AISysDynamicAntinodes[3].active, 0);
+    EXPECT_EQ(AISysDynamicAntinodes[3].flags, 0);
+}
+
 TEST_F(AIMove, AConnectionIsFoundByItsNodeNames) {
     int end = -1;
     EXPECT_EQ(AISysFindPathConnection(level, nullptr, "fare", "E", &end), &path->cnx[5]);
