@@ -1,12 +1,17 @@
 // One AI frame of 63 creatures on a path of 255 nodes (a 15 x 17 grid of
 // nodes 4 apart, joined to their neighbours): the level update, each body's
 // locate, plan and step toward a goal across the grid, and the antinodes.
-// "us/body" is the time of a frame over the body count. A file holds at
+// "us/body" is the time of a frame over the body count. Beside it, the
+// distances the planning asks for, walked along the tables (uncached) and,
+// as the baseline, found by a shortest-way search at run time over the same
+// network: "vs_search" = search time / table time (higher is better). A file holds at
 // most 127 nodes a path, so the path is carved here with the writer's
 // next-hop tables, as the reader would lay it out.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <queue>
 #include <vector>
 
 #include "aifile.h"
@@ -131,6 +136,63 @@ void BM_AILevelFrame(benchmark::State &state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AILevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The baseline: Dijkstra from one node until the other is settled.
+float SearchDistance(const Network &n, int from, int to) {
+    std::vector<float> dist(kNodes, AIPATH_UNREACHABLE);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[size_t(from)] = 0.0f;
+    open.push({0.0f, from});
+    while (!open.empty()) {
+        const auto [d, u] = open.top();
+        open.pop();
+        if (u == to)
+            return d;
+        if (d > dist[size_t(u)])
+            continue;
+        const AIPathNode &node = n.nodes[size_t(u)];
+        for (int i = 0; i < node.num_cnx; i++) {
+            const AIPathCnx *c = node.cnx_list[i];
+            const int w = c->node_a == u ? c->node_b : c->node_a;
+            if (d + c->length3d < dist[size_t(w)]) {
+                dist[size_t(w)] = d + c->length3d;
+                open.push({dist[size_t(w)], w});
+            }
+        }
+    }
+    return AIPATH_UNREACHABLE;
+}
+
+template <typename F> double Seconds(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_PathDistance(benchmark::State &state) {
+    static Network n;
+    if (!n.level.network)
+        Build(&n);
+    constexpr int kPairs = 64;
+    double tables = 0.0, search = 0.0;
+    float sink = 0.0f;
+    for (auto _ : state) {
+        // An avoid mask that no connection carries: the walk without the cache.
+        tables += Seconds([&] {
+            for (int k = 0; k < kPairs; k++)
+                sink += AIPathNodeDistanceToPathNode(&n.path, (k * 37) % kNodes,
+                                                     (k * 101 + 7) % kNodes, 255, 1u << 15);
+        });
+        search += Seconds([&] {
+            for (int k = 0; k < kPairs; k++)
+                sink += SearchDistance(n, (k * 37) % kNodes, (k * 101 + 7) % kNodes);
+        });
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["vs_search"] = tables > 0.0 ? search / tables : 0.0;
+}
+BENCHMARK(BM_PathDistance)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -232,25 +232,78 @@ TEST_F(AIMove, TheWritersTablesAgreeWithShortestWays) {
 }
 
 TEST_F(AIMove, AnAntinodeBendsTheStepAroundIt) {
+    for (uint8_t shape : {AIANTINODE_CIRCLE, AIANTINODE_ELLIPSE, AIANTINODE_RECTANGLE}) {
+        SCOPED_TRACE(int(shape));
+        Place(level, 0.0f, -6.0f);
+        Goal(AIMODE_APPROACH, {9.0f, 0.0f, 8.0f}, &path->cnx[5], 1.0f);
+        Update(level);
+        AIAntinode &a = AISysDynamicAntinodes[0];
+        a = AIAntinode{};
+        a.pos = {1.2f, 0.0f, -6.0f};
+        a.radius = a.half_x = a.half_z = 0.5f;
+        a.floor_y = -1.0f;
+        a.ceil_y = 2.0f;
+        a.active = 1;
+        a.shape = shape;
+        a.flags = AIANTINODE_DYNAMIC | AIANTINODE_ONE_FRAME;
+        AIBody *bodies[] = {&body};
+        uint32_t push[1] = {};
+        AISysCreatureAntinodeInteraction(level, 1, bodies, push);
+        // Pushed straight back to the rim grown by the creature's radius.
+        EXPECT_NEAR(ai.step_point.x, -0.3f, 1e-3f);
+        EXPECT_NEAR(ai.step_point.z, -6.0f, 1e-3f);
+        EXPECT_TRUE(body.flags & AIBODY_AVOIDED);
+        EXPECT_EQ(AISysDynamicAntinodes[0].active, 0); // lived one frame
+        AISysDynamicAntinodes[0] = AIAntinode{};
+    }
+    // Out of its height range an antinode does nothing.
     Place(level, 0.0f, -6.0f);
-    Goal(AIMODE_APPROACH, {9.0f, 0.0f, 8.0f}, &path->cnx[5], 1.0f);
-    Update(level);
-    AIAntinode &a = AISysDynamicAntinodes[0];
-    a = AIAntinode{};
-    a.pos = {1.2f, 0.0f, -6.0f};
-    a.radius = a.half_x = a.half_z = 0.5f;
-    a.floor_y = -1.0f;
-    a.ceil_y = 2.0f;
-    a.active = 1;
-    a.flags = AIANTINODE_DYNAMIC | AIANTINODE_ONE_FRAME;
+    ai.step_point = {1.0f, 0.0f, -6.0f};
+    AIAntinode high{};
+    high.pos = {1.2f, 3.0f, -6.0f};
+    high.radius = 0.5f;
+    high.floor_y = 2.0f;
+    high.ceil_y = 4.0f;
+    high.active = 1;
+    AILevelData one{};
+    one.antinodes = &high;
+    one.num_antinodes = 1;
     AIBody *bodies[] = {&body};
-    uint32_t push[1] = {};
-    const ZoVec centre = a.pos;
-    AISysCreatureAntinodeInteraction(level, 1, bodies, push);
-    EXPECT_NEAR(Dist(ai.step_point, centre), 1.5f, 1e-3f);
-    EXPECT_LT(ai.step_point.x, 0.0f);
-    EXPECT_TRUE(body.flags & AIBODY_AVOIDED);
-    EXPECT_EQ(AISysDynamicAntinodes[0].active, 0); // lived one frame
+    AISysCreatureAntinodeInteraction(&one, 1, bodies, nullptr);
+    EXPECT_EQ(ai.step_point.x, 1.0f);
+}
+
+TEST_F(AIMove, TheAvoidanceSideHoldsUnlessStuckAndFlipsOnce) {
+    AIAntinode a{};
+    a.pos = {1.2f, 0.0f, -6.0f};
+    a.radius = 0.5f;
+    const float reach = 1.5f;
+    const int32_t limit = int32_t(AISysLookAhead / reach * 10430.378f);
+    for (bool memory : {true, false}) {
+        SCOPED_TRACE(memory);
+        a.flags = memory ? 0 : AIANTINODE_NO_SIDE_MEMORY;
+        Place(level, 0.0f, -6.0f);
+        const int32_t a1 = int32_t(std::atan2(-1.2f, 0.0f) * 10430.378f);
+        auto push = [&] {
+            ai.step_point = {1.0f, 0.0f, -5.9f};
+            const ZoVec o{-0.2f, 0.0f, 0.1f};
+            AISysAvoidCircle(&body, &a, &o, reach);
+            return int32_t(std::atan2(ai.step_point.x - a.pos.x, ai.step_point.z - a.pos.z) *
+                           10430.378f) - a1;
+        };
+        EXPECT_NEAR(push(), limit, 2); // the side of the step, limited
+        EXPECT_TRUE(ai.move_flags & AIMOVE_AVOID_SIDE);
+        EXPECT_EQ(ai.push_timer, memory ? 1.0f : 0.0f);
+        if (!memory)
+            continue;
+        body.stuck_time = 1.5f;
+        ai.push_timer = 0.5f; // counted down by the separation step
+        EXPECT_NEAR(push(), -limit, 2); // flipped and forced to the new side
+        EXPECT_FALSE(ai.move_flags & AIMOVE_AVOID_SIDE);
+        EXPECT_EQ(ai.push_timer, 2.0f);
+        EXPECT_NEAR(push(), -limit, 2); // holds: the timer is above 1
+        EXPECT_EQ(ai.push_timer, 2.0f);
+    }
 }
 
 TEST_F(AIMove, TooManyAntinodesAreFatal) {
@@ -283,6 +336,14 @@ TEST_F(AIMove, TheLevelUpdateClearsTheNodeMarksEveryFrame) {
     level->groups[2].flags = AIGROUP_IN_USE;
     AISysLevelUpdate(level, &player, nullptr);
     EXPECT_TRUE(level->groups[2].flags & AIGROUP_EMPTY);
+}
+
+TEST_F(AIMove, TheAIResetEmptiesTheDynamicAntinodes) {
+    AISysDynamicAntinodes[3].active = 1;
+    AISysDynamicAntinodes[3].flags = AIANTINODE_DYNAMIC;
+    AISysResetHooks();
+    EXPECT_EQ(AISysDynamicAntinodes[3].active, 0);
+    EXPECT_EQ(AISysDynamicAntinodes[3].flags, 0);
 }
 
 TEST_F(AIMove, AConnectionIsFoundByItsNodeNames) {
