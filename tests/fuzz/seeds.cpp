@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aifile.h"
 #include "animfile.h"
 #include "bmpfile.h"
 #include "cfgcondense.h"
@@ -452,6 +453,32 @@ void AIScripts() {
     }
 }
 
+// Level AI data of the sample level in every version, and of a network
+// with routes of its own and a placed creature.
+void AILevels() {
+    zotools::AiLevel level = zotools::AiSampleLevel();
+    zotools::AiPlaced c;
+    c.name = "Guard";
+    c.type = "Grunt";
+    c.area = "West";
+    c.locator = "Gate";
+    c.activation = 1;
+    c.activationArea = "East";
+    c.place = {0, 0, 1};
+    level.creatures.push_back(c);
+    for (int v = 0; v <= 17; v++)
+        Seed("ai2", "sample-v" + std::to_string(v), zotools::AiLevelFile(level, v));
+    zotools::AiRoute branch;
+    branch.name = "Branch";
+    branch.nodes = {1, 4, 5};
+    branch.exits = {1};
+    level.paths[0].cnx[4].routeBits |= 2;
+    level.paths[0].cnx[5].routeBits |= 2;
+    level.paths[0].routes.push_back(branch);
+    level.paths.push_back(level.paths[0]);
+    Seed("ai2", "two-paths", zotools::AiLevelFile(level));
+}
+
 // The sample configuration, plain (its INCLUDEs naming the fuzzed file
 // itself) and condensed by the writer, and the sample level's file.
 void Configurations() {
@@ -681,6 +708,7 @@ int main(int argc, char **argv) {
     Fonts();
     StatusBlocks();
     AIScripts();
+    AILevels();
     Scenes();
     TexAnims();
     Levels();

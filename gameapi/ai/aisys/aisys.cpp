@@ -4,6 +4,7 @@
 #include "gameapi/ai/aisys/aisys.h"
 
 #include "gameapi/ai/aisys/aiscript_local.h"
+#include "gameapi/ai/aisys/aisys_goal.h"
 
 #include "zoerror.h"
 #include "zostring.h"
@@ -111,6 +112,8 @@ void AISysResetHooks() {
     AISysLocatorSize = kLocatorSize;
     AISysLookAhead = kLookAhead;
     AISysSetPlacedDefaults(kPlacedFlags, kPlacedFloats[0], kPlacedFloats[1]);
+    AISysResetDynamicAntinodes();
+    AISysResetGoal();
 }
 
 void *AIBufferCarve(uint8_t **cursor, uint8_t *end, int size, const char *noBuffer,

@@ -17,15 +17,12 @@
 #include "zomath.h"
 #include "zospecial.h"
 
-struct AIBody;
-struct AIGroup;
-struct AIArea;
-struct AILocator;
-struct AIPathNode;
-struct AIPathNetwork;
+#include "gameapi/ai/aisys/aipath.h"
 
-// The level AI data of one level: the fields read so far. The level data
-// reader carves the record and appends the areas, groups and antinodes.
+struct ZoFilePak;
+
+// The level AI data of one level, carved with everything it points to from
+// the level buffer (the records below from its own sub-pool).
 struct AILevelData {
     uint8_t *pool_start;
     uint8_t *pool_end;
@@ -34,6 +31,16 @@ struct AILevelData {
     int32_t num_creatures;
     AIPlacedCreature *creatures;
     ZoList scripts; // the level's AI scripts
+    int32_t num_locators;
+    AILocator *locators;
+    int32_t num_areas;
+    AIArea *areas;
+    AIGroup groups[AINUM_GROUPS];
+    int32_t num_antinodes;
+    AIAntinode *antinodes;
+    AIBody *player_body;  // set by the game after loading and by every level update
+    AIBody *player_body2; // the level update stores null
+    ZoGScn *scene;        // where nodes' and antinodes' specials are found
 };
 static_assert(__builtin_offsetof(AILevelData, scripts) == 24);
 
@@ -237,7 +244,9 @@ void AISysSetPathDrawHeight(float height);
 void AISysSetLocatorSize(float size);
 void AISysSetLookAhead(float distance);
 void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b);
-// Every hook null (the table's one reset) and every setting at its default.
+// Every hook null (the table's one reset), every setting at its default, the
+// dynamic antinodes empty and the goal module's state (AISysResetGoal) back to
+// its start.
 void AISysResetHooks();
 
 // ---- Buffers ----
