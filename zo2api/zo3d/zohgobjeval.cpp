@@ -506,12 +506,16 @@ void ZoHGobjBlendAnimOld(const ZoHGobj *obj, const ZoAnimData *a, const ZoAnimDa
     ZoAnimTime ta, tb;
     ZoAnimDataCalcTime(a, &ta, timeA);
     ZoAnimDataCalcTime(b, &tb, timeB);
-    const ZoAnimBlock *ba = a->blocks[ta.block], *bb = b->blocks[tb.block];
+    // An animation built with no blocks poses nothing: its joints keep the rest.
+    auto block = [](const ZoAnimData *d, const ZoAnimTime &t) -> const ZoAnimBlock * {
+        return d->blocks && t.block >= 0 && t.block < d->blockCount ? d->blocks[t.block] : nullptr;
+    };
+    const ZoAnimBlock *ba = block(a, ta), *bb = block(b, tb);
     ZoVec scales[256];
     scales[ZOHGOBJ_NONE] = kOne;
     for (int i = 0; i < obj->jointCount; i++) {
-        const ZoAnimNode *na = i < ba->nodeCount ? ba->nodes[i] : nullptr;
-        const ZoAnimNode *nb = i < bb->nodeCount ? bb->nodes[i] : nullptr;
+        const ZoAnimNode *na = ba && i < ba->nodeCount ? ba->nodes[i] : nullptr;
+        const ZoAnimNode *nb = bb && i < bb->nodeCount ? bb->nodes[i] : nullptr;
         VuMtx local;
         if (na && nb) {
             ZoAnimJointBlend(na, &ta, nb, &tb, &obj->joints[i], &scales[i],

@@ -175,4 +175,15 @@ TEST_F(Anim, RestPosesChainTheRestMatrices) {
     ExpectRow(out[1], 3, 2, 1, 0);
 }
 
+// An old-format animation with no blocks poses nothing: the rest stays.
+TEST_F(Anim, AnOldBlendOfAnimationsWithoutBlocksKeepsTheRest) {
+    Object o({255, 0});
+    ZoAnimData *empty = ZoAnimDataCreate(0);
+    VuMtx rest[2], out[2];
+    ZoHGobjEvalRest(&o.obj, nullptr, nullptr, 0, rest, nullptr, nullptr);
+    ZoHGobjBlendAnimOld(&o.obj, empty, empty, 0, nullptr, out, 3.0f, 5.0f, 0.5f);
+    EXPECT_EQ(std::memcmp(rest, out, sizeof out), 0);
+    ZoAnimDataDestroy(empty);
+}
+
 } // namespace
