@@ -338,6 +338,7 @@ int16_t FindOrAddAnimFile(const char *word, uint8_t kind) {
         return -1;
     }
     CHARANIMFILE *f = &def->animFiles[def->animFileCount];
+    *f = CHARANIMFILE{};
     f->name = CopyString(name);
     f->kind = kind;
     f->data = nullptr;
