@@ -12,6 +12,7 @@
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
+#include "gameapi/charsys/charbase.h"
 #include "gamesys.h"
 #include "main.h"
 #include "readcfg.h"
@@ -35,6 +36,7 @@ inline void ResetGameState() {
     FrameTiming = FrameTimingRecord{};
     ConfigResetAll();
     EditorActive = 0;
+    charbaseReset();
 }
 
 class GameTest : public testing::Test {
