@@ -416,6 +416,8 @@ TEST_F(CharTest, EveryRefusalHasItsText) {
         {"ANIMENTRY X x", "Missing ENDANIMENTRY at line 5"},
         {"ANIMGROUP X", "Missing ENDANIMGROUP at line 5"},
         {"ENDANIMENTRY\nNEXTANIM Run", "Missing \"AnimEntry\""},
+        {"ACTIVELAYERS 0 1 1\nACTIVELAYERSMASKON 0 1 2\nACTIVELAYERS 0 1 3",
+         "ACTIVELAYERS lines of one entry must follow one another"},
     };
     for (const RefusalCase &c : cases) {
         charbaseReset();
