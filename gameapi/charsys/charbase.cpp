@@ -222,6 +222,17 @@ void CharBaseClearPoolCounts() {
     s.pois.count = s.sfxs.count = s.layers.count = 0;
 }
 
+void CharBaseCloseReader() {
+    CharBaseState &s = CharBase;
+    s.def = nullptr;
+    s.parser = nullptr;
+    s.group = nullptr;
+    s.entry = nullptr;
+    s.next = nullptr;
+    s.relocCursor = nullptr;
+    s.relocEnd = 0;
+}
+
 void charbaseInit(uint32_t *bufferCursor, uint32_t bufferEnd, ...) {
     CharBaseState &s = CharBase;
     ZoFileInitExtensions();
@@ -249,11 +260,7 @@ void charbaseInit(uint32_t *bufferCursor, uint32_t bufferEnd, ...) {
     s.poiHandlerCount = 0;
     s.semHandlerCount = 0;
     CharBaseClearPoolCounts();
-    s.def = nullptr;
-    s.parser = nullptr;
-    s.group = nullptr;
-    s.entry = nullptr;
-    s.next = nullptr;
+    CharBaseCloseReader();
     for (int i = 0; i < s.moduleCount; i++)
         if (s.modules[i].init)
             s.modules[i].init(i, bufferCursor, bufferEnd);

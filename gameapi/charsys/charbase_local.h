@@ -80,6 +80,8 @@ extern CharBaseState CharBase;
 
 // Sets every shared pool's count of used records back to 0.
 void CharBaseClearPoolCounts();
+// No definition, parser, group, entry, rule or relocation buffer open.
+void CharBaseCloseReader();
 // A taken definition moved from the free list to the head of the used list; null when none is free.
 CHARDEF *CharBaseTakeDef();
 // Handler index by name, falling back to "default"; -1 when neither is registered.

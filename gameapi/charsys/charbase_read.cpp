@@ -271,13 +271,7 @@ void CmdEndCharacter(ZoFPar *p) {
     def->stringBytes = CopyString("!");
     if (s.relocCursor && charbaseRelocateCharDef(def, s.relocCursor, s.relocEnd))
         CharBaseClearPoolCounts();
-    s.def = nullptr;
-    s.parser = nullptr;
-    s.group = nullptr;
-    s.entry = nullptr;
-    s.next = nullptr;
-    s.relocCursor = nullptr;
-    s.relocEnd = 0;
+    CharBaseCloseReader();
 }
 
 void CmdBlend(ZoFPar *p) {
@@ -1026,18 +1020,33 @@ const ZoFParCommand kAnimTable[] = {
     {nullptr, nullptr},
 };
 
+// Times in frames of each activation into fractions; the mark goes, so a
+// second call changes nothing.
+template <class A> void ToFractions(A *acts, int count, uint8_t A::*flags, float inv) {
+    for (int i = 0; i < count; i++) {
+        A &a = acts[i];
+        if (!(a.*flags & CHARACT_FRAMES))
+            continue;
+        a.start *= inv;
+        if (!(a.*flags & CHARACT_ONCE))
+            a.end *= inv;
+        a.*flags = static_cast<uint8_t>(a.*flags & ~CHARACT_FRAMES);
+    }
+}
+
 } // namespace
 
 CHARDEF *charbaseReadCharacter(ZoFPar *parser, const char *name, uint32_t *relocCursor,
                                uint32_t relocEnd) {
     CharBaseState &s = CharBase;
+    CharBaseCloseReader();
     ZoFParPushCommands(parser, kCharTable);
     s.parser = parser;
     CHARDEF *def = CharBaseTakeDef();
     if (!def) {
         DefError("Too many characters defined");
         ZoFParPopCommands(parser); // the block's lines fall to the section's table
-        s.parser = nullptr;
+        CharBaseCloseReader();
         return nullptr;
     }
     const uint32_t flags = def->flags;
@@ -1074,9 +1083,6 @@ CHARDEF *charbaseReadCharacter(ZoFPar *parser, const char *name, uint32_t *reloc
     s.defaultRate = 24.0f;
     s.relocCursor = relocCursor;
     s.relocEnd = relocEnd;
-    s.group = nullptr;
-    s.entry = nullptr;
-    s.next = nullptr;
     return def;
 }
 
@@ -1102,24 +1108,8 @@ void charbaseResolveEntryTimes(CHARDEF *def) {
             if (E.exitFrame != -1)
                 E.exitTime = E.exitFrame / n;
             const float inv = 1.0f / n;
-            for (int i = 0; i < E.poiCount; i++) {
-                ACTIVEPOI &a = def->activePois[E.firstPoi + i];
-                if (!(a.poiFlags & CHARACT_FRAMES))
-                    continue;
-                a.start *= inv;
-                if (!(a.poiFlags & CHARACT_ONCE))
-                    a.end *= inv;
-                a.poiFlags &= ~CHARACT_FRAMES;
-            }
-            for (int i = 0; i < E.semCount; i++) {
-                ACTIVESEM &a = def->activeSems[E.firstSem + i];
-                if (!(a.semFlags & CHARACT_FRAMES))
-                    continue;
-                a.start *= inv;
-                if (!(a.semFlags & CHARACT_ONCE))
-                    a.end *= inv;
-                a.semFlags &= ~CHARACT_FRAMES;
-            }
+            ToFractions(def->activePois + E.firstPoi, E.poiCount, &ACTIVEPOI::poiFlags, inv);
+            ToFractions(def->activeSems + E.firstSem, E.semCount, &ACTIVESEM::semFlags, inv);
         }
     }
 }
