@@ -47,7 +47,7 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // 32 handlers of each kind fit; the 33rd is refused.
-    static char names[33][8];
+    static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
             std::snprintf(names[i], sizeof names[i], "H%d", i);

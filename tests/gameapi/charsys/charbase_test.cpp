@@ -192,7 +192,7 @@ TEST_F(CharTest, AttributesAndFlags) {
                   std::string::npos);
     }
     EXPECT_STREQ(CharBase.animAttrs[3], "ATTACK");
-    static char names[33][8];
+    static char names[33][16];
     for (int i = 0; i < 32; i++) {
         std::snprintf(names[i], sizeof names[i], "F%d", i);
         EXPECT_EQ(charbaseAddAnimFlag(names[i]), i);
