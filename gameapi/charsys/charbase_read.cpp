@@ -955,7 +955,9 @@ void ResolveNextAnims(CHARDEF *def) {
                                    CharString(def, R.groupName), target);
                     } else {
                         R.group = static_cast<int16_t>(ng);
-                        R.entry = def->groups[ng].firstEntry;
+                        // An empty group's first index names no entry.
+                        if (def->groups[ng].entryCount > 0)
+                            R.entry = def->groups[ng].firstEntry;
                     }
                 }
                 if (R.entryName >= 0) {

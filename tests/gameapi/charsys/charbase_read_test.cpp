@@ -270,6 +270,14 @@ TEST_F(CharTest, NextAnimNamesResolveAtTheEnd) {
         }
     }
     EXPECT_EQ(Def()->nextAnims[0].flags, CHARNEXT_ALWAYS);
+    // A rule into an empty group names no entry.
+    charbaseReset();
+    Init();
+    ASSERT_EQ(Read("CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nNEXTANIM H GROUP H\nENDANIMENTRY\n"
+                   "ENDANIMGROUP\nANIMGROUP H\nENDANIMGROUP\nENDCHARACTER\n"),
+              0);
+    EXPECT_EQ(Def()->nextAnims[0].group, 1);
+    EXPECT_EQ(Def()->nextAnims[0].entry, -1);
     charbaseReset();
     Init();
     ASSERT_EQ(Read(InEntry("NEXTANIM Run BETWEENFRAME 2 8 MATCHCYCLE FREEZE HOLD BLENDVEL 1 2 3 "
