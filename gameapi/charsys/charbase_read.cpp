@@ -557,14 +557,24 @@ void CmdTbrScaleEntry(ZoFPar *p) {
         ReadVec3(p, S().entry->tbrScale);
 }
 
+// The frame truncated to an integer; -1 (none), with a warning, when it does not fit.
+int16_t FrameNumber(ZoFPar *p) {
+    const float v = NextFloat(p);
+    if (!(v > -32769.0f && v < 32768.0f)) {
+        DefWarning("Frame number out of range");
+        return -1;
+    }
+    return static_cast<int16_t>(v);
+}
+
 void CmdExitFrame(ZoFPar *p) {
     if (NeedEntry())
-        S().entry->exitFrame = static_cast<int16_t>(NextFloat(p));
+        S().entry->exitFrame = FrameNumber(p);
 }
 
 void CmdLoopFrame(ZoFPar *p) {
     if (NeedEntry())
-        S().entry->loopFrame = static_cast<int16_t>(NextFloat(p));
+        S().entry->loopFrame = FrameNumber(p);
 }
 
 void CmdAnimGroupInGroup(ZoFPar *p) {

@@ -292,6 +292,14 @@ TEST_F(CharTest, NextAnimNamesResolveAtTheEnd) {
     EXPECT_EQ(r.from, 0.25f);
 }
 
+TEST_F(CharTest, FrameNumbersTruncateAndOnesOutOfRangeAreNone) {
+    Init();
+    ASSERT_EQ(Read(InEntry("EXITFRAME 10.9\nLOOPFRAME 888888812")), 0);
+    EXPECT_EQ(Def()->entries[0].exitFrame, 10);
+    EXPECT_EQ(Def()->entries[0].loopFrame, -1);
+    EXPECT_TRUE(Saw("Frame number out of range"));
+}
+
 TEST_F(CharTest, FromFrameIsFatal) {
     Init();
     EXPECT_EQ(Read(InEntry("NEXTANIM Run FROMFRAME 3")), 1);
