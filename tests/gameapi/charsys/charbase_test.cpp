@@ -3,6 +3,7 @@
 
 #include "char_fixture.h"
 #include "zolistman.h"
+#include "zomem.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ TEST_F(CharTest, PackSwitchesAndUnknownTokens) {
     charbaseInit(&cursor_, end_, 99, 5, 0);
     EXPECT_EQ(trap.count(), 1);
     EXPECT_NE(capture.text().find("Unknown token 99 in charbaseInit"), std::string::npos);
+}
+
+TEST_F(CharTest, TheDefaultCallbacksAnnounceThemselves) {
+    charbaseInit(&cursor_, end_, 0);
+    ConsoleCapture capture;
+    FatalTrap trap;
+    EXPECT_EQ(CharBase.alloc(16, 16), nullptr);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(capture.text().find("CHARSYS - Default Allocator Used but not set"),
+              std::string::npos);
+    char *copy = CharBase.stringAlloc("Bob");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "Bob");
+    ZO_FREE(copy);
+    EXPECT_NE(capture.text().find("CHARSYS - Default String Allocator Used - you really should "
+                                  "supply your own at charsysInit"),
+              std::string::npos);
+    EXPECT_EQ(CharBase.sfxLookup("Step"), -1);
+    EXPECT_EQ(CharBase.appDataCreate(), nullptr);
 }
 
 struct ModuleCase {
