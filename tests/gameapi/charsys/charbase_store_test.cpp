@@ -91,7 +91,9 @@ TEST_F(Store, RelocationMovesTheRecordsAndFreesThePools) {
         EXPECT_EQ(Addr(got.at[i]) % 4, 0u) << i;
         EXPECT_GE(Addr(got.at[i]), Addr(moved->blockStart));
         EXPECT_LE(Addr(got.at[i]) + got.bytes[i], cursor);
-        EXPECT_EQ(std::memcmp(got.at[i], want.at[i], want.bytes[i]), 0) << i;
+        if (want.bytes[i]) {
+            EXPECT_EQ(std::memcmp(got.at[i], want.at[i], want.bytes[i]), 0) << i;
+        }
     }
     EXPECT_STREQ(moved->strings + moved->groups[1].name, "Run");
     // The records it left read 0xFF.
@@ -128,6 +130,8 @@ TEST_F(Store, ABufferOneByteShortIsRefusedAndTheRecordsStay) {
     // Both the refused definition and the one before it read as they were.
     const Arrays kept = ArraysOf(Def());
     for (int i = 0; i < 12; i++) {
+        if (!want.bytes[i])
+            continue;
         EXPECT_EQ(std::memcmp(want.at[i], copy[i].data(), want.bytes[i]), 0) << i;
         if (i) {
             EXPECT_EQ(std::memcmp(kept.at[i], copy[i].data(), want.bytes[i]), 0) << i;
