@@ -479,6 +479,34 @@ void AILevels() {
     Seed("ai2", "two-paths", zotools::AiLevelFile(level));
 }
 
+// The sample character, and a fixture that uses every keyword, under each
+// choice of table sizes, relocation and default handlers.
+void CharScripts() {
+    std::ifstream in(ZO_DATA_DIR "/Chars/Sample.cfg", std::ios::binary);
+    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string every =
+        "CHARACTER Hero\nPATH Chars\nOBJECT hero.ghg\nFRICTION 0.5\nTBRSCALE 2 3 4\n"
+        "TERRINFO 0.5 2 1 3 4\nDEFINEPOI Hand 3\nDEFINEJOINT Neck 7\n"
+        "ACTIVATEGLOBALPOI Hand PTL Glow\nBLEND 0.25\nRATE -30\nANIMGROUP Walk\n"
+        "ANIMENTRY W walk.an3 walk.bsa\nRATE -24\nRATECONTROL 2 0.5 MIN 1 MAX 4 X ANIM\n"
+        "VEL current 0 2.5 SIN Y 4 0.5 FROM 0.1 TO 0.9\nBLENDVEL 1 2 3 x\nLOOPFRAME 12\n"
+        "EXITFRAME 10\nNEXTANIM Run BETWEENFRAME 2 8 GROUP Run GROUPENTRY R AFTER 3 HOLD\n"
+        "NEXTANIMAUTO Walk BLENDVEL 1 2 3 ALWAYS\nACTIVATEPOI Hand 5 10 PTL Sparks\n"
+        "ACTIVATEPOIONCE Hand 12\nACTIVATESEM HIT 0.5 7\nACTIVATEFUNCTION 2 4 HIT\n"
+        "ACTIVATEFUNCTIONONCE 3 HIT\nSETANIMFLAG 0 0.5 JUMP\nPLAYSFX Step 3\n"
+        "ACTIVELAYERS 0 1 1 2 clear 3\nACTIVELAYERSMASKON 0 1 4\nACTIVELAYERSMASKOFF 0 1 5\n"
+        "ANIMATTR ATTACK\nTRACKROOT\nSPEEDRATECYCLE 2\nHOLD\nLOOP\nENDANIMENTRY\n"
+        "ENDANIMGROUP\nANIMGROUP Run\nANIMENTRY R run\nENDANIMGROUP\nENDCHARACTER\n";
+    for (uint8_t mode : {0, 1, 2, 6, 8, 10, 0x53}) {
+        for (const auto &[name, body] : {std::pair<std::string, std::string>{"sample", sample},
+                                         {"every", every}}) {
+            Bytes seed = {mode};
+            seed.insert(seed.end(), body.begin(), body.end());
+            Seed("charscript", name + "-" + std::to_string(mode), seed);
+        }
+    }
+}
+
 // The sample configuration, plain (its INCLUDEs naming the fuzzed file
 // itself) and condensed by the writer, and the sample level's file.
 void Configurations() {
@@ -709,6 +737,7 @@ int main(int argc, char **argv) {
     StatusBlocks();
     AIScripts();
     AILevels();
+    CharScripts();
     Scenes();
     TexAnims();
     Levels();

@@ -12,6 +12,7 @@
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
+#include "gameapi/charsys/charbase.h"
 #include "gamesys.h"
 #include "main.h"
 #include "Debris.h"
@@ -51,6 +52,7 @@ inline void ResetGameState() {
     NewTerrainReset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
+    charbaseReset();
 }
 
 class GameTest : public testing::Test {
