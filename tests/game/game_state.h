@@ -15,6 +15,7 @@
 #include "gamesys.h"
 #include "main.h"
 #include "Debris.h"
+#include "GameManager.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
 #include "SplineEditor.h"
@@ -25,6 +26,7 @@
 #include "screenshot.h"
 #include "support.h"
 #include "things.h"
+#include "unlock.h"
 #include "zotrig.h"
 
 namespace gametest {
@@ -49,6 +51,9 @@ inline void ResetGameState() {
     GUIMakerReset();
     DebrisReset();
     NewTerrainReset();
+    LevelManagerReset();
+    UnlockReset();
+    GameManagerReset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
 }
