@@ -43,7 +43,7 @@ struct ObjectiveList {
 
 constexpr int LEVELMGR_OBJECTIVES = 64;
 constexpr int LEVELMGR_SPLINES_MAX = 256;
-constexpr uint32_t LEVELMGR_SHADOW_COLOUR = 0x17000000;
+constexpr uint32_t LEVELMGR_SHADOW_COLOUR = 0x17000000; // shadow alpha 0x17: not a VIF code
 constexpr float LEVELMGR_SHADOW_NEAR = 25.0f, LEVELMGR_SHADOW_FAR = 40.0f;
 
 class LevelManager : public SoleThing<LevelManager, TheLevelManager> {

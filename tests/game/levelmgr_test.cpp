@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "game_state.h"
+#include "CutSceneManager.h"
 #include "spline.h"
+#include "zodlist.h"
+#include "zogscn.h"
 #include "zomemblk.h"
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 
@@ -66,7 +69,7 @@ TEST_F(LevelManagerTest, ShadowsReachTheRendererEveryFrame) {
         EXPECT_EQ(hg.shadowDir[0], -2.0f);
         EXPECT_EQ(hg.shadowDir[1], -6.25f);
         EXPECT_EQ(hg.shadowDir[2], -5.0f);
-        EXPECT_EQ(hg.shadowColour, 0x2E000000u); // the stored form of 0x17000000
+        EXPECT_EQ(hg.shadowColour, 0x2E000000u); // alpha 0x17 stored doubled: not a VIF code
         EXPECT_EQ(hg.shadowDist1, 25.0f);
         EXPECT_EQ(hg.shadowDist2, 40.0f);
         EXPECT_EQ(hg.shadowsEnabled, 1);
@@ -127,6 +130,93 @@ TEST_F(LevelManagerTest, TheStepBackNeverCrossesASpline) {
     m->progressCount = 0;
     EXPECT_EQ(m->StepBackProgress(6, 3), 6);
     m->progressSplines = nullptr;
+}
+
+// Only the level named exactly "water1" hides its twelve flower specials.
+TEST_F(LevelManagerTest, OnlyLowerCaseWater1HidesTheFlowers) {
+    static const char *const kFlowers[] = {
+        "Shoot2Tessiv_flowerHead1_2",  "Shoot2Tessiv_flowerHead2_2",  "Shoot2Tessiv_flowerHead3_2",
+        "Shoot2Tessiv_flowerStalk1_3", "Shoot2Tessiv_flowerStalk2_2", "Shoot2Tessiv_flowerStalk3_2",
+        "Shoot2Tessiv_flowerHead1_1",  "Shoot2Tessiv_flowerHead2_1",  "Shoot2Tessiv_flowerHead3_1",
+        "Shoot2Tessiv_flowerStalk1_2", "Shoot2Tessiv_flowerStalk2_1", "Shoot2Tessiv_flowerStalk3_1",
+        "Shoot2Tessiv_flowerHead4_1"};
+    ZoGScn scene{};
+    ZoDisplayScene display{};
+    ZoDisplayInstance instances[13]{};
+    display.instances = instances;
+    display.instanceCount = 13;
+    scene.displayScene = &display;
+    LevelRecord level{};
+    level.scene = &scene;
+    LevelWorld = &level;
+    LevelManager *m = Make();
+    for (const char *name : {"Water1", "water1"}) {
+        for (int i = 0; i < 13; i++)
+            instances[i] = {};
+        for (int i = 0; i < 13; i++) {
+            instances[i].name = kFlowers[i];
+            instances[i].flags = 0x202;
+            instances[i].object = -1;
+        }
+        level.name = name;
+        m->Reset();
+        bool hide = std::strcmp(name, "water1") == 0;
+        for (int i = 0; i < 12; i++)
+            EXPECT_EQ(instances[i].flags, hide ? 0u : 0x202u) << name << " " << kFlowers[i];
+        EXPECT_EQ(instances[12].flags, 0x202u) << name;
+    }
+    LevelWorld = nullptr;
+}
+
+TEST_F(LevelManagerTest, CheckpointsSortByCharactersNotNumbers) {
+    std::vector<float> square = {0, 0, 0, 4, 0, 0, 4, 0, 4, 0, 0, 4};
+    ZoGScnSpline recs[3]{};
+    const char *names[3] = {"Checkpoint9", "Other", "Checkpoint10"};
+    for (int i = 0; i < 3; i++) {
+        recs[i].count = 4;
+        recs[i].stride = 12;
+        recs[i].name = names[i];
+        recs[i].points = square.data();
+    }
+    ZoGScn scene{};
+    scene.splines = recs;
+    scene.splineCount = 3;
+    LevelRecord level{};
+    level.scene = &scene;
+    level.startCount = 1;
+    level.startFirstHero[0] = 2;
+    level.startHeroMask[0] = 5;
+    LevelWorld = &level;
+    GameSys.startPosName = "checkpoint9";
+    LevelManager *m = Make();
+    ASSERT_EQ(m->checkpointCount, 2);
+    ASSERT_NE(m->checkpoints[0].area, nullptr);
+    EXPECT_STREQ(m->checkpoints[0].area->name, "Checkpoint10");
+    EXPECT_STREQ(m->checkpoints[1].area->name, "Checkpoint9");
+    // No StartPos special or spline: the centre of the area's box.
+    EXPECT_FLOAT_EQ(m->checkpoints[1].startFrame.m[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(m->checkpoints[1].startFrame.m[3][2], 2.0f);
+    EXPECT_FLOAT_EQ(level.startMatrix.m[3][0], 2.0f);
+    EXPECT_EQ(m->checkpoints[0].startCharacter, 2);
+    EXPECT_EQ(m->checkpoints[0].allowedCharacters, 5u);
+    EXPECT_EQ(m->GetCheckpoint(-1), reinterpret_cast<CheckpointRecord *>(&level.startMatrix));
+    EXPECT_EQ(m->GetCheckpoint(7), reinterpret_cast<CheckpointRecord *>(&level.startMatrix));
+    EXPECT_EQ(GetCheckpointStartCharacter(-1), 2);
+    GameSys.startPosName = nullptr;
+    LevelWorld = nullptr;
+}
+
+TEST_F(LevelManagerTest, TheLevelCompleteFlagCompletesOnceUnlessACutSceneRuns) {
+    LevelManager *m = Make();
+    VuVec here = {0, 0, 0, 1};
+    GameSys.SetGenFlag("LevelComplete", 1);
+    CutSceneManager *cut = new CutSceneManager();
+    cut->cinematicCountdown = 3;
+    EXPECT_EQ(m->CheckLevelComplete(here), 0);
+    cut->cinematicCountdown = 0;
+    EXPECT_EQ(m->CheckLevelComplete(here), 1);
+    EXPECT_EQ(m->CheckLevelComplete(here), 0);
+    Trapped([&] { delete cut; });
 }
 
 TEST(UnlockStateTest, AChangeQueuedWhileTwentyWaitIsAppliedAtOnce) {
