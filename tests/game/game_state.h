@@ -18,6 +18,7 @@
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
+#include "loadingstatus.h"
 #include "SplineEditor.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -54,6 +55,7 @@ inline void ResetGameState() {
     LevelManagerReset();
     UnlockReset();
     GameManagerReset();
+    LoadingStatusReset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
 }

@@ -108,3 +108,42 @@ TEST_F(GameManagerTest, CompletingALevelOpensThoseItUnlocks) {
     EXPECT_EQ(Unlock.completedCount, 1);
 }
 } // namespace
+
+namespace {
+// The status page plays masks, then characters, then the level, then the
+// opened levels last first.
+TEST_F(GameManagerTest, TheStatusStepsPlayOutTheUnlocks) {
+    for (int i = 0; i < LEVELLIST_MAX; i++)
+        list_.completeId[i] = 0;
+    list_.completeId[2] = 5;
+    list_.completeId[3] = 6;
+    list_.unlockBy[3] = 5;
+    list_.completeId[4] = 7;
+    list_.unlockBy[4] = 5;
+    Unlock.Reset();
+    Unlock.SetPart(1, 0, 0, 0, 1, 0, nullptr);
+    Unlock.SetPart(0, 1, 2, 0, 1, 0, nullptr);
+    Unlock.SetLevelComplete(5, 1, 0);
+    Unlock.NextQueued(-1);
+    int step = 0;
+    EXPECT_FLOAT_EQ(LoadingUnlockStep(&step), 0.5f); // the mask: a part that was missing
+    EXPECT_EQ(LoadingStatus.lastMask, 12);
+    EXPECT_EQ(Unlock.masks[1][2].locked, 0);
+    EXPECT_EQ(step, 0);
+    LoadingUnlockStep(&step);
+    EXPECT_EQ(step, 1);
+    EXPECT_FLOAT_EQ(LoadingUnlockStep(&step), 0.5f);
+    EXPECT_EQ(Unlock.characters[0][0].parts[0], 1);
+    LoadingUnlockStep(&step);
+    EXPECT_EQ(step, 2);
+    LoadingUnlockStep(&step);
+    EXPECT_EQ(Unlock.completed[5], 1);
+    EXPECT_EQ(step, 3);
+    std::vector<int> shown;
+    for (int i = 0; i < 3; i++) {
+        LoadingUnlockStep(&step);
+        shown.push_back(LoadingStatus.lastLevel);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{4, 3, 3}));
+}
+} // namespace
