@@ -164,6 +164,9 @@ void LevelManager::Update(GameControls *, ZoPad **) {
     sin2 = sine(uint32_t(oscAngle));
     sin3 = sine(uint32_t(oscAngle * 3) >> 1);
     SetupShadows();
+    haloAlpha += haloRequest ? 0.08f : -0.08f;
+    haloAlpha = haloAlpha < 0 ? 0 : haloAlpha > 1 ? 1 : haloAlpha;
+    haloRequest = 0;
     UpdateCheckpoints();
     if (LevelMgr.dumpSplines) {
         LevelMgr.dumpSplines = 0;
@@ -178,3 +181,16 @@ void LevelManager::PreUpdate(GameControls *, ZoPad **) {
 }
 
 void LevelManager::Render(uint32_t) {}
+
+const char *LevelManager::GetLevelPath() {
+    static char path[256];
+    const char *p = LevelWorld && LevelWorld->path ? LevelWorld->path : "";
+    size_t n = std::strlen(p);
+    bool ends = n > 0 && (p[n - 1] == '/' || p[n - 1] == '\\');
+    std::snprintf(path, sizeof path, ends ? "%s" : "%s/", p);
+    return path;
+}
+
+const char *LevelManager::GetSceneName() {
+    return LevelWorld ? LevelWorld->sceneName : nullptr;
+}

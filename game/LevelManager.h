@@ -94,6 +94,16 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager> {
     int InAutoPickupArea(const VuVec &position) const;
     void LoadCollectedCounts();
 
+    // The level record's path with one "/" at its end, in a static buffer
+    // that the next call overwrites; its scene name; the level's light set.
+    static const char *GetLevelPath();
+    static const char *GetSceneName();
+    LightSet *GetLightSet() const { return lightSet; }
+
+    // Build halo: requested by the features each frame, fading in and out.
+    int32_t haloRequest{};
+    float haloAlpha{};
+
     // Shadow state, handed to the renderer every frame.
     int32_t shadowsOn{};
     VuVec shadowDir{};

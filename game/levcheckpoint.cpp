@@ -114,20 +114,24 @@ CheckpointRecord *LevelManager::GetCheckpoint(int index) {
     return LevelWorld ? reinterpret_cast<CheckpointRecord *>(&LevelWorld->startMatrix) : nullptr;
 }
 
-int GetCheckpointStartCharacter(int index) {
+namespace {
+// The record of that index (-1 the current one), or null for none.
+const CheckpointRecord *ResolvedCheckpoint(int index) {
     LevelManager *m = TheLevelManager;
     if (m && index == -1)
         index = m->currentCheckpoint;
-    if (m && index >= 0 && index < m->checkpointCount)
-        return m->checkpoints[index].startCharacter;
+    return m && index >= 0 && index < m->checkpointCount ? &m->checkpoints[index] : nullptr;
+}
+} // namespace
+
+int GetCheckpointStartCharacter(int index) {
+    if (const CheckpointRecord *c = ResolvedCheckpoint(index))
+        return c->startCharacter;
     return LevelWorld && LevelWorld->startCount > 0 ? LevelWorld->startFirstHero[0] : -1;
 }
 
 uint32_t GetCheckpointCharacterMask(int index) {
-    LevelManager *m = TheLevelManager;
-    if (m && index == -1)
-        index = m->currentCheckpoint;
-    if (m && index >= 0 && index < m->checkpointCount)
-        return m->checkpoints[index].allowedCharacters;
+    if (const CheckpointRecord *c = ResolvedCheckpoint(index))
+        return c->allowedCharacters;
     return LevelWorld && LevelWorld->startCount > 0 ? LevelWorld->startHeroMask[0] : ~0u;
 }

@@ -42,6 +42,17 @@ class GameManagerTest : public GameTest {
                 v.push_back(i);
         return v;
     }
+    // Level 2 has id 5 and opens itself; levels 3 and 4 (ids 6, 7) wait for id 5.
+    void OpenedByFive() {
+        for (int i = 0; i < LEVELLIST_MAX; i++)
+            list_.completeId[i] = 0;
+        list_.completeId[2] = 5;
+        list_.completeId[3] = 6;
+        list_.unlockBy[3] = 5;
+        list_.completeId[4] = 7;
+        list_.unlockBy[4] = 5;
+        Unlock.Reset();
+    }
     void End(int level) {
         list_.current = level;
         manager_->Unload(nullptr, 1);
@@ -85,14 +96,7 @@ TEST_F(GameManagerTest, ConstructionPutsTheUnlockStateInTheNewGameState) {
 }
 
 TEST_F(GameManagerTest, CompletingALevelOpensThoseItUnlocks) {
-    for (int i = 0; i < LEVELLIST_MAX; i++)
-        list_.completeId[i] = 0;
-    list_.completeId[2] = 5;
-    list_.completeId[3] = 6;
-    list_.unlockBy[3] = 5;
-    list_.completeId[4] = 7;
-    list_.unlockBy[4] = 5;
-    Unlock.Reset();
+    OpenedByFive();
     EXPECT_EQ(Unlock.unlocked[5], 1);
     EXPECT_EQ(Unlock.unlocked[6], 0);
     EXPECT_EQ(Unlock.newLevelCount, 0);
@@ -113,14 +117,7 @@ namespace {
 // The status page plays masks, then characters, then the level, then the
 // opened levels last first.
 TEST_F(GameManagerTest, TheStatusStepsPlayOutTheUnlocks) {
-    for (int i = 0; i < LEVELLIST_MAX; i++)
-        list_.completeId[i] = 0;
-    list_.completeId[2] = 5;
-    list_.completeId[3] = 6;
-    list_.unlockBy[3] = 5;
-    list_.completeId[4] = 7;
-    list_.unlockBy[4] = 5;
-    Unlock.Reset();
+    OpenedByFive();
     Unlock.SetPart(1, 0, 0, 0, 1, 0, nullptr);
     Unlock.SetPart(0, 1, 2, 0, 1, 0, nullptr);
     Unlock.SetLevelComplete(5, 1, 0);

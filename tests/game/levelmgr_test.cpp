@@ -219,6 +219,31 @@ TEST_F(LevelManagerTest, TheLevelCompleteFlagCompletesOnceUnlessACutSceneRuns) {
     Trapped([&] { delete cut; });
 }
 
+TEST_F(LevelManagerTest, TheLevelPathEndsInOneSeparator) {
+    LevelRecord level{};
+    LevelWorld = &level;
+    for (auto [path, expected] : {std::pair{"Levels\\Water1", "Levels\\Water1/"},
+                                  std::pair{"Levels/Water1/", "Levels/Water1/"},
+                                  std::pair{"Levels\\Water1\\", "Levels\\Water1\\"},
+                                  std::pair{"", "/"}}) {
+        level.path = path;
+        EXPECT_STREQ(LevelManager::GetLevelPath(), expected) << path;
+    }
+    LevelWorld = nullptr;
+}
+
+TEST_F(LevelManagerTest, TheHaloFadesInWhileRequestedAndOutAfter) {
+    LevelManager *m = Make();
+    for (int i = 0; i < 20; i++) {
+        m->haloRequest = 1;
+        m->Update(nullptr, nullptr);
+    }
+    EXPECT_EQ(m->haloAlpha, 1.0f);
+    EXPECT_EQ(m->haloRequest, 0);
+    m->Update(nullptr, nullptr);
+    EXPECT_FLOAT_EQ(m->haloAlpha, 0.92f);
+}
+
 TEST(UnlockStateTest, AChangeQueuedWhileTwentyWaitIsAppliedAtOnce) {
     UnlockReset();
     Unlock.Reset();
