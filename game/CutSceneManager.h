@@ -11,5 +11,10 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     CutSceneManager();
     Thing *CameraThing() { return nullptr; } // no cut-scene camera exists yet
 
-    int32_t state; // above 0 while a cut-scene plays; 3 while its camera drives the view
+    // A cinematic is counting down or a script has just started one.
+    int CinematicBusy() const { return cinematicCountdown != 0 || scriptStarted != 0; }
+
+    int32_t state;
+    int32_t cinematicCountdown{};
+    int32_t scriptStarted{}; // set by the script command, cleared by the update // above 0 while a cut-scene plays; 3 while its camera drives the view
 };

@@ -3,4 +3,6 @@
 // until its subsystem's own behaviour is added.
 #include "FrontEnd.h"
 
-FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t) : Thing(QF_FRONTEND) {}
+FrontEnd *TheFrontEnd;
+
+FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_FRONTEND) {}

@@ -11,8 +11,10 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
 #include "gamesys.h"
+#include "loadingstatus.h"
 #include "main.h"
 #include "support.h"
+#include "unlock.h"
 #include "zoapi.h"
 #include "zoerror.h"
 #include "zopad.h"
@@ -155,7 +157,12 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
     }
     if (!bgPostRequest(loader, LoadingDoneCallback, nullptr, 0))
         ZO_ERROR("bgPostRequest Failed!!");
-    float elapsed = 0, outroTimer = kOutroSeconds;
+    float elapsed = 0, outroTimer = kOutroSeconds, stepTimer = 0;
+    int unlockStep = 0;
+    if (status) {
+        Unlock.NextQueued(-1);
+        stepTimer = 1.0f;
+    }
     if (ratingShown)
         SetWindow("rating", 1);
     int loadFinished = 0, closing = 0, closed = 0, finished = 0;
@@ -173,6 +180,8 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
             bar->Show(!loadFinished);
         if (GUIWindow *d = Loading.windows[kDoneSlot]; d && showDone && !d->state)
             d->Show(1);
+        if (status && (!closing || waiting) && TimerCountDown(&stepTimer))
+            stepTimer = LoadingUnlockStep(&unlockStep);
         if (outro && TimerCountDown(&outroTimer))
             waiting = 0;
         if (Loading.fadeStage >= LOADING_FADE_REQUESTED && !waiting) {

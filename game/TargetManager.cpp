@@ -7,3 +7,7 @@ TargetManager::TargetManager(PoolRecord *, uint32_t) : Thing(QF_TARGETMANAGER) {
 
 void TargetManager::ShockWaveHit(const VuVec &, uint32_t, void *, float, float, float, float,
                                  float) {}
+
+int TargetManager::CountTargetsInArea(const RuntimeSpline *, int) {
+    return 0;
+}

@@ -124,6 +124,10 @@ void GameAISetMessageBoard(AIMessageBoard *messages) {
     board = messages;
 }
 
+AIMessageBoard *GameAIMessageBoard() {
+    return board;
+}
+
 void GameAIInstallHooks(bool noPak, bool forcePak, bool scriptPrint) {
     AISysSetRouteUserFromNameHook(GameAIRouteUserFromName);
     AISysSetRouteUserNameHook(GameAIRouteUserName);

@@ -33,6 +33,7 @@ void GameAIDrawAIType(const ZoVec *position, uint16_t yaw, int type, int drawCol
 
 // The board GameAIScriptVariable reads (the game AI thing's); may be null.
 void GameAISetMessageBoard(AIMessageBoard *board);
+AIMessageBoard *GameAIMessageBoard();
 // Installs the hooks and the AI settings the game uses; the argument words
 // "NOPAK", "FORCEPAK" and "SCRIPTPRINT" are passed in by the caller.
 void GameAIInstallHooks(bool noPak, bool forcePak, bool scriptPrint);

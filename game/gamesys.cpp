@@ -19,6 +19,7 @@
 #include "lev.h"
 #include "main.h"
 #include "things.h"
+#include "unlock.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomemfile.h"
@@ -508,6 +509,7 @@ void GameSystem::LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
 
 void GameSystem::PostLoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
     ThingsPostLoad(level, poolTop, poolEnd);
+    Unlock.ApplyPendingAfterLoad();
     levelRunning = 1;
 }
 

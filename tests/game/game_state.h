@@ -16,8 +16,10 @@
 #include "gamesys.h"
 #include "main.h"
 #include "Debris.h"
+#include "GameManager.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
+#include "loadingstatus.h"
 #include "SplineEditor.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -26,6 +28,7 @@
 #include "screenshot.h"
 #include "support.h"
 #include "things.h"
+#include "unlock.h"
 #include "zotrig.h"
 
 namespace gametest {
@@ -50,6 +53,10 @@ inline void ResetGameState() {
     GUIMakerReset();
     DebrisReset();
     NewTerrainReset();
+    LevelManagerReset();
+    UnlockReset();
+    GameManagerReset();
+    LoadingStatusReset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();

@@ -121,7 +121,14 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheCreatureManager; }},
     {"radar", []() -> Thing * { return new RadarManager(nullptr, 0); },
      []() -> Thing * { return TheRadarManager; }},
-    {"level", []() -> Thing * { return new LevelManager(nullptr, 0); },
+    {"level",
+     []() -> Thing * {
+         alignas(16) static uint8_t pools[2][2048];
+         static int next;
+         PoolRecord top = PoolRecord(uintptr_t(pools[next]));
+         next ^= 1;
+         return new LevelManager(&top, top + sizeof pools[0]);
+     },
      []() -> Thing * { return TheLevelManager; }},
     {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
      []() -> Thing * { return TheHub; }},
