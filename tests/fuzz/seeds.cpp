@@ -476,6 +476,20 @@ void Configurations() {
     seed("self", 0, "INCLUDE host0:FUZZ.CFG\n" + level);
 }
 
+// The sample disc's sound-effect table, and one line of every parameter
+// with a group, as the table's writer lays them out.
+void AudioConfigs() {
+    std::ifstream in(ZO_DATA_DIR "/Audio/Audio.cfg", std::ios::binary);
+    const Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Seed("audiocfg", "sample", sample);
+    Seed("audiocfg", "every-parameter",
+         Text("Audio 1.00\n\nSample disable name \"a\" fname \"x\" pitch 22050\n"
+              "Sample comment name \"b\" fname \"x\" pitch 44100 pri 5 pan -0.5 loop "
+              "pitch_rnd 0.25 volume 100 volume_rnd -0.5 near 3 far 40 group seq global "
+              "fcat 2 rumble 1.5 200 2.0 3.0\n"
+              "Sample name \"c\" fname \"y\"\n\nGroup \"b\" \"c\" \"a\"\n"));
+}
+
 // Texture-animation scripts: text in both buffer sizes, and assembled files
 // laid out as the assembler leaves them.
 void TexAnims() {
@@ -685,6 +699,7 @@ int main(int argc, char **argv) {
     TexAnims();
     Levels();
     Configurations();
+    AudioConfigs();
     HierarchicalObjects();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
