@@ -19,6 +19,7 @@
 #include "LoadingScreen.h"
 #include "SplineEditor.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
 #include "readcfg.h"
@@ -49,6 +50,7 @@ inline void ResetGameState() {
     GUIMakerReset();
     DebrisReset();
     NewTerrainReset();
+    Audio_Reset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
 }
