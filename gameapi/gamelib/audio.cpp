@@ -2,6 +2,7 @@
 // request table. Everything lives in fixed tables of one state record.
 #include "audio.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -203,6 +204,17 @@ void ReadGroup(ZoFPar *p) {
 
 void ReadAudio(ZoFPar *p) {
     AudioS.version = ZoFParGetFloat(p);
+}
+
+// Appends a formatted piece to a line of the given size; n is its length.
+void Append(char *line, int size, int *n, const char *fmt, ...) ZO_PRINTF(4, 5);
+void Append(char *line, int size, int *n, const char *fmt, ...) {
+    if (*n < 0 || *n >= size)
+        return;
+    va_list args;
+    va_start(args, fmt);
+    *n += std::vsnprintf(line + *n, static_cast<size_t>(size - *n), fmt, args);
+    va_end(args);
 }
 
 bool SampleInRange(int entry, int *sample) {
@@ -446,8 +458,8 @@ void Audio_SaveConfigAs(const char *fileName) {
         ";;\t\t\tvolume_rnd - Volume randomness (-1 - 0) [optional]\n",
         ";;\t\t\tnear - set near attenuation [optional]\n",
         ";;\t\t\tfar - set far attenuation [optional]\n",
-        ";;\t\t\trumble [buzzTime rumbleStr rumbleSustain rumbleRelease] - rumble params "
-        "[optional]\n",
+        (";;\t\t\trumble [buzzTime rumbleStr rumbleSustain rumbleRelease] - rumble params "
+         "[optional]\n"),
         ";;\t\t\tgroup - Marked as a group [optional]\n", ";;\t\t\tseq - Sequential mode [optional]\n",
         ";;\t\t\tfcat [n] - Fall off category number [optional]\n", ";;\n;;\tFor each group:\n",
         ";;\t\tGroup <leader name> <name>...\n", ";;\n\n"};
@@ -465,39 +477,35 @@ void Audio_SaveConfigAs(const char *fileName) {
         int n = std::snprintf(line, sizeof line, "Sample%s%s name \"%s\" fname \"%s\" pitch %d",
                               (e.flags & AUDIO_DISABLE) ? " disable" : "",
                               (e.flags & AUDIO_COMMENT) ? " comment" : "", e.name, file, e.pitch);
-        auto add = [&](const char *fmt, auto... v) {
-            if (n >= 0 && n < static_cast<int>(sizeof line))
-                n += std::snprintf(line + n, sizeof line - n, fmt, v...);
-        };
         if (e.pri > 0)
-            add(" pri %d", e.pri);
+            Append(line, sizeof line, &n, " pri %d", e.pri);
         if (e.pan != 0)
-            add(" pan %f", static_cast<double>(e.pan));
+            Append(line, sizeof line, &n, " pan %f", static_cast<double>(e.pan));
         if (e.flags & AUDIO_LOOP)
-            add(" loop");
+            Append(line, sizeof line, &n, " loop");
         if (e.pitchRnd != 0)
-            add(" pitch_rnd %f", static_cast<double>(e.pitchRnd));
+            Append(line, sizeof line, &n, " pitch_rnd %f", static_cast<double>(e.pitchRnd));
         if (e.volume != 16383)
-            add(" volume %d", e.volume);
+            Append(line, sizeof line, &n, " volume %d", e.volume);
         if (e.volumeRnd != 0)
-            add(" volume_rnd %f", static_cast<double>(e.volumeRnd));
+            Append(line, sizeof line, &n, " volume_rnd %f", static_cast<double>(e.volumeRnd));
         if (e.near != 0)
-            add(" near %f", static_cast<double>(e.near));
+            Append(line, sizeof line, &n, " near %f", static_cast<double>(e.near));
         if (e.far != 0)
-            add(" far %f", static_cast<double>(e.far));
+            Append(line, sizeof line, &n, " far %f", static_cast<double>(e.far));
         if (e.group >= 0) {
-            add(" group");
+            Append(line, sizeof line, &n, " group");
             if (e.flags & AUDIO_SEQ)
-                add(" seq");
+                Append(line, sizeof line, &n, " seq");
         }
         if (e.flags & AUDIO_GLOBAL)
-            add(" global");
+            Append(line, sizeof line, &n, " global");
         if (e.fcat != 0)
-            add(" fcat %d", e.fcat);
+            Append(line, sizeof line, &n, " fcat %d", e.fcat);
         if (e.buzzTime != 0 || e.rumbleStr != 0 || e.rumbleRelease != 0)
-            add(" rumble %f %d %f %f", static_cast<double>(e.buzzTime), e.rumbleStr,
+            Append(line, sizeof line, &n, " rumble %f %d %f %f", static_cast<double>(e.buzzTime), e.rumbleStr,
                 static_cast<double>(e.rumbleSustain), static_cast<double>(e.rumbleRelease));
-        add("\n");
+        Append(line, sizeof line, &n, "\n");
         ZoFileWriteString(f, line);
         e.flags &= ~AUDIO_MODIFIED;
         AudioS.backup[i] = e;
