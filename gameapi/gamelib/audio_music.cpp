@@ -120,36 +120,38 @@ void Audio_PlayMusic(int t, int mode) {
     m.primePending = 0;
 }
 
+namespace {
+
+// A prime on the stream, or a pending one while the last start is under 64 frames old.
+void PrimeOn(int stream, int t) {
+    MusicState &m = M();
+    m.hold[m.current] = 0;
+    if (m.frames < 64) {
+        m.primePending = 1;
+    } else {
+        m.primePending = 0;
+        Start(stream, t, 0, true);
+    }
+    m.startPos = 0;
+}
+
+} // namespace
+
 void Audio_PrimeMusic(int t) {
     if (Off() || !InRange(t))
         return;
     MusicState &m = M();
-    int spare = 1 - m.current;
     if (m.state == 4) {
         if (m.primedTrack == t && !m.primePending)
             return;
         m.lastPrimed = m.prevTrack = m.primedTrack = static_cast<int16_t>(t);
-        m.hold[m.current] = 0;
-        if (m.frames < 64) {
-            m.primePending = 1;
-        } else {
-            m.primePending = 0;
-            Start(spare, t, 0, true);
-            m.startPos = 0;
-        }
+        PrimeOn(1 - m.current, t);
     } else if (m.state >= 11 && m.state <= 13) {
         if (m.track == t && !m.primePending)
             return;
         m.state = 11;
         m.track = m.prevTrack = m.primedTrack = static_cast<int16_t>(t);
-        m.hold[m.current] = 0;
-        if (m.frames < 64) {
-            m.primePending = 1;
-        } else {
-            m.primePending = 0;
-            Start(m.current, t, 0, true);
-        }
-        m.startPos = 0;
+        PrimeOn(m.current, t);
         m.frames = 0;
     }
 }
