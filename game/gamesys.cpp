@@ -409,6 +409,8 @@ void GameSystem::CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd) {
     targetLevel = LevelListLookup(startLevelName);
     if (targetLevel < 0)
         ZO_DEBUGMSG("Level not found: %s", startLevelName ? startLevelName : "");
+    Audio_SetSwitches(soundOff, Startup.musicOff);
+    SoundManagerInitAudio(poolTop, poolEnd);
     ThingsCreatePermanent(poolTop, poolEnd);
     memWatchSaved = memWatchCount;
 }

@@ -1,11 +1,142 @@
 #pragma once
-// The game's sound-effect table: named entries of the audio configuration,
-// looked up by name and played by index. Until the audio configuration is
-// read the table is empty.
+// The game's sound-effect table (named entries of the audio configuration,
+// looked up by name and played by index), its request table, effect playback
+// and the music player that drives the engine's two stereo streams.
+#include <cstdint>
+
 #include "zomath.h"
 
+constexpr int AUDIO_MAX_SFX = 900;
+constexpr int AUDIO_MAX_GROUPS = 128;
+constexpr int SIZEOFGROUPBUFFER = 512;
+constexpr int AUDIO_REQUEST_WORDS = 57;
+constexpr uint32_t AUDIO_NO_SAMPLE = 0x7FFF;
+
+enum : uint32_t {
+    AUDIO_SAMPLE_MASK = 0x7FFF,
+    AUDIO_LOOP = 1u << 15,
+    AUDIO_SEQ = 1u << 16,
+    AUDIO_GLOBAL = 1u << 17,
+    AUDIO_DISABLE = 1u << 18,
+    AUDIO_COMMENT = 1u << 19,
+    AUDIO_MODIFIED = 1u << 20,
+    AUDIO_FROMFILE = 1u << 21,
+};
+
+struct AudioSample {
+    char *name;
+    uint32_t flags;
+    int32_t pitch;
+    int8_t pri;
+    int16_t hashNext;
+    int16_t volume;
+    int16_t group;
+    uint16_t fcat;
+    float pan, pitchRnd, volumeRnd, near, far;
+    float buzzTime;
+    int32_t rumbleStr;
+    float rumbleSustain, rumbleRelease;
+    char *fileName;
+};
+
+// One record of a sample list (also the game's stream table's row form).
+struct ZoSoundSample {
+    const char *name;
+    int32_t rate;     // 4096 = 48 kHz
+    int32_t reserved; // kind in the stream table
+    int32_t id;       // volume word in the stream table
+    int32_t spare;
+};
+
+// The engine calls the sound code makes. The engine's sound layer fills the
+// rows it offers; a row left empty plays or changes nothing.
+struct AudioEngine {
+    void (*play2D)(int sample, int left, int right, int pitch, int rumbleStr, float buzz,
+                   float sustain, float release);
+    void (*play2DPri)(int sample, int left, int right, int pitch, int rumbleStr, int pri,
+                      float buzz, float sustain, float release);
+    void (*play3D)(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
+                   float buzz, float sustain, float release);
+    void (*play3DPri)(const VuVec *pos, int sample, int left, int right, int pitch,
+                      int rumbleStr, int pri, float buzz, float sustain, float release);
+    void (*play3DLooped)(const VuVec *pos, int sample, int left, int right, int pitch,
+                         int rumbleStr, float buzz, float sustain, float release);
+    float *nearDistance; // the engine's 3D fall-off distances
+    float *farDistance;
+    void (*initEx)(ZoSoundSample *list);
+    // Stereo streams 0 and 1.
+    void (*playStereo)(int stream, int track, int volume, int primed, float startPos);
+    void (*stopStereo)(int stream);
+    void (*pauseStereo)(int stream);
+    void (*unpauseStereo)(int stream);
+    void (*setStereoVolume)(int stream, int volume);
+    int (*stereoStatus)(int stream); // 0 stopped, 1 playing, 2 changing
+    void (*streamCommand)();
+    void (*stopAll)();
+    void (*stopSfx)();
+    int secondStereo; // non-zero when stream 1 is set up
+    // The cut-scene side: its playing flag and the stream carrying its sound.
+    int (*cutscenePlaying)(const void *cutscene);
+    void (*cutsceneStream)(const void *cutscene, int stream);
+};
+void Audio_SetEngine(const AudioEngine *engine); // null: none
+const AudioEngine *Audio_GetEngine();
+
+// Set-up.
+void Audio_SetStreamTable(const ZoSoundSample *table);
+void Audio_LoadConfig(uint32_t *poolTop, uint32_t poolEnd, const char *fileName);
+void Audio_ReadConfig(const char *fileName);
+void Audio_SaveConfig(); // "Audio/audio.cfg"
+void Audio_SaveConfigAs(const char *fileName);
+void Audio_SetSwitches(int soundOff, int musicOff);
+
+// Look-up.
 int Audio_FindSfx(const char *name); // -1 when no entry has the name
-void Audio_MarkSfxNeeded(int index); // keeps the entry's sample loaded
-// Plays the entry at the position (null: without position) with a loudness factor.
-void Audio_PlaySfxVol(int index, const VuVec *position, float loudness);
+int Audio_FindSfxLinear(const char *name, int n);
+const char *Audio_GetSfxName(int entry);
+int Audio_GetNumSfx();
 int Audio_SfxCount();
+const AudioSample *Audio_GetSfx(int entry); // null out of range
+const ZoSoundSample *Audio_GetSampleList();
+int Audio_GetSampleCount();
+int Audio_GetSampleRefs(int sample);
+int GroupBuffer_GetNumInGroup(int group);
+int GroupBuffer_GetMember(int group, int k);
+int GroupBuffer_CreateGroup(int leader);
+void GroupBuffer_AddMember(int group, int entry); // the group must end the buffer
+void GroupBuffer_RemoveMember(int group, int entry);
+int Audio_GroupPick(int group, bool sequential);
+
+// Request table.
+void Audio_MarkSfxNeeded(int entry); // keeps the entry's sample loaded
+int Audio_IsSfxNeeded(int entry);
+void Audio_SetSfxBit(uint16_t *table, int entry);
+void Audio_ClearSfxBit(uint16_t *table, int entry);
+void Audio_GetRequestTable(uint16_t *out);
+void Audio_SetRequestTable(const uint16_t *in);
+void Audio_ResetRequestTable();
+
+// Playback.
+void Audio_PlaySfxEx(int entry, const VuVec *position, float volumeScale, float pitchScale);
+void Audio_PlaySfx(int entry, const VuVec *position);
+void Audio_PlaySfxVol(int entry, const VuVec *position, float volumeScale);
+void Audio_PlaySfxPitch(int entry, const VuVec *position, float pitchScale);
+void Audio_PlaySfxByName(const char *name, const VuVec *position);
+int Audio_IsSfxLooped(int entry);
+
+// Music.
+void Audio_PlayMusic(int track, int mode);
+void Audio_MusicUpdate(float frameTime);
+void Audio_SetMusicVolume(float volume);
+void Audio_StopMusic();
+void Audio_StopAll();
+void Audio_PrimeMusic(int track);
+void Audio_PlayCutsceneStream(int track, int mode, const void *cutscene);
+void Audio_SetMusicCutscene(const void *cutscene, int mode);
+void Audio_ClearMusicCutscene(const void *cutscene);
+bool Audio_IsMusicBusy();
+int Audio_MusicState();
+int Audio_MusicCurrentStream();
+
+// Back to the start state: empty table, idle music, no engine.
+void Audio_Reset();

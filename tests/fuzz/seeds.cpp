@@ -22,6 +22,7 @@
 #include "gscsample.h"
 #include "netdb.h"
 #include "packed.h"
+#include "vagfile.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "platform/display/display.h"
@@ -531,6 +532,39 @@ void Configurations() {
     seed("self", 0, "INCLUDE host0:FUZZ.CFG\n" + level);
 }
 
+// The sample disc's sound-effect table, and one line of every parameter
+// with a group, as the table's writer lays them out.
+void AudioConfigs() {
+    std::ifstream in(ZO_DATA_DIR "/Audio/Audio.cfg", std::ios::binary);
+    const Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Seed("audiocfg", "sample", sample);
+    Seed("audiocfg", "every-parameter",
+         Text("Audio 1.00\n\nSample disable name \"a\" fname \"x\" pitch 22050\n"
+              "Sample comment name \"b\" fname \"x\" pitch 44100 pri 5 pan -0.5 loop "
+              "pitch_rnd 0.25 volume 100 volume_rnd -0.5 near 3 far 40 group seq global "
+              "fcat 2 rumble 1.5 200 2.0 3.0\n"
+              "Sample name \"c\" fname \"y\"\n\nGroup \"b\" \"c\" \"a\"\n"));
+}
+
+// Stream files: the sample music's left channel written by the sample-file
+// writer, and sizes around the buffer halves.
+void StreamFiles() {
+    std::vector<int16_t> tone(44100);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
+    const Bytes vag = zotools::WriteVag(tone, 44100, "water1_l.vag", true);
+    for (uint8_t mode = 0; mode < 8; mode++) {
+        Bytes seed = {mode, 9};
+        seed.insert(seed.end(), vag.begin(), vag.end());
+        Seed("streamfile", "vag-" + std::to_string(mode), seed);
+    }
+    for (int n : {0, 1, 16383, 16384, 16385, 32768, 40000}) {
+        Bytes seed = {0, 15};
+        seed.resize(static_cast<size_t>(n) + 2, 0x5A);
+        Seed("streamfile", "size-" + std::to_string(n), seed);
+    }
+}
+
 // Texture-animation scripts: text in both buffer sizes, and assembled files
 // laid out as the assembler leaves them.
 void TexAnims() {
@@ -742,6 +776,8 @@ int main(int argc, char **argv) {
     TexAnims();
     Levels();
     Configurations();
+    AudioConfigs();
+    StreamFiles();
     HierarchicalObjects();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;

@@ -22,6 +22,7 @@
 #include "loadingstatus.h"
 #include "SplineEditor.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
 #include "readcfg.h"
@@ -57,6 +58,7 @@ inline void ResetGameState() {
     UnlockReset();
     GameManagerReset();
     LoadingStatusReset();
+    Audio_Reset();
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();

@@ -4,8 +4,10 @@
 
 #include "zosound.h"
 #include "zostream_local.h"
+#include "zostreamfile.h"
 
 void ZoSound3StateReset() {
     ZoSoundReset();
     ZoStreamStateReset();
+    StreamFileReset();
 }

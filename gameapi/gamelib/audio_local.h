@@ -1,0 +1,50 @@
+#pragma once
+// The sound code's module state, shared by the table, playback and music.
+#include "audio.h"
+
+struct AudioGroup {
+    int16_t start, count, cursor;
+};
+
+struct MusicState {
+    int16_t state, primedTrack, current, track, frames, prevTrack, primePending, cutsceneIdle,
+        lastStream;
+    uint8_t hold[2];
+    float startPos, fade;
+    int16_t suspended, lastPrimed;
+    const void *cutscene;
+};
+
+struct AudioState {
+    AudioSample sfx[AUDIO_MAX_SFX];
+    AudioSample backup[AUDIO_MAX_SFX];
+    char names[AUDIO_MAX_SFX][32];
+    int numSfx;
+    ZoSoundSample samples[AUDIO_MAX_SFX + 1];
+    int sampleRefs[AUDIO_MAX_SFX];
+    int sampleCount;
+    char fileSlots[AUDIO_MAX_SFX][64];
+    int fileSlotCount;
+    const ZoSoundSample *streamTable;
+    int streamCount;
+    int16_t *heads;
+    uint32_t crc[256];
+    AudioGroup groups[AUDIO_MAX_GROUPS];
+    int groupCount;
+    int16_t groupBuffer[SIZEOFGROUPBUFFER];
+    int lenGroupBuffer;
+    uint16_t live[AUDIO_REQUEST_WORDS];
+    uint16_t globalSet[AUDIO_REQUEST_WORDS];
+    int requestLock;
+    float version;
+    int soundOff, musicOff;
+    int tableFullReported;
+    uint32_t seed;
+    float masterVolume;
+    const AudioEngine *engine;
+    MusicState music;
+    float musicVolume;
+};
+extern AudioState AudioS;
+
+void Audio_MusicResetState();

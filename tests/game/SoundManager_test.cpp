@@ -1,0 +1,76 @@
+// The sound manager's music table, its request list and its per-frame music
+// control.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SoundManager.h"
+#include "game_state.h"
+#include "gamesys.h"
+
+namespace {
+
+std::vector<int> stopped;
+void Stop(int s) {
+    stopped.push_back(s);
+}
+
+class SoundManagerTest : public gametest::GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        UsePool();
+        Audio_Reset();
+        stopped.clear();
+        engine_.stopStereo = Stop;
+        Audio_SetEngine(&engine_);
+        savedFlags_ = GameSys.genFlags;
+        GameSys.genFlags = flags_;
+    }
+    void TearDown() override {
+        gametest::Trapped([] { delete TheSoundManager; }); // the allocator reports deletes
+        GameSys.genFlags = savedFlags_;
+        Audio_Reset();
+        GameTest::TearDown();
+    }
+    AudioEngine engine_{};
+    uint8_t flags_[256]{};
+    uint8_t *savedFlags_{};
+};
+
+TEST_F(SoundManagerTest, FindMusicTrackTakesTheFirstRow) {
+    SoundManager *m = new SoundManager();
+    struct Case {
+        const char *name;
+        int row;
+    } cases[] = {{"intro", 2},           {"W1_level_intro", 36}, {"INTRO_R", 3},
+                 {"ostrune_finisher_r", 43}, {"nothing", -1},    {nullptr, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(m->FindMusicTrack(c.name), c.row) << (c.name ? c.name : "null");
+    EXPECT_EQ(MusicTrackTable[22].reserved, 1);
+    EXPECT_EQ(MusicTrackTable[21].reserved, 0);
+    EXPECT_EQ(MusicTrackTable[kMusicTrackCount].name, nullptr);
+}
+
+TEST_F(SoundManagerTest, RequestListHoldsSixtyThreeDistinctSamples) {
+    SoundManager *m = new SoundManager();
+    m->RequestSample(-1);
+    for (int i = 0; i < 70; i++) {
+        m->RequestSample(i);
+        m->RequestSample(i);
+    }
+    EXPECT_EQ(m->RequestCount(), 63);
+    EXPECT_EQ(m->requests[62], 62);
+}
+
+TEST_F(SoundManagerTest, ClearingTheMusicFlagStopsTheMusic) {
+    SoundManager *m = new SoundManager();
+    flags_[GF_Music] = 1;
+    m->Update(nullptr, nullptr);
+    EXPECT_TRUE(stopped.empty());
+    flags_[GF_Music] = 0;
+    m->Update(nullptr, nullptr);
+    EXPECT_EQ(stopped, (std::vector<int>{0, 1}));
+}
+
+} // namespace
