@@ -1,0 +1,71 @@
+#include "zonormalmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ps2txtr.h"
+#include "zomem.h"
+
+namespace {
+
+// A grey palette: entry i has red byte i.
+std::vector<uint8_t> Greys() {
+    std::vector<uint8_t> p(1024);
+    for (int i = 0; i < 256; i++)
+        p[4 * i] = uint8_t(i);
+    return p;
+}
+
+std::vector<uint8_t> Swizzled(std::vector<uint8_t> pixels) {
+    ZoTexDesc d{};
+    d.width = int(pixels.size());
+    d.height = 1;
+    d.pixels = pixels.data();
+    ZoNormalMapSwizzle(&d);
+    return pixels;
+}
+
+TEST(NormalMap, IndicesSwapBitsThreeAndFourAndNeverUseZero) {
+    EXPECT_EQ(Swizzled({0x08, 0x10, 0x18, 0x00, 0x88, 0x2F, 0x37}),
+              (std::vector<uint8_t>{0x10, 0x08, 0x18, 0x01, 0x90, 0x37, 0x2F}));
+}
+
+TEST(NormalMap, SlopesQuantiseAgainstTheSteepestStepWithWrapAround) {
+    const std::vector<uint8_t> palette = Greys();
+    const uint8_t flat[4] = {7, 7, 7, 7};
+    uint8_t out[8];
+    ZoNormalMapFromHeights(2, 2, flat, out, palette.data());
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>(4, 0x88)));
+    // Rising by the same step to the right; rows equal.
+    const uint8_t ramp[8] = {0, 10, 20, 30, 0, 10, 20, 30};
+    ZoNormalMapFromHeights(4, 2, ramp, out, palette.data());
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8),
+              (std::vector<uint8_t>{0x8F, 0x8F, 0x8F, 0x80, 0x8F, 0x8F, 0x8F, 0x80}));
+}
+
+TEST(NormalMap, ConversionAddsAClearedQuarterLevel) {
+    std::vector<uint8_t> palette = Greys();
+    ZoTexDesc d{};
+    d.type = 3;
+    d.width = d.height = 64;
+    d.pixels = static_cast<uint8_t *>(ZO_MALLOC(4096));
+    ASSERT_NE(d.pixels, nullptr);
+    std::memset(d.pixels, 40, 4096);
+    d.palette = palette.data();
+    EXPECT_EQ(ZoNormalMapConvert(&d), 2);
+    EXPECT_EQ(d.levels, 2);
+    EXPECT_EQ(d.type, 5u);
+    EXPECT_EQ(d.palette, palette.data());
+    int flat = 0, cleared = 0;
+    for (int k = 0; k < 4096; k++)
+        flat += d.pixels[k] == 0x90;
+    for (int k = 4096; k < 5120; k++)
+        cleared += d.pixels[k] == 0;
+    EXPECT_EQ(flat, 4096);
+    EXPECT_EQ(cleared, 1024);
+    ZO_FREE(d.pixels);
+}
+
+} // namespace
