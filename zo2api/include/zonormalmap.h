@@ -24,5 +24,8 @@ void ZoNormalMapFromHeights(int width, int height, const uint8_t *src, uint8_t *
 void ZoNormalMapSwizzle(ZoTexDesc *desc);
 void ZoNormalMapSetSource(ZoMtl *mtl); // the material whose normal map borrowers share
 ZoMtl *ZoNormalMapSource();
+// The VU1 data packet of the plain kind: the palette sprite's GIF packet,
+// the strip tag, the first corner's coordinates and the view matrix.
+void ZoNormalMapPalettePacket(ZoRndrStream *stream, int vuAddress, ZoMtl *mtl);
 void ZoNormalMapMtlDraw(ZoMtl *mtl, ZoRndrStream *stream, int phase);
 void ZoNormalMapMtlDrawTinted(ZoMtl *mtl, ZoRndrStream *stream, int phase);

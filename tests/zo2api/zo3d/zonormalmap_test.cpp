@@ -5,7 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "mtl_fixture.h"
+#include "zocamera.h"
+#include "zotrig.h"
+#include "ps2dma.h"
 #include "ps2txtr.h"
+#include "zomtl.h"
+#include "zorndr.h"
 #include "zomem.h"
 
 namespace {
@@ -66,6 +72,57 @@ TEST(NormalMap, ConversionAddsAClearedQuarterLevel) {
     EXPECT_EQ(flat, 4096);
     EXPECT_EQ(cleared, 1024);
     ZO_FREE(d.pixels);
+}
+
+// Packets written into a material's stream in the frame packet memory, with
+// a current camera.
+class NormalMapPacket : public zotest::MtlSystem {
+  protected:
+    void SetUp() override {
+        MtlSystem::SetUp();
+        ZoTrigInit();
+        ZoCameraResetAll();
+        camera_ = ZoCameraCreate();
+        ZoCameraSet(camera_);
+    }
+    void TearDown() override {
+        ZoCameraDestroy(camera_);
+        ZoCameraResetAll();
+        MtlSystem::TearDown();
+    }
+    ZoCamera *camera_ = nullptr;
+};
+
+TEST_F(NormalMapPacket, ThePlainPacketCarriesTheSpriteTheStripTagAndTheView) {
+    ZoMtl m{};
+    ZoMtl *host = ZoMtlCreateOnPlane(1, 1);
+    ZoRndrStream &s = host->stream;
+    ZoPacketChainLink(&s);
+    uint32_t *buffer_ = s.tail;
+    ZoNormalMapPalettePacket(&s, 0x1c0, &m);
+    EXPECT_EQ(s.tail, buffer_ + 20 * 4);
+    EXPECT_EQ(buffer_[0] & 0xFFFF, 19u);
+    EXPECT_EQ(buffer_[6], 0x10000000u);
+    EXPECT_EQ(buffer_[7], 0x6C1201C0u);
+    // Sprite tag, NREG 12; then TEXFLUSH and PRMODE 0x218.
+    EXPECT_EQ(buffer_[8], 0x8001u);
+    EXPECT_EQ(buffer_[9] >> 28, 12u);
+    EXPECT_EQ(buffer_[9] >> 15 & 0x7FF, 6u);
+    EXPECT_EQ(buffer_[14], 0x3Fu);
+    EXPECT_EQ(buffer_[16], 0x218u);
+    float span;
+    std::memcpy(&span, &buffer_[32], 4); // the second corner's s
+    EXPECT_EQ(span, 0.0625f);
+    // No texture: TEX0 0; then PRIM's data as a strip tag.
+    EXPECT_EQ(buffer_[48], 0x58u);
+    EXPECT_EQ(buffer_[52], 0u);
+    EXPECT_EQ(buffer_[54], 0x06u);
+    EXPECT_EQ(buffer_[56], 0x00008003u);
+    EXPECT_EQ(buffer_[57], 0x30024000u);
+    EXPECT_EQ(buffer_[58], 0x512u);
+    EXPECT_EQ(std::memcmp(buffer_ + 64, ZoCameraGetViewMtx(), 64), 0);
+    ZoRndrStreamClose(&s);
+    ZoMtlRelease(host);
 }
 
 } // namespace
