@@ -108,7 +108,6 @@ void ZoNormalMapFromHeights(int width, int height, const uint8_t *src, uint8_t *
         }
 }
 
-
 void ZoNormalMapSwizzle(ZoTexDesc *desc) {
     const int n = desc->width * desc->height;
     for (int k = 0; k < n; k++)
@@ -143,9 +142,9 @@ namespace {
 struct Corner {
     float x, y, s, t;
 };
-constexpr uint64_t kSpriteRegs = ZoGifRegs({ZOGIF_AD, ZOGIF_AD, ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2,
-                                            ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_AD, ZOGIF_AD,
-                                            ZOGIF_AD, ZOGIF_PRIM});
+constexpr uint64_t kSpriteRegs =
+    ZoGifRegs({ZOGIF_AD, ZOGIF_AD, ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_RGBAQ,
+               ZOGIF_XYZ2, ZOGIF_AD, ZOGIF_AD, ZOGIF_AD, ZOGIF_PRIM});
 
 uint32_t *Ad(uint32_t *p, uint32_t reg, uint64_t value) {
     return ZoQwPut(p, uint32_t(value), uint32_t(value >> 32), reg, 0);
@@ -167,8 +166,7 @@ uint32_t *Vertex(uint32_t *p, const Corner &c, uint32_t colour) {
 
 // The sprite into the palette block and the surface's switch to the normal
 // map with it: eleven registers (or twelve with PRIM's data following).
-uint32_t *PaletteSprite(uint32_t *p, float span, uint32_t colour, uint32_t prmode,
-                        uint64_t tex0) {
+uint32_t *PaletteSprite(uint32_t *p, float span, uint32_t colour, uint32_t prmode, uint64_t tex0) {
     p = Ad(p, ZOGS_TEXFLUSH, 0);
     p = Ad(p, ZOGS_PRMODE, 0x218);
     p = Vertex(p, {0, 0, 0, 0}, colour);

@@ -125,4 +125,39 @@ TEST_F(NormalMapPacket, ThePlainPacketCarriesTheSpriteTheStripTagAndTheView) {
     ZoMtlRelease(host);
 }
 
+TEST_F(NormalMapPacket, ATintedBorrowerPaintsItsTintIntoEntryZero) {
+    ZoMtl source{}, m{};
+    source.texture = 9;
+    ZoNormalMapSetSource(&source);
+    m.p[2] = 0x80102030; // the tint
+    m.p[3] = 2;          // a borrower
+    m.attr = ZoMtlSet(m.attr, ZOMTL_A_ALPHA, 1);
+    ZoMtl *host = ZoMtlCreateOnPlane(1, 1);
+    ZoRndrStream &s = host->stream;
+    ZoPacketChainLink(&s);
+    uint32_t *t = s.tail;
+    ZoNormalMapMtlDrawTinted(&m, &s, 1);
+    EXPECT_EQ(m.texture, 9);
+    EXPECT_EQ(s.tail, t);
+    ZoNormalMapMtlDrawTinted(&m, &s, 2);
+    EXPECT_EQ(s.tail, t + 120);
+    EXPECT_EQ(t[10], 0x4Du);       // FRAME_2 into the palette block
+    EXPECT_EQ(t[9], 0u);           // with every bit written
+    EXPECT_EQ(t[12], 0x21001u);    // TEST_2: colour only
+    EXPECT_EQ(t[19], 0x5000000Cu); // DIRECT 12
+    EXPECT_EQ(t[28], 0x218u);
+    EXPECT_EQ(t[80], 0x208u);       // the untextured pixel
+    EXPECT_EQ(t[88], 0x30u);        // the tint's red
+    EXPECT_EQ(t[91], 0x80u);        // and alpha
+    EXPECT_EQ(t[104] - t[92], 15u); // one pixel wide
+    EXPECT_EQ(t[112], 0x58u);       // blended: the alpha mode is set
+    ZoNormalMapMtlDrawTinted(&m, &s, 3);
+    EXPECT_EQ(t[120 + 10], 0x4Du);
+    EXPECT_EQ(t[120 + 12], 0x18u);
+    EXPECT_EQ(t[120 + 14], 0x1Bu);
+    ZoRndrStreamClose(&s);
+    ZoMtlRelease(host);
+    ZoNormalMapSetSource(nullptr);
+}
+
 } // namespace
