@@ -162,6 +162,13 @@ void ZoMtlFlip();
 
 // The animation list (up to 256 materials with a U or V animation kind).
 void ZoMtlAnimTrack(ZoMtl *mtl, int remove);
+// The per-frame step: writes each listed material's U and V values into its
+// parameter words 0 and 1 and its row words (value x 4096, low 12 bits).
+void ZoMtlAnimate(float frameTime);
+int ZoMtlAnimStep(uint32_t planeMask, float scaledTime); // 1
+void ZoMtlAnimRebuild(uint32_t planeMask);
+void ZoMtlSetAnimPlaneMask(uint32_t mask); // planes whose time advances, all 24 until set
+void ZoMtlSetAnimTimeScale(float scale);   // 1.0 until set
 
 // Update: derives program, attributes, depth-write flag, packet and sort
 // place from the fields. Options: 1 re-sort, 2 keep the VU1 parameter and row

@@ -64,6 +64,11 @@ int ZoRndrWobbleRows(); // rows the screen height uses
 int ZoRndrScreenCopyInit();
 int ZoRndrScreenCopyGetTexture();
 ZoMtl *ZoRndrScreenCopyMaterial();
+// Copies the screen into the copy texture once per pass over the planes;
+// non-zero.
+int ZoRndrScreenCopyUpdate(ZoRndrStream *stream);
+void ZoRndrReleaseScreenCopyVram(); // the pass's reservation, when held
+void ZoRndrReleaseScreenCopy();     // the copy's material and texture
 
 // Whole-frame buffer mode (off unless started with a render-targets token).
 void ZoRndrFrameBufferInit(int mode);

@@ -12,6 +12,7 @@
 #include "zoerror.h"
 #include "zofpatch.h"
 #include "zofxmtl.h"
+#include "zoscreencopy.h"
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomtl.h"
@@ -61,6 +62,7 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
         ZoRndrFrameBufferSelect(0);
     }
     ZoFPatchInit(s.facePatch);
+    ZoScreenCopyInit();
     ZoNormalMapInit();
     ZoFxMtlInit();
     if (s.textureOption != -1)

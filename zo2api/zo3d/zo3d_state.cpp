@@ -19,6 +19,7 @@
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
 #include "zortfx_local.h"
+#include "zoscreencopy_local.h"
 #include "zospecial_local.h"
 #include "zotex_local.h"
 #include "zotexanm_local.h"
@@ -44,6 +45,7 @@ void Zo3dStateReset() {
     ZoFxMtlModuleReset();
     ZoTexModuleReset();
     ZoNormalMapModuleReset();
+    ZoScreenCopyModuleReset();
     ZoRtFxModuleReset();
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();

@@ -72,26 +72,95 @@ float *ZoFxMtlRandomOffsets(const ZoMtl *m, float *out, float amplitudeScale, fl
     return out;
 }
 
-void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
+void ZoFxMtlReset() {
+    st.cacheCount = 0;
+    ZoRndrReleaseScreenCopy();
+}
+
+void ZoFxMtlFrame() {}
+
+void ZoFxMtlSetParams(float a, float b, float c, float d) {
+    const float v[4] = {a, b, c, d};
+    for (ZoMtl *m = ZoMtlIterate(1); m; m = ZoMtlIterate(0)) {
+        const int type = m->effectType;
+        if (type != 4 && type != 132 && type != 133 && type != 134 && type != 142)
+            continue;
+        for (int k = 0; k < 4; k++)
+            if (v[k] != ZOFXMTL_KEEP)
+                std::memcpy(&m->p[k], &v[k], 4);
+        const float p2 = (type == 134 || type == 142) ? Param(m, 2) / Param(m, 3)
+                                                      : Param(m, 1) / 48 / Param(m, 3);
+        if (m->paramBlock)
+            std::memcpy(&m->paramBlock[2], &p2, 4);
+    }
+}
+
+namespace {
+
+ZoFxMtlCacheEntry *Lookup(const ZoMtl *m) {
     const float p0 = Param(m, 0), p3 = Param(m, 3);
-    const void *packet = nullptr;
-    for (int i = 0; st.cacheEnabled && i < st.cacheCount && !packet; i++)
+    for (int i = 0; st.cacheEnabled && i < st.cacheCount; i++)
         if (st.cache[i].p0 == p0 && st.cache[i].p3 == p3)
-            packet = st.cache[i].block;
+            return &st.cache[i];
+    return nullptr;
+}
+
+// The entry for the material's pair, made when there is room; null when the
+// cache is off or full (the block is then written uncached).
+ZoFxMtlCacheEntry *Entry(const ZoMtl *m) {
+    if (ZoFxMtlCacheEntry *e = Lookup(m))
+        return e;
+    if (!st.cacheEnabled || st.cacheCount >= kCacheSize)
+        return nullptr;
+    st.cache[st.cacheCount] = {nullptr, nullptr, Param(m, 0), Param(m, 3)};
+    return &st.cache[st.cacheCount++];
+}
+
+constexpr uint32_t kUnpack = ZoVifUnpack(ZOVIF_V4_32, 32, 0x1B2);
+
+} // namespace
+
+void ZoFxMtlDraw(ZoMtl *m, ZoRndrStream *stream, int phase) {
+    if (phase == 1 && m->effectType == 132)
+        ZoRndrScreenCopyUpdate(stream);
+    if (phase != 2)
+        return;
+    ZoFxMtlCacheEntry *e = Entry(m);
+    void *at = stream->tail;
+    if (e && e->records) {
+        ZoDmaTag *tag = static_cast<ZoDmaTag *>(at);
+        stream->tail = static_cast<uint32_t *>(
+            ZoDmaTagOpenRefVif(tag, e->records, ZOVIF_CODE_FLUSHE, kUnpack));
+        tag->qwc = 32;
+        return;
+    }
+    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(at));
+    w[0] = w[1] = ZOVIF_CODE_NOP;
+    w[2] = ZOVIF_CODE_FLUSHE;
+    w[3] = kUnpack;
+    float *records = reinterpret_cast<float *>(w + 4);
+    float *end = ZoFxMtlRandomOffsets(m, records, 0.1f, st.effectTime);
+    stream->tail = static_cast<uint32_t *>(ZoDmaTagClose(end));
+    if (e)
+        e->records = records;
+}
+
+void ZoFxMtlDlistPacket(ZoMtl *m, ZoDisplayBlock *block) {
+    ZoFxMtlCacheEntry *e = Entry(m);
+    const void *packet = e ? e->packet : nullptr;
     if (!packet) {
         uint8_t *at = ZoDListPS2Room(33 * 16);
         if (!at)
             return;
         // FLUSHE, then the block to VU1 0x1B2.
         ZoDmaTag *tag = reinterpret_cast<ZoDmaTag *>(at);
-        void *data =
-            ZoDmaTagOpenRetVif(tag, ZOVIF_CODE_FLUSHE, ZoVifUnpack(ZOVIF_V4_32, 32, 0x1B2));
+        void *data = ZoDmaTagOpenRetVif(tag, ZOVIF_CODE_FLUSHE, kUnpack);
         tag->mark = 26;
         float *end = ZoFxMtlRandomOffsets(m, static_cast<float *>(data), 0.1f, st.effectTime);
         *ZoDListPS2Cursor = static_cast<uint8_t *>(ZoDmaTagClose(end));
         packet = tag;
-        if (st.cacheEnabled && st.cacheCount < kCacheSize)
-            st.cache[st.cacheCount++] = {packet, p0, p3};
+        if (e)
+            e->packet = packet;
     }
     ZoDListPS2AppendCall(block, ZODL_LIGHTS, packet);
 }

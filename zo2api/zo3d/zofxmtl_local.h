@@ -2,9 +2,12 @@
 // Effect materials' state: the time their offsets are drawn with and the
 // per-frame cache of offset blocks.
 
-// An offset block made this frame, by its frequency and amplitude.
+// The offset blocks made this frame for one frequency and amplitude: the
+// draw callback REFs the records, the display lists CALL a RET packet, so
+// each kind keeps its own address (null until made).
 struct ZoFxMtlCacheEntry {
-    const void *block;
+    const void *records; // the first of the 32 offset records
+    const void *packet;  // a RET tag followed by the records
     float p0, p3;
 };
 constexpr int ZOFXMTL_CACHE_SIZE = 16;

@@ -137,15 +137,10 @@ void MovePlane(int plane, int to) {
         st.order[st.position[p]] = uint8_t(p);
 }
 
-bool IsAnimated(const ZoMtl *m) {
-    const int u = m->uvAnim & 15, v = m->uvAnim >> 4;
-    return (u >= 1 && u <= 4) || (v >= 1 && v <= 4);
-}
-
 } // namespace
 
 void ZoMtlAnimTrack(ZoMtl *m, int remove) {
-    if (!remove && IsAnimated(m)) {
+    if (!remove && ZoMtlIsAnimated(m)) {
         if (m->animated)
             return;
         if (st.animCount < kAnimMax)
@@ -179,6 +174,8 @@ void ZoMtlReset() {
     st.pool = nullptr;
     st.poolCount = st.poolCursor = 0;
     st.animCount = 0;
+    for (float &t : st.planeTime)
+        t = 0.0f;
     st.loadHook = DefaultLoadHook;
     MakeDefaults();
 }
@@ -509,6 +506,7 @@ void ZoMtlRenderPlanes(uint32_t planeMask) {
     ZoRndrStreamClose(s);
     s->mtl = nullptr;
     s->texture = 0;
+    ZoRndrReleaseScreenCopyVram();
 }
 
 void ZoMtlCheckFlushed() {

@@ -21,8 +21,16 @@ struct ZoMtlState {
     int iterPlane = 0;
     ZoMtl *animList[ZOMTL_ANIM_MAX] = {};
     int animCount = 0;
+    float planeTime[ZOMTL_PLANES] = {}; // accumulated animation time per plane
+    uint32_t animPlaneMask = 0x00FFFFFFu;
+    float animTimeScale = 1.0f;
 };
 extern ZoMtlState ZoMtlData;
+// A U or V animation kind of 1-4.
+inline bool ZoMtlIsAnimated(const ZoMtl *m) {
+    const int u = m->uvAnim & 15, v = m->uvAnim >> 4;
+    return (u >= 1 && u <= 4) || (v >= 1 && v <= 4);
+}
 // The start state, as before start-up: not set up, no planes ordered, no
 // pool. ZoMtlReset is the start-up's own set-up.
 void ZoMtlModuleReset();

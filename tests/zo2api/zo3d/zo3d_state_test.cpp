@@ -21,6 +21,7 @@
 #include "zo2api/zo3d/zoportal_local.h"
 #include "zo2api/zo3d/zoqfnt_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
+#include "zo2api/zo3d/zoscreencopy_local.h"
 #include "zo2api/zo3d/zospecial_local.h"
 #include "zo2api/zo3d/zotex_local.h"
 #include "zo2api/zo3d/zotexanm_local.h"
@@ -32,6 +33,7 @@
 #include "zofpatch.h"
 #include "zofxmtl.h"
 #include "zonormalmap.h"
+#include "zoscreencopy.h"
 #include "zortfx.h"
 
 namespace {
@@ -275,6 +277,9 @@ const ModuleCase kModules[] = {
          ZoMtlData.loadHook = FakeLoadHook;
          ZoMtlData.animList[ZOMTL_ANIM_MAX - 1] = Fake<ZoMtl>();
          ZoMtlData.animCount = 2;
+         ZoMtlData.planeTime[ZOMTL_PLANES - 1] = 3.0f;
+         ZoMtlSetAnimPlaneMask(1);
+         ZoMtlSetAnimTimeScale(2.0f);
      },
      [] {
          EXPECT_FALSE(ZoMtlData.setUp);
@@ -284,6 +289,9 @@ const ModuleCase kModules[] = {
          EXPECT_EQ(ZoMtlData.loadHook, nullptr);
          EXPECT_EQ(ZoMtlData.animList[ZOMTL_ANIM_MAX - 1], nullptr);
          EXPECT_EQ(ZoMtlData.animCount, 0);
+         EXPECT_EQ(ZoMtlData.planeTime[ZOMTL_PLANES - 1], 0.0f);
+         EXPECT_EQ(ZoMtlData.animPlaneMask, 0x00FFFFFFu);
+         EXPECT_EQ(ZoMtlData.animTimeScale, 1.0f);
      }},
     {"effect materials", ZoFxMtlModuleReset,
      [] {
@@ -321,11 +329,22 @@ const ModuleCase kModules[] = {
          ZoNormalMapData.initialised = 1;
          ZoNormalMapData.paletteTexture = 3;
          ZoNormalMapData.paletteBlock = 7;
+         ZoNormalMapSetSource(Fake<ZoMtl>());
      },
      [] {
+         EXPECT_EQ(ZoNormalMapSource(), nullptr);
          EXPECT_EQ(ZoNormalMapData.initialised, 0);
          EXPECT_EQ(ZoNormalMapPaletteTexture(), 0);
          EXPECT_EQ(ZoNormalMapPaletteBlock(), 0u);
+     }},
+    {"screen-copy materials", ZoScreenCopyModuleReset,
+     [] {
+         ZoScreenCopyData.texture = 5;
+         ZoScreenCopyData.created = 1;
+     },
+     [] {
+         EXPECT_EQ(ZoScreenCopyTexture(), 0);
+         EXPECT_EQ(ZoScreenCopyData.created, 0);
      }},
     {"screen effects", ZoRtFxModuleReset, [] { ZoRtFxInit(); }, [] { EXPECT_EQ(ZoRtFxMade(), 0); }},
     {"animation", ZoAnimModuleReset,

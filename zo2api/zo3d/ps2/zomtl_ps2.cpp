@@ -11,8 +11,11 @@
 #include "zotex.h"
 #include "ps2video.h"
 #include "zoerror.h"
+#include "zofxmtl.h"
 #include "zomtl.h"
+#include "zonormalmap.h"
 #include "zorndr_vu1.h"
+#include "zoscreencopy.h"
 #include "zoscoped.h"
 #include "zothread.h"
 
@@ -172,7 +175,8 @@ void ZoMtlUpdateEx(ZoMtl *m, int options) {
     const bool keepSort = options & 4;
     switch (m->effectType) {
     case 130:
-        // The screen copy's texture and callback join with the screen copy.
+        m->texture = ZoScreenCopyTexture();
+        m->draw = ZoScreenCopyMtlDraw;
         SetProgram(m, 18);
         m->stream.attributes = 0x7C;
         m->attr = ZoMtlSet(ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1), ZOMTL_A_WRAPV, 1);
@@ -190,16 +194,23 @@ void ZoMtlUpdateEx(ZoMtl *m, int options) {
         break;
     case 132:
     case 133:
+        if (m->effectType == 132)
+            m->texture = ZoFxMtlScreenTexture();
+        m->draw = ZoFxMtlDraw;
         SetProgram(m, 13);
         break;
     case 134:
     case 142:
+        m->draw = ZoFxMtlDraw;
         SetProgram(m, 14);
         break;
     case 138:
-        SetProgram(m, 17);
-        break;
     case 141:
+        m->draw = m->effectType == 138 ? ZoNormalMapMtlDraw : ZoNormalMapMtlDrawTinted;
+        if (m->p[3] == 1)
+            ZoNormalMapSetSource(m);
+        SetProgram(m, m->effectType == 138 ? 17 : 6);
+        break;
     case 143:
         SetProgram(m, 6);
         break;

@@ -143,6 +143,9 @@ struct ScreenCopyState {
     int copyTexture = -1;
     ZoMtl *copyMaterial = nullptr;
     int made = 0;
+    int done = 0;        // copied in this pass over the planes
+    int reserved = 0;    // the copy's video-memory reservation is held
+    int reservation = 0; // its number
     float sScale = 0, tScale = 0;
 };
 

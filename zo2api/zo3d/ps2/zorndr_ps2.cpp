@@ -154,6 +154,7 @@ int ZoRndrFrameEnd(int target, ZoRndrCallback callback) {
     ZoTimeBarSlotStart(0, 2, "CPU");
     if (callback)
         callback();
+    ZoMtlAnimate(ZoFrame.frameTime);
     if (!inVBlank)
         ZoDisplayListsFixUp();
     ZoTimeBarSlotStop(0, 2);

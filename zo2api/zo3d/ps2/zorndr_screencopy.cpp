@@ -1,5 +1,6 @@
 // The screen copy: a 24-bit render-target texture of the screen's size and
 // the material that draws it, made once at start-up and kept for the run.
+#include "ps2txtr.h"
 #include "ps2video.h"
 #include "zomtl.h"
 #include "zorndr_local.h"
@@ -41,4 +42,38 @@ int ZoRndrScreenCopyGetTexture() {
 
 ZoMtl *ZoRndrScreenCopyMaterial() {
     return copyMaterial;
+}
+
+// The copy's place in video memory is taken for one pass over the planes and
+// given back at its end, so the next pass copies again.
+int ZoRndrScreenCopyUpdate(ZoRndrStream *) {
+    zorndr::ScreenCopyState &sc = zorndr::rndr.screenCopy;
+    if (sc.done || !made || copyTexture <= 0)
+        return 1;
+    const uint32_t block = ZoTexReserve(
+        uint32_t(ZoTexImageBytes(kScreenCopyType, ZoVideo.width, ZoVideo.height)), &sc.reservation);
+    if (block) {
+        sc.reserved = 1;
+        ZoTexSetVramAddress(copyTexture, block);
+    }
+    sc.done = 1;
+    return 1;
+}
+
+void ZoRndrReleaseScreenCopyVram() {
+    zorndr::ScreenCopyState &sc = zorndr::rndr.screenCopy;
+    if (sc.reserved)
+        ZoTexUnReserve(nullptr);
+    sc.reserved = 0;
+    sc.done = 0;
+}
+
+void ZoRndrReleaseScreenCopy() {
+    if (copyMaterial)
+        ZoMtlRelease(copyMaterial);
+    if (copyTexture > 0)
+        ZoTexRelease(copyTexture);
+    copyMaterial = nullptr;
+    copyTexture = -1;
+    zorndr::rndr.screenCopy.done = 0;
 }

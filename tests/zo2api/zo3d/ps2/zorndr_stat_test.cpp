@@ -6,6 +6,7 @@
 #include "../camera_fixture.h"
 #include "fatal_trap.h"
 #include "zodlist.h"
+#include "zo2api/zo3d/zofxmtl_local.h"
 #include "zofxmtl.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -343,6 +344,33 @@ TEST_F(Tracker, ShimmeringMaterialsOfOneFrameShareTheirOffsetPacket) {
     EXPECT_EQ(tag->id, ZODL_TAG_RET);
     EXPECT_EQ(tag->vif[0], 0x10000000u);
     EXPECT_EQ(tag->vif[1], 0x6C2001B2u);
+    ZoFxMtlModuleReset();
+}
+
+TEST_F(Tracker, ADrawnBlockIsNeverCalledAndACalledPacketNeverReferenced) {
+    ZoRndrStatSyncBlockCurrent(&block_);
+    ZoMtl a{};
+    a.effectType = 133;
+    a.frameMask = 0xFF000000u;
+    const float p0 = 2.0f, p3 = 0.5f;
+    std::memcpy(&a.p[0], &p0, 4);
+    std::memcpy(&a.p[3], &p3, 4);
+    alignas(16) uint32_t drawn[36 * 4]{};
+    ZoRndrStream s{};
+    s.tail = drawn;
+    ZoFxMtlFrameBegin();
+    ZoFxMtlDraw(&a, &s, 2); // the records of a CNT packet
+    SyncWith(&a);
+    const std::vector<Call> calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    const auto *tag = reinterpret_cast<const ZoDmaTag *>(uintptr_t(calls[1].addr));
+    EXPECT_EQ(tag->id, ZODL_TAG_RET);
+    EXPECT_EQ(tag->mark, 26);
+    EXPECT_EQ(std::memcmp(tag + 1, drawn + 8, 32 * 16), 0);
+    ZoFxMtlDraw(&a, &s, 2); // again the records, by REF
+    const auto *ref = reinterpret_cast<const ZoDmaTag *>(drawn + 34 * 4);
+    EXPECT_EQ(ref->addr, uint32_t(uintptr_t(drawn + 8)));
+    ZoFxMtlModuleReset();
 }
 
 } // namespace
