@@ -114,6 +114,9 @@ struct SoundLib {
     int moduleStarted;
     int threadPriority;
     uint32_t loadCounter;
+    uint32_t *loadCounterWord; // in main memory, where the module's DMA reaches; null until enabled
+    int streamOpenStarted;     // the disc-streaming module is loaded
+    int streamOpenVoice = -1;  // the sound voice StreamOpen reads through
     int allocations; // outstanding allocations through the memory hooks
     SoundAllocHook allocHook;
     SoundFreeHook freeHook;
@@ -133,6 +136,7 @@ extern SoundLib soundLib;
 
 // Back to the start state: nothing bound, sent or open, every table clear.
 void ZoStreamStateReset();
+void SoundLoadStateRelease(); // gives back the load counter's word
 
 // One console line (a line feed is added).
 void SoundLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
