@@ -83,13 +83,6 @@ void Rumble(int strength, float time, float hold, float fade) {
     ZoSoundRumblePad(S.rumble[1].pad, strength, time, hold, fade);
 }
 
-bool ContainsMib(const char *name) {
-    for (const char *p = name; p && *p; p++)
-        if (strncasecmp(p, ".mib", 4) == 0)
-            return true;
-    return false;
-}
-
 void Upper(char *s) {
     for (; *s; s++)
         *s = char(std::toupper(uint8_t(*s)));
@@ -145,16 +138,29 @@ void ZoSoundLayerFlush(int mode) {
         SOUND_Flush(mode);
 }
 
-void ZoSoundWaitLoadCounter() {
+bool ZoSoundNameHasMib(const char *name) {
+    for (const char *p = name; p && *p; p++)
+        if (strncasecmp(p, ".mib", 4) == 0)
+            return true;
+    return false;
+}
+
+// The snapshot comes before the enabling's flush: the module may answer
+// while the flush is still in progress.
+static void EnableAndWaitForCounter() {
     SOUND_LoadCounterSnapshot();
-    // The module counts once whenever the counter's address is given again.
     SOUND_EnableLoadCounter();
-    SOUND_Flush(0);
+    ZoSoundLayerFlush(0);
     while (!SOUND_LoadCounterChanged()) {
-        if (!SOUND_IsRPCBusy() && SOUND_Flush(1) < 0 && !SOUND_IsRPCBusy())
-            break; // no module to answer
+        if (!SOUND_IsRPCBusy())
+            SOUND_Flush(1); // fetch the next status while waiting
         hw::kernel::Poll();
     }
+}
+
+void ZoSoundWaitLoadCounter() {
+    // The module counts once whenever the counter's address is given again.
+    EnableAndWaitForCounter();
 }
 
 int ZoSoundReserveStream(int kind) {
@@ -251,16 +257,7 @@ int ZoSoundInitV(uint32_t *, uint32_t, int musicVoices, ...) {
     ZoSoundLayerFlush(0);
     ZoSoundInitEx(list);
     ZoSoundLayerFlush(0);
-    // The snapshot comes before the enabling's flush: the module may answer
-    // while the flush is still in progress.
-    SOUND_LoadCounterSnapshot();
-    SOUND_EnableLoadCounter();
-    ZoSoundLayerFlush(0);
-    while (!SOUND_LoadCounterChanged()) {
-        if (!SOUND_IsRPCBusy() && SOUND_Flush(1) < 0 && !SOUND_IsRPCBusy())
-            break;
-        hw::kernel::Poll();
-    }
+    EnableAndWaitForCounter();
     ZoFileDirectSectorReads = 0;
     return 1;
 }
@@ -351,7 +348,7 @@ void ZoSoundInitEx(const ZoSoundSample *list) {
         Upper(path + std::strlen(prefix));
         rec.mibEnd = -1;
         uint32_t dataOffset = 48;
-        if (ContainsMib(path)) {
+        if (ZoSoundNameHasMib(path)) {
             dataOffset = 0;
             char header[512];
             std::snprintf(header, sizeof header, "%s", rec.name);

@@ -61,6 +61,7 @@ constexpr int kZoSoundVolumeMax = 16383;
 int ZoSoundClamp(int volume);
 // The record of a sample number in the handed-over list, or null.
 const ZoSoundSample *ZoSoundSampleAt(int sample);
+bool ZoSoundNameHasMib(const char *name); // ".mib" anywhere, case ignored
 // When initialised and no ZoSoundFlush runs: SOUND_Flush (mode).
 void ZoSoundLayerFlush(int mode);
 // Asks the module for an answer and waits until its load counter moved.

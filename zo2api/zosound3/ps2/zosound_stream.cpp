@@ -31,12 +31,7 @@ bool PairExists(int n) {
 }
 
 bool HasMib(const ZoSoundSample *rec) {
-    if (!rec->name)
-        return false;
-    for (const char *p = rec->name; *p; p++)
-        if (strncasecmp(p, ".mib", 4) == 0)
-            return true;
-    return false;
+    return ZoSoundNameHasMib(rec->name);
 }
 
 // A stream on a voice: kind 0 with a channel unless the mode allows any.

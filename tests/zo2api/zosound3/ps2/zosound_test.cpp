@@ -248,4 +248,48 @@ TEST_F(SoundLayer, ALoopedEmitterLeftAloneIsStoppedWithinNineteenFrames) {
     ZoSoundSetListener(nullptr);
 }
 
+TEST_F(SoundLayer, AStereoPlayStartsBothVoicesAndTheirStartPosition) {
+    WriteModules();
+    static ZoSoundSample list[9];
+    for (int i = 0; i < 8; i++)
+        list[i] = ZoSoundSample{"M.VAG", 4096, 0, i, 0};
+    list[8] = ZoSoundSample{nullptr, 0, 0, -1, 0};
+    ASSERT_EQ(Start(list), 1);
+    Drain();
+    ZoSoundPlayStereoV(2, 1, 3, 5, 6, 8000, 10, 2.0, 1);
+    SOUND_Flush(0);
+    std::vector<Words> plays;
+    int starts = 0;
+    for (const Words &c : AllCommands()) {
+        if (c[0] == 1)
+            plays.push_back(c);
+        // 4096 x 2.0 x 6.723359 = 55077, its low 4 bits cleared.
+        if (c.size() >= 5 && c[c.size() - 2] == 0 && c[c.size() - 1] == 55072)
+            starts++;
+    }
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0][3], 5); // file id of sample 5
+    EXPECT_EQ(plays[1][3], 6);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(2))->volumeLeft, 8000);
+    EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(3))->volumeRight, 8000);
+    EXPECT_EQ(ZoSoundGetFileId(ZoSoundGetMusicVoice(2)), 5);
+}
+
+TEST_F(SoundLayer, SamplesAndVoicesOutsideTheirTablesAreRefused) {
+    WriteModules();
+    static ZoSoundSample list[] = {{"A.VAG", 4096, 0, 4096, 0}, {nullptr, 0, 0, -1, 0}};
+    ASSERT_EQ(Start(list), 1);
+    Drain();
+    const ZoVec at{0, 0, 1};
+    ZoSoundPlay2D(1, 100, 100, 4096, 0, 0, 0, 0);  // one past the list
+    ZoSoundPlay2D(-1, 100, 100, 4096, 0, 0, 0, 0);
+    ZoSoundPlay3D(&at, 5000, 100, 100, 4096, 0, 0, 0, 0);
+    EXPECT_EQ(ZoSoundSetVoiceVolume(99, 1, 1), 0);
+    EXPECT_EQ(ZoSoundSetVoicePitch(-3, 1, 0), 0);
+    EXPECT_EQ(ZoSoundPlayFileOnVoice(1, 8, 0, 1, 1, 4096, 0, 0, 16), -1);
+    EXPECT_EQ(ZoSoundGetVoiceState(40), 0);
+    EXPECT_EQ(FlushSent(), Words{});
+}
+
 } // namespace
