@@ -300,6 +300,14 @@ int SOUND_DisableLoadCounter();
 void SOUND_LoadCounterSnapshot();
 int SOUND_LoadCounterChanged(); // 1 when the module counted since the snapshot (renewed)
 int SOUND_GetLastLoadedItem();
+// Waits while the stream on channel bits 0-7 plays (bits 8-15: only its own
+// loads count): 0, the loaded item + 1, or -1.
+int SOUND_WaitforFileToLoad(int channel, int keepCounter);
+void SOUND_GetLoadInfo(uint32_t record[44]); // words 0-41
+int SOUND_GetLoadRecord();                   // 1 new, 0 not ready, -1 none
+int SOUND_ReadLoadRecord(uint32_t record[44]);
+int SOUND_GetExtraRecord(uint32_t record[11]); // the byte at status word q
+void SOUND_GetFourValues(uint32_t out[4]);
 int SOUND_InitPCMPlayBackNoStream(uint32_t size, int mode);
 int SOUND_GetWAVHeaderinfo(const void *header, uint32_t info[3]); // 2, or 0x1234
 void SOUND_Init_EE_Surround();

@@ -3,6 +3,7 @@
 // the start of the stream-file layer.
 #include <cstring>
 
+#include "platform/api.h"
 #include "ps2packet.h"
 #include "zoerror.h"
 #include "zofile_ps2.h"
@@ -15,6 +16,7 @@ namespace {
 SoundLib &L = soundLib;
 
 constexpr int kPriorityMax = 126;
+constexpr uint8_t kLoadNotReady = 124;
 
 // The word the module writes lies in main memory, where its DMA reaches;
 // it is read through a volatile view each time (the model keeps one
@@ -92,6 +94,97 @@ int SOUND_LoadCounterChanged() {
 
 int SOUND_GetLastLoadedItem() {
     return L.lastLoadedItem;
+}
+
+int SOUND_WaitforFileToLoad(int channel, int keepCounter) {
+    const int stream = channel & 0xFF;
+    const bool onlyThis = (channel >> 8 & 0xFF) != 0;
+    if (stream >= L.streamLimit) {
+        SoundLine(">>>>> ERROR: SOUND_WaitforFileToLoad");
+        SoundLine("Stream channel 0x%x out of range", unsigned(channel));
+        return -1;
+    }
+    while (SOUND_IsRPCBusy())
+        hw::kernel::Poll();
+    if (!keepCounter)
+        SOUND_EnableLoadCounter();
+    SOUND_RequestStatus(-1, 0);
+    SOUND_FlushIOPCommand(0);
+    SOUND_LoadCounterSnapshot();
+    int result = 0;
+    SoundStreamInfo info;
+    SOUND_GetStreamInfo(stream, &info);
+    while (info.playState != 0) {
+        if (SOUND_LoadCounterChanged()) {
+            const int item = SOUND_GetLastLoadedItem();
+            if (item != -1) {
+                ZoConsolePrintf("a=%x\n", unsigned(item));
+                if (!onlyThis || item == stream) {
+                    uint32_t record[44];
+                    SOUND_GetLoadInfo(record);
+                    if (reinterpret_cast<const uint8_t *>(record)[4] != kLoadNotReady) {
+                        result = item + 1;
+                        break;
+                    }
+                    SOUND_RequestStatus(item, 0);
+                }
+            }
+            SOUND_FlushIOPCommand(0);
+            SOUND_CheckCDError();
+        } else if (!SOUND_IsRPCBusy()) {
+            SOUND_FlushIOPCommand(1); // a new status while waiting
+        }
+        hw::kernel::Poll();
+        SOUND_GetStreamInfo(stream, &info);
+    }
+    if (!keepCounter) {
+        SOUND_DisableLoadCounter();
+        SOUND_FlushIOPCommand(0);
+    }
+    return result;
+}
+
+void SOUND_GetLoadInfo(uint32_t record[44]) {
+    std::memcpy(record, L.loadInfo, 42 * 4);
+}
+
+int SOUND_GetLoadRecord() {
+    const int item = SOUND_GetLastLoadedItem();
+    if (item == -1) {
+        L.notedItem = -1;
+        return -1;
+    }
+    uint32_t record[44];
+    SOUND_GetLoadInfo(record);
+    if (reinterpret_cast<const uint8_t *>(record)[4] == kLoadNotReady) {
+        L.notedItem = item;
+        L.notedValue = L.loadInfo[43];
+        return 0;
+    }
+    if (L.loadInfo[43] == L.notedValue)
+        return -1;
+    L.notedItem = item;
+    L.notedValue = L.loadInfo[43];
+    return 1;
+}
+
+int SOUND_ReadLoadRecord(uint32_t record[44]) {
+    SOUND_GetLoadInfo(record);
+    if (SOUND_GetLastLoadedItem() != L.notedItem || L.loadInfo[43] != L.notedValue)
+        return -1;
+    record[42] = uint32_t(L.notedItem);
+    record[43] = L.notedValue;
+    return 0;
+}
+
+int SOUND_GetExtraRecord(uint32_t record[11]) {
+    if (record)
+        std::memcpy(record, L.extra, sizeof L.extra);
+    return L.extraByte;
+}
+
+void SOUND_GetFourValues(uint32_t out[4]) {
+    std::memcpy(out, L.fourValues, sizeof L.fourValues);
 }
 
 int SOUND_InitPCMPlayBackNoStream(uint32_t size, int mode) {

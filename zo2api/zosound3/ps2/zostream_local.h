@@ -115,6 +115,8 @@ struct SoundLib {
     int threadPriority;
     uint32_t loadCounter;
     uint32_t *loadCounterWord; // in main memory, where the module's DMA reaches; null until enabled
+    int32_t notedItem;             // the load record last noted
+    uint32_t notedValue = 0x9999;  // status word 9N+11 then
     int streamOpenStarted;     // the disc-streaming module is loaded
     int streamOpenVoice = -1;  // the sound voice StreamOpen reads through
     int allocations; // outstanding allocations through the memory hooks

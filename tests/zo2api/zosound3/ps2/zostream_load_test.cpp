@@ -84,4 +84,16 @@ TEST_F(SoundLoad, TheLoadCounterChangesOnlyWhenTheModuleWritesIt) {
     EXPECT_EQ(FlushSent(), (Words{73, 2, 0, 0}));
 }
 
+TEST_F(SoundLoad, WaitingOnAStoppedStreamEndsAfterOneFlush) {
+    Capture();
+    EXPECT_EQ(SOUND_WaitforFileToLoad(3, 0), -1); // no stream limit yet
+    EXPECT_NE(Release().find("Stream channel 0x3 out of range"), std::string::npos);
+    SOUND_SetMaxStreamLimit(4);
+    Drain();
+    EXPECT_EQ(SOUND_WaitforFileToLoad(3, 0), 0);
+    ASSERT_EQ(calls.size(), 2u); // the enabling with the status request, then the disabling
+    EXPECT_EQ(Commands()[0], 73);
+    EXPECT_EQ(Sent(), (Words{73, 2, 0, 0}));
+}
+
 } // namespace
