@@ -138,6 +138,12 @@ void ZoSoundResumeStereo();
 void ZoSoundPauseStreams(); // one more level of the stream pause
 int ZoSoundPlayFileOnVoice(int id, int voice, int ignored, int left, int right, int pitch,
                            int mode, int byteA, int byteB);
+void ZoSoundPlayOnVoice(int sample, int left, int right, int pitch, int voice);
+// Interleaved ".mib" stereo on a pair voice (only without music pairs).
+void ZoSoundPlayInterleavedStereo(int sample, int voice, int volume, int pitch);
+void ZoSoundResumeInterleavedStereo(int voice);
+// out: file id, end flag, play state, position in seconds (f32); -1 without a stream.
+int ZoSoundGetVoiceInfo(int voice, uint32_t out[4]);
 int ZoSoundStopVoice(int voice);
 int ZoSoundSetVoicePitch(int voice, int pitch, int pair);
 int ZoSoundSetVoicePitchEx(int voice, int pitch, int pair);

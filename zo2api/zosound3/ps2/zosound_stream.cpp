@@ -335,6 +335,78 @@ int ZoSoundPlayFileOnVoice(int id, int voice, int, int left, int right, int pitc
     return StartOnVoice(id, voice, left, right, pitch, mode, byteA, byteB);
 }
 
+void ZoSoundPlayOnVoice(int sample, int left, int right, int pitch, int voice) {
+    const ZoSoundSample *rec = S.initialised ? ZoSoundSampleAt(sample) : nullptr;
+    if (!rec || !VoiceOk(voice))
+        return;
+    left = ZoSoundClamp(left);
+    right = ZoSoundClamp(right);
+    ZoSoundVoice &v = S.voices[voice];
+    if (rec->id >= ZOSOUND_FIRST_SPU_ID) {
+        if (v.spuChannel >= 0)
+            SOUND_PlaySFX(uint32_t(rec->id), uint32_t(v.spuChannel), left, right, pitch, S.byteA,
+                          S.byteB);
+        return;
+    }
+    S.fileId[voice] = int16_t(rec->id);
+    if (v.kind != ZOSOUND_MONO || v.spuChannel < 0)
+        return;
+    v.playing = sample;
+    v.volumeLeft = left;
+    v.volumeRight = right;
+    v.pitch = pitch;
+    SOUND_PlayStream(uint32_t(rec->id), v.stream, uint32_t(v.spuChannel), left & 0x3FFF,
+                     right & 0x3FFF, pitch, 2, S.byteA, S.byteB);
+}
+
+void ZoSoundPlayInterleavedStereo(int sample, int voice, int volume, int pitch) {
+    const ZoSoundSample *rec = S.initialised ? ZoSoundSampleAt(sample) : nullptr;
+    if (!rec || S.musicPair != 0 || rec->id >= ZOSOUND_FIRST_SPU_ID || !VoiceOk(voice) ||
+        !VoiceOk(voice + 1) || S.voices[voice].kind != ZOSOUND_PAIR)
+        return;
+    if (!HasMib(rec)) {
+        ZO_DEBUGMSG("%s", rec->name ? rec->name : "");
+        return;
+    }
+    ZoSoundVoice &v = S.voices[voice];
+    v.playing = sample;
+    v.volumeLeft = ZoSoundClamp(volume);
+    v.volumeRight = 0;
+    v.pitch = pitch;
+    const ZoSoundVoice &second = S.voices[voice + 1];
+    SOUND_PlayStream(uint32_t(rec->id), v.stream, uint32_t(v.spuChannel), v.volumeLeft, 0, pitch,
+                     rec->mode, 0, 0);
+    SOUND_SetStreamParent_Int(voice, 0, uint32_t(v.spuSize));
+    SOUND_SetStreamChild_Int(voice + 1, uint32_t(voice), uint32_t(second.spuChannel), 1, 0,
+                             v.volumeLeft, uint32_t(second.spuAddress));
+    if (rec->mibEnd >= 0)
+        SOUND_SetMIBEndOffset(voice, uint32_t(rec->mibEnd));
+}
+
+void ZoSoundResumeInterleavedStereo(int voice) {
+    if (S.musicPair != 0 || !VoiceOk(voice) || S.pauseCount == 0)
+        return;
+    if (--S.pauseCount != 0 || S.voices[voice].kind != ZOSOUND_PAIR || S.voices[voice].playing < 0)
+        return;
+    const ZoSoundVoice &v = S.voices[voice];
+    ZoSoundPlayInterleavedStereo(v.playing, voice, v.volumeLeft, v.pitch);
+}
+
+int ZoSoundGetVoiceInfo(int voice, uint32_t out[4]) {
+    if (!VoiceOk(voice) || S.voices[voice].stream < 0)
+        return -1;
+    SoundStreamInfo info;
+    const int r = SOUND_GetStreamInfo(S.voices[voice].stream, &info);
+    out[0] = info.fileId;
+    out[1] = info.top;
+    out[2] = info.playState;
+    const int pitch = S.voices[voice].pitch;
+    const float seconds =
+        pitch ? float(info.word5 & ~15u) / float(pitch) * 0.14932539f : 0.0f;
+    std::memcpy(&out[3], &seconds, 4);
+    return r;
+}
+
 int ZoSoundStopVoice(int voice) {
     if (!VoiceOk(voice))
         return -1;

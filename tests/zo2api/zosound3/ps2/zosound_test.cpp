@@ -292,4 +292,24 @@ TEST_F(SoundLayer, SamplesAndVoicesOutsideTheirTablesAreRefused) {
     EXPECT_EQ(FlushSent(), Words{});
 }
 
+TEST_F(SoundLayer, ASourceCrossingStraightAheadKeepsBothSignsContinuous) {
+    const VuMtx identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    ZoSoundSetListener(&identity);
+    ZoSound3DEmitter e{};
+    e.sign = 1.0f;
+    for (float x : {0.3f, 0.1f, -0.1f, -0.3f}) {
+        const ZoVec at{x, 0, 1.0f};
+        int l = 10000, r = 10000;
+        float scale = 0;
+        ASSERT_EQ(ZoSound3DCalc(&at, &l, &r, &scale, &e, 2.0f, 15.0f, 0.1f, 0.2f), 1);
+        // Both stay in phase (below 0x4000 in the 15-bit form) and near the centre.
+        EXPECT_LT(l, 0x4000) << x;
+        EXPECT_LT(r, 0x4000) << x;
+        EXPECT_GT(l, 5000) << x;
+        EXPECT_GT(r, 5000) << x;
+    }
+    EXPECT_EQ(e.sign, -1.0f); // flipped once, where the table jumps
+    ZoSoundSetListener(nullptr);
+}
+
 } // namespace
