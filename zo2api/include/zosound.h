@@ -4,6 +4,9 @@
 #include <cstdint>
 
 struct ZoDat;
+struct ZoPad;
+struct ZoVec;
+struct VuMtx;
 
 constexpr int ZOSOUND_MAX_VOICES = 8;
 
@@ -15,15 +18,47 @@ enum : int {
     ZOSOUND_DATA = 3,
 };
 
+constexpr int ZOSOUND_EMITTERS = 16;
+constexpr int ZOSOUND_SHADOW_WORDS = 64; // 1024 samples the layer can take as resident
+constexpr int ZOSOUND_FIRST_SPU_ID = 4096; // ids below it are stream files
+
 struct ZoSoundVoice {
     int kind;
-    int stream;     // -1 until start-up gives the voice its stream
-    int iopSize;    // bytes of the buffer on the sub-processor
-    int spuSize;    // bytes of sound memory; 0 for data voices
-    int spuChannel; // -1 for data voices
+    int stream;  // -1 until start-up gives the voice its stream
+    int iopSize; // bytes of the buffer on the sub-processor
+    int spuSize; // bytes of sound memory; 0 for data voices
     int spuAddress;
-    int playing; // -1: not playing
+    int spuChannel; // -1 for data voices
+    int playing;    // sample number or file id of the current play; -1: none
+    int volumeLeft, volumeRight;
+    int pitch;
 };
+static_assert(sizeof(ZoSoundVoice) == 40, "voice record");
+
+// One record of the game's sample list, ended by a record whose id is -1.
+struct ZoSoundSample {
+    const char *name;
+    int32_t pitch; // 4096: the sound processor's 48 kHz
+    int32_t mode;  // stereo plays' stream mode; bits 4-6: any voice kind
+    int32_t id;    // below 4096 a stream file, else kept in sound memory
+    int32_t mibEnd;
+};
+static_assert(sizeof(ZoSoundSample) == 20, "sample record");
+
+// One tracked 3D sound; emitter k plays on channel 24 + k.
+struct ZoSound3DEmitter {
+    const ZoVec *position;
+    int16_t sample; // -1: free
+    int16_t playing;
+    int16_t channel;
+    int16_t life; // frames left; each play call sets 12
+    int16_t volumeLeft, volumeRight;
+    float nearDist, farDist, blendInner, blendOuter;
+    int32_t pitch;
+    int32_t lastAngle;
+    float sign;
+};
+static_assert(sizeof(ZoSound3DEmitter) == 44, "emitter record");
 
 // Start-up: reserves the music voices when none is reserved, reads the
 // (token, value) list ended by 0 (1 sample list, 2 maximum samples (16 are
@@ -31,7 +66,17 @@ struct ZoSoundVoice {
 // sound module. 1 when initialised; 0 without the module, or while the
 // module's command channel is not there to bind.
 int ZoSoundInitV(uint32_t *poolTop, uint32_t poolEnd, int musicVoices, ...);
+int ZoSoundInit(const ZoSoundSample *list);
+int ZoSoundInitMax(const ZoSoundSample *list, int maximum, int musicVoices);
 int ZoSoundInitialised();
+void ZoSoundClose();
+int ZoSoundGetDataStream(); // the second data voice
+void ZoSoundInitReverb(int type, int depth);
+void ZoSoundSetReverbDepth(int depth, int force);
+// Hands the list's records not handed over yet to the module.
+void ZoSoundInitEx(const ZoSoundSample *list);
+int ZoSoundGetSPUCursor();
+int ZoSoundGetMusicVoice(int index); // 0-3: pair 0 left, right, pair 1 left, right
 // The first voice reserved ("Too many audio streams" and "Invalid stream
 // type" are fatal).
 int ZoSoundReserveStream(int kind);
@@ -45,7 +90,94 @@ ZoDat *ZoSoundGetArchive();
 // (with a warning) when longer.
 void ZoSoundSetRequestTable(const uint16_t *table, int words);
 int ZoSoundRequestWords();
+void ZoSoundSendRequestTable(int words, const uint16_t *table);
+const uint16_t *ZoSoundGetLoadedShadow(); // ZOSOUND_SHADOW_WORDS words
+int ZoSoundLoadCountdownRunning();
+
+// Plays; volumes are clamped to -16383..16383.
+void ZoSoundPlay2D(int sample, int left, int right, int pitch, int rumbleStrength, float time,
+                   float hold, float fade);
+void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength,
+                      int priority, float time, float hold, float fade);
+void ZoSoundPlay3D(const ZoVec *position, int sample, int left, int right, int pitch,
+                   int rumbleStrength, float time, float hold, float fade);
+void ZoSoundPlay3DPri(const ZoVec *position, int sample, int left, int right, int pitch,
+                      int rumbleStrength, int priority, float time, float hold, float fade);
+void ZoSoundPlay3DLooped(const ZoVec *position, int sample, int left, int right, int pitch,
+                         int rumbleStrength, float time, float hold, float fade);
+int ZoSoundAllocChannel(int priority); // a one-shot channel, or -1
+// Volume and pan against the listener; 1 audible, 0 beyond far.
+int ZoSound3DCalc(const ZoVec *position, int *left, int *right, float *scale,
+                  ZoSound3DEmitter *emitter, float nearDist, float farDist, float blendInner,
+                  float blendOuter);
+ZoSound3DEmitter *ZoSound3DFindEmitter(const ZoVec *position, int sample, int pitch);
+const ZoSound3DEmitter *ZoSoundGetEmitter(int k);
+void ZoSound3DReset();
+void ZoSoundSetEffectSend(uint64_t channelMask);
+void ZoSoundSetListener(const VuMtx *listener); // null: the current camera
+void ZoSoundSetRearFold(int on);
+int ZoSoundSetEffectSendOn(int on); // the previous value
+void ZoSoundSet3DDistances(float nearDist, float farDist);
+
+// Music stereo pairs and voices.
+void ZoSoundPlayStereoV(int token, ...); // ended by token 1
+void ZoSoundPlayStereo0(int leftSample, int rightSample, int leftVolume, int rightVolume,
+                        int pitch);
+void ZoSoundPlayStereo1(int leftSample, int rightSample, int leftVolume, int rightVolume,
+                        int pitch);
+void ZoSoundStopStereo(int n);
+void ZoSoundStopStereoVoice(int leftVoice);
+void ZoSoundPauseStereo(int n);
+void ZoSoundUnpauseStereo(int n);
+void ZoSoundSetStereoVolume(int n, int volume);
+int ZoSoundGetStereoStatus(int n); // 0 stopped, 1 playing, 2 between
+int ZoSoundSetStereoPitch(int leftVoice, int rightVoice, int pitch);
+void ZoSoundQueueStereo(int n, int leftSample, int flag);
+void ZoSoundStreamCommand18(int a, int b, int c);
+void ZoSoundResumeStereo();
+void ZoSoundPauseStreams(); // one more level of the stream pause
+int ZoSoundPlayFileOnVoice(int id, int voice, int ignored, int left, int right, int pitch,
+                           int mode, int byteA, int byteB);
+void ZoSoundPlayOnVoice(int sample, int left, int right, int pitch, int voice);
+// Interleaved ".mib" stereo on a pair voice (only without music pairs).
+void ZoSoundPlayInterleavedStereo(int sample, int voice, int volume, int pitch);
+void ZoSoundResumeInterleavedStereo(int voice);
+// out: file id, end flag, play state, position in seconds (f32); -1 without a stream.
+int ZoSoundGetVoiceInfo(int voice, uint32_t out[4]);
+int ZoSoundStopVoice(int voice);
+int ZoSoundSetVoicePitch(int voice, int pitch, int pair);
+int ZoSoundSetVoicePitchEx(int voice, int pitch, int pair);
+int ZoSoundPauseVoice(int voice);
+int ZoSoundSetChannelPairPitch(int channelA, int channelB, int pitch);
+int ZoSoundSetVoiceVolume(int voice, int left, int right);
+int ZoSoundGetVoiceState(int voice);
+int ZoSoundRefreshVoicePitch(int voice);
+int ZoSoundGetFileId(int voice); // -1 when none
+
+// The per-frame update: tokens 6 (no request table, status for -1), 7, 8
+// (wait for the reply), 9, ended by 0.
+void ZoSoundUpdateV(int token, ...);
 void ZoSoundUpdate(); // returns at once before start-up
+void ZoSoundUpdateEx(int sendTable);
+void ZoSoundStopAll();
+void ZoSoundStopAllEx(int streams);
+void ZoSoundStopAllAndWait();
+void ZoSoundStop3D();
+void ZoSoundStopSfxChannels();
+void ZoSoundSetSfxPitch(int pitch);
+void ZoSoundSuspend(int on, int wait);
+void ZoSoundFlush(int wait);
+void ZoSoundLoadSnapshot();
+int ZoSoundLoadChanged();
+void ZoSoundRequestMemoryMap();
+
+// Pad rumble asked for by plays.
+void ZoSoundSetRumblePads(ZoPad *a, ZoPad *b);
+void ZoSoundRumbleAdd(ZoPad *pad, int strength, float time, float hold, float fade);
+void ZoSoundRumblePad(ZoPad *pad, int strength, float time, float hold, float fade);
+void ZoSoundRumbleUpdate(float dt);
+void ZoSoundRumbleTick(float dt);
+void ZoSoundRumbleStop();
 int ZoSoundVoiceCount();
 const ZoSoundVoice *ZoSoundGetVoice(int voice);
 int ZoSoundMaxSamples();

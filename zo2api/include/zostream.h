@@ -292,6 +292,36 @@ int SOUND_GetPacketCount();
 uint32_t SOUND_GetPacketValue(int packetId);
 int SOUND_CloseAll();
 
+// The module's start, the load counter, PCM playback, WAV headers, surround.
+int SOUND_IOPInit(int a, int b, int c);
+int SOUND_SetThreadPriority(int priority); // 0-126
+int SOUND_EnableLoadCounter();
+int SOUND_DisableLoadCounter();
+void SOUND_LoadCounterSnapshot();
+int SOUND_LoadCounterChanged(); // 1 when the module counted since the snapshot (renewed)
+int SOUND_GetLastLoadedItem();
+// Waits while the stream on channel bits 0-7 plays (bits 8-15: only its own
+// loads count): 0, the loaded item + 1, or -1.
+int SOUND_WaitforFileToLoad(int channel, int keepCounter);
+void SOUND_GetLoadInfo(uint32_t record[44]); // words 0-41
+int SOUND_GetLoadRecord();                   // 1 new, 0 not ready, -1 none
+int SOUND_ReadLoadRecord(uint32_t record[44]);
+int SOUND_GetExtraRecord(uint32_t record[11]); // the byte at status word q
+void SOUND_GetFourValues(uint32_t out[4]);
+int SOUND_InitPCMPlayBackNoStream(uint32_t size, int mode);
+int SOUND_GetWAVHeaderinfo(const void *header, uint32_t info[3]); // 2, or 0x1234
+void SOUND_Init_EE_Surround();
+void SOUND_SetSurroundMode();
+int SOUND_GetSurroundStatus();
+int SOUND_CreateSurround_RPCThread();
+void SOUND_Surround_Thread();
+int SOUND_SurroundReport();
+
+// The stream-file layer's start: loads the disc-streaming module once and
+// picks the sound voice it reads through (a new data voice when reserve).
+int StreamOpenInit(int reserve);
+int StreamOpenGetVoice(); // -1 before StreamOpenInit succeeded
+
 // Main-memory hooks of the library (the SPU allocator's table is their user).
 typedef void *(*SoundAllocHook)(uint32_t alignment, uint32_t size);
 typedef void (*SoundFreeHook)(void *address);

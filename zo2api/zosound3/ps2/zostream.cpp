@@ -34,6 +34,7 @@ uint32_t (&SOUND_FileReply)[6] = soundLib.fileReply;
 void ZoStreamStateReset() {
     // Rebuilt in place: the record is too big for a temporary on a console
     // thread's stack.
+    SoundLoadStateRelease();
     std::destroy_at(&soundLib);
     std::construct_at(&soundLib);
 }

@@ -114,6 +114,11 @@ struct SoundLib {
     int moduleStarted;
     int threadPriority;
     uint32_t loadCounter;
+    uint32_t *loadCounterWord; // in main memory, where the module's DMA reaches; null until enabled
+    int32_t notedItem;             // the load record last noted
+    uint32_t notedValue = 0x9999;  // status word 9N+11 then
+    int streamOpenStarted;     // the disc-streaming module is loaded
+    int streamOpenVoice = -1;  // the sound voice StreamOpen reads through
     int allocations; // outstanding allocations through the memory hooks
     SoundAllocHook allocHook;
     SoundFreeHook freeHook;
@@ -133,6 +138,7 @@ extern SoundLib soundLib;
 
 // Back to the start state: nothing bound, sent or open, every table clear.
 void ZoStreamStateReset();
+void SoundLoadStateRelease(); // gives back the load counter's word
 
 // One console line (a line feed is added).
 void SoundLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
