@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zomath.h"
+#include "zosound.h"
 
 constexpr int AUDIO_MAX_SFX = 900;
 constexpr int AUDIO_MAX_GROUPS = 128;
@@ -39,14 +40,8 @@ struct AudioSample {
     char *fileName;
 };
 
-// One record of a sample list (also the game's stream table's row form).
-struct ZoSoundSample {
-    const char *name;
-    int32_t rate;     // 4096 = 48 kHz
-    int32_t reserved; // kind in the stream table
-    int32_t id;       // volume word in the stream table
-    int32_t spare;
-};
+// Sample lists and the game's stream table are rows of the engine's
+// ZoSoundSample (in the stream table: mode the kind, id the volume word).
 
 // The engine calls the sound code makes. The engine's sound layer fills the
 // rows it offers; a row left empty plays or changes nothing.

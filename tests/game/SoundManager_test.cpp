@@ -47,8 +47,8 @@ TEST_F(SoundManagerTest, FindMusicTrackTakesTheFirstRow) {
                  {"ostrune_finisher_r", 43}, {"nothing", -1},    {nullptr, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(m->FindMusicTrack(c.name), c.row) << (c.name ? c.name : "null");
-    EXPECT_EQ(MusicTrackTable[22].reserved, 1);
-    EXPECT_EQ(MusicTrackTable[21].reserved, 0);
+    EXPECT_EQ(MusicTrackTable[22].mode, 1);
+    EXPECT_EQ(MusicTrackTable[21].mode, 0);
     EXPECT_EQ(MusicTrackTable[kMusicTrackCount].name, nullptr);
 }
 

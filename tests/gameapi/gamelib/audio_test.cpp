@@ -121,7 +121,7 @@ TEST_F(AudioTest, StreamsComeFirstAndTheFirstFileTakesId4096) {
     EXPECT_STREQ(list[0].name, "Audio\\_Music\\a_l.vag");
     EXPECT_EQ(list[3].id, 3);
     EXPECT_STREQ(list[4].name, "sfx\\beep.vag");
-    EXPECT_EQ(list[4].rate, 0x75A);
+    EXPECT_EQ(list[4].pitch, 0x75A);
     EXPECT_EQ(list[4].id, 4096);
     EXPECT_EQ(Audio_GetSfx(Audio_FindSfx("far"))->flags & AUDIO_SAMPLE_MASK, 4u);
     EXPECT_EQ(Audio_GetSampleRefs(4), 2); // beep and far share one record
