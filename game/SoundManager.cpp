@@ -29,6 +29,87 @@ const ZoSoundSample MusicTrackTable[kMusicTrackCount + 1] = {
 #undef MUSIC
 #undef SCENE
 
+namespace {
+
+// The sound code's positions are VuVec; their first three words are the
+// engine's ZoVec. The caller's pointer is kept, so a looped sound refreshed
+// from the same position finds its emitter again.
+const ZoVec *AsZoVec(const VuVec *v) {
+    return reinterpret_cast<const ZoVec *>(v);
+}
+
+void Play3D(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
+            float buzz, float sustain, float release) {
+    ZoSoundPlay3D(AsZoVec(pos), sample, left, right, pitch, rumbleStr, buzz, sustain, release);
+}
+
+void Play3DPri(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
+               int pri, float buzz, float sustain, float release) {
+    ZoSoundPlay3DPri(AsZoVec(pos), sample, left, right, pitch, rumbleStr, pri, buzz, sustain,
+                     release);
+}
+
+void Play3DLooped(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
+                  float buzz, float sustain, float release) {
+    ZoSoundPlay3DLooped(AsZoVec(pos), sample, left, right, pitch, rumbleStr, buzz, sustain,
+                        release);
+}
+
+void InitEx(ZoSoundSample *list) {
+    ZoSoundInitEx(list);
+}
+
+// Track t is a stereo pair of the sample list: left at t, right at t + 1.
+// A prime starts silently (option 12) from its start position.
+void PlayStereo(int stream, int track, int volume, int primed, float startPos) {
+    if (primed)
+        ZoSoundPlayStereoV(2, stream, 3, track, 6, volume, 10, static_cast<double>(startPos), 12,
+                           1);
+    else
+        ZoSoundPlayStereoV(2, stream, 3, track, 6, volume, 1);
+}
+
+void StreamCommand() {
+    ZoSoundStreamCommand18(0, 0, 0);
+}
+
+AudioEngine soundEngine{};
+
+} // namespace
+
+void SoundManagerInstallEngine() {
+    AudioEngine &e = soundEngine;
+    e = AudioEngine{};
+    e.play2D = ZoSoundPlay2D;
+    e.play2DPri = ZoSoundPlay2DPri;
+    e.play3D = Play3D;
+    e.play3DPri = Play3DPri;
+    e.play3DLooped = Play3DLooped;
+    e.nearDistance = ZoSoundNearDistance();
+    e.farDistance = ZoSoundFarDistance();
+    e.initEx = InitEx;
+    e.stopAll = ZoSoundStopAll;
+    e.stopSfx = ZoSoundStopSfxChannels;
+    // The music drives both stereo pairs; without them (no start-up, or no
+    // music voices reserved) the engine offers no stereo streams and those
+    // rows stay empty.
+    bool pairs = ZoSoundInitialised() != 0;
+    for (int v = 0; v < 4; v++)
+        pairs = pairs && ZoSoundGetMusicVoice(v) >= 0;
+    if (pairs) {
+        e.playStereo = PlayStereo;
+        e.stopStereo = ZoSoundStopStereo;
+        e.pauseStereo = ZoSoundPauseStereo;
+        e.unpauseStereo = ZoSoundUnpauseStereo;
+        e.setStereoVolume = ZoSoundSetStereoVolume;
+        e.stereoStatus = ZoSoundGetStereoStatus;
+        e.streamCommand = StreamCommand;
+        e.secondStereo = 1;
+    }
+    // The cut-scene rows belong to the cut-scene player and stay empty here.
+    Audio_SetEngine(&e);
+}
+
 void SoundManagerInitAudio(PoolRecord *poolTop, uint32_t poolEnd) {
     if (const AudioEngine *e = Audio_GetEngine()) {
         if (e->nearDistance)

@@ -12,6 +12,8 @@ constexpr int kMusicTrackCount = 44;
 // The game's stream table: 44 rows (left, right pairs) and an empty row.
 extern const ZoSoundSample MusicTrackTable[kMusicTrackCount + 1];
 
+// Hands the sound code the engine's calls (after the engine's start-up).
+void SoundManagerInstallEngine();
 // Once, before the permanent things are made: fall-off distances, the music
 // table and "Audio\Audio.cfg".
 void SoundManagerInitAudio(PoolRecord *poolTop, uint32_t poolEnd);

@@ -410,6 +410,7 @@ void GameSystem::CreatePermanentThings(PoolRecord *poolTop, uint32_t poolEnd) {
     if (targetLevel < 0)
         ZO_DEBUGMSG("Level not found: %s", startLevelName ? startLevelName : "");
     Audio_SetSwitches(soundOff, Startup.musicOff);
+    SoundManagerInstallEngine();
     SoundManagerInitAudio(poolTop, poolEnd);
     ThingsCreatePermanent(poolTop, poolEnd);
     memWatchSaved = memWatchCount;

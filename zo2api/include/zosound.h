@@ -118,6 +118,10 @@ void ZoSoundSetListener(const VuMtx *listener); // null: the current camera
 void ZoSoundSetRearFold(int on);
 int ZoSoundSetEffectSendOn(int on); // the previous value
 void ZoSoundSet3DDistances(float nearDist, float farDist);
+// The near and far fall-off distances themselves, for callers that change
+// them for one play and put them back.
+float *ZoSoundNearDistance();
+float *ZoSoundFarDistance();
 
 // Music stereo pairs and voices.
 void ZoSoundPlayStereoV(int token, ...); // ended by token 1

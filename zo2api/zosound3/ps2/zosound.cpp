@@ -632,6 +632,14 @@ void ZoSoundSet3DDistances(float nearDist, float farDist) {
     S.farDist = farDist;
 }
 
+float *ZoSoundNearDistance() {
+    return &S.nearDist;
+}
+
+float *ZoSoundFarDistance() {
+    return &S.farDist;
+}
+
 void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength,
                       int priority, float time, float hold, float fade) {
     const ZoSoundSample *rec = Ready() ? ZoSoundSampleAt(sample) : nullptr;
