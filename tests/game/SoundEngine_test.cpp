@@ -1,0 +1,141 @@
+// The sound code wired to the engine: an effect of the table reaches the
+// engine as a play on a channel, and the music starts the engine's stereo
+// pair, both seen in the commands sent to a stand-in of the sound module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "SoundManager.h"
+#include "fatal_trap.h"
+#include "tests/zo2api/zosound3/ps2/sound_fixture.h"
+#include "zosound.h"
+#include "zostream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using soundtest::Words;
+
+const ZoSoundSample kStreams[] = {{"Audio\\_Music\\a_l", 3763, 0, 16383, 0},
+                                  {"Audio\\_Music\\a_r", 3763, 0, 16383, 0},
+                                  {nullptr, 0, 0, 0, 0}};
+
+class SoundEngine : public soundtest::Sound {
+  protected:
+    void SetUp() override {
+        Sound::SetUp();
+        hw::Machine *m = hw::Current();
+        m->iop.RegisterServer(SOUND_SERVER, [this](int, const uint8_t *send, uint32_t size,
+                                                   uint8_t *reply, uint32_t replySize) {
+            const uint16_t *w = reinterpret_cast<const uint16_t *>(send);
+            calls.emplace_back(w, w + size / 2);
+            // The load counter's enabling is answered as the module does.
+            for (int i = 0, at = 2; i < w[1]; i++, at += 2 + w[at + 1]) {
+                if (w[at] != 73)
+                    continue;
+                const uint32_t address = uint32_t(w[at + 2]) << 16 | w[at + 3];
+                if (uint8_t *word = hw::Current()->mem.Translate(address, 4))
+                    (*reinterpret_cast<uint32_t *>(word))++;
+            }
+            next.At(1) = ++soundtest::sequence;
+            std::memcpy(reply, next.w, replySize < sizeof next.w ? replySize : sizeof next.w);
+        });
+        m->iop.DefineModule("ZOSND3G.IRX", [] {});
+        dir_ = fs::path(m->hostfs.Root()) / "usr/local/sce/iop/modules";
+        fs::create_directories(dir_);
+        for (int id = 1; id <= kModuleIds; id++)
+            if (m->iop.ModuleResidency(id) != hw::Iop::kModuleNotFound)
+                modulesBefore_ = id;
+        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
+            std::ofstream(dir_ / name, std::ios::binary);
+        Audio_Reset();
+        ZoSoundSetMonoBufferSize(0x10000);
+        ZoSoundSetDataBufferSize(0x32000);
+        ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
+        SoundManagerInstallEngine();
+        zotest::WriteHostFile("audio.cfg", "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n");
+        top_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool_));
+        Audio_SetStreamTable(kStreams);
+        Audio_LoadConfig(&top_, top_ + sizeof pool_, "host0:audio.cfg");
+        Drain();
+    }
+    void TearDown() override {
+        Audio_Reset();
+        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX", "audio.cfg"})
+            fs::remove(dir_ / name);
+        fs::remove(fs::path(hw::Current()->hostfs.Root()) / "audio.cfg");
+        hw::Machine *m = hw::Current();
+        for (int id = modulesBefore_ + 1; id <= kModuleIds; id++)
+            if (m->iop.StopModule(id) == 0)
+                m->iop.UnloadModule(id);
+        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); });
+        ZoSoundReset();
+        Sound::TearDown();
+    }
+    std::vector<Words> Commands(int id) const {
+        std::vector<Words> out;
+        for (const Words &c : calls)
+            for (int i = 0, at = 2; i < c[1]; i++, at += 2 + c[at + 1])
+                if (c[at] == id)
+                    out.emplace_back(c.begin() + at, c.begin() + at + 2 + c[at + 1]);
+        return out;
+    }
+    static constexpr int kModuleIds = 256;
+    fs::path dir_;
+    int modulesBefore_ = 0;
+    alignas(16) char pool_[1024];
+    uint32_t top_{};
+};
+
+TEST_F(SoundEngine, TheTableHoldsTheEngineCallsAndItsDistances) {
+    const AudioEngine *e = Audio_GetEngine();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->play2D, &ZoSoundPlay2D);
+    EXPECT_EQ(e->nearDistance, ZoSoundNearDistance());
+    EXPECT_EQ(e->farDistance, ZoSoundFarDistance());
+    EXPECT_NE(e->playStereo, nullptr);
+    EXPECT_EQ(e->secondStereo, 1);
+    EXPECT_EQ(e->cutscenePlaying, nullptr);
+    EXPECT_EQ(e->cutsceneStream, nullptr);
+}
+
+TEST_F(SoundEngine, AnEffectPlaysOnAnEngineChannel) {
+    const int entry = Audio_FindSfx("beep");
+    ASSERT_GE(entry, 0);
+    const int sample = static_cast<int>(Audio_GetSfx(entry)->flags & AUDIO_SAMPLE_MASK);
+    ASSERT_EQ(Audio_GetSampleList()[sample].id, 4096);
+    Audio_PlaySfxEx(entry, nullptr, 1.0f, 1.0f);
+    SOUND_Flush(0);
+    const std::vector<Words> plays = Commands(0);
+    ASSERT_EQ(plays.size(), 1u);
+    const Words &p = plays[0];
+    EXPECT_EQ(uint32_t(p[2]) << 16 | p[3], 4096u); // the sample's id
+    EXPECT_GE(SOUND_SPUChannelState[p[4]], 3); // the channel is claimed
+}
+
+TEST_F(SoundEngine, APositionalEffectKeepsTheEngineDistances) {
+    *ZoSoundNearDistance() = 10.0f;
+    *ZoSoundFarDistance() = 100.0f;
+    const VuVec at{1.0f, 0.0f, 0.0f, 1.0f};
+    Audio_PlaySfxEx(Audio_FindSfx("beep"), &at, 1.0f, 1.0f);
+    EXPECT_EQ(*ZoSoundNearDistance(), 10.0f);
+    EXPECT_EQ(*ZoSoundFarDistance(), 100.0f);
+}
+
+TEST_F(SoundEngine, MusicStartsTheStereoPair) {
+    Audio_SetMusicVolume(0.5f);
+    Audio_PlayMusic(0, 1);
+    SOUND_Flush(0);
+    const std::vector<Words> plays = Commands(1);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0][3], 0); // file ids of the track's left and right records
+    EXPECT_EQ(plays[1][3], 1);
+    EXPECT_EQ(ZoSoundGetFileId(ZoSoundGetMusicVoice(0)), 0);
+    EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(0))->volumeLeft, 8191);
+    EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(1))->volumeRight, 8191);
+    EXPECT_EQ(Audio_MusicState(), 4);
+}
+
+} // namespace
