@@ -55,7 +55,8 @@ class SoundEngine : public soundtest::Sound {
         ZoSoundSetDataBufferSize(0x32000);
         ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
         SoundManagerInstallEngine();
-        zotest::WriteHostFile("audio.cfg", "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n");
+        zotest::WriteHostFile("audio.cfg",
+                              "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n");
         top_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool_));
         Audio_SetStreamTable(kStreams);
         Audio_LoadConfig(&top_, top_ + sizeof pool_, "host0:audio.cfg");
@@ -63,7 +64,7 @@ class SoundEngine : public soundtest::Sound {
     }
     void TearDown() override {
         Audio_Reset();
-        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX", "audio.cfg"})
+        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
             fs::remove(dir_ / name);
         fs::remove(fs::path(hw::Current()->hostfs.Root()) / "audio.cfg");
         hw::Machine *m = hw::Current();
@@ -112,7 +113,7 @@ TEST_F(SoundEngine, AnEffectPlaysOnAnEngineChannel) {
     ASSERT_EQ(plays.size(), 1u);
     const Words &p = plays[0];
     EXPECT_EQ(uint32_t(p[2]) << 16 | p[3], 4096u); // the sample's id
-    EXPECT_GE(SOUND_SPUChannelState[p[4]], 3); // the channel is claimed
+    EXPECT_GE(SOUND_SPUChannelState[p[4]], 3);     // the channel is claimed
 }
 
 TEST_F(SoundEngine, APositionalEffectKeepsTheEngineDistances) {
