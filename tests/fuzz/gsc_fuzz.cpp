@@ -26,21 +26,8 @@ namespace {
 
 std::vector<uint32_t> words;
 uint32_t imageSize;
-uint8_t *packets;
 
-constexpr int kPool = 256 * 1024, kPackets = 256 * 1024, kSlots = 8;
-
-void StartOnce() {
-    if (packets)
-        return;
-    ZoApiInit();
-    ZoTimeInit();
-    ZoVideoInit(64, 32, 0, 0, 2);
-    packets = static_cast<uint8_t *>(ZO_MALLOC(kPackets));
-    uint8_t *top = packets;
-    ZoRndrBuildStatePackets();
-    ZoRndrStreamInit(kPackets, &top);
-}
+constexpr int kPool = 256 * 1024, kSlots = 8;
 
 bool Inside(const void *p, uint32_t bytes, uint32_t lo, uint32_t hi) {
     if (!p)
@@ -50,7 +37,7 @@ bool Inside(const void *p, uint32_t bytes, uint32_t lo, uint32_t hi) {
 }
 
 void Run() {
-    StartOnce();
+    zofuzz::StartRenderer();
     void *texPool = ZO_MALLOC(kSlots * int(sizeof(ZoTex)) + 16);
     uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(texPool));
     ZoTexInit(&cursor, kSlots);

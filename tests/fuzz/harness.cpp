@@ -16,7 +16,10 @@
 #include "platform/machine.h"
 #include "tests/common/engine_services.h"
 #include "ps2video.h"
+#include "zoapi.h"
 #include "zocamera.h"
+#include "zomem.h"
+#include "zorndr.h"
 #include "zotrig.h"
 #include "zoviewport.h"
 
@@ -113,6 +116,20 @@ void LookFrom(float x, float y, float z) {
     camera->mtx.m[3][1] = y;
     camera->mtx.m[3][2] = z;
     ZoCameraSet(camera);
+}
+
+void StartRenderer() {
+    constexpr int kPackets = 256 * 1024;
+    static uint8_t *packets = nullptr; // kept for the process, as the server is
+    if (packets)
+        return;
+    ZoApiInit();
+    ZoTimeInit();
+    ZoVideoInit(64, 32, 0, 0, 2);
+    packets = static_cast<uint8_t *>(ZO_MALLOC(kPackets));
+    uint8_t *top = packets;
+    ZoRndrBuildStatePackets();
+    ZoRndrStreamInit(kPackets, &top);
 }
 
 } // namespace zofuzz

@@ -26,4 +26,9 @@ void CopyAligned(const uint8_t *data, size_t size, std::vector<uint32_t> *words)
 // display, the culling camera of the visibility readers (console thread).
 void LookFrom(float x, float y, float z);
 
+// Starts the engine's clock, a 64 x 32 display and the renderer over a packet
+// buffer of its own, once for the process (console thread): what the scene,
+// object and level readers need to build their packets.
+void StartRenderer();
+
 } // namespace zofuzz

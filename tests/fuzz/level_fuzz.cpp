@@ -23,20 +23,7 @@ namespace {
 
 std::vector<uint8_t> input;
 std::vector<uint32_t> words;
-uint8_t *packets;
-constexpr int kPool = 256 * 1024, kPackets = 256 * 1024, kSlots = 8;
-
-void StartOnce() {
-    if (packets)
-        return;
-    ZoApiInit();
-    ZoTimeInit();
-    ZoVideoInit(64, 32, 0, 0, 2);
-    packets = static_cast<uint8_t *>(ZO_MALLOC(kPackets));
-    uint8_t *top = packets;
-    ZoRndrBuildStatePackets();
-    ZoRndrStreamInit(kPackets, &top);
-}
+constexpr int kPool = 256 * 1024, kSlots = 8;
 
 void TexAnimList() {
     zofuzz::WriteHostFile("ats.cfg", input.data() + 1, input.size() - 1);
@@ -108,7 +95,7 @@ void SceneSplines() {
 }
 
 void Run() {
-    StartOnce();
+    zofuzz::StartRenderer();
     if (input[0] & 1)
         SceneSplines();
     else
