@@ -22,34 +22,11 @@ const ZoSoundSample kStreams[] = {{"Audio\\_Music\\a_l", 3763, 0, 16383, 0},
                                   {"Audio\\_Music\\a_r", 3763, 0, 16383, 0},
                                   {nullptr, 0, 0, 0, 0}};
 
-class SoundEngine : public soundtest::Sound {
+class SoundEngine : public soundtest::ModuleStandIn {
   protected:
     void SetUp() override {
-        Sound::SetUp();
-        hw::Machine *m = hw::Current();
-        m->iop.RegisterServer(SOUND_SERVER, [this](int, const uint8_t *send, uint32_t size,
-                                                   uint8_t *reply, uint32_t replySize) {
-            const uint16_t *w = reinterpret_cast<const uint16_t *>(send);
-            calls.emplace_back(w, w + size / 2);
-            // The load counter's enabling is answered as the module does.
-            for (int i = 0, at = 2; i < w[1]; i++, at += 2 + w[at + 1]) {
-                if (w[at] != 73)
-                    continue;
-                const uint32_t address = uint32_t(w[at + 2]) << 16 | w[at + 3];
-                if (uint8_t *word = hw::Current()->mem.Translate(address, 4))
-                    (*reinterpret_cast<uint32_t *>(word))++;
-            }
-            next.At(1) = ++soundtest::sequence;
-            std::memcpy(reply, next.w, replySize < sizeof next.w ? replySize : sizeof next.w);
-        });
-        m->iop.DefineModule("ZOSND3G.IRX", [] {});
-        dir_ = fs::path(m->hostfs.Root()) / "usr/local/sce/iop/modules";
-        fs::create_directories(dir_);
-        for (int id = 1; id <= kModuleIds; id++)
-            if (m->iop.ModuleResidency(id) != hw::Iop::kModuleNotFound)
-                modulesBefore_ = id;
-        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
-            std::ofstream(dir_ / name, std::ios::binary);
+        ModuleStandIn::SetUp();
+        WriteModules();
         Audio_Reset();
         ZoSoundSetMonoBufferSize(0x10000);
         ZoSoundSetDataBufferSize(0x32000);
@@ -64,28 +41,16 @@ class SoundEngine : public soundtest::Sound {
     }
     void TearDown() override {
         Audio_Reset();
-        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
-            fs::remove(dir_ / name);
         fs::remove(fs::path(hw::Current()->hostfs.Root()) / "audio.cfg");
-        hw::Machine *m = hw::Current();
-        for (int id = modulesBefore_ + 1; id <= kModuleIds; id++)
-            if (m->iop.StopModule(id) == 0)
-                m->iop.UnloadModule(id);
-        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); });
-        ZoSoundReset();
-        Sound::TearDown();
+        ModuleStandIn::TearDown();
     }
     std::vector<Words> Commands(int id) const {
         std::vector<Words> out;
-        for (const Words &c : calls)
-            for (int i = 0, at = 2; i < c[1]; i++, at += 2 + c[at + 1])
-                if (c[at] == id)
-                    out.emplace_back(c.begin() + at, c.begin() + at + 2 + c[at + 1]);
+        for (const Words &c : AllCommands())
+            if (c[0] == id)
+                out.push_back(c);
         return out;
     }
-    static constexpr int kModuleIds = 256;
-    fs::path dir_;
-    int modulesBefore_ = 0;
     alignas(16) char pool_[1024];
     uint32_t top_{};
 };

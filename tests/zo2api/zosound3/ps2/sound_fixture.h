@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "zosound.h"
 #include "zostream.h"
 
 namespace soundtest {
@@ -120,5 +123,65 @@ class Sound : public testing::Test {
 };
 
 using Words = std::vector<uint16_t>;
+
+// The sound module's stand-in as the library's start-up meets it: the server
+// also answers the load counter's enabling as the module does, the module
+// files the start-up looks for can be written (WriteModules), and whatever
+// the start-up loaded is unloaded afterwards, so the next start loads it again.
+class ModuleStandIn : public Sound {
+  protected:
+    void SetUp() override {
+        Sound::SetUp();
+        hw::Machine *m = hw::Current();
+        m->iop.RegisterServer(SOUND_SERVER, [this](int, const uint8_t *send, uint32_t size,
+                                                   uint8_t *reply, uint32_t replySize) {
+            const uint16_t *w = reinterpret_cast<const uint16_t *>(send);
+            calls.emplace_back(w, w + size / 2);
+            for (int i = 0, at = 2; i < w[1]; i++, at += 2 + w[at + 1]) {
+                if (w[at] != 73)
+                    continue;
+                const uint32_t address = uint32_t(w[at + 2]) << 16 | w[at + 3];
+                if (uint8_t *word = hw::Current()->mem.Translate(address, 4))
+                    (*reinterpret_cast<uint32_t *>(word))++;
+            }
+            next.At(1) = ++sequence;
+            std::memcpy(reply, next.w, replySize < sizeof next.w ? replySize : sizeof next.w);
+        });
+        m->iop.DefineModule("ZOSND3G.IRX", [] {}); // the stand-in stays the server
+        dir = std::filesystem::path(m->hostfs.Root()) / "usr/local/sce/iop/modules";
+        std::filesystem::create_directories(dir);
+        for (int id = 1; id <= kModuleIds; id++)
+            if (m->iop.ModuleResidency(id) != hw::Iop::kModuleNotFound)
+                modulesBefore = id;
+    }
+    void TearDown() override {
+        for (const char *name : kModuleFiles)
+            std::filesystem::remove(dir / name);
+        hw::Machine *m = hw::Current();
+        for (int id = modulesBefore + 1; id <= kModuleIds; id++)
+            if (m->iop.StopModule(id) == 0)
+                m->iop.UnloadModule(id);
+        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); });
+        ZoSoundReset();
+        Sound::TearDown();
+    }
+    void WriteModules() {
+        for (const char *name : kModuleFiles)
+            std::ofstream(dir / name, std::ios::binary);
+    }
+    // Every command sent since the last Drain, each as {id, data...}.
+    std::vector<Words> AllCommands() const {
+        std::vector<Words> out;
+        for (const Words &c : calls)
+            for (int i = 0, at = 2; i < c[1]; i++, at += 2 + c[at + 1])
+                out.emplace_back(c.begin() + at, c.begin() + at + 2 + c[at + 1]);
+        return out;
+    }
+
+    static constexpr int kModuleIds = 256;
+    static constexpr const char *kModuleFiles[] = {"ZOSND3G.IRX", "CDVDSTM.IRX"};
+    std::filesystem::path dir;
+    int modulesBefore = 0;
+};
 
 } // namespace soundtest

@@ -19,66 +19,14 @@ namespace {
 using soundtest::Words;
 namespace fs = std::filesystem;
 
-class SoundLayer : public soundtest::Sound {
+class SoundLayer : public soundtest::ModuleStandIn {
   protected:
-    void SetUp() override {
-        Sound::SetUp();
-        hw::Machine *m = hw::Current();
-        // The stand-in also answers the load counter's enabling as the module does.
-        m->iop.RegisterServer(SOUND_SERVER, [this](int, const uint8_t *send, uint32_t size,
-                                                   uint8_t *reply, uint32_t replySize) {
-            const uint16_t *w = reinterpret_cast<const uint16_t *>(send);
-            calls.emplace_back(w, w + size / 2);
-            for (int i = 0, at = 2; i < w[1]; i++, at += 2 + w[at + 1]) {
-                if (w[at] != 73)
-                    continue;
-                const uint32_t address = uint32_t(w[at + 2]) << 16 | w[at + 3];
-                if (uint8_t *word = hw::Current()->mem.Translate(address, 4))
-                    (*reinterpret_cast<uint32_t *>(word))++;
-            }
-            next.At(1) = ++soundtest::sequence;
-            std::memcpy(reply, next.w, replySize < sizeof next.w ? replySize : sizeof next.w);
-        });
-        m->iop.DefineModule("ZOSND3G.IRX", [] {}); // the stand-in stays the server
-        dir = fs::path(m->hostfs.Root()) / "usr/local/sce/iop/modules";
-        fs::create_directories(dir);
-        for (int id = 1; id <= kModuleIds; id++)
-            if (m->iop.ModuleResidency(id) != hw::Iop::kModuleNotFound)
-                modulesBefore = id;
-    }
-    void TearDown() override {
-        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
-            fs::remove(dir / name);
-        hw::Machine *m = hw::Current();
-        // The modules the start-up loaded go, so the next load starts them again.
-        for (int id = modulesBefore + 1; id <= kModuleIds; id++)
-            if (m->iop.StopModule(id) == 0)
-                m->iop.UnloadModule(id);
-        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); });
-        ZoSoundReset();
-        Sound::TearDown();
-    }
-    void WriteModules() {
-        for (const char *name : {"ZOSND3G.IRX", "CDVDSTM.IRX"})
-            std::ofstream(dir / name, std::ios::binary);
-    }
     // This game's start-up.
     int Start(const ZoSoundSample *list = nullptr) {
         ZoSoundSetMonoBufferSize(0x10000);
         ZoSoundSetDataBufferSize(0x32000);
         return ZoSoundInitV(nullptr, 0, 4, 1, list, 2, 300, 3, 5, 4, 8191, 5, 0, 0);
     }
-    // Every command sent since the last Drain, each as {id, data...}.
-    std::vector<Words> AllCommands() const {
-        std::vector<Words> out;
-        for (const Words &c : calls)
-            for (int i = 0, at = 2; i < c[1]; i++, at += 2 + c[at + 1])
-                out.emplace_back(c.begin() + at, c.begin() + at + 2 + c[at + 1]);
-        return out;
-    }
-    static constexpr int kModuleIds = 256;
-    fs::path dir;
-    int modulesBefore = 0;
 };
 
 TEST_F(SoundLayer, WithoutTheModuleNothingIsSentAndEveryCallReturns) {
