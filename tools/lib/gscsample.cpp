@@ -154,6 +154,25 @@ void GscSampleDisplayInstances(SelfRelImage *d, const std::vector<std::string> &
     d->Pointer(112, first);
 }
 
+// One clip group switching block 0 of a display scene image, drawn.
+void GscSampleClipGroup(SelfRelImage *image) {
+    SelfRelImage &d = *image;
+    const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
+                 far = d.Reserve(4), flags = d.Reserve(4), groupBlocks = d.Reserve(4);
+    const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
+    d.Set(16, 1);
+    d.Pointer(20, group);
+    d.Set(group, 1);
+    d.Pointer(group + 4, groupBlocks);
+    d.Pointer(24, counts);
+    d.Pointer(40, distance);
+    d.Pointer(44, far);
+    d.Pointer(48, states[0]);
+    d.Pointer(52, states[1]);
+    d.Pointer(72, flags);
+    d.Set(flags, 1);
+}
+
 std::vector<uint8_t> GscSampleScene(bool textured) {
     GscWriter w;
     const int32_t door = w.Name("Door_1"), clip = w.Name("clippass_40"), path = w.Name("walk"),
@@ -202,21 +221,7 @@ std::vector<uint8_t> GscSampleScene(bool textured) {
     const size_t square = at.items + 6 * 16;
     const std::vector<uint8_t> call = GscSampleSquarePacket(textured);
     d.Pointer(square + 4, d.Add(call.data(), call.size(), 128));
-    // One clip group over the object switching block 0.
-    const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
-                 far = d.Reserve(4), flags = d.Reserve(4), groupBlocks = d.Reserve(4);
-    const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
-    d.Set(16, 1);
-    d.Pointer(20, group);
-    d.Set(group, 1);
-    d.Pointer(group + 4, groupBlocks);
-    d.Pointer(24, counts);
-    d.Pointer(40, distance);
-    d.Pointer(44, far);
-    d.Pointer(48, states[0]);
-    d.Pointer(52, states[1]);
-    d.Pointer(72, flags);
-    d.Set(flags, 1); // drawn
+    GscSampleClipGroup(&d);
     // "Door_1" as a display instance too, not drawn by the scene itself but
     // as a special.
     GscSampleDisplayInstances(&d, {"Door_1"}, uint32_t(square - at.items) / 16);

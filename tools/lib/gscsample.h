@@ -34,6 +34,8 @@ void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> 
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 // Display instances of the square's box, one per name, each of one level
 // calling display item item of block 0: the image's instance table.
+// One clip group switching block 0 of a display scene image, drawn.
+void GscSampleClipGroup(SelfRelImage *d);
 void GscSampleDisplayInstances(SelfRelImage *d, const std::vector<std::string> &names,
                                uint32_t item);
 

@@ -88,21 +88,7 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
     const size_t geometry = at.items + 6 * 16;
     d.Pointer(geometry + 4, d.Add(call.data(), call.size(), 128));
-    // One clip group switching block 0, drawn.
-    const size_t group = d.Reserve(12), counts = d.Reserve(4), distance = d.Reserve(4),
-                 far = d.Reserve(4), flags = d.Reserve(4), groupBlocks = d.Reserve(4);
-    const size_t states[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
-    d.Set(16, 1);
-    d.Pointer(20, group);
-    d.Set(group, 1);
-    d.Pointer(group + 4, groupBlocks);
-    d.Pointer(24, counts);
-    d.Pointer(40, distance);
-    d.Pointer(44, far);
-    d.Pointer(48, states[0]);
-    d.Pointer(52, states[1]);
-    d.Pointer(72, flags);
-    d.Set(flags, 1);
+    GscSampleClipGroup(&d);
     w.DisplayList(d);
     if (!parts.terrain.empty()) {
         w.AlignNext(0);
