@@ -88,10 +88,7 @@ void CheckHandles(const ZoHGobj *o) {
 
 void Run() {
     zofuzz::StartRenderer();
-    void *texPool = ZO_MALLOC(kSlots * int(sizeof(ZoTex)) + 16);
-    uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(texPool));
-    ZoTexInit(&cursor, kSlots);
-    ZoMtlReset();
+    const zofuzz::TextureSlots textures(kSlots);
     ZoDisplayListsInit();
     // The image, then room for its records, then as much again for a copy.
     const uint32_t half = 12 * imageSize + 4096;
@@ -124,11 +121,6 @@ void Run() {
     if (ZoDisplayListsSceneCount() != 0)
         __builtin_trap();
     ZO_FREE(pool);
-    ZoMtlShutdown();
-    ZoTexReleaseAll();
-    uint32_t none = 0;
-    ZoTexInit(&none, 0);
-    ZO_FREE(texPool);
 }
 
 } // namespace

@@ -38,10 +38,7 @@ bool Inside(const void *p, uint32_t bytes, uint32_t lo, uint32_t hi) {
 
 void Run() {
     zofuzz::StartRenderer();
-    void *texPool = ZO_MALLOC(kSlots * int(sizeof(ZoTex)) + 16);
-    uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(texPool));
-    ZoTexInit(&cursor, kSlots);
-    ZoMtlReset();
+    const zofuzz::TextureSlots textures(kSlots);
     uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(kPool));
     const uint32_t lo = uint32_t(reinterpret_cast<uintptr_t>(pool)), hi = lo + kPool;
     uint32_t top = lo;
@@ -84,11 +81,6 @@ void Run() {
         ZoRndrEffectReset();
     }
     ZO_FREE(pool);
-    ZoMtlShutdown();
-    ZoTexReleaseAll();
-    uint32_t none = 0;
-    ZoTexInit(&none, 0);
-    ZO_FREE(texPool);
 }
 
 } // namespace

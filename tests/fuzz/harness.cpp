@@ -20,6 +20,8 @@
 #include "zocamera.h"
 #include "zomem.h"
 #include "zorndr.h"
+#include "zomtl.h"
+#include "zotex.h"
 #include "zotrig.h"
 #include "zoviewport.h"
 
@@ -130,6 +132,20 @@ void StartRenderer() {
     uint8_t *top = packets;
     ZoRndrBuildStatePackets();
     ZoRndrStreamInit(kPackets, &top);
+}
+
+TextureSlots::TextureSlots(int slots) : pool_(ZO_MALLOC(slots * int(sizeof(ZoTex)) + 16)) {
+    uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(pool_));
+    ZoTexInit(&cursor, slots);
+    ZoMtlReset();
+}
+
+TextureSlots::~TextureSlots() {
+    ZoMtlShutdown();
+    ZoTexReleaseAll();
+    uint32_t none = 0;
+    ZoTexInit(&none, 0);
+    ZO_FREE(pool_);
 }
 
 } // namespace zofuzz

@@ -31,4 +31,18 @@ void LookFrom(float x, float y, float z);
 // object and level readers need to build their packets.
 void StartRenderer();
 
+// Texture slots and materials for one input, from the engine's heap: the
+// texture unit over `slots` slots and a fresh material list; at the end of
+// the scope both are released and the unit left with no slots.
+class TextureSlots {
+  public:
+    explicit TextureSlots(int slots);
+    ~TextureSlots();
+    TextureSlots(const TextureSlots &) = delete;
+    TextureSlots &operator=(const TextureSlots &) = delete;
+
+  private:
+    void *pool_;
+};
+
 } // namespace zofuzz

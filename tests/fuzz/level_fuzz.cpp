@@ -75,10 +75,7 @@ void Splines(ZoGScn *s) {
 void SceneSplines() {
     const uint32_t imageSize = uint32_t(input.size() - 1);
     zofuzz::CopyAligned(input.data() + 1, imageSize, &words);
-    void *texPool = ZO_MALLOC(kSlots * int(sizeof(ZoTex)) + 16);
-    uint32_t cursor = uint32_t(reinterpret_cast<uintptr_t>(texPool));
-    ZoTexInit(&cursor, kSlots);
-    ZoMtlReset();
+    const zofuzz::TextureSlots textures(kSlots);
     uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(kPool));
     uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool));
     ZoGScn *s = ZoGScnReadFromMem(&top, top + kPool, words.data(), int32_t(imageSize));
@@ -87,11 +84,6 @@ void SceneSplines() {
         ZoRndrEffectReset();
     }
     ZO_FREE(pool);
-    ZoMtlShutdown();
-    ZoTexReleaseAll();
-    uint32_t none = 0;
-    ZoTexInit(&none, 0);
-    ZO_FREE(texPool);
 }
 
 void Run() {
