@@ -56,6 +56,17 @@ GUIWindow *GUIMaker::FindWindow(const char *name, int includeHidden) {
     return nullptr;
 }
 
+GUIWindow *GUIMaker::CloneWindow(const GUIWindow *windowTemplate) {
+    if (!windowTemplate)
+        return nullptr;
+    GUIWindow *w = AddWindow(windowTemplate->dataset, windowTemplate->name, 0);
+    if (!w)
+        return nullptr;
+    w->width = windowTemplate->width;
+    w->height = windowTemplate->height;
+    return w;
+}
+
 GUIWindow *GUIMaker::SetWindowState(const char *name, int state) {
     GUIWindow *w = FindWindow(name, 1);
     if (w)

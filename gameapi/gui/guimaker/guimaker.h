@@ -18,6 +18,7 @@ struct GUIWindow {
     int32_t state;  // 0 off, 1 on
     int16_t shown;  // 1 while it shows (fading out included)
     int16_t fade;   // frames of fade-out left
+    float width, height; // screen units
     void Show(int show);
 };
 
@@ -26,6 +27,8 @@ class GUIMaker {
     static GUIMaker *Create(int mode); // once; later calls return the same maker
     GUIWindow *AddWindow(int dataset, const char *name, int hidden); // a script's window
     GUIWindow *FindWindow(const char *name, int includeHidden);
+    // A copy of the template, switched off, in the template's dataset; null when full.
+    GUIWindow *CloneWindow(const GUIWindow *windowTemplate);
     GUIWindow *SetWindowState(const char *name, int state);
     void DeactivateAllExceptNow(const GUIWindow *keep);
     void DeactivateAllExcept(const GUIWindow *keep);
