@@ -5,6 +5,7 @@
 #include "VPAllocator.h"
 
 struct ZoFPar;
+struct CHARDEF;
 
 void CreatureOnceInit(PoolRecord *poolTop, uint32_t poolEnd);
 // Empty start-up calls of the creature sounds.
@@ -23,6 +24,16 @@ struct CreatureDef {
     int32_t remapFamily;     // -1: takes no part in the difficulty remap
     int32_t remapDifficulty; // 0 easy, 1 hard
     CreatureDef *next;
+    // What the download manager keeps of the definition's character.
+    CHARDEF *charDef{};  // null: no character
+    int32_t loadState{}; // CREATURE_LOAD_*
+    uint32_t memStart{}, memEnd{};
+};
+enum CreatureLoadState : int32_t {
+    CREATURE_LOAD_NONE = 0,   // not wanted
+    CREATURE_LOAD_WANTED = 1, // its area was entered
+    CREATURE_LOAD_AREA = 2,   // loaded into the creature area
+    CREATURE_LOAD_FIXED = 3,  // loaded for the level or into a slot
 };
 
 // The creature definitions of the run, in the order they were read.
