@@ -94,6 +94,10 @@ void DownloadDone(BackgroundRequest *) {
 }
 } // namespace
 
+void DownloadManagerReset() {
+    DownloadHooks = {};
+}
+
 int DownloadReleaseCharacter(CHARDEF *def) {
     return DownloadHooks.releaseCharacter ? DownloadHooks.releaseCharacter(def)
                                           : DeleteCharacterInstance(def);

@@ -93,6 +93,7 @@ struct DownloadCharacterHooks {
 };
 extern DownloadCharacterHooks DownloadHooks;
 int DownloadReleaseCharacter(CHARDEF *def); // through the hook
+void DownloadManagerReset();                // the hooks as at start
 
 struct WeaponRecord {
     uint32_t start, cursor, end; // start 0: no region of its own

@@ -16,6 +16,7 @@
 #include "gamesys.h"
 #include "main.h"
 #include "Debris.h"
+#include "DownloadManager.h"
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -62,6 +63,7 @@ inline void ResetGameState() {
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();
+    DownloadManagerReset();
 }
 
 class GameTest : public testing::Test {
