@@ -28,10 +28,9 @@ int SavedDifficulty() {
 
 // The level's area bounds, clamped to its creature list.
 int AreaFirst(const LevelRecord *l, int area) {
-    int i = l->areaFirst[area];
-    if (i < 0)
-        i = 0;
-    return i < l->creatureCount ? i : l->creatureCount;
+    const int count = l->creatureCount < LEVEL_CREATURES ? l->creatureCount : LEVEL_CREATURES;
+    const int i = l->areaFirst[area];
+    return i < 0 ? 0 : i < count ? i : count;
 }
 } // namespace
 

@@ -295,3 +295,71 @@ TEST_F(Targets, AimMatrixLooksAtThePoint) {
 }
 
 } // namespace
+
+namespace {
+
+class HealthBars : public Targets {
+  protected:
+    void SetUp() override {
+        Targets::SetUp();
+        gui = GUIMaker::Create(0);
+        GUIWindow *w = gui->AddWindow(0, "TargetHealthBar", 1);
+        w->width = 40;
+        w->height = 8;
+    }
+    GUIMaker *gui = nullptr;
+};
+
+TEST_F(HealthBars, ABarIsClonedOnceAndRenewedInPlace) {
+    TestTarget t(0, 0, 5);
+    const int windows = gui->windowCount;
+    mgr->ShowHealthBar(&t.t, 0, nullptr, 1.0f, 0.5f);
+    ASSERT_NE(mgr->bars[0].window, nullptr);
+    EXPECT_EQ(gui->windowCount, windows + 1);
+    EXPECT_EQ(mgr->bars[0].window->state, 1);
+    EXPECT_EQ(mgr->bars[0].value, 0.5f);
+    // No view yet: the middle of the screen less half the window.
+    EXPECT_EQ(mgr->bars[0].position.x, 300.0f);
+    EXPECT_EQ(mgr->bars[0].position.y, 236.0f);
+    mgr->bars[0].displayTime = 0.25f;
+    mgr->ShowHealthBar(&t.t, 0, nullptr, 0.5f, 0.25f);
+    EXPECT_EQ(gui->windowCount, windows + 1);
+    EXPECT_EQ(mgr->bars[0].value, 0.25f);
+    EXPECT_EQ(mgr->bars[0].displayTime, 1.0f);
+    EXPECT_EQ(mgr->bars[1].window, nullptr);
+    // The target goes away: its slot is cleared.
+    EXPECT_TRUE(mgr->RemoveDependancies(1, &t.t));
+    EXPECT_EQ(mgr->bars[0].window, nullptr);
+    EXPECT_EQ(mgr->bars[0].target, nullptr);
+}
+
+TEST_F(HealthBars, ClosedWindowsFreeTheirSlotsAndTenSlotsAreAll) {
+    std::vector<TestTarget> ts;
+    ts.reserve(11);
+    for (int i = 0; i < 11; i++)
+        ts.emplace_back(float(i), 0.0f, 5.0f);
+    for (TestTarget &t : ts)
+        mgr->ShowHealthBar(&t.t, 0, nullptr, 0, 1.0f);
+    for (const HealthBarSlot &s : mgr->bars)
+        EXPECT_NE(s.window, nullptr);
+    mgr->bars[3].window->Show(0);
+    Flip();
+    EXPECT_EQ(mgr->bars[3].window, nullptr);
+    mgr->ShowHealthBar(&ts[10].t, 0, nullptr, 0, 1.0f);
+    EXPECT_EQ(mgr->bars[3].target, &ts[10].t);
+    mgr->ForgetWindow(mgr->bars[5].window);
+    EXPECT_EQ(mgr->bars[5].window, nullptr);
+}
+
+TEST(TargetScreen, PointsBehindTheViewerGoFarOff) {
+    float x = 0, y = 0;
+    TargetManager::WorldToScreen(nullptr, &ZoMtxIdentityConst, &x, &y);
+    EXPECT_EQ(x, 320.0f);
+    EXPECT_EQ(y, 240.0f);
+    const VuVec behind{0, 0, -5, 1};
+    TargetManager::WorldToScreen(&behind, &ZoMtxIdentityConst, &x, &y);
+    EXPECT_EQ(x, 1000.0f);
+    EXPECT_EQ(y, 1000.0f);
+}
+
+} // namespace
