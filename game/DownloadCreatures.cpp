@@ -105,8 +105,7 @@ void DownloadCreatures::AssignSlots() {
         }
     }
     for (CreatureSlot &s : slots) {
-        if (s.loaded && s.loaded != s.wanted &&
-            DownloadReleaseCharacter(s.loaded->charDef) == 0)
+        if (s.loaded && s.loaded != s.wanted && DownloadReleaseCharacter(s.loaded->charDef) == 0)
             s.loaded = nullptr;
         if (s.wanted && !s.loaded)
             owner->QueueJob(PRIORITY_SLOT, DLJOB_SLOT_CREATURE, uintptr_t(&s), 0);

@@ -26,8 +26,8 @@ constexpr int POST_DELAY = 2;
 constexpr int PRIORITY_INITIAL_WEAPON = 4, PRIORITY_CHAIN = 1;
 constexpr int RECORD_VORSEK = 6;
 
-const char *const ColourNames[CHAR_IDS] = {"Red",  "Blue",  "Green", "White", "Brown",
-                                           "Black", "Red", "Blue", "Green", "White",
+const char *const ColourNames[CHAR_IDS] = {"Red",   "Blue",  "Green", "White", "Brown",
+                                           "Black", "Red",   "Blue",  "Green", "White",
                                            "Brown", "Black", "7th"};
 
 bool ValidId(int id) {

@@ -12,10 +12,10 @@
 
 constexpr int JIGGY_OWNERS = 12;
 constexpr int JIGGY_BITS = 144;
-constexpr uint8_t JIGGY_PART_DRAWN = 2;     // the part's flags: the manager draws it
-constexpr int JIGGY_ACCEPTED_BIT = 57;      // set in the object's flag word on a request
+constexpr uint8_t JIGGY_PART_DRAWN = 2; // the part's flags: the manager draws it
+constexpr int JIGGY_ACCEPTED_BIT = 57;  // set in the object's flag word on a request
 constexpr int JIGGY_FRAME_START = 100;
-constexpr int JIGGY_CHANCE_FLOOR = 654;     // in 65536, per bit and frame
+constexpr int JIGGY_CHANCE_FLOOR = 654; // in 65536, per bit and frame
 constexpr float JIGGY_WOBBLE_SECONDS = 0.2f;
 
 // What the manager needs of a jiggled object; the level manager owns it.
@@ -38,7 +38,7 @@ struct alignas(16) JiggyBit {
     VuMtx rest;       // the part's matrix when taken, rows 0 to 2 normalised
     VuMtx drawMatrix; // where the manager draws the part
     const ZoHSpecial *special;
-    float timer; // seconds left of the wobble; 0 at rest
+    float timer;     // seconds left of the wobble; 0 at rest
     int8_t axis : 7; // 0 to 5
     uint8_t drawn : 1;
     JiggyBit *next;

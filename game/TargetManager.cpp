@@ -51,7 +51,8 @@ void DrawBox(const VuVec &lo, const VuVec &hi, const VuMtx *m, int colour) {
 void DrawMarker(const VuVec &at, float radius, float vertical, int colour) {
     const VuVec axes[3] = {{radius, 0, 0, 0}, {0, radius * vertical, 0, 0}, {0, 0, radius, 0}};
     for (const VuVec &a : axes) {
-        const VuVec p{at.x - a.x, at.y - a.y, at.z - a.z, 1}, q{at.x + a.x, at.y + a.y, at.z + a.z, 1};
+        const VuVec p{at.x - a.x, at.y - a.y, at.z - a.z, 1},
+            q{at.x + a.x, at.y + a.y, at.z + a.z, 1};
         DebugDrawLine(&p, &q, colour, 0, 0, TARGET_DRAW_DISTANCE);
     }
 }

@@ -16,8 +16,8 @@ class Geom;
 
 typedef void (*TargetPrepareFn)(Target *target);
 // (target, amount, source, part index -1, instigator, 0, push vector or null)
-typedef void (*TargetDamageFn)(Target *target, int amount, void *source, int part,
-                               void *instigator, int zero, const VuVec *push);
+typedef void (*TargetDamageFn)(Target *target, int amount, void *source, int part, void *instigator,
+                               int zero, const VuVec *push);
 
 // A named object behind a target, whose name the debug label shows.
 struct TargetNamed {
@@ -100,9 +100,8 @@ class TargetManager : public SoleThing<TargetManager, TheTargetManager> {
                               const Target *excluded, float radius);
     // Level features do not own geometry yet, so no world hit belongs to a target.
     Target *FindTargetByGeom(const Geom *geom);
-    void SplashDamage(const VuVec &centre, void *source, const Target *instigator,
-                      float fullRadius, float zeroRadius, float minRadius, float maxRadius,
-                      float damage);
+    void SplashDamage(const VuVec &centre, void *source, const Target *instigator, float fullRadius,
+                      float zeroRadius, float minRadius, float maxRadius, float damage);
     int TouchTargets(const VuMtx &m, const VuVec &halfExtents);
     // Modes 1 and 4: the candidate count; 2: the new pitch with bit 16 set,
     // or 0; the others: the chosen target (as a pointer), or null.
@@ -132,5 +131,5 @@ class TargetManager : public SoleThing<TargetManager, TheTargetManager> {
     int QueryCount() const { return counts[filling ^ 1]; }
 };
 
-void TargetReset(Target *target); // nothing to reset
+void TargetReset(Target *target);                     // nothing to reset
 const VuVec *TargetGetPosition(const Target *target); // null for no target

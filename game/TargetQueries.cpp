@@ -148,8 +148,8 @@ float PlayerWeaponRange() {
 Target *TargetManager::RayCastTargets(const VuVec &start, const VuVec &dir, float *length,
                                       const Target *excluded, int *subTarget) {
     Target *best = nullptr;
-    const VuVec end{start.x + dir.x * *length, start.y + dir.y * *length,
-                    start.z + dir.z * *length, 1};
+    const VuVec end{start.x + dir.x * *length, start.y + dir.y * *length, start.z + dir.z * *length,
+                    1};
     VuVec lo, hi;
     SegmentBox(start, end, &lo, &hi);
     Target **list = QueryList();
@@ -227,8 +227,8 @@ Target *TargetManager::SphereCastTargets(const VuVec &start, const VuVec &dir, f
                                          const Target *excluded, float radius) {
     Target *best = nullptr;
     float bestSq = 0.0f, working = *length, result = *length;
-    const VuVec end{start.x + dir.x * working, start.y + dir.y * working,
-                    start.z + dir.z * working, 1};
+    const VuVec end{start.x + dir.x * working, start.y + dir.y * working, start.z + dir.z * working,
+                    1};
     VuVec lo, hi;
     SegmentBox(start, end, &lo, &hi);
     Target **list = QueryList();
@@ -291,8 +291,8 @@ void TargetManager::SplashDamage(const VuVec &centre, void *source, const Target
         if (d2 < minRadius * minRadius || !(d2 < maxRadius * maxRadius))
             continue;
         const float dist = std::sqrt(d2);
-        const VuVec dir = dist > 0.0f ? VuVec{rel.x / dist, rel.y / dist, rel.z / dist, 0}
-                                      : VuVec{0, 0, 0, 0};
+        const VuVec dir =
+            dist > 0.0f ? VuVec{rel.x / dist, rel.y / dist, rel.z / dist, 0} : VuVec{0, 0, 0, 0};
         if (dist > 0.5f && GenFlags[GF_RAYCAST_SPLASH]) {
             const VuVec from{centre.x + dir.x * 0.5f, centre.y + dir.y * 0.5f,
                              centre.z + dir.z * 0.5f, 1};

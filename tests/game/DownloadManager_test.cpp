@@ -85,7 +85,9 @@ class Download : public GameTest {
         W->jobsRun.push_back(int(job->arg0));
         return 1;
     }
-    static DownloadJob Other(int tag) { return {&Download::OtherJob, DLJOB_OTHER, uintptr_t(tag), 0}; }
+    static DownloadJob Other(int tag) {
+        return {&Download::OtherJob, DLJOB_OTHER, uintptr_t(tag), 0};
+    }
 
     std::unique_ptr<World> world_;
 };
@@ -141,7 +143,7 @@ TEST_F(Download, AJobAcceptedInOneFrameIsPostedInTheNextAndOffersMeanwhileAreDro
     EXPECT_TRUE(m->IsBusy());
     bgProcRunSlice(300);
     EXPECT_TRUE(W->jobsRun.empty());
-    m->QueueRequest(5, Other(2)); // while the first waits: dropped
+    m->QueueRequest(5, Other(2));   // while the first waits: dropped
     m->PreUpdate(nullptr, nullptr); // frame N + 1: posted
     EXPECT_NE(m->jobHandle, nullptr);
     EXPECT_EQ(m->pendingPriority, -1);

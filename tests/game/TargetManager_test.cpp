@@ -28,8 +28,7 @@ struct TestTarget {
         t.matrix = &m;
         t.damage = &TestTarget::OnDamage;
     }
-    static void OnDamage(Target *target, int amount, void *, int part, void *, int,
-                         const VuVec *) {
+    static void OnDamage(Target *target, int amount, void *, int part, void *, int, const VuVec *) {
         hits.push_back({target, amount, part});
     }
     struct Hit {
@@ -262,8 +261,8 @@ TEST_F(Targets, AimAssistOnTheAimLineHasFullStrengthAndNoPitchChange) {
 }
 
 TEST_F(Targets, AreaCountsOnlyFlaggedTargetsWhenAsked) {
-    alignas(16) VuVec square[5] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 0, 10, 1}, {0, 0, 10, 1},
-                                   {0, 0, 0, 1}};
+    alignas(16) VuVec square[5] = {
+        {0, 0, 0, 1}, {10, 0, 0, 1}, {10, 0, 10, 1}, {0, 0, 10, 1}, {0, 0, 0, 1}};
     RuntimeSpline area{};
     area.bbMin = {0, -100, 0, 1};
     area.bbMax = {10, 100, 10, 1};

@@ -14,10 +14,10 @@ constexpr int GUIWINDOW_FADE_FRAMES = 4;
 struct GUIWindow {
     char name[GUIMAKER_NAME];
     int32_t dataset;
-    int32_t hidden; // in a hidden databank: found only when asked for
-    int32_t state;  // 0 off, 1 on
-    int16_t shown;  // 1 while it shows (fading out included)
-    int16_t fade;   // frames of fade-out left
+    int32_t hidden;      // in a hidden databank: found only when asked for
+    int32_t state;       // 0 off, 1 on
+    int16_t shown;       // 1 while it shows (fading out included)
+    int16_t fade;        // frames of fade-out left
     float width, height; // screen units
     void Show(int show);
 };
