@@ -258,6 +258,7 @@ int DownloadManager::RunJob(DownloadJob *job) {
                 toy.materials[toy.pendingId] = ZoSpecialGetGeomMtl(&h, 0);
         }
         m->weapons.settled = 0;
+        toy.materialWanted = 0;
         toy.chain = TOYCHAIN_MATERIAL;
         toy.busy = 0;
         return 1;
@@ -303,6 +304,12 @@ void PlayerToy::UpdateLoading(DownloadManager *m) {
     currentId = pendingId;
     pendingId = requestedId;
     chain = TOYCHAIN_IDLE;
+    // A start that lost its offer is offered again until its job has run;
+    // otherwise the new id would count as current with nothing loaded.
+    if (materialWanted) {
+        m->QueueJob(PRIORITY_CHAIN, DLJOB_MATERIAL, 0, 0);
+        return;
+    }
     if (pendingId == currentId || !ValidId(pendingId) || busy)
         return;
     ReleaseSceneHandle(&colourScene);
@@ -321,6 +328,7 @@ void PlayerToy::UpdateLoading(DownloadManager *m) {
         return;
     currentId = CHAR_NONE;
     regionCursor = regionStart;
+    materialWanted = 1;
     m->QueueJob(PRIORITY_CHAIN, DLJOB_MATERIAL, 0, 0);
 }
 

@@ -144,8 +144,9 @@ struct DownloadSpine {
 struct PlayerToy {
     uint32_t regionStart, regionCursor, regionEnd; // start 0: no player region
     int32_t currentId, pendingId, requestedId;
-    int32_t busy;  // 1 while a kind-3 job runs
-    int32_t chain; // ToyChainState
+    int32_t busy;           // 1 while a kind-3 job runs
+    int32_t chain;          // ToyChainState
+    int32_t materialWanted; // 1 from the chain's start until its kind-3 job runs
     ZoGScn *colourScene;
     ZoMtl *materials[CHAR_IDS];
     int32_t used[CHAR_IDS];

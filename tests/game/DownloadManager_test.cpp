@@ -211,6 +211,9 @@ TEST_F(Download, TheSeventhSlotChainLoadsMaterialWeaponSpineAndFaceInOrder) {
     GameSys.permWeaponMem[6] = 0; // record 6 loads into the player region
     DownloadManager *m = Make();
     W->loads.clear();
+    // The chain's first offer loses to an equal offer made before it; it
+    // is offered again and the chain still runs through.
+    m->QueueRequest(1, Other(5));
     std::vector<int> states{m->toy.chain};
     for (int f = 0; f < 40; f++) {
         Frame(m);
@@ -218,7 +221,9 @@ TEST_F(Download, TheSeventhSlotChainLoadsMaterialWeaponSpineAndFaceInOrder) {
             states.push_back(m->toy.chain);
     }
     EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 0}));
+    ASSERT_EQ(W->jobsRun, std::vector<int>{5});
     EXPECT_EQ(m->toy.currentId, 7);
+    EXPECT_EQ(m->toy.materialWanted, 0);
     ASSERT_EQ(W->loads.size(), 3u);
     EXPECT_EQ(W->loads[0].def, &W->chars[7][0]); // weapon, spine, face
     EXPECT_EQ(W->loads[1].def, &W->chars[7][2]);
@@ -257,6 +262,27 @@ TEST_F(Download, WithoutAPlayerRegionAZeroSizeWeaponRecordLoadsNothing) {
     EXPECT_EQ(W->loads.size(), 5u);
     EXPECT_EQ(m->weapons.records[2].loaded, nullptr);
     EXPECT_EQ(m->weapons.records[2].countdown, 0);
+}
+
+TEST_F(Download, AWeaponLevelChangeSwapsTheWeaponAndAMissingEntryKeepsTheOld) {
+    GameSys.vorsekMem = 0; // no seventh-slot chain in the way
+    DownloadManager *m = Make();
+    W->loads.clear();
+    W->weapons[3][1].character = &W->chars[3][3];
+    W->weapons[4][1].character = nullptr; // level 1 of hero 4 has no weapon
+    Unlock.weaponUpgrade[3] = 1;
+    Unlock.weaponUpgrade[4] = 1;
+    m->weapons.settled = 0;
+    for (int f = 0; f < 12; f++)
+        Frame(m);
+    const WeaponRecord &r3 = m->weapons.records[3], &r4 = m->weapons.records[4];
+    ASSERT_EQ(W->loads.size(), 1u);
+    EXPECT_EQ(W->loads[0].def, &W->chars[3][3]);
+    EXPECT_EQ(W->loads[0].cursor, r3.start); // the region starts over
+    EXPECT_EQ(r3.loaded, &W->weapons[3][1]);
+    EXPECT_EQ(r3.countdown, 0);
+    EXPECT_EQ(r4.loaded, &W->weapons[4][0]);
+    EXPECT_EQ(m->weapons.settled, 1);
 }
 
 class DownloadCreaturesTest : public Download {
