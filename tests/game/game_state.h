@@ -11,6 +11,8 @@
 
 #include "Camera.h"
 #include "DebugSettings.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
 #include "levedges.h"
 #include "terrchar.h"
 #include "GlobalAllocator.h"
@@ -69,6 +71,8 @@ inline void ResetGameState() {
     TerrCharStateReset();
     CameraStateReset();
     LevelEdgesReset();
+    edcamReset();
+    edmanViewReset();
 }
 
 class GameTest : public testing::Test {
