@@ -8,7 +8,10 @@
 
 #include "DebugSettings.h"
 #include "debugdraw.h"
+#include "Camera.h"
 #include "game_state.h"
+#include "line_fixture.h"
+#include "stream_tags.h"
 #include "zocamera.h"
 #include "zorndr2d.h"
 
@@ -166,6 +169,64 @@ TEST_F(DebugDrawTest, AnArcFansFromMinusToPlusHalfItsWidth) {
     EXPECT_NEAR(first->z2, 2 * std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(last->x2, 2 * std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(last->z2, 2 * std::sqrt(0.5f), 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+// The overhead map: lines go to the 2D stream, counted by its tags, in the
+// current game camera's heading frame.
+class DebugMapTest : public zotest::LineScene {
+  protected:
+    void SetUp() override {
+        gametest::ResetGameState();
+        LineScene::SetUp();
+        ZoTrigInit();
+        pool_.assign(1 << 16, 0);
+        top_ = uint32_t(uintptr_t(pool_.data()) + 15) & ~15u;
+        GlobalAllocatorInit(&top_, top_ + (1 << 15));
+        game_ = static_cast<Camera *>(ThingsAdd(new Camera(nullptr, nullptr)));
+        game_->headingFrame = ZoMtxIdentityConst;
+        ZoCameraGetCurrentRecord()->mtx = ZoMtxIdentityConst;
+    }
+    void TearDown() override {
+        ThingsClear();
+        LineScene::TearDown();
+        gametest::ResetGameState();
+    }
+    static size_t Tags() { return zotest::StreamTags(ZoRndr2DStream).size(); }
+    std::vector<uint8_t> pool_;
+    PoolRecord top_ = 0;
+    Camera *game_ = nullptr;
+};
+
+struct MapCase {
+    const char *name;
+    VuVec a, b;
+    bool drawn;
+};
+
+TEST_F(DebugMapTest, ALineIsDrawnWhenAnEndLiesInTheWindow) {
+    const MapCase cases[] = {
+        {"ahead of the heading", {0, 0, 1, 1}, {0, 0, 2, 1}, true},
+        {"one end on the right border", {4.375f, 0, 0, 1}, {20, 0, 0, 1}, true},
+        {"both ends outside, crossing", {-20, 0, 0, 1}, {20, 0, 0, 1}, false},
+        {"just past the right border", {4.4f, 0, 0, 1}, {20, 0, 0, 1}, false},
+    };
+    for (const MapCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Tags();
+        DebugLineDraw(&c.a, &c.b, 0xff, 1, DEBUGDRAW_MAP, 1e6f);
+        EXPECT_EQ(Tags() > before, c.drawn);
+    }
+    // Without a current game camera only the 3D part draws.
+    ThingsClear();
+    const size_t before = Tags();
+    const VuVec a = {0, 0, 1, 1}, b = {0, 0, 2, 1};
+    DebugLineDraw(&a, &b, 0xff, 1, DEBUGDRAW_MAP | DEBUGDRAW_3D, 1e6f);
+    EXPECT_EQ(Tags(), before);
+    EXPECT_EQ(ZoRndrDebugLineCount(), 1);
 }
 
 } // namespace
