@@ -47,6 +47,17 @@ float Factor(float base, float scale) {
     return scale == 0 ? 1.0f : base + std::fabs(E.distance) * scale;
 }
 
+// A position and two angles to the outputs that are given.
+void CopyOut(const float *p, int ax, int ay, float *position, int *angleX, int *angleY) {
+    if (position)
+        for (int i = 0; i < 3; i++)
+            position[i] = p[i];
+    if (angleX)
+        *angleX = ax;
+    if (angleY)
+        *angleY = ay;
+}
+
 void ClearOffset() {
     E.offset[0] = E.offset[1] = E.offset[2] = 0;
 }
@@ -141,23 +152,11 @@ void edcamSet(const float position[3], int angleX, int angleY) {
 }
 
 void edcamGet(float *position, int *angleX, int *angleY) {
-    if (position)
-        for (int i = 0; i < 3; i++)
-            position[i] = E.position[i];
-    if (angleX)
-        *angleX = E.angleX;
-    if (angleY)
-        *angleY = E.angleY;
+    CopyOut(E.position, E.angleX, E.angleY, position, angleX, angleY);
 }
 
 void edcamGetSecondary(float *position, int *angleX, int *angleY) {
-    if (position)
-        for (int i = 0; i < 3; i++)
-            position[i] = E.snappedPosition[i];
-    if (angleX)
-        *angleX = E.snappedAngleX;
-    if (angleY)
-        *angleY = E.snappedAngleY;
+    CopyOut(E.snappedPosition, E.snappedAngleX, E.snappedAngleY, position, angleX, angleY);
 }
 
 void edcamSetSpeeds(float moveX, float moveY, float moveZ, float zoom) {
