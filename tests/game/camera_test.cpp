@@ -221,3 +221,25 @@ TEST_F(CameraTest, ApplyViewSetsViewportCameraAndLightMatrixUnlessTheMenuShows) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraTest, TheAttractLoopOrbitsWhileHalted) {
+    Camera *c = Make();
+    const VuMtx before = c->matrix;
+    c->PausedUpdate(nullptr, nullptr); // no attract state: nothing
+    EXPECT_EQ(std::memcmp(&before, &c->matrix, sizeof before), 0);
+    GameSys.genFlags[GF_ATTRACT_STATE] = 3;
+    FrameTiming.dt = 0.5f;
+    c->PausedUpdate(nullptr, nullptr);
+    c->PausedUpdate(nullptr, nullptr);
+    EXPECT_EQ(Cameras.demoYaw, 256); // 128 a frame, truncated
+    VuMtx expect;
+    ZoMtxRotationY(&expect, 256);
+    EXPECT_NEAR(c->matrix.m[0][0], expect.m[0][0], 1e-6f);
+    EXPECT_NEAR(c->matrix.m[2][0], expect.m[2][0], 1e-6f);
+    ExpectVec({c->matrix.m[3][0], c->matrix.m[3][1], c->matrix.m[3][2], 1}, 9.7f, 1.5f, 2.5f);
+    EXPECT_NEAR(c->camera->fov, 0.8f, 1e-6f);
+}
+
+} // namespace
