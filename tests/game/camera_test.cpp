@@ -192,7 +192,15 @@ TEST_F(CameraTest, TheFirstCameraIsCurrentAndTheNextFillsTheSecondSlot) {
 }
 
 TEST_F(CameraTest, ApplyViewSetsViewportCameraAndLightMatrixUnlessTheMenuShows) {
-    Camera *c = Make();
+    // A whole-screen view of the virtual screen; without a video mode the
+    // engine's own description has no scale to read.
+    CameraViewport whole{};
+    whole.rec[2] = ZOVIEWPORT_VIRTUAL_W;
+    whole.rec[3] = ZOVIEWPORT_VIRTUAL_H;
+    whole.rec[6] = whole.rec[7] = 0.5f;
+    whole.rec[10] = whole.rec[11] = 1.0f;
+    Camera *c = static_cast<Camera *>(ThingsAdd(new Camera(nullptr, &whole)));
+    const ZoViewport viewport = *ZoViewportGet();
     VuMtx m;
     ZoMtxRotationY(&m, 8192);
     m.m[3][0] = 3;
@@ -202,12 +210,15 @@ TEST_F(CameraTest, ApplyViewSetsViewportCameraAndLightMatrixUnlessTheMenuShows) 
     ZoRndrLightStateCopy(light, sizeof light);
     c->ApplyView(1);
     EXPECT_EQ(ZoCameraGetCurrentRecord()->mtx.m[3][0], before.m[3][0]);
+    EXPECT_EQ(std::memcmp(ZoViewportGet(), &viewport, sizeof viewport), 0);
     alignas(16) float after[14][4];
     ZoRndrLightStateCopy(after, sizeof after);
     EXPECT_EQ(std::memcmp(light, after, sizeof light), 0);
 
     c->ApplyView(0);
     EXPECT_EQ(ZoCameraGetCurrentRecord()->mtx.m[3][0], 3);
+    EXPECT_EQ(ZoViewportGet()->xCentre, 0.5f);
+    EXPECT_EQ(ZoViewportGet()->clipMaxX, 1.0f);
     ZoRndrLightStateCopy(after, sizeof after);
     const float(*lm)[4] = &after[9];
     for (int r = 0; r < 3; r++)
