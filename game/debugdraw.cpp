@@ -426,6 +426,7 @@ void DebugDrawBufferAlloc(DebugOptions *, uint32_t *cursor) {
     D.buffer = reinterpret_cast<uint8_t *>(uintptr_t(at));
     D.write = D.buffer;
     D.budget = 0;
+    PutEnd(D.buffer); // the pool's fill is no record
     *cursor = at + DEBUGDRAW_BUFFER_BYTES;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DebugSettings.h"
@@ -21,8 +22,17 @@ class DebugDrawTest : public gametest::GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        buffer_.assign(DEBUGDRAW_BUFFER_BYTES + 32, 0xEE);
+        buffer_.assign(DEBUGDRAW_BUFFER_BYTES + 32, 0);
         uint32_t cursor = Address(buffer_.data()) + 1; // rounded up to 16
+        // Old bytes that look like line records: none may replay.
+        for (uint32_t at = (cursor + 15) & ~15u;
+             at + 64 <= Address(buffer_.data()) + buffer_.size(); at += 64) {
+            const float rec[16] = {0, 0, 1e9f, 0, 1, 0, 0, 1, 2, 0, 0, 1};
+            std::memcpy(reinterpret_cast<void *>(uintptr_t(at)), rec, sizeof rec);
+            const int32_t line = 3, flags = DEBUGDRAW_3D;
+            std::memcpy(reinterpret_cast<void *>(uintptr_t(at)), &line, 4);
+            std::memcpy(reinterpret_cast<void *>(uintptr_t(at + 4)), &flags, 4);
+        }
         DebugDrawBufferAlloc(&DebugSettings, &cursor);
         EXPECT_EQ(Address(DebugDraws.buffer) % 16, 0u);
         EXPECT_EQ(cursor, Address(DebugDraws.buffer) + DEBUGDRAW_BUFFER_BYTES);
@@ -35,6 +45,8 @@ class DebugDrawTest : public gametest::GameTest {
 };
 
 TEST_F(DebugDrawTest, NothingIsRecordedBeforeTheFirstRestart) {
+    DebugDrawFlush(); // the buffer's old bytes are no records
+    EXPECT_EQ(Queued(), 0);
     DebugDrawLine(&a_, &b_, 0xff, 0, DEBUGDRAW_3D, 2500);
     DebugDrawFlush();
     EXPECT_EQ(Queued(), 0);
