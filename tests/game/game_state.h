@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Camera.h"
 #include "DebugSettings.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
+#include "levedges.h"
+#include "terrchar.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
 #include "gameapi/charsys/charbase.h"
@@ -41,7 +46,7 @@ inline void ResetGameState() {
     StartSettingsReset();
     CommandFileReset();
     std::strcpy(DataRoot, "TARNEVOX");
-    DebugSettings = DebugSettingsRecord{};
+    DebugSettings = DebugOptions{};
     GlobalAllocator = GlobalAllocatorState{};
     VpPoolTop = nullptr;
     VpPoolEnd = 0;
@@ -64,6 +69,12 @@ inline void ResetGameState() {
     EditorActive = 0;
     charbaseReset();
     DownloadManagerReset();
+    DebugDrawStateReset();
+    TerrCharStateReset();
+    CameraStateReset();
+    LevelEdgesReset();
+    edcamReset();
+    edmanViewReset();
 }
 
 class GameTest : public testing::Test {
