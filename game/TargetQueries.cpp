@@ -281,7 +281,7 @@ void TargetManager::SplashDamage(const VuVec &centre, void *source, const Target
                                  float maxRadius, float damage) {
     const VuVec lo{centre.x - maxRadius, centre.y - maxRadius, centre.z - maxRadius, 1};
     const VuVec hi{centre.x + maxRadius, centre.y + maxRadius, centre.z + maxRadius, 1};
-    const bool draw = DebugSettings.debugDraw != 0;
+    const bool draw = DebugSettings.draw != 0;
     Target **list = QueryList();
     for (int i = 0; i < QueryCount(); i++) {
         Target *t = list[i];
