@@ -50,7 +50,8 @@ void FileName(char *out, int size, const CHARDEF *def, int name, const char *ext
 // The assets from the pack at the cursor; 0 when the pack did not load.
 int LoadFromPak(CHARDEF *def, const char *pakName, uint32_t *cursor, uint32_t end) {
     uint8_t *at = Ptr<uint8_t>(*cursor);
-    ZoFilePak *pak = ZoFilePakLoad(pakName, &at, Ptr<uint8_t>(end), 16);
+    // On 128: the model's geometry streams are 128-byte aligned within the pack.
+    ZoFilePak *pak = ZoFilePakLoad(pakName, &at, Ptr<uint8_t>(end), 128);
     if (!pak)
         return 0; // the cursor stays: the separate files go where the pack was
     *cursor = Word(at);
