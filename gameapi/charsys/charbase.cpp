@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gameapi/charsys/charbase_local.h"
+#include "gameapi/charsys/charfx.h"
 #include "gameapi/charsys/cstbr.h"
 #include "zoerror.h"
 #include "zofiletype.h"
@@ -265,6 +266,7 @@ void charbaseReset() {
     CharBase = CharBaseState{};
     SetDefaults();
     tbrReset();
+    charfxReset();
 }
 
 void CharBaseClearPoolCounts() {

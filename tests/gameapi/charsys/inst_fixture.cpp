@@ -1,9 +1,11 @@
 #include "inst_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "animfile.h"
+#include "gameapi/charsys/charfx.h"
 #include "zohgobj.h"
 #include "zomem.h"
 
@@ -41,6 +43,20 @@ int LookupSfx(const char *name) {
     return name[0] == 'S' ? 7 : -1;
 }
 
+// Zero-filled memory of a pool of the tests' own; a negative size empties it.
+void *PoolAlloc(int size, int align) {
+    static uint8_t bytes[16384];
+    static int used;
+    if (size < 0)
+        return used = 0, nullptr;
+    used = (used + align - 1) & ~(align - 1);
+    if (used + size > int(sizeof bytes))
+        return nullptr;
+    void *p = bytes + used;
+    used += size;
+    return std::memset(p, 0, size_t(size));
+}
+
 uint32_t Fn(const void *f) {
     return uint32_t(reinterpret_cast<uintptr_t>(f));
 }
@@ -61,10 +77,19 @@ void InstTest::SetUp() {
 
 void InstTest::Restart() {
     charbaseReset();
+    PoolAlloc(-1, 0);
     cursor_ = Addr(buffer_.data());
     Strings.used = 0;
+    const uint32_t sfxModule = modules_ ? uint32_t(CB_MODULE) : uint32_t(CB_MAXCHARS);
+    const uint32_t sfxValue = modules_ ? Fn(&charsfxModule) : 16;
+    const uint32_t ptlModule = modules_ ? uint32_t(CB_MODULE) : uint32_t(CB_MAXCHARS);
+    const uint32_t ptlValue = modules_ ? Fn(&charptlModule) : 16;
+    const uint32_t vfxModule = modules_ ? uint32_t(CB_MODULE) : uint32_t(CB_MAXCHARS);
+    const uint32_t vfxValue = modules_ ? Fn(&charvfxModule) : 16;
     Init(CB_MAXPLAYSFX, 16, CB_PLAYSFX, Fn(reinterpret_cast<void *>(PlaySfx)), CB_SFXLOOKUP,
-         Fn(reinterpret_cast<void *>(LookupSfx)), CB_CHARMAXANIMFLAGS, 64);
+         Fn(reinterpret_cast<void *>(LookupSfx)), CB_CHARMAXANIMFLAGS, 64, CB_ALLOC,
+         Fn(reinterpret_cast<void *>(PoolAlloc)), sfxModule, sfxValue, ptlModule, ptlValue,
+         vfxModule, vfxValue);
     charbaseAddPOIDataHandler("REC", nullptr, FirePoi);
     charbaseAddSEMHandler("Bang", nullptr, FireSem);
     charbaseSetRenderer(Record);

@@ -39,6 +39,7 @@ struct Materials : zotest::MtlSystem {
 class InstTest : public CharTest, protected animtest::AnimPool {
   protected:
     Materials materials_;
+    bool modules_ = false; // the SFX, PTL and VFX modules registered
     void SetUp() override;
     void TearDown() override;
 
