@@ -79,13 +79,22 @@ int LoadFromPak(CHARDEF *def, const char *pakName, uint32_t *cursor, uint32_t en
     int size = 0;
     ZoFilePakGetEntry(pak, model, &data, &size);
     def->model = ZoGHGReadEx(data, cursor, end);
+    if (!def->model) {
+        WithExt(name, sizeof name, def, def->objectName, CharBase.extModel);
+        ZoError("unable to load %s", name); // refused by the reader: damaged
+        return 1;
+    }
     for (int i = 0; i < files; i++) {
         CHARANIMFILE &f = def->animFiles[i];
-        if (!ZoFilePakGetEntry(pak, entries[i], &data, &size))
-            continue;
-        void *image = data;
-        f.data = static_cast<ZoAnimData *>(ZoAnimData2LoadBuff(size, &image));
+        void *image = nullptr;
+        if (ZoFilePakGetEntry(pak, entries[i], &image, &size))
+            f.data = static_cast<ZoAnimData *>(ZoAnimData2LoadBuff(size, &image));
         f.loadInfo = Word(image);
+        if (!f.data) {
+            WithExt(name, sizeof name, def, f.name, Ext(f));
+            ZoError("unable to load %s", name);
+            return 1;
+        }
     }
     return 1;
 }
