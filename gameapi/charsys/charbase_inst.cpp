@@ -63,35 +63,34 @@ int LoadFromPak(CHARDEF *def, const char *pakName, uint32_t *cursor, uint32_t en
         return 1;
     }
     ZoFilePakSetKeep(pak, model, 1);
-    int entries[256];
-    const int files = def->animFileCount < 256 ? def->animFileCount : 256;
-    for (int i = 0; i < files; i++) {
+    for (int i = 0; i < def->animFileCount; i++) {
         WithExt(name, sizeof name, def, def->animFiles[i].name, Ext(def->animFiles[i]));
-        entries[i] = ZoFilePakFind(pak, name);
-        if (!entries[i]) {
+        const int entry = ZoFilePakFind(pak, name);
+        if (!entry) {
             ZoError("Pakfile does not contain the anim file '%s'", name);
             return 1;
         }
-        ZoFilePakSetKeep(pak, entries[i], 1);
+        ZoFilePakSetKeep(pak, entry, 1);
     }
     *cursor -= uint32_t(ZoFilePakCompact(pak));
     void *data = nullptr;
     int size = 0;
-    ZoFilePakGetEntry(pak, model, &data, &size);
-    def->model = ZoGHGReadEx(data, cursor, end);
+    WithExt(name, sizeof name, def, def->objectName, CharBase.extModel);
+    ZoFilePakGetEntry(pak, ZoFilePakFind(pak, name), &data, &size);
+    def->model = data ? ZoGHGReadEx(data, cursor, end) : nullptr;
     if (!def->model) {
-        WithExt(name, sizeof name, def, def->objectName, CharBase.extModel);
         ZoError("unable to load %s", name); // refused by the reader: damaged
         return 1;
     }
-    for (int i = 0; i < files; i++) {
+    // Kept entries are found again by name: compaction moved their data.
+    for (int i = 0; i < def->animFileCount; i++) {
         CHARANIMFILE &f = def->animFiles[i];
+        WithExt(name, sizeof name, def, f.name, Ext(f));
         void *image = nullptr;
-        if (ZoFilePakGetEntry(pak, entries[i], &image, &size))
+        if (ZoFilePakGetEntry(pak, ZoFilePakFind(pak, name), &image, &size))
             f.data = static_cast<ZoAnimData *>(ZoAnimData2LoadBuff(size, &image));
         f.loadInfo = Word(image);
         if (!f.data) {
-            WithExt(name, sizeof name, def, f.name, Ext(f));
             ZoError("unable to load %s", name);
             return 1;
         }
