@@ -156,6 +156,7 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
         s.objects[i].index = i;
         s.objects[i].band = -1;
     }
+    TbrCreateTarget();
 }
 
 namespace {
@@ -354,5 +355,6 @@ void tbrReleaseObject(int object) {
 }
 
 void tbrShutdown() {
+    TbrReleaseTarget();
     tbrReset();
 }

@@ -7,6 +7,7 @@
 #include "zomath.h"
 
 struct TbrObject;
+struct ZoMtl;
 
 struct TbrSlot {
     int16_t x, y, w, h; // the slot's square on the render target
@@ -55,5 +56,13 @@ struct TbrState {
     int drawFlag;
     int targetW, targetH, targetType;
     float globalScale;
+    int target;      // the render target's texture id, 0 none
+    int reservation; // its video memory
+    int reserved;
+    ZoMtl *drawMaterial, *copyMaterial;
 };
 extern TbrState Tbr;
+
+// The render target, its video memory and the two materials (fatal on failure).
+void TbrCreateTarget();
+void TbrReleaseTarget();

@@ -7,6 +7,8 @@
 
 #include "fatal_trap.h"
 #include "gameapi/charsys/cstbr_local.h"
+#include "inst_fixture.h"
+#include "zotex.h"
 #include "placement.h"
 #include "view_camera.h"
 
@@ -15,6 +17,7 @@ namespace {
 class TbrSlots : public testing::Test {
   protected:
     void SetUp() override {
+        materials_.Up();
         tbrReset();
         camera_ = zotest::ViewCameraUp();
         window_.assign(64 * 1024, 0);
@@ -23,7 +26,9 @@ class TbrSlots : public testing::Test {
     void TearDown() override {
         tbrShutdown();
         zotest::ViewCameraDown(camera_);
+        materials_.Down();
     }
+    chartest::Materials materials_;
     // Records of size 1 placed at the given depths ahead of the camera.
     void Place(const std::vector<float> &depths) {
         records_.assign(depths.size(), CharTbrRecord{});
@@ -52,6 +57,12 @@ class TbrSlots : public testing::Test {
 
 TEST_F(TbrSlots, OneBandGivesEachObjectItsOwnSlotForGood) {
     tbrInit(&cursor_, 0, CSTBR_BAND, 8, 0);
+    // The render target and its two materials.
+    EXPECT_GT(Tbr.target, 0);
+    EXPECT_TRUE(Tbr.reserved);
+    ASSERT_NE(Tbr.drawMaterial, nullptr);
+    EXPECT_EQ(Tbr.drawMaterial->texture, Tbr.target);
+    ASSERT_NE(Tbr.copyMaterial, nullptr);
     Place({20, 30, 40, 50, 60, 70, 80, 90});
     for (size_t i = 0; i < 8; i++)
         EXPECT_EQ(Object(i).slot, &Tbr.bands[0].slots[i]);
