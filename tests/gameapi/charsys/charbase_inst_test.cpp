@@ -341,3 +341,69 @@ TEST_F(Requests, NextPoiDataWalksTheHandlersRecords) {
 }
 
 } // namespace
+
+namespace {
+
+int callbackCalls;
+VuMtx callbackAt;
+void Callback(CHARINST *, const VuMtx *m, void *, uint32_t argument) {
+    callbackCalls += int(argument);
+    callbackAt = *m;
+}
+
+TEST_F(Requests, HooksRunAtOneDrawAndAnUnloadedDrawDropsOnlyOverrides) {
+    CHARINST *inst = Make(kWalkRun);
+    ASSERT_NE(inst, nullptr) << reports_;
+    callbackCalls = overrideCalls = 0;
+    EXPECT_EQ(charbaseAddJointCallback(inst, 1, Callback, nullptr, 1), 0); // no second POI
+    ASSERT_EQ(charbaseAddJointCallback(inst, 0, Callback, nullptr, 1), 1);
+    ASSERT_EQ(charbaseAddJointOverride(inst, 0, Override, nullptr), 1);
+    Def()->useCount = 0;
+    EXPECT_EQ(charbaseDraw(inst, nullptr), 0);
+    EXPECT_EQ(overrideCalls + callbackCalls, 0);
+    Def()->useCount = 1;
+    charbaseDraw(inst, nullptr);
+    EXPECT_EQ(overrideCalls, 0); // dropped
+    EXPECT_EQ(callbackCalls, 1); // still queued, run once
+    VuMtx hand;
+    ZoHGobjJointMatrix(Def()->model, 1, renders.back().joints.data(), &hand);
+    EXPECT_EQ(std::memcmp(&hand, &callbackAt, 48), 0);
+    charbaseDraw(inst, nullptr);
+    EXPECT_EQ(callbackCalls, 1);
+}
+
+TEST_F(Requests, ABlendAtWeightZeroPosesAsTheCurrentAnimation) {
+    CHARINST *inst = Make(kWalkRun);
+    ASSERT_NE(inst, nullptr) << reports_;
+    charbaseDraw(inst, nullptr);
+    charbaseSetAnim(inst, 1, 0);
+    ASSERT_EQ(inst->next.group, 1);
+    ASSERT_EQ(inst->blend, 0.0f);
+    charbaseDraw(inst, nullptr);
+    EXPECT_EQ(std::memcmp(renders[0].joints.data(), renders[1].joints.data(), 3 * 64), 0);
+}
+
+TEST_F(Requests, ARuleWithBlendZeroSwitchesAtOnce) {
+    CHARINST *inst = Make("ANIMGROUP Walk\nANIMENTRY W SAMPLE\nNEXTANIM Run BLEND 0\nENDANIMENTRY\n"
+                          "ENDANIMGROUP\nANIMGROUP Run\nANIMENTRY R TEN\nENDANIMENTRY\n"
+                          "ENDANIMGROUP\n");
+    ASSERT_NE(inst, nullptr) << reports_;
+    EXPECT_EQ(charbaseSetAnim(inst, 1, 0), 1);
+    EXPECT_EQ(inst->cur.group, 1);
+    EXPECT_EQ(inst->next.group, -1);
+}
+
+TEST_F(Requests, ACycleDistancePlaysOneCyclePerDistance) {
+    CHARINST *inst = Make("ANIMGROUP Run\nANIMENTRY R TEN\nLOOP\nSPEEDRATECYCLE 2.0\nENDANIMENTRY\n"
+                          "ENDANIMGROUP\n");
+    ASSERT_NE(inst, nullptr) << reports_;
+    charbaseUpdate(inst, 0.1f); // the first update only learns the position
+    EXPECT_EQ(inst->cur.time, 1.0f);
+    inst->matrix.m[3][0] = 0.5f;
+    charbaseUpdate(inst, 0.1f);
+    EXPECT_FLOAT_EQ(inst->cur.time, 1.0f + 10.0f * 0.25f);
+    EXPECT_EQ(charbaseNextCharDef(nullptr), Def());
+    EXPECT_EQ(charbaseNextCharDef(Def()), nullptr);
+}
+
+} // namespace
