@@ -15,7 +15,9 @@
 #include "zogscn_local.h"
 #include "zohtml_local.h"
 #include "zomtl_local.h"
+#include "zonoise_local.h"
 #include "zonormalmap_local.h"
+#include "zoprelit_local.h"
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
 #include "zortfx_local.h"
@@ -51,5 +53,7 @@ void Zo3dStateReset() {
     ZoAnimBufferModuleReset();
     ZoAnimV3ModuleReset();
     ZoFPatchModuleReset();
+    ZoNoiseModuleReset();
+    ZoPrelitModuleReset();
     Zo3dPs2StateReset();
 }
