@@ -23,6 +23,7 @@
 #include "zortfx_local.h"
 #include "zoscreencopy_local.h"
 #include "zospecial_local.h"
+#include "zosphere_local.h"
 #include "zotex_local.h"
 #include "zotexanm_local.h"
 #include "zotimebar_local.h"
@@ -55,5 +56,6 @@ void Zo3dStateReset() {
     ZoFPatchModuleReset();
     ZoNoiseModuleReset();
     ZoPrelitModuleReset();
+    ZoSphereModuleReset();
     Zo3dPs2StateReset();
 }

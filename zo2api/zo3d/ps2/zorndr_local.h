@@ -260,6 +260,8 @@ struct HGobjState {
 // The uploaded program blocks.
 struct Vu1State {
     uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS] = {};
+    uint32_t *fpatchImage = nullptr; // the patch program's image (zofpatch_vu1.cpp)
+    uint32_t *sphereImage = nullptr; // the patch sphere's
 };
 
 struct RndrState {
