@@ -69,8 +69,13 @@ void Close(uint32_t *end) {
     ZoRndrStreamClose(s);
 }
 
+// Room for a packet from where the next link puts it.
 bool Room(int quadwords) {
-    return st.stream && ZoRndrPacketRoom(st.stream->tail, 16 * (quadwords + 2));
+    if (!st.stream)
+        return false;
+    const void *at = st.stream->head ? static_cast<const void *>(st.stream->tail)
+                                     : static_cast<const void *>(ZoRndrPacketCursor);
+    return ZoRndrPacketRoom(at, 16 * (quadwords + 2));
 }
 
 void Invert(VuMtx *out, const VuMtx &m) {
@@ -202,10 +207,12 @@ void ZoFPatchBeginFrame() {
         ZoMtl *m = ZoMtlCreateOnPlane(1, st.plane);
         m->sortLevel = st.sortLevel;
         ZoMtlUpdate(m);
-        m->stream.program = ZoFPatchProgramImage();
         st.mtl = m;
         st.stream = &m->stream;
     }
+    // After the update, whose program choice it replaces; every frame, so
+    // that an update of the material in between cannot leave it without.
+    st.mtl->stream.program = ZoFPatchProgramImage();
     ZoFPatchTable();
 }
 
@@ -417,6 +424,8 @@ void ZoFPatchCallPacket(const void *packet) {
     ZoRndrStream *s = st.stream;
     if (!Room(1))
         return;
+    if (!s->head)
+        ZoPacketChainLink(s);
     // The CALL takes the open NEXT's place; a new NEXT behind it keeps the
     // chain's write position off the CALL, so the next link cannot patch it.
     s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, packet));
