@@ -156,6 +156,15 @@ struct ShadowState {
     int stencilCount = 0;
 };
 
+// The spare effect drawers' queues (zorndr_spare.cpp).
+struct SpareState {
+    ZoRndrFadeSprite sprites[ZORNDR_FADE_SPRITES] = {}; // free when life is 0
+    ZoRndrQuad quads[ZORNDR_QUADS] = {};
+    int quadCount = 0, quadsDrawn = 0;
+    ZoRndrGroundQuad ground[ZORNDR_GROUND_QUADS] = {};
+    int groundNext = 0;
+};
+
 // The current state record.
 struct StatState {
     uint32_t pendingUploads = 0; // areas written since the last inserted FLUSHA
@@ -271,6 +280,7 @@ struct RndrState {
     SceneState scene;
     ScreenCopyState screenCopy;
     ShadowState shadow;
+    SpareState spare;
     StatState stat;
     OtState ot;
     BurstState burst;
