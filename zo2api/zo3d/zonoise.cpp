@@ -47,6 +47,14 @@ uint16_t Draw() {
     return st.a;
 }
 
+// The lattice coordinate of a floor value, modulo the table (the lattice
+// repeats every 256): safe for values beyond the integers and for NaN.
+int Cell(float floored) {
+    if (!std::isfinite(floored))
+        return 0;
+    return int(std::fmod(double(floored), 256.0));
+}
+
 uint8_t Lattice(int x, int y, int z) {
     return kPerm[uint8_t(x + kPerm[uint8_t(y + kPerm[uint8_t(z)])])];
 }
@@ -83,7 +91,7 @@ int ZoNoiseGradientInit(uint32_t seed) {
 
 float ZoNoiseValue(const float p[3]) {
     const float fx = std::floor(p[0]), fy = std::floor(p[1]), fz = std::floor(p[2]);
-    const int ix = int(fx), iy = int(fy), iz = int(fz);
+    const int ix = Cell(fx), iy = Cell(fy), iz = Cell(fz);
     float zs[4];
     for (int k = -1; k <= 2; k++) {
         float ys[4];
@@ -100,7 +108,7 @@ float ZoNoiseValue(const float p[3]) {
 
 float ZoNoiseGradient(const float p[3]) {
     const float flx = std::floor(p[0]), fly = std::floor(p[1]), flz = std::floor(p[2]);
-    const int ix = int(flx), iy = int(fly), iz = int(flz);
+    const int ix = Cell(flx), iy = Cell(fly), iz = Cell(flz);
     const float f[3] = {p[0] - flx, p[1] - fly, p[2] - flz};
     float corner[2][2][2];
     for (int c = 0; c < 2; c++)

@@ -70,8 +70,14 @@ float Dot(const float *a, const float *b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// Octaves beyond these add nothing a float can hold (the file's counts are
+// cut to them).
+constexpr int kMaxOctaves = 24;
+
 // Octave sum of gradient noise at q, normalised by the octaves' weights.
 float NoiseSum(const float q[3], int octaves, float amplitude) {
+    if (octaves > kMaxOctaves)
+        octaves = kMaxOctaves;
     float sum = 0.0f, weight = 0.0f, f = 1.0f, w = 1.0f;
     for (int o = 0; o < octaves; o++, f *= 2.0f, w *= 0.5f) {
         const float p[3] = {q[0] * f, q[1] * f, q[2] * f};
@@ -100,7 +106,7 @@ float Clamp01(float v) {
 }
 
 int Clamp255(float v) {
-    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v);
+    return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : int(v); // NaN gives 0
 }
 
 // The artist's colour laid over the light: below half it darkens, above

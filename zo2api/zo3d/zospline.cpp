@@ -54,7 +54,7 @@ float ZoSplineCatmullRom(int count, const float *knots, float t) {
         ZoAssert(__FILE__, __LINE__, "nspans>=1");
         return 0.0f;
     }
-    t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+    t = !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; // NaN counts as 0
     const float x = t * float(spans);
     int i = int(x);
     if (i > spans - 1)
