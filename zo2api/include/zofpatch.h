@@ -107,3 +107,5 @@ void ZoFPatchEnd();
 // The patch material's sort level and plane at its creation.
 void ZoFPatchSetMaterialOrder(int16_t sortLevel, int plane);
 ZoMtl *ZoFPatchMaterial(); // null before ZoFPatchBeginFrame
+// The patch program's image: a RET block whose MPG makes it resident at 0.
+const uint32_t *ZoFPatchProgramImage();

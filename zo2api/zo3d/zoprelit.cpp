@@ -287,6 +287,14 @@ void ZoPrelitBegin(ZoPrelitContext *c, ZoGScn *scene, int32_t stride, int32_t li
     c->exponent = scene->gamma[0];
     c->scale = scene->gamma[1];
     c->brightness = scene->gamma[2];
+    // The file's gamma: an exponent the table cannot take is read as 1.
+    if (!(c->exponent > 1e-3f && c->exponent < 1e3f) || !(std::fabs(c->scale) < 1e6f) ||
+        !(std::fabs(c->brightness) < 1e6f)) {
+        ZO_WARNING("Prelight gamma %g %g %g out of range - using 1 1 0", double(c->exponent),
+                   double(c->scale), double(c->brightness));
+        c->exponent = c->scale = 1.0f;
+        c->brightness = 0.0f;
+    }
     ZoGScnGammaSet(1.0f / c->exponent, c->scale);
     const int32_t n = scene->prelightVertexCount > 0 ? scene->prelightVertexCount : 0;
     c->result = static_cast<float *>(ZO_MALLOC(12 * n + 16));

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "platform/api.h"
+#include "zofpatch.h"
 
 constexpr uint32_t ZOFPATCH_PROGRAM_ID = 100, ZOSPHERE_PROGRAM_ID = 101;
 
-const uint32_t *ZoFPatchProgramImage();
 const uint32_t *ZoSphereProgramImage();
 void ZoFPatchVu1Run(hw::Vu1::Context &ctx);  // MSCAL 0 with the patch program resident
 void ZoSphereVu1Run(hw::Vu1::Context &ctx); // MSCAL 768 with the sphere's

@@ -40,8 +40,10 @@ constexpr uint32_t kFaces[6][4] = {{3, 1, 2, 0}, {6, 4, 7, 5}, {5, 1, 4, 0},
 constexpr float kTexCorners[4][4] = {{0, 0, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 1, 0}};
 constexpr float kTolerance[10] = {0.81649f, 0.51941f, 0.27528f, 0.13913f, 0.06986f,
                                   0.03496f, 0.01748f, 0.00874f, 0.00437f, 0.00218f};
-constexpr uint32_t kUnpackBlock = 0x6c340100, kUnpackFace = 0x6c040100,
-                   kUnpackHeights[2] = {0x609402d0, 0x60940364};
+constexpr uint32_t kUnpackBlock = ZoVifUnpack(ZOVIF_V4_32, ZOSPHERE_VU_BLOCK_QW, ZOSPHERE_VU_BLOCK),
+                   kUnpackFace = ZoVifUnpack(ZOVIF_V4_32, 4, ZOSPHERE_VU_BLOCK),
+                   kUnpackHeights[2] = {ZoVifUnpack(ZOVIF_S_32, 148, ZOSPHERE_VU_HEIGHTS),
+                                        ZoVifUnpack(ZOVIF_S_32, 148, ZOSPHERE_VU_HEIGHTS + 148)};
 constexpr int kHalfSamples = 148;
 
 uint32_t *Put(uint32_t *p, const float *v) {
