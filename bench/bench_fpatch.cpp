@@ -35,8 +35,8 @@ std::vector<uint32_t> Constants() {
     const uint32_t buffers[4] = {0x200, 0x221, 0x242, 0x263};
     for (int b = 0; b < 4; b++) {
         w.push_back(0x6C030000 | buffers[b]);
-        const uint64_t ad = 1ull | 1ull << 60, fan = 10ull | uint64_t(b & 1) << 15 | 1ull << 46 |
-                                                    5ull << 47 | 3ull << 60;
+        const uint64_t ad = 1ull | 1ull << 60,
+                       fan = 10ull | uint64_t(b & 1) << 15 | 1ull << 46 | 5ull << 47 | 3ull << 60;
         w.insert(w.end(), {uint32_t(ad), uint32_t(ad >> 32), 0xE, 0});
         w.insert(w.end(), {(b & 1) ? 0x258u : 0x58u, 0, 0x1B, 0});
         w.insert(w.end(), {uint32_t(fan), uint32_t(fan >> 32), 0x512, 0});
@@ -48,7 +48,8 @@ std::vector<uint32_t> Constants() {
 // One patch as its packet sends it: 16 quadwords to 1, then MSCAL 0.
 std::vector<uint32_t> Patch() {
     std::vector<uint32_t> w = {0, 0, 0, 0x6C100001};
-    float g[16] = {0, 0.3f, 0, 0.2f, 0.5f, 0.6f, -0.5f, 0.6f, 0.5f, -0.6f, 0.5f, -0.6f, 0, 0.1f, 0, 0};
+    float g[16] = {0,    0.3f,  0,    0.2f,  0.5f, 0.6f, -0.5f, 0.6f,
+                   0.5f, -0.6f, 0.5f, -0.6f, 0,    0.1f, 0,     0};
     for (float f : g)
         Float(w, f);
     for (int c = 0; c < 4; c++)
@@ -68,7 +69,8 @@ void PlainLoop(const float *pos, float *out) {
     for (uint32_t i = 0; i < kVertices; i++) {
         const float x = pos[3 * i], y = pos[3 * i + 1], z = pos[3 * i + 2];
         for (int j = 0; j < 4; j++)
-            out[4 * i + j] = x * kScreen[j] + y * kScreen[4 + j] + z * kScreen[8 + j] + kScreen[12 + j];
+            out[4 * i + j] =
+                x * kScreen[j] + y * kScreen[4 + j] + z * kScreen[8 + j] + kScreen[12 + j];
     }
 }
 

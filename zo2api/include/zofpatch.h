@@ -60,23 +60,22 @@ void ZoFPatchBuildGrid(const ZoFPatch *patch, ZoFPatchGridVertex *grid);
 void ZoFPatchCellCentre(int i0, int i1, int i2, int i3, int i);
 void ZoFPatchGetCellFromGrid(const ZoFPatch *patch, const float *heights, int cell, ZoFPatch *out);
 void ZoFPatchGetCell(const ZoFPatch *patch, const float *heights, int cell, ZoFPatch *out);
-void ZoFPatchGetCellBilinear(const ZoFPatch *patch, const float *heights, int cell,
-                             ZoFPatch *out);
+void ZoFPatchGetCellBilinear(const ZoFPatch *patch, const float *heights, int cell, ZoFPatch *out);
 void ZoFPatchDrawCell(const ZoFPatch *patch, const float *heights, int cell, int32_t tex,
                       int32_t tex2, uint32_t flags);
 extern int &ZoFPatchCellsFromGrid; // 1 at start: cells from the current grid
 
 void ZoFPatchEvalPoint(float out[3], const ZoFPatch *patch, float u, float v, float h);
-float ZoFPatchSampleHeight(const ZoFPatch *patch, int levels, float *du, float *dv,
-                           int recordLevel, float u, float v, float amplitude);
+float ZoFPatchSampleHeight(const ZoFPatch *patch, int levels, float *du, float *dv, int recordLevel,
+                           float u, float v, float amplitude);
 void ZoFPatchSurfacePoint(const ZoFPatch *patch, const float tangentU[3], const float tangentV[3],
                           float point[3], float normal[3], float *height, int levels,
                           int recordLevel, float u, float v, float amplitude, float slopeScale);
 void ZoFPatchLocate(const ZoFPatch *patch, const float world[3], float *u, float *v,
                     float tangentU[3], float tangentV[3]);
-int ZoFPatchProjectPoint(const ZoFPatch *patch, const float world[3], float point[3],
-                         float *height, int levels, float normal[3], int recordLevel,
-                         float amplitude, float slopeScale);
+int ZoFPatchProjectPoint(const ZoFPatch *patch, const float world[3], float point[3], float *height,
+                         int levels, float normal[3], int recordLevel, float amplitude,
+                         float slopeScale);
 float ZoFPatchShade(const float light[3], float scale, float bias, float du, float dv);
 void ZoFPatchCreateShadeImage(ZoTexDesc *desc, int n, const float light[3], float extent,
                               float scale, float bias);

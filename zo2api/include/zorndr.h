@@ -414,8 +414,8 @@ static_assert(sizeof(ZoRndrQuad) == 56, "quad record layout");
 struct ZoRndrGroundQuad {
     float corners[4][3];
     int16_t value;
-    uint8_t life;   // 16 when written, 15 once eight newer records followed
-    uint8_t byteB;  // the given value times four
+    uint8_t life;  // 16 when written, 15 once eight newer records followed
+    uint8_t byteB; // the given value times four
     uint32_t colour;
 };
 static_assert(sizeof(ZoRndrGroundQuad) == 56, "ground quad record layout");

@@ -92,7 +92,8 @@ void Scale3(float *v, float s) {
 
 void Bilerp(float out[3], const float c[4][4], float u, float v) {
     for (int k = 0; k < 3; k++)
-        out[k] = (1 - v) * ((1 - u) * c[0][k] + u * c[1][k]) + v * ((1 - u) * c[2][k] + u * c[3][k]);
+        out[k] =
+            (1 - v) * ((1 - u) * c[0][k] + u * c[1][k]) + v * ((1 - u) * c[2][k] + u * c[3][k]);
 }
 
 void UnitSquare(ZoFPatch *p) {
@@ -228,9 +229,8 @@ void ZoFPatchSplit(const ZoFPatch *p, ZoFPatch *out, float amplitude) {
     for (int c = 0; c < 4; c++)
         std::memcpy(out[c].G, g[c], 64);
     // The seed of each vertex of the 3 x 3 result grid: (child, corner).
-    static constexpr int kOwner[3][3][2] = {{{0, 0}, {0, 1}, {2, 1}},
-                                            {{0, 2}, {0, 3}, {2, 3}},
-                                            {{1, 2}, {1, 3}, {3, 3}}};
+    static constexpr int kOwner[3][3][2] = {
+        {{0, 0}, {0, 1}, {2, 1}}, {{0, 2}, {0, 3}, {2, 3}}, {{1, 2}, {1, 3}, {3, 3}}};
     for (int j = 0; j < 3; j++)
         for (int i = 0; i < 3; i++) {
             const int *o = kOwner[j][i];
@@ -330,8 +330,10 @@ void ZoFPatchCellCentre(int i0, int i1, int i2, int i3, int i) {
     ZoFPatchGridVertex *g = const_cast<ZoFPatchGridVertex *>(st.grid);
     float a[4], b[4];
     float *fields[3] = {g[i].pos, g[i].dir, g[i].uv};
-    const float *f0[3] = {g[i0].pos, g[i0].dir, g[i0].uv}, *f1[3] = {g[i1].pos, g[i1].dir, g[i1].uv};
-    const float *f2[3] = {g[i2].pos, g[i2].dir, g[i2].uv}, *f3[3] = {g[i3].pos, g[i3].dir, g[i3].uv};
+    const float *f0[3] = {g[i0].pos, g[i0].dir, g[i0].uv},
+                *f1[3] = {g[i1].pos, g[i1].dir, g[i1].uv};
+    const float *f2[3] = {g[i2].pos, g[i2].dir, g[i2].uv},
+                *f3[3] = {g[i3].pos, g[i3].dir, g[i3].uv};
     for (int k = 0; k < 3; k++) {
         Mid(a, f0[k], f1[k]);
         Mid(b, f2[k], f3[k]);
@@ -389,8 +391,7 @@ void ZoFPatchGetCell(const ZoFPatch *patch, const float *heights, int cell, ZoFP
     Cell(patch, heights, cell, out, true);
 }
 
-void ZoFPatchGetCellBilinear(const ZoFPatch *patch, const float *heights, int cell,
-                             ZoFPatch *out) {
+void ZoFPatchGetCellBilinear(const ZoFPatch *patch, const float *heights, int cell, ZoFPatch *out) {
     Cell(patch, heights, cell, out, false);
 }
 
@@ -422,8 +423,8 @@ int Nearest(const ZoFPatch &w, float u, float v) {
 }
 } // namespace
 
-float ZoFPatchSampleHeight(const ZoFPatch *patch, int levels, float *du, float *dv,
-                           int recordLevel, float u, float v, float amplitude) {
+float ZoFPatchSampleHeight(const ZoFPatch *patch, int levels, float *du, float *dv, int recordLevel,
+                           float u, float v, float amplitude) {
     alignas(16) ZoFPatch work = *patch, kids[4];
     UnitSquare(&work);
     const float scale = std::ldexp(1.0f, levels);
@@ -473,11 +474,11 @@ void ZoFPatchLocate(const ZoFPatch *p, const float world[3], float *uOut, float 
         for (int k = 0; k < 3; k++) {
             dPu[k] = (1 - v) * (C[1][k] - C[0][k]) + v * (C[3][k] - C[2][k]);
             dPv[k] = (1 - u) * (C[2][k] - C[0][k]) + u * (C[3][k] - C[1][k]);
-            at[k] = (1 - v) * ((1 - u) * C[0][k] + u * C[1][k]) +
-                    v * ((1 - u) * C[2][k] + u * C[3][k]);
+            at[k] =
+                (1 - v) * ((1 - u) * C[0][k] + u * C[1][k]) + v * ((1 - u) * C[2][k] + u * C[3][k]);
         }
-        const float J[3][3] = {{dPu[0], dPv[0], dPt[0]}, {dPu[1], dPv[1], dPt[1]},
-                               {dPu[2], dPv[2], dPt[2]}};
+        const float J[3][3] = {
+            {dPu[0], dPv[0], dPt[0]}, {dPu[1], dPv[1], dPt[1]}, {dPu[2], dPv[2], dPt[2]}};
         float inv[3][3];
         if (!Invert3(inv, J))
             break;
@@ -492,13 +493,13 @@ void ZoFPatchLocate(const ZoFPatch *p, const float world[3], float *uOut, float 
     std::memcpy(tangentV, dPv, 12);
 }
 
-int ZoFPatchProjectPoint(const ZoFPatch *patch, const float world[3], float point[3],
-                         float *height, int levels, float normal[3], int recordLevel,
-                         float amplitude, float slopeScale) {
+int ZoFPatchProjectPoint(const ZoFPatch *patch, const float world[3], float point[3], float *height,
+                         int levels, float normal[3], int recordLevel, float amplitude,
+                         float slopeScale) {
     float u, v, tu[3], tv[3];
     ZoFPatchLocate(patch, world, &u, &v, tu, tv);
-    ZoFPatchSurfacePoint(patch, tu, tv, point, normal, height, levels, recordLevel, u, v,
-                         amplitude, slopeScale);
+    ZoFPatchSurfacePoint(patch, tu, tv, point, normal, height, levels, recordLevel, u, v, amplitude,
+                         slopeScale);
     return 0;
 }
 

@@ -160,8 +160,8 @@ void Relight(ZoGScn *s, int32_t count, ZoPrelitLight *lights, int32_t capacity, 
                 return;
             }
             float colour[3];
-            ZoPrelitLightPoint(n, st.lights, &verts[v], &inst.matrix,
-                               Surface(s, verts[v].surface), colour);
+            ZoPrelitLightPoint(n, st.lights, &verts[v], &inst.matrix, Surface(s, verts[v].surface),
+                               colour);
             for (int k = 0; k < 3; k++)
                 out[3 * v + k] = colour[k];
         }
@@ -200,9 +200,10 @@ float *ZoPrelitLightVertex(float out[3], const ZoPrelitLight *L, const float pos
         const float v[3] = {L->position[0] - pw[0], L->position[1] - pw[1], L->position[2] - pw[2]};
         const float dist = std::sqrt(Dot(v, v));
         const float D = dist > 1.0f ? dist : 1.0f;
-        att = L->falloff == 1 ? 1.0f / D : L->falloff == 2 ? 1.0f / (D * D)
-              : L->falloff == 3                           ? 1.0f / (D * D * D)
-                                                          : 1.0f;
+        att = L->falloff == 1   ? 1.0f / D
+              : L->falloff == 2 ? 1.0f / (D * D)
+              : L->falloff == 3 ? 1.0f / (D * D * D)
+                                : 1.0f;
         d = dist > 0.0f ? Dot(N, v) / dist : 0.0f;
     }
     if (!(d > 0.0f))

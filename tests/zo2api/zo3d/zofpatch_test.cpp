@@ -99,7 +99,8 @@ TEST(FPatch, NeighboursWithSharedSeedsAgreeAlongTheirEdge) {
     const int edgeA[4] = {10, 11, 14, 15}, edgeB[4] = {0, 1, 4, 5}; // u = 1 of a, u = 0 of b
     for (int k = 0; k < 4; k++)
         for (float v : {0.0f, 1.0f})
-            EXPECT_FLOAT_EQ(Height(la[size_t(edgeA[k])], 1.0f, v), Height(lb[size_t(edgeB[k])], 0.0f, v))
+            EXPECT_FLOAT_EQ(Height(la[size_t(edgeA[k])], 1.0f, v),
+                            Height(lb[size_t(edgeB[k])], 0.0f, v))
                 << k;
 }
 

@@ -173,7 +173,7 @@ TEST_F(ColourMix, WeightsMixEachChannelAndLeaveTheFourthByte) {
     ZoGobjColourMix(&objs_[1], 64, 10, &cursor, 1, 99, 128);
     EXPECT_EQ(dst_[3], 0x11C2B4A6u);
     cursor = nullptr;
-    EXPECT_EQ(ZoGobjColourMix(&objs_[0], 0, 5, &cursor, 0, 0, 0) , 2);
+    EXPECT_EQ(ZoGobjColourMix(&objs_[0], 0, 5, &cursor, 0, 0, 0), 2);
     ZoGobj none{};
     EXPECT_EQ(ZoGobjColourMix(&none, 0, 5, &cursor, 0, 0, 0), 5);
 }
@@ -187,7 +187,7 @@ TEST_F(ColourMix, ABudgetSpreadsAPassOverFramesAndThePassEnds) {
     ZoGScnColourMixUpdate(&scene_); // its second record, then object 1's
     EXPECT_EQ(dst_[2], 0x117F3F00u);
     EXPECT_EQ(dst_[5], 0x117F3F00u);
-    EXPECT_EQ(scene_.mixActive, 0); // back at the object it started from
+    EXPECT_EQ(scene_.mixActive, 0);      // back at the object it started from
     ZoGScnSetColourMix(&scene_, 255, 7); // the same amount: only the budget
     EXPECT_EQ(scene_.mixActive, 0);
     EXPECT_EQ(scene_.mixBudget, 7);

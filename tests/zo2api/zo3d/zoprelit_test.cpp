@@ -90,8 +90,8 @@ TEST(PrelitLight, TheVertexColourOverlaysTheLight) {
     v.colour = 0x0080FF00; // red 0, green 255, blue 128
     float out[3];
     ZoPrelitLightPoint(1, list, &v, &ZoMtxIdentityConst, &half, out);
-    EXPECT_EQ(out[0], 0.0f);                        // black
-    EXPECT_FLOAT_EQ(out[1], 255.0f);                // white
+    EXPECT_EQ(out[0], 0.0f);                  // black
+    EXPECT_FLOAT_EQ(out[1], 255.0f);          // white
     EXPECT_NEAR(out[2], 0.4f * 255.0f, 1.0f); // nearly unchanged
 }
 

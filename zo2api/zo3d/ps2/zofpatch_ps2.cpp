@@ -41,16 +41,8 @@ uint32_t Bits(float f) {
     return b;
 }
 
-uint32_t *Put(uint32_t *p, const float *v) {
-    std::memcpy(p, v, 16);
-    return p + 4;
-}
-
-uint32_t *PutRows(uint32_t *p, const VuMtx &m) {
-    for (const auto &row : m.m)
-        p = Put(p, row);
-    return p;
-}
+constexpr auto Put = ZoFPatchPutQw;
+constexpr auto PutRows = ZoFPatchPutRows;
 
 // The stream linked, a CNT tag opened with its two VIF words: where its data goes.
 uint32_t *Open(uint32_t v0, uint32_t v1) {
@@ -98,8 +90,8 @@ void Invert(VuMtx *out, const VuMtx &m) {
              a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
     inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
               a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] +
-             a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
     inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
              a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
     inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
@@ -108,12 +100,12 @@ void Invert(VuMtx *out, const VuMtx &m) {
               a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
     inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
              a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] +
-             a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] -
-              a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] +
-              a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     const float r = det != 0.0f ? 1.0f / det : 0.0f;
     for (int i = 0; i < 16; i++)
@@ -126,8 +118,8 @@ void UpdateQ() {
 }
 
 // The 16 level-of-detail rows, the terminating GIF tag and the fog row.
-uint32_t *DetailRows(uint32_t *p, int levels, float size, float detail, float fogFar,
-                     float fogNear, bool begin, int flag) {
+uint32_t *DetailRows(uint32_t *p, int levels, float size, float detail, float fogFar, float fogNear,
+                     bool begin, int flag) {
     for (int i = 0; i < 16; i++) {
         const float s = 2.0f * size / std::ldexp(1.0f, levels + i);
         const float a = std::pow(kRoughness, float(levels + 1 + i));
@@ -298,9 +290,9 @@ void ZoFPatchBegin(int levels, int flag, float size, float bound, float detail, 
     ZoMtxMul4x4(&ws, ZoCameraGetViewMtx(), &st.Q);
     p = PutRows(p, ws);
     static constexpr uint32_t kTable[64] = {
-        6,  6, 6,  6,  10, 12, 20, 6, 12, 8, 6, 16, 12, 12, 6,  6, 6, 16, 22, 14, 6, 6,
-        6,  6, 6,  16, 6,  16, 6,  6, 6,  6, 20, 6, 18, 22, 20, 6, 20, 6, 6, 6,  6, 6,
-        6,  6, 6,  6,  22, 22, 6,  6, 6,  6, 6, 6,  6,  6,  6,  6, 6, 6,  6, 6};
+        6, 6, 6, 6,  10, 12, 20, 6, 12, 8, 6,  16, 12, 12, 6,  6, 6,  16, 22, 14, 6, 6,
+        6, 6, 6, 16, 6,  16, 6,  6, 6,  6, 20, 6,  18, 22, 20, 6, 20, 6,  6,  6,  6, 6,
+        6, 6, 6, 6,  22, 22, 6,  6, 6,  6, 6,  6,  6,  6,  6,  6, 6,  6,  6,  6};
     for (int i = 0; i < 16; i++)
         p = ZoQwPut(p, kTable[4 * i], kTable[4 * i + 1], kTable[4 * i + 2], kTable[4 * i + 3]);
     for (const auto &row : st.planes)

@@ -177,8 +177,8 @@ void ZoFPatchVu1Run(Ctx &ctx) {
 }
 
 namespace {
-constexpr uint32_t kSphFace = 256, kSphTs = 260, kSphTv = 264, kSphCorners = 287,
-                   kSphTex = 295, kSphColour = 299, kSphStrip = 300, kSphHeights = 720;
+constexpr uint32_t kSphFace = 256, kSphTs = 260, kSphTv = 264, kSphCorners = 287, kSphTex = 295,
+                   kSphColour = 299, kSphStrip = 300, kSphHeights = 720;
 constexpr uint32_t kSphOut[2] = {400, 520};
 constexpr int kSphMaxN = 16;
 } // namespace

@@ -46,15 +46,8 @@ constexpr uint32_t kUnpackBlock = ZoVifUnpack(ZOVIF_V4_32, ZOSPHERE_VU_BLOCK_QW,
                                         ZoVifUnpack(ZOVIF_S_32, 148, ZOSPHERE_VU_HEIGHTS + 148)};
 constexpr int kHalfSamples = 148;
 
-uint32_t *Put(uint32_t *p, const float *v) {
-    std::memcpy(p, v, 16);
-    return p + 4;
-}
-uint32_t *PutRows(uint32_t *p, const VuMtx &m) {
-    for (const auto &row : m.m)
-        p = Put(p, row);
-    return p;
-}
+constexpr auto Put = ZoFPatchPutQw;
+constexpr auto PutRows = ZoFPatchPutRows;
 void Normalise(float *v) {
     const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (l > 0.0f)

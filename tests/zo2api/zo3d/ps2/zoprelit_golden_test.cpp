@@ -44,8 +44,10 @@ class PrelitScene : public zotest::FrameSystem {
         scene_ = ZoGScnReadFromMem(&top, top + kPool, file_.data(), int32_t(file_.size()));
         ASSERT_NE(scene_, nullptr);
         ZoGobj *g = scene_->objects[0];
-        colours_ = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(g->geom->packet) + colourAt_);
-        blocks_ = {uint32_t(reinterpret_cast<uintptr_t>(colours_)), 4, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0};
+        colours_ =
+            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(g->geom->packet) + colourAt_);
+        blocks_ = {
+            uint32_t(reinterpret_cast<uintptr_t>(colours_)), 4, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0};
         g->prelightBlocks = blocks_.data();
     }
     void TearDown() override {
@@ -127,7 +129,8 @@ TEST_F(PrelitScene, TheLightSetsSaveAsALifeBlock) {
     EXPECT_EQ(words[0], size);
     EXPECT_EQ(words[1], 1); // one set
     EXPECT_EQ(std::memcmp(buf.data() + 24, "\x03\0\0\0", 4), 0);
-    const std::vector<uint8_t> lamp = zotools::PrelitLightBytes(zotools::PrelitSampleSet().lightSets[0][1]);
+    const std::vector<uint8_t> lamp =
+        zotools::PrelitLightBytes(zotools::PrelitSampleSet().lightSets[0][1]);
     EXPECT_EQ(std::memcmp(buf.data() + 40 + 48, lamp.data(), 48), 0);
     float gamma[3];
     std::memcpy(gamma, buf.data() + 40 + 3 * 48, 12);
@@ -148,7 +151,7 @@ TEST_F(PrelitScene, OutOfRangeIndexesFromTheFileAreCutNotFollowed) {
     ZoPrelitBegin(&c, scene_, 2, 0);
     ZoPrelitWriteBack(&c);
     EXPECT_EQ(colours_[0], 0x80808080u); // left as it was
-    EXPECT_EQ(c.result[0], 0.0f);       // vertex 0 lies before the object's range
+    EXPECT_EQ(c.result[0], 0.0f);        // vertex 0 lies before the object's range
     ZoPrelitEnd(&c);
 }
 
