@@ -132,4 +132,42 @@ TEST(PrelitSpline, CatmullRomEndsAndTooFewKnots) {
     EXPECT_EQ(trap.count(), 1);
 }
 
+// A scene record of one object with colour blocks, one instance and four
+// prelight vertices, lit by one ambient light.
+TEST(PrelitRelight, AVertexBeyondTheCapacityIsFatal) {
+    ZoPrelitVertex verts[4] = {};
+    int32_t starts[1] = {0};
+    ZoPrelitSurface surface = White();
+    surface.ambient[0] = 1.0f;
+    ZoPrelitLight light{};
+    light.type = ZOPRELIT_AMBIENT;
+    light.intensity = 1.0f;
+    light.colour[0] = 1.0f;
+    uint32_t blocks[2] = {0, 0};
+    ZoGobj object{};
+    object.prelightBlocks = blocks;
+    ZoGobj *objects[1] = {&object};
+    ZoGScnInstance inst{};
+    inst.matrix = ZoMtxIdentityConst;
+    ZoGScn s{};
+    s.objects = objects;
+    s.objectCount = 1;
+    s.instances = &inst;
+    s.instanceCount = 1;
+    s.prelightVertices = verts;
+    s.prelightVertexCount = 4;
+    s.vertexStarts = starts;
+    s.vertexStartCount = 1;
+    s.surfaces = &surface;
+    s.surfaceCount = 1;
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    std::vector<float> colours(12, -1.0f);
+    ZoPrelitRelight(&s, 1, &light, 2, colours.data(), 2, 0);
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("Prelight overflow."), std::string::npos);
+    EXPECT_NE(colours[3], -1.0f); // vertex 1 lit
+    EXPECT_EQ(colours[6], -1.0f); // nothing for vertex 2
+}
+
 } // namespace

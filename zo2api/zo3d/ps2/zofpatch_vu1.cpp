@@ -83,13 +83,13 @@ void Hermite(float b[4], float db[4], float t) {
     db[3] = -6 * t2 + 6 * t;
 }
 
+// The two images in static storage (DMA reads it as main memory), built
+// again in place after a reset.
+alignas(16) uint32_t images[2][8];
+
 const uint32_t *Image(uint32_t *&slot, uint32_t id, uint32_t address) {
     if (!slot) {
-        uint32_t *p = static_cast<uint32_t *>(ZoDmaAllocPermanent(32));
-        if (!p) {
-            ZO_ERROR("No memory for VU1 program %u", id);
-            return nullptr;
-        }
+        uint32_t *p = images[id - ZOFPATCH_PROGRAM_ID];
         ZoQwPut(p, ZoDmaTag0(1, 0, ZODMA_RET), 0, ZOVIF_CODE_NOP, ZoVifMpg(2, address));
         ZoQwPut(p + 4, ZORNDR_PROGRAM_MARK, id, 0, 0);
         slot = p;

@@ -155,18 +155,6 @@ TEST_F(PrelitScene, OutOfRangeIndexesFromTheFileAreCutNotFollowed) {
     ZoPrelitEnd(&c);
 }
 
-TEST_F(PrelitScene, AVertexBeyondTheCapacityIsFatal) {
-    zotest::FatalTrap trap;
-    zotest::ConsoleCapture out;
-    std::vector<float> out3(12, -1.0f);
-    ZoPrelitRelight(scene_, scene_->lightCounts[0], static_cast<ZoPrelitLight *>(scene_->lights[0]),
-                    2, out3.data(), 2, 0);
-    EXPECT_EQ(trap.count(), 1);
-    EXPECT_NE(out.text().find("Prelight overflow."), std::string::npos);
-    EXPECT_NE(out3[3], -1.0f);
-    EXPECT_EQ(out3[6], -1.0f); // nothing for vertex 2
-}
-
 TEST_F(PrelitScene, ThePrelitSquareOnScreen) {
     ZoPrelitContext c;
     ZoPrelitBegin(&c, scene_, 2, 0);
