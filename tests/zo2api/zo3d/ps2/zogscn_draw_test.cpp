@@ -29,6 +29,7 @@ enum : int16_t { kNear, kBehind, kFarClipped, kLodFar, kAnimated, kHidden, kCoun
 
 std::vector<uint8_t> LevelFixture() {
     zotools::GscWriter w;
+    const int32_t path = w.Name("path");
     w.NameTable();
     std::vector<uint8_t> mtl(464, 0);
     const int32_t none = -1;
@@ -65,6 +66,7 @@ std::vector<uint8_t> LevelFixture() {
     inst[kHidden].flags = ZOGSCN_INST_VISIBLE;
     w.InstanceSet(inst);
     w.InstAnimBlock(1, {kAnimated});
+    w.SplineSet({{path, {{-1, 0, 4}, {1, 0, 4}, {1, 1, 5}}}});
     return w.Bytes();
 }
 
@@ -154,6 +156,17 @@ TEST_F(LevelDraw, TheListDrawTestsEachInstanceItself) {
     EXPECT_TRUE(Drawn(kNear));
     EXPECT_FALSE(Drawn(kBehind));
     EXPECT_EQ(Calls(), (std::vector<uint32_t>{Packet(2), Packet(1)}));
+}
+
+TEST_F(LevelDraw, TheSplineDisplayDrawsTheScenesSplinesOnlyWhenSwitchedOn) {
+    // The lines go to the 2D stream.
+    const uint32_t *before = ZoRndr2DStream->tail;
+    ZoGScnDraw(scene_);
+    EXPECT_EQ(ZoRndr2DStream->tail, before); // off by default
+    EXPECT_EQ(ZoGScnSetSplineDisplay(2), 0);
+    ZoGScnDraw(scene_);
+    EXPECT_NE(ZoRndr2DStream->tail, before);
+    EXPECT_EQ(ZoGScnSetSplineDisplay(0), 2);
 }
 
 } // namespace
