@@ -26,6 +26,7 @@
 #include "charpak.h"
 #include "pakfile.h"
 #include "pntfile.h"
+#include "prelitfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "qfntfile.h"
@@ -759,6 +760,36 @@ void CharPacks() {
     Seed("charpak", "extra", zotools::WritePak(3, items));
 }
 
+// Prelit scenes: the sample, one with noise, specular and halved surfaces
+// over two light sets, one whose indexes point outside its tables, and the
+// same files as scene seeds.
+void Prelights() {
+    size_t at = 0;
+    zotools::PrelitSet set = zotools::PrelitSampleSet();
+    Seed("prelit", "sample", zotools::PrelitSampleScene(set, &at));
+    zotools::PrelitSet rich = set;
+    zotools::PrelitSurfaceRec noisy = rich.surfaces[0];
+    noisy.flags = 1 | 2 | 4;
+    noisy.shininess = 2.0f;
+    noisy.colourNoise = noisy.brightnessNoise = 0.5f;
+    noisy.colourNoiseScale = noisy.brightnessNoiseScale = 0.3f;
+    noisy.colourOctaves = noisy.brightnessOctaves = 3;
+    rich.surfaces.push_back(noisy);
+    rich.vertices[2].surface = 1;
+    rich.lightSets.push_back({rich.lightSets[0][1]});
+    const Bytes richFile = zotools::PrelitSampleScene(rich, &at);
+    Seed("prelit", "noise-two-sets", richFile);
+    Seed("gsc", "prelit-noise-two-sets", richFile);
+    zotools::PrelitSet bad = set;
+    bad.vertices[0].surface = 99;
+    bad.vertices[1].surface = -3;
+    bad.starts = {-5};
+    bad.surfaces[0].flags = 4;
+    bad.surfaces[0].colourOctaves = 30000;
+    bad.surfaces[0].colourNoiseScale = 1e30f;
+    Seed("prelit", "out-of-range", zotools::PrelitSampleScene(bad, &at));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -795,6 +826,7 @@ int main(int argc, char **argv) {
     AudioConfigs();
     StreamFiles();
     HierarchicalObjects();
+    Prelights();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -97,7 +97,9 @@ struct ZoGobj {
     void *colourMix;       // or null
     int32_t extraSize;     // colour-mix data size from the file
     uint32_t colourMixAux; // 0 as loaded
-    uint32_t unused104;
+    // Prelight colour blocks (a list of another shape than the colour mix's),
+    // set by whoever prelights the object; 0 as loaded.
+    void *prelightBlocks;
 };
 static_assert(sizeof(ZoGobj) == 108);
 static_assert(offsetof(ZoGobj, type) == 8 && offsetof(ZoGobj, geom) == 12 &&
@@ -106,7 +108,8 @@ static_assert(offsetof(ZoGobj, type) == 8 && offsetof(ZoGobj, geom) == 12 &&
               offsetof(ZoGobj, centre) == 52 && offsetof(ZoGobj, centreRadius) == 64 &&
               offsetof(ZoGobj, flags) == 72 && offsetof(ZoGobj, nextObject) == 76 &&
               offsetof(ZoGobj, partOffset) == 80 && offsetof(ZoGobj, colourMix) == 92 &&
-              offsetof(ZoGobj, extraSize) == 96 && offsetof(ZoGobj, colourMixAux) == 100);
+              offsetof(ZoGobj, extraSize) == 96 && offsetof(ZoGobj, colourMixAux) == 100 &&
+              offsetof(ZoGobj, prelightBlocks) == 104);
 
 // Start-up: destroys every heap object when already started, then starts empty.
 void ZoGobjInit();
@@ -141,3 +144,9 @@ void *ZoPointSpherePacket(int32_t count, float radius);
 // Gives the material of every element of a list the VU1 program block (the
 // material stream's program); the element count plus 1.
 int ZoGeomListSetMtlVU1Program(ZoGeom *list, const uint32_t *program);
+
+// One object's share of a scene's colour mix: mixes from *cursor (or the
+// object's list when the cursor's record is done) while budget lasts; the
+// remaining budget, the budget unchanged for an object without a list.
+int32_t ZoGobjColourMix(ZoGobj *gobj, int16_t amount, int32_t budget, void **cursor, int32_t mode,
+                        int32_t parameter, int32_t darkening);

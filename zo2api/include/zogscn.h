@@ -146,8 +146,28 @@ void ZoGScnDestroy(ZoGScn *scene);
 void *ZoGScnFindBin(const ZoGScn *scene, const char *name); // ignoring case; 0 when none
 int32_t ZoGScnSplineStride(const char *name);               // 12
 void ZoGScnTranslate(ZoGScn *scene, const float v[3]);
-// Drawing, per view between begin and end scene.
+// Drawing, per view between begin and end scene. A scene with a display
+// scene draws through it; the sky draws every instance.
 void ZoGScnDraw(ZoGScn *scene);
+// The level scene through its sort table, smallest clip value first.
+void ZoGScnDrawSorted(ZoGScn *scene, const int16_t *table, int32_t count);
+// The listed instances, last first, through ZoRndrSpecialObj; the clip-far
+// override follows their clip values (*defaultClip for 0) without the camera
+// being made current again.
+void ZoGScnDrawList(ZoGScn *scene, int32_t count, const int32_t *indexes, const float *defaultClip,
+                    int32_t *lastClip);
+// table[i] = i, sorted by clip value, largest first, stably; the instance count.
+int32_t ZoGScnBuildSortTable(const ZoGScn *scene, int16_t *table);
+// Once per frame for the level scene (dt in seconds): the instance
+// animations, then the colour mix.
+void ZoGScnUpdateInstances(ZoGScn *scene, float dt);
+// A new amount starts a full pass; the budget is in colours per frame.
+void ZoGScnSetColourMix(ZoGScn *scene, int16_t amount, int16_t budget);
+void ZoGScnSetColourMixMode(ZoGScn *scene, int32_t mode, int32_t parameter, int32_t darkening);
+void ZoGScnColourMixUpdate(ZoGScn *scene);
+// The debug display of a scene's splines (0 off, the start; 2 and up cycle
+// the colours); the previous value.
+int ZoGScnSetSplineDisplay(int mode);
 void ZoGScnDrawWithSky(ZoGScn *scene, ZoGScn *sky, const uint16_t *skySortTable);
 // One 16-bit material index per scene material, by decreasing sort level; the count.
 int32_t ZoGScnBuildMtlSortTable(const ZoGScn *scene, uint16_t *table);

@@ -394,6 +394,52 @@ constexpr int ZORNDR_BLOB_MAX = 128;
 ZoRndrBlob *ZoRndrBlobAdd(const ZoVec *centre, int strength, int ax, int ay, int az, float radius);
 const ZoRndrBlob *ZoRndrBlobQueue(int *count);
 
+// Spare world-space effect drawers: each queues records during the frame and
+// draws them as camera-facing or given quads in one call on the main stream
+// (a material's when one is named), through the clipped-quad packet.
+struct ZoRndrFadeSprite {
+    float position[3];
+    float startSize, endSize, size;
+    uint32_t colour, faded; // RGBA; faded: the alpha byte times the life's factor
+    int16_t life, total;    // frames; free when life is 0
+    int16_t value;          // the queued value times four
+    int16_t unused;
+};
+static_assert(sizeof(ZoRndrFadeSprite) == 40, "fade sprite record layout");
+struct ZoRndrQuad {
+    float corners[4][3];
+    uint32_t a, b;
+};
+static_assert(sizeof(ZoRndrQuad) == 56, "quad record layout");
+struct ZoRndrGroundQuad {
+    float corners[4][3];
+    int16_t value;
+    uint8_t life;  // 16 when written, 15 once eight newer records followed
+    uint8_t byteB; // the given value times four
+    uint32_t colour;
+};
+static_assert(sizeof(ZoRndrGroundQuad) == 56, "ground quad record layout");
+constexpr int ZORNDR_FADE_SPRITES = 32, ZORNDR_QUADS = 32, ZORNDR_GROUND_QUADS = 64;
+
+void ZoRndrBlobDraw(ZoMtl *material); // every queued blob, then the queue emptied
+// Takes the first free record (nothing when all 32 are in use); the caller's
+// position is lifted by 0.01 in y first.
+void ZoRndrFadeSpriteAdd(float position[3], int16_t life, uint32_t colour, int value,
+                         float startSize, float endSize);
+void ZoRndrFadeSpriteUpdate(int frames);
+void ZoRndrFadeSpriteDraw(int a, int b, int c);
+const ZoRndrFadeSprite *ZoRndrFadeSprites(); // the 32 records
+void ZoRndrQuadAdd(const float corners[4][3], uint32_t a, uint32_t b);
+void ZoRndrQuadDraw(int repeat); // repeat: the quads drawn last time again
+int ZoRndrQuadCount();           // queued
+void ZoRndrGroundQuadAdd(const float matrix[16], int16_t value, int b, uint32_t c, float halfX,
+                         float halfZ);
+void ZoRndrGroundQuadDraw();
+const ZoRndrGroundQuad *ZoRndrGroundQuads(); // the ring of 64
+// A clipped primitive drawn twice through the material (the main stream's for
+// null), each pass after a register packet of its own.
+void ZoRndrMaskedPrimDraw(const ZoPrimVtx *v, int count, int group, ZoMtl *material);
+
 // Burst batches: one object at many matrices, each element's stream linked
 // once per material pass. One burst is open at a time; every flush closes it
 // and draws the instances from the last added to the first.

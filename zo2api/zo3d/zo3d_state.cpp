@@ -15,12 +15,15 @@
 #include "zogscn_local.h"
 #include "zohtml_local.h"
 #include "zomtl_local.h"
+#include "zonoise_local.h"
 #include "zonormalmap_local.h"
+#include "zoprelit_local.h"
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
 #include "zortfx_local.h"
 #include "zoscreencopy_local.h"
 #include "zospecial_local.h"
+#include "zosphere_local.h"
 #include "zotex_local.h"
 #include "zotexanm_local.h"
 #include "zotimebar_local.h"
@@ -51,5 +54,8 @@ void Zo3dStateReset() {
     ZoAnimBufferModuleReset();
     ZoAnimV3ModuleReset();
     ZoFPatchModuleReset();
+    ZoNoiseModuleReset();
+    ZoPrelitModuleReset();
+    ZoSphereModuleReset();
     Zo3dPs2StateReset();
 }

@@ -32,6 +32,8 @@ struct ZoGScnState {
     ZoGScn *current = nullptr;     // the scene being parsed
     ZoGScnLoad *parse = nullptr;
     ZoGScnStaggered staggered = {};
+    int splineDisplay = 0;    // ZoGScnSetSplineDisplay
+    uint32_t splineFrame = 0; // advances the display's colour cycle
 };
 extern ZoGScnState ZoGScnData;
 // The start state, as before start-up: no buffer, no load, brightness 0.

@@ -1664,6 +1664,8 @@ ZoGScn *ZoGScnStaggeredParse() {
 void ZoGScnDestroy(ZoGScn *scene) {
     if (!scene)
         return;
+    // The renderer's effect lists point into scenes.
+    ZoRndrEffectReset();
     if (scene->texAnims)
         ZoTexAnimListRemove(static_cast<ZoTexAnimHolder *>(scene->texAnims));
     scene->texAnims = nullptr;

@@ -47,3 +47,22 @@ void ZoSplineRandomPoint(const ZoSplineRec *s, ZoVec *point) {
     const float t = float(std::rand() & 0x7FFF) * (1.0f / 32768.0f);
     ZoVecLerp(point, &Point(s, k), &Point(s, (k + 1) % s->count), t);
 }
+
+float ZoSplineCatmullRom(int count, const float *knots, float t) {
+    const int spans = count - 3;
+    if (spans < 1) {
+        ZoAssert(__FILE__, __LINE__, "nspans>=1");
+        return 0.0f;
+    }
+    t = !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t; // NaN counts as 0
+    const float x = t * float(spans);
+    int i = int(x);
+    if (i > spans - 1)
+        i = spans - 1;
+    const float f = x - float(i);
+    const float *p = knots + i;
+    const float c3 = -0.5f * p[0] + 1.5f * p[1] - 1.5f * p[2] + 0.5f * p[3];
+    const float c2 = p[0] - 2.5f * p[1] + 2.0f * p[2] - 0.5f * p[3];
+    const float c1 = -0.5f * p[0] + 0.5f * p[2];
+    return ((c3 * f + c2) * f + c1) * f + p[1];
+}

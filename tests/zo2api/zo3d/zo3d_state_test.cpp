@@ -12,6 +12,11 @@
 #include "zo2api/zo3d/zodebugdraw_local.h"
 #include "zo2api/zo3d/zodlist_local.h"
 #include "zo2api/zo3d/zofpatch_local.h"
+#include "zo2api/zo3d/zonoise_local.h"
+#include "zo2api/zo3d/zoprelit_local.h"
+#include "zo2api/zo3d/zosphere_local.h"
+#include "zonoise.h"
+#include "zosphere.h"
 #include "zo2api/zo3d/zofxmtl_local.h"
 #include "zo2api/zo3d/zogobj_local.h"
 #include "zo2api/zo3d/zogscn_local.h"
@@ -363,8 +368,31 @@ const ModuleCase kModules[] = {
      [] { EXPECT_EQ(ZoAnimDefaultBuffer, nullptr); }},
     {"V3 decoding", ZoAnimV3ModuleReset, [] { ZoAnimEndJumpFlag = 1; },
      [] { EXPECT_EQ(ZoAnimEndJumpFlag, 0); }},
-    {"face patches", ZoFPatchModuleReset, [] { ZoFPatchInit(1); },
-     [] { EXPECT_EQ(ZoFPatchStarted(), 0); }},
+    {"face patches", ZoFPatchModuleReset,
+     [] {
+         ZoFPatchInit(1);
+         ZoFPatchRandomTable();
+         ZoFPatchCellsFromGrid = 0;
+     },
+     [] {
+         EXPECT_EQ(ZoFPatchStarted(), 0);
+         EXPECT_FALSE(ZoFPatchData.tableMade);
+         EXPECT_EQ(ZoFPatchCellsFromGrid, 1);
+         EXPECT_EQ(ZoFPatchMaterial(), nullptr);
+     }},
+    {"noise", ZoNoiseModuleReset, [] { FNoiseInit(0, 17); },
+     [] { EXPECT_EQ(FNoiseInit(0, 17), 1); }},
+    {"prelighting", ZoPrelitModuleReset, [] { ZoPrelitData.reachesMade = true; },
+     [] { EXPECT_FALSE(ZoPrelitData.reachesMade); }},
+    {"patch sphere", ZoSphereModuleReset,
+     [] {
+         ZoSphereEnable = 0;
+         ZoSphereWireframe = 1;
+     },
+     [] {
+         EXPECT_EQ(ZoSphereEnable, 1);
+         EXPECT_EQ(ZoSphereWireframe, 0);
+     }},
 };
 
 class ModuleReset : public testing::TestWithParam<ModuleCase> {};

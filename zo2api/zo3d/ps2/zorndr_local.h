@@ -156,6 +156,15 @@ struct ShadowState {
     int stencilCount = 0;
 };
 
+// The spare effect drawers' queues (zorndr_spare.cpp).
+struct SpareState {
+    ZoRndrFadeSprite sprites[ZORNDR_FADE_SPRITES] = {}; // free when life is 0
+    ZoRndrQuad quads[ZORNDR_QUADS] = {};
+    int quadCount = 0, quadsDrawn = 0;
+    ZoRndrGroundQuad ground[ZORNDR_GROUND_QUADS] = {};
+    int groundNext = 0;
+};
+
 // The current state record.
 struct StatState {
     uint32_t pendingUploads = 0; // areas written since the last inserted FLUSHA
@@ -260,6 +269,8 @@ struct HGobjState {
 // The uploaded program blocks.
 struct Vu1State {
     uint32_t *blocks[ZORNDR_PROGRAM_BLOCKS] = {};
+    uint32_t *fpatchImage = nullptr; // the patch program's image (zofpatch_vu1.cpp)
+    uint32_t *sphereImage = nullptr; // the patch sphere's
 };
 
 struct RndrState {
@@ -269,6 +280,7 @@ struct RndrState {
     SceneState scene;
     ScreenCopyState screenCopy;
     ShadowState shadow;
+    SpareState spare;
     StatState stat;
     OtState ot;
     BurstState burst;

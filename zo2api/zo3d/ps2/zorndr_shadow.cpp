@@ -26,6 +26,9 @@ ZoGScnSpline *ZoRndrStencilSpline(int i) {
     return i >= 0 && i < stencilCount ? stencils[i] : nullptr;
 }
 
+// The stencil list points into scenes: emptied whenever a scene is freed.
 void ZoRndrEffectReset() {
     stencilCount = 0;
+    for (ZoRndrGroundQuad &g : rndr.spare.ground)
+        g.life = 0;
 }

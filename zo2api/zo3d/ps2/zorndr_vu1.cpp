@@ -80,6 +80,17 @@ bool Valid(int block) {
     return block >= 1 && block <= ZORNDR_PROGRAM_BLOCKS;
 }
 
+// The image's words in static storage, which DMA reads as it reads main
+// memory: built again in place after a reset, never taken from the heap (a
+// reset would otherwise leave every block it had built behind).
+constexpr int StorageWords(int upTo) {
+    int n = 0;
+    for (int i = 0; i < upTo; i++)
+        n += 4 * (kBlocks[i].size + 1);
+    return n;
+}
+alignas(16) uint32_t storage[StorageWords(ZORNDR_PROGRAM_BLOCKS)];
+
 } // namespace
 
 const uint32_t *ZoRndrProgramBlock(int block) {
@@ -91,11 +102,7 @@ const uint32_t *ZoRndrProgramBlock(int block) {
     if (!w) {
         const BlockSpec &b = kBlocks[block - 1];
         const int bytes = 16 * (b.size + 1);
-        uint32_t *p = static_cast<uint32_t *>(ZoDmaAllocPermanent(bytes));
-        if (!p) {
-            ZO_ERROR("No memory for VU1 program block %d", block);
-            return nullptr;
-        }
+        uint32_t *p = storage + StorageWords(block - 1);
         std::memset(p, 0, size_t(bytes));
         p[0] = ZoDmaTag0(b.size, 0, ZODMA_RET);
         Lay(b, p);

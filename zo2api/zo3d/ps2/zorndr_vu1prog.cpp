@@ -53,6 +53,7 @@
 #include <emmintrin.h>
 
 #include "platform/api.h"
+#include "zofpatch_vu1.h"
 #include "zorndr_vu1.h"
 #include "zorndr_vu1_local.h"
 
@@ -510,8 +511,11 @@ bool UpperBatch(int block) {
 }
 
 void Lower0(Ctx &ctx) {
-    if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
+    const int block = Resident(ctx, ZORNDR_PROGRAM_LOWER);
+    if (LowerSetup(block))
         MatrixSetup(ctx, false);
+    else if (block == ZOFPATCH_PROGRAM_ID)
+        ZoFPatchVu1Run(ctx);
 }
 void Lower2(Ctx &ctx) {
     if (LowerSetup(Resident(ctx, ZORNDR_PROGRAM_LOWER)))
@@ -532,6 +536,8 @@ void UpperTriangles(Ctx &ctx) {
         Rect2D(ctx);
     else if (block == 2)
         Glyphs(ctx);
+    else if (block == ZOSPHERE_PROGRAM_ID)
+        ZoSphereVu1Run(ctx);
 }
 // 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
 void UpperQuads(Ctx &ctx) {
