@@ -1,8 +1,26 @@
 // The player thing.
-// It takes part in the registry's broadcasts with the default operations
-// until its subsystem's own behaviour is added.
 #include "FPSPlayer.h"
 
-FPSPlayer *ThePlayer;
+FPSPlayer *thePlayer;
+PlayerHudState PlayerHud;
 
-FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : SoleThing(this, QF_FPSPLAYER) {}
+void PlayerReset() {
+    thePlayer = nullptr;
+    PlayerHud = PlayerHudState{};
+}
+
+FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : Thing(QF_FPSPLAYER) {
+    thePlayer = this;
+}
+
+FPSPlayer::~FPSPlayer() {
+    if (thePlayer == this)
+        thePlayer = nullptr;
+}
+
+bool FPSPlayer::RemoveDependancies(int, void *) { return true; }
+void FPSPlayer::Update(GameControls *, ZoPad **) {}
+void FPSPlayer::Render(uint32_t) {}
+void FPSPlayer::RenderOverlay(uint32_t) {}
+void FPSPlayer::Reset() {}
+void FPSPlayer::DebugDisplay() {}

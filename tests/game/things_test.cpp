@@ -133,7 +133,7 @@ constexpr Sole kSoleThings[] = {
     {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
      []() -> Thing * { return TheHub; }},
     {"player", []() -> Thing * { return new FPSPlayer(nullptr, 0); },
-     []() -> Thing * { return ThePlayer; }},
+     []() -> Thing * { return thePlayer; }},
     {"scene", []() -> Thing * { return new SceneManager(); },
      []() -> Thing * { return TheSceneManager; }},
     {"cut-scenes", []() -> Thing * { return new CutSceneManager(); },
