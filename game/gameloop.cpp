@@ -11,6 +11,7 @@
 #include "Camera.h"
 #include "CutSceneManager.h"
 #include "DebugSettings.h"
+#include "dbugcam.h"
 #include "GlobalAllocator.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -286,7 +287,7 @@ void GameReadPads() {
     else
         g.ReadControls(&c, GamePadRecords);
     if (p0 && (p0->pressed & 0x800) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
-        if (DebugSettings.debugMode && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
+        if (DebugSettings.debug && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
             EditorActive = 1;
             if (Gui())
                 Gui()->flags &= ~GUIMAKER_SHOW;
@@ -371,7 +372,7 @@ void DrawOverlay() {
         Gui()->Draw();
         g.DebugDisplayThings();
     }
-    if (GameLoopRun.timeBarMode != 0 && DebugSettings.debugLevel == 0)
+    if (GameLoopRun.timeBarMode != 0 && DebugSettings.page == 0)
         ZoTimeBarDraw(GameLoopRun.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
     ZoRndrEndScene();
 }
@@ -406,9 +407,9 @@ void GameFrame() {
             ZoRndrEndScene();
         }
     }
-    Thing *main = DebugSettings.cameraSelect && DebugSettings.debugCamera
-                      ? DebugSettings.debugCamera
-                      : MainGameCamera;
+    Thing *main = DebugSettings.cameraActive && TheDebugCamera
+                      ? static_cast<Thing *>(TheDebugCamera)
+                      : static_cast<Thing *>(MainGameCamera);
     CurrentCamera = main;
     if (main)
         static_cast<CameraThing *>(main)->ApplyView(EditorActive);

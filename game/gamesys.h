@@ -171,6 +171,7 @@ class GameSystem {
     int32_t condensedConfig{}, creatureDebug{}, noPak{}, forcePak{}, creaturePhysics{};
     int32_t recordMode{}; // 0 off, 1 record, 2 play
     int32_t levelFrameCount{};
+    int32_t fixedFrameTime{}; // the frame step is fixed; the debug drop of the hero is off
     int32_t levelRunning{};
     int32_t recordSize{};
     uint8_t *recordBuffer{};

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Camera.h"
 #include "DebugSettings.h"
+#include "terrchar.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
 #include "gameapi/charsys/charbase.h"
@@ -40,7 +42,7 @@ inline void ResetGameState() {
     StartSettingsReset();
     CommandFileReset();
     std::strcpy(DataRoot, "TARNEVOX");
-    DebugSettings = DebugSettingsRecord{};
+    DebugSettings = DebugOptions{};
     GlobalAllocator = GlobalAllocatorState{};
     VpPoolTop = nullptr;
     VpPoolEnd = 0;
@@ -62,6 +64,9 @@ inline void ResetGameState() {
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();
+    DebugDrawStateReset();
+    TerrCharStateReset();
+    CameraStateReset();
 }
 
 class GameTest : public testing::Test {

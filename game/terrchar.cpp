@@ -1,0 +1,8 @@
+// Terrain characters.
+#include "terrchar.h"
+
+TerrCharState TerrChars;
+
+void TerrCharStateReset() {
+    TerrChars = TerrCharState{};
+}
