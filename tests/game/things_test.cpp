@@ -5,7 +5,6 @@
 
 #include "CreatureManager.h"
 #include "CutSceneManager.h"
-#include "FPSPlayer.h"
 #include "GlobalAllocator.h"
 #include "Hub.h"
 #include "LevelManager.h"
@@ -132,8 +131,6 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheLevelManager; }},
     {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
      []() -> Thing * { return TheHub; }},
-    {"player", []() -> Thing * { return new FPSPlayer(nullptr, 0); },
-     []() -> Thing * { return thePlayer; }},
     {"scene", []() -> Thing * { return new SceneManager(); },
      []() -> Thing * { return TheSceneManager; }},
     {"cut-scenes", []() -> Thing * { return new CutSceneManager(); },
