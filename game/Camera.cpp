@@ -72,12 +72,6 @@ VuVec Mirrored(const VuVec &v) {
     return {-v.x, v.y, v.z, v.w};
 }
 
-VuVec Rotated(const VuVec &v, const VuMtx &m) {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2], 0};
-}
-
 KovoScene *World() {
     return TheSceneManager ? TheSceneManager->scene : nullptr;
 }
@@ -186,7 +180,8 @@ void CameraComputeBoom(const VuMtx *frame, VuVec *lookAtOut, VuVec *dirOut, floa
     const VuVec cam = Lerp(kCameraAt[0], kCameraAt[1], zoomBlend);
     const VuVec lookSide = Lerp(look, Mirrored(look), sideBlend) * playerScale;
     const VuVec camSide = Lerp(cam, Mirrored(cam), sideBlend) * playerScale;
-    const VuVec lookWorld = Rotated(lookSide, *frame), camWorld = Rotated(camSide, *frame);
+    const VuVec lookWorld = KovoRowTimes(lookSide, *frame),
+                camWorld = KovoRowTimes(camSide, *frame);
     VuVec lookAt = KovoRow(*frame, 3) + lookWorld;
     lookAt.w = 1;
     const VuVec boom = camWorld - lookWorld;

@@ -353,6 +353,8 @@ void DrawView(const ViewRecord *view) {
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();
+    if (view->flags & VIEW_3D)
+        DebugDrawFlush();
     g.RenderThings(view);
     g.RenderLateThings(view);
 }

@@ -532,6 +532,8 @@ bool GameSystem::RemoveThingDependancies(int kind, void *object) {
 }
 
 void GameSystem::RenderThings(const ViewRecord *view) {
+    if (view->flags)
+        DebugDrawRender(&DebugSettings);
     ThingsRender(view);
 }
 
@@ -548,6 +550,7 @@ void GameSystem::RenderFxThings() {
 }
 
 void GameSystem::DebugDisplayThings() {
+    DebugStatusBox();
     ThingsDebugDisplay();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Camera.h"
 #include "DebugSettings.h"
+#include "levedges.h"
 #include "terrchar.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
@@ -67,6 +68,7 @@ inline void ResetGameState() {
     DebugDrawStateReset();
     TerrCharStateReset();
     CameraStateReset();
+    LevelEdgesReset();
 }
 
 class GameTest : public testing::Test {
