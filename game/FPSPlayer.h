@@ -7,6 +7,9 @@
 // short history of where it stood.
 #include <cstdint>
 
+#include "Camera.h"
+#include "creature.h"
+#include "terrchar.h"
 #include "things.h"
 #include "zomath.h"
 
@@ -18,7 +21,7 @@ struct Target;
 class FPSPlayer;
 extern FPSPlayer *thePlayer; // null while no level with a player is loaded
 
-constexpr int PLAYER_SLOTS = 7;        // HeroSlot 0..6
+constexpr int PLAYER_SLOTS = 7;         // HeroSlot 0..6
 constexpr int PLAYER_NO_CHARACTER = 13; // an empty slot's character id
 constexpr int PLAYER_HISTORY = 32;
 constexpr int PLAYER_SLIDES = 7;
@@ -140,18 +143,20 @@ class FPSPlayer : public Thing {
     void UpdateMaskIcons();
 
     // Health, masks and checkpoints.
-    void SetHealth(float value, int force);
+    void SetHealth(float value, int force); // a decrease waits out the hurt cool-down unless forced
+    void SetFlash(int kind);                // 0 off, 1 gold, 2 health, 3 hurt
     void LoseMask();
     void UpdateMaskLoss();
     void UpdateLowHealth();
     void UpdateLevelExit();
-    void HurtByFixedAmount(float amount);
-    void RestartAtCheckpoint();
+    void HurtByFixedAmount();                 // 10 off the health
+    void RestartAtCheckpoint(int checkpoint); // -1 the level's current one
     void PlaceAt(const VuMtx *transform);
 
     // Heroes, masks, pickups and abilities.
     void InitHeroes(int mode);
-    void ResetMasks(int checkpoint);
+    int ResetMasks(int checkpoint); // -2 the level's start; the selected slot or -1
+    int RotateMaskOrder(int slot);  // +1 when the count of held masks grew, else -1
     void RestoreMask(int slot);
     void SelectHero(int slot);
     void SwitchHeroByButtons(GameControls *controls);
@@ -172,13 +177,19 @@ class FPSPlayer : public Thing {
     void GetPastPosition(float secondsAgo, float scale, VuVec *out) const;
     float GetHealthFraction() const;
     const CharAttrib *GetCharAttrib(int slot) const; // -1 current; null for an empty slot
-    int GetSlotCharacter(int slot) const;           // -1 current; 13 empty
+    int GetSlotCharacter(int slot) const;            // -1 current; 13 empty
     void RecordHistory();
 
-    // The body: the terrain character's transform rows and its velocity.
-    const VuMtx &Transform() const;
-    const VuVec &Position() const;
-    const VuVec &Forward() const;
+    bool AnotherHeroAvailable() const; // a slot other than the current one is held and available
+
+    // The body: the terrain character's transform rows.
+    TerrChar &Terr() { return character.terr; }
+    const TerrChar &Terr() const { return character.terr; }
+    const VuMtx &Transform() const { return character.terr.orient; }
+    const VuVec &Position() const { return character.terr.centre; }
+    const VuVec &Forward() const { return character.terr.orientRows[2]; }
+
+    Creature character; // the player's own creature record (id PLAYERID)
 
     VuMtx safeTransform;
     int32_t goldModeActive, goldModeAvailable;
@@ -196,6 +207,11 @@ class FPSPlayer : public Thing {
     float lockTime, lockBlend;
     int32_t timingFlag, timingLevel;
     int32_t wasOnGround;
+    int32_t maxHealthCopy;  // the creature's maximum health at the last reset
+    float landingDelay;     // seconds
+    VuVec platformVelocity; // of the ground stood on
+    VuVec externalPush;     // cleared every frame
+    int32_t collideObjects; // 0 during a launch
     float hurtCoolDown;
     float collisionRadius, collisionHeight;
     float maskLossDuration;
@@ -220,7 +236,7 @@ class FPSPlayer : public Thing {
     int32_t heroSwitchLock; // set again every frame by a level feature
     void *lookTarget, *lockTarget, *forcedTarget, *aimTarget, *actionArea;
     int32_t lookRelease;
-    Target *fireBlocker; // always none
+    Target *fireBlocker;                // always none
     int32_t contextResult, contextMode; // mode 0 none, 1 pulled to a rail, 2 held on it
     void *nearbyObject, *usedObjects[2];
     int32_t walkState; // 0 idle .. 6 strafe right
@@ -234,6 +250,7 @@ class FPSPlayer : public Thing {
     VuMtx viewWork, viewPrevious, view;
     VuVec railPoint, railDirection, railSpare;
     VuMtx cameraMatrix;
+    CameraPlayerView cameraView; // what the game camera follows
     VuVec eyeOffset;
     VuVec launchVelocity, localVelocity, launchDirection, pushVector, launchSpare;
     float actionCoolDown;
@@ -246,7 +263,7 @@ class FPSPlayer : public Thing {
     float lockWeight, turnFactor, yawDelta;
     int32_t lockRequest;
     uint8_t freeLookRequest, freeLook, stationaryLook;
-    float freeLookWeight, freeLookTarget;
+    float freeLookWeight, freeLookTarget, freeLookSmooth;
     int16_t angles[PANG_COUNT];
     int32_t launchInProgress, scopeState;
     float lookScale, lookRateScale, thirdScale;
@@ -266,7 +283,10 @@ class FPSPlayer : public Thing {
 struct PlayerHudState {
     int32_t previousOrder[PLAYER_SLOTS];
     int32_t previousCount;
-    int32_t direction; // of the last count change: +1, -1 or 0
+    int32_t direction;   // of the last count change: +1, -1 or 0
+    int32_t rotateCount; // held masks at the last rotation of the order
 };
 extern PlayerHudState PlayerHud;
 void PlayerReset(); // thePlayer none and the HUD state as at start
+// 0 at no health, 9 at full, else 1 + the ninths held.
+int PlayerHealthSegments(float health, float maxHealth);

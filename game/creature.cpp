@@ -181,7 +181,7 @@ Creature *Creature::Create(Creature *rec, int defId, int isPlayer) {
     t.owner = rec;
     TerrCharReset(&t);
     SetIdentity(&t.orient);
-    t.upSeekRate = &FrameTiming.seek[SEEK_0_05];
+    t.upSeekRate = FrameTiming.seek[SEEK_0_05];
     t.useEdgeSplines = d.EdgeCollision;
     t.flags |= TERRCHAR_PUSH_OTHERS;
     SetupTarget(rec);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Camera.h"
+#include "FPSPlayer.h"
 #include "DebugSettings.h"
 #include "levedges.h"
 #include "terrchar.h"
@@ -68,6 +69,7 @@ inline void ResetGameState() {
     DebugDrawStateReset();
     TerrCharStateReset();
     CameraStateReset();
+    PlayerReset();
     LevelEdgesReset();
 }
 

@@ -11,6 +11,7 @@
 #include "RadarManager.h"
 #include "SceneMgr.h"
 #include "SoundManager.h"
+#include "creaturedata.h"
 #include "game_state.h"
 #include "main.h"
 #include "things.h"
@@ -71,6 +72,8 @@ TEST_F(Registry, NoJiggyAndNoSoundLeaveSixAndLevelThingsFollow) {
     ParseCommandLine(3, words);
     ThingsCreatePermanent(&top_, end_);
     EXPECT_EQ(ThingRegistry.permanentCount, 6);
+    static CreatureDef playerDef{}; // the player's creature, definition 0
+    CreatureDefs.Add(&playerDef);
     ThingsCreateSet(nullptr, "standard", 0, &top_, end_);
     ThingsCreateSet(nullptr, "Camera", 0, &top_, end_);
     ThingsCreateSet(nullptr, "NoSuchSet", 0, &top_, end_);
