@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Camera.h"
+#include "FPSPlayer.h"
 #include "DebugSettings.h"
+#include "levedges.h"
+#include "terrchar.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
 #include "gameapi/charsys/charbase.h"
@@ -41,7 +45,7 @@ inline void ResetGameState() {
     StartSettingsReset();
     CommandFileReset();
     std::strcpy(DataRoot, "TARNEVOX");
-    DebugSettings = DebugSettingsRecord{};
+    DebugSettings = DebugOptions{};
     GlobalAllocator = GlobalAllocatorState{};
     VpPoolTop = nullptr;
     VpPoolEnd = 0;
@@ -64,6 +68,11 @@ inline void ResetGameState() {
     EditorActive = 0;
     charbaseReset();
     DownloadManagerReset();
+    DebugDrawStateReset();
+    TerrCharStateReset();
+    CameraStateReset();
+    PlayerReset();
+    LevelEdgesReset();
 }
 
 class GameTest : public testing::Test {
