@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "gameapi/charsys/charbase_local.h"
+#include "gameapi/charsys/charfx.h"
+#include "gameapi/charsys/cstbr.h"
 #include "zoerror.h"
 #include "zofiletype.h"
 #include "zolistman.h"
@@ -118,22 +120,54 @@ void ReadToken(uint32_t token, uint32_t value) {
     CharBaseState &s = CharBase;
     const int n = static_cast<int>(value);
     switch (token) {
-    case CB_MAXCHARS: s.maxChars = n; break;
-    case MAXCHARANIMS: s.animFiles.capacity = n; break;
-    case CB_MAXANIMNEXTS: s.nexts.capacity = n; break;
-    case CB_MAXACTIVESEMS: s.sems.capacity = n; break;
-    case CB_MAXANIMENTRIES: s.entries.capacity = n; break;
-    case CB_MAXANIMGROUPS: s.groups.capacity = n; break;
-    case CB_MAXINSTANCES: s.maxInstances = n; break;
-    case CB_MAXPOIDEFS: s.poiDefs.capacity = n; break;
-    case CB_MAXJOINTCALLBACKS: s.maxJointCallbacks = n; break;
-    case CB_MAXACTIVEPOIS: s.pois.capacity = n; break;
-    case CB_MAXJOINTDEFS: s.jointDefs.capacity = n; break;
-    case CB_MAXJOINTOVERRIDES: s.maxJointOverrides = n; break;
-    case CB_STRINGALLOC: s.stringAlloc = AsFunction<CharStringAllocFn>(value); break;
-    case CB_APPDATACREATE: s.appDataCreate = AsFunction<CharAppDataCreateFn>(value); break;
-    case CB_APPCALLBACK: s.appCallback = AsFunction<CharAppCallbackFn>(value); break;
-    case CB_APPDATAPARSE: s.appDataParse = AsFunction<CharAppDataParseFn>(value); break;
+    case CB_MAXCHARS:
+        s.maxChars = n;
+        break;
+    case MAXCHARANIMS:
+        s.animFiles.capacity = n;
+        break;
+    case CB_MAXANIMNEXTS:
+        s.nexts.capacity = n;
+        break;
+    case CB_MAXACTIVESEMS:
+        s.sems.capacity = n;
+        break;
+    case CB_MAXANIMENTRIES:
+        s.entries.capacity = n;
+        break;
+    case CB_MAXANIMGROUPS:
+        s.groups.capacity = n;
+        break;
+    case CB_MAXINSTANCES:
+        s.maxInstances = n;
+        break;
+    case CB_MAXPOIDEFS:
+        s.poiDefs.capacity = n;
+        break;
+    case CB_MAXJOINTCALLBACKS:
+        s.maxJointCallbacks = n;
+        break;
+    case CB_MAXACTIVEPOIS:
+        s.pois.capacity = n;
+        break;
+    case CB_MAXJOINTDEFS:
+        s.jointDefs.capacity = n;
+        break;
+    case CB_MAXJOINTOVERRIDES:
+        s.maxJointOverrides = n;
+        break;
+    case CB_STRINGALLOC:
+        s.stringAlloc = AsFunction<CharStringAllocFn>(value);
+        break;
+    case CB_APPDATACREATE:
+        s.appDataCreate = AsFunction<CharAppDataCreateFn>(value);
+        break;
+    case CB_APPCALLBACK:
+        s.appCallback = AsFunction<CharAppCallbackFn>(value);
+        break;
+    case CB_APPDATAPARSE:
+        s.appDataParse = AsFunction<CharAppDataParseFn>(value);
+        break;
     case CB_PAKREQUIRED:
         if (value)
             s.pakEnabled = s.pakRequired = 1;
@@ -142,18 +176,36 @@ void ReadToken(uint32_t token, uint32_t value) {
         if (value)
             s.pakEnabled = s.pakRequired = 0;
         break;
-    case CB_MAXACTIVELAYERS: s.layers.capacity = n; break;
-    case CB_POIDATAHANDLERS: s.maxPoiHandlers = n; break;
-    case CB_SEMHANDLERS: s.maxSemHandlers = n; break;
-    case CB_MAXPLAYSFX: s.sfxs.capacity = n; break;
-    case CB_PLAYSFX: s.playSfx = AsFunction<CharPlaySfxFn>(value); break;
-    case CB_SFXLOOKUP: s.sfxLookup = AsFunction<CharSfxLookupFn>(value); break;
+    case CB_MAXACTIVELAYERS:
+        s.layers.capacity = n;
+        break;
+    case CB_POIDATAHANDLERS:
+        s.maxPoiHandlers = n;
+        break;
+    case CB_SEMHANDLERS:
+        s.maxSemHandlers = n;
+        break;
+    case CB_MAXPLAYSFX:
+        s.sfxs.capacity = n;
+        break;
+    case CB_PLAYSFX:
+        s.playSfx = AsFunction<CharPlaySfxFn>(value);
+        break;
+    case CB_SFXLOOKUP:
+        s.sfxLookup = AsFunction<CharSfxLookupFn>(value);
+        break;
     case CB_MODULE:
         charbaseAddModule(reinterpret_cast<const CHARMODULE *>(static_cast<uintptr_t>(value)));
         break;
-    case CB_ALLOC: s.alloc = AsFunction<CharAllocFn>(value); break;
-    case CB_CHARMAXANIMFLAGS: s.animFlags.capacity = n; break;
-    default: ZoError("Unknown token %d in charbaseInit", static_cast<int>(token)); break;
+    case CB_ALLOC:
+        s.alloc = AsFunction<CharAllocFn>(value);
+        break;
+    case CB_CHARMAXANIMFLAGS:
+        s.animFlags.capacity = n;
+        break;
+    default:
+        ZoError("Unknown token %d in charbaseInit", static_cast<int>(token));
+        break;
     }
 }
 
@@ -186,9 +238,9 @@ void CarveTables(uint32_t *cursor, uint32_t end) {
     s.semHandlers = Carve<SEMHANDLER>(cursor, s.maxSemHandlers);
 
     uint8_t *at = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(*cursor));
-    s.instances = ZoListManCreateInBuffer(
-        s.maxInstances, int(sizeof(CHARINST)) + charbaseModuleDataSize(), &at,
-        reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(end)), 16);
+    s.instances =
+        ZoListManCreateInBuffer(s.maxInstances, int(sizeof(CHARINST)) + charbaseModuleDataSize(),
+                                &at, reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(end)), 16);
     *cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at));
 }
 
@@ -204,15 +256,17 @@ template <class T> int FindHandler(const T *table, int count, const char *name) 
     return i >= 0 ? i : FindLastByName(table, count, "default");
 }
 
-void *ModuleData(CHARINST *inst, int i) {
+} // namespace
+
+void *CharModuleData(CHARINST *inst, int i) {
     return reinterpret_cast<uint8_t *>(inst + 1) + CharBase.modules[i].offset;
 }
-
-} // namespace
 
 void charbaseReset() {
     CharBase = CharBaseState{};
     SetDefaults();
+    tbrReset();
+    charfxReset();
 }
 
 void CharBaseClearPoolCounts() {
@@ -294,19 +348,19 @@ int charbaseModuleDataSize() {
 void charbaseModulesCreate(CHARINST *inst) {
     for (int i = 0; i < CharBase.moduleCount; i++)
         if (CharBase.modules[i].create)
-            CharBase.modules[i].create(inst, ModuleData(inst, i));
+            CharBase.modules[i].create(inst, CharModuleData(inst, i));
 }
 
 void charbaseModulesDestroy(CHARINST *inst) {
     for (int i = 0; i < CharBase.moduleCount; i++)
         if (CharBase.modules[i].destroy)
-            CharBase.modules[i].destroy(inst, ModuleData(inst, i));
+            CharBase.modules[i].destroy(inst, CharModuleData(inst, i));
 }
 
 void charbaseModulesUpdate(CHARINST *inst) {
     for (int i = 0; i < CharBase.moduleCount; i++)
         if (CharBase.modules[i].update)
-            CharBase.modules[i].update(inst, ModuleData(inst, i));
+            CharBase.modules[i].update(inst, CharModuleData(inst, i));
 }
 
 int charbaseAddAnimAttr(const char *name, int id) {

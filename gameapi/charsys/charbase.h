@@ -46,7 +46,7 @@ enum CharBaseToken : uint32_t {
 
 struct CHARDEF;
 typedef char *(*CharStringAllocFn)(const char *string); // a copy, or null
-typedef void *(*CharAllocFn)(int size, int align);       // zero-filled, or null
+typedef void *(*CharAllocFn)(int size, int align);      // zero-filled, or null
 typedef void *(*CharAppDataCreateFn)();
 typedef void (*CharAppCallbackFn)();
 typedef void (*CharAppDataParseFn)(ZoFPar *parser, CHARDEF *def);
@@ -56,7 +56,7 @@ typedef int (*CharSfxLookupFn)(const char *name); // -1 when unknown
 // ---- Definition records ----
 
 struct CHARANIMGROUP {
-    int16_t name;       // string offset
+    int16_t name; // string offset
     int16_t entryCount;
     int16_t firstEntry; // index in the definition's entries
 };
@@ -100,7 +100,7 @@ struct CHARANIMENTRY {
     int16_t exitFrame;
     int16_t loopFrame;
     uint16_t attrMask;
-    uint16_t flags; // CHARANIM_*
+    uint16_t flags;  // CHARANIM_*
     uint8_t sinAxes; // 1 X, 2 Y, 4 Z
     int8_t nextCount;
     int8_t semCount;
@@ -116,8 +116,8 @@ static_assert(__builtin_offsetof(CHARANIMENTRY, blendVel) == 24 &&
               __builtin_offsetof(CHARANIMENTRY, sinAxes) == 142);
 
 struct CHARANIMFILE {
-    uint16_t name; // without extension
-    uint8_t kind;  // 0 first file of an entry, 1 second
+    uint16_t name;    // without extension
+    uint8_t kind;     // 0 first file of an entry, 1 second
     ZoAnimData *data; // null until loaded
     uint32_t loadInfo;
 };
@@ -140,9 +140,9 @@ constexpr uint16_t CHARNEXT_FRAMES = 0x4000;
 constexpr uint16_t CHARNEXT_HOLD = 0x8000;
 
 struct CHARANIMNEXT {
-    int16_t target;    // string offset of the target group's name
-    int16_t entryName; // -1 none
-    int16_t groupName; // -1 none
+    int16_t target;                    // string offset of the target group's name
+    int16_t entryName;                 // -1 none
+    int16_t groupName;                 // -1 none
     int16_t targetGroup, group, entry; // -1 until resolved
     float windowStart, windowEnd;
     float from;
@@ -264,8 +264,8 @@ typedef void (*CharModuleInstFn)(CHARINST *inst, void *data);
 
 struct CHARMODULE {
     const char *name;
-    uint32_t size;      // per-instance bytes
-    uint32_t alignMask; // alignment less one
+    uint32_t size;         // per-instance bytes
+    uint32_t alignMask;    // alignment less one
     CharModuleInitFn init; // each may be null
     CharModuleInstFn create;
     CharModuleInstFn destroy;
@@ -356,13 +356,13 @@ static_assert(sizeof(CHARINST) % 16 == 0);
 // {token, value}... ended by 0; bufferEnd bounds the instance pool.
 void charbaseInit(uint32_t *bufferCursor, uint32_t bufferEnd, ...);
 int charbaseAddModule(const CHARMODULE *descriptor); // index, or -1 when the table is full
-int charbaseModuleDataSize();                         // bytes of module data per instance
+int charbaseModuleDataSize();                        // bytes of module data per instance
 void charbaseModulesCreate(CHARINST *inst);
 void charbaseModulesDestroy(CHARINST *inst);
 void charbaseModulesUpdate(CHARINST *inst);
 int charbaseAddAnimAttr(const char *name, int id); // 1
 uint16_t charbaseGetAnimAttrs(CHARINST *inst, int group);
-int charbaseAddAnimFlag(const char *name); // the flag's index
+int charbaseAddAnimFlag(const char *name);  // the flag's index
 int charbaseFindAnimFlag(const char *name); // -1 when none
 void charbaseAddSEMHandler(const char *name, CharSemParseFn parse, CharSemFireFn fire);
 void charbaseAddPOIDataHandler(const char *name, CharPoiParseFn parse, CharPoiFireFn fire);
@@ -386,8 +386,71 @@ const char *charbaseDefName(const CHARDEF *def); // "" for no definition
 int charbaseRelocateCharDef(CHARDEF *def, uint32_t *cursor, uint32_t end); // 1 when moved
 void charbaseReleaseCharDef(CHARDEF *def);
 void charbaseRelocateAssets(CHARDEF *def, uint32_t *cursor, uint32_t end);
-int charbaseReleaseAssets(CHARDEF *def);              // the remaining use count
-int charbaseReleaseAssetsByName(const char *name);    // -1 when no definition has the name
+int charbaseReleaseAssets(CHARDEF *def);           // the remaining use count
+int charbaseReleaseAssetsByName(const char *name); // -1 when no definition has the name
+
+// ---- Assets and instances ----
+
+typedef void (*CharJointCbFn)(CHARINST *inst, const VuMtx *joint, void *userData,
+                              uint32_t argument);
+typedef void (*CharJointOverrideFn)(CHARINST *inst, VuMtx *matrix, void *userData);
+
+// Loads the model and animations at *cursor (advanced, at most end), or
+// counts one more use of loaded assets; the new use count.
+int16_t charbaseLoadAssets(CHARDEF *def, uint32_t *cursor, uint32_t end);
+CHARINST *charbaseCreateInstance(CHARDEF *def); // null when unloaded or the pool is empty
+void charbaseDestroyInstance(CHARINST *inst);
+CHARINST *charbaseCreateInstanceByName(const char *name);
+CHARDEF *charbaseFindCharDef(const char *name);
+CHARDEF *charbaseNextCharDef(CHARDEF *def); // the first for null
+// Finders: the first index of the name (any case), -1 when none.
+int charbaseFindAnimGroup(const CHARDEF *def, const char *name);
+int charbaseFindInstAnimGroup(const CHARINST *inst, const char *name);
+int charbaseFindPOI(const CHARDEF *def, const char *name);
+int charbaseFindInstPOI(const CHARINST *inst, const char *name);
+int charbaseFindDefJoint(const CHARDEF *def, const char *name);
+int charbaseFindJoint(const CHARINST *inst, const char *name);
+// One-shot hooks run by the next draw; 0 when the index is bad or no node is free.
+int charbaseAddJointCallback(CHARINST *inst, int poi, CharJointCbFn fn, void *userData,
+                             uint32_t argument);
+int charbaseAddJointOverride(CHARINST *inst, int joint, CharJointOverrideFn fn, void *userData);
+void charbaseCallJointCallbacks(CHARINST *inst);
+// The queued overrides run into the arrays (32 each); 0 when more are queued.
+int charbaseCollectJointOverrides(CHARINST *inst, VuMtx *matrices, int16_t *joints);
+void charbaseRedrawLast(CHARINST *inst);
+void charbaseReadCharacterCmd(ZoFPar *parser);
+
+// ---- Animation control ----
+
+constexpr int CHARSETANIM_DIRECT = 1, CHARSETANIM_FORCE = 2, CHARSETANIM_RESTART = 4,
+              CHARSETANIM_SHOWEND = 8;
+// The group the current state plays after the request; -1 for a null instance.
+int32_t charbaseSetAnim(CHARINST *inst, int group, int flags);
+int32_t charbaseUpdate(CHARINST *inst, float dt); // the current group
+// The first rule of entry for group that is open for state, or null.
+CHARANIMNEXT *charbaseFindNextRule(CHARINST *inst, CHARANIMSTATE *state, CHARANIMENTRY *entry,
+                                   int group);
+
+// ---- Drawing and event channels ----
+
+constexpr int CHAR_JOINT_BUFFER = 256; // joint matrices of the shared buffer
+constexpr int CHAR_MAX_OVERRIDES = 32;
+constexpr int CHAR_MAX_CHANNELS = 32; // records taken in one channel in one draw
+constexpr int CHAR_MAX_LAYERS = 16;
+
+// Draws at matrix (null: the instance's own); the render result, 0 when unloaded.
+int charbaseDraw(CHARINST *inst, const VuMtx *matrix);
+void charbaseFirePOIs(CHARINST *inst, const VuMtx *joints);
+void charbaseFireSEMs(CHARINST *inst);
+void charbaseUpdateAnimFlags(CHARINST *inst);
+void charbaseFirePOIsAtCentre(CHARINST *inst);
+// iterator: group, entry, record; 1 with the next matching data in *data.
+int charbaseNextPOIData(const CHARDEF *def, CharPoiFireFn fire, int16_t *iterator, void **data);
+
+// The renderer the draws hand their models to (ZoRndrHGobj unless replaced).
+typedef int (*CharRenderFn)(ZoHGobj *obj, const VuMtx *matrix, int n, const int16_t *parts,
+                            const VuMtx *joints, const void *const *blends, int offscreen);
+void charbaseSetRenderer(CharRenderFn render); // null: ZoRndrHGobj
 
 // The whole system back to its state before charbaseInit.
 void charbaseReset();

@@ -75,6 +75,14 @@ struct CharBaseState {
     uint32_t relocEnd;
     float defaultRate;  // frames per second
     float defaultBlend; // seconds
+
+    // What the most recent draw left for the event channels and a redraw.
+    VuMtx joints[CHAR_JOINT_BUFFER];
+    VuMtx lastMatrix;
+    int16_t layerList[CHAR_MAX_LAYERS];
+    int layerCount;
+    void **lastWeights;  // null when the draw had no channel animation
+    CharRenderFn render; // null: ZoRndrHGobj
 };
 extern CharBaseState CharBase;
 
@@ -91,3 +99,15 @@ int CharBaseFindSemHandler(const char *name);
 inline const char *CharString(const CHARDEF *def, int offset) {
     return def->strings + offset;
 }
+// The animation data of an entry's file (kind 0 or its second file), or null.
+const void *CharEntryAnim(const CHARDEF *def, int file);
+// The end time of a state's animation, 0 when it has none.
+float CharStateEndTime(const CHARDEF *def, const CHARANIMSTATE *state);
+// The world matrix of a POIDEF's joint from the joint buffer; 0 when it maps to none.
+int CharPoiJointMatrix(const CHARINST *inst, int poi, const VuMtx *joints, VuMtx *out);
+// The module data area of module i of an instance.
+void *CharModuleData(CHARINST *inst, int i);
+// Every queued override back to its free list.
+void CharBaseFreeOverrides(CHARINST *inst);
+// Every queued joint callback run at its joint's world matrix, then freed.
+void CharBaseRunJointCallbacks(CHARINST *inst, const VuMtx *joints);

@@ -961,8 +961,8 @@ void ResolveNextAnims(CHARDEF *def) {
                     const char *name = CharString(def, R.entryName);
                     int found = -1;
                     for (int k = 0; k < S.entryCount && found < 0; k++)
-                        if (ZoStrICmp(CharString(def, def->entries[S.firstEntry + k].name),
-                                      name) == 0)
+                        if (ZoStrICmp(CharString(def, def->entries[S.firstEntry + k].name), name) ==
+                            0)
                             found = S.firstEntry + k;
                     if (found < 0)
                         DefWarning("Unknown anim entry \"%s\" in group def \"%s\"", name,

@@ -91,8 +91,9 @@ void OnConsole(const std::function<void()> &body) {
 void WriteHostFile(const std::string &name, const uint8_t *data, size_t size) {
     if (!server)
         Start();
-    std::ofstream out(hw::Current()->hostfs.Root() + "/" + name,
-                      std::ios::binary | std::ios::trunc);
+    const std::filesystem::path path = hw::Current()->hostfs.Root() + "/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(data), std::streamsize(size));
 }
 

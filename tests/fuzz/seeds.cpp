@@ -23,6 +23,7 @@
 #include "netdb.h"
 #include "packed.h"
 #include "vagfile.h"
+#include "charpak.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "platform/display/display.h"
@@ -484,7 +485,8 @@ void AILevels() {
 // choice of table sizes, relocation and default handlers.
 void CharScripts() {
     std::ifstream in(ZO_DATA_DIR "/Chars/Sample.cfg", std::ios::binary);
-    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sample((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     const std::string every =
         "CHARACTER Hero\nPATH Chars\nOBJECT hero.ghg\nFRICTION 0.5\nTBRSCALE 2 3 4\n"
         "TERRINFO 0.5 2 1 3 4\nDEFINEPOI Hand 3\nDEFINEJOINT Neck 7\n"
@@ -499,8 +501,8 @@ void CharScripts() {
         "ANIMATTR ATTACK\nTRACKROOT\nSPEEDRATECYCLE 2\nHOLD\nLOOP\nENDANIMENTRY\n"
         "ENDANIMGROUP\nANIMGROUP Run\nANIMENTRY R run\nENDANIMGROUP\nENDCHARACTER\n";
     for (uint8_t mode : {0, 1, 2, 6, 8, 10, 0x53}) {
-        for (const auto &[name, body] : {std::pair<std::string, std::string>{"sample", sample},
-                                         {"every", every}}) {
+        for (const auto &[name, body] :
+             {std::pair<std::string, std::string>{"sample", sample}, {"every", every}}) {
             Bytes seed = {mode};
             seed.insert(seed.end(), body.begin(), body.end());
             Seed("charscript", name + "-" + std::to_string(mode), seed);
@@ -744,6 +746,19 @@ void Levels() {
     Seed("level", "scene-short-splines", with(3, w.Bytes()));
 }
 
+// The sample character's pack, with the fuzz character's second animation,
+// without it, and with an entry the character does not name.
+void CharPacks() {
+    std::vector<zotools::PakItem> items = zotools::SampleCharItems();
+    Seed("charpak", "sample", zotools::WritePak(2, items));
+    zotools::V3Anim ten = zotools::SampleWalkV3(3);
+    ten.frames = 10;
+    items.push_back({"TEN.an3", zotools::WriteV3Anim(ten), 16, false});
+    Seed("charpak", "two-anims", zotools::WritePak(2, items));
+    items.push_back({"EXTRA.bin", Bytes(300, 0x5A), 16, false});
+    Seed("charpak", "extra", zotools::WritePak(3, items));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -772,6 +787,7 @@ int main(int argc, char **argv) {
     AIScripts();
     AILevels();
     CharScripts();
+    CharPacks();
     Scenes();
     TexAnims();
     Levels();

@@ -462,29 +462,34 @@ TEST_F(CharTest, EveryTableStopsAtItsCapacity) {
     const CapacityCase cases[] = {
         {CB_MAXANIMGROUPS, "CHARACTER A\nANIMGROUP G\nENDANIMGROUP\nANIMGROUP H\nENDANIMGROUP\n",
          "Too many CHARANIMGROUPS defined"},
-        {CB_MAXANIMENTRIES, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nENDANIMENTRY\n"
-                            "ANIMENTRY F f\nENDANIMENTRY\nENDANIMGROUP\n",
+        {CB_MAXANIMENTRIES,
+         "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nENDANIMENTRY\n"
+         "ANIMENTRY F f\nENDANIMENTRY\nENDANIMGROUP\n",
          "Too many CHARANIMENTRY's"},
-        {MAXCHARANIMS, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nENDANIMENTRY\n"
-                       "ANIMENTRY F E.AN3\nENDANIMENTRY\nANIMENTRY G g\nENDANIMENTRY\n",
+        {MAXCHARANIMS,
+         "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nENDANIMENTRY\n"
+         "ANIMENTRY F E.AN3\nENDANIMENTRY\nANIMENTRY G g\nENDANIMENTRY\n",
          "Too many charanims - increase MAXCHARANIMS in charbaseInit call - current value = 1"},
         {CB_MAXANIMNEXTS, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nNEXTANIM G\nNEXTANIM G\n",
          "Too many CHARANIMNEXTS"},
         {CB_MAXPOIDEFS, "CHARACTER A\nDEFINEPOI A 1\nDEFINEPOI B 2\n", "Too many POI defs"},
-        {CB_MAXJOINTDEFS, "CHARACTER A\nDEFINEJOINT A 1\nDEFINEJOINT B 2\n",
-         "Too many joint defs"},
-        {CB_MAXACTIVEPOIS, "CHARACTER A\nDEFINEPOI A 1\nANIMGROUP G\nANIMENTRY E e\n"
-                           "ACTIVATEPOI A 0 1\nACTIVATEPOIONCE A 0\n",
+        {CB_MAXJOINTDEFS, "CHARACTER A\nDEFINEJOINT A 1\nDEFINEJOINT B 2\n", "Too many joint defs"},
+        {CB_MAXACTIVEPOIS,
+         "CHARACTER A\nDEFINEPOI A 1\nANIMGROUP G\nANIMENTRY E e\n"
+         "ACTIVATEPOI A 0 1\nACTIVATEPOIONCE A 0\n",
          "Too many ACTIVEPOI's"},
-        {CB_MAXACTIVESEMS, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nACTIVATESEM S 0\n"
-                           "ACTIVATESEM S 0\n",
+        {CB_MAXACTIVESEMS,
+         "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nACTIVATESEM S 0\n"
+         "ACTIVATESEM S 0\n",
          "Too many ACTIVEPOI's"},
-        {CB_CHARMAXANIMFLAGS, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nSETANIMFLAG 0 1\n"
-                              "SETANIMFLAG 0 1\n",
+        {CB_CHARMAXANIMFLAGS,
+         "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nSETANIMFLAG 0 1\n"
+         "SETANIMFLAG 0 1\n",
          "ANIMFLAG: too many animflags at line 4, increase the CB_CHARMAXANIMFLAGS entry in "
          "charbaseInit"},
-        {CB_MAXACTIVELAYERS, "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nACTIVELAYERS 0 1 1\n"
-                             "ACTIVELAYERSMASKOFF 0 1 1\n",
+        {CB_MAXACTIVELAYERS,
+         "CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nACTIVELAYERS 0 1 1\n"
+         "ACTIVELAYERSMASKOFF 0 1 1\n",
          "Too many ACTIVELAYERSMASKOFF"},
         {CB_MAXCHARS, "CHARACTER A\nENDCHARACTER\nCHARACTER B\nENDCHARACTER\n",
          "Too many characters defined"},
@@ -497,9 +502,9 @@ TEST_F(CharTest, EveryTableStopsAtItsCapacity) {
         EXPECT_GE(Read(c.script), 1) << c.message;
         EXPECT_TRUE(Saw(c.message)) << c.message << "\n" << reports_;
         const CharBaseState &s = CharBase;
-        for (int count : {s.groups.count, s.entries.count, s.animFiles.count, s.nexts.count,
-                          s.poiDefs.count, s.jointDefs.count, s.pois.count, s.sems.count,
-                          s.animFlags.count, s.layers.count})
+        for (int count :
+             {s.groups.count, s.entries.count, s.animFiles.count, s.nexts.count, s.poiDefs.count,
+              s.jointDefs.count, s.pois.count, s.sems.count, s.animFlags.count, s.layers.count})
             EXPECT_LE(count, 64);
         if (c.token == CB_MAXANIMGROUPS) {
             EXPECT_EQ(s.groups.count, 1);

@@ -31,16 +31,15 @@ Arrays ArraysOf(const CHARDEF *d) {
              d->entryCount * sizeof(CHARANIMENTRY), d->animFileCount * sizeof(CHARANIMFILE),
              d->poiDefCount * sizeof(POIDEF), d->jointDefCount * sizeof(JOINTDEF),
              d->activePoiCount * sizeof(ACTIVEPOI), d->activeSemCount * sizeof(ACTIVESEM),
-             d->animFlagSetCount * sizeof(ACTIVEANIMFLAG),
-             d->nextAnimCount * sizeof(CHARANIMNEXT), d->sfxCount * sizeof(CHARANIMSFX),
-             d->layerCount * sizeof(ACTIVELAYER)}};
+             d->animFlagSetCount * sizeof(ACTIVEANIMFLAG), d->nextAnimCount * sizeof(CHARANIMNEXT),
+             d->sfxCount * sizeof(CHARANIMSFX), d->layerCount * sizeof(ACTIVELAYER)}};
 }
 
 int PoolCountSum() {
     const CharBaseState &s = CharBase;
-    return s.groups.count + s.entries.count + s.animFiles.count + s.nexts.count +
-           s.poiDefs.count + s.jointDefs.count + s.pois.count + s.sems.count +
-           s.animFlags.count + s.layers.count + s.sfxs.count;
+    return s.groups.count + s.entries.count + s.animFiles.count + s.nexts.count + s.poiDefs.count +
+           s.jointDefs.count + s.pois.count + s.sems.count + s.animFlags.count + s.layers.count +
+           s.sfxs.count;
 }
 
 class Store : public CharTest {

@@ -17,9 +17,9 @@ TEST_F(CharTest, OnlyTheEndTokenGivesTheDefaults) {
     EXPECT_EQ(s.maxChars, 16);
     EXPECT_EQ(s.maxInstances, 16);
     EXPECT_EQ(s.instances->count, 16);
-    for (int cap : {s.animFiles.capacity, s.nexts.capacity, s.entries.capacity,
-                    s.groups.capacity, s.poiDefs.capacity, s.pois.capacity,
-                    s.jointDefs.capacity, s.animFlags.capacity})
+    for (int cap :
+         {s.animFiles.capacity, s.nexts.capacity, s.entries.capacity, s.groups.capacity,
+          s.poiDefs.capacity, s.pois.capacity, s.jointDefs.capacity, s.animFlags.capacity})
         EXPECT_EQ(cap, 64);
     EXPECT_EQ(s.sems.capacity, 0);
     EXPECT_EQ(s.sfxs.capacity, 0);

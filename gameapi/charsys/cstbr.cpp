@@ -1,0 +1,360 @@
+// Time-based rendering's bands, slots and objects. tbrInit carves every
+// table from the caller's window; an instance takes an object the first
+// time it is tested and keeps it until it is destroyed. ManageSlots ranks
+// the objects by how much they want an impostor and their depth, and moves
+// them between bands: the nearest impostors get the largest slots.
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "gameapi/charsys/cstbr_local.h"
+#include "zocamera.h"
+#include "zoerror.h"
+
+TbrState Tbr;
+
+namespace {
+
+uint32_t AlignUp16(uint32_t v) {
+    return (v + 15) & ~15u;
+}
+
+template <class T> T *Take(uint32_t *cursor, int count) {
+    const uint32_t at = AlignUp16(*cursor);
+    *cursor = at + uint32_t(count) * sizeof(T);
+    T *p = reinterpret_cast<T *>(static_cast<uintptr_t>(at));
+    std::memset(static_cast<void *>(p), 0, sizeof(T) * size_t(count));
+    return p;
+}
+
+float FloatBits(uint32_t word) {
+    float f;
+    std::memcpy(&f, &word, sizeof f);
+    return f;
+}
+
+void AddBand(uint32_t *cursor, int count, int *row) {
+    TbrState &s = Tbr;
+    if (s.bandCount >= TBR_MAX_BANDS) {
+        ZoError("Too many bands - max %d", TBR_MAX_BANDS);
+        return;
+    }
+    TbrBand &b = s.bands[s.bandCount];
+    const int size = TBR_SLOT_SIZE[s.bandCount], perRow = 256 / size;
+    b.slots = Take<TbrSlot>(cursor, count > 0 ? count : 0);
+    b.count = count > 0 ? count : 0;
+    b.index = s.bandCount;
+    b.firstRank = s.objectCount;
+    for (int i = 0; i < b.count; i++) {
+        TbrSlot &slot = b.slots[i];
+        slot.x = int16_t(i % perRow * size);
+        slot.y = int16_t(*row + i / perRow * size);
+        slot.w = slot.h = int16_t(size);
+        slot.band = b.index;
+        slot.flat = -1;
+    }
+    *row += (b.count + perRow - 1) / perRow * size;
+    s.objectCount += b.count;
+    s.bandCount++;
+}
+
+// The band a rank wants: the last whose first rank is not above it.
+int WantedBand(int rank) {
+    int band = 0;
+    for (int b = 0; b < Tbr.bandCount; b++)
+        if (Tbr.bands[b].firstRank <= rank)
+            band = b;
+    return band;
+}
+
+TbrSlot *FreeSlotIn(int band) {
+    if (band < 0 || band >= Tbr.bandCount)
+        return nullptr;
+    TbrBand &b = Tbr.bands[band];
+    for (int i = b.count - 1; i >= 0; i--)
+        if (!b.slots[i].owner)
+            return &b.slots[i];
+    return nullptr;
+}
+
+TbrSlot *FreeSlotFrom(int band) {
+    for (int b = band; b < Tbr.bandCount; b++)
+        if (TbrSlot *s = FreeSlotIn(b))
+            return s;
+    return nullptr;
+}
+
+// Sort classes: wanted impostors, the rest, outside the view, no depth.
+int Class(const TbrObject *o) {
+    if (o->depthRatio <= 0.0f)
+        return 3;
+    if (o->rank & TBR_OUTSIDE)
+        return 2;
+    return (o->rank & TBR_WANTED) ? 0 : 1;
+}
+
+int Distance(int a, int b) {
+    return a > b ? a - b : b - a;
+}
+
+} // namespace
+
+void tbrReset() {
+    Tbr = TbrState{};
+    Tbr.distance = 8.5f;
+    Tbr.drawFlag = 1;
+    Tbr.targetW = 256;
+    Tbr.targetH = 512;
+    Tbr.targetType = 14;
+    Tbr.globalScale = 1.0f;
+}
+
+void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
+    tbrReset();
+    TbrState &s = Tbr;
+    int row = 0;
+    va_list args;
+    va_start(args, ignored);
+    for (;;) {
+        const uint32_t token = va_arg(args, uint32_t);
+        if (token == CSTBR_END)
+            break;
+        switch (token) {
+        case CSTBR_TARGET:
+            s.targetW = int(va_arg(args, uint32_t));
+            s.targetH = int(va_arg(args, uint32_t));
+            s.targetType = int(va_arg(args, uint32_t));
+            break;
+        case CSTBR_BAND:
+            AddBand(cursor, int(va_arg(args, uint32_t)), &row);
+            break;
+        case CSTBR_OBJECTS:
+            va_arg(args, uint32_t);
+            ZoError("CSTBR_OBJECTS is no longer required - the object count is calculated from "
+                    "the CSTBR_BAND total");
+            break;
+        case CSTBR_DISTANCE:
+            s.distance = FloatBits(va_arg(args, uint32_t));
+            break;
+        case CSTBR_DRAWFLAG:
+            s.drawFlag = int(va_arg(args, uint32_t));
+            break;
+        default:
+            ZoError("Unknown token %d in tbrInit", int(token));
+            va_end(args);
+            return;
+        }
+    }
+    va_end(args);
+    if (s.objectCount == 0) {
+        ZoError("tbrInit - No Objects Requested");
+        return;
+    }
+    s.objects = Take<TbrObject>(cursor, s.objectCount);
+    s.sorted = Take<TbrObject *>(cursor, s.objectCount);
+    for (int i = 0; i < s.objectCount; i++) {
+        s.objects[i].index = i;
+        s.objects[i].band = -1;
+    }
+    TbrCreateTarget();
+}
+
+namespace {
+
+// One full turn at most from where the last search stopped; null when none is free.
+TbrObject *AllocObject(CharTbrRecord *record) {
+    TbrState &s = Tbr;
+    for (int k = 0; k < s.objectCount; k++) {
+        const int i = (s.searchFrom + k) % s.objectCount;
+        TbrObject &o = s.objects[i];
+        if (o.inUse)
+            continue;
+        s.searchFrom = (i + 1) % s.objectCount;
+        o.inUse = 1;
+        o.band = -1;
+        o.slot = nullptr;
+        if (s.bandCount == 1 && i < s.bands[0].count) {
+            o.slot = &s.bands[0].slots[i];
+            o.slot->owner = &o;
+            o.band = 0;
+        }
+        o.flat = int16_t(record->flat);
+        o.scaleX = record->tbrScale.x;
+        o.scaleY = record->tbrScale.y;
+        tbrSetQuad(&o);
+        const ZoVec sc = {o.scaleX, o.scaleY, 1.0f};
+        ZoMtxScaling(&o.scaling, &sc);
+        o.record = record;
+        record->tbr = i + 1;
+        return &o;
+    }
+    ZoDebugMsg("Unable to allocate tbr object");
+    return nullptr;
+}
+
+} // namespace
+
+int tbrUpdateObject(const VuMtx *matrix, CharTbrRecord *record) {
+    TbrState &s = Tbr;
+    const bool was = record->tbrFlags & TBR_IMPOSTOR;
+    record->tbrFlags &= ~(TBR_IMPOSTOR | TBR_BECAME);
+    if ((record->tbrFlags & TBR_NEVER) || !s.objects)
+        return 0;
+    const float size = record->tbrScale.z;
+    const float threshold = s.distance * size * s.globalScale;
+    float nearest = 0.0f;
+    record->tbrVisible =
+        ZoCameraClipBox(&record->boundsMin, &record->boundsMax, matrix, 0, &nearest, 0.0f);
+    const ZoVec pos = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    ZoVecMtxTransform(&record->tbrViewPos, &pos, ZoCameraGetViewMtx());
+    const float depth = record->tbrViewPos.z;
+    TbrObject *o =
+        record->tbr > 0 && record->tbr <= s.objectCount ? &s.objects[record->tbr - 1] : nullptr;
+    if (!o) {
+        o = AllocObject(record);
+        if (!o) {
+            ZoError("unable to allocate TimeBasedRenderObject - total exceeds %d", s.objectCount);
+            return 0;
+        }
+        record->tbrStamp = 0x6FFF;
+    }
+    o->depthRatio = size != 0.0f ? depth / size : 0.0f;
+    o->rank = record->tbrVisible ? (o->rank & ~TBR_OUTSIDE) : (o->rank | TBR_OUTSIDE);
+    record->tbrRank = int16_t(o->rank & 0xFFFF);
+    record->tbrFlags &= ~TBR_FRESH;
+    if (depth > threshold) {
+        record->tbrFlags |= TBR_IMPOSTOR;
+        if (!was)
+            record->tbrFlags |= TBR_BECAME;
+    }
+    o->rank = (record->tbrFlags & TBR_IMPOSTOR) ? (o->rank | TBR_WANTED) : (o->rank & ~TBR_WANTED);
+    return depth > threshold ? 2 : 0;
+}
+
+TbrSlot *tbrStealSlot(TbrObject *object, TbrObject **sorted, int count) {
+    const int rank = int(object->rank & 0xFFFF);
+    const int wanted = object->wantedBand;
+    for (int k = count - 1; k > rank; k--) {
+        TbrObject *v = sorted[k];
+        if (v == object || !v->slot || v->band != wanted || v->depthRatio == object->depthRatio)
+            continue;
+        TbrSlot *old = v->slot;
+        TbrSlot *room = FreeSlotFrom(v->band);
+        if (room) {
+            tbrMigrate(v, room, old);
+        } else {
+            ZoDebugMsg("Could not allocate alternative slot for steal victim");
+            old->owner = nullptr;
+            old->link = 0;
+            v->slot = nullptr;
+            v->band = -1;
+            v->rank |= TBR_LOST;
+        }
+        return old;
+    }
+    return nullptr;
+}
+
+void ManageSlots() {
+    TbrState &s = Tbr;
+    if (s.bandCount == 0) {
+        ZoError("ManageSlots() - no bands have been set up");
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < s.objectCount; i++)
+        if (s.objects[i].inUse)
+            s.sorted[n++] = &s.objects[i];
+    std::stable_sort(s.sorted, s.sorted + n, [](const TbrObject *a, const TbrObject *b) {
+        const int ca = Class(a), cb = Class(b);
+        if (ca != cb)
+            return ca < cb;
+        return ca == 0 && a->depthRatio < b->depthRatio;
+    });
+    if (s.bandCount < 2)
+        return;
+    for (int k = 0; k < n; k++)
+        s.sorted[k]->rank = (s.sorted[k]->rank & ~0xFFFFu) | uint32_t(k);
+    for (int k = n - 1; k >= 0; k--) {
+        TbrObject *o = s.sorted[k];
+        o->wantedBand = WantedBand(k);
+        if (o->wantedBand == o->band)
+            continue;
+        o->rank |= TBR_BANDCHANGE;
+        TbrSlot *target = FreeSlotIn(o->wantedBand);
+        if (!target) {
+            target = tbrStealSlot(o, s.sorted, n);
+            if (target)
+                o->rank |= TBR_STOLE;
+        }
+        if (!target)
+            target = FreeSlotFrom(o->wantedBand + 1);
+        if (!target) {
+            o->rank &= ~TBR_BANDCHANGE;
+            continue;
+        }
+        if (o->slot && Distance(target->band, o->wantedBand) > Distance(o->band, o->wantedBand))
+            continue;
+        if (o->record && (!o->slot || target->band < o->band))
+            o->record->tbrFlags |= TBR_FRESH;
+        tbrMigrate(o, target, o->slot);
+    }
+}
+
+void tbrMigrate(TbrObject *object, TbrSlot *target, TbrSlot *source) {
+    if (!source) {
+        ZoDebugMsg("Migrate - No Source");
+    } else {
+        source->owner = nullptr;
+        source->link = 0;
+        // The picture's copy from source to target is the console layer's to draw.
+    }
+    if (TbrObject *previous = target->owner; previous && previous != object) {
+        previous->rank |= TBR_LOST;
+        previous->slot = nullptr;
+        previous->band = -1;
+    }
+    target->owner = object;
+    object->slot = target;
+    object->band = target->band;
+    tbrSetQuad(object);
+}
+
+void tbrSetQuad(TbrObject *object) {
+    TbrSlot *slot = object->slot;
+    if (!slot || (slot->flat == object->flat && slot->scaleX == object->scaleX &&
+                  slot->scaleY == object->scaleY))
+        return;
+    const float sx = object->scaleX != 0.0f ? object->scaleX : 1.0f;
+    const float sy = object->scaleY != 0.0f ? object->scaleY : 1.0f;
+    static const float kUpright[2][4] = {{-1, 1, -1, 1}, {2, 2, -2, -2}};
+    static const float kFlat[2][4] = {{-2, -2, 2, 2}, {-1, 1, -1, 1}};
+    const float(&c)[2][4] = object->flat ? kFlat : kUpright;
+    for (int i = 0; i < 4; i++) {
+        slot->corners[i][0] = c[0][i] / sx;
+        slot->corners[i][1] = c[1][i] / sy;
+    }
+    slot->flat = object->flat;
+    slot->scaleX = object->scaleX;
+    slot->scaleY = object->scaleY;
+}
+
+void tbrReleaseObject(int object) {
+    if (object <= 0 || object > Tbr.objectCount || !Tbr.objects)
+        return;
+    TbrObject &o = Tbr.objects[object - 1];
+    o.inUse = 0;
+    o.record = nullptr;
+    if (o.slot) {
+        o.slot->owner = nullptr;
+        o.slot->link = 0;
+        o.slot = nullptr;
+    }
+    o.band = -1;
+    o.rank = 0;
+}
+
+void tbrShutdown() {
+    TbrReleaseTarget();
+    tbrReset();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The VFX sequencer: effect descriptions found by name, instances started
+// at a matrix, moved and stopped. Until descriptions are loaded no name is
+// found and no instance starts.
+#include "zomath.h"
+
+int VFX_FindByName(const char *name); // the description index, -1 when none
+// Starts description index at matrix; the instance handle, negative on failure.
+int VFX_Trigger(int index, const VuMtx *matrix);
+void VFX_SetMatrix(int handle, const VuMtx *matrix);
+void VFX_Stop(int handle);

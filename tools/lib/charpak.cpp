@@ -1,0 +1,21 @@
+#include "charpak.h"
+
+#include "animfile.h"
+#include "ghgfile.h"
+
+namespace zotools {
+
+std::vector<PakItem> SampleCharItems() {
+    const GhgModel model = GhgSampleModel();
+    PakItem ghg{"SAMPLE.ghg", GhgFile(model), 128, false};
+    PakItem an3{"SAMPLE.an3", WriteV3Anim(SampleWalkV3(int(model.joints.size()))), 16, false};
+    return {ghg, an3};
+}
+
+std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras) {
+    std::vector<PakItem> items = SampleCharItems();
+    items.insert(items.end(), extras.begin(), extras.end());
+    return WritePak(2, items);
+}
+
+} // namespace zotools

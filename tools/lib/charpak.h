@@ -1,0 +1,18 @@
+#pragma once
+// Character packs ("<path>\<name>_PS2.pak"): a pack file holding the
+// character's model ("<object>.ghg") and its animations ("<file>.an3", V3
+// data with addresses as offsets, which the loader fixes up in place).
+#include <cstdint>
+#include <vector>
+
+#include "pakfile.h"
+
+namespace zotools {
+
+// The sample character's entries: SAMPLE.ghg (the sample jointed object)
+// and SAMPLE.an3 (its walk cycle).
+std::vector<PakItem> SampleCharItems();
+// The sample character's pack, with extras appended (entries it does not name).
+std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras = {});
+
+} // namespace zotools
