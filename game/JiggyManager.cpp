@@ -212,7 +212,7 @@ void JiggyManager::Update(GameControls *, ZoPad **) {
         if (stale && settled)
             FreeOwner(&o);
     }
-    if (DebugSettings.debugMode) {
+    if (DebugSettings.debug) {
         freeBitsShown = 0;
         for (JiggyBit *b = freeBits; b; b = b->next)
             freeBitsShown++;

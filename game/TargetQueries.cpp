@@ -40,7 +40,7 @@ VuVec Row(const VuMtx &m, int r) {
 bool BoundsMeet(const Target *t, const VuVec &lo, const VuVec &hi) {
     if (!t->boundsMin || !t->boundsMax)
         return true;
-    const VuVec &a = *t->boundsMin, &b = *t->boundsMax;
+    const ZoVec &a = *t->boundsMin, &b = *t->boundsMax;
     // One branch for the six tests: most targets fail one of them.
     return (a.x <= hi.x) & (b.x >= lo.x) & (a.y <= hi.y) & (b.y >= lo.y) & (a.z <= hi.z) &
            (b.z >= lo.z);
@@ -281,7 +281,7 @@ void TargetManager::SplashDamage(const VuVec &centre, void *source, const Target
                                  float maxRadius, float damage) {
     const VuVec lo{centre.x - maxRadius, centre.y - maxRadius, centre.z - maxRadius, 1};
     const VuVec hi{centre.x + maxRadius, centre.y + maxRadius, centre.z + maxRadius, 1};
-    const bool draw = DebugSettings.debugDraw != 0;
+    const bool draw = DebugSettings.draw != 0;
     Target **list = QueryList();
     for (int i = 0; i < QueryCount(); i++) {
         Target *t = list[i];

@@ -84,7 +84,7 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
-void OnBulletHit(Target *, int, uint32_t, int, Target *, void *, const VuVec *) {}
+void OnBulletHit(Target *, int, void *, int, void *, int, const VuVec *) {}
 void OnTargetEvent(Target *, int, void *) {}
 
 void SetupTarget(Creature *rec) {
@@ -98,7 +98,7 @@ void SetupTarget(Creature *rec) {
     t.velocity = &rec->smoothVel;
     t.damage = OnBulletHit;
     t.event = OnTargetEvent;
-    t.owner = rec;
+    t.owner = reinterpret_cast<const TargetNamed *>(rec);
     t.team = rec->isPlayer ? 2 : 1;
     t.radius = t.radiusSq = t.verticalScale = 1.0f;
     uint32_t flags = 0x1 | 0x2 | 0x100;

@@ -1,5 +1,5 @@
-// Lookups by name in a character definition: animation groups, points of
-// interest and joint definitions, compared without regard to case.
+// Lookups by name in a character definition: points of interest and joint
+// definitions (the animation groups are found with the instances), compared without regard to case.
 #include "charbase.h"
 #include "charbase_local.h"
 #include "zostring.h"
@@ -17,10 +17,6 @@ int FindNamed(const CHARDEF *def, const T *records, int count, const char *name)
 }
 
 } // namespace
-
-int charbaseFindAnimGroup(const CHARDEF *def, const char *name) {
-    return def ? FindNamed(def, def->groups, def->groupCount, name) : -1;
-}
 
 int charbaseFindPoiDef(const CHARDEF *def, const char *name) {
     return def ? FindNamed(def, def->poiDefs, def->poiDefCount, name) : -1;
