@@ -42,7 +42,9 @@ void Run(bool condensed) {
     PoolRecord top = start;
     GameSys = GameSystem();
     ConfigResetAll();
-    static CreatureDef defs[2] = {{"1Skarel", -1, 0, nullptr}, {"2Skarel", -1, 0, nullptr}};
+    static CreatureDef defs[2]{};
+    defs[0].Name = "1Skarel";
+    defs[1].Name = "2Skarel";
     for (CreatureDef &d : defs)
         CreatureDefs.Add(&d);
     if (condensed)

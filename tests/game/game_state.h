@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Camera.h"
+#include "FPSPlayer.h"
 #include "DebugSettings.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
@@ -72,6 +73,7 @@ inline void ResetGameState() {
     DebugDrawStateReset();
     TerrCharStateReset();
     CameraStateReset();
+    PlayerReset();
     LevelEdgesReset();
     edcamReset();
     edmanViewReset();

@@ -4,6 +4,8 @@
 
 #include "cfg_fixture.h"
 #include "cfgcondense.h"
+#include "charattrib.h"
+#include "creaturedata.h"
 #include "gamesys.h"
 #include "levcontrol.h"
 #include "levcutscene.h"
@@ -39,8 +41,13 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_TRUE(LoadData("Tarnevox.cfg", &main));
     ASSERT_TRUE(LoadData("Levels/Water1/Water1.cfg", &level));
     zotest::WriteHostFile("Tarnevox.cfgc", zotools::CondenseConfig(main, LoadData));
+    UsePool(); // the creature definitions come from the game pool
     auto [traps, text] = Trapped([&] { ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg"); });
     EXPECT_EQ(traps, 0) << text;
+    ASSERT_NE(CreatureDefs.Get(0), nullptr); // the player's creature
+    EXPECT_EQ(CreatureDefs.Get(0)->Health, 100);
+    for (int hero = 0; hero < 6; hero++)
+        EXPECT_GT(CharAttribGet(hero)->WalkSpeed, 0) << hero;
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count, 1);
