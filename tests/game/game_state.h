@@ -12,6 +12,8 @@
 #include "Camera.h"
 #include "FPSPlayer.h"
 #include "DebugSettings.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
 #include "levedges.h"
 #include "terrchar.h"
 #include "GlobalAllocator.h"
@@ -71,6 +73,8 @@ inline void ResetGameState() {
     CameraStateReset();
     PlayerReset();
     LevelEdgesReset();
+    edcamReset();
+    edmanViewReset();
 }
 
 class GameTest : public testing::Test {
