@@ -25,6 +25,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
+#include "creature.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -62,6 +63,7 @@ inline void ResetGameState() {
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();
+    CreatureReset();
 }
 
 class GameTest : public testing::Test {
