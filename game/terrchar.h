@@ -43,8 +43,8 @@ struct TerrChar {
     };
     VuVec prevCentre;
     VuVec delta;
-    VuVec velocity; // units per second
-    VuVec extents;  // (r, r h, r)
+    VuVec velocity;    // units per second
+    VuVec extents;     // (r, r h, r)
     VuVec localOffset; // (0, r h, 0): bottom to centre
     VuVec feetOffset;
     VuVec firstNormal;

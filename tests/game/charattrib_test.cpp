@@ -116,8 +116,7 @@ TEST_F(CharAttribTest, InlineModelsResolveTheirAnimations) {
 TEST_F(CharAttribTest, ModelFilesAreReadWithTheSectionSuspended) {
     zotest::WriteHostFile("face.cfg", "CHARACTER FaceFile\nANIMGROUP angry\nENDANIMGROUP\n"
                                       "ENDCHARACTER\n");
-    auto [traps, text] =
-        Section("Begin CHAR_AMA_AIR\nFACECHAR host0:face.cfg\nWalkSpeed 3\nEnd");
+    auto [traps, text] = Section("Begin CHAR_AMA_AIR\nFACECHAR host0:face.cfg\nWalkSpeed 3\nEnd");
     EXPECT_EQ(traps, 0) << text;
     const CharAttrib &a = *CharAttribGet(CHAR_AMA_AIR);
     ASSERT_NE(a.FaceChar, nullptr);

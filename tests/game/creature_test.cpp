@@ -106,8 +106,8 @@ TEST_F(CreatureTest, CreationFillsTheRecordFromItsDefinition) {
     EXPECT_EQ(c->owner.team, 1);
     EXPECT_EQ(c->owner.matrix, &c->terr.orient);
     EXPECT_EQ(c->owner.flags, 0x1u | 0x2 | 0x8 | 0x100);
-    EXPECT_EQ(c->flags, CREATURE_TARGETABLE | CREATURE_PUSHABLE | (1u << 19) | (1u << 20) |
-                            (1u << 21));
+    EXPECT_EQ(c->flags,
+              CREATURE_TARGETABLE | CREATURE_PUSHABLE | (1u << 19) | (1u << 20) | (1u << 21));
     EXPECT_EQ(c->deathAnim, -1);
 }
 

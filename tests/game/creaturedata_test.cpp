@@ -233,7 +233,8 @@ TEST_F(CreatureDataTest, NamedWordsLeaveUnknownNamesAlone) {
 }
 
 TEST_F(CreatureDataTest, LookJointProblemsAreReportedAndReadingGoesOn) {
-    auto [traps, text] = Block("LOOKJOINT spine 10\nLOOKJOINT chest 10 SEEK_0_5 20 nosuch\nHEALTH 7");
+    auto [traps, text] =
+        Block("LOOKJOINT spine 10\nLOOKJOINT chest 10 SEEK_0_5 20 nosuch\nHEALTH 7");
     EXPECT_EQ(traps, 0);
     EXPECT_NE(text.find("spine"), std::string::npos);
     const CreatureDef &d = Def();
