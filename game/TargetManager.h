@@ -24,12 +24,12 @@ struct Target {
     float maxAimRange;   // 0: the caller's default
     float extraAimWidth;
     int32_t subTargetCount;
-    const VuVec *box; // half extents of an oriented box, or null
+    const VuVec *box;                   // half extents of an oriented box, or null
     const ZoVec *boundsMin, *boundsMax; // may be null
     uint32_t flags;
     uint32_t touch;
     const float (*subTargets)[4]; // centre and radius each
-    const VuMtx *matrix; // translation row: the target's position
+    const VuMtx *matrix;          // translation row: the target's position
     const VuVec *direction;
     TargetPrepareFn prepare;
     TargetDamageFn damage;
