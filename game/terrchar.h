@@ -48,17 +48,10 @@ struct TerrChar {
         };
     };
     VuVec prevCentre;
-<<<<<<< HEAD
     VuVec delta;    // in: the wanted displacement; out: the displacement made
     VuVec velocity; // units per second
     VuVec extents;  // (r, r h, r)
     VuVec localOffset;
-=======
-    VuVec delta;
-    VuVec velocity;    // units per second
-    VuVec extents;     // (r, r h, r)
-    VuVec localOffset; // (0, r h, 0): bottom to centre
->>>>>>> creatrec
     VuVec feetOffset;
     VuVec firstNormal;
     VuVec lastNormal;

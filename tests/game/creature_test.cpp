@@ -101,7 +101,7 @@ TEST_F(CreatureTest, CreationFillsTheRecordFromItsDefinition) {
     EXPECT_EQ(c->ai.cnx_types, 7u);
     EXPECT_EQ(c->terr.owner, c);
     EXPECT_TRUE(c->terr.flags & TERRCHAR_PUSH_OTHERS);
-    EXPECT_EQ(c->terr.upSeekRate, &FrameTiming.seek[SEEK_0_05]);
+    EXPECT_EQ(c->terr.upSeekRate, FrameTiming.seek[SEEK_0_05]);
     EXPECT_EQ(c->owner.owner, c);
     EXPECT_EQ(c->owner.team, 1);
     EXPECT_EQ(c->owner.matrix, &c->terr.orient);
