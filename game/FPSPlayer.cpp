@@ -21,6 +21,7 @@
 #include "player_local.h"
 #include "support.h"
 #include "zoerror.h"
+#include "zorndr.h"
 
 FPSPlayer *thePlayer;
 PlayerHudState PlayerHud;
@@ -380,6 +381,8 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
 void FPSPlayer::Render(uint32_t viewFlags) {
     if (dead || PlayerRenderSkipped())
         return;
+    if (!GameSys.genFlags[GF_PlayerShadow])
+        ZoRndrSetShadowParams(nullptr, 0, 0, 0);
     PlayerDrawBody(this, viewFlags);
     PlayerDrawDebugShapes(this);
     // The level manager's fog is the frame's own until it keeps one per level.

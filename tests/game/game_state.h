@@ -32,6 +32,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
+#include "creature.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -77,6 +78,7 @@ inline void ResetGameState() {
     LevelEdgesReset();
     edcamReset();
     edmanViewReset();
+    CreatureReset();
 }
 
 class GameTest : public testing::Test {
