@@ -35,3 +35,6 @@ void DebugDrawLine(const VuVec *a, const VuVec *b, int colour, int now, int opti
 void DebugDrawRay(const VuVec *start, const VuVec *dir, int colour, int now, int option,
                   float length, float cull);
 void DebugDrawCross(const VuVec *pos, int colour, int now, int option, float halfSize, float cull);
+// An arrow along the matrix's Z axis, with its tail crossed.
+struct VuMtx;
+void DebugDrawMarker(const VuMtx *m, int colour, int now, int option, float size, float cull);

@@ -12,13 +12,13 @@
 #include "RadarManager.h"
 #include "SceneMgr.h"
 #include "SoundManager.h"
-#include "game_state.h"
+#include "game_frame.h"
 #include "main.h"
 #include "things.h"
 
 namespace {
 
-using gametest::GameTest;
+using gametest::GameFrameTest;
 using gametest::Trapped;
 
 std::vector<std::string> calls;
@@ -40,13 +40,14 @@ class Probe : public Thing {
     int id_;
 };
 
-class Registry : public GameTest {
+// The level manager makes materials, so the material system runs.
+class Registry : public GameFrameTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GameFrameTest::SetUp();
         calls.clear();
-        UsePool();
     }
+    static uint32_t Address(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 };
 
 std::vector<int> SlotTypes() {
