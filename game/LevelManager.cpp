@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DebugSettings.h"
+#include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
 #include "support.h"
 #include "zoqfnt.h"
@@ -13,6 +14,7 @@
 #include "levelmgr_local.h"
 #include "spline.h"
 #include "zoerror.h"
+#include "zofile.h"
 #include "zomemblk.h"
 #include "zorndr.h"
 #include "zospecial.h"
@@ -48,6 +50,12 @@ const char *const WaterFlowers[] = {
     "Shoot2Tessiv_flowerStalk1_2", "Shoot2Tessiv_flowerStalk2_1", "Shoot2Tessiv_flowerStalk3_1",
 };
 
+const char *LevelPathText() {
+    return LevelWorld && LevelWorld->path ? LevelWorld->path : "";
+}
+const char *SceneNameText() {
+    return LevelWorld && LevelWorld->sceneName ? LevelWorld->sceneName : "";
+}
 bool NoAmbientSound() {
     return GenFlags[GF_NoAmbSfx] != 0;
 }
@@ -77,6 +85,7 @@ LevelManager::LevelManager(PoolRecord *poolTop, uint32_t poolEnd)
 }
 
 LevelManager::~LevelManager() {
+    rtlClearDynamicLights();
     ReleaseConstructionEffects();
     if (LevelMgr.objectivePool && TheLevelManager == this)
         LevelMgr.objectivePool = nullptr;
@@ -114,6 +123,14 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         if (!NoAmbientSound())
             AmbientAreasBuildSplines(poolTop, poolEnd);
         lightSet = nullptr;
+        char name[256];
+        if (poolTop && rtlInitDynamicLights(poolTop, poolEnd, LEVELMGR_DYNAMIC_LIGHTS)) {
+            std::snprintf(name, sizeof name, "%s/%s.rtl", LevelPathText(), SceneNameText());
+            // A level without the file runs without a light set.
+            lightSet = ZoFileExists(name) ? rtlLoadLightSet(name, poolTop, poolEnd) : nullptr;
+        }
+        std::snprintf(name, sizeof name, "%s/level.bur", LevelPathText());
+        burnouts = poolTop ? rtlLoadBurnouts(name, poolTop, poolEnd) : nullptr;
     }
     ResetPart();
 }
@@ -221,6 +238,8 @@ void LevelManager::Update(GameControls *, ZoPad **) {
     UpdateRadarZones();
     UpdateHalos();
     UpdateLightShaft();
+    if (lightSet)
+        rtlUpdateLights(lightSet, ZoFrame.frameTime);
     if (LevelMgr.dumpSplines) {
         LevelMgr.dumpSplines = 0;
         if (LevelScene())

@@ -7,7 +7,8 @@
 
 struct RuntimeSpline;
 struct ZoMemBlk;
-struct LightSet;
+struct RtlLightSet;
+struct Burnset;
 
 class LevelManager;
 extern LevelManager *TheLevelManager; // null while none exists
@@ -48,6 +49,7 @@ struct ObjectiveList {
 
 constexpr int LEVELMGR_OBJECTIVES = 64;
 constexpr int LEVELMGR_SPLINES_MAX = 256;
+constexpr int LEVELMGR_DYNAMIC_LIGHTS = 8;
 constexpr uint32_t LEVELMGR_SHADOW_COLOUR = 0x17000000; // shadow alpha 0x17: not a VIF code
 constexpr float LEVELMGR_SHADOW_NEAR = 25.0f, LEVELMGR_SHADOW_FAR = 40.0f;
 
@@ -335,11 +337,11 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager> {
     // that the next call overwrites; its scene name; the level's light set.
     static const char *GetLevelPath();
     static const char *GetSceneName();
-    LightSet *GetLightSet() const { return lightSet; }
+    RtlLightSet *GetLightSet() const { return lightSet; }
 
     // Fields in the order of the level's features.
-    LightSet *lightSet{}; // null: none loaded
-    void *burnouts{};
+    RtlLightSet *lightSet{}; // null: none loaded
+    Burnset *burnouts{};
     ZoHSpecial maskGreen{};
     int32_t maskGreenCount{};
     ZoHSpecial skyDomes[LEVEL_SKYDOMES]{};

@@ -24,6 +24,7 @@
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
+#include "gameapi/rtl/rtl.h"
 #include "gameloop.h"
 #include "readcfg.h"
 #include "screenshot.h"
@@ -62,6 +63,7 @@ inline void ResetGameState() {
     LevelQuit = LevelQuitState{-1};
     EditorActive = 0;
     charbaseReset();
+    rtlReset();
 }
 
 class GameTest : public testing::Test {

@@ -124,7 +124,7 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheRadarManager; }},
     {"level",
      []() -> Thing * {
-         alignas(16) static uint8_t pools[2][2048];
+         alignas(16) static uint8_t pools[2][8192];
          static int next;
          PoolRecord top = PoolRecord(uintptr_t(pools[next]));
          next ^= 1;
