@@ -37,8 +37,8 @@ int rtlReadBurnset(const char *fileName, Burnset *b) {
         return 0;
     int32_t version = 0, count = 0;
     float defaults[3] = {};
-    if (!ReadWords(h, &version, 1) || version > RTL_BURN_VERSION || version < 0 ||
-        !ReadWords(h, &count, 1) || !ReadWords(h, defaults, 3)) {
+    if (!ReadWords(h, &version, 1) || version > RTL_BURN_VERSION || !ReadWords(h, &count, 1) ||
+        !ReadWords(h, defaults, 3)) {
         ZoFileClose(h);
         return 0;
     }

@@ -29,6 +29,7 @@
 #include "qtimage.h"
 #include "qfntfile.h"
 #include "relocimage.h"
+#include "rtlfile.h"
 #include "samplelevel.h"
 #include "scenechunks.h"
 #include "zopad.h"
@@ -484,7 +485,8 @@ void AILevels() {
 // choice of table sizes, relocation and default handlers.
 void CharScripts() {
     std::ifstream in(ZO_DATA_DIR "/Chars/Sample.cfg", std::ios::binary);
-    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sample((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     const std::string every =
         "CHARACTER Hero\nPATH Chars\nOBJECT hero.ghg\nFRICTION 0.5\nTBRSCALE 2 3 4\n"
         "TERRINFO 0.5 2 1 3 4\nDEFINEPOI Hand 3\nDEFINEJOINT Neck 7\n"
@@ -499,8 +501,8 @@ void CharScripts() {
         "ANIMATTR ATTACK\nTRACKROOT\nSPEEDRATECYCLE 2\nHOLD\nLOOP\nENDANIMENTRY\n"
         "ENDANIMGROUP\nANIMGROUP Run\nANIMENTRY R run\nENDANIMGROUP\nENDCHARACTER\n";
     for (uint8_t mode : {0, 1, 2, 6, 8, 10, 0x53}) {
-        for (const auto &[name, body] : {std::pair<std::string, std::string>{"sample", sample},
-                                         {"every", every}}) {
+        for (const auto &[name, body] :
+             {std::pair<std::string, std::string>{"sample", sample}, {"every", every}}) {
             Bytes seed = {mode};
             seed.insert(seed.end(), body.begin(), body.end());
             Seed("charscript", name + "-" + std::to_string(mode), seed);
@@ -744,6 +746,24 @@ void Levels() {
     Seed("level", "scene-short-splines", with(3, w.Bytes()));
 }
 
+// Light sets of every version the loader converts, and burnout files.
+void LightSets() {
+    std::vector<zotools::RtlFileLight> lights(3);
+    lights[1].type = 3; // POINT FLICKER
+    lights[1].flags = 6;
+    lights[2].next = 0;
+    zotools::RtlFileFog fog;
+    fog.radius = 20;
+    for (uint32_t version : {2u, 3u, 4u, 5u})
+        Seed("rtl", "v" + std::to_string(version),
+             zotools::RtlLightSetFile(version, lights, {fog}));
+    const float defaults[3] = {0.5f, 1.0f, 0.2f}, rates[6] = {1, 4, 0.2f, 1.5f, 1.9f, 0};
+    zotools::BurnFileZone zone;
+    for (int32_t version : {1, 2, 4})
+        Seed("burnset", "v" + std::to_string(version),
+             zotools::BurnFile(version, defaults, rates, {zone, zone, zone}));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -779,6 +799,7 @@ int main(int argc, char **argv) {
     AudioConfigs();
     StreamFiles();
     HierarchicalObjects();
+    LightSets();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }
