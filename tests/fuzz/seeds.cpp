@@ -485,8 +485,7 @@ void AILevels() {
 // choice of table sizes, relocation and default handlers.
 void CharScripts() {
     std::ifstream in(ZO_DATA_DIR "/Chars/Sample.cfg", std::ios::binary);
-    const std::string sample((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string every =
         "CHARACTER Hero\nPATH Chars\nOBJECT hero.ghg\nFRICTION 0.5\nTBRSCALE 2 3 4\n"
         "TERRINFO 0.5 2 1 3 4\nDEFINEPOI Hand 3\nDEFINEJOINT Neck 7\n"
@@ -501,8 +500,8 @@ void CharScripts() {
         "ANIMATTR ATTACK\nTRACKROOT\nSPEEDRATECYCLE 2\nHOLD\nLOOP\nENDANIMENTRY\n"
         "ENDANIMGROUP\nANIMGROUP Run\nANIMENTRY R run\nENDANIMGROUP\nENDCHARACTER\n";
     for (uint8_t mode : {0, 1, 2, 6, 8, 10, 0x53}) {
-        for (const auto &[name, body] :
-             {std::pair<std::string, std::string>{"sample", sample}, {"every", every}}) {
+        for (const auto &[name, body] : {std::pair<std::string, std::string>{"sample", sample},
+                                         {"every", every}}) {
             Bytes seed = {mode};
             seed.insert(seed.end(), body.begin(), body.end());
             Seed("charscript", name + "-" + std::to_string(mode), seed);
