@@ -20,8 +20,6 @@
 #include "zospecial.h"
 #include "zostring.h"
 
-void SortByRoom(void *records, int size, int16_t *keys, int count, uint16_t *ends, void *scratch);
-
 namespace {
 constexpr int GF_DRAW_POI = 37;
 constexpr int CAMPOINTS_MAX = 600;
@@ -72,7 +70,7 @@ void LevelManager::SetupCameraPoints(PoolRecord *poolTop, uint32_t poolEnd) {
     if (!cameraPoints)
         return;
     SortByRoom(found, sizeof(ZoHSpecial), keys, n, cameraPointRooms,
-               reinterpret_cast<void *>(uintptr_t(*poolTop)));
+               reinterpret_cast<void *>(uintptr_t(*poolTop)), poolEnd);
     std::memset(static_cast<void *>(cameraPoints), 0, n * sizeof(CameraPoint));
     auto *cursor = LevelCursor(poolTop);
     for (int i = 0; i < n; i++) {

@@ -28,6 +28,12 @@ ZoGScn *LevelScene();
 // Whether a game flag is set, by its id.
 bool LevelFlag(int id);
 
+// Sorts the records and their keys (portal rooms, -1 none) in place by key,
+// stably; ends[b] is the end of bucket b (b = key + 1). The scratch buffer,
+// up to scratchEnd, holds the copies and the buckets' index lists.
+void SortByRoom(void *records, int size, int16_t *keys, int count, uint16_t *ends, void *scratch,
+                uint32_t scratchEnd);
+
 struct VuVec;
 int SplinePointInside(const RuntimeSpline *s, const VuVec *pos);
 // One frame of an area family's round-robin test: the area that held the

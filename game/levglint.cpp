@@ -46,18 +46,23 @@ int RoomOf(const ZoHSpecial &h) {
 }
 } // namespace
 
-void SortByRoom(void *records, int size, int16_t *keys, int count, uint16_t *ends, void *scratch) {
-    auto *base = reinterpret_cast<uint8_t *>(Align(uint32_t(uintptr_t(scratch)), 16));
-    auto *copy = base;
-    auto *keyCopy = reinterpret_cast<int16_t *>(Align(uint32_t(uintptr_t(copy + count * size)), 4));
-    auto *lists = reinterpret_cast<uint16_t *>(Align(uint32_t(uintptr_t(keyCopy + count)), 4));
-    std::memcpy(copy, records, size_t(count) * size);
-    std::memcpy(keyCopy, keys, size_t(count) * 2);
+void SortByRoom(void *records, int size, int16_t *keys, int count, uint16_t *ends, void *scratch,
+                uint32_t scratchEnd) {
     int buckets = GameSys.roomCount + 1;
     if (buckets > ROOM_BUCKETS_MAX)
         buckets = ROOM_BUCKETS_MAX;
     if (buckets < 1)
         buckets = 1;
+    auto *copy = reinterpret_cast<uint8_t *>(Align(uint32_t(uintptr_t(scratch)), 16));
+    auto *keyCopy = reinterpret_cast<int16_t *>(Align(uint32_t(uintptr_t(copy + count * size)), 4));
+    auto *lists = reinterpret_cast<uint16_t *>(Align(uint32_t(uintptr_t(keyCopy + count)), 4));
+    // The lists of the buckets in use are all the scratch holds past the copies.
+    if (uintptr_t(lists + buckets * ROOM_BUCKET_ENTRIES) > scratchEnd) {
+        ZoErrorProlog("levelmgr", __LINE__)("SortByRoom : no room for %d records", count);
+        return;
+    }
+    std::memcpy(copy, records, size_t(count) * size);
+    std::memcpy(keyCopy, keys, size_t(count) * 2);
     int filled[ROOM_BUCKETS_MAX] = {};
     for (int i = 0; i < count; i++) {
         const int b = keyCopy[i] + 1;
@@ -136,7 +141,7 @@ void LevelManager::SetupGlints(PoolRecord *poolTop, uint32_t poolEnd) {
     for (int i = 0; i < n; i++)
         keys[i] = int16_t(RoomOf(found[i]));
     SortByRoom(found, sizeof(ZoHSpecial), keys, n, glintRooms,
-               reinterpret_cast<void *>(uintptr_t(*poolTop)));
+               reinterpret_cast<void *>(uintptr_t(*poolTop)), poolEnd);
     for (int i = 0; i < n; i++) {
         GlintRecord &g = glints[i];
         g.special = found[i];

@@ -515,3 +515,67 @@ TEST(WindowAlternateTest, TheWindowsTakeTurns) {
     WindowAlternate(nullptr, &b, &toggle);
     EXPECT_EQ(b.state, 1);
 }
+
+// Without DAY_NIGHT durations the cycle holds state 0: group 0 in full, tint
+// layer 0 at weight 1.0; a forced state holds its groups.
+TEST_F(LevelManagerTest, WithoutDurationsTheDayHoldsAndAForcedStateHolds) {
+    LevelRecord level{};
+    TintColour base{"Base", 0x80FF0000u, 2, 0.5f};
+    level.tintSplines[0].splineName = "Base";
+    level.tintSplines[0].colours[0] = &base;
+    LevelWorld = &level;
+    FPSPlayer *player = new FPSPlayer(&top_, end_);
+    LevelManager *m = Make();
+    for (int frame = 0; frame < 3; frame++) {
+        m->UpdateTintZones(&m->fades);
+        m->UpdateDayNight(&m->fades);
+        m->DrawLightFades(&m->fades);
+    }
+    EXPECT_EQ(m->fades.state, 0);
+    EXPECT_EQ(m->fades.groupWeight[0], 1.0f);
+    EXPECT_EQ(level.tintSplines[0].run[0], 1.0f);
+    EXPECT_FLOAT_EQ(GameSys.burnoutIntensity, 0.5f);
+    GameSys.forcedDayNight = 2;
+    m->UpdateDayNight(&m->fades);
+    m->DrawLightFades(&m->fades);
+    EXPECT_EQ(m->fades.state, 2);
+    EXPECT_EQ(m->fades.groupWeight[1], 1.0f);
+    EXPECT_EQ(m->fades.groupWeight[0], 0.0f);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
+
+// The reflection of a point in a box's floor; a point on a face is outside.
+TEST_F(LevelManagerTest, APointOnAReflectionBoxFaceIsOutside) {
+    LevelManager *m = Make();
+    VuVec lo = {0, 1, 0, 1}, hi = {4, 5, 4, 1};
+    m->reflectionMin = &lo;
+    m->reflectionMax = &hi;
+    m->reflectionBoxCount = 1;
+    VuVec out{};
+    EXPECT_EQ(m->MirrorPointInReflectionBox({2, 3, 2, 1}, &out), 1);
+    EXPECT_EQ(out.y, -1.0f);
+    EXPECT_EQ(m->MirrorPointInReflectionBox({4, 3, 2, 1}, &out), 0);
+    m->reflectionBoxCount = 0;
+}
+
+// Records sort by room, stably, those in no room first; a scratch buffer too
+// small for the lists is reported, not overrun.
+TEST_F(LevelManagerTest, SortByRoomIsStableAndKeepsToItsScratch) {
+    GameSys.roomCount = 3;
+    int32_t records[5] = {10, 11, 12, 13, 14};
+    int16_t keys[5] = {1, -1, 1, 0, -1};
+    uint16_t ends[4] = {};
+    std::vector<uint8_t> scratch(16 * 1024);
+    const uint32_t scratchEnd = uint32_t(uintptr_t(scratch.data() + scratch.size()));
+    SortByRoom(records, 4, keys, 5, ends, scratch.data(), scratchEnd);
+    EXPECT_EQ(std::vector<int32_t>(records, records + 5),
+              (std::vector<int32_t>{11, 14, 13, 10, 12}));
+    EXPECT_EQ(std::vector<int16_t>(keys, keys + 5), (std::vector<int16_t>{-1, -1, 0, 1, 1}));
+    EXPECT_EQ(std::vector<uint16_t>(ends, ends + 4), (std::vector<uint16_t>{2, 3, 5, 5}));
+    auto [traps, text] =
+        Trapped([&] { SortByRoom(records, 4, keys, 5, ends, scratch.data(), scratchEnd - 15000); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_EQ(records[0], 11);
+    GameSys.roomCount = 0;
+}
