@@ -296,6 +296,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager> {
     static Puzzle *FindConstruction(const char *name);
     static Puzzle *FindRefOnlyConstruction(const char *name);
     void ResetAllConstructions();
+    ShootableInstance *FindShootableInstance(const char *name);
     int CollectTemplateConstructions(Puzzle **out, int capacity) const;
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,
                                    const float *dir2, const float *colour3, const float *dir3,

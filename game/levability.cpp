@@ -16,6 +16,7 @@
 #include "levconstruct.h"
 #include "levcontrol.h"
 #include "levelmgr_local.h"
+#include "levshootable.h"
 #include "spline.h"
 #include "support.h"
 #include "zostring.h"
@@ -23,6 +24,7 @@
 namespace {
 constexpr int GF_RENDER_CONTEXT_MOVEMENT = 14;
 constexpr int PUZZLE_WORD_LEN = 6; // "Puzzle"
+constexpr int SHOOT_WORD_LEN = 5;  // "Shoot"
 
 struct EdgeNameFlag {
     const char *word;
@@ -105,6 +107,8 @@ void LevelManager::SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd) {
             for (const EdgeNameFlag &w : EdgeWords)
                 if (name && ZoStrIStr(name, w.word))
                     e.flags |= w.flag;
+            if (const char *p = name ? ZoStrIStr(name, "Shoot") : nullptr)
+                e.shootable = FindShootableInstance(p + SHOOT_WORD_LEN);
             if (const char *p = name ? ZoStrIStr(name, "Puzzle") : nullptr)
                 e.construction = FindConstruction(p + PUZZLE_WORD_LEN);
         } else {
@@ -154,6 +158,7 @@ void LevelManager::SetupContextMoves(PoolRecord *poolTop, uint32_t poolEnd) {
         m.interest = BuildSpline(r->interest, 0, 0.0f, &cursor);
         m.centre = BuildSpline(r->centre, r->closed, 0.0f, &cursor);
         m.target = BuildSpline(r->target, 1, 0.0f, &cursor);
+        m.targetShootable = FindShootableInstance(r->targetShootable);
         SplineRef edge{};
         if (r->edge && SplineFind(LevelScene(), r->edge, &edge))
             m.edge = SplineBuildPair(&edge, nullptr, &cursor);
@@ -239,8 +244,10 @@ void LevelManager::UpdateContextMoves() {
             m->doneTimer = 1.0f;
         }
     } else if (m->kind != CONTEXT_POINT) {
-        done = TargetManager::CountTargetsInArea(m->bounds, 1) == 0 &&
-               (!m->target || TargetManager::CountTargetsInArea(m->target, 1) == 0);
+        done = m->targetShootable
+                   ? m->targetShootable->enabled == 0
+                   : TargetManager::CountTargetsInArea(m->bounds, 1) == 0 &&
+                         (!m->target || TargetManager::CountTargetsInArea(m->target, 1) == 0);
     }
     if (done) {
         m->doneTimer += FrameTiming.dt;

@@ -101,8 +101,11 @@ void LevelManager::SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd) {
             }
         }
         r.record = AbilityNamed(r.name);
-        if (r.record && r.record->hidden)
-            r.construction = FindConstruction(r.record->hidden);
+        if (r.record && r.record->hidden) {
+            r.shootable = FindShootableInstance(r.record->hidden);
+            if (!r.shootable)
+                r.construction = FindConstruction(r.record->hidden);
+        }
         if (r.record && r.record->progress)
             AddObjective(&r, OBJECTIVE_ELEMENTRAY, int16_t(r.record->progress));
         if (r.element == ELEMENT_CLIMB && r.record && r.record->strafe == 3) {

@@ -8,6 +8,7 @@
 #include "lev.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
+#include "levshootable.h"
 #include "spline.h"
 #include "zorndr.h"
 #include "zostring.h"
@@ -95,6 +96,13 @@ Puzzle *LevelManager::FindRefOnlyConstruction(const char *name) {
     while (c && !(c->flags & PUZZLE_REFONLY))
         c = c->next;
     return FindFrom(c, name);
+}
+
+ShootableInstance *LevelManager::FindShootableInstance(const char *name) {
+    for (int i = 0; name && i < shootableSize; i++)
+        if (shootables[i].name && ZoStrICmp(shootables[i].name, name) == 0)
+            return &shootables[i];
+    return nullptr;
 }
 
 int IsConstructionBuilt(const Puzzle *c) {

@@ -579,3 +579,51 @@ TEST_F(LevelManagerTest, SortByRoomIsStableAndKeepsToItsScratch) {
     EXPECT_EQ(records[0], 11);
     GameSys.roomCount = 0;
 }
+
+// A corridor move is entered round-robin and, with no targets left in its
+// area, switches off after one second until a reset; a move whose Centre
+// spline is missing starts disabled.
+TEST_F(LevelManagerTest, AContextMoveWithoutTargetsEndsAfterOneSecond) {
+    SceneSplines s;
+    s.Square("MoveBounds", 0, 0, 10);
+    s.Add("MoveFront", {0, 0, 8, 10, 0, 8});
+    s.Add("MoveBack", {0, 0, 2, 10, 0, 2});
+    LevelRecord level{};
+    level.scene = s.Build();
+    ContextMove centre{}, corridor{};
+    centre.name = "NoCentre";
+    centre.bounds = "MoveBounds";
+    centre.centre = "Missing";
+    centre.active = 1;
+    centre.next = &corridor;
+    corridor.name = "Corridor";
+    corridor.bounds = "MoveBounds";
+    corridor.front = "MoveFront";
+    corridor.back = "MoveBack";
+    corridor.active = 1;
+    level.controlLists.contextMoves = &centre;
+    LevelWorld = &level;
+    FPSPlayer *player = new FPSPlayer(&top_, end_);
+    player->position = At(5, 5);
+    LevelManager *m = Make();
+    ASSERT_EQ(m->contextMoveCount, 2);
+    EXPECT_EQ(m->contextMoves[0].kind, CONTEXT_CENTRE);
+    EXPECT_EQ(m->contextMoves[0].enabled, 0);
+    LevelContextMove *move = m->FindContextMove("corridor");
+    ASSERT_EQ(move, &m->contextMoves[1]);
+    EXPECT_EQ(move->kind, CONTEXT_CORRIDOR);
+    FrameTiming.dt = 0.25f;
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, nullptr); // the disabled move was this frame's test
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, move);
+    for (int frame = 0; frame < 3; frame++)
+        m->UpdateContextMoves();
+    EXPECT_EQ(move->enabled, 0);
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, nullptr);
+    m->Reset();
+    EXPECT_EQ(move->enabled, 1);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
