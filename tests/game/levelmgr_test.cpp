@@ -386,9 +386,8 @@ class CheckpointCrossingTest : public LevelManagerTest {
     void SetUp() override {
         LevelManagerTest::SetUp();
         for (int i = 0; i < 3; i++) {
-            char name[16];
-            std::snprintf(name, sizeof name, "Checkpoint%02d", i + 1);
-            s_.Square(name, 10.0f * i, 0, 4);
+            const std::string name = "Checkpoint0" + std::to_string(i + 1);
+            s_.Square(name.c_str(), 10.0f * i, 0, 4);
         }
         level_.scene = s_.Build();
         LevelWorld = &level_;
