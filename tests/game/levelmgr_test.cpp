@@ -8,6 +8,8 @@
 #include "game_frame.h"
 #include "CutSceneManager.h"
 #include "FPSPlayer.h"
+#include "gameaihooks.h"
+#include "gameapi/ai/aisys/aisys.h"
 #include "levcontrol.h"
 #include "levelmgr_local.h"
 #include "spline.h"
@@ -625,4 +627,18 @@ TEST_F(LevelManagerTest, AContextMoveWithoutTargetsEndsAfterOneSecond) {
     EXPECT_EQ(move->enabled, 1);
     Trapped([&] { delete player; });
     LevelWorld = nullptr;
+}
+
+// A restart tells the AI scripts by the checkpoint's spline name; none for -1.
+TEST_F(CheckpointCrossingTest, TheRestartMessageIsNamedAfterTheCheckpoint) {
+    std::vector<uint8_t> memory(8192);
+    uint8_t *cursor = memory.data();
+    AIMessageBoard *board = AISysCreateMessageBoard(&cursor, memory.data() + memory.size(), 16);
+    ASSERT_NE(board, nullptr);
+    GameAISetMessageBoard(board);
+    m_->SendCheckpointMessage(-1);
+    m_->SendCheckpointMessage(1);
+    EXPECT_EQ(AISysGetMessage(board, "checkpoint02", nullptr), 1.0f);
+    EXPECT_EQ(AISysGetMessage(board, "Checkpoint01", nullptr), 0.0f);
+    GameAISetMessageBoard(nullptr);
 }
