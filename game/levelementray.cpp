@@ -77,7 +77,7 @@ void LevelManager::SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd) {
             if (r.element == ELEMENT_JUMP)
                 continue;
             if (const VuMtx *m = ZoSpecialGetMatrix(&specials[i]))
-                r.frame = *m;
+                std::memcpy(&r.frame, m, sizeof r.frame); // need not be 16-byte aligned
             ZoMtxPreRotateY(&r.frame, ZoAngle(32768));
         } else {
             const SplineRef &ref = refs[i - ns];

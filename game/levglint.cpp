@@ -170,8 +170,10 @@ void LevelManager::OrientGlint(GlintRecord *g) {
     VuMtx *drawn = ThePlayer ? ZoSpecialGetMatrix(&g->special) : nullptr;
     if (!drawn)
         return;
-    VuMtx m = *drawn;
-    VuMtx cam = ThePlayer->cameraMatrix;
+    // The drawn matrix of a display instance need not be 16-byte aligned.
+    VuMtx m;
+    std::memcpy(&m, drawn, sizeof m);
+    const VuMtx &cam = ThePlayer->cameraMatrix;
     VuVec d = {m.m[3][0] - cam.m[3][0], m.m[3][1] - cam.m[3][1], m.m[3][2] - cam.m[3][2], 0};
     ZoVec up = {0, 1, 0};
     if (g->kind == 0) {
@@ -181,8 +183,11 @@ void LevelManager::OrientGlint(GlintRecord *g) {
         *Row(&m, 1) = up;
         *Row(&m, 2) = *V3(&d);
     } else if (g->kind == 1) {
-        const float x = ZoVecDot(V3(&d), Row(&cam, 0)) + ZoVecDot(V3(&d), Row(&cam, 1));
-        const int16_t a = int16_t(ZoAtan2Angle(x, ZoVecDot(V3(&d), Row(&cam, 2))));
+        const ZoVec *cx = reinterpret_cast<const ZoVec *>(cam.m[0]);
+        const ZoVec *cy = reinterpret_cast<const ZoVec *>(cam.m[1]);
+        const ZoVec *cz = reinterpret_cast<const ZoVec *>(cam.m[2]);
+        const float x = ZoVecDot(V3(&d), cx) + ZoVecDot(V3(&d), cy);
+        const int16_t a = int16_t(ZoAtan2Angle(x, ZoVecDot(V3(&d), cz)));
         ZoMtxPreRotateZ(&m, ZoAngle(-2 * a - int16_t(g->spin)));
         g->spin = uint16_t(-2 * a);
         ZoVec z, x3;

@@ -642,3 +642,41 @@ TEST_F(CheckpointCrossingTest, TheRestartMessageIsNamedAfterTheCheckpoint) {
     EXPECT_EQ(AISysGetMessage(board, "Checkpoint01", nullptr), 0.0f);
     GameAISetMessageBoard(nullptr);
 }
+
+// A face-on special turns about the vertical to face the player's camera; a
+// pulse keeps its matrix.
+TEST_F(LevelManagerTest, AFaceOnSpecialTurnsToTheCamera) {
+    ZoGScn scene{};
+    ZoDisplayScene display{};
+    alignas(16) ZoDisplayInstance instances[2]{};
+    const char *names[2] = {"FaceOnA", "FaceOnPulseB"};
+    for (int i = 0; i < 2; i++) {
+        ZoDisplayInstance &d = instances[i];
+        d.name = names[i];
+        d.object = -1;
+        for (int k = 0; k < 4; k++)
+            d.base[k][k] = d.drawn[k][k] = 1.0f;
+        d.base[3][0] = d.drawn[3][0] = 10.0f;
+        d.base[3][1] = d.drawn[3][1] = 5.0f;
+    }
+    display.instances = instances;
+    display.instanceCount = 2;
+    scene.displayScene = &display;
+    LevelRecord level{};
+    level.scene = &scene;
+    LevelWorld = &level;
+    FPSPlayer *player = new FPSPlayer(&top_, end_);
+    player->cameraMatrix = ZoMtxIdentityConst;
+    LevelManager *m = Make();
+    ASSERT_EQ(m->glintCount, 2);
+    m->UpdateGlints();
+    const float(&a)[4][4] = instances[0].drawn;
+    EXPECT_FLOAT_EQ(a[2][0], 1.0f); // facing along +x, away from the camera
+    EXPECT_FLOAT_EQ(a[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(a[0][2], -1.0f);
+    EXPECT_FLOAT_EQ(a[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(instances[1].drawn[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(instances[1].drawn[2][2], 1.0f);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
