@@ -1,40 +1,29 @@
 #pragma once
-// The debug settings: debug mode and drawing, the debug level, and the debug
-// camera's hold on the view and the pads.
+// The debug options: debugging and debug drawing, the debug page, the debug
+// camera's hold on the main view, the debugging freeze and its single steps,
+// and the framework's pad-0 hold. The argument words set the switches.
 #include <cstdint>
 
 #include "VPAllocator.h"
+#include "debugdraw.h"
 
-class Thing;
-
-struct DebugSettingsRecord {
-    int32_t debugMode;
-    int32_t debugDraw;
-    int32_t debugLevel;
-    int32_t cameraSelect; // the debug camera is the view camera
-    int32_t pad0Hold;
+struct DebugOptions {
+    uint32_t pressed;      // pad 1's buttons pressed this frame
+    uint32_t notHeld;      // complement of pad 1's held buttons of the last frame
+    int32_t debug;         // debugging on
+    int32_t draw;          // debug drawing on
+    int32_t page;          // debug page
+    int32_t cameraActive;  // the debug camera draws the main view; survives levels
+    int32_t frozen;        // the game is frozen by debugging
+    int32_t step;          // one frame runs although frozen
+    int32_t frame;         // the level's frame count
+    int32_t freezeAtFrame; // "STEP@n": the frame count that freezes the game; 0 none
+    int32_t pad0Hold;      // pad 0 is not read while held and not overridden
     int32_t pad0Override;
-    Thing *debugCamera;  // may be null
-    uint32_t drawBuffer; // 12288 bytes of the pool for the debug drawing; 0 before Init
 };
-extern DebugSettingsRecord DebugSettings;
+extern DebugOptions DebugSettings;
 
-constexpr uint32_t DEBUGSETTINGS_DRAW_BYTES = 12288;
-void DebugSettingsInit(PoolRecord *poolTop); // takes the debug drawing's buffer from the pool
-void DebugSettingsLevelStart();
-void DebugSettingsPostLoad();
-struct ZoPad;
-// The debug camera's per-frame update: non-zero when it freezes the game.
-int DebugSettingsUpdate(int frozen, ZoPad *pad0, ZoPad *pad1);
-
-// Debug lines, skipped when a point lies farther from the camera than the
-// cull distance. Every line goes to the renderer's debug lines, which each
-// view flushes; none is drawn while a frame dump captures.
-struct VuVec;
-void DebugDrawLine(const VuVec *a, const VuVec *b, int colour, int now, int option, float cull);
-void DebugDrawRay(const VuVec *start, const VuVec *dir, int colour, int now, int option,
-                  float length, float cull);
-void DebugDrawCross(const VuVec *pos, int colour, int now, int option, float halfSize, float cull);
-// An arrow along the matrix's Z axis, with its tail crossed.
-struct VuMtx;
-void DebugDrawMarker(const VuMtx *m, int colour, int now, int option, float size, float cull);
+// At every level start and after every level load: the per-frame words and
+// the freeze are cleared, the switches kept.
+void DebugOptionsLevelReset(DebugOptions *options);
+void DebugOptionsLoadReset(DebugOptions *options);

@@ -5,4 +5,5 @@
 
 FrontEnd *TheFrontEnd;
 
-FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_FRONTEND) {}
+FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t)
+    : SoleThing(this, QF_FRONTEND), cameraOverride(0), cameraMatrix(ZoMtxIdentityConst) {}

@@ -10,6 +10,7 @@
 #include "Camera.h"
 #include "CutSceneManager.h"
 #include "DebugSettings.h"
+#include "dbugcam.h"
 #include "support.h"
 #include "zoerror.h"
 
@@ -138,8 +139,8 @@ ViewRecord *ViewListNext() {
     if (Views.index < 0) {
         Views.index = 0;
         Thing *camera = MainGameCamera;
-        if (DebugSettings.cameraSelect && DebugSettings.debugCamera)
-            camera = DebugSettings.debugCamera;
+        if (DebugSettings.cameraActive && TheDebugCamera)
+            camera = TheDebugCamera;
         else if (TheCutSceneManager && TheCutSceneManager->state == 3)
             camera = TheCutSceneManager->CameraThing();
         Views.defaultView.camera = camera;

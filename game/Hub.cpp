@@ -5,4 +5,5 @@
 
 Hub *TheHub;
 
-Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_HUB) {}
+Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t)
+    : SoleThing(this, QF_HUB), viewFlag{}, viewMatrix{} {}

@@ -272,7 +272,7 @@ void LevelManager::Render(uint32_t) {
 }
 
 void LevelManager::DebugDisplay() {
-    if (!GenFlags[GF_DRAW_EDGE_COLLISION] || !DebugSettings.debugDraw || !currentEdge ||
+    if (!GenFlags[GF_DRAW_EDGE_COLLISION] || !DebugSettings.draw || !currentEdge ||
         !currentEdge->edge)
         return;
     int kind = currentEdge->edge->kind;

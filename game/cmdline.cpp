@@ -59,8 +59,8 @@ void DataRootOverride(const char *root) {
 }
 
 void DevPreset() {
-    DebugSettings.debugMode = 1;
-    DebugSettings.debugLevel = 0;
+    DebugSettings.debug = 1;
+    DebugSettings.page = 0;
     S.archiveName = "tarnevox.dat";
     G.SetGenFlag("Music", 1);
     S.musicOff = 0;
@@ -122,7 +122,11 @@ const Option kOptions[] = {
          S.padRecordMode = 2;
          PadRecordName(w, 7);
      }},
-    {"STEP@", nullptr, true, false, [](const char *, const char *) { DebugSettings.debugMode = 1; }},
+    {"STEP@", nullptr, true, false,
+     [](const char *w, const char *) {
+         DebugSettings.debug = 1;
+         DebugSettings.freezeAtFrame = ZoAToI(w + 5);
+     }},
     {"RESET@", nullptr, true, false, [](const char *, const char *) {}},
     {"CFG", nullptr, false, true, [](const char *, const char *a) { G.configFileName = a; }},
     {"PROFILE", nullptr, false, false, [](const char *, const char *) { S.profiler = 1; }},
@@ -138,16 +142,16 @@ const Option kOptions[] = {
     {"SAFE", nullptr, false, false, [](const char *, const char *) { DataRootOverride(SafeDataRoot); }},
     {"DBUGDRAW", nullptr, false, false,
      [](const char *, const char *) {
-         DebugSettings.debugMode = 1;
-         DebugSettings.debugDraw = 1;
+         DebugSettings.debug = 1;
+         DebugSettings.draw = 1;
      }},
     {"DBUG", "DEBUG", true, false,
      [](const char *w, const char *) {
-         DebugSettings.debugMode = 1;
-         DebugSettings.debugLevel = 0;
+         DebugSettings.debug = 1;
+         DebugSettings.page = 0;
          G.SetGenFlag("AllowSkip", 1);
          if (ZoStrNICmp("DBUG@", w, 5) == 0)
-             DebugSettings.debugLevel = ZoAToI(w + 5);
+             DebugSettings.page = ZoAToI(w + 5);
      }},
     {"AVI", nullptr, false, true, [](const char *, const char *a) { S.aviName = a; }},
     {"CDROM", "DVDROM", false, false, [](const char *, const char *) { S.deviceMode = 2; }},

@@ -11,6 +11,8 @@
 #include "Camera.h"
 #include "CutSceneManager.h"
 #include "DebugSettings.h"
+#include "FPSPlayer.h"
+#include "dbugcam.h"
 #include "GlobalAllocator.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -117,8 +119,14 @@ void GameLoopCountFrame() {
     g.frames++;
     g.virtualTime += FrameTiming.dt;
     for (const int32_t *f = g.shotFrames; f && *f >= 0; f++)
-        if (*f == g.frames)
+        if (*f == g.frames) {
             ZoVideoScreenshot("host0:frame", 0, g.frames, 1.0f, 1.0f);
+            if (const FPSPlayer *p = thePlayer)
+                ZoConsolePrintf("Player at frame %d: %.3f %.3f %.3f\n", g.frames,
+                                static_cast<double>(p->Position().x),
+                                static_cast<double>(p->Position().y),
+                                static_cast<double>(p->Position().z));
+        }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;
         GameSys.quit = 1;
@@ -286,7 +294,7 @@ void GameReadPads() {
     else
         g.ReadControls(&c, GamePadRecords);
     if (p0 && (p0->pressed & 0x800) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
-        if (DebugSettings.debugMode && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
+        if (DebugSettings.debug && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
             EditorActive = 1;
             if (Gui())
                 Gui()->flags &= ~GUIMAKER_SHOW;
@@ -352,6 +360,8 @@ void DrawView(const ViewRecord *view) {
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();
+    if (view->flags & VIEW_3D)
+        DebugDrawFlush();
     g.RenderThings(view);
     g.RenderLateThings(view);
 }
@@ -375,7 +385,7 @@ void DrawOverlay() {
         Gui()->Draw();
         g.DebugDisplayThings();
     }
-    if (GameLoopRun.timeBarMode != 0 && DebugSettings.debugLevel == 0)
+    if (GameLoopRun.timeBarMode != 0 && DebugSettings.page == 0)
         ZoTimeBarDraw(GameLoopRun.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
     ZoRndrEndScene();
 }
@@ -410,9 +420,9 @@ void GameFrame() {
             ZoRndrEndScene();
         }
     }
-    Thing *main = DebugSettings.cameraSelect && DebugSettings.debugCamera
-                      ? DebugSettings.debugCamera
-                      : MainGameCamera;
+    Thing *main = DebugSettings.cameraActive && TheDebugCamera
+                      ? static_cast<Thing *>(TheDebugCamera)
+                      : static_cast<Thing *>(MainGameCamera);
     CurrentCamera = main;
     if (main)
         static_cast<CameraThing *>(main)->ApplyView(EditorActive);

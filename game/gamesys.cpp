@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "DebugSettings.h"
+#include "dbugcam.h"
 #include "Debris.h"
 #include "GlobalAllocator.h"
 #include "LevelManager.h"
@@ -284,7 +285,7 @@ GameSystem::GameSystem() {
 }
 
 void GameSystem::Init(PoolRecord *poolTop) {
-    DebugSettingsInit(poolTop);
+    DebugDrawBufferAlloc(&DebugSettings, poolTop);
     levelFrameCount = 0;
     levelRunning = 0;
     recordSize = 0;
@@ -359,8 +360,8 @@ void GameSystem::Update(GameControls *controls, ZoPad **pads, int frozen) {
         attract = 0;
     else if (attract == 3 && controls && (controls->buttons & 0x800))
         attract = 0;
-    const int debugFreeze =
-        DebugSettingsUpdate(frozen, pads ? pads[0] : nullptr, pads ? pads[1] : nullptr);
+    const int debugFreeze = DebugControlsUpdate(&DebugSettings, frozen, pads ? pads[0] : nullptr,
+                                                pads ? pads[1] : nullptr);
     halted = (debugFreeze || attract != 0 || paused) ? 1 : 0;
     ThingsUpdate(controls, pads);
     if (levelRunning && !halted)
@@ -378,7 +379,7 @@ void GameSystem::StartLevel() {
     playTime = 0;
     cameraShake = 0;
     levelFrameCount = 0;
-    DebugSettingsLevelStart();
+    DebugOptionsLevelReset(&DebugSettings);
     if (genFlags[GF_Demo]) {
         genFlags[GF_ATTRACT_STATE] = 1;
         GUIMaker *gui = GuiMaker.maker;
@@ -511,6 +512,7 @@ void GameSystem::LoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
 }
 
 void GameSystem::PostLoadThings(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
+    DebugOptionsLoadReset(&DebugSettings);
     ThingsPostLoad(level, poolTop, poolEnd);
     Unlock.ApplyPendingAfterLoad();
     levelRunning = 1;
@@ -530,6 +532,8 @@ bool GameSystem::RemoveThingDependancies(int kind, void *object) {
 }
 
 void GameSystem::RenderThings(const ViewRecord *view) {
+    if (view->flags)
+        DebugDrawRender(&DebugSettings);
     ThingsRender(view);
 }
 
@@ -546,6 +550,7 @@ void GameSystem::RenderFxThings() {
 }
 
 void GameSystem::DebugDisplayThings() {
+    DebugStatusBox();
     ThingsDebugDisplay();
 }
 
@@ -602,7 +607,7 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
             b |= 0x2;
         if ((held & 0x40) && !(controlsLatch & 1))
             b |= CONTROL_HELD_0X4;
-        if ((held & 0x4000) && DebugSettings.debugMode)
+        if ((held & 0x4000) && DebugSettings.debug)
             b |= 0x20;
         static constexpr struct {
             uint32_t pressed, bit;

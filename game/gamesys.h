@@ -39,6 +39,32 @@ enum GenFlagId : int {
     GF_PLAYABLE_INACTIVITY_TIMEOUT = 104,
     GF_PLAYABLE_GAMEPLAY_TIMEOUT = 105,
     GF_NoGui = 112,
+    // The player's.
+    GF_NoPlayerDeath = 2,
+    GF_DieNow = 4,
+    GF_AllAma = 5,
+    GF_ClockDeath = 6,
+    GF_CheckPointDeath = 7,
+    GF_NoFreeLookMove = 9,
+    GF_NoAutoMaskSelect = 10,
+    GF_RenderContextMovement = 14,
+    GF_Coords = 22,
+    GF_ContextWideScreen = 24,
+    GF_NoRadar = 41,
+    GF_Border = 42,
+    GF_DontCombineKeloFire = 46,
+    GF_NoToy = 48,
+    GF_CreatureSphere = 57,
+    GF_CreatureGeom = 58,
+    GF_CreatureFacing = 65,
+    GF_CreatureLocator = 66,
+    GF_LotsKelo = 69,
+    GF_NoVykDeath = 71,
+    GF_HealthPickup = 72,
+    GF_MaskInfo = 75,
+    GF_NoHeadDeath = 76,
+    GF_PlayerShadow = 82,
+    GF_OldPelzoWin = 113,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];
@@ -171,6 +197,7 @@ class GameSystem {
     int32_t condensedConfig{}, creatureDebug{}, noPak{}, forcePak{}, creaturePhysics{};
     int32_t recordMode{}; // 0 off, 1 record, 2 play
     int32_t levelFrameCount{};
+    int32_t fixedFrameTime{}; // the frame step is fixed; the debug drop of the hero is off
     int32_t levelRunning{};
     int32_t recordSize{};
     uint8_t *recordBuffer{};

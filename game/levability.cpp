@@ -205,9 +205,9 @@ void LevelManager::SetupContextCameras(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 void LevelManager::UpdateContextMoves() {
-    if (contextMoveCount <= 0 || !ThePlayer)
+    if (contextMoveCount <= 0 || !thePlayer)
         return;
-    const VuVec &pos = ThePlayer->position;
+    const VuVec &pos = thePlayer->Position();
     LevelContextMove *before = currentContextMove;
     if (!currentContextMove) {
         if (contextMoveCursor >= contextMoveCount)
@@ -282,7 +282,7 @@ void LevelManager::DrawContextMoveDebug() {
 }
 
 void LevelManager::UpdateRadarZones() {
-    if (noRadarCount <= 0 || !ThePlayer || !GuiMaker.maker)
+    if (noRadarCount <= 0 || !thePlayer || !GuiMaker.maker)
         return;
     GUIWindow *radar = GuiMaker.maker->FindWindow("radar", 1);
     if (!radar)
@@ -290,7 +290,7 @@ void LevelManager::UpdateRadarZones() {
     const uint32_t wasInside = (radarZone & 1) << 1;
     uint32_t inside = 0;
     for (int i = 0; i < noRadarCount && !inside; i++)
-        inside = SplinePointInside(noRadarAreas[i], &ThePlayer->position) ? 1 : 0;
+        inside = SplinePointInside(noRadarAreas[i], &thePlayer->Position()) ? 1 : 0;
     radarZone = (radarZone & 4) | wasInside | inside;
     if (inside && !wasInside)
         radarZone = (radarZone & ~4u) | (radar->state ? 4 : 0);

@@ -308,11 +308,11 @@ void AmbientAreasInit(AmbientActiveList *active, PoolRecord *poolTop, uint32_t p
 }
 
 void AmbientAreasUpdate(AmbientActiveList *active) {
-    if (ThePlayer)
-        AmbientAreasUpdateAt(active, &ThePlayer->position, SplineProbe);
+    if (thePlayer)
+        AmbientAreasUpdateAt(active, &thePlayer->Position(), SplineProbe);
 }
 
 void AmbientSoundsUpdate(AmbientActiveList *) {
-    if (ThePlayer)
-        AmbientSoundsUpdateAt(&ThePlayer->position);
+    if (thePlayer)
+        AmbientSoundsUpdateAt(&thePlayer->Position());
 }

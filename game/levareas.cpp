@@ -45,7 +45,7 @@ void LevelManager::SetupActionAreas(PoolRecord *poolTop, uint32_t poolEnd) {
 
 void LevelManager::UpdateActionAreas() {
     // The damage goes through the player's health, which its own code lowers.
-    if (!ThePlayer)
+    if (!thePlayer)
         return;
 }
 
@@ -132,11 +132,11 @@ void LevelManager::SetupCreatureAreas(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 void LevelManager::UpdateCreatureAreas() {
-    if (creatureAreaCount <= 0 || !ThePlayer)
+    if (creatureAreaCount <= 0 || !thePlayer)
         return;
     auto areaAt = [this](int i) { return creatureAreas[i].area; };
     LevelRoundRobin(creatureAreaHere != nullptr, &creatureAreaIndex, &creatureAreaCursor,
-                    creatureAreaCount, areaAt, ThePlayer->position);
+                    creatureAreaCount, areaAt, thePlayer->Position());
     creatureAreaHere = creatureAreaIndex >= 0 ? &creatureAreas[creatureAreaIndex] : nullptr;
 }
 
@@ -159,11 +159,11 @@ void LevelManager::ResetContextCameras() {
 }
 
 void LevelManager::UpdateContextCameras() {
-    if (contextCameraCount <= 0 || !ThePlayer)
+    if (contextCameraCount <= 0 || !thePlayer)
         return;
     auto areaAt = [this](int i) { return contextCameras[i].area; };
     LevelRoundRobin(contextCameraHere != nullptr, &contextCameraIndex, &contextCameraCursor,
-                    contextCameraCount, areaAt, ThePlayer->position);
+                    contextCameraCount, areaAt, thePlayer->Position());
     contextCameraHere = contextCameraIndex >= 0 ? &contextCameras[contextCameraIndex] : nullptr;
 }
 

@@ -90,13 +90,13 @@ void LevelManager::SetupCameraPoints(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 void LevelManager::UpdateCameraPoints() {
-    if (cameraPointCount <= 0 || !ThePlayer)
+    if (cameraPointCount <= 0 || !thePlayer)
         return;
     if (cameraPointCursor >= cameraPointCount || cameraPointCursor < 0)
         cameraPointCursor = 0;
     CameraPoint &c = cameraPoints[cameraPointCursor];
     cameraPointCursor = (cameraPointCursor + 1) % cameraPointCount;
-    const float *eye = ThePlayer->cameraMatrix.m[3];
+    const float *eye = thePlayer->cameraMatrix.m[3];
     bool visible = (c.flags & CAMPOINT_ACTIVE) && RoomShown(Room(c));
     const VuVec d = {eye[0] - c.position[0], eye[1] - c.position[1], eye[2] - c.position[2], 0};
     const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -112,9 +112,9 @@ void LevelManager::UpdateCameraPoints() {
         visible = !TheSceneManager->RayCast(ray, nullptr, 0);
     }
     if (visible && c.area)
-        visible = SplinePointInside(c.area, &ThePlayer->position) != 0;
+        visible = SplinePointInside(c.area, &thePlayer->Position()) != 0;
     c.flags = visible ? c.flags | CAMPOINT_VISIBLE : c.flags & ~CAMPOINT_VISIBLE;
-    if (!GenFlags[GF_DRAW_POI] || !DebugSettings.debugDraw)
+    if (!GenFlags[GF_DRAW_POI] || !DebugSettings.draw)
         return;
     for (int i = 0; i < cameraPointCount; i++) {
         const CameraPoint &p = cameraPoints[i];
@@ -144,9 +144,9 @@ void LevelManager::DrawBuildHalo() {
 void LevelManager::UpdateLightShaft() {
     if (shaftTimer > 0)
         shaftTimer -= FrameTiming.dt;
-    if (ThePlayer) {
-        const float dx = ThePlayer->position.x - shaftTarget.x;
-        const float dz = ThePlayer->position.z - shaftTarget.z;
+    if (thePlayer) {
+        const float dx = thePlayer->Position().x - shaftTarget.x;
+        const float dz = thePlayer->Position().z - shaftTarget.z;
         const float h = std::sqrt(dx * dx + dz * dz);
         shaftFade = h < SHAFT_NEAR  ? 0.0f
                     : h > SHAFT_FAR ? 1.0f

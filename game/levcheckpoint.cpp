@@ -102,22 +102,15 @@ void LevelManager::ResetCheckpoints() {
 }
 
 void LevelManager::UpdateCheckpoints() {
-    // Without a player no area holds it.
-    const FPSPlayer *p = ThePlayer;
-    bool blocked = !p || checkpointCount <= 0;
-    if (!blocked) {
-        const bool allowed = currentContextMove && currentContextMove->record &&
-                             currentContextMove->record->allowCheckpoint;
-        blocked = (p->checkpointBlock && !allowed) || (p->stateFlags & (1ull << 23)) ||
-                  p->restartTimer != 0;
-    }
-    if (blocked) {
+    // Without a player no area holds it; none does while the player respawns.
+    const FPSPlayer *p = thePlayer;
+    if (!p || checkpointCount <= 0 || p->respawnTimer != 0) {
         checkpointHere = nullptr;
         return;
     }
     auto areaAt = [this](int i) { return checkpoints[i].area; };
     const int entered = LevelRoundRobin(checkpointHere != nullptr, &checkpointArea,
-                                        &checkpointCursor, checkpointCount, areaAt, p->position);
+                                        &checkpointCursor, checkpointCount, areaAt, p->Position());
     if (entered >= 0 && currentCheckpoint < entered) {
         currentCheckpoint = entered;
         if (GuiMaker.maker)

@@ -135,14 +135,14 @@ void LevelManager::SetupTintZones(LightFadeState *, PoolRecord *poolTop, uint32_
 }
 
 void LevelManager::UpdateTintZones(LightFadeState *f) {
-    if (!ThePlayer || !LevelWorld)
+    if (!thePlayer || !LevelWorld)
         return;
     TintSpline *tints = LevelWorld->tintSplines;
     if (tints[0].splineName) {
         f->tintActive |= 1;
         f->tintBlend = 0;
     }
-    const VuVec p = {ThePlayer->position.x, 0, ThePlayer->position.z, 1};
+    const VuVec p = {thePlayer->Position().x, 0, thePlayer->Position().z, 1};
     for (int r = 1; r < LEVEL_TINTSPLINES; r++) {
         RuntimeSpline *in = TintInner(tints[r]), *out = TintOuter(tints[r]);
         if (!in || !out)
@@ -187,7 +187,7 @@ void LevelManager::DrawLightFades(LightFadeState *f) {
 }
 
 void LevelManager::UpdateDayNight(LightFadeState *f) {
-    if (!ThePlayer || !LevelWorld)
+    if (!thePlayer || !LevelWorld)
         return;
     TintSpline *tints = LevelWorld->tintSplines;
     const int used = TintCount();

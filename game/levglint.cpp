@@ -154,7 +154,7 @@ void LevelManager::SetupGlints(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 void LevelManager::UpdateGlints() {
-    if (glintCount <= 0 || !ThePlayer)
+    if (glintCount <= 0 || !thePlayer)
         return;
     for (int i = 0; i < glintRooms[0]; i++)
         OrientGlint(&glints[i]);
@@ -167,13 +167,13 @@ void LevelManager::UpdateGlints() {
 }
 
 void LevelManager::OrientGlint(GlintRecord *g) {
-    VuMtx *drawn = ThePlayer ? ZoSpecialGetMatrix(&g->special) : nullptr;
+    VuMtx *drawn = thePlayer ? ZoSpecialGetMatrix(&g->special) : nullptr;
     if (!drawn)
         return;
     // The drawn matrix of a display instance need not be 16-byte aligned.
     VuMtx m;
     std::memcpy(&m, drawn, sizeof m);
-    const VuMtx &cam = ThePlayer->cameraMatrix;
+    const VuMtx &cam = thePlayer->cameraMatrix;
     VuVec d = {m.m[3][0] - cam.m[3][0], m.m[3][1] - cam.m[3][1], m.m[3][2] - cam.m[3][2], 0};
     ZoVec up = {0, 1, 0};
     if (g->kind == 0) {
@@ -271,12 +271,12 @@ void LevelManager::DrawHalos() {
 }
 
 void LevelManager::UpdateHudAngles() {
-    if (!ThePlayer)
+    if (!thePlayer)
         return;
     LevelManagerState &s = LevelMgr;
     const float dt = FrameTiming.dt;
     const float heading =
-        float(ZoAtan2Angle(ThePlayer->forward.x, ThePlayer->forward.z)) * 360.0f / 65536.0f;
+        float(ZoAtan2Angle(thePlayer->Forward().x, thePlayer->Forward().z)) * 360.0f / 65536.0f;
     const float delta = heading - s.hudLastHeading;
     s.hudLastHeading = heading;
     auto wrap = [](float &v) {

@@ -93,6 +93,7 @@ struct EdgeSpline {
     uint8_t *corners;
     int32_t singleRail;
     int32_t kind;
+    uint32_t classFlags; // the level's wall classes (EDGECLASS_...); 0 when built
 };
 // Corner bits: 4 the next segment turns behind this one, 8 and it faces at
 // least 90 degrees away; 1 and 2 the same for the corner at the start.

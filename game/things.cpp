@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "Camera.h"
+#include "DebugSettings.h"
+#include "dbugcam.h"
 #include "lev.h"
 #include "CreatureManager.h"
 #include "CutSceneManager.h"
@@ -152,7 +154,8 @@ void ThingsCreateSet(LevelRecord *level, const char *setName, int setArgument, P
         Create<Help>(setName, level, setArgument, poolTop, poolEnd);
         Create<RadarManager>("Radar mgr", poolTop, poolEnd);
     } else if (ZoStrICmp(setName, "Camera") == 0) {
-        Create<Camera>("FPS Game cam", static_cast<ZoCamera *>(nullptr), 0);
+        Create<Camera>("FPS Game cam", static_cast<ZoCamera *>(nullptr),
+                       static_cast<const CameraViewport *>(nullptr));
     }
 }
 
@@ -166,6 +169,8 @@ void ThingsCreateLevel(PoolRecord *poolTop, uint32_t poolEnd) {
         if (level->extraThingNames[i])
             ThingsCreateSet(level, level->extraThingNames[i], level->extraThingValues[i], poolTop,
                             poolEnd);
+    if (DebugSettings.debug)
+        Create<DbugCamera2>("Deb cam2");
 }
 
 void ThingsRemoveLevel() {

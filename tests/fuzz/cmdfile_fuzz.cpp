@@ -15,7 +15,7 @@ void Run() {
     CommandFileReset();
     StartSettingsReset();
     GameSys = GameSystem();
-    DebugSettings = DebugSettingsRecord{};
+    DebugSettings = DebugOptions{};
     const char *words[] = {"myexe", "CMDFILE", "host0:FUZZCMD.TXT", nullptr};
     ParseCommandLine(4, words);
     char **table;

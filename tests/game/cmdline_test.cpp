@@ -55,9 +55,9 @@ TEST_P(Options, MatchAsTheTableSays) {
     const OptionCase &c = GetParam();
     EXPECT_EQ(Parse(c.words).first, 0);
     EXPECT_STREQ(GameSys.startLevelName, c.startLevel);
-    EXPECT_EQ(DebugSettings.debugMode, c.debugMode);
-    EXPECT_EQ(DebugSettings.debugLevel, c.debugLevel);
-    EXPECT_EQ(DebugSettings.debugDraw, c.debugDraw);
+    EXPECT_EQ(DebugSettings.debug, c.debugMode);
+    EXPECT_EQ(DebugSettings.page, c.debugLevel);
+    EXPECT_EQ(DebugSettings.draw, c.debugDraw);
     EXPECT_EQ(Startup.soundOff, c.soundOff);
     EXPECT_EQ(Startup.musicOff, c.musicOff);
 }

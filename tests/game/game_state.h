@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Camera.h"
+#include "FPSPlayer.h"
 #include "DebugSettings.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
+#include "levedges.h"
+#include "terrchar.h"
 #include "GlobalAllocator.h"
 #include "fatal_trap.h"
 #include "gameapi/charsys/charbase.h"
@@ -26,6 +32,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gameloop.h"
+#include "creature.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -41,7 +48,7 @@ inline void ResetGameState() {
     StartSettingsReset();
     CommandFileReset();
     std::strcpy(DataRoot, "TARNEVOX");
-    DebugSettings = DebugSettingsRecord{};
+    DebugSettings = DebugOptions{};
     GlobalAllocator = GlobalAllocatorState{};
     VpPoolTop = nullptr;
     VpPoolEnd = 0;
@@ -64,6 +71,14 @@ inline void ResetGameState() {
     EditorActive = 0;
     charbaseReset();
     rtlReset();
+    DebugDrawStateReset();
+    TerrCharStateReset();
+    CameraStateReset();
+    PlayerReset();
+    LevelEdgesReset();
+    edcamReset();
+    edmanViewReset();
+    CreatureReset();
 }
 
 class GameTest : public testing::Test {

@@ -8,6 +8,7 @@
 #include "game_frame.h"
 #include "CutSceneManager.h"
 #include "FPSPlayer.h"
+#include "creaturedata.h"
 #include "gameaihooks.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "levcontrol.h"
@@ -31,6 +32,7 @@ class LevelManagerTest : public GameFrameTest {
     }
     void TearDown() override {
         Trapped([&] { delete manager_; });
+        CreatureDefs.Init();
         zorndr::rndr.hgobj = savedHg_;
         std::memset(GenFlags, 0, sizeof GenFlags);
         GameFrameTest::TearDown();
@@ -41,7 +43,21 @@ class LevelManagerTest : public GameFrameTest {
         EXPECT_EQ(traps, 0) << text;
         return manager_;
     }
+    // The player, with the creature definition it takes its record from.
+    FPSPlayer *MakePlayer() {
+        playerDef_ = CreatureDef{};
+        playerDef_.Name = "player";
+        playerDef_.Health = 100;
+        playerDef_.Radius = 1.2f;
+        CreatureDefs.Init();
+        CreatureDefs.Add(&playerDef_);
+        FPSPlayer *player = nullptr;
+        auto [traps, text] = Trapped([&] { player = new FPSPlayer(&top_, end_); });
+        EXPECT_EQ(traps, 0) << text;
+        return player;
+    }
     LevelManager *manager_ = nullptr;
+    CreatureDef playerDef_{};
     std::string text_;
     zorndr::HGobjState savedHg_;
 };
@@ -395,7 +411,7 @@ class CheckpointCrossingTest : public LevelManagerTest {
         LevelWorld = &level_;
         gui_ = GUIMaker::Create(0);
         window_ = gui_->AddWindow(0, "CheckPoint", 0);
-        player_ = new FPSPlayer(&top_, end_);
+        player_ = MakePlayer();
         m_ = Make();
     }
     void TearDown() override {
@@ -404,7 +420,7 @@ class CheckpointCrossingTest : public LevelManagerTest {
         LevelManagerTest::TearDown();
     }
     void StandFrames(float x, int frames) {
-        player_->position = At(x, 2);
+        player_->Terr().centre = At(x, 2);
         for (int i = 0; i < frames; i++)
             m_->UpdateCheckpoints();
     }
@@ -432,15 +448,11 @@ TEST_F(CheckpointCrossingTest, AnEntryIsNoticedWithinOneRoundAndOnlyAdvances) {
     EXPECT_EQ(m_->checkpointArea, -1);
 }
 
-TEST_F(CheckpointCrossingTest, ABlockedPlayerEntersNone) {
-    player_->checkpointBlock = 1;
+TEST_F(CheckpointCrossingTest, ARespawningPlayerEntersNone) {
+    player_->respawnTimer = 1.0f;
     StandFrames(22, 3);
     EXPECT_EQ(m_->GetCurrentCheckpoint(), -1);
-    player_->checkpointBlock = 0;
-    player_->stateFlags = 1ull << 23;
-    StandFrames(22, 3);
-    EXPECT_EQ(m_->GetCurrentCheckpoint(), -1);
-    player_->stateFlags = 0;
+    player_->respawnTimer = 0;
     StandFrames(22, 3);
     EXPECT_EQ(m_->GetCurrentCheckpoint(), 2);
 }
@@ -525,7 +537,7 @@ TEST_F(LevelManagerTest, WithoutDurationsTheDayHoldsAndAForcedStateHolds) {
     level.tintSplines[0].splineName = "Base";
     level.tintSplines[0].colours[0] = &base;
     LevelWorld = &level;
-    FPSPlayer *player = new FPSPlayer(&top_, end_);
+    FPSPlayer *player = MakePlayer();
     LevelManager *m = Make();
     for (int frame = 0; frame < 3; frame++) {
         m->UpdateTintZones(&m->fades);
@@ -604,8 +616,8 @@ TEST_F(LevelManagerTest, AContextMoveWithoutTargetsEndsAfterOneSecond) {
     corridor.active = 1;
     level.controlLists.contextMoves = &centre;
     LevelWorld = &level;
-    FPSPlayer *player = new FPSPlayer(&top_, end_);
-    player->position = At(5, 5);
+    FPSPlayer *player = MakePlayer();
+    player->Terr().centre = At(5, 5);
     LevelManager *m = Make();
     ASSERT_EQ(m->contextMoveCount, 2);
     EXPECT_EQ(m->contextMoves[0].kind, CONTEXT_CENTRE);
@@ -665,7 +677,7 @@ TEST_F(LevelManagerTest, AFaceOnSpecialTurnsToTheCamera) {
     LevelRecord level{};
     level.scene = &scene;
     LevelWorld = &level;
-    FPSPlayer *player = new FPSPlayer(&top_, end_);
+    FPSPlayer *player = MakePlayer();
     player->cameraMatrix = ZoMtxIdentityConst;
     LevelManager *m = Make();
     ASSERT_EQ(m->glintCount, 2);
