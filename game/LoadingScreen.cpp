@@ -38,6 +38,7 @@ constexpr const char *kWindowNames[LOADING_WINDOWS] = {"Loading",
                                                        "StatusLoadingUnlockMask",
                                                        "StatusLoadingUnlockLevel"};
 constexpr int kBarSlot = 7, kDoneSlot = 8, kInlineFrames = 30;
+constexpr int kStatusCompletedSlot = 2, kStatusLevelSlot = 5;
 constexpr char kControllerPicture[] = "gui\\gfx\\SplashScreen\\ps2_cntrlcfg.pnt";
 constexpr char kRatingPicture[] = "gui\\gfx\\splashscreen\\rating.pnt";
 constexpr char kOutroPal[] = "gui\\gfx\\SplashScreen\\outro_splash#PAL.pnt";
@@ -159,6 +160,7 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
         ZO_ERROR("bgPostRequest Failed!!");
     float elapsed = 0, outroTimer = kOutroSeconds, stepTimer = 0;
     int unlockStep = 0;
+    int32_t alternate = 0;
     if (status) {
         Unlock.NextQueued(-1);
         stepTimer = 1.0f;
@@ -180,8 +182,12 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
             bar->Show(!loadFinished);
         if (GUIWindow *d = Loading.windows[kDoneSlot]; d && showDone && !d->state)
             d->Show(1);
-        if (status && (!closing || waiting) && TimerCountDown(&stepTimer))
-            stepTimer = LoadingUnlockStep(&unlockStep);
+        if (status && (!closing || waiting)) {
+            WindowAlternate(Loading.windows[kStatusLevelSlot],
+                            Loading.windows[kStatusCompletedSlot], &alternate);
+            if (TimerCountDown(&stepTimer))
+                stepTimer = LoadingUnlockStep(&unlockStep);
+        }
         if (outro && TimerCountDown(&outroTimer))
             waiting = 0;
         if (Loading.fadeStage >= LOADING_FADE_REQUESTED && !waiting) {

@@ -373,6 +373,10 @@ void DrawPostScene() {
 void DrawOverlay() {
     GameSystem &g = GameSys;
     ZoRndrBeginScene(-1, -2, 1);
+    if (LevelManager *m = TheLevelManager) {
+        m->UpdateDayNight(&m->fades);
+        m->DrawTintOverlay(&m->fades);
+    }
     if (g.screenTintOn)
         ZoRndr2DRect(0, 0, 10240, 3840, g.screenTint, nullptr);
     if (Gui()) {

@@ -224,6 +224,7 @@ class GameSystem {
     const char *testText{};
     int32_t frameNumber{};
     uint16_t randomValue{};
+    int32_t forcedDayNight = -1; // the day/night state held by force; -1 none
 };
 extern GameSystem GameSys;
 

@@ -6,12 +6,16 @@
 #include "levamb.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "FPSPlayer.h"
 #include "gameapi/gamelib/audio.h"
 #include "gamesys.h"
 #include "lev.h"
 #include "readcfg.h"
+#include "levelmgr_local.h"
+#include "spline.h"
 #include "support.h"
 #include "zoerror.h"
 #include "zofpar.h"
@@ -267,4 +271,48 @@ void AmbientSoundsUpdateAt(const VuVec *pos) {
             }
         }
     }
+}
+
+namespace {
+// The outlines' own test: inside the inner one, in the band inside the outer
+// one (with both nearest points), or outside.
+AmbientZone SplineProbe(const AmbientArea *area, const VuVec *point, VuVec *inner, VuVec *outer) {
+    if (SplinePointInside(area->inSpline, point))
+        return AMB_INNER;
+    if (!SplinePointInside(area->outSpline, point))
+        return AMB_OUTSIDE;
+    SplineGetPosAtParam(area->inSpline, inner, 0, SplineGetParamXZ(area->inSpline, point));
+    SplineGetPosAtParam(area->outSpline, outer, 0, SplineGetParamXZ(area->outSpline, point));
+    return AMB_BAND;
+}
+
+} // namespace
+
+void AmbientAreasBuildSplines(PoolRecord *poolTop, uint32_t poolEnd) {
+    if (!poolTop)
+        return;
+    auto *cursor = LevelCursor(poolTop);
+    for (int i = 1; i < LEVEL_AMBAREAS; i++) {
+        AmbientArea &a = L().ambientAreas[i];
+        if (!a.name)
+            continue;
+        a.inSpline = LevelBuildNamedAreaF("AMB_%s_IN", a.name, &cursor);
+        a.outSpline = LevelBuildNamedAreaF("AMB_%s_OUT", a.name, &cursor);
+    }
+    LevelCommit(poolTop, poolEnd, cursor, "AmbientAreasInit");
+}
+
+void AmbientAreasInit(AmbientActiveList *active, PoolRecord *poolTop, uint32_t poolEnd) {
+    AmbientAreasBuildSplines(poolTop, poolEnd);
+    AmbientSoundsInit(active);
+}
+
+void AmbientAreasUpdate(AmbientActiveList *active) {
+    if (thePlayer)
+        AmbientAreasUpdateAt(active, &thePlayer->Position(), SplineProbe);
+}
+
+void AmbientSoundsUpdate(AmbientActiveList *) {
+    if (thePlayer)
+        AmbientSoundsUpdateAt(&thePlayer->Position());
 }

@@ -28,3 +28,12 @@ void AmbientAreasUpdateAt(AmbientActiveList *active, const VuVec *pos, AmbientPr
 void AmbientSoundsUpdateAt(const VuVec *pos);
 // 1 - d / w for the band: d from the point to the inner outline, w across the band; 0..1.
 float AmbientBandBlend(const VuVec *point, const VuVec *innerNearest, const VuVec *outerNearest);
+
+// The level manager's calls: splines "AMB_%s_IN" and "AMB_%s_OUT" of areas 1
+// to 6 built from the pool, then the sounds' set-up; the per-frame area and
+// sound updates at the player's position (nothing without a player).
+typedef uint32_t PoolRecord;
+void AmbientAreasBuildSplines(PoolRecord *poolTop, uint32_t poolEnd);
+void AmbientAreasInit(AmbientActiveList *active, PoolRecord *poolTop, uint32_t poolEnd);
+void AmbientAreasUpdate(AmbientActiveList *active);
+void AmbientSoundsUpdate(AmbientActiveList *active);

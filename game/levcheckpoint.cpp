@@ -3,10 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DebugSettings.h"
 #include "FPSPlayer.h"
 #include "LevelManager.h"
+#include "gameaihooks.h"
+#include "gameapi/ai/aisys/aisys.h"
+#include "gameapi/gui/guimaker/guimaker.h"
 #include "gamesys.h"
 #include "lev.h"
+#include "levcontrol.h"
+#include "levelmgr_local.h"
 #include "spline.h"
 #include "zoerror.h"
 #include "zospecial.h"
@@ -14,6 +20,7 @@
 
 namespace {
 constexpr int CHECKPOINT_PREFIX_LEN = 10; // "Checkpoint"
+constexpr int GF_RENDER_CHECKPOINTS = 25;
 
 void BoxCentreFrame(const RuntimeSpline *s, VuMtx *out) {
     *out = ZoMtxIdentityConst;
@@ -63,9 +70,8 @@ void LevelManager::SetupCheckpoints(PoolRecord *poolTop, uint32_t poolEnd) {
         if (!c.area)
             continue;
         const char *name = SplineRefGetSpline(&refs[i]);
-        const char *suffix = name && std::strlen(name) >= CHECKPOINT_PREFIX_LEN
-                                 ? name + CHECKPOINT_PREFIX_LEN
-                                 : "";
+        const char *suffix =
+            name && std::strlen(name) >= CHECKPOINT_PREFIX_LEN ? name + CHECKPOINT_PREFIX_LEN : "";
         char startName[96];
         std::snprintf(startName, sizeof startName, "StartPos%s", suffix);
         ZoHSpecial h{};
@@ -96,13 +102,60 @@ void LevelManager::ResetCheckpoints() {
 }
 
 void LevelManager::UpdateCheckpoints() {
-    // The player's position and blocking words decide; without a player no
-    // area can hold it.
-    if (!thePlayer || checkpointCount <= 0) {
+    // Without a player no area holds it; none does while the player respawns.
+    const FPSPlayer *p = thePlayer;
+    if (!p || checkpointCount <= 0 || p->respawnTimer != 0) {
         checkpointHere = nullptr;
         return;
     }
+    auto areaAt = [this](int i) { return checkpoints[i].area; };
+    const int entered = LevelRoundRobin(checkpointHere != nullptr, &checkpointArea,
+                                        &checkpointCursor, checkpointCount, areaAt, p->Position());
+    if (entered >= 0 && currentCheckpoint < entered) {
+        currentCheckpoint = entered;
+        if (GuiMaker.maker)
+            GuiMaker.maker->SetWindowState("CheckPoint", 1);
+    }
     checkpointHere = checkpointArea >= 0 ? &checkpoints[checkpointArea] : nullptr;
+}
+
+namespace {
+// The name of a checkpoint's spline; null for none or a failed build.
+const char *CheckpointName(const LevelManager *m, int index) {
+    if (index < 0 || index >= m->checkpointCount || !m->checkpoints[index].area)
+        return nullptr;
+    return m->checkpoints[index].area->name;
+}
+} // namespace
+
+void LevelManager::SendCheckpointMessage(int index) {
+    const char *name = CheckpointName(this, index);
+    AIMessageBoard *board = GameAIMessageBoard();
+    if (name && board)
+        AISysSetMessage(board, name, nullptr, 1.0f);
+}
+
+void LevelManager::ResetObjectsForCheckpoint(int index) {
+    if (index == -1)
+        index = currentCheckpoint;
+    const char *name = CheckpointName(this, index);
+    for (Puzzle *c = LevelWorld ? LevelWorld->controlLists.puzzles : nullptr; c; c = c->next) {
+        if (!c->resetToCheckpoint)
+            continue;
+        // Tagged with this checkpoint or one that sorts after it.
+        if (!name || ZoStrICmp(name, c->resetToCheckpoint) <= 0)
+            ResetConstruction(c);
+    }
+}
+
+void LevelManager::DrawCheckpointDebug() {
+    if (!GenFlags[GF_RENDER_CHECKPOINTS])
+        return;
+    for (int i = 0; i < checkpointCount; i++) {
+        if (checkpoints[i].area)
+            SplineDebugDraw(checkpoints[i].area, 0xff00ff, 0xff00ff, 1, 2, 0.2f);
+        DebugDrawMarker(&checkpoints[i].startFrame, 0xffff00, 1, 2, 0.4f, 2500.0f);
+    }
 }
 
 CheckpointRecord *LevelManager::GetCheckpoint(int index) {

@@ -3,58 +3,51 @@
 #include <cstring>
 
 #include "CutSceneManager.h"
+#include "DebugSettings.h"
 #include "LevelManager.h"
+#include "levelmgr_local.h"
 #include "TargetManager.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameaihooks.h"
 #include "gamesys.h"
 #include "lev.h"
+#include "levcontrol.h"
+#include "levshootable.h"
 #include "spline.h"
 #include "unlock.h"
 #include "zoerror.h"
 #include "zomemblk.h"
 
 namespace {
-constexpr int GF_LEVEL_COMPLETE = 84;
+constexpr int GF_LEVEL_COMPLETE = 84, GF_RENDER_LEVEL_PROGRESS = 11;
 
-// Takes the top rounded up to 4 bytes for n pointers; null when out of room.
-RuntimeSpline **TakeArray(PoolRecord *poolTop, uint32_t poolEnd, int n) {
-    uint32_t top = (*poolTop + 3) & ~3u;
-    if (top + n * sizeof(RuntimeSpline *) > poolEnd) {
-        ZO_ERROR("level manager : out of level memory");
-        return nullptr;
+const char *ObjectiveName(const ObjectiveNode *n) {
+    const char *name = nullptr;
+    switch (n->kind) {
+    case OBJECTIVE_SHOOTABLE:
+        name = static_cast<const Shootable *>(n->item)->name;
+        break;
+    case OBJECTIVE_ELEMENTRAY: {
+        const AbilityPlace *a = static_cast<const ElementRay *>(n->item)->record;
+        name = a ? a->name : nullptr;
+        break;
     }
-    *poolTop = top + n * sizeof(RuntimeSpline *);
-    return reinterpret_cast<RuntimeSpline **>(uintptr_t(top));
+    case OBJECTIVE_CONSTRUCTION:
+        name = static_cast<const Puzzle *>(n->item)->name;
+        break;
+    default:
+        return "unknown";
+    }
+    return name ? name : "";
 }
 
-// Finds the splines whose names begin with the prefix and builds each; the
-// ones that build are stored and counted.
-RuntimeSpline **BuildAreas(const char *prefix, int sort, int rail, int closed, int noSegments,
-                           PoolRecord *poolTop, uint32_t poolEnd, int32_t *count) {
-    *count = 0;
-    static SplineRef refs[LEVELMGR_SPLINES_MAX];
-    int n = SplineFindAll(LevelWorld ? LevelWorld->scene : nullptr, prefix, refs,
-                          LEVELMGR_SPLINES_MAX);
-    if (n <= 0 || !poolTop)
-        return nullptr;
-    if (sort)
-        SplineRefSortByName(refs, n);
-    RuntimeSpline **array = TakeArray(poolTop, poolEnd, n);
-    if (!array)
-        return nullptr;
-    auto *cursor = reinterpret_cast<uint8_t *>(uintptr_t(*poolTop));
-    for (int i = 0; i < n; i++)
-        if (RuntimeSpline *s = SplineBuild(&refs[i], rail, closed, noSegments, &cursor, 0.0f))
-            array[(*count)++] = s;
-    *poolTop = uint32_t(uintptr_t(cursor));
-    return array;
-}
 } // namespace
 
 void LevelManager::SetupLevelProgress(PoolRecord *poolTop, uint32_t poolEnd) {
-    excludeAreas = BuildAreas("ExcludeLevelProgress", 0, 0, 1, 0, poolTop, poolEnd, &excludeCount);
-    progressSplines = BuildAreas("LevelProgress", 1, 1, 0, 1, poolTop, poolEnd, &progressCount);
+    excludeAreas =
+        LevelBuildAreas("ExcludeLevelProgress", 0, 0, 1, 0, poolTop, poolEnd, &excludeCount);
+    progressSplines =
+        LevelBuildAreas("LevelProgress", 1, 1, 0, 1, poolTop, poolEnd, &progressCount);
     progressTotal = 0;
     for (int i = 0; i < progressCount; i++)
         progressTotal += progressSplines[i]->count;
@@ -80,9 +73,39 @@ int LevelManager::UpdateLevelProgress(const VuVec &position, int last) {
     for (int i = 0; i < excludeCount; i++)
         if (SplinePointInside(excludeAreas[i], &position))
             return last;
-    // The search along a spline belongs to the spline module, which has none
-    // yet: the index stays where it was.
-    return last;
+    int k = 0, local = last;
+    if (last >= 0 && !Decompose(last, &k, &local)) {
+        k = 0;
+        local = -1;
+    }
+    int point = SplineTrackSegment(progressSplines[k], &position, local);
+    if (point >= 0 && point >= progressSplines[k]->count - 1 && k + 1 < progressCount) {
+        int next = SplineTrackSegment(progressSplines[k + 1], &position, 0);
+        if (next >= 0) {
+            k++;
+            point = next;
+        }
+    }
+    int result = -1;
+    if (point >= 0) {
+        result = point;
+        for (int i = 0; i < k; i++)
+            result += progressSplines[i]->count;
+    }
+    if (GenFlags[GF_RENDER_LEVEL_PROGRESS]) {
+        const struct {
+            int index;
+            int colour;
+        } marks[2] = {{result, 0x00ff00}, {StepBackProgress(result, 3), 0xff0000}};
+        for (const auto &mark : marks) {
+            VuMtx frame;
+            GetProgressFrame(&frame, mark.index);
+            DebugDrawMarker(&frame, mark.colour, 1, 2, 1.0f, 2500.0f);
+            const VuVec at = {frame.m[3][0], frame.m[3][1], frame.m[3][2], 1};
+            DebugDrawLine(&at, &position, mark.colour, 1, 2, 2500.0f);
+        }
+    }
+    return result;
 }
 
 int LevelManager::StepBackProgress(int index, int n) const {
@@ -167,8 +190,36 @@ void LevelManager::SortObjectives() {
         }
     }
     currentObjective = objectives.head;
+    // A ray whose shootable carries no objective of its own brings it in,
+    // just ahead of the ray, once.
+    for (ObjectiveNode *n = objectives.head; n; n = n->next) {
+        if (n->kind != OBJECTIVE_ELEMENTRAY)
+            continue;
+        const ShootableInstance *target = static_cast<ElementRay *>(n->item)->shootable;
+        Shootable *record = target ? target->record : nullptr;
+        if (!record || (record->flags & SHOOT_PROGRESS_MASK) != 0)
+            continue;
+        auto *s = static_cast<ObjectiveNode *>(ZoMemBlkAlloc(LevelMgr.objectivePool));
+        if (!s) {
+            ZO_WARNING("objective list full: %d nodes", LEVELMGR_OBJECTIVES);
+            break;
+        }
+        *s = {n, n->prev, record, OBJECTIVE_SHOOTABLE, n->progress};
+        if (n->prev)
+            n->prev->next = s;
+        else
+            objectives.head = s;
+        n->prev = s;
+        objectives.count++;
+        record->flags = (record->flags & ~SHOOT_PROGRESS_MASK) | 1;
+    }
+    currentObjective = objectives.head;
+    // Printed while the loader keeps debug messages quiet too.
+    const int quiet = ZoDebugMsgQuiet;
+    ZoDebugMsgQuiet = 0;
     for (ObjectiveNode *n = objectives.head; n; n = n->next)
-        ZO_DEBUGMSG("%d : %s", n->progress, "unknown");
+        ZO_DEBUGMSG("%d : %s", n->progress, ObjectiveName(n));
+    ZoDebugMsgQuiet = quiet;
 }
 
 void LevelManager::AdvanceObjective(const void *item) {
@@ -213,7 +264,7 @@ int LevelManager::CheckLevelComplete(const VuVec &position) {
 }
 
 void LevelManager::SetupAutoPickupAreas(PoolRecord *poolTop, uint32_t poolEnd) {
-    autoPickupAreas = BuildAreas("AutoPickup", 0, 0, 1, 0, poolTop, poolEnd, &autoPickupCount);
+    autoPickupAreas = LevelBuildAreas("AutoPickup", 0, 0, 1, 0, poolTop, poolEnd, &autoPickupCount);
 }
 
 int LevelManager::InAutoPickupArea(const VuVec &position) const {
@@ -226,4 +277,15 @@ int LevelManager::InAutoPickupArea(const VuVec &position) const {
 void LevelManager::LoadCollectedCounts() {
     // Loaded words are cleared again by the reset that follows; see Reset.
     std::memset(collected[0], 0, sizeof collected[0]);
+}
+
+void LevelManager::DrawLevelProgressDebug() {
+    if (!GenFlags[GF_RENDER_LEVEL_PROGRESS])
+        return;
+    for (int i = 0; i < excludeCount; i++)
+        SplineDebugDraw(excludeAreas[i], 0x0000ff, 0x00ffff, 1, 2, 0.2f);
+    for (int i = 0; i < progressCount; i++) {
+        SplineDebugDraw(progressSplines[i], 0xff00ff, 0xffff00, 1, 2, 0.2f);
+        DebugDrawCross(&progressSplines[i]->points[0], 0x00ff00, 1, 2, 2.0f, 2500.0f);
+    }
 }

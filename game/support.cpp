@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gameapi/gui/guimaker/guimaker.h"
 #include "gamesys.h"
 #include "zoerror.h"
 #include "zoplane.h"
@@ -387,4 +388,19 @@ int TimerCountDown(float *t) {
         return 1;
     }
     return 0;
+}
+
+void WindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle) {
+    if (!a || !b) {
+        if (GUIWindow *w = a ? a : b)
+            w->Show(1);
+        return;
+    }
+    if (*toggle == 0 && !b->state) {
+        a->Show(1);
+        *toggle = 1;
+    } else if (*toggle == 1 && !a->state) {
+        b->Show(1);
+        *toggle = 0;
+    }
 }

@@ -32,6 +32,7 @@
 #include "qtimage.h"
 #include "qfntfile.h"
 #include "relocimage.h"
+#include "rtlfile.h"
 #include "samplelevel.h"
 #include "scenechunks.h"
 #include "zopad.h"
@@ -801,6 +802,24 @@ void Prelights() {
     Seed("prelit", "out-of-range", zotools::PrelitSampleScene(bad, &at));
 }
 
+// Light sets of every version the loader converts, and burnout files.
+void LightSets() {
+    std::vector<zotools::RtlFileLight> lights(3);
+    lights[1].type = 3; // POINT FLICKER
+    lights[1].flags = 6;
+    lights[2].next = 0;
+    zotools::RtlFileFog fog;
+    fog.radius = 20;
+    for (uint32_t version : {2u, 3u, 4u, 5u})
+        Seed("rtl", "v" + std::to_string(version),
+             zotools::RtlLightSetFile(version, lights, {fog}));
+    const float defaults[3] = {0.5f, 1.0f, 0.2f}, rates[6] = {1, 4, 0.2f, 1.5f, 1.9f, 0};
+    zotools::BurnFileZone zone;
+    for (int32_t version : {1, 2, 4})
+        Seed("burnset", "v" + std::to_string(version),
+             zotools::BurnFile(version, defaults, rates, {zone, zone, zone}));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -838,6 +857,7 @@ int main(int argc, char **argv) {
     StreamFiles();
     HierarchicalObjects();
     Prelights();
+    LightSets();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
+#include "gameapi/rtl/rtl.h"
 #include "gameloop.h"
 #include "creature.h"
 #include "readcfg.h"
@@ -71,6 +72,7 @@ inline void ResetGameState() {
     EditorActive = 0;
     charbaseReset();
     DownloadManagerReset();
+    rtlReset();
     DebugDrawStateReset();
     TerrCharStateReset();
     CameraStateReset();

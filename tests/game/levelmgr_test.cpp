@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "game_state.h"
+#include "game_frame.h"
 #include "CutSceneManager.h"
+#include "FPSPlayer.h"
+#include "creaturedata.h"
+#include "gameaihooks.h"
+#include "gameapi/ai/aisys/aisys.h"
+#include "levcontrol.h"
+#include "levelmgr_local.h"
 #include "spline.h"
 #include "zodlist.h"
 #include "zogscn.h"
@@ -13,22 +20,22 @@
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 
 namespace {
-using gametest::GameTest;
+using gametest::GameFrameTest;
 using gametest::Trapped;
 
-class LevelManagerTest : public GameTest {
+class LevelManagerTest : public GameFrameTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        UsePool();
+        GameFrameTest::SetUp();
         savedHg_ = zorndr::rndr.hgobj;
         std::memset(GenFlags, 0, sizeof GenFlags);
     }
     void TearDown() override {
         Trapped([&] { delete manager_; });
+        CreatureDefs.Init();
         zorndr::rndr.hgobj = savedHg_;
         std::memset(GenFlags, 0, sizeof GenFlags);
-        GameTest::TearDown();
+        GameFrameTest::TearDown();
     }
     LevelManager *Make() {
         auto [traps, text] = Trapped([&] { manager_ = new LevelManager(&top_, end_); });
@@ -36,7 +43,21 @@ class LevelManagerTest : public GameTest {
         EXPECT_EQ(traps, 0) << text;
         return manager_;
     }
+    // The player, with the creature definition it takes its record from.
+    FPSPlayer *MakePlayer() {
+        playerDef_ = CreatureDef{};
+        playerDef_.Name = "player";
+        playerDef_.Health = 100;
+        playerDef_.Radius = 1.2f;
+        CreatureDefs.Init();
+        CreatureDefs.Add(&playerDef_);
+        FPSPlayer *player = nullptr;
+        auto [traps, text] = Trapped([&] { player = new FPSPlayer(&top_, end_); });
+        EXPECT_EQ(traps, 0) << text;
+        return player;
+    }
     LevelManager *manager_ = nullptr;
+    CreatureDef playerDef_{};
     std::string text_;
     zorndr::HGobjState savedHg_;
 };
@@ -81,14 +102,14 @@ TEST_F(LevelManagerTest, ShadowsReachTheRendererEveryFrame) {
 
 TEST_F(LevelManagerTest, EqualObjectiveNumbersKeepTheirOrder) {
     LevelManager *m = Make();
-    int items[6];
+    Shootable items[6]{};
     const int16_t numbers[] = {3, 1, 2, 1, 3, 0};
     for (int i = 0; i < 6; i++)
         m->AddObjective(&items[i], OBJECTIVE_SHOOTABLE, numbers[i]);
     Trapped([&] { m->SortObjectives(); });
     std::vector<int> order;
     for (ObjectiveNode *n = m->Objectives().head; n; n = n->next)
-        order.push_back(int(static_cast<int *>(n->item) - items));
+        order.push_back(int(static_cast<Shootable *>(n->item) - items));
     EXPECT_EQ(order, (std::vector<int>{5, 1, 3, 2, 0, 4}));
     EXPECT_EQ(m->Objectives().count, 6);
     EXPECT_EQ(m->Objectives().tail->item, &items[4]);
@@ -222,10 +243,10 @@ TEST_F(LevelManagerTest, TheLevelCompleteFlagCompletesOnceUnlessACutSceneRuns) {
 TEST_F(LevelManagerTest, TheLevelPathEndsInOneSeparator) {
     LevelRecord level{};
     LevelWorld = &level;
-    for (auto [path, expected] : {std::pair{"Levels\\Water1", "Levels\\Water1/"},
-                                  std::pair{"Levels/Water1/", "Levels/Water1/"},
-                                  std::pair{"Levels\\Water1\\", "Levels\\Water1\\"},
-                                  std::pair{"", "/"}}) {
+    for (auto [path, expected] :
+         {std::pair{"Levels\\Water1", "Levels\\Water1/"},
+          std::pair{"Levels/Water1/", "Levels/Water1/"},
+          std::pair{"Levels\\Water1\\", "Levels\\Water1\\"}, std::pair{"", "/"}}) {
         level.path = path;
         EXPECT_STREQ(LevelManager::GetLevelPath(), expected) << path;
     }
@@ -297,3 +318,377 @@ TEST(UnlockStateTest, NextQueuedSkipsOtherGridsAndContinues) {
     UnlockReset();
 }
 } // namespace
+
+namespace {
+// Closed squares and open lines of a test scene, in scene splines.
+struct SceneSplines {
+    std::vector<std::vector<float>> points;
+    std::vector<std::string> names;
+    std::vector<ZoGScnSpline> recs;
+    ZoGScn scene{};
+    void Add(const char *name, std::vector<float> p) {
+        names.emplace_back(name);
+        points.push_back(std::move(p));
+    }
+    void Square(const char *name, float x0, float z0, float size) {
+        Add(name, {x0, 0, z0, x0 + size, 0, z0, x0 + size, 0, z0 + size, x0, 0, z0 + size});
+    }
+    ZoGScn *Build() {
+        recs.assign(names.size(), ZoGScnSpline{});
+        for (size_t i = 0; i < names.size(); i++)
+            recs[i] = {int16_t(points[i].size() / 3), 12, names[i].c_str(), points[i].data()};
+        scene.splines = recs.data();
+        scene.splineCount = int32_t(recs.size());
+        return &scene;
+    }
+};
+
+VuVec At(float x, float z) {
+    return {x, 0, z, 1};
+}
+} // namespace
+
+// The set-up and PostLoad build each feature from the names it looks for.
+TEST_F(LevelManagerTest, TheSetUpBuildsEveryFeatureFromItsNames) {
+    SceneSplines s;
+    s.Square("Checkpoint01", 0, 0, 4);
+    s.Add("LevelProgress1", {0, 0, 0, 10, 0, 0, 20, 0, 0});
+    s.Square("NoRespawnA", 30, 0, 4);
+    s.Square("cutsceneIntro", 40, 0, 4);
+    s.Square("ExitAbilityCLIMBwall", 50, 0, 4);
+    s.Square("ActionDamPuzzleBridge", 60, 0, 4);
+    s.Square("NoRadar1", 70, 0, 4);
+    s.Square("Cave", 80, 0, 4);
+    LevelRecord level{};
+    level.scene = s.Build();
+    level.areaNames[0] = "Common";
+    level.areaNames[1] = "Cave";
+    level.areaNames[2] = "End";
+    level.areaCount = 3;
+    Puzzle bridge{};
+    bridge.name = "Bridge";
+    level.controlLists.puzzles = &bridge;
+    LevelWorld = &level;
+    LevelManager *m = Make();
+    uint32_t end = end_;
+    auto [traps, text] = Trapped([&] { m->PostLoad(&level, &top_, &end); });
+    EXPECT_EQ(traps, 0) << text;
+    EXPECT_EQ(m->checkpointCount, 1);
+    EXPECT_EQ(m->progressCount, 1);
+    EXPECT_EQ(m->progressTotal, 3);
+    EXPECT_EQ(m->InNoRespawnArea(At(32, 2)), 1);
+    EXPECT_EQ(m->InNoRespawnArea(At(22, 2)), 0);
+    ASSERT_EQ(m->cutSceneAreaCount, 1);
+    EXPECT_STREQ(m->cutSceneNames[0], "Intro");
+    ASSERT_EQ(m->creatureAreaCount, 1);
+    EXPECT_EQ(m->creatureAreas[0].index, 1);
+    ASSERT_NE(m->creatureAreas[0].area, nullptr);
+    // The kind word counts in any case; another kind never does.
+    EXPECT_EQ(m->InExitAbilityArea(At(52, 2), ELEMENT_CLIMB), ELEMENT_CLIMB);
+    EXPECT_EQ(m->InExitAbilityArea(At(52, 2), 3), 0);
+    ASSERT_EQ(m->actionAreaCount, 1);
+    EXPECT_EQ(m->actionAreas[0].damage, 1);
+    EXPECT_EQ(m->actionAreas[0].construction, &bridge);
+    EXPECT_EQ(m->noRadarCount, 1);
+    // A played cut-scene area plays again after a reset.
+    m->MarkCutScenePlayed("INTRO");
+    EXPECT_EQ(m->cutScenePlayed[0], 1);
+    m->Reset();
+    EXPECT_EQ(m->cutScenePlayed[0], 0);
+    EXPECT_EQ(m->UpdateCutSceneAreas(At(42, 2)), 1);
+    LevelWorld = nullptr;
+}
+
+class CheckpointCrossingTest : public LevelManagerTest {
+  protected:
+    void SetUp() override {
+        LevelManagerTest::SetUp();
+        for (int i = 0; i < 3; i++) {
+            const std::string name = "Checkpoint0" + std::to_string(i + 1);
+            s_.Square(name.c_str(), 10.0f * i, 0, 4);
+        }
+        level_.scene = s_.Build();
+        LevelWorld = &level_;
+        gui_ = GUIMaker::Create(0);
+        window_ = gui_->AddWindow(0, "CheckPoint", 0);
+        player_ = MakePlayer();
+        m_ = Make();
+    }
+    void TearDown() override {
+        Trapped([&] { delete player_; });
+        LevelWorld = nullptr;
+        LevelManagerTest::TearDown();
+    }
+    void StandFrames(float x, int frames) {
+        player_->Terr().centre = At(x, 2);
+        for (int i = 0; i < frames; i++)
+            m_->UpdateCheckpoints();
+    }
+    SceneSplines s_;
+    LevelRecord level_{};
+    GUIMaker *gui_ = nullptr;
+    GUIWindow *window_ = nullptr;
+    FPSPlayer *player_ = nullptr;
+    LevelManager *m_ = nullptr;
+};
+
+// One area is tested per frame: with three checkpoints an entry shows within
+// three frames, and the current checkpoint only moves forward.
+TEST_F(CheckpointCrossingTest, AnEntryIsNoticedWithinOneRoundAndOnlyAdvances) {
+    EXPECT_EQ(m_->GetCurrentCheckpoint(), -1);
+    StandFrames(12, 3);
+    EXPECT_EQ(m_->GetCurrentCheckpoint(), 1);
+    EXPECT_EQ(m_->checkpointHere, &m_->checkpoints[1]);
+    EXPECT_EQ(window_->state, 1);
+    StandFrames(2, 3);
+    EXPECT_EQ(m_->checkpointArea, 0);
+    EXPECT_EQ(m_->GetCurrentCheckpoint(), 1);
+    StandFrames(6, 1);
+    EXPECT_EQ(m_->checkpointHere, nullptr);
+    EXPECT_EQ(m_->checkpointArea, -1);
+}
+
+TEST_F(CheckpointCrossingTest, ARespawningPlayerEntersNone) {
+    player_->respawnTimer = 1.0f;
+    StandFrames(22, 3);
+    EXPECT_EQ(m_->GetCurrentCheckpoint(), -1);
+    player_->respawnTimer = 0;
+    StandFrames(22, 3);
+    EXPECT_EQ(m_->GetCurrentCheckpoint(), 2);
+}
+
+// A restart resets the constructions tagged with its checkpoint or a later
+// one; without a current checkpoint every tagged one.
+TEST_F(CheckpointCrossingTest, ARestartResetsTheConstructionsOfItsStretch) {
+    PuzzleStage stages[3]{};
+    Puzzle puzzles[3]{};
+    const char *tags[3] = {"checkpoint02", "Checkpoint01", nullptr};
+    for (int i = 0; i < 3; i++) {
+        stages[i].flags = 3;
+        puzzles[i].firstStage = &stages[i];
+        puzzles[i].resetToCheckpoint = tags[i];
+        puzzles[i].next = i < 2 ? &puzzles[i + 1] : nullptr;
+    }
+    level_.controlLists.puzzles = puzzles;
+    auto restart = [&](int current) {
+        for (Puzzle &p : puzzles)
+            p.minStage = 9;
+        m_->currentCheckpoint = current;
+        m_->ResetObjectsForCheckpoint(-1);
+        return std::vector<int>{puzzles[0].minStage, puzzles[1].minStage, puzzles[2].minStage};
+    };
+    EXPECT_EQ(restart(1), (std::vector<int>{3, 9, 9}));
+    EXPECT_EQ(restart(-1), (std::vector<int>{3, 3, 9}));
+    level_.controlLists.puzzles = nullptr;
+}
+
+// The progress search moves onto the next spline only when that spline finds
+// a point; an exclusion area keeps the index.
+TEST_F(LevelManagerTest, ProgressMovesOnOnlyWhenTheNextSplineFindsAPoint) {
+    SceneSplines s;
+    s.Add("LevelProgress1", {0, 0, 0, 10, 0, 0, 20, 0, 0});
+    s.Add("LevelProgress2", {30, 0, 0, 40, 0, 0, 50, 0, 0});
+    s.Square("ExcludeLevelProgressA", 43, -2, 4);
+    LevelRecord level{};
+    level.scene = s.Build();
+    LevelWorld = &level;
+    LevelManager *m = Make();
+    ASSERT_EQ(m->progressCount, 2);
+    struct Case {
+        float x;
+        int last, expected;
+    };
+    for (Case c : {Case{5, 0, 0}, Case{15, 0, 1}, Case{25, 1, 2}, Case{35, 2, 3}, Case{-5, -1, -1},
+                   Case{45, 3, 3}, Case{45, 1, 1}})
+        EXPECT_EQ(m->UpdateLevelProgress(At(c.x, 0), c.last), c.expected)
+            << c.x << " from " << c.last;
+    LevelWorld = nullptr;
+}
+
+TEST(WindowAlternateTest, TheWindowsTakeTurns) {
+    GUIWindow a{}, b{};
+    struct Case {
+        int aOn, bOn, toggle;
+        int aAfter, bAfter, toggleAfter;
+    };
+    for (Case c : {Case{0, 0, 0, 1, 0, 1}, Case{0, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 1, 0},
+                   Case{1, 0, 1, 1, 0, 1}}) {
+        a = {};
+        b = {};
+        a.state = c.aOn;
+        b.state = c.bOn;
+        int32_t toggle = c.toggle;
+        WindowAlternate(&a, &b, &toggle);
+        EXPECT_EQ(a.state, c.aAfter);
+        EXPECT_EQ(b.state, c.bAfter);
+        EXPECT_EQ(toggle, c.toggleAfter);
+    }
+    int32_t toggle = 0;
+    b = {};
+    WindowAlternate(nullptr, &b, &toggle);
+    EXPECT_EQ(b.state, 1);
+}
+
+// Without DAY_NIGHT durations the cycle holds state 0: group 0 in full, tint
+// layer 0 at weight 1.0; a forced state holds its groups.
+TEST_F(LevelManagerTest, WithoutDurationsTheDayHoldsAndAForcedStateHolds) {
+    LevelRecord level{};
+    TintColour base{"Base", 0x80FF0000u, 2, 0.5f};
+    level.tintSplines[0].splineName = "Base";
+    level.tintSplines[0].colours[0] = &base;
+    LevelWorld = &level;
+    FPSPlayer *player = MakePlayer();
+    LevelManager *m = Make();
+    for (int frame = 0; frame < 3; frame++) {
+        m->UpdateTintZones(&m->fades);
+        m->UpdateDayNight(&m->fades);
+        m->DrawLightFades(&m->fades);
+    }
+    EXPECT_EQ(m->fades.state, 0);
+    EXPECT_EQ(m->fades.groupWeight[0], 1.0f);
+    EXPECT_EQ(level.tintSplines[0].run[0], 1.0f);
+    EXPECT_FLOAT_EQ(GameSys.burnoutIntensity, 0.5f);
+    GameSys.forcedDayNight = 2;
+    m->UpdateDayNight(&m->fades);
+    m->DrawLightFades(&m->fades);
+    EXPECT_EQ(m->fades.state, 2);
+    EXPECT_EQ(m->fades.groupWeight[1], 1.0f);
+    EXPECT_EQ(m->fades.groupWeight[0], 0.0f);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
+
+// The reflection of a point in a box's floor; a point on a face is outside.
+TEST_F(LevelManagerTest, APointOnAReflectionBoxFaceIsOutside) {
+    LevelManager *m = Make();
+    VuVec lo = {0, 1, 0, 1}, hi = {4, 5, 4, 1};
+    m->reflectionMin = &lo;
+    m->reflectionMax = &hi;
+    m->reflectionBoxCount = 1;
+    VuVec out{};
+    EXPECT_EQ(m->MirrorPointInReflectionBox({2, 3, 2, 1}, &out), 1);
+    EXPECT_EQ(out.y, -1.0f);
+    EXPECT_EQ(m->MirrorPointInReflectionBox({4, 3, 2, 1}, &out), 0);
+    m->reflectionBoxCount = 0;
+}
+
+// Records sort by room, stably, those in no room first; a scratch buffer too
+// small for the lists is reported, not overrun.
+TEST_F(LevelManagerTest, SortByRoomIsStableAndKeepsToItsScratch) {
+    GameSys.roomCount = 3;
+    int32_t records[5] = {10, 11, 12, 13, 14};
+    int16_t keys[5] = {1, -1, 1, 0, -1};
+    uint16_t ends[4] = {};
+    std::vector<uint8_t> scratch(16 * 1024);
+    const uint32_t scratchEnd = uint32_t(uintptr_t(scratch.data() + scratch.size()));
+    SortByRoom(records, 4, keys, 5, ends, scratch.data(), scratchEnd);
+    EXPECT_EQ(std::vector<int32_t>(records, records + 5),
+              (std::vector<int32_t>{11, 14, 13, 10, 12}));
+    EXPECT_EQ(std::vector<int16_t>(keys, keys + 5), (std::vector<int16_t>{-1, -1, 0, 1, 1}));
+    EXPECT_EQ(std::vector<uint16_t>(ends, ends + 4), (std::vector<uint16_t>{2, 3, 5, 5}));
+    auto [traps, text] =
+        Trapped([&] { SortByRoom(records, 4, keys, 5, ends, scratch.data(), scratchEnd - 15000); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_EQ(records[0], 11);
+    GameSys.roomCount = 0;
+}
+
+// A corridor move is entered round-robin and, with no targets left in its
+// area, switches off after one second until a reset; a move whose Centre
+// spline is missing starts disabled.
+TEST_F(LevelManagerTest, AContextMoveWithoutTargetsEndsAfterOneSecond) {
+    SceneSplines s;
+    s.Square("MoveBounds", 0, 0, 10);
+    s.Add("MoveFront", {0, 0, 8, 10, 0, 8});
+    s.Add("MoveBack", {0, 0, 2, 10, 0, 2});
+    LevelRecord level{};
+    level.scene = s.Build();
+    ContextMove centre{}, corridor{};
+    centre.name = "NoCentre";
+    centre.bounds = "MoveBounds";
+    centre.centre = "Missing";
+    centre.active = 1;
+    centre.next = &corridor;
+    corridor.name = "Corridor";
+    corridor.bounds = "MoveBounds";
+    corridor.front = "MoveFront";
+    corridor.back = "MoveBack";
+    corridor.active = 1;
+    level.controlLists.contextMoves = &centre;
+    LevelWorld = &level;
+    FPSPlayer *player = MakePlayer();
+    player->Terr().centre = At(5, 5);
+    LevelManager *m = Make();
+    ASSERT_EQ(m->contextMoveCount, 2);
+    EXPECT_EQ(m->contextMoves[0].kind, CONTEXT_CENTRE);
+    EXPECT_EQ(m->contextMoves[0].enabled, 0);
+    LevelContextMove *move = m->FindContextMove("corridor");
+    ASSERT_EQ(move, &m->contextMoves[1]);
+    EXPECT_EQ(move->kind, CONTEXT_CORRIDOR);
+    FrameTiming.dt = 0.25f;
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, nullptr); // the disabled move was this frame's test
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, move);
+    for (int frame = 0; frame < 3; frame++)
+        m->UpdateContextMoves();
+    EXPECT_EQ(move->enabled, 0);
+    m->UpdateContextMoves();
+    EXPECT_EQ(m->currentContextMove, nullptr);
+    m->Reset();
+    EXPECT_EQ(move->enabled, 1);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
+
+// A restart tells the AI scripts by the checkpoint's spline name; none for -1.
+TEST_F(CheckpointCrossingTest, TheRestartMessageIsNamedAfterTheCheckpoint) {
+    std::vector<uint8_t> memory(8192);
+    uint8_t *cursor = memory.data();
+    AIMessageBoard *board = AISysCreateMessageBoard(&cursor, memory.data() + memory.size(), 16);
+    ASSERT_NE(board, nullptr);
+    GameAISetMessageBoard(board);
+    m_->SendCheckpointMessage(-1);
+    m_->SendCheckpointMessage(1);
+    EXPECT_EQ(AISysGetMessage(board, "checkpoint02", nullptr), 1.0f);
+    EXPECT_EQ(AISysGetMessage(board, "Checkpoint01", nullptr), 0.0f);
+    GameAISetMessageBoard(nullptr);
+}
+
+// A face-on special turns about the vertical to face the player's camera; a
+// pulse keeps its matrix.
+TEST_F(LevelManagerTest, AFaceOnSpecialTurnsToTheCamera) {
+    ZoGScn scene{};
+    ZoDisplayScene display{};
+    alignas(16) ZoDisplayInstance instances[2]{};
+    const char *names[2] = {"FaceOnA", "FaceOnPulseB"};
+    for (int i = 0; i < 2; i++) {
+        ZoDisplayInstance &d = instances[i];
+        d.name = names[i];
+        d.object = -1;
+        for (int k = 0; k < 4; k++)
+            d.base[k][k] = d.drawn[k][k] = 1.0f;
+        d.base[3][0] = d.drawn[3][0] = 10.0f;
+        d.base[3][1] = d.drawn[3][1] = 5.0f;
+    }
+    display.instances = instances;
+    display.instanceCount = 2;
+    scene.displayScene = &display;
+    LevelRecord level{};
+    level.scene = &scene;
+    LevelWorld = &level;
+    FPSPlayer *player = MakePlayer();
+    player->cameraMatrix = ZoMtxIdentityConst;
+    LevelManager *m = Make();
+    ASSERT_EQ(m->glintCount, 2);
+    m->UpdateGlints();
+    const float(&a)[4][4] = instances[0].drawn;
+    EXPECT_FLOAT_EQ(a[2][0], 1.0f); // facing along +x, away from the camera
+    EXPECT_FLOAT_EQ(a[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(a[0][2], -1.0f);
+    EXPECT_FLOAT_EQ(a[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(instances[1].drawn[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(instances[1].drawn[2][2], 1.0f);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}

@@ -12,13 +12,13 @@
 #include "SceneMgr.h"
 #include "SoundManager.h"
 #include "creaturedata.h"
-#include "game_state.h"
+#include "game_frame.h"
 #include "main.h"
 #include "things.h"
 
 namespace {
 
-using gametest::GameTest;
+using gametest::GameFrameTest;
 using gametest::Trapped;
 
 std::vector<std::string> calls;
@@ -40,13 +40,14 @@ class Probe : public Thing {
     int id_;
 };
 
-class Registry : public GameTest {
+// The level manager makes materials, so the material system runs.
+class Registry : public GameFrameTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GameFrameTest::SetUp();
         calls.clear();
-        UsePool();
     }
+    static uint32_t Address(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 };
 
 std::vector<int> SlotTypes() {
@@ -125,7 +126,7 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheRadarManager; }},
     {"level",
      []() -> Thing * {
-         alignas(16) static uint8_t pools[2][2048];
+         alignas(16) static uint8_t pools[2][8192];
          static int next;
          PoolRecord top = PoolRecord(uintptr_t(pools[next]));
          next ^= 1;

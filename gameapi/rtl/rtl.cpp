@@ -1,0 +1,252 @@
+// Real-time light records: the level's light set loaded whole into the
+// level buffer (older file versions brought up to date in place), the
+// dynamic-light pool, and the per-frame animation of flicker, blend and
+// pulse lights and of lights built from alternate settings.
+#include "rtl.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "rtl_local.h"
+#include "zoerror.h"
+#include "zofile.h"
+#include "zolistman.h"
+#include "zoplane.h"
+
+RtlState Rtl = {nullptr, 0, 0, 1, 0, nullptr};
+
+void rtlReset() {
+    Rtl = {nullptr, 0, 0, 1, 0, nullptr};
+}
+
+namespace {
+constexpr uint32_t V2_FOG_OFFSET = 8964; // fog zones of versions 2 and 3
+constexpr int V2_LIGHTS = 64;
+constexpr int MODIFIERS = 1;
+const float ModifierWeights[MODIFIERS] = {1.0f}; // "default"
+
+uint16_t NextUniqueId() {
+    const uint16_t id = Rtl.nextId++;
+    if (Rtl.nextId == 0)
+        Rtl.nextId = 1;
+    return id;
+}
+
+uint8_t Reverse(uint8_t b) {
+    b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+void Blend(float *out, const float *a, const float *b, float f) {
+    for (int k = 0; k < 3; k++)
+        out[k] = a[k] * f + b[k] * (1.0f - f);
+}
+
+float Clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// Colour, low colour and direction summed from the alternate settings.
+void Rebuild(RtlLight *l) {
+    auto *array = reinterpret_cast<RtlLight *>(uintptr_t(l->array));
+    if (!array || l->next < 0 || l->prev >= 0)
+        return;
+    float colour[3] = {}, low[3] = {}, dir[3] = {};
+    int guard = 0;
+    for (int i = l->next; i >= 0 && i < RTL_LIGHTS && guard++ < RTL_LIGHTS; i = array[i].next) {
+        const RtlLight &a = array[i];
+        const float w = a.modifier >= 0 && a.modifier < MODIFIERS ? ModifierWeights[a.modifier] : 0;
+        for (int k = 0; k < 3; k++) {
+            colour[k] += a.colour[k] * w;
+            low[k] += a.low[k] * w;
+            dir[k] += a.direction[k] * w;
+        }
+    }
+    const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    for (int k = 0; k < 3; k++) {
+        l->colour[k] = colour[k];
+        l->low[k] = low[k];
+        l->direction[k] = len > 0 ? dir[k] / len : 0;
+    }
+}
+
+void Animate(RtlLight *l, float dt) {
+    Rebuild(l);
+    switch (l->type) {
+    case RTL_POINT_FLICKER:
+        if (l->timer >= 0) {
+            l->timer -= dt;
+            std::memcpy(l->current, l->colour, sizeof l->current);
+            if (l->timer <= 0)
+                l->timer = -(l->lowTime + ZoRandFloat() * l->randomLowTime);
+        } else {
+            l->timer += dt;
+            std::memcpy(l->current, l->low, sizeof l->current);
+            if (l->timer >= 0)
+                l->timer = l->highTime + ZoRandFloat() * l->randomHighTime;
+        }
+        break;
+    case RTL_POINT_BLEND:
+        if (l->blendLength >= 0) {
+            l->timer += dt;
+            Blend(l->current, l->colour, l->low,
+                  l->blendLength > 0 ? Clamp01(l->timer / l->blendLength) : 1.0f);
+            if (l->timer >= l->blendLength) {
+                l->timer = 0;
+                l->blendLength = -(l->lowTime + ZoRandFloat() * l->randomLowTime);
+            }
+        } else {
+            l->timer -= dt;
+            Blend(l->current, l->low, l->colour, Clamp01(l->timer / l->blendLength));
+            if (l->timer <= l->blendLength) {
+                l->timer = 0;
+                l->blendLength = l->highTime + ZoRandFloat() * l->randomHighTime;
+            }
+        }
+        break;
+    case RTL_VYK_FLICKER:
+        Blend(l->current, l->low, l->colour, l->pulseBlend);
+        l->pulseBlend = Clamp01(l->pulseBlend + l->pulseStep * dt);
+        l->timer -= dt;
+        if (l->timer <= 0) {
+            l->timer = l->lowTime;
+            const float step = l->highTime + ZoRandFloat() * l->randomHighTime;
+            l->pulseStep = l->pulseStep >= 0 ? -step : step;
+        }
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void rtlSwapFlagBits(RtlLightSet *set) {
+    const int n = set->version == 1                        ? 0
+                  : set->version == 2 || set->version == 3 ? V2_LIGHTS
+                                                           : RTL_LIGHTS;
+    for (int i = 0; i < n; i++)
+        set->lights[i].flags = Reverse(set->lights[i].flags);
+}
+
+RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
+    const uint32_t top = (*bufferTop + 63) & ~63u;
+    if (top + sizeof(RtlLightSet) > bufferEnd || top + sizeof(RtlLightSet) < top) {
+        ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the light set %s", fileName);
+        return nullptr;
+    }
+    auto *set = reinterpret_cast<RtlLightSet *>(uintptr_t(top));
+    std::memset(static_cast<void *>(set), 0, sizeof *set);
+    // A missing file, or one larger than the room to the buffer's end, leaves the set empty.
+    const uint32_t room = bufferEnd - top;
+    ZoFileLoadBuffer(fileName, set, int(room < 0x7FFFFFFF ? room : 0x7FFFFFFF));
+    rtlSwapFlagBits(set);
+    switch (set->version) {
+    case 1:
+        ZoErrorProlog("rtl", __LINE__)("Out of date light set V1 - %s - Please delete", fileName);
+        return nullptr;
+    case 2:
+    case 3: {
+        auto *bytes = reinterpret_cast<uint8_t *>(set);
+        auto *old = reinterpret_cast<RtlFogZone *>(bytes + V2_FOG_OFFSET);
+        if (set->version == 2)
+            for (int i = 0; i < RTL_FOG_ZONES; i++) {
+                RtlFogZone z;
+                std::memcpy(&z, &old[i], sizeof z);
+                z.type = i == 0 ? 1 : 0;
+                if (i == 0) {
+                    z.radius = 10.0f;
+                    z.centre[0] = z.centre[1] = z.centre[2] = 0;
+                }
+                std::memcpy(&old[i], &z, sizeof z);
+            }
+        std::memmove(set->fog, old, sizeof set->fog);
+        for (int i = V2_LIGHTS; i < RTL_LIGHTS; i++)
+            set->lights[i].type = RTL_INVALID;
+    }
+        [[fallthrough]];
+    case 4:
+        for (RtlLight &l : set->lights) {
+            l.next = l.prev = -1;
+            l.modifier = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    for (RtlLight &l : set->lights) {
+        l.uniqueId = NextUniqueId();
+        if (l.multiplier < 1.0f)
+            l.multiplier = 1.0f;
+        l.array = uint32_t(uintptr_t(set->lights));
+    }
+    set->version = RTL_VERSION;
+    *bufferTop = top + sizeof(RtlLightSet);
+    return set;
+}
+
+void rtlUpdateLights(RtlLightSet *set, float frameTime) {
+    Rtl.frameTime = frameTime;
+    for (int i = 0; Rtl.pool && i < Rtl.capacity; i++)
+        if (RtlLight *l = rtlGetDynamicLight(i))
+            Animate(l, frameTime);
+    for (int i = 0; set && i < RTL_LIGHTS && set->lights[i].type != RTL_INVALID; i++)
+        if (set->lights[i].prev < 0)
+            Animate(&set->lights[i], frameTime);
+}
+
+int rtlInitDynamicLights(uint32_t *bufferTop, uint32_t bufferEnd, int count) {
+    auto *cursor = reinterpret_cast<uint8_t *>(uintptr_t(*bufferTop));
+    Rtl.pool = ZoListManCreateInBuffer(count, sizeof(RtlLight), &cursor,
+                                       reinterpret_cast<uint8_t *>(uintptr_t(bufferEnd)), 16);
+    if (!Rtl.pool) {
+        ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for %d dynamic lights", count);
+        return 0;
+    }
+    *bufferTop = uint32_t(uintptr_t(cursor));
+    Rtl.capacity = count;
+    Rtl.inUse = 0;
+    return count;
+}
+
+RtlLight *rtlGetDynamicLight(int index) {
+    if (!Rtl.pool || index < 0 || index >= Rtl.capacity)
+        return nullptr;
+    return static_cast<RtlLight *>(ZoListManGetByIndex(Rtl.pool, index));
+}
+
+int rtlAllocDynamicLight() {
+    auto *l = Rtl.pool ? static_cast<RtlLight *>(ZoListManAlloc(Rtl.pool)) : nullptr;
+    if (!l)
+        return -1;
+    std::memset(static_cast<void *>(l), 0, sizeof *l);
+    l->type = RTL_POINT;
+    l->direction[2] = 1.0f;
+    l->colour[0] = l->colour[1] = l->colour[2] = 1.0f;
+    l->low[0] = l->low[1] = l->low[2] = 0.5f;
+    l->radius = 1.0f;
+    l->falloff = 2.0f;
+    l->highTime = l->randomHighTime = l->lowTime = l->randomLowTime = 0.1f;
+    l->multiplier = 1.0f;
+    l->next = l->prev = -1;
+    l->uniqueId = NextUniqueId();
+    Rtl.inUse++;
+    const auto *link = reinterpret_cast<const ZoListManLink *>(l) - 1;
+    return int(link->indexFlags & 0xFFFF);
+}
+
+int rtlFreeDynamicLight(int index) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l)
+        return 0;
+    ZoListManFree(l);
+    Rtl.inUse--;
+    return 1;
+}
+
+int rtlClearDynamicLights() {
+    for (int i = 0; i < Rtl.capacity; i++)
+        rtlFreeDynamicLight(i);
+    Rtl.inUse = 0;
+    return Rtl.capacity;
+}

@@ -1,0 +1,84 @@
+#include "rtlfile.h"
+
+#include <cstring>
+
+namespace zotools {
+
+namespace {
+constexpr size_t kLightBytes = 140, kFogBytes = 76;
+
+template <class T> void Put(std::vector<uint8_t> &out, size_t at, T v) {
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+uint8_t Reverse(uint8_t b) {
+    uint8_t r = 0;
+    for (int i = 0; i < 8; i++)
+        if (b & (1u << i))
+            r |= uint8_t(0x80u >> i);
+    return r;
+}
+
+template <class T> void PutAll(std::vector<uint8_t> &out, size_t &at, std::initializer_list<T> v) {
+    for (T x : v) {
+        Put(out, at, x);
+        at += sizeof x;
+    }
+}
+} // namespace
+
+std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFileLight> &lights,
+                                     const std::vector<RtlFileFog> &fog) {
+    const bool old = version == 2 || version == 3;
+    const size_t lightCount = old ? 64 : 128, fogAt = old ? 8964 : 17924;
+    std::vector<uint8_t> out(fogAt + 32 * kFogBytes, 0);
+    Put(out, 0, version);
+    for (size_t i = 0; i < lights.size() && i < lightCount; i++) {
+        const RtlFileLight &l = lights[i];
+        const size_t at = 4 + i * kLightBytes;
+        for (int k = 0; k < 3; k++) {
+            Put(out, at + 4 * k, l.position[k]);
+            Put(out, at + 36 + 4 * k, l.colour[k]);
+        }
+        out[at + 88] = l.type;
+        out[at + 89] = Reverse(l.flags);
+        Put(out, at + 104, l.userId);
+        Put(out, at + 108, l.multiplier);
+        Put(out, at + 121, l.next);
+        Put(out, at + 122, l.prev);
+        Put(out, at + 123, l.modifier);
+    }
+    for (size_t i = 0; i < fog.size() && i < 32; i++) {
+        const RtlFileFog &f = fog[i];
+        const size_t at = fogAt + i * kFogBytes;
+        Put(out, at, f.start);
+        Put(out, at + 4, f.end);
+        Put(out, at + 8, f.colour);
+        Put(out, at + 20, f.type);
+        Put(out, at + 28, f.radius);
+        for (int k = 0; k < 3; k++)
+            Put(out, at + 32 + 4 * k, f.centre[k]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> BurnFile(int32_t version, const float (&defaults)[3], const float (&rates)[6],
+                              const std::vector<BurnFileZone> &zones) {
+    std::vector<uint8_t> out(4096, 0);
+    size_t at = 0;
+    PutAll<int32_t>(out, at, {version, int32_t(zones.size())});
+    PutAll<float>(out, at, {defaults[0], defaults[1], defaults[2]});
+    if (version >= 2)
+        PutAll<float>(out, at, {rates[0], rates[1], rates[2], rates[3], rates[4], rates[5]});
+    for (const BurnFileZone &z : zones) {
+        if (at + 32 > out.size())
+            out.resize(out.size() * 2);
+        PutAll<float>(out, at,
+                      {z.position[0], z.position[1], z.position[2], z.threshold, z.intensity,
+                       z.flare, z.radius, z.falloff});
+    }
+    out.resize(at);
+    return out;
+}
+
+} // namespace zotools
