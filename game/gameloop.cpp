@@ -331,6 +331,9 @@ void GameUpdate() {
     } else if (Screenshots.countdown) {
         g.RequestPause(1);
     }
+    // The level scene's animated instances, at the video standard's speed.
+    if (LevelWorld && LevelWorld->scene)
+        ZoGScnUpdateInstances(LevelWorld->scene, FrameTiming.speedScale);
     const int frozen = g.IsPaused() || EditorActive;
     g.Update(&GameLoopRun.controls, GamePadRecords, frozen);
     // The texture animations' switch bits and the state of running or frozen play.
