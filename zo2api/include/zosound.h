@@ -170,6 +170,9 @@ void ZoSoundStop3D();
 void ZoSoundStopSfxChannels();
 void ZoSoundSetSfxPitch(int pitch);
 void ZoSoundSuspend(int on, int wait);
+// The module's load mode (command 0x109, word on) while a level loads; with
+// on and wait, returns once the module is idle.
+void ZoSoundSetLoadMode(int on, int wait);
 void ZoSoundFlush(int wait);
 void ZoSoundLoadSnapshot();
 int ZoSoundLoadChanged();
