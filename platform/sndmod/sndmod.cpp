@@ -186,8 +186,8 @@ void SoundModule::Command(int id, const Words &d) {
     case 30: {
         File f;
         f.sector = Long(d, 2);
-        f.size = Long(d, 4);
         f.offset = Long(d, 7);
+        f.size = Long(d, 4) > f.offset ? Long(d, 4) - f.offset : 0; // the data ends at b
         Define(Long(d, 0), f);
         break;
     }
@@ -201,8 +201,14 @@ void SoundModule::Command(int id, const Words &d) {
         files_.erase(Long(d, 0));
         break;
     case 34: {
-        File f{Text(d, 2)};
-        FileReply(Long(d, 0), f, Locate(&f));
+        // Names the host file of a file defined by location; else only asks.
+        auto known = files_.find(Long(d, 0));
+        File f = known != files_.end() && known->second.path.empty() ? known->second : File{};
+        f.path = Text(d, 2);
+        const bool found = Locate(&f);
+        if (known != files_.end() && known->second.path.empty())
+            known->second = f;
+        FileReply(Long(d, 0), f, found);
         break;
     }
     case 41:

@@ -21,8 +21,9 @@
 //   a stream, 3 a voice releasing after a stop; 0 free.
 // - Files: 31 defines a file by name ("host0:..." or "cdrom0:..."), its data
 //   from the offset given; 30 by location: the first disc sector of a file
-//   on the disc, its size in bytes, a word not used, and the byte offset of
-//   the data in that file; 41 narrows a defined file to (offset, size) of
+//   on the disc, the end of the data in bytes, a word not used, and the byte
+//   offset where the data starts; 34 after 30 with the same id names the host
+//   file that takes the place of the sector; 41 narrows a defined file to (offset, size) of
 //   the named file (a sample inside an archive). 31 and 34 are answered in
 //   the file reply: reply byte 1 found, 0 not found; the id sent; the size
 //   of the data; the location (first disc sector, 0 for a host file).

@@ -191,6 +191,18 @@ int ZoSoundMaxSamples();
 // Back to nothing reserved and the default sizes and settings.
 void ZoSoundReset();
 
+// Read-only device files through the module once it runs: handles 17-32
+// (-1 when the module does not find the file); reads need 64-byte aligned
+// buffers. The file system reaches them through ZoSoundFileService.
+int ZoSoundFileOpen(const char *path);
+int ZoSoundFileRead(int handle, void *buffer, int count); // 0 at the end
+int ZoSoundFileSeek(int handle, int offset, int whence);  // 1 from here, 2 from the end
+int ZoSoundFileSize(int handle);
+int ZoSoundFileClose(int handle);
+void ZoSoundFileReset(); // every handle closed, the read-ahead given back
+struct ZoFileSoundService;
+extern const ZoFileSoundService ZoSoundFileService;
+
 // The sound library's services: its start-up stages (buffer sizes, archive,
 // start), the background thread's id for the emergency flush, its state reset.
 struct ZoServices;

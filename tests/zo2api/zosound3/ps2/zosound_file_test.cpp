@@ -1,0 +1,121 @@
+// Device files read through the sound module itself (the platform's model):
+// the 32 KB read-ahead, direct reads with their short tail, the end of the
+// file and the handle table's bounds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "fatal_trap.h"
+#include "sound_fixture.h"
+#include "zofile_ps2.h"
+#include "zosound.h"
+#include "zo2api/zosound3/ps2/zosound_local.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoundFiles : public soundtest::ModuleStandIn {
+  protected:
+    void SetUp() override {
+        ModuleStandIn::SetUp();
+        hw::Machine *m = hw::Current();
+        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); }); // the module itself
+        WriteModules();
+        data.resize(100000);
+        for (size_t i = 0; i < data.size(); i++)
+            data[i] = uint8_t(i * 13 + (i >> 9));
+        file = fs::path(m->hostfs.Root()) / "SNDFILE.BIN";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+        ZoSoundSetDataBufferSize(0x32000);
+        ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, 300, 5, 0, 0), 1);
+        buffer = static_cast<uint8_t *>(m->sysheap.AllocAligned(70016, 64));
+        ASSERT_NE(buffer, nullptr);
+    }
+    void TearDown() override {
+        hw::Machine *m = hw::Current();
+        m->sysheap.Free(buffer);
+        fs::remove(file);
+        ModuleStandIn::TearDown();
+        m->sndmod.Reset();
+        m->spu.Reset();
+    }
+    int Open() { return ZoSoundFileOpen("host0:SNDFILE.BIN"); }
+    bool Same(int at, int n) const { return std::memcmp(buffer, &data[size_t(at)], size_t(n)) == 0; }
+
+    std::vector<uint8_t> data;
+    fs::path file;
+    uint8_t *buffer = nullptr;
+};
+
+TEST_F(SoundFiles, SmallReadsComeFromTheReadAhead) {
+    EXPECT_TRUE(ZoFileSoundRunning());
+    const int h = Open();
+    ASSERT_GE(h, 17);
+    ASSERT_LE(h, 32);
+    EXPECT_EQ(ZoSoundFileSize(h), 100000);
+    ASSERT_EQ(ZoSoundFileRead(h, buffer, 100), 100);
+    EXPECT_TRUE(Same(0, 100));
+    EXPECT_EQ(zoSoundFile.cacheStart, 0);
+    EXPECT_EQ(zoSoundFile.cacheEnd, 32768);
+    const int before = zoSoundFile.requestId;
+    for (int i = 1; i <= 326; i++) { // the last of them at 32600
+        ASSERT_EQ(ZoSoundFileRead(h, buffer, 100), 100);
+        ASSERT_TRUE(Same(100 * i, 100)) << i;
+    }
+    EXPECT_EQ(zoSoundFile.requestId, before); // no request to the module
+    ASSERT_EQ(ZoSoundFileRead(h, buffer, 100), 100);
+    EXPECT_TRUE(Same(32700, 100));
+    EXPECT_EQ(zoSoundFile.cacheStart, 32700);
+    EXPECT_EQ(ZoSoundFileClose(h), 1);
+}
+
+TEST_F(SoundFiles, LargeReadsGoStraightInAndTheTailThroughTheCache) {
+    const int h = Open();
+    ASSERT_GE(h, 17);
+    ASSERT_EQ(ZoSoundFileRead(h, buffer, 65536), 65536);
+    EXPECT_TRUE(Same(0, 65536));
+    EXPECT_NE(zoSoundFile.cacheOwner, h); // straight in
+    ASSERT_EQ(ZoSoundFileSeek(h, 0, 0), 0);
+    ASSERT_EQ(ZoSoundFileRead(h, buffer, 65540), 65540);
+    EXPECT_TRUE(Same(0, 65540));
+    EXPECT_EQ(zoSoundFile.cacheOwner, h);
+    EXPECT_EQ(zoSoundFile.cacheStart, 65536);
+    EXPECT_EQ(zoSoundFile.cacheEnd, 65540);
+    // The rest of the file, then the end.
+    ASSERT_EQ(ZoSoundFileRead(h, buffer, 65536), 100000 - 65540);
+    EXPECT_TRUE(Same(65540, 100000 - 65540));
+    EXPECT_EQ(ZoSoundFileRead(h, buffer, 64), 0);
+    EXPECT_EQ(ZoSoundFileSeek(h, 10, 2), 99990);
+    EXPECT_EQ(ZoSoundFileSeek(h, 20, 1), 100010);
+    EXPECT_EQ(ZoSoundFileRead(h, buffer, 64), 0); // beyond the size
+    EXPECT_EQ(ZoSoundFileSeek(h, 0, 1), 100010);
+    EXPECT_EQ(ZoSoundFileSeek(h, 200000, 2), -100000);
+    EXPECT_EQ(ZoSoundFileRead(h, buffer, 64), 0); // before the start: nothing read
+    ZoSoundFileClose(h);
+}
+
+TEST_F(SoundFiles, MissingFilesClosedHandlesAndTheSeventeenthOpen) {
+    EXPECT_EQ(ZoSoundFileOpen("host0:NOSUCH.BIN"), -1);
+    zotest::FatalTrap trap;
+    EXPECT_EQ(ZoSoundFileRead(5, buffer, 64), 0); // outside the table
+    EXPECT_EQ(ZoSoundFileRead(40, buffer, 64), 0);
+    EXPECT_EQ(ZoSoundFileSize(17), 0);
+    EXPECT_EQ(trap.count(), 3);
+    int handles[16];
+    for (int &h : handles)
+        ASSERT_GE(h = Open(), 17);
+    EXPECT_EQ(ZoSoundFileRead(handles[3], buffer + 1, 64), 0); // unaligned
+    EXPECT_EQ(trap.count(), 4);
+    EXPECT_EQ(Open(), -1);
+    EXPECT_EQ(trap.count(), 5);
+    for (int h : handles)
+        ZoSoundFileClose(h);
+    EXPECT_EQ(ZoSoundFileClose(handles[0]), 1);
+    EXPECT_EQ(trap.count(), 6);
+}
+
+} // namespace
