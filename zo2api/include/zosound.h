@@ -200,6 +200,18 @@ int ZoSoundFileSeek(int handle, int offset, int whence);  // 1 from here, 2 from
 int ZoSoundFileSize(int handle);
 int ZoSoundFileClose(int handle);
 void ZoSoundFileReset(); // every handle closed, the read-ahead given back
+
+// Stream files in the module: open by path or by disc location (the size the
+// module reports, 0 when not found), loads of a piece into main memory
+// through a stream channel, and the wait for one (0 done, 1 still running
+// when wait is 0).
+int ZoSoundStreamOpen(int id, const char *path, int *outLocation);
+int ZoSoundStreamOpenAt(int id, int location, int size);
+int ZoSoundStreamRead(int id, int stream, void *address, int offset, int length);
+int ZoSoundStreamWait(int stream, int wait);
+int ZoSoundStreamClose(int id);
+// A flush without waiting unless asked, when no layer flush runs (-1 then).
+int ZoSoundFlushIfIdle(int wait);
 struct ZoFileSoundService;
 extern const ZoFileSoundService ZoSoundFileService;
 

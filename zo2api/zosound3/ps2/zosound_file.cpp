@@ -1,7 +1,7 @@
 // Read-only device files read through the sound module once it runs (so the
 // disc's reads share the drive with the streams): handles 17-32, a 32 KB
 // read-ahead for small reads, large aligned reads straight into the caller's
-// buffer by DMA. Temporary samples define one sample file each.
+// buffer by DMA. Stream files load piece by piece into main memory.
 #include <cstring>
 
 #include "platform/api.h"
@@ -27,8 +27,6 @@ ZoSoundState &S = zoSound;
 constexpr int kDmaAlign = 64;
 constexpr int kSmallRead = 8192;
 constexpr int kQuietWords = 256; // status requests only while the buffer is this empty
-constexpr uint32_t kTempFirst = 512;
-constexpr int kVagHeader = 48;
 
 int NextRequest() {
     F.requestId = (F.requestId + 1) & 0x40F;
@@ -245,3 +243,72 @@ int ZoSoundFileClose(int handle) {
 const ZoFileSoundService ZoSoundFileService = {&zoSound.initialised, ZoSoundFileOpen,
                                                ZoSoundFileRead,      ZoSoundFileSeek,
                                                ZoSoundFileSize,      ZoSoundFileClose};
+
+// Stream files: defined in the module and loaded piece by piece into main
+// memory through a stream channel.
+
+int ZoSoundFlushIfIdle(int wait) {
+    if (!S.initialised)
+        return 0;
+    if (S.flushing)
+        return -1;
+    return SOUND_Flush(wait ? 0 : 1);
+}
+
+int ZoSoundStreamOpen(int id, const char *path, int *outLocation) {
+    if (!S.initialised)
+        return 0;
+    ZO_DEBUGMSG("ZoSoundStreamOpen(%d,%s)", id, path);
+    ZO_DEBUGMSG("ZoSoundStream - opening %s", path);
+    SOUND_DefineFileByName(uint32_t(id), path, 0);
+    ZoSoundLayerFlush(0);
+    if (outLocation)
+        *outLocation = int(SOUND_FileReply[0]);
+    if (SOUND_FileReply[1] == 0)
+        ZO_DEBUGMSG("Failed to open %s", path);
+    return int(SOUND_FileReply[1]);
+}
+
+int ZoSoundStreamOpenAt(int id, int location, int size) {
+    if (!S.initialised)
+        return 0;
+    ZO_DEBUGMSG("ZoSoundStreamOpen(%d,%d,%d)", id, location, size);
+    SOUND_DefineFile(uint32_t(id), uint32_t(location), uint32_t(size), 1, 0);
+    ZoSoundLayerFlush(0);
+    if (SOUND_FileReply[1] == 0)
+        ZO_DEBUGMSG("Failed to open %d", id);
+    return int(SOUND_FileReply[1]);
+}
+
+int ZoSoundStreamRead(int id, int stream, void *address, int offset, int length) {
+    if (!S.initialised)
+        return 0;
+    SOUND_Command41(uint32_t(id), uint32_t(offset), uint32_t(length));
+    SOUND_SetEELoadAddress(ZoAddr(address));
+    SOUND_PlayStream(uint32_t(id), stream, 0, 0, 0, 0, 126, 0, 0);
+    ZoSoundLayerFlush(1);
+    return 1;
+}
+
+int ZoSoundStreamWait(int stream, int wait) {
+    if (!S.initialised)
+        return 0;
+    for (;;) {
+        ZoSoundWaitLoadCounter();
+        SOUND_RequestStatus(SOUND_GetLastLoadedItem(), 0);
+        ZoSoundLayerFlush(1);
+        SOUND_CheckCDError();
+        SoundStreamInfo info{};
+        SOUND_GetStreamInfo(stream, &info);
+        if (info.playState == 0)
+            return 0;
+        if (!wait)
+            return 1;
+    }
+}
+
+int ZoSoundStreamClose(int id) {
+    SOUND_CloseFile(uint32_t(id));
+    ZoSoundLayerFlush(0);
+    return 1;
+}

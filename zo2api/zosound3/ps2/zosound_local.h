@@ -82,7 +82,6 @@ struct ZoSoundFileState {
     uint8_t *cache = nullptr; // in main memory, where the module's DMA reaches
     int cacheOwner = 0;       // handle; 0 none
     int cacheStart = 0, cacheEnd = 0;
-    uint32_t tempSlots = 0;
 };
 
 extern ZoSoundFileState zoSoundFile;

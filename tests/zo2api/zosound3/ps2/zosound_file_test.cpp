@@ -11,6 +11,7 @@
 #include "sound_fixture.h"
 #include "zofile_ps2.h"
 #include "zosound.h"
+#include "zostreamfile.h"
 #include "zo2api/zosound3/ps2/zosound_local.h"
 
 namespace {
@@ -116,6 +117,35 @@ TEST_F(SoundFiles, MissingFilesClosedHandlesAndTheSeventeenthOpen) {
         ZoSoundFileClose(h);
     EXPECT_EQ(ZoSoundFileClose(handles[0]), 1);
     EXPECT_EQ(trap.count(), 6);
+}
+
+TEST_F(SoundFiles, StreamFilesReadThroughTheDataStreamAndRestartAtTheEnd) {
+    // 40000 bytes through a 64 KB double buffer, 16 KB at a time.
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(data.data()), 40000);
+    uint8_t *ring = static_cast<uint8_t *>(hw::Current()->sysheap.AllocAligned(65536, 64));
+    ASSERT_NE(ring, nullptr);
+    const int h = StreamOpen("host0:SNDFILE.BIN", ring, 65536);
+    ASSERT_EQ(h, STREAMFILE_HANDLE + 1); // the records are tried after the last one taken
+    EXPECT_EQ(StreamRead(h, buffer, 16384, 0), 0); // half 0 has not arrived yet
+    EXPECT_NE(StreamWaitRead(h, 0), 0);
+    EXPECT_EQ(StreamWaitRead(h, 1), 0);
+    ASSERT_EQ(StreamRead(h, buffer, 16384, 1), 16384);
+    EXPECT_TRUE(Same(0, 16384));
+    ASSERT_EQ(StreamRead(h, buffer, 16384, 1), 16384);
+    EXPECT_TRUE(Same(16384, 16384));
+    ASSERT_EQ(StreamRead(h, buffer, 16384, 1), 40000 - 32768);
+    EXPECT_TRUE(Same(32768, 40000 - 32768));
+    std::memset(buffer, 0xAA, 16384);
+    ASSERT_EQ(StreamRead(h, buffer, 16384, 1), 16384); // the end: zeros from now on
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[16383], 0);
+    StreamClearEndFlag(h);
+    ASSERT_EQ(StreamRead(h, buffer, 16384, 1), 16384); // from the start again
+    EXPECT_TRUE(Same(0, 16384));
+    StreamClose(h);
+    EXPECT_EQ(StreamOpen("host0:NOSUCH.BIN", ring, 65536), 0);
+    hw::Current()->sysheap.Free(ring);
 }
 
 } // namespace
