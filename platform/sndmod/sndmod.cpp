@@ -226,6 +226,9 @@ void SoundModule::Command(int id, const Words &d) {
     case 0x100:
         RequestSamples(d);
         break;
+    case 0x108:
+        mapRequested_ = true;
+        break;
     case 0x101:
         if (!d.empty() && d[0] < kStreams)
             sampleStream_ = d[0];
@@ -689,7 +692,46 @@ void SoundModule::BuildStatus(uint32_t *w) {
         w[b + 132 + m + 3 * k] = packetArea_ + uint32_t(k) * 1024;
         w[b + 133 + m + 3 * k] = packetValue_;
     }
+    if (mapRequested_)
+        WriteMemoryMap(w, b + 135 + m + 3 * p);
     discWait_ = false;
+}
+
+// The SPU memory map from word at on, as 16-bit entries of 128-byte units:
+// positive used (the processor's own area, stream buffers, resident samples),
+// negative free; ended by 0 before 16-bit index 1020.
+void SoundModule::WriteMemoryMap(uint32_t *w, int at) {
+    constexpr uint32_t kUnit = 128;
+    constexpr int kEnd = 1020;
+    std::vector<std::pair<uint32_t, uint32_t>> used{{0, kSpuFirstAddress}};
+    for (const Buffer &b : buffer_)
+        if (b.size && b.address >= kSpuFirstAddress && b.address < kSpuRamSize)
+            used.emplace_back(b.address, std::min(b.address + b.size, kSpuRamSize));
+    for (const auto &[id, f] : files_)
+        if (f.inSpu && f.size > 0)
+            used.emplace_back(f.spuAddress,
+                              uint32_t(std::min<int64_t>(f.spuAddress + f.size, kSpuRamSize)));
+    std::sort(used.begin(), used.end());
+    std::vector<uint16_t> entries;
+    uint32_t cursor = 0;
+    auto add = [&](uint32_t bytes, bool isUsed) {
+        const uint32_t units = isUsed ? (bytes + kUnit - 1) / kUnit : bytes / kUnit;
+        if (units)
+            entries.push_back(uint16_t(std::min<uint32_t>(units, 0x7FFF) | (isUsed ? 0 : 0x8000)));
+    };
+    for (const auto &[start, end] : used) {
+        if (end <= cursor)
+            continue;
+        if (start > cursor)
+            add(start - cursor, false);
+        add(end - std::max(start, cursor), true);
+        cursor = end;
+    }
+    if (cursor < kSpuRamSize)
+        add(kSpuRamSize - cursor, false);
+    uint16_t *half = reinterpret_cast<uint16_t *>(w);
+    for (size_t k = 0; k < entries.size() && 2 * at + int(k) < kEnd - 1; k++)
+        half[2 * at + int(k)] = entries[k];
 }
 
 } // namespace hw

@@ -62,6 +62,8 @@
 // - A stream played through its SPU buffer is refilled half by half as its
 //   voice leaves a half (looked at every kRefillPollCycles at most), so the
 //   pitch may change while it plays; pitch 0 holds it silent.
+// - 0x108 asks for the SPU memory map: from then on every status block
+//   carries it after its closing words (see WriteMemoryMap).
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
@@ -161,6 +163,7 @@ class SoundModule {
     void RequestSamples(const Words &table);
     void LoadNextSample();
     void PairPitch(const Words &d);
+    void WriteMemoryMap(uint32_t *w, int at);
     int ChannelState(int channel);
     void Acknowledge(int id);
     void BuildStatus(uint32_t *words); // kStatusBytes
@@ -197,6 +200,7 @@ class SoundModule {
     std::vector<uint32_t> sampleQueue_;
     int sampleStream_ = -1;           // the stream that loads samples (0x101)
     uint32_t sampleCursor_ = 0;       // 0: from the SPU load address
+    bool mapRequested_ = false;       // 0x108: the SPU memory map goes into every block
 };
 
 } // namespace hw

@@ -177,6 +177,15 @@ void ZoSoundFlush(int wait);
 void ZoSoundLoadSnapshot();
 int ZoSoundLoadChanged();
 void ZoSoundRequestMemoryMap();
+// The SPU memory map in a status block: 16-bit entries from word offset on,
+// ended by 0 or 16-bit index 1020; low 15 bits x 128 the size, negative free.
+struct ZoSoundMapBlock {
+    int size; // bytes
+    int used;
+};
+int ZoSoundMapEntry(const void *status, int offset, int k, ZoSoundMapBlock *out); // 0: none
+int ZoSoundReadMemoryMap(const void *status, int offset, ZoSoundMapBlock *out, int max);
+void ZoSoundDrawMemoryMap(); // a bar of used (green) and free (blue) blocks
 
 // Pad rumble asked for by plays.
 void ZoSoundSetRumblePads(ZoPad *a, ZoPad *b);

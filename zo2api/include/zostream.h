@@ -116,6 +116,9 @@ void SOUND_Unlock();
 int SOUND_GetCommandCount();
 int SOUND_GetBufferFillPercent();
 uint32_t SOUND_GetStatusSequence();
+// The word after the closing words of the last block, where the sound layer's
+// SPU memory map lies once asked for (0 while no block has been taken).
+int SOUND_GetMapOffset();
 
 // SPU channels, groups and effects.
 int SOUND_PlaySFX(uint32_t address, uint32_t channel, int volumeLeft, int volumeRight, int value,

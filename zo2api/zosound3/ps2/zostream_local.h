@@ -81,6 +81,7 @@ struct SoundLib {
     uint8_t cdErrorReported, cdLoadingSeen;
     uint32_t cdValue; // status word q+1
     int cdValueIndex;
+    int mapOffset; // word where the sound layer's SPU memory map may begin
     int command52Pending; // word 15 reads 2 until the next status block
 
     // Loads and files.

@@ -11,6 +11,7 @@
 #include "sound_fixture.h"
 #include "zofile_ps2.h"
 #include "zosound.h"
+#include "zostream.h"
 #include "zostreamfile.h"
 #include "zo2api/zosound3/ps2/zosound_local.h"
 
@@ -146,6 +147,29 @@ TEST_F(SoundFiles, StreamFilesReadThroughTheDataStreamAndRestartAtTheEnd) {
     StreamClose(h);
     EXPECT_EQ(StreamOpen("host0:NOSUCH.BIN", ring, 65536), 0);
     hw::Current()->sysheap.Free(ring);
+}
+
+TEST_F(SoundFiles, TheMemoryMapCoversSoundMemoryOnceAskedFor) {
+    ZoSoundMapBlock blocks[64];
+    ZoSoundUpdate();
+    EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), SOUND_GetMapOffset(), blocks, 64), 0);
+    ZoSoundDrawMemoryMap(); // the offset unknown: only asks
+    ZoSoundUpdateV(8, 0);
+    const int n = ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), SOUND_GetMapOffset(), blocks, 64);
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(blocks[0].used, 1); // the processor's own area, rounded up to 128 bytes
+    EXPECT_EQ(blocks[0].size, (0x5010 + 127) / 128 * 128);
+    EXPECT_EQ(blocks[n - 1].used, 0);
+    int total = 0, used = 0;
+    for (int k = 0; k < n; k++) {
+        total += blocks[k].size;
+        used += blocks[k].used ? blocks[k].size : 0;
+    }
+    EXPECT_NEAR(total, 0x200000, 128 * n);
+    EXPECT_GE(used, 0x5010 + 4 * 0x8000); // and the four music voices' buffers
+    // Offsets outside a block read nothing.
+    EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), SOUND_STATUS_WORDS, blocks, 64), 0);
+    EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), -3, blocks, 64), 0);
 }
 
 } // namespace
