@@ -27,6 +27,7 @@ ZoSoundState &S = zoSound;
 constexpr int kDmaAlign = 64;
 constexpr int kSmallRead = 8192;
 constexpr int kQuietWords = 256; // status requests only while the buffer is this empty
+constexpr int kAnswerRounds = 1000;
 
 int NextRequest() {
     F.requestId = (F.requestId + 1) & 0x40F;
@@ -136,9 +137,13 @@ int ZoSoundFileOpen(const char *path) {
     SOUND_DefineFileByName(uint32_t(id), f.name, 0);
     ZoVBlankUnlock();
     WaitingFlush();
-    // Only the answer to this request counts: an older reply names its own id.
-    while (S.initialised && !(Answer() && ReplyId() == uint32_t(id))) {
-    }
+    // Only the answer to this request counts: an older reply names its own
+    // id. A module that never names this one gets the file reported missing.
+    for (int round = 0; S.initialised && !(Answer() && ReplyId() == uint32_t(id)); round++)
+        if (round == kAnswerRounds) {
+            ZO_WARNING("ZoSoundFile: no answer for %s", f.name);
+            return -1;
+        }
     f.location = int32_t(SOUND_FileReply[0]);
     f.size = int32_t(SOUND_FileReply[1]);
     f.position = 0;
