@@ -439,6 +439,16 @@ void SoundMaps() {
     }
 }
 
+// Fast-load requests: seven words, one of them the report of data written.
+void FastLoadRequests() {
+    for (uint32_t kind : {1u, 999u}) {
+        const uint32_t words[7] = {kind, 0x100000, 0x800, 3, 0x100000, 0, 1};
+        Bytes bytes(sizeof words);
+        std::memcpy(bytes.data(), words, sizeof words);
+        Seed("fastload", "request" + std::to_string(kind), bytes);
+    }
+}
+
 } // namespace
 
 void Fonts() {
@@ -789,6 +799,7 @@ int main(int argc, char **argv) {
     Fonts();
     StatusBlocks();
     SoundMaps();
+    FastLoadRequests();
     AIScripts();
     AILevels();
     CharScripts();

@@ -113,6 +113,7 @@ int SOUND_InitIOP() {
     L.threadPriority = kStartPriority;
     L.loadCounter = 0;
     L.moduleStarted = 0;
+    L.fast = SoundLib::FastLoad{};
     L.fileIdCounter = 0;
     L.nameIdCounter = 0;
     hw::sif::InitRpc(0);
