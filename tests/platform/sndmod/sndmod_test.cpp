@@ -172,19 +172,13 @@ std::vector<int16_t> Tone(int n) {
     return pcm;
 }
 
-// What the sound processor mixes from a file the tools wrote: its ADPCM
-// blocks decoded, at full envelope and the given volume (the processor's own
+// What the sound processor mixes from a file the tools wrote: its blocks
+// decoded, at full envelope and the given volume (the processor's own
 // arithmetic, so the comparison is exact).
 std::vector<int16_t> Expected(const std::vector<uint8_t> &vag, int volume) {
-    std::vector<int16_t> out;
-    int32_t history[2] = {};
-    for (size_t at = zotools::kVagHeaderSize; at + hw::kAdpcmBlockBytes <= vag.size();
-         at += hw::kAdpcmBlockBytes) {
-        int16_t block[hw::kAdpcmBlockSamples];
-        hw::AdpcmDecodeBlock(&vag[at], history, block);
-        for (int16_t v : block)
-            out.push_back(int16_t(((int32_t(v) * 0x7FFF >> 15) * volume) >> 14));
-    }
+    std::vector<int16_t> out = zotools::DecodeVag(vag);
+    for (int16_t &v : out)
+        v = int16_t(((int32_t(v) * 0x7FFF >> 15) * volume) >> 14);
     return out;
 }
 

@@ -19,13 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SoundFiles : public soundtest::ModuleStandIn {
+class SoundFiles : public soundtest::RealModule {
   protected:
     void SetUp() override {
-        ModuleStandIn::SetUp();
+        RealModule::SetUp();
         hw::Machine *m = hw::Current();
-        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); }); // the module itself
-        WriteModules();
         data.resize(100000);
         for (size_t i = 0; i < data.size(); i++)
             data[i] = uint8_t(i * 13 + (i >> 9));
@@ -41,9 +39,7 @@ class SoundFiles : public soundtest::ModuleStandIn {
         hw::Machine *m = hw::Current();
         m->sysheap.Free(buffer);
         fs::remove(file);
-        ModuleStandIn::TearDown();
-        m->sndmod.Reset();
-        m->spu.Reset();
+        RealModule::TearDown();
     }
     int Open() { return ZoSoundFileOpen("host0:SNDFILE.BIN"); }
     bool Same(int at, int n) const { return std::memcmp(buffer, &data[size_t(at)], size_t(n)) == 0; }
