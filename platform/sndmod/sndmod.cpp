@@ -592,8 +592,8 @@ void SoundModule::LoadNextSample() {
         auto f = files_.find(id);
         if (f == files_.end() || !f->second.queued)
             continue; // closed or stopped since
-        const uint32_t at = std::max(sampleCursor_ ? sampleCursor_ : loadAddress_[0],
-                                     kSpuFirstAddress);
+        const uint32_t at =
+            std::max(sampleCursor_ ? sampleCursor_ : loadAddress_[0], kSpuFirstAddress);
         const int64_t size = f->second.size;
         if (size <= 0 || at + uint64_t(size) > kSampleAreaEnd) {
             Log(kLog, LogKind::kMisuse, "sample 0x%x (%lld bytes) does not fit at 0x%x", id,

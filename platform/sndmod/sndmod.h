@@ -198,9 +198,9 @@ class SoundModule {
     std::map<int, bool> logged_;
     std::vector<uint32_t> sampleIds_; // file id of each sample number
     std::vector<uint32_t> sampleQueue_;
-    int sampleStream_ = -1;           // the stream that loads samples (0x101)
-    uint32_t sampleCursor_ = 0;       // 0: from the SPU load address
-    bool mapRequested_ = false;       // 0x108: the SPU memory map goes into every block
+    int sampleStream_ = -1;     // the stream that loads samples (0x101)
+    uint32_t sampleCursor_ = 0; // 0: from the SPU load address
+    bool mapRequested_ = false; // 0x108: the SPU memory map goes into every block
 };
 
 } // namespace hw

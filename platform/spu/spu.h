@@ -64,7 +64,7 @@ constexpr int32_t AdpcmSample(int nibble, int shift, int filter, int32_t s1, int
 // Decodes one 16-byte block: 28 samples from the two previous samples
 // (history[0] the last, history[1] the one before), which it updates.
 inline void AdpcmDecodeBlock(const uint8_t block[kAdpcmBlockBytes], int32_t history[2],
-                      int16_t out[kAdpcmBlockSamples]) {
+                             int16_t out[kAdpcmBlockSamples]) {
     int shift = block[0] & 0x0F;
     if (shift > 12)
         shift = 9; // the hardware's reading of the unused shifts

@@ -19,7 +19,8 @@ void Run() {
     uint32_t record[11] = {};
     SOUND_GetFastLoadRequest(record);
     uint32_t first = 0;
-    std::memcpy(&first, request.data(), request.size() < 4 ? request.size() : 4);
+    if (!request.empty())
+        std::memcpy(&first, request.data(), request.size() < 4 ? request.size() : 4);
     if (record[0] != first || reply[0] > 1)
         __builtin_trap();
 }

@@ -380,8 +380,8 @@ TEST_F(SoundService, RequestedSamplesLoadThroughTheSampleStreamAndPlayExactly) {
     uint32_t *counter = static_cast<uint32_t *>(m_->sysheap.AllocAligned(64, 64));
     *counter = 0;
     const auto define = [](uint32_t id, const char *path) {
-        return Cat({Commands::Long(id), Commands::Long(zotools::kVagHeaderSize),
-                    Commands::Text(path)});
+        return Cat(
+            {Commands::Long(id), Commands::Long(zotools::kVagHeaderSize), Commands::Text(path)});
     };
     // Sample 0 a stream file, 1 the tone, 2 a file that is not there.
     Status s = Send(Commands()
@@ -436,7 +436,7 @@ TEST_F(SoundService, SamplesBeyondTheSampleAreaAreRefused) {
     EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 2);
     s = Send(Commands().Add(0x100, {0x1}));
     EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 2); // not tried again
-    s = Send(Commands().Add(0x100, {0xFFFF, 0xFFFF})); // numbers never defined
+    s = Send(Commands().Add(0x100, {0xFFFF, 0xFFFF}));         // numbers never defined
     EXPECT_EQ(s.N(), 0);
 }
 
@@ -445,15 +445,14 @@ TEST_F(SoundService, AStreamStartedSilentPlaysOnceItsPairIsPitched) {
     const std::vector<uint8_t> vag = zotools::WriteVag(pcm, 48000, "music");
     Put(m_->config().hostRoot + "/MUSIC.VAG", vag);
     m_->spu.StartCapture();
-    Status s =
-        Send(Commands()
-                 .Add(31, Cat({Commands::Long(8), Commands::Long(zotools::kVagHeaderSize),
-                               Commands::Text("host0:MUSIC.VAG")}))
-                 .Add(16, {4})
-                 .Add(13, Cat({{2}, Commands::Long(0x20000), Commands::Long(0x800)}))
-                 .Add(13, Cat({{3}, Commands::Long(0x21000), Commands::Long(0x800)}))
-                 .Add(1, Cat({Commands::Long(8), {8 | 2 << 8, 0x3FFF, 0, 0, 1, 0}}))
-                 .Add(1, Cat({Commands::Long(8), {9 | 3 << 8, 0, 0x3FFF, 0, 1, 0}})));
+    Status s = Send(Commands()
+                        .Add(31, Cat({Commands::Long(8), Commands::Long(zotools::kVagHeaderSize),
+                                      Commands::Text("host0:MUSIC.VAG")}))
+                        .Add(16, {4})
+                        .Add(13, Cat({{2}, Commands::Long(0x20000), Commands::Long(0x800)}))
+                        .Add(13, Cat({{3}, Commands::Long(0x21000), Commands::Long(0x800)}))
+                        .Add(1, Cat({Commands::Long(8), {8 | 2 << 8, 0x3FFF, 0, 0, 1, 0}}))
+                        .Add(1, Cat({Commands::Long(8), {9 | 3 << 8, 0, 0x3FFF, 0, 1, 0}})));
     EXPECT_EQ(s.Channel(8), 2);
     k::Spend(hw::kSpuSampleCycles * 3000);
     for (int16_t v : m_->spu.Captured())

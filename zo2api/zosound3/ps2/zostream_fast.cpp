@@ -48,8 +48,7 @@ void *SOUND_FastLoadServer(int, void *data, int size) {
     uint32_t request[kRequestWords] = {};
     // The request is the module's: no more than its seven words are taken.
     if (data && size > 0)
-        std::memcpy(request, data,
-                    size_t(size) < sizeof request ? size_t(size) : sizeof request);
+        std::memcpy(request, data, size_t(size) < sizeof request ? size_t(size) : sizeof request);
     std::memcpy(FL.block, request, 4 * sizeof(uint32_t));
     std::memcpy(FL.block + 8, request + 4, 3 * sizeof(uint32_t));
     if (request[0] == kDataWritten) {

@@ -42,7 +42,9 @@ class SoundFiles : public soundtest::RealModule {
         RealModule::TearDown();
     }
     int Open() { return ZoSoundFileOpen("host0:SNDFILE.BIN"); }
-    bool Same(int at, int n) const { return std::memcmp(buffer, &data[size_t(at)], size_t(n)) == 0; }
+    bool Same(int at, int n) const {
+        return std::memcmp(buffer, &data[size_t(at)], size_t(n)) == 0;
+    }
 
     std::vector<uint8_t> data;
     fs::path file;
@@ -123,7 +125,7 @@ TEST_F(SoundFiles, StreamFilesReadThroughTheDataStreamAndRestartAtTheEnd) {
     uint8_t *ring = static_cast<uint8_t *>(hw::Current()->sysheap.AllocAligned(65536, 64));
     ASSERT_NE(ring, nullptr);
     const int h = StreamOpen("host0:SNDFILE.BIN", ring, 65536);
-    ASSERT_EQ(h, STREAMFILE_HANDLE + 1); // the records are tried after the last one taken
+    ASSERT_EQ(h, STREAMFILE_HANDLE + 1);           // the records are tried after the last one taken
     EXPECT_EQ(StreamRead(h, buffer, 16384, 0), 0); // half 0 has not arrived yet
     EXPECT_NE(StreamWaitRead(h, 0), 0);
     EXPECT_EQ(StreamWaitRead(h, 1), 0);
