@@ -2,6 +2,8 @@
 // level's music.
 #include "SoundManager.h"
 
+#include <cstring>
+
 #include "gamesys.h"
 #include "lev.h"
 #include "support.h"
@@ -128,12 +130,15 @@ SoundManager::SoundManager() : SoleThing(this, QF_SOUNDMANAGER) {
 }
 
 void SoundManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
+    Audio_SampleMaskCopy();
     Audio_ResetRequestTable();
 }
 
 void SoundManager::PreUpdate(GameControls *, ZoPad **) {
     Audio_MusicUpdate(FrameTiming.dt);
     ZoSoundUpdate();
+    ZoSoundRumbleTick(FrameTiming.dt);
+    Audio_SampleMaskCopy();
     Audio_ResetRequestTable();
 }
 
@@ -170,6 +175,47 @@ void SoundManager::RequestSample(int index) {
 
 void SoundManager::RequestSampleByName(const char *name) {
     RequestSample(Audio_FindSfx(name));
+}
+
+namespace {
+
+// Marks a sample of the batch in the active mask of the sound manager.
+void MarkLoaded(int index) {
+    if (TheSoundManager && TheSoundManager->activeMask)
+        Audio_SampleMaskSet(TheSoundManager->activeMask, index);
+}
+
+} // namespace
+
+void SoundManager::LoadRequestedSamples() {
+    std::memset(ownMask, 0, sizeof ownMask);
+    if (requestCount < 1)
+        return;
+    requests[requestCount] = -1;
+    uint16_t *saved = activeMask;
+    activeMask = ownMask;
+    Audio_LoadSamples(requests, MarkLoaded);
+    activeMask = saved;
+    requests[0] = -1;
+    requestCount = 0;
+}
+
+void SoundManager::UnmarkSample(int index) {
+    if (index != -1)
+        Audio_SampleMaskClear(ownMask, index);
+}
+
+void SoundManager::UnmarkSampleByName(const char *name) {
+    UnmarkSample(Audio_FindSfx(name));
+}
+
+void SoundManager::SetLoading(int on) {
+    if (on) {
+        ZoSoundSetLoadMode(1, 1);
+        ZoSoundStopAll();
+    } else {
+        ZoSoundSetLoadMode(0, 0);
+    }
 }
 
 void SoundManagerPlayLevelMusic() {

@@ -32,6 +32,13 @@ class SoundManager : public SoleThing<SoundManager, TheSoundManager> {
     void RequestSample(int index);
     void RequestSampleByName(const char *name);
     int RequestCount() const { return requestCount; }
+    // The requests as one batch: each loaded index is marked in the own mask.
+    void LoadRequestedSamples();
+    void UnmarkSample(int index);
+    void UnmarkSampleByName(const char *name);
+    // The sound module's load mode while a level loads (on: waits until the
+    // module is idle, then stops every sound).
+    void SetLoading(int on);
 
     uint16_t *activeMask{};
     uint16_t ownMask[60]{};

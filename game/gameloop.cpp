@@ -227,6 +227,10 @@ void OnceOnlyInit() {
 
 void LoadLevelBackground(BackgroundRequest *) {
     GameSystem &g = GameSys;
+    if (TheSoundManager) {
+        Audio_StopMusic();
+        TheSoundManager->SetLoading(1);
+    }
     if (!GameLoopRun.onceOnlyDone) {
         GameLoopRun.onceOnlyDone = 1;
         OnceOnlyInit();
@@ -247,6 +251,8 @@ void LoadLevelBackground(BackgroundRequest *) {
         list->memUsed[g.targetLevel] = static_cast<int32_t>(PoolTop() - BigBufferStart);
         list->dataPoolUsed[g.targetLevel] = DataPoolGetUsed();
     }
+    if (TheSoundManager)
+        TheSoundManager->SetLoading(0);
     Status("Done");
     GameLoopRun.levelsLoaded++;
 }

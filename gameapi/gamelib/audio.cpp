@@ -431,7 +431,9 @@ void Audio_SetRequestTable(const uint16_t *in) {
         std::memcpy(AudioS.live, in, sizeof AudioS.live);
 }
 void Audio_ResetRequestTable() {
-    std::memcpy(AudioS.live, AudioS.globalSet, sizeof AudioS.live);
+    static_assert(AUDIO_MASK_WORDS == AUDIO_REQUEST_WORDS, "masks are request tables");
+    for (int w = 0; w < AUDIO_REQUEST_WORDS; w++)
+        AudioS.live[w] = static_cast<uint16_t>(AudioS.globalSet[w] | AudioS.activeMask[w]);
 }
 
 void Audio_SaveConfig() {

@@ -111,6 +111,20 @@ void Audio_GetRequestTable(uint16_t *out);
 void Audio_SetRequestTable(const uint16_t *in);
 void Audio_ResetRequestTable();
 
+// Sample masks: one bit per sample slot below AUDIO_MAX_SFX (114 bytes).
+constexpr int AUDIO_MASK_WORDS = 57;
+void Audio_SampleMaskSet(uint16_t *mask, int index);   // nothing for < 0 or >= 900
+void Audio_SampleMaskClear(uint16_t *mask, int index); // the same
+// Copies the pending mask (the samples batch loads asked for) into the active
+// one, which the request table keeps asking for every frame.
+void Audio_SampleMaskCopy();
+const uint16_t *Audio_GetPendingMask();
+const uint16_t *Audio_GetActiveMask();
+// Asks the sound module for the entries of a list ended by -1, calling the
+// callback with each index first; they stay requested once the next
+// Audio_SampleMaskCopy has made them active.
+void Audio_LoadSamples(const int32_t *list, void (*callback)(int index));
+
 // Playback.
 void Audio_PlaySfxEx(int entry, const VuVec *position, float volumeScale, float pitchScale);
 void Audio_PlaySfx(int entry, const VuVec *position);

@@ -35,6 +35,7 @@ struct AudioState {
     int lenGroupBuffer;
     uint16_t live[AUDIO_REQUEST_WORDS];
     uint16_t globalSet[AUDIO_REQUEST_WORDS];
+    uint16_t pendingMask[AUDIO_MASK_WORDS], activeMask[AUDIO_MASK_WORDS];
     int requestLock;
     float version;
     int soundOff, musicOff;

@@ -186,8 +186,8 @@ void SoundModule::Command(int id, const Words &d) {
     case 30: {
         File f;
         f.sector = Long(d, 2);
-        f.size = Long(d, 4);
         f.offset = Long(d, 7);
+        f.size = Long(d, 4) > f.offset ? Long(d, 4) - f.offset : 0; // the data ends at b
         Define(Long(d, 0), f);
         break;
     }
@@ -201,8 +201,14 @@ void SoundModule::Command(int id, const Words &d) {
         files_.erase(Long(d, 0));
         break;
     case 34: {
-        File f{Text(d, 2)};
-        FileReply(Long(d, 0), f, Locate(&f));
+        // Names the host file of a file defined by location; else only asks.
+        auto known = files_.find(Long(d, 0));
+        File f = known != files_.end() && known->second.path.empty() ? known->second : File{};
+        f.path = Text(d, 2);
+        const bool found = Locate(&f);
+        if (known != files_.end() && known->second.path.empty())
+            known->second = f;
+        FileReply(Long(d, 0), f, found);
         break;
     }
     case 41:
@@ -212,6 +218,22 @@ void SoundModule::Command(int id, const Words &d) {
         } else {
             Log(kLog, LogKind::kMisuse, "command 41 for file 0x%x, never defined", Long(d, 0));
         }
+        break;
+    case 17:
+    case 0x107:
+        PairPitch(d);
+        break;
+    case 0x100:
+        RequestSamples(d);
+        break;
+    case 0x108:
+        mapRequested_ = true;
+        break;
+    case 0x101:
+        if (!d.empty() && d[0] < kStreams)
+            sampleStream_ = d[0];
+        else
+            Log(kLog, LogKind::kMisuse, "command 0x101 without a stream below %d", kStreams);
         break;
     case 111:
         packetArea_ = Long(d, 0);
@@ -313,8 +335,7 @@ void SoundModule::PlayStream(const Words &d) {
         Log(kLog, LogKind::kMisuse, "stream %d: file 0x%x cannot be read", stream, fileId);
     const Buffer &b = buffer_[stream];
     const uint32_t half = b.size / 2 & ~uint32_t(kAdpcmBlockBytes - 1);
-    if (b.address < kSpuFirstAddress || half == 0 || b.address + 2 * half > kSpuRamSize ||
-        d[5] == 0) {
+    if (b.address < kSpuFirstAddress || half == 0 || b.address + 2 * half > kSpuRamSize) {
         // No SPU buffer to play through: the stream only runs its time.
         if (!streamSoundLogged_) {
             streamSoundLogged_ = true;
@@ -327,8 +348,10 @@ void SoundModule::PlayStream(const Words &d) {
     }
     s.voiced = true;
     s.half = half;
-    s.halfCycles = uint64_t(half / kAdpcmBlockBytes) * kAdpcmBlockSamples * kSpuSampleCycles *
-                   kSpuPitchUnity / d[5];
+    // A half must be looked at well within its play time at the highest pitch.
+    const uint64_t fastest = uint64_t(half / kAdpcmBlockBytes) * kAdpcmBlockSamples *
+                             kSpuSampleCycles * kSpuPitchUnity / kSpuPitchMax;
+    s.pollCycles = std::clamp<uint64_t>(fastest / 4, kSpuSampleCycles, kRefillPollCycles);
     Refill(stream, 0);
     Refill(stream, 1);
     spu_->SetStart(channel, b.address);
@@ -337,20 +360,27 @@ void SoundModule::PlayStream(const Words &d) {
     spu_->SetAdsr(channel, kSpuAdsr1Flat, release_[channel]);
     spu_->KeyOn(channel);
     stopped_[channel] = false;
-    // Each half is filled again once the voice has left it (a block later).
-    ScheduleRefill(stream, 0, sched_->Now() + s.halfCycles + kRefillSlackCycles);
+    s.playHalf = 0;
+    ScheduleRefill(stream, sched_->Now() + s.pollCycles);
 }
 
-void SoundModule::ScheduleRefill(int stream, int half, uint64_t at) {
-    streams_[stream].event = sched_->ScheduleAt(at, [this, stream, half, at] {
+// Each half is filled again once the voice has left it; the pitch may change
+// at any time, so the voice is looked at rather than timed.
+void SoundModule::ScheduleRefill(int stream, uint64_t at) {
+    streams_[stream].event = sched_->ScheduleAt(at, [this, stream, at] {
         Stream &s = streams_[stream];
         s.event = 0;
         Spu::EventTime time(*spu_, at);
         spu_->Sync();
         if (s.endWritten && !spu_->Playing(s.spuChannel))
             return; // played out
-        Refill(stream, half);
-        ScheduleRefill(stream, half ^ 1, at + s.halfCycles);
+        const uint32_t offset = spu_->CurrentAddress(s.spuChannel) - buffer_[stream].address;
+        const int now = offset < s.half ? 0 : 1;
+        if (now != s.playHalf) {
+            Refill(stream, s.playHalf);
+            s.playHalf = now;
+        }
+        ScheduleRefill(stream, at + s.pollCycles);
     });
 }
 
@@ -390,6 +420,9 @@ void SoundModule::StopStream(int stream) {
         return;
     if (s.event)
         sched_->Cancel(s.event);
+    if (s.sample)
+        if (auto f = files_.find(s.fileId); f != files_.end())
+            f->second.queued = false;
     if (s.spuChannel >= 0) {
         streamVoice_[s.spuChannel] = false;
         if (s.voiced && spu_->Playing(s.spuChannel)) {
@@ -402,6 +435,15 @@ void SoundModule::StopStream(int stream) {
 
 void SoundModule::Define(uint32_t id, File file) {
     const bool found = Locate(&file);
+    const bool sampleId = id < kStreamIdEnd || (id >= kSampleIdFirst && id < kSampleIdEnd);
+    if (sampleId && std::find(sampleIds_.begin(), sampleIds_.end(), id) == sampleIds_.end())
+        sampleIds_.push_back(id);
+    if (auto old = files_.find(id); old != files_.end() && old->second.inSpu &&
+                                    old->second.path == file.path &&
+                                    old->second.offset == file.offset) {
+        file.inSpu = true; // the same file again: it stays resident
+        file.spuAddress = old->second.spuAddress;
+    }
     files_[id] = file;
     FileReply(id, file, found);
 }
@@ -483,9 +525,9 @@ void SoundModule::FinishLoad(int stream) {
     bool placed = true;
     if (s.mode == kDestSpu) {
         placed = spu_->DmaWrite(s.destination, s.data.data(), size);
-        if (placed) {
-            files_[s.fileId].inSpu = true;
-            files_[s.fileId].spuAddress = s.destination;
+        if (auto f = files_.find(s.fileId); placed && f != files_.end()) {
+            f->second.inSpu = true;
+            f->second.spuAddress = s.destination;
         }
     } else if (s.mode == kDestEe || s.mode == kDest125) {
         uint8_t *dst = s.mode == kDestEe ? mem_->Translate(s.destination, size)
@@ -501,7 +543,77 @@ void SoundModule::FinishLoad(int stream) {
     lastLoadSize_ = size;
     lastLoadAddress_ = s.destination;
     CountLoad();
+    const bool sample = s.sample;
+    if (sample) {
+        if (placed)
+            sampleCursor_ = s.destination + ((size + 63) & ~63u);
+        if (auto f = files_.find(s.fileId); f != files_.end()) {
+            f->second.queued = false;
+            f->second.unplaced = !placed;
+        }
+    }
     s = Stream{};
+    if (sample)
+        LoadNextSample();
+}
+
+void SoundModule::PairPitch(const Words &d) {
+    if (d.size() < 3 || !Channel(d[0]) || !Channel(d[1]))
+        return;
+    spu_->SetPitch(d[0], d[2]);
+    spu_->SetPitch(d[1], d[2]);
+}
+
+// Bit b of word w asks for sample 16w + b.
+void SoundModule::RequestSamples(const Words &table) {
+    for (size_t w = 0; w < table.size(); w++)
+        for (int b = 0; b < 16; b++) {
+            const size_t n = 16 * w + size_t(b);
+            if (!(table[w] >> b & 1) || n >= sampleIds_.size())
+                continue;
+            const uint32_t id = sampleIds_[n];
+            auto f = files_.find(id);
+            if (id < kSampleIdFirst || f == files_.end() || f->second.inSpu || f->second.queued ||
+                f->second.unplaced)
+                continue;
+            f->second.queued = true;
+            sampleQueue_.push_back(id);
+        }
+    LoadNextSample();
+}
+
+// The next waiting sample goes into SPU memory while the sample stream is free.
+void SoundModule::LoadNextSample() {
+    if (sampleStream_ < 0 || streams_[sampleStream_].active)
+        return;
+    while (!sampleQueue_.empty()) {
+        const uint32_t id = sampleQueue_.front();
+        sampleQueue_.erase(sampleQueue_.begin());
+        auto f = files_.find(id);
+        if (f == files_.end() || !f->second.queued)
+            continue; // closed or stopped since
+        const uint32_t at =
+            std::max(sampleCursor_ ? sampleCursor_ : loadAddress_[0], kSpuFirstAddress);
+        const int64_t size = f->second.size;
+        if (size <= 0 || at + uint64_t(size) > kSampleAreaEnd) {
+            Log(kLog, LogKind::kMisuse, "sample 0x%x (%lld bytes) does not fit at 0x%x", id,
+                static_cast<long long>(size), at);
+            f->second.queued = false;
+            f->second.unplaced = true;
+            continue;
+        }
+        Stream &s = streams_[sampleStream_];
+        s = Stream{};
+        s.active = true;
+        s.load = true;
+        s.sample = true;
+        s.fileId = id;
+        s.mode = kDestSpu;
+        s.destination = at;
+        s.start = sched_->Now();
+        StartLoad(sampleStream_);
+        return;
+    }
 }
 
 // The counter word goes to main memory by DMA: it must lie there.
@@ -580,7 +692,46 @@ void SoundModule::BuildStatus(uint32_t *w) {
         w[b + 132 + m + 3 * k] = packetArea_ + uint32_t(k) * 1024;
         w[b + 133 + m + 3 * k] = packetValue_;
     }
+    if (mapRequested_)
+        WriteMemoryMap(w, b + 135 + m + 3 * p);
     discWait_ = false;
+}
+
+// The SPU memory map from word at on, as 16-bit entries of 128-byte units:
+// positive used (the processor's own area, stream buffers, resident samples),
+// negative free; ended by 0 before 16-bit index 1020.
+void SoundModule::WriteMemoryMap(uint32_t *w, int at) {
+    constexpr uint32_t kUnit = 128;
+    constexpr int kEnd = 1020;
+    std::vector<std::pair<uint32_t, uint32_t>> used{{0, kSpuFirstAddress}};
+    for (const Buffer &b : buffer_)
+        if (b.size && b.address >= kSpuFirstAddress && b.address < kSpuRamSize)
+            used.emplace_back(b.address, std::min(b.address + b.size, kSpuRamSize));
+    for (const auto &[id, f] : files_)
+        if (f.inSpu && f.size > 0)
+            used.emplace_back(f.spuAddress,
+                              uint32_t(std::min<int64_t>(f.spuAddress + f.size, kSpuRamSize)));
+    std::sort(used.begin(), used.end());
+    std::vector<uint16_t> entries;
+    uint32_t cursor = 0;
+    auto add = [&](uint32_t bytes, bool isUsed) {
+        const uint32_t units = isUsed ? (bytes + kUnit - 1) / kUnit : bytes / kUnit;
+        if (units)
+            entries.push_back(uint16_t(std::min<uint32_t>(units, 0x7FFF) | (isUsed ? 0 : 0x8000)));
+    };
+    for (const auto &[start, end] : used) {
+        if (end <= cursor)
+            continue;
+        if (start > cursor)
+            add(start - cursor, false);
+        add(end - std::max(start, cursor), true);
+        cursor = end;
+    }
+    if (cursor < kSpuRamSize)
+        add(kSpuRamSize - cursor, false);
+    uint16_t *half = reinterpret_cast<uint16_t *>(w);
+    for (size_t k = 0; k < entries.size() && 2 * at + int(k) < kEnd - 1; k++)
+        half[2 * at + int(k)] = entries[k];
 }
 
 } // namespace hw

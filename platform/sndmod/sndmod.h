@@ -14,15 +14,16 @@
 // - SPU channel n is voice n. A play (commands 0, 57) takes as address an
 //   SPU address (0x5010 and up), or the id of a file loaded into SPU memory
 //   before (the address of its last load); a defined file not in SPU memory
-//   is not played (the module does not yet load samples on its own). It keys the voice on with the
+//   is not played. It keys the voice on with the
 //   flat envelope (ADSR 0x000F, and the release word last set for the voice, 0x1FC0 at start) at
 //   the pitch and the two volumes sent (15-bit signed).
 // - Channel states reported: 1 a voice sounding a sample, 2 a voice carrying
 //   a stream, 3 a voice releasing after a stop; 0 free.
 // - Files: 31 defines a file by name ("host0:..." or "cdrom0:..."), its data
 //   from the offset given; 30 by location: the first disc sector of a file
-//   on the disc, its size in bytes, a word not used, and the byte offset of
-//   the data in that file; 41 narrows a defined file to (offset, size) of
+//   on the disc, the end of the data in bytes, a word not used, and the byte
+//   offset where the data starts; 34 after 30 with the same id names the host
+//   file that takes the place of the sector; 41 narrows a defined file to (offset, size) of
 //   the named file (a sample inside an archive). 31 and 34 are answered in
 //   the file reply: reply byte 1 found, 0 not found; the id sent; the size
 //   of the data; the location (first disc sector, 0 for a host file).
@@ -48,6 +49,21 @@
 //   after the channel states are the size, the destination address and the
 //   count of the loads finished; the four load tables and the other values
 //   the main processor does not interpret are 0.
+// - Samples: every new file id below 0x200 or from 0x1000 to 0xFFFF that
+//   31 or 30 defines takes the next sample number (the main processor hands
+//   its sample list over in order). The request table (0x100, bit b of word
+//   w asks for sample 16w + b) makes the module load each asked-for sample
+//   of id 0x1000 and up into SPU memory, one after the other through the
+//   stream 0x101 names, from the SPU load address upward (64-byte steps, below
+//   kSampleAreaEnd, where the effect work areas begin). A loaded sample stays
+//   resident; one that does not fit is reported and not tried again.
+// - Command 17 (w channel a, w channel b, w pitch) and 0x107 (the same)
+//   give two SPU channels one pitch together.
+// - A stream played through its SPU buffer is refilled half by half as its
+//   voice leaves a half (looked at every kRefillPollCycles at most), so the
+//   pitch may change while it plays; pitch 0 holds it silent.
+// - 0x108 asks for the SPU memory map: from then on every status block
+//   carries it after its closing words (see WriteMemoryMap).
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
@@ -76,7 +92,10 @@ class SoundModule {
     static constexpr uint8_t kDiscError = 1, kDiscLoading = 2, kDiscInvalid = 4;
     static constexpr uint32_t kLoadNotReady = 124;
     static constexpr uint32_t kSpuFirstAddress = 0x5010; // below: the processor's own
-    static constexpr uint64_t kRefillSlackCycles = 2 * kAdpcmBlockSamples * kSpuSampleCycles;
+    static constexpr uint64_t kRefillPollCycles = kBusClockHz / 240;
+    static constexpr uint32_t kSampleAreaEnd = 0x1C0000;
+    static constexpr uint32_t kSampleIdFirst = 0x1000, kSampleIdEnd = 0x10000;
+    static constexpr uint32_t kStreamIdEnd = 0x200;
 
     SoundModule() : SoundModule(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
     void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -98,6 +117,8 @@ class SoundModule {
         int64_t size = -1; // -1: to the end of the file
         uint32_t spuAddress = 0;
         bool inSpu = false;
+        bool queued = false;   // waits for its load into SPU memory
+        bool unplaced = false; // did not fit: not tried again
     };
     struct Stream {
         bool active = false;
@@ -111,7 +132,9 @@ class SoundModule {
         std::vector<uint8_t> data;   // the file's, read at its start
         bool voiced = false;         // played through its SPU buffer
         uint32_t half = 0;           // bytes of a half of the buffer
-        uint64_t halfCycles = 0;     // the play time of a half
+        int playHalf = 0;            // the half the voice was last seen in
+        uint64_t pollCycles = 0;     // between looks at the voice
+        bool sample = false;         // a sample's load into SPU memory
         size_t readPos = 0;          // in data
         bool endWritten = false;     // the block ending the voice is in the buffer
     };
@@ -136,7 +159,11 @@ class SoundModule {
     void FinishLoad(int stream);
     void CountLoad();
     void Refill(int stream, int half);
-    void ScheduleRefill(int stream, int half, uint64_t at); // at a cycle
+    void ScheduleRefill(int stream, uint64_t at); // a look at the voice, at a cycle
+    void RequestSamples(const Words &table);
+    void LoadNextSample();
+    void PairPitch(const Words &d);
+    void WriteMemoryMap(uint32_t *w, int at);
     int ChannelState(int channel);
     void Acknowledge(int id);
     void BuildStatus(uint32_t *words); // kStatusBytes
@@ -169,6 +196,11 @@ class SoundModule {
     uint32_t packetArea_ = 0, packetValue_ = 0;
     int packetCount_ = 0;
     std::map<int, bool> logged_;
+    std::vector<uint32_t> sampleIds_; // file id of each sample number
+    std::vector<uint32_t> sampleQueue_;
+    int sampleStream_ = -1;     // the stream that loads samples (0x101)
+    uint32_t sampleCursor_ = 0; // 0: from the SPU load address
+    bool mapRequested_ = false; // 0x108: the SPU memory map goes into every block
 };
 
 } // namespace hw

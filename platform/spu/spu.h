@@ -63,8 +63,25 @@ constexpr int32_t AdpcmSample(int nibble, int shift, int filter, int32_t s1, int
 
 // Decodes one 16-byte block: 28 samples from the two previous samples
 // (history[0] the last, history[1] the one before), which it updates.
-void AdpcmDecodeBlock(const uint8_t block[kAdpcmBlockBytes], int32_t history[2],
-                      int16_t out[kAdpcmBlockSamples]);
+inline void AdpcmDecodeBlock(const uint8_t block[kAdpcmBlockBytes], int32_t history[2],
+                             int16_t out[kAdpcmBlockSamples]) {
+    int shift = block[0] & 0x0F;
+    if (shift > 12)
+        shift = 9; // the hardware's reading of the unused shifts
+    int filter = block[0] >> 4;
+    if (filter >= kAdpcmFilters)
+        filter = 0; // not a filter the hardware has: no prediction
+    int32_t s1 = history[0], s2 = history[1];
+    for (int i = 0; i < kAdpcmBlockSamples; i++) {
+        const int nibble = (block[2 + i / 2] >> ((i & 1) * 4)) & 0x0F;
+        const int32_t s = AdpcmSample(nibble >= 8 ? nibble - 16 : nibble, shift, filter, s1, s2);
+        out[i] = int16_t(s);
+        s2 = s1;
+        s1 = s;
+    }
+    history[0] = s1;
+    history[1] = s2;
+}
 
 class Spu {
   public:

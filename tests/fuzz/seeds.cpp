@@ -425,6 +425,35 @@ void StatusBlocks() {
     }
 }
 
+// Status blocks that carry the SPU memory map after their closing words:
+// used and free blocks of 128-byte units, as the module lays them.
+void SoundMaps() {
+    for (int n : {0, 3}) {
+        const int m = 2, p = 1, b = 9 * n;
+        std::vector<uint32_t> w(512);
+        w[0] = uint32_t(n);
+        w[b + 1] = 0x5000 + uint32_t(n);
+        w[b + 67] = uint32_t(m);
+        w[b + 130 + m] = uint32_t(p);
+        const int map = b + 135 + m + 3 * p;
+        const uint16_t entries[] = {161, 0x8000 | 40, 256, 256, 0x8000 | 15000, 0};
+        std::memcpy(reinterpret_cast<uint16_t *>(w.data()) + 2 * map, entries, sizeof entries);
+        Bytes bytes(2048);
+        std::memcpy(bytes.data(), w.data(), bytes.size());
+        Seed("soundmap", "map" + std::to_string(n), bytes);
+    }
+}
+
+// Fast-load requests: seven words, one of them the report of data written.
+void FastLoadRequests() {
+    for (uint32_t kind : {1u, 999u}) {
+        const uint32_t words[7] = {kind, 0x100000, 0x800, 3, 0x100000, 0, 1};
+        Bytes bytes(sizeof words);
+        std::memcpy(bytes.data(), words, sizeof words);
+        Seed("fastload", "request" + std::to_string(kind), bytes);
+    }
+}
+
 } // namespace
 
 void Fonts() {
@@ -845,6 +874,8 @@ int main(int argc, char **argv) {
     NetDatabases();
     Fonts();
     StatusBlocks();
+    SoundMaps();
+    FastLoadRequests();
     AIScripts();
     AILevels();
     CharScripts();

@@ -10,6 +10,7 @@
 #include "SoundManager.h"
 #include "fatal_trap.h"
 #include "tests/zo2api/zosound3/ps2/sound_fixture.h"
+#include "zofile_ps2.h"
 #include "zosound.h"
 #include "zostream.h"
 
@@ -31,6 +32,7 @@ class SoundEngine : public soundtest::ModuleStandIn {
         ZoSoundSetMonoBufferSize(0x10000);
         ZoSoundSetDataBufferSize(0x32000);
         ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
+        ZoFileSetSoundService(nullptr); // the stand-in serves no files: read them directly
         SoundManagerInstallEngine();
         zotest::WriteHostFile("audio.cfg",
                               "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n");
@@ -102,6 +104,45 @@ TEST_F(SoundEngine, MusicStartsTheStereoPair) {
     EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(0))->volumeLeft, 8191);
     EXPECT_EQ(ZoSoundGetVoice(ZoSoundGetMusicVoice(1))->volumeRight, 8191);
     EXPECT_EQ(Audio_MusicState(), 4);
+}
+
+TEST_F(SoundEngine, ABatchStaysInTheRequestTable) {
+    const int entry = Audio_FindSfx("beep");
+    const int sample = static_cast<int>(Audio_GetSfx(entry)->flags & AUDIO_SAMPLE_MASK);
+    SoundManager manager;
+    SoundManager *m = &manager;
+    m->RequestSample(entry);
+    m->LoadRequestedSamples();
+    EXPECT_EQ(m->ownMask[entry >> 4] >> (entry & 15) & 1, 1);
+    EXPECT_EQ(Audio_GetPendingMask()[sample >> 4] >> (sample & 15) & 1, 1);
+    std::vector<Words> tables = Commands(0x100);
+    ASSERT_FALSE(tables.empty()); // the module hears of it at once
+    EXPECT_EQ(tables.back()[2 + (sample >> 4)] >> (sample & 15) & 1, 1);
+    // A frame later the batch is active and still asked for.
+    Audio_SampleMaskCopy();
+    Audio_ResetRequestTable();
+    Drain();
+    ZoSoundUpdate();
+    SOUND_Flush(0);
+    tables = Commands(0x100);
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(tables.back()[2 + (sample >> 4)] >> (sample & 15) & 1, 1);
+}
+
+TEST_F(SoundEngine, LoadingSwitchesTheModulesLoadModeAndStopsTheSounds) {
+    SoundManager manager;
+    SoundManager *m = &manager;
+    m->SetLoading(1);
+    SOUND_Flush(0);
+    const std::vector<Words> modes = Commands(0x109);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0], (Words{0x109, 1, 1}));
+    EXPECT_FALSE(Commands(4).empty()); // the channels stopped
+    Drain();
+    m->SetLoading(0);
+    SOUND_Flush(0);
+    EXPECT_EQ(Commands(0x109), (std::vector<Words>{{0x109, 1, 0}}));
+    EXPECT_TRUE(Commands(4).empty());
 }
 
 } // namespace

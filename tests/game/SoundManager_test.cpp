@@ -73,4 +73,41 @@ TEST_F(SoundManagerTest, ClearingTheMusicFlagStopsTheMusic) {
     EXPECT_EQ(stopped, (std::vector<int>{0, 1}));
 }
 
+TEST_F(SoundManagerTest, ABatchMarksItsSamplesInTheOwnMaskAndEmptiesTheList) {
+    SoundManager *m = new SoundManager();
+    m->ownMask[3] = 0xFFFF; // cleared by every batch
+    m->LoadRequestedSamples();
+    EXPECT_EQ(m->ownMask[3], 0);
+    for (int index : {5, 17, 899})
+        m->RequestSample(index);
+    m->LoadRequestedSamples();
+    EXPECT_EQ(m->ownMask[0], 1 << 5);
+    EXPECT_EQ(m->ownMask[1], 1 << 1);
+    EXPECT_EQ(m->ownMask[56], 1 << 3);
+    EXPECT_EQ(m->activeMask, m->ownMask);
+    EXPECT_EQ(m->RequestCount(), 0);
+    EXPECT_EQ(m->requests[0], -1);
+    m->UnmarkSample(17);
+    m->UnmarkSample(-1);
+    m->UnmarkSampleByName("no such sample");
+    EXPECT_EQ(m->ownMask[1], 0);
+    EXPECT_EQ(m->ownMask[0], 1 << 5);
+}
+
+TEST_F(SoundManagerTest, MaskBitsOutsideTheTableChangeNothing) {
+    uint16_t mask[AUDIO_MASK_WORDS + 4] = {};
+    for (int index : {-1, -100, 900, 901, 100000})
+        Audio_SampleMaskSet(mask, index);
+    for (uint16_t w : mask)
+        EXPECT_EQ(w, 0);
+    Audio_SampleMaskSet(mask, 0);
+    Audio_SampleMaskSet(mask, 899);
+    EXPECT_EQ(mask[0], 1);
+    EXPECT_EQ(mask[56], 1 << 3);
+    Audio_SampleMaskClear(mask, 899);
+    Audio_SampleMaskClear(mask, 900);
+    EXPECT_EQ(mask[56], 0);
+    Audio_SampleMaskSet(nullptr, 3); // no mask: nothing
+}
+
 } // namespace

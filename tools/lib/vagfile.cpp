@@ -1,6 +1,7 @@
 #include "vagfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/spu/spu.h"
@@ -73,6 +74,36 @@ std::vector<uint8_t> EncodeAdpcm(const std::vector<int16_t> &pcm, bool loop) {
             block[2 + i / 2] |= uint8_t(best.nibbles[i] << ((i & 1) * 4));
         history[0] = best.history[0];
         history[1] = best.history[1];
+    }
+    return out;
+}
+
+std::vector<int16_t> DecodeVag(const std::vector<uint8_t> &vag) {
+    std::vector<int16_t> out;
+    int32_t history[2] = {};
+    for (size_t at = kVagHeaderSize; at + hw::kAdpcmBlockBytes <= vag.size();
+         at += hw::kAdpcmBlockBytes) {
+        int16_t block[hw::kAdpcmBlockSamples];
+        hw::AdpcmDecodeBlock(&vag[at], history, block);
+        out.insert(out.end(), block, block + hw::kAdpcmBlockSamples);
+    }
+    return out;
+}
+
+std::vector<int16_t> MakeTone(double hz, double milliseconds, double rate, double hz2) {
+    const int n = static_cast<int>(rate * milliseconds / 1000.0);
+    const int fade = static_cast<int>(rate * 0.005);
+    std::vector<int16_t> out;
+    double phase = 0;
+    for (int i = 0; i < n; i++) {
+        const double f = hz + (hz2 - hz) * i / (n > 1 ? n - 1 : 1);
+        phase += 2 * 3.14159265358979 * f / rate;
+        double g = 1.0;
+        if (i < fade)
+            g = double(i) / fade;
+        if (n - 1 - i < fade)
+            g = double(n - 1 - i) / fade;
+        out.push_back(static_cast<int16_t>(static_cast<int>(std::sin(phase) * g * 12000.0)));
     }
     return out;
 }

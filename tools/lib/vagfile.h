@@ -18,5 +18,12 @@ constexpr uint32_t kVagHeaderSize = 48;
 std::vector<uint8_t> EncodeAdpcm(const std::vector<int16_t> &pcm, bool loop);
 std::vector<uint8_t> WriteVag(const std::vector<int16_t> &pcm, uint32_t rate,
                               const std::string &name, bool loop = false);
+// The samples of a sample file's blocks (after its header), decoded as the
+// sound processor decodes them.
+std::vector<int16_t> DecodeVag(const std::vector<uint8_t> &vag);
+
+// A sine tone of 16-bit samples (what zotone writes): hz sweeping to hz2 over
+// milliseconds at rate, amplitude 12000, faded in and out over 5 ms.
+std::vector<int16_t> MakeTone(double hz, double milliseconds, double rate, double hz2);
 
 } // namespace zotools

@@ -170,10 +170,22 @@ void ZoSoundStop3D();
 void ZoSoundStopSfxChannels();
 void ZoSoundSetSfxPitch(int pitch);
 void ZoSoundSuspend(int on, int wait);
+// The module's load mode (command 0x109, word on) while a level loads; with
+// on and wait, returns once the module is idle.
+void ZoSoundSetLoadMode(int on, int wait);
 void ZoSoundFlush(int wait);
 void ZoSoundLoadSnapshot();
 int ZoSoundLoadChanged();
 void ZoSoundRequestMemoryMap();
+// The SPU memory map in a status block: 16-bit entries from word offset on,
+// ended by 0 or 16-bit index 1020; low 15 bits x 128 the size, negative free.
+struct ZoSoundMapBlock {
+    int size; // bytes
+    int used;
+};
+int ZoSoundMapEntry(const void *status, int offset, int k, ZoSoundMapBlock *out); // 0: none
+int ZoSoundReadMemoryMap(const void *status, int offset, ZoSoundMapBlock *out, int max);
+void ZoSoundDrawMemoryMap(); // a bar of used (green) and free (blue) blocks
 
 // Pad rumble asked for by plays.
 void ZoSoundSetRumblePads(ZoPad *a, ZoPad *b);
@@ -187,6 +199,30 @@ const ZoSoundVoice *ZoSoundGetVoice(int voice);
 int ZoSoundMaxSamples();
 // Back to nothing reserved and the default sizes and settings.
 void ZoSoundReset();
+
+// Read-only device files through the module once it runs: handles 17-32
+// (-1 when the module does not find the file); reads need 64-byte aligned
+// buffers. The file system reaches them through ZoSoundFileService.
+int ZoSoundFileOpen(const char *path);
+int ZoSoundFileRead(int handle, void *buffer, int count); // 0 at the end
+int ZoSoundFileSeek(int handle, int offset, int whence);  // 1 from here, 2 from the end
+int ZoSoundFileSize(int handle);
+int ZoSoundFileClose(int handle);
+void ZoSoundFileReset(); // every handle closed, the read-ahead given back
+
+// Stream files in the module: open by path or by disc location (the size the
+// module reports, 0 when not found), loads of a piece into main memory
+// through a stream channel, and the wait for one (0 done, 1 still running
+// when wait is 0).
+int ZoSoundStreamOpen(int id, const char *path, int *outLocation);
+int ZoSoundStreamOpenAt(int id, int location, int size);
+int ZoSoundStreamRead(int id, int stream, void *address, int offset, int length);
+int ZoSoundStreamWait(int stream, int wait);
+int ZoSoundStreamClose(int id);
+// A flush without waiting unless asked, when no layer flush runs (-1 then).
+int ZoSoundFlushIfIdle(int wait);
+struct ZoFileSoundService;
+extern const ZoFileSoundService ZoSoundFileService;
 
 // The sound library's services: its start-up stages (buffer sizes, archive,
 // start), the background thread's id for the emergency flush, its state reset.

@@ -116,6 +116,9 @@ void SOUND_Unlock();
 int SOUND_GetCommandCount();
 int SOUND_GetBufferFillPercent();
 uint32_t SOUND_GetStatusSequence();
+// The word after the closing words of the last block, where the sound layer's
+// SPU memory map lies once asked for (0 while no block has been taken).
+int SOUND_GetMapOffset();
 
 // SPU channels, groups and effects.
 int SOUND_PlaySFX(uint32_t address, uint32_t channel, int volumeLeft, int volumeRight, int value,
@@ -326,5 +329,20 @@ int StreamOpenGetVoice(); // -1 before StreamOpenInit succeeded
 typedef void *(*SoundAllocHook)(uint32_t alignment, uint32_t size);
 typedef void (*SoundFreeHook)(void *address);
 int SOUND_SetMemHooks(SoundAllocHook allocate, SoundFreeHook release);
+
+// The fast-load service: the module's requests of seven words reach
+// SOUND_FastLoadServer, which hands them to a user hook and answers with a
+// 10-word reply. The block's words: 0-3 and 8-10 the request, 4 the type,
+// 5 the thread-created flag, 6 the type last sent.
+typedef int (*SoundFastLoadHook)();
+enum : int { SOUND_FASTLOAD_TYPE = 4, SOUND_FASTLOAD_THREAD = 5, SOUND_FASTLOAD_SENT = 6 };
+void *SOUND_FastLoadServer(int function, void *data, int size);
+void SOUND_SetFastLoadHook(SoundFastLoadHook hook);
+int SOUND_SetFastLoadReplyA(uint32_t a, uint32_t b, uint32_t c); // only inside the hook
+int SOUND_SetFastLoadReplyB(uint32_t a, uint32_t b, uint32_t c);
+int SOUND_GetFastLoadRequest(uint32_t record[11]); // the request-arrived flag on entry
+int SOUND_SetINTERNALFastLoad(int type);
+int SOUND_SetFastLoadNext(int stream);
+int SOUND_CloseFastLoad();
 void *SOUND_MemHookAlloc(uint32_t alignment, uint32_t size);
 void SOUND_MemHookFree(void *address);

@@ -172,6 +172,37 @@ std::vector<int16_t> Tone(int n) {
     return pcm;
 }
 
+// What the sound processor mixes from a file the tools wrote: its blocks
+// decoded, at full envelope and the given volume (the processor's own
+// arithmetic, so the comparison is exact).
+std::vector<int16_t> Expected(const std::vector<uint8_t> &vag, int volume) {
+    std::vector<int16_t> out = zotools::DecodeVag(vag);
+    for (int16_t &v : out)
+        v = int16_t(((int32_t(v) * 0x7FFF >> 15) * volume) >> 14);
+    return out;
+}
+
+// The left channel of a mix matches want, sample for sample, from the first
+// sound on, once the envelope's attack (its first samples) has passed; the
+// number of samples compared, or -1 at the first mismatch.
+int MatchesFrom(const std::vector<int16_t> &mix, const std::vector<int16_t> &want,
+                size_t attack = 16) {
+    size_t first = 0;
+    while (first < mix.size() / 2 && mix[2 * first] == 0)
+        first++;
+    if (first == 0 || first >= mix.size() / 2)
+        return -1;
+    first--; // the tone starts at 0
+    int compared = 0;
+    for (size_t i = attack; i < want.size() && first + i < mix.size() / 2; i++, compared++)
+        if (mix[2 * (first + i)] != want[i]) {
+            ADD_FAILURE() << "sample " << i << ": " << mix[2 * (first + i)] << " against "
+                          << want[i];
+            return -1;
+        }
+    return compared;
+}
+
 // The worst difference of a mix from pcm at half volume on the left and half
 // volume inverted on the right, from the frame before the first sound (the
 // tone starts at 0); past the envelope's first samples.
@@ -303,7 +334,7 @@ TEST_F(SoundService, FilesByNameAndByLocation) {
     s = Send(Commands()
                  .Add(30, Cat({Commands::Long(42),
                                Commands::Long(cd.sector),
-                               Commands::Long(500),
+                               Commands::Long(1500),
                                {0},
                                Commands::Long(1000)}))
                  .Add(16, {2})
@@ -340,6 +371,107 @@ TEST_F(SoundService, StreamsPlayThroughTheirSpuBuffer) {
     s = Poll();
     EXPECT_EQ(s.N(), 0); // ended with its file
     EXPECT_EQ(s.Channel(9), 0);
+}
+
+TEST_F(SoundService, RequestedSamplesLoadThroughTheSampleStreamAndPlayExactly) {
+    const std::vector<int16_t> pcm = Tone(28 * 100);
+    const std::vector<uint8_t> vag = zotools::WriteVag(pcm, 48000, "tone");
+    Put(m_->config().hostRoot + "/TONE.VAG", vag);
+    uint32_t *counter = static_cast<uint32_t *>(m_->sysheap.AllocAligned(64, 64));
+    *counter = 0;
+    const auto define = [](uint32_t id, const char *path) {
+        return Cat(
+            {Commands::Long(id), Commands::Long(zotools::kVagHeaderSize), Commands::Text(path)});
+    };
+    // Sample 0 a stream file, 1 the tone, 2 a file that is not there.
+    Status s = Send(Commands()
+                        .Add(16, {4})
+                        .Add(73, Commands::Long(uint32_t(uintptr_t(counter))))
+                        .Add(14, Commands::Long(0x30000))
+                        .Add(0x101, {1})
+                        .Add(31, define(0, "host0:TONE.VAG"))
+                        .Add(31, define(4096, "host0:TONE.VAG"))
+                        .Add(31, define(4097, "host0:NONE.VAG"))
+                        .Add(31, define(0x400, "host0:TONE.VAG")) // a file read: no sample
+                        .Add(0x100, {0x7}));
+    ASSERT_EQ(s.N(), 1); // the tone loads on stream 1; the stream file is not loaded
+    EXPECT_EQ(s.Record(0)[0] >> 4 & 0x3F, 1u);
+    EXPECT_EQ(s.Record(0)[2], 4096u);
+    for (int i = 0; i < 100 && s.N() != 0; i++) {
+        k::Spend(Module::kLoadStartCycles);
+        s = Poll();
+    }
+    EXPECT_EQ(*counter, 2u);
+    EXPECT_EQ(std::memcmp(m_->spu.Ram() + 0x30000, &vag[zotools::kVagHeaderSize],
+                          vag.size() - zotools::kVagHeaderSize),
+              0);
+    // Asked for again, a resident sample is not loaded again.
+    s = Send(Commands().Add(0x100, {0x2}));
+    EXPECT_EQ(s.N(), 0);
+
+    m_->spu.StartCapture();
+    s = Send(Commands().Add(0, Cat({Commands::Long(4096), {7, 0x3FFF, 0, 4096, 0}})));
+    EXPECT_EQ(s.Channel(7), 1);
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 100));
+    m_->spu.StopCapture();
+    EXPECT_GT(MatchesFrom(m_->spu.Captured(), Expected(vag, 0x3FFF)), 2700);
+    m_->sysheap.Free(counter);
+}
+
+TEST_F(SoundService, SamplesBeyondTheSampleAreaAreRefused) {
+    Put(m_->config().hostRoot + "/BIG.VAG",
+        zotools::WriteVag(Tone(28 * 1024), 48000, "big")); // 16 KB of blocks
+    const uint32_t before = hw::LogCount(hw::LogKind::kMisuse);
+    Status s = Send(Commands()
+                        .Add(16, {4})
+                        .Add(14, Commands::Long(Module::kSampleAreaEnd - 0x1000))
+                        .Add(0x101, {0x7FFF}) // no such stream: reported, nothing loads
+                        .Add(31, Cat({Commands::Long(4096), Commands::Long(48),
+                                      Commands::Text("host0:BIG.VAG")}))
+                        .Add(0x100, {0x1}));
+    EXPECT_EQ(s.N(), 0);
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 1);
+    s = Send(Commands().Add(0x101, {1}).Add(0x100, {0x1}));
+    EXPECT_EQ(s.N(), 0); // does not fit below the effect areas
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 2);
+    s = Send(Commands().Add(0x100, {0x1}));
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before + 2); // not tried again
+    s = Send(Commands().Add(0x100, {0xFFFF, 0xFFFF}));         // numbers never defined
+    EXPECT_EQ(s.N(), 0);
+}
+
+TEST_F(SoundService, AStreamStartedSilentPlaysOnceItsPairIsPitched) {
+    const std::vector<int16_t> pcm = Tone(28 * 400); // several refills of 64-block halves
+    const std::vector<uint8_t> vag = zotools::WriteVag(pcm, 48000, "music");
+    Put(m_->config().hostRoot + "/MUSIC.VAG", vag);
+    m_->spu.StartCapture();
+    Status s = Send(Commands()
+                        .Add(31, Cat({Commands::Long(8), Commands::Long(zotools::kVagHeaderSize),
+                                      Commands::Text("host0:MUSIC.VAG")}))
+                        .Add(16, {4})
+                        .Add(13, Cat({{2}, Commands::Long(0x20000), Commands::Long(0x800)}))
+                        .Add(13, Cat({{3}, Commands::Long(0x21000), Commands::Long(0x800)}))
+                        .Add(1, Cat({Commands::Long(8), {8 | 2 << 8, 0x3FFF, 0, 0, 1, 0}}))
+                        .Add(1, Cat({Commands::Long(8), {9 | 3 << 8, 0, 0x3FFF, 0, 1, 0}})));
+    EXPECT_EQ(s.Channel(8), 2);
+    k::Spend(hw::kSpuSampleCycles * 3000);
+    for (int16_t v : m_->spu.Captured())
+        ASSERT_EQ(v, 0); // held at pitch 0
+    s = Send(Commands().Add(17, {8, 9, 4096}));
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 200));
+    m_->spu.StopCapture();
+    const std::vector<int16_t> want = Expected(vag, 0x3FFF);
+    EXPECT_GT(MatchesFrom(m_->spu.Captured(), want, 0), 28 * 390);
+    std::vector<int16_t> right;
+    for (size_t i = 1; i < m_->spu.Captured().size(); i += 2)
+        right.push_back(m_->spu.Captured()[i]);
+    std::vector<int16_t> rightAsLeft;
+    for (int16_t v : right) {
+        rightAsLeft.push_back(v);
+        rightAsLeft.push_back(0);
+    }
+    EXPECT_GT(MatchesFrom(rightAsLeft, want, 0), 28 * 390); // both voices together
+    EXPECT_EQ(Poll().N(), 0);
 }
 
 } // namespace

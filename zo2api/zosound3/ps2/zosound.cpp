@@ -259,6 +259,7 @@ int ZoSoundInitV(uint32_t *, uint32_t, int musicVoices, ...) {
     ZoSoundLayerFlush(0);
     EnableAndWaitForCounter();
     ZoFileDirectSectorReads = 0;
+    ZoFileSetSoundService(&ZoSoundFileService); // read-only device files go to the module
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 void ZoSound3StateReset() {
     ZoSoundReset();
+    ZoSoundFileReset();
     ZoStreamStateReset();
     StreamFileReset();
 }

@@ -66,3 +66,22 @@ bool ZoSoundNameHasMib(const char *name); // ".mib" anywhere, case ignored
 void ZoSoundLayerFlush(int mode);
 // Asks the module for an answer and waits until its load counter moved.
 void ZoSoundWaitLoadCounter();
+
+// Device files read through the module (handles 17-32) and their shared
+// read-ahead cache; reset by ZoSoundFileReset.
+struct ZoSoundFileRecord {
+    int32_t open, location, size, position;
+    char name[256];
+};
+
+struct ZoSoundFileState {
+    static constexpr int kRecords = 16, kFirstHandle = 17;
+    static constexpr int kCacheBytes = 32768;
+    ZoSoundFileRecord files[kRecords] = {};
+    int requestId = 0x400;
+    uint8_t *cache = nullptr; // in main memory, where the module's DMA reaches
+    int cacheOwner = 0;       // handle; 0 none
+    int cacheStart = 0, cacheEnd = 0;
+};
+
+extern ZoSoundFileState zoSoundFile;

@@ -624,10 +624,12 @@ void ZoSoundSetSfxPitch(int pitch) {
         SOUND_SetChannelPitch(uint32_t(ch), pitch);
 }
 
-void ZoSoundSuspend(int on, int wait) {
+// Sends a switch command; with on and wait, runs the update until the
+// module has answered and the first data voice is idle.
+static void SwitchAndWait(int command, int on, int wait) {
     if (!S.initialised)
         return;
-    SOUND_StartCommand(0x106);
+    SOUND_StartCommand(command);
     SOUND_AddData(on);
     SOUND_EndCommand();
     if (!on || !wait)
@@ -636,6 +638,14 @@ void ZoSoundSuspend(int on, int wait) {
         ZoSoundUpdateV(7, 8, 0);
         ZoSoundWaitLoadCounter();
     } while (StreamStateOf(S.dataVoice[0]) != 0);
+}
+
+void ZoSoundSuspend(int on, int wait) {
+    SwitchAndWait(0x106, on, wait);
+}
+
+void ZoSoundSetLoadMode(int on, int wait) {
+    SwitchAndWait(0x109, on, wait);
 }
 
 void ZoSoundFlush(int wait) {

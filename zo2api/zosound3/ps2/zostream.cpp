@@ -113,6 +113,7 @@ int SOUND_InitIOP() {
     L.threadPriority = kStartPriority;
     L.loadCounter = 0;
     L.moduleStarted = 0;
+    L.fast = SoundLib::FastLoad{};
     L.fileIdCounter = 0;
     L.nameIdCounter = 0;
     hw::sif::InitRpc(0);
@@ -324,6 +325,10 @@ int SOUND_GetBufferFillPercent() {
     return (SOUND_WriteIndex + 2) * 100 / SOUND_BUFFER_WORDS;
 }
 
+int SOUND_GetMapOffset() {
+    return L.mapOffset;
+}
+
 uint32_t SOUND_GetStatusSequence() {
     return L.lastSequence;
 }
@@ -395,6 +400,7 @@ void SOUND_ProcessStatus() {
     L.extraByte = uint8_t(w[q]);
     L.cdValue = w[q + 1];
     L.cdValueIndex = q + 1;
+    L.mapOffset = q + 4 < SOUND_STATUS_WORDS ? q + 4 : 0;
     SOUND_FileReply[4] = w[q + 2];
     SOUND_FileReply[5] = w[q + 3];
     SoundDecodeSpuStates(w + b + 6);

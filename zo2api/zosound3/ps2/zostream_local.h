@@ -81,6 +81,7 @@ struct SoundLib {
     uint8_t cdErrorReported, cdLoadingSeen;
     uint32_t cdValue; // status word q+1
     int cdValueIndex;
+    int mapOffset; // word where the sound layer's SPU memory map may begin
     int command52Pending; // word 15 reads 2 until the next status block
 
     // Loads and files.
@@ -120,6 +121,15 @@ struct SoundLib {
     int streamOpenStarted;     // the disc-streaming module is loaded
     int streamOpenVoice = -1;  // the sound voice StreamOpen reads through
     int allocations; // outstanding allocations through the memory hooks
+
+    // The fast-load service (the server runs on the module's calls).
+    struct FastLoad {
+        uint32_t block[11];  // the last request, the type, thread and type-sent words
+        uint32_t reply[10];  // status, hook result, flag A, values A, flag B, values B
+        volatile int8_t requestArrived;
+        int32_t insideHook;
+        SoundFastLoadHook hook;
+    } fast;
     SoundAllocHook allocHook;
     SoundFreeHook freeHook;
 };

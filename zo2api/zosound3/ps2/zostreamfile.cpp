@@ -1,6 +1,6 @@
-// Stream files through a double buffer, without the sound module: the file
-// is read by the engine's no-wait file reads, from the current archive or
-// the device.
+// Stream files through a double buffer: with sound, loaded through the
+// sound module's data stream; without, by the engine's no-wait file reads;
+// from the current archive or the device.
 #include "zostreamfile.h"
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "zofile.h"
 #include "zomem.h"
 #include "zosound.h"
+#include "zostream.h"
 #include "zostring.h"
 
 namespace {
@@ -40,23 +41,40 @@ StreamFile *Get(int handle) {
     return &SF.files[i];
 }
 
+int Handle(const StreamFile &f) {
+    return STREAMFILE_HANDLE + int(&f - SF.files);
+}
+
 void Request(StreamFile &f, int half) {
     if (f.readAhead < f.size) {
         int length = f.size - f.readAhead;
         if (length > f.bufferSize / 2)
             length = f.bufferSize / 2;
-        ZoFileRead(f.file, f.buffer + half * (f.bufferSize / 2), length);
+        uint8_t *at = f.buffer + half * (f.bufferSize / 2);
+        if (f.stream >= 0)
+            ZoSoundStreamRead(Handle(f), f.stream, at, f.base + f.readAhead, length);
+        else
+            ZoFileRead(f.file, at, length);
     }
     f.halfState[half] = 1;
     f.readAhead += f.bufferSize / 2;
 }
 
+// Non-zero while the record's read is still running (wait 0), else 0.
+int Busy(StreamFile &f, int wait) {
+    if (f.stream >= 0)
+        return ZoSoundStreamWait(f.stream, wait);
+    int busy;
+    while ((busy = ZoFileIsBusy(f.file)) != 0)
+        if (!wait)
+            return busy;
+    return 0;
+}
+
 // True once the half's load has finished.
 bool Complete(StreamFile &f, int half, int wait) {
-    while (ZoFileIsBusy(f.file)) {
-        if (!wait)
-            return false;
-    }
+    if (Busy(f, wait))
+        return false;
     if (f.halfState[half] != 2) {
         f.halfState[half] = 2;
         hw::kernel::FlushCache(0);
@@ -73,6 +91,58 @@ bool Ready(StreamFile &f, int h, int wait) {
     if (f.halfState[h] == 1)
         return Complete(f, h, wait);
     return true;
+}
+
+// The sound path of StreamOpen: the file is defined in the module under the
+// record's handle and read through the data stream of the start-up.
+bool OpenThroughSound(StreamFile &f, const char *name, const char *path) {
+    const int voice = StreamOpenGetVoice();
+    const ZoSoundVoice *v = ZoSoundGetVoice(voice);
+    if (!v || v->stream < 0) {
+        ZO_ERROR("ZoSound compatible streaming requires a ZoSound data stream");
+        return false;
+    }
+    f.stream = v->stream;
+    f.file = 0;
+    const int handle = Handle(f);
+    if (ZoDat *dat = ZoDatGetCurrent()) {
+        const char *archive = dat->path ? dat->path : "";
+        ZO_DEBUGMSG("StreamOpen - opening %s in %s", name, archive);
+        const int entry = ZoDatFindFile(dat, name);
+        if (entry < 0 || entry >= dat->entryCount) {
+            ZO_DEBUGMSG("StreamOpen - failed to find %s in %s", name, archive);
+            return false;
+        }
+        const int archiveSize = dat->firstSector ? ZoSoundStreamOpenAt(handle, dat->firstSector,
+                                                                       ZoFileHandleSize(dat->file))
+                                                 : ZoSoundStreamOpen(handle, archive, nullptr);
+        const ZoDatEntry &e = dat->entries[entry];
+        // The entry must lie inside what the module found of its archive.
+        if (archiveSize <= 0 || e.offset < 0 || e.storedSize < 0 || e.offset > archiveSize ||
+            e.storedSize > archiveSize - e.offset) {
+            ZO_WARNING("StreamOpen - %s lies outside its archive", name);
+            ZoSoundStreamClose(handle);
+            return false;
+        }
+        f.base = e.offset;
+        f.size = e.storedSize;
+    } else {
+        f.size = ZoSoundStreamOpen(handle, path, nullptr);
+        if (f.size <= 0) {
+            ZoSoundStreamClose(handle);
+            return false;
+        }
+    }
+    return true;
+}
+
+int Opened(StreamFile &f, const char *name, int index) {
+    int length = ZoStrLen(name);
+    f.name = static_cast<char *>(ZoMemAllocFileLine(length + 1, "zostream", __LINE__));
+    if (f.name)
+        std::memcpy(f.name, name, static_cast<size_t>(length) + 1);
+    f.inUse = 1;
+    return STREAMFILE_HANDLE + index;
 }
 
 } // namespace
@@ -108,8 +178,9 @@ int StreamOpen(const char *name, void *buffer, int bufferSize) {
     f.buffer = static_cast<uint8_t *>(buffer);
     f.bufferSize = bufferSize & ~1;
     if (ZoSoundInitialised()) {
-        ZO_ERROR("ZoSound compatible streaming requires a ZoSound data stream");
-        return 0;
+        if (!OpenThroughSound(f, name, path))
+            return 0;
+        return Opened(f, name, index);
     }
     f.stream = -1;
     if (ZoDat *dat = ZoDatGetCurrent()) {
@@ -154,12 +225,7 @@ int StreamOpen(const char *name, void *buffer, int bufferSize) {
             return 0;
         }
     }
-    int length = ZoStrLen(name);
-    f.name = static_cast<char *>(ZoMemAllocFileLine(length + 1, "zostream", __LINE__));
-    if (f.name)
-        std::memcpy(f.name, name, static_cast<size_t>(length) + 1);
-    f.inUse = 1;
-    return STREAMFILE_HANDLE + index;
+    return Opened(f, name, index);
 }
 
 void StreamPrime(int handle, int wait) {
@@ -178,9 +244,10 @@ void StreamSeek(int handle, int position) {
         ZO_WARNING("StreamSeek - position %d outside %s", position, f->name ? f->name : "");
         position = position < 0 ? 0 : f->size;
     }
-    while (ZoFileIsBusy(f->file)) {
+    if (f->stream < 0) {
+        Busy(*f, 1);
+        ZoFileSeek(f->file, f->base + position, 0);
     }
-    ZoFileSeek(f->file, f->base + position, 0);
     f->readAhead = position;
     f->cursor = 0;
     f->position = position;
@@ -192,12 +259,26 @@ int StreamPoll(int handle) {
     StreamFile *f = Get(handle);
     if (!f)
         return 0;
-    if (f->halfState[0] == 1 && ZoFileIsBusy(f->file))
+    if (f->halfState[0] == 1 && Busy(*f, 0))
         return 1;
     if (f->halfState[0] != 2) {
         f->halfState[0] = 2;
         hw::kernel::FlushCache(0);
     }
+    return 0;
+}
+
+int StreamWaitRead(int handle, int wait) {
+    StreamFile *f = Get(handle);
+    if (!f)
+        return 0;
+    if (const int busy = Busy(*f, wait))
+        return busy;
+    for (int32_t &state : f->halfState)
+        if (state == 1) {
+            state = 2;
+            hw::kernel::FlushCache(0);
+        }
     return 0;
 }
 
@@ -266,9 +347,10 @@ void StreamClose(int handle) {
     StreamFile *f = Get(handle);
     if (!f)
         return;
-    if (f->file) {
-        while (ZoFileIsBusy(f->file)) {
-        }
+    if (f->stream >= 0) {
+        ZoSoundStreamClose(handle);
+    } else if (f->file) {
+        Busy(*f, 1);
         ZoFileClose(f->file);
     }
     if (f->name)

@@ -184,4 +184,21 @@ class ModuleStandIn : public Sound {
     int modulesBefore = 0;
 };
 
+// The sound layer against the platform's sound module itself, which mixes
+// into the sound processor; both are back at their start afterwards.
+class RealModule : public ModuleStandIn {
+  protected:
+    void SetUp() override {
+        ModuleStandIn::SetUp();
+        hw::Machine *m = hw::Current();
+        m->iop.DefineModule("ZOSND3G.IRX", [m] { m->sndmod.Start(); });
+        WriteModules();
+    }
+    void TearDown() override {
+        ModuleStandIn::TearDown();
+        hw::Current()->sndmod.Reset();
+        hw::Current()->spu.Reset();
+    }
+};
+
 } // namespace soundtest
