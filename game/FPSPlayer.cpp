@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "CutSceneManager.h"
+#include "DownloadManager.h"
 #include "LevelManager.h"
 #include "PickupManager.h"
 #include "SceneMgr.h"
@@ -175,6 +176,8 @@ void FPSPlayer::ResetPlayer(int mode) {
     if (mode != 2)
         ResetMasks(-2);
 
+    if (TheDownloadManager)
+        TheDownloadManager->toy.SetIdle();
     heartbeatTimer = goldPulseTimer = 0;
     healthPulseWindow = PlayerFindWindow("HealthBorderPulse");
 
@@ -188,6 +191,10 @@ void FPSPlayer::ResetPlayer(int mode) {
 }
 
 void FPSPlayer::Reset() {
+    if (TheDownloadManager) {
+        TheDownloadManager->toy.head[0] = ZoMtxIdentityConst;
+        TheDownloadManager->toy.weapon[0] = ZoMtxIdentityConst;
+    }
     ResetPlayer(1);
 }
 
@@ -252,6 +259,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         Collect(2, 0);
     }
 
+    PlayerModelInput(this, controls);
     TerrCharUpdateUp(&terr);
     PlayerBoxFromExtents(this);
     UpdateMaskLoss();
@@ -278,6 +286,8 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     else
         landingDelay = 0;
     if (terr.onGround && landingDelay <= 0) {
+        if (launchInProgress && TheDownloadManager)
+            TheDownloadManager->toy.Land();
         launchInProgress = 0;
         platformVelocity = VuVec{0, 0, 0, 0};
     }
@@ -301,6 +311,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         }
     }
     SwitchHeroByButtons(controls);
+    PlayerUpdateModel(this);
 
     if (flags[GF_DontCombineKeloFire])
         fireRequest |= (controls->buttons & PCTRL_FIRE) ? 1 : 0;

@@ -277,6 +277,7 @@ class FPSPlayer : public Thing {
     int32_t maskOrder[PLAYER_SLOTS]; // slots in switching order, -1 none
     MaskIcon maskIcons[PLAYER_SLOTS];
     float maskScroll;
+    int32_t vortexLevel = -1; // the level a vortex jump leads to; -1 none
 };
 
 // What the mask icons remember from one frame to the next.

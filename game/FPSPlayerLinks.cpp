@@ -155,13 +155,6 @@ bool PlayerWeaponsRemoveDependancies(FPSPlayer *, int, void *) {
     return true;
 }
 
-void PlayerDrawBody(FPSPlayer *p, uint32_t) {
-    const uint8_t *flags = GameSys.genFlags;
-    if (flags[GF_NoToy])
-        TerrCharDebugDraw(&p->Terr());
-}
-
-void PlayerDrawOverlay(FPSPlayer *, uint32_t) {}
 
 void PlayerDrawDebugShapes(FPSPlayer *p) {
     const uint8_t *flags = GameSys.genFlags;

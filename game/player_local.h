@@ -77,6 +77,10 @@ void PlayerInstallLink(FPSPlayer *p);
 void PlayerUpdateWeapons(FPSPlayer *p);
 bool PlayerWeaponsRemoveDependancies(FPSPlayer *p, int kind, void *object);
 void PlayerDrawBody(FPSPlayer *p, uint32_t viewFlags);
+// The character model: its idle timer restarts on input; its action,
+// placement, face and weapon are updated once per frame.
+void PlayerModelInput(FPSPlayer *p, const GameControls *c);
+void PlayerUpdateModel(FPSPlayer *p);
 void PlayerDrawOverlay(FPSPlayer *p, uint32_t viewFlags);
 void PlayerDrawDebugShapes(FPSPlayer *p);
 void PlayerUseNearbyObject(FPSPlayer *p, const GameControls *c);
