@@ -104,6 +104,9 @@ void FPSPlayer::ResetPlayer(int mode) {
 
     launchInProgress = scopeState = contextMode = actionObjective = 0;
     lockTime = lockBlend = lockWeight = 0;
+    aim = PlayerAimState{};
+    aim.lockCone = 0.2f;
+    aim.lockDistance = 20.0f;
     lockRequest = 0;
     freeLookWeight = freeLookTarget = 0;
     freeLookRequest = freeLook = stationaryLook = 0;
@@ -270,7 +273,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     UpdateAbilities();
     UpdateLevelExit();
     UpdateBodySize();
-    UpdateScopeSway();
+    UpdateScopeSway(controls);
     UpdateMovement(controls);
 
     const float limit = PLAYER_PITCH_LIMIT * std::sqrt(lookScale);
@@ -377,6 +380,10 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
         Forget(lockTarget, object);
         Forget(forcedTarget, object);
         Forget(aimTarget, object);
+        Forget(aim.prevAimTarget, object);
+        Forget(aim.actionTarget, object);
+        Forget(aim.whiteTarget, object);
+        Forget(aim.scopeTarget, object);
         if (fireBlocker == object)
             fireBlocker = nullptr;
         Forget(launchArea, object);

@@ -75,6 +75,10 @@ void PlayerPlaySound(int id, const VuVec *at) {
         Audio_PlaySfx(id, at);
 }
 
+int PlayerLookAheadPoints(const VuMtx *, VuVec *) {
+    return 0;
+}
+
 int PlayerContextAreaKind() {
     return 0;
 }

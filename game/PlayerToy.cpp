@@ -330,7 +330,7 @@ int PlayerToy::Update() {
     (void)slot; // the draw modes belong to the renderer's passes
 
     VuMtx target = p->Transform();
-    ZoMtxPreRotateY(&target, ZoAngle(int16_t(int(p->yawDelta * 4096.0f))));
+    ZoMtxPreRotateY(&target, ZoAngle(int16_t(int(p->yawInput * 4096.0f))));
     const float rate = FrameTiming.seek[SEEK_0_03];
     for (int r = 0; r < 3; r++) {
         Seek(&orient[r], RowV(target, r), rate);
@@ -429,7 +429,7 @@ int DownloadFaces::Draw(ZoMtl *overrideMtl, int secondPass) {
         } else {
             VuMtx turned = p ? p->Transform() : ZoMtxIdentityConst;
             if (p)
-                ZoMtxPreRotateY(&turned, ZoAngle(int16_t(int(p->yawDelta * 8192.0f))));
+                ZoMtxPreRotateY(&turned, ZoAngle(int16_t(int(p->yawInput * 8192.0f))));
             Seek(&lookDir, RowV(turned, 2), ft.seek[SEEK_0_0]);
             ZoVec point;
             ZoVecAddScaled(&point, &facePos, &V(lookDir), 5.0f);
