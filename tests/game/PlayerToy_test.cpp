@@ -1,5 +1,5 @@
 // The player's model and aiming in the sample level: the hero body of the
-// sample disc (Chars/Hero.cfg with the sample pack) assembled by the download
+// sample configuration (with the sample pack) assembled by the download
 // manager, its action machine and weapon variants, two pictures of it under
 // the sample recording, and lock-on and the scope against the target list.
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "charattrib.h"
+#include "cfgcondense.h"
 #include "charpak.h"
 #include "controlsrec.h"
 #include "creaturedata.h"
@@ -33,6 +32,7 @@
 #include "placement.h"
 #include "platform/display/display.h"
 #include "player_local.h"
+#include "readcfg.h"
 #include "samplelevel.h"
 #include "support.h"
 #include "unlock.h"
@@ -50,11 +50,6 @@
 namespace {
 
 CHARDEF *heroDef;
-void CmdCharacter(ZoFPar *p) {
-    ZoFParGetWord(p);
-    heroDef = charbaseReadCharacter(p, p->word, nullptr, 0);
-}
-const ZoFParCommand kSection[] = {{"CHARACTER", CmdCharacter}, {nullptr, nullptr}};
 
 // The sample level with its physics world, the six heroes, the character
 // system started as the game starts it, the hero body as the character
@@ -84,25 +79,17 @@ class HeroTest : public zotest::FrameSystem {
         std::filesystem::create_directories(zotest::HostRoot() + "/Chars");
         const std::vector<uint8_t> pak = zotools::SampleCharPak();
         zotest::WriteHostFile("Chars/Hero_PS2.pak", std::string(pak.begin(), pak.end()));
-        std::ifstream in(std::string(ZO_DATA_DIR) + "/Chars/Hero.cfg");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string script = text.str();
-        heroDef = nullptr;
-        ZoFPar *p = ZoFParCreateFromMemory("Hero.cfg", script.data(), int(script.size()));
-        ASSERT_NE(p, nullptr);
-        ZoFParPushCommands(p, kSection);
-        while (ZoFParGetLine(p))
-            if (ZoFParGetWord(p))
-                ZoFParInterpretWord(p);
-        ZoFParDestroy(p);
+        // The sample configuration, read as the game reads it, names the body.
+        auto load = [](const std::string &name, std::string *text) {
+            return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
+        };
+        std::string main;
+        ASSERT_TRUE(load("Tarnevox.cfg", &main));
+        zotest::WriteHostFile("Tarnevox.cfgc", zotools::CondenseConfig(main, load));
+        ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg");
+        std::remove((zotest::HostRoot() + "/Tarnevox.cfgc").c_str());
+        heroDef = CharAttribs.toyBody.Char;
         ASSERT_NE(heroDef, nullptr);
-        CharBodyModel &body = CharAttribs.toyBody;
-        body.Char = heroDef;
-        for (int &a : body.Anims)
-            a = -1;
-        for (const NameTableRow *r = CharAttribBodyAnimNames; r->name; r++)
-            body.Anims[r->id] = charbaseFindAnimGroup(heroDef, r->name);
 
         sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
         uint32_t sceneTop = uint32_t(uintptr_t(sceneMemory_));
@@ -115,14 +102,6 @@ class HeroTest : public zotest::FrameSystem {
         Level.record.startMatrix.m[3][1] = 1;
         Level.record.startMatrix.m[3][2] = -5;
         LevelWorld = &Level.record;
-        playerDef_ = CreatureDef{};
-        playerDef_.Name = "player";
-        playerDef_.Health = 100;
-        playerDef_.Radius = 1.2f;
-        for (int &s : playerDef_.FootstepSfx)
-            s = -1;
-        CreatureDefs.Init();
-        CreatureDefs.Add(&playerDef_);
         for (int id = 0; id < 6; id++) {
             CharAttrib *a = CharAttribGet(id);
             a->Id = id;
@@ -196,7 +175,6 @@ class HeroTest : public zotest::FrameSystem {
     uint8_t *sceneMemory_ = nullptr;
     uint8_t *animPool_ = nullptr;
     ZoGScn *scene_ = nullptr;
-    CreatureDef playerDef_{};
     SceneManager *scenes_ = nullptr;
     DownloadManager *download_ = nullptr;
     TargetManager *targets_ = nullptr;
