@@ -67,8 +67,11 @@ class HeroTest : public zotest::FrameSystem {
         gametest::ResetGameState();
         ZoDisplayListsInit();
         ZoTrigInit();
-        pool_.assign(kPoolBytes + 16, 0);
-        top_ = (uint32_t(uintptr_t(pool_.data())) + 15) & ~15u;
+        // Console memory: the body's model is sent by DMA from the pool.
+        pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPoolBytes + 16));
+        ASSERT_NE(pool_, nullptr);
+        std::memset(pool_, 0, kPoolBytes + 16);
+        top_ = (uint32_t(uintptr_t(pool_)) + 15) & ~15u;
         end_ = top_ + kPoolBytes;
         GlobalAllocatorInit(&top_, end_);
         // The animation buffer the V3 walk decodes through.
@@ -137,6 +140,7 @@ class HeroTest : public zotest::FrameSystem {
         ZO_FREE(animPool_);
         ZoDisplayListsInit();
         FrameSystem::TearDown();
+        ZO_FREE(pool_); // after the materials that live in it are gone
     }
     PlayerToy &Toy() { return download_->toy; }
     int Group(const char *name) const { return charbaseFindAnimGroup(heroDef, name); }
@@ -169,7 +173,7 @@ class HeroTest : public zotest::FrameSystem {
         return c;
     }
 
-    std::vector<uint8_t> pool_;
+    uint8_t *pool_ = nullptr;
     PoolRecord top_ = 0;
     uint32_t end_ = 0;
     uint8_t *sceneMemory_ = nullptr;
@@ -331,6 +335,50 @@ TEST_F(HeroTest, GoldModeDrawsTheGoldBody) {
     player_->goldModeActive = 1;
     EXPECT_EQ(Toy().BodyMaterial(nullptr), &gold);
     EXPECT_EQ(Toy().BodyMaterial(&red), &red); // a given override wins
+}
+
+// The hero under the sample recording, seen from beside its path.
+TEST_F(HeroTest, TheHeroAtTwoFramesOfTheRecording) {
+    const std::vector<uint8_t> rec = zotools::SampleControlsRecording();
+    const float s = 0.70710678f;
+    const float dir[3] = {-s, 0, -s}, col[3] = {0.9f, 0.8f, 0.5f}, off[3] = {0, 0, 1},
+                none[3] = {0, 0, 0}, amb[3] = {0.15f, 0.2f, 0.35f};
+    std::string pictures[2];
+    const int shots[2] = {40, 100};
+    int frame = 0;
+    for (int k = 0; k < 2; k++) {
+        for (; frame < shots[k]; frame++) {
+            GameControls c{};
+            std::memcpy(&c, rec.data() + frame * zotools::kControlsRecFrameBytes,
+                        zotools::kControlsRecFrameBytes);
+            Frame(c);
+        }
+        ZoCamera *level = ZoCameraGetCurrent();
+        ZoViewportInit();
+        ZoCameraSet(camera_); // the picture's own camera, not the level's
+        ZoRndrSetDirLights(dir, col, off, none, off, none);
+        ZoRndrSetAmbient(amb);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80201008, 1.0f);
+        // The body as placed, moved in front of the picture's camera.
+        // The body as turned and posed, in front of the picture's camera.
+        VuMtx at = Toy().base;
+        at.m[3][0] = 0.0f;
+        at.m[3][1] = -0.5f;
+        at.m[3][2] = 14.0f;
+        EXPECT_NE(charbaseDraw(Toy().body[0], &at), 0);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        ZoCameraSet(level);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+        pictures[k] = std::string(bmp.begin(), bmp.end());
+    }
+    EXPECT_FALSE(pictures[0] == pictures[1]);
+    EXPECT_GOLDEN("hero_frame40.bmp", pictures[0]);
+    EXPECT_GOLDEN("hero_frame100.bmp", pictures[1]);
 }
 
 // ---- Aiming ----
