@@ -375,6 +375,14 @@ TEST_F(HeroTest, TheHeroAtTwoFramesOfTheRecording) {
         const std::vector<uint32_t> px = FinishedPicture(draw);
         const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
         pictures[k] = std::string(bmp.begin(), bmp.end());
+        if (k == 0) {
+            // An empty frame between: the drawing offset alternates.
+            ZoVideoGetDrawFrameReg(&draw);
+            ZoRndrBeginSceneTarget(-1);
+            ZoRndrEndScene();
+            ZoRndrFrameEnd(-1, nullptr);
+            FinishedPicture(draw);
+        }
     }
     EXPECT_FALSE(pictures[0] == pictures[1]);
     EXPECT_GOLDEN("hero_frame40.bmp", pictures[0]);
