@@ -281,8 +281,8 @@ TEST(PlayerToyVariant, TheWeaponVariantTable) {
     struct Case {
         int slot, level, offset;
     };
-    const Case cases[] = {{2, 0, 1}, {0, 1, 2}, {2, 2, 3}, {0, 0, 4}, {1, 0, 4}, {1, 1, 4},
-                          {4, 0, 5}, {4, 1, 6}, {4, 2, 6}, {5, 2, 6}, {5, 0, 0}, {0, 2, 0},
+    const Case cases[] = {{2, 0, 1}, {0, 1, 2}, {2, 2, 3},  {0, 0, 4}, {1, 0, 4}, {1, 1, 4},
+                          {4, 0, 5}, {4, 1, 6}, {4, 2, 6},  {5, 2, 6}, {5, 0, 0}, {0, 2, 0},
                           {2, 1, 0}, {6, 0, 0}, {-1, 0, 4}, {9, 9, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(PlayerToy::AddWeaponVariant(c.slot, c.level), c.offset)
