@@ -311,6 +311,48 @@ TEST_F(HeroTest, TheBrownHeroAtLevelOneRunsWithTheRocket) {
     EXPECT_EQ(Toy().idleTimer, 30.0f);
 }
 
+// Attach points naming no bone or body bit report nothing.
+TEST_F(HeroTest, AttachPointsOfUnknownNamesAreIgnored) {
+    const std::vector<uint8_t> pak = zotools::SampleCharPak();
+    zotest::WriteHostFile("Chars/Odd_PS2.pak", std::string(pak.begin(), pak.end()));
+    const std::string script = "CHARACTER Odd\nPATH Chars\nOBJECT SAMPLE.GHG\nDEFINEPOI P 0\n"
+                               "ACTIVATEGLOBALPOI P SPINE Spine9\n"
+                               "ACTIVATEGLOBALPOI P TOYBODYBIT Tail\n"
+                               "ACTIVATEGLOBALPOI P SPINE L_Spine5\nENDCHARACTER\n";
+    static CHARDEF *odd;
+    odd = nullptr;
+    static const ZoFParCommand section[] = {{"CHARACTER",
+                                             [](ZoFPar *p) {
+                                                 ZoFParGetWord(p);
+                                                 odd =
+                                                     charbaseReadCharacter(p, p->word, nullptr, 0);
+                                             }},
+                                            {nullptr, nullptr}};
+    ZoFPar *p = ZoFParCreateFromMemory("Odd.cfg", script.data(), int(script.size()));
+    ASSERT_NE(p, nullptr);
+    ZoFParPushCommands(p, section);
+    while (ZoFParGetLine(p))
+        if (ZoFParGetWord(p))
+            ZoFParInterpretWord(p);
+    ZoFParDestroy(p);
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(charbaseLoadAssets(odd, &top_, end_), 1);
+    CHARINST *inst = charbaseCreateInstance(odd);
+    ASSERT_NE(inst, nullptr);
+    const VuMtx zero{};
+    for (VuMtx &m : Toy().bone)
+        m = zero;
+    std::memset(Toy().bitSeen, 0, sizeof Toy().bitSeen);
+    inst->matrix = ZoMtxIdentityConst;
+    charbaseDraw(inst, nullptr);
+    for (int i = 0; i < TOY_BITS; i++)
+        EXPECT_EQ(Toy().bitSeen[i], 0) << i;
+    for (int i = 0; i < TOY_BONES; i++)
+        EXPECT_EQ(std::memcmp(&Toy().bone[i], &zero, sizeof zero) != 0, i == 19) << i;
+    charbaseDestroyInstance(inst);
+    std::remove((zotest::HostRoot() + "/Chars/Odd_PS2.pak").c_str());
+}
+
 TEST(PlayerToyNames, AttachPointNamesInAnyCase) {
     EXPECT_EQ(ToySpineBoneId("spine3"), 7);
     EXPECT_EQ(ToySpineBoneId("L_SPINE5"), 19);
