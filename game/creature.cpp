@@ -86,16 +86,12 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
-void OnTargetEvent(Target *, int, void *) {}
-
-// The target manager's damage call in the creature's own terms: the part is
-// the sub-target, the instigator the shooter's target, the context word the
-// hit context; no damage flags travel with it.
-void OnTargetDamage(Target *target, int amount, void *, int part, void *instigator, int context,
-                    const VuVec *push) {
-    Creature::OnBulletHit(target, amount, 0u, part, static_cast<Target *>(instigator),
-                          reinterpret_cast<void *>(static_cast<intptr_t>(context)), push);
+// The target's damage hook hands a hit to the creature.
+void OnBulletHit(Target *t, int amount, void *source, int part, void *instigator, int,
+                 const VuVec *push) {
+    Creature::OnBulletHit(t, amount, 0, part, static_cast<Target *>(instigator), source, push);
 }
+void OnTargetEvent(Target *, int, void *) {}
 
 void SetupTarget(Creature *rec) {
     Target &t = rec->owner;
@@ -106,7 +102,7 @@ void SetupTarget(Creature *rec) {
     t.boundsMax = &rec->boundsMax;
     t.matrix = &rec->terr.orient;
     t.velocity = &rec->smoothVel;
-    t.damage = OnTargetDamage;
+    t.damage = OnBulletHit;
     t.event = OnTargetEvent;
     t.owner = reinterpret_cast<const TargetNamed *>(rec);
     t.team = rec->isPlayer ? 2 : 1;
