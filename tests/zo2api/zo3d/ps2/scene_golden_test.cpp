@@ -160,10 +160,10 @@ TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
     ZoGScnDestroy(s);
 }
 
-// A line of text leaves the fonts' glyph records in VU1 memory; a frame later
-// the sample scene is drawn by a camera beside its square, looking along it,
-// so the square's triangles cross the near plane and are clipped into fans,
-// each kicked as a whole packet.
+// A line of text leaves the fonts' glyph records in VU1 memory; then, in the
+// same frame, the sample scene is drawn by a camera beside its square, looking
+// along it, so the square's triangles cross the near plane and are clipped
+// into fans, each kicked as a whole packet.
 TEST_F(SceneDraw, TheSceneAcrossTheNearPlaneAfterTextIsClippedIntoWholeFans) {
     ZoGScn *s = Load();
     ASSERT_NE(s, nullptr);
@@ -172,31 +172,27 @@ TEST_F(SceneDraw, TheSceneAcrossTheNearPlaneAfterTextIsClippedIntoWholeFans) {
     ZoQFntInitDefault(&at, reinterpret_cast<uint8_t *>(uintptr_t(end_)));
     ZoQFntSetCoordMode(1);
     const uint32_t before = hw::LogCount(hw::LogKind::kMisuse);
-    Picture([] {
-        ZoQFntSetRenderState(nullptr);
-        ZoQFntSetColour(nullptr, 0x80808080);
-        ZoQFntSetPos(nullptr, 16.0f * 8, 16.0f * 8, 0.0f);
-        ZoQFntPrint(nullptr, "Gg");
-    });
     // Looking along +x from half a unit before the square's edge, beside its
     // plane (z 4): the square runs from 0.5 behind the camera to 1.5 ahead.
     const VuMtx view = {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {-0.5f, 0, 4.5f, 1}}};
     camera_->mtx = view;
     ZoCameraSet(camera_);
-    const std::vector<uint32_t> px = Picture([&] { ZoDisplaySceneRender(s->displayScene); });
+    const std::vector<uint32_t> px = Picture([&] {
+        ZoQFntSetRenderState(nullptr);
+        ZoQFntSetColour(nullptr, 0x80808080);
+        ZoQFntSetPos(nullptr, 16.0f * 8, 16.0f * 8, 0.0f);
+        ZoQFntPrint(nullptr, "Gg");
+        ZoDisplaySceneRender(s->displayScene);
+    });
     ZoGScnDestroy(s);
     ZoQFntShutdown();
 
     EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before);
     ASSERT_EQ(px.size(), size_t(kW * kH));
-    // The square's near part fills the right edge from top to bottom in its
-    // two flat triangles; the left half is the clear.
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW / 2; x++)
-            ASSERT_EQ(px[size_t(y * kW + x)], 0x301008u) << x << "," << y;
-    for (int y : {0, kH / 2, kH - 1})
+    for (int y : {kH / 2, kH - 1}) // the square's near part at the right edge, the clear left of it
         EXPECT_NE(px[size_t(y * kW + kW - 1)], 0x301008u) << y;
-    EXPECT_EQ(std::set<uint32_t>(px.begin(), px.end()).size(), 3u); // the clear and both triangles
+    EXPECT_EQ(px[size_t((kH - 1) * kW + kW / 2)], 0x301008u);
+    ExpectGoldenPicture("scene_across_near_plane.bmp", px);
 }
 
 TEST_F(SceneDraw, ACopyOfTheSampleSceneDrawsTheSamePictureAndLeavesTheOriginal) {
