@@ -28,7 +28,8 @@
 //   0-3     model matrix (MTXLOAD)           4-7   world-to-screen matrix
 //   8-11    clip matrix of the guard band    12-18 lights (directions
 //   transposed, colours, ambient)            22    camera heading
-//   23      light mode (halfword 0)          86    fan GIF tag template
+//   23      light mode (halfword 0)          86    fan GIF tag template (unread:
+//           the fonts' glyph records cover it)
 //   109     tracking block                   166-169 effect matrix
 // and written by the matrix set-up for the batch programs:
 //   24-27   model-to-screen matrix           28-31 model-to-clip matrix
@@ -44,8 +45,8 @@
 //   212-338 the batch's GIF packet: the template, then per vertex ST
 //           (u/w, v/w, 1/w), RGBAQ, XYZ2 (sixteenths of a pixel, integer
 //           depth, ADC for flagged, culled and clipped-away vertices)
-//   340-367 one clipped triangle at a time: the fan template with NLOOP
-//           set, then its vertices in the same three registers.
+//   340-367 one clipped triangle at a time: the batch's template made a
+//           fan, NLOOP set, EOP, then its vertices in the same three registers.
 // Matrices are row-vector ones: a point p maps to p.x row0 + p.y row1 +
 // p.z row2 + row3.
 #include <cmath>
@@ -53,6 +54,7 @@
 #include <emmintrin.h>
 
 #include "platform/api.h"
+#include "ps2packet.h"
 #include "zofpatch_vu1.h"
 #include "zorndr_vu1.h"
 #include "zorndr_vu1_local.h"
@@ -62,11 +64,12 @@ namespace {
 using Ctx = hw::Vu1::Context;
 
 constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kVuClip = 8, kVuLights = 12, kVuMtlColour = 19,
-                   kVuLightMode = 23, kVuModelScreen = 24, kVuModelClip = 28, kVuClipOn = 32,
-                   kVuFanTag = 86;
+                   kVuLightMode = 23, kVuModelScreen = 24, kVuModelClip = 28, kVuClipOn = 32;
 constexpr uint32_t kRelCount = 2, kRelVerts = 3, kRelTag = 210, kRelOut = 212, kRelFan = 340;
 constexpr int kMaxBatch = 42;
+constexpr uint32_t kTagPrimAt = 15;    // PRIM's place in a GIF tag's second word
 constexpr uint32_t kTagIip = 1u << 18; // PRIM's shading bit in a GIF tag's second word
+constexpr uint32_t kTagEop = 1u << 15; // in a GIF tag's first word
 
 // ---- Matrix set-up (lower program) -----------------------------------------
 
@@ -179,9 +182,14 @@ void ClipTriangle(Ctx &ctx, uint32_t top, const Vert &a, const Vert &b, const Ve
     }
     if (n < 3)
         return;
+    // The fan's tag is the batch's own with the primitive made a fan (lines
+    // stay lines) and the packet ended: VU 86 may hold the fonts' glyph
+    // records by now, and the batch's tag carries the material's attributes.
     uint32_t *tag = ctx.Qword(top + kRelFan);
-    std::memcpy(tag, ctx.Qword(kVuFanTag), 16);
-    tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
+    std::memcpy(tag, ctx.Qword(top + kRelTag), 16);
+    tag[0] = (tag[0] & ~0xFFFFu) | kTagEop | uint32_t(n);
+    if (((tag[1] >> kTagPrimAt) & 7) >= uint32_t(ZOGS_PRIM_TRIANGLE))
+        tag[1] = (tag[1] & ~(7u << kTagPrimAt)) | uint32_t(ZOGS_PRIM_TRIFAN) << kTagPrimAt;
     for (int i = 0; i < n; i++) {
         if (flat)
             std::memcpy(in[i].col, c.col, sizeof c.col);

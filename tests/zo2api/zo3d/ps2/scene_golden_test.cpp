@@ -10,6 +10,7 @@
 #include "golden.h"
 #include "gscsample.h"
 #include "frame_fixture.h"
+#include "platform/core/log.h"
 #include "platform/display/display.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
@@ -19,6 +20,7 @@
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomtl.h"
+#include "zoqfnt.h"
 #include "zorndr.h"
 #include "zorndr_vu1.h"
 #include "zospecial.h"
@@ -156,6 +158,41 @@ TEST_F(SceneDraw, StaticSpecialsDrawThroughTheObjectDrawAndBursts) {
     ZoRndrEndScene();
     ZoRndrFrameEnd(-1, nullptr);
     ZoGScnDestroy(s);
+}
+
+// A line of text leaves the fonts' glyph records in VU1 memory; then, in the
+// same frame, the sample scene is drawn by a camera beside its square, looking
+// along it, so the square's triangles cross the near plane and are clipped
+// into fans, each kicked as a whole packet.
+TEST_F(SceneDraw, TheSceneAcrossTheNearPlaneAfterTextIsClippedIntoWholeFans) {
+    ZoGScn *s = Load();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->displayScene, nullptr);
+    uint8_t *at = reinterpret_cast<uint8_t *>(uintptr_t(top_)); // the font after the scene
+    ZoQFntInitDefault(&at, reinterpret_cast<uint8_t *>(uintptr_t(end_)));
+    ZoQFntSetCoordMode(1);
+    const uint32_t before = hw::LogCount(hw::LogKind::kMisuse);
+    // Looking along +x from half a unit before the square's edge, beside its
+    // plane (z 4): the square runs from 0.5 behind the camera to 1.5 ahead.
+    const VuMtx view = {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {-0.5f, 0, 4.5f, 1}}};
+    camera_->mtx = view;
+    ZoCameraSet(camera_);
+    const std::vector<uint32_t> px = Picture([&] {
+        ZoQFntSetRenderState(nullptr);
+        ZoQFntSetColour(nullptr, 0x80808080);
+        ZoQFntSetPos(nullptr, 16.0f * 8, 16.0f * 8, 0.0f);
+        ZoQFntPrint(nullptr, "Gg");
+        ZoDisplaySceneRender(s->displayScene);
+    });
+    ZoGScnDestroy(s);
+    ZoQFntShutdown();
+
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before);
+    ASSERT_EQ(px.size(), size_t(kW * kH));
+    for (int y : {kH / 2, kH - 1}) // the square's near part at the right edge, the clear left of it
+        EXPECT_NE(px[size_t(y * kW + kW - 1)], 0x301008u) << y;
+    EXPECT_EQ(px[size_t((kH - 1) * kW + kW / 2)], 0x301008u);
+    ExpectGoldenPicture("scene_across_near_plane.bmp", px);
 }
 
 TEST_F(SceneDraw, ACopyOfTheSampleSceneDrawsTheSamePictureAndLeavesTheOriginal) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/gs/gs_regs.h"
 #include "tests/platform/gfx_rig.h"
 #include "zo2api/zo3d/ps2/zorndr_vu1_local.h"
@@ -154,6 +155,46 @@ TEST_F(ZoRndrVu1Programs, CrossingTriangleIsClippedIntoAFanInsideTheBand) {
         EXPECT_LE(pos[i].value & 0xFFFF, 32768u + 160u) << i; // x <= 1 in clip space
     }
     EXPECT_EQ(pos[4 + 2].reg, hw::gsreg::kXyz3);
+}
+
+// The fonts' glyph records (u, v, width, number from VU 15 on) cover VU 86;
+// a scene batch drawn after a text line still kicks whole fans.
+TEST_F(ZoRndrVu1Programs, AClippedFanIsAWholePacketWhateverTheGlyphRecordsLeftAtVu86) {
+    const float glyph[4] = {63.0f, 18.0f, 5.0f, 0.0f};
+    std::memcpy(Qw(86), glyph, 16);
+    Qw(86)[3] = 'G';
+    const uint32_t before = hw::LogCount(hw::LogKind::kMisuse);
+    Run(2);
+    Batch({{0, 0, 0.5f, 1, 0, 0, {255, 255, 255, 128}},
+           {3, 0, 0.5f, 1, 1, 0, {255, 255, 255, 128}},
+           {0, 0.5f, 0.5f, 0, 0, 1, {255, 255, 255, 128}}});
+    Tag(kTop + 210, GifTagLo(3, true, 0, 3, true, 4 | 8 | 0x10)); // Gouraud, textured
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before);
+    // The fan keeps the batch's attributes; the strip follows as its own packet.
+    EXPECT_EQ(Prims(), (std::vector<uint64_t>{5 | 8 | 0x10, 4 | 8 | 0x10}));
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 4u + 3u);
+    for (size_t i = 0; i < 4; i++)
+        EXPECT_LE(pos[i].value & 0xFFFF, 32768u + 160u) << i;
+    // The next batch's packets are read from their own tags again.
+    sink.writes.clear();
+    Batch({{0, 0, 0.5f, 1, 0, 0, {}}, {0.5f, 0, 0.5f, 1, 0, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 0, {}}});
+    Run(ZORNDR_PROGRAM_UPPER);
+    EXPECT_EQ(Prims(), (std::vector<uint64_t>{4}));
+    EXPECT_EQ(Positions().size(), 3u);
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), before);
+}
+
+TEST_F(ZoRndrVu1Programs, AClippedLineStripStaysALineStrip) {
+    Run(2);
+    Batch({{0, 0, 0.5f, 1, 0, 0, {}}, {3, 0, 0.5f, 1, 0, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 0, {}}});
+    Tag(kTop + 210, GifTagLo(3, true, 0, 3, true, 2));
+    Run(ZORNDR_PROGRAM_UPPER);
+    const auto prims = Prims();
+    ASSERT_EQ(prims.size(), 2u);
+    EXPECT_EQ(prims[0], 2u);
+    EXPECT_EQ(prims[1], 2u);
 }
 
 TEST_F(ZoRndrVu1Programs, OutsideTriangleIsDroppedAndWhollyInsideModelsAreNotTested) {
