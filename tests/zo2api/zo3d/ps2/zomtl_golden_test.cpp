@@ -15,9 +15,11 @@
 #include "platform/display/display.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
+#include "zocamera.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zorndr_vu1.h"
+#include "zotrig.h"
 
 namespace {
 
@@ -72,9 +74,9 @@ std::string Bitmap(const hw::GsMemory &mem) {
     return std::string(bmp.begin(), bmp.end());
 }
 
-// An unlit textured material that writes no depth, on plane 1.
-ZoMtl *TexturedMaterial(int texture) {
-    ZoMtl *m = ZoMtlCreateOnPlane(1, 1);
+// An unlit textured material that writes no depth, on plane 1 unless told.
+ZoMtl *TexturedMaterial(int texture, int plane = 1) {
+    ZoMtl *m = ZoMtlCreateOnPlane(1, plane);
     m->texture = texture;
     m->colour[0] = m->colour[1] = m->colour[2] = 1.0f;
     m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2); // unlit
@@ -111,6 +113,21 @@ void Square(ZoRndrStream *s) {
         {1, 1, 2, 1, 0, 0, 0x80808080, 1, 0},
     };
     ZoRndrClipTriStrip3D(quad, 4, nullptr, s);
+}
+
+// A grid of cells x cells squares from (x0, y0) to (x1, y1) at depth 2, the
+// texture once across it, one strip a row.
+void Grid(ZoRndrStream *s, float x0, float y0, float x1, float y1, int cells) {
+    for (int r = 0; r < cells; r++) {
+        ZoPrimVtx row[2 * 9];
+        for (int c = 0; c <= cells; c++)
+            for (int k = 0; k < 2; k++) {
+                const float u = float(c) / float(cells), v = float(r + k) / float(cells);
+                row[2 * c + k] = {x0 + (x1 - x0) * u, y1 - (y1 - y0) * v, 2, 1, 0, 0, 0x80808080,
+                                  u, v};
+            }
+        ZoRndrClipTriStrip3D(row, 2 * (cells + 1), nullptr, s);
+    }
 }
 
 // Renders the planes of mask, flushes, and sends the frame set-up and the
@@ -212,6 +229,43 @@ TEST_F(MtlGolden, AScrolledUvMaterialAtTwoTimes) {
     EXPECT_EQ(Pixel(20, 20), 0xFF00FFu);
     EXPECT_NE(quarterOn, Pixel(17, 20));
     ZoMtlRelease(m);
+}
+
+// Two effect materials over the quarter texture filling the target, each a
+// grid whose vertices are pushed by the frame's offset records: on the left
+// type 133 (block 13: the texture laid over the screen, as type 132 lays the
+// screen copy), on the right type 134 (block 14: the grid's own coordinates).
+// The camera is turned about x so the records move both coordinates.
+TEST_F(MtlGolden, AnEffectMaterialWithItsDistortionOffsets) {
+    ZoTrigInit();
+    const VuMtx saved = ZoCameraGetCurrent()->mtx;
+    const float r = 0.70710678f;
+    const float turned[16] = {1, 0, 0, 0, 0, r, r, 0, 0, -r, r, 0, 0, 0, 0, 1};
+    std::memcpy(&ZoCameraGetCurrent()->mtx, turned, sizeof turned);
+    const int tex = QuarterTexture();
+    ZoMtl *back = TexturedMaterial(tex);
+    ZoMtlUpdate(back);
+    ZoMtl *fx[2] = {TexturedMaterial(tex, 2), TexturedMaterial(tex, 2)};
+    // Frequency, strength (p1 for 133, p2 for 134), amplitude.
+    const float params[2][4] = {{3.0f, 48.0f, 0.0f, 2.0f}, {3.0f, 0.0f, 2.0f, 2.0f}};
+    for (int i = 0; i < 2; i++) {
+        fx[i]->effectType = uint8_t(133 + i);
+        std::memcpy(fx[i]->p, params[i], sizeof params[i]);
+        ZoMtlUpdate(fx[i]);
+        EXPECT_EQ(fx[i]->stream.program, ZoRndrProgramBlock(13 + i));
+    }
+    View();
+    Grid(&back->stream, -2, -2, 2, 2, 1);
+    Grid(&fx[0]->stream, -1.75f, -1.5f, -0.25f, 1.5f, 4);
+    Grid(&fx[1]->stream, 0.25f, -1.5f, 1.75f, 1.5f, 4);
+    DrawFrame(1u << 1 | 1u << 2);
+    EXPECT_GOLDEN("effect_offsets.bmp", Bitmap(hw::Current()->gs.memory()));
+    // Both effects drew over the background: the grids' straight texel
+    // edges are bent, so their rows differ from the background's.
+    EXPECT_NE(Pixel(12, 20), Pixel(12, 44));
+    ZoCameraGetCurrent()->mtx = saved;
+    for (ZoMtl *m : {fx[1], fx[0], back})
+        ZoMtlRelease(m);
 }
 
 } // namespace
