@@ -123,8 +123,8 @@ void Grid(ZoRndrStream *s, float x0, float y0, float x1, float y1, int cells) {
         for (int c = 0; c <= cells; c++)
             for (int k = 0; k < 2; k++) {
                 const float u = float(c) / float(cells), v = float(r + k) / float(cells);
-                row[2 * c + k] = {x0 + (x1 - x0) * u, y1 - (y1 - y0) * v, 2, 1, 0, 0, 0x80808080,
-                                  u, v};
+                row[2 * c + k] = {
+                    x0 + (x1 - x0) * u, y1 - (y1 - y0) * v, 2, 1, 0, 0, 0x80808080, u, v};
             }
         ZoRndrClipTriStrip3D(row, 2 * (cells + 1), nullptr, s);
     }

@@ -393,7 +393,9 @@ class ZoRndrVu1Effects : public ZoRndrVu1Programs {
     void DrawWith(uint32_t block) {
         Run(2);
         Mark(ZORNDR_PROGRAM_UPPER, block);
-        Batch({{0, 0, 0.5f, 1, 0, 0, {}}, {0.5f, 0, 0.5f, 1, 1, 0, {}}, {0, 0.5f, 0.5f, 0, 0, 1, {}}});
+        Batch({{0, 0, 0.5f, 1, 0, 0, {}},
+               {0.5f, 0, 0.5f, 1, 1, 0, {}},
+               {0, 0.5f, 0.5f, 0, 0, 1, {}}});
         Run(ZORNDR_PROGRAM_UPPER);
     }
     // The s, t of each ST written.
