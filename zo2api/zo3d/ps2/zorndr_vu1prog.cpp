@@ -32,7 +32,8 @@
 //   transposed, colours, ambient)            22    camera heading
 //   23      light mode (halfword 0)          86    fan GIF tag template
 //   109     tracking block                   166-169 effect matrix
-//   19-21   material colour, parameter words 0x1B2-0x1D1 effect offsets
+//   19      material colour                  20-21 material parameter words
+//   0x1B2-0x1D1 the effect materials' offset records (FxBatch)
 // and written by the matrix set-up for the batch programs:
 //   24-27   model-to-screen matrix           28-31 model-to-clip matrix
 //   32      x: 1 when batches need clipping (MSCAL 2), 0 when wholly inside
