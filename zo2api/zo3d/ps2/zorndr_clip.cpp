@@ -4,7 +4,9 @@
 // vertices in its double buffer (addresses relative to its base): 2 the
 // count halfwords (3k, 0, 0, 0); from 3 on three quadwords per vertex:
 // position (kick flag in the low byte of w), u, v, p, q times 4096 as
-// integers, colour as four integers; 210 the strip GIF tag with NLOOP k.
+// integers (unpacked in add mode: the material's U and V offsets are added
+// on the way, see Batch), colour as four integers; 210 the strip GIF tag
+// with NLOOP k.
 // The fan GIF tag for clipped output sits at absolute 86; shape points at 175.
 #include <cstring>
 
@@ -54,15 +56,24 @@ uint32_t *Batch(uint32_t *w, const ZoPrimVtx *v, int k, int list) {
         for (int i = 0; i < k; i++)
             *w++ = v[i].colour;
     }
-    *w++ = ZoVifStcycl(3, 2);
-    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * k), 3, ZOVIF_UNPACK_REL);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(k), 3, ZOVIF_UNPACK_REL);
     for (int i = 0; i < k; i++) {
         const uint32_t kick = list ? (i % 3 != 2) : (i < 2);
         std::memcpy(w, &v[i].x, 16);
         w[3] = (w[3] & ~0xFFu) | kick;
-        w = ZoQwPut(w + 4, uint32_t(Fixed(v[i].u)), uint32_t(Fixed(v[i].v)),
-                    uint32_t(Fixed(v[i].p)), uint32_t(Fixed(v[i].q)));
+        w += 4;
     }
+    // The texture coordinates in add mode: the row registers hold the
+    // current material's U and V offsets (its packet's STROW, 12-bit fixed
+    // point like the coordinates; rows 2 and 3 are 0), so an animated
+    // material scrolls its geometry without rewriting it. Add mode is
+    // switched off again at once, as every other unpack writes plain data.
+    *w++ = ZoVifStmod(1);
+    *w++ = ZoVifUnpack(ZOVIF_V4_32, uint32_t(k), 4, ZOVIF_UNPACK_REL);
+    for (int i = 0; i < k; i++)
+        w = ZoQwPut(w, uint32_t(Fixed(v[i].u)), uint32_t(Fixed(v[i].v)), uint32_t(Fixed(v[i].p)),
+                    uint32_t(Fixed(v[i].q)));
+    *w++ = ZoVifStmod(0);
     *w++ = ZoVifStcycl(1, 1);
     *w++ = ZoVifMscal(0x300);
     return w;
@@ -78,7 +89,7 @@ int ClipPrims(const ZoPrimVtx *v, int n, const VuMtx *m, ZoRndrStream *s, uint32
         n = 0;
     // Batches overlap by two vertices in a strip.
     const int batches = n / (kBatch - 2) + 1;
-    const int words = 5 + batches * 14 + 9 * (n + 2 * batches);
+    const int words = 5 + batches * 16 + 9 * (n + 2 * batches);
     if (!ZoRndrPacketRoom(s->tail, 16 + words * 4 + 16 + 16))
         return 1;
     uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));

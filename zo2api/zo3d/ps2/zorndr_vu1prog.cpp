@@ -18,6 +18,8 @@
 //   materials', kinds 4, 3,    zorndr_vu1.h (lit, skinned, lists)
 //   the batch stream, 0, 1, 2,
 //   5; upper)
+//   13, 14 (the effect         the same batches, their texture coordinates
+//   materials'; upper)         pushed by the effect offsets first (FxBatch)
 //   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
 //                              of a 2D packet
 //   2 (the fonts'; upper)      glyph sprites at 0x300, reached by the MSCNT
@@ -31,6 +33,8 @@
 //   23      light mode (halfword 0)          86    fan GIF tag template (unread:
 //           the fonts' glyph records cover it)
 //   109     tracking block                   166-169 effect matrix
+//   19      material colour                  20-21 material parameter words
+//   0x1B2-0x1D1 the effect materials' offset records (FxBatch)
 // and written by the matrix set-up for the batch programs:
 //   24-27   model-to-screen matrix           28-31 model-to-clip matrix
 //   32      x: 1 when batches need clipping (MSCAL 2), 0 when wholly inside
@@ -486,6 +490,75 @@ void Glyphs(Ctx &ctx) {
         ctx.Kick(ctx.top + kRelGlyphOut);
 }
 
+// ---- Effect material batches (upper programs 13 and 14) --------------------
+
+// Data memory of the effect materials, as their packets place it: 19 the
+// colour, 20-21 parameter words 0-7 (of the material packet), and the
+// offset block of their draw callback at 0x1B2: 32 records {x, y, 1.0, a}.
+// The block lies between the batch layouts' vertices and their GIF tag in
+// the first double buffer, so only skinned batches (whose palette reaches
+// into it) may not follow it.
+constexpr uint32_t kVuFxParams = 20, kVuFxOffsets = 0x1B2;
+constexpr uint32_t kFxScreen = 13; // block 13 samples at the screen position
+
+// The record a vertex takes: a hash of its model-space position, so a vertex
+// that two batches or two triangles share is pushed the same way wherever it
+// is sent.
+inline uint32_t FxRecord(const float *p) {
+    uint32_t b[3];
+    std::memcpy(b, p, sizeof b);
+    return (b[0] * 73856093u ^ b[1] * 19349663u ^ b[2] * 83492791u) >> 27;
+}
+
+// Pushes a batch's texture coordinates before it is drawn as any batch is:
+// each vertex by its offset record's x and y times parameter word 2 (the
+// material's strength over its amplitude). Block 13 first replaces the
+// coordinates with the vertex's place on the screen, in the screen-sized
+// texture of parameter words 4-7 (1 / 16 P(W), 1 / 16 P(H), W, H; the draw
+// area centred at 2048), so type 132 refracts the screen copy behind it;
+// block 14 pushes the geometry's own coordinates. The coordinates are
+// written as the batch's 12-bit fixed-point words, homogeneous for block 13
+// (times the screen w the program divides by again).
+void FxBatch(Ctx &ctx, uint32_t kickMask, int block) {
+    const uint32_t top = ctx.top;
+    const uint32_t *head = ctx.Qword(top + kRelCount);
+    const uint32_t layout = head[1];
+    const uint32_t stride = 3 + ((layout & kNormals) ? 1 : 0) + ((layout & kSkin) ? 1 : 0);
+    const uint32_t skinAt = (layout & kNormals) ? 4 : 3;
+    const int most = (layout & kSkin) ? ZORNDR_SKIN_MAX_VERTICES : kMaxBatch;
+    int n = int(head[0] / stride);
+    if (n > most)
+        n = most;
+    const float *par = ctx.Vec(kVuFxParams);
+    const float push = par[2] * 4096.0f;
+    const Rows ms(ctx.Vec(kVuModelScreen));
+    const float su = par[4], sv = par[5], ou = 8.0f * par[6] - 32768.0f,
+                ov = 8.0f * par[7] - 32768.0f;
+    for (int i = 0; i < n; i++) {
+        const uint32_t base = top + kRelVerts + stride * uint32_t(i);
+        const float *p = ctx.Vec(base);
+        const float *rec = ctx.Vec(kVuFxOffsets + FxRecord(p));
+        int32_t *uv = reinterpret_cast<int32_t *>(ctx.Qword(base + 1));
+        if (block != int(kFxScreen)) {
+            uv[0] += int32_t(rec[0] * push);
+            uv[1] += int32_t(rec[1] * push);
+            continue;
+        }
+        __m128 x = _mm_set1_ps(p[0]), y = _mm_set1_ps(p[1]), z = _mm_set1_ps(p[2]);
+        if (layout & kSkin) {
+            __m128 b[4];
+            Blend(ctx, top + ZORNDR_SKIN_PALETTE, ctx.Qword(base + skinAt), b);
+            const __m128 q = _mm_add_ps(Dot3(x, y, z, b), b[3]);
+            x = ZO_SPLAT(q, 0), y = ZO_SPLAT(q, 1), z = ZO_SPLAT(q, 2);
+        }
+        alignas(16) float sc[4];
+        _mm_store_ps(sc, ms.Point(x, y, z));
+        uv[0] = int32_t(((sc[0] + ou * sc[3]) * su + rec[0] * par[2] * sc[3]) * 4096.0f);
+        uv[1] = int32_t(((sc[1] + ov * sc[3]) * sv + rec[1] * par[2] * sc[3]) * 4096.0f);
+    }
+    ClipBatch(ctx, kickMask);
+}
+
 // ---- Dispatch ----------------------------------------------------------------
 
 int Resident(const Ctx &ctx, uint32_t region) {
@@ -546,11 +619,16 @@ void UpperTriangles(Ctx &ctx) {
         Glyphs(ctx);
     else if (block == ZOSPHERE_PROGRAM_ID)
         ZoSphereVu1Run(ctx);
+    else if (block == 13 || block == 14)
+        FxBatch(ctx, 0x1, block);
 }
 // 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
 void UpperQuads(Ctx &ctx) {
-    if (UpperBatch(Resident(ctx, ZORNDR_PROGRAM_UPPER)))
+    const int block = Resident(ctx, ZORNDR_PROGRAM_UPPER);
+    if (UpperBatch(block))
         ClipBatch(ctx, 0x8000);
+    else if (block == 13 || block == 14)
+        FxBatch(ctx, 0x8000, block);
     ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
 }
 

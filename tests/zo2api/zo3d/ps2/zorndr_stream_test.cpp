@@ -332,16 +332,21 @@ TEST_F(Streams, StripOf100SplitsInto42_42_20At0_40_80) {
         EXPECT_EQ(w[6], uint32_t(3 * k));
         EXPECT_EQ(w[8], 0x01000103u);
         EXPECT_EQ(w[9], 0x6E00C005u | uint32_t(k) << 16);
-        const uint32_t *pos = w + 10 + k + 2;
-        EXPECT_EQ(w[10 + k + 1], 0x6C008003u | uint32_t(2 * k) << 16);
+        // Positions, then the texture coordinates in add mode (STMOD 1 / 0).
+        const uint32_t *pos = w + 10 + k + 1;
+        EXPECT_EQ(w[10 + k], 0x6C008003u | uint32_t(k) << 16);
         float x0;
         std::memcpy(&x0, pos, 4);
         seen.push_back({k, int(x0)});
+        const uint32_t *uv = pos + 4 * k + 2;
+        EXPECT_EQ(uv[-2], 0x05000001u);
+        EXPECT_EQ(uv[-1], 0x6C008004u | uint32_t(k) << 16);
         for (int i = 0; i < k; i++) {
-            EXPECT_EQ(pos[8 * i + 3] & 0xFF, i < 2 ? 1u : 0u);
-            EXPECT_EQ(pos[8 * i + 4], 2048u);
+            EXPECT_EQ(pos[4 * i + 3] & 0xFF, i < 2 ? 1u : 0u);
+            EXPECT_EQ(uv[4 * i], 2048u);
         }
-        w = pos + 8 * k;
+        EXPECT_EQ(uv[4 * k], 0x05000000u);
+        w = uv + 4 * k + 1;
         EXPECT_EQ(w[0], 0x01000101u);
         EXPECT_EQ(w[1], 0x14000300u);
         w += 2;
@@ -364,8 +369,8 @@ TEST_F(Streams, ListOf45HasNoOverlapAndCountZeroOnlyTheFan) {
         const uint32_t *t = s->head;
         while (Kind(t) != ZODMA_CLIPTRI3D)
             t += 4 + 4 * (t[0] & 0xFFFF);
-        // Fan 5 words; per batch 14 words and 8 + 4 per vertex.
-        const uint32_t words = n ? 5 + 14 * 2 + 12 * 45 : 5;
+        // Fan 5 words; per batch 16 words and 8 + 4 per vertex.
+        const uint32_t words = n ? 5 + 16 * 2 + 12 * 45 : 5;
         EXPECT_EQ(t[0] & 0xFFFF, (words + 3) / 4) << n;
     }
 }

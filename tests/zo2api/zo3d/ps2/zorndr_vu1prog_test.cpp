@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -411,6 +412,72 @@ TEST_F(ZoRndrVu1Programs, RectangleBecomesASpriteOfItsCorners) {
         Run(ZORNDR_PROGRAM_UPPER); // the block was consumed
         EXPECT_TRUE(sink.writes.empty());
     }
+}
+
+// The effect programs: every offset record {0.25, -0.125, 1, 0} at 0x1B2 and
+// parameter word 2 (VU 20 z) 0.5, words 4-7 (VU 21) a 64 x 32 screen.
+class ZoRndrVu1Effects : public ZoRndrVu1Programs {
+  protected:
+    void SetUp() override {
+        ZoRndrVu1Programs::SetUp();
+        for (uint32_t i = 0; i < 32; i++) {
+            const float r[4] = {0.25f, -0.125f, 1.0f, 0.0f};
+            std::memcpy(Vec(0x1B2 + i), r, 16);
+        }
+        const float params[8] = {0, 0, 0.5f, 0, 1.0f / 1024, 1.0f / 512, 64, 32};
+        std::memcpy(Vec(20), params, 32);
+    }
+    void TearDown() override {
+        std::memset(Vec(0x1B2), 0, 32 * 16);
+        ZoRndrVu1Programs::TearDown();
+    }
+    void DrawWith(uint32_t block) {
+        Run(2);
+        Mark(ZORNDR_PROGRAM_UPPER, block);
+        Batch({{0, 0, 0.5f, 1, 0, 0, {}},
+               {0.5f, 0, 0.5f, 1, 1, 0, {}},
+               {0, 0.5f, 0.5f, 0, 0, 1, {}}});
+        Run(ZORNDR_PROGRAM_UPPER);
+    }
+    // The s, t of each ST written.
+    std::vector<std::pair<float, float>> St() const {
+        std::vector<std::pair<float, float>> out;
+        for (const auto &w : sink.writes)
+            if (w.reg == hw::gsreg::kSt) {
+                float f[2];
+                std::memcpy(f, &w.value, 8);
+                out.push_back({f[0], f[1]});
+            }
+        return out;
+    }
+};
+
+TEST_F(ZoRndrVu1Effects, Block14PushesTheGeometrysCoordinatesByTheRecords) {
+    DrawWith(14);
+    const auto st = St();
+    ASSERT_EQ(st.size(), 3u);
+    EXPECT_EQ(st[0], std::make_pair(0.125f, -0.0625f));
+    EXPECT_EQ(st[1], std::make_pair(1.125f, -0.0625f));
+    EXPECT_EQ(st[2], std::make_pair(0.125f, 0.9375f));
+    EXPECT_EQ(Positions().size(), 3u); // drawn as any batch
+}
+
+TEST_F(ZoRndrVu1Effects, Block13SamplesAtTheScreenPositionPushedByTheRecords) {
+    DrawWith(13);
+    const auto st = St();
+    ASSERT_EQ(st.size(), 3u);
+    // The centre (32768, 32768) is the middle of the 64 x 32 texture; 80
+    // sixteenths right or down is 5 pixels on; then the push.
+    EXPECT_EQ(st[0], std::make_pair(0.5f + 0.125f, 0.5f - 0.0625f));
+    EXPECT_EQ(st[1], std::make_pair(0.5f + 5.0f / 64 + 0.125f, 0.5f - 0.0625f));
+    EXPECT_EQ(st[2], std::make_pair(0.5f + 0.125f, 0.5f + 5.0f / 32 - 0.0625f));
+}
+
+TEST_F(ZoRndrVu1Effects, OtherBlocksLeaveTheCoordinatesAlone) {
+    DrawWith(10);
+    const auto st = St();
+    ASSERT_EQ(st.size(), 3u);
+    EXPECT_EQ(st[1], std::make_pair(1.0f, 0.0f));
 }
 
 } // namespace
