@@ -151,6 +151,9 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
         ZoError("tbrInit - No Objects Requested");
         return;
     }
+    for (int b = 0; b < s.bandCount; b++)
+        for (int i = 0; i < s.bands[b].count; i++)
+            TbrBuildSlotPacket(&s.bands[b].slots[i]);
     s.objects = Take<TbrObject>(cursor, s.objectCount);
     s.sorted = Take<TbrObject *>(cursor, s.objectCount);
     for (int i = 0; i < s.objectCount; i++) {
@@ -409,7 +412,8 @@ void tbrMigrate(TbrObject *object, TbrSlot *target, TbrSlot *source) {
     } else {
         source->owner = nullptr;
         source->link = 0;
-        // The picture's copy from source to target is the console layer's to draw.
+        if (source != target && !TbrCopySlot(source, target) && object->record)
+            object->record->tbrFlags |= TBR_FRESH;
     }
     if (TbrObject *previous = target->owner; previous && previous != object) {
         previous->rank |= TBR_LOST;
@@ -439,6 +443,7 @@ void tbrSetQuad(TbrObject *object) {
     slot->flat = object->flat;
     slot->scaleX = object->scaleX;
     slot->scaleY = object->scaleY;
+    TbrWriteCorners(slot);
 }
 
 void tbrReleaseObject(int object) {
