@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr uint32_t kAlphaAlways = 1, kAlphaGreater = 6; // the synthesiser's alpha test methods
+
 ZoMtl *TargetMaterial(bool draw) {
     ZoMtl *m = ZoMtlCreate(1);
     if (!m)
@@ -28,8 +30,14 @@ ZoMtl *TargetMaterial(bool draw) {
     m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1);
     m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPV, 1);
     if (draw) {
+        // The picture was lit when it was drawn into its slot.
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_FILTER, 1);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ATST, uint32_t(Tbr.drawFlag ? 1 : 0));
+        // Blended, so the alpha test runs: with the draw flag only texels
+        // above alpha 0 pass, else all do.
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 1);
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ATST, Tbr.drawFlag ? kAlphaGreater : kAlphaAlways);
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_AREF, 0);
     } else {
         // The copy is a 2D sprite, texel for texel: unfiltered, unblended,
         // past the depth test, like the default 2D material.
@@ -37,6 +45,9 @@ ZoMtl *TargetMaterial(bool draw) {
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 0);
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, 3);
+        // The picture's alpha moves too (the mask is taken at creation).
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_FBALPHA, 1);
+        m->frameMask = 0;
         m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_OVR8, 1);
     }
     ZoMtlUpdate(m);
@@ -176,11 +187,7 @@ void tbrBeginImpostors() {
     TbrState &s = Tbr;
     if (!s.drawMaterial || s.impostors || !ZoRndrInScene())
         return;
-    ZoRndrStream *st = &s.drawMaterial->stream;
-    ZoPacketChainLink(st);
-    ZoRndrStreamUpdateAttributes(st);
-    ZoRndrStreamLinkView(st);
-    s.impostors = st;
+    s.impostors = &s.drawMaterial->stream;
 }
 
 int tbrDrawImpostor(CharTbrRecord *record, const ZoVec *offset) {
@@ -202,20 +209,21 @@ int tbrDrawImpostor(CharTbrRecord *record, const ZoVec *offset) {
     o.matrix.m[3][1] = at.y;
     o.matrix.m[3][2] = at.z;
     o.matrix.m[3][3] = 1.0f;
-    if (!ZoRndrPacketRoom(st->tail, 64))
-        return 0;
+    // The matrix packet is taken from the cursor, so it comes before the link.
     ZoRndrSetModelMatrix(&o.matrix, 2);
+    ZoPacketChainLink(st);
+    ZoRndrStreamUpdateAttributes(st);
+    ZoRndrStreamLinkView(st);
     ZoRndrStreamLinkMatrixOnly(st);
+    if (!ZoRndrPacketRoom(st->tail, 32))
+        return 0;
     st->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(st->tail, o.slot->packet));
+    ZoRndrStreamClose(st);
     return 1;
 }
 
 void tbrEndImpostors() {
-    TbrState &s = Tbr;
-    if (!s.impostors)
-        return;
-    ZoRndrStreamClose(s.impostors);
-    s.impostors = nullptr;
+    Tbr.impostors = nullptr;
 }
 
 // ---- Slot to slot --------------------------------------------------------------
