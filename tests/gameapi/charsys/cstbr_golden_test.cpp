@@ -245,4 +245,28 @@ TEST_F(Impostors, AMigrationCopiesThePictureToTheNewSlot) {
     EXPECT_NE(r.tbrFlags & TBR_FRESH, 0);
 }
 
+TEST_F(Impostors, TheDebugViewShowsTheTargetAndItsGrid) {
+    tbrInit(&cursor_, 0, CSTBR_BAND, 4, 0);
+    Paint(Tbr.bands[0].slots[0], kQuads);
+    // The target's 512 rows fit 256 pixels: texel (20, 20) shows at (28, 26).
+    struct Case {
+        int mode;
+        uint32_t texel, gridX, gridY; // at (28, 26), (40, 26) and (28, 80)
+    } cases[] = {
+        {0, 0x201008, 0x201008, 0x201008},
+        {1, 0x0000FF, 0x00FF00, 0x000000},
+        {3, 0x0000FF, 0xFFFFFF, 0xFFFFFF},
+        {2, 0x201008, 0x201008, 0x201008}, // the grid only over the target
+    };
+    tbrDebugDraw(1); // outside a scene: nothing, and no fault
+    for (const Case &c : cases) {
+        BeginFrame(-1);
+        tbrDebugDraw(c.mode);
+        const std::vector<uint32_t> px = EndFrame();
+        EXPECT_EQ(px[26 * kW + 28], c.texel) << c.mode;
+        EXPECT_EQ(px[26 * kW + 40], c.gridX) << c.mode;
+        EXPECT_EQ(px[80 * kW + 28], c.gridY) << c.mode;
+    }
+}
+
 } // namespace
