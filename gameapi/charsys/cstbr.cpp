@@ -361,7 +361,8 @@ TbrSlot *tbrStealSlot(TbrObject *object, TbrObject **sorted, int count) {
     const int wanted = object->wantedBand;
     for (int k = count - 1; k > rank; k--) {
         TbrObject *v = sorted[k];
-        if (!v || v == object || !v->slot || v->band != wanted || v->depthRatio == object->depthRatio)
+        if (!v || v == object || !v->slot || v->band != wanted ||
+            v->depthRatio == object->depthRatio)
             continue;
         TbrSlot *old = v->slot;
         TbrSlot *room = FreeSlotFrom(v->band);

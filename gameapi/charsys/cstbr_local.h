@@ -23,8 +23,8 @@ struct alignas(16) TbrSlot {
     TbrObject *owner;   // null when free
     uint32_t link;      // cleared when the slot is freed
     int32_t band;
-    int16_t flat;        // the flat flag the corners were built for, -1 none yet
-    float corners[4][2]; // the quad's corner positions
+    int16_t flat;         // the flat flag the corners were built for, -1 none yet
+    float corners[4][2];  // the quad's corner positions
     uint32_t *cornerData; // vertex 0's position in the packet, 8 words a vertex
     float scaleX, scaleY;
 };
@@ -70,7 +70,7 @@ struct TbrState {
     int reservation; // its video memory
     int reserved;
     ZoMtl *drawMaterial, *copyMaterial;
-    ZoCamera *camera; // the slot-rendering camera
+    ZoCamera *camera;        // the slot-rendering camera
     ZoRndrStream *impostors; // open between tbrBeginImpostors and tbrEndImpostors
 };
 extern TbrState Tbr;

@@ -156,8 +156,8 @@ void TbrBuildSlotPacket(TbrSlot *slot) {
     const uint32_t one = Bits(1.0f);
     for (int i = 0; i < 4; i++) {
         w = ZoQwPut(w, 0, 0, 0, (one & ~0xFFu) | (i < 2 ? 1u : 0u));
-        w = ZoQwPut(w, uint32_t(int32_t(uv[i][0] * 4096.0f)),
-                    uint32_t(int32_t(uv[i][1] * 4096.0f)), 0, 4096);
+        w = ZoQwPut(w, uint32_t(int32_t(uv[i][0] * 4096.0f)), uint32_t(int32_t(uv[i][1] * 4096.0f)),
+                    0, 4096);
     }
     *w++ = ZoVifStcycl(3, 1);
     *w++ = ZoVifUnpack(ZOVIF_V4_8, 4, 5, ZOVIF_UNPACK_REL | ZOVIF_UNPACK_USN);
@@ -249,8 +249,8 @@ int TbrCopySlot(const TbrSlot *from, const TbrSlot *to) {
     const float fw = float(s.targetW), fh = float(s.targetH);
     ZoRndr2DBatchOpen(st);
     ZoRndr2DBatchSpritePx(st, to->x * 16, to->y * 16, to->w * 16, to->h * 16, kImpostorColour, 0,
-                          float(from->x) / fw, float(from->y) / fh,
-                          float(from->x + from->w) / fw, float(from->y + from->h) / fh);
+                          float(from->x) / fw, float(from->y) / fh, float(from->x + from->w) / fw,
+                          float(from->y + from->h) / fh);
     ZoRndr2DBatchClose(st);
     ZoRndrStreamClose(st);
     ZoRndrSetScissorOffset(uint32_t(keptOffset), uint32_t(keptOffset >> 32));

@@ -155,7 +155,8 @@ TEST_F(Impostors, TheSlotPacketHoldsItsCornersAndTheSlotsTexels) {
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(int32_t(s.cornerData[8 * i + 4]), uv[i][0]) << i;
         EXPECT_EQ(int32_t(s.cornerData[8 * i + 5]), uv[i][1]) << i;
-        EXPECT_EQ(s.cornerData[8 * i + 3] & 0xFF, i < 2 ? 1u : 0u) << i; // no kick for the first two
+        EXPECT_EQ(s.cornerData[8 * i + 3] & 0xFF, i < 2 ? 1u : 0u)
+            << i; // no kick for the first two
     }
     EXPECT_EQ(s.packet[56], ZoVifMscal(0x300));
     // An upright object of quad scales 2 and 0.5, then the same object flat.
