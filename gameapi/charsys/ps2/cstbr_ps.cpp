@@ -115,7 +115,7 @@ void TbrReleaseTarget() {
 //   57-59  NOP padding to the quadword
 namespace {
 
-constexpr int kCornerWord = 17, kPacketEnd = 60;
+constexpr int kPacketEnd = 60;
 constexpr uint32_t kImpostorColour = 0x80808080u;
 
 uint32_t Bits(float f) {
@@ -168,7 +168,6 @@ void TbrBuildSlotPacket(TbrSlot *slot) {
     while (w < p + kPacketEnd)
         *w++ = ZOVIF_CODE_NOP;
     static_assert(kPacketEnd <= TBR_PACKET_WORDS);
-    static_assert(kCornerWord == 17);
 }
 
 void TbrWriteCorners(TbrSlot *slot) {
