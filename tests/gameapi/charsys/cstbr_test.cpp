@@ -22,6 +22,7 @@ class TbrSlots : public testing::Test {
         camera_ = zotest::ViewCameraUp();
         window_.assign(64 * 1024, 0);
         cursor_ = zotest::Addr(window_.data());
+        records_.reserve(64); // objects keep their records' addresses
     }
     void TearDown() override {
         tbrShutdown();
