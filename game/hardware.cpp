@@ -9,6 +9,7 @@
 #include "GlobalAllocator.h"
 #include "creature.h"
 #include "gameapi/charsys/charbase.h"
+#include "gameapi/charsys/charfx.h"
 #include "gamesys.h"
 #include "main.h"
 #include "ps2api.h"
@@ -160,12 +161,14 @@ int CharBaseTokens(uint32_t *out, int max) {
     t.Put({26, FunctionWord(DataPoolAlloc), 13, FunctionWord(DataPoolStrDup)});
     t.Put({14, FunctionWord(CreatureAppDataCreate), 16, FunctionWord(CreatureAppDataParse)});
     t.Put({17, static_cast<uint32_t>(GameSys.forcePak), 18, static_cast<uint32_t>(GameSys.noPak)});
+    // The attachment modules take indexes 0, 1 and 2 and their handlers come first.
+    t.Put({25, Word(&charsfxModule), 25, Word(&charptlModule), 25, Word(&charvfxModule)});
     t.Put({0});
     return t.n;
 }
 
 // The token list's words, passed one by one.
-constexpr int kCharBaseTokenWords = 41;
+constexpr int kCharBaseTokenWords = 47;
 
 void InitCharBase() {
     uint32_t t[GAME_HARDWARE_TOKENS_MAX];
@@ -174,11 +177,14 @@ void InitCharBase() {
         ZO_ERROR("token list of %d words", n);
         return;
     }
-    charbaseInit(GlobalAllocator.top, GlobalAllocator.end, t[0], t[1], t[2], t[3], t[4], t[5],
-                 t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15], t[16], t[17],
-                 t[18], t[19], t[20], t[21], t[22], t[23], t[24], t[25], t[26], t[27], t[28],
-                 t[29], t[30], t[31], t[32], t[33], t[34], t[35], t[36], t[37], t[38], t[39],
-                 t[40]);
+    // The modules' slot counts fix their descriptors' sizes, so they come first.
+    charptlSetMaxSlots(8);
+    charsfxSetMaxSlots(1);
+    charbaseInit(GlobalAllocator.top, GlobalAllocator.end, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
+                 t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15], t[16], t[17], t[18],
+                 t[19], t[20], t[21], t[22], t[23], t[24], t[25], t[26], t[27], t[28], t[29], t[30],
+                 t[31], t[32], t[33], t[34], t[35], t[36], t[37], t[38], t[39], t[40], t[41], t[42],
+                 t[43], t[44], t[45], t[46]);
     DownloadManager::RegisterPOIHandlers();
 }
 

@@ -85,6 +85,16 @@ TbrSlot *FreeSlotFrom(int band) {
     return nullptr;
 }
 
+// A slot of one of the bands: the only slots an object may be moved to.
+bool IsSlot(const TbrSlot *slot) {
+    for (int b = 0; b < Tbr.bandCount; b++) {
+        const TbrBand &band = Tbr.bands[b];
+        if (band.count > 0 && slot >= band.slots && slot < band.slots + band.count)
+            return true;
+    }
+    return false;
+}
+
 // Sort classes: wanted impostors, the rest, outside the view, no depth.
 int Class(const TbrObject *o) {
     if (o->depthRatio <= 0.0f)
@@ -151,6 +161,15 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
         ZoError("tbrInit - No Objects Requested");
         return;
     }
+    // Slots below the render target would be drawn over whatever follows it.
+    if (row > s.targetH || s.targetW < 256) {
+        ZoError("tbrInit - the bands need 256 x %d pixels, the render target is %d x %d", row,
+                s.targetW, s.targetH);
+        return;
+    }
+    for (int b = 0; b < s.bandCount; b++)
+        for (int i = 0; i < s.bands[b].count; i++)
+            TbrBuildSlotPacket(&s.bands[b].slots[i]);
     s.objects = Take<TbrObject>(cursor, s.objectCount);
     s.sorted = Take<TbrObject *>(cursor, s.objectCount);
     for (int i = 0; i < s.objectCount; i++) {
@@ -334,11 +353,16 @@ int tbrUpdateObject(const VuMtx *matrix, CharTbrRecord *record) {
 }
 
 TbrSlot *tbrStealSlot(TbrObject *object, TbrObject **sorted, int count) {
+    if (!object || !sorted)
+        return nullptr;
+    if (count > Tbr.objectCount)
+        count = Tbr.objectCount;
     const int rank = int(object->rank & 0xFFFF);
     const int wanted = object->wantedBand;
     for (int k = count - 1; k > rank; k--) {
         TbrObject *v = sorted[k];
-        if (v == object || !v->slot || v->band != wanted || v->depthRatio == object->depthRatio)
+        if (!v || v == object || !v->slot || v->band != wanted ||
+            v->depthRatio == object->depthRatio)
             continue;
         TbrSlot *old = v->slot;
         TbrSlot *room = FreeSlotFrom(v->band);
@@ -404,12 +428,19 @@ void ManageSlots() {
 }
 
 void tbrMigrate(TbrObject *object, TbrSlot *target, TbrSlot *source) {
+    if (!object || !IsSlot(target)) {
+        ZoDebugMsg("Migrate - target is no slot");
+        return;
+    }
+    if (source && !IsSlot(source))
+        source = nullptr;
     if (!source) {
         ZoDebugMsg("Migrate - No Source");
     } else {
         source->owner = nullptr;
         source->link = 0;
-        // The picture's copy from source to target is the console layer's to draw.
+        if (source != target && !TbrCopySlot(source, target) && object->record)
+            object->record->tbrFlags |= TBR_FRESH;
     }
     if (TbrObject *previous = target->owner; previous && previous != object) {
         previous->rank |= TBR_LOST;
@@ -423,7 +454,7 @@ void tbrMigrate(TbrObject *object, TbrSlot *target, TbrSlot *source) {
 }
 
 void tbrSetQuad(TbrObject *object) {
-    TbrSlot *slot = object->slot;
+    TbrSlot *slot = object ? object->slot : nullptr;
     if (!slot || (slot->flat == object->flat && slot->scaleX == object->scaleX &&
                   slot->scaleY == object->scaleY))
         return;
@@ -439,6 +470,7 @@ void tbrSetQuad(TbrObject *object) {
     slot->flat = object->flat;
     slot->scaleX = object->scaleX;
     slot->scaleY = object->scaleY;
+    TbrWriteCorners(slot);
 }
 
 void tbrReleaseObject(int object) {

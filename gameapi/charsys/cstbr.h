@@ -66,6 +66,15 @@ struct TbrSlot;
 TbrSlot *tbrStealSlot(TbrObject *object, TbrObject **sorted, int count);
 void tbrMigrate(TbrObject *object, TbrSlot *target, TbrSlot *source);
 void tbrSetQuad(TbrObject *object);
+// The impostor quads: between begin and end, each record inside the view
+// has its slot drawn facing the camera at centre (plus offset, when given:
+// the instance's place when centre is relative to it). 1 when drawn.
+void tbrBeginImpostors();
+int tbrDrawImpostor(CharTbrRecord *record, const ZoVec *offset);
+void tbrEndImpostors();
+// Bit 0 shows the render target at pixel (8, 16), 256 square; bit 1 adds
+// the slot grid over it.
+void tbrDebugDraw(int mode);
 // Frees an object (its index plus one; 0 is none) and its slot.
 void tbrReleaseObject(int object);
 // Forgets every band and object.

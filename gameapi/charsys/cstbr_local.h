@@ -9,14 +9,23 @@
 struct TbrObject;
 struct ZoCamera;
 struct ZoMtl;
+struct ZoRndrStream;
 
-struct TbrSlot {
+// The slot's drawing packet: a RET-ended batch of the clipping program's
+// layout (fan template, one tristrip of the four corners and their colours,
+// the program's start), called from the impostor stream once the model
+// matrix is linked. Laid out by TbrBuildSlotPacket.
+constexpr int TBR_PACKET_WORDS = 64;
+
+struct alignas(16) TbrSlot {
+    uint32_t packet[TBR_PACKET_WORDS];
     int16_t x, y, w, h; // the slot's square on the render target
     TbrObject *owner;   // null when free
     uint32_t link;      // cleared when the slot is freed
     int32_t band;
-    int16_t flat;        // the flat flag the corners were built for, -1 none yet
-    float corners[4][2]; // the quad's corner positions
+    int16_t flat;         // the flat flag the corners were built for, -1 none yet
+    float corners[4][2];  // the quad's corner positions
+    uint32_t *cornerData; // vertex 0's position in the packet, 8 words a vertex
     float scaleX, scaleY;
 };
 
@@ -61,10 +70,18 @@ struct TbrState {
     int reservation; // its video memory
     int reserved;
     ZoMtl *drawMaterial, *copyMaterial;
-    ZoCamera *camera; // the slot-rendering camera
+    ZoCamera *camera;        // the slot-rendering camera
+    ZoRndrStream *impostors; // open between tbrBeginImpostors and tbrEndImpostors
 };
 extern TbrState Tbr;
 
 // The render target, its video memory and the two materials (fatal on failure).
 void TbrCreateTarget();
 void TbrReleaseTarget();
+// Lays out the slot's packet for its rectangle on the render target.
+void TbrBuildSlotPacket(TbrSlot *slot);
+// Writes the slot's corner positions into its packet.
+void TbrWriteCorners(TbrSlot *slot);
+// Queues the copy of one slot's picture onto another's square; 0 when it
+// cannot (outside a scene), and the picture must be drawn afresh.
+int TbrCopySlot(const TbrSlot *from, const TbrSlot *to);

@@ -46,8 +46,10 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
                             32 * sizeof(SEMHANDLER) + 78 * sizeof(CHARINST);
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
-    // 32 handlers of each kind fit (the player model's six attach handlers
-    // among them); one more is refused.
+    // The attachment modules' three handlers and the player model's six
+    // attach handlers come first: 23 more POI data handlers fit beside them,
+    // 32 SEM handlers.
+    EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
@@ -57,7 +59,7 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
             charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
-    EXPECT_EQ(handlerTraps, 2);
+    EXPECT_EQ(handlerTraps, 4 + 1);
     // 90 characters can be defined, with their strings in the data pool; the 91st cannot.
     std::string script;
     for (int i = 0; i < 91; i++)

@@ -22,6 +22,7 @@ class TbrSlots : public testing::Test {
         camera_ = zotest::ViewCameraUp();
         window_.assign(64 * 1024, 0);
         cursor_ = zotest::Addr(window_.data());
+        records_.reserve(64); // objects keep their records' addresses
     }
     void TearDown() override {
         tbrShutdown();
@@ -151,7 +152,8 @@ TEST_F(TbrSlots, ConfigurationErrorsAreFatal) {
     } cases[] = {{"Too many bands - max 3", 0},
                  {"tbrInit - No Objects Requested", 1},
                  {"ManageSlots() - no bands have been set up", 2},
-                 {"Unknown token 9 in tbrInit", 3}};
+                 {"Unknown token 9 in tbrInit", 3},
+                 {"the bands need 256 x 640 pixels, the render target is 256 x 512", 4}};
     for (const Case &c : cases) {
         zotest::ConsoleCapture out;
         zotest::FatalTrap trap;
@@ -162,12 +164,45 @@ TEST_F(TbrSlots, ConfigurationErrorsAreFatal) {
             tbrInit(&cursor, 0, 0);
         else if (c.tokens == 2)
             ManageSlots();
-        else
+        else if (c.tokens == 3)
             tbrInit(&cursor, 0, 9, 0);
+        else
+            tbrInit(&cursor, 0, CSTBR_BAND, 40, 0); // ten rows of 64
+
         EXPECT_GE(trap.count(), 1) << c.message;
         EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
         tbrShutdown();
     }
+}
+
+TEST_F(TbrSlots, OnlyTheBandsSlotsAreTakenAndListsKeepToTheObjects) {
+    tbrInit(&cursor_, 0, CSTBR_BAND, 2, CSTBR_BAND, 2, 0);
+    Place({20, 30, 40});
+    ManageSlots();
+    TbrObject &o = Object(0);
+    TbrSlot *held = o.slot;
+    ASSERT_NE(held, nullptr);
+    TbrSlot foreign{};
+    TbrSlot *const targets[] = {&foreign, nullptr, &Tbr.bands[1].slots[0] + 2};
+    for (TbrSlot *t : targets) {
+        tbrMigrate(&o, t, held);
+        EXPECT_EQ(o.slot, held);
+        EXPECT_EQ(held->owner, &o);
+    }
+    EXPECT_EQ(foreign.owner, nullptr);
+    // A source that is no slot counts as none; the object still moves.
+    TbrSlot *room = nullptr;
+    for (int i = 0; i < 2 && !room; i++)
+        if (!Tbr.bands[1].slots[i].owner)
+            room = &Tbr.bands[1].slots[i];
+    ASSERT_NE(room, nullptr);
+    tbrMigrate(&o, room, &foreign);
+    EXPECT_EQ(o.slot, room);
+    // A count beyond the object table stops at its end.
+    o.wantedBand = 0;
+    o.rank &= ~0xFFFFu;
+    tbrStealSlot(&o, Tbr.sorted, 1000);
+    EXPECT_EQ(tbrStealSlot(nullptr, Tbr.sorted, 3), nullptr);
 }
 
 } // namespace
