@@ -8,6 +8,7 @@
 #include "LevelManager.h"
 #include "gamesys.h"
 #include "lev.h"
+#include "levconstruct.h"
 #include "levcontrol.h"
 #include "levelmgr_local.h"
 #include "spline.h"
@@ -44,9 +45,20 @@ void LevelManager::SetupActionAreas(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 void LevelManager::UpdateActionAreas() {
-    // The damage goes through the player's health, which its own code lowers.
+    // The damage goes through the player's health, which only drops when the
+    // player's hurt cool-down allows it.
     if (!thePlayer)
         return;
+    const VuVec &at = thePlayer->Position();
+    for (int i = 0; i < actionAreaCount; i++) {
+        const ActionArea &a = actionAreas[i];
+        if (!a.area || !SplinePointInside(a.area, &at))
+            continue;
+        if (a.construction && IsConstructionBuilt(a.construction))
+            continue;
+        if (a.damage == 1)
+            thePlayer->HurtByFixedAmount();
+    }
 }
 
 void LevelManager::SetupNoRadarAreas(PoolRecord *poolTop, uint32_t poolEnd) {

@@ -692,3 +692,34 @@ TEST_F(LevelManagerTest, AFaceOnSpecialTurnsToTheCamera) {
     Trapped([&] { delete player; });
     LevelWorld = nullptr;
 }
+
+// A damaging action area takes 10 from a player standing in it, once per
+// hurt cool-down; one whose construction is built takes nothing.
+TEST_F(LevelManagerTest, ADamagingActionAreaHurtsThePlayerInsideIt) {
+    SceneSplines s;
+    s.Square("ActionDam1", 0, 0, 4);
+    s.Square("ActionDamPuzzleBridge", 10, 0, 4);
+    LevelRecord level{};
+    level.scene = s.Build();
+    Puzzle bridge{}; // no stages: built
+    bridge.name = "Bridge";
+    level.controlLists.puzzles = &bridge;
+    LevelWorld = &level;
+    FPSPlayer *player = MakePlayer();
+    LevelManager *m = Make();
+    uint32_t end = end_;
+    Trapped([&] { m->PostLoad(&level, &top_, &end); });
+    ASSERT_EQ(m->actionAreaCount, 2);
+    const float full = player->health;
+    player->hurtCoolDown = 0;
+    player->character.terr.centre = At(12, 2);
+    m->UpdateActionAreas();
+    EXPECT_EQ(player->health, full);
+    player->character.terr.centre = At(2, 2);
+    m->UpdateActionAreas();
+    EXPECT_EQ(player->health, full - 10.0f);
+    m->UpdateActionAreas(); // still cooling down
+    EXPECT_EQ(player->health, full - 10.0f);
+    Trapped([&] { delete player; });
+    LevelWorld = nullptr;
+}
