@@ -269,8 +269,9 @@ class FPSPlayer : public Thing {
     float lookScale, lookRateScale, thirdScale;
     int32_t soundIds[PLAYER_SOUNDS];
     int32_t scopeActive;
-    float pitchRate, yawRate;
-    int32_t active; // 0: Update does nothing
+    float pitchRate, yawRate; // of the free look
+    float turnYawRate;        // of the walking turn: its own, so the look cannot keep it spinning
+    int32_t active;           // 0: Update does nothing
     int32_t hurtSound;
     int32_t loseMaskRequest;
     int32_t launchRequest;

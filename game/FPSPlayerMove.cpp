@@ -164,9 +164,9 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
         actionObjective = 0;
 
     SeekFloat(&turnFactor, turnScale * (1.0f - lockWeight), Seek(SEEK_0_2));
-    SeekFloat(&yawRate, turn * PLAYER_TURN_SPEED * turnFactor * lookRateScale * turnRate,
+    SeekFloat(&turnYawRate, turn * PLAYER_TURN_SPEED * turnFactor * lookRateScale * turnRate,
               Seek(SEEK_0_1));
-    yawDelta += static_cast<float>(static_cast<int>(yawRate * dt * (1.0f - lockWeight)));
+    yawDelta += static_cast<float>(static_cast<int>(turnYawRate * dt * (1.0f - lockWeight)));
     yaw = yawDelta;
     yawDelta = 0;
 

@@ -16,32 +16,25 @@
 CharAttribState CharAttribs;
 
 const NameTableRow CharacterIds[] = {
-    {CHAR_AMA_FIRE, "CHAR_AMA_FIRE"},
-    {CHAR_AMA_WATER, "CHAR_AMA_WATER"},
-    {CHAR_AMA_AIR, "CHAR_AMA_AIR"},
-    {CHAR_AMA_ICE, "CHAR_AMA_ICE"},
-    {CHAR_AMA_STONE, "CHAR_AMA_STONE"},
-    {CHAR_AMA_EARTH, "CHAR_AMA_EARTH"},
-    {CHAR_VORSEK_FIRE, "CHAR_VORSEK_FIRE"},
-    {CHAR_VORSEK_WATER, "CHAR_VORSEK_WATER"},
-    {CHAR_VORSEK_AIR, "CHAR_VORSEK_AIR"},
-    {CHAR_VORSEK_ICE, "CHAR_VORSEK_ICE"},
-    {CHAR_VORSEK_STONE, "CHAR_VORSEK_STONE"},
-    {CHAR_VORSEK_EARTH, "CHAR_VORSEK_EARTH"},
-    {CHAR_VORSEK_7TH, "CHAR_VORSEK_7TH"},
-    {-1, nullptr},
+    {CHAR_AMA_FIRE, "CHAR_AMA_FIRE"},         {CHAR_AMA_WATER, "CHAR_AMA_WATER"},
+    {CHAR_AMA_AIR, "CHAR_AMA_AIR"},           {CHAR_AMA_ICE, "CHAR_AMA_ICE"},
+    {CHAR_AMA_STONE, "CHAR_AMA_STONE"},       {CHAR_AMA_EARTH, "CHAR_AMA_EARTH"},
+    {CHAR_VORSEK_FIRE, "CHAR_VORSEK_FIRE"},   {CHAR_VORSEK_WATER, "CHAR_VORSEK_WATER"},
+    {CHAR_VORSEK_AIR, "CHAR_VORSEK_AIR"},     {CHAR_VORSEK_ICE, "CHAR_VORSEK_ICE"},
+    {CHAR_VORSEK_STONE, "CHAR_VORSEK_STONE"}, {CHAR_VORSEK_EARTH, "CHAR_VORSEK_EARTH"},
+    {CHAR_VORSEK_7TH, "CHAR_VORSEK_7TH"},     {-1, nullptr},
 };
 
 const NameTableRow CharAttribWeaponAnimNames[] = {
-    {0, "Run"}, {1, "Shoot"},   {2, "Idle"}, {3, "Idle_Screen"}, {4, "Walk"},
-    {5, "holster"}, {6, "draw"}, {7, "death"}, {-1, nullptr},
+    {0, "Run"},     {1, "Shoot"}, {2, "Idle"},  {3, "Idle_Screen"}, {4, "Walk"},
+    {5, "holster"}, {6, "draw"},  {7, "death"}, {-1, nullptr},
 };
 
 const NameTableRow CharAttribFaceAnimNames[] = {
-    {0, "idle"},     {1, "idle_search"}, {2, "angry"},   {3, "taunt"},     {4, "taunt_come_on"},
-    {5, "yawn"},     {6, "look"},        {7, "Smile"},   {8, "Pain"},      {9, "Pain_2"},
-    {10, "Death"},   {11, "Death_2"},    {12, "Attack"}, {13, "Walk"},     {14, "pickup_idle"},
-    {-1, nullptr},
+    {0, "idle"},          {1, "idle_search"}, {2, "angry"},        {3, "taunt"},
+    {4, "taunt_come_on"}, {5, "yawn"},        {6, "look"},         {7, "Smile"},
+    {8, "Pain"},          {9, "Pain_2"},      {10, "Death"},       {11, "Death_2"},
+    {12, "Attack"},       {13, "Walk"},       {14, "pickup_idle"}, {-1, nullptr},
 };
 
 const NameTableRow CharAttribBodyAnimNames[] = {
@@ -210,11 +203,20 @@ void Resolve(int kind, CHARDEF *def, int32_t *anims) {
     const NameTableRow *table = nullptr;
     int count = 0;
     switch (kind) {
-    case MODEL_BODY: table = CharAttribBodyAnimNames, count = CHARATTRIB_BODY_ANIMS; break;
-    case MODEL_FACE: table = CharAttribFaceAnimNames, count = CHARATTRIB_FACE_ANIMS; break;
-    case MODEL_WEAPON: table = CharAttribWeaponAnimNames, count = CHARATTRIB_WEAPON_ANIMS; break;
-    case MODEL_SPINE: *anims = charbaseFindAnimGroup(def, "Idle"); return;
-    default: return;
+    case MODEL_BODY:
+        table = CharAttribBodyAnimNames, count = CHARATTRIB_BODY_ANIMS;
+        break;
+    case MODEL_FACE:
+        table = CharAttribFaceAnimNames, count = CHARATTRIB_FACE_ANIMS;
+        break;
+    case MODEL_WEAPON:
+        table = CharAttribWeaponAnimNames, count = CHARATTRIB_WEAPON_ANIMS;
+        break;
+    case MODEL_SPINE:
+        *anims = charbaseFindAnimGroup(def, "Idle");
+        return;
+    default:
+        return;
     }
     for (int i = 0; i < count; i++)
         anims[i] = -1;
@@ -417,6 +419,13 @@ void NewToyWeaponCharBegin(ZoFPar *p) {
         OpenModelBlock(p, WeaponTarget(w));
 }
 
+// A model of the current record, read from a file or inline.
+template <ModelTarget (*Target)(), void (*Read)(ZoFPar *, const ModelTarget &)>
+void RecordModel(ZoFPar *p) {
+    if (Cur())
+        Read(p, Target());
+}
+
 void Ignore(ZoFPar *) {}
 
 const ZoFParCommand kSectionTable[] = {
@@ -444,26 +453,10 @@ const ZoFParCommand kSectionTable[] = {
     {"HudReticleTargetedName", Ignore},
     {"HudBorderName", NameField<&CharAttrib::HudBorderName>},
     {"FOV", Fov},
-    {"SPINECHAR",
-     [](ZoFPar *p) {
-         if (Cur())
-             ReadModelFile(p, SpineTarget());
-     }},
-    {"SPINECHARBEGIN",
-     [](ZoFPar *p) {
-         if (Cur())
-             OpenModelBlock(p, SpineTarget());
-     }},
-    {"FACECHAR",
-     [](ZoFPar *p) {
-         if (Cur())
-             ReadModelFile(p, FaceTarget());
-     }},
-    {"FACECHARBEGIN",
-     [](ZoFPar *p) {
-         if (Cur())
-             OpenModelBlock(p, FaceTarget());
-     }},
+    {"SPINECHAR", RecordModel<SpineTarget, ReadModelFile>},
+    {"SPINECHARBEGIN", RecordModel<SpineTarget, OpenModelBlock>},
+    {"FACECHAR", RecordModel<FaceTarget, ReadModelFile>},
+    {"FACECHARBEGIN", RecordModel<FaceTarget, OpenModelBlock>},
     {"TOYWEAPONCHAR", ToyWeaponChar},
     {"NEWTOYWEAPONCHAR", NewToyWeaponChar},
     {"NEWTOYWEAPONCHARBEGIN", NewToyWeaponCharBegin},

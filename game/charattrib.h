@@ -66,7 +66,7 @@ struct CharAttribWeapon {
     float Hot;  // heat from which the weapon counts as hot
     float Heat; // added per shot
     float HeatHot;
-    float Cool; // seconds from full heat to cold
+    float Cool;     // seconds from full heat to cold
     uint32_t Flags; // CHARWEAPON_*
 };
 

@@ -35,8 +35,8 @@ void CreatureOnceInit(PoolRecord *poolTop, uint32_t poolEnd) {
     }
     uint32_t cursor = *poolTop;
     Creatures.pool = ZoMemBlkInitFromBuffer(sizeof(Creature), CREATURE_POOL_BLOCKS, kMask, &cursor);
-    Creatures.blocks = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(
-        start + ((sizeof(ZoMemBlk) + kMask) & ~kMask)));
+    Creatures.blocks = reinterpret_cast<uint8_t *>(
+        static_cast<uintptr_t>(start + ((sizeof(ZoMemBlk) + kMask) & ~kMask)));
     *poolTop = cursor;
 }
 
@@ -155,8 +155,8 @@ Creature *Creature::Create(Creature *rec, int defId, int isPlayer) {
     }
     const CreatureDef &d = *rec->def;
     AIBody &b = rec->aiBody;
-    b.flags = (b.flags & ~0xffffffffull & ~AIBODY_KEEP_CNX) | CREATURE_AI_CREATED |
-              CREATURE_AI_ACTIVE;
+    b.flags =
+        (b.flags & ~0xffffffffull & ~AIBODY_KEEP_CNX) | CREATURE_AI_CREATED | CREATURE_AI_ACTIVE;
     b.name_index = -1;
     b.owner = rec;
     b.ai = &rec->ai;
@@ -207,6 +207,8 @@ Creature *Creature::Create(Creature *rec, int defId, int isPlayer) {
 void Creature::Init(Creature *rec, const ZoVec *position, int yaw, const char *scriptName,
                     const CreaturePathStart *pathStart, int, AIPlacedCreature *placed, int,
                     int8_t setIndex) {
+    if (!rec->inUse || !rec->def)
+        return; // creation did not finish
     const CreatureDef &d = *rec->def;
     AIBody &b = rec->aiBody;
     AICreature &ai = rec->ai;
@@ -324,8 +326,7 @@ void Creature::RespawnAtPlacement(Creature *rec, AILevelData *level) {
     Init(rec, &position, yaw, placed->script, pathPos.path ? &start : nullptr, 0, placed, 0,
          static_cast<int8_t>(placed->creature_set));
     uint64_t &mf = rec->ai.move_flags;
-    mf = (mf & ~(1ull << 7)) | (static_cast<uint64_t>(placed->option_bits & 1) << 7) |
-         (1ull << 17);
+    mf = (mf & ~(1ull << 7)) | (static_cast<uint64_t>(placed->option_bits & 1) << 7) | (1ull << 17);
     rec->aiBody.view_distance = placed->view_distance;
     rec->aiBody.hear_distance = placed->hear_distance;
     rec->aiBody.max_view_height = placed->max_view_height;
@@ -365,9 +366,9 @@ bool Creature::GetNamedValue(Creature *rec, const char *name, float *out) {
         const char *name;
         float value;
     };
-    const float health = rec->maxHealth ? static_cast<float>(rec->health) /
-                                              static_cast<float>(rec->maxHealth)
-                                        : 0.0f;
+    const float health = rec->maxHealth
+                             ? static_cast<float>(rec->health) / static_cast<float>(rec->maxHealth)
+                             : 0.0f;
     const Row rows[] = {
         {"ShortRange", d.ShortRange},
         {"LongRange", d.LongRange},
@@ -400,8 +401,8 @@ void Creature::ApplyScriptParams(Creature *rec) {
 
 // ---- Animation requests ----
 
-void AnimRequestListAdd(AnimRequestList *list, int kind, int set, int anim, int mode,
-                        int priority, float duration) {
+void AnimRequestListAdd(AnimRequestList *list, int kind, int set, int anim, int mode, int priority,
+                        float duration) {
     if (list->count >= ANIMREQUEST_MAX)
         return;
     const float expiry = GameSys.playTime + duration;
@@ -467,8 +468,8 @@ void Creature::RequestAnimId(Creature *rec, int group, int kind, int mode, int p
                        duration);
 }
 
-void Creature::RequestAnimByName(Creature *rec, const char *group, const char *kind,
-                                 float duration, float priority) {
+void Creature::RequestAnimByName(Creature *rec, const char *group, const char *kind, float duration,
+                                 float priority) {
     const int g = rec->def ? charbaseFindAnimGroup(rec->def->CharDef, group) : -1;
     const int k = CreatureAnimKindByName(kind);
     if (g < 0 || k < 0)

@@ -97,9 +97,9 @@ struct Creature {
     struct {
         Creature *next, *prev;
     } link;
-    int32_t inUse; // 1 once Create has finished
-    int32_t id;    // pool index; PLAYERID for the player's record
-    void *playerOwner; // the player object, in its record only
+    int32_t inUse;      // 1 once Create has finished
+    int32_t id;         // pool index; PLAYERID for the player's record
+    void *playerOwner;  // the player object, in its record only
     uint64_t awareMask; // bit n: knows of the creature or player with id n
     CreatureDef *def;
     AIBody aiBody;
@@ -249,8 +249,8 @@ struct Creature {
     void YastrelMoveAnim();
 };
 
-void AnimRequestListAdd(AnimRequestList *list, int kind, int set, int anim, int mode,
-                        int priority, float duration);
+void AnimRequestListAdd(AnimRequestList *list, int kind, int set, int anim, int mode, int priority,
+                        float duration);
 // Starts the front request's group and drops what has expired.
 void AnimRequestListApply(Creature *rec);
 
@@ -265,10 +265,10 @@ int CreatureListRemoveDependancies(Creature *first, int kind, void *value); // 1
 
 // The block pool of creature records.
 struct CreatureState {
-    ZoMemBlk *pool; // null until CreatureOnceInit
-    AILevelData *level; // the level's AI data while a level is loaded
-    uint8_t *blocks; // the first block
-    int32_t onScreenCount; // creatures drawn this frame
+    ZoMemBlk *pool;                     // null until CreatureOnceInit
+    AILevelData *level;                 // the level's AI data while a level is loaded
+    uint8_t *blocks;                    // the first block
+    int32_t onScreenCount;              // creatures drawn this frame
     int32_t defCounts[MAXCREATUREDEFS]; // live creatures per definition
 };
 extern CreatureState Creatures;

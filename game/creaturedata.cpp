@@ -25,8 +25,8 @@ CreatureDataList *CurrentCreatureDataList = &CreatureDefs;
 namespace {
 
 struct CreatureDataState {
-    CreatureDef *current; // the definition being read
-    int chargeAnims;      // "ANIM" words of the charge-attack line so far
+    CreatureDef *current;      // the definition being read
+    int chargeAnims;           // "ANIM" words of the charge-attack line so far
     CreatureAttackDef *attack; // the slot of the attack line being read
 };
 CreatureDataState Data;
@@ -36,26 +36,26 @@ struct AnimKindRow {
     int priority;
 };
 const AnimKindRow kAnimKinds[CREATURE_ANIM_KINDS] = {
-    {"none", 0},          {"idle", 0},          {"walk", 0},         {"walk_backwards", 0},
-    {"run", 0},           {"run_backwards", 0}, {"strafe_left", 0},  {"strafe_right", 0},
-    {"defend", 3},        {"hit", 2},           {"death", 4},        {"attack", 1},
-    {"climb", 1},         {"fall", 1},          {"turn_right", 0},   {"turn_left", 0},
-    {"jump_forward", 1},  {"jump_back", 1},     {"jump_left", 1},    {"jump_right", 1},
+    {"none", 0},         {"idle", 0},          {"walk", 0},        {"walk_backwards", 0},
+    {"run", 0},          {"run_backwards", 0}, {"strafe_left", 0}, {"strafe_right", 0},
+    {"defend", 3},       {"hit", 2},           {"death", 4},       {"attack", 1},
+    {"climb", 1},        {"fall", 1},          {"turn_right", 0},  {"turn_left", 0},
+    {"jump_forward", 1}, {"jump_back", 1},     {"jump_left", 1},   {"jump_right", 1},
     {"zidiruvedion", 4},
 };
 
 // The mask colours of "SPAWNMASK"; the first match wins.
 const NameTableRow kMaskColours[] = {
-    {0, "Red"},          {1, "Blue"},        {2, "Green"},        {3, "White"},
-    {4, "Brown"},        {5, "Black"},       {7, "Gold"},         {8, "VorsekRed"},
+    {0, "Red"},          {1, "Blue"},         {2, "Green"},        {3, "White"},
+    {4, "Brown"},        {5, "Black"},        {7, "Gold"},         {8, "VorsekRed"},
     {9, "VorsekBlue"},   {10, "VorsekGreen"}, {11, "VorsekWhite"}, {12, "VorsekBrown"},
-    {13, "VorsekBlack"}, {14, "Vorsek7th"},  {6, "Vorsek"},       {15, "VorsekGold"},
+    {13, "VorsekBlack"}, {14, "Vorsek7th"},   {6, "Vorsek"},       {15, "VorsekGold"},
     {6, "Boss"},         {-1, nullptr},
 };
 
 // Surface words of "FOOTSTEPSFX"; entry 3 has none.
 const NameTableRow kSurfaces[] = {
-    {0, "DEFAULT"}, {1, "GRASS"}, {2, "WATER"}, {4, "DIRT_TRACK"},
+    {0, "DEFAULT"}, {1, "GRASS"}, {2, "WATER"},  {4, "DIRT_TRACK"},
     {5, "GRAVEL"},  {6, "ROCKY"}, {-1, nullptr},
 };
 
@@ -412,8 +412,7 @@ const ZoFParCommand kAttackTable[] = {
 void AttackLine(ZoFPar *p) {
     const int slot = ZoFParGetInt(p);
     if (slot < 0 || slot >= MAXATTACKSLOTS) {
-        ZO_ERROR("assert: slot >=0 && slot <MAXATTACKSLOTS (slot %d, creature %s)", slot,
-                 D().Name);
+        ZO_ERROR("assert: slot >=0 && slot <MAXATTACKSLOTS (slot %d, creature %s)", slot, D().Name);
         return;
     }
     Data.attack = &D().AttackSlots[slot];
@@ -579,8 +578,7 @@ const ZoFParCommand kBlockTable[] = {
     {"GLASS", Glass},
     {"JUMPANIM", JumpAnim},
     {"MOVE", KindField<CreatureMoveFns, CreatureMoveFnCount, &CreatureDef::MoveFn>},
-    {"MOVEANIM",
-     KindField<CreatureMoveAnimFns, CreatureMoveAnimFnCount, &CreatureDef::MoveAnimFn>},
+    {"MOVEANIM", KindField<CreatureMoveAnimFns, CreatureMoveAnimFnCount, &CreatureDef::MoveAnimFn>},
     {"EDGECOLLISION", [](ZoFPar *) { D().EdgeCollision = 1; }},
     {"SUSPENDDIST", SuspendDist},
     {"NOSHOCKWAVEIMPULSE", [](ZoFPar *) { D().Flags |= CDEF_NOSHOCKWAVEIMPULSE; }},

@@ -76,7 +76,7 @@ struct CreatureAttackDef {
     int32_t Anim;    // animation group, -1 none
     int32_t AnimSet; // -1 none
     const char *BulletName;
-    int32_t Bullet; // bullet definition id, bound with the assets
+    int32_t Bullet;  // bullet definition id, bound with the assets
     int32_t AimRand; // ZoAngle
     int32_t Spread;  // ZoAngle
     float AimDelayMin, AimDelayMax;
@@ -152,8 +152,8 @@ struct CreatureDef {
     const char *BounceSfxName;
     int32_t BounceSfx;
     int32_t Anims[CREATURE_ANIM_SETS][CREATURE_ANIM_KINDS]; // groups, -1 none
-    int32_t Pois[3];   // "none", "weapon1", "head"
-    int32_t Joints[3]; // "none", "chest", "head"
+    int32_t Pois[3];                                        // "none", "weapon1", "head"
+    int32_t Joints[3];                                      // "none", "chest", "head"
     int32_t JumpAnims[3];
     CHARDEF *CharDef;
     int32_t Id;
@@ -165,7 +165,7 @@ struct CreatureDef {
     CreatureKindFn MoveFn;
     CreatureKindFn MoveAnimFn;
     uint32_t ModelMemStart, ModelMemEnd; // game allocator marks
-    int32_t ModelSlot; // -1: the model belongs to the level
+    int32_t ModelSlot;                   // -1: the model belongs to the level
     // The difficulty remap of the GLOBAL section.
     int32_t remapFamily;     // -1: takes no part in the difficulty remap
     int32_t remapDifficulty; // 0 easy, 1 hard
@@ -181,7 +181,7 @@ class CreatureDataList {
     CreatureDef *FindByName(const char *name) const; // any case; null when none
     CreatureDef *FindDef(const char *name) const { return FindByName(name); }
     int FindIdByName(const char *name) const; // -1 when none
-    CreatureDef *Get(int id) const; // null outside the list
+    CreatureDef *Get(int id) const;           // null outside the list
 
     CreatureDef *defs[MAXCREATUREDEFS];
     int32_t count;

@@ -4,8 +4,12 @@
 #include "dbugcam.h"
 
 #include "DebugSettings.h"
+#include "FPSPlayer.h"
 #include "debugdraw.h"
+#include "gameapi/edtools/edcam.h"
 #include "gamesys.h"
+#include "terrchar.h"
+#include "zocamera.h"
 #include "zopad.h"
 
 DbugCamera2 *TheDebugCamera;
@@ -13,6 +17,19 @@ DbugCamera2 *TheDebugCamera;
 namespace {
 
 constexpr int kPagesDebug = 5, kPagesPlain = 2;
+constexpr float kCull = 2500.0f;
+
+// The hero to where the editor camera is.
+void DropPlayer() {
+    const PlayerLink &link = TerrChars.player;
+    if (!TheDebugCamera || !thePlayer || !link.terr || GameSys.fixedFrameTime)
+        return;
+    float p[3];
+    edcamGet(p, nullptr, nullptr);
+    link.terr->centre = {p[0], p[1], p[2], 1.0f};
+    if (link.place)
+        link.place(thePlayer, &link.terr->orient);
+}
 
 void NextPage(DebugOptions *o) {
     if (++o->page >= (o->debug ? kPagesDebug : kPagesPlain))
@@ -39,6 +56,8 @@ int DebugControlsUpdate(DebugOptions *o, int halt, ZoPad *pad0, ZoPad *pad1) {
                 if (o->cameraActive)
                     TheDebugCamera->TakeCurrentView();
             }
+            if (o->pressed & DBUGPAD_DROP)
+                DropPlayer();
             if (o->pressed & DBUGPAD_FREEZE)
                 o->frozen = !o->frozen;
             o->step = int32_t(o->pressed & DBUGPAD_STEP);
@@ -60,10 +79,34 @@ DbugCamera2::~DbugCamera2() {
         TheDebugCamera = nullptr;
 }
 
-void DbugCamera2::TakeCurrentView() {}
+void DbugCamera2::TakeCurrentView() {
+    if (MainGameCamera)
+        for (int i = 0; i < 3; i++)
+            position[i] = MainGameCamera->matrix.m[3][i];
+    edcamSetPosition(position);
+}
 
-void DbugCamera2::PreUpdate(GameControls *, ZoPad **) {}
+void DbugCamera2::PreUpdate(GameControls *, ZoPad **pads) {
+    if (!DebugSettings.cameraActive)
+        return;
+    edcamUpdate(pads ? pads[1] : nullptr);
+    float p[3];
+    edcamGet(p, nullptr, nullptr);
+    const ZoVec at = {p[0], p[1], p[2]};
+    ZoMtxTranslation(&camera->mtx, &at);
+}
 
-void DbugCamera2::DebugDisplay() {}
+void DbugCamera2::DebugDisplay() {
+    if (!DebugSettings.cameraActive)
+        return;
+    const VuVec last = {position[0], position[1], position[2], 1};
+    DebugDrawCross(&last, 0xffffff, 1, DEBUGDRAW_3D, 1.0f, kCull);
+    int ax, ay;
+    edcamGet(position, &ax, &ay);
+    angleX = ax;
+    angleY = ay;
+}
 
-void DbugCamera2::ApplyView(int) {}
+void DbugCamera2::ApplyView(int) {
+    edcamApply();
+}

@@ -112,24 +112,6 @@ void PutEnd(uint8_t *at) {
     std::memcpy(at, &end, sizeof end);
 }
 
-// Room for a record of the kind, or null when the budget is spent.
-template <class Rec> Rec *Record(Kind kind, uint32_t flags, float cull) {
-    const int32_t size = kSizes[kind];
-    if (!D.write || D.budget < size)
-        return nullptr;
-    Rec *r = reinterpret_cast<Rec *>(D.write);
-    r->head = {kind, flags, cull};
-    D.budget -= size;
-    D.write += size;
-    PutEnd(D.write);
-    return r;
-}
-
-// Immediate shapes draw now, unless a frame capture runs.
-bool ImmediateBlocked() {
-    return AviCaptureHandle() != 0;
-}
-
 bool IsNear(const VuVec *p, const VuMtx &camera, float cull) {
     const float dx = p->x - camera.m[3][0], dy = p->y - camera.m[3][1], dz = p->z - camera.m[3][2];
     return dx * dx + dy * dy + dz * dz < cull;
@@ -266,28 +248,91 @@ void DebugEllipsoidDraw(const VuVec *centre, uint32_t colour, int force, uint32_
         }
 }
 
+namespace {
+
+// One record drawn through the primitives.
+void DrawRecord(const RecordHead *h, int force) {
+    const uint32_t f = h->flags;
+    const float cull = h->cull;
+    switch (h->kind) {
+    case KIND_CROSS: {
+        const auto *r = reinterpret_cast<const CrossRec *>(h);
+        CrossDraw(&r->centre, r->colour, force, f, r->size, cull);
+        break;
+    }
+    case KIND_QUAD: {
+        const auto *r = reinterpret_cast<const QuadRec *>(h);
+        QuadDraw(r->p, r->colour, force, f, cull);
+        break;
+    }
+    case KIND_LINE: {
+        const auto *r = reinterpret_cast<const LineRec *>(h);
+        DebugLineDraw(&r->a, &r->b, r->colour, force, f, cull);
+        break;
+    }
+    case KIND_BOX: {
+        const auto *r = reinterpret_cast<const BoxRec *>(h);
+        DebugBoxDraw(&r->matrix, &r->half, r->colour, force, f, cull);
+        break;
+    }
+    case KIND_CIRCLE: {
+        const auto *r = reinterpret_cast<const CircleRec *>(h);
+        CircleDraw(&r->centre, r->colour, force, f, r->radius, cull);
+        break;
+    }
+    case KIND_ARC: {
+        const auto *r = reinterpret_cast<const ArcRec *>(h);
+        ArcDraw(&r->origin, r->centreAngle, r->width, r->colour, force, f, r->radius, cull);
+        break;
+    }
+    case KIND_ELLIPSOID: {
+        const auto *r = reinterpret_cast<const EllipsoidRec *>(h);
+        DebugEllipsoidDraw(&r->centre, r->colour, force, f, r->radius, r->heightScale, cull);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Every shape: drawn now with force (unless a frame capture runs), or
+// recorded while the budget lasts, an end word behind it.
+template <class Rec> void Emit(Rec &rec, Kind kind, uint32_t flags, float cull, int immediate) {
+    rec.head = {kind, flags, cull};
+    if (immediate) {
+        if (!AviCaptureHandle())
+            DrawRecord(&rec.head, 1);
+        return;
+    }
+    const int32_t size = kSizes[kind];
+    if (!D.write || D.budget < size)
+        return;
+    std::memcpy(D.write, &rec, sizeof rec);
+    D.budget -= size;
+    D.write += size;
+    PutEnd(D.write);
+}
+
+} // namespace
+
 void DebugDrawCross(const VuVec *pos, uint32_t colour, int immediate, uint32_t flags, float size,
                     float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            CrossDraw(pos, colour, 1, flags, size, cull);
-    } else if (CrossRec *r = Record<CrossRec>(KIND_CROSS, flags, cull)) {
-        r->size = size;
-        r->colour = colour;
-        r->centre = *pos;
-    }
+    CrossRec r{};
+    r.size = size;
+    r.colour = colour;
+    r.centre = *pos;
+    Emit(r, KIND_CROSS, flags, cull, immediate);
 }
 
 void DebugDrawQuad(const VuVec *p0, const VuVec *p1, const VuVec *p2, const VuVec *p3,
                    uint32_t colour, int immediate, uint32_t flags, float cull) {
-    const VuVec p[4] = {*p0, *p1, *p2, *p3};
-    if (immediate) {
-        if (!ImmediateBlocked())
-            QuadDraw(p, colour, 1, flags, cull);
-    } else if (QuadRec *r = Record<QuadRec>(KIND_QUAD, flags, cull)) {
-        r->colour = colour;
-        std::memcpy(r->p, p, sizeof p);
-    }
+    QuadRec r{};
+    r.colour = colour;
+    r.p[0] = *p0;
+    r.p[1] = *p1;
+    r.p[2] = *p2;
+    r.p[3] = *p3;
+    Emit(r, KIND_QUAD, flags, cull, immediate);
 }
 
 void DebugDrawMarker(const VuMtx *m, uint32_t colour, int immediate, uint32_t flags, float size,
@@ -302,40 +347,31 @@ void DebugDrawMarker(const VuMtx *m, uint32_t colour, int immediate, uint32_t fl
 
 void DebugDrawCircle(const VuVec *centre, uint32_t colour, int immediate, uint32_t flags,
                      float radius, float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            CircleDraw(centre, colour, 1, flags, radius, cull);
-    } else if (CircleRec *r = Record<CircleRec>(KIND_CIRCLE, flags, cull)) {
-        r->radius = radius;
-        r->colour = colour;
-        r->centre = *centre;
-    }
+    CircleRec r{};
+    r.radius = radius;
+    r.colour = colour;
+    r.centre = *centre;
+    Emit(r, KIND_CIRCLE, flags, cull, immediate);
 }
 
 void DebugDrawArc(const VuVec *origin, int centreAngle, int width, uint32_t colour, int immediate,
                   uint32_t flags, float radius, float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            ArcDraw(origin, centreAngle, width, colour, 1, flags, radius, cull);
-    } else if (ArcRec *r = Record<ArcRec>(KIND_ARC, flags, cull)) {
-        r->radius = radius;
-        r->centreAngle = centreAngle;
-        r->width = width;
-        r->colour = colour;
-        r->origin = *origin;
-    }
+    ArcRec r{};
+    r.radius = radius;
+    r.centreAngle = centreAngle;
+    r.width = width;
+    r.colour = colour;
+    r.origin = *origin;
+    Emit(r, KIND_ARC, flags, cull, immediate);
 }
 
 void DebugDrawBox(const VuMtx *matrix, const VuVec *half, uint32_t colour, int immediate,
                   uint32_t flags, float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            DebugBoxDraw(matrix, half, colour, 1, flags, cull);
-    } else if (BoxRec *r = Record<BoxRec>(KIND_BOX, flags, cull)) {
-        r->colour = colour;
-        r->matrix = *matrix;
-        r->half = *half;
-    }
+    BoxRec r{};
+    r.colour = colour;
+    r.matrix = *matrix;
+    r.half = *half;
+    Emit(r, KIND_BOX, flags, cull, immediate);
 }
 
 void DebugDrawCube(const VuMtx *matrix, uint32_t colour, int immediate, uint32_t flags,
@@ -356,14 +392,11 @@ void DebugDrawAABB(const VuVec *min, const VuVec *max, uint32_t colour, int imme
 
 void DebugDrawLine(const VuVec *a, const VuVec *b, uint32_t colour, int immediate, uint32_t flags,
                    float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            DebugLineDraw(a, b, colour, 1, flags, cull);
-    } else if (LineRec *r = Record<LineRec>(KIND_LINE, flags, cull)) {
-        r->colour = colour;
-        r->a = *a;
-        r->b = *b;
-    }
+    LineRec r{};
+    r.colour = colour;
+    r.a = *a;
+    r.b = *b;
+    Emit(r, KIND_LINE, flags, cull, immediate);
 }
 
 void DebugDrawLineRel(const VuVec *a, const VuVec *d, uint32_t colour, int immediate,
@@ -380,15 +413,12 @@ void DebugDrawRay(const VuVec *a, const VuVec *dir, uint32_t colour, int immedia
 
 void DebugDrawEllipsoid(const VuVec *centre, uint32_t colour, int immediate, uint32_t flags,
                         float radius, float heightScale, float cull) {
-    if (immediate) {
-        if (!ImmediateBlocked())
-            DebugEllipsoidDraw(centre, colour, 1, flags, radius, heightScale, cull);
-    } else if (EllipsoidRec *r = Record<EllipsoidRec>(KIND_ELLIPSOID, flags, cull)) {
-        r->radius = radius;
-        r->heightScale = heightScale;
-        r->colour = colour;
-        r->centre = *centre;
-    }
+    EllipsoidRec r{};
+    r.radius = radius;
+    r.heightScale = heightScale;
+    r.colour = colour;
+    r.centre = *centre;
+    Emit(r, KIND_ELLIPSOID, flags, cull, immediate);
 }
 
 void DebugDrawBufferAlloc(DebugOptions *, uint32_t *cursor) {
@@ -396,6 +426,7 @@ void DebugDrawBufferAlloc(DebugOptions *, uint32_t *cursor) {
     D.buffer = reinterpret_cast<uint8_t *>(uintptr_t(at));
     D.write = D.buffer;
     D.budget = 0;
+    PutEnd(D.buffer); // the pool's fill is no record
     *cursor = at + DEBUGDRAW_BUFFER_BYTES;
 }
 
@@ -419,45 +450,7 @@ void DebugDrawFlush() {
         std::memcpy(&head, p, sizeof head);
         if (head.kind < KIND_CROSS || head.kind > KIND_ELLIPSOID || p + kSizes[head.kind] > end)
             break;
-        const uint32_t f = head.flags;
-        const float cull = head.cull;
-        switch (head.kind) {
-        case KIND_CROSS: {
-            const auto *r = reinterpret_cast<const CrossRec *>(p);
-            CrossDraw(&r->centre, r->colour, 0, f, r->size, cull);
-            break;
-        }
-        case KIND_QUAD: {
-            const auto *r = reinterpret_cast<const QuadRec *>(p);
-            QuadDraw(r->p, r->colour, 0, f, cull);
-            break;
-        }
-        case KIND_LINE: {
-            const auto *r = reinterpret_cast<const LineRec *>(p);
-            DebugLineDraw(&r->a, &r->b, r->colour, 0, f, cull);
-            break;
-        }
-        case KIND_BOX: {
-            const auto *r = reinterpret_cast<const BoxRec *>(p);
-            DebugBoxDraw(&r->matrix, &r->half, r->colour, 0, f, cull);
-            break;
-        }
-        case KIND_CIRCLE: {
-            const auto *r = reinterpret_cast<const CircleRec *>(p);
-            CircleDraw(&r->centre, r->colour, 0, f, r->radius, cull);
-            break;
-        }
-        case KIND_ARC: {
-            const auto *r = reinterpret_cast<const ArcRec *>(p);
-            ArcDraw(&r->origin, r->centreAngle, r->width, r->colour, 0, f, r->radius, cull);
-            break;
-        }
-        default: {
-            const auto *r = reinterpret_cast<const EllipsoidRec *>(p);
-            DebugEllipsoidDraw(&r->centre, r->colour, 0, f, r->radius, r->heightScale, cull);
-            break;
-        }
-        }
+        DrawRecord(reinterpret_cast<const RecordHead *>(p), 0);
         p += kSizes[head.kind];
     }
 }

@@ -176,6 +176,12 @@ TEST_F(PlayerTest, SideStickTurnsInPlace) {
     const VuVec now = player_->Forward();
     EXPECT_LT(facing.x * now.x + facing.z * now.z, 0.9f); // it turned
     EXPECT_NEAR(now.x * now.x + now.z * now.z, 1.0f, 1e-3f);
+    // Once the stick is let go the turn dies away and stays stopped.
+    Frames(30, Stick(0, 0));
+    const VuVec settled = player_->Forward();
+    Frames(30, Stick(0, 0));
+    EXPECT_FLOAT_EQ(player_->Forward().x, settled.x);
+    EXPECT_FLOAT_EQ(player_->Forward().z, settled.z);
 }
 
 TEST_F(PlayerTest, PitchStaysWithinTheLookScaleLimits) {

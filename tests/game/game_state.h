@@ -12,6 +12,8 @@
 #include "Camera.h"
 #include "FPSPlayer.h"
 #include "DebugSettings.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
 #include "levedges.h"
 #include "terrchar.h"
 #include "GlobalAllocator.h"
@@ -30,6 +32,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
+#include "creature.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -73,6 +76,9 @@ inline void ResetGameState() {
     CameraStateReset();
     PlayerReset();
     LevelEdgesReset();
+    edcamReset();
+    edmanViewReset();
+    CreatureReset();
 }
 
 class GameTest : public testing::Test {

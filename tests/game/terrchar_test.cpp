@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "FPSPlayer.h"
+#include "creaturedata.h"
 #include "SceneMgr.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
@@ -200,6 +202,59 @@ TEST_F(TerrCharTest, AZeroTimeStepOrABrokenWishKeepsTheLastGoodValues) {
     EXPECT_TRUE(std::isfinite(c.centre.x) && std::isfinite(c.centre.z));
     EXPECT_NEAR(c.centre.x, before.x, 0.02f);
     EXPECT_NEAR(c.centre.z, before.z, 0.02f);
+}
+
+TEST_F(TerrCharTest, TheUpDirectionFollowsTheGroundOnlyWhenAligned) {
+    const float rise = std::tan(20.0f * 3.14159265f / 180.0f) * 20.0f;
+    Build({Quad({-10, -rise / 2, -10}, {10, rise / 2, -10}, {10, rise / 2, 10},
+                {-10, -rise / 2, 10})});
+    TerrChar c = Standing(0, 0, 0);
+    c.flags |= TERRCHAR_ALIGN_TO_GROUND;
+    for (int i = 0; i < 200; i++)
+        TerrCharUpdateUp(&c);
+    // The 20-degree slope's normal: (-sin 20, cos 20, 0).
+    EXPECT_NEAR(c.up.x, -std::sin(20.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(c.up.y, std::cos(20.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(c.feetOffset.x, -c.up.x * 0.5f, 1e-5f);
+    EXPECT_EQ(c.stickToGround, 1); // grounded with no unstick time
+
+    c.flags &= ~TERRCHAR_ALIGN_TO_GROUND;
+    for (int i = 0; i < 200; i++)
+        TerrCharUpdateUp(&c);
+    EXPECT_EQ(c.up.y, 1.0f); // snapped straight once near enough
+    EXPECT_EQ(c.up.x, 0.0f);
+}
+
+TEST_F(TerrCharTest, AnAirborneCharacterMeasuresItsHeightAboveTheGround) {
+    Build({Floor(-10, 10, -10, 10, 0)});
+    TerrChar c = Standing(0, 3, 0); // its bottom 3 above the floor
+    c.onGround = 0;
+    TerrCharUpdateUp(&c);
+    EXPECT_NEAR(c.heightAboveGround, 3.0f, 1e-3f);
+    c.onGround = 1;
+    TerrCharUpdateUp(&c);
+    EXPECT_EQ(c.heightAboveGround, 0);
+}
+
+TEST_F(TerrCharTest, ThePlayersCreaturePushesACreatureUnlessTheAIIsOff) {
+    Build({Floor(-10, 10, -10, 10, 0)});
+    TerrChar hero = Standing(0, 0, 0);
+    TerrCharSetEllipse(&hero, 0.8f, 1.0f, 3.0f);
+    static CreatureDef playerDef{}; // the player's creature, definition 0
+    CreatureDefs.Add(&playerDef);
+    ThingsAdd(new FPSPlayer(&top_, end_));
+    TerrChars.player.terr = &hero;
+    for (int aiOff : {0, 1}) {
+        SCOPED_TRACE(aiOff);
+        GameSys.aiOff = aiOff;
+        TerrChar c = Standing(2, 0, 0);
+        c.flags |= TERRCHAR_PUSH_OTHERS;
+        c.owner = reinterpret_cast<Creature *>(&c); // only tested for being set
+        c.delta = {0, 0, 0, 0};
+        TerrCharMove(&c, nullptr, nullptr);
+        // Pushed out to the sum of the push radii, 3.5, along +x.
+        EXPECT_NEAR(c.centre.x, aiOff ? 2.0f : 3.5f, 0.02f);
+    }
 }
 
 // Edge splines: one wall along z at x 0 facing -x, flat.

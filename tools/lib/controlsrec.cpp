@@ -44,15 +44,15 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
 
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
-    // right: walk forward, turn left until the back faces the wall, back
-    // into it, then stand and look up.
+    // right: walk forward, turn left a quarter turn so that the back faces
+    // the wall, back into it, then stand and look up; 300 frames in all.
     ControlsFrame still, forward, turnLeft, backward, lookUp;
     forward.moveY = 1.0f;
     turnLeft.moveX = -1.0f;
     backward.moveY = -1.0f;
     lookUp.lookY = 1.0f;
     return ControlsRecording(ControlsScript(
-        {{20, still}, {60, forward}, {40, turnLeft}, {110, backward}, {20, still}, {50, lookUp}}));
+        {{10, still}, {40, forward}, {24, turnLeft}, {170, backward}, {6, still}, {50, lookUp}}));
 }
 
 } // namespace zotools
