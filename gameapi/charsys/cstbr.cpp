@@ -156,7 +156,22 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
         s.objects[i].index = i;
         s.objects[i].band = -1;
     }
+    s.camera = ZoCameraCreate();
     TbrCreateTarget();
+}
+
+void tbrSetCamera(const ZoCamera *camera) {
+    TbrState &s = Tbr;
+    if (!camera || !s.camera)
+        return;
+    *s.camera = *camera;
+    s.globalScale = camera->fov != 0.0f ? 0.75f / camera->fov : 1.0f;
+    ZoCameraSet(s.camera);
+}
+
+void tbrEndSlotRender(CharTbrRecord *record) {
+    if (record && record->tbr > 0 && record->tbr <= Tbr.objectCount && Tbr.objects)
+        Tbr.objects[record->tbr - 1].rendered = 0;
 }
 
 namespace {
@@ -356,5 +371,6 @@ void tbrReleaseObject(int object) {
 
 void tbrShutdown() {
     TbrReleaseTarget();
+    ZoCameraDestroy(Tbr.camera);
     tbrReset();
 }

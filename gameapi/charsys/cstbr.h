@@ -6,6 +6,8 @@
 
 #include "gameapi/charsys/charbase.h"
 
+struct ZoCamera;
+
 enum TbrToken : uint32_t {
     CSTBR_END = 0,
     CSTBR_TARGET = 1,   // width, height, texture type
@@ -43,6 +45,10 @@ inline CharTbrRecord *CharTbr(CHARINST *inst) {
 void tbrInit(uint32_t *cursor, uint32_t ignored, ...);
 // 2 when the instance should be an impostor this frame, else 0.
 int tbrUpdateObject(const VuMtx *matrix, CharTbrRecord *record);
+// The slot camera becomes a copy of camera, made current; the global scale
+// follows its field of view (1.0 at the default 0.75).
+void tbrSetCamera(const ZoCamera *camera);
+void tbrEndSlotRender(CharTbrRecord *record); // clears the object's rendered flag
 // Ranks the objects in use and gives them slots by band.
 void ManageSlots();
 struct TbrObject;

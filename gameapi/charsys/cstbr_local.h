@@ -7,6 +7,7 @@
 #include "zomath.h"
 
 struct TbrObject;
+struct ZoCamera;
 struct ZoMtl;
 
 struct TbrSlot {
@@ -60,6 +61,7 @@ struct TbrState {
     int reservation; // its video memory
     int reserved;
     ZoMtl *drawMaterial, *copyMaterial;
+    ZoCamera *camera; // the slot-rendering camera
 };
 extern TbrState Tbr;
 

@@ -407,3 +407,33 @@ TEST_F(Requests, ACycleDistancePlaysOneCyclePerDistance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Requests, AChannelAnimationGivesTheRendererItsWeights) {
+    std::vector<zotools::PakItem> items = Items();
+    items.push_back(
+        {"SHAPES.bsa", zotools::WriteNewAnimImage(zotools::NewAnimSample()), 16, false});
+    WritePack("T", items);
+    ASSERT_NE(Load(Character("ANIMGROUP Walk\nANIMENTRY W SAMPLE SHAPES\n"
+                             "ACTIVELAYERS 0.0 1.0 0 1\nENDANIMENTRY\nENDANIMGROUP\n")),
+              nullptr)
+        << reports_;
+    ASSERT_EQ(Def()->animFileCount, 2);
+    EXPECT_EQ(Def()->animFiles[1].kind, 1);
+    CHARINST *inst = charbaseCreateInstance(Def());
+    ASSERT_NE(inst, nullptr);
+    charbaseDraw(inst, nullptr);
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_EQ(renders[0].parts, (std::vector<int16_t>{0, 1}));
+    EXPECT_NE(renders[0].blends, nullptr);
+    EXPECT_EQ(renders[0].blends, const_cast<const void *const *>(CharBase.lastWeights));
+    // A second pass draws the same again.
+    charbaseRedrawLast(inst);
+    ASSERT_EQ(renders.size(), 2u);
+    EXPECT_EQ(renders[1].parts, renders[0].parts);
+    EXPECT_EQ(renders[1].blends, renders[0].blends);
+    EXPECT_EQ(std::memcmp(renders[0].joints.data(), renders[1].joints.data(), 3 * 64), 0);
+}
+
+} // namespace

@@ -130,6 +130,20 @@ TEST_F(TbrSlots, NeverAnImpostor) {
     EXPECT_EQ(Tbr.bands[0].slots[0].owner, nullptr);
 }
 
+TEST_F(TbrSlots, AWiderViewBringsImpostorsNearer) {
+    tbrInit(&cursor_, 0, CSTBR_BAND, 2, 0);
+    ZoCamera wide = *camera_;
+    wide.fov = 1.5f;
+    tbrSetCamera(&wide);
+    EXPECT_EQ(Tbr.globalScale, 0.5f);
+    EXPECT_EQ(ZoCameraGetCurrent()->fov, 1.5f);
+    Place({5.0f}); // beyond 8.5 x 1 x 0.5
+    EXPECT_TRUE(records_[0].tbrFlags & TBR_IMPOSTOR);
+    Object(0).rendered = 1;
+    tbrEndSlotRender(&records_[0]);
+    EXPECT_EQ(Object(0).rendered, 0);
+}
+
 TEST_F(TbrSlots, ConfigurationErrorsAreFatal) {
     struct Case {
         const char *message;
@@ -152,7 +166,7 @@ TEST_F(TbrSlots, ConfigurationErrorsAreFatal) {
             tbrInit(&cursor, 0, 9, 0);
         EXPECT_GE(trap.count(), 1) << c.message;
         EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
-        tbrReset();
+        tbrShutdown();
     }
 }
 
