@@ -13,10 +13,12 @@
 #include "gameapi/KovoSDK/Engine/LevelPhysics.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gamesys.h"
+#include "lev.h"
 #include "support.h"
 #include "zoerror.h"
 #include "zofpar.h"
 #include "zomemblk.h"
+#include "zoportal.h"
 #include "zostring.h"
 
 CreatureState Creatures;
@@ -84,7 +86,6 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
-void OnBulletHit(Target *, int, void *, int, void *, int, const VuVec *) {}
 void OnTargetEvent(Target *, int, void *) {}
 
 void SetupTarget(Creature *rec) {
@@ -96,7 +97,7 @@ void SetupTarget(Creature *rec) {
     t.boundsMax = &rec->boundsMax;
     t.matrix = &rec->terr.orient;
     t.velocity = &rec->smoothVel;
-    t.damage = OnBulletHit;
+    t.damage = Creature::OnBulletHit;
     t.event = OnTargetEvent;
     t.owner = reinterpret_cast<const TargetNamed *>(rec);
     t.team = rec->isPlayer ? 2 : 1;
@@ -261,7 +262,8 @@ void Creature::Init(Creature *rec, const ZoVec *position, int yaw, const char *s
     const VuVec at{position->x + rec->terr.localOffset.x, position->y + rec->terr.localOffset.y,
                    position->z + rec->terr.localOffset.z, 1.0f};
     TerrCharSetYawPosition(&rec->terr, &at, yaw);
-    rec->room = -1;
+    ZoGScn *scene = Level.record.scene;
+    rec->room = scene ? ZoPortalFindRoom(scene, &b.position) : -1;
     rec->onScreen = 1;
     rec->flags &= ~(1u << 3);
     rec->terr.velocity = VuVec{0, 0, 0, 1};

@@ -223,6 +223,9 @@ struct Creature {
     static void DestroyBody(Creature *rec);
     static void PushBody(Creature *rec, const VuVec *position);
     static void SnapToPlacement(Creature *rec);
+    // The owner target's damage handler.
+    static void OnBulletHit(Target *target, int amount, void *source, int part, void *instigator,
+                            int context, const VuVec *push);
 
     // The kind functions the definitions name.
     void DefaultAttack();

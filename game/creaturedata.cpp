@@ -637,13 +637,18 @@ void CreatureDataList::Add(CreatureDef *def) {
     defs[count++] = def;
 }
 
-CreatureDef *CreatureDataList::FindByName(const char *name) const {
+int CreatureDataList::IndexByName(const char *name) const {
     if (!name)
-        return nullptr;
+        return -1;
     for (int i = 0; i < count; i++)
         if (defs[i]->Name && ZoStrICmp(defs[i]->Name, name) == 0)
-            return defs[i];
-    return nullptr;
+            return i;
+    return -1;
+}
+
+CreatureDef *CreatureDataList::FindByName(const char *name) const {
+    const int i = IndexByName(name);
+    return i >= 0 ? defs[i] : nullptr;
 }
 
 int CreatureDataList::FindIdByName(const char *name) const {
@@ -656,14 +661,10 @@ int CreatureDataList::FindIdByName(const char *name) const {
             if (slot && def && ZoStrICmp(slot, name) == 0)
                 return def->Id;
         }
-    for (int i = 0; i < count; i++) {
-        if (!defs[i]->Name || ZoStrICmp(defs[i]->Name, name) != 0)
-            continue;
-        if (defs[i]->Id != i)
-            ZO_ERROR("CDATA id miss match");
-        return i;
-    }
-    return -1;
+    const int i = IndexByName(name);
+    if (i >= 0 && defs[i]->Id != i)
+        ZO_ERROR("CDATA id miss match");
+    return i;
 }
 
 CreatureDef *CreatureDataList::Get(int id) const {

@@ -182,6 +182,7 @@ class CreatureDataList {
     CreatureDef *FindDef(const char *name) const { return FindByName(name); }
     int FindIdByName(const char *name) const; // -1 when none
     CreatureDef *Get(int id) const;           // null outside the list
+    int IndexByName(const char *name) const;  // the first of that name (any case), -1 none
 
     CreatureDef *defs[MAXCREATUREDEFS];
     int32_t count;

@@ -1,6 +1,7 @@
-// The kind functions that creature definitions name. Their behaviour comes
-// with the creatures' movement, animation and attacks; until then a creature
-// neither moves, animates nor attacks by itself.
+// The kind functions that creature definitions name, and the damage handler
+// of a creature's target. Their behaviour comes with the creatures' movement,
+// animation, attacks and damage; until then a creature neither moves,
+// animates nor attacks by itself, and hits on it change nothing.
 #include "creature.h"
 
 void Creature::DefaultAttack() {}
@@ -25,3 +26,4 @@ void Creature::WexmarDunMoveAnim() {}
 void Creature::SkarelDunMoveAnim() {}
 void Creature::SulvaneMoveAnim() {}
 void Creature::YastrelMoveAnim() {}
+void Creature::OnBulletHit(Target *, int, void *, int, void *, int, const VuVec *) {}
