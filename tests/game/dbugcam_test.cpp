@@ -160,6 +160,21 @@ TEST_F(DebugControls, TheDebugCameraAppliesTheEditorCameraToTheViewTarget) {
     edmanSetViewMatrixPtr(nullptr);
 }
 
+TEST_F(DebugControls, AnActiveDebugCameraFliesWithPad1AndMarksWhereItWas) {
+    auto *debug = static_cast<DbugCamera2 *>(ThingsAdd(new DbugCamera2()));
+    const float at[3] = {1, 2, 3};
+    edcamSetPosition(at);
+    ZoPad *pads[2] = {nullptr, &pad_};
+    debug->PreUpdate(nullptr, pads); // switched off: the engine camera stays
+    EXPECT_EQ(debug->camera->mtx.m[3][0], 0);
+    DebugSettings.cameraActive = 1;
+    debug->PreUpdate(nullptr, pads);
+    EXPECT_EQ(debug->camera->mtx.m[3][0], 1);
+    EXPECT_EQ(debug->camera->mtx.m[3][2], 3);
+    debug->DebugDisplay();
+    EXPECT_EQ(debug->position[1], 2);
+}
+
 // The editor camera from a pad.
 class EditorCameraTest : public testing::Test {
   protected:

@@ -11,6 +11,8 @@
 #include "debugdraw.h"
 #include "Camera.h"
 #include "game_state.h"
+#include "gamesys.h"
+#include "terrchar.h"
 #include "line_fixture.h"
 #include "stream_tags.h"
 #include "zocamera.h"
@@ -239,6 +241,28 @@ TEST_F(DebugMapTest, ALineIsDrawnWhenAnEndLiesInTheWindow) {
     DebugLineDraw(&a, &b, 0xff, 1, DEBUGDRAW_MAP | DEBUGDRAW_3D, 1e6f);
     EXPECT_EQ(Tags(), before);
     EXPECT_EQ(ZoRndrDebugLineCount(), 1);
+}
+
+TEST_F(DebugMapTest, TheStatusBoxShowsOnlyWithTheFrameRateDisplay) {
+    const size_t before = Tags();
+    DebugStatusBox();
+    EXPECT_EQ(Tags(), before);
+    GameSys.displayFps = 1;
+    DebugStatusBox();
+    EXPECT_GT(Tags(), before);
+}
+
+TEST_F(DebugMapTest, ATerrainCharacterDrawsItsEllipsoidAndMarker) {
+    TerrChar c{};
+    TerrCharInit(&c);
+    const VuVec at = {0, 0, 3, 1};
+    TerrCharSetYawPosition(&c, &at, 0);
+    TerrCharDebugDraw(&c);
+    ASSERT_EQ(ZoRndrDebugLineCount(), 120 + 4);
+    EXPECT_EQ(ZoRndrDebugLineAt(0)->colour, 0xffffffu); // airborne: white
+    c.onGround = 1;
+    TerrCharDebugDraw(&c);
+    EXPECT_EQ(ZoRndrDebugLineAt(124)->colour, 0xff00ffu);
 }
 
 } // namespace
