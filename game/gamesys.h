@@ -65,6 +65,11 @@ enum GenFlagId : int {
     GF_NoHeadDeath = 76,
     GF_PlayerShadow = 82,
     GF_OldPelzoWin = 113,
+    // The creature manager's.
+    GF_CreatureSet = 26,
+    GF_DrawPathsSolid = 30,
+    GF_DrawPathsAll = 31,
+    GF_DrawPathsLevelPath = 32,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];

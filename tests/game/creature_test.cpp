@@ -102,7 +102,7 @@ TEST_F(CreatureTest, CreationFillsTheRecordFromItsDefinition) {
     EXPECT_EQ(c->terr.owner, c);
     EXPECT_TRUE(c->terr.flags & TERRCHAR_PUSH_OTHERS);
     EXPECT_EQ(c->terr.upSeekRate, FrameTiming.seek[SEEK_0_05]);
-    EXPECT_EQ(c->owner.owner, c);
+    EXPECT_EQ(static_cast<const void *>(c->owner.owner), static_cast<const void *>(c));
     EXPECT_EQ(c->owner.team, 1);
     EXPECT_EQ(c->owner.matrix, &c->terr.orient);
     EXPECT_EQ(c->owner.flags, 0x1u | 0x2 | 0x8 | 0x100);
