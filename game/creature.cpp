@@ -523,12 +523,20 @@ void Creature::SnapToPlacement(Creature *rec) {
 
 // ---- Walkers ----
 
-void CreatureListSyncModels(Creature *) {}
+void CreatureListSyncModels(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::SyncModel(c);
+}
 
-void CreatureListUpdateAI(Creature *) {}
+void CreatureListUpdateAI(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::UpdateAI(c);
+}
 
-void CreatureListUpdate(Creature *) {
+void CreatureListUpdate(Creature *first) {
     Creatures.onScreenCount = 0;
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::Update(c);
 }
 
 void CreatureListRender(Creature *) {}

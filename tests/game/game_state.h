@@ -33,6 +33,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
 #include "creature.h"
+#include "CreatureManager.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -79,6 +80,8 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    CreatureMgrReset();
+    CreatureMoveReset();
 }
 
 class GameTest : public testing::Test {
