@@ -314,14 +314,12 @@ void CreatureManager::UpdatePlayerVisibility() {
         Creature *c = visCursor;
         visOther = player;
         visCursor = c->link.next;
-        if (!player || c->isPlayer) {
+        const int a = c->id, b = PLAYERID;
+        if (!player || c->isPlayer || a < 0 || a >= PLAYERID) {
             if (!visCursor)
                 return;
             continue;
         }
-        const int a = c->id, b = PLAYERID;
-        if (a < 0 || a >= PLAYERID)
-            continue;
         const VuVec eyeA = EyeOf(c);
         const VuVec eyeB = PlayerEye();
         const bool aSees = SideSees(c, eyeA, eyeB);
