@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "CutSceneManager.h"
+#include "DownloadManager.h"
 #include "LevelManager.h"
 #include "PickupManager.h"
 #include "SceneMgr.h"
@@ -21,6 +22,7 @@
 #include "player_local.h"
 #include "support.h"
 #include "zoerror.h"
+#include "zorndr.h"
 
 FPSPlayer *thePlayer;
 PlayerHudState PlayerHud;
@@ -103,6 +105,9 @@ void FPSPlayer::ResetPlayer(int mode) {
 
     launchInProgress = scopeState = contextMode = actionObjective = 0;
     lockTime = lockBlend = lockWeight = 0;
+    aim = PlayerAimState{};
+    aim.lockCone = 0.2f;
+    aim.lockDistance = 20.0f;
     lockRequest = 0;
     freeLookWeight = freeLookTarget = 0;
     freeLookRequest = freeLook = stationaryLook = 0;
@@ -175,6 +180,8 @@ void FPSPlayer::ResetPlayer(int mode) {
     if (mode != 2)
         ResetMasks(-2);
 
+    if (TheDownloadManager)
+        TheDownloadManager->toy.SetIdle();
     heartbeatTimer = goldPulseTimer = 0;
     healthPulseWindow = PlayerFindWindow("HealthBorderPulse");
 
@@ -188,6 +195,10 @@ void FPSPlayer::ResetPlayer(int mode) {
 }
 
 void FPSPlayer::Reset() {
+    if (TheDownloadManager) {
+        TheDownloadManager->toy.head[0] = ZoMtxIdentityConst;
+        TheDownloadManager->toy.weapon[0] = ZoMtxIdentityConst;
+    }
     ResetPlayer(1);
 }
 
@@ -252,6 +263,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         Collect(2, 0);
     }
 
+    PlayerModelInput(this, controls);
     TerrCharUpdateUp(&terr);
     PlayerBoxFromExtents(this);
     UpdateMaskLoss();
@@ -262,7 +274,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     UpdateAbilities();
     UpdateLevelExit();
     UpdateBodySize();
-    UpdateScopeSway();
+    UpdateScopeSway(controls);
     UpdateMovement(controls);
 
     const float limit = PLAYER_PITCH_LIMIT * std::sqrt(lookScale);
@@ -278,6 +290,8 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     else
         landingDelay = 0;
     if (terr.onGround && landingDelay <= 0) {
+        if (launchInProgress && TheDownloadManager)
+            TheDownloadManager->toy.Land();
         launchInProgress = 0;
         platformVelocity = VuVec{0, 0, 0, 0};
     }
@@ -301,6 +315,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         }
     }
     SwitchHeroByButtons(controls);
+    PlayerUpdateModel(this);
 
     if (flags[GF_DontCombineKeloFire])
         fireRequest |= (controls->buttons & PCTRL_FIRE) ? 1 : 0;
@@ -366,6 +381,10 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
         Forget(lockTarget, object);
         Forget(forcedTarget, object);
         Forget(aimTarget, object);
+        Forget(aim.prevAimTarget, object);
+        Forget(aim.actionTarget, object);
+        Forget(aim.whiteTarget, object);
+        Forget(aim.scopeTarget, object);
         if (fireBlocker == object)
             fireBlocker = nullptr;
         Forget(launchArea, object);
@@ -380,6 +399,8 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
 void FPSPlayer::Render(uint32_t viewFlags) {
     if (dead || PlayerRenderSkipped())
         return;
+    if (!GameSys.genFlags[GF_PlayerShadow])
+        ZoRndrSetShadowParams(nullptr, 0, 0, 0);
     PlayerDrawBody(this, viewFlags);
     PlayerDrawDebugShapes(this);
     // The level manager's fog is the frame's own until it keeps one per level.

@@ -3,7 +3,6 @@
 // areas, the game camera, the terrain movement's link to the player, and
 // the body and debug drawing. Weapons and the character model are not in
 // yet: a slot holds no weapon and nothing is drawn for the model.
-#include <cmath>
 
 #include "Camera.h"
 #include "CutSceneManager.h"
@@ -16,14 +15,6 @@
 #include "support.h"
 
 namespace {
-
-bool Finite(const VuMtx &m) {
-    for (const auto &row : m.m)
-        for (float v : row)
-            if (!std::isfinite(v))
-                return false;
-    return true;
-}
 
 float LinkHealth(const FPSPlayer *p) {
     return p->health;
@@ -75,6 +66,10 @@ void PlayerPlaySound(int id, const VuVec *at) {
         Audio_PlaySfx(id, at);
 }
 
+int PlayerLookAheadPoints(const VuMtx *, VuVec *) {
+    return 0;
+}
+
 int PlayerContextAreaKind() {
     return 0;
 }
@@ -109,7 +104,6 @@ void PlayerSyncBody(FPSPlayer *p) {
     body->UpdateTransform();
 }
 
-// A camera answer that is not finite is refused: the last good matrix stays.
 bool PlayerFollowCamera(FPSPlayer *p, VuMtx *out, float factor) {
     Camera *camera = MainGameCamera;
     if (!camera)
@@ -123,10 +117,7 @@ bool PlayerFollowCamera(FPSPlayer *p, VuMtx *out, float factor) {
     v.cameraOffset = p->eyeOffset;
     v.scale = PLAYER_SCALE;
     v.heroFov = p->charAttrib ? p->charAttrib->FOV : 0.0f;
-    VuMtx next = *out;
-    camera->FollowPlayer(&v, &next, factor);
-    if (Finite(next))
-        *out = next;
+    camera->FollowPlayer(&v, out, factor); // hands back its last good matrix
     return true;
 }
 
@@ -155,13 +146,6 @@ bool PlayerWeaponsRemoveDependancies(FPSPlayer *, int, void *) {
     return true;
 }
 
-void PlayerDrawBody(FPSPlayer *p, uint32_t) {
-    const uint8_t *flags = GameSys.genFlags;
-    if (flags[GF_NoToy])
-        TerrCharDebugDraw(&p->Terr());
-}
-
-void PlayerDrawOverlay(FPSPlayer *, uint32_t) {}
 
 void PlayerDrawDebugShapes(FPSPlayer *p) {
     const uint8_t *flags = GameSys.genFlags;

@@ -65,6 +65,12 @@ enum GenFlagId : int {
     GF_NoHeadDeath = 76,
     GF_PlayerShadow = 82,
     GF_OldPelzoWin = 113,
+    // The player model's and the aiming's.
+    GF_DrawActiveTargets = 40,
+    GF_LaserCross = 50,
+    GF_DrawBodyBitsPoi = 70,
+    GF_DrawSpinePoi = 89,
+    GF_OldAnims = 111,
     // The creature manager's.
     GF_CreatureSet = 26,
     GF_DrawPathsSolid = 30,

@@ -10,6 +10,7 @@
 #include "gameapi/charsys/cstbr_local.h"
 #include "zocamera.h"
 #include "zoerror.h"
+#include "zorndr.h"
 
 TbrState Tbr;
 
@@ -167,6 +168,92 @@ void tbrSetCamera(const ZoCamera *camera) {
     *s.camera = *camera;
     s.globalScale = camera->fov != 0.0f ? 0.75f / camera->fov : 1.0f;
     ZoCameraSet(s.camera);
+}
+
+namespace {
+
+TbrObject *ObjectOf(const CharTbrRecord *record) {
+    return record && record->tbr > 0 && record->tbr <= Tbr.objectCount && Tbr.objects
+               ? &Tbr.objects[record->tbr - 1]
+               : nullptr;
+}
+
+constexpr float kSlotRenderScale = 0.057f;
+
+} // namespace
+
+int tbrBeginSlotRender(CharTbrRecord *record, const VuMtx *cameraMatrix, CHARINST *inst) {
+    TbrObject *o = ObjectOf(record);
+    if (!o || !(record->tbrFlags & TBR_IMPOSTOR) || !inst)
+        return 0;
+    int result = 0;
+    if (TbrSlot *slot = o->slot) {
+        ZoRndrSetScissor(uint32_t(slot->x), uint32_t(slot->y), uint32_t(slot->x + slot->w - 1),
+                         uint32_t(slot->y + slot->h - 1));
+        ZoRndrSetScissorOffset(uint32_t(slot->x + slot->w / 2) * 16,
+                               uint32_t(slot->y + slot->h / 2) * 16);
+        ZoRndrClear(0xF00, 0, 1.0f);
+        o->matrix = *cameraMatrix;
+        ZoMtxScaleRotScalar(&o->matrix, TBR_BAND_DISTANCE[0] * kSlotRenderScale * Tbr.globalScale);
+        o->rendered = 1;
+        result = 1;
+    }
+    o->matrix.m[3][0] = inst->matrix.m[3][0] + inst->centre.x;
+    o->matrix.m[3][1] = inst->matrix.m[3][1] + inst->centre.y;
+    o->matrix.m[3][2] = inst->matrix.m[3][2] + inst->centre.z;
+    return result;
+}
+
+void tbrSlotMatrix(VuMtx *out, CHARINST *inst, CharTbrRecord *record) {
+    TbrObject *o = ObjectOf(record);
+    if (!o || !out || !inst)
+        return;
+    if (!o->slot || o->slot->flat != o->flat || o->scaleX != record->tbrScale.x ||
+        o->scaleY != record->tbrScale.y) {
+        o->flat = int16_t(record->flat);
+        o->scaleX = record->tbrScale.x;
+        o->scaleY = record->tbrScale.y;
+        tbrSetQuad(o);
+        const ZoVec sc = {o->scaleX != 0.0f ? o->scaleX : 1.0f,
+                          o->scaleY != 0.0f ? o->scaleY : 1.0f, 1.0f};
+        ZoMtxScaling(&o->scaling, &sc);
+    }
+    // Into the object's camera-aligned space, centred on the character.
+    VuMtx toObject, m;
+    ZoMtxInvAffine(&toObject, &o->matrix);
+    ZoMtxMulAffine(&m, &inst->matrix, &toObject);
+    // Seen from off the view axis: the sideways offset over the depth.
+    const float depth = record->tbrViewPos.z;
+    if (depth > 0.0f) {
+        VuMtx shear = ZoMtxIdentityConst;
+        shear.m[2][0] = -record->tbrViewPos.x / depth;
+        shear.m[2][1] = -record->tbrViewPos.y / depth;
+        ZoMtxMulAffine(&m, &m, &shear);
+    }
+    ZoMtxMulAffine(&m, &m, &o->scaling);
+    if (o->flat)
+        ZoMtxRotateZ(&m, 16384);
+    // Back to the camera's axes, on its view axis at the band's distance.
+    const ZoCamera *camera = Tbr.camera ? Tbr.camera : ZoCameraGetCurrent();
+    VuMtx axes = camera->mtx;
+    const int band = o->band >= 0 && o->band < TBR_MAX_BANDS ? o->band : 0;
+    const float d = TBR_BAND_DISTANCE[band] * Tbr.globalScale;
+    for (int c = 0; c < 3; c++)
+        axes.m[3][c] = camera->mtx.m[3][c] + camera->mtx.m[2][c] * d;
+    ZoMtxMulAffine(out, &m, &axes);
+}
+
+void charbaseDrawTimeBased(CHARINST *inst) {
+    if (!inst)
+        return;
+    CharTbrRecord *record = CharTbr(inst);
+    const ZoCamera *camera = Tbr.camera ? Tbr.camera : ZoCameraGetCurrent();
+    if (!camera || !tbrBeginSlotRender(record, &camera->mtx, inst))
+        return;
+    VuMtx m;
+    tbrSlotMatrix(&m, inst, record);
+    charbaseDraw(inst, &m);
+    tbrEndSlotRender(record);
 }
 
 void tbrEndSlotRender(CharTbrRecord *record) {

@@ -48,7 +48,16 @@ int tbrUpdateObject(const VuMtx *matrix, CharTbrRecord *record);
 // The slot camera becomes a copy of camera, made current; the global scale
 // follows its field of view (1.0 at the default 0.75).
 void tbrSetCamera(const ZoCamera *camera);
+// 1 when the instance is an impostor with a slot: the slot is scissored,
+// cleared and made the drawing centre; the object takes the camera's
+// matrix (scaled for the slot) and the instance's centre.
+int tbrBeginSlotRender(CharTbrRecord *record, const VuMtx *cameraMatrix, CHARINST *inst);
+// The matrix that draws the instance into its slot: centred on the slot
+// camera's view axis at the band's distance, facing it as it faces the view.
+void tbrSlotMatrix(VuMtx *out, CHARINST *inst, CharTbrRecord *record);
 void tbrEndSlotRender(CharTbrRecord *record); // clears the object's rendered flag
+// The instance drawn into its slot (nothing when it has none to draw into).
+void charbaseDrawTimeBased(CHARINST *inst);
 // Ranks the objects in use and gives them slots by band.
 void ManageSlots();
 struct TbrObject;

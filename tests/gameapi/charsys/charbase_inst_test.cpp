@@ -437,3 +437,53 @@ TEST_F(Requests, AChannelAnimationGivesTheRendererItsWeights) {
 }
 
 } // namespace
+
+#include "gameapi/charsys/cstbr_local.h"
+#include "view_camera.h"
+
+namespace {
+
+class TimeBased : public chartest::InstTest {
+  protected:
+    void SetUp() override {
+        InstTest::SetUp();
+        camera_ = zotest::ViewCameraUp();
+        window_.assign(16 * 1024, 0);
+        uint32_t cursor = Addr(window_.data());
+        tbrInit(&cursor, 0, CSTBR_BAND, 4, 0);
+    }
+    void TearDown() override {
+        tbrShutdown();
+        zotest::ViewCameraDown(camera_);
+        InstTest::TearDown();
+    }
+    ZoCamera *camera_ = nullptr;
+    std::vector<uint8_t> window_;
+};
+
+TEST_F(TimeBased, AnImpostorIsDrawnIntoItsSlotOnTheViewAxis) {
+    WritePack("T", Items());
+    ASSERT_NE(Load(Character("TBRSCALE 1 1 1\n" + kWalkRun)), nullptr) << reports_;
+    CHARINST *inst = charbaseCreateInstance(Def());
+    ASSERT_NE(inst, nullptr);
+    inst->matrix.m[3][2] = 5.0f; // nearer than 8.5: drawn directly
+    EXPECT_EQ(tbrUpdateObject(&inst->matrix, CharTbr(inst)), 0);
+    charbaseDrawTimeBased(inst);
+    EXPECT_TRUE(renders.empty());
+    inst->matrix.m[3][2] = 30.0f;
+    EXPECT_EQ(tbrUpdateObject(&inst->matrix, CharTbr(inst)), 2);
+    ManageSlots();
+    charbaseDrawTimeBased(inst);
+    ASSERT_EQ(renders.size(), 1u);
+    // The model's centre lands on the view axis at band 0's distance.
+    ZoVec c;
+    ZoVecMtxTransform(&c, &inst->centre, &renders[0].matrix);
+    EXPECT_NEAR(c.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.z, 8.0f, 1e-4f);
+    EXPECT_EQ(::Tbr.objects[inst->tbr - 1].rendered, 0);
+    charbaseDestroyInstance(inst);
+    EXPECT_EQ(::Tbr.objects[0].inUse, 0);
+}
+
+} // namespace
