@@ -539,7 +539,11 @@ void CreatureListUpdate(Creature *first) {
         Creature::Update(c);
 }
 
-void CreatureListRender(Creature *) {}
+void CreatureListRender(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        if ((c->aiBody.flags & CREATURE_AI_ACTIVE) && c->onScreen)
+            Creature::Render(c);
+}
 
 void CreatureListDebugDisplay(Creature *) {}
 

@@ -255,6 +255,8 @@ struct Creature {
     static void UpdateGlass(Creature *rec);
     static void UpdateAnimation(Creature *rec);
     static void AgePlacedFlag(Creature *rec);
+    // One creature's draw: the model, then the marks of the frame consumed.
+    static void Render(Creature *rec);
 
     // The kind functions the definitions name.
     void DefaultAttack();

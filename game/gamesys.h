@@ -76,6 +76,9 @@ enum GenFlagId : int {
     GF_DrawPathsSolid = 30,
     GF_DrawPathsAll = 31,
     GF_DrawPathsLevelPath = 32,
+    GF_CreatureDebug1 = 12,
+    GF_CreatureMoveP = 93,
+    GF_CreatureGoalP = 94,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];

@@ -225,4 +225,34 @@ TEST_F(CreatureMoveTest, AScriptedJumpWithoutATargetStaysGrounded) {
     c->charInst = nullptr;
 }
 
+TEST_F(CreatureMoveTest, DrawingConsumesTheFramesMarks) {
+    Creature *c = At(0.0f);
+    struct Case {
+        float until, now;
+        int flagsAfter;
+        float untilAfter;
+    } cases[] = {
+        {0.0f, 100.0f, 0x16, 0.0f},     // no end time: only the one-frame bits go
+        {150.0f, 100.0f, 0x16, 150.0f}, // not yet
+        {90.0f, 100.0f, 0, 0.0f},       // passed: every bit at once
+    };
+    for (const Case &k : cases) {
+        GameSys.playTime = k.now;
+        c->invulnFlags = 0x1f;
+        c->invulnUntil = k.until;
+        c->owner.aimCount = 3;
+        c->rotWhenAnimLocked = 1;
+        c->contactData = c;
+        Creature::Render(c);
+        EXPECT_EQ(c->invulnFlags, k.flagsAfter) << k.until;
+        EXPECT_FLOAT_EQ(c->invulnUntil, k.untilAfter);
+        EXPECT_EQ(c->owner.aimCount, 0);
+        EXPECT_EQ(c->rotWhenAnimLocked, 0);
+        EXPECT_EQ(c->contactData, nullptr);
+    }
+    c->flags |= 1u << 26; // hidden for this frame only
+    Creature::Render(c);
+    EXPECT_EQ(c->flags & (1u << 26), 0u);
+}
+
 } // namespace
