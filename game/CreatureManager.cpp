@@ -124,6 +124,7 @@ CreatureManager::CreatureManager()
     : SoleThing(this, QF_CHARACTERMANAGER), creatures{}, msgTriggers{}, seesMatrix{},
       visCursor(nullptr), visOther(nullptr), nodeCursorPath(0), nodeCursorNode(0),
       locCursorGroup(0), locCursorItem(0), defCounts{}, glassMaterials{} {
+    CreatureDefs.ResolveAll();
     CreatureMgr.dustDebris = DebrisFindTypeInList("BDust2", -1);
     CreatureMgr.backfireDebris = DebrisFindTypeInList("Backfire", -1);
     for (int i = 0; i < CREATUREMGR_GLASS; i++)
@@ -133,6 +134,7 @@ CreatureManager::CreatureManager()
 CreatureManager::~CreatureManager() {
     while (creatures.head)
         RemoveCreature(this, creatures.head);
+    CreatureDefs.ReleaseModels();
 }
 
 void CreatureManagerOnceInit() {

@@ -6,6 +6,9 @@
 
 #include "creature.h"
 #include "creaturedata.h"
+#include "lev.h"
+#include "support.h"
+#include "gameapi/charsys/charfx.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "readcfg.h"
@@ -148,4 +151,22 @@ void CreatureDataList::ResolveAssets(CreatureDef *def) {
         def->MutterSfx = SoundOr(def->MutterSfxName, nullptr);
     if (def->BounceSfxName)
         def->BounceSfx = SoundOr(def->BounceSfxName, nullptr);
+}
+
+void CreatureDataList::ResolveAll() {
+    const LevelRecord &level = Level.record;
+    const int n = level.creatureCount < LEVEL_CREATURES ? level.creatureCount : LEVEL_CREATURES;
+    for (int i = 0; i < n; i++)
+        ResolveAssets(level.creatures[i]);
+    charsfxSetValue(-1);
+    charsfxResolveNames();
+    charptlResolveNames();
+}
+
+void CreatureDataList::ReleaseModels() {
+    for (int i = 0; i < count && i < MAXCREATUREDEFS; i++) {
+        CreatureDef *d = defs[i];
+        if (d && d->CharDef && d->CharDef->useCount > 0 && d->ModelSlot == -1)
+            DeleteCharacterInstance(d->CharDef);
+    }
 }

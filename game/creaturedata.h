@@ -185,6 +185,10 @@ class CreatureDataList {
     int IndexByName(const char *name) const;  // the first of that name (any case), -1 none
     // Binds a definition's bullet, effect and sound names to ids; null: nothing.
     void ResolveAssets(CreatureDef *def);
+    // The level's definitions, then the character sound and particle marks.
+    void ResolveAll();
+    // The level's models (no download slot) that are still in use, let go.
+    void ReleaseModels();
 
     CreatureDef *defs[MAXCREATUREDEFS];
     int32_t count;
