@@ -86,6 +86,11 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
+// The target's damage hook hands a hit to the creature.
+void OnBulletHit(Target *t, int amount, void *source, int part, void *instigator, int,
+                 const VuVec *push) {
+    Creature::OnBulletHit(t, amount, 0, part, static_cast<Target *>(instigator), source, push);
+}
 void OnTargetEvent(Target *, int, void *) {}
 
 void SetupTarget(Creature *rec) {
@@ -97,7 +102,7 @@ void SetupTarget(Creature *rec) {
     t.boundsMax = &rec->boundsMax;
     t.matrix = &rec->terr.orient;
     t.velocity = &rec->smoothVel;
-    t.damage = Creature::OnBulletHit;
+    t.damage = OnBulletHit;
     t.event = OnTargetEvent;
     t.owner = reinterpret_cast<const TargetNamed *>(rec);
     t.team = rec->isPlayer ? 2 : 1;

@@ -224,8 +224,8 @@ struct Creature {
     static void PushBody(Creature *rec, const VuVec *position);
     static void SnapToPlacement(Creature *rec);
     // The owner target's damage handler.
-    static void OnBulletHit(Target *target, int amount, void *source, int part, void *instigator,
-                            int context, const VuVec *push);
+    static void OnBulletHit(Target *target, int amount, uint32_t damageFlags, int subTarget,
+                            Target *instigator, void *context, const VuVec *push);
 
     // The frame's steps, driven by the list walkers.
     static void SyncModel(Creature *rec);

@@ -24,4 +24,4 @@ void Creature::WexmarDunMoveAnim() {}
 void Creature::SkarelDunMoveAnim() {}
 void Creature::SulvaneMoveAnim() {}
 void Creature::YastrelMoveAnim() {}
-void Creature::OnBulletHit(Target *, int, void *, int, void *, int, const VuVec *) {}
+void Creature::OnBulletHit(Target *, int, uint32_t, int, Target *, void *, const VuVec *) {}
