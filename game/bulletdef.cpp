@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <initializer_list>
 
 #include "WeaponManager.h"
 #include "readcfg.h"
@@ -286,6 +287,14 @@ void SetDefaults(BulletDef &d) {
     d.FlickerMin = FLT_MAX;
     d.PlasmaA = d.PlasmaB = 1.0f;
     d.Motion = BULLET_MOTION_STRAIGHT;
+    // Nothing is bound until a level's weapon manager resolves the names.
+    for (int32_t &type : d.ParticleTypes)
+        type = -1;
+    for (int32_t *id :
+         {&d.ElectricStreamVfx, &d.ElectricStreamParticleType, &d.HitParticleType, &d.HitPartType,
+          &d.MuzzleVfx, &d.DetonateVfx, &d.DetonateSfx, &d.FireSfx, &d.OnSfx, &d.OffSfx,
+          &d.BounceSfx, &d.ShockwaveType, &d.TendrilMtlSlot, &d.AttachedParticleType, &d.PlasmaVfx})
+        *id = -1;
 }
 
 void ReadBulletBlock(ZoFPar *parser) {

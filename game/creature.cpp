@@ -528,15 +528,27 @@ void Creature::SnapToPlacement(Creature *rec) {
 
 // ---- Walkers ----
 
-void CreatureListSyncModels(Creature *) {}
-
-void CreatureListUpdateAI(Creature *) {}
-
-void CreatureListUpdate(Creature *) {
-    Creatures.onScreenCount = 0;
+void CreatureListSyncModels(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::SyncModel(c);
 }
 
-void CreatureListRender(Creature *) {}
+void CreatureListUpdateAI(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::UpdateAI(c);
+}
+
+void CreatureListUpdate(Creature *first) {
+    Creatures.onScreenCount = 0;
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::Update(c);
+}
+
+void CreatureListRender(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        if ((c->aiBody.flags & CREATURE_AI_ACTIVE) && c->onScreen)
+            Creature::Render(c);
+}
 
 void CreatureListDebugDisplay(Creature *) {}
 

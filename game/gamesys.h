@@ -71,6 +71,14 @@ enum GenFlagId : int {
     GF_DrawBodyBitsPoi = 70,
     GF_DrawSpinePoi = 89,
     GF_OldAnims = 111,
+    // The creature manager's.
+    GF_CreatureSet = 26,
+    GF_DrawPathsSolid = 30,
+    GF_DrawPathsAll = 31,
+    GF_DrawPathsLevelPath = 32,
+    GF_CreatureDebug1 = 12,
+    GF_CreatureMoveP = 93,
+    GF_CreatureGoalP = 94,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];

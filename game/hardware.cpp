@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DownloadManager.h"
+#include "creaturedata.h"
 #include "GlobalAllocator.h"
 #include "creature.h"
 #include "gameapi/charsys/charbase.h"
@@ -186,6 +187,7 @@ void InitCharBase() {
                  t[31], t[32], t[33], t[34], t[35], t[36], t[37], t[38], t[39], t[40], t[41], t[42],
                  t[43], t[44], t[45], t[46]);
     DownloadManager::RegisterPOIHandlers();
+    CreatureAnimDataRegister(&CreatureDefs);
 }
 
 void DemoDiscExit(int reason) {

@@ -7,6 +7,7 @@
 #include "WeaponManager.h"
 #include "bulletdef.h"
 #include "cfg_fixture.h"
+#include "creaturedata.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ TEST_F(BulletDefTest, ABareBlockHasEveryDefault) {
     EXPECT_FLOAT_EQ(d.PlasmaB, 1.0f);
     EXPECT_EQ(d.ObjName, nullptr);
     EXPECT_EQ(d.ParticleCount, 0);
+    EXPECT_EQ(d.DetonateVfx, -1); // unbound until a level resolves the names
+    EXPECT_EQ(d.ParticleTypes[0], -1);
+    EXPECT_EQ(d.TendrilMtlSlot, -1);
     EXPECT_EQ(BulletDefs.current, nullptr);
 }
 
@@ -171,6 +175,18 @@ TEST_F(BulletDefTest, LookupsByNameAndIndex) {
     EXPECT_FLOAT_EQ(WeaponManager::GetBulletDef(1)->Speed, 20.0f);
     EXPECT_EQ(WeaponManager::GetBulletDef(-1), nullptr);
     EXPECT_EQ(WeaponManager::GetBulletDef(MAX_BULLET_DEFS), nullptr);
+}
+
+TEST_F(BulletDefTest, CreatureAttacksBindTheirBulletsByName) {
+    Section("BULLET Pellet\nEND\nBULLET Spit\nEND\n");
+    CreatureDef def{};
+    def.AttackSlots[1].BulletName = "spit";
+    def.AttackSlots[2].BulletName = "Laser";
+    def.AttackSlots[3].Bullet = 9;
+    CreatureDefs.ResolveAssets(&def);
+    EXPECT_EQ(def.AttackSlots[1].Bullet, 1);
+    EXPECT_EQ(def.AttackSlots[2].Bullet, 0);
+    EXPECT_EQ(def.AttackSlots[3].Bullet, 0);
 }
 
 TEST(DamageFlagNames, TablesFindTheirIds) {

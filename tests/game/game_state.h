@@ -34,6 +34,7 @@
 #include "gameapi/rtl/rtl.h"
 #include "gameloop.h"
 #include "creature.h"
+#include "CreatureManager.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -81,6 +82,8 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    CreatureMgrReset();
+    CreatureMoveReset();
 }
 
 class GameTest : public testing::Test {
