@@ -12,6 +12,10 @@
 #include "TargetManager.h"
 #include "bulletdef.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/vfx/vfx_sys.h"
+#include "zospecial.h"
 #include "support.h"
 
 WeaponManager *TheWeaponManager;
@@ -194,6 +198,28 @@ void Deflect(Bullet &b, const Target &t, float step) {
         b.Dir = Normalise(Sub(b.Dir, Scale(v, 2.0f * vd / vv)));
 }
 
+constexpr int kBrickSpecials = 6;
+constexpr int kTrailMax = 256; // a trail is cut here, whatever its step
+constexpr int kTrailBurst = 1000;
+constexpr float kRecoilDivisor = 15.0f;
+
+void PlaySfx(int sfx, const VuVec &at) {
+    if (sfx >= 0)
+        Audio_PlaySfx(sfx, &at);
+}
+
+void TriggerVfxAt(int vfx, const VuVec &at) {
+    if (vfx < 0)
+        return;
+    VuMtx m = ZoMtxIdentityConst;
+    SetRow(&m, 3, at, 1);
+    VFX_Trigger(vfx, &m);
+}
+
+Creature *OwnerCreature(const Target *owner) {
+    return owner ? owner->creatureLinks[0] : nullptr;
+}
+
 } // namespace
 
 WeaponManager::WeaponManager() : SoleThing(this, QF_WEAPONMANAGER) {
@@ -357,5 +383,153 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
         }
         if (b.Life <= 0.0f)
             Kill(&b);
+    }
+}
+
+int WeaponManager::TrailPoints(const BulletDef &d, const VuVec &a, const VuVec &b, VuVec *out,
+                               int max) {
+    const VuVec span = Sub(b, a);
+    const float length = std::sqrt(Dot(span, span));
+    // A step that is not positive would never reach the end: one burst at
+    // the hit point instead.
+    if (d.StepSize <= 0.0f) {
+        if (max > 0 && length > 0.0f)
+            out[0] = b;
+        return max > 0 && length > 0.0f ? 1 : 0;
+    }
+    if (length <= 0.0f)
+        return 0;
+    int n = 0;
+    float step = d.StepSize / length;
+    for (float t = 0.0f; t < 1.0f && n < max; t += step) {
+        out[n] = Add(a, Scale(span, t));
+        out[n++].w = 1;
+        step *= d.StepScale;
+    }
+    return n;
+}
+
+void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *direction,
+                               Target *owner, Target *aimTarget, int hitContext, float speed,
+                               float damage) {
+    if (index < 0 || index >= BulletDefs.count)
+        return;
+    BulletDef &d = BulletDefs.defs[index];
+    if (damage == 0.0f)
+        damage = d.Damage;
+    VuVec from = *position;
+    from.w = 1;
+    const VuVec dir = {direction->x, direction->y, direction->z, 0};
+    if (d.Speed != 0.0f) {
+        Bullet *b = FreeBullet();
+        if (b) {
+            *b = Bullet{};
+            b->Damage = damage;
+            b->Active = 1;
+            b->Def = &d;
+            b->Life = d.Range / d.Speed;
+            b->Speed = speed != 0.0f ? speed : d.Speed;
+            if (d.Motion == BULLET_MOTION_SWORD)
+                b->LaunchPos = from;
+            b->Dir = dir;
+            b->DefIndex = int16_t(index);
+            b->HitContext = hitContext;
+            b->Owner = owner;
+            b->AimTarget = aimTarget;
+            b->GroundHeight = 9999.9f;
+            b->AttachedKey = b->MirrorAttachedKey = -1;
+            b->Special = &d.ObjSpecial;
+            if (d.KeloKind >= 1 && thePlayer)
+                b->ColourBit = uint8_t(thePlayer->currentSlot);
+            KeloCounter = (KeloCounter + 1) % kBrickSpecials;
+            if (!ZoSpecialExists(b->Special))
+                b->Special = nullptr;
+            b->Radius = 0.1f;
+            const int yaw = ZoAtan2Angle(dir.x, dir.z);
+            ZoVec flat = {dir.x, dir.y, dir.z};
+            ZoVecRotateY(&flat, &flat, -yaw);
+            const int pitch = ZoAtan2Angle(flat.y, -flat.z);
+            b->Matrix = ZoMtxIdentityConst;
+            ZoMtxRotateX(&b->Matrix, pitch);
+            ZoMtxRotateY(&b->Matrix, yaw);
+            SetRow(&b->Matrix, 3, from, 1);
+            if (d.ErraticRadius != 0.0f) {
+                const bool aimed = aimTarget && aimTarget->matrix;
+                const VuVec z =
+                    aimed ? Normalise(Sub(from, Row(*aimTarget->matrix, 3))) : Scale(dir, -1.0f);
+                const VuVec x = Normalise(Cross(Row(b->Matrix, 1), z));
+                SetRow(&b->ErraticFrame, 0, x, 0);
+                SetRow(&b->ErraticFrame, 1, Cross(z, x), 0);
+                SetRow(&b->ErraticFrame, 2, z, 0);
+                SetRow(&b->ErraticFrame, 3, from, 1);
+                b->ErraticTime = b->Life;
+                if (aimed && b->Speed != 0.0f) {
+                    const VuVec to = Sub(Row(*aimTarget->matrix, 3), from);
+                    b->ErraticTime = std::sqrt(Dot(to, to)) / b->Speed;
+                }
+            }
+            PlaySfx(d.FireSfx, from);
+        }
+    } else if (!d.Electric) {
+        const VuVec unit = Normalise(dir);
+        float dist = d.Range;
+        const Geom *geom = nullptr;
+        if (KovoScene *world = World()) {
+            KovoRay ray{};
+            ray.start = from;
+            ray.direction = unit;
+            ray.maxDistance = ray.maxAccept = d.Range;
+            KovoHit hit{};
+            geom = world->RayCast(ray, hit, KOVORAY_POINT, kFlightGroups);
+            if (geom)
+                dist = hit.distance;
+        }
+        Target *target = nullptr;
+        int sub = -1;
+        if (TheTargetManager) {
+            target = geom ? TheTargetManager->FindTargetByGeom(geom) : nullptr;
+            if (!target)
+                target = TheTargetManager->RayCastTargets(from, unit, &dist, owner, &sub);
+        }
+        if (dist > PullBack)
+            dist -= PullBack;
+        const VuVec at = Add(from, Scale(unit, dist));
+        if (target && target->damage) {
+            float amount = damage;
+            if (d.DamageFalloff > 0.0f)
+                amount -= d.DamageFalloff * dist;
+            const uint32_t flags = d.DamageType | GetOwnerTeam(owner);
+            const VuVec push = Scale(unit, d.ImpulseStrength);
+            target->damage(target, int(amount), reinterpret_cast<void *>(intptr_t(hitContext)), sub,
+                           owner, int(flags), &push);
+        }
+        VuVec trail[kTrailMax];
+        const int n = TrailPoints(d, from, at, trail, kTrailMax);
+        for (int i = 0; i < n; i++)
+            for (int p = 0; p < d.ParticleCount; p++)
+                if (d.ParticleTypes[p] != -1) {
+                    const ZoVec point = {trail[i].x, trail[i].y, trail[i].z};
+                    DebrisBurstRotatedSimple(d.ParticleTypes[p], &point, kTrailBurst, 0, 0);
+                }
+        PlaySfx(d.FireSfx, from);
+        PlaySfx(d.DetonateSfx, at);
+        TriggerVfxAt(d.DetonateVfx, at);
+    }
+    if (d.MuzzleVfx >= 0) {
+        VuMtx m = ZoMtxIdentityConst;
+        const VuVec z = Normalise(dir);
+        const VuVec x = Normalise(Cross({0, 1, 0, 0}, z));
+        SetRow(&m, 0, x, 0);
+        SetRow(&m, 1, Normalise(Cross(z, x)), 0);
+        SetRow(&m, 2, z, 0);
+        SetRow(&m, 3, from, 1);
+        VFX_Trigger(d.MuzzleVfx, &m);
+    }
+    // Only the player is pushed back by its own shots.
+    Creature *shooter = OwnerCreature(owner);
+    if (d.RecoilImpulse != 0.0f && shooter && shooter->playerOwner) {
+        const VuVec z = Row(shooter->terr.orient, 2);
+        shooter->terr.velocity =
+            Add(shooter->terr.velocity, Scale(z, -d.RecoilImpulse / kRecoilDivisor));
     }
 }

@@ -63,6 +63,16 @@ class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
     // name and when there are none, so an unknown name fires definition 0.
     static int FindBulletDef(const char *name);
 
+    // Fires one shot of a definition: a projectile for a definition with a
+    // speed, else an instant ray. A negative definition fires nothing; speed
+    // and damage 0 take the definition's.
+    void FireBullet(int def, const VuVec *position, const VuVec *direction, Target *owner,
+                    Target *aimTarget, int hitContext, float speed, float damage);
+    // The points of an instant shot's trail from a to b; at most max, and
+    // none without a positive step.
+    static int TrailPoints(const BulletDef &def, const VuVec &a, const VuVec &b, VuVec *out,
+                           int max);
+
     // The first free record, or null when the pool is full.
     Bullet *FreeBullet();
     static void Kill(Bullet *b);

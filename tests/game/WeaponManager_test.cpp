@@ -9,6 +9,7 @@
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "WeaponManager.h"
+#include "creature.h"
 #include "bulletdef.h"
 #include "game_state.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
@@ -277,6 +278,92 @@ TEST_F(WeaponFlight, ForgottenOwnersAndTheFullPool) {
     EXPECT_EQ(weapons_->FreeBullet(), nullptr);
     weapons_->Reset();
     EXPECT_EQ(weapons_->FreeBullet(), &weapons_->Bullets[0]);
+}
+
+} // namespace
+
+namespace {
+
+class WeaponFire : public WeaponFlight {
+  protected:
+    // A definition read into the table; its index.
+    int Define(const BulletDef &d) {
+        BulletDefs.defs[BulletDefs.count] = d;
+        return BulletDefs.count++;
+    }
+};
+
+TEST_F(WeaponFire, AnInstantHitLosesDamageOverDistance) {
+    Build({Floor(-50, 50, -50, 50, -20)});
+    TestTarget t(21.3f, 0, 0); // its sphere met at 20.3, the hit point 0.3 short of it
+    Announce(&t.t);
+    BulletDef d = Def(0, 50);
+    d.Damage = 30;
+    d.DamageFalloff = 0.5f;
+    const int i = Define(d);
+    const VuVec at = {0, 0, 0, 1}, dir = {2, 0, 0, 0};
+    weapons_->FireBullet(i, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].amount, 20);
+    EXPECT_EQ(hits[0].flags, 0x40u);
+    weapons_->FireBullet(-1, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    weapons_->FireBullet(BulletDefs.count, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(hits.size(), 1u);
+}
+
+TEST_F(WeaponFire, ProjectilesTakeThePoolInOrderAndBricksRotate) {
+    BulletDef d = Def(10, 50);
+    d.KeloKind = 1;
+    const int i = Define(d);
+    const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 1, 0};
+    std::vector<int> counters;
+    for (int n = 0; n < 7; n++) {
+        counters.push_back(weapons_->KeloCounter);
+        weapons_->FireBullet(i, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    }
+    EXPECT_EQ(counters, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    const Bullet &b = weapons_->Bullets[6];
+    EXPECT_EQ(b.Active, 1);
+    EXPECT_FLOAT_EQ(b.Life, 5.0f);
+    EXPECT_FLOAT_EQ(b.Speed, 10.0f);
+    EXPECT_EQ(b.Special, nullptr);
+    EXPECT_FLOAT_EQ(b.Radius, 0.1f);
+    EXPECT_NEAR(b.Matrix.m[2][2], -1.0f, 1e-4f); // faces along its flight
+    EXPECT_EQ(weapons_->Bullets[7].Active, 0);
+}
+
+struct TrailCase {
+    float size, scale;
+    int points;
+};
+
+TEST_F(WeaponFire, TrailsEndWhateverTheirStep) {
+    const TrailCase cases[] = {{2, 1, 5}, {0, 1, 1}, {-1, 1, 1}, {1, 0.5f, 256}, {2, 2, 2}};
+    const VuVec a = {0, 0, 0, 1}, b = {10, 0, 0, 1};
+    for (const TrailCase &c : cases) {
+        BulletDef d = Def(0, 50);
+        d.StepSize = c.size;
+        d.StepScale = c.scale;
+        VuVec out[256];
+        EXPECT_EQ(WeaponManager::TrailPoints(d, a, b, out, 256), c.points)
+            << c.size << " " << c.scale;
+    }
+}
+
+TEST_F(WeaponFire, CreaturesFeelNoRecoil) {
+    BulletDef d = Def(10, 50);
+    d.RecoilImpulse = 15;
+    const int i = Define(d);
+    Creature shooter{};
+    shooter.terr.orient = ZoMtxIdentityConst;
+    shooter.owner.creatureLinks[0] = &shooter;
+    const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 1, 0};
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, 0.0f);
+    int player = 0;
+    shooter.playerOwner = &player; // the player's own record
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
 }
 
 } // namespace
