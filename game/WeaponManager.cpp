@@ -201,6 +201,7 @@ void Deflect(Bullet &b, const Target &t, float step) {
 constexpr int kBrickSpecials = 6;
 constexpr int kTrailMax = 256; // a trail is cut here, whatever its step
 constexpr int kTrailBurst = 1000;
+constexpr int kFlightTrailBurst = 30;
 constexpr float kRecoilDivisor = 15.0f;
 
 void PlaySfx(int sfx, const VuVec &at) {
@@ -214,6 +215,11 @@ void TriggerVfxAt(int vfx, const VuVec &at) {
     VuMtx m = ZoMtxIdentityConst;
     SetRow(&m, 3, at, 1);
     VFX_Trigger(vfx, &m);
+}
+
+void StartShockWave(const BulletDef &d, const VuVec &at, Target *owner) {
+    if (d.ShockwaveType >= 0 && TheSceneManager)
+        TheSceneManager->AddShockWave(d.ShockwaveType, at, owner, d.DamageType);
 }
 
 Creature *OwnerCreature(const Target *owner) {
@@ -379,7 +385,15 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
         if (detonate) {
             SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
             mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
+            TriggerVfxAt(d.DetonateVfx, mv.to);
+            PlaySfx(d.DetonateSfx, mv.to);
+            StartShockWave(d, mv.to, b.Owner);
             b.Life = 0.0f;
+        } else {
+            const ZoVec at = {mv.to.x, mv.to.y, mv.to.z};
+            for (int p = 0; p < d.ParticleCount; p++)
+                if (d.ParticleTypes[p] != -1)
+                    DebrisBurstRotatedSimple(d.ParticleTypes[p], &at, kFlightTrailBurst, 0, 0);
         }
         if (b.Life <= 0.0f)
             Kill(&b);
@@ -514,6 +528,7 @@ void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *di
         PlaySfx(d.FireSfx, from);
         PlaySfx(d.DetonateSfx, at);
         TriggerVfxAt(d.DetonateVfx, at);
+        StartShockWave(d, at, owner);
     }
     if (d.MuzzleVfx >= 0) {
         VuMtx m = ZoMtxIdentityConst;

@@ -273,7 +273,11 @@ const ZoFParCommand kBulletTable[] = {
     {nullptr, nullptr},
 };
 
-void SetDefaults(BulletDef &d) {
+} // namespace
+
+void BulletDefInit(BulletDef *def) {
+    std::memset(static_cast<void *>(def), 0, sizeof *def);
+    BulletDef &d = *def;
     d.Range = 50.0f;
     d.Damage = 25.0f;
     d.DamageAtRange = -1.0f;
@@ -297,16 +301,17 @@ void SetDefaults(BulletDef &d) {
         *id = -1;
 }
 
+namespace {
+
 void ReadBulletBlock(ZoFPar *parser) {
     if (BulletDefs.count >= MAX_BULLET_DEFS) {
         ZO_ERROR("Too many Bullet Defs");
         return;
     }
     BulletDef &d = BulletDefs.defs[BulletDefs.count++];
-    std::memset(static_cast<void *>(&d), 0, sizeof d);
+    BulletDefInit(&d);
     BulletDefs.current = &d;
     d.Name = PoolWord(parser);
-    SetDefaults(d);
     ZoFParPushCommands(parser, kBulletTable);
     CfgNextWord(parser);
 }

@@ -113,6 +113,8 @@ struct BulletDefState {
 };
 extern BulletDefState BulletDefs;
 void BulletDefsReset(); // empty and no block open
+// Zero-filled, then the defaults of a bare block: every id unbound (-1).
+void BulletDefInit(BulletDef *def);
 
 extern const NameTableRow DamageFlagNames[];
 extern const NameTableRow CharacterKindNames[];

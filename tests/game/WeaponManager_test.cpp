@@ -116,12 +116,10 @@ class WeaponFlight : public gametest::GameTest {
         return *b;
     }
     static BulletDef Def(float speed, float range) {
-        BulletDef d{};
+        BulletDef d;
+        BulletDefInit(&d);
         d.Speed = speed;
         d.Range = range;
-        d.Damage = 25;
-        d.DamageType = 0x40;
-        d.Motion = BULLET_MOTION_STRAIGHT;
         return d;
     }
     void Frame() { weapons_->Update(nullptr, nullptr); }
