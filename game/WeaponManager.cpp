@@ -236,6 +236,7 @@ WeaponManager::WeaponManager() : SoleThing(this, QF_WEAPONMANAGER) {
     PullBack = 0.3f;
     KeloCounter = 0;
     StripMtlCount = 0;
+    ResolveBulletDefs(&StripMtlCount);
 }
 
 uint32_t WeaponManager::GetOwnerTeam(const void *owner) {

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "SceneMgr.h"
 #include "WeaponManager.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/vfx/vfx_sys.h"
 #include "readcfg.h"
 #include "zoerror.h"
 #include "zostring.h"
@@ -340,4 +344,52 @@ int WeaponManager::FindBulletDef(const char *name) {
         if (BulletDefs.defs[i].Name && ZoStrICmp(BulletDefs.defs[i].Name, name) == 0)
             return i;
     return 0;
+}
+
+namespace {
+
+bool Named(const char *name) {
+    return name && name[0];
+}
+
+int Debris(const char *name) {
+    return Named(name) ? DebrisFindTypeInList(name, 0) : -1;
+}
+
+int Vfx(const char *name) {
+    return Named(name) ? VFX_FindByName(name) : -1;
+}
+
+int Sfx(const char *name) {
+    return Named(name) ? Audio_FindSfx(name) : -1;
+}
+
+} // namespace
+
+void ResolveBulletDefs(int *) {
+    for (int i = 0; i < BulletDefs.count; i++) {
+        BulletDef &d = BulletDefs.defs[i];
+        // The effects scene that holds the projectile and tendril specials
+        // and the PART types is not part of a level yet: those stay unbound.
+        d.ObjSpecial = ZoHSpecial{};
+        d.TendrilMtlSlot = -1;
+        d.HitPartType = -1;
+        for (int p = 0; p < BULLET_PARTICLES; p++)
+            d.ParticleTypes[p] = p < d.ParticleCount ? Debris(d.ParticleNames[p]) : -1;
+        d.ElectricStreamParticleType = Debris(d.ElectricStreamParticleName);
+        d.HitParticleType = Debris(d.HitParticleName);
+        d.ElectricStreamVfx = Vfx(d.ElectricStreamVfxName);
+        d.MuzzleVfx = Vfx(d.MuzzleVfxName);
+        d.PlasmaVfx = Vfx(d.PlasmaName);
+        d.DetonateVfx = Vfx(d.DetonateVfxName);
+        d.DetonateSfx = Sfx(d.DetonateSfxName);
+        d.FireSfx = Sfx(d.FireSfxName);
+        d.OnSfx = Sfx(d.OnSfxName);
+        d.OffSfx = Sfx(d.OffSfxName);
+        d.BounceSfx = Sfx(d.BounceSfxName);
+        d.ShockwaveType = Named(d.ShockwaveName) && TheSceneManager
+                              ? TheSceneManager->FindShockWave(d.ShockwaveName)
+                              : -1;
+        d.AttachedParticleType = Debris(d.AttachedParticleName);
+    }
 }

@@ -123,4 +123,7 @@ extern const NameTableRow BulletDetonateModeNames[];
 
 // The handler of the configuration's "WEAPONSTUFF" keyword.
 void ReadWeaponStuffSection(ZoFPar *parser);
+// Binds every definition's names to the loaded level's ids (-1 for a
+// name that is not found); stripSlot counts the strip materials registered.
+void ResolveBulletDefs(int *stripSlot);
 // The lookups are the weapon manager's: WeaponManager::GetBulletDef, FindBulletDef.

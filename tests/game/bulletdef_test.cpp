@@ -189,6 +189,20 @@ TEST_F(BulletDefTest, CreatureAttacksBindTheirBulletsByName) {
     EXPECT_EQ(def.AttackSlots[3].Bullet, 0);
 }
 
+TEST_F(BulletDefTest, ALevelsWeaponManagerRebindsTheNames) {
+    Section("BULLET Pellet\nDETONATEVFX nowhere\nFIRESFX none\nSHOCKWAVE gone\nEND\n");
+    BulletDef &d = BulletDefs.defs[0];
+    d.DetonateVfx = 5; // bound for an earlier level
+    d.FireSfx = 2;
+    d.ShockwaveType = 1;
+    WeaponManager weapons;
+    EXPECT_EQ(TheWeaponManager, &weapons);
+    EXPECT_EQ(d.DetonateVfx, -1);
+    EXPECT_EQ(d.FireSfx, -1);
+    EXPECT_EQ(d.ShockwaveType, -1);
+    EXPECT_EQ(d.HitParticleType, -1);
+}
+
 TEST(DamageFlagNames, TablesFindTheirIds) {
     EXPECT_EQ(NameTableGetId(DamageFlagNames, "boss"), 0xa0000);
     EXPECT_EQ(NameTableGetId(DamageFlagNames, "Blowback"), 0x800000);
