@@ -15,9 +15,6 @@ struct KovoRay;
 struct ZoFPar;
 struct ZoMemBlk;
 
-// Damage kind bits by name (any case; the first match wins).
-struct NameTableRow;
-extern const NameTableRow KindNameTable[];
 // The kind bits of the rest of the line's words; unknown words add nothing.
 uint32_t ReadKindMask(ZoFPar *parser);
 

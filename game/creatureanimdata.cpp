@@ -4,6 +4,7 @@
 // a definition's names to ids once the level's assets are in.
 #include <cstdlib>
 
+#include "WeaponManager.h"
 #include "creature.h"
 #include "creaturedata.h"
 #include "lev.h"
@@ -139,9 +140,8 @@ void CreatureAnimDataRegister(CreatureDataList *list) {
 void CreatureDataList::ResolveAssets(CreatureDef *def) {
     if (!def)
         return;
-    // No bullet table is read yet: every slot takes bullet 0.
     for (CreatureAttackDef &slot : def->AttackSlots)
-        slot.Bullet = 0;
+        slot.Bullet = WeaponManager::FindBulletDef(slot.BulletName);
     int vfx = def->DeathVfxName ? VFX_FindByName(def->DeathVfxName) : -1;
     def->DeathVfx = vfx >= 0 ? vfx : VFX_FindByName("BLOWUP_ENEMY");
     def->DeathSfx = SoundOr(def->DeathSfxName, "en_dest_med");

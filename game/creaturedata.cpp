@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bulletdef.h"
 #include "GlobalAllocator.h"
 #include "creature.h"
 #include "gameapi/gamelib/audio.h"
@@ -42,15 +43,6 @@ const AnimKindRow kAnimKinds[CREATURE_ANIM_KINDS] = {
     {"climb", 1},        {"fall", 1},          {"turn_right", 0},  {"turn_left", 0},
     {"jump_forward", 1}, {"jump_back", 1},     {"jump_left", 1},   {"jump_right", 1},
     {"zidiruvedion", 4},
-};
-
-// The mask colours of "SPAWNMASK"; the first match wins.
-const NameTableRow kMaskColours[] = {
-    {0, "Red"},          {1, "Blue"},         {2, "Green"},        {3, "White"},
-    {4, "Brown"},        {5, "Black"},        {7, "Gold"},         {8, "VorsekRed"},
-    {9, "VorsekBlue"},   {10, "VorsekGreen"}, {11, "VorsekWhite"}, {12, "VorsekBrown"},
-    {13, "VorsekBlack"}, {14, "Vorsek7th"},   {6, "Vorsek"},       {15, "VorsekGold"},
-    {6, "Boss"},         {-1, nullptr},
 };
 
 // Surface words of "FOOTSTEPSFX"; entry 3 has none.
@@ -333,7 +325,7 @@ void PelzoSpheres(ZoFPar *p) {
 
 void SpawnMask(ZoFPar *p) {
     const char *w = Word(p);
-    D().SpawnMask = w ? NameTableGetId(kMaskColours, w) + 1 : 0;
+    D().SpawnMask = w ? NameTableGetId(CharacterKindNames, w) + 1 : 0;
 }
 
 template <const char *CreatureDef::*F> void NameField(ZoFPar *p) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bulletdef.h"
 #include "SoundManager.h"
 #include "creature.h"
 #include "gamesys.h"
@@ -30,14 +31,6 @@ void LevelReset() {
     Level.currentLights = nullptr;
     Level.world = nullptr;
 }
-
-const NameTableRow HeroNameTable[] = {
-    {0, "Red"},          {1, "Blue"},         {2, "Green"},        {3, "White"},
-    {4, "Brown"},        {5, "Black"},        {7, "Gold"},         {8, "VorsekRed"},
-    {9, "VorsekBlue"},   {10, "VorsekGreen"}, {11, "VorsekWhite"}, {12, "VorsekBrown"},
-    {13, "VorsekBlack"}, {14, "Vorsek7th"},   {6, "Vorsek"},       {15, "VorsekGold"},
-    {6, "Boss"},         {-1, nullptr},
-};
 
 const LightSet DefaultLightSet = {
     {{1.5f, 1.5f, 1.5f}, {0, 0, 0}, {0, 0, 0}},
@@ -126,7 +119,7 @@ void StartMask(ZoFPar *p) {
     l.startHeroMask[i] = 0;
     l.startFirstHero[i] = -1;
     for (; word; word = CfgNextWord(p)) {
-        const int id = NameTableGetId(HeroNameTable, word);
+        const int id = NameTableGetId(CharacterKindNames, word);
         if (id < 0)
             continue;
         l.startHeroMask[i] |= 1u << (id & 31);
@@ -282,7 +275,7 @@ const ZoFParCommand kLevelTable[] = {
     {"NEWAMA",
      [](ZoFPar *p) {
          ZoFParGetWord(p);
-         L().newHero = NameTableGetId(HeroNameTable, p->word);
+         L().newHero = NameTableGetId(CharacterKindNames, p->word);
      }},
     {"STARTPOS",
      [](ZoFPar *p) {

@@ -33,9 +33,6 @@ constexpr int LEVEL_AMBSOUNDS = 10;
 constexpr int AMBAREA_SOUNDS = 4;
 constexpr int LEVEL_RADARS = 8;
 
-// Hero ids of HeroNameTable ("Red" 0 ... "VorsekGold" 15).
-struct NameTableRow;
-extern const NameTableRow HeroNameTable[];
 
 struct LightSet {
     float colour[3][3]; // the three directional lights

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bulletdef.h"
 #include "SceneMgr.h"
 #include "lev.h"
 #include "readcfg.h"
@@ -29,7 +30,7 @@ const char *Name(ZoFPar *p) {
 
 int Hero(ZoFPar *p) {
     ZoFParGetWord(p);
-    return NameTableGetId(HeroNameTable, p->word);
+    return NameTableGetId(CharacterKindNames, p->word);
 }
 
 bool NextIs(ZoFPar *p, const char *word) {
@@ -138,7 +139,7 @@ void ShootableEnd(ZoFPar *p) {
 
 uint32_t Kind(ZoFPar *p) {
     ZoFParGetWord(p);
-    const int id = NameTableGetId(KindNameTable, p->word);
+    const int id = NameTableGetId(DamageFlagNames, p->word);
     return id < 0 ? 0 : static_cast<uint32_t>(id);
 }
 

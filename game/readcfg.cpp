@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "SceneMgr.h"
+#include "bulletdef.h"
 #include "charattrib.h"
 #include "creature.h"
 #include "lev.h"
@@ -33,20 +34,12 @@ void ConfigResetAll() {
     GlobalConfigReset();
     CreatureDataReset();
     CharAttribReset();
+    BulletDefsReset();
     SceneLimits = PhysicsLimits{};
     SceneStateReset();
 }
 
 namespace {
-
-void ReadWeaponStuff(ZoFPar *parser);
-const ZoFParCommand kWeaponStuffTable[] = {
-    {"ENDWEAPONSTUFF", [](ZoFPar *p) { ZoFParPopCommands(p); }},
-    {nullptr, nullptr},
-};
-void ReadWeaponStuff(ZoFPar *parser) {
-    ZoFParPushCommands(parser, kWeaponStuffTable);
-}
 
 // Reads and dispatches every line; with a file name, each line is announced.
 void ReadLines(ZoFPar *parser, const char *announce) {
@@ -88,7 +81,7 @@ const ZoFParCommand ConfigTopTable[] = {
     {"INCLUDE", CfgInclude},
     {"LEVEL", [](ZoFPar *p) { LevelOpen(p); }},
     {"LEVELSAVAIL", [](ZoFPar *p) { LevelsAvailOpen(p); }},
-    {"WEAPONSTUFF", [](ZoFPar *p) { ReadWeaponStuff(p); }},
+    {"WEAPONSTUFF", ReadWeaponStuffSection},
     {"GLOBAL", [](ZoFPar *p) { GlobalOpen(p); }},
     {"UNLOCKBONUSBEGIN", [](ZoFPar *p) { UnlockBonusOpen(p); }},
     {"CREATURE", ReadCreatureBlock},

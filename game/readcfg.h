@@ -34,7 +34,7 @@ extern ConfigState Config;
 void ConfigReset(); // pools empty and unmarked, as at start
 // The pools and all a configuration read fills: the level record, the level
 // list, the global values of this reader, the creature definitions and the
-// physics limits and the shockwave definitions.
+// physics limits, the shockwave and the bullet definitions.
 void ConfigResetAll();
 
 extern const ZoFParCommand ConfigTopTable[];

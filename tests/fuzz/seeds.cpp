@@ -568,6 +568,13 @@ void Configurations() {
     std::string creatures, attributes;
     load("Creatures.cfg", &creatures);
     load("CharAttrib.cfg", &attributes);
+    std::string weapons;
+    load("Weapons.cfg", &weapons);
+    seed("weapons", 0, weapons);
+    seed("weapons-edges", 0,
+         "WEAPONSTUFF\nBULLET a\nPARTICLE p\nPARTICLE q\nPARTICLE r\nPARTICLE s\n"
+         "LIGHTBLEND\nLIGHTCOLOUR 1\nELECTRICSTREAMPARTICLE\nTENDRILMTL\nDAMAGETYPE\n"
+         "STEPSIZE 0 0\nBULLET nested\nENDWEAPONSTUFF\nEND\nEND\n");
     seed("creatures", 0, creatures);
     seed("charattrib", 0, attributes);
     seed("charattrib-file", 0,

@@ -47,8 +47,9 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers and the creatures' six marks come first, and the creatures'
-    // state marker among the SEM handlers; one more of each is refused.
+    // handlers and the creatures' six marks come first: 17 more POI data
+    // handlers fit beside them; the creatures' state marker and 31 more SEM
+    // handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "WeaponManager.h"
+#include "bulletdef.h"
 #include "cfg_fixture.h"
 #include "cfgcondense.h"
 #include "charattrib.h"
@@ -64,6 +66,11 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_NE(CharAttribs.toyBody.Char, nullptr);
     EXPECT_GE(CharAttribs.toyBody.Anims[0], 0); // "run"
     EXPECT_EQ(CharAttribs.toyBody.Anims[84], -1);
+    ASSERT_EQ(BulletDefs.count, 5);
+    EXPECT_FLOAT_EQ(BulletDefs.defs[0].DamageFalloff, 0.5f);
+    EXPECT_EQ(WeaponManager::FindBulletDef("sword"), 3);
+    EXPECT_EQ(BulletDefs.defs[2].DetonateMode, BULLET_DETONATE_TIME);
+    EXPECT_EQ(BulletDefs.defs[4].DamageType, 0x200002u);
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count, 1);
