@@ -80,7 +80,7 @@ class HeroTest : public zotest::FrameSystem {
         ZoAnimInit(128, &animTop, animTop + kAnimPool);
         InitCharBase();
         std::filesystem::create_directories(zotest::HostRoot() + "/Chars");
-        const std::vector<uint8_t> pak = zotools::SampleCharPak();
+        const std::vector<uint8_t> pak = zotools::HeroCharPak();
         zotest::WriteHostFile("Chars/Hero_PS2.pak", std::string(pak.begin(), pak.end()));
         // The sample configuration, read as the game reads it, names the body.
         auto load = [](const std::string &name, std::string *text) {
