@@ -43,6 +43,7 @@
 #include "zocamera.h"
 #include "zoviewport.h"
 #include "zogscn.h"
+#include "zohgobj.h"
 #include "zomem.h"
 #include "zorndr.h"
 #include "zotrig.h"
@@ -185,6 +186,19 @@ class HeroTest : public zotest::FrameSystem {
     FPSPlayer *player_ = nullptr;
     std::vector<Target *> announced_;
 };
+
+// The hero's own body stands on its origin, a person's height, so the
+// camera's boom behind the player looks at it.
+TEST_F(HeroTest, TheBodyStandsOnItsOrigin) {
+    const ZoHGobj *m = heroDef->model;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->min.y, 0.0f);
+    EXPECT_NEAR(m->max.y, 1.7f, 1e-6f);
+    EXPECT_NEAR(m->max.x - m->min.x, 0.6f, 1e-6f);
+    EXPECT_LT(m->max.z - m->min.z, 0.5f);
+    EXPECT_NEAR(m->height, 0.85f, 1e-6f); // the bounding sphere about the middle
+    EXPECT_EQ(m->jointCount, 3);          // the walk's joints
+}
 
 TEST_F(HeroTest, TheBodyCarriesTheAttachHandlersAndItsAnimations) {
     EXPECT_EQ(Toy().bodyLoaded[0], &CharAttribs.toyBody);

@@ -433,8 +433,8 @@ GhgModel GhgHeroModel() {
     m.points = {{"hand", Translation(legX + 0.25f, 0.8f - hip, 0), 1},
                 {"top", Translation(0, 1.7f, 0), 255}};
     m.spheres = {{0, 0.9f, 0, 0.45f, 0}, {legX + 0.1f, -0.1f, 0, 0.2f, 1}};
-    m.radius = 1.8f;
-    m.height = 1.7f;
+    m.radius = 1.0f; // the sphere about the middle, room for the swinging leg
+    m.height = 0.85f;
     m.min = {-0.3f, 0, -0.12f};
     m.max = {0.3f, 1.7f, 0.12f};
     m.cylBase = 0;
