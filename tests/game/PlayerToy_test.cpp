@@ -43,6 +43,7 @@
 #include "zocamera.h"
 #include "zoviewport.h"
 #include "zogscn.h"
+#include "zohgobj.h"
 #include "zomem.h"
 #include "zorndr.h"
 #include "zotrig.h"
@@ -80,7 +81,7 @@ class HeroTest : public zotest::FrameSystem {
         ZoAnimInit(128, &animTop, animTop + kAnimPool);
         InitCharBase();
         std::filesystem::create_directories(zotest::HostRoot() + "/Chars");
-        const std::vector<uint8_t> pak = zotools::SampleCharPak();
+        const std::vector<uint8_t> pak = zotools::HeroCharPak();
         zotest::WriteHostFile("Chars/Hero_PS2.pak", std::string(pak.begin(), pak.end()));
         // The sample configuration, read as the game reads it, names the body.
         auto load = [](const std::string &name, std::string *text) {
@@ -185,6 +186,19 @@ class HeroTest : public zotest::FrameSystem {
     FPSPlayer *player_ = nullptr;
     std::vector<Target *> announced_;
 };
+
+// The hero's own body stands on its origin, a person's height, so the
+// camera's boom behind the player looks at it.
+TEST_F(HeroTest, TheBodyStandsOnItsOrigin) {
+    const ZoHGobj *m = heroDef->model;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->min.y, 0.0f);
+    EXPECT_NEAR(m->max.y, 1.7f, 1e-6f);
+    EXPECT_NEAR(m->max.x - m->min.x, 0.6f, 1e-6f);
+    EXPECT_LT(m->max.z - m->min.z, 0.5f);
+    EXPECT_NEAR(m->height, 0.85f, 1e-6f); // the bounding sphere about the middle
+    EXPECT_EQ(m->jointCount, 3);          // the walk's joints
+}
 
 TEST_F(HeroTest, TheBodyCarriesTheAttachHandlersAndItsAnimations) {
     EXPECT_EQ(Toy().bodyLoaded[0], &CharAttribs.toyBody);

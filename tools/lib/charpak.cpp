@@ -18,4 +18,11 @@ std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras) {
     return WritePak(2, items);
 }
 
+std::vector<uint8_t> HeroCharPak() {
+    const GhgModel model = GhgHeroModel();
+    PakItem ghg{"HERO.ghg", GhgFile(model), 128, false};
+    PakItem an3{"SAMPLE.an3", WriteV3Anim(SampleWalkV3(int(model.joints.size()))), 16, false};
+    return WritePak(2, {ghg, an3});
+}
+
 } // namespace zotools

@@ -14,5 +14,7 @@ namespace zotools {
 std::vector<PakItem> SampleCharItems();
 // The sample character's pack, with extras appended (entries it does not name).
 std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras = {});
+// The hero's pack: HERO.ghg (the hero's body) and the same walk, SAMPLE.an3.
+std::vector<uint8_t> HeroCharPak();
 
 } // namespace zotools

@@ -1,5 +1,6 @@
 #include "ghgfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gscfile.h"
@@ -355,6 +356,90 @@ GhgModel GhgSampleModel() {
     m.cylBase = -2;
     m.cylHeight = 3.5f;
     m.cylRadius = 1.5f;
+    return m;
+}
+
+namespace {
+
+// An axis-aligned box in joint space, each face its own strip, shaded by
+// the way it faces so the edges read without lighting.
+struct HeroBox {
+    float lo[3], hi[3];
+    uint32_t rgb[3];
+};
+
+GhgObject HeroBoxes(const std::vector<HeroBox> &boxes) {
+    GhgObject o;
+    std::vector<uint8_t> stream;
+    o.min = {1e9f, 1e9f, 1e9f};
+    o.max = {-1e9f, -1e9f, -1e9f};
+    for (const HeroBox &b : boxes) {
+        for (int k = 0; k < 3; k++) {
+            o.min[size_t(k)] = std::min(o.min[size_t(k)], b.lo[k]);
+            o.max[size_t(k)] = std::max(o.max[size_t(k)], b.hi[k]);
+        }
+        // Face axis, side, shade in sixteenths.
+        const struct {
+            int axis, side;
+            uint32_t shade;
+        } faces[6] = {{1, 1, 16}, {1, 0, 8}, {0, 0, 11}, {0, 1, 11}, {2, 0, 14}, {2, 1, 14}};
+        for (const auto &f : faces) {
+            const int u = (f.axis + 1) % 3, v = (f.axis + 2) % 3;
+            std::vector<GscStripVertex> strip;
+            for (int c = 0; c < 4; c++) {
+                float at[3];
+                at[f.axis] = f.side ? b.hi[f.axis] : b.lo[f.axis];
+                at[u] = c & 1 ? b.hi[u] : b.lo[u];
+                at[v] = c & 2 ? b.hi[v] : b.lo[v];
+                strip.push_back({at[0], at[1], at[2], 0, 0, b.rgb[0] * f.shade / 16,
+                                 b.rgb[1] * f.shade / 16, b.rgb[2] * f.shade / 16});
+            }
+            GscStripBatch(&stream, strip, false);
+        }
+    }
+    PutTag(&stream, GSC_TAG_RET, 0, 0);
+    o.geoms.push_back({0, stream, {}});
+    return o;
+}
+
+} // namespace
+
+GhgModel GhgHeroModel() {
+    GhgModel m = GhgSampleModel();
+    m.textures.clear();
+    m.materials = {SampleMaterial(0, 1, 1, 1)};
+    // The walk puts the arm joint 1.5 to the side and half a unit up and
+    // swings it about x: the right leg hangs there, drawn back beside the
+    // body. The tail joint sits below the feet and carries nothing.
+    const float legX = -m.joints[1].matrix[12], hip = m.joints[1].matrix[13];
+    const uint32_t shirt[3] = {0x20, 0x48, 0x90}, skin[3] = {0x90, 0x6C, 0x50},
+                   trousers[3] = {0x38, 0x30, 0x28};
+    auto box = [](float x0, float y0, float z0, float x1, float y1, float z1, const uint32_t *c) {
+        return HeroBox{{x0, y0, z0}, {x1, y1, z1}, {c[0], c[1], c[2]}};
+    };
+    GhgObject body = HeroBoxes({
+        box(-0.2f, 0.8f, -0.12f, 0.2f, 1.42f, 0.12f, shirt),      // chest
+        box(-0.11f, 1.45f, -0.11f, 0.11f, 1.7f, 0.11f, skin),     // head
+        box(-0.3f, 0.78f, -0.07f, -0.21f, 1.4f, 0.07f, shirt),    // left arm
+        box(0.21f, 0.78f, -0.07f, 0.3f, 1.4f, 0.07f, shirt),      // right arm
+        box(-0.18f, 0.0f, -0.08f, -0.02f, 0.82f, 0.08f, trousers) // left leg
+    });
+    GhgObject leg = HeroBoxes({box(legX + 0.02f, -hip, -0.08f, legX + 0.18f, 0.82f - hip, 0.08f,
+                                   trousers)});
+    GhgPart rigid;
+    rigid.name = "body";
+    rigid.rigid = {{body}, {leg}, {}};
+    m.parts = {rigid};
+    m.points = {{"hand", Translation(legX + 0.25f, 0.8f - hip, 0), 1},
+                {"top", Translation(0, 1.7f, 0), 255}};
+    m.spheres = {{0, 0.9f, 0, 0.45f, 0}, {legX + 0.1f, -0.1f, 0, 0.2f, 1}};
+    m.radius = 1.0f; // the sphere about the middle, room for the swinging leg
+    m.height = 0.85f;
+    m.min = {-0.3f, 0, -0.12f};
+    m.max = {0.3f, 1.7f, 0.12f};
+    m.cylBase = 0;
+    m.cylHeight = 1.7f;
+    m.cylRadius = 0.3f;
     return m;
 }
 

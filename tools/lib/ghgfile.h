@@ -118,6 +118,10 @@ void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 // points and two collision spheres.
 GhgModel GhgSampleModel();
 std::vector<uint8_t> GhgSampleFile();
+// The hero's body on the sample's joints: boxes for chest, head, arms and
+// legs, feet on the origin, about 1.7 high and 0.6 wide; the right leg
+// swings on the arm joint.
+GhgModel GhgHeroModel();
 // The sample in the display-scene form: the body's joints and the tail
 // address display instances "body", "arm" and "tail" of one block over
 // material 0 (untextured; the textured one is material 1), each a square 4
