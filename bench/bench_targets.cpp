@@ -23,7 +23,8 @@ template <typename F> double Seconds(F f) {
 
 struct Placed {
     VuMtx m;
-    VuVec lo, hi, half;
+    ZoVec lo, hi;
+    VuVec half;
     Target bounded, unbounded;
 };
 
@@ -46,8 +47,8 @@ void BM_RayCastTargets(benchmark::State &state) {
         p.unbounded.matrix = &p.m;
         p.unbounded.box = &p.half;
         p.bounded = p.unbounded;
-        p.lo = {p.m.m[3][0] - 1.5f, p.m.m[3][1] - 1.5f, p.m.m[3][2] - 1.5f, 1};
-        p.hi = {p.m.m[3][0] + 1.5f, p.m.m[3][1] + 1.5f, p.m.m[3][2] + 1.5f, 1};
+        p.lo = {p.m.m[3][0] - 1.5f, p.m.m[3][1] - 1.5f, p.m.m[3][2] - 1.5f};
+        p.hi = {p.m.m[3][0] + 1.5f, p.m.m[3][1] + 1.5f, p.m.m[3][2] + 1.5f};
         p.bounded.boundsMin = &p.lo;
         p.bounded.boundsMax = &p.hi;
         with.AddTarget(&p.bounded);

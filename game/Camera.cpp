@@ -294,8 +294,8 @@ void Camera::Update(GameControls *, ZoPad **) {
         }
         return;
     }
-    const TerrChar *terr = ThePlayer ? TerrChars.player.terr : nullptr;
-    if (ThePlayer && terr) {
+    const TerrChar *terr = thePlayer ? TerrChars.player.terr : nullptr;
+    if (thePlayer && terr) {
         const VuVec up = {0, 1, 0, 0};
         const VuVec f = KovoRow(terr->orient, 2);
         VuVec x = KovoCross(up, f);

@@ -63,15 +63,15 @@ void DownloadCreatures::Load(LevelRecord *level, PoolRecord *poolTop) {
         if (!def)
             continue;
         if (i >= n) {
-            def->loadState = CREATURE_LOAD_NONE;
+            def->LoadState = CREATURE_LOAD_NONE;
             continue;
         }
         PoolRecord *top = GlobalAllocator.top;
-        def->memStart = top ? *top : 0;
+        def->ModelMemStart = top ? *top : 0;
         if (def->remapFamily == -1 && top)
-            LoadAssets(def->charDef, top, GlobalAllocator.end);
-        def->memEnd = top ? *top : 0;
-        def->loadState = CREATURE_LOAD_FIXED;
+            LoadAssets(def->CharDef, top, GlobalAllocator.end);
+        def->ModelMemEnd = top ? *top : 0;
+        def->LoadState = CREATURE_LOAD_FIXED;
     }
 }
 
@@ -105,7 +105,7 @@ void DownloadCreatures::AssignSlots() {
         }
     }
     for (CreatureSlot &s : slots) {
-        if (s.loaded && s.loaded != s.wanted && DownloadReleaseCharacter(s.loaded->charDef) == 0)
+        if (s.loaded && s.loaded != s.wanted && DownloadReleaseCharacter(s.loaded->CharDef) == 0)
             s.loaded = nullptr;
         if (s.wanted && !s.loaded)
             owner->QueueJob(PRIORITY_SLOT, DLJOB_SLOT_CREATURE, uintptr_t(&s), 0);
@@ -118,13 +118,13 @@ int DownloadCreatures::LoadSlot(CreatureSlot *slot) {
         return 0;
     slot->busy = 1;
     slot->cursor = slot->start;
-    LoadAssets(slot->wanted->charDef, &slot->cursor, slot->end);
+    LoadAssets(slot->wanted->CharDef, &slot->cursor, slot->end);
     slot->loaded = slot->wanted;
     slot->used = int32_t(slot->cursor - slot->start);
     if (slot->used > slot->peak)
         slot->peak = slot->used;
     Resolve(slot->loaded);
-    slot->loaded->loadState = CREATURE_LOAD_FIXED;
+    slot->loaded->LoadState = CREATURE_LOAD_FIXED;
     slot->busy = 0;
     return 1;
 }
@@ -132,11 +132,11 @@ int DownloadCreatures::LoadSlot(CreatureSlot *slot) {
 int DownloadCreatures::LoadAreaCreature(CreatureDef *def) {
     if (!def)
         return 0;
-    def->memStart = areaCursor;
-    LoadAssets(def->charDef, &areaCursor, areaEnd);
-    def->memEnd = areaCursor;
+    def->ModelMemStart = areaCursor;
+    LoadAssets(def->CharDef, &areaCursor, areaEnd);
+    def->ModelMemEnd = areaCursor;
     Resolve(def);
-    def->loadState = CREATURE_LOAD_AREA;
+    def->LoadState = CREATURE_LOAD_AREA;
     return 1;
 }
 
@@ -151,14 +151,15 @@ void DownloadCreatures::Update() {
         if (currentArea != -1 && !owner->IsBusy()) {
             refresh = 1;
             bool inUse = false;
-            for (CreatureDef *d = CreatureDefs.head; d; d = d->next) {
-                if (d->loadState == CREATURE_LOAD_AREA) {
-                    if (DownloadReleaseCharacter(d->charDef) == 0)
-                        d->loadState = CREATURE_LOAD_NONE;
+            for (int di = 0; di < CreatureDefs.count; di++)
+            if (CreatureDef *d = CreatureDefs.defs[di]) {
+                if (d->LoadState == CREATURE_LOAD_AREA) {
+                    if (DownloadReleaseCharacter(d->CharDef) == 0)
+                        d->LoadState = CREATURE_LOAD_NONE;
                     else
                         inUse = true;
-                } else if (d->loadState == CREATURE_LOAD_WANTED) {
-                    d->loadState = CREATURE_LOAD_NONE;
+                } else if (d->LoadState == CREATURE_LOAD_WANTED) {
+                    d->LoadState = CREATURE_LOAD_NONE;
                 }
             }
             if (!inUse) {
@@ -170,8 +171,8 @@ void DownloadCreatures::Update() {
             const int last = AreaFirst(level, wantedArea + 1);
             for (int i = AreaFirst(level, wantedArea); i < last; i++) {
                 CreatureDef *d = level->creatures[i];
-                if (d && d->charDef && d->loadState == CREATURE_LOAD_NONE)
-                    d->loadState = CREATURE_LOAD_WANTED;
+                if (d && d->CharDef && d->LoadState == CREATURE_LOAD_NONE)
+                    d->LoadState = CREATURE_LOAD_WANTED;
             }
             searchDone = 0;
             currentArea = wantedArea;
@@ -179,8 +180,9 @@ void DownloadCreatures::Update() {
     }
     if (!searchDone && !owner->IsBusy()) {
         searchDone = 1;
-        for (CreatureDef *d = CreatureDefs.head; d; d = d->next)
-            if (d->loadState == CREATURE_LOAD_WANTED) {
+        for (int di = 0; di < CreatureDefs.count; di++)
+            if (CreatureDef *d = CreatureDefs.defs[di])
+            if (d->LoadState == CREATURE_LOAD_WANTED) {
                 owner->QueueJob(PRIORITY_AREA, DLJOB_AREA_CREATURE, uintptr_t(d), 0);
                 searchDone = 0;
                 break;

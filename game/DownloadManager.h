@@ -7,6 +7,7 @@
 // dropped; producers offer again until a state word shows their job ran.
 #include <cstdint>
 
+#include "charattrib.h"
 #include "things.h"
 #include "zomath.h"
 
@@ -19,23 +20,8 @@ struct GUIWindow;
 struct BackgroundRequest;
 class DownloadManager;
 
-// Character ids.
-enum CharacterId : int32_t {
-    CHAR_AMA_FIRE,
-    CHAR_AMA_WATER,
-    CHAR_AMA_AIR,
-    CHAR_AMA_ICE,
-    CHAR_AMA_STONE,
-    CHAR_AMA_EARTH,
-    CHAR_VORSEK_FIRE,
-    CHAR_VORSEK_WATER,
-    CHAR_VORSEK_AIR,
-    CHAR_VORSEK_ICE,
-    CHAR_VORSEK_STONE,
-    CHAR_VORSEK_EARTH,
-    CHAR_VORSEK_7TH,
-    CHAR_NONE,
-};
+// Character ids (CharacterId); 13 is none.
+constexpr int CHAR_NONE = 13;
 constexpr int CHAR_IDS = 13;
 const char *CharacterColourName(int id); // "Red" ... "7th"; null outside 0 to 12
 

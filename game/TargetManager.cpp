@@ -59,7 +59,8 @@ void DrawMarker(const VuVec &at, float radius, float vertical, int colour) {
 
 void DrawTarget(const Target *t, int shapeColour, int boundsColour) {
     if (t->boundsMin && t->boundsMax)
-        DrawBox(*t->boundsMin, *t->boundsMax, nullptr, boundsColour);
+        DrawBox(VuVec{t->boundsMin->x, t->boundsMin->y, t->boundsMin->z, 1},
+                VuVec{t->boundsMax->x, t->boundsMax->y, t->boundsMax->z, 1}, nullptr, boundsColour);
     if (!t->matrix)
         return;
     if (t->box) {

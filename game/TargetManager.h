@@ -13,6 +13,7 @@ struct RuntimeSpline;
 struct GUIWindow;
 struct Target;
 class Geom;
+struct Creature;
 
 typedef void (*TargetPrepareFn)(Target *target);
 // (target, amount, source, part index -1, instigator, 0, push vector or null)
@@ -33,7 +34,7 @@ struct Target {
     float extraAimWidth; // added to the horizontal aim ratio limit
     int32_t subTargetCount;
     const VuVec *box;                   // half extents of an oriented box, or null
-    const VuVec *boundsMin, *boundsMax; // an axis-aligned box, or null
+    const ZoVec *boundsMin, *boundsMax; // an axis-aligned box, or null
     uint32_t flags;                     // TARGET_*
     int32_t touchWord;                  // what TouchTargets returns
     const float (*subTargets)[4];       // centre x, y, z and radius
@@ -45,8 +46,20 @@ struct Target {
     int32_t ownerKind;
     const TargetNamed *secondOwner;  // set: left out of casts and splash damage
     const TargetNamed *featureOwner; // the level feature behind the target, or null
+    // A creature's own part: the creature and its four sub-targets, its
+    // velocity, its event handler, its side (1 creatures, 2 the player) and
+    // this frame's aim points.
+    Creature *creatureLinks[1 + 4];
+    const VuVec *velocity;
+    void (*event)(Target *target, int event, void *data);
+    int32_t team;
+    int32_t aimCount;
+    struct {
+        VuVec position;
+        float radius;
+        int32_t subTarget;
+    } aim[4];
 };
-static_assert(sizeof(Target) == 80);
 static_assert(__builtin_offsetof(Target, flags) == 36 && __builtin_offsetof(Target, matrix) == 48 &&
               __builtin_offsetof(Target, featureOwner) == 76);
 

@@ -40,7 +40,7 @@ VuVec Row(const VuMtx &m, int r) {
 bool BoundsMeet(const Target *t, const VuVec &lo, const VuVec &hi) {
     if (!t->boundsMin || !t->boundsMax)
         return true;
-    const VuVec &a = *t->boundsMin, &b = *t->boundsMax;
+    const ZoVec &a = *t->boundsMin, &b = *t->boundsMax;
     // One branch for the six tests: most targets fail one of them.
     return (a.x <= hi.x) & (b.x >= lo.x) & (a.y <= hi.y) & (b.y >= lo.y) & (a.z <= hi.z) &
            (b.z >= lo.z);

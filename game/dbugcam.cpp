@@ -22,13 +22,13 @@ constexpr float kCull = 2500.0f;
 // The hero to where the editor camera is.
 void DropPlayer() {
     const PlayerLink &link = TerrChars.player;
-    if (!TheDebugCamera || !ThePlayer || !link.terr || GameSys.fixedFrameTime)
+    if (!TheDebugCamera || !thePlayer || !link.terr || GameSys.fixedFrameTime)
         return;
     float p[3];
     edcamGet(p, nullptr, nullptr);
     link.terr->centre = {p[0], p[1], p[2], 1.0f};
     if (link.place)
-        link.place(ThePlayer, &link.terr->orient);
+        link.place(thePlayer, &link.terr->orient);
 }
 
 void NextPage(DebugOptions *o) {

@@ -11,6 +11,7 @@
 #include "Camera.h"
 #include "CutSceneManager.h"
 #include "DebugSettings.h"
+#include "FPSPlayer.h"
 #include "dbugcam.h"
 #include "GlobalAllocator.h"
 #include "LevelManager.h"
@@ -118,8 +119,14 @@ void GameLoopCountFrame() {
     g.frames++;
     g.virtualTime += FrameTiming.dt;
     for (const int32_t *f = g.shotFrames; f && *f >= 0; f++)
-        if (*f == g.frames)
+        if (*f == g.frames) {
             ZoVideoScreenshot("host0:frame", 0, g.frames, 1.0f, 1.0f);
+            if (const FPSPlayer *p = thePlayer)
+                ZoConsolePrintf("Player at frame %d: %.3f %.3f %.3f\n", g.frames,
+                                static_cast<double>(p->Position().x),
+                                static_cast<double>(p->Position().y),
+                                static_cast<double>(p->Position().z));
+        }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;
         GameSys.quit = 1;

@@ -150,7 +150,7 @@ void Creature(ZoFPar *p) {
     if (def->remapFamily != -1)
         return;
     if (l.creatureCount >= LEVEL_CREATURES) {
-        ZO_WARNING("Too many creatures in level %s: %s left out", l.name ? l.name : "", def->name);
+        ZO_WARNING("Too many creatures in level %s: %s left out", l.name ? l.name : "", def->Name);
         return;
     }
     l.creatures[l.creatureCount++] = def;

@@ -98,7 +98,7 @@ void LevelManager::ResetCheckpoints() {
 void LevelManager::UpdateCheckpoints() {
     // The player's position and blocking words decide; without a player no
     // area can hold it.
-    if (!ThePlayer || checkpointCount <= 0) {
+    if (!thePlayer || checkpointCount <= 0) {
         checkpointHere = nullptr;
         return;
     }

@@ -58,6 +58,9 @@ int GameMain(int argc, const char *const *argv) {
     uint32_t colourTable[kTimeBarColours + 1] = {};
     std::memcpy(colourTable, kTimeBarColourTable, sizeof kTimeBarColourTable);
     ParseCommandLine(argc, argv);
+    // A host run plays back the disc's controls recording when it carries one.
+    if (GameLoopRun.frameLimit > 0)
+        GameSys.recordMode = 2;
     std::snprintf(GameLoopRun.buildString, sizeof GameLoopRun.buildString, "Build on %s at %s (%s)",
                   __DATE__, __TIME__, Startup.pal ? "PAL" : "NTSC");
     GameSys.testText = kTestText;

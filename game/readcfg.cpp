@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "SceneMgr.h"
+#include "charattrib.h"
 #include "creature.h"
 #include "lev.h"
 #include "readcfg_global.h"
@@ -30,7 +31,8 @@ void ConfigResetAll() {
     LevelReset();
     LevelListReset();
     GlobalConfigReset();
-    CreatureDefs.Init();
+    CreatureDataReset();
+    CharAttribReset();
     SceneLimits = PhysicsLimits{};
     SceneStateReset();
 }
@@ -89,6 +91,8 @@ const ZoFParCommand ConfigTopTable[] = {
     {"WEAPONSTUFF", [](ZoFPar *p) { ReadWeaponStuff(p); }},
     {"GLOBAL", [](ZoFPar *p) { GlobalOpen(p); }},
     {"UNLOCKBONUSBEGIN", [](ZoFPar *p) { UnlockBonusOpen(p); }},
+    {"CREATURE", ReadCreatureBlock},
+    {"CHARACTERATTRIB", ReadCharAttribBlock},
     {nullptr, nullptr},
 };
 

@@ -67,9 +67,9 @@ void CreatureRemap(ZoFPar *p) {
             continue;
         }
         // The digit the name starts with is the difficulty: only "1" and "2" have a slot.
-        const int difficulty = def->name[0] - '1';
+        const int difficulty = def->Name[0] - '1';
         if (difficulty < 0 || difficulty > 1) {
-            ZO_WARNING("Remap creature %s is neither easy nor hard", def->name);
+            ZO_WARNING("Remap creature %s is neither easy nor hard", def->Name);
             continue;
         }
         GameSys.remapDefs[family][slot] = def;

@@ -146,7 +146,7 @@ void PushCharacters(TerrChar *rec) {
         return;
     const VuVec target = rec->centre + rec->delta;
     const TerrChar *hero = T.player.terr;
-    if (!rec->player && ThePlayer && hero && hero != rec)
+    if (!rec->player && thePlayer && hero && hero != rec)
         PushFrom(rec, target, hero);
 }
 

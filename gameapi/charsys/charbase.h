@@ -375,6 +375,11 @@ int charbaseSetPOIDataHandler(const char *name, CharPoiParseFn parse, CharPoiFir
 CHARDEF *charbaseReadCharacter(ZoFPar *parser, const char *name, uint32_t *relocCursor,
                                uint32_t relocEnd);
 void charbaseResolveEntryTimes(CHARDEF *def); // once the animations are loaded
+// Indices by name (any case) in a definition; -1 when absent or no definition.
+int charbaseFindAnimGroup(const CHARDEF *def, const char *name);
+int charbaseFindPoiDef(const CHARDEF *def, const char *name);
+int charbaseFindJointDef(const CHARDEF *def, const char *name);
+const char *charbaseDefName(const CHARDEF *def); // "" for no definition
 
 // ---- Storage ----
 

@@ -95,20 +95,6 @@ int GroupIndex(const CHARANIMGROUP *g) {
     return static_cast<int>(g - S().def->groups);
 }
 
-int FindGroup(const CHARDEF *def, const char *name) {
-    for (int i = 0; i < def->groupCount; i++)
-        if (ZoStrICmp(CharString(def, def->groups[i].name), name) == 0)
-            return i;
-    return -1;
-}
-
-int FindPoiDef(const CHARDEF *def, const char *name) {
-    for (int i = 0; i < def->poiDefCount; i++)
-        if (ZoStrICmp(CharString(def, def->poiDefs[i].name), name) == 0)
-            return i;
-    return -1;
-}
-
 // ---- Table 1 ----
 
 void CmdPath(ZoFPar *p) {
@@ -195,7 +181,7 @@ void CmdDefineJoint(ZoFPar *p) {
 // The POI name of an activation line into its record; false when refused.
 bool ReadPoiName(ZoFPar *p, ACTIVEPOI *r) {
     const char *w = NextWord(p);
-    const int poi = FindPoiDef(S().def, w ? w : "");
+    const int poi = charbaseFindPoiDef(S().def, w ? w : "");
     if (poi < 0 || poi > 127) {
         DefError("Unkown POI");
         return false;
@@ -952,14 +938,14 @@ void ResolveNextAnims(CHARDEF *def) {
             for (int ri = 0; ri < E.nextCount; ri++) {
                 CHARANIMNEXT &R = def->nextAnims[E.firstNext + ri];
                 const char *target = CharString(def, R.target);
-                const int tg = FindGroup(def, target);
+                const int tg = charbaseFindAnimGroup(def, target);
                 if (tg < 0) {
                     DefWarning("Unknown anim group \"%s\"", target);
                     continue;
                 }
                 R.targetGroup = static_cast<int16_t>(tg);
                 if (R.groupName >= 0) {
-                    const int ng = FindGroup(def, CharString(def, R.groupName));
+                    const int ng = charbaseFindAnimGroup(def, CharString(def, R.groupName));
                     if (ng < 0) {
                         DefWarning("Unknown anim entry \"%s\" in group def \"%s\"",
                                    CharString(def, R.groupName), target);

@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "GlobalAllocator.h"
+#include "charattrib.h"
 #include "creature.h"
+#include "gameapi/charsys/charbase.h"
 #include "gamesys.h"
 #include "harness.h"
 #include "lev.h"
+#include "main.h"
 #include "readcfg.h"
 
 namespace {
 
 constexpr uint32_t kPoolBytes = 1024 * 1024;
+constexpr uint32_t kGamePoolBytes = 2 * 1024 * 1024;
 
 void Check(uint32_t start, PoolRecord top, uint32_t end) {
     if (top < start || top > end)
@@ -32,6 +37,23 @@ void Check(uint32_t start, PoolRecord top, uint32_t end) {
             __builtin_trap();
         LevelListAssignSets();
     }
+    const CreatureDataList &defs = CreatureDefs;
+    if (defs.count < 0 || defs.count > MAXCREATUREDEFS)
+        __builtin_trap();
+    for (int i = 0; i < defs.count; i++) {
+        const CreatureDef *d = defs.defs[i];
+        if (d->NumSubTargets > MAXSUBTARGETS || d->NumLookJoints > MAXLOOKJOINTS ||
+            d->NumKeloParts > MAXKELOPARTS)
+            __builtin_trap();
+        for (const CreatureAttackDef &a : d->AttackSlots)
+            if (a.AnimSet < -1 || a.AnimSet >= CREATURE_ANIM_SETS)
+                __builtin_trap();
+    }
+    for (const CharAttrib &a : CharAttribs.attribs)
+        for (const CharAttribWeapon &w : a.Weapons)
+            if (w.MuzzleCount > CHARATTRIB_MUZZLES || w.MuzzleVfxCount > CHARATTRIB_MUZZLES ||
+                w.MuzzlePtlCount > CHARATTRIB_MUZZLES)
+                __builtin_trap();
 }
 
 void Run(bool condensed) {
@@ -40,9 +62,18 @@ void Run(bool condensed) {
         (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool.data())) + 15) & ~15u;
     const uint32_t end = start + kPoolBytes;
     PoolRecord top = start;
+    // The game pool for the creature definitions and the character system's tables.
+    static std::vector<uint8_t> gamePool(kGamePoolBytes + 16);
+    PoolRecord gameTop =
+        (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gamePool.data())) + 15) & ~15u;
     GameSys = GameSystem();
     ConfigResetAll();
-    static CreatureDef defs[2] = {{"1Skarel", -1, 0, nullptr}, {"2Skarel", -1, 0, nullptr}};
+    charbaseReset();
+    GlobalAllocatorInit(&gameTop, gameTop + kGamePoolBytes);
+    InitCharBase();
+    static CreatureDef defs[2]{};
+    defs[0].Name = "1Skarel";
+    defs[1].Name = "2Skarel";
     for (CreatureDef &d : defs)
         CreatureDefs.Add(&d);
     if (condensed)
@@ -50,6 +81,7 @@ void Run(bool condensed) {
     else
         ReadConfig(&top, end, "host0:FUZZ.CFG");
     Check(start, top, end);
+    GlobalAllocator = GlobalAllocatorState{};
 }
 
 } // namespace

@@ -532,6 +532,15 @@ void Configurations() {
     seed("level-condensed", 1, level);
     seed("include", 1, "INCLUDE host0:FUZZ.CFG\n" + level);
     seed("self", 0, "INCLUDE host0:FUZZ.CFG\n" + level);
+    std::string creatures, attributes;
+    load("Creatures.cfg", &creatures);
+    load("CharAttrib.cfg", &attributes);
+    seed("creatures", 0, creatures);
+    seed("charattrib", 0, attributes);
+    seed("charattrib-file", 0,
+         "CHARACTERATTRIB\nBegin CHAR_AMA_ICE\nFACECHAR host0:FUZZ.CFG\n"
+         "NEWTOYWEAPONCHARBEGIN 1\nCHARACTER Gun\nENDCHARACTER\nNEWTOYWEAPONCHAREND\nEnd\n"
+         "CHARACTERATTRIBEND\n" + creatures);
 }
 
 // The sample disc's sound-effect table, and one line of every parameter

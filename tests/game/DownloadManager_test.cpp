@@ -292,9 +292,9 @@ class DownloadCreaturesTest : public Download {
         CreatureDefs.Init();
         for (int i = 0; i < 8; i++) {
             defs_[i] = {};
-            defs_[i].name = names_[i];
+            defs_[i].Name = names_[i];
             CreatureDefs.Add(&defs_[i]);
-            defs_[i].charDef = &cdefs_[i];
+            defs_[i].CharDef = &cdefs_[i];
         }
         GameSys.permCharacterMem[0] = 2048;
         GameSys.permCharacterMem[1] = 0;
@@ -349,12 +349,12 @@ TEST_F(DownloadCreaturesTest, LevelLoadLoadsCommonCreaturesAndFillsTheSlots) {
     EXPECT_EQ(s[3].loaded, nullptr);
     EXPECT_EQ(s[4].loaded, &defs_[6]);
     EXPECT_EQ(s[5].loaded, &defs_[7]);
-    EXPECT_EQ(defs_[5].loadState, CREATURE_LOAD_FIXED);
+    EXPECT_EQ(defs_[5].LoadState, CREATURE_LOAD_FIXED);
     EXPECT_EQ(s[0].used, int(kLoadBytes));
-    EXPECT_EQ(defs_[0].loadState, CREATURE_LOAD_FIXED);
-    EXPECT_EQ(defs_[0].memEnd - defs_[0].memStart, kLoadBytes);
+    EXPECT_EQ(defs_[0].LoadState, CREATURE_LOAD_FIXED);
+    EXPECT_EQ(defs_[0].ModelMemEnd - defs_[0].ModelMemStart, kLoadBytes);
     for (int i = 1; i < 4; i++)
-        EXPECT_EQ(defs_[i].loadState, CREATURE_LOAD_NONE) << i;
+        EXPECT_EQ(defs_[i].LoadState, CREATURE_LOAD_NONE) << i;
     // A slot job for something that is no slot is refused.
     CreatureSlot foreign{};
     EXPECT_EQ(m->creatures.LoadSlot(&foreign), 0);
@@ -367,21 +367,21 @@ TEST_F(DownloadCreaturesTest, AreaCreaturesStreamOnePerIdleFrame) {
     W->loads.clear();
     m->creatures.wantedArea = 1;
     int frames = 0;
-    while (defs_[2].loadState != CREATURE_LOAD_AREA && frames < 30) {
+    while (defs_[2].LoadState != CREATURE_LOAD_AREA && frames < 30) {
         const size_t before = W->loads.size();
         Frame(m);
         EXPECT_LE(W->loads.size(), before + 1);
         frames++;
     }
     EXPECT_EQ(m->creatures.currentArea, 1);
-    EXPECT_EQ(defs_[1].loadState, CREATURE_LOAD_AREA);
-    EXPECT_EQ(defs_[2].loadState, CREATURE_LOAD_AREA);
-    EXPECT_EQ(defs_[3].loadState, CREATURE_LOAD_NONE);
+    EXPECT_EQ(defs_[1].LoadState, CREATURE_LOAD_AREA);
+    EXPECT_EQ(defs_[2].LoadState, CREATURE_LOAD_AREA);
+    EXPECT_EQ(defs_[3].LoadState, CREATURE_LOAD_NONE);
     ASSERT_EQ(W->loads.size(), 2u);
     EXPECT_EQ(W->loads[0].def, &cdefs_[1]);
     EXPECT_EQ(W->loads[1].def, &cdefs_[2]);
-    EXPECT_EQ(defs_[1].memStart, m->creatures.areaStart);
-    EXPECT_EQ(defs_[2].memStart, m->creatures.areaStart + kLoadBytes);
+    EXPECT_EQ(defs_[1].ModelMemStart, m->creatures.areaStart);
+    EXPECT_EQ(defs_[2].ModelMemStart, m->creatures.areaStart + kLoadBytes);
     EXPECT_GE(frames, 4); // each load waits for the queue to be idle
     // An area the level does not have is no area: nothing changes.
     m->creatures.wantedArea = 1;
@@ -398,28 +398,28 @@ TEST_F(DownloadCreaturesTest, LeavingWhileACreatureLivesKeepsTheAreaCurrent) {
     m->creatures.wantedArea = 1;
     for (int f = 0; f < 30; f++)
         Frame(m);
-    ASSERT_EQ(defs_[2].loadState, CREATURE_LOAD_AREA);
+    ASSERT_EQ(defs_[2].LoadState, CREATURE_LOAD_AREA);
     W->uses = 1; // an instance still uses the characters
     m->creatures.wantedArea = 2;
     for (int f = 0; f < 3; f++)
         Frame(m);
     EXPECT_EQ(m->creatures.currentArea, 1);
-    EXPECT_EQ(defs_[1].loadState, CREATURE_LOAD_AREA);
-    EXPECT_EQ(defs_[3].loadState, CREATURE_LOAD_NONE);
+    EXPECT_EQ(defs_[1].LoadState, CREATURE_LOAD_AREA);
+    EXPECT_EQ(defs_[3].LoadState, CREATURE_LOAD_NONE);
     // Once they are gone: released, the new area marked and its first offered, in one frame.
     W->uses = 0;
     W->loads.clear();
     m->PreUpdate(nullptr, nullptr);
     EXPECT_EQ(m->creatures.currentArea, 2);
     EXPECT_EQ(m->creatures.areaCursor, m->creatures.areaStart);
-    EXPECT_EQ(defs_[1].loadState, CREATURE_LOAD_NONE);
-    EXPECT_EQ(defs_[3].loadState, CREATURE_LOAD_WANTED);
+    EXPECT_EQ(defs_[1].LoadState, CREATURE_LOAD_NONE);
+    EXPECT_EQ(defs_[3].LoadState, CREATURE_LOAD_WANTED);
     EXPECT_EQ(m->postedJob.kind, DLJOB_AREA_CREATURE);
     EXPECT_EQ(m->postedJob.arg0, uintptr_t(&defs_[3]));
     bgProcRunSlice(300);
     EXPECT_TRUE(W->loads.empty()); // posted in the next frame
     Frame(m);
-    EXPECT_EQ(defs_[3].loadState, CREATURE_LOAD_AREA);
+    EXPECT_EQ(defs_[3].LoadState, CREATURE_LOAD_AREA);
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(Targets, ASphereCastFromInsideATargetReturnsItAtOnce) {
 TEST_F(Targets, TouchKillsTheFirstTouchableTarget) {
     TestTarget plain(0, 0, 0), touchable(0, 0, 0, 1.0f, TARGET_TOUCH_KILLS);
     touchable.t.touchWord = 77;
-    const VuVec lo{5, 5, 5, 1}, hi{6, 6, 6, 1};
+    const ZoVec lo{5, 5, 5}, hi{6, 6, 6};
     TestTarget away(0, 0, 0, 1.0f, TARGET_TOUCH_KILLS);
     away.t.boundsMin = &lo;
     away.t.boundsMax = &hi;

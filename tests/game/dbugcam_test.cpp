@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "DebugSettings.h"
 #include "FPSPlayer.h"
+#include "creaturedata.h"
 #include "dbugcam.h"
 #include "debugdraw.h"
 #include "game_state.h"
@@ -124,6 +125,8 @@ struct Placed {
 
 TEST_F(DebugControls, CircleDropsTheHeroUnlessTheFrameTimeIsFixed) {
     ThingsAdd(new DbugCamera2());
+    static CreatureDef playerDef{}; // the player's creature, definition 0
+    CreatureDefs.Add(&playerDef);
     ThingsAdd(new FPSPlayer(&top_, end_));
     TerrChar hero{};
     TerrCharInit(&hero);

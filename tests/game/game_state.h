@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Camera.h"
+#include "FPSPlayer.h"
 #include "DebugSettings.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
@@ -31,6 +32,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
+#include "creature.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -72,9 +74,11 @@ inline void ResetGameState() {
     DebugDrawStateReset();
     TerrCharStateReset();
     CameraStateReset();
+    PlayerReset();
     LevelEdgesReset();
     edcamReset();
     edmanViewReset();
+    CreatureReset();
 }
 
 class GameTest : public testing::Test {

@@ -247,7 +247,9 @@ class LevelCycle : public LoadingScreenTest {
         LoadingScreenTest::SetUp();
         bgThreadEnabled = 0;
         launcher_.values[2] = 1;
-        WriteFile("Tarnevox.cfg", "LEVELSAVAIL default\nLEVELSET Water\n"
+        // Creature definition 0 is the player's.
+        WriteFile("Tarnevox.cfg", "CREATURE\nHEALTH 100\nENDCREATURE\n"
+                                  "LEVELSAVAIL default\nLEVELSET Water\n"
                                   "LEVEL Water1 Levels\\Water1\\Water1.cfg GraphicsWIP\n"
                                   "LEVEL Water2 Levels\\Water2\\Water2.cfg GraphicsWIP\n"
                                   "ENDLEVELSAVAIL\n");

@@ -121,7 +121,7 @@ TEST_F(CfgTest, CreaturesFormAreasClosedByEnd) {
     for (size_t i = 0; i < defs.size(); i++) {
         static char names[20][16];
         std::snprintf(names[i], sizeof names[i], "c%zu", i);
-        defs[i].name = names[i];
+        defs[i].Name = names[i];
         CreatureDefs.Add(&defs[i]);
     }
     defs[19].remapFamily = 0; // taken by the difficulty remap

@@ -41,8 +41,10 @@ TEST_F(CfgTest, LaterRemapLevelsTakeOverFromTheirLine) {
 }
 
 TEST_F(CfgTest, CreatureRemapNeedsTheFamilysMemory) {
-    CreatureDef easy{"1Skarel", 0, 0, nullptr}, hard{"2Skarel", 0, 0, nullptr},
-        odd{"9Skarel", 0, 0, nullptr};
+    CreatureDef easy{}, hard{}, odd{};
+    easy.Name = "1Skarel";
+    hard.Name = "2Skarel";
+    odd.Name = "9Skarel";
     CreatureDefs.Add(&easy);
     CreatureDefs.Add(&hard);
     CreatureDefs.Add(&odd);

@@ -4,6 +4,10 @@
 
 #include "cfg_fixture.h"
 #include "cfgcondense.h"
+#include "charattrib.h"
+#include "creature.h"
+#include "creaturedata.h"
+#include "main.h"
 #include "gamesys.h"
 #include "levcontrol.h"
 #include "levcutscene.h"
@@ -39,8 +43,27 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_TRUE(LoadData("Tarnevox.cfg", &main));
     ASSERT_TRUE(LoadData("Levels/Water1/Water1.cfg", &level));
     zotest::WriteHostFile("Tarnevox.cfgc", zotools::CondenseConfig(main, LoadData));
-    auto [traps, text] = Trapped([&] { ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg"); });
+    UsePool(); // the creature definitions and the character system's tables
+    auto [traps, text] = Trapped([&] {
+        InitCharBase();
+        ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg");
+    });
     EXPECT_EQ(traps, 0) << text;
+    ASSERT_EQ(CreatureDefs.count, 3);
+    EXPECT_EQ(CreatureDefs.Get(0)->Health, 100); // the player's own creature
+    EXPECT_EQ(CreatureDefs.FindIdByName("2skarel"), 2);
+    const CreatureDef &skarel = *CreatureDefs.Get(1);
+    EXPECT_EQ(skarel.Health, 60);
+    EXPECT_GE(skarel.Anims[0][CANIM_WALK], 0);
+    EXPECT_EQ(skarel.Anims[3][CANIM_RUN], skarel.Anims[0][CANIM_RUN]);
+    EXPECT_EQ(skarel.NumLookJoints, 1);
+    const CharAttrib &fire = *CharAttribGet(CHAR_AMA_FIRE);
+    EXPECT_STREQ(fire.Name, "CHAR_AMA_FIRE");
+    EXPECT_FLOAT_EQ(fire.WalkSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(fire.Weapons[0].FireDelayHot, 0.35f);
+    ASSERT_NE(CharAttribs.toyBody.Char, nullptr);
+    EXPECT_GE(CharAttribs.toyBody.Anims[0], 0); // "run"
+    EXPECT_EQ(CharAttribs.toyBody.Anims[84], -1);
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FPSPlayer.h"
+#include "creaturedata.h"
 #include "SceneMgr.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
@@ -239,6 +240,8 @@ TEST_F(TerrCharTest, ThePlayersCreaturePushesACreatureUnlessTheAIIsOff) {
     Build({Floor(-10, 10, -10, 10, 0)});
     TerrChar hero = Standing(0, 0, 0);
     TerrCharSetEllipse(&hero, 0.8f, 1.0f, 3.0f);
+    static CreatureDef playerDef{}; // the player's creature, definition 0
+    CreatureDefs.Add(&playerDef);
     ThingsAdd(new FPSPlayer(&top_, end_));
     TerrChars.player.terr = &hero;
     for (int aiOff : {0, 1}) {

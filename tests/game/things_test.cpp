@@ -5,13 +5,13 @@
 
 #include "CreatureManager.h"
 #include "CutSceneManager.h"
-#include "FPSPlayer.h"
 #include "GlobalAllocator.h"
 #include "Hub.h"
 #include "LevelManager.h"
 #include "RadarManager.h"
 #include "SceneMgr.h"
 #include "SoundManager.h"
+#include "creaturedata.h"
 #include "game_state.h"
 #include "main.h"
 #include "things.h"
@@ -72,6 +72,8 @@ TEST_F(Registry, NoJiggyAndNoSoundLeaveSixAndLevelThingsFollow) {
     ParseCommandLine(3, words);
     ThingsCreatePermanent(&top_, end_);
     EXPECT_EQ(ThingRegistry.permanentCount, 6);
+    static CreatureDef playerDef{}; // the player's creature, definition 0
+    CreatureDefs.Add(&playerDef);
     ThingsCreateSet(nullptr, "standard", 0, &top_, end_);
     ThingsCreateSet(nullptr, "Camera", 0, &top_, end_);
     ThingsCreateSet(nullptr, "NoSuchSet", 0, &top_, end_);
@@ -132,8 +134,6 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheLevelManager; }},
     {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
      []() -> Thing * { return TheHub; }},
-    {"player", []() -> Thing * { return new FPSPlayer(nullptr, 0); },
-     []() -> Thing * { return ThePlayer; }},
     {"scene", []() -> Thing * { return new SceneManager(); },
      []() -> Thing * { return TheSceneManager; }},
     {"cut-scenes", []() -> Thing * { return new CutSceneManager(); },

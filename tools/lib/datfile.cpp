@@ -188,9 +188,11 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         f.path = fs::relative(it->path(), folder).generic_string();
         std::ifstream in(it->path(), std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), {});
-        // Configuration files are read line by line through an open entry,
-        // which streams the stored bytes: only files loaded whole may be packed.
-        f.pack = pack && it->path().extension() != ".cfg";
+        // Configuration files and the controls recording are read through an
+        // open entry, which streams the stored bytes: only files loaded whole
+        // may be packed.
+        const fs::path ext = it->path().extension();
+        f.pack = pack && ext != ".cfg" && ext != ".Rec";
         files.push_back(std::move(f));
     }
     if (ec) {

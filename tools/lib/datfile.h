@@ -24,7 +24,8 @@ struct DatBuild {
 
 DatBuild BuildDat(const std::vector<DatFile> &files, uint32_t firstWord = 0);
 // Every file under folder (names relative to it); pack: try packing each file
-// but the ".cfg" files, which the game reads through an open entry.
+// but the ".cfg" files and the ".Rec" recording, which the game reads through
+// an open entry.
 DatBuild BuildDatFromFolder(const std::string &folder, bool pack);
 
 } // namespace zotools

@@ -1,0 +1,58 @@
+#include "controlsrec.h"
+
+#include <cstring>
+
+namespace zotools {
+
+namespace {
+
+void PutFloat(uint8_t *at, float v) {
+    std::memcpy(at, &v, 4);
+}
+void PutWord(uint8_t *at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
+
+} // namespace
+
+std::vector<uint8_t> ControlsRecording(const std::vector<ControlsFrame> &frames) {
+    std::vector<uint8_t> out(size_t(kControlsRecFrames) * kControlsRecFrameBytes, 0);
+    for (int i = 0; i < kControlsRecFrames; i++) {
+        uint8_t *f = &out[size_t(i) * kControlsRecFrameBytes];
+        PutFloat(f, float(i) / 30.0f);
+        PutWord(f + 16, uint32_t(i));
+        if (size_t(i) >= frames.size())
+            continue;
+        const ControlsFrame &c = frames[size_t(i)];
+        PutFloat(f + 32, c.moveX);
+        PutFloat(f + 36, c.moveY);
+        PutFloat(f + 40, c.shoulder);
+        PutFloat(f + 44, c.lookX);
+        PutFloat(f + 48, c.lookY);
+        PutWord(f + 52, c.buttons);
+    }
+    return out;
+}
+
+std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans) {
+    std::vector<ControlsFrame> frames;
+    for (const ControlsSpan &s : spans)
+        for (int i = 0; i < s.frames; i++)
+            frames.push_back(s.controls);
+    return frames;
+}
+
+std::vector<uint8_t> SampleControlsRecording() {
+    // The sample level's start faces +Z with the wall at x = 10 on the
+    // right: walk forward, turn left a quarter turn so that the back faces
+    // the wall, back into it, then stand and look up; 300 frames in all.
+    ControlsFrame still, forward, turnLeft, backward, lookUp;
+    forward.moveY = 1.0f;
+    turnLeft.moveX = -1.0f;
+    backward.moveY = -1.0f;
+    lookUp.lookY = 1.0f;
+    return ControlsRecording(ControlsScript(
+        {{10, still}, {40, forward}, {24, turnLeft}, {170, backward}, {6, still}, {50, lookUp}}));
+}
+
+} // namespace zotools

@@ -1,0 +1,34 @@
+#pragma once
+// The game's controls recording ("Test.Rec"), which the game plays back in
+// place of pad 0: 5400 frames of 56 bytes, each the head of the controls
+// record {f32 play time, 3 words, i32 level frame, 3 words, f32 left X,
+// left Y, shoulder axis, right X, right Y (all -1..1, up positive), u32
+// buttons}. Frames past the script are zero: no input.
+#include <cstdint>
+#include <vector>
+
+namespace zotools {
+
+constexpr int kControlsRecFrames = 5400;
+constexpr int kControlsRecFrameBytes = 56;
+
+struct ControlsFrame {
+    float moveX = 0, moveY = 0, shoulder = 0, lookX = 0, lookY = 0;
+    uint32_t buttons = 0;
+};
+
+// `frames` frames of the same input.
+struct ControlsSpan {
+    int frames;
+    ControlsFrame controls;
+};
+
+// The whole file; frames beyond kControlsRecFrames are dropped. Frame i
+// carries level frame i and the play time i / 30 s.
+std::vector<uint8_t> ControlsRecording(const std::vector<ControlsFrame> &frames);
+std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans);
+// The sample disc's walk through the start level: forward, a turn, backwards
+// against the wall, a look up.
+std::vector<uint8_t> SampleControlsRecording();
+
+} // namespace zotools
