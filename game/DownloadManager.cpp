@@ -94,8 +94,41 @@ void DownloadDone(BackgroundRequest *) {
 }
 } // namespace
 
+namespace {
+// The character attributes' models as the manager's records: a weapon entry
+// per character and level, refreshed from the attributes when asked for.
+struct AttribWeapons {
+    WeaponEntry entries[CHARATTRIB_COUNT][CHARATTRIB_WEAPONS];
+};
+AttribWeapons AttribWeaponTable;
+
+WeaponEntry *AttribWeaponEntry(int character, int level) {
+    CharAttrib *a = CharAttribGet(character);
+    if (!a || level < 0 || level >= CHARATTRIB_WEAPONS || !a->Weapons[level].Model)
+        return nullptr;
+    WeaponEntry &e = AttribWeaponTable.entries[character][level];
+    e.character = a->Weapons[level].Model;
+    for (int i = 0; i < 3; i++)
+        e.cutScenes[i] = a->Weapons[level].CutsceneNames[i];
+    return &e;
+}
+CHARDEF **AttribFace(int character) {
+    CharAttrib *a = CharAttribGet(character);
+    return a ? &a->FaceChar : nullptr;
+}
+CHARDEF **AttribSpine(int character) {
+    CharAttrib *a = CharAttribGet(character);
+    return a ? &a->SpineChar : nullptr;
+}
+int LoadCharacter(CHARDEF *def, uint32_t *cursor, uint32_t end) {
+    return charbaseLoadAssets(def, cursor, end);
+}
+} // namespace
+
 void DownloadManagerReset() {
-    DownloadHooks = {};
+    AttribWeaponTable = {};
+    DownloadHooks = {AttribWeaponEntry, AttribFace,           AttribSpine, LoadCharacter,
+                     charbaseCreateInstance, charbaseDestroyInstance, nullptr, nullptr};
 }
 
 int DownloadReleaseCharacter(CHARDEF *def) {
@@ -118,6 +151,7 @@ uint32_t DownloadCarve(PoolRecord *poolTop, uint32_t size, uint32_t *end) {
 
 DownloadManager::DownloadManager(PoolRecord *poolTop, uint32_t poolEnd)
     : SoleThing(this, QF_DOWNLOADMANAGER) {
+    toy.owner = this;
     spine.owner = this;
     faces.owner = this;
     weapons.owner = this;
@@ -178,7 +212,7 @@ int DownloadManager::IsBusy() const {
 // The player's active hero slot comes with the player's heroes; until then
 // no seventh-slot hero is active.
 int DownloadManager::IsVorsekActive() {
-    return 0;
+    return thePlayer && thePlayer->currentSlot >= HERO_SEVENTH ? 1 : 0;
 }
 
 void DownloadManager::PreUpdate(GameControls *, ZoPad **) {
@@ -210,8 +244,8 @@ void DownloadManager::PreUpdate(GameControls *, ZoPad **) {
 void DownloadManager::Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *) {
     synchronous = 1;
     if (!GenFlags[GF_NO_TOY]) {
-        toy.headAttach[0] = ZoMtxIdentityConst;
-        toy.weaponAttach[0] = ZoMtxIdentityConst;
+        toy.head[0] = ZoMtxIdentityConst;
+        toy.weapon[0] = ZoMtxIdentityConst;
         creatures.Load(level, poolTop);
     }
     synchronous = 0;
@@ -276,19 +310,20 @@ int DownloadManager::RunJob(DownloadJob *job) {
 
 // ---- The player's model record ----
 
-void PlayerToy::Init(PoolRecord *poolTop, uint32_t) {
+void PlayerToy::Init(PoolRecord *poolTop, uint32_t poolEnd) {
     currentId = pendingId = CHAR_NONE;
     requestedId = CHAR_VORSEK_WATER; // changed only by the debug menus
     chain = TOYCHAIN_IDLE;
     const uint32_t size = uint32_t(GameSys.vorsekMem);
     if (GenFlags[GF_NoVorsek] || size == 0) {
         regionStart = regionCursor = regionEnd = 0;
-        return;
+    } else {
+        regionStart = DownloadCarve(poolTop, size, &regionEnd);
+        regionEnd = (regionEnd + 15) & ~15u;
+        *poolTop = regionEnd;
+        regionCursor = regionStart;
     }
-    regionStart = DownloadCarve(poolTop, size, &regionEnd);
-    regionEnd = (regionEnd + 15) & ~15u;
-    *poolTop = regionEnd;
-    regionCursor = regionStart;
+    InitModel(poolTop, poolEnd);
 }
 
 void PlayerToy::UpdateLoading(DownloadManager *m) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "CutSceneManager.h"
+#include "DownloadManager.h"
 #include "LevelManager.h"
 #include "PickupManager.h"
 #include "SceneMgr.h"
@@ -103,6 +104,9 @@ void FPSPlayer::ResetPlayer(int mode) {
 
     launchInProgress = scopeState = contextMode = actionObjective = 0;
     lockTime = lockBlend = lockWeight = 0;
+    aim = PlayerAimState{};
+    aim.lockCone = 0.2f;
+    aim.lockDistance = 20.0f;
     lockRequest = 0;
     freeLookWeight = freeLookTarget = 0;
     freeLookRequest = freeLook = stationaryLook = 0;
@@ -175,6 +179,8 @@ void FPSPlayer::ResetPlayer(int mode) {
     if (mode != 2)
         ResetMasks(-2);
 
+    if (TheDownloadManager)
+        TheDownloadManager->toy.SetIdle();
     heartbeatTimer = goldPulseTimer = 0;
     healthPulseWindow = PlayerFindWindow("HealthBorderPulse");
 
@@ -188,6 +194,10 @@ void FPSPlayer::ResetPlayer(int mode) {
 }
 
 void FPSPlayer::Reset() {
+    if (TheDownloadManager) {
+        TheDownloadManager->toy.head[0] = ZoMtxIdentityConst;
+        TheDownloadManager->toy.weapon[0] = ZoMtxIdentityConst;
+    }
     ResetPlayer(1);
 }
 
@@ -252,6 +262,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         Collect(2, 0);
     }
 
+    PlayerModelInput(this, controls);
     TerrCharUpdateUp(&terr);
     PlayerBoxFromExtents(this);
     UpdateMaskLoss();
@@ -262,7 +273,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     UpdateAbilities();
     UpdateLevelExit();
     UpdateBodySize();
-    UpdateScopeSway();
+    UpdateScopeSway(controls);
     UpdateMovement(controls);
 
     const float limit = PLAYER_PITCH_LIMIT * std::sqrt(lookScale);
@@ -278,6 +289,8 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     else
         landingDelay = 0;
     if (terr.onGround && landingDelay <= 0) {
+        if (launchInProgress && TheDownloadManager)
+            TheDownloadManager->toy.Land();
         launchInProgress = 0;
         platformVelocity = VuVec{0, 0, 0, 0};
     }
@@ -301,6 +314,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         }
     }
     SwitchHeroByButtons(controls);
+    PlayerUpdateModel(this);
 
     if (flags[GF_DontCombineKeloFire])
         fireRequest |= (controls->buttons & PCTRL_FIRE) ? 1 : 0;
@@ -366,6 +380,10 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
         Forget(lockTarget, object);
         Forget(forcedTarget, object);
         Forget(aimTarget, object);
+        Forget(aim.prevAimTarget, object);
+        Forget(aim.actionTarget, object);
+        Forget(aim.whiteTarget, object);
+        Forget(aim.scopeTarget, object);
         if (fireBlocker == object)
             fireBlocker = nullptr;
         Forget(launchArea, object);

@@ -112,6 +112,26 @@ constexpr float PLAYER_TURN_IN_PLACE = 0.3f;
 constexpr int PLAYER_LAUNCH_PITCH = 4096;
 constexpr float PLAYER_LAUNCH_LOWEST_VY = -40.0f;
 
+// What the aiming steps keep from frame to frame (the rest of their state
+// is in the player's own fields: look, lock and aim targets, lock time and
+// blend, timing flag and level, lock weight and request, scope state).
+struct PlayerAimState {
+    Target *prevAimTarget, *actionTarget, *whiteTarget, *scopeTarget;
+    int32_t autoStrafe; // lock request, a guide rail, or climbing with an objective
+    float lockDelay, releaseTimer;
+    int32_t lookChanged;
+    float timeOnLook, timeOnLock, timeOnAim;
+    float lockCone;     // seeks 0.2
+    float lockDistance; // 20.0 while nothing is locked
+    int32_t targetFound;
+    int32_t lockFlag;
+    float scopeWeight, scopeWeightTarget;
+    VuVec scopeDir;
+    float swayTimer; // negative: a pause
+    float swayTarget[2], swayVel[2], swayOffset[2];
+    VuMtx aim[3]; // at the aim target, the weapon's aim, and a copy
+};
+
 class FPSPlayer : public Thing {
   public:
     explicit FPSPlayer(PoolRecord *poolTop, uint32_t poolEnd);
@@ -166,7 +186,7 @@ class FPSPlayer : public Thing {
     void UpdateAbilities();
 
     // Aiming.
-    void UpdateScopeSway();
+    void UpdateScopeSway(GameControls *controls);
     void UpdateAutoPitch();
     void UpdateLockOn(GameControls *controls);
     void UpdateScope(GameControls *controls);
@@ -278,6 +298,8 @@ class FPSPlayer : public Thing {
     int32_t maskOrder[PLAYER_SLOTS]; // slots in switching order, -1 none
     MaskIcon maskIcons[PLAYER_SLOTS];
     float maskScroll;
+    int32_t vortexLevel = -1; // the level a vortex jump leads to; -1 none
+    PlayerAimState aim{};
 };
 
 // What the mask icons remember from one frame to the next.

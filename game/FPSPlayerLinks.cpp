@@ -75,6 +75,10 @@ void PlayerPlaySound(int id, const VuVec *at) {
         Audio_PlaySfx(id, at);
 }
 
+int PlayerLookAheadPoints(const VuMtx *, VuVec *) {
+    return 0;
+}
+
 int PlayerContextAreaKind() {
     return 0;
 }
@@ -155,13 +159,6 @@ bool PlayerWeaponsRemoveDependancies(FPSPlayer *, int, void *) {
     return true;
 }
 
-void PlayerDrawBody(FPSPlayer *p, uint32_t) {
-    const uint8_t *flags = GameSys.genFlags;
-    if (flags[GF_NoToy])
-        TerrCharDebugDraw(&p->Terr());
-}
-
-void PlayerDrawOverlay(FPSPlayer *, uint32_t) {}
 
 void PlayerDrawDebugShapes(FPSPlayer *p) {
     const uint8_t *flags = GameSys.genFlags;

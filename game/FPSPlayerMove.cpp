@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Camera.h"
+#include "DownloadManager.h"
 #include "FPSPlayer.h"
 #include "LevelManager.h"
 #include "gamesys.h"
@@ -243,25 +244,52 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
     }
 
     // Walk states for the model's animation and for the look.
+    PlayerToy *toy = TheDownloadManager ? &TheDownloadManager->toy : nullptr;
+    const int action = toy ? toy->action : TOYACT_IDLE;
+    if (toy && (terr.flags & PLAYER_TERR_CLIMBING)) {
+        toy->SetClimbAction(forward >= PLAYER_WALK_SQ ? 1 : forward <= -PLAYER_WALK_SQ ? 2 : 0);
+        if (std::fabs(forward) < strafe)
+            toy->SetClimbAction(3);
+        else if (strafe < -std::fabs(forward))
+            toy->SetClimbAction(4);
+    }
+    const bool modelBusy = (action >= TOYACT_LAND && action <= TOYACT_JUMP_TO_IDLE) ||
+                           (action >= TOYACT_CLIMB && action <= TOYACT_CLIMB_IDLE) ||
+                           action == TOYACT_VORTEX;
     const float speed2 = Dot(terr.velocity, terr.velocity);
-    if (speed2 >= PLAYER_RUN_SQ) {
+    if (modelBusy) {
+    } else if (speed2 >= PLAYER_RUN_SQ) {
         walkState = 3;
+        if (toy)
+            toy->SetMoveAction(3);
     } else if (speed2 >= PLAYER_WALK_SQ || forward * forward + strafe * strafe >= PLAYER_WALK_SQ) {
-        if (std::fabs(c->moveY) <= 0.5f)
+        if (std::fabs(c->moveY) <= 0.5f) {
             walkState = 1;
+            if (toy && std::fabs(c->moveY) > 0.05f)
+                toy->SetMoveAction(1);
+        } else if (toy) {
+            toy->SetMoveAction(3);
+        }
     } else if (std::fabs(turn) >= PLAYER_TURN_IN_PLACE &&
                !(character.moveFlags & PLAYER_STATE_FREEMOVE)) {
         walkState = 1;
+        if (toy)
+            toy->SetMoveAction(3);
     } else {
         walkState = 0;
+        if (toy && action != TOYACT_LAND && action != TOYACT_JUMP)
+            toy->SetIdle();
     }
     if (walkState == 1 || walkState == 3) {
+        const int before = walkState;
         if (std::fabs(forward) < strafe)
             walkState = 6;
         else if (strafe < -std::fabs(forward))
             walkState = 5;
         else if (forward < 0)
             walkState = walkState == 3 ? 4 : 2;
+        if (toy && walkState != before)
+            toy->SetMoveAction(walkState);
     }
 
     if ((character.moveFlags & PLAYER_STATE_FREEMOVE) || autoStrafe)

@@ -70,6 +70,12 @@ enum GenFlagId : int {
     GF_DrawPathsSolid = 30,
     GF_DrawPathsAll = 31,
     GF_DrawPathsLevelPath = 32,
+    // The player model's and the aiming's.
+    GF_DrawActiveTargets = 40,
+    GF_LaserCross = 50,
+    GF_DrawBodyBitsPoi = 70,
+    GF_DrawSpinePoi = 89,
+    GF_OldAnims = 111,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "DownloadManager.h"
 #include "GlobalAllocator.h"
 #include "creature.h"
 #include "gameapi/charsys/charbase.h"
@@ -178,6 +179,7 @@ void InitCharBase() {
                  t[18], t[19], t[20], t[21], t[22], t[23], t[24], t[25], t[26], t[27], t[28],
                  t[29], t[30], t[31], t[32], t[33], t[34], t[35], t[36], t[37], t[38], t[39],
                  t[40]);
+    DownloadManager::RegisterPOIHandlers();
 }
 
 void DemoDiscExit(int reason) {

@@ -61,6 +61,9 @@ float PlayerContextAreaFactor();
 int PlayerContextGuide(const VuMtx *at, VuVec *point, VuVec *direction, int *kind, float *factor,
                        int *flag); // 0: no rail here
 float PlayerViewFactor();          // of the current area; 1.0 without one
+// The level manager's ground points along the level's path ahead (at most
+// three, 2.0 apart); the level's paths come with the level features, so none.
+int PlayerLookAheadPoints(const VuMtx *camera, VuVec points[3]);
 
 void PlayerFreezeInput(GameControls *c); // sticks, fire, action and boost cleared
 void PlayerBoxFromExtents(FPSPlayer *p);
@@ -77,6 +80,10 @@ void PlayerInstallLink(FPSPlayer *p);
 void PlayerUpdateWeapons(FPSPlayer *p);
 bool PlayerWeaponsRemoveDependancies(FPSPlayer *p, int kind, void *object);
 void PlayerDrawBody(FPSPlayer *p, uint32_t viewFlags);
+// The character model: its idle timer restarts on input; its action,
+// placement, face and weapon are updated once per frame.
+void PlayerModelInput(FPSPlayer *p, const GameControls *c);
+void PlayerUpdateModel(FPSPlayer *p);
 void PlayerDrawOverlay(FPSPlayer *p, uint32_t viewFlags);
 void PlayerDrawDebugShapes(FPSPlayer *p);
 void PlayerUseNearbyObject(FPSPlayer *p, const GameControls *c);

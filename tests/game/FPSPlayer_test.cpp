@@ -188,10 +188,11 @@ TEST_F(PlayerTest, PitchStaysWithinTheLookScaleLimits) {
     GameSys.genFlags[GF_NoFreeLookMove] = 1; // the right stick looks freely
     for (float scale : {1.0f, 0.25f, 2.0f}) {
         SCOPED_TRACE(scale);
-        player_->lookScale = scale;
         const float limit = 6400.0f * std::sqrt(scale);
         for (float y : {1.0f, -1.0f}) {
             for (int i = 0; i < 60; i++) {
+                // Without a scope the look scale eases back to 1; hold it.
+                player_->lookScale = scale;
                 Frame(Stick(0, 0, 0, y));
                 ASSERT_LE(std::abs(int(player_->angles[PANG_PITCH])), int(limit));
             }
