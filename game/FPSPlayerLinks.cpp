@@ -3,7 +3,6 @@
 // areas, the game camera, the terrain movement's link to the player, and
 // the body and debug drawing. Weapons and the character model are not in
 // yet: a slot holds no weapon and nothing is drawn for the model.
-#include <cmath>
 
 #include "Camera.h"
 #include "CutSceneManager.h"
@@ -16,14 +15,6 @@
 #include "support.h"
 
 namespace {
-
-bool Finite(const VuMtx &m) {
-    for (const auto &row : m.m)
-        for (float v : row)
-            if (!std::isfinite(v))
-                return false;
-    return true;
-}
 
 float LinkHealth(const FPSPlayer *p) {
     return p->health;
@@ -113,7 +104,6 @@ void PlayerSyncBody(FPSPlayer *p) {
     body->UpdateTransform();
 }
 
-// A camera answer that is not finite is refused: the last good matrix stays.
 bool PlayerFollowCamera(FPSPlayer *p, VuMtx *out, float factor) {
     Camera *camera = MainGameCamera;
     if (!camera)
@@ -127,10 +117,7 @@ bool PlayerFollowCamera(FPSPlayer *p, VuMtx *out, float factor) {
     v.cameraOffset = p->eyeOffset;
     v.scale = PLAYER_SCALE;
     v.heroFov = p->charAttrib ? p->charAttrib->FOV : 0.0f;
-    VuMtx next = *out;
-    camera->FollowPlayer(&v, &next, factor);
-    if (Finite(next))
-        *out = next;
+    camera->FollowPlayer(&v, out, factor); // hands back its last good matrix
     return true;
 }
 

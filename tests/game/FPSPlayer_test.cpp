@@ -18,7 +18,7 @@
 #include "game_state.h"
 #include "gamesys.h"
 #include "lev.h"
-#include "mtl_fixture.h"
+#include "scene_fixture.h"
 #include "player_local.h"
 #include "samplelevel.h"
 #include "support.h"
@@ -33,31 +33,17 @@ constexpr float kWalk = 6.0f, kStrafe = 4.0f, kEye = 1.6f;
 // The sample level's scene (floor, a wall at x = 10) with its physics
 // world, a start transform at (0, 1, -5) facing +Z, the six heroes'
 // attributes, and the player made as the level's things make it.
-class PlayerTest : public zotest::MtlSystem {
+class PlayerTest : public gametest::SceneLoadFixture {
   protected:
-    static constexpr uint32_t kPoolBytes = 8 << 20;
-    static constexpr int kSceneBytes = 1 << 20;
+    std::vector<uint8_t> SceneFile() const override { return zotools::SampleLevelScene(); }
     void SetUp() override {
-        MtlSystem::SetUp();
-        gametest::ResetGameState();
-        ZoDisplayListsInit();
-        ZoTrigInit();
-        pool_.assign(kPoolBytes + 16, 0);
-        top_ = (uint32_t(uintptr_t(pool_.data())) + 15) & ~15u;
-        end_ = top_ + kPoolBytes;
-        GlobalAllocatorInit(&top_, end_);
-        sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
-        uint32_t sceneTop = uint32_t(uintptr_t(sceneMemory_));
-        const std::vector<uint8_t> file = zotools::SampleLevelScene();
-        scene_ =
-            ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
-        ASSERT_NE(scene_, nullptr);
-        Level.record.scene = scene_;
+        SceneLoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ZoMtxIdentity(&Level.record.startMatrix);
         Level.record.startMatrix.m[3][0] = 0;
         Level.record.startMatrix.m[3][1] = 1;
         Level.record.startMatrix.m[3][2] = -5;
-        LevelWorld = &Level.record;
         playerDef_ = CreatureDef{};
         playerDef_.Name = "player";
         playerDef_.Health = 100;
@@ -81,17 +67,9 @@ class PlayerTest : public zotest::MtlSystem {
         player_ = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
     }
     void TearDown() override {
-        gametest::ResetGameState();
+        SceneLoadFixture::TearDown();
         CharAttribReset();
         CreatureDefs.Init();
-        NewTerrainReset();
-        KovoResetHooks();
-        KovoMemInit(nullptr, 0);
-        if (scene_)
-            ZoGScnDestroy(scene_);
-        ZO_FREE(sceneMemory_);
-        ZoDisplayListsInit();
-        MtlSystem::TearDown();
     }
     // One frame of the player (and the world) with the given controls.
     void Frame(const GameControls &c) {
@@ -121,11 +99,6 @@ class PlayerTest : public zotest::MtlSystem {
         return ((b.x - a.x) * f.x + (b.z - a.z) * f.z) / (float(n) * FrameTiming.dt);
     }
 
-    std::vector<uint8_t> pool_;
-    PoolRecord top_ = 0;
-    uint32_t end_ = 0;
-    uint8_t *sceneMemory_ = nullptr;
-    ZoGScn *scene_ = nullptr;
     SceneManager *scenes_ = nullptr;
     FPSPlayer *player_ = nullptr;
     CreatureDef playerDef_{};

@@ -19,6 +19,7 @@
 #include "gscsample.h"
 #include "lev.h"
 #include "mtl_fixture.h"
+#include "scene_fixture.h"
 #include "zocamera.h"
 #include "zodlist.h"
 #include "zogscn.h"
@@ -215,44 +216,9 @@ TEST_F(CfgTest, ShockWaveFaultsStopTheProgram) {
 }
 
 // The sample scene read into memory of its own, made the level's scene.
-class SceneLoadTest : public zotest::MtlSystem {
+class SceneLoadTest : public gametest::SceneLoadFixture {
   protected:
-    static constexpr uint32_t kPoolBytes = 8 << 20;
-    static constexpr int kSceneBytes = 1 << 20;
-    void SetUp() override {
-        MtlSystem::SetUp();
-        gametest::ResetGameState();
-        ZoDisplayListsInit();
-        ZoTrigInit();
-        pool_.assign(kPoolBytes + 16, 0);
-        top_ = (uint32_t(uintptr_t(pool_.data())) + 15) & ~15u;
-        end_ = top_ + kPoolBytes;
-        GlobalAllocatorInit(&top_, end_);
-        sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
-        uint32_t sceneTop = uint32_t(uintptr_t(sceneMemory_));
-        const std::vector<uint8_t> file = zotools::GscSampleScene();
-        scene_ =
-            ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
-        ASSERT_NE(scene_, nullptr);
-        Level.record.scene = scene_;
-        LevelWorld = &Level.record;
-    }
-    void TearDown() override {
-        gametest::ResetGameState();
-        NewTerrainReset();
-        KovoResetHooks();
-        KovoMemInit(nullptr, 0);
-        if (scene_)
-            ZoGScnDestroy(scene_);
-        ZO_FREE(sceneMemory_);
-        ZoDisplayListsInit();
-        MtlSystem::TearDown();
-    }
-    std::vector<uint8_t> pool_;
-    PoolRecord top_ = 0;
-    uint32_t end_ = 0;
-    uint8_t *sceneMemory_ = nullptr;
-    ZoGScn *scene_ = nullptr;
+    std::vector<uint8_t> SceneFile() const override { return zotools::GscSampleScene(); }
 };
 
 TEST_F(SceneLoadTest, LoadBuildsTheWorldAndUnloadClearsTheCurrentTerrain) {
