@@ -33,6 +33,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameloop.h"
 #include "creature.h"
+#include "gameaihooks.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -79,6 +80,9 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    AIScriptReset();
+    AISysResetHooks();
+    GameAISetMessageBoard(nullptr);
 }
 
 class GameTest : public testing::Test {
