@@ -124,6 +124,7 @@ CreatureManager::CreatureManager()
     : SoleThing(this, QF_CHARACTERMANAGER), creatures{}, msgTriggers{}, seesMatrix{},
       visCursor(nullptr), visOther(nullptr), nodeCursorPath(0), nodeCursorNode(0),
       locCursorGroup(0), locCursorItem(0), defCounts{}, glassMaterials{} {
+    CreatureDefs.ResolveAll();
     CreatureMgr.dustDebris = DebrisFindTypeInList("BDust2", -1);
     CreatureMgr.backfireDebris = DebrisFindTypeInList("Backfire", -1);
     for (int i = 0; i < CREATUREMGR_GLASS; i++)
@@ -133,6 +134,7 @@ CreatureManager::CreatureManager()
 CreatureManager::~CreatureManager() {
     while (creatures.head)
         RemoveCreature(this, creatures.head);
+    CreatureDefs.ReleaseModels();
 }
 
 void CreatureManagerOnceInit() {
@@ -314,14 +316,12 @@ void CreatureManager::UpdatePlayerVisibility() {
         Creature *c = visCursor;
         visOther = player;
         visCursor = c->link.next;
-        if (!player || c->isPlayer) {
+        const int a = c->id, b = PLAYERID;
+        if (!player || c->isPlayer || a < 0 || a >= PLAYERID) {
             if (!visCursor)
                 return;
             continue;
         }
-        const int a = c->id, b = PLAYERID;
-        if (a < 0 || a >= PLAYERID)
-            continue;
         const VuVec eyeA = EyeOf(c);
         const VuVec eyeB = PlayerEye();
         const bool aSees = SideSees(c, eyeA, eyeB);

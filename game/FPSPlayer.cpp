@@ -22,6 +22,7 @@
 #include "player_local.h"
 #include "support.h"
 #include "zoerror.h"
+#include "zorndr.h"
 
 FPSPlayer *thePlayer;
 PlayerHudState PlayerHud;
@@ -398,6 +399,8 @@ bool FPSPlayer::RemoveDependancies(int kind, void *object) {
 void FPSPlayer::Render(uint32_t viewFlags) {
     if (dead || PlayerRenderSkipped())
         return;
+    if (!GameSys.genFlags[GF_PlayerShadow])
+        ZoRndrSetShadowParams(nullptr, 0, 0, 0);
     PlayerDrawBody(this, viewFlags);
     PlayerDrawDebugShapes(this);
     // The level manager's fog is the frame's own until it keeps one per level.

@@ -286,7 +286,7 @@ void PlayerToy::LoadBodies(PoolRecord *poolTop, uint32_t poolEnd) {
         if (body[b]) {
             body[b]->rootCb = RootMotion;
             body[b]->rootCbData = this;
-            body[b]->poiData = this; // user index 0
+            body[b]->poiData = nullptr; // user value 0: the player's own entries
         }
         bodyLoaded[b] = bodyWanted[b];
     }

@@ -86,6 +86,11 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
+// The target's damage hook hands a hit to the creature.
+void OnBulletHit(Target *t, int amount, void *source, int part, void *instigator, int,
+                 const VuVec *push) {
+    Creature::OnBulletHit(t, amount, 0, part, static_cast<Target *>(instigator), source, push);
+}
 void OnTargetEvent(Target *, int, void *) {}
 
 void SetupTarget(Creature *rec) {
@@ -97,7 +102,7 @@ void SetupTarget(Creature *rec) {
     t.boundsMax = &rec->boundsMax;
     t.matrix = &rec->terr.orient;
     t.velocity = &rec->smoothVel;
-    t.damage = Creature::OnBulletHit;
+    t.damage = OnBulletHit;
     t.event = OnTargetEvent;
     t.owner = reinterpret_cast<const TargetNamed *>(rec);
     t.team = rec->isPlayer ? 2 : 1;
@@ -523,15 +528,27 @@ void Creature::SnapToPlacement(Creature *rec) {
 
 // ---- Walkers ----
 
-void CreatureListSyncModels(Creature *) {}
-
-void CreatureListUpdateAI(Creature *) {}
-
-void CreatureListUpdate(Creature *) {
-    Creatures.onScreenCount = 0;
+void CreatureListSyncModels(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::SyncModel(c);
 }
 
-void CreatureListRender(Creature *) {}
+void CreatureListUpdateAI(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::UpdateAI(c);
+}
+
+void CreatureListUpdate(Creature *first) {
+    Creatures.onScreenCount = 0;
+    for (Creature *c = first; c; c = c->link.next)
+        Creature::Update(c);
+}
+
+void CreatureListRender(Creature *first) {
+    for (Creature *c = first; c; c = c->link.next)
+        if ((c->aiBody.flags & CREATURE_AI_ACTIVE) && c->onScreen)
+            Creature::Render(c);
+}
 
 void CreatureListDebugDisplay(Creature *) {}
 

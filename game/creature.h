@@ -224,8 +224,39 @@ struct Creature {
     static void PushBody(Creature *rec, const VuVec *position);
     static void SnapToPlacement(Creature *rec);
     // The owner target's damage handler.
-    static void OnBulletHit(Target *target, int amount, void *source, int part, void *instigator,
-                            int context, const VuVec *push);
+    static void OnBulletHit(Target *target, int amount, uint32_t damageFlags, int subTarget,
+                            Target *instigator, void *context, const VuVec *push);
+
+    // The frame's steps, driven by the list walkers.
+    static void SyncModel(Creature *rec);
+    static void SyncAIPosition(Creature *rec);
+    static void UpdateAI(Creature *rec);
+    static void Update(Creature *rec);
+    static void UpdateTargetNode(Creature *rec);
+    static AIPathNode *PickTargetNode(Creature *rec);
+    static void ChooseOpponent(Creature *rec);
+    // Seen within the view cone, or heard making a noise this frame; dir
+    // points from rec to other and is distance long.
+    static bool CanSense(const Creature *rec, const Creature *other, float distance,
+                         const VuVec *dir);
+    static void ComputeMoveRequest(Creature *rec);
+    // 0 none, 1 forward, 2 backward, 3 towards +X, 4 towards -X.
+    static int ClassifyMove(const Creature *rec, const VuVec *v, float speed);
+    // The ground or flying speed the move request asks for; locked: the
+    // animation holds the creature still.
+    static float MoveSpeedFor(const Creature *rec, int *locked);
+    static void StartDodgeJump(Creature *rec);
+    static void UpdateScriptedJump(Creature *rec);
+    // The launch velocity towards d on a slope; false when no arc reaches it.
+    static bool JumpVelocity(const VuVec &d, float slope, float gravity, VuVec *out);
+    static void Move(Creature *rec);
+    static void FlyHeight(Creature *rec, float h);
+    static void UpdateVisibility(Creature *rec);
+    static void UpdateGlass(Creature *rec);
+    static void UpdateAnimation(Creature *rec);
+    static void AgePlacedFlag(Creature *rec);
+    // One creature's draw: the model, then the marks of the frame consumed.
+    static void Render(Creature *rec);
 
     // The kind functions the definitions name.
     void DefaultAttack();
@@ -280,3 +311,10 @@ void CreatureReset(); // no pool, nothing counted
 Creature *CreaturePoolAlloc();
 void CreaturePoolFree(Creature *rec);
 int CreaturePoolIndex(const Creature *rec); // the block number, -1 outside the pool
+
+// What the move-animation kind function chose this frame (-1 none).
+struct CreatureMoveState {
+    int32_t moveAnimKind;
+};
+extern CreatureMoveState CreatureMove;
+void CreatureMoveReset();

@@ -183,6 +183,12 @@ class CreatureDataList {
     int FindIdByName(const char *name) const; // -1 when none
     CreatureDef *Get(int id) const;           // null outside the list
     int IndexByName(const char *name) const;  // the first of that name (any case), -1 none
+    // Binds a definition's bullet, effect and sound names to ids; null: nothing.
+    void ResolveAssets(CreatureDef *def);
+    // The level's definitions, then the character sound and particle marks.
+    void ResolveAll();
+    // The level's models (no download slot) that are still in use, let go.
+    void ReleaseModels();
 
     CreatureDef *defs[MAXCREATUREDEFS];
     int32_t count;
@@ -210,3 +216,13 @@ extern const CreatureKindRow CreatureMoveFns[];
 extern const int CreatureMoveFnCount;
 extern const CreatureKindRow CreatureMoveAnimFns[];
 extern const int CreatureMoveAnimFnCount;
+
+// The "ATTACK" family's block in the configuration pool: the slot and its
+// times, ended by -1.0.
+struct CreatureAttackPoi {
+    int32_t slot;
+    float *times;
+};
+// Once, after the character system is set up: the creature animation flags
+// and mark handlers.
+void CreatureAnimDataRegister(CreatureDataList *list);

@@ -65,17 +65,20 @@ enum GenFlagId : int {
     GF_NoHeadDeath = 76,
     GF_PlayerShadow = 82,
     GF_OldPelzoWin = 113,
-    // The creature manager's.
-    GF_CreatureSet = 26,
-    GF_DrawPathsSolid = 30,
-    GF_DrawPathsAll = 31,
-    GF_DrawPathsLevelPath = 32,
     // The player model's and the aiming's.
     GF_DrawActiveTargets = 40,
     GF_LaserCross = 50,
     GF_DrawBodyBitsPoi = 70,
     GF_DrawSpinePoi = 89,
     GF_OldAnims = 111,
+    // The creature manager's.
+    GF_CreatureSet = 26,
+    GF_DrawPathsSolid = 30,
+    GF_DrawPathsAll = 31,
+    GF_DrawPathsLevelPath = 32,
+    GF_CreatureDebug1 = 12,
+    GF_CreatureMoveP = 93,
+    GF_CreatureGoalP = 94,
 };
 constexpr int INITGENFLAGS_BUFFMAX = 120;
 extern uint8_t GenFlags[INITGENFLAGS_BUFFMAX];

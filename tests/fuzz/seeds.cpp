@@ -13,6 +13,7 @@
 #include "animfile.h"
 #include "bmpfile.h"
 #include "cfgcondense.h"
+#include "controlsrec.h"
 #include "datfile.h"
 #include "ghgfile.h"
 #include "graphfile.h"
@@ -394,6 +395,7 @@ void Recordings() {
         for (int b = 0; b < 56; b++)
             file.push_back(uint8_t(frame * 56 + b));
     Seed("testrec", "frames", file);
+    Seed("testrec", "walk", zotools::SampleControlsRecording());
 }
 
 // Sound module status blocks: 512 words, stream records first.

@@ -313,3 +313,20 @@ TEST_F(PlayerTest, NonFiniteValuesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerTest, DeadSkipsTheTerrainMoveAndTheSwitchLockLastsOneFrame) {
+    Frames(30, Stick(0, 0));
+    player_->heroSwitchLock = 1;
+    Frame(Stick(0, 0));
+    EXPECT_EQ(player_->heroSwitchLock, 0); // a level feature sets it again every frame
+    player_->dead = 1;
+    const VuVec before = Pos();
+    Frames(20, Stick(0, 1));
+    EXPECT_EQ(Pos().x, before.x);
+    EXPECT_EQ(Pos().y, before.y);
+    EXPECT_EQ(Pos().z, before.z);
+}
+
+} // namespace

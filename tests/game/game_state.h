@@ -34,6 +34,7 @@
 #include "gameloop.h"
 #include "creature.h"
 #include "gameaihooks.h"
+#include "CreatureManager.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -83,6 +84,8 @@ inline void ResetGameState() {
     AIScriptReset();
     AISysResetHooks();
     GameAISetMessageBoard(nullptr);
+    CreatureMgrReset();
+    CreatureMoveReset();
 }
 
 class GameTest : public testing::Test {

@@ -47,14 +47,16 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // 32 handlers of each kind fit (the player model's six attach handlers
-    // among them); one more is refused.
+    // and the creatures' six marks and one state marker among them); one
+    // more is refused.
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
             std::snprintf(names[i], sizeof names[i], "H%d", i);
-            if (i < 33 - 6)
+            if (i < 33 - 6 - 6)
                 charbaseAddPOIDataHandler(names[i], nullptr, nullptr);
-            charbaseAddSEMHandler(names[i], nullptr, nullptr);
+            if (i < 33 - 1)
+                charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
     EXPECT_EQ(handlerTraps, 2);

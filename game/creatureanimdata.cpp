@@ -1,0 +1,172 @@
+// Creature data carried by character animations: the handlers the
+// character system calls for the marks of a character script, the blocks
+// their parse functions keep in the configuration pool, and the binding of
+// a definition's names to ids once the level's assets are in.
+#include <cstdlib>
+
+#include "creature.h"
+#include "creaturedata.h"
+#include "lev.h"
+#include "support.h"
+#include "gameapi/charsys/charfx.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/vfx/vfx_sys.h"
+#include "readcfg.h"
+#include "zoerror.h"
+#include "zofpar.h"
+
+namespace {
+
+// Parse one slot number; -1 (reported) outside the attack slots.
+int ParseSlot(ZoFPar *parser) {
+    const int slot = ZoFParGetInt(parser);
+    if (slot < 0 || slot >= MAXATTACKSLOTS) {
+        ZO_ERROR("Invalid slot id!");
+        return -1;
+    }
+    return slot;
+}
+
+float *TakeFloat() {
+    float *f = static_cast<float *>(CfgPoolAlloc(sizeof(float), 4));
+    if (!f)
+        ZO_ERROR("Buffer Full!");
+    return f;
+}
+
+// "ATTACK", "ATTACKMIDPT", "ATTACKLINE", "ATTACKSRC": the slot, then the
+// times to the end of the line, ended by -1.0.
+void ParseAttack(ZoFPar *parser, ACTIVEPOI *poi) {
+    poi->data = nullptr;
+    const int slot = ParseSlot(parser);
+    if (slot < 0)
+        return;
+    auto *block = static_cast<CreatureAttackPoi *>(CfgPoolAlloc(sizeof(CreatureAttackPoi), 4));
+    if (!block) {
+        ZO_ERROR("Buffer Full!");
+        return;
+    }
+    block->slot = slot;
+    block->times = nullptr;
+    while (ZoFParGetWord(parser)) {
+        float *f = TakeFloat();
+        if (!f)
+            return;
+        *f = std::strtof(parser->word, nullptr);
+        if (!block->times)
+            block->times = f;
+    }
+    float *end = TakeFloat();
+    if (!end)
+        return;
+    *end = -1.0f;
+    if (!block->times)
+        block->times = end;
+    poi->data = block;
+}
+
+// "FIREPOS": the slot rides in the upper half of the datum's own word.
+void ParseFirePos(ZoFPar *parser, ACTIVEPOI *poi) {
+    const int slot = ParseSlot(parser);
+    const uintptr_t word = reinterpret_cast<uintptr_t>(poi->data) & 0xffffu;
+    poi->data =
+        reinterpret_cast<void *>(word | (static_cast<uintptr_t>(slot < 0 ? 0 : slot) << 16));
+}
+
+Creature *Owner(void *userData) {
+    return static_cast<Creature *>(userData);
+}
+
+VuVec WorldPoint(const Creature *c, const VuMtx *m) {
+    const float x = m->m[3][0], y = m->m[3][1], z = m->m[3][2];
+    const VuMtx &d = c->drawMtx;
+    return VuVec{x * d.m[0][0] + y * d.m[1][0] + z * d.m[2][0] + d.m[3][0],
+                 x * d.m[0][1] + y * d.m[1][1] + z * d.m[2][1] + d.m[3][1],
+                 x * d.m[0][2] + y * d.m[1][2] + z * d.m[2][2] + d.m[3][2], 1.0f};
+}
+
+void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    Creature *c = Owner(userData);
+    const int slot = static_cast<int>((reinterpret_cast<uintptr_t>(poi->data) >> 16) & 0xffff);
+    if (!c || slot >= MAXATTACKSLOTS)
+        return;
+    c->attackState[slot].firePos = WorldPoint(c, m);
+    c->attackState[slot].shotIndex = 0;
+}
+
+void FireAttackSrc(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    Creature *c = Owner(userData);
+    const auto *block = static_cast<const CreatureAttackPoi *>(poi->data);
+    if (c && block && block->slot >= 0 && block->slot < MAXATTACKSLOTS)
+        c->attackState[block->slot].sourcePos = WorldPoint(c, m);
+}
+
+void FireHalo(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *) {
+    if (Creature *c = Owner(userData)) {
+        c->flags |= 1u << 14;
+        c->haloPoint = ZoVec{m->m[3][0], m->m[3][1], m->m[3][2]};
+    }
+}
+
+void FireGlass(CHARINST *, ACTIVESEM *, void *userData) {
+    Creature *c = Owner(userData);
+    if (c && c->def && c->def->GlassFadeTime > 0.0f)
+        c->flags |= 1u << 9;
+}
+
+int SoundOr(const char *name, const char *fallback) {
+    const int id = name ? Audio_FindSfx(name) : -1;
+    return id >= 0 || !fallback ? id : Audio_FindSfx(fallback);
+}
+
+} // namespace
+
+void CreatureAnimDataRegister(CreatureDataList *list) {
+    list->jumpFlag = charbaseAddAnimFlag("JUMP");
+    list->dontDrawGunFlag = charbaseAddAnimFlag("DONTDRAWGUN");
+    // The attack events, contact damage, aim targets, objects, footsteps and
+    // messages act through the attack, damage and AI parts of a creature;
+    // their data is read here so that character scripts carrying them load.
+    charbaseAddPOIDataHandler("FIREPOS", ParseFirePos, FireFirePos);
+    charbaseAddPOIDataHandler("ATTACK", ParseAttack, nullptr);
+    charbaseAddPOIDataHandler("ATTACKMIDPT", ParseAttack, nullptr);
+    charbaseAddPOIDataHandler("ATTACKLINE", ParseAttack, nullptr);
+    charbaseAddPOIDataHandler("ATTACKSRC", ParseAttack, FireAttackSrc);
+    charbaseAddPOIDataHandler("ABILITYHALO", nullptr, FireHalo);
+    charbaseAddSEMHandler("GLASS", nullptr, FireGlass);
+}
+
+void CreatureDataList::ResolveAssets(CreatureDef *def) {
+    if (!def)
+        return;
+    // No bullet table is read yet: every slot takes bullet 0.
+    for (CreatureAttackDef &slot : def->AttackSlots)
+        slot.Bullet = 0;
+    int vfx = def->DeathVfxName ? VFX_FindByName(def->DeathVfxName) : -1;
+    def->DeathVfx = vfx >= 0 ? vfx : VFX_FindByName("BLOWUP_ENEMY");
+    def->DeathSfx = SoundOr(def->DeathSfxName, "en_dest_med");
+    if (def->HitSfxName)
+        def->HitSfx = SoundOr(def->HitSfxName, nullptr);
+    if (def->MutterSfxName)
+        def->MutterSfx = SoundOr(def->MutterSfxName, nullptr);
+    if (def->BounceSfxName)
+        def->BounceSfx = SoundOr(def->BounceSfxName, nullptr);
+}
+
+void CreatureDataList::ResolveAll() {
+    const LevelRecord &level = Level.record;
+    const int n = level.creatureCount < LEVEL_CREATURES ? level.creatureCount : LEVEL_CREATURES;
+    for (int i = 0; i < n; i++)
+        ResolveAssets(level.creatures[i]);
+    charsfxSetValue(-1);
+    charsfxResolveNames();
+    charptlResolveNames();
+}
+
+void CreatureDataList::ReleaseModels() {
+    for (int i = 0; i < count && i < MAXCREATUREDEFS; i++) {
+        CreatureDef *d = defs[i];
+        if (d && d->CharDef && d->CharDef->useCount > 0 && d->ModelSlot == -1)
+            DeleteCharacterInstance(d->CharDef);
+    }
+}
