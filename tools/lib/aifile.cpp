@@ -404,6 +404,16 @@ AiLevel AiSampleLevel() {
     pillar.floorY = 0.0f;
     pillar.ceilY = 3.0f;
     level.antinodes = {pillar};
+    // Two sample creatures patrolling the loop from opposite corners.
+    for (int i = 0; i < 2; i++) {
+        AiPlaced p;
+        p.name = i ? "Patrol2" : "Patrol1";
+        p.script = "patrol";
+        p.type = "1Skarel";
+        p.pos = {i ? 6.0f : -6.0f, 0.0f, i ? 6.0f : -6.0f};
+        p.place = {0, 0, uint16_t(i ? 2 : 0)};
+        level.creatures.push_back(p);
+    }
     return level;
 }
 

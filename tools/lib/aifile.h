@@ -118,7 +118,8 @@ void AiCnxGeometry(const AiPath &path, const AiCnx &c, float *length, float *len
 std::vector<uint8_t> AiLevelFile(const AiLevel &level, int version = 17);
 
 // The sample level's AI layout: a loop of four nodes with a branch of two,
-// two areas, a locator on the loop and on the branch, one antinode.
+// two areas, a locator on the loop and on the branch, one antinode, and two
+// placed "1Skarel" creatures with the script "patrol" on the loop.
 AiLevel AiSampleLevel();
 
 } // namespace zotools
