@@ -127,8 +127,9 @@ int LoadCharacter(CHARDEF *def, uint32_t *cursor, uint32_t end) {
 
 void DownloadManagerReset() {
     AttribWeaponTable = {};
-    DownloadHooks = {AttribWeaponEntry, AttribFace,           AttribSpine, LoadCharacter,
-                     charbaseCreateInstance, charbaseDestroyInstance, nullptr, nullptr};
+    DownloadHooks = {
+        AttribWeaponEntry,       AttribFace, AttribSpine, LoadCharacter, charbaseCreateInstance,
+        charbaseDestroyInstance, nullptr,    nullptr};
 }
 
 int DownloadReleaseCharacter(CHARDEF *def) {

@@ -26,12 +26,12 @@ constexpr int CHAR_NONE = 13;
 constexpr int CHAR_IDS = 13;
 
 // The player model's sizes.
-constexpr int TOY_BODIES = 2;      // 0 the heroes' body, 1 the Vorsek body
-constexpr int TOY_BONES = 21;      // spine bone matrices; the names give 0 to 19
+constexpr int TOY_BODIES = 2; // 0 the heroes' body, 1 the Vorsek body
+constexpr int TOY_BONES = 21; // spine bone matrices; the names give 0 to 19
 constexpr int TOY_SPINE_BONES = 20;
-constexpr int TOY_BITS = 13;       // body bits
-constexpr int TOY_PARTS = 7;       // body-part kinds
-constexpr int TOY_ATTACH = 7;      // head and weapon matrices, by user value and 7
+constexpr int TOY_BITS = 13;  // body bits
+constexpr int TOY_PARTS = 7;  // body-part kinds
+constexpr int TOY_ATTACH = 7; // head and weapon matrices, by user value and 7
 constexpr float TOY_IDLE_TIME = 30.0f;
 constexpr uint64_t TOY_PERFORMING = 1ull << 32; // in the faces' flag word
 
@@ -180,9 +180,9 @@ struct PlayerToy {
     DownloadManager *owner;
     uint32_t regionStart, regionCursor, regionEnd; // start 0: no player region
     int32_t currentId, pendingId, requestedId;
-    int32_t busy;           // 1 while a kind-3 job runs
-    int32_t chain;          // ToyChainState
-    int32_t materialWanted; // 1 from the chain's start until its kind-3 job runs
+    int32_t busy;            // 1 while a kind-3 job runs
+    int32_t chain;           // ToyChainState
+    int32_t materialWanted;  // 1 from the chain's start until its kind-3 job runs
     ZoGScn *heroMaterials;   // "Toys\Ama\Ama_Materials.Gsc", null when missing
     ZoGScn *vorsekGoldScene; // the Vorsek gold material scene, null when missing
     ZoGScn *colourScene;
@@ -205,8 +205,8 @@ struct PlayerToy {
     VuVec rootRef[2];
     float rootTime[2];
     const CHARANIMENTRY *rootEntry[2];
-    float idleTimer; // seconds until the idle show
-    int32_t action;  // ToyAction
+    float idleTimer;    // seconds until the idle show
+    int32_t action;     // ToyAction
     int32_t idleChoice; // -1 not chosen; 0 the tap show, 1 the football show
 
     void Init(PoolRecord *poolTop, uint32_t poolEnd);
@@ -222,7 +222,7 @@ struct PlayerToy {
     int Update(); // 0 when the active body does not exist
     int DrawBody(ZoMtl *overrideMtl);
     ZoMtl *BodyMaterial(ZoMtl *overrideMtl) const; // what DrawBody draws the body with
-    int ActiveBody() const; // 1 while the seventh slot is active
+    int ActiveBody() const;                        // 1 while the seventh slot is active
     CHARINST *ActiveInstance() const;
 
     // Animation.

@@ -307,7 +307,8 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
         if (const VuVec *at = TargetGetPosition(lt)) {
             const int16_t target = ClampPitch(this, BearingPitch(this, *at));
             float pitch = angles[PANG_PITCH];
-            SeekFloat(&pitch, target, scopeState == 1 ? Seek(SEEK_0_03) : Seek(SEEK_0_2) * thirdScale);
+            SeekFloat(&pitch, target,
+                      scopeState == 1 ? Seek(SEEK_0_03) : Seek(SEEK_0_2) * thirdScale);
             angles[PANG_PITCH] = int16_t(pitch);
         }
     }
@@ -357,9 +358,9 @@ void FPSPlayer::UpdateScope(GameControls *controls) {
     a.scopeWeightTarget = 1;
     const GenWeapon *weapon = SlotWeapon(this);
     const int slot = currentSlot;
-    const bool available =
-        slot >= 0 && slot < PLAYER_SLOTS && slotCharacters[slot] != PLAYER_NO_CHARACTER &&
-        slotUnavailable[slot] == 0;
+    const bool available = slot >= 0 && slot < PLAYER_SLOTS &&
+                           slotCharacters[slot] != PLAYER_NO_CHARACTER &&
+                           slotUnavailable[slot] == 0;
     // Pressing action turns the scope on, and off again. (A nearby object
     // usable by the hero would take the button; usable objects come with the
     // level features, so none is usable yet.)
@@ -468,8 +469,8 @@ void FPSPlayer::UpdateScopeSway(GameControls *controls) {
             if (std::fabs(a.swayOffset[i]) < kSwayReturn)
                 a.swayTarget[i] = (ZoRandFloat() * 2 - 1) * kSwayAmplitude;
             else
-                a.swayTarget[i] = ZoRandFloat() * (a.swayOffset[i] > 0 ? -kSwayAmplitude
-                                                                        : kSwayAmplitude);
+                a.swayTarget[i] =
+                    ZoRandFloat() * (a.swayOffset[i] > 0 ? -kSwayAmplitude : kSwayAmplitude);
         }
         a.swayTimer = 0.25f + ZoRandFloat() * 0.5f;
     }

@@ -40,7 +40,7 @@ struct BodyBit {
     int kind;
 };
 const BodyBit kBodyBits[TOY_BITS] = {
-    {"Body", 0},         {"LeftUpperArm", 1},  {"RightUpperArm", 1}, {"LeftLowerArm", 2},
+    {"Body", 0},          {"LeftUpperArm", 1}, {"RightUpperArm", 1}, {"LeftLowerArm", 2},
     {"RightLowerArm", 2}, {"LeftUpperLeg", 3}, {"RightUpperLeg", 3}, {"LeftLowerLeg", 4},
     {"RightLowerLeg", 4}, {"LeftHand", 5},     {"RightHand", 5},     {"LeftFoot", 6},
     {"RightFoot", 6}};
@@ -130,11 +130,16 @@ void OnLinkSpine(CHARINST *, const VuMtx *m, void *, ACTIVEPOI *) {
 // The surface kinds with a footstep sound of their own; any other is dirt.
 int FootstepSurface(int kind) {
     switch (kind) {
-    case 1: return 1; // GRASS
-    case 2: return 2; // WATER
-    case 5: return 5; // GRAVEL
-    case 6: return 6; // ROCKY
-    default: return 0; // DIRT_TRACK
+    case 1:
+        return 1; // GRASS
+    case 2:
+        return 2; // WATER
+    case 5:
+        return 5; // GRAVEL
+    case 6:
+        return 6; // ROCKY
+    default:
+        return 0; // DIRT_TRACK
     }
 }
 
@@ -179,8 +184,8 @@ void RootMotion(CHARINST *inst, const VuMtx *rootIn, void *data) {
         delta[l].y = 0;
     }
     const float w = inst->next.group >= 0 ? inst->blend : 0.0f;
-    t->rootDelta = VuVec{delta[1].x * w + delta[0].x * (1 - w), 0,
-                         delta[1].z * w + delta[0].z * (1 - w), 0};
+    t->rootDelta =
+        VuVec{delta[1].x * w + delta[0].x * (1 - w), 0, delta[1].z * w + delta[0].z * (1 - w), 0};
     root->m[3][0] = 0;
     root->m[3][2] = 0;
 }
@@ -326,9 +331,6 @@ int PlayerToy::Update() {
     FPSPlayer *p = thePlayer;
     if (!inst || !p)
         return 0;
-    const int slot = p->currentSlot;
-    (void)slot; // the draw modes belong to the renderer's passes
-
     VuMtx target = p->Transform();
     ZoMtxPreRotateY(&target, ZoAngle(int16_t(int(p->yawInput * 4096.0f))));
     const float rate = FrameTiming.seek[SEEK_0_03];
@@ -383,8 +385,7 @@ int PlayerToy::DrawBody(ZoMtl *overrideMtl) {
             if (bitSeen[i]) {
                 VuMtx at;
                 ZoMtxMulAffine(&at, &bit[i], &base);
-                DebugDrawCross(reinterpret_cast<const VuVec *>(at.m[3]), 0xFFFFFFFF, 0, 0, 0.5f,
-                               0);
+                DebugDrawCross(reinterpret_cast<const VuVec *>(at.m[3]), 0xFFFFFFFF, 0, 0, 0.5f, 0);
             }
     return result;
 }
@@ -533,9 +534,10 @@ int DownloadSpine::Draw(ZoMtl *, int pass) {
         static const uint32_t kColours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
         for (int c = 0; c < 4; c++)
             for (int k = 1; k < kChains[c].count; k++)
-                DebugDrawLine(reinterpret_cast<const VuVec *>(toy.bone[kChains[c].bones[k - 1]].m[3]),
-                              reinterpret_cast<const VuVec *>(toy.bone[kChains[c].bones[k]].m[3]),
-                              kColours[c], 0, 0, 0);
+                DebugDrawLine(
+                    reinterpret_cast<const VuVec *>(toy.bone[kChains[c].bones[k - 1]].m[3]),
+                    reinterpret_cast<const VuVec *>(toy.bone[kChains[c].bones[k]].m[3]),
+                    kColours[c], 0, 0, 0);
     }
     if (!instance || !toy.body[1])
         return 0;
@@ -559,8 +561,7 @@ int DownloadSpine::Draw(ZoMtl *, int pass) {
         ZoVecAdd(&RowV(joints[j], 3), &RowV(toy.bone[t], 3), &twice);
         joints[j].m[3][3] = 1;
     }
-    if (!debug)
-    {
+    if (!debug) {
         const int16_t part = 0;
         ZoRndrHGobj(model, &instance->matrix, 1, &part, joints, nullptr, 0);
     }

@@ -39,13 +39,20 @@ enum ToyKey : int {
 
 int MoveKey(int action) {
     switch (action) {
-    case TOYACT_RUN: return KEY_RUN;
-    case TOYACT_RUN_BACK: return KEY_RUN_BACK;
-    case TOYACT_WALK: return KEY_WALK;
-    case TOYACT_WALK_BACK: return KEY_WALK_BACK;
-    case TOYACT_STRAFE_LEFT: return KEY_STRAFE_LEFT;
-    case TOYACT_STRAFE_RIGHT: return KEY_STRAFE_RIGHT;
-    default: return -1;
+    case TOYACT_RUN:
+        return KEY_RUN;
+    case TOYACT_RUN_BACK:
+        return KEY_RUN_BACK;
+    case TOYACT_WALK:
+        return KEY_WALK;
+    case TOYACT_WALK_BACK:
+        return KEY_WALK_BACK;
+    case TOYACT_STRAFE_LEFT:
+        return KEY_STRAFE_LEFT;
+    case TOYACT_STRAFE_RIGHT:
+        return KEY_STRAFE_RIGHT;
+    default:
+        return -1;
     }
 }
 
@@ -132,8 +139,8 @@ int PlayerToy::Performing() const {
 }
 
 void PlayerToy::SetMoveAction(int direction) {
-    static const int kActions[6] = {TOYACT_WALK,      TOYACT_WALK_BACK,   TOYACT_RUN,
-                                    TOYACT_RUN_BACK,  TOYACT_STRAFE_LEFT, TOYACT_STRAFE_RIGHT};
+    static const int kActions[6] = {TOYACT_WALK,     TOYACT_WALK_BACK,   TOYACT_RUN,
+                                    TOYACT_RUN_BACK, TOYACT_STRAFE_LEFT, TOYACT_STRAFE_RIGHT};
     if (direction >= 1 && direction <= 6)
         action = kActions[direction - 1];
     ResetIdleTimer();

@@ -281,8 +281,8 @@ TEST(PlayerToyVariant, TheWeaponVariantTable) {
     struct Case {
         int slot, level, offset;
     };
-    const Case cases[] = {{2, 0, 1}, {0, 1, 2}, {2, 2, 3}, {0, 0, 4}, {1, 0, 4}, {1, 1, 4},
-                          {4, 0, 5}, {4, 1, 6}, {4, 2, 6}, {5, 2, 6}, {5, 0, 0}, {0, 2, 0},
+    const Case cases[] = {{2, 0, 1}, {0, 1, 2}, {2, 2, 3},  {0, 0, 4}, {1, 0, 4}, {1, 1, 4},
+                          {4, 0, 5}, {4, 1, 6}, {4, 2, 6},  {5, 2, 6}, {5, 0, 0}, {0, 2, 0},
                           {2, 1, 0}, {6, 0, 0}, {-1, 0, 4}, {9, 9, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(PlayerToy::AddWeaponVariant(c.slot, c.level), c.offset)
@@ -309,6 +309,48 @@ TEST_F(HeroTest, TheBrownHeroAtLevelOneRunsWithTheRocket) {
     Toy().SetMoveAction(9);
     EXPECT_EQ(Toy().action, TOYACT_RUN);
     EXPECT_EQ(Toy().idleTimer, 30.0f);
+}
+
+// Attach points naming no bone or body bit report nothing.
+TEST_F(HeroTest, AttachPointsOfUnknownNamesAreIgnored) {
+    const std::vector<uint8_t> pak = zotools::SampleCharPak();
+    zotest::WriteHostFile("Chars/Odd_PS2.pak", std::string(pak.begin(), pak.end()));
+    const std::string script = "CHARACTER Odd\nPATH Chars\nOBJECT SAMPLE.GHG\nDEFINEPOI P 0\n"
+                               "ACTIVATEGLOBALPOI P SPINE Spine9\n"
+                               "ACTIVATEGLOBALPOI P TOYBODYBIT Tail\n"
+                               "ACTIVATEGLOBALPOI P SPINE L_Spine5\nENDCHARACTER\n";
+    static CHARDEF *odd;
+    odd = nullptr;
+    static const ZoFParCommand section[] = {{"CHARACTER",
+                                             [](ZoFPar *p) {
+                                                 ZoFParGetWord(p);
+                                                 odd =
+                                                     charbaseReadCharacter(p, p->word, nullptr, 0);
+                                             }},
+                                            {nullptr, nullptr}};
+    ZoFPar *p = ZoFParCreateFromMemory("Odd.cfg", script.data(), int(script.size()));
+    ASSERT_NE(p, nullptr);
+    ZoFParPushCommands(p, section);
+    while (ZoFParGetLine(p))
+        if (ZoFParGetWord(p))
+            ZoFParInterpretWord(p);
+    ZoFParDestroy(p);
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(charbaseLoadAssets(odd, &top_, end_), 1);
+    CHARINST *inst = charbaseCreateInstance(odd);
+    ASSERT_NE(inst, nullptr);
+    const VuMtx zero{};
+    for (VuMtx &m : Toy().bone)
+        m = zero;
+    std::memset(Toy().bitSeen, 0, sizeof Toy().bitSeen);
+    inst->matrix = ZoMtxIdentityConst;
+    charbaseDraw(inst, nullptr);
+    for (int i = 0; i < TOY_BITS; i++)
+        EXPECT_EQ(Toy().bitSeen[i], 0) << i;
+    for (int i = 0; i < TOY_BONES; i++)
+        EXPECT_EQ(std::memcmp(&Toy().bone[i], &zero, sizeof zero) != 0, i == 19) << i;
+    charbaseDestroyInstance(inst);
+    std::remove((zotest::HostRoot() + "/Chars/Odd_PS2.pak").c_str());
 }
 
 TEST(PlayerToyNames, AttachPointNamesInAnyCase) {
@@ -375,6 +417,14 @@ TEST_F(HeroTest, TheHeroAtTwoFramesOfTheRecording) {
         const std::vector<uint32_t> px = FinishedPicture(draw);
         const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
         pictures[k] = std::string(bmp.begin(), bmp.end());
+        if (k == 0) {
+            // An empty frame between: the drawing offset alternates.
+            ZoVideoGetDrawFrameReg(&draw);
+            ZoRndrBeginSceneTarget(-1);
+            ZoRndrEndScene();
+            ZoRndrFrameEnd(-1, nullptr);
+            FinishedPicture(draw);
+        }
     }
     EXPECT_FALSE(pictures[0] == pictures[1]);
     EXPECT_GOLDEN("hero_frame40.bmp", pictures[0]);

@@ -7,37 +7,14 @@
 
 #include "CreatureManager.h"
 #include "creature.h"
-#include "game_state.h"
+#include "creature_fixture.h"
 #include "zomemblk.h"
 
 namespace {
 
-using gametest::GameTest;
 using gametest::Trapped;
 
-class CreatureMgrTest : public GameTest {
-  protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        UsePool();
-        SeekTableInit();
-        auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
-        ASSERT_EQ(traps, 0) << text;
-        def_ = CreatureDef{};
-        def_.Name = "Skarel";
-        def_.Health = 10;
-        def_.Radius = 0.5f;
-        CreatureDefs.Add(&def_);
-        mgr_ = new CreatureManager();
-    }
-    void TearDown() override {
-        delete mgr_;
-        GameTest::TearDown();
-    }
-    Creature *New() { return CreatureManager::NewCreature(mgr_, 0); }
-    CreatureDef def_{};
-    CreatureManager *mgr_{};
-};
+using CreatureMgrTest = gametest::CreatureMgrFixture;
 
 TEST_F(CreatureMgrTest, AtMostSixtyThreeCreaturesLive) {
     std::vector<Creature *> made;

@@ -7,28 +7,19 @@
 
 #include "CreatureManager.h"
 #include "creature.h"
-#include "game_state.h"
+#include "creature_fixture.h"
 
 namespace {
 
-using gametest::GameTest;
 using gametest::Trapped;
 
 constexpr uint32_t kOwnSide = 1u << 4;
 constexpr uint64_t kNeedsSight = 1ull << 17;
 
-class CreatureMoveTest : public GameTest {
+class CreatureMoveTest : public gametest::CreatureMgrFixture {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        UsePool();
-        SeekTableInit();
-        auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
-        ASSERT_EQ(traps, 0) << text;
-        def_ = CreatureDef{};
-        def_.Name = "Brenmoth";
-        def_.Health = 10;
-        def_.Radius = 0.5f;
+        CreatureMgrFixture::SetUp();
         def_.ViewRange = 100.0f;
         def_.ViewCos = 0.5f;
         def_.WalkSpeed = 2.0f;
@@ -36,22 +27,14 @@ class CreatureMoveTest : public GameTest {
         def_.ChargeSpeed = 9.0f;
         def_.FlyingSpeed = 4.0f;
         def_.Flags = CDEF_ABILITYTARGET;
-        CreatureDefs.Add(&def_);
-        mgr_ = new CreatureManager();
         GameSys.playTime = 100.0f;
     }
-    void TearDown() override {
-        delete mgr_;
-        GameTest::TearDown();
-    }
     Creature *At(float x) {
-        Creature *c = CreatureManager::NewCreature(mgr_, 0);
+        Creature *c = New();
         EXPECT_NE(c, nullptr);
         c->terr.centre = VuVec{x, 0, 0, 1};
         return c;
     }
-    CreatureDef def_{};
-    CreatureManager *mgr_{};
 };
 
 TEST_F(CreatureMoveTest, TheCurrentOpponentKeepsItsBonus) {
