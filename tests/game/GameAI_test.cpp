@@ -110,9 +110,15 @@ TEST_F(GameAITest, ResetStartsTheLevelScriptsInOrder) {
 }
 
 TEST_F(GameAITest, TheLevelDataSubPoolIsTaken) {
+    static CreatureDef def{};
+    def = CreatureDef{};
+    def.Name = "1Skarel";
+    CreatureDefs.Add(&def);
     GameAI *g = Start(zotools::AiSampleLevel(), {});
     ASSERT_NE(g->levelData, nullptr);
     EXPECT_EQ(g->levelData->pool_size, GAMEAI_LEVEL_SUBPOOL);
+    EXPECT_EQ(g->levelData->num_creatures, 2);
+    EXPECT_EQ(g->levelData->num_antinodes, 1);
 }
 
 TEST_F(GameAITest, LevelDirectoryFollowsTheWordLevels) {

@@ -409,7 +409,7 @@ AiLevel AiSampleLevel() {
         AiPlaced p;
         p.name = i ? "Patrol2" : "Patrol1";
         p.script = "patrol";
-        p.type = "1Skarel";
+        p.type = "2Skarel";
         p.pos = {i ? 6.0f : -6.0f, 0.0f, i ? 6.0f : -6.0f};
         p.place = {0, 0, uint16_t(i ? 2 : 0)};
         level.creatures.push_back(p);

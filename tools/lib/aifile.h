@@ -119,7 +119,7 @@ std::vector<uint8_t> AiLevelFile(const AiLevel &level, int version = 17);
 
 // The sample level's AI layout: a loop of four nodes with a branch of two,
 // two areas, a locator on the loop and on the branch, one antinode, and two
-// placed "1Skarel" creatures with the script "patrol" on the loop.
+// placed "2Skarel" creatures with the script "patrol" on the loop.
 AiLevel AiSampleLevel();
 
 } // namespace zotools
