@@ -268,7 +268,8 @@ void CreatureManager::UpdateSets(AILevelData *level) {
                 ps->NextTime = now + 0.5f + 0.5f * RandFloatRange(0.0f, 1.0f);
             } else {
                 const int d = GameSys.difficultyLevel;
-                const int granted = CreaturePlacementRespawns(pc->min_respawns, pc->max_respawns, d);
+                const int granted =
+                    CreaturePlacementRespawns(pc->min_respawns, pc->max_respawns, d);
                 if (granted == -1 || c->ai.spawn_count < granted) {
                     const float e = static_cast<float>(d - 1) / 9.0f;
                     ps->Flags &= ~PLACEMENT_FINISHED;

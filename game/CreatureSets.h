@@ -59,7 +59,7 @@ struct CreaturePlacementState {
     int16_t SpawnCount;
     int16_t SavedHealth;
     int16_t SavedShield;
-    float NextTime; // play time
+    float NextTime;            // play time
     struct Creature *Creature; // the live creature, or null
 };
 

@@ -32,9 +32,9 @@ struct GamePoolCursor {
     uint8_t *cursor;
     uint8_t *end;
     GamePoolCursor()
-        : cursor(GlobalAllocator.top ? reinterpret_cast<uint8_t *>(
-                                           static_cast<uintptr_t>(*GlobalAllocator.top))
-                                     : nullptr),
+        : cursor(GlobalAllocator.top
+                     ? reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(*GlobalAllocator.top))
+                     : nullptr),
           end(reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(GlobalAllocator.end))) {}
     ~GamePoolCursor() {
         if (GlobalAllocator.top && cursor)
@@ -62,9 +62,9 @@ void GameAIInit() {
 }
 
 GameAI::GameAI()
-    : SoleThing(this, QF_GAMEAI), levelData(nullptr), locatorGroups(nullptr), numLevelScripts(0),
-      levelScriptInst{}, levelScriptAI{}, cnxControllers(nullptr), messageBoard(nullptr),
-      splines(nullptr), numSplines(0) {
+    : SoleThing(this, QF_GAMEAI), levelData(nullptr), locatorGroups(nullptr),
+      numLevelScripts(0), levelScriptInst{}, levelScriptAI{}, cnxControllers(nullptr),
+      messageBoard(nullptr), splines(nullptr), numSplines(0) {
     GameAIInit();
     if (GameSys.noPak)
         AISysSetUsePakFiles(0);
@@ -118,8 +118,8 @@ void GameAI::Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
         *poolTop = static_cast<PoolRecord>(reinterpret_cast<uintptr_t>(top));
     }
     GamePoolCursor pool;
-    cnxControllers = pool.cursor ? PathCnxControllerPoolCreate(&pool.cursor, pool.end, 64)
-                                 : nullptr;
+    cnxControllers =
+        pool.cursor ? PathCnxControllerPoolCreate(&pool.cursor, pool.end, 64) : nullptr;
     // The cut-scene manager keeps no named references to resolve yet.
 }
 
@@ -232,7 +232,8 @@ void GameAI::DebugDisplay() {
          m = AISysNextMessage(messageBoard, m)) {
         char name[AIMESSAGE_NAME_SIZE + 1], line[96];
         AISysMessageName(m, name);
-        std::snprintf(line, sizeof line, "Message '%s' = %3.3f", name, static_cast<double>(m->value));
+        std::snprintf(line, sizeof line, "Message '%s' = %3.3f", name,
+                      static_cast<double>(m->value));
         ZoQFntSetPos(nullptr, 400.0f, y, 0.0f);
         ZoQFntPrint(nullptr, line);
         y += ZoQFntGetHeight(nullptr);

@@ -83,9 +83,8 @@ float DistSq(const ZoVec &a, const ZoVec &b) {
 template <typename Take>
 void WalkQualifying(LocatorGroup *g, AILevelData *level, Creature *c, int fromPlayer, int mode,
                     float offscreenRadius, Take take) {
-    const ZoVec &from =
-        fromPlayer && level && level->player_body ? level->player_body->position
-                                                  : c->aiBody.position;
+    const ZoVec &from = fromPlayer && level && level->player_body ? level->player_body->position
+                                                                  : c->aiBody.position;
     const int n = g->count < LOCATORGROUP_SLOTS ? g->count : LOCATORGROUP_SLOTS;
     for (int i = 0; i < n; i++) {
         if (g->occupants[i]) {
@@ -361,7 +360,8 @@ void PathCnxControllerSetFrames(PathCnxController *c, int first, int last) {
 }
 
 int PathCnxControllerFrame(float time, int frameCount) {
-    const int top = frameCount < 1 ? 1 : (frameCount > PATHCNX_FRAMES ? PATHCNX_FRAMES : frameCount);
+    const int top =
+        frameCount < 1 ? 1 : (frameCount > PATHCNX_FRAMES ? PATHCNX_FRAMES : frameCount);
     if (!(time > 0.0f))
         return 1;
     const float f = time < float(top) ? time : float(top);
@@ -397,7 +397,8 @@ void PathCnxControllerUpdate(PathCnxControllerPool *pool) {
         bool open;
         if (c->cutScene) {
             open = PathCnxControllerFrameOpen(
-                c, PathCnxControllerFrame(CutSceneTime(c->cutScene), CutSceneFrameCount(c->cutScene)));
+                c,
+                PathCnxControllerFrame(CutSceneTime(c->cutScene), CutSceneFrameCount(c->cutScene)));
         } else if (c->levelObject || c->shootable) {
             open = false; // no level object carries a state yet
         } else if ((c->flags & PATHCNX_NEEDS_VISIBLE) && !ZoSpecialGetVisible(&c->object)) {

@@ -146,8 +146,8 @@ TEST_F(GameAITest, OccupancyRunsAfterOneSecondWithInclusiveBounds) {
         ZoVec at;
         bool inside;
     };
-    const Case cases[] = {{{3.0f, 0.0f, 0.0f}, true},   {{-3.0f, 0.0f, 5.0f}, true},
-                          {{3.01f, 0.0f, 0.0f}, false}, {{0.0f, -0.1f, 0.0f}, true},
+    const Case cases[] = {{{3.0f, 0.0f, 0.0f}, true},    {{-3.0f, 0.0f, 5.0f}, true},
+                          {{3.01f, 0.0f, 0.0f}, false},  {{0.0f, -0.1f, 0.0f}, true},
                           {{0.0f, -0.11f, 0.0f}, false}, {{0.0f, 2.0f, 0.0f}, true},
                           {{0.0f, 0.0f, 5.01f}, false}};
     for (const Case &c : cases) {
@@ -186,10 +186,10 @@ TEST_F(GameAITest, SplineClosednessFromTheLastUnderscore) {
         bool aiPath;
         int closed;
     };
-    const Case cases[] = {{"spath_open", false, 0},    {"spath_1", false, 1},
-                          {"aipath_1", true, 0},       {"aipath_close", true, 1},
-                          {"spath_open_1", false, 1},  {"spath_NoClose", false, 0},
-                          {"spath", false, 1},         {"aipath", true, 0}};
+    const Case cases[] = {{"spath_open", false, 0},   {"spath_1", false, 1},
+                          {"aipath_1", true, 0},      {"aipath_close", true, 1},
+                          {"spath_open_1", false, 1}, {"spath_NoClose", false, 0},
+                          {"spath", false, 1},        {"aipath", true, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(GameAISplineClosed(c.name, c.aiPath), c.closed) << c.name;
 }
@@ -364,8 +364,7 @@ TEST_F(LocatorPicks, FromThePlayerAndAtRandom) {
     AIBody player{};
     player.position = {8.0f, 0.0f, 0.0f};
     level.player_body = &player;
-    EXPECT_EQ(LocatorGroupPickNearest(&Spawn(), &level, &creature, 1, 0, 0, 0, 0, 0),
-              &locators[2])
+    EXPECT_EQ(LocatorGroupPickNearest(&Spawn(), &level, &creature, 1, 0, 0, 0, 0, 0), &locators[2])
         << "the locator at the player is at distance 0, which no pick takes";
     LocatorGroupsRelease(&set, &creature);
     EXPECT_EQ(LocatorGroupPickNearest(&Spawn(), &level, &creature, 1, 0, 0, 3.0f, 0, 0),
@@ -389,7 +388,7 @@ TEST(PathCnxControllers, CutSceneFramesTenToTwentyOpenOnTenToTwentyOne) {
         float time;
         bool open;
     };
-    const Case cases[] = {{9.99f, false}, {10.0f, true}, {15.5f, true},
+    const Case cases[] = {{9.99f, false}, {10.0f, true},  {15.5f, true},
                           {20.99f, true}, {21.0f, false}, {-3.0f, false}};
     for (const Case &k : cases)
         EXPECT_EQ(PathCnxControllerFrameOpen(&c, PathCnxControllerFrame(k.time, 100)), k.open)
@@ -437,8 +436,7 @@ TEST(PathCnxControllers, PoolResetFreesAllAndCreationNeedsADriver) {
     EXPECT_EQ(pool->usedList.head, nullptr);
     AILevelData level{};
     EXPECT_EQ(AIPathCnxControllerCreate(pool, &level, nullptr, "A", "B", nullptr, "Cut"), nullptr);
-    EXPECT_EQ(AIPathCnxControllerCreate(pool, &level, nullptr, "A", "B", "Door", nullptr),
-              nullptr);
+    EXPECT_EQ(AIPathCnxControllerCreate(pool, &level, nullptr, "A", "B", "Door", nullptr), nullptr);
     PathCnxControllerUpdate(pool); // nothing in use
     PathCnxControllerPoolReset(pool);
     EXPECT_EQ(pool->usedList.head, nullptr);

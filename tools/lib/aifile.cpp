@@ -261,8 +261,7 @@ void AiCnxGeometry(const AiPath &path, const AiCnx &c, float *length, float *len
     *yaw = int16_t(int32_t(std::atan2(dx, dz) * 10430.378f));
 }
 
-std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path,
-                                            const std::vector<bool> &allowed) {
+std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path, const std::vector<bool> &allowed) {
     const size_t n = path.nodes.size();
     std::vector<std::vector<uint8_t>> table(n, std::vector<uint8_t>(n, 255));
     std::vector<float> lengths(path.cnx.size());
