@@ -114,7 +114,7 @@ TEST_F(GameAITest, TheLevelDataSubPoolIsTaken) {
     def = CreatureDef{};
     def.Name = "1Skarel";
     CreatureDefs.Add(&def);
-    GameAI *g = Start(zotools::AiSampleLevel(), {});
+    GameAI *g = Start(zotools::AiSampleLevelWithCreatures(), {});
     ASSERT_NE(g->levelData, nullptr);
     EXPECT_EQ(g->levelData->pool_size, GAMEAI_LEVEL_SUBPOOL);
     EXPECT_EQ(g->levelData->num_creatures, 2);

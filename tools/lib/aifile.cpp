@@ -403,7 +403,11 @@ AiLevel AiSampleLevel() {
     pillar.floorY = 0.0f;
     pillar.ceilY = 3.0f;
     level.antinodes = {pillar};
-    // Two sample creatures patrolling the loop from opposite corners.
+    return level;
+}
+
+AiLevel AiSampleLevelWithCreatures() {
+    AiLevel level = AiSampleLevel();
     for (int i = 0; i < 2; i++) {
         AiPlaced p;
         p.name = i ? "Patrol2" : "Patrol1";
