@@ -127,19 +127,18 @@ void OnLinkSpine(CHARINST *, const VuMtx *m, void *, ACTIVEPOI *) {
         TheDownloadManager->faces.link = *m;
 }
 
-// The surface kinds with a footstep sound of their own; any other is dirt.
+// The footstep table's entry for the surface kind under the player: its
+// own for grass, water, gravel and rock, the dirt track's for any other.
 int FootstepSurface(int kind) {
+    constexpr int kGrass = 1, kWater = 2, kDirtTrack = 4, kGravel = 5, kRocky = 6;
     switch (kind) {
-    case 1:
-        return 1; // GRASS
-    case 2:
-        return 2; // WATER
-    case 5:
-        return 5; // GRAVEL
-    case 6:
-        return 6; // ROCKY
+    case kGrass:
+    case kWater:
+    case kGravel:
+    case kRocky:
+        return kind;
     default:
-        return 0; // DIRT_TRACK
+        return kDirtTrack;
     }
 }
 

@@ -251,6 +251,8 @@ struct Creature {
     static bool JumpVelocity(const VuVec &d, float slope, float gravity, VuVec *out);
     static void Move(Creature *rec);
     static void FlyHeight(Creature *rec, float h);
+    // FlyingMove's cruise height: h kept inside the path segment.
+    static float CruiseHeight(Creature *rec, float h);
     static void UpdateVisibility(Creature *rec);
     static void UpdateGlass(Creature *rec);
     static void UpdateAnimation(Creature *rec);

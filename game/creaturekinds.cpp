@@ -13,15 +13,11 @@ void Creature::MordeshSlamAttack() {}
 void Creature::GrenadeAttack() {}
 void Creature::DravoMortarAttack() {}
 void Creature::OstruneRayAttack() {}
-void Creature::NewMove() {}
 void Creature::ThrenixMove() {}
-void Creature::FlyingMove() {}
-void Creature::SulvaneMove() {}
 void Creature::SkarelDunMove() {}
 void Creature::YastrelMove() {}
 void Creature::ThrenixMoveAnim() {}
 void Creature::WexmarDunMoveAnim() {}
 void Creature::SkarelDunMoveAnim() {}
-void Creature::SulvaneMoveAnim() {}
 void Creature::YastrelMoveAnim() {}
 void Creature::OnBulletHit(Target *, int, uint32_t, int, Target *, void *, const VuVec *) {}

@@ -3,6 +3,7 @@
 // walk, turning, visibility, glass and the animation requests.
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "CreatureManager.h"
 #include "FPSPlayer.h"
@@ -127,6 +128,78 @@ bool LaunchEvent(const Creature *c) {
         return false;
     const int flag = CreatureDefs.jumpFlag >= 0 ? CreatureDefs.jumpFlag : 0;
     return flag < 32 && (c->charInst->animFlagsOn & (1u << flag));
+}
+
+bool AnimLocked(const Creature *c) {
+    return c->charInst && c->charInst->cur.time < c->charInst->cur.lockBefore;
+}
+
+float GroundSpeed(const Creature *c) {
+    if (c->moveSpeed >= kRunFrom)
+        return c->def->RunSpeed;
+    return c->moveSpeed >= kWalkFrom ? c->def->WalkSpeed : 0.0f;
+}
+
+float GroundHeight(const Creature *c) {
+    return c->terr.centre.y - c->terr.heightAboveGround;
+}
+
+// The floor and ceiling of the creature's path segment at its place along
+// it, the collision height inside both; false when not located.
+bool SegmentBounds(const Creature *c, float *low, float *high) {
+    const AIPathPos &pp = c->ai.path_pos;
+    if (!(pp.flags & 1) || !pp.path || !pp.cnx)
+        return false;
+    const float t = pp.along < 0.0f ? 0.0f : pp.along > 1.0f ? 1.0f : pp.along;
+    const int ia = pp.reverse ? pp.cnx->node_b : pp.cnx->node_a;
+    const int ib = pp.reverse ? pp.cnx->node_a : pp.cnx->node_b;
+    if (ia >= pp.path->num_nodes || ib >= pp.path->num_nodes)
+        return false;
+    const AIPathNode &a = pp.path->nodes[ia], &b = pp.path->nodes[ib];
+    const float ext = c->terr.extents.y;
+    *low = a.floor_y * (1.0f - t) + b.floor_y * t + ext;
+    *high = a.ceil_y * (1.0f - t) + b.ceil_y * t - ext;
+    return true;
+}
+
+// Lowered to high, then raised to low: low wins when they cross.
+float Clamp(float h, float low, float high) {
+    if (h > high)
+        h = high;
+    return h < low ? low : h;
+}
+
+// Moves the height speed towards the height error: off the ground while
+// the error is large, landed when hovering at 0 height.
+void HoverTowards(Creature *c, float dh, float *vy, int rate, bool seekSpeed) {
+    TerrChar &t = c->terr;
+    if (std::fabs(dh) > 0.05f) {
+        t.onGround = t.stickToGround = 0;
+        if (seekSpeed)
+            *vy += (dh - *vy) * Seek(rate);
+        else
+            *vy = dh - dh * Seek(rate);
+    } else if (c->hoverHeight == 0.0f) {
+        t.onGround = t.stickToGround = 1;
+        if (seekSpeed)
+            *vy += (0.0f - *vy) * Seek(SEEK_0_2);
+        else
+            *vy = 0.0f;
+    }
+}
+
+void LimitFall(Creature *c, VuVec *v) {
+    if (c->maxFallSpeed > 0.0f && v->y < -c->maxFallSpeed)
+        v->y = -c->maxFallSpeed;
+}
+
+void StepTerrain(Creature *c, const VuVec &want) {
+    TerrChar &t = c->terr;
+    SeekVector(&t.velocity, &want, Seek(SEEK_0_1));
+    t.delta = t.velocity * FrameTiming.dt + c->rootMotion;
+    t.delta.w = 0.0f;
+    c->rootMotion = VuVec{0, 0, 0, 0};
+    TerrCharMove(&t, nullptr, nullptr);
 }
 
 } // namespace
@@ -271,15 +344,11 @@ float Creature::MoveSpeedFor(const Creature *rec, int *locked) {
         speed = rec->speedOverride;
     else if (rec->flags & kFlying)
         speed = rec->moveSpeed >= kWalkFrom ? d.FlyingSpeed : 0.0f;
-    else if (rec->moveSpeed >= kRunFrom)
-        speed = d.RunSpeed;
-    else if (rec->moveSpeed >= kWalkFrom)
-        speed = d.WalkSpeed;
     else
-        speed = 0.0f;
+        speed = GroundSpeed(rec);
     if (rec->speedOverride <= 0.0f && rec->ai.speed_mode == 2)
         speed = d.ChargeSpeed;
-    const bool lock = rec->charInst && rec->charInst->cur.time < rec->charInst->cur.lockBefore;
+    const bool lock = AnimLocked(rec);
     if (locked)
         *locked = lock;
     return lock ? 0.0f : speed;
@@ -373,34 +442,19 @@ void Creature::DefaultMove() {
     VuVec want = rec->moveDir * speed;
     if (!flying && alive && !zid && !t.onGround) {
         t.velocity.y += rec->gravity * dt;
-        if (rec->maxFallSpeed > 0.0f && t.velocity.y < -rec->maxFallSpeed)
-            t.velocity.y = -rec->maxFallSpeed;
+        LimitFall(rec, &t.velocity);
     }
     want.y = t.velocity.y;
     if (flying && alive && !zid) {
         float h;
         if (rec->ai.path_pos.flags & 1)
-            h = rec->opponent ? rec->opponent->terr.centre.y
-                              : t.centre.y - t.heightAboveGround + rec->hoverHeight;
+            h = rec->opponent ? rec->opponent->terr.centre.y : GroundHeight(rec) + rec->hoverHeight;
         else
             h = rec->ai.path_point.y;
         FlyHeight(rec, h);
-        const float dh = rec->flyHeight - t.centre.y;
-        if (std::fabs(dh) > 0.05f) {
-            t.onGround = t.stickToGround = 0;
-            float seek = 0.0f;
-            seek += (dh - seek) * Seek(SEEK_0_2);
-            want.y = dh - seek;
-        } else if (rec->hoverHeight == 0.0f) {
-            t.onGround = t.stickToGround = 1;
-            want.y = 0.0f;
-        }
+        HoverTowards(rec, rec->flyHeight - t.centre.y, &want.y, SEEK_0_2, false);
     }
-    SeekVector(&t.velocity, &want, Seek(SEEK_0_1));
-    t.delta = t.velocity * dt + rec->rootMotion;
-    t.delta.w = 0.0f;
-    rec->rootMotion = VuVec{0, 0, 0, 0};
-    TerrCharMove(&t, nullptr, nullptr);
+    StepTerrain(rec, want);
 
     if (!alive) {
         if (rec->killer && GameSys.playTime - rec->deathTime < 1.0f) {
@@ -455,27 +509,163 @@ void Creature::DefaultMoveAnim() {
 }
 
 void Creature::FlyHeight(Creature *rec, float h) {
-    const AIPathPos &pp = rec->ai.path_pos;
-    if (!(pp.flags & 1) || !pp.path || !pp.cnx)
+    float low, high;
+    if (!SegmentBounds(rec, &low, &high))
         return;
-    float t = pp.along < 0.0f ? 0.0f : pp.along > 1.0f ? 1.0f : pp.along;
-    const AIPathNode *nodes = pp.path->nodes;
-    const int ia = pp.reverse ? pp.cnx->node_b : pp.cnx->node_a;
-    const int ib = pp.reverse ? pp.cnx->node_a : pp.cnx->node_b;
-    if (ia >= pp.path->num_nodes || ib >= pp.path->num_nodes)
+    const float ground = GroundHeight(rec) + rec->hoverRate;
+    rec->flyHeight = Clamp(h, low < ground ? ground : low, high);
+}
+
+float Creature::CruiseHeight(Creature *rec, float h) {
+    float low, high;
+    if (!SegmentBounds(rec, &low, &high))
+        return h;
+    if (rec->moveMode != 4)
+        return Clamp(h, low, high);
+    TerrChar &t = rec->terr;
+    rec->flags |= 1u << 6;
+    float g = GroundHeight(rec) + t.extents.y;
+    if (g < low) {
+        if (t.heightAboveGround > 100.0f)
+            rec->flags &= ~(1u << 6);
+        t.heightAboveGround = t.centre.y - low;
+        g = low;
+    }
+    const float r = h < high - g ? h : high - g;
+    return h < t.extents.y ? t.extents.y : r;
+}
+
+void Creature::FlyingMove() {
+    Creature *rec = this;
+    TerrChar &t = rec->terr;
+    const float dt = FrameTiming.dt;
+    const bool alive = Alive(rec);
+    const float speed = AnimLocked(rec) ? 0.0f : GroundSpeed(rec);
+    VuVec want = rec->moveDir * speed;
+    if (!alive && !t.onGround) {
+        t.velocity.y += rec->gravity * dt;
+        LimitFall(rec, &t.velocity);
+    }
+    want.y = t.velocity.y;
+    float dh;
+    if (rec->ai.path_pos.flags & 1) {
+        const float r = CruiseHeight(rec, rec->hoverHeight);
+        dh = rec->moveMode == 4 ? r - t.heightAboveGround : r - t.centre.y;
+    } else {
+        dh = 2.0f * (rec->ai.path_point.y - t.centre.y);
+    }
+    if (alive)
+        HoverTowards(rec, dh, &want.y, SEEK_0_2, false);
+    StepTerrain(rec, want);
+    PushBody(rec, &t.centre);
+    if (!alive && GameSys.playTime - rec->deathTime < 1.0f && thePlayer) {
+        const VuVec to = thePlayer->Position() - t.centre;
+        SeekYaw(rec, YawOf(to.x, to.z), Seek(SEEK_0_1));
+    }
+    SeekYaw(rec, YawOf(rec->faceDir.x, rec->faceDir.z), Seek(SEEK_0_1));
+    OrientFromYaw(rec);
+}
+
+void Creature::NewMove() {
+    Creature *rec = this;
+    TerrChar &t = rec->terr;
+    const float dt = FrameTiming.dt;
+    const bool flying = (rec->flags & kFlying) != 0;
+    const bool alive = Alive(rec), zid = (rec->flags & kZidiruveding) != 0;
+    const bool launched = (rec->flags & kLaunched) != 0;
+    const bool locked = AnimLocked(rec);
+    float speed =
+        flying ? (rec->moveSpeed >= kWalkFrom ? rec->def->FlyingSpeed : 0.0f) : GroundSpeed(rec);
+    if (rec->ai.speed_mode == 2)
+        speed = rec->def->ChargeSpeed;
+    if (locked)
+        speed = 0.0f;
+    if (speed > 0.0f)
+        speed += static_cast<float>(rec->id) * (1.0f / 128.0f);
+    if (launched)
+        t.onGround = t.stickToGround = 0;
+
+    const VuVec ox = t.orientRows[0], oy = t.orientRows[1], oz = t.orientRows[2];
+    const VuVec localMove{KovoDot(rec->moveDir, ox), KovoDot(rec->moveDir, oy),
+                          KovoDot(rec->moveDir, oz), 0.0f};
+    const int16_t a =
+        static_cast<int16_t>(ZoAtan2Angle(-KovoDot(rec->faceDir, ox), -KovoDot(rec->faceDir, oz)));
+    int16_t step = 0;
+    if ((!locked || flying) && (rec->moveSpeed > 0.0f || rec->ai.face_target)) {
+        const float limit = rec->def->TurnSpeed;
+        float wantRate = static_cast<float>(a) * FrameTiming.invDt;
+        wantRate = wantRate > limit ? limit : wantRate < -limit ? -limit : wantRate;
+        rec->turnRate += (wantRate - rec->turnRate) * Seek(SEEK_0_1);
+        step = static_cast<int16_t>(rec->turnRate * dt);
+        if ((a >= 0 && step > a) || (a < 0 && step < a)) {
+            rec->turnRate = 0.0f;
+            step = a;
+        }
+    }
+    const VuVec up = (t.flags & (1ull << 33)) && rec->jumpState == 0 ? t.up : VecUp;
+    VuMtx rows = t.orient;
+    VuVec x = Unit(KovoCross(up, oz));
+    if (KovoLengthSq(x) == 0.0f)
+        x = ox;
+    const VuVec z = KovoCross(x, up);
+    KovoSetRow(&rows, 0, x, ox.w);
+    KovoSetRow(&rows, 1, VuVec{up.x, up.y, up.z, 0.0f}, oy.w);
+    KovoSetRow(&rows, 2, z, oz.w);
+    ZoMtxPreRotateY(&rows, step);
+    rec->yaw = static_cast<uint16_t>(rec->yaw + step);
+
+    if (flying && alive && !zid) {
+        float h;
+        if (rec->ai.path_pos.flags & 1)
+            h = (rec->opponent ? rec->opponent->terr.centre.y : GroundHeight(rec)) +
+                rec->hoverHeight;
+        else
+            h = rec->ai.path_point.y;
+        FlyHeight(rec, h);
+        HoverTowards(rec, rec->flyHeight - t.centre.y, &t.velocity.y, SEEK_0_5, true);
+    }
+    if (!(flying && alive))
+        t.velocity = t.velocity + up * (rec->gravity * dt);
+    if (flying || (t.onGround && !launched)) {
+        VuVec local{KovoDot(t.velocity, ox), KovoDot(t.velocity, oy), KovoDot(t.velocity, oz),
+                    0.0f};
+        const float friction = 10.0f * dt * (flying ? 0.01f : 1.0f);
+        for (float *c : {&local.x, &local.z})
+            *c = *c > friction ? *c - friction : *c < -friction ? *c + friction : 0.0f;
+        const VuVec target = localMove * speed;
+        SeekVector(&local, &target, Seek(flying ? SEEK_0_5 : SEEK_0_1));
+        const VuVec nx = KovoRow(rows, 0), ny = KovoRow(rows, 1), nz = KovoRow(rows, 2);
+        t.velocity = nx * local.x + ny * local.y + nz * local.z;
+    }
+    LimitFall(rec, &t.velocity);
+    for (int r = 0; r < 3; r++)
+        t.orientRows[r] = KovoRow(rows, r);
+    t.delta = t.velocity * dt + rec->rootMotion;
+    t.delta.w = 0.0f;
+    rec->rootMotion = VuVec{0, 0, 0, 0};
+    TerrCharMove(&t, nullptr, nullptr);
+    PushBody(rec, &t.centre);
+    if ((rec->flags & kLaunched) && GameSys.playTime > rec->jumpTime && t.onGround && t.up.y > 0.9f)
+        rec->flags &= ~kLaunched;
+}
+
+void Creature::SulvaneMove() {
+    if (moveMode == 4) {
+        FlyingMove();
         return;
-    const AIPathNode &a = nodes[ia], &b = nodes[ib];
-    const float ext = rec->terr.extents.y;
-    float low = a.floor_y * (1.0f - t) + b.floor_y * t + ext;
-    const float ground = rec->terr.centre.y - rec->terr.heightAboveGround;
-    if (low < ground + rec->hoverRate)
-        low = ground + rec->hoverRate;
-    const float high = a.ceil_y * (1.0f - t) + b.ceil_y * t - ext;
-    if (h > high)
-        h = high;
-    if (h < low)
-        h = low;
-    rec->flyHeight = h;
+    }
+    flags &= ~kFlying;
+    NewMove();
+}
+
+void Creature::SulvaneMoveAnim() {
+    if (!terr.onGround) {
+        CreatureMove.moveAnimKind = CANIM_WALK;
+        return;
+    }
+    const float rate = charInst ? charInst->rateIn[0] : 0.0f;
+    const int r = static_cast<int>(rate * FrameTiming.dt * 65536.0f);
+    CreatureMove.moveAnimKind = (r < 0 ? -r : r) < 64 ? CANIM_RUN : CANIM_TURN_RIGHT;
 }
 
 void Creature::Move(Creature *rec) {
@@ -492,7 +682,7 @@ void Creature::Move(Creature *rec) {
 void Creature::SyncAIPosition(Creature *rec) {
     const TerrChar &t = rec->terr;
     const VuVec o = -t.localOffset;
-    const VuVec p = KovoRowTimes(VuVec{o.x, o.y, o.z, 1.0f}, t.orient);
+    const VuVec p = KovoRowTimes(VuVec{o.x, o.y, o.z, 1.0f}, t.orient) + t.centre;
     const ZoVec at{p.x, p.y, p.z};
     rec->aiBody.position = rec->aiBody.extent_low = rec->aiBody.extent_high = at;
     rec->ai.position = at;

@@ -1,6 +1,7 @@
 #pragma once
-// A level's creature manager over the creature pool, with one definition
-// (id 0) that a test fills in before it makes creatures.
+// The creature pool in a test's game pool; and over it a level's creature
+// manager with one definition (id 0) that a test fills in before it makes
+// creatures.
 #include <gtest/gtest.h>
 
 #include "CreatureManager.h"
@@ -9,7 +10,7 @@
 
 namespace gametest {
 
-class CreatureMgrFixture : public GameTest {
+class CreaturePoolFixture : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -17,6 +18,15 @@ class CreatureMgrFixture : public GameTest {
         SeekTableInit();
         auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
         ASSERT_EQ(traps, 0) << text;
+    }
+};
+
+class CreatureMgrFixture : public CreaturePoolFixture {
+  protected:
+    void SetUp() override {
+        CreaturePoolFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         def_ = CreatureDef{};
         def_.Name = "Skarel";
         def_.Health = 10;

@@ -7,22 +7,19 @@
 #include <vector>
 
 #include "creature.h"
-#include "game_state.h"
+#include "creature_fixture.h"
 #include "zomemblk.h"
 
 namespace {
 
-using gametest::GameTest;
 using gametest::Trapped;
 
-class CreatureTest : public GameTest {
+class CreatureTest : public gametest::CreaturePoolFixture {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        UsePool();
-        SeekTableInit();
-        auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
-        ASSERT_EQ(traps, 0) << text;
+        CreaturePoolFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         def_ = CreatureDef{};
         def_.Name = "Skarel";
         def_.Health = 80;

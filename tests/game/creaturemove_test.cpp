@@ -238,4 +238,51 @@ TEST_F(CreatureMoveTest, DrawingConsumesTheFramesMarks) {
     EXPECT_EQ(c->flags & (1u << 26), 0u);
 }
 
+TEST_F(CreatureMoveTest, FlyingHeightStaysInsideThePathSegment) {
+    Creature *c = At(0.0f);
+    AIPathNode nodes[2]{};
+    nodes[0].floor_y = 0.0f, nodes[0].ceil_y = 10.0f;
+    nodes[1].floor_y = 2.0f, nodes[1].ceil_y = 12.0f;
+    AIPathCnx cnx{};
+    cnx.node_a = 0, cnx.node_b = 1;
+    AIPath path{};
+    path.num_nodes = 2;
+    path.nodes = nodes;
+    c->ai.path_pos.path = &path;
+    c->ai.path_pos.cnx = &cnx;
+    c->ai.path_pos.along = 0.5f;
+    c->terr.extents = VuVec{1, 1, 1, 0};
+    c->terr.centre = VuVec{0, 5, 0, 1};
+    c->terr.heightAboveGround = 5.0f; // ground at 0
+    c->hoverRate = 0.25f;
+    c->flyHeight = -7.0f;
+    Creature::FlyHeight(c, 20.0f);
+    EXPECT_FLOAT_EQ(c->flyHeight, -7.0f); // not located: unchanged
+    c->ai.path_pos.flags = 1;
+    struct Case {
+        float h, want;
+    } cases[] = {{20.0f, 10.0f}, {0.0f, 2.0f}, {6.0f, 6.0f}};
+    for (const Case &k : cases) {
+        Creature::FlyHeight(c, k.h);
+        EXPECT_FLOAT_EQ(c->flyHeight, k.want) << k.h;
+    }
+    nodes[0].ceil_y = nodes[1].ceil_y = 2.5f; // floor above ceiling: the floor wins
+    Creature::FlyHeight(c, 20.0f);
+    EXPECT_FLOAT_EQ(c->flyHeight, 2.0f);
+    c->ai.path_pos = AIPathPos{};
+}
+
+TEST_F(CreatureMoveTest, TheAIPositionIsTheGroundPointUnderTheCentre) {
+    Creature *c = At(3.0f);
+    c->terr.centre = VuVec{3, 4, 5, 1};
+    c->terr.localOffset = VuVec{0, 1, 0, 0};
+    c->yaw = 0x4000;
+    Creature::SyncAIPosition(c);
+    EXPECT_FLOAT_EQ(c->aiBody.position.x, 3.0f);
+    EXPECT_FLOAT_EQ(c->aiBody.position.y, 3.0f);
+    EXPECT_FLOAT_EQ(c->aiBody.position.z, 5.0f);
+    EXPECT_FLOAT_EQ(c->ai.position.y, 3.0f);
+    EXPECT_EQ(c->aiBody.yaw, 0x4000);
+}
+
 } // namespace
