@@ -197,12 +197,9 @@ void GameAI::Reset() {
         return;
     AISysSetCurrentPath(levelData, nullptr);
     numLevelScripts = 0;
-    for (int n = 0; n < GAMEAI_LEVEL_SCRIPTS; n++) {
-        char name[16];
-        if (n == 0)
-            std::snprintf(name, sizeof name, "Level");
-        else
-            std::snprintf(name, sizeof name, "Level%d", n);
+    static const char *const kNames[GAMEAI_LEVEL_SCRIPTS] = {
+        "Level", "Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7"};
+    for (const char *name : kNames) {
         if (!AIScriptFind(levelData, name, 0, 1, 0))
             continue;
         AIScriptInst &inst = levelScriptInst[numLevelScripts++];
@@ -230,7 +227,7 @@ void GameAI::DebugDisplay() {
     float y = 50.0f;
     for (AIMessage *m = AISysNextMessage(messageBoard, nullptr); m;
          m = AISysNextMessage(messageBoard, m)) {
-        char name[AIMESSAGE_NAME_SIZE + 1], line[96];
+        char name[AIMESSAGE_NAME_SIZE + 1], line[160];
         AISysMessageName(m, name);
         std::snprintf(line, sizeof line, "Message '%s' = %3.3f", name,
                       static_cast<double>(m->value));
