@@ -314,7 +314,8 @@ class LocatorPicks : public LocatorGroups {
     void SetUp() override {
         LocatorGroups::SetUp();
         for (int i = 0; i < 4; i++) {
-            std::snprintf(locators[i].name, 16, "Spawn%d", i);
+            std::strcpy(locators[i].name, "Spawn0");
+            locators[i].name[5] = static_cast<char>('0' + i);
             locators[i].pos = {float(2 + 2 * i), 0.0f, 0.0f}; // 2, 4, 6, 8 from the origin
         }
         level.num_locators = 4;
