@@ -285,8 +285,9 @@ int CreatureManager::GetActiveCount(CreatureManager *mgr, const Creature *rec) {
 }
 
 ZoMtl *CreatureManager::TakeGlassMaterial(CreatureManager *mgr) {
+    // A slot whose material was never made has nothing to lend.
     for (CreatureGlassMaterial &g : mgr->glassMaterials)
-        if (!g.inUse) {
+        if (!g.inUse && g.material) {
             g.inUse = 1;
             return g.material;
         }

@@ -250,6 +250,10 @@ struct Creature {
     // The launch velocity towards d on a slope; false when no arc reaches it.
     static bool JumpVelocity(const VuVec &d, float slope, float gravity, VuVec *out);
     static void Move(Creature *rec);
+    // The look joints follow the look yaw; a body turn is handed back to
+    // them, so the look stays in place.
+    static void UpdateLookJoints(Creature *rec);
+    static void TurnLookJointsBack(Creature *rec, int turn);
     static void FlyHeight(Creature *rec, float h);
     // FlyingMove's cruise height: h kept inside the path segment.
     static float CruiseHeight(Creature *rec, float h);

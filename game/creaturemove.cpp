@@ -475,7 +475,7 @@ void Creature::DefaultMove() {
         const float rate = def.LookRate ? *def.LookRate : Seek(SEEK_0_1);
         const uint16_t before = rec->yaw;
         SeekYaw(rec, static_cast<uint16_t>(rec->targetYaw), rate);
-        rec->lookDelta = static_cast<int16_t>(rec->lookDelta - AngleDelta(rec->yaw, before));
+        TurnLookJointsBack(rec, AngleDelta(rec->yaw, before));
     }
     OrientFromYaw(rec);
 }
@@ -677,6 +677,43 @@ void Creature::Move(Creature *rec) {
     RebuildDraw(rec);
 }
 
+// ---- Look joints ----
+
+void Creature::UpdateLookJoints(Creature *rec) {
+    if (!rec->def)
+        return;
+    const int16_t delta = AngleDelta(static_cast<uint16_t>(rec->lookYaw), rec->yaw);
+    const float change = static_cast<float>(static_cast<int16_t>(delta - rec->lookDelta));
+    rec->lookDelta = delta;
+    const int n = rec->def->NumLookJoints < MAXLOOKJOINTS ? rec->def->NumLookJoints : MAXLOOKJOINTS;
+    for (int i = 0; i < n; i++) {
+        const CreatureLookJoint &j = rec->def->LookJoints[i];
+        int16_t *a = rec->lookJointAngles[i];
+        const float r1 = j.Rate1 ? *j.Rate1 : Seek(SEEK_0_1);
+        const float r2 = j.Rate2 ? *j.Rate2 : Seek(SEEK_0_1);
+        const float a1 = a[0], a2 = a[1];
+        a[0] = static_cast<int16_t>(a1 + change * j.Limit1 * r1);
+        a[1] = static_cast<int16_t>(a2 + (static_cast<float>(delta) * j.Limit2 - a2) * r2);
+    }
+}
+
+void Creature::TurnLookJointsBack(Creature *rec, int turn) {
+    if (!rec->def || turn == 0)
+        return;
+    const int n = rec->def->NumLookJoints < MAXLOOKJOINTS ? rec->def->NumLookJoints : MAXLOOKJOINTS;
+    float sum = 0.0f;
+    for (int i = 0; i < n; i++)
+        sum += std::fabs(static_cast<float>(rec->lookJointAngles[i][0]));
+    if (!(sum > 0.0f))
+        return;
+    for (int i = 0; i < n; i++) {
+        int16_t &a = rec->lookJointAngles[i][0];
+        const float share = std::fabs(static_cast<float>(a)) / sum;
+        const float sign = rec->def->LookJoints[i].Limit1 < 0.0f ? -1.0f : 1.0f;
+        a = static_cast<int16_t>(static_cast<float>(a) - static_cast<float>(turn) * share * sign);
+    }
+}
+
 // ---- Per-frame steps ----
 
 void Creature::SyncAIPosition(Creature *rec) {
@@ -855,6 +892,7 @@ void Creature::Update(Creature *rec) {
     StartDodgeJump(rec);
     UpdateScriptedJump(rec);
     Move(rec);
+    UpdateLookJoints(rec);
     UpdateVisibility(rec);
     UpdateGlass(rec);
     if (rec->onScreen)

@@ -11,6 +11,7 @@
 #include "DebugSettings.h"
 #include "GlobalAllocator.h"
 #include "PickupManager.h"
+#include "CreatureManager.h"
 #include "creature.h"
 #include "gameloop.h"
 #include "gamesys.h"
@@ -88,6 +89,7 @@ int GameMain(int argc, const char *const *argv) {
     GameSys.Init(&BigBufferTop);
     GameSys.MemWatchEnd("GameInit");
     CreatureOnceInit(&BigBufferTop, BigBufferEnd);
+    CreatureManagerOnceInit();
     GameSys.MemWatchEnd("Creature Once");
     PickupOnceInit(&BigBufferTop, BigBufferEnd);
     GameSys.MemWatchEnd("Pickup Once");

@@ -87,6 +87,8 @@ TEST_F(CreatureMgrTest, CountedActiveFollowsTheFlag) {
 }
 
 TEST_F(CreatureMgrTest, GlassMaterialsAreLentOnce) {
+    EXPECT_EQ(CreatureManager::TakeGlassMaterial(mgr_), nullptr); // none made yet
+    EXPECT_EQ(mgr_->glassMaterials[0].inUse, 0);
     std::vector<ZoMtl *> taken;
     for (int i = 0; i < CREATUREMGR_GLASS; i++)
         mgr_->glassMaterials[i].material = reinterpret_cast<ZoMtl *>(0x1000 + 16 * i);

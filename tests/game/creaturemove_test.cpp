@@ -285,4 +285,26 @@ TEST_F(CreatureMoveTest, TheAIPositionIsTheGroundPointUnderTheCentre) {
     EXPECT_EQ(c->aiBody.yaw, 0x4000);
 }
 
+TEST_F(CreatureMoveTest, LookJointsFollowTheLookAndGiveBackABodyTurn) {
+    Creature *c = At(0.0f);
+    float one = 1.0f;
+    def_.NumLookJoints = 2;
+    def_.LookJoints[0] = CreatureLookJoint{0, 0.5f, &one, 1.0f, &one};
+    def_.LookJoints[1] = CreatureLookJoint{1, -0.5f, &one, 0.0f, &one};
+    c->yaw = 0;
+    c->lookYaw = 1000;
+    Creature::UpdateLookJoints(c);
+    EXPECT_EQ(c->lookJointAngles[0][0], 500);
+    EXPECT_EQ(c->lookJointAngles[1][0], -500);
+    EXPECT_EQ(c->lookJointAngles[0][1], 1000);
+    EXPECT_EQ(c->lookJointAngles[1][1], 0);
+    Creature::UpdateLookJoints(c); // no change of the look: the first angles stay
+    EXPECT_EQ(c->lookJointAngles[0][0], 500);
+    // A body turn of 200 is shared out by the joints' shares of the angles.
+    Creature::TurnLookJointsBack(c, 200);
+    EXPECT_EQ(c->lookJointAngles[0][0], 400);
+    EXPECT_EQ(c->lookJointAngles[1][0], -400);
+    def_.NumLookJoints = 0;
+}
+
 } // namespace
