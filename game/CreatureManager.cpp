@@ -124,6 +124,13 @@ CreatureManager::CreatureManager()
     : SoleThing(this, QF_CHARACTERMANAGER), creatures{}, msgTriggers{}, seesMatrix{},
       visCursor(nullptr), visOther(nullptr), nodeCursorPath(0), nodeCursorNode(0),
       locCursorGroup(0), locCursorItem(0), defCounts{}, glassMaterials{} {
+    for (CreatureSet &set : sets) {
+        set = CreatureSet{};
+        CreatureSetInit(&set);
+    }
+    for (CreaturePlacementState &p : placements)
+        p = CreaturePlacementState{0, -1, 0, 0, 0, 0.0f, nullptr};
+    keptCount = keptActiveCount = 0;
     CreatureDefs.ResolveAll();
     CreatureMgr.dustDebris = DebrisFindTypeInList("BDust2", -1);
     CreatureMgr.backfireDebris = DebrisFindTypeInList("Backfire", -1);
@@ -397,6 +404,8 @@ void CreatureManager::Update(GameControls *, ZoPad **) {
     Creature *player = PlayerRecord();
     if (Creatures.level)
         AISysLevelUpdate(Creatures.level, player ? &player->aiBody : nullptr, nullptr);
+    if (Creatures.level)
+        UpdateSets(Creatures.level);
     UpdatePlayerVisibility();
     UpdateNodeVisibility();
     UpdateLocatorVisibility();
@@ -431,6 +440,9 @@ void CreatureManager::Reset() {
     std::memset(seesMatrix, 0, sizeof seesMatrix);
     for (CreatureMsgTrigger &t : msgTriggers)
         t = CreatureMsgTrigger{};
+    ResetPlacements(Creatures.level);
+    for (CreatureSet &set : sets)
+        CreatureSetInit(&set);
 }
 
 void CreatureManager::DebugDisplay() {

@@ -5,6 +5,7 @@
 // materials. The creature sets and placements are kept beside it.
 #include <cstdint>
 
+#include "CreatureSets.h"
 #include "creature.h"
 #include "things.h"
 
@@ -78,7 +79,13 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     bool Sees(int row, int column) const { return (seesMatrix[row] >> column) & 1; }
 
     CreatureList creatures;
-    // The creature sets and the placement states are added beside these.
+    // The set and placement step (CreatureSets.cpp).
+    void UpdateSets(AILevelData *level);
+    void ResetPlacements(AILevelData *level);
+    void SpawnPlacement(AILevelData *level, int index, const ZoVec *player, float now);
+    CreatureSet sets[CREATURESET_COUNT];
+    CreaturePlacementState placements[CREATURE_PLACEMENTS];
+    int32_t keptCount, keptActiveCount; // creatures kept by the last step; with flags bit 7
     CreatureMsgTrigger msgTriggers[CREATUREMGR_TRIGGERS];
     uint64_t seesMatrix[CREATURE_POOL_BLOCKS];
     Creature *visCursor;

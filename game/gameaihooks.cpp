@@ -6,6 +6,8 @@
 // ("Everyone", 255, the move modes, the message board) are answered in full.
 #include "gameaihooks.h"
 
+#include "creaturedata.h"
+
 #include "zomemfile.h"
 #include "zostring.h"
 
@@ -13,8 +15,9 @@ namespace {
 
 AIMessageBoard *board;
 
-float NoDefinition(int) {
-    return 0.0f; // the definition's value; 0.0 without one
+float DefinitionValue(int type, float CreatureDef::*field) {
+    const CreatureDef *def = CreatureDefs.Get(type);
+    return def ? def->*field : 0.0f; // 0.0 without a definition
 }
 
 int NoHook(AIBody *) {
@@ -59,12 +62,13 @@ uint8_t GameAIRouteUserAIType(uint8_t) {
     return GAMEAI_ROUTE_UNKNOWN; // empty hero slots and no level creature types
 }
 
-int GameAITypeFromName(const char *) {
-    return -1;
+int GameAITypeFromName(const char *name) {
+    return name ? CreatureDefs.FindIdByName(name) : -1;
 }
 
-const char *GameAITypeName(int) {
-    return nullptr;
+const char *GameAITypeName(int type) {
+    const CreatureDef *def = CreatureDefs.Get(type);
+    return def ? def->Name : nullptr;
 }
 
 void *GameAITypeSize(int) {
@@ -76,16 +80,16 @@ float GameAIMoveDistance(AIBody *) {
 }
 
 float GameAITypeViewDistance(int type) {
-    return NoDefinition(type);
+    return DefinitionValue(type, &CreatureDef::ViewRange);
 }
 float GameAITypeHearDistance(int type) {
-    return NoDefinition(type);
+    return DefinitionValue(type, &CreatureDef::HearDistance);
 }
 float GameAITypeMaxViewHeight(int type) {
-    return NoDefinition(type);
+    return DefinitionValue(type, &CreatureDef::MaxViewHeight);
 }
 float GameAITypeMinViewHeight(int type) {
-    return NoDefinition(type);
+    return DefinitionValue(type, &CreatureDef::MinViewHeight);
 }
 
 int GameAIMoveModeFromName(const char *word, uint8_t *speedMode, int) {

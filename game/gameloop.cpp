@@ -5,6 +5,8 @@
 // system need no lock.
 #include "gameloop.h"
 
+#include "CreatureManager.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +128,12 @@ void GameLoopCountFrame() {
                                 static_cast<double>(p->Position().x),
                                 static_cast<double>(p->Position().y),
                                 static_cast<double>(p->Position().z));
+            if (TheCreatureManager)
+                for (const Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next)
+                    ZoConsolePrintf("Creature %d at frame %d: %.3f %.3f %.3f\n", c->id, g.frames,
+                                    static_cast<double>(c->aiBody.position.x),
+                                    static_cast<double>(c->aiBody.position.y),
+                                    static_cast<double>(c->aiBody.position.z));
         }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;

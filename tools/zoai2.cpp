@@ -1,4 +1,5 @@
-// zoai2 <out.ai2>: writes the sample level's AI data file (version 17).
+// zoai2 <out.ai2>: writes the sample level's AI data file (version 17), with
+// its placed creatures.
 #include <cstdio>
 #include <fstream>
 
@@ -9,7 +10,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: zoai2 <out.ai2>\n");
         return 2;
     }
-    const auto bytes = zotools::AiLevelFile(zotools::AiSampleLevel());
+    const auto bytes = zotools::AiLevelFile(zotools::AiSampleLevelWithCreatures());
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return out ? 0 : 1;

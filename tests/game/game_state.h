@@ -34,6 +34,7 @@
 #include "gameapi/rtl/rtl.h"
 #include "gameloop.h"
 #include "creature.h"
+#include "gameaihooks.h"
 #include "CreatureManager.h"
 #include "readcfg.h"
 #include "screenshot.h"
@@ -82,6 +83,9 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    AIScriptReset();
+    AISysResetHooks();
+    GameAISetMessageBoard(nullptr);
     CreatureMgrReset();
     CreatureMoveReset();
 }

@@ -261,8 +261,7 @@ void AiCnxGeometry(const AiPath &path, const AiCnx &c, float *length, float *len
     *yaw = int16_t(int32_t(std::atan2(dx, dz) * 10430.378f));
 }
 
-std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path,
-                                            const std::vector<bool> &allowed) {
+std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path, const std::vector<bool> &allowed) {
     const size_t n = path.nodes.size();
     std::vector<std::vector<uint8_t>> table(n, std::vector<uint8_t>(n, 255));
     std::vector<float> lengths(path.cnx.size());
@@ -404,6 +403,20 @@ AiLevel AiSampleLevel() {
     pillar.floorY = 0.0f;
     pillar.ceilY = 3.0f;
     level.antinodes = {pillar};
+    return level;
+}
+
+AiLevel AiSampleLevelWithCreatures() {
+    AiLevel level = AiSampleLevel();
+    for (int i = 0; i < 2; i++) {
+        AiPlaced p;
+        p.name = i ? "Patrol2" : "Patrol1";
+        p.script = "patrol";
+        p.type = "2Skarel";
+        p.pos = {i ? 6.0f : -6.0f, 0.0f, i ? 6.0f : -6.0f};
+        p.place = {0, 0, uint16_t(i ? 2 : 0)};
+        level.creatures.push_back(p);
+    }
     return level;
 }
 

@@ -31,7 +31,7 @@ struct AiCnx {
 };
 
 struct AiRoute {
-    std::string name; // empty: written with length 0 (no tables)
+    std::string name;           // empty: written with length 0 (no tables)
     std::vector<uint8_t> nodes; // path node indices
     std::vector<uint8_t> exits;
     std::vector<std::string> users;
@@ -109,8 +109,7 @@ struct AiLevel {
 // two of the nodes; only those allowed count): [from][to] is the index into
 // from's connection list (connections in order that touch it) of the first
 // connection of a shortest way, 255 when to is from or cannot be reached.
-std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path,
-                                            const std::vector<bool> &allowed);
+std::vector<std::vector<uint8_t>> AiNextHops(const AiPath &path, const std::vector<bool> &allowed);
 // The horizontal and 3D lengths and the yaw (ZoAngle) of a connection.
 void AiCnxGeometry(const AiPath &path, const AiCnx &c, float *length, float *length3d,
                    int16_t *yaw);
@@ -120,5 +119,8 @@ std::vector<uint8_t> AiLevelFile(const AiLevel &level, int version = 17);
 // The sample level's AI layout: a loop of four nodes with a branch of two,
 // two areas, a locator on the loop and on the branch, one antinode.
 AiLevel AiSampleLevel();
+// The sample level as the disc carries it: with two placed "2Skarel"
+// creatures running the script "patrol" from opposite corners of the loop.
+AiLevel AiSampleLevelWithCreatures();
 
 } // namespace zotools
