@@ -157,7 +157,8 @@ class Kernel {
     // Ends another thread wherever it stands (ready, waiting, suspended): it
     // leaves its semaphore's queue, is dormant and may be started or deleted.
     // Its stack is unwound on its own host thread before the call returns.
-    // Not for the caller itself, thread 1, or from interrupt context.
+    // Not for the caller itself, thread 1, or from interrupt context; nor for
+    // a thread waiting on a sub-processor request (its stack holds the request).
     int TerminateThread(int id);
     int DeleteThread(int id);  // dormant only
     int SuspendThread(int id); // not nested: a second suspend fails with kErrState
