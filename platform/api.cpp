@@ -38,6 +38,9 @@ int StartThread(int id) {
 int ExitThread() {
     return K() ? K()->ExitThread() : kErrContext;
 }
+int TerminateThread(int id) {
+    return K() ? K()->TerminateThread(id) : kErrContext;
+}
 int DeleteThread(int id) {
     return K() ? K()->DeleteThread(id) : kErrContext;
 }
@@ -500,6 +503,23 @@ uint32_t SetDma(const SifDmaTransfer *transfers, int count) {
 int DmaStat(uint32_t id) {
     Machine *m = Enter();
     return m ? m->iop.DmaStat(id) : -1;
+}
+int SetRpcQueue(RpcQueue *queue, int thread) {
+    Machine *m = Enter();
+    return m ? m->iop.SetRpcQueue(queue, thread) : -1;
+}
+int RegisterRpc(RpcServe *serve, uint32_t id, RpcServeFn fn, void *buffer, uint32_t bufferSize,
+                RpcQueue *queue) {
+    Machine *m = Enter();
+    return m ? m->iop.RegisterRpc(serve, id, fn, buffer, bufferSize, queue) : -1;
+}
+int RemoveRpc(RpcServe *serve, RpcQueue *queue) {
+    Machine *m = Enter();
+    return m ? m->iop.RemoveRpc(serve, queue) : -1;
+}
+int RpcLoop(RpcQueue *queue) {
+    Machine *m = Enter();
+    return m ? m->iop.RpcLoop(queue) : -1;
 }
 } // namespace sif
 

@@ -27,6 +27,7 @@ namespace kernel {
 int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
 int StartThread(int id);
 int ExitThread();
+int TerminateThread(int id);
 int DeleteThread(int id);
 int SuspendThread(int id);
 int ResumeThread(int id);
@@ -130,6 +131,16 @@ bool CheckStatRpc(const RpcClient *client); // true while its call is in progres
 // destination outside the sub-processor's 2 MB).
 uint32_t SetDma(const SifDmaTransfer *transfers, int count);
 int DmaStat(uint32_t id); // >= 0 while the transfer runs, negative once finished
+// Services on the main processor (see Iop): the calling thread's queue; a
+// service registered on it (-1 when its number is taken or the record is
+// registered already); its removal (0, -1 when it is not on that queue);
+// and the loop that serves the queue, returning only for a queue without a
+// thread (-1).
+int SetRpcQueue(RpcQueue *queue, int thread);
+int RegisterRpc(RpcServe *serve, uint32_t id, RpcServeFn fn, void *buffer, uint32_t bufferSize,
+                RpcQueue *queue);
+int RemoveRpc(RpcServe *serve, RpcQueue *queue);
+int RpcLoop(RpcQueue *queue);
 } // namespace sif
 
 // The file service, each request one remote call.

@@ -19,6 +19,8 @@ void Iop::Init(Kernel *kernel, Scheduler *sched, HostFileService *hostfs, Cdvd *
 }
 
 void Iop::Reset() {
+    mainServices_.clear();
+    mainCalls_.clear();
     {
         std::lock_guard<std::mutex> lock(mu_);
         if (!running_)
@@ -361,6 +363,79 @@ int Iop::DmaStat(uint32_t id) {
     if (id == 0 || id > dmaNext_ || dmaNext_ - id >= kDmaSlots)
         return -1;
     return sched_->Now() >= dmaEnd_[id % kDmaSlots] ? -1 : 0;
+}
+
+int Iop::SetRpcQueue(RpcQueue *queue, int thread) {
+    if (!queue || thread <= 0)
+        return -1;
+    queue->thread = thread;
+    return 0;
+}
+
+int Iop::RegisterRpc(RpcServe *serve, uint32_t id, RpcServeFn fn, void *buffer, uint32_t bufferSize,
+                     RpcQueue *queue) {
+    if (!serve || !fn || !queue || (bufferSize && !buffer) || serve->queue ||
+        mainServices_.count(id))
+        return -1;
+    *serve = RpcServe{id, fn, buffer, bufferSize, queue};
+    mainServices_[id] = serve;
+    return 0;
+}
+
+int Iop::RemoveRpc(RpcServe *serve, RpcQueue *queue) {
+    if (!serve || !queue || serve->queue != queue)
+        return -1;
+    auto it = mainServices_.find(serve->id);
+    if (it == mainServices_.end() || it->second != serve)
+        return -1;
+    mainServices_.erase(it);
+    serve->queue = nullptr;
+    for (auto call = mainCalls_.begin(); call != mainCalls_.end();)
+        call = call->serve == serve ? mainCalls_.erase(call) : call + 1;
+    return 0;
+}
+
+bool Iop::ServeMain(RpcQueue *queue) {
+    auto it = mainCalls_.begin();
+    while (it != mainCalls_.end() && it->serve->queue != queue)
+        ++it;
+    if (it == mainCalls_.end())
+        return false;
+    MainCall call = std::move(*it);
+    mainCalls_.erase(it);
+    RpcServe &serve = *call.serve;
+    const uint32_t size = uint32_t(call.data.size()) < serve.bufferSize ? uint32_t(call.data.size())
+                                                                        : serve.bufferSize;
+    if (size)
+        std::memcpy(serve.buffer, call.data.data(), size);
+    const void *answer = serve.fn(call.function, serve.buffer, int(size));
+    std::vector<uint8_t> reply(call.replySize);
+    if (answer && call.replySize)
+        std::memcpy(reply.data(), answer, call.replySize);
+    if (call.done)
+        call.done(reply.data(), call.replySize);
+    return true;
+}
+
+int Iop::RpcLoop(RpcQueue *queue) {
+    if (!queue || queue->thread <= 0)
+        return -1;
+    for (;;)
+        if (!ServeMain(queue))
+            kernel_->SleepThread();
+}
+
+int Iop::CallMain(uint32_t id, int function, const void *send, uint32_t sendSize,
+                  uint32_t replySize, MainReply done) {
+    auto it = mainServices_.find(id);
+    if (it == mainServices_.end() || (sendSize && !send))
+        return -1;
+    const auto *bytes = static_cast<const uint8_t *>(send);
+    mainCalls_.push_back(MainCall{it->second, function,
+                                  std::vector<uint8_t>(bytes, bytes + sendSize), replySize,
+                                  std::move(done)});
+    kernel_->WakeupThread(it->second->queue->thread);
+    return 0;
 }
 
 uint8_t *Iop::Ram(uint32_t address, uint32_t size) {

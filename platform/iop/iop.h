@@ -46,6 +46,27 @@ constexpr int kRpcErrUnbound = -1; // call results
 constexpr int kRpcErrBusy = -2;
 constexpr int kRpcErrArgument = -3;
 
+// Services on the main processor that the sub-processor's modules call. A
+// console thread serves a queue: its services are registered there and it
+// loops, sleeping until a call arrives. Each call copies the module's data
+// into the service's buffer (cut at its size), runs the service's function
+// on that thread and hands the bytes at the address it returns back to the
+// module. Calls are made on the console side (a module acting on a command,
+// or a timed event), so the serving thread's turn follows the kernel's rules
+// and runs stay deterministic.
+using RpcServeFn = void *(*)(int function, void *data, int size);
+struct RpcServe;
+struct RpcQueue {
+    int thread = 0; // the serving thread
+};
+struct RpcServe {
+    uint32_t id = 0;
+    RpcServeFn fn = nullptr;
+    void *buffer = nullptr;
+    uint32_t bufferSize = 0;
+    RpcQueue *queue = nullptr; // null while not registered
+};
+
 // One SIF DMA transfer from main memory into sub-processor memory.
 struct SifDmaTransfer {
     const void *src; // main memory
@@ -91,6 +112,19 @@ class Iop {
                 void *receive, uint32_t receiveSize, RpcEnd end, void *arg);
     uint32_t SetDma(const SifDmaTransfer *transfers, int count);
     int DmaStat(uint32_t id);
+
+    // The main processor's services (the contracts of api.h's sif calls).
+    int SetRpcQueue(RpcQueue *queue, int thread);
+    int RegisterRpc(RpcServe *serve, uint32_t id, RpcServeFn fn, void *buffer, uint32_t bufferSize,
+                    RpcQueue *queue);
+    int RemoveRpc(RpcServe *serve, RpcQueue *queue);
+    int RpcLoop(RpcQueue *queue);
+    // A module's call of main-processor service id: queued for its thread,
+    // which is woken; done gets the reply (replySize bytes) once served.
+    // 0, or -1 when no such service is registered.
+    using MainReply = std::function<void(const uint8_t *reply, uint32_t size)>;
+    int CallMain(uint32_t id, int function, const void *send, uint32_t sendSize, uint32_t replySize,
+                 MainReply done);
 
     // Sub-processor memory: [address, address + size) or null outside it.
     uint8_t *Ram(uint32_t address, uint32_t size);
@@ -150,6 +184,16 @@ class Iop {
         Iop *iop;
     };
     static void Complete(void *reply);
+    struct MainCall {
+        RpcServe *serve;
+        int function;
+        std::vector<uint8_t> data;
+        uint32_t replySize;
+        MainReply done;
+    };
+    bool ServeMain(RpcQueue *queue); // one pending call of the queue's, false when none
+    std::map<uint32_t, RpcServe *> mainServices_;
+    std::deque<MainCall> mainCalls_;
 
     Kernel *kernel_ = nullptr;
     Scheduler *sched_ = nullptr;

@@ -22,6 +22,10 @@ constexpr LogCategory kLog{"kernel"};
 
 thread_local bool tl_console = false; // this host thread is a console thread
 
+// Thrown on a terminated thread's host thread when it wakes: it unwinds the
+// thread's stack (each kernel frame's lock lets the mutex go) up to HostEntry.
+struct Terminated {};
+
 const char *StateName(int state) {
     switch (state) {
     case kThreadRunning:
@@ -144,7 +148,9 @@ void Kernel::Dispatch(Thread &t) {
 }
 
 void Kernel::WaitBaton(Lock &lk, Thread &self) {
-    self.cv.wait(lk, [&] { return running_ == self.id; });
+    self.cv.wait(lk, [&] { return running_ == self.id || self.terminated; });
+    if (self.terminated)
+        throw Terminated{};
 }
 
 // A more urgent ready thread takes the baton at once; the caller keeps its
@@ -234,11 +240,15 @@ void *Kernel::HostEntry(void *p) {
     Thread &t = *static_cast<Thread *>(p);
     Kernel &k = *t.kernel;
     tl_console = true;
-    {
-        Lock lk(k.mu_);
-        k.WaitBaton(lk, t);
+    try {
+        {
+            Lock lk(k.mu_);
+            k.WaitBaton(lk, t);
+        }
+        t.entry(t.arg);
+    } catch (const Terminated &) {
+        return nullptr; // TerminateThread has done the bookkeeping
     }
-    t.entry(t.arg);
     Lock lk(k.mu_);
     k.FinishThread(lk, t);
     return nullptr;
@@ -384,6 +394,40 @@ int Kernel::ExitThread() {
         FinishThread(lk, *Running());
     }
     pthread_exit(nullptr);
+}
+
+int Kernel::TerminateThread(int id) {
+    Lock lk(mu_);
+    if (!Enter(lk, "TerminateThread"))
+        return kErrContext;
+    if (intrDepth_ > 0)
+        return kErrContext;
+    Thread *t = Find(id);
+    if (!t || id == kThreadSelf || t->isMain)
+        return kErrUnknownId;
+    if (t->state == kThreadDormant || t->state == kThreadRunning)
+        return kErrState;
+    if (t->waitKind == kWaitSema)
+        if (Sema *s = FindSema(t->waitId))
+            for (auto it = s->waiters.begin(); it != s->waiters.end(); ++it)
+                if (*it == t->id) {
+                    s->waiters.erase(it);
+                    break;
+                }
+    t->state = kThreadDormant;
+    t->waitKind = kWaitNone;
+    t->waitId = 0;
+    t->wakeupCount = 0;
+    t->terminated = true;
+    t->cv.notify_one();
+    // The host thread needs the mutex to wake and unwind; it never runs
+    // console code again, so nothing else changes meanwhile.
+    lk.unlock();
+    pthread_join(t->host, nullptr);
+    lk.lock();
+    t->hostLive = false;
+    t->terminated = false;
+    return t->id;
 }
 
 int Kernel::DeleteThread(int id) {

@@ -152,8 +152,14 @@ class Kernel {
     // has a console address), 16-byte aligned, at least kMinThreadStack,
     // clear of the main thread's.
     int CreateThread(ThreadEntry entry, void *stack, uint32_t stackSize, int priority, void *arg);
-    int StartThread(int id);   // dormant -> ready, at its initial priority
-    int ExitThread();          // ends the caller (dormant); returns only on failure
+    int StartThread(int id); // dormant -> ready, at its initial priority
+    int ExitThread();        // ends the caller (dormant); returns only on failure
+    // Ends another thread wherever it stands (ready, waiting, suspended): it
+    // leaves its semaphore's queue, is dormant and may be started or deleted.
+    // Its stack is unwound on its own host thread before the call returns.
+    // Not for the caller itself, thread 1, or from interrupt context; nor for
+    // a thread waiting on a sub-processor request (its stack holds the request).
+    int TerminateThread(int id);
     int DeleteThread(int id);  // dormant only
     int SuspendThread(int id); // not nested: a second suspend fails with kErrState
     int ResumeThread(int id);
@@ -237,7 +243,8 @@ class Kernel {
         int wakeupCount = 0;
         int64_t readyOrder = 0;
         bool intrEnabled = true;
-        bool hostLive = false; // a host thread exists (joined before a restart)
+        bool hostLive = false;   // a host thread exists (joined before a restart)
+        bool terminated = false; // its host thread unwinds at its next wake
         pthread_t host{};
         std::condition_variable cv;
         Kernel *kernel = nullptr;

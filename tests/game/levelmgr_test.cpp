@@ -723,3 +723,51 @@ TEST_F(LevelManagerTest, ADamagingActionAreaHurtsThePlayerInsideIt) {
     Trapped([&] { delete player; });
     LevelWorld = nullptr;
 }
+
+// The level manager's pre-update blends the ambient areas at the player's
+// position: inside an exclusive area it is heard alone, outside it not.
+TEST_F(LevelManagerTest, ThePlayerInsideAnAmbientAreaHearsItAndOutsideNot) {
+    SceneSplines s;
+    s.Square("AMB_Cave_IN", 10, 10, 4);
+    s.Square("AMB_Cave_OUT", 6, 6, 12);
+    LevelRecord &level = Level.record;
+    const AmbientArea saved[2] = {level.ambientAreas[0], level.ambientAreas[1]};
+    ZoGScn *const savedScene = level.scene;
+    level.scene = s.Build();
+    level.ambientAreas[0].name = "Global";
+    level.ambientAreas[1].name = "Cave";
+    level.ambientAreas[1].type = 0;
+    LevelWorld = &level;
+    FPSPlayer *player = MakePlayer();
+    LevelManager *m = Make();
+    uint32_t end = end_;
+    auto [traps, text] = Trapped([&] { m->PostLoad(&level, &top_, &end); });
+    EXPECT_EQ(traps, 0) << text;
+    const AmbientArea &global = level.ambientAreas[0], &cave = level.ambientAreas[1];
+    ASSERT_NE(cave.inSpline, nullptr);
+    ASSERT_NE(cave.outSpline, nullptr);
+    player->Terr().centre = {12, 40, 12, 1}; // its height does not count
+    m->PreUpdate(nullptr, nullptr);
+    EXPECT_TRUE(cave.flags & AMBAREA_INSIDE);
+    EXPECT_EQ(cave.blend, 1.0f);
+    EXPECT_FALSE(global.flags & AMBAREA_INSIDE);
+    EXPECT_EQ(global.blend, 0.0f);
+    player->Terr().centre = At(30, 30);
+    m->PreUpdate(nullptr, nullptr);
+    EXPECT_FALSE(cave.flags & AMBAREA_INSIDE);
+    EXPECT_EQ(cave.blend, 0.0f);
+    EXPECT_TRUE(global.flags & AMBAREA_INSIDE);
+    EXPECT_EQ(global.blend, 1.0f);
+    // In the band the two are mixed.
+    player->Terr().centre = At(8, 12);
+    m->PreUpdate(nullptr, nullptr);
+    EXPECT_TRUE(cave.flags & AMBAREA_INSIDE);
+    EXPECT_GT(cave.blend, 0.0f);
+    EXPECT_LT(cave.blend, 1.0f);
+    EXPECT_FLOAT_EQ(global.blend, 1.0f - cave.blend);
+    Trapped([&] { delete player; });
+    level.ambientAreas[0] = saved[0];
+    level.ambientAreas[1] = saved[1];
+    level.scene = savedScene;
+    LevelWorld = nullptr;
+}

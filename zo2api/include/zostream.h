@@ -336,6 +336,11 @@ int SOUND_SetMemHooks(SoundAllocHook allocate, SoundFreeHook release);
 // 5 the thread-created flag, 6 the type last sent.
 typedef int (*SoundFastLoadHook)();
 enum : int { SOUND_FASTLOAD_TYPE = 4, SOUND_FASTLOAD_THREAD = 5, SOUND_FASTLOAD_SENT = 6 };
+constexpr uint32_t SOUND_FASTLOAD_SERVICE = 0x12344321; // the module calls it
+// The service thread on the given stack (16-byte aligned main memory) at
+// priority: 0, or -1 when the thread cannot be made.
+int SOUND_InitINTERNALFastLoad(int priority, void *stack, int stackSize);
+void SOUND_FastLoadThread(void *arg); // registers the service, then serves it for ever
 void *SOUND_FastLoadServer(int function, void *data, int size);
 void SOUND_SetFastLoadHook(SoundFastLoadHook hook);
 int SOUND_SetFastLoadReplyA(uint32_t a, uint32_t b, uint32_t c); // only inside the hook

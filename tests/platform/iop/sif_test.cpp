@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -110,6 +111,69 @@ TEST(IopHeap, FreedBlocksAreReusedFirstFit) {
     EXPECT_EQ(hw::iop::HeapAlloc(hw::Iop::kHeapEnd), 0u);
     hw::iop::HeapFree(a);
     hw::iop::HeapFree(b);
+}
+
+} // namespace
+
+namespace {
+
+// A service on the main processor: its thread registers it and serves its
+// queue; the function answers the thread it ran on and the bytes it got.
+constexpr uint32_t kMainService = 0x5E4F;
+constexpr uint32_t kStack = 0x10000;
+
+struct MainSide {
+    hw::RpcQueue queue;
+    hw::RpcServe serve;
+    uint8_t buffer[8] = {};
+    uint32_t answer[3] = {};
+};
+MainSide *side;
+
+void *Answer(int function, void *data, int size) {
+    side->answer[0] = uint32_t(k::GetThreadId());
+    side->answer[1] = uint32_t(function);
+    side->answer[2] =
+        uint32_t(size) << 8 | (size > 0 ? static_cast<uint8_t *>(data)[size - 1] : 0u);
+    return side->answer;
+}
+
+void Serve(void *) {
+    hw::sif::SetRpcQueue(&side->queue, k::GetThreadId());
+    hw::sif::RegisterRpc(&side->serve, kMainService, Answer, side->buffer, sizeof side->buffer,
+                         &side->queue);
+    hw::sif::RpcLoop(&side->queue);
+}
+
+TEST(SifMainService, ItsThreadServesEachCallAndRemovalEndsThem) {
+    MainSide s;
+    side = &s;
+    hw::Iop &iop = hw::Current()->iop;
+    void *stack = hw::Current()->sysheap.AllocAligned(kStack, 16);
+    const int thread = k::CreateThread(Serve, stack, kStack, 10, nullptr);
+    ASSERT_GT(thread, 0);
+    k::StartThread(thread); // more urgent: registers and sleeps at once
+    std::vector<uint32_t> got;
+    auto keep = [&](const uint8_t *reply, uint32_t size) {
+        got.assign(reinterpret_cast<const uint32_t *>(reply),
+                   reinterpret_cast<const uint32_t *>(reply) + size / 4);
+    };
+    const uint8_t request[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(iop.CallMain(kMainService, 3, request, 5, 12, keep), 0);
+    EXPECT_EQ(got, (std::vector<uint32_t>{uint32_t(thread), 3, 5 << 8 | 5}));
+    // A request longer than the buffer is cut at its size.
+    ASSERT_EQ(iop.CallMain(kMainService, 0, request, 12, 12, keep), 0);
+    EXPECT_EQ(got[2], uint32_t(8 << 8 | 8));
+    EXPECT_EQ(iop.CallMain(kMainService + 1, 0, request, 4, 4, keep), -1);
+    hw::RpcServe other;
+    EXPECT_EQ(hw::sif::RegisterRpc(&other, kMainService, Answer, nullptr, 0, &s.queue), -1);
+    EXPECT_EQ(hw::sif::RemoveRpc(&other, &s.queue), -1);
+    EXPECT_EQ(hw::sif::RemoveRpc(&s.serve, &s.queue), 0);
+    EXPECT_EQ(iop.CallMain(kMainService, 0, request, 4, 4, keep), -1);
+    EXPECT_EQ(k::TerminateThread(thread), thread);
+    EXPECT_EQ(k::DeleteThread(thread), thread);
+    hw::Current()->sysheap.Free(stack);
+    side = nullptr;
 }
 
 } // namespace

@@ -683,3 +683,53 @@ TEST(KernelDeathTest, EveryThreadWaitingWithNothingScheduledIsADeadlock) {
 }
 
 } // namespace
+
+namespace {
+
+void SleepThenLog(void *p) {
+    auto *log = static_cast<Log *>(p);
+    log->Add("sleep");
+    k::SleepThread();
+    log->Add("woke");
+}
+
+TEST_F(KernelTest, TerminateEndsASleeperAndAWaiterWhereTheyStand) {
+    Log sleeper, waiter;
+    waiter.sema = k::CreateSema(1, 0);
+    const int a = Spawn(SleepThenLog, 10, &sleeper);
+    const int b = Spawn(WaitThenLog, 10, &waiter);
+    k::StartThread(a);
+    k::StartThread(b);
+    EXPECT_EQ(k::TerminateThread(a), a);
+    EXPECT_EQ(k::TerminateThread(b), b);
+    EXPECT_EQ(State(a), hw::kThreadDormant);
+    EXPECT_EQ(State(b), hw::kThreadDormant);
+    hw::SemaInfo info{};
+    k::ReferSemaStatus(waiter.sema, &info);
+    EXPECT_EQ(info.waiters, 0); // it left the queue
+    EXPECT_EQ(k::WakeupThread(a), hw::kErrState);
+    EXPECT_EQ(k::SignalSema(waiter.sema), waiter.sema); // no one to wake: counted
+    EXPECT_EQ(sleeper.lines, (std::vector<std::string>{"sleep"}));
+    EXPECT_EQ(waiter.lines, (std::vector<std::string>{"wait"}));
+    // A terminated thread starts again from its entry.
+    EXPECT_EQ(k::StartThread(b), b);
+    EXPECT_EQ(waiter.lines, (std::vector<std::string>{"wait", "wait", "woke"}));
+    k::DeleteSema(waiter.sema);
+}
+
+TEST_F(KernelTest, TerminateEndsAThreadThatNeverRanAndRefusesTheRest) {
+    Log log;
+    Named n{&log, "ran"};
+    const int id = Spawn(LogName, 100, &n);
+    EXPECT_EQ(k::TerminateThread(id), hw::kErrState); // dormant
+    k::StartThread(id);
+    EXPECT_EQ(k::TerminateThread(id), id);
+    k::ChangeThreadPriority(hw::kThreadSelf, 120); // would let it run
+    k::ChangeThreadPriority(hw::kThreadSelf, hw::kMainThreadPriority);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(k::TerminateThread(hw::kThreadSelf), hw::kErrUnknownId);
+    EXPECT_EQ(k::TerminateThread(hw::kMainThreadId), hw::kErrUnknownId);
+    EXPECT_EQ(k::TerminateThread(200), hw::kErrUnknownId);
+}
+
+} // namespace

@@ -135,12 +135,49 @@ int SOUND_SetFastLoadNext(int stream) {
     return 0;
 }
 
+int SOUND_InitINTERNALFastLoad(int priority, void *stack, int stackSize) {
+    const int thread = hw::kernel::CreateThread(
+        SOUND_FastLoadThread, stack, uint32_t(stackSize < 0 ? 0 : stackSize), priority, nullptr);
+    if (thread < 1) {
+        SoundLine("SOUND_InitINTERNALFastLoad");
+        SoundLine("Failed to create thread");
+        return -1;
+    }
+    FL.thread = thread;
+    FL.block[SOUND_FASTLOAD_THREAD] = 1;
+    hw::kernel::StartThread(thread);
+    FL.block[SOUND_FASTLOAD_SENT] = 0;
+    SoundSend(81, {0, 0});
+    return 0;
+}
+
+void SOUND_FastLoadThread(void *) {
+    const int self = hw::kernel::GetThreadId();
+    hw::sif::SetRpcQueue(&FL.queue, self);
+    hw::sif::RegisterRpc(&FL.serve, SOUND_FASTLOAD_SERVICE, SOUND_FastLoadServer, FL.receive,
+                         sizeof FL.receive, &FL.queue);
+    hw::sif::RpcLoop(&FL.queue);
+}
+
+// Each step's failure stops the closing there, the thread still counted as made.
 int SOUND_CloseFastLoad() {
     if (ThreadMissing(">>>>>Error: SOUND_CloseFastLoad",
                       "Can not close FastLoad as it hasn't been started."))
         return -1;
     SOUND_SetINTERNALFastLoad(0);
     SOUND_FlushIOPCommand(0);
+    auto refuse = [](const char *line) {
+        SoundLine(">>>>>Error: SOUND_CloseFastLoad");
+        SoundLine("%s", line);
+        return -1;
+    };
+    if (hw::sif::RemoveRpc(&FL.serve, &FL.queue) != 0)
+        return refuse("sceSifRemoveRPC FAILED");
+    if (hw::kernel::TerminateThread(FL.thread) < 0)
+        return refuse("TermainateThread FAILED");
+    if (hw::kernel::DeleteThread(FL.thread) < 0)
+        return refuse("DeleteThread FAILED");
+    FL.thread = 0;
     FL.block[SOUND_FASTLOAD_THREAD] = 0;
     return 0;
 }

@@ -81,7 +81,7 @@ struct SoundLib {
     uint8_t cdErrorReported, cdLoadingSeen;
     uint32_t cdValue; // status word q+1
     int cdValueIndex;
-    int mapOffset; // word where the sound layer's SPU memory map may begin
+    int mapOffset;        // word where the sound layer's SPU memory map may begin
     int command52Pending; // word 15 reads 2 until the next status block
 
     // Loads and files.
@@ -116,19 +116,23 @@ struct SoundLib {
     int threadPriority;
     uint32_t loadCounter;
     uint32_t *loadCounterWord; // in main memory, where the module's DMA reaches; null until enabled
-    int32_t notedItem;             // the load record last noted
-    uint32_t notedValue = 0x9999;  // status word 9N+11 then
-    int streamOpenStarted;     // the disc-streaming module is loaded
-    int streamOpenVoice = -1;  // the sound voice StreamOpen reads through
-    int allocations; // outstanding allocations through the memory hooks
+    int32_t notedItem;         // the load record last noted
+    uint32_t notedValue = 0x9999; // status word 9N+11 then
+    int streamOpenStarted;        // the disc-streaming module is loaded
+    int streamOpenVoice = -1;     // the sound voice StreamOpen reads through
+    int allocations;              // outstanding allocations through the memory hooks
 
     // The fast-load service (the server runs on the module's calls).
     struct FastLoad {
-        uint32_t block[11];  // the last request, the type, thread and type-sent words
-        uint32_t reply[10];  // status, hook result, flag A, values A, flag B, values B
+        uint32_t block[11]; // the last request, the type, thread and type-sent words
+        uint32_t reply[10]; // status, hook result, flag A, values A, flag B, values B
         volatile int8_t requestArrived;
         int32_t insideHook;
         SoundFastLoadHook hook;
+        int32_t thread;       // the serving thread's id
+        hw::RpcQueue queue;   // its remote-call queue
+        hw::RpcServe serve;   // the service record of SOUND_FASTLOAD_SERVICE
+        uint8_t receive[256]; // where a request arrives
     } fast;
     SoundAllocHook allocHook;
     SoundFreeHook freeHook;

@@ -85,4 +85,53 @@ TEST_F(FastLoad, WithoutTheThreadTheSetUpCallsRefuse) {
     EXPECT_EQ(FlushSent(), (Words{16, 1, 4})); // no command 81
 }
 
+// The service thread: started, it registers the service before the call
+// returns (it is more urgent than the test); the module's call runs the hook
+// on it; closing removes the service and ends and deletes the thread.
+class FastLoadThread : public soundtest::ModuleStandIn {};
+
+TEST_F(FastLoadThread, StartsServesARequestAndCloses) {
+    constexpr int kStack = 0x10000;
+    void *stack = hw::Current()->sysheap.AllocAligned(kStack, 16);
+    hookCalls = 0;
+    hookResult = 0x34; // low bits 4: the running type
+    SOUND_SetFastLoadHook(Hook);
+    ASSERT_EQ(SOUND_InitINTERNALFastLoad(10, stack, kStack), 0);
+    EXPECT_EQ(FlushSent(), (Words{81, 2, 0, 0}));
+    std::vector<uint32_t> reply;
+    const uint32_t request[7] = {33, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(hw::Current()->iop.CallMain(SOUND_FASTLOAD_SERVICE, 0, request, sizeof request, 40,
+                                          [&](const uint8_t *r, uint32_t size) {
+                                              reply.assign(reinterpret_cast<const uint32_t *>(r),
+                                                           reinterpret_cast<const uint32_t *>(r) +
+                                                               size / 4);
+                                          }),
+              0);
+    EXPECT_EQ(hookCalls, 1);
+    ASSERT_EQ(reply.size(), 10u);
+    EXPECT_EQ(reply[0], 1u);    // type 4: not the next type
+    EXPECT_EQ(reply[1], 0x30u); // the hook's result without its low bits
+    EXPECT_EQ(reply[2], 1u);    // flag A with the request's first word
+    EXPECT_EQ(reply[3], 33u);
+    SOUND_SetMaxStreamLimit(1);
+    EXPECT_EQ(SOUND_SetFastLoadNext(0), 0);
+    EXPECT_EQ(SOUND_CloseFastLoad(), 0);
+    EXPECT_EQ(Sent(), (Words{16, 1, 1, 81, 2, 5, 0, 81, 2, 1, 0}));
+    EXPECT_EQ(hw::Current()->iop.CallMain(SOUND_FASTLOAD_SERVICE, 0, request, 28, 40, nullptr), -1);
+    Capture();
+    EXPECT_EQ(SOUND_CloseFastLoad(), -1); // closed already
+    EXPECT_NE(Release().find("hasn't been started"), std::string::npos);
+    SOUND_SetFastLoadHook(nullptr);
+    hw::Current()->sysheap.Free(stack);
+}
+
+TEST_F(FastLoadThread, AThreadThatCannotBeMadeIsReported) {
+    Capture();
+    EXPECT_EQ(SOUND_InitINTERNALFastLoad(10, nullptr, 0), -1);
+    const std::string out = Release();
+    EXPECT_NE(out.find("SOUND_InitINTERNALFastLoad"), std::string::npos);
+    EXPECT_NE(out.find("Failed to create thread"), std::string::npos);
+    EXPECT_EQ(FlushSent(), Words{}); // no command 81
+}
+
 } // namespace
