@@ -16,7 +16,6 @@
 #include "zothread.h"
 
 DownloadManager *TheDownloadManager;
-DownloadCharacterHooks DownloadHooks;
 
 namespace {
 constexpr int GF_NO_TOY = 48;
@@ -123,13 +122,17 @@ CHARDEF **AttribSpine(int character) {
 int LoadCharacter(CHARDEF *def, uint32_t *cursor, uint32_t end) {
     return charbaseLoadAssets(def, cursor, end);
 }
+const DownloadCharacterHooks StartHooks = {
+    AttribWeaponEntry,       AttribFace, AttribSpine, LoadCharacter, charbaseCreateInstance,
+    charbaseDestroyInstance, nullptr,    nullptr};
 } // namespace
+
+// The game starts with the real hooks; only tests put others in.
+DownloadCharacterHooks DownloadHooks = StartHooks;
 
 void DownloadManagerReset() {
     AttribWeaponTable = {};
-    DownloadHooks = {
-        AttribWeaponEntry,       AttribFace, AttribSpine, LoadCharacter, charbaseCreateInstance,
-        charbaseDestroyInstance, nullptr,    nullptr};
+    DownloadHooks = StartHooks;
 }
 
 int DownloadReleaseCharacter(CHARDEF *def) {

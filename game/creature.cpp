@@ -176,9 +176,7 @@ Creature *Creature::Create(Creature *rec, int defId, int isPlayer) {
     rec->ai.radius = 1.0f;
     rec->ai.type_bits |= RouteUserBits(d.Name);
     rec->ai.cnx_types = d.JumpFlags;
-    // The character instance comes with the model; until then the creature
-    // lives without one.
-    if (d.CharDef)
+    if (d.CharDef && !CreateCharInst(rec))
         ZO_DEBUGMSG("Failed to create CHARINST %s", d.Name);
     rec->deathAnim = rec->rootAnimA = rec->rootAnimB = -1;
     CreateBody(rec);
@@ -342,6 +340,8 @@ void Creature::RespawnAtPlacement(Creature *rec, AILevelData *level) {
 }
 
 void Creature::Destroy(Creature *rec, int freeFlag) {
+    if (rec->charInst)
+        charbaseDestroyInstance(rec->charInst);
     rec->charInst = nullptr;
     TerrCharDestroyBody(&rec->terr);
     DestroyBody(rec);

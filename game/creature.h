@@ -229,6 +229,9 @@ struct Creature {
 
     // The frame's steps, driven by the list walkers.
     static void SyncModel(Creature *rec);
+    // The model's instance, its root callback and an "idle" request; false when none.
+    static bool CreateCharInst(Creature *rec);
+    static void AccumulateRootMotion(CHARINST *inst, const VuMtx *root, void *data);
     static void SyncAIPosition(Creature *rec);
     static void UpdateAI(Creature *rec);
     static void Update(Creature *rec);

@@ -726,8 +726,53 @@ void Creature::SyncAIPosition(Creature *rec) {
     rec->aiBody.yaw = rec->yaw;
 }
 
+bool Creature::CreateCharInst(Creature *rec) {
+    CHARINST *inst = charbaseCreateInstance(rec->def->CharDef);
+    if (!inst)
+        return false;
+    rec->charInst = inst;
+    inst->rootCb = AccumulateRootMotion;
+    inst->rootCbData = rec;
+    RequestAnimKind(rec, rec->animSet, CANIM_IDLE, 0, -1, 0.5f);
+    return true;
+}
+
+void Creature::AccumulateRootMotion(CHARINST *inst, const VuMtx *rootIn, void *data) {
+    Creature *rec = static_cast<Creature *>(data);
+    VuMtx *root = const_cast<VuMtx *>(rootIn);
+    if (!rec || !root)
+        return;
+    const VuVec now{root->m[3][0], root->m[3][1], root->m[3][2], 1};
+    const CHARANIMSTATE *layers[2] = {&inst->cur, &inst->next};
+    VuVec *refs[2] = {&rec->rootRefA, &rec->rootRefB};
+    float *times[2] = {&rec->rootTimeA, &rec->rootTimeB};
+    int32_t *anims[2] = {&rec->rootAnimA, &rec->rootAnimB};
+    ZoVec delta[2] = {};
+    for (int l = 0; l < 2; l++) {
+        const CHARANIMSTATE &s = *layers[l];
+        if (s.group < 0 || !s.entry || !(s.entry->flags & CHARANIM_TRACKROOT)) {
+            *times[l] = FLT_MAX;
+            continue;
+        }
+        if (s.group != *anims[l] || s.time < *times[l]) {
+            *refs[l] = now;
+            *anims[l] = s.group;
+        }
+        const ZoVec local{now.x - refs[l]->x, 0, now.z - refs[l]->z};
+        *refs[l] = now;
+        *times[l] = s.time;
+        ZoVecMtxRotate(&delta[l], &local, &inst->matrix);
+        delta[l].y = 0;
+    }
+    root->m[3][0] = 0;
+    root->m[3][2] = 0;
+    const float w = inst->next.group >= 0 ? inst->blend : 0.0f;
+    rec->rootMotion =
+        VuVec{delta[1].x * w + delta[0].x * (1 - w), 0, delta[1].z * w + delta[0].z * (1 - w), 0};
+}
+
 void Creature::SyncModel(Creature *rec) {
-    if (!rec->charInst && rec->def && rec->def->CharDef)
+    if (!rec->charInst && rec->def && rec->def->CharDef && !CreateCharInst(rec))
         return;
     TerrCharUpdateUp(&rec->terr);
     SyncAIPosition(rec);
