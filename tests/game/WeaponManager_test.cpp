@@ -23,24 +23,9 @@ namespace {
 
 using zotools::KdtFace;
 
-KdtFace Quad(std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c,
-             std::array<float, 3> d) {
-    KdtFace f;
-    f.quad = true;
-    f.surface = 1;
-    f.corners = {{a, b, c, d}};
-    return f;
-}
-
-// Level ground at height y, facing up.
-KdtFace Floor(float x0, float x1, float z0, float z1, float y) {
-    return Quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
-}
-
-// A wall across x at x, facing -x.
-KdtFace WallX(float x, float z0, float z1, float y0, float y1) {
-    return Quad({x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z1});
-}
+using kovotest::Floor;
+using kovotest::Quad;
+using kovotest::WallX;
 
 struct Hit {
     int amount;
