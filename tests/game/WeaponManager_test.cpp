@@ -23,9 +23,9 @@ namespace {
 
 using zotools::KdtFace;
 
-using kovotest::Floor;
-using kovotest::Quad;
-using kovotest::WallX;
+constexpr auto Floor = kovotest::FaceFloor;
+constexpr auto Quad = kovotest::FaceQuad;
+constexpr auto WallX = kovotest::FaceWallX;
 
 struct Hit {
     int amount;

@@ -25,9 +25,9 @@ namespace {
 
 using zotools::KdtFace;
 
-using kovotest::Floor;
-using kovotest::Quad;
-using kovotest::WallX;
+constexpr auto Floor = kovotest::FaceFloor;
+constexpr auto Quad = kovotest::FaceQuad;
+constexpr auto WallX = kovotest::FaceWallX;
 
 class TerrCharTest : public gametest::GameTest {
   protected:

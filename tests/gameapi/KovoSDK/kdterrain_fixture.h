@@ -23,7 +23,7 @@ struct LoadedTerrain {
 
 // A quad wound so that its normal is (p2 - p0) x (p1 - p0), as the writer's
 // sample ground.
-inline zotools::KdtFace Quad(std::array<float, 3> a, std::array<float, 3> b,
+inline zotools::KdtFace FaceQuad(std::array<float, 3> a, std::array<float, 3> b,
                              std::array<float, 3> c, std::array<float, 3> d) {
     zotools::KdtFace f;
     f.quad = true;
@@ -33,13 +33,13 @@ inline zotools::KdtFace Quad(std::array<float, 3> a, std::array<float, 3> b,
 }
 
 // Level ground at height y over x0..x1, z0..z1, facing up.
-inline zotools::KdtFace Floor(float x0, float x1, float z0, float z1, float y) {
-    return Quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
+inline zotools::KdtFace FaceFloor(float x0, float x1, float z0, float z1, float y) {
+    return FaceQuad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
 }
 
 // A wall across z at x, facing -x, from y0 to y1.
-inline zotools::KdtFace WallX(float x, float z0, float z1, float y0, float y1) {
-    return Quad({x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z1});
+inline zotools::KdtFace FaceWallX(float x, float z0, float z1, float y0, float y1) {
+    return FaceQuad({x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z1});
 }
 
 } // namespace kovotest
