@@ -8,6 +8,7 @@
 
 #include "CutSceneManager.h"
 #include "FPSPlayer.h"
+#include "GameAI.h"
 #include "SceneMgr.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "gameapi/gamelib/debris.h"
@@ -352,6 +353,21 @@ void CreatureManager::UpdatePlayerVisibility() {
     }
 }
 
+namespace {
+
+// A point raised by 0.5 is hidden from the eye when farther than the sight
+// range (no ray) or when a ray to it hits something (one ray spent).
+bool HiddenFromEye(const VuVec &eye, const ZoVec &pos, int *rays) {
+    const VuVec at{pos.x, pos.y + 0.5f, pos.z, 1.0f};
+    const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+    if (dx * dx + dy * dy + dz * dz > kNodeSightRange * kNodeSightRange)
+        return true;
+    (*rays)++;
+    return SightBlocked(eye, at);
+}
+
+} // namespace
+
 void CreatureManager::UpdateNodeVisibility() {
     AILevelData *level = Creatures.level;
     if (!thePlayer || !level || !level->network || !level->network->num_paths)
@@ -376,20 +392,42 @@ void CreatureManager::UpdateNodeVisibility() {
         }
         AIPathNode &n = path->nodes[nodeCursorNode++];
         visited++;
-        const VuVec at{n.pos.x, n.pos.y + 0.5f, n.pos.z, 1.0f};
-        const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
-        bool hidden = true;
-        if (dx * dx + dy * dy + dz * dz <= kNodeSightRange * kNodeSightRange) {
-            rays++;
-            hidden = SightBlocked(eye, at);
-        }
-        n.node_flags =
-            hidden ? n.node_flags | kNodeHiddenFromPlayer : n.node_flags & ~kNodeHiddenFromPlayer;
+        n.node_flags = HiddenFromEye(eye, n.pos, &rays) ? n.node_flags | kNodeHiddenFromPlayer
+                                                        : n.node_flags & ~kNodeHiddenFromPlayer;
     }
 }
 
-// The game AI's locator groups are not built yet: nothing to walk.
-void CreatureManager::UpdateLocatorVisibility() {}
+void CreatureManager::UpdateLocatorVisibility() {
+    if (thePlayer && TheGameAI)
+        UpdateLocatorVisibilityFrom(PlayerEye(), TheGameAI->locatorGroups);
+}
+
+void CreatureManager::UpdateLocatorVisibilityFrom(const VuVec &eye, LocatorGroupSet *set) {
+    if (!set || set->count <= 0)
+        return;
+    const int groups = set->count < LOCATORGROUP_MAX ? set->count : LOCATORGROUP_MAX;
+    int total = 0;
+    for (int g = 0; g < groups; g++)
+        total += set->groups[g].count;
+    int visited = 0;
+    for (int rays = 0; rays < CREATUREMGR_VIS_RAYS && visited < total;) {
+        if (locCursorGroup < 0 || locCursorGroup >= groups)
+            locCursorGroup = locCursorItem = 0;
+        LocatorGroup &g = set->groups[locCursorGroup];
+        if (locCursorItem < 0 || locCursorItem >= g.count || locCursorItem >= LOCATORGROUP_SLOTS) {
+            locCursorGroup++;
+            locCursorItem = 0;
+            continue;
+        }
+        const int slot = locCursorItem++;
+        visited++;
+        if (!g.locators[slot])
+            continue;
+        uint8_t &f = g.slotFlags[slot];
+        f = HiddenFromEye(eye, g.locators[slot]->pos, &rays) ? f | LOCATORSLOT_FLAG
+                                                             : f & ~LOCATORSLOT_FLAG;
+    }
+}
 
 // ---- Thing operations ----
 
@@ -443,8 +481,4 @@ void CreatureManager::Reset() {
     ResetPlacements(Creatures.level);
     for (CreatureSet &set : sets)
         CreatureSetInit(&set);
-}
-
-void CreatureManager::DebugDisplay() {
-    CreatureListDebugDisplay(creatures.head);
 }

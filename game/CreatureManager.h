@@ -12,6 +12,7 @@
 struct ZoMtl;
 struct AIArea;
 struct RuntimeSpline;
+struct LocatorGroupSet;
 
 constexpr int CREATUREMGR_GLASS = 16;
 constexpr int CREATUREMGR_TRIGGERS = 8;
@@ -76,6 +77,9 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     void UpdatePlayerVisibility();
     void UpdateNodeVisibility();
     void UpdateLocatorVisibility();
+    // The locator pass from an eye over a group set: slot flag bit 1 set
+    // while the locator is hidden from the eye.
+    void UpdateLocatorVisibilityFrom(const VuVec &eye, LocatorGroupSet *set);
     bool Sees(int row, int column) const { return (seesMatrix[row] >> column) & 1; }
 
     CreatureList creatures;
@@ -104,6 +108,8 @@ struct CreatureMgrState {
 };
 extern CreatureMgrState CreatureMgr;
 void CreatureMgrReset();
+// The debug line of an active set (1 to 32); 0 for any other.
+int CreatureSetDebugLine(const CreatureManager *mgr, int set, char *out, int size);
 // Once at start-up, outside the things' broadcast: the shared creature
 // material and the glass materials.
 void CreatureManagerOnceInit();

@@ -3,4 +3,6 @@
 // until its subsystem's own behaviour is added.
 #include "EffectsManager.h"
 
-EffectsManager::EffectsManager() : Thing(QF_EFFECTSMANAGER) {}
+EffectsManager *theEffectsManager;
+
+EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {}

@@ -176,6 +176,7 @@ Creature *Creature::Create(Creature *rec, int defId, int isPlayer) {
     rec->ai.radius = 1.0f;
     rec->ai.type_bits |= RouteUserBits(d.Name);
     rec->ai.cnx_types = d.JumpFlags;
+    rtlClearLights(&rec->lights, 1);
     if (d.CharDef && !CreateCharInst(rec))
         ZO_DEBUGMSG("Failed to create CHARINST %s", d.Name);
     rec->deathAnim = rec->rootAnimA = rec->rootAnimB = -1;
@@ -549,8 +550,6 @@ void CreatureListRender(Creature *first) {
         if ((c->aiBody.flags & CREATURE_AI_ACTIVE) && c->onScreen)
             Creature::Render(c);
 }
-
-void CreatureListDebugDisplay(Creature *) {}
 
 void CreatureListOnPlayerDeath(Creature *first) {
     AILevelData *level = Creatures.level;

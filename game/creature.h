@@ -10,6 +10,7 @@
 #include "TargetManager.h"
 #include "VPAllocator.h"
 #include "creaturedata.h"
+#include "gameapi/rtl/rtl.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "terrchar.h"
 #include "zomath.h"
@@ -106,7 +107,8 @@ struct Creature {
     AICreature ai;
     AILocator ownLocator;
     RuntimeSpline *currentSpline;
-    int32_t room; // portal room, -1 none
+    ZoLightRec lights; // the model's lighting, refilled at each draw
+    int32_t room;      // portal room, -1 none
     int32_t onScreen;
     int32_t setIndex;
     CHARINST *charInst; // null until created
@@ -266,6 +268,16 @@ struct Creature {
     static void AgePlacedFlag(Creature *rec);
     // One creature's draw: the model, then the marks of the frame consumed.
     static void Render(Creature *rec);
+    // Drawing's parts: the shield bubble's matrix from the shield joint's
+    // (model-space) matrix; the white light of the hit flash; the mirrored
+    // matrix and flag bit 0 while inside the level's reflection box; the
+    // attack slots' activation edges.
+    static void ShieldMatrix(Creature *rec, const VuMtx *joint);
+    static void SetFlashLighting(ZoLightRec *lights);
+    static void UpdateMirror(Creature *rec);
+    static void UpdateAttackEdges(Creature *rec);
+    // The debug text above the creature while "CreatureDebug1" is set.
+    static void DebugDisplay(Creature *rec);
 
     // The kind functions the definitions name.
     void DefaultAttack();
@@ -303,6 +315,13 @@ void CreatureListUpdateAI(Creature *first);
 void CreatureListUpdate(Creature *first);
 void CreatureListRender(Creature *first);
 void CreatureListDebugDisplay(Creature *first);
+
+// The debug text's lines (script, state, action and, while an animation
+// plays, the animation); the count. The anchor: the point under the centre
+// in font coordinates, false when behind the near depth.
+constexpr int CREATURE_DEBUG_LINES = 4, CREATURE_DEBUG_LINE = 96;
+int CreatureDebugLines(const Creature *rec, char lines[][CREATURE_DEBUG_LINE]);
+bool CreatureDebugAnchor(const Creature *rec, float *x, float *y);
 void CreatureListOnPlayerDeath(Creature *first);
 int CreatureListRemoveDependancies(Creature *first, int kind, void *value); // 1
 

@@ -789,6 +789,7 @@ void Creature::SyncModel(Creature *rec) {
         rec->drawMtx.m[3][1] += rec->shakeOffset.y;
         rec->drawMtx.m[3][2] += rec->shakeOffset.z;
     }
+    UpdateMirror(rec);
     if (rec->flags & (1u << 1))
         rec->terr.flags |= 1ull << 32;
     else

@@ -57,6 +57,11 @@ void DebugDrawFrameRestart(int halted);
 void DebugDrawFlush();                             // replays every record
 void DebugDrawRender(const DebugOptions *options); // Flush unless capturing or drawing is off
 void DebugStatusBox();                             // the visibility state beside the frame rate
+// A printf-style text on a box of its width + 64 and the font's height;
+// alignment 0 left, 1 right (x the right edge), 2 centred.
+void DebugTextBox(int x, int y, int alignment, uint32_t colour, const char *format, ...)
+    __attribute__((format(printf, 5, 6)));
+int DebugTextBoxLeft(int x, int width, int alignment); // the box's left edge
 
 constexpr uint32_t DEBUGDRAW_BUFFER_BYTES = 12288;
 constexpr int32_t DEBUGDRAW_BUDGET = 12276;

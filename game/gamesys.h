@@ -239,6 +239,8 @@ class GameSystem {
     int32_t frameNumber{};
     uint16_t randomValue{};
     int32_t forcedDayNight = -1; // the day/night state held by force; -1 none
+    int32_t debugDisplay{};      // set while a debug display asks for it
+    int32_t debugTextOff{};      // the managers' debug text stays off
 };
 extern GameSystem GameSys;
 

@@ -13,10 +13,10 @@
 #include "zolistman.h"
 #include "zoplane.h"
 
-RtlState Rtl = {nullptr, 0, 0, 1, 0, nullptr};
+RtlState Rtl = {nullptr, 0, 0, 1, 0, nullptr, {}};
 
 void rtlReset() {
-    Rtl = {nullptr, 0, 0, 1, 0, nullptr};
+    Rtl = {nullptr, 0, 0, 1, 0, nullptr, {}};
 }
 
 namespace {

@@ -88,6 +88,45 @@ int rtlFreeDynamicLight(int index);
 int rtlClearDynamicLights();             // the capacity
 RtlLight *rtlGetDynamicLight(int index); // null unless in use
 
+// The lighting of one point, kept by its caller so that the shadow light
+// carries over from frame to frame.
+struct VuMtx;
+struct ZoLightRec {
+    const RtlLight *lights[3]; // directional candidates, strongest first
+    float weights[3];
+    const RtlLight *ambientLights[3];
+    float ambientWeights[3];
+    const RtlLight *antiLights[3];
+    float antiWeights[3];
+    int32_t antiCount;
+    const RtlLight *shadowLight;
+    float shadowDir[3]; // from the light towards the point
+    float shadowWeight;
+    float prevShadowDir[3];
+    float prevShadowWeight;
+    float transition; // 1 at a change of shadow light, falling to 0
+    uint16_t shadowId;
+    float colour[3][3];
+    float dir[3][3]; // unit vectors towards the lights
+    float ambient[3];
+    float scale;
+    float outShadowDir[3]; // smoothed, for the shadow code
+    float outShadowWeight;
+    float specularDir[3];
+    float specularWeight;
+};
+
+// No lights, black ambient, scale 1.0; all also forgets the shadow light.
+void rtlClearLights(ZoLightRec *rec, int all);
+// Fills rec (or a scratch record) for a position from the dynamic lights
+// and the set (either may be missing). id -1: no id filtering, else bits
+// 0-3 a user id and bit 4 associated lights only; matrix rotates the
+// directions; scale multiplies the colours when not 1.0.
+void rtlGetPointLights(const RtlLightSet *set, ZoLightRec *rec, const float *position,
+                       const VuMtx *matrix, int id, float scale);
+void rtlSetRendererLights(const ZoLightRec *rec); // the three pairs and the ambient colour
+void rtlSetSpecular(const ZoLightRec *rec);       // only with a specular weight
+
 struct BurnZone {
     uint32_t used;
     float position[3];

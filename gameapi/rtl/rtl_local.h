@@ -1,7 +1,10 @@
 #pragma once
 // The rtl module's state: the dynamic-light pool, the unique-id counter,
-// the frame time of the last animation step and the current burnset.
+// the frame time of the last animation step, the current burnset and the
+// scratch light record.
 #include <cstdint>
+
+#include "rtl.h"
 
 struct ZoListMan;
 struct Burnset;
@@ -13,5 +16,6 @@ struct RtlState {
     uint16_t nextId; // never 0
     float frameTime;
     Burnset *current;
+    ZoLightRec scratch; // the record of callers that give none
 };
 extern RtlState Rtl;
