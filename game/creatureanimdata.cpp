@@ -115,6 +115,39 @@ void FireGlass(CHARINST *, ACTIVESEM *, void *userData) {
         c->flags |= 1u << 9;
 }
 
+// "INVULNERABLE" and "SHIELDEFFECT": the shield flash strength, then the
+// shield joint; kept in the configuration pool, its address in the datum.
+void ParseShield(ZoFPar *parser, ACTIVESEM *sem) {
+    sem->data = 0;
+    auto *block = static_cast<CreatureShieldSem *>(CfgPoolAlloc(sizeof(CreatureShieldSem), 4));
+    if (!block) {
+        ZO_ERROR("Buffer Full!");
+        return;
+    }
+    block->flashMax = ZoFParGetFloat(parser);
+    block->joint = ZoFParGetInt(parser);
+    sem->data = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+}
+
+void FireShield(Creature *c, const ACTIVESEM *sem, int32_t bit) {
+    const auto *block = reinterpret_cast<const CreatureShieldSem *>(uintptr_t(sem->data));
+    if (!c)
+        return;
+    c->invulnFlags |= bit;
+    if (block) {
+        c->shieldFlashMax = block->flashMax;
+        c->shieldJoint = block->joint;
+    }
+}
+
+void FireInvulnerable(CHARINST *, ACTIVESEM *sem, void *userData) {
+    FireShield(Owner(userData), sem, 1 << 0);
+}
+
+void FireShieldEffect(CHARINST *, ACTIVESEM *sem, void *userData) {
+    FireShield(Owner(userData), sem, 1 << 3);
+}
+
 int SoundOr(const char *name, const char *fallback) {
     const int id = name ? Audio_FindSfx(name) : -1;
     return id >= 0 || !fallback ? id : Audio_FindSfx(fallback);
@@ -135,6 +168,8 @@ void CreatureAnimDataRegister(CreatureDataList *list) {
     charbaseAddPOIDataHandler("ATTACKSRC", ParseAttack, FireAttackSrc);
     charbaseAddPOIDataHandler("ABILITYHALO", nullptr, FireHalo);
     charbaseAddSEMHandler("GLASS", nullptr, FireGlass);
+    charbaseAddSEMHandler("INVULNERABLE", ParseShield, FireInvulnerable);
+    charbaseAddSEMHandler("SHIELDEFFECT", ParseShield, FireShieldEffect);
 }
 
 void CreatureDataList::ResolveAssets(CreatureDef *def) {

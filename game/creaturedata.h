@@ -223,6 +223,11 @@ struct CreatureAttackPoi {
     int32_t slot;
     float *times;
 };
+// The datum of the "INVULNERABLE" and "SHIELDEFFECT" markers.
+struct CreatureShieldSem {
+    float flashMax;
+    int32_t joint; // a point of interest of the character
+};
 // Once, after the character system is set up: the creature animation flags
 // and mark handlers.
 void CreatureAnimDataRegister(CreatureDataList *list);

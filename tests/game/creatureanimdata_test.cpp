@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "creature.h"
 #include "creaturedata.h"
 #include "gameapi/charsys/charbase_local.h"
 #include "game_state.h"
@@ -105,3 +106,36 @@ TEST_F(CreatureAnimDataTest, ResolvingANullDefinitionDoesNothing) {
 }
 
 } // namespace
+
+// The shield markers: each sets its own invulnerability bit and the bubble's
+// strength and joint from the marker's two values.
+TEST_F(CreatureAnimDataTest, ShieldMarkersSetTheirBitStrengthAndJoint) {
+    CreatureAnimDataRegister(&CreatureDefs);
+    struct Case {
+        const char *handler;
+        int bit;
+    } cases[] = {{"INVULNERABLE", 1 << 0}, {"SHIELDEFFECT", 1 << 3}};
+    for (const Case &k : cases) {
+        const SEMHANDLER *h = nullptr;
+        for (int i = 0; i < CharBase.semHandlerCount; i++)
+            if (std::strcmp(CharBase.semHandlers[i].name, k.handler) == 0)
+                h = &CharBase.semHandlers[i];
+        ASSERT_NE(h, nullptr) << k.handler;
+        ASSERT_NE(h->parse, nullptr);
+        const char line[] = "0.75 3\n";
+        ZoFPar *p = ZoFParCreateFromMemory("sem", line, static_cast<int>(std::strlen(line)));
+        ASSERT_NE(p, nullptr);
+        ZoFParGetLine(p);
+        ACTIVESEM sem{};
+        h->parse(p, &sem);
+        ZoFParDestroy(p);
+        ASSERT_NE(sem.data, 0u);
+        static Creature c;
+        c = Creature{};
+        c.invulnFlags = 1 << 2;
+        h->fire(nullptr, &sem, &c);
+        EXPECT_EQ(c.invulnFlags, (1 << 2) | k.bit) << k.handler;
+        EXPECT_FLOAT_EQ(c.shieldFlashMax, 0.75f);
+        EXPECT_EQ(c.shieldJoint, 3);
+    }
+}
