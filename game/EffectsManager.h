@@ -4,6 +4,7 @@
 #include "zospecial.h"
 
 struct ZoMtl;
+struct ZoGScn;
 
 class EffectsManager;
 extern EffectsManager *theEffectsManager; // null while none exists
@@ -17,5 +18,6 @@ class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
 
     // Read by the creatures' draw; empty until the things scene gives them.
     ZoHSpecial enemyShield{};
+    ZoGScn *thingsScene{};
     ZoMtl *palette[EFFECTS_PALETTE]{};
 };

@@ -276,6 +276,9 @@ struct Creature {
     static void SetFlashLighting(ZoLightRec *lights);
     static void UpdateMirror(Creature *rec);
     static void UpdateAttackEdges(Creature *rec);
+    // An "OBJECT" mark: its scene object at the mark while the animation
+    // time of the layer playing the mark lies within the datum's times.
+    static void PoiDrawObject(Creature *rec, const VuMtx *mark, const ACTIVEPOI *poi);
     // The debug text above the creature while "CreatureDebug1" is set.
     static void DebugDisplay(Creature *rec);
 

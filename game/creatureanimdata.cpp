@@ -4,6 +4,7 @@
 // a definition's names to ids once the level's assets are in.
 #include <cstdlib>
 
+#include "EffectsManager.h"
 #include "WeaponManager.h"
 #include "creature.h"
 #include "creaturedata.h"
@@ -115,6 +116,48 @@ void FireGlass(CHARINST *, ACTIVESEM *, void *userData) {
         c->flags |= 1u << 9;
 }
 
+// "OBJECT": the scene object's name and the two times; bound later.
+void ParseObject(ZoFPar *parser, ACTIVEPOI *poi) {
+    poi->data = nullptr;
+    auto *block = static_cast<CreatureObjectPoi *>(CfgPoolAlloc(sizeof(CreatureObjectPoi), 4));
+    if (!block) {
+        ZO_ERROR("Buffer Full!");
+        return;
+    }
+    *block = CreatureObjectPoi{};
+    const char *name = CfgNextWord(parser);
+    block->name = name ? CfgPoolStrDup(name) : nullptr;
+    block->start = ZoFParGetFloat(parser);
+    block->end = ZoFParGetFloat(parser);
+    block->next = CreatureDefs.objectPois;
+    CreatureDefs.objectPois = block;
+    poi->data = block;
+}
+
+void FireObject(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiDrawObject(c, m, poi);
+}
+
+bool IsObjectPoi(const void *data) {
+    for (const CreatureObjectPoi *o = CreatureDefs.objectPois; o; o = o->next)
+        if (o == data)
+            return true;
+    return false;
+}
+
+// First in the effects manager's scene, else in the level's.
+void BindObject(CreatureObjectPoi *o) {
+    o->object = ZoHSpecial{};
+    if (!o->name)
+        return;
+    ZoGScn *things = theEffectsManager ? theEffectsManager->thingsScene : nullptr;
+    if (things && ZoSpecialFind(things, &o->object, o->name, 0))
+        return;
+    if (ZoGScn *level = LevelWorld ? LevelWorld->scene : nullptr)
+        ZoSpecialFind(level, &o->object, o->name, 0);
+}
+
 // "INVULNERABLE" and "SHIELDEFFECT": the shield flash strength, then the
 // shield joint; kept in the configuration pool, its address in the datum.
 void ParseShield(ZoFPar *parser, ACTIVESEM *sem) {
@@ -166,6 +209,7 @@ void CreatureAnimDataRegister(CreatureDataList *list) {
     charbaseAddPOIDataHandler("ATTACKMIDPT", ParseAttack, nullptr);
     charbaseAddPOIDataHandler("ATTACKLINE", ParseAttack, nullptr);
     charbaseAddPOIDataHandler("ATTACKSRC", ParseAttack, FireAttackSrc);
+    charbaseAddPOIDataHandler("OBJECT", ParseObject, FireObject);
     charbaseAddPOIDataHandler("ABILITYHALO", nullptr, FireHalo);
     charbaseAddSEMHandler("GLASS", nullptr, FireGlass);
     charbaseAddSEMHandler("INVULNERABLE", ParseShield, FireInvulnerable);
@@ -186,6 +230,10 @@ void CreatureDataList::ResolveAssets(CreatureDef *def) {
         def->MutterSfx = SoundOr(def->MutterSfxName, nullptr);
     if (def->BounceSfxName)
         def->BounceSfx = SoundOr(def->BounceSfxName, nullptr);
+    if (const CHARDEF *cd = def->CharDef)
+        for (int i = 0; i < cd->activePoiCount; i++)
+            if (cd->activePois && IsObjectPoi(cd->activePois[i].data))
+                BindObject(static_cast<CreatureObjectPoi *>(cd->activePois[i].data));
 }
 
 void CreatureDataList::ResolveAll() {

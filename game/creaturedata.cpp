@@ -616,6 +616,7 @@ void CreatureDataList::Init() {
         d = nullptr;
     count = 0;
     jumpFlag = dontDrawGunFlag = -1;
+    objectPois = nullptr;
 }
 
 void CreatureDataList::Add(CreatureDef *def) {

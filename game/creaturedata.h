@@ -7,6 +7,7 @@
 #include "gameapi/charsys/charbase.h"
 #include "support.h"
 #include "zofpar.h"
+#include "zospecial.h"
 
 struct Creature;
 struct CreatureDef;
@@ -172,6 +173,7 @@ struct CreatureDef {
 };
 
 // The definitions of the run, in id order.
+struct CreatureObjectPoi;
 class CreatureDataList {
   public:
     void Init(); // empty, no animation flags registered
@@ -193,6 +195,7 @@ class CreatureDataList {
     CreatureDef *defs[MAXCREATUREDEFS];
     int32_t count;
     int32_t jumpFlag, dontDrawGunFlag; // animation flag ids, -1 until registered
+    CreatureObjectPoi *objectPois;     // every "OBJECT" datum read, newest first
 };
 extern CreatureDataList CreatureDefs;
 extern CreatureDataList *CurrentCreatureDataList; // the list "CREATURE" appends to
@@ -222,6 +225,14 @@ extern const int CreatureMoveAnimFnCount;
 struct CreatureAttackPoi {
     int32_t slot;
     float *times;
+};
+// The datum of an "OBJECT" mark: the scene object drawn at the mark while
+// the animation time lies in [start, end].
+struct CreatureObjectPoi {
+    CreatureObjectPoi *next;
+    const char *name;
+    ZoHSpecial object; // bound with the definition's assets
+    float start, end;
 };
 // The datum of the "INVULNERABLE" and "SHIELDEFFECT" markers.
 struct CreatureShieldSem {

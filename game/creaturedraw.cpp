@@ -150,6 +150,27 @@ void Creature::UpdateAttackEdges(Creature *rec) {
     }
 }
 
+void Creature::PoiDrawObject(Creature *rec, const VuMtx *mark, const ACTIVEPOI *poi) {
+    const auto *o = static_cast<const CreatureObjectPoi *>(poi->data);
+    if (!o || !ZoSpecialExists(&o->object))
+        return;
+    float t = 0.0f; // neither layer plays the mark's animation
+    if (const CHARINST *inst = rec->charInst; inst && poi->group >= 0) {
+        if (inst->cur.group == poi->group)
+            t = inst->cur.time;
+        else if (inst->next.group == poi->group)
+            t = inst->next.time;
+    }
+    if (t < o->start || t > o->end)
+        return;
+    VuMtx world;
+    ZoMtxMulAffine(&world, mark, &rec->drawMtx);
+    const ZoVec z{world.m[2][0], world.m[2][1], world.m[2][2]};
+    if (z.x != 0.0f || z.y != 0.0f || z.z != 0.0f)
+        ZoMtxAlignZ(&world, &z);
+    ZoSpecialDrawAt(&o->object, &world);
+}
+
 void Creature::Render(Creature *rec) {
     // Marks act for one frame.
     rec->owner.aimCount = 0;

@@ -139,3 +139,24 @@ TEST_F(CreatureAnimDataTest, ShieldMarkersSetTheirBitStrengthAndJoint) {
         EXPECT_EQ(c.shieldJoint, 3);
     }
 }
+
+TEST_F(CreatureAnimDataTest, AnObjectMarkKeepsItsNameAndTimesUntilBound) {
+    ACTIVEPOI poi = Parse("OBJECT", "Lantern 2.5 9\n");
+    const auto *o = static_cast<const CreatureObjectPoi *>(poi.data);
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(o->name, "Lantern");
+    EXPECT_FLOAT_EQ(o->start, 2.5f);
+    EXPECT_FLOAT_EQ(o->end, 9.0f);
+    EXPECT_EQ(CreatureDefs.objectPois, o);
+    EXPECT_FALSE(ZoSpecialExists(&o->object));
+    // Without a scene to bind from, the definition's marks stay empty.
+    ACTIVEPOI pois[1] = {poi};
+    CHARDEF cd{};
+    cd.activePois = pois;
+    cd.activePoiCount = 1;
+    CreatureDef def{};
+    def.CharDef = &cd;
+    CreatureDefs.ResolveAssets(&def);
+    EXPECT_FALSE(ZoSpecialExists(&o->object));
+    CreatureDefs.objectPois = nullptr;
+}
