@@ -145,10 +145,20 @@ CreatureManager::~CreatureManager() {
     CreatureDefs.ReleaseModels();
 }
 
+// The glass materials start white and nearly clear, blended over what lies
+// behind; each creature colours its own and fades it.
 void CreatureManagerOnceInit() {
-    CreatureMgr.sharedMaterial = ZoMtlCreate(1);
-    for (ZoMtl *&glass : CreatureMgr.glass)
+    if ((CreatureMgr.sharedMaterial = ZoMtlCreate(1)))
+        ZoMtlUpdate(CreatureMgr.sharedMaterial);
+    for (ZoMtl *&glass : CreatureMgr.glass) {
         glass = ZoMtlCreate(1);
+        if (!glass)
+            continue;
+        glass->colour[0] = glass->colour[1] = glass->colour[2] = 1.0f;
+        glass->alpha = 0.0625f;
+        glass->attr = ZoMtlSet(glass->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAMOD);
+        ZoMtlUpdate(glass);
+    }
 }
 
 // ---- Creatures ----
@@ -474,6 +484,7 @@ void CreatureManager::Reset() {
     while (creatures.head)
         RemoveCreature(this, creatures.head);
     visCursor = visOther = nullptr;
+    nodeCursorPath = nodeCursorNode = locCursorGroup = locCursorItem = 0;
     std::memset(defCounts, 0, sizeof defCounts);
     std::memset(seesMatrix, 0, sizeof seesMatrix);
     for (CreatureMsgTrigger &t : msgTriggers)

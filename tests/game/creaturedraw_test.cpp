@@ -295,3 +295,29 @@ TEST_F(CreatureDrawTest, TheLocatorPassMarksFarLocatorsHiddenTwoRaysAFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreatureDrawTest, GlassMaterialsStartWhiteNearlyClearAndBlended) {
+    auto [traps, text] = Trapped([] { CreatureManagerOnceInit(); });
+    ASSERT_EQ(traps, 0) << text;
+    ASSERT_NE(CreatureMgr.sharedMaterial, nullptr);
+    for (ZoMtl *m : CreatureMgr.glass) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(m->colour[0], 1.0f);
+        EXPECT_FLOAT_EQ(m->alpha, 0.0625f);
+        EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_ALPHA), uint32_t(ZOMTL_ALPHAMOD));
+    }
+}
+
+TEST_F(CreatureDrawTest, ResetRestartsEveryVisibilityCursor) {
+    mgr_->nodeCursorPath = 3, mgr_->nodeCursorNode = 4;
+    mgr_->locCursorGroup = 2, mgr_->locCursorItem = 9;
+    mgr_->Reset();
+    EXPECT_EQ(mgr_->nodeCursorPath, 0);
+    EXPECT_EQ(mgr_->nodeCursorNode, 0);
+    EXPECT_EQ(mgr_->locCursorGroup, 0);
+    EXPECT_EQ(mgr_->locCursorItem, 0);
+}
+
+} // namespace
