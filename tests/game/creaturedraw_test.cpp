@@ -12,6 +12,7 @@
 #include "creature.h"
 #include "creature_fixture.h"
 #include "game_frame.h"
+#include "view_camera.h"
 #include "debugdraw.h"
 #include "gameaigroups.h"
 #include "zomtl.h"
@@ -318,6 +319,33 @@ TEST_F(CreatureDrawTest, ResetRestartsEveryVisibilityCursor) {
     EXPECT_EQ(mgr_->nodeCursorNode, 0);
     EXPECT_EQ(mgr_->locCursorGroup, 0);
     EXPECT_EQ(mgr_->locCursorItem, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A camera at the origin looking along +z: text only in front of it, and
+// anchored symmetrically about the view's centre.
+TEST_F(CreatureDrawTest, TheDebugTextIsAnchoredOnlyInFrontOfTheCamera) {
+    ZoCamera *camera = zotest::ViewCameraUp();
+    Creature *c = Drawn();
+    c->terr.localOffset = VuVec{0, 1.0f, 0, 0};
+    float x = 0, y = 0, xl = 0, yl = 0, xr = 0, yr = 0;
+    c->terr.centre = VuVec{0, 1.0f, -10.0f, 1};
+    EXPECT_FALSE(CreatureDebugAnchor(c, &x, &y));
+    c->terr.centre = VuVec{0, 1.0f, 0.2f, 1}; // nearer than the text's depth
+    EXPECT_FALSE(CreatureDebugAnchor(c, &x, &y));
+    c->terr.centre = VuVec{-2.0f, 1.0f, 10.0f, 1};
+    ASSERT_TRUE(CreatureDebugAnchor(c, &xl, &yl));
+    c->terr.centre = VuVec{2.0f, 1.0f, 10.0f, 1};
+    ASSERT_TRUE(CreatureDebugAnchor(c, &xr, &yr));
+    c->terr.centre = VuVec{0.0f, 1.0f, 10.0f, 1};
+    ASSERT_TRUE(CreatureDebugAnchor(c, &x, &y));
+    EXPECT_NE(xl, xr);
+    EXPECT_NEAR(x, 0.5f * (xl + xr), 0.01f);
+    EXPECT_NEAR(yl, yr, 0.01f);
+    zotest::ViewCameraDown(camera);
 }
 
 } // namespace
