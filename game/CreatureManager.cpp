@@ -474,9 +474,11 @@ void CreatureManager::Render(uint32_t) {
     if (TheCutSceneManager && TheCutSceneManager->state == 3)
         return;
     CreatureListRender(creatures.head);
+    AISysPathDebug.solid = GenFlags[GF_DrawPathsSolid];
+    AISysPathDebug.all = GenFlags[GF_DrawPathsAll];
+    AISysPathDebug.levelPath = GenFlags[GF_DrawPathsLevelPath];
     if (Creatures.level && creatures.head &&
-        (GenFlags[GF_DrawPathsSolid] || GenFlags[GF_DrawPathsAll] ||
-         GenFlags[GF_DrawPathsLevelPath]))
+        (AISysPathDebug.solid || AISysPathDebug.all || AISysPathDebug.levelPath))
         AISysDrawPaths(Creatures.level, &creatures.head->ai);
 }
 

@@ -15,6 +15,7 @@
 #include "view_camera.h"
 #include "debugdraw.h"
 #include "gameaigroups.h"
+#include "gameapi/ai/aisys/aisys_goal.h"
 #include "zomtl.h"
 
 namespace {
@@ -346,6 +347,24 @@ TEST_F(CreatureDrawTest, TheDebugTextIsAnchoredOnlyInFrontOfTheCamera) {
     EXPECT_NEAR(x, 0.5f * (xl + xr), 0.01f);
     EXPECT_NEAR(yl, yr, 0.01f);
     zotest::ViewCameraDown(camera);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CreatureDrawTest, ThePathFlagsReachTheAIDrawingSwitchesEachFrame) {
+    GenFlags[GF_DrawPathsAll] = 1;
+    mgr_->Render(1);
+    EXPECT_EQ(AISysPathDebug.all, 1);
+    EXPECT_EQ(AISysPathDebug.solid, 0);
+    GenFlags[GF_DrawPathsAll] = 0;
+    GenFlags[GF_DrawPathsLevelPath] = 1;
+    mgr_->Render(1);
+    EXPECT_EQ(AISysPathDebug.all, 0);
+    EXPECT_EQ(AISysPathDebug.levelPath, 1);
+    GenFlags[GF_DrawPathsLevelPath] = 0;
+    mgr_->Render(1);
 }
 
 } // namespace
