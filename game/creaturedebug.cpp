@@ -76,13 +76,13 @@ void Creature::DebugDisplay(Creature *rec) {
     GameSys.creatureDebug = GenFlags[GF_CreatureDebug1];
     if (GameSys.creatureDebug)
         GameSys.debugDisplay = 1;
-    DebugFontScope font;
     if (!GameSys.creatureDebug || !rec->onScreen || !(rec->aiBody.flags & CREATURE_AI_ACTIVE) ||
         rec->aiBody.dead)
         return;
     float x, y;
     if (!CreatureDebugAnchor(rec, &x, &y))
         return;
+    DebugFontScope font; // only around text that is printed
     char lines[CREATURE_DEBUG_LINES][CREATURE_DEBUG_LINE];
     const int n = CreatureDebugLines(rec, lines);
     const float step = ZoQFntGetHeight(ZoQFntDefault);
