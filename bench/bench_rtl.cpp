@@ -28,8 +28,7 @@ int PlainStrongest(const RtlLightSet &set, const float *p) {
     int n = 0;
     for (int i = 0; i < RTL_LIGHTS; i++) {
         const RtlLight &l = set.lights[i];
-        const float dx = p[0] - l.position[0], dy = p[1] - l.position[1],
-                    dz = p[2] - l.position[2];
+        const float dx = p[0] - l.position[0], dy = p[1] - l.position[1], dz = p[2] - l.position[2];
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const float t = std::clamp((d - l.radius) / (l.falloff - l.radius), 0.0f, 1.0f);
         w[n++] = {d < l.falloff ? 1.0f - t : 0.0f, -i};
