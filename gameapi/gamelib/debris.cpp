@@ -18,3 +18,10 @@ void DebrisKeyRelease(int *handle) {
 }
 
 void DebrisBurstRotatedSimple(int, const ZoVec *, int, int, int) {}
+
+// No key runs yet, so there is no debris to stop: the handle is let go.
+void DebrisKeyKill(int *handle) {
+    DebrisKeyRelease(handle);
+}
+
+void DebrisBurst(int, const ZoVec *, const ZoVec *, int, int, int, float) {}
