@@ -785,18 +785,16 @@ void WeaponManager::FireElectric(BulletDef &d, const VuVec &from, const VuVec &d
         }
     }
     Arc->def = &d;
-    // The chain looks on beyond the first target for a second one.
-    VuVec chainFrom = from;
-    float chainLength = dist - kArcGap;
-    if (first) {
+    // The chain looks on beyond the first target for a second one. Without a
+    // first there is no chain: the bolt strikes only within its own reach.
+    Target *second = nullptr;
+    if (first && TheTargetManager) {
         const float past = dist + first->radius + kArcGap;
-        chainFrom = Add(from, Scale(unit, past));
-        chainLength = d.Range - past;
+        const VuVec chainFrom = Add(from, Scale(unit, past));
+        float chainLength = d.Range - past;
+        if (chainLength > 0.0f)
+            second = TheTargetManager->NearestToRay(chainFrom, unit, &chainLength, first, kArcChain);
     }
-    Target *second = TheTargetManager && chainLength > 0.0f
-                         ? TheTargetManager->NearestToRay(chainFrom, unit, &chainLength,
-                                                          first ? first : owner, kArcChain)
-                         : nullptr;
     if (second && second != owner && second->matrix) {
         const VuVec c = Row(*second->matrix, 3);
         Arc->AttachPoint(c, intptr_t(second));
