@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "bulletdef.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "support.h"
 #include "zoplane.h"
+#include "zortfx.h"
 #include "zostring.h"
 
 EffectsManager *TheEffectsManager;
@@ -93,6 +95,12 @@ void EffectsManager::Update(GameControls *, ZoPad **) {
     arcs.Update(dt);
 }
 
+void EffectsManager::RenderLate(uint32_t) {
+    for (const TrackedEffect &t : tracked)
+        if (t.lifeLeft != 0.0f)
+            DrawTrackedEffect(t);
+}
+
 void EffectsManager::Reset() {
     for (TrackedEffect &t : tracked)
         t.lifeTotal = t.lifeLeft = 0.0f;
@@ -157,4 +165,31 @@ void EffectsManager::UpdateTrackedEffect(TrackedEffect *t, float dt) {
     t->wobblePhase += dt * t->settings[6];
     if (t->wobblePhase > 1.0f)
         t->wobblePhase -= 1.0f;
+}
+
+// A beam bows out at its middle, the bend turning about the beam with the
+// path position and breathing with the wobble; it fades over its life.
+void EffectsManager::DrawTrackedEffect(const TrackedEffect &t) {
+    if (!(t.flags & TRACKED_ON))
+        return;
+    const VuVec mid = t.start + (t.end - t.start) * 0.5f;
+    VuVec axis = t.end - mid;
+    const float l = std::sqrt(KovoDot(axis, axis));
+    axis = l > 0.0f ? axis * (1.0f / l) : VuVec{0, 0, 0, 0};
+    // (0, 1, 0) turned about the axis by the path position.
+    const float c = Sin(t.pathPosition + 0.25f), s = Sin(t.pathPosition);
+    const VuVec up = {0, 1, 0, 0};
+    const VuVec turned =
+        up * c + KovoCross(axis, up) * s + axis * (KovoDot(axis, up) * (1.0f - c));
+    const float breath = 0.7f + 0.3f * Sin(t.wobblePhase + 0.25f);
+    const VuVec bent = mid + turned * (breath * t.settings[7]);
+    const VuVec centre = (t.start + t.end) * 0.5f;
+    const VuVec offset = bent - centre;
+    int alpha = t.lifeTotal > 0.0f ? int(t.lifeLeft / t.lifeTotal * 127.0f) : 0;
+    alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+    const uint32_t colour = uint32_t(alpha) << 24 | 0x00FFFFFFu;
+    const ZoVec a = {t.start.x, t.start.y, t.start.z}, b = {t.end.x, t.end.y, t.end.z};
+    const ZoVec o = {offset.x, offset.y, offset.z};
+    ZoRtFxArcAdd(0, &a, &b, &o, t.settings[0], t.settings[1], t.settings[2], t.settings[3], colour,
+                 t.style);
 }

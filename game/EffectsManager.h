@@ -42,6 +42,7 @@ class EffectsManager : public SoleThing<EffectsManager, TheEffectsManager> {
     explicit EffectsManager();
     void PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
     void Update(GameControls *controls, ZoPad **pads) override;
+    void RenderLate(uint32_t viewFlags) override; // queues the live beams for this view
     void Reset() override;
 
     // PART types by name; -1 for a null or empty name and for one not loaded.
@@ -55,6 +56,7 @@ class EffectsManager : public SoleThing<EffectsManager, TheEffectsManager> {
                                  const VuVec &start, const VuVec &end, const BulletDef *def,
                                  float life);
     static void UpdateTrackedEffect(TrackedEffect *t, float dt);
+    static void DrawTrackedEffect(const TrackedEffect &t);
 
     // Entry (group - 1) x 6 + k is brick piece k of a brick group.
     ZoHSpecial thingSpecials[EFFECTS_THING_SPECIALS];

@@ -379,7 +379,7 @@ void ResolveBulletDefs(int *stripSlot) {
         if (Named(d.TendrilMtlName) && ZoSpecialFind(scene, &tendril, d.TendrilMtlName, 0)) {
             if (ZoMtl *mtl = ZoSpecialGetGeomMtl(&tendril, d.TendrilMtlIndex)) {
                 // The renderer keeps four strip slots and ignores the rest.
-                ZoRtFxSetStripMaterial(*stripSlot, mtl, 0.0f, 0.0f, 1.0f, 1.0f);
+                ZoRtFxSetStripTexture(*stripSlot, mtl, 0.0f, 0.0f, 1.0f, 1.0f);
                 d.TendrilMtlSlot = (*stripSlot)++;
             }
         }

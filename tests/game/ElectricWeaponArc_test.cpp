@@ -7,6 +7,7 @@
 #include "bulletdef.h"
 #include "game_state.h"
 #include "support.h"
+#include "zortfx.h"
 
 namespace {
 
@@ -190,6 +191,33 @@ TEST_F(ArcTest, AnArcWithoutAnEffectIsKeptButTakesNoSlot) {
     EXPECT_EQ(joints, effects_->arcs.slots[0].segments);
     EXPECT_EQ(effects_->arcs.GetArcJoints(8, 9, &joints), 0);
     EXPECT_EQ(effects_->arcs.GetArcJoints(0, 11, &joints), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArcTest, ALiveBeamIsQueuedBowedUpAndFading) {
+    int32_t cursor = -1;
+    ASSERT_EQ(EffectsManager::KeepTrackedEffect(effects_->tracked, 1, &cursor, {0, 0, 0, 1},
+                                                {4, 0, 0, 1}, nullptr, 1.0f),
+              1);
+    effects_->RenderLate(1);
+    const ZoRtFxArcQueue *q = ZoRtFxGetArcs();
+    ASSERT_EQ(q->count, 1);
+    const ZoRtFxArc &a = q->arcs[0];
+    EXPECT_EQ(a.colour, 0x7fffffffu); // full life: alpha 127
+    EXPECT_EQ(a.group, -1);           // no definition: no strip slot
+    EXPECT_FLOAT_EQ(a.width, 0.5f);
+    EXPECT_NEAR(a.bulgeDir.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(a.bulgeDir.y, 0.2f, 1e-5f); // the bend amplitude, straight up at first
+    EXPECT_NEAR(a.end.x, 4.0f, 1e-5f);
+    effects_->tracked[cursor].lifeLeft = 0.5f;
+    effects_->RenderLate(1);
+    EXPECT_EQ(q->arcs[1].colour >> 24, 63u);
+    effects_->tracked[cursor].lifeLeft = 0.0f; // a free slot is not drawn
+    effects_->RenderLate(1);
+    EXPECT_EQ(q->count, 2);
 }
 
 } // namespace

@@ -45,11 +45,37 @@ void ZoRtFxAddLight(const ZoVec *key, uint32_t colour, uint32_t value, int16_t l
 void ZoRtFxSetTint(uint32_t tint);
 const ZoRtFxLightReq *ZoRtFxGetLightRequests(); // the 16 records
 
-constexpr int ZORTFX_STRIP_MATERIALS = 4;
-struct ZoRtFxStripMtl {
-    ZoMtl *material;
-    float u0, v0, u1, v1; // texture rectangle
+constexpr int ZORTFX_STRIP_TEXTURES = 4;
+struct ZoRtFxStripTexture {
+    ZoMtl *material;      // null: unset
+    float uA, vA, uB, vB; // the rectangle every piece uses
 };
-// Registers a strip material in one of 4 slots; other slot numbers are ignored.
-void ZoRtFxSetStripMaterial(int slot, ZoMtl *material, float u0, float v0, float u1, float v1);
-const ZoRtFxStripMtl *ZoRtFxGetStripMaterial(int slot); // null outside 0..3
+// Sets one of the 4 strip texture slots; other slot numbers are ignored.
+void ZoRtFxSetStripTexture(int slot, ZoMtl *material, float uA, float vA, float uB, float vB);
+const ZoRtFxStripTexture *ZoRtFxGetStripTexture(int slot); // null outside 0..3
+
+constexpr int ZORTFX_ARCS = 16;
+// One curved strip between two points, bowed out along the bulge direction.
+struct ZoRtFxArc {
+    ZoVec start, end;
+    ZoVec bulgeDir; // only its direction counts
+    float width;    // half-width in world units
+    float pieceLength;
+    float jitter;
+    float bulge; // how far the middle bows out
+    uint8_t kind;
+    uint32_t colour; // RGBA, red in the low byte
+    int32_t group;   // strip texture slot
+    uint32_t seed;   // 16 bits of jitter seed
+};
+struct ZoRtFxArcQueue {
+    ZoRtFxArc arcs[ZORTFX_ARCS];
+    int32_t count;
+    int32_t savedCount;    // drawn by the last pass
+    uint32_t frameCounter; // unpaused arc passes
+};
+// Queues an arc for this view's arc pass; dropped when 16 are queued.
+void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVec *bulgeDir,
+                  float width, float pieceLength, float jitter, float bulge, uint32_t colour,
+                  int32_t group);
+const ZoRtFxArcQueue *ZoRtFxGetArcs();

@@ -8,7 +8,9 @@ struct ZoRtFxState {
     int made = 0; // the effect set is made (by the hardware start-up)
     ZoRtFxLightReq lights[ZORTFX_LIGHT_REQUESTS] = {};
     uint32_t tint = ZORTFX_NEUTRAL_TINT;
-    ZoRtFxStripMtl strips[ZORTFX_STRIP_MATERIALS] = {};
+    ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
+    ZoRtFxArcQueue arcQueue = {};
+    uint16_t random = 12345; // the effects' shared generator
 };
 extern ZoRtFxState ZoRtFxData;
 void ZoRtFxModuleReset(); // the start state: no set made, no requests

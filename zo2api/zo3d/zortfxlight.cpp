@@ -1,6 +1,6 @@
-// Coloured point-light requests: game objects raise one each frame they
-// glow; the light pass draws and ages them. The beam queues' strip
-// materials are registered here too.
+// The requests the effect passes draw: coloured point lights, which game
+// objects raise each frame they glow, and the arcs of the strip queue with
+// the strip textures they use.
 #include "zortfx.h"
 #include "zortfx_local.h"
 
@@ -60,12 +60,48 @@ const ZoRtFxLightReq *ZoRtFxGetLightRequests() {
     return ZoRtFxData.lights;
 }
 
-void ZoRtFxSetStripMaterial(int slot, ZoMtl *material, float u0, float v0, float u1, float v1) {
-    if (slot < 0 || slot >= ZORTFX_STRIP_MATERIALS)
+void ZoRtFxSetStripTexture(int slot, ZoMtl *material, float uA, float vA, float uB, float vB) {
+    if (slot < 0 || slot >= ZORTFX_STRIP_TEXTURES)
         return;
-    ZoRtFxData.strips[slot] = {material, u0, v0, u1, v1};
+    ZoRtFxData.strips[slot] = {material, uA, vA, uB, vB};
 }
 
-const ZoRtFxStripMtl *ZoRtFxGetStripMaterial(int slot) {
-    return slot >= 0 && slot < ZORTFX_STRIP_MATERIALS ? &ZoRtFxData.strips[slot] : nullptr;
+const ZoRtFxStripTexture *ZoRtFxGetStripTexture(int slot) {
+    return slot >= 0 && slot < ZORTFX_STRIP_TEXTURES ? &ZoRtFxData.strips[slot] : nullptr;
+}
+
+namespace {
+uint16_t RandomStep() {
+    ZoRtFxData.random = uint16_t(ZoRtFxData.random * 9421u + 1u);
+    return ZoRtFxData.random;
+}
+} // namespace
+
+void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVec *bulgeDir,
+                  float width, float pieceLength, float jitter, float bulge, uint32_t colour,
+                  int32_t group) {
+    ZoRtFxArcQueue &q = ZoRtFxData.arcQueue;
+    if (q.count >= ZORTFX_ARCS)
+        return;
+    ZoRtFxArc &a = q.arcs[q.count];
+    a.start = *start;
+    a.end = *end;
+    a.bulgeDir = *bulgeDir;
+    a.width = width;
+    a.pieceLength = pieceLength;
+    a.jitter = jitter;
+    a.bulge = bulge;
+    a.kind = kind;
+    a.colour = colour;
+    a.group = group;
+    // Every other pass keeps a slot's seed, so a strip's jitter holds for two passes.
+    if ((q.frameCounter & 1) == 0 || a.seed == 0)
+        a.seed = RandomStep();
+    for (int i = 0; i < 6; i++)
+        RandomStep();
+    q.count++;
+}
+
+const ZoRtFxArcQueue *ZoRtFxGetArcs() {
+    return &ZoRtFxData.arcQueue;
 }

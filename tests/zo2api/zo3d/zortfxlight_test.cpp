@@ -54,12 +54,28 @@ TEST(RtFxLight, ATintMirrorsTheColourAboutGrey) {
 
 TEST(RtFxStrips, FourSlotsAndTheRestIgnored) {
     ZoMtl *m = reinterpret_cast<ZoMtl *>(64);
-    ZoRtFxSetStripMaterial(3, m, 0, 0, 1, 1);
-    ZoRtFxSetStripMaterial(4, m, 0, 0, 1, 1);
-    EXPECT_EQ(ZoRtFxGetStripMaterial(3)->material, m);
-    EXPECT_EQ(ZoRtFxGetStripMaterial(3)->u1, 1.0f);
-    EXPECT_EQ(ZoRtFxGetStripMaterial(4), nullptr);
-    EXPECT_EQ(ZoRtFxGetStripMaterial(-1), nullptr);
+    ZoRtFxSetStripTexture(3, m, 0, 0, 1, 1);
+    ZoRtFxSetStripTexture(4, m, 0, 0, 1, 1);
+    EXPECT_EQ(ZoRtFxGetStripTexture(3)->material, m);
+    EXPECT_EQ(ZoRtFxGetStripTexture(3)->uB, 1.0f);
+    EXPECT_EQ(ZoRtFxGetStripTexture(4), nullptr);
+    EXPECT_EQ(ZoRtFxGetStripTexture(-1), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RtFxArcs, SixteenQueueAndEachTakesItsOwnSeed) {
+    const ZoVec a{0, 0, 0}, b{1, 0, 0}, up{0, 1, 0};
+    for (int i = 0; i < ZORTFX_ARCS + 2; i++)
+        ZoRtFxArcAdd(0, &a, &b, &up, 0.5f, 1.0f, 0.003f, 0.2f, 0xffffffffu, i & 3);
+    const ZoRtFxArcQueue *q = ZoRtFxGetArcs();
+    EXPECT_EQ(q->count, ZORTFX_ARCS);
+    EXPECT_EQ(q->arcs[5].group, 1);
+    EXPECT_EQ(q->arcs[5].pieceLength, 1.0f);
+    EXPECT_EQ(q->arcs[0].seed, uint32_t(uint16_t(12345 * 9421 + 1)));
+    EXPECT_NE(q->arcs[0].seed, q->arcs[1].seed); // six further steps between them
 }
 
 } // namespace
