@@ -401,17 +401,25 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
                                                   : Straight(b, dt);
         bool hit = mv.hit;
         Target *target = nullptr;
+        bool byRay = false;
         if (TheTargetManager) {
-            if (mv.hit && mv.geom) {
+            if (mv.hit && mv.geom && mv.geom->GetOwner()) {
                 target = TheTargetManager->FindTargetByGeom(mv.geom);
             } else {
-                // The query shortens the step to where the target is met.
+                // The query shortens the step to where the target is met; a
+                // wall the move met ends the segment, so nothing behind it is.
                 float length = mv.step;
+                if (mv.hit) {
+                    const VuVec moved = Sub(mv.to, Position(b));
+                    length = std::sqrt(Dot(moved, moved));
+                }
                 int sub = -1;
                 target =
                     TheTargetManager->RayCastTargets(Position(b), b.Dir, &length, b.Owner, &sub);
-                if (target)
+                if (target) {
                     mv.step = length;
+                    byRay = true;
+                }
             }
         }
         if (target) {
@@ -422,7 +430,7 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
                 target = nullptr;
             } else if (!deflects) {
                 hit = true;
-                if (!mv.hit && d.Motion != BULLET_MOTION_SWORD)
+                if (byRay && d.Motion != BULLET_MOTION_SWORD)
                     mv.to = Add(Position(b), Scale(b.Dir, mv.step));
                 if (d.DetonateMode != BULLET_DETONATE_TIME && target->damage) {
                     const VuVec push = Scale(Normalise(b.Dir), d.ImpulseStrength);

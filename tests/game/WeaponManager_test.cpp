@@ -184,6 +184,30 @@ TEST_F(WeaponFlight, ATimeGrenadeBouncesOffATargetUnharmed) {
     EXPECT_LT(b.Speed, 40.0f);
 }
 
+struct WallCase {
+    float targetX; // the wall stands at x 3
+    bool damaged;
+    float wentOff;
+};
+
+TEST_F(WeaponFlight, AShotMeetsATargetBeforeAWallButNotBehindIt) {
+    Build({WallX(3, -10, 10, -10, 10)});
+    const WallCase cases[] = {{1.5f, true, 0.5f - 0.3f}, {4.5f, false, 3.0f - 0.3f}};
+    for (const WallCase &c : cases) {
+        SCOPED_TRACE(c.targetX);
+        hits.clear();
+        weapons_->Reset();
+        TestTarget t(c.targetX, 1, 0); // radius 1, on the line
+        Announce(&t.t);
+        BulletDef d = Def(100, 50); // a step of 5 reaches past the wall
+        Bullet &b = Fire(d, {0, 1, 0, 1}, {1, 0, 0, 0});
+        Frame();
+        EXPECT_EQ(!hits.empty(), c.damaged);
+        EXPECT_EQ(b.Active, 0);
+        EXPECT_NEAR(X(b), c.wentOff, 1e-3f);
+    }
+}
+
 struct DeflectCase {
     int kelo;
     uint32_t flags;
