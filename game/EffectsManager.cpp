@@ -33,7 +33,7 @@ const SpecialRow kThingSpecials[] = {
 };
 
 // A beam without a definition never flickers off.
-const float kDefaultSettings[12] = {0.5f, 1.0f, 0.0f, 0.2f, 1.1f, 0.5f,
+const float kDefaultSettings[12] = {0.5f, 1.0f, 0.0f,          0.2f, 1.1f, 0.5f,
                                     0.8f, 0.2f, 3.4028235e38f, 0.0f, 0.0f, 0.0f};
 
 float Sin(float turns) {
@@ -53,10 +53,10 @@ void StartTracked(TrackedEffect &t, int owner, const VuVec &start, const VuVec &
     t.pathPosition = t.wobblePhase = 0.0f;
     if (def) {
         t.style = def->TendrilMtlSlot;
-        const float s[12] = {def->Segment[0], def->Segment[1], def->Segment[2], def->Segment[3],
-                             def->Beam[0],    def->Beam[1],    def->Beam[2],    def->Beam[3],
-                             def->FlickerMin, def->FlickerSpan, def->Flicker2Min,
-                             def->Flicker2Span};
+        const float s[12] = {def->Segment[0],  def->Segment[1],  def->Segment[2],
+                             def->Segment[3],  def->Beam[0],     def->Beam[1],
+                             def->Beam[2],     def->Beam[3],     def->FlickerMin,
+                             def->FlickerSpan, def->Flicker2Min, def->Flicker2Span};
         for (int i = 0; i < 12; i++)
             t.settings[i] = s[i];
     } else {
@@ -154,8 +154,8 @@ void EffectsManager::UpdateTrackedEffect(TrackedEffect *t, float dt) {
     if (t->flickerTimer <= 0.0f) {
         t->flags ^= TRACKED_ON;
         const float *s = t->settings;
-        t->flickerTimer = (t->flags & TRACKED_ON) ? s[8] + ZoRandFloat() * s[9]
-                                                  : s[10] + ZoRandFloat() * s[11];
+        t->flickerTimer =
+            (t->flags & TRACKED_ON) ? s[8] + ZoRandFloat() * s[9] : s[10] + ZoRandFloat() * s[11];
     }
     t->pathPosition += dt * t->settings[4] * (1.0f + t->settings[5] * Sin(t->wobblePhase));
     if (t->pathPosition > 1.0f)
@@ -179,8 +179,7 @@ void EffectsManager::DrawTrackedEffect(const TrackedEffect &t) {
     // (0, 1, 0) turned about the axis by the path position.
     const float c = Sin(t.pathPosition + 0.25f), s = Sin(t.pathPosition);
     const VuVec up = {0, 1, 0, 0};
-    const VuVec turned =
-        up * c + KovoCross(axis, up) * s + axis * (KovoDot(axis, up) * (1.0f - c));
+    const VuVec turned = up * c + KovoCross(axis, up) * s + axis * (KovoDot(axis, up) * (1.0f - c));
     const float breath = 0.7f + 0.3f * Sin(t.wobblePhase + 0.25f);
     const VuVec bent = mid + turned * (breath * t.settings[7]);
     const VuVec centre = (t.start + t.end) * 0.5f;

@@ -21,9 +21,9 @@ constexpr int EFFECTS_BRICK_KINDS = 6; // brick pieces per brick group
 struct TrackedEffect {
     VuVec start, end;
     int32_t owner;
-    int32_t style;   // the line queue's style word; -1 by default
-    float lifeTotal; // seconds
-    float lifeLeft;  // 0 marks a free slot
+    int32_t style;      // the line queue's style word; -1 by default
+    float lifeTotal;    // seconds
+    float lifeLeft;     // 0 marks a free slot
     float pathPosition; // the bend's turn about the beam, 0..1
     float wobblePhase;  // 0..1
     float flickerTimer;

@@ -122,9 +122,9 @@ void ElectricWeaponArc::AvoidWalls() {
             KovoHit hit{};
             // No body left out; the flight's groups (a mask of 0 would meet nothing).
             const Geom *g = world->RayCast(ray, hit, KOVORAY_POINT, kWallGroups);
-            const bool struckEnd = g && anchors[s - 1] != -1 &&
-                                   (hit.distance < kWallTolerance * L ||
-                                    L - hit.distance < kWallTolerance * L);
+            const bool struckEnd =
+                g && anchors[s - 1] != -1 &&
+                (hit.distance < kWallTolerance * L || L - hit.distance < kWallTolerance * L);
             if (!g || struckEnd) {
                 joints[s] = joints[s] + offset * float(t);
                 joints[s + 1] = joints[s + 1] + offset * float(t);

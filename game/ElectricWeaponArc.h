@@ -36,7 +36,7 @@ class ElectricWeaponArc : public Thing {
     VuVec joints[ARC_JOINTS];
     VuVec prevJoints[ARC_JOINTS];
     VuVec endGoal;
-    VuVec rest[ARC_INNER]; // where each inner joint stood before its last easing
+    VuVec rest[ARC_INNER];       // where each inner joint stood before its last easing
     intptr_t anchors[ARC_INNER]; // -1 free
     float hold[ARC_INNER];
     float prevHold[ARC_INNER];

@@ -208,19 +208,19 @@ void Deflect(Bullet &b, const Target &t, float step) {
         b.Dir = Normalise(Sub(b.Dir, Scale(v, 2.0f * vd / vv)));
 }
 
-constexpr int kBrickSpecials = 6;
+constexpr int kBrickSpecials = EFFECTS_BRICK_KINDS;
 constexpr int kTrailMax = 256; // a trail is cut here, whatever its step
 constexpr int kTrailBurst = 1000;
 constexpr int kFlightTrailBurst = 30;
 constexpr float kRecoilDivisor = 15.0f;
 constexpr float kTrailVelocity = 1.0f;
-constexpr float kArcStrike = 1.5f;           // off the firing line
-constexpr float kArcChain = 1.5f * 1.5f;     // off the line beyond the first target
-constexpr float kArcReach = 0.5f;            // the bolt has arrived within this
-constexpr float kArcGap = 0.5f;              // past the first target's sphere
-constexpr int kHitSpread = 8192;             // between the hit effects' points
-constexpr float kHitLife = 0.2f;             // seconds a hit beam is kept
-constexpr int kHitOwner = 0x57454150;        // the hit beams' owner words
+constexpr float kArcStrike = 1.5f;       // off the firing line
+constexpr float kArcChain = 1.5f * 1.5f; // off the line beyond the first target
+constexpr float kArcReach = 0.5f;        // the bolt has arrived within this
+constexpr float kArcGap = 0.5f;          // past the first target's sphere
+constexpr int kHitSpread = 8192;         // between the hit effects' points
+constexpr float kHitLife = 0.2f;         // seconds a hit beam is kept
+constexpr int kHitOwner = 0x57454150;    // the hit beams' owner words
 
 void PlaySfx(int sfx, const VuVec &at) {
     if (sfx >= 0)
@@ -486,8 +486,8 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
             SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
             mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
         }
-        b.Mirrored = TheLevelManager && TheLevelManager->MirrorInReflectionBox(
-                                            mv.to, b.Matrix, &b.MirrorMatrix);
+        b.Mirrored = TheLevelManager &&
+                     TheLevelManager->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
         const VuVec mirrored = Row(b.MirrorMatrix, 3);
         if (detonate) {
             HitEffects(d, Position(b), b.Mirrored ? &mirrored : nullptr);
@@ -514,9 +514,9 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
             }
         }
         if (b.AttachedKey != -1) {
-            const VuMtx a = AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? mv.to
-                                                                                       : Position(b),
-                                           d.AttachedParticleOffset);
+            const VuMtx a =
+                AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? mv.to : Position(b),
+                               d.AttachedParticleOffset);
             DebrisKeySetMatrix(b.AttachedKey, &a);
             VuMtx am;
             if (b.Mirrored && TheLevelManager->MirrorInReflectionBox(Row(a, 3), a, &am)) {
@@ -694,8 +694,8 @@ int ShotDamage(const BulletDef &d, float damage, float distance) {
 void DamageTarget(Target *t, int amount, int hitContext, int sub, Target *owner, uint32_t flags,
                   const VuVec &push) {
     if (t->damage)
-        t->damage(t, amount, reinterpret_cast<void *>(intptr_t(hitContext)), sub, owner,
-                  int(flags), &push);
+        t->damage(t, amount, reinterpret_cast<void *>(intptr_t(hitContext)), sub, owner, int(flags),
+                  &push);
 }
 
 bool IsPlayerTarget(const Target *owner) {
@@ -801,7 +801,8 @@ void WeaponManager::FireElectric(BulletDef &d, const VuVec &from, const VuVec &d
         const VuVec chainFrom = Add(from, Scale(unit, past));
         float chainLength = d.Range - past;
         if (chainLength > 0.0f)
-            second = TheTargetManager->NearestToRay(chainFrom, unit, &chainLength, first, kArcChain);
+            second =
+                TheTargetManager->NearestToRay(chainFrom, unit, &chainLength, first, kArcChain);
     }
     if (second && second != owner && second->matrix) {
         const VuVec c = Row(*second->matrix, 3);
@@ -844,8 +845,8 @@ void WeaponManager::ElectricHitEffects(const BulletDef &d, const Target &target,
     }
     if (target.boundsMin && target.boundsMax)
         p[2].y = target.boundsMin->y + (target.boundsMax->y - target.boundsMin->y) * 0.25f;
-    EffectsManager::KeepTrackedEffect(TheEffectsManager->tracked, kHitOwner, &ElectricKeys[0],
-                                      p[0], p[1], &d, kHitLife);
+    EffectsManager::KeepTrackedEffect(TheEffectsManager->tracked, kHitOwner, &ElectricKeys[0], p[0],
+                                      p[1], &d, kHitLife);
     EffectsManager::KeepTrackedEffect(TheEffectsManager->tracked, kHitOwner + 1, &ElectricKeys[1],
                                       p[1], p[2], &d, kHitLife);
 }

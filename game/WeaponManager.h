@@ -48,12 +48,12 @@ extern WeaponManager *TheWeaponManager; // null while no level has one
 class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
   public:
     explicit WeaponManager();
-    ~WeaponManager() override; // destroys the arc
+    ~WeaponManager() override;                           // destroys the arc
     void Unload(LevelRecord *level, int flags) override; // kills every bullet
     // Kind 1: bullets forget the thing as owner and aim target.
     bool RemoveDependancies(int kind, void *thing) override;
     void Update(GameControls *controls, ZoPad **pads) override; // flies the live bullets
-    void Render(uint32_t viewFlags) override; // the live bullets and their glows
+    void Render(uint32_t viewFlags) override;                   // the live bullets and their glows
     void RenderLate(uint32_t viewFlags) override; // the electric arc and its end effects
     void Reset() override;                        // kills every record
 

@@ -132,8 +132,8 @@ TEST_F(ArcTest, NineBeamsDoNotFitInEight) {
         EXPECT_EQ(cursors[i], i < 8 ? i : -1);
     }
     // Renewed by its owner, a beam keeps its slot; another owner cannot take it.
-    EXPECT_EQ(EffectsManager::KeepTrackedEffect(slots, 103, &cursors[3], {0, 0, 0, 1},
-                                                {2, 0, 0, 1}, nullptr, 0.5f),
+    EXPECT_EQ(EffectsManager::KeepTrackedEffect(slots, 103, &cursors[3], {0, 0, 0, 1}, {2, 0, 0, 1},
+                                                nullptr, 0.5f),
               1);
     EXPECT_EQ(cursors[3], 3);
     EXPECT_FLOAT_EQ(slots[3].end.x, 2.0f);
@@ -153,8 +153,8 @@ TEST_F(ArcTest, NineBeamsDoNotFitInEight) {
                                                 nullptr, 1),
               1);
     EXPECT_EQ(other, 0);
-    EXPECT_EQ(EffectsManager::KeepTrackedEffect(slots, 100, &cursors[0], {0, 0, 0, 1},
-                                                {1, 0, 0, 1}, nullptr, 1),
+    EXPECT_EQ(EffectsManager::KeepTrackedEffect(slots, 100, &cursors[0], {0, 0, 0, 1}, {1, 0, 0, 1},
+                                                nullptr, 1),
               1);
     EXPECT_EQ(cursors[0], 1);
     EXPECT_EQ(slots[0].owner, 999);
@@ -168,9 +168,8 @@ TEST_F(ArcTest, ABeamCopiesItsDefinitionsLook) {
     d.Flicker2Min = 5.0f;
     int32_t cursor = -1;
     TrackedEffect *slots = effects_->tracked;
-    ASSERT_EQ(EffectsManager::KeepTrackedEffect(slots, 1, &cursor, {0, 0, 0, 1}, {1, 0, 0, 1}, &d,
-                                                1),
-              1);
+    ASSERT_EQ(
+        EffectsManager::KeepTrackedEffect(slots, 1, &cursor, {0, 0, 0, 1}, {1, 0, 0, 1}, &d, 1), 1);
     EXPECT_EQ(slots[cursor].style, 2);
     EXPECT_FLOAT_EQ(slots[cursor].settings[0], d.Segment[0]);
     EXPECT_FLOAT_EQ(slots[cursor].settings[4], d.Beam[0]);

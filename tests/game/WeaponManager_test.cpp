@@ -489,8 +489,8 @@ struct StrikeCase {
 
 TEST_F(WeaponShots, AnElectricShotStrikesNearTheLineAndChainsFurtherOut) {
     const StrikeCase cases[] = {
-        {1.2f, -1, 1}, // within 1.5 of the line
-        {1.6f, -1, 0}, // beyond it
+        {1.2f, -1, 1},   // within 1.5 of the line
+        {1.6f, -1, 0},   // beyond it
         {0.0f, 2.0f, 2}, // the chain reaches 2.25 off the line beyond the first
         {0.0f, 2.5f, 1}, // but no further
     };
