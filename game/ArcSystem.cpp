@@ -89,7 +89,9 @@ void ArcSlot::Keep(const VuVec &start, const VuVec &end, const BulletDef *def, f
     if (vfx < 0) {
         vfx = VFX_Trigger(type, &m);
         if (vfx < 0) {
+            // No effect to stop later, so the slot must not stay taken.
             vfx = -1;
+            life = 0.0f;
             return;
         }
     }

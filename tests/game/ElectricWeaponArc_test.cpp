@@ -220,3 +220,34 @@ TEST_F(ArcTest, ALiveBeamIsQueuedBowedUpAndFading) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArcTest, AnArcWhoseEffectFailsIsLaidButLeavesItsSlotFree) {
+    BulletDef d;
+    BulletDefInit(&d);
+    d.PlasmaVfx = 0; // no effect description is loaded, so it cannot start
+    d.PlasmaB = 0;   // no kinks
+    ArcSystem &arcs = effects_->arcs;
+    arcs.intensity = 1.0f;
+    arcs.Update(0.0f);
+    int32_t cursor = -1;
+    EXPECT_EQ(arcs.KeepArc(0, &cursor, {0, 0, 0, 1}, {9, 0, 0, 1}, &d, 0.2f), 1);
+    const ArcSlot &slot = arcs.slots[cursor];
+    EXPECT_EQ(slot.vfx, -1);
+    EXPECT_EQ(slot.life, 0.0f);
+    EXPECT_EQ(slot.kept, 0);
+    // Joints taper in over the first 2 units of reach: the first has none,
+    // the next (1 unit) half its size, which swells with the wave.
+    EXPECT_FLOAT_EQ(slot.segments[0].m[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(slot.segments[0].m[3][0], 0.0f);
+    EXPECT_NEAR(slot.segments[1].m[1][1], (1.0f + 0.1f * arcs.wave[1]) * 0.5f, 1e-5f);
+    for (int i = 0; i < 8; i++) { // every slot can still be had
+        int32_t c = -1;
+        d.PlasmaVfx = -1;
+        EXPECT_EQ(arcs.KeepArc(10 + i, &c, {0, 0, 0, 1}, {1, 0, 0, 1}, &d, 0.2f), 1);
+        EXPECT_EQ(c, 0);
+    }
+}
+
+} // namespace
