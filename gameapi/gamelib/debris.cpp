@@ -19,9 +19,9 @@ void DebrisKeyRelease(int *handle) {
 
 void DebrisBurstRotatedSimple(int, const ZoVec *, int, int, int) {}
 
-// No key runs yet, so there is no debris to stop: the handle is let go.
 void DebrisKeyKill(int *handle) {
-    DebrisKeyRelease(handle);
+    if (handle)
+        *handle = -1;
 }
 
 void DebrisBurst(int, const ZoVec *, const ZoVec *, int, int, int, float) {}
