@@ -109,6 +109,10 @@ class TargetManager : public SoleThing<TargetManager, TheTargetManager> {
     // Queries over the query list.
     Target *RayCastTargets(const VuVec &start, const VuVec &dir, float *length,
                            const Target *excluded, int *subTarget);
+    // The target nearest along the segment among those whose centre lies
+    // within radius of it; *length becomes its distance along the ray.
+    Target *NearestToRay(const VuVec &start, const VuVec &dir, float *length,
+                         const Target *excluded, float radius);
     Target *SphereCastTargets(const VuVec &start, const VuVec &dir, float *length,
                               const Target *excluded, float radius);
     // Level features do not own geometry yet, so no world hit belongs to a target.

@@ -225,6 +225,43 @@ Target *TargetManager::RayCastTargets(const VuVec &start, const VuVec &dir, floa
     return best;
 }
 
+// The target whose centre lies nearest along the segment among those
+// within radius of it; the distance becomes the centre's distance along
+// the ray, 0 when the start lies inside the target.
+Target *TargetManager::NearestToRay(const VuVec &start, const VuVec &dir, float *length,
+                                    const Target *excluded, float radius) {
+    Target *best = nullptr;
+    float bestAlong = *length;
+    const VuVec end{start.x + dir.x * *length, start.y + dir.y * *length, start.z + dir.z * *length,
+                    1};
+    VuVec lo, hi;
+    SegmentBox(start, end, &lo, &hi);
+    lo = {lo.x - radius, lo.y - radius, lo.z - radius, 1};
+    hi = {hi.x + radius, hi.y + radius, hi.z + radius, 1};
+    const float r2 = radius * radius;
+    Target **list = QueryList();
+    for (int i = 0; i < QueryCount(); i++) {
+        Target *t = list[i];
+        if (!CastCandidate(t, excluded, lo, hi))
+            continue;
+        const VuVec rel = Sub(Row(*t->matrix, 3), start);
+        const float rr = Dot(rel, rel);
+        float along = Dot(rel, dir);
+        if (rr <= t->radiusSq) {
+            along = 0.0f;
+        } else if (along < 0.0f || along > *length || rr - along * along > r2) {
+            continue;
+        }
+        if (!best || along < bestAlong) {
+            best = t;
+            bestAlong = along;
+        }
+    }
+    if (best)
+        *length = bestAlong;
+    return best;
+}
+
 Target *TargetManager::SphereCastTargets(const VuVec &start, const VuVec &dir, float *length,
                                          const Target *excluded, float radius) {
     Target *best = nullptr;

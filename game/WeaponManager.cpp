@@ -7,16 +7,26 @@
 
 #include <cmath>
 
+#include "EffectsManager.h"
+#include "ElectricWeaponArc.h"
 #include "FPSPlayer.h"
+#include "LevelManager.h"
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "bulletdef.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/vfx/vfx_sys.h"
-#include "zospecial.h"
+#include "main.h"
 #include "support.h"
+#include "zoerror.h"
+#include "zoplane.h"
+#include "zortfx.h"
+#include "zospecial.h"
 
 WeaponManager *TheWeaponManager;
 
@@ -198,11 +208,19 @@ void Deflect(Bullet &b, const Target &t, float step) {
         b.Dir = Normalise(Sub(b.Dir, Scale(v, 2.0f * vd / vv)));
 }
 
-constexpr int kBrickSpecials = 6;
+constexpr int kBrickSpecials = EFFECTS_BRICK_KINDS;
 constexpr int kTrailMax = 256; // a trail is cut here, whatever its step
 constexpr int kTrailBurst = 1000;
 constexpr int kFlightTrailBurst = 30;
 constexpr float kRecoilDivisor = 15.0f;
+constexpr float kTrailVelocity = 1.0f;
+constexpr float kArcStrike = 1.5f;       // off the firing line
+constexpr float kArcChain = 1.5f * 1.5f; // off the line beyond the first target
+constexpr float kArcReach = 0.5f;        // the bolt has arrived within this
+constexpr float kArcGap = 0.5f;          // past the first target's sphere
+constexpr int kHitSpread = 8192;         // between the hit effects' points
+constexpr float kHitLife = 0.2f;         // seconds a hit beam is kept
+constexpr int kHitOwner = 0x57454150;    // the hit beams' owner words
 
 void PlaySfx(int sfx, const VuVec &at) {
     if (sfx >= 0)
@@ -226,6 +244,70 @@ Creature *OwnerCreature(const Target *owner) {
     return owner ? owner->creatureLinks[0] : nullptr;
 }
 
+ZoVec Point(const VuVec &v) {
+    return {v.x, v.y, v.z};
+}
+
+// The mirrored copy of a point in the level's reflection boxes; false outside them.
+bool MirrorPoint(const VuVec &p, VuVec *out) {
+    return TheLevelManager && TheLevelManager->MirrorPointInReflectionBox(p, out);
+}
+
+// A one-shot debris key of a type at a point.
+void DebrisOnce(int type, const VuVec &at) {
+    int key = -1;
+    const ZoVec p = Point(at);
+    DebrisKeyStart(&key, type, &p, 0);
+    DebrisKeyRelease(&key);
+}
+
+void StartParticlesAt(int type, const VuVec &at) {
+    if (type != -1 && theEffectsManager)
+        theEffectsManager->StartParticles(type, at);
+}
+
+// The hit particle and the hit PART at a point, and again at its mirror image.
+void HitEffects(const BulletDef &d, const VuVec &at, const VuVec *mirrored) {
+    if (d.HitParticleType != -1) {
+        DebrisOnce(d.HitParticleType, at);
+        if (mirrored)
+            DebrisOnce(d.HitParticleType, *mirrored);
+    }
+    StartParticlesAt(d.HitPartType, at);
+    if (mirrored)
+        StartParticlesAt(d.HitPartType, *mirrored);
+}
+
+// The attached particle rides on its side along the flight: rows X, Z and
+// minus Y of the bullet, placed ahead of it by the offset.
+VuMtx AttachedMatrix(const VuMtx &m, const VuVec &at, float offset) {
+    VuMtx a;
+    SetRow(&a, 0, Row(m, 0), 0);
+    SetRow(&a, 1, Row(m, 2), 0);
+    SetRow(&a, 2, Scale(Row(m, 1), -1.0f), 0);
+    SetRow(&a, 3, offset != 0.0f ? Add(at, Scale(Row(m, 2), offset)) : at, 1);
+    return a;
+}
+
+// A world hit on a body with mass: weapons wake the bodies whose game
+// record lets them be pushed, and push them along the flight.
+void PushBody(const Geom *geom, const Bullet &b, const VuVec &at) {
+    RigidBody *body = geom ? geom->GetOwner() : nullptr;
+    if (!body || !body->mass)
+        return;
+    if (!body->userData) {
+        ZO_ERROR("RigidBody has no attached data!");
+        return;
+    }
+    const auto *rec = reinterpret_cast<const BodyGameRecord *>(uintptr_t(body->userData));
+    if (!(rec->flags & BODYREC_PHYSICAL))
+        return;
+    body->Wake();
+    const float strength = b.Def->ImpulseStrength;
+    if (strength != 0.0f && b.Speed != 0.0f)
+        body->mass->ApplyImpulse(Scale(b.Dir, strength / b.Speed), at);
+}
+
 } // namespace
 
 WeaponManager::WeaponManager() : SoleThing(this, QF_WEAPONMANAGER) {
@@ -236,7 +318,14 @@ WeaponManager::WeaponManager() : SoleThing(this, QF_WEAPONMANAGER) {
     PullBack = 0.3f;
     KeloCounter = 0;
     StripMtlCount = 0;
+    ElectricPhase[0] = ElectricPhase[1] = 0.0f;
+    ElectricKeys[0] = ElectricKeys[1] = -1;
     ResolveBulletDefs(&StripMtlCount);
+    Arc = new ElectricWeaponArc();
+}
+
+WeaponManager::~WeaponManager() {
+    delete Arc;
 }
 
 uint32_t WeaponManager::GetOwnerTeam(const void *owner) {
@@ -254,8 +343,8 @@ Bullet *WeaponManager::FreeBullet() {
 
 void WeaponManager::Kill(Bullet *b) {
     b->Active = 0;
-    // The attached particles die with the bullet once their keys exist.
-    b->AttachedKey = b->MirrorAttachedKey = -1;
+    DebrisKeyKill(&b->AttachedKey);
+    DebrisKeyKill(&b->MirrorAttachedKey);
 }
 
 void WeaponManager::Unload(LevelRecord *, int) {
@@ -312,17 +401,25 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
                                                   : Straight(b, dt);
         bool hit = mv.hit;
         Target *target = nullptr;
+        bool byRay = false;
         if (TheTargetManager) {
-            if (mv.hit && mv.geom) {
+            if (mv.hit && mv.geom && mv.geom->GetOwner()) {
                 target = TheTargetManager->FindTargetByGeom(mv.geom);
             } else {
-                // The query shortens the step to where the target is met.
+                // The query shortens the step to where the target is met; a
+                // wall the move met ends the segment, so nothing behind it is.
                 float length = mv.step;
+                if (mv.hit) {
+                    const VuVec moved = Sub(mv.to, Position(b));
+                    length = std::sqrt(Dot(moved, moved));
+                }
                 int sub = -1;
                 target =
                     TheTargetManager->RayCastTargets(Position(b), b.Dir, &length, b.Owner, &sub);
-                if (target)
+                if (target) {
                     mv.step = length;
+                    byRay = true;
+                }
             }
         }
         if (target) {
@@ -333,7 +430,7 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
                 target = nullptr;
             } else if (!deflects) {
                 hit = true;
-                if (!mv.hit && d.Motion != BULLET_MOTION_SWORD)
+                if (byRay && d.Motion != BULLET_MOTION_SWORD)
                     mv.to = Add(Position(b), Scale(b.Dir, mv.step));
                 if (d.DetonateMode != BULLET_DETONATE_TIME && target->damage) {
                     const VuVec push = Scale(Normalise(b.Dir), d.ImpulseStrength);
@@ -345,6 +442,8 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
                 target = nullptr;
             }
         }
+        if (mv.hit)
+            PushBody(mv.geom, b, mv.to);
         SetRow(&b.Matrix, 3, mv.to, 1);
         if (hit && d.DetonateMode == BULLET_DETONATE_TIME && d.Motion == BULLET_MOTION_GRENADE) {
             VuVec n = {0, 1, 0, 0};
@@ -386,15 +485,49 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
         if (detonate) {
             SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
             mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
+        }
+        b.Mirrored = TheLevelManager &&
+                     TheLevelManager->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
+        const VuVec mirrored = Row(b.MirrorMatrix, 3);
+        if (detonate) {
+            HitEffects(d, Position(b), b.Mirrored ? &mirrored : nullptr);
             TriggerVfxAt(d.DetonateVfx, mv.to);
+            if (b.Mirrored && d.DetonateVfx >= 0) {
+                VuMtx m = ZoMtxIdentityConst;
+                m.m[1][1] = -1.0f;
+                SetRow(&m, 3, mirrored, 1);
+                VFX_Trigger(d.DetonateVfx, &m);
+            }
             PlaySfx(d.DetonateSfx, mv.to);
             StartShockWave(d, mv.to, b.Owner);
             b.Life = 0.0f;
         } else {
-            const ZoVec at = {mv.to.x, mv.to.y, mv.to.z};
-            for (int p = 0; p < d.ParticleCount; p++)
-                if (d.ParticleTypes[p] != -1)
-                    DebrisBurstRotatedSimple(d.ParticleTypes[p], &at, kFlightTrailBurst, 0, 0);
+            const ZoVec at = Point(mv.to), image = Point(mirrored);
+            const VuVec v = Scale(b.Dir, b.Speed * kTrailVelocity);
+            const ZoVec velocity = Point(v);
+            for (int p = 0; p < d.ParticleCount; p++) {
+                if (d.ParticleTypes[p] == -1)
+                    continue;
+                DebrisBurst(d.ParticleTypes[p], &at, nullptr, kFlightTrailBurst, 0, 0, dt);
+                if (b.Mirrored)
+                    DebrisBurst(d.ParticleTypes[p], &image, &velocity, kFlightTrailBurst, 0, 0, dt);
+            }
+        }
+        if (b.AttachedKey != -1) {
+            const VuMtx a =
+                AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? mv.to : Position(b),
+                               d.AttachedParticleOffset);
+            DebrisKeySetMatrix(b.AttachedKey, &a);
+            VuMtx am;
+            if (b.Mirrored && TheLevelManager->MirrorInReflectionBox(Row(a, 3), a, &am)) {
+                if (b.MirrorAttachedKey == -1)
+                    DebrisKeyInit(&b.MirrorAttachedKey, d.AttachedParticleType, am.m[3][0],
+                                  am.m[3][1], am.m[3][2]);
+                else
+                    DebrisKeySetMatrix(b.MirrorAttachedKey, &am);
+            } else if (b.MirrorAttachedKey != -1) {
+                DebrisKeyKill(&b.MirrorAttachedKey);
+            }
         }
         if (b.Life <= 0.0f)
             Kill(&b);
@@ -435,102 +568,12 @@ void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *di
     VuVec from = *position;
     from.w = 1;
     const VuVec dir = {direction->x, direction->y, direction->z, 0};
-    if (d.Speed != 0.0f) {
-        Bullet *b = FreeBullet();
-        if (b) {
-            *b = Bullet{};
-            b->Damage = damage;
-            b->Active = 1;
-            b->Def = &d;
-            b->Life = d.Range / d.Speed;
-            b->Speed = speed != 0.0f ? speed : d.Speed;
-            if (d.Motion == BULLET_MOTION_SWORD)
-                b->LaunchPos = from;
-            b->Dir = dir;
-            b->DefIndex = int16_t(index);
-            b->HitContext = hitContext;
-            b->Owner = owner;
-            b->AimTarget = aimTarget;
-            b->GroundHeight = 9999.9f;
-            b->AttachedKey = b->MirrorAttachedKey = -1;
-            b->Special = &d.ObjSpecial;
-            if (d.KeloKind >= 1 && thePlayer)
-                b->ColourBit = uint8_t(thePlayer->currentSlot);
-            KeloCounter = (KeloCounter + 1) % kBrickSpecials;
-            if (!ZoSpecialExists(b->Special))
-                b->Special = nullptr;
-            b->Radius = 0.1f;
-            const int yaw = ZoAtan2Angle(dir.x, dir.z);
-            ZoVec flat = {dir.x, dir.y, dir.z};
-            ZoVecRotateY(&flat, &flat, -yaw);
-            const int pitch = ZoAtan2Angle(flat.y, -flat.z);
-            b->Matrix = ZoMtxIdentityConst;
-            ZoMtxRotateX(&b->Matrix, pitch);
-            ZoMtxRotateY(&b->Matrix, yaw);
-            SetRow(&b->Matrix, 3, from, 1);
-            if (d.ErraticRadius != 0.0f) {
-                const bool aimed = aimTarget && aimTarget->matrix;
-                const VuVec z =
-                    aimed ? Normalise(Sub(from, Row(*aimTarget->matrix, 3))) : Scale(dir, -1.0f);
-                const VuVec x = Normalise(Cross(Row(b->Matrix, 1), z));
-                SetRow(&b->ErraticFrame, 0, x, 0);
-                SetRow(&b->ErraticFrame, 1, Cross(z, x), 0);
-                SetRow(&b->ErraticFrame, 2, z, 0);
-                SetRow(&b->ErraticFrame, 3, from, 1);
-                b->ErraticTime = b->Life;
-                if (aimed && b->Speed != 0.0f) {
-                    const VuVec to = Sub(Row(*aimTarget->matrix, 3), from);
-                    b->ErraticTime = std::sqrt(Dot(to, to)) / b->Speed;
-                }
-            }
-            PlaySfx(d.FireSfx, from);
-        }
-    } else if (!d.Electric) {
-        const VuVec unit = Normalise(dir);
-        float dist = d.Range;
-        const Geom *geom = nullptr;
-        if (KovoScene *world = World()) {
-            KovoRay ray{};
-            ray.start = from;
-            ray.direction = unit;
-            ray.maxDistance = ray.maxAccept = d.Range;
-            KovoHit hit{};
-            geom = world->RayCast(ray, hit, KOVORAY_POINT, kFlightGroups);
-            if (geom)
-                dist = hit.distance;
-        }
-        Target *target = nullptr;
-        int sub = -1;
-        if (TheTargetManager) {
-            target = geom ? TheTargetManager->FindTargetByGeom(geom) : nullptr;
-            if (!target)
-                target = TheTargetManager->RayCastTargets(from, unit, &dist, owner, &sub);
-        }
-        if (dist > PullBack)
-            dist -= PullBack;
-        const VuVec at = Add(from, Scale(unit, dist));
-        if (target && target->damage) {
-            float amount = damage;
-            if (d.DamageFalloff > 0.0f)
-                amount -= d.DamageFalloff * dist;
-            const uint32_t flags = d.DamageType | GetOwnerTeam(owner);
-            const VuVec push = Scale(unit, d.ImpulseStrength);
-            target->damage(target, int(amount), reinterpret_cast<void *>(intptr_t(hitContext)), sub,
-                           owner, int(flags), &push);
-        }
-        VuVec trail[kTrailMax];
-        const int n = TrailPoints(d, from, at, trail, kTrailMax);
-        for (int i = 0; i < n; i++)
-            for (int p = 0; p < d.ParticleCount; p++)
-                if (d.ParticleTypes[p] != -1) {
-                    const ZoVec point = {trail[i].x, trail[i].y, trail[i].z};
-                    DebrisBurstRotatedSimple(d.ParticleTypes[p], &point, kTrailBurst, 0, 0);
-                }
-        PlaySfx(d.FireSfx, from);
-        PlaySfx(d.DetonateSfx, at);
-        TriggerVfxAt(d.DetonateVfx, at);
-        StartShockWave(d, at, owner);
-    }
+    if (d.Speed != 0.0f)
+        FireProjectile(index, d, from, dir, owner, aimTarget, hitContext, speed, damage);
+    else if (d.Electric)
+        FireElectric(d, from, dir, owner, hitContext, damage);
+    else
+        FireInstant(d, from, dir, owner, hitContext, damage);
     if (d.MuzzleVfx >= 0) {
         VuMtx m = ZoMtxIdentityConst;
         const VuVec z = Normalise(dir);
@@ -548,4 +591,289 @@ void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *di
         shooter->terr.velocity =
             Add(shooter->terr.velocity, Scale(z, -d.RecoilImpulse / kRecoilDivisor));
     }
+}
+
+void WeaponManager::FireProjectile(int index, BulletDef &d, const VuVec &from, const VuVec &dir,
+                                   Target *owner, Target *aimTarget, int hitContext, float speed,
+                                   float damage) {
+    Bullet *b = FreeBullet();
+    if (!b)
+        return;
+    *b = Bullet{};
+    b->Damage = damage;
+    b->Active = 1;
+    b->Def = &d;
+    b->Life = d.Range / d.Speed;
+    b->Speed = speed != 0.0f ? speed : d.Speed;
+    if (d.Motion == BULLET_MOTION_SWORD)
+        b->LaunchPos = from;
+    b->Dir = dir;
+    b->DefIndex = int16_t(index);
+    b->HitContext = hitContext;
+    b->Owner = owner;
+    b->AimTarget = aimTarget;
+    b->GroundHeight = 9999.9f;
+    b->AttachedKey = b->MirrorAttachedKey = -1;
+    b->Special = &d.ObjSpecial;
+    if (d.KeloKind >= 1) {
+        // A brick group past the effects manager's table has no pieces.
+        const int entry = (d.KeloKind - 1) * kBrickSpecials + KeloCounter;
+        b->Special = theEffectsManager && entry < EFFECTS_THING_SPECIALS
+                         ? &theEffectsManager->thingSpecials[entry]
+                         : nullptr;
+        if (thePlayer)
+            b->ColourBit = uint8_t(thePlayer->currentSlot);
+    }
+    KeloCounter = (KeloCounter + 1) % kBrickSpecials;
+    if (b->Special && !ZoSpecialExists(b->Special))
+        b->Special = nullptr;
+    b->Radius = 0.1f;
+    if (b->Special) {
+        float centre[3];
+        ZoSpecialGetBoundingSphere(b->Special, centre, &b->Radius);
+    }
+    const int yaw = ZoAtan2Angle(dir.x, dir.z);
+    ZoVec flat = {dir.x, dir.y, dir.z};
+    ZoVecRotateY(&flat, &flat, -yaw);
+    const int pitch = ZoAtan2Angle(flat.y, -flat.z);
+    b->Matrix = ZoMtxIdentityConst;
+    ZoMtxRotateX(&b->Matrix, pitch);
+    ZoMtxRotateY(&b->Matrix, yaw);
+    SetRow(&b->Matrix, 3, from, 1);
+    if (d.AttachedParticleType != -1) {
+        DebrisKeyInit(&b->AttachedKey, d.AttachedParticleType, from.x, from.y, from.z);
+        if (b->AttachedKey != -1) {
+            const VuMtx a = AttachedMatrix(b->Matrix, from, d.AttachedParticleOffset);
+            DebrisKeySetMatrix(b->AttachedKey, &a);
+        }
+    }
+    if (d.ErraticRadius != 0.0f) {
+        const bool aimed = aimTarget && aimTarget->matrix;
+        const VuVec z =
+            aimed ? Normalise(Sub(from, Row(*aimTarget->matrix, 3))) : Scale(dir, -1.0f);
+        const VuVec x = Normalise(Cross(Row(b->Matrix, 1), z));
+        SetRow(&b->ErraticFrame, 0, x, 0);
+        SetRow(&b->ErraticFrame, 1, Cross(z, x), 0);
+        SetRow(&b->ErraticFrame, 2, z, 0);
+        SetRow(&b->ErraticFrame, 3, from, 1);
+        b->ErraticTime = b->Life;
+        if (aimed && b->Speed != 0.0f) {
+            const VuVec to = Sub(Row(*aimTarget->matrix, 3), from);
+            b->ErraticTime = std::sqrt(Dot(to, to)) / b->Speed;
+        }
+    }
+    PlaySfx(d.FireSfx, from);
+}
+
+namespace {
+
+// The world ray of an instant or electric shot: the distance it travelled
+// (the whole length when nothing is hit) and the geometry hit.
+const Geom *ShotRay(const VuVec &from, const VuVec &unit, float length, float *travelled) {
+    *travelled = length;
+    KovoScene *world = World();
+    if (!world || !(length > 0.0f))
+        return nullptr;
+    KovoRay ray{};
+    ray.start = from;
+    ray.direction = unit;
+    ray.maxDistance = ray.maxAccept = length;
+    KovoHit hit{};
+    const Geom *geom = world->RayCast(ray, hit, KOVORAY_POINT, kFlightGroups);
+    if (geom)
+        *travelled = hit.distance;
+    return geom;
+}
+
+int ShotDamage(const BulletDef &d, float damage, float distance) {
+    if (d.DamageFalloff > 0.0f)
+        damage -= d.DamageFalloff * distance;
+    return int(damage);
+}
+
+void DamageTarget(Target *t, int amount, int hitContext, int sub, Target *owner, uint32_t flags,
+                  const VuVec &push) {
+    if (t->damage)
+        t->damage(t, amount, reinterpret_cast<void *>(intptr_t(hitContext)), sub, owner, int(flags),
+                  &push);
+}
+
+bool IsPlayerTarget(const Target *owner) {
+    return owner && thePlayer && owner == &thePlayer->character.owner;
+}
+
+} // namespace
+
+void WeaponManager::FireInstant(BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
+                                int hitContext, float damage) {
+    const VuVec unit = Normalise(dir);
+    // The player's shots ask which part they hit only through the scope; a
+    // locked aim picks a part at random instead.
+    bool askPart = true, locked = false;
+    if (IsPlayerTarget(owner)) {
+        askPart = thePlayer->scopeActive != 0;
+        locked = thePlayer->aimTarget != nullptr;
+    }
+    float dist;
+    const Geom *geom = ShotRay(from, unit, d.Range, &dist);
+    Target *target = nullptr;
+    int sub = -1;
+    if (TheTargetManager) {
+        target = geom ? TheTargetManager->FindTargetByGeom(geom) : nullptr;
+        if (!target)
+            target = TheTargetManager->RayCastTargets(from, unit, &dist, owner,
+                                                      askPart ? &sub : nullptr);
+    }
+    if (dist > PullBack)
+        dist -= PullBack;
+    const VuVec at = Add(from, Scale(unit, dist));
+    if (target) {
+        if (!askPart && locked) {
+            if (target->prepare)
+                target->prepare(target);
+            if (target->subTargetCount > 0)
+                sub = ZoRandInt() % target->subTargetCount;
+        }
+        DamageTarget(target, ShotDamage(d, damage, dist), hitContext, sub, owner,
+                     d.DamageType | GetOwnerTeam(owner), Scale(unit, d.ImpulseStrength));
+    }
+    VuVec trail[kTrailMax];
+    const int n = TrailPoints(d, from, at, trail, kTrailMax);
+    for (int i = 0; i < n; i++)
+        for (int p = 0; p < d.ParticleCount; p++)
+            if (d.ParticleTypes[p] != -1) {
+                const ZoVec point = Point(trail[i]);
+                DebrisBurstRotatedSimple(d.ParticleTypes[p], &point, kTrailBurst, 0, 0);
+            }
+    VuVec mirrored;
+    HitEffects(d, at, MirrorPoint(at, &mirrored) ? &mirrored : nullptr);
+    PlaySfx(d.FireSfx, from);
+    PlaySfx(d.DetonateSfx, at);
+    TriggerVfxAt(d.DetonateVfx, at);
+    StartShockWave(d, at, owner);
+}
+
+void WeaponManager::FireElectric(BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
+                                 int hitContext, float damage) {
+    const VuVec unit = Normalise(dir);
+    // While the bolt held a target last frame the ray follows its end.
+    VuVec rayDir = unit;
+    float length = d.Range;
+    if (Arc->prevLock) {
+        const VuVec to = Sub(Arc->joints[4], from);
+        const float l = std::sqrt(Dot(to, to));
+        if (l > 0.0f) {
+            rayDir = Scale(to, 1.0f / l);
+            length = l;
+        }
+    }
+    float dist;
+    const Geom *geom = ShotRay(from, rayDir, length, &dist);
+    const VuVec at = Add(from, Scale(rayDir, dist));
+    const uint32_t flags = d.DamageType | GetOwnerTeam(owner);
+    const VuVec push = Scale(unit, d.ImpulseStrength);
+    Target *first = nullptr;
+    if (TheTargetManager) {
+        first = geom ? TheTargetManager->FindTargetByGeom(geom) : nullptr;
+        if (!first)
+            first = TheTargetManager->NearestToRay(from, unit, &dist, owner, kArcStrike);
+    }
+    if (!first || !first->matrix) {
+        first = nullptr;
+        Arc->Start(from, at, 0);
+        PlaySfx(d.DetonateSfx, at);
+    } else {
+        const VuVec c = Row(*first->matrix, 3);
+        Arc->Start(from, c, 1);
+        PlaySfx(d.DetonateSfx, c);
+        // Damage waits for the bolt to reach the target.
+        if (Arc->IsNear(c, kArcReach)) {
+            DamageTarget(first, ShotDamage(d, damage, dist), hitContext, -1, owner, flags, push);
+            ElectricHitEffects(d, *first, from);
+        }
+    }
+    Arc->def = &d;
+    // The chain looks on beyond the first target for a second one. Without a
+    // first there is no chain: the bolt strikes only within its own reach.
+    Target *second = nullptr;
+    if (first && TheTargetManager) {
+        const float past = dist + first->radius + kArcGap;
+        const VuVec chainFrom = Add(from, Scale(unit, past));
+        float chainLength = d.Range - past;
+        if (chainLength > 0.0f)
+            second =
+                TheTargetManager->NearestToRay(chainFrom, unit, &chainLength, first, kArcChain);
+    }
+    if (second && second != owner && second->matrix) {
+        const VuVec c = Row(*second->matrix, 3);
+        Arc->AttachPoint(c, intptr_t(second));
+        PlaySfx(d.DetonateSfx, c);
+        if (Arc->IsNear(c, kArcReach))
+            DamageTarget(second, ShotDamage(d, damage, dist), hitContext, -1, owner, flags, push);
+    }
+    PlaySfx(d.FireSfx, from);
+    StartShockWave(d, at, owner);
+}
+
+void WeaponManager::ElectricHitEffects(const BulletDef &d, const Target &target,
+                                       const VuVec &from) {
+    if (!theEffectsManager || !target.matrix)
+        return;
+    const float dt = FrameTiming.dt;
+    ElectricPhase[0] += dt * 0.5f;
+    ElectricPhase[1] += dt * 0.8f;
+    ElectricPhase[0] -= std::floor(ElectricPhase[0]);
+    ElectricPhase[1] -= std::floor(ElectricPhase[1]);
+    const auto turnSin = [](float turns) {
+        return ZoSinTable[(int(turns * 65536.0f) >> 1) & 0x7fff];
+    };
+    const int wobble = int(0.08f * turnSin(ElectricPhase[0]) * 65536.0f) +
+                       int(0.05f * turnSin(ElectricPhase[1] + 0.25f) * 65536.0f);
+    const VuVec c = Row(*target.matrix, 3);
+    const VuVec v = Normalise(Sub(from, c));
+    // Three points on the target's sphere about the side facing the shooter,
+    // spread about the vertical and tilted by the height of that side.
+    const int yaw = ZoAtan2Angle(v.x, v.z) + wobble;
+    const int tilt = ZoAsinAngle(v.y);
+    VuVec p[3];
+    for (int i = 0; i < 3; i++) {
+        VuMtx m = ZoMtxIdentityConst;
+        ZoMtxRotateX(&m, -tilt);
+        ZoMtxRotateY(&m, yaw + (i - 1) * kHitSpread);
+        p[i] = Add(c, Scale(Row(m, 2), target.radius));
+        p[i].w = 1;
+    }
+    if (target.boundsMin && target.boundsMax)
+        p[2].y = target.boundsMin->y + (target.boundsMax->y - target.boundsMin->y) * 0.25f;
+    EffectsManager::KeepTrackedEffect(theEffectsManager->tracked, kHitOwner, &ElectricKeys[0], p[0],
+                                      p[1], &d, kHitLife);
+    EffectsManager::KeepTrackedEffect(theEffectsManager->tracked, kHitOwner + 1, &ElectricKeys[1],
+                                      p[1], p[2], &d, kHitLife);
+}
+
+void WeaponManager::Render(uint32_t) {
+    for (Bullet &b : Bullets) {
+        if (!b.Active || !b.Def)
+            continue;
+        const BulletDef &d = *b.Def;
+        const bool hugs = d.Flags & BULLET_FLAG_GROUNDHUG;
+        VuMtx m = b.Matrix;
+        if (hugs)
+            m.m[3][1] = b.GroundHeight;
+        if (d.LightColour != 0 && !Startup.pal)
+            ZoRtFxAddLight(reinterpret_cast<const ZoVec *>(&b.Matrix.m[3][0]), d.LightColour,
+                           uint32_t(d.LightBlend), 0, 0, d.LightRadius);
+        if (!b.Special)
+            continue;
+        ZoSpecialDrawAt(b.Special, &m);
+        if (b.Mirrored && !hugs)
+            ZoSpecialDrawAt(b.Special, &b.MirrorMatrix);
+    }
+}
+
+void WeaponManager::RenderLate(uint32_t) {
+    if (!Arc)
+        return;
+    Arc->Update(nullptr, nullptr);
+    Arc->SpawnEndEffects();
 }

@@ -41,18 +41,21 @@ struct Bullet {
     int32_t HitContext;        // handed unchanged to the damage handler of what is hit
 };
 
+class ElectricWeaponArc;
 class WeaponManager;
 extern WeaponManager *TheWeaponManager; // null while no level has one
 
 class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
   public:
     explicit WeaponManager();
-    ~WeaponManager() override = default;
+    ~WeaponManager() override;                           // destroys the arc
     void Unload(LevelRecord *level, int flags) override; // kills every bullet
     // Kind 1: bullets forget the thing as owner and aim target.
     bool RemoveDependancies(int kind, void *thing) override;
     void Update(GameControls *controls, ZoPad **pads) override; // flies the live bullets
-    void Reset() override;                                      // kills every record
+    void Render(uint32_t viewFlags) override;                   // the live bullets and their glows
+    void RenderLate(uint32_t viewFlags) override; // the electric arc and its end effects
+    void Reset() override;                        // kills every record
 
     // The side bits of the owner: "Player" for the player's own target,
     // "Ai" for any other, 0 for none.
@@ -78,7 +81,20 @@ class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
     static void Kill(Bullet *b);
 
     Bullet Bullets[WEAPON_BULLETS];
-    float PullBack;        // hit and detonation points move back along the flight
-    int32_t KeloCounter;   // rotating brick counter 0..5
-    int32_t StripMtlCount; // tendril strip materials registered
+    float PullBack;         // hit and detonation points move back along the flight
+    ElectricWeaponArc *Arc; // the electric weapons' bolt
+    int32_t KeloCounter;    // rotating brick counter 0..5
+    int32_t StripMtlCount;  // tendril strip materials registered
+    // The electric hit effects' wobble phases (turns) and beam cursors.
+    float ElectricPhase[2];
+    int32_t ElectricKeys[2];
+
+  private:
+    void FireProjectile(int index, BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
+                        Target *aimTarget, int hitContext, float speed, float damage);
+    void FireInstant(BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
+                     int hitContext, float damage);
+    void FireElectric(BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
+                      int hitContext, float damage);
+    void ElectricHitEffects(const BulletDef &d, const Target &target, const VuVec &from);
 };

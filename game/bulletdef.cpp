@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "EffectsManager.h"
 #include "SceneMgr.h"
 #include "WeaponManager.h"
 #include "gameapi/gamelib/audio.h"
@@ -15,6 +16,7 @@
 #include "gameapi/vfx/vfx_sys.h"
 #include "readcfg.h"
 #include "zoerror.h"
+#include "zortfx.h"
 #include "zostring.h"
 
 BulletDefState BulletDefs;
@@ -366,14 +368,22 @@ int Sfx(const char *name) {
 
 } // namespace
 
-void ResolveBulletDefs(int *) {
+void ResolveBulletDefs(int *stripSlot) {
+    EffectsManager *fx = theEffectsManager;
+    ZoGScn *scene = fx ? fx->thingsScene : nullptr;
     for (int i = 0; i < BulletDefs.count; i++) {
         BulletDef &d = BulletDefs.defs[i];
-        // The effects scene that holds the projectile and tendril specials
-        // and the PART types is not part of a level yet: those stay unbound.
-        d.ObjSpecial = ZoHSpecial{};
+        ZoSpecialFind(scene, &d.ObjSpecial, d.ObjName, 0);
         d.TendrilMtlSlot = -1;
-        d.HitPartType = -1;
+        ZoHSpecial tendril;
+        if (Named(d.TendrilMtlName) && ZoSpecialFind(scene, &tendril, d.TendrilMtlName, 0)) {
+            if (ZoMtl *mtl = ZoSpecialGetGeomMtl(&tendril, d.TendrilMtlIndex)) {
+                // The renderer keeps four strip slots and ignores the rest.
+                ZoRtFxSetStripTexture(*stripSlot, mtl, 0.0f, 0.0f, 1.0f, 1.0f);
+                d.TendrilMtlSlot = (*stripSlot)++;
+            }
+        }
+        d.HitPartType = fx ? fx->FindParticleTypeIn(d.HitPartName, 0) : -1;
         for (int p = 0; p < BULLET_PARTICLES; p++)
             d.ParticleTypes[p] = p < d.ParticleCount ? Debris(d.ParticleNames[p]) : -1;
         d.ElectricStreamParticleType = Debris(d.ElectricStreamParticleName);

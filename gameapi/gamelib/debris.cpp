@@ -18,3 +18,10 @@ void DebrisKeyRelease(int *handle) {
 }
 
 void DebrisBurstRotatedSimple(int, const ZoVec *, int, int, int) {}
+
+void DebrisKeyKill(int *handle) {
+    if (handle)
+        *handle = -1;
+}
+
+void DebrisBurst(int, const ZoVec *, const ZoVec *, int, int, int, float) {}

@@ -14,3 +14,8 @@ void DebrisKeySetMatrix(int key, const VuMtx *matrix);
 // Frees the key of *handle (nothing for -1); its particles live on.
 void DebrisKeyRelease(int *handle);
 void DebrisBurstRotatedSimple(int type, const ZoVec *position, int count, int a, int b);
+// Stops the key of *handle and its particles; *handle becomes -1.
+void DebrisKeyKill(int *handle);
+// A one-shot burst of count chunks of type at position (velocity may be null).
+void DebrisBurst(int type, const ZoVec *position, const ZoVec *velocity, int count, int a, int b,
+                 float timeStep);

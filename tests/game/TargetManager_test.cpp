@@ -362,3 +362,49 @@ TEST(TargetScreen, PointsBehindTheViewerGoFarOff) {
 }
 
 } // namespace
+
+namespace {
+
+struct NearCase {
+    const char *name;
+    VuVec at;
+    bool found;
+    float along;
+};
+
+TEST_F(Targets, NearestToRayByThePlaceAgainstTheSegment) {
+    const NearCase cases[] = {
+        {"on the line", {6, 0, 0, 1}, true, 6},
+        {"off the line within the radius", {6, 1.4f, 0, 1}, true, 6},
+        {"off the line beyond it", {6, 0, 1.6f, 1}, false, 10},
+        {"behind the start", {-3, 0, 0, 1}, false, 10},
+        {"past the end", {11, 0, 0, 1}, false, 10},
+        {"around the start", {0.5f, 0.5f, 0, 1}, true, 0},
+    };
+    for (const NearCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTarget p(c.at.x, c.at.y, c.at.z);
+        mgr->AddTarget(&p.t);
+        Flip();
+        float length = 10;
+        Target *t = mgr->NearestToRay({0, 0, 0, 1}, {1, 0, 0, 0}, &length, nullptr, 1.5f);
+        EXPECT_EQ(t, c.found ? &p.t : nullptr);
+        EXPECT_FLOAT_EQ(length, c.along);
+        Flip(); // gone from the next list
+    }
+}
+
+TEST_F(Targets, NearestToRayTakesTheNearerOfTwoUnlessItIsLeftOut) {
+    TestTarget far(8, 1, 0), nearer(4, -1, 0);
+    mgr->AddTarget(&far.t);
+    mgr->AddTarget(&nearer.t);
+    Flip();
+    float length = 10;
+    EXPECT_EQ(mgr->NearestToRay({0, 0, 0, 1}, {1, 0, 0, 0}, &length, nullptr, 1.5f), &nearer.t);
+    EXPECT_FLOAT_EQ(length, 4);
+    length = 10;
+    EXPECT_EQ(mgr->NearestToRay({0, 0, 0, 1}, {1, 0, 0, 0}, &length, &nearer.t, 1.5f), &far.t);
+    EXPECT_FLOAT_EQ(length, 8);
+}
+
+} // namespace

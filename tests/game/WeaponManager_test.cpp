@@ -9,14 +9,23 @@
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "WeaponManager.h"
+#include "EffectsManager.h"
+#include "ElectricWeaponArc.h"
+#include "FPSPlayer.h"
 #include "creature.h"
+#include "creaturedata.h"
 #include "bulletdef.h"
 #include "game_state.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Engine/RigidMass.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "kdtfile.h"
 #include "support.h"
+#include "zomemblk.h"
+#include "zortfx.h"
 #include "tests/gameapi/KovoSDK/kdterrain_fixture.h"
 
 namespace {
@@ -30,6 +39,7 @@ constexpr auto WallX = kovotest::FaceWallX;
 struct Hit {
     int amount;
     uint32_t flags;
+    int part;
 };
 std::vector<Hit> hits;
 
@@ -45,8 +55,8 @@ struct TestTarget {
         t.verticalScale = 1.0f;
         t.flags = flags;
         t.matrix = &m;
-        t.damage = [](Target *, int amount, void *, int, void *, int flags, const VuVec *) {
-            hits.push_back({amount, uint32_t(flags)});
+        t.damage = [](Target *, int amount, void *, int part, void *, int flags, const VuVec *) {
+            hits.push_back({amount, uint32_t(flags), part});
         };
     }
     VuMtx m;
@@ -172,6 +182,30 @@ TEST_F(WeaponFlight, ATimeGrenadeBouncesOffATargetUnharmed) {
     EXPECT_EQ(b.Active, 1);
     EXPECT_LT(b.Dir.x, 0.0f); // turned back
     EXPECT_LT(b.Speed, 40.0f);
+}
+
+struct WallCase {
+    float targetX; // the wall stands at x 3
+    bool damaged;
+    float wentOff;
+};
+
+TEST_F(WeaponFlight, AShotMeetsATargetBeforeAWallButNotBehindIt) {
+    Build({WallX(3, -10, 10, -10, 10)});
+    const WallCase cases[] = {{1.5f, true, 0.5f - 0.3f}, {4.5f, false, 3.0f - 0.3f}};
+    for (const WallCase &c : cases) {
+        SCOPED_TRACE(c.targetX);
+        hits.clear();
+        weapons_->Reset();
+        TestTarget t(c.targetX, 1, 0); // radius 1, on the line
+        Announce(&t.t);
+        BulletDef d = Def(100, 50); // a step of 5 reaches past the wall
+        Bullet &b = Fire(d, {0, 1, 0, 1}, {1, 0, 0, 0});
+        Frame();
+        EXPECT_EQ(!hits.empty(), c.damaged);
+        EXPECT_EQ(b.Active, 0);
+        EXPECT_NEAR(X(b), c.wentOff, 1e-3f);
+    }
 }
 
 struct DeflectCase {
@@ -347,6 +381,294 @@ TEST_F(WeaponFire, CreaturesFeelNoRecoil) {
     shooter.playerOwner = &player; // the player's own record
     weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
     EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A sleeping unit-mass ball at x on the flight's line, group 1 as the flight
+// rays see it.
+RigidBody *Ball(KovoScene *world, float x, BodyGameRecord *rec) {
+    RigidBody *b = SceneManager::CreateSphereBody(1, 0.5f);
+    VuMtx at = ZoMtxIdentityConst;
+    at.m[3][0] = x;
+    b->SetTransform(at);
+    b->geom->SetGroup(1);
+    world->AddBody(b);
+    b->SetUserData(uint32_t(uintptr_t(rec)));
+    b->Sleep();
+    return b;
+}
+
+struct PushCase {
+    const char *name;
+    uint8_t flags;
+    float impulse;
+    bool woken;
+    float velocity;
+};
+
+TEST_F(WeaponFlight, BulletsWakeAndPushTheBodiesTheyHit) {
+    const PushCase cases[] = {
+        {"a body weapons push", BODYREC_PHYSICAL, 50, true, 0.5f},
+        {"no push strength", BODYREC_PHYSICAL, 0, true, 0.0f},
+        {"a body weapons leave alone", 0, 50, false, 0.0f},
+    };
+    Build({Floor(-50, 50, -50, 50, -20)});
+    for (const PushCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        weapons_->Reset();
+        BodyGameRecord rec{};
+        rec.flags = c.flags;
+        RigidBody *ball = Ball(scenes_->scene, 5, &rec);
+        BulletDef d = Def(100, 50);
+        d.ImpulseStrength = c.impulse;
+        Bullet &b = Fire(d, {0, 0, 0, 1}, {1, 0, 0, 0});
+        Frame();
+        EXPECT_EQ(b.Active, 0); // it went off at the ball
+        EXPECT_NEAR(X(b), 4.5f - 0.3f, 1e-3f);
+        EXPECT_EQ(!ball->Is(RIGIDBODY_ASLEEP), c.woken);
+        EXPECT_NEAR(ball->mass->velocity.x, c.velocity, 1e-4f);
+        scenes_->scene->RemoveBody(ball);
+        SceneManager::DeleteBody(ball);
+    }
+}
+
+TEST_F(WeaponFlight, ABodyWithoutGameDataIsFatal) {
+    Build({Floor(-50, 50, -50, 50, -20)});
+    RigidBody *ball = Ball(scenes_->scene, 5, nullptr);
+    BulletDef d = Def(100, 50);
+    Fire(d, {0, 0, 0, 1}, {1, 0, 0, 0});
+    auto [traps, text] = gametest::Trapped([&] { Frame(); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_NE(text.find("RigidBody has no attached data!"), std::string::npos);
+    scenes_->scene->RemoveBody(ball);
+    SceneManager::DeleteBody(ball);
+}
+
+class WeaponShots : public WeaponFlight {
+  protected:
+    void SetUp() override {
+        WeaponFlight::SetUp();
+        effects_ = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
+    }
+    int Define(const BulletDef &d) {
+        BulletDefs.defs[BulletDefs.count] = d;
+        return BulletDefs.count++;
+    }
+    // Every target of the frame in one flip.
+    void AnnounceAll(std::initializer_list<Target *> ts) {
+        for (Target *t : ts)
+            targets_->AddTarget(t);
+        targets_->Update(nullptr, nullptr);
+    }
+    // One frame of firing: the shot in the update, the bolt in the late pass.
+    void Zap(int def, VuVec from = {0, 0, 0, 1}, VuVec dir = {1, 0, 0, 0}) {
+        weapons_->FireBullet(def, &from, &dir, nullptr, nullptr, 0, 0, 0);
+        weapons_->RenderLate(0);
+    }
+    // Frames without firing until the bolt is off and its anchors free.
+    void Quiet() {
+        for (int i = 0; i < 12; i++)
+            weapons_->RenderLate(0);
+    }
+    static BulletDef Electric() {
+        BulletDef d = Def(0, 50);
+        d.Electric = 1;
+        return d;
+    }
+    EffectsManager *effects_ = nullptr;
+};
+
+struct StrikeCase {
+    float firstOff;  // off the firing line at x = 10
+    float secondOff; // off the line at x = 15; negative: no second target
+    int damaged;     // how many were hit on the first frame
+};
+
+TEST_F(WeaponShots, AnElectricShotStrikesNearTheLineAndChainsFurtherOut) {
+    const StrikeCase cases[] = {
+        {1.2f, -1, 1},   // within 1.5 of the line
+        {1.6f, -1, 0},   // beyond it
+        {0.0f, 2.0f, 2}, // the chain reaches 2.25 off the line beyond the first
+        {0.0f, 2.5f, 1}, // but no further
+    };
+    const int def = Define(Electric());
+    for (const StrikeCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstOff << " " << c.secondOff);
+        Quiet();
+        hits.clear();
+        TestTarget first(10, 0, c.firstOff);
+        TestTarget second(15, 0, c.secondOff);
+        if (c.secondOff < 0)
+            AnnounceAll({&first.t});
+        else
+            AnnounceAll({&first.t, &second.t});
+        Zap(def);
+        EXPECT_EQ(int(hits.size()), c.damaged);
+        for (const Hit &h : hits) {
+            EXPECT_EQ(h.amount, 25);
+            EXPECT_EQ(h.part, -1);
+        }
+        const bool struck = c.damaged > 0;
+        EXPECT_EQ(weapons_->Arc->prevLock, struck ? 1 : 0);
+        const float endX = struck ? 10.0f : 50.0f;
+        EXPECT_NEAR(weapons_->Arc->joints[4].x, endX, 1e-3f);
+    }
+}
+
+TEST_F(WeaponShots, AnElectricShotDamagesOnlyOnceItsBoltArrives) {
+    const int def = Define(Electric());
+    Zap(def); // nothing there: the bolt runs to the end of its range
+    ASSERT_NEAR(weapons_->Arc->joints[4].x, 50.0f, 1e-3f);
+    TestTarget t(10, 0, 1.2f);
+    int frames = 0;
+    while (hits.empty() && frames < 30) {
+        AnnounceAll({&t.t});
+        Zap(def);
+        if (hits.empty()) { // no damage while no joint is near it yet
+            EXPECT_FALSE(weapons_->Arc->IsNear({10, 0, 1.2f, 1}, 0.5f));
+        }
+        frames++;
+    }
+    EXPECT_GT(frames, 1); // not on the frame the bolt turned to it
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].amount, 25);
+    // Once stopped the bolt fades out and the arcs go dark.
+    Quiet();
+    EXPECT_EQ(weapons_->Arc->life, 0.0f);
+    EXPECT_EQ(effects_->arcs.intensity, 0.0f);
+}
+
+struct MissCase {
+    float z;     // of the firing line; the wall stands across z 5..15 at x 3
+    float range; // of the definition
+    float x;     // where it went off
+};
+
+TEST_F(WeaponShots, AnInstantShotGoesOffShortOfWhatItMetOrOfItsRange) {
+    Build({Floor(-60, 60, -60, 60, -20), WallX(3, 5, 15, -10, 10)});
+    ShockWaveDef wave = {"w", 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    ShockWaveDef *defs[] = {&wave};
+    Scene.defs = defs;
+    Scene.defCount = Scene.defCapacity = 1;
+    alignas(16) static uint8_t blocks[4096];
+    ASSERT_LE(ZoMemBlkSize(sizeof(ShockWave), SCENE_SHOCKWAVES, 15), sizeof blocks);
+    scenes_->shockWavePool = ZoMemBlkInit(sizeof(ShockWave), SCENE_SHOCKWAVES, 15, blocks);
+    const MissCase cases[] = {
+        {0, 50, 49.7f}, // a miss: the end of the range, 0.3 short
+        {0, 10, 9.7f},
+        {0, 0.2f, 0.2f}, // too short to pull back
+        {10, 50, 2.7f},  // the wall, 0.3 short
+    };
+    for (const MissCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.z << " " << c.range);
+        BulletDef d = Def(0, c.range);
+        d.ShockwaveType = 0;
+        const int def = Define(d);
+        const VuVec from = {0, 0, c.z, 1}, dir = {3, 0, 0, 0};
+        weapons_->FireBullet(def, &from, &dir, nullptr, nullptr, 0, 0, 0);
+        ASSERT_NE(scenes_->shockWaves.tail, nullptr);
+        EXPECT_NEAR(scenes_->shockWaves.tail->pos.x, c.x, 1e-3f);
+        EXPECT_NEAR(scenes_->shockWaves.tail->pos.z, c.z, 1e-3f);
+    }
+    scenes_->Unload(nullptr, 0);
+    Scene.defs = nullptr;
+    Scene.defCount = Scene.defCapacity = 0;
+}
+
+struct PartCase {
+    const char *name;
+    bool player, scope, locked;
+    int part;     // -2: any of the target's parts
+    int prepared; // the target was asked to ready its parts
+};
+
+TEST_F(WeaponShots, InstantShotsPickTheirPartByScopeAndLock) {
+    static CreatureDef playerDef{};
+    CreatureDefs.Init();
+    CreatureDefs.Add(&playerDef);
+    auto *player = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
+    ASSERT_EQ(thePlayer, player);
+    static int prepared;
+    const PartCase cases[] = {
+        {"a creature's shot: the part on the line", false, false, false, 1, 1},
+        {"the player through the scope: the same", true, true, true, 1, 1},
+        {"the player locked on: a part at random", true, false, true, -2, 1},
+        {"the player neither: no part", true, false, false, -1, 0},
+    };
+    const float parts[2][4] = {{10, 3, 0, 0.5f}, {10, 0, 0, 0.5f}};
+    Target shooter{};
+    for (const PartCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        hits.clear();
+        prepared = 0;
+        TestTarget t(10, 0, 0);
+        t.t.subTargets = parts;
+        t.t.subTargetCount = 2;
+        t.t.prepare = [](Target *) { prepared++; };
+        AnnounceAll({&t.t});
+        player->scopeActive = c.scope;
+        player->aimTarget = c.locked ? &t.t : nullptr;
+        Target *owner = c.player ? &player->character.owner : &shooter;
+        const int def = Define(Def(0, 50));
+        const VuVec from = {0, 0, 0, 1}, dir = {1, 0, 0, 0};
+        weapons_->FireBullet(def, &from, &dir, owner, nullptr, 0, 0, 0);
+        ASSERT_EQ(hits.size(), 1u);
+        if (c.part == -2)
+            EXPECT_TRUE(hits[0].part == 0 || hits[0].part == 1);
+        else
+            EXPECT_EQ(hits[0].part, c.part);
+        EXPECT_EQ(hits[0].flags, c.player ? 0x40040u : 0x20040u);
+        EXPECT_EQ(prepared > 0, c.prepared > 0);
+    }
+    CreatureDefs.Init();
+}
+
+TEST_F(WeaponShots, BricksTakeTheirGroupsPiecesAndAGroupPastTheTableNone) {
+    for (int kind : {1, 3, 7}) {
+        SCOPED_TRACE(kind);
+        weapons_->Reset();
+        weapons_->KeloCounter = 0;
+        BulletDef d = Def(10, 50);
+        d.KeloKind = kind;
+        const int def = Define(d);
+        const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 1, 0};
+        for (int n = 0; n < 7; n++)
+            weapons_->FireBullet(def, &at, &dir, nullptr, nullptr, 0, 0, 0);
+        // The things scene has no pieces yet, so every brick flies undrawn.
+        for (int n = 0; n < 7; n++)
+            EXPECT_EQ(weapons_->Bullets[n].Special, nullptr);
+        EXPECT_EQ(weapons_->KeloCounter, 1);
+    }
+}
+
+TEST_F(WeaponShots, ALitBulletRaisesOneGlowAFrameAtItsPosition) {
+    BulletDef d = Def(10, 50);
+    d.LightColour = 0x80ff2010u;
+    d.LightRadius = 3.0f;
+    d.LightBlend = BULLET_LIGHT_ADD;
+    Bullet &b = Fire(d, {1, 2, 3, 1}, {0, 0, 1, 0});
+    BulletDef unlit = Def(10, 50);
+    Fire(unlit, {0, 0, 0, 1}, {0, 0, 1, 0});
+    weapons_->Render(1);
+    const ZoRtFxLightReq *r = ZoRtFxGetLightRequests();
+    int used = 0;
+    for (int i = 0; i < ZORTFX_LIGHT_REQUESTS; i++)
+        used += r[i].inUse;
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(r[0].colour, 0x80ff2010u);
+    EXPECT_EQ(r[0].value, uint32_t(BULLET_LIGHT_ADD));
+    EXPECT_FLOAT_EQ(r[0].radius, 3.0f);
+    EXPECT_FLOAT_EQ(r[0].position.z, b.Matrix.m[3][2]);
+    EXPECT_EQ(r[0].level, ZORTFX_FULL_LEVEL);
+    Startup.pal = 1; // no glows in the PAL mode
+    weapons_->Render(1);
+    used = 0;
+    for (int i = 0; i < ZORTFX_LIGHT_REQUESTS; i++)
+        used += r[i].inUse;
+    EXPECT_EQ(used, 1);
 }
 
 } // namespace

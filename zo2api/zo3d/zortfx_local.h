@@ -1,8 +1,16 @@
 #pragma once
 // The render-target screen effects' state.
+#include <cstdint>
+
+#include "zortfx.h"
 
 struct ZoRtFxState {
     int made = 0; // the effect set is made (by the hardware start-up)
+    ZoRtFxLightReq lights[ZORTFX_LIGHT_REQUESTS] = {};
+    uint32_t tint = ZORTFX_NEUTRAL_TINT;
+    ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
+    ZoRtFxArcQueue arcQueue = {};
+    uint16_t random = 12345; // the effects' shared generator
 };
 extern ZoRtFxState ZoRtFxData;
-void ZoRtFxModuleReset(); // the start state: no set made
+void ZoRtFxModuleReset(); // the start state: no set made, no requests

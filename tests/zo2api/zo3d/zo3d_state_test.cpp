@@ -351,7 +351,23 @@ const ModuleCase kModules[] = {
          EXPECT_EQ(ZoScreenCopyTexture(), 0);
          EXPECT_EQ(ZoScreenCopyData.created, 0);
      }},
-    {"screen effects", ZoRtFxModuleReset, [] { ZoRtFxInit(); }, [] { EXPECT_EQ(ZoRtFxMade(), 0); }},
+    {"screen effects", ZoRtFxModuleReset,
+     [] {
+         ZoRtFxInit();
+         static const ZoVec at{1, 2, 3};
+         ZoRtFxAddLight(&at, 0xffffffffu, 0, 0, 0, 1.0f);
+         ZoRtFxSetTint(0);
+         ZoRtFxSetStripTexture(0, reinterpret_cast<ZoMtl *>(16), 0, 0, 1, 1);
+         ZoRtFxArcAdd(0, &at, &at, &at, 1, 1, 0, 0, 0, 0);
+     },
+     [] {
+         EXPECT_EQ(ZoRtFxMade(), 0);
+         EXPECT_EQ(ZoRtFxGetLightRequests()[0].inUse, 0);
+         EXPECT_EQ(ZoRtFxData.tint, ZORTFX_NEUTRAL_TINT);
+         EXPECT_EQ(ZoRtFxGetStripTexture(0)->material, nullptr);
+         EXPECT_EQ(ZoRtFxGetArcs()->count, 0);
+         EXPECT_EQ(ZoRtFxData.random, 12345);
+     }},
     {"animation", ZoAnimModuleReset,
      [] {
          ZoAnimBitCount[255] = 8;
