@@ -12,6 +12,7 @@
 
 #include "DownloadManager.h"
 #include "FPSPlayer.h"
+#include "GenWeapon.h"
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/gamelib/audio.h"
@@ -287,6 +288,7 @@ void PlayerToy::LoadBodies(PoolRecord *poolTop, uint32_t poolEnd) {
         if (poolTop)
             charbaseLoadAssets(bodyWanted[b]->Char, poolTop, poolEnd);
         body[b] = charbaseCreateInstance(bodyWanted[b]->Char);
+        ResolveDoEffects(bodyWanted[b]->Char);
         if (body[b]) {
             body[b]->rootCb = RootMotion;
             body[b]->rootCbData = this;

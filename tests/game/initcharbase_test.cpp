@@ -47,8 +47,8 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers and the creatures' six marks come first: 17 more POI data
-    // handlers fit beside them; the creatures' state marker and 31 more SEM
+    // handlers, the creatures' six marks and the weapon's five come first:
+    // 12 more POI data handlers fit beside them; the creatures' state marker and 31 more SEM
     // handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
@@ -61,7 +61,7 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
                 charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
-    EXPECT_EQ(handlerTraps, 4 + 1);
+    EXPECT_EQ(handlerTraps, 9 + 1);
     // 90 characters can be defined, with their strings in the data pool; the 91st cannot.
     std::string script;
     for (int i = 0; i < 91; i++)
