@@ -11,6 +11,7 @@
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "bulletdef.h"
+#include "gameloop.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -346,6 +347,8 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
             }
         }
         SetRow(&b.Matrix, 3, mv.to, 1);
+        if (hit)
+            GameLoopReportShot(b.Owner, target, mv.to);
         if (hit && d.DetonateMode == BULLET_DETONATE_TIME && d.Motion == BULLET_MOTION_GRENADE) {
             VuVec n = {0, 1, 0, 0};
             if (target && target->matrix)
@@ -509,6 +512,8 @@ void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *di
         if (dist > PullBack)
             dist -= PullBack;
         const VuVec at = Add(from, Scale(unit, dist));
+        if (geom || target)
+            GameLoopReportShot(owner, target, at);
         if (target && target->damage) {
             float amount = damage;
             if (d.DamageFalloff > 0.0f)
