@@ -26,6 +26,7 @@
 #include "gameapi/vfx/vfx_sys.h"
 #include "gamesys.h"
 #include "readcfg.h"
+#include "VPAllocator.h"
 #include "support.h"
 #include "zoerror.h"
 #include "zofpar.h"
@@ -308,8 +309,10 @@ void GenWeapon::Update(int active) {
             FireState = 0;
             fired = 1;
             GameSys.shotsFired++;
-            const VuVec aimed = AimDirection(p, *d, aimTarget);
             const VuMtx &aim = p->aim.aim[1];
+            VuVec aimed = AimDirection(p, *d, aimTarget);
+            if (Dot(aimed, aimed) == 0.0f) // the aim point at the muzzle itself
+                aimed = Row(aim, 2);
             const CharAttribWeapon &w = *WeaponData;
             if (CharSlot == kScopeSlot && p->scopeActive)
                 damage *= kScopeFactor;
@@ -376,8 +379,10 @@ int GenWeapon::AddPoiTrackingEffect(int effectId, int kind, int poi, int looping
     PoiTrackingFx *free = nullptr;
     for (PoiTrackingFx &e : Effects) {
         if (e.Poi == poi && e.EffectId == effectId) {
-            if (looping && e.Handle >= 0)
+            if (looping && e.Handle >= 0) {
+                e.Flags |= POIFX_ACTIVATED; // still wanted: the update keeps it
                 return 0;
+            }
             if ((e.Flags & POIFX_COUNT_MASK) != 0) {
                 e.Flags = (e.Flags & ~POIFX_COUNT_MASK) | (uint32_t(kEffectCountdown) << POIFX_COUNT_SHIFT);
                 return 1;
@@ -528,11 +533,9 @@ int PoiIndex(const ACTIVEPOI *poi) {
     return poi ? poi->poi : -1;
 }
 
-void *TakeData(int size) {
-    void *block = CfgPoolAlloc(size, 4);
-    if (!block)
-        ZO_ERROR("Buffer Full!");
-    return block;
+// The marks' data lives with the level's things; VPNEW reports a full pool.
+void *TakeData(uint32_t size) {
+    return VPNEW(size, 1);
 }
 
 void ParsePlayerFire(ZoFPar *parser, ACTIVEPOI *poi) {

@@ -18,6 +18,9 @@
 #include "game_state.h"
 #include "gamesys.h"
 #include "lev.h"
+#include "main.h"
+#include "zofpar.h"
+#include "gameapi/charsys/charbase.h"
 #include "player_local.h"
 #include "samplelevel.h"
 #include "scene_fixture.h"
@@ -354,6 +357,57 @@ TEST_F(GenWeaponTest, ResetClearsTheHeatAndTheFireState) {
     EXPECT_EQ(w.NextFireTime, 0.0f);
     EXPECT_EQ(w.Tendrils[1].Flags, 0u);
     EXPECT_EQ(w.Tendrils[1].Key, -1);
+}
+
+} // namespace
+
+namespace {
+
+void CmdCharacter(ZoFPar *p) {
+    ZoFParGetWord(p);
+    charbaseReadCharacter(p, p->word, nullptr, 0);
+}
+const ZoFParCommand kCharacters[] = {{"CHARACTER", CmdCharacter}, {nullptr, nullptr}};
+
+// A character's DOEFFECT marks keep their name and words; with no effect
+// of the name loaded they resolve to nothing, which marks the muzzle.
+class WeaponPoiData : public gametest::GameTest {};
+
+TEST_F(WeaponPoiData, DoEffectMarksReadTheirWordsAndResolveToNothingUnknown) {
+    UsePool();
+    const auto [traps, text] = gametest::Trapped([] { InitCharBase(); });
+    ASSERT_EQ(traps, 0) << text;
+    const std::string script = "CHARACTER Gun\nDEFINEPOI Muzzle 0\nANIMGROUP Fire\n"
+                               "ANIMENTRY Fire SAMPLE.AN3\n"
+                               "ACTIVATEPOI Muzzle 0 1 DOEFFECT Flash looping disconnect\n"
+                               "ACTIVATEPOI Muzzle 0 1 DOEFFECT\n"
+                               "ENDANIMENTRY\nENDANIMGROUP\nENDCHARACTER\n";
+    const auto [readTraps, readText] = gametest::Trapped([&] {
+        ZoFPar *p = ZoFParCreateFromMemory("gun.cfg", script.data(), int(script.size()));
+        ASSERT_NE(p, nullptr);
+        ZoFParPushCommands(p, kCharacters);
+        while (ZoFParGetLine(p))
+            if (ZoFParGetWord(p))
+                ZoFParInterpretWord(p);
+        ZoFParDestroy(p);
+    });
+    ASSERT_EQ(readTraps, 0) << readText;
+    CHARDEF *def = charbaseFindCharDef("Gun");
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(def->activePoiCount, 2);
+    const auto *flash = static_cast<const DoEffectData *>(def->activePois[0].data);
+    const auto *none = static_cast<const DoEffectData *>(def->activePois[1].data);
+    ASSERT_NE(flash, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(flash->Name, "Flash");
+    EXPECT_EQ(flash->Flags & (DOEFFECT_LOOPING | DOEFFECT_DISCONNECT),
+              DOEFFECT_LOOPING | DOEFFECT_DISCONNECT);
+    EXPECT_EQ(none->Name, nullptr);
+    ResolveDoEffects(def);
+    for (const DoEffectData *e : {flash, none}) {
+        EXPECT_EQ(e->Flags & DOEFFECT_KIND_MASK, 0u);
+        EXPECT_EQ(e->EffectId, -1);
+    }
 }
 
 } // namespace
