@@ -20,6 +20,7 @@
 #include "charattrib.h"
 #include "debugdraw.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -59,29 +60,13 @@ constexpr uint32_t kCrossColour = 0x8000ff00u;
 const char *const kJointNames[GENWEAPON_JOINTS] = {"ELBOWLEFT", "ELBOWRIGHT", "SPIN"};
 
 VuVec Row(const VuMtx &m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2], 0};
-}
-void SetRow(VuMtx *m, int r, const VuVec &v, float w) {
-    m->m[r][0] = v.x;
-    m->m[r][1] = v.y;
-    m->m[r][2] = v.z;
-    m->m[r][3] = w;
-}
-VuVec Add(const VuVec &a, const VuVec &b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, 0};
-}
-VuVec Sub(const VuVec &a, const VuVec &b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
-}
-VuVec Scale(const VuVec &v, float s) {
-    return {v.x * s, v.y * s, v.z * s, 0};
-}
-float Dot(const VuVec &a, const VuVec &b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    VuVec v = KovoRow(m, r);
+    v.w = 0;
+    return v;
 }
 VuVec Normalise(const VuVec &v) {
-    const float l = std::sqrt(Dot(v, v));
-    return l > 0.0f ? Scale(v, 1.0f / l) : v;
+    const float l = std::sqrt(KovoDot(v, v));
+    return l > 0.0f ? v * (1.0f / l) : v;
 }
 ZoVec Point(const VuMtx &m) {
     return {m.m[3][0], m.m[3][1], m.m[3][2]};
@@ -130,7 +115,7 @@ VuVec AimRayPoint(const VuMtx &aim, float range, const Target *owner) {
     }
     if (TheTargetManager)
         TheTargetManager->RayCastTargets(from, dir, &dist, owner, nullptr);
-    return Add(from, Scale(dir, dist));
+    return from + dir * dist;
 }
 
 // The flight direction of a round before its spread.
@@ -139,23 +124,23 @@ VuVec AimDirection(const FPSPlayer *p, const BulletDef &d, const Target *aimTarg
     const VuVec origin = Row(aim, 3);
     const VuVec z = Row(aim, 2);
     if (!aimTarget && d.Gravity == 0.0f)
-        return Sub(AimRayPoint(aim, d.Range, &p->character.owner), origin);
+        return AimRayPoint(aim, d.Range, &p->character.owner) - origin;
     if (d.Speed == 0.0f)
         return z;
     const VuVec *centre = aimTarget ? TargetGetPosition(aimTarget) : nullptr;
     if (centre && aimTarget->velocity) {
         const VuVec v = *aimTarget->velocity;
-        VuVec dist = Sub(*centre, origin);
-        const float len = std::sqrt(Dot(dist, dist));
-        const float c = d.Speed - Dot(v, Normalise(dist));
+        VuVec dist = *centre - origin;
+        const float len = std::sqrt(KovoDot(dist, dist));
+        const float c = d.Speed - KovoDot(v, Normalise(dist));
         if (c > 0.0f) {
-            dist = Add(dist, Scale(v, len / c));
+            dist = dist + v * (len / c);
             if (d.Gravity != 0.0f)
                 dist.y += -d.Gravity * (len - kLeadOffset) / c;
         }
         return dist;
     }
-    VuVec dir = Scale(z, d.Speed);
+    VuVec dir = z * d.Speed;
     if (d.Gravity != 0.0f)
         dir.y += -d.Gravity * kFallCompensation;
     return dir;
@@ -259,7 +244,7 @@ void GenWeapon::Update(int active) {
         FireState = 0;
     if (!MuzzleMoved) {
         VuMtx local = ZoMtxIdentityConst;
-        SetRow(&local, 3, {kMuzzlePoint, kMuzzlePoint, kMuzzlePoint, 0}, 1);
+        KovoSetRow(&local, 3, {kMuzzlePoint, kMuzzlePoint, kMuzzlePoint, 0}, 1);
         if (p) {
             const VuMtx hand = HandMatrix(p);
             ZoMtxMulAffine(&WeaponMatrix, &local, &hand);
@@ -311,7 +296,7 @@ void GenWeapon::Update(int active) {
             GameSys.shotsFired++;
             const VuMtx &aim = p->aim.aim[1];
             VuVec aimed = AimDirection(p, *d, aimTarget);
-            if (Dot(aimed, aimed) == 0.0f) // the aim point at the muzzle itself
+            if (KovoIsZero(aimed)) // the aim point at the muzzle itself
                 aimed = Row(aim, 2);
             const CharAttribWeapon &w = *WeaponData;
             if (CharSlot == kScopeSlot && p->scopeActive)
@@ -319,8 +304,8 @@ void GenWeapon::Update(int active) {
             for (int shot = 0; shot < ShotsPerRound; shot++) {
                 const float r1 = ZoRandFloatSeed(&GenWeapons.seed);
                 const float r2 = ZoRandFloatSeed(&GenWeapons.seed);
-                VuVec dir = Add(aimed, Scale(Row(aim, 0), (r1 - 0.5f) * Spread));
-                dir = Normalise(Add(dir, Scale(Row(aim, 1), (r2 - 0.5f) * Spread * kVerticalSpread)));
+                VuVec dir = aimed + Row(aim, 0) * ((r1 - 0.5f) * Spread);
+                dir = Normalise(dir + Row(aim, 1) * ((r2 - 0.5f) * Spread * kVerticalSpread));
                 if (w.MuzzleCount > 0) {
                     FlashMuzzle = int16_t(FireSlotCounter);
                     FireSlotCounter = (FireSlotCounter + 1) % w.MuzzleCount;
@@ -514,9 +499,18 @@ GenWeapon *ActivatedWeapon(void *userData) {
     return slot >= 0 && slot < PLAYER_SLOTS ? p->weapons[slot] : nullptr;
 }
 
-bool HasBody() {
+// The weapon a body mark works on: none without a player, its weapon or the
+// body; a weapon without weapon data is an impossible state.
+GenWeapon *BodyMarkWeapon(void *userData) {
+    GenWeapon *w = ActivatedWeapon(userData);
     PlayerToy *t = Toy();
-    return t && t->ActiveInstance();
+    if (!w || !t || !t->ActiveInstance())
+        return nullptr;
+    if (!w->WeaponData) {
+        ZO_ERROR("Eh");
+        return nullptr;
+    }
+    return w;
 }
 
 // The POI in the world: the body's joints are in the model's frame.
@@ -574,13 +568,9 @@ void StorePoi(GenWeapon *w, int poi, const VuMtx &world) {
 }
 
 void OnDoEffect(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {
-    GenWeapon *w = ActivatedWeapon(user);
-    if (!w || !HasBody())
+    GenWeapon *w = BodyMarkWeapon(user);
+    if (!w)
         return;
-    if (!w->WeaponData) {
-        ZO_ERROR("Eh");
-        return;
-    }
     const auto *e = static_cast<const DoEffectData *>(poi ? poi->data : nullptr);
     const int index = PoiIndex(poi);
     const VuMtx world = WorldPoi(m);
@@ -604,13 +594,9 @@ void OnDoEffect(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {
 }
 
 void OnDoTendril(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {
-    GenWeapon *w = ActivatedWeapon(user);
-    if (!w || !HasBody())
+    GenWeapon *w = BodyMarkWeapon(user);
+    if (!w)
         return;
-    if (!w->WeaponData) {
-        ZO_ERROR("Eh");
-        return;
-    }
     const VuMtx world = WorldPoi(m);
     StorePoi(w, PoiIndex(poi), world);
     const int32_t *k = static_cast<const int32_t *>(poi ? poi->data : nullptr);
@@ -629,12 +615,8 @@ void OnDoTendril(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {
 }
 
 void OnSnapBeam(CHARINST *, const VuMtx *, void *user, ACTIVEPOI *) {
-    GenWeapon *w = ActivatedWeapon(user);
-    if (!w || !HasBody())
-        return;
-    if (!w->WeaponData)
-        ZO_ERROR("Eh");
     // The effects manager tracks no beam VFX yet: nothing to move.
+    BodyMarkWeapon(user);
 }
 
 void OnMoveMuzzle(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {

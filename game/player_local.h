@@ -9,7 +9,7 @@
 #include "charattrib.h"
 #include "zomath.h"
 
-struct GUIMaker;
+class GUIMaker;
 struct GUIWindow;
 struct GameControls;
 

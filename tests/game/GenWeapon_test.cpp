@@ -23,38 +23,18 @@
 #include "gameapi/charsys/charbase.h"
 #include "player_local.h"
 #include "samplelevel.h"
-#include "scene_fixture.h"
+#include "player_fixture.h"
 #include "support.h"
 
 namespace {
 
 std::vector<int> hits;
 
-class GenWeaponTest : public gametest::SceneLoadFixture {
+class GenWeaponTest : public gametest::SamplePlayerFixture {
   protected:
-    std::vector<uint8_t> SceneFile() const override { return zotools::SampleLevelScene(); }
-    void SetUp() override {
-        SceneLoadFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        hits.clear();
-        ZoMtxIdentity(&Level.record.startMatrix);
-        Level.record.startMatrix.m[3][1] = 1;
-        Level.record.startMatrix.m[3][2] = -5;
-        playerDef_ = CreatureDef{};
-        playerDef_.Name = "player";
-        playerDef_.Health = 100;
-        playerDef_.Radius = 1.2f;
-        CreatureDefs.Init();
-        CreatureDefs.Add(&playerDef_);
-        for (int id = 0; id < 6; id++) {
-            CharAttrib *a = CharAttribGet(id);
-            a->Id = id;
-            a->WalkSpeed = 6.0f;
-            a->SideStepSpeed = 4.0f;
-            a->TurnSpeed = 1.0f;
-            a->StandHeight = 1.6f;
-            for (CharAttribWeapon &w : a->Weapons) {
+    void SetUpHeroes() override {
+        for (int id = 0; id < 6; id++)
+            for (CharAttribWeapon &w : CharAttribGet(id)->Weapons) {
                 w.ShotsPerRound = 1;
                 w.Magnify = 1.0f;
                 w.FireDelay = w.FireDelayHot = 0.1f;
@@ -62,20 +42,20 @@ class GenWeaponTest : public gametest::SceneLoadFixture {
                 w.MuzzleFadeRate = 10000.0f;
                 w.MuzzleAngOffset = 0.5f;
             }
-        }
         // Definition 0 a hit-scan shot, 1 a projectile, 2 a brick shot.
         AddDef("Shot", 0.0f, 10.0f, 0x40);
         AddDef("Ball", 10.0f, 10.0f, 0x40);
         AddDef("KeloShot", 0.0f, 10.0f, 0x100000);
-        FrameTimingInit(0);
-        FrameTiming.dt = 1.0f / 30.0f;
-        UpdateFrameTime();
-        scenes_ = static_cast<SceneManager *>(ThingsAdd(new SceneManager()));
-        uint32_t end = end_;
-        scenes_->Load(&Level.record, &top_, &end);
+    }
+    void AddThings() override {
         weapons_ = static_cast<WeaponManager *>(ThingsAdd(new WeaponManager()));
         targets_ = static_cast<TargetManager *>(ThingsAdd(new TargetManager(&top_, end_)));
-        player_ = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
+    }
+    void SetUp() override {
+        SamplePlayerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        hits.clear();
         // A big target straight ahead of the start.
         mtx_ = ZoMtxIdentityConst;
         mtx_.m[3][1] = 2.0f;
@@ -90,9 +70,7 @@ class GenWeaponTest : public gametest::SceneLoadFixture {
         };
     }
     void TearDown() override {
-        SceneLoadFixture::TearDown();
-        CharAttribReset();
-        CreatureDefs.Init();
+        SamplePlayerFixture::TearDown();
         hits.clear();
     }
     static void AddDef(const char *name, float speed, float damage, uint32_t type) {
@@ -146,11 +124,8 @@ class GenWeaponTest : public gametest::SceneLoadFixture {
         return n;
     }
 
-    CreatureDef playerDef_{};
-    SceneManager *scenes_ = nullptr;
     WeaponManager *weapons_ = nullptr;
     TargetManager *targets_ = nullptr;
-    FPSPlayer *player_ = nullptr;
     VuMtx mtx_{};
     Target target_{};
     bool announce_ = false;
