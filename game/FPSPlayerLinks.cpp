@@ -141,7 +141,6 @@ void PlayerInstallLink(FPSPlayer *p) {
     link.place = LinkPlace;
 }
 
-
 void PlayerDrawDebugShapes(FPSPlayer *p) {
     const uint8_t *flags = GameSys.genFlags;
     if (flags[GF_CreatureGeom] && p->Terr().body)

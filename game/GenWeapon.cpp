@@ -277,7 +277,8 @@ void GenWeapon::Update(int active) {
         if ((d->DamageType & kBrickDamage) && FireState == 2) {
             if (aimTarget) {
                 const uint32_t f = aimTarget->flags;
-                damage *= kBrickFactors[((f & kBrickTargetA) ? 1 : 0) | ((f & kBrickTargetB) ? 2 : 0)];
+                damage *=
+                    kBrickFactors[((f & kBrickTargetA) ? 1 : 0) | ((f & kBrickTargetB) ? 2 : 0)];
             }
             if (p->keloCount > 0.0f) {
                 if (damage > p->keloCount)
@@ -311,7 +312,8 @@ void GenWeapon::Update(int active) {
                     FireSlotCounter = (FireSlotCounter + 1) % w.MuzzleCount;
                     FlashTime = 1.0f;
                     const float r = ZoRandFloatSeed(&GenWeapons.seed);
-                    FlashAngle = int16_t(FlashAngle + int((r - w.MuzzleAngOffset) * w.MuzzleAngDelta));
+                    FlashAngle =
+                        int16_t(FlashAngle + int((r - w.MuzzleAngOffset) * w.MuzzleAngDelta));
                 }
                 if (TheWeaponManager)
                     TheWeaponManager->FireBullet(w.BulletIndex, &MuzzlePos(), &dir,
@@ -324,7 +326,8 @@ void GenWeapon::Update(int active) {
             }
         }
     }
-    if (WeaponData && GameSys.genFlags && GameSys.genFlags[GF_OverHeat] && WeaponData->Cool != 0.0f) {
+    if (WeaponData && GameSys.genFlags && GameSys.genFlags[GF_OverHeat] &&
+        WeaponData->Cool != 0.0f) {
         Heat -= dt / WeaponData->Cool;
         if (Heat <= 0.0f) {
             Heat = 0.0f;
@@ -369,7 +372,8 @@ int GenWeapon::AddPoiTrackingEffect(int effectId, int kind, int poi, int looping
                 return 0;
             }
             if ((e.Flags & POIFX_COUNT_MASK) != 0) {
-                e.Flags = (e.Flags & ~POIFX_COUNT_MASK) | (uint32_t(kEffectCountdown) << POIFX_COUNT_SHIFT);
+                e.Flags = (e.Flags & ~POIFX_COUNT_MASK) |
+                          (uint32_t(kEffectCountdown) << POIFX_COUNT_SHIFT);
                 return 1;
             }
         }
@@ -431,7 +435,8 @@ void GenWeapon::RenderEffects() {
             e.Flags = (e.Flags & ~POIFX_COUNT_MASK) | ((count - 1) << POIFX_COUNT_SHIFT);
             const ZoVec at = Point(m);
             const ZoVec before = Point(prev);
-            const ZoVec v = {(at.x - before.x) * kParticleVelocity, (at.y - before.y) * kParticleVelocity,
+            const ZoVec v = {(at.x - before.x) * kParticleVelocity,
+                             (at.y - before.y) * kParticleVelocity,
                              (at.z - before.z) * kParticleVelocity};
             DebrisBurstStd(e.EffectId, &at, &v);
             if (count == 1)

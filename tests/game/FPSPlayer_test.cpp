@@ -63,7 +63,6 @@ class PlayerTest : public gametest::SamplePlayerFixture {
         const VuVec b = Pos();
         return ((b.x - a.x) * f.x + (b.z - a.z) * f.z) / (float(n) * FrameTiming.dt);
     }
-
 };
 
 TEST_F(PlayerTest, IsMadeAtTheStartTransform) {

@@ -301,9 +301,8 @@ TEST_F(GenWeaponTest, PoiEffectSlotsRunOut) {
     for (int i = 0; i < GENWEAPON_EFFECTS; i++)
         EXPECT_EQ(w.AddPoiTrackingEffect(i, POIFX_DEBRIS, 1, 0), 1) << i;
     EXPECT_EQ(w.AddPoiTrackingEffect(3, POIFX_DEBRIS, 1, 0), 1); // restarted
-    const auto [traps, text] = gametest::Trapped([&] {
-        EXPECT_EQ(w.AddPoiTrackingEffect(99, POIFX_DEBRIS, 1, 0), 0);
-    });
+    const auto [traps, text] =
+        gametest::Trapped([&] { EXPECT_EQ(w.AddPoiTrackingEffect(99, POIFX_DEBRIS, 1, 0), 0); });
     EXPECT_EQ(traps, 0);
     EXPECT_NE(text.find("ran  out of poiTrackingFx!"), std::string::npos);
     // Each drawing counts the bursts down; after 30 the slots are free again.
@@ -311,9 +310,8 @@ TEST_F(GenWeaponTest, PoiEffectSlotsRunOut) {
         w.RenderEffects();
     for (const PoiTrackingFx &e : w.Effects)
         EXPECT_EQ(e.Handle, -1);
-    const auto [traps2, text2] = gametest::Trapped([&] {
-        EXPECT_EQ(w.AddPoiTrackingEffect(1, 7, 1, 0), 0);
-    });
+    const auto [traps2, text2] =
+        gametest::Trapped([&] { EXPECT_EQ(w.AddPoiTrackingEffect(1, 7, 1, 0), 0); });
     EXPECT_NE(text2.find("Unknown fx type in AddPoiTrackingEffect()"), std::string::npos);
     w.StopEffects();
 }
