@@ -384,3 +384,26 @@ TEST_F(WeaponPoiData, DoEffectMarksReadTheirWordsAndResolveToNothingUnknown) {
 }
 
 } // namespace
+
+namespace {
+
+// The level's terrain answers the shots' query groups: a shot along +X from
+// the start stops at the wall at x = 10, short of a target behind it, and
+// hits the same target in front of it.
+TEST_F(GenWeaponTest, TheLevelsWallStopsAShot) {
+    const VuVec from = {0.0f, 1.5f, -5.0f, 1.0f};
+    const VuVec along = {1.0f, 0.0f, 0.0f, 0.0f};
+    announce_ = true;
+    for (float x : {12.0f, 8.0f}) {
+        mtx_.m[3][0] = x;
+        mtx_.m[3][1] = 1.5f;
+        mtx_.m[3][2] = -5.0f;
+        target_.radius = target_.radiusSq = 1.0f;
+        Frame(0);
+        weapons_->FireBullet(0, &from, &along, nullptr, nullptr, 0, 0.0f, 0.0f);
+    }
+    ASSERT_EQ(hits.size(), 1u); // only the one before the wall
+    EXPECT_EQ(hits[0], 10);
+}
+
+} // namespace
