@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FPSPlayer.h"
+#include "GenWeapon.h"
 #include "gamesys.h"
 #include "support.h"
 #include "unlock.h"
@@ -453,6 +454,7 @@ int DownloadWeapons::LoadRecord(int level, int character) {
     LoadAssets(entry->character, &r.cursor, end);
     if (r.wanted && r.wanted->character) {
         r.instance = CreateInstance(r.wanted->character);
+        ResolveDoEffects(r.wanted->character);
         r.loaded = r.wanted;
     }
     if (r.start) {

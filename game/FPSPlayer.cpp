@@ -75,8 +75,7 @@ FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : Thing(QF_FPSPLAYER) {
 }
 
 FPSPlayer::~FPSPlayer() {
-    for (GenWeapon *&w : weapons)
-        w = nullptr; // the weapons come with their own subsystem
+    PlayerDestroyWeapons(this);
     if (thePlayer == this) {
         thePlayer = nullptr;
         PlayerInstallLink(nullptr);
@@ -402,6 +401,8 @@ void FPSPlayer::Render(uint32_t viewFlags) {
     if (!GameSys.genFlags[GF_PlayerShadow])
         ZoRndrSetShadowParams(nullptr, 0, 0, 0);
     PlayerDrawBody(this, viewFlags);
+    if (!GameSys.genFlags[GF_NoToy])
+        PlayerDrawWeapons(this, viewFlags);
     PlayerDrawDebugShapes(this);
     // The level manager's fog is the frame's own until it keeps one per level.
     UpdateMaskIcons();
@@ -412,6 +413,7 @@ void FPSPlayer::RenderOverlay(uint32_t viewFlags) {
         (TheCutSceneManager && TheCutSceneManager->state != 0))
         return;
     PlayerDrawOverlay(this, viewFlags);
+    PlayerDrawWeapons(this, viewFlags);
 }
 
 // Samples sit in a ring of 32; at most one is taken per frame, when the

@@ -290,9 +290,9 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
     // Aim matrices: the view with the muzzle's position.
     VuMtx muzzle = view;
     if (weapon) {
-        muzzle.m[3][0] = weapon->muzzle.m[3][0];
-        muzzle.m[3][1] = weapon->muzzle.m[3][1];
-        muzzle.m[3][2] = weapon->muzzle.m[3][2];
+        muzzle.m[3][0] = weapon->WeaponMatrix.m[3][0];
+        muzzle.m[3][1] = weapon->WeaponMatrix.m[3][1];
+        muzzle.m[3][2] = weapon->WeaponMatrix.m[3][2];
     }
     const bool sameAim = a.prevAimTarget == aimTarget;
     a.prevAimTarget = static_cast<Target *>(aimTarget);
@@ -370,7 +370,7 @@ void FPSPlayer::UpdateScope(GameControls *controls) {
     if (scopeActive && TheDownloadManager)
         TheDownloadManager->toy.ResetIdleTimer();
 
-    const bool zooms = weapon && weapon->zoom > 1.0f;
+    const bool zooms = weapon && weapon->Magnify > 1.0f;
     if (zooms && eligible && !goldModeActive) {
         if (scopeState == 0) {
             a.scopeTarget = aimTarget ? static_cast<Target *>(aimTarget) : a.whiteTarget;
@@ -393,7 +393,7 @@ void FPSPlayer::UpdateScope(GameControls *controls) {
             SetScopeWindow(1);
             PlayNamed("wpn_sniper_on", Position());
         }
-        zoom = weapon->zoom;
+        zoom = weapon->Magnify;
         rate = weapon->sensitivity;
         if (a.lockDistance > kScopeUnit) {
             zoom = a.lockDistance / kScopeUnit;

@@ -90,6 +90,7 @@ void FPSPlayer::LoseMask() {
         TerrCharRemoveFromScene(&Terr());
         dying = 1;
         dead = 1;
+        PlayerStopWeaponEffects(this); // a dead hero's weapon shows nothing
     }
 }
 

@@ -1,9 +1,10 @@
 // The player's heroes and masks: the seven slots and their characters, the
 // order in which the held masks are switched through, selection by button,
-// masks restored and collected. Weapons, Gold mode and the level's ability
-// areas join these steps with their own subsystems; until then a slot has no
-// weapon and no ability area is found.
+// masks restored and collected, each slot's weapon made at construction.
+// Gold mode and the level's ability areas join these steps with their own
+// subsystems; until then no ability area is found.
 #include "FPSPlayer.h"
+#include "GenWeapon.h"
 #include "LevelManager.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gamesys.h"
@@ -20,6 +21,10 @@ void FPSPlayer::InitHeroes(int mode) {
         currentSlot = 0;
         dying = 0;
     }
+    if (mode == 0)
+        PlayerMakeWeapons(this);
+    else
+        PlayerResetWeapons(this);
     SetCollisionSize();
 }
 
@@ -50,6 +55,8 @@ int FPSPlayer::RotateMaskOrder(int slot) {
 
 void FPSPlayer::SelectHero(int slot) {
     RotateMaskOrder(slot);
+    if (slot >= 0 && slot < PLAYER_SLOTS && slot != currentSlot && weapons[slot])
+        weapons[slot]->resetWord = 0;
     if (charAttrib && CharAttribForwardSpeed(charAttrib) == 0.0f)
         freeLookWeight = freeLookSmooth = freeLookTarget = 0;
     if (slot < 0 || slot >= PLAYER_SLOTS || slotCharacters[slot] == PLAYER_NO_CHARACTER) {
@@ -145,6 +152,8 @@ void FPSPlayer::SwitchHeroByButtons(GameControls *c) {
         return maskOrder[0];
     };
     int slot = -1;
+    if (c->buttons & (PCTRL_NEXT_HERO | PCTRL_PREV_HERO))
+        PlayerStopWeaponEffects(this);
     if (c->buttons & PCTRL_NEXT_HERO)
         slot = pick(1, PLAYER_SLOTS, 1);
     else if (c->buttons & PCTRL_PREV_HERO)

@@ -141,12 +141,6 @@ void PlayerInstallLink(FPSPlayer *p) {
     link.place = LinkPlace;
 }
 
-void PlayerUpdateWeapons(FPSPlayer *) {}
-bool PlayerWeaponsRemoveDependancies(FPSPlayer *, int, void *) {
-    return true;
-}
-
-
 void PlayerDrawDebugShapes(FPSPlayer *p) {
     const uint8_t *flags = GameSys.genFlags;
     if (flags[GF_CreatureGeom] && p->Terr().body)

@@ -12,6 +12,7 @@
 
 #include "DownloadManager.h"
 #include "FPSPlayer.h"
+#include "GenWeapon.h"
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/gamelib/audio.h"
@@ -287,6 +288,7 @@ void PlayerToy::LoadBodies(PoolRecord *poolTop, uint32_t poolEnd) {
         if (poolTop)
             charbaseLoadAssets(bodyWanted[b]->Char, poolTop, poolEnd);
         body[b] = charbaseCreateInstance(bodyWanted[b]->Char);
+        ResolveDoEffects(bodyWanted[b]->Char);
         if (body[b]) {
             body[b]->rootCb = RootMotion;
             body[b]->rootCbData = this;
@@ -547,7 +549,8 @@ int DownloadSpine::Draw(ZoMtl *, int pass) {
     if (!model)
         return 1;
     VuMtx joints[CHAR_JOINT_BUFFER];
-    const int count = model->jointCount < CHAR_JOINT_BUFFER ? model->jointCount : CHAR_JOINT_BUFFER;
+    const int joints8 = model->jointCount; // a byte, compared as an int
+    const int count = joints8 < CHAR_JOINT_BUFFER ? joints8 : CHAR_JOINT_BUFFER;
     for (int j = 0; j < count; j++)
         joints[j] = ZoMtxIdentityConst;
     for (int t = 0; t < TOY_SPINE_BONES; t++) {

@@ -152,6 +152,16 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     loadWord = 0;
     RigidBody *bodies[SCENE_BODY_VISITS];
     const int n = scene->GetBodies(SCENE_BODY_VISITS, bodies);
+    // The queries pick by group: the terrain 1, the level's meshes and
+    // bodies 2, so that shots and sight (groups 1 and 2) meet both; group 4
+    // pairs with nothing.
+    if (KdTerrain *terrain = GetTerrain())
+        terrain->SetGroup(1);
+    scene->SetMeshLinkGroup(2);
+    scene->SetGroupEnabled(4, 0);
+    for (int i = 0; i < n; ++i)
+        if (bodies[i]->geom)
+            bodies[i]->geom->SetGroup(2);
     for (int i = 0; i < n; ++i) {
         auto *rec =
             static_cast<BodyGameRecord *>(TakeFromPool(poolTop, end, sizeof(BodyGameRecord)));

@@ -14,6 +14,7 @@
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "bulletdef.h"
+#include "gameloop.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
@@ -445,6 +446,8 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
         if (mv.hit)
             PushBody(mv.geom, b, mv.to);
         SetRow(&b.Matrix, 3, mv.to, 1);
+        if (hit)
+            GameLoopReportShot(b.Owner, target, mv.to);
         if (hit && d.DetonateMode == BULLET_DETONATE_TIME && d.Motion == BULLET_MOTION_GRENADE) {
             VuVec n = {0, 1, 0, 0};
             if (target && target->matrix)
@@ -727,6 +730,8 @@ void WeaponManager::FireInstant(BulletDef &d, const VuVec &from, const VuVec &di
     if (dist > PullBack)
         dist -= PullBack;
     const VuVec at = Add(from, Scale(unit, dist));
+    if (geom || target)
+        GameLoopReportShot(owner, target, at);
     if (target) {
         if (!askPart && locked) {
             if (target->prepare)

@@ -20,6 +20,7 @@
 #include "LoadingScreen.h"
 #include "RadarManager.h"
 #include "SoundManager.h"
+#include "TargetManager.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "lev.h"
@@ -139,6 +140,21 @@ void GameLoopCountFrame() {
         g.stopping = 1;
         GameSys.quit = 1;
     }
+}
+
+void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at) {
+    const GameLoopState &g = GameLoopRun;
+    if (!g.shotFrames || !thePlayer || owner != &thePlayer->character.owner)
+        return;
+    const Creature *c = hit ? hit->creatureLinks[0] : nullptr;
+    if (hit)
+        ZoConsolePrintf("Shot hit target %d at frame %d: %.3f %.3f %.3f\n", c ? c->id : -1,
+                        g.frames + 1, static_cast<double>(at.x), static_cast<double>(at.y),
+                        static_cast<double>(at.z));
+    else
+        ZoConsolePrintf("Shot hit wall at frame %d: %.3f %.3f %.3f\n", g.frames + 1,
+                        static_cast<double>(at.x), static_cast<double>(at.y),
+                        static_cast<double>(at.z));
 }
 
 void CalcNumFrames() {

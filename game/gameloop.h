@@ -60,3 +60,7 @@ void LoadTexAnimConfig(const char *fileName, uint32_t *poolTop, uint32_t poolEnd
 [[noreturn]] void CalcNumFrames();
 // Every frame the loop or a screen of it draws counts towards the limit.
 void GameLoopCountFrame();
+struct Target;
+// A host run prints where the player's shots end: on the world (hit null) or
+// on a target, in the frame being run.
+void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at);

@@ -65,6 +65,8 @@ enum GenFlagId : int {
     GF_NoHeadDeath = 76,
     GF_PlayerShadow = 82,
     GF_OldPelzoWin = 113,
+    // The weapons'.
+    GF_OverHeat = 19,
     // The player model's and the aiming's.
     GF_DrawActiveTargets = 40,
     GF_LaserCross = 50,
@@ -241,6 +243,8 @@ class GameSystem {
     int32_t forcedDayNight = -1; // the day/night state held by force; -1 none
     int32_t debugDisplay{};      // set while a debug display asks for it
     int32_t debugTextOff{};      // the managers' debug text stays off
+    int32_t shotsFired{};        // rounds the player's weapons have fired
+    int32_t weaponOverlayOff{};  // non-zero: the weapons do not draw in the player's passes
 };
 extern GameSystem GameSys;
 

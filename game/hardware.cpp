@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DownloadManager.h"
+#include "GenWeapon.h"
 #include "creaturedata.h"
 #include "GlobalAllocator.h"
 #include "creature.h"
@@ -188,6 +189,7 @@ void InitCharBase() {
                  t[43], t[44], t[45], t[46]);
     DownloadManager::RegisterPOIHandlers();
     CreatureAnimDataRegister(&CreatureDefs);
+    RegisterGenWeaponPoiHandlers();
 }
 
 void DemoDiscExit(int reason) {

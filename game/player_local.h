@@ -9,7 +9,7 @@
 #include "charattrib.h"
 #include "zomath.h"
 
-struct GUIMaker;
+class GUIMaker;
 struct GUIWindow;
 struct GameControls;
 
@@ -75,9 +75,14 @@ void PlayerCreatureEndFrame(FPSPlayer *p); // the free-move request becomes last
 // What the terrain movement and the cameras reach of the player; null: none.
 void PlayerInstallLink(FPSPlayer *p);
 
-// Weapons and the character model come with their own subsystems: a slot
-// holds no weapon and the download manager no model yet.
+// The hero slots' weapons: made and armed at construction, reset with the
+// player, triggered and updated once per frame, drawn in the player's passes.
+void PlayerMakeWeapons(FPSPlayer *p);
+void PlayerResetWeapons(FPSPlayer *p);
+void PlayerDestroyWeapons(FPSPlayer *p);
+void PlayerStopWeaponEffects(FPSPlayer *p); // the current hero's
 void PlayerUpdateWeapons(FPSPlayer *p);
+void PlayerDrawWeapons(FPSPlayer *p, uint32_t viewFlags);
 bool PlayerWeaponsRemoveDependancies(FPSPlayer *p, int kind, void *object);
 void PlayerDrawBody(FPSPlayer *p, uint32_t viewFlags);
 // The character model: its idle timer restarts on input; its action,

@@ -19,6 +19,12 @@ void DebrisKeyRelease(int *handle) {
 
 void DebrisBurstRotatedSimple(int, const ZoVec *, int, int, int) {}
 
+void DebrisBurstStd(int, const ZoVec *, const ZoVec *) {}
+
+int DebrisKeyHasChunks(int) {
+    return 0;
+}
+
 void DebrisKeyKill(int *handle) {
     if (handle)
         *handle = -1;

@@ -14,6 +14,10 @@ void DebrisKeySetMatrix(int key, const VuMtx *matrix);
 // Frees the key of *handle (nothing for -1); its particles live on.
 void DebrisKeyRelease(int *handle);
 void DebrisBurstRotatedSimple(int type, const ZoVec *position, int count, int a, int b);
+// One standard burst of type at position, thrown with velocity.
+void DebrisBurstStd(int type, const ZoVec *position, const ZoVec *velocity);
+// Whether the key of handle still has chunks flying; 0 for -1.
+int DebrisKeyHasChunks(int handle);
 // Stops the key of *handle and its particles; *handle becomes -1.
 void DebrisKeyKill(int *handle);
 // A one-shot burst of count chunks of type at position (velocity may be null).

@@ -581,6 +581,14 @@ void Configurations() {
          "CHARACTERATTRIB\nBegin CHAR_AMA_ICE\nFACECHAR host0:FUZZ.CFG\n"
          "NEWTOYWEAPONCHARBEGIN 1\nCHARACTER Gun\nENDCHARACTER\nNEWTOYWEAPONCHAREND\nEnd\n"
          "CHARACTERATTRIBEND\n" + creatures);
+    seed("charattrib-weaponpois", 0,
+         "CHARACTERATTRIB\nTOYBODYCHARBEGIN\nCHARACTER Hero\nDEFINEPOI Muzzle 0\n"
+         "ANIMGROUP Idle\nANIMENTRY Idle SAMPLE.AN3\n"
+         "ACTIVATEPOI Muzzle 0 1 DOEFFECT Flash looping disconnect\n"
+         "ACTIVATEPOI Muzzle 0 1 DOEFFECT\nACTIVATEPOI Muzzle 0 1 DOTENDRIL 2\n"
+         "ACTIVATEPOI Muzzle 0 1 DOTENDRIL\nACTIVATEPOI Muzzle 0 1 SNAPBEAM 1\n"
+         "ACTIVATEPOI Muzzle 0 1 PLAYERFIRE 0.5\nACTIVATEPOI Muzzle 0 1 MOVEMUZZLE\n"
+         "ENDANIMENTRY\nENDANIMGROUP\nENDCHARACTER\nTOYBODYCHAREND\nCHARACTERATTRIBEND\n");
 }
 
 // The sample disc's sound-effect table, and one line of every parameter

@@ -18,6 +18,7 @@
 #include "game_state.h"
 #include "gamesys.h"
 #include "lev.h"
+#include "player_fixture.h"
 #include "scene_fixture.h"
 #include "player_local.h"
 #include "samplelevel.h"
@@ -28,49 +29,13 @@
 
 namespace {
 
-constexpr float kWalk = 6.0f, kStrafe = 4.0f, kEye = 1.6f;
+constexpr float kWalk = gametest::SamplePlayerFixture::kWalk,
+                kStrafe = gametest::SamplePlayerFixture::kStrafe,
+                kEye = gametest::SamplePlayerFixture::kEye;
 
-// The sample level's scene (floor, a wall at x = 10) with its physics
-// world, a start transform at (0, 1, -5) facing +Z, the six heroes'
-// attributes, and the player made as the level's things make it.
-class PlayerTest : public gametest::SceneLoadFixture {
+// The player in the sample level (gametest::SamplePlayerFixture).
+class PlayerTest : public gametest::SamplePlayerFixture {
   protected:
-    std::vector<uint8_t> SceneFile() const override { return zotools::SampleLevelScene(); }
-    void SetUp() override {
-        SceneLoadFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ZoMtxIdentity(&Level.record.startMatrix);
-        Level.record.startMatrix.m[3][0] = 0;
-        Level.record.startMatrix.m[3][1] = 1;
-        Level.record.startMatrix.m[3][2] = -5;
-        playerDef_ = CreatureDef{};
-        playerDef_.Name = "player";
-        playerDef_.Health = 100;
-        playerDef_.Radius = 1.2f;
-        CreatureDefs.Init();
-        CreatureDefs.Add(&playerDef_);
-        for (int id = 0; id < 6; id++) {
-            CharAttrib *a = CharAttribGet(id);
-            a->Id = id;
-            a->WalkSpeed = kWalk;
-            a->SideStepSpeed = kStrafe;
-            a->TurnSpeed = 1.0f;
-            a->StandHeight = kEye;
-        }
-        FrameTimingInit(0);
-        FrameTiming.dt = 1.0f / 30.0f;
-        UpdateFrameTime();
-        scenes_ = static_cast<SceneManager *>(ThingsAdd(new SceneManager()));
-        uint32_t end = end_;
-        scenes_->Load(&Level.record, &top_, &end);
-        player_ = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
-    }
-    void TearDown() override {
-        SceneLoadFixture::TearDown();
-        CharAttribReset();
-        CreatureDefs.Init();
-    }
     // One frame of the player (and the world) with the given controls.
     void Frame(const GameControls &c) {
         GameControls copy = c;
@@ -98,10 +63,6 @@ class PlayerTest : public gametest::SceneLoadFixture {
         const VuVec b = Pos();
         return ((b.x - a.x) * f.x + (b.z - a.z) * f.z) / (float(n) * FrameTiming.dt);
     }
-
-    SceneManager *scenes_ = nullptr;
-    FPSPlayer *player_ = nullptr;
-    CreatureDef playerDef_{};
 };
 
 TEST_F(PlayerTest, IsMadeAtTheStartTransform) {

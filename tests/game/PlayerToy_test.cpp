@@ -452,11 +452,10 @@ class AimTest : public HeroTest {
   protected:
     void SetUp() override {
         HeroTest::SetUp();
-        weapon_ = GenWeapon{};
+        weapon_ = GenWeapon(0);
         weapon_.range = 50.0f;
-        weapon_.zoom = 1.0f;
+        weapon_.Magnify = 1.0f;
         weapon_.sensitivity = 0.5f;
-        weapon_.muzzle = ZoMtxIdentityConst;
         player_->weapons[0] = &weapon_;
         // A target 10 ahead of the start, at eye height.
         mtx_ = zotest::At(0, 2.6f, 5);
@@ -470,7 +469,7 @@ class AimTest : public HeroTest {
         player_->weapons[0] = nullptr;
         HeroTest::TearDown();
     }
-    GenWeapon weapon_{};
+    GenWeapon weapon_{0};
     VuMtx mtx_{};
     Target target_{};
 };
@@ -532,7 +531,7 @@ TEST_F(AimTest, TheScopeOpensOnlyWithAZoomAndNeverInGoldMode) {
     for (const Case &k : {Case{1.0f, 0, 0}, Case{2.5f, 1, 0}, Case{2.5f, 0, 1}}) {
         SCOPED_TRACE(k.zoom);
         SCOPED_TRACE(k.gold);
-        weapon_.zoom = k.zoom;
+        weapon_.Magnify = k.zoom;
         player_->goldModeActive = k.gold;
         Frame(Buttons(PCTRL_ACTION));
         EXPECT_EQ(player_->scopeActive, k.opens);

@@ -11,6 +11,7 @@
 
 #include "Camera.h"
 #include "FPSPlayer.h"
+#include "GenWeapon.h"
 #include "DebugSettings.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
@@ -88,6 +89,7 @@ inline void ResetGameState() {
     GameAISetMessageBoard(nullptr);
     CreatureMgrReset();
     CreatureMoveReset();
+    GenWeaponReset();
 }
 
 class GameTest : public testing::Test {

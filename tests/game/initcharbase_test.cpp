@@ -47,9 +47,9 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers and the creatures' seven marks come first: 16 more POI data
-    // handlers fit beside them; the creatures' three state markers and 29
-    // more SEM handlers fit.
+    // handlers, the creatures' seven marks and the weapon's five come first:
+    // 11 more POI data handlers fit beside them; the creatures' three state
+    // markers and 29 more SEM handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
@@ -61,7 +61,7 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
                 charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
-    EXPECT_EQ(handlerTraps, 4 + 1);
+    EXPECT_EQ(handlerTraps, 9 + 1);
     // 90 characters can be defined, with their strings in the data pool; the 91st cannot.
     std::string script;
     for (int i = 0; i < 91; i++)

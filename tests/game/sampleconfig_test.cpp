@@ -66,11 +66,13 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_NE(CharAttribs.toyBody.Char, nullptr);
     EXPECT_GE(CharAttribs.toyBody.Anims[0], 0); // "run"
     EXPECT_EQ(CharAttribs.toyBody.Anims[84], -1);
-    ASSERT_EQ(BulletDefs.count, 5);
+    ASSERT_EQ(BulletDefs.count, 6);
     EXPECT_FLOAT_EQ(BulletDefs.defs[0].DamageFalloff, 0.5f);
     EXPECT_EQ(WeaponManager::FindBulletDef("sword"), 3);
     EXPECT_EQ(BulletDefs.defs[2].DetonateMode, BULLET_DETONATE_TIME);
     EXPECT_EQ(BulletDefs.defs[4].DamageType, 0x200002u);
+    // The fire hero's weapon names its own definition.
+    EXPECT_EQ(WeaponManager::FindBulletDef(fire.Weapons[0].BulletName), 5);
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count, 1);

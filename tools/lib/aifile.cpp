@@ -417,6 +417,13 @@ AiLevel AiSampleLevelWithCreatures() {
         p.place = {0, 0, uint16_t(i ? 2 : 0)};
         level.creatures.push_back(p);
     }
+    // A still target beyond the loop, in the line of the sample walk's first shot.
+    AiPlaced target;
+    target.name = "Target1";
+    target.script = "default";
+    target.type = "2Skarel";
+    target.pos = {-8.0f, 0.0f, 0.65f};
+    level.creatures.push_back(target);
     return level;
 }
 

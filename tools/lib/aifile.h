@@ -120,7 +120,8 @@ std::vector<uint8_t> AiLevelFile(const AiLevel &level, int version = 17);
 // two areas, a locator on the loop and on the branch, one antinode.
 AiLevel AiSampleLevel();
 // The sample level as the disc carries it: with two placed "2Skarel"
-// creatures running the script "patrol" from opposite corners of the loop.
+// creatures running the script "patrol" from opposite corners of the loop,
+// and a third standing still beyond it as a target.
 AiLevel AiSampleLevelWithCreatures();
 
 } // namespace zotools

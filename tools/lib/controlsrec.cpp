@@ -45,14 +45,26 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
-    // the wall, back into it, then stand and look up; 300 frames in all.
-    ControlsFrame still, forward, turnLeft, backward, lookUp;
+    // the wall, back into it, stand and fire at what stands ahead, then turn
+    // round to face the wall and fire at it; 300 frames in all.
+    ControlsFrame still, forward, turnLeft, backward, fire, turnRight, turnFire;
     forward.moveY = 1.0f;
     turnLeft.moveX = -1.0f;
     backward.moveY = -1.0f;
-    lookUp.lookY = 1.0f;
-    return ControlsRecording(ControlsScript(
-        {{10, still}, {40, forward}, {24, turnLeft}, {170, backward}, {6, still}, {50, lookUp}}));
+    fire.buttons = kControlsFire;
+    turnRight.moveX = 1.0f;
+    turnFire = turnRight;
+    turnFire.buttons = kControlsFire;
+    return ControlsRecording(ControlsScript({{10, still},
+                                             {40, forward},
+                                             {24, turnLeft},
+                                             {150, backward},
+                                             {4, still},
+                                             {1, fire},
+                                             {3, still},
+                                             {46, turnRight},
+                                             {1, turnFire},
+                                             {21, turnRight}}));
 }
 
 } // namespace zotools

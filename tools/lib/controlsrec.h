@@ -11,6 +11,7 @@ namespace zotools {
 
 constexpr int kControlsRecFrames = 5400;
 constexpr int kControlsRecFrameBytes = 56;
+constexpr uint32_t kControlsFire = 0x4; // the fire button's bit
 
 struct ControlsFrame {
     float moveX = 0, moveY = 0, shoulder = 0, lookX = 0, lookY = 0;
@@ -28,7 +29,8 @@ struct ControlsSpan {
 std::vector<uint8_t> ControlsRecording(const std::vector<ControlsFrame> &frames);
 std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans);
 // The sample disc's walk through the start level: forward, a turn, backwards
-// against the wall, a look up.
+// against the wall, a shot at what stands ahead, a look up turning round
+// and a shot at the wall.
 std::vector<uint8_t> SampleControlsRecording();
 
 } // namespace zotools
