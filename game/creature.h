@@ -264,6 +264,9 @@ struct Creature {
     static void UpdateGlass(Creature *rec);
     static void UpdateAnimation(Creature *rec);
     static void AgePlacedFlag(Creature *rec);
+    // The player's record for the frame: located on the path network, its
+    // AI position and yaw copied, its target announced.
+    static void SyncPlayerRecord(Creature *rec);
     // One creature's draw: the model, then the marks of the frame consumed.
     static void Render(Creature *rec);
 

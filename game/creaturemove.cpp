@@ -726,6 +726,14 @@ void Creature::SyncAIPosition(Creature *rec) {
     rec->aiBody.yaw = rec->yaw;
 }
 
+void Creature::SyncPlayerRecord(Creature *rec) {
+    if (AILevelData *level = Creatures.level)
+        AISysPathSearch(level, &rec->aiBody, &rec->ai, 255, rec->aiBody.on_ground);
+    SyncAIPosition(rec);
+    if (TheTargetManager)
+        TheTargetManager->AddTarget(&rec->owner);
+}
+
 bool Creature::CreateCharInst(Creature *rec) {
     CHARINST *inst = charbaseCreateInstance(rec->def->CharDef);
     if (!inst)
