@@ -7,6 +7,7 @@
 #include "gameapi/charsys/charbase.h"
 #include "support.h"
 #include "zofpar.h"
+#include "zospecial.h"
 
 struct Creature;
 struct CreatureDef;
@@ -222,6 +223,36 @@ extern const int CreatureMoveAnimFnCount;
 struct CreatureAttackPoi {
     int32_t slot;
     float *times;
+};
+// "CONTACTDAMAGE": the hits the creature deals by touch while the mark lasts.
+struct CreatureContactPoi {
+    int32_t damage;
+    int32_t kindMask;
+    int32_t mostHits; // 0 unlimited
+    float interval;   // seconds between hits
+    float cameraShake;
+};
+static_assert(sizeof(CreatureContactPoi) == 20);
+// "TARGET": an aim point named after one of the sub-targets; the name is
+// looked up in the firing creature's definition, as characters are shared.
+struct CreatureTargetPoi {
+    const char *name;
+};
+// "OBJECT": a scene object drawn at the mark between two animation times.
+struct CreatureObjectPoi {
+    const char *name;
+    ZoHSpecial object;
+    float start, end;
+};
+// "INCMESSAGE": an amount added to an AI message.
+struct CreatureMessagePoi {
+    const char *name;
+    float amount;
+};
+// "INVULNERABLE", "SHIELDEFFECT": the shield flash and its joint.
+struct CreatureShieldSem {
+    float flash;
+    int32_t joint;
 };
 // Once, after the character system is set up: the creature animation flags
 // and mark handlers.

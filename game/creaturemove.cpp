@@ -11,6 +11,7 @@
 #include "creature.h"
 #include "debugdraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "gameapi/gamelib/audio.h"
 #include "gamesys.h"
 #include "lev.h"
 #include "support.h"
@@ -28,6 +29,7 @@ void CreatureMoveReset() {
 namespace {
 
 constexpr float kOpponentBonus = 5.0f;
+constexpr float kMutterAlone = 5.0f, kMutterWithOpponent = 3.0f; // seconds
 constexpr float kForgetAfter = 15.0f;
 constexpr float kWalkFrom = 0.15f, kRunFrom = 0.65f;
 constexpr float kWalkModeCap = 0.15f;
@@ -962,7 +964,18 @@ void Creature::Update(Creature *rec) {
     const VuVec step = (rec->terr.centre - rec->terr.prevCentre) * FrameTiming.invDt;
     SeekVector(&rec->smoothVel, &step, Seek(SEEK_0_1));
     AgePlacedFlag(rec);
+    Mutter(rec);
     TerrCharEndFrame(&rec->terr);
+}
+
+void Creature::Mutter(Creature *rec) {
+    const float now = GameSys.playTime;
+    if (now <= rec->nextMutterTime)
+        return;
+    if (rec->def && rec->def->MutterSfx >= 0)
+        Audio_PlaySfx(rec->def->MutterSfx, &rec->terr.centre);
+    const float t = rec->opponent ? kMutterWithOpponent : kMutterAlone;
+    rec->nextMutterTime = now + t + RandFloat01() * t;
 }
 
 void Creature::AgePlacedFlag(Creature *rec) {

@@ -8,6 +8,7 @@
 #include "DownloadManager.h"
 #include "creaturedata.h"
 #include "GlobalAllocator.h"
+#include "CreatureSounds.h"
 #include "creature.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/charsys/charfx.h"

@@ -36,6 +36,7 @@
 #include "creature.h"
 #include "gameaihooks.h"
 #include "CreatureManager.h"
+#include "CreatureSounds.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -88,6 +89,7 @@ inline void ResetGameState() {
     GameAISetMessageBoard(nullptr);
     CreatureMgrReset();
     CreatureMoveReset();
+    CreatureSoundsReset();
 }
 
 class GameTest : public testing::Test {

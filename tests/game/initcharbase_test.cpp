@@ -47,17 +47,17 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers and the creatures' six marks come first: 17 more POI data
-    // handlers fit beside them; the creatures' state marker and 31 more SEM
-    // handlers fit.
+    // handlers and the creatures' twelve marks come first: 11 more POI data
+    // handlers fit beside them; the creatures' three state markers and 29
+    // more SEM handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
             std::snprintf(names[i], sizeof names[i], "H%d", i);
-            if (i < 33 - 6 - 6)
+            if (i < 33 - 6 - 12)
                 charbaseAddPOIDataHandler(names[i], nullptr, nullptr);
-            if (i < 33 - 1)
+            if (i < 33 - 3)
                 charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
