@@ -8,8 +8,8 @@
 
 #include "CreatureSounds.h"
 #include "CutSceneManager.h"
-#include "GameAI.h"
 #include "FPSPlayer.h"
+#include "GameAI.h"
 #include "SceneMgr.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "gameapi/charsys/charbase.h"

@@ -270,8 +270,6 @@ struct Creature {
     static void PoiIncMessage(Creature *rec, const CreatureMessagePoi *data);
     static void PoiTarget(Creature *rec, const VuMtx *mark, const CreatureTargetPoi *data);
     static void PoiContactDamage(Creature *rec, const CreatureContactPoi *data);
-    static void SemInvulnerable(Creature *rec, const CreatureShieldSem *values);
-    static void SemShieldEffect(Creature *rec, const CreatureShieldSem *values);
     // A model-space point of the creature's model in the world.
     static VuVec ModelToWorld(const Creature *rec, const VuMtx *mark);
 

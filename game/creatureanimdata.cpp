@@ -78,105 +78,8 @@ Creature *Owner(void *userData) {
     return static_cast<Creature *>(userData);
 }
 
-template <typename T> T *TakeBlock() {
-    auto *block = static_cast<T *>(CfgPoolAlloc(sizeof(T), 4));
-    if (!block)
-        ZO_ERROR("Buffer Full!");
-    return block;
-}
-
-// The name word of a mark, copied into the configuration's data pool.
-const char *TakeName(ZoFPar *parser) {
-    return DataPoolStrDup(ZoFParGetWord(parser) > 0 ? parser->word : "");
-}
-
-void ParseContact(ZoFPar *parser, ACTIVEPOI *poi) {
-    poi->data = nullptr;
-    auto *b = TakeBlock<CreatureContactPoi>();
-    if (!b)
-        return;
-    b->damage = ZoFParGetInt(parser);
-    b->kindMask = ZoFParGetInt(parser);
-    b->mostHits = ZoFParGetInt(parser);
-    b->interval = ZoFParGetFloat(parser);
-    b->cameraShake = ZoFParGetFloat(parser);
-    poi->data = b;
-}
-
-void ParseTarget(ZoFPar *parser, ACTIVEPOI *poi) {
-    poi->data = nullptr;
-    if (auto *b = TakeBlock<CreatureTargetPoi>()) {
-        b->name = TakeName(parser);
-        poi->data = b;
-    }
-}
-
-void ParseObject(ZoFPar *parser, ACTIVEPOI *poi) {
-    poi->data = nullptr;
-    if (auto *b = TakeBlock<CreatureObjectPoi>()) {
-        b->name = TakeName(parser);
-        b->start = ZoFParGetFloat(parser);
-        b->end = ZoFParGetFloat(parser);
-        poi->data = b;
-    }
-}
-
-void ParseMessage(ZoFPar *parser, ACTIVEPOI *poi) {
-    poi->data = nullptr;
-    if (auto *b = TakeBlock<CreatureMessagePoi>()) {
-        b->name = TakeName(parser);
-        b->amount = ZoFParGetFloat(parser);
-        poi->data = b;
-    }
-}
-
-// The first value is the parser's current word already.
-void ParseShield(ZoFPar *parser, ACTIVESEM *sem) {
-    sem->data = 0;
-    if (auto *b = TakeBlock<CreatureShieldSem>()) {
-        b->flash = std::strtof(parser->word, nullptr);
-        b->joint = ZoFParGetInt(parser);
-        sem->data = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
-    }
-}
-
-const CreatureShieldSem *ShieldValues(const ACTIVESEM *sem) {
-    return reinterpret_cast<const CreatureShieldSem *>(static_cast<uintptr_t>(sem->data));
-}
-
-void FireContact(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *poi) {
-    if (Creature *c = Owner(userData))
-        Creature::PoiContactDamage(c, static_cast<const CreatureContactPoi *>(poi->data));
-}
-
-void FireTarget(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
-    if (Creature *c = Owner(userData))
-        Creature::PoiTarget(c, m, static_cast<const CreatureTargetPoi *>(poi->data));
-}
-
-void FireCameraShake(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *) {
-    if (Creature *c = Owner(userData))
-        Creature::PoiCameraShake(c);
-}
-
-void FireFootstep(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *) {
-    if (Creature *c = Owner(userData))
-        Creature::PoiFootstep(c, m);
-}
-
-void FireMessage(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *poi) {
-    if (Creature *c = Owner(userData))
-        Creature::PoiIncMessage(c, static_cast<const CreatureMessagePoi *>(poi->data));
-}
-
-void FireInvulnerable(CHARINST *, ACTIVESEM *sem, void *userData) {
-    if (Creature *c = Owner(userData))
-        Creature::SemInvulnerable(c, ShieldValues(sem));
-}
-
-void FireShieldEffect(CHARINST *, ACTIVESEM *sem, void *userData) {
-    if (Creature *c = Owner(userData))
-        Creature::SemShieldEffect(c, ShieldValues(sem));
+VuVec WorldPoint(const Creature *c, const VuMtx *m) {
+    return Creature::ModelToWorld(c, m);
 }
 
 void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
@@ -184,7 +87,7 @@ void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
     const int slot = static_cast<int>((reinterpret_cast<uintptr_t>(poi->data) >> 16) & 0xffff);
     if (!c || slot >= MAXATTACKSLOTS)
         return;
-    c->attackState[slot].firePos = Creature::ModelToWorld(c, m);
+    c->attackState[slot].firePos = WorldPoint(c, m);
     c->attackState[slot].shotIndex = 0;
 }
 
@@ -192,7 +95,7 @@ void FireAttackSrc(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
     Creature *c = Owner(userData);
     const auto *block = static_cast<const CreatureAttackPoi *>(poi->data);
     if (c && block && block->slot >= 0 && block->slot < MAXATTACKSLOTS)
-        c->attackState[block->slot].sourcePos = Creature::ModelToWorld(c, m);
+        c->attackState[block->slot].sourcePos = WorldPoint(c, m);
 }
 
 void FireHalo(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *) {
@@ -218,22 +121,16 @@ int SoundOr(const char *name, const char *fallback) {
 void CreatureAnimDataRegister(CreatureDataList *list) {
     list->jumpFlag = charbaseAddAnimFlag("JUMP");
     list->dontDrawGunFlag = charbaseAddAnimFlag("DONTDRAWGUN");
+    // The attack events, contact damage, aim targets, objects, footsteps and
+    // messages act through the attack, damage and AI parts of a creature;
+    // their data is read here so that character scripts carrying them load.
     charbaseAddPOIDataHandler("FIREPOS", ParseFirePos, FireFirePos);
     charbaseAddPOIDataHandler("ATTACK", ParseAttack, nullptr);
     charbaseAddPOIDataHandler("ATTACKMIDPT", ParseAttack, nullptr);
     charbaseAddPOIDataHandler("ATTACKLINE", ParseAttack, nullptr);
     charbaseAddPOIDataHandler("ATTACKSRC", ParseAttack, FireAttackSrc);
-    charbaseAddPOIDataHandler("CONTACTDAMAGE", ParseContact, FireContact);
-    charbaseAddPOIDataHandler("TARGET", ParseTarget, FireTarget);
-    // The object is drawn with the creature's model, not at the mark's event.
-    charbaseAddPOIDataHandler("OBJECT", ParseObject, nullptr);
     charbaseAddPOIDataHandler("ABILITYHALO", nullptr, FireHalo);
-    charbaseAddPOIDataHandler("CAMERASHAKE", nullptr, FireCameraShake);
-    charbaseAddPOIDataHandler("FOOTSTEP", nullptr, FireFootstep);
-    charbaseAddPOIDataHandler("INCMESSAGE", ParseMessage, FireMessage);
     charbaseAddSEMHandler("GLASS", nullptr, FireGlass);
-    charbaseAddSEMHandler("INVULNERABLE", ParseShield, FireInvulnerable);
-    charbaseAddSEMHandler("SHIELDEFFECT", ParseShield, FireShieldEffect);
 }
 
 void CreatureDataList::ResolveAssets(CreatureDef *def) {

@@ -7,7 +7,6 @@
 #include "gameapi/charsys/charbase.h"
 #include "support.h"
 #include "zofpar.h"
-#include "zospecial.h"
 
 struct Creature;
 struct CreatureDef;
@@ -218,12 +217,6 @@ extern const int CreatureMoveFnCount;
 extern const CreatureKindRow CreatureMoveAnimFns[];
 extern const int CreatureMoveAnimFnCount;
 
-// The "ATTACK" family's block in the configuration pool: the slot and its
-// times, ended by -1.0.
-struct CreatureAttackPoi {
-    int32_t slot;
-    float *times;
-};
 // "CONTACTDAMAGE": the hits the creature deals by touch while the mark lasts.
 struct CreatureContactPoi {
     int32_t damage;
@@ -238,22 +231,20 @@ static_assert(sizeof(CreatureContactPoi) == 20);
 struct CreatureTargetPoi {
     const char *name;
 };
-// "OBJECT": a scene object drawn at the mark between two animation times.
-struct CreatureObjectPoi {
-    const char *name;
-    ZoHSpecial object;
-    float start, end;
-};
 // "INCMESSAGE": an amount added to an AI message.
 struct CreatureMessagePoi {
     const char *name;
     float amount;
 };
-// "INVULNERABLE", "SHIELDEFFECT": the shield flash and its joint.
-struct CreatureShieldSem {
-    float flash;
-    int32_t joint;
+// The "ATTACK" family's block in the configuration pool: the slot and its
+// times, ended by -1.0.
+struct CreatureAttackPoi {
+    int32_t slot;
+    float *times;
 };
 // Once, after the character system is set up: the creature animation flags
 // and mark handlers.
 void CreatureAnimDataRegister(CreatureDataList *list);
+// The marks of contact damage, aim targets, camera shake, footsteps and AI
+// messages (creaturemarks.cpp), registered right after.
+void CreatureMarksRegister();

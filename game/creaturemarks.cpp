@@ -1,6 +1,9 @@
-// Creatures: what the marks of their animations do. The character system
-// calls the handlers (creatureanimdata.cpp) as an animation passes a mark;
-// they land here with the creature the instance belongs to.
+// Creatures: what the marks of their animations do for contact damage, aim
+// targets, the camera, footsteps and AI messages. The character system calls
+// the handlers registered here as an animation passes a mark, with the
+// creature the instance belongs to; their data lives in the configuration
+// pool.
+#include <cstdlib>
 #include <cstring>
 
 #include "FPSPlayer.h"
@@ -8,6 +11,9 @@
 #include "gameaihooks.h"
 #include "gameapi/gamelib/audio.h"
 #include "gamesys.h"
+#include "readcfg.h"
+#include "zoerror.h"
+#include "zofpar.h"
 
 namespace {
 
@@ -29,7 +35,86 @@ int FootstepEntry(const Creature *c) {
     }
 }
 
+Creature *Owner(void *userData) {
+    return static_cast<Creature *>(userData);
+}
+
+template <typename T> T *TakeBlock() {
+    auto *block = static_cast<T *>(CfgPoolAlloc(sizeof(T), 4));
+    if (!block)
+        ZO_ERROR("Buffer Full!");
+    return block;
+}
+
+// The name word of a mark, copied into the configuration's data pool.
+const char *TakeName(ZoFPar *parser) {
+    return DataPoolStrDup(ZoFParGetWord(parser) > 0 ? parser->word : "");
+}
+
+void ParseContact(ZoFPar *parser, ACTIVEPOI *poi) {
+    poi->data = nullptr;
+    auto *b = TakeBlock<CreatureContactPoi>();
+    if (!b)
+        return;
+    b->damage = ZoFParGetInt(parser);
+    b->kindMask = ZoFParGetInt(parser);
+    b->mostHits = ZoFParGetInt(parser);
+    b->interval = ZoFParGetFloat(parser);
+    b->cameraShake = ZoFParGetFloat(parser);
+    poi->data = b;
+}
+
+void ParseTarget(ZoFPar *parser, ACTIVEPOI *poi) {
+    poi->data = nullptr;
+    if (auto *b = TakeBlock<CreatureTargetPoi>()) {
+        b->name = TakeName(parser);
+        poi->data = b;
+    }
+}
+
+void ParseMessage(ZoFPar *parser, ACTIVEPOI *poi) {
+    poi->data = nullptr;
+    if (auto *b = TakeBlock<CreatureMessagePoi>()) {
+        b->name = TakeName(parser);
+        b->amount = ZoFParGetFloat(parser);
+        poi->data = b;
+    }
+}
+
+void FireContact(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiContactDamage(c, static_cast<const CreatureContactPoi *>(poi->data));
+}
+
+void FireTarget(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiTarget(c, m, static_cast<const CreatureTargetPoi *>(poi->data));
+}
+
+void FireCameraShake(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiCameraShake(c);
+}
+
+void FireFootstep(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiFootstep(c, m);
+}
+
+void FireMessage(CHARINST *, const VuMtx *, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiIncMessage(c, static_cast<const CreatureMessagePoi *>(poi->data));
+}
+
 } // namespace
+
+void CreatureMarksRegister() {
+    charbaseAddPOIDataHandler("CONTACTDAMAGE", ParseContact, FireContact);
+    charbaseAddPOIDataHandler("TARGET", ParseTarget, FireTarget);
+    charbaseAddPOIDataHandler("CAMERASHAKE", nullptr, FireCameraShake);
+    charbaseAddPOIDataHandler("FOOTSTEP", nullptr, FireFootstep);
+    charbaseAddPOIDataHandler("INCMESSAGE", ParseMessage, FireMessage);
+}
 
 VuVec Creature::ModelToWorld(const Creature *rec, const VuMtx *m) {
     const float x = m->m[3][0], y = m->m[3][1], z = m->m[3][2];
@@ -93,20 +178,4 @@ void Creature::PoiTarget(Creature *rec, const VuMtx *mark, const CreatureTargetP
 
 void Creature::PoiContactDamage(Creature *rec, const CreatureContactPoi *data) {
     rec->contactData = const_cast<CreatureContactPoi *>(data);
-}
-
-void Creature::SemInvulnerable(Creature *rec, const CreatureShieldSem *values) {
-    rec->invulnFlags |= 1 << 0;
-    if (values) {
-        rec->shieldFlashMax = values->flash;
-        rec->shieldJoint = values->joint;
-    }
-}
-
-void Creature::SemShieldEffect(Creature *rec, const CreatureShieldSem *values) {
-    rec->invulnFlags |= 1 << 3;
-    if (values) {
-        rec->shieldFlashMax = values->flash;
-        rec->shieldJoint = values->joint;
-    }
 }

@@ -580,9 +580,8 @@ void Configurations() {
          "CREATURE\nCHARACTER Marks\nBEGINAPPDATA\nATTACHSOUND waves\nATTACHSOUND nothing\n"
          "ENDAPPDATA\nDEFINEPOI head 2\nANIMGROUP walk\nANIMENTRY walk SAMPLE.AN3\n"
          "ACTIVATEPOI head 0 1 CONTACTDAMAGE 5 3 2 0.5 0.25\nACTIVATEPOI head 0 1 TARGET head\n"
-         "ACTIVATEPOI head 0 1 OBJECT Lamp 0.1 0.9\nACTIVATEPOI head 0 1 INCMESSAGE Alarm 2\n"
+         "ACTIVATEPOI head 0 1 INCMESSAGE Alarm 2\n"
          "ACTIVATEPOI head 0 1 FOOTSTEP\nACTIVATEPOI head 0 1 CAMERASHAKE\n"
-         "ACTIVATESEM SHIELDEFFECT 0.5 0.75 3\nACTIVATESEM INVULNERABLE 0.2\n"
          "ENDANIMENTRY\nENDANIMGROUP\nENDCHARACTER\nENDCREATURE\n");
     seed("charattrib", 0, attributes);
     seed("charattrib-file", 0,

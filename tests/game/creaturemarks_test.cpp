@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "CreatureManager.h"
 #include "CreatureSounds.h"
@@ -33,6 +32,7 @@ class CreatureMarksTest : public gametest::CreatureMgrFixture {
         Config.pool = CfgPoolRecord{&top_, end_};
         charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
         CreatureAnimDataRegister(&CreatureDefs);
+        CreatureMarksRegister();
     }
     const POIDATAHANDLER &Poi(const char *name) {
         for (int i = 0; i < CharBase.poiHandlerCount; i++)
@@ -41,22 +41,12 @@ class CreatureMarksTest : public gametest::CreatureMgrFixture {
         ADD_FAILURE() << name;
         return CharBase.poiHandlers[0];
     }
-    const SEMHANDLER &Sem(const char *name) {
-        for (int i = 0; i < CharBase.semHandlerCount; i++)
-            if (std::strcmp(CharBase.semHandlers[i].name, name) == 0)
-                return CharBase.semHandlers[i];
-        ADD_FAILURE() << name;
-        return CharBase.semHandlers[0];
-    }
     // The handler's parse over one line.
-    template <typename Record, typename Parse> Record Parsed(Parse parse, const char *line) {
-        Record r{};
+    ACTIVEPOI Parsed(CharPoiParseFn parse, const char *line) {
+        ACTIVEPOI r{};
         ZoFPar *p = ZoFParCreateFromMemory("mark", line, static_cast<int>(std::strlen(line)));
         EXPECT_NE(p, nullptr);
         ZoFParGetLine(p);
-        // A state-event handler is called with its first word current.
-        if constexpr (std::is_same_v<Record, ACTIVESEM>)
-            ZoFParGetWord(p);
         if (parse)
             parse(p, &r);
         ZoFParDestroy(p);
@@ -75,7 +65,7 @@ class CreatureMarksTest : public gametest::CreatureMgrFixture {
 };
 
 TEST_F(CreatureMarksTest, MarksReadTheirValues) {
-    const auto contact = Parsed<ACTIVEPOI>(Poi("CONTACTDAMAGE").parse, "5 3 2 0.5 0.25\n");
+    const auto contact = Parsed(Poi("CONTACTDAMAGE").parse, "5 3 2 0.5 0.25\n");
     const auto *c = static_cast<const CreatureContactPoi *>(contact.data);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->damage, 5);
@@ -83,24 +73,14 @@ TEST_F(CreatureMarksTest, MarksReadTheirValues) {
     EXPECT_EQ(c->mostHits, 2);
     EXPECT_FLOAT_EQ(c->interval, 0.5f);
     EXPECT_FLOAT_EQ(c->cameraShake, 0.25f);
-    const auto msg = Parsed<ACTIVEPOI>(Poi("INCMESSAGE").parse, "Alarm 2.5\n");
+    const auto msg = Parsed(Poi("INCMESSAGE").parse, "Alarm 2.5\n");
     const auto *m = static_cast<const CreatureMessagePoi *>(msg.data);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name, "Alarm");
     EXPECT_FLOAT_EQ(m->amount, 2.5f);
-    const auto object = Parsed<ACTIVEPOI>(Poi("OBJECT").parse, "Lamp 0.1 0.9\n");
-    const auto *o = static_cast<const CreatureObjectPoi *>(object.data);
-    ASSERT_NE(o, nullptr);
-    EXPECT_STREQ(o->name, "Lamp");
-    EXPECT_FLOAT_EQ(o->end, 0.9f);
-    const auto sem = Parsed<ACTIVESEM>(Sem("SHIELDEFFECT").parse, "0.75 3\n");
-    const auto *s = reinterpret_cast<const CreatureShieldSem *>(static_cast<uintptr_t>(sem.data));
-    ASSERT_NE(s, nullptr);
-    EXPECT_FLOAT_EQ(s->flash, 0.75f);
-    EXPECT_EQ(s->joint, 3);
     // A pool too small for a block is reported, and the mark keeps no data.
     Config.pool.end = *Config.pool.top;
-    auto [traps, text] = Trapped([&] { Parsed<ACTIVEPOI>(Poi("TARGET").parse, "head\n"); });
+    auto [traps, text] = Trapped([&] { Parsed(Poi("TARGET").parse, "head\n"); });
     EXPECT_EQ(traps, 1);
     EXPECT_NE(text.find("Buffer Full!"), std::string::npos);
 }
@@ -112,8 +92,8 @@ TEST_F(CreatureMarksTest, TargetMarksFillAtMostFourAimPoints) {
     Creature *c = Spawn();
     ASSERT_NE(c, nullptr);
     c->drawMtx = At(10, 0, 0);
-    const auto poi = Parsed<ACTIVEPOI>(Poi("TARGET").parse, "head\n");
-    const auto ghost = Parsed<ACTIVEPOI>(Poi("TARGET").parse, "tail\n");
+    const auto poi = Parsed(Poi("TARGET").parse, "head\n");
+    const auto ghost = Parsed(Poi("TARGET").parse, "tail\n");
     const VuMtx mark = At(0, 1.5f, 0);
     Poi("TARGET").fire(nullptr, &mark, c, const_cast<ACTIVEPOI *>(&poi));
     Poi("TARGET").fire(nullptr, &mark, c, const_cast<ACTIVEPOI *>(&ghost));
@@ -128,7 +108,7 @@ TEST_F(CreatureMarksTest, TargetMarksFillAtMostFourAimPoints) {
     EXPECT_EQ(c->owner.aimCount, 4);
 }
 
-TEST_F(CreatureMarksTest, ShakeContactShieldAndMessageMarksReachTheirRecords) {
+TEST_F(CreatureMarksTest, ShakeContactAndMessageMarksReachTheirRecords) {
     Creature *c = Spawn();
     ASSERT_NE(c, nullptr);
     const VuMtx mark = At(0, 0, 0);
@@ -137,22 +117,16 @@ TEST_F(CreatureMarksTest, ShakeContactShieldAndMessageMarksReachTheirRecords) {
         Poi("CAMERASHAKE").fire(nullptr, &mark, c, nullptr);
         EXPECT_FLOAT_EQ(GameSys.cameraShake, before > 0.1f ? before : 0.1f);
     }
-    auto contact = Parsed<ACTIVEPOI>(Poi("CONTACTDAMAGE").parse, "5 3 2 0.5 0.25\n");
+    auto contact = Parsed(Poi("CONTACTDAMAGE").parse, "5 3 2 0.5 0.25\n");
     Poi("CONTACTDAMAGE").fire(nullptr, &mark, c, &contact);
     EXPECT_EQ(c->contactData, contact.data);
-    auto shield = Parsed<ACTIVESEM>(Sem("INVULNERABLE").parse, "0.6 2\n");
-    Sem("INVULNERABLE").fire(nullptr, &shield, c);
-    EXPECT_EQ(c->invulnFlags & 1, 1);
-    EXPECT_FLOAT_EQ(c->shieldFlashMax, 0.6f);
-    EXPECT_EQ(c->shieldJoint, 2);
-
     alignas(16) static uint8_t boardBytes[4096];
     uint8_t *cursor = boardBytes;
     AIMessageBoard *board = AISysCreateMessageBoard(&cursor, boardBytes + sizeof boardBytes, 1);
     ASSERT_NE(board, nullptr);
     GameAISetMessageBoard(board);
-    auto alarm = Parsed<ACTIVEPOI>(Poi("INCMESSAGE").parse, "Alarm 2.5\n");
-    auto other = Parsed<ACTIVEPOI>(Poi("INCMESSAGE").parse, "Other 1\n");
+    auto alarm = Parsed(Poi("INCMESSAGE").parse, "Alarm 2.5\n");
+    auto other = Parsed(Poi("INCMESSAGE").parse, "Other 1\n");
     Poi("INCMESSAGE").fire(nullptr, &mark, c, &alarm);
     Poi("INCMESSAGE").fire(nullptr, &mark, c, &alarm);
     Poi("INCMESSAGE").fire(nullptr, &mark, c, &other); // the board is full: nothing

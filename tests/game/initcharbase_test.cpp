@@ -36,28 +36,27 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     const auto [traps, text] = Trapped([] { InitCharBase(); });
     EXPECT_EQ(traps, 0) << text;
     // Every table of the game's sizes, and the instance pool, lie in the pool.
-    const uint32_t tables = 90 * sizeof(CHARDEF) + 1400 * sizeof(CHARANIMFILE) +
-                            400 * sizeof(CHARANIMNEXT) + 128 * sizeof(ACTIVESEM) +
-                            64 * sizeof(ACTIVEANIMFLAG) + 1100 * sizeof(CHARANIMENTRY) +
-                            1000 * sizeof(CHARANIMGROUP) + 600 * sizeof(POIDEF) +
-                            384 * sizeof(CHARJOINTCB) + 80 * sizeof(JOINTDEF) +
-                            64 * sizeof(CHARJOINTOVERRIDE) + 1400 * sizeof(ACTIVEPOI) +
-                            800 * sizeof(ACTIVELAYER) + 32 * sizeof(POIDATAHANDLER) +
-                            32 * sizeof(SEMHANDLER) + 78 * sizeof(CHARINST);
+    const uint32_t tables =
+        90 * sizeof(CHARDEF) + 1400 * sizeof(CHARANIMFILE) + 400 * sizeof(CHARANIMNEXT) +
+        128 * sizeof(ACTIVESEM) + 64 * sizeof(ACTIVEANIMFLAG) + 1100 * sizeof(CHARANIMENTRY) +
+        1000 * sizeof(CHARANIMGROUP) + 600 * sizeof(POIDEF) + 384 * sizeof(CHARJOINTCB) +
+        80 * sizeof(JOINTDEF) + 64 * sizeof(CHARJOINTOVERRIDE) + 1400 * sizeof(ACTIVEPOI) +
+        800 * sizeof(ACTIVELAYER) + 32 * sizeof(POIDATAHANDLER) + 32 * sizeof(SEMHANDLER) +
+        78 * sizeof(CHARINST);
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers and the creatures' twelve marks come first: 11 more POI data
-    // handlers fit beside them; the creatures' three state markers and 29
-    // more SEM handlers fit.
+    // handlers and the creatures' eleven marks come first: 12 more POI data
+    // handlers fit beside them; the creatures' state marker and 31 more SEM
+    // handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
             std::snprintf(names[i], sizeof names[i], "H%d", i);
-            if (i < 33 - 6 - 12)
+            if (i < 33 - 6 - 11)
                 charbaseAddPOIDataHandler(names[i], nullptr, nullptr);
-            if (i < 33 - 3)
+            if (i < 33 - 1)
                 charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
