@@ -121,6 +121,7 @@ int SoundOr(const char *name, const char *fallback) {
 void CreatureAnimDataRegister(CreatureDataList *list) {
     list->jumpFlag = charbaseAddAnimFlag("JUMP");
     list->dontDrawGunFlag = charbaseAddAnimFlag("DONTDRAWGUN");
+    CreatureMarksRegister(); // contact damage, aim targets, camera, footsteps, messages
     // The attack events, contact damage, aim targets, objects, footsteps and
     // messages act through the attack, damage and AI parts of a creature;
     // their data is read here so that character scripts carrying them load.

@@ -246,5 +246,5 @@ struct CreatureAttackPoi {
 // and mark handlers.
 void CreatureAnimDataRegister(CreatureDataList *list);
 // The marks of contact damage, aim targets, camera shake, footsteps and AI
-// messages (creaturemarks.cpp), registered right after.
+// messages (creaturemarks.cpp), registered with the animation data's.
 void CreatureMarksRegister();

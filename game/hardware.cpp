@@ -189,7 +189,6 @@ void InitCharBase() {
                  t[43], t[44], t[45], t[46]);
     DownloadManager::RegisterPOIHandlers();
     CreatureAnimDataRegister(&CreatureDefs);
-    CreatureMarksRegister();
 }
 
 void DemoDiscExit(int reason) {

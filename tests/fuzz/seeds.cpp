@@ -587,8 +587,7 @@ void Configurations() {
     seed("charattrib-file", 0,
          "CHARACTERATTRIB\nBegin CHAR_AMA_ICE\nFACECHAR host0:FUZZ.CFG\n"
          "NEWTOYWEAPONCHARBEGIN 1\nCHARACTER Gun\nENDCHARACTER\nNEWTOYWEAPONCHAREND\nEnd\n"
-         "CHARACTERATTRIBEND\n" +
-             creatures);
+         "CHARACTERATTRIBEND\n" + creatures);
 }
 
 // The sample disc's sound-effect table, and one line of every parameter

@@ -32,7 +32,6 @@ class CreatureMarksTest : public gametest::CreatureMgrFixture {
         Config.pool = CfgPoolRecord{&top_, end_};
         charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
         CreatureAnimDataRegister(&CreatureDefs);
-        CreatureMarksRegister();
     }
     const POIDATAHANDLER &Poi(const char *name) {
         for (int i = 0; i < CharBase.poiHandlerCount; i++)

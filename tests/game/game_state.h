@@ -84,12 +84,12 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    CreatureSoundsReset();
     AIScriptReset();
     AISysResetHooks();
     GameAISetMessageBoard(nullptr);
     CreatureMgrReset();
     CreatureMoveReset();
-    CreatureSoundsReset();
 }
 
 class GameTest : public testing::Test {
