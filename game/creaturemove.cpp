@@ -870,6 +870,12 @@ void Creature::UpdateAI(Creature *rec) {
     UpdateTargetNode(rec);
     ChooseOpponent(rec);
     rec->timeOffPath = (rec->ai.path_pos.flags & 1) ? 0.0f : rec->timeOffPath + FrameTiming.dt;
+    // Held as the player's target, and fired at.
+    if (const FPSPlayer *p = thePlayer; p && p->lockTarget == &rec->owner) {
+        rec->timeAimed = GameSys.playTime;
+        if (p->fireRequest)
+            rec->timeTargeted = GameSys.playTime;
+    }
 }
 
 void Creature::UpdateVisibility(Creature *rec) {

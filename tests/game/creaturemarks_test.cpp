@@ -8,6 +8,7 @@
 
 #include "CreatureManager.h"
 #include "CreatureSounds.h"
+#include "FPSPlayer.h"
 #include "TargetManager.h"
 #include "creature.h"
 #include "cfg_fixture.h"
@@ -188,6 +189,26 @@ TEST_F(CreatureMarksTest, SoundsLoadForTheDistinctKindsNearThePlayer) {
     EXPECT_EQ(mgr_->NearbyCharacters(nullptr, ZoVec{30, 0, 0}, out, CREATUREMGR_SOUND_KINDS), 2);
     EXPECT_EQ(mgr_->NearbyCharacters(nullptr, ZoVec{30, 0, 0}, out, 1), 1);
     def_.CharDef = nullptr;
+}
+
+TEST_F(CreatureMarksTest, TheCreatureThePlayerHoldsKnowsWhenItIsAimedAndFiredAt) {
+    ThingsAdd(new FPSPlayer(&top_, end_));
+    ASSERT_NE(thePlayer, nullptr);
+    Creature *c = Spawn(), *other = Spawn();
+    ASSERT_TRUE(c && other);
+    thePlayer->lockTarget = &c->owner;
+    GameSys.playTime = 4.0f;
+    Creature::UpdateAI(c);
+    Creature::UpdateAI(other);
+    EXPECT_EQ(c->timeAimed, 4.0f);
+    EXPECT_EQ(c->timeTargeted, 0.0f);
+    EXPECT_EQ(other->timeAimed, 0.0f);
+    thePlayer->fireRequest = 1;
+    GameSys.playTime = 5.0f;
+    Creature::UpdateAI(c);
+    EXPECT_EQ(c->timeTargeted, 5.0f);
+    thePlayer->lockTarget = nullptr;
+    ThingsClear();
 }
 
 TEST(CreatureMsgTrigger, FiresByItsType) {
