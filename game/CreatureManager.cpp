@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "CreatureSounds.h"
 #include "CutSceneManager.h"
 #include "FPSPlayer.h"
 #include "GameAI.h"
 #include "SceneMgr.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
+#include "gameapi/charsys/charbase.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
@@ -164,6 +166,7 @@ void CreatureManagerOnceInit() {
 // ---- Creatures ----
 
 Creature *CreatureManager::NewCreature(CreatureManager *mgr, int defId) {
+    defId = GameAIHeroDefinitionId(TheGameAI, defId); // a hero slot's current hero
     if (!Creatures.pool) {
         ZO_ERROR("BLKNEW : not initialised");
         return nullptr;
@@ -468,7 +471,16 @@ void CreatureManager::Update(GameControls *, ZoPad **) {
     CreatureListUpdate(creatures.head);
 }
 
-void CreatureManager::PreUpdate(GameControls *, ZoPad **) {}
+void CreatureManager::PreUpdate(GameControls *, ZoPad **) {
+    if (!thePlayer)
+        return;
+    const VuVec &p = thePlayer->Position();
+    CHARDEF *chars[CREATUREMGR_SOUND_KINDS];
+    const int n =
+        NearbyCharacters(Creatures.level, ZoVec{p.x, p.y, p.z}, chars, CREATUREMGR_SOUND_KINDS);
+    for (int i = 0; i < n; i++)
+        CreatureSoundsMarkNeeded(static_cast<const CreatureAppData *>(chars[i]->appData));
+}
 
 void CreatureManager::Render(uint32_t) {
     if (TheCutSceneManager && TheCutSceneManager->state == 3)

@@ -18,6 +18,12 @@ constexpr int CREATUREMGR_GLASS = 16;
 constexpr int CREATUREMGR_TRIGGERS = 8;
 constexpr int CREATUREMGR_VIS_RAYS = 2; // ray casts per visibility pass and frame
 constexpr uint32_t CREATURE_COUNTED_ACTIVE = 1u << 7;
+constexpr float CREATUREMGR_SOUND_BOX = 80.0f; // half-size of the box whose creatures' sounds load
+constexpr int CREATUREMGR_SOUND_KINDS = 32;    // characters marked per frame
+
+// CreatureMsgTrigger Flags: the player in area A, in B, has been in A, in B.
+constexpr uint32_t CREATUREMSG_IN_A = 1u << 0, CREATUREMSG_IN_B = 1u << 1;
+constexpr uint32_t CREATUREMSG_BEEN_A = 1u << 2, CREATUREMSG_BEEN_B = 1u << 3;
 
 // The live creatures, oldest first, linked through Creature::link.
 struct CreatureList {
@@ -87,6 +93,11 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     void UpdateSets(AILevelData *level);
     void ResetPlacements(AILevelData *level);
     void SpawnPlacement(AILevelData *level, int index, const ZoVec *player, float now);
+    // The message triggers of the frame, set on the game AI's message board.
+    void UpdateMsgTriggers();
+    // The distinct characters of the creatures and waiting placements inside
+    // the box around the player; at most max.
+    int NearbyCharacters(AILevelData *level, const ZoVec &player, CHARDEF **out, int max);
     CreatureSet sets[CREATURESET_COUNT];
     CreaturePlacementState placements[CREATURE_PLACEMENTS];
     int32_t keptCount, keptActiveCount; // creatures kept by the last step; with flags bit 7
@@ -99,6 +110,9 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     CreatureDefCount defCounts[MAXCREATUREDEFS];
     CreatureGlassMaterial glassMaterials[CREATUREMGR_GLASS];
 };
+
+// One trigger's frame: its presence bits updated; true when it fires.
+bool CreatureMsgTriggerStep(CreatureMsgTrigger *trigger, bool inA, bool inB);
 
 // The materials made once at start-up, lent by every level's manager.
 struct CreatureMgrState {

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "CreatureManager.h"
 #include "FPSPlayer.h"
+#include "gameaihooks.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gamesys.h"
 #include "lev.h"
@@ -229,7 +231,8 @@ void CreatureManager::UpdateSets(AILevelData *level) {
             s.Flags &= ~CREATURESET_RESPAWN;
         }
     }
-    // 3. The message triggers: the manager fills none yet.
+    // 3. The message triggers.
+    UpdateMsgTriggers();
     // 4. Suspension, death and respawn bookkeeping.
     ZoVec player{};
     const bool hasPlayer = PlayerPosition(&player);
@@ -361,4 +364,60 @@ void CreatureManager::SpawnPlacement(AILevelData *level, int i, const ZoVec *pla
         s->Alive++;
     }
     // The cut-scene manager keeps no spawn watchers yet.
+}
+
+bool CreatureMsgTriggerStep(CreatureMsgTrigger *t, bool inA, bool inB) {
+    const bool wasA = (t->Flags & CREATUREMSG_BEEN_A) != 0;
+    const bool wasB = (t->Flags & CREATUREMSG_BEEN_B) != 0;
+    bool fires = false;
+    if (t->Type == 1)
+        fires = inA || inB;
+    else if (t->Type == 2)
+        fires = wasA && inB;
+    else if (t->Type == 0)
+        fires = (inA || wasA) && (inB || wasB);
+    t->Flags &= ~(CREATUREMSG_IN_A | CREATUREMSG_IN_B);
+    t->Flags |= (inA ? CREATUREMSG_IN_A | CREATUREMSG_BEEN_A : 0u) |
+                (inB ? CREATUREMSG_IN_B | CREATUREMSG_BEEN_B : 0u);
+    return fires;
+}
+
+void CreatureManager::UpdateMsgTriggers() {
+    for (CreatureMsgTrigger &t : msgTriggers) {
+        if (!t.AreaA && !t.AreaB)
+            continue;
+        if (!CreatureMsgTriggerStep(&t, PlayerInArea(t.AreaA), PlayerInArea(t.AreaB)))
+            continue;
+        // The name may fill all 16 characters.
+        char name[sizeof t.Message + 1];
+        std::memcpy(name, t.Message, sizeof t.Message);
+        name[sizeof t.Message] = 0;
+        AISysSetMessage(GameAIMessageBoard(), name, nullptr, 1.0f);
+    }
+}
+
+int CreatureManager::NearbyCharacters(AILevelData *level, const ZoVec &player, CHARDEF **out,
+                                      int max) {
+    int n = 0;
+    auto add = [&](const CreatureDef *def, const ZoVec &at) {
+        if (!def || !def->CharDef || n >= max)
+            return;
+        if (std::fabs(at.x - player.x) > CREATUREMGR_SOUND_BOX ||
+            std::fabs(at.y - player.y) > CREATUREMGR_SOUND_BOX ||
+            std::fabs(at.z - player.z) > CREATUREMGR_SOUND_BOX)
+            return;
+        for (int i = 0; i < n; i++)
+            if (out[i] == def->CharDef)
+                return;
+        out[n++] = def->CharDef;
+    };
+    for (Creature *c = creatures.head; c; c = c->link.next)
+        add(c->def, c->aiBody.position);
+    const int count = PlacementCount(level);
+    for (int i = 0; i < count; i++) {
+        const CreaturePlacementState &p = placements[i];
+        if (!p.Creature && !(p.Flags & PLACEMENT_FINISHED))
+            add(PlacementDef(level->creatures[i]), level->creatures[i].pos);
+    }
+    return n;
 }

@@ -324,6 +324,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
 
     healthSegments = PlayerHealthSegments(health, static_cast<float>(character.maxHealth));
 
+    Creature::SyncPlayerRecord(&character);
     RecordHistory();
 
     if (hurtSoundRequest) {

@@ -46,18 +46,6 @@ void CreatureSoundSetupA(PoolRecord *, uint32_t, int, int) {}
 
 void CreatureSoundSetupB(PoolRecord *, uint32_t) {}
 
-void *CreatureAppDataCreate() {
-    return nullptr;
-}
-
-void CreatureAppDataParse(ZoFPar *parser, void *) {
-    while (ZoFParGetLine(parser)) {
-        ZoFParGetWord(parser);
-        if (ZoStrICmp(parser->word, "ENDAPPDATA") == 0)
-            return;
-    }
-}
-
 // ---- The pool ----
 
 Creature *CreaturePoolAlloc() {

@@ -27,11 +27,6 @@ void CreatureOnceInit(PoolRecord *poolTop, uint32_t poolEnd);
 // Empty start-up calls of the creature sounds.
 void CreatureSoundSetupA(PoolRecord *poolTop, uint32_t poolEnd, int one, int value);
 void CreatureSoundSetupB(PoolRecord *poolTop, uint32_t poolEnd);
-// The character system's application-data creator: null while the creature
-// data's application records are switched off.
-void *CreatureAppDataCreate();
-// Reads a character script's application-data block up to "ENDAPPDATA".
-void CreatureAppDataParse(ZoFPar *parser, void *definition);
 
 // A definition's LoadState: what the download manager holds of its model.
 enum CreatureLoadState : int32_t {
@@ -266,6 +261,20 @@ struct Creature {
     static void UpdateGlass(Creature *rec);
     static void UpdateAnimation(Creature *rec);
     static void AgePlacedFlag(Creature *rec);
+    // The mutter sound when its time has come, and the time of the next.
+    static void Mutter(Creature *rec);
+    // The player's record for the frame: located on the path network, its
+    // AI position and yaw copied, its target announced.
+    static void SyncPlayerRecord(Creature *rec);
+    // The animation marks (creaturemarks.cpp); mark matrices are in model space.
+    static void PoiFootstep(Creature *rec, const VuMtx *mark);
+    static void PoiCameraShake(Creature *rec);
+    static void PoiIncMessage(Creature *rec, const CreatureMessagePoi *data);
+    static void PoiTarget(Creature *rec, const VuMtx *mark, const CreatureTargetPoi *data);
+    static void PoiContactDamage(Creature *rec, const CreatureContactPoi *data);
+    // A model-space point of the creature's model in the world.
+    static VuVec ModelToWorld(const Creature *rec, const VuMtx *mark);
+
     // One creature's draw: the model, then the marks of the frame consumed.
     static void Render(Creature *rec);
     // Drawing's parts: the shield bubble's matrix from the shield joint's

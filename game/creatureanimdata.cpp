@@ -80,11 +80,7 @@ Creature *Owner(void *userData) {
 }
 
 VuVec WorldPoint(const Creature *c, const VuMtx *m) {
-    const float x = m->m[3][0], y = m->m[3][1], z = m->m[3][2];
-    const VuMtx &d = c->drawMtx;
-    return VuVec{x * d.m[0][0] + y * d.m[1][0] + z * d.m[2][0] + d.m[3][0],
-                 x * d.m[0][1] + y * d.m[1][1] + z * d.m[2][1] + d.m[3][1],
-                 x * d.m[0][2] + y * d.m[1][2] + z * d.m[2][2] + d.m[3][2], 1.0f};
+    return Creature::ModelToWorld(c, m);
 }
 
 void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
@@ -167,6 +163,8 @@ void ParseShield(ZoFPar *parser, ACTIVESEM *sem) {
         ZO_ERROR("Buffer Full!");
         return;
     }
+    // The strength is already the current word when a marker's values are read.
+    ZoFParUngetWord(parser);
     block->flashMax = ZoFParGetFloat(parser);
     block->joint = ZoFParGetInt(parser);
     sem->data = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
@@ -201,6 +199,7 @@ int SoundOr(const char *name, const char *fallback) {
 void CreatureAnimDataRegister(CreatureDataList *list) {
     list->jumpFlag = charbaseAddAnimFlag("JUMP");
     list->dontDrawGunFlag = charbaseAddAnimFlag("DONTDRAWGUN");
+    CreatureMarksRegister(); // contact damage, aim targets, camera, footsteps, messages
     // The attack events, contact damage, aim targets, objects, footsteps and
     // messages act through the attack, damage and AI parts of a creature;
     // their data is read here so that character scripts carrying them load.

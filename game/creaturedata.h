@@ -220,6 +220,25 @@ extern const int CreatureMoveFnCount;
 extern const CreatureKindRow CreatureMoveAnimFns[];
 extern const int CreatureMoveAnimFnCount;
 
+// "CONTACTDAMAGE": the hits the creature deals by touch while the mark lasts.
+struct CreatureContactPoi {
+    int32_t damage;
+    int32_t kindMask;
+    int32_t mostHits; // 0 unlimited
+    float interval;   // seconds between hits
+    float cameraShake;
+};
+static_assert(sizeof(CreatureContactPoi) == 20);
+// "TARGET": an aim point named after one of the sub-targets; the name is
+// looked up in the firing creature's definition, as characters are shared.
+struct CreatureTargetPoi {
+    const char *name;
+};
+// "INCMESSAGE": an amount added to an AI message.
+struct CreatureMessagePoi {
+    const char *name;
+    float amount;
+};
 // The "ATTACK" family's block in the configuration pool: the slot and its
 // times, ended by -1.0.
 struct CreatureAttackPoi {
@@ -242,3 +261,6 @@ struct CreatureShieldSem {
 // Once, after the character system is set up: the creature animation flags
 // and mark handlers.
 void CreatureAnimDataRegister(CreatureDataList *list);
+// The marks of contact damage, aim targets, camera shake, footsteps and AI
+// messages (creaturemarks.cpp), registered with the animation data's.
+void CreatureMarksRegister();

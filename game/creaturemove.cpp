@@ -11,6 +11,7 @@
 #include "creature.h"
 #include "debugdraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "gameapi/gamelib/audio.h"
 #include "gamesys.h"
 #include "lev.h"
 #include "support.h"
@@ -28,6 +29,7 @@ void CreatureMoveReset() {
 namespace {
 
 constexpr float kOpponentBonus = 5.0f;
+constexpr float kMutterAlone = 5.0f, kMutterWithOpponent = 3.0f; // seconds
 constexpr float kForgetAfter = 15.0f;
 constexpr float kWalkFrom = 0.15f, kRunFrom = 0.65f;
 constexpr float kWalkModeCap = 0.15f;
@@ -726,6 +728,14 @@ void Creature::SyncAIPosition(Creature *rec) {
     rec->aiBody.yaw = rec->yaw;
 }
 
+void Creature::SyncPlayerRecord(Creature *rec) {
+    if (AILevelData *level = Creatures.level)
+        AISysPathSearch(level, &rec->aiBody, &rec->ai, 255, rec->aiBody.on_ground);
+    SyncAIPosition(rec);
+    if (TheTargetManager)
+        TheTargetManager->AddTarget(&rec->owner);
+}
+
 bool Creature::CreateCharInst(Creature *rec) {
     CHARINST *inst = charbaseCreateInstance(rec->def->CharDef);
     if (!inst)
@@ -861,6 +871,12 @@ void Creature::UpdateAI(Creature *rec) {
     UpdateTargetNode(rec);
     ChooseOpponent(rec);
     rec->timeOffPath = (rec->ai.path_pos.flags & 1) ? 0.0f : rec->timeOffPath + FrameTiming.dt;
+    // Held as the player's target, and fired at.
+    if (const FPSPlayer *p = thePlayer; p && p->lockTarget == &rec->owner) {
+        rec->timeAimed = GameSys.playTime;
+        if (p->fireRequest)
+            rec->timeTargeted = GameSys.playTime;
+    }
 }
 
 void Creature::UpdateVisibility(Creature *rec) {
@@ -955,7 +971,18 @@ void Creature::Update(Creature *rec) {
     const VuVec step = (rec->terr.centre - rec->terr.prevCentre) * FrameTiming.invDt;
     SeekVector(&rec->smoothVel, &step, Seek(SEEK_0_1));
     AgePlacedFlag(rec);
+    Mutter(rec);
     TerrCharEndFrame(&rec->terr);
+}
+
+void Creature::Mutter(Creature *rec) {
+    const float now = GameSys.playTime;
+    if (now <= rec->nextMutterTime)
+        return;
+    if (rec->def && rec->def->MutterSfx >= 0)
+        Audio_PlaySfx(rec->def->MutterSfx, &rec->terr.centre);
+    const float t = rec->opponent ? kMutterWithOpponent : kMutterAlone;
+    rec->nextMutterTime = now + t + RandFloat01() * t;
 }
 
 void Creature::AgePlacedFlag(Creature *rec) {

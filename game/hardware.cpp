@@ -9,6 +9,7 @@
 #include "GenWeapon.h"
 #include "creaturedata.h"
 #include "GlobalAllocator.h"
+#include "CreatureSounds.h"
 #include "creature.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/charsys/charfx.h"

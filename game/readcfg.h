@@ -27,7 +27,7 @@ struct ConfigState {
     CfgPoolRecord pool;
     int condensed; // 1 while a condensed file is read
     int used;      // data pool bytes in use
-    int mark;      // -1 until the first DataPoolMark
+    int mark = -1; // until the first DataPoolMark; the program starts unmarked too
     alignas(16) uint8_t dataPool[DATAPOOL_SIZE];
 };
 extern ConfigState Config;

@@ -576,6 +576,13 @@ void Configurations() {
          "LIGHTBLEND\nLIGHTCOLOUR 1\nELECTRICSTREAMPARTICLE\nTENDRILMTL\nDAMAGETYPE\n"
          "STEPSIZE 0 0\nBULLET nested\nENDWEAPONSTUFF\nEND\nEND\n");
     seed("creatures", 0, creatures);
+    seed("creature-marks", 0,
+         "CREATURE\nCHARACTER Marks\nBEGINAPPDATA\nATTACHSOUND waves\nATTACHSOUND nothing\n"
+         "ENDAPPDATA\nDEFINEPOI head 2\nANIMGROUP walk\nANIMENTRY walk SAMPLE.AN3\n"
+         "ACTIVATEPOI head 0 1 CONTACTDAMAGE 5 3 2 0.5 0.25\nACTIVATEPOI head 0 1 TARGET head\n"
+         "ACTIVATEPOI head 0 1 INCMESSAGE Alarm 2\n"
+         "ACTIVATEPOI head 0 1 FOOTSTEP\nACTIVATEPOI head 0 1 CAMERASHAKE\n"
+         "ENDANIMENTRY\nENDANIMGROUP\nENDCHARACTER\nENDCREATURE\n");
     seed("charattrib", 0, attributes);
     seed("charattrib-file", 0,
          "CHARACTERATTRIB\nBegin CHAR_AMA_ICE\nFACECHAR host0:FUZZ.CFG\n"

@@ -400,7 +400,9 @@ TEST_F(GenWeaponTest, TheLevelsWallStopsAShot) {
         mtx_.m[3][2] = -5.0f;
         target_.radius = target_.radiusSq = 1.0f;
         Frame(0);
-        weapons_->FireBullet(0, &from, &along, nullptr, nullptr, 0, 0.0f, 0.0f);
+        // Fired as the player's, so the player's own target (listed by its
+        // update) is not in the way.
+        weapons_->FireBullet(0, &from, &along, &player_->character.owner, nullptr, 0, 0.0f, 0.0f);
     }
     ASSERT_EQ(hits.size(), 1u); // only the one before the wall
     EXPECT_EQ(hits[0], 10);

@@ -126,6 +126,7 @@ TEST_F(CreatureAnimDataTest, ShieldMarkersSetTheirBitStrengthAndJoint) {
         ZoFPar *p = ZoFParCreateFromMemory("sem", line, static_cast<int>(std::strlen(line)));
         ASSERT_NE(p, nullptr);
         ZoFParGetLine(p);
+        ZoFParGetWord(p); // the marker's first value is the current word
         ACTIVESEM sem{};
         h->parse(p, &sem);
         ZoFParDestroy(p);

@@ -37,6 +37,7 @@
 #include "creature.h"
 #include "gameaihooks.h"
 #include "CreatureManager.h"
+#include "CreatureSounds.h"
 #include "readcfg.h"
 #include "screenshot.h"
 #include "support.h"
@@ -84,6 +85,7 @@ inline void ResetGameState() {
     edcamReset();
     edmanViewReset();
     CreatureReset();
+    CreatureSoundsReset();
     AIScriptReset();
     AISysResetHooks();
     GameAISetMessageBoard(nullptr);

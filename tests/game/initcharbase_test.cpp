@@ -47,21 +47,21 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach
-    // handlers, the creatures' seven marks and the weapon's five come first:
-    // 11 more POI data handlers fit beside them; the creatures' three state
+    // handlers, the creatures' twelve marks and the weapon's five come first:
+    // 6 more POI data handlers fit beside them; the creatures' three state
     // markers and 29 more SEM handlers fit.
     EXPECT_GT(charbaseModuleDataSize(), 0);
     static char names[33][16];
     const auto [handlerTraps, handlerText] = Trapped([] {
         for (int i = 0; i < 33; i++) {
             std::snprintf(names[i], sizeof names[i], "H%d", i);
-            if (i < 33 - 6 - 7)
+            if (i < 33 - 6 - 12 - 5)
                 charbaseAddPOIDataHandler(names[i], nullptr, nullptr);
             if (i < 33 - 3)
                 charbaseAddSEMHandler(names[i], nullptr, nullptr);
         }
     });
-    EXPECT_EQ(handlerTraps, 9 + 1);
+    EXPECT_EQ(handlerTraps, 4 + 1);
     // 90 characters can be defined, with their strings in the data pool; the 91st cannot.
     std::string script;
     for (int i = 0; i < 91; i++)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "cfg_fixture.h"
@@ -24,6 +25,14 @@ TEST_F(GameTest, DataPoolCopiesUpToItsLastByte) {
     EXPECT_EQ(traps, 1);
     EXPECT_NE(text.find("DataPool overflow"), std::string::npos);
     EXPECT_EQ(DataPoolGetUsed(), 0);
+}
+
+// The program's own state starts unmarked: a first mark taken at 0 would let
+// the first level's strings overwrite the names the once-only read kept.
+TEST_F(GameTest, DataPoolStartsUnmarked) {
+    auto fresh = std::make_unique<ConfigState>();
+    EXPECT_EQ(fresh->used, 0);
+    EXPECT_EQ(fresh->mark, -1);
 }
 
 TEST_F(GameTest, DataPoolAlignsBlocksAndReturnsToItsMark) {

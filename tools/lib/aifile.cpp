@@ -415,6 +415,10 @@ AiLevel AiSampleLevelWithCreatures() {
         p.type = "2Skarel";
         p.pos = {i ? 6.0f : -6.0f, 0.0f, i ? 6.0f : -6.0f};
         p.place = {0, 0, uint16_t(i ? 2 : 0)};
+        // Sentries of the loop: a sight range of 0 keeps them on their
+        // rounds instead of breaking off to chase the player.
+        p.optionBits |= 2 << 0;
+        p.params[0] = 0.0f;
         level.creatures.push_back(p);
     }
     // A still target beyond the loop, in the line of the sample walk's first shot.
