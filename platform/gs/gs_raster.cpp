@@ -187,7 +187,7 @@ uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     }
 }
 
-int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
+__attribute__((always_inline)) inline int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
     switch (mode) {
     case TexWrap::kRepeat:
         return i & (size - 1);
@@ -454,7 +454,8 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
 }
 
 // Texture function of a texel with the flat colour.
-inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
+__attribute__((always_inline)) inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g,
+                                                      int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
     switch (c.tex.tfx) {
     case TexFunction::kModulate:
@@ -1457,10 +1458,10 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
     const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
     const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    const double det = x10 * y20 - x20 * y10;
+    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
     auto grad = [&](double d1, double d2, double &gx, double &gy) {
-        gx = (d1 * y20 - d2 * y10) / det;
-        gy = (d2 * x10 - d1 * x20) / det;
+        gx = (d1 * y20 - d2 * y10) * inv;
+        gy = (d2 * x10 - d1 * x20) * inv;
     };
     Attr dx, dy;
     double gx, gy;
