@@ -620,6 +620,9 @@ struct Attr {
     double z;
     float r, g, b, a, f, s, t, q;
 };
+// Rows set up R, G, B, A and F, S, T, Q four at a time.
+static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 && offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
+              offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
 Attr AttrOf(const GsVertex &v, bool fst) {
     Attr o;
@@ -1391,8 +1394,8 @@ struct TriEdge {
 // bound stepped exactly (quotient and remainder), the interpolants the span
 // uses set up per row as the general path's Add(Scaled(...)) does.
 void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, int used,
-              float Attr::*const *attrs, const Flat &flat, SpanFn span) {
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy,
+              const Flat &flat, SpanFn span) {
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
@@ -1427,15 +1430,19 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
             continue;
         const double px = static_cast<double>(lo) - v0.x / 16.0,
                      py = static_cast<double>(y) - v0.y / 16.0;
-        const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-        Attr at = a0;
-        at.z = at.z + dx.z * px;
+        // Every channel as the scalar at + dx * fx, then + dy * fy (those
+        // not used have no gradient and stay).
+        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
+                     fy = _mm_set1_ps(static_cast<float>(py));
+        Attr at;
+        at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        for (int i = 0; i < used; i++) {
-            float Attr::*m = attrs[i];
-            at.*m = at.*m + dx.*m * fx;
-            at.*m = at.*m + dy.*m * fy;
-        }
+        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r),
+                                                   _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                                        _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
+                                                   _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                                        _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
@@ -1508,8 +1515,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     if (spans) {
-        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, used, kAll, flat,
-                 spans[flat.on ? 0 : 1]);
+        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
         return;
     }
     for (int y = y0; y <= y1; y++) {
