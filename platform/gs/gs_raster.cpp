@@ -266,10 +266,14 @@ uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
     return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
 }
 
-// One nearest level for every pixel: the level of detail is fixed and picks
-// level 0 without filtering.
+// One nearest level for every pixel: level 0 without filtering, whatever
+// the level of detail.
 bool NearestLevel0(const Ctx &c) {
-    return c.lodFixed && !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
+    if (c.lodFixed)
+        return !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
+    // Any level: magnified and minified alike from level 0 without filtering.
+    return (c.mxl == 0 || !Mipmapped(c.mmin)) && c.mmag == TexMag::kNearest &&
+           !LinearTexels(c.mmin);
 }
 
 float FastLog2(float x);
@@ -495,6 +499,38 @@ inline void Fog(const Ctx &c, int f, int &r, int &g, int &b) {
     b = (f * b + (255 - f) * c.fogb) >> 8;
 }
 
+// The end of the pipeline for a colour at frame address fa: dither, colour
+// clamp, FBA and the write masks.
+__attribute__((always_inline)) inline void WriteColour(const Ctx &c, int x, int y, uint32_t fa,
+                                                       int r, int g, int b, int a, bool rgbOnly) {
+    if (c.dither) {
+        const int d = c.dm[y & 3][x & 3];
+        r += d;
+        g += d;
+        b += d;
+    }
+    if (c.clamp) {
+        r = Clamp255(r);
+        g = Clamp255(g);
+        b = Clamp255(b);
+    } else {
+        r &= 255;
+        g &= 255;
+        b &= 255;
+    }
+    if (c.fba)
+        a |= 0x80;
+    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
+    if (c.f16) {
+        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
+        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
+    } else {
+        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                           (static_cast<uint32_t>(a & 255) << 24);
+        StoreKept(c.words[fa], v, keep);
+    }
+}
+
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
                                                 int g, int b, int a, int f, int u16, int v16,
@@ -587,32 +623,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         g = out[1];
         b = out[2];
     }
-    if (c.dither) {
-        const int d = c.dm[y & 3][x & 3];
-        r += d;
-        g += d;
-        b += d;
-    }
-    if (c.clamp) {
-        r = Clamp255(r);
-        g = Clamp255(g);
-        b = Clamp255(b);
-    } else {
-        r &= 255;
-        g &= 255;
-        b &= 255;
-    }
-    if (c.fba)
-        a |= 0x80;
-    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
-    if (c.f16) {
-        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
-        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
-    } else {
-        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
-                           (static_cast<uint32_t>(a & 255) << 24);
-        StoreKept(c.words[fa], v, keep);
-    }
+    WriteColour(c, x, y, fa, r, g, b, a, rgbOnly);
 }
 
 // Per-pixel interpolants of a primitive.
@@ -922,20 +933,12 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
                             16);
 }
 
-// A UV-textured sprite into a 32-bit frame with nearest sampling and no
+// The rows of a UV-textured sprite with nearest texels of level 0 and no
 // per-pixel depth, blending or fog: the row's texel row is found once and U
-// steps in fixed point. Kept out of line: inlined into Draw, its loop shares
-// the registers of every other path there and keeps X and U on the stack.
-__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
-                                                  const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.dither ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
-        c.f24 || c.fkeep != 0)
-        return false;
-    if (c.abe && !c.pabe)
-        return false;
-    if (c.ate && c.afail != AlphaFail::kKeep)
-        return false;
+// steps in fixed point; kPlain: a 32-bit frame written whole.
+template <TexFmt kFmt, bool kPlain>
+void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
     const Tex &t = c.tex;
     const SpriteSteps st = SpriteStepsOf(a, b, x0);
     const int32_t dus = st.dus;
@@ -949,17 +952,62 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
             const int ui = u >> 20;
             const int tu =
                 t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
-            const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
+            const uint32_t px = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
                 Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
                 continue;
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
                 continue;
-            c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+            if (kPlain)
+                c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+            else
+                WriteColour(c, x, y, FrameAddr(c, x, y), px & 255, (px >> 8) & 255,
+                            (px >> 16) & 255, static_cast<int>(px >> 24), false);
         }
     }
-    return true;
+}
+
+template <TexFmt kFmt>
+void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
+    if (!c.f16 && !c.f24 && c.fkeep == 0)
+        TexturedSpriteRows<kFmt, true>(c, x0, y0, x1, y1, a, b);
+    else
+        TexturedSpriteRows<kFmt, false>(c, x0, y0, x1, y1, a, b);
+}
+
+// A UV-textured sprite without per-pixel depth, blending or fog. Kept out of
+// line: inlined into Draw, its loops share the registers of every other path
+// there.
+__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
+                                                  const GsVertex &a, const GsVertex &b) {
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != AlphaFail::kKeep)
+        return false;
+    switch (TexFmtOf(c.tex.psm)) {
+    case TexFmt::k32:
+        TexturedSpriteRows<TexFmt::k32>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k24:
+        TexturedSpriteRows<TexFmt::k24>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k16:
+        TexturedSpriteRows<TexFmt::k16>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k8:
+        TexturedSpriteRows<TexFmt::k8>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k4:
+        TexturedSpriteRows<TexFmt::k4>(c, x0, y0, x1, y1, a, b);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Every 32-bit page arrangement interleaves the bits of x and y, so the
