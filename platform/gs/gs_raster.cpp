@@ -531,6 +531,20 @@ __attribute__((always_inline)) inline void WriteColour(const Ctx &c, int x, int 
     }
 }
 
+inline uint32_t DepthAddr(const Ctx &c, int x, int y) {
+    return c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
+                 : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+}
+// A depth (at most zmax) written in the buffer's format.
+inline void StoreDepth(const Ctx &c, uint32_t za, uint32_t z) {
+    if (c.z16)
+        c.halves[za] = static_cast<uint16_t>(z);
+    else if (c.zmax == 0xFFFFFF)
+        c.words[za] = (c.words[za] & 0xFF000000) | z;
+    else
+        c.words[za] = z;
+}
+
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
                                                 int g, int b, int a, int f, int u16, int v16,
@@ -572,8 +586,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             return;
     }
     if (c.ztst != DepthTest::kAlways || zbw) {
-        const uint32_t za = c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
-                                  : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+        const uint32_t za = DepthAddr(c, x, y);
         z = std::min(z, c.zmax);
         if (c.ztst != DepthTest::kAlways) {
             const uint32_t zd = c.z16 ? c.halves[za] : (c.words[za] & c.zmax);
@@ -581,14 +594,8 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
                 (c.ztst == DepthTest::kGreater && z <= zd))
                 return;
         }
-        if (zbw) {
-            if (c.z16)
-                c.halves[za] = static_cast<uint16_t>(z);
-            else if (c.zmax == 0xFFFFFF)
-                c.words[za] = (c.words[za] & 0xFF000000) | z;
-            else
-                c.words[za] = z;
-        }
+        if (zbw)
+            StoreDepth(c, za, z);
     }
     if (!fbw)
         return;
@@ -934,7 +941,7 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
 }
 
 // The rows of a UV-textured sprite with nearest texels of level 0 and no
-// per-pixel depth, blending or fog: the row's texel row is found once and U
+// per-pixel depth test, blending or fog: the row's texel row is found once and U
 // steps in fixed point; kPlain: a 32-bit frame written whole.
 template <TexFmt kFmt, bool kPlain>
 void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
@@ -942,7 +949,7 @@ void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVe
     const Tex &t = c.tex;
     const SpriteSteps st = SpriteStepsOf(a, b, x0);
     const int32_t dus = st.dus;
-    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    const uint32_t fba = c.fba ? 0x80000000u : 0, z = std::min(b.z, c.zmax);
     for (int y = y0; y < y1; y++) {
         const int v16 = SpriteV(st, a, y);
         const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
@@ -959,6 +966,8 @@ void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVe
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
                 continue;
+            if (c.zwrite)
+                StoreDepth(c, DepthAddr(c, x, y), z);
             if (kPlain)
                 c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
             else
@@ -977,13 +986,13 @@ void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVe
         TexturedSpriteRows<kFmt, false>(c, x0, y0, x1, y1, a, b);
 }
 
-// A UV-textured sprite without per-pixel depth, blending or fog. Kept out of
+// A UV-textured sprite without per-pixel depth test, blending or fog. Kept out of
 // line: inlined into Draw, its loops share the registers of every other path
 // there.
 __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
                                                   const GsVertex &a, const GsVertex &b) {
     if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite)
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways)
         return false;
     if (c.abe && !c.pabe)
         return false;
