@@ -809,9 +809,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
 // to within one, corrected with multiplications. Far outside the 2048-pixel
 // coordinate space only the side matters, and callers clamp to the scissor.
 constexpr int64_t kFar = 8000;
-int64_t Estimate(int64_t a, double inv) {
+// a * inv truncated, within the range of 32 bits.
+inline int64_t NearQuot(int64_t a, double inv) {
     const double q = static_cast<double>(a) * inv;
-    return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
+    return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, q)));
+}
+int64_t Estimate(int64_t a, double inv) {
+    return std::clamp<int64_t>(NearQuot(a, inv), -8192, 8192);
 }
 int64_t FloorQuot(int64_t a, int64_t b, double inv) {
     int64_t q = Estimate(a, inv);
@@ -1355,14 +1359,27 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
 // quotient and a remainder, one 64-bit division when the edge is set up.
+// inv is near 1 / den: the quotients are estimated from it and corrected, so
+// that set-up needs neither a 64-bit nor a 32-bit division.
 struct EdgeFloor {
     int64_t q;
     int32_t r, d, sq, sr;
-    void Init(int64_t k, int32_t step, int32_t den) {
+    void Init(int64_t k, int32_t step, int32_t den, double inv) {
         d = den;
-        q = FloorDiv(k, d);
+        q = NearQuot(k, inv);
+        if (q < -kFar || q > kFar)
+            q = FloorDiv(k, d);
+        while (q * d > k)
+            q--;
+        while ((q + 1) * d <= k)
+            q++;
         r = static_cast<int32_t>(k - q * d);
-        sq = step >= 0 ? step / d : -((-step + d - 1) / d);
+        // |step| / d is at most 16 * 2^16 here, well within the estimate.
+        sq = static_cast<int32_t>(NearQuot(step, inv));
+        while (static_cast<int64_t>(sq) * d > step)
+            sq--;
+        while (static_cast<int64_t>(sq + 1) * d <= step)
+            sq++;
         sr = step - sq * d;
     }
     void Step() {
@@ -1575,10 +1592,18 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    // One division for the three reciprocals of 16 |dy|.
+    double den[3], all = 1.0;
+    for (int i = 0; i < 3; i++) {
+        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
+        all *= den[i];
+    }
+    const double invAll = 1.0 / all;
     for (int i = 0; i < 3; i++) {
         if (e[i].dy)
             ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16));
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
+                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
         if (e[i].dy < 0)
             left[nl++] = i;
         else if (e[i].dy > 0)
@@ -1683,7 +1708,6 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         e[i].ay = a.y;
         // Top and left edges own their pixels.
         e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
-        e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
     }
     // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0 with X = 16 x, that
     // is dy * 16 x <= k; k steps by 16 dx a row.
@@ -1694,6 +1718,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
         return;
     }
+    for (TriEdge &g : e)
+        g.inv = g.dy ? 1.0 / (16.0 * static_cast<double>(std::abs(g.dy))) : 0.0;
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)
