@@ -12,8 +12,10 @@
 // pipeline (the reference mode draws everything through the latter, and the
 // tests hold the two together): 32-bit addresses split into row and column
 // parts, UV sprites from 32-bit textures by blocks and 2 x 2 quads with the
-// texture function four texels at a time, and untextured depth-tested
-// triangles with exact edge stepping and spans without per-pixel switches.
+// texture function four texels at a time, and depth-tested triangles,
+// untextured or with nearest texels of one level, with exact edge stepping
+// and spans without per-pixel switches. UV sprites step U and V in one fixed
+// point on every path.
 #include "platform/gs/gs_raster.h"
 
 #include "platform/core/log.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -114,26 +117,83 @@ uint32_t Lookup(const Tex &t, uint32_t i) {
     return Expand16(t, t.clut[(t.csa + i) & 511]);
 }
 
-// Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
-uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
-    switch (t.psm) {
+// The texel formats read without a switch by the specialised spans (kNone:
+// untextured).
+enum class TexFmt { kNone, k32, k24, k16, k8, k4 };
+
+constexpr TexFmt TexFmtOf(uint32_t p) {
+    switch (p) {
     case psm::kCt32:
-    case psm::kZ32: // depth read as colour
-        return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+    case psm::kZ32:
+        return TexFmt::k32;
     case psm::kCt24:
-    case psm::kZ24: {
-        const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
-        return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
-    }
+    case psm::kZ24:
+        return TexFmt::k24;
     case psm::kCt16:
     case psm::kCt16s:
     case psm::kZ16:
     case psm::kZ16s:
-        return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
+        return TexFmt::k16;
     case psm::kT8:
-        return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
+        return TexFmt::k8;
     case psm::kT4:
+        return TexFmt::k4;
+    default:
+        return TexFmt::kNone;
+    }
+}
+
+// A 24-bit texel's word with the alpha TEXA gives it.
+inline uint32_t Texel24(const Tex &t, uint32_t w) {
+    const uint32_t rgb = w & 0xFFFFFF;
+    return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
+}
+
+// Calls f with the texel format of p as a type whose value it is; false for
+// the formats read only through the general switch.
+template <typename F> bool WithTexFmt(uint32_t p, F &&f) {
+    switch (TexFmtOf(p)) {
+    case TexFmt::k32:
+        f(std::integral_constant<TexFmt, TexFmt::k32>());
+        return true;
+    case TexFmt::k24:
+        f(std::integral_constant<TexFmt, TexFmt::k24>());
+        return true;
+    case TexFmt::k16:
+        f(std::integral_constant<TexFmt, TexFmt::k16>());
+        return true;
+    case TexFmt::k8:
+        f(std::integral_constant<TexFmt, TexFmt::k8>());
+        return true;
+    case TexFmt::k4:
+        f(std::integral_constant<TexFmt, TexFmt::k4>());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Texel (u, v) of a format kept apart above, already wrapped.
+template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, int u, int v) {
+    if constexpr (kFmt == TexFmt::k32) { // depth read as colour too
+        return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+    } else if constexpr (kFmt == TexFmt::k24) {
+        return Texel24(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)));
+    } else if constexpr (kFmt == TexFmt::k16) {
+        return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
+    } else if constexpr (kFmt == TexFmt::k8) {
+        return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
+    } else {
         return Lookup(t, m.Nibble(GsMemory::Addr4(t.tbp, t.tbw, u, v)));
+    }
+}
+
+// Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
+uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
+    uint32_t out = 0;
+    if (WithTexFmt(t.psm, [&](auto fmt) { out = TexelOf<decltype(fmt)::value>(m, t, u, v); }))
+        return out;
+    switch (t.psm) {
     case psm::kT8h:
         return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24);
     case psm::kT4hl:
@@ -145,7 +205,7 @@ uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     }
 }
 
-int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
+__attribute__((always_inline)) inline int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
     switch (mode) {
     case TexWrap::kRepeat:
         return i & (size - 1);
@@ -222,6 +282,16 @@ uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
         return t0;
     const uint32_t t1 = Sample(c, c.lv[n + 1], u16 >> (n + 1), v16 >> (n + 1), linear);
     return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
+}
+
+// One nearest level for every pixel: level 0 without filtering, whatever
+// the level of detail.
+bool NearestLevel0(const Ctx &c) {
+    if (c.lodFixed)
+        return !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
+    // Any level: magnified and minified alike from level 0 without filtering.
+    return (c.mxl == 0 || !Mipmapped(c.mmin)) && c.mmag == TexMag::kNearest &&
+           !LinearTexels(c.mmin);
 }
 
 float FastLog2(float x);
@@ -406,7 +476,8 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
 }
 
 // Texture function of a texel with the flat colour.
-inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
+__attribute__((always_inline)) inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g,
+                                                       int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
     switch (c.tex.tfx) {
     case TexFunction::kModulate:
@@ -434,6 +505,64 @@ inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
     return static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
 }
 
+// A 32-bit pixel written but for the bits of keep.
+inline void StoreKept(uint32_t &d, uint32_t v, uint32_t keep) {
+    d = keep ? ((d & keep) | (v & ~keep)) : v;
+}
+
+// The fog coefficient's mix of a colour with the fog colour.
+inline void Fog(const Ctx &c, int f, int &r, int &g, int &b) {
+    r = (f * r + (255 - f) * c.fogr) >> 8;
+    g = (f * g + (255 - f) * c.fogg) >> 8;
+    b = (f * b + (255 - f) * c.fogb) >> 8;
+}
+
+// The end of the pipeline for a colour at frame address fa: dither, colour
+// clamp, FBA and the write masks.
+__attribute__((always_inline)) inline void WriteColour(const Ctx &c, int x, int y, uint32_t fa,
+                                                       int r, int g, int b, int a, bool rgbOnly) {
+    if (c.dither) {
+        const int d = c.dm[y & 3][x & 3];
+        r += d;
+        g += d;
+        b += d;
+    }
+    if (c.clamp) {
+        r = Clamp255(r);
+        g = Clamp255(g);
+        b = Clamp255(b);
+    } else {
+        r &= 255;
+        g &= 255;
+        b &= 255;
+    }
+    if (c.fba)
+        a |= 0x80;
+    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
+    if (c.f16) {
+        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
+        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
+    } else {
+        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                           (static_cast<uint32_t>(a & 255) << 24);
+        StoreKept(c.words[fa], v, keep);
+    }
+}
+
+inline uint32_t DepthAddr(const Ctx &c, int x, int y) {
+    return c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
+                 : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+}
+// A depth (at most zmax) written in the buffer's format.
+inline void StoreDepth(const Ctx &c, uint32_t za, uint32_t z) {
+    if (c.z16)
+        c.halves[za] = static_cast<uint16_t>(z);
+    else if (c.zmax == 0xFFFFFF)
+        c.words[za] = (c.words[za] & 0xFF000000) | z;
+    else
+        c.words[za] = z;
+}
+
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
                                                 int g, int b, int a, int f, int u16, int v16,
@@ -445,11 +574,8 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         b = (t >> 16) & 255;
         a = static_cast<int>(t >> 24);
     }
-    if (c.fge) {
-        r = (f * r + (255 - f) * c.fogr) >> 8;
-        g = (f * g + (255 - f) * c.fogg) >> 8;
-        b = (f * b + (255 - f) * c.fogb) >> 8;
-    }
+    if (c.fge)
+        Fog(c, f, r, g, b);
     bool fbw = true, zbw = c.zwrite, rgbOnly = false;
     if (c.ate && !AlphaPass(c.atst, a, static_cast<int>(c.aref))) {
         switch (c.afail) {
@@ -478,8 +604,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             return;
     }
     if (c.ztst != DepthTest::kAlways || zbw) {
-        const uint32_t za = c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
-                                  : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+        const uint32_t za = DepthAddr(c, x, y);
         z = std::min(z, c.zmax);
         if (c.ztst != DepthTest::kAlways) {
             const uint32_t zd = c.z16 ? c.halves[za] : (c.words[za] & c.zmax);
@@ -487,14 +612,8 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
                 (c.ztst == DepthTest::kGreater && z <= zd))
                 return;
         }
-        if (zbw) {
-            if (c.z16)
-                c.halves[za] = static_cast<uint16_t>(z);
-            else if (c.zmax == 0xFFFFFF)
-                c.words[za] = (c.words[za] & 0xFF000000) | z;
-            else
-                c.words[za] = z;
-        }
+        if (zbw)
+            StoreDepth(c, za, z);
     }
     if (!fbw)
         return;
@@ -529,32 +648,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         g = out[1];
         b = out[2];
     }
-    if (c.dither) {
-        const int d = c.dm[y & 3][x & 3];
-        r += d;
-        g += d;
-        b += d;
-    }
-    if (c.clamp) {
-        r = Clamp255(r);
-        g = Clamp255(g);
-        b = Clamp255(b);
-    } else {
-        r &= 255;
-        g &= 255;
-        b &= 255;
-    }
-    if (c.fba)
-        a |= 0x80;
-    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
-    if (c.f16) {
-        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
-        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
-    } else {
-        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
-                           (static_cast<uint32_t>(a & 255) << 24);
-        c.words[fa] = keep ? ((c.words[fa] & keep) | (v & ~keep)) : v;
-    }
+    WriteColour(c, x, y, fa, r, g, b, a, rgbOnly);
 }
 
 // Per-pixel interpolants of a primitive.
@@ -562,6 +656,10 @@ struct Attr {
     double z;
     float r, g, b, a, f, s, t, q;
 };
+// Rows set up R, G, B, A and F, S, T, Q four at a time.
+static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
+              offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
+              offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
 Attr AttrOf(const GsVertex &v, bool fst) {
     Attr o;
@@ -725,9 +823,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
 // to within one, corrected with multiplications. Far outside the 2048-pixel
 // coordinate space only the side matters, and callers clamp to the scissor.
 constexpr int64_t kFar = 8000;
-int64_t Estimate(int64_t a, double inv) {
+// a * inv truncated, within the range of 32 bits.
+inline int64_t NearQuot(int64_t a, double inv) {
     const double q = static_cast<double>(a) * inv;
-    return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
+    return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, q)));
+}
+int64_t Estimate(int64_t a, double inv) {
+    return std::clamp<int64_t>(NearQuot(a, inv), -8192, 8192);
 }
 int64_t FloorQuot(int64_t a, int64_t b, double inv) {
     int64_t q = Estimate(a, inv);
@@ -861,46 +963,6 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
                             16);
 }
 
-// A UV-textured sprite into a 32-bit frame with nearest sampling and no
-// per-pixel depth, blending or fog: the row's texel row is found once and U
-// steps in fixed point. Kept out of line: inlined into Draw, its loop shares
-// the registers of every other path there and keeps X and U on the stack.
-__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
-                                                  const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
-        c.f24 || c.fkeep != 0)
-        return false;
-    if (c.abe && !c.pabe)
-        return false;
-    if (c.ate && c.afail != AlphaFail::kKeep)
-        return false;
-    const Tex &t = c.tex;
-    const SpriteSteps st = SpriteStepsOf(a, b, x0);
-    const int32_t dus = st.dus;
-    const uint32_t fba = c.fba ? 0x80000000u : 0;
-    for (int y = y0; y < y1; y++) {
-        const int v16 = SpriteV(st, a, y);
-        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        int32_t u = static_cast<int32_t>(st.u0);
-        for (int x = x0; x < x1; x++, u += dus) {
-            const int ui = u >> 20;
-            const int tu =
-                t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
-            const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
-            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
-                continue;
-            }
-            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
-                continue;
-            c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
-        }
-    }
-    return true;
-}
-
 // Every 32-bit page arrangement interleaves the bits of x and y, so the
 // offset of a pixel is the sum of a part of its row and one of its column:
 // a span then walks its addresses with one table load and one add a pixel.
@@ -936,6 +998,46 @@ inline uint32_t RowPart32(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_
 inline uint32_t ColPart32(const uint16_t *tbl, uint32_t x) {
     return (x >> 6) * 2048 + tbl[x & 63] - tbl[0];
 }
+// The same for the 64 x 64 pages of the 16-bit formats.
+bool Separable16(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x] - tbl[0])
+                return false;
+    return true;
+}
+bool Split16(const uint16_t *tbl) {
+    static const bool ct16 = Separable16(kGsSwizzle.ct16), ct16s = Separable16(kGsSwizzle.ct16s),
+                      z16 = Separable16(kGsSwizzle.z16), z16s = Separable16(kGsSwizzle.z16s);
+    return (tbl == kGsSwizzle.ct16 && ct16) || (tbl == kGsSwizzle.ct16s && ct16s) ||
+           (tbl == kGsSwizzle.z16 && z16) || (tbl == kGsSwizzle.z16s && z16s);
+}
+inline uint32_t RowPart16(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_t y) {
+    return bp * 128 + (y >> 6) * bw * 4096 + tbl[(y & 63) << 6];
+}
+inline uint32_t ColPart16(const uint16_t *tbl, uint32_t x) {
+    return (x >> 6) * 4096 + tbl[x & 63] - tbl[0];
+}
+// A buffer's addresses as row and column parts, in its unit; on: the table
+// splits.
+struct SplitBuffer {
+    bool on, h16;
+    uint32_t mask;
+    const uint16_t *tbl;
+    uint32_t bp, bw;
+    void Init(const uint16_t *t, bool half, uint32_t base, uint32_t width) {
+        tbl = t;
+        h16 = half;
+        bp = base;
+        bw = width;
+        on = half ? Split16(t) : Split32(t);
+        mask = half ? 0x1FFFFF : 0xFFFFF;
+    }
+    uint32_t Row(uint32_t y) const {
+        return h16 ? RowPart16(tbl, bp, bw, y) : RowPart32(tbl, bp, bw, y);
+    }
+    uint32_t Col(uint32_t x) const { return h16 ? ColPart16(tbl, x) : ColPart32(tbl, x); }
+};
 
 // The texture function with a flat colour on four texels at once: each
 // channel is (texel * mul) >> 7 plus add, saturated to 255, which covers
@@ -992,7 +1094,8 @@ inline void ModulateRun(uint32_t *dst, const uint32_t *src, int n, const Modulat
 // of texture and frame, and one row of texels.
 struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
-    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax];
+    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax], zrow[kMax];
+    int32_t tu[kMax], tv[kMax], u16[kMax], v16[kMax];
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1007,8 +1110,7 @@ namespace {
 bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                          const GsVertex &a, const GsVertex &b) {
     const Tex &t = c.tex;
-    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.dither ||
         c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
         c.f24 || c.fkeep != 0 || c.abe || c.ate || (t.psm != psm::kCt32 && t.psm != psm::kZ32) ||
         !Split32(t.tbl) || !Split32(c.ftbl))
@@ -1117,16 +1219,167 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
     return true;
 }
 
+// The rows of a UV-textured sprite with nearest texels of level 0 and no
+// per-pixel depth test, blending or fog: U steps in fixed point, the texel
+// columns are found once for every row, and texture, depth and frame
+// addresses are split into row and column parts where their tables allow.
+// kPlain: a 32-bit frame written whole. Pixels go in the general path's
+// order, so texels may share memory with the frame.
+template <TexFmt kFmt, bool kPlain>
+void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    const Tex &t = c.tex;
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    const uint32_t fba = c.fba ? 0x80000000u : 0, z = std::min(b.z, c.zmax);
+    constexpr bool kTex32 = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    const bool tsplit = kTex32 && Split32(t.tbl);
+    SplitBuffer fb, zb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
+    const int n = x1 - x0, rows = y1 - y0;
+    // Byte ranges of texture, depth and frame (lowest and highest part sums).
+    int64_t tr[2] = {INT64_MAX, INT64_MIN}, fr[2] = {INT64_MAX, INT64_MIN},
+            zr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN},
+            fc[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+    auto widen = [](int64_t *r, int64_t v) {
+        r[0] = std::min(r[0], v);
+        r[1] = std::max(r[1], v);
+    };
+    uint32_t uu = static_cast<uint32_t>(st.u0);
+    for (int i = 0; i < n; i++, uu += static_cast<uint32_t>(st.dus)) {
+        const int ui = static_cast<int32_t>(uu) >> 20;
+        const int tu =
+            t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
+        s.tu[i] = tu;
+        s.u16[i] = static_cast<int32_t>(uu) >> 16;
+        if (kTex32) // the 8 and 4-bit formats have no table
+            s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
+        s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+        s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
+        widen(tc, static_cast<int32_t>(s.tcol[i]));
+        widen(fc, static_cast<int32_t>(s.fcol[i]));
+        widen(zc, static_cast<int32_t>(s.zcol[i]));
+    }
+    for (int j = 0; j < rows; j++) {
+        const int y = y0 + j;
+        s.v16[j] = SpriteV(st, a, y);
+        s.tv[j] = Wrap(s.v16[j] >> 4, t.wmt, t.h, t.minv, t.maxv);
+        s.trow[j] = kTex32 ? RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv[j])) : 0;
+        s.frow[j] = fb.Row(static_cast<uint32_t>(y));
+        s.zrow[j] = zb.Row(static_cast<uint32_t>(y));
+        widen(tr, s.trow[j]);
+        widen(fr, s.frow[j]);
+        widen(zr, s.zrow[j]);
+    }
+    // The three areas apart, inside memory (no address wraps), and the pixels
+    // inside the buffer's width (past it they share pages with other rows):
+    // then no pixel reads or writes what another one touches, and the
+    // sprite may go a page-sized tile at a time.
+    auto range = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
+        out[0] = (r[0] + cc[0]) * unit;
+        out[1] = (r[1] + cc[1]) * unit + unit - 1;
+        return out[0] >= 0 && out[1] < kGsMemSize;
+    };
+    auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
+    int64_t tb[2] = {}, fbr[2] = {}, zbr[2] = {};
+    const bool tiled = tsplit && fb.on && zb.on && static_cast<uint32_t>(x1) <= c.fbw * 64 &&
+                       range(tr, tc, 4, tb) && range(fr, fc, fb.h16 ? 2 : 4, fbr) &&
+                       range(zr, zc, zb.h16 ? 2 : 4, zbr) && apart(tb, fbr) &&
+                       (!c.zwrite || (apart(tb, zbr) && apart(fbr, zbr)));
+    auto pixel = [&](int i, int j) __attribute__((always_inline)) {
+        const int x = x0 + i, y = y0 + j;
+        uint32_t texel;
+        if (kTex32 && tsplit) {
+            texel = c.words[(s.trow[j] + s.tcol[i]) & 0xFFFFF];
+            if (kFmt == TexFmt::k24)
+                texel = Texel24(t, texel);
+        } else {
+            texel = TexelOf<kFmt>(*c.mem, t, s.tu[i], s.tv[j]);
+        }
+        const uint32_t px = Combine(c, texel, b.r, b.g, b.b, b.a);
+        if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
+            Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, s.u16[i], s.v16[j], c.fixedLod);
+            return;
+        }
+        if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
+            return;
+        if (c.zwrite)
+            StoreDepth(c, zb.on ? (s.zrow[j] + s.zcol[i]) & zb.mask : DepthAddr(c, x, y), z);
+        const uint32_t fa = fb.on ? (s.frow[j] + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+        if (kPlain)
+            c.words[fa] = px | fba;
+        else
+            WriteColour(c, x, y, fa, px & 255, (px >> 8) & 255, (px >> 16) & 255,
+                        static_cast<int>(px >> 24), false);
+    };
+    if (!tiled) {
+        for (int j = 0; j < rows; j++)
+            for (int i = 0; i < n; i++)
+                pixel(i, j);
+        return;
+    }
+    // Tiles of 64 x 32 pixels on page boundaries, so each tile's texels,
+    // depths and pixels stay in the cache while it is drawn.
+    for (int jb = 0; jb < rows;) {
+        const int je = std::min(rows, jb + 32 - ((y0 + jb) & 31));
+        for (int ib = 0; ib < n;) {
+            const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
+            for (int j = jb; j < je; j++)
+                for (int i = ib; i < ie; i++)
+                    pixel(i, j);
+            ib = ie;
+        }
+        jb = je;
+    }
+}
+
+template <TexFmt kFmt>
+void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    if (!c.f16 && !c.f24 && c.fkeep == 0)
+        TexturedSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, a, b);
+    else
+        TexturedSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, a, b);
+}
+
+// A UV-textured sprite without per-pixel depth test, blending or fog.
+bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.scanmsk >= ScanMask::kEven ||
+        c.ztst != DepthTest::kAlways)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != AlphaFail::kKeep)
+        return false;
+    return WithTexFmt(c.tex.psm, [&](auto fmt) {
+        TexturedSpriteRows<decltype(fmt)::value>(c, s, x0, y0, x1, y1, a, b);
+    });
+}
+
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
-// quotient and a remainder, one 64-bit division when the edge is set up.
+// quotient and a remainder. inv is near 1 / d: the quotients are estimated
+// from it and corrected, so that set-up needs no division (but a 64-bit one
+// far outside the coordinate space).
 struct EdgeFloor {
     int64_t q;
     int32_t r, d, sq, sr;
-    void Init(int64_t k, int32_t step, int32_t den) {
+    void Init(int64_t k, int32_t step, int32_t den, double inv) {
         d = den;
-        q = FloorDiv(k, d);
+        q = NearQuot(k, inv);
+        if (q < -kFar || q > kFar)
+            q = FloorDiv(k, d);
+        while (q * d > k)
+            q--;
+        while ((q + 1) * d <= k)
+            q++;
         r = static_cast<int32_t>(k - q * d);
-        sq = step >= 0 ? step / d : -((-step + d - 1) / d);
+        // |step| / d is at most 16 * 2^16 here, well within the estimate.
+        sq = static_cast<int32_t>(NearQuot(step, inv));
+        while (static_cast<int64_t>(sq) * d > step)
+            sq--;
+        while (static_cast<int64_t>(sq + 1) * d <= step)
+            sq++;
         sr = step - sq * d;
     }
     void Step() {
@@ -1139,15 +1392,20 @@ struct EdgeFloor {
     }
 };
 
-// An untextured span without fog, alpha or destination tests, blending,
-// dither or write masks into a 32-bit frame with a 32 or 24-bit depth buffer:
-// the general pipeline's steps for that state, in its order and arithmetic.
-template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+// A depth-tested span without alpha or destination tests, blending or dither
+// into a 32-bit frame with a 32 or 24-bit depth buffer, untextured or with
+// nearest texels of one level: the general pipeline's steps for that state,
+// in its order and arithmetic, with the texel read only where the depth test
+// passes (reads change nothing) and before the depth is written.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
 void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
     uint32_t *w = c.words;
+    const Tex &t = c.tex;
     const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
-    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax;
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
+    const bool fge = c.fge;
     const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
                            (static_cast<uint32_t>(flat.a) << 24);
     __m128 col = _mm_setr_ps(at.r, at.g, at.b, at.a);
@@ -1161,8 +1419,6 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
         else if (kTest == DepthTest::kGreater)
             pass = z > (w[za] & zmax);
         if (pass) {
-            if (kZWrite)
-                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
             // ToColour of the four channels: truncation, then saturation to
             // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
             uint32_t v = flatv;
@@ -1170,45 +1426,84 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
                 const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
                 v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
             }
-            w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
+            if (kTex || fge) {
+                int r = v & 255, g = (v >> 8) & 255, b = (v >> 16) & 255,
+                    a = static_cast<int>(v >> 24);
+                if constexpr (kTex) {
+                    int u16, v16;
+                    TexCoord(c, at, u16, v16);
+                    const int tu = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
+                    const int tv = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+                    const uint32_t p = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, tv), r, g, b, a);
+                    r = p & 255;
+                    g = (p >> 8) & 255;
+                    b = (p >> 16) & 255;
+                    a = static_cast<int>(p >> 24);
+                }
+                if (fge)
+                    Fog(c, ToColour(at.f), r, g, b);
+                v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                    (static_cast<uint32_t>(a) << 24);
+            }
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
+            StoreKept(w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF], v | fba,
+                      keep);
         }
         at.z += dx.z;
         if (kGouraud) // four single-precision adds, as the scalar steps
             col = _mm_add_ps(col, dcol);
+        if (fge)
+            at.f += dx.f;
+        if (kTex) {
+            at.s += dx.s;
+            at.t += dx.t;
+            at.q += dx.q;
+        }
     }
 }
 
 using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
 
-template <DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
-    out[0] = DepthSpan<false, kTest, kZWrite, kZ24>;
-    out[1] = DepthSpan<true, kTest, kZWrite, kZ24>;
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
+    out[0] = DepthSpan<false, kFmt, kTest, kZWrite, kZ24>;
+    out[1] = DepthSpan<true, kFmt, kTest, kZWrite, kZ24>;
 }
-template <DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
-        z24 ? PickDepthSpan<kTest, true, true>(out) : PickDepthSpan<kTest, true, false>(out);
+        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out)
+            : PickDepthSpan<kFmt, kTest, true, false>(out);
     else
-        PickDepthSpan<kTest, false, false>(out);
+        PickDepthSpan<kFmt, kTest, false, false>(out);
+}
+template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out);
+        break;
+    }
 }
 
 // The specialised span routine (flat, Gouraud) of a decoded state, or none.
 void PickSpans(const Ctx &c, SpanFn out[2]) {
     out[0] = out[1] = nullptr;
-    if (c.tme || c.fge || c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.fkeep != 0 ||
-        c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
+    if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
+        c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
-    switch (c.ztst) {
-    case DepthTest::kAlways:
-        PickDepthSpan<DepthTest::kAlways>(c, out);
-        break;
-    case DepthTest::kGEqual:
-        PickDepthSpan<DepthTest::kGEqual>(c, out);
-        break;
-    default:
-        PickDepthSpan<DepthTest::kGreater>(c, out);
-        break;
+    if (!c.tme) {
+        PickDepthSpan<TexFmt::kNone>(c, out);
+        return;
     }
+    if (!NearestLevel0(c))
+        return;
+    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out); });
 }
 
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
@@ -1223,10 +1518,24 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (FastSprite(c, x0, y0, x1, y1, b) ||
-        (fast && SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)) ||
-        FastTexturedSprite(c, x0, y0, x1, y1, a, b))
+    if (fast &&
+        (FastSprite(c, x0, y0, x1, y1, b) || SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
+         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
         return;
+    if (c.fst) { // U and V step in the fixed point the specialised routines use
+        const SpriteSteps st = SpriteStepsOf(a, b, x0);
+        const float lod = Lod(c, c.primQ);
+        for (int y = y0; y < y1; y++) {
+            if (RowMasked(c, y))
+                continue;
+            const int v16 = SpriteV(st, a, y);
+            uint32_t u = static_cast<uint32_t>(st.u0);
+            for (int x = x0; x < x1; x++, u += static_cast<uint32_t>(st.dus))
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
+                     lod);
+        }
+        return;
+    }
     // Texture coordinates run from the first vertex to the second.
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
     const double w = b.x - a.x, h = b.y - a.y;
@@ -1261,15 +1570,23 @@ struct TriEdge {
 // bound stepped exactly (quotient and remainder), the interpolants the span
 // uses set up per row as the general path's Add(Scaled(...)) does.
 void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, int used,
-              float Attr::*const *attrs, const Flat &flat, SpanFn span) {
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat,
+              SpanFn span) {
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    // One division for the three reciprocals of 16 |dy|.
+    double den[3], all = 1.0;
+    for (int i = 0; i < 3; i++) {
+        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
+        all *= den[i];
+    }
+    const double invAll = 1.0 / all;
     for (int i = 0; i < 3; i++) {
         if (e[i].dy)
             ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16));
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
+                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
         if (e[i].dy < 0)
             left[nl++] = i;
         else if (e[i].dy > 0)
@@ -1297,15 +1614,19 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
             continue;
         const double px = static_cast<double>(lo) - v0.x / 16.0,
                      py = static_cast<double>(y) - v0.y / 16.0;
-        const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-        Attr at = a0;
-        at.z = at.z + dx.z * px;
+        // Every channel as the scalar at + dx * fx, then + dy * fy (those
+        // not used have no gradient and stay).
+        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
+                     fy = _mm_set1_ps(static_cast<float>(py));
+        Attr at;
+        at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        for (int i = 0; i < used; i++) {
-            float Attr::*m = attrs[i];
-            at.*m = at.*m + dx.*m * fx;
-            at.*m = at.*m + dy.*m * fy;
-        }
+        _mm_storeu_ps(
+            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(
+            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
@@ -1328,10 +1649,10 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
     const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
     const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    const double det = x10 * y20 - x20 * y10;
+    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
     auto grad = [&](double d1, double d2, double &gx, double &gy) {
-        gx = (d1 * y20 - d2 * y10) / det;
-        gy = (d2 * x10 - d1 * x20) / det;
+        gx = (d1 * y20 - d2 * y10) * inv;
+        gy = (d2 * x10 - d1 * x20) * inv;
     };
     Attr dx, dy;
     double gx, gy;
@@ -1340,10 +1661,11 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
     const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
-    // The specialised spans step depth and, Gouraud shaded, the colour only.
+    // The untextured specialised spans without fog step depth and, Gouraud
+    // shaded, the colour only.
     static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
                                             &Attr::f, &Attr::s, &Attr::t, &Attr::q};
-    const int used = !spans ? 8 : (flat.on ? 0 : 4);
+    const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
     for (int i = 0; i < 8; i++) {
         float Attr::*m = kAll[i];
         dx.*m = dy.*m = 0.0f;
@@ -1369,7 +1691,6 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         e[i].ay = a.y;
         // Top and left edges own their pixels.
         e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
-        e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
     }
     // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0 with X = 16 x, that
     // is dy * 16 x <= k; k steps by 16 dx a row.
@@ -1377,10 +1698,11 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     if (spans) {
-        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, used, kAll, flat,
-                 spans[flat.on ? 0 : 1]);
+        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
         return;
     }
+    for (TriEdge &g : e)
+        g.inv = g.dy ? 1.0 / (16.0 * static_cast<double>(std::abs(g.dy))) : 0.0;
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)
