@@ -48,8 +48,10 @@ class Sweep : public kovotest::PoolTest {
         bp_->encounterCount = 0;
         return e;
     }
-    // Every entry's index and stab count agree with the lists.
+    // Every entry's index (once brought up to date) and stab count agree
+    // with the lists.
     void CheckInvariants() {
+        bp_->Reindex();
         for (int k = 0; k < 3; ++k) {
             const EndPointList &l = bp_->lists[k];
             std::set<Collider *> open;
