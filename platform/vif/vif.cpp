@@ -10,7 +10,11 @@
 // its row register unless the mask says column or protect. Components a
 // format leaves indeterminate (z, w of V2; w of V3) are left unchanged when
 // they would take data. CL = WL = 0 (the reset state) writes contiguously.
-// V4-32 without mask or addition goes straight into VU memory by memcpy.
+// Each format has its own run, chosen when the UNPACK's code is decoded,
+// that converts and writes whole elements with the write cycle kept in
+// locals; V4-32 without mask or addition goes straight into VU memory by
+// memcpy. An element split across deliveries, and everything on the
+// reference path, goes element by element through the general writer.
 #include "platform/vif/vif.h"
 
 #include <algorithm>
@@ -82,6 +86,30 @@ inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
 int32_t SignExtend(uint32_t v, int bits) {
     uint32_t m = 1u << (bits - 1);
     return static_cast<int32_t>((v ^ m) - m);
+}
+
+// One element of a fixed format, as the general writer reads it.
+template <uint32_t Vn, uint32_t Vl, bool Usn> inline void Convert(const uint8_t *e, uint32_t v[4]) {
+    if constexpr (Vl == kVifVl5) {
+        const uint32_t c = e[0] | e[1] << 8;
+        v[0] = (c & 0x1F) << 3;
+        v[1] = ((c >> 5) & 0x1F) << 3;
+        v[2] = ((c >> 10) & 0x1F) << 3;
+        v[3] = ((c >> 15) & 1) << 7;
+    } else {
+        for (uint32_t i = 0; i <= Vn; i++) {
+            if constexpr (Vl == 0) {
+                std::memcpy(&v[i], e + 4 * i, 4);
+            } else if constexpr (Vl == 1) {
+                const uint32_t h = e[2 * i] | e[2 * i + 1] << 8;
+                v[i] = Usn ? h : static_cast<uint32_t>(static_cast<int16_t>(h));
+            } else {
+                v[i] = Usn ? e[i] : static_cast<uint32_t>(static_cast<int8_t>(e[i]));
+            }
+        }
+        if constexpr (Vn == 0)
+            v[1] = v[2] = v[3] = v[0];
+    }
 }
 } // namespace
 
@@ -388,8 +416,14 @@ void Vif::StartUnpack() {
     if (!upContiguous_ && upCl_ < upWl_)
         elements = (upLeft_ / upWl_) * upCl_ + std::min(upLeft_ % upWl_, upCl_);
     upBytesLeft_ = (elements * upElemBytes_ + 3) & ~3u;
-    upFast_ = upVn_ == 3 && upVl_ == 0 && !upMasked_ &&
-              kVifModeMod.As<VifAddMode>(mode_) == VifAddMode::kNone && upCl_ >= upWl_;
+    const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
+    const bool plain = !upMasked_ && add != VifAddMode::kOffset && add != VifAddMode::kDifference;
+    if (reference_)
+        upRun_ = nullptr;
+    else if (plain && upVn_ == 3 && upVl_ == 0 && upCl_ >= upWl_)
+        upRun_ = &Vif::RunUnpackV4Copy;
+    else
+        upRun_ = SelectRun(upVn_, upVl_, upUnsigned_, plain);
     carryHave_ = 0;
     state_ = State::kUnpack;
     if (upBytesLeft_ == 0)
@@ -442,8 +476,12 @@ void Vif::WriteElement(const uint8_t *e) {
         else
             defined = (1u << n) - 1;
     }
-    uint32_t *dst = Target();
-    uint32_t row = CycleRow();
+    Apply(Target(), v, defined, CycleRow());
+}
+
+// One element's write: each component takes data (with the addition mode),
+// a row or column register, or is protected, as MASK says for the row.
+void Vif::Apply(uint32_t *dst, const uint32_t v[4], uint32_t defined, uint32_t row) {
     for (int c = 0; c < 4; c++) {
         switch (MaskOf(upMasked_, mask_, row, c)) {
         case VifMask::kData:
@@ -474,9 +512,7 @@ void Vif::WriteElement(const uint8_t *e) {
     }
 }
 
-void Vif::WriteFill() {
-    uint32_t *dst = Target();
-    uint32_t row = CycleRow();
+void Vif::WriteFill(uint32_t *dst, uint32_t row) {
     for (int c = 0; c < 4; c++) {
         const VifMask m = MaskOf(upMasked_, mask_, row, c);
         if (m == VifMask::kColumn)
@@ -486,7 +522,9 @@ void Vif::WriteFill() {
     }
 }
 
-uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
+// V4-32 with data only (CL >= WL), no mask and no addition: runs of
+// consecutive addresses copied whole.
+uint32_t Vif::RunUnpackV4Copy(const uint8_t *p, uint32_t bytes) {
     const uint32_t memQw = vuMask_ + 1;
     uint32_t taken = 0;
     while (upLeft_ && bytes - taken >= 16) {
@@ -509,14 +547,80 @@ uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
     return taken;
 }
 
+// Plain: no mask and no addition, so a write stores the format's defined
+// components as they are.
+template <uint32_t Vn, uint32_t Vl, bool Usn, bool Plain>
+uint32_t Vif::RunUnpack(const uint8_t *p, uint32_t bytes) {
+    constexpr uint32_t kElem = Vl == kVifVl5 ? 2 : (4 >> Vl) * (Vn + 1);
+    constexpr uint32_t kDefined = Vl == kVifVl5 || Vn == 0 ? 0xF : (1u << (Vn + 1)) - 1;
+    // Held in locals: the stores into VU memory could alias the members.
+    uint8_t *const mem = vuMem_;
+    const uint32_t memMask = vuMask_, wl = upWl_, cl = upCl_;
+    const bool filling = !upContiguous_ && cl < wl;
+    const bool skipping = !upContiguous_ && cl > wl;
+    uint32_t pos = wl ? upIndex_ % wl : 0; // place in the write cycle
+    uint32_t addr = skipping ? upAddr_ + (upIndex_ / wl) * cl + pos : upAddr_ + upIndex_;
+    uint32_t left = upLeft_, taken = 0;
+    while (left) {
+        uint32_t *dst = reinterpret_cast<uint32_t *>(mem + 16 * (addr & memMask));
+        const uint32_t row = pos < 3 ? pos : 3;
+        if (filling && pos >= cl) {
+            WriteFill(dst, row);
+        } else {
+            if (bytes - taken < kElem)
+                break; // the element is split: the general path carries it
+            uint32_t v[4];
+            Convert<Vn, Vl, Usn>(p + taken, v);
+            taken += kElem;
+            if constexpr (Plain) {
+                for (uint32_t c = 0; c < 4; c++)
+                    if (kDefined >> c & 1)
+                        dst[c] = v[c];
+            } else {
+                Apply(dst, v, kDefined, row);
+            }
+        }
+        --left;
+        ++addr;
+        if (wl && ++pos == wl) {
+            pos = 0;
+            if (skipping)
+                addr += cl - wl;
+        }
+    }
+    upIndex_ += upLeft_ - left;
+    upLeft_ = left;
+    upBytesLeft_ -= taken;
+    return taken;
+}
+
+Vif::UnpackRun Vif::SelectRun(uint32_t vn, uint32_t vl, bool usn, bool plain) {
+    // Signedness matters for 16- and 8-bit elements only.
+    const bool u = usn && (vl == 1 || vl == 2);
+#define VIF_RUN(VN, VL) \
+    case VN * 4 + VL: \
+        return plain ? (u ? &Vif::RunUnpack<VN, VL, true, true> : &Vif::RunUnpack<VN, VL, false, true>) \
+                     : (u ? &Vif::RunUnpack<VN, VL, true, false> : &Vif::RunUnpack<VN, VL, false, false>)
+    switch (vn * 4 + vl) {
+        VIF_RUN(0, 0); VIF_RUN(0, 1); VIF_RUN(0, 2);
+        VIF_RUN(1, 0); VIF_RUN(1, 1); VIF_RUN(1, 2);
+        VIF_RUN(2, 0); VIF_RUN(2, 1); VIF_RUN(2, 2);
+        VIF_RUN(3, 0); VIF_RUN(3, 1); VIF_RUN(3, 2); VIF_RUN(3, 3);
+    default:
+        return nullptr;
+    }
+#undef VIF_RUN
+}
+
 uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(w);
     const uint32_t bytes = 4 * n;
     uint32_t at = 0;
     while (upLeft_) {
-        if (upFast_ && carryHave_ == 0 && bytes - at >= 16) {
-            at += FastUnpackV4(p + at, bytes - at);
-            continue;
+        if (upRun_ && carryHave_ == 0) {
+            at += (this->*upRun_)(p + at, bytes - at);
+            if (!upLeft_)
+                break;
         }
         bool data = upContiguous_ || upCl_ >= upWl_ || upIndex_ % upWl_ < upCl_;
         if (data) {
@@ -538,7 +642,7 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
             }
             WriteElement(elem);
         } else {
-            WriteFill();
+            WriteFill(Target(), CycleRow());
         }
         upIndex_++;
         upLeft_--;
