@@ -78,6 +78,7 @@ class EndPointList {
     static constexpr int16_t kClean = 0x7FFF;
 
   private:
+    int PlaceFrom(int from, float value, int16_t isMax) const; // Place, at least from
     void Renumber(int from);
     void Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const;
 };

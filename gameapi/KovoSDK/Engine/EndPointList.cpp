@@ -25,6 +25,24 @@ inline void Gather(Collider *o, ColliderSet *set) {
         set->array[set->count++] = o;
 }
 
+// The place of (value, isMax) among e[lo, lo + n), known to lie in
+// [lo, lo + n]; each step halves n with a select in place of a branch, which
+// a search of a large list would mispredict half the time.
+int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
+    if (n == 0)
+        return lo;
+    const EndPoint *base = e + lo;
+    while (n > 1) {
+        const int half = n >> 1;
+        const EndPoint &m = base[half];
+        const bool first = (value < m.value) | ((value == m.value) & (isMax < m.isMax));
+        base = first ? base : base + half;
+        n -= half;
+    }
+    return int(base - e) + !Before(value, isMax, base->value, base->isMax);
+}
+
+
 } // namespace
 
 EndPointList::EndPointList() : axis(0), count(0), capacity(0), stale(kClean), entries(nullptr) {}
@@ -39,15 +57,22 @@ EndPointList::~EndPointList() {
 }
 
 int EndPointList::Place(float value, int16_t isMax) const {
-    int lo = 0, hi = count;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (Before(value, isMax, entries[mid].value, entries[mid].isMax))
-            hi = mid;
-        else
-            lo = mid + 1;
+    return Search(entries, 0, count, value, isMax);
+}
+
+// The same place, for a point known to go at or after entry `from`: a
+// maximum lies close above its own minimum, so a gallop up from there takes
+// a few steps where a search of the whole list takes its logarithm.
+int EndPointList::PlaceFrom(int from, float value, int16_t isMax) const {
+    const EndPoint *e = entries;
+    const int n = count;
+    int lo = from, step = 1;
+    while (lo + step - 1 < n &&
+           !Before(value, isMax, e[lo + step - 1].value, e[lo + step - 1].isMax)) {
+        lo += step;
+        step *= 2;
     }
-    return lo;
+    return Search(e, lo, std::min(lo + step - 1, n) - lo, value, isMax);
 }
 
 // A minimum before p belongs to an interval containing value exactly when
@@ -85,7 +110,7 @@ void EndPointList::CollectStarting(int p, int q, ColliderSet *set) const {
 void EndPointList::Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const {
     int p = Place(minEP.value, 0);
     CollectContaining(p, minEP.value, set);
-    CollectStarting(p, Place(maxEP.value, 1), set);
+    CollectStarting(p, PlaceFrom(p, maxEP.value, 1), set);
 }
 
 void EndPointList::Reindex() {
@@ -113,7 +138,7 @@ void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) 
     int n = count;
     int p = Place(minEP.value, 0);
     CollectContaining(p, minEP.value, set);
-    int q = Place(maxEP.value, 1);
+    int q = PlaceFrom(p, maxEP.value, 1);
     CollectStarting(p, q, set);
     int16_t sMin = p < n ? entries[p].stabCount : 0;
     int16_t sMax = q < n ? entries[q].stabCount : 0;
