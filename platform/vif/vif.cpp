@@ -13,12 +13,15 @@
 // Each format has its own run, chosen when the UNPACK's code is decoded,
 // that converts and writes whole elements with the write cycle kept in
 // locals; V4-32 without mask or addition goes straight into VU memory by
-// memcpy. An element split across deliveries, and everything on the
+// a wide copy. An element split across deliveries, and everything on the
 // reference path, goes element by element through the general writer.
 #include "platform/vif/vif.h"
 
 #include <algorithm>
 #include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/gif/gif.h"
@@ -71,10 +74,45 @@ constexpr RegisterInfo kRegs[] = {
 // VIF0's STAT has no FIFO direction to set.
 constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
 
-// The bulk copy of V4-32 data: on i386 the string move that the compiler
-// itself emits for a large memcpy of known size (measurably faster than the
-// library's memcpy for runs of a few KB); elsewhere memcpy.
+// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves: it
+// keeps pace with a string move, and unlike one lets the code around it
+// (the next UNPACK's decoding) run alongside. Otherwise on i386 the string
+// move that the compiler itself emits for a large memcpy of known size.
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("avx"))) void CopyQwordsAvx(uint8_t *dst, const uint8_t *src,
+                                                  uint32_t qwords) {
+    uint32_t i = 0;
+    for (; i + 8 <= qwords; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 64), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 96), d);
+    }
+    for (; i < qwords; i++)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * i)));
+}
+
+bool HasAvx() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+#endif
+
 inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (HasAvx()) {
+        CopyQwordsAvx(dst, src, qwords);
+        return;
+    }
+#endif
 #if defined(__i386__)
     uint32_t words = 4 * qwords;
     asm volatile("rep movsl" : "+D"(dst), "+S"(src), "+c"(words) : : "memory");
@@ -149,7 +187,10 @@ void Vif::FifoPush(const uint32_t *w, uint32_t n) {
 uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
     if (!Accepting())
         return 0;
-    uint32_t words = Process(q, 4 * n);
+    // The common delivery: the data of the UNPACK that the tag's words began.
+    uint32_t words = state_ == State::kUnpack ? TakeUnpack(q, 4 * n) : 0;
+    if (words < 4 * n)
+        words += Process(q + words, 4 * n - words);
     uint32_t qw = (words + 3) / 4;
     FifoPush(q + words, 4 * qw - words);
     return qw;
@@ -208,8 +249,7 @@ void Vif::Resume() {
 
 // The end of a code and its data: the i bit interrupts and (except after
 // MARK) stalls before the next code; a pending STOP stalls too.
-void Vif::Finish() {
-    state_ = State::kIdle;
+void Vif::FinishSlow() {
     if (kVifCodeIrq.Get(code_) && !kVifErrMii.Get(err_)) {
         stat_ = kVifStatInt.Set(stat_, 1);
         if (kVifCodeCmd.Get(code_) != kVifMarkCmd)
@@ -526,18 +566,24 @@ void Vif::WriteFill(uint32_t *dst, uint32_t row) {
 // consecutive addresses copied whole.
 uint32_t Vif::RunUnpackV4Copy(const uint8_t *p, uint32_t bytes) {
     const uint32_t memQw = vuMask_ + 1;
+    if (upContiguous_) { // at most two pieces (NUM <= 256 <= the memory): to its end, from its start
+        const uint32_t run = std::min(upLeft_, bytes / 16);
+        const uint32_t addr = (upAddr_ + upIndex_) & vuMask_;
+        const uint32_t first = std::min(run, memQw - addr);
+        CopyQwords(vuMem_ + 16 * addr, p, first);
+        if (run > first)
+            CopyQwords(vuMem_, p + 16 * first, run - first);
+        upIndex_ += run;
+        upLeft_ -= run;
+        upBytesLeft_ -= 16 * run;
+        return 16 * run;
+    }
     uint32_t taken = 0;
     while (upLeft_ && bytes - taken >= 16) {
-        uint32_t run = upLeft_;
-        uint32_t addr;
-        if (upContiguous_) {
-            addr = upAddr_ + upIndex_;
-        } else {
-            run = std::min(run, upWl_ - upIndex_ % upWl_);
-            addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
-        }
-        addr &= vuMask_;
-        run = std::min({run, (bytes - taken) / 16, memQw - addr});
+        uint32_t run = std::min(upLeft_, upWl_ - upIndex_ % upWl_);
+        uint32_t addr = (upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_) & vuMask_;
+        run = std::min(run, (bytes - taken) / 16);
+        run = std::min(run, memQw - addr);
         CopyQwords(vuMem_ + 16 * addr, p + taken, run);
         taken += 16 * run;
         upIndex_ += run;
@@ -616,6 +662,13 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(w);
     const uint32_t bytes = 4 * n;
     uint32_t at = 0;
+    if (upRun_ && carryHave_ == 0) { // the whole rest in one run, the common case
+        at = upRun_ == &Vif::RunUnpackV4Copy ? RunUnpackV4Copy(p, bytes) : (this->*upRun_)(p, bytes);
+        if (upLeft_ == 0 && upBytesLeft_ == 0) {
+            Finish();
+            return at / 4;
+        }
+    }
     while (upLeft_) {
         if (upRun_ && carryHave_ == 0) {
             at += (this->*upRun_)(p + at, bytes - at);

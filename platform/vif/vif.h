@@ -126,7 +126,12 @@ class Vif : public IoDevice {
     const RegisterInfo *Register(uint32_t off) const; // this unit's register at off, or null
     uint32_t Process(const uint32_t *w, uint32_t n);  // words taken
     void Decode(uint32_t code);
-    void Finish();
+    void Finish() { // the end of a code: its i bit and a pending STOP stall
+        state_ = State::kIdle;
+        if (kVifCodeIrq.Get(code_) || stopAfter_)
+            FinishSlow();
+    }
+    void FinishSlow();
     void Invalid(const char *why);
     void StartProgram(bool cont);
     void Resume();
