@@ -173,11 +173,6 @@ void Vif::Reset() {
     fifo_.clear();
 }
 
-bool Vif::Stalled() const {
-    if (stat_ & kStallBits)
-        return true;
-    return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
-}
 
 void Vif::FifoPush(const uint32_t *w, uint32_t n) {
     if (n)
@@ -187,8 +182,14 @@ void Vif::FifoPush(const uint32_t *w, uint32_t n) {
 uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
     if (!Accepting())
         return 0;
-    // The common delivery: the data of the UNPACK that the tag's words began.
-    uint32_t words = state_ == State::kUnpack ? TakeUnpack(q, 4 * n) : 0;
+    // The common delivery: the data of the V4-32 UNPACK that the tag's words
+    // began, straight to its copy (whole quadwords: nothing to carry or pad).
+    uint32_t words = 0;
+    if (state_ == State::kUnpack && upRun_ == &Vif::RunUnpackV4Copy && carryHave_ == 0) {
+        words = RunUnpackV4Copy(reinterpret_cast<const uint8_t *>(q), 16 * n) / 4;
+        if (upLeft_ == 0)
+            Finish();
+    }
     if (words < 4 * n)
         words += Process(q + words, 4 * n - words);
     uint32_t qw = (words + 3) / 4;
@@ -287,7 +288,7 @@ void Vif::StartProgram(bool cont) {
         vu_->Start(kVifCodeImm.Get(code_), top_, itop_);
 }
 
-void Vif::Decode(uint32_t code) {
+__attribute__((always_inline)) inline void Vif::Decode(uint32_t code) {
     code_ = code;
     uint32_t cmd = kVifCodeCmd.Get(code);
     uint32_t imm = kVifCodeImm.Get(code);
@@ -428,42 +429,50 @@ uint32_t Vif::TakeDirect(const uint32_t *w, uint32_t n) {
     return taken;
 }
 
-void Vif::StartUnpack() {
-    uint32_t cmd = kVifCodeCmd.Get(code_);
-    uint32_t imm = kVifCodeImm.Get(code_);
-    uint32_t num = kVifCodeNum.Get(code_);
-    upVn_ = kVifUnpackVn.Get(cmd);
-    upVl_ = kVifUnpackVl.Get(cmd);
-    upMasked_ = kVifUnpackM.Get(cmd);
-    upUnsigned_ = kVifUnpackUsn.Get(imm);
-    if (upVl_ == kVifVl5 && upVn_ != 3) {
+__attribute__((always_inline)) inline void Vif::StartUnpack() {
+    // Worked in locals and stored once: the hot decode of every UNPACK.
+    const uint32_t cmd = kVifCodeCmd.Get(code_);
+    const uint32_t imm = kVifCodeImm.Get(code_);
+    const uint32_t num = kVifCodeNum.Get(code_);
+    const uint32_t vn = kVifUnpackVn.Get(cmd), vl = kVifUnpackVl.Get(cmd);
+    const bool masked = kVifUnpackM.Get(cmd), usn = kVifUnpackUsn.Get(imm);
+    upVn_ = vn;
+    upVl_ = vl;
+    upMasked_ = masked;
+    upUnsigned_ = usn;
+    if (vl == kVifVl5 && vn != 3) {
         Invalid("UNPACK with 5-bit elements other than V4-5");
         return;
     }
-    upElemBytes_ = upVl_ == kVifVl5 ? 2 : (4 >> upVl_) * (upVn_ + 1);
-    upAddr_ = kVifUnpackAddr.Get(imm);
+    const uint32_t elemBytes = vl == kVifVl5 ? 2 : (4 >> vl) * (vn + 1);
+    uint32_t addr = kVifUnpackAddr.Get(imm);
     if (unit_ == 1 && kVifUnpackFlg.Get(imm))
-        upAddr_ += tops_;
-    upLeft_ = num ? num : 256;
-    upIndex_ = 0;
-    upCl_ = kVifCycleCl.Get(cycle_);
-    upWl_ = kVifCycleWl.Get(cycle_);
-    if (upWl_ == 0 && upCl_ != 0)
+        addr += tops_;
+    const uint32_t left = num ? num : 256;
+    const uint32_t cl = kVifCycleCl.Get(cycle_), wl = kVifCycleWl.Get(cycle_);
+    if (wl == 0 && cl != 0)
         Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse,
-            "UNPACK with WL 0 (CL %u); written contiguously", upCl_);
-    upContiguous_ = upWl_ == 0 || upCl_ == upWl_;
-    uint32_t elements = upLeft_;
-    if (!upContiguous_ && upCl_ < upWl_)
-        elements = (upLeft_ / upWl_) * upCl_ + std::min(upLeft_ % upWl_, upCl_);
-    upBytesLeft_ = (elements * upElemBytes_ + 3) & ~3u;
+            "UNPACK with WL 0 (CL %u); written contiguously", cl);
+    const bool contiguous = wl == 0 || cl == wl;
+    uint32_t elements = left;
+    if (!contiguous && cl < wl)
+        elements = (left / wl) * cl + std::min(left % wl, cl);
     const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
-    const bool plain = !upMasked_ && add != VifAddMode::kOffset && add != VifAddMode::kDifference;
+    const bool plain = !masked && add != VifAddMode::kOffset && add != VifAddMode::kDifference;
     if (reference_)
         upRun_ = nullptr;
-    else if (plain && upVn_ == 3 && upVl_ == 0 && upCl_ >= upWl_)
+    else if (plain && vn == 3 && vl == 0 && cl >= wl)
         upRun_ = &Vif::RunUnpackV4Copy;
     else
-        upRun_ = SelectRun(upVn_, upVl_, upUnsigned_, plain);
+        upRun_ = SelectRun(vn, vl, usn, plain);
+    upElemBytes_ = elemBytes;
+    upAddr_ = addr;
+    upLeft_ = left;
+    upIndex_ = 0;
+    upCl_ = cl;
+    upWl_ = wl;
+    upContiguous_ = contiguous;
+    upBytesLeft_ = (elements * elemBytes + 3) & ~3u;
     carryHave_ = 0;
     state_ = State::kUnpack;
     if (upBytesLeft_ == 0)
@@ -564,7 +573,7 @@ void Vif::WriteFill(uint32_t *dst, uint32_t row) {
 
 // V4-32 with data only (CL >= WL), no mask and no addition: runs of
 // consecutive addresses copied whole.
-uint32_t Vif::RunUnpackV4Copy(const uint8_t *p, uint32_t bytes) {
+__attribute__((always_inline)) inline uint32_t Vif::RunUnpackV4Copy(const uint8_t *p, uint32_t bytes) {
     const uint32_t memQw = vuMask_ + 1;
     if (upContiguous_) { // at most two pieces (NUM <= 256 <= the memory): to its end, from its start
         const uint32_t run = std::min(upLeft_, bytes / 16);

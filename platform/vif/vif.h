@@ -107,7 +107,11 @@ class Vif : public IoDevice {
     void FeedTagWords(const uint32_t w[2]);
     // False while stalled or while its FIFO holds data still to decode.
     bool Accepting() const { return !Stalled() && fifo_.empty() && !draining_; }
-    bool Stalled() const;
+    bool Stalled() const {
+        if (stat_ & (kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask()))
+            return true;
+        return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
+    }
 
     // The reference path: every UNPACK element by element through the
     // general writer, never the format-specific runs (for comparison tests).
