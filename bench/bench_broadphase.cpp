@@ -78,9 +78,8 @@ void BM_BroadPhaseStep(benchmark::State &state) {
     }
     double sweep = 0, brute = 0;
     int64_t encounters = 0;
-    for (auto _ : state) {
-        Move(boxes, side);
-        sweep += Seconds([&] {
+    auto sweepOnce = [&] {
+        return Seconds([&] {
             for (int i = 0; i < n; ++i) {
                 const Box &b = boxes[i];
                 colliders[i]->UpdateAABB({b.lo[0], b.lo[1], b.lo[2], 1},
@@ -89,7 +88,17 @@ void BM_BroadPhaseStep(benchmark::State &state) {
                 bp->encounterCount = 0;
             }
         });
-        brute += Seconds([&] { benchmark::DoNotOptimize(AllPairs(boxes)); });
+    };
+    auto bruteOnce = [&] { return Seconds([&] { benchmark::DoNotOptimize(AllPairs(boxes)); }); };
+    bool sweepFirst = true; // alternate, so neither side gains from the other's cache state
+    for (auto _ : state) {
+        Move(boxes, side);
+        if (sweepFirst)
+            sweep += sweepOnce();
+        brute += bruteOnce();
+        if (!sweepFirst)
+            sweep += sweepOnce();
+        sweepFirst = !sweepFirst;
     }
     state.counters["vs_brute_force"] = brute / sweep;
     state.counters["encounters/step"] =
