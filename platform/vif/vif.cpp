@@ -33,7 +33,6 @@ namespace {
 constexpr LogCategory kLog0{"vif0"};
 constexpr LogCategory kLog1{"vif1"};
 
-constexpr uint32_t kStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 constexpr uint32_t kVpsIdle = 0, kVpsWaiting = 1;
 
 // What component c of write-cycle row `row` takes under MASK.
@@ -173,7 +172,6 @@ void Vif::Reset() {
     fifo_.clear();
 }
 
-
 void Vif::FifoPush(const uint32_t *w, uint32_t n) {
     if (n)
         fifo_.insert(fifo_.end(), w, w + n);
@@ -190,8 +188,9 @@ uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
         if (upLeft_ == 0)
             Finish();
     }
-    if (words < 4 * n)
-        words += Process(q + words, 4 * n - words);
+    if (words == 4 * n)
+        return n;
+    words += Process(q + words, 4 * n - words);
     uint32_t qw = (words + 3) / 4;
     FifoPush(q + words, 4 * qw - words);
     return qw;
@@ -203,7 +202,8 @@ void Vif::FeedTagWords(const uint32_t w[2]) {
         return;
     }
     uint32_t words = Process(w, 2);
-    FifoPush(w + words, 2 - words);
+    if (words < 2)
+        FifoPush(w + words, 2 - words);
 }
 
 uint32_t Vif::Process(const uint32_t *w, uint32_t n) {
@@ -573,9 +573,11 @@ void Vif::WriteFill(uint32_t *dst, uint32_t row) {
 
 // V4-32 with data only (CL >= WL), no mask and no addition: runs of
 // consecutive addresses copied whole.
-__attribute__((always_inline)) inline uint32_t Vif::RunUnpackV4Copy(const uint8_t *p, uint32_t bytes) {
+__attribute__((always_inline)) inline uint32_t Vif::RunUnpackV4Copy(const uint8_t *p,
+                                                                    uint32_t bytes) {
     const uint32_t memQw = vuMask_ + 1;
-    if (upContiguous_) { // at most two pieces (NUM <= 256 <= the memory): to its end, from its start
+    if (upContiguous_) {
+        // At most two pieces, as NUM <= 256 <= the memory: to its end, from its start.
         const uint32_t run = std::min(upLeft_, bytes / 16);
         const uint32_t addr = (upAddr_ + upIndex_) & vuMask_;
         const uint32_t first = std::min(run, memQw - addr);
@@ -652,15 +654,26 @@ uint32_t Vif::RunUnpack(const uint8_t *p, uint32_t bytes) {
 Vif::UnpackRun Vif::SelectRun(uint32_t vn, uint32_t vl, bool usn, bool plain) {
     // Signedness matters for 16- and 8-bit elements only.
     const bool u = usn && (vl == 1 || vl == 2);
-#define VIF_RUN(VN, VL) \
-    case VN * 4 + VL: \
-        return plain ? (u ? &Vif::RunUnpack<VN, VL, true, true> : &Vif::RunUnpack<VN, VL, false, true>) \
-                     : (u ? &Vif::RunUnpack<VN, VL, true, false> : &Vif::RunUnpack<VN, VL, false, false>)
+#define VIF_RUN(VN, VL)                                                                            \
+    case VN * 4 + VL:                                                                              \
+        return plain ? (u ? &Vif::RunUnpack<VN, VL, true, true>                                    \
+                          : &Vif::RunUnpack<VN, VL, false, true>)                                  \
+                     : (u ? &Vif::RunUnpack<VN, VL, true, false>                                   \
+                          : &Vif::RunUnpack<VN, VL, false, false>)
     switch (vn * 4 + vl) {
-        VIF_RUN(0, 0); VIF_RUN(0, 1); VIF_RUN(0, 2);
-        VIF_RUN(1, 0); VIF_RUN(1, 1); VIF_RUN(1, 2);
-        VIF_RUN(2, 0); VIF_RUN(2, 1); VIF_RUN(2, 2);
-        VIF_RUN(3, 0); VIF_RUN(3, 1); VIF_RUN(3, 2); VIF_RUN(3, 3);
+        VIF_RUN(0, 0);
+        VIF_RUN(0, 1);
+        VIF_RUN(0, 2);
+        VIF_RUN(1, 0);
+        VIF_RUN(1, 1);
+        VIF_RUN(1, 2);
+        VIF_RUN(2, 0);
+        VIF_RUN(2, 1);
+        VIF_RUN(2, 2);
+        VIF_RUN(3, 0);
+        VIF_RUN(3, 1);
+        VIF_RUN(3, 2);
+        VIF_RUN(3, 3);
     default:
         return nullptr;
     }
@@ -671,13 +684,6 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(w);
     const uint32_t bytes = 4 * n;
     uint32_t at = 0;
-    if (upRun_ && carryHave_ == 0) { // the whole rest in one run, the common case
-        at = upRun_ == &Vif::RunUnpackV4Copy ? RunUnpackV4Copy(p, bytes) : (this->*upRun_)(p, bytes);
-        if (upLeft_ == 0 && upBytesLeft_ == 0) {
-            Finish();
-            return at / 4;
-        }
-    }
     while (upLeft_) {
         if (upRun_ && carryHave_ == 0) {
             at += (this->*upRun_)(p + at, bytes - at);
@@ -817,7 +823,8 @@ void Vif::IoWrite32(uint32_t addr, uint32_t value) {
                 stopAfter_ = true;
         }
         if (kVifFbrstStc.Get(value)) {
-            stat_ &= ~(kStallBits | kVifStatInt.Mask() | kVifStatEr0.Mask() | kVifStatEr1.Mask());
+            stat_ &=
+                ~(kVifStatStallBits | kVifStatInt.Mask() | kVifStatEr0.Mask() | kVifStatEr1.Mask());
             Resume();
         }
         return;

@@ -47,6 +47,8 @@ constexpr BitField kVifStatEr0{12, 1};
 constexpr BitField kVifStatEr1{13, 1};
 constexpr BitField kVifStatFdr{23, 1};
 constexpr BitField kVifStatFqc{24, 5};
+// The STAT bits that stall the VIF until FBRST.STC: STOP, force break, the i bit.
+constexpr uint32_t kVifStatStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 // FBRST, ERR, CYCLE.
 constexpr BitField kVifFbrstRst{0, 1};
 constexpr BitField kVifFbrstFbk{1, 1};
@@ -107,8 +109,10 @@ class Vif : public IoDevice {
     void FeedTagWords(const uint32_t w[2]);
     // False while stalled or while its FIFO holds data still to decode.
     bool Accepting() const { return !Stalled() && fifo_.empty() && !draining_; }
+    // Stopped, force-broken, held by an i bit, or by an invalid code unless
+    // ERR.ME1 masks it.
     bool Stalled() const {
-        if (stat_ & (kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask()))
+        if (stat_ & kVifStatStallBits)
             return true;
         return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
     }

@@ -63,8 +63,9 @@ class EndPointList {
     // values whose isMax is not greater.
     int Place(float value, int16_t isMax) const;
     // The stab walk back from place p: colliders whose interval on this axis
-    // contains value (read from the list, not through the indices); each gets overlapCount + 1 and joins the set (appended
-    // when its count was 0: the set is unsorted until its reader sorts it).
+    // contains value (read from the list, not through the indices); each
+    // gets overlapCount + 1 and joins the set (appended when its count was
+    // 0: the set is unsorted until its reader sorts it).
     void CollectContaining(int p, float value, ColliderSet *set) const;
     // Colliders whose minimum lies in [p, q).
     void CollectStarting(int p, int q, ColliderSet *set) const;

@@ -16,7 +16,8 @@ bool Before(float av, int16_t am, float bv, int16_t bm) {
 }
 
 // A collider joins the set the first time an operation counts it (its
-// overlapCount was 0), unsorted; the set's reader sorts what it reads. A full set is fatal even for a collider already in it.
+// overlapCount was 0), unsorted; the set's reader sorts what it reads. A full set is fatal even for
+// a collider already in it.
 inline void Gather(Collider *o, ColliderSet *set) {
     o->overlapCount += 1;
     if (set->count >= set->capacity)
@@ -41,7 +42,6 @@ int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
     }
     return int(base - e) + !Before(value, isMax, base->value, base->isMax);
 }
-
 
 } // namespace
 

@@ -246,9 +246,10 @@ TEST(VifUnpackRuns, AgreeWithTheReferencePath) {
         }
         ASSERT_EQ(std::memcmp(fast->vu1.DataMemory(), ref->vu1.DataMemory(), kVu1DataBytes), 0)
             << "trial " << trial;
-        for (uint32_t reg : {kVifR0, kVifR0 + 0x10, kVifR0 + 0x20, kVifR0 + 0x30, kVifNum,
-                             kVifStat, kVifTops})
-            ASSERT_EQ(fast->vif1.IoRead32(kVif1RegBase + reg), ref->vif1.IoRead32(kVif1RegBase + reg))
+        for (uint32_t reg :
+             {kVifR0, kVifR0 + 0x10, kVifR0 + 0x20, kVifR0 + 0x30, kVifNum, kVifStat, kVifTops})
+            ASSERT_EQ(fast->vif1.IoRead32(kVif1RegBase + reg),
+                      ref->vif1.IoRead32(kVif1RegBase + reg))
                 << "trial " << trial << " register 0x" << std::hex << reg;
     }
 }

@@ -513,7 +513,8 @@ class Reference {
             return;
         const int dir = d > 0 ? 1 : -1;
         const int16_t lead = dir > 0 ? 1 : 0;
-        while (dir > 0 ? i + 1 < int(l.size()) && Before(l[i + 1].value, l[i + 1].isMax, e.value, e.isMax)
+        while (dir > 0 ? i + 1 < int(l.size()) &&
+                             Before(l[i + 1].value, l[i + 1].isMax, e.value, e.isMax)
                        : i > 0 && Before(e.value, e.isMax, l[i - 1].value, l[i - 1].isMax)) {
             Point &f = l[i];
             f = l[i + dir];
@@ -524,7 +525,8 @@ class Reference {
                 f.stab -= s;
             } else {
                 const bool began = e.isMax == lead;
-                if (e.id != f.id && Overlap(e.id, f.id, (k + 1) % 3) && Overlap(e.id, f.id, (k + 2) % 3))
+                if (e.id != f.id && Overlap(e.id, f.id, (k + 1) % 3) &&
+                    Overlap(e.id, f.id, (k + 2) % 3))
                     met.push_back({dir > 0 ? e.id : f.id, dir > 0 ? f.id : e.id, began ? 0u : 1u});
                 e.stab += began ? 1 : -1;
                 f.stab += began ? 1 : -1;
@@ -558,7 +560,9 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
         }
         return b;
     };
-    auto id = [&](Collider *c) { return int(std::find(colliders_.begin(), colliders_.end(), c) - colliders_.begin()); };
+    auto id = [&](Collider *c) {
+        return int(std::find(colliders_.begin(), colliders_.end(), c) - colliders_.begin());
+    };
     for (int run = 0; run < 6; ++run) {
         Reference ref(order);
         std::vector<bool> in(kBoxes, false);
@@ -580,7 +584,8 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
                 Box &b = at[c];
                 if (what < 6) { // a small step from where it is
                     const float d = grid(5) - 1;
-                    b = {{b.lo[0] + d, b.lo[1], b.lo[2] - d}, {b.hi[0] + d, b.hi[1] + 0.5f, b.hi[2] - d}};
+                    b = {{b.lo[0] + d, b.lo[1], b.lo[2] - d},
+                         {b.hi[0] + d, b.hi[1] + 0.5f, b.hi[2] - d}};
                 } else {
                     b = box();
                 }
@@ -592,7 +597,8 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
                 got.push_back({id(e.a), id(e.b), e.kind});
             ASSERT_EQ(got.size(), ref.met.size()) << "run " << run << " step " << step;
             for (size_t i = 0; i < got.size(); ++i)
-                ASSERT_TRUE(got[i] == ref.met[i]) << "run " << run << " step " << step << " encounter " << i;
+                ASSERT_TRUE(got[i] == ref.met[i])
+                    << "run " << run << " step " << step << " encounter " << i;
             ref.met.clear();
             for (int k = 0; k < 3; ++k) {
                 const EndPointList &l = bp_->lists[k];
