@@ -85,13 +85,31 @@ void BM_Unpack(benchmark::State &state) {
         return;
     }
     double unpack = 0, inflate = 0, plain = 0;
-    for (auto _ : state) {
-        unpack += unpackOnce();
-        inflate += inflateOnce();
+    auto plainOnce = [&] {
         benchmark::DoNotOptimize(copy.data());
-        plain += Seconds([&] { std::memcpy(copy.data(), data.data(), data.size()); });
+        const double t = Seconds([&] { std::memcpy(copy.data(), data.data(), data.size()); });
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
+        return t;
+    };
+    // All three on the same clock in every iteration, in an order that turns
+    // each time, so that none always follows the same one's cache state.
+    int first = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            switch ((first + k) % 3) {
+            case 0:
+                unpack += unpackOnce();
+                break;
+            case 1:
+                inflate += inflateOnce();
+                break;
+            default:
+                plain += plainOnce();
+                break;
+            }
+        }
+        first = (first + 1) % 3;
     }
     inflateEnd(&z);
     state.counters["vs_zlib"] = inflate / unpack;

@@ -1,6 +1,7 @@
 // VIF UNPACK V4-32 throughput against memcpy of the same bytes into the
 // same VU data memory. "vs_memcpy" = UNPACK throughput / memcpy throughput,
-// both timed inside the same iterations (goal: at least 0.5).
+// both timed inside the same iterations on the same clock, in turns (goal:
+// at least 0.9).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -10,11 +10,18 @@
 // its row register unless the mask says column or protect. Components a
 // format leaves indeterminate (z, w of V2; w of V3) are left unchanged when
 // they would take data. CL = WL = 0 (the reset state) writes contiguously.
-// V4-32 without mask or addition goes straight into VU memory by memcpy.
+// Each format has its own run, chosen when the UNPACK's code is decoded,
+// that converts and writes whole elements with the write cycle kept in
+// locals; V4-32 without mask or addition goes straight into VU memory by
+// a wide copy. An element split across deliveries, and everything on the
+// reference path, goes element by element through the general writer.
 #include "platform/vif/vif.h"
 
 #include <algorithm>
 #include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/gif/gif.h"
@@ -26,7 +33,6 @@ namespace {
 constexpr LogCategory kLog0{"vif0"};
 constexpr LogCategory kLog1{"vif1"};
 
-constexpr uint32_t kStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 constexpr uint32_t kVpsIdle = 0, kVpsWaiting = 1;
 
 // What component c of write-cycle row `row` takes under MASK.
@@ -67,10 +73,45 @@ constexpr RegisterInfo kRegs[] = {
 // VIF0's STAT has no FIFO direction to set.
 constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
 
-// The bulk copy of V4-32 data: on i386 the string move that the compiler
-// itself emits for a large memcpy of known size (measurably faster than the
-// library's memcpy for runs of a few KB); elsewhere memcpy.
+// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves: it
+// keeps pace with a string move, and unlike one lets the code around it
+// (the next UNPACK's decoding) run alongside. Otherwise on i386 the string
+// move that the compiler itself emits for a large memcpy of known size.
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("avx"))) void CopyQwordsAvx(uint8_t *dst, const uint8_t *src,
+                                                  uint32_t qwords) {
+    uint32_t i = 0;
+    for (; i + 8 <= qwords; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 64), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 16 * i + 96), d);
+    }
+    for (; i < qwords; i++)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * i)));
+}
+
+bool HasAvx() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+#endif
+
 inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (HasAvx()) {
+        CopyQwordsAvx(dst, src, qwords);
+        return;
+    }
+#endif
 #if defined(__i386__)
     uint32_t words = 4 * qwords;
     asm volatile("rep movsl" : "+D"(dst), "+S"(src), "+c"(words) : : "memory");
@@ -82,6 +123,30 @@ inline void CopyQwords(uint8_t *dst, const uint8_t *src, uint32_t qwords) {
 int32_t SignExtend(uint32_t v, int bits) {
     uint32_t m = 1u << (bits - 1);
     return static_cast<int32_t>((v ^ m) - m);
+}
+
+// One element of a fixed format, as the general writer reads it.
+template <uint32_t Vn, uint32_t Vl, bool Usn> inline void Convert(const uint8_t *e, uint32_t v[4]) {
+    if constexpr (Vl == kVifVl5) {
+        const uint32_t c = e[0] | e[1] << 8;
+        v[0] = (c & 0x1F) << 3;
+        v[1] = ((c >> 5) & 0x1F) << 3;
+        v[2] = ((c >> 10) & 0x1F) << 3;
+        v[3] = ((c >> 15) & 1) << 7;
+    } else {
+        for (uint32_t i = 0; i <= Vn; i++) {
+            if constexpr (Vl == 0) {
+                std::memcpy(&v[i], e + 4 * i, 4);
+            } else if constexpr (Vl == 1) {
+                const uint32_t h = e[2 * i] | e[2 * i + 1] << 8;
+                v[i] = Usn ? h : static_cast<uint32_t>(static_cast<int16_t>(h));
+            } else {
+                v[i] = Usn ? e[i] : static_cast<uint32_t>(static_cast<int8_t>(e[i]));
+            }
+        }
+        if constexpr (Vn == 0)
+            v[1] = v[2] = v[3] = v[0];
+    }
 }
 } // namespace
 
@@ -107,12 +172,6 @@ void Vif::Reset() {
     fifo_.clear();
 }
 
-bool Vif::Stalled() const {
-    if (stat_ & kStallBits)
-        return true;
-    return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
-}
-
 void Vif::FifoPush(const uint32_t *w, uint32_t n) {
     if (n)
         fifo_.insert(fifo_.end(), w, w + n);
@@ -121,7 +180,17 @@ void Vif::FifoPush(const uint32_t *w, uint32_t n) {
 uint32_t Vif::FeedQwords(const uint32_t *q, uint32_t n) {
     if (!Accepting())
         return 0;
-    uint32_t words = Process(q, 4 * n);
+    // The common delivery: the data of the V4-32 UNPACK that the tag's words
+    // began, straight to its copy (whole quadwords: nothing to carry or pad).
+    uint32_t words = 0;
+    if (state_ == State::kUnpack && upRun_ == &Vif::RunUnpackV4Copy && carryHave_ == 0) {
+        words = RunUnpackV4Copy(reinterpret_cast<const uint8_t *>(q), 16 * n) / 4;
+        if (upLeft_ == 0)
+            Finish();
+    }
+    if (words == 4 * n)
+        return n;
+    words += Process(q + words, 4 * n - words);
     uint32_t qw = (words + 3) / 4;
     FifoPush(q + words, 4 * qw - words);
     return qw;
@@ -133,7 +202,8 @@ void Vif::FeedTagWords(const uint32_t w[2]) {
         return;
     }
     uint32_t words = Process(w, 2);
-    FifoPush(w + words, 2 - words);
+    if (words < 2)
+        FifoPush(w + words, 2 - words);
 }
 
 uint32_t Vif::Process(const uint32_t *w, uint32_t n) {
@@ -180,8 +250,7 @@ void Vif::Resume() {
 
 // The end of a code and its data: the i bit interrupts and (except after
 // MARK) stalls before the next code; a pending STOP stalls too.
-void Vif::Finish() {
-    state_ = State::kIdle;
+void Vif::FinishSlow() {
     if (kVifCodeIrq.Get(code_) && !kVifErrMii.Get(err_)) {
         stat_ = kVifStatInt.Set(stat_, 1);
         if (kVifCodeCmd.Get(code_) != kVifMarkCmd)
@@ -219,7 +288,7 @@ void Vif::StartProgram(bool cont) {
         vu_->Start(kVifCodeImm.Get(code_), top_, itop_);
 }
 
-void Vif::Decode(uint32_t code) {
+__attribute__((always_inline)) inline void Vif::Decode(uint32_t code) {
     code_ = code;
     uint32_t cmd = kVifCodeCmd.Get(code);
     uint32_t imm = kVifCodeImm.Get(code);
@@ -360,36 +429,50 @@ uint32_t Vif::TakeDirect(const uint32_t *w, uint32_t n) {
     return taken;
 }
 
-void Vif::StartUnpack() {
-    uint32_t cmd = kVifCodeCmd.Get(code_);
-    uint32_t imm = kVifCodeImm.Get(code_);
-    uint32_t num = kVifCodeNum.Get(code_);
-    upVn_ = kVifUnpackVn.Get(cmd);
-    upVl_ = kVifUnpackVl.Get(cmd);
-    upMasked_ = kVifUnpackM.Get(cmd);
-    upUnsigned_ = kVifUnpackUsn.Get(imm);
-    if (upVl_ == kVifVl5 && upVn_ != 3) {
+__attribute__((always_inline)) inline void Vif::StartUnpack() {
+    // Worked in locals and stored once: the hot decode of every UNPACK.
+    const uint32_t cmd = kVifCodeCmd.Get(code_);
+    const uint32_t imm = kVifCodeImm.Get(code_);
+    const uint32_t num = kVifCodeNum.Get(code_);
+    const uint32_t vn = kVifUnpackVn.Get(cmd), vl = kVifUnpackVl.Get(cmd);
+    const bool masked = kVifUnpackM.Get(cmd), usn = kVifUnpackUsn.Get(imm);
+    upVn_ = vn;
+    upVl_ = vl;
+    upMasked_ = masked;
+    upUnsigned_ = usn;
+    if (vl == kVifVl5 && vn != 3) {
         Invalid("UNPACK with 5-bit elements other than V4-5");
         return;
     }
-    upElemBytes_ = upVl_ == kVifVl5 ? 2 : (4 >> upVl_) * (upVn_ + 1);
-    upAddr_ = kVifUnpackAddr.Get(imm);
+    const uint32_t elemBytes = vl == kVifVl5 ? 2 : (4 >> vl) * (vn + 1);
+    uint32_t addr = kVifUnpackAddr.Get(imm);
     if (unit_ == 1 && kVifUnpackFlg.Get(imm))
-        upAddr_ += tops_;
-    upLeft_ = num ? num : 256;
-    upIndex_ = 0;
-    upCl_ = kVifCycleCl.Get(cycle_);
-    upWl_ = kVifCycleWl.Get(cycle_);
-    if (upWl_ == 0 && upCl_ != 0)
+        addr += tops_;
+    const uint32_t left = num ? num : 256;
+    const uint32_t cl = kVifCycleCl.Get(cycle_), wl = kVifCycleWl.Get(cycle_);
+    if (wl == 0 && cl != 0)
         Log(unit_ ? kLog1 : kLog0, LogKind::kMisuse,
-            "UNPACK with WL 0 (CL %u); written contiguously", upCl_);
-    upContiguous_ = upWl_ == 0 || upCl_ == upWl_;
-    uint32_t elements = upLeft_;
-    if (!upContiguous_ && upCl_ < upWl_)
-        elements = (upLeft_ / upWl_) * upCl_ + std::min(upLeft_ % upWl_, upCl_);
-    upBytesLeft_ = (elements * upElemBytes_ + 3) & ~3u;
-    upFast_ = upVn_ == 3 && upVl_ == 0 && !upMasked_ &&
-              kVifModeMod.As<VifAddMode>(mode_) == VifAddMode::kNone && upCl_ >= upWl_;
+            "UNPACK with WL 0 (CL %u); written contiguously", cl);
+    const bool contiguous = wl == 0 || cl == wl;
+    uint32_t elements = left;
+    if (!contiguous && cl < wl)
+        elements = (left / wl) * cl + std::min(left % wl, cl);
+    const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
+    const bool plain = !masked && add != VifAddMode::kOffset && add != VifAddMode::kDifference;
+    if (reference_)
+        upRun_ = nullptr;
+    else if (plain && vn == 3 && vl == 0 && cl >= wl)
+        upRun_ = &Vif::RunUnpackV4Copy;
+    else
+        upRun_ = SelectRun(vn, vl, usn, plain);
+    upElemBytes_ = elemBytes;
+    upAddr_ = addr;
+    upLeft_ = left;
+    upIndex_ = 0;
+    upCl_ = cl;
+    upWl_ = wl;
+    upContiguous_ = contiguous;
+    upBytesLeft_ = (elements * elemBytes + 3) & ~3u;
     carryHave_ = 0;
     state_ = State::kUnpack;
     if (upBytesLeft_ == 0)
@@ -442,8 +525,12 @@ void Vif::WriteElement(const uint8_t *e) {
         else
             defined = (1u << n) - 1;
     }
-    uint32_t *dst = Target();
-    uint32_t row = CycleRow();
+    Apply(Target(), v, defined, CycleRow());
+}
+
+// One element's write: each component takes data (with the addition mode),
+// a row or column register, or is protected, as MASK says for the row.
+void Vif::Apply(uint32_t *dst, const uint32_t v[4], uint32_t defined, uint32_t row) {
     for (int c = 0; c < 4; c++) {
         switch (MaskOf(upMasked_, mask_, row, c)) {
         case VifMask::kData:
@@ -474,9 +561,7 @@ void Vif::WriteElement(const uint8_t *e) {
     }
 }
 
-void Vif::WriteFill() {
-    uint32_t *dst = Target();
-    uint32_t row = CycleRow();
+void Vif::WriteFill(uint32_t *dst, uint32_t row) {
     for (int c = 0; c < 4; c++) {
         const VifMask m = MaskOf(upMasked_, mask_, row, c);
         if (m == VifMask::kColumn)
@@ -486,20 +571,30 @@ void Vif::WriteFill() {
     }
 }
 
-uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
+// V4-32 with data only (CL >= WL), no mask and no addition: runs of
+// consecutive addresses copied whole.
+__attribute__((always_inline)) inline uint32_t Vif::RunUnpackV4Copy(const uint8_t *p,
+                                                                    uint32_t bytes) {
     const uint32_t memQw = vuMask_ + 1;
+    if (upContiguous_) {
+        // At most two pieces, as NUM <= 256 <= the memory: to its end, from its start.
+        const uint32_t run = std::min(upLeft_, bytes / 16);
+        const uint32_t addr = (upAddr_ + upIndex_) & vuMask_;
+        const uint32_t first = std::min(run, memQw - addr);
+        CopyQwords(vuMem_ + 16 * addr, p, first);
+        if (run > first)
+            CopyQwords(vuMem_, p + 16 * first, run - first);
+        upIndex_ += run;
+        upLeft_ -= run;
+        upBytesLeft_ -= 16 * run;
+        return 16 * run;
+    }
     uint32_t taken = 0;
     while (upLeft_ && bytes - taken >= 16) {
-        uint32_t run = upLeft_;
-        uint32_t addr;
-        if (upContiguous_) {
-            addr = upAddr_ + upIndex_;
-        } else {
-            run = std::min(run, upWl_ - upIndex_ % upWl_);
-            addr = upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_;
-        }
-        addr &= vuMask_;
-        run = std::min({run, (bytes - taken) / 16, memQw - addr});
+        uint32_t run = std::min(upLeft_, upWl_ - upIndex_ % upWl_);
+        uint32_t addr = (upAddr_ + (upIndex_ / upWl_) * upCl_ + upIndex_ % upWl_) & vuMask_;
+        run = std::min(run, (bytes - taken) / 16);
+        run = std::min(run, memQw - addr);
         CopyQwords(vuMem_ + 16 * addr, p + taken, run);
         taken += 16 * run;
         upIndex_ += run;
@@ -509,14 +604,91 @@ uint32_t Vif::FastUnpackV4(const uint8_t *p, uint32_t bytes) {
     return taken;
 }
 
+// Plain: no mask and no addition, so a write stores the format's defined
+// components as they are.
+template <uint32_t Vn, uint32_t Vl, bool Usn, bool Plain>
+uint32_t Vif::RunUnpack(const uint8_t *p, uint32_t bytes) {
+    constexpr uint32_t kElem = Vl == kVifVl5 ? 2 : (4 >> Vl) * (Vn + 1);
+    constexpr uint32_t kDefined = Vl == kVifVl5 || Vn == 0 ? 0xF : (1u << (Vn + 1)) - 1;
+    // Held in locals: the stores into VU memory could alias the members.
+    uint8_t *const mem = vuMem_;
+    const uint32_t memMask = vuMask_, wl = upWl_, cl = upCl_;
+    const bool filling = !upContiguous_ && cl < wl;
+    const bool skipping = !upContiguous_ && cl > wl;
+    uint32_t pos = wl ? upIndex_ % wl : 0; // place in the write cycle
+    uint32_t addr = skipping ? upAddr_ + (upIndex_ / wl) * cl + pos : upAddr_ + upIndex_;
+    uint32_t left = upLeft_, taken = 0;
+    while (left) {
+        uint32_t *dst = reinterpret_cast<uint32_t *>(mem + 16 * (addr & memMask));
+        const uint32_t row = pos < 3 ? pos : 3;
+        if (filling && pos >= cl) {
+            WriteFill(dst, row);
+        } else {
+            if (bytes - taken < kElem)
+                break; // the element is split: the general path carries it
+            uint32_t v[4];
+            Convert<Vn, Vl, Usn>(p + taken, v);
+            taken += kElem;
+            if constexpr (Plain) {
+                for (uint32_t c = 0; c < 4; c++)
+                    if (kDefined >> c & 1)
+                        dst[c] = v[c];
+            } else {
+                Apply(dst, v, kDefined, row);
+            }
+        }
+        --left;
+        ++addr;
+        if (wl && ++pos == wl) {
+            pos = 0;
+            if (skipping)
+                addr += cl - wl;
+        }
+    }
+    upIndex_ += upLeft_ - left;
+    upLeft_ = left;
+    upBytesLeft_ -= taken;
+    return taken;
+}
+
+Vif::UnpackRun Vif::SelectRun(uint32_t vn, uint32_t vl, bool usn, bool plain) {
+    // Signedness matters for 16- and 8-bit elements only.
+    const bool u = usn && (vl == 1 || vl == 2);
+#define VIF_RUN(VN, VL)                                                                            \
+    case VN * 4 + VL:                                                                              \
+        return plain ? (u ? &Vif::RunUnpack<VN, VL, true, true>                                    \
+                          : &Vif::RunUnpack<VN, VL, false, true>)                                  \
+                     : (u ? &Vif::RunUnpack<VN, VL, true, false>                                   \
+                          : &Vif::RunUnpack<VN, VL, false, false>)
+    switch (vn * 4 + vl) {
+        VIF_RUN(0, 0);
+        VIF_RUN(0, 1);
+        VIF_RUN(0, 2);
+        VIF_RUN(1, 0);
+        VIF_RUN(1, 1);
+        VIF_RUN(1, 2);
+        VIF_RUN(2, 0);
+        VIF_RUN(2, 1);
+        VIF_RUN(2, 2);
+        VIF_RUN(3, 0);
+        VIF_RUN(3, 1);
+        VIF_RUN(3, 2);
+        VIF_RUN(3, 3);
+    default:
+        return nullptr;
+    }
+#undef VIF_RUN
+}
+
 uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(w);
     const uint32_t bytes = 4 * n;
     uint32_t at = 0;
     while (upLeft_) {
-        if (upFast_ && carryHave_ == 0 && bytes - at >= 16) {
-            at += FastUnpackV4(p + at, bytes - at);
-            continue;
+        if (upRun_ && carryHave_ == 0) {
+            at += (this->*upRun_)(p + at, bytes - at);
+            if (!upLeft_)
+                break;
         }
         bool data = upContiguous_ || upCl_ >= upWl_ || upIndex_ % upWl_ < upCl_;
         if (data) {
@@ -538,7 +710,7 @@ uint32_t Vif::TakeUnpack(const uint32_t *w, uint32_t n) {
             }
             WriteElement(elem);
         } else {
-            WriteFill();
+            WriteFill(Target(), CycleRow());
         }
         upIndex_++;
         upLeft_--;
@@ -651,7 +823,8 @@ void Vif::IoWrite32(uint32_t addr, uint32_t value) {
                 stopAfter_ = true;
         }
         if (kVifFbrstStc.Get(value)) {
-            stat_ &= ~(kStallBits | kVifStatInt.Mask() | kVifStatEr0.Mask() | kVifStatEr1.Mask());
+            stat_ &=
+                ~(kVifStatStallBits | kVifStatInt.Mask() | kVifStatEr0.Mask() | kVifStatEr1.Mask());
             Resume();
         }
         return;

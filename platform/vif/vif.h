@@ -47,6 +47,8 @@ constexpr BitField kVifStatEr0{12, 1};
 constexpr BitField kVifStatEr1{13, 1};
 constexpr BitField kVifStatFdr{23, 1};
 constexpr BitField kVifStatFqc{24, 5};
+// The STAT bits that stall the VIF until FBRST.STC: STOP, force break, the i bit.
+constexpr uint32_t kVifStatStallBits = kVifStatVss.Mask() | kVifStatVfs.Mask() | kVifStatVis.Mask();
 // FBRST, ERR, CYCLE.
 constexpr BitField kVifFbrstRst{0, 1};
 constexpr BitField kVifFbrstFbk{1, 1};
@@ -107,7 +109,17 @@ class Vif : public IoDevice {
     void FeedTagWords(const uint32_t w[2]);
     // False while stalled or while its FIFO holds data still to decode.
     bool Accepting() const { return !Stalled() && fifo_.empty() && !draining_; }
-    bool Stalled() const;
+    // Stopped, force-broken, held by an i bit, or by an invalid code unless
+    // ERR.ME1 masks it.
+    bool Stalled() const {
+        if (stat_ & kVifStatStallBits)
+            return true;
+        return kVifStatEr1.Get(stat_) && !kVifErrMe1.Get(err_);
+    }
+
+    // The reference path: every UNPACK element by element through the
+    // general writer, never the format-specific runs (for comparison tests).
+    void SetReference(bool on) { reference_ = on; }
 
     std::function<void()> onResume;           // a stall ended: DMA may go on
     std::function<void(int cause)> raiseIntc; // the i bit
@@ -122,7 +134,12 @@ class Vif : public IoDevice {
     const RegisterInfo *Register(uint32_t off) const; // this unit's register at off, or null
     uint32_t Process(const uint32_t *w, uint32_t n);  // words taken
     void Decode(uint32_t code);
-    void Finish();
+    void Finish() { // the end of a code: its i bit and a pending STOP stall
+        state_ = State::kIdle;
+        if (kVifCodeIrq.Get(code_) || stopAfter_)
+            FinishSlow();
+    }
+    void FinishSlow();
     void Invalid(const char *why);
     void StartProgram(bool cont);
     void Resume();
@@ -132,9 +149,15 @@ class Vif : public IoDevice {
     uint32_t TakeDirect(const uint32_t *w, uint32_t n);
     void StartUnpack();
     uint32_t TakeUnpack(const uint32_t *w, uint32_t n);
-    uint32_t FastUnpackV4(const uint8_t *p, uint32_t bytes); // bytes taken
+    // A format's run: as many writes as whole elements allow; bytes taken.
+    using UnpackRun = uint32_t (Vif::*)(const uint8_t *p, uint32_t bytes);
+    template <uint32_t Vn, uint32_t Vl, bool Usn, bool Plain>
+    uint32_t RunUnpack(const uint8_t *p, uint32_t bytes);
+    uint32_t RunUnpackV4Copy(const uint8_t *p, uint32_t bytes);
+    static UnpackRun SelectRun(uint32_t vn, uint32_t vl, bool usn, bool plain);
     void WriteElement(const uint8_t *elem);
-    void WriteFill();
+    void Apply(uint32_t *dst, const uint32_t v[4], uint32_t defined, uint32_t row);
+    void WriteFill(uint32_t *dst, uint32_t row);
     uint32_t *Target(); // the quadword the next UNPACK write goes to
     uint32_t CycleRow() const;
 
@@ -161,7 +184,9 @@ class Vif : public IoDevice {
 
     // The UNPACK in progress.
     uint32_t upVn_ = 0, upVl_ = 0, upElemBytes_ = 0;
-    bool upMasked_ = false, upUnsigned_ = false, upContiguous_ = true, upFast_ = false;
+    bool upMasked_ = false, upUnsigned_ = false, upContiguous_ = true;
+    UnpackRun upRun_ = nullptr; // the format's run, null on the reference path
+    bool reference_ = false;
     uint32_t upCl_ = 0, upWl_ = 0;
     uint32_t upAddr_ = 0;      // start address (quadwords, before wrapping)
     uint32_t upIndex_ = 0;     // writes done

@@ -8,6 +8,8 @@
 
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 
+#include <algorithm>
+
 #include "zoerror.h"
 
 namespace {
@@ -21,6 +23,27 @@ ColliderSet *BroadPhaseScratch() {
     scratch.Init(scratchStorage, BROADPHASE_SCRATCH);
     return &scratch;
 }
+
+namespace {
+
+Collider *pickedStorage[BROADPHASE_SCRATCH];
+
+// The colliders of the set with the given overlapCount, in set order (by
+// address); every collider's count goes back to 0. Only these few are
+// sorted: the set itself was gathered unsorted.
+int Pick(ColliderSet *set, uint16_t overlapCount) {
+    int n = 0;
+    for (int i = 0; i < set->count; ++i) {
+        Collider *o = set->array[i];
+        if (o->overlapCount == overlapCount)
+            pickedStorage[n++] = o;
+        o->overlapCount = 0;
+    }
+    std::sort(pickedStorage, pickedStorage + n, ZoSetPtrLess());
+    return n;
+}
+
+} // namespace
 
 BroadPhase::BroadPhase(int max)
     : colliderCount(0), maxColliders(max), encounterCount(0),
@@ -53,12 +76,8 @@ int BroadPhase::AddCollider(Collider *c, const VuVec &min, const VuVec &max) {
     ColliderSet *set = BroadPhaseScratch();
     for (int k = 0; k < 3; ++k)
         lists[k].InsertPair({lo[k], c, 0, 0}, {hi[k], c, 1, 0}, set);
-    for (int i = 0; i < set->count; ++i) {
-        Collider *o = set->array[i];
-        if (o->overlapCount == 3)
-            AddEncounter(o, c, 0);
-        o->overlapCount = 0;
-    }
+    for (int i = 0, n = Pick(set, 3); i < n; ++i)
+        AddEncounter(pickedStorage[i], c, 0);
     colliderCount += 1;
     return 1;
 }
@@ -69,15 +88,12 @@ void BroadPhase::RemoveCollider(Collider *c) {
     c->broadPhase = nullptr;
     encounterCount = 0;
     colliderCount -= 1;
+    Reindex(); // c's indices
     ColliderSet *set = BroadPhaseScratch();
     for (int k = 0; k < 3; ++k)
         lists[k].ErasePair(c->Index(k, 0), c->Index(k, 1), set);
-    for (int i = 0; i < set->count; ++i) {
-        Collider *o = set->array[i];
-        if (o->overlapCount == 3)
-            AddEncounter(o, c, 1);
-        o->overlapCount = 0;
-    }
+    for (int i = 0, n = Pick(set, 3); i < n; ++i)
+        AddEncounter(pickedStorage[i], c, 1);
     c->Index(0, 0) = -1;
 }
 
@@ -142,6 +158,7 @@ int BroadPhase::Query(const KovoRay &ray, const VuVec &ext, Collider **out, int 
         faces[a + 2] = {
             &l, up ? s[a] - e[a] : s[a] + e[a], d[a], int16_t(up ? 1 : 0), false, up ? p : hi, 0};
     }
+    std::sort(set->array, set->array + set->count, ZoSetPtrLess()); // gathered unsorted
     int n = 0;
     auto append = [&](Collider *c) {
         if (n < capacity)

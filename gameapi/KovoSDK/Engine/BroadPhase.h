@@ -4,6 +4,10 @@
 // before maxima and touching boxes overlap. Moves are adjacent swaps that
 // report the pairs whose boxes began or stopped overlapping on all three
 // axes as encounters, which the world consumes after each operation.
+// Insertions and removals leave the colliders' end-point indices behind the
+// lists' shifted tails; they are renumbered once, when next read through
+// the broad phase (a move, a removal, GetAABB, or Reindex), so that a run of
+// insertions does not renumber every tail.
 #include <cstdint>
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
@@ -46,6 +50,9 @@ class EndPointList {
     EndPointList(int16_t axis, int16_t capacity);
     ~EndPointList();
 
+    // Brings the colliders' indices for this axis up to date.
+    void Reindex();
+
     void InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set);
     void ErasePair(int a, int b, ColliderSet *set);
     void RemovePair(int a, int b);
@@ -56,7 +63,9 @@ class EndPointList {
     // values whose isMax is not greater.
     int Place(float value, int16_t isMax) const;
     // The stab walk back from place p: colliders whose interval on this axis
-    // contains value; each gets overlapCount + 1 and joins the set.
+    // contains value (read from the list, not through the indices); each
+    // gets overlapCount + 1 and joins the set (appended when its count was
+    // 0: the set is unsorted until its reader sorts it).
     void CollectContaining(int p, float value, ColliderSet *set) const;
     // Colliders whose minimum lies in [p, q).
     void CollectStarting(int p, int q, ColliderSet *set) const;
@@ -64,9 +73,13 @@ class EndPointList {
     int16_t axis;
     int16_t count;
     int16_t capacity; // 2 x maxColliders
+    int16_t stale;    // first entry whose collider's index may be behind; kClean if none
     EndPoint *entries;
 
+    static constexpr int16_t kClean = 0x7FFF;
+
   private:
+    int PlaceFrom(int from, float value, int16_t isMax) const; // Place, at least from
     void Renumber(int from);
     void Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const;
 };
@@ -76,6 +89,13 @@ class BroadPhase : public KovoMem<BroadPhase> {
   public:
     explicit BroadPhase(int maxColliders);
     ~BroadPhase();
+
+    // Every collider's end-point indices up to date (the invariant that
+    // entry i of list k has index(k, isMax) = i).
+    void Reindex() {
+        for (EndPointList &l : lists)
+            l.Reindex();
+    }
 
     // 1 added; 0 for null, a full broad phase or a collider already in one.
     int AddCollider(Collider *c, const VuVec &min, const VuVec &max);
@@ -87,7 +107,8 @@ class BroadPhase : public KovoMem<BroadPhase> {
 
     // Appends an encounter; fatal "Encounter list overflow" when full.
     void AddEncounter(Collider *a, Collider *b, uint32_t kind);
-    // A and B overlap on axis k (equal values overlap).
+    // A and B overlap on axis k (equal values overlap); needs the indices
+    // up to date.
     bool OverlapOnAxis(const Collider *a, const Collider *b, int k) const {
         const EndPoint *e = lists[k].entries;
         return !(e[b->Index(k, 1)].value < e[a->Index(k, 0)].value ||
@@ -105,4 +126,6 @@ static_assert(sizeof(BroadPhase) == 56);
 static_assert(offsetof(BroadPhase, lists) == 8 && offsetof(BroadPhase, encounterCount) == 44);
 
 // The scratch set of the broad phase's operations (own storage, emptied).
+// The collection steps append to it unsorted; what reads it sorts what it
+// reads (the order of the colliders' addresses).
 ColliderSet *BroadPhaseScratch();

@@ -19,6 +19,7 @@ void Collider::UpdateAABB(const VuVec &min, const VuVec &max) {
             ZO_ERROR("Inverted AABB.. Probably caused by a bad transform");
             return;
         }
+    broadPhase->Reindex();
     for (int k = 0; k < 3; ++k) {
         EndPointList &l = broadPhase->lists[k];
         if (l.entries[Index(k, 1)].value < lo[k]) {
@@ -34,6 +35,7 @@ void Collider::UpdateAABB(const VuVec &min, const VuVec &max) {
 void Collider::GetAABB(VuVec *min, VuVec *max) const {
     if (!InBroadPhase())
         return;
+    broadPhase->Reindex();
     const EndPoint *x = broadPhase->lists[0].entries, *y = broadPhase->lists[1].entries,
                    *z = broadPhase->lists[2].entries;
     *min = {x[Index(0, 0)].value, y[Index(1, 0)].value, z[Index(2, 0)].value, 1.0f};

@@ -4,6 +4,9 @@
 // encounter is recorded when they overlap on the other two as well.
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "zoerror.h"
 
 namespace {
@@ -12,12 +15,40 @@ bool Before(float av, int16_t am, float bv, int16_t bm) {
     return av < bv || (av == bv && am < bm);
 }
 
+// A collider joins the set the first time an operation counts it (its
+// overlapCount was 0), unsorted; the set's reader sorts what it reads. A full set is fatal even for
+// a collider already in it.
+inline void Gather(Collider *o, ColliderSet *set) {
+    o->overlapCount += 1;
+    if (set->count >= set->capacity)
+        ZoSetOverflow();
+    else if (o->overlapCount == 1)
+        set->array[set->count++] = o;
+}
+
+// The place of (value, isMax) among e[lo, lo + n), known to lie in
+// [lo, lo + n]; each step halves n with a select in place of a branch, which
+// a search of a large list would mispredict half the time.
+int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
+    if (n == 0)
+        return lo;
+    const EndPoint *base = e + lo;
+    while (n > 1) {
+        const int half = n >> 1;
+        const EndPoint &m = base[half];
+        const bool first = (value < m.value) | ((value == m.value) & (isMax < m.isMax));
+        base = first ? base : base + half;
+        n -= half;
+    }
+    return int(base - e) + !Before(value, isMax, base->value, base->isMax);
+}
+
 } // namespace
 
-EndPointList::EndPointList() : axis(0), count(0), capacity(0), entries(nullptr) {}
+EndPointList::EndPointList() : axis(0), count(0), capacity(0), stale(kClean), entries(nullptr) {}
 
 EndPointList::EndPointList(int16_t ax, int16_t cap)
-    : axis(ax), count(0), capacity(cap),
+    : axis(ax), count(0), capacity(cap), stale(kClean),
       entries(static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)))) {}
 
 EndPointList::~EndPointList() {
@@ -26,56 +57,77 @@ EndPointList::~EndPointList() {
 }
 
 int EndPointList::Place(float value, int16_t isMax) const {
-    int lo = 0, hi = count;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (Before(value, isMax, entries[mid].value, entries[mid].isMax))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
+    return Search(entries, 0, count, value, isMax);
 }
 
+// The same place, for a point known to go at or after entry `from`: a
+// maximum lies close above its own minimum, so a gallop up from there takes
+// a few steps where a search of the whole list takes its logarithm.
+int EndPointList::PlaceFrom(int from, float value, int16_t isMax) const {
+    const EndPoint *e = entries;
+    const int n = count;
+    int lo = from, step = 1;
+    while (lo + step - 1 < n &&
+           !Before(value, isMax, e[lo + step - 1].value, e[lo + step - 1].isMax)) {
+        lo += step;
+        step *= 2;
+    }
+    return Search(e, lo, std::min(lo + step - 1, n) - lo, value, isMax);
+}
+
+// A minimum before p belongs to an interval containing value exactly when
+// its maximum lies at p or after, that is when the walk has not passed that
+// maximum yet: the maxima passed are marked in their colliders' counts for
+// the walk's length (so stale indices do no harm).
 void EndPointList::CollectContaining(int p, float value, ColliderSet *set) const {
+    (void)value; // the place p holds it
     if (p <= 0 || p >= count)
         return;
-    int s = entries[p].stabCount;
-    for (int i = p - 1; i >= 0 && s > 0; --i) {
-        const EndPoint &e = entries[i];
-        if (e.isMax)
-            continue;
-        Collider *o = e.collider;
-        if (value <= entries[o->Index(axis, 1)].value) {
-            o->overlapCount += 1;
-            set->Insert(o);
+    constexpr uint16_t kPassed = 0x8000;
+    const EndPoint *e = entries;
+    int s = e[p].stabCount;
+    int i = p - 1;
+    for (; i >= 0 && s > 0; --i) {
+        Collider *o = e[i].collider;
+        if (e[i].isMax) {
+            o->overlapCount |= kPassed;
+        } else if (!(o->overlapCount & kPassed)) {
+            Gather(o, set);
             --s;
         }
     }
+    for (int j = i + 1; j < p; ++j)
+        if (e[j].isMax)
+            e[j].collider->overlapCount &= uint16_t(~kPassed);
 }
 
 void EndPointList::CollectStarting(int p, int q, ColliderSet *set) const {
     for (int i = p; i < q; ++i)
-        if (!entries[i].isMax) {
-            entries[i].collider->overlapCount += 1;
-            set->Insert(entries[i].collider);
-        }
+        if (!entries[i].isMax)
+            Gather(entries[i].collider, set);
 }
 
 void EndPointList::Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const {
     int p = Place(minEP.value, 0);
     CollectContaining(p, minEP.value, set);
-    CollectStarting(p, Place(maxEP.value, 1), set);
+    CollectStarting(p, PlaceFrom(p, maxEP.value, 1), set);
+}
+
+void EndPointList::Reindex() {
+    if (stale < count)
+        Renumber(stale);
+    stale = kClean;
 }
 
 void EndPointList::Renumber(int from) {
-    for (int i = from; i < count; ++i)
-        entries[i].collider->Index(axis, entries[i].isMax) = int16_t(i);
+    const int k = axis, n = count; // held apart: the stores may alias them
+    const EndPoint *e = entries;
+    for (int i = from; i < n; ++i)
+        e[i].collider->Index(k, e[i].isMax) = int16_t(i);
 }
 
 void EndPointList::InsertAt(int index, const EndPoint &ep) {
-    for (int i = count; i > index; --i)
-        entries[i] = entries[i - 1];
+    std::memmove(entries + index + 1, entries + index, uint32_t(count - index) * sizeof(EndPoint));
     entries[index] = ep;
     ++count;
 }
@@ -86,32 +138,38 @@ void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) 
     int n = count;
     int p = Place(minEP.value, 0);
     CollectContaining(p, minEP.value, set);
-    int q = Place(maxEP.value, 1);
+    int q = PlaceFrom(p, maxEP.value, 1);
     CollectStarting(p, q, set);
     int16_t sMin = p < n ? entries[p].stabCount : 0;
     int16_t sMax = q < n ? entries[q].stabCount : 0;
-    InsertAt(q, maxEP);
-    InsertAt(p, minEP);
+    // maxEP at q and then minEP at p, in one pass over the tail.
+    std::memmove(entries + q + 2, entries + q, uint32_t(n - q) * sizeof(EndPoint));
+    std::memmove(entries + p + 1, entries + p, uint32_t(q - p) * sizeof(EndPoint));
     q += 1;
+    entries[p] = minEP;
+    entries[q] = maxEP;
+    count = int16_t(n + 2);
     entries[p].stabCount = sMin;
     entries[q].stabCount = sMax;
-    entries[p].collider->Index(axis, 0) = int16_t(p);
     for (int i = p + 1; i <= q; ++i)
         entries[i].stabCount += 1;
-    Renumber(p + 1);
+    // The new collider's own indices at once (so that it counts as inserted);
+    // the shifted tail's when next read.
+    Collider *c = entries[p].collider;
+    c->Index(axis, 0) = int16_t(p);
+    c->Index(axis, 1) = int16_t(q);
+    stale = int16_t(std::min<int>(stale, p + 1));
 }
 
 void EndPointList::RemovePair(int a, int b) {
-    if (b <= a || b >= count) {
+    if (b <= a || b >= count || a < 0) {
         ZO_ERROR("%s", "");
         return;
     }
-    for (int i = a; i < b - 1; ++i)
-        entries[i] = entries[i + 1];
-    for (int i = b - 1; i < count - 2; ++i)
-        entries[i] = entries[i + 2];
+    std::memmove(entries + a, entries + a + 1, uint32_t(b - 1 - a) * sizeof(EndPoint));
+    std::memmove(entries + b - 1, entries + b + 1, uint32_t(count - 1 - b) * sizeof(EndPoint));
     count -= 2;
-    Renumber(0);
+    stale = int16_t(std::min<int>(stale, a));
 }
 
 void EndPointList::ErasePair(int a, int b, ColliderSet *set) {

@@ -3,6 +3,10 @@
 // elements split across deliveries are covered too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "../gfx_rig.h"
 
 namespace {
@@ -172,3 +176,82 @@ TEST(VifUnpackState, NumCountsDownWhileDataIsMissing) {
 }
 
 } // namespace
+
+// Random UNPACK streams through the format runs and through the reference
+// path (element by element): VU memory and the registers agree after each.
+namespace fuzz {
+
+uint32_t ElementBytes(uint32_t vnvl) {
+    const uint32_t vn = vnvl >> 2, vl = vnvl & 3;
+    return vl == kVifVl5 ? 2 : (4 >> vl) * (vn + 1);
+}
+
+// One stream: register set-up, then a few UNPACKs with their data.
+std::vector<uint32_t> Stream(std::mt19937 &g) {
+    std::vector<uint32_t> s = {VifCode(kVifStrow), g(), g(), g(), g(),
+                               VifCode(kVifStcol), g(), g(), g(), g()};
+    for (int k = 0, n = 1 + g() % 4; k < n; ++k) {
+        const uint32_t cl = g() % 5, wl = g() % 5;
+        s.push_back(VifCode(kVifStcycl, 0, wl << 8 | cl));
+        s.push_back(VifCode(kVifStmod, 0, g() % 4));
+        s.push_back(VifCode(kVifStmask));
+        s.push_back(g());
+        if (g() % 4 == 0)
+            s.push_back(VifCode(kVifOffset, 0, g() % 0x400));
+        uint32_t vnvl = g() % 16;
+        if ((vnvl & 3) == kVifVl5 && vnvl != 0xF)
+            vnvl = 0xC; // 5-bit elements are V4-5 only
+        const bool masked = g() % 2, flg = g() % 4 == 0;
+        const uint32_t num = g() % 8 == 0 ? 0 : 1 + g() % 80;
+        s.push_back(VifCode(kVifUnpack | (masked ? 0x10 : 0) | vnvl, num,
+                            g() % 0x400 | (g() % 2 ? 0x4000 : 0) | (flg ? 0x8000 : 0)));
+        const uint32_t writes = num ? num : 256;
+        uint32_t elements = writes;
+        if (wl != 0 && cl < wl)
+            elements = writes / wl * cl + std::min(writes % wl, cl);
+        for (uint32_t w = (elements * ElementBytes(vnvl) + 3) / 4; w-- > 0;)
+            s.push_back(g());
+    }
+    while (s.size() % 4)
+        s.push_back(0);
+    return s;
+}
+
+// The stream in random deliveries: whole quadwords, or tag-word pairs.
+void Feed(Vif &vif, const std::vector<uint32_t> &s, std::mt19937 g) {
+    for (size_t i = 0; i < s.size();) {
+        if (g() % 3 == 0) {
+            vif.FeedTagWords(&s[i]);
+            i += 2;
+        } else if (i % 4 == 0) {
+            const uint32_t q = std::min<uint32_t>(1 + g() % 40, uint32_t(s.size() - i) / 4);
+            ASSERT_EQ(vif.FeedQwords(&s[i], q), q);
+            i += 4 * q;
+        }
+    }
+}
+
+TEST(VifUnpackRuns, AgreeWithTheReferencePath) {
+    auto fast = GfxRig::Make(), ref = GfxRig::Make();
+    ref->vif1.SetReference(true);
+    std::mt19937 g(20261220);
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::vector<uint32_t> s = Stream(g);
+        const uint32_t seed = g();
+        for (GfxRig *r : {fast.get(), ref.get()}) {
+            std::mt19937 fill(seed);
+            for (uint32_t i = 0; i < kVu1DataBytes / 4; ++i)
+                reinterpret_cast<uint32_t *>(r->vu1.DataMemory())[i] = fill();
+            Feed(r->vif1, s, std::mt19937(seed));
+        }
+        ASSERT_EQ(std::memcmp(fast->vu1.DataMemory(), ref->vu1.DataMemory(), kVu1DataBytes), 0)
+            << "trial " << trial;
+        for (uint32_t reg :
+             {kVifR0, kVifR0 + 0x10, kVifR0 + 0x20, kVifR0 + 0x30, kVifNum, kVifStat, kVifTops})
+            ASSERT_EQ(fast->vif1.IoRead32(kVif1RegBase + reg),
+                      ref->vif1.IoRead32(kVif1RegBase + reg))
+                << "trial " << trial << " register 0x" << std::hex << reg;
+    }
+}
+
+} // namespace fuzz

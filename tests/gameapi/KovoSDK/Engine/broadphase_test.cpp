@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <utility>
@@ -48,8 +49,10 @@ class Sweep : public kovotest::PoolTest {
         bp_->encounterCount = 0;
         return e;
     }
-    // Every entry's index and stab count agree with the lists.
+    // Every entry's index (once brought up to date) and stab count agree
+    // with the lists.
     void CheckInvariants() {
+        bp_->Reindex();
         for (int k = 0; k < 3; ++k) {
             const EndPointList &l = bp_->lists[k];
             std::set<Collider *> open;
@@ -193,7 +196,7 @@ TEST_F(Sweep, AnInvertedBoxIsFatalAndMovesNothing) {
 
 TEST_F(Sweep, InconsistentPairIndicesAreFatal) {
     Add(0, {{0, 0, 0}, {1, 1, 1}});
-    for (std::pair<int, int> ab : {std::pair{1, 0}, std::pair{0, 2}}) {
+    for (std::pair<int, int> ab : {std::pair{1, 0}, std::pair{0, 2}, std::pair{-1, 1}}) {
         kovotest::Report r = Trapped([&] { bp_->lists[0].RemovePair(ab.first, ab.second); });
         EXPECT_EQ(r.traps, 1);
         EXPECT_TRUE(Has(r.text, "ZoError - EndPointList.cpp(")) << r.text;
@@ -375,6 +378,246 @@ TEST_F(Sweep, RandomQueriesAgreeWithASlabTest) {
     }
     for (int i = 0; i < kMax; ++i)
         ASSERT_EQ(C(i)->overlapCount, 0);
+}
+
+// The broad phase as first written, eager in everything (every index
+// renumbered at once, the set kept sorted as it fills), over plain vectors:
+// the reference the randomised runs below compare with, encounter for
+// encounter and entry for entry.
+class Reference {
+  public:
+    struct Point {
+        float value;
+        int id;
+        int16_t isMax, stab;
+    };
+    struct Met {
+        int a, b;
+        uint32_t kind;
+        bool operator==(const Met &o) const { return a == o.a && b == o.b && kind == o.kind; }
+    };
+
+    // order: the colliders' addresses, which order the real scratch set.
+    explicit Reference(std::vector<uintptr_t> order)
+        : order_(std::move(order)), index_(order_.size()), count_(order_.size(), 0) {}
+
+    void Add(int c, const Box &b) {
+        met.clear();
+        std::vector<int> set;
+        for (int k = 0; k < 3; ++k)
+            InsertPair(k, {b.lo[k], c, 0, 0}, {b.hi[k], c, 1, 0}, &set);
+        Drain(set, c, 0);
+    }
+    void Remove(int c) {
+        met.clear();
+        std::vector<int> set;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<Point> &l = lists[k];
+            const int a = index_[c][2 * k], b = index_[c][2 * k + 1];
+            const Point lo = l[a], hi = l[b];
+            l.erase(l.begin() + b);
+            l.erase(l.begin() + a);
+            for (int i = a; i <= b - 2; ++i)
+                l[i].stab -= 1;
+            Renumber(k);
+            const int p = Place(k, lo.value, 0);
+            Containing(k, p, lo.value, &set);
+            Starting(k, p, Place(k, hi.value, 1), &set);
+        }
+        Drain(set, c, 1);
+    }
+    void Move(int c, const Box &b) {
+        for (int k = 0; k < 3; ++k) {
+            if (lists[k][index_[c][2 * k + 1]].value < b.lo[k]) {
+                Update(k, index_[c][2 * k + 1], 1, b.hi[k]);
+                Update(k, index_[c][2 * k], 0, b.lo[k]);
+            } else {
+                Update(k, index_[c][2 * k], 0, b.lo[k]);
+                Update(k, index_[c][2 * k + 1], 1, b.hi[k]);
+            }
+        }
+    }
+
+    std::vector<Point> lists[3];
+    std::vector<Met> met;
+
+  private:
+    static bool Before(float av, int am, float bv, int bm) {
+        return av < bv || (av == bv && am < bm);
+    }
+    int Place(int k, float v, int m) const {
+        int i = 0;
+        while (i < int(lists[k].size()) && !Before(v, m, lists[k][i].value, lists[k][i].isMax))
+            ++i;
+        return i;
+    }
+    void Join(int o, std::vector<int> *set) {
+        count_[o] += 1;
+        auto less = [&](int x, int y) { return order_[x] < order_[y]; };
+        auto at = std::lower_bound(set->begin(), set->end(), o, less);
+        if (at == set->end() || *at != o)
+            set->insert(at, o);
+    }
+    void Containing(int k, int p, float v, std::vector<int> *set) {
+        const std::vector<Point> &l = lists[k];
+        if (p <= 0 || p >= int(l.size()))
+            return;
+        for (int i = p - 1, s = l[p].stab; i >= 0 && s > 0; --i)
+            if (!l[i].isMax && v <= l[index_[l[i].id][2 * k + 1]].value) {
+                Join(l[i].id, set);
+                --s;
+            }
+    }
+    void Starting(int k, int p, int q, std::vector<int> *set) {
+        for (int i = p; i < q; ++i)
+            if (!lists[k][i].isMax)
+                Join(lists[k][i].id, set);
+    }
+    void Renumber(int k) {
+        for (int i = 0; i < int(lists[k].size()); ++i)
+            index_[lists[k][i].id][2 * k + lists[k][i].isMax] = int16_t(i);
+    }
+    void InsertPair(int k, Point lo, Point hi, std::vector<int> *set) {
+        std::vector<Point> &l = lists[k];
+        const int n = int(l.size()), p = Place(k, lo.value, 0);
+        Containing(k, p, lo.value, set);
+        int q = Place(k, hi.value, 1);
+        Starting(k, p, q, set);
+        lo.stab = p < n ? l[p].stab : 0;
+        hi.stab = q < n ? l[q].stab : 0;
+        l.insert(l.begin() + q, hi);
+        l.insert(l.begin() + p, lo);
+        for (int i = p + 1; i <= q + 1; ++i)
+            l[i].stab += 1;
+        Renumber(k);
+    }
+    void Drain(const std::vector<int> &set, int c, uint32_t kind) {
+        for (int o : set) {
+            if (count_[o] == 3)
+                met.push_back({o, c, kind});
+            count_[o] = 0;
+        }
+    }
+    bool Overlap(int a, int b, int k) const {
+        const std::vector<Point> &l = lists[k];
+        return !(l[index_[b][2 * k + 1]].value < l[index_[a][2 * k]].value ||
+                 l[index_[a][2 * k + 1]].value < l[index_[b][2 * k]].value);
+    }
+    void Update(int k, int i, int16_t isMax, float value) {
+        std::vector<Point> &l = lists[k];
+        Point e = l[i];
+        const float d = value - e.value;
+        e.value = value;
+        e.isMax = isMax;
+        if (d == 0)
+            return;
+        const int dir = d > 0 ? 1 : -1;
+        const int16_t lead = dir > 0 ? 1 : 0;
+        while (dir > 0 ? i + 1 < int(l.size()) &&
+                             Before(l[i + 1].value, l[i + 1].isMax, e.value, e.isMax)
+                       : i > 0 && Before(e.value, e.isMax, l[i - 1].value, l[i - 1].isMax)) {
+            Point &f = l[i];
+            f = l[i + dir];
+            index_[f.id][2 * k + f.isMax] = int16_t(i);
+            if (e.isMax == f.isMax) {
+                const int16_t s = e.isMax == lead ? -1 : 1;
+                e.stab += s;
+                f.stab -= s;
+            } else {
+                const bool began = e.isMax == lead;
+                if (e.id != f.id && Overlap(e.id, f.id, (k + 1) % 3) &&
+                    Overlap(e.id, f.id, (k + 2) % 3))
+                    met.push_back({dir > 0 ? e.id : f.id, dir > 0 ? f.id : e.id, began ? 0u : 1u});
+                e.stab += began ? 1 : -1;
+                f.stab += began ? 1 : -1;
+            }
+            i += dir;
+        }
+        l[i] = e;
+        index_[e.id][2 * k + e.isMax] = int16_t(i);
+    }
+
+    std::vector<uintptr_t> order_;
+    std::vector<std::array<int16_t, 6>> index_;
+    std::vector<int> count_;
+};
+
+// Random adds (runs of them, as a level's load makes), removes and moves of
+// boxes on a coarse grid, so that equal values are common: the same
+// encounters in the same order as the reference, and the same lists.
+TEST_F(Sweep, RandomRunsMatchTheReference) {
+    constexpr int kBoxes = 40;
+    std::vector<uintptr_t> order;
+    for (int i = 0; i < kBoxes; ++i)
+        order.push_back(uintptr_t(C(i)));
+    std::mt19937 g(4242);
+    auto grid = [&](int n) { return float(int(g() % uint32_t(n))) * 0.5f; };
+    auto box = [&] {
+        Box b;
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = grid(24);
+            b.hi[k] = b.lo[k] + 0.5f + grid(6);
+        }
+        return b;
+    };
+    auto id = [&](Collider *c) {
+        return int(std::find(colliders_.begin(), colliders_.end(), c) - colliders_.begin());
+    };
+    for (int run = 0; run < 6; ++run) {
+        Reference ref(order);
+        std::vector<bool> in(kBoxes, false);
+        std::vector<Box> at(kBoxes);
+        for (int step = 0; step < 400; ++step) {
+            const int c = int(g() % kBoxes);
+            const uint32_t what = g() % 8;
+            if (!in[c] || what < 2) {
+                if (in[c]) {
+                    bp_->RemoveCollider(C(c));
+                    ref.Remove(c);
+                } else {
+                    at[c] = box();
+                    ASSERT_EQ(Add(c, at[c]), 1);
+                    ref.Add(c, at[c]);
+                }
+                in[c] = !in[c];
+            } else {
+                Box &b = at[c];
+                if (what < 6) { // a small step from where it is
+                    const float d = grid(5) - 1;
+                    b = {{b.lo[0] + d, b.lo[1], b.lo[2] - d},
+                         {b.hi[0] + d, b.hi[1] + 0.5f, b.hi[2] - d}};
+                } else {
+                    b = box();
+                }
+                C(c)->UpdateAABB(Lo(b), Hi(b));
+                ref.Move(c, b);
+            }
+            std::vector<Reference::Met> got;
+            for (const Encounter &e : Take())
+                got.push_back({id(e.a), id(e.b), e.kind});
+            ASSERT_EQ(got.size(), ref.met.size()) << "run " << run << " step " << step;
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i] == ref.met[i])
+                    << "run " << run << " step " << step << " encounter " << i;
+            ref.met.clear();
+            for (int k = 0; k < 3; ++k) {
+                const EndPointList &l = bp_->lists[k];
+                ASSERT_EQ(l.count, int(ref.lists[k].size()));
+                for (int i = 0; i < l.count; ++i) {
+                    const Reference::Point &r = ref.lists[k][i];
+                    const EndPoint &e = l.entries[i];
+                    ASSERT_TRUE(e.value == r.value && e.collider == C(r.id) && e.isMax == r.isMax &&
+                                e.stabCount == r.stab)
+                        << "run " << run << " step " << step << " axis " << k << " entry " << i;
+                }
+            }
+        }
+        CheckInvariants();
+        for (int c = 0; c < kBoxes; ++c)
+            if (in[c])
+                bp_->RemoveCollider(C(c));
+        Take();
+    }
 }
 
 } // namespace
