@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectsManager.h"
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "SceneMgr.h"
@@ -20,6 +21,8 @@
 #include "lev.h"
 #include "main.h"
 #include "zofpar.h"
+#include "zogscn.h"
+#include "zospecial.h"
 #include "gameapi/charsys/charbase.h"
 #include "player_local.h"
 #include "samplelevel.h"
@@ -314,6 +317,60 @@ TEST_F(GenWeaponTest, PoiEffectSlotsRunOut) {
         gametest::Trapped([&] { EXPECT_EQ(w.AddPoiTrackingEffect(1, 7, 1, 0), 0); });
     EXPECT_NE(text2.find("Unknown fx type in AddPoiTrackingEffect()"), std::string::npos);
     w.StopEffects();
+}
+
+TEST_F(GenWeaponTest, TendrilMarksInPairsKeepABeamBetweenThem) {
+    auto *effects = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
+    Arm("Shot");
+    GenWeapon &w = Weapon();
+    const auto live = [&] {
+        int n = 0;
+        for (const TrackedEffect &t : effects->tracked)
+            n += t.lifeLeft != 0.0f;
+        return n;
+    };
+    w.TendrilPoint(1, {1, 2, 3, 1}); // the start alone draws nothing
+    EXPECT_EQ(live(), 0);
+    w.TendrilPoint(1, {4, 5, 6, 1});
+    ASSERT_EQ(live(), 1);
+    const int32_t key = w.Tendrils[1].Key;
+    ASSERT_GE(key, 0);
+    const TrackedEffect &t = effects->tracked[key];
+    EXPECT_FLOAT_EQ(t.start.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.end.z, 6.0f);
+    EXPECT_FLOAT_EQ(t.lifeLeft, 0.2f);
+    // The next pair renews the same beam.
+    w.TendrilPoint(1, {7, 0, 0, 1});
+    w.TendrilPoint(1, {8, 0, 0, 1});
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(w.Tendrils[1].Key, key);
+    EXPECT_FLOAT_EQ(t.start.x, 7.0f);
+    // Another tendril has a beam of its own.
+    w.TendrilPoint(2, {0, 0, 0, 1});
+    w.TendrilPoint(2, {0, 1, 0, 1});
+    EXPECT_EQ(live(), 2);
+}
+
+TEST_F(GenWeaponTest, MuzzleSpecialsAreFoundInTheEffectsScene) {
+    auto *effects = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
+    ZoSpecialRec specials[1]{};
+    specials[0].name = "Flash";
+    ZoGScn scene{};
+    scene.specials = specials;
+    scene.specialCount = 1;
+    effects->thingsScene = &scene;
+    CharAttribWeapon &slot = Slot();
+    const CharAttribWeapon kept = slot;
+    slot.MuzzleCount = 2;
+    slot.MuzzleNames[0] = "flash";
+    slot.MuzzleNames[1] = "Smoke";
+    Arm("Shot");
+    EXPECT_EQ(ZoSpecialGetRecord(&slot.MuzzleSpecials[0]), &specials[0]);
+    EXPECT_EQ(ZoSpecialExists(&slot.MuzzleSpecials[1]), 0);
+    EXPECT_EQ(ZoSpecialExists(&slot.MuzzleSpecials[2]), 0);
+    effects->thingsScene = nullptr;
+    slot = kept;
+    Arm("Shot");
 }
 
 TEST_F(GenWeaponTest, ResetClearsTheHeatAndTheFireState) {

@@ -381,6 +381,23 @@ TEST_F(WeaponFire, CreaturesFeelNoRecoil) {
     shooter.playerOwner = &player; // the player's own record
     weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
     EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
+    shooter.moveFlags = PLAYER_STATE_FREEMOVE; // a free move holds the recoil off
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
+    shooter.moveFlags = PLAYER_STATE_FREEMOVE_PREV;
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -2.0f);
+}
+
+TEST_F(WeaponFire, AProjectileFliesAlongTheUnitDirection) {
+    const int i = Define(Def(10, 50));
+    const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 3, 0};
+    weapons_->FireBullet(i, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    const Bullet &b = weapons_->Bullets[0];
+    ASSERT_EQ(b.Active, 1);
+    EXPECT_FLOAT_EQ(b.Dir.z, 1.0f);
+    Frame();
+    EXPECT_NEAR(b.Matrix.m[3][2], 10.0f * FrameTiming.dt, 1e-4f);
 }
 
 } // namespace
