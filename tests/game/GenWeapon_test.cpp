@@ -18,6 +18,8 @@
 #include "creaturedata.h"
 #include "game_state.h"
 #include "gamesys.h"
+#include "gameapi/gamelib/audio.h"
+#include "fatal_trap.h"
 #include "lev.h"
 #include "main.h"
 #include "zofpar.h"
@@ -267,6 +269,49 @@ TEST_F(GenWeaponTest, AWeaponWithoutABulletNeverTriggers) {
     Arm("Shot");
     Slot().BulletIndex = -1;
     EXPECT_EQ(Weapon().Trigger(1), 0);
+}
+
+std::vector<int> played; // the samples the sound engine was asked for
+
+TEST_F(GenWeaponTest, TheTriggerSoundsOncePerPressAndRelease) {
+    zotest::WriteHostFile("weapon_audio.cfg", "Audio 1.0\n"
+                                              "Sample name \"wpn_on\" fname \"sfx\\on\"\n"
+                                              "Sample name \"wpn_off\" fname \"sfx\\off\"\n");
+    alignas(16) static char pool[1024];
+    uint32_t top = uint32_t(uintptr_t(pool));
+    Audio_LoadConfig(&top, top + sizeof pool, "host0:weapon_audio.cfg");
+    AudioEngine engine{};
+    engine.play3D = [](const VuVec *, int sample, int, int, int, int, float, float, float) {
+        played.push_back(sample);
+    };
+    Audio_SetEngine(&engine);
+    played.clear();
+    BulletDef &d = BulletDefs.defs[0];
+    d.OnSfx = Audio_FindSfx("wpn_on");
+    d.OffSfx = Audio_FindSfx("wpn_off");
+    ASSERT_GE(d.OnSfx, 0);
+    ASSERT_GE(d.OffSfx, 0);
+    const int on = int(Audio_GetSfx(d.OnSfx)->flags & AUDIO_SAMPLE_MASK);
+    const int off = int(Audio_GetSfx(d.OffSfx)->flags & AUDIO_SAMPLE_MASK);
+    Arm("Shot");
+    const auto count = [](int sample) {
+        int n = 0;
+        for (int s : played)
+            n += s == sample;
+        return n;
+    };
+    Frame(0);
+    Hold(3);
+    EXPECT_EQ(count(on), 1);
+    EXPECT_EQ(count(off), 0);
+    Frame(0);
+    Frame(0);
+    EXPECT_EQ(count(on), 1);
+    EXPECT_EQ(count(off), 1);
+    Hold(1); // a second press sounds again
+    EXPECT_EQ(count(on), 2);
+    Audio_SetEngine(nullptr);
+    played.clear();
 }
 
 // A count of 3.5 bricks and a damage of 10: one shot of 3.5, leaving 0.5;
