@@ -454,6 +454,10 @@ void GenWeapon::RenderEffects() {
         const uint32_t count = (e.Flags & POIFX_COUNT_MASK) >> POIFX_COUNT_SHIFT;
         if (kind == POIFX_VFX) {
             VFX_SetMatrix(e.Handle, &m);
+            if (!VFX_IsPlaying(e.Handle)) {
+                VFX_Stop(e.Handle);
+                e = PoiTrackingFx{-1, -1, -1, 0};
+            }
         } else if (kind == POIFX_DEBRIS && count > 0) {
             e.Flags = (e.Flags & ~POIFX_COUNT_MASK) | ((count - 1) << POIFX_COUNT_SHIFT);
             const ZoVec at = Point(m);

@@ -364,6 +364,14 @@ TEST_F(GenWeaponTest, PoiEffectSlotsRunOut) {
     w.StopEffects();
 }
 
+TEST_F(GenWeaponTest, AFinishedPoiEffectFreesItsSlot) {
+    GenWeapon &w = Weapon();
+    w.Effects[4] = PoiTrackingFx{2, 7, 3, POIFX_VFX | POIFX_LOOPING}; // no such instance runs
+    w.RenderEffects();
+    EXPECT_EQ(w.Effects[4].Handle, -1);
+    EXPECT_EQ(w.Effects[4].Poi, -1);
+}
+
 TEST_F(GenWeaponTest, TendrilMarksInPairsKeepABeamBetweenThem) {
     auto *effects = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
     Arm("Shot");
