@@ -92,6 +92,11 @@ constexpr uint32_t PCTRL_ACTION_HELD = 0x2000;
 constexpr uint32_t PCTRL_ACTION = 0x4000;
 constexpr uint32_t PCTRL_GOLD = 0x10000;
 
+// Bits of the player's creature move state: the free-move request of this
+// frame and the last. A free move also holds off the weapons' recoil.
+constexpr uint64_t PLAYER_STATE_FREEMOVE = 1ull << 22;
+constexpr uint64_t PLAYER_STATE_FREEMOVE_PREV = 1ull << 23;
+
 // Movement tuning.
 constexpr float PLAYER_SCALE = 1.0f;
 constexpr float PLAYER_RADIUS = 1.2f, PLAYER_HEIGHT = 1.7f;

@@ -12,7 +12,9 @@
 
 #include "DebugSettings.h"
 #include "DownloadManager.h"
+#include "EffectsManager.h"
 #include "FPSPlayer.h"
+#include "LevelManager.h"
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "WeaponManager.h"
@@ -57,6 +59,8 @@ constexpr uint32_t kBrickDamage = 0x100000;
 constexpr uint32_t kBrickTargetA = 0x20, kBrickTargetB = 0x40;
 constexpr uint16_t kAimGroups = 6;
 constexpr uint32_t kCrossColour = 0x8000ff00u;
+constexpr int kTendrilOwner = 0x54454e00; // the tendrils' beam owner words
+constexpr float kTendrilLife = 0.2f;      // seconds a tendril is kept
 const char *const kJointNames[GENWEAPON_JOINTS] = {"ELBOWLEFT", "ELBOWRIGHT", "SPIN"};
 
 VuVec Row(const VuMtx &m, int r) {
@@ -167,10 +171,11 @@ GenWeapon::GenWeapon(int charSlot) {
         PoiMatrices[i] = PrevPoiMatrices[i] = ZoMtxIdentityConst;
     for (GenWeaponTendril &t : Tendrils)
         t.Key = -1;
+    rtlClearLights(&Lights, 1);
 }
 
 GenWeapon::~GenWeapon() {
-    // The lights are a copy for drawing; nothing else is held.
+    rtlClearLights(&Lights, 1);
 }
 
 void GenWeapon::SetWeapon(CharAttribWeapon *w) {
@@ -185,10 +190,11 @@ void GenWeapon::SetWeapon(CharAttribWeapon *w) {
         w->BulletIndex = WeaponManager::FindBulletDef(w->BulletName);
         if (w->BulletName && ZoStrNICmp(w->BulletName, "KELO", 4) == 0)
             w->Flags |= CHARWEAPON_BRICK;
-        // The muzzle specials live in the effects manager's scene, which
-        // holds none yet.
+        // The muzzle specials live in the effects manager's scene.
+        ZoGScn *scene = theEffectsManager ? theEffectsManager->thingsScene : nullptr;
         for (int i = 0; i < CHARATTRIB_MUZZLES; i++)
-            w->MuzzleSpecials[i] = ZoHSpecial{};
+            ZoSpecialFind(scene, &w->MuzzleSpecials[i], i < w->MuzzleCount ? w->MuzzleNames[i] : nullptr,
+                          0);
         for (int i = 0; i < w->MuzzleVfxCount && i < CHARATTRIB_MUZZLES; i++)
             w->MuzzleVfx[i] = w->MuzzleVfxNames[i] ? VFX_FindByName(w->MuzzleVfxNames[i]) : -1;
         for (int i = 0; i < w->MuzzlePtlCount && i < CHARATTRIB_MUZZLES; i++)
@@ -359,7 +365,9 @@ void GenWeapon::Update(int active) {
             }
         }
     }
-    // The light sets answer no per-point lights yet; the weapon keeps none.
+    if (p)
+        rtlGetPointLights(TheLevelManager ? TheLevelManager->GetLightSet() : nullptr, &Lights,
+                          &p->Position().x, nullptr, -1, 1.0f);
     MuzzleMoved = 0;
 }
 
@@ -411,6 +419,21 @@ int GenWeapon::AddPoiTrackingEffect(int effectId, int kind, int poi, int looping
     return 1;
 }
 
+void GenWeapon::TendrilPoint(int tendril, const VuVec &at) {
+    GenWeaponTendril &t = Tendrils[tendril];
+    if (!(t.Flags & 1)) {
+        t.From = at;
+        t.Flags |= 1;
+        return;
+    }
+    t.Flags &= ~1u;
+    t.To = at;
+    if (theEffectsManager)
+        EffectsManager::KeepTrackedEffect(theEffectsManager->tracked,
+                                          kTendrilOwner + CharSlot * GENWEAPON_TENDRILS + tendril,
+                                          &t.Key, t.From, t.To, DefOf(WeaponData), kTendrilLife);
+}
+
 void GenWeapon::RenderEffects() {
     if (FlashTime != 0.0f && FlashMuzzle != -1 && WeaponData && FlashMuzzle < CHARATTRIB_MUZZLES &&
         ZoSpecialExists(&WeaponData->MuzzleSpecials[FlashMuzzle])) {
@@ -431,6 +454,10 @@ void GenWeapon::RenderEffects() {
         const uint32_t count = (e.Flags & POIFX_COUNT_MASK) >> POIFX_COUNT_SHIFT;
         if (kind == POIFX_VFX) {
             VFX_SetMatrix(e.Handle, &m);
+            if (!VFX_IsPlaying(e.Handle)) {
+                VFX_Stop(e.Handle);
+                e = PoiTrackingFx{-1, -1, -1, 0};
+            }
         } else if (kind == POIFX_DEBRIS && count > 0) {
             e.Flags = (e.Flags & ~POIFX_COUNT_MASK) | ((count - 1) << POIFX_COUNT_SHIFT);
             const ZoVec at = Point(m);
@@ -607,16 +634,7 @@ void OnDoTendril(CHARINST *, const VuMtx *m, void *user, ACTIVEPOI *poi) {
     const int32_t *k = static_cast<const int32_t *>(poi ? poi->data : nullptr);
     if (!k || *k < 0 || *k >= GENWEAPON_TENDRILS)
         return;
-    GenWeaponTendril &t = w->Tendrils[*k];
-    const VuVec at = Row(world, 3);
-    if (!(t.Flags & 1)) {
-        t.From = at;
-        t.Flags |= 1;
-    } else {
-        // The effects manager keeps no tracked tendrils yet: the pair ends here.
-        t.Flags &= ~1u;
-        t.To = at;
-    }
+    w->TendrilPoint(*k, Row(world, 3));
 }
 
 void OnSnapBeam(CHARINST *, const VuMtx *, void *user, ACTIVEPOI *) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "VPAllocator.h"
+#include "gameapi/rtl/rtl.h"
 #include "zomath.h"
 
 struct CharAttribWeapon;
@@ -69,6 +70,9 @@ class GenWeapon : public VpAllocated {
     bool RemoveDependancies(int kind, void *object); // always true
     // 1 on success; 0 when the effect already runs or cannot start.
     int AddPoiTrackingEffect(int effectId, int kind, int poi, int looping);
+    // A DOTENDRIL mark at a point: the first of a pair remembers the start,
+    // the second keeps the tendril between them alive.
+    void TendrilPoint(int tendril, const VuVec &at);
 
     const VuVec &MuzzlePos() const { return *reinterpret_cast<const VuVec *>(WeaponMatrix.m[3]); }
 
@@ -84,6 +88,7 @@ class GenWeapon : public VpAllocated {
     PoiTrackingFx Effects[GENWEAPON_EFFECTS];
     VuMtx PoiMatrices[GENWEAPON_POIS];
     VuMtx PrevPoiMatrices[GENWEAPON_POIS];
+    ZoLightRec Lights; // the lights at the player, for drawing
     CharAttribWeapon *WeaponData; // null while none is set
     VuMtx WeaponMatrix;           // its translation is the firing position
     int32_t MuzzleMoved;

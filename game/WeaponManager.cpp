@@ -587,9 +587,11 @@ void WeaponManager::FireBullet(int index, const VuVec *position, const VuVec *di
         SetRow(&m, 3, from, 1);
         VFX_Trigger(d.MuzzleVfx, &m);
     }
-    // Only the player is pushed back by its own shots.
+    // Only the player is pushed back by its own shots, and not while it
+    // moves freely.
     Creature *shooter = OwnerCreature(owner);
-    if (d.RecoilImpulse != 0.0f && shooter && shooter->playerOwner) {
+    if (d.RecoilImpulse != 0.0f && shooter && shooter->playerOwner &&
+        !(shooter->moveFlags & PLAYER_STATE_FREEMOVE)) {
         const VuVec z = Row(shooter->terr.orient, 2);
         shooter->terr.velocity =
             Add(shooter->terr.velocity, Scale(z, -d.RecoilImpulse / kRecoilDivisor));
@@ -610,7 +612,7 @@ void WeaponManager::FireProjectile(int index, BulletDef &d, const VuVec &from, c
     b->Speed = speed != 0.0f ? speed : d.Speed;
     if (d.Motion == BULLET_MOTION_SWORD)
         b->LaunchPos = from;
-    b->Dir = dir;
+    b->Dir = Normalise(dir); // the flight steps and casts want a unit direction
     b->DefIndex = int16_t(index);
     b->HitContext = hitContext;
     b->Owner = owner;
@@ -653,7 +655,7 @@ void WeaponManager::FireProjectile(int index, BulletDef &d, const VuVec &from, c
     if (d.ErraticRadius != 0.0f) {
         const bool aimed = aimTarget && aimTarget->matrix;
         const VuVec z =
-            aimed ? Normalise(Sub(from, Row(*aimTarget->matrix, 3))) : Scale(dir, -1.0f);
+            aimed ? Normalise(Sub(from, Row(*aimTarget->matrix, 3))) : Scale(b->Dir, -1.0f);
         const VuVec x = Normalise(Cross(Row(b->Matrix, 1), z));
         SetRow(&b->ErraticFrame, 0, x, 0);
         SetRow(&b->ErraticFrame, 1, Cross(z, x), 0);

@@ -18,9 +18,6 @@ constexpr uint64_t PLAYER_TERR_SETTLING = 1ull << 32;
 constexpr uint64_t PLAYER_TERR_CLIMBING = 1ull << 34; // the Black hero's ability
 constexpr uint64_t PLAYER_TERR_BLUE = 1ull << 35;
 constexpr uint64_t PLAYER_TERR_RED = 1ull << 36;
-// Creature move-state bits: the free-move request of this frame and the last.
-constexpr uint64_t PLAYER_STATE_FREEMOVE = 1ull << 22;
-constexpr uint64_t PLAYER_STATE_FREEMOVE_PREV = 1ull << 23;
 
 inline VuVec &Row(VuMtx &m, int r) {
     return *reinterpret_cast<VuVec *>(m.m[r]);

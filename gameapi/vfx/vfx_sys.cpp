@@ -13,3 +13,7 @@ int VFX_Trigger(int, const VuMtx *) {
 void VFX_SetMatrix(int, const VuMtx *) {}
 
 void VFX_Stop(int) {}
+
+int VFX_IsPlaying(int) {
+    return 0;
+}

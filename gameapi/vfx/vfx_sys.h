@@ -9,3 +9,4 @@ int VFX_FindByName(const char *name); // the description index, -1 when none
 int VFX_Trigger(int index, const VuMtx *matrix);
 void VFX_SetMatrix(int handle, const VuMtx *matrix);
 void VFX_Stop(int handle);
+int VFX_IsPlaying(int handle); // non-zero while the instance runs; 0 for a negative handle

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectsManager.h"
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "SceneMgr.h"
@@ -17,9 +18,13 @@
 #include "creaturedata.h"
 #include "game_state.h"
 #include "gamesys.h"
+#include "gameapi/gamelib/audio.h"
+#include "fatal_trap.h"
 #include "lev.h"
 #include "main.h"
 #include "zofpar.h"
+#include "zogscn.h"
+#include "zospecial.h"
 #include "gameapi/charsys/charbase.h"
 #include "player_local.h"
 #include "samplelevel.h"
@@ -266,6 +271,49 @@ TEST_F(GenWeaponTest, AWeaponWithoutABulletNeverTriggers) {
     EXPECT_EQ(Weapon().Trigger(1), 0);
 }
 
+std::vector<int> played; // the samples the sound engine was asked for
+
+TEST_F(GenWeaponTest, TheTriggerSoundsOncePerPressAndRelease) {
+    zotest::WriteHostFile("weapon_audio.cfg", "Audio 1.0\n"
+                                              "Sample name \"wpn_on\" fname \"sfx\\on\"\n"
+                                              "Sample name \"wpn_off\" fname \"sfx\\off\"\n");
+    alignas(16) static char pool[1024];
+    uint32_t top = uint32_t(uintptr_t(pool));
+    Audio_LoadConfig(&top, top + sizeof pool, "host0:weapon_audio.cfg");
+    AudioEngine engine{};
+    engine.play3D = [](const VuVec *, int sample, int, int, int, int, float, float, float) {
+        played.push_back(sample);
+    };
+    Audio_SetEngine(&engine);
+    played.clear();
+    BulletDef &d = BulletDefs.defs[0];
+    d.OnSfx = Audio_FindSfx("wpn_on");
+    d.OffSfx = Audio_FindSfx("wpn_off");
+    ASSERT_GE(d.OnSfx, 0);
+    ASSERT_GE(d.OffSfx, 0);
+    const int on = int(Audio_GetSfx(d.OnSfx)->flags & AUDIO_SAMPLE_MASK);
+    const int off = int(Audio_GetSfx(d.OffSfx)->flags & AUDIO_SAMPLE_MASK);
+    Arm("Shot");
+    const auto count = [](int sample) {
+        int n = 0;
+        for (int s : played)
+            n += s == sample;
+        return n;
+    };
+    Frame(0);
+    Hold(3);
+    EXPECT_EQ(count(on), 1);
+    EXPECT_EQ(count(off), 0);
+    Frame(0);
+    Frame(0);
+    EXPECT_EQ(count(on), 1);
+    EXPECT_EQ(count(off), 1);
+    Hold(1); // a second press sounds again
+    EXPECT_EQ(count(on), 2);
+    Audio_SetEngine(nullptr);
+    played.clear();
+}
+
 // A count of 3.5 bricks and a damage of 10: one shot of 3.5, leaving 0.5;
 // with no bricks the round is dropped.
 TEST_F(GenWeaponTest, BrickShotsSpendTheBricks) {
@@ -314,6 +362,68 @@ TEST_F(GenWeaponTest, PoiEffectSlotsRunOut) {
         gametest::Trapped([&] { EXPECT_EQ(w.AddPoiTrackingEffect(1, 7, 1, 0), 0); });
     EXPECT_NE(text2.find("Unknown fx type in AddPoiTrackingEffect()"), std::string::npos);
     w.StopEffects();
+}
+
+TEST_F(GenWeaponTest, AFinishedPoiEffectFreesItsSlot) {
+    GenWeapon &w = Weapon();
+    w.Effects[4] = PoiTrackingFx{2, 7, 3, POIFX_VFX | POIFX_LOOPING}; // no such instance runs
+    w.RenderEffects();
+    EXPECT_EQ(w.Effects[4].Handle, -1);
+    EXPECT_EQ(w.Effects[4].Poi, -1);
+}
+
+TEST_F(GenWeaponTest, TendrilMarksInPairsKeepABeamBetweenThem) {
+    auto *effects = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
+    Arm("Shot");
+    GenWeapon &w = Weapon();
+    const auto live = [&] {
+        int n = 0;
+        for (const TrackedEffect &t : effects->tracked)
+            n += t.lifeLeft != 0.0f;
+        return n;
+    };
+    w.TendrilPoint(1, {1, 2, 3, 1}); // the start alone draws nothing
+    EXPECT_EQ(live(), 0);
+    w.TendrilPoint(1, {4, 5, 6, 1});
+    ASSERT_EQ(live(), 1);
+    const int32_t key = w.Tendrils[1].Key;
+    ASSERT_GE(key, 0);
+    const TrackedEffect &t = effects->tracked[key];
+    EXPECT_FLOAT_EQ(t.start.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.end.z, 6.0f);
+    EXPECT_FLOAT_EQ(t.lifeLeft, 0.2f);
+    // The next pair renews the same beam.
+    w.TendrilPoint(1, {7, 0, 0, 1});
+    w.TendrilPoint(1, {8, 0, 0, 1});
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(w.Tendrils[1].Key, key);
+    EXPECT_FLOAT_EQ(t.start.x, 7.0f);
+    // Another tendril has a beam of its own.
+    w.TendrilPoint(2, {0, 0, 0, 1});
+    w.TendrilPoint(2, {0, 1, 0, 1});
+    EXPECT_EQ(live(), 2);
+}
+
+TEST_F(GenWeaponTest, MuzzleSpecialsAreFoundInTheEffectsScene) {
+    auto *effects = static_cast<EffectsManager *>(ThingsAdd(new EffectsManager()));
+    ZoSpecialRec specials[1]{};
+    specials[0].name = "Flash";
+    ZoGScn scene{};
+    scene.specials = specials;
+    scene.specialCount = 1;
+    effects->thingsScene = &scene;
+    CharAttribWeapon &slot = Slot();
+    const CharAttribWeapon kept = slot;
+    slot.MuzzleCount = 2;
+    slot.MuzzleNames[0] = "flash";
+    slot.MuzzleNames[1] = "Smoke";
+    Arm("Shot");
+    EXPECT_EQ(ZoSpecialGetRecord(&slot.MuzzleSpecials[0]), &specials[0]);
+    EXPECT_EQ(ZoSpecialExists(&slot.MuzzleSpecials[1]), 0);
+    EXPECT_EQ(ZoSpecialExists(&slot.MuzzleSpecials[2]), 0);
+    effects->thingsScene = nullptr;
+    slot = kept;
+    Arm("Shot");
 }
 
 TEST_F(GenWeaponTest, ResetClearsTheHeatAndTheFireState) {

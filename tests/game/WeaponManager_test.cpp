@@ -381,6 +381,23 @@ TEST_F(WeaponFire, CreaturesFeelNoRecoil) {
     shooter.playerOwner = &player; // the player's own record
     weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
     EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
+    shooter.moveFlags = PLAYER_STATE_FREEMOVE; // a free move holds the recoil off
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -1.0f);
+    shooter.moveFlags = PLAYER_STATE_FREEMOVE_PREV;
+    weapons_->FireBullet(i, &at, &dir, &shooter.owner, nullptr, 0, 0, 0);
+    EXPECT_FLOAT_EQ(shooter.terr.velocity.z, -2.0f);
+}
+
+TEST_F(WeaponFire, AProjectileFliesAlongTheUnitDirection) {
+    const int i = Define(Def(10, 50));
+    const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 3, 0};
+    weapons_->FireBullet(i, &at, &dir, nullptr, nullptr, 0, 0, 0);
+    const Bullet &b = weapons_->Bullets[0];
+    ASSERT_EQ(b.Active, 1);
+    EXPECT_FLOAT_EQ(b.Dir.z, 1.0f);
+    Frame();
+    EXPECT_NEAR(b.Matrix.m[3][2], 10.0f * FrameTiming.dt, 1e-4f);
 }
 
 } // namespace
@@ -627,7 +644,11 @@ TEST_F(WeaponShots, InstantShotsPickTheirPartByScopeAndLock) {
 }
 
 TEST_F(WeaponShots, BricksTakeTheirGroupsPiecesAndAGroupPastTheTableNone) {
-    for (int kind : {1, 3, 7}) {
+    // Pieces for the first two brick groups; the rest of the table is empty.
+    ZoSpecialRec pieces[2 * EFFECTS_BRICK_KINDS]{};
+    for (int i = 0; i < 2 * EFFECTS_BRICK_KINDS; i++)
+        effects_->thingSpecials[i] = {nullptr, &pieces[i], nullptr};
+    for (int kind : {1, 2, 3, 7}) {
         SCOPED_TRACE(kind);
         weapons_->Reset();
         weapons_->KeloCounter = 0;
@@ -637,11 +658,18 @@ TEST_F(WeaponShots, BricksTakeTheirGroupsPiecesAndAGroupPastTheTableNone) {
         const VuVec at = {0, 0, 0, 1}, dir = {0, 0, 1, 0};
         for (int n = 0; n < 7; n++)
             weapons_->FireBullet(def, &at, &dir, nullptr, nullptr, 0, 0, 0);
-        // The things scene has no pieces yet, so every brick flies undrawn.
-        for (int n = 0; n < 7; n++)
-            EXPECT_EQ(weapons_->Bullets[n].Special, nullptr);
+        // Pieces 0 to 5 of the group and then 0 again; a group without
+        // pieces, or past the table, flies undrawn.
+        for (int n = 0; n < 7; n++) {
+            const ZoHSpecial *want =
+                kind <= 2 ? &effects_->thingSpecials[(kind - 1) * EFFECTS_BRICK_KINDS + n % 6]
+                          : nullptr;
+            EXPECT_EQ(weapons_->Bullets[n].Special, want) << n;
+        }
         EXPECT_EQ(weapons_->KeloCounter, 1);
     }
+    for (ZoHSpecial &h : effects_->thingSpecials)
+        h = ZoHSpecial{};
 }
 
 TEST_F(WeaponShots, ALitBulletRaisesOneGlowAFrameAtItsPosition) {
