@@ -139,6 +139,8 @@ void GameLoopCountFrame() {
         g.stopping = 1;
         GameSys.quit = 1;
     }
+    if (g.frameHook)
+        g.frameHook();
 }
 
 void CalcNumFrames() {
