@@ -6,7 +6,9 @@
 // update, render, and the model's DMA, VIF, VU1 and GS work, which all
 // completes inside the frame). Consecutive frames of one run are the same
 // frames every run, so runs compare. "ms_per_frame" is the mean frame,
-// "vs_budget" = 4 ms / ms_per_frame, so higher is better.
+// "vs_budget" = 4 ms / ms_per_frame, so higher is better; "raster_ms" is
+// the part of the frame spent drawing pixels (the GS rasteriser, timed
+// round each primitive), "prims" the primitives it drew a frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,14 +29,45 @@ constexpr double kBudgetMs = 4.0;
 
 int HookRuns = 0;
 
+using Clock = std::chrono::steady_clock;
+
+// The machine's own rasteriser code, timed round every primitive.
+class TimedRaster final : public hw::GsRasterBackend {
+  public:
+    void Init(hw::GsMemory *mem) { raster_.Init(mem); }
+    void Draw(const hw::GsPrimitive &prim) override {
+        const auto t0 = Clock::now();
+        raster_.Draw(prim);
+        spent_ += Clock::now() - t0;
+        prims_++;
+    }
+    Clock::duration spent() const { return spent_; }
+    uint64_t prims() const { return prims_; }
+
+  private:
+    hw::GsRasterizer raster_;
+    Clock::duration spent_{};
+    uint64_t prims_ = 0;
+};
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
 void LevelFrame(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
+    hw::Gs &gs = hw::Current()->gs;
+    TimedRaster raster;
+    raster.Init(&gs.memory());
+    gs.SetBackend(&raster);
     const auto t0 = Clock::now();
     for (auto _ : state)
         GameFrame();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    const double ms = Ms(Clock::now() - t0) / frames;
+    gs.SetBackend(nullptr);
     state.counters["ms_per_frame"] = ms;
+    state.counters["raster_ms"] = Ms(raster.spent()) / frames;
+    state.counters["prims"] = static_cast<double>(raster.prims()) / frames;
     state.counters["vs_budget"] = kBudgetMs / ms;
 }
 BENCHMARK(LevelFrame)
