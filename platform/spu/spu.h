@@ -159,6 +159,7 @@ class Spu {
     };
     bool VoiceOk(int voice);
     void DecodeNext(Voice &v);
+    void MixVoice(Voice &v, int frames, int32_t *acc);
     int16_t NextSample(Voice &v);
     void StepEnvelope(Voice &v);
     static void SetPhase(Voice &v, Phase phase);
@@ -173,6 +174,7 @@ class Spu {
     uint64_t dmaEnd_ = 0;
     bool capturing_ = false;
     std::vector<int16_t> capture_;
+    std::vector<int32_t> mixAcc_; // the mix's sums, kept between mixes
 };
 
 } // namespace hw
