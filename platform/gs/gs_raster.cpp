@@ -12,8 +12,10 @@
 // pipeline (the reference mode draws everything through the latter, and the
 // tests hold the two together): 32-bit addresses split into row and column
 // parts, UV sprites from 32-bit textures by blocks and 2 x 2 quads with the
-// texture function four texels at a time, and untextured depth-tested
-// triangles with exact edge stepping and spans without per-pixel switches.
+// texture function four texels at a time, and depth-tested triangles,
+// untextured or with nearest texels of one level, with exact edge stepping
+// and spans without per-pixel switches. UV sprites step U and V in one fixed
+// point on every path.
 #include "platform/gs/gs_raster.h"
 
 #include "platform/core/log.h"
@@ -114,26 +116,66 @@ uint32_t Lookup(const Tex &t, uint32_t i) {
     return Expand16(t, t.clut[(t.csa + i) & 511]);
 }
 
-// Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
-uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
-    switch (t.psm) {
+// The texel formats read without a switch by the specialised spans (kNone:
+// untextured).
+enum class TexFmt { kNone, k32, k24, k16, k8, k4 };
+
+constexpr TexFmt TexFmtOf(uint32_t p) {
+    switch (p) {
     case psm::kCt32:
-    case psm::kZ32: // depth read as colour
-        return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+    case psm::kZ32:
+        return TexFmt::k32;
     case psm::kCt24:
-    case psm::kZ24: {
-        const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
-        return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
-    }
+    case psm::kZ24:
+        return TexFmt::k24;
     case psm::kCt16:
     case psm::kCt16s:
     case psm::kZ16:
     case psm::kZ16s:
-        return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
+        return TexFmt::k16;
     case psm::kT8:
-        return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
+        return TexFmt::k8;
     case psm::kT4:
+        return TexFmt::k4;
+    default:
+        return TexFmt::kNone;
+    }
+}
+
+// Texel (u, v) of a format kept apart above, already wrapped.
+template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, int u, int v) {
+    if constexpr (kFmt == TexFmt::k32) { // depth read as colour too
+        return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+    } else if constexpr (kFmt == TexFmt::k24) {
+        const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
+        return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
+    } else if constexpr (kFmt == TexFmt::k16) {
+        return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
+    } else if constexpr (kFmt == TexFmt::k8) {
+        return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
+    } else {
         return Lookup(t, m.Nibble(GsMemory::Addr4(t.tbp, t.tbw, u, v)));
+    }
+}
+
+// Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
+uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
+    switch (t.psm) {
+    case psm::kCt32:
+    case psm::kZ32:
+        return TexelOf<TexFmt::k32>(m, t, u, v);
+    case psm::kCt24:
+    case psm::kZ24:
+        return TexelOf<TexFmt::k24>(m, t, u, v);
+    case psm::kCt16:
+    case psm::kCt16s:
+    case psm::kZ16:
+    case psm::kZ16s:
+        return TexelOf<TexFmt::k16>(m, t, u, v);
+    case psm::kT8:
+        return TexelOf<TexFmt::k8>(m, t, u, v);
+    case psm::kT4:
+        return TexelOf<TexFmt::k4>(m, t, u, v);
     case psm::kT8h:
         return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24);
     case psm::kT4hl:
@@ -222,6 +264,12 @@ uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
         return t0;
     const uint32_t t1 = Sample(c, c.lv[n + 1], u16 >> (n + 1), v16 >> (n + 1), linear);
     return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
+}
+
+// One nearest level for every pixel: the level of detail is fixed and picks
+// level 0 without filtering.
+bool NearestLevel0(const Ctx &c) {
+    return c.lodFixed && !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
 }
 
 float FastLog2(float x);
@@ -434,6 +482,18 @@ inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
     return static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
 }
 
+// A 32-bit pixel written but for the bits of keep.
+inline void StoreKept(uint32_t &d, uint32_t v, uint32_t keep) {
+    d = keep ? ((d & keep) | (v & ~keep)) : v;
+}
+
+// The fog coefficient's mix of a colour with the fog colour.
+inline void Fog(const Ctx &c, int f, int &r, int &g, int &b) {
+    r = (f * r + (255 - f) * c.fogr) >> 8;
+    g = (f * g + (255 - f) * c.fogg) >> 8;
+    b = (f * b + (255 - f) * c.fogb) >> 8;
+}
+
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
 __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
                                                 int g, int b, int a, int f, int u16, int v16,
@@ -445,11 +505,8 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         b = (t >> 16) & 255;
         a = static_cast<int>(t >> 24);
     }
-    if (c.fge) {
-        r = (f * r + (255 - f) * c.fogr) >> 8;
-        g = (f * g + (255 - f) * c.fogg) >> 8;
-        b = (f * b + (255 - f) * c.fogb) >> 8;
-    }
+    if (c.fge)
+        Fog(c, f, r, g, b);
     bool fbw = true, zbw = c.zwrite, rgbOnly = false;
     if (c.ate && !AlphaPass(c.atst, a, static_cast<int>(c.aref))) {
         switch (c.afail) {
@@ -553,7 +610,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
     } else {
         const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
                            (static_cast<uint32_t>(a & 255) << 24);
-        c.words[fa] = keep ? ((c.words[fa] & keep) | (v & ~keep)) : v;
+        StoreKept(c.words[fa], v, keep);
     }
 }
 
@@ -867,8 +924,7 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
 // the registers of every other path there and keeps X and U on the stack.
 __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
                                                   const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.dither ||
         c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
         c.f24 || c.fkeep != 0)
         return false;
@@ -883,8 +939,9 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
     for (int y = y0; y < y1; y++) {
         const int v16 = SpriteV(st, a, y);
         const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        int32_t u = static_cast<int32_t>(st.u0);
-        for (int x = x0; x < x1; x++, u += dus) {
+        uint32_t uu = static_cast<uint32_t>(st.u0);
+        for (int x = x0; x < x1; x++, uu += static_cast<uint32_t>(dus)) {
+            const int32_t u = static_cast<int32_t>(uu);
             const int ui = u >> 20;
             const int tu =
                 t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
@@ -1007,8 +1064,7 @@ namespace {
 bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                          const GsVertex &a, const GsVertex &b) {
     const Tex &t = c.tex;
-    if (!c.tme || !c.fst || c.bilinear || !c.lodFixed ||
-        !(c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) || c.fge || c.date || c.dither ||
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.dither ||
         c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
         c.f24 || c.fkeep != 0 || c.abe || c.ate || (t.psm != psm::kCt32 && t.psm != psm::kZ32) ||
         !Split32(t.tbl) || !Split32(c.ftbl))
@@ -1139,15 +1195,20 @@ struct EdgeFloor {
     }
 };
 
-// An untextured span without fog, alpha or destination tests, blending,
-// dither or write masks into a 32-bit frame with a 32 or 24-bit depth buffer:
-// the general pipeline's steps for that state, in its order and arithmetic.
-template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+// A depth-tested span without alpha or destination tests, blending or dither
+// into a 32-bit frame with a 32 or 24-bit depth buffer, untextured or with
+// nearest texels of one level: the general pipeline's steps for that state,
+// in its order and arithmetic, with the texel read only where the depth test
+// passes (reads change nothing) and before the depth is written.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
 void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
     uint32_t *w = c.words;
+    const Tex &t = c.tex;
     const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
-    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax;
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
+    const bool fge = c.fge;
     const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
                            (static_cast<uint32_t>(flat.a) << 24);
     __m128 col = _mm_setr_ps(at.r, at.g, at.b, at.a);
@@ -1161,8 +1222,6 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
         else if (kTest == DepthTest::kGreater)
             pass = z > (w[za] & zmax);
         if (pass) {
-            if (kZWrite)
-                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
             // ToColour of the four channels: truncation, then saturation to
             // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
             uint32_t v = flatv;
@@ -1170,43 +1229,99 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
                 const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
                 v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
             }
-            w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF] = v | fba;
+            if (kTex || fge) {
+                int r = v & 255, g = (v >> 8) & 255, b = (v >> 16) & 255,
+                    a = static_cast<int>(v >> 24);
+                if constexpr (kTex) {
+                    int u16, v16;
+                    TexCoord(c, at, u16, v16);
+                    const int tu = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
+                    const int tv = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+                    const uint32_t p = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, tv), r, g, b, a);
+                    r = p & 255;
+                    g = (p >> 8) & 255;
+                    b = (p >> 16) & 255;
+                    a = static_cast<int>(p >> 24);
+                }
+                if (fge)
+                    Fog(c, ToColour(at.f), r, g, b);
+                v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
+            }
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
+            StoreKept(w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x))) & 0xFFFFF], v | fba,
+                      keep);
         }
         at.z += dx.z;
         if (kGouraud) // four single-precision adds, as the scalar steps
             col = _mm_add_ps(col, dcol);
+        if (fge)
+            at.f += dx.f;
+        if (kTex) {
+            at.s += dx.s;
+            at.t += dx.t;
+            at.q += dx.q;
+        }
     }
 }
 
 using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
 
-template <DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
-    out[0] = DepthSpan<false, kTest, kZWrite, kZ24>;
-    out[1] = DepthSpan<true, kTest, kZWrite, kZ24>;
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
+    out[0] = DepthSpan<false, kFmt, kTest, kZWrite, kZ24>;
+    out[1] = DepthSpan<true, kFmt, kTest, kZWrite, kZ24>;
 }
-template <DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
-        z24 ? PickDepthSpan<kTest, true, true>(out) : PickDepthSpan<kTest, true, false>(out);
+        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out)
+            : PickDepthSpan<kFmt, kTest, true, false>(out);
     else
-        PickDepthSpan<kTest, false, false>(out);
+        PickDepthSpan<kFmt, kTest, false, false>(out);
+}
+template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out);
+        break;
+    }
 }
 
 // The specialised span routine (flat, Gouraud) of a decoded state, or none.
 void PickSpans(const Ctx &c, SpanFn out[2]) {
     out[0] = out[1] = nullptr;
-    if (c.tme || c.fge || c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.fkeep != 0 ||
-        c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
+    if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
+        c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
-    switch (c.ztst) {
-    case DepthTest::kAlways:
-        PickDepthSpan<DepthTest::kAlways>(c, out);
+    if (!c.tme) {
+        PickDepthSpan<TexFmt::kNone>(c, out);
+        return;
+    }
+    if (!NearestLevel0(c))
+        return;
+    switch (TexFmtOf(c.tex.psm)) {
+    case TexFmt::k32:
+        PickDepthSpan<TexFmt::k32>(c, out);
         break;
-    case DepthTest::kGEqual:
-        PickDepthSpan<DepthTest::kGEqual>(c, out);
+    case TexFmt::k24:
+        PickDepthSpan<TexFmt::k24>(c, out);
+        break;
+    case TexFmt::k16:
+        PickDepthSpan<TexFmt::k16>(c, out);
+        break;
+    case TexFmt::k8:
+        PickDepthSpan<TexFmt::k8>(c, out);
+        break;
+    case TexFmt::k4:
+        PickDepthSpan<TexFmt::k4>(c, out);
         break;
     default:
-        PickDepthSpan<DepthTest::kGreater>(c, out);
         break;
     }
 }
@@ -1223,10 +1338,24 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (FastSprite(c, x0, y0, x1, y1, b) ||
-        (fast && SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)) ||
-        FastTexturedSprite(c, x0, y0, x1, y1, a, b))
+    if (fast && (FastSprite(c, x0, y0, x1, y1, b) ||
+                 SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
+                 FastTexturedSprite(c, x0, y0, x1, y1, a, b)))
         return;
+    if (c.fst) { // U and V step in the fixed point the specialised routines use
+        const SpriteSteps st = SpriteStepsOf(a, b, x0);
+        const float lod = Lod(c, c.primQ);
+        for (int y = y0; y < y1; y++) {
+            if (RowMasked(c, y))
+                continue;
+            const int v16 = SpriteV(st, a, y);
+            uint32_t u = static_cast<uint32_t>(st.u0);
+            for (int x = x0; x < x1; x++, u += static_cast<uint32_t>(st.dus))
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
+                     lod);
+        }
+        return;
+    }
     // Texture coordinates run from the first vertex to the second.
     const Attr aa = AttrOf(a, c.fst), ab = AttrOf(b, c.fst);
     const double w = b.x - a.x, h = b.y - a.y;
@@ -1340,10 +1469,11 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
     const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
-    // The specialised spans step depth and, Gouraud shaded, the colour only.
+    // The untextured specialised spans without fog step depth and, Gouraud
+    // shaded, the colour only.
     static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
                                             &Attr::f, &Attr::s, &Attr::t, &Attr::q};
-    const int used = !spans ? 8 : (flat.on ? 0 : 4);
+    const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
     for (int i = 0; i < 8; i++) {
         float Attr::*m = kAll[i];
         dx.*m = dy.*m = 0.0f;

@@ -58,9 +58,12 @@ class RasterCompare : public ::testing::Test {
         W(gsreg::kTest_1, TestReg(Rnd() % 6 == 0, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 != 0,
                                   Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
         W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
-        const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kT8});
+        const uint32_t tpsm =
+            Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16, psm::kT8, psm::kT4});
+        // Colour tables loaded from anywhere, in either format and at any offset.
         W(gsreg::kTex0_1, Tex0(Rnd() % 0x4000, 1 + Rnd() % 12, tpsm, 3 + Rnd() % 8, 3 + Rnd() % 8,
-                               Rnd() % 2, Rnd() % 4));
+                               Rnd() % 2, Rnd() % 4, Rnd() % 0x4000, Pick({psm::kCt32, psm::kCt16}),
+                               0, Rnd() % 32, Rnd() % 2));
         W(gsreg::kTex1_1, Rnd() % 6 ? 0 : Rnd());
         const uint64_t clamp = Rnd() % 3 ? 0 : (static_cast<uint64_t>(Rnd()) << 32 | Rnd());
         W(gsreg::kClamp_1, clamp);
@@ -78,7 +81,31 @@ class RasterCompare : public ::testing::Test {
             W(gsreg::kTex1_1, 0);
             W(gsreg::kDthe, 0);
             W(gsreg::kScanmsk, 0);
+            if (Rnd() % 2) { // as the level's triangles: depth-tested, the alpha kept
+                W(gsreg::kFrame_1, Frame(Rnd() % 512, 1 + Rnd() % 12, psm::kCt32,
+                                         Pick({0, 0, 0xFF000000, Rnd()})));
+                W(gsreg::kZbuf_1,
+                  Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 != 0, 1 + Rnd() % 3));
+                // Levels of detail that keep to level 0, and some that do not.
+                W(gsreg::kTex1_1, Pick({0, 0, 1u << 9, 0x60u | (Rnd() % 2) << 9,
+                                        Rnd() & 0xFFF03FFu}));
+            }
         }
+    }
+    // The states the UV sprite routines take: no per-pixel tests but the
+    // alpha test that keeps nothing, the texture apart from the frame.
+    void SpriteState() {
+        W(gsreg::kFrame_1, Frame(Rnd() % 256, 1 + Rnd() % 12, Pick({psm::kCt32, psm::kZ32})));
+        W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(Rnd() % 4 == 0, Rnd() % 8, Rnd() % 256, 0, true, 1));
+        W(gsreg::kTex0_1, Tex0(0x2000 + Rnd() % 0x1000, 1 + Rnd() % 12,
+                               Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kT8}),
+                               3 + Rnd() % 8, 3 + Rnd() % 8, Rnd() % 2, Rnd() % 4));
+        W(gsreg::kTex1_1, 0);
+        W(gsreg::kFba_1, Rnd() % 2);
+        W(gsreg::kDthe, 0);
+        W(gsreg::kScanmsk, 0);
     }
     // One register changed alone, so a kept decoded state must notice it.
     void RandomTweak() {
@@ -143,13 +170,24 @@ class RasterCompare : public ::testing::Test {
         W(gsreg::kXyz2, Xyz(bx, by, Rnd()));
     }
     void RandomTriangle(uint32_t x0, uint32_t y0) {
+        // Half of them textured, by ST or UV, some fogged.
+        const uint32_t tex =
+            Rnd() % 2 ? (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) | (Rnd() % 4 ? 0 : 1 << 5) : 0;
         W(gsreg::kPrim,
-          Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) | (Rnd() % 8 ? 0 : Rnd() & 0x7F0));
+          Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) | (Rnd() % 8 ? tex : Rnd() & 0x7F0));
         const uint32_t reach = Rnd() % 4 ? 12 : 120;
         const uint32_t zbase = Rnd();
         for (int v = 0; v < 3 + static_cast<int>(Rnd() % 3); v++) {
-            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
-            W(gsreg::kSt, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            const uint32_t rgba = Rnd();
+            const float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
+            W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            if (Rnd() % 2) // ST across a few repeats of the texture, Q near 1
+                W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                                 static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            else
+                W(gsreg::kSt, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
             W(gsreg::kXyz2,
               Xyz(Coord(x0, reach), Coord(y0, reach), Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
         }
@@ -166,6 +204,8 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
     for (int i = 1; i <= kPrims; i++) {
         if (Rnd() % 16 == 0)
             RandomState();
+        else if (Rnd() % 32 == 0)
+            SpriteState();
         if (Rnd() % 8 == 0)
             RandomTweak();
         if (Rnd() % 8 == 0) {
