@@ -1,11 +1,12 @@
 // Rasteriser throughput in pixels per second against a plain loop storing
-// 32-bit pixels, measured right after each benchmark in the same run. Every
-// benchmark reports vs_plain_store: its pixel rate divided by the store
-// loop's, so higher is better.
+// 32-bit pixels. Every iteration times its work and then one frame of the
+// store loop on the same clock (the thread's CPU time), so both sides of the
+// ratio run under the same load. Every benchmark reports vs_plain_store: its
+// pixel rate divided by the store loop's, so higher is better.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -30,27 +31,35 @@ void StoreFrame(uint32_t *p, uint32_t c) {
     benchmark::ClobberMemory();
 }
 
-// The store loop's pixel rate, over about 50 ms.
-double PlainStoreRate() {
-    std::vector<uint32_t> buf(kW * kH);
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
-    uint64_t frames = 0;
-    double secs = 0;
-    do {
-        for (int i = 0; i < 16; i++)
-            StoreFrame(buf.data(), static_cast<uint32_t>(frames++));
-        secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    } while (secs < 0.05);
-    return static_cast<double>(frames) * kW * kH / secs;
+double CpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Sets the pixel count of the run and its rate against the store loop.
-void Report(benchmark::State &state, double pixelsPerIteration) {
+// Runs body once an iteration, each followed by one store-loop frame, and
+// reports the pixel rate of body against the store loop's, both timed alike.
+// The benchmark's own time is body's (registered with UseManualTime).
+template <typename Body> void Measure(benchmark::State &state, double pixelsPerIteration,
+                                      Body &&body) {
+    std::vector<uint32_t> buf(kW * kH);
+    double work = 0, store = 0;
+    uint32_t frames = 0;
+    for (auto _ : state) {
+        const double t0 = CpuSeconds();
+        body();
+        const double t1 = CpuSeconds();
+        StoreFrame(buf.data(), frames++);
+        const double t2 = CpuSeconds();
+        work += t1 - t0;
+        store += t2 - t1;
+        state.SetIterationTime(t1 - t0);
+    }
     const double pixels = static_cast<double>(state.iterations()) * pixelsPerIteration;
     state.SetItemsProcessed(static_cast<int64_t>(pixels));
-    state.counters["vs_plain_store"] =
-        benchmark::Counter(pixels / PlainStoreRate(), benchmark::Counter::kIsRate);
+    if (work > 0 && frames > 0)
+        state.counters["vs_plain_store"] =
+            (pixels / work) / (static_cast<double>(frames) * kW * kH / store);
 }
 
 std::unique_ptr<Gs> MakeGs() {
@@ -63,54 +72,61 @@ std::unique_ptr<Gs> MakeGs() {
     return gs;
 }
 
+// The store loop against itself: the ratio's own spread.
 void PlainStore(benchmark::State &state) {
     std::vector<uint32_t> buf(kW * kH);
     uint32_t c = 0;
-    for (auto _ : state)
-        StoreFrame(buf.data(), c++);
-    Report(state, kW * kH);
+    Measure(state, kW * kH, [&] { StoreFrame(buf.data(), c++); });
 }
-BENCHMARK(PlainStore);
+BENCHMARK(PlainStore)->UseManualTime();
 
 void SpriteFill(benchmark::State &state) {
     auto gs = MakeGs();
     uint32_t c = 0;
-    for (auto _ : state) {
+    Measure(state, kW * kH, [&] {
         gs->WriteRegister(gsreg::kPrim, 6);
         gs->WriteRegister(gsreg::kRgbaq, c++ | 0x80000000u);
         gs->WriteRegister(gsreg::kXyz2, Xyz(0, 0, 0));
         gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
-    }
-    Report(state, kW * kH);
+    });
 }
-BENCHMARK(SpriteFill);
+BENCHMARK(SpriteFill)->UseManualTime();
 
-// A UV sprite over the whole frame from a 256 x 256 32-bit texture at block
-// 0x2000 (nearest, modulated), the texture's U and V spans given as
-// arguments: 640 x 448 draws it unscaled (repeated), 256 x 256 stretches it.
-void SpriteTextured(benchmark::State &state) {
-    auto gs = MakeGs();
+// A 256 x 256 32-bit texture at block 0x3800 (nearest, modulated), no texel 0.
+void LoadTexture(Gs &gs) {
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 256; x++)
-            gs->memory().WritePixel(psm::kCt32, 0x2000, 4, x, y, x * 0x010203 + y);
-    gs->WriteRegister(gsreg::kTex0_1,
-                      0x2000 | (4u << 14) | (8ull << 26) | (8ull << 30) | (1ull << 34));
+            gs.memory().WritePixel(psm::kCt32, 0x3800, 4, x, y, (x * 0x010203 + y) | 0x01010101);
+    gs.WriteRegister(gsreg::kTex0_1,
+                     0x3800 | (4u << 14) | (8ull << 26) | (8ull << 30) | (1ull << 34));
+}
+
+// A UV sprite over the whole frame from the texture, the texture's U and V
+// spans given as arguments: 640 x 448 draws it unscaled (repeated), 256 x 256
+// stretches it.
+void SpriteTextured(benchmark::State &state) {
+    auto gs = MakeGs();
+    LoadTexture(*gs);
     const uint64_t uw = static_cast<uint64_t>(state.range(0)) * 16;
     const uint64_t vh = static_cast<uint64_t>(state.range(1)) * 16;
-    for (auto _ : state) {
+    Measure(state, kW * kH, [&] {
         gs->WriteRegister(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
         gs->WriteRegister(gsreg::kRgbaq, 0x80C08060u);
         gs->WriteRegister(gsreg::kUv, 0);
         gs->WriteRegister(gsreg::kXyz2, Xyz(0, 0, 0));
         gs->WriteRegister(gsreg::kUv, uw | (vh << 16));
         gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
-    }
-    Report(state, kW * kH);
+    });
 }
-BENCHMARK(SpriteTextured)->ArgNames({"u", "v"})->Args({kW, kH})->Args({256, 256});
+BENCHMARK(SpriteTextured)
+    ->ArgNames({"u", "v"})
+    ->Args({kW, kH})
+    ->Args({256, 256})
+    ->UseManualTime();
 
-// Gouraud triangles with depth test and write, tiled over the frame; the
-// argument is the pixels each covers, checked by drawing one first.
+// Gouraud triangles with depth test and write, tiled over the frame, plain
+// or textured by ST (Q 1) from the texture; the first argument is the pixels
+// each covers, checked by drawing one first.
 struct TriShape {
     int pixels, x1, x2, y2; // (0, 0), (x1, 0), (x2, y2) in pixels
 };
@@ -121,22 +137,35 @@ void Triangles(benchmark::State &state) {
     for (const TriShape &s : kShapes)
         if (s.pixels == state.range(0))
             shape = &s;
+    const bool textured = state.range(1) != 0;
     auto gs = MakeGs();
     gs->WriteRegister(gsreg::kZbuf_1, 280);
     gs->WriteRegister(gsreg::kTest_1, (1 << 16) | (2 << 17));
+    if (textured)
+        LoadTexture(*gs);
     const int cw = shape->x1 + 1, ch = shape->y2 + 1, across = kW / cw;
     constexpr int kTris = 1000;
+    const uint32_t colour[3] = {textured ? 0x80808080u : 0x80FF0000u,
+                                textured ? 0x80808080u : 0x8000FF00u,
+                                textured ? 0x80808080u : 0x800000FFu};
     auto draw = [&](int count) {
-        gs->WriteRegister(gsreg::kPrim, 3 | (1 << 3));
+        gs->WriteRegister(gsreg::kPrim, 3 | (1 << 3) | (textured ? 1 << 4 : 0));
         for (int i = 0; i < count; i++) {
             const int x = (i % across) * cw, y = (i / across) * ch % (kH - ch);
-            gs->WriteRegister(gsreg::kRgbaq, 0x80FF0000u);
-            gs->WriteRegister(gsreg::kXyz2, Xyz(x * 16, y * 16, 100 + i));
-            gs->WriteRegister(gsreg::kRgbaq, 0x8000FF00u);
-            gs->WriteRegister(gsreg::kXyz2, Xyz((x + shape->x1) * 16, y * 16, 100 + i));
-            gs->WriteRegister(gsreg::kRgbaq, 0x800000FFu);
-            gs->WriteRegister(gsreg::kXyz2,
-                              Xyz((x + shape->x2) * 16, (y + shape->y2) * 16, 100 + i));
+            const int px[3] = {x, x + shape->x1, x + shape->x2};
+            const int py[3] = {y, y, y + shape->y2};
+            for (int k = 0; k < 3; k++) {
+                // Q 1; S and T across a quarter of the texture.
+                gs->WriteRegister(gsreg::kRgbaq, colour[k] | 0x3F80000000000000ull);
+                if (textured) {
+                    const float st[2] = {static_cast<float>(px[k] % 64) / 256.0f,
+                                         static_cast<float>(py[k] % 64) / 256.0f};
+                    uint64_t bits = 0;
+                    std::memcpy(&bits, st, sizeof st);
+                    gs->WriteRegister(gsreg::kSt, bits);
+                }
+                gs->WriteRegister(gsreg::kXyz2, Xyz(px[k] * 16, py[k] * 16, 100 + i));
+            }
         }
     };
     draw(1);
@@ -147,13 +176,17 @@ void Triangles(benchmark::State &state) {
         state.SkipWithError("the triangle does not cover the pixels it should");
         return;
     }
-    for (auto _ : state)
-        draw(kTris);
-    Report(state, static_cast<double>(kTris) * shape->pixels);
+    Measure(state, static_cast<double>(kTris) * shape->pixels, [&] { draw(kTris); });
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kTris, benchmark::Counter::kIsRate);
 }
-BENCHMARK(Triangles)->ArgName("pixels")->Arg(16)->Arg(64);
+BENCHMARK(Triangles)
+    ->ArgNames({"pixels", "textured"})
+    ->Args({16, 0})
+    ->Args({64, 0})
+    ->Args({16, 1})
+    ->Args({64, 1})
+    ->UseManualTime();
 
 } // namespace
 

@@ -187,7 +187,7 @@ uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     }
 }
 
-int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
+__attribute__((always_inline)) inline int Wrap(int i, TexWrap mode, int size, int mn, int mx) {
     switch (mode) {
     case TexWrap::kRepeat:
         return i & (size - 1);
@@ -266,10 +266,14 @@ uint32_t SampleLod(const Ctx &c, int u16, int v16, float lod) {
     return Mix(t0, t1, static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
 }
 
-// One nearest level for every pixel: the level of detail is fixed and picks
-// level 0 without filtering.
+// One nearest level for every pixel: level 0 without filtering, whatever
+// the level of detail.
 bool NearestLevel0(const Ctx &c) {
-    return c.lodFixed && !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
+    if (c.lodFixed)
+        return !c.bilinear && (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
+    // Any level: magnified and minified alike from level 0 without filtering.
+    return (c.mxl == 0 || !Mipmapped(c.mmin)) && c.mmag == TexMag::kNearest &&
+           !LinearTexels(c.mmin);
 }
 
 float FastLog2(float x);
@@ -454,7 +458,8 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
 }
 
 // Texture function of a texel with the flat colour.
-inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g, int b, int a) {
+__attribute__((always_inline)) inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g,
+                                                      int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
     switch (c.tex.tfx) {
     case TexFunction::kModulate:
@@ -492,6 +497,52 @@ inline void Fog(const Ctx &c, int f, int &r, int &g, int &b) {
     r = (f * r + (255 - f) * c.fogr) >> 8;
     g = (f * g + (255 - f) * c.fogg) >> 8;
     b = (f * b + (255 - f) * c.fogb) >> 8;
+}
+
+// The end of the pipeline for a colour at frame address fa: dither, colour
+// clamp, FBA and the write masks.
+__attribute__((always_inline)) inline void WriteColour(const Ctx &c, int x, int y, uint32_t fa,
+                                                       int r, int g, int b, int a, bool rgbOnly) {
+    if (c.dither) {
+        const int d = c.dm[y & 3][x & 3];
+        r += d;
+        g += d;
+        b += d;
+    }
+    if (c.clamp) {
+        r = Clamp255(r);
+        g = Clamp255(g);
+        b = Clamp255(b);
+    } else {
+        r &= 255;
+        g &= 255;
+        b &= 255;
+    }
+    if (c.fba)
+        a |= 0x80;
+    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
+    if (c.f16) {
+        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
+        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
+    } else {
+        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                           (static_cast<uint32_t>(a & 255) << 24);
+        StoreKept(c.words[fa], v, keep);
+    }
+}
+
+inline uint32_t DepthAddr(const Ctx &c, int x, int y) {
+    return c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
+                 : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+}
+// A depth (at most zmax) written in the buffer's format.
+inline void StoreDepth(const Ctx &c, uint32_t za, uint32_t z) {
+    if (c.z16)
+        c.halves[za] = static_cast<uint16_t>(z);
+    else if (c.zmax == 0xFFFFFF)
+        c.words[za] = (c.words[za] & 0xFF000000) | z;
+    else
+        c.words[za] = z;
 }
 
 // One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
@@ -535,8 +586,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             return;
     }
     if (c.ztst != DepthTest::kAlways || zbw) {
-        const uint32_t za = c.z16 ? GsMemory::Addr16(c.ztbl, c.zbp, c.fbw, x, y)
-                                  : GsMemory::Addr32(c.ztbl, c.zbp, c.fbw, x, y);
+        const uint32_t za = DepthAddr(c, x, y);
         z = std::min(z, c.zmax);
         if (c.ztst != DepthTest::kAlways) {
             const uint32_t zd = c.z16 ? c.halves[za] : (c.words[za] & c.zmax);
@@ -544,14 +594,8 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
                 (c.ztst == DepthTest::kGreater && z <= zd))
                 return;
         }
-        if (zbw) {
-            if (c.z16)
-                c.halves[za] = static_cast<uint16_t>(z);
-            else if (c.zmax == 0xFFFFFF)
-                c.words[za] = (c.words[za] & 0xFF000000) | z;
-            else
-                c.words[za] = z;
-        }
+        if (zbw)
+            StoreDepth(c, za, z);
     }
     if (!fbw)
         return;
@@ -586,32 +630,7 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         g = out[1];
         b = out[2];
     }
-    if (c.dither) {
-        const int d = c.dm[y & 3][x & 3];
-        r += d;
-        g += d;
-        b += d;
-    }
-    if (c.clamp) {
-        r = Clamp255(r);
-        g = Clamp255(g);
-        b = Clamp255(b);
-    } else {
-        r &= 255;
-        g &= 255;
-        b &= 255;
-    }
-    if (c.fba)
-        a |= 0x80;
-    const uint32_t keep = rgbOnly ? (c.fkeep | c.akeep) : c.fkeep;
-    if (c.f16) {
-        const uint32_t v = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | ((a >> 7) << 15);
-        c.halves[fa] = static_cast<uint16_t>((c.halves[fa] & keep) | (v & ~keep));
-    } else {
-        const uint32_t v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
-                           (static_cast<uint32_t>(a & 255) << 24);
-        StoreKept(c.words[fa], v, keep);
-    }
+    WriteColour(c, x, y, fa, r, g, b, a, rgbOnly);
 }
 
 // Per-pixel interpolants of a primitive.
@@ -619,6 +638,9 @@ struct Attr {
     double z;
     float r, g, b, a, f, s, t, q;
 };
+// Rows set up R, G, B, A and F, S, T, Q four at a time.
+static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 && offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
+              offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
 Attr AttrOf(const GsVertex &v, bool fst) {
     Attr o;
@@ -918,24 +940,16 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
                             16);
 }
 
-// A UV-textured sprite into a 32-bit frame with nearest sampling and no
-// per-pixel depth, blending or fog: the row's texel row is found once and U
-// steps in fixed point. Kept out of line: inlined into Draw, its loop shares
-// the registers of every other path there and keeps X and U on the stack.
-__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
-                                                  const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.dither ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways || c.zwrite || c.f16 ||
-        c.f24 || c.fkeep != 0)
-        return false;
-    if (c.abe && !c.pabe)
-        return false;
-    if (c.ate && c.afail != AlphaFail::kKeep)
-        return false;
+// The rows of a UV-textured sprite with nearest texels of level 0 and no
+// per-pixel depth test, blending or fog: the row's texel row is found once and U
+// steps in fixed point; kPlain: a 32-bit frame written whole.
+template <TexFmt kFmt, bool kPlain>
+void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
     const Tex &t = c.tex;
     const SpriteSteps st = SpriteStepsOf(a, b, x0);
     const int32_t dus = st.dus;
-    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    const uint32_t fba = c.fba ? 0x80000000u : 0, z = std::min(b.z, c.zmax);
     for (int y = y0; y < y1; y++) {
         const int v16 = SpriteV(st, a, y);
         const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
@@ -945,17 +959,64 @@ __attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, 
             const int ui = u >> 20;
             const int tu =
                 t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
-            const uint32_t px = Combine(c, Texel(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
+            const uint32_t px = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
             if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
                 Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
                 continue;
             }
             if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
                 continue;
-            c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+            if (c.zwrite)
+                StoreDepth(c, DepthAddr(c, x, y), z);
+            if (kPlain)
+                c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
+            else
+                WriteColour(c, x, y, FrameAddr(c, x, y), px & 255, (px >> 8) & 255,
+                            (px >> 16) & 255, static_cast<int>(px >> 24), false);
         }
     }
-    return true;
+}
+
+template <TexFmt kFmt>
+void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
+                        const GsVertex &b) {
+    if (!c.f16 && !c.f24 && c.fkeep == 0)
+        TexturedSpriteRows<kFmt, true>(c, x0, y0, x1, y1, a, b);
+    else
+        TexturedSpriteRows<kFmt, false>(c, x0, y0, x1, y1, a, b);
+}
+
+// A UV-textured sprite without per-pixel depth test, blending or fog. Kept out of
+// line: inlined into Draw, its loops share the registers of every other path
+// there.
+__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
+                                                  const GsVertex &a, const GsVertex &b) {
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != AlphaFail::kKeep)
+        return false;
+    switch (TexFmtOf(c.tex.psm)) {
+    case TexFmt::k32:
+        TexturedSpriteRows<TexFmt::k32>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k24:
+        TexturedSpriteRows<TexFmt::k24>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k16:
+        TexturedSpriteRows<TexFmt::k16>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k8:
+        TexturedSpriteRows<TexFmt::k8>(c, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k4:
+        TexturedSpriteRows<TexFmt::k4>(c, x0, y0, x1, y1, a, b);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Every 32-bit page arrangement interleaves the bits of x and y, so the
@@ -1390,8 +1451,8 @@ struct TriEdge {
 // bound stepped exactly (quotient and remainder), the interpolants the span
 // uses set up per row as the general path's Add(Scaled(...)) does.
 void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, int used,
-              float Attr::*const *attrs, const Flat &flat, SpanFn span) {
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy,
+              const Flat &flat, SpanFn span) {
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
@@ -1426,15 +1487,19 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
             continue;
         const double px = static_cast<double>(lo) - v0.x / 16.0,
                      py = static_cast<double>(y) - v0.y / 16.0;
-        const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-        Attr at = a0;
-        at.z = at.z + dx.z * px;
+        // Every channel as the scalar at + dx * fx, then + dy * fy (those
+        // not used have no gradient and stay).
+        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
+                     fy = _mm_set1_ps(static_cast<float>(py));
+        Attr at;
+        at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        for (int i = 0; i < used; i++) {
-            float Attr::*m = attrs[i];
-            at.*m = at.*m + dx.*m * fx;
-            at.*m = at.*m + dy.*m * fy;
-        }
+        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r),
+                                                   _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                                        _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
+                                                   _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                                        _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
@@ -1457,10 +1522,10 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
     const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
     const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    const double det = x10 * y20 - x20 * y10;
+    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
     auto grad = [&](double d1, double d2, double &gx, double &gy) {
-        gx = (d1 * y20 - d2 * y10) / det;
-        gy = (d2 * x10 - d1 * x20) / det;
+        gx = (d1 * y20 - d2 * y10) * inv;
+        gy = (d2 * x10 - d1 * x20) * inv;
     };
     Attr dx, dy;
     double gx, gy;
@@ -1507,8 +1572,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     if (spans) {
-        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, used, kAll, flat,
-                 spans[flat.on ? 0 : 1]);
+        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
         return;
     }
     for (int y = y0; y <= y1; y++) {

@@ -94,17 +94,23 @@ class RasterCompare : public ::testing::Test {
         }
     }
     // The states the UV sprite routines take: no per-pixel tests but the
-    // alpha test that keeps nothing, the texture apart from the frame.
+    // alpha test that keeps nothing, the texture apart from the frame, depth
+    // written or not.
     void SpriteState() {
-        W(gsreg::kFrame_1, Frame(Rnd() % 256, 1 + Rnd() % 12, Pick({psm::kCt32, psm::kZ32})));
-        W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, psm::kZ32, true));
+        W(gsreg::kFrame_1,
+          Frame(Rnd() % 256, 1 + Rnd() % 12,
+                Pick({psm::kCt32, psm::kZ32, psm::kCt32, psm::kCt24, psm::kCt16, psm::kCt16s}),
+                Rnd() % 4 ? 0 : Rnd()));
+        W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 2));
         W(gsreg::kTest_1, TestReg(Rnd() % 4 == 0, Rnd() % 8, Rnd() % 256, 0, true, 1));
         W(gsreg::kTex0_1, Tex0(0x2000 + Rnd() % 0x1000, 1 + Rnd() % 12,
                                Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kT8}),
                                3 + Rnd() % 8, 3 + Rnd() % 8, Rnd() % 2, Rnd() % 4));
-        W(gsreg::kTex1_1, 0);
+        // Levels of detail that keep to level 0 (the last with levels set).
+        W(gsreg::kTex1_1, Pick({0, 0, 1u << 2, Rnd() & 0xFFF03FFu}));
         W(gsreg::kFba_1, Rnd() % 2);
-        W(gsreg::kDthe, 0);
+        W(gsreg::kDthe, Rnd() % 2);
+        W(gsreg::kDimx, Rnd());
         W(gsreg::kScanmsk, 0);
     }
     // One register changed alone, so a kept decoded state must notice it.
