@@ -5,7 +5,8 @@
 // loop over and times the frames that follow as the loop runs them (game
 // update, render, and the model's DMA, VIF, VU1 and GS work, which all
 // completes inside the frame). Consecutive frames of one run are the same
-// frames every run, so runs compare. "ms_per_frame" is the mean frame,
+// frames every run, so runs of the program compare (repetitions would time
+// later frames). "ms_per_frame" is the mean frame,
 // "vs_budget" = 4 ms / ms_per_frame, so higher is better; "raster_ms" is
 // the part of the frame spent drawing pixels (the GS rasteriser, timed
 // round each primitive), "prims" the primitives it drew a frame.
