@@ -124,6 +124,32 @@ BENCHMARK(SpriteTextured)
     ->Args({256, 256})
     ->UseManualTime();
 
+// A whole 24-bit picture copied unscaled by a UV sprite into a dithered
+// 16-bit frame, writing depth: the display copy a level draws every frame.
+void SpriteToDisplay(benchmark::State &state) {
+    auto gs = MakeGs();
+    gs->WriteRegister(gsreg::kFrame_1, 0 | (10u << 16) | (psm::kCt16 << 24));
+    gs->WriteRegister(gsreg::kZbuf_1, 70);
+    gs->WriteRegister(gsreg::kTest_1, 1 << 17);
+    gs->WriteRegister(gsreg::kDthe, 1);
+    gs->WriteRegister(gsreg::kDimx, 0x1357135713571357ull);
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            gs->memory().WritePixel(psm::kCt24, 224 * 32, 10, x, y, x * 0x010203 + y);
+    gs->WriteRegister(gsreg::kTex0_1, (224 * 32) | (10u << 14) | (uint64_t{psm::kCt24} << 20) |
+                                          (10ull << 26) | (9ull << 30) | (1ull << 34) |
+                                          (1ull << 35));
+    Measure(state, kW * kH, [&] {
+        gs->WriteRegister(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+        gs->WriteRegister(gsreg::kRgbaq, 0x80808080u);
+        gs->WriteRegister(gsreg::kUv, 8 | (8 << 16));
+        gs->WriteRegister(gsreg::kXyz2, Xyz(0, 0, 0));
+        gs->WriteRegister(gsreg::kUv, (kW * 16 + 8) | static_cast<uint64_t>(kH * 16 + 8) << 16);
+        gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
+    });
+}
+BENCHMARK(SpriteToDisplay)->UseManualTime();
+
 // Gouraud triangles with depth test and write, tiled over the frame, plain
 // or textured by ST (Q 1) from the texture; the first argument is the pixels
 // each covers, checked by drawing one first.

@@ -142,13 +142,18 @@ constexpr TexFmt TexFmtOf(uint32_t p) {
     }
 }
 
+// A 24-bit texel's word with the alpha TEXA gives it.
+inline uint32_t Texel24(const Tex &t, uint32_t w) {
+    const uint32_t rgb = w & 0xFFFFFF;
+    return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
+}
+
 // Texel (u, v) of a format kept apart above, already wrapped.
 template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, int u, int v) {
     if constexpr (kFmt == TexFmt::k32) { // depth read as colour too
         return m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
     } else if constexpr (kFmt == TexFmt::k24) {
-        const uint32_t rgb = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) & 0xFFFFFF;
-        return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
+        return Texel24(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)));
     } else if constexpr (kFmt == TexFmt::k16) {
         return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
     } else if constexpr (kFmt == TexFmt::k8) {
@@ -940,85 +945,6 @@ int SpriteV(const SpriteSteps &st, const GsVertex &a, int y) {
                             16);
 }
 
-// The rows of a UV-textured sprite with nearest texels of level 0 and no
-// per-pixel depth test, blending or fog: the row's texel row is found once and U
-// steps in fixed point; kPlain: a 32-bit frame written whole.
-template <TexFmt kFmt, bool kPlain>
-void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
-                        const GsVertex &b) {
-    const Tex &t = c.tex;
-    const SpriteSteps st = SpriteStepsOf(a, b, x0);
-    const int32_t dus = st.dus;
-    const uint32_t fba = c.fba ? 0x80000000u : 0, z = std::min(b.z, c.zmax);
-    for (int y = y0; y < y1; y++) {
-        const int v16 = SpriteV(st, a, y);
-        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        uint32_t uu = static_cast<uint32_t>(st.u0);
-        for (int x = x0; x < x1; x++, uu += static_cast<uint32_t>(dus)) {
-            const int32_t u = static_cast<int32_t>(uu);
-            const int ui = u >> 20;
-            const int tu =
-                t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
-            const uint32_t px = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, v), b.r, b.g, b.b, b.a);
-            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, u >> 16, v16, c.fixedLod);
-                continue;
-            }
-            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
-                continue;
-            if (c.zwrite)
-                StoreDepth(c, DepthAddr(c, x, y), z);
-            if (kPlain)
-                c.words[GsMemory::Addr32(c.ftbl, c.fbp, c.fbw, x, y)] = px | fba;
-            else
-                WriteColour(c, x, y, FrameAddr(c, x, y), px & 255, (px >> 8) & 255,
-                            (px >> 16) & 255, static_cast<int>(px >> 24), false);
-        }
-    }
-}
-
-template <TexFmt kFmt>
-void TexturedSpriteRows(const Ctx &c, int x0, int y0, int x1, int y1, const GsVertex &a,
-                        const GsVertex &b) {
-    if (!c.f16 && !c.f24 && c.fkeep == 0)
-        TexturedSpriteRows<kFmt, true>(c, x0, y0, x1, y1, a, b);
-    else
-        TexturedSpriteRows<kFmt, false>(c, x0, y0, x1, y1, a, b);
-}
-
-// A UV-textured sprite without per-pixel depth test, blending or fog. Kept out of
-// line: inlined into Draw, its loops share the registers of every other path
-// there.
-__attribute__((noinline)) bool FastTexturedSprite(const Ctx &c, int x0, int y0, int x1, int y1,
-                                                  const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways)
-        return false;
-    if (c.abe && !c.pabe)
-        return false;
-    if (c.ate && c.afail != AlphaFail::kKeep)
-        return false;
-    switch (TexFmtOf(c.tex.psm)) {
-    case TexFmt::k32:
-        TexturedSpriteRows<TexFmt::k32>(c, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k24:
-        TexturedSpriteRows<TexFmt::k24>(c, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k16:
-        TexturedSpriteRows<TexFmt::k16>(c, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k8:
-        TexturedSpriteRows<TexFmt::k8>(c, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k4:
-        TexturedSpriteRows<TexFmt::k4>(c, x0, y0, x1, y1, a, b);
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Every 32-bit page arrangement interleaves the bits of x and y, so the
 // offset of a pixel is the sum of a part of its row and one of its column:
 // a span then walks its addresses with one table load and one add a pixel.
@@ -1054,6 +980,44 @@ inline uint32_t RowPart32(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_
 inline uint32_t ColPart32(const uint16_t *tbl, uint32_t x) {
     return (x >> 6) * 2048 + tbl[x & 63] - tbl[0];
 }
+// The same for the 64 x 64 pages of the 16-bit formats.
+bool Separable16(const uint16_t *tbl) {
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            if (tbl[(y << 6) | x] != tbl[y << 6] + tbl[x] - tbl[0])
+                return false;
+    return true;
+}
+bool Split16(const uint16_t *tbl) {
+    static const bool ct16 = Separable16(kGsSwizzle.ct16), ct16s = Separable16(kGsSwizzle.ct16s),
+                      z16 = Separable16(kGsSwizzle.z16), z16s = Separable16(kGsSwizzle.z16s);
+    return (tbl == kGsSwizzle.ct16 && ct16) || (tbl == kGsSwizzle.ct16s && ct16s) ||
+           (tbl == kGsSwizzle.z16 && z16) || (tbl == kGsSwizzle.z16s && z16s);
+}
+inline uint32_t RowPart16(const uint16_t *tbl, uint32_t bp, uint32_t bw, uint32_t y) {
+    return bp * 128 + (y >> 6) * bw * 4096 + tbl[(y & 63) << 6];
+}
+inline uint32_t ColPart16(const uint16_t *tbl, uint32_t x) {
+    return (x >> 6) * 4096 + tbl[x & 63] - tbl[0];
+}
+// A buffer's addresses as row and column parts, in its unit; on: the table
+// splits.
+struct SplitBuffer {
+    bool on, h16;
+    uint32_t mask;
+    const uint16_t *tbl;
+    uint32_t bp, bw;
+    void Init(const uint16_t *t, bool half, uint32_t base, uint32_t width) {
+        tbl = t;
+        h16 = half;
+        bp = base;
+        bw = width;
+        on = half ? Split16(t) : Split32(t);
+        mask = half ? 0x1FFFFF : 0xFFFFF;
+    }
+    uint32_t Row(uint32_t y) const { return h16 ? RowPart16(tbl, bp, bw, y) : RowPart32(tbl, bp, bw, y); }
+    uint32_t Col(uint32_t x) const { return h16 ? ColPart16(tbl, x) : ColPart32(tbl, x); }
+};
 
 // The texture function with a flat colour on four texels at once: each
 // channel is (texel * mul) >> 7 plus add, saturated to 255, which covers
@@ -1110,7 +1074,8 @@ inline void ModulateRun(uint32_t *dst, const uint32_t *src, int n, const Modulat
 // of texture and frame, and one row of texels.
 struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
-    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax];
+    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax];
+    int32_t tu[kMax];
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1232,6 +1197,112 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
         rowRun(j, qi1, n);
     }
     return true;
+}
+
+// The rows of a UV-textured sprite with nearest texels of level 0 and no
+// per-pixel depth test, blending or fog: U steps in fixed point, the texel
+// columns are found once for every row, and texture, depth and frame
+// addresses are split into row and column parts where their tables allow.
+// kPlain: a 32-bit frame written whole. Pixels go in the general path's
+// order, so texels may share memory with the frame.
+template <TexFmt kFmt, bool kPlain>
+void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    const Tex &t = c.tex;
+    const SpriteSteps st = SpriteStepsOf(a, b, x0);
+    const uint32_t fba = c.fba ? 0x80000000u : 0, z = std::min(b.z, c.zmax);
+    constexpr bool kTex32 = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    const bool tsplit = kTex32 && Split32(t.tbl);
+    SplitBuffer fb, zb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
+    const int n = x1 - x0;
+    uint32_t uu = static_cast<uint32_t>(st.u0);
+    for (int i = 0; i < n; i++, uu += static_cast<uint32_t>(st.dus)) {
+        const int ui = static_cast<int32_t>(uu) >> 20;
+        const int tu =
+            t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
+        s.tu[i] = tu;
+        if (kTex32) // the 8 and 4-bit formats have no table
+            s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
+        s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+        s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
+    }
+    for (int y = y0; y < y1; y++) {
+        const int v16 = SpriteV(st, a, y);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        const uint32_t trow =
+            kTex32 ? RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v)) : 0;
+        const uint32_t frow = fb.Row(static_cast<uint32_t>(y)), zrow = zb.Row(static_cast<uint32_t>(y));
+        uu = static_cast<uint32_t>(st.u0);
+        for (int i = 0; i < n; i++, uu += static_cast<uint32_t>(st.dus)) {
+            const int x = x0 + i;
+            uint32_t texel;
+            if (kTex32 && tsplit) {
+                texel = c.words[(trow + s.tcol[i]) & 0xFFFFF];
+                if (kFmt == TexFmt::k24)
+                    texel = Texel24(t, texel);
+            } else {
+                texel = TexelOf<kFmt>(*c.mem, t, s.tu[i], v);
+            }
+            const uint32_t px = Combine(c, texel, b.r, b.g, b.b, b.a);
+            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(uu) >> 16, v16,
+                     c.fixedLod);
+                continue;
+            }
+            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
+                continue;
+            if (c.zwrite)
+                StoreDepth(c, zb.on ? (zrow + s.zcol[i]) & zb.mask : DepthAddr(c, x, y), z);
+            const uint32_t fa = fb.on ? (frow + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+            if (kPlain)
+                c.words[fa] = px | fba;
+            else
+                WriteColour(c, x, y, fa, px & 255, (px >> 8) & 255, (px >> 16) & 255,
+                            static_cast<int>(px >> 24), false);
+        }
+    }
+}
+
+template <TexFmt kFmt>
+void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    if (!c.f16 && !c.f24 && c.fkeep == 0)
+        TexturedSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, a, b);
+    else
+        TexturedSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, a, b);
+}
+
+// A UV-textured sprite without per-pixel depth test, blending or fog.
+bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                        const GsVertex &a, const GsVertex &b) {
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
+        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways)
+        return false;
+    if (c.abe && !c.pabe)
+        return false;
+    if (c.ate && c.afail != AlphaFail::kKeep)
+        return false;
+    switch (TexFmtOf(c.tex.psm)) {
+    case TexFmt::k32:
+        TexturedSpriteRows<TexFmt::k32>(c, s, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k24:
+        TexturedSpriteRows<TexFmt::k24>(c, s, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k16:
+        TexturedSpriteRows<TexFmt::k16>(c, s, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k8:
+        TexturedSpriteRows<TexFmt::k8>(c, s, x0, y0, x1, y1, a, b);
+        return true;
+    case TexFmt::k4:
+        TexturedSpriteRows<TexFmt::k4>(c, s, x0, y0, x1, y1, a, b);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
@@ -1401,7 +1472,7 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
         return;
     if (fast && (FastSprite(c, x0, y0, x1, y1, b) ||
                  SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-                 FastTexturedSprite(c, x0, y0, x1, y1, a, b)))
+                 FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
         return;
     if (c.fst) { // U and V step in the fixed point the specialised routines use
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
