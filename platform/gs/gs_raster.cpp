@@ -1074,8 +1074,8 @@ inline void ModulateRun(uint32_t *dst, const uint32_t *src, int n, const Modulat
 // of texture and frame, and one row of texels.
 struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
-    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax];
-    int32_t tu[kMax];
+    uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax], zrow[kMax];
+    int32_t tu[kMax], tv[kMax], u16[kMax], v16[kMax];
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1216,52 +1216,100 @@ void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     SplitBuffer fb, zb;
     fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
     zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
-    const int n = x1 - x0;
+    const int n = x1 - x0, rows = y1 - y0;
+    // Byte ranges of texture, depth and frame (lowest and highest part sums).
+    int64_t tr[2] = {INT64_MAX, INT64_MIN}, fr[2] = {INT64_MAX, INT64_MIN},
+            zr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN},
+            fc[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+    auto widen = [](int64_t *r, int64_t v) {
+        r[0] = std::min(r[0], v);
+        r[1] = std::max(r[1], v);
+    };
     uint32_t uu = static_cast<uint32_t>(st.u0);
     for (int i = 0; i < n; i++, uu += static_cast<uint32_t>(st.dus)) {
         const int ui = static_cast<int32_t>(uu) >> 20;
         const int tu =
             t.wms == TexWrap::kRepeat ? (ui & (t.w - 1)) : Wrap(ui, t.wms, t.w, t.minu, t.maxu);
         s.tu[i] = tu;
+        s.u16[i] = static_cast<int32_t>(uu) >> 16;
         if (kTex32) // the 8 and 4-bit formats have no table
             s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(tu));
         s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
         s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
+        widen(tc, static_cast<int32_t>(s.tcol[i]));
+        widen(fc, static_cast<int32_t>(s.fcol[i]));
+        widen(zc, static_cast<int32_t>(s.zcol[i]));
     }
-    for (int y = y0; y < y1; y++) {
-        const int v16 = SpriteV(st, a, y);
-        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        const uint32_t trow =
-            kTex32 ? RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v)) : 0;
-        const uint32_t frow = fb.Row(static_cast<uint32_t>(y)), zrow = zb.Row(static_cast<uint32_t>(y));
-        uu = static_cast<uint32_t>(st.u0);
-        for (int i = 0; i < n; i++, uu += static_cast<uint32_t>(st.dus)) {
-            const int x = x0 + i;
-            uint32_t texel;
-            if (kTex32 && tsplit) {
-                texel = c.words[(trow + s.tcol[i]) & 0xFFFFF];
-                if (kFmt == TexFmt::k24)
-                    texel = Texel24(t, texel);
-            } else {
-                texel = TexelOf<kFmt>(*c.mem, t, s.tu[i], v);
-            }
-            const uint32_t px = Combine(c, texel, b.r, b.g, b.b, b.a);
-            if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(uu) >> 16, v16,
-                     c.fixedLod);
-                continue;
-            }
-            if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
-                continue;
-            if (c.zwrite)
-                StoreDepth(c, zb.on ? (zrow + s.zcol[i]) & zb.mask : DepthAddr(c, x, y), z);
-            const uint32_t fa = fb.on ? (frow + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
-            if (kPlain)
-                c.words[fa] = px | fba;
-            else
-                WriteColour(c, x, y, fa, px & 255, (px >> 8) & 255, (px >> 16) & 255,
-                            static_cast<int>(px >> 24), false);
+    for (int j = 0; j < rows; j++) {
+        const int y = y0 + j;
+        s.v16[j] = SpriteV(st, a, y);
+        s.tv[j] = Wrap(s.v16[j] >> 4, t.wmt, t.h, t.minv, t.maxv);
+        s.trow[j] = kTex32 ? RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv[j])) : 0;
+        s.frow[j] = fb.Row(static_cast<uint32_t>(y));
+        s.zrow[j] = zb.Row(static_cast<uint32_t>(y));
+        widen(tr, s.trow[j]);
+        widen(fr, s.frow[j]);
+        widen(zr, s.zrow[j]);
+    }
+    // The three areas apart, inside memory (no address wraps), and the pixels
+    // inside the buffer's width (past it they share pages with other rows):
+    // then no pixel reads or writes what another one touches, and the
+    // sprite may go a page-sized tile at a time.
+    auto range = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
+        out[0] = (r[0] + cc[0]) * unit;
+        out[1] = (r[1] + cc[1]) * unit + unit - 1;
+        return out[0] >= 0 && out[1] < kGsMemSize;
+    };
+    auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
+    int64_t tb[2] = {}, fbr[2] = {}, zbr[2] = {};
+    const bool tiled = tsplit && fb.on && zb.on && static_cast<uint32_t>(x1) <= c.fbw * 64 &&
+                       range(tr, tc, 4, tb) && range(fr, fc, fb.h16 ? 2 : 4, fbr) &&
+                       range(zr, zc, zb.h16 ? 2 : 4, zbr) && apart(tb, fbr) &&
+                       (!c.zwrite || (apart(tb, zbr) && apart(fbr, zbr)));
+    auto pixel = [&](int i, int j) __attribute__((always_inline)) {
+        const int x = x0 + i, y = y0 + j;
+        uint32_t texel;
+        if (kTex32 && tsplit) {
+            texel = c.words[(s.trow[j] + s.tcol[i]) & 0xFFFFF];
+            if (kFmt == TexFmt::k24)
+                texel = Texel24(t, texel);
+        } else {
+            texel = TexelOf<kFmt>(*c.mem, t, s.tu[i], s.tv[j]);
         }
+        const uint32_t px = Combine(c, texel, b.r, b.g, b.b, b.a);
+        if (c.abe && (px >> 31)) { // PABE lets only alpha below 0x80 through unblended
+            Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, s.u16[i], s.v16[j], c.fixedLod);
+            return;
+        }
+        if (c.ate && !AlphaPass(c.atst, static_cast<int>(px >> 24), static_cast<int>(c.aref)))
+            return;
+        if (c.zwrite)
+            StoreDepth(c, zb.on ? (s.zrow[j] + s.zcol[i]) & zb.mask : DepthAddr(c, x, y), z);
+        const uint32_t fa = fb.on ? (s.frow[j] + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+        if (kPlain)
+            c.words[fa] = px | fba;
+        else
+            WriteColour(c, x, y, fa, px & 255, (px >> 8) & 255, (px >> 16) & 255,
+                        static_cast<int>(px >> 24), false);
+    };
+    if (!tiled) {
+        for (int j = 0; j < rows; j++)
+            for (int i = 0; i < n; i++)
+                pixel(i, j);
+        return;
+    }
+    // Tiles of 64 x 32 pixels on page boundaries, so each tile's texels,
+    // depths and pixels stay in the cache while it is drawn.
+    for (int jb = 0; jb < rows;) {
+        const int je = std::min(rows, jb + 32 - ((y0 + jb) & 31));
+        for (int ib = 0; ib < n;) {
+            const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
+            for (int j = jb; j < je; j++)
+                for (int i = ib; i < ie; i++)
+                    pixel(i, j);
+            ib = ie;
+        }
+        jb = je;
     }
 }
 
