@@ -40,8 +40,8 @@ double CpuSeconds() {
 // Runs body once an iteration, each followed by one store-loop frame, and
 // reports the pixel rate of body against the store loop's, both timed alike.
 // The benchmark's own time is body's (registered with UseManualTime).
-template <typename Body> void Measure(benchmark::State &state, double pixelsPerIteration,
-                                      Body &&body) {
+template <typename Body>
+void Measure(benchmark::State &state, double pixelsPerIteration, Body &&body) {
     std::vector<uint32_t> buf(kW * kH);
     double work = 0, store = 0;
     uint32_t frames = 0;
@@ -118,11 +118,7 @@ void SpriteTextured(benchmark::State &state) {
         gs->WriteRegister(gsreg::kXyz2, Xyz(kW * 16, kH * 16, 0));
     });
 }
-BENCHMARK(SpriteTextured)
-    ->ArgNames({"u", "v"})
-    ->Args({kW, kH})
-    ->Args({256, 256})
-    ->UseManualTime();
+BENCHMARK(SpriteTextured)->ArgNames({"u", "v"})->Args({kW, kH})->Args({256, 256})->UseManualTime();
 
 // A whole 24-bit picture copied unscaled by a UV sprite into a dithered
 // 16-bit frame, writing depth: the display copy a level draws every frame.

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -148,6 +149,30 @@ inline uint32_t Texel24(const Tex &t, uint32_t w) {
     return rgb | ((t.aem && rgb == 0) ? 0 : t.ta0 << 24);
 }
 
+// Calls f with the texel format of p as a type whose value it is; false for
+// the formats read only through the general switch.
+template <typename F> bool WithTexFmt(uint32_t p, F &&f) {
+    switch (TexFmtOf(p)) {
+    case TexFmt::k32:
+        f(std::integral_constant<TexFmt, TexFmt::k32>());
+        return true;
+    case TexFmt::k24:
+        f(std::integral_constant<TexFmt, TexFmt::k24>());
+        return true;
+    case TexFmt::k16:
+        f(std::integral_constant<TexFmt, TexFmt::k16>());
+        return true;
+    case TexFmt::k8:
+        f(std::integral_constant<TexFmt, TexFmt::k8>());
+        return true;
+    case TexFmt::k4:
+        f(std::integral_constant<TexFmt, TexFmt::k4>());
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Texel (u, v) of a format kept apart above, already wrapped.
 template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, int u, int v) {
     if constexpr (kFmt == TexFmt::k32) { // depth read as colour too
@@ -165,22 +190,10 @@ template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, 
 
 // Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
 uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
+    uint32_t out = 0;
+    if (WithTexFmt(t.psm, [&](auto fmt) { out = TexelOf<decltype(fmt)::value>(m, t, u, v); }))
+        return out;
     switch (t.psm) {
-    case psm::kCt32:
-    case psm::kZ32:
-        return TexelOf<TexFmt::k32>(m, t, u, v);
-    case psm::kCt24:
-    case psm::kZ24:
-        return TexelOf<TexFmt::k24>(m, t, u, v);
-    case psm::kCt16:
-    case psm::kCt16s:
-    case psm::kZ16:
-    case psm::kZ16s:
-        return TexelOf<TexFmt::k16>(m, t, u, v);
-    case psm::kT8:
-        return TexelOf<TexFmt::k8>(m, t, u, v);
-    case psm::kT4:
-        return TexelOf<TexFmt::k4>(m, t, u, v);
     case psm::kT8h:
         return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24);
     case psm::kT4hl:
@@ -464,7 +477,7 @@ uint32_t FrameAddr(const Ctx &c, int x, int y) {
 
 // Texture function of a texel with the flat colour.
 __attribute__((always_inline)) inline uint32_t Combine(const Ctx &c, uint32_t t, int r, int g,
-                                                      int b, int a) {
+                                                       int b, int a) {
     const int tr = t & 255, tg = (t >> 8) & 255, tb = (t >> 16) & 255, ta = t >> 24;
     switch (c.tex.tfx) {
     case TexFunction::kModulate:
@@ -644,7 +657,8 @@ struct Attr {
     float r, g, b, a, f, s, t, q;
 };
 // Rows set up R, G, B, A and F, S, T, Q four at a time.
-static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 && offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
+static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
+              offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
               offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
 Attr AttrOf(const GsVertex &v, bool fst) {
@@ -809,9 +823,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
 // to within one, corrected with multiplications. Far outside the 2048-pixel
 // coordinate space only the side matters, and callers clamp to the scissor.
 constexpr int64_t kFar = 8000;
-int64_t Estimate(int64_t a, double inv) {
+// a * inv truncated, within the range of 32 bits.
+inline int64_t NearQuot(int64_t a, double inv) {
     const double q = static_cast<double>(a) * inv;
-    return static_cast<int32_t>(std::max(-8192.0, std::min(8192.0, q)));
+    return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, q)));
+}
+int64_t Estimate(int64_t a, double inv) {
+    return std::clamp<int64_t>(NearQuot(a, inv), -8192, 8192);
 }
 int64_t FloorQuot(int64_t a, int64_t b, double inv) {
     int64_t q = Estimate(a, inv);
@@ -1015,7 +1033,9 @@ struct SplitBuffer {
         on = half ? Split16(t) : Split32(t);
         mask = half ? 0x1FFFFF : 0xFFFFF;
     }
-    uint32_t Row(uint32_t y) const { return h16 ? RowPart16(tbl, bp, bw, y) : RowPart32(tbl, bp, bw, y); }
+    uint32_t Row(uint32_t y) const {
+        return h16 ? RowPart16(tbl, bp, bw, y) : RowPart32(tbl, bp, bw, y);
+    }
     uint32_t Col(uint32_t x) const { return h16 ? ColPart16(tbl, x) : ColPart32(tbl, x); }
 };
 
@@ -1325,44 +1345,41 @@ void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 // A UV-textured sprite without per-pixel depth test, blending or fog.
 bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                         const GsVertex &a, const GsVertex &b) {
-    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date ||
-        c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways)
+    if (!c.tme || !c.fst || !NearestLevel0(c) || c.fge || c.date || c.scanmsk >= ScanMask::kEven ||
+        c.ztst != DepthTest::kAlways)
         return false;
     if (c.abe && !c.pabe)
         return false;
     if (c.ate && c.afail != AlphaFail::kKeep)
         return false;
-    switch (TexFmtOf(c.tex.psm)) {
-    case TexFmt::k32:
-        TexturedSpriteRows<TexFmt::k32>(c, s, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k24:
-        TexturedSpriteRows<TexFmt::k24>(c, s, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k16:
-        TexturedSpriteRows<TexFmt::k16>(c, s, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k8:
-        TexturedSpriteRows<TexFmt::k8>(c, s, x0, y0, x1, y1, a, b);
-        return true;
-    case TexFmt::k4:
-        TexturedSpriteRows<TexFmt::k4>(c, s, x0, y0, x1, y1, a, b);
-        return true;
-    default:
-        return false;
-    }
+    return WithTexFmt(c.tex.psm, [&](auto fmt) {
+        TexturedSpriteRows<decltype(fmt)::value>(c, s, x0, y0, x1, y1, a, b);
+    });
 }
 
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
-// quotient and a remainder, one 64-bit division when the edge is set up.
+// quotient and a remainder. inv is near 1 / d: the quotients are estimated
+// from it and corrected, so that set-up needs no division (but a 64-bit one
+// far outside the coordinate space).
 struct EdgeFloor {
     int64_t q;
     int32_t r, d, sq, sr;
-    void Init(int64_t k, int32_t step, int32_t den) {
+    void Init(int64_t k, int32_t step, int32_t den, double inv) {
         d = den;
-        q = FloorDiv(k, d);
+        q = NearQuot(k, inv);
+        if (q < -kFar || q > kFar)
+            q = FloorDiv(k, d);
+        while (q * d > k)
+            q--;
+        while ((q + 1) * d <= k)
+            q++;
         r = static_cast<int32_t>(k - q * d);
-        sq = step >= 0 ? step / d : -((-step + d - 1) / d);
+        // |step| / d is at most 16 * 2^16 here, well within the estimate.
+        sq = static_cast<int32_t>(NearQuot(step, inv));
+        while (static_cast<int64_t>(sq) * d > step)
+            sq--;
+        while (static_cast<int64_t>(sq + 1) * d <= step)
+            sq++;
         sr = step - sq * d;
     }
     void Step() {
@@ -1425,7 +1442,8 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
                 }
                 if (fge)
                     Fog(c, ToColour(at.f), r, g, b);
-                v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
+                v = static_cast<uint32_t>(r) | (g << 8) | (b << 16) |
+                    (static_cast<uint32_t>(a) << 24);
             }
             if (kZWrite)
                 w[za] = kZ24 ? ((w[za] & 0xFF000000) | z) : z;
@@ -1485,25 +1503,7 @@ void PickSpans(const Ctx &c, SpanFn out[2]) {
     }
     if (!NearestLevel0(c))
         return;
-    switch (TexFmtOf(c.tex.psm)) {
-    case TexFmt::k32:
-        PickDepthSpan<TexFmt::k32>(c, out);
-        break;
-    case TexFmt::k24:
-        PickDepthSpan<TexFmt::k24>(c, out);
-        break;
-    case TexFmt::k16:
-        PickDepthSpan<TexFmt::k16>(c, out);
-        break;
-    case TexFmt::k8:
-        PickDepthSpan<TexFmt::k8>(c, out);
-        break;
-    case TexFmt::k4:
-        PickDepthSpan<TexFmt::k4>(c, out);
-        break;
-    default:
-        break;
-    }
+    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out); });
 }
 
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
@@ -1518,9 +1518,9 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (fast && (FastSprite(c, x0, y0, x1, y1, b) ||
-                 SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-                 FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
+    if (fast &&
+        (FastSprite(c, x0, y0, x1, y1, b) || SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
+         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
         return;
     if (c.fst) { // U and V step in the fixed point the specialised routines use
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
@@ -1570,15 +1570,23 @@ struct TriEdge {
 // bound stepped exactly (quotient and remainder), the interpolants the span
 // uses set up per row as the general path's Add(Scaled(...)) does.
 void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy,
-              const Flat &flat, SpanFn span) {
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat,
+              SpanFn span) {
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    // One division for the three reciprocals of 16 |dy|.
+    double den[3], all = 1.0;
+    for (int i = 0; i < 3; i++) {
+        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
+        all *= den[i];
+    }
+    const double invAll = 1.0 / all;
     for (int i = 0; i < 3; i++) {
         if (e[i].dy)
             ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16));
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
+                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
         if (e[i].dy < 0)
             left[nl++] = i;
         else if (e[i].dy > 0)
@@ -1613,12 +1621,12 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
         Attr at;
         at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r),
-                                                   _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
-                                        _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
-        _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
-                                                   _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
-                                        _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
+        _mm_storeu_ps(
+            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(
+            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
@@ -1683,7 +1691,6 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         e[i].ay = a.y;
         // Top and left edges own their pixels.
         e[i].bias = (e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0)) ? 0 : -1;
-        e[i].inv = e[i].dy ? 1.0 / (16.0 * static_cast<double>(std::abs(e[i].dy))) : 0.0;
     }
     // inside: dx * (Y - ay) - dy * (X - ax) + bias >= 0 with X = 16 x, that
     // is dy * 16 x <= k; k steps by 16 dx a row.
@@ -1694,6 +1701,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
         return;
     }
+    for (TriEdge &g : e)
+        g.inv = g.dy ? 1.0 / (16.0 * static_cast<double>(std::abs(g.dy))) : 0.0;
     for (int y = y0; y <= y1; y++) {
         int64_t k3[3] = {ks[0], ks[1], ks[2]};
         for (int i = 0; i < 3; i++)

@@ -82,14 +82,13 @@ class RasterCompare : public ::testing::Test {
             W(gsreg::kDthe, 0);
             W(gsreg::kScanmsk, 0);
             if (Rnd() % 2) { // as the level's triangles: depth-tested, the alpha kept
-                W(gsreg::kFrame_1, Frame(Rnd() % 512, 1 + Rnd() % 12, psm::kCt32,
-                                         Pick({0, 0, 0xFF000000, Rnd()})));
-                W(gsreg::kZbuf_1,
-                  Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+                W(gsreg::kFrame_1,
+                  Frame(Rnd() % 512, 1 + Rnd() % 12, psm::kCt32, Pick({0, 0, 0xFF000000, Rnd()})));
+                W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
                 W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 != 0, 1 + Rnd() % 3));
                 // Levels of detail that keep to level 0, and some that do not.
-                W(gsreg::kTex1_1, Pick({0, 0, 1u << 9, 0x60u | (Rnd() % 2) << 9,
-                                        Rnd() & 0xFFF03FFu}));
+                W(gsreg::kTex1_1,
+                  Pick({0, 0, 1u << 9, 0x60u | (Rnd() % 2) << 9, Rnd() & 0xFFF03FFu}));
             }
         }
     }
@@ -186,7 +185,8 @@ class RasterCompare : public ::testing::Test {
         for (int v = 0; v < 3 + static_cast<int>(Rnd() % 3); v++) {
             const uint32_t rgba = Rnd();
             const float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
-            W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
             W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
             if (Rnd() % 2) // ST across a few repeats of the texture, Q near 1
                 W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
