@@ -209,17 +209,20 @@ void Spu::Mix(int frames, int16_t *out) {
 }
 
 // The voice's position and volume live in locals: the sums written to acc
-// could otherwise be the voice's own fields to the compiler.
+// could otherwise be the voice's own fields to the compiler. Without acc the
+// voice only moves on (nobody hears the sums).
 void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc) {
     const int32_t left = v.volume[0], right = v.volume[1];
     const uint32_t pitch = v.pitch;
     int32_t s0 = v.s0, s1 = v.s1;
     uint32_t counter = v.counter;
     for (int f = 0; f < frames; f++) {
-        const int32_t s = s0 + (((s1 - s0) * int32_t(counter)) >> 12);
-        const int32_t e = (s * v.level) >> 15;
-        acc[2 * f] += (e * left) >> 14;
-        acc[2 * f + 1] += (e * right) >> 14;
+        if (acc) {
+            const int32_t s = s0 + (((s1 - s0) * int32_t(counter)) >> 12);
+            const int32_t e = (s * v.level) >> 15;
+            acc[2 * f] += (e * left) >> 14;
+            acc[2 * f + 1] += (e * right) >> 14;
+        }
         StepEnvelope(v);
         counter += pitch;
         while (counter >= kSpuPitchUnity) {
@@ -259,9 +262,14 @@ void Spu::Sync() {
     int16_t chunk[kMixChunk * 2];
     while (left > 0) {
         const int n = int(std::min<uint64_t>(left, kMixChunk));
-        Mix(n, chunk);
-        if (capturing_)
+        if (capturing_) {
+            Mix(n, chunk);
             capture_.insert(capture_.end(), chunk, chunk + 2 * n);
+        } else { // nobody hears the sums: the voices only move on
+            for (Voice &v : voices_)
+                if (v.phase != kOff)
+                    MixVoice(v, n, nullptr);
+        }
         left -= uint64_t(n);
     }
 }

@@ -112,7 +112,7 @@ class Spu {
     // The mix. Mix renders frames stereo frames (left, right) into out and
     // advances the voices, apart from the clock (the lazy mix uses it too).
     void Mix(int frames, int16_t *out);
-    void Sync(); // mixes up to the clock's time (or the event's, below)
+    void Sync(); // mixes up to the clock's time (or the event's, below); sums only while capturing
     // While one lives, the processor's time is that of a timed event that
     // changes what it plays: events run late after a long stretch of virtual
     // time, and the voices must meet the change at the event's own time.
