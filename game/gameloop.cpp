@@ -140,6 +140,8 @@ void GameLoopCountFrame() {
         g.stopping = 1;
         GameSys.quit = 1;
     }
+    if (g.frameHook)
+        g.frameHook();
 }
 
 void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at) {

@@ -37,6 +37,8 @@ struct GameLoopState {
     char buildString[96];
     GameControls controls;
     int32_t firstLoad; // the loading screen's first-load switch, set after every unload
+    // Called after every counted frame; a benchmark takes the loop over there.
+    void (*frameHook)();
 };
 extern GameLoopState GameLoopRun;
 void GameLoopReset();

@@ -200,29 +200,47 @@ void Spu::StepEnvelope(Voice &v) {
 }
 
 void Spu::Mix(int frames, int16_t *out) {
-    std::vector<int32_t> acc(size_t(frames) * 2);
-    for (Voice &v : voices_) {
-        for (int f = 0; f < frames && v.phase != kOff; f++) {
-            const int32_t s = v.s0 + (((v.s1 - v.s0) * int32_t(v.counter)) >> 12);
+    mixAcc_.assign(size_t(frames) * 2, 0);
+    for (Voice &v : voices_)
+        if (v.phase != kOff)
+            MixVoice(v, frames, mixAcc_.data());
+    for (size_t i = 0; i < mixAcc_.size(); i++)
+        out[i] = int16_t(std::clamp(mixAcc_[i], -32768, 32767));
+}
+
+// The voice's position and volume live in locals: the sums written to acc
+// could otherwise be the voice's own fields to the compiler. Without acc the
+// voice only moves on (nobody hears the sums).
+void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc) {
+    const int32_t left = v.volume[0], right = v.volume[1];
+    const uint32_t pitch = v.pitch;
+    int32_t s0 = v.s0, s1 = v.s1;
+    uint32_t counter = v.counter;
+    for (int f = 0; f < frames; f++) {
+        if (acc) {
+            const int32_t s = s0 + (((s1 - s0) * int32_t(counter)) >> 12);
             const int32_t e = (s * v.level) >> 15;
-            acc[2 * f] += (e * v.volume[0]) >> 14;
-            acc[2 * f + 1] += (e * v.volume[1]) >> 14;
-            StepEnvelope(v);
-            v.counter += v.pitch;
-            while (v.counter >= kSpuPitchUnity) {
-                v.counter -= kSpuPitchUnity;
-                if (v.ending) {
-                    v.phase = kOff;
-                    v.level = 0;
-                    break;
-                }
-                v.s0 = v.s1;
-                v.s1 = NextSample(v);
-            }
+            acc[2 * f] += (e * left) >> 14;
+            acc[2 * f + 1] += (e * right) >> 14;
         }
+        StepEnvelope(v);
+        counter += pitch;
+        while (counter >= kSpuPitchUnity) {
+            counter -= kSpuPitchUnity;
+            if (v.ending) {
+                v.phase = kOff;
+                v.level = 0;
+                break;
+            }
+            s0 = s1;
+            s1 = NextSample(v);
+        }
+        if (v.phase == kOff)
+            break;
     }
-    for (size_t i = 0; i < acc.size(); i++)
-        out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
+    v.s0 = int16_t(s0);
+    v.s1 = int16_t(s1);
+    v.counter = counter;
 }
 
 void Spu::Sync() {
@@ -244,9 +262,14 @@ void Spu::Sync() {
     int16_t chunk[kMixChunk * 2];
     while (left > 0) {
         const int n = int(std::min<uint64_t>(left, kMixChunk));
-        Mix(n, chunk);
-        if (capturing_)
+        if (capturing_) {
+            Mix(n, chunk);
             capture_.insert(capture_.end(), chunk, chunk + 2 * n);
+        } else { // nobody hears the sums: the voices only move on
+            for (Voice &v : voices_)
+                if (v.phase != kOff)
+                    MixVoice(v, n, nullptr);
+        }
         left -= uint64_t(n);
     }
 }

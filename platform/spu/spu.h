@@ -112,7 +112,7 @@ class Spu {
     // The mix. Mix renders frames stereo frames (left, right) into out and
     // advances the voices, apart from the clock (the lazy mix uses it too).
     void Mix(int frames, int16_t *out);
-    void Sync(); // mixes up to the clock's time (or the event's, below)
+    void Sync(); // mixes up to the clock's time (or the event's, below); sums only while capturing
     // While one lives, the processor's time is that of a timed event that
     // changes what it plays: events run late after a long stretch of virtual
     // time, and the voices must meet the change at the event's own time.
@@ -159,6 +159,7 @@ class Spu {
     };
     bool VoiceOk(int voice);
     void DecodeNext(Voice &v);
+    void MixVoice(Voice &v, int frames, int32_t *acc);
     int16_t NextSample(Voice &v);
     void StepEnvelope(Voice &v);
     static void SetPhase(Voice &v, Phase phase);
@@ -173,6 +174,7 @@ class Spu {
     uint64_t dmaEnd_ = 0;
     bool capturing_ = false;
     std::vector<int16_t> capture_;
+    std::vector<int32_t> mixAcc_; // the mix's sums, kept between mixes
 };
 
 } // namespace hw

@@ -385,13 +385,18 @@ uint32_t Vif::TakeWords(const uint32_t *w, uint32_t n) {
     return k;
 }
 
+// Runs up to the end of micro memory at a time: the address is word-aligned
+// (MPG's is in doublewords), and the upload wraps.
 uint32_t Vif::TakeMpg(const uint32_t *w, uint32_t n) {
-    uint32_t k = std::min(n, mpgLeft_);
+    const uint32_t k = std::min(n, mpgLeft_);
     uint8_t *micro = vu_->MicroMemory();
-    uint32_t size = vu_->MicroBytes();
-    for (uint32_t i = 0; i < k; i++) {
-        std::memcpy(micro + mpgAddr_ % size, w + i, 4);
-        mpgAddr_ += 4;
+    const uint32_t size = vu_->MicroBytes();
+    for (uint32_t i = 0; i < k;) {
+        const uint32_t at = mpgAddr_ % size;
+        const uint32_t run = std::min(k - i, (size - at) / 4);
+        std::memcpy(micro + at, w + i, 4 * run);
+        mpgAddr_ += 4 * run;
+        i += run;
     }
     mpgLeft_ -= k;
     if (mpgLeft_ == 0)

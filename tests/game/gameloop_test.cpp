@@ -300,6 +300,23 @@ TEST_F(LevelCycle, LoadsRunsUntilTheQuitFlagAndUnloads) {
     EXPECT_EQ(GameLoopRun.levelEnded, 1);
 }
 
+// The hook sees every counted frame once, the loading screen's too, after
+// the count; the blank frames after the quit are not counted.
+int HookCalls, HookMisses;
+void CountingHook() {
+    if (GameLoopRun.frames != ++HookCalls)
+        HookMisses++;
+}
+
+TEST_F(LevelCycle, TheFrameHookRunsAfterEveryCountedFrame) {
+    HookCalls = HookMisses = 0;
+    GameLoopRun.frameLimit = 60 + 15;
+    GameLoopRun.frameHook = CountingHook;
+    PlayLevelCycle();
+    EXPECT_EQ(HookCalls, 75);
+    EXPECT_EQ(HookMisses, 0);
+}
+
 TEST_F(LevelCycle, ALevelChangeLoadsTheNextLevelAndFreesTheFirst) {
     GameLoopRun.frameLimit = 0;
     // The first cycle ends on a level change asked for in its first frames.
