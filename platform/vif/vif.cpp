@@ -485,7 +485,7 @@ __attribute__((always_inline)) inline void Vif::StartUnpack() {
 
 // A code without i bit that changes nothing: NOP, and the flushes (nothing
 // waits in this model) where the unit has them.
-bool Vif::Inert(uint32_t code) const {
+__attribute__((always_inline)) inline bool Vif::Inert(uint32_t code) const {
     const uint32_t top = code >> 24; // the command with the i bit
     return top == kVifNop || top == kVifFlushe ||
            (unit_ == 1 && (top == kVifFlush || top == kVifFlusha));
@@ -493,7 +493,7 @@ bool Vif::Inert(uint32_t code) const {
 
 // What StartUnpack sets for V4-32 without mask, addition, i bit or skipped
 // and filled writes; false, with nothing changed, for any other code.
-bool Vif::StartV4Copy(uint32_t code) {
+__attribute__((always_inline)) inline bool Vif::StartV4Copy(uint32_t code) {
     const uint32_t cl = kVifCycleCl.Get(cycle_), wl = kVifCycleWl.Get(cycle_);
     const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
     if (code >> 24 != (kVifUnpack | 0xC) || cl != wl || reference_ ||
