@@ -73,14 +73,21 @@ constexpr RegisterInfo kRegs[] = {
 // VIF0's STAT has no FIFO direction to set.
 constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
 
-// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves: it
-// keeps pace with a string move, and unlike one lets the code around it
-// (the next UNPACK's decoding) run alongside. Otherwise on i386 the string
-// move that the compiler itself emits for a large memcpy of known size.
+// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves whose
+// stores start on a 32-byte boundary (VU memory is only 16-aligned, and a
+// store across cache lines costs two): it keeps pace with a string move,
+// and unlike one lets the code around it (the next UNPACK's decoding) run
+// alongside. Otherwise on i386 the string move that the compiler itself
+// emits for a large memcpy of known size.
 #if defined(__i386__) || defined(__x86_64__)
 __attribute__((target("avx"))) void CopyQwordsAvx(uint8_t *dst, const uint8_t *src,
                                                   uint32_t qwords) {
     uint32_t i = 0;
+    if (qwords && (reinterpret_cast<uintptr_t>(dst) & 16)) { // the wide stores on their lines
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src)));
+        i = 1;
+    }
     for (; i + 8 <= qwords; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 32));
