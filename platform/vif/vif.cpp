@@ -503,8 +503,8 @@ __attribute__((always_inline)) inline bool Vif::Inert(uint32_t code) const {
 __attribute__((always_inline)) inline bool Vif::StartV4Copy(uint32_t code) {
     const uint32_t cl = kVifCycleCl.Get(cycle_), wl = kVifCycleWl.Get(cycle_);
     const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
-    if (code >> 24 != (kVifUnpack | 0xC) || cl != wl || reference_ ||
-        add == VifAddMode::kOffset || add == VifAddMode::kDifference)
+    if (code >> 24 != (kVifUnpack | 0xC) || cl != wl || reference_ || add == VifAddMode::kOffset ||
+        add == VifAddMode::kDifference)
         return false;
     code_ = code;
     const uint32_t imm = kVifCodeImm.Get(code), num = kVifCodeNum.Get(code);
