@@ -28,17 +28,13 @@ inline void Gather(Collider *o, ColliderSet *set) {
 
 // The place of (value, isMax) among e[lo, lo + n), known to lie in
 // [lo, lo + n]; each step halves n with a select in place of a branch, which
-// a search of a large list would mispredict half the time. Both of the next
-// step's candidates are fetched ahead, so that the steps' loads overlap
-// rather than wait on each other.
+// a search of a large list would mispredict half the time.
 int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
     if (n == 0)
         return lo;
     const EndPoint *base = e + lo;
     while (n > 1) {
-        const int half = n >> 1, next = (n - half) >> 1;
-        __builtin_prefetch(base + next);
-        __builtin_prefetch(base + half + next);
+        const int half = n >> 1;
         const EndPoint &m = base[half];
         const bool first = (value < m.value) | ((value == m.value) & (isMax < m.isMax));
         base = first ? base : base + half;
