@@ -1,7 +1,9 @@
 // VIF UNPACK V4-32 throughput against memcpy of the same bytes into the
 // same VU data memory. "vs_memcpy" = UNPACK throughput / memcpy throughput,
 // both timed inside the same iterations on the same clock, in turns (goal:
-// at least 0.9).
+// at least 0.9). Per UNPACK 256 quadwords, the most one writes, and 65, a
+// batch of the renderer's (a FLUSH first and the double-buffer flag, as it
+// sends them), where the per-command cost weighs more.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr uint32_t kBlockQwords = 256; // one UNPACK of NUM 0
 constexpr uint32_t kBlocks = 16;       // 64 KB per pass
+constexpr uint32_t kPassQwords = kBlocks * kBlockQwords;
 
 struct Rig {
     hw::Gif gif;
@@ -41,23 +44,26 @@ struct Data {
 };
 
 // What a tag-transfer chain delivers: per block the tag's two VIF words
-// (NOP, UNPACK V4-32 of 256 to 0), then the block's quadwords.
-void UnpackPass(Rig &r, const Data &d) {
-    const uint32_t codes[2] = {0, 0x6C000000};
-    for (uint32_t b = 0; b < kBlocks; b++) {
+// (NOP, UNPACK V4-32 of 256 to 0; or FLUSH, UNPACK of fewer to the double
+// buffer), then the block's quadwords.
+template <uint32_t qw> void UnpackPass(Rig &r, const Data &d) {
+    const uint32_t codes[2] = {qw == kBlockQwords ? 0 : 0x11000000u,
+                               0x6C000000u | (qw & 0xFF) << 16 | (qw == kBlockQwords ? 0 : 0x8000)};
+    for (uint32_t b = 0; b + qw <= kPassQwords; b += qw) {
         r.vif1.FeedTagWords(codes);
-        r.vif1.FeedQwords(&d.payload[b * kBlockQwords * 4], kBlockQwords);
+        r.vif1.FeedQwords(&d.payload[b * 4], qw);
     }
 }
 
-void MemcpyPass(uint8_t *dst, const Data &d) {
-    for (uint32_t b = 0; b < kBlocks; b++) {
-        std::memcpy(dst, &d.payload[b * kBlockQwords * 4], kBlockQwords * 16);
+// The size known when compiled, as it was for the copies of 256 before.
+template <uint32_t qw> void MemcpyPass(uint8_t *dst, const Data &d) {
+    for (uint32_t b = 0; b + qw <= kPassQwords; b += qw) {
+        std::memcpy(dst, &d.payload[b * 4], qw * 16);
         benchmark::ClobberMemory(); // each copy counts; none is merged away
     }
 }
 
-void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
+template <uint32_t qw> void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
     auto rig = std::make_unique<Rig>();
     Data data;
     uint8_t *dst = rig->vu1.DataMemory(); // the same destination, so alignment plays no part
@@ -67,14 +73,14 @@ void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         if (unpackFirst)
-            UnpackPass(*rig, data);
+            UnpackPass<qw>(*rig, data);
         else
-            MemcpyPass(dst, data);
+            MemcpyPass<qw>(dst, data);
         auto t1 = Clock::now();
         if (unpackFirst)
-            MemcpyPass(dst, data);
+            MemcpyPass<qw>(dst, data);
         else
-            UnpackPass(*rig, data);
+            UnpackPass<qw>(*rig, data);
         auto t2 = Clock::now();
         benchmark::DoNotOptimize(dst[100]);
         benchmark::ClobberMemory();
@@ -82,7 +88,7 @@ void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
         copy += unpackFirst ? t2 - t1 : t1 - t0;
         unpackFirst = !unpackFirst;
     }
-    const double bytes = double(state.iterations()) * kBlocks * kBlockQwords * 16;
+    const double bytes = double(state.iterations()) * (kPassQwords / qw) * qw * 16;
     const double tu = std::chrono::duration<double>(unpack).count();
     const double tc = std::chrono::duration<double>(copy).count();
     state.counters["unpack_GBps"] = bytes / tu / 1e9;
@@ -90,7 +96,8 @@ void BM_UnpackV4_32VsMemcpy(benchmark::State &state) {
     state.counters["vs_memcpy"] = tc / tu;
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_UnpackV4_32VsMemcpy);
+BENCHMARK(BM_UnpackV4_32VsMemcpy<kBlockQwords>);
+BENCHMARK(BM_UnpackV4_32VsMemcpy<65>);
 
 // The same data through the DMA controller: a VIF1 source chain of REF
 // tags with tag transfer.

@@ -73,14 +73,21 @@ constexpr RegisterInfo kRegs[] = {
 // VIF0's STAT has no FIFO direction to set.
 constexpr RegisterInfo kVif0Stat{kVifStat, "STAT", 0};
 
-// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves: it
-// keeps pace with a string move, and unlike one lets the code around it
-// (the next UNPACK's decoding) run alongside. Otherwise on i386 the string
-// move that the compiler itself emits for a large memcpy of known size.
+// The bulk copy of V4-32 data. With AVX, a plain loop of 32-byte moves whose
+// stores start on a 32-byte boundary (VU memory is only 16-aligned, and a
+// store across cache lines costs two): it keeps pace with a string move,
+// and unlike one lets the code around it (the next UNPACK's decoding) run
+// alongside. Otherwise on i386 the string move that the compiler itself
+// emits for a large memcpy of known size.
 #if defined(__i386__) || defined(__x86_64__)
 __attribute__((target("avx"))) void CopyQwordsAvx(uint8_t *dst, const uint8_t *src,
                                                   uint32_t qwords) {
     uint32_t i = 0;
+    if (qwords && (reinterpret_cast<uintptr_t>(dst) & 16)) { // the wide stores on their lines
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src)));
+        i = 1;
+    }
     for (; i + 8 <= qwords; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 16 * i + 32));
@@ -201,6 +208,10 @@ void Vif::FeedTagWords(const uint32_t w[2]) {
         FifoPush(w, 2);
         return;
     }
+    // The common tag: a code that does nothing here, then a plain V4-32
+    // UNPACK whose data are the tag's quadwords.
+    if (state_ == State::kIdle && Inert(w[0]) && StartV4Copy(w[1]))
+        return;
     uint32_t words = Process(w, 2);
     if (words < 2)
         FifoPush(w + words, 2 - words);
@@ -482,6 +493,45 @@ __attribute__((always_inline)) inline void Vif::StartUnpack() {
     state_ = State::kUnpack;
     if (upBytesLeft_ == 0)
         TakeUnpack(nullptr, 0);
+}
+
+// A code without i bit that changes nothing: NOP, and the flushes (nothing
+// waits in this model) where the unit has them.
+__attribute__((always_inline)) inline bool Vif::Inert(uint32_t code) const {
+    const uint32_t top = code >> 24; // the command with the i bit
+    return top == kVifNop || top == kVifFlushe ||
+           (unit_ == 1 && (top == kVifFlush || top == kVifFlusha));
+}
+
+// What StartUnpack sets for V4-32 without mask, addition, i bit or skipped
+// and filled writes; false, with nothing changed, for any other code.
+__attribute__((always_inline)) inline bool Vif::StartV4Copy(uint32_t code) {
+    const uint32_t cl = kVifCycleCl.Get(cycle_), wl = kVifCycleWl.Get(cycle_);
+    const VifAddMode add = kVifModeMod.As<VifAddMode>(mode_);
+    if (code >> 24 != (kVifUnpack | 0xC) || cl != wl || reference_ || add == VifAddMode::kOffset ||
+        add == VifAddMode::kDifference)
+        return false;
+    code_ = code;
+    const uint32_t imm = kVifCodeImm.Get(code), num = kVifCodeNum.Get(code);
+    uint32_t addr = kVifUnpackAddr.Get(imm);
+    if (unit_ == 1 && kVifUnpackFlg.Get(imm))
+        addr += tops_;
+    upVn_ = 3;
+    upVl_ = 0;
+    upMasked_ = false;
+    upUnsigned_ = kVifUnpackUsn.Get(imm);
+    upRun_ = &Vif::RunUnpackV4Copy;
+    upElemBytes_ = 16;
+    upAddr_ = addr;
+    upLeft_ = num ? num : 256;
+    upIndex_ = 0;
+    upCl_ = cl;
+    upWl_ = wl;
+    upContiguous_ = true;
+    upBytesLeft_ = 16 * upLeft_;
+    carryHave_ = 0;
+    state_ = State::kUnpack;
+    return true;
 }
 
 uint32_t Vif::CycleRow() const {

@@ -148,6 +148,8 @@ class Vif : public IoDevice {
     uint32_t TakeMpg(const uint32_t *w, uint32_t n);
     uint32_t TakeDirect(const uint32_t *w, uint32_t n);
     void StartUnpack();
+    bool Inert(uint32_t code) const;
+    bool StartV4Copy(uint32_t code);
     uint32_t TakeUnpack(const uint32_t *w, uint32_t n);
     // A format's run: as many writes as whole elements allow; bytes taken.
     using UnpackRun = uint32_t (Vif::*)(const uint8_t *p, uint32_t bytes);

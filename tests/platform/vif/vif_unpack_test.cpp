@@ -191,18 +191,22 @@ std::vector<uint32_t> Stream(std::mt19937 &g) {
     std::vector<uint32_t> s = {VifCode(kVifStrow), g(), g(), g(), g(),
                                VifCode(kVifStcol), g(), g(), g(), g()};
     for (int k = 0, n = 1 + g() % 4; k < n; ++k) {
-        const uint32_t cl = g() % 5, wl = g() % 5;
+        const uint32_t cl = g() % 5, wl = g() % 3 == 0 ? cl : g() % 5;
         s.push_back(VifCode(kVifStcycl, 0, wl << 8 | cl));
         s.push_back(VifCode(kVifStmod, 0, g() % 4));
         s.push_back(VifCode(kVifStmask));
         s.push_back(g());
         if (g() % 4 == 0)
             s.push_back(VifCode(kVifOffset, 0, g() % 0x400));
-        uint32_t vnvl = g() % 16;
+        uint32_t vnvl = g() % 3 == 0 ? V4_32 : g() % 16;
         if ((vnvl & 3) == kVifVl5 && vnvl != 0xF)
             vnvl = 0xC; // 5-bit elements are V4-5 only
         const bool masked = g() % 2, flg = g() % 4 == 0;
         const uint32_t num = g() % 8 == 0 ? 0 : 1 + g() % 80;
+        // A code that does nothing, as a tag's first word often is, placed
+        // where a tag-word pair may hold it and the UNPACK.
+        if (g() % 4 && s.size() % 2 == 0)
+            s.push_back(VifCode(g() % 2 ? kVifNop : kVifFlush));
         s.push_back(VifCode(kVifUnpack | (masked ? 0x10 : 0) | vnvl, num,
                             g() % 0x400 | (g() % 2 ? 0x4000 : 0) | (flg ? 0x8000 : 0)));
         const uint32_t writes = num ? num : 256;
@@ -235,7 +239,7 @@ TEST(VifUnpackRuns, AgreeWithTheReferencePath) {
     auto fast = GfxRig::Make(), ref = GfxRig::Make();
     ref->vif1.SetReference(true);
     std::mt19937 g(20261220);
-    for (int trial = 0; trial < 400; ++trial) {
+    for (int trial = 0; trial < 2000; ++trial) {
         const std::vector<uint32_t> s = Stream(g);
         const uint32_t seed = g();
         for (GfxRig *r : {fast.get(), ref.get()}) {
