@@ -1398,7 +1398,10 @@ struct EdgeFloor {
 // in its order and arithmetic, with the texel read only where the depth test
 // passes (reads change nothing) and before the depth is written.
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
-void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+__attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                     const Attr &start, const Attr &dx,
+                                                     const Flat &flat) {
+    Attr at = start;
     constexpr bool kTex = kFmt != TexFmt::kNone;
     uint32_t *w = c.words;
     const Tex &t = c.tex;
@@ -1463,11 +1466,84 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
     }
 }
 
-using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
+struct TriEdge {
+    int64_t dx, dy, ax, ay, bias;
+    double inv; // 1 / (16 |dy|)
+};
+
+// The rows of a triangle drawn by a specialised span: each sloped edge's
+// bound stepped exactly (quotient and remainder), the interpolants the span
+// uses set up per row as the general path's Add(Scaled(...)) does. One
+// routine a span state, the span inlined into the row loop.
+template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &)>
+void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat) {
+    EdgeFloor ef[3];
+    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
+    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    // One division for the three reciprocals of 16 |dy|.
+    double den[3], all = 1.0;
+    for (int i = 0; i < 3; i++) {
+        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
+        all *= den[i];
+    }
+    const double invAll = 1.0 / all;
+    for (int i = 0; i < 3; i++) {
+        if (e[i].dy)
+            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
+                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
+        if (e[i].dy < 0)
+            left[nl++] = i;
+        else if (e[i].dy > 0)
+            right[nr++] = i;
+        else
+            level[nh++] = i;
+    }
+    for (int y = y0; y <= y1; y++) {
+        int64_t lo = bx0, hi = bx1;
+        for (int k = 0; k < nl; k++) {
+            lo = std::max(lo, -ef[left[k]].q);
+            ef[left[k]].Step();
+        }
+        for (int k = 0; k < nr; k++) {
+            hi = std::min(hi, ef[right[k]].q);
+            ef[right[k]].Step();
+        }
+        for (int k = 0; k < nh; k++) {
+            const int i = level[k];
+            if (ks[i] < 0)
+                hi = lo - 1;
+            ks[i] += e[i].dx * 16;
+        }
+        if (RowMasked(c, y) || lo > hi)
+            continue;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
+        // Every channel as the scalar at + dx * fx, then + dy * fy (those
+        // not used have no gradient and stay).
+        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
+                     fy = _mm_set1_ps(static_cast<float>(py));
+        Attr at;
+        at.z = a0.z + dx.z * px;
+        at.z = at.z + dy.z * py;
+        _mm_storeu_ps(
+            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(
+            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
+        kSpan(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+    }
+}
+
+using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
+                        const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
 
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
-    out[0] = DepthSpan<false, kFmt, kTest, kZWrite, kZ24>;
-    out[1] = DepthSpan<true, kFmt, kTest, kZWrite, kZ24>;
+    out[0] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24>>;
+    out[1] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24>>;
 }
 template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     const bool z24 = c.zmax == 0xFFFFFF;
@@ -1491,7 +1567,7 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     }
 }
 
-// The specialised span routine (flat, Gouraud) of a decoded state, or none.
+// The specialised triangle rows (flat, Gouraud) of a decoded state, or none.
 void PickSpans(const Ctx &c, SpanFn out[2]) {
     out[0] = out[1] = nullptr;
     if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
@@ -1557,77 +1633,6 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
             continue;
         at.t = aa.t + dya.t * static_cast<float>(y * 16 - a.y) / 16.0f;
         Span(c, y, x0, x1 - 1, at, dxa, flat);
-    }
-}
-
-// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
-struct TriEdge {
-    int64_t dx, dy, ax, ay, bias;
-    double inv; // 1 / (16 |dy|)
-};
-
-// The rows of a triangle drawn by a specialised span: each sloped edge's
-// bound stepped exactly (quotient and remainder), the interpolants the span
-// uses set up per row as the general path's Add(Scaled(...)) does.
-void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat,
-              SpanFn span) {
-    EdgeFloor ef[3];
-    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
-    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
-    // One division for the three reciprocals of 16 |dy|.
-    double den[3], all = 1.0;
-    for (int i = 0; i < 3; i++) {
-        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
-        all *= den[i];
-    }
-    const double invAll = 1.0 / all;
-    for (int i = 0; i < 3; i++) {
-        if (e[i].dy)
-            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
-                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
-        if (e[i].dy < 0)
-            left[nl++] = i;
-        else if (e[i].dy > 0)
-            right[nr++] = i;
-        else
-            level[nh++] = i;
-    }
-    for (int y = y0; y <= y1; y++) {
-        int64_t lo = bx0, hi = bx1;
-        for (int k = 0; k < nl; k++) {
-            lo = std::max(lo, -ef[left[k]].q);
-            ef[left[k]].Step();
-        }
-        for (int k = 0; k < nr; k++) {
-            hi = std::min(hi, ef[right[k]].q);
-            ef[right[k]].Step();
-        }
-        for (int k = 0; k < nh; k++) {
-            const int i = level[k];
-            if (ks[i] < 0)
-                hi = lo - 1;
-            ks[i] += e[i].dx * 16;
-        }
-        if (RowMasked(c, y) || lo > hi)
-            continue;
-        const double px = static_cast<double>(lo) - v0.x / 16.0,
-                     py = static_cast<double>(y) - v0.y / 16.0;
-        // Every channel as the scalar at + dx * fx, then + dy * fy (those
-        // not used have no gradient and stay).
-        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
-                     fy = _mm_set1_ps(static_cast<float>(py));
-        Attr at;
-        at.z = a0.z + dx.z * px;
-        at.z = at.z + dy.z * py;
-        _mm_storeu_ps(
-            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
-        _mm_storeu_ps(
-            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
-        span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
     }
 }
 
@@ -1698,7 +1703,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     if (spans) {
-        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
+        spans[flat.on ? 0 : 1](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat);
         return;
     }
     for (TriEdge &g : e)
