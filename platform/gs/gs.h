@@ -83,6 +83,10 @@ class Gs : public IoDevice, public GsSink {
     GsVertex queue_[3] = {};
     uint32_t queued_ = 0;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
+    // The primitive handed to the back end; its register values are copied
+    // again only after a register other than a vertex's has been written.
+    GsPrimitive prim_ = {};
+    bool envStale_ = true;
 
     uint16_t clut_[512] = {};
     uint32_t cbp0_ = 0, cbp1_ = 0;

@@ -1798,12 +1798,14 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     GsRasterState &s = *state_;
     Ctx &c = s.c;
     // The state is decoded again only when a register it depends on changed.
-    if (reference_ || !s.valid || c.mem != mem_ || !SameEnv(s.env, p.env)) {
+    if (reference_ || !s.valid || c.mem != mem_ ||
+        ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans);
         s.env = p.env;
         s.valid = true;
     }
+    s.env.serial = p.env.serial;
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
