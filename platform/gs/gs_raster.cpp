@@ -766,6 +766,9 @@ inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
 struct Flat {
     bool on;
     int r, g, b, a;
+    // 1 / Q where Q is one power of two at every vertex: S / Q is then
+    // exactly S * rq, and Q stays Q along every span.
+    float rq = 0.0f;
 };
 
 // One pixel's step of the interpolants a span uses.
@@ -1397,7 +1400,7 @@ struct EdgeFloor {
 // nearest texels of one level: the general pipeline's steps for that state,
 // in its order and arithmetic, with the texel read only where the depth test
 // passes (reads change nothing) and before the depth is written.
-template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
 __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0, int x1,
                                                      const Attr &start, const Attr &dx,
                                                      const Flat &flat) {
@@ -1434,7 +1437,12 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
                     a = static_cast<int>(v >> 24);
                 if constexpr (kTex) {
                     int u16, v16;
-                    TexCoord(c, at, u16, v16);
+                    if (kAffine && !c.fst) {
+                        u16 = FloorToInt(at.s * flat.rq * static_cast<float>(t.w * 16));
+                        v16 = FloorToInt(at.t * flat.rq * static_cast<float>(t.h * 16));
+                    } else {
+                        TexCoord(c, at, u16, v16);
+                    }
                     const int tu = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
                     const int tv = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
                     const uint32_t p = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, tv), r, g, b, a);
@@ -1541,11 +1549,14 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
 using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
                         const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
 
-template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
-    out[0] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24>>;
-    out[1] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24>>;
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[4]) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    out[0] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, false>>;
+    out[1] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, false>>;
+    out[2] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, kTex>>;
+    out[3] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, kTex>>;
 }
-template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
         z24 ? PickDepthSpan<kFmt, kTest, true, true>(out)
@@ -1553,7 +1564,7 @@ template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn 
     else
         PickDepthSpan<kFmt, kTest, false, false>(out);
 }
-template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     switch (c.ztst) {
     case DepthTest::kAlways:
         PickDepthSpan<kFmt, DepthTest::kAlways>(c, out);
@@ -1567,9 +1578,10 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     }
 }
 
-// The specialised triangle rows (flat, Gouraud) of a decoded state, or none.
-void PickSpans(const Ctx &c, SpanFn out[2]) {
-    out[0] = out[1] = nullptr;
+// The specialised triangle rows (flat, Gouraud; then the same with S / Q
+// as S * rq) of a decoded state, or none.
+void PickSpans(const Ctx &c, SpanFn out[4]) {
+    out[0] = out[1] = out[2] = out[3] = nullptr;
     if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
         c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
@@ -1636,6 +1648,19 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     }
 }
 
+// 1 / Q when ST's Q is one power of two at the three vertices (of an
+// exponent whose reciprocal is normal), else 0.
+float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVertex &d) {
+    if (!c.tme || c.fst || a.q != b.q || a.q != d.q)
+        return 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &a.q, 4);
+    const uint32_t exp = (bits >> 23) & 0xFF;
+    if ((bits & 0x807FFFFF) != 0 || exp < 2 || exp > 252)
+        return 0.0f;
+    return 1.0f / a.q;
+}
+
 // spans: the specialised span routines (flat, Gouraud) and exact edge
 // stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
@@ -1665,7 +1690,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     dx.z = gx;
     dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
-    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     // The untextured specialised spans without fog step depth and, Gouraud
     // shaded, the colour only.
     static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
@@ -1703,7 +1728,9 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
     if (spans) {
-        spans[flat.on ? 0 : 1](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat);
+        flat.rq = AffineRq(c, v0, *v1, *v2);
+        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx,
+                                                             dy, flat);
         return;
     }
     for (TriEdge &g : e)
@@ -1781,7 +1808,7 @@ struct GsRasterState {
     bool valid = false;
     GsDrawEnv env{};
     Ctx c;
-    SpanFn spans[2];
+    SpanFn spans[4];
     GsSpriteScratch scratch;
 };
 
