@@ -1476,7 +1476,7 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
 
 // A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
 struct TriEdge {
-    int64_t dx, dy, ax, ay, bias;
+    int32_t dx, dy, ax, ay, bias; // 32 bits: a 64-bit field built of halves stalls its load
     double inv; // 1 / (16 |dy|)
 };
 
@@ -1726,7 +1726,8 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     // is dy * 16 x <= k; k steps by 16 dx a row.
     int64_t ks[3];
     for (int i = 0; i < 3; i++)
-        ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
+        ks[i] = static_cast<int64_t>(e[i].dx) * (static_cast<int64_t>(y0) * 16 - e[i].ay) +
+                static_cast<int64_t>(e[i].dy) * e[i].ax + e[i].bias;
     if (spans) {
         flat.rq = AffineRq(c, v0, *v1, *v2);
         spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx,
