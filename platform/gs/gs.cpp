@@ -2,8 +2,9 @@
 // UV, FOG) are latched into the next vertex; XYZ(F)2 adds a vertex and draws
 // once the primitive has enough, XYZ(F)3 adds one without drawing. Strips and
 // fans keep the vertices their next primitive shares. Every drawn primitive
-// carries a copy of the register values of its context to the raster back
-// end, so pixel production never looks at the register file.
+// carries the register values of its context to the raster back end (copied
+// again only after a register changes), so pixel production never looks at
+// the register file.
 #include "platform/gs/gs.h"
 
 #include "platform/core/log.h"
@@ -204,23 +205,23 @@ void Gs::Kick(uint64_t xyz, bool draw) {
         queued_ = 0;
         return;
     }
-    queue_[queued_++] = v;
+    prim_.v[queued_++] = v;
     if (queued_ < need)
         return;
     if (draw)
         Emit();
     switch (type) {
     case GsPrimType::kLineStrip:
-        queue_[0] = queue_[1];
+        prim_.v[0] = prim_.v[1];
         queued_ = 1;
         break;
     case GsPrimType::kTriStrip:
-        queue_[0] = queue_[1];
-        queue_[1] = queue_[2];
+        prim_.v[0] = prim_.v[1];
+        prim_.v[1] = prim_.v[2];
         queued_ = 2;
         break;
     case GsPrimType::kTriFan:
-        queue_[1] = queue_[2];
+        prim_.v[1] = prim_.v[2];
         queued_ = 2;
         break;
     default:
@@ -231,9 +232,7 @@ void Gs::Kick(uint64_t xyz, bool draw) {
 
 void Gs::Emit() {
     GsPrimitive &p = prim_;
-    p.count = queued_;
-    for (uint32_t i = 0; i < queued_; i++)
-        p.v[i] = queue_[i];
+    p.count = queued_; // the vertex queue is the primitive's own
     if (envStale_) {
         // Serials are unique in the process, so a back end fed by several
         // synthesisers never takes one's values for another's.
