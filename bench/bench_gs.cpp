@@ -147,8 +147,9 @@ void SpriteToDisplay(benchmark::State &state) {
 BENCHMARK(SpriteToDisplay)->UseManualTime();
 
 // Gouraud triangles with depth test and write, tiled over the frame, plain
-// or textured by ST (Q 1) from the texture; the first argument is the pixels
-// each covers, checked by drawing one first.
+// or textured by ST from the texture (1: Q 1 at every vertex; 2: Q varying
+// as the level's perspective-divided vertices have it); the first argument
+// is the pixels each covers, checked by drawing one first.
 struct TriShape {
     int pixels, x1, x2, y2; // (0, 0), (x1, 0), (x2, y2) in pixels
 };
@@ -159,7 +160,7 @@ void Triangles(benchmark::State &state) {
     for (const TriShape &s : kShapes)
         if (s.pixels == state.range(0))
             shape = &s;
-    const bool textured = state.range(1) != 0;
+    const bool textured = state.range(1) != 0, perspective = state.range(1) == 2;
     auto gs = MakeGs();
     gs->WriteRegister(gsreg::kZbuf_1, 280);
     gs->WriteRegister(gsreg::kTest_1, (1 << 16) | (2 << 17));
@@ -177,11 +178,15 @@ void Triangles(benchmark::State &state) {
             const int px[3] = {x, x + shape->x1, x + shape->x2};
             const int py[3] = {y, y, y + shape->y2};
             for (int k = 0; k < 3; k++) {
-                // Q 1; S and T across a quarter of the texture.
-                gs->WriteRegister(gsreg::kRgbaq, colour[k] | 0x3F80000000000000ull);
+                // S and T across a quarter of the texture, divided by W as Q
+                // is its reciprocal.
+                const float q = perspective ? 1.0f / (1.0f + static_cast<float>(k) * 0.25f) : 1.0f;
+                uint32_t qbits;
+                std::memcpy(&qbits, &q, 4);
+                gs->WriteRegister(gsreg::kRgbaq, colour[k] | static_cast<uint64_t>(qbits) << 32);
                 if (textured) {
-                    const float st[2] = {static_cast<float>(px[k] % 64) / 256.0f,
-                                         static_cast<float>(py[k] % 64) / 256.0f};
+                    const float st[2] = {static_cast<float>(px[k] % 64) / 256.0f * q,
+                                         static_cast<float>(py[k] % 64) / 256.0f * q};
                     uint64_t bits = 0;
                     std::memcpy(&bits, st, sizeof st);
                     gs->WriteRegister(gsreg::kSt, bits);
@@ -208,6 +213,8 @@ BENCHMARK(Triangles)
     ->Args({64, 0})
     ->Args({16, 1})
     ->Args({64, 1})
+    ->Args({16, 2})
+    ->Args({64, 2})
     ->UseManualTime();
 
 } // namespace

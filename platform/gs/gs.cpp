@@ -2,13 +2,15 @@
 // UV, FOG) are latched into the next vertex; XYZ(F)2 adds a vertex and draws
 // once the primitive has enough, XYZ(F)3 adds one without drawing. Strips and
 // fans keep the vertices their next primitive shares. Every drawn primitive
-// carries a copy of the register values of its context to the raster back
-// end, so pixel production never looks at the register file.
+// carries the register values of its context to the raster back end (copied
+// again only after a register changes), so pixel production never looks at
+// the register file.
 #include "platform/gs/gs.h"
 
 #include "platform/core/log.h"
 #include "platform/core/regs.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +60,7 @@ void Gs::Init() {
 void Gs::Reset() {
     std::memset(regs_, 0, sizeof regs_);
     regs_[gsreg::kPrmodecont] = 1;
+    envStale_ = true;
     queued_ = 0;
     cur_ = GsVertex{};
     cur_.q = 1.0f;
@@ -103,6 +106,20 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
         return;
     }
     regs_[reg] = v;
+    switch (reg) {
+    case gsreg::kRgbaq:
+    case gsreg::kSt:
+    case gsreg::kUv:
+    case gsreg::kFog:
+    case gsreg::kXyzf2:
+    case gsreg::kXyzf3:
+    case gsreg::kXyz2:
+    case gsreg::kXyz3:
+        break;
+    default:
+        envStale_ = true; // any other register may be one a primitive carries
+        break;
+    }
     switch (reg) {
     case gsreg::kPrim:
         queued_ = 0;
@@ -188,23 +205,23 @@ void Gs::Kick(uint64_t xyz, bool draw) {
         queued_ = 0;
         return;
     }
-    queue_[queued_++] = v;
+    prim_.v[queued_++] = v;
     if (queued_ < need)
         return;
     if (draw)
         Emit();
     switch (type) {
     case GsPrimType::kLineStrip:
-        queue_[0] = queue_[1];
+        prim_.v[0] = prim_.v[1];
         queued_ = 1;
         break;
     case GsPrimType::kTriStrip:
-        queue_[0] = queue_[1];
-        queue_[1] = queue_[2];
+        prim_.v[0] = prim_.v[1];
+        prim_.v[1] = prim_.v[2];
         queued_ = 2;
         break;
     case GsPrimType::kTriFan:
-        queue_[1] = queue_[2];
+        prim_.v[1] = prim_.v[2];
         queued_ = 2;
         break;
     default:
@@ -214,35 +231,40 @@ void Gs::Kick(uint64_t xyz, bool draw) {
 }
 
 void Gs::Emit() {
-    GsPrimitive p;
-    const uint64_t prim = regs_[gsreg::kPrim];
-    const uint64_t attr = AttrBits();
-    p.type = gsf::kPrimType.As<GsPrimType>(prim);
-    p.count = queued_;
-    for (uint32_t i = 0; i < queued_; i++)
-        p.v[i] = queue_[i];
-    GsDrawEnv &e = p.env;
-    const uint32_t k = gsf::kPrimCtxt.Get(attr);
-    e.prim = (attr & gsf::kPrimAttributes) | (prim & gsf::kPrimType.Mask());
-    e.frame = regs_[gsreg::kFrame_1 + k];
-    e.zbuf = regs_[gsreg::kZbuf_1 + k];
-    e.tex0 = regs_[gsreg::kTex0_1 + k];
-    e.tex1 = regs_[gsreg::kTex1_1 + k];
-    e.clamp = regs_[gsreg::kClamp_1 + k];
-    e.test = regs_[gsreg::kTest_1 + k];
-    e.alpha = regs_[gsreg::kAlpha_1 + k];
-    e.scissor = regs_[gsreg::kScissor_1 + k];
-    e.fba = regs_[gsreg::kFba_1 + k];
-    e.miptbp1 = regs_[gsreg::kMiptbp1_1 + k];
-    e.miptbp2 = regs_[gsreg::kMiptbp2_1 + k];
-    e.pabe = regs_[gsreg::kPabe];
-    e.dthe = regs_[gsreg::kDthe];
-    e.dimx = regs_[gsreg::kDimx];
-    e.colclamp = regs_[gsreg::kColclamp];
-    e.texa = regs_[gsreg::kTexa];
-    e.fogcol = regs_[gsreg::kFogcol];
-    e.scanmsk = regs_[gsreg::kScanmsk];
-    e.clut = clut_;
+    GsPrimitive &p = prim_;
+    p.count = queued_; // the vertex queue is the primitive's own
+    if (envStale_) {
+        // Serials are unique in the process, so a back end fed by several
+        // synthesisers never takes one's values for another's.
+        static std::atomic<uint64_t> serials{0};
+        const uint64_t prim = regs_[gsreg::kPrim];
+        const uint64_t attr = AttrBits();
+        p.type = gsf::kPrimType.As<GsPrimType>(prim);
+        GsDrawEnv &e = p.env;
+        const uint32_t k = gsf::kPrimCtxt.Get(attr);
+        e.prim = (attr & gsf::kPrimAttributes) | (prim & gsf::kPrimType.Mask());
+        e.frame = regs_[gsreg::kFrame_1 + k];
+        e.zbuf = regs_[gsreg::kZbuf_1 + k];
+        e.tex0 = regs_[gsreg::kTex0_1 + k];
+        e.tex1 = regs_[gsreg::kTex1_1 + k];
+        e.clamp = regs_[gsreg::kClamp_1 + k];
+        e.test = regs_[gsreg::kTest_1 + k];
+        e.alpha = regs_[gsreg::kAlpha_1 + k];
+        e.scissor = regs_[gsreg::kScissor_1 + k];
+        e.fba = regs_[gsreg::kFba_1 + k];
+        e.miptbp1 = regs_[gsreg::kMiptbp1_1 + k];
+        e.miptbp2 = regs_[gsreg::kMiptbp2_1 + k];
+        e.pabe = regs_[gsreg::kPabe];
+        e.dthe = regs_[gsreg::kDthe];
+        e.dimx = regs_[gsreg::kDimx];
+        e.colclamp = regs_[gsreg::kColclamp];
+        e.texa = regs_[gsreg::kTexa];
+        e.fogcol = regs_[gsreg::kFogcol];
+        e.scanmsk = regs_[gsreg::kScanmsk];
+        e.clut = clut_;
+        e.serial = ++serials;
+        envStale_ = false;
+    }
     backend_->Draw(p);
 }
 

@@ -79,10 +79,13 @@ class Gs : public IoDevice, public GsSink {
     GsRasterBackend *backend_ = &raster_;
 
     uint64_t regs_[gsreg::kCount] = {};
-    // Vertex queue.
-    GsVertex queue_[3] = {};
+    // The primitive handed to the back end, its vertices the vertex queue;
+    // its register values are copied again only after a register other
+    // than a vertex's has been written.
+    GsPrimitive prim_ = {};
     uint32_t queued_ = 0;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
+    bool envStale_ = true;
 
     uint16_t clut_[512] = {};
     uint32_t cbp0_ = 0, cbp1_ = 0;

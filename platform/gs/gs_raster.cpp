@@ -766,6 +766,9 @@ inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
 struct Flat {
     bool on;
     int r, g, b, a;
+    // 1 / Q where Q is one power of two at every vertex: S / Q is then
+    // exactly S * rq, and Q stays Q along every span.
+    float rq = 0.0f;
 };
 
 // One pixel's step of the interpolants a span uses.
@@ -1397,8 +1400,11 @@ struct EdgeFloor {
 // nearest texels of one level: the general pipeline's steps for that state,
 // in its order and arithmetic, with the texel read only where the depth test
 // passes (reads change nothing) and before the depth is written.
-template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
-void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, const Flat &flat) {
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+__attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                     const Attr &start, const Attr &dx,
+                                                     const Flat &flat) {
+    Attr at = start;
     constexpr bool kTex = kFmt != TexFmt::kNone;
     uint32_t *w = c.words;
     const Tex &t = c.tex;
@@ -1431,7 +1437,12 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
                     a = static_cast<int>(v >> 24);
                 if constexpr (kTex) {
                     int u16, v16;
-                    TexCoord(c, at, u16, v16);
+                    if (kAffine && !c.fst) {
+                        u16 = FloorToInt(at.s * flat.rq * static_cast<float>(t.w * 16));
+                        v16 = FloorToInt(at.t * flat.rq * static_cast<float>(t.h * 16));
+                    } else {
+                        TexCoord(c, at, u16, v16);
+                    }
                     const int tu = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
                     const int tv = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
                     const uint32_t p = Combine(c, TexelOf<kFmt>(*c.mem, t, tu, tv), r, g, b, a);
@@ -1463,13 +1474,89 @@ void DepthSpan(const Ctx &c, int y, int x0, int x1, Attr at, const Attr &dx, con
     }
 }
 
-using SpanFn = void (*)(const Ctx &, int, int, int, Attr, const Attr &, const Flat &);
+// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
+struct TriEdge {
+    int32_t dx, dy, ax, ay, bias; // 32 bits: a 64-bit field built of halves stalls its load
+    double inv; // 1 / (16 |dy|)
+};
 
-template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[2]) {
-    out[0] = DepthSpan<false, kFmt, kTest, kZWrite, kZ24>;
-    out[1] = DepthSpan<true, kFmt, kTest, kZWrite, kZ24>;
+// The rows of a triangle drawn by a specialised span: each sloped edge's
+// bound stepped exactly (quotient and remainder), the interpolants the span
+// uses set up per row as the general path's Add(Scaled(...)) does. One
+// routine a span state, the span inlined into the row loop.
+template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &)>
+void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat) {
+    EdgeFloor ef[3];
+    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
+    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
+    // One division for the three reciprocals of 16 |dy|.
+    double den[3], all = 1.0;
+    for (int i = 0; i < 3; i++) {
+        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
+        all *= den[i];
+    }
+    const double invAll = 1.0 / all;
+    for (int i = 0; i < 3; i++) {
+        if (e[i].dy)
+            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
+                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
+                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
+        if (e[i].dy < 0)
+            left[nl++] = i;
+        else if (e[i].dy > 0)
+            right[nr++] = i;
+        else
+            level[nh++] = i;
+    }
+    for (int y = y0; y <= y1; y++) {
+        int64_t lo = bx0, hi = bx1;
+        for (int k = 0; k < nl; k++) {
+            lo = std::max(lo, -ef[left[k]].q);
+            ef[left[k]].Step();
+        }
+        for (int k = 0; k < nr; k++) {
+            hi = std::min(hi, ef[right[k]].q);
+            ef[right[k]].Step();
+        }
+        for (int k = 0; k < nh; k++) {
+            const int i = level[k];
+            if (ks[i] < 0)
+                hi = lo - 1;
+            ks[i] += e[i].dx * 16;
+        }
+        if (RowMasked(c, y) || lo > hi)
+            continue;
+        const double px = static_cast<double>(lo) - v0.x / 16.0,
+                     py = static_cast<double>(y) - v0.y / 16.0;
+        // Every channel as the scalar at + dx * fx, then + dy * fy (those
+        // not used have no gradient and stay).
+        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
+                     fy = _mm_set1_ps(static_cast<float>(py));
+        Attr at;
+        at.z = a0.z + dx.z * px;
+        at.z = at.z + dy.z * py;
+        _mm_storeu_ps(
+            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
+        _mm_storeu_ps(
+            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
+        kSpan(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+    }
 }
-template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+
+using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
+                        const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
+
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[4]) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    out[0] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, false>>;
+    out[1] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, false>>;
+    out[2] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, kTex>>;
+    out[3] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, kTex>>;
+}
+template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
         z24 ? PickDepthSpan<kFmt, kTest, true, true>(out)
@@ -1477,7 +1564,7 @@ template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn 
     else
         PickDepthSpan<kFmt, kTest, false, false>(out);
 }
-template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
+template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     switch (c.ztst) {
     case DepthTest::kAlways:
         PickDepthSpan<kFmt, DepthTest::kAlways>(c, out);
@@ -1491,9 +1578,10 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[2]) {
     }
 }
 
-// The specialised span routine (flat, Gouraud) of a decoded state, or none.
-void PickSpans(const Ctx &c, SpanFn out[2]) {
-    out[0] = out[1] = nullptr;
+// The specialised triangle rows (flat, Gouraud; then the same with S / Q
+// as S * rq) of a decoded state, or none.
+void PickSpans(const Ctx &c, SpanFn out[4]) {
+    out[0] = out[1] = out[2] = out[3] = nullptr;
     if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
         c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
@@ -1560,75 +1648,17 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     }
 }
 
-// A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
-struct TriEdge {
-    int64_t dx, dy, ax, ay, bias;
-    double inv; // 1 / (16 |dy|)
-};
-
-// The rows of a triangle drawn by a specialised span: each sloped edge's
-// bound stepped exactly (quotient and remainder), the interpolants the span
-// uses set up per row as the general path's Add(Scaled(...)) does.
-void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat,
-              SpanFn span) {
-    EdgeFloor ef[3];
-    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
-    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
-    // One division for the three reciprocals of 16 |dy|.
-    double den[3], all = 1.0;
-    for (int i = 0; i < 3; i++) {
-        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
-        all *= den[i];
-    }
-    const double invAll = 1.0 / all;
-    for (int i = 0; i < 3; i++) {
-        if (e[i].dy)
-            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
-                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
-        if (e[i].dy < 0)
-            left[nl++] = i;
-        else if (e[i].dy > 0)
-            right[nr++] = i;
-        else
-            level[nh++] = i;
-    }
-    for (int y = y0; y <= y1; y++) {
-        int64_t lo = bx0, hi = bx1;
-        for (int k = 0; k < nl; k++) {
-            lo = std::max(lo, -ef[left[k]].q);
-            ef[left[k]].Step();
-        }
-        for (int k = 0; k < nr; k++) {
-            hi = std::min(hi, ef[right[k]].q);
-            ef[right[k]].Step();
-        }
-        for (int k = 0; k < nh; k++) {
-            const int i = level[k];
-            if (ks[i] < 0)
-                hi = lo - 1;
-            ks[i] += e[i].dx * 16;
-        }
-        if (RowMasked(c, y) || lo > hi)
-            continue;
-        const double px = static_cast<double>(lo) - v0.x / 16.0,
-                     py = static_cast<double>(y) - v0.y / 16.0;
-        // Every channel as the scalar at + dx * fx, then + dy * fy (those
-        // not used have no gradient and stay).
-        const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
-                     fy = _mm_set1_ps(static_cast<float>(py));
-        Attr at;
-        at.z = a0.z + dx.z * px;
-        at.z = at.z + dy.z * py;
-        _mm_storeu_ps(
-            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
-        _mm_storeu_ps(
-            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
-        span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
-    }
+// 1 / Q when ST's Q is one power of two at the three vertices (of an
+// exponent whose reciprocal is normal), else 0.
+float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVertex &d) {
+    if (!c.tme || c.fst || a.q != b.q || a.q != d.q)
+        return 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &a.q, 4);
+    const uint32_t exp = (bits >> 23) & 0xFF;
+    if ((bits & 0x807FFFFF) != 0 || exp < 2 || exp > 252)
+        return 0.0f;
+    return 1.0f / a.q;
 }
 
 // spans: the specialised span routines (flat, Gouraud) and exact edge
@@ -1660,7 +1690,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     dx.z = gx;
     dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
-    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     // The untextured specialised spans without fog step depth and, Gouraud
     // shaded, the colour only.
     static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
@@ -1696,9 +1726,12 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     // is dy * 16 x <= k; k steps by 16 dx a row.
     int64_t ks[3];
     for (int i = 0; i < 3; i++)
-        ks[i] = e[i].dx * (static_cast<int64_t>(y0) * 16 - e[i].ay) + e[i].dy * e[i].ax + e[i].bias;
+        ks[i] = static_cast<int64_t>(e[i].dx) * (static_cast<int64_t>(y0) * 16 - e[i].ay) +
+                static_cast<int64_t>(e[i].dy) * e[i].ax + e[i].bias;
     if (spans) {
-        StepRows(c, e, ks, y0, y1, bx0, bx1, v0, a0, dx, dy, flat, spans[flat.on ? 0 : 1]);
+        flat.rq = AffineRq(c, v0, *v1, *v2);
+        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx,
+                                                             dy, flat);
         return;
     }
     for (TriEdge &g : e)
@@ -1776,7 +1809,7 @@ struct GsRasterState {
     bool valid = false;
     GsDrawEnv env{};
     Ctx c;
-    SpanFn spans[2];
+    SpanFn spans[4];
     GsSpriteScratch scratch;
 };
 
@@ -1793,12 +1826,14 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     GsRasterState &s = *state_;
     Ctx &c = s.c;
     // The state is decoded again only when a register it depends on changed.
-    if (reference_ || !s.valid || c.mem != mem_ || !SameEnv(s.env, p.env)) {
+    if (reference_ || !s.valid || c.mem != mem_ ||
+        ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans);
         s.env = p.env;
         s.valid = true;
     }
+    s.env.serial = p.env.serial;
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {

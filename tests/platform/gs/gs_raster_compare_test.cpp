@@ -182,9 +182,14 @@ class RasterCompare : public ::testing::Test {
           Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) | (Rnd() % 8 ? tex : Rnd() & 0x7F0));
         const uint32_t reach = Rnd() % 4 ? 12 : 120;
         const uint32_t zbase = Rnd();
+        // Some with one Q, often a power of two, at every vertex.
+        constexpr float kShared[] = {0.5f, 2.0f, 0.125f, 1.0f, 0.75f};
+        const float shared = Rnd() % 4 ? 0.0f : kShared[Rnd() % 5];
         for (int v = 0; v < 3 + static_cast<int>(Rnd() % 3); v++) {
             const uint32_t rgba = Rnd();
-            const float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
+            float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
+            if (shared != 0.0f)
+                q = shared;
             W(gsreg::kRgbaq,
               Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
             W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
