@@ -1219,6 +1219,72 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
     return true;
 }
 
+// The tiles of a UV sprite from a 32 or 24-bit texture into a 16-bit frame
+// with neither blending nor alpha test, the areas apart (as TexturedSpriteRows
+// checks): a tile row's texels are gathered and combined four at a time, then
+// dithered and packed through per-row tables of the 5-bit channels. kZ: the
+// depth written (0 none, 1 16-bit, 2 32-bit, 3 24-bit keeping the top byte).
+template <TexFmt kFmt, int kZ>
+void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int n,
+                const GsVertex &b, uint32_t z) {
+    const Tex &t = c.tex;
+    const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
+    // Channel (0-255) plus the dither of (x & 3, y & 3), clamped or wrapped, to 5 bits.
+    uint8_t ch5[4][4][256];
+    for (int dy = 0; dy < 4; dy++)
+        for (int dx = 0; dx < 4; dx++)
+            for (int v = 0; v < 256; v++) {
+                const int w = v + (c.dither ? c.dm[dy][dx] : 0);
+                ch5[dy][dx][v] = static_cast<uint8_t>((c.clamp ? Clamp255(w) : (w & 255)) >> 3);
+            }
+    const uint32_t keep = c.fkeep;
+    const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF),
+                  ta0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t *words = c.words;
+    uint16_t *halves = c.halves;
+    for (int jb = 0; jb < rows;) {
+        const int je = std::min(rows, jb + 32 - ((y0 + jb) & 31));
+        for (int ib = 0; ib < n;) {
+            const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
+            const int len = ie - ib, len4 = (len + 3) & ~3;
+            for (int j = jb; j < je; j++) {
+                const uint32_t tr = s.trow[j], fr = s.frow[j], zr = s.zrow[j];
+                uint32_t *tmp = s.tmp;
+                for (int k = 0; k < len; k++)
+                    tmp[k] = words[tr + s.tcol[ib + k]];
+                for (int k = 0; k < len4; k += 4) {
+                    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tmp + k));
+                    if constexpr (kFmt == TexFmt::k24) {
+                        v = _mm_and_si128(v, rgbMask);
+                        const __m128i a =
+                            t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), ta0) : ta0;
+                        v = _mm_or_si128(v, a);
+                    }
+                    _mm_store_si128(reinterpret_cast<__m128i *>(tmp + k), Modulate4(v, m));
+                }
+                const auto &lut = ch5[(y0 + j) & 3];
+                for (int k = 0; k < len; k++) {
+                    const int i = ib + k, dx = (x0 + i) & 3;
+                    const uint32_t p = tmp[k];
+                    if constexpr (kZ == 1)
+                        halves[zr + s.zcol[i]] = static_cast<uint16_t>(z);
+                    else if constexpr (kZ == 2)
+                        words[zr + s.zcol[i]] = z;
+                    else if constexpr (kZ == 3)
+                        words[zr + s.zcol[i]] = (words[zr + s.zcol[i]] & 0xFF000000) | z;
+                    const uint32_t v = lut[dx][p & 255] | (lut[dx][(p >> 8) & 255] << 5) |
+                                       (lut[dx][(p >> 16) & 255] << 10) | ((p >> 31) << 15);
+                    uint16_t &d = halves[fr + s.fcol[i]];
+                    d = static_cast<uint16_t>((d & keep) | (v & ~keep));
+                }
+            }
+            ib = ie;
+        }
+        jb = je;
+    }
+}
+
 // The rows of a UV-textured sprite with nearest texels of level 0 and no
 // per-pixel depth test, blending or fog: U steps in fixed point, the texel
 // columns are found once for every row, and texture, depth and frame
@@ -1286,6 +1352,19 @@ void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
                        range(tr, tc, 4, tb) && range(fr, fc, fb.h16 ? 2 : 4, fbr) &&
                        range(zr, zc, zb.h16 ? 2 : 4, zbr) && apart(tb, fbr) &&
                        (!c.zwrite || (apart(tb, zbr) && apart(fbr, zbr)));
+    if constexpr (kTex32) {
+        if (tiled && c.f16 && !c.abe && !c.ate) {
+            if (!c.zwrite)
+                SpriteTo16<kFmt, 0>(c, s, x0, y0, rows, n, b, z);
+            else if (zb.h16)
+                SpriteTo16<kFmt, 1>(c, s, x0, y0, rows, n, b, z);
+            else if (c.zmax == 0xFFFFFF)
+                SpriteTo16<kFmt, 3>(c, s, x0, y0, rows, n, b, z);
+            else
+                SpriteTo16<kFmt, 2>(c, s, x0, y0, rows, n, b, z);
+            return;
+        }
+    }
     auto pixel = [&](int i, int j) __attribute__((always_inline)) {
         const int x = x0 + i, y = y0 + j;
         uint32_t texel;
