@@ -1222,12 +1222,16 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
 // The tiles of a UV sprite from a 32 or 24-bit texture into a 16-bit frame
 // with neither blending nor alpha test, the areas apart (as TexturedSpriteRows
 // checks): a tile row's texels are gathered and combined four at a time, then
-// dithered and packed through per-row tables of the 5-bit channels. kZ: the
-// depth written (0 none, 1 16-bit, 2 32-bit, 3 24-bit keeping the top byte).
-template <TexFmt kFmt, int kZ>
+// dithered and packed through per-row tables of the 5-bit channels. The
+// depth, one value, is filled first (the areas being apart, order does not
+// matter). kKeep: some frame bits are kept.
+template <TexFmt kFmt, bool kKeep>
 void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int n,
                 const GsVertex &b, uint32_t z) {
     const Tex &t = c.tex;
+    if (c.zwrite)
+        FillRect(c.mem, c.zpsm, c.zbp, c.fbw, x0, y0, x0 + n, y0 + rows, z,
+                 c.zmax == 0xFFFFFF ? 0xFF000000 : 0);
     const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
     // Channel (0-255) plus the dither of (x & 3, y & 3), clamped or wrapped, to 5 bits.
     uint8_t ch5[4][4][256];
@@ -1249,7 +1253,7 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
             const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
             const int len = ie - ib, len4 = (len + 3) & ~3;
             for (int j = jb; j < je; j++) {
-                const uint32_t tr = s.trow[j], fr = s.frow[j], zr = s.zrow[j];
+                const uint32_t tr = s.trow[j], fr = s.frow[j];
                 uint32_t *tmp = s.tmp;
                 for (int k = 0; k < len; k++)
                     tmp[k] = words[tr + s.tcol[ib + k]];
@@ -1267,16 +1271,10 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
                 for (int k = 0; k < len; k++) {
                     const int i = ib + k, dx = (x0 + i) & 3;
                     const uint32_t p = tmp[k];
-                    if constexpr (kZ == 1)
-                        halves[zr + s.zcol[i]] = static_cast<uint16_t>(z);
-                    else if constexpr (kZ == 2)
-                        words[zr + s.zcol[i]] = z;
-                    else if constexpr (kZ == 3)
-                        words[zr + s.zcol[i]] = (words[zr + s.zcol[i]] & 0xFF000000) | z;
                     const uint32_t v = lut[dx][p & 255] | (lut[dx][(p >> 8) & 255] << 5) |
                                        (lut[dx][(p >> 16) & 255] << 10) | ((p >> 31) << 15);
                     uint16_t &d = halves[fr + s.fcol[i]];
-                    d = static_cast<uint16_t>((d & keep) | (v & ~keep));
+                    d = static_cast<uint16_t>(kKeep ? (d & keep) | (v & ~keep) : v);
                 }
             }
             ib = ie;
@@ -1354,14 +1352,10 @@ void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
                        (!c.zwrite || (apart(tb, zbr) && apart(fbr, zbr)));
     if constexpr (kTex32) {
         if (tiled && c.f16 && !c.abe && !c.ate) {
-            if (!c.zwrite)
-                SpriteTo16<kFmt, 0>(c, s, x0, y0, rows, n, b, z);
-            else if (zb.h16)
-                SpriteTo16<kFmt, 1>(c, s, x0, y0, rows, n, b, z);
-            else if (c.zmax == 0xFFFFFF)
-                SpriteTo16<kFmt, 3>(c, s, x0, y0, rows, n, b, z);
+            if (c.fkeep)
+                SpriteTo16<kFmt, true>(c, s, x0, y0, rows, n, b, z);
             else
-                SpriteTo16<kFmt, 2>(c, s, x0, y0, rows, n, b, z);
+                SpriteTo16<kFmt, false>(c, s, x0, y0, rows, n, b, z);
             return;
         }
     }
