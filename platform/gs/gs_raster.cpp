@@ -1222,7 +1222,7 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
 // The tiles of a UV sprite from a 32 or 24-bit texture into a 16-bit frame
 // with neither blending nor alpha test, the areas apart (as TexturedSpriteRows
 // checks): a tile row's texels are gathered and combined four at a time, then
-// dithered and packed through per-row tables of the 5-bit channels. The
+// dithered and packed four at a time, and scattered to the frame. The
 // depth, one value, is filled first (the areas being apart, order does not
 // matter). kKeep: some frame bits are kept.
 template <TexFmt kFmt, bool kKeep>
@@ -1233,14 +1233,21 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
         FillRect(c.mem, c.zpsm, c.zbp, c.fbw, x0, y0, x0 + n, y0 + rows, z,
                  c.zmax == 0xFFFFFF ? 0xFF000000 : 0);
     const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
-    // Channel (0-255) plus the dither of (x & 3, y & 3), clamped or wrapped, to 5 bits.
-    uint8_t ch5[4][4][256];
+    // The dither added to a pair of pixels (RGBA in 16-bit lanes) by row
+    // (y & 3) and column phase (x & 3 of the first of four pixels).
+    __m128i dlo[4][4], dhi[4][4];
     for (int dy = 0; dy < 4; dy++)
-        for (int dx = 0; dx < 4; dx++)
-            for (int v = 0; v < 256; v++) {
-                const int w = v + (c.dither ? c.dm[dy][dx] : 0);
-                ch5[dy][dx][v] = static_cast<uint8_t>((c.clamp ? Clamp255(w) : (w & 255)) >> 3);
-            }
+        for (int ph = 0; ph < 4; ph++) {
+            int16_t d[4];
+            for (int k = 0; k < 4; k++)
+                d[k] = static_cast<int16_t>(c.dither ? c.dm[dy][(ph + k) & 3] : 0);
+            dlo[dy][ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+            dhi[dy][ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+        }
+    const __m128i low8 = _mm_set1_epi16(c.clamp ? -1 : 255), m5 = _mm_set1_epi32(0x1F),
+                  m10 = _mm_set1_epi32(0x3E0), m15 = _mm_set1_epi32(0x7C00),
+                  m16 = _mm_set1_epi32(0x8000);
+    alignas(16) uint16_t px[72];
     const uint32_t keep = c.fkeep;
     const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF),
                   ta0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
@@ -1257,6 +1264,8 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
                 uint32_t *tmp = s.tmp;
                 for (int k = 0; k < len; k++)
                     tmp[k] = words[tr + s.tcol[ib + k]];
+                const int dy = (y0 + j) & 3, ph = (x0 + ib) & 3;
+                const __m128i dl = dlo[dy][ph], dh = dhi[dy][ph];
                 for (int k = 0; k < len4; k += 4) {
                     __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tmp + k));
                     if constexpr (kFmt == TexFmt::k24) {
@@ -1265,14 +1274,24 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
                             t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), ta0) : ta0;
                         v = _mm_or_si128(v, a);
                     }
-                    _mm_store_si128(reinterpret_cast<__m128i *>(tmp + k), Modulate4(v, m));
+                    v = Modulate4(v, m);
+                    // Dither, then clamp (saturation) or wrap (the low byte).
+                    const __m128i lo =
+                        _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), dl), low8);
+                    const __m128i hi =
+                        _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), dh), low8);
+                    v = _mm_packus_epi16(lo, hi);
+                    __m128i h =
+                        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 3), m5),
+                                                  _mm_and_si128(_mm_srli_epi32(v, 6), m10)),
+                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), m15),
+                                                  _mm_and_si128(_mm_srli_epi32(v, 16), m16)));
+                    h = _mm_srai_epi32(_mm_slli_epi32(h, 16), 16);
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(px + k), _mm_packs_epi32(h, h));
                 }
-                const auto &lut = ch5[(y0 + j) & 3];
                 for (int k = 0; k < len; k++) {
-                    const int i = ib + k, dx = (x0 + i) & 3;
-                    const uint32_t p = tmp[k];
-                    const uint32_t v = lut[dx][p & 255] | (lut[dx][(p >> 8) & 255] << 5) |
-                                       (lut[dx][(p >> 16) & 255] << 10) | ((p >> 31) << 15);
+                    const int i = ib + k;
+                    const uint32_t v = px[k];
                     uint16_t &d = halves[fr + s.fcol[i]];
                     d = static_cast<uint16_t>(kKeep ? (d & keep) | (v & ~keep) : v);
                 }
