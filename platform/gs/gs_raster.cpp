@@ -1222,6 +1222,89 @@ bool SplitTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x
     return true;
 }
 
+// The tiles of a UV sprite from a 32 or 24-bit texture into a 16-bit frame
+// with neither blending nor alpha test, the areas apart (as TexturedSpriteRows
+// checks): a tile row's texels are gathered and combined four at a time, then
+// dithered and packed four at a time, and scattered to the frame. The
+// depth, one value, is filled first (the areas being apart, order does not
+// matter). kKeep: some frame bits are kept.
+template <TexFmt kFmt, bool kKeep>
+void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int n,
+                const GsVertex &b, uint32_t z) {
+    const Tex &t = c.tex;
+    if (c.zwrite)
+        FillRect(c.mem, c.zpsm, c.zbp, c.fbw, x0, y0, x0 + n, y0 + rows, z,
+                 c.zmax == 0xFFFFFF ? 0xFF000000 : 0);
+    const Modulator m = ModulatorOf(t, b.r, b.g, b.b, b.a, c.fba);
+    // The dither added to a pair of pixels (RGBA in 16-bit lanes) by row
+    // (y & 3) and column phase (x & 3 of the first of four pixels).
+    __m128i dlo[4][4], dhi[4][4];
+    for (int dy = 0; dy < 4; dy++)
+        for (int ph = 0; ph < 4; ph++) {
+            int16_t d[4];
+            for (int k = 0; k < 4; k++)
+                d[k] = static_cast<int16_t>(c.dither ? c.dm[dy][(ph + k) & 3] : 0);
+            dlo[dy][ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+            dhi[dy][ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+        }
+    const __m128i low8 = _mm_set1_epi16(c.clamp ? -1 : 255), m5 = _mm_set1_epi32(0x1F),
+                  m10 = _mm_set1_epi32(0x3E0), m15 = _mm_set1_epi32(0x7C00),
+                  m16 = _mm_set1_epi32(0x8000);
+    alignas(16) uint16_t px[72];
+    const uint32_t keep = c.fkeep;
+    const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF),
+                  ta0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t *words = c.words;
+    uint16_t *halves = c.halves;
+    for (int jb = 0; jb < rows;) {
+        const int je = std::min(rows, jb + 32 - ((y0 + jb) & 31));
+        for (int ib = 0; ib < n;) {
+            const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
+            const int len = ie - ib, len4 = (len + 3) & ~3;
+            for (int j = jb; j < je; j++) {
+                const uint32_t tr = s.trow[j], fr = s.frow[j];
+                uint32_t *tmp = s.tmp;
+                for (int k = 0; k < len; k++)
+                    tmp[k] = words[tr + s.tcol[ib + k]];
+                const int dy = (y0 + j) & 3, ph = (x0 + ib) & 3;
+                const __m128i dl = dlo[dy][ph], dh = dhi[dy][ph];
+                for (int k = 0; k < len4; k += 4) {
+                    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tmp + k));
+                    if constexpr (kFmt == TexFmt::k24) {
+                        v = _mm_and_si128(v, rgbMask);
+                        const __m128i a =
+                            t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), ta0) : ta0;
+                        v = _mm_or_si128(v, a);
+                    }
+                    v = Modulate4(v, m);
+                    // Dither, then clamp (saturation) or wrap (the low byte).
+                    const __m128i lo =
+                        _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), dl), low8);
+                    const __m128i hi =
+                        _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), dh), low8);
+                    v = _mm_packus_epi16(lo, hi);
+                    __m128i h =
+                        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 3), m5),
+                                                  _mm_and_si128(_mm_srli_epi32(v, 6), m10)),
+                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), m15),
+                                                  _mm_and_si128(_mm_srli_epi32(v, 16), m16)));
+                    h = _mm_srai_epi32(_mm_slli_epi32(h, 16), 16);
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(px + k), _mm_packs_epi32(h, h));
+                }
+                for (int k = 0; k < len; k++) {
+                    const int i = ib + k;
+                    const uint32_t v = px[k];
+                    uint16_t &d = halves[fr + s.fcol[i]];
+                    d = static_cast<uint16_t>(kKeep ? (d & keep) | (v & ~keep) : v);
+                }
+            }
+            ib = ie;
+        }
+        jb = je;
+    }
+}
+
 // The rows of a UV-textured sprite with nearest texels of level 0 and no
 // per-pixel depth test, blending or fog: U steps in fixed point, the texel
 // columns are found once for every row, and texture, depth and frame
@@ -1289,6 +1372,15 @@ void TexturedSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
                        range(tr, tc, 4, tb) && range(fr, fc, fb.h16 ? 2 : 4, fbr) &&
                        range(zr, zc, zb.h16 ? 2 : 4, zbr) && apart(tb, fbr) &&
                        (!c.zwrite || (apart(tb, zbr) && apart(fbr, zbr)));
+    if constexpr (kTex32) {
+        if (tiled && c.f16 && !c.abe && !c.ate) {
+            if (c.fkeep)
+                SpriteTo16<kFmt, true>(c, s, x0, y0, rows, n, b, z);
+            else
+                SpriteTo16<kFmt, false>(c, s, x0, y0, rows, n, b, z);
+            return;
+        }
+    }
     auto pixel = [&](int i, int j) __attribute__((always_inline)) {
         const int x = x0 + i, y = y0 + j;
         uint32_t texel;
