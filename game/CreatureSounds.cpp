@@ -58,7 +58,7 @@ void *CreatureAppDataCreate() {
     return block;
 }
 
-void CreatureAppDataParse(ZoFPar *parser, void *definition) {
+void CreatureAppDataParse(ZoFPar *parser, CHARDEF *definition) {
     ZoFParPushCommandsAlt(parser, kAppDataTable);
     while (ZoFParGetLine(parser)) {
         if (!ZoFParGetWord(parser))

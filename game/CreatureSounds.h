@@ -4,6 +4,8 @@
 // while such creatures are near the player.
 #include <cstdint>
 
+struct CHARDEF;
+
 struct ZoFPar;
 
 constexpr int CREATURESOUNDS_MAX = 32; // ids one character collects
@@ -27,7 +29,7 @@ void CreatureSoundsReset();
 // creature definition is read, else null.
 void *CreatureAppDataCreate();
 // Reads a character script's application-data lines up to "ENDAPPDATA".
-void CreatureAppDataParse(ZoFPar *parser, void *definition);
+void CreatureAppDataParse(ZoFPar *parser, CHARDEF *definition);
 // The block takes a copy of the ids; false (reported) when the pool is full.
 bool CreatureSoundsInit(CreatureAppData *block, const int16_t *ids, int count);
 // Every id but -1 is kept loaded for this frame.
