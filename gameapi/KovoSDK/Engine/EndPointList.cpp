@@ -47,13 +47,93 @@ int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
 
 EndPointList::EndPointList() : axis(0), count(0), capacity(0), stale(kClean), entries(nullptr) {}
 
+// The array floats in its allocation with free slots below and above it, so
+// that an insertion or a removal moves whichever side of the array is
+// shorter: positions counted from the array's first entry change exactly as
+// they would if the tail had moved. The slot just below the first entry
+// holds the array's offset in the allocation and moves with the head. The
+// array starts in the middle, the free slots split evenly.
+namespace {
+
+struct EndPointHead {
+    int32_t offset; // slots from the allocation's start to entries[0]
+    int32_t unused[2];
+};
+static_assert(sizeof(EndPointHead) == sizeof(EndPoint));
+
+uint32_t AllocationBytes(int capacity) {
+    return uint32_t(capacity + 1) * sizeof(EndPoint);
+}
+
+int32_t HeadOffset(const EndPoint *entries) {
+    int32_t offset;
+    std::memcpy(&offset, entries - 1, sizeof offset);
+    return offset;
+}
+
+void SetHeadOffset(EndPoint *entries, int32_t offset) {
+    const EndPointHead head = {offset, {0, 0}};
+    std::memcpy(static_cast<void *>(entries - 1), &head, sizeof head);
+}
+
+} // namespace
+
 EndPointList::EndPointList(int16_t ax, int16_t cap)
-    : axis(ax), count(0), capacity(cap), stale(kClean),
-      entries(static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)))) {}
+    : axis(ax), count(0), capacity(cap), stale(kClean), entries(nullptr) {
+    EndPoint *block = static_cast<EndPoint *>(KovoMemTakeLarge(AllocationBytes(cap)));
+    const int32_t offset = 1 + cap / 2;
+    entries = block + offset;
+    SetHeadOffset(entries, offset);
+}
 
 EndPointList::~EndPointList() {
-    KovoMemGiveLarge(entries, uint32_t(capacity) * sizeof(EndPoint));
+    if (entries)
+        KovoMemGiveLarge(entries - HeadOffset(entries), AllocationBytes(capacity));
     entries = nullptr;
+}
+
+// Makes room or closes holes by moving the array's pieces: piece k is
+// [from[k], to[k]) (positions before the change; piece 0 starts at -1, the
+// head slot) and moves by shift0 + k * dir slots, dir +1 to open one gap
+// between neighbouring pieces and -1 to close one. Of the ways to do it
+// (the whole change at the tail, at the head, or split between them) the one
+// that moves the fewest entries and fits the free slots is taken; entries
+// then points at the moved head.
+void EndPointList::Shift(const int *from, const int *to, int pieces, int dir) {
+    const int32_t offset = HeadOffset(entries);
+    const int below = offset - 1, above = capacity - offset + 1 - count;
+    const int gaps = (pieces - 1) * dir; // change of count
+    int best = 0, bestCost = 0x7FFFFFFF;
+    for (int shift0 = 0; shift0 * dir >= -(pieces - 1); shift0 -= dir) {
+        const int top = shift0 + gaps; // shift of the last piece
+        if (-shift0 > below || top > above)
+            continue;
+        int cost = 0;
+        for (int k = 0; k < pieces; ++k)
+            if (shift0 + k * dir != 0)
+                cost += to[k] - from[k];
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = shift0;
+        }
+    }
+    // Pieces moving up go top first, pieces moving down bottom first, so
+    // that none is overwritten before it moves.
+    for (int k = pieces - 1; k >= 0; --k) {
+        const int s = best + k * dir;
+        if (s > 0 && to[k] > from[k])
+            std::memmove(static_cast<void *>(entries + from[k] + s), entries + from[k],
+                         uint32_t(to[k] - from[k]) * sizeof(EndPoint));
+    }
+    for (int k = 0; k < pieces; ++k) {
+        const int s = best + k * dir;
+        if (s < 0 && to[k] > from[k])
+            std::memmove(static_cast<void *>(entries + from[k] + s), entries + from[k],
+                         uint32_t(to[k] - from[k]) * sizeof(EndPoint));
+    }
+    entries += best;
+    SetHeadOffset(entries, offset + best);
+    count = int16_t(count + gaps);
 }
 
 int EndPointList::Place(float value, int16_t isMax) const {
@@ -127,9 +207,11 @@ void EndPointList::Renumber(int from) {
 }
 
 void EndPointList::InsertAt(int index, const EndPoint &ep) {
-    std::memmove(entries + index + 1, entries + index, uint32_t(count - index) * sizeof(EndPoint));
+    if (count >= capacity || index < 0 || index > count)
+        return;
+    const int from[2] = {-1, index}, to[2] = {index, count};
+    Shift(from, to, 2, 1);
     entries[index] = ep;
-    ++count;
 }
 
 void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) {
@@ -142,13 +224,12 @@ void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) 
     CollectStarting(p, q, set);
     int16_t sMin = p < n ? entries[p].stabCount : 0;
     int16_t sMax = q < n ? entries[q].stabCount : 0;
-    // maxEP at q and then minEP at p, in one pass over the tail.
-    std::memmove(entries + q + 2, entries + q, uint32_t(n - q) * sizeof(EndPoint));
-    std::memmove(entries + p + 1, entries + p, uint32_t(q - p) * sizeof(EndPoint));
+    // Gaps for minEP at p and maxEP after the old entries before q.
+    const int from[3] = {-1, p, q}, to[3] = {p, q, n};
+    Shift(from, to, 3, 1);
     q += 1;
     entries[p] = minEP;
     entries[q] = maxEP;
-    count = int16_t(n + 2);
     entries[p].stabCount = sMin;
     entries[q].stabCount = sMax;
     for (int i = p + 1; i <= q; ++i)
@@ -166,9 +247,8 @@ void EndPointList::RemovePair(int a, int b) {
         ZO_ERROR("%s", "");
         return;
     }
-    std::memmove(entries + a, entries + a + 1, uint32_t(b - 1 - a) * sizeof(EndPoint));
-    std::memmove(entries + b - 1, entries + b + 1, uint32_t(count - 1 - b) * sizeof(EndPoint));
-    count -= 2;
+    const int from[3] = {-1, a + 1, b + 1}, to[3] = {a, b, count};
+    Shift(from, to, 3, -1);
     stale = int16_t(std::min<int>(stale, a));
 }
 
