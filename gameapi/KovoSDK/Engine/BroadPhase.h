@@ -82,7 +82,8 @@ class EndPointList {
     int PlaceFrom(int from, float value, int16_t isMax) const; // Place, at least from
     void Renumber(int from);
     void Collect(const EndPoint &minEP, const EndPoint &maxEP, ColliderSet *set) const;
-    void Shift(const int *from, const int *to, int pieces, int dir);
+    void Move(int from, int to, int by); // entries [from, to) by `by` slots
+    void Shift(int p, int q, int dir);
 };
 static_assert(sizeof(EndPointList) == 12);
 

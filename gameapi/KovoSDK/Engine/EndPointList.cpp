@@ -26,21 +26,35 @@ inline void Gather(Collider *o, ColliderSet *set) {
         set->array[set->count++] = o;
 }
 
+// 1 when (value, isMax) goes after m: m is smaller, or equal and its isMax
+// is not greater.
+inline int After(const EndPoint &m, float value, int16_t isMax) {
+    return !((value < m.value) | ((value == m.value) & (isMax < m.isMax)));
+}
+
 // The place of (value, isMax) among e[lo, lo + n), known to lie in
-// [lo, lo + n]; each step halves n with a select in place of a branch, which
-// a search of a large list would mispredict half the time.
+// [lo, lo + n] (after base, at most n past it). Each step looks at three
+// entries at once and keeps a quarter of the range: the three loads do not
+// wait for each other, so the chain of dependent loads is half a binary
+// search's; selects in place of branches, which a search of a large list
+// would mispredict half the time.
 int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
     if (n == 0)
         return lo;
     const EndPoint *base = e + lo;
+    while (n > 3) {
+        const int q = n >> 2;
+        const int c = After(base[q], value, isMax) + After(base[2 * q], value, isMax) +
+                      After(base[3 * q], value, isMax);
+        base += c * q;
+        n -= 3 * q;
+    }
     while (n > 1) {
         const int half = n >> 1;
-        const EndPoint &m = base[half];
-        const bool first = (value < m.value) | ((value == m.value) & (isMax < m.isMax));
-        base = first ? base : base + half;
+        base += After(base[half], value, isMax) * half;
         n -= half;
     }
-    return int(base - e) + !Before(value, isMax, base->value, base->isMax);
+    return int(base - e) + After(*base, value, isMax);
 }
 
 } // namespace
@@ -92,48 +106,51 @@ EndPointList::~EndPointList() {
     entries = nullptr;
 }
 
-// Makes room or closes holes by moving the array's pieces: piece k is
-// [from[k], to[k]) (positions before the change; piece 0 starts at -1, the
-// head slot) and moves by shift0 + k * dir slots, dir +1 to open one gap
-// between neighbouring pieces and -1 to close one. Of the ways to do it
-// (the whole change at the tail, at the head, or split between them) the one
-// that moves the fewest entries and fits the free slots is taken; entries
-// then points at the moved head.
-void EndPointList::Shift(const int *from, const int *to, int pieces, int dir) {
+void EndPointList::Move(int from, int to, int by) {
+    if (to > from)
+        std::memmove(static_cast<void *>(entries + from + by), entries + from,
+                     uint32_t(to - from) * sizeof(EndPoint));
+}
+
+// Opens two gaps (dir 1: before old entries p and q) or closes two holes
+// (dir -1: entries p and q) by moving the array's three pieces around them:
+// piece 0 from the head slot to p, piece 1 between the two, piece 2 to the
+// end. One piece stays where it is, the longest that the free slots allow,
+// and the pieces between it and the ends move one slot per gap passed: the
+// whole change at the tail, at the head, or split between them. Pieces are
+// moved from the outside in when opening and from the inside out when
+// closing, so that none is overwritten before it moves.
+void EndPointList::Shift(int p, int q, int dir) {
     const int32_t offset = HeadOffset(entries);
-    const int below = offset - 1, above = capacity - offset + 1 - count;
-    const int gaps = (pieces - 1) * dir; // change of count
-    int best = 0, bestCost = 0x7FFFFFFF;
-    for (int shift0 = 0; shift0 * dir >= -(pieces - 1); shift0 -= dir) {
-        const int top = shift0 + gaps; // shift of the last piece
-        if (-shift0 > below || top > above)
-            continue;
-        int cost = 0;
-        for (int k = 0; k < pieces; ++k)
-            if (shift0 + k * dir != 0)
-                cost += to[k] - from[k];
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = shift0;
-        }
+    const int below = offset - 1, above = capacity + 1 - offset - count;
+    const int skip = dir < 0 ? 1 : 0; // a closed hole is not moved
+    const int len0 = p + 1, len1 = q - p - skip, len2 = count - q - skip;
+    int stay = 0; // open: room for the pieces that move either way
+    int longest = -1;
+    if ((dir < 0 || above >= 2) && len0 > longest)
+        stay = 0, longest = len0;
+    if ((dir < 0 || (below >= 1 && above >= 1)) && len1 > longest)
+        stay = 1, longest = len1;
+    if ((dir < 0 || below >= 2) && len2 > longest)
+        stay = 2;
+    const int f1 = p + skip, f2 = q + skip;
+    if (stay == 0) {
+        if (dir > 0)
+            Move(f2, count, 2), Move(f1, q, 1);
+        else
+            Move(f1, q, -1), Move(f2, count, -2);
+    } else if (stay == 1) {
+        Move(-1, p, -dir);
+        Move(f2, count, dir);
+    } else {
+        if (dir > 0)
+            Move(-1, p, -2), Move(f1, q, -1);
+        else
+            Move(f1, q, 1), Move(-1, p, 2);
     }
-    // Pieces moving up go top first, pieces moving down bottom first, so
-    // that none is overwritten before it moves.
-    for (int k = pieces - 1; k >= 0; --k) {
-        const int s = best + k * dir;
-        if (s > 0 && to[k] > from[k])
-            std::memmove(static_cast<void *>(entries + from[k] + s), entries + from[k],
-                         uint32_t(to[k] - from[k]) * sizeof(EndPoint));
-    }
-    for (int k = 0; k < pieces; ++k) {
-        const int s = best + k * dir;
-        if (s < 0 && to[k] > from[k])
-            std::memmove(static_cast<void *>(entries + from[k] + s), entries + from[k],
-                         uint32_t(to[k] - from[k]) * sizeof(EndPoint));
-    }
-    entries += best;
-    SetHeadOffset(entries, offset + best);
-    count = int16_t(count + gaps);
+    entries -= stay * dir;
+    SetHeadOffset(entries, offset - stay * dir);
+    count = int16_t(count + 2 * dir);
 }
 
 int EndPointList::Place(float value, int16_t isMax) const {
@@ -209,9 +226,17 @@ void EndPointList::Renumber(int from) {
 void EndPointList::InsertAt(int index, const EndPoint &ep) {
     if (count >= capacity || index < 0 || index > count)
         return;
-    const int from[2] = {-1, index}, to[2] = {index, count};
-    Shift(from, to, 2, 1);
+    const int32_t offset = HeadOffset(entries);
+    const int below = offset - 1, above = capacity + 1 - offset - count;
+    if (below == 0 || (above > 0 && count - index <= index + 1)) {
+        Move(index, count, 1);
+    } else {
+        Move(-1, index, -1);
+        entries -= 1;
+        SetHeadOffset(entries, offset - 1);
+    }
     entries[index] = ep;
+    ++count;
 }
 
 void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) {
@@ -225,8 +250,7 @@ void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) 
     int16_t sMin = p < n ? entries[p].stabCount : 0;
     int16_t sMax = q < n ? entries[q].stabCount : 0;
     // Gaps for minEP at p and maxEP after the old entries before q.
-    const int from[3] = {-1, p, q}, to[3] = {p, q, n};
-    Shift(from, to, 3, 1);
+    Shift(p, q, 1);
     q += 1;
     entries[p] = minEP;
     entries[q] = maxEP;
@@ -247,8 +271,7 @@ void EndPointList::RemovePair(int a, int b) {
         ZO_ERROR("%s", "");
         return;
     }
-    const int from[3] = {-1, a + 1, b + 1}, to[3] = {a, b, count};
-    Shift(from, to, 3, -1);
+    Shift(a, b, -1);
     stale = int16_t(std::min<int>(stale, a));
 }
 
