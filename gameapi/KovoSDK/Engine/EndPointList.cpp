@@ -65,15 +65,10 @@ EndPointList::EndPointList() : axis(0), count(0), capacity(0), stale(kClean), en
 // that an insertion or a removal moves whichever side of the array is
 // shorter: positions counted from the array's first entry change exactly as
 // they would if the tail had moved. The slot just below the first entry
-// holds the array's offset in the allocation and moves with the head. The
-// array starts in the middle, the free slots split evenly.
+// holds the array's offset in the allocation (slots from its start to
+// entries[0]), written again whenever the head moves. The array starts in
+// the middle, the free slots split evenly.
 namespace {
-
-struct EndPointHead {
-    int32_t offset; // slots from the allocation's start to entries[0]
-    int32_t unused[2];
-};
-static_assert(sizeof(EndPointHead) == sizeof(EndPoint));
 
 uint32_t AllocationBytes(int capacity) {
     return uint32_t(capacity + 1) * sizeof(EndPoint);
@@ -86,8 +81,7 @@ int32_t HeadOffset(const EndPoint *entries) {
 }
 
 void SetHeadOffset(EndPoint *entries, int32_t offset) {
-    const EndPointHead head = {offset, {0, 0}};
-    std::memcpy(static_cast<void *>(entries - 1), &head, sizeof head);
+    std::memcpy(static_cast<void *>(entries - 1), &offset, sizeof offset);
 }
 
 } // namespace
@@ -114,17 +108,16 @@ void EndPointList::Move(int from, int to, int by) {
 
 // Opens two gaps (dir 1: before old entries p and q) or closes two holes
 // (dir -1: entries p and q) by moving the array's three pieces around them:
-// piece 0 from the head slot to p, piece 1 between the two, piece 2 to the
-// end. One piece stays where it is, the longest that the free slots allow,
-// and the pieces between it and the ends move one slot per gap passed: the
-// whole change at the tail, at the head, or split between them. Pieces are
-// moved from the outside in when opening and from the inside out when
-// closing, so that none is overwritten before it moves.
+// piece 0 before p, piece 1 between the two, piece 2 to the end. One piece stays where it is, the
+// longest that the free slots allow, and the pieces between it and the ends move one slot per gap
+// passed: the whole change at the tail, at the head, or split between them. Pieces are moved from
+// the outside in when opening and from the inside out when closing, so that none is overwritten
+// before it moves.
 void EndPointList::Shift(int p, int q, int dir) {
     const int32_t offset = HeadOffset(entries);
     const int below = offset - 1, above = capacity + 1 - offset - count;
     const int skip = dir < 0 ? 1 : 0; // a closed hole is not moved
-    const int len0 = p + 1, len1 = q - p - skip, len2 = count - q - skip;
+    const int len0 = p, len1 = q - p - skip, len2 = count - q - skip;
     int stay = 0; // open: room for the pieces that move either way
     int longest = -1;
     if ((dir < 0 || above >= 2) && len0 > longest)
@@ -140,13 +133,13 @@ void EndPointList::Shift(int p, int q, int dir) {
         else
             Move(f1, q, -1), Move(f2, count, -2);
     } else if (stay == 1) {
-        Move(-1, p, -dir);
+        Move(0, p, -dir);
         Move(f2, count, dir);
     } else {
         if (dir > 0)
-            Move(-1, p, -2), Move(f1, q, -1);
+            Move(0, p, -2), Move(f1, q, -1);
         else
-            Move(f1, q, 1), Move(-1, p, 2);
+            Move(f1, q, 1), Move(0, p, 2);
     }
     entries -= stay * dir;
     SetHeadOffset(entries, offset - stay * dir);
@@ -231,7 +224,7 @@ void EndPointList::InsertAt(int index, const EndPoint &ep) {
     if (below == 0 || (above > 0 && count - index <= index + 1)) {
         Move(index, count, 1);
     } else {
-        Move(-1, index, -1);
+        Move(0, index, -1);
         entries -= 1;
         SetHeadOffset(entries, offset - 1);
     }

@@ -544,18 +544,21 @@ class Reference {
 
 // Random adds (runs of them, as a level's load makes), removes and moves of
 // boxes on a coarse grid, so that equal values are common: the same
-// encounters in the same order as the reference, and the same lists.
+// encounters in the same order as the reference, and the same lists. The
+// lists make room at whichever end is nearer, so the runs also fill the
+// broad phase with boxes that each arrive below (or above) the others, which
+// uses up the free slots at that end of every list before anything is
+// removed or moved, and fill it to capacity.
 TEST_F(Sweep, RandomRunsMatchTheReference) {
-    constexpr int kBoxes = 40;
     std::vector<uintptr_t> order;
-    for (int i = 0; i < kBoxes; ++i)
+    for (int i = 0; i < kMax; ++i)
         order.push_back(uintptr_t(C(i)));
     std::mt19937 g(4242);
     auto grid = [&](int n) { return float(int(g() % uint32_t(n))) * 0.5f; };
-    auto box = [&] {
+    auto box = [&](float from) {
         Box b;
         for (int k = 0; k < 3; ++k) {
-            b.lo[k] = grid(24);
+            b.lo[k] = from + grid(24);
             b.hi[k] = b.lo[k] + 0.5f + grid(6);
         }
         return b;
@@ -563,19 +566,32 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
     auto id = [&](Collider *c) {
         return int(std::find(colliders_.begin(), colliders_.end(), c) - colliders_.begin());
     };
-    for (int run = 0; run < 6; ++run) {
-        Reference ref(order);
-        std::vector<bool> in(kBoxes, false);
-        std::vector<Box> at(kBoxes);
+    struct Run {
+        int boxes;
+        int fill;    // the first boxes added in turn, before any random step
+        float drift; // how far each of those lies from the one before
+    };
+    const Run runs[] = {{40, 0, 0},     {40, 0, 0},   {40, 0, 0},       {40, 0, 0},
+                        {40, 0, 0},     {40, 0, 0},   {kMax, kMax, -3}, {kMax, kMax, 3},
+                        {kMax, 40, -2}, {kMax, 40, 2}};
+    for (int run = 0; run < int(std::size(runs)); ++run) {
+        const int boxes = runs[run].boxes;
+        Reference ref(std::vector<uintptr_t>(order.begin(), order.begin() + boxes));
+        std::vector<bool> in(boxes, false);
+        std::vector<Box> at(boxes);
+        // Random boxes are drawn over the stretch the fill covered.
+        const float lowest = std::min(0.0f, runs[run].drift * float(runs[run].fill));
+        const int span = 2 * int(std::abs(runs[run].drift) * float(runs[run].fill)) + 1;
         for (int step = 0; step < 400; ++step) {
-            const int c = int(g() % kBoxes);
-            const uint32_t what = g() % 8;
+            const bool filling = step < runs[run].fill;
+            const int c = filling ? step : int(g() % uint32_t(boxes));
+            const uint32_t what = filling ? 8 : g() % 8;
             if (!in[c] || what < 2) {
                 if (in[c]) {
                     bp_->RemoveCollider(C(c));
                     ref.Remove(c);
                 } else {
-                    at[c] = box();
+                    at[c] = box(filling ? runs[run].drift * float(step) : lowest + grid(span));
                     ASSERT_EQ(Add(c, at[c]), 1);
                     ref.Add(c, at[c]);
                 }
@@ -587,7 +603,7 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
                     b = {{b.lo[0] + d, b.lo[1], b.lo[2] - d},
                          {b.hi[0] + d, b.hi[1] + 0.5f, b.hi[2] - d}};
                 } else {
-                    b = box();
+                    b = box(lowest + grid(span));
                 }
                 C(c)->UpdateAABB(Lo(b), Hi(b));
                 ref.Move(c, b);
@@ -613,11 +629,75 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
             }
         }
         CheckInvariants();
-        for (int c = 0; c < kBoxes; ++c)
+        for (int c = 0; c < boxes; ++c)
             if (in[c])
                 bp_->RemoveCollider(C(c));
         Take();
     }
+}
+
+// Whether [from, to) lies in the large block b.
+bool Inside(const void *from, const void *to, const KovoLargeBlock *b) {
+    const uint8_t *start = reinterpret_cast<const uint8_t *>(b);
+    return start <= static_cast<const uint8_t *>(from) &&
+           static_cast<const uint8_t *>(to) <= start + b->size;
+}
+
+// Insertions one entry at a time go in at either end's free slots as well,
+// keep to the list's block when one end's slots run out, and are refused
+// once the list is full.
+TEST_F(Sweep, InsertAtShiftsEitherSideAndStopsWhenFull) {
+    const std::vector<int> runs[] = {{0, 0, 0, 0, 0, 0, 0, 0}, // at the head
+                                     {0, 1, 2, 3, 4, 5, 6, 7}, // at the tail
+                                     {0, 1, 0, 0, 2, 5, 2, 0}};
+    for (const std::vector<int> &run : runs) {
+        const EndPoint *first, *low, *high;
+        {
+            EndPointList l(0, 6);
+            std::vector<float> expect;
+            first = low = high = l.entries;
+            for (size_t n = 0; n < run.size(); ++n) {
+                l.InsertAt(run[n], {float(n), C(0), 0, 0});
+                if (expect.size() < 6)
+                    expect.insert(expect.begin() + run[n], float(n));
+                ASSERT_EQ(l.count, int(expect.size()));
+                for (int i = 0; i < l.count; ++i)
+                    ASSERT_EQ(l.entries[i].value, expect[size_t(i)]) << "entry " << i;
+                low = std::min<const EndPoint *>(low, l.entries);
+                high = std::max<const EndPoint *>(high, l.entries + l.count);
+            }
+        }
+        // The list and the slot below its head kept to its block, which went
+        // back whole: a new list of the same size gets it again.
+        ASSERT_NE(KovoPool.largeBlocks, nullptr);
+        EXPECT_TRUE(Inside(low - 1, high, KovoPool.largeBlocks));
+        EndPointList again(0, 6);
+        EXPECT_EQ(again.entries, first);
+    }
+}
+
+// A destroyed broad phase gives each list's whole block back, wherever the
+// list's head has moved to inside it.
+TEST_F(Sweep, DestroyingGivesBackTheListsWholeBlocks) {
+    BroadPhase *bp = new BroadPhase(8);
+    const EndPoint *low[3], *high[3];
+    for (int k = 0; k < 3; ++k)
+        low[k] = high[k] = bp->lists[k].entries;
+    for (int i = 0; i < 8; ++i) { // each box below the last: the heads move down
+        const float at = float(-i);
+        bp->AddCollider(C(i), {at, at, at, 1}, {at + 0.5f, at + 0.5f, at + 0.5f, 1});
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min<const EndPoint *>(low[k], bp->lists[k].entries);
+            high[k] =
+                std::max<const EndPoint *>(high[k], bp->lists[k].entries + bp->lists[k].count);
+        }
+    }
+    delete bp;
+    int found = 0;
+    for (const KovoLargeBlock *b = KovoPool.largeBlocks; b; b = b->next)
+        for (int k = 0; k < 3; ++k)
+            found += Inside(low[k], high[k], b) && b->size >= 16 * sizeof(EndPoint);
+    EXPECT_EQ(found, 3);
 }
 
 } // namespace
