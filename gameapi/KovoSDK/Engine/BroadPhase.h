@@ -72,9 +72,9 @@ class EndPointList {
 
     int16_t axis;
     int16_t count;
-    int16_t capacity; // 2 x maxColliders
-    int16_t stale;    // first entry whose collider's index may be behind; kClean if none
-    EndPoint *entries;
+    int16_t capacity;  // 2 x maxColliders
+    int16_t stale;     // first entry whose collider's index may be behind; kClean if none
+    EndPoint *entries; // first entry; the array moves within its block as either end shifts
 
     static constexpr int16_t kClean = 0x7FFF;
 

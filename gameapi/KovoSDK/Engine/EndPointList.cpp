@@ -108,11 +108,12 @@ void EndPointList::Move(int from, int to, int by) {
 
 // Opens two gaps (dir 1: before old entries p and q) or closes two holes
 // (dir -1: entries p and q) by moving the array's three pieces around them:
-// piece 0 before p, piece 1 between the two, piece 2 to the end. One piece stays where it is, the
-// longest that the free slots allow, and the pieces between it and the ends move one slot per gap
-// passed: the whole change at the tail, at the head, or split between them. Pieces are moved from
-// the outside in when opening and from the inside out when closing, so that none is overwritten
-// before it moves.
+// piece 0 before p, piece 1 between the two, piece 2 to the end. One piece
+// stays where it is, the longest that the free slots allow, and the pieces
+// between it and the ends move one slot per gap passed: the whole change at
+// the tail, at the head, or split between them. Pieces are moved from the
+// outside in when opening and from the inside out when closing, so that none
+// is overwritten before it moves.
 void EndPointList::Shift(int p, int q, int dir) {
     const int32_t offset = HeadOffset(entries);
     const int below = offset - 1, above = capacity + 1 - offset - count;
