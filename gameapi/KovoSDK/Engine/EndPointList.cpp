@@ -26,35 +26,41 @@ inline void Gather(Collider *o, ColliderSet *set) {
         set->array[set->count++] = o;
 }
 
-// 1 when (value, isMax) goes after m: m is smaller, or equal and its isMax
-// is not greater.
-inline int After(const EndPoint &m, float value, int16_t isMax) {
-    return !((value < m.value) | ((value == m.value) & (isMax < m.isMax)));
+// 1 when (value, IsMax) goes after m: m is smaller, or equal and its isMax
+// is not greater (a new maximum goes after every equal entry).
+template <int IsMax> inline int After(const EndPoint &m, float value) {
+    if (IsMax)
+        return !(value < m.value);
+    return !((value < m.value) | ((value == m.value) & (m.isMax > 0)));
 }
 
-// The place of (value, isMax) among e[lo, lo + n), known to lie in
+// The place of (value, IsMax) among e[lo, lo + n), known to lie in
 // [lo, lo + n] (after base, at most n past it). Each step looks at three
 // entries at once and keeps a quarter of the range: the three loads do not
 // wait for each other, so the chain of dependent loads is half a binary
 // search's; selects in place of branches, which a search of a large list
 // would mispredict half the time.
-int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
+template <int IsMax> int SearchFor(const EndPoint *e, int lo, int n, float value) {
     if (n == 0)
         return lo;
     const EndPoint *base = e + lo;
     while (n > 3) {
         const int q = n >> 2;
-        const int c = After(base[q], value, isMax) + After(base[2 * q], value, isMax) +
-                      After(base[3 * q], value, isMax);
+        const int c = After<IsMax>(base[q], value) + After<IsMax>(base[2 * q], value) +
+                      After<IsMax>(base[3 * q], value);
         base += c * q;
         n -= 3 * q;
     }
     while (n > 1) {
         const int half = n >> 1;
-        base += After(base[half], value, isMax) * half;
+        base += After<IsMax>(base[half], value) * half;
         n -= half;
     }
-    return int(base - e) + After(*base, value, isMax);
+    return int(base - e) + After<IsMax>(*base, value);
+}
+
+int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
+    return isMax ? SearchFor<1>(e, lo, n, value) : SearchFor<0>(e, lo, n, value);
 }
 
 } // namespace
