@@ -49,6 +49,15 @@ struct Tex {
     const uint16_t *tbl;
 };
 
+// For the textured spans four pixels at a time: the texture function as (texel * mul) >> 7 plus add
+// per channel (see Modulator), mul and add taken from the colour's channels, its alpha broadcast,
+// or constants, as the function and TCC say.
+struct LaneCombine {
+    __m128i mulC, mulK, addA; // halfword masks and constants over two pixels
+    __m128i fog, fogMask;     // the fog colour's channels; RGB halfwords
+    __m128i fba;
+};
+
 struct Ctx {
     GsMemory *mem;
     uint32_t *words;
@@ -97,6 +106,7 @@ struct Ctx {
     float primQ; // Q of the kick vertex (for UV coordinates)
     ScanMask scanmsk;
     int sx0, sx1, sy0, sy1;
+    LaneCombine lanes;
 };
 
 uint32_t Expand16(const Tex &t, uint32_t h) {
@@ -339,6 +349,8 @@ uint32_t Mask16(uint32_t m) {
     return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
 }
 
+LaneCombine LaneCombineOf(const Ctx &c);
+
 void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.mem = mem;
     c.words = mem->Words();
@@ -459,6 +471,7 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
     c.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
     c.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
+    c.lanes = LaneCombineOf(c);
 }
 
 int Clamp255(int v) {
@@ -1529,14 +1542,6 @@ inline __m128i Wrap4(__m128i i, TexWrap mode, int size, int mn, int mx) {
     }
 }
 
-// The texture function as (texel * mul) >> 7 plus add per channel (see
-// Modulator), mul and add taken from the colour's channels, its alpha
-// broadcast, or constants, as the function and TCC say.
-struct LaneCombine {
-    __m128i mulC, mulK, addA; // halfword masks and constants over two pixels
-    __m128i fog, fogMask;     // the fog colour's channels; RGB halfwords
-    __m128i fba;
-};
 LaneCombine LaneCombineOf(const Ctx &c) {
     const Tex &t = c.tex;
     const bool mod = t.tfx == TexFunction::kModulate, decal = t.tfx == TexFunction::kDecal;
@@ -1580,6 +1585,41 @@ inline __m128i Colours4(const __m128 *col) {
     return _mm_packus_epi16(a, b);
 }
 
+// ToDepth of two lanes: the scalar's comparisons as masks, the same
+// subtraction and truncation.
+inline __m128i ToDepth2(__m128d z) {
+    const __m128d two31 = _mm_set1_pd(2147483648.0);
+    const __m128d lt = _mm_cmplt_pd(z, two31);
+    const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(z, _mm_andnot_pd(lt, two31)));
+    auto low = [](__m128d m) { return _mm_shuffle_epi32(_mm_castpd_si128(m), 0x08); };
+    const __m128i big = _mm_andnot_si128(low(lt), _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128i none = low(_mm_cmple_pd(z, _mm_setzero_pd()));
+    const __m128i all = low(_mm_cmpge_pd(z, _mm_set1_pd(4294967295.0)));
+    return _mm_or_si128(_mm_andnot_si128(none, _mm_add_epi32(i, big)), all);
+}
+// Unsigned a > b of four lanes.
+inline __m128i GreaterU(__m128i a, __m128i b) {
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm_cmpgt_epi32(_mm_xor_si128(a, sign), _mm_xor_si128(b, sign));
+}
+// The 32-bit addresses of pixels x to x + 3 of a row: one load of the
+// table's column offsets when they lie in one page.
+inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
+    const auto ux = static_cast<uint32_t>(x);
+    if ((x & 63) <= 60) {
+        const __m128i o =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(tbl + (x & 63))),
+                               _mm_setzero_si128());
+        return _mm_and_si128(
+            _mm_add_epi32(o, _mm_set1_epi32(static_cast<int>(row + (ux >> 6) * 2048 - tbl[0]))),
+            _mm_set1_epi32(0xFFFFF));
+    }
+    auto at = [&](uint32_t i) {
+        return static_cast<int>((row + ColPart32(tbl, ux + i)) & 0xFFFFF);
+    };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+}
+
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
 __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, int x0, int x1,
                                                          const Attr &start, const Attr &dx,
@@ -1588,47 +1628,55 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
     const Tex &t = c.tex;
     const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
-    const uint32_t zmax = c.zmax, keep = c.fkeep;
-    const LaneCombine l = LaneCombineOf(c);
+    const uint32_t keep = c.fkeep;
+    const LaneCombine &l = c.lanes;
     const __m128i zero = _mm_setzero_si128();
-    const __m128 w16 = _mm_set1_ps(static_cast<float>(t.w * 16)),
-                 h16 = _mm_set1_ps(static_cast<float>(t.h * 16));
-    const __m128i flatv =
-        _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
-                                        (flat.b << 16) | (static_cast<uint32_t>(flat.a) << 24)));
     __m128 col = _mm_setr_ps(start.r, start.g, start.b, start.a);
     const __m128 dcol = _mm_setr_ps(dx.r, dx.g, dx.b, dx.a);
     __m128 fstq = _mm_loadu_ps(&start.f);
     const __m128 dfstq = _mm_loadu_ps(&dx.f);
     double z = start.z;
+    // Every lane is stepped and computed; only those in the span are written.
     for (int x = x0; x <= x1; x += 4) {
         const int n = std::min(4, x1 - x + 1);
-        __m128 cols[4], fstqs[4];
-        uint32_t zs[4], zas[4];
-        unsigned pass = 0;
-        for (int i = 0; i < 4; i++) {
-            cols[i] = col;
-            fstqs[i] = fstq;
-            if (i >= n)
-                continue;
-            zs[i] = std::min(ToDepth(z), zmax);
-            zas[i] = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x + i))) & 0xFFFFF;
-            bool ok = true;
-            if (kTest == DepthTest::kGEqual)
-                ok = zs[i] >= (w[zas[i]] & zmax);
-            else if (kTest == DepthTest::kGreater)
-                ok = zs[i] > (w[zas[i]] & zmax);
-            pass |= static_cast<unsigned>(ok) << i;
-            z += dx.z;
-            if (kGouraud)
-                col = _mm_add_ps(col, dcol);
-            fstq = _mm_add_ps(fstq, dfstq);
+        const double z0 = z, z1 = z0 + dx.z, z2 = z1 + dx.z, z3 = z2 + dx.z;
+        z = z3 + dx.z;
+        __m128i zs =
+            _mm_unpacklo_epi64(ToDepth2(_mm_setr_pd(z0, z1)), ToDepth2(_mm_setr_pd(z2, z3)));
+        const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+        zs = Select(GreaterU(zs, zmax), zmax, zs);
+        alignas(16) uint32_t za[4], zv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(c.ztbl, zrow, x));
+        _mm_store_si128(reinterpret_cast<__m128i *>(zv), zs);
+        unsigned live = (1u << n) - 1;
+        if (kTest != DepthTest::kAlways) {
+            const __m128i zd = _mm_and_si128(
+                _mm_setr_epi32(static_cast<int>(w[za[0]]), static_cast<int>(w[za[1]]),
+                               static_cast<int>(w[za[2]]), static_cast<int>(w[za[3]])),
+                zmax);
+            const __m128i fail = kTest == DepthTest::kGEqual
+                                     ? GreaterU(zd, zs)
+                                     : _mm_xor_si128(GreaterU(zs, zd), _mm_set1_epi32(-1));
+            live &= ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fail)));
         }
-        if (!pass)
+        __m128 cols[4], f = fstq, s, tt, q;
+        cols[0] = col;
+        s = _mm_add_ps(f, dfstq);
+        tt = _mm_add_ps(s, dfstq);
+        q = _mm_add_ps(tt, dfstq);
+        fstq = _mm_add_ps(q, dfstq);
+        if (kGouraud) {
+            cols[1] = _mm_add_ps(cols[0], dcol);
+            cols[2] = _mm_add_ps(cols[1], dcol);
+            cols[3] = _mm_add_ps(cols[2], dcol);
+            col = _mm_add_ps(cols[3], dcol);
+        }
+        if (!live)
             continue;
-        __m128 f = fstqs[0], s = fstqs[1], tt = fstqs[2], q = fstqs[3];
         _MM_TRANSPOSE4_PS(f, s, tt, q);
         __m128i u16, v16;
+        const __m128 w16 = _mm_set1_ps(static_cast<float>(t.w * 16)),
+                     h16 = _mm_set1_ps(static_cast<float>(t.h * 16));
         if (kAffine && !c.fst) {
             const __m128 rq = _mm_set1_ps(flat.rq);
             u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
@@ -1643,15 +1691,21 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
             v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
         }
         alignas(16) int32_t tu[4], tv[4];
-        alignas(16) uint32_t texel[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(tu),
                         Wrap4(_mm_srai_epi32(u16, 4), t.wms, t.w, t.minu, t.maxu));
         _mm_store_si128(reinterpret_cast<__m128i *>(tv),
                         Wrap4(_mm_srai_epi32(v16, 4), t.wmt, t.h, t.minv, t.maxv));
-        for (int i = 0; i < 4; i++)
-            texel[i] = i < n ? TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]) : 0;
-        const __m128i cv = kGouraud ? Colours4(cols) : flatv;
-        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i *>(texel));
+        auto texel = [&](int i) {
+            return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]));
+        };
+        const __m128i tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+        __m128i cv;
+        if (kGouraud)
+            cv = Colours4(cols);
+        else
+            cv = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
+                                                 (flat.b << 16) |
+                                                 (static_cast<uint32_t>(flat.a) << 24)));
         __m128i lo, hi;
         if (c.fge) {
             // ToColour of the fog coefficients, each in its pixel's four halfwords.
@@ -1666,16 +1720,17 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
             lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
             hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
         }
-        alignas(16) uint32_t out[4];
+        alignas(16) uint32_t out[4], fa[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(out),
                         _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
-        for (int i = 0; i < n; i++) {
-            if (!(pass >> i & 1))
+        _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(c.ftbl, frow, x));
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+            if (!(live >> i & 1))
                 continue;
             if (kZWrite)
-                w[zas[i]] = kZ24 ? ((w[zas[i]] & 0xFF000000) | zs[i]) : zs[i];
-            StoreKept(w[(frow + ColPart32(c.ftbl, static_cast<uint32_t>(x + i))) & 0xFFFFF], out[i],
-                      keep);
+                w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+            StoreKept(w[fa[i]], out[i], keep);
         }
     }
 }
