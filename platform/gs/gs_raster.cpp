@@ -1604,7 +1604,7 @@ inline __m128i GreaterU(__m128i a, __m128i b) {
 }
 // The 32-bit addresses of pixels x to x + 3 of a row: one load of the
 // table's column offsets when they lie in one page.
-inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
+__attribute__((always_inline)) inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
     const auto ux = static_cast<uint32_t>(x);
     if ((x & 63) <= 60) {
         const __m128i o =
@@ -1618,6 +1618,38 @@ inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
         return static_cast<int>((row + ColPart32(tbl, ux + i)) & 0xFFFFF);
     };
     return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+}
+
+// Four texels of a 32 or 24-bit texture at wrapped (u, v): Addr32 with the
+// page and table index of every lane computed at once.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
+                                                         __m128i v) {
+    const __m128i idx = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(31)), 6),
+                                     _mm_and_si128(u, _mm_set1_epi32(63)));
+    const __m128i page = _mm_add_epi32(
+        _mm_srli_epi32(u, 6),
+        _mm_mullo_epi16(_mm_srli_epi32(v, 5), _mm_set1_epi32(static_cast<int>(t.tbw))));
+    __m128i off = _mm_setzero_si128();
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 0)], 0);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 2)], 2);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 4)], 4);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 6)], 6);
+    const __m128i base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
+    alignas(16) uint32_t a[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(a),
+                    _mm_and_si128(_mm_add_epi32(_mm_add_epi32(base, _mm_slli_epi32(page, 11)), off),
+                                  _mm_set1_epi32(0xFFFFF)));
+    const uint32_t *w = c.words;
+    const __m128i tx = _mm_setr_epi32(static_cast<int>(w[a[0]]), static_cast<int>(w[a[1]]),
+                                      static_cast<int>(w[a[2]]), static_cast<int>(w[a[3]]));
+    if constexpr (kFmt == TexFmt::k32)
+        return tx;
+    // Texel24: TEXA's alpha, none for black when AEM says so.
+    const __m128i rgb = _mm_and_si128(tx, _mm_set1_epi32(0xFFFFFF));
+    const __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    return _mm_or_si128(rgb, t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(rgb, _mm_setzero_si128()), a0)
+                                   : a0);
 }
 
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
@@ -1690,15 +1722,20 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
             u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
             v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
         }
-        alignas(16) int32_t tu[4], tv[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(tu),
-                        Wrap4(_mm_srai_epi32(u16, 4), t.wms, t.w, t.minu, t.maxu));
-        _mm_store_si128(reinterpret_cast<__m128i *>(tv),
-                        Wrap4(_mm_srai_epi32(v16, 4), t.wmt, t.h, t.minv, t.maxv));
-        auto texel = [&](int i) {
-            return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]));
-        };
-        const __m128i tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+        const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), t.wms, t.w, t.minu, t.maxu);
+        const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), t.wmt, t.h, t.minv, t.maxv);
+        __m128i tx;
+        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+            tx = Texels32x4<kFmt>(c, t, uw, vw);
+        } else {
+            alignas(16) int32_t tu[4], tv[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
+            _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
+            auto texel = [&](int i) {
+                return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]));
+            };
+            tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+        }
         __m128i cv;
         if (kGouraud)
             cv = Colours4(cols);
