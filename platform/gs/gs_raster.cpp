@@ -1663,8 +1663,8 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
     const uint32_t keep = c.fkeep;
     const LaneCombine &l = c.lanes;
     const __m128i zero = _mm_setzero_si128();
-    __m128 col = _mm_setr_ps(start.r, start.g, start.b, start.a);
-    const __m128 dcol = _mm_setr_ps(dx.r, dx.g, dx.b, dx.a);
+    __m128 col = _mm_loadu_ps(&start.r);
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
     __m128 fstq = _mm_loadu_ps(&start.f);
     const __m128 dfstq = _mm_loadu_ps(&dx.f);
     double z = start.z;
@@ -1676,7 +1676,8 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
         __m128i zs =
             _mm_unpacklo_epi64(ToDepth2(_mm_setr_pd(z0, z1)), ToDepth2(_mm_setr_pd(z2, z3)));
         const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
-        zs = Select(GreaterU(zs, zmax), zmax, zs);
+        if (c.zmax != 0xFFFFFFFF)
+            zs = Select(GreaterU(zs, zmax), zmax, zs);
         alignas(16) uint32_t za[4], zv[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(c.ztbl, zrow, x));
         _mm_store_si128(reinterpret_cast<__m128i *>(zv), zs);
