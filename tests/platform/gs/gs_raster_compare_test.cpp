@@ -122,9 +122,14 @@ class RasterCompare : public ::testing::Test {
         W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 8 != 0, Rnd() % 4));
         const uint32_t tpsm =
             Pick({psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16, psm::kCt16s, psm::kT8, psm::kT4});
-        W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8,
-                               1 + Rnd() % 8, Rnd() % 2, Rnd() % 4, Rnd() % 0x4000,
-                               Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
+        const uint32_t tbp = (380 + Rnd() % 20) * 32;
+        W(gsreg::kTex0_1,
+          Tex0(tbp, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8, 1 + Rnd() % 8, Rnd() % 2, Rnd() % 4,
+               Rnd() % 0x4000, Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
+        if (Rnd() % 3 == 0) // black texels, which TEXA's AEM leaves transparent
+            for (uint32_t i = 0; i < 32 * kGsPageBytes / 4; i += 1 + Rnd() % 2)
+                for (auto &g : gs)
+                    g->memory().Words()[tbp * 64 + i] = 0;
         W(gsreg::kTex1_1, 0);
         uint64_t clamp = Rnd() % 4;
         for (int i = 0; i < 4; i++) // region bounds within 256 texels
@@ -295,6 +300,26 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
         W(gsreg::kXyz2, Xyz(0, 0, 0));
         W(gsreg::kUv, Uv((shift + 128) * 16, 64 * 16));
         W(gsreg::kXyz2, Xyz(128 * 16, 64 * 16, 0));
+        ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
+    }
+}
+
+// The same for depth-tested triangles: each pixel reads the texel an earlier
+// pixel of its row wrote.
+TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
+    for (int shift : {1, 2, 3, 5}) {
+        W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+        W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, false));
+        W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+        W(gsreg::kPrim, 3 | (1 << 3) | (1 << 4) | (1 << 8));
+        const int pts[3][2] = {{8, 0}, {120, 4}, {16, 60}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, Rgbaq(100, 128, 200, 128));
+            W(gsreg::kUv, Uv((pt[0] - shift) * 16, pt[1] * 16));
+            W(gsreg::kXyz2, Xyz(pt[0] * 16, pt[1] * 16, 0));
+        }
         ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
     }
 }
