@@ -1471,7 +1471,7 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 // span's: the interpolants step one pixel at a time as there, and each
 // vector operation is, lane by lane, the scalar one.
 
-// The byte range [lo, hi) of the pages a buffer's pixels in [0, xmax] x
+// The byte range [lo, hi) of the pages a buffer's pixels in [xmin, xmax] x
 // [ymin, ymax] may use, false when it could reach past memory. Pages hold
 // 8 KB in every format; pw x ph pixels a page.
 bool PageRange(uint32_t bp, uint32_t bw, int pw, int ph, int xmin, int xmax, int ymin, int ymax,
