@@ -49,6 +49,15 @@ struct Tex {
     const uint16_t *tbl;
 };
 
+// For the textured spans four pixels at a time: the texture function as (texel * mul) >> 7 plus add
+// per channel (see Modulator), mul and add taken from the colour's channels, its alpha broadcast,
+// or constants, as the function and TCC say.
+struct LaneCombine {
+    __m128i mulC, mulK, addA; // halfword masks and constants over two pixels
+    __m128i fog, fogMask;     // the fog colour's channels; RGB halfwords
+    __m128i fba;
+};
+
 struct Ctx {
     GsMemory *mem;
     uint32_t *words;
@@ -97,6 +106,7 @@ struct Ctx {
     float primQ; // Q of the kick vertex (for UV coordinates)
     ScanMask scanmsk;
     int sx0, sx1, sy0, sy1;
+    LaneCombine lanes;
 };
 
 uint32_t Expand16(const Tex &t, uint32_t h) {
@@ -339,6 +349,8 @@ uint32_t Mask16(uint32_t m) {
     return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
 }
 
+LaneCombine LaneCombineOf(const Ctx &c);
+
 void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.mem = mem;
     c.words = mem->Words();
@@ -459,6 +471,7 @@ void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
     c.sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
     c.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
     c.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
+    c.lanes = LaneCombineOf(c);
 }
 
 int Clamp255(int v) {
@@ -1452,6 +1465,314 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
+// Textured depth-tested spans four pixels at a time, for states whose
+// texture, frame and depth buffer lie apart (then the order of reads and
+// writes between pixels does not matter). Every value is the per-pixel
+// span's: the interpolants step one pixel at a time as there, and each
+// vector operation is, lane by lane, the scalar one.
+
+// The byte range [lo, hi) of the pages a buffer's pixels in [xmin, xmax] x
+// [ymin, ymax] may use, false when it could reach past memory. Pages hold
+// 8 KB in every format; pw x ph pixels a page.
+bool PageRange(uint32_t bp, uint32_t bw, int pw, int ph, int xmin, int xmax, int ymin, int ymax,
+               int64_t out[2]) {
+    const int64_t base = static_cast<int64_t>(bp) * kGsBlockBytes;
+    out[0] = base + (xmin / pw + static_cast<int64_t>(ymin / ph) * bw) * kGsPageBytes;
+    out[1] = base + (xmax / pw + static_cast<int64_t>(ymax / ph) * bw + 1) * kGsPageBytes;
+    return out[1] <= kGsMemSize;
+}
+// The largest texel coordinate a wrap mode gives.
+int WrapMax(TexWrap mode, int size, int mn, int mx) {
+    switch (mode) {
+    case TexWrap::kRepeat:
+    case TexWrap::kClamp:
+        return size - 1;
+    case TexWrap::kRegionClamp:
+        return mx;
+    default:
+        return mn | mx;
+    }
+}
+bool Apart(const int64_t *p, const int64_t *q) {
+    return p[1] <= q[0] || q[1] <= p[0];
+}
+// Texture, frame and depth buffer apart over the scissor (32-bit frame and
+// depth, level 0 of the texture).
+bool TextureApart(const Ctx &c) {
+    const Tex &t = c.tex;
+    const int bits = static_cast<int>(GsPsmBits(t.psm));
+    const int pw = bits == 32 || bits == 24 || bits == 16 ? 64 : 128;
+    const int ph = bits == 16 || bits == 8 ? 64 : (bits == 4 ? 128 : 32);
+    int64_t tr[2], fr[2], zr[2];
+    const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
+    return PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
+                     WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) &&
+           PageRange(c.fbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, fr) &&
+           PageRange(c.zbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, zr) && Apart(tr, fr) &&
+           (!c.zwrite || Apart(tr, zr)) && Apart(fr, zr);
+}
+
+// FloorToInt of four lanes.
+inline __m128i FloorToInt4(__m128 v) {
+    v = _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(1.0e9f)), _mm_set1_ps(-1.0e9f));
+    const __m128i i = _mm_cvttps_epi32(v);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(i))));
+}
+// a where m is set, else b.
+inline __m128i Select(__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+// Wrap of four texel coordinates.
+inline __m128i Wrap4(__m128i i, TexWrap mode, int size, int mn, int mx) {
+    switch (mode) {
+    case TexWrap::kRepeat:
+        return _mm_and_si128(i, _mm_set1_epi32(size - 1));
+    case TexWrap::kClamp: {
+        i = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), i), i);
+        const __m128i top = _mm_set1_epi32(size - 1);
+        return Select(_mm_cmpgt_epi32(i, top), top, i);
+    }
+    case TexWrap::kRegionClamp: {
+        const __m128i lo = _mm_set1_epi32(mn), hi = _mm_set1_epi32(mx);
+        i = Select(_mm_cmpgt_epi32(lo, i), lo, i);
+        return Select(_mm_cmpgt_epi32(i, hi), hi, i);
+    }
+    default:
+        return _mm_or_si128(_mm_and_si128(i, _mm_set1_epi32(mn)), _mm_set1_epi32(mx));
+    }
+}
+
+LaneCombine LaneCombineOf(const Ctx &c) {
+    const Tex &t = c.tex;
+    const bool mod = t.tfx == TexFunction::kModulate, decal = t.tfx == TexFunction::kDecal;
+    const bool high = t.tfx == TexFunction::kHighlight;
+    const int16_t rgbC = decal ? 0 : -1, rgbK = decal ? 128 : 0, rgbA = mod || decal ? 0 : -1;
+    const int16_t aC = t.tcc && mod ? -1 : 0, aK = t.tcc && !mod ? 128 : 0;
+    const int16_t aA = !t.tcc || high ? -1 : 0;
+    LaneCombine l;
+    l.mulC = _mm_setr_epi16(rgbC, rgbC, rgbC, aC, rgbC, rgbC, rgbC, aC);
+    l.mulK = _mm_setr_epi16(rgbK, rgbK, rgbK, aK, rgbK, rgbK, rgbK, aK);
+    l.addA = _mm_setr_epi16(rgbA, rgbA, rgbA, aA, rgbA, rgbA, rgbA, aA);
+    const auto r = static_cast<int16_t>(c.fogr), g = static_cast<int16_t>(c.fogg),
+               b = static_cast<int16_t>(c.fogb);
+    l.fog = _mm_setr_epi16(r, g, b, 0, r, g, b, 0);
+    l.fogMask = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    l.fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
+    return l;
+}
+// Two pixels' texture function (colours and texels as halfwords), fogged
+// by f (halfwords, each pixel's coefficient in its four).
+template <bool kFog>
+inline __m128i Combine2(__m128i col, __m128i tex, __m128i f, const LaneCombine &l) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(col, 0xFF), 0xFF);
+    const __m128i mul = _mm_or_si128(_mm_and_si128(col, l.mulC), l.mulK);
+    __m128i v =
+        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(tex, mul), 7), _mm_and_si128(alpha, l.addA));
+    if (kFog) {
+        v = _mm_min_epi16(v, _mm_set1_epi16(255));
+        const __m128i nf = _mm_sub_epi16(_mm_set1_epi16(255), f);
+        const __m128i fogged =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(f, v), _mm_mullo_epi16(nf, l.fog)), 8);
+        v = Select(l.fogMask, fogged, v);
+    }
+    return v;
+}
+
+// The four interpolated colours' ToColour as bytes (see DepthSpan).
+inline __m128i Colours4(const __m128 *col) {
+    const __m128i a = _mm_packs_epi32(_mm_cvttps_epi32(col[0]), _mm_cvttps_epi32(col[1]));
+    const __m128i b = _mm_packs_epi32(_mm_cvttps_epi32(col[2]), _mm_cvttps_epi32(col[3]));
+    return _mm_packus_epi16(a, b);
+}
+
+// ToDepth of two lanes: the scalar's comparisons as masks, the same
+// subtraction and truncation.
+inline __m128i ToDepth2(__m128d z) {
+    const __m128d two31 = _mm_set1_pd(2147483648.0);
+    const __m128d lt = _mm_cmplt_pd(z, two31);
+    const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(z, _mm_andnot_pd(lt, two31)));
+    auto low = [](__m128d m) { return _mm_shuffle_epi32(_mm_castpd_si128(m), 0x08); };
+    const __m128i big = _mm_andnot_si128(low(lt), _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128i none = low(_mm_cmple_pd(z, _mm_setzero_pd()));
+    const __m128i all = low(_mm_cmpge_pd(z, _mm_set1_pd(4294967295.0)));
+    return _mm_or_si128(_mm_andnot_si128(none, _mm_add_epi32(i, big)), all);
+}
+// Unsigned a > b of four lanes.
+inline __m128i GreaterU(__m128i a, __m128i b) {
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm_cmpgt_epi32(_mm_xor_si128(a, sign), _mm_xor_si128(b, sign));
+}
+// The 32-bit addresses of pixels x to x + 3 of a row: one load of the
+// table's column offsets when they lie in one page.
+__attribute__((always_inline)) inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
+    const auto ux = static_cast<uint32_t>(x);
+    if ((x & 63) <= 60) {
+        const __m128i o =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(tbl + (x & 63))),
+                               _mm_setzero_si128());
+        return _mm_and_si128(
+            _mm_add_epi32(o, _mm_set1_epi32(static_cast<int>(row + (ux >> 6) * 2048 - tbl[0]))),
+            _mm_set1_epi32(0xFFFFF));
+    }
+    auto at = [&](uint32_t i) {
+        return static_cast<int>((row + ColPart32(tbl, ux + i)) & 0xFFFFF);
+    };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+}
+
+// Four texels of a 32 or 24-bit texture at wrapped (u, v): Addr32 with the
+// page and table index of every lane computed at once.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
+                                                         __m128i v) {
+    const __m128i idx = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(31)), 6),
+                                     _mm_and_si128(u, _mm_set1_epi32(63)));
+    const __m128i page = _mm_add_epi32(
+        _mm_srli_epi32(u, 6),
+        _mm_mullo_epi16(_mm_srli_epi32(v, 5), _mm_set1_epi32(static_cast<int>(t.tbw))));
+    __m128i off = _mm_setzero_si128();
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 0)], 0);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 2)], 2);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 4)], 4);
+    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 6)], 6);
+    const __m128i base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
+    alignas(16) uint32_t a[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(a),
+                    _mm_and_si128(_mm_add_epi32(_mm_add_epi32(base, _mm_slli_epi32(page, 11)), off),
+                                  _mm_set1_epi32(0xFFFFF)));
+    const uint32_t *w = c.words;
+    const __m128i tx = _mm_setr_epi32(static_cast<int>(w[a[0]]), static_cast<int>(w[a[1]]),
+                                      static_cast<int>(w[a[2]]), static_cast<int>(w[a[3]]));
+    if constexpr (kFmt == TexFmt::k32)
+        return tx;
+    // Texel24: TEXA's alpha, none for black when AEM says so.
+    const __m128i rgb = _mm_and_si128(tx, _mm_set1_epi32(0xFFFFFF));
+    const __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    return _mm_or_si128(rgb, t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(rgb, _mm_setzero_si128()), a0)
+                                   : a0);
+}
+
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+__attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                         const Attr &start, const Attr &dx,
+                                                         const Flat &flat) {
+    uint32_t *w = c.words;
+    const Tex &t = c.tex;
+    const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t keep = c.fkeep;
+    const LaneCombine &l = c.lanes;
+    const __m128i zero = _mm_setzero_si128();
+    __m128 col = _mm_loadu_ps(&start.r);
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
+    __m128 fstq = _mm_loadu_ps(&start.f);
+    const __m128 dfstq = _mm_loadu_ps(&dx.f);
+    double z = start.z;
+    // Every lane is stepped and computed; only those in the span are written.
+    for (int x = x0; x <= x1; x += 4) {
+        const int n = std::min(4, x1 - x + 1);
+        const double z0 = z, z1 = z0 + dx.z, z2 = z1 + dx.z, z3 = z2 + dx.z;
+        z = z3 + dx.z;
+        __m128i zs =
+            _mm_unpacklo_epi64(ToDepth2(_mm_setr_pd(z0, z1)), ToDepth2(_mm_setr_pd(z2, z3)));
+        const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+        if (c.zmax != 0xFFFFFFFF)
+            zs = Select(GreaterU(zs, zmax), zmax, zs);
+        alignas(16) uint32_t za[4], zv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(c.ztbl, zrow, x));
+        _mm_store_si128(reinterpret_cast<__m128i *>(zv), zs);
+        unsigned live = (1u << n) - 1;
+        if (kTest != DepthTest::kAlways) {
+            const __m128i zd = _mm_and_si128(
+                _mm_setr_epi32(static_cast<int>(w[za[0]]), static_cast<int>(w[za[1]]),
+                               static_cast<int>(w[za[2]]), static_cast<int>(w[za[3]])),
+                zmax);
+            const __m128i fail = kTest == DepthTest::kGEqual
+                                     ? GreaterU(zd, zs)
+                                     : _mm_xor_si128(GreaterU(zs, zd), _mm_set1_epi32(-1));
+            live &= ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fail)));
+        }
+        __m128 cols[4], f = fstq, s, tt, q;
+        cols[0] = col;
+        s = _mm_add_ps(f, dfstq);
+        tt = _mm_add_ps(s, dfstq);
+        q = _mm_add_ps(tt, dfstq);
+        fstq = _mm_add_ps(q, dfstq);
+        if (kGouraud) {
+            cols[1] = _mm_add_ps(cols[0], dcol);
+            cols[2] = _mm_add_ps(cols[1], dcol);
+            cols[3] = _mm_add_ps(cols[2], dcol);
+            col = _mm_add_ps(cols[3], dcol);
+        }
+        if (!live)
+            continue;
+        _MM_TRANSPOSE4_PS(f, s, tt, q);
+        __m128i u16, v16;
+        const __m128 w16 = _mm_set1_ps(static_cast<float>(t.w * 16)),
+                     h16 = _mm_set1_ps(static_cast<float>(t.h * 16));
+        if (kAffine && !c.fst) {
+            const __m128 rq = _mm_set1_ps(flat.rq);
+            u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
+            v16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(tt, rq), h16));
+        } else if (c.fst) {
+            u16 = _mm_cvttps_epi32(s);
+            v16 = _mm_cvttps_epi32(tt);
+        } else {
+            const __m128 one = _mm_set1_ps(1.0f), qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+            q = _mm_or_ps(_mm_and_ps(qz, one), _mm_andnot_ps(qz, q));
+            u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
+            v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
+        }
+        const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), t.wms, t.w, t.minu, t.maxu);
+        const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), t.wmt, t.h, t.minv, t.maxv);
+        __m128i tx;
+        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+            tx = Texels32x4<kFmt>(c, t, uw, vw);
+        } else {
+            alignas(16) int32_t tu[4], tv[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
+            _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
+            auto texel = [&](int i) {
+                return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]));
+            };
+            tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+        }
+        __m128i cv;
+        if (kGouraud)
+            cv = Colours4(cols);
+        else
+            cv = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
+                                                 (flat.b << 16) |
+                                                 (static_cast<uint32_t>(flat.a) << 24)));
+        __m128i lo, hi;
+        if (c.fge) {
+            // ToColour of the fog coefficients, each in its pixel's four halfwords.
+            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                                _mm_unpacklo_epi32(f2, f2), l);
+            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                                _mm_unpackhi_epi32(f2, f2), l);
+        } else {
+            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
+            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
+        }
+        alignas(16) uint32_t out[4], fa[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out),
+                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(c.ftbl, frow, x));
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+            if (!(live >> i & 1))
+                continue;
+            if (kZWrite)
+                w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+            StoreKept(w[fa[i]], out[i], keep);
+        }
+    }
+}
+
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
 // quotient and a remainder. inv is near 1 / d: the quotients are estimated
 // from it and corrected, so that set-up needs no division (but a 64-bit one
@@ -1569,7 +1890,7 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
 // A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
 struct TriEdge {
     int32_t dx, dy, ax, ay, bias; // 32 bits: a 64-bit field built of halves stalls its load
-    double inv; // 1 / (16 |dy|)
+    double inv;                   // 1 / (16 |dy|)
 };
 
 // The rows of a triangle drawn by a specialised span: each sloped edge's
@@ -1578,7 +1899,8 @@ struct TriEdge {
 // routine a span state, the span inlined into the row loop.
 template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &)>
 void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat) {
+              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy,
+              const Flat &flat) {
     EdgeFloor ef[3];
     int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
     int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
@@ -1641,31 +1963,43 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
 using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
                         const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
 
-template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[4]) {
+// lanes: textured spans four pixels at a time (the areas apart).
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
+void PickDepthSpan(SpanFn out[4], bool lanes) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
+    if constexpr (kTex) {
+        if (lanes) {
+            out[0] = StepRows<LaneDepthSpan<false, kFmt, kTest, kZWrite, kZ24, false>>;
+            out[1] = StepRows<LaneDepthSpan<true, kFmt, kTest, kZWrite, kZ24, false>>;
+            out[2] = StepRows<LaneDepthSpan<false, kFmt, kTest, kZWrite, kZ24, true>>;
+            out[3] = StepRows<LaneDepthSpan<true, kFmt, kTest, kZWrite, kZ24, true>>;
+            return;
+        }
+    }
     out[0] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, false>>;
     out[1] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, false>>;
     out[2] = StepRows<DepthSpan<false, kFmt, kTest, kZWrite, kZ24, kTex>>;
     out[3] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, kTex>>;
 }
-template <TexFmt kFmt, DepthTest kTest> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
+template <TexFmt kFmt, DepthTest kTest>
+void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lanes) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
-        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out)
-            : PickDepthSpan<kFmt, kTest, true, false>(out);
+        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out, lanes)
+            : PickDepthSpan<kFmt, kTest, true, false>(out, lanes);
     else
-        PickDepthSpan<kFmt, kTest, false, false>(out);
+        PickDepthSpan<kFmt, kTest, false, false>(out, lanes);
 }
-template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
+template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lanes = false) {
     switch (c.ztst) {
     case DepthTest::kAlways:
-        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out);
+        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out, lanes);
         break;
     case DepthTest::kGEqual:
-        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out);
+        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out, lanes);
         break;
     default:
-        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out);
+        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out, lanes);
         break;
     }
 }
@@ -1683,7 +2017,8 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
     }
     if (!NearestLevel0(c))
         return;
-    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out); });
+    const bool lanes = TextureApart(c);
+    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out, lanes); });
 }
 
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {

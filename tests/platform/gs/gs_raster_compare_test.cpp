@@ -112,6 +112,39 @@ class RasterCompare : public ::testing::Test {
         W(gsreg::kDimx, Rnd());
         W(gsreg::kScanmsk, 0);
     }
+    // The states the textured depth spans take four pixels at a time: a
+    // 32-bit frame, depth and texture apart in memory, every texel format,
+    // wrap mode, texture function, depth test, fog and write mask.
+    void TexturedDepthState() {
+        W(gsreg::kFrame_1, Frame(Rnd() % 100, 1 + Rnd() % 8, Pick({psm::kCt32, psm::kZ32}),
+                                 Pick({0, 0, 0xFF000000, Rnd()})));
+        W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 8 != 0, Rnd() % 4));
+        const uint32_t tpsm =
+            Pick({psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16, psm::kCt16s, psm::kT8, psm::kT4});
+        const uint32_t tbp = (380 + Rnd() % 20) * 32;
+        W(gsreg::kTex0_1,
+          Tex0(tbp, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8, 1 + Rnd() % 8, Rnd() % 2, Rnd() % 4,
+               Rnd() % 0x4000, Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
+        if (Rnd() % 3 == 0) // black texels, which TEXA's AEM leaves transparent
+            for (uint32_t i = 0; i < 32 * kGsPageBytes / 4; i += 1 + Rnd() % 2)
+                for (auto &g : gs)
+                    g->memory().Words()[tbp * 64 + i] = 0;
+        W(gsreg::kTex1_1, 0);
+        uint64_t clamp = Rnd() % 4;
+        for (int i = 0; i < 4; i++) // region bounds within 256 texels
+            clamp |= static_cast<uint64_t>(Rnd() % 256) << (4 + 10 * i);
+        clamp |= static_cast<uint64_t>(Rnd() % 4) << 2;
+        W(gsreg::kClamp_1, clamp);
+        W(gsreg::kFba_1, Rnd() % 4 == 0);
+        W(gsreg::kDthe, 0);
+        W(gsreg::kPabe, 0);
+        W(gsreg::kScanmsk, 0);
+        W(gsreg::kTexa, Rnd());
+        W(gsreg::kFogcol, Rnd());
+        const uint32_t x0 = Rnd() % 256, y0 = Rnd() % 256;
+        W(gsreg::kScissor_1, Scissor(x0, x0 + Rnd() % 160, y0, y0 + Rnd() % 64));
+    }
     // One register changed alone, so a kept decoded state must notice it.
     void RandomTweak() {
         switch (Rnd() % 8) {
@@ -174,12 +207,13 @@ class RasterCompare : public ::testing::Test {
         W(gsreg::kUv, Uv(bu & 0x3FFF, bv & 0x3FFF));
         W(gsreg::kXyz2, Xyz(bx, by, Rnd()));
     }
-    void RandomTriangle(uint32_t x0, uint32_t y0) {
+    void RandomTriangle(uint32_t x0, uint32_t y0, bool textured = false) {
         // Half of them textured, by ST or UV, some fogged.
-        const uint32_t tex =
-            Rnd() % 2 ? (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) | (Rnd() % 4 ? 0 : 1 << 5) : 0;
-        W(gsreg::kPrim,
-          Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) | (Rnd() % 8 ? tex : Rnd() & 0x7F0));
+        const uint32_t tex = textured || Rnd() % 2
+                                 ? (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) | (Rnd() % 4 ? 0 : 1 << 5)
+                                 : 0;
+        W(gsreg::kPrim, Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) |
+                            (textured || Rnd() % 8 ? tex : Rnd() & 0x7F0));
         const uint32_t reach = Rnd() % 4 ? 12 : 120;
         const uint32_t zbase = Rnd();
         // Some with one Q, often a power of two, at every vertex.
@@ -237,6 +271,20 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
     }
 }
 
+TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
+    for (int i = 1; i <= 3000; i++) {
+        if (i % 20 == 1)
+            TexturedDepthState();
+        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+        const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
+                   y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
+        RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, true);
+        if (i % 100 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
 // Texture and frame in one memory area: the rows and blocks read before
 // they are written must leave it to the general path.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
@@ -252,6 +300,26 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
         W(gsreg::kXyz2, Xyz(0, 0, 0));
         W(gsreg::kUv, Uv((shift + 128) * 16, 64 * 16));
         W(gsreg::kXyz2, Xyz(128 * 16, 64 * 16, 0));
+        ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
+    }
+}
+
+// The same for depth-tested triangles: each pixel reads the texel an earlier
+// pixel of its row wrote.
+TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
+    for (int shift : {1, 2, 3, 5}) {
+        W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+        W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, false));
+        W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+        W(gsreg::kPrim, 3 | (1 << 3) | (1 << 4) | (1 << 8));
+        const int pts[3][2] = {{8, 0}, {120, 4}, {16, 60}};
+        for (const auto &pt : pts) {
+            W(gsreg::kRgbaq, Rgbaq(100, 128, 200, 128));
+            W(gsreg::kUv, Uv((pt[0] - shift) * 16, pt[1] * 16));
+            W(gsreg::kXyz2, Xyz(pt[0] * 16, pt[1] * 16, 0));
+        }
         ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
     }
 }
