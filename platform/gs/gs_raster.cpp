@@ -854,8 +854,8 @@ int64_t CeilQuot(int64_t a, int64_t b, double inv) {
         q--;
     return q;
 }
-int CeilDiv16(int32_t v) {
-    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16));
+int CeilDiv16(int32_t v) { // |v| < 2^31 - 15
+    return (v + 15) >> 4;
 }
 
 // n pixels of one width set to value but for the bits of keep.
@@ -1453,37 +1453,16 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 }
 
 // floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
-// quotient and a remainder. inv is near 1 / d: the quotients are estimated
-// from it and corrected, so that set-up needs no division (but a 64-bit one
-// far outside the coordinate space).
-struct EdgeFloor {
-    int64_t q;
-    int32_t r, d, sq, sr;
-    void Init(int64_t k, int32_t step, int32_t den, double inv) {
-        d = den;
-        q = NearQuot(k, inv);
-        if (q < -kFar || q > kFar)
-            q = FloorDiv(k, d);
-        while (q * d > k)
-            q--;
-        while ((q + 1) * d <= k)
-            q++;
-        r = static_cast<int32_t>(k - q * d);
-        // |step| / d is at most 16 * 2^16 here, well within the estimate.
-        sq = static_cast<int32_t>(NearQuot(step, inv));
-        while (static_cast<int64_t>(sq) * d > step)
-            sq--;
-        while (static_cast<int64_t>(sq + 1) * d <= step)
-            sq++;
-        sr = step - sq * d;
-    }
+// quotient and a remainder. Over the rows of a triangle within the
+// coordinate space (|dx|, |dy| < 2^17) |q| stays below 2^31.
+struct RowEdge {
+    int32_t q, r, d, sq, sr;
     void Step() {
         q += sq;
         r += sr;
-        if (r >= d) {
-            r -= d;
-            q++;
-        }
+        const int32_t over = r >= d;
+        q += over;
+        r -= d & -over;
     }
 };
 
@@ -1572,55 +1551,35 @@ struct TriEdge {
     double inv; // 1 / (16 |dy|)
 };
 
+// The rows of a triangle for a specialised span: at most two sloped edges
+// bound a row on each side (an unused one never binds), level edges already
+// taken into the rows.
+struct TriRows {
+    RowEdge left[2], right[2];
+    int y0, y1, bx0, bx1;
+    double ox, oy; // the first vertex in pixels
+};
+
 // The rows of a triangle drawn by a specialised span: each sloped edge's
-// bound stepped exactly (quotient and remainder), the interpolants the span
-// uses set up per row as the general path's Add(Scaled(...)) does. One
+// bound stepped exactly, the interpolants the span uses set up per row as
+// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too). One
 // routine a span state, the span inlined into the row loop.
-template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &)>
-void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy, const Flat &flat) {
-    EdgeFloor ef[3];
-    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
-    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
-    // One division for the three reciprocals of 16 |dy|.
-    double den[3], all = 1.0;
-    for (int i = 0; i < 3; i++) {
-        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
-        all *= den[i];
-    }
-    const double invAll = 1.0 / all;
-    for (int i = 0; i < 3; i++) {
-        if (e[i].dy)
-            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
-                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
-        if (e[i].dy < 0)
-            left[nl++] = i;
-        else if (e[i].dy > 0)
-            right[nr++] = i;
-        else
-            level[nh++] = i;
-    }
-    for (int y = y0; y <= y1; y++) {
-        int64_t lo = bx0, hi = bx1;
-        for (int k = 0; k < nl; k++) {
-            lo = std::max(lo, -ef[left[k]].q);
-            ef[left[k]].Step();
-        }
-        for (int k = 0; k < nr; k++) {
-            hi = std::min(hi, ef[right[k]].q);
-            ef[right[k]].Step();
-        }
-        for (int k = 0; k < nh; k++) {
-            const int i = level[k];
-            if (ks[i] < 0)
-                hi = lo - 1;
-            ks[i] += e[i].dx * 16;
-        }
+template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &),
+          bool kRest = true>
+void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+              const Flat &flat) {
+    RowEdge l0 = t.left[0], l1 = t.left[1], r0 = t.right[0], r1 = t.right[1];
+    const __m128 ar = _mm_loadu_ps(&a0.r), dxr = _mm_loadu_ps(&dx.r), dyr = _mm_loadu_ps(&dy.r);
+    for (int y = t.y0; y <= t.y1; y++) {
+        const int lo = std::max(t.bx0, -std::min(l0.q, l1.q));
+        const int hi = std::min(t.bx1, std::min(r0.q, r1.q));
+        l0.Step();
+        l1.Step();
+        r0.Step();
+        r1.Step();
         if (RowMasked(c, y) || lo > hi)
             continue;
-        const double px = static_cast<double>(lo) - v0.x / 16.0,
-                     py = static_cast<double>(y) - v0.y / 16.0;
+        const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;
         // Every channel as the scalar at + dx * fx, then + dy * fy (those
         // not used have no gradient and stay).
         const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
@@ -1628,18 +1587,19 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
         Attr at;
         at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        _mm_storeu_ps(
-            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
-        _mm_storeu_ps(
-            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
-        kSpan(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(ar, _mm_mul_ps(dxr, fx)), _mm_mul_ps(dyr, fy)));
+        if (kRest)
+            _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
+                                                       _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                                            _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
+        else
+            at.f = at.s = at.t = at.q = 0.0f;
+        kSpan(c, y, lo, hi, at, dx, flat);
     }
 }
 
-using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
-                        const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
+using SpanFn = void (*)(const Ctx &, const TriRows &, const Attr &, const Attr &, const Attr &,
+                        const Flat &);
 
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24> void PickDepthSpan(SpanFn out[4]) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
@@ -1753,57 +1713,140 @@ float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVerte
     return 1.0f / a.q;
 }
 
+// Plane gradients of the interpolants per pixel from the vertices' values
+// and positions relative to the first (in pixels): depth in double, the
+// first n float channels (0, 4 or 8) two at a time in the scalar
+// arithmetic (float differences, double products), the rest 0.
+void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, double y10, double x20,
+               double y20, int n, Attr &dx, Attr &dy) {
+    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
+    const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
+    dx.z = (z1 * y20 - z2 * y10) * inv;
+    dy.z = (z2 * x10 - z1 * x20) * inv;
+    const __m128d vx10 = _mm_set1_pd(x10), vy10 = _mm_set1_pd(y10), vx20 = _mm_set1_pd(x20),
+                  vy20 = _mm_set1_pd(y20), vinv = _mm_set1_pd(inv);
+    float *ox = &dx.r, *oy = &dy.r;
+    const float *p0 = &a0.r, *p1 = &a1.r, *p2 = &a2.r;
+    for (int i = 0; i < 8; i += 4) {
+        if (i >= n) {
+            _mm_storeu_ps(ox + i, _mm_setzero_ps());
+            _mm_storeu_ps(oy + i, _mm_setzero_ps());
+            continue;
+        }
+        const __m128 b0 = _mm_loadu_ps(p0 + i);
+        const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(p1 + i), b0),
+                     d2 = _mm_sub_ps(_mm_loadu_ps(p2 + i), b0);
+        __m128 half[2][2];
+        for (int h = 0; h < 2; h++) {
+            const __m128d e1 = _mm_cvtps_pd(h ? _mm_movehl_ps(d1, d1) : d1),
+                          e2 = _mm_cvtps_pd(h ? _mm_movehl_ps(d2, d2) : d2);
+            const __m128d gx =
+                _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e1, vy20), _mm_mul_pd(e2, vy10)), vinv);
+            const __m128d gy =
+                _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e2, vx10), _mm_mul_pd(e1, vx20)), vinv);
+            half[h][0] = _mm_cvtpd_ps(gx);
+            half[h][1] = _mm_cvtpd_ps(gy);
+        }
+        _mm_storeu_ps(ox + i, _mm_movelh_ps(half[0][0], half[1][0]));
+        _mm_storeu_ps(oy + i, _mm_movelh_ps(half[0][1], half[1][1]));
+    }
+}
+
+// The rows of a triangle (vs counter-clockwise on the screen, so that
+// edges going up bound rows on the left) for the specialised spans: level
+// edges narrow the rows, each sloped edge's bound starts as the general
+// path's floor(k / (16 |dy|)) at the first row. Coordinates lie within 2^16
+// of the origin (the window space less its offset), so k is exact in double
+// and floor(k / d) exact from the rounded quotient (it stays more than
+// 1 / d from an integer it is not, and that is more than half its ulp);
+// false outside that space.
+bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, TriRows &t) {
+    int nl = 0, nr = 0;
+    for (int i = 0; i < 3; i++) {
+        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
+        if (a.x <= -65536 || a.x >= 65536 || a.y <= -65536 || a.y >= 65536)
+            return false;
+        // inside: dx (Y - ay) - dy (X - ax) + bias >= 0, bias -1 but on top
+        // and left edges; a level edge's rows are those with k >= 0.
+        if (b.y == a.y) {
+            if (b.x > a.x)
+                y0 = std::max(y0, CeilDiv16(a.y));
+            else
+                y1 = std::min(y1, CeilDiv16(a.y) - 1);
+        }
+    }
+    t.y0 = y0;
+    t.y1 = y1;
+    t.bx0 = bx0;
+    t.bx1 = bx1;
+    constexpr RowEdge kNever{INT32_MAX, 0, 1, 0, 0};
+    t.left[0] = t.left[1] = t.right[0] = t.right[1] = kNever;
+    if (y0 > y1)
+        return true;
+    for (int i = 0; i < 3; i++) {
+        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
+        const int32_t dx = b.x - a.x, dy = b.y - a.y, ady = dy < 0 ? -dy : dy, ry = y0 * 16 - a.y;
+        if (dy == 0)
+            continue;
+        const int32_t bias = dy < 0 ? 0 : -1, d = ady * 16;
+        // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32
+        // bits for the remainder.
+        const double k = static_cast<double>(dx) * ry + static_cast<double>(dy) * a.x + bias;
+        const uint32_t klow = static_cast<uint32_t>(dx) * static_cast<uint32_t>(ry) +
+                              static_cast<uint32_t>(dy) * static_cast<uint32_t>(a.x) +
+                              static_cast<uint32_t>(bias);
+        // floor(k / d) and floor(16 dx / d) together.
+        const __m128d quo = _mm_div_pd(_mm_set_pd(dx, k), _mm_set_pd(ady, d));
+        __m128i qi = _mm_cvttpd_epi32(quo);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(qi), quo);
+        qi = _mm_add_epi32(qi, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        RowEdge &e = dy < 0 ? t.left[nl++] : t.right[nr++];
+        e.q = _mm_cvtsi128_si32(qi);
+        e.sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, _MM_SHUFFLE(3, 2, 1, 1)));
+        e.d = d;
+        e.r = static_cast<int32_t>(klow - static_cast<uint32_t>(e.q) * static_cast<uint32_t>(d));
+        e.sr = dx * 16 - e.sq * d;
+    }
+    t.ox = vs[0]->x / 16.0;
+    t.oy = vs[0]->y / 16.0;
+    return true;
+}
+
 // spans: the specialised span routines (flat, Gouraud) and exact edge
 // stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
                   const GsVertex &v2in, const SpanFn *spans) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
-    int64_t area = static_cast<int64_t>(v1->x - v0.x) * (v2->y - v0.y) -
-                   static_cast<int64_t>(v2->x - v0.x) * (v1->y - v0.y);
+    // Twice the signed area: exact in double.
+    const double area = static_cast<double>(v1->x - v0.x) * (v2->y - v0.y) -
+                        static_cast<double>(v2->x - v0.x) * (v1->y - v0.y);
     if (area == 0)
         return;
-    if (area < 0) {
+    if (area < 0)
         std::swap(v1, v2);
-        area = -area;
-    }
     const GsVertex *vs[3] = {&v0, v1, v2};
+    const int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
+    const int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
+    const int y0 = std::max(CeilDiv16(ymin), c.sy0), y1 = std::min(ymax >> 4, c.sy1);
+    const int bx0 = std::max(CeilDiv16(xmin), c.sx0), bx1 = std::min(xmax >> 4, c.sx1);
+    if (y0 > y1 || bx0 > bx1)
+        return;
     // Plane gradients of the interpolants, per pixel.
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
-    const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
-    const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
-    auto grad = [&](double d1, double d2, double &gx, double &gy) {
-        gx = (d1 * y20 - d2 * y10) * inv;
-        gy = (d2 * x10 - d1 * x20) * inv;
-    };
-    Attr dx, dy;
-    double gx, gy;
-    grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
-    dx.z = gx;
-    dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     // The untextured specialised spans without fog step depth and, Gouraud
     // shaded, the colour only.
-    static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
-                                            &Attr::f, &Attr::s, &Attr::t, &Attr::q};
     const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
-    for (int i = 0; i < 8; i++) {
-        float Attr::*m = kAll[i];
-        dx.*m = dy.*m = 0.0f;
-        if (i >= used)
-            continue;
-        grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
-        dx.*m = static_cast<float>(gx);
-        dy.*m = static_cast<float>(gy);
+    Attr dx, dy;
+    Gradients(a0, a1, a2, (v1->x - v0.x) / 16.0, (v1->y - v0.y) / 16.0, (v2->x - v0.x) / 16.0,
+              (v2->y - v0.y) / 16.0, used, dx, dy);
+    TriRows rows;
+    if (spans && RowsOf(vs, y0, y1, bx0, bx1, rows)) {
+        flat.rq = AffineRq(c, v0, *v1, *v2);
+        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, dx, dy, flat);
+        return;
     }
-
-    int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
-    int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
-    int y0 = std::max(CeilDiv16(ymin), c.sy0);
-    int y1 = std::min(static_cast<int>(FloorDiv(ymax, 16)), c.sy1);
-    const int bx0 = std::max(CeilDiv16(xmin), c.sx0);
-    const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
     TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
@@ -1820,12 +1863,6 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = static_cast<int64_t>(e[i].dx) * (static_cast<int64_t>(y0) * 16 - e[i].ay) +
                 static_cast<int64_t>(e[i].dy) * e[i].ax + e[i].bias;
-    if (spans) {
-        flat.rq = AffineRq(c, v0, *v1, *v2);
-        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx,
-                                                             dy, flat);
-        return;
-    }
     for (TriEdge &g : e)
         g.inv = g.dy ? 1.0 / (16.0 * static_cast<double>(std::abs(g.dy))) : 0.0;
     for (int y = y0; y <= y1; y++) {
