@@ -99,59 +99,51 @@ uint64_t Gs::AttrBits() const {
 }
 
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
-    if (reg == gsreg::kNop)
-        return;
     if (reg >= gsreg::kCount) {
-        Misuse("write to unknown register 0x%02x", reg);
+        if (reg != gsreg::kNop)
+            Misuse("write to unknown register 0x%02x", reg);
         return;
     }
     regs_[reg] = v;
+    // The vertex registers (most of what is written) leave the values a
+    // primitive carries; any other register may be one of them.
     switch (reg) {
-    case gsreg::kRgbaq:
-    case gsreg::kSt:
-    case gsreg::kUv:
-    case gsreg::kFog:
-    case gsreg::kXyzf2:
-    case gsreg::kXyzf3:
-    case gsreg::kXyz2:
-    case gsreg::kXyz3:
-        break;
-    default:
-        envStale_ = true; // any other register may be one a primitive carries
-        break;
-    }
-    switch (reg) {
-    case gsreg::kPrim:
-        queued_ = 0;
-        break;
     case gsreg::kRgbaq:
         cur_.r = static_cast<uint8_t>(gsf::kRgbaqR.Get(v));
         cur_.g = static_cast<uint8_t>(gsf::kRgbaqG.Get(v));
         cur_.b = static_cast<uint8_t>(gsf::kRgbaqB.Get(v));
         cur_.a = static_cast<uint8_t>(gsf::kRgbaqA.Get(v));
         cur_.q = FloatOf(gsf::kRgbaqQ.Get(v));
-        break;
+        return;
     case gsreg::kSt:
         cur_.s = FloatOf(gsf::kStS.Get(v));
         cur_.t = FloatOf(gsf::kStT.Get(v));
-        break;
+        return;
     case gsreg::kUv:
         cur_.u = static_cast<int32_t>(gsf::kUvU.Get(v));
         cur_.v = static_cast<int32_t>(gsf::kUvV.Get(v));
-        break;
+        return;
     case gsreg::kFog:
         cur_.f = static_cast<uint8_t>(gsf::kFogF.Get(v));
-        break;
+        return;
     case gsreg::kXyzf2:
     case gsreg::kXyzf3:
         cur_.f = static_cast<uint8_t>(gsf::kXyzfF.Get(v));
         cur_.z = gsf::kXyzfZ.Get(v);
         Kick(v, reg == gsreg::kXyzf2);
-        break;
+        return;
     case gsreg::kXyz2:
     case gsreg::kXyz3:
         cur_.z = gsf::kXyzZ.Get(v);
         Kick(v, reg == gsreg::kXyz2);
+        return;
+    default:
+        break;
+    }
+    envStale_ = true;
+    switch (reg) {
+    case gsreg::kPrim:
+        queued_ = 0;
         break;
     case gsreg::kTex0_1:
     case gsreg::kTex0_2:
@@ -191,13 +183,6 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
 }
 
 void Gs::Kick(uint64_t xyz, bool draw) {
-    const uint64_t attr = AttrBits();
-    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(attr)];
-    GsVertex v = cur_;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xyz)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xyz)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
     const GsPrimType type = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
     const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
     if (need == 0) {
@@ -205,7 +190,13 @@ void Gs::Kick(uint64_t xyz, bool draw) {
         queued_ = 0;
         return;
     }
-    prim_.v[queued_++] = v;
+    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
+    GsVertex &v = prim_.v[queued_++];
+    v = cur_;
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xyz)) -
+          static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xyz)) -
+          static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
     if (queued_ < need)
         return;
     if (draw)
