@@ -1630,6 +1630,34 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     }
 }
 
+// The untextured unfogged triangle rows of a depth test (F, S, T and Q
+// left alone).
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
+    out[0] = out[2] = StepRows<DepthSpan<false, TexFmt::kNone, kTest, kZWrite, kZ24, false>, false>;
+    out[1] = out[3] = StepRows<DepthSpan<true, TexFmt::kNone, kTest, kZWrite, kZ24, false>, false>;
+}
+template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
+    if (!c.zwrite)
+        PickPlainSpan<kTest, false, false>(out);
+    else if (c.zmax == 0xFFFFFF)
+        PickPlainSpan<kTest, true, true>(out);
+    else
+        PickPlainSpan<kTest, true, false>(out);
+}
+void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickPlainSpan<DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickPlainSpan<DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickPlainSpan<DepthTest::kGreater>(c, out);
+        break;
+    }
+}
+
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
 // as S * rq) of a decoded state, or none.
 void PickSpans(const Ctx &c, SpanFn out[4]) {
@@ -1638,7 +1666,7 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
         c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
     if (!c.tme) {
-        PickDepthSpan<TexFmt::kNone>(c, out);
+        c.fge ? PickDepthSpan<TexFmt::kNone>(c, out) : PickPlainSpan(c, out);
         return;
     }
     if (!NearestLevel0(c))
