@@ -1630,11 +1630,53 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4]) {
     }
 }
 
+// The untextured depth-tested span without fog: DepthSpan's steps for it,
+// with the row's addresses and registers held apart from the stores.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+__attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                          const Attr &start, const Attr &dx,
+                                                          const Flat &flat) {
+    uint32_t *const w = c.words;
+    const uint16_t *const ft = c.ftbl, *const zt = c.ztbl;
+    const uint32_t frow = RowPart32(ft, c.fbp, c.fbw, static_cast<uint32_t>(y)) - ft[0];
+    const uint32_t zrow = RowPart32(zt, c.zbp, c.fbw, static_cast<uint32_t>(y)) - zt[0];
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
+    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                           (static_cast<uint32_t>(flat.a) << 24) | fba;
+    __m128 col = _mm_loadu_ps(&start.r);
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
+    double z = start.z;
+    const double dz = dx.z;
+    for (int x = x0; x <= x1; x++) {
+        const uint32_t d = std::min(ToDepth(z), zmax);
+        const uint32_t xi = static_cast<uint32_t>(x), cx = (xi >> 6) * 2048;
+        const uint32_t za = (zrow + cx + zt[xi & 63]) & 0xFFFFF;
+        bool pass = true;
+        if (kTest == DepthTest::kGEqual)
+            pass = d >= (w[za] & zmax);
+        else if (kTest == DepthTest::kGreater)
+            pass = d > (w[za] & zmax);
+        if (pass) {
+            uint32_t v = flatv;
+            if (kGouraud) { // ToColour of the four channels, as DepthSpan
+                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
+                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16))) | fba;
+            }
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
+            StoreKept(w[(frow + cx + ft[xi & 63]) & 0xFFFFF], v, keep);
+        }
+        z += dz;
+        if (kGouraud)
+            col = _mm_add_ps(col, dcol);
+    }
+}
+
 // The untextured unfogged triangle rows of a depth test (F, S, T and Q
 // left alone).
 template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
-    out[0] = out[2] = StepRows<DepthSpan<false, TexFmt::kNone, kTest, kZWrite, kZ24, false>, false>;
-    out[1] = out[3] = StepRows<DepthSpan<true, TexFmt::kNone, kTest, kZWrite, kZ24, false>, false>;
+    out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
+    out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
 }
 template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
     if (!c.zwrite)
