@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +42,10 @@ constexpr RegisterInfo kPrivRegs[] = {
     {gspriv::kImr, "IMR", gscsr::kImrReset}, {gspriv::kBusdir, "BUSDIR", 1},
     {gspriv::kSiglblid, "SIGLBLID", ~0ull},
 };
+
+static_assert(offsetof(GsVertex, g) == offsetof(GsVertex, r) + 1 &&
+              offsetof(GsVertex, b) == offsetof(GsVertex, r) + 2 &&
+              offsetof(GsVertex, a) == offsetof(GsVertex, r) + 3);
 
 float FloatOf(uint32_t bits) {
     float f;
@@ -99,43 +104,49 @@ uint64_t Gs::AttrBits() const {
 }
 
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
+    // The value arrives on the stack as two words; loaded as one it waits
+    // for both to be stored (a stalled load), so it is read a word at a time
+    // (volatile: the compiler would merge the halves again).
+    const volatile uint32_t *const half = reinterpret_cast<const volatile uint32_t *>(&v);
+    Write(reg, half[0], half[1]);
+}
+
+inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     if (reg >= gsreg::kCount) {
         if (reg != gsreg::kNop)
             Misuse("write to unknown register 0x%02x", reg);
         return;
     }
+    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
     regs_[reg] = v;
     // The vertex registers (most of what is written) leave the values a
     // primitive carries; any other register may be one of them.
     switch (reg) {
     case gsreg::kRgbaq:
-        cur_.r = static_cast<uint8_t>(gsf::kRgbaqR.Get(v));
-        cur_.g = static_cast<uint8_t>(gsf::kRgbaqG.Get(v));
-        cur_.b = static_cast<uint8_t>(gsf::kRgbaqB.Get(v));
-        cur_.a = static_cast<uint8_t>(gsf::kRgbaqA.Get(v));
-        cur_.q = FloatOf(gsf::kRgbaqQ.Get(v));
+        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
+        cur_.q = FloatOf(hi);
         return;
     case gsreg::kSt:
-        cur_.s = FloatOf(gsf::kStS.Get(v));
-        cur_.t = FloatOf(gsf::kStT.Get(v));
+        cur_.s = FloatOf(lo);
+        cur_.t = FloatOf(hi);
         return;
     case gsreg::kUv:
-        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(v));
-        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(v));
+        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(lo));
+        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(lo));
         return;
     case gsreg::kFog:
-        cur_.f = static_cast<uint8_t>(gsf::kFogF.Get(v));
+        cur_.f = static_cast<uint8_t>(hi >> 24);
         return;
     case gsreg::kXyzf2:
     case gsreg::kXyzf3:
-        cur_.f = static_cast<uint8_t>(gsf::kXyzfF.Get(v));
-        cur_.z = gsf::kXyzfZ.Get(v);
-        Kick(v, reg == gsreg::kXyzf2);
+        cur_.f = static_cast<uint8_t>(hi >> 24);
+        cur_.z = hi & 0xFFFFFF;
+        Kick(lo, reg == gsreg::kXyzf2);
         return;
     case gsreg::kXyz2:
     case gsreg::kXyz3:
-        cur_.z = gsf::kXyzZ.Get(v);
-        Kick(v, reg == gsreg::kXyz2);
+        cur_.z = hi;
+        Kick(lo, reg == gsreg::kXyz2);
         return;
     default:
         break;

@@ -63,6 +63,7 @@ class Gs : public IoDevice, public GsSink {
         uint32_t accBits = 0;
     };
 
+    void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
     void Raise(uint64_t csrBit);
     void Kick(uint64_t xyz, bool draw);
     void Emit();

@@ -1784,12 +1784,12 @@ float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVerte
 }
 
 // Plane gradients of the interpolants per pixel from the vertices' values
-// and positions relative to the first (in pixels): depth in double, the
-// first n float channels (0, 4 or 8) two at a time in the scalar
-// arithmetic (float differences, double products), the rest 0.
+// and positions relative to the first (in pixels), inv = 1 / (x10 y20 -
+// x20 y10): depth in double, the first n float channels (0, 4 or 8) two at
+// a time in the scalar arithmetic (float differences, double products), the
+// rest 0.
 void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, double y10, double x20,
-               double y20, int n, Attr &dx, Attr &dy) {
-    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
+               double y20, double inv, int n, Attr &dx, Attr &dy) {
     const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
     dx.z = (z1 * y20 - z2 * y10) * inv;
     dy.z = (z2 * x10 - z1 * x20) * inv;
@@ -1822,15 +1822,32 @@ void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, doubl
     }
 }
 
+// An estimate of floor(n / d) within one, with its remainder in 32 bits
+// (nlow: n's low 32 bits), made exact.
+inline void Settle(int32_t &q, int32_t &r, uint32_t nlow, int32_t d) {
+    r = static_cast<int32_t>(nlow - static_cast<uint32_t>(q) * static_cast<uint32_t>(d));
+    const int32_t over = r >= d, under = r < 0;
+    q += over - under;
+    r += (d & -under) - (d & -over);
+}
+
+// 16 |dy| of each edge, 1 for a level one.
+inline void EdgeDenominators(const GsVertex *const vs[3], double den[3]) {
+    for (int i = 0; i < 3; i++) {
+        const int32_t dy = vs[(i + 1) % 3]->y - vs[i]->y;
+        den[i] = dy ? 16.0 * (dy < 0 ? -dy : dy) : 1.0;
+    }
+}
+
 // The rows of a triangle (vs counter-clockwise on the screen, so that
 // edges going up bound rows on the left) for the specialised spans: level
 // edges narrow the rows, each sloped edge's bound starts as the general
-// path's floor(k / (16 |dy|)) at the first row. Coordinates lie within 2^16
-// of the origin (the window space less its offset), so k is exact in double
-// and floor(k / d) exact from the rounded quotient (it stays more than
-// 1 / d from an integer it is not, and that is more than half its ulp);
-// false outside that space.
-bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, TriRows &t) {
+// path's floor(k / (16 |dy|)) at the first row, estimated from invAll = 1 /
+// (den[0] den[1] den[2]) and settled exactly. Coordinates lie within 2^16 of
+// the origin (the window space less its offset), so k is exact in double
+// and the quotients stay within 32 bits; false outside that space.
+bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, double invAll,
+            const double den[3], TriRows &t) {
     int nl = 0, nr = 0;
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
@@ -1855,18 +1872,19 @@ bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, TriRo
         return true;
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
-        const int32_t dx = b.x - a.x, dy = b.y - a.y, ady = dy < 0 ? -dy : dy, ry = y0 * 16 - a.y;
+        const int32_t dx = b.x - a.x, dy = b.y - a.y, ry = y0 * 16 - a.y;
         if (dy == 0)
             continue;
-        const int32_t bias = dy < 0 ? 0 : -1, d = ady * 16;
+        const int32_t bias = dy < 0 ? 0 : -1, d = static_cast<int32_t>(den[i]);
         // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32
         // bits for the remainder.
         const double k = static_cast<double>(dx) * ry + static_cast<double>(dy) * a.x + bias;
         const uint32_t klow = static_cast<uint32_t>(dx) * static_cast<uint32_t>(ry) +
                               static_cast<uint32_t>(dy) * static_cast<uint32_t>(a.x) +
                               static_cast<uint32_t>(bias);
-        // floor(k / d) and floor(16 dx / d) together.
-        const __m128d quo = _mm_div_pd(_mm_set_pd(dx, k), _mm_set_pd(ady, d));
+        // floor(k / d) and floor(16 dx / d) estimated together.
+        const double rcp = invAll * den[(i + 1) % 3] * den[(i + 2) % 3];
+        const __m128d quo = _mm_mul_pd(_mm_set_pd(dx * 16.0, k), _mm_set1_pd(rcp));
         __m128i qi = _mm_cvttpd_epi32(quo);
         const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(qi), quo);
         qi = _mm_add_epi32(qi, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
@@ -1874,8 +1892,8 @@ bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, TriRo
         e.q = _mm_cvtsi128_si32(qi);
         e.sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, _MM_SHUFFLE(3, 2, 1, 1)));
         e.d = d;
-        e.r = static_cast<int32_t>(klow - static_cast<uint32_t>(e.q) * static_cast<uint32_t>(d));
-        e.sr = dx * 16 - e.sq * d;
+        Settle(e.q, e.r, klow, d);
+        Settle(e.sq, e.sr, static_cast<uint32_t>(dx * 16), d);
     }
     t.ox = vs[0]->x / 16.0;
     t.oy = vs[0]->y / 16.0;
@@ -1908,11 +1926,18 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     // The untextured specialised spans without fog step depth and, Gouraud
     // shaded, the colour only.
     const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
+    const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
+    const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
+    // One division a triangle: the gradients' and the edges' reciprocals.
+    double den[3];
+    EdgeDenominators(vs, den);
+    const __m128d rec = _mm_div_pd(_mm_set1_pd(1.0),
+                                   _mm_setr_pd(x10 * y20 - x20 * y10, den[0] * den[1] * den[2]));
     Attr dx, dy;
-    Gradients(a0, a1, a2, (v1->x - v0.x) / 16.0, (v1->y - v0.y) / 16.0, (v2->x - v0.x) / 16.0,
-              (v2->y - v0.y) / 16.0, used, dx, dy);
+    Gradients(a0, a1, a2, x10, y10, x20, y20, _mm_cvtsd_f64(rec), used, dx, dy);
     TriRows rows;
-    if (spans && RowsOf(vs, y0, y1, bx0, bx1, rows)) {
+    if (spans && RowsOf(vs, y0, y1, bx0, bx1, _mm_cvtsd_f64(_mm_unpackhi_pd(rec, rec)), den,
+                        rows)) {
         flat.rq = AffineRq(c, v0, *v1, *v2);
         spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, dx, dy, flat);
         return;
