@@ -193,7 +193,7 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     }
 }
 
-void Gs::Kick(uint64_t xyz, bool draw) {
+void Gs::Kick(uint32_t xy, bool draw) {
     const GsPrimType type = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
     const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
     if (need == 0) {
@@ -204,9 +204,9 @@ void Gs::Kick(uint64_t xyz, bool draw) {
     const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
     GsVertex &v = prim_.v[queued_++];
     v = cur_;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xyz)) -
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) -
           static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xyz)) -
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) -
           static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
     if (queued_ < need)
         return;

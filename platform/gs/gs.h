@@ -65,7 +65,7 @@ class Gs : public IoDevice, public GsSink {
 
     void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
     void Raise(uint64_t csrBit);
-    void Kick(uint64_t xyz, bool draw);
+    void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     void Emit();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);

@@ -661,7 +661,7 @@ static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
               offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
               offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
-Attr AttrOf(const GsVertex &v, bool fst) {
+inline Attr AttrOf(const GsVertex &v, bool fst) {
     Attr o;
     o.z = v.z;
     o.r = v.r;
