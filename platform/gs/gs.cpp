@@ -65,7 +65,7 @@ void Gs::Init() {
 void Gs::Reset() {
     std::memset(regs_, 0, sizeof regs_);
     regs_[gsreg::kPrmodecont] = 1;
-    envStale_ = true;
+    envStale_ = kickStale_ = true;
     queued_ = 0;
     cur_ = GsVertex{};
     cur_.q = 1.0f;
@@ -151,7 +151,7 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     default:
         break;
     }
-    envStale_ = true;
+    envStale_ = kickStale_ = true;
     switch (reg) {
     case gsreg::kPrim:
         queued_ = 0;
@@ -194,20 +194,24 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
 }
 
 void Gs::Kick(uint32_t xy, bool draw) {
-    const GsPrimType type = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+    if (kickStale_) { // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
+        kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+        const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
+        kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+        kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+        kickStale_ = false;
+    }
+    const GsPrimType type = kickType_;
     const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
     if (need == 0) {
         Misuse("vertex for the reserved primitive type 7");
         queued_ = 0;
         return;
     }
-    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
     GsVertex &v = prim_.v[queued_++];
     v = cur_;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
     if (queued_ < need)
         return;
     if (draw)

@@ -87,6 +87,11 @@ class Gs : public IoDevice, public GsSink {
     uint32_t queued_ = 0;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
     bool envStale_ = true;
+    // The primitive type and offset a vertex takes, latched until a register
+    // other than a vertex's is written.
+    bool kickStale_ = true;
+    GsPrimType kickType_ = GsPrimType::kPoint;
+    int32_t kickOfx_ = 0, kickOfy_ = 0;
 
     uint16_t clut_[512] = {};
     uint32_t cbp0_ = 0, cbp1_ = 0;
