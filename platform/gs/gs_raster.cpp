@@ -1457,13 +1457,6 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 // coordinate space (|dx|, |dy| < 2^17) |q| stays below 2^31.
 struct RowEdge {
     int32_t q, r, d, sq, sr;
-    void Step() {
-        q += sq;
-        r += sr;
-        const int32_t over = r >= d;
-        q += over;
-        r -= d & -over;
-    }
 };
 
 // A depth-tested span without alpha or destination tests, blending or dither
@@ -1568,15 +1561,32 @@ template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, 
           bool kRest = true>
 void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
               const Flat &flat) {
-    RowEdge l0 = t.left[0], l1 = t.left[1], r0 = t.right[0], r1 = t.right[1];
+    // The four edges side by side (left, left, right, right) as -q, so that
+    // each row's bounds are the larger of each pair: lo the left one, -hi
+    // the right one.
+    const RowEdge *const e[4] = {&t.left[0], &t.left[1], &t.right[0], &t.right[1]};
+    auto lanes = [&](auto field) {
+        return _mm_setr_epi32(field(*e[0]), field(*e[1]), field(*e[2]), field(*e[3]));
+    };
+    __m128i p = lanes([](const RowEdge &g) { return -g.q; });
+    __m128i r = lanes([](const RowEdge &g) { return g.r; });
+    const __m128i nsq = lanes([](const RowEdge &g) { return -g.sq; });
+    const __m128i sr = lanes([](const RowEdge &g) { return g.sr; });
+    const __m128i d = lanes([](const RowEdge &g) { return g.d; });
+    const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
     const __m128 ar = _mm_loadu_ps(&a0.r), dxr = _mm_loadu_ps(&dx.r), dyr = _mm_loadu_ps(&dy.r);
     for (int y = t.y0; y <= t.y1; y++) {
-        const int lo = std::max(t.bx0, -std::min(l0.q, l1.q));
-        const int hi = std::min(t.bx1, std::min(r0.q, r1.q));
-        l0.Step();
-        l1.Step();
-        r0.Step();
-        r1.Step();
+        const __m128i other = _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128i more = _mm_cmpgt_epi32(p, other);
+        const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
+        const int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
+        const int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
+        // q += sq, r += sr, then r past d carries one into q.
+        p = _mm_add_epi32(p, nsq);
+        r = _mm_add_epi32(r, sr);
+        const __m128i carry = _mm_cmpgt_epi32(r, dm1);
+        p = _mm_add_epi32(p, carry);
+        r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
         if (RowMasked(c, y) || lo > hi)
             continue;
         const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;
