@@ -209,7 +209,16 @@ void Gs::Kick(uint32_t xy, bool draw) {
         return;
     }
     GsVertex &v = prim_.v[queued_++];
-    v = cur_;
+    // Field by field: the attributes were just written a word at a time,
+    // and a wider load of them would wait for those stores to complete.
+    v.z = cur_.z;
+    std::memcpy(&v.r, &cur_.r, 4);
+    v.f = cur_.f;
+    v.s = cur_.s;
+    v.t = cur_.t;
+    v.q = cur_.q;
+    v.u = cur_.u;
+    v.v = cur_.v;
     v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
     v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
     if (queued_ < need)
