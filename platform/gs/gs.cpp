@@ -120,12 +120,20 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
     regs_[reg] = v;
     // The vertex registers (most of what is written) leave the values a
-    // primitive carries; any other register may be one of them.
-    switch (reg) {
-    case gsreg::kRgbaq:
+    // primitive carries; any other register may be one of them. The two
+    // most frequent are tested first (direct branches predict better than
+    // the switch's table).
+    if (reg == gsreg::kXyz2) {
+        cur_.z = hi;
+        Kick(lo, true);
+        return;
+    }
+    if (reg == gsreg::kRgbaq) {
         std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
         cur_.q = FloatOf(hi);
         return;
+    }
+    switch (reg) {
     case gsreg::kSt:
         cur_.s = FloatOf(lo);
         cur_.t = FloatOf(hi);
@@ -143,10 +151,9 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
         cur_.z = hi & 0xFFFFFF;
         Kick(lo, reg == gsreg::kXyzf2);
         return;
-    case gsreg::kXyz2:
     case gsreg::kXyz3:
         cur_.z = hi;
-        Kick(lo, reg == gsreg::kXyz2);
+        Kick(lo, false);
         return;
     default:
         break;

@@ -14,7 +14,9 @@
 
 namespace hw {
 
-class Gs : public IoDevice, public GsSink {
+// The sink first: the GIF's register writes (the most frequent calls) then
+// need no adjustment of the object address.
+class Gs : public GsSink, public IoDevice {
   public:
     void Init();
     void Reset(); // registers and transfer state; local memory is kept
