@@ -1452,12 +1452,21 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
-// floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
-// quotient and a remainder. Over the rows of a triangle within the
-// coordinate space (|dx|, |dy| < 2^17) |q| stays below 2^31.
-struct RowEdge {
-    int32_t q, r, d, sq, sr;
-};
+// A depth (at most zmax) against the buffer's word under a depth test.
+template <DepthTest kTest> inline bool DepthPasses(uint32_t z, uint32_t word, uint32_t zmax) {
+    if (kTest == DepthTest::kGEqual)
+        return z >= (word & zmax);
+    if (kTest == DepthTest::kGreater)
+        return z > (word & zmax);
+    return true;
+}
+
+// ToColour of the four channels as one RGBA word: truncation, then
+// saturation to 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
+inline uint32_t PackColour(__m128 col) {
+    const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+}
 
 // A depth-tested span without alpha or destination tests, blending or dither
 // into a 32-bit frame with a 32 or 24-bit depth buffer, untextured or with
@@ -1483,19 +1492,8 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
     for (int x = x0; x <= x1; x++) {
         const uint32_t z = std::min(ToDepth(at.z), zmax);
         const uint32_t za = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x))) & 0xFFFFF;
-        bool pass = true;
-        if (kTest == DepthTest::kGEqual)
-            pass = z >= (w[za] & zmax);
-        else if (kTest == DepthTest::kGreater)
-            pass = z > (w[za] & zmax);
-        if (pass) {
-            // ToColour of the four channels: truncation, then saturation to
-            // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
-            uint32_t v = flatv;
-            if (kGouraud) {
-                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
-                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
-            }
+        if (DepthPasses<kTest>(z, w[za], zmax)) {
+            uint32_t v = kGouraud ? PackColour(col) : flatv;
             if (kTex || fge) {
                 int r = v & 255, g = (v >> 8) & 255, b = (v >> 16) & 255,
                     a = static_cast<int>(v >> 24);
@@ -1541,14 +1539,21 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
 // A triangle edge in 1/16 pixel from (ax, ay), with the top-left bias.
 struct TriEdge {
     int32_t dx, dy, ax, ay, bias; // 32 bits: a 64-bit field built of halves stalls its load
-    double inv; // 1 / (16 |dy|)
+    double inv;                   // 1 / (16 |dy|)
 };
 
 // The rows of a triangle for a specialised span: at most two sloped edges
 // bound a row on each side (an unused one never binds), level edges already
 // taken into the rows.
+// Each edge's bound is floor(k / d), d > 0, kept exact while k steps by a
+// fixed amount a row: a quotient and a remainder. Over the rows of a
+// triangle within the coordinate space (|dx|, |dy| < 2^17) |q| stays below
+// 2^31. The four edges lie side by side (left, left, right, right) as they
+// are stepped: -q, so that each row's bounds are the larger of each pair
+// (lo the left one, -hi the right one), the remainder, d, -(the quotient's
+// step) and the remainder's.
 struct TriRows {
-    RowEdge left[2], right[2];
+    alignas(16) int32_t nq[4], r[4], d[4], nsq[4], sr[4];
     int y0, y1, bx0, bx1;
     double ox, oy; // the first vertex in pixels
 };
@@ -1561,18 +1566,11 @@ template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, 
           bool kRest = true>
 void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
               const Flat &flat) {
-    // The four edges side by side (left, left, right, right) as -q, so that
-    // each row's bounds are the larger of each pair: lo the left one, -hi
-    // the right one.
-    const RowEdge *const e[4] = {&t.left[0], &t.left[1], &t.right[0], &t.right[1]};
-    auto lanes = [&](auto field) {
-        return _mm_setr_epi32(field(*e[0]), field(*e[1]), field(*e[2]), field(*e[3]));
+    auto lanes = [](const int32_t *v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(v));
     };
-    __m128i p = lanes([](const RowEdge &g) { return -g.q; });
-    __m128i r = lanes([](const RowEdge &g) { return g.r; });
-    const __m128i nsq = lanes([](const RowEdge &g) { return -g.sq; });
-    const __m128i sr = lanes([](const RowEdge &g) { return g.sr; });
-    const __m128i d = lanes([](const RowEdge &g) { return g.d; });
+    __m128i p = lanes(t.nq), r = lanes(t.r);
+    const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
     const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
     const __m128 ar = _mm_loadu_ps(&a0.r), dxr = _mm_loadu_ps(&dx.r), dyr = _mm_loadu_ps(&dy.r);
     for (int y = t.y0; y <= t.y1; y++) {
@@ -1661,17 +1659,8 @@ __attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, i
         const uint32_t d = std::min(ToDepth(z), zmax);
         const uint32_t xi = static_cast<uint32_t>(x), cx = (xi >> 6) * 2048;
         const uint32_t za = (zrow + cx + zt[xi & 63]) & 0xFFFFF;
-        bool pass = true;
-        if (kTest == DepthTest::kGEqual)
-            pass = d >= (w[za] & zmax);
-        else if (kTest == DepthTest::kGreater)
-            pass = d > (w[za] & zmax);
-        if (pass) {
-            uint32_t v = flatv;
-            if (kGouraud) { // ToColour of the four channels, as DepthSpan
-                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
-                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16))) | fba;
-            }
+        if (DepthPasses<kTest>(d, w[za], zmax)) {
+            const uint32_t v = kGouraud ? PackColour(col) | fba : flatv;
             if (kZWrite)
                 w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
             StoreKept(w[(frow + cx + ft[xi & 63]) & 0xFFFFF], v, keep);
@@ -1876,8 +1865,11 @@ bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, doubl
     t.y1 = y1;
     t.bx0 = bx0;
     t.bx1 = bx1;
-    constexpr RowEdge kNever{INT32_MAX, 0, 1, 0, 0};
-    t.left[0] = t.left[1] = t.right[0] = t.right[1] = kNever;
+    for (int i = 0; i < 4; i++) { // an unused edge never binds
+        t.nq[i] = -INT32_MAX;
+        t.r[i] = t.nsq[i] = t.sr[i] = 0;
+        t.d[i] = 1;
+    }
     if (y0 > y1)
         return true;
     for (int i = 0; i < 3; i++) {
@@ -1898,12 +1890,15 @@ bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, doubl
         __m128i qi = _mm_cvttpd_epi32(quo);
         const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(qi), quo);
         qi = _mm_add_epi32(qi, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
-        RowEdge &e = dy < 0 ? t.left[nl++] : t.right[nr++];
-        e.q = _mm_cvtsi128_si32(qi);
-        e.sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, _MM_SHUFFLE(3, 2, 1, 1)));
-        e.d = d;
-        Settle(e.q, e.r, klow, d);
-        Settle(e.sq, e.sr, static_cast<uint32_t>(dx * 16), d);
+        int32_t q = _mm_cvtsi128_si32(qi), sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, 1)), r, sr;
+        Settle(q, r, klow, d);
+        Settle(sq, sr, static_cast<uint32_t>(dx * 16), d);
+        const int lane = dy < 0 ? nl++ : 2 + nr++;
+        t.nq[lane] = -q;
+        t.r[lane] = r;
+        t.d[lane] = d;
+        t.nsq[lane] = -sq;
+        t.sr[lane] = sr;
     }
     t.ox = vs[0]->x / 16.0;
     t.oy = vs[0]->y / 16.0;
@@ -1941,13 +1936,13 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     // One division a triangle: the gradients' and the edges' reciprocals.
     double den[3];
     EdgeDenominators(vs, den);
-    const __m128d rec = _mm_div_pd(_mm_set1_pd(1.0),
-                                   _mm_setr_pd(x10 * y20 - x20 * y10, den[0] * den[1] * den[2]));
+    const __m128d rec =
+        _mm_div_pd(_mm_set1_pd(1.0), _mm_setr_pd(x10 * y20 - x20 * y10, den[0] * den[1] * den[2]));
     Attr dx, dy;
     Gradients(a0, a1, a2, x10, y10, x20, y20, _mm_cvtsd_f64(rec), used, dx, dy);
     TriRows rows;
-    if (spans && RowsOf(vs, y0, y1, bx0, bx1, _mm_cvtsd_f64(_mm_unpackhi_pd(rec, rec)), den,
-                        rows)) {
+    if (spans &&
+        RowsOf(vs, y0, y1, bx0, bx1, _mm_cvtsd_f64(_mm_unpackhi_pd(rec, rec)), den, rows)) {
         flat.rq = AffineRq(c, v0, *v1, *v2);
         spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, dx, dy, flat);
         return;

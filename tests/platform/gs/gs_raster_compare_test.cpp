@@ -315,7 +315,8 @@ TEST_F(RasterCompare, TrianglesAcrossTheOffsetOriginMatchTheGeneralPath) {
     for (int i = 0; i < 600; i++) {
         if (i % 20 == 0) {
             W(gsreg::kFrame_1, Frame(Rnd() % 256, 4, psm::kCt32, Pick({0, 0, 0xFF000000, Rnd()})));
-            W(gsreg::kZbuf_1, Zbuf(256 + Rnd() % 256, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+            W(gsreg::kZbuf_1,
+              Zbuf(256 + Rnd() % 256, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
             W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1 + Rnd() % 3));
         }
         const uint32_t ofx = Rnd() % 0x10000, ofy = Rnd() % 0x10000;
