@@ -103,6 +103,58 @@ uint64_t Gs::AttrBits() const {
                                                                : regs_[gsreg::kPrmode];
 }
 
+__attribute__((always_inline)) inline void Gs::Kick(uint32_t xy, bool draw) {
+    if (kickStale_) { // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
+        kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+        const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
+        kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+        kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+        kickStale_ = false;
+    }
+    const GsPrimType type = kickType_;
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
+    if (need == 0) {
+        Misuse("vertex for the reserved primitive type 7");
+        queued_ = 0;
+        return;
+    }
+    GsVertex &v = prim_.v[queued_++];
+    // Field by field: the attributes were just written a word at a time,
+    // and a wider load of them would wait for those stores to complete.
+    v.z = cur_.z;
+    std::memcpy(&v.r, &cur_.r, 4);
+    v.f = cur_.f;
+    v.s = cur_.s;
+    v.t = cur_.t;
+    v.q = cur_.q;
+    v.u = cur_.u;
+    v.v = cur_.v;
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
+    if (queued_ < need)
+        return;
+    if (draw)
+        Emit();
+    switch (type) {
+    case GsPrimType::kLineStrip:
+        prim_.v[0] = prim_.v[1];
+        queued_ = 1;
+        break;
+    case GsPrimType::kTriStrip:
+        prim_.v[0] = prim_.v[1];
+        prim_.v[1] = prim_.v[2];
+        queued_ = 2;
+        break;
+    case GsPrimType::kTriFan:
+        prim_.v[1] = prim_.v[2];
+        queued_ = 2;
+        break;
+    default:
+        queued_ = 0;
+        break;
+    }
+}
+
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
     // The value arrives on the stack as two words; loaded as one it waits
     // for both to be stored (a stalled load), so it is read a word at a time
@@ -200,57 +252,6 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     }
 }
 
-void Gs::Kick(uint32_t xy, bool draw) {
-    if (kickStale_) { // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
-        kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
-        const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
-        kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-        kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
-        kickStale_ = false;
-    }
-    const GsPrimType type = kickType_;
-    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
-    if (need == 0) {
-        Misuse("vertex for the reserved primitive type 7");
-        queued_ = 0;
-        return;
-    }
-    GsVertex &v = prim_.v[queued_++];
-    // Field by field: the attributes were just written a word at a time,
-    // and a wider load of them would wait for those stores to complete.
-    v.z = cur_.z;
-    std::memcpy(&v.r, &cur_.r, 4);
-    v.f = cur_.f;
-    v.s = cur_.s;
-    v.t = cur_.t;
-    v.q = cur_.q;
-    v.u = cur_.u;
-    v.v = cur_.v;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
-    if (queued_ < need)
-        return;
-    if (draw)
-        Emit();
-    switch (type) {
-    case GsPrimType::kLineStrip:
-        prim_.v[0] = prim_.v[1];
-        queued_ = 1;
-        break;
-    case GsPrimType::kTriStrip:
-        prim_.v[0] = prim_.v[1];
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    case GsPrimType::kTriFan:
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    default:
-        queued_ = 0;
-        break;
-    }
-}
 
 void Gs::Emit() {
     GsPrimitive &p = prim_;
