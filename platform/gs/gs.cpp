@@ -252,7 +252,6 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     }
 }
 
-
 void Gs::Emit() {
     GsPrimitive &p = prim_;
     p.count = queued_; // the vertex queue is the primitive's own
