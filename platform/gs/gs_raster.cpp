@@ -1544,14 +1544,13 @@ struct TriEdge {
 
 // The rows of a triangle for a specialised span: at most two sloped edges
 // bound a row on each side (an unused one never binds), level edges already
-// taken into the rows.
-// Each edge's bound is floor(k / d), d > 0, kept exact while k steps by a
-// fixed amount a row: a quotient and a remainder. Over the rows of a
-// triangle within the coordinate space (|dx|, |dy| < 2^17) |q| stays below
-// 2^31. The four edges lie side by side (left, left, right, right) as they
-// are stepped: -q, so that each row's bounds are the larger of each pair
-// (lo the left one, -hi the right one), the remainder, d, -(the quotient's
-// step) and the remainder's.
+// taken into the rows. Each edge's bound is floor(k / d), d > 0, kept exact
+// while k steps by a fixed amount a row: a quotient and a remainder. Over
+// the rows of a triangle within the coordinate space (|dx|, |dy| < 2^17) |q|
+// stays below 2^31. The four edges lie side by side (left, left, right,
+// right) as they are stepped: -q, so that each row's bounds are the larger
+// of each pair (lo the left one, -hi the right one), the remainder, d,
+// -(the quotient's step) and the remainder's step.
 struct TriRows {
     alignas(16) int32_t nq[4], r[4], d[4], nsq[4], sr[4];
     int y0, y1, bx0, bx1;
