@@ -171,29 +171,42 @@ void Triangles(benchmark::State &state) {
     const uint32_t colour[3] = {textured ? 0x80808080u : 0x80FF0000u,
                                 textured ? 0x80808080u : 0x8000FF00u,
                                 textured ? 0x80808080u : 0x800000FFu};
-    auto draw = [&](int count) {
-        gs->WriteRegister(gsreg::kPrim, 3 | (1 << 3) | (textured ? 1 << 4 : 0));
-        for (int i = 0; i < count; i++) {
-            const int x = (i % across) * cw, y = (i / across) * ch % (kH - ch);
-            const int px[3] = {x, x + shape->x1, x + shape->x2};
-            const int py[3] = {y, y, y + shape->y2};
-            for (int k = 0; k < 3; k++) {
-                // S and T across a quarter of the texture, divided by W as Q
-                // is its reciprocal.
-                const float q = perspective ? 1.0f / (1.0f + static_cast<float>(k) * 0.25f) : 1.0f;
-                uint32_t qbits;
-                std::memcpy(&qbits, &q, 4);
-                gs->WriteRegister(gsreg::kRgbaq, colour[k] | static_cast<uint64_t>(qbits) << 32);
-                if (textured) {
-                    const float st[2] = {static_cast<float>(px[k] % 64) / 256.0f * q,
-                                         static_cast<float>(py[k] % 64) / 256.0f * q};
-                    uint64_t bits = 0;
-                    std::memcpy(&bits, st, sizeof st);
-                    gs->WriteRegister(gsreg::kSt, bits);
-                }
-                gs->WriteRegister(gsreg::kXyz2, Xyz(px[k] * 16, py[k] * 16, 100 + i));
+    // The register writes are built before timing (same registers, values
+    // and order as the GIF would feed), so the timed region measures the
+    // synthesiser, not this loop's arithmetic.
+    struct Write {
+        uint32_t reg;
+        uint64_t value;
+    };
+    std::vector<Write> writes;
+    for (int i = 0; i < kTris; i++) {
+        const int x = (i % across) * cw, y = (i / across) * ch % (kH - ch);
+        const int px[3] = {x, x + shape->x1, x + shape->x2};
+        const int py[3] = {y, y, y + shape->y2};
+        for (int k = 0; k < 3; k++) {
+            // S and T across a quarter of the texture, divided by W as Q
+            // is its reciprocal.
+            const float q = perspective ? 1.0f / (1.0f + static_cast<float>(k) * 0.25f) : 1.0f;
+            uint32_t qbits;
+            std::memcpy(&qbits, &q, 4);
+            writes.push_back({gsreg::kRgbaq, colour[k] | static_cast<uint64_t>(qbits) << 32});
+            if (textured) {
+                const float st[2] = {static_cast<float>(px[k] % 64) / 256.0f * q,
+                                     static_cast<float>(py[k] % 64) / 256.0f * q};
+                uint64_t bits = 0;
+                std::memcpy(&bits, st, sizeof st);
+                writes.push_back({gsreg::kSt, bits});
             }
+            writes.push_back({gsreg::kXyz2, Xyz(px[k] * 16, py[k] * 16, 100 + i)});
         }
+    }
+    const size_t perTri = writes.size() / kTris;
+    GsSink &sink = *gs; // fed as the GIF feeds it
+    auto draw = [&](int count) {
+        sink.WriteRegister(gsreg::kPrim, 3 | (1 << 3) | (textured ? 1 << 4 : 0));
+        const Write *w = writes.data();
+        for (size_t n = perTri * static_cast<size_t>(count), i = 0; i < n; i++)
+            sink.WriteRegister(w[i].reg, w[i].value);
     };
     draw(1);
     int covered = 0;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,10 @@ constexpr RegisterInfo kPrivRegs[] = {
     {gspriv::kSiglblid, "SIGLBLID", ~0ull},
 };
 
+static_assert(offsetof(GsVertex, g) == offsetof(GsVertex, r) + 1 &&
+              offsetof(GsVertex, b) == offsetof(GsVertex, r) + 2 &&
+              offsetof(GsVertex, a) == offsetof(GsVertex, r) + 3);
+
 float FloatOf(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, 4);
@@ -60,7 +65,7 @@ void Gs::Init() {
 void Gs::Reset() {
     std::memset(regs_, 0, sizeof regs_);
     regs_[gsreg::kPrmodecont] = 1;
-    envStale_ = true;
+    envStale_ = kickStale_ = true;
     queued_ = 0;
     cur_ = GsVertex{};
     cur_.q = 1.0f;
@@ -98,60 +103,117 @@ uint64_t Gs::AttrBits() const {
                                                                : regs_[gsreg::kPrmode];
 }
 
-void Gs::WriteRegister(uint32_t reg, uint64_t v) {
-    if (reg == gsreg::kNop)
-        return;
-    if (reg >= gsreg::kCount) {
-        Misuse("write to unknown register 0x%02x", reg);
+__attribute__((always_inline)) inline void Gs::Kick(uint32_t xy, bool draw) {
+    if (kickStale_) { // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
+        kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+        const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
+        kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+        kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+        kickStale_ = false;
+    }
+    const GsPrimType type = kickType_;
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
+    if (need == 0) {
+        Misuse("vertex for the reserved primitive type 7");
+        queued_ = 0;
         return;
     }
-    regs_[reg] = v;
-    switch (reg) {
-    case gsreg::kRgbaq:
-    case gsreg::kSt:
-    case gsreg::kUv:
-    case gsreg::kFog:
-    case gsreg::kXyzf2:
-    case gsreg::kXyzf3:
-    case gsreg::kXyz2:
-    case gsreg::kXyz3:
+    GsVertex &v = prim_.v[queued_++];
+    // Field by field: the attributes were just written a word at a time,
+    // and a wider load of them would wait for those stores to complete.
+    v.z = cur_.z;
+    std::memcpy(&v.r, &cur_.r, 4);
+    v.f = cur_.f;
+    v.s = cur_.s;
+    v.t = cur_.t;
+    v.q = cur_.q;
+    v.u = cur_.u;
+    v.v = cur_.v;
+    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
+    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
+    if (queued_ < need)
+        return;
+    if (draw)
+        Emit();
+    switch (type) {
+    case GsPrimType::kLineStrip:
+        prim_.v[0] = prim_.v[1];
+        queued_ = 1;
+        break;
+    case GsPrimType::kTriStrip:
+        prim_.v[0] = prim_.v[1];
+        prim_.v[1] = prim_.v[2];
+        queued_ = 2;
+        break;
+    case GsPrimType::kTriFan:
+        prim_.v[1] = prim_.v[2];
+        queued_ = 2;
         break;
     default:
-        envStale_ = true; // any other register may be one a primitive carries
+        queued_ = 0;
         break;
     }
+}
+
+void Gs::WriteRegister(uint32_t reg, uint64_t v) {
+    // The value arrives on the stack as two words; loaded as one it waits
+    // for both to be stored (a stalled load), so it is read a word at a time
+    // (volatile: the compiler would merge the halves again).
+    const volatile uint32_t *const half = reinterpret_cast<const volatile uint32_t *>(&v);
+    Write(reg, half[0], half[1]);
+}
+
+inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
+    if (reg >= gsreg::kCount) {
+        if (reg != gsreg::kNop)
+            Misuse("write to unknown register 0x%02x", reg);
+        return;
+    }
+    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
+    regs_[reg] = v;
+    // The vertex registers (most of what is written) leave the values a
+    // primitive carries; any other register may be one of them. The two
+    // most frequent are tested first (direct branches predict better than
+    // the switch's table).
+    if (reg == gsreg::kXyz2) {
+        cur_.z = hi;
+        Kick(lo, true);
+        return;
+    }
+    if (reg == gsreg::kRgbaq) {
+        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
+        cur_.q = FloatOf(hi);
+        return;
+    }
+    switch (reg) {
+    case gsreg::kSt:
+        cur_.s = FloatOf(lo);
+        cur_.t = FloatOf(hi);
+        return;
+    case gsreg::kUv:
+        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(lo));
+        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(lo));
+        return;
+    case gsreg::kFog:
+        cur_.f = static_cast<uint8_t>(hi >> 24);
+        return;
+    case gsreg::kXyzf2:
+    case gsreg::kXyzf3:
+        cur_.f = static_cast<uint8_t>(hi >> 24);
+        cur_.z = hi & 0xFFFFFF;
+        Kick(lo, reg == gsreg::kXyzf2);
+        return;
+    case gsreg::kXyz3:
+        cur_.z = hi;
+        Kick(lo, false);
+        return;
+    default:
+        break;
+    }
+    envStale_ = kickStale_ = true;
     switch (reg) {
     case gsreg::kPrim:
         queued_ = 0;
-        break;
-    case gsreg::kRgbaq:
-        cur_.r = static_cast<uint8_t>(gsf::kRgbaqR.Get(v));
-        cur_.g = static_cast<uint8_t>(gsf::kRgbaqG.Get(v));
-        cur_.b = static_cast<uint8_t>(gsf::kRgbaqB.Get(v));
-        cur_.a = static_cast<uint8_t>(gsf::kRgbaqA.Get(v));
-        cur_.q = FloatOf(gsf::kRgbaqQ.Get(v));
-        break;
-    case gsreg::kSt:
-        cur_.s = FloatOf(gsf::kStS.Get(v));
-        cur_.t = FloatOf(gsf::kStT.Get(v));
-        break;
-    case gsreg::kUv:
-        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(v));
-        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(v));
-        break;
-    case gsreg::kFog:
-        cur_.f = static_cast<uint8_t>(gsf::kFogF.Get(v));
-        break;
-    case gsreg::kXyzf2:
-    case gsreg::kXyzf3:
-        cur_.f = static_cast<uint8_t>(gsf::kXyzfF.Get(v));
-        cur_.z = gsf::kXyzfZ.Get(v);
-        Kick(v, reg == gsreg::kXyzf2);
-        break;
-    case gsreg::kXyz2:
-    case gsreg::kXyz3:
-        cur_.z = gsf::kXyzZ.Get(v);
-        Kick(v, reg == gsreg::kXyz2);
         break;
     case gsreg::kTex0_1:
     case gsreg::kTex0_2:
@@ -186,46 +248,6 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
         break;
     }
     default:
-        break;
-    }
-}
-
-void Gs::Kick(uint64_t xyz, bool draw) {
-    const uint64_t attr = AttrBits();
-    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(attr)];
-    GsVertex v = cur_;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xyz)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xyz)) -
-          static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
-    const GsPrimType type = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
-    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
-    if (need == 0) {
-        Misuse("vertex for the reserved primitive type 7");
-        queued_ = 0;
-        return;
-    }
-    prim_.v[queued_++] = v;
-    if (queued_ < need)
-        return;
-    if (draw)
-        Emit();
-    switch (type) {
-    case GsPrimType::kLineStrip:
-        prim_.v[0] = prim_.v[1];
-        queued_ = 1;
-        break;
-    case GsPrimType::kTriStrip:
-        prim_.v[0] = prim_.v[1];
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    case GsPrimType::kTriFan:
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    default:
-        queued_ = 0;
         break;
     }
 }

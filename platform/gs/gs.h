@@ -14,7 +14,9 @@
 
 namespace hw {
 
-class Gs : public IoDevice, public GsSink {
+// The sink first: the GIF's register writes (the most frequent calls) then
+// need no adjustment of the object address.
+class Gs : public GsSink, public IoDevice {
   public:
     void Init();
     void Reset(); // registers and transfer state; local memory is kept
@@ -63,8 +65,9 @@ class Gs : public IoDevice, public GsSink {
         uint32_t accBits = 0;
     };
 
+    void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
     void Raise(uint64_t csrBit);
-    void Kick(uint64_t xyz, bool draw);
+    void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     void Emit();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);
@@ -86,6 +89,11 @@ class Gs : public IoDevice, public GsSink {
     uint32_t queued_ = 0;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
     bool envStale_ = true;
+    // The primitive type and offset a vertex takes, latched until a register
+    // other than a vertex's is written.
+    bool kickStale_ = true;
+    GsPrimType kickType_ = GsPrimType::kPoint;
+    int32_t kickOfx_ = 0, kickOfy_ = 0;
 
     uint16_t clut_[512] = {};
     uint32_t cbp0_ = 0, cbp1_ = 0;

@@ -674,7 +674,7 @@ static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
               offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
               offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
-Attr AttrOf(const GsVertex &v, bool fst) {
+inline Attr AttrOf(const GsVertex &v, bool fst) {
     Attr o;
     o.z = v.z;
     o.r = v.r;
@@ -867,8 +867,8 @@ int64_t CeilQuot(int64_t a, int64_t b, double inv) {
         q--;
     return q;
 }
-int CeilDiv16(int32_t v) {
-    return static_cast<int>(FloorDiv(static_cast<int64_t>(v) + 15, 16));
+int CeilDiv16(int32_t v) { // |v| < 2^31 - 15
+    return (v + 15) >> 4;
 }
 
 // n pixels of one width set to value but for the bits of keep.
@@ -1773,40 +1773,21 @@ __attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, in
     }
 }
 
-// floor(k / d), d > 0, kept exact while k steps by a fixed amount a row: a
-// quotient and a remainder. inv is near 1 / d: the quotients are estimated
-// from it and corrected, so that set-up needs no division (but a 64-bit one
-// far outside the coordinate space).
-struct EdgeFloor {
-    int64_t q;
-    int32_t r, d, sq, sr;
-    void Init(int64_t k, int32_t step, int32_t den, double inv) {
-        d = den;
-        q = NearQuot(k, inv);
-        if (q < -kFar || q > kFar)
-            q = FloorDiv(k, d);
-        while (q * d > k)
-            q--;
-        while ((q + 1) * d <= k)
-            q++;
-        r = static_cast<int32_t>(k - q * d);
-        // |step| / d is at most 16 * 2^16 here, well within the estimate.
-        sq = static_cast<int32_t>(NearQuot(step, inv));
-        while (static_cast<int64_t>(sq) * d > step)
-            sq--;
-        while (static_cast<int64_t>(sq + 1) * d <= step)
-            sq++;
-        sr = step - sq * d;
-    }
-    void Step() {
-        q += sq;
-        r += sr;
-        if (r >= d) {
-            r -= d;
-            q++;
-        }
-    }
-};
+// A depth (at most zmax) against the buffer's word under a depth test.
+template <DepthTest kTest> inline bool DepthPasses(uint32_t z, uint32_t word, uint32_t zmax) {
+    if (kTest == DepthTest::kGEqual)
+        return z >= (word & zmax);
+    if (kTest == DepthTest::kGreater)
+        return z > (word & zmax);
+    return true;
+}
+
+// ToColour of the four channels as one RGBA word: truncation, then
+// saturation to 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
+inline uint32_t PackColour(__m128 col) {
+    const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+}
 
 // A depth-tested span without alpha or destination tests, blending or dither
 // into a 32-bit frame with a 32 or 24-bit depth buffer, untextured or with
@@ -1832,19 +1813,8 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
     for (int x = x0; x <= x1; x++) {
         const uint32_t z = std::min(ToDepth(at.z), zmax);
         const uint32_t za = (zrow + ColPart32(c.ztbl, static_cast<uint32_t>(x))) & 0xFFFFF;
-        bool pass = true;
-        if (kTest == DepthTest::kGEqual)
-            pass = z >= (w[za] & zmax);
-        else if (kTest == DepthTest::kGreater)
-            pass = z > (w[za] & zmax);
-        if (pass) {
-            // ToColour of the four channels: truncation, then saturation to
-            // 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
-            uint32_t v = flatv;
-            if (kGouraud) {
-                const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
-                v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
-            }
+        if (DepthPasses<kTest>(z, w[za], zmax)) {
+            uint32_t v = kGouraud ? PackColour(col) : flatv;
             if (kTex || fge) {
                 int r = v & 255, g = (v >> 8) & 255, b = (v >> 16) & 255,
                     a = static_cast<int>(v >> 24);
@@ -1893,56 +1863,51 @@ struct TriEdge {
     double inv;                   // 1 / (16 |dy|)
 };
 
+// The rows of a triangle for a specialised span: at most two sloped edges
+// bound a row on each side (an unused one never binds), level edges already
+// taken into the rows. Each edge's bound is floor(k / d), d > 0, kept exact
+// while k steps by a fixed amount a row: a quotient and a remainder. Over
+// the rows of a triangle within the coordinate space (|dx|, |dy| < 2^17) |q|
+// stays below 2^31. The four edges lie side by side (left, left, right,
+// right) as they are stepped: -q, so that each row's bounds are the larger
+// of each pair (lo the left one, -hi the right one), the remainder, d,
+// -(the quotient's step) and the remainder's step.
+struct TriRows {
+    alignas(16) int32_t nq[4], r[4], d[4], nsq[4], sr[4];
+    int y0, y1, bx0, bx1;
+    double ox, oy; // the first vertex in pixels
+};
+
 // The rows of a triangle drawn by a specialised span: each sloped edge's
-// bound stepped exactly (quotient and remainder), the interpolants the span
-// uses set up per row as the general path's Add(Scaled(...)) does. One
+// bound stepped exactly, the interpolants the span uses set up per row as
+// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too). One
 // routine a span state, the span inlined into the row loop.
-template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &)>
-void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1, int bx0, int bx1,
-              const GsVertex &v0, const Attr &a0, const Attr &dx, const Attr &dy,
+template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &),
+          bool kRest = true>
+void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
               const Flat &flat) {
-    EdgeFloor ef[3];
-    int left[3], right[3], level[3], nl = 0, nr = 0, nh = 0;
-    int64_t ks[3] = {ks0[0], ks0[1], ks0[2]};
-    // One division for the three reciprocals of 16 |dy|.
-    double den[3], all = 1.0;
-    for (int i = 0; i < 3; i++) {
-        den[i] = e[i].dy ? 16.0 * static_cast<double>(std::abs(e[i].dy)) : 1.0;
-        all *= den[i];
-    }
-    const double invAll = 1.0 / all;
-    for (int i = 0; i < 3; i++) {
-        if (e[i].dy)
-            ef[i].Init(ks[i], static_cast<int32_t>(e[i].dx * 16),
-                       static_cast<int32_t>(std::abs(e[i].dy) * 16),
-                       invAll * den[(i + 1) % 3] * den[(i + 2) % 3]);
-        if (e[i].dy < 0)
-            left[nl++] = i;
-        else if (e[i].dy > 0)
-            right[nr++] = i;
-        else
-            level[nh++] = i;
-    }
-    for (int y = y0; y <= y1; y++) {
-        int64_t lo = bx0, hi = bx1;
-        for (int k = 0; k < nl; k++) {
-            lo = std::max(lo, -ef[left[k]].q);
-            ef[left[k]].Step();
-        }
-        for (int k = 0; k < nr; k++) {
-            hi = std::min(hi, ef[right[k]].q);
-            ef[right[k]].Step();
-        }
-        for (int k = 0; k < nh; k++) {
-            const int i = level[k];
-            if (ks[i] < 0)
-                hi = lo - 1;
-            ks[i] += e[i].dx * 16;
-        }
+    auto lanes = [](const int32_t *v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(v));
+    };
+    __m128i p = lanes(t.nq), r = lanes(t.r);
+    const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
+    const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
+    const __m128 ar = _mm_loadu_ps(&a0.r), dxr = _mm_loadu_ps(&dx.r), dyr = _mm_loadu_ps(&dy.r);
+    for (int y = t.y0; y <= t.y1; y++) {
+        const __m128i other = _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128i more = _mm_cmpgt_epi32(p, other);
+        const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
+        const int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
+        const int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
+        // q += sq, r += sr, then r past d carries one into q.
+        p = _mm_add_epi32(p, nsq);
+        r = _mm_add_epi32(r, sr);
+        const __m128i carry = _mm_cmpgt_epi32(r, dm1);
+        p = _mm_add_epi32(p, carry);
+        r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
         if (RowMasked(c, y) || lo > hi)
             continue;
-        const double px = static_cast<double>(lo) - v0.x / 16.0,
-                     py = static_cast<double>(y) - v0.y / 16.0;
+        const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;
         // Every channel as the scalar at + dx * fx, then + dy * fy (those
         // not used have no gradient and stay).
         const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
@@ -1950,18 +1915,19 @@ void StepRows(const Ctx &c, const TriEdge *e, const int64_t *ks0, int y0, int y1
         Attr at;
         at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        _mm_storeu_ps(
-            &at.r, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.r), _mm_mul_ps(_mm_loadu_ps(&dx.r), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.r), fy)));
-        _mm_storeu_ps(
-            &at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f), _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
-                              _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
-        kSpan(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(ar, _mm_mul_ps(dxr, fx)), _mm_mul_ps(dyr, fy)));
+        if (kRest)
+            _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
+                                                       _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
+                                            _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
+        else
+            at.f = at.s = at.t = at.q = 0.0f;
+        kSpan(c, y, lo, hi, at, dx, flat);
     }
 }
 
-using SpanFn = void (*)(const Ctx &, const TriEdge *, const int64_t *, int, int, int, int,
-                        const GsVertex &, const Attr &, const Attr &, const Attr &, const Flat &);
+using SpanFn = void (*)(const Ctx &, const TriRows &, const Attr &, const Attr &, const Attr &,
+                        const Flat &);
 
 // lanes: textured spans four pixels at a time (the areas apart).
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
@@ -2004,6 +1970,67 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lane
     }
 }
 
+// The untextured depth-tested span without fog: DepthSpan's steps for it,
+// with the row's addresses and registers held apart from the stores.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+__attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                          const Attr &start, const Attr &dx,
+                                                          const Flat &flat) {
+    uint32_t *const w = c.words;
+    const uint16_t *const ft = c.ftbl, *const zt = c.ztbl;
+    const uint32_t frow = RowPart32(ft, c.fbp, c.fbw, static_cast<uint32_t>(y)) - ft[0];
+    const uint32_t zrow = RowPart32(zt, c.zbp, c.fbw, static_cast<uint32_t>(y)) - zt[0];
+    const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
+    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                           (static_cast<uint32_t>(flat.a) << 24) | fba;
+    __m128 col = _mm_loadu_ps(&start.r);
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
+    double z = start.z;
+    const double dz = dx.z;
+    for (int x = x0; x <= x1; x++) {
+        const uint32_t d = std::min(ToDepth(z), zmax);
+        const uint32_t xi = static_cast<uint32_t>(x), cx = (xi >> 6) * 2048;
+        const uint32_t za = (zrow + cx + zt[xi & 63]) & 0xFFFFF;
+        if (DepthPasses<kTest>(d, w[za], zmax)) {
+            const uint32_t v = kGouraud ? PackColour(col) | fba : flatv;
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
+            StoreKept(w[(frow + cx + ft[xi & 63]) & 0xFFFFF], v, keep);
+        }
+        z += dz;
+        if (kGouraud)
+            col = _mm_add_ps(col, dcol);
+    }
+}
+
+// The untextured unfogged triangle rows of a depth test (F, S, T and Q
+// left alone).
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
+    out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
+    out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
+}
+template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
+    if (!c.zwrite)
+        PickPlainSpan<kTest, false, false>(out);
+    else if (c.zmax == 0xFFFFFF)
+        PickPlainSpan<kTest, true, true>(out);
+    else
+        PickPlainSpan<kTest, true, false>(out);
+}
+void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickPlainSpan<DepthTest::kAlways>(c, out);
+        break;
+    case DepthTest::kGEqual:
+        PickPlainSpan<DepthTest::kGEqual>(c, out);
+        break;
+    default:
+        PickPlainSpan<DepthTest::kGreater>(c, out);
+        break;
+    }
+}
+
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
 // as S * rq) of a decoded state, or none.
 void PickSpans(const Ctx &c, SpanFn out[4]) {
@@ -2012,7 +2039,7 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
         c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
         return;
     if (!c.tme) {
-        PickDepthSpan<TexFmt::kNone>(c, out);
+        c.fge ? PickDepthSpan<TexFmt::kNone>(c, out) : PickPlainSpan(c, out);
         return;
     }
     if (!NearestLevel0(c))
@@ -2088,57 +2115,171 @@ float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVerte
     return 1.0f / a.q;
 }
 
+// Plane gradients of the interpolants per pixel from the vertices' values
+// and positions relative to the first (in pixels), inv = 1 / (x10 y20 -
+// x20 y10): depth in double, the first n float channels (0, 4 or 8) two at
+// a time in the scalar arithmetic (float differences, double products), the
+// rest 0.
+void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, double y10, double x20,
+               double y20, double inv, int n, Attr &dx, Attr &dy) {
+    const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
+    dx.z = (z1 * y20 - z2 * y10) * inv;
+    dy.z = (z2 * x10 - z1 * x20) * inv;
+    const __m128d vx10 = _mm_set1_pd(x10), vy10 = _mm_set1_pd(y10), vx20 = _mm_set1_pd(x20),
+                  vy20 = _mm_set1_pd(y20), vinv = _mm_set1_pd(inv);
+    float *ox = &dx.r, *oy = &dy.r;
+    const float *p0 = &a0.r, *p1 = &a1.r, *p2 = &a2.r;
+    for (int i = 0; i < 8; i += 4) {
+        if (i >= n) {
+            _mm_storeu_ps(ox + i, _mm_setzero_ps());
+            _mm_storeu_ps(oy + i, _mm_setzero_ps());
+            continue;
+        }
+        const __m128 b0 = _mm_loadu_ps(p0 + i);
+        const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(p1 + i), b0),
+                     d2 = _mm_sub_ps(_mm_loadu_ps(p2 + i), b0);
+        __m128 half[2][2];
+        for (int h = 0; h < 2; h++) {
+            const __m128d e1 = _mm_cvtps_pd(h ? _mm_movehl_ps(d1, d1) : d1),
+                          e2 = _mm_cvtps_pd(h ? _mm_movehl_ps(d2, d2) : d2);
+            const __m128d gx =
+                _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e1, vy20), _mm_mul_pd(e2, vy10)), vinv);
+            const __m128d gy =
+                _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e2, vx10), _mm_mul_pd(e1, vx20)), vinv);
+            half[h][0] = _mm_cvtpd_ps(gx);
+            half[h][1] = _mm_cvtpd_ps(gy);
+        }
+        _mm_storeu_ps(ox + i, _mm_movelh_ps(half[0][0], half[1][0]));
+        _mm_storeu_ps(oy + i, _mm_movelh_ps(half[0][1], half[1][1]));
+    }
+}
+
+// An estimate of floor(n / d) within one, with its remainder in 32 bits
+// (nlow: n's low 32 bits), made exact.
+inline void Settle(int32_t &q, int32_t &r, uint32_t nlow, int32_t d) {
+    r = static_cast<int32_t>(nlow - static_cast<uint32_t>(q) * static_cast<uint32_t>(d));
+    const int32_t over = r >= d, under = r < 0;
+    q += over - under;
+    r += (d & -under) - (d & -over);
+}
+
+// 16 |dy| of each edge, 1 for a level one.
+inline void EdgeDenominators(const GsVertex *const vs[3], double den[3]) {
+    for (int i = 0; i < 3; i++) {
+        const int32_t dy = vs[(i + 1) % 3]->y - vs[i]->y;
+        den[i] = dy ? 16.0 * (dy < 0 ? -dy : dy) : 1.0;
+    }
+}
+
+// The rows of a triangle (vs counter-clockwise on the screen, so that
+// edges going up bound rows on the left) for the specialised spans: level
+// edges narrow the rows, each sloped edge's bound starts as the general
+// path's floor(k / (16 |dy|)) at the first row, estimated from invAll = 1 /
+// (den[0] den[1] den[2]) and settled exactly. Coordinates lie within 2^16 of
+// the origin (the window space less its offset), so k is exact in double
+// and the quotients stay within 32 bits; false outside that space.
+bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, double invAll,
+            const double den[3], TriRows &t) {
+    int nl = 0, nr = 0;
+    for (int i = 0; i < 3; i++) {
+        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
+        if (a.x <= -65536 || a.x >= 65536 || a.y <= -65536 || a.y >= 65536)
+            return false;
+        // inside: dx (Y - ay) - dy (X - ax) + bias >= 0, bias -1 but on top
+        // and left edges; a level edge's rows are those with k >= 0.
+        if (b.y == a.y) {
+            if (b.x > a.x)
+                y0 = std::max(y0, CeilDiv16(a.y));
+            else
+                y1 = std::min(y1, CeilDiv16(a.y) - 1);
+        }
+    }
+    t.y0 = y0;
+    t.y1 = y1;
+    t.bx0 = bx0;
+    t.bx1 = bx1;
+    for (int i = 0; i < 4; i++) { // an unused edge never binds
+        t.nq[i] = -INT32_MAX;
+        t.r[i] = t.nsq[i] = t.sr[i] = 0;
+        t.d[i] = 1;
+    }
+    if (y0 > y1)
+        return true;
+    for (int i = 0; i < 3; i++) {
+        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
+        const int32_t dx = b.x - a.x, dy = b.y - a.y, ry = y0 * 16 - a.y;
+        if (dy == 0)
+            continue;
+        const int32_t bias = dy < 0 ? 0 : -1, d = static_cast<int32_t>(den[i]);
+        // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32
+        // bits for the remainder.
+        const double k = static_cast<double>(dx) * ry + static_cast<double>(dy) * a.x + bias;
+        const uint32_t klow = static_cast<uint32_t>(dx) * static_cast<uint32_t>(ry) +
+                              static_cast<uint32_t>(dy) * static_cast<uint32_t>(a.x) +
+                              static_cast<uint32_t>(bias);
+        // floor(k / d) and floor(16 dx / d) estimated together.
+        const double rcp = invAll * den[(i + 1) % 3] * den[(i + 2) % 3];
+        const __m128d quo = _mm_mul_pd(_mm_set_pd(dx * 16.0, k), _mm_set1_pd(rcp));
+        __m128i qi = _mm_cvttpd_epi32(quo);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(qi), quo);
+        qi = _mm_add_epi32(qi, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        int32_t q = _mm_cvtsi128_si32(qi), sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, 1)), r, sr;
+        Settle(q, r, klow, d);
+        Settle(sq, sr, static_cast<uint32_t>(dx * 16), d);
+        const int lane = dy < 0 ? nl++ : 2 + nr++;
+        t.nq[lane] = -q;
+        t.r[lane] = r;
+        t.d[lane] = d;
+        t.nsq[lane] = -sq;
+        t.sr[lane] = sr;
+    }
+    t.ox = vs[0]->x / 16.0;
+    t.oy = vs[0]->y / 16.0;
+    return true;
+}
+
 // spans: the specialised span routines (flat, Gouraud) and exact edge
 // stepping, or null for the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
                   const GsVertex &v2in, const SpanFn *spans) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
-    int64_t area = static_cast<int64_t>(v1->x - v0.x) * (v2->y - v0.y) -
-                   static_cast<int64_t>(v2->x - v0.x) * (v1->y - v0.y);
+    // Twice the signed area: exact in double.
+    const double area = static_cast<double>(v1->x - v0.x) * (v2->y - v0.y) -
+                        static_cast<double>(v2->x - v0.x) * (v1->y - v0.y);
     if (area == 0)
         return;
-    if (area < 0) {
+    if (area < 0)
         std::swap(v1, v2);
-        area = -area;
-    }
     const GsVertex *vs[3] = {&v0, v1, v2};
+    const int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
+    const int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
+    const int y0 = std::max(CeilDiv16(ymin), c.sy0), y1 = std::min(ymax >> 4, c.sy1);
+    const int bx0 = std::max(CeilDiv16(xmin), c.sx0), bx1 = std::min(xmax >> 4, c.sx1);
+    if (y0 > y1 || bx0 > bx1)
+        return;
     // Plane gradients of the interpolants, per pixel.
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
-    const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
-    const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    const double inv = 1.0 / (x10 * y20 - x20 * y10); // one division a triangle
-    auto grad = [&](double d1, double d2, double &gx, double &gy) {
-        gx = (d1 * y20 - d2 * y10) * inv;
-        gy = (d2 * x10 - d1 * x20) * inv;
-    };
-    Attr dx, dy;
-    double gx, gy;
-    grad(a1.z - a0.z, a2.z - a0.z, gx, gy);
-    dx.z = gx;
-    dy.z = gy;
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     // The untextured specialised spans without fog step depth and, Gouraud
     // shaded, the colour only.
-    static constexpr float Attr::*kAll[] = {&Attr::r, &Attr::g, &Attr::b, &Attr::a,
-                                            &Attr::f, &Attr::s, &Attr::t, &Attr::q};
     const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
-    for (int i = 0; i < 8; i++) {
-        float Attr::*m = kAll[i];
-        dx.*m = dy.*m = 0.0f;
-        if (i >= used)
-            continue;
-        grad(a1.*m - a0.*m, a2.*m - a0.*m, gx, gy);
-        dx.*m = static_cast<float>(gx);
-        dy.*m = static_cast<float>(gy);
+    const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
+    const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
+    // One division a triangle: the gradients' and the edges' reciprocals.
+    double den[3];
+    EdgeDenominators(vs, den);
+    const __m128d rec =
+        _mm_div_pd(_mm_set1_pd(1.0), _mm_setr_pd(x10 * y20 - x20 * y10, den[0] * den[1] * den[2]));
+    Attr dx, dy;
+    Gradients(a0, a1, a2, x10, y10, x20, y20, _mm_cvtsd_f64(rec), used, dx, dy);
+    TriRows rows;
+    if (spans &&
+        RowsOf(vs, y0, y1, bx0, bx1, _mm_cvtsd_f64(_mm_unpackhi_pd(rec, rec)), den, rows)) {
+        flat.rq = AffineRq(c, v0, *v1, *v2);
+        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, dx, dy, flat);
+        return;
     }
-
-    int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
-    int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
-    int y0 = std::max(CeilDiv16(ymin), c.sy0);
-    int y1 = std::min(static_cast<int>(FloorDiv(ymax, 16)), c.sy1);
-    const int bx0 = std::max(CeilDiv16(xmin), c.sx0);
-    const int bx1 = std::min(static_cast<int>(FloorDiv(xmax, 16)), c.sx1);
     TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
@@ -2155,12 +2296,6 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     for (int i = 0; i < 3; i++)
         ks[i] = static_cast<int64_t>(e[i].dx) * (static_cast<int64_t>(y0) * 16 - e[i].ay) +
                 static_cast<int64_t>(e[i].dy) * e[i].ax + e[i].bias;
-    if (spans) {
-        flat.rq = AffineRq(c, v0, *v1, *v2);
-        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, e, ks, y0, y1, bx0, bx1, v0, a0, dx,
-                                                             dy, flat);
-        return;
-    }
     for (TriEdge &g : e)
         g.inv = g.dy ? 1.0 / (16.0 * static_cast<double>(std::abs(g.dy))) : 0.0;
     for (int y = y0; y <= y1; y++) {

@@ -371,3 +371,45 @@ TEST_F(RasterCompare, LevelEdgesOwnTheirRowOnlyAtTheTop) {
 }
 
 } // namespace
+
+namespace {
+
+// Window offsets that put vertices on both sides of the origin and as far
+// out as the coordinate space goes, with every depth test, both depth
+// formats, write masks and flat or Gouraud shading: the specialised rows'
+// edge quotients against the general path's.
+TEST_F(RasterCompare, TrianglesAcrossTheOffsetOriginMatchTheGeneralPath) {
+    W(gsreg::kScissor_1, Scissor(0, 255, 0, 127));
+    for (int i = 0; i < 600; i++) {
+        if (i % 20 == 0) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 256, 4, psm::kCt32, Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1,
+              Zbuf(256 + Rnd() % 256, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1 + Rnd() % 3));
+        }
+        const uint32_t ofx = Rnd() % 0x10000, ofy = Rnd() % 0x10000;
+        W(gsreg::kXyoffset_1, ofx | static_cast<uint64_t>(ofy) << 32);
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0));
+        const uint32_t zbase = Rnd();
+        for (int v = 0; v < 3; v++) {
+            // Around the scissor (some way above and left of the origin),
+            // now and then anywhere in the coordinate space.
+            int wx = static_cast<int>(Rnd() % (320 * 16)) - 48 * 16;
+            int wy = static_cast<int>(Rnd() % (200 * 16)) - 48 * 16;
+            if (Rnd() % 2) {
+                wx &= ~15;
+                wy &= ~15;
+            }
+            int x = static_cast<int>(ofx) + wx, y = static_cast<int>(ofy) + wy;
+            if (Rnd() % 6 == 0 || x < 0 || x > 0xFFFF)
+                x = static_cast<int>(Rnd() % 0x10000);
+            if (Rnd() % 6 == 0 || y < 0 || y > 0xFFFF)
+                y = static_cast<int>(Rnd() % 0x10000);
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(x, y, Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
+        }
+        ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+    }
+}
+
+} // namespace

@@ -549,6 +549,35 @@ TEST_F(GsTest, PrimitiveCarriesItsContextAndOffset) {
     gs->SetBackend(nullptr);
 }
 
+// A vertex takes the offset in force when it is written: XYOFFSET, PRMODE's
+// context and the attribute source may change between the vertices of one
+// strip without a PRIM write.
+TEST_F(GsTest, VertexTakesTheOffsetInForceWhenWritten) {
+    Recorder rec;
+    gs->SetBackend(&rec);
+    W(gsreg::kXyoffset_1, (100ull << 4) | ((200ull << 4) << 32));
+    W(gsreg::kXyoffset_2, (1000ull << 4) | ((2000ull << 4) << 32));
+    W(gsreg::kPrmodecont, 0);
+    W(gsreg::kPrmode, 0);
+    Prim(4); // a strip
+    W(gsreg::kXyz2, Xyz(110 * 16, 210 * 16, 0));
+    W(gsreg::kXyoffset_1, (50ull << 4) | ((60ull << 4) << 32));
+    W(gsreg::kXyz2, Xyz(110 * 16, 210 * 16, 0));
+    W(gsreg::kPrmode, 1 << 9); // context 2 from here on
+    W(gsreg::kXyz2, Xyz(1010 * 16, 2020 * 16, 0));
+    W(gsreg::kPrmodecont, 1); // PRIM's attributes again: context 1
+    W(gsreg::kXyz2, Xyz(53 * 16, 64 * 16, 0));
+    ASSERT_EQ(rec.prims.size(), 2u);
+    const int want[4][2] = {{10, 10}, {60, 150}, {10, 20}, {3, 4}};
+    const GsVertex *got[4] = {&rec.prims[0].v[0], &rec.prims[0].v[1], &rec.prims[0].v[2],
+                              &rec.prims[1].v[2]};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(got[i]->x, want[i][0] * 16) << "vertex " << i;
+        EXPECT_EQ(got[i]->y, want[i][1] * 16) << "vertex " << i;
+    }
+    gs->SetBackend(nullptr);
+}
+
 } // namespace
 
 namespace {
