@@ -6,7 +6,9 @@
 #include "fatal_trap.h"
 #include "game_state.h"
 #include "lev.h"
+#include "main.h"
 #include "readcfg.h"
+#include "support.h"
 
 namespace gametest {
 
@@ -29,6 +31,19 @@ class CfgTest : public GameTest {
         return Read("level.cfg", "LEVEL " + name + "\n" + body + "\nENDLEVEL\n");
     }
     const LevelRecord &Rec() const { return Level.record; }
+};
+
+// The same with the game pool in use and the character system started, as
+// creature definitions need it.
+class CharBaseCfgTest : public CfgTest {
+  protected:
+    void SetUp() override {
+        CfgTest::SetUp();
+        UsePool();
+        SeekTableInit();
+        auto [traps, text] = Trapped([] { InitCharBase(); });
+        ASSERT_EQ(traps, 0) << text;
+    }
 };
 
 } // namespace gametest

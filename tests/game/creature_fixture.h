@@ -10,6 +10,16 @@
 
 namespace gametest {
 
+// def filled with a name, health and radius (the rest zero) and listed with
+// the creature definitions.
+inline void AddCreatureDef(CreatureDef &def, const char *name, int32_t health, float radius) {
+    def = CreatureDef{};
+    def.Name = name;
+    def.Health = health;
+    def.Radius = radius;
+    CreatureDefs.Add(&def);
+}
+
 class CreaturePoolFixture : public GameTest {
   protected:
     void SetUp() override {
@@ -27,11 +37,7 @@ class CreatureMgrFixture : public CreaturePoolFixture {
         CreaturePoolFixture::SetUp();
         if (HasFatalFailure())
             return;
-        def_ = CreatureDef{};
-        def_.Name = "Skarel";
-        def_.Health = 10;
-        def_.Radius = 0.5f;
-        CreatureDefs.Add(&def_);
+        AddCreatureDef(def_, "Skarel", 10, 0.5f);
         mgr_ = new CreatureManager();
     }
     void TearDown() override {

@@ -11,18 +11,10 @@
 
 namespace {
 
-using gametest::CfgTest;
 using gametest::Trapped;
 
-class CreatureDataTest : public CfgTest {
+class CreatureDataTest : public gametest::CharBaseCfgTest {
   protected:
-    void SetUp() override {
-        CfgTest::SetUp();
-        UsePool();
-        SeekTableInit();
-        auto [traps, text] = Trapped([] { InitCharBase(); });
-        ASSERT_EQ(traps, 0) << text;
-    }
     // One block whose character has the given groups, then the lines.
     std::pair<int, std::string> Block(const std::string &lines,
                                       const std::string &groups = "walk run") {

@@ -33,11 +33,7 @@ class CreatureDrawTest : public gametest::GameFrameTest {
         SeekTableInit();
         auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
         ASSERT_EQ(traps, 0) << text;
-        def_ = CreatureDef{};
-        def_.Name = "Skarel";
-        def_.Health = 10;
-        def_.Radius = 0.5f;
-        CreatureDefs.Add(&def_);
+        gametest::AddCreatureDef(def_, "Skarel", 10, 0.5f);
         mgr_ = new CreatureManager();
         GameSys.playTime = 100.0f;
         inst_ = CHARINST{};

@@ -258,14 +258,12 @@ TEST_F(CreatureMarksTest, ATriggeredMessageIsSetEachFrame) {
     EXPECT_EQ(t->Flags, CREATUREMSG_IN_B | CREATUREMSG_BEEN_B);
 }
 
-class CreatureSoundsTest : public gametest::CfgTest {
+class CreatureSoundsTest : public gametest::CharBaseCfgTest {
   protected:
     void SetUp() override {
-        CfgTest::SetUp();
-        UsePool();
-        SeekTableInit();
-        auto [traps, text] = Trapped([] { InitCharBase(); });
-        ASSERT_EQ(traps, 0) << text;
+        CharBaseCfgTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::string cfg;
         for (int i = 0; i < 40; i++)
             cfg += "Sample name \"s" + std::to_string(i) + "\" fname \"sfx\\s" + std::to_string(i) +

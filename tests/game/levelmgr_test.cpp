@@ -8,6 +8,7 @@
 #include "game_frame.h"
 #include "CutSceneManager.h"
 #include "FPSPlayer.h"
+#include "creature_fixture.h"
 #include "creaturedata.h"
 #include "gameaihooks.h"
 #include "gameapi/ai/aisys/aisys.h"
@@ -45,12 +46,8 @@ class LevelManagerTest : public GameFrameTest {
     }
     // The player, with the creature definition it takes its record from.
     FPSPlayer *MakePlayer() {
-        playerDef_ = CreatureDef{};
-        playerDef_.Name = "player";
-        playerDef_.Health = 100;
-        playerDef_.Radius = 1.2f;
         CreatureDefs.Init();
-        CreatureDefs.Add(&playerDef_);
+        gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
         FPSPlayer *player = nullptr;
         auto [traps, text] = Trapped([&] { player = new FPSPlayer(&top_, end_); });
         EXPECT_EQ(traps, 0) << text;

@@ -10,6 +10,7 @@
 #include "FPSPlayer.h"
 #include "SceneMgr.h"
 #include "charattrib.h"
+#include "creature_fixture.h"
 #include "creaturedata.h"
 #include "lev.h"
 #include "samplelevel.h"
@@ -34,12 +35,8 @@ class SamplePlayerFixture : public SceneLoadFixture {
         ZoMtxIdentity(&Level.record.startMatrix);
         Level.record.startMatrix.m[3][1] = 1;
         Level.record.startMatrix.m[3][2] = -5;
-        playerDef_ = CreatureDef{};
-        playerDef_.Name = "player";
-        playerDef_.Health = 100;
-        playerDef_.Radius = 1.2f;
         CreatureDefs.Init();
-        CreatureDefs.Add(&playerDef_);
+        AddCreatureDef(playerDef_, "player", 100, 1.2f);
         for (int id = 0; id < 6; id++) {
             CharAttrib *a = CharAttribGet(id);
             a->Id = id;
