@@ -1496,6 +1496,11 @@ int WrapMax(TexWrap mode, int size, int mn, int mx) {
 bool Apart(const int64_t *p, const int64_t *q) {
     return p[1] <= q[0] || q[1] <= p[0];
 }
+// The frame and depth buffers' ranges over the scissor (32-bit formats).
+bool BufferRanges(const Ctx &c, int64_t fr[2], int64_t zr[2]) {
+    return PageRange(c.fbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, fr) &&
+           PageRange(c.zbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, zr);
+}
 // Texture, frame and depth buffer apart over the scissor (32-bit frame and
 // depth, level 0 of the texture).
 bool TextureApart(const Ctx &c) {
@@ -1507,9 +1512,8 @@ bool TextureApart(const Ctx &c) {
     const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
     return PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
                      WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) &&
-           PageRange(c.fbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, fr) &&
-           PageRange(c.zbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, zr) && Apart(tr, fr) &&
-           (!c.zwrite || Apart(tr, zr)) && Apart(fr, zr);
+           BufferRanges(c, fr, zr) && Apart(tr, fr) && (!c.zwrite || Apart(tr, zr)) &&
+           Apart(fr, zr);
 }
 
 // FloorToInt of four lanes.
@@ -1585,61 +1589,67 @@ inline __m128i Colours4(const __m128 *col) {
     return _mm_packus_epi16(a, b);
 }
 
-// ToDepth of two lanes: the scalar's comparisons as masks, the same
-// subtraction and truncation.
-inline __m128i ToDepth2(__m128d z) {
-    const __m128d two31 = _mm_set1_pd(2147483648.0);
-    const __m128d lt = _mm_cmplt_pd(z, two31);
-    const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(z, _mm_andnot_pd(lt, two31)));
-    auto low = [](__m128d m) { return _mm_shuffle_epi32(_mm_castpd_si128(m), 0x08); };
-    const __m128i big = _mm_andnot_si128(low(lt), _mm_set1_epi32(static_cast<int>(0x80000000u)));
-    const __m128i none = low(_mm_cmple_pd(z, _mm_setzero_pd()));
-    const __m128i all = low(_mm_cmpge_pd(z, _mm_set1_pd(4294967295.0)));
-    return _mm_or_si128(_mm_andnot_si128(none, _mm_add_epi32(i, big)), all);
-}
 // Unsigned a > b of four lanes.
 inline __m128i GreaterU(__m128i a, __m128i b) {
     const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
     return _mm_cmpgt_epi32(_mm_xor_si128(a, sign), _mm_xor_si128(b, sign));
 }
-// The 32-bit addresses of pixels x to x + 3 of a row: one load of the
-// table's column offsets when they lie in one page.
-__attribute__((always_inline)) inline __m128i Addr32x4(const uint16_t *tbl, uint32_t row, int x) {
-    const auto ux = static_cast<uint32_t>(x);
-    if ((x & 63) <= 60) {
-        const __m128i o =
-            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(tbl + (x & 63))),
-                               _mm_setzero_si128());
-        return _mm_and_si128(
-            _mm_add_epi32(o, _mm_set1_epi32(static_cast<int>(row + (ux >> 6) * 2048 - tbl[0]))),
-            _mm_set1_epi32(0xFFFFF));
-    }
-    auto at = [&](uint32_t i) {
-        return static_cast<int>((row + ColPart32(tbl, ux + i)) & 0xFFFFF);
+// The 32-bit page arrangement as bit moves: x's bits 0, 1-2, 3, 4 and 5 go
+// to bits 0, 2-3, 6, 8 and 10 of the word offset (x's pages follow from bit
+// 11), y's bits 0, 1-2, 3 and 4 to bits 1, 4-5, 7 and 9. The depth
+// arrangement differs by bits inverted, those of its entry 0. x and y below
+// 2048; x may carry other bits from 16 up.
+inline __m128i PageBits32(__m128i x, __m128i y) {
+    auto move = [](__m128i v, int mask, int shift) {
+        return _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(mask)), shift);
     };
-    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+    const __m128i a = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi32(1)), move(x, 6, 1));
+    const __m128i b = _mm_or_si128(move(x, 8, 3), move(x, 16, 4));
+    const __m128i e = _mm_or_si128(move(x, 0x7E0, 5), move(y, 1, 1));
+    const __m128i f = _mm_or_si128(move(y, 6, 3), move(y, 8, 4));
+    return _mm_or_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(e, f)), move(y, 16, 5));
+}
+// The word offset of y's row of pages in a buffer bw pages wide (below 64:
+// the product fits a halfword).
+inline __m128i PageRows32(__m128i y, __m128i bw) {
+    return _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(y, 5), bw), 11);
+}
+// Addr32 of four pixels from their parts, the table's entry 0 (k) and the
+// buffer's base in words.
+inline __m128i Addr32x4(__m128i bits, __m128i rows, __m128i k, __m128i base) {
+    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(_mm_xor_si128(bits, k), rows), base),
+                         _mm_set1_epi32(0xFFFFF));
+}
+// Whether a 32-bit table is the arrangement PageBits32 gives.
+bool BitsOf32(const uint16_t *tbl) {
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 64; x += 4) {
+            alignas(16) uint32_t o[4];
+            const __m128i bits =
+                PageBits32(_mm_setr_epi32(x, x + 1, x + 2, x + 3), _mm_set1_epi32(y));
+            _mm_store_si128(reinterpret_cast<__m128i *>(o),
+                            _mm_xor_si128(bits, _mm_set1_epi32(tbl[0])));
+            for (int i = 0; i < 4; i++)
+                if (o[i] != tbl[(y << 6) | (x + i)])
+                    return false;
+        }
+    return true;
+}
+bool Bits32(const uint16_t *tbl) {
+    static const bool ct32 = BitsOf32(kGsSwizzle.ct32), z32 = BitsOf32(kGsSwizzle.z32);
+    return (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
 }
 
-// Four texels of a 32 or 24-bit texture at wrapped (u, v): Addr32 with the
-// page and table index of every lane computed at once.
+// Four texels of a 32 or 24-bit texture at wrapped (u, v), its table one
+// Bits32 accepts.
 template <TexFmt kFmt>
 __attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
                                                          __m128i v) {
-    const __m128i idx = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(31)), 6),
-                                     _mm_and_si128(u, _mm_set1_epi32(63)));
-    const __m128i page = _mm_add_epi32(
-        _mm_srli_epi32(u, 6),
-        _mm_mullo_epi16(_mm_srli_epi32(v, 5), _mm_set1_epi32(static_cast<int>(t.tbw))));
-    __m128i off = _mm_setzero_si128();
-    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 0)], 0);
-    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 2)], 2);
-    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 4)], 4);
-    off = _mm_insert_epi16(off, t.tbl[_mm_extract_epi16(idx, 6)], 6);
-    const __m128i base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
     alignas(16) uint32_t a[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(a),
-                    _mm_and_si128(_mm_add_epi32(_mm_add_epi32(base, _mm_slli_epi32(page, 11)), off),
-                                  _mm_set1_epi32(0xFFFFF)));
+    _mm_store_si128(
+        reinterpret_cast<__m128i *>(a),
+        Addr32x4(PageBits32(u, v), PageRows32(v, _mm_set1_epi32(static_cast<int>(t.tbw))),
+                 _mm_set1_epi32(t.tbl[0]), _mm_set1_epi32(static_cast<int>(t.tbp * 64))));
     const uint32_t *w = c.words;
     const __m128i tx = _mm_setr_epi32(static_cast<int>(w[a[0]]), static_cast<int>(w[a[1]]),
                                       static_cast<int>(w[a[2]]), static_cast<int>(w[a[3]]));
@@ -1650,127 +1660,6 @@ __attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex
     const __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
     return _mm_or_si128(rgb, t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(rgb, _mm_setzero_si128()), a0)
                                    : a0);
-}
-
-template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
-__attribute__((always_inline)) inline void LaneDepthSpan(const Ctx &c, int y, int x0, int x1,
-                                                         const Attr &start, const Attr &dx,
-                                                         const Flat &flat) {
-    uint32_t *w = c.words;
-    const Tex &t = c.tex;
-    const uint32_t frow = RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
-    const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
-    const uint32_t keep = c.fkeep;
-    const LaneCombine &l = c.lanes;
-    const __m128i zero = _mm_setzero_si128();
-    __m128 col = _mm_loadu_ps(&start.r);
-    const __m128 dcol = _mm_loadu_ps(&dx.r);
-    __m128 fstq = _mm_loadu_ps(&start.f);
-    const __m128 dfstq = _mm_loadu_ps(&dx.f);
-    double z = start.z;
-    // Every lane is stepped and computed; only those in the span are written.
-    for (int x = x0; x <= x1; x += 4) {
-        const int n = std::min(4, x1 - x + 1);
-        const double z0 = z, z1 = z0 + dx.z, z2 = z1 + dx.z, z3 = z2 + dx.z;
-        z = z3 + dx.z;
-        __m128i zs =
-            _mm_unpacklo_epi64(ToDepth2(_mm_setr_pd(z0, z1)), ToDepth2(_mm_setr_pd(z2, z3)));
-        const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
-        if (c.zmax != 0xFFFFFFFF)
-            zs = Select(GreaterU(zs, zmax), zmax, zs);
-        alignas(16) uint32_t za[4], zv[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(c.ztbl, zrow, x));
-        _mm_store_si128(reinterpret_cast<__m128i *>(zv), zs);
-        unsigned live = (1u << n) - 1;
-        if (kTest != DepthTest::kAlways) {
-            const __m128i zd = _mm_and_si128(
-                _mm_setr_epi32(static_cast<int>(w[za[0]]), static_cast<int>(w[za[1]]),
-                               static_cast<int>(w[za[2]]), static_cast<int>(w[za[3]])),
-                zmax);
-            const __m128i fail = kTest == DepthTest::kGEqual
-                                     ? GreaterU(zd, zs)
-                                     : _mm_xor_si128(GreaterU(zs, zd), _mm_set1_epi32(-1));
-            live &= ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fail)));
-        }
-        __m128 cols[4], f = fstq, s, tt, q;
-        cols[0] = col;
-        s = _mm_add_ps(f, dfstq);
-        tt = _mm_add_ps(s, dfstq);
-        q = _mm_add_ps(tt, dfstq);
-        fstq = _mm_add_ps(q, dfstq);
-        if (kGouraud) {
-            cols[1] = _mm_add_ps(cols[0], dcol);
-            cols[2] = _mm_add_ps(cols[1], dcol);
-            cols[3] = _mm_add_ps(cols[2], dcol);
-            col = _mm_add_ps(cols[3], dcol);
-        }
-        if (!live)
-            continue;
-        _MM_TRANSPOSE4_PS(f, s, tt, q);
-        __m128i u16, v16;
-        const __m128 w16 = _mm_set1_ps(static_cast<float>(t.w * 16)),
-                     h16 = _mm_set1_ps(static_cast<float>(t.h * 16));
-        if (kAffine && !c.fst) {
-            const __m128 rq = _mm_set1_ps(flat.rq);
-            u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
-            v16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(tt, rq), h16));
-        } else if (c.fst) {
-            u16 = _mm_cvttps_epi32(s);
-            v16 = _mm_cvttps_epi32(tt);
-        } else {
-            const __m128 one = _mm_set1_ps(1.0f), qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
-            q = _mm_or_ps(_mm_and_ps(qz, one), _mm_andnot_ps(qz, q));
-            u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
-            v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
-        }
-        const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), t.wms, t.w, t.minu, t.maxu);
-        const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), t.wmt, t.h, t.minv, t.maxv);
-        __m128i tx;
-        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
-            tx = Texels32x4<kFmt>(c, t, uw, vw);
-        } else {
-            alignas(16) int32_t tu[4], tv[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
-            _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
-            auto texel = [&](int i) {
-                return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[i], tv[i]));
-            };
-            tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
-        }
-        __m128i cv;
-        if (kGouraud)
-            cv = Colours4(cols);
-        else
-            cv = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
-                                                 (flat.b << 16) |
-                                                 (static_cast<uint32_t>(flat.a) << 24)));
-        __m128i lo, hi;
-        if (c.fge) {
-            // ToColour of the fog coefficients, each in its pixel's four halfwords.
-            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
-            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
-            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
-            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
-                                _mm_unpacklo_epi32(f2, f2), l);
-            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
-                                _mm_unpackhi_epi32(f2, f2), l);
-        } else {
-            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
-            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
-        }
-        alignas(16) uint32_t out[4], fa[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out),
-                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
-        _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(c.ftbl, frow, x));
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++) {
-            if (!(live >> i & 1))
-                continue;
-            if (kZWrite)
-                w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
-            StoreKept(w[fa[i]], out[i], keep);
-        }
-    }
 }
 
 // A depth (at most zmax) against the buffer's word under a depth test.
@@ -1878,14 +1767,13 @@ struct TriRows {
     double ox, oy; // the first vertex in pixels
 };
 
-// The rows of a triangle drawn by a specialised span: each sloped edge's
-// bound stepped exactly, the interpolants the span uses set up per row as
-// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too). One
-// routine a span state, the span inlined into the row loop.
-template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &),
-          bool kRest = true>
-void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
-              const Flat &flat) {
+// The rows of a triangle drawn by a specialised routine: each sloped edge's
+// bound stepped exactly, the interpolants the routine uses set up per row as
+// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
+// row(y, lo, hi, start) called for every row with pixels.
+template <bool kRest, typename Row>
+__attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows &t, const Attr &a0,
+                                                    const Attr &dx, const Attr &dy, Row &&row) {
     auto lanes = [](const int32_t *v) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(v));
     };
@@ -1922,23 +1810,271 @@ void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, co
                                             _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         else
             at.f = at.s = at.t = at.q = 0.0f;
-        kSpan(c, y, lo, hi, at, dx, flat);
+        row(y, lo, hi, at);
     }
+}
+// The same with one span routine a state, inlined into the row loop.
+template <void (*kSpan)(const Ctx &, int, int, int, const Attr &, const Attr &, const Flat &),
+          bool kRest = true>
+void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+              const Flat &flat) {
+    WalkRows<kRest>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+        kSpan(c, y, lo, hi, at, dx, flat);
+    });
+}
+
+// Pixel groups: a triangle's covered pixels are gathered in raster order, a
+// chunk at a time, then run through the pipeline four at a time across rows,
+// so that short rows neither cut groups short nor keep the groups' long
+// chains from overlapping. The chains the general path steps along a row
+// (depth in double, colour and F, S, T, Q in single precision) are stepped
+// as it steps them while gathering. A group reads depth before it writes:
+// four pixels in raster order lie on rows less than 32 apart, so no two
+// share a word of one buffer, and groups are taken only with the frame and
+// depth buffers (and the texture) apart.
+constexpr int kBatch = 128; // a multiple of four
+
+// Gathered pixels: position x | y << 16, depth, colour and F, S, T, Q. The
+// slots after the last pixel up to its group's end repeat it.
+struct PixelBatch {
+    alignas(16) int32_t xy[kBatch + 3];
+    alignas(16) double z[kBatch + 3];
+    __m128 col[kBatch + 3];
+    __m128 rest[kBatch + 3];
+};
+
+// The triangle's pixels handed to groups(batch, n) a chunk at a time (kCol:
+// the colour stepped; kRest: F, S, T and Q).
+template <bool kCol, bool kRest, typename Groups>
+__attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows &t, const Attr &a0,
+                                                     const Attr &dx, const Attr &dy,
+                                                     Groups &&groups) {
+    PixelBatch b;
+    int n = 0;
+    const double dz = dx.z;
+    const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
+    auto flush = [&] {
+        for (int i = n; i & 3; i++) {
+            b.xy[i] = b.xy[n - 1];
+            b.z[i] = b.z[n - 1];
+            if (kCol)
+                b.col[i] = b.col[n - 1];
+            if (kRest)
+                b.rest[i] = b.rest[n - 1];
+        }
+        groups(b, n);
+        n = 0;
+    };
+    WalkRows<kRest>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+        double z = at.z;
+        __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
+        __m128i xy = _mm_add_epi32(_mm_set1_epi32(lo | y << 16), _mm_setr_epi32(0, 1, 2, 3));
+        // Four pixels a step, up to three past the row's end written and
+        // left to the next row: the loop's trip count varies less. The
+        // chunk's end flushes outside the loop, which keeps the chains in
+        // registers.
+        for (int left = hi - lo + 1; left > 0;) {
+            if (n == kBatch)
+                flush();
+            const int end = n + std::min(left, kBatch - n);
+            left -= end - n;
+            for (; n < end; n += 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.xy[n]), xy);
+                xy = _mm_add_epi32(xy, _mm_set1_epi32(4));
+                const double z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
+                _mm_storeu_pd(&b.z[n], _mm_setr_pd(z, z1));
+                _mm_storeu_pd(&b.z[n + 2], _mm_setr_pd(z2, z3));
+                z = z3 + dz;
+                if (kCol) {
+                    const __m128 c1 = _mm_add_ps(col, dcol), c2 = _mm_add_ps(c1, dcol),
+                                 c3 = _mm_add_ps(c2, dcol);
+                    b.col[n] = col;
+                    b.col[n + 1] = c1;
+                    b.col[n + 2] = c2;
+                    b.col[n + 3] = c3;
+                    col = _mm_add_ps(c3, dcol);
+                }
+                if (kRest) {
+                    const __m128 r1 = _mm_add_ps(rest, drest), r2 = _mm_add_ps(r1, drest),
+                                 r3 = _mm_add_ps(r2, drest);
+                    b.rest[n] = rest;
+                    b.rest[n + 1] = r1;
+                    b.rest[n + 2] = r2;
+                    b.rest[n + 3] = r3;
+                    rest = _mm_add_ps(r3, drest);
+                }
+            }
+            if (left > 0 && n != end) { // the row goes on after the last real pixel
+                xy = _mm_add_epi32(_mm_set1_epi32(b.xy[end - 1] + 1), _mm_setr_epi32(0, 1, 2, 3));
+                z = b.z[end - 1] + dz;
+                col = _mm_add_ps(b.col[end - 1], dcol);
+                rest = _mm_add_ps(b.rest[end - 1], drest);
+            }
+            n = end;
+        }
+    });
+    if (n)
+        flush();
+}
+
+// The frame and depth buffers' constants for Addr32x4, and zmax in double.
+struct BatchAddr {
+    __m128i bw, fk, fbase, zk, zbase;
+    __m128d ztop;
+};
+inline BatchAddr BatchAddrOf(const Ctx &c) {
+    return {_mm_set1_epi32(static_cast<int>(c.fbw)),      _mm_set1_epi32(c.ftbl[0]),
+            _mm_set1_epi32(static_cast<int>(c.fbp * 64)), _mm_set1_epi32(c.ztbl[0]),
+            _mm_set1_epi32(static_cast<int>(c.zbp * 64)), _mm_set1_pd(c.zmax)};
+}
+// min(ToDepth(z), zmax) of two lanes: ToDepth grows with z and keeps whole
+// numbers, so z clamped to [0, zmax] first (NaN to 0, as ToDepth has it)
+// leaves one conversion, of the part below 2^31.
+inline __m128i DepthUpTo2(__m128d z, __m128d top) {
+    const __m128d two31 = _mm_set1_pd(2147483648.0);
+    z = _mm_min_pd(_mm_max_pd(z, _mm_setzero_pd()), top);
+    const __m128d big = _mm_cmple_pd(two31, z);
+    const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(z, _mm_and_pd(big, two31)));
+    const __m128i high = _mm_shuffle_epi32(_mm_castpd_si128(big), 0x08);
+    return _mm_xor_si128(i, _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+}
+
+// Group i's frame and depth addresses and depths (ToDepth, at most zmax),
+// and which of its pixels pass the depth test (of the n gathered).
+template <DepthTest kTest>
+__attribute__((always_inline)) inline unsigned
+GroupDepths(const Ctx &c, const BatchAddr &ad, const PixelBatch &b, int i, int n, uint32_t za[4],
+            uint32_t zv[4], uint32_t fa[4]) {
+    const __m128i xy = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.xy[i]));
+    const __m128i y = _mm_srli_epi32(xy, 16);
+    const __m128i bits = PageBits32(xy, y), rows = PageRows32(y, ad.bw);
+    _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(bits, rows, ad.zk, ad.zbase));
+    _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(bits, rows, ad.fk, ad.fbase));
+    const __m128i zs = _mm_unpacklo_epi64(DepthUpTo2(_mm_load_pd(&b.z[i]), ad.ztop),
+                                          DepthUpTo2(_mm_load_pd(&b.z[i + 2]), ad.ztop));
+    const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+    _mm_store_si128(reinterpret_cast<__m128i *>(zv), zs);
+    unsigned live = n - i >= 4 ? 15u : (1u << (n - i)) - 1;
+    if (kTest != DepthTest::kAlways) {
+        const uint32_t *w = c.words;
+        const __m128i zd =
+            _mm_and_si128(_mm_setr_epi32(static_cast<int>(w[za[0]]), static_cast<int>(w[za[1]]),
+                                         static_cast<int>(w[za[2]]), static_cast<int>(w[za[3]])),
+                          zmax);
+        const __m128i fail = kTest == DepthTest::kGEqual
+                                 ? GreaterU(zd, zs)
+                                 : _mm_xor_si128(GreaterU(zs, zd), _mm_set1_epi32(-1));
+        live &= ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fail)));
+    }
+    return live;
+}
+
+// A group's depth and frame stores of the pixels live.
+template <bool kZWrite, bool kZ24>
+__attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned live,
+                                                       const uint32_t za[4], const uint32_t zv[4],
+                                                       const uint32_t fa[4], __m128i colour) {
+    alignas(16) uint32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(out), colour);
+    uint32_t *w = c.words;
+    const uint32_t keep = c.fkeep;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) {
+        if (!(live >> i & 1))
+            continue;
+        if (kZWrite)
+            w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+        StoreKept(w[fa[i]], out[i], keep);
+    }
+}
+
+// The textured triangle in groups (texture, frame and depth apart): the
+// texel read only for groups with a pixel past the depth test; S / Q and
+// T / Q, the wrap, the texture function and fog as DepthSpan has them.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    const BatchAddr ad = BatchAddrOf(c);
+    const Tex &tex = c.tex;
+    const LaneCombine &l = c.lanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 w16 = _mm_set1_ps(static_cast<float>(tex.w * 16)),
+                 h16 = _mm_set1_ps(static_cast<float>(tex.h * 16));
+    const __m128i flatv =
+        _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
+                                        (flat.b << 16) | (static_cast<uint32_t>(flat.a) << 24)));
+    BatchRows<kGouraud, true>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        for (int i = 0; i < n; i += 4) {
+            alignas(16) uint32_t za[4], zv[4], fa[4];
+            const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+            if (!live)
+                continue;
+            __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
+            _MM_TRANSPOSE4_PS(f, s, tt, q);
+            __m128i u16, v16;
+            if (kAffine && !c.fst) {
+                const __m128 rq = _mm_set1_ps(flat.rq);
+                u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
+                v16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(tt, rq), h16));
+            } else if (c.fst) {
+                u16 = _mm_cvttps_epi32(s);
+                v16 = _mm_cvttps_epi32(tt);
+            } else {
+                const __m128 one = _mm_set1_ps(1.0f), qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+                q = _mm_or_ps(_mm_and_ps(qz, one), _mm_andnot_ps(qz, q));
+                u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
+                v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
+            }
+            const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), tex.wms, tex.w, tex.minu, tex.maxu);
+            const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), tex.wmt, tex.h, tex.minv, tex.maxv);
+            __m128i tx;
+            if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+                tx = Texels32x4<kFmt>(c, tex, uw, vw);
+            } else {
+                alignas(16) int32_t tu[4], tv[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
+                _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
+                auto texel = [&](int k) {
+                    return static_cast<int>(TexelOf<kFmt>(*c.mem, tex, tu[k], tv[k]));
+                };
+                tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+            }
+            const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
+            __m128i lo, hi;
+            if (c.fge) {
+                // ToColour of the fog coefficients, each in its pixel's four halfwords.
+                const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+                const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+                const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+                lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                                    _mm_unpacklo_epi32(f2, f2), l);
+                hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                                    _mm_unpackhi_epi32(f2, f2), l);
+            } else {
+                lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero,
+                                     l);
+                hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero,
+                                     l);
+            }
+            GroupStores<kZWrite, kZ24>(c, live, za, zv, fa,
+                                       _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        }
+    });
 }
 
 using SpanFn = void (*)(const Ctx &, const TriRows &, const Attr &, const Attr &, const Attr &,
                         const Flat &);
 
-// lanes: textured spans four pixels at a time (the areas apart).
+// lanes: textured triangles in pixel groups (the areas apart).
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
 void PickDepthSpan(SpanFn out[4], bool lanes) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
     if constexpr (kTex) {
         if (lanes) {
-            out[0] = StepRows<LaneDepthSpan<false, kFmt, kTest, kZWrite, kZ24, false>>;
-            out[1] = StepRows<LaneDepthSpan<true, kFmt, kTest, kZWrite, kZ24, false>>;
-            out[2] = StepRows<LaneDepthSpan<false, kFmt, kTest, kZWrite, kZ24, true>>;
-            out[3] = StepRows<LaneDepthSpan<true, kFmt, kTest, kZWrite, kZ24, true>>;
+            out[0] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, false>;
+            out[1] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, false>;
+            out[2] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, true>;
+            out[3] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, true>;
             return;
         }
     }
@@ -2044,7 +2180,8 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
     }
     if (!NearestLevel0(c))
         return;
-    const bool lanes = TextureApart(c);
+    const bool lanes = Bits32(c.ftbl) && Bits32(c.ztbl) && TextureApart(c) &&
+                       (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
     WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out, lanes); });
 }
 
