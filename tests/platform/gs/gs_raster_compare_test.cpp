@@ -285,6 +285,43 @@ TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     }
 }
 
+// Textured triangles of every shape in the states drawn four pixels at a
+// time across rows: one-pixel columns and rows, single pixels, and rows
+// longer than the pixels gathered at once, so that gathering stops inside
+// rows and groups take pixels of several rows.
+TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
+    // Vertex spreads in 1/16 pixel across and down.
+    constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
+    for (int i = 0; i < 1000; i++) {
+        if (i % 25 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
+            W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
+                            (Rnd() % 4 ? 0 : 1 << 5));
+        const auto &spread = kSpread[Rnd() % 5];
+        const int ox = static_cast<int>(Rnd() % 2400), oy = static_cast<int>(Rnd() % 600);
+        const float q = Rnd() % 2 ? 1.0f : 0.0f;
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
+                    q != 0.0f ? q : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % spread[0]),
+                                oy + static_cast<int>(Rnd() % spread[1]), Rnd()));
+        }
+        if (i % 50 == 49) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Texture and frame in one memory area: the rows and blocks read before
 // they are written must leave it to the general path.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
