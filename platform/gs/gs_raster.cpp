@@ -1614,11 +1614,19 @@ inline __m128i PageBits32(__m128i x, __m128i y) {
 inline __m128i PageRows32(__m128i y, __m128i bw) {
     return _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(y, 5), bw), 11);
 }
-// Addr32 of four pixels from their parts, the table's entry 0 (k) and the
+// Addr32 of four pixels from their word offsets in the arrangement with
+// their pages (PageBits32 plus PageRows32), the table's entry 0 (k) and the
 // buffer's base in words.
-inline __m128i Addr32x4(__m128i bits, __m128i rows, __m128i k, __m128i base) {
-    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(_mm_xor_si128(bits, k), rows), base),
-                         _mm_set1_epi32(0xFFFFF));
+inline __m128i Addr32x4(__m128i p, __m128i k, __m128i base) {
+    return _mm_and_si128(_mm_add_epi32(_mm_xor_si128(p, k), base), _mm_set1_epi32(0xFFFFF));
+}
+// Such offsets stepped along x: an add over x's bits, y's bits (kYBits)
+// set so that they carry it on; k is the step with its bits moved as x's.
+constexpr int kYBits = 0x2B2;
+inline __m128i StepX(__m128i p, __m128i k) {
+    const __m128i y = _mm_set1_epi32(kYBits);
+    return _mm_or_si128(_mm_andnot_si128(y, _mm_add_epi32(_mm_or_si128(p, y), k)),
+                        _mm_and_si128(p, y));
 }
 // Whether a 32-bit table is the arrangement PageBits32 gives.
 bool BitsOf32(const uint16_t *tbl) {
@@ -1646,10 +1654,11 @@ template <TexFmt kFmt>
 __attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
                                                          __m128i v) {
     alignas(16) uint32_t a[4];
-    _mm_store_si128(
-        reinterpret_cast<__m128i *>(a),
-        Addr32x4(PageBits32(u, v), PageRows32(v, _mm_set1_epi32(static_cast<int>(t.tbw))),
-                 _mm_set1_epi32(t.tbl[0]), _mm_set1_epi32(static_cast<int>(t.tbp * 64))));
+    _mm_store_si128(reinterpret_cast<__m128i *>(a),
+                    Addr32x4(_mm_add_epi32(PageBits32(u, v),
+                                           PageRows32(v, _mm_set1_epi32(static_cast<int>(t.tbw)))),
+                             _mm_set1_epi32(t.tbl[0]),
+                             _mm_set1_epi32(static_cast<int>(t.tbp * 64))));
     const uint32_t *w = c.words;
     const __m128i tx = _mm_setr_epi32(static_cast<int>(w[a[0]]), static_cast<int>(w[a[1]]),
                                       static_cast<int>(w[a[2]]), static_cast<int>(w[a[3]]));
@@ -1834,10 +1843,11 @@ void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, co
 // depth buffers (and the texture) apart.
 constexpr int kBatch = 128; // a multiple of four
 
-// Gathered pixels: position x | y << 16, depth, colour and F, S, T, Q. The
-// slots after the last pixel up to its group's end repeat it.
+// Gathered pixels: position (as Addr32x4 takes it, stepped along the row),
+// depth, colour and F, S, T, Q. The slots after the last pixel up to its
+// group's end repeat it.
 struct PixelBatch {
-    alignas(16) int32_t xy[kBatch + 3];
+    alignas(16) int32_t pos[kBatch + 3];
     alignas(16) double z[kBatch + 3];
     __m128 col[kBatch + 3];
     __m128 rest[kBatch + 3];
@@ -1855,7 +1865,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
     const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
     auto flush = [&] {
         for (int i = n; i & 3; i++) {
-            b.xy[i] = b.xy[n - 1];
+            b.pos[i] = b.pos[n - 1];
             b.z[i] = b.z[n - 1];
             if (kCol)
                 b.col[i] = b.col[n - 1];
@@ -1868,7 +1878,10 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
     WalkRows<kRest>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
         double z = at.z;
         __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
-        __m128i xy = _mm_add_epi32(_mm_set1_epi32(lo | y << 16), _mm_setr_epi32(0, 1, 2, 3));
+        const auto ux = static_cast<uint32_t>(lo), uy = static_cast<uint32_t>(y);
+        const uint32_t p0 =
+            kGsSwizzle.ct32[((uy & 31) << 6) | (ux & 63)] + ((ux >> 6) + (uy >> 5) * c.fbw) * 2048;
+        __m128i pos = StepX(_mm_set1_epi32(static_cast<int>(p0)), _mm_setr_epi32(0, 1, 4, 5));
         // Four pixels a step, up to three past the row's end written and
         // left to the next row: the loop's trip count varies less. The
         // chunk's end flushes outside the loop, which keeps the chains in
@@ -1879,8 +1892,8 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
             const int end = n + std::min(left, kBatch - n);
             left -= end - n;
             for (; n < end; n += 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.xy[n]), xy);
-                xy = _mm_add_epi32(xy, _mm_set1_epi32(4));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.pos[n]), pos);
+                pos = StepX(pos, _mm_set1_epi32(8));
                 const double z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
                 _mm_storeu_pd(&b.z[n], _mm_setr_pd(z, z1));
                 _mm_storeu_pd(&b.z[n + 2], _mm_setr_pd(z2, z3));
@@ -1905,7 +1918,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
                 }
             }
             if (left > 0 && n != end) { // the row goes on after the last real pixel
-                xy = _mm_add_epi32(_mm_set1_epi32(b.xy[end - 1] + 1), _mm_setr_epi32(0, 1, 2, 3));
+                pos = StepX(_mm_set1_epi32(b.pos[end - 1]), _mm_setr_epi32(1, 4, 5, 8));
                 z = b.z[end - 1] + dz;
                 col = _mm_add_ps(b.col[end - 1], dcol);
                 rest = _mm_add_ps(b.rest[end - 1], drest);
@@ -1919,13 +1932,13 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
 
 // The frame and depth buffers' constants for Addr32x4, and zmax in double.
 struct BatchAddr {
-    __m128i bw, fk, fbase, zk, zbase;
+    __m128i fk, fbase, zk, zbase;
     __m128d ztop;
 };
 inline BatchAddr BatchAddrOf(const Ctx &c) {
-    return {_mm_set1_epi32(static_cast<int>(c.fbw)),      _mm_set1_epi32(c.ftbl[0]),
-            _mm_set1_epi32(static_cast<int>(c.fbp * 64)), _mm_set1_epi32(c.ztbl[0]),
-            _mm_set1_epi32(static_cast<int>(c.zbp * 64)), _mm_set1_pd(c.zmax)};
+    return {_mm_set1_epi32(c.ftbl[0]), _mm_set1_epi32(static_cast<int>(c.fbp * 64)),
+            _mm_set1_epi32(c.ztbl[0]), _mm_set1_epi32(static_cast<int>(c.zbp * 64)),
+            _mm_set1_pd(c.zmax)};
 }
 // min(ToDepth(z), zmax) of two lanes: ToDepth grows with z and keeps whole
 // numbers, so z clamped to [0, zmax] first (NaN to 0, as ToDepth has it)
@@ -1945,11 +1958,9 @@ template <DepthTest kTest>
 __attribute__((always_inline)) inline unsigned
 GroupDepths(const Ctx &c, const BatchAddr &ad, const PixelBatch &b, int i, int n, uint32_t za[4],
             uint32_t zv[4], uint32_t fa[4]) {
-    const __m128i xy = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.xy[i]));
-    const __m128i y = _mm_srli_epi32(xy, 16);
-    const __m128i bits = PageBits32(xy, y), rows = PageRows32(y, ad.bw);
-    _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(bits, rows, ad.zk, ad.zbase));
-    _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(bits, rows, ad.fk, ad.fbase));
+    const __m128i pos = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.pos[i]));
+    _mm_store_si128(reinterpret_cast<__m128i *>(za), Addr32x4(pos, ad.zk, ad.zbase));
+    _mm_store_si128(reinterpret_cast<__m128i *>(fa), Addr32x4(pos, ad.fk, ad.fbase));
     const __m128i zs = _mm_unpacklo_epi64(DepthUpTo2(_mm_load_pd(&b.z[i]), ad.ztop),
                                           DepthUpTo2(_mm_load_pd(&b.z[i + 2]), ad.ztop));
     const __m128i zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
@@ -2180,8 +2191,8 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
     }
     if (!NearestLevel0(c))
         return;
-    const bool lanes = Bits32(c.ftbl) && Bits32(c.ztbl) && TextureApart(c) &&
-                       (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
+    const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&
+                       TextureApart(c) && (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
     WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out, lanes); });
 }
 
