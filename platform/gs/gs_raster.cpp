@@ -1989,6 +1989,15 @@ __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned li
     _mm_store_si128(reinterpret_cast<__m128i *>(out), colour);
     uint32_t *w = c.words;
     const uint32_t keep = c.fkeep;
+    if (live == 15 && !keep) { // the common group: no tests a pixel
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+            if (kZWrite)
+                w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+            w[fa[i]] = out[i];
+        }
+        return;
+    }
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) {
         if (!(live >> i & 1))
