@@ -14,8 +14,9 @@
 // parts, UV sprites from 32-bit textures by blocks and 2 x 2 quads with the
 // texture function four texels at a time, and depth-tested triangles,
 // untextured or with nearest texels of one level, with exact edge stepping
-// and spans without per-pixel switches. UV sprites step U and V in one fixed
-// point on every path.
+// and spans without per-pixel switches (textured ones, the texture apart
+// from the buffers, gathered and drawn four pixels at a time across rows).
+// UV sprites step U and V in one fixed point on every path.
 #include "platform/gs/gs_raster.h"
 
 #include "platform/core/log.h"
@@ -1879,8 +1880,10 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
         double z = at.z;
         __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
         const auto ux = static_cast<uint32_t>(lo), uy = static_cast<uint32_t>(y);
-        const uint32_t p0 =
-            kGsSwizzle.ct32[((uy & 31) << 6) | (ux & 63)] + ((ux >> 6) + (uy >> 5) * c.fbw) * 2048;
+        // The row's first offset from the colour table (its entry 0 taken
+        // out, as PageBits32 gives it).
+        const uint32_t p0 = (kGsSwizzle.ct32[((uy & 31) << 6) | (ux & 63)] ^ kGsSwizzle.ct32[0]) +
+                            ((ux >> 6) + (uy >> 5) * c.fbw) * 2048;
         __m128i pos = StepX(_mm_set1_epi32(static_cast<int>(p0)), _mm_setr_epi32(0, 1, 4, 5));
         // Four pixels a step, up to three past the row's end written and
         // left to the next row: the loop's trip count varies less. The
