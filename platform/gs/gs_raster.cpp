@@ -1527,24 +1527,27 @@ inline __m128i FloorToInt4(__m128 v) {
 inline __m128i Select(__m128i m, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
-// Wrap of four texel coordinates.
-inline __m128i Wrap4(__m128i i, TexWrap mode, int size, int mn, int mx) {
-    switch (mode) {
-    case TexWrap::kRepeat:
-        return _mm_and_si128(i, _mm_set1_epi32(size - 1));
-    case TexWrap::kClamp: {
-        i = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), i), i);
-        const __m128i top = _mm_set1_epi32(size - 1);
-        return Select(_mm_cmpgt_epi32(i, top), top, i);
-    }
-    case TexWrap::kRegionClamp: {
-        const __m128i lo = _mm_set1_epi32(mn), hi = _mm_set1_epi32(mx);
-        i = Select(_mm_cmpgt_epi32(lo, i), lo, i);
-        return Select(_mm_cmpgt_epi32(i, hi), hi, i);
-    }
-    default:
-        return _mm_or_si128(_mm_and_si128(i, _mm_set1_epi32(mn)), _mm_set1_epi32(mx));
-    }
+// A wrap mode for four texel coordinates at a time, taken once a triangle:
+// the repeats mask and set, the clamps bound (a minimum above the maximum
+// gives the maximum).
+struct LaneWrap {
+    __m128i mask, set, lo, hi;
+    bool clamp;
+};
+inline LaneWrap LaneWrapOf(TexWrap mode, int size, int mn, int mx) {
+    LaneWrap w;
+    w.clamp = mode == TexWrap::kClamp || mode == TexWrap::kRegionClamp;
+    w.mask = _mm_set1_epi32(mode == TexWrap::kRepeat ? size - 1 : mn);
+    w.set = _mm_set1_epi32(mode == TexWrap::kRegionRepeat ? mx : 0);
+    w.lo = _mm_set1_epi32(mode == TexWrap::kClamp ? 0 : mn);
+    w.hi = _mm_set1_epi32(mode == TexWrap::kClamp ? size - 1 : mx);
+    return w;
+}
+inline __m128i Wrap4(__m128i i, const LaneWrap &w) {
+    if (!w.clamp)
+        return _mm_or_si128(_mm_and_si128(i, w.mask), w.set);
+    i = Select(_mm_cmpgt_epi32(w.lo, i), w.lo, i);
+    return Select(_mm_cmpgt_epi32(i, w.hi), w.hi, i);
 }
 
 LaneCombine LaneCombineOf(const Ctx &c) {
@@ -2020,6 +2023,8 @@ void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
     const BatchAddr ad = BatchAddrOf(c);
     const Tex &tex = c.tex;
     const LaneCombine &l = c.lanes;
+    const LaneWrap wu = LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu),
+                   wv = LaneWrapOf(tex.wmt, tex.h, tex.minv, tex.maxv);
     const __m128i zero = _mm_setzero_si128();
     const __m128 w16 = _mm_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm_set1_ps(static_cast<float>(tex.h * 16));
@@ -2048,8 +2053,8 @@ void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
                 u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
                 v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
             }
-            const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), tex.wms, tex.w, tex.minu, tex.maxu);
-            const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), tex.wmt, tex.h, tex.minv, tex.maxv);
+            const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), wu);
+            const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), wv);
             __m128i tx;
             if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
                 tx = Texels32x4<kFmt>(c, tex, uw, vw);
