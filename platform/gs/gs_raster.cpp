@@ -2328,12 +2328,9 @@ TriSetupFn TriSetupOf(bool baseOnly) {
     return avx2 && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
 }
 
-// spans: the specialised span routines (flat, Gouraud) and exact edge
-// stepping, set up by setup, or null for the general pipeline.
+// A triangle through the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
-                  const GsVertex &v2in, const SpanFn *spans, TriSetupFn setup) {
-    if (spans && setup(c, p, v0, v1in, v2in, spans))
-        return;
+                  const GsVertex &v2in) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
     // Twice the signed area: exact in double.
     const double area = static_cast<double>(v1->x - v0.x) * (v2->y - v0.y) -
@@ -2475,18 +2472,20 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         PickSpans(c, s.spans);
         s.env = p.env;
         s.valid = true;
+        // Primitives with these values are all drawn alike; each is
+        // reported once.
+        if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
+            mtbaLogged_ = true;
+            Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
+        }
+        if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
+            aaLogged_ = true;
+            Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
+        }
     }
     s.env.serial = p.env.serial;
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
-    if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
-        mtbaLogged_ = true;
-        Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
-    }
-    if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
-        aaLogged_ = true;
-        Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
-    }
     switch (p.type) {
     case GsPrimType::kPoint: {
         const Attr at = AttrOf(p.v[0], c.fst);
@@ -2501,7 +2500,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     case GsPrimType::kTriangle:
     case GsPrimType::kTriStrip:
     case GsPrimType::kTriFan:
-        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2], fast && s.spans[0] ? s.spans : nullptr, s.setup);
+        // The specialised spans (flat, Gouraud) with exact edge stepping
+        // where the state has them and the coordinates allow.
+        if (!fast || !s.spans[0] || !s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans))
+            DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
         break;
     case GsPrimType::kSprite:
         DrawSprite(c, p, fast ? &s.scratch : nullptr);
