@@ -677,7 +677,8 @@ static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
 // Depth through the signed conversion (a single instruction here), the
 // colour's four bytes widened together; each group stored whole, as the
 // set-up and the rows load it.
-__attribute__((always_inline)) inline Attr AttrOf(const GsVertex &v, bool fst) {
+// rest: F, S, T and Q too (else 0).
+__attribute__((always_inline)) inline Attr AttrOf(const GsVertex &v, bool fst, bool rest = true) {
     Attr o;
     o.z = static_cast<double>(static_cast<int32_t>(v.z ^ 0x80000000u)) + 2147483648.0;
     uint32_t rgba;
@@ -687,8 +688,9 @@ __attribute__((always_inline)) inline Attr AttrOf(const GsVertex &v, bool fst) {
                   _mm_cvtepi32_ps(_mm_unpacklo_epi16(
                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero)));
     _mm_storeu_ps(&o.f,
-                  fst ? _mm_setr_ps(v.f, static_cast<float>(v.u), static_cast<float>(v.v), 1.0f)
-                      : _mm_setr_ps(v.f, v.s, v.t, v.q));
+                  !rest ? _mm_setzero_ps()
+                  : fst ? _mm_setr_ps(v.f, static_cast<float>(v.u), static_cast<float>(v.v), 1.0f)
+                        : _mm_setr_ps(v.f, v.s, v.t, v.q));
     return o;
 }
 
@@ -2225,14 +2227,13 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
         return false;
     const int32_t cw = area < 0 ? -1 : 0; // every edge reversed
     // inside: dx (Y - ay) - dy (X - ax) + bias >= 0, bias -1 but on top
-    // and left edges; a level edge's rows are those with k >= 0. Edges
-    // going up bound rows on the left.
+    // and left edges; a level edge's rows are those with k >= 0 (a top
+    // edge's are the bounding box's already, a bottom edge's end a row
+    // above it when it lies on one). Edges going up bound rows on the left.
     int sel[5] = {3, 3, 3, 3, 3}, nl = 0, nr = 2;
     for (int i = 0; i < 3; i++) {
-        const int32_t dx = (ex[i] ^ cw) - cw, dy = (ey[i] ^ cw) - cw, ly = CeilDiv16(vy[i]);
-        const bool level = dy == 0;
-        box.y0 = level && dx > 0 ? std::max(box.y0, ly) : box.y0;
-        box.y1 = level && dx <= 0 ? std::min(box.y1, ly - 1) : box.y1;
+        const int32_t dx = (ex[i] ^ cw) - cw, dy = (ey[i] ^ cw) - cw;
+        box.y1 = dy == 0 && dx < 0 ? std::min(box.y1, CeilDiv16(vy[i]) - 1) : box.y1;
         sel[dy < 0 ? nl : dy > 0 ? nr : 4] = i;
         nl += dy < 0;
         nr += dy > 0;
@@ -2293,10 +2294,11 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // Plane gradients of the interpolants, per pixel; the untextured
     // specialised spans without fog step depth and, Gouraud shaded, the
     // colour only.
-    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst), a2 = AttrOf(v2, c.fst);
+    const bool rest = c.tme || c.fge;
+    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst, rest), a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
-    const int used = c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
+    const int used = rest ? 8 : (flat.on ? 0 : 4);
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
               gy);
