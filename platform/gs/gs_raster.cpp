@@ -2178,10 +2178,11 @@ inline __m128i MulLow(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// floor(n / d) of four lanes from estimates of n / d (the two halves),
-// within one, made exact with the remainders (nlow: n's low 32 bits).
-inline void Settle4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i dm1, __m128i &q,
-                    __m128i &r) {
+// floor(n / d) of four lanes from the quotients (the two halves), with the
+// remainders (nlow: n's low 32 bits). |n| < 2^35 and 16 <= d < 2^22 (or n
+// 0 and d 1): a quotient not whole lies at least 1 / d from the nearest
+// whole number, farther than its rounding, so its floor is the exact one.
+inline void Floor4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i &q, __m128i &r) {
     const __m128i qlo = _mm_cvttpd_epi32(lo), qhi = _mm_cvttpd_epi32(hi);
     // Truncated towards zero: one less where that rounded up.
     const __m128d alo = _mm_cmpgt_pd(_mm_cvtepi32_pd(qlo), lo),
@@ -2190,9 +2191,6 @@ inline void Settle4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i dm1
                       _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(alo), _mm_castpd_ps(ahi),
                                                       _MM_SHUFFLE(2, 0, 2, 0))));
     r = _mm_sub_epi32(nlow, MulLow(q, d));
-    const __m128i over = _mm_cmpgt_epi32(r, dm1), under = _mm_cmplt_epi32(r, _mm_setzero_si128());
-    q = _mm_add_epi32(_mm_sub_epi32(q, over), under);
-    r = _mm_add_epi32(r, _mm_sub_epi32(_mm_and_si128(d, under), _mm_and_si128(d, over)));
 }
 
 // A triangle set up for the specialised spans, its vertices in kick order.
@@ -2202,7 +2200,7 @@ inline void Settle4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i dm1
 // one's reversed (dx, dy and k negated, k still taken from the kicked
 // start). The sloped edges go to their lanes first and are set up four at
 // a time: each bound starts as the general path's floor(k / (16 |dy|)) at
-// the first row, estimated from the reciprocal and settled exactly. Level
+// the first row, from one division a lane (see Floor4). Level
 // edges narrow the rows. Coordinates lie within 2^16 of the origin (the
 // window space less its offset), so k is exact in double and the quotients
 // stay within 32 bits; false outside that space (for the general path).
@@ -2251,7 +2249,6 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     const __m128i neg = _mm_srai_epi32(dy, 31), bias = _mm_xor_si128(neg, _mm_set1_epi32(-1));
     __m128i d = _mm_slli_epi32(_mm_sub_epi32(_mm_xor_si128(dy, neg), neg), 4);
     d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, _mm_setzero_si128())); // 1 for none
-    const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
     // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32 bits
     // for the remainder; the quotients' step from 16 dx.
     auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)); };
@@ -2264,13 +2261,11 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
                   khi = kOf(high(dx), high(ry), high(dy), high(ax), high(bias));
     const __m128i klow = _mm_add_epi32(_mm_add_epi32(MulLow(dx, ry), MulLow(dy, ax)), bias);
     const __m128i dx16 = _mm_slli_epi32(dx, 4);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d rlo = _mm_div_pd(one, _mm_cvtepi32_pd(d)),
-                  rhi = _mm_div_pd(one, _mm_cvtepi32_pd(high(d)));
+    const __m128d dlo = _mm_cvtepi32_pd(d), dhi = _mm_cvtepi32_pd(high(d));
     __m128i q, r, sq, sr;
-    Settle4(_mm_mul_pd(klo, rlo), _mm_mul_pd(khi, rhi), klow, d, dm1, q, r);
-    Settle4(_mm_mul_pd(_mm_cvtepi32_pd(dx16), rlo), _mm_mul_pd(_mm_cvtepi32_pd(high(dx16)), rhi),
-            dx16, d, dm1, sq, sr);
+    Floor4(_mm_div_pd(klo, dlo), _mm_div_pd(khi, dhi), klow, d, q, r);
+    Floor4(_mm_div_pd(_mm_cvtepi32_pd(dx16), dlo), _mm_div_pd(_mm_cvtepi32_pd(high(dx16)), dhi),
+           dx16, d, sq, sr);
     TriRows rows;
     // An unused lane never binds.
     const __m128i none =
