@@ -21,6 +21,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -2193,6 +2194,33 @@ inline void Floor4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i &q, 
     r = _mm_sub_epi32(nlow, MulLow(q, d));
 }
 
+// The edges of each lane (3: none) by the kinds of the three edges, two
+// bits each (1 going up, 2 going down, 0 level).
+struct EdgeLanes {
+    alignas(16) int32_t none[4]; // all ones where no edge
+    uint8_t sel[4];
+};
+constexpr std::array<EdgeLanes, 64> EdgeLanesTable() {
+    std::array<EdgeLanes, 64> t{};
+    for (uint32_t k = 0; k < 64; k++) {
+        int nl = 0, nr = 2;
+        EdgeLanes &e = t[k];
+        for (int j = 0; j < 4; j++)
+            e.sel[j] = 3;
+        for (uint8_t i = 0; i < 3; i++) {
+            const uint32_t kind = (k >> (2 * i)) & 3;
+            if (kind == 1 && nl < 2)
+                e.sel[nl++] = i;
+            else if (kind == 2 && nr < 4)
+                e.sel[nr++] = i;
+        }
+        for (int j = 0; j < 4; j++)
+            e.none[j] = e.sel[j] == 3 ? -1 : 0;
+    }
+    return t;
+}
+constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
+
 // A triangle set up for the specialised spans, its vertices in kick order.
 // The gradients do not depend on the winding (the same products either
 // way, the differences and the area only change sign), so only the edges
@@ -2228,19 +2256,18 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // and left edges; a level edge's rows are those with k >= 0 (a top
     // edge's are the bounding box's already, a bottom edge's end a row
     // above it when it lies on one). Edges going up bound rows on the left.
-    int sel[5] = {3, 3, 3, 3, 3}, nl = 0, nr = 2;
+    uint32_t kinds = 0;
     for (int i = 0; i < 3; i++) {
         const int32_t dx = (ex[i] ^ cw) - cw, dy = (ey[i] ^ cw) - cw;
         box.y1 = dy == 0 && dx < 0 ? std::min(box.y1, CeilDiv16(vy[i]) - 1) : box.y1;
-        sel[dy < 0 ? nl : dy > 0 ? nr : 4] = i;
-        nl += dy < 0;
-        nr += dy > 0;
+        kinds |= static_cast<uint32_t>((dy < 0) | (dy > 0) << 1) << (2 * i);
     }
     if (box.y0 > box.y1)
         return true;
     // The lanes (left, left, right, right), an unused one from edge none.
-    auto lanes = [&sel](const int32_t *v) {
-        return _mm_setr_epi32(v[sel[0]], v[sel[1]], v[sel[2]], v[sel[3]]);
+    const EdgeLanes &el = kEdgeLanes[kinds];
+    auto lanes = [&el](const int32_t *v) {
+        return _mm_setr_epi32(v[el.sel[0]], v[el.sel[1]], v[el.sel[2]], v[el.sel[3]]);
     };
     const __m128i s = _mm_set1_epi32(cw);
     const __m128i dx = _mm_sub_epi32(_mm_xor_si128(lanes(ex), s), s),
@@ -2268,8 +2295,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
            dx16, d, sq, sr);
     TriRows rows;
     // An unused lane never binds.
-    const __m128i none =
-        _mm_setr_epi32(-(sel[0] == 3), -(sel[1] == 3), -(sel[2] == 3), -(sel[3] == 3));
+    const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
     const __m128i nq = _mm_sub_epi32(_mm_setzero_si128(), q);
     auto store = [](int32_t *out, __m128i v) {
         _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
