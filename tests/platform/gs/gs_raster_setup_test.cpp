@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "gs_fixture.h"
 
@@ -38,10 +39,7 @@ class RasterSetup : public ::testing::Test {
         gs[1]->SetBackend(nullptr);
         gs[2]->SetBackend(nullptr);
     }
-    uint32_t Rnd() {
-        seed = seed * 1664525 + 1013904223;
-        return seed ^ (seed >> 15);
-    }
+    uint32_t Rnd() { return static_cast<uint32_t>(rng()); }
     uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
     void W(uint32_t reg, uint64_t v) {
         for (auto &g : gs)
@@ -131,7 +129,8 @@ class RasterSetup : public ::testing::Test {
         }
     }
 
-    uint32_t seed = 23, prim = 0;
+    std::minstd_rand rng{23};
+    uint32_t prim = 0;
     std::unique_ptr<Gs> gs[3];
     GsRasterizer base, ref;
 };
