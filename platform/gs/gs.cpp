@@ -155,34 +155,43 @@ __attribute__((always_inline)) inline void Gs::Kick(uint32_t xy, bool draw) {
     }
 }
 
+// A register's value stored a word at a time (not built as one first).
+inline void Gs::Latch(uint32_t reg, uint32_t lo, uint32_t hi) {
+    std::memcpy(&regs_[reg], &lo, 4);
+    std::memcpy(reinterpret_cast<uint8_t *>(&regs_[reg]) + 4, &hi, 4);
+}
+
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
     // The value arrives on the stack as two words; loaded as one it waits
     // for both to be stored (a stalled load), so it is read a word at a time
     // (volatile: the compiler would merge the halves again).
     const volatile uint32_t *const half = reinterpret_cast<const volatile uint32_t *>(&v);
+    // RGBAQ, with XYZ2 the most frequent, is latched here with the few
+    // registers a call leaves free (no saving and restoring of others).
+    if (reg == gsreg::kRgbaq) {
+        const uint32_t lo = half[0], hi = half[1];
+        Latch(reg, lo, hi);
+        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
+        cur_.q = FloatOf(hi);
+        return;
+    }
     Write(reg, half[0], half[1]);
 }
 
-inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
+__attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
     if (reg >= gsreg::kCount) {
         if (reg != gsreg::kNop)
             Misuse("write to unknown register 0x%02x", reg);
         return;
     }
-    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
-    regs_[reg] = v;
+    Latch(reg, lo, hi);
     // The vertex registers (most of what is written) leave the values a
-    // primitive carries; any other register may be one of them. The two
-    // most frequent are tested first (direct branches predict better than
-    // the switch's table).
+    // primitive carries; any other register may be one of them. The most
+    // frequent is tested first (direct branches predict better than the
+    // switch's table).
     if (reg == gsreg::kXyz2) {
         cur_.z = hi;
         Kick(lo, true);
-        return;
-    }
-    if (reg == gsreg::kRgbaq) {
-        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
-        cur_.q = FloatOf(hi);
         return;
     }
     switch (reg) {
@@ -211,6 +220,7 @@ inline void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
         break;
     }
     envStale_ = kickStale_ = true;
+    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
     switch (reg) {
     case gsreg::kPrim:
         queued_ = 0;
@@ -287,7 +297,10 @@ void Gs::Emit() {
         e.serial = ++serials;
         envStale_ = false;
     }
-    backend_->Draw(p);
+    if (backend_ == &raster_) // a direct call for the machine's own
+        raster_.Draw(p);
+    else
+        backend_->Draw(p);
 }
 
 void Gs::MaybeLoadClut(uint64_t tex0) {

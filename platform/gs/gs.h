@@ -66,6 +66,7 @@ class Gs : public GsSink, public IoDevice {
     };
 
     void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
+    void Latch(uint32_t reg, uint32_t lo, uint32_t hi);
     void Raise(uint64_t csrBit);
     void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     void Emit();

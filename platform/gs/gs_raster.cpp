@@ -22,6 +22,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -675,23 +676,23 @@ static_assert(offsetof(Attr, a) == offsetof(Attr, r) + 12 &&
               offsetof(Attr, f) == offsetof(Attr, r) + 16 &&
               offsetof(Attr, q) == offsetof(Attr, f) + 12);
 
-inline Attr AttrOf(const GsVertex &v, bool fst) {
+// Depth through the signed conversion (a single instruction here), the
+// colour's four bytes widened together; each group stored whole, as the
+// set-up and the rows load it.
+// rest: F, S, T and Q too (else 0).
+__attribute__((always_inline)) inline Attr AttrOf(const GsVertex &v, bool fst, bool rest = true) {
     Attr o;
-    o.z = v.z;
-    o.r = v.r;
-    o.g = v.g;
-    o.b = v.b;
-    o.a = v.a;
-    o.f = v.f;
-    if (fst) {
-        o.s = static_cast<float>(v.u);
-        o.t = static_cast<float>(v.v);
-        o.q = 1.0f;
-    } else {
-        o.s = v.s;
-        o.t = v.t;
-        o.q = v.q;
-    }
+    o.z = static_cast<double>(static_cast<int32_t>(v.z ^ 0x80000000u)) + 2147483648.0;
+    uint32_t rgba;
+    std::memcpy(&rgba, &v.r, 4);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_ps(&o.r,
+                  _mm_cvtepi32_ps(_mm_unpacklo_epi16(
+                      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero)));
+    _mm_storeu_ps(&o.f,
+                  !rest ? _mm_setzero_ps()
+                  : fst ? _mm_setr_ps(v.f, static_cast<float>(v.u), static_cast<float>(v.v), 1.0f)
+                        : _mm_setr_ps(v.f, v.s, v.t, v.q));
     return o;
 }
 
@@ -2290,8 +2291,9 @@ float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVerte
 // x20 y10): depth in double, the first n float channels (0, 4 or 8) two at
 // a time in the scalar arithmetic (float differences, double products), the
 // rest 0.
-void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, double y10, double x20,
-               double y20, double inv, int n, Attr &dx, Attr &dy) {
+__attribute__((always_inline)) inline void Gradients(const Attr &a0, const Attr &a1, const Attr &a2,
+                                                     double x10, double y10, double x20, double y20,
+                                                     double inv, int n, Attr &dx, Attr &dy) {
     const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
     dx.z = (z1 * y20 - z2 * y10) * inv;
     dy.z = (z2 * x10 - z1 * x20) * inv;
@@ -2324,94 +2326,204 @@ void Gradients(const Attr &a0, const Attr &a1, const Attr &a2, double x10, doubl
     }
 }
 
-// An estimate of floor(n / d) within one, with its remainder in 32 bits
-// (nlow: n's low 32 bits), made exact.
-inline void Settle(int32_t &q, int32_t &r, uint32_t nlow, int32_t d) {
-    r = static_cast<int32_t>(nlow - static_cast<uint32_t>(q) * static_cast<uint32_t>(d));
-    const int32_t over = r >= d, under = r < 0;
-    q += over - under;
-    r += (d & -under) - (d & -over);
+// The rows and columns of a triangle's bounding box within the scissor.
+struct TriBox {
+    int y0, y1, x0, x1;
+};
+inline int Min3(int32_t a, int32_t b, int32_t c) {
+    return std::min(std::min(a, b), c);
+}
+inline int Max3(int32_t a, int32_t b, int32_t c) {
+    return std::max(std::max(a, b), c);
+}
+inline TriBox BoxOf(const Ctx &c, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+    return {std::max(CeilDiv16(ymin), c.sy0), std::min(ymax >> 4, c.sy1),
+            std::max(CeilDiv16(xmin), c.sx0), std::min(xmax >> 4, c.sx1)};
 }
 
-// 16 |dy| of each edge, 1 for a level one.
-inline void EdgeDenominators(const GsVertex *const vs[3], double den[3]) {
-    for (int i = 0; i < 3; i++) {
-        const int32_t dy = vs[(i + 1) % 3]->y - vs[i]->y;
-        den[i] = dy ? 16.0 * (dy < 0 ? -dy : dy) : 1.0;
-    }
+// The low 32 bits of each lane's product.
+inline __m128i MulLow(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b),
+                  odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// The rows of a triangle (vs counter-clockwise on the screen, so that
-// edges going up bound rows on the left) for the specialised spans: level
-// edges narrow the rows, each sloped edge's bound starts as the general
-// path's floor(k / (16 |dy|)) at the first row, estimated from invAll = 1 /
-// (den[0] den[1] den[2]) and settled exactly. Coordinates lie within 2^16 of
-// the origin (the window space less its offset), so k is exact in double
-// and the quotients stay within 32 bits; false outside that space.
-bool RowsOf(const GsVertex *const vs[3], int y0, int y1, int bx0, int bx1, double invAll,
-            const double den[3], TriRows &t) {
-    int nl = 0, nr = 0;
-    for (int i = 0; i < 3; i++) {
-        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
-        if (a.x <= -65536 || a.x >= 65536 || a.y <= -65536 || a.y >= 65536)
-            return false;
-        // inside: dx (Y - ay) - dy (X - ax) + bias >= 0, bias -1 but on top
-        // and left edges; a level edge's rows are those with k >= 0.
-        if (b.y == a.y) {
-            if (b.x > a.x)
-                y0 = std::max(y0, CeilDiv16(a.y));
-            else
-                y1 = std::min(y1, CeilDiv16(a.y) - 1);
+// floor(n / d) of four lanes from the quotients (the two halves), with the
+// remainders (nlow: n's low 32 bits). |n| < 2^35 and 16 <= d < 2^22 (or n
+// 0 and d 1): a quotient not whole lies at least 1 / d from the nearest
+// whole number, farther than its rounding, so its floor is the exact one.
+inline void Floor4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i &q, __m128i &r) {
+    const __m128i qlo = _mm_cvttpd_epi32(lo), qhi = _mm_cvttpd_epi32(hi);
+    // Truncated towards zero: one less where that rounded up.
+    const __m128d alo = _mm_cmpgt_pd(_mm_cvtepi32_pd(qlo), lo),
+                  ahi = _mm_cmpgt_pd(_mm_cvtepi32_pd(qhi), hi);
+    q = _mm_add_epi32(_mm_unpacklo_epi64(qlo, qhi),
+                      _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(alo), _mm_castpd_ps(ahi),
+                                                      _MM_SHUFFLE(2, 0, 2, 0))));
+    r = _mm_sub_epi32(nlow, MulLow(q, d));
+}
+
+// The edges of each lane (3: none) by the kinds of the three edges, two
+// bits each (1 going up, 2 going down, 0 level).
+struct EdgeLanes {
+    alignas(16) int32_t none[4]; // all ones where no edge
+    uint8_t sel[4];
+};
+constexpr std::array<EdgeLanes, 64> EdgeLanesTable() {
+    std::array<EdgeLanes, 64> t{};
+    for (uint32_t k = 0; k < 64; k++) {
+        int nl = 0, nr = 2;
+        EdgeLanes &e = t[k];
+        for (int j = 0; j < 4; j++)
+            e.sel[j] = 3;
+        for (uint8_t i = 0; i < 3; i++) {
+            const uint32_t kind = (k >> (2 * i)) & 3;
+            if (kind == 1 && nl < 2)
+                e.sel[nl++] = i;
+            else if (kind == 2 && nr < 4)
+                e.sel[nr++] = i;
         }
+        for (int j = 0; j < 4; j++)
+            e.none[j] = e.sel[j] == 3 ? -1 : 0;
     }
-    t.y0 = y0;
-    t.y1 = y1;
-    t.bx0 = bx0;
-    t.bx1 = bx1;
-    for (int i = 0; i < 4; i++) { // an unused edge never binds
-        t.nq[i] = -INT32_MAX;
-        t.r[i] = t.nsq[i] = t.sr[i] = 0;
-        t.d[i] = 1;
-    }
-    if (y0 > y1)
+    return t;
+}
+constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
+
+// A triangle set up for the specialised spans, its vertices in kick order.
+// The gradients do not depend on the winding (the same products either
+// way, the differences and the area only change sign), so only the edges
+// turn with it: a clockwise triangle's edges are the counter-clockwise
+// one's reversed (dx, dy and k negated, k still taken from the kicked
+// start). The sloped edges go to their lanes first and are set up four at
+// a time: each bound starts as the general path's floor(k / (16 |dy|)) at
+// the first row, from one division a lane (see Floor4). Level
+// edges narrow the rows. Coordinates lie within 2^16 of the origin (the
+// window space less its offset), so k is exact in double and the quotients
+// stay within 32 bits; false outside that space (for the general path).
+__attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const GsPrimitive &p,
+                                                          const GsVertex &v0, const GsVertex &v1,
+                                                          const GsVertex &v2, const SpanFn *spans) {
+    // Edge i runs from vertex i to the next; the fourth is none (all 0).
+    const int32_t vx[4] = {v0.x, v1.x, v2.x, 0}, vy[4] = {v0.y, v1.y, v2.y, 0};
+    const int32_t ex[4] = {vx[1] - vx[0], vx[2] - vx[1], vx[0] - vx[2], 0};
+    const int32_t ey[4] = {vy[1] - vy[0], vy[2] - vy[1], vy[0] - vy[2], 0};
+    // Twice the signed area: exact in double.
+    const double area = static_cast<double>(ex[0]) * -ey[2] - static_cast<double>(-ex[2]) * ey[0];
+    if (area == 0)
         return true;
+    const double inv = 1.0 / (area * (1.0 / 256)); // in pixels
+    const int32_t xmin = Min3(vx[0], vx[1], vx[2]), xmax = Max3(vx[0], vx[1], vx[2]);
+    const int32_t ymin = Min3(vy[0], vy[1], vy[2]), ymax = Max3(vy[0], vy[1], vy[2]);
+    TriBox box = BoxOf(c, xmin, xmax, ymin, ymax);
+    if (box.y0 > box.y1 || box.x0 > box.x1)
+        return true;
+    if ((xmin <= -65536) | (ymin <= -65536) | (xmax >= 65536) | (ymax >= 65536))
+        return false;
+    const int32_t cw = area < 0 ? -1 : 0; // every edge reversed
+    // inside: dx (Y - ay) - dy (X - ax) + bias >= 0, bias -1 but on top
+    // and left edges; a level edge's rows are those with k >= 0 (a top
+    // edge's are the bounding box's already, a bottom edge's end a row
+    // above it when it lies on one). Edges going up bound rows on the left.
+    uint32_t kinds = 0;
     for (int i = 0; i < 3; i++) {
-        const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
-        const int32_t dx = b.x - a.x, dy = b.y - a.y, ry = y0 * 16 - a.y;
-        if (dy == 0)
-            continue;
-        const int32_t bias = dy < 0 ? 0 : -1, d = static_cast<int32_t>(den[i]);
-        // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32
-        // bits for the remainder.
-        const double k = static_cast<double>(dx) * ry + static_cast<double>(dy) * a.x + bias;
-        const uint32_t klow = static_cast<uint32_t>(dx) * static_cast<uint32_t>(ry) +
-                              static_cast<uint32_t>(dy) * static_cast<uint32_t>(a.x) +
-                              static_cast<uint32_t>(bias);
-        // floor(k / d) and floor(16 dx / d) estimated together.
-        const double rcp = invAll * den[(i + 1) % 3] * den[(i + 2) % 3];
-        const __m128d quo = _mm_mul_pd(_mm_set_pd(dx * 16.0, k), _mm_set1_pd(rcp));
-        __m128i qi = _mm_cvttpd_epi32(quo);
-        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(qi), quo);
-        qi = _mm_add_epi32(qi, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
-        int32_t q = _mm_cvtsi128_si32(qi), sq = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, 1)), r, sr;
-        Settle(q, r, klow, d);
-        Settle(sq, sr, static_cast<uint32_t>(dx * 16), d);
-        const int lane = dy < 0 ? nl++ : 2 + nr++;
-        t.nq[lane] = -q;
-        t.r[lane] = r;
-        t.d[lane] = d;
-        t.nsq[lane] = -sq;
-        t.sr[lane] = sr;
+        const int32_t dx = (ex[i] ^ cw) - cw, dy = (ey[i] ^ cw) - cw;
+        box.y1 = dy == 0 && dx < 0 ? std::min(box.y1, CeilDiv16(vy[i]) - 1) : box.y1;
+        kinds |= static_cast<uint32_t>((dy < 0) | (dy > 0) << 1) << (2 * i);
     }
-    t.ox = vs[0]->x / 16.0;
-    t.oy = vs[0]->y / 16.0;
+    if (box.y0 > box.y1)
+        return true;
+    // The lanes (left, left, right, right), an unused one from edge none.
+    const EdgeLanes &el = kEdgeLanes[kinds];
+    auto lanes = [&el](const int32_t *v) {
+        return _mm_setr_epi32(v[el.sel[0]], v[el.sel[1]], v[el.sel[2]], v[el.sel[3]]);
+    };
+    const __m128i s = _mm_set1_epi32(cw);
+    const __m128i dx = _mm_sub_epi32(_mm_xor_si128(lanes(ex), s), s),
+                  dy = _mm_sub_epi32(_mm_xor_si128(lanes(ey), s), s), ax = lanes(vx);
+    const __m128i ry = _mm_sub_epi32(_mm_set1_epi32(box.y0 * 16), lanes(vy));
+    const __m128i neg = _mm_srai_epi32(dy, 31), bias = _mm_xor_si128(neg, _mm_set1_epi32(-1));
+    __m128i d = _mm_slli_epi32(_mm_sub_epi32(_mm_xor_si128(dy, neg), neg), 4);
+    d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, _mm_setzero_si128())); // 1 for none
+    // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32 bits
+    // for the remainder; the quotients' step from 16 dx.
+    auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)); };
+    auto kOf = [](__m128i dx, __m128i ry, __m128i dy, __m128i ax, __m128i bias) {
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(dx), _mm_cvtepi32_pd(ry)),
+                                     _mm_mul_pd(_mm_cvtepi32_pd(dy), _mm_cvtepi32_pd(ax))),
+                          _mm_cvtepi32_pd(bias));
+    };
+    const __m128d klo = kOf(dx, ry, dy, ax, bias),
+                  khi = kOf(high(dx), high(ry), high(dy), high(ax), high(bias));
+    const __m128i klow = _mm_add_epi32(_mm_add_epi32(MulLow(dx, ry), MulLow(dy, ax)), bias);
+    const __m128i dx16 = _mm_slli_epi32(dx, 4);
+    const __m128d dlo = _mm_cvtepi32_pd(d), dhi = _mm_cvtepi32_pd(high(d));
+    __m128i q, r, sq, sr;
+    Floor4(_mm_div_pd(klo, dlo), _mm_div_pd(khi, dhi), klow, d, q, r);
+    Floor4(_mm_div_pd(_mm_cvtepi32_pd(dx16), dlo), _mm_div_pd(_mm_cvtepi32_pd(high(dx16)), dhi),
+           dx16, d, sq, sr);
+    TriRows rows;
+    // An unused lane never binds.
+    const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
+    const __m128i nq = _mm_sub_epi32(_mm_setzero_si128(), q);
+    auto store = [](int32_t *out, __m128i v) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
+    };
+    store(rows.nq, _mm_or_si128(_mm_andnot_si128(none, nq),
+                                _mm_and_si128(none, _mm_set1_epi32(-INT32_MAX))));
+    store(rows.r, r);
+    store(rows.d, d);
+    store(rows.nsq, _mm_sub_epi32(_mm_setzero_si128(), sq));
+    store(rows.sr, sr);
+    rows.y0 = box.y0;
+    rows.y1 = box.y1;
+    rows.bx0 = box.x0;
+    rows.bx1 = box.x1;
+    rows.ox = v0.x / 16.0;
+    rows.oy = v0.y / 16.0;
+    // Plane gradients of the interpolants, per pixel; the untextured
+    // specialised spans without fog step depth and, Gouraud shaded, the
+    // colour only.
+    const bool rest = c.tme || c.fge;
+    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst, rest), a2 = AttrOf(v2, c.fst, rest);
+    const GsVertex &last = p.v[p.count - 1];
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    const int used = rest ? 8 : (flat.on ? 0 : 4);
+    Attr gx, gy;
+    Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
+              gy);
+    flat.rq = AffineRq(c, v0, v1, v2);
+    spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, gx, gy, flat);
     return true;
 }
 
-// spans: the specialised span routines (flat, Gouraud) and exact edge
-// stepping, or null for the general pipeline.
+// The set-up built for the base instruction set and for AVX2 (the same
+// arithmetic in three-operand instructions, so fewer register copies; no
+// fused multiply-adds), the latter where the machine has it.
+using TriSetupFn = bool (*)(const Ctx &, const GsPrimitive &, const GsVertex &, const GsVertex &,
+                            const GsVertex &, const SpanFn *);
+bool SpanTriangleBase(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
+                      const GsVertex &v2, const SpanFn *spans) {
+    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+}
+__attribute__((target("avx2,no-fma"))) bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p,
+                                                             const GsVertex &v0, const GsVertex &v1,
+                                                             const GsVertex &v2,
+                                                             const SpanFn *spans) {
+    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+}
+TriSetupFn TriSetupOf(bool baseOnly) {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
+}
+
+// A triangle through the general pipeline.
 void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1in,
-                  const GsVertex &v2in, const SpanFn *spans) {
+                  const GsVertex &v2in) {
     const GsVertex *v1 = &v1in, *v2 = &v2in;
     // Twice the signed area: exact in double.
     const double area = static_cast<double>(v1->x - v0.x) * (v2->y - v0.y) -
@@ -2421,35 +2533,19 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     if (area < 0)
         std::swap(v1, v2);
     const GsVertex *vs[3] = {&v0, v1, v2};
-    const int32_t ymin = std::min({v0.y, v1->y, v2->y}), ymax = std::max({v0.y, v1->y, v2->y});
-    const int32_t xmin = std::min({v0.x, v1->x, v2->x}), xmax = std::max({v0.x, v1->x, v2->x});
-    const int y0 = std::max(CeilDiv16(ymin), c.sy0), y1 = std::min(ymax >> 4, c.sy1);
-    const int bx0 = std::max(CeilDiv16(xmin), c.sx0), bx1 = std::min(xmax >> 4, c.sx1);
+    const TriBox box = BoxOf(c, Min3(v0.x, v1->x, v2->x), Max3(v0.x, v1->x, v2->x),
+                             Min3(v0.y, v1->y, v2->y), Max3(v0.y, v1->y, v2->y));
+    const int y0 = box.y0, y1 = box.y1, bx0 = box.x0, bx1 = box.x1;
     if (y0 > y1 || bx0 > bx1)
         return;
     // Plane gradients of the interpolants, per pixel.
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(*v1, c.fst), a2 = AttrOf(*v2, c.fst);
     const GsVertex &last = p.v[p.count - 1];
-    Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
-    // The untextured specialised spans without fog step depth and, Gouraud
-    // shaded, the colour only.
-    const int used = !spans || c.tme || c.fge ? 8 : (flat.on ? 0 : 4);
+    const Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
     const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
-    // One division a triangle: the gradients' and the edges' reciprocals.
-    double den[3];
-    EdgeDenominators(vs, den);
-    const __m128d rec =
-        _mm_div_pd(_mm_set1_pd(1.0), _mm_setr_pd(x10 * y20 - x20 * y10, den[0] * den[1] * den[2]));
     Attr dx, dy;
-    Gradients(a0, a1, a2, x10, y10, x20, y20, _mm_cvtsd_f64(rec), used, dx, dy);
-    TriRows rows;
-    if (spans &&
-        RowsOf(vs, y0, y1, bx0, bx1, _mm_cvtsd_f64(_mm_unpackhi_pd(rec, rec)), den, rows)) {
-        flat.rq = AffineRq(c, v0, *v1, *v2);
-        spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, dx, dy, flat);
-        return;
-    }
+    Gradients(a0, a1, a2, x10, y10, x20, y20, 1.0 / (x10 * y20 - x20 * y10), 8, dx, dy);
     TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
@@ -2542,10 +2638,15 @@ struct GsRasterState {
     GsDrawEnv env{};
     Ctx c;
     SpanFn spans[4];
+    TriSetupFn setup = TriSetupOf(false);
     GsSpriteScratch scratch;
 };
 
 GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
+
+void GsRasterizer::SetBaseInstructions(bool on) {
+    state_->setup = TriSetupOf(on);
+}
 GsRasterizer::~GsRasterizer() = default;
 
 namespace {
@@ -2564,18 +2665,20 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         PickSpans(c, s.spans);
         s.env = p.env;
         s.valid = true;
+        // Primitives with these values are all drawn alike; each is
+        // reported once.
+        if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
+            mtbaLogged_ = true;
+            Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
+        }
+        if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
+            aaLogged_ = true;
+            Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
+        }
     }
     s.env.serial = p.env.serial;
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
-    if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
-        mtbaLogged_ = true;
-        Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
-    }
-    if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
-        aaLogged_ = true;
-        Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
-    }
     switch (p.type) {
     case GsPrimType::kPoint: {
         const Attr at = AttrOf(p.v[0], c.fst);
@@ -2590,7 +2693,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     case GsPrimType::kTriangle:
     case GsPrimType::kTriStrip:
     case GsPrimType::kTriFan:
-        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2], fast && s.spans[0] ? s.spans : nullptr);
+        // The specialised spans (flat, Gouraud) with exact edge stepping
+        // where the state has them and the coordinates allow.
+        if (!fast || !s.spans[0] || !s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans))
+            DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
         break;
     case GsPrimType::kSprite:
         DrawSprite(c, p, fast ? &s.scratch : nullptr);

@@ -60,6 +60,9 @@ class GsRasterizer final : public GsRasterBackend {
     void Init(GsMemory *mem) { mem_ = mem; }
     void Draw(const GsPrimitive &prim) override;
     void SetReference(bool on) { reference_ = on; }
+    // Specialised routines of the base instruction set only, even where the
+    // machine has wider ones (the two give the same pixels; tests compare).
+    void SetBaseInstructions(bool on);
 
   private:
     GsMemory *mem_ = nullptr;
