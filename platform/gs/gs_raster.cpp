@@ -2135,49 +2135,44 @@ template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lane
     }
 }
 
-// The untextured depth-tested triangle without fog: DepthSpan's steps for
-// it, the registers it reads taken once a triangle (the stores could change
-// them as far as the compiler knows) and the rows' addresses apart from the
-// stores.
+// The untextured depth-tested span without fog: DepthSpan's steps for it,
+// with the row's addresses and registers held apart from the stores.
 template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
-void PlainRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
-               const Flat &flat) {
+__attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, int x0, int x1,
+                                                          const Attr &start, const Attr &dx,
+                                                          const Flat &flat) {
     uint32_t *const w = c.words;
     const uint16_t *const ft = c.ftbl, *const zt = c.ztbl;
-    const uint32_t fbase = c.fbp * 64 - ft[0], zbase = c.zbp * 64 - zt[0], fbw = c.fbw;
+    const uint32_t frow = RowPart32(ft, c.fbp, c.fbw, static_cast<uint32_t>(y)) - ft[0];
+    const uint32_t zrow = RowPart32(zt, c.zbp, c.fbw, static_cast<uint32_t>(y)) - zt[0];
     const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
     const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
                            (static_cast<uint32_t>(flat.a) << 24) | fba;
+    __m128 col = _mm_loadu_ps(&start.r);
     const __m128 dcol = _mm_loadu_ps(&dx.r);
+    double z = start.z;
     const double dz = dx.z;
-    WalkRows<false>(c, t, a0, dx, dy, [&](int y, int x0, int x1, const Attr &start) {
-        const auto uy = static_cast<uint32_t>(y);
-        const uint32_t pages = (uy >> 5) * fbw * 2048, in = (uy & 31) << 6;
-        const uint32_t frow = fbase + pages + ft[in], zrow = zbase + pages + zt[in];
-        __m128 col = _mm_loadu_ps(&start.r);
-        double z = start.z;
-        for (int x = x0; x <= x1; x++) {
-            const uint32_t d = std::min(ToDepth(z), zmax);
-            const uint32_t xi = static_cast<uint32_t>(x), cx = (xi >> 6) * 2048;
-            const uint32_t za = (zrow + cx + zt[xi & 63]) & 0xFFFFF;
-            if (DepthPasses<kTest>(d, w[za], zmax)) {
-                const uint32_t v = kGouraud ? PackColour(col) | fba : flatv;
-                if (kZWrite)
-                    w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
-                StoreKept(w[(frow + cx + ft[xi & 63]) & 0xFFFFF], v, keep);
-            }
-            z += dz;
-            if (kGouraud)
-                col = _mm_add_ps(col, dcol);
+    for (int x = x0; x <= x1; x++) {
+        const uint32_t d = std::min(ToDepth(z), zmax);
+        const uint32_t xi = static_cast<uint32_t>(x), cx = (xi >> 6) * 2048;
+        const uint32_t za = (zrow + cx + zt[xi & 63]) & 0xFFFFF;
+        if (DepthPasses<kTest>(d, w[za], zmax)) {
+            const uint32_t v = kGouraud ? PackColour(col) | fba : flatv;
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
+            StoreKept(w[(frow + cx + ft[xi & 63]) & 0xFFFFF], v, keep);
         }
-    });
+        z += dz;
+        if (kGouraud)
+            col = _mm_add_ps(col, dcol);
+    }
 }
 
 // The untextured unfogged triangle rows of a depth test (F, S, T and Q
 // left alone).
 template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
-    out[0] = out[2] = PlainRows<false, kTest, kZWrite, kZ24>;
-    out[1] = out[3] = PlainRows<true, kTest, kZWrite, kZ24>;
+    out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
+    out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
 }
 template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
     if (!c.zwrite)
