@@ -1858,6 +1858,15 @@ struct PixelBatch {
     __m128 rest[kBatch + 3];
 };
 
+// Four values of a chain stepped one add at a time from v into out, v left
+// at the next.
+inline void Chain4(__m128 &v, __m128 d, __m128 *out) {
+    for (int i = 0; i < 4; i++) {
+        out[i] = v;
+        v = _mm_add_ps(v, d);
+    }
+}
+
 // The triangle's pixels handed to groups(batch, n) a chunk at a time (kCol:
 // the colour stepped; kRest: F, S, T and Q).
 template <bool kCol, bool kRest, typename Groups>
@@ -1905,24 +1914,10 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
                 _mm_storeu_pd(&b.z[n], _mm_setr_pd(z, z1));
                 _mm_storeu_pd(&b.z[n + 2], _mm_setr_pd(z2, z3));
                 z = z3 + dz;
-                if (kCol) {
-                    const __m128 c1 = _mm_add_ps(col, dcol), c2 = _mm_add_ps(c1, dcol),
-                                 c3 = _mm_add_ps(c2, dcol);
-                    b.col[n] = col;
-                    b.col[n + 1] = c1;
-                    b.col[n + 2] = c2;
-                    b.col[n + 3] = c3;
-                    col = _mm_add_ps(c3, dcol);
-                }
-                if (kRest) {
-                    const __m128 r1 = _mm_add_ps(rest, drest), r2 = _mm_add_ps(r1, drest),
-                                 r3 = _mm_add_ps(r2, drest);
-                    b.rest[n] = rest;
-                    b.rest[n + 1] = r1;
-                    b.rest[n + 2] = r2;
-                    b.rest[n + 3] = r3;
-                    rest = _mm_add_ps(r3, drest);
-                }
+                if (kCol)
+                    Chain4(col, dcol, &b.col[n]);
+                if (kRest)
+                    Chain4(rest, drest, &b.rest[n]);
             }
             if (left > 0 && n != end) { // the row goes on after the last real pixel
                 pos = StepX(_mm_set1_epi32(b.pos[end - 1]), _mm_setr_epi32(1, 4, 5, 8));
