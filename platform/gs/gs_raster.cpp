@@ -1868,8 +1868,8 @@ inline void Chain4(__m128 &v, __m128 d, __m128 *out) {
 }
 
 // The triangle's pixels handed to groups(batch, n) a chunk at a time (kCol:
-// the colour stepped; kRest: F, S, T and Q).
-template <bool kCol, bool kRest, typename Groups>
+// the colour stepped as well as F, S, T and Q).
+template <bool kCol, typename Groups>
 __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows &t, const Attr &a0,
                                                      const Attr &dx, const Attr &dy,
                                                      Groups &&groups) {
@@ -1883,13 +1883,12 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
             b.z[i] = b.z[n - 1];
             if (kCol)
                 b.col[i] = b.col[n - 1];
-            if (kRest)
-                b.rest[i] = b.rest[n - 1];
+            b.rest[i] = b.rest[n - 1];
         }
         groups(b, n);
         n = 0;
     };
-    WalkRows<kRest>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+    WalkRows<true>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
         double z = at.z;
         __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
         const auto ux = static_cast<uint32_t>(lo), uy = static_cast<uint32_t>(y);
@@ -1916,13 +1915,13 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
                 z = z3 + dz;
                 if (kCol)
                     Chain4(col, dcol, &b.col[n]);
-                if (kRest)
-                    Chain4(rest, drest, &b.rest[n]);
+                Chain4(rest, drest, &b.rest[n]);
             }
             if (left > 0 && n != end) { // the row goes on after the last real pixel
                 pos = StepX(_mm_set1_epi32(b.pos[end - 1]), _mm_setr_epi32(1, 4, 5, 8));
                 z = b.z[end - 1] + dz;
-                col = _mm_add_ps(b.col[end - 1], dcol);
+                if (kCol)
+                    col = _mm_add_ps(b.col[end - 1], dcol);
                 rest = _mm_add_ps(b.rest[end - 1], drest);
             }
             n = end;
@@ -2027,7 +2026,7 @@ void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
     const __m128i flatv =
         _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
                                         (flat.b << 16) | (static_cast<uint32_t>(flat.a) << 24)));
-    BatchRows<kGouraud, true>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
         for (int i = 0; i < n; i += 4) {
             alignas(16) uint32_t za[4], zv[4], fa[4];
             const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
