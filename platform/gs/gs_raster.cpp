@@ -28,7 +28,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace hw {
 
@@ -785,6 +785,10 @@ struct Flat {
     // exactly S * rq, and Q stays Q along every span.
     float rq = 0.0f;
 };
+// The flat colour as one RGBA word.
+inline uint32_t FlatColour(const Flat &f) {
+    return static_cast<uint32_t>(f.r) | (f.g << 8) | (f.b << 16) | (static_cast<uint32_t>(f.a) << 24);
+}
 
 // One pixel's step of the interpolants a span uses.
 template <bool kGouraud, bool kTex, bool kFog> inline void Step(Attr &at, const Attr &dx) {
@@ -1846,16 +1850,16 @@ void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, co
 // four pixels in raster order lie on rows less than 32 apart, so no two
 // share a word of one buffer, and groups are taken only with the frame and
 // depth buffers (and the texture) apart.
-constexpr int kBatch = 128; // a multiple of four
+constexpr int kBatch = 128; // a multiple of eight
 
 // Gathered pixels: position (as Addr32x4 takes it, stepped along the row),
-// depth, colour and F, S, T, Q. The slots after the last pixel up to its
-// group's end repeat it.
+// depth, colour and F, S, T, Q. The slots after the last pixel up to the
+// end of its group of eight repeat it.
 struct PixelBatch {
-    alignas(16) int32_t pos[kBatch + 3];
-    alignas(16) double z[kBatch + 3];
-    __m128 col[kBatch + 3];
-    __m128 rest[kBatch + 3];
+    alignas(32) int32_t pos[kBatch + 7];
+    alignas(32) double z[kBatch + 7];
+    alignas(32) __m128 col[kBatch + 7];
+    alignas(32) __m128 rest[kBatch + 7];
 };
 
 // Four values of a chain stepped one add at a time from v into out, v left
@@ -1878,7 +1882,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
     const double dz = dx.z;
     const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
     auto flush = [&] {
-        for (int i = n; i & 3; i++) {
+        for (int i = n; i & 7; i++) {
             b.pos[i] = b.pos[n - 1];
             b.z[i] = b.z[n - 1];
             if (kCol)
@@ -1981,26 +1985,24 @@ GroupDepths(const Ctx &c, const BatchAddr &ad, const PixelBatch &b, int i, int n
     return live;
 }
 
-// A group's depth and frame stores of the pixels live.
-template <bool kZWrite, bool kZ24>
+// A group's depth and frame stores of the kN pixels live.
+template <int kN, bool kZWrite, bool kZ24>
 __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned live,
-                                                       const uint32_t za[4], const uint32_t zv[4],
-                                                       const uint32_t fa[4], __m128i colour) {
-    alignas(16) uint32_t out[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(out), colour);
+                                                       const uint32_t *za, const uint32_t *zv,
+                                                       const uint32_t *fa, const uint32_t *out) {
     uint32_t *w = c.words;
     const uint32_t keep = c.fkeep;
-    if (live == 15 && !keep) { // the common group: no tests a pixel
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++) {
+    if (live == (1u << kN) - 1 && !keep) { // the common group: no tests a pixel
+#pragma GCC unroll 8
+        for (int i = 0; i < kN; i++) {
             if (kZWrite)
                 w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
             w[fa[i]] = out[i];
         }
         return;
     }
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; i++) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kN; i++) {
         if (!(live >> i & 1))
             continue;
         if (kZWrite)
@@ -2009,12 +2011,13 @@ __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned li
     }
 }
 
-// The textured triangle in groups (texture, frame and depth apart): the
-// texel read only for groups with a pixel past the depth test; S / Q and
-// T / Q, the wrap, the texture function and fog as DepthSpan has them.
+// A textured triangle's gathered pixels in groups of four (texture, frame
+// and depth apart): the texel read only for groups with a pixel past the
+// depth test; S / Q and T / Q, the wrap, the texture function and fog as
+// DepthSpan has them.
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
-void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
-                   const Flat &flat) {
+__attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const Flat &flat,
+                                                           const PixelBatch &b, int n) {
     const BatchAddr ad = BatchAddrOf(c);
     const Tex &tex = c.tex;
     const LaneCombine &l = c.lanes;
@@ -2023,81 +2026,315 @@ void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
     const __m128i zero = _mm_setzero_si128();
     const __m128 w16 = _mm_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm_set1_ps(static_cast<float>(tex.h * 16));
-    const __m128i flatv =
-        _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(flat.r) | (flat.g << 8) |
-                                        (flat.b << 16) | (static_cast<uint32_t>(flat.a) << 24)));
-    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
-        for (int i = 0; i < n; i += 4) {
-            alignas(16) uint32_t za[4], zv[4], fa[4];
-            const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+    const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
+    for (int i = 0; i < n; i += 4) {
+        alignas(16) uint32_t za[4], zv[4], fa[4];
+        const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+        if (!live)
+            continue;
+        __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
+        _MM_TRANSPOSE4_PS(f, s, tt, q);
+        __m128i u16, v16;
+        if (kAffine && !c.fst) {
+            const __m128 rq = _mm_set1_ps(flat.rq);
+            u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
+            v16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(tt, rq), h16));
+        } else if (c.fst) {
+            u16 = _mm_cvttps_epi32(s);
+            v16 = _mm_cvttps_epi32(tt);
+        } else {
+            const __m128 one = _mm_set1_ps(1.0f), qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+            q = _mm_or_ps(_mm_and_ps(qz, one), _mm_andnot_ps(qz, q));
+            u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
+            v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
+        }
+        const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), wu);
+        const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), wv);
+        __m128i tx;
+        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+            tx = Texels32x4<kFmt>(c, tex, uw, vw);
+        } else {
+            alignas(16) int32_t tu[4], tv[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
+            _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
+            auto texel = [&](int k) {
+                return static_cast<int>(TexelOf<kFmt>(*c.mem, tex, tu[k], tv[k]));
+            };
+            tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
+        }
+        const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
+        __m128i lo, hi;
+        if (c.fge) {
+            // ToColour of the fog coefficients, each in its pixel's four halfwords.
+            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                                _mm_unpacklo_epi32(f2, f2), l);
+            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                                _mm_unpackhi_epi32(f2, f2), l);
+        } else {
+            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero,
+                                 l);
+            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero,
+                                 l);
+        }
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out),
+                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        GroupStores<4, kZWrite, kZ24>(c, live, za, zv, fa, out);
+    }
+}
+
+// The same groups eight pixels at a time, for machines with AVX2: each
+// step is the four-lane one on eight lanes (no fused multiply-adds), and
+// the words of depth and texels are read by gathers.
+#define ZO_AVX2 __attribute__((target("avx2,no-fma")))
+
+ZO_AVX2 inline __m256i Wide(__m128i v) {
+    return _mm256_broadcastsi128_si256(v);
+}
+ZO_AVX2 inline __m256i Addr32x8(__m256i p, __m256i k, __m256i base) {
+    return _mm256_and_si256(_mm256_add_epi32(_mm256_xor_si256(p, k), base),
+                            _mm256_set1_epi32(0xFFFFF));
+}
+ZO_AVX2 inline __m256i Words8(const uint32_t *w, __m256i a) {
+    alignas(32) uint32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(i), a);
+    auto word = [w, &i](int k) { return static_cast<int>(w[i[k]]); };
+    return _mm256_setr_epi32(word(0), word(1), word(2), word(3), word(4), word(5), word(6),
+                             word(7));
+}
+ZO_AVX2 inline __m256i GreaterU8(__m256i a, __m256i b) {
+    const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), _mm256_xor_si256(b, sign));
+}
+// DepthUpTo2 of four lanes.
+ZO_AVX2 inline __m128i DepthUpTo4(__m256d z, __m256d top) {
+    const __m256d two31 = _mm256_set1_pd(2147483648.0);
+    z = _mm256_min_pd(_mm256_max_pd(z, _mm256_setzero_pd()), top);
+    const __m256d big = _mm256_cmp_pd(two31, z, _CMP_LE_OS);
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_sub_pd(z, _mm256_and_pd(big, two31)));
+    const __m128i high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+        _mm256_castpd_si256(big), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    return _mm_xor_si128(i, _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+}
+ZO_AVX2 inline __m256i FloorToInt8(__m256 v) {
+    v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0e9f)), _mm256_set1_ps(-1.0e9f));
+    const __m256i i = _mm256_cvttps_epi32(v);
+    return _mm256_add_epi32(
+        i, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(i), _CMP_LT_OS)));
+}
+// Wrap4 on eight lanes: the clamps as a maximum then a minimum.
+struct LaneWrap8 {
+    __m256i mask, set, lo, hi;
+    bool clamp;
+};
+ZO_AVX2 inline LaneWrap8 LaneWrap8Of(const LaneWrap &w) {
+    return {Wide(w.mask), Wide(w.set), Wide(w.lo), Wide(w.hi), w.clamp};
+}
+ZO_AVX2 inline __m256i Wrap8(__m256i i, const LaneWrap8 &w) {
+    if (!w.clamp)
+        return _mm256_or_si256(_mm256_and_si256(i, w.mask), w.set);
+    return _mm256_min_epi32(_mm256_max_epi32(i, w.lo), w.hi);
+}
+ZO_AVX2 inline __m256i PageBits32x8(__m256i x, __m256i y) {
+    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)),
+                                      _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(6)), 1));
+    const __m256i b = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(8)), 3),
+                                      _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(16)), 4));
+    const __m256i e =
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0x7E0)), 5),
+                        _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(1)), 1));
+    const __m256i f = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(6)), 3),
+                                      _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(8)), 4));
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
+        _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(16)), 5));
+}
+// Texels32x4 of eight lanes.
+template <TexFmt kFmt>
+ZO_AVX2 inline __m256i Texels32x8(const Ctx &c, const Tex &t, __m256i u, __m256i v) {
+    const __m256i rows = _mm256_slli_epi32(
+        _mm256_mullo_epi16(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(static_cast<int>(t.tbw))),
+        11);
+    const __m256i tx = Words8(
+        c.words, Addr32x8(_mm256_add_epi32(PageBits32x8(u, v), rows), _mm256_set1_epi32(t.tbl[0]),
+                          _mm256_set1_epi32(static_cast<int>(t.tbp * 64))));
+    if constexpr (kFmt == TexFmt::k32)
+        return tx;
+    const __m256i rgb = _mm256_and_si256(tx, _mm256_set1_epi32(0xFFFFFF));
+    const __m256i a0 = _mm256_set1_epi32(static_cast<int>(t.ta0 << 24));
+    return _mm256_or_si256(
+        rgb, t.aem ? _mm256_andnot_si256(_mm256_cmpeq_epi32(rgb, _mm256_setzero_si256()), a0) : a0);
+}
+// Colours4 of eight pixels, in order.
+ZO_AVX2 inline __m256i Ints2(const __m128 *p) {
+    return _mm256_cvttps_epi32(_mm256_loadu_ps(reinterpret_cast<const float *>(p)));
+}
+ZO_AVX2 inline __m256i Colours8(const __m128 *col) {
+    const __m256i a = _mm256_packs_epi32(Ints2(col), Ints2(col + 2));     // 0 2 | 1 3
+    const __m256i b = _mm256_packs_epi32(Ints2(col + 4), Ints2(col + 6)); // 4 6 | 5 7
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b),
+                                       _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+// Combine2 of four pixels (two a half).
+struct LaneCombine8 {
+    __m256i mulC, mulK, addA, fog, fogMask, fba;
+};
+ZO_AVX2 inline LaneCombine8 LaneCombine8Of(const LaneCombine &l) {
+    return {Wide(l.mulC), Wide(l.mulK), Wide(l.addA), Wide(l.fog), Wide(l.fogMask), Wide(l.fba)};
+}
+template <bool kFog>
+ZO_AVX2 inline __m256i Combine4(__m256i col, __m256i tex, __m256i f, const LaneCombine8 &l) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(col, 0xFF), 0xFF);
+    const __m256i mul = _mm256_or_si256(_mm256_and_si256(col, l.mulC), l.mulK);
+    __m256i v = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(tex, mul), 7),
+                                 _mm256_and_si256(alpha, l.addA));
+    if (kFog) {
+        v = _mm256_min_epi16(v, _mm256_set1_epi16(255));
+        const __m256i nf = _mm256_sub_epi16(_mm256_set1_epi16(255), f);
+        const __m256i fogged = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(f, v), _mm256_mullo_epi16(nf, l.fog)), 8);
+        v = _mm256_blendv_epi8(v, fogged, l.fogMask);
+    }
+    return v;
+}
+// One value of four gathered records (the records i and i + 4 side by side).
+ZO_AVX2 inline __m256 Records2(const __m128 *r, int i) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(r[i]), r[i + 4], 1);
+}
+
+// TexturedGroups4 eight pixels at a time.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat &flat,
+                                                       const PixelBatch &b, int n) {
+    const Tex &tex = c.tex;
+    const LaneCombine8 l = LaneCombine8Of(c.lanes);
+    const LaneWrap8 wu = LaneWrap8Of(LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu)),
+                    wv = LaneWrap8Of(LaneWrapOf(tex.wmt, tex.h, tex.minv, tex.maxv));
+    const __m256i zk = _mm256_set1_epi32(c.ztbl[0]), zbase = _mm256_set1_epi32(static_cast<int>(c.zbp * 64));
+    const __m256i fk = _mm256_set1_epi32(c.ftbl[0]), fbase = _mm256_set1_epi32(static_cast<int>(c.fbp * 64));
+    const __m256i zmax = _mm256_set1_epi32(static_cast<int>(c.zmax));
+    const __m256d ztop = _mm256_set1_pd(c.zmax);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 w16 = _mm256_set1_ps(static_cast<float>(tex.w * 16)),
+                 h16 = _mm256_set1_ps(static_cast<float>(tex.h * 16));
+    const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
+    for (int i = 0; i < n; i += 8) {
+        const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
+        const __m256i za = Addr32x8(pos, zk, zbase);
+        const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
+                                            DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+        unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+        if (kTest != DepthTest::kAlways) {
+            const __m256i zd = _mm256_and_si256(Words8(c.words, za), zmax);
+            const __m256i fail = kTest == DepthTest::kGEqual
+                                     ? GreaterU8(zd, zs)
+                                     : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
+            live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
             if (!live)
                 continue;
-            __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
-            _MM_TRANSPOSE4_PS(f, s, tt, q);
-            __m128i u16, v16;
-            if (kAffine && !c.fst) {
-                const __m128 rq = _mm_set1_ps(flat.rq);
-                u16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(s, rq), w16));
-                v16 = FloorToInt4(_mm_mul_ps(_mm_mul_ps(tt, rq), h16));
-            } else if (c.fst) {
-                u16 = _mm_cvttps_epi32(s);
-                v16 = _mm_cvttps_epi32(tt);
-            } else {
-                const __m128 one = _mm_set1_ps(1.0f), qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
-                q = _mm_or_ps(_mm_and_ps(qz, one), _mm_andnot_ps(qz, q));
-                u16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(s, q), w16));
-                v16 = FloorToInt4(_mm_mul_ps(_mm_div_ps(tt, q), h16));
-            }
-            const __m128i uw = Wrap4(_mm_srai_epi32(u16, 4), wu);
-            const __m128i vw = Wrap4(_mm_srai_epi32(v16, 4), wv);
-            __m128i tx;
-            if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
-                tx = Texels32x4<kFmt>(c, tex, uw, vw);
-            } else {
-                alignas(16) int32_t tu[4], tv[4];
-                _mm_store_si128(reinterpret_cast<__m128i *>(tu), uw);
-                _mm_store_si128(reinterpret_cast<__m128i *>(tv), vw);
-                auto texel = [&](int k) {
-                    return static_cast<int>(TexelOf<kFmt>(*c.mem, tex, tu[k], tv[k]));
-                };
-                tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
-            }
-            const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
-            __m128i lo, hi;
-            if (c.fge) {
-                // ToColour of the fog coefficients, each in its pixel's four halfwords.
-                const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
-                const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
-                const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
-                lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
-                                    _mm_unpacklo_epi32(f2, f2), l);
-                hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
-                                    _mm_unpackhi_epi32(f2, f2), l);
-            } else {
-                lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero,
-                                     l);
-                hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero,
-                                     l);
-            }
-            GroupStores<kZWrite, kZ24>(c, live, za, zv, fa,
-                                       _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
         }
+        // The records' F, S, T and Q as four values of eight lanes.
+        const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
+                     r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
+        const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
+        const __m256 f = _mm256_shuffle_ps(fs01, fs23, 0x44), s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
+        const __m256 tt = _mm256_shuffle_ps(tq01, tq23, 0x44);
+        __m256i u16, v16;
+        if (kAffine && !c.fst) {
+            const __m256 rq = _mm256_set1_ps(flat.rq);
+            u16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(s, rq), w16));
+            v16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(tt, rq), h16));
+        } else if (c.fst) {
+            u16 = _mm256_cvttps_epi32(s);
+            v16 = _mm256_cvttps_epi32(tt);
+        } else {
+            __m256 q = _mm256_shuffle_ps(tq01, tq23, 0xEE);
+            const __m256 qz = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+            q = _mm256_blendv_ps(q, _mm256_set1_ps(1.0f), qz);
+            u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(s, q), w16));
+            v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(tt, q), h16));
+        }
+        const __m256i uw = Wrap8(_mm256_srai_epi32(u16, 4), wu);
+        const __m256i vw = Wrap8(_mm256_srai_epi32(v16, 4), wv);
+        __m256i tx;
+        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+            tx = Texels32x8<kFmt>(c, tex, uw, vw);
+        } else {
+            alignas(32) int32_t tu[8], tv[8], texel[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(tu), uw);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(tv), vw);
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; k++)
+                texel[k] = static_cast<int>(TexelOf<kFmt>(*c.mem, tex, tu[k], tv[k]));
+            tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
+        }
+        const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
+        __m256i lo, hi;
+        if (c.fge) {
+            const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
+            const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
+            const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
+            lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                _mm256_unpacklo_epi32(f2, f2), l);
+            hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                _mm256_unpackhi_epi32(f2, f2), l);
+        } else {
+            lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                 zero, l);
+            hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                 zero, l);
+        }
+        alignas(32) uint32_t zaw[8], zv[8], faw[8], out[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(zaw), za);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(zv), zs);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(faw), Addr32x8(pos, fk, fbase));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                           _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+        GroupStores<8, kZWrite, kZ24>(c, live, zaw, zv, faw, out);
+    }
+}
+#undef ZO_AVX2
+
+// The textured triangle's pixels gathered and run in groups, four at a
+// time or (kWide, on machines with AVX2) eight.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine,
+          bool kWide>
+void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        if constexpr (kWide)
+            TexturedGroups8<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
+        else
+            TexturedGroups4<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
     });
 }
 
 using SpanFn = void (*)(const Ctx &, const TriRows &, const Attr &, const Attr &, const Attr &,
                         const Flat &);
 
-// lanes: textured triangles in pixel groups (the areas apart).
+// How a textured triangle's pixels run: by rows, or gathered in groups of
+// four or eight (the areas apart).
+enum class Groups { kRows, kFour, kEight };
+
+template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kWide>
+void PickGroups(SpanFn out[4]) {
+    out[0] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, false, kWide>;
+    out[1] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, false, kWide>;
+    out[2] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, true, kWide>;
+    out[3] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, true, kWide>;
+}
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
-void PickDepthSpan(SpanFn out[4], bool lanes) {
+void PickDepthSpan(SpanFn out[4], Groups groups) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
     if constexpr (kTex) {
-        if (lanes) {
-            out[0] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, false>;
-            out[1] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, false>;
-            out[2] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, true>;
-            out[3] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, true>;
+        if (groups != Groups::kRows) {
+            groups == Groups::kEight ? PickGroups<kFmt, kTest, kZWrite, kZ24, true>(out)
+                                     : PickGroups<kFmt, kTest, kZWrite, kZ24, false>(out);
             return;
         }
     }
@@ -2107,24 +2344,25 @@ void PickDepthSpan(SpanFn out[4], bool lanes) {
     out[3] = StepRows<DepthSpan<true, kFmt, kTest, kZWrite, kZ24, kTex>>;
 }
 template <TexFmt kFmt, DepthTest kTest>
-void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lanes) {
+void PickDepthSpan(const Ctx &c, SpanFn out[4], Groups groups) {
     const bool z24 = c.zmax == 0xFFFFFF;
     if (c.zwrite)
-        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out, lanes)
-            : PickDepthSpan<kFmt, kTest, true, false>(out, lanes);
+        z24 ? PickDepthSpan<kFmt, kTest, true, true>(out, groups)
+            : PickDepthSpan<kFmt, kTest, true, false>(out, groups);
     else
-        PickDepthSpan<kFmt, kTest, false, false>(out, lanes);
+        PickDepthSpan<kFmt, kTest, false, false>(out, groups);
 }
-template <TexFmt kFmt> void PickDepthSpan(const Ctx &c, SpanFn out[4], bool lanes = false) {
+template <TexFmt kFmt>
+void PickDepthSpan(const Ctx &c, SpanFn out[4], Groups groups = Groups::kRows) {
     switch (c.ztst) {
     case DepthTest::kAlways:
-        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out, lanes);
+        PickDepthSpan<kFmt, DepthTest::kAlways>(c, out, groups);
         break;
     case DepthTest::kGEqual:
-        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out, lanes);
+        PickDepthSpan<kFmt, DepthTest::kGEqual>(c, out, groups);
         break;
     default:
-        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out, lanes);
+        PickDepthSpan<kFmt, DepthTest::kGreater>(c, out, groups);
         break;
     }
 }
@@ -2191,8 +2429,8 @@ void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
 }
 
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
-// as S * rq) of a decoded state, or none.
-void PickSpans(const Ctx &c, SpanFn out[4]) {
+// as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
+void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
     out[0] = out[1] = out[2] = out[3] = nullptr;
     if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
         c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
@@ -2205,7 +2443,8 @@ void PickSpans(const Ctx &c, SpanFn out[4]) {
         return;
     const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&
                        TextureApart(c) && (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
-    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out, lanes); });
+    const Groups groups = !lanes ? Groups::kRows : wide ? Groups::kEight : Groups::kFour;
+    WithTexFmt(c.tex.psm, [&](auto fmt) { PickDepthSpan<decltype(fmt)::value>(c, out, groups); });
 }
 
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
@@ -2502,12 +2741,15 @@ __attribute__((target("avx2,no-fma"))) bool SpanTriangleAvx2(const Ctx &c, const
                                                              const SpanFn *spans) {
     return SpanTriangleOf(c, p, v0, v1, v2, spans);
 }
-TriSetupFn TriSetupOf(bool baseOnly) {
+bool HasAvx2() {
     static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return avx2 && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
+    return avx2;
+}
+TriSetupFn TriSetupOf(bool baseOnly) {
+    return HasAvx2() && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
 }
 
 // A triangle through the general pipeline.
@@ -2628,6 +2870,7 @@ struct GsRasterState {
     Ctx c;
     SpanFn spans[4];
     TriSetupFn setup = TriSetupOf(false);
+    bool wide = HasAvx2(); // eight-lane pixel groups
     GsSpriteScratch scratch;
 };
 
@@ -2635,6 +2878,8 @@ GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
 
 void GsRasterizer::SetBaseInstructions(bool on) {
     state_->setup = TriSetupOf(on);
+    state_->wide = HasAvx2() && !on;
+    state_->valid = false;
 }
 GsRasterizer::~GsRasterizer() = default;
 
@@ -2651,7 +2896,7 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     if (reference_ || !s.valid || c.mem != mem_ ||
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
-        PickSpans(c, s.spans);
+        PickSpans(c, s.spans, s.wide);
         s.env = p.env;
         s.valid = true;
         // Primitives with these values are all drawn alike; each is

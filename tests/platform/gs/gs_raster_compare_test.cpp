@@ -1,7 +1,7 @@
 // The specialised raster routines against the general per-pixel pipeline:
-// two synthesisers get the same memory and the same register writes, one
-// drawing through the reference mode, and their whole local memories must
-// stay equal. States are random, weighted towards those the specialised
+// three synthesisers get the same memory and the same register writes (the
+// machine's own routines, those of the base instruction set, and the
+// reference mode), and their whole local memories must stay equal. States are random, weighted towards those the specialised
 // routines take (32-bit frames and textures, UV sprites, depth-tested
 // triangles) and their edges (overlapping texture and frame, the end of
 // memory, partial blocks, wrap modes).
@@ -17,19 +17,29 @@ using namespace gstest;
 
 class RasterCompare : public ::testing::Test {
   protected:
+    // 0: the machine's own routines (the widest it has), 1: those of the
+    // base instruction set, 2: the general pipeline.
     void SetUp() override {
         for (auto &g : gs) {
             g = std::make_unique<Gs>();
             g->Init();
         }
-        ref.Init(&gs[1]->memory());
+        base.Init(&gs[1]->memory());
+        base.SetBaseInstructions(true);
+        gs[1]->SetBackend(&base);
+        ref.Init(&gs[2]->memory());
         ref.SetReference(true);
-        gs[1]->SetBackend(&ref);
-        uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
-        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
-            a[i] = b[i] = Rnd();
+        gs[2]->SetBackend(&ref);
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
+            const uint32_t v = Rnd();
+            for (auto &g : gs)
+                g->memory().Words()[i] = v;
+        }
     }
-    void TearDown() override { gs[1]->SetBackend(nullptr); }
+    void TearDown() override {
+        gs[1]->SetBackend(nullptr);
+        gs[2]->SetBackend(nullptr);
+    }
     uint32_t Rnd() {
         seed = seed * 1664525 + 1013904223;
         return seed ^ (seed >> 15);
@@ -39,14 +49,18 @@ class RasterCompare : public ::testing::Test {
         for (auto &g : gs)
             g->WriteRegister(reg, v);
     }
-    // The first word where the memories differ, or -1.
+    // The first word where a memory differs from the general pipeline's, or
+    // -1.
     int64_t FirstDifference() const {
-        const uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
-        if (std::memcmp(a, b, kGsMemSize) == 0)
-            return -1;
-        for (uint32_t i = 0;; i++)
-            if (a[i] != b[i])
-                return i;
+        const uint32_t *r = gs[2]->memory().Words();
+        for (int k = 0; k < 2; k++) {
+            const uint32_t *a = gs[k]->memory().Words();
+            if (std::memcmp(a, r, kGsMemSize) != 0)
+                for (uint32_t i = 0;; i++)
+                    if (a[i] != r[i])
+                        return i;
+        }
+        return -1;
     }
 
     void RandomState() {
@@ -239,8 +253,8 @@ class RasterCompare : public ::testing::Test {
     }
 
     uint32_t seed = 19;
-    std::unique_ptr<Gs> gs[2];
-    GsRasterizer ref;
+    std::unique_ptr<Gs> gs[3];
+    GsRasterizer base, ref;
 };
 
 TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
