@@ -785,6 +785,18 @@ struct Flat {
     // exactly S * rq, and Q stays Q along every span.
     float rq = 0.0f;
 };
+// Whether the vertices share the colour of v: Gouraud shading then gives
+// that colour throughout (its gradients are zero, so every step adds zero),
+// as flat shading does.
+static_assert(offsetof(GsVertex, a) == offsetof(GsVertex, r) + 3, "RGBA as one word");
+inline bool OneColour(const GsVertex &v, const GsVertex &a, const GsVertex &b, const GsVertex &c) {
+    auto rgba = [](const GsVertex &x) {
+        uint32_t w;
+        std::memcpy(&w, reinterpret_cast<const char *>(&x) + offsetof(GsVertex, r), 4);
+        return w;
+    };
+    return ((rgba(a) ^ rgba(v)) | (rgba(b) ^ rgba(v)) | (rgba(c) ^ rgba(v))) == 0;
+}
 // The flat colour as one RGBA word.
 inline uint32_t FlatColour(const Flat &f) {
     return static_cast<uint32_t>(f.r) | (f.g << 8) | (f.b << 16) | (static_cast<uint32_t>(f.a) << 24);
@@ -2301,17 +2313,30 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
 #undef ZO_AVX2
 
 // The textured triangle's pixels gathered and run in groups, four at a
-// time or (kWide, on machines with AVX2) eight.
+// time or (kWide) eight.
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine,
           bool kWide>
-void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
-                   const Flat &flat) {
+__attribute__((always_inline)) inline void TexturedRows(const Ctx &c, const TriRows &t,
+                                                        const Attr &a0, const Attr &dx,
+                                                        const Attr &dy, const Flat &flat) {
     BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
         if constexpr (kWide)
             TexturedGroups8<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
         else
             TexturedGroups4<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
     });
+}
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    TexturedRows<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine, false>(c, t, a0, dx, dy, flat);
+}
+// The same on machines with AVX2, the gathering built for it too.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
+__attribute__((target("avx2,no-fma"))) void TexturedBatchWide(const Ctx &c, const TriRows &t,
+                                                              const Attr &a0, const Attr &dx,
+                                                              const Attr &dy, const Flat &flat) {
+    TexturedRows<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine, true>(c, t, a0, dx, dy, flat);
 }
 
 using SpanFn = void (*)(const Ctx &, const TriRows &, const Attr &, const Attr &, const Attr &,
@@ -2323,10 +2348,17 @@ enum class Groups { kRows, kFour, kEight };
 
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kWide>
 void PickGroups(SpanFn out[4]) {
-    out[0] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, false, kWide>;
-    out[1] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, false, kWide>;
-    out[2] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, true, kWide>;
-    out[3] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, true, kWide>;
+    if constexpr (kWide) {
+        out[0] = TexturedBatchWide<false, kFmt, kTest, kZWrite, kZ24, false>;
+        out[1] = TexturedBatchWide<true, kFmt, kTest, kZWrite, kZ24, false>;
+        out[2] = TexturedBatchWide<false, kFmt, kTest, kZWrite, kZ24, true>;
+        out[3] = TexturedBatchWide<true, kFmt, kTest, kZWrite, kZ24, true>;
+    } else {
+        out[0] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, false>;
+        out[1] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, false>;
+        out[2] = TexturedBatch<false, kFmt, kTest, kZWrite, kZ24, true>;
+        out[3] = TexturedBatch<true, kFmt, kTest, kZWrite, kZ24, true>;
+    }
 }
 template <TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24>
 void PickDepthSpan(SpanFn out[4], Groups groups) {
@@ -2716,7 +2748,8 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     const bool rest = c.tme || c.fge;
     const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst, rest), a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
-    Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g,
+              last.b, last.a};
     const int used = rest ? 8 : (flat.on ? 0 : 4);
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
