@@ -233,8 +233,9 @@ class RasterCompare : public ::testing::Test {
         // Some with one Q, often a power of two, at every vertex.
         constexpr float kShared[] = {0.5f, 2.0f, 0.125f, 1.0f, 0.75f};
         const float shared = Rnd() % 4 ? 0.0f : kShared[Rnd() % 5];
+        const uint32_t common = oneColour ? Rnd() : 0;
         for (int v = 0; v < 3 + static_cast<int>(Rnd() % 3); v++) {
-            const uint32_t rgba = Rnd();
+            const uint32_t rgba = oneColour && Rnd() % 4 ? common : Rnd();
             float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
             if (shared != 0.0f)
                 q = shared;
@@ -253,6 +254,7 @@ class RasterCompare : public ::testing::Test {
     }
 
     uint32_t seed = 19;
+    bool oneColour = false; // most vertices of a triangle share a colour
     std::unique_ptr<Gs> gs[3];
     GsRasterizer base, ref;
 };
@@ -293,6 +295,24 @@ TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
         const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
                    y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
         RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, true);
+        if (i % 100 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
+// Gouraud triangles whose vertices share one colour take the flat routines;
+// those with a vertex of another colour must not.
+TEST_F(RasterCompare, GouraudTrianglesOfOneColourMatchTheGeneralPipeline) {
+    oneColour = true;
+    for (int i = 1; i <= 2000; i++) {
+        const bool textured = i % 40 <= 20;
+        if (i % 20 == 1)
+            textured ? TexturedDepthState() : RandomState();
+        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+        const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
+                   y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
+        RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, textured);
         if (i % 100 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
