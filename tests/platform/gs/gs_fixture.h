@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,54 @@ class GsTest : public ::testing::Test {
         return out;
     }
     std::unique_ptr<Gs> gs;
+};
+
+// Three synthesisers fed alike: 0 draws with the machine's own routines (the
+// widest instructions it has), 1 with those of the base instruction set, 2
+// through the general pipeline. Their memories start as the same words of
+// rnd() and must stay equal.
+class GsCompared {
+  protected:
+    template <typename Rnd> void Attach(Rnd &&rnd) {
+        for (auto &g : gs) {
+            g = std::make_unique<Gs>();
+            g->Init();
+        }
+        base.Init(&gs[1]->memory());
+        base.SetBaseInstructions(true);
+        gs[1]->SetBackend(&base);
+        ref.Init(&gs[2]->memory());
+        ref.SetReference(true);
+        gs[2]->SetBackend(&ref);
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
+            const uint32_t v = rnd();
+            for (auto &g : gs)
+                g->memory().Words()[i] = v;
+        }
+    }
+    void Detach() {
+        gs[1]->SetBackend(nullptr);
+        gs[2]->SetBackend(nullptr);
+    }
+    void W(uint32_t reg, uint64_t v) {
+        for (auto &g : gs)
+            g->WriteRegister(reg, v);
+    }
+    // The first word where a memory differs from the general pipeline's, or
+    // -1.
+    int64_t FirstDifference() const {
+        const uint32_t *r = gs[2]->memory().Words();
+        for (int k = 0; k < 2; k++) {
+            const uint32_t *a = gs[k]->memory().Words();
+            if (std::memcmp(a, r, kGsMemSize) != 0)
+                for (uint32_t i = 0;; i++)
+                    if (a[i] != r[i])
+                        return i;
+        }
+        return -1;
+    }
+    std::unique_ptr<Gs> gs[3];
+    GsRasterizer base, ref;
 };
 
 } // namespace gstest

@@ -15,54 +15,17 @@ namespace {
 
 using namespace gstest;
 
-class RasterCompare : public ::testing::Test {
+class RasterCompare : public ::testing::Test, protected GsCompared {
   protected:
-    // 0: the machine's own routines (the widest it has), 1: those of the
-    // base instruction set, 2: the general pipeline.
     void SetUp() override {
-        for (auto &g : gs) {
-            g = std::make_unique<Gs>();
-            g->Init();
-        }
-        base.Init(&gs[1]->memory());
-        base.SetBaseInstructions(true);
-        gs[1]->SetBackend(&base);
-        ref.Init(&gs[2]->memory());
-        ref.SetReference(true);
-        gs[2]->SetBackend(&ref);
-        for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
-            const uint32_t v = Rnd();
-            for (auto &g : gs)
-                g->memory().Words()[i] = v;
-        }
+        Attach([this] { return Rnd(); });
     }
-    void TearDown() override {
-        gs[1]->SetBackend(nullptr);
-        gs[2]->SetBackend(nullptr);
-    }
+    void TearDown() override { Detach(); }
     uint32_t Rnd() {
         seed = seed * 1664525 + 1013904223;
         return seed ^ (seed >> 15);
     }
     uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
-    void W(uint32_t reg, uint64_t v) {
-        for (auto &g : gs)
-            g->WriteRegister(reg, v);
-    }
-    // The first word where a memory differs from the general pipeline's, or
-    // -1.
-    int64_t FirstDifference() const {
-        const uint32_t *r = gs[2]->memory().Words();
-        for (int k = 0; k < 2; k++) {
-            const uint32_t *a = gs[k]->memory().Words();
-            if (std::memcmp(a, r, kGsMemSize) != 0)
-                for (uint32_t i = 0;; i++)
-                    if (a[i] != r[i])
-                        return i;
-        }
-        return -1;
-    }
-
     void RandomState() {
         const uint32_t fpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16});
         const uint32_t fbmsk = Rnd() % 8 ? 0 : Rnd();
@@ -253,10 +216,16 @@ class RasterCompare : public ::testing::Test {
         }
     }
 
+    // A triangle about the scissor's top left corner.
+    void TriangleAtScissor(bool textured) {
+        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+        const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
+                   y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
+        RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, textured);
+    }
+
     uint32_t seed = 19;
     bool oneColour = false; // most vertices of a triangle share a colour
-    std::unique_ptr<Gs> gs[3];
-    GsRasterizer base, ref;
 };
 
 TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
@@ -291,10 +260,7 @@ TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     for (int i = 1; i <= 3000; i++) {
         if (i % 20 == 1)
             TexturedDepthState();
-        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
-        const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
-                   y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
-        RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, true);
+        TriangleAtScissor(true);
         if (i % 100 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
@@ -309,10 +275,7 @@ TEST_F(RasterCompare, GouraudTrianglesOfOneColourMatchTheGeneralPipeline) {
         const bool textured = i % 40 <= 20;
         if (i % 20 == 1)
             textured ? TexturedDepthState() : RandomState();
-        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
-        const auto x0 = static_cast<uint32_t>(sc & 0x7FF),
-                   y0 = static_cast<uint32_t>(sc >> 32 & 0x7FF);
-        RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, textured);
+        TriangleAtScissor(textured);
         if (i % 100 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }

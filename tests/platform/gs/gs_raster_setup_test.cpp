@@ -16,48 +16,14 @@ namespace {
 
 using namespace gstest;
 
-class RasterSetup : public ::testing::Test {
+class RasterSetup : public ::testing::Test, protected GsCompared {
   protected:
     void SetUp() override {
-        for (auto &g : gs) {
-            g = std::make_unique<Gs>();
-            g->Init();
-        }
-        base.Init(&gs[1]->memory());
-        base.SetBaseInstructions(true);
-        gs[1]->SetBackend(&base);
-        ref.Init(&gs[2]->memory());
-        ref.SetReference(true);
-        gs[2]->SetBackend(&ref);
-        for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
-            const uint32_t v = Rnd();
-            for (auto &g : gs)
-                g->memory().Words()[i] = v;
-        }
+        Attach([this] { return Rnd(); });
     }
-    void TearDown() override {
-        gs[1]->SetBackend(nullptr);
-        gs[2]->SetBackend(nullptr);
-    }
+    void TearDown() override { Detach(); }
     uint32_t Rnd() { return static_cast<uint32_t>(rng()); }
     uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
-    void W(uint32_t reg, uint64_t v) {
-        for (auto &g : gs)
-            g->WriteRegister(reg, v);
-    }
-    // The first word where a memory differs from the reference's, or -1.
-    int64_t FirstDifference() const {
-        const uint32_t *r = gs[2]->memory().Words();
-        for (int k = 0; k < 2; k++) {
-            const uint32_t *a = gs[k]->memory().Words();
-            if (std::memcmp(a, r, kGsMemSize) == 0)
-                continue;
-            for (uint32_t i = 0;; i++)
-                if (a[i] != r[i])
-                    return i;
-        }
-        return -1;
-    }
     // Depth-tested states the specialised spans take (and a few they do
     // not): every depth test, 24 and 32-bit depth, write masks, flat or
     // Gouraud shading, some fogged or textured.
@@ -131,8 +97,6 @@ class RasterSetup : public ::testing::Test {
 
     std::minstd_rand rng{23};
     uint32_t prim = 0;
-    std::unique_ptr<Gs> gs[3];
-    GsRasterizer base, ref;
 };
 
 TEST_F(RasterSetup, EveryShapeMatchesTheGeneralPathOnBothInstructionSets) {
