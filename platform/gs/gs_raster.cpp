@@ -1687,9 +1687,13 @@ template <DepthTest kTest> inline bool DepthPasses(uint32_t z, uint32_t word, ui
 
 // ToColour of the four channels as one RGBA word: truncation, then
 // saturation to 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
-inline uint32_t PackColour(__m128 col) {
+// (PackedColour: the word in every lane.)
+inline __m128i PackedColour(__m128 col) {
     const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+    return _mm_packus_epi16(i16, i16);
+}
+inline uint32_t PackColour(__m128 col) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(PackedColour(col)));
 }
 
 // A depth-tested span without alpha or destination tests, blending or dither
@@ -2162,19 +2166,109 @@ __attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, i
     }
 }
 
+// min(ToDepth(z), kZMax) in a buffer of 24 or 32 bits, as DepthUpTo2 has
+// it: z clamped to [0, kZMax] first (NaN to 0).
+template <uint32_t kZMax> inline uint32_t DepthUpTo(double z) {
+    const __m128d v = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_setzero_pd()),
+                                 _mm_set_sd(static_cast<double>(kZMax)));
+    if (kZMax < 0x80000000u || _mm_comilt_sd(v, _mm_set_sd(2147483648.0)))
+        return static_cast<uint32_t>(_mm_cvttsd_si32(v));
+    return static_cast<uint32_t>(_mm_cvttsd_si32(_mm_sub_sd(v, _mm_set_sd(2147483648.0)))) +
+           0x80000000u;
+}
+
+// What the plain depth rows read of the state, taken once a triangle (as
+// far as the compiler knows, the stores could change the state).
+struct PlainRegs {
+    uint32_t *w;
+    const uint16_t *ft;
+    uint32_t fbase, zbase; // the buffers' bases in words
+    uint32_t fk, fzk;      // the frame table's entry 0, and it with the depth one's
+    uint32_t fbw, keep, flatv;
+    __m128i fba;
+};
+
+// PlainDepthSpan with both tables the arrangement PageBits32 gives: a row's
+// offset in that arrangement (the frame's less its entry 0) steps along x in
+// a register, y's bits (kYBits) kept set so that the add carries over them
+// (as StepX); each buffer's address is then the offset with y's bits and
+// the table's entry 0 put back, plus the base, as Addr32x4 has it.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+__attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int y, int x0, int x1,
+                                                         const Attr &start, __m128 dcol,
+                                                         double dz) {
+    constexpr uint32_t kZMax = kZ24 ? 0xFFFFFF : 0xFFFFFFFF;
+    const auto uy = static_cast<uint32_t>(y), ux = static_cast<uint32_t>(x0);
+    const uint32_t in = (uy & 31) << 6;
+    // Offset of (x0, y), y's bits set; then what turns it into each address.
+    uint32_t s = ((g.ft[in | (ux & 63)] ^ g.fk) + (((ux >> 6) + (uy >> 5) * g.fbw) << 11)) | kYBits;
+    const uint32_t fx = kYBits ^ g.ft[in], zx = fx ^ g.fzk;
+    uint32_t *const w = g.w;
+    __m128 col = _mm_loadu_ps(&start.r);
+    double z = start.z;
+    for (int n = x1 - x0; n >= 0; n--) {
+        const uint32_t d = DepthUpTo<kZMax>(z);
+        const uint32_t za = ((s ^ zx) + g.zbase) & 0xFFFFF;
+        if (DepthPasses<kTest>(d, w[za], kZMax)) {
+            const uint32_t v = kGouraud ? static_cast<uint32_t>(_mm_cvtsi128_si32(
+                                              _mm_or_si128(PackedColour(col), g.fba)))
+                                        : g.flatv;
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
+            StoreKept(w[((s ^ fx) + g.fbase) & 0xFFFFF], v, g.keep);
+        }
+        s = (s + 1) | kYBits;
+        z += dz;
+        if (kGouraud)
+            col = _mm_add_ps(col, dcol);
+    }
+}
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    const PlainRegs g{c.words,
+                      c.ftbl,
+                      c.fbp * 64,
+                      c.zbp * 64,
+                      c.ftbl[0],
+                      static_cast<uint32_t>(c.ftbl[0] ^ c.ztbl[0]),
+                      c.fbw,
+                      c.fkeep,
+                      static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+                          (static_cast<uint32_t>(flat.a) << 24) | fba,
+                      _mm_cvtsi32_si128(static_cast<int>(fba))};
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
+    const double dz = dx.z;
+    WalkRows<false>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+        PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24>(g, y, lo, hi, at, dcol, dz);
+    });
+}
+
 // The untextured unfogged triangle rows of a depth test (F, S, T and Q
-// left alone).
-template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
+// left alone); bits: both tables are the arrangement PageBits32 gives.
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4], bool bits) {
+    if (bits) {
+        out[0] = out[2] = PlainBitsRows<false, kTest, kZWrite, kZ24>;
+        out[1] = out[3] = PlainBitsRows<true, kTest, kZWrite, kZ24>;
+        return;
+    }
     out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
     out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
 }
 template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
-    if (!c.zwrite)
-        PickPlainSpan<kTest, false, false>(out);
-    else if (c.zmax == 0xFFFFFF)
-        PickPlainSpan<kTest, true, true>(out);
+    const bool bits = Bits32(c.ftbl) && Bits32(c.ztbl), z24 = c.zmax == 0xFFFFFF;
+    if (bits) // the depth buffer's width matters to reads as well
+        c.zwrite ? (z24 ? PickPlainSpan<kTest, true, true>(out, true)
+                        : PickPlainSpan<kTest, true, false>(out, true))
+                 : (z24 ? PickPlainSpan<kTest, false, true>(out, true)
+                        : PickPlainSpan<kTest, false, false>(out, true));
+    else if (!c.zwrite)
+        PickPlainSpan<kTest, false, false>(out, false);
+    else if (z24)
+        PickPlainSpan<kTest, true, true>(out, false);
     else
-        PickPlainSpan<kTest, true, false>(out);
+        PickPlainSpan<kTest, true, false>(out, false);
 }
 void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
     switch (c.ztst) {
