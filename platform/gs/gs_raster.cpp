@@ -2209,7 +2209,7 @@ __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int
     for (int n = x1 - x0; n >= 0; n--) {
         const uint32_t d = DepthUpTo<kZMax>(z);
         const uint32_t za = ((s ^ zx) + g.zbase) & 0xFFFFF;
-        if (DepthPasses<kTest>(d, w[za], kZMax)) {
+        if (DepthPasses<kTest>(d, w[za], kZMax)) [[likely]] {
             const uint32_t v = kGouraud ? static_cast<uint32_t>(_mm_cvtsi128_si32(
                                               _mm_or_si128(PackedColour(col), g.fba)))
                                         : g.flatv;
@@ -2569,7 +2569,8 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // specialised spans without fog step depth and, Gouraud shaded, the
     // colour only.
     const bool rest = c.tme || c.fge;
-    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst, rest), a2 = AttrOf(v2, c.fst, rest);
+    const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
+               a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim), last.r, last.g, last.b, last.a};
     const int used = rest ? 8 : (flat.on ? 0 : 4);
