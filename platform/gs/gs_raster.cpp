@@ -2182,17 +2182,18 @@ template <uint32_t kZMax> inline uint32_t DepthUpTo(double z) {
 struct PlainRegs {
     uint32_t *w;
     const uint16_t *ft;
-    uint32_t fbase, zbase; // the buffers' bases in words
-    uint32_t fk, fzk;      // the frame table's entry 0, and it with the depth one's
+    uint32_t fk, fzk; // the frame table's entry 0, and it with the depth one's
     uint32_t fbw, keep, flatv;
+    __m128i base; // the depth and frame buffers' bases in words
     __m128i fba;
 };
 
 // PlainDepthSpan with both tables the arrangement PageBits32 gives: a row's
-// offset in that arrangement (the frame's less its entry 0) steps along x in
-// a register, y's bits (kYBits) kept set so that the add carries over them
-// (as StepX); each buffer's address is then the offset with y's bits and
-// the table's entry 0 put back, plus the base, as Addr32x4 has it.
+// offset in that arrangement (the frame's less its entry 0) steps along x,
+// y's bits (kYBits) kept set so that the add carries over them (as StepX);
+// the depth and frame addresses (two lanes) are then the offset with y's
+// bits and each table's entry 0 put back, plus the base, as Addr32x4 has
+// it.
 template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
 __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int y, int x0, int x1,
                                                          const Attr &start, __m128 dcol,
@@ -2201,23 +2202,28 @@ __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int
     const auto uy = static_cast<uint32_t>(y), ux = static_cast<uint32_t>(x0);
     const uint32_t in = (uy & 31) << 6;
     // Offset of (x0, y), y's bits set; then what turns it into each address.
-    uint32_t s = ((g.ft[in | (ux & 63)] ^ g.fk) + (((ux >> 6) + (uy >> 5) * g.fbw) << 11)) | kYBits;
-    const uint32_t fx = kYBits ^ g.ft[in], zx = fx ^ g.fzk;
+    const uint32_t s0 =
+        ((g.ft[in | (ux & 63)] ^ g.fk) + (((ux >> 6) + (uy >> 5) * g.fbw) << 11)) | kYBits;
+    const uint32_t fx = kYBits ^ g.ft[in];
+    const __m128i flip = _mm_setr_epi32(static_cast<int>(fx ^ g.fzk), static_cast<int>(fx), 0, 0);
+    __m128i s = _mm_set1_epi32(static_cast<int>(s0));
     uint32_t *const w = g.w;
     __m128 col = _mm_loadu_ps(&start.r);
     double z = start.z;
     for (int n = x1 - x0; n >= 0; n--) {
         const uint32_t d = DepthUpTo<kZMax>(z);
-        const uint32_t za = ((s ^ zx) + g.zbase) & 0xFFFFF;
+        const __m128i a =
+            _mm_and_si128(_mm_add_epi32(_mm_xor_si128(s, flip), g.base), _mm_set1_epi32(0xFFFFF));
+        const auto za = static_cast<uint32_t>(_mm_cvtsi128_si32(a));
         if (DepthPasses<kTest>(d, w[za], kZMax)) [[likely]] {
             const uint32_t v = kGouraud ? static_cast<uint32_t>(_mm_cvtsi128_si32(
                                               _mm_or_si128(PackedColour(col), g.fba)))
                                         : g.flatv;
             if (kZWrite)
                 w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
-            StoreKept(w[((s ^ fx) + g.fbase) & 0xFFFFF], v, g.keep);
+            StoreKept(w[_mm_cvtsi128_si32(_mm_srli_epi64(a, 32))], v, g.keep);
         }
-        s = (s + 1) | kYBits;
+        s = _mm_or_si128(_mm_add_epi32(s, _mm_set1_epi32(1)), _mm_set1_epi32(kYBits));
         z += dz;
         if (kGouraud)
             col = _mm_add_ps(col, dcol);
@@ -2227,17 +2233,17 @@ template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
 void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
                    const Flat &flat) {
     const uint32_t fba = c.fba ? 0x80000000u : 0;
-    const PlainRegs g{c.words,
-                      c.ftbl,
-                      c.fbp * 64,
-                      c.zbp * 64,
-                      c.ftbl[0],
-                      static_cast<uint32_t>(c.ftbl[0] ^ c.ztbl[0]),
-                      c.fbw,
-                      c.fkeep,
-                      static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
-                          (static_cast<uint32_t>(flat.a) << 24) | fba,
-                      _mm_cvtsi32_si128(static_cast<int>(fba))};
+    const PlainRegs g{
+        c.words,
+        c.ftbl,
+        c.ftbl[0],
+        static_cast<uint32_t>(c.ftbl[0] ^ c.ztbl[0]),
+        c.fbw,
+        c.fkeep,
+        static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+            (static_cast<uint32_t>(flat.a) << 24) | fba,
+        _mm_setr_epi32(static_cast<int>(c.zbp * 64), static_cast<int>(c.fbp * 64), 0, 0),
+        _mm_cvtsi32_si128(static_cast<int>(fba))};
     const __m128 dcol = _mm_loadu_ps(&dx.r);
     const double dz = dx.z;
     WalkRows<false>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
