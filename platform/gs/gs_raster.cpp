@@ -2491,6 +2491,9 @@ constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
 // edges narrow the rows. Coordinates lie within 2^16 of the origin (the
 // window space less its offset), so k is exact in double and the quotients
 // stay within 32 bits; false outside that space (for the general path).
+// kRest: the spans step F, S, T and Q (textured or fogged), else they read
+// neither those nor the texture.
+template <bool kRest>
 __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const GsPrimitive &p,
                                                           const GsVertex &v0, const GsVertex &v1,
                                                           const GsVertex &v2, const SpanFn *spans) {
@@ -2574,7 +2577,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // Plane gradients of the interpolants, per pixel; the untextured
     // specialised spans without fog step depth and, Gouraud shaded, the
     // colour only.
-    const bool rest = c.tme || c.fge;
+    constexpr bool rest = kRest;
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
                a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
@@ -2583,7 +2586,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
               gy);
-    flat.rq = AffineRq(c, v0, v1, v2);
+    flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
     spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, gx, gy, flat);
     return true;
 }
@@ -2593,22 +2596,26 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
 // fused multiply-adds), the latter where the machine has it.
 using TriSetupFn = bool (*)(const Ctx &, const GsPrimitive &, const GsVertex &, const GsVertex &,
                             const GsVertex &, const SpanFn *);
+template <bool kRest>
 bool SpanTriangleBase(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
                       const GsVertex &v2, const SpanFn *spans) {
-    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+    return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
-__attribute__((target("avx2,no-fma"))) bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p,
-                                                             const GsVertex &v0, const GsVertex &v1,
-                                                             const GsVertex &v2,
-                                                             const SpanFn *spans) {
-    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+template <bool kRest>
+__attribute__((target("avx2,no-fma"))) bool
+SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
+                 const GsVertex &v2, const SpanFn *spans) {
+    return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
-TriSetupFn TriSetupOf(bool baseOnly) {
+// rest: as kRest above, for the state's spans.
+TriSetupFn TriSetupOf(bool baseOnly, bool rest) {
     static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return avx2 && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
+    if (avx2 && !baseOnly)
+        return rest ? SpanTriangleAvx2<true> : SpanTriangleAvx2<false>;
+    return rest ? SpanTriangleBase<true> : SpanTriangleBase<false>;
 }
 
 // A triangle through the general pipeline.
@@ -2728,14 +2735,17 @@ struct GsRasterState {
     GsDrawEnv env{};
     Ctx c;
     SpanFn spans[4];
-    TriSetupFn setup = TriSetupOf(false);
+    bool baseOnly = false;
+    TriSetupFn setup = nullptr; // with the spans
+
     GsSpriteScratch scratch;
 };
 
 GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
 
 void GsRasterizer::SetBaseInstructions(bool on) {
-    state_->setup = TriSetupOf(on);
+    state_->baseOnly = on;
+    state_->valid = false; // the set-up is picked again with the spans
 }
 GsRasterizer::~GsRasterizer() = default;
 
@@ -2753,6 +2763,7 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans);
+        s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;
         // Primitives with these values are all drawn alike; each is
