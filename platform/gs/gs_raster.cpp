@@ -2193,8 +2193,8 @@ struct PlainRegs {
 // y's bits (kYBits) kept set so that the add carries over them (as StepX);
 // the depth and frame addresses (two lanes) are then the offset with y's
 // bits and each table's entry 0 put back, plus the base, as Addr32x4 has
-// it.
-template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+// it. kKeep: the frame has a write mask.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24, bool kKeep>
 __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int y, int x0, int x1,
                                                          const Attr &start, __m128 dcol,
                                                          double dz) {
@@ -2221,7 +2221,11 @@ __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int
                                         : g.flatv;
             if (kZWrite)
                 w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
-            StoreKept(w[_mm_cvtsi128_si32(_mm_srli_epi64(a, 32))], v, g.keep);
+            uint32_t &fw = w[_mm_cvtsi128_si32(_mm_srli_epi64(a, 32))];
+            if (kKeep)
+                StoreKept(fw, v, g.keep);
+            else
+                fw = v;
         }
         s = _mm_or_si128(_mm_add_epi32(s, _mm_set1_epi32(1)), _mm_set1_epi32(kYBits));
         z += dz;
@@ -2247,7 +2251,10 @@ void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
     const __m128 dcol = _mm_loadu_ps(&dx.r);
     const double dz = dx.z;
     WalkRows<false>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
-        PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24>(g, y, lo, hi, at, dcol, dz);
+        if (g.keep) // StoreKept's test once a row
+            PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24, true>(g, y, lo, hi, at, dcol, dz);
+        else
+            PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24, false>(g, y, lo, hi, at, dcol, dz);
     });
 }
 
