@@ -2259,29 +2259,30 @@ void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
 }
 
 // The untextured unfogged triangle rows of a depth test (F, S, T and Q
-// left alone); bits: both tables are the arrangement PageBits32 gives.
-template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4], bool bits) {
-    if (bits) {
-        out[0] = out[2] = PlainBitsRows<false, kTest, kZWrite, kZ24>;
-        out[1] = out[3] = PlainBitsRows<true, kTest, kZWrite, kZ24>;
-        return;
-    }
+// left alone): with both tables the arrangement PageBits32 gives, else from
+// the tables.
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainBits(SpanFn out[4]) {
+    out[0] = out[2] = PlainBitsRows<false, kTest, kZWrite, kZ24>;
+    out[1] = out[3] = PlainBitsRows<true, kTest, kZWrite, kZ24>;
+}
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
     out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
     out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
 }
 template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
-    const bool bits = Bits32(c.ftbl) && Bits32(c.ztbl), z24 = c.zmax == 0xFFFFFF;
-    if (bits) // the depth buffer's width matters to reads as well
-        c.zwrite ? (z24 ? PickPlainSpan<kTest, true, true>(out, true)
-                        : PickPlainSpan<kTest, true, false>(out, true))
-                 : (z24 ? PickPlainSpan<kTest, false, true>(out, true)
-                        : PickPlainSpan<kTest, false, false>(out, true));
-    else if (!c.zwrite)
-        PickPlainSpan<kTest, false, false>(out, false);
-    else if (z24)
-        PickPlainSpan<kTest, true, true>(out, false);
-    else
-        PickPlainSpan<kTest, true, false>(out, false);
+    const bool z24 = c.zmax == 0xFFFFFF;
+    if (Bits32(c.ftbl) && Bits32(c.ztbl)) { // the depth's width matters to its reads too
+        if (c.zwrite)
+            z24 ? PickPlainBits<kTest, true, true>(out) : PickPlainBits<kTest, true, false>(out);
+        else
+            z24 ? PickPlainBits<kTest, false, true>(out) : PickPlainBits<kTest, false, false>(out);
+    } else if (!c.zwrite) {
+        PickPlainSpan<kTest, false, false>(out);
+    } else if (z24) {
+        PickPlainSpan<kTest, true, true>(out);
+    } else {
+        PickPlainSpan<kTest, true, false>(out);
+    }
 }
 void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
     switch (c.ztst) {
