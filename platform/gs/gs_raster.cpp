@@ -1703,9 +1703,13 @@ template <DepthTest kTest> inline bool DepthPasses(uint32_t z, uint32_t word, ui
 
 // ToColour of the four channels as one RGBA word: truncation, then
 // saturation to 0-255 (an out-of-range float truncates to INT_MIN, giving 0).
-inline uint32_t PackColour(__m128 col) {
+// (PackedColour: the word in every lane.)
+inline __m128i PackedColour(__m128 col) {
     const __m128i i32 = _mm_cvttps_epi32(col), i16 = _mm_packs_epi32(i32, i32);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+    return _mm_packus_epi16(i16, i16);
+}
+inline uint32_t PackColour(__m128 col) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(PackedColour(col)));
 }
 
 // A depth-tested span without alpha or destination tests, blending or dither
@@ -2432,19 +2436,123 @@ __attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, i
     }
 }
 
+// min(ToDepth(z), kZMax) in a buffer of 24 or 32 bits, as DepthUpTo2 has
+// it: z clamped to [0, kZMax] first (NaN to 0).
+template <uint32_t kZMax> inline uint32_t DepthUpTo(double z) {
+    const __m128d v = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_setzero_pd()),
+                                 _mm_set_sd(static_cast<double>(kZMax)));
+    if (kZMax < 0x80000000u || _mm_comilt_sd(v, _mm_set_sd(2147483648.0)))
+        return static_cast<uint32_t>(_mm_cvttsd_si32(v));
+    return static_cast<uint32_t>(_mm_cvttsd_si32(_mm_sub_sd(v, _mm_set_sd(2147483648.0)))) +
+           0x80000000u;
+}
+
+// What the plain depth rows read of the state, taken once a triangle (as
+// far as the compiler knows, the stores could change the state).
+struct PlainRegs {
+    uint32_t *w;
+    const uint16_t *ft;
+    uint32_t fk, fzk; // the frame table's entry 0, and it with the depth one's
+    uint32_t fbw, keep, flatv;
+    __m128i base; // the depth and frame buffers' bases in words
+    __m128i fba;
+};
+
+// PlainDepthSpan with both tables the arrangement PageBits32 gives: a row's
+// offset in that arrangement (the frame's less its entry 0) steps along x,
+// y's bits (kYBits) kept set so that the add carries over them (as StepX);
+// the depth and frame addresses (two lanes) are then the offset with y's
+// bits and each table's entry 0 put back, plus the base, as Addr32x4 has
+// it. kKeep: the frame has a write mask.
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24, bool kKeep>
+__attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int y, int x0, int x1,
+                                                         const Attr &start, __m128 dcol,
+                                                         double dz) {
+    constexpr uint32_t kZMax = kZ24 ? 0xFFFFFF : 0xFFFFFFFF;
+    const auto uy = static_cast<uint32_t>(y), ux = static_cast<uint32_t>(x0);
+    const uint32_t in = (uy & 31) << 6;
+    // Offset of (x0, y), y's bits set; then what turns it into each address.
+    const uint32_t s0 =
+        ((g.ft[in | (ux & 63)] ^ g.fk) + (((ux >> 6) + (uy >> 5) * g.fbw) << 11)) | kYBits;
+    const uint32_t fx = kYBits ^ g.ft[in];
+    const __m128i flip = _mm_setr_epi32(static_cast<int>(fx ^ g.fzk), static_cast<int>(fx), 0, 0);
+    __m128i s = _mm_set1_epi32(static_cast<int>(s0));
+    uint32_t *const w = g.w;
+    __m128 col = _mm_loadu_ps(&start.r);
+    double z = start.z;
+    for (int n = x1 - x0; n >= 0; n--) {
+        const uint32_t d = DepthUpTo<kZMax>(z);
+        const __m128i a =
+            _mm_and_si128(_mm_add_epi32(_mm_xor_si128(s, flip), g.base), _mm_set1_epi32(0xFFFFF));
+        const auto za = static_cast<uint32_t>(_mm_cvtsi128_si32(a));
+        if (DepthPasses<kTest>(d, w[za], kZMax)) [[likely]] {
+            const uint32_t v = kGouraud ? static_cast<uint32_t>(_mm_cvtsi128_si32(
+                                              _mm_or_si128(PackedColour(col), g.fba)))
+                                        : g.flatv;
+            if (kZWrite)
+                w[za] = kZ24 ? ((w[za] & 0xFF000000) | d) : d;
+            uint32_t &fw = w[_mm_cvtsi128_si32(_mm_srli_epi64(a, 32))];
+            if (kKeep)
+                StoreKept(fw, v, g.keep);
+            else
+                fw = v;
+        }
+        s = _mm_or_si128(_mm_add_epi32(s, _mm_set1_epi32(1)), _mm_set1_epi32(kYBits));
+        z += dz;
+        if (kGouraud)
+            col = _mm_add_ps(col, dcol);
+    }
+}
+template <bool kGouraud, DepthTest kTest, bool kZWrite, bool kZ24>
+void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    const uint32_t fba = c.fba ? 0x80000000u : 0;
+    const PlainRegs g{
+        c.words,
+        c.ftbl,
+        c.ftbl[0],
+        static_cast<uint32_t>(c.ftbl[0] ^ c.ztbl[0]),
+        c.fbw,
+        c.fkeep,
+        static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
+            (static_cast<uint32_t>(flat.a) << 24) | fba,
+        _mm_setr_epi32(static_cast<int>(c.zbp * 64), static_cast<int>(c.fbp * 64), 0, 0),
+        _mm_cvtsi32_si128(static_cast<int>(fba))};
+    const __m128 dcol = _mm_loadu_ps(&dx.r);
+    const double dz = dx.z;
+    WalkRows<false>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+        if (g.keep) // StoreKept's test once a row
+            PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24, true>(g, y, lo, hi, at, dcol, dz);
+        else
+            PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24, false>(g, y, lo, hi, at, dcol, dz);
+    });
+}
+
 // The untextured unfogged triangle rows of a depth test (F, S, T and Q
-// left alone).
+// left alone): with both tables the arrangement PageBits32 gives, else from
+// the tables.
+template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainBits(SpanFn out[4]) {
+    out[0] = out[2] = PlainBitsRows<false, kTest, kZWrite, kZ24>;
+    out[1] = out[3] = PlainBitsRows<true, kTest, kZWrite, kZ24>;
+}
 template <DepthTest kTest, bool kZWrite, bool kZ24> void PickPlainSpan(SpanFn out[4]) {
     out[0] = out[2] = StepRows<PlainDepthSpan<false, kTest, kZWrite, kZ24>, false>;
     out[1] = out[3] = StepRows<PlainDepthSpan<true, kTest, kZWrite, kZ24>, false>;
 }
 template <DepthTest kTest> void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
-    if (!c.zwrite)
+    const bool z24 = c.zmax == 0xFFFFFF;
+    if (Bits32(c.ftbl) && Bits32(c.ztbl)) { // the depth's width matters to its reads too
+        if (c.zwrite)
+            z24 ? PickPlainBits<kTest, true, true>(out) : PickPlainBits<kTest, true, false>(out);
+        else
+            z24 ? PickPlainBits<kTest, false, true>(out) : PickPlainBits<kTest, false, false>(out);
+    } else if (!c.zwrite) {
         PickPlainSpan<kTest, false, false>(out);
-    else if (c.zmax == 0xFFFFFF)
+    } else if (z24) {
         PickPlainSpan<kTest, true, true>(out);
-    else
+    } else {
         PickPlainSpan<kTest, true, false>(out);
+    }
 }
 void PickPlainSpan(const Ctx &c, SpanFn out[4]) {
     switch (c.ztst) {
@@ -2662,6 +2770,9 @@ constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
 // edges narrow the rows. Coordinates lie within 2^16 of the origin (the
 // window space less its offset), so k is exact in double and the quotients
 // stay within 32 bits; false outside that space (for the general path).
+// kRest: the spans step F, S, T and Q (textured or fogged), else they read
+// neither those nor the texture.
+template <bool kRest>
 __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const GsPrimitive &p,
                                                           const GsVertex &v0, const GsVertex &v1,
                                                           const GsVertex &v2, const SpanFn *spans) {
@@ -2745,8 +2856,9 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // Plane gradients of the interpolants, per pixel; the untextured
     // specialised spans without fog step depth and, Gouraud shaded, the
     // colour only.
-    const bool rest = c.tme || c.fge;
-    const Attr a0 = AttrOf(v0, c.fst), a1 = AttrOf(v1, c.fst, rest), a2 = AttrOf(v2, c.fst, rest);
+    constexpr bool rest = kRest;
+    const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
+               a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g,
               last.b, last.a};
@@ -2754,7 +2866,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
               gy);
-    flat.rq = AffineRq(c, v0, v1, v2);
+    flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
     spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, gx, gy, flat);
     return true;
 }
@@ -2764,15 +2876,16 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
 // fused multiply-adds), the latter where the machine has it.
 using TriSetupFn = bool (*)(const Ctx &, const GsPrimitive &, const GsVertex &, const GsVertex &,
                             const GsVertex &, const SpanFn *);
+template <bool kRest>
 bool SpanTriangleBase(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
                       const GsVertex &v2, const SpanFn *spans) {
-    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+    return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
-__attribute__((target("avx2,no-fma"))) bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p,
-                                                             const GsVertex &v0, const GsVertex &v1,
-                                                             const GsVertex &v2,
-                                                             const SpanFn *spans) {
-    return SpanTriangleOf(c, p, v0, v1, v2, spans);
+template <bool kRest>
+__attribute__((target("avx2,no-fma"))) bool
+SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
+                 const GsVertex &v2, const SpanFn *spans) {
+    return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
 bool HasAvx2() {
     static const bool avx2 = [] {
@@ -2781,8 +2894,11 @@ bool HasAvx2() {
     }();
     return avx2;
 }
-TriSetupFn TriSetupOf(bool baseOnly) {
-    return HasAvx2() && !baseOnly ? SpanTriangleAvx2 : SpanTriangleBase;
+// rest: as kRest above, for the state's spans.
+TriSetupFn TriSetupOf(bool baseOnly, bool rest) {
+    if (HasAvx2() && !baseOnly)
+        return rest ? SpanTriangleAvx2<true> : SpanTriangleAvx2<false>;
+    return rest ? SpanTriangleBase<true> : SpanTriangleBase<false>;
 }
 
 // A triangle through the general pipeline.
@@ -2902,17 +3018,16 @@ struct GsRasterState {
     GsDrawEnv env{};
     Ctx c;
     SpanFn spans[4];
-    TriSetupFn setup = TriSetupOf(false);
-    bool wide = HasAvx2(); // eight-lane pixel groups
+    bool baseOnly = false;
+    TriSetupFn setup = nullptr; // with the spans
     GsSpriteScratch scratch;
 };
 
 GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
 
 void GsRasterizer::SetBaseInstructions(bool on) {
-    state_->setup = TriSetupOf(on);
-    state_->wide = HasAvx2() && !on;
-    state_->valid = false;
+    state_->baseOnly = on;
+    state_->valid = false; // the set-up and spans are picked again
 }
 GsRasterizer::~GsRasterizer() = default;
 
@@ -2929,7 +3044,8 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     if (reference_ || !s.valid || c.mem != mem_ ||
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
-        PickSpans(c, s.spans, s.wide);
+        PickSpans(c, s.spans, HasAvx2() && !s.baseOnly);
+        s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;
         // Primitives with these values are all drawn alike; each is

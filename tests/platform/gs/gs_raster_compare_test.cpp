@@ -7,6 +7,7 @@
 // memory, partial blocks, wrap modes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gs_fixture.h"
@@ -441,6 +442,40 @@ TEST_F(RasterCompare, TrianglesAcrossTheOffsetOriginMatchTheGeneralPath) {
                 y = static_cast<int>(Rnd() % 0x10000);
             W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
             W(gsreg::kXyz2, Xyz(x, y, Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
+        }
+        ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+    }
+}
+
+// Untextured depth-tested triangles whose depths run across the points the
+// depth conversion treats apart (0, 2^31, the top of 24 and of 32 bits),
+// over page and buffer ends, with every depth test and write, both depth
+// formats, write masks, FBA and scan masks.
+TEST_F(RasterCompare, PlainDepthTrianglesAcrossTheDepthRange) {
+    constexpr uint32_t kDepths[] = {0, 0x80000000u, 0xFFFFFFu, 0xFFFFFFFFu, 0x1000000u};
+    W(gsreg::kScissor_1, Scissor(0, 255, 0, 127));
+    for (int i = 0; i < 800; i++) {
+        if (i % 16 == 0) {
+            W(gsreg::kFrame_1,
+              Frame(Pick({0, 480, 511, Rnd() % 512}), 1 + Rnd() % 8, Pick({psm::kCt32, psm::kZ32}),
+                    Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1, Zbuf(Rnd() % 512, Pick({psm::kZ32, psm::kZ24}), Rnd() % 3 == 0));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1 + Rnd() % 3));
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kScanmsk, Rnd() % 4 ? 0 : 2 + Rnd() % 2);
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0));
+        const uint32_t centre = kDepths[i % 5];
+        const int ox = static_cast<int>(Rnd() % 200), oy = static_cast<int>(Rnd() % 100);
+        for (int v = 0; v < 3; v++) {
+            // Within 2048 of the point, kept inside 32 bits.
+            const int64_t z =
+                static_cast<int64_t>(centre) + static_cast<int64_t>(Rnd() % 4096) - 2048;
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2,
+              Xyz((ox + static_cast<int>(Rnd() % 96)) * 16 + static_cast<int>(Rnd() % 16),
+                  (oy + static_cast<int>(Rnd() % 32)) * 16 + static_cast<int>(Rnd() % 16),
+                  static_cast<uint32_t>(std::clamp<int64_t>(z, 0, 0xFFFFFFFF))));
         }
         ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
     }
