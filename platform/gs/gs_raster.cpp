@@ -2452,8 +2452,9 @@ template <uint32_t kZMax> inline uint32_t DepthUpTo(double z) {
 struct PlainRegs {
     uint32_t *w;
     const uint16_t *ft;
-    uint32_t fk, fzk; // the frame table's entry 0, and it with the depth one's
+    uint32_t fk; // the frame table's entry 0
     uint32_t fbw, keep, flatv;
+    __m128i fzk;  // it with the depth table's (in the depth lane)
     __m128i base; // the depth and frame buffers' bases in words
     __m128i fba;
 };
@@ -2474,8 +2475,7 @@ __attribute__((always_inline)) inline void PlainBitsSpan(const PlainRegs &g, int
     // Offset of (x0, y), y's bits set; then what turns it into each address.
     const uint32_t s0 =
         ((g.ft[in | (ux & 63)] ^ g.fk) + (((ux >> 6) + (uy >> 5) * g.fbw) << 11)) | kYBits;
-    const uint32_t fx = kYBits ^ g.ft[in];
-    const __m128i flip = _mm_setr_epi32(static_cast<int>(fx ^ g.fzk), static_cast<int>(fx), 0, 0);
+    const __m128i flip = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(kYBits ^ g.ft[in])), g.fzk);
     __m128i s = _mm_set1_epi32(static_cast<int>(s0));
     uint32_t *const w = g.w;
     __m128 col = _mm_loadu_ps(&start.r);
@@ -2511,11 +2511,11 @@ void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
         c.words,
         c.ftbl,
         c.ftbl[0],
-        static_cast<uint32_t>(c.ftbl[0] ^ c.ztbl[0]),
         c.fbw,
         c.fkeep,
         static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
             (static_cast<uint32_t>(flat.a) << 24) | fba,
+        _mm_cvtsi32_si128(c.ftbl[0] ^ c.ztbl[0]),
         _mm_setr_epi32(static_cast<int>(c.zbp * 64), static_cast<int>(c.fbp * 64), 0, 0),
         _mm_cvtsi32_si128(static_cast<int>(fba))};
     const __m128 dcol = _mm_loadu_ps(&dx.r);
