@@ -1729,8 +1729,7 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
     const uint32_t zrow = RowPart32(c.ztbl, c.zbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
     const bool fge = c.fge;
-    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
-                           (static_cast<uint32_t>(flat.a) << 24);
+    const uint32_t flatv = FlatColour(flat);
     __m128 col = _mm_setr_ps(at.r, at.g, at.b, at.a);
     const __m128 dcol = _mm_setr_ps(dx.r, dx.g, dx.b, dx.a);
     for (int x = x0; x <= x1; x++) {
@@ -2414,8 +2413,7 @@ __attribute__((always_inline)) inline void PlainDepthSpan(const Ctx &c, int y, i
     const uint32_t frow = RowPart32(ft, c.fbp, c.fbw, static_cast<uint32_t>(y)) - ft[0];
     const uint32_t zrow = RowPart32(zt, c.zbp, c.fbw, static_cast<uint32_t>(y)) - zt[0];
     const uint32_t fba = c.fba ? 0x80000000u : 0, zmax = c.zmax, keep = c.fkeep;
-    const uint32_t flatv = static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
-                           (static_cast<uint32_t>(flat.a) << 24) | fba;
+    const uint32_t flatv = FlatColour(flat) | fba;
     __m128 col = _mm_loadu_ps(&start.r);
     const __m128 dcol = _mm_loadu_ps(&dx.r);
     double z = start.z;
@@ -2513,8 +2511,7 @@ void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
         c.ftbl[0],
         c.fbw,
         c.fkeep,
-        static_cast<uint32_t>(flat.r) | (flat.g << 8) | (flat.b << 16) |
-            (static_cast<uint32_t>(flat.a) << 24) | fba,
+        FlatColour(flat) | fba,
         _mm_cvtsi32_si128(c.ftbl[0] ^ c.ztbl[0]),
         _mm_setr_epi32(static_cast<int>(c.zbp * 64), static_cast<int>(c.fbp * 64), 0, 0),
         _mm_cvtsi32_si128(static_cast<int>(fba))};
