@@ -2102,8 +2102,9 @@ __attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const F
 }
 
 // The same groups eight pixels at a time, for machines with AVX2: each
-// step is the four-lane one on eight lanes (no fused multiply-adds), and
-// the words of depth and texels are read by gathers.
+// step is the four-lane one on eight lanes (no fused multiply-adds). The
+// words of depth and texels are loaded one by one, which is faster here
+// than the vector gather.
 #define ZO_AVX2 __attribute__((target("avx2,no-fma")))
 
 ZO_AVX2 inline __m256i Wide(__m128i v) {
