@@ -30,6 +30,10 @@
 
 #include <immintrin.h>
 
+// Routines built a second time for machines with AVX2, picked once at
+// start-up. No fused multiply-adds: their results must be the base build's.
+#define ZO_AVX2 __attribute__((target("avx2,no-fma")))
+
 namespace hw {
 
 namespace {
@@ -799,7 +803,8 @@ inline bool OneColour(const GsVertex &v, const GsVertex &a, const GsVertex &b, c
 }
 // The flat colour as one RGBA word.
 inline uint32_t FlatColour(const Flat &f) {
-    return static_cast<uint32_t>(f.r) | (f.g << 8) | (f.b << 16) | (static_cast<uint32_t>(f.a) << 24);
+    return static_cast<uint32_t>(f.r) | (f.g << 8) | (f.b << 16) |
+           (static_cast<uint32_t>(f.a) << 24);
 }
 
 // One pixel's step of the interpolants a span uses.
@@ -1857,14 +1862,14 @@ void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, co
 }
 
 // Pixel groups: a triangle's covered pixels are gathered in raster order, a
-// chunk at a time, then run through the pipeline four at a time across rows,
-// so that short rows neither cut groups short nor keep the groups' long
-// chains from overlapping. The chains the general path steps along a row
-// (depth in double, colour and F, S, T, Q in single precision) are stepped
-// as it steps them while gathering. A group reads depth before it writes:
-// four pixels in raster order lie on rows less than 32 apart, so no two
-// share a word of one buffer, and groups are taken only with the frame and
-// depth buffers (and the texture) apart.
+// chunk at a time, then run through the pipeline four (or eight) at a time
+// across rows, so that short rows neither cut groups short nor keep the
+// groups' long chains from overlapping. The chains the general path steps
+// along a row (depth in double, colour and F, S, T, Q in single precision)
+// are stepped as it steps them while gathering. A group reads depth before
+// it writes: eight pixels in raster order lie on rows less than 32 apart,
+// so no two share a word of one buffer, and groups are taken only with the
+// frame and depth buffers (and the texture) apart.
 constexpr int kBatch = 128; // a multiple of eight
 
 // Gathered pixels: position (as Addr32x4 takes it, stepped along the row),
@@ -2089,10 +2094,8 @@ __attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const F
             hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
                                 _mm_unpackhi_epi32(f2, f2), l);
         } else {
-            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero,
-                                 l);
-            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero,
-                                 l);
+            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
+            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
         }
         alignas(16) uint32_t out[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(out),
@@ -2105,7 +2108,6 @@ __attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const F
 // step is the four-lane one on eight lanes (no fused multiply-adds). The
 // words of depth and texels are loaded one by one, which is faster here
 // than the vector gather.
-#define ZO_AVX2 __attribute__((target("avx2,no-fma")))
 
 ZO_AVX2 inline __m256i Wide(__m128i v) {
     return _mm256_broadcastsi128_si256(v);
@@ -2154,19 +2156,17 @@ ZO_AVX2 inline __m256i Wrap8(__m256i i, const LaneWrap8 &w) {
         return _mm256_or_si256(_mm256_and_si256(i, w.mask), w.set);
     return _mm256_min_epi32(_mm256_max_epi32(i, w.lo), w.hi);
 }
+// PageBits32 of eight lanes.
+ZO_AVX2 inline __m256i Move8(__m256i v, int mask, int shift) {
+    return _mm256_slli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(mask)), shift);
+}
 ZO_AVX2 inline __m256i PageBits32x8(__m256i x, __m256i y) {
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)),
-                                      _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(6)), 1));
-    const __m256i b = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(8)), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(16)), 4));
-    const __m256i e =
-        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0x7E0)), 5),
-                        _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(1)), 1));
-    const __m256i f = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(6)), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(8)), 4));
-    return _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
-        _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(16)), 5));
+    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
+    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
+    const __m256i e = _mm256_or_si256(Move8(x, 0x7E0, 5), Move8(y, 1, 1));
+    const __m256i f = _mm256_or_si256(Move8(y, 6, 3), Move8(y, 8, 4));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
+                           Move8(y, 16, 5));
 }
 // Texels32x4 of eight lanes.
 template <TexFmt kFmt>
@@ -2174,9 +2174,9 @@ ZO_AVX2 inline __m256i Texels32x8(const Ctx &c, const Tex &t, __m256i u, __m256i
     const __m256i rows = _mm256_slli_epi32(
         _mm256_mullo_epi16(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(static_cast<int>(t.tbw))),
         11);
-    const __m256i tx = Words8(
-        c.words, Addr32x8(_mm256_add_epi32(PageBits32x8(u, v), rows), _mm256_set1_epi32(t.tbl[0]),
-                          _mm256_set1_epi32(static_cast<int>(t.tbp * 64))));
+    const __m256i tx = Words8(c.words, Addr32x8(_mm256_add_epi32(PageBits32x8(u, v), rows),
+                                                _mm256_set1_epi32(t.tbl[0]),
+                                                _mm256_set1_epi32(static_cast<int>(t.tbp * 64))));
     if constexpr (kFmt == TexFmt::k32)
         return tx;
     const __m256i rgb = _mm256_and_si256(tx, _mm256_set1_epi32(0xFFFFFF));
@@ -2229,8 +2229,10 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
     const LaneCombine8 l = LaneCombine8Of(c.lanes);
     const LaneWrap8 wu = LaneWrap8Of(LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu)),
                     wv = LaneWrap8Of(LaneWrapOf(tex.wmt, tex.h, tex.minv, tex.maxv));
-    const __m256i zk = _mm256_set1_epi32(c.ztbl[0]), zbase = _mm256_set1_epi32(static_cast<int>(c.zbp * 64));
-    const __m256i fk = _mm256_set1_epi32(c.ftbl[0]), fbase = _mm256_set1_epi32(static_cast<int>(c.fbp * 64));
+    const __m256i zk = _mm256_set1_epi32(c.ztbl[0]),
+                  zbase = _mm256_set1_epi32(static_cast<int>(c.zbp * 64));
+    const __m256i fk = _mm256_set1_epi32(c.ftbl[0]),
+                  fbase = _mm256_set1_epi32(static_cast<int>(c.fbp * 64));
     const __m256i zmax = _mm256_set1_epi32(static_cast<int>(c.zmax));
     const __m256d ztop = _mm256_set1_pd(c.zmax);
     const __m256i zero = _mm256_setzero_si256();
@@ -2257,7 +2259,8 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
                      r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
         const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
         const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
-        const __m256 f = _mm256_shuffle_ps(fs01, fs23, 0x44), s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
+        const __m256 f = _mm256_shuffle_ps(fs01, fs23, 0x44),
+                     s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
         const __m256 tt = _mm256_shuffle_ps(tq01, tq23, 0x44);
         __m256i u16, v16;
         if (kAffine && !c.fst) {
@@ -2314,7 +2317,6 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
         GroupStores<8, kZWrite, kZ24>(c, live, zaw, zv, faw, out);
     }
 }
-#undef ZO_AVX2
 
 // The textured triangle's pixels gathered and run in groups, four at a
 // time or (kWide) eight.
@@ -2337,9 +2339,8 @@ void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
 }
 // The same on machines with AVX2, the gathering built for it too.
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
-__attribute__((target("avx2,no-fma"))) void TexturedBatchWide(const Ctx &c, const TriRows &t,
-                                                              const Attr &a0, const Attr &dx,
-                                                              const Attr &dy, const Flat &flat) {
+ZO_AVX2 void TexturedBatchWide(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx,
+                               const Attr &dy, const Flat &flat) {
     TexturedRows<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine, true>(c, t, a0, dx, dy, flat);
 }
 
@@ -2858,8 +2859,8 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
                a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
-    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g,
-              last.b, last.a};
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g, last.b,
+              last.a};
     const int used = rest ? 8 : (flat.on ? 0 : 4);
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
@@ -2880,9 +2881,8 @@ bool SpanTriangleBase(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, co
     return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
 template <bool kRest>
-__attribute__((target("avx2,no-fma"))) bool
-SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
-                 const GsVertex &v2, const SpanFn *spans) {
+ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0,
+                              const GsVertex &v1, const GsVertex &v2, const SpanFn *spans) {
     return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
 bool HasAvx2() {
