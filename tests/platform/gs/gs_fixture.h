@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -118,10 +119,12 @@ class GsTest : public ::testing::Test {
 // Three synthesisers fed alike: 0 draws with the machine's own routines (the
 // widest instructions it has), 1 with those of the base instruction set, 2
 // through the general pipeline. Their memories start as the same words of
-// rnd() and must stay equal.
-class GsCompared {
+// the fixture's Rnd() and must stay equal.
+class GsCompared : public ::testing::Test {
   protected:
-    template <typename Rnd> void Attach(Rnd &&rnd) {
+    virtual uint32_t Rnd() = 0;
+    uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
+    void SetUp() override {
         for (auto &g : gs) {
             g = std::make_unique<Gs>();
             g->Init();
@@ -133,12 +136,12 @@ class GsCompared {
         ref.SetReference(true);
         gs[2]->SetBackend(&ref);
         for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
-            const uint32_t v = rnd();
+            const uint32_t v = Rnd();
             for (auto &g : gs)
                 g->memory().Words()[i] = v;
         }
     }
-    void Detach() {
+    void TearDown() override {
         gs[1]->SetBackend(nullptr);
         gs[2]->SetBackend(nullptr);
     }

@@ -1,10 +1,11 @@
 // The specialised raster routines against the general per-pixel pipeline:
 // three synthesisers get the same memory and the same register writes (the
 // machine's own routines, those of the base instruction set, and the
-// reference mode), and their whole local memories must stay equal. States are random, weighted towards those the specialised
-// routines take (32-bit frames and textures, UV sprites, depth-tested
-// triangles) and their edges (overlapping texture and frame, the end of
-// memory, partial blocks, wrap modes).
+// reference mode), and their whole local memories must stay equal. States
+// are random, weighted towards those the specialised routines take (32-bit
+// frames and textures, UV sprites, depth-tested triangles) and their edges
+// (overlapping texture and frame, the end of memory, partial blocks, wrap
+// modes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,17 +17,12 @@ namespace {
 
 using namespace gstest;
 
-class RasterCompare : public ::testing::Test, protected GsCompared {
+class RasterCompare : public GsCompared {
   protected:
-    void SetUp() override {
-        Attach([this] { return Rnd(); });
-    }
-    void TearDown() override { Detach(); }
-    uint32_t Rnd() {
+    uint32_t Rnd() override {
         seed = seed * 1664525 + 1013904223;
         return seed ^ (seed >> 15);
     }
-    uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
     void RandomState() {
         const uint32_t fpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16});
         const uint32_t fbmsk = Rnd() % 8 ? 0 : Rnd();

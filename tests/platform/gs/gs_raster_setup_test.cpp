@@ -16,14 +16,9 @@ namespace {
 
 using namespace gstest;
 
-class RasterSetup : public ::testing::Test, protected GsCompared {
+class RasterSetup : public GsCompared {
   protected:
-    void SetUp() override {
-        Attach([this] { return Rnd(); });
-    }
-    void TearDown() override { Detach(); }
-    uint32_t Rnd() { return static_cast<uint32_t>(rng()); }
-    uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
+    uint32_t Rnd() override { return static_cast<uint32_t>(rng()); }
     // Depth-tested states the specialised spans take (and a few they do
     // not): every depth test, 24 and 32-bit depth, write masks, flat or
     // Gouraud shading, some fogged or textured.
