@@ -2708,32 +2708,6 @@ inline TriBox BoxOf(const Ctx &c, int32_t xmin, int32_t xmax, int32_t ymin, int3
             std::max(CeilDiv16(xmin), c.sx0), std::min(xmax >> 4, c.sx1)};
 }
 
-// The lines of a small triangle's frame and depth (when tested) asked for
-// ahead of its rows: a line holds 8 x 2 pixels of a 32-bit buffer (16 x 2
-// of a 16-bit one), and a row's first depth read would otherwise wait for
-// the memory.
-inline void PrefetchBox(const Ctx &c, const TriBox &b) {
-    if (b.x1 - b.x0 > 31 || b.y1 - b.y0 > 15)
-        return;
-    auto line = [&c](int x, int y) {
-        __builtin_prefetch(c.f16 ? static_cast<const void *>(&c.halves[FrameAddr(c, x, y)])
-                                 : &c.words[FrameAddr(c, x, y)],
-                           1);
-        if (c.zte)
-            __builtin_prefetch(c.z16 ? static_cast<const void *>(&c.halves[DepthAddr(c, x, y)])
-                                     : &c.words[DepthAddr(c, x, y)]);
-    };
-    for (int y = b.y0;; y = std::min(y + 2, b.y1)) {
-        for (int x = b.x0;; x = std::min(x + 8, b.x1)) {
-            line(x, y);
-            if (x == b.x1)
-                break;
-        }
-        if (y == b.y1)
-            break;
-    }
-}
-
 // The low 32 bits of each lane's product.
 inline __m128i MulLow(__m128i a, __m128i b) {
     const __m128i even = _mm_mul_epu32(a, b),
@@ -2830,7 +2804,6 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     }
     if (box.y0 > box.y1)
         return true;
-    PrefetchBox(c, box);
     // The lanes (left, left, right, right), an unused one from edge none.
     const EdgeLanes &el = kEdgeLanes[kinds];
     auto lanes = [&el](const int32_t *v) {
