@@ -2168,15 +2168,16 @@ ZO_AVX2 inline __m256i PageBits32x8(__m256i x, __m256i y) {
     return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
                            Move8(y, 16, 5));
 }
-// Texels32x4 of eight lanes.
-template <TexFmt kFmt>
-ZO_AVX2 inline __m256i Texels32x8(const Ctx &c, const Tex &t, __m256i u, __m256i v) {
+// The texel words' addresses of eight lanes (as Texels32x4 has them), and
+// the words as texels of the format.
+ZO_AVX2 inline __m256i TexelAddr32x8(const Tex &t, __m256i u, __m256i v) {
     const __m256i rows = _mm256_slli_epi32(
         _mm256_mullo_epi16(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(static_cast<int>(t.tbw))),
         11);
-    const __m256i tx = Words8(c.words, Addr32x8(_mm256_add_epi32(PageBits32x8(u, v), rows),
-                                                _mm256_set1_epi32(t.tbl[0]),
-                                                _mm256_set1_epi32(static_cast<int>(t.tbp * 64))));
+    return Addr32x8(_mm256_add_epi32(PageBits32x8(u, v), rows), _mm256_set1_epi32(t.tbl[0]),
+                    _mm256_set1_epi32(static_cast<int>(t.tbp * 64)));
+}
+template <TexFmt kFmt> ZO_AVX2 inline __m256i Texels32x8(const Tex &t, __m256i tx) {
     if constexpr (kFmt == TexFmt::k32)
         return tx;
     const __m256i rgb = _mm256_and_si256(tx, _mm256_set1_epi32(0xFFFFFF));
@@ -2221,10 +2222,27 @@ ZO_AVX2 inline __m256 Records2(const __m128 *r, int i) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(r[i]), r[i + 4], 1);
 }
 
-// TexturedGroups4 eight pixels at a time.
+// What the first pass over a chunk's groups of eight leaves the second:
+// each pixel's depth and frame addresses, its depth and its texel's address
+// (or U and V for the formats read one by one), and each group's pixels
+// past the depth test.
+constexpr int kPass = 32; // pixels a pass: they lie on rows less than 32 apart
+struct GroupsOf8 {
+    alignas(32) uint32_t za[kPass], zv[kPass], fa[kPass], ta[kPass], tv[kPass];
+    uint8_t live[kPass / 8];
+};
+
+// TexturedGroups4 eight pixels at a time, in two passes over four groups:
+// the depth test and texel addresses of each, then the texels, texture
+// function and stores. A group's steps are one long chain, and a group is
+// more than the processor looks ahead; each pass's steps are short, and
+// its groups overlap. The four groups' depth words are all read before any
+// is written, which holds as for one group: their pixels lie on rows less
+// than 32 apart.
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
 ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat &flat,
                                                        const PixelBatch &b, int n) {
+    constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
     const Tex &tex = c.tex;
     const LaneCombine8 l = LaneCombine8Of(c.lanes);
     const LaneWrap8 wu = LaneWrap8Of(LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu)),
@@ -2239,82 +2257,106 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
     const __m256 w16 = _mm256_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm256_set1_ps(static_cast<float>(tex.h * 16));
     const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
-    for (int i = 0; i < n; i += 8) {
-        const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
-        const __m256i za = Addr32x8(pos, zk, zbase);
-        const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                            DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
-        unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
-        if (kTest != DepthTest::kAlways) {
-            const __m256i zd = _mm256_and_si256(Words8(c.words, za), zmax);
-            const __m256i fail = kTest == DepthTest::kGEqual
-                                     ? GreaterU8(zd, zs)
-                                     : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
-            live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
+    GroupsOf8 g;
+    for (int j = 0; j < n; j += kPass) {
+        const int m = std::min(n, j + kPass);
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            auto at = [k](uint32_t *a) { return reinterpret_cast<__m256i *>(a + k); };
+            const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
+            const __m256i za = Addr32x8(pos, zk, zbase);
+            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
+                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+            _mm256_store_si256(at(g.za), za);
+            _mm256_store_si256(at(g.zv), zs);
+            _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
+            unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+            if (kTest != DepthTest::kAlways) {
+                const __m256i zd = _mm256_and_si256(Words8(c.words, za), zmax);
+                const __m256i fail = kTest == DepthTest::kGEqual
+                                         ? GreaterU8(zd, zs)
+                                         : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
+                live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
+            }
+            g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
+            // The records' S, T and Q as values of eight lanes.
+            const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
+                         r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
+            const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
+            const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
+            const __m256 s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
+            const __m256 tt = _mm256_shuffle_ps(tq01, tq23, 0x44);
+            __m256i u16, v16;
+            if (kAffine && !c.fst) {
+                const __m256 rq = _mm256_set1_ps(flat.rq);
+                u16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(s, rq), w16));
+                v16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(tt, rq), h16));
+            } else if (c.fst) {
+                u16 = _mm256_cvttps_epi32(s);
+                v16 = _mm256_cvttps_epi32(tt);
+            } else {
+                __m256 q = _mm256_shuffle_ps(tq01, tq23, 0xEE);
+                const __m256 qz = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+                q = _mm256_blendv_ps(q, _mm256_set1_ps(1.0f), qz);
+                u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(s, q), w16));
+                v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(tt, q), h16));
+            }
+            const __m256i uw = Wrap8(_mm256_srai_epi32(u16, 4), wu);
+            const __m256i vw = Wrap8(_mm256_srai_epi32(v16, 4), wv);
+            if constexpr (kWords) {
+                _mm256_store_si256(at(g.ta), TexelAddr32x8(tex, uw, vw));
+            } else {
+                _mm256_store_si256(at(g.ta), uw);
+                _mm256_store_si256(at(g.tv), vw);
+            }
         }
-        // The records' F, S, T and Q as four values of eight lanes.
-        const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
-                     r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
-        const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
-        const __m256 f = _mm256_shuffle_ps(fs01, fs23, 0x44),
-                     s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
-        const __m256 tt = _mm256_shuffle_ps(tq01, tq23, 0x44);
-        __m256i u16, v16;
-        if (kAffine && !c.fst) {
-            const __m256 rq = _mm256_set1_ps(flat.rq);
-            u16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(s, rq), w16));
-            v16 = FloorToInt8(_mm256_mul_ps(_mm256_mul_ps(tt, rq), h16));
-        } else if (c.fst) {
-            u16 = _mm256_cvttps_epi32(s);
-            v16 = _mm256_cvttps_epi32(tt);
-        } else {
-            __m256 q = _mm256_shuffle_ps(tq01, tq23, 0xEE);
-            const __m256 qz = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
-            q = _mm256_blendv_ps(q, _mm256_set1_ps(1.0f), qz);
-            u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(s, q), w16));
-            v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(tt, q), h16));
-        }
-        const __m256i uw = Wrap8(_mm256_srai_epi32(u16, 4), wu);
-        const __m256i vw = Wrap8(_mm256_srai_epi32(v16, 4), wv);
-        __m256i tx;
-        if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
-            tx = Texels32x8<kFmt>(c, tex, uw, vw);
-        } else {
-            alignas(32) int32_t tu[8], tv[8], texel[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(tu), uw);
-            _mm256_store_si256(reinterpret_cast<__m256i *>(tv), vw);
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            const unsigned live = g.live[k / 8];
+            if (!live)
+                continue;
+            __m256i tx;
+            if constexpr (kWords) {
+                tx = Texels32x8<kFmt>(
+                    tex, Words8(c.words,
+                                _mm256_load_si256(reinterpret_cast<const __m256i *>(&g.ta[k]))));
+            } else {
+                alignas(32) int32_t texel[8];
 #pragma GCC unroll 8
-            for (int k = 0; k < 8; k++)
-                texel[k] = static_cast<int>(TexelOf<kFmt>(*c.mem, tex, tu[k], tv[k]));
-            tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
+                for (int e = 0; e < 8; e++)
+                    texel[e] = static_cast<int>(TexelOf<kFmt>(*c.mem, tex,
+                                                              static_cast<int>(g.ta[k + e]),
+                                                              static_cast<int>(g.tv[k + e])));
+                tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
+            }
+            const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
+            // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
+            __m256i lo, hi;
+            if (c.fge) {
+                // The records' F of eight lanes, ToColour'd into each pixel's halfwords.
+                const __m256 f = _mm256_shuffle_ps(
+                    _mm256_unpacklo_ps(Records2(b.rest, i), Records2(b.rest, i + 1)),
+                    _mm256_unpacklo_ps(Records2(b.rest, i + 2), Records2(b.rest, i + 3)), 0x44);
+                const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
+                const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
+                const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
+                lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                    _mm256_unpacklo_epi32(f2, f2), l);
+                hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                    _mm256_unpackhi_epi32(f2, f2), l);
+            } else {
+                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero),
+                                     _mm256_unpacklo_epi8(tx, zero), zero, l);
+                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero),
+                                     _mm256_unpackhi_epi8(tx, zero), zero, l);
+            }
+            alignas(32) uint32_t out[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+            GroupStores<8, kZWrite, kZ24>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
         }
-        const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
-        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
-        __m256i lo, hi;
-        if (c.fge) {
-            const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
-            const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
-            const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
-            lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                _mm256_unpacklo_epi32(f2, f2), l);
-            hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                _mm256_unpackhi_epi32(f2, f2), l);
-        } else {
-            lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                 zero, l);
-            hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                 zero, l);
-        }
-        alignas(32) uint32_t zaw[8], zv[8], faw[8], out[8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(zaw), za);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(zv), zs);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(faw), Addr32x8(pos, fk, fbase));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
-                           _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
-        GroupStores<8, kZWrite, kZ24>(c, live, zaw, zv, faw, out);
     }
 }
 
