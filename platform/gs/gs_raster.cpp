@@ -2222,7 +2222,7 @@ ZO_AVX2 inline __m256 Records2(const __m128 *r, int i) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(r[i]), r[i + 4], 1);
 }
 
-// What the first pass over a chunk's groups of eight leaves the second:
+// What the first pass over up to four groups of eight leaves the second:
 // each pixel's depth and frame addresses, its depth and its texel's address
 // (or U and V for the formats read one by one), and each group's pixels
 // past the depth test.
