@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "gameloop.h"
-#include "gamesys.h"
+#include "game/gameloop.h"
+#include "game/framework/gamesys.h"
 #include "platform/machine.h"
 
 // The program's entry routine (game/main.cpp).

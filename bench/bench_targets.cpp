@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "TargetManager.h"
+#include "game/world/TargetManager.h"
 #include "zotrig.h"
 
 namespace {

@@ -9,19 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DebugSettings.h"
+#include "game/framework/DebugSettings.h"
 #include "gameapi/gui/guimaker/guimakerfont.h"
-#include "gamesys.h"
+#include "game/framework/gamesys.h"
 #include "main.h"
 #include "zoerror.h"
 #include "zofpar.h"
 #include "zostring.h"
 
-StartSettings Startup;
-char DataRoot[DIR_MAX] = "TARNEVOX";
-char ModuleDir[DIR_MAX] = "TARNEVOX\\SYS300";
-char AltDir[DIR_MAX] = "";
-const char SafeDataRoot[] = "host0:tarnevoxdata\\";
 
 const char *const GameArgv[GAME_ARGC] = {
     "myexe", "cdrom",   "dfs", "tarnevox.dat", "_noconsole", "cfgc",
@@ -239,21 +234,6 @@ void PrintCommands(char *const *words, int count) {
 
 } // namespace
 
-void StartSettingsReset() {
-    S = StartSettings{};
-    S.bgLoading = 1;
-    S.language = 1;
-    S.bigBufferSize = 0x1880000;
-    ZoStrCpy(S.padRecordFile, "PadRec.Rec");
-    S.aviName = "tarnevox";
-    S.archiveName = "";
-}
-
-namespace {
-struct StartSettingsInit {
-    StartSettingsInit() { StartSettingsReset(); }
-} startSettingsInit;
-} // namespace
 
 void CommandFileReset() {
     cmdCount = 0;

@@ -5,31 +5,31 @@
 // system need no lock.
 #include "gameloop.h"
 
-#include "CreatureManager.h"
+#include "game/creatures/CreatureManager.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Camera.h"
-#include "CutSceneManager.h"
-#include "DebugSettings.h"
-#include "FPSPlayer.h"
-#include "dbugcam.h"
-#include "GlobalAllocator.h"
-#include "LevelManager.h"
-#include "LoadingScreen.h"
-#include "RadarManager.h"
-#include "SoundManager.h"
-#include "TargetManager.h"
+#include "game/player/Camera.h"
+#include "game/cutscene/CutSceneManager.h"
+#include "game/framework/DebugSettings.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/dbugcam.h"
+#include "game/framework/GlobalAllocator.h"
+#include "game/levels/LevelManager.h"
+#include "game/levels/LoadingScreen.h"
+#include "game/levels/RadarManager.h"
+#include "game/services/SoundManager.h"
+#include "game/world/TargetManager.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gui/guimaker/guimaker.h"
-#include "lev.h"
+#include "game/framework/lev.h"
 #include "main.h"
 #include "ps2video.h"
-#include "readcfg.h"
-#include "screenshot.h"
-#include "support.h"
-#include "things.h"
+#include "game/framework/readcfg.h"
+#include "game/framework/screenshot.h"
+#include "game/framework/support.h"
+#include "game/framework/things.h"
 #include "zoapi.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -420,9 +420,20 @@ void DrawOverlay() {
         Gui()->Draw();
         g.DebugDisplayThings();
     }
-    if (GameLoopRun.timeBarMode != 0 && DebugSettings.page == 0)
-        ZoTimeBarDraw(GameLoopRun.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
+    if (Screenshots.timeBarMode != 0 && DebugSettings.page == 0)
+        ZoTimeBarDraw(Screenshots.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
     ZoRndrEndScene();
+}
+
+// The default view's camera this frame: the debug camera while it is on,
+// else the cut-scene's while a cut-scene drives the view, else the game
+// camera.
+Thing *GameViewCamera() {
+    if (DebugSettings.cameraActive && TheDebugCamera)
+        return TheDebugCamera;
+    if (TheCutSceneManager && TheCutSceneManager->DrivesView())
+        return TheCutSceneManager->CameraThing();
+    return MainGameCamera;
 }
 
 void GameFrame() {
@@ -430,7 +441,7 @@ void GameFrame() {
     ZoPortalSetEnable(!EditorActive && CurrentCamera == MainGameCamera);
     ZoFrameBegin();
     GameUpdate();
-    ViewListBegin();
+    ViewListBegin(GameViewCamera());
     while (ViewRecord *view = ViewListNext()) {
         CurrentCamera = view->camera;
         ZoRndrBeginScene(-1, -2, 1);
@@ -510,7 +521,7 @@ void PlayLevelCycle() {
     }
     LevelWorld = nullptr;
     NewTerrainSetCurrent(nullptr);
-    GameLoopRun.levelEnded = 1;
+    Screenshots.levelEnded = 1;
     GameLoopRun.firstLoad = 1;
     if (g.genFlags[GF_Demo]) {
         if (Gui())

@@ -5,7 +5,7 @@
 // the overlay, the swap mode, screenshots and the frame time.
 #include <cstdint>
 
-#include "gamesys.h"
+#include "game/framework/gamesys.h"
 
 struct ViewRecord;
 struct BackgroundRequest;
@@ -22,8 +22,6 @@ struct GameLoopState {
     uint32_t poolMark; // pool top after the once-only set-up; 0 unset
     int32_t onceOnlyDone;
     int32_t movieSkippable;
-    int32_t timeBarMode;
-    int32_t levelEnded; // stops a running frame dump; set at every unload
     int32_t levelsLoaded;
     // Fog blend.
     FogRecord fog, fogFrom, fogTarget;
@@ -51,6 +49,8 @@ void PlayLevelMovie(int kind);
 void LoadLevelBackground(BackgroundRequest *request);
 void OnceOnlyInit();
 void LevelLoop();
+class Thing;
+Thing *GameViewCamera();
 void GameFrame();
 void GameUpdate();
 void GameReadPads();

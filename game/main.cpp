@@ -8,17 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DebugSettings.h"
-#include "GlobalAllocator.h"
-#include "PickupManager.h"
-#include "CreatureManager.h"
-#include "creature.h"
+#include "game/framework/DebugSettings.h"
+#include "game/framework/GlobalAllocator.h"
+#include "game/player/PickupManager.h"
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/creature.h"
 #include "gameloop.h"
-#include "gamesys.h"
+#include "gameparts.h"
+#include "game/framework/gamesys.h"
 #include "main.h"
 #include "ps2api.h"
 #include "ps2video.h"
-#include "support.h"
+#include "game/framework/support.h"
 #include "zoapi.h"
 #include "zocamera.h"
 #include "zodlist.h"
@@ -119,6 +120,7 @@ int BootstrapMain(int argc, char **argv) {
                                      &ZoNetServices,  &Zo3dServices,   &ZoSound3Services};
     for (const ZoServices *library : libraries)
         ZoServicesRegister(library);
+    GameInstall();
     char line[512] = "";
     for (int i = 0; i < argc && argv && argv[i]; i++) {
         std::strncat(line, argv[i], sizeof line - std::strlen(line) - 2);

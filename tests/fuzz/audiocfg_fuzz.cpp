@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "gameapi/gamelib/audio.h"
 #include "harness.h"
 

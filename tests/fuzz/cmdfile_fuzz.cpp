@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "DebugSettings.h"
-#include "gamesys.h"
+#include "game/framework/DebugSettings.h"
+#include "game/framework/gamesys.h"
 #include "harness.h"
-#include "main.h"
+#include "game/main.h"
 
 namespace {
 

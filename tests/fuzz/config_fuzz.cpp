@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "GlobalAllocator.h"
-#include "charattrib.h"
-#include "creature.h"
+#include "game/framework/GlobalAllocator.h"
+#include "game/framework/charattrib.h"
+#include "game/creatures/creature.h"
 #include "gameapi/charsys/charbase.h"
-#include "gamesys.h"
+#include "game/framework/gamesys.h"
 #include "harness.h"
-#include "lev.h"
-#include "main.h"
-#include "readcfg.h"
+#include "game/framework/lev.h"
+#include "game/main.h"
+#include "game/framework/readcfg.h"
 
 namespace {
 

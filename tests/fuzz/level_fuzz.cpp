@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "gameloop.h"
+#include "game/gameloop.h"
 #include "harness.h"
 #include "ps2video.h"
-#include "spline.h"
+#include "game/framework/spline.h"
 #include "zoapi.h"
 #include "zogscn.h"
 #include "zomem.h"

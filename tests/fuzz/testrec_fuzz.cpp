@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "GlobalAllocator.h"
-#include "gamesys.h"
+#include "game/framework/GlobalAllocator.h"
+#include "game/framework/gamesys.h"
 #include "harness.h"
 
 namespace {

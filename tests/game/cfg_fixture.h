@@ -5,10 +5,10 @@
 
 #include "fatal_trap.h"
 #include "game_state.h"
-#include "lev.h"
-#include "main.h"
-#include "readcfg.h"
-#include "support.h"
+#include "game/framework/lev.h"
+#include "game/main.h"
+#include "game/framework/readcfg.h"
+#include "game/framework/support.h"
 
 namespace gametest {
 

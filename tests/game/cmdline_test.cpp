@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "DebugSettings.h"
+#include "game/framework/DebugSettings.h"
 #include "game_state.h"
 #include "gameapi/gui/guimaker/guimakerfont.h"
-#include "main.h"
+#include "game/main.h"
 #include "zomem.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // creatures.
 #include <gtest/gtest.h>
 
-#include "CreatureManager.h"
-#include "creature.h"
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/creature.h"
 #include "game_state.h"
 
 namespace gametest {

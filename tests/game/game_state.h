@@ -1,97 +1,54 @@
 #pragma once
-// The game's global state put back around every test: the game system and
-// its flags, the start settings, the command-file table, the registry, the
-// pool (a buffer of the test's own), the views, the timing, the configuration pools and
-// what the configuration filled.
+// The game's global state put back around every test by the game's one
+// reset (every folder's state as at start), and the pool, a buffer of the
+// test's own.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Camera.h"
-#include "FPSPlayer.h"
-#include "GenWeapon.h"
-#include "DebugSettings.h"
+#include "game/player/Camera.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/GenWeapon.h"
+#include "game/framework/DebugSettings.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
-#include "levedges.h"
-#include "terrchar.h"
-#include "GlobalAllocator.h"
+#include "game/world/levedges.h"
+#include "game/world/terrchar.h"
+#include "game/framework/GlobalAllocator.h"
 #include "fatal_trap.h"
 #include "gameapi/charsys/charbase.h"
-#include "gamesys.h"
-#include "main.h"
-#include "Debris.h"
-#include "DownloadManager.h"
-#include "GameManager.h"
-#include "LevelManager.h"
-#include "LoadingScreen.h"
-#include "loadingstatus.h"
-#include "SplineEditor.h"
+#include "game/framework/gamesys.h"
+#include "game/main.h"
+#include "game/world/Debris.h"
+#include "game/player/DownloadManager.h"
+#include "game/framework/GameManager.h"
+#include "game/levels/LevelManager.h"
+#include "game/levels/LoadingScreen.h"
+#include "game/levels/loadingstatus.h"
+#include "game/framework/SplineEditor.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
-#include "gameloop.h"
-#include "creature.h"
-#include "gameaihooks.h"
-#include "CreatureManager.h"
-#include "CreatureSounds.h"
-#include "readcfg.h"
-#include "screenshot.h"
-#include "support.h"
-#include "things.h"
-#include "unlock.h"
+#include "game/gameloop.h"
+#include "game/gameparts.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/gameaihooks.h"
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/CreatureSounds.h"
+#include "game/framework/readcfg.h"
+#include "game/framework/screenshot.h"
+#include "game/framework/support.h"
+#include "game/framework/things.h"
+#include "game/framework/unlock.h"
 #include "zotrig.h"
 
 namespace gametest {
 
 inline void ResetGameState() {
-    ThingsClear();
-    GameSys = GameSystem();
-    StartSettingsReset();
-    CommandFileReset();
-    std::strcpy(DataRoot, "TARNEVOX");
-    DebugSettings = DebugOptions{};
-    GlobalAllocator = GlobalAllocatorState{};
-    VpPoolTop = nullptr;
-    VpPoolEnd = 0;
-    ViewListReset();
-    FrameTiming = FrameTimingRecord{};
-    ConfigResetAll();
-    GameLoopReset();
-    LoadingScreenReset();
-    ScreenshotReset();
-    SplineEditorReset();
-    GUIMakerReset();
-    DebrisReset();
-    NewTerrainReset();
-    LevelManagerReset();
-    UnlockReset();
-    GameManagerReset();
-    LoadingStatusReset();
-    Audio_Reset();
-    LevelQuit = LevelQuitState{-1};
-    EditorActive = 0;
-    charbaseReset();
-    DownloadManagerReset();
-    rtlReset();
-    DebugDrawStateReset();
-    TerrCharStateReset();
-    CameraStateReset();
-    PlayerReset();
-    LevelEdgesReset();
-    edcamReset();
-    edmanViewReset();
-    CreatureReset();
-    CreatureSoundsReset();
-    AIScriptReset();
-    AISysResetHooks();
-    GameAISetMessageBoard(nullptr);
-    CreatureMgrReset();
-    CreatureMoveReset();
-    GenWeaponReset();
+    GameReset();
 }
 
 class GameTest : public testing::Test {

@@ -7,15 +7,15 @@
 #include <tuple>
 #include <vector>
 
-#include "LoadingScreen.h"
+#include "game/levels/LoadingScreen.h"
 #include "game_frame.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gui/guimaker/guimaker.h"
-#include "gameloop.h"
-#include "lev.h"
-#include "main.h"
+#include "game/gameloop.h"
+#include "game/framework/lev.h"
+#include "game/main.h"
 #include "samplelevel.h"
-#include "screenshot.h"
+#include "game/framework/screenshot.h"
 #include "zoapi.h"
 #include "zoheap.h"
 #include "zomem.h"
@@ -211,7 +211,7 @@ TEST_F(LoadingScreenTest, AFrameDumpSkipsTheNumbersOfExistingFiles) {
     EXPECT_EQ(AviCaptureHandle(), 0);
     FrameDumpStep(); // and the next starts after the last file
     EXPECT_EQ(Screenshots.fileNumber, 4);
-    GameLoopRun.levelEnded = 1; // a level unload ends it
+    Screenshots.levelEnded = 1; // a level unload ends it
     pad1.pressed = 0;
     FrameDumpStep();
     EXPECT_EQ(AviCaptureHandle(), 0);
@@ -297,7 +297,7 @@ TEST_F(LevelCycle, LoadsRunsUntilTheQuitFlagAndUnloads) {
     EXPECT_EQ(LevelWorld, nullptr);
     EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
     EXPECT_EQ(ThingRegistry.count, ThingRegistry.permanentCount);
-    EXPECT_EQ(GameLoopRun.levelEnded, 1);
+    EXPECT_EQ(Screenshots.levelEnded, 1);
 }
 
 // The hook sees every counted frame once, the loading screen's too, after

@@ -7,15 +7,15 @@
 
 #include <vector>
 
-#include "FPSPlayer.h"
-#include "SceneMgr.h"
-#include "charattrib.h"
+#include "game/player/FPSPlayer.h"
+#include "game/world/SceneMgr.h"
+#include "game/framework/charattrib.h"
 #include "creature_fixture.h"
-#include "creaturedata.h"
-#include "lev.h"
+#include "game/creatures/creaturedata.h"
+#include "game/framework/lev.h"
 #include "samplelevel.h"
 #include "scene_fixture.h"
-#include "support.h"
+#include "game/framework/support.h"
 
 namespace gametest {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "GlobalAllocator.h"
+#include "game/framework/GlobalAllocator.h"
 #include "game_state.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/TerrainHook.h"
 #include "gameapi/gamelib/NewTerrain.h"
-#include "lev.h"
+#include "game/framework/lev.h"
 #include "mtl_fixture.h"
 #include "zodlist.h"
 #include "zogscn.h"

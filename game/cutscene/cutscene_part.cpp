@@ -1,0 +1,17 @@
+// The cut-scenes' part: the cut-scene manager.
+#include "cutscene_part.h"
+
+#include "CutSceneManager.h"
+
+namespace {
+
+const ThingMaker kThings[] = {
+    {QF_CUTSCENEMANAGER, "Cutscene Manager Code", nullptr,
+     [](const ThingMakeArgs &) -> Thing * { return new CutSceneManager(); }},
+    {QF_THING, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+const GamePart CutScenePart = {"cutscene", nullptr, kThings, nullptr, nullptr, nullptr, nullptr,
+                               nullptr};

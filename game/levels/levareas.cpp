@@ -1,0 +1,194 @@
+// Level areas without a feature of their own: action (damage) areas,
+// no-radar, no-respawn, cut-scene and creature areas, and the context camera
+// areas' selection. Areas that hold the player are found round-robin.
+#include <cstring>
+
+#include "game/framework/DebugSettings.h"
+#include "game/player/FPSPlayer.h"
+#include "LevelManager.h"
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "levconstruct.h"
+#include "game/framework/levcontrol.h"
+#include "levelmgr_local.h"
+#include "game/framework/spline.h"
+#include "zostring.h"
+
+namespace {
+constexpr int CUTSCENE_AREAS_MAX = 31;
+constexpr int CUTSCENE_PREFIX_LEN = 8; // "cutscene"
+constexpr int PUZZLE_WORD_LEN = 6;     // "Puzzle"
+} // namespace
+
+void LevelManager::SetupActionAreas(PoolRecord *poolTop, uint32_t poolEnd) {
+    actionAreaCount = 0;
+    actionAreas = nullptr;
+    static SplineRef refs[LEVELMGR_SPLINES_MAX];
+    const int n = SplineFindAll(LevelScene(), "Action", refs, LEVELMGR_SPLINES_MAX);
+    if (n <= 0)
+        return;
+    actionAreas = static_cast<ActionArea *>(LevelTake(poolTop, poolEnd, n * sizeof(ActionArea), 4));
+    if (!actionAreas)
+        return;
+    std::memset(static_cast<void *>(actionAreas), 0, n * sizeof(ActionArea));
+    auto *cursor = LevelCursor(poolTop);
+    for (int i = 0; i < n; i++) {
+        ActionArea &a = actionAreas[i];
+        a.name = SplineRefGetSpline(&refs[i]);
+        a.area = SplineBuild(&refs[i], 0, 1, 0, &cursor, 0.0f);
+        a.damage = a.name && ZoStrIStr(a.name, "Dam") ? 1 : 0;
+        if (const char *p = a.name ? ZoStrIStr(a.name, "Puzzle") : nullptr)
+            a.construction = FindConstruction(p + PUZZLE_WORD_LEN);
+    }
+    actionAreaCount = n;
+    *poolTop = uint32_t(uintptr_t(cursor));
+}
+
+void LevelManager::UpdateActionAreas() {
+    // The damage goes through the player's health, which only drops when the
+    // player's hurt cool-down allows it.
+    if (!thePlayer)
+        return;
+    const VuVec &at = thePlayer->Position();
+    for (int i = 0; i < actionAreaCount; i++) {
+        const ActionArea &a = actionAreas[i];
+        if (!a.area || !SplinePointInside(a.area, &at))
+            continue;
+        if (a.construction && IsConstructionBuilt(a.construction))
+            continue;
+        if (a.damage == 1)
+            thePlayer->HurtByFixedAmount();
+    }
+}
+
+void LevelManager::SetupNoRadarAreas(PoolRecord *poolTop, uint32_t poolEnd) {
+    radarZone = 0;
+    noRadarAreas = LevelBuildAreas("NoRadar", 0, 0, 1, 0, poolTop, poolEnd, &noRadarCount);
+}
+
+void LevelManager::SetupNoRespawnAreas(PoolRecord *poolTop, uint32_t poolEnd) {
+    noRespawnAreas = LevelBuildAreas("NoRespawn", 0, 0, 1, 0, poolTop, poolEnd, &noRespawnCount);
+}
+
+int LevelManager::InNoRespawnArea(const VuVec &position) const {
+    for (int i = 0; i < noRespawnCount; i++)
+        if (SplinePointInside(noRespawnAreas[i], &position))
+            return 1;
+    return 0;
+}
+
+void LevelManager::SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd) {
+    cutSceneAreaCount = 0;
+    SplineRef refs[CUTSCENE_AREAS_MAX];
+    const int n = SplineFindAll(LevelScene(), "cutscene", refs, CUTSCENE_AREAS_MAX);
+    if (n <= 0 || !poolTop)
+        return;
+    auto *cursor = LevelCursor(poolTop);
+    for (int i = 0; i < n; i++) {
+        RuntimeSpline *s = SplineBuild(&refs[i], 0, 1, 0, &cursor, 0.0f);
+        cutSceneAreas[i] = s;
+        cutSceneNames[i] = s && s->name && std::strlen(s->name) >= CUTSCENE_PREFIX_LEN
+                               ? s->name + CUTSCENE_PREFIX_LEN
+                               : nullptr;
+        cutScenePlayed[i] = 0;
+    }
+    cutSceneAreaCount = int16_t(n);
+    LevelCommit(poolTop, poolEnd, cursor, "SetupCutSceneAreas");
+}
+
+int LevelManager::UpdateCutSceneAreas(const VuVec &position) {
+    // No cut-scene plays yet: an area that holds the player stays unplayed.
+    int result = 0;
+    for (int i = 0; i < cutSceneAreaCount; i++)
+        if (cutSceneAreas[i] && !cutScenePlayed[i] &&
+            SplinePointInside(cutSceneAreas[i], &position))
+            result = 1;
+    return result;
+}
+
+void LevelManager::MarkCutScenePlayed(const char *name) {
+    for (int i = 0; i < cutSceneAreaCount; i++)
+        if (name && cutSceneNames[i] && ZoStrICmp(cutSceneNames[i], name) == 0)
+            cutScenePlayed[i] = 1;
+}
+
+void LevelManager::ResetCutSceneAreas() {
+    for (int i = 0; i < cutSceneAreaCount; i++)
+        if (cutSceneAreas[i])
+            cutScenePlayed[i] = 0;
+}
+
+void LevelManager::SetupCreatureAreas(PoolRecord *poolTop, uint32_t poolEnd) {
+    creatureAreaCount = 0;
+    creatureAreas = nullptr;
+    creatureAreaHere = nullptr;
+    // The list begins with the common area and ends with its end marker.
+    int n = LevelWorld ? LevelWorld->areaCount - 2 : 0;
+    if (n > LEVEL_AREAS - 1)
+        n = LEVEL_AREAS - 1;
+    if (n <= 0)
+        return;
+    creatureAreas =
+        static_cast<CreatureArea *>(LevelTake(poolTop, poolEnd, n * sizeof(CreatureArea), 16));
+    if (!creatureAreas)
+        return;
+    auto *cursor = LevelCursor(poolTop);
+    for (int i = 0; i < n; i++) {
+        CreatureArea &a = creatureAreas[i];
+        a.name = LevelWorld->areaNames[i + 1];
+        a.area = LevelBuildNamedArea(a.name, &cursor);
+        a.index = i + 1;
+    }
+    creatureAreaCount = n;
+    *poolTop = uint32_t(uintptr_t(cursor));
+}
+
+void LevelManager::UpdateCreatureAreas() {
+    if (creatureAreaCount <= 0 || !thePlayer)
+        return;
+    auto areaAt = [this](int i) { return creatureAreas[i].area; };
+    LevelRoundRobin(creatureAreaHere != nullptr, &creatureAreaIndex, &creatureAreaCursor,
+                    creatureAreaCount, areaAt, thePlayer->Position());
+    creatureAreaHere = creatureAreaIndex >= 0 ? &creatureAreas[creatureAreaIndex] : nullptr;
+}
+
+void LevelManager::ResetCreatureAreas() {
+    creatureAreaHere = nullptr;
+    creatureAreaIndex = -1;
+    creatureAreaCursor = 0;
+}
+
+void LevelManager::DrawCreatureAreaDebug() {
+    for (int i = 0; i < creatureAreaCount; i++)
+        if (creatureAreas[i].area)
+            SplineDebugDraw(creatureAreas[i].area, 0xff00ff, 0xff00ff, 1, 2, 0.2f);
+}
+
+void LevelManager::ResetContextCameras() {
+    contextCameraHere = nullptr;
+    contextCameraIndex = -1;
+    contextCameraCursor = 0;
+}
+
+void LevelManager::UpdateContextCameras() {
+    if (contextCameraCount <= 0 || !thePlayer)
+        return;
+    auto areaAt = [this](int i) { return contextCameras[i].area; };
+    LevelRoundRobin(contextCameraHere != nullptr, &contextCameraIndex, &contextCameraCursor,
+                    contextCameraCount, areaAt, thePlayer->Position());
+    contextCameraHere = contextCameraIndex >= 0 ? &contextCameras[contextCameraIndex] : nullptr;
+}
+
+float LevelManager::GetContextCameraValue() const {
+    return contextCameraHere && contextCameraHere->record ? contextCameraHere->record->camDist
+                                                          : 1.0f;
+}
+
+void LevelManager::DrawContextCameraDebug() {
+    for (int i = 0; i < contextCameraCount; i++) {
+        if (contextCameras[i].area)
+            SplineDebugDraw(contextCameras[i].area, 0xffffff, 0xffffff, 1, 2, 0.2f);
+        if (contextCameras[i].path)
+            SplineDebugDraw(contextCameras[i].path, 0x00ffff, 0x00ffff, 1, 2, 0.2f);
+    }
+}

@@ -1,0 +1,192 @@
+// The player's health and the loss of a mask: damage outside the hurt
+// cool-down, the loss sequence, the respawn at the safe transform or the
+// checkpoint, and the restart at a checkpoint. The dropped pickups, the
+// model's burst and the low-health pulse come with the pickups, the model
+// and the interface's health bar.
+#include <cmath>
+
+#include "FPSPlayer.h"
+#include "game/world/levelworld.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "game/framework/gamesys.h"
+#include "player_local.h"
+#include "game/framework/support.h"
+
+namespace {
+
+const char *const kMaskLostWindows[6] = {"MaskLostRed",   "MaskLostBlue",  "MaskLostGreen",
+                                         "MaskLostWhite", "MaskLostBrown", "MaskLostBlack"};
+
+} // namespace
+
+void FPSPlayer::SetHealth(float value, int force) {
+    if (!force && value < health) {
+        if (hurtCoolDown != 0)
+            return;
+        health = value;
+        hurtCoolDown = 1.0f;
+        if (health <= 0) {
+            if (!GameSys.genFlags[GF_NoPlayerDeath]) {
+                loseMaskRequest = 1;
+                health = 0;
+            } else {
+                health = static_cast<float>(character.maxHealth);
+            }
+        }
+        return;
+    }
+    health = value;
+}
+
+void FPSPlayer::HurtByFixedAmount() {
+    SetHealth(health - 10.0f, 0);
+}
+
+void FPSPlayer::SetFlash(int kind) {
+    if (kind == 0) {
+        flashKind = 0;
+        flashTimer = 0;
+    } else if (kind == 1) {
+        flashKind = 1;
+        flashTimer = 0.01f;
+    } else if (flashKind == 0) {
+        flashKind = kind == 2 ? 2 : 3;
+        flashTimer = kind == 2 ? 0.2f : 0.1f;
+    }
+}
+
+bool FPSPlayer::AnotherHeroAvailable() const {
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++)
+        if (slot != currentSlot && slotCharacters[slot] != PLAYER_NO_CHARACTER &&
+            slotUnavailable[slot] == 0)
+            return true;
+    return false;
+}
+
+void FPSPlayer::LoseMask() {
+    const bool another = AnotherHeroAvailable();
+    maskLossDuration = another ? 2.0f : 5.0f;
+    const float pelzoFraction = another ? 0.05f : 0.25f, keloFraction = 0.25f;
+    int pelzoLost = static_cast<int>((static_cast<float>(pelzoCount) + 0.8f) * pelzoFraction);
+    if (pelzoLost > pelzoCount)
+        pelzoLost = pelzoCount;
+    int keloLost = static_cast<int>((keloCount + 0.8f) * keloFraction);
+    if (keloLost > static_cast<int>(keloCount))
+        keloLost = static_cast<int>(keloCount);
+    if (maskLossTimer == 0)
+        maskLossTimer = 0.01f;
+    pelzoCount -= pelzoLost;
+    keloCount -= static_cast<float>(keloLost);
+    maskIcons[currentSlot].state = -1;
+    maskIcons[currentSlot].fade = 0;
+    if (another && !GameSys.genFlags[GF_NoHeadDeath]) {
+        maskLost = 1;
+        if (soundIds[PSND_MASKLOSE] >= 0)
+            PlayerPlaySound(soundIds[PSND_MASKLOSE], &Position());
+        if (currentSlot < 6)
+            if (GUIMaker *gui = PlayerGui())
+                gui->SetWindowState(kMaskLostWindows[currentSlot], 1);
+    } else {
+        TerrCharRemoveFromScene(&Terr());
+        dying = 1;
+        dead = 1;
+        PlayerStopWeaponEffects(this); // a dead hero's weapon shows nothing
+    }
+}
+
+void FPSPlayer::UpdateMaskLoss() {
+    const float dt = FrameTiming.dt;
+    const float maxHealth = static_cast<float>(character.maxHealth);
+    const uint8_t *flags = GameSys.genFlags;
+    TerrChar &terr = Terr();
+    if (maskLossTimer == 0) {
+        health += 0.25f * dt;
+        if (health > maxHealth)
+            health = maxHealth;
+    }
+    if (!(terr.flags & PLAYER_TERR_SETTLING) && terr.onGround && !launchInProgress)
+        safeTransform = Transform();
+    if (maskLossTimer == 0) {
+        if (slotUnavailable[currentSlot] != 0)
+            SeekFloat(&lossFade, 0, FrameTiming.seek[SEEK_0_1]);
+        return;
+    }
+    if (maskLossTimer >= maskLossDuration)
+        return;
+    maskLossTimer += dt;
+    if (maskLossTimer < maskLossDuration) {
+        SeekFloat(&sizeScale, 1.0f, FrameTiming.seek[SEEK_0_1]);
+        SeekAngle16(&angles[PANG_LOSS_TILT], 1820, FrameTiming.seek[SEEK_0_1]);
+        SeekFloat(&lossFade, 1.0f, FrameTiming.seek[SEEK_0_1]);
+        health = 0;
+        return;
+    }
+    // The loss has run: respawn as another hero at the safe transform, or
+    // at the checkpoint when none is left.
+    const bool another = AnotherHeroAvailable();
+    slotUnavailable[currentSlot] = 20.0f;
+    if (another || flags[GF_ClockDeath]) {
+        const VuMtx safe = safeTransform;
+        PlaceAt(&safe);
+    } else {
+        RestartAtCheckpoint(-1);
+    }
+    if (another || flags[GF_NoVykDeath]) {
+        int slot = maskOrder[0];
+        for (int p = 1; p < PLAYER_SLOTS; p++)
+            if (maskOrder[p] != -1 && slotUnavailable[maskOrder[p]] == 0) {
+                slot = maskOrder[p];
+                break;
+            }
+        if (slot >= 0)
+            SelectHero(slot);
+    }
+    health = maxHealth;
+    if (!flags[GF_ClockDeath])
+        slotUnavailable[currentSlot] = 0;
+    character.aiBody.flags |= 1ull << 44;
+    maskLossTimer = 0;
+    sizeScale = 1.0f;
+    angles[PANG_LOSS_TILT] = angles[PANG_ROLL] = 0;
+}
+
+void FPSPlayer::RestartAtCheckpoint(int checkpoint) {
+    if (!GameSys.genFlags[GF_NoVykDeath])
+        ResetMasks(checkpoint);
+    if (!TheLevelWorld)
+        return;
+    if (checkpoint == -1)
+        checkpoint = TheLevelWorld->GetCurrentCheckpoint();
+    if (const CheckpointRecord *c = TheLevelWorld->GetCheckpoint(checkpoint)) {
+        const VuMtx at = c->startFrame;
+        PlaceAt(&at);
+    }
+}
+
+void FPSPlayer::PlaceAt(const VuMtx *transform) {
+    ResetPlayer(2);
+    TerrCharSetMatrix(&Terr(), transform, 0);
+    const VuVec &f = Forward();
+    angles[PANG_PITCH] = static_cast<int16_t>(ZoAtan2Angle(-f.y, std::sqrt(f.x * f.x + f.z * f.z)));
+    angles[PANG_TERRAIN_PITCH] = angles[PANG_PITCH];
+}
+
+void FPSPlayer::UpdateLowHealth() {
+    if (!dead && character.maxHealth > 0) {
+        const float fraction = health / static_cast<float>(character.maxHealth);
+        if (fraction > 0 && fraction <= 0.2f && heartbeatTimer <= 0) {
+            heartbeatTimer = fraction > 0.1f ? 1.2f : 0.6f;
+            if (healthPulseWindow)
+                healthPulseWindow->Show(1);
+            if (soundIds[PSND_HEARTBEAT] >= 0)
+                PlayerPlaySound(soundIds[PSND_HEARTBEAT], &Row(view, 3));
+        }
+    }
+    if (heartbeatTimer <= 0 && healthPulseWindow && healthPulseWindow->state)
+        healthPulseWindow->Show(0);
+    if (heartbeatTimer >= 0)
+        heartbeatTimer -= FrameTiming.dt;
+}
+
+// The level manager's exit test and cut-scene trigger areas are not read yet.
+void FPSPlayer::UpdateLevelExit() {}

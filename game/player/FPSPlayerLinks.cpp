@@ -1,0 +1,154 @@
+// The player's questions to the rest of the game, each answered for what
+// exists: the interface's windows, cut-scene state, the level's context
+// areas, the game camera, the terrain movement's link to the player, and
+// the body and debug drawing. Weapons and the character model are not in
+// yet: a slot holds no weapon and nothing is drawn for the model.
+
+#include "Camera.h"
+#include "game/cutscene/CutSceneManager.h"
+#include "FPSPlayer.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gui/guimaker/guimaker.h"
+#include "game/framework/gamesys.h"
+#include "player_local.h"
+#include "game/framework/support.h"
+
+namespace {
+
+float LinkHealth(const FPSPlayer *p) {
+    return p->health;
+}
+void LinkSetHealth(FPSPlayer *p, float health) {
+    p->SetHealth(health, 0);
+}
+void LinkPlace(FPSPlayer *p, const VuMtx *at) {
+    p->PlaceAt(at);
+}
+
+} // namespace
+
+GUIMaker *PlayerGui() {
+    return GameSys.genFlags && GameSys.genFlags[GF_NoGui] ? nullptr : GuiMaker.maker;
+}
+
+GUIWindow *PlayerFindWindow(const char *name) {
+    GUIMaker *gui = PlayerGui();
+    return gui ? gui->FindWindow(name, 1) : nullptr;
+}
+
+bool PlayerCutScenePlays() {
+    return TheCutSceneManager && TheCutSceneManager->state > 0;
+}
+
+bool PlayerRenderSkipped() {
+    return TheCutSceneManager && TheCutSceneManager->DrivesView();
+}
+
+// The level manager's level flags are not read yet: nothing forbids the radar.
+bool PlayerLevelForbidsRadar() {
+    return false;
+}
+
+// The options record belongs to the saves; until it exists the vertical
+// look stays inverted as at a fresh start.
+const uint8_t *PlayerOptions() {
+    return nullptr;
+}
+
+// The download manager chooses no seventh character yet.
+int PlayerSeventhCharacter() {
+    return PLAYER_NO_CHARACTER;
+}
+
+void PlayerPlaySound(int id, const VuVec *at) {
+    if (id >= 0)
+        Audio_PlaySfx(id, at);
+}
+
+int PlayerLookAheadPoints(const VuMtx *, VuVec *) {
+    return 0;
+}
+
+int PlayerContextAreaKind() {
+    return 0;
+}
+float PlayerContextAreaFactor() {
+    return 0.0f;
+}
+int PlayerContextGuide(const VuMtx *, VuVec *, VuVec *, int *, float *, int *) {
+    return 0;
+}
+float PlayerViewFactor() {
+    return 1.0f;
+}
+
+void PlayerFreezeInput(GameControls *c) {
+    c->moveX = c->moveY = c->lookX = c->lookY = 0;
+    c->buttons &= ~(PCTRL_FIRE | PCTRL_ACTION | PCTRL_ACTION_HELD | PCTRL_BOOST);
+}
+
+void PlayerBoxFromExtents(FPSPlayer *p) {
+    const VuVec &at = p->Position();
+    const VuVec &e = p->Terr().extents;
+    p->character.boundsMin = ZoVec{at.x - e.x, at.y - e.y, at.z - e.z};
+    p->character.boundsMax = ZoVec{at.x + e.x, at.y + e.y, at.z + e.z};
+}
+
+void PlayerSyncBody(FPSPlayer *p) {
+    RigidBody *body = p->Terr().body;
+    if (!body)
+        return;
+    VuMtx *m = body->GetTransform();
+    Row(*m, 3) = VuVec{p->Position().x, p->Position().y, p->Position().z, 1.0f};
+    body->UpdateTransform();
+}
+
+bool PlayerFollowCamera(FPSPlayer *p, VuMtx *out, float factor) {
+    Camera *camera = MainGameCamera;
+    if (!camera)
+        return false;
+    CameraPlayerView &v = p->cameraView;
+    v.terr = &p->Terr();
+    v.zoom = 1.0f;
+    v.pitch[0] = p->angles[PANG_PITCH];
+    v.pitch[1] = p->angles[PANG_TERRAIN_PITCH];
+    v.pitch[2] = p->angles[PANG_TARGET_PITCH];
+    v.cameraOffset = p->eyeOffset;
+    v.scale = PLAYER_SCALE;
+    v.heroFov = p->charAttrib ? p->charAttrib->FOV : 0.0f;
+    camera->FollowPlayer(&v, out, factor); // hands back its last good matrix
+    return true;
+}
+
+void PlayerCreatureEndFrame(FPSPlayer *p) {
+    uint64_t &f = p->character.moveFlags;
+    f = (f & PLAYER_STATE_FREEMOVE) ? f | PLAYER_STATE_FREEMOVE_PREV
+                                    : f & ~PLAYER_STATE_FREEMOVE_PREV;
+    f &= ~PLAYER_STATE_FREEMOVE;
+}
+
+void PlayerInstallLink(FPSPlayer *p) {
+    PlayerLink &link = TerrChars.player;
+    if (!p) {
+        link = PlayerLink{};
+        return;
+    }
+    link.terr = &p->Terr();
+    link.owner = &p->character.owner;
+    link.characterIndex = nullptr; // which edge walls a hero passes comes with the abilities
+    link.health = LinkHealth;
+    link.setHealth = LinkSetHealth;
+    link.place = LinkPlace;
+}
+
+void PlayerDrawDebugShapes(FPSPlayer *p) {
+    const uint8_t *flags = GameSys.genFlags;
+    if (flags[GF_CreatureGeom] && p->Terr().body)
+        p->Terr().body->DebugDraw();
+    if (flags[GF_CreatureSphere])
+        TerrCharDebugDraw(&p->Terr());
+}
+
+// The Brown hero's usable objects come with the level features.
+void PlayerUseNearbyObject(FPSPlayer *, const GameControls *) {}

@@ -1,0 +1,72 @@
+#pragma once
+// The effects manager: the owner of the game's visual effects. It holds the
+// things scene and its named specials (the brick pieces among them), and
+// keeps the effects that callers renew every frame: glowing beams between
+// two points and the electric arcs.
+#include <cstdint>
+
+#include "ArcSystem.h"
+#include "game/framework/things.h"
+#include "zomath.h"
+#include "zospecial.h"
+
+struct BulletDef;
+struct ZoGScn;
+struct ZoMtl;
+
+constexpr int EFFECTS_THING_SPECIALS = 35;
+constexpr int EFFECTS_TRACKED = 8;
+constexpr int EFFECTS_BRICK_KINDS = 6; // brick pieces per brick group
+constexpr int EFFECTS_PALETTE = 10;
+constexpr int EFFECTS_PALETTE_WHITE = 6; // the hit-flash material
+
+// One glowing beam between two points.
+struct TrackedEffect {
+    VuVec start, end;
+    int32_t owner;
+    int32_t style;      // the line queue's style word; -1 by default
+    float lifeTotal;    // seconds
+    float lifeLeft;     // 0 marks a free slot
+    float pathPosition; // the bend's turn about the beam, 0..1
+    float wobblePhase;  // 0..1
+    float flickerTimer;
+    uint32_t flags; // TRACKED_ON
+    // s0-s3 for the line queue, path speed, path modulation, wobble speed,
+    // bend amplitude, on-time minimum and range, off-time minimum and range.
+    float settings[12];
+};
+constexpr uint32_t TRACKED_ON = 0x1;
+
+class EffectsManager;
+extern EffectsManager *theEffectsManager; // null while none exists
+
+class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
+  public:
+    explicit EffectsManager();
+    void PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
+    void Update(GameControls *controls, ZoPad **pads) override;
+    void RenderLate(uint32_t viewFlags) override; // queues the live beams for this view
+    void Reset() override;
+
+    // PART types by name; -1 for a null or empty name and for one not loaded.
+    int FindParticleType(const char *name) const;
+    int FindParticleTypeIn(const char *name, int list) const;
+    // An emitter of the PART type at the position; -1 for type -1.
+    int StartParticles(int type, const VuVec &position);
+    // Keeps a beam of the owner alive for life seconds; 0 (and *cursor -1)
+    // when all slots are taken by others. *cursor -2 searches the owner's slot.
+    static int KeepTrackedEffect(TrackedEffect *slots, int owner, int32_t *cursor,
+                                 const VuVec &start, const VuVec &end, const BulletDef *def,
+                                 float life);
+    static void UpdateTrackedEffect(TrackedEffect *t, float dt);
+    static void DrawTrackedEffect(const TrackedEffect &t);
+
+    // Entry (group - 1) x 6 + k is brick piece k of a brick group.
+    ZoHSpecial thingSpecials[EFFECTS_THING_SPECIALS];
+    ZoGScn *thingsScene; // the scene of the small effect objects; null until there is one
+    ArcSystem arcs;
+    TrackedEffect tracked[EFFECTS_TRACKED];
+    // Read by the creatures' draw; empty until the things scene gives them.
+    ZoHSpecial enemyShield{};
+    ZoMtl *palette[EFFECTS_PALETTE]{};
+};

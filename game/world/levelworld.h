@@ -1,0 +1,52 @@
+#pragma once
+// What the level's actors ask of the level they stand in: its light set,
+// shadows and model lighting, its reflection boxes and its checkpoints. The
+// level manager answers; while none exists, the pointer is null and the
+// checkpoint queries answer from the level record.
+#include <cstdint>
+
+#include "zomath.h"
+
+struct RuntimeSpline;
+struct RtlLightSet;
+
+// A checkpoint: its area and where the player restarts.
+struct alignas(16) CheckpointRecord {
+    VuMtx startFrame;
+    RuntimeSpline *area;    // null: the spline did not build
+    int32_t startCharacter; // -1 none
+    uint32_t allowedCharacters;
+};
+
+class LevelWorldInterface {
+  public:
+    virtual RtlLightSet *GetLightSet() const = 0; // null: none loaded
+    virtual void ApplyShadowSettings() = 0;
+    // The mirrored matrix or point when the position lies in a reflection box.
+    virtual int MirrorInReflectionBox(const VuVec &position, const VuMtx &source,
+                                      VuMtx *out) const = 0;
+    virtual int MirrorPointInReflectionBox(const VuVec &position, VuVec *out) const = 0;
+    // The record of that index; -1 the current one, and with none current
+    // a record of which only the start frame (the level's start) is read.
+    virtual CheckpointRecord *GetCheckpoint(int index) = 0;
+    virtual int GetCurrentCheckpoint() const = 0;
+    // The record of that index (-1 the current one), null for none.
+    virtual const CheckpointRecord *FindCheckpoint(int index) const = 0;
+
+    // The renderer's lights for the models drawn next.
+    static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,
+                                   const float *dir2, const float *colour3, const float *dir3,
+                                   const float *ambient, const VuVec *specular,
+                                   float specularValue);
+
+  protected:
+    LevelWorldInterface();
+    ~LevelWorldInterface();
+};
+// The newest level world made; cleared when it goes.
+extern LevelWorldInterface *TheLevelWorld;
+
+// The start character and allowed characters of a checkpoint (-1 the
+// current one); without one, the level's first start's.
+int GetCheckpointStartCharacter(int index);
+uint32_t GetCheckpointCharacterMask(int index);

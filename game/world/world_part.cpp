@@ -1,0 +1,34 @@
+// The world's part: the scene manager and its physics limits, the targets,
+// terrain characters and edges, and debris.
+#include "world_part.h"
+
+#include "Debris.h"
+#include "SceneMgr.h"
+#include "TargetManager.h"
+#include "levedges.h"
+#include "terrchar.h"
+
+namespace {
+
+void Reset() {
+    DebrisReset();
+    TerrCharStateReset();
+    LevelEdgesReset();
+    SceneLimits = PhysicsLimits{};
+    SceneStateReset();
+}
+
+const ThingMaker kThings[] = {
+    {QF_SCENEMANAGER, "Scene Manager", nullptr,
+     [](const ThingMakeArgs &) -> Thing * { return new SceneManager(); }},
+    {QF_TARGETMANAGER, "Target manager", nullptr,
+     [](const ThingMakeArgs &a) -> Thing * { return new TargetManager(a.poolTop, a.poolEnd); }},
+    {QF_THING, nullptr, nullptr, nullptr},
+};
+
+const CfgRows kConfig[] = {{"GLOBAL", SceneGlobalRows}, {nullptr, nullptr}};
+
+} // namespace
+
+const GamePart WorldPart = {"world", Reset, kThings, kConfig, nullptr, []() { DebrisSetSeed(0); },
+                            nullptr, nullptr};

@@ -1,0 +1,70 @@
+// The controls recording writer against the game's playback: the scripted
+// frames come back in place of pad 0, frame by frame, and no input after.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "controlsrec.h"
+#include "fatal_trap.h"
+#include "tests/game/game_state.h"
+#include "game/framework/gamesys.h"
+#include "zopad.h"
+
+namespace {
+
+using gametest::GameTest;
+
+TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
+    static_assert(zotools::kControlsRecFrames == RECORDING_FRAMES);
+    static_assert(zotools::kControlsRecFrameBytes == CONTROLS_RECORDED_BYTES);
+    zotools::ControlsFrame walk, look;
+    walk.moveY = 1.0f;
+    walk.buttons = CONTROL_HELD_0X4;
+    look.lookY = -0.5f;
+    look.shoulder = 0.25f;
+    const auto bytes = zotools::ControlsRecording(zotools::ControlsScript({{3, walk}, {2, look}}));
+    ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
+    zotest::WriteHostFile("TEST.REC", std::string(bytes.begin(), bytes.end()));
+
+    UsePool();
+    GameSys.recordMode = 2;
+    GameSys.Init(&top_);
+    ASSERT_EQ(GameSys.recordMode, 2);
+    GameSys.StartLevel();
+    ZoPad pad{};
+    pad.raw[ZOPAD_RAW_LEFT_X] = pad.raw[ZOPAD_RAW_LEFT_Y] = 255; // ignored while playing
+    ZoPad *pads[2] = {&pad, nullptr};
+    for (int frame = 0; frame < 7; frame++) {
+        SCOPED_TRACE(frame);
+        GameControls c{};
+        GameSys.ReadControls(&c, pads);
+        EXPECT_EQ(c.frameCount, frame);
+        EXPECT_EQ(c.moveY, frame < 3 ? 1.0f : 0.0f);
+        EXPECT_EQ(c.lookY, frame >= 3 && frame < 5 ? -0.5f : 0.0f);
+        EXPECT_EQ(c.analogue, frame >= 3 && frame < 5 ? 0.25f : 0.0f);
+        EXPECT_EQ(c.moveX, 0.0f);
+        EXPECT_EQ(c.buttons, frame < 3 ? CONTROL_HELD_0X4 : 0u);
+        GameSys.Update(&c, pads, 0);
+    }
+}
+
+// The sample walk: every frame's sticks within -1..1, and the walk over
+// within the 300 frames of a host run.
+TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
+    const auto bytes = zotools::SampleControlsRecording();
+    ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
+    for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
+        float v[5];
+        std::memcpy(v, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 32], sizeof v);
+        for (float x : v) {
+            ASSERT_LE(x, 1.0f);
+            ASSERT_GE(x, -1.0f);
+            if (frame >= 300) {
+                ASSERT_EQ(x, 0.0f) << frame;
+            }
+        }
+    }
+}
+
+} // namespace
