@@ -12,6 +12,7 @@
 #include "game/framework/gamesys.h"
 #include "harness.h"
 #include "game/framework/lev.h"
+#include "game/gameparts.h"
 #include "game/main.h"
 #include "game/framework/readcfg.h"
 
@@ -66,9 +67,7 @@ void Run(bool condensed) {
     static std::vector<uint8_t> gamePool(kGamePoolBytes + 16);
     PoolRecord gameTop =
         (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gamePool.data())) + 15) & ~15u;
-    GameSys = GameSystem();
-    ConfigResetAll();
-    charbaseReset();
+    GameReset(); // the sections' tables and every folder's state as at start
     GlobalAllocatorInit(&gameTop, gameTop + kGamePoolBytes);
     InitCharBase();
     static CreatureDef defs[2]{};
