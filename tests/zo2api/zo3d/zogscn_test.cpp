@@ -25,6 +25,8 @@ const GammaCase cases[] = {
     {"curve at 0", true, 1, 2, 0, 0, 0},
     {"curve line", true, 1, 0.25f, 0.5f, 102, 114},    // 0.25 + 0.2 = 0.45
     {"curve exponent", true, 2, 0.25f, 0.5f, 102, 51}, // 0.45^2 = 0.2025
+    {"overflowed power is the top", false, 500, 1, 0, 200, 255}, // 0 x inf
+    {"overflowed power keeps 0", false, 500, 1, 0, 0, 0},
 };
 
 class Gamma : public testing::TestWithParam<GammaCase> {
