@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "zocamera.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -16,8 +17,6 @@
 using namespace zorndr;
 
 namespace {
-
-DataState &data = rndr.data;
 
 constexpr uint32_t kRegs = uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
 constexpr int kPrimBatch = 42; // vertices a batch
@@ -167,10 +166,12 @@ void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *mtl, const VuMtx *m,
     PutFloat(block, 36, c * (1.0f / 4096.0f));
     PutFloat(block, 40, d);
     if (type == 6 || type == 7) {
-        PutFloat(block, 24, data.refPoint[0] - m->m[3][0]);
-        PutFloat(block, 44, data.refPoint[1] - m->m[3][1]);
-        PutFloat(block, 108, data.refPoint[2] - m->m[3][2]);
-        std::memcpy(static_cast<uint8_t *>(block) + 96, data.refVector, 12);
+        ZoVec point, vector;
+        ZoViewReferenceGet(&point, &vector);
+        PutFloat(block, 24, point.x - m->m[3][0]);
+        PutFloat(block, 44, point.y - m->m[3][1]);
+        PutFloat(block, 108, point.z - m->m[3][2]);
+        std::memcpy(static_cast<uint8_t *>(block) + 96, &vector, 12);
     }
     std::memcpy(header, block, 48);
     ZoRndrStream *s = ZoRndrBatchStream;

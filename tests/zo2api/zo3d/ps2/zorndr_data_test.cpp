@@ -8,6 +8,7 @@
 
 #include "frame_fixture.h"
 #include "ps2dma.h"
+#include "zocamera.h"
 #include "stream_tags.h"
 #include "zomath.h"
 #include "zomem.h"
@@ -169,6 +170,31 @@ TEST_F(DataPackets, ADataBatchCopiesItsHeaderAndCallsItsChains) {
     EXPECT_EQ(calls[n - 1], Addr(chain));
     const uint32_t *header = reinterpret_cast<const uint32_t *>(uintptr_t(calls[n - 3]));
     EXPECT_EQ(std::memcmp(header, block, 48), 0);
+    ZO_FREE(block);
+}
+
+TEST_F(DataPackets, BatchTypesSixAndSevenReadTheViewReference) {
+    ZoMtl *m = ZoMtlCreate(1);
+    m->texture = 0;
+    ZoMtlUpdate(m);
+    void *block = ZO_MALLOC(2176);
+    uint32_t size = 0;
+    ZoDmaDataBatchPacket(block, &size);
+    alignas(16) uint32_t chain[4] = {ZoDmaTag0(0, 0, ZODMA_RET), 0, 0, 0};
+    VuMtx at = ZoMtxIdentityConst;
+    at.m[3][0] = 2, at.m[3][1] = 3, at.m[3][2] = 4;
+    const ZoVec ref = {0, 8, 6}; // the camera is at the origin: the vector is (0, 0.8, 0.6)
+    ZoViewReferenceSet(&ref);
+    const float *f = static_cast<const float *>(block);
+    for (int type : {7, 6}) {
+        ZoRndrDataBatch(chain, block, m, &at, type, 1, 1, 1, 1, 1);
+        EXPECT_EQ(f[6], -2.0f) << type;
+        EXPECT_EQ(f[11], 5.0f) << type;
+        EXPECT_EQ(f[27], 2.0f) << type;
+        EXPECT_NEAR(f[24], 0.0f, 1e-6f) << type;
+        EXPECT_NEAR(f[25], 0.8f, 1e-6f) << type;
+        EXPECT_NEAR(f[26], 0.6f, 1e-6f) << type;
+    }
     ZO_FREE(block);
 }
 
