@@ -306,8 +306,13 @@ int ZoRndrClipPrimsB(const ZoPrimVtx *vertices, int count, int group, ZoRndrStre
 // of its 16-bit texture block} and counts it.
 void *ZoRndrClipPrimsPacket(const ZoPrimVtx *vertices, int count, int group, void *packet,
                             uint32_t *size, uint32_t *table, int32_t *tableCount);
-// Screen-effect packets of the program entries 0x300 and 0x302 (p: four
-// floats and a word), drawn on the main stream at drawing offset 0.
+// Screen-effect packets, drawn on the main stream at drawing offset 0. p:
+// 0x300, 0x302 (a sprite) and 0x304 (that sprite in eight strips across x)
+// four floats x0, y0, x1, y1 and a word; 0x306 (sprites), 0x308 and 0x30A
+// (four-vertex strips) a count word, then that many items of four floats and
+// an RGBA word, at most what one upload holds (the rest dropped). Other
+// entries, a count below 1 or no packet space draw nothing.
+constexpr int ZORNDR_EFFECT_UPLOAD_MAX = 255; // quadwords of one effect upload
 void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *material);
 void *ZoRndrEffectPacketSprite(int entry, const float *p);
 
