@@ -387,6 +387,15 @@ const ZoRndrShadowRecord *ZoRndrShadowTable(int *count);
 void ZoRndrSetShadowParams(const float *direction, uint32_t colour, float dist1, float dist2);
 void ZoRndrSetShadowsEnabled(int on);
 int ZoRndrShadowsEnabled();
+// An object's projection packet at packet (RET-ended; returns its end): the
+// fan and strip templates of the shadow programs, the word 54 and a ring of
+// eight unit points about the direction, which is first raised to 45 degrees
+// below the horizon at least (its length kept) and written back.
+void *ZoRndrShadowProjection(float direction[3], void *packet);
+// The same for the shadow parameters' direction, read as it stands ((0, -1,
+// 0) for the vertical flag); the parameters are left alone.
+void *ZoRndrShadowProjectionFromParams(void *packet);
+const float (*ZoRndrShadowRing())[3]; // of the last projection packet
 // Blobs: world points with a radius, a strength (low byte: the corners' alpha)
 // and turns (65536 a turn); null when off screen or the queue is full.
 struct ZoRndrBlob {

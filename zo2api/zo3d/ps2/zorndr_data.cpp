@@ -220,10 +220,10 @@ void *EffectItems(int entry, const float *p, int per) {
     const uint64_t tag =
         sprites ? ZoGifTag(uint32_t(n), ZOGIF_EOP, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 5)
                 : ZoGifTag(1, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 8);
-    const uint64_t regs =
-        sprites ? ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2})
-                : ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ,
-                             ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2});
+    const uint64_t regs = sprites
+                              ? ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2})
+                              : ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2,
+                                           ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2});
     w = ZoQwPut(w, uint32_t(tag), uint32_t(tag >> 32), uint32_t(regs), uint32_t(n));
     for (int i = 0; i < n; i++) {
         const EffectItem it = ItemAt(p + 1 + 5 * i);

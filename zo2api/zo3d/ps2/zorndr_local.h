@@ -154,6 +154,7 @@ struct ShadowState {
     static constexpr int kStencilMax = 32;
     ZoSplineRec *stencils[kStencilMax] = {}; // into loaded scenes
     int stencilCount = 0;
+    float ring[8][3] = {}; // of the last projection packet, for the mesh shapes
 };
 
 // The spare effect drawers' queues (zorndr_spare.cpp).
