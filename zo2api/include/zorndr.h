@@ -311,7 +311,7 @@ void *ZoRndrClipPrimsPacket(const ZoPrimVtx *vertices, int count, int group, voi
 // four floats x0, y0, x1, y1 and a word; 0x306 (sprites), 0x308 and 0x30A
 // (four-vertex strips) a count word, then that many items of four floats and
 // an RGBA word, at most what one upload holds (the rest dropped). Other
-// entries, a count below 1 or no packet space draw nothing.
+// entries, a null p, a count below 1 or no packet space draw nothing.
 constexpr int ZORNDR_EFFECT_UPLOAD_MAX = 255; // quadwords of one effect upload
 void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *material);
 void *ZoRndrEffectPacketSprite(int entry, const float *p);

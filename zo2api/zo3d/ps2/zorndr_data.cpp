@@ -358,7 +358,7 @@ void *ZoRndrEffectPacketSprite(int entry, const float *p) {
 
 void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *mtl) {
     const void *packet = nullptr;
-    switch (entry) {
+    switch (p ? entry : 0) {
     case 0x300:
     case 0x302:
         packet = ZoRndrEffectPacketSprite(entry, p);

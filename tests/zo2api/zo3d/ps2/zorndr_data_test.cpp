@@ -285,6 +285,7 @@ TEST_F(DataPackets, EffectPacketsWithoutItemsOrOfOtherEntriesDrawNothing) {
     const int32_t negative = -3;
     std::memcpy(&none[0], &negative, 4);
     ZoRndrEffectPacket(0x306, none, nullptr, m);
+    ZoRndrEffectPacket(0x300, nullptr, nullptr, m);
     EXPECT_EQ(StreamTags(ZoRndrMainStream).size(), before);
     // A count past one upload is cut to what it holds.
     ZoRndrEffectPacket(0x308, many, nullptr, m);
