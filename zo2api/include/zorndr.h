@@ -391,6 +391,7 @@ int ZoRndrShadowsEnabled();
 // fan and strip templates of the shadow programs, the word 54 and a ring of
 // eight unit points about the direction, which is first raised to 45 degrees
 // below the horizon at least (its length kept) and written back.
+constexpr int ZORNDR_SHADOW_PROJECTION_QW = 10; // the packet's size
 void *ZoRndrShadowProjection(float direction[3], void *packet);
 // The same for the shadow parameters' direction, read as it stands ((0, -1,
 // 0) for the vertical flag); the parameters are left alone.

@@ -138,6 +138,7 @@ TEST_F(Spare, ShadowProjectionRaisesFlatDirectionsAndRingsThem) {
             EXPECT_NEAR(d[a], c.out[a], 2e-3f) << c.what << " axis " << a;
         // RET-ended; the fan template absolute, the strip's relative.
         EXPECT_EQ(p.words[0] >> 28 & 7, uint32_t(ZODMA_RET)) << c.what;
+        EXPECT_EQ(p.qw, size_t(ZORNDR_SHADOW_PROJECTION_QW)) << c.what;
         EXPECT_EQ(p.words[0] & 0xFFFF, p.qw - 1) << c.what;
         EXPECT_EQ(p.words[2], 0x01000101u) << c.what;
         EXPECT_EQ(p.words[3], 0x6C010056u) << c.what;
