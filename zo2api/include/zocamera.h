@@ -81,6 +81,12 @@ void ZoCameraGetGuardSlopes(float *h, float *v);
 const ZoCameraWorldPlanes *ZoCameraGetWorldPlanes();
 
 float ZoCameraDistanceTo(const ZoVec *p); // squared
+// The reference that data batches of types 6 and 7 read: the point (the
+// current camera's position for null) and the unit vector from the current
+// camera's position to it (the view direction when the two meet). Both zero
+// until first set.
+void ZoViewReferenceSet(const ZoVec *position);
+void ZoViewReferenceGet(ZoVec *point, ZoVec *vector); // either may be null
 float ZoCameraRangeTo(const ZoVec *p);
 
 void ZoCameraPointsToView(ZoVec *dst, const ZoVec *src, int count, const VuMtx *local);

@@ -306,8 +306,13 @@ int ZoRndrClipPrimsB(const ZoPrimVtx *vertices, int count, int group, ZoRndrStre
 // of its 16-bit texture block} and counts it.
 void *ZoRndrClipPrimsPacket(const ZoPrimVtx *vertices, int count, int group, void *packet,
                             uint32_t *size, uint32_t *table, int32_t *tableCount);
-// Screen-effect packets of the program entries 0x300 and 0x302 (p: four
-// floats and a word), drawn on the main stream at drawing offset 0.
+// Screen-effect packets, drawn on the main stream at drawing offset 0. p:
+// 0x300, 0x302 (a sprite) and 0x304 (that sprite in eight strips across x)
+// four floats x0, y0, x1, y1 and a word; 0x306 (sprites), 0x308 and 0x30A
+// (four-vertex strips) a count word, then that many items of four floats and
+// an RGBA word, at most what one upload holds (the rest dropped). Other
+// entries, a null p, a count below 1 or no packet space draw nothing.
+constexpr int ZORNDR_EFFECT_UPLOAD_MAX = 255; // quadwords of one effect upload
 void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *material);
 void *ZoRndrEffectPacketSprite(int entry, const float *p);
 
@@ -382,6 +387,16 @@ const ZoRndrShadowRecord *ZoRndrShadowTable(int *count);
 void ZoRndrSetShadowParams(const float *direction, uint32_t colour, float dist1, float dist2);
 void ZoRndrSetShadowsEnabled(int on);
 int ZoRndrShadowsEnabled();
+// An object's projection packet at packet (RET-ended; returns its end): the
+// fan and strip templates of the shadow programs, the word 54 and a ring of
+// eight unit points about the direction, which is first raised to 45 degrees
+// below the horizon at least (its length kept) and written back.
+constexpr int ZORNDR_SHADOW_PROJECTION_QW = 10; // the packet's size
+void *ZoRndrShadowProjection(float direction[3], void *packet);
+// The same for the shadow parameters' direction, read as it stands ((0, -1,
+// 0) for the vertical flag); the parameters are left alone.
+void *ZoRndrShadowProjectionFromParams(void *packet);
+const float (*ZoRndrShadowRing())[3]; // of the last projection packet
 // Blobs: world points with a radius, a strength (low byte: the corners' alpha)
 // and turns (65536 a turn); null when off screen or the queue is full.
 struct ZoRndrBlob {

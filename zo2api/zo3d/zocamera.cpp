@@ -157,6 +157,7 @@ void ZoCameraResetAll() {
     ZoCam.depth = 0;
     ZoCam.freeze = 0;
     ZoCam.frozen = ZoCam.live = ZoCam.cur.camera;
+    ZoCam.refPoint = ZoCam.refVector = {};
 }
 
 ZoCamera *ZoCameraCreate() {
@@ -296,6 +297,27 @@ float ZoCameraDistanceTo(const ZoVec *p) {
 }
 float ZoCameraRangeTo(const ZoVec *p) {
     return ZoVecDist(p, &Row(ZoCam.cur.camera.mtx, 3), nullptr);
+}
+
+void ZoViewReferenceSet(const ZoVec *position) {
+    const ZoVec &eye = Row(ZoCam.cur.camera.mtx, 3);
+    const ZoVec p = position ? *position : eye;
+    ZoVec d;
+    ZoVecSub(&d, &p, &eye);
+    float l = ZoVecLength(&d);
+    if (!(l > 1e-6f)) {
+        d = Row(ZoCam.cur.camera.mtx, 2);
+        l = ZoVecLength(&d);
+    }
+    ZoCam.refPoint = p;
+    ZoCam.refVector = l > 1e-6f ? ZoVec{d.x / l, d.y / l, d.z / l} : ZoVec{0.0f, 0.0f, 1.0f};
+}
+
+void ZoViewReferenceGet(ZoVec *point, ZoVec *vector) {
+    if (point)
+        *point = ZoCam.refPoint;
+    if (vector)
+        *vector = ZoCam.refVector;
 }
 
 void ZoCameraPointsToView(ZoVec *dst, const ZoVec *src, int count, const VuMtx *local) {

@@ -11,6 +11,7 @@ struct ZoCameraModule {
     int depth;
     int freeze;
     ZoCamera frozen, live;
+    ZoVec refPoint, refVector; // of ZoViewReferenceSet; zero until set
 };
 extern ZoCameraModule ZoCam;
 // The start state (every field zero), as the program has it before start-up;

@@ -21,9 +21,11 @@ namespace {
 // gamma 1 maps every value to itself.
 constexpr float kPowSlack = 1.0f / 32.0f;
 
+// A power that overflowed (a huge exponent the prelight's range check lets
+// through) gives infinity or, times a zero scale, NaN: both take the top.
 uint8_t Clamp(float v) {
     v += kPowSlack;
-    if (v >= 255.0f)
+    if (!(v < 255.0f))
         return 255;
     return v <= kPowSlack ? 0 : static_cast<uint8_t>(v);
 }

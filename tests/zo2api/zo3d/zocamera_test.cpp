@@ -144,6 +144,37 @@ TEST_F(CameraTest, OutcodesDistancesAndSpheres) {
     EXPECT_EQ(ZoCameraPointInView(&back), 0);
 }
 
+TEST_F(CameraTest, ViewReferenceIsThePointAndTheUnitVectorFromTheCamera) {
+    camera_->mtx.m[3][0] = 1, camera_->mtx.m[3][1] = 2, camera_->mtx.m[3][2] = 3;
+    MakeCurrent();
+    struct {
+        const char *what;
+        bool given;
+        ZoVec position, point, vector;
+    } const cases[] = {
+        {"a point ahead", true, {1, 2, 7}, {1, 2, 7}, {0, 0, 1}},
+        {"a point aside", true, {-2, 6, 3}, {-2, 6, 3}, {-0.6f, 0.8f, 0}},
+        {"the camera's own position", true, {1, 2, 3}, {1, 2, 3}, {0, 0, 1}},
+        {"none", false, {}, {1, 2, 3}, {0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        ZoViewReferenceSet(c.given ? &c.position : nullptr);
+        ZoVec point, vector;
+        ZoViewReferenceGet(&point, &vector);
+        EXPECT_FLOAT_EQ(point.x, c.point.x) << c.what;
+        EXPECT_FLOAT_EQ(point.y, c.point.y) << c.what;
+        EXPECT_FLOAT_EQ(point.z, c.point.z) << c.what;
+        EXPECT_NEAR(vector.x, c.vector.x, 1e-6f) << c.what;
+        EXPECT_NEAR(vector.y, c.vector.y, 1e-6f) << c.what;
+        EXPECT_NEAR(vector.z, c.vector.z, 1e-6f) << c.what;
+    }
+    ZoViewReferenceGet(nullptr, nullptr);
+    ZoCameraResetAll();
+    ZoVec point, vector;
+    ZoViewReferenceGet(&point, &vector);
+    EXPECT_EQ(point.x + point.y + point.z + vector.x + vector.y + vector.z, 0.0f);
+}
+
 TEST_F(CameraTest, ViewOnlyModeKeepsTheProjectionSide) {
     MakeCurrent();
     const VuMtx proj = *ZoCameraGetProjMtx();

@@ -23,8 +23,10 @@ const GammaCase cases[] = {
     {"curve above x^(1/4)", true, 1, 2, 0, 16, 127}, // (16/255)^(1/4) = 0.5005
     {"curve below x^4", true, 1, -1, 0, 128, 16},    // (128/255)^4 = 0.0635
     {"curve at 0", true, 1, 2, 0, 0, 0},
-    {"curve line", true, 1, 0.25f, 0.5f, 102, 114},    // 0.25 + 0.2 = 0.45
-    {"curve exponent", true, 2, 0.25f, 0.5f, 102, 51}, // 0.45^2 = 0.2025
+    {"curve line", true, 1, 0.25f, 0.5f, 102, 114},              // 0.25 + 0.2 = 0.45
+    {"curve exponent", true, 2, 0.25f, 0.5f, 102, 51},           // 0.45^2 = 0.2025
+    {"overflowed power is the top", false, 500, 1, 0, 200, 255}, // 0 x inf
+    {"overflowed power keeps 0", false, 500, 1, 0, 0, 0},
 };
 
 class Gamma : public testing::TestWithParam<GammaCase> {

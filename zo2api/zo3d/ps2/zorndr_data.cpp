@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ps2dma.h"
+#include "zocamera.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -16,8 +17,6 @@
 using namespace zorndr;
 
 namespace {
-
-DataState &data = rndr.data;
 
 constexpr uint32_t kRegs = uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
 constexpr int kPrimBatch = 42; // vertices a batch
@@ -144,6 +143,109 @@ uint32_t *OpenClipped(ZoRndrStream *s, int n) {
     return FanTemplate(w);
 }
 
+// Screen-effect packets past the sprite: each is RET-ended, uploads its GIF
+// tags and floats to relative address 0 in one V4-32 unpack and starts its
+// entry, which turns the floats into the primitives' registers.
+
+// The sprite's parameters (four floats, a word) from p, unaligned.
+struct EffectItem {
+    float x0, y0, x1, y1;
+    uint32_t word;
+};
+EffectItem ItemAt(const float *p) {
+    EffectItem it;
+    std::memcpy(&it, p, sizeof it);
+    return it;
+}
+
+// A packet that uploads qw quadwords; returns where they go, or null.
+uint32_t *EffectOpen(uint32_t **packet, int qw) {
+    *packet = static_cast<uint32_t *>(ZoRndrPacketAlloc(qw + 2));
+    if (!*packet)
+        return nullptr;
+    return static_cast<uint32_t *>(ZoDmaTagOpenRetVif(
+        *packet, ZOVIF_CODE_FLUSHA, ZoVifUnpack(ZOVIF_V4_32, uint32_t(qw), 0, ZOVIF_UNPACK_REL)));
+}
+void *EffectClose(uint32_t *packet, uint32_t *w, int entry) {
+    *w++ = ZoVifMscal(uint32_t(entry));
+    *w++ = ZOVIF_CODE_FLUSHA;
+    ZoDmaTagClose(w);
+    return packet;
+}
+
+// 0x304: the sprite of p cut into eight strips across x: the colour tag, the
+// strips' tag, the eight strips' corners and the word as a float.
+void *EffectStrips(int entry, const float *p) {
+    constexpr int kStrips = 8;
+    uint32_t *packet;
+    uint32_t *w = EffectOpen(&packet, 3 + kStrips);
+    if (!w)
+        return nullptr;
+    const EffectItem it = ItemAt(p);
+    const uint64_t colour = ZoGifTag(1, ZOGIF_EOP, 0, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 1);
+    w = ZoQwPut(w, uint32_t(colour), uint32_t(colour >> 32), ZOGIF_RGBAQ, 0);
+    const uint64_t strips = ZoGifTag(kStrips, ZOGIF_EOP, 1, ZOGS_PRIM_SPRITE, ZOGIF_REGLIST, 4);
+    w = ZoQwPut(w, uint32_t(strips), uint32_t(strips >> 32),
+                uint32_t(ZoGifRegs({ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2})), 0);
+    const float step = (it.x1 - it.x0) / float(kStrips);
+    for (int i = 0; i < kStrips; i++) {
+        // The last strip ends on x1 itself, so the strips leave no seam.
+        const float right = i == kStrips - 1 ? it.x1 : it.x0 + float(i + 1) * step;
+        w = ZoQwPut(w, F(it.x0 + float(i) * step), F(it.y0), F(right), F(it.y1));
+    }
+    w = ZoQwPut(w, F(float(int32_t(it.word))), 0, 0, 0);
+    return EffectClose(packet, w, entry);
+}
+
+// 0x306 (five quadwords an item) and 0x308, 0x30A (eight): p's first word is
+// the item count, the items (four floats and an RGBA word each) follow.
+// The template's last word is the count. Five: sprites of PACKED RGBAQ, ST,
+// XYZ2, ST, XYZ2 (NLOOP the count); eight: per item a strip of its own, the
+// template sent once an item (NLOOP 1), PACKED RGBAQ, XYZ2 per corner.
+// Colours as four floats, texture coordinates 0 to 1, positions as floats
+// with depth 0.
+void *EffectItems(int entry, const float *p, int per) {
+    int32_t n;
+    std::memcpy(&n, p, 4);
+    if (n <= 0)
+        return nullptr;
+    const int most = (ZORNDR_EFFECT_UPLOAD_MAX - 1) / per;
+    if (n > most)
+        n = most;
+    uint32_t *packet;
+    uint32_t *w = EffectOpen(&packet, 1 + per * n);
+    if (!w)
+        return nullptr;
+    const bool sprites = per == 5;
+    const uint64_t tag =
+        sprites ? ZoGifTag(uint32_t(n), ZOGIF_EOP, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 5)
+                : ZoGifTag(1, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 8);
+    const uint64_t regs = sprites
+                              ? ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_ST, ZOGIF_XYZ2, ZOGIF_ST, ZOGIF_XYZ2})
+                              : ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2,
+                                           ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_RGBAQ, ZOGIF_XYZ2});
+    w = ZoQwPut(w, uint32_t(tag), uint32_t(tag >> 32), uint32_t(regs), uint32_t(n));
+    for (int i = 0; i < n; i++) {
+        const EffectItem it = ItemAt(p + 1 + 5 * i);
+        const uint32_t rgba[4] = {F(float(it.word & 0xFF)), F(float(it.word >> 8 & 0xFF)),
+                                  F(float(it.word >> 16 & 0xFF)), F(float(it.word >> 24))};
+        if (sprites) {
+            w = ZoQwPut(w, rgba[0], rgba[1], rgba[2], rgba[3]);
+            w = ZoQwPut(w, F(0.0f), F(0.0f), F(1.0f), 0);
+            w = ZoQwPut(w, F(it.x0), F(it.y0), 0, 0);
+            w = ZoQwPut(w, F(1.0f), F(1.0f), F(1.0f), 0);
+            w = ZoQwPut(w, F(it.x1), F(it.y1), 0, 0);
+            continue;
+        }
+        const float corner[4][2] = {{it.x0, it.y0}, {it.x1, it.y0}, {it.x0, it.y1}, {it.x1, it.y1}};
+        for (const auto &c : corner) {
+            w = ZoQwPut(w, rgba[0], rgba[1], rgba[2], rgba[3]);
+            w = ZoQwPut(w, F(c[0]), F(c[1]), 0, 0);
+        }
+    }
+    return EffectClose(packet, w, entry);
+}
+
 int ClipPrims(const ZoPrimVtx *v, int n, int group, ZoRndrStream *s, Form form) {
     if (n < 0)
         n = 0;
@@ -167,10 +269,12 @@ void ZoRndrDataBatch(const void *chain, void *block, ZoMtl *mtl, const VuMtx *m,
     PutFloat(block, 36, c * (1.0f / 4096.0f));
     PutFloat(block, 40, d);
     if (type == 6 || type == 7) {
-        PutFloat(block, 24, data.refPoint[0] - m->m[3][0]);
-        PutFloat(block, 44, data.refPoint[1] - m->m[3][1]);
-        PutFloat(block, 108, data.refPoint[2] - m->m[3][2]);
-        std::memcpy(static_cast<uint8_t *>(block) + 96, data.refVector, 12);
+        ZoVec point, vector;
+        ZoViewReferenceGet(&point, &vector);
+        PutFloat(block, 24, point.x - m->m[3][0]);
+        PutFloat(block, 44, point.y - m->m[3][1]);
+        PutFloat(block, 108, point.z - m->m[3][2]);
+        std::memcpy(static_cast<uint8_t *>(block) + 96, &vector, 12);
     }
     std::memcpy(header, block, 48);
     ZoRndrStream *s = ZoRndrBatchStream;
@@ -253,11 +357,25 @@ void *ZoRndrEffectPacketSprite(int entry, const float *p) {
 }
 
 void ZoRndrEffectPacket(int entry, const float *p, const void *extra, ZoMtl *mtl) {
-    // The strip, five- and eight-quadword effect packets have no users; only
-    // the sprite entries draw.
-    if (entry != 0x300 && entry != 0x302)
-        return;
-    const void *packet = ZoRndrEffectPacketSprite(entry, p);
+    const void *packet = nullptr;
+    switch (p ? entry : 0) {
+    case 0x300:
+    case 0x302:
+        packet = ZoRndrEffectPacketSprite(entry, p);
+        break;
+    case 0x304:
+        packet = EffectStrips(entry, p);
+        break;
+    case 0x306:
+        packet = EffectItems(entry, p, 5);
+        break;
+    case 0x308:
+    case 0x30A:
+        packet = EffectItems(entry, p, 8);
+        break;
+    default:
+        break;
+    }
     if (!packet)
         return;
     ZoRndrStream *s = ZoRndrMainStream;

@@ -154,6 +154,7 @@ struct ShadowState {
     static constexpr int kStencilMax = 32;
     ZoSplineRec *stencils[kStencilMax] = {}; // into loaded scenes
     int stencilCount = 0;
+    float ring[8][3] = {}; // of the last projection packet, for the mesh shapes
 };
 
 // The spare effect drawers' queues (zorndr_spare.cpp).
@@ -243,11 +244,6 @@ struct Draw2DState {
     int debugCount = 0, debugCount2D = 0;
 };
 
-// Data batches: the reference point and vector of batch types 6 and 7.
-struct DataState {
-    float refPoint[3] = {}, refVector[3] = {};
-};
-
 // Hierarchical objects: the frame's shadow table and blob queue, the shadow
 // parameters and the skin matrices of the object being drawn.
 struct HGobjState {
@@ -288,7 +284,6 @@ struct RndrState {
     GobjState gobj;
     Draw2DState draw2d;
     HGobjState hgobj;
-    DataState data;
     Vu1State vu1;
     // Back to the start state, built in place: the record is large and its
     // burst points into itself.

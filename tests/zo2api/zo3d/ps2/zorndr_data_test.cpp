@@ -8,6 +8,7 @@
 
 #include "frame_fixture.h"
 #include "ps2dma.h"
+#include "zocamera.h"
 #include "stream_tags.h"
 #include "zomath.h"
 #include "zomem.h"
@@ -170,6 +171,128 @@ TEST_F(DataPackets, ADataBatchCopiesItsHeaderAndCallsItsChains) {
     const uint32_t *header = reinterpret_cast<const uint32_t *>(uintptr_t(calls[n - 3]));
     EXPECT_EQ(std::memcmp(header, block, 48), 0);
     ZO_FREE(block);
+}
+
+TEST_F(DataPackets, BatchTypesSixAndSevenReadTheViewReference) {
+    ZoMtl *m = ZoMtlCreate(1);
+    m->texture = 0;
+    ZoMtlUpdate(m);
+    void *block = ZO_MALLOC(2176);
+    uint32_t size = 0;
+    ZoDmaDataBatchPacket(block, &size);
+    alignas(16) uint32_t chain[4] = {ZoDmaTag0(0, 0, ZODMA_RET), 0, 0, 0};
+    VuMtx at = ZoMtxIdentityConst;
+    at.m[3][0] = 2, at.m[3][1] = 3, at.m[3][2] = 4;
+    const ZoVec ref = {0, 8, 6}; // the camera is at the origin: the vector is (0, 0.8, 0.6)
+    ZoViewReferenceSet(&ref);
+    const float *f = static_cast<const float *>(block);
+    for (int type : {7, 6}) {
+        ZoRndrDataBatch(chain, block, m, &at, type, 1, 1, 1, 1, 1);
+        EXPECT_EQ(f[6], -2.0f) << type;
+        EXPECT_EQ(f[11], 5.0f) << type;
+        EXPECT_EQ(f[27], 2.0f) << type;
+        EXPECT_NEAR(f[24], 0.0f, 1e-6f) << type;
+        EXPECT_NEAR(f[25], 0.8f, 1e-6f) << type;
+        EXPECT_NEAR(f[26], 0.6f, 1e-6f) << type;
+    }
+    ZO_FREE(block);
+}
+
+// The effect packet the last CALL of the main stream starts, or null.
+const uint32_t *LastCall(const ZoRndrStream *s) {
+    const uint32_t *last = nullptr;
+    for (const ZoDmaTag *t : StreamTags(s))
+        if (TagId(t) == ZODMA_CALL)
+            last = reinterpret_cast<const uint32_t *>(uintptr_t(t->addr));
+    return last;
+}
+
+TEST_F(DataPackets, EffectPacketsOfEveryEntryUploadTheirShapeAndStartIt) {
+    ZoMtl *m = ZoMtlCreate(1);
+    m->texture = 0;
+    ZoMtlUpdate(m);
+    // Two items after the count; the sprite entries read the first item alone.
+    float items[11] = {};
+    const int32_t two = 2;
+    std::memcpy(&items[0], &two, 4);
+    const float first[4] = {0, 10, 80, 30}, second[4] = {5, 6, 7, 8};
+    std::memcpy(&items[1], first, sizeof first);
+    const uint32_t rgba = 0x80402010u;
+    std::memcpy(&items[5], &rgba, 4);
+    std::memcpy(&items[6], second, sizeof second);
+    std::memcpy(&items[10], &rgba, 4);
+    struct {
+        int entry;
+        const float *p;
+        uint32_t upload, nloop, reg;
+    } const cases[] = {
+        {0x304, &items[1], 11, 8, 0x5252},
+        {0x306, items, 11, 2, 0x52521},
+        {0x308, items, 17, 1, 0x51515151},
+        {0x30A, items, 17, 1, 0x51515151},
+    };
+    for (const auto &c : cases) {
+        ZoRndrEffectPacket(c.entry, c.p, nullptr, m);
+        const uint32_t *k = LastCall(ZoRndrMainStream);
+        ASSERT_NE(k, nullptr) << c.entry;
+        EXPECT_EQ(k[0] >> 28 & 7, uint32_t(ZODMA_RET)) << c.entry;
+        EXPECT_EQ(k[3], 0x6C008000u | c.upload << 16) << c.entry;
+        const uint32_t *g = k + (c.entry == 0x304 ? 8 : 4);
+        EXPECT_EQ(g[0] & 0x7FFF, c.nloop) << c.entry;
+        EXPECT_EQ(g[2], c.reg) << c.entry;
+        const uint32_t *end = k + 4 + 4 * c.upload;
+        EXPECT_EQ(end[0], 0x14000000u | uint32_t(c.entry)) << c.entry;
+        EXPECT_EQ(end[1], 0x13000000u) << c.entry;
+        EXPECT_EQ(k[0] & 0xFFFF, c.upload + 1) << c.entry;
+    }
+    // The strips: eight across x0..x1, the last ending on x1.
+    ZoRndrEffectPacket(0x304, &items[1], nullptr, m);
+    const float *strip = reinterpret_cast<const float *>(LastCall(ZoRndrMainStream) + 12);
+    EXPECT_EQ(strip[0], 0.0f);
+    EXPECT_EQ(strip[2], 10.0f);
+    EXPECT_EQ(strip[1], 10.0f);
+    EXPECT_EQ(strip[3], 30.0f);
+    EXPECT_EQ(strip[4 * 7], 70.0f);
+    EXPECT_EQ(strip[4 * 7 + 2], 80.0f);
+    // The items: the second sprite's corners, the second strip's last corner.
+    ZoRndrEffectPacket(0x306, items, nullptr, m);
+    const float *sprite = reinterpret_cast<const float *>(LastCall(ZoRndrMainStream) + 8 + 20);
+    EXPECT_EQ(sprite[0], 16.0f); // red of 0x80402010
+    EXPECT_EQ(sprite[3], 128.0f);
+    EXPECT_EQ(sprite[8], 5.0f);
+    EXPECT_EQ(sprite[9], 6.0f);
+    EXPECT_EQ(sprite[16], 7.0f);
+    EXPECT_EQ(sprite[17], 8.0f);
+    ZoRndrEffectPacket(0x308, items, nullptr, m);
+    const uint32_t *strips = LastCall(ZoRndrMainStream) + 4;
+    EXPECT_EQ(strips[3], 2u);
+    const float *corner = reinterpret_cast<const float *>(strips + 4 + 32 + 28);
+    EXPECT_EQ(corner[0], 7.0f);
+    EXPECT_EQ(corner[1], 8.0f);
+}
+
+TEST_F(DataPackets, EffectPacketsWithoutItemsOrOfOtherEntriesDrawNothing) {
+    ZoMtl *m = ZoMtlCreate(1);
+    m->texture = 0;
+    ZoMtlUpdate(m);
+    float none[6] = {};
+    float many[1 + 5 * 64] = {};
+    const int32_t lots = 64;
+    std::memcpy(&many[0], &lots, 4);
+    const size_t before = StreamTags(ZoRndrMainStream).size();
+    for (int entry : {0x306, 0x308, 0x30A, 0x30C, 0x2FE, -1})
+        ZoRndrEffectPacket(entry, none, nullptr, m);
+    const int32_t negative = -3;
+    std::memcpy(&none[0], &negative, 4);
+    ZoRndrEffectPacket(0x306, none, nullptr, m);
+    ZoRndrEffectPacket(0x300, nullptr, nullptr, m);
+    EXPECT_EQ(StreamTags(ZoRndrMainStream).size(), before);
+    // A count past one upload is cut to what it holds.
+    ZoRndrEffectPacket(0x308, many, nullptr, m);
+    const uint32_t *k = LastCall(ZoRndrMainStream);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k[3], 0x6C008000u | (1u + 8 * 31) << 16);
+    EXPECT_EQ(k[4 + 3], 31u);
 }
 
 TEST_F(DataPackets, TheEffectSpriteSendsItsParametersAndEntry) {

@@ -2,13 +2,16 @@
 // emptied when the scene it points into is freed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "frame_fixture.h"
 #include "gscfile.h"
+#include "ps2dma.h"
 #include "zodlist.h"
 #include "zogscn.h"
+#include "zomath.h"
 #include "zomem.h"
 #include "zorndr.h"
 
@@ -98,6 +101,86 @@ TEST_F(Spare, FreeingAScenePutsItsStencilSplinesOutOfTheList) {
     EXPECT_EQ(ZoRndrStencilSplineCount(), 0);
     EXPECT_EQ(ZoRndrStencilSpline(0), nullptr);
     ZO_FREE(pool);
+}
+
+// A projection packet's words and the ring it kept.
+struct Projected {
+    alignas(16) uint32_t words[64];
+    float ring[8][3];
+    size_t qw;
+};
+
+Projected Project(float d[3], bool fromParams) {
+    Projected out = {};
+    void *end = fromParams ? ZoRndrShadowProjectionFromParams(out.words)
+                           : ZoRndrShadowProjection(d, out.words);
+    out.qw = size_t(static_cast<uint8_t *>(end) - reinterpret_cast<uint8_t *>(out.words)) / 16;
+    std::memcpy(out.ring, ZoRndrShadowRing(), sizeof out.ring);
+    return out;
+}
+
+TEST_F(Spare, ShadowProjectionRaisesFlatDirectionsAndRingsThem) {
+    struct {
+        const char *what;
+        float in[3], out[3];
+    } const cases[] = {
+        {"the start direction is kept", {0, -0.75f, -0.75f}, {0, -0.75f, -0.75f}},
+        {"a steeper one is kept", {0, -2, 1}, {0, -2, 1}},
+        {"a flat one is raised to 45 degrees",
+         {3, 0, 4},
+         {3 / std::sqrt(2.0f), -5 / std::sqrt(2.0f), 4 / std::sqrt(2.0f)}},
+        {"a rising one is raised too", {0, 1, -1}, {0, -1, -1}},
+    };
+    for (const auto &c : cases) {
+        float d[3] = {c.in[0], c.in[1], c.in[2]};
+        const Projected p = Project(d, false);
+        for (int a = 0; a < 3; a++)
+            EXPECT_NEAR(d[a], c.out[a], 2e-3f) << c.what << " axis " << a;
+        // RET-ended; the fan template absolute, the strip's relative.
+        EXPECT_EQ(p.words[0] >> 28 & 7, uint32_t(ZODMA_RET)) << c.what;
+        EXPECT_EQ(p.qw, size_t(ZORNDR_SHADOW_PROJECTION_QW)) << c.what;
+        EXPECT_EQ(p.words[0] & 0xFFFF, p.qw - 1) << c.what;
+        EXPECT_EQ(p.words[2], 0x01000101u) << c.what;
+        EXPECT_EQ(p.words[3], 0x6C010056u) << c.what;
+        EXPECT_EQ(p.words[4] & 0x7FFF, 0u) << c.what;
+        EXPECT_EQ(p.words[5] >> 15 & 7, uint32_t(ZOGS_PRIM_TRIFAN)) << c.what;
+        EXPECT_EQ(p.words[6], 0x512u) << c.what;
+        EXPECT_EQ(p.words[8], 0x6C0180D2u) << c.what;
+        EXPECT_EQ(p.words[9] & 0x7FFF, 18u) << c.what;
+        EXPECT_EQ(p.words[10] >> 15 & 7, uint32_t(ZOGS_PRIM_TRISTRIP)) << c.what;
+        EXPECT_EQ(p.words[13], 0x600180AFu) << c.what;
+        EXPECT_EQ(p.words[14], 54u) << c.what;
+        EXPECT_EQ(p.words[15], 0x680880B0u) << c.what;
+        float sent[8][3];
+        std::memcpy(sent, &p.words[16], sizeof sent);
+        const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int k = 0; k < 8; k++) {
+            const float *r = p.ring[k];
+            EXPECT_EQ(std::memcmp(sent[k], r, 12), 0) << c.what << " point " << k;
+            EXPECT_NEAR(r[0] * r[0] + r[1] * r[1] + r[2] * r[2], 1.0f, 1e-3f) << c.what;
+            EXPECT_NEAR((r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / l, 0.0f, 1e-3f) << c.what;
+        }
+        // Opposite points of the ring.
+        EXPECT_NEAR(p.ring[0][0] + p.ring[4][0], 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(p.ring[2][1] + p.ring[6][1], 0.0f, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(Spare, TheParamsVariantReadsTheShadowDirection) {
+    const float flat[3] = {3, 0, 4};
+    ZoRndrSetShadowParams(flat, 0x10808080, 4, 6);
+    float copy[3] = {3, 0, 4};
+    const Projected mine = Project(copy, false);
+    const Projected theirs = Project(nullptr, true);
+    EXPECT_EQ(theirs.qw, mine.qw);
+    EXPECT_EQ(std::memcmp(theirs.words, mine.words, 16 * mine.qw), 0);
+    // The vertical flag draws straight down.
+    const float vertical[3] = {65536.0f, 5, 1};
+    ZoRndrSetShadowParams(vertical, 0x10808080, 4, 6);
+    float down[3] = {0, -1, 0};
+    const Projected straight = Project(down, false);
+    const Projected flagged = Project(nullptr, true);
+    EXPECT_EQ(std::memcmp(flagged.words, straight.words, 16 * straight.qw), 0);
 }
 
 } // namespace
