@@ -188,7 +188,7 @@ struct VortexState {
     int32_t colourLoop[VORTEX_COLOURS], colourEnd[VORTEX_COLOURS], colourBomb[VORTEX_COLOURS];
 };
 
-class LevelManager : public SoleThing<LevelManager, TheLevelManager> {
+class LevelManager : public SoleThing<LevelManager, TheLevelManager, true> {
   public:
     explicit LevelManager(PoolRecord *poolTop, uint32_t poolEnd);
     ~LevelManager() override;

@@ -21,6 +21,7 @@ GlobalConfigState GlobalConfig;
 
 void GlobalConfigReset() {
     GlobalConfig = GlobalConfigState{};
+    UnlockBonusReset();
 }
 
 const NameTableRow CreatureFamilyNames[] = {

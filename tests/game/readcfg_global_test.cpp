@@ -7,6 +7,7 @@
 #include "creature.h"
 #include "gamesys.h"
 #include "readcfg_global.h"
+#include "unlock.h"
 
 namespace {
 
@@ -93,6 +94,25 @@ TEST_F(CfgTest, GlobalValues) {
     EXPECT_STREQ(e->next->name, "Crate");
     EXPECT_EQ(e->next->slot, 0);
     EXPECT_EQ(e->next->b, 4);
+}
+
+TEST_F(CfgTest, UnlockBonusLinesFillTheNamedCharactersRecord) {
+    const std::string longText(40, 'k');
+    auto [traps, text] = Read("u.cfg", "UNLOCKBONUSBEGIN\n"
+                                       "UNLOCKBONUS \"Threnix Red\" Second Key\n"
+                                       "UNLOCKBONUS \"Boss3 Black\" Other " + longText + "\n"
+                                       "UNLOCKBONUS \"Nobody Grey\" X Y\n"
+                                       "UNLOCKBONUSEND\n");
+    EXPECT_EQ(traps, 0);
+    EXPECT_STREQ(Unlock.Bonus(6)->text1, "Key");
+    EXPECT_STREQ(Unlock.Bonus(6)->text2, "Second");
+    EXPECT_EQ(std::string(Unlock.Bonus(35)->text1), longText.substr(0, UNLOCKBONUS_TEXT - 1));
+    for (int id = 0; id < UNLOCK_BONUSES; id++) {
+        if (id != 6 && id != 35) {
+            EXPECT_STREQ(Unlock.Bonus(id)->text1, "") << id;
+        }
+    }
+    EXPECT_EQ(Unlock.Bonus(UNLOCK_BONUSES), nullptr);
 }
 
 TEST_F(CfgTest, PermanentCharacterMemoryIsIgnoredWithoutAi) {
