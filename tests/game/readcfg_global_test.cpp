@@ -115,6 +115,21 @@ TEST_F(CfgTest, UnlockBonusLinesFillTheNamedCharactersRecord) {
     EXPECT_EQ(Unlock.Bonus(UNLOCK_BONUSES), nullptr);
 }
 
+TEST_F(CfgTest, DoubledAndRemappedNumbersStayInTheirFieldsWithAWarning) {
+    auto [traps, text] = Read("g.cfg", Global("PERMWEAPONMEM_PS2 2000000000 -2000000000 3\n"
+                                             "DIFFICULTYREMAP\nLEVEL 1 Skarel -2147483648 5\n"
+                                             "LEVEL -2147483648 Threnix 7 7\nENDDIFFICULTYREMAP\n"));
+    EXPECT_EQ(traps, 0);
+    EXPECT_NE(text.find("PERMWEAPONMEM_PS2 4e+09 is out of range"), std::string::npos) << text;
+    EXPECT_NE(text.find("DIFFICULTYREMAP"), std::string::npos) << text;
+    EXPECT_EQ(GameSys.permWeaponMem[0], INT32_MAX);
+    EXPECT_EQ(GameSys.permWeaponMem[1], INT32_MIN);
+    EXPECT_EQ(GameSys.permWeaponMem[2], 6);
+    EXPECT_EQ(GameSys.remapLevels[0][0][0], INT32_MIN);
+    EXPECT_EQ(GameSys.remapLevels[0][0][1], 4);
+    EXPECT_EQ(GameSys.remapLevels[0][1][0], 0); // the level before 1 is ignored
+}
+
 TEST_F(CfgTest, PermanentCharacterMemoryIsIgnoredWithoutAi) {
     GameSys.aiOff = 1;
     Read("g.cfg", Global("PERMCHARACTERMEM_PS2 1 2 3\n"));
