@@ -12,6 +12,7 @@
 #include "DebugSettings.h"
 #include "dbugcam.h"
 #include "Debris.h"
+#include "DownloadManager.h"
 #include "GlobalAllocator.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -235,8 +236,15 @@ void WriteSoakLog(const GameSystem &g) {
     ZoFilePrintf(f, "NumLevels SoFar %d\r\n", static_cast<int>(g.soakLevels));
     for (int i = 0; i < list.count; i++)
         SoakLine(f, list, i);
-    // The creature manager keeps no permanent slot groups yet.
-    ZoFilePrintf(f, "Permcre slots (%d) (%d) (%d)\r\n", 0, 0, 0);
+    // Each family's two permanent creature slots: the larger high-water mark.
+    int peaks[DOWNLOAD_FAMILIES] = {};
+    if (TheDownloadManager)
+        for (int s = 0; s < DOWNLOAD_SLOTS; s++) {
+            const int32_t peak = TheDownloadManager->creatures.slots[s].peak;
+            if (peak > peaks[s / 2])
+                peaks[s / 2] = peak;
+        }
+    ZoFilePrintf(f, "Permcre slots (%d) (%d) (%d)\r\n", peaks[0], peaks[1], peaks[2]);
     ZoFileClose(f);
 }
 
