@@ -301,8 +301,10 @@ int MovieSkipCheck() {
             ZoPadUpdate(p);
     if (!GameLoopRun.movieSkippable)
         return 0;
+    // The status word is the flags byte after the edge words: its bit 2 says
+    // this update read the controller.
     for (int port = 0; port < 2; port++)
-        if (ZoPad *p = Pad(port); p && (p->state & 4) && (p->pressed & (0x800 | 0x40)))
+        if (ZoPad *p = Pad(port); p && (p->flags & ZOPAD_VALID) && (p->pressed & (0x800 | 0x40)))
             return 1;
     return 0;
 }

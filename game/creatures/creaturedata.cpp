@@ -57,7 +57,7 @@ const NameTableRow kSurfaces[] = {
 constexpr float kDegreesToAngle = 182.04445f;
 
 int DegreesToAngle(float degrees) {
-    return static_cast<int>(degrees * kDegreesToAngle);
+    return CfgClampInt(degrees * kDegreesToAngle, "angle");
 }
 
 float AngleCos(int angle) {

@@ -46,5 +46,9 @@ const CfgRows kConfig[] = {
 
 } // namespace
 
-const GamePart CreaturesPart = {"creatures", Reset,   kThings, kConfig, nullptr,
-                                nullptr,     nullptr, nullptr};
+const GamePart CreaturesPart = {
+    .name = "creatures",
+    .reset = Reset,
+    .things = kThings,
+    .config = kConfig,
+};

@@ -13,5 +13,7 @@ const ThingMaker kThings[] = {
 
 } // namespace
 
-const GamePart CutScenePart = {"cutscene", nullptr, kThings, nullptr, nullptr, nullptr, nullptr,
-                               nullptr};
+const GamePart CutScenePart = {
+    .name = "cutscene",
+    .things = kThings,
+};

@@ -7,7 +7,7 @@
 class GameManager;
 extern GameManager *TheGameManager; // null while none exists
 
-class GameManager : public SoleThing<GameManager, TheGameManager> {
+class GameManager : public SoleThing<GameManager, TheGameManager, true> {
   public:
     explicit GameManager();
     void Unload(LevelRecord *level, int end) override;

@@ -75,5 +75,9 @@ const CfgRows kConfig[] = {
 
 } // namespace
 
-const GamePart FrameworkPart = {"framework", Reset, kThings, kConfig, nullptr, nullptr, nullptr,
-                                nullptr};
+const GamePart FrameworkPart = {
+    .name = "framework",
+    .reset = Reset,
+    .things = kThings,
+    .config = kConfig,
+};

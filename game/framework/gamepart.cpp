@@ -79,6 +79,13 @@ void GamePartsLevelThings() {
     });
 }
 
+void GamePartsSoakLog(int32_t file) {
+    ForParts([=](const GamePart &p) {
+        if (p.soakLog)
+            p.soakLog(file);
+    });
+}
+
 void ProgramCountFrame() {
     if (GameParts.program.countFrame)
         GameParts.program.countFrame();

@@ -47,18 +47,20 @@ struct CfgRows {
 };
 
 struct GamePart {
-    const char *name;
-    void (*reset)();             // the folder's state as at program start
-    const ThingMaker *things;    // ended by a null make; may be null
-    const CfgRows *config;       // ended by a null rows; may be null
+    const char *name = nullptr;
+    void (*reset)() = nullptr;             // the folder's state as at program start
+    const ThingMaker *things = nullptr;    // ended by a null make; may be null
+    const CfgRows *config = nullptr;       // ended by a null rows; may be null
     // Before the permanent things are made (once per run).
-    void (*createPermanent)(PoolRecord *poolTop, uint32_t poolEnd);
+    void (*createPermanent)(PoolRecord *poolTop, uint32_t poolEnd) = nullptr;
     // A level starts (before the things' Reset).
-    void (*startLevel)();
+    void (*startLevel)() = nullptr;
     // Every frame before the things' update: non-zero freezes the game.
-    int (*frameControls)(int frozen, ZoPad *pad0, ZoPad *pad1);
+    int (*frameControls)(int frozen, ZoPad *pad0, ZoPad *pad1) = nullptr;
     // On the loader's thread, before the level's own things are made.
-    void (*levelThings)();
+    void (*levelThings)() = nullptr;
+    // Lines the part adds to the soak test's log.
+    void (*soakLog)(int32_t file) = nullptr;
 };
 
 // What the program itself lends the layers below it: the frame count the
@@ -91,6 +93,7 @@ void GamePartsCreatePermanent(PoolRecord *poolTop, uint32_t poolEnd);
 void GamePartsStartLevel();
 int GamePartsFrameControls(int frozen, ZoPad *pad0, ZoPad *pad1);
 void GamePartsLevelThings();
+void GamePartsSoakLog(int32_t file);
 
 // The program's hooks; each does nothing (the build line is "") before the
 // install.

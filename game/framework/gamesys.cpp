@@ -231,8 +231,7 @@ void WriteSoakLog(const GameSystem &g) {
     ZoFilePrintf(f, "NumLevels SoFar %d\r\n", static_cast<int>(g.soakLevels));
     for (int i = 0; i < list.count; i++)
         SoakLine(f, list, i);
-    // The creature manager keeps no permanent slot groups yet.
-    ZoFilePrintf(f, "Permcre slots (%d) (%d) (%d)\r\n", 0, 0, 0);
+    GamePartsSoakLog(f); // the permanent creature slots' line
     ZoFileClose(f);
 }
 

@@ -309,7 +309,7 @@ const ZoFParCommand CfgLevelRows[] = {
     {"CHARMEM_PS2",
      [](ZoFPar *p) {
          const float f = ZoFParGetFloat(p);
-         L().charMemBytes = static_cast<int32_t>(f < 100 ? f * 1048576.0f : f);
+         L().charMemBytes = CfgClampInt(f < 100 ? f * 1048576.0f : f, "CHARMEM_PS2");
      }},
     {"CREATUREAREA", CreatureArea},
     {"GSCENE", CutSceneReadGScene},

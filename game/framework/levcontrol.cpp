@@ -193,7 +193,6 @@ const ZoFParCommand kShootableTable[] = {
      [](ZoFPar *p) {
          for (const char *word = CfgNextWord(p); word; word = CfgNextWord(p)) {
              SH(becomePuzzle) = CfgPoolStrDup(word);
-             ZoFParGetWord(p);
              SH(becomePuzzleValue) = ZoFParEvalFloat(p);
          }
      }},

@@ -309,3 +309,12 @@ void DataPoolReset() {
 const char *CfgNextWord(ZoFPar *parser) {
     return ZoFParGetWord(parser) > 0 ? parser->word : nullptr;
 }
+
+int32_t CfgClampInt(double value, const char *what) {
+    constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
+    if (value >= kLow && value <= kHigh)
+        return static_cast<int32_t>(value);
+    const int32_t bound = value > kHigh ? INT32_MAX : INT32_MIN; // a value that is no number: low
+    ZO_WARNING("%s %g is out of range, %d used", what, value, bound);
+    return bound;
+}

@@ -76,3 +76,6 @@ void DataPoolReset(); // empty and unmarked, as at start
 
 // The next word of the line, or null at its end.
 const char *CfgNextWord(ZoFPar *parser);
+// value as a 32-bit field (fraction dropped); outside the field's range the
+// nearest bound, with a warning naming what.
+int32_t CfgClampInt(double value, const char *what);

@@ -20,6 +20,7 @@ GlobalConfigState GlobalConfig;
 
 void GlobalConfigReset() {
     GlobalConfig = GlobalConfigState{};
+    UnlockBonusReset();
 }
 
 const NameTableRow CreatureFamilyNames[] = {
@@ -35,7 +36,7 @@ int FamilyOf(const char *word) {
 
 // LEVEL n {family easy hard} ...: remap level n (1 to 32).
 void RemapLevel(ZoFPar *p) {
-    const int level = ZoFParGetInt(p) - 1;
+    const int64_t level = int64_t(ZoFParGetInt(p)) - 1;
     if (level < 0 || level >= kRemapLevels)
         return;
     for (const char *word = CfgNextWord(p); word && word[0] != ';'; word = CfgNextWord(p)) {
@@ -44,8 +45,8 @@ void RemapLevel(ZoFPar *p) {
             continue;
         const int easy = ZoFParGetInt(p);
         const int hard = ZoFParGetInt(p);
-        GameSys.remapLevels[level][family][0] = easy - 1;
-        GameSys.remapLevels[level][family][1] = hard - 1;
+        GameSys.remapLevels[level][family][0] = CfgClampInt(double(easy) - 1, "DIFFICULTYREMAP");
+        GameSys.remapLevels[level][family][1] = CfgClampInt(double(hard) - 1, "DIFFICULTYREMAP");
     }
 }
 
@@ -72,9 +73,9 @@ void RigidExplosionRead(ZoFPar *p) {
     GlobalConfig.lastExplosion = e;
 }
 
-void ReadInts(ZoFPar *p, int32_t *out, int count, int scale) {
+void ReadInts(ZoFPar *p, int32_t *out, int count, int scale, const char *what) {
     for (int i = 0; i < count; i++)
-        out[i] = ZoFParGetInt(p) * scale;
+        out[i] = CfgClampInt(double(ZoFParGetInt(p)) * scale, what);
 }
 
 } // namespace
@@ -87,9 +88,9 @@ const ZoFParCommand CfgGlobalRows[] = {
     {"PERMCHARACTERMEM_PS2",
      [](ZoFPar *p) {
          if (!GameSys.aiOff)
-             ReadInts(p, GameSys.permCharacterMem, 3, 1);
+             ReadInts(p, GameSys.permCharacterMem, 3, 1, "PERMCHARACTERMEM_PS2");
      }},
-    {"PERMWEAPONMEM_PS2", [](ZoFPar *p) { ReadInts(p, GameSys.permWeaponMem, 7, 2); }},
+    {"PERMWEAPONMEM_PS2", [](ZoFPar *p) { ReadInts(p, GameSys.permWeaponMem, 7, 2, "PERMWEAPONMEM_PS2"); }},
     {"VORSEKMEM_PS2", [](ZoFPar *p) { GameSys.vorsekMem = ZoFParGetInt(p); }},
     {"GSCENE", CutSceneReadGScene},
     {"CUTSCENE", CutSceneReadCutScene},

@@ -1,4 +1,5 @@
 // Lifetime helpers of level data: scenes and character definitions.
+#include "gameapi/charsys/charbase.h"
 #include "gamesys.h"
 #include "support.h"
 #include "zogscn.h"
@@ -10,11 +11,11 @@ void ReleaseSceneHandle(ZoGScn **slot) {
     *slot = nullptr;
 }
 
-// The definitions' storage, which counts their uses, comes with the
-// character system; until then no definition holds a use to release.
+// Every thing lets go of the definition before its use is released, so that
+// none holds it when its assets go.
 int DeleteCharacterInstance(CHARDEF *def) {
     if (!def)
         return 0;
     GameSys.RemoveThingDependancies(0, def);
-    return 0;
+    return charbaseReleaseAssets(def);
 }

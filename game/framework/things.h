@@ -70,13 +70,14 @@ class Thing : public VpAllocated {
 };
 
 // A thing reached through one global pointer: the constructor sets the
-// pointer unless another one holds it, and the destructor clears it only
-// while it still points to this one. The derived class hands in its own
-// `this`, so the pointer is set without casting a half-built object.
-template <typename T, T *&Global> class SoleThing : public Thing {
+// pointer unless another one holds it (with Takeover, always: the newest one
+// is the global one), and the destructor clears it only while it still
+// points to this one. The derived class hands in its own `this`, so the
+// pointer is set without casting a half-built object.
+template <typename T, T *&Global, bool Takeover = false> class SoleThing : public Thing {
   protected:
     SoleThing(T *self, int32_t type) : Thing(type) {
-        if (!Global)
+        if (Takeover || !Global)
             Global = self;
     }
     ~SoleThing() override {

@@ -5,11 +5,15 @@
 struct NameTableRow;
 extern const NameTableRow UnlockBonusNames[]; // ended by a row with a null name
 
-constexpr int UNLOCKBONUS_TEXT = 64;
+constexpr int UNLOCK_BONUSES = 36; // one per unlockable character id
+constexpr int UNLOCKBONUS_TEXT = 32;
 struct UnlockBonusRecord {
-    char text1[UNLOCKBONUS_TEXT];
+    char text1[UNLOCKBONUS_TEXT]; // the description key
     char text2[UNLOCKBONUS_TEXT];
 };
+static_assert(sizeof(UnlockBonusRecord) == 64, "two 32-character texts");
+// Empties every bonus record's texts (what the configuration filled).
+void UnlockBonusReset();
 
 // An unlockable mask or character and its collected parts.
 struct LockRecord {

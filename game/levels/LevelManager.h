@@ -176,7 +176,8 @@ struct VortexState {
     int32_t colourLoop[VORTEX_COLOURS], colourEnd[VORTEX_COLOURS], colourBomb[VORTEX_COLOURS];
 };
 
-class LevelManager : public SoleThing<LevelManager, TheLevelManager>, public LevelWorldInterface {
+class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
+                     public LevelWorldInterface {
   public:
     explicit LevelManager(PoolRecord *poolTop, uint32_t poolEnd);
     ~LevelManager() override;

@@ -65,5 +65,10 @@ const CfgRows kConfig[] = {{"LEVEL", kLevelRows}, {nullptr, nullptr}};
 
 } // namespace
 
-const GamePart LevelsPart = {"levels", Reset,   kThings, kConfig,
-                             nullptr,  nullptr, nullptr, LevelThings};
+const GamePart LevelsPart = {
+    .name = "levels",
+    .reset = Reset,
+    .things = kThings,
+    .config = kConfig,
+    .levelThings = LevelThings,
+};

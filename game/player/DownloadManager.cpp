@@ -170,7 +170,17 @@ void DownloadManager::Init(int, PoolRecord *poolTop, uint32_t poolEnd) {
     toy.Init(poolTop, poolEnd);
     for (int r = 0; r < 7; r++) {
         WeaponRecord &w = weapons.records[r];
-        const uint32_t size = uint32_t(GameSys.permWeaponMem[r]);
+        uint32_t size = uint32_t(GameSys.permWeaponMem[r]);
+        const uint32_t start = (*poolTop + 15) & ~15u;
+        const uint32_t room = poolEnd > start ? poolEnd - start : 0;
+        if (GameSys.permWeaponMem[r] < 0 || size > room) {
+            // A negative size would move the pool top back over regions
+            // already carved; one too big would run past the pool.
+            ZO_WARNING("PERMWEAPONMEM_PS2 region %d of %d bytes does not fit the pool (%u left), "
+                       "left without a region",
+                       r, GameSys.permWeaponMem[r], room);
+            size = 0;
+        }
         if (size == 0) {
             // No region of its own: it loads into the player region, so
             // that region's end bounds it.

@@ -168,8 +168,11 @@ Move Falling(Bullet &b, float dt) {
         ray.radius = kCastRadius;
         KovoHit hit{};
         const Geom *g = world->SphereCast(ray, hit, KOVORAY_POINT, kAllGroups);
-        if (!g)
+        if (!g) {
+            // Open air: the rest of the step is flown before the loop ends.
+            mv.to = Add(mv.to, Scale(b.Dir, remaining));
             break;
+        }
         if (i == 0)
             firstHit = true;
         mv.hit = true;

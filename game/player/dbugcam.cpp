@@ -7,6 +7,7 @@
 #include "FPSPlayer.h"
 #include "game/framework/debugdraw.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
 #include "game/framework/gamesys.h"
 #include "game/world/terrchar.h"
 #include "zocamera.h"
@@ -108,5 +109,12 @@ void DbugCamera2::DebugDisplay() {
 }
 
 void DbugCamera2::ApplyView(int) {
+    // Until the editor manager opens there is no view target, and the view
+    // would go nowhere: the debug camera's own engine camera takes it then.
+    const bool ownTarget = !edmanGetViewMatrixPtr();
+    if (ownTarget)
+        edmanSetViewMatrixPtr(camera);
     edcamApply();
+    if (ownTarget)
+        edmanSetViewMatrixPtr(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "dbugcam.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/gamesys.h"
+#include "zomemfile.h"
 
 namespace {
 
@@ -45,7 +46,24 @@ int FrameControls(int frozen, ZoPad *pad0, ZoPad *pad1) {
     return DebugControlsUpdate(&DebugSettings, frozen, pad0, pad1);
 }
 
+// Each family's two permanent creature slots: the larger high-water mark.
+void SoakLog(int32_t file) {
+    int peaks[DOWNLOAD_FAMILIES] = {};
+    if (TheDownloadManager)
+        for (int s = 0; s < DOWNLOAD_SLOTS; s++) {
+            const int32_t peak = TheDownloadManager->creatures.slots[s].peak;
+            if (peak > peaks[s / 2])
+                peaks[s / 2] = peak;
+        }
+    ZoFilePrintf(file, "Permcre slots (%d) (%d) (%d)\r\n", peaks[0], peaks[1], peaks[2]);
+}
+
 } // namespace
 
-const GamePart PlayerPart = {"player", Reset,   kThings,       nullptr,
-                             nullptr,  nullptr, FrameControls, nullptr};
+const GamePart PlayerPart = {
+    .name = "player",
+    .reset = Reset,
+    .things = kThings,
+    .frameControls = FrameControls,
+    .soakLog = SoakLog,
+};

@@ -45,5 +45,10 @@ void StartLevel() {
 
 } // namespace
 
-const GamePart ServicesPart = {"services", nullptr,    kThings, kConfig, CreatePermanent,
-                               StartLevel, nullptr, nullptr};
+const GamePart ServicesPart = {
+    .name = "services",
+    .things = kThings,
+    .config = kConfig,
+    .createPermanent = CreatePermanent,
+    .startLevel = StartLevel,
+};

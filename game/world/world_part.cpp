@@ -30,5 +30,10 @@ const CfgRows kConfig[] = {{"GLOBAL", SceneGlobalRows}, {nullptr, nullptr}};
 
 } // namespace
 
-const GamePart WorldPart = {"world", Reset, kThings, kConfig, nullptr, []() { DebrisSetSeed(0); },
-                            nullptr, nullptr};
+const GamePart WorldPart = {
+    .name = "world",
+    .reset = Reset,
+    .things = kThings,
+    .config = kConfig,
+    .startLevel = []() { DebrisSetSeed(0); },
+};

@@ -390,6 +390,16 @@ void CommandFiles() {
     Seed("cmdfile", "missing", Text("Level\n"));
 }
 
+// The level's movie list: its FMV lines, a full list, an overlong name and
+// lines missing their words.
+void MovieLists() {
+    Seed("movies", "lines", Text("FMV OUTRO movies/last\nFMV INTRO movies/first NOSKIP\n"
+                                 "FMV OUTRO_WON movies/won\n"));
+    Seed("movies", "full", Text("FMV INTRO a\nFMV OUTRO b\nFMV OUTRO_LOST c\nFMV INTRO d\n"));
+    Seed("movies", "long", Text("FMV SOMETHING " + std::string(300, 'm') + " NOSKIP\n"));
+    Seed("movies", "short", Text("FMV\nFMV INTRO\nFMV \"\"\n"));
+}
+
 // Recordings: a few frames of the 56-byte head of the controls record.
 void Recordings() {
     Bytes file;
@@ -886,6 +896,7 @@ int main(int argc, char **argv) {
     Graphs();
     PadRecordings();
     CommandFiles();
+    MovieLists();
     Recordings();
     Relocations();
     Animations();

@@ -13,6 +13,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/gameloop.h"
 #include "game/framework/lev.h"
+#include "iop_modules.h"
 #include "game/main.h"
 #include "samplelevel.h"
 #include "game/framework/screenshot.h"
@@ -241,6 +242,46 @@ TEST_F(LoadingScreenTest, TheTextureAnimationListNamesOneScriptALine) {
 }
 
 // A whole level cycle over the sample level, with background loading off.
+struct SkipCase {
+    int skippable;
+    uint16_t buttons; // held on the controller of port 0 when the check reads it
+    int skips;
+};
+
+// A ready controller in port 0: only a skippable movie and a fresh press of
+// 0x800 or 0x40 skip.
+TEST_F(GameFrameTest, AMovieIsSkippedByAFreshPressOnAReadyPad) {
+    zotest::WriteIopModules();
+    hw::Pads &pads = hw::Current()->pads;
+    pads.Reset();
+    hw::PadInput input;
+    input.connected = true;
+    pads.SetInput(0, 0, input);
+    ZoPad *pad = ZoPadOpen(0, 0);
+    ASSERT_NE(pad, nullptr);
+    for (int i = 0; i < 20 && pad->state != ZOPAD_READY; i++)
+        ZoPadUpdate(pad);
+    ASSERT_EQ(pad->state, ZOPAD_READY);
+    GamePadRecords[0] = pad;
+    const SkipCase cases[] = {
+        {1, 0x800, 1}, {1, 0x40, 1}, {0, 0x800, 0}, {1, 0x10, 0}, {1, 0, 0},
+    };
+    for (const SkipCase &c : cases) {
+        SCOPED_TRACE(c.buttons);
+        input.buttons = 0;
+        pads.SetInput(0, 0, input);
+        ZoPadUpdate(pad);
+        input.buttons = c.buttons;
+        pads.SetInput(0, 0, input);
+        GameLoopRun.movieSkippable = c.skippable;
+        EXPECT_EQ(MovieSkipCheck(), c.skips);
+        EXPECT_EQ(pad->buttons, c.buttons);
+    }
+    GamePadRecords[0] = nullptr;
+    ZoPadClose(pad);
+    pads.Reset();
+}
+
 class LevelCycle : public LoadingScreenTest {
   protected:
     void SetUp() override {

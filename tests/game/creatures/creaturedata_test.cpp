@@ -198,6 +198,15 @@ TEST_F(CreatureDataTest, LookupsByNameFindTheFirst) {
     EXPECT_EQ(CreatureDefs.FindIdByName("skarel easy"), 1);
 }
 
+TEST_F(CreatureDataTest, AnglesOutsideTheFieldAreClampedWithAWarning) {
+    auto [traps, text] = Block("TURNSPEED 99999999999\nLOOKANG -99999999999 SEEK_9\n");
+    EXPECT_EQ(traps, 0);
+    EXPECT_NE(text.find("angle"), std::string::npos);
+    EXPECT_NE(text.find("out of range"), std::string::npos);
+    EXPECT_EQ(Def().TurnSpeed, float(INT32_MAX));
+    EXPECT_EQ(Def().LookAng, INT32_MIN);
+}
+
 TEST_F(CreatureDataTest, NamedWordsLeaveUnknownNamesAlone) {
     Block("MOVE FlyingMove\nMOVE Hover\nMOVEANIM SulvaneMoveAnim\nSPAWNMASK vorsekgold\n"
           "LOOKANG 90 SEEK_9\nFOOTSTEPSFX GRAVEL nosuchsound\nTURNSPEED 90\nVIEWANGLE 90\n"

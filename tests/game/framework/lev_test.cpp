@@ -87,6 +87,18 @@ TEST_F(CfgTest, CharacterMemoryInMegabytesOrBytes) {
     EXPECT_EQ(Rec().charMemBytes, 300000);
 }
 
+TEST_F(CfgTest, CharacterMemoryOutsideTheFieldIsClampedWithAWarning) {
+    const std::pair<const char *, int32_t> cases[] = {{"-3000", INT32_MIN},
+                                                      {"5000000000", INT32_MAX}};
+    for (const auto &[value, want] : cases) {
+        auto [traps, text] = ReadLevel(std::string("CHARMEM_PS2 ") + value + "\n");
+        EXPECT_EQ(traps, 0);
+        EXPECT_NE(text.find("CHARMEM_PS2"), std::string::npos) << value;
+        EXPECT_NE(text.find("out of range"), std::string::npos) << value;
+        EXPECT_EQ(Rec().charMemBytes, want) << value;
+    }
+}
+
 TEST_F(CfgTest, SpecularComesFromAFirstDirectionWithNoZeroComponent) {
     ReadLevel(
         "LIGHTS scene\nDIRECTION 0 0 -1 0\nCOLOUR 1 64 128 256\nAMBIENT 64 64 64\nENDLIGHTS\n");

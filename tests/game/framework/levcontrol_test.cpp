@@ -64,6 +64,28 @@ TEST_F(CfgTest, ShootableListsAreBounded) {
     EXPECT_STREQ(s->spawnNames[3], "d");
 }
 
+struct PuzzleCase {
+    const char *line;
+    const char *name;
+    float value;
+};
+
+TEST_F(CfgTest, BecomePuzzleKeepsTheLastPairAndItsValue) {
+    const PuzzleCase cases[] = {
+        {"BECOMEPUZZLE pz1 1.5\n", "pz1", 1.5f},
+        {"BECOMEPUZZLE pz1 1.5 pz2 \"2*3\"\n", "pz2", 6.0f},
+    };
+    for (const PuzzleCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        auto [traps, text] = ReadLevel(Control(std::string("SHOOTABLE S\n") + c.line + "END\n"));
+        EXPECT_EQ(traps, 0) << text;
+        const Shootable *s = Rec().controlLists.shootables;
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->becomePuzzle, c.name);
+        EXPECT_FLOAT_EQ(s->becomePuzzleValue, c.value);
+    }
+}
+
 TEST_F(CfgTest, ProgressNumbersRunAcrossKindsAndRestartAtTheNextLevel) {
     const std::string body =
         Control("ABILITYCLIMB Wall PROGRESS SplineStrafe s1 s2 hidden H\n"

@@ -19,7 +19,7 @@ struct LineCase {
     const char *path;
     int status;
     int completeId, unlockBy;
-    int bonusGiven; // the unlock-bonus table has no rows: a given bonus is -1 too
+    int bonus; // the unlockable character's id, -1 for a name the table lacks
     const char *alias;
 };
 
@@ -40,24 +40,25 @@ TEST_P(LevelLines, FollowTheGrammar) {
     EXPECT_EQ(l->status[0], c.status);
     EXPECT_EQ(l->completeId[0], c.completeId);
     EXPECT_EQ(l->unlockBy[0], c.unlockBy);
-    EXPECT_EQ(l->unlockBonus[0], -1);
+    EXPECT_EQ(l->unlockBonus[0], c.bonus);
     EXPECT_STREQ(l->aliases[0], c.alias);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LevelLines,
     testing::Values(
-        LineCase{"LEVEL A Completed Levels\\A\\A.cfg", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
-        LineCase{"LEVEL A Levels\\A\\A.cfg Completed", "Levels\\A\\A.cfg", 1, 0, 0, 0, "A"},
-        LineCase{"LEVEL A UNLOCK Bonus1 GraphicsFinal A.cfg Alias", "A.cfg", 6, 0, 0, 1, "Alias"},
-        LineCase{"LEVEL A Demo UNLOCK Bonus1 A.cfg COMPLETEID 7 UNLOCKBY 9 \"A A\"", "A.cfg", 2, 7,
-                 9, 1, "A A"},
+        LineCase{"LEVEL A Completed Levels\\A\\A.cfg", "Levels\\A\\A.cfg", 1, 0, 0, -1, "A"},
+        LineCase{"LEVEL A Levels\\A\\A.cfg Completed", "Levels\\A\\A.cfg", 1, 0, 0, -1, "A"},
+        LineCase{"LEVEL A UNLOCK \"Skarel Blue\" GraphicsFinal A.cfg Alias", "A.cfg", 6, 0, 0, 1,
+                 "Alias"},
+        LineCase{"LEVEL A Demo UNLOCK \"Boss3 Black\" A.cfg COMPLETEID 7 UNLOCKBY 9 \"A A\"",
+                 "A.cfg", 2, 7, 9, 35, "A A"},
         // UNLOCKBY right after the path reads as UNLOCK with the bonus "5".
-        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 0, 1, "A"},
-        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK B UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 5, 1,
-                 "A"},
-        LineCase{"LEVEL A Nonsense A.cfg", "A.cfg", 0, 0, 0, 0, "A"},
-        LineCase{"LEVEL A", nullptr, 0, 0, 0, 0, "A"}));
+        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 0, -1, "A"},
+        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK \"Threnix Red\" UNLOCKBY 5", "Levels\\A.cfg",
+                 2, 0, 5, 6, "A"},
+        LineCase{"LEVEL A Nonsense A.cfg", "A.cfg", 0, 0, 0, -1, "A"},
+        LineCase{"LEVEL A", nullptr, 0, 0, 0, -1, "A"}));
 
 TEST_F(CfgTest, ALevelWithoutAPathIsListedWithAMessage) {
     auto [traps, text] = Read("avail.cfg", Avail("LEVEL Lonely UNLOCK Bonus\n"));

@@ -231,4 +231,25 @@ TEST_F(LevelLoad, TheSoakTestWalksTheLevelsWithAStatusAndLogsThem) {
     EXPECT_NE(log.find("Permcre slots (0) (0) (0)\r\n"), std::string::npos);
 }
 
+TEST_F(LevelLoad, TheSoakLogGivesEachCreatureFamilysLargerSlotPeak) {
+    auto *download = static_cast<DownloadManager *>(ThingsAdd(new DownloadManager(&top_, end_)));
+    const int32_t peaks[DOWNLOAD_SLOTS] = {100, 300, 7, 0, 0, 5};
+    for (int s = 0; s < DOWNLOAD_SLOTS; s++)
+        download->creatures.slots[s].peak = peaks[s];
+    GameSys.levelList->current = 0;
+    GameSys.genFlags[GF_SoakTest] = 1;
+    GameControls controls{};
+    gametest::Trapped([&] {
+        for (int frame = 1; frame <= 102; frame++)
+            GameSys.Update(&controls, nullptr, 0);
+    });
+    std::string path;
+    for (const auto &e : std::filesystem::directory_iterator(zotest::HostRoot()))
+        if (strcasecmp(e.path().filename().c_str(), "SoakLog_PS2.txt") == 0)
+            path = e.path().string();
+    std::ifstream in(path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Permcre slots (300) (7) (5)\r\n"), std::string::npos) << log;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/creatures/creature.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/readcfg_global.h"
+#include "game/framework/unlock.h"
 
 namespace {
 
@@ -93,6 +94,40 @@ TEST_F(CfgTest, GlobalValues) {
     EXPECT_STREQ(e->next->name, "Crate");
     EXPECT_EQ(e->next->slot, 0);
     EXPECT_EQ(e->next->b, 4);
+}
+
+TEST_F(CfgTest, UnlockBonusLinesFillTheNamedCharactersRecord) {
+    const std::string longText(40, 'k');
+    auto [traps, text] = Read("u.cfg", "UNLOCKBONUSBEGIN\n"
+                                       "UNLOCKBONUS \"Threnix Red\" Second Key\n"
+                                       "UNLOCKBONUS \"Boss3 Black\" Other " + longText + "\n"
+                                       "UNLOCKBONUS \"Nobody Grey\" X Y\n"
+                                       "UNLOCKBONUSEND\n");
+    EXPECT_EQ(traps, 0);
+    EXPECT_STREQ(Unlock.Bonus(6)->text1, "Key");
+    EXPECT_STREQ(Unlock.Bonus(6)->text2, "Second");
+    EXPECT_EQ(std::string(Unlock.Bonus(35)->text1), longText.substr(0, UNLOCKBONUS_TEXT - 1));
+    for (int id = 0; id < UNLOCK_BONUSES; id++) {
+        if (id != 6 && id != 35) {
+            EXPECT_STREQ(Unlock.Bonus(id)->text1, "") << id;
+        }
+    }
+    EXPECT_EQ(Unlock.Bonus(UNLOCK_BONUSES), nullptr);
+}
+
+TEST_F(CfgTest, DoubledAndRemappedNumbersStayInTheirFieldsWithAWarning) {
+    auto [traps, text] = Read("g.cfg", Global("PERMWEAPONMEM_PS2 2000000000 -2000000000 3\n"
+                                             "DIFFICULTYREMAP\nLEVEL 1 Skarel -2147483648 5\n"
+                                             "LEVEL -2147483648 Threnix 7 7\nENDDIFFICULTYREMAP\n"));
+    EXPECT_EQ(traps, 0);
+    EXPECT_NE(text.find("PERMWEAPONMEM_PS2 4e+09 is out of range"), std::string::npos) << text;
+    EXPECT_NE(text.find("DIFFICULTYREMAP"), std::string::npos) << text;
+    EXPECT_EQ(GameSys.permWeaponMem[0], INT32_MAX);
+    EXPECT_EQ(GameSys.permWeaponMem[1], INT32_MIN);
+    EXPECT_EQ(GameSys.permWeaponMem[2], 6);
+    EXPECT_EQ(GameSys.remapLevels[0][0][0], INT32_MIN);
+    EXPECT_EQ(GameSys.remapLevels[0][0][1], 4);
+    EXPECT_EQ(GameSys.remapLevels[0][1][0], 0); // the level before 1 is ignored
 }
 
 TEST_F(CfgTest, PermanentCharacterMemoryIsIgnoredWithoutAi) {

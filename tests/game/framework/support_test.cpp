@@ -101,6 +101,15 @@ TEST_F(GameTest, RandomRangesKeepTheirBounds) {
     }
 }
 
+TEST_F(GameTest, DeletingACharacterInstanceAnswersTheUsesLeft) {
+    CHARDEF def{};
+    def.useCount = 2;
+    EXPECT_EQ(DeleteCharacterInstance(&def), 1);
+    EXPECT_EQ(DeleteCharacterInstance(&def), 0);
+    EXPECT_EQ(def.useCount, 0);
+    EXPECT_EQ(DeleteCharacterInstance(nullptr), 0);
+}
+
 TEST_F(GameTest, NameTables) {
     const NameTableRow table[] = {{3, "Alpha"}, {5, "Beta"}, {9, "alpha"}, {0, nullptr}};
     EXPECT_EQ(NameTableGetId(table, "ALPHA"), 3);

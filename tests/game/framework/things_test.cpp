@@ -116,14 +116,15 @@ struct Sole {
     const char *name;
     Thing *(*make)();
     Thing *(*global)();
+    bool newestWins; // the newest one takes the pointer over
 };
 constexpr Sole kSoleThings[] = {
     {"sound", []() -> Thing * { return new SoundManager(); },
-     []() -> Thing * { return TheSoundManager; }},
+     []() -> Thing * { return TheSoundManager; }, false},
     {"creatures", []() -> Thing * { return new CreatureManager(); },
-     []() -> Thing * { return TheCreatureManager; }},
+     []() -> Thing * { return TheCreatureManager; }, false},
     {"radar", []() -> Thing * { return new RadarManager(nullptr, 0); },
-     []() -> Thing * { return TheRadarManager; }},
+     []() -> Thing * { return TheRadarManager; }, false},
     {"level",
      []() -> Thing * {
          alignas(16) static uint8_t pools[2][8192];
@@ -132,24 +133,28 @@ constexpr Sole kSoleThings[] = {
          next ^= 1;
          return new LevelManager(&top, top + sizeof pools[0]);
      },
-     []() -> Thing * { return TheLevelManager; }},
+     []() -> Thing * { return TheLevelManager; }, true},
+    {"game", []() -> Thing * { return new GameManager(); },
+     []() -> Thing * { return TheGameManager; }, true},
     {"hub", []() -> Thing * { return new Hub(nullptr, 0, nullptr, 0); },
-     []() -> Thing * { return TheHub; }},
+     []() -> Thing * { return TheHub; }, false},
     {"scene", []() -> Thing * { return new SceneManager(); },
-     []() -> Thing * { return TheSceneManager; }},
+     []() -> Thing * { return TheSceneManager; }, false},
     {"cut-scenes", []() -> Thing * { return new CutSceneManager(); },
-     []() -> Thing * { return TheCutSceneManager; }},
+     []() -> Thing * { return TheCutSceneManager; }, false},
 };
 
-TEST_F(Registry, TheGlobalPointerIsTheFirstOneUntilItGoes) {
+TEST_F(Registry, TheGlobalPointerIsTheFirstOrNewestOneUntilItGoes) {
     for (const Sole &k : kSoleThings) {
         ASSERT_EQ(k.global(), nullptr) << k.name;
         Thing *first = k.make();
         Thing *second = k.make();
-        EXPECT_EQ(k.global(), first) << k.name;
-        Trapped([&] { delete second; });
-        EXPECT_EQ(k.global(), first) << k.name << ": another one's end leaves it";
-        Trapped([&] { delete first; });
+        Thing *held = k.newestWins ? second : first;
+        Thing *other = k.newestWins ? first : second;
+        EXPECT_EQ(k.global(), held) << k.name;
+        Trapped([&] { delete other; });
+        EXPECT_EQ(k.global(), held) << k.name << ": another one's end leaves it";
+        Trapped([&] { delete held; });
         EXPECT_EQ(k.global(), nullptr) << k.name;
     }
 }

@@ -254,6 +254,28 @@ TEST_F(Download, AZeroSizeWeaponRecordIsBoundedByThePlayerRegion) {
     EXPECT_EQ(m->toy.regionCursor, m->toy.regionStart + kLoadBytes);
 }
 
+// A size that does not fit the pool (negative, or past its end) is reported
+// and the record has no region of its own; the later regions follow the
+// earlier ones as before.
+TEST_F(Download, AWeaponRegionThatDoesNotFitThePoolIsLeftOut) {
+    for (int32_t size : {-4096, int32_t(end_ - top_)}) {
+        SCOPED_TRACE(size);
+        ThingsClear();
+        W->loads.clear();
+        GameSys.permWeaponMem[2] = size;
+        DownloadManager *m = nullptr;
+        auto [traps, text] = gametest::Trapped([&] { m = Make(); });
+        EXPECT_EQ(traps, 0);
+        EXPECT_NE(text.find("PERMWEAPONMEM_PS2 region 2"), std::string::npos) << text;
+        const WeaponRecord *r = m->weapons.records;
+        EXPECT_EQ(r[2].start, 0u);
+        EXPECT_EQ(r[2].end, m->toy.regionEnd);
+        EXPECT_GE(r[3].start, r[1].end);
+        EXPECT_EQ(r[3].end - r[3].start, 1024u);
+        EXPECT_LE(r[6].end, end_);
+    }
+}
+
 TEST_F(Download, WithoutAPlayerRegionAZeroSizeWeaponRecordLoadsNothing) {
     GameSys.vorsekMem = 0;
     GameSys.permWeaponMem[2] = 0;

@@ -129,7 +129,7 @@ class HeroTest : public zotest::FrameSystem {
         gametest::ResetGameState();
         CharAttribReset();
         CreatureDefs.Init();
-        Unlock = UnlockState{};
+        UnlockReset();
         NewTerrainReset();
         KovoResetHooks();
         KovoMemInit(nullptr, 0);

@@ -184,6 +184,25 @@ TEST_F(WeaponFlight, ATimeGrenadeBouncesOffATargetUnharmed) {
     EXPECT_LT(b.Speed, 40.0f);
 }
 
+TEST_F(WeaponFlight, AGrenadeFliesThroughOpenAirEveryFrame) {
+    Build({Floor(-50, 50, -50, 50, 0)});
+    BulletDef d = Def(4, 40);
+    d.Gravity = -9.8f;
+    d.Motion = BULLET_MOTION_GRENADE;
+    d.DetonateMode = BULLET_DETONATE_TIME;
+    Bullet &b = Fire(d, {0, 10, 0, 1}, {1, 0, 0, 0});
+    float x = 0, y = 10, vy = 0;
+    for (int f = 0; f < 5; f++) {
+        Frame();
+        vy += d.Gravity * FrameTiming.dt;
+        x += 4 * FrameTiming.dt;
+        y += vy * FrameTiming.dt;
+        EXPECT_NEAR(X(b), x, 1e-3f) << f;
+        EXPECT_NEAR(b.Matrix.m[3][1], y, 1e-3f) << f;
+    }
+    EXPECT_EQ(b.LandedTime, 0.0f);
+}
+
 struct WallCase {
     float targetX; // the wall stands at x 3
     bool damaged;

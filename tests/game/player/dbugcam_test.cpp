@@ -160,6 +160,18 @@ TEST_F(DebugControls, TheDebugCameraAppliesTheEditorCameraToTheViewTarget) {
     edmanSetViewMatrixPtr(nullptr);
 }
 
+TEST_F(DebugControls, WithoutAViewTargetTheDebugCameraTakesTheViewItself) {
+    auto *debug = static_cast<DbugCamera2 *>(ThingsAdd(new DbugCamera2()));
+    ASSERT_EQ(edmanGetViewMatrixPtr(), nullptr);
+    const float at[3] = {3, 0, 0};
+    edcamSet(at, 0, 0);
+    debug->ApplyView(0);
+    EXPECT_EQ(debug->camera->mtx.m[3][0], 3);
+    EXPECT_EQ(debug->camera->mtx.m[3][2], -2);
+    EXPECT_EQ(ZoCameraGetCurrentRecord()->mtx.m[3][0], 3);
+    EXPECT_EQ(edmanGetViewMatrixPtr(), nullptr); // the editors' target is left as it was
+}
+
 TEST_F(DebugControls, AnActiveDebugCameraFliesWithPad1AndMarksWhereItWas) {
     auto *debug = static_cast<DbugCamera2 *>(ThingsAdd(new DbugCamera2()));
     const float at[3] = {1, 2, 3};
