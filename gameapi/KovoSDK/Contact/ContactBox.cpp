@@ -29,7 +29,8 @@ inline VuVec ToWorld(const VuMtx &m, const VuVec &x) {
 }
 
 // The box's point nearest c and the contact of the sphere of radius r there.
-void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r) {
+void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r,
+                 SurfaceMaterial *round) {
     VuVec q;
     const float d2 = box->GetClosestPoint(c, &q, KOVO_FLT_MAX);
     if (!(d2 < r * r))
@@ -37,7 +38,7 @@ void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r) {
     if (d2 > 0) {
         const float dist = std::sqrt(d2), depth = r - dist;
         if (depth >= 0) // a negative radius never touches
-            ContactPush(list, q, (q - c) * (1.0f / dist), depth, 1);
+            ContactPush(list, q, (q - c) * (1.0f / dist), depth, 1, box->surface, round);
         return;
     }
     // The centre inside the box: out through the face of least penetration.
@@ -45,7 +46,7 @@ void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r) {
     float inside;
     if (!box->GetPenetration(c, &out, &inside) || !(r + inside >= 0))
         return;
-    ContactPush(list, c + out * inside, -out, r + inside, 1);
+    ContactPush(list, c + out * inside, -out, r + inside, 1, box->surface, round);
 }
 
 } // namespace
@@ -155,9 +156,9 @@ ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {
             continue;
         const VuVec p = ToWorld(mr, out[k]);
         if (refIsA)
-            ContactPush(&list, p + axis * depth, -axis, depth, uint32_t(k));
+            ContactPush(&list, p + axis * depth, -axis, depth, uint32_t(k), a->surface, b->surface);
         else
-            ContactPush(&list, p, axis, depth, uint32_t(k));
+            ContactPush(&list, p, axis, depth, uint32_t(k), a->surface, b->surface);
     }
     return list;
 }
@@ -165,7 +166,7 @@ ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {
 ContactResult *ContactBoxSphere(Geom *box, Geom *sphere) {
     SphereGeom *s = static_cast<SphereGeom *>(sphere);
     ContactResult *list = nullptr;
-    BoxSphereAt(&list, static_cast<BoxGeom *>(box), *s->GetCentre(), s->radius);
+    BoxSphereAt(&list, static_cast<BoxGeom *>(box), *s->GetCentre(), s->radius, s->surface);
     return list;
 }
 
@@ -178,7 +179,7 @@ ContactResult *ContactBoxEllipse(Geom *box, Geom *ellipse) {
     for (int k = -1; k <= 1; ++k) {
         VuVec c = centre;
         c.y += float(k) * lift;
-        BoxSphereAt(&list, b, c, r);
+        BoxSphereAt(&list, b, c, r, e->surface);
         if (k == -1 && s < 1.0f)
             break;
     }

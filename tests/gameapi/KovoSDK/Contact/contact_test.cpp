@@ -395,3 +395,72 @@ TEST_F(ContactRoutines, MeshTrianglesAreAllTried) {
 }
 
 } // namespace
+
+namespace {
+
+// Which surfaces each routine gives its records: 1 the first shape's, 2 the
+// second's, 0 none. A triangle routine's one shape is its second.
+TEST_F(ContactRoutines, RecordsCarryTheSurfacesTheirRoutineNames) {
+    SurfaceMaterial s1, s2;
+    SurfaceMaterial *const named[3] = {nullptr, &s1, &s2};
+    static const VuVec a = KovoVec(-10, 0, -10), b = KovoVec(0, 0, 10), c = KovoVec(10, 0, -10);
+    CapsuleGeom *lying = Capsule(kovotest::TiltedZ(90, 0, 0, 0), 0.5f, 4);
+    using Routine = ContactResult *(*)(Geom *, Geom *);
+    const Routine triangleSphere = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleSphere(&list, a, b, c, static_cast<SphereGeom *>(g), 7, 0);
+        return list;
+    };
+    const Routine triangleEllipse = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleEllipse(&list, a, b, c, static_cast<EllipseGeom *>(g), 3, 0);
+        return list;
+    };
+    const Routine triangleCapsule = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleCapsule(&list, a, b, c, static_cast<CapsuleGeom *>(g), 5, 0);
+        return list;
+    };
+    const struct {
+        const char *name;
+        Geom *first, *second;
+        Routine run;
+        int surfaceA, surfaceB;
+    } cases[] = {
+        {"box box", Box(At(0, 0, 0), 1, 1, 1), Box(At(0, 1.9f, 0), 1, 1, 1), ContactBoxBox, 1, 2},
+        {"box sphere", Box(At(0, 0, 0), 1, 1, 1), Sphere(At(0, 1.4f, 0), 0.5f), ContactBoxSphere,
+         1, 2},
+        {"box ellipse", Box(At(0, 0, 0), 1, 1, 1), Ellipse(At(0, 1.4f, 0), 0.5f, 0.8f),
+         ContactBoxEllipse, 1, 2},
+        {"sphere sphere", Sphere(At(0, 1.4f, 0), 0.5f), Sphere(At(0, 0, 0), 1),
+         ContactSphereSphere, 0, 0},
+        {"ellipse ellipse", Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(0.9f, 0, 0), 0.5f, 4),
+         ContactEllipseEllipse, 1, 2},
+        {"sphere ellipse", Sphere(At(0, 0, 0), 0.5f), Ellipse(At(0, 1.2f, 0), 0.5f, 2),
+         ContactSphereEllipse, 1, 2},
+        {"sphere capsule", Sphere(At(0.3f, 0.9f, 0), 0.5f), lying, ContactSphereCapsule, 1, 2},
+        {"capsule capsule", lying, Capsule(kovotest::TiltedX(90, 0, 0.9f, 0), 0.5f, 4),
+         ContactCapsuleCapsule, 1, 2},
+        {"triangle sphere", Sphere(At(9, 9, 9), 1), Sphere(At(1, 1.9f, 0), 2), triangleSphere, 2,
+         0},
+        {"triangle ellipse", Sphere(At(9, 9, 9), 1), Ellipse(At(0, 0.9f, 0), 0.5f, 2),
+         triangleEllipse, 2, 0},
+        {"triangle capsule", Sphere(At(9, 9, 9), 1),
+         Capsule(kovotest::TiltedZ(90, 0, 0.4f, 0), 0.5f, 2), triangleCapsule, 2, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        k.first->SetSurface(&s1);
+        k.second->SetSurface(&s2);
+        const Records r = Take(k.run(k.first, k.second));
+        ASSERT_FALSE(r.empty());
+        for (const ContactResult &x : r) {
+            EXPECT_EQ(x.surfaceA, named[k.surfaceA]);
+            EXPECT_EQ(x.surfaceB, named[k.surfaceB]);
+        }
+        k.first->SetSurface(nullptr);
+        k.second->SetSurface(nullptr);
+    }
+}
+
+} // namespace
