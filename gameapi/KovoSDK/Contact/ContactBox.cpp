@@ -216,8 +216,8 @@ constexpr float BOX_CAPSULE_PARALLEL = 1e-6f;
 // The box-face clipper for the two ends of a segment in the box's frame: the
 // part of p0..p1 strictly inside the box's extent on the two axes other than
 // r, as the parameters of its ends along the segment. 0 when nothing is left.
-int ClipSegmentToBoxFace(const BoxGeom &box, int r, const VuVec &p0, const VuVec &p1,
-                         float *t0, float *t1) {
+int ClipSegmentToBoxFace(const BoxGeom &box, int r, const VuVec &p0, const VuVec &p1, float *t0,
+                         float *t1) {
     float lo = 0, hi = 1;
     for (int plane = 0; plane < 4; ++plane) {
         const int t = (r + 1 + plane / 2) % 3;
@@ -290,7 +290,8 @@ ContactResult *ContactBoxCapsule(Geom *gb, Geom *gc) {
             if (!(depth >= 0))
                 continue;
             (&q.x)[face] = side * h[face];
-            ContactPush(&list, ToWorld(mb, q), -out, depth, uint32_t(k), box->surface, cap->surface);
+            ContactPush(&list, ToWorld(mb, q), -out, depth, uint32_t(k), box->surface,
+                        cap->surface);
         }
         return list;
     }

@@ -78,7 +78,7 @@ class EndPointList {
 
     int16_t axis;
     int16_t count;
-    int16_t capacity;  // 2 x maxColliders
+    int16_t capacity;    // 2 x maxColliders
     uint16_t head : 15;  // slots from the start of the array's block to entries[0]
     uint16_t behind : 1; // an insertion since the colliders' indices were last renumbered
     EndPoint *entries;   // first entry; the array moves within its block as either end shifts

@@ -65,7 +65,8 @@ int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
 
 } // namespace
 
-EndPointList::EndPointList() : axis(0), count(0), capacity(0), head(0), behind(0), entries(nullptr) {}
+EndPointList::EndPointList()
+    : axis(0), count(0), capacity(0), head(0), behind(0), entries(nullptr) {}
 
 // The array floats in its block (capacity entries) with free slots below and
 // above it, so that an insertion or a removal moves whichever side of the
@@ -77,8 +78,7 @@ EndPointList::EndPointList(int16_t ax, int16_t cap)
     : axis(ax), count(0), capacity(cap), head(0), behind(0), entries(nullptr) {
     if (cap <= 0)
         return; // no room for the block's head when it is given back
-    EndPoint *block =
-        static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)));
+    EndPoint *block = static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)));
     if (!block)
         return;
     head = uint16_t(cap / 2);

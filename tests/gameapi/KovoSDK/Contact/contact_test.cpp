@@ -428,12 +428,12 @@ TEST_F(ContactRoutines, RecordsCarryTheSurfacesTheirRoutineNames) {
         int surfaceA, surfaceB;
     } cases[] = {
         {"box box", Box(At(0, 0, 0), 1, 1, 1), Box(At(0, 1.9f, 0), 1, 1, 1), ContactBoxBox, 1, 2},
-        {"box sphere", Box(At(0, 0, 0), 1, 1, 1), Sphere(At(0, 1.4f, 0), 0.5f), ContactBoxSphere,
-         1, 2},
+        {"box sphere", Box(At(0, 0, 0), 1, 1, 1), Sphere(At(0, 1.4f, 0), 0.5f), ContactBoxSphere, 1,
+         2},
         {"box ellipse", Box(At(0, 0, 0), 1, 1, 1), Ellipse(At(0, 1.4f, 0), 0.5f, 0.8f),
          ContactBoxEllipse, 1, 2},
-        {"sphere sphere", Sphere(At(0, 1.4f, 0), 0.5f), Sphere(At(0, 0, 0), 1),
-         ContactSphereSphere, 0, 0},
+        {"sphere sphere", Sphere(At(0, 1.4f, 0), 0.5f), Sphere(At(0, 0, 0), 1), ContactSphereSphere,
+         0, 0},
         {"ellipse ellipse", Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(0.9f, 0, 0), 0.5f, 4),
          ContactEllipseEllipse, 1, 2},
         {"sphere ellipse", Sphere(At(0, 0, 0), 0.5f), Ellipse(At(0, 1.2f, 0), 0.5f, 2),
@@ -473,8 +473,11 @@ TEST_F(ContactRoutines, AnAxisStepKeepsTheLeastOverlapAndStopsWhenSeparated) {
         int result;
         float best;
         int axis;
-    } steps[] = {{0.5f, 1, 0.5f, 0}, {0.7f, 1, 0.5f, 0}, {0.5f, 1, 0.5f, 0}, // a tie keeps the first
-                 {0.0f, 1, 0.0f, 3}, {-0.1f, 0, 0.0f, 3}};
+    } steps[] = {{0.5f, 1, 0.5f, 0},
+                 {0.7f, 1, 0.5f, 0},
+                 {0.5f, 1, 0.5f, 0}, // a tie keeps the first
+                 {0.0f, 1, 0.0f, 3},
+                 {-0.1f, 0, 0.0f, 3}};
     float best = KOVO_FLT_MAX;
     int axis = -1;
     for (int i = 0; i < int(std::size(steps)); ++i) {
@@ -508,7 +511,8 @@ TEST_F(ContactRoutines, ATriangleIsClippedToABoxFace) {
 TEST_F(ContactRoutines, ABoxAgainstACapsuleByItsCore) {
     BoxGeom *box = Box(At(0, 0, 0), 2, 1, 2);
     // Lying on the top face, 0.1 into it: a contact under each end.
-    Records r = Take(ContactBoxCapsule(box, Capsule(kovotest::TiltedZ(90, 0.5f, 1.4f, 0), 0.5f, 2)));
+    Records r =
+        Take(ContactBoxCapsule(box, Capsule(kovotest::TiltedZ(90, 0.5f, 1.4f, 0), 0.5f, 2)));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(Keys(r), (std::set<uint32_t>{0, 1}));
     for (const ContactResult &c : r) {

@@ -216,8 +216,11 @@ TEST_F(ContactWorld, ContactsTakeTheSmallerFrictionOfTheirSurfaces) {
     const struct {
         SurfaceMaterial *ground, *crate;
         float friction;
-    } cases[] = {{nullptr, nullptr, 0.5f}, {&ice, &rubber, 0.1f}, {&rubber, nullptr, 0.5f},
-                 {nullptr, &ice, 0.1f},    {&plain, &plain, 0.5f}};
+    } cases[] = {{nullptr, nullptr, 0.5f},
+                 {&ice, &rubber, 0.1f},
+                 {&rubber, nullptr, 0.5f},
+                 {nullptr, &ice, 0.1f},
+                 {&plain, &plain, 0.5f}};
     float x = 0;
     for (const auto &c : cases) {
         RigidBody *ground = StaticBox(x, 0, 0, 1, 1, 1);
