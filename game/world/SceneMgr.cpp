@@ -48,6 +48,7 @@ namespace {
 constexpr float kDegreesToAngle = 182.044f; // 65536 / 360
 // The game flags of the physics debug views.
 constexpr int kFlagKovoTerrain = 59, kFlagKovoGeoms = 61, kFlagKovoIslands = 63;
+constexpr int kFlagNoKovoFancyCast = 101; // the queries walk every body
 
 const ShockWaveDef kTemplate = {"default", 0.2f, 20.0f, 30.0f, 1.5f, 910.0f, 0, 0, 0, 0};
 
@@ -156,7 +157,7 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     // pairs with nothing.
     if (KdTerrain *terrain = GetTerrain())
         terrain->SetGroup(1);
-    scene->SetMeshLinkGroup(2);
+    scene->SetColliderMode(2);
     scene->SetGroupEnabled(4, 0);
     for (int i = 0; i < n; ++i)
         if (bodies[i]->geom)
@@ -207,6 +208,7 @@ void SceneManager::Update(GameControls *, ZoPad **) {
     for (int i = 0; i < n; ++i)
         if (BodyGameRecord *rec = RecordOf(bodies[i]); rec && !bodies[i]->Is(RIGIDBODY_ASLEEP))
             rec->flags &= uint8_t(~BODYREC_SHOCKWAVE);
+    scene->SetFancyCast(!GenFlags[kFlagNoKovoFancyCast]);
     scene->Evolve();
 }
 
@@ -271,6 +273,7 @@ void SceneManager::StepShockWave(ShockWave *w, RigidBody **bodies, int count) {
 void SceneManager::Render(uint32_t) {
     if (!scene)
         return;
+    scene->RenderBodies();
     if (GenFlags[kFlagKovoTerrain] && scene->terrain)
         scene->terrain->DebugDraw();
     if (GenFlags[kFlagKovoGeoms]) {

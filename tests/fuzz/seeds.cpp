@@ -767,6 +767,15 @@ void Scenes() {
     zotools::GscWriter grid;
     grid.Chunk("OCLU", zotools::WriteGridChunk(PlainGrid()));
     Scene("grid", grid.Bytes());
+    // Both physics images: the level's block and a second image of pointers.
+    zotools::GscWriter physics;
+    physics.Chunk("KOVO", zotools::WriteKovoFile(zotools::KovoSampleFile()));
+    zotools::RelocImageWriter second;
+    const size_t field = second.AddWord(0), target = second.AddWord(7);
+    second.Pointer(field, target);
+    second.Null(second.AddWord(0));
+    physics.Chunk("KVO2", second.Image());
+    Scene("physics-images", physics.Bytes());
 }
 
 // Hierarchical objects: empty, the sample, the sample with each header word

@@ -54,6 +54,18 @@ int BoxBoxSeparatingAxis(const BoxGeom &a, const BoxGeom &b, int *axis);
 // Clips a four-corner polygon in the box's frame to its extent on the two
 // axes other than r; the count (at most 8).
 int ClipToBoxFace(const BoxGeom &box, int r, const VuVec *input, VuVec *output);
+// The same for a triangle; the count (at most 7).
+int ClipTriangleToBoxFace(const BoxGeom &box, int r, const VuVec *input, VuVec *output);
+// One axis of a separating-axis test: 0 when the overlap on it is negative
+// (separated); otherwise 1, the axis becoming the best one when its overlap
+// is below *best (the earlier axis keeps a tie).
+int UpdateAxisOverlap(float overlap, int axis, float *best, int *bestAxis);
+// A box against a capsule by separating axes and the capsule's core clipped
+// to the box's nearest face: up to two contacts, keyed by core end (0 the
+// lower end, 1 the upper), on the box with normals from the capsule towards
+// it. The pair table sends this pair to ContactConvexConvex; this one has no
+// caller in the world.
+ContactResult *ContactBoxCapsule(Geom *box, Geom *capsule);
 
 // Closest points p1 + d1 s and p2 + d2 t of two segments; 2 (with the second
 // pair in s2, t2) when they are parallel, else 1.

@@ -32,12 +32,13 @@ inline void CoreSegment(const CapsuleGeom *c, VuVec *start, VuVec *span) {
 // One contact of two round shapes whose nearest core points are v apart
 // (v from B's towards A's): on A's surface, depth reach - |v|.
 inline void RoundContact(ContactResult **list, const VuVec &onA, const VuVec &v, float dist,
-                         float radiusA, float reach, uint32_t key) {
+                         float radiusA, float reach, uint32_t key, SurfaceMaterial *surfaceA,
+                         SurfaceMaterial *surfaceB) {
     const float depth = reach - dist;
     if (!(depth >= 0) || !(dist > 0))
         return;
     const VuVec n = v * (1.0f / dist);
-    ContactPush(list, onA - n * radiusA, n, depth, key);
+    ContactPush(list, onA - n * radiusA, n, depth, key, surfaceA, surfaceB);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ ContactResult *ContactSphereSphere(Geom *ga, Geom *gb) {
     if (d > reach)
         return nullptr;
     ContactResult *list = nullptr;
-    RoundContact(&list, ca, v, d, a->radius, reach, 1);
+    RoundContact(&list, ca, v, d, a->radius, reach, 1, nullptr, nullptr); // no surfaces
     return list;
 }
 
@@ -65,7 +66,7 @@ ContactResult *ContactEllipseEllipse(Geom *ga, Geom *gb) {
     if (d < ELLIPSE_MIN_DISTANCE || d > reach)
         return nullptr;
     ContactResult *list = nullptr;
-    RoundContact(&list, ca, v, d, a->radius, reach, 0);
+    RoundContact(&list, ca, v, d, a->radius, reach, 0, a->surface, b->surface);
     return list;
 }
 
@@ -83,7 +84,7 @@ ContactResult *ContactSphereEllipse(Geom *gs, Geom *ge) {
         return nullptr;
     const VuVec n = v * (1.0f / d);
     ContactResult *list = nullptr;
-    ContactPush(&list, ca + n * s->radius, -n, depth, 1);
+    ContactPush(&list, ca + n * s->radius, -n, depth, 1, s->surface, e->surface);
     return list;
 }
 
@@ -99,7 +100,7 @@ ContactResult *ContactSphereCapsule(Geom *gs, Geom *gc) {
     if (!(d2 <= reach * reach))
         return nullptr;
     ContactResult *list = nullptr;
-    RoundContact(&list, ca, v, std::sqrt(d2), s->radius, reach, 0);
+    RoundContact(&list, ca, v, std::sqrt(d2), s->radius, reach, 0, s->surface, c->surface);
     return list;
 }
 
@@ -119,9 +120,9 @@ ContactResult *ContactCapsuleCapsule(Geom *ga, Geom *gb) {
         return nullptr;
     const VuVec n = v * (1.0f / d);
     ContactResult *list = nullptr;
-    ContactPush(&list, c1 - n * a->radius, n, depth, 0);
+    ContactPush(&list, c1 - n * a->radius, n, depth, 0, a->surface, b->surface);
     if (pairs == 2)
-        ContactPush(&list, p1 + d1 * s2 - n * a->radius, n, depth, 0);
+        ContactPush(&list, p1 + d1 * s2 - n * a->radius, n, depth, 0, a->surface, b->surface);
     return list;
 }
 

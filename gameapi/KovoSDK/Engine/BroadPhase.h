@@ -4,10 +4,12 @@
 // before maxima and touching boxes overlap. Moves are adjacent swaps that
 // report the pairs whose boxes began or stopped overlapping on all three
 // axes as encounters, which the world consumes after each operation.
-// Insertions and removals leave the colliders' end-point indices behind the
-// lists' shifted tails; they are renumbered once, when next read through
-// the broad phase (a move, a removal, GetAABB, or Reindex), so that a run of
-// insertions does not renumber every tail.
+// Every operation but an insertion leaves each collider's end-point indices
+// equal to the positions of its end points in the lists. An insertion sets
+// only the new collider's indices and marks the list; the shifted tail is
+// renumbered once, by the next operation that reads indices (a move, a
+// removal, GetAABB, or Reindex), so that a level's run of insertions does
+// not renumber the tail at every one.
 #include <cstdint>
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
@@ -51,7 +53,11 @@ class EndPointList {
     ~EndPointList();
 
     // Brings the colliders' indices for this axis up to date.
-    void Reindex();
+    void Reindex() {
+        if (behind)
+            Renumber(0);
+        behind = 0;
+    }
 
     void InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set);
     void ErasePair(int a, int b, ColliderSet *set);
@@ -72,11 +78,10 @@ class EndPointList {
 
     int16_t axis;
     int16_t count;
-    int16_t capacity;  // 2 x maxColliders
-    int16_t stale;     // first entry whose collider's index may be behind; kClean if none
-    EndPoint *entries; // first entry; the array moves within its block as either end shifts
-
-    static constexpr int16_t kClean = 0x7FFF;
+    int16_t capacity;    // 2 x maxColliders
+    uint16_t head : 15;  // slots from the start of the array's block to entries[0]
+    uint16_t behind : 1; // an insertion since the colliders' indices were last renumbered
+    EndPoint *entries;   // first entry; the array moves within its block as either end shifts
 
   private:
     int PlaceFrom(int from, float value, int16_t isMax) const; // Place, at least from
@@ -93,7 +98,8 @@ class BroadPhase : public KovoMem<BroadPhase> {
     ~BroadPhase();
 
     // Every collider's end-point indices up to date (the invariant that
-    // entry i of list k has index(k, isMax) = i).
+    // entry i of list k has index(k, isMax) = i), which every operation but
+    // AddCollider keeps.
     void Reindex() {
         for (EndPointList &l : lists)
             l.Reindex();

@@ -65,44 +65,29 @@ int Search(const EndPoint *e, int lo, int n, float value, int16_t isMax) {
 
 } // namespace
 
-EndPointList::EndPointList() : axis(0), count(0), capacity(0), stale(kClean), entries(nullptr) {}
+EndPointList::EndPointList()
+    : axis(0), count(0), capacity(0), head(0), behind(0), entries(nullptr) {}
 
-// The array floats in its allocation with free slots below and above it, so
-// that an insertion or a removal moves whichever side of the array is
-// shorter: positions counted from the array's first entry change exactly as
-// they would if the tail had moved. The slot just below the first entry
-// holds the array's offset in the allocation (slots from its start to
-// entries[0]), written again whenever the head moves. The array starts in
-// the middle, the free slots split evenly.
-namespace {
-
-uint32_t AllocationBytes(int capacity) {
-    return uint32_t(capacity + 1) * sizeof(EndPoint);
-}
-
-int32_t HeadOffset(const EndPoint *entries) {
-    int32_t offset;
-    std::memcpy(&offset, entries - 1, sizeof offset);
-    return offset;
-}
-
-void SetHeadOffset(EndPoint *entries, int32_t offset) {
-    std::memcpy(static_cast<void *>(entries - 1), &offset, sizeof offset);
-}
-
-} // namespace
-
+// The array floats in its block (capacity entries) with free slots below and
+// above it, so that an insertion or a removal moves whichever side of the
+// array is shorter: positions counted from the array's first entry change
+// exactly as they would if the tail had moved. The list's head field keeps
+// the array's offset in the block. The array starts in the middle, the free
+// slots split evenly.
 EndPointList::EndPointList(int16_t ax, int16_t cap)
-    : axis(ax), count(0), capacity(cap), stale(kClean), entries(nullptr) {
-    EndPoint *block = static_cast<EndPoint *>(KovoMemTakeLarge(AllocationBytes(cap)));
-    const int32_t offset = 1 + cap / 2;
-    entries = block + offset;
-    SetHeadOffset(entries, offset);
+    : axis(ax), count(0), capacity(cap), head(0), behind(0), entries(nullptr) {
+    if (cap <= 0)
+        return; // no room for the block's head when it is given back
+    EndPoint *block = static_cast<EndPoint *>(KovoMemTakeLarge(uint32_t(cap) * sizeof(EndPoint)));
+    if (!block)
+        return;
+    head = uint16_t(cap / 2);
+    entries = block + head;
 }
 
 EndPointList::~EndPointList() {
     if (entries)
-        KovoMemGiveLarge(entries - HeadOffset(entries), AllocationBytes(capacity));
+        KovoMemGiveLarge(entries - head, uint32_t(capacity) * sizeof(EndPoint));
     entries = nullptr;
 }
 
@@ -121,8 +106,7 @@ void EndPointList::Move(int from, int to, int by) {
 // outside in when opening and from the inside out when closing, so that none
 // is overwritten before it moves.
 void EndPointList::Shift(int p, int q, int dir) {
-    const int32_t offset = HeadOffset(entries);
-    const int below = offset - 1, above = capacity + 1 - offset - count;
+    const int below = head, above = capacity - head - count;
     const int skip = dir < 0 ? 1 : 0; // a closed hole is not moved
     const int len0 = p, len1 = q - p - skip, len2 = count - q - skip;
     int stay = 0; // open: room for the pieces that move either way
@@ -149,7 +133,7 @@ void EndPointList::Shift(int p, int q, int dir) {
             Move(f1, q, 1), Move(0, p, 2);
     }
     entries -= stay * dir;
-    SetHeadOffset(entries, offset - stay * dir);
+    head = uint16_t(head - stay * dir);
     count = int16_t(count + 2 * dir);
 }
 
@@ -175,7 +159,7 @@ int EndPointList::PlaceFrom(int from, float value, int16_t isMax) const {
 // A minimum before p belongs to an interval containing value exactly when
 // its maximum lies at p or after, that is when the walk has not passed that
 // maximum yet: the maxima passed are marked in their colliders' counts for
-// the walk's length (so stale indices do no harm).
+// the walk's length.
 void EndPointList::CollectContaining(int p, float value, ColliderSet *set) const {
     (void)value; // the place p holds it
     if (p <= 0 || p >= count)
@@ -210,12 +194,6 @@ void EndPointList::Collect(const EndPoint &minEP, const EndPoint &maxEP, Collide
     CollectStarting(p, PlaceFrom(p, maxEP.value, 1), set);
 }
 
-void EndPointList::Reindex() {
-    if (stale < count)
-        Renumber(stale);
-    stale = kClean;
-}
-
 void EndPointList::Renumber(int from) {
     const int k = axis, n = count; // held apart: the stores may alias them
     const EndPoint *e = entries;
@@ -226,14 +204,13 @@ void EndPointList::Renumber(int from) {
 void EndPointList::InsertAt(int index, const EndPoint &ep) {
     if (count >= capacity || index < 0 || index > count)
         return;
-    const int32_t offset = HeadOffset(entries);
-    const int below = offset - 1, above = capacity + 1 - offset - count;
+    const int below = head, above = capacity - head - count;
     if (below == 0 || (above > 0 && count - index <= index + 1)) {
         Move(index, count, 1);
     } else {
         Move(0, index, -1);
         entries -= 1;
-        SetHeadOffset(entries, offset - 1);
+        head = uint16_t(head - 1);
     }
     entries[index] = ep;
     ++count;
@@ -263,7 +240,7 @@ void EndPointList::InsertPair(EndPoint minEP, EndPoint maxEP, ColliderSet *set) 
     Collider *c = entries[p].collider;
     c->Index(axis, 0) = int16_t(p);
     c->Index(axis, 1) = int16_t(q);
-    stale = int16_t(std::min<int>(stale, p + 1));
+    behind = 1;
 }
 
 void EndPointList::RemovePair(int a, int b) {
@@ -272,7 +249,8 @@ void EndPointList::RemovePair(int a, int b) {
         return;
     }
     Shift(a, b, -1);
-    stale = int16_t(std::min<int>(stale, a));
+    Renumber(behind ? 0 : a);
+    behind = 0;
 }
 
 void EndPointList::ErasePair(int a, int b, ColliderSet *set) {

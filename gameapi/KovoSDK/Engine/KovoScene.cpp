@@ -92,6 +92,22 @@ void KovoScene::SetMeshLinkGroup(int8_t group) {
             l->body->geom->SetGroup(group);
 }
 
+void KovoScene::SetColliderMode(int8_t mode) {
+    if (broadPhase) {
+        const EndPointList &x = broadPhase->lists[0];
+        for (int i = 0; i < x.count; ++i)
+            if (!x.entries[i].isMax && x.entries[i].collider->geom)
+                x.entries[i].collider->geom->SetGroup(mode);
+    }
+    SetMeshLinkGroup(mode);
+}
+
+void KovoScene::DrawControllers() {
+    for (BodyController *c = controllers; c; c = c->next)
+        if (c->body)
+            c->DrawAt(c->body->transform);
+}
+
 int KovoScene::GetBodies(int n, RigidBody **out) {
     int count = 0;
     if (n < 1)

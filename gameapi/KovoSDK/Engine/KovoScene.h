@@ -61,6 +61,16 @@ class KovoScene : public KovoMem<KovoScene> {
     void SetGroupEnabled(int group, uint32_t on);
     void ResetGroupMasks();
     void SetMeshLinkGroup(int8_t group);
+    // The scene manager's set-up and per-frame calls. Detailed casts are the
+    // queries that take their candidates from the broad phase.
+    void SetFancyCast(uint32_t on) { SetUseBroadPhase(on); }
+    // SetGroup(mode) on the geom of every collider in the broad phase and of
+    // every mesh-link body, in the world or not.
+    void SetColliderMode(int8_t mode);
+    // Every draw-at controller's special drawn at its body's transform;
+    // only between the renderer's begin and end of a scene.
+    void DrawControllers();
+    void RenderBodies() { DrawControllers(); }
     // Bodies island by island, each island's in list order; at most n (n >= 1).
     int GetBodies(int n, RigidBody **out);
     int GetBodiesNear(const VuVec &point, int n, RigidBody **out, float radiusSq);

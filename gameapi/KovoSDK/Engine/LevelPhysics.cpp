@@ -363,6 +363,16 @@ RigidBody *KovoCreateSphereBody(float mass, float radius) {
     return m ? new RigidBody(m, g) : nullptr;
 }
 
+RigidBody *KovoCreateCapsuleBody(float mass, float radius, float length) {
+    CapsuleGeom *g = new CapsuleGeom(radius, length);
+    if (!g)
+        return nullptr;
+    VuMtx t;
+    g->GetInertia(mass, &t);
+    RigidMass *m = new RigidMass(t, mass);
+    return m ? new RigidBody(m, g) : nullptr;
+}
+
 RigidBody *KovoCreateEllipseBody(float mass, float radius, float verticalScale) {
     EllipseGeom *g = new EllipseGeom(radius, verticalScale);
     RigidMass *m = g ? new RigidMass(mass, radius) : nullptr;

@@ -85,4 +85,5 @@ int KovoPhysicsCheck(const KovoPhysicsBlock *block, const void *end, int32_t col
 // Single bodies not yet in any world; null as soon as a piece is refused.
 RigidBody *KovoCreateBoxBody(float hx, float hy, float hz, float mass);
 RigidBody *KovoCreateSphereBody(float mass, float radius);
+RigidBody *KovoCreateCapsuleBody(float mass, float radius, float length); // length of the core
 RigidBody *KovoCreateEllipseBody(float mass, float radius, float verticalScale);

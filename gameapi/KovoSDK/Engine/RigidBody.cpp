@@ -54,6 +54,16 @@ void BodyController::SetMatrix(const VuMtx &m) {
     *dst = out;
 }
 
+void BodyController::DrawAt(const VuMtx &m) const {
+    if (!drawAt || !ZoSpecialGetMatrix(&special))
+        return;
+    VuMtx out = m;
+    for (int r = 0; r < 3; ++r)
+        KovoSetRow(&out, r, KovoRow(m, r) * scale[r], 0);
+    ForceAffine(&out);
+    ZoSpecialDrawAt(&special, &out);
+}
+
 RigidBody::RigidBody()
     : next(nullptr), prev(nullptr), geom(nullptr), island(nullptr), mass(nullptr),
       controller(nullptr), userData(0), restCount(0), flags(0), transform(ZoMtxIdentityConst) {}

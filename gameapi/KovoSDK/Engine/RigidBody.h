@@ -33,6 +33,9 @@ class BodyController : public KovoMem<BodyController> {
     // the identity when the special has no matrix.
     void GetUnscaledMatrix(VuMtx *out) const;
     void SetMatrix(const VuMtx &m); // follow controllers only; the special's scale kept
+    // Draw-at controllers only: the special drawn at m with its scale kept;
+    // only between the renderer's begin and end of a scene.
+    void DrawAt(const VuMtx &m) const;
 
     BodyController *next; // the world's list of draw-at controllers
     BodyController *prev;

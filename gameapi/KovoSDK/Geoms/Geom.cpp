@@ -3,7 +3,7 @@
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 
 Geom::Geom()
-    : owner(nullptr), transform(nullptr), data(0), collider(nullptr), type(0), group(0),
+    : owner(nullptr), transform(nullptr), surface(nullptr), collider(nullptr), type(0), group(0),
       groupMask(1), flags(GEOM_QUERYABLE | GEOM_TERRAINPAIR), timeOfImpact(0) {
     SetGroup(0);
 }

@@ -10,6 +10,7 @@
 class RigidBody;
 class Collider;
 class KovoScene;
+struct SurfaceMaterial;
 struct KovoRay;
 struct KovoHit;
 
@@ -64,8 +65,10 @@ class Geom {
     VuMtx *GetTransform() const { return transform; }
     int8_t GetType() const { return type; }
     int8_t GetGroup() const { return group; }
-    uint32_t GetData() const { return data; }
-    void SetData(uint32_t d) { data = d; }
+    // The surface whose friction the shape's contacts take; null: the world's
+    // default material.
+    SurfaceMaterial *GetSurface() const { return surface; }
+    void SetSurface(SurfaceMaterial *s) { surface = s; }
     bool IsConvex() const { return flags & GEOM_CONVEX; }
     bool IsQueryable() const { return flags & GEOM_QUERYABLE; }
     void SetQueryable(bool on) { SetFlag(GEOM_QUERYABLE, on); }
@@ -75,8 +78,8 @@ class Geom {
     void SetFast(bool on) { SetFlag(GEOM_FAST, on); }
 
     RigidBody *owner;
-    VuMtx *transform; // the owner's world transform
-    uint32_t data;    // the user's word; nothing in the system reads it
+    VuMtx *transform;         // the owner's world transform
+    SurfaceMaterial *surface; // null: the world's default material
     Collider *collider;
     int8_t type;
     int8_t group;       // 0..15

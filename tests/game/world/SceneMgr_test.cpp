@@ -155,6 +155,17 @@ TEST_F(ShockWaveTest, AnOwnersTeamJoinsTheWavesKinds) {
     EXPECT_EQ(m->shockWaves.head->mask, 0x1u | 0x8u | 0x20000u);
 }
 
+// Each step sets the world's detailed casts from the game flag.
+TEST_F(ShockWaveTest, UpdateSetsTheDetailedCastsFromTheGameFlag) {
+    SceneManager *m = Loaded("");
+    GenFlags[101] = 1; // NoKovoFancyCast
+    m->Update(nullptr, nullptr);
+    EXPECT_EQ(m->scene->useBroadPhase, 0u);
+    GenFlags[101] = 0;
+    m->Update(nullptr, nullptr);
+    EXPECT_EQ(m->scene->useBroadPhase, 1u);
+}
+
 TEST_F(ShockWaveTest, TheCameraShakeIsRaisedNearbyAndNeverLowered) {
     SceneManager *m = Loaded("");
     ZoCameraGetCurrent()->mtx = ZoMtxIdentityConst; // at the origin

@@ -16,6 +16,7 @@
 #include "zodlist.h"
 #include "zorndr.h"
 #include "pntfile.h"
+#include "relocimage.h"
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomemfile.h"
@@ -243,6 +244,14 @@ TEST_F(GScn, TexAnimHoldersGetInstancesAndRunWhileTheSceneLives) {
     ZoTexAnimInit();
 }
 
+// A relocatable image of one pointer at its start to a marked word.
+Bytes PointerImage(uint32_t mark) {
+    zotools::RelocImageWriter r;
+    const size_t field = r.AddWord(0), target = r.AddWord(mark);
+    r.Pointer(field, target);
+    return r.Image();
+}
+
 // Files that a reader must refuse: each breaks one index, offset or chain.
 struct Hostile {
     const char *what;
@@ -423,6 +432,9 @@ const Hostile hostile[] = {
          w->Chunk("ALA3", c);
      },
      "animation image outside its chunk"},
+    {"second physics image cut before its table",
+     [](zotools::GscWriter *w) { w->Chunk("KVO2", PointerImage(1)); }, "bad relocatable image",
+     "KVO2", 8},
     {"texture index", [](zotools::GscWriter *w) { w->MaterialSet({Material(3)}); }},
     {"link", [](zotools::GscWriter *w) { w->MaterialSet({Material(-1, 9)}); }},
     {"link loop",
@@ -621,6 +633,26 @@ INSTANTIATE_TEST_SUITE_P(Files, GScnHostile, testing::ValuesIn(hostile), zotest:
 
 // Outer blocks that are refused or oversized leave no block open: a good
 // file read next loads whole.
+// The physics images are relocated in place and kept for their readers.
+TEST_F(GScn, PhysicsImagesAreRelocatedAndKept) {
+    zotools::GscWriter w;
+    w.Chunk("KOVO", PointerImage(0x4B4F564F));
+    w.Chunk("KVO2", PointerImage(0x4B564F32));
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    const struct {
+        void *image;
+        uint32_t mark;
+    } kept[] = {{s->physics, 0x4B4F564F}, {s->physics2, 0x4B564F32}};
+    for (const auto &k : kept) {
+        ASSERT_NE(k.image, nullptr);
+        const uint32_t *target = *static_cast<uint32_t *const *>(k.image);
+        EXPECT_EQ(target, static_cast<uint32_t *>(k.image) + 1);
+        EXPECT_EQ(*target, k.mark);
+    }
+    ZoGScnDestroy(s);
+}
+
 TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
     struct Case {
         const char *what;

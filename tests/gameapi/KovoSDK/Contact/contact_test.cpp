@@ -395,3 +395,148 @@ TEST_F(ContactRoutines, MeshTrianglesAreAllTried) {
 }
 
 } // namespace
+
+namespace {
+
+// Which surfaces each routine gives its records: 1 the first shape's, 2 the
+// second's, 0 none. A triangle routine's one shape is its second.
+TEST_F(ContactRoutines, RecordsCarryTheSurfacesTheirRoutineNames) {
+    SurfaceMaterial s1, s2;
+    SurfaceMaterial *const named[3] = {nullptr, &s1, &s2};
+    static const VuVec a = KovoVec(-10, 0, -10), b = KovoVec(0, 0, 10), c = KovoVec(10, 0, -10);
+    CapsuleGeom *lying = Capsule(kovotest::TiltedZ(90, 0, 0, 0), 0.5f, 4);
+    using Routine = ContactResult *(*)(Geom *, Geom *);
+    const Routine triangleSphere = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleSphere(&list, a, b, c, static_cast<SphereGeom *>(g), 7, 0);
+        return list;
+    };
+    const Routine triangleEllipse = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleEllipse(&list, a, b, c, static_cast<EllipseGeom *>(g), 3, 0);
+        return list;
+    };
+    const Routine triangleCapsule = [](Geom *, Geom *g) {
+        ContactResult *list = nullptr;
+        ContactTriangleCapsule(&list, a, b, c, static_cast<CapsuleGeom *>(g), 5, 0);
+        return list;
+    };
+    const struct {
+        const char *name;
+        Geom *first, *second;
+        Routine run;
+        int surfaceA, surfaceB;
+    } cases[] = {
+        {"box box", Box(At(0, 0, 0), 1, 1, 1), Box(At(0, 1.9f, 0), 1, 1, 1), ContactBoxBox, 1, 2},
+        {"box sphere", Box(At(0, 0, 0), 1, 1, 1), Sphere(At(0, 1.4f, 0), 0.5f), ContactBoxSphere, 1,
+         2},
+        {"box ellipse", Box(At(0, 0, 0), 1, 1, 1), Ellipse(At(0, 1.4f, 0), 0.5f, 0.8f),
+         ContactBoxEllipse, 1, 2},
+        {"sphere sphere", Sphere(At(0, 1.4f, 0), 0.5f), Sphere(At(0, 0, 0), 1), ContactSphereSphere,
+         0, 0},
+        {"ellipse ellipse", Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(0.9f, 0, 0), 0.5f, 4),
+         ContactEllipseEllipse, 1, 2},
+        {"sphere ellipse", Sphere(At(0, 0, 0), 0.5f), Ellipse(At(0, 1.2f, 0), 0.5f, 2),
+         ContactSphereEllipse, 1, 2},
+        {"sphere capsule", Sphere(At(0.3f, 0.9f, 0), 0.5f), lying, ContactSphereCapsule, 1, 2},
+        {"capsule capsule", lying, Capsule(kovotest::TiltedX(90, 0, 0.9f, 0), 0.5f, 4),
+         ContactCapsuleCapsule, 1, 2},
+        {"triangle sphere", Sphere(At(9, 9, 9), 1), Sphere(At(1, 1.9f, 0), 2), triangleSphere, 2,
+         0},
+        {"triangle ellipse", Sphere(At(9, 9, 9), 1), Ellipse(At(0, 0.9f, 0), 0.5f, 2),
+         triangleEllipse, 2, 0},
+        {"triangle capsule", Sphere(At(9, 9, 9), 1),
+         Capsule(kovotest::TiltedZ(90, 0, 0.4f, 0), 0.5f, 2), triangleCapsule, 2, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        k.first->SetSurface(&s1);
+        k.second->SetSurface(&s2);
+        const Records r = Take(k.run(k.first, k.second));
+        ASSERT_FALSE(r.empty());
+        for (const ContactResult &x : r) {
+            EXPECT_EQ(x.surfaceA, named[k.surfaceA]);
+            EXPECT_EQ(x.surfaceB, named[k.surfaceB]);
+        }
+        k.first->SetSurface(nullptr);
+        k.second->SetSurface(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactRoutines, AnAxisStepKeepsTheLeastOverlapAndStopsWhenSeparated) {
+    const struct {
+        float overlap;
+        int result;
+        float best;
+        int axis;
+    } steps[] = {{0.5f, 1, 0.5f, 0},
+                 {0.7f, 1, 0.5f, 0},
+                 {0.5f, 1, 0.5f, 0}, // a tie keeps the first
+                 {0.0f, 1, 0.0f, 3},
+                 {-0.1f, 0, 0.0f, 3}};
+    float best = KOVO_FLT_MAX;
+    int axis = -1;
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(UpdateAxisOverlap(steps[i].overlap, i, &best, &axis), steps[i].result);
+        EXPECT_EQ(best, steps[i].best);
+        EXPECT_EQ(axis, steps[i].axis);
+    }
+}
+
+TEST_F(ContactRoutines, ATriangleIsClippedToABoxFace) {
+    BoxGeom *box = Box(At(0, 0, 0), 1, 1, 2);
+    // Across the y face: clipped to |x| < 1, |z| < 2.
+    const VuVec big[3] = {KovoVec(-3, 1, -3), KovoVec(0, 1, 6), KovoVec(3, 1, -3)};
+    VuVec out[16];
+    const int n = ClipTriangleToBoxFace(*box, 1, big, out);
+    ASSERT_GE(n, 3);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_LE(std::fabs(out[i].x), 1 + 1e-5f);
+        EXPECT_LE(std::fabs(out[i].z), 2 + 1e-5f);
+        EXPECT_EQ(out[i].y, 1);
+    }
+    const VuVec small[3] = {KovoVec(-0.5f, 0, 0), KovoVec(0, 0, 1), KovoVec(0.5f, 0, 0)};
+    ASSERT_EQ(ClipTriangleToBoxFace(*box, 1, small, out), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(out[i].x, small[i].x);
+    const VuVec beside[3] = {KovoVec(2, 0, 0), KovoVec(3, 0, 1), KovoVec(4, 0, 0)};
+    EXPECT_EQ(ClipTriangleToBoxFace(*box, 1, beside, out), 0);
+}
+
+TEST_F(ContactRoutines, ABoxAgainstACapsuleByItsCore) {
+    BoxGeom *box = Box(At(0, 0, 0), 2, 1, 2);
+    // Lying on the top face, 0.1 into it: a contact under each end.
+    Records r =
+        Take(ContactBoxCapsule(box, Capsule(kovotest::TiltedZ(90, 0.5f, 1.4f, 0), 0.5f, 2)));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(Keys(r), (std::set<uint32_t>{0, 1}));
+    for (const ContactResult &c : r) {
+        ExpectNormal(c, 0, -1, 0);
+        EXPECT_NEAR(c.depth, 0.1f, 1e-5f);
+        EXPECT_NEAR(c.position.y, 1.0f, 1e-6f);
+    }
+    EXPECT_NE(r[0].position.x, r[1].position.x);
+    // Standing on it: the lower end only.
+    r = Take(ContactBoxCapsule(box, Capsule(At(0, 2.4f, 0), 0.5f, 2)));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].key, 0u);
+    EXPECT_NEAR(r[0].depth, 0.1f, 1e-5f);
+    // Lying along the box's top edge, just outside it: the round part meets
+    // the edge.
+    r = Take(ContactBoxCapsule(box, Capsule(kovotest::TiltedX(90, 2.3f, 1.3f, 0), 0.5f, 2)));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(r[0].depth, 0.5f - std::sqrt(0.18f), 1e-5f);
+    EXPECT_NEAR(r[0].position.x, 2, 1e-5f);
+    EXPECT_NEAR(r[0].position.y, 1, 1e-5f);
+    // Apart on a face axis, and apart only on the axis across the core.
+    EXPECT_EQ(ContactBoxCapsule(box, Capsule(At(0, 3, 0), 0.5f, 2)), nullptr);
+    EXPECT_EQ(ContactBoxCapsule(box, Capsule(kovotest::TiltedX(90, 2.4f, 1.4f, 0), 0.5f, 2)),
+              nullptr);
+}
+
+} // namespace

@@ -194,3 +194,48 @@ TEST_F(ContactWorld, BoxContactsKeepTheirJointsFromStepToStep) {
 }
 
 } // namespace
+
+namespace {
+
+// Every contact joint of the world's agents.
+std::vector<ContactJoint *> Joints(KovoScene *w) {
+    std::vector<ContactJoint *> out;
+    for (int i = 0; i < w->pairs.count; ++i)
+        if (Agent *a = w->pairs.array[i].agent)
+            for (ContactJoint *j = a->contacts; j; j = j->next)
+                out.push_back(j);
+    return out;
+}
+
+// A new contact takes the smaller friction of its shapes' surfaces, the
+// world's default material standing in for a shape without one.
+TEST_F(ContactWorld, ContactsTakeTheSmallerFrictionOfTheirSurfaces) {
+    SurfaceMaterial ice, rubber, plain;
+    ice.friction = 0.1f;
+    rubber.friction = 0.9f;
+    const struct {
+        SurfaceMaterial *ground, *crate;
+        float friction;
+    } cases[] = {{nullptr, nullptr, 0.5f},
+                 {&ice, &rubber, 0.1f},
+                 {&rubber, nullptr, 0.5f},
+                 {nullptr, &ice, 0.1f},
+                 {&plain, &plain, 0.5f}};
+    float x = 0;
+    for (const auto &c : cases) {
+        RigidBody *ground = StaticBox(x, 0, 0, 1, 1, 1);
+        RigidBody *crate = DynamicBox(At(x, 1.95f, 0), 1);
+        ground->geom->SetSurface(c.ground);
+        crate->geom->SetSurface(c.crate);
+        world_->Evolve();
+        std::vector<ContactJoint *> joints = Joints(world_);
+        ASSERT_FALSE(joints.empty());
+        for (ContactJoint *j : joints)
+            EXPECT_EQ(j->friction, c.friction);
+        world_->RemoveBody(crate);
+        world_->RemoveBody(ground);
+        x += 10;
+    }
+}
+
+} // namespace

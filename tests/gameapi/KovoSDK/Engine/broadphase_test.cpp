@@ -49,10 +49,11 @@ class Sweep : public kovotest::PoolTest {
         bp_->encounterCount = 0;
         return e;
     }
-    // Every entry's index (once brought up to date) and stab count agree
-    // with the lists.
-    void CheckInvariants() {
-        bp_->Reindex();
+    // Every entry's index and stab count agree with the lists (after the
+    // inserts' deferred renumbering unless told not to).
+    void CheckInvariants(bool reindex = true) {
+        if (reindex)
+            bp_->Reindex();
         for (int k = 0; k < 3; ++k) {
             const EndPointList &l = bp_->lists[k];
             std::set<Collider *> open;
@@ -636,6 +637,46 @@ TEST_F(Sweep, RandomRunsMatchTheReference) {
     }
 }
 
+// Moves and removals leave every collider's indices at its end points'
+// positions without being asked; an insertion sets its own collider's at
+// once (the others' follow at the next read), whether the inserts land at
+// the head, the tail or the middle of the lists.
+TEST_F(Sweep, IndicesAgreeWithTheListsAfterEveryOperation) {
+    const float starts[] = {0, -1, -2, 5, -3, 6, 2, 1.5f};
+    for (int i = 0; i < int(std::size(starts)); ++i) {
+        const float a = starts[i];
+        ASSERT_EQ(Add(i, {{a, a, a}, {a + 1, a + 2, a + 3}}), 1);
+        for (int k = 0; k < 3; ++k)
+            for (int m = 0; m < 2; ++m) {
+                const EndPoint &e = bp_->lists[k].entries[C(i)->Index(k, m)];
+                ASSERT_TRUE(e.collider == C(i) && e.isMax == m) << "add " << i;
+            }
+    }
+    bp_->Reindex();
+    for (int i : {1, 6}) {
+        bp_->RemoveCollider(C(i));
+        ASSERT_NO_FATAL_FAILURE(CheckInvariants(false)) << "remove " << i;
+    }
+    C(3)->UpdateAABB({-4, 0, 0, 1}, {-3.5f, 1, 1, 1});
+    ASSERT_NO_FATAL_FAILURE(CheckInvariants(false)) << "move";
+    Add(1, {{-5, 0, 0}, {-4.5f, 1, 1}}); // at the head: every index behind
+    bp_->RemoveCollider(C(0));
+    ASSERT_NO_FATAL_FAILURE(CheckInvariants(false)) << "remove after an add";
+    Take();
+}
+
+// Each end-point list takes its capacity's entries and no more: a broad
+// phase of 10 colliders has lists of 20 entries, 240 bytes each.
+TEST_F(Sweep, AListTakesCapacityEntries) {
+    const uint32_t before = KovoPool.allocatedBytes;
+    {
+        EndPointList l(0, 20);
+        EXPECT_EQ(KovoPool.allocatedBytes - before, 20 * sizeof(EndPoint));
+    }
+    ASSERT_NE(KovoPool.largeBlocks, nullptr);
+    EXPECT_EQ(KovoPool.largeBlocks->size, 240u);
+}
+
 // Whether [from, to) lies in the large block b.
 bool Inside(const void *from, const void *to, const KovoLargeBlock *b) {
     const uint8_t *start = reinterpret_cast<const uint8_t *>(b);
@@ -667,10 +708,10 @@ TEST_F(Sweep, InsertAtShiftsEitherSideAndStopsWhenFull) {
                 high = std::max<const EndPoint *>(high, l.entries + l.count);
             }
         }
-        // The list and the slot below its head kept to its block, which went
+        // The list kept to its block, which went
         // back whole: a new list of the same size gets it again.
         ASSERT_NE(KovoPool.largeBlocks, nullptr);
-        EXPECT_TRUE(Inside(low - 1, high, KovoPool.largeBlocks));
+        EXPECT_TRUE(Inside(low, high, KovoPool.largeBlocks));
         EndPointList again(0, 6);
         EXPECT_EQ(again.entries, first);
     }

@@ -463,3 +463,41 @@ TEST_F(World, SplittingKeepsWhatIsStillConnected) {
 }
 
 } // namespace
+
+namespace {
+
+// The scene manager's calls: the detailed casts switch, every collider's
+// group, and the draw of the draw-at controllers' specials.
+TEST_F(World, FancyCastsAndColliderModeSetTheWorld) {
+    world_->SetFancyCast(0);
+    EXPECT_EQ(world_->useBroadPhase, 0u);
+    world_->SetFancyCast(1);
+    EXPECT_EQ(world_->useBroadPhase, 1u);
+    RigidBody *a = Box(0), *b = Box(5);
+    ASSERT_EQ(world_->AddBody(a), 1);
+    ASSERT_EQ(world_->AddBody(b), 1);
+    world_->SetColliderMode(3);
+    for (RigidBody *x : {a, b}) {
+        EXPECT_EQ(x->geom->group, 3);
+        EXPECT_EQ(x->geom->groupMask, 1 << 3);
+    }
+}
+
+TEST_F(World, RenderBodiesDrawsTheDrawAtControllersOnly) {
+    kovotest::TestSpecial drawn("Drawn", kovotest::At(0, 0, 0));
+    kovotest::TestSpecial follows("Follows", kovotest::At(5, 0, 0));
+    RigidBody *a = Box(0), *b = Box(5);
+    ASSERT_EQ(a->AttachSpecial(drawn.handle, 1), 1);
+    ASSERT_EQ(b->AttachSpecial(follows.handle, 0), 1);
+    ASSERT_EQ(world_->AddBody(a), 1);
+    ASSERT_EQ(world_->AddBody(b), 1);
+    // Outside a scene the special's draw refuses, fatally: one draw asked for.
+    kovotest::Report r = Trapped([&] { world_->RenderBodies(); });
+    EXPECT_EQ(r.traps, 1);
+    EXPECT_TRUE(Has(r.text, "ZoSpecialDrawAt Called outside begin end scene")) << r.text;
+    world_->RemoveBody(a);
+    r = Trapped([&] { world_->RenderBodies(); });
+    EXPECT_EQ(r.traps, 0);
+}
+
+} // namespace

@@ -466,6 +466,7 @@ TEST_F(LevelPhysics, TheSingleBodyMakersGiveBodiesOutsideAnyWorld) {
         float mass;
     } cases[] = {{KovoCreateBoxBody(1, 2, 3, 4), GEOM_BOX, 4},
                  {KovoCreateSphereBody(2, 0.5f), GEOM_SPHERE, 2},
+                 {KovoCreateCapsuleBody(6, 0.5f, 2), GEOM_CAPSULE, 6},
                  {KovoCreateEllipseBody(3, 0.5f, 2), GEOM_ELLIPSE, 3}};
     for (const auto &c : cases) {
         ASSERT_NE(c.body, nullptr);
@@ -473,6 +474,21 @@ TEST_F(LevelPhysics, TheSingleBodyMakersGiveBodiesOutsideAnyWorld) {
         EXPECT_FLOAT_EQ(c.body->mass->GetMass(), c.mass);
         EXPECT_FALSE(c.body->Is(RIGIDBODY_INSCENE));
     }
+}
+
+// The capsule body's mass carries the capsule's own inertia for its mass.
+TEST_F(LevelPhysics, ACapsuleBodyTakesItsShapesInertia) {
+    RigidBody *b = KovoCreateCapsuleBody(6, 0.5f, 2);
+    ASSERT_NE(b, nullptr);
+    const CapsuleGeom *g = static_cast<const CapsuleGeom *>(b->geom);
+    EXPECT_EQ(g->GetRadius(), 0.5f);
+    VuMtx want, got;
+    b->geom->GetInertia(6, &want);
+    b->mass->GetInertiaTensor(&got);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(got.m[r][c], want.m[r][c]) << r << c;
+    EXPECT_GT(got.m[0][0], got.m[1][1]); // long along Y: harder to turn about X
 }
 
 std::vector<Special> LinkSpecials() {

@@ -42,7 +42,7 @@ TEST_F(Ellipse, ConstructorsAndSetter) {
     EllipseGeom e(3, 0.5f);
     EXPECT_EQ(e.GetType(), GEOM_ELLIPSE);
     EXPECT_EQ(e.GetTransform(), nullptr);
-    EXPECT_EQ(e.GetData(), 0u);
+    EXPECT_EQ(e.GetSurface(), nullptr);
     EXPECT_EQ(e.radiusSq, 9);
     e.reserved = 5;
     e.Set(2, 1.5f);

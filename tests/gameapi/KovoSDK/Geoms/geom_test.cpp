@@ -33,7 +33,7 @@ TEST(Geom, FreshShapesAreQueryableAndPairWithTheTerrain) {
     EXPECT_FALSE(g.IsFast());
     EXPECT_EQ(g.GetGroup(), 0);
     EXPECT_EQ(g.groupMask, 1);
-    EXPECT_EQ(g.GetData(), 0u);
+    EXPECT_EQ(g.GetSurface(), nullptr);
     TestBox b(1, 1, 1);
     EXPECT_TRUE(b.IsConvex());
     EXPECT_TRUE(b.IsQueryable());
