@@ -302,7 +302,8 @@ int MovieSkipCheck() {
     if (!GameLoopRun.movieSkippable)
         return 0;
     for (int port = 0; port < 2; port++)
-        if (ZoPad *p = Pad(port); p && (p->state & 4) && (p->pressed & (0x800 | 0x40)))
+        if (ZoPad *p = Pad(port);
+            p && (p->flags & ZOPAD_VALID) && (p->pressed & (ZOPAD_START | ZOPAD_CROSS)))
             return 1;
     return 0;
 }
@@ -325,8 +326,8 @@ void GameReadPads() {
         std::memset(&c, 0, sizeof c);
     else
         g.ReadControls(&c, GamePadRecords);
-    if (p0 && (p0->pressed & 0x800) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
-        if (DebugSettings.debug && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
+    if (p0 && (p0->pressed & ZOPAD_START) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
+        if (DebugSettings.debug && (p0->buttons & ZOPAD_SELECT) && !g.genFlags[GF_Demo]) {
             EditorActive = 1;
             if (Gui())
                 Gui()->flags &= ~GUIMAKER_SHOW;
@@ -335,7 +336,7 @@ void GameReadPads() {
             Gui()->SetWindowState("PauseMenu", 1);
         }
     }
-    if (Startup.screenshots && !EditorActive && p0 && (p0->buttons & 1))
+    if (Startup.screenshots && !EditorActive && p0 && (p0->buttons & ZOPAD_L2))
         Screenshots.countdown = 3;
 }
 
