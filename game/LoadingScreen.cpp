@@ -44,8 +44,7 @@ constexpr char kRatingPicture[] = "gui\\gfx\\splashscreen\\rating.pnt";
 constexpr char kOutroPal[] = "gui\\gfx\\SplashScreen\\outro_splash#PAL.pnt";
 constexpr char kOutroNtsc[] = "gui\\gfx\\SplashScreen\\outro_splash#NTSC.pnt";
 constexpr float kOutroSeconds = 10.0f;
-// The hidden sequence's chords of the four shoulder buttons.
-constexpr uint32_t kShoulders = ZOPAD_L1 | ZOPAD_L2 | ZOPAD_R1 | ZOPAD_R2;
+constexpr uint32_t kShoulders = ZOPAD_L1 | ZOPAD_L2 | ZOPAD_R1 | ZOPAD_R2; // hidden sequence
 constexpr uint32_t kChords[6] = {
     ZOPAD_L1, ZOPAD_R1, ZOPAD_L2, ZOPAD_R2, ZOPAD_L1 | ZOPAD_R1, ZOPAD_L2 | ZOPAD_R2};
 

@@ -301,9 +301,8 @@ int MovieSkipCheck() {
             ZoPadUpdate(p);
     if (!GameLoopRun.movieSkippable)
         return 0;
-    for (int port = 0; port < 2; port++)
-        if (ZoPad *p = Pad(port);
-            p && (p->flags & ZOPAD_VALID) && (p->pressed & (ZOPAD_START | ZOPAD_CROSS)))
+    for (ZoPad *p : {Pad(0), Pad(1)})
+        if (p && (p->flags & ZOPAD_VALID) && (p->pressed & (ZOPAD_START | ZOPAD_CROSS)))
             return 1;
     return 0;
 }

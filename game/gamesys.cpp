@@ -159,7 +159,6 @@ GameSystem GameSys;
 namespace {
 
 constexpr char kRecordingFile[] = "Test.Rec";
-constexpr uint32_t kRecordSaveButtons = 0x7FFFFFF; // any new press among the low 27 bits
 constexpr float kDeadZone = 42.0f;
 constexpr float kPressureScale = 1.3f;
 // The analogue difference is taken from the last two of the pad's twelve
@@ -641,6 +640,7 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
         return;
     }
     std::memcpy(frame, c, CONTROLS_RECORDED_BYTES);
+    constexpr uint32_t kRecordSaveButtons = 0x7FFFFFF; // any new press among the low 27 bits
     ZoPad *pad1 = pads ? pads[1] : nullptr;
     if (pad1 && (pad1->pressed & kRecordSaveButtons)) {
         if (ZoFileHandle f = ZoFileOpen(kRecordingFile, 1)) {
