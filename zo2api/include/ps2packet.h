@@ -411,6 +411,16 @@ constexpr uint64_t ZoGsTexa(uint32_t ta0, uint32_t aem, uint32_t ta1) {
 constexpr uint64_t ZoGsTexclut(uint32_t cbw, uint32_t cou = 0, uint32_t cov = 0) {
     return ZoGsField(cbw, 0, 6) | ZoGsField(cou, 6, 6) | ZoGsField(cov, 12, 10);
 }
+// BITBLTBUF: source and destination base (in blocks), width (in 64 pixels), format.
+constexpr uint64_t ZoGsBitbltbuf(uint32_t sbp, uint32_t sbw, uint32_t spsm, uint32_t dbp,
+                                 uint32_t dbw, uint32_t dpsm) {
+    return ZoGsField(sbp, 0, 14) | ZoGsField(sbw, 16, 6) | ZoGsField(spsm, 24, 6) |
+           ZoGsField(dbp, 32, 14) | ZoGsField(dbw, 48, 6) | ZoGsField(dpsm, 56, 6);
+}
+// TRXREG: the transfer's width and height in pixels.
+constexpr uint64_t ZoGsTrxreg(uint32_t width, uint32_t height) {
+    return ZoGsField(width, 0, 12) | ZoGsField(height, 32, 12);
+}
 
 // One A+D quadword: the register's value, then its number; returns the next.
 inline uint64_t *ZoGifAd(uint64_t *p, uint64_t reg, uint64_t value) {

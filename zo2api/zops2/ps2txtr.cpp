@@ -154,7 +154,7 @@ bool BuildPalettePacket(ZoTexGs *gs, int count, const uint8_t *given) {
     uint8_t *g = Tag(p, ZODMA_RET, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
     uint8_t *at = ZoQwPut64(g, 3 | kGifAd, ZOGIF_AD);
     at = ZoGifAd(at, ZOGS_TRXPOS, 0);
-    at = ZoGifAd(at, ZOGS_TRXREG, count == 16 ? (8 | 2ull << 32) : (16 | 16ull << 32));
+    at = ZoGifAd(at, ZOGS_TRXREG, count == 16 ? ZoGsTrxreg(8, 2) : ZoGsTrxreg(16, 16));
     at = ZoGifAd(at, ZOGS_TRXDIR, 0);
     at = ZoQwPut64(at, (bytes / 16) | kGifImage, 0);
     uint32_t entries[256];
@@ -249,16 +249,15 @@ uint8_t *PaletteUpload(uint8_t *p, ZoTexGs *gs, uint32_t top, uint8_t mark) {
 void *ZoTexWritePaletteBlit(void *packet, const ZoTexGs *gs, uint8_t mark) {
     Direct d(packet, ZOVIF_CODE_NOP, mark);
     d.Pair(ZOGS_TEXFLUSH, 1);
-    d.Pair(ZOGS_BITBLTBUF,
-           uint64_t(gs->cbp) << 32 | uint64_t(gs->clutWidth) << 48 | uint64_t(gs->cpsm) << 56);
+    d.Pair(ZOGS_BITBLTBUF, ZoGsBitbltbuf(0, 0, 0, gs->cbp, gs->clutWidth, gs->cpsm));
     return d.Close();
 }
 
 void *ZoTexWriteLevelBlit(void *packet, const ZoTexGs *gs, int n) {
-    const uint64_t w = gs->xferWidth[n], psm = gs->xferPsm;
+    const uint32_t w = gs->xferWidth[n], psm = gs->xferPsm;
     Direct d(packet, ZOVIF_CODE_NOP, 0);
     d.Pair(ZOGS_TEXFLUSH, 1);
-    d.Pair(ZOGS_BITBLTBUF, w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
+    d.Pair(ZOGS_BITBLTBUF, ZoGsBitbltbuf(0, w, psm, gs->tbp[n], w, psm));
     return d.Close();
 }
 
@@ -321,7 +320,7 @@ int ZoTexBuildLevel(ZoTexDesc *desc, ZoTexGs *gs) {
     uint8_t *at = Tag(p, ZODMA_CNT, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
     at = ZoQwPut64(at, 3 | kGifAd, ZOGIF_AD);
     at = ZoGifAd(at, ZOGS_TRXPOS, 0);
-    at = ZoGifAd(at, ZOGS_TRXREG, uint64_t(uint32_t(w)) | uint64_t(uint32_t(h)) << 32);
+    at = ZoGifAd(at, ZOGS_TRXREG, ZoGsTrxreg(uint32_t(w), uint32_t(h)));
     at = ZoGifAd(at, ZOGS_TRXDIR, 0);
     uint8_t *image = at;
     at = ZoQwPut64(at, kGifImage, 0);

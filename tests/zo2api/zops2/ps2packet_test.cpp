@@ -153,6 +153,9 @@ TEST(PacketVocabulary, GsTextureWordsPackTheirFields) {
         {"TEXA TA1", ZoGsTexa(0, 0, 0x80), 0x80ull << 32},
         {"TEXA both and AEM", ZoGsTexa(0x80, 1, 0x80), 0x8000008080ull},
         {"TEXCLUT", ZoGsTexclut(0x41, 2, 3), 1 | 2 << 6 | 3 << 12},
+        {"BITBLTBUF", ZoGsBitbltbuf(0x3FFF, 0x41, 0x13, 0x4000, 10, 0x3F),
+         0x3FFFull | 1ull << 16 | 0x13ull << 24 | 10ull << 48 | 0x3Full << 56},
+        {"TRXREG", ZoGsTrxreg(0x1400, 16), 0x400ull | 16ull << 32},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.built, c.expected) << c.what;
