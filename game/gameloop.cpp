@@ -303,8 +303,8 @@ int MovieSkipCheck() {
         return 0;
     // The status word is the flags byte after the edge words: its bit 2 says
     // this update read the controller.
-    for (int port = 0; port < 2; port++)
-        if (ZoPad *p = Pad(port); p && (p->flags & ZOPAD_VALID) && (p->pressed & (0x800 | 0x40)))
+    for (ZoPad *p : {Pad(0), Pad(1)})
+        if (p && (p->flags & ZOPAD_VALID) && (p->pressed & (ZOPAD_START | ZOPAD_CROSS)))
             return 1;
     return 0;
 }
@@ -327,8 +327,8 @@ void GameReadPads() {
         std::memset(&c, 0, sizeof c);
     else
         g.ReadControls(&c, GamePadRecords);
-    if (p0 && (p0->pressed & 0x800) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
-        if (DebugSettings.debug && (p0->buttons & 0x100) && !g.genFlags[GF_Demo]) {
+    if (p0 && (p0->pressed & ZOPAD_START) && !g.loading && g.genFlags[GF_ATTRACT_STATE] == 0) {
+        if (DebugSettings.debug && (p0->buttons & ZOPAD_SELECT) && !g.genFlags[GF_Demo]) {
             EditorActive = 1;
             if (Gui())
                 Gui()->flags &= ~GUIMAKER_SHOW;
@@ -337,7 +337,7 @@ void GameReadPads() {
             Gui()->SetWindowState("PauseMenu", 1);
         }
     }
-    if (Startup.screenshots && !EditorActive && p0 && (p0->buttons & 1))
+    if (Startup.screenshots && !EditorActive && p0 && (p0->buttons & ZOPAD_L2))
         Screenshots.countdown = 3;
 }
 

@@ -340,7 +340,7 @@ void GameSystem::UpdateTimers() {
         QuitLevel();
     }
     const ZoPad *pad0 = GamePadRecords[0];
-    if (pad0 && (pad0->buttons & 0x900) == 0x900)
+    if (pad0 && (pad0->buttons & (ZOPAD_SELECT | ZOPAD_START)) == (ZOPAD_SELECT | ZOPAD_START))
         QuitLevel();
 }
 
@@ -353,7 +353,7 @@ void GameSystem::Update(GameControls *controls, ZoPad **pads, int frozen) {
     uint8_t &attract = genFlags[GF_ATTRACT_STATE];
     if (attract == 2)
         attract = 0;
-    else if (attract == 3 && controls && (controls->buttons & 0x800))
+    else if (attract == 3 && controls && (controls->buttons & CONTROL_TRIANGLE))
         attract = 0;
     const int debugFreeze =
         GamePartsFrameControls(frozen, pads ? pads[0] : nullptr, pads ? pads[1] : nullptr);
@@ -567,7 +567,7 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
     ZoPad *pad = pads ? pads[0] : nullptr;
     if (!pad) {
         c->moveX = c->moveY = c->analogue = c->lookX = c->lookY = 0;
-        c->buttons &= ~0x7FFFu;
+        c->buttons &= ~CONTROL_PAD_BITS;
     } else {
         c->moveX = Stick(pad->raw[ZOPAD_RAW_LEFT_X]);
         c->moveY = -Stick(pad->raw[ZOPAD_RAW_LEFT_Y]);
@@ -582,30 +582,32 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
 
         const uint32_t held = pad->buttons, pressed = pad->pressed;
         if (halted)
-            controlsLatch |= 1;
-        else if (!(held & 0x40))
-            controlsLatch &= ~1u;
+            controlsLatch |= CONTROLS_LATCH_HALTED;
+        else if (!(held & ZOPAD_CROSS))
+            controlsLatch &= ~CONTROLS_LATCH_HALTED;
         uint32_t b = 0;
-        if (pressed & (0x2 | 0x10))
-            b |= 0x1;
-        if (pressed & 0x1)
-            b |= 0x2;
-        if ((held & 0x40) && !(controlsLatch & 1))
-            b |= CONTROL_HELD_0X4;
-        if ((held & 0x4000) && DebugSettings.debug)
-            b |= 0x20;
+        if (pressed & (ZOPAD_R2 | ZOPAD_TRIANGLE))
+            b |= CONTROL_NEXT_HERO;
+        if (pressed & ZOPAD_L2)
+            b |= CONTROL_PREV_HERO;
+        if ((held & ZOPAD_CROSS) && !(controlsLatch & CONTROLS_LATCH_HALTED))
+            b |= CONTROL_FIRE;
+        if ((held & ZOPAD_DOWN) && DebugSettings.debug)
+            b |= CONTROL_BOOST;
         static constexpr struct {
             uint32_t pressed, bit;
-        } kEdges[] = {{0x1000, 0x40}, {0x2000, 0x80}, {0x4000, 0x100}, {0x8000, 0x200},
-                      {0x40, 0x400},  {0x10, 0x800},  {0x20, 0x4000},  {0x80, 0x10000}};
+        } kEdges[] = {{ZOPAD_UP, CONTROL_UP},         {ZOPAD_RIGHT, CONTROL_RIGHT},
+                      {ZOPAD_DOWN, CONTROL_DOWN},     {ZOPAD_LEFT, CONTROL_LEFT},
+                      {ZOPAD_CROSS, CONTROL_CROSS},   {ZOPAD_TRIANGLE, CONTROL_TRIANGLE},
+                      {ZOPAD_CIRCLE, CONTROL_ACTION}, {ZOPAD_SQUARE, CONTROL_GOLD}};
         for (const auto &e : kEdges)
             if (pressed & e.pressed)
                 b |= e.bit;
-        if ((pressed & 0x80) && (held & 0x20))
-            b |= 0x1000;
-        if (held & 0x20)
-            b |= 0x2000;
-        c->buttons = (c->buttons & ~0x17FFFu) | b;
+        if ((pressed & ZOPAD_SQUARE) && (held & ZOPAD_CIRCLE))
+            b |= CONTROL_CIRCLE_SQUARE;
+        if (held & ZOPAD_CIRCLE)
+            b |= CONTROL_ACTION_HELD;
+        c->buttons = (c->buttons & ~CONTROL_FROM_PAD) | b;
     }
     if (c->moveX != 0 || c->moveY != 0 || c->lookX != 0 || c->lookY != 0)
         c->buttons |= CONTROL_STICKS;
@@ -623,8 +625,9 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
         return;
     }
     std::memcpy(frame, c, CONTROLS_RECORDED_BYTES);
+    constexpr uint32_t kRecordSaveButtons = 0x7FFFFFF; // any new press among the low 27 bits
     ZoPad *pad1 = pads ? pads[1] : nullptr;
-    if (pad1 && (pad1->pressed & 0x7FFFFFF)) {
+    if (pad1 && (pad1->pressed & kRecordSaveButtons)) {
         if (ZoFileHandle f = ZoFileOpen(kRecordingFile, 1)) {
             ZoFileWrite(f, recordBuffer, RECORDING_BYTES);
             ZoFileClose(f);

@@ -106,9 +106,27 @@ static_assert(__builtin_offsetof(GameControls, buttons) == 52);
 constexpr int CONTROLS_RECORDED_BYTES = 56;
 constexpr int RECORDING_FRAMES = 5400;
 constexpr int RECORDING_BYTES = RECORDING_FRAMES * CONTROLS_RECORDED_BYTES; // 302400
-constexpr uint32_t CONTROL_HELD_0X4 = 0x4;
-constexpr uint32_t CONTROL_STICKS = 0x8000;
-constexpr uint32_t CONTROL_KEPT = 0x10000; // left alone without a pad 0
+// The controls record's button bits, each set by ReadControls from pad 0
+// ("pressed": in the frame the button goes down).
+constexpr uint32_t CONTROL_NEXT_HERO = 0x1;        // R2 or triangle pressed
+constexpr uint32_t CONTROL_PREV_HERO = 0x2;        // L2 pressed
+constexpr uint32_t CONTROL_FIRE = 0x4;             // cross held (not across a pause)
+constexpr uint32_t CONTROL_BOOST = 0x20;           // down held, in debug mode only
+constexpr uint32_t CONTROL_UP = 0x40;              // up pressed
+constexpr uint32_t CONTROL_RIGHT = 0x80;           // right pressed
+constexpr uint32_t CONTROL_DOWN = 0x100;           // down pressed
+constexpr uint32_t CONTROL_LEFT = 0x200;           // left pressed
+constexpr uint32_t CONTROL_CROSS = 0x400;          // cross pressed
+constexpr uint32_t CONTROL_TRIANGLE = 0x800;       // triangle pressed
+constexpr uint32_t CONTROL_CIRCLE_SQUARE = 0x1000; // square pressed while circle is held
+constexpr uint32_t CONTROL_ACTION_HELD = 0x2000;   // circle held
+constexpr uint32_t CONTROL_ACTION = 0x4000;        // circle pressed; a reader may take it
+constexpr uint32_t CONTROL_STICKS = 0x8000;        // a stick is off centre
+constexpr uint32_t CONTROL_GOLD = 0x10000;         // square pressed; kept without a pad 0
+constexpr uint32_t CONTROL_PAD_BITS = 0x7FFF;      // cleared without a pad 0
+constexpr uint32_t CONTROL_FROM_PAD = CONTROL_PAD_BITS | CONTROL_GOLD; // rebuilt from pad 0
+// The controls latch: set while halted, cleared once cross is up after it.
+constexpr uint32_t CONTROLS_LATCH_HALTED = 0x1;
 
 // Memory watch.
 struct MemWatchRecord {
@@ -166,7 +184,7 @@ class GameSystem {
 
     int32_t paused{};
     int32_t requestedPause{};
-    uint32_t controlsLatch{}; // bit 0: the game was halted; held 0x40 does not count
+    uint32_t controlsLatch{}; // CONTROLS_LATCH_HALTED: held cross does not count
     ZoMtl *splashMtl[2]{};
     int32_t splashTex[2]{};
     uint32_t splashStart{}, splashCursor{}, splashSavedEnd{}; // 0: no splash area

@@ -65,7 +65,7 @@ void FrameDumpStep() {
         return;
     ZoPad *p0 = GamePadRecords[0], *p1 = GamePadRecords[1];
     const bool trigger =
-        (GameSys.aviPad1 && p0 && (p0->pressed & 8)) || (p1 && (p1->pressed & 0x4000));
+        (GameSys.aviPad1 && p0 && (p0->pressed & ZOPAD_R1)) || (p1 && (p1->pressed & ZOPAD_DOWN));
     const bool stop = s.capture && s.levelEnded;
     if (!s.capture) {
         if (!trigger)
@@ -109,17 +109,17 @@ int TexViewerUpdate(const ZoPad *pad) {
     if (!pad)
         return 0;
     const uint32_t pressed = pad->pressed, held = pad->buttons;
-    if ((pressed & 8) || (held & 2))
+    if ((pressed & ZOPAD_R1) || (held & ZOPAD_R2))
         s.texIndex++;
-    if (((pressed & 4) || (held & 1)) && s.texIndex > 0)
+    if (((pressed & ZOPAD_L1) || (held & ZOPAD_L2)) && s.texIndex > 0)
         s.texIndex--;
-    if (pressed & 0x1000)
+    if (pressed & ZOPAD_UP)
         s.texScale += 0.1f;
-    if (pressed & 0x4000)
+    if (pressed & ZOPAD_DOWN)
         s.texScale -= 0.1f;
-    if (pressed & 32)
+    if (pressed & ZOPAD_CIRCLE)
         s.texMode = (s.texMode + 1) % 8;
-    return (pressed & 0x800) ? 1 : 0;
+    return (pressed & ZOPAD_START) ? 1 : 0;
 }
 
 // The engine's texture view comes with the texture debugging tools.

@@ -44,9 +44,9 @@ constexpr char kRatingPicture[] = "gui\\gfx\\splashscreen\\rating.pnt";
 constexpr char kOutroPal[] = "gui\\gfx\\SplashScreen\\outro_splash#PAL.pnt";
 constexpr char kOutroNtsc[] = "gui\\gfx\\SplashScreen\\outro_splash#NTSC.pnt";
 constexpr float kOutroSeconds = 10.0f;
-// The hidden sequence's chords of the four shoulder buttons.
-constexpr uint32_t kShoulders = PAD_L1 | PAD_L2 | PAD_R1 | PAD_R2;
-constexpr uint32_t kChords[6] = {PAD_L1, PAD_R1, PAD_L2, PAD_R2, PAD_L1 | PAD_R1, PAD_L2 | PAD_R2};
+constexpr uint32_t kShoulders = ZOPAD_L1 | ZOPAD_L2 | ZOPAD_R1 | ZOPAD_R2; // hidden sequence
+constexpr uint32_t kChords[6] = {
+    ZOPAD_L1, ZOPAD_R1, ZOPAD_L2, ZOPAD_R2, ZOPAD_L1 | ZOPAD_R1, ZOPAD_L2 | ZOPAD_R2};
 
 GUIMaker *Gui() {
     return GuiMaker.maker;
@@ -173,7 +173,7 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
         elapsed += FrameTiming.dt;
         if (Launcher && static_cast<float>(Launcher->values[3]) < elapsed)
             GameSys.ExitDemo(2);
-        if ((Held0() & (PAD_SELECT | PAD_START)) == (PAD_SELECT | PAD_START))
+        if ((Held0() & (ZOPAD_SELECT | ZOPAD_START)) == (ZOPAD_SELECT | ZOPAD_START))
             GameSys.ExitDemo(5);
         if (Loading.fadeStage >= LOADING_FADE_REQUESTED || Loading.done)
             loadFinished = 1;
@@ -225,7 +225,7 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
             finished = 1;
         ProgramReadPads();
         CheckBuildInfoCombo(&combo);
-        if (showDone && (Held0() & PAD_CROSS))
+        if (showDone && (Held0() & ZOPAD_CROSS))
             waiting = 0;
         ScreenFrame();
     }
@@ -280,7 +280,7 @@ void CheckBuildInfoCombo(int32_t *state) {
         if (chord == 0)
             s++;
     } else if (s == 11) {
-        if (chord == kChords[5] && (held & PAD_TRIANGLE))
+        if (chord == kChords[5] && (held & ZOPAD_TRIANGLE))
             GameSys.buildInfoFrames = 60;
     } else if (chord == kChords[s / 2]) {
         s++;

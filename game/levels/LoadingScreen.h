@@ -16,10 +16,6 @@ constexpr int LOADING_FADED = 5;
 constexpr int LOADING_NOTHING_TO_FADE = 100;
 constexpr int LOADING_STEP = 10000; // progress per loader step
 
-// Pad bits of the loading screen and the frame.
-constexpr uint32_t PAD_L2 = 0x1, PAD_R2 = 0x2, PAD_L1 = 0x4, PAD_R1 = 0x8, PAD_TRIANGLE = 0x10,
-                   PAD_CROSS = 0x40, PAD_SELECT = 0x100, PAD_START = 0x800;
-
 struct LoadingScreenState {
     GUIWindow *windows[LOADING_WINDOWS];
     volatile int32_t done;

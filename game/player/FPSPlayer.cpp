@@ -226,7 +226,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
 
     if (airTime > 1000.0f)
         dead = 1;
-    if (controls->buttons & PCTRL_FIRE)
+    if (controls->buttons & CONTROL_FIRE)
         TimerCountDown(&fireHold);
     else
         fireHold = 0;
@@ -323,9 +323,9 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     PlayerUpdateModel(this);
 
     if (flags[GF_DontCombineKeloFire])
-        fireRequest |= (controls->buttons & PCTRL_FIRE) ? 1 : 0;
+        fireRequest |= (controls->buttons & CONTROL_FIRE) ? 1 : 0;
     else if (!fireBlocker && fireHold == 0)
-        fireRequest |= (controls->buttons & PCTRL_FIRE) ? 1 : 0;
+        fireRequest |= (controls->buttons & CONTROL_FIRE) ? 1 : 0;
     PlayerUpdateWeapons(this);
 
     healthSegments = PlayerHealthSegments(health, static_cast<float>(character.maxHealth));

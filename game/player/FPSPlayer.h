@@ -84,15 +84,6 @@ enum PlayerAngle : int {
     PANG_COUNT = 10
 };
 
-// Controls bits as the player reads them.
-constexpr uint32_t PCTRL_NEXT_HERO = 0x1;
-constexpr uint32_t PCTRL_PREV_HERO = 0x2;
-constexpr uint32_t PCTRL_FIRE = 0x4;
-constexpr uint32_t PCTRL_BOOST = 0x20;
-constexpr uint32_t PCTRL_ACTION_HELD = 0x2000;
-constexpr uint32_t PCTRL_ACTION = 0x4000;
-constexpr uint32_t PCTRL_GOLD = 0x10000;
-
 // Bits of the player's creature move state: the free-move request of this
 // frame and the last. A free move also holds off the weapons' recoil.
 constexpr uint64_t PLAYER_STATE_FREEMOVE = 1ull << 22;

@@ -207,7 +207,7 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
     nearbyObject = nullptr;
     SeekFloat(&a.lockCone, kLockCone, Seek(SEEK_0_1));
 
-    const bool fire = controls && (controls->buttons & PCTRL_FIRE);
+    const bool fire = controls && (controls->buttons & CONTROL_FIRE);
     lockRequest = scopeState == 0 && fire && !freeLook ? 1 : 0;
 
     void *candidate = nullptr;
@@ -364,7 +364,7 @@ void FPSPlayer::UpdateScope(GameControls *controls) {
     // Pressing action turns the scope on, and off again. (A nearby object
     // usable by the hero would take the button; usable objects come with the
     // level features, so none is usable yet.)
-    const bool pressed = controls && (controls->buttons & PCTRL_ACTION);
+    const bool pressed = controls && (controls->buttons & CONTROL_ACTION);
     const bool eligible =
         !goldModeActive && maskLossTimer <= 0 && available && (scopeActive ? !pressed : pressed);
     if (scopeActive && TheDownloadManager)

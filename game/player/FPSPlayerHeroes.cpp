@@ -152,11 +152,11 @@ void FPSPlayer::SwitchHeroByButtons(GameControls *c) {
         return maskOrder[0];
     };
     int slot = -1;
-    if (c->buttons & (PCTRL_NEXT_HERO | PCTRL_PREV_HERO))
+    if (c->buttons & (CONTROL_NEXT_HERO | CONTROL_PREV_HERO))
         PlayerStopWeaponEffects(this);
-    if (c->buttons & PCTRL_NEXT_HERO)
+    if (c->buttons & CONTROL_NEXT_HERO)
         slot = pick(1, PLAYER_SLOTS, 1);
-    else if (c->buttons & PCTRL_PREV_HERO)
+    else if (c->buttons & CONTROL_PREV_HERO)
         slot = pick(PLAYER_SLOTS - 1, 0, -1);
     if (slot >= 0)
         SelectHero(slot);

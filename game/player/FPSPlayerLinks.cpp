@@ -85,7 +85,7 @@ float PlayerViewFactor() {
 
 void PlayerFreezeInput(GameControls *c) {
     c->moveX = c->moveY = c->lookX = c->lookY = 0;
-    c->buttons &= ~(PCTRL_FIRE | PCTRL_ACTION | PCTRL_ACTION_HELD | PCTRL_BOOST);
+    c->buttons &= ~(CONTROL_FIRE | CONTROL_ACTION | CONTROL_ACTION_HELD | CONTROL_BOOST);
 }
 
 void PlayerBoxFromExtents(FPSPlayer *p) {

@@ -12,7 +12,8 @@ void PlayerModelInput(FPSPlayer *, const GameControls *c) {
     if (!m || !c)
         return;
     const uint32_t b = c->buttons;
-    if ((b & (PCTRL_FIRE | PCTRL_ACTION_HELD | PCTRL_GOLD | PCTRL_NEXT_HERO | PCTRL_PREV_HERO)) ||
+    if ((b & (CONTROL_FIRE | CONTROL_ACTION_HELD | CONTROL_GOLD | CONTROL_NEXT_HERO |
+              CONTROL_PREV_HERO)) ||
         c->moveX != 0 || c->moveY != 0 || c->lookX != 0 || c->lookY != 0)
         m->toy.ResetIdleTimer();
 }

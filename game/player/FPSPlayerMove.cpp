@@ -106,7 +106,7 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
         forward *= PLAYER_BACKWARD;
     if (launchInProgress || PlayerCutScenePlays())
         forward = strafe = shoulder = 0;
-    if (c->buttons & PCTRL_BOOST) {
+    if (c->buttons & CONTROL_BOOST) {
         gravity *= PLAYER_BOOST;
         forward *= PLAYER_BOOST;
     }
@@ -316,7 +316,7 @@ void FPSPlayer::UpdateContextMove(GameControls *c) {
     float factor = 0;
     int areaFlag = 0;
     if (!PlayerContextGuide(&Transform(), &railPoint, &railDirection, &kind, &factor, &areaFlag) ||
-        (c->buttons & PCTRL_BOOST)) {
+        (c->buttons & CONTROL_BOOST)) {
         pushBlend = 0;
         contextMode = 0;
         return;

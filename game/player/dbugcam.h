@@ -5,18 +5,19 @@
 // the hero where the debug camera is. The debug camera is flown by the
 // editor camera.
 #include "Camera.h"
+#include "zopadbuttons.h"
 
 struct DebugOptions;
 struct ZoPad;
 
 // Pad 1 buttons of the debug controls.
-constexpr uint32_t DBUGPAD_DRAW = 0x100;  // select
-constexpr uint32_t DBUGPAD_CAMERA = 0x10; // triangle
-constexpr uint32_t DBUGPAD_DROP = 0x20;   // circle
-constexpr uint32_t DBUGPAD_STEP = 0x40;   // cross
-constexpr uint32_t DBUGPAD_FREEZE = 0x80; // square
-constexpr uint32_t DBUGPAD_PAGE = 0x800;  // start
-constexpr uint32_t DBUGPAD0_PAGE = 0x2;   // R2 on pad 0
+constexpr uint32_t DBUGPAD_DRAW = ZOPAD_SELECT;
+constexpr uint32_t DBUGPAD_CAMERA = ZOPAD_TRIANGLE;
+constexpr uint32_t DBUGPAD_DROP = ZOPAD_CIRCLE;
+constexpr uint32_t DBUGPAD_STEP = ZOPAD_CROSS;
+constexpr uint32_t DBUGPAD_FREEZE = ZOPAD_SQUARE;
+constexpr uint32_t DBUGPAD_PAGE = ZOPAD_START;
+constexpr uint32_t DBUGPAD0_PAGE = ZOPAD_R2; // on pad 0
 
 // Every frame before the thing passes; non-zero when the world halts.
 int DebugControlsUpdate(DebugOptions *options, int halt, ZoPad *pad0, ZoPad *pad1);

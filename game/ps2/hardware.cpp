@@ -108,28 +108,28 @@ int GameHardwareTokens(uint32_t *out, int max, PoolRecord *poolTop, uint32_t poo
     const uint32_t archiveName = Word(s.archiveName);
     TokenWriter t{out, max, 0};
     t.Put({Word(poolTop), poolEnd, 0});
-    t.Put({4, static_cast<uint32_t>(s.deviceMode)});
-    t.Put({22, archiveName});
-    t.Put({6, static_cast<uint32_t>(s.bootstrapped)});
-    t.Put({29, static_cast<uint32_t>(s.profiler)});
-    t.Put({23, archiveName});
-    t.Put({8, 0x100000});
-    t.Put({18, s.pal ? 4u : 5u});
-    t.Put({31, 512, s.pal ? 256u : 224u});
-    t.Put({24, 1538});
-    t.Put({20, displayOffsetSettings[0] * 4, displayOffsetSettings[1] * 2});
-    t.Put({21, 1});
-    t.Put({5, Word(&engineOutputWord)});
-    t.Put({9, Word(&timeBarOutputWord), Word(&colourTablePointer)});
-    t.Put({s.soundOff ? 26u : 10u, 0, 300, 0, 0});
-    t.Put({34, 4});
-    t.Put({11, 5, 8191});
-    t.Put({14, Word(&GamePadRecords[0])});
-    t.Put({15, Word(&GamePadRecords[1])});
-    t.Put({38, 0x10000});
-    t.Put({39, 204800});
-    t.Put({12, 0});
-    t.Put({0});
+    t.Put({ZOHW_DEVICE_MODE, static_cast<uint32_t>(s.deviceMode)});
+    t.Put({ZOHW_DEFAULT_ARCHIVE, archiveName});
+    t.Put({ZOHW_IOP_REBOOT, static_cast<uint32_t>(s.bootstrapped)});
+    t.Put({ZOHW_PROFILER, static_cast<uint32_t>(s.profiler)});
+    t.Put({ZOHW_SOUND_ARCHIVE, archiveName});
+    t.Put({ZOHW_PACKET_BUFFER_SIZE, 0x100000});
+    t.Put({ZOHW_VIDEO_MODE, s.pal ? 4u : 5u});
+    t.Put({ZOHW_SCREEN_SIZE, 512, s.pal ? 256u : 224u});
+    t.Put({ZOHW_TEXTURE_COUNT, 1538});
+    t.Put({ZOHW_DISPLAY_OFFSET, displayOffsetSettings[0] * 4, displayOffsetSettings[1] * 2});
+    t.Put({ZOHW_FACE_PATCH, 1});
+    t.Put({ZOHW_DISC_TYPE_OUT, Word(&engineOutputWord)});
+    t.Put({ZOHW_TIME_BAR_SET, Word(&timeBarOutputWord), Word(&colourTablePointer)});
+    t.Put({s.soundOff ? ZOHW_NO_SOUND : ZOHW_SOUND, 0, 300, 0, 0});
+    t.Put({ZOHW_SOUND_STREAMS, 4});
+    t.Put({ZOHW_SOUND_EX, 5, 8191});
+    t.Put({ZOHW_PAD0, Word(&GamePadRecords[0])});
+    t.Put({ZOHW_PAD1, Word(&GamePadRecords[1])});
+    t.Put({ZOHW_STREAM_BUFFER_MONO, 0x10000});
+    t.Put({ZOHW_STREAM_BUFFER_KIND3, 204800});
+    t.Put({ZOHW_SOUND_OPTION, 0});
+    t.Put({ZOHW_END});
     return t.n;
 }
 
@@ -155,14 +155,31 @@ void GameInitHardware(const uint32_t *colourTable) {
 
 int CharBaseTokens(uint32_t *out, int max) {
     TokenWriter t{out, max, 0};
-    t.Put({1,  90, 2,  1400, 3,  400, 4,  128, 5, 1100, 6, 1000, 8,  600,
-           20, 32, 21, 32,   19, 800, 11, 80,  7, 78,   9, 384,  10, 1400});
-    t.Put({26, FunctionWord(DataPoolAlloc), 13, FunctionWord(DataPoolStrDup)});
-    t.Put({14, FunctionWord(CreatureAppDataCreate), 16, FunctionWord(CreatureAppDataParse)});
-    t.Put({17, static_cast<uint32_t>(GameSys.forcePak), 18, static_cast<uint32_t>(GameSys.noPak)});
+    t.Put({CB_MAXCHARS, 90});
+    t.Put({MAXCHARANIMS, 1400});
+    t.Put({CB_MAXANIMNEXTS, 400});
+    t.Put({CB_MAXACTIVESEMS, 128});
+    t.Put({CB_MAXANIMENTRIES, 1100});
+    t.Put({CB_MAXANIMGROUPS, 1000});
+    t.Put({CB_MAXPOIDEFS, 600});
+    t.Put({CB_POIDATAHANDLERS, 32});
+    t.Put({CB_SEMHANDLERS, 32});
+    t.Put({CB_MAXACTIVELAYERS, 800});
+    t.Put({CB_MAXJOINTDEFS, 80});
+    t.Put({CB_MAXINSTANCES, 78});
+    t.Put({CB_MAXJOINTCALLBACKS, 384});
+    t.Put({CB_MAXACTIVEPOIS, 1400});
+    t.Put({CB_ALLOC, FunctionWord(DataPoolAlloc)});
+    t.Put({CB_STRINGALLOC, FunctionWord(DataPoolStrDup)});
+    t.Put({CB_APPDATACREATE, FunctionWord(CreatureAppDataCreate)});
+    t.Put({CB_APPDATAPARSE, FunctionWord(CreatureAppDataParse)});
+    t.Put({CB_PAKREQUIRED, static_cast<uint32_t>(GameSys.forcePak)});
+    t.Put({CB_NOPAK, static_cast<uint32_t>(GameSys.noPak)});
     // The attachment modules take indexes 0, 1 and 2 and their handlers come first.
-    t.Put({25, Word(&charsfxModule), 25, Word(&charptlModule), 25, Word(&charvfxModule)});
-    t.Put({0});
+    t.Put({CB_MODULE, Word(&charsfxModule)});
+    t.Put({CB_MODULE, Word(&charptlModule)});
+    t.Put({CB_MODULE, Word(&charvfxModule)});
+    t.Put({CB_END});
     return t.n;
 }
 

@@ -162,7 +162,7 @@ TEST_F(LoadingScreenTest, WithoutBackgroundLoadingTheLoaderRunsInline) {
 TEST_F(LoadingScreenTest, ADemoThatIsNotAttractWaitsForCross) {
     QueueWithoutThread();
     GameSys.genFlags[GF_Demo] = 1;
-    pad_->buttons = PAD_CROSS;
+    pad_->buttons = ZOPAD_CROSS;
     ShowLoadingScreen(TestLoader, 0);
     EXPECT_EQ(Window("LoadingDone")->state, 0); // shown, then closed with the rest
     EXPECT_EQ(Window("Fadein")->state, 1);
@@ -176,7 +176,8 @@ TEST_F(LoadingScreenTest, ADemoThatIsNotAttractWaitsForCross) {
 
 TEST_F(LoadingScreenTest, TheHiddenSequenceShowsTheBuildString) {
     int32_t state = 0;
-    const uint32_t chords[6] = {PAD_L1, PAD_R1, PAD_L2, PAD_R2, PAD_L1 | PAD_R1, PAD_L2 | PAD_R2};
+    const uint32_t chords[6] = {
+        ZOPAD_L1, ZOPAD_R1, ZOPAD_L2, ZOPAD_R2, ZOPAD_L1 | ZOPAD_R1, ZOPAD_L2 | ZOPAD_R2};
     for (uint32_t chord : chords) {
         pad_->buttons = 0;
         CheckBuildInfoCombo(&state);
@@ -185,11 +186,11 @@ TEST_F(LoadingScreenTest, TheHiddenSequenceShowsTheBuildString) {
     }
     EXPECT_EQ(state, 11);
     EXPECT_EQ(GameSys.buildInfoFrames, 0);
-    pad_->buttons = PAD_L2 | PAD_R2 | PAD_TRIANGLE;
+    pad_->buttons = ZOPAD_L2 | ZOPAD_R2 | ZOPAD_TRIANGLE;
     CheckBuildInfoCombo(&state);
     EXPECT_EQ(GameSys.buildInfoFrames, 60);
     state = 5;
-    pad_->buttons = PAD_L1;
+    pad_->buttons = ZOPAD_L1;
     CheckBuildInfoCombo(&state);
     EXPECT_EQ(state, 0); // the first chord again starts over
 }

@@ -381,6 +381,47 @@ enum ZoGsReg {
     ZOGS_NOP = 0x7F, // no register: an A+D pair that writes nothing
 };
 
+// GS register fields, each masked to its width so a value packs as the GS
+// reads it. TEX0 serves both contexts; CLD says when the palette is loaded.
+constexpr uint64_t ZoGsField(uint64_t value, uint32_t shift, uint32_t bits) {
+    return (value & ((uint64_t(1) << bits) - 1)) << shift;
+}
+constexpr uint32_t ZOGS_TEX0_CLD_KEEP = 0;      // palette buffer left alone
+constexpr uint32_t ZOGS_TEX0_CLD_LOAD = 1;      // palette loaded
+constexpr uint32_t ZOGS_TEX0_CLD_LOAD_CBP0 = 2; // loaded, its base kept in CBP0
+constexpr uint32_t ZOGS_TEX0_CLD_LOAD_CBP1 = 3; // loaded, its base kept in CBP1
+constexpr uint32_t ZOGS_TEX0_CLD_TEST_CBP0 = 4; // loaded unless CBP0 holds its base
+constexpr uint32_t ZOGS_TEX0_CLD_TEST_CBP1 = 5; // loaded unless CBP1 holds its base
+constexpr uint64_t ZoGsTex0(uint32_t tbp, uint32_t tbw, uint32_t psm, uint32_t tw, uint32_t th,
+                            uint32_t tcc, uint32_t tfx, uint32_t cbp = 0, uint32_t cpsm = 0,
+                            uint32_t cld = ZOGS_TEX0_CLD_KEEP) {
+    return ZoGsField(tbp, 0, 14) | ZoGsField(tbw, 14, 6) | ZoGsField(psm, 20, 6) |
+           ZoGsField(tw, 26, 4) | ZoGsField(th, 30, 4) | ZoGsField(tcc, 34, 1) |
+           ZoGsField(tfx, 35, 2) | ZoGsField(cbp, 37, 14) | ZoGsField(cpsm, 51, 4) |
+           ZoGsField(cld, 61, 3);
+}
+// MIPTBP1 (levels 1-3) and MIPTBP2 (levels 4-6): one base and width per level.
+constexpr uint64_t ZoGsMiptbp(const uint16_t tbp[3], const uint16_t tbw[3]) {
+    return ZoGsField(tbp[0], 0, 14) | ZoGsField(tbw[0], 14, 6) | ZoGsField(tbp[1], 20, 14) |
+           ZoGsField(tbw[1], 34, 6) | ZoGsField(tbp[2], 40, 14) | ZoGsField(tbw[2], 54, 6);
+}
+constexpr uint64_t ZoGsTexa(uint32_t ta0, uint32_t aem, uint32_t ta1) {
+    return ZoGsField(ta0, 0, 8) | ZoGsField(aem, 15, 1) | ZoGsField(ta1, 32, 8);
+}
+constexpr uint64_t ZoGsTexclut(uint32_t cbw, uint32_t cou = 0, uint32_t cov = 0) {
+    return ZoGsField(cbw, 0, 6) | ZoGsField(cou, 6, 6) | ZoGsField(cov, 12, 10);
+}
+// BITBLTBUF: source and destination base (in blocks), width (in 64 pixels), format.
+constexpr uint64_t ZoGsBitbltbuf(uint32_t sbp, uint32_t sbw, uint32_t spsm, uint32_t dbp,
+                                 uint32_t dbw, uint32_t dpsm) {
+    return ZoGsField(sbp, 0, 14) | ZoGsField(sbw, 16, 6) | ZoGsField(spsm, 24, 6) |
+           ZoGsField(dbp, 32, 14) | ZoGsField(dbw, 48, 6) | ZoGsField(dpsm, 56, 6);
+}
+// TRXREG: the transfer's width and height in pixels.
+constexpr uint64_t ZoGsTrxreg(uint32_t width, uint32_t height) {
+    return ZoGsField(width, 0, 12) | ZoGsField(height, 32, 12);
+}
+
 // One A+D quadword: the register's value, then its number; returns the next.
 inline uint64_t *ZoGifAd(uint64_t *p, uint64_t reg, uint64_t value) {
     return ZoQwPut64(p, value, reg);

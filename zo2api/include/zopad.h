@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zopadbuttons.h"
+
 constexpr int ZOPAD_RAW_SIZE = 20;
 constexpr int ZOPAD_WORK_SIZE = 1280;
 constexpr int ZOPAD_RECORD_SIZE = 1440; // the work area and the fields

@@ -67,7 +67,8 @@ float Shape(int value, float scale, float dead) {
 void Decode(ZoPad *pad, bool sticks) {
     const uint32_t last = pad->lastButtons;
     pad->buttons =
-        ((uint32_t(pad->raw[ZOPAD_RAW_BUTTONS_HI]) << 8) | pad->raw[ZOPAD_RAW_BUTTONS_LO]) ^ 0xFFFF;
+        ((uint32_t(pad->raw[ZOPAD_RAW_BUTTONS_HI]) << 8) | pad->raw[ZOPAD_RAW_BUTTONS_LO]) ^
+        ZOPAD_ALL_BUTTONS;
     pad->pressed = pad->buttons & (pad->buttons ^ last);
     pad->released = last & (pad->buttons ^ last);
     pad->lastButtons = pad->buttons;

@@ -154,7 +154,7 @@ bool BuildPalettePacket(ZoTexGs *gs, int count, const uint8_t *given) {
     uint8_t *g = Tag(p, ZODMA_RET, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
     uint8_t *at = ZoQwPut64(g, 3 | kGifAd, ZOGIF_AD);
     at = ZoGifAd(at, ZOGS_TRXPOS, 0);
-    at = ZoGifAd(at, ZOGS_TRXREG, count == 16 ? (8 | 2ull << 32) : (16 | 16ull << 32));
+    at = ZoGifAd(at, ZOGS_TRXREG, count == 16 ? ZoGsTrxreg(8, 2) : ZoGsTrxreg(16, 16));
     at = ZoGifAd(at, ZOGS_TRXDIR, 0);
     at = ZoQwPut64(at, (bytes / 16) | kGifImage, 0);
     uint32_t entries[256];
@@ -231,6 +231,12 @@ uint32_t GsAddress(const ZoTexGs *gs) {
     return gs->tbp[0] ? gs->tbp[0] : gs->fixedAddr ? gs->fixedAddr : ps2txtr.lowMark;
 }
 
+// The texture's TEX0 word, its palette fields taken from pal.
+uint64_t Tex0Of(const ZoTexGs *gs, const ZoTexGs *pal, uint32_t cld) {
+    return ZoGsTex0(GsAddress(gs), gs->tbw[0], gs->psm, gs->tw, gs->th, gs->tcc, gs->tfx, pal->cbp,
+                    pal->cpsm, cld);
+}
+
 // The palette upload: BITBLTBUF to the palette's place, then its packet.
 uint8_t *PaletteUpload(uint8_t *p, ZoTexGs *gs, uint32_t top, uint8_t mark) {
     gs->cbp = uint16_t(top);
@@ -243,16 +249,15 @@ uint8_t *PaletteUpload(uint8_t *p, ZoTexGs *gs, uint32_t top, uint8_t mark) {
 void *ZoTexWritePaletteBlit(void *packet, const ZoTexGs *gs, uint8_t mark) {
     Direct d(packet, ZOVIF_CODE_NOP, mark);
     d.Pair(ZOGS_TEXFLUSH, 1);
-    d.Pair(ZOGS_BITBLTBUF,
-           uint64_t(gs->cbp) << 32 | uint64_t(gs->clutWidth) << 48 | uint64_t(gs->cpsm) << 56);
+    d.Pair(ZOGS_BITBLTBUF, ZoGsBitbltbuf(0, 0, 0, gs->cbp, gs->clutWidth, gs->cpsm));
     return d.Close();
 }
 
 void *ZoTexWriteLevelBlit(void *packet, const ZoTexGs *gs, int n) {
-    const uint64_t w = gs->xferWidth[n], psm = gs->xferPsm;
+    const uint32_t w = gs->xferWidth[n], psm = gs->xferPsm;
     Direct d(packet, ZOVIF_CODE_NOP, 0);
     d.Pair(ZOGS_TEXFLUSH, 1);
-    d.Pair(ZOGS_BITBLTBUF, w << 16 | psm << 24 | uint64_t(gs->tbp[n]) << 32 | w << 48 | psm << 56);
+    d.Pair(ZOGS_BITBLTBUF, ZoGsBitbltbuf(0, w, psm, gs->tbp[n], w, psm));
     return d.Close();
 }
 
@@ -315,7 +320,7 @@ int ZoTexBuildLevel(ZoTexDesc *desc, ZoTexGs *gs) {
     uint8_t *at = Tag(p, ZODMA_CNT, 0, 0, ZOVIF_CODE_NOP, ZoVifDirect(0));
     at = ZoQwPut64(at, 3 | kGifAd, ZOGIF_AD);
     at = ZoGifAd(at, ZOGS_TRXPOS, 0);
-    at = ZoGifAd(at, ZOGS_TRXREG, uint64_t(uint32_t(w)) | uint64_t(uint32_t(h)) << 32);
+    at = ZoGifAd(at, ZOGS_TRXREG, ZoGsTrxreg(uint32_t(w), uint32_t(h)));
     at = ZoGifAd(at, ZOGS_TRXDIR, 0);
     uint8_t *image = at;
     at = ZoQwPut64(at, kGifImage, 0);
@@ -624,33 +629,21 @@ void *ZoTexWriteTex0Regs(void *packet, const ZoTexGs *gs, const ZoTexGs *palette
     const ZoTexGs *pal = palette ? palette : gs;
     const uint64_t ctx = context ? 1 : 0;
     uint8_t *p = static_cast<uint8_t *>(packet);
-    uint64_t cld = 0;
+    uint32_t cld = ZOGS_TEX0_CLD_KEEP;
     if (pal->clutWidth) {
-        p = ZoGifAd(p, ZOGS_TEXCLUT, pal->clutWidth & 0x3F);
-        cld = ctx ? 4 : 2;
+        p = ZoGifAd(p, ZOGS_TEXCLUT, ZoGsTexclut(pal->clutWidth));
+        cld = ctx ? ZOGS_TEX0_CLD_TEST_CBP0 : ZOGS_TEX0_CLD_LOAD_CBP0;
     }
     p = ZoGifAd(p, ZOGS_TEXFLUSH, 1);
-    const uint64_t tex0 = uint64_t(GsAddress(gs) & 0x3FFF) | uint64_t(gs->tbw[0] & 0x3F) << 14 |
-                          uint64_t(gs->psm & 0x3F) << 20 | uint64_t(gs->tw & 0xF) << 26 |
-                          uint64_t(gs->th & 0xF) << 30 | uint64_t(gs->tcc & 1) << 34 |
-                          uint64_t(gs->tfx & 3) << 35 | uint64_t(pal->cbp & 0x3FFF) << 37 |
-                          uint64_t(pal->cpsm & 0xF) << 51 | cld << 61;
-    p = ZoGifAd(p, ZOGS_TEX0_1 + ctx, tex0);
+    p = ZoGifAd(p, ZOGS_TEX0_1 + ctx, Tex0Of(gs, pal, cld));
     if (gs->alphaExp == 1)
-        p = ZoGifAd(p, ZOGS_TEXA, 0x80);
+        p = ZoGifAd(p, ZOGS_TEXA, ZoGsTexa(0x80, 0, 0));
     else if (gs->alphaExp == 2)
-        p = ZoGifAd(p, ZOGS_TEXA, 0x80ull << 32);
-    auto mip = [gs](int first) {
-        uint64_t v = 0;
-        for (int k = 0; k < 3; k++)
-            v |= (uint64_t(gs->tbp[first + k] & 0x3FFF) | uint64_t(gs->tbw[first + k] & 0x3F) << 14)
-                 << (20 * k);
-        return v;
-    };
+        p = ZoGifAd(p, ZOGS_TEXA, ZoGsTexa(0, 0, 0x80));
     if (gs->levels >= 2)
-        p = ZoGifAd(p, ZOGS_MIPTBP1_1 + ctx, mip(1));
+        p = ZoGifAd(p, ZOGS_MIPTBP1_1 + ctx, ZoGsMiptbp(&gs->tbp[1], &gs->tbw[1]));
     if (gs->levels >= 5)
-        p = ZoGifAd(p, ZOGS_MIPTBP2_1 + ctx, mip(4));
+        p = ZoGifAd(p, ZOGS_MIPTBP2_1 + ctx, ZoGsMiptbp(&gs->tbp[4], &gs->tbw[4]));
     return p;
 }
 
@@ -659,12 +652,7 @@ uint64_t ZoTexGetTex0(int id, int paletteId) {
     const ZoTexGs *pal = paletteId >= 1 ? UsedGs(paletteId) : gs;
     if (!gs || !pal)
         return 0;
-    const uint64_t cld = pal->palettePacket ? 2 : 0;
-    return uint64_t(GsAddress(gs) & 0x3FFF) | uint64_t(gs->tbw[0] & 0x3F) << 14 |
-           uint64_t(gs->psm & 0x3F) << 20 | uint64_t(gs->tw & 0xF) << 26 |
-           uint64_t(gs->th & 0xF) << 30 | uint64_t(gs->tcc & 1) << 34 |
-           uint64_t(gs->tfx & 3) << 35 | uint64_t(pal->cbp & 0x3FFF) << 37 |
-           uint64_t(pal->cpsm & 0xF) << 51 | cld << 61;
+    return Tex0Of(gs, pal, pal->palettePacket ? ZOGS_TEX0_CLD_LOAD_CBP0 : ZOGS_TEX0_CLD_KEEP);
 }
 
 void *ZoTexWriteFrameTex0(void *packet, int id) {
@@ -682,11 +670,11 @@ void *ZoTexWriteFrameTex0(void *packet, int id) {
         return packet;
     }
     uint8_t *p = ZoGifAd(packet, ZOGS_TEXFLUSH, 1);
-    const uint64_t tex0 = address | uint64_t((ZoVideo.width / 64) & 0x3F) << 14 | psm << 20 |
-                          uint64_t(Log2Ceil(ZoVideo.width)) << 26 |
-                          uint64_t(Log2Ceil(ZoVideo.height)) << 30 | uint64_t(psm == 0) << 34;
+    const uint64_t tex0 = ZoGsTex0(uint32_t(address), uint32_t(ZoVideo.width / 64), uint32_t(psm),
+                                   uint32_t(Log2Ceil(ZoVideo.width)),
+                                   uint32_t(Log2Ceil(ZoVideo.height)), psm == 0 ? 1 : 0, 0);
     p = ZoGifAd(p, ZOGS_TEX0_1, tex0);
-    return ZoGifAd(p, ZOGS_TEXA, 0x80);
+    return ZoGifAd(p, ZOGS_TEXA, ZoGsTexa(0x80, 0, 0));
 }
 
 void *ZoTexSet(void *packet, int id, int context) {

@@ -210,9 +210,9 @@ void ZoVideoBuildPresent() {
     const ZoVideoState &v = ZoVideo;
     uint64_t *q = ps2video.present->q;
     q = static_cast<uint64_t *>(ZoGifTagOpen(q, 18, 1, 0, 0, 0, 1, ZOGIF_AD));
-    const uint64_t tw = uint64_t(Log2Ceil(v.width)), th = uint64_t(Log2Ceil(v.height));
-    const uint64_t tex0 = uint64_t(v.buf1Page * 32) | (uint64_t(v.frameWidth) << 14) |
-                          (1ull << 20) | (tw << 26) | (th << 30) | (1ull << 34);
+    // The display buffer sampled as 24-bit texels, their alpha from TEXA.
+    const uint64_t tex0 = ZoGsTex0(uint32_t(v.buf1Page * 32), uint32_t(v.frameWidth), 1,
+                                   uint32_t(Log2Ceil(v.width)), uint32_t(Log2Ceil(v.height)), 1, 0);
     const uint64_t x0 = uint64_t(v.centreX - v.width / 2) * 16,
                    y0 = uint64_t(v.centreY - v.height / 2) * 16;
     const uint64_t x1 = x0 + uint64_t(v.width) * 16 - 8, y1 = y0 + uint64_t(v.height) * 16;
@@ -221,7 +221,7 @@ void ZoVideoBuildPresent() {
         {1, ZOGS_DTHE},
         {0, ZOGS_CLAMP_1},
         {0, ZOGS_PABE},
-        {0x8000000080ull, ZOGS_TEXA},
+        {ZoGsTexa(0x80, 0, 0x80), ZOGS_TEXA},
         {tex0, ZOGS_TEX0_1},
         {0xFFFFFFFFFDD80004ull, ZOGS_TEX1_1},
         {0x20000, ZOGS_TEST_1},

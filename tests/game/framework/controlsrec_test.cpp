@@ -20,7 +20,7 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
     static_assert(zotools::kControlsRecFrameBytes == CONTROLS_RECORDED_BYTES);
     zotools::ControlsFrame walk, look;
     walk.moveY = 1.0f;
-    walk.buttons = CONTROL_HELD_0X4;
+    walk.buttons = CONTROL_FIRE;
     look.lookY = -0.5f;
     look.shoulder = 0.25f;
     const auto bytes = zotools::ControlsRecording(zotools::ControlsScript({{3, walk}, {2, look}}));
@@ -44,7 +44,7 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
         EXPECT_EQ(c.lookY, frame >= 3 && frame < 5 ? -0.5f : 0.0f);
         EXPECT_EQ(c.analogue, frame >= 3 && frame < 5 ? 0.25f : 0.0f);
         EXPECT_EQ(c.moveX, 0.0f);
-        EXPECT_EQ(c.buttons, frame < 3 ? CONTROL_HELD_0X4 : 0u);
+        EXPECT_EQ(c.buttons, frame < 3 ? CONTROL_FIRE : 0u);
         GameSys.Update(&c, pads, 0);
     }
 }

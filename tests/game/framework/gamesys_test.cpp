@@ -142,18 +142,18 @@ TEST_F(GameTest, AButtonHeldThroughAPauseCountsOnlyAfterRelease) {
     GameControls c{};
     rig.pad.buttons = 0x40;
     GameSys.ReadControls(&c, rig.pads);
-    EXPECT_TRUE(c.buttons & CONTROL_HELD_0X4);
+    EXPECT_TRUE(c.buttons & CONTROL_FIRE);
     GameSys.halted = 1;
     GameSys.ReadControls(&c, rig.pads);
-    EXPECT_FALSE(c.buttons & CONTROL_HELD_0X4);
+    EXPECT_FALSE(c.buttons & CONTROL_FIRE);
     GameSys.halted = 0;
     GameSys.ReadControls(&c, rig.pads); // still held after the pause
-    EXPECT_FALSE(c.buttons & CONTROL_HELD_0X4);
+    EXPECT_FALSE(c.buttons & CONTROL_FIRE);
     rig.pad.buttons = 0;
     GameSys.ReadControls(&c, rig.pads);
     rig.pad.buttons = 0x40;
     GameSys.ReadControls(&c, rig.pads);
-    EXPECT_TRUE(c.buttons & CONTROL_HELD_0X4);
+    EXPECT_TRUE(c.buttons & CONTROL_FIRE);
 }
 
 struct ButtonCase {

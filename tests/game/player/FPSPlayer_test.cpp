@@ -163,7 +163,7 @@ TEST_F(PlayerTest, InactiveFreezesEverything) {
     std::vector<uint8_t> before(sizeof(FPSPlayer));
     std::memcpy(before.data(), static_cast<void *>(player_), sizeof(FPSPlayer));
     GameControls c = Stick(1, 1, 1, 1);
-    c.buttons = PCTRL_FIRE | PCTRL_NEXT_HERO;
+    c.buttons = CONTROL_FIRE | CONTROL_NEXT_HERO;
     Frames(20, c);
     EXPECT_EQ(std::memcmp(before.data(), static_cast<void *>(player_), sizeof(FPSPlayer)), 0);
     EXPECT_EQ(GameSys.genFlags[GF_LotsKelo], 1);

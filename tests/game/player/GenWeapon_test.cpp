@@ -112,7 +112,7 @@ class GenWeaponTest : public gametest::SamplePlayerFixture {
     int Hold(int frames) {
         const int before = GameSys.shotsFired;
         for (int i = 0; i < frames; i++)
-            Frame(PCTRL_FIRE);
+            Frame(CONTROL_FIRE);
         return GameSys.shotsFired - before;
     }
     // Held frames up to and with the next round; max + 1 when none comes.

@@ -287,7 +287,7 @@ TEST_F(HeroTest, ThirtySecondsWithoutInputPlayOneIdleShow) {
     EXPECT_EQ(Playing(), idle);
     // Input restarts the timer.
     Toy().idleTimer = 1.0f;
-    Frame(Buttons(PCTRL_FIRE));
+    Frame(Buttons(CONTROL_FIRE));
     EXPECT_GT(Toy().idleTimer, 29.0f);
 }
 
@@ -476,12 +476,12 @@ class AimTest : public HeroTest {
 
 TEST_F(AimTest, HoldingFireLocksOnAndReleaseDropsTheLockAfterAThirdOfASecond) {
     announced_ = {&target_};
-    Frames(2, Buttons(PCTRL_FIRE));
+    Frames(2, Buttons(CONTROL_FIRE));
     EXPECT_EQ(player_->lockTarget, &target_);
     EXPECT_EQ(player_->aimTarget, &target_);
     EXPECT_TRUE(PlayerAutoStrafe(player_));
     for (int i = 0; i < 30; i++)
-        Frame(Buttons(PCTRL_FIRE));
+        Frame(Buttons(CONTROL_FIRE));
     EXPECT_GT(player_->lockWeight, 0.9f);
     // Released: auto-strafe stops at once, the lock stays for 0.33 s.
     Frames(9, GameControls{});
@@ -491,9 +491,9 @@ TEST_F(AimTest, HoldingFireLocksOnAndReleaseDropsTheLockAfterAThirdOfASecond) {
     EXPECT_EQ(player_->lockTarget, nullptr);
     // Pressed again within 0.33 s: the same target, and a second release
     // drops it again after its own 0.33 s.
-    Frames(2, Buttons(PCTRL_FIRE));
+    Frames(2, Buttons(CONTROL_FIRE));
     Frames(5, GameControls{});
-    Frame(Buttons(PCTRL_FIRE));
+    Frame(Buttons(CONTROL_FIRE));
     EXPECT_EQ(player_->lockTarget, &target_);
     Frames(10, GameControls{});
     EXPECT_EQ(player_->lockTarget, nullptr);
@@ -502,7 +502,7 @@ TEST_F(AimTest, HoldingFireLocksOnAndReleaseDropsTheLockAfterAThirdOfASecond) {
 TEST_F(AimTest, FireWithNothingInTheConeStillStrafes) {
     mtx_ = zotest::At(30, 2.6f, 5); // far to the right
     announced_ = {&target_};
-    Frames(3, Buttons(PCTRL_FIRE));
+    Frames(3, Buttons(CONTROL_FIRE));
     EXPECT_EQ(player_->lockTarget, nullptr);
     EXPECT_EQ(player_->aimTarget, nullptr);
     EXPECT_TRUE(PlayerAutoStrafe(player_));
@@ -513,11 +513,11 @@ TEST_F(AimTest, ADeadCreaturesTargetIsDroppedTheNextFrame) {
     victim.health = 10;
     target_.creatureLinks[0] = &victim;
     announced_ = {&target_};
-    Frames(2, Buttons(PCTRL_FIRE));
+    Frames(2, Buttons(CONTROL_FIRE));
     ASSERT_EQ(player_->lockTarget, &target_);
     victim.health = 0;
     announced_.clear();
-    Frame(Buttons(PCTRL_FIRE));
+    Frame(Buttons(CONTROL_FIRE));
     EXPECT_EQ(player_->lockTarget, nullptr);
     EXPECT_EQ(player_->aimTarget, nullptr);
 }
@@ -533,14 +533,14 @@ TEST_F(AimTest, TheScopeOpensOnlyWithAZoomAndNeverInGoldMode) {
         SCOPED_TRACE(k.gold);
         weapon_.Magnify = k.zoom;
         player_->goldModeActive = k.gold;
-        Frame(Buttons(PCTRL_ACTION));
+        Frame(Buttons(CONTROL_ACTION));
         EXPECT_EQ(player_->scopeActive, k.opens);
         Frames(20, GameControls{});
         EXPECT_EQ(player_->scopeActive, k.opens);
         if (k.opens) {
             EXPECT_NE(player_->scopeState, 0);
             EXPECT_GT(player_->lookScale, 1.5f);
-            Frame(Buttons(PCTRL_ACTION)); // pressed again: closed
+            Frame(Buttons(CONTROL_ACTION)); // pressed again: closed
             EXPECT_EQ(player_->scopeActive, 0);
         }
         player_->goldModeActive = 0;

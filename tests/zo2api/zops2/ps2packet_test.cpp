@@ -130,3 +130,33 @@ TEST(PacketVocabulary, CarvingAlignsEachTakeAndMovesTheCursor) {
 }
 
 } // namespace
+
+// Each GS field lands where the GS reads it and is cut to its width.
+TEST(PacketVocabulary, GsTextureWordsPackTheirFields) {
+    struct Case {
+        const char *what;
+        uint64_t built, expected;
+    };
+    const uint16_t tbp[3] = {0x3FFF, 0x0001, 0x2000}, tbw[3] = {0x3F, 0x01, 0x40};
+    const Case cases[] = {
+        {"TEX0 base", ZoGsTex0(0x3FFF, 0, 0, 0, 0, 0, 0), 0x3FFF},
+        {"TEX0 base cut to 14 bits", ZoGsTex0(0x7FFF, 0, 0, 0, 0, 0, 0), 0x3FFF},
+        {"TEX0 fields", ZoGsTex0(0x120, 10, 0x13, 8, 7, 1, 2, 0x3000, 0, ZOGS_TEX0_CLD_LOAD_CBP0),
+         0x120ull | 10ull << 14 | 0x13ull << 20 | 8ull << 26 | 7ull << 30 | 1ull << 34 |
+             2ull << 35 | 0x3000ull << 37 | 2ull << 61},
+        {"TEX0 palette format and CLD 4", ZoGsTex0(0, 0, 0, 0, 0, 0, 0, 0, 0xA, 4),
+         0xAull << 51 | 4ull << 61},
+        {"TEX0 widths cut", ZoGsTex0(0, 0x41, 0x40, 0x11, 0x10, 2, 4), 1ull << 14 | 1ull << 26},
+        {"MIPTBP", ZoGsMiptbp(tbp, tbw),
+         0x3FFFull | 0x3Full << 14 | 1ull << 20 | 1ull << 34 | 0x2000ull << 40},
+        {"TEXA TA0", ZoGsTexa(0x80, 0, 0), 0x80},
+        {"TEXA TA1", ZoGsTexa(0, 0, 0x80), 0x80ull << 32},
+        {"TEXA both and AEM", ZoGsTexa(0x80, 1, 0x80), 0x8000008080ull},
+        {"TEXCLUT", ZoGsTexclut(0x41, 2, 3), 1 | 2 << 6 | 3 << 12},
+        {"BITBLTBUF", ZoGsBitbltbuf(0x3FFF, 0x41, 0x13, 0x4000, 10, 0x3F),
+         0x3FFFull | 1ull << 16 | 0x13ull << 24 | 10ull << 48 | 0x3Full << 56},
+        {"TRXREG", ZoGsTrxreg(0x1400, 16), 0x400ull | 16ull << 32},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.built, c.expected) << c.what;
+}
