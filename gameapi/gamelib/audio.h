@@ -141,8 +141,7 @@ void Audio_PlaySfxEx(int entry, const VuVec *position, float volumeScale, float 
 void Audio_PlaySfx(int entry, const VuVec *position);
 void Audio_PlaySfxVol(int entry, const VuVec *position, float volumeScale);
 void Audio_PlaySfxPitch(int entry, const VuVec *position, float pitchScale);
-void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale,
-                           float pitchScale);
+void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale, float pitchScale);
 void Audio_PlaySfxByName(const char *name, const VuVec *position);
 void Audio_PlaySfxByNameVol(const char *name, const VuVec *position, float volumeScale);
 void Audio_PlaySfxByNamePitch(const char *name, const VuVec *position, float pitchScale);

@@ -412,8 +412,7 @@ void Audio_PauseCutsceneStream() {
 
 void Audio_ResumeCutsceneStream() {
     MusicState &m = M();
-    if ((AudioS.soundOff && AudioS.musicOff) || !SecondStream() ||
-        (m.state != 11 && m.state != 13))
+    if ((AudioS.soundOff && AudioS.musicOff) || !SecondStream() || (m.state != 11 && m.state != 13))
         return;
     Resume(1 - m.current);
 }

@@ -125,8 +125,7 @@ void Audio_PlaySfxVol(int entry, const VuVec *position, float volumeScale) {
 void Audio_PlaySfxPitch(int entry, const VuVec *position, float pitchScale) {
     Audio_PlaySfxEx(entry, position, 1.0f, pitchScale);
 }
-void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale,
-                           float pitchScale) {
+void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale, float pitchScale) {
     Audio_PlaySfxEx(entry, position, volumeScale, pitchScale);
 }
 void Audio_PlaySfxByName(const char *name, const VuVec *position) {

@@ -45,8 +45,9 @@ void Run() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    zofuzz::CopyAligned(data, size < size_t(SOUND_HEADER_WORDS * 4) ? size : size_t(SOUND_HEADER_WORDS * 4),
-                        &header);
+    zofuzz::CopyAligned(
+        data, size < size_t(SOUND_HEADER_WORDS * 4) ? size : size_t(SOUND_HEADER_WORDS * 4),
+        &header);
     header.resize(SOUND_HEADER_WORDS, 0); // the rest of the buffer, as a short load leaves it
     zofuzz::OnConsole(Run);
     ZoSound3StateReset(); // the commands the patches queued

@@ -34,9 +34,8 @@ class SoundEngine : public soundtest::ModuleStandIn {
         ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
         ZoFileSetSoundService(nullptr); // the stand-in serves no files: read them directly
         SoundManagerInstallEngine();
-        zotest::WriteHostFile("audio.cfg",
-                              "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n"
-                              "Sample name \"hum\" fname \"sfx\\hum\" loop\n");
+        zotest::WriteHostFile("audio.cfg", "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n"
+                                           "Sample name \"hum\" fname \"sfx\\hum\" loop\n");
         top_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool_));
         Audio_SetStreamTable(kStreams);
         Audio_LoadConfig(&top_, top_ + sizeof pool_, "host0:audio.cfg");

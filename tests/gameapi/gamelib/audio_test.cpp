@@ -77,10 +77,10 @@ int CutscenePlaying(const void *) {
     return cutscenePlaying;
 }
 
-const AudioEngine kEngine = {P2,           P2Pri,      P3,          P3Pri,         P3Loop,
-                             &engineNear,  &engineFar, nullptr,     PlayStereo,    StopStereo,
-                             PauseStereo,  UnpauseStereo, SetVolume, Status,       StreamCommand,
-                             nullptr,      StopSfx,    1,           CutscenePlaying, nullptr,
+const AudioEngine kEngine = {P2,          P2Pri,         P3,        P3Pri,           P3Loop,
+                             &engineNear, &engineFar,    nullptr,   PlayStereo,      StopStereo,
+                             PauseStereo, UnpauseStereo, SetVolume, Status,          StreamCommand,
+                             nullptr,     StopSfx,       1,         CutscenePlaying, nullptr,
                              Stop3D};
 
 const ZoSoundSample kStreams[] = {{"Audio\\_Music\\a_l", 3763, 0, 16383, 0},
@@ -379,7 +379,8 @@ TEST_F(AudioTest, ForEachVisitsAnEntryThenEveryMemberOfItsGroup) {
     const int list[] = {g, -5, beep, -1};
     visits.clear();
     Audio_ForEachSfxInList(list, Visit);
-    EXPECT_EQ(visits, (std::vector<std::pair<int, int>>{{g, 0}, {g, 0}, {g1, 0}, {g2, 0}, {beep, 0}}));
+    EXPECT_EQ(visits,
+              (std::vector<std::pair<int, int>>{{g, 0}, {g, 0}, {g1, 0}, {g2, 0}, {beep, 0}}));
     visits.clear();
     Audio_ForEachSfx(g, Visit, 7);
     EXPECT_EQ(visits, (std::vector<std::pair<int, int>>{{g, 7}, {g, 0}, {g1, 0}, {g2, 0}}));
@@ -410,7 +411,8 @@ TEST_F(AudioTest, PlayWrappersPassTheirScales) {
         calls.clear();
         c.play(beep);
         ASSERT_EQ(calls.size(), 1u) << c.what;
-        EXPECT_EQ(calls[0].sample, static_cast<int>(Audio_GetSfx(beep)->flags & AUDIO_SAMPLE_MASK)) << c.what;
+        EXPECT_EQ(calls[0].sample, static_cast<int>(Audio_GetSfx(beep)->flags & AUDIO_SAMPLE_MASK))
+            << c.what;
         EXPECT_EQ(calls[0].left, c.left) << c.what;
         EXPECT_EQ(calls[0].pitch, c.pitch) << c.what;
     }
@@ -513,11 +515,11 @@ TEST_F(AudioTest, PauseAndResumeTheMusicAndTheCutsceneStream) {
     log.clear();
     Audio_PauseMusic();
     Audio_ResumeMusic();
-    EXPECT_EQ(log, (std::vector<std::string>{"command", "pause 1", "pause 0", "resume 1",
-                                             "resume 0"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"command", "pause 1", "pause 0", "resume 1", "resume 0"}));
     Audio_SetSwitches(0, 1);
     log.clear();
-    Audio_PauseMusic(); // refused with either switch
+    Audio_PauseMusic();  // refused with either switch
     Audio_ResumeMusic(); // refused only with both
     EXPECT_EQ(log, (std::vector<std::string>{"resume 1", "resume 0"}));
     Audio_SetSwitches(0, 0);
