@@ -62,11 +62,14 @@ void InitEx(ZoSoundSample *list) {
 }
 
 // Track t is a stereo pair of the sample list: left at t, right at t + 1.
-// A prime starts silently (option 12) from its start position.
+// A prime starts silently (option 12) from its start position; a play from a
+// position other than the start passes it too.
 void PlayStereo(int stream, int track, int volume, int primed, float startPos) {
     if (primed)
         ZoSoundPlayStereoV(2, stream, 3, track, 6, volume, 10, static_cast<double>(startPos), 12,
                            1);
+    else if (startPos != 0)
+        ZoSoundPlayStereoV(2, stream, 3, track, 6, volume, 10, static_cast<double>(startPos), 1);
     else
         ZoSoundPlayStereoV(2, stream, 3, track, 6, volume, 1);
 }
@@ -92,6 +95,7 @@ void SoundManagerInstallEngine() {
     e.initEx = InitEx;
     e.stopAll = ZoSoundStopAll;
     e.stopSfx = ZoSoundStopSfxChannels;
+    e.stop3D = ZoSoundStop3D;
     // The music drives both stereo pairs; without them (no start-up, or no
     // music voices reserved) the engine offers no stereo streams and those
     // rows stay empty.

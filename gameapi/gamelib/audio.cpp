@@ -111,6 +111,20 @@ void LinkName(int index) {
     AudioS.heads[b] = static_cast<int16_t>(index);
 }
 
+// Takes the entry out of the chain its current name selects, so that a new
+// name links it once only.
+void UnlinkName(int index) {
+    int16_t *link = &AudioS.heads[Bucket(AudioS.sfx[index].name)];
+    for (int steps = 0; *link >= 0 && *link < AUDIO_MAX_SFX && steps < AUDIO_MAX_SFX; steps++) {
+        if (*link == index) {
+            *link = AudioS.sfx[index].hashNext;
+            AudioS.sfx[index].hashNext = -1;
+            return;
+        }
+        link = &AudioS.sfx[*link].hashNext;
+    }
+}
+
 void ReadSample(ZoFPar *p) {
     if (AudioS.numSfx >= AUDIO_MAX_SFX) {
         if (!AudioS.tableFullReported)
@@ -136,6 +150,7 @@ void ReadSample(ZoFPar *p) {
     e.rumbleStr = 0;
     e.rumbleSustain = e.rumbleRelease = 0;
     e.fcat = 0;
+    bool named = false;
     while (ZoFParGetWord(p)) {
         const char *w = p->word;
         if (!ZoStrICmp(w, "disable")) {
@@ -144,8 +159,11 @@ void ReadSample(ZoFPar *p) {
             e.flags |= AUDIO_COMMENT;
         } else if (!ZoStrICmp(w, "name")) {
             ZoFParGetWord(p);
+            if (named)
+                UnlinkName(index);
             ZoStrNCpy(e.name, p->word, kNameSize);
             LinkName(index);
+            named = true;
         } else if (!ZoStrICmp(w, "fname")) {
             ZoFParGetWord(p);
             SetFile(e, p->word);
@@ -306,7 +324,10 @@ void Audio_ReadConfig(const char *fileName) {
 int Audio_FindSfx(const char *name) {
     if (!name || !AudioS.heads)
         return -1;
-    for (int i = AudioS.heads[Bucket(name)]; i >= 0 && i < AUDIO_MAX_SFX; i = AudioS.sfx[i].hashNext)
+    // A chain holds each entry once, so a walk longer than the table is a broken chain.
+    int steps = 0;
+    for (int i = AudioS.heads[Bucket(name)]; i >= 0 && i < AUDIO_MAX_SFX && steps < AUDIO_MAX_SFX;
+         i = AudioS.sfx[i].hashNext, steps++)
         if (ZoStrNICmp(AudioS.sfx[i].name, name, kNameSize) == 0)
             return i;
     return -1;
@@ -397,6 +418,63 @@ void GroupBuffer_RemoveMember(int group, int entry) {
     }
 }
 
+void GroupBuffer_MoveToEnd(int group) {
+    if (group < 0 || group >= AudioS.groupCount)
+        return;
+    AudioGroup &g = AudioS.groups[group];
+    const int start = g.start, count = g.count, len = AudioS.lenGroupBuffer;
+    if (start + count == len)
+        return;
+    if (len + count > SIZEOFGROUPBUFFER) {
+        ZoAssert(__FILE__, __LINE__, "g_lenGroupBuffer + gnum <= SIZEOFGROUPBUFFER");
+        return;
+    }
+    int16_t *b = AudioS.groupBuffer;
+    std::memcpy(&b[len], &b[start], sizeof(int16_t) * count);
+    std::memmove(&b[start], &b[start + count], sizeof(int16_t) * (len - start));
+    for (int h = 0; h < AudioS.groupCount; h++)
+        if (AudioS.groups[h].start > start)
+            AudioS.groups[h].start = static_cast<int16_t>(AudioS.groups[h].start - count);
+    g.start = static_cast<int16_t>(len - count);
+}
+
+void GroupBuffer_DeleteGroup(int group) {
+    if (group < 0 || group >= AudioS.groupCount)
+        return;
+    const int start = AudioS.groups[group].start, count = AudioS.groups[group].count;
+    int16_t *b = AudioS.groupBuffer;
+    std::memmove(&b[start], &b[start + count],
+                 sizeof(int16_t) * (AudioS.lenGroupBuffer - start - count));
+    AudioS.lenGroupBuffer -= count;
+    for (int h = 0; h < AudioS.groupCount; h++)
+        if (AudioS.groups[h].start > start)
+            AudioS.groups[h].start = static_cast<int16_t>(AudioS.groups[h].start - count);
+    std::memmove(&AudioS.groups[group], &AudioS.groups[group + 1],
+                 sizeof(AudioGroup) * (AudioS.groupCount - group - 1));
+    AudioS.groupCount--;
+    for (int i = 0; i < AudioS.numSfx; i++) {
+        int16_t &field = AudioS.sfx[i].group;
+        if (field > group)
+            field--;
+        else if (field == group)
+            field = -1;
+    }
+}
+
+void Audio_ForEachSfx(int entry, AudioSfxFn fn, int arg) {
+    if (entry < 0 || !fn)
+        return;
+    fn(entry, arg);
+    const int g = entry < AudioS.numSfx ? AudioS.sfx[entry].group : -1;
+    for (int k = 0; k < GroupBuffer_GetNumInGroup(g); k++)
+        fn(GroupBuffer_GetMember(g, k), 0);
+}
+
+void Audio_ForEachSfxInList(const int *list, AudioSfxFn fn) {
+    for (; list && *list != -1; list++)
+        Audio_ForEachSfx(*list, fn, 0);
+}
+
 void Audio_MarkSfxNeeded(int entry) {
     Audio_SetSfxBit(AudioS.live, entry);
 }
@@ -420,6 +498,11 @@ void Audio_ClearSfxBit(uint16_t *table, int entry) {
     int s;
     if (table && SampleInRange(entry, &s))
         table[s >> 4] = static_cast<uint16_t>(table[s >> 4] & ~(1u << (s & 15)));
+}
+
+void Audio_SetAllSfxBits(uint16_t *table) {
+    if (table)
+        std::memset(table, 0xFF, sizeof(uint16_t) * AUDIO_REQUEST_WORDS);
 }
 
 void Audio_GetRequestTable(uint16_t *out) {

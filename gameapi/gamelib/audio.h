@@ -73,6 +73,7 @@ struct AudioEngine {
     // The cut-scene side: its playing flag and the stream carrying its sound.
     int (*cutscenePlaying)(const void *cutscene);
     void (*cutsceneStream)(const void *cutscene, int stream);
+    void (*stop3D)(); // the tracked 3D emitters
 };
 void Audio_SetEngine(const AudioEngine *engine); // null: none
 const AudioEngine *Audio_GetEngine();
@@ -100,6 +101,15 @@ int GroupBuffer_GetMember(int group, int k);
 int GroupBuffer_CreateGroup(int leader);
 void GroupBuffer_AddMember(int group, int entry); // the group must end the buffer
 void GroupBuffer_RemoveMember(int group, int entry);
+// Moves a group's members behind the used slots, so that members can be appended.
+void GroupBuffer_MoveToEnd(int group);
+void GroupBuffer_DeleteGroup(int group); // -1: nothing
+// Calls fn (entry, 0) for each entry of a list ended by -1 (negative numbers
+// skipped), then fn (member, 0) for every member of the group it leads.
+using AudioSfxFn = void (*)(int entry, int arg);
+void Audio_ForEachSfxInList(const int *list, AudioSfxFn fn);
+// The same for one entry; arg goes to the first call only.
+void Audio_ForEachSfx(int entry, AudioSfxFn fn, int arg);
 int Audio_GroupPick(int group, bool sequential);
 
 // Request table.
@@ -107,6 +117,7 @@ void Audio_MarkSfxNeeded(int entry); // keeps the entry's sample loaded
 int Audio_IsSfxNeeded(int entry);
 void Audio_SetSfxBit(uint16_t *table, int entry);
 void Audio_ClearSfxBit(uint16_t *table, int entry);
+void Audio_SetAllSfxBits(uint16_t *table); // every one of the 57 words
 void Audio_GetRequestTable(uint16_t *out);
 void Audio_SetRequestTable(const uint16_t *in);
 void Audio_ResetRequestTable();
@@ -130,8 +141,14 @@ void Audio_PlaySfxEx(int entry, const VuVec *position, float volumeScale, float 
 void Audio_PlaySfx(int entry, const VuVec *position);
 void Audio_PlaySfxVol(int entry, const VuVec *position, float volumeScale);
 void Audio_PlaySfxPitch(int entry, const VuVec *position, float pitchScale);
+void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale, float pitchScale);
 void Audio_PlaySfxByName(const char *name, const VuVec *position);
+void Audio_PlaySfxByNameVol(const char *name, const VuVec *position, float volumeScale);
+void Audio_PlaySfxByNamePitch(const char *name, const VuVec *position, float pitchScale);
+void Audio_PlaySfxByNameEx(const char *name, const VuVec *position, float volumeScale,
+                           float pitchScale);
 int Audio_IsSfxLooped(int entry);
+void Audio_StopAllSfx(); // the 3D emitters and the one-shot channels, unless sound is off
 
 // Music.
 void Audio_PlayMusic(int track, int mode);
@@ -146,6 +163,18 @@ void Audio_ClearMusicCutscene(const void *cutscene);
 bool Audio_IsMusicBusy();
 int Audio_MusicState();
 int Audio_MusicCurrentStream();
+// Not called by the game; they drive the same state machine.
+void Audio_PrimeMusicNow(int track);
+void Audio_PlayMusicAt(int track, float startPos); // negative: the kept start position
+bool Audio_IsSpareStreamReady();
+void Audio_PlayOnSpareStream(int track);
+void Audio_SwapMusic(int mode);
+void Audio_PauseMusic();
+void Audio_ResumeMusic();
+void Audio_PauseCutsceneStream();
+void Audio_ResumeCutsceneStream();
+void Audio_EndCutsceneStream();
+void Audio_StartStream(int stream, int track, int volume, bool option12);
 
 // Back to the start state: empty table, idle music, no engine.
 void Audio_Reset();

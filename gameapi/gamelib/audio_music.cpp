@@ -287,3 +287,151 @@ void Audio_ClearMusicCutscene(const void *cutscene) {
 bool Audio_IsMusicBusy() {
     return M().primePending || !Settled(0) || !Settled(1);
 }
+
+void Audio_PrimeMusicNow(int t) {
+    if (Off() || !InRange(t))
+        return;
+    MusicState &m = M();
+    if (m.primedTrack == t && !m.primePending)
+        return;
+    m.lastPrimed = m.prevTrack = m.primedTrack = static_cast<int16_t>(t);
+    m.hold[m.current] = 0;
+    m.primePending = 0;
+    Start(1 - m.current, t, 0, true);
+    m.startPos = 0;
+}
+
+void Audio_PlayMusicAt(int t, float startPos) {
+    if (Off() || !InRange(t))
+        return;
+    MusicState &m = M();
+    if (startPos >= 0)
+        m.startPos = startPos;
+    if (m.state >= 11 && m.state <= 13) {
+        // Replaces the cut-scene track as a prime does, with its 64-frame wait.
+        m.state = 11;
+        m.track = m.prevTrack = m.primedTrack = static_cast<int16_t>(t);
+        PrimeOn(m.current, t);
+        m.frames = 0;
+        return;
+    }
+    m.prevTrack = m.track;
+    m.track = static_cast<int16_t>(t);
+    Start(m.current, t, Vol(t, AudioS.musicVolume));
+    m.startPos = 0;
+    m.fade = 1;
+    m.state = 4;
+}
+
+bool Audio_IsSpareStreamReady() {
+    MusicState &m = M();
+    const int spare = 1 - m.current;
+    if (m.hold[spare] != 0) {
+        m.hold[spare]--;
+        return false;
+    }
+    return !Off() && Settled(spare);
+}
+
+void Audio_PlayOnSpareStream(int t) {
+    if (Off() || !InRange(t))
+        return;
+    MusicState &m = M();
+    m.suspended = 1;
+    const int spare = 1 - m.current;
+    const int v = Vol(t, AudioS.musicVolume);
+    if (m.primedTrack == t) {
+        Resume(spare);
+        SetVol(spare, v);
+    } else {
+        Start(spare, t, v);
+    }
+}
+
+void Audio_SwapMusic(int mode) {
+    if (Off())
+        return;
+    MusicState &m = M();
+    const int16_t t = m.track;
+    m.track = m.prevTrack;
+    m.prevTrack = t;
+    m.current = static_cast<int16_t>(1 - m.current);
+    Resume(m.current);
+    if (mode == 1) {
+        SetVol(m.current, Vol(m.track, AudioS.musicVolume));
+        Pause(1 - m.current);
+        m.state = 4;
+        m.fade = 1;
+        return;
+    }
+    m.fade = (m.state == 5 || m.state == 6) ? 1 - m.fade : 0;
+    m.state = mode == 3 ? 6 : 5;
+}
+
+namespace {
+
+bool CutsceneState(int state) {
+    return state >= 11 && state <= 13;
+}
+bool BothStreamsState(int state) {
+    return state >= 5 && state <= 10;
+}
+void SendStreamCommand() {
+    if (E() && E()->streamCommand)
+        E()->streamCommand();
+}
+
+} // namespace
+
+void Audio_PauseMusic() {
+    MusicState &m = M();
+    if (Off() || !SecondStream() || CutsceneState(m.state))
+        return;
+    SendStreamCommand();
+    Pause(m.current);
+    if (BothStreamsState(m.state))
+        Pause(1 - m.current);
+}
+
+void Audio_ResumeMusic() {
+    MusicState &m = M();
+    if ((AudioS.soundOff && AudioS.musicOff) || !SecondStream() || CutsceneState(m.state))
+        return;
+    Resume(m.current);
+    if (BothStreamsState(m.state))
+        Resume(1 - m.current);
+}
+
+void Audio_PauseCutsceneStream() {
+    MusicState &m = M();
+    if (Off() || !SecondStream() || (m.state != 11 && m.state != 13))
+        return;
+    SendStreamCommand();
+    Pause(1 - m.current);
+}
+
+void Audio_ResumeCutsceneStream() {
+    MusicState &m = M();
+    if ((AudioS.soundOff && AudioS.musicOff) || !SecondStream() || (m.state != 11 && m.state != 13))
+        return;
+    Resume(1 - m.current);
+}
+
+void Audio_EndCutsceneStream() {
+    if (Off())
+        return;
+    MusicState &m = M();
+    SendStreamCommand();
+    Pause(1 - m.current);
+    m.primedTrack = -1;
+    m.suspended = 0;
+    m.prevTrack = -1;
+    if (InRange(m.lastPrimed))
+        Audio_PrimeMusic(m.lastPrimed);
+}
+
+void Audio_StartStream(int stream, int track, int volume, bool option12) {
+    if (Off() || !InRange(track) || stream < 0 || stream > 1)
+        return;
+    Start(stream, track, volume, option12);
+}

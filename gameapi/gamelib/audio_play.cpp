@@ -125,10 +125,33 @@ void Audio_PlaySfxVol(int entry, const VuVec *position, float volumeScale) {
 void Audio_PlaySfxPitch(int entry, const VuVec *position, float pitchScale) {
     Audio_PlaySfxEx(entry, position, 1.0f, pitchScale);
 }
+void Audio_PlaySfxVolPitch(int entry, const VuVec *position, float volumeScale, float pitchScale) {
+    Audio_PlaySfxEx(entry, position, volumeScale, pitchScale);
+}
 void Audio_PlaySfxByName(const char *name, const VuVec *position) {
+    Audio_PlaySfxByNameEx(name, position, 1.0f, 1.0f);
+}
+void Audio_PlaySfxByNameVol(const char *name, const VuVec *position, float volumeScale) {
+    Audio_PlaySfxByNameEx(name, position, volumeScale, 1.0f);
+}
+void Audio_PlaySfxByNamePitch(const char *name, const VuVec *position, float pitchScale) {
+    Audio_PlaySfxByNameEx(name, position, 1.0f, pitchScale);
+}
+void Audio_PlaySfxByNameEx(const char *name, const VuVec *position, float volumeScale,
+                           float pitchScale) {
     int entry = Audio_FindSfx(name);
     if (entry >= 0)
-        Audio_PlaySfxEx(entry, position, 1.0f, 1.0f);
+        Audio_PlaySfxEx(entry, position, volumeScale, pitchScale);
+}
+
+void Audio_StopAllSfx() {
+    const AudioEngine *eng = AudioS.engine;
+    if (AudioS.soundOff || !eng)
+        return;
+    if (eng->stop3D)
+        eng->stop3D();
+    if (eng->stopSfx)
+        eng->stopSfx();
 }
 
 int Audio_IsSfxLooped(int entry) {

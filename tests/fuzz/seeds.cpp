@@ -19,6 +19,7 @@
 #include "graphfile.h"
 #include "kdtfile.h"
 #include "kovofile.h"
+#include "mibheader.h"
 #include "gscfile.h"
 #include "gscsample.h"
 #include "netdb.h"
@@ -641,6 +642,27 @@ void StreamFiles() {
     }
 }
 
+// Interleaved-file headers: a stereo pair's MIH with a good and a short end
+// offset, and an MSH of three sample data packets.
+void SoundHeaders() {
+    zotools::MihHeader mih;
+    mih.byte4 = 0x12;
+    mih.trackSize = 0x1000;
+    mih.endOffset = 0x900;
+    mih.fileIds = {100, 101};
+    const Bytes good = zotools::WriteMih(mih);
+    mih.endOffset = 0x700;
+    const Bytes shortEnd = zotools::WriteMih(mih);
+    zotools::MshHeader msh;
+    msh.packets = {{{1, 0x800, 0, 7}}, {{0, 0x800, 0x800, 8}}, {{1, 0x400, 0x1000, 9}}};
+    const Bytes packets = zotools::WriteMsh(msh);
+    for (const char *reader : {"mibheader", "soundheader"}) {
+        Seed(reader, "mih", good);
+        Seed(reader, "mih-short-end", shortEnd);
+        Seed(reader, "msh", packets);
+    }
+}
+
 // Texture-animation scripts: text in both buffer sizes, and assembled files
 // laid out as the assembler leaves them.
 void TexAnims() {
@@ -928,6 +950,7 @@ int main(int argc, char **argv) {
     Configurations();
     AudioConfigs();
     StreamFiles();
+    SoundHeaders();
     HierarchicalObjects();
     Prelights();
     LightSets();

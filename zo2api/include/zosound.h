@@ -221,6 +221,14 @@ int ZoSoundStreamWait(int stream, int wait);
 int ZoSoundStreamClose(int id);
 // A flush without waiting unless asked, when no layer flush runs (-1 then).
 int ZoSoundFlushIfIdle(int wait);
+// Single sample files defined in the module under ids of their own (512 +
+// slot, 32 slots): the current directory, the prefix (null: none) and the
+// name, in capitals; 0 when every slot is taken.
+constexpr int ZOSOUND_TEMP_FIRST_ID = 512;
+constexpr int ZOSOUND_TEMP_SLOTS = 32;
+int ZoSoundLoadTempSample(const char *prefix, const char *name);
+int ZoSoundLoadTemp(const char *name);
+void ZoSoundFreeTempSample(int id); // 0: nothing
 struct ZoFileSoundService;
 extern const ZoFileSoundService ZoSoundFileService;
 

@@ -245,6 +245,9 @@ int SOUND_FindStreamOnChannel(uint32_t spuChannel);
 int SOUND_GetStreamState(uint32_t stream);
 int SOUND_GetStreamInfo(int stream, SoundStreamInfo *info);
 int SOUND_SetFindStreamFile_ID(int first, int last, uint32_t fileId);
+// Interleaved-file headers are read into buffers of SOUND_HEADER_WORDS words;
+// an index whose entry lies past them is refused like one past the count.
+constexpr int SOUND_HEADER_WORDS = 512;
 int SOUND_GetMIHInfo(const uint32_t *header, uint32_t info[8], uint32_t index);
 int SOUND_GetMIHFileID(uint32_t index, const uint32_t *header);
 uint32_t SOUND_GetHeaderCount(const uint32_t *header);

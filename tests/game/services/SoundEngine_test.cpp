@@ -34,8 +34,8 @@ class SoundEngine : public soundtest::ModuleStandIn {
         ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
         ZoFileSetSoundService(nullptr); // the stand-in serves no files: read them directly
         SoundManagerInstallEngine();
-        zotest::WriteHostFile("audio.cfg",
-                              "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n");
+        zotest::WriteHostFile("audio.cfg", "Sample name \"beep\" fname \"sfx\\beep\" volume 8000\n"
+                                           "Sample name \"hum\" fname \"sfx\\hum\" loop\n");
         top_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool_));
         Audio_SetStreamTable(kStreams);
         Audio_LoadConfig(&top_, top_ + sizeof pool_, "host0:audio.cfg");
@@ -61,6 +61,8 @@ TEST_F(SoundEngine, TheTableHoldsTheEngineCallsAndItsDistances) {
     const AudioEngine *e = Audio_GetEngine();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->play2D, &ZoSoundPlay2D);
+    EXPECT_EQ(e->stop3D, &ZoSoundStop3D);
+    EXPECT_EQ(e->stopSfx, &ZoSoundStopSfxChannels);
     EXPECT_EQ(e->nearDistance, ZoSoundNearDistance());
     EXPECT_EQ(e->farDistance, ZoSoundFarDistance());
     EXPECT_NE(e->playStereo, nullptr);
@@ -143,6 +145,31 @@ TEST_F(SoundEngine, LoadingSwitchesTheModulesLoadModeAndStopsTheSounds) {
     SOUND_Flush(0);
     EXPECT_EQ(Commands(0x109), (std::vector<Words>{{0x109, 1, 0}}));
     EXPECT_TRUE(Commands(4).empty());
+}
+
+TEST_F(SoundEngine, ALoopedPositionalEffectKeepsOneEmitterOnceItsSampleIsResident) {
+    const int hum = Audio_FindSfx("hum");
+    ASSERT_GE(hum, 0);
+    const int sample = static_cast<int>(Audio_GetSfx(hum)->flags & AUDIO_SAMPLE_MASK);
+    static const VuVec at{0.0f, 0.0f, 1.0f, 1.0f};
+    Audio_PlaySfx(hum, &at);
+    EXPECT_EQ(ZoSoundGetEmitter(ZOSOUND_EMITTERS - 1)->life, 0); // not resident yet
+    Audio_MarkSfxNeeded(hum);
+    for (int f = 0; f < 62; f++)
+        ZoSoundUpdate();
+    ASSERT_EQ(ZoSoundGetLoadedShadow()[sample >> 4] >> (sample & 15) & 1, 1);
+    Drain();
+    Audio_PlaySfx(hum, &at);
+    Audio_PlaySfx(hum, &at);
+    SOUND_Flush(0);
+    const ZoSound3DEmitter *e = ZoSoundGetEmitter(ZOSOUND_EMITTERS - 1);
+    EXPECT_EQ(e->playing, 1);
+    EXPECT_EQ(e->sample, sample);
+    EXPECT_EQ(e->pitch, 1881);
+    EXPECT_EQ(ZoSoundGetEmitter(ZOSOUND_EMITTERS - 2)->life, 0); // the refresh found the same one
+    const std::vector<Words> plays = Commands(0);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0][4], e->channel);
 }
 
 } // namespace

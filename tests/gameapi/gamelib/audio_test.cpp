@@ -2,6 +2,7 @@
 // calls, and the music player's state machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,22 @@ void P3Pri(const VuVec *v, int s, int l, int r, int p, int, int pri, float, floa
 void P3Loop(const VuVec *v, int s, int l, int r, int p, int, float, float, float) {
     calls.push_back({"3DLooped", s, l, r, p, 0, *v});
 }
-void PlayStereo(int s, int t, int v, int, float) {
+int primedSeen;
+float startSeen;
+void PlayStereo(int s, int t, int v, int primed, float startPos) {
+    primedSeen = primed;
+    startSeen = startPos;
     log.push_back("play " + std::to_string(s) + " " + std::to_string(t) + " " + std::to_string(v));
+}
+void StreamCommand() {
+    log.push_back("command");
+}
+int stops3D, stopsSfx;
+void Stop3D() {
+    stops3D++;
+}
+void StopSfx() {
+    stopsSfx++;
 }
 void StopStereo(int s) {
     log.push_back("stop " + std::to_string(s));
@@ -62,10 +77,11 @@ int CutscenePlaying(const void *) {
     return cutscenePlaying;
 }
 
-const AudioEngine kEngine = {P2,           P2Pri,      P3,          P3Pri,         P3Loop,
-                             &engineNear,  &engineFar, nullptr,     PlayStereo,    StopStereo,
-                             PauseStereo,  UnpauseStereo, SetVolume, Status,       nullptr,
-                             nullptr,      nullptr,    1,           CutscenePlaying, nullptr};
+const AudioEngine kEngine = {P2,          P2Pri,         P3,        P3Pri,           P3Loop,
+                             &engineNear, &engineFar,    nullptr,   PlayStereo,      StopStereo,
+                             PauseStereo, UnpauseStereo, SetVolume, Status,          StreamCommand,
+                             nullptr,     StopSfx,       1,         CutscenePlaying, nullptr,
+                             Stop3D};
 
 const ZoSoundSample kStreams[] = {{"Audio\\_Music\\a_l", 3763, 0, 16383, 0},
                                   {"Audio\\_Music\\a_r", 3763, 0, 16383, 0},
@@ -97,6 +113,9 @@ class AudioTest : public testing::Test {
         engineFar = 100;
         status[0] = status[1] = 0;
         cutscenePlaying = 0;
+        primedSeen = 0;
+        startSeen = 0;
+        stops3D = stopsSfx = 0;
         Audio_SetEngine(&kEngine);
         ZoCameraGetCurrentCopy(&savedCam_);
     }
@@ -303,6 +322,240 @@ TEST_F(AudioTest, OutOfRangeTrackFadesOut) {
         Audio_MusicUpdate(0.1f);
     EXPECT_EQ(Audio_MusicState(), 4);
     EXPECT_EQ(log.back().rfind("volume 0 0", 0), 0u) << log.back();
+}
+
+TEST_F(AudioTest, ANameGivenTwiceIsLinkedOnceAndReplacesTheFirst) {
+    Load("Sample name \"b\" name \"a\" name \"a\" fname \"x\"\nGroup \"b\"\n"
+         "Sample name \"c\" fname \"y\"\n");
+    EXPECT_EQ(Audio_GetSfx(0)->hashNext, -1); // not linked to itself
+    EXPECT_EQ(Audio_FindSfx("a"), 0);
+    EXPECT_EQ(Audio_FindSfx("b"), -1);
+    EXPECT_EQ(Audio_FindSfx("c"), 1);
+    EXPECT_EQ(GroupBuffer_GetNumInGroup(0), 0); // the leader "b" no longer exists
+}
+
+const char kGroups[] = "Sample name \"a\"\nSample name \"a1\"\nSample name \"a2\"\n"
+                       "Sample name \"b\"\nSample name \"b1\"\nSample name \"c\"\n"
+                       "Sample name \"c1\"\nSample name \"x\"\n"
+                       "Group \"a\" \"a1\" \"a2\"\nGroup \"b\" \"b1\"\nGroup \"c\" \"c1\"\n";
+
+std::vector<std::string> Members(int group) {
+    std::vector<std::string> out;
+    for (int k = 0; k < GroupBuffer_GetNumInGroup(group); k++)
+        out.push_back(Audio_GetSfxName(GroupBuffer_GetMember(group, k)));
+    return out;
+}
+
+TEST_F(AudioTest, AGroupMovedToTheEndTakesNewMembersAndDeletingOneRenumbersTheRest) {
+    Load(kGroups);
+    GroupBuffer_MoveToEnd(0);
+    GroupBuffer_AddMember(0, Audio_FindSfx("x")); // only a group at the end can grow
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"a", "a1", "a2", "x"}));
+    EXPECT_EQ(Members(1), (std::vector<std::string>{"b", "b1"}));
+    EXPECT_EQ(Members(2), (std::vector<std::string>{"c", "c1"}));
+    GroupBuffer_DeleteGroup(-1);
+    GroupBuffer_DeleteGroup(1);
+    EXPECT_EQ(GroupBuffer_GetNumInGroup(2), 0);
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"a", "a1", "a2", "x"}));
+    EXPECT_EQ(Members(1), (std::vector<std::string>{"c", "c1"}));
+    EXPECT_EQ(Audio_GetSfx(Audio_FindSfx("a"))->group, 0);
+    EXPECT_EQ(Audio_GetSfx(Audio_FindSfx("b"))->group, -1);
+    EXPECT_EQ(Audio_GetSfx(Audio_FindSfx("c"))->group, 1);
+    GroupBuffer_MoveToEnd(1); // c now lies before a in the buffer
+    GroupBuffer_AddMember(1, Audio_FindSfx("b1"));
+    EXPECT_EQ(Members(1), (std::vector<std::string>{"c", "c1", "b1"}));
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"a", "a1", "a2", "x"}));
+}
+
+std::vector<std::pair<int, int>> visits;
+void Visit(int entry, int arg) {
+    visits.emplace_back(entry, arg);
+}
+
+TEST_F(AudioTest, ForEachVisitsAnEntryThenEveryMemberOfItsGroup) {
+    Load(kCfg);
+    const int g = Audio_FindSfx("g"), g1 = Audio_FindSfx("g1"), g2 = Audio_FindSfx("g2"),
+              beep = Audio_FindSfx("beep");
+    const int list[] = {g, -5, beep, -1};
+    visits.clear();
+    Audio_ForEachSfxInList(list, Visit);
+    EXPECT_EQ(visits,
+              (std::vector<std::pair<int, int>>{{g, 0}, {g, 0}, {g1, 0}, {g2, 0}, {beep, 0}}));
+    visits.clear();
+    Audio_ForEachSfx(g, Visit, 7);
+    EXPECT_EQ(visits, (std::vector<std::pair<int, int>>{{g, 7}, {g, 0}, {g1, 0}, {g2, 0}}));
+}
+
+TEST_F(AudioTest, SetAllSfxBitsFillsTheWholeTable) {
+    uint16_t table[AUDIO_REQUEST_WORDS + 1] = {};
+    Audio_SetAllSfxBits(table);
+    for (int w = 0; w < AUDIO_REQUEST_WORDS; w++)
+        EXPECT_EQ(table[w], 0xFFFF) << w;
+    EXPECT_EQ(table[AUDIO_REQUEST_WORDS], 0);
+}
+
+TEST_F(AudioTest, PlayWrappersPassTheirScales) {
+    Load(kCfg);
+    const int beep = Audio_FindSfx("beep");
+    struct Case {
+        const char *what;
+        void (*play)(int entry);
+        int left, pitch;
+    } cases[] = {
+        {"VolPitch", [](int e) { Audio_PlaySfxVolPitch(e, nullptr, 0.5f, 2.0f); }, 8191, 3762},
+        {"ByNameVol", [](int) { Audio_PlaySfxByNameVol("BEEP", nullptr, 0.5f); }, 8191, 1881},
+        {"ByNamePitch", [](int) { Audio_PlaySfxByNamePitch("beep", nullptr, 2.0f); }, 16383, 3762},
+        {"ByNameEx", [](int) { Audio_PlaySfxByNameEx("beep", nullptr, 0.5f, 2.0f); }, 8191, 3762},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        c.play(beep);
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        EXPECT_EQ(calls[0].sample, static_cast<int>(Audio_GetSfx(beep)->flags & AUDIO_SAMPLE_MASK))
+            << c.what;
+        EXPECT_EQ(calls[0].left, c.left) << c.what;
+        EXPECT_EQ(calls[0].pitch, c.pitch) << c.what;
+    }
+    calls.clear();
+    Audio_PlaySfxByNameEx("nobody", nullptr, 1, 1);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(AudioTest, StopAllSfxStopsTheEmittersAndChannelsUnlessSoundIsOff) {
+    Audio_StopAllSfx();
+    EXPECT_EQ(stops3D, 1);
+    EXPECT_EQ(stopsSfx, 1);
+    Audio_SetSwitches(1, 0);
+    Audio_StopAllSfx();
+    EXPECT_EQ(stops3D, 1);
+    EXPECT_EQ(stopsSfx, 1);
+}
+
+TEST_F(AudioTest, PrimeNowStartsTheSpareStreamAtOnce) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    log.clear();
+    Audio_PrimeMusicNow(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 1", "play 1 2 0"}));
+    EXPECT_EQ(primedSeen, 1);
+    EXPECT_FALSE(Audio_IsMusicBusy());
+    log.clear();
+    Audio_PlayMusic(2, 1); // the primed track is resumed, not started again
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 0", "resume 1", "volume 1 16383"}));
+}
+
+TEST_F(AudioTest, PlayMusicAtStartsOnTheCurrentStreamFromThePosition) {
+    Load("");
+    Audio_SetMusicVolume(0.6f);
+    Audio_PlayMusicAt(2, 1.5f);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 0", "play 0 2 9829"}));
+    EXPECT_EQ(startSeen, 1.5f);
+    EXPECT_EQ(primedSeen, 0);
+    EXPECT_EQ(Audio_MusicState(), 4);
+    int cutscene = 0;
+    Audio_PlayCutsceneStream(0, 0, &cutscene);
+    log.clear();
+    Audio_PlayMusicAt(2, -1); // within 64 frames of the last start: waits as a prime does
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(Audio_MusicState(), 11);
+    EXPECT_TRUE(Audio_IsMusicBusy());
+}
+
+TEST_F(AudioTest, TheSpareStreamIsHeldForSixQuestionsAfterACutsceneStarts) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    int cutscene = 0;
+    Audio_PlayCutsceneStream(2, 13, &cutscene);
+    for (int i = 0; i < 6; i++)
+        EXPECT_FALSE(Audio_IsSpareStreamReady()) << i;
+    EXPECT_TRUE(Audio_IsSpareStreamReady());
+    status[1] = 2;
+    EXPECT_FALSE(Audio_IsSpareStreamReady());
+}
+
+TEST_F(AudioTest, PlayOnSpareStreamSuspendsTheUpdate) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    log.clear();
+    Audio_PlayOnSpareStream(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 1", "play 1 2 16383"}));
+    log.clear();
+    Audio_PlayMusic(-1, 3); // a fade the update would run
+    for (int i = 0; i < 10; i++)
+        Audio_MusicUpdate(0.1f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(Audio_MusicState(), 9);
+}
+
+TEST_F(AudioTest, SwapMusicGoesBackToThePausedTrack) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    Audio_PlayMusic(2, 0); // cross-fade to 2 on stream 1
+    ASSERT_EQ(Audio_MusicCurrentStream(), 1);
+    log.clear();
+    Audio_SwapMusic(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"resume 0", "volume 0 16383", "pause 1"}));
+    EXPECT_EQ(Audio_MusicCurrentStream(), 0);
+    EXPECT_EQ(Audio_MusicState(), 4);
+    log.clear();
+    Audio_SwapMusic(3); // back to 2, fast
+    EXPECT_EQ(log, (std::vector<std::string>{"resume 1"}));
+    EXPECT_EQ(Audio_MusicState(), 6);
+    for (int i = 0; i < 5; i++)
+        Audio_MusicUpdate(0.1f);
+    EXPECT_EQ(Audio_MusicState(), 4);
+    EXPECT_NE(std::find(log.begin(), log.end(), "pause 0"), log.end());
+    EXPECT_EQ(log.back(), "volume 0 0");
+}
+
+TEST_F(AudioTest, PauseAndResumeTheMusicAndTheCutsceneStream) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    Audio_PlayMusic(2, 0); // state 8: both streams
+    log.clear();
+    Audio_PauseMusic();
+    Audio_ResumeMusic();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"command", "pause 1", "pause 0", "resume 1", "resume 0"}));
+    Audio_SetSwitches(0, 1);
+    log.clear();
+    Audio_PauseMusic();  // refused with either switch
+    Audio_ResumeMusic(); // refused only with both
+    EXPECT_EQ(log, (std::vector<std::string>{"resume 1", "resume 0"}));
+    Audio_SetSwitches(0, 0);
+    int cutscene = 0;
+    Audio_PlayCutsceneStream(0, 0, &cutscene); // the spare stream is 0
+    log.clear();
+    Audio_PauseMusic(); // nothing while a cut-scene track plays
+    Audio_PauseCutsceneStream();
+    Audio_ResumeCutsceneStream();
+    EXPECT_EQ(log, (std::vector<std::string>{"command", "pause 0", "resume 0"}));
+}
+
+TEST_F(AudioTest, EndingTheCutsceneStreamPrimesTheLastPrimedTrackAgain) {
+    Load("");
+    Audio_PlayMusic(0, 1);
+    Audio_PrimeMusicNow(2);
+    int cutscene = 0;
+    Audio_PlayCutsceneStream(2, 13, &cutscene);
+    log.clear();
+    Audio_EndCutsceneStream();
+    EXPECT_EQ(log, (std::vector<std::string>{"command", "pause 1"}));
+    EXPECT_EQ(Audio_MusicState(), 11);
+    EXPECT_TRUE(Audio_IsMusicBusy()); // the prime waits its 64 frames
+}
+
+TEST_F(AudioTest, StartStreamStartsATrackOnTheGivenStream) {
+    Load("");
+    Audio_StartStream(1, 2, 500, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 1", "play 1 2 500"}));
+    EXPECT_EQ(primedSeen, 1);
+    log.clear();
+    Audio_StartStream(0, 2, 600, false);
+    Audio_StartStream(2, 2, 600, false);
+    Audio_StartStream(0, 40, 600, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop 0", "play 0 2 600"}));
+    EXPECT_EQ(primedSeen, 0);
 }
 
 } // namespace

@@ -355,7 +355,7 @@ void ZoSoundInitEx(const ZoSoundSample *list) {
             std::snprintf(header, sizeof header, "%s", rec.name);
             if (const size_t n = std::strlen(header))
                 header[n - 1] = 'H';
-            alignas(16) uint32_t buffer[512];
+            alignas(16) uint32_t buffer[SOUND_HEADER_WORDS] = {}; // a short file reads as zeros
             if (ZoFileLoadBuffer(header, buffer, sizeof buffer) > 0) {
                 uint32_t info[8] = {};
                 SOUND_GetMIHInfo(buffer, info, 0);

@@ -45,6 +45,7 @@ struct ZoSoundState {
     int lastChannel = 23;
     ZoSound3DEmitter emitters[ZOSOUND_EMITTERS] = {};
     ZoDat *archive = nullptr;
+    uint32_t tempSlots = 0; // temporary samples: bit s used, id 512 + s
     const uint16_t *requestTable = nullptr;
     int requestWords = 0;
     uint16_t shadow[ZOSOUND_SHADOW_WORDS] = {};

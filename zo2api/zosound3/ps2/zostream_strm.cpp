@@ -647,6 +647,9 @@ void FileCountLines(const char *who, uint32_t files, uint32_t index) {
     SoundLine("You requested ID info for file %d", int(index));
 }
 
+// Entries past the header's 2048 bytes are not read, whatever its count says.
+constexpr uint32_t kMshEntries = (SOUND_HEADER_WORDS - 3) / 4;
+
 void PacketLines(const char *who, uint32_t count) {
     SoundLine("%s", who);
     SoundLine("Header file contains %d sample data packets", int(count));
@@ -664,7 +667,7 @@ int SOUND_GetMIHInfo(const uint32_t *header, uint32_t info[8], uint32_t index) {
     info[5] = header[5];
     info[6] = header[3];
     info[7] = header[1] >> 8;
-    if (index >= files) {
+    if (index >= files || index >= SOUND_HEADER_WORDS - 6) {
         FileCountLines(">>>> Error: SOUND_GetMIHInfo", files, index);
         return -1;
     }
@@ -684,7 +687,7 @@ int SOUND_GetMIHInfo(const uint32_t *header, uint32_t info[8], uint32_t index) {
 }
 
 int SOUND_GetMIHFileID(uint32_t index, const uint32_t *header) {
-    if (index >= header[2]) {
+    if (index >= header[2] || index >= SOUND_HEADER_WORDS - 6) {
         FileCountLines(">>>> Error: SOUND_GetMIHFileID", header[2], index);
         return -1;
     }
@@ -699,7 +702,7 @@ int SOUND_GetMSHInfo(const uint32_t *header, uint32_t info[7], uint32_t index) {
     info[0] = header[0];
     info[1] = header[1];
     info[2] = header[2];
-    if (index >= header[2]) {
+    if (index >= header[2] || index >= kMshEntries) {
         PacketLines(">>>> Error: SOUND_GetMSHInfo", header[2]);
         return -1;
     }
@@ -712,7 +715,7 @@ int SOUND_GetMSHInfo(const uint32_t *header, uint32_t info[7], uint32_t index) {
 }
 
 int SOUND_PatchMSH(uint32_t index, uint32_t tag, const uint32_t *header, uint32_t spuBase) {
-    if (index >= header[2]) {
+    if (index >= header[2] || index >= kMshEntries) {
         PacketLines(">>>> Error: SOUND_PatchMSH", header[2]);
         return -1;
     }

@@ -340,6 +340,7 @@ int StreamRead(int handle, void *dest, int count, int wait) {
         f->cursor -= B;
     if ((f->cursor < half ? 0 : 1) != h)
         f->halfState[h] = 0;
+    ZoSoundFlushIfIdle(0); // the read-ahead's request goes out now, not at the next update
     return n;
 }
 

@@ -177,4 +177,21 @@ TEST_F(Streams, MihHeaderWithShortEndOffsetIsCorrected) {
     EXPECT_EQ(SOUND_GetMIHFileID(0, header), 100);
 }
 
+TEST_F(Streams, HeaderEntriesPastTheHeaderBufferAreRefused) {
+    std::vector<uint32_t> header(SOUND_HEADER_WORDS, 0);
+    header[2] = 0xFFFFFFFFu; // a count no header holds
+    header.back() = 0x55;
+    uint32_t mih[8], msh[7];
+    Capture();
+    EXPECT_EQ(SOUND_GetMIHInfo(header.data(), mih, SOUND_HEADER_WORDS - 7), 0);
+    EXPECT_EQ(mih[3], 0x55u);
+    EXPECT_EQ(SOUND_GetMIHInfo(header.data(), mih, SOUND_HEADER_WORDS - 6), -1);
+    EXPECT_EQ(SOUND_GetMIHFileID(SOUND_HEADER_WORDS - 6, header.data()), -1);
+    const uint32_t entries = (SOUND_HEADER_WORDS - 3) / 4;
+    EXPECT_EQ(SOUND_GetMSHInfo(header.data(), msh, entries - 1), 0);
+    EXPECT_EQ(SOUND_GetMSHInfo(header.data(), msh, entries), -1);
+    EXPECT_EQ(SOUND_PatchMSH(entries, 1, header.data(), 0), -1);
+    EXPECT_NE(Release().find("Header file contains -1 sample data packets"), std::string::npos);
+}
+
 } // namespace
