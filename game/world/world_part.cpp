@@ -1,10 +1,13 @@
 // The world's part: the scene manager and its physics limits, the targets,
-// terrain characters and edges, and debris.
+// terrain characters and edges, and debris; its reset also lets go of the
+// physics pool and the terrain hook the scene manager's load takes.
 #include "world_part.h"
 
 #include "Debris.h"
 #include "SceneMgr.h"
 #include "TargetManager.h"
+#include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/KovoSDK/Engine/TerrainHook.h"
 #include "levedges.h"
 #include "terrchar.h"
 
@@ -16,6 +19,8 @@ void Reset() {
     LevelEdgesReset();
     SceneLimits = PhysicsLimits{};
     SceneStateReset();
+    KovoResetHooks();
+    KovoMemInit(nullptr, 0);
 }
 
 const ThingMaker kThings[] = {

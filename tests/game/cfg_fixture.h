@@ -39,6 +39,16 @@ class CharBaseCfgTest : public CfgTest {
   protected:
     void SetUp() override {
         CfgTest::SetUp();
+        StartCharBase();
+    }
+    // The next case starts from the game's state as at start.
+    void Restart() {
+        ResetGameAndPool();
+        StartCharBase();
+    }
+
+  private:
+    void StartCharBase() {
         UsePool();
         SeekTableInit();
         auto [traps, text] = Trapped([] { InitCharBase(); });

@@ -4,6 +4,7 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ class GameTest : public testing::Test {
         end_ = top_ + kPoolBytes;
     }
     void TearDown() override { ResetGameState(); }
+
+    // For the cases of a table that each start afresh: the game's state as
+    // at start and the pool empty again, as SetUp leaves them.
+    void ResetGameAndPool() {
+        ResetGameState();
+        std::fill(pool_.begin(), pool_.end(), 0);
+        top_ = (Address(pool_.data()) + 15) & ~15u;
+    }
 
     // The game pool over the test's buffer.
     void UsePool() { GlobalAllocatorInit(&top_, end_); }

@@ -35,7 +35,6 @@ class SamplePlayerFixture : public SceneLoadFixture {
         ZoMtxIdentity(&Level.record.startMatrix);
         Level.record.startMatrix.m[3][1] = 1;
         Level.record.startMatrix.m[3][2] = -5;
-        CreatureDefs.Init();
         AddCreatureDef(playerDef_, "player", 100, 1.2f);
         for (int id = 0; id < 6; id++) {
             CharAttrib *a = CharAttribGet(id);
@@ -55,12 +54,6 @@ class SamplePlayerFixture : public SceneLoadFixture {
         AddThings();
         player_ = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
     }
-    void TearDown() override {
-        SceneLoadFixture::TearDown();
-        CharAttribReset();
-        CreatureDefs.Init();
-    }
-
     CreatureDef playerDef_{};
     SceneManager *scenes_ = nullptr;
     FPSPlayer *player_ = nullptr;

@@ -8,9 +8,6 @@
 
 #include "game/framework/GlobalAllocator.h"
 #include "game_state.h"
-#include "gameapi/KovoSDK/Engine/Memory.h"
-#include "gameapi/KovoSDK/Engine/TerrainHook.h"
-#include "gameapi/gamelib/NewTerrain.h"
 #include "game/framework/lev.h"
 #include "mtl_fixture.h"
 #include "zodlist.h"
@@ -46,9 +43,6 @@ class SceneLoadFixture : public zotest::MtlSystem {
     }
     void TearDown() override {
         ResetGameState();
-        NewTerrainReset();
-        KovoResetHooks();
-        KovoMemInit(nullptr, 0);
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);

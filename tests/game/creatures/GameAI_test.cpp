@@ -41,16 +41,11 @@ class GameAITest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         UsePool();
-        AIScriptReset();
-        AISysResetHooks();
         std::filesystem::remove_all(zotest::HostRoot() + "/SCRIPTS");
         std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
         AISysSetUsePakFiles(0);
     }
     void TearDown() override {
-        ThingsClear();
-        AIScriptReset();
-        AISysResetHooks();
         std::filesystem::remove_all(zotest::HostRoot() + "/SCRIPTS");
         std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
         GameTest::TearDown();

@@ -22,9 +22,19 @@ class CreatureAnimDataTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
+        Begin();
+    }
+    // The pool the configuration reads into and the character system's
+    // handler tables, empty.
+    void Begin() {
         UsePool();
         Config.pool = CfgPoolRecord{&top_, end_};
         charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
+    }
+    // The next case starts from the game's state as at start.
+    void Restart() {
+        ResetGameAndPool();
+        Begin();
     }
     // The handler named, given the rest of one line.
     ACTIVEPOI Parse(const char *handler, const char *line) {
@@ -56,6 +66,7 @@ TEST_F(CreatureAnimDataTest, AttackListsEndWithMinusOne) {
                  {"ATTACKLINE", "7\n", 7, {}},
                  {"ATTACKSRC", "0 1.5\n", 0, {1.5f}}};
     for (const Case &k : cases) {
+        Restart();
         ACTIVEPOI poi = Parse(k.handler, k.line);
         const auto *block = static_cast<const CreatureAttackPoi *>(poi.data);
         ASSERT_NE(block, nullptr) << k.line;
@@ -63,8 +74,6 @@ TEST_F(CreatureAnimDataTest, AttackListsEndWithMinusOne) {
         for (size_t i = 0; i < k.times.size(); i++)
             EXPECT_FLOAT_EQ(block->times[i], k.times[i]);
         EXPECT_FLOAT_EQ(block->times[k.times.size()], -1.0f);
-        charbaseReset();
-        charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
     }
     EXPECT_GE(CreatureDefs.jumpFlag, 0);
     EXPECT_GE(CreatureDefs.dontDrawGunFlag, 0);
@@ -72,17 +81,16 @@ TEST_F(CreatureAnimDataTest, AttackListsEndWithMinusOne) {
 
 TEST_F(CreatureAnimDataTest, BadSlotsAndAFullPoolAreReported) {
     for (const char *line : {"8 0.5\n", "-1\n"}) {
+        Restart();
         ACTIVEPOI poi{};
         auto [traps, text] = Trapped([&] { poi = Parse("ATTACK", line); });
         EXPECT_NE(text.find("Invalid slot id!"), std::string::npos) << line;
         EXPECT_EQ(poi.data, nullptr);
-        charbaseReset();
-        charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
     }
+    Restart();
     auto [traps, text] = Trapped([&] { Parse("FIREPOS", "9\n"); });
     EXPECT_NE(text.find("Invalid slot id!"), std::string::npos);
-    charbaseReset();
-    charbaseInit(&top_, end_, CB_POIDATAHANDLERS, 32, CB_SEMHANDLERS, 32, CB_END);
+    Restart();
     uint32_t top = *Config.pool.top;
     Config.pool.end = top + 12; // the block and one value
     auto [traps2, text2] = Trapped([&] { Parse("ATTACK", "1 0.1 0.2 0.3\n"); });

@@ -85,7 +85,7 @@ TEST_F(CreatureDataTest, PelzoSpheresFillTheSecondTripleFromTheFirst) {
         {"PELZOSPHERES 0 -1 5", {0, 0, 5, 0, 0, 5}},
     };
     for (const Case &c : cases) {
-        CreatureDataReset();
+        Restart();
         Block(c.line);
         for (int i = 0; i < 6; i++)
             EXPECT_EQ(Def().PelzoSpheres[i], c.expect[i]) << c.line << " entry " << i;
@@ -97,7 +97,7 @@ TEST_F(CreatureDataTest, ElementalMultipliersStopAtTheirSixteenEntries) {
     EXPECT_FLOAT_EQ(Def().VsElemental[0], 2.0f);
     EXPECT_FLOAT_EQ(Def().VsElemental[1], 3.0f);
     EXPECT_FLOAT_EQ(Def().VsElemental[2], 1.0f);
-    CreatureDataReset();
+    Restart();
     // Sixteen and then seventeen values: no entry past the table is written.
     Block("VS_ELEMENTAL 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\nEDGECOLLISION\n"
           "VS_ELEMENTAL 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
@@ -119,7 +119,7 @@ TEST_F(CreatureDataTest, PairedValuesKeepTheirOrder) {
     EXPECT_EQ(d.InstantCollect, 1);
     EXPECT_EQ(d.Flags, CDEF_DROPKELOONDAMAGE);
     EXPECT_FLOAT_EQ(d.HealthPickup, 0.7f);
-    CreatureDataReset();
+    Restart();
     GenFlags[GF_Demo] = 1;
     Block("HEALTHPICKUP 0.7");
     GenFlags[GF_Demo] = 0;
@@ -159,14 +159,14 @@ TEST_F(CreatureDataTest, IndicesOutsideTheirTablesAreReported) {
     auto [traps, text] = Block("ATTACK 8 FUNC DefaultAttack");
     EXPECT_EQ(traps, 1);
     EXPECT_NE(text.find("slot <MAXATTACKSLOTS"), std::string::npos) << text;
-    CreatureDataReset();
+    Restart();
     auto [traps2, text2] =
         Block("SUBTARGET NAME a\nSUBTARGET NAME b\nSUBTARGET NAME c\nSUBTARGET NAME d\n"
               "SUBTARGET NAME e");
     EXPECT_EQ(traps2, 1);
     EXPECT_EQ(Def().NumSubTargets, MAXSUBTARGETS);
     EXPECT_STREQ(Def().SubTargets[3].Name, "d");
-    CreatureDataReset();
+    Restart();
     auto [traps3, text3] = Block("ATTACK 0 ANIMSET 4");
     EXPECT_EQ(traps3, 0);
     EXPECT_NE(text3.find("not an animation set"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(CreatureDataTest, NamedWordsLeaveUnknownNamesAlone) {
     EXPECT_EQ(d.ChargeAttack.Anim1, walk);
     EXPECT_EQ(d.ChargeAttack.Anim2, run);
     EXPECT_FLOAT_EQ(d.ChargeAttack.PauseTime, 5.0f);
-    CreatureDataReset();
+    Restart();
     Block("SPAWNMASK Pink");
     EXPECT_EQ(Def().SpawnMask, 0);
 }
@@ -245,7 +245,7 @@ TEST_F(CreatureDataTest, LookJointProblemsAreReportedAndReadingGoesOn) {
     EXPECT_EQ(d.LookJoints[0].Rate1, &FrameTiming.seek[SEEK_0_5]);
     EXPECT_EQ(d.LookJoints[0].Rate2, &FrameTiming.seek[SEEK_0_25]);
     EXPECT_EQ(d.Health, 7);
-    CreatureDataReset();
+    Restart();
     auto [traps2, text2] = Read("nochar.cfg", "CREATURE\nLOOKJOINT chest\nENDCREATURE\n");
     EXPECT_NE(text2.find("No chardef for creature default"), std::string::npos);
 }

@@ -208,7 +208,6 @@ TEST_F(CreatureMarksTest, TheCreatureThePlayerHoldsKnowsWhenItIsAimedAndFiredAt)
     Creature::UpdateAI(c);
     EXPECT_EQ(c->timeTargeted, 5.0f);
     thePlayer->lockTarget = nullptr;
-    ThingsClear();
 }
 
 TEST(CreatureMsgTrigger, FiresByItsType) {

@@ -5,17 +5,12 @@
 
 #include "fatal_trap.h"
 #include "game/creatures/gameaihooks.h"
+#include "tests/game/game_state.h"
 #include "zomemfile.h"
 
 namespace {
 
-class GameAIHooks : public testing::Test {
-  protected:
-    void TearDown() override {
-        AISysResetHooks();
-        GameAISetMessageBoard(nullptr);
-    }
-};
+using GameAIHooks = gametest::GameTest;
 
 TEST_F(GameAIHooks, InstallSetsTheHooksAndTheGamesSettings) {
     GameAIInstallHooks(true, true, false);

@@ -19,6 +19,11 @@ class BulletDefTest : public CfgTest {
         CfgTest::SetUp();
         UsePool();
     }
+    // The next case starts from the game's state as at start.
+    void Restart() {
+        ResetGameAndPool();
+        UsePool();
+    }
     // One section holding the text, its blocks written out in full.
     std::pair<int, std::string> Section(const std::string &blocks) {
         return Read("weapons.cfg", "WEAPONSTUFF\n" + blocks + "ENDWEAPONSTUFF\n");
@@ -68,7 +73,7 @@ TEST_F(BulletDefTest, FalloffNeedsADamageAtRangeAndARange) {
         {"DAMAGE 30\nDAMAGEATRANGE 10\nRANGE 0", 0.0f},
     };
     for (const FalloffCase &c : cases) {
-        BulletDefsReset();
+        Restart();
         EXPECT_FLOAT_EQ(Block(c.lines).DamageFalloff, c.falloff) << c.lines;
     }
 }
@@ -131,14 +136,14 @@ TEST_F(BulletDefTest, WordsPickTheirValues) {
         {"INSTANTFIRE", &BulletDef::InstantFire, 1},
     };
     for (const WordCase &c : cases) {
-        BulletDefsReset();
+        Restart();
         EXPECT_EQ(Block(c.lines).*c.field, c.expected) << c.lines;
     }
 }
 
 TEST_F(BulletDefTest, DamageTypeReplacesTheDefault) {
     EXPECT_EQ(Block("DAMAGETYPE Player freeze ; Red").DamageType, 0x240000u);
-    BulletDefsReset();
+    Restart();
     EXPECT_EQ(Block("DAMAGETYPE Purple Orange").DamageType, 0u);
 }
 

@@ -205,9 +205,8 @@ class DebugMapTest : public zotest::LineScene {
         ZoCameraGetCurrentRecord()->mtx = ZoMtxIdentityConst;
     }
     void TearDown() override {
-        ThingsClear();
-        LineScene::TearDown();
         gametest::ResetGameState();
+        LineScene::TearDown();
     }
     static size_t Tags() { return zotest::StreamTags(ZoRndr2DStream).size(); }
     std::vector<uint8_t> pool_;

@@ -19,7 +19,7 @@ TEST_F(GameTest, DataPoolCopiesUpToItsLastByte) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(DataPoolGetUsed(), DATAPOOL_SIZE - 1);
     EXPECT_EQ(std::string(copy), fill);
-    DataPoolReset();
+    gametest::ResetGameState();
     fill += 'x';
     auto [traps, text] = Trapped([&] { EXPECT_EQ(DataPoolStrDup(fill.c_str()), nullptr); });
     EXPECT_EQ(traps, 1);

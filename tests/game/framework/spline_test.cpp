@@ -29,12 +29,7 @@ class SplineTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        SplineEditorReset();
         cursor_ = reinterpret_cast<uint8_t *>(top_);
-    }
-    void TearDown() override {
-        SplineEditorReset();
-        GameTest::TearDown();
     }
     RuntimeSpline *Build(const SceneSpline &s, int closed = 0, float height = 0) {
         SplineRef ref = s.Ref();

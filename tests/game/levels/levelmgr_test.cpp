@@ -33,7 +33,6 @@ class LevelManagerTest : public GameFrameTest {
     }
     void TearDown() override {
         Trapped([&] { delete manager_; });
-        CreatureDefs.Init();
         zorndr::rndr.hgobj = savedHg_;
         std::memset(GenFlags, 0, sizeof GenFlags);
         GameFrameTest::TearDown();
@@ -46,7 +45,6 @@ class LevelManagerTest : public GameFrameTest {
     }
     // The player, with the creature definition it takes its record from.
     FPSPlayer *MakePlayer() {
-        CreatureDefs.Init();
         gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
         FPSPlayer *player = nullptr;
         auto [traps, text] = Trapped([&] { player = new FPSPlayer(&top_, end_); });
@@ -262,8 +260,9 @@ TEST_F(LevelManagerTest, TheHaloFadesInWhileRequestedAndOutAfter) {
     EXPECT_FLOAT_EQ(m->haloAlpha, 0.92f);
 }
 
-TEST(UnlockStateTest, AChangeQueuedWhileTwentyWaitIsAppliedAtOnce) {
-    UnlockReset();
+using UnlockStateTest = gametest::GameTest;
+
+TEST_F(UnlockStateTest, AChangeQueuedWhileTwentyWaitIsAppliedAtOnce) {
     Unlock.Reset();
     for (int i = 0; i < UNLOCK_QUEUE_MAX; i++)
         EXPECT_EQ(Unlock.SetPart(0, i / 10, i % 10, 0, 1, 0, nullptr), 0);
@@ -275,11 +274,9 @@ TEST(UnlockStateTest, AChangeQueuedWhileTwentyWaitIsAppliedAtOnce) {
     EXPECT_EQ(out.grid, 0);
     EXPECT_EQ(out.index, 25);
     EXPECT_EQ(Unlock.masks[2][5].locked, 0);
-    UnlockReset();
 }
 
-TEST(UnlockStateTest, TheLastPartOfACharacterReportsOnce) {
-    UnlockReset();
+TEST_F(UnlockStateTest, TheLastPartOfACharacterReportsOnce) {
     Unlock.Reset();
     UnlockResult out{-1, -1};
     for (int p = 0; p < 4; p++)
@@ -292,11 +289,9 @@ TEST(UnlockStateTest, TheLastPartOfACharacterReportsOnce) {
     EXPECT_EQ(Unlock.SetPart(1, 6, 0, 0, 1, 1, &out), 0);
     EXPECT_EQ(Unlock.SetPart(0, 0, 0, 5, 1, 1, &out), 0);
     EXPECT_EQ(Unlock.GetRecord(2, 0, 0), nullptr);
-    UnlockReset();
 }
 
-TEST(UnlockStateTest, NextQueuedSkipsOtherGridsAndContinues) {
-    UnlockReset();
+TEST_F(UnlockStateTest, NextQueuedSkipsOtherGridsAndContinues) {
     Unlock.Reset();
     Unlock.SetPart(1, 0, 0, 0, 1, 0, nullptr);
     Unlock.SetPart(0, 0, 1, 0, 1, 0, nullptr);
@@ -312,7 +307,6 @@ TEST(UnlockStateTest, NextQueuedSkipsOtherGridsAndContinues) {
     EXPECT_EQ(Unlock.queueCount, 0);
     EXPECT_EQ(Unlock.masks[0][2].locked, 0);
     EXPECT_EQ(Unlock.characters[0][1].parts[0], 1);
-    UnlockReset();
 }
 } // namespace
 

@@ -311,7 +311,6 @@ class DownloadCreaturesTest : public Download {
   protected:
     void SetUp() override {
         Download::SetUp();
-        CreatureDefs.Init();
         for (int i = 0; i < 8; i++) {
             defs_[i] = {};
             defs_[i].Name = names_[i];
@@ -322,10 +321,6 @@ class DownloadCreaturesTest : public Download {
         GameSys.permCharacterMem[1] = 0;
         GameSys.permCharacterMem[2] = 2048;
         GameSys.vorsekMem = 0; // no seventh-slot chain in the way
-    }
-    void TearDown() override {
-        CreatureDefs.Init();
-        Download::TearDown();
     }
     // c0 common; area 1 "Cave" holds c1 and c2; area 2 "Hill" holds c3.
     void FillLevel() {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/player/FPSPlayer.h"
@@ -134,26 +135,31 @@ TEST_F(PlayerTest, PitchStaysWithinTheLookScaleLimits) {
     }
 }
 
-TEST_F(PlayerTest, HudOffHidesTheHudOnceTheShowTimerRunsOut) {
-    struct Case {
-        int hudOff;
-        int expectOpen;
-    };
-    for (const Case &k : {Case{1, 0}, Case{0, 1}}) {
-        SCOPED_TRACE(k.hudOff);
-        GUIMakerReset();
-        GUIMaker *gui = GUIMaker::Create(0);
-        GUIWindow *hex = gui->AddWindow(0, "hex_char", 0);
-        hex->state = k.hudOff; // shown when it should go, hidden when it should come
-        GameSys.hudOff = k.hudOff;
-        player_->PingHud();
-        Frames(25, Stick(0, 0)); // 0.83 s
-        EXPECT_EQ(hex->state, k.hudOff);
-        Frames(6, Stick(0, 0));
-        EXPECT_EQ(hex->state, k.expectOpen);
-        EXPECT_EQ(player_->hudShowTimer, 0);
-    }
+// Each case with a player and a HUD of its own.
+struct HudCase {
+    int hudOff;
+    int expectOpen;
+};
+class PlayerHudTest : public PlayerTest, public testing::WithParamInterface<HudCase> {};
+
+TEST_P(PlayerHudTest, HudOffHidesTheHudOnceTheShowTimerRunsOut) {
+    const HudCase &k = GetParam();
+    GUIMaker *gui = GUIMaker::Create(0);
+    GUIWindow *hex = gui->AddWindow(0, "hex_char", 0);
+    hex->state = k.hudOff; // shown when it should go, hidden when it should come
+    GameSys.hudOff = k.hudOff;
+    player_->PingHud();
+    Frames(25, Stick(0, 0)); // 0.83 s
+    EXPECT_EQ(hex->state, k.hudOff);
+    Frames(6, Stick(0, 0));
+    EXPECT_EQ(hex->state, k.expectOpen);
+    EXPECT_EQ(player_->hudShowTimer, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(HudOffAndOn, PlayerHudTest, testing::Values(HudCase{1, 0}, HudCase{0, 1}),
+                         [](const testing::TestParamInfo<HudCase> &i) {
+                             return i.param.hudOff ? std::string("HudOff") : std::string("HudOn");
+                         });
 
 TEST_F(PlayerTest, InactiveFreezesEverything) {
     Frames(10, Stick(0, 1));

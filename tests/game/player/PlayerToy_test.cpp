@@ -21,9 +21,6 @@
 #include "controlsrec.h"
 #include "game/creatures/creaturedata.h"
 #include "frame_fixture.h"
-#include "gameapi/KovoSDK/Engine/Memory.h"
-#include "gameapi/KovoSDK/Engine/TerrainHook.h"
-#include "gameapi/gamelib/NewTerrain.h"
 #include "tests/game/game_state.h"
 #include "game/framework/gamesys.h"
 #include "golden.h"
@@ -127,12 +124,6 @@ class HeroTest : public zotest::FrameSystem {
     }
     void TearDown() override {
         gametest::ResetGameState();
-        CharAttribReset();
-        CreatureDefs.Init();
-        UnlockReset();
-        NewTerrainReset();
-        KovoResetHooks();
-        KovoMemInit(nullptr, 0);
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);

@@ -79,8 +79,6 @@ class WeaponFlight : public gametest::GameTest {
         targets_ = static_cast<TargetManager *>(ThingsAdd(new TargetManager(&top_, end_)));
     }
     void TearDown() override {
-        ThingsClear();
-        KovoMemInit(nullptr, 0);
         hits.clear();
         GameTest::TearDown();
     }
@@ -623,7 +621,6 @@ struct PartCase {
 
 TEST_F(WeaponShots, InstantShotsPickTheirPartByScopeAndLock) {
     static CreatureDef playerDef{};
-    CreatureDefs.Init();
     CreatureDefs.Add(&playerDef);
     auto *player = static_cast<FPSPlayer *>(ThingsAdd(new FPSPlayer(&top_, end_)));
     ASSERT_EQ(thePlayer, player);
@@ -659,7 +656,6 @@ TEST_F(WeaponShots, InstantShotsPickTheirPartByScopeAndLock) {
         EXPECT_EQ(hits[0].flags, c.player ? 0x40040u : 0x20040u);
         EXPECT_EQ(prepared > 0, c.prepared > 0);
     }
-    CreatureDefs.Init();
 }
 
 TEST_F(WeaponShots, BricksTakeTheirGroupsPiecesAndAGroupPastTheTableNone) {

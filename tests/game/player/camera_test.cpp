@@ -53,11 +53,6 @@ class CameraTest : public gametest::GameTest {
         view_.heroFov = 0.9f;
         view_.pulse1 = view_.pulse2 = -1;
     }
-    void TearDown() override {
-        ThingsClear();
-        KovoMemInit(nullptr, 0);
-        GameTest::TearDown();
-    }
     // The scene manager's world: a wall across z at depth z (facing +z).
     void World(bool wall, float z) {
         if (!manager_)

@@ -188,17 +188,15 @@ TEST_F(DebugControls, AnActiveDebugCameraFliesWithPad1AndMarksWhereItWas) {
 }
 
 // The editor camera from a pad.
-class EditorCameraTest : public testing::Test {
+class EditorCameraTest : public gametest::GameTest {
   protected:
     void SetUp() override {
-        ZoTrigInit();
-        edcamReset();
+        GameTest::SetUp();
         pad_ = ZoPad{};
         pad_.flags = ZOPAD_VALID;
         for (int i : {ZOPAD_RAW_LEFT_X, ZOPAD_RAW_LEFT_Y, ZOPAD_RAW_RIGHT_X, ZOPAD_RAW_RIGHT_Y})
             pad_.raw[i] = 128;
     }
-    void TearDown() override { edcamReset(); }
     ZoPad pad_{};
 };
 

@@ -9,6 +9,7 @@
 
 #include "game/services/SoundManager.h"
 #include "fatal_trap.h"
+#include "tests/game/game_state.h"
 #include "tests/zo2api/zosound3/ps2/sound_fixture.h"
 #include "zofile_ps2.h"
 #include "zosound.h"
@@ -28,7 +29,7 @@ class SoundEngine : public soundtest::ModuleStandIn {
     void SetUp() override {
         ModuleStandIn::SetUp();
         WriteModules();
-        Audio_Reset();
+        gametest::ResetGameState();
         ZoSoundSetMonoBufferSize(0x10000);
         ZoSoundSetDataBufferSize(0x32000);
         ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 2, AUDIO_MAX_SFX, 3, 5, 4, 8191, 5, 0, 0), 1);
@@ -42,7 +43,7 @@ class SoundEngine : public soundtest::ModuleStandIn {
         Drain();
     }
     void TearDown() override {
-        Audio_Reset();
+        gametest::ResetGameState();
         fs::remove(fs::path(hw::Current()->hostfs.Root()) / "audio.cfg");
         ModuleStandIn::TearDown();
     }

@@ -20,7 +20,6 @@ class SoundManagerTest : public gametest::GameTest {
     void SetUp() override {
         GameTest::SetUp();
         UsePool();
-        Audio_Reset();
         stopped.clear();
         engine_.stopStereo = Stop;
         Audio_SetEngine(&engine_);
@@ -30,7 +29,6 @@ class SoundManagerTest : public gametest::GameTest {
     void TearDown() override {
         gametest::Trapped([] { delete TheSoundManager; }); // the allocator reports deletes
         GameSys.genFlags = savedFlags_;
-        Audio_Reset();
         GameTest::TearDown();
     }
     AudioEngine engine_{};

@@ -44,12 +44,6 @@ class ShockWaveTest : public CfgTest {
         top_ = (Address(pool_.data()) + 15) & ~15u;
         end_ = top_ + kBytes;
     }
-    void TearDown() override {
-        NewTerrainReset();
-        KovoResetHooks();
-        KovoMemInit(nullptr, 0);
-        CfgTest::TearDown();
-    }
     SceneManager *Loaded(const std::string &defs) {
         auto [traps, text] = Read("g.cfg", Global(defs));
         EXPECT_EQ(traps, 0) << text;
@@ -261,6 +255,21 @@ TEST_F(SceneLoadTest, LoadBuildsTheWorldAndUnloadClearsTheCurrentTerrain) {
     EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
     ThingsClear();
     EXPECT_EQ(Scene.world, nullptr);
+}
+
+// The game's reset lets go of what the load took: the physics pool over the
+// level's memory and the terrain hook.
+TEST_F(SceneLoadTest, TheGameResetLetsGoOfThePhysicsPoolAndTheTerrainHook) {
+    auto *m = static_cast<SceneManager *>(ThingsAdd(new SceneManager()));
+    uint32_t end = end_;
+    m->Load(&Level.record, &top_, &end);
+    ASSERT_NE(KovoPool.top, nullptr);
+    ASSERT_NE(KovoHooks.terrainBuilt, nullptr);
+    GameReset();
+    EXPECT_EQ(Scene.world, nullptr);
+    EXPECT_EQ(KovoPool.top, nullptr);
+    EXPECT_EQ(KovoHooks.terrainBuilt, nullptr);
+    EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
 }
 
 TEST_F(SceneLoadTest, ATerrainBuiltStraightFromTheSceneBecomesCurrent) {

@@ -41,11 +41,6 @@ class TerrCharTest : public gametest::GameTest {
         FrameTiming.dt = 1.0f / 30.0f;
         UpdateFrameTime();
     }
-    void TearDown() override {
-        ThingsClear();
-        KovoMemInit(nullptr, 0);
-        GameTest::TearDown();
-    }
     // The scene manager's world over the faces.
     void Build(const std::vector<KdtFace> &faces) {
         terrainImage_ = std::make_unique<kovotest::LoadedTerrain>(zotools::WriteKdTerrain(faces));
