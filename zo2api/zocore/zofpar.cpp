@@ -59,6 +59,7 @@ int NextByte(ZoFPar *p) {
         if (got < 0) {
             ZO_ERROR("ZoFPar - unable to read %s at %d", p->name[0] ? p->name : "its file",
                      p->bufferLast + 1);
+            p->fileSize = p->bufferLast + 1; // resumed: the text ends here
             return 0;
         }
         if (got == 0)

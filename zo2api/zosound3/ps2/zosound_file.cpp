@@ -77,8 +77,9 @@ uint8_t *Cache() {
 
 // Asks the module for bytes [from, readEnd) of the file into target and
 // waits until they have arrived on the second data voice; false when they
-// did not all arrive (the load's size falls short). A later load of another
-// stream hides this one's size: it is then taken as whole.
+// did not all arrive (the size of the last load falls short). A sample load
+// that ends after this one hides its size: the read is then failed and
+// read again.
 bool Fetch(const ZoSoundFileRecord &f, int from, int readEnd, uint8_t *target) {
     const int id = NextRequest();
     const int voice = S.dataVoice[1];
@@ -113,7 +114,7 @@ bool Fetch(const ZoSoundFileRecord &f, int from, int readEnd, uint8_t *target) {
     }
     uint32_t load[44];
     SOUND_GetLoadInfo(load);
-    return SOUND_GetLastLoadedItem() != stream || load[0] == uint32_t(readEnd - from);
+    return load[0] == uint32_t(readEnd - from);
 }
 
 } // namespace
