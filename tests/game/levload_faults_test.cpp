@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gameapi/charsys/charbase.h"
+#include "charpak.h"
 #include "datfile.h"
+#include "zoanim.h"
 #include "game_frame.h"
 #include "lev.h"
 #include "main.h"
@@ -32,6 +35,7 @@ using hw::ReadFaultKind;
 constexpr const char *kConfig = "Levels\\Fix\\Fix.cfg";
 constexpr const char *kScene = "Levels\\Fix\\Fix.gsc";
 constexpr const char *kSky = "Levels\\skydomes\\Sky0.gsc";
+constexpr const char *kPack = "Chars\\Odd_PS2.pak";
 
 std::vector<uint8_t> Text(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -69,7 +73,10 @@ class LevelLoadFaults : public gametest::GameFrameTest,
         config += "STARTPOS 3 4 5\nENDLEVEL\n";
         // Fillers keep each file out of the 32 KB read-ahead of the one before.
         const std::vector<uint8_t> filler(40000, 0x5A);
-        auto build = zotools::BuildDat({{kConfig, Text(config), false},
+        auto build = zotools::BuildDat({{"Chars\\Aaa.bin", filler, false},
+                                        {kPack, zotools::SampleCharPak(), false},
+                                        {"Chars\\Zzz.bin", filler, false},
+                                        {kConfig, Text(config), false},
                                         {"Levels\\Fix\\Fix.fil", filler, false},
                                         {kScene, zotools::SampleLevelScene(), false},
                                         {"Levels\\Fix\\Zfill.bin", filler, false},
@@ -169,6 +176,55 @@ TEST_P(LevelLoadFaults, ReadsThatFailAreReadAgainAndDamagedFilesStopTheLoad) {
             ZoGScnDestroy(Level.record.skyScene);
         Level.record.scene = Level.record.skyScene = nullptr;
     }
+}
+
+// The character pack, loaded once per run of the program: one fault a test.
+void LoadCharacter(const FaultCase &c, uint32_t *top, uint32_t end, int64_t at) {
+    alignas(16) static uint8_t animPool[8192];
+    uint32_t animTop = uint32_t(uintptr_t(animPool));
+    ZoAnimInit(128, &animTop, animTop + sizeof animPool);
+    InitCharBase();
+    const std::string script = "CHARACTER Odd\nPATH Chars\nOBJECT SAMPLE.GHG\nENDCHARACTER\n";
+    static CHARDEF *odd;
+    static const ZoFParCommand section[] = {{"CHARACTER",
+                                             [](ZoFPar *p) {
+                                                 ZoFParGetWord(p);
+                                                 odd =
+                                                     charbaseReadCharacter(p, p->word, nullptr, 0);
+                                             }},
+                                            {nullptr, nullptr}};
+    odd = nullptr;
+    ZoFPar *p = ZoFParCreateFromMemory("Odd.cfg", script.data(), int(script.size()));
+    ASSERT_NE(p, nullptr);
+    ZoFParPushCommands(p, section);
+    while (ZoFParGetLine(p))
+        if (ZoFParGetWord(p))
+            ZoFParInterpretWord(p);
+    ZoFParDestroy(p);
+    ASSERT_NE(odd, nullptr);
+    hw::ReadFaults &faults = hw::Current()->cdvd.Faults();
+    faults.Aim({"FAULTS.DAT", at, 0, c.times, c.kind});
+    int16_t uses = 0;
+    auto [traps, text] = gametest::Trapped([&] { uses = charbaseLoadAssets(odd, top, end); });
+    EXPECT_GE(faults.Hits(), 1);
+    faults.Clear();
+    if (!c.stop) {
+        EXPECT_EQ(traps, 0) << text;
+        EXPECT_EQ(uses, 1);
+        EXPECT_NE(odd->model, nullptr);
+    } else {
+        EXPECT_EQ(odd->model, nullptr);
+        EXPECT_NE(text.find(c.stop), std::string::npos) << text;
+    }
+}
+
+TEST_P(LevelLoadFaults, ACharacterPackReadThatFailsIsReadAgain) {
+    LoadCharacter({kPack, ReadFaultKind::kFail, 2, nullptr}, &top_, end_, EntryStart(kPack) + 1);
+}
+
+TEST_P(LevelLoadFaults, ADamagedCharacterPackIsReportedByName) {
+    LoadCharacter({kPack, ReadFaultKind::kFlip, ReadFault::kForEver, "Odd_PS2.pak"}, &top_, end_,
+                  EntryStart(kPack) + 1);
 }
 
 // Through the sound module's file reads, and through the drive's sector reads.
