@@ -125,6 +125,21 @@ TEST_F(SoundFiles, AFailedOrShortReadIsReportedAndCanBeReadAgain) {
     }
 }
 
+// An unaligned read goes in two parts; a failing second part fails it all.
+TEST_F(SoundFiles, AnUnalignedReadWhoseRestFailsFails) {
+    hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
+    const int h = Open();
+    ASSERT_GE(h, 17);
+    faults.Aim({"SNDFILE.BIN", -1, 1, 1, hw::ReadFaultKind::kFail});
+    EXPECT_EQ(ZoFileReadPs2(h, buffer + 1, 40000), -1);
+    EXPECT_EQ(faults.Hits(), 1);
+    faults.Clear();
+    ZoSoundFileSeek(h, 0, 0);
+    ASSERT_EQ(ZoFileReadPs2(h, buffer + 1, 40000), 40000);
+    EXPECT_EQ(std::memcmp(buffer + 1, data.data(), 40000), 0);
+    ZoSoundFileClose(h);
+}
+
 TEST_F(SoundFiles, MissingFilesClosedHandlesAndTheSeventeenthOpen) {
     EXPECT_EQ(ZoSoundFileOpen("host0:NOSUCH.BIN"), -1);
     zotest::FatalTrap trap;
