@@ -477,13 +477,16 @@ TEST_F(ZoFParTest, AFailedReadIsReadAgainAndAFailingOneIsFatal) {
         expected.push_back({"W" + std::to_string(i)});
     }
     hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
-    for (int times : {1, 3}) {
-        ZoFPar *p = Open(text);
-        ASSERT_NE(p, nullptr);
-        faults.Aim({"parse.txt", 5000, 0, times, hw::ReadFaultKind::kFail});
-        EXPECT_EQ(ReadAll(p), expected) << times;
-        EXPECT_EQ(faults.Hits(), times);
-        faults.Clear();
+    for (Enc enc : {Enc::Byte, Enc::Utf8Mark}) {
+        for (int times : {1, 3}) {
+            ZoFPar *p = Open(Encode(text, enc));
+            ASSERT_NE(p, nullptr);
+            faults.Aim({"parse.txt", 5000, 0, times, hw::ReadFaultKind::kFail});
+            EXPECT_EQ(ReadAll(p), expected) << times;
+            EXPECT_EQ(faults.Hits(), times);
+            faults.Clear();
+            ZoFParDestroy(p);
+        }
     }
     ZoFPar *p = Open(text);
     ASSERT_NE(p, nullptr);
