@@ -923,6 +923,8 @@ void Breakpoint() {
 }
 
 void Exit(int status) {
+    if (Machine *m = Current(); m && m->exitHook())
+        status = m->exitHook()(status);
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);

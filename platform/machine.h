@@ -147,6 +147,12 @@ class Machine {
     TrapHook trapHook() const { return trapHook_; }
     void *trapContext() const { return trapContext_; }
 
+    // Called by the program's exit with its status, which the hook may
+    // change (a test program fails an exit in the middle of a test).
+    using ExitHook = int (*)(int status);
+    void SetExitHook(ExitHook hook) { exitHook_ = hook; }
+    ExitHook exitHook() const { return exitHook_; }
+
   private:
     void InitGraphicsPath();
     void MapRegisters();
@@ -154,6 +160,7 @@ class Machine {
     Config config_;
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
+    ExitHook exitHook_ = nullptr;
 };
 
 // The booted machine; null before Boot.

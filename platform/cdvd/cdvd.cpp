@@ -49,6 +49,7 @@ void Cdvd::Reset() {
     busy_ = false;
     error_ = kCdErrNone;
     failReads_ = 0;
+    faults_.Clear();
     if (!present_)
         Insert();
 }
@@ -126,13 +127,26 @@ int Cdvd::ReadFile(const CdFile &file, uint32_t offset, void *dst, int count) {
     const Entry *e = EntryAt(file.sector);
     if (!present_ || !e || e->sector != file.sector || count < 0)
         return -1;
-    if (offset >= e->size)
+    ReadFaultKind fault;
+    const bool hit = faults_.Take(e->key, offset, count, &fault);
+    if (hit && fault == ReadFaultKind::kFail)
+        return -1;
+    if (hit && fault == ReadFaultKind::kShort)
+        count = ReadFaults::Shortened(count);
+    const int n = ReadHost(*e, offset, dst, count);
+    if (hit && fault == ReadFaultKind::kFlip && n > 0)
+        ReadFaults::Flip(dst, n);
+    return n;
+}
+
+int Cdvd::ReadHost(const Entry &e, uint32_t offset, void *dst, int count) {
+    if (offset >= e.size)
         return 0;
-    count = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(count), e->size - offset));
+    count = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(count), e.size - offset));
     int root = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0)
         return -1;
-    int fd = OpenBeneath(root, e->host, O_RDONLY, 0);
+    int fd = OpenBeneath(root, e.host, O_RDONLY, 0);
     close(root);
     if (fd < 0)
         return -1;
@@ -164,7 +178,19 @@ bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) 
         std::memset(out, 0, bytes);
         if (e) {
             uint32_t offset = (sector + i - e->sector) * kCdSectorSize;
-            ReadFile(CdFile{e->sector, e->size}, offset, out, static_cast<int>(bytes));
+            ReadFaultKind fault;
+            const bool hit = faults_.Take(e->key, offset, int64_t(bytes), &fault);
+            if (hit && fault == ReadFaultKind::kFail) {
+                error_ = kCdErrRead;
+                return false;
+            }
+            // A short read leaves the second half of the run as zeros.
+            const int want = hit && fault == ReadFaultKind::kShort
+                                 ? ReadFaults::Shortened(static_cast<int>(bytes))
+                                 : static_cast<int>(bytes);
+            const int n = ReadHost(*e, offset, out, want);
+            if (hit && fault == ReadFaultKind::kFlip && n > 0)
+                ReadFaults::Flip(out, n);
         }
         i += run;
         out += bytes;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cdvd/readfault.h"
+
 namespace hw {
 
 constexpr int kCdSectorSize = 2048;
@@ -80,6 +82,9 @@ class Cdvd {
 
     // Tests: the next n reads are refused.
     void FailReads(int n) { failReads_ = n; }
+    // Tests: faults aimed at the reads of one disc file (sector reads and
+    // file reads alike; a failed sector read is refused). Reset clears them.
+    ReadFaults &Faults() { return faults_; }
 
   private:
     struct Entry {
@@ -90,6 +95,7 @@ class Cdvd {
     };
     void Scan();
     const Entry *EntryAt(uint32_t sector) const;
+    int ReadHost(const Entry &e, uint32_t offset, void *dst, int count);
 
     std::string root_ = "build/disc";
     std::vector<Entry> entries_; // in sector order
@@ -99,6 +105,7 @@ class Cdvd {
     int medium_ = 0;
     int error_ = kCdErrNone;
     int failReads_ = 0;
+    ReadFaults faults_;
     uint32_t trayChanges_ = 0;
 };
 

@@ -82,6 +82,7 @@ void HostFileService::Reset() {
         s = Slot{};
     }
     failReads_ = failSeeks_ = 0;
+    faults_.Clear();
     dev9On_ = true;
 }
 
@@ -170,6 +171,7 @@ int HostFileService::Open(const char *path, int flags) {
     slots_[slot] = Slot{};
     slots_[slot].kind = kHostFile;
     slots_[slot].fd = fd;
+    slots_[slot].path = path;
     return slot;
 }
 
@@ -202,8 +204,19 @@ int HostFileService::Read(int fd, void *dst, int count) {
         s->pos += static_cast<uint32_t>(n);
         return n;
     }
+    ReadFaultKind fault;
+    const off_t at = lseek(s->fd, 0, SEEK_CUR);
+    const bool hit = faults_.Take(s->path, at < 0 ? 0 : at, count, &fault);
+    if (hit && fault == ReadFaultKind::kFail)
+        return kFioErrIo;
+    if (hit && fault == ReadFaultKind::kShort)
+        count = ReadFaults::Shortened(count);
     ssize_t n = read(s->fd, dst, static_cast<size_t>(count));
-    return n < 0 ? -errno : static_cast<int>(n);
+    if (n < 0)
+        return -errno;
+    if (hit && fault == ReadFaultKind::kFlip)
+        ReadFaults::Flip(dst, static_cast<int>(n));
+    return static_cast<int>(n);
 }
 
 int HostFileService::Write(int fd, const void *src, int count) {

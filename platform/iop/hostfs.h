@@ -105,6 +105,9 @@ class HostFileService {
     // Tests: the next n reads, or seeks, fail with kFioErrIo.
     void FailReads(int n) { failReads_ = n; }
     void FailSeeks(int n) { failSeeks_ = n; }
+    // Tests: faults aimed at the reads of one host file (files on the disc
+    // take the drive's faults). Reset clears them.
+    ReadFaults &Faults() { return faults_; }
 
   private:
     enum Kind { kFree, kHostFile, kHostDir, kDiscFile };
@@ -115,6 +118,7 @@ class HostFileService {
         std::string dirRel; // below the root, for entry status
         CdFile disc{};
         uint32_t pos = 0;
+        std::string path; // of a host file, as opened
     };
     int OpenRoot();
     // The free slot a new open of path takes, or the error that refuses it.
@@ -129,6 +133,7 @@ class HostFileService {
     Slot slots_[kMaxFiles];
     int failReads_ = 0;
     int failSeeks_ = 0;
+    ReadFaults faults_;
     bool dev9On_ = true;
     std::mutex mu_;
 };

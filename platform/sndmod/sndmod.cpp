@@ -481,21 +481,24 @@ bool SoundModule::DiscFile(const File &file) const {
     return file.path.empty() || file.path.compare(0, 5, "cdrom") == 0;
 }
 
+// The bytes that arrived stay in out: a failed or short read gives fewer
+// than the file holds, and false.
 bool SoundModule::ReadFileData(const File &file, std::vector<uint8_t> *out) {
     File f = file;
+    out->clear();
     if (!Locate(&f) || f.size < 0)
         return false;
     out->resize(size_t(f.size));
-    if (f.path.empty())
-        return cdvd_->ReadFile(CdFile{f.sector, 0}, f.offset, out->data(), int(f.size)) ==
-               int(f.size);
-    const int fd = hostfs_->Open(f.path.c_str(), kFioRead);
-    if (fd < 0)
-        return false;
-    const bool ok = hostfs_->Lseek(fd, int(f.offset), 0) == int(f.offset) &&
-                    hostfs_->Read(fd, out->data(), int(f.size)) == int(f.size);
-    hostfs_->Close(fd);
-    return ok;
+    int got = -1;
+    if (f.path.empty()) {
+        got = cdvd_->ReadFile(CdFile{f.sector, 0}, f.offset, out->data(), int(f.size));
+    } else if (const int fd = hostfs_->Open(f.path.c_str(), kFioRead); fd >= 0) {
+        if (hostfs_->Lseek(fd, int(f.offset), 0) == int(f.offset))
+            got = hostfs_->Read(fd, out->data(), int(f.size));
+        hostfs_->Close(fd);
+    }
+    out->resize(size_t(std::max(got, 0)));
+    return got == int(f.size);
 }
 
 // A load starts once its file can be read (a disc file needs the disc
@@ -507,10 +510,10 @@ void SoundModule::StartLoad(int stream) {
         discWait_ = true;
         return;
     }
-    if (!ReadFileData(file, &s.data)) {
-        Log(kLog, LogKind::kMisuse, "stream %d: file 0x%x cannot be read", stream, s.fileId);
-        s.data.clear();
-    }
+    // A read that fails loads what arrived, and the load's size says so.
+    if (!ReadFileData(file, &s.data))
+        Log(kLog, LogKind::kHost, "stream %d: file 0x%x failed to read, %u bytes arrived", stream,
+            s.fileId, unsigned(s.data.size()));
     s.start = sched_->Now();
     const uint64_t at = s.start + kLoadStartCycles + s.data.size() * kLoadCyclesPerByte;
     s.event = sched_->ScheduleAt(at, [this, stream, at] {

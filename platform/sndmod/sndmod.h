@@ -33,7 +33,9 @@
 //   data is in place, the load counter (when command 73 gave its address)
 //   counts one more, and the last loaded item is the stream channel. While a
 //   load runs its stream is reported, the load status is 1 and the load
-//   state 124. A load from the disc needs "CDVDSTM.IRX" running and a disc:
+//   state 124. A load whose read fails or comes short lands the bytes that
+//   arrived, and the load's size (the first of the load values) says how
+//   many. A load from the disc needs "CDVDSTM.IRX" running and a disc:
 //   without them it waits with the disc error bits (error, disc invalid).
 // - Command 73 with an address counts one at once and writes the counter
 //   there (main memory), so the main processor sees the module answer.

@@ -23,6 +23,18 @@ namespace {
 
 alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
+// The test that runs now ("" between tests): a program that ends inside a
+// test has not run the rest of it, nor the tests after it.
+std::string runningTest;
+
+int ExitInTest(int status) {
+    if (runningTest.empty())
+        return status;
+    std::fprintf(stderr, "the program ended (status %d) in the middle of %s\n", status,
+                 runningTest.c_str());
+    return status != 0 ? status : 1;
+}
+
 // The display-list manager's pools as the hardware start-up carves them;
 // tests empty the manager again over the same memory.
 void CarveDisplayLists() {
@@ -39,12 +51,13 @@ int RunTests(int, char **) {
 
 class TestIsolation : public testing::EmptyTestEventListener {
   public:
-    void OnTestStart(const testing::TestInfo &) override {
+    void OnTestStart(const testing::TestInfo &info) override {
         // Every test starts from the engine's start state, then the set-up
         // the program's start-up makes once.
         ZoEngineReset();
         CarveDisplayLists();
         hw::Machine *m = hw::Current();
+        runningTest = std::string(info.test_suite_name()) + "." + info.name();
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))
             std::filesystem::remove_all(entry.path(), ec);
@@ -55,6 +68,7 @@ class TestIsolation : public testing::EmptyTestEventListener {
     // Runs before the result printer's own end of test, so a failure added
     // here counts for the test.
     void OnTestEnd(const testing::TestInfo &info) override {
+        runningTest.clear();
         hw::Machine *m = hw::Current();
         m->console.SetSink(std::move(outside_));
         int left = m->hostfs.InUse() - openAtStart_;
@@ -98,6 +112,7 @@ int main(int argc, char **argv) {
     config.cardRoot = std::string(dir) + "/mc";
     std::filesystem::create_directories(config.discRoot);
     hw::Machine &m = hw::Boot(config);
+    m.SetExitHook(ExitInTest);
     // Outside a test (and in a death test's child, which sees no test events)
     // console output goes to the error stream, which a death test shows only
     // when it fails.

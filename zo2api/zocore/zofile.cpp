@@ -825,10 +825,15 @@ int ZoFileLoadBuffer(const char *name, void *buffer, int size) {
             if (ZoFilePackedFiles) {
                 result = ZoPPLoadBuffer(h, buffer, size);
             } else if (fileSize > 0 && fileSize <= size) {
-                ZoFileReadRetried(h, buffer, fileSize, 0,
-                                  {"ZoFileLoadBuffer - recoverable read failure - retrying",
-                                   "ZoFileLoadBuffer - recoverable seek failure - retrying"});
-                result = fileSize;
+                const int n =
+                    ZoFileReadRetried(h, buffer, fileSize, 0,
+                                      {"ZoFileLoadBuffer - recoverable read failure - retrying",
+                                       "ZoFileLoadBuffer - recoverable seek failure - retrying"});
+                // Fewer bytes than the file holds is no load.
+                if (n == fileSize)
+                    result = fileSize;
+                else
+                    ZO_WARNING("ZoFileLoadBuffer \"%s\" - read %d of %d bytes", name, n, fileSize);
             }
             ZoFileClose(h);
         }

@@ -29,6 +29,7 @@ namespace {
 constexpr int kLineMax = ZOFPAR_LINE_SIZE - 1;      // 8-bit characters
 constexpr int kLineMaxW = ZOFPAR_LINE_SIZE / 2 - 1; // 16-bit units
 constexpr int kKeywordSize = 64;
+constexpr int kReadTries = 8; // a read that fails this often is not recoverable
 
 int MarkLength(const ZoFPar *p) {
     return p->wide ? 2 : p->utf8Mark ? 3 : 0;
@@ -47,8 +48,21 @@ int NextByte(ZoFPar *p) {
         int count = p->fileSize - last;
         if (count > ZOFPAR_BUFFER_SIZE)
             count = ZOFPAR_BUFFER_SIZE;
-        const int got = ZoFileRead(p->file, p->buffer, count);
-        if (got <= 0)
+        // A failed read is not the file's end: it is read again from where
+        // the buffer goes on, and a read that never succeeds stops the program.
+        int got = ZoFileRead(p->file, p->buffer, count);
+        for (int tries = 1; got < 0 && tries < kReadTries; tries++) {
+            ZO_DEBUGMSG("ZoFPar - recoverable read failure, retrying");
+            ZoFileSeek(p->file, p->bufferLast + 1 + MarkLength(p), ZOFILE_SEEK_SET);
+            got = ZoFileRead(p->file, p->buffer, count);
+        }
+        if (got < 0) {
+            ZO_ERROR("ZoFPar - unable to read %s at %d", p->name[0] ? p->name : "its file",
+                     p->bufferLast + 1);
+            p->fileSize = p->bufferLast + 1; // resumed: the text ends here
+            return 0;
+        }
+        if (got == 0)
             return 0;
         p->bufferStart = p->bufferLast + 1;
         p->bufferLast += got;

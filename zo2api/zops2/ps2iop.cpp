@@ -26,10 +26,13 @@ constexpr IopModule kModules[] = {
     {"LIBSD.IRX", "libsd", true},      {"SDRDRV.IRX", "sdrdrv", true},
 };
 
+// Status of the stop for a missing module: a failure, as every fatal stop.
+constexpr int kMissingModuleStatus = 1;
+
 // A module the engine cannot run without ends the program.
 [[noreturn]] void Missing(const char *name) {
     std::printf("Can't load module %s\n", name);
-    hw::Exit(0);
+    hw::Exit(kMissingModuleStatus);
 }
 
 } // namespace

@@ -451,6 +451,20 @@ TEST_F(ZoFile, FailedReadIsRetriedWithAMessage) {
     EXPECT_NE(out.text().find("ZoFileOpen - size seek failed - retrying"), std::string::npos);
 }
 
+// A read that brings fewer bytes than the file holds loads nothing.
+TEST_F(ZoFile, AShortReadIsNoLoad) {
+    WriteHostFile("short.bin", "payload!");
+    char buf[16] = {};
+    zotest::ConsoleCapture out;
+    hw::Current()->hostfs.Faults().Aim({"short.bin", -1, 0, 1, hw::ReadFaultKind::kShort});
+    EXPECT_EQ(ZoFileLoadBuffer("short.bin", buf, sizeof buf), 0);
+    EXPECT_NE(out.text().find("ZoFileLoadBuffer \"short.bin\" - read 4 of 8 bytes"),
+              std::string::npos)
+        << out.text();
+    EXPECT_EQ(ZoFileLoadBuffer("short.bin", buf, sizeof buf), 8);
+    hw::Current()->hostfs.Faults().Clear();
+}
+
 TEST_F(ZoFile, LoadBufferTooSmallLeavesTheBufferAlone) {
     WriteHostFile("big.bin", std::string(100, 'b'));
     std::vector<uint8_t> buf(99, 0xAA);

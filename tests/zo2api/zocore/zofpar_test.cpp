@@ -464,3 +464,39 @@ TEST_F(ZoFParTest, ArbitraryBytesStayBounded) {
 }
 
 } // namespace
+
+namespace {
+
+// A failed read inside the file is read again, not taken for its end; one
+// that never succeeds stops the program naming the file.
+TEST_F(ZoFParTest, AFailedReadIsReadAgainAndAFailingOneIsFatal) {
+    std::string text;
+    Lines expected;
+    for (int i = 0; i < 1500; i++) {
+        text += "W" + std::to_string(i) + "\n";
+        expected.push_back({"W" + std::to_string(i)});
+    }
+    hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
+    for (Enc enc : {Enc::Byte, Enc::Utf8Mark}) {
+        for (int times : {1, 3}) {
+            ZoFPar *p = Open(Encode(text, enc));
+            ASSERT_NE(p, nullptr);
+            faults.Aim({"parse.txt", 5000, 0, times, hw::ReadFaultKind::kFail});
+            EXPECT_EQ(ReadAll(p), expected) << times;
+            EXPECT_EQ(faults.Hits(), times);
+            faults.Clear();
+            ZoFParDestroy(p);
+        }
+    }
+    ZoFPar *p = Open(text);
+    ASSERT_NE(p, nullptr);
+    faults.Aim({"parse.txt", 5000, 0, hw::ReadFault::kForEver, hw::ReadFaultKind::kFail});
+    zotest::FatalTrap trap;
+    const Lines lines = ReadAll(p);
+    EXPECT_EQ(trap.count(), 1) << quiet_.text();
+    EXPECT_LT(lines.size(), expected.size());
+    EXPECT_NE(quiet_.text().find("ZoFPar - unable to read parse.txt"), std::string::npos);
+    faults.Clear();
+}
+
+} // namespace

@@ -305,7 +305,21 @@ TEST(PadCreate, RecordWithoutPortHasCentredSticks) {
     ZoPadDestroy(pad);
 }
 
-TEST(PadOpen, RefusedPortFreesTheRecord) {
+// The file devices and the start-up's modules, as the pad tests need them.
+class PadOpen : public testing::Test {
+  protected:
+    void SetUp() override {
+        savedDevice_ = ZoFileCurrentDevice;
+        ZoFileInitDevicesPs2();
+        ZoFileCurrentDevice = &ZoFileDevices[0];
+        ZoFileSetCurrentDir("");
+    }
+    void TearDown() override { ZoFileCurrentDevice = savedDevice_; }
+    ZoFileDevice *savedDevice_ = nullptr;
+};
+
+TEST_F(PadOpen, RefusedPortFreesTheRecord) {
+    zotest::WriteIopModules();
     EXPECT_EQ(ZoPadOpen(7, 0), nullptr);
     ZoPad *a = ZoPadOpen(1, 0);
     ASSERT_NE(a, nullptr);

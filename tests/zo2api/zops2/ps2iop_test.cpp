@@ -76,7 +76,7 @@ TEST(IopLoadModules, MissingModuleEndsTheProgram) {
                 ZoIopLoadModules();
                 hw::Exit(5);
             },
-            testing::ExitedWithCode(0), c[1])
+            testing::ExitedWithCode(1), c[1])
             << c[0];
     }
 }

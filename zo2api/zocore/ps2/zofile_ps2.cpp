@@ -104,8 +104,9 @@ int SoundRead(int descriptor, void *dst, int count) {
     std::memcpy(out, bounce, static_cast<size_t>(got));
     if (got < first || first == count)
         return got;
+    // A failed rest fails the read: the caller reads again from its start.
     int rest = state.soundService->read(descriptor, out + first, count - first);
-    return rest < 0 ? got : got + rest;
+    return rest < 0 ? rest : got + rest;
 }
 
 const Service kSoundService = {

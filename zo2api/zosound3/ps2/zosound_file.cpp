@@ -76,8 +76,11 @@ uint8_t *Cache() {
 }
 
 // Asks the module for bytes [from, readEnd) of the file into target and
-// waits until they have arrived on the second data voice.
-void Fetch(const ZoSoundFileRecord &f, int from, int readEnd, uint8_t *target) {
+// waits until they have arrived on the second data voice; false when they
+// did not all arrive (the size of the last load falls short). A sample load
+// that ends after this one hides its size: the read is then failed and
+// read again.
+bool Fetch(const ZoSoundFileRecord &f, int from, int readEnd, uint8_t *target) {
     const int id = NextRequest();
     const int voice = S.dataVoice[1];
     ZoVBlankLock();
@@ -99,15 +102,19 @@ void Fetch(const ZoSoundFileRecord &f, int from, int readEnd, uint8_t *target) {
     ZoVBlankUnlock();
     WaitingFlush();
     if (!S.initialised || voice < 0 || voice >= S.voiceCount)
-        return;
+        return false;
+    const int stream = S.voices[voice].stream;
     for (;;) {
         if (!Answer())
             continue;
         SoundStreamInfo info{};
-        SOUND_GetStreamInfo(S.voices[voice].stream, &info);
+        SOUND_GetStreamInfo(stream, &info);
         if (info.playState == 0)
-            return;
+            break;
     }
+    uint32_t load[44];
+    SOUND_GetLoadInfo(load);
+    return load[0] == uint32_t(readEnd - from);
 }
 
 } // namespace
@@ -197,7 +204,13 @@ int ZoSoundFileRead(int handle, void *buffer, int count) {
         readEnd = f->position + (n & ~(kDmaAlign - 1));
     }
     for (;;) {
-        Fetch(*f, f->position + done, readEnd, target);
+        if (!Fetch(*f, f->position + done, readEnd, target)) {
+            // Nothing of this read counts: the caller sees the failure and
+            // may read again from the same position.
+            F.cacheOwner = 0;
+            ZO_DEBUGMSG("ZoSoundFileRead - read of %s at %d failed", f->name, f->position + done);
+            return -1;
+        }
         if (target != out || readEnd == end)
             break;
         // The tail shorter than a DMA unit goes through the cache.

@@ -98,6 +98,48 @@ TEST_F(SoundFiles, LargeReadsGoStraightInAndTheTailThroughTheCache) {
     ZoSoundFileClose(h);
 }
 
+// A read the module could not make whole is a failed read: nothing of it
+// counts, and the same read again brings the file's bytes.
+TEST_F(SoundFiles, AFailedOrShortReadIsReportedAndCanBeReadAgain) {
+    struct Case {
+        hw::ReadFaultKind kind;
+        int at, count; // read
+        int skip;      // module reads that succeed first (1: the short tail fails)
+    } cases[] = {{hw::ReadFaultKind::kFail, 0, 100, 0},    {hw::ReadFaultKind::kShort, 0, 100, 0},
+                 {hw::ReadFaultKind::kFail, 0, 65536, 0},  {hw::ReadFaultKind::kShort, 0, 65536, 0},
+                 {hw::ReadFaultKind::kFail, 64, 65540, 0}, {hw::ReadFaultKind::kFail, 64, 65540, 1},
+                 {hw::ReadFaultKind::kShort, 128, 40000, 0}};
+    hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
+    for (const Case &c : cases) {
+        const int h = Open();
+        ASSERT_GE(h, 17);
+        ASSERT_EQ(ZoSoundFileSeek(h, c.at, 0), c.at);
+        faults.Aim({"SNDFILE.BIN", -1, c.skip, 1, c.kind});
+        EXPECT_EQ(ZoSoundFileRead(h, buffer, c.count), -1) << c.count;
+        EXPECT_EQ(faults.Hits(), 1);
+        EXPECT_EQ(ZoSoundFileSeek(h, 0, 1), c.at); // the position stays
+        ASSERT_EQ(ZoSoundFileRead(h, buffer, c.count), c.count);
+        EXPECT_TRUE(Same(c.at, c.count)) << c.count;
+        faults.Clear();
+        ZoSoundFileClose(h);
+    }
+}
+
+// An unaligned read goes in two parts; a failing second part fails it all.
+TEST_F(SoundFiles, AnUnalignedReadWhoseRestFailsFails) {
+    hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
+    const int h = Open();
+    ASSERT_GE(h, 17);
+    faults.Aim({"SNDFILE.BIN", -1, 1, 1, hw::ReadFaultKind::kFail});
+    EXPECT_EQ(ZoFileReadPs2(h, buffer + 1, 40000), -1);
+    EXPECT_EQ(faults.Hits(), 1);
+    faults.Clear();
+    ZoSoundFileSeek(h, 0, 0);
+    ASSERT_EQ(ZoFileReadPs2(h, buffer + 1, 40000), 40000);
+    EXPECT_EQ(std::memcmp(buffer + 1, data.data(), 40000), 0);
+    ZoSoundFileClose(h);
+}
+
 TEST_F(SoundFiles, MissingFilesClosedHandlesAndTheSeventeenthOpen) {
     EXPECT_EQ(ZoSoundFileOpen("host0:NOSUCH.BIN"), -1);
     zotest::FatalTrap trap;
