@@ -1,10 +1,10 @@
 #pragma once
 // Shared by the rasteriser's sources: the decoded drawing state, the
 // interpolants and the specialised triangle rows. The rows come in many
-// instantiations, so each family is built in a source of its own
-// (gs_raster_plain, _rows, _groups and _wide) and they compile side by
-// side. The helpers keep internal linkage in every source, as they had
-// when all were one: each source inlines them as before.
+// instantiations, so the untextured ones and those of each texel format are
+// built in sources of their own (gs_raster_plain, gs_raster_tex*) and
+// compile side by side. The helpers keep internal linkage in every source,
+// as they had when all were one: each source inlines them as before.
 #include "platform/gs/gs_raster.h"
 
 #include <algorithm>
