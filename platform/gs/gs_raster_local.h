@@ -159,8 +159,9 @@ namespace {
 
 // The colour-table and 16-bit texel expansions stay out of line: the spans
 // call them as they did when the rasteriser was one source, whose size kept
-// them from being inlined (the spans' code is the one measured).
-__attribute__((noinline)) uint32_t Expand16(const Tex &t, uint32_t h) {
+// them from being inlined (the spans' code is the one measured). Sources
+// whose formats read neither reach them only from uninstantiated templates.
+[[maybe_unused]] __attribute__((noinline)) uint32_t Expand16(const Tex &t, uint32_t h) {
     const uint32_t rgb = ((h & 31) << 3) | (((h >> 5) & 31) << 11) | (((h >> 10) & 31) << 19);
     uint32_t a;
     if (h & 0x8000)
@@ -170,7 +171,7 @@ __attribute__((noinline)) uint32_t Expand16(const Tex &t, uint32_t h) {
     return rgb | (a << 24);
 }
 
-__attribute__((noinline)) uint32_t Lookup(const Tex &t, uint32_t i) {
+[[maybe_unused]] __attribute__((noinline)) uint32_t Lookup(const Tex &t, uint32_t i) {
     if (t.clut32) {
         const uint32_t e = (t.csa + i) & 255;
         return t.clut[e] | (static_cast<uint32_t>(t.clut[e + 256]) << 16);
