@@ -16,8 +16,9 @@ all: build
 setup:
 	@sh scripts/setup
 
+# Every build folder is configured for Ninja (scripts/configure).
 configure: setup
-	@cmake --no-warn-unused-cli -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS) >/dev/null
+	@sh scripts/configure $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -26,7 +27,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 check-sanitize: setup
-	@cmake --no-warn-unused-cli -S . -B $(SAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS) -DZO_SANITIZE=ON >/dev/null
+	@sh scripts/configure $(SAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS) -DZO_SANITIZE=ON
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -46,7 +47,7 @@ bench: build
 # build of its own with clang and the address and undefined-behaviour checkers.
 fuzz:
 	@sh scripts/setup fuzz
-	@cmake --no-warn-unused-cli -S . -B $(FUZZ_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386-fuzz.cmake $(CMAKE_FLAGS) >/dev/null
+	@sh scripts/configure $(FUZZ_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386-fuzz.cmake $(CMAKE_FLAGS)
 	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 	@sh scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_READERS)
 

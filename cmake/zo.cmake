@@ -36,8 +36,16 @@ endfunction()
 # folder, sharing the console-model test main. Besides each test on its own,
 # the whole program runs in five shuffled orders and with every test repeated
 # (label "order"), as separate entries so that ctest -j spreads them.
+# The programs run in the folder the build compiles in: a compiler cache
+# with a base folder gives __FILE__ (by which tests find their golden
+# pictures) relative to it, and Ninja compiles in the top build folder.
 function(zo_test name)
   cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(dir ${CMAKE_BINARY_DIR})
+  else()
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${Z_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -46,11 +54,12 @@ function(zo_test name)
   # Tests may reach the local headers of the library they test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Z_DEPS} zo_test_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${dir} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   foreach(seed 1 2 3 4 5)
-    add_test(NAME ${name}.shuffle${seed} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${seed})
+    add_test(NAME ${name}.shuffle${seed} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${seed}
+             WORKING_DIRECTORY ${dir})
     set_tests_properties(${name}.shuffle${seed} PROPERTIES LABELS order TIMEOUT 900)
   endforeach()
-  add_test(NAME ${name}.repeat COMMAND ${name} --gtest_repeat=2)
+  add_test(NAME ${name}.repeat COMMAND ${name} --gtest_repeat=2 WORKING_DIRECTORY ${dir})
   set_tests_properties(${name}.repeat PROPERTIES LABELS order TIMEOUT 900)
 endfunction()

@@ -1,0 +1,11 @@
+// The specialised rows of triangles textured with 32-bit texels, by rows
+// and gathered in groups of four and eight pixels.
+#include "platform/gs/gs_raster_local.h"
+
+namespace hw::raster {
+
+template <> void PickTexturedSpans<TexFmt::k32>(const Ctx &c, Groups groups, SpanFn out[4]) {
+    PickDepthSpan<TexFmt::k32>(c, out, groups);
+}
+
+} // namespace hw::raster

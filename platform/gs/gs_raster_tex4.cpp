@@ -1,0 +1,11 @@
+// The specialised rows of triangles textured with 4-bit texels (through the colour table), by rows
+// and gathered in groups of four and eight pixels.
+#include "platform/gs/gs_raster_local.h"
+
+namespace hw::raster {
+
+template <> void PickTexturedSpans<TexFmt::k4>(const Ctx &c, Groups groups, SpanFn out[4]) {
+    PickDepthSpan<TexFmt::k4>(c, out, groups);
+}
+
+} // namespace hw::raster
