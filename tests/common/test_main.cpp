@@ -24,14 +24,15 @@ namespace {
 alignas(16) uint8_t displayListPool[ZODLIST_POOL_BYTES];
 
 // The test that runs now ("" between tests): a program that ends inside a
-// test has not run the rest of it, nor the tests after it.
-std::string runningTest;
+// test has not run the rest of it, nor the tests after it. A plain array,
+// so that an exit after the static objects are gone still reads it.
+char runningTest[256];
 
 int ExitInTest(int status) {
-    if (runningTest.empty())
+    if (!runningTest[0])
         return status;
     std::fprintf(stderr, "the program ended (status %d) in the middle of %s\n", status,
-                 runningTest.c_str());
+                 runningTest);
     return status != 0 ? status : 1;
 }
 
@@ -57,7 +58,8 @@ class TestIsolation : public testing::EmptyTestEventListener {
         ZoEngineReset();
         CarveDisplayLists();
         hw::Machine *m = hw::Current();
-        runningTest = std::string(info.test_suite_name()) + "." + info.name();
+        std::snprintf(runningTest, sizeof runningTest, "%s.%s", info.test_suite_name(),
+                      info.name());
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(m->hostfs.Root(), ec))
             std::filesystem::remove_all(entry.path(), ec);
@@ -68,7 +70,7 @@ class TestIsolation : public testing::EmptyTestEventListener {
     // Runs before the result printer's own end of test, so a failure added
     // here counts for the test.
     void OnTestEnd(const testing::TestInfo &info) override {
-        runningTest.clear();
+        runningTest[0] = 0;
         hw::Machine *m = hw::Current();
         m->console.SetSink(std::move(outside_));
         int left = m->hostfs.InUse() - openAtStart_;
