@@ -131,9 +131,9 @@ void BM_AILevelFrame(benchmark::State &state) {
         benchmark::DoNotOptimize(ais[0].step_point);
     }
     // time / (iterations x bodies / 1e6): microseconds per body per frame.
-    state.counters["us/body"] = benchmark::Counter(
-        double(kBodies) / 1e6,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us/body"] =
+        benchmark::Counter(double(kBodies) / 1e6, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AILevelFrame)->Unit(benchmark::kMicrosecond);
 

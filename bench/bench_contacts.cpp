@@ -38,7 +38,8 @@ KdTerrainData *Terrain() {
                 const float x = o + float(i) * kQuad, z = o + float(k) * kQuad;
                 zotools::KdtFace f;
                 f.quad = true;
-                f.corners = {{{x, 0, z}, {x + kQuad, 0, z}, {x + kQuad, 0, z + kQuad}, {x, 0, z + kQuad}}};
+                f.corners = {
+                    {{x, 0, z}, {x + kQuad, 0, z}, {x + kQuad, 0, z + kQuad}, {x, 0, z + kQuad}}};
                 faces.push_back(f);
             }
         const zotools::KdtImage image = zotools::WriteKdTerrain(faces);
@@ -84,9 +85,9 @@ void BM_BoxesOnTerrainStep(benchmark::State &state) {
             b->Wake();
         w->Evolve();
     }
-    state.counters["s/body"] = benchmark::Counter(double(n) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate |
-                                                      benchmark::Counter::kInvert);
+    state.counters["s/body"] =
+        benchmark::Counter(double(n) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs"] = double(w->pairs.count);
     KovoMemInit(nullptr, 0);
 }

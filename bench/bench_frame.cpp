@@ -71,10 +71,7 @@ void LevelFrame(benchmark::State &state) {
     state.counters["prims"] = static_cast<double>(raster.prims()) / frames;
     state.counters["vs_budget"] = kBudgetMs / ms;
 }
-BENCHMARK(LevelFrame)
-    ->Iterations(kTimedFrames)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(LevelFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // At the start frame: the benchmarks run inside the loop, then the run stops
 // with the level's ordinary unload.
@@ -96,9 +93,14 @@ int main(int argc, char **argv) {
     hw::Machine &machine = hw::Boot(config);
     machine.console.SetSink([](const char *) {}); // the game's own lines stay out of the table
     GameLoopRun.frameHook = OnFrame;
-    char *words[] = {argv[0], const_cast<char *>("0"), const_cast<char *>("0"),
-                     const_cast<char *>("1"), const_cast<char *>("300"),
-                     const_cast<char *>("1800"), const_cast<char *>("frames=100000"), nullptr};
+    char *words[] = {argv[0],
+                     const_cast<char *>("0"),
+                     const_cast<char *>("0"),
+                     const_cast<char *>("1"),
+                     const_cast<char *>("300"),
+                     const_cast<char *>("1800"),
+                     const_cast<char *>("frames=100000"),
+                     nullptr};
     const int status = hw::RunOnMainThread(BootstrapMain, 7, words);
     machine.console.SetSink(nullptr);
     hw::Halt();

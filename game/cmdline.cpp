@@ -17,7 +17,6 @@
 #include "zofpar.h"
 #include "zostring.h"
 
-
 const char *const GameArgv[GAME_ARGC] = {
     "myexe", "cdrom",   "dfs", "tarnevox.dat", "_noconsole", "cfgc",
     "music", "english", "fmv", "demo",         "novorsek",   nullptr,
@@ -233,7 +232,6 @@ void PrintCommands(char *const *words, int count) {
 }
 
 } // namespace
-
 
 void CommandFileReset() {
     cmdCount = 0;

@@ -19,12 +19,12 @@ namespace {
 const GamePart *const kParts[] = {&FrameworkPart, &WorldPart,     &ServicesPart, &CutScenePart,
                                   &PlayerPart,    &CreaturesPart, &LevelsPart,   nullptr};
 
-constexpr int32_t kPermanent[] = {QF_GAMEMANAGER,     QF_JIGGYMANAGER,     QF_SOUNDMANAGER,
-                                  QF_DOWNLOADMANAGER, QF_CUTSCENEMANAGER,  QF_EFFECTSMANAGER,
+constexpr int32_t kPermanent[] = {QF_GAMEMANAGER,     QF_JIGGYMANAGER,    QF_SOUNDMANAGER,
+                                  QF_DOWNLOADMANAGER, QF_CUTSCENEMANAGER, QF_EFFECTSMANAGER,
                                   QF_GAMEAI,          QF_SCENEMANAGER};
-constexpr int32_t kStandard[] = {QF_CHARACTERMANAGER, QF_TARGETMANAGER, QF_WEAPONMANAGER,
-                                 QF_FPSPLAYER,        QF_LEVELMANAGER,  QF_PICKUPMANAGER,
-                                 QF_HELP,             QF_RADAR};
+constexpr int32_t kStandard[] = {
+    QF_CHARACTERMANAGER, QF_TARGETMANAGER, QF_WEAPONMANAGER, QF_FPSPLAYER,
+    QF_LEVELMANAGER,     QF_PICKUPMANAGER, QF_HELP,          QF_RADAR};
 constexpr int32_t kHub[] = {QF_HUB};
 constexpr int32_t kFrontEnd[] = {QF_FRONTEND};
 constexpr int32_t kCamera[] = {QF_GAMECAMERA};

@@ -20,4 +20,3 @@ void CommandFileReset(); // empty table and pool, as at start
 
 void ParseCommandLine(int argc, const char *const *argv);
 void CreateScreenMaterials(PoolRecord *poolTop, uint32_t poolEnd);
-

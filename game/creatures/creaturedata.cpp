@@ -731,7 +731,6 @@ void CreatureLevelLine(ZoFPar *p) {
     l.creatures[l.creatureCount++] = def;
 }
 
-
 // CREATUREREMAP family name...: the remap's easy and hard definitions of
 // the family, by the digit each name starts with.
 void CreatureRemapLine(ZoFPar *p) {
@@ -765,4 +764,3 @@ void CreatureRemapLine(ZoFPar *p) {
         GameSys.remapNames[family][difficulty] = CfgPoolStrDup(label);
     }
 }
-

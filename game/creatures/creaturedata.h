@@ -202,8 +202,8 @@ extern CreatureDataList *CurrentCreatureDataList; // the list "CREATURE" appends
 
 // The handler of the configuration's "CREATURE" keyword.
 void ReadCreatureBlock(ZoFPar *parser);
-void CreatureLevelLine(ZoFPar *parser); // CREATURE of a LEVEL section
-void CreatureRemapLine(ZoFPar *parser); // CREATUREREMAP of the difficulty remap
+void CreatureLevelLine(ZoFPar *parser);       // CREATURE of a LEVEL section
+void CreatureRemapLine(ZoFPar *parser);       // CREATUREREMAP of the difficulty remap
 int CreatureAnimKindByName(const char *name); // 0 to 20, -1 when none
 int CreatureAnimKindPriority(int kind);       // 0 for a kind outside the table
 const char *CreatureAnimKindName(int kind);   // null outside the table

@@ -50,7 +50,7 @@ void SetModelLighting(const ZoLightRec &l, float dirSign) {
     }
     const VuVec specular{l.specularDir[0], l.specularDir[1], l.specularDir[2], 0.0f};
     LevelWorldInterface::SetupModelLighting(l.colour[0], dirs[0], l.colour[1], dirs[1], l.colour[2],
-                                     dirs[2], l.ambient, &specular, l.specularWeight);
+                                            dirs[2], l.ambient, &specular, l.specularWeight);
 }
 
 void DrawModel(Creature *rec, bool flash) {

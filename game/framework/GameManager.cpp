@@ -34,7 +34,8 @@ int GameManagerFindLevel(int set, int position) {
     const LevelList *l = GameSys.levelList;
     if (!l || set < 0 || set >= l->setCount || set >= LEVELLIST_SETS)
         return -1;
-    int last = set + 1 < l->setCount && set + 1 < LEVELLIST_SETS ? l->sets[set + 1].first : l->count;
+    int last =
+        set + 1 < l->setCount && set + 1 < LEVELLIST_SETS ? l->sets[set + 1].first : l->count;
     if (last > LEVELLIST_MAX)
         last = LEVELLIST_MAX;
     for (int i = l->sets[set].first < 0 ? 0 : l->sets[set].first; i < last; i++)

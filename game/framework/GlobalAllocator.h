@@ -55,7 +55,7 @@ struct ViewRequest {
 struct ViewList {
     ViewRecord defaultView;
     ViewRecord views[VIEW_MAX];
-    int index;   // -1: before the default view
+    int index; // -1: before the default view
     Thing *defaultCamera;
     float clock; // seconds
 };

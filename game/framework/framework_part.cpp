@@ -66,11 +66,8 @@ const ThingMaker kThings[] = {
 };
 
 const CfgRows kConfig[] = {
-    {"", CfgTopRows},
-    {"GLOBAL", CfgGlobalRows},
-    {"DIFFICULTYREMAP", CfgRemapRows},
-    {"LEVEL", CfgLevelRows},
-    {nullptr, nullptr},
+    {"", CfgTopRows},        {"GLOBAL", CfgGlobalRows}, {"DIFFICULTYREMAP", CfgRemapRows},
+    {"LEVEL", CfgLevelRows}, {nullptr, nullptr},
 };
 
 } // namespace

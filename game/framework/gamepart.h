@@ -26,9 +26,9 @@ struct ThingMakeArgs {
 
 // One kind of thing a folder can make.
 struct ThingMaker {
-    int32_t type;       // QF_...
-    const char *label;  // the memory-watch label; null: the set's name
-    bool (*wanted)();   // null: always made
+    int32_t type;      // QF_...
+    const char *label; // the memory-watch label; null: the set's name
+    bool (*wanted)();  // null: always made
     Thing *(*make)(const ThingMakeArgs &args);
 };
 
@@ -48,9 +48,9 @@ struct CfgRows {
 
 struct GamePart {
     const char *name = nullptr;
-    void (*reset)() = nullptr;             // the folder's state as at program start
-    const ThingMaker *things = nullptr;    // ended by a null make; may be null
-    const CfgRows *config = nullptr;       // ended by a null rows; may be null
+    void (*reset)() = nullptr;          // the folder's state as at program start
+    const ThingMaker *things = nullptr; // ended by a null make; may be null
+    const CfgRows *config = nullptr;    // ended by a null rows; may be null
     // Before the permanent things are made (once per run).
     void (*createPermanent)(PoolRecord *poolTop, uint32_t poolEnd) = nullptr;
     // A level starts (before the things' Reset).

@@ -33,7 +33,6 @@ constexpr int LEVEL_AMBSOUNDS = 10;
 constexpr int AMBAREA_SOUNDS = 4;
 constexpr int LEVEL_RADARS = 8;
 
-
 struct LightSet {
     float colour[3][3]; // the three directional lights
     float specular[3];  // from direction 0 and specularScale at ENDLEVEL

@@ -137,7 +137,6 @@ const ZoFParCommand *CfgSectionTable(const char *section) {
     return s ? s->rows : kEmpty;
 }
 
-
 int ReadConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName) {
     Config.pool = {poolTop, poolEnd};
     return ReadConfigFile(fileName, CfgSectionTable(""));

@@ -42,9 +42,10 @@ void ConfigResetAll();
 // (GamePartsInstall), "" the top table of the sections' opening keywords.
 // A section nobody lends a row reads as an empty table.
 const ZoFParCommand *CfgSectionTable(const char *section);
-void CfgSectionAddRows(const char *section, const ZoFParCommand *rows); // rows ended by a null keyword
-void CfgSectionsReset(); // no section
-extern const ZoFParCommand CfgTopRows[]; // the framework's own opening keywords
+void CfgSectionAddRows(const char *section,
+                       const ZoFParCommand *rows); // rows ended by a null keyword
+void CfgSectionsReset();                           // no section
+extern const ZoFParCommand CfgTopRows[];           // the framework's own opening keywords
 
 // 1 when read, 0 when the file cannot be opened.
 int ReadConfig(PoolRecord *poolTop, uint32_t poolEnd, const char *fileName);

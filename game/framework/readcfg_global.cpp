@@ -50,7 +50,6 @@ void RemapLevel(ZoFPar *p) {
     }
 }
 
-
 void RigidExplosionRead(ZoFPar *p) {
     auto *e = static_cast<RigidExplosion *>(CfgPoolAlloc(sizeof(RigidExplosion), 16));
     if (!e) {
@@ -90,7 +89,8 @@ const ZoFParCommand CfgGlobalRows[] = {
          if (!GameSys.aiOff)
              ReadInts(p, GameSys.permCharacterMem, 3, 1, "PERMCHARACTERMEM_PS2");
      }},
-    {"PERMWEAPONMEM_PS2", [](ZoFPar *p) { ReadInts(p, GameSys.permWeaponMem, 7, 2, "PERMWEAPONMEM_PS2"); }},
+    {"PERMWEAPONMEM_PS2",
+     [](ZoFPar *p) { ReadInts(p, GameSys.permWeaponMem, 7, 2, "PERMWEAPONMEM_PS2"); }},
     {"VORSEKMEM_PS2", [](ZoFPar *p) { GameSys.vorsekMem = ZoFParGetInt(p); }},
     {"GSCENE", CutSceneReadGScene},
     {"CUTSCENE", CutSceneReadCutScene},

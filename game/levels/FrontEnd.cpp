@@ -5,5 +5,4 @@
 
 FrontEnd *TheFrontEnd;
 
-FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t)
-    : SoleThing(this, QF_FRONTEND) {}
+FrontEnd::FrontEnd(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_FRONTEND) {}

@@ -5,5 +5,4 @@
 
 Hub *TheHub;
 
-Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t)
-    : SoleThing(this, QF_HUB) {}
+Hub::Hub(LevelRecord *, int, PoolRecord *, uint32_t) : SoleThing(this, QF_HUB) {}

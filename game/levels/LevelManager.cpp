@@ -25,12 +25,10 @@
 LevelManager *TheLevelManager;
 LevelManagerState LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
 
-
 void LevelManagerReset() {
     LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
     LevelQuit = {-1};
 }
-
 
 namespace {
 constexpr int GF_NO_SHADOWS = 79, GF_DRAW_EDGE_COLLISION = 34;

@@ -14,8 +14,6 @@ struct Burnset;
 class LevelManager;
 extern LevelManager *TheLevelManager; // null while none exists
 
-
-
 enum ObjectiveKind : int16_t {
     OBJECTIVE_SHOOTABLE = 0,
     OBJECTIVE_ELEMENTRAY = 1,
@@ -455,4 +453,3 @@ struct LevelManagerState {
 };
 extern LevelManagerState LevelMgr;
 void LevelManagerReset();
-

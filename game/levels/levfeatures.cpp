@@ -141,4 +141,3 @@ int StageNeedsButton(PuzzleStage *s) {
         return 1;
     return s->noHoldValue == 0.0f ? 0 : 1;
 }
-

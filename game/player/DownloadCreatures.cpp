@@ -152,16 +152,16 @@ void DownloadCreatures::Update() {
             refresh = 1;
             bool inUse = false;
             for (int di = 0; di < CreatureDefs.count; di++)
-            if (CreatureDef *d = CreatureDefs.defs[di]) {
-                if (d->LoadState == CREATURE_LOAD_AREA) {
-                    if (DownloadReleaseCharacter(d->CharDef) == 0)
+                if (CreatureDef *d = CreatureDefs.defs[di]) {
+                    if (d->LoadState == CREATURE_LOAD_AREA) {
+                        if (DownloadReleaseCharacter(d->CharDef) == 0)
+                            d->LoadState = CREATURE_LOAD_NONE;
+                        else
+                            inUse = true;
+                    } else if (d->LoadState == CREATURE_LOAD_WANTED) {
                         d->LoadState = CREATURE_LOAD_NONE;
-                    else
-                        inUse = true;
-                } else if (d->LoadState == CREATURE_LOAD_WANTED) {
-                    d->LoadState = CREATURE_LOAD_NONE;
+                    }
                 }
-            }
             if (!inUse) {
                 currentArea = -1;
                 areaCursor = areaStart;
@@ -182,10 +182,10 @@ void DownloadCreatures::Update() {
         searchDone = 1;
         for (int di = 0; di < CreatureDefs.count; di++)
             if (CreatureDef *d = CreatureDefs.defs[di])
-            if (d->LoadState == CREATURE_LOAD_WANTED) {
-                owner->QueueJob(PRIORITY_AREA, DLJOB_AREA_CREATURE, uintptr_t(d), 0);
-                searchDone = 0;
-                break;
-            }
+                if (d->LoadState == CREATURE_LOAD_WANTED) {
+                    owner->QueueJob(PRIORITY_AREA, DLJOB_AREA_CREATURE, uintptr_t(d), 0);
+                    searchDone = 0;
+                    break;
+                }
     }
 }

@@ -142,7 +142,9 @@ class FPSPlayer : public Thing, public HeroInterface {
     // What the creatures ask of the hero.
     Creature *HeroRecord() override { return &character; }
     VuVec HeroEye() const override;
-    const Target *HeroLockTarget() const override { return static_cast<const Target *>(lockTarget); }
+    const Target *HeroLockTarget() const override {
+        return static_cast<const Target *>(lockTarget);
+    }
     int HeroFireRequest() const override { return fireRequest; }
 
     // 0 full (construction), 1 level restart, 2 respawn.

@@ -193,8 +193,8 @@ void GenWeapon::SetWeapon(CharAttribWeapon *w) {
         // The muzzle specials live in the effects manager's scene.
         ZoGScn *scene = theEffectsManager ? theEffectsManager->thingsScene : nullptr;
         for (int i = 0; i < CHARATTRIB_MUZZLES; i++)
-            ZoSpecialFind(scene, &w->MuzzleSpecials[i], i < w->MuzzleCount ? w->MuzzleNames[i] : nullptr,
-                          0);
+            ZoSpecialFind(scene, &w->MuzzleSpecials[i],
+                          i < w->MuzzleCount ? w->MuzzleNames[i] : nullptr, 0);
         for (int i = 0; i < w->MuzzleVfxCount && i < CHARATTRIB_MUZZLES; i++)
             w->MuzzleVfx[i] = w->MuzzleVfxNames[i] ? VFX_FindByName(w->MuzzleVfxNames[i]) : -1;
         for (int i = 0; i < w->MuzzlePtlCount && i < CHARATTRIB_MUZZLES; i++)

@@ -88,7 +88,7 @@ class GenWeapon : public VpAllocated {
     PoiTrackingFx Effects[GENWEAPON_EFFECTS];
     VuMtx PoiMatrices[GENWEAPON_POIS];
     VuMtx PrevPoiMatrices[GENWEAPON_POIS];
-    ZoLightRec Lights; // the lights at the player, for drawing
+    ZoLightRec Lights;            // the lights at the player, for drawing
     CharAttribWeapon *WeaponData; // null while none is set
     VuMtx WeaponMatrix;           // its translation is the firing position
     int32_t MuzzleMoved;

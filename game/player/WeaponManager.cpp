@@ -491,8 +491,8 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
             SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
             mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
         }
-        b.Mirrored = TheLevelWorld &&
-                     TheLevelWorld->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
+        b.Mirrored =
+            TheLevelWorld && TheLevelWorld->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
         const VuVec mirrored = Row(b.MirrorMatrix, 3);
         if (detonate) {
             HitEffects(d, Position(b), b.Mirrored ? &mirrored : nullptr);

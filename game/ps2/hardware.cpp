@@ -30,7 +30,6 @@
 #include "zomem.h"
 #include "zopad.h"
 
-
 namespace {
 
 LauncherParams launcherParams;
@@ -205,4 +204,3 @@ void InitCharBase() {
     CreatureAnimDataRegister(&CreatureDefs);
     RegisterGenWeaponPoiHandlers();
 }
-

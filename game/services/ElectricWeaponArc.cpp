@@ -224,8 +224,7 @@ void ElectricWeaponArc::SpawnEndEffects() {
         return;
     const VuVec &end = joints[4];
     VuVec mirrored;
-    const bool mirror =
-        TheLevelWorld && TheLevelWorld->MirrorPointInReflectionBox(end, &mirrored);
+    const bool mirror = TheLevelWorld && TheLevelWorld->MirrorPointInReflectionBox(end, &mirrored);
     if (def->HitParticleType != -1) {
         const ZoVec at = Point(end);
         DebrisBurstRotatedSimple(def->HitParticleType, &at, 1, 0, 0);

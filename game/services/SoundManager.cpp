@@ -13,20 +13,36 @@
 
 SoundManager *TheSoundManager;
 
-#define TRACK(path) {path, 3763, 0, 16383, 0}
+#define TRACK(path)                                                                                \
+    { path, 3763, 0, 16383, 0 }
 #define MUSIC(name) TRACK("Audio\\_Music\\" name "_l"), TRACK("Audio\\_Music\\" name "_r")
 #define SCENE(world, name)                                                                         \
-    {"Audio\\_CutScenes\\" world "\\" world "_" name "_l", 3763, 1, 16383, 0},                    \
-        {"Audio\\_CutScenes\\" world "\\" world "_" name "_r", 3763, 1, 16383, 0}
-const ZoSoundSample MusicTrackTable[kMusicTrackCount + 1] = {
-    MUSIC("titles"),           MUSIC("intro"),           MUSIC("hub"),
-    MUSIC("end"),              MUSIC("gold_mode"),       MUSIC("water1"),
-    MUSIC("desert1"),          MUSIC("factory1"),        MUSIC("forest1"),
-    MUSIC("volcano1"),         MUSIC("mountain1"),       SCENE("W3", "level_intro"),
-    SCENE("W3", "yastrel_intro"), SCENE("W3", "damage1"), SCENE("W3", "damage2"),
-    SCENE("W3", "damage3"),    SCENE("W3", "damage4"),   SCENE("W3", "death"),
-    SCENE("W1", "level_intro"), SCENE("W1", "level_outro"), SCENE("W1", "ostrune_intro"),
-    SCENE("W1", "ostrune_finisher"), {nullptr, 0, 0, 0, 0}};
+    {"Audio\\_CutScenes\\" world "\\" world "_" name "_l", 3763, 1, 16383, 0}, {                   \
+        "Audio\\_CutScenes\\" world "\\" world "_" name "_r", 3763, 1, 16383, 0                    \
+    }
+const ZoSoundSample MusicTrackTable[kMusicTrackCount + 1] = {MUSIC("titles"),
+                                                             MUSIC("intro"),
+                                                             MUSIC("hub"),
+                                                             MUSIC("end"),
+                                                             MUSIC("gold_mode"),
+                                                             MUSIC("water1"),
+                                                             MUSIC("desert1"),
+                                                             MUSIC("factory1"),
+                                                             MUSIC("forest1"),
+                                                             MUSIC("volcano1"),
+                                                             MUSIC("mountain1"),
+                                                             SCENE("W3", "level_intro"),
+                                                             SCENE("W3", "yastrel_intro"),
+                                                             SCENE("W3", "damage1"),
+                                                             SCENE("W3", "damage2"),
+                                                             SCENE("W3", "damage3"),
+                                                             SCENE("W3", "damage4"),
+                                                             SCENE("W3", "death"),
+                                                             SCENE("W1", "level_intro"),
+                                                             SCENE("W1", "level_outro"),
+                                                             SCENE("W1", "ostrune_intro"),
+                                                             SCENE("W1", "ostrune_finisher"),
+                                                             {nullptr, 0, 0, 0, 0}};
 #undef TRACK
 #undef MUSIC
 #undef SCENE
@@ -40,13 +56,13 @@ const ZoVec *AsZoVec(const VuVec *v) {
     return reinterpret_cast<const ZoVec *>(v);
 }
 
-void Play3D(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
-            float buzz, float sustain, float release) {
+void Play3D(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr, float buzz,
+            float sustain, float release) {
     ZoSoundPlay3D(AsZoVec(pos), sample, left, right, pitch, rumbleStr, buzz, sustain, release);
 }
 
-void Play3DPri(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
-               int pri, float buzz, float sustain, float release) {
+void Play3DPri(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr, int pri,
+               float buzz, float sustain, float release) {
     ZoSoundPlay3DPri(AsZoVec(pos), sample, left, right, pitch, rumbleStr, pri, buzz, sustain,
                      release);
 }

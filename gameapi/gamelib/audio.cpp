@@ -528,11 +528,18 @@ void Audio_SaveConfigAs(const char *fileName) {
     if (!f)
         return;
     static const char *const kHeader[] = {
-        ";;\n", ";;Audio configuration file\n", ";;\n", ";;General format:\n", ";;\n",
-        ";;\tAudio <version> <num_samples>\n", ";;\tFor each sample:\n",
-        ";;\t\tSample [<param_name> <param> ...]\n;;\n", ";;\t\tParams:\n",
+        ";;\n",
+        ";;Audio configuration file\n",
+        ";;\n",
+        ";;General format:\n",
+        ";;\n",
+        ";;\tAudio <version> <num_samples>\n",
+        ";;\tFor each sample:\n",
+        ";;\t\tSample [<param_name> <param> ...]\n;;\n",
+        ";;\t\tParams:\n",
         ";;\t\t\tdisable - Sound is not loaded, played or searchable\n",
-        ";;\t\t\tcomment - Sound entry is just a comment\n", ";;\t\t\tname - name of sample\n",
+        ";;\t\t\tcomment - Sound entry is just a comment\n",
+        ";;\t\t\tname - name of sample\n",
         ";;\t\t\tfname - filename of sample (don't include extension)\n",
         ";;\t\t\tpitch - pitch of sample (e.g. 22050 or 44100)\n",
         ";;\t\t\tpri - Priority level (-128-+127)\n",
@@ -545,9 +552,12 @@ void Audio_SaveConfigAs(const char *fileName) {
         ";;\t\t\tfar - set far attenuation [optional]\n",
         (";;\t\t\trumble [buzzTime rumbleStr rumbleSustain rumbleRelease] - rumble params "
          "[optional]\n"),
-        ";;\t\t\tgroup - Marked as a group [optional]\n", ";;\t\t\tseq - Sequential mode [optional]\n",
-        ";;\t\t\tfcat [n] - Fall off category number [optional]\n", ";;\n;;\tFor each group:\n",
-        ";;\t\tGroup <leader name> <name>...\n", ";;\n\n"};
+        ";;\t\t\tgroup - Marked as a group [optional]\n",
+        ";;\t\t\tseq - Sequential mode [optional]\n",
+        ";;\t\t\tfcat [n] - Fall off category number [optional]\n",
+        ";;\n;;\tFor each group:\n",
+        ";;\t\tGroup <leader name> <name>...\n",
+        ";;\n\n"};
     for (const char *line : kHeader)
         ZoFileWriteString(f, line);
     char line[1024];
@@ -588,8 +598,9 @@ void Audio_SaveConfigAs(const char *fileName) {
         if (e.fcat != 0)
             Append(line, sizeof line, &n, " fcat %d", e.fcat);
         if (e.buzzTime != 0 || e.rumbleStr != 0 || e.rumbleRelease != 0)
-            Append(line, sizeof line, &n, " rumble %f %d %f %f", static_cast<double>(e.buzzTime), e.rumbleStr,
-                static_cast<double>(e.rumbleSustain), static_cast<double>(e.rumbleRelease));
+            Append(line, sizeof line, &n, " rumble %f %d %f %f", static_cast<double>(e.buzzTime),
+                   e.rumbleStr, static_cast<double>(e.rumbleSustain),
+                   static_cast<double>(e.rumbleRelease));
         Append(line, sizeof line, &n, "\n");
         ZoFileWriteString(f, line);
         e.flags &= ~AUDIO_MODIFIED;

@@ -52,8 +52,8 @@ struct AudioEngine {
                       float buzz, float sustain, float release);
     void (*play3D)(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
                    float buzz, float sustain, float release);
-    void (*play3DPri)(const VuVec *pos, int sample, int left, int right, int pitch,
-                      int rumbleStr, int pri, float buzz, float sustain, float release);
+    void (*play3DPri)(const VuVec *pos, int sample, int left, int right, int pitch, int rumbleStr,
+                      int pri, float buzz, float sustain, float release);
     void (*play3DLooped)(const VuVec *pos, int sample, int left, int right, int pitch,
                          int rumbleStr, float buzz, float sustain, float release);
     float *nearDistance; // the engine's 3D fall-off distances

@@ -188,8 +188,7 @@ void Audio_MusicUpdate(float dt) {
         if (m.track != -1)
             SetVol(m.current, static_cast<int>(m.fade * Word(m.track) * AudioS.musicVolume));
         if (m.prevTrack != -1)
-            SetVol(other,
-                   static_cast<int>((1 - m.fade) * Word(m.prevTrack) * AudioS.musicVolume));
+            SetVol(other, static_cast<int>((1 - m.fade) * Word(m.prevTrack) * AudioS.musicVolume));
         break;
     }
     case 8:
@@ -198,7 +197,8 @@ void Audio_MusicUpdate(float dt) {
             m.state = 7;
         break;
     default: { // 11, 12, 13
-        bool playing = m.cutscene && E() && E()->cutscenePlaying && E()->cutscenePlaying(m.cutscene);
+        bool playing =
+            m.cutscene && E() && E()->cutscenePlaying && E()->cutscenePlaying(m.cutscene);
         if (playing)
             m.cutsceneIdle = 0;
         else if (m.cutsceneIdle < 64)

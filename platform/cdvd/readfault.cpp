@@ -42,8 +42,7 @@ int ReadFaults::Seen() {
     return seen_;
 }
 
-bool ReadFaults::Take(const std::string &path, int64_t offset, int64_t count,
-                      ReadFaultKind *kind) {
+bool ReadFaults::Take(const std::string &path, int64_t offset, int64_t count, ReadFaultKind *kind) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!aimed_)
         return false;

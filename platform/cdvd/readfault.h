@@ -24,8 +24,8 @@ class ReadFaults {
   public:
     void Aim(const ReadFault &fault); // one fault at a time: replaces the last
     void Clear();
-    int Hits();  // reads hit since the fault was aimed
-    int Seen();  // reads of the file counted since then (hit or not)
+    int Hits(); // reads hit since the fault was aimed
+    int Seen(); // reads of the file counted since then (hit or not)
 
     // A read of count bytes at offset of the file at path. True when the
     // read is hit, with the kind to apply.

@@ -394,8 +394,9 @@ void CommandFiles() {
 // The level's movie list: its FMV lines, a full list, an overlong name and
 // lines missing their words.
 void MovieLists() {
-    Seed("movies", "lines", Text("FMV OUTRO movies/last\nFMV INTRO movies/first NOSKIP\n"
-                                 "FMV OUTRO_WON movies/won\n"));
+    Seed("movies", "lines",
+         Text("FMV OUTRO movies/last\nFMV INTRO movies/first NOSKIP\n"
+              "FMV OUTRO_WON movies/won\n"));
     Seed("movies", "full", Text("FMV INTRO a\nFMV OUTRO b\nFMV OUTRO_LOST c\nFMV INTRO d\n"));
     Seed("movies", "long", Text("FMV SOMETHING " + std::string(300, 'm') + " NOSKIP\n"));
     Seed("movies", "short", Text("FMV\nFMV INTRO\nFMV \"\"\n"));
@@ -598,7 +599,8 @@ void Configurations() {
     seed("charattrib-file", 0,
          "CHARACTERATTRIB\nBegin CHAR_AMA_ICE\nFACECHAR host0:FUZZ.CFG\n"
          "NEWTOYWEAPONCHARBEGIN 1\nCHARACTER Gun\nENDCHARACTER\nNEWTOYWEAPONCHAREND\nEnd\n"
-         "CHARACTERATTRIBEND\n" + creatures);
+         "CHARACTERATTRIBEND\n" +
+             creatures);
     seed("charattrib-weaponpois", 0,
          "CHARACTERATTRIB\nTOYBODYCHARBEGIN\nCHARACTER Hero\nDEFINEPOI Muzzle 0\n"
          "ANIMGROUP Idle\nANIMENTRY Idle SAMPLE.AN3\n"

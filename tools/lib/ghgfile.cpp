@@ -424,8 +424,8 @@ GhgModel GhgHeroModel() {
         box(0.21f, 0.78f, -0.07f, 0.3f, 1.4f, 0.07f, shirt),      // right arm
         box(-0.18f, 0.0f, -0.08f, -0.02f, 0.82f, 0.08f, trousers) // left leg
     });
-    GhgObject leg = HeroBoxes({box(legX + 0.02f, -hip, -0.08f, legX + 0.18f, 0.82f - hip, 0.08f,
-                                   trousers)});
+    GhgObject leg =
+        HeroBoxes({box(legX + 0.02f, -hip, -0.08f, legX + 0.18f, 0.82f - hip, 0.08f, trousers)});
     GhgPart rigid;
     rigid.name = "body";
     rigid.rigid = {{body}, {leg}, {}};

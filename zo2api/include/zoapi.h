@@ -79,7 +79,7 @@ struct ZoPlatformHooks {
     void (*padOpen)(ZoPad *pad);
     void (*padInit)(ZoPad *pad);
     void (*padClose)(ZoPad *pad);
-    ZoDmaTag **openTag; // the packet builder's most recently opened tag
+    ZoDmaTag **openTag;    // the packet builder's most recently opened tag
     uint64_t **openGifTag; // the GIF tag still to be closed
     uint32_t **openDirect; // the VIF DIRECT code whose size is still to be patched (the renderer's)
 };

@@ -65,7 +65,7 @@ static_assert(sizeof(ZoDatSlot) == 28);
 
 extern int &ZoDatBaseOffset; // where the archive begins inside its file (0)
 
-void ZoDatFileInit();      // clears the entry slots (file-system start-up)
+void ZoDatFileInit();       // clears the entry slots (file-system start-up)
 extern int32_t &ZoFileLock; // the file layer's lock word (ZoCritSectionCreate at start-up)
 
 // Opens an archive: its directory is read into one block with the record,

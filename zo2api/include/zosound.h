@@ -19,7 +19,7 @@ enum : int {
 };
 
 constexpr int ZOSOUND_EMITTERS = 16;
-constexpr int ZOSOUND_SHADOW_WORDS = 64; // 1024 samples the layer can take as resident
+constexpr int ZOSOUND_SHADOW_WORDS = 64;   // 1024 samples the layer can take as resident
 constexpr int ZOSOUND_FIRST_SPU_ID = 4096; // ids below it are stream files
 
 struct ZoSoundVoice {
@@ -97,8 +97,8 @@ int ZoSoundLoadCountdownRunning();
 // Plays; volumes are clamped to -16383..16383.
 void ZoSoundPlay2D(int sample, int left, int right, int pitch, int rumbleStrength, float time,
                    float hold, float fade);
-void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength,
-                      int priority, float time, float hold, float fade);
+void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength, int priority,
+                      float time, float hold, float fade);
 void ZoSoundPlay3D(const ZoVec *position, int sample, int left, int right, int pitch,
                    int rumbleStrength, float time, float hold, float fade);
 void ZoSoundPlay3DPri(const ZoVec *position, int sample, int left, int right, int pitch,
@@ -140,8 +140,8 @@ void ZoSoundQueueStereo(int n, int leftSample, int flag);
 void ZoSoundStreamCommand18(int a, int b, int c);
 void ZoSoundResumeStereo();
 void ZoSoundPauseStreams(); // one more level of the stream pause
-int ZoSoundPlayFileOnVoice(int id, int voice, int ignored, int left, int right, int pitch,
-                           int mode, int byteA, int byteB);
+int ZoSoundPlayFileOnVoice(int id, int voice, int ignored, int left, int right, int pitch, int mode,
+                           int byteA, int byteB);
 void ZoSoundPlayOnVoice(int sample, int left, int right, int pitch, int voice);
 // Interleaved ".mib" stereo on a pair voice (only without music pairs).
 void ZoSoundPlayInterleavedStereo(int sample, int voice, int volume, int pitch);

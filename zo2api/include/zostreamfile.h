@@ -13,7 +13,7 @@ int StreamOpen(const char *name, void *buffer, int bufferSize); // 0 on failure
 void StreamPrime(int handle, int wait);
 void StreamSeek(int handle, int position);
 int StreamRead(int handle, void *dest, int count, int wait); // bytes, or 0 when not ready
-int StreamPoll(int handle); // 1 while half 0 is loading
+int StreamPoll(int handle);                                  // 1 while half 0 is loading
 void StreamClose(int handle);
 void StreamClearEndFlag(int handle);
 // The record's read: non-zero while it runs (returned at once when wait is 0),

@@ -33,7 +33,6 @@ namespace {
 // 33 rows (a 512-line screen): enough random bytes for the tallest screen.
 constexpr int kNoiseBytes = 20 + 84 * 33;
 
-
 // Textures to animation, each carving its tables from the pool.
 void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) {
     ZoViewportInit();

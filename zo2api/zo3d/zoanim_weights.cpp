@@ -29,7 +29,9 @@ struct New {
             ZoAnimData2CalcTime(a, &t, time);
     }
     bool Present() const { return a; }
-    int Count(int node) const { return a && node < a->nodeCount ? std::max<int>(a->channels, 0) : 0; }
+    int Count(int node) const {
+        return a && node < a->nodeCount ? std::max<int>(a->channels, 0) : 0;
+    }
     float Get(int node, int k) const {
         const int at = node * a->channels + k;
         return ZoAnimChannel2(a->channelTable + at, a->keyTypes[at], &t);

@@ -35,8 +35,8 @@ struct ZoGScnLoad {
     int32_t version;
     bool displaySeen, texAnimRead;
     bool failed;
-    const char *chunk; // debug name of the chunk being read
-    const char *name;  // the file's
+    const char *chunk;             // debug name of the chunk being read
+    const char *name;              // the file's
     const ZoDisplayScene *display; // the display scene being fixed up, or null
     ZoDisplayScene *registered;    // that display scene once registered
 };

@@ -33,7 +33,6 @@ ZoTexState &st = ZoTexData;
 
 constexpr int kDefaultSlots = 1024;
 
-
 ZoTex *Slot(int id) {
     if (id < 1 || id > st.slotCount)
         return nullptr;

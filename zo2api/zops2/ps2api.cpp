@@ -275,9 +275,10 @@ int ZoInitHardware(uint32_t *poolTop, uint32_t *poolEnd, uint32_t heapReserve, .
     if (s.soundOn)
         ZoServicesHwStart(ZOHW_STAGE_SOUND, &hw);
     if (ps2api.defaultArchiveName) {
-        ZoDat *dat = soundArchive && ZoStrICmp(ps2api.soundArchiveName, ps2api.defaultArchiveName) == 0
-                         ? soundArchive
-                         : OpenArchive(ps2api.defaultArchiveName, poolTop);
+        ZoDat *dat =
+            soundArchive && ZoStrICmp(ps2api.soundArchiveName, ps2api.defaultArchiveName) == 0
+                ? soundArchive
+                : OpenArchive(ps2api.defaultArchiveName, poolTop);
         if (dat)
             ZoDatSetCurrent(dat);
     }

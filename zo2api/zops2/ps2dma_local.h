@@ -17,7 +17,8 @@ struct Ps2DmaState {
     int walkRequest = 0, resetRequest = 0, restart = 1, walkLevel = 0;
     uint32_t walkBreak = 0;
     uint32_t savedStack = 0; // one slot: fast-stack runs do not nest
-    uint64_t vif1StoppedSince = 0; // bus cycle a tracked chain's stopped channel was first seen; 0 none
+    uint64_t vif1StoppedSince =
+        0; // bus cycle a tracked chain's stopped channel was first seen; 0 none
     void Reset() { *this = Ps2DmaState{}; }
 };
 extern Ps2DmaState ps2dma;

@@ -28,7 +28,6 @@ constexpr ChainSpec kChains[2] = {
     {284, {{0x300, 256}, {0x400, 256}, {0x500, 52}}, ZORNDR_PROGRAM_DEFAULT_UPPER},
 };
 
-
 // One RET tag whose second VIF word is the first MPG, then VIF codes: each
 // MPG followed by its instructions (the renderer's own code is registered at
 // these addresses; the payload is the block's mark, then zero words), a NOP

@@ -69,8 +69,8 @@ ContactResult *ContactBoxCapsule(Geom *box, Geom *capsule);
 
 // Closest points p1 + d1 s and p2 + d2 t of two segments; 2 (with the second
 // pair in s2, t2) when they are parallel, else 1.
-int ClosestPointsSegmentSegment(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                const VuVec &d2, float *s, float *t, float *s2, float *t2);
+int ClosestPointsSegmentSegment(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                float *s, float *t, float *s2, float *t2);
 
 // One triangle (the first shape) against a solid.
 void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,

@@ -77,7 +77,8 @@ int BoxBoxSeparatingAxis(const BoxGeom &a, const BoxGeom &b, int *axis) {
     float best = KOVO_FLT_MAX;
     int chosen = 0;
     for (int i = 0; i < 3; ++i) {
-        const float o = ha[i] + hb[0] * Ab[i][0] + hb[1] * Ab[i][1] + hb[2] * Ab[i][2] - std::fabs(T[i]);
+        const float o =
+            ha[i] + hb[0] * Ab[i][0] + hb[1] * Ab[i][1] + hb[2] * Ab[i][2] - std::fabs(T[i]);
         if (o < 0)
             return 0;
         if (o < best) {

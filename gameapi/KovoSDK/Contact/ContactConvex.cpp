@@ -23,7 +23,8 @@ ContactResult *ContactConvexConvex(Geom *a, Geom *b) {
 
 void ContactConvex(ContactResult **list, GjkConvex *a, GjkConvex *b) {
     VuVec n;
-    const float depth = GjkPenetration(*a, *b, &featureA.witness, &featureB.witness, &n) - CONVEX_SKIN;
+    const float depth =
+        GjkPenetration(*a, *b, &featureA.witness, &featureB.witness, &n) - CONVEX_SKIN;
     if (!(depth > 0)) // also GJK's "no result"
         return;
     VuVec da = n, db = -n;

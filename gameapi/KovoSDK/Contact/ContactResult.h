@@ -15,9 +15,9 @@ struct ContactResult {
     ContactResult *next;
     uint32_t spare[2];
     VuVec position;
-    VuVec normal; // unit, from B towards A
-    float depth;  // along the normal, never negative
-    uint32_t key; // the contact feature, the same from step to step
+    VuVec normal;              // unit, from B towards A
+    float depth;               // along the normal, never negative
+    uint32_t key;              // the contact feature, the same from step to step
     SurfaceMaterial *surfaceA; // null: the world's default
     SurfaceMaterial *surfaceB;
     uint32_t routineData[8];

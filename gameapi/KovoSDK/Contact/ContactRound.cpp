@@ -126,8 +126,8 @@ ContactResult *ContactCapsuleCapsule(Geom *ga, Geom *gb) {
     return list;
 }
 
-int ClosestPointsSegmentSegment(const VuVec &p1, const VuVec &d1, const VuVec &p2,
-                                const VuVec &d2, float *s, float *t, float *s2, float *t2) {
+int ClosestPointsSegmentSegment(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
+                                float *s, float *t, float *s2, float *t2) {
     const VuVec r = p1 - p2;
     const float a = KovoDot(d1, d1), e = KovoDot(d2, d2), f = KovoDot(d2, r);
     if (a <= SEGMENT_EPS && e <= SEGMENT_EPS) {

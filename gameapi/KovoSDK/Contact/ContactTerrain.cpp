@@ -36,14 +36,15 @@ ContactResult *EachTerrainTriangle(Geom *terrain, Geom *solid, const Each &each)
         const uint32_t key = uint32_t(found[i]);
         each(&list, c, Vertex(t, f.corner[1]), a, key, int(f.surface));
         if (f.IsQuad())
-            each(&list, a, Vertex(t, f.corner[3]), c, key | TERRAIN_SECOND_TRIANGLE, int(f.surface));
+            each(&list, a, Vertex(t, f.corner[3]), c, key | TERRAIN_SECOND_TRIANGLE,
+                 int(f.surface));
     }
     return list;
 }
 
-template <class Solid> using TriangleRoutine = void (*)(ContactResult **, const VuVec &,
-                                                         const VuVec &, const VuVec &, Solid *,
-                                                         uint32_t key, int surface);
+template <class Solid>
+using TriangleRoutine = void (*)(ContactResult **, const VuVec &, const VuVec &, const VuVec &,
+                                 Solid *, uint32_t key, int surface);
 
 template <class Solid, TriangleRoutine<Solid> Each, int Capacity = TERRAIN_CONTACT_FACES>
 ContactResult *OnTerrain(Geom *terrain, Geom *solid) {
@@ -98,13 +99,13 @@ ContactResult *ContactTerrainCapsule(Geom *terrain, Geom *capsule) {
 ContactResult *ContactTerrainConvex(Geom *terrain, Geom *convex) {
     GjkConvex *solid = static_cast<GjkConvex *>(convex);
     TriangleGeom tri;
-    return EachTerrainTriangle<TERRAIN_CONTACT_FACES>(
-        terrain, convex,
-        [solid, &tri](ContactResult **list, const VuVec &p, const VuVec &q, const VuVec &r,
-                      uint32_t, int) {
-            tri.SetVertices(p, q, r);
-            ContactConvex(list, &tri, solid);
-        });
+    return EachTerrainTriangle<TERRAIN_CONTACT_FACES>(terrain, convex,
+                                                      [solid, &tri](ContactResult **list,
+                                                                    const VuVec &p, const VuVec &q,
+                                                                    const VuVec &r, uint32_t, int) {
+                                                          tri.SetVertices(p, q, r);
+                                                          ContactConvex(list, &tri, solid);
+                                                      });
 }
 
 ContactResult *ContactMeshBox(Geom *mesh, Geom *box) {

@@ -27,8 +27,8 @@ void edDrawCross(uint32_t colour, void *, float x, float y, float z, float size)
     ZoRndrDebugLineAdd(colour, x, y, z - size, x, y, z + size);
 }
 
-void aieditor_DrawArrowRaised(const ZoVec *position, uint32_t colour, int, int segments,
-                              int solid, float radius, float bottom, float top) {
+void aieditor_DrawArrowRaised(const ZoVec *position, uint32_t colour, int, int segments, int solid,
+                              float radius, float bottom, float top) {
     if (!position)
         return;
     if (solid) {

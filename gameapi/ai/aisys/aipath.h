@@ -19,7 +19,7 @@ constexpr float AIPATH_UNREACHABLE = 3.4028235e38f;
 constexpr uint32_t AICNX_LINK_OBSTACLE = 1u << 29;
 constexpr uint32_t AICNX_PERMANENT_BLOCK = 1u << 30;
 constexpr uint32_t AICNX_TEMPORARY_BLOCK = 1u << 31;
-constexpr uint32_t AICNX_TOO_LONG = 1u << 27;  // longer than its length limit
+constexpr uint32_t AICNX_TOO_LONG = 1u << 27;    // longer than its length limit
 constexpr uint32_t AICNX_NODE_HIDDEN = 1u << 28; // an end node's object is hidden
 constexpr uint32_t AICNX_ALLOWED = 0x67ffffffu;  // bits a creature's types may open
 constexpr uint32_t AICNX_PASSABLE = 0x27ffffffu; // bits that do not stop the movement
@@ -44,7 +44,7 @@ struct AIPathCnx {
     uint8_t open; // "Link Obstacle": 1 while open
     uint8_t stamp;
     float length3d;
-    float length; // horizontal
+    float length;       // horizontal
     float length_limit; // 0: none
 };
 
@@ -289,14 +289,13 @@ void AISysSetPath(AICreature *ai, AIPath *path);
 
 // ---- Movement ----
 
-void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int keepGoing,
-                         int use3d, int locate, float dt);
+void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int keepGoing, int use3d,
+                         int locate, float dt);
 void AISysMoveStep(AILevelData *level, AICreature *ai, AIBody *body, int keepGoing);
 void AISysApproach(AILevelData *level, AICreature *ai, AIBody *body, int keepGoing);
 void AISysRetreat(AILevelData *level, AICreature *ai, AIBody *body, int keepGoing);
 void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int keepGoing);
-int AISysCornerTest(AILevelData *level, AICreature *ai, AIBody *body, AIPathCnx *k,
-                    AIPathCnx *n);
+int AISysCornerTest(AILevelData *level, AICreature *ai, AIBody *body, AIPathCnx *k, AIPathCnx *n);
 int AISysCornerPoint(AIBody *body, AIPathCnx *c1, AIPathCnx *c2, int yaw1, int yaw2,
                      AIPathNode *far1, AIPathNode *shared, AIPathNode *far2, ZoVec *out);
 

@@ -180,14 +180,13 @@ int AIActResetTimer(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
         else if (AIWordFloat(ai, inst, w, "time", &v))
             time = v;
     }
-    inst->timer = minTime == 0.0f && maxTime == 0.0f
-                      ? time
-                      : minTime + (maxTime - minTime) * ZoRandFloat();
+    inst->timer =
+        minTime == 0.0f && maxTime == 0.0f ? time : minTime + (maxTime - minTime) * ZoRandFloat();
     return 1;
 }
 
-int AIActSetParam(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                  int count, int first, float) {
+int AIActSetParam(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                  int first, float) {
     if (!inst || !inst->script || !first)
         return 1;
     AIScript *script = inst->script;
@@ -214,8 +213,7 @@ int AIActSetParam(AILevelData *level, AIScriptInst *inst, AICreature *ai, char *
     return 1;
 }
 
-int AIActOverrideAnimation(AILevelData *, AIScriptInst *, AICreature *, char **, int, int,
-                           float) {
+int AIActOverrideAnimation(AILevelData *, AIScriptInst *, AICreature *, char **, int, int, float) {
     return 1;
 }
 
@@ -269,7 +267,7 @@ int AIActSetIgnoreAntinodes(AILevelData *level, AIScriptInst *, AICreature *ai, 
     }
     if (target)
         target->flags = AnyWordIs(params, count, "FALSE") ? target->flags & ~AIBODY_IGNORE_ANTINODES
-                                                           : target->flags | AIBODY_IGNORE_ANTINODES;
+                                                          : target->flags | AIBODY_IGNORE_ANTINODES;
     return 1;
 }
 
@@ -287,8 +285,8 @@ AI_DISTANCE_ACTION(SetMaxViewHeight, max_view_height, AITypeMaxViewHeightHook)
 AI_DISTANCE_ACTION(SetMinViewHeight, min_view_height, AITypeMinViewHeightHook)
 #undef AI_DISTANCE_ACTION
 
-int AIActSetMoveRadius(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                       int count, int first, float) {
+int AIActSetMoveRadius(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                       int first, float) {
     if (!first || !ai || !ai->body)
         return 1;
     ai->radius = 2.0f * ai->body->radius;
@@ -301,8 +299,8 @@ int AIActSetMoveRadius(AILevelData *, AIScriptInst *inst, AICreature *ai, char *
 
 int AIActSetLocator(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
                     int count, int first, float) {
-    if (!first || !ai || !ai->body || !ai->body->owner || !ai->path_pos.path ||
-        !ai->path_pos.cnx || count < 1)
+    if (!first || !ai || !ai->body || !ai->body->owner || !ai->path_pos.path || !ai->path_pos.cnx ||
+        count < 1)
         return 1;
     ai->locator = nullptr;
     const char *base = nullptr;
@@ -440,8 +438,8 @@ int AIActSetInterrupt(AILevelData *, AIScriptInst *inst, AICreature *ai, char **
     return 1;
 }
 
-int AIActClearInterrupt(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                        int count, int first, float) {
+int AIActClearInterrupt(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                        int first, float) {
     if (!first || !ai || !inst)
         return 1;
     const char *state = nullptr;
@@ -455,8 +453,8 @@ int AIActClearInterrupt(AILevelData *, AIScriptInst *inst, AICreature *ai, char 
 
 // ---- origin ----
 
-int AIActResetToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, char **, int,
-                       int first, float) {
+int AIActResetToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, char **, int, int first,
+                       float) {
     const AIPlacedCreature *placed = AIPlacedOf(level, ai);
     if (first && placed && ai->body && (ai->body->flags & AIBODY_HAS_HOME))
         ai->body->position = placed->pos;

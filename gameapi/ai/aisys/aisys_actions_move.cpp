@@ -28,12 +28,12 @@ const AIPlacedCreature *AIPlacedOf(const AILevelData *level, const AICreature *a
 namespace {
 
 // Option bits kept in actionFrames.
-constexpr uint8_t kOffPath = 1u << 0, kIgnoreRadius = 1u << 1;       // following
-constexpr uint8_t kFace = 1u << 0;                                    // moving away
-constexpr uint8_t kFacing = 1u << 0, kTargetOffPath = 1u << 1,        // circling
+constexpr uint8_t kOffPath = 1u << 0, kIgnoreRadius = 1u << 1; // following
+constexpr uint8_t kFace = 1u << 0;                             // moving away
+constexpr uint8_t kFacing = 1u << 0, kTargetOffPath = 1u << 1, // circling
     kCurrentDist = 1u << 2, kCentreHere = 1u << 3, kCentreLocator = 1u << 4,
                   kCentreOrigin = 1u << 5;
-constexpr uint8_t kOnGround = 1u << 0, kXZCheck = 1u << 1,            // going to a place
+constexpr uint8_t kOnGround = 1u << 0, kXZCheck = 1u << 1, // going to a place
     kFaceOpponent = 1u << 2, kIgnorePath = 1u << 3, kArrived = 1u << 7;
 constexpr uint8_t kTimed = 1u << 6; // a time was given or drawn
 
@@ -59,8 +59,8 @@ void FollowGoal(AICreature *a, AIBody *target, uint8_t options) {
             direct = true;
         } else {
             const AIPath *path = a->path_pos.path;
-            const bool known = ac->node_a < path->num_nodes && tc->node_a < path->num_nodes &&
-                               path->next_hop;
+            const bool known =
+                ac->node_a < path->num_nodes && tc->node_a < path->num_nodes && path->next_hop;
             direct = !(ac->node_a == tc->node_a ||
                        (known && path->next_hop[ac->node_a][tc->node_a] != 255));
         }
@@ -68,8 +68,7 @@ void FollowGoal(AICreature *a, AIBody *target, uint8_t options) {
     if (direct)
         AISysSetMoveGoal(a, &t->position, &t->path_pos, AIMODE_DIRECT, rangeA, a->action_range);
     else
-        AISysSetMoveGoal(a, &t->path_point, &t->path_pos, AIMODE_APPROACH, rangeA,
-                         a->action_range);
+        AISysSetMoveGoal(a, &t->path_point, &t->path_pos, AIMODE_APPROACH, rangeA, a->action_range);
 }
 
 int Follow(AIScriptInst *inst, AICreature *ai, AIBody *target, char **params, int count,
@@ -113,8 +112,7 @@ int MoveAway(AIScriptInst *inst, AICreature *ai, AIBody *target, char **params, 
     if (!target || !target->ai)
         return 0;
     AICreature *t = target->ai;
-    AISysSetMoveGoal(ai, &t->path_point, &t->path_pos, AIMODE_RETREAT, t->radius,
-                     ai->action_range);
+    AISysSetMoveGoal(ai, &t->path_point, &t->path_pos, AIMODE_RETREAT, t->radius, ai->action_range);
     if (face && (inst->actionFrames & kFace))
         ai->face_target = &target->position;
     return 0;
@@ -231,8 +229,7 @@ int NodeGoal(AIScriptInst *inst, AICreature *ai, int mode) {
     return ZoVecDistSqXZ(&ai->position, &node->pos, nullptr) < node->radius_sq;
 }
 
-int NodeAction(AIScriptInst *inst, AICreature *ai, char **params, int count, int first,
-               int mode) {
+int NodeAction(AIScriptInst *inst, AICreature *ai, char **params, int count, int first, int mode) {
     if (!OnPathWithBody(ai))
         return 1;
     if (first && count > 0) {
@@ -288,8 +285,8 @@ bool Arrived(const AICreature *ai, const ZoVec *target, bool xz, float frameTime
 // keepFacing: the face target stays the opponent's.
 int ArriveAndWait(AIScriptInst *inst, AICreature *ai, const ZoVec *target, float frameTime,
                   bool keepFacing) {
-    if (!(inst->actionFrames & kArrived) && Arrived(ai, target, inst->actionFrames & kXZCheck,
-                                                    frameTime))
+    if (!(inst->actionFrames & kArrived) &&
+        Arrived(ai, target, inst->actionFrames & kXZCheck, frameTime))
         inst->actionFrames |= kArrived;
     if (!(inst->actionFrames & kArrived))
         return 0;
@@ -310,8 +307,8 @@ int AIActFollowPlayer(AILevelData *level, AIScriptInst *inst, AICreature *ai, ch
     return Follow(inst, ai, Player(level), params, count, first);
 }
 
-int AIActFollowOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                        int count, int first, float) {
+int AIActFollowOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                        int first, float) {
     return Follow(inst, ai, ai ? ai->opponent : nullptr, params, count, first);
 }
 
@@ -320,13 +317,13 @@ int AIActMoveAwayFromOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai,
     return MoveAway(inst, ai, ai ? ai->opponent : nullptr, params, count, first, true, 0.0f);
 }
 
-int AIActMoveAwayFromPlayer(AILevelData *level, AIScriptInst *inst, AICreature *ai,
-                            char **params, int count, int first, float) {
+int AIActMoveAwayFromPlayer(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
+                            int count, int first, float) {
     return MoveAway(inst, ai, Player(level), params, count, first, true, 0.0f);
 }
 
-int AIActMoveAwayFromPlayer2(AILevelData *level, AIScriptInst *inst, AICreature *ai,
-                             char **params, int count, int first, float) {
+int AIActMoveAwayFromPlayer2(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
+                             int count, int first, float) {
     return MoveAway(inst, ai, level ? level->player_body2 : nullptr, params, count, first, true,
                     0.0f);
 }
@@ -375,7 +372,8 @@ int AIActCircle(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **p
     }
     const ZoVec *centre = AIScratchPoint(inst);
     const AIPathPos *pos = &ai->path_pos;
-    if (AILocator *l = AIScratchObject<AILocator>(inst); l && (inst->actionFrames & kCentreLocator)) {
+    if (AILocator *l = AIScratchObject<AILocator>(inst);
+        l && (inst->actionFrames & kCentreLocator)) {
         centre = &l->pos;
         pos = &l->path_pos;
     } else if (placed && (inst->actionFrames & kCentreOrigin)) {
@@ -397,15 +395,15 @@ int AIActCirclePlayer(AILevelData *level, AIScriptInst *inst, AICreature *ai, ch
     return CircleTarget(inst, ai, Player(level), params, count, first);
 }
 
-int AIActCircleOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                        int count, int first, float) {
+int AIActCircleOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                        int first, float) {
     if (!ai)
         return 1;
     return CircleTarget(inst, ai, ai->opponent, params, count, first);
 }
 
-int AIActSetCircleDirection(AILevelData *, AIScriptInst *, AICreature *ai, char **params,
-                            int count, int, float) {
+int AIActSetCircleDirection(AILevelData *, AIScriptInst *, AICreature *ai, char **params, int count,
+                            int, float) {
     if (!ai || !ai->body)
         return 1;
     for (int i = 0; i < count; i++) {
@@ -469,8 +467,8 @@ int AIActMoveAwayFromNode(AILevelData *, AIScriptInst *inst, AICreature *ai, cha
     return NodeAction(inst, ai, params, count, first, AIMODE_RETREAT);
 }
 
-int AIActGoToNodeRandom(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                        int count, int first, float) {
+int AIActGoToNodeRandom(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                        int first, float) {
     if (!OnPathWithBody(ai))
         return 1;
     if (first && count > 0) {
@@ -503,8 +501,7 @@ int AIActGoToOrigin(AILevelData *level, AIScriptInst *inst, AICreature *ai, char
         inst->actionTime = wait.Time();
         KeepFacePoint(inst, &placed->pos, placed->yaw);
     }
-    AISysSetMoveGoal(ai, &placed->pos, &placed->path_pos, AIMODE_APPROACH, 0.0f,
-                     ai->action_range);
+    AISysSetMoveGoal(ai, &placed->pos, &placed->path_pos, AIMODE_APPROACH, 0.0f, ai->action_range);
     return first ? 0 : ArriveAndWait(inst, ai, &placed->pos, frameTime, false);
 }
 

@@ -46,7 +46,9 @@ void PlaceLocator(AILocator *l) {
     if (!((a.state_flags | b.state_flags) & AINODE_MOVED))
         return;
     const float t = l->path_pos.along;
-    const float r = t < 0.0f ? a.radius : t > 1.0f ? b.radius : a.radius * (1.0f - t) + b.radius * t;
+    const float r = t < 0.0f   ? a.radius
+                    : t > 1.0f ? b.radius
+                               : a.radius * (1.0f - t) + b.radius * t;
     float dx = b.pos.x - a.pos.x, dz = b.pos.z - a.pos.z;
     const float len = std::sqrt(dx * dx + dz * dz);
     const float ux = len > 0.0f ? dx / len : 0.0f, uz = len > 0.0f ? dz / len : 0.0f;
@@ -206,7 +208,8 @@ void AISysAvoidCircle(AIBody *body, AIAntinode *a, const ZoVec *o, float reach) 
 void AISysAvoidEllipse(AIBody *body, AIAntinode *a, const ZoVec *o, float) {
     AICreature *ai = body->ai;
     const float yaw = static_cast<float>(a->yaw) / AIRADIANS_TO_ANGLE;
-    const float hx = a->half_x > 0.0f ? a->half_x : 1e-6f, hz = a->half_z > 0.0f ? a->half_z : 1e-6f;
+    const float hx = a->half_x > 0.0f ? a->half_x : 1e-6f,
+                hz = a->half_z > 0.0f ? a->half_z : 1e-6f;
     // The grown ellipse point in the direction of (x, z), in the frame.
     auto grown = [&](float x, float z, float *px, float *pz, float *theta) {
         *theta = std::atan2(x * hz / hx, z);

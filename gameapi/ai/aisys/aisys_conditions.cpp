@@ -146,14 +146,12 @@ float OpponentToLocator(AILevelData *, AIScriptInst *, AICreature *ai, const cha
     const AIBody *o = Opponent(ai);
     return o && l ? Dist(&o->position, &l->pos) : AI_FAR;
 }
-float OpponentToLocatorXZ(AILevelData *, AIScriptInst *, AICreature *ai, const char *,
-                          uint32_t p) {
+float OpponentToLocatorXZ(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t p) {
     const AILocator *l = LocatorOf(ai, p);
     const AIBody *o = Opponent(ai);
     return o && l ? DistXZ(&o->position, &l->pos) : AI_FAR;
 }
-float OpponentToLocatorY(AILevelData *, AIScriptInst *, AICreature *ai, const char *,
-                         uint32_t p) {
+float OpponentToLocatorY(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t p) {
     const AILocator *l = LocatorOf(ai, p);
     const AIBody *o = Opponent(ai);
     return o && l ? o->position.y - l->pos.y : AI_FAR;
@@ -204,8 +202,7 @@ float OriginRange(AILevelData *level, AIScriptInst *, AICreature *ai, const char
     const AIPlacedCreature *pc = AIPlacedOf(level, ai);
     return Body(ai) && pc ? Dist(&ai->position, &pc->pos) : 0.0f;
 }
-float OpponentToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, const char *,
-                       uint32_t) {
+float OpponentToOrigin(AILevelData *level, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
     const AIPlacedCreature *pc = AIPlacedOf(level, ai);
     const AIBody *o = Opponent(ai);
     return o && pc ? Dist(&o->position, &pc->pos) : AI_FAR;
@@ -226,13 +223,13 @@ float OpponentIsAThreat(AILevelData *, AIScriptInst *, AICreature *ai, const cha
 }
 float OpponentOnSamePath(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
     const AIBody *o = Opponent(ai);
-    return Truth(ai && ai->path_pos.path && o && o->ai && o->ai->path_pos.path == ai->path_pos.path);
+    return Truth(ai && ai->path_pos.path && o && o->ai &&
+                 o->ai->path_pos.path == ai->path_pos.path);
 }
 float OpponentRange(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
     return Opponent(ai) ? ai->opponent_range : AI_FAR;
 }
-float NearestOpponentRange(AILevelData *, AIScriptInst *, AICreature *ai, const char *,
-                           uint32_t) {
+float NearestOpponentRange(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
     return ai && ai->nearest_opponent ? ai->nearest_opponent_range : AI_FAR;
 }
 float YawToOpponent(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t) {

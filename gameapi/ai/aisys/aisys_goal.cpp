@@ -50,8 +50,8 @@ void AISysSetMoveGoal(AICreature *ai, const ZoVec *position, const AIPathPos *pa
     AIGroup *g = ai->group;
     if (InFormation(g) && (mode == AIMODE_APPROACH || mode == AIMODE_WANDER)) {
         if (ai->body && ai->body == g->leader)
-            AISysGroupApply(g, mode == AIMODE_WANDER ? AISysGroupWanderSlot
-                                                     : AISysGroupApproachSlot);
+            AISysGroupApply(g,
+                            mode == AIMODE_WANDER ? AISysGroupWanderSlot : AISysGroupApproachSlot);
         AISysFormationGoal(ai);
         return;
     }
@@ -130,8 +130,8 @@ AILevelData *AISysLoadLevel(uint8_t **pool, uint8_t *poolEnd, uint32_t subPoolSi
                       subLevel ? subLevel : "");
         const int size = ZoFileSize(name);
         const uintptr_t room = static_cast<uintptr_t>(poolEnd - *pool);
-        const uintptr_t need = size > 0 ? ((static_cast<uintptr_t>(size) + 15) & ~uintptr_t(15)) + 16
-                                        : 0;
+        const uintptr_t need =
+            size > 0 ? ((static_cast<uintptr_t>(size) + 15) & ~uintptr_t(15)) + 16 : 0;
         if (size > 0 && need < room) {
             uint8_t *at = poolEnd - need;
             pak = ZoFilePakLoad(name, &at, poolEnd, 16);

@@ -34,8 +34,7 @@ AIGroup *AISysGroupAlloc(AILevelData *level, int perSlot, float spacing, float r
                          float speed);
 void AISysGroupClear(AIGroup *group);
 void AISysFormationGoal(AICreature *ai);
-typedef int (*AIGroupSlotFn)(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead,
-                             AIBody *leader);
+typedef int (*AIGroupSlotFn)(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead, AIBody *leader);
 int AISysGroupWanderSlot(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead, AIBody *leader);
 int AISysGroupApproachSlot(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead, AIBody *leader);
 void AISysGroupApply(AIGroup *group, AIGroupSlotFn fn);

@@ -249,8 +249,7 @@ void MoveStraight(AIGroup *g, AIGroupSlot *slot, AIBody *leader) {
         slot->path_pos.along += (slot->path_pos.reverse ? -dist : dist) / cnx->length;
 }
 
-int MoveSlot(AIGroup *g, AIGroupSlot *slot, AIGroupSlot *aheadSlot, AIBody *leader,
-             bool approach) {
+int MoveSlot(AIGroup *g, AIGroupSlot *slot, AIGroupSlot *aheadSlot, AIBody *leader, bool approach) {
     AIPathCnx *cnx = slot->path_pos.cnx;
     AIPath *path = slot->path_pos.path;
     if (!g || !cnx || !path || !path->nodes)
@@ -323,7 +322,6 @@ int AISysGroupWanderSlot(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead, 
     return slot ? MoveSlot(group, slot, ahead, leader, false) : 0;
 }
 
-int AISysGroupApproachSlot(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead,
-                           AIBody *leader) {
+int AISysGroupApproachSlot(AIGroup *group, AIGroupSlot *slot, AIGroupSlot *ahead, AIBody *leader) {
     return slot ? MoveSlot(group, slot, ahead, leader, true) : 0;
 }

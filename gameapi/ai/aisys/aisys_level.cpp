@@ -566,8 +566,8 @@ void ReadBody(ZoFileHandle file, AILevelData *level, uint8_t **levelTop, uint8_t
         return;
     }
     uint8_t *poolTop = level->pool_start;
-    Reader in{file, fileVersion == 0 ? 2 : fileVersion, &poolTop, level->pool_end,
-              level->scene, false};
+    Reader in{file, fileVersion == 0 ? 2 : fileVersion, &poolTop, level->pool_end, level->scene,
+              false};
     level->network = ReadNetwork(in);
     if (in.version >= 4)
         ReadAreas(in, level);
@@ -579,9 +579,10 @@ void ReadBody(ZoFileHandle file, AILevelData *level, uint8_t **levelTop, uint8_t
     if (in.version >= 13)
         ReadAntinodes(in, level);
     if (in.version >= 7 && !in.bad && AISysHooks.ReadGameLevelDataHook)
-        AISysHooks.ReadGameLevelDataHook(&file, level, in.version,
-                                         static_cast<int32_t>(reinterpret_cast<intptr_t>(level->scene)),
-                                         static_cast<int32_t>(reinterpret_cast<intptr_t>(levelTop)));
+        AISysHooks.ReadGameLevelDataHook(
+            &file, level, in.version,
+            static_cast<int32_t>(reinterpret_cast<intptr_t>(level->scene)),
+            static_cast<int32_t>(reinterpret_cast<intptr_t>(levelTop)));
     (void)levelEnd;
 }
 

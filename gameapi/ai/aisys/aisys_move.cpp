@@ -163,8 +163,8 @@ bool Plan(AICreature *ai, AIPathCnx *k, AIPathCnx *t) {
 
 } // namespace
 
-void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int keepGoing,
-                         int use3d, int locate, float dt) {
+void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int keepGoing, int use3d,
+                         int locate, float dt) {
     if (!ai || !body)
         return;
     AIScriptInst *inst = &ai->inst;
@@ -195,8 +195,7 @@ void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int k
             ai->time_off_path = 0.0f;
         } else {
             if (level && level->network && level->network->current_path)
-                AISysPathSearch(level, body, ai, (body->flags & AIBODY_NO_SCAN) ? 0 : 1,
-                                keepGoing);
+                AISysPathSearch(level, body, ai, (body->flags & AIBODY_NO_SCAN) ? 0 : 1, keepGoing);
             else
                 ai->path_point = body->position;
             if (pos.flags & AIPATHPOS_LOCATED)
@@ -205,8 +204,8 @@ void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int k
                 ai->time_off_path += dt;
         }
     }
-    ai->move_flags &= ~(AIMOVE_FORMATION_SLOT | AIMOVE_CIRCLING | AIMOVE_HEADING |
-                        AIMOVE_SKIP_SEARCH);
+    ai->move_flags &=
+        ~(AIMOVE_FORMATION_SLOT | AIMOVE_CIRCLING | AIMOVE_HEADING | AIMOVE_SKIP_SEARCH);
     ai->face_target = nullptr;
     if ((body->flags & AIBODY_IMMOVABLE) && !(body->flags & AIBODY_THINKS)) {
         ai->at_goal = 0;
@@ -225,8 +224,7 @@ void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int k
         if (ai->move_flags & AIMOVE_RETURNING) {
             ZoVec home;
             AIPathPos homePos{};
-            if (HomePoint(level, ai, &home, &homePos) &&
-                (HomeMode(ai) == 1 || HomeMode(ai) == 2)) {
+            if (HomePoint(level, ai, &home, &homePos) && (HomeMode(ai) == 1 || HomeMode(ai) == 2)) {
                 ai->goal_target_pos = home;
                 ai->goal_target = homePos;
                 ai->goal_range_a = ai->goal_range_b = 0.0f;
@@ -238,8 +236,8 @@ void AISysCreatureUpdate(AILevelData *level, AIBody *body, AICreature *ai, int k
         AISysMoveStep(level, ai, body, keepGoing);
         ZoVec home;
         AIPathPos homePos{};
-        if (HomeMode(ai) && !ai->jump_node && ai->leash > 0.0f &&
-            (body->flags & AIBODY_HAS_HOME) && HomePoint(level, ai, &home, &homePos)) {
+        if (HomeMode(ai) && !ai->jump_node && ai->leash > 0.0f && (body->flags & AIBODY_HAS_HOME) &&
+            HomePoint(level, ai, &home, &homePos)) {
             const float d2 = Dist2H(home, body->position);
             const float leash2 = ai->leash * ai->leash;
             const float outer = (ai->leash + 0.5f) * (ai->leash + 0.5f);
@@ -304,8 +302,8 @@ void AISysMoveStep(AILevelData *level, AICreature *ai, AIBody *body, int keepGoi
         AISysRetreat(level, ai, body, keepGoing);
         break;
     case AIMODE_CIRCLE: {
-        const float range = ai->goal_range_a > ai->goal_range_b ? ai->goal_range_a
-                                                                : ai->goal_range_b;
+        const float range =
+            ai->goal_range_a > ai->goal_range_b ? ai->goal_range_a : ai->goal_range_b;
         const ZoVec &t = ai->goal_target_pos;
         float dx = body->position.x - t.x, dz = body->position.z - t.z;
         const float d = std::sqrt(dx * dx + dz * dz);
@@ -540,8 +538,7 @@ void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
     ai->goal_point = CornerAim(level, ai, body, w, far->pos, far->pos);
 }
 
-int AISysCornerTest(AILevelData *level, AICreature *ai, AIBody *body, AIPathCnx *k,
-                    AIPathCnx *n) {
+int AISysCornerTest(AILevelData *level, AICreature *ai, AIBody *body, AIPathCnx *k, AIPathCnx *n) {
     if (k == ai->corner_cnx[0] && n == ai->corner_cnx[1])
         return (ai->move_flags & (AIMOVE_CORNER_A | AIMOVE_CORNER_B)) ? 1 : 0;
     ai->corner_cnx[0] = k;

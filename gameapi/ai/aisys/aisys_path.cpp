@@ -195,8 +195,8 @@ AIPathCnx *AISysFindPathConnection(AILevelData *level, AIPath *path, const char 
     return nullptr;
 }
 
-int AISysTestConnection(AILevelData *level, const ZoVec *point, AIPath *path, AIPathCnx *cnx,
-                        int, AIPathCnx *previous, uint8_t route, int, AIPathPos *out, int stamp,
+int AISysTestConnection(AILevelData *level, const ZoVec *point, AIPath *path, AIPathCnx *cnx, int,
+                        AIPathCnx *previous, uint8_t route, int, AIPathPos *out, int stamp,
                         float margin) {
     if (!point || !path || !cnx)
         return 0;
@@ -314,8 +314,9 @@ int AISysTryConnection(AILevelData *level, AIBody *body, AICreature *ai, AIPathC
         return 0;
     cnx->stamp = path->stamp;
     if (cnx->flags_ab || cnx->flags_ba) {
-        const uint32_t word =
-            end == 0 ? cnx->flags_ab : end == 1 ? cnx->flags_ba : cnx->flags_ab | cnx->flags_ba;
+        const uint32_t word = end == 0   ? cnx->flags_ab
+                              : end == 1 ? cnx->flags_ba
+                                         : cnx->flags_ab | cnx->flags_ba;
         if (Refused(word, ai->cnx_types))
             return 0;
     }
@@ -526,8 +527,8 @@ float ThroughExits(AIPath *path, int from, int to, uint8_t r, AIRoute *route, in
     for (int i = 0; i < route->num_exits; i++) {
         const int e = route->exits[i];
         const float a = e == from ? 0.0f : Walk(path, from, e, route, 0);
-        const float b = e == to ? 0.0f : AIPathNodeDistanceToPathNode(path, e, to, AIPATH_NO_NODE,
-                                                                       1u << r);
+        const float b =
+            e == to ? 0.0f : AIPathNodeDistanceToPathNode(path, e, to, AIPATH_NO_NODE, 1u << r);
         const float d = Sum(a, b);
         if (d < best) {
             best = d;
@@ -540,8 +541,7 @@ float ThroughExits(AIPath *path, int from, int to, uint8_t r, AIRoute *route, in
 
 } // namespace
 
-float AIPathNodeDistanceToPathNode(AIPath *path, int from, int to, uint8_t route,
-                                   uint32_t avoid) {
+float AIPathNodeDistanceToPathNode(AIPath *path, int from, int to, uint8_t route, uint32_t avoid) {
     if (!path || !path->next_hop || from < 0 || to < 0 || from >= path->num_nodes ||
         to >= path->num_nodes)
         return AIPATH_UNREACHABLE;

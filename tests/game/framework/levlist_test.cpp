@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "A.cfg", 2, 7, 9, 35, "A A"},
         // UNLOCKBY right after the path reads as UNLOCK with the bonus "5".
         LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCKBY 5", "Levels\\A.cfg", 2, 0, 0, -1, "A"},
-        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK \"Threnix Red\" UNLOCKBY 5", "Levels\\A.cfg",
-                 2, 0, 5, 6, "A"},
+        LineCase{"LEVEL A Levels\\A.cfg Demo UNLOCK \"Threnix Red\" UNLOCKBY 5", "Levels\\A.cfg", 2,
+                 0, 5, 6, "A"},
         LineCase{"LEVEL A Nonsense A.cfg", "A.cfg", 0, 0, 0, -1, "A"},
         LineCase{"LEVEL A", nullptr, 0, 0, 0, -1, "A"}));
 

@@ -48,8 +48,7 @@ struct FaultCase {
     const char *stop; // the fatal message, or null: the level loads
 };
 
-class LevelLoadFaults : public gametest::GameFrameTest,
-                        public testing::WithParamInterface<int> {
+class LevelLoadFaults : public gametest::GameFrameTest, public testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         GameFrameTest::SetUp();

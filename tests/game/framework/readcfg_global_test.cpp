@@ -100,9 +100,11 @@ TEST_F(CfgTest, UnlockBonusLinesFillTheNamedCharactersRecord) {
     const std::string longText(40, 'k');
     auto [traps, text] = Read("u.cfg", "UNLOCKBONUSBEGIN\n"
                                        "UNLOCKBONUS \"Threnix Red\" Second Key\n"
-                                       "UNLOCKBONUS \"Boss3 Black\" Other " + longText + "\n"
-                                       "UNLOCKBONUS \"Nobody Grey\" X Y\n"
-                                       "UNLOCKBONUSEND\n");
+                                       "UNLOCKBONUS \"Boss3 Black\" Other " +
+                                           longText +
+                                           "\n"
+                                           "UNLOCKBONUS \"Nobody Grey\" X Y\n"
+                                           "UNLOCKBONUSEND\n");
     EXPECT_EQ(traps, 0);
     EXPECT_STREQ(Unlock.Bonus(6)->text1, "Key");
     EXPECT_STREQ(Unlock.Bonus(6)->text2, "Second");
@@ -116,9 +118,10 @@ TEST_F(CfgTest, UnlockBonusLinesFillTheNamedCharactersRecord) {
 }
 
 TEST_F(CfgTest, DoubledAndRemappedNumbersStayInTheirFieldsWithAWarning) {
-    auto [traps, text] = Read("g.cfg", Global("PERMWEAPONMEM_PS2 2000000000 -2000000000 3\n"
-                                             "DIFFICULTYREMAP\nLEVEL 1 Skarel -2147483648 5\n"
-                                             "LEVEL -2147483648 Threnix 7 7\nENDDIFFICULTYREMAP\n"));
+    auto [traps, text] =
+        Read("g.cfg", Global("PERMWEAPONMEM_PS2 2000000000 -2000000000 3\n"
+                             "DIFFICULTYREMAP\nLEVEL 1 Skarel -2147483648 5\n"
+                             "LEVEL -2147483648 Threnix 7 7\nENDDIFFICULTYREMAP\n"));
     EXPECT_EQ(traps, 0);
     EXPECT_NE(text.find("PERMWEAPONMEM_PS2 4e+09 is out of range"), std::string::npos) << text;
     EXPECT_NE(text.find("DIFFICULTYREMAP"), std::string::npos) << text;

@@ -36,14 +36,13 @@ TEST_F(GameTest, TheGameTokenListCarvesEveryTableFromThePool) {
     const auto [traps, text] = Trapped([] { InitCharBase(); });
     EXPECT_EQ(traps, 0) << text;
     // Every table of the game's sizes, and the instance pool, lie in the pool.
-    const uint32_t tables = 90 * sizeof(CHARDEF) + 1400 * sizeof(CHARANIMFILE) +
-                            400 * sizeof(CHARANIMNEXT) + 128 * sizeof(ACTIVESEM) +
-                            64 * sizeof(ACTIVEANIMFLAG) + 1100 * sizeof(CHARANIMENTRY) +
-                            1000 * sizeof(CHARANIMGROUP) + 600 * sizeof(POIDEF) +
-                            384 * sizeof(CHARJOINTCB) + 80 * sizeof(JOINTDEF) +
-                            64 * sizeof(CHARJOINTOVERRIDE) + 1400 * sizeof(ACTIVEPOI) +
-                            800 * sizeof(ACTIVELAYER) + 32 * sizeof(POIDATAHANDLER) +
-                            32 * sizeof(SEMHANDLER) + 78 * sizeof(CHARINST);
+    const uint32_t tables =
+        90 * sizeof(CHARDEF) + 1400 * sizeof(CHARANIMFILE) + 400 * sizeof(CHARANIMNEXT) +
+        128 * sizeof(ACTIVESEM) + 64 * sizeof(ACTIVEANIMFLAG) + 1100 * sizeof(CHARANIMENTRY) +
+        1000 * sizeof(CHARANIMGROUP) + 600 * sizeof(POIDEF) + 384 * sizeof(CHARJOINTCB) +
+        80 * sizeof(JOINTDEF) + 64 * sizeof(CHARJOINTOVERRIDE) + 1400 * sizeof(ACTIVEPOI) +
+        800 * sizeof(ACTIVELAYER) + 32 * sizeof(POIDATAHANDLER) + 32 * sizeof(SEMHANDLER) +
+        78 * sizeof(CHARINST);
     EXPECT_GE(top_ - start, tables);
     EXPECT_LE(top_, end_);
     // The attachment modules' three handlers, the player model's six attach

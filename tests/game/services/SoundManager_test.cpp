@@ -41,8 +41,9 @@ TEST_F(SoundManagerTest, FindMusicTrackTakesTheFirstRow) {
     struct Case {
         const char *name;
         int row;
-    } cases[] = {{"intro", 2},           {"W1_level_intro", 36}, {"INTRO_R", 3},
-                 {"ostrune_finisher_r", 43}, {"nothing", -1},    {nullptr, -1}};
+    } cases[] = {{"intro", 2},    {"W1_level_intro", 36},
+                 {"INTRO_R", 3},  {"ostrune_finisher_r", 43},
+                 {"nothing", -1}, {nullptr, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(m->FindMusicTrack(c.name), c.row) << (c.name ? c.name : "null");
     EXPECT_EQ(MusicTrackTable[22].mode, 1);

@@ -24,7 +24,7 @@ struct LoadedTerrain {
 // A quad wound so that its normal is (p2 - p0) x (p1 - p0), as the writer's
 // sample ground.
 inline zotools::KdtFace FaceQuad(std::array<float, 3> a, std::array<float, 3> b,
-                             std::array<float, 3> c, std::array<float, 3> d) {
+                                 std::array<float, 3> c, std::array<float, 3> d) {
     zotools::KdtFace f;
     f.quad = true;
     f.surface = 1;

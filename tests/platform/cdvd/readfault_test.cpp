@@ -68,7 +68,9 @@ TEST_F(ReadFaults, TheChosenReadOfTheChosenFileFailsComesShortOrFlipped) {
         {{"BIG.BIN", -1, 0, ReadFault::kForEver, ReadFaultKind::kFail},
          {-1, -1, -1, -1},
          {-1, -1, -1, -1}},
-        {{"big.bin", 100, 0, 1, ReadFaultKind::kShort}, {100, 50, 100, 100}, {a, a + 22, a, a + 22}},
+        {{"big.bin", 100, 0, 1, ReadFaultKind::kShort},
+         {100, 50, 100, 100},
+         {a, a + 22, a, a + 22}},
         {{"big.bin", 150, 0, 2, ReadFaultKind::kFlip},
          {100, 100, 100, 100},
          {a, uint8_t(~(a + 22)), a, uint8_t(~(a + 22))}},
@@ -87,8 +89,8 @@ TEST_F(ReadFaults, TheChosenReadOfTheChosenFileFailsComesShortOrFlipped) {
                 const Got got = service == 0   ? DiscFile(offset)
                                 : service == 1 ? HostFile("cdrom0:\\DATA\\BIG.BIN;1", offset)
                                                : HostFile("host0:big.bin", offset);
-                const int n = c.counts[size_t(r)] < 0 && service > 0 ? hw::kFioErrIo
-                                                                      : c.counts[size_t(r)];
+                const int n =
+                    c.counts[size_t(r)] < 0 && service > 0 ? hw::kFioErrIo : c.counts[size_t(r)];
                 EXPECT_EQ(got.n, n) << c.fault.file << " service " << service << " read " << r;
                 EXPECT_EQ(got.first, c.firsts[size_t(r)])
                     << c.fault.file << " service " << service << " read " << r;

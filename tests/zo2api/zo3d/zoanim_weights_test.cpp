@@ -84,7 +84,11 @@ TEST_F(Weights, BlendsCountAMissingChannelAsZero) {
         float w;
         V slot0, slot1;
     } const cases[] = {
-        {a, b, 0.25f, {1 * 0.75f + 2 * 0.25f, 2 * 0.75f + 4 * 0.25f, 3 * 0.75f}, {22 * 0.25f, 24 * 0.25f}},
+        {a,
+         b,
+         0.25f,
+         {1 * 0.75f + 2 * 0.25f, 2 * 0.75f + 4 * 0.25f, 3 * 0.75f},
+         {22 * 0.25f, 24 * 0.25f}},
         {nullptr, b, 0.5f, {1, 2}, {11, 12}},
         {a, nullptr, 0.5f, {0.5f, 1, 1.5f}, {}},
     };

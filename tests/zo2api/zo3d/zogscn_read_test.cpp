@@ -257,7 +257,7 @@ struct Hostile {
     const char *what;
     std::function<void(zotools::GscWriter *)> write;
     const char *report = nullptr; // what the refusal names, where given
-    const char *cut = nullptr; // the first chunk of this id cut to cutTo bytes, filler and all
+    const char *cut = nullptr;    // the first chunk of this id cut to cutTo bytes, filler and all
     size_t cutTo = 0;
 };
 

@@ -146,8 +146,9 @@ const ModuleCase kModules[] = {
          bgLastSliceLines = bgLargestSliceLines = 9;
      },
      [] {
-         return LockHooksReachThePlatform() && bgThreadEnabled == 1 && bgLastSliceLines == 0 && bgLargestSliceLines == 0 &&
-                bgSliceActive == 0 && bgOnThread == 0 && bgQueueLength() == 0;
+         return LockHooksReachThePlatform() && bgThreadEnabled == 1 && bgLastSliceLines == 0 &&
+                bgLargestSliceLines == 0 && bgSliceActive == 0 && bgOnThread == 0 &&
+                bgQueueLength() == 0;
      }},
 };
 

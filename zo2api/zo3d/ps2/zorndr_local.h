@@ -256,9 +256,9 @@ struct HGobjState {
     int shadowsEnabled = 1;
     ZoRndrBlob blobs[ZORNDR_BLOB_MAX] = {};
     int blobCount = 0;
-    const VuMtx *skinMatrices = nullptr; // in the frame packet memory
-    int skinCount = 0;                   // matrices there
-    int elementSelect = -1;              // -1: every element of a skinned object
+    const VuMtx *skinMatrices = nullptr;                // in the frame packet memory
+    int skinCount = 0;                                  // matrices there
+    int elementSelect = -1;                             // -1: every element of a skinned object
     alignas(16) VuMtx joints[ZORNDR_HGOBJ_JOINTS] = {}; // the draws that evaluate their own joints
 };
 

@@ -394,4 +394,3 @@ void ZoRndrDmaCheck(const void *chain) {
         }
     }
 }
-

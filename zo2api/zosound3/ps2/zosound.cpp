@@ -29,9 +29,9 @@ ZoSoundState &S = zoSound;
 
 constexpr const char *kStar =
     "************************************WARNING***************************************";
-constexpr int kSpuTop = 0x1F0000;     // stream buffers between the effect areas end here
-constexpr int kSampleTop = 0x1DFFFF;  // the first effect area's end
-constexpr int kEffectGap = 0x1E0000;  // between the two effect areas
+constexpr int kSpuTop = 0x1F0000;    // stream buffers between the effect areas end here
+constexpr int kSampleTop = 0x1DFFFF; // the first effect area's end
+constexpr int kEffectGap = 0x1E0000; // between the two effect areas
 constexpr int kOneShotLast = 23;
 constexpr int kCountdownFrames = 60;
 constexpr int kEmitterLife = 12;
@@ -120,7 +120,7 @@ void PlaceVoices() {
 } // namespace
 
 int ZoSoundClamp(int volume) {
-    return volume < -kZoSoundVolumeMax ? -kZoSoundVolumeMax
+    return volume < -kZoSoundVolumeMax  ? -kZoSoundVolumeMax
            : volume > kZoSoundVolumeMax ? kZoSoundVolumeMax
                                         : volume;
 }
@@ -483,8 +483,7 @@ int ZoSoundAllocChannel(int priority) {
     const int first = S.nextChannel;
     if (first > kOneShotLast)
         return -1;
-    int ch = S.lastChannel < first || S.lastChannel > kOneShotLast ? kOneShotLast
-                                                                   : S.lastChannel;
+    int ch = S.lastChannel < first || S.lastChannel > kOneShotLast ? kOneShotLast : S.lastChannel;
     int best = -1;
     for (int i = 0; i <= kOneShotLast - first; i++) {
         ch = ch - 1 < first ? kOneShotLast : ch - 1;
@@ -555,7 +554,9 @@ int ZoSound3DCalc(const ZoVec *position, int *left, int *right, float *scale,
     }
     auto volume = [s](float gain, int v) {
         float x = gain * s * float(v);
-        x = x < -kZoSoundVolumeMax ? -kZoSoundVolumeMax : x > kZoSoundVolumeMax ? kZoSoundVolumeMax : x;
+        x = x < -kZoSoundVolumeMax  ? -kZoSoundVolumeMax
+            : x > kZoSoundVolumeMax ? kZoSoundVolumeMax
+                                    : x;
         return int(x) & 0x7FFF;
     };
     *left = volume(g.left, *left);
@@ -641,8 +642,8 @@ float *ZoSoundFarDistance() {
     return &S.farDist;
 }
 
-void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength,
-                      int priority, float time, float hold, float fade) {
+void ZoSoundPlay2DPri(int sample, int left, int right, int pitch, int rumbleStrength, int priority,
+                      float time, float hold, float fade) {
     const ZoSoundSample *rec = Ready() ? ZoSoundSampleAt(sample) : nullptr;
     if (!rec)
         return;

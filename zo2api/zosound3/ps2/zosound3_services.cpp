@@ -12,7 +12,6 @@
 
 namespace {
 
-
 void StartSound(const ZoHwSettings &s, uint32_t *poolTop, uint32_t poolEnd) {
     for (int i = s.reservedCount - 1; i >= 0; i--) {
         if (!s.reserved[i].out) {

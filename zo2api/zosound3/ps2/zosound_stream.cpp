@@ -187,7 +187,8 @@ void ZoSoundPlayStereoV(int token, ...) {
     if (pitch < 0)
         pitch = -1; // the left sample's own pitch, taken when started
     PlayPair(n, ls, rs, lv, rv, pitch);
-    if (start != 0.0f && PairExists(n) && S.pauseCount == 0 && S.voices[S.music[2 * n]].playing == ls) {
+    if (start != 0.0f && PairExists(n) && S.pauseCount == 0 &&
+        S.voices[S.music[2 * n]].playing == ls) {
         const uint32_t offset = uint32_t(int(float(l->pitch) * start * kStartScale)) & ~15u;
         SOUND_SetStreamStartPosition(S.voices[S.music[2 * n]].stream, offset);
         SOUND_SetStreamStartPosition(S.voices[S.music[2 * n + 1]].stream, offset);
@@ -401,8 +402,7 @@ int ZoSoundGetVoiceInfo(int voice, uint32_t out[4]) {
     out[1] = info.top;
     out[2] = info.playState;
     const int pitch = S.voices[voice].pitch;
-    const float seconds =
-        pitch ? float(info.word5 & ~15u) / float(pitch) * 0.14932539f : 0.0f;
+    const float seconds = pitch ? float(info.word5 & ~15u) / float(pitch) * 0.14932539f : 0.0f;
     std::memcpy(&out[3], &seconds, 4);
     return r;
 }
@@ -694,8 +694,8 @@ void ZoSoundRumbleAdd(ZoPad *pad, int strength, float time, float hold, float fa
         if (time > r.smallTime)
             r.smallTime = time;
         const int current = r.bigTime > r.bigFade ? r.bigStrength
-                            : r.bigTime > 0       ? int(float(r.bigStrength) * r.bigTime / r.bigFade)
-                                                  : 0;
+                            : r.bigTime > 0 ? int(float(r.bigStrength) * r.bigTime / r.bigFade)
+                                            : 0;
         if (current < strength || r.bigTime < 1.0f / 30.0f) {
             r.bigStrength = strength;
             r.bigTime = hold + fade;

@@ -85,8 +85,8 @@ struct TestTerrain {
 };
 
 // A quad a, b, c, d (counter-clockwise seen from above: facing up).
-inline zotools::KdtFace Quad(std::array<float, 3> a, std::array<float, 3> b,
-                             std::array<float, 3> c, std::array<float, 3> d, uint16_t flags = 0) {
+inline zotools::KdtFace Quad(std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c,
+                             std::array<float, 3> d, uint16_t flags = 0) {
     zotools::KdtFace f;
     f.corners = {a, b, c, d};
     f.quad = true;

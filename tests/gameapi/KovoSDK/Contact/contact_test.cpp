@@ -158,9 +158,11 @@ TEST_F(ContactRoutines, SpheresAndEllipses) {
     EXPECT_EQ(ContactEllipseEllipse(Ellipse(At(0, 0, 0), 1, 2), Ellipse(At(0.0005f, 0, 0), 1, 2)),
               nullptr);
     // Tall ellipses side by side touch by their radii only.
-    EXPECT_EQ(ContactEllipseEllipse(Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(1.01f, 0, 0), 0.5f, 4)),
-              nullptr);
-    r = Take(ContactEllipseEllipse(Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(0.9f, 0, 0), 0.5f, 4)));
+    EXPECT_EQ(
+        ContactEllipseEllipse(Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(1.01f, 0, 0), 0.5f, 4)),
+        nullptr);
+    r = Take(
+        ContactEllipseEllipse(Ellipse(At(0, 0, 0), 0.5f, 4), Ellipse(At(0.9f, 0, 0), 0.5f, 4)));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].key, 0u);
     // A sphere under an ellipse: scaled space, normal from the ellipse.
@@ -196,14 +198,14 @@ TEST_F(ContactRoutines, CapsulesAndSpheres) {
 TEST_F(ContactRoutines, ParallelSegmentsGiveASecondPair) {
     float s, t, s2, t2;
     const VuVec p1 = KovoVec(0, 0, 0), d1 = KovoVec(2, 0, 0);
-    EXPECT_EQ(ClosestPointsSegmentSegment(p1, d1, KovoVec(1, 1, 0), KovoVec(2, 0, 0), &s, &t, &s2,
-                                          &t2),
-              2);
+    EXPECT_EQ(
+        ClosestPointsSegmentSegment(p1, d1, KovoVec(1, 1, 0), KovoVec(2, 0, 0), &s, &t, &s2, &t2),
+        2);
     EXPECT_EQ(s2, 1.0f);
     EXPECT_NEAR(t2, 0.5f, 1e-6f);
-    EXPECT_EQ(ClosestPointsSegmentSegment(p1, d1, KovoVec(1, 1, -1), KovoVec(0, 0, 2), &s, &t, &s2,
-                                          &t2),
-              1);
+    EXPECT_EQ(
+        ClosestPointsSegmentSegment(p1, d1, KovoVec(1, 1, -1), KovoVec(0, 0, 2), &s, &t, &s2, &t2),
+        1);
     EXPECT_NEAR(s, 0.5f, 1e-6f);
     EXPECT_NEAR(t, 0.5f, 1e-6f);
 }
@@ -211,7 +213,8 @@ TEST_F(ContactRoutines, ParallelSegmentsGiveASecondPair) {
 TEST_F(ContactRoutines, ConvexFeaturesOfACapsuleOnABox) {
     BoxGeom *box = Box(At(0, -0.5f, 0), 2, 0.5f, 2);
     // Lying along x, sunk 0.05 into the box's top.
-    const Records r = Take(ContactConvexConvex(box, Capsule(kovotest::TiltedZ(90, 0, 0.45f, 0), 0.5f, 2)));
+    const Records r =
+        Take(ContactConvexConvex(box, Capsule(kovotest::TiltedZ(90, 0, 0.45f, 0), 0.5f, 2)));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(Keys(r), (std::set<uint32_t>{1, 2}));
     for (const ContactResult &c : r) {
@@ -263,7 +266,7 @@ TEST_F(ContactRoutines, TriangleAgainstSphereBoxAndEllipse) {
         EXPECT_NEAR(k.depth, 0.05f, 1e-5f);
     }
     list = nullptr;
-    ContactTriangleBox(&list, a, b, c, Box(At(0, 0.6f, -2), 1, 0.5f, 1), 0, 0); // above
+    ContactTriangleBox(&list, a, b, c, Box(At(0, 0.6f, -2), 1, 0.5f, 1), 0, 0);  // above
     ContactTriangleBox(&list, a, b, c, Box(At(30, 0.45f, 0), 1, 0.5f, 1), 0, 0); // beyond
     EXPECT_EQ(list, nullptr);
     // The ellipse: only from the front, which is (b - a) x (c - a), here +y.
@@ -296,7 +299,8 @@ TEST_F(ContactRoutines, TriangleAgainstCapsule) {
 
 TEST_F(ContactRoutines, DepthZeroIsAcceptedANegativeOneIsFatal) {
     ContactResult *list = nullptr;
-    kovotest::Report rep = Trapped([&] { ContactPush(&list, KovoVec(0, 0, 0), KovoVec(0, 1, 0), 0, 1); });
+    kovotest::Report rep =
+        Trapped([&] { ContactPush(&list, KovoVec(0, 0, 0), KovoVec(0, 1, 0), 0, 1); });
     EXPECT_EQ(rep.traps, 0);
     rep = Trapped([&] { ContactPush(&list, KovoVec(0, 0, 0), KovoVec(0, 1, 0), -0.01f, 2); });
     EXPECT_EQ(rep.traps, 1);
@@ -313,7 +317,8 @@ TEST_F(ContactRoutines, FilesCannotReachTheNegativeDepthReport) {
     kovotest::Report rep = Trapped([&] {
         EXPECT_EQ(ContactBoxSphere(box, Sphere(At(0, 1.2f, 0), -0.5f)), nullptr);
         EXPECT_EQ(ContactBoxEllipse(box, Ellipse(At(0, 1.2f, 0), -0.5f, 2)), nullptr);
-        EXPECT_EQ(ContactSphereSphere(Sphere(At(0, 0, 0), -1), Sphere(At(0, 0.5f, 0), 0.2f)), nullptr);
+        EXPECT_EQ(ContactSphereSphere(Sphere(At(0, 0, 0), -1), Sphere(At(0, 0.5f, 0), 0.2f)),
+                  nullptr);
         EXPECT_EQ(ContactBoxBox(box, Box(At(0, 1.5f, 0), -1, -1, -1)), nullptr);
         ContactResult *list = nullptr;
         ContactTriangleEllipse(&list, KovoVec(-5, 0, -5), KovoVec(0, 0, 5), KovoVec(5, 0, -5),
@@ -348,7 +353,8 @@ TEST_F(ContactRoutines, TerrainQuadKeysAndSkippedFaces) {
         EXPECT_GE(c.key, 1u);
     }
     // A capsule within the first triangle through the convex routine, and an ellipse.
-    r = Take(ContactTerrainConvex(&terrain, Capsule(kovotest::TiltedZ(90, 0.1f, 0.45f, -0.7f), 0.5f, 0.6f)));
+    r = Take(ContactTerrainConvex(&terrain,
+                                  Capsule(kovotest::TiltedZ(90, 0.1f, 0.45f, -0.7f), 0.5f, 0.6f)));
     EXPECT_EQ(Keys(r), (std::set<uint32_t>{1, 2}));
     EXPECT_EQ(r.size(), 2u);
     r = Take(ContactTerrainEllipse(&terrain, Ellipse(At(0.7f, 0.9f, -0.5f), 0.5f, 2)));
@@ -374,7 +380,8 @@ TEST_F(ContactRoutines, AnEllipseOverDenseTerrainTakesFiftyFaces) {
             seen.insert(c.key & 0xFFFF);
         return seen.size();
     };
-    const size_t ellipse = touched(ContactTerrainEllipse(&terrain, Ellipse(At(0, 0.1f, 0), 0.6f, 1)));
+    const size_t ellipse =
+        touched(ContactTerrainEllipse(&terrain, Ellipse(At(0, 0.1f, 0), 0.6f, 1)));
     EXPECT_LE(ellipse, 50u);
     EXPECT_GT(ellipse, 30u);
     EXPECT_GT(touched(ContactTerrainSphere(&terrain, Sphere(At(0, 0.1f, 0), 0.6f))), 100u);

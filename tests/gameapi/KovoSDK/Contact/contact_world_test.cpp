@@ -108,14 +108,22 @@ TEST_F(ContactWorld, ARandomSceneStaysFinite) {
     std::uniform_real_distribution<float> u(0, 1);
     std::vector<RigidBody *> bodies;
     for (int i = 0; i < 50; ++i) {
-        const VuMtx at = kovotest::TiltedZ(u(rng) * 90, u(rng) * 16 - 8, 0.5f + u(rng) * 8,
-                                           u(rng) * 16 - 8);
+        const VuMtx at =
+            kovotest::TiltedZ(u(rng) * 90, u(rng) * 16 - 8, 0.5f + u(rng) * 8, u(rng) * 16 - 8);
         const float s = 0.2f + u(rng) * 0.5f;
         switch (i % 4) {
-        case 0: bodies.push_back(DynamicBox(at, s)); break;
-        case 1: bodies.push_back(Add(new RigidMass(1.0f, s), new SphereGeom(s), at)); break;
-        case 2: bodies.push_back(Add(new RigidMass(1.0f, s), new CapsuleGeom(s, 3 * s), at)); break;
-        default: bodies.push_back(Add(new RigidMass(1.0f, s), new EllipseGeom(s, 1.5f), at)); break;
+        case 0:
+            bodies.push_back(DynamicBox(at, s));
+            break;
+        case 1:
+            bodies.push_back(Add(new RigidMass(1.0f, s), new SphereGeom(s), at));
+            break;
+        case 2:
+            bodies.push_back(Add(new RigidMass(1.0f, s), new CapsuleGeom(s, 3 * s), at));
+            break;
+        default:
+            bodies.push_back(Add(new RigidMass(1.0f, s), new EllipseGeom(s, 1.5f), at));
+            break;
         }
     }
     for (int i = 0; i < 10000; ++i)

@@ -365,14 +365,12 @@ class AIScriptActions : public AIScriptTest {
                          "STATE Flee\n}\n"}});
         LoadGlobal();
         AIScriptBindLevel(&world.level);
-        AIScriptInstInit(&world.level, &world.ai.inst, nullptr, "m", nullptr, 0, nullptr,
-                         nullptr);
+        AIScriptInstInit(&world.level, &world.ai.inst, nullptr, "m", nullptr, 0, nullptr, nullptr);
     }
     int Run(const char *name, const char *line) {
         Words words(line);
-        return EngineAction(name)->run(&world.level, &world.ai.inst, &world.ai,
-                                       words.ptrs.data(), static_cast<int>(words.ptrs.size()), 1,
-                                       kDt);
+        return EngineAction(name)->run(&world.level, &world.ai.inst, &world.ai, words.ptrs.data(),
+                                       static_cast<int>(words.ptrs.size()), 1, kDt);
     }
     AIWorld world;
 };
@@ -427,9 +425,10 @@ class AIEngineRowsInAScript : public AIScriptTest {};
 
 TEST_F(AIEngineRowsInAScript, ConditionsBindToTheLevelAndActionsRunAcrossUpdates) {
     AIWorld w;
-    Write({{"g.scp", "STATE Base\nCONDITIONS\nIF CurrentLocatorIs Door_2 = 1 goto Near\n}\n"
-                     "ACTIONS\nIdle frames=2\nSetLocator name=Door indexed\nIdle\n}\n}\n"
-                     "STATE Near\nACTIONS\nSetInterrupt priority=1 id=3 state=Base time=5\n}\n}\n"}});
+    Write(
+        {{"g.scp", "STATE Base\nCONDITIONS\nIF CurrentLocatorIs Door_2 = 1 goto Near\n}\n"
+                   "ACTIONS\nIdle frames=2\nSetLocator name=Door indexed\nIdle\n}\n}\n"
+                   "STATE Near\nACTIONS\nSetInterrupt priority=1 id=3 state=Base time=5\n}\n}\n"}});
     LoadGlobal();
     AIScriptBindLevel(&w.level);
     w.self.name_index = 2;

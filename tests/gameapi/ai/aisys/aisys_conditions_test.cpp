@@ -51,7 +51,7 @@ const ConditionCase kCases[] = {
     {"Param", "4", None, 4.0f},
     {"InterruptID", nullptr, [](AIWorld &w) { w.ai.inst.interruptId = 3; }, 3.0f},
     {"LocatorRange", "Door", None, 5.0f},
-    {"LocatorRange", "Gate", None, kFar},   // no such locator, no current one
+    {"LocatorRange", "Gate", None, kFar},    // no such locator, no current one
     {"LocatorRange", "Gate", AtSpawn, 5.0f}, // the current locator instead
     {"LocatorRangeXZ", "Door_2", [](AIWorld &w) { w.ai.position.y = 9; }, 5.0f},
     {"LocatorRangeY", "Door", [](AIWorld &w) { w.self.position.y = 2; }, 2.0f},
@@ -166,7 +166,8 @@ TEST(AIEngineConditions, TheTableHoldsFortyEightRowsAndEachIsTested) {
 TEST(AIEngineConditions, RandomStaysInTheUnitRange) {
     AIWorld w;
     for (int i = 0; i < 50; i++) {
-        const float r = EngineCondition("Random")->evaluate(&w.level, &w.ai.inst, &w.ai, nullptr, 0);
+        const float r =
+            EngineCondition("Random")->evaluate(&w.level, &w.ai.inst, &w.ai, nullptr, 0);
         EXPECT_GE(r, 0.0f);
         EXPECT_LT(r, 1.0f);
     }
@@ -182,9 +183,9 @@ TEST(AIEngineConditions, IAmTakesTheBodyTheGameNames) {
     const AIConditionRow *row = EngineCondition("IAm");
     EXPECT_EQ(row->evaluate(&w.level, &w.ai.inst, &w.ai, "boss", row->parse(&w.level, "boss")),
               1.0f);
-    EXPECT_EQ(row->evaluate(&w.level, &w.ai.inst, &w.playerAI, "boss",
-                            row->parse(&w.level, "boss")),
-              0.0f);
+    EXPECT_EQ(
+        row->evaluate(&w.level, &w.ai.inst, &w.playerAI, "boss", row->parse(&w.level, "boss")),
+        0.0f);
     AISysResetHooks();
 }
 

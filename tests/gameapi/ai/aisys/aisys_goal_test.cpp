@@ -263,8 +263,7 @@ TEST_F(AIEditorModulesTest, TheNinthModuleIsFatal) {
         EXPECT_EQ(aieditor_Register("AIEDITOR_PATHS_AND_A_VERY_LONG_NAME", nullptr, nullptr,
                                     nullptr, nullptr),
                   i);
-    EXPECT_EQ(std::memcmp(AIEditorModules.modules[0].name, "AIEDITOR_PATHS_AND_A_VERY_LONG_N",
-                          32),
+    EXPECT_EQ(std::memcmp(AIEditorModules.modules[0].name, "AIEDITOR_PATHS_AND_A_VERY_LONG_N", 32),
               0);
     EXPECT_EQ(aieditor_Register("X", nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(Fatals(), 1);
@@ -359,8 +358,7 @@ class AISysLoadLevelTest : public AIScriptTest {};
 
 TEST_F(AISysLoadLevelTest, WithoutAPackTheLevelIsReadFromItsFolder) {
     uint8_t *const start = cursor;
-    AILevelData *level =
-        AISysLoadLevel(&cursor, end, 4096, nullptr, "nowhere", "sub", "level");
+    AILevelData *level = AISysLoadLevel(&cursor, end, 4096, nullptr, "nowhere", "sub", "level");
     ASSERT_NE(level, nullptr);
     EXPECT_GE(reinterpret_cast<uint8_t *>(level), start);
     EXPECT_GT(cursor, reinterpret_cast<uint8_t *>(level));
@@ -422,9 +420,8 @@ TEST_F(AIEditorCnxTypesTest, TheBuiltInMarkerShowsBlocksAndObstacles) {
     }
     static int drawn;
     drawn = 0;
-    aieditor_RegisterPathCnxType("Jump", 1, [](const ZoVec *, const ZoVec *, uint32_t, uint32_t,
-                                               float) { drawn++; },
-                                 0);
+    aieditor_RegisterPathCnxType(
+        "Jump", 1, [](const ZoVec *, const ZoVec *, uint32_t, uint32_t, float) { drawn++; }, 0);
     const int before = ZoRndrDebugLineCount();
     aieditor_DrawPathCnxType(&a, &b, 1 | AICNX_PERMANENT_BLOCK, 0, 1.0f);
     EXPECT_EQ(drawn, 1);

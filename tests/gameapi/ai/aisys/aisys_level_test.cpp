@@ -170,9 +170,9 @@ TEST_F(AILevelRead, IndicesBeyondTheCountsReadNameNothing) {
         uint16_t cnx;
         bool pathSet, cnxSet;
     };
-    for (const Case &c : {Case{1, 0, false, false}, Case{200, 0, false, false},
-                          Case{0, 6, true, false}, Case{0, 40000, true, false},
-                          Case{0, 5, true, true}}) {
+    for (const Case &c :
+         {Case{1, 0, false, false}, Case{200, 0, false, false}, Case{0, 6, true, false},
+          Case{0, 40000, true, false}, Case{0, 5, true, true}}) {
         SCOPED_TRACE(c.cnx);
         lines.clear();
         AiLevel s = Sample();

@@ -71,8 +71,8 @@ TEST_F(AIMove, RangeBStopsShortOnTheGoalsConnection) {
     };
     for (const Case &c : {Case{4.0f, 1.0f}, Case{-2.0f, -4.0f}}) {
         Place(level, -4.0f, -6.0f);
-        Goal(AIMODE_APPROACH, {c.goalX, 0.0f, -6.0f}, &path->cnx[0], (c.goalX + 6.0f) / 12.0f,
-             0.0f, 3.0f);
+        Goal(AIMODE_APPROACH, {c.goalX, 0.0f, -6.0f}, &path->cnx[0], (c.goalX + 6.0f) / 12.0f, 0.0f,
+             3.0f);
         Update(level);
         EXPECT_NEAR(ai.goal_point.x, c.expectGoalX, 1e-4f) << c.goalX;
     }
@@ -96,7 +96,8 @@ TEST_F(AIMove, TheLeashHoldsAtItsEdgeAndSendsHomeBeyondIt) {
         float x;
         bool held, sent;
     };
-    for (const Case &c : {Case{5.3f, true, false}, Case{5.6f, false, true}, Case{4.0f, false, false}}) {
+    for (const Case &c :
+         {Case{5.3f, true, false}, Case{5.6f, false, true}, Case{4.0f, false, false}}) {
         SCOPED_TRACE(c.x);
         Place(level, c.x, -6.0f);
         ai.locator = &level->locators[0]; // Gate at (0, 0, -6)
@@ -145,17 +146,17 @@ TEST_F(AIMove, CorridorCases) {
     const Case cases[] = {
         {{-4.0f, 0.0f, 0.0f}, 0, 0.0f, 1, false}, // inside the larger circle only
         {{0.0f, 0.0f, 4.8f}, 0, 0.0f, 1, false},
-        {{0.0f, 0.0f, 4.8f}, 0, 0.5f, 0, false},  // the margin shrinks it
-        {{7.0f, 0.0f, 0.9f}, 1, 0.0f, 1, false},  // the strip
-        {{7.0f, 0.0f, 0.9f}, 1, 0.96f, 1, true},  // 1 - 0.96 <= 0.05: kept whole
+        {{0.0f, 0.0f, 4.8f}, 0, 0.5f, 0, false}, // the margin shrinks it
+        {{7.0f, 0.0f, 0.9f}, 1, 0.0f, 1, false}, // the strip
+        {{7.0f, 0.0f, 0.9f}, 1, 0.96f, 1, true}, // 1 - 0.96 <= 0.05: kept whole
         {{7.0f, 0.0f, 0.9f}, 1, 0.9f, 0, false},
-        {{7.0f, 3.0f, 0.0f}, 1, 0.0f, 0, false},  // above the ceiling
+        {{7.0f, 3.0f, 0.0f}, 1, 0.0f, 0, false}, // above the ceiling
     };
     for (const Case &k : cases) {
         pos = AIPathPos{};
-        EXPECT_EQ(AISysTestConnection(l, &k.at, q, &q->cnx[k.cnx], 0, nullptr, 255, 0, &pos, 0,
-                                      k.margin),
-                  k.on)
+        EXPECT_EQ(
+            AISysTestConnection(l, &k.at, q, &q->cnx[k.cnx], 0, nullptr, 255, 0, &pos, 0, k.margin),
+            k.on)
             << k.at.x << "," << k.at.z << " m " << k.margin;
         if (k.on) {
             EXPECT_EQ((pos.flags & AIPATHPOS_NARROW) != 0, k.narrow);
@@ -289,7 +290,8 @@ TEST_F(AIMove, TheAvoidanceSideHoldsUnlessStuckAndFlipsOnce) {
             const ZoVec o{-0.2f, 0.0f, 0.1f};
             AISysAvoidCircle(&body, &a, &o, reach);
             return int32_t(std::atan2(ai.step_point.x - a.pos.x, ai.step_point.z - a.pos.z) *
-                           10430.378f) - a1;
+                           10430.378f) -
+                   a1;
         };
         EXPECT_NEAR(push(), limit, 2); // the side of the step, limited
         EXPECT_TRUE(ai.move_flags & AIMOVE_AVOID_SIDE);
@@ -297,7 +299,7 @@ TEST_F(AIMove, TheAvoidanceSideHoldsUnlessStuckAndFlipsOnce) {
         if (!memory)
             continue;
         body.stuck_time = 1.5f;
-        ai.push_timer = 0.5f; // counted down by the separation step
+        ai.push_timer = 0.5f;           // counted down by the separation step
         EXPECT_NEAR(push(), -limit, 2); // flipped and forced to the new side
         EXPECT_FALSE(ai.move_flags & AIMOVE_AVOID_SIDE);
         EXPECT_EQ(ai.push_timer, 2.0f);

@@ -460,7 +460,8 @@ TEST(GifTag, BothWritersOpenTheOneTagTheCloseFills) {
         const char *writer;
         void *(*open)(void *);
     } cases[] = {
-        {"video", [](void *p) { return ZoGifTagOpen(p, 0u, 1u, 0u, 0u, 0u, 1u, uint64_t(ZOGIF_AD)); }},
+        {"video",
+         [](void *p) { return ZoGifTagOpen(p, 0u, 1u, 0u, 0u, 0u, 1u, uint64_t(ZOGIF_AD)); }},
         {"renderer", [](void *p) { return ZoGifTagOpen(p, 0, 1, 0, 0, 0, 1, uint64_t(ZOGIF_AD)); }},
     };
     for (const Case &c : cases) {

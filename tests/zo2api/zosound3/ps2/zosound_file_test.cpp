@@ -105,10 +105,11 @@ TEST_F(SoundFiles, AFailedOrShortReadIsReportedAndCanBeReadAgain) {
         hw::ReadFaultKind kind;
         int at, count; // read
         int skip;      // module reads that succeed first (1: the short tail fails)
-    } cases[] = {{hw::ReadFaultKind::kFail, 0, 100, 0},    {hw::ReadFaultKind::kShort, 0, 100, 0},
-                 {hw::ReadFaultKind::kFail, 0, 65536, 0},  {hw::ReadFaultKind::kShort, 0, 65536, 0},
-                 {hw::ReadFaultKind::kFail, 64, 65540, 0}, {hw::ReadFaultKind::kFail, 64, 65540, 1},
-                 {hw::ReadFaultKind::kShort, 128, 40000, 0}};
+    } cases[] = {
+        {hw::ReadFaultKind::kFail, 0, 100, 0},     {hw::ReadFaultKind::kShort, 0, 100, 0},
+        {hw::ReadFaultKind::kFail, 0, 65536, 0},   {hw::ReadFaultKind::kShort, 0, 65536, 0},
+        {hw::ReadFaultKind::kFail, 64, 65540, 0},  {hw::ReadFaultKind::kFail, 64, 65540, 1},
+        {hw::ReadFaultKind::kShort, 128, 40000, 0}};
     hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
     for (const Case &c : cases) {
         const int h = Open();

@@ -132,19 +132,18 @@ TEST_F(SoundLayer, VolumeAndPanAgainstTheListener) {
     const int c = int(0.70710677f * 16000.0f) & 0x7FFF;
     const int cNeg = int(-0.70710677f * 16000.0f) & 0x7FFF;
     const PanCase cases[] = {
-        {{0, 0, 15.0f}, 1, 0, 0},          // exactly at far: audible, scale 0
-        {{0, 0, 15.01f}, 0, 0, 0},         // just beyond
-        {{0, 0, 1.0f}, 1, c, c},           // straight ahead, inside near
-        {{0.05f, 0, 0}, 1, c, c},          // inside blendInner: the centre
-        {{0, 0.05f, 0}, 1, c, c},          // above: the centre
-        {{0, 0, -0.05f}, 1, cNeg, c},      // exactly behind keeps its angle
-        {{1.0f, 0, 0}, 1, 0, 16000},       // right: index 90
+        {{0, 0, 15.0f}, 1, 0, 0},     // exactly at far: audible, scale 0
+        {{0, 0, 15.01f}, 0, 0, 0},    // just beyond
+        {{0, 0, 1.0f}, 1, c, c},      // straight ahead, inside near
+        {{0.05f, 0, 0}, 1, c, c},     // inside blendInner: the centre
+        {{0, 0.05f, 0}, 1, c, c},     // above: the centre
+        {{0, 0, -0.05f}, 1, cNeg, c}, // exactly behind keeps its angle
+        {{1.0f, 0, 0}, 1, 0, 16000},  // right: index 90
     };
     for (const PanCase &k : cases) {
         int l = 16000, r = 16000;
         float scale = -1;
-        EXPECT_EQ(ZoSound3DCalc(&k.at, &l, &r, &scale, nullptr, 2.0f, 15.0f, 0.1f, 0.2f),
-                  k.audible)
+        EXPECT_EQ(ZoSound3DCalc(&k.at, &l, &r, &scale, nullptr, 2.0f, 15.0f, 0.1f, 0.2f), k.audible)
             << k.at.x << "," << k.at.y << "," << k.at.z;
         EXPECT_EQ(l, k.left) << k.at.x << "," << k.at.z;
         EXPECT_EQ(r, k.right) << k.at.x << "," << k.at.z;
@@ -230,7 +229,7 @@ TEST_F(SoundLayer, SamplesAndVoicesOutsideTheirTablesAreRefused) {
     ASSERT_EQ(Start(list), 1);
     Drain();
     const ZoVec at{0, 0, 1};
-    ZoSoundPlay2D(1, 100, 100, 4096, 0, 0, 0, 0);  // one past the list
+    ZoSoundPlay2D(1, 100, 100, 4096, 0, 0, 0, 0); // one past the list
     ZoSoundPlay2D(-1, 100, 100, 4096, 0, 0, 0, 0);
     ZoSoundPlay3D(&at, 5000, 100, 100, 4096, 0, 0, 0, 0);
     EXPECT_EQ(ZoSoundSetVoiceVolume(99, 1, 1), 0);
