@@ -15,6 +15,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
@@ -52,6 +53,7 @@ void Reset() {
     // The framework libraries below the game.
     GUIMakerReset();
     NewTerrainReset();
+    PlatSearchStateReset();
     Audio_Reset();
     charbaseReset();
     rtlReset();
