@@ -208,6 +208,8 @@ TEST_F(PlatSearchTest, AWholeNewSetOfPlatformsReplacesTheOldEnds) {
         Add(uint16_t(1000 + i), {float(i), 0, 0});
     PlatSearchControl(2);
     EXPECT_EQ(PlatSearchData.endCount, 200);
+    EXPECT_EQ(PlatSearchData.method, 2); // the records after the table are untouched
+    EXPECT_EQ(PlatSearchData.passMark, PLATSEARCH_FIRST_PASS);
     int lo, hi;
     for (int i = 0; i < PLATSEARCH_PLATFORMS; ++i) {
         EXPECT_EQ(PlatSearchFindEnds(uint16_t(1000 + i), &lo, &hi), 1) << i;
