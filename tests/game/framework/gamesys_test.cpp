@@ -5,6 +5,8 @@
 
 #include "tests/game/game_state.h"
 #include "game/framework/gamesys.h"
+#include "gameapi/gamelib/platsearch.h"
+#include "gameapi/gamelib/searchtree.h"
 #include "zofile.h"
 #include "zopad.h"
 #include "zoplane.h"
@@ -234,6 +236,20 @@ TEST_F(GameTest, PlaybackWithoutARecordingTurnsItOff) {
     EXPECT_EQ(GameSys.recordMode, 0);
     EXPECT_EQ(GameSys.recordSize, 0);
     EXPECT_EQ(GameSys.recordBuffer, nullptr);
+}
+
+TEST_F(GameTest, TheGameResetEmptiesThePlatformSearch) {
+    const ZoVec centre{0, 0, 0};
+    PlatSearchAdd(3, &centre, nullptr, nullptr, 1);
+    PlatSearchControl(2);
+    PlatSearchControl(3);
+    ASSERT_EQ(SearchTreeData.count, 1);
+    GameReset();
+    EXPECT_EQ(PlatSearchData.count, 0);
+    EXPECT_EQ(PlatSearchData.endCount, 0);
+    EXPECT_EQ(PlatSearchData.method, 0);
+    EXPECT_EQ(PlatSearchData.passMark, PLATSEARCH_FIRST_PASS);
+    EXPECT_EQ(SearchTreeData.count, 0);
 }
 
 } // namespace
