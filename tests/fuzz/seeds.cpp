@@ -18,6 +18,7 @@
 #include "ghgfile.h"
 #include "graphfile.h"
 #include "kdtfile.h"
+#include "kdtree2file.h"
 #include "kovofile.h"
 #include "mibheader.h"
 #include "gscfile.h"
@@ -218,6 +219,22 @@ void Terrains() {
         grid.push_back(f);
     }
     Seed("kdt", "grid", zotools::WriteKdTerrain(grid).bytes);
+    std::vector<zotools::Kd2Face> ground;
+    for (int i = 0; i < 12; i++) {
+        zotools::Kd2Face f;
+        const float x = float(i % 4) * 2, z = float(i / 4) * 2, y = float(i % 3);
+        f.quad = (i & 1) != 0;
+        f.value = int8_t(i - 6);
+        f.faceClass = uint8_t(i);
+        f.corners = {{{x, y, z}, {x + 2, y, z}, {x, y + 1, z + 2}, {x + 2, y + 1, z + 2}}};
+        if (!f.quad)
+            f.corners[3] = f.corners[2];
+        ground.push_back(f);
+    }
+    Seed("kdtree2", "ground", zotools::Kd2Block(zotools::WriteKdTree2(ground)));
+    zotools::Kd2Options single;
+    single.leafFaces = 1;
+    Seed("kdtree2", "leaf_per_face", zotools::Kd2Block(zotools::WriteKdTree2(ground, single)));
     zotools::KovoFile kovo = zotools::KovoSampleFile();
     Seed("kovo", "sample", zotools::WriteKovoFile(kovo));
     zotools::KovoFileMesh slab;
