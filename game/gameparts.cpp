@@ -16,8 +16,8 @@
 
 namespace {
 
-const GamePart *const kParts[] = {&FrameworkPart, &WorldPart,     &ServicesPart, &CutScenePart,
-                                  &PlayerPart,    &CreaturesPart, &LevelsPart,   nullptr};
+const GamePart *const kParts[] = {&FrameworkPart, &WorldPart,  &ServicesPart, &CutScenePart,
+                                  &CreaturesPart, &PlayerPart, &LevelsPart,   nullptr};
 
 constexpr int32_t kPermanent[] = {QF_GAMEMANAGER,     QF_JIGGYMANAGER,    QF_SOUNDMANAGER,
                                   QF_DOWNLOADMANAGER, QF_CUTSCENEMANAGER, QF_EFFECTSMANAGER,
