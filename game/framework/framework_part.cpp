@@ -13,6 +13,7 @@
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/platsearch.h"
@@ -59,6 +60,7 @@ void Reset() {
     rtlReset();
     edcamReset();
     edmanViewReset();
+    edfileReset();
 }
 
 const ThingMaker kThings[] = {
