@@ -15,6 +15,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
@@ -60,6 +61,8 @@ void Reset() {
     rtlReset();
     edcamReset();
     edmanViewReset();
+    edmanReset();
+    eduiReset();
     edfileReset();
 }
 
