@@ -19,6 +19,7 @@
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -57,6 +58,7 @@ void Reset() {
     NewTerrainReset();
     PlatSearchStateReset();
     Audio_Reset();
+    edbitsReset();
     charbaseReset();
     rtlReset();
     edcamReset();
