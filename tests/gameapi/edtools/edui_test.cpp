@@ -39,7 +39,7 @@ class Edui : public Toolkit {
 
 TEST_F(Edui, DownRepeatsAtOnceThenAfterAThirdThenEverySixthOfASecond) {
     Menu(40);
-    std::vector<int> moves; // frames at which the cursor moved
+    std::vector<int> moves;     // frames at which the cursor moved
     const float dt = 1.0f / 64; // exact steps: 1/3 s is 21.3 frames, 1/6 s 10.7
     eduiMenuUpdate(menu_, Frame(0), dt);
     for (int f = 0; f < 60; f++) {
