@@ -1,0 +1,281 @@
+// The game's editors: what the start-up registers under its flags, the
+// "Debug Menu" and "Game Changes" menus, and the editors in the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/editors.h"
+#include "game/framework/DebugSettings.h"
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "game/framework/screenshot.h"
+#include "game/framework/startup.h"
+#include "game_state.h"
+#include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/edbits.h"
+#include "ps2video.h"
+#include "qfnt_fixture.h"
+#include "zopad.h"
+#include "zopadbuttons.h"
+
+namespace {
+
+std::vector<std::string> Labels(const EduiMenu *m) {
+    std::vector<std::string> l;
+    for (const EduiItem *i = m ? m->first : nullptr; i; i = i->next)
+        l.push_back(i->label ? i->label : "");
+    return l;
+}
+
+class GameEditors : public zotest::Fonts {
+  protected:
+    void SetUp() override {
+        Fonts::SetUp();
+        ZoVideoInit(640, 224, 0, 0, 2);
+        gametest::ResetGameState();
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+        GameDebugFont = ZoQFntDefault;
+        std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
+        for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
+            pad_.raw[i] = 128;
+    }
+    void TearDown() override {
+        gametest::ResetGameState();
+        GameDebugFont = nullptr;
+        Fonts::TearDown();
+    }
+    void Init(int debug, int editors) {
+        DebugSettings.debug = debug;
+        GenFlags[GF_Editors] = uint8_t(editors);
+        GameEditorsInit();
+    }
+    ZoPad *Frame(uint32_t held) {
+        pad_.pressed = held & ~pad_.buttons;
+        pad_.buttons = held;
+        pad_.flags |= ZOPAD_VALID;
+        return &pad_;
+    }
+    int Update(uint32_t held) { return edmanUpdate(Frame(held), 1.0f / 60); }
+    // Moves the options menu's cursor to the item and presses Cross on it.
+    void Pick(EduiMenu *m, const char *label, int (*update)(ZoPad *, float) = nullptr) {
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, label) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, label);
+        if (update) {
+            update(Frame(0), 1.0f / 60);
+            update(Frame(ZOPAD_CROSS), 1.0f / 60);
+        } else {
+            eduiMenuUpdate(m, Frame(0), 1.0f / 60);
+            eduiMenuUpdate(m, Frame(ZOPAD_CROSS), 1.0f / 60);
+        }
+    }
+    // Runs the "Game Changes" editor through the manager for a frame.
+    void Enter(const char *name) {
+        Update(0);
+        Pick(edmanGetOptionsMenu(), name, edmanUpdate);
+        ASSERT_EQ(edmanIsActive(), 1);
+    }
+    ZoPad pad_;
+};
+
+TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
+    Init(1, 1);
+    EXPECT_EQ(edGetEditMode(), 1);
+    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
+              (std::vector<std::string>{"Game Changes", "Timings", "Debug Menu", "Debug On/Off",
+                                        "Editor Config", "Return To App"}));
+    const EduiMenu *m = edmanGetOptionsMenu();
+    EXPECT_EQ(m->x, 48);
+    EXPECT_EQ(m->y, 32);
+    EXPECT_EQ(m->h, 368);
+    EXPECT_EQ(EditorActive, 0);
+    gametest::ResetGameState();
+    GameSys.genFlags = GenFlags;
+    GameSys.genFlagCount = 114;
+    Init(0, 1);
+    EXPECT_EQ(edGetEditMode(), 0);
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "Editor Config", "Return To App"}));
+}
+
+TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {
+    Init(1, 1);
+    Enter("Debug Menu");
+    Update(0);
+    EduiMenu *m = DebugMenuMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->title, "Debug Menu");
+    EXPECT_EQ(m->x, 70);
+    EXPECT_EQ(m->y, 70);
+    EXPECT_EQ(m->w, 180);
+    EXPECT_EQ(m->h, 250);
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"Back Face Culling"}));
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(DebugBackFaceCulling, 1);
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(DebugBackFaceCulling, 0);
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    EXPECT_EQ(edmanIsActive(), 0);
+}
+
+TEST_F(GameEditors, DebugOnOffTogglesTheTimeBarsAndEndsEditing) {
+    Init(1, 1);
+    Update(0);
+    Pick(edmanGetOptionsMenu(), "Debug On/Off", edmanUpdate);
+    EXPECT_EQ(Update(0), 1);
+    EXPECT_EQ(Screenshots.timeBarMode, 1);
+}
+
+TEST_F(GameEditors, TimingsListsOffSystemAndEveryThing) {
+    Init(1, 0);
+    Screenshots.timeBarMode = 1;
+    Enter("Timings");
+    EXPECT_EQ(Screenshots.timeBarMode, 0);
+    EduiMenu *m = TimingsMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, 30);
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"Off", "System"}));
+    Update(0);
+    Update(ZOPAD_DOWN);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Screenshots.timeBarMode, 1);
+    EXPECT_EQ(ThingRegistry.timedSlot, -1);
+    EXPECT_EQ(Update(0), 0);
+    EXPECT_EQ(edmanIsActive(), 0);
+}
+
+TEST_F(GameEditors, GameChangesOffersTenItemsInDebugModeAndThreeOtherwise) {
+    struct Case {
+        int debug;
+        std::vector<std::string> items;
+    } cases[] = {
+        {1,
+         {"Reset", "Change Level", "Game Flags", "Profile", "Video Post", "Water Override",
+          "Mem Watch", "Control", "Weapon Config", "Cutscene Preview"}},
+        {0, {"Reset", "Change Level", "Mem Watch"}},
+    };
+    for (const Case &c : cases) {
+        gametest::ResetGameState();
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+        Init(c.debug, 0);
+        Enter("Game Changes");
+        Update(0);
+        EduiMenu *root = GameChangesCurrentMenu();
+        ASSERT_NE(root, nullptr);
+        EXPECT_STREQ(root->title, "Game Changes");
+        EXPECT_EQ(root->x, 70);
+        EXPECT_EQ(root->y, 70);
+        EXPECT_EQ(root->w, 180);
+        EXPECT_EQ(root->h, 320);
+        EXPECT_EQ(Labels(root), c.items);
+        Update(ZOPAD_TRIANGLE); // closes all and ends the editor
+        EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+        EXPECT_EQ(edmanIsActive(), 0);
+    }
+}
+
+TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
+    BigBufferStart = 0x100000;
+    BigBufferEnd = 0x100000 + 4 * 1024 * 1024;
+    BigBufferTop = 0x100000 + 4 * 1024; // 1k beyond the last record
+    GameSystem &g = GameSys;
+    g.memWatch[0] = {"Fonts", 1024, 0x100000, 0x100400};
+    g.memWatch[1] = {"Empty", 0, 0x100400, 0x100400};
+    g.memWatch[2] = {"Level", 1024, 0x100800, 0x100c00};
+    g.memWatchCount = 3;
+    g.memWatchSaved = 1;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Mem Watch", edmanUpdate);
+    EduiMenu *m = GameChangesCurrentMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->title, "Size 4.00M Free 4.00M Unnac 0.0M");
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"+ Fonts [1.0k]", "- Level [1.0k]    Unac{1.0k}",
+                                                   "Free [4092.0k]    Unac{1.0k}"}));
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_STREQ(GameChangesCurrentMenu()->title, "Mem for Fonts");
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()),
+              (std::vector<std::string>{"Used 1.0k", "Used 1024 bytes", "Start 0X100000",
+                                        "Stop 0X100400"}));
+    Update(0);
+    Update(ZOPAD_TRIANGLE); // back to the list
+    EXPECT_EQ(GameChangesCurrentMenu(), m);
+    BigBufferStart = BigBufferEnd = 0;
+    BigBufferTop = 0;
+}
+
+TEST_F(GameEditors, SelectingALevelClosesEveryMenuAndChangesAfterTenFrames) {
+    static LevelList list{};
+    list = LevelList{};
+    list.count = 2;
+    list.setCount = 1;
+    list.current = 0;
+    list.names[0] = "Water1";
+    list.names[1] = "Water2";
+    list.sets[0] = {"Water", 0, 0, 2};
+    GameSys.levelList = &list;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Change Level", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Water"}));
+    EXPECT_NE(GameChangesCurrentMenu()->first->flags & EDUI_ITEM_SELECTED, 0u);
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Water1", "Water2"}));
+    Update(0);
+    Update(ZOPAD_DOWN);
+    Update(0);
+    EXPECT_EQ(Update(ZOPAD_CROSS), 0);
+    EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+    EXPECT_EQ(edmanIsActive(), 0);
+    EXPECT_EQ(GameSys.targetLevel, 1);
+    EXPECT_EQ(GameSys.levelChangeCountdown, 10);
+    GameSys.levelList = nullptr;
+}
+
+TEST_F(GameEditors, PickupUnlocksAndCutscenePreviewWithNothingToShow) {
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Profile", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Pickup Unlocks", edmanUpdate);
+    EXPECT_STREQ(GameChangesCurrentMenu()->title, "UnlockId -1");
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Just to stop crash."}));
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    EduiMenu *root = GameChangesCurrentMenu();
+    ASSERT_STREQ(root->title, "Game Changes");
+    Pick(root, "Cutscene Preview", edmanUpdate);
+    ASSERT_NE(eduiGetMessageBox(), nullptr);
+    EXPECT_EQ(Labels(eduiGetMessageBox()),
+              (std::vector<std::string>{"CutSceneManager Not Active"}));
+    EXPECT_EQ(eduiGetMessageBox()->first->colours.text, 0x800000c0u);
+}
+
+TEST_F(GameEditors, TheFrameRunsTheEditorsWhileTheSwitchIsOn) {
+    Init(1, 0);
+    ZoPad *p0 = Frame(0);
+    GamePadRecords[0] = p0;
+    EditorActive = 1;
+    edmanUpdate(p0, 1.0f / 60);
+    // Triangle on the options menu ends editing: the switch and pad 0's words clear.
+    Frame(ZOPAD_TRIANGLE);
+    EXPECT_EQ(edmanUpdate(p0, 1.0f / 60), 1);
+    GamePadRecords[0] = nullptr;
+}
+
+} // namespace
