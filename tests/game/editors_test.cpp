@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "frame_fixture.h"
 #include "game/editors.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "samplelevel.h"
+#include "zocamera.h"
+#include "zodlist.h"
+#include "zogscn.h"
+#include "zomem.h"
+#include "zorndr.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
@@ -276,6 +285,72 @@ TEST_F(GameEditors, TheFrameRunsTheEditorsWhileTheSwitchIsOn) {
     Frame(ZOPAD_TRIANGLE);
     EXPECT_EQ(edmanUpdate(p0, 1.0f / 60), 1);
     GamePadRecords[0] = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The editor manager's menu drawn over the sample level, as the overlay
+// draws it while the editor switch is on.
+class EditorPicture : public zotest::FrameSystem {
+  protected:
+    EditorPicture() : FrameSystem(kW, kH, true) {}
+    static constexpr int kW = 320, kH = 112;
+    static constexpr int kFontBytes = 128 * 1024, kSceneBytes = 1 << 20;
+    void SetUp() override {
+        FrameSystem::SetUp();
+        gametest::ResetGameState();
+        ZoDisplayListsInit();
+        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+        uint8_t *cursor = fontBuffer_;
+        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
+        GameDebugFont = ZoQFntDefault;
+        sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+        uint32_t top = uint32_t(uintptr_t(sceneMemory_));
+        const std::vector<uint8_t> file = zotools::SampleLevelScene();
+        scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+    }
+    void TearDown() override {
+        gametest::ResetGameState();
+        if (scene_)
+            ZoGScnDestroy(scene_);
+        ZO_FREE(sceneMemory_);
+        ZoQFntShutdown();
+        ZO_FREE(fontBuffer_);
+        GameDebugFont = nullptr;
+        ZoDisplayListsInit();
+        FrameSystem::TearDown();
+    }
+    uint8_t *fontBuffer_ = nullptr;
+    uint8_t *sceneMemory_ = nullptr;
+    ZoGScn *scene_ = nullptr;
+};
+
+TEST_F(EditorPicture, TheOptionsMenuOverTheSampleLevel) {
+    ASSERT_NE(scene_, nullptr);
+    DebugSettings.debug = 1;
+    GenFlags[GF_Editors] = 1;
+    GameEditorsInit();
+    ZoPad pad{};
+    pad.flags = ZOPAD_VALID;
+    edmanUpdate(&pad, 1.0f / 60); // the cursor on the first editor
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80402010, 1.0f);
+    ZoCameraSet(camera_);
+    ZoGScnDraw(scene_);
+    ZoRndrEndScene();
+    ZoRndrBeginScene(-1, -2, 1);
+    edmanDraw(0, 0);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("editor_options.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
