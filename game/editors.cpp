@@ -15,6 +15,7 @@
 #include "game/framework/startup.h"
 #include "game/framework/support.h"
 #include "game/framework/things.h"
+#include "game/framework/unlock.h"
 #include "game/levels/LevelManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/levelworld.h"
@@ -259,10 +260,45 @@ void OpenPickupUnlocks(EduiMenu *, EduiItem *, uint32_t) {
     Command(m, "Just to stop crash.", nullptr);
 }
 
+void FlipCompletion(EduiMenu *, EduiItem *item, uint32_t) {
+    item->flags ^= EDUI_ITEM_SELECTED;
+    Unlock.SetLevelComplete(int(IdOf(item)), (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0, 1);
+}
+
+void OpenCompletionSet(EduiMenu *, EduiItem *item, uint32_t) {
+    const LevelList *l = GameSys.levelList;
+    EduiMenu *m = Push("Toggle Level Completion");
+    if (!m || !l)
+        return;
+    const int set = int(IdOf(item));
+    for (int i = 0; i < l->count; i++) {
+        const int id = l->completeId[i];
+        if (l->setIndex[i] != set || id <= 0 || id >= UNLOCK_LEVEL_IDS)
+            continue;
+        char label[96];
+        std::snprintf(label, sizeof label, "(%d) %s", id, l->names[i] ? l->names[i] : "");
+        Toggle(m, label, FlipCompletion, Word(id), Unlock.completed[id] != 0);
+    }
+    if (!m->first)
+        Command(m, "No completable levels", nullptr);
+}
+
+void OpenLevelCompletion(EduiMenu *, EduiItem *, uint32_t) {
+    const LevelList *l = GameSys.levelList;
+    EduiMenu *m = Push("Level Completion");
+    if (!m || !l)
+        return;
+    const int currentSet = l->current >= 0 && l->current < l->count ? l->setIndex[l->current] : -1;
+    for (int s = 0; s < l->setCount; s++)
+        Command(m, l->sets[s].name ? l->sets[s].name : "", OpenCompletionSet, Word(s),
+                s == currentSet);
+}
+
 void OpenProfile(EduiMenu *, EduiItem *, uint32_t) {
     EduiMenu *m = Push("Profile");
     if (!m)
         return;
+    Command(m, "Level Completion", OpenLevelCompletion);
     Command(m, "Pickup Unlocks", OpenPickupUnlocks);
     Command(m, "ChangeDifficulty", OpenDifficulty);
 }

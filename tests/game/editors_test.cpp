@@ -21,6 +21,7 @@
 #include "game/framework/lev.h"
 #include "game/framework/screenshot.h"
 #include "game/framework/startup.h"
+#include "game/framework/unlock.h"
 #include "game_state.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
@@ -254,6 +255,39 @@ TEST_F(GameEditors, SelectingALevelClosesEveryMenuAndChangesAfterTenFrames) {
     GameSys.levelList = nullptr;
 }
 
+TEST_F(GameEditors, ResetLevelAndLevelCompletion) {
+    static LevelList list{};
+    list = LevelList{};
+    list.count = 2;
+    list.setCount = 1;
+    list.names[0] = "Water1";
+    list.names[1] = "Water2";
+    list.completeId[1] = 3;
+    list.sets[0] = {"Water", 0, 0, 2};
+    GameSys.levelList = &list;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Profile", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Level Completion", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Water", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"(3) Water2"}));
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Unlock.completed[3], 1);
+    for (int i = 0; i < 3; i++) { // back to the root
+        Update(0);
+        Update(ZOPAD_TRIANGLE);
+    }
+    ASSERT_NE(GameChangesCurrentMenu(), nullptr);
+    ASSERT_STREQ(GameChangesCurrentMenu()->title, "Game Changes");
+    Pick(GameChangesCurrentMenu(), "Reset", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Level", edmanUpdate);
+    EXPECT_EQ(GameSys.softReset, 1);
+    EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+    GameSys.levelList = nullptr;
+}
+
 TEST_F(GameEditors, PickupUnlocksAndCutscenePreviewWithNothingToShow) {
     Init(1, 0);
     Enter("Game Changes");
@@ -267,6 +301,7 @@ TEST_F(GameEditors, PickupUnlocksAndCutscenePreviewWithNothingToShow) {
     Update(0);
     Update(ZOPAD_TRIANGLE);
     EduiMenu *root = GameChangesCurrentMenu();
+    ASSERT_NE(root, nullptr);
     ASSERT_STREQ(root->title, "Game Changes");
     Pick(root, "Cutscene Preview", edmanUpdate);
     ASSERT_NE(eduiGetMessageBox(), nullptr);
@@ -307,6 +342,7 @@ class EditorPicture : public zotest::FrameSystem {
         ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
         GameDebugFont = ZoQFntDefault;
         sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+        std::memset(sceneMemory_, 0, kSceneBytes);
         uint32_t top = uint32_t(uintptr_t(sceneMemory_));
         const std::vector<uint8_t> file = zotools::SampleLevelScene();
         scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
