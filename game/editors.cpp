@@ -9,6 +9,7 @@
 
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/DebugSettings.h"
+#include "game/framework/charattrib.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/framework/screenshot.h"
@@ -454,6 +455,45 @@ void OpenCutscenes(EduiMenu *menu, EduiItem *, uint32_t) {
     Command(m, "Incidental", OpenCutsceneList);
 }
 
+// ---- Weapon Config ----
+
+void SetShots(EduiMenu *, EduiItem *item, uint32_t) {
+    static_cast<CharAttribWeapon *>(item->id)->ShotsPerRound =
+        int(static_cast<EduiNumberItem *>(item)->value);
+}
+
+void OpenWeapon(EduiMenu *, EduiItem *item, uint32_t) {
+    auto *w = static_cast<CharAttribWeapon *>(item->id);
+    EduiMenu *m = Push(item->label);
+    if (!m)
+        return;
+    Float(m, "Heat", &w->Heat, 0.0f, 1.0f);
+    Float(m, "Cool", &w->Cool, 0.0f, 20.0f);
+    Float(m, "Delay", &w->FireDelay, 0.0f, 5.0f);
+    Float(m, "Spread", &w->Spread, 0.0f, 0.5f);
+    Float(m, "Magnify", &w->Magnify, 0.0f, 20.0f);
+    if (EduiItem *shots = eduiItemCreateInt(w, &kColours, 0, SetShots, 0, 10, w->ShotsPerRound,
+                                            "Shots Per Round"))
+        eduiMenuAddItem(m, shots);
+}
+
+void OpenWeaponConfig(EduiMenu *, EduiItem *, uint32_t) {
+    EduiMenu *m = Push("Weapon Config");
+    if (!m)
+        return;
+    for (CharAttrib &a : CharAttribs.attribs) {
+        if (!a.Name)
+            continue;
+        for (int k = 0; k < CHARATTRIB_WEAPONS; k++) {
+            if (!a.Weapons[k].BulletName)
+                continue;
+            char label[96];
+            std::snprintf(label, sizeof label, "%s %d", a.Name, k);
+            Command(m, label, OpenWeapon, &a.Weapons[k]);
+        }
+    }
+}
+
 void NotAvailable(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMessageBox(menu, "Not available", 0);
 }
@@ -475,7 +515,7 @@ void BuildRoot() {
     Command(m, "Mem Watch", OpenMemWatch);
     if (DebugSettings.debug) {
         Command(m, "Control", NotAvailable);
-        Command(m, "Weapon Config", NotAvailable);
+        Command(m, "Weapon Config", OpenWeaponConfig);
         Command(m, "Cutscene Preview", OpenCutscenes);
     }
 }

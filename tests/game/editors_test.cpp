@@ -21,6 +21,7 @@
 #include "zomem.h"
 #include "zorndr.h"
 #include "game/framework/DebugSettings.h"
+#include "game/framework/charattrib.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/framework/screenshot.h"
@@ -290,6 +291,27 @@ TEST_F(GameEditors, ResetLevelAndLevelCompletion) {
     EXPECT_EQ(GameSys.softReset, 1);
     EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
     GameSys.levelList = nullptr;
+}
+
+TEST_F(GameEditors, WeaponConfigEditsTheSelectedWeapon) {
+    CharAttribs.attribs[0].Name = "Hero";
+    CharAttribs.attribs[0].Weapons[1].BulletName = "Shot";
+    CharAttribWeapon &w = CharAttribs.attribs[0].Weapons[1];
+    w.ShotsPerRound = 2;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Weapon Config", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Hero 1"}));
+    Pick(GameChangesCurrentMenu(), "Hero 1", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()),
+              (std::vector<std::string>{"Heat", "Cool", "Delay", "Spread", "Magnify",
+                                        "Shots Per Round"}));
+    EduiMenu *m = GameChangesCurrentMenu();
+    m->current = m->last;
+    Update(0);
+    Update(ZOPAD_R1);
+    EXPECT_EQ(w.ShotsPerRound, 3);
 }
 
 TEST_F(GameEditors, PickupUnlocksAndCutscenePreviewWithNothingToShow) {
