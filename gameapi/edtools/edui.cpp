@@ -247,6 +247,10 @@ void eduiReset() {
 void eduiInitMaterials() {
     static const int kBlend[4] = {0, 3, 2, 1};
     for (int i = 0; i < 4; i++) {
+        // Every opening of editing comes here: the last opening's go first.
+        if (Edui.materials[i])
+            ZoMtlRelease(Edui.materials[i]);
+        Edui.materials[i] = nullptr;
         ZoMtl *m = ZoMtlCreate(1);
         if (!m)
             continue;
