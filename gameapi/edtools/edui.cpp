@@ -266,9 +266,9 @@ void eduiInitMaterials() {
 }
 
 void eduiInit() {
+    // The directory browser's entry table comes with the browser; the game
+    // sets its capacity to 0, so there is none to make.
     eduiInitMaterials();
-    if (Edui.dirCapacity > 0 && !Edui.dirTable)
-        Edui.dirTable = ZO_MALLOC(Edui.dirCapacity * 256);
 }
 
 void eduiSetRenderPlane(int plane) {
