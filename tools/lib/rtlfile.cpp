@@ -35,29 +35,29 @@ std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFile
     Put(out, 0, version);
     for (size_t i = 0; i < lights.size() && i < lightCount; i++) {
         const RtlFileLight &l = lights[i];
-        const size_t at = 4 + i * kLightBytes;
-        for (int k = 0; k < 3; k++) {
-            Put(out, at + 4 * k, l.position[k]);
-            Put(out, at + 36 + 4 * k, l.colour[k]);
-        }
-        out[at + 88] = l.type;
-        out[at + 89] = Reverse(l.flags);
-        Put(out, at + 104, l.userId);
-        Put(out, at + 108, l.multiplier);
-        Put(out, at + 121, l.next);
-        Put(out, at + 122, l.prev);
-        Put(out, at + 123, l.modifier);
+        size_t at = 4 + i * kLightBytes;
+        for (const float *v : {l.position, l.direction, l.current, l.colour, l.low})
+            PutAll<float>(out, at, {v[0], v[1], v[2]});
+        PutAll<float>(out, at,
+                      {l.radius, l.falloff, l.highTime, l.randomHighTime, l.lowTime,
+                       l.randomLowTime, l.timer});
+        PutAll<uint8_t>(out, at, {l.type, Reverse(l.flags)});
+        PutAll<int16_t>(out, at, {l.pitch, l.yaw});
+        PutAll<uint16_t>(out, at, {l.associate, l.exclude});
+        at += 2;
+        PutAll<float>(out, at, {l.blendLength});
+        PutAll<uint16_t>(out, at, {l.userId, l.uniqueId});
+        PutAll<float>(out, at, {l.multiplier, l.pulseStep, l.pulseBlend});
+        PutAll<uint8_t>(out, at, {l.group});
+        PutAll<int8_t>(out, at, {l.next, l.prev, l.modifier});
     }
     for (size_t i = 0; i < fog.size() && i < 32; i++) {
         const RtlFileFog &f = fog[i];
-        const size_t at = fogAt + i * kFogBytes;
-        Put(out, at, f.start);
-        Put(out, at + 4, f.end);
-        Put(out, at + 8, f.colour);
-        Put(out, at + 20, f.type);
-        Put(out, at + 28, f.radius);
-        for (int k = 0; k < 3; k++)
-            Put(out, at + 32 + 4 * k, f.centre[k]);
+        size_t at = fogAt + i * kFogBytes;
+        PutAll<float>(out, at, {f.start, f.end});
+        PutAll<uint32_t>(out, at, {f.colour, uint32_t(f.blur), f.haze, f.type});
+        at += 4;
+        PutAll<float>(out, at, {f.radius, f.centre[0], f.centre[1], f.centre[2], f.density});
     }
     return out;
 }
