@@ -1,0 +1,95 @@
+// The fog of each view: the zone holding the camera, faded to over a second
+// and handed to the fog pass as start, end, colour and no blur or haze.
+#include <gtest/gtest.h>
+
+#include "game/gameloop.h"
+#include "game/world/levelworld.h"
+#include "game_state.h"
+#include "zocamera.h"
+#include "zortfx.h"
+
+namespace {
+
+using gametest::GameTest;
+
+// A level world of a light set alone.
+class SetWorld : public LevelWorldInterface {
+  public:
+    explicit SetWorld(RtlLightSet *set) : set_(set) {}
+    RtlLightSet *GetLightSet() const override { return set_; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+
+  private:
+    RtlLightSet *set_;
+};
+
+RtlFogZone Zone(float start, float end, uint32_t colour) {
+    RtlFogZone z{};
+    z.type = 1;
+    z.start = start;
+    z.end = end;
+    z.colour = colour;
+    z.blur = 100;
+    z.haze = 0x80FFFFFFu; // neither goes to the fog pass
+    return z;
+}
+
+void ExpectFog(float start, float end, uint32_t colour) {
+    const ZoRtFxFogValues *f = ZoRtFxGetFog();
+    EXPECT_FLOAT_EQ(f->fogStart, start);
+    EXPECT_FLOAT_EQ(f->fogEnd, end);
+    EXPECT_EQ(f->fogColour, colour);
+    EXPECT_EQ(f->blur, 0u);
+    EXPECT_EQ(f->haze, 0u);
+}
+
+// Over one second to the zone and, leaving every zone, back to nothing.
+TEST_F(GameTest, TheFogFadesToTheZoneAndBackToNothingInASecond) {
+    const RtlFogZone zone = Zone(10.0f, 100.0f, 0x80402010u);
+    const float starts[] = {0.0f, 2.5f, 5.0f, 7.5f, 10.0f, 10.0f};
+    for (float s : starts) {
+        GameBlendFog(&zone, 0.25f);
+        EXPECT_FLOAT_EQ(ZoRtFxGetFog()->fogStart, s);
+    }
+    ExpectFog(10.0f, 100.0f, 0x80402010u);
+    for (int i = 0; i < 3; i++)
+        GameBlendFog(nullptr, 0.5f);
+    ExpectFog(0.0f, 0.0f, 0u);
+}
+
+// A new target mid-fade starts again from the partly faded values.
+TEST_F(GameTest, ANewTargetMidFadeStartsFromWhereTheFogIs) {
+    const RtlFogZone a = Zone(0.0f, 100.0f, 0x00000080u), b = Zone(0.0f, 20.0f, 0x00008000u);
+    GameBlendFog(&a, 0.5f);
+    GameBlendFog(&a, 0.5f); // half way: end 50, red 0x40
+    ExpectFog(0.0f, 50.0f, 0x00000040u);
+    GameBlendFog(&b, 0.5f);
+    ExpectFog(0.0f, 50.0f, 0x00000040u);
+    GameBlendFog(&b, 0.5f);
+    ExpectFog(0.0f, 35.0f, 0x00004020u);
+}
+
+// The zone is the one holding the current camera's position.
+TEST_F(GameTest, TheFogZoneIsTheOneHoldingTheCamera) {
+    RtlLightSet set{};
+    set.fog[0] = Zone(5.0f, 50.0f, 0x80000080u);
+    set.fog[0].radius = 10.0f;
+    set.fog[0].centre[0] = 100.0f;
+    SetWorld world(&set);
+    ZoCamera *camera = ZoCameraGetCurrent();
+    ASSERT_NE(camera, nullptr);
+    camera->mtx.m[3][0] = 95.0f;
+    for (int i = 0; i < 3; i++)
+        GameUpdateFog();
+    EXPECT_EQ(GameLoopRun.fogTarget, &set.fog[0]);
+    camera->mtx.m[3][0] = 89.0f;
+    GameUpdateFog();
+    EXPECT_EQ(GameLoopRun.fogTarget, nullptr);
+}
+
+} // namespace
