@@ -4,6 +4,7 @@
 // pulse lights and of lights built from alternate settings.
 #include "rtl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "rtl_local.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zofilepak.h"
 #include "zolistman.h"
 #include "zoplane.h"
 
@@ -146,8 +148,12 @@ bool BadLink(int8_t link) {
 // The file's chain links and modifiers: out-of-range links are cut, a link
 // that closes a loop is cut, an unknown modifier becomes the default.
 void CheckChains(RtlLightSet *set, const char *fileName) {
+    int used = 0;
+    while (used < RTL_LIGHTS && set->lights[used].type != RTL_INVALID)
+        used++;
     int cut = 0;
-    for (RtlLight &l : set->lights) {
+    for (int i = 0; i < used; i++) {
+        RtlLight &l = set->lights[i];
         if (BadLink(l.next)) {
             l.next = -1;
             cut++;
@@ -161,7 +167,7 @@ void CheckChains(RtlLightSet *set, const char *fileName) {
             cut++;
         }
     }
-    for (int start = 0; start < RTL_LIGHTS; start++) {
+    for (int start = 0; start < used; start++) {
         bool seen[RTL_LIGHTS] = {};
         seen[start] = true;
         for (int i = start; set->lights[i].next >= 0;) {
@@ -225,13 +231,16 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     }
     auto *set = reinterpret_cast<RtlLightSet *>(uintptr_t(top));
     std::memset(static_cast<void *>(set), 0, sizeof *set);
-    // At most the block: a missing file leaves the set empty, and so does a
-    // longer one, which is no light set.
-    if (ZoFileLoadBuffer(fileName, set, int(sizeof *set)) == 0) {
-        const int size = ZoFileSize(fileName);
-        if (size > int(sizeof *set))
-            ZoWarningProlog("rtl", __LINE__)("Light set %s is %d bytes, more than %d - not loaded",
-                                             fileName, size, int(sizeof *set));
+    // At most the block (and the margin a packed entry unpacks in, inside the
+    // room): a missing file leaves the set empty, and so does a longer one,
+    // which is no light set.
+    const uint32_t room = bufferEnd - top;
+    const uint32_t allow = std::min<uint32_t>(room, sizeof *set + ZOPP_MARGIN);
+    const int loaded = ZoFileLoadBuffer(fileName, set, int(allow));
+    const int size = loaded ? loaded : ZoFileSize(fileName);
+    if (size > int(sizeof *set)) {
+        ZoWarningProlog("rtl", __LINE__)("Light set %s is %d bytes, more than %d - not loaded",
+                                         fileName, size, int(sizeof *set));
         std::memset(static_cast<void *>(set), 0, sizeof *set);
     }
     rtlSwapFlagBits(set);

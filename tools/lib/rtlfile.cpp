@@ -62,6 +62,54 @@ std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFile
     return out;
 }
 
+std::vector<RtlFileLight> RtlSampleLights() {
+    RtlFileLight ambient;
+    ambient.type = 1;
+    ambient.radius = 40.0f;
+    ambient.falloff = 60.0f;
+    ambient.colour[0] = ambient.colour[1] = 0.3f;
+    ambient.colour[2] = 0.35f;
+    RtlFileLight warm;
+    warm.position[0] = 6.0f, warm.position[1] = 2.0f, warm.position[2] = -6.0f;
+    warm.colour[0] = 1.0f, warm.colour[1] = 0.45f, warm.colour[2] = 0.15f;
+    warm.radius = 3.0f;
+    warm.falloff = 9.0f;
+    warm.flags = 2; // casts the shadow
+    RtlFileLight flicker;
+    flicker.type = 3;
+    flicker.position[0] = -6.0f, flicker.position[1] = 2.0f, flicker.position[2] = 6.0f;
+    flicker.colour[0] = 0.3f, flicker.colour[1] = 0.55f, flicker.colour[2] = 1.0f;
+    flicker.low[0] = 0.05f, flicker.low[1] = 0.08f, flicker.low[2] = 0.15f;
+    flicker.radius = 3.0f;
+    flicker.falloff = 9.0f;
+    flicker.highTime = 0.4f;
+    flicker.randomHighTime = 0.3f;
+    flicker.lowTime = 0.15f;
+    flicker.randomLowTime = 0.1f;
+    flicker.userId = 1;
+    RtlFileLight fill;
+    fill.type = 5;
+    fill.colour[0] = fill.colour[1] = fill.colour[2] = 0.25f;
+    fill.pitch = -0x1000;
+    fill.yaw = 0x2000;
+    return {ambient, warm, flicker, fill};
+}
+
+std::vector<RtlFileFog> RtlSampleFog() {
+    RtlFileFog start;
+    start.start = 20.0f;
+    start.end = 90.0f;
+    start.colour = 0x80705840u;
+    start.radius = 6.0f;
+    start.centre[1] = 1.0f, start.centre[2] = -5.0f; // the level's start
+    start.density = 1.0f;
+    return {start};
+}
+
+std::vector<uint8_t> RtlSampleLightSetFile() {
+    return RtlLightSetFile(5, RtlSampleLights(), RtlSampleFog());
+}
+
 std::vector<uint8_t> BurnFile(int32_t version, const float (&defaults)[3], const float (&rates)[6],
                               const std::vector<BurnFileZone> &zones) {
     std::vector<uint8_t> out(4096, 0);

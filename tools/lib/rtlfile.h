@@ -48,6 +48,13 @@ struct RtlFileFog {
 std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFileLight> &lights,
                                      const std::vector<RtlFileFog> &fog);
 
+// The sample level's light set: a soft ambient light over the level, a warm
+// POINT light and a blue POINT FLICKER light by opposite corners of the
+// creatures' patrol loop, a CAMDIR fill light, and a fog zone round the start.
+std::vector<RtlFileLight> RtlSampleLights();
+std::vector<RtlFileFog> RtlSampleFog();
+std::vector<uint8_t> RtlSampleLightSetFile();
+
 struct BurnFileZone {
     float position[3] = {};
     float threshold = 0, intensity = 0, flare = 0, radius = 1.0f, falloff = 0.2f;

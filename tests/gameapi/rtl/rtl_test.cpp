@@ -416,4 +416,16 @@ TEST_F(Rtl, BlendAndPulsePhasesOfLengthZero) {
     }
 }
 
+TEST_F(Rtl, TheSampleSetLoadsClean) {
+    Write(zotools::RtlSampleLightSetFile());
+    zotest::ConsoleCapture capture;
+    const RtlLightSet *set = rtlLoadLightSet(Path().c_str(), &top_, end_);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(capture.text().find("ZoWarning"), std::string::npos);
+    EXPECT_EQ(set->lights[2].type, RTL_POINT_FLICKER);
+    EXPECT_EQ(set->lights[4].type, RTL_INVALID);
+    const float start[3] = {0, 1, -5};
+    EXPECT_EQ(rtlGetFogZone(set, start), &set->fog[0]);
+}
+
 } // namespace
