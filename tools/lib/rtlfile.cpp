@@ -67,18 +67,18 @@ std::vector<RtlFileLight> RtlSampleLights() {
     ambient.type = 1;
     ambient.radius = 40.0f;
     ambient.falloff = 60.0f;
-    ambient.colour[0] = ambient.colour[1] = 0.3f;
-    ambient.colour[2] = 0.35f;
+    ambient.colour[0] = ambient.colour[1] = 0.4f;
+    ambient.colour[2] = 0.45f;
     RtlFileLight warm;
     warm.position[0] = 6.0f, warm.position[1] = 2.0f, warm.position[2] = -6.0f;
-    warm.colour[0] = 1.0f, warm.colour[1] = 0.45f, warm.colour[2] = 0.15f;
+    warm.colour[0] = 1.4f, warm.colour[1] = 0.6f, warm.colour[2] = 0.2f;
     warm.radius = 3.0f;
     warm.falloff = 9.0f;
     warm.flags = 2; // casts the shadow
     RtlFileLight flicker;
     flicker.type = 3;
     flicker.position[0] = -6.0f, flicker.position[1] = 2.0f, flicker.position[2] = 6.0f;
-    flicker.colour[0] = 0.3f, flicker.colour[1] = 0.55f, flicker.colour[2] = 1.0f;
+    flicker.colour[0] = 0.35f, flicker.colour[1] = 0.65f, flicker.colour[2] = 1.4f;
     flicker.low[0] = 0.05f, flicker.low[1] = 0.08f, flicker.low[2] = 0.15f;
     flicker.radius = 3.0f;
     flicker.falloff = 9.0f;
@@ -89,9 +89,9 @@ std::vector<RtlFileLight> RtlSampleLights() {
     flicker.userId = 1;
     RtlFileLight fill;
     fill.type = 5;
-    fill.colour[0] = fill.colour[1] = fill.colour[2] = 0.25f;
-    fill.pitch = -0x1000;
-    fill.yaw = 0x2000;
+    fill.colour[0] = fill.colour[1] = fill.colour[2] = 0.4f;
+    fill.pitch = 0x0C00; // from behind the camera, a little above and to the side
+    fill.yaw = 0x7000;
     return {ambient, warm, flicker, fill};
 }
 
