@@ -1,5 +1,6 @@
 // The fog of each view: the zone holding the camera, faded to over a second
-// and handed to the fog pass as start, end, colour and no blur or haze.
+// and handed to the fog pass as start, end, colour and no blur or haze; and
+// the light requests aged after each view's scene.
 #include <gtest/gtest.h>
 
 #include "game/gameloop.h"
@@ -90,6 +91,22 @@ TEST_F(GameTest, TheFogZoneIsTheOneHoldingTheCamera) {
     camera->mtx.m[3][0] = 89.0f;
     GameUpdateFog();
     EXPECT_EQ(GameLoopRun.fogTarget, nullptr);
+}
+
+// The light pass's place in the frame ages the point-light requests once:
+// a bullet's one-frame request is gone after it, the tint back to neutral.
+TEST_F(GameTest, ThePostScenePartAgesTheLightRequests) {
+    static const ZoVec bullet{1, 2, 3}, glow{4, 5, 6};
+    ZoRtFxSetTint(0x10101010u);
+    ZoRtFxAddLight(&bullet, 0x80000080u, 0, 0, 0, 2.0f);
+    ZoRtFxAddLight(&glow, 0x80000080u, 0, 0x4000, 0x1000, 2.0f);
+    DrawPostScene();
+    const ZoRtFxLightReq *r = ZoRtFxGetLightRequests();
+    EXPECT_EQ(r[0].inUse, 0);
+    EXPECT_EQ(r[1].inUse, 1);
+    EXPECT_EQ(r[1].level, 0x3000);
+    ZoRtFxAddLight(&bullet, 0x000000FFu, 0, 0, 0, 2.0f);
+    EXPECT_EQ(r[0].colour, 0x000000FFu); // no tint any more
 }
 
 } // namespace
