@@ -70,18 +70,18 @@ std::vector<RtlFileLight> RtlSampleLights() {
     ambient.colour[0] = ambient.colour[1] = 0.4f;
     ambient.colour[2] = 0.45f;
     RtlFileLight warm;
-    warm.position[0] = 6.0f, warm.position[1] = 2.0f, warm.position[2] = -6.0f;
+    warm.position[0] = 6.0f, warm.position[1] = 4.0f, warm.position[2] = -6.0f;
     warm.colour[0] = 1.4f, warm.colour[1] = 0.6f, warm.colour[2] = 0.2f;
-    warm.radius = 3.0f;
-    warm.falloff = 9.0f;
+    warm.radius = 4.0f;
+    warm.falloff = 14.0f;
     warm.flags = 2; // casts the shadow
     RtlFileLight flicker;
     flicker.type = 3;
-    flicker.position[0] = -6.0f, flicker.position[1] = 2.0f, flicker.position[2] = 6.0f;
+    flicker.position[0] = -6.0f, flicker.position[1] = 4.0f, flicker.position[2] = 6.0f;
     flicker.colour[0] = 0.35f, flicker.colour[1] = 0.65f, flicker.colour[2] = 1.4f;
     flicker.low[0] = 0.05f, flicker.low[1] = 0.08f, flicker.low[2] = 0.15f;
-    flicker.radius = 3.0f;
-    flicker.falloff = 9.0f;
+    flicker.radius = 4.0f;
+    flicker.falloff = 14.0f;
     flicker.highTime = 0.4f;
     flicker.randomHighTime = 0.3f;
     flicker.lowTime = 0.15f;

@@ -49,7 +49,7 @@ std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFile
                                      const std::vector<RtlFileFog> &fog);
 
 // The sample level's light set: a soft ambient light over the level, a warm
-// POINT light and a blue POINT FLICKER light by opposite corners of the
+// POINT light and a blue POINT FLICKER light above opposite corners of the
 // creatures' patrol loop, a CAMDIR fill light, and a fog zone round the start.
 std::vector<RtlFileLight> RtlSampleLights();
 std::vector<RtlFileFog> RtlSampleFog();
