@@ -231,16 +231,19 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     }
     auto *set = reinterpret_cast<RtlLightSet *>(uintptr_t(top));
     std::memset(static_cast<void *>(set), 0, sizeof *set);
-    // At most the block (and the margin a packed entry unpacks in, inside the
-    // room): a missing file leaves the set empty, and so does a longer one,
-    // which is no light set.
-    const uint32_t room = bufferEnd - top;
-    const uint32_t allow = std::min<uint32_t>(room, sizeof *set + ZOPP_MARGIN);
-    const int loaded = ZoFileLoadBuffer(fileName, set, int(allow));
-    const int size = loaded ? loaded : ZoFileSize(fileName);
-    if (size > int(sizeof *set)) {
+    // At most the block: a missing file leaves the set empty, and so does a
+    // longer one, which is no light set. The room given beyond the block (up
+    // to the buffer's end) is the margin a packed entry unpacks in.
+    const int block = int(sizeof *set);
+    int size = ZoFileSize(fileName);
+    if (size <= block) {
+        const uint32_t allow = std::min<uint32_t>(bufferEnd - top, sizeof *set + ZOPP_MARGIN);
+        const int loaded = ZoFileLoadBuffer(fileName, set, int(allow));
+        size = loaded > block ? loaded : size;
+    }
+    if (size > block) {
         ZoWarningProlog("rtl", __LINE__)("Light set %s is %d bytes, more than %d - not loaded",
-                                         fileName, size, int(sizeof *set));
+                                         fileName, size, block);
         std::memset(static_cast<void *>(set), 0, sizeof *set);
     }
     rtlSwapFlagBits(set);
