@@ -141,6 +141,7 @@ void Animate(RtlLight *l, float dt) {
         break;
     }
 }
+
 bool BadLink(int8_t link) {
     return link < -1; // an s8 is at most 127
 }

@@ -24,6 +24,7 @@ void ZoRtFxResetState() {
 }
 
 void ZoRtFxInit() {
+    ZoRtFxResetFog();
     ZoRtFxData.made = 1;
 }
 
