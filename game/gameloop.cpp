@@ -8,6 +8,7 @@
 
 #include "game/creatures/CreatureManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 #include "game/levels/RadarManager.h"
 #include "game/services/SoundManager.h"
 #include "game/world/TargetManager.h"
+#include "game/world/levelworld.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/edbits.h"
@@ -44,6 +46,7 @@
 #include "zoportal.h"
 #include "zorndr.h"
 #include "zorndr2d.h"
+#include "zortfx.h"
 #include "zotexanm.h"
 #include "zothread.h"
 #include "zotimebar.h"
@@ -88,26 +91,6 @@ void EndFrame() {
 
 ZoPad *Pad(int port) {
     return GamePadRecords[port];
-}
-
-// The fog each view hands on, blended over a second towards its target.
-void BlendFog() {
-    GameLoopState &g = GameLoopRun;
-    FogRecord target{}; // no light set gives one yet
-    if (std::memcmp(&target, &g.fogTarget, sizeof target) != 0) {
-        g.fogTarget = target;
-        g.fogFactor = 0;
-        g.fogFrom = g.fog;
-    }
-    if (g.fogFactor < 1.0f) {
-        const float f = g.fogFactor;
-        g.fog.nearDist = g.fogFrom.nearDist + (target.nearDist - g.fogFrom.nearDist) * f;
-        g.fog.farDist = g.fogFrom.farDist + (target.farDist - g.fogFrom.farDist) * f;
-        for (int c = 0; c < 4; c++)
-            g.fog.colour[c] = static_cast<uint8_t>(static_cast<int>(
-                g.fogFrom.colour[c] + (target.colour[c] - g.fogFrom.colour[c]) * f));
-        g.fogFactor += FrameTiming.dt;
-    }
 }
 
 } // namespace
@@ -418,8 +401,44 @@ void DrawView(const ViewRecord *view) {
     g.RenderLateThings(view);
 }
 
+void GameBlendFog(const RtlFogZone *target, float frameTime) {
+    GameLoopState &g = GameLoopRun;
+    static const RtlFogZone none{};
+    if (target != g.fogTarget) {
+        g.fogTarget = target;
+        g.fogFrom = g.fog;
+        g.fogFactor = 0;
+    }
+    const RtlFogZone &to = target ? *target : none;
+    // The last step blends at exactly 1, so the fade ends on the target.
+    if (g.fogFactor <= 1.0f) {
+        const float f = g.fogFactor;
+        auto mix = [f](float a, float b) { return a * (1.0f - f) + b * f; };
+        uint32_t colour = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            colour |= uint32_t(int(mix(float((g.fogFrom.colour >> shift) & 0xFFu),
+                                       float((to.colour >> shift) & 0xFFu))))
+                      << shift;
+        g.fog.colour = colour;
+        g.fog.start = mix(g.fogFrom.start, to.start);
+        g.fog.end = mix(g.fogFrom.end, to.end);
+        g.fog.density = mix(g.fogFrom.density, to.density);
+        g.fogFactor = f < 1.0f ? std::min(f + frameTime, 1.0f) : 2.0f;
+    }
+    ZoRtFxSetFog(g.fog.start, g.fog.end, g.fog.colour, 0, 0);
+}
+
+void GameUpdateFog() {
+    const ZoCamera *camera = ZoCameraGetCurrent();
+    const RtlLightSet *set = TheLevelWorld ? TheLevelWorld->GetLightSet() : nullptr;
+    GameBlendFog(camera ? rtlGetFogZone(set, camera->mtx.m[3]) : nullptr, FrameTiming.dt);
+}
+
 void DrawPostScene() {
-    BlendFog();
+    GameUpdateFog();
+    // Until the coloured light pass draws, its place in the frame ages the
+    // point-light requests.
+    ZoRtFxEndLightFrame();
 }
 
 void DrawOverlay() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/framework/gamesys.h"
+#include "gameapi/rtl/rtl.h"
 
 struct ViewRecord;
 struct BackgroundRequest;
@@ -13,18 +14,15 @@ struct BackgroundRequest;
 // Movie kinds of the level's movie slots.
 enum MovieKind : int { MOVIE_INTRO, MOVIE_OUTRO, MOVIE_OUTRO_WON, MOVIE_OUTRO_LOST };
 
-struct FogRecord {
-    float nearDist, farDist;
-    uint8_t colour[4];
-};
-
 struct GameLoopState {
     uint32_t poolMark; // pool top after the once-only set-up; 0 unset
     int32_t onceOnlyDone;
     int32_t movieSkippable;
     int32_t levelsLoaded;
-    // Fog blend.
-    FogRecord fog, fogFrom, fogTarget;
+    // Fog blend: the faded record, the one it fades from, the zone it fades
+    // to (null: none, an all-zero record) and how far, 0 to 1.
+    RtlFogZone fog, fogFrom;
+    const RtlFogZone *fogTarget;
     float fogFactor;
     // A host run stops after this many frames (0: never), with a clean unload.
     int32_t frameLimit;
@@ -56,6 +54,12 @@ void GameUpdate();
 void GameReadPads();
 void DrawView(const ViewRecord *view);
 void DrawPostScene();
+// The fog of each view: the zone of the level's light set that holds the
+// current camera, faded to over a second, handed to the fog pass.
+void GameUpdateFog();
+// Fades towards the zone (null: no fog) by the frame time and hands on the
+// faded start, end and colour.
+void GameBlendFog(const RtlFogZone *target, float frameTime);
 void DrawOverlay();
 int MovieSkipCheck();
 void LoadTexAnimConfig(const char *fileName, uint32_t *poolTop, uint32_t poolEnd);

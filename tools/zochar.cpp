@@ -1,5 +1,6 @@
-// zochar [-hero] <out.pak>: writes the sample character's pack (model and
-// walk), or with -hero the hero's (its own body, the same walk).
+// zochar [-hero] [-lit] <out.pak>: writes the sample character's pack
+// (model and walk), or with -hero the hero's (its own body, the same walk);
+// with -lit the models the renderer's lights light.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,13 +8,22 @@
 #include "charpak.h"
 
 int main(int argc, char **argv) {
-    const bool hero = argc == 3 && std::strcmp(argv[1], "-hero") == 0;
-    if (argc != 2 && !hero) {
-        std::fprintf(stderr, "usage: zochar [-hero] <out.pak>\n");
+    bool hero = false, lit = false;
+    int at = 1;
+    for (; at < argc - 1; at++) {
+        if (std::strcmp(argv[at], "-hero") == 0)
+            hero = true;
+        else if (std::strcmp(argv[at], "-lit") == 0)
+            lit = true;
+        else
+            break;
+    }
+    if (at != argc - 1) {
+        std::fprintf(stderr, "usage: zochar [-hero] [-lit] <out.pak>\n");
         return 2;
     }
-    const auto bytes = hero ? zotools::HeroCharPak() : zotools::SampleCharPak();
-    std::ofstream out(argv[argc - 1], std::ios::binary);
+    const auto bytes = hero ? zotools::HeroCharPak(lit) : zotools::SampleCharPak({}, lit);
+    std::ofstream out(argv[at], std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return out ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // dropped; producers offer again until a state word shows their job ran.
 #include <cstdint>
 
+#include "gameapi/rtl/rtl.h"
 #include "game/framework/charattrib.h"
 #include "game/framework/things.h"
 #include "zospecial.h"
@@ -208,6 +209,7 @@ struct PlayerToy {
     float idleTimer;    // seconds until the idle show
     int32_t action;     // ToyAction
     int32_t idleChoice; // -1 not chosen; 0 the tap show, 1 the football show
+    ZoLightRec light;   // the body's lights, filled every update
 
     void Init(PoolRecord *poolTop, uint32_t poolEnd);
     void UpdateLoading(DownloadManager *manager);

@@ -19,6 +19,7 @@
 #include "game/framework/gamesys.h"
 #include "player_local.h"
 #include "game/framework/support.h"
+#include "game/world/levelworld.h"
 #include "zogscn.h"
 #include "zohgobj.h"
 #include "zomtl.h"
@@ -319,6 +320,7 @@ void PlayerToy::InitModel(PoolRecord *poolTop, uint32_t poolEnd) {
         LoadColourMaterial();
     }
     LoadBodies(poolTop, poolEnd);
+    rtlClearLights(&light, 1);
     idleChoice = -1;
     ResetIdleTimer();
     SetPerforming(0);
@@ -355,6 +357,8 @@ int PlayerToy::Update() {
         base.m[r][3] = r == 3 ? 1.0f : 0.0f;
 
     inst->matrix = base;
+    if (TheLevelWorld)
+        rtlGetPointLights(TheLevelWorld->GetLightSet(), &light, base.m[3], nullptr, -1, 1.0f);
     charbaseUpdate(inst, FrameTiming.dt);
     if (b == 1 && owner && owner->spine.instance) {
         owner->spine.instance->matrix = inst->matrix;
@@ -380,6 +384,12 @@ int PlayerToy::DrawBody(ZoMtl *overrideMtl) {
     // The renderer draws jointed objects with their own materials; the
     // choice is kept for when it takes an override.
     (void)BodyMaterial(overrideMtl);
+    if (TheLevelWorld) {
+        const VuVec specular{light.specularDir[0], light.specularDir[1], light.specularDir[2], 0};
+        LevelWorldInterface::SetupModelLighting(light.colour[0], light.dir[0], light.colour[1],
+                                                light.dir[1], light.colour[2], light.dir[2],
+                                                light.ambient, &specular, light.specularWeight);
+    }
     const int result = charbaseDraw(inst, nullptr);
     if (GenFlags[GF_DrawBodyBitsPoi])
         for (int i = 0; i < TOY_BITS; i++)

@@ -4,19 +4,41 @@
 // pulse lights and of lights built from alternate settings.
 #include "rtl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "rtl_local.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zofilepak.h"
 #include "zolistman.h"
 #include "zoplane.h"
 
-RtlState Rtl = {nullptr, 0, 0, 1, 0, nullptr, {}};
+namespace {
+RtlState StartState() {
+    RtlState s = {nullptr, 0, 0, 1, 0, nullptr, {}, {}};
+    for (int i = 0; i < RTL_USER_IDS; i++)
+        std::snprintf(s.userIdNames[i], RTL_USER_ID_NAME, "ID %d", i);
+    return s;
+}
+} // namespace
+
+RtlState Rtl = StartState();
 
 void rtlReset() {
-    Rtl = {nullptr, 0, 0, 1, 0, nullptr, {}};
+    Rtl = StartState();
+}
+
+void rtlSetUserIdName(int id, const char *name) {
+    if (id < 0 || id >= RTL_USER_IDS || !name)
+        return;
+    std::snprintf(Rtl.userIdNames[id], RTL_USER_ID_NAME, "%s", name);
+}
+
+const char *rtlGetUserIdName(int id) {
+    return id >= 0 && id < RTL_USER_IDS ? Rtl.userIdNames[id] : nullptr;
 }
 
 namespace {
@@ -119,7 +141,80 @@ void Animate(RtlLight *l, float dt) {
         break;
     }
 }
+
+bool BadLink(int8_t link) {
+    return link < -1; // an s8 is at most 127
+}
+
+// The file's chain links and modifiers: out-of-range links are cut, a link
+// that closes a loop is cut, an unknown modifier becomes the default.
+void CheckChains(RtlLightSet *set, const char *fileName) {
+    int used = 0;
+    while (used < RTL_LIGHTS && set->lights[used].type != RTL_INVALID)
+        used++;
+    int cut = 0;
+    for (int i = 0; i < used; i++) {
+        RtlLight &l = set->lights[i];
+        if (BadLink(l.next)) {
+            l.next = -1;
+            cut++;
+        }
+        if (BadLink(l.prev)) {
+            l.prev = -1;
+            cut++;
+        }
+        if (l.modifier < 0 || l.modifier >= MODIFIERS) {
+            l.modifier = 0;
+            cut++;
+        }
+    }
+    for (int start = 0; start < used; start++) {
+        bool seen[RTL_LIGHTS] = {};
+        seen[start] = true;
+        for (int i = start; set->lights[i].next >= 0;) {
+            const int next = set->lights[i].next;
+            if (seen[next]) {
+                set->lights[i].next = -1;
+                cut++;
+                break;
+            }
+            seen[next] = true;
+            i = next;
+        }
+    }
+    if (cut)
+        ZoWarningProlog("rtl", __LINE__)("Light set %s - %d bad alternate links cut", fileName,
+                                         cut);
+}
 } // namespace
+
+int rtlSaveLightSet(const char *fileName, RtlLightSet *set) {
+    if (!set)
+        return 0;
+    rtlSwapFlagBits(set);
+    int written = 0;
+    if (ZoFileHandle h = ZoFileOpen(fileName, ZOFILE_MODE_WRITE)) {
+        written = ZoFileWrite(h, set, int(sizeof *set));
+        ZoFileClose(h);
+    }
+    rtlSwapFlagBits(set);
+    return written == int(sizeof *set) ? 1 : 0;
+}
+
+const RtlFogZone *rtlGetFogZone(const RtlLightSet *set, const float *point) {
+    if (!set || !point)
+        return nullptr;
+    const RtlFogZone *best = nullptr;
+    for (const RtlFogZone &z : set->fog) {
+        if (z.type == 0)
+            continue;
+        const float dx = point[0] - z.centre[0], dy = point[1] - z.centre[1],
+                    dz = point[2] - z.centre[2];
+        if (dx * dx + dy * dy + dz * dz < z.radius * z.radius && (!best || z.radius < best->radius))
+            best = &z;
+    }
+    return best;
+}
 
 void rtlSwapFlagBits(RtlLightSet *set) {
     const int n = set->version == 1                        ? 0
@@ -137,9 +232,21 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     }
     auto *set = reinterpret_cast<RtlLightSet *>(uintptr_t(top));
     std::memset(static_cast<void *>(set), 0, sizeof *set);
-    // A missing file, or one larger than the room to the buffer's end, leaves the set empty.
-    const uint32_t room = bufferEnd - top;
-    ZoFileLoadBuffer(fileName, set, int(room < 0x7FFFFFFF ? room : 0x7FFFFFFF));
+    // At most the block: a missing file leaves the set empty, and so does a
+    // longer one, which is no light set. The room given beyond the block (up
+    // to the buffer's end) is the margin a packed entry unpacks in.
+    const int block = int(sizeof *set);
+    int size = ZoFileSize(fileName);
+    if (size <= block) {
+        const uint32_t allow = std::min<uint32_t>(bufferEnd - top, sizeof *set + ZOPP_MARGIN);
+        const int loaded = ZoFileLoadBuffer(fileName, set, int(allow));
+        size = loaded > block ? loaded : size;
+    }
+    if (size > block) {
+        ZoWarningProlog("rtl", __LINE__)("Light set %s is %d bytes, more than %d - not loaded",
+                                         fileName, size, block);
+        std::memset(static_cast<void *>(set), 0, sizeof *set);
+    }
     rtlSwapFlagBits(set);
     switch (set->version) {
     case 1:
@@ -174,6 +281,7 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     default:
         break;
     }
+    CheckChains(set, fileName);
     for (RtlLight &l : set->lights) {
         l.uniqueId = NextUniqueId();
         if (l.multiplier < 1.0f)
@@ -249,4 +357,75 @@ int rtlClearDynamicLights() {
         rtlFreeDynamicLight(i);
     Rtl.inUse = 0;
     return Rtl.capacity;
+}
+
+int rtlSpawnDynamicLight(const RtlLightSet *set, int userId) {
+    if (!set)
+        return -1;
+    for (const RtlLight &from : set->lights) {
+        if (from.type == RTL_INVALID || from.userId != userId)
+            continue;
+        const int index = rtlAllocDynamicLight();
+        if (index < 0)
+            return -1;
+        std::memcpy(static_cast<void *>(rtlGetDynamicLight(index)), &from, sizeof from);
+        return index;
+    }
+    return -1;
+}
+
+int rtlSetDynamicLightType(int index, int type) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l || type < RTL_AMBIENT || type > RTL_VYK_FLICKER)
+        return 0;
+    l->type = uint8_t(type);
+    return 1;
+}
+
+int rtlSetDynamicLightPos(int index, const float *point) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l || !point)
+        return 0;
+    std::memcpy(l->position, point, sizeof l->position);
+    return 1;
+}
+
+int rtlSetDynamicLightRadius(int index, float radius, float falloff) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l)
+        return 0;
+    l->radius = radius;
+    l->falloff = falloff > radius ? falloff : radius;
+    return 1;
+}
+
+int rtlSetDynamicLightColour(int index, const float *colour, const float *low) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l || (!colour && !low))
+        return 0;
+    if (colour)
+        std::memcpy(l->colour, colour, sizeof l->colour);
+    if (low)
+        std::memcpy(l->low, low, sizeof l->low);
+    return 1;
+}
+
+int rtlSetDynamicLightDir(int index, const float *direction) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l || !direction)
+        return 0;
+    std::memcpy(l->direction, direction, sizeof l->direction);
+    return 1;
+}
+
+int rtlEnableDynamicLight(int index, int on) {
+    RtlLight *l = rtlGetDynamicLight(index);
+    if (!l)
+        return 0;
+    const int wasOn = (l->flags & RTL_FLAG_OFF) ? 0 : 1;
+    if (on)
+        l->flags = uint8_t(l->flags & ~RTL_FLAG_OFF);
+    else
+        l->flags = uint8_t(l->flags | RTL_FLAG_OFF);
+    return wasOn;
 }

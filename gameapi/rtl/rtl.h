@@ -78,6 +78,16 @@ static_assert(sizeof(RtlLightSet) == 20356 && offsetof(RtlLightSet, fog) == 1792
 // into it (a missing file leaves it empty), brings older versions up to date.
 RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd);
 void rtlSwapFlagBits(RtlLightSet *set); // the flags bytes between file and memory order
+// Writes the block in file order and leaves it in memory order: 1 when all
+// of it was written, 0 otherwise.
+int rtlSaveLightSet(const char *fileName, RtlLightSet *set);
+// The zone holding the point (strictly inside), the smallest first, the
+// lower index on equal radii; null without a set or a zone.
+const RtlFogZone *rtlGetFogZone(const RtlLightSet *set, const float *point);
+// The display names of the 16 user ids ("ID 0" to "ID 15" to start with).
+constexpr int RTL_USER_IDS = 16, RTL_USER_ID_NAME = 32;
+void rtlSetUserIdName(int id, const char *name); // other ids ignored
+const char *rtlGetUserIdName(int id);            // null outside 0-15
 // Animates every pool light and the set's lights (the set may be null).
 void rtlUpdateLights(RtlLightSet *set, float frameTime);
 
@@ -87,6 +97,16 @@ int rtlAllocDynamicLight(); // -1: no pool or full
 int rtlFreeDynamicLight(int index);
 int rtlClearDynamicLights();             // the capacity
 RtlLight *rtlGetDynamicLight(int index); // null unless in use
+// A pool copy of the set's first light of that user id; -1 when none or full.
+int rtlSpawnDynamicLight(const RtlLightSet *set, int userId);
+// The setters give 1, or 0 for a missing pool, a bad or free index or a
+// missing argument.
+int rtlSetDynamicLightType(int index, int type); // 1 to 8
+int rtlSetDynamicLightPos(int index, const float *point);
+int rtlSetDynamicLightRadius(int index, float radius, float falloff); // fall-off >= radius
+int rtlSetDynamicLightColour(int index, const float *colour, const float *low);
+int rtlSetDynamicLightDir(int index, const float *direction);
+int rtlEnableDynamicLight(int index, int on); // 1 when it was on before
 
 // The lighting of one point, kept by its caller so that the shadow light
 // carries over from frame to frame.

@@ -17,5 +17,6 @@ struct RtlState {
     float frameTime;
     Burnset *current;
     ZoLightRec scratch; // the record of callers that give none
+    char userIdNames[RTL_USER_IDS][RTL_USER_ID_NAME];
 };
 extern RtlState Rtl;

@@ -1,6 +1,7 @@
 // Light-set files as a host file: whatever the file says, the set stays in
-// the buffer, comes up to the current version, and its animation and the
-// dynamic-light pool stay inside their records.
+// the buffer, comes up to the current version, and its animation, the light
+// evaluation, the fog-zone lookup, spawned pool lights and a save stay
+// inside their records.
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,19 @@ void Run() {
             __builtin_trap();
         rtlUpdateLights(set, 0.02f);
         rtlUpdateLights(set, 0.5f);
+        ZoLightRec rec;
+        rtlClearLights(&rec, 1);
+        const float points[3][3] = {{0, 0, 0}, {5, 1, -5}, {-40, 3, 12}};
+        for (const float *p : points) {
+            rtlGetPointLights(set, &rec, p, nullptr, -1, 1.0f);
+            rtlGetPointLights(set, &rec, p, nullptr, 0x13, 0.5f);
+            rtlGetFogZone(set, p);
+        }
+        for (int id = 0; id < 16; id++)
+            rtlSpawnDynamicLight(set, id);
+        rtlUpdateLights(set, 0.1f);
+        rtlGetPointLights(set, nullptr, points[1], nullptr, -1, 1.0f);
+        rtlSaveLightSet("host0:FUZZOUT.RTL", set);
     }
     rtlAllocDynamicLight();
     rtlUpdateLights(set, 0.1f);

@@ -11,10 +11,11 @@ namespace zotools {
 
 // The sample character's entries: SAMPLE.ghg (the sample jointed object)
 // and SAMPLE.an3 (its walk cycle).
-std::vector<PakItem> SampleCharItems();
+// Lit: the models the renderer's lights light (GhgSampleLitModel, GhgHeroModel).
+std::vector<PakItem> SampleCharItems(bool lit = false);
 // The sample character's pack, with extras appended (entries it does not name).
-std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras = {});
+std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras = {}, bool lit = false);
 // The hero's pack: HERO.ghg (the hero's body) and the same walk, SAMPLE.an3.
-std::vector<uint8_t> HeroCharPak();
+std::vector<uint8_t> HeroCharPak(bool lit = false);
 
 } // namespace zotools

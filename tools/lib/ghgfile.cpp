@@ -1,11 +1,14 @@
 #include "ghgfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gscfile.h"
 #include "gscsample.h"
 #include "pntfile.h"
+#include "vu1batch.h"
+#include "zo2api/include/zorndr_vu1.h"
 #include "zo2api/include/ps2packet.h"
 
 namespace zotools {
@@ -268,11 +271,11 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
 
 namespace {
 
-std::vector<uint8_t> SampleMaterial(int32_t texture, float r, float g, float b) {
+std::vector<uint8_t> SampleMaterial(int32_t texture, float r, float g, float b, bool lit = false) {
     std::vector<uint8_t> mtl(464, 0);
     const float one = 1.0f, colour[3] = {r, g, b};
     std::memcpy(&mtl[420], &texture, 4);
-    mtl[366] = 2; // unlit: the geometry carries its colours
+    mtl[366] = lit ? 0 : 2; // lit by the renderer's lights, or the geometry's colours alone
     std::memcpy(&mtl[416], &one, 4);
     std::memcpy(&mtl[384], colour, 12);
     return mtl;
@@ -300,6 +303,31 @@ std::vector<uint8_t> SampleTexture() {
 GhgObject Square(int32_t material, bool textured, float lo, float hi) {
     GhgObject o;
     o.geoms.push_back({material, GscSampleSquarePacket(textured), {}});
+    o.min = {-1, lo, 3};
+    o.max = {1, hi, 5};
+    return o;
+}
+
+// The square of Square in plain grey for the renderer's lights, its corner
+// normals spread like a shallow dome's (facing back towards its joint) so
+// that a light shades it across.
+GhgObject LitSquare(int32_t material, float lo, float hi) {
+    std::vector<Vu1Vertex> v;
+    for (int c = 0; c < 4; c++) {
+        Vu1Vertex x;
+        x.pos[0] = c & 2 ? 1.0f : -1.0f;
+        x.pos[1] = c & 1 ? 1.0f : -1.0f;
+        x.pos[2] = 4.0f;
+        const float k = 1.0f / std::sqrt(1.0f + 2 * 0.6f * 0.6f);
+        x.normal[0] = x.pos[0] * 0.6f * k;
+        x.normal[1] = x.pos[1] * 0.6f * k;
+        x.normal[2] = -k;
+        x.rgba[0] = x.rgba[1] = x.rgba[2] = 0x78;
+        x.kick = c < 2;
+        v.push_back(x);
+    }
+    GhgObject o;
+    o.geoms.push_back({material, Vu1GeometryPacket(v, {ZORNDR_BATCH_NORMALS}), {}});
     o.min = {-1, lo, 3};
     o.max = {1, hi, 5};
     return o;
@@ -359,18 +387,28 @@ GhgModel GhgSampleModel() {
     return m;
 }
 
+GhgModel GhgSampleLitModel() {
+    GhgModel m = GhgSampleModel();
+    m.materials[0] = SampleMaterial(0, 1, 1, 1, true);
+    m.materials[1] = SampleMaterial(0, 1, 1, 1, true);
+    m.parts[0].rigid = {{LitSquare(0, -1, 1)}, {LitSquare(1, -1, 1)}, {}};
+    return m;
+}
+
 namespace {
 
 // An axis-aligned box in joint space, each face its own strip, shaded by
-// the way it faces so the edges read without lighting.
+// the way it faces so the edges read without lighting; or, lit, in its
+// plain colour with the face's normal for the renderer's lights.
 struct HeroBox {
     float lo[3], hi[3];
     uint32_t rgb[3];
 };
 
-GhgObject HeroBoxes(const std::vector<HeroBox> &boxes) {
+GhgObject HeroBoxes(const std::vector<HeroBox> &boxes, bool lit) {
     GhgObject o;
     std::vector<uint8_t> stream;
+    std::vector<Vu1Vertex> litFaces;
     o.min = {1e9f, 1e9f, 1e9f};
     o.max = {-1e9f, -1e9f, -1e9f};
     for (const HeroBox &b : boxes) {
@@ -393,21 +431,28 @@ GhgObject HeroBoxes(const std::vector<HeroBox> &boxes) {
                 at[v] = c & 2 ? b.hi[v] : b.lo[v];
                 strip.push_back({at[0], at[1], at[2], 0, 0, b.rgb[0] * f.shade / 16,
                                  b.rgb[1] * f.shade / 16, b.rgb[2] * f.shade / 16});
+                Vu1Vertex x;
+                std::memcpy(x.pos, at, sizeof at);
+                x.normal[f.axis] = f.side ? 1.0f : -1.0f;
+                for (int k = 0; k < 3; k++)
+                    x.rgba[k] = uint8_t(b.rgb[k]);
+                x.kick = c < 2;
+                litFaces.push_back(x);
             }
             GscStripBatch(&stream, strip, false);
         }
     }
     PutTag(&stream, GSC_TAG_RET, 0, 0);
-    o.geoms.push_back({0, stream, {}});
+    o.geoms.push_back({0, lit ? Vu1GeometryPacket(litFaces, {ZORNDR_BATCH_NORMALS}) : stream, {}});
     return o;
 }
 
 } // namespace
 
-GhgModel GhgHeroModel() {
+GhgModel GhgHeroModel(bool lit) {
     GhgModel m = GhgSampleModel();
     m.textures.clear();
-    m.materials = {SampleMaterial(0, 1, 1, 1)};
+    m.materials = {SampleMaterial(0, 1, 1, 1, lit)};
     // The walk puts the arm joint 1.5 to the side and half a unit up and
     // swings it about x: the right leg hangs there, drawn back beside the
     // body. The tail joint sits below the feet and carries nothing.
@@ -417,15 +462,17 @@ GhgModel GhgHeroModel() {
     auto box = [](float x0, float y0, float z0, float x1, float y1, float z1, const uint32_t *c) {
         return HeroBox{{x0, y0, z0}, {x1, y1, z1}, {c[0], c[1], c[2]}};
     };
-    GhgObject body = HeroBoxes({
-        box(-0.2f, 0.8f, -0.12f, 0.2f, 1.42f, 0.12f, shirt),      // chest
-        box(-0.11f, 1.45f, -0.11f, 0.11f, 1.7f, 0.11f, skin),     // head
-        box(-0.3f, 0.78f, -0.07f, -0.21f, 1.4f, 0.07f, shirt),    // left arm
-        box(0.21f, 0.78f, -0.07f, 0.3f, 1.4f, 0.07f, shirt),      // right arm
-        box(-0.18f, 0.0f, -0.08f, -0.02f, 0.82f, 0.08f, trousers) // left leg
-    });
-    GhgObject leg =
-        HeroBoxes({box(legX + 0.02f, -hip, -0.08f, legX + 0.18f, 0.82f - hip, 0.08f, trousers)});
+    GhgObject body = HeroBoxes(
+        {
+            box(-0.2f, 0.8f, -0.12f, 0.2f, 1.42f, 0.12f, shirt),      // chest
+            box(-0.11f, 1.45f, -0.11f, 0.11f, 1.7f, 0.11f, skin),     // head
+            box(-0.3f, 0.78f, -0.07f, -0.21f, 1.4f, 0.07f, shirt),    // left arm
+            box(0.21f, 0.78f, -0.07f, 0.3f, 1.4f, 0.07f, shirt),      // right arm
+            box(-0.18f, 0.0f, -0.08f, -0.02f, 0.82f, 0.08f, trousers) // left leg
+        },
+        lit);
+    GhgObject leg = HeroBoxes(
+        {box(legX + 0.02f, -hip, -0.08f, legX + 0.18f, 0.82f - hip, 0.08f, trousers)}, lit);
     GhgPart rigid;
     rigid.name = "body";
     rigid.rigid = {{body}, {leg}, {}};
@@ -443,8 +490,8 @@ GhgModel GhgHeroModel() {
     return m;
 }
 
-std::vector<uint8_t> GhgSampleFile() {
-    return GhgFile(GhgSampleModel());
+std::vector<uint8_t> GhgSampleFile(bool lit) {
+    return GhgFile(lit ? GhgSampleLitModel() : GhgSampleModel());
 }
 
 GhgModel GhgSampleDisplayModel() {

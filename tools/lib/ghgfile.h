@@ -117,11 +117,15 @@ void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 // skinned tail over both, with a texture, three materials, two attachment
 // points and two collision spheres.
 GhgModel GhgSampleModel();
-std::vector<uint8_t> GhgSampleFile();
+// The same with its two body squares plain grey, with normals, under
+// materials the renderer's lights light (the sample disc's form).
+GhgModel GhgSampleLitModel();
+std::vector<uint8_t> GhgSampleFile(bool lit = false);
 // The hero's body on the sample's joints: boxes for chest, head, arms and
 // legs, feet on the origin, about 1.7 high and 0.6 wide; the right leg
-// swings on the arm joint.
-GhgModel GhgHeroModel();
+// swings on the arm joint. Lit: plain colours and face normals under a
+// material the renderer's lights light.
+GhgModel GhgHeroModel(bool lit = false);
 // The sample in the display-scene form: the body's joints and the tail
 // address display instances "body", "arm" and "tail" of one block over
 // material 0 (untextured; the textured one is material 1), each a square 4

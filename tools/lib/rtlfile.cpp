@@ -35,31 +35,79 @@ std::vector<uint8_t> RtlLightSetFile(uint32_t version, const std::vector<RtlFile
     Put(out, 0, version);
     for (size_t i = 0; i < lights.size() && i < lightCount; i++) {
         const RtlFileLight &l = lights[i];
-        const size_t at = 4 + i * kLightBytes;
-        for (int k = 0; k < 3; k++) {
-            Put(out, at + 4 * k, l.position[k]);
-            Put(out, at + 36 + 4 * k, l.colour[k]);
-        }
-        out[at + 88] = l.type;
-        out[at + 89] = Reverse(l.flags);
-        Put(out, at + 104, l.userId);
-        Put(out, at + 108, l.multiplier);
-        Put(out, at + 121, l.next);
-        Put(out, at + 122, l.prev);
-        Put(out, at + 123, l.modifier);
+        size_t at = 4 + i * kLightBytes;
+        for (const float *v : {l.position, l.direction, l.current, l.colour, l.low})
+            PutAll<float>(out, at, {v[0], v[1], v[2]});
+        PutAll<float>(out, at,
+                      {l.radius, l.falloff, l.highTime, l.randomHighTime, l.lowTime,
+                       l.randomLowTime, l.timer});
+        PutAll<uint8_t>(out, at, {l.type, Reverse(l.flags)});
+        PutAll<int16_t>(out, at, {l.pitch, l.yaw});
+        PutAll<uint16_t>(out, at, {l.associate, l.exclude});
+        at += 2;
+        PutAll<float>(out, at, {l.blendLength});
+        PutAll<uint16_t>(out, at, {l.userId, l.uniqueId});
+        PutAll<float>(out, at, {l.multiplier, l.pulseStep, l.pulseBlend});
+        PutAll<uint8_t>(out, at, {l.group});
+        PutAll<int8_t>(out, at, {l.next, l.prev, l.modifier});
     }
     for (size_t i = 0; i < fog.size() && i < 32; i++) {
         const RtlFileFog &f = fog[i];
-        const size_t at = fogAt + i * kFogBytes;
-        Put(out, at, f.start);
-        Put(out, at + 4, f.end);
-        Put(out, at + 8, f.colour);
-        Put(out, at + 20, f.type);
-        Put(out, at + 28, f.radius);
-        for (int k = 0; k < 3; k++)
-            Put(out, at + 32 + 4 * k, f.centre[k]);
+        size_t at = fogAt + i * kFogBytes;
+        PutAll<float>(out, at, {f.start, f.end});
+        PutAll<uint32_t>(out, at, {f.colour, uint32_t(f.blur), f.haze, f.type});
+        at += 4;
+        PutAll<float>(out, at, {f.radius, f.centre[0], f.centre[1], f.centre[2], f.density});
     }
     return out;
+}
+
+std::vector<RtlFileLight> RtlSampleLights() {
+    RtlFileLight ambient;
+    ambient.type = 1;
+    ambient.radius = 40.0f;
+    ambient.falloff = 60.0f;
+    ambient.colour[0] = ambient.colour[1] = 0.4f;
+    ambient.colour[2] = 0.45f;
+    RtlFileLight warm;
+    warm.position[0] = 6.0f, warm.position[1] = 4.0f, warm.position[2] = -6.0f;
+    warm.colour[0] = 1.4f, warm.colour[1] = 0.6f, warm.colour[2] = 0.2f;
+    warm.radius = 4.0f;
+    warm.falloff = 14.0f;
+    warm.flags = 2; // casts the shadow
+    RtlFileLight flicker;
+    flicker.type = 3;
+    flicker.position[0] = -6.0f, flicker.position[1] = 4.0f, flicker.position[2] = 6.0f;
+    flicker.colour[0] = 0.35f, flicker.colour[1] = 0.65f, flicker.colour[2] = 1.4f;
+    flicker.low[0] = 0.05f, flicker.low[1] = 0.08f, flicker.low[2] = 0.15f;
+    flicker.radius = 4.0f;
+    flicker.falloff = 14.0f;
+    flicker.highTime = 0.4f;
+    flicker.randomHighTime = 0.3f;
+    flicker.lowTime = 0.15f;
+    flicker.randomLowTime = 0.1f;
+    flicker.userId = 1;
+    RtlFileLight fill;
+    fill.type = 5;
+    fill.colour[0] = fill.colour[1] = fill.colour[2] = 0.4f;
+    fill.pitch = 0x0C00; // from behind the camera, a little above and to the side
+    fill.yaw = 0x7000;
+    return {ambient, warm, flicker, fill};
+}
+
+std::vector<RtlFileFog> RtlSampleFog() {
+    RtlFileFog start;
+    start.start = 20.0f;
+    start.end = 90.0f;
+    start.colour = 0x80705840u;
+    start.radius = 6.0f;
+    start.centre[1] = 1.0f, start.centre[2] = -5.0f; // the level's start
+    start.density = 1.0f;
+    return {start};
+}
+
+std::vector<uint8_t> RtlSampleLightSetFile() {
+    return RtlLightSetFile(5, RtlSampleLights(), RtlSampleFog());
 }
 
 std::vector<uint8_t> BurnFile(int32_t version, const float (&defaults)[3], const float (&rates)[6],

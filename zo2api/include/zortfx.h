@@ -45,6 +45,55 @@ void ZoRtFxAddLight(const ZoVec *key, uint32_t colour, uint32_t value, int16_t l
 void ZoRtFxSetTint(uint32_t tint);
 const ZoRtFxLightReq *ZoRtFxGetLightRequests(); // the 16 records
 
+// Borrowed light objects: the owner fills its colour and matrix (the light
+// shines along -Z) and hands it to the vertex lighting through the cache.
+struct ZoRtFxLightObj {
+    uint8_t owner0[20];
+    ZoVec colour;
+    uint8_t owner1[32];
+    VuMtx matrix;
+    uint8_t owner2[8];
+    int32_t index; // 0 to 7
+    int32_t inUse;
+};
+static_assert(sizeof(ZoRtFxLightObj) == 144);
+constexpr int ZORTFX_LIGHT_OBJECTS = 8, ZORTFX_CACHE_SLOTS = 3;
+
+ZoRtFxLightObj *ZoRtFxLightObjAlloc(); // the first free one; null when all are taken
+void ZoRtFxLightObjFree(ZoRtFxLightObj *light);
+ZoRtFxLightObj *ZoRtFxLightObjGet(int index); // 0 to 7, unchecked
+// Puts the object's light in its cache slot (else the oldest one) and hands
+// the three slots to the renderer's directional lights.
+void ZoRtFxSetObjectLight(ZoRtFxLightObj *light);
+struct ZoRtFxCacheSlot {
+    ZoVec direction;
+    ZoVec colour;
+    const ZoRtFxLightObj *owner;
+    int32_t stamp;
+};
+const ZoRtFxCacheSlot *ZoRtFxGetObjectLightCache(); // the three slots
+
+// Ages every request one frame: a record not renewed this frame loses its
+// step, and ends at a level of 0 or below. Copies of the level and in-use
+// flag from before the step are kept for paused redraws.
+void ZoRtFxAgeLightRequests();
+// What the light pass does around its drawing, once a frame until it draws:
+// clears the renewal mark of the live requests, ages them, tint back to neutral.
+void ZoRtFxEndLightFrame();
+
+// The fog the fog passes read, written by the game every view.
+struct ZoRtFxFogValues {
+    float fogStart, fogEnd;
+    uint32_t fogColour; // red in the low byte; the top byte the density, 0x80 full
+    uint32_t blur;      // the blur density in the top byte
+    uint32_t haze;      // haze colour, its density in the top byte
+    int32_t fogMode;    // 0: depth fog
+};
+// start, end, colour, blur density (0 to 128), haze colour with its density.
+void ZoRtFxSetFog(float start, float end, uint32_t colour, uint32_t blurDensity, uint32_t haze);
+void ZoRtFxResetFog(); // start, end, colour and blur back to 0
+const ZoRtFxFogValues *ZoRtFxGetFog();
+
 constexpr int ZORTFX_STRIP_TEXTURES = 4;
 struct ZoRtFxStripTexture {
     ZoMtl *material;      // null: unset

@@ -3,8 +3,20 @@
 // the strip textures they use.
 #include "zortfx.h"
 #include "zortfx_local.h"
+#include "zorndr.h"
 
 namespace {
+// Each colour byte about grey on its own, so a byte above 0x80 gives 0
+// rather than borrowing from its neighbour; alpha kept.
+uint32_t Mirror(uint32_t colour) {
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int v = 0x80 - int((colour >> shift) & 0xFFu);
+        out |= uint32_t(v > 0 ? v : 0) << shift;
+    }
+    return out;
+}
+
 void Fill(ZoRtFxLightReq &r, uint32_t colour, uint32_t value, float radius) {
     r.position = *r.key;
     r.radius = radius;
@@ -21,7 +33,7 @@ void ZoRtFxAddLight(const ZoVec *key, uint32_t colour, uint32_t value, int16_t l
     if (!key)
         return;
     if (ZoRtFxData.tint != ZORTFX_NEUTRAL_TINT)
-        colour = (colour & 0xFF000000u) + 0x808080u - (colour & 0xFFFFFFu);
+        colour = Mirror(colour);
     ZoRtFxLightReq *lights = ZoRtFxData.lights;
     if (levelStep == 0 || decay == 0) {
         levelStep = decay = ZORTFX_FULL_LEVEL;
@@ -50,6 +62,75 @@ void ZoRtFxAddLight(const ZoVec *key, uint32_t colour, uint32_t value, int16_t l
         Fill(r, colour, value, radius);
         return;
     }
+}
+
+void ZoRtFxAgeLightRequests() {
+    for (ZoRtFxLightReq &r : ZoRtFxData.lights) {
+        r.savedInUse = r.inUse;
+        r.savedLevel = r.level;
+        if (r.inUse && !r.refreshed) {
+            r.level = int16_t(uint16_t(r.level) - uint16_t(r.step));
+            if (r.level <= 0)
+                r.inUse = 0;
+        }
+    }
+}
+
+void ZoRtFxEndLightFrame() {
+    for (ZoRtFxLightReq &r : ZoRtFxData.lights)
+        if (r.inUse)
+            r.refreshed = 0;
+    ZoRtFxAgeLightRequests();
+    ZoRtFxData.tint = ZORTFX_NEUTRAL_TINT;
+}
+
+ZoRtFxLightObj *ZoRtFxLightObjAlloc() {
+    for (ZoRtFxLightObj &l : ZoRtFxData.lightObjs)
+        if (!l.inUse) {
+            l.inUse = 1;
+            return &l;
+        }
+    return nullptr;
+}
+
+void ZoRtFxLightObjFree(ZoRtFxLightObj *light) {
+    if (!light)
+        return;
+    light->inUse = 0;
+    for (ZoRtFxCacheSlot &slot : ZoRtFxData.cache)
+        if (slot.owner == light) {
+            slot.owner = nullptr;
+            slot.colour = {0, 0, 0};
+        }
+}
+
+ZoRtFxLightObj *ZoRtFxLightObjGet(int index) {
+    return &ZoRtFxData.lightObjs[index];
+}
+
+void ZoRtFxSetObjectLight(ZoRtFxLightObj *light) {
+    ZoRtFxCacheSlot *cache = ZoRtFxData.cache;
+    int slot = -1;
+    for (int i = 0; i < ZORTFX_CACHE_SLOTS && slot < 0; i++)
+        if (cache[i].owner == light)
+            slot = i;
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < ZORTFX_CACHE_SLOTS; i++)
+            if (cache[i].stamp < cache[slot].stamp)
+                slot = i;
+    }
+    const ZoVec down{0, 0, -1};
+    ZoVecMtxRotate(&cache[slot].direction, &down, &light->matrix);
+    cache[slot].colour = light->colour;
+    cache[slot].stamp = ++ZoRtFxData.cacheStamp;
+    cache[slot].owner = light;
+    ZoRndrSetDirLights(&cache[0].direction.x, &cache[0].colour.x, &cache[1].direction.x,
+                       &cache[1].colour.x, &cache[2].direction.x, &cache[2].colour.x);
+}
+
+const ZoRtFxCacheSlot *ZoRtFxGetObjectLightCache() {
+    return ZoRtFxData.cache;
 }
 
 void ZoRtFxSetTint(uint32_t tint) {

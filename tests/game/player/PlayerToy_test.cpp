@@ -15,6 +15,8 @@
 #include "game/player/GenWeapon.h"
 #include "game/world/SceneMgr.h"
 #include "game/world/TargetManager.h"
+#include "game/world/levelworld.h"
+#include "gameapi/rtl/rtl.h"
 #include "game/framework/charattrib.h"
 #include "cfgcondense.h"
 #include "charpak.h"
@@ -537,6 +539,55 @@ TEST_F(AimTest, TheScopeOpensOnlyWithAZoomAndNeverInGoldMode) {
         player_->goldModeActive = 0;
         Frames(30, GameControls{});
     }
+}
+
+// A level world of a light set alone.
+class LitWorld : public LevelWorldInterface {
+  public:
+    explicit LitWorld(RtlLightSet *set) : set_(set) {}
+    RtlLightSet *GetLightSet() const override { return set_; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+
+  private:
+    RtlLightSet *set_;
+};
+
+// Each update fills the body's light record from the level's lights at the
+// base position; without a level world it is left alone.
+TEST_F(HeroTest, TheBodysLightRecordComesFromTheLevelsLightsAtItsBase) {
+    Step();
+    EXPECT_EQ(Toy().light.lights[0], nullptr);
+    auto *set = new RtlLightSet{};
+    RtlLight &near = set->lights[0];
+    near.type = RTL_POINT;
+    near.prev = near.next = -1;
+    near.colour[1] = 1.0f;
+    near.multiplier = 1.0f;
+    near.radius = 0.5f;
+    near.falloff = 1.0f;
+    RtlLight &ambient = set->lights[1];
+    ambient = near;
+    ambient.type = RTL_AMBIENT;
+    ambient.colour[0] = 0.25f;
+    ambient.radius = ambient.falloff = 1000.0f;
+    {
+        LitWorld world(set);
+        for (int k = 0; k < 3; k++)
+            near.position[k] = Toy().base.m[3][k] + (k == 1 ? 0.25f : 0.0f);
+        Step();
+        EXPECT_EQ(Toy().light.lights[0], &near);
+        EXPECT_FLOAT_EQ(Toy().light.colour[0][1], 1.0f);
+        EXPECT_FLOAT_EQ(Toy().light.ambient[0], 0.25f);
+        near.position[0] += 5.0f; // out of its reach
+        Step();
+        EXPECT_EQ(Toy().light.lights[0], nullptr);
+    }
+    delete set;
 }
 
 } // namespace

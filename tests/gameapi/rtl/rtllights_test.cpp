@@ -143,4 +143,73 @@ TEST_F(RtlLights, OffLightsAlternatesAndNothingLeaveTheRecordDark) {
     rtlGetPointLights(nullptr, nullptr, nullptr, nullptr, -1, 1.0f); // the scratch record
 }
 
+struct WeightCase {
+    float x, radius, falloff;
+    float colour; // of the light's slot 0; 0 when it is not lit
+};
+
+TEST_F(RtlLights, TheFallOffDistanceIsOutside) {
+    const WeightCase cases[] = {
+        {10.0f, 2.0f, 10.0f, 0.0f}, // exactly at the fall-off: outside
+        {0.0f, 0.0f, 0.0f, 0.0f},   // a fall-off of 0 never lights
+        {0.0f, 5.0f, 0.0f, 0.0f},   // not even inside its radius
+        {3.0f, 5.0f, 4.0f, 1.0f},   // fall-off within the radius: full up to it
+        {4.0f, 5.0f, 4.0f, 0.0f},   // and nothing from there
+        {6.0f, 2.0f, 10.0f, 0.5f},  // half way from radius to fall-off
+    };
+    for (const WeightCase &c : cases) {
+        count_ = 0;
+        *set_ = RtlLightSet{};
+        Add(RTL_POINT, c.x, c.radius, c.falloff);
+        Eval();
+        EXPECT_FLOAT_EQ(rec_.colour[0][0], c.colour) << c.x << " " << c.radius << " " << c.falloff;
+        EXPECT_EQ(rec_.lights[0] != nullptr, c.colour != 0.0f);
+    }
+}
+
+// The pool is scanned first: on equal weights its light keeps the higher slot.
+TEST_F(RtlLights, OnEqualWeightsThePoolLightComesFirst) {
+    std::vector<uint8_t> buffer(4096);
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(buffer.data()));
+    ASSERT_EQ(rtlInitDynamicLights(&top, top + 4096, 2), 2);
+    Add(RTL_POINT, 1.0f, 5.0f, 10.0f);
+    const int p = rtlAllocDynamicLight();
+    const float at[3] = {-1, 0, 0};
+    rtlSetDynamicLightPos(p, at);
+    rtlSetDynamicLightRadius(p, 5.0f, 10.0f);
+    Eval();
+    EXPECT_EQ(rec_.lights[0], rtlGetDynamicLight(p));
+    EXPECT_EQ(rec_.lights[1], &set_->lights[0]);
+    EXPECT_FLOAT_EQ(rec_.dir[0][0], -1.0f);
+}
+
+// A CAMDIR light enters ahead of full-weight lights met before it, and
+// lights at weight 1.0.
+TEST_F(RtlLights, ACamdirLightEntersAtTwoAndCountsAtOne) {
+    Add(RTL_POINT, 1.0f, 5.0f, 10.0f);
+    Add(RTL_POINT, 2.0f, 5.0f, 10.0f);
+    Add(RTL_CAMDIR, 500.0f, 0.0f, 0.0f, 0.5f); // no distance test
+    Eval();
+    EXPECT_EQ(rec_.lights[0], &set_->lights[2]);
+    EXPECT_EQ(rec_.lights[1], &set_->lights[0]);
+    EXPECT_EQ(rec_.lights[2], &set_->lights[1]);
+    EXPECT_EQ(rec_.weights[0], 1.0f);
+    EXPECT_FLOAT_EQ(rec_.colour[0][0], 0.5f);
+}
+
+TEST_F(RtlLights, AShadowLightOutOfRangeKeepsATinyWeight) {
+    RtlLight &l = Add(RTL_POINT, 2.0f, 1.0f, 4.0f);
+    l.flags = RTL_FLAG_SHADOW;
+    Eval();
+    ASSERT_EQ(rec_.shadowLight, &l);
+    EXPECT_FLOAT_EQ(rec_.shadowWeight, 2.0f / 3.0f);
+    l.position[0] = 50.0f;
+    Eval();
+    EXPECT_EQ(rec_.shadowLight, &l);
+    EXPECT_EQ(rec_.shadowWeight, 1.0e-7f);
+    Add(RTL_POINT, 3.0f, 1.0f, 4.0f).flags = RTL_FLAG_SHADOW; // any weight above takes over
+    Eval();
+    EXPECT_EQ(rec_.shadowLight, &set_->lights[1]);
+}
+
 } // namespace
