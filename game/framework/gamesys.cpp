@@ -27,6 +27,7 @@
 #include "zopad.h"
 #include "zoplane.h"
 #include "zoportal.h"
+#include "zosound.h"
 #include "zostring.h"
 #include "zotex.h"
 #include "zothread.h"
@@ -639,8 +640,10 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
 
 // The background unit's hook before the exit does nothing.
 void GameSystem::ExitDemo(int reason) {
-    if (!soundOff)
+    if (!soundOff) {
         Audio_StopAllMusic();
+        ZoSoundClearStreams();
+    }
     edmanClose();
     DemoDiscExit(reason);
 }

@@ -165,6 +165,7 @@ void ZoSoundUpdate(); // returns at once before start-up
 void ZoSoundUpdateEx(int sendTable);
 void ZoSoundStopAll();
 void ZoSoundStopAllEx(int streams);
+void ZoSoundClearStreams(); // stops every stream voice and forgets what they played
 void ZoSoundStopAllAndWait();
 void ZoSoundStop3D();
 void ZoSoundStopSfxChannels();

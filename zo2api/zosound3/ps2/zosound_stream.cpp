@@ -565,6 +565,20 @@ void ZoSoundStopAll() {
     ZO_DEBUGMSG("****** Stopped Sounds ******\n");
 }
 
+// Leaves no stream voice playing or paused, so a later start begins from nothing.
+void ZoSoundClearStreams() {
+    if (!S.initialised)
+        return;
+    StopStreams();
+    for (int v = 0; v < S.voiceCount; v++) {
+        if (S.voices[v].kind == ZOSOUND_DATA)
+            continue;
+        S.voices[v].playing = -1;
+        S.fileId[v] = -1;
+    }
+    S.pauseCount = 0;
+}
+
 void ZoSoundStopAllEx(int streams) {
     if (!S.initialised)
         return;

@@ -223,6 +223,30 @@ TEST_F(SoundLayer, AStereoPlayStartsBothVoicesAndTheirStartPosition) {
     EXPECT_EQ(ZoSoundGetFileId(ZoSoundGetMusicVoice(2)), 5);
 }
 
+TEST_F(SoundLayer, ClearingTheStreamsStopsThePlayAndForgetsItsFiles) {
+    WriteModules();
+    static ZoSoundSample list[9];
+    for (int i = 0; i < 8; i++)
+        list[i] = ZoSoundSample{"M.VAG", 4096, 0, i, 0};
+    list[8] = ZoSoundSample{nullptr, 0, 0, -1, 0};
+    ASSERT_EQ(Start(list), 1);
+    ZoSoundPlayStereoV(2, 1, 3, 5, 6, 8000, 10, 2.0, 1);
+    ZoSoundPauseStreams();
+    SOUND_Flush(0);
+    Drain();
+    ZoSoundClearStreams();
+    SOUND_Flush(0);
+    int stops = 0;
+    for (const Words &c : AllCommands())
+        stops += c[0] == 5;
+    EXPECT_GE(stops, 2);
+    const int l = ZoSoundGetMusicVoice(2), r = ZoSoundGetMusicVoice(3);
+    EXPECT_EQ(ZoSoundGetFileId(l), -1);
+    EXPECT_EQ(ZoSoundGetFileId(r), -1);
+    EXPECT_EQ(ZoSoundGetVoice(l)->playing, -1);
+    EXPECT_EQ(ZoSoundGetVoice(r)->playing, -1);
+}
+
 TEST_F(SoundLayer, SamplesAndVoicesOutsideTheirTablesAreRefused) {
     WriteModules();
     static ZoSoundSample list[] = {{"A.VAG", 4096, 0, 4096, 0}, {nullptr, 0, 0, -1, 0}};
