@@ -15,6 +15,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/zosave.h"
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -55,6 +56,7 @@ void Reset() {
     NewTerrainReset();
     PlatSearchStateReset();
     Audio_Reset();
+    ZoSaveReset();
     charbaseReset();
     rtlReset();
     edcamReset();
