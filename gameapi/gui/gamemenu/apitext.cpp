@@ -33,6 +33,7 @@ struct State {
     float defaultWrap = 1.5f;
     int continuation = 0;
     ZoMtl *panel = nullptr;
+    ApiTextHook hook = nullptr;
 };
 State st;
 
@@ -227,6 +228,10 @@ void apitextReset() {
     st = State{};
 }
 
+void apitextSetPrintHook(ApiTextHook hook) {
+    st.hook = hook;
+}
+
 ZoQFnt *apitextFont() {
     return st.current ? st.current : st.defaultFont;
 }
@@ -316,6 +321,8 @@ void apitextPrintLine(const char *text, int align, int r, int g, int b, int alph
     else if (align & 1)
         py += h / 2;
     float px = align & 2 ? x : align & 8 ? x - w : x - w / 2;
+    if (st.hook)
+        st.hook(line, px, py, Pack(r, g, b, alpha));
     // Runs between colour codes.
     bool black = r == 0 && g == 0 && b == 0;
     uint32_t callColour = Pack(r / 2, g / 2, b / 2, alpha);

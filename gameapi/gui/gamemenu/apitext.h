@@ -45,3 +45,7 @@ int apitextToGlyphs(const char *text, uint16_t *glyphs, int capacity);
 
 // The printer's font: the current one, else the default.
 ZoQFnt *apitextFont();
+// Told of every line the single-line printer prints (its text, place and
+// colour), for those who check what a screen shows.
+typedef void (*ApiTextHook)(const char *text, float x, float y, uint32_t colour);
+void apitextSetPrintHook(ApiTextHook hook);

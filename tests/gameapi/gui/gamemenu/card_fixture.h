@@ -1,6 +1,7 @@
 #pragma once
 // The card in port 0 of the console model, fresh and formatted, the icon on
-// the host, the card machine started and idle; frames of a fixed time.
+// the host, the card machine started and idle; frames of a fixed time; the
+// menus and their text printer over the default font.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "gameapi/gamelib/zosave.h"
+#include "gameapi/gui/gamemenu/apimenu.h"
 #include "gameapi/gui/gamemenu/apisave.h"
+#include "gameapi/gui/gamemenu/apitext.h"
 #include "platform/api.h"
+#include "qfnt_fixture.h"
 #include "ps2mc.h"
 #include "savefile.h"
 #include "tests/common/fatal_trap.h"
@@ -20,9 +24,20 @@
 
 namespace zotest {
 
-class CardTest : public testing::Test {
+template <class Base> class CardTestOn : public Base {
   protected:
+    template <class... A> explicit CardTestOn(A... a) : Base(a...) {}
     void SetUp() override {
+        Base::SetUp();
+        if (!ZoQFntDefault) {
+            font_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+            uint8_t *at = font_;
+            ZoQFntInitDefault(&at, font_ + kFontBytes);
+        }
+        apitextReset();
+        apimenuStateReset();
+        apitextSetDefaultFont(ZoQFntDefault);
+        apitextBegin();
         saved_ = ZoFileCurrentDevice;
         ZoFileInitDevicesPs2();
         ZoFileCurrentDevice = &ZoFileDevices[0];
@@ -47,7 +62,14 @@ class CardTest : public testing::Test {
         Mc().Reset();
         ZoSaveReset();
         apisaveReset();
+        apimenuStateReset();
+        apitextReset();
         ZoFileCurrentDevice = saved_;
+        if (font_) {
+            ZoQFntShutdown();
+            ZO_FREE(font_);
+        }
+        Base::TearDown();
     }
     static hw::McService &Mc() { return hw::Current()->mc; }
     static std::filesystem::path Dir() {
@@ -88,8 +110,15 @@ class CardTest : public testing::Test {
         ZoSaveSetDirName(nullptr);
         Frames(20);
     }
+    static constexpr int kFontBytes = 128 * 1024;
+    uint8_t *font_ = nullptr;
     ZoFileDevice *saved_ = nullptr;
     uint8_t icon_[4096] = {};
+};
+
+class CardTest : public CardTestOn<Fonts> {
+  protected:
+    CardTest() : CardTestOn<Fonts>() {}
 };
 
 } // namespace zotest
