@@ -106,9 +106,11 @@ template <class Base> class CardTestOn : public Base {
         for (const auto &[name, bytes] : files)
             WriteCardFile(name, bytes);
     }
+    // Another card as far as the machine knows: read again from the start.
     static void Rescan() {
-        ZoSaveSetDirName(nullptr);
+        Mc().Swap(0, 0);
         Frames(20);
+        ApiSave.cardChanged = 0;
     }
     static constexpr int kFontBytes = 128 * 1024;
     uint8_t *font_ = nullptr;
