@@ -218,7 +218,8 @@ TEST_F(Save, AFailedDeleteOfTheGameFileIsReported) {
 TEST_F(Save, CardCallsTakeTheirTime) {
     Mc().SetLatency(3);
     int polls = 0;
-    ZoSaveStartSave(5, Bytes(600, 4).data(), 600, 7);
+    std::vector<uint8_t> data = Bytes(600, 4);
+    ZoSaveStartSave(5, data.data(), 600, 7);
     for (; polls < 2000 && ZoSaveStatus.state != 1; polls++)
         ZoSaveUpdate();
     Mc().SetLatency(0);
