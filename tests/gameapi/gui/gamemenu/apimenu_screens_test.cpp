@@ -207,6 +207,53 @@ TEST_F(Screens, TheStartupCheckEndsOnYesOrAGoodCard) {
     EXPECT_TRUE(Until(0, 40));
 }
 
+TEST_F(Screens, AGoodSaveAnnouncesTheAutosaveSlot) {
+    apisaveInit(3, nullptr, game_, 64, 1, nullptr);
+    apimenuOpen(1000, 0);
+    Press(ZOPAD_CROSS);
+    ASSERT_EQ(apimenuTopId(), 1008);
+    Step();
+    EXPECT_TRUE(Shown("Confirm Save?"));
+    Press(ZOPAD_UP);
+    Press(ZOPAD_CROSS);
+    ASSERT_EQ(apimenuTopId(), 1009);
+    ASSERT_TRUE(Until(1010));
+    EXPECT_EQ(apimenuDepth(), 1);
+    Step();
+    EXPECT_TRUE(Shown("Autosave will now use Game 1"));
+    Press(ZOPAD_CROSS);
+    EXPECT_EQ(apimenuTopId(), 0);
+}
+
+TEST_F(Screens, TheCardRemovedNoticeReportsItsAcknowledgement) {
+    ApiSave.autosaveDisabledNotice = 1;
+    apimenuOpen(1011, 0);
+    EXPECT_EQ(ApiSave.autosaveDisabledNotice, 0);
+    Step();
+    EXPECT_TRUE(Shown("has been removed"));
+    EXPECT_EQ(apimenuUpdate(0, ZOPAD_CROSS, 0, 0, 0, 0, ZOPAD_CROSS, ZOPAD_TRIANGLE, 0.1f), 1);
+    EXPECT_EQ(apimenuTopId(), 0);
+    EXPECT_EQ(apimenuUpdate(0, ZOPAD_CROSS, 0, 0, 0, 0, ZOPAD_CROSS, ZOPAD_TRIANGLE, 0.1f), 0);
+}
+
+TEST_F(Screens, DeletingShowsItsProgressThenCloses) {
+    SaveInto(1);
+    Rescan();
+    apimenuOpen(1012, 0);
+    ApiSave.slot = 1;
+    ApiSave.deleteRequest = 1;
+    apimenuOpen(1015, 0);
+    Step();
+    EXPECT_TRUE(Shown("Deleting..."));
+    bool deleted = false;
+    for (int i = 0; i < 100 && apimenuTopId() == 1015; i++) {
+        Step();
+        deleted |= Shown("Delete complete");
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(ZoSaveSlots[1].present, 0);
+}
+
 // Menu 1012 with two slots, one saved and one empty, as a picture.
 class ScreensPicture : public ScreensOn<zotest::FrameSystem> {
   protected:
