@@ -249,7 +249,7 @@ void apitextSetFont(ZoQFnt *font) {
 ZoQFnt *apitextLoadFont(const char *name, int, uint8_t **top, uint8_t *end, int) {
     // The variants (shadow and the others) are switched off in this game.
     uint8_t *limit = end;
-    ZoQFnt *f = ZoQFntLoad(name, 0, 4, top, &limit);
+    ZoQFnt *f = ZoQFntLoad(name, 4, 0, top, &limit);
     st.defaultFont = f;
     st.enabled = f ? 1 : 0;
     return f;

@@ -306,6 +306,17 @@ TEST_F(Save, SetNamesChangesTheDirectoryAndIcon) {
     EXPECT_EQ(std::strlen(ZoSaveDirName()), 31u);
 }
 
+TEST_F(Save, AResaveUsesTheLastSlot) {
+    std::vector<uint8_t> data = Bytes(24, 1);
+    EXPECT_EQ(ZoSaveStartResave(data.data(), 24, 3), 0);
+    ASSERT_EQ(SaveSlot(4, data, 1), ZOSAVE_OK);
+    EXPECT_EQ(ZoSaveStartResave(data.data(), 24, 3), 1);
+    Run();
+    EXPECT_EQ(ZoSaveStatus.result, ZOSAVE_OK);
+    EXPECT_EQ(ZoSaveSlots[4].value, 3u);
+    EXPECT_EQ(SlotFiles("qf04").size(), 1u);
+}
+
 TEST_F(Save, FormatClearsTheCard) {
     ASSERT_EQ(SaveSlot(0, Bytes(8, 1), 0), ZOSAVE_OK);
     ZoSaveStartFormat();

@@ -281,4 +281,13 @@ TEST_F(ScreensPicture, TheLoadScreenWithTwoSlots) {
     EXPECT_GOLDEN("load_two_slots.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
+TEST_F(ScreensPicture, APanelIsGreyInsideItsFadingEdges) {
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    apitextDrawBox(0, 0.0f, 0.0f, 0.5f, 0.5f);
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    EXPECT_NE(px[112 * 640 + 320], px[5 * 640 + 5]); // the middle against a corner
+}
+
 } // namespace

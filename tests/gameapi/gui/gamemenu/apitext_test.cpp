@@ -139,6 +139,30 @@ TEST_F(Text, AMissingGlyphPrintsAWhiteSquare) {
     apitextSetFont(nullptr);
 }
 
+TEST_F(Text, LoadingAndFreeingTheFont) {
+    zotools::QFntSource src;
+    std::string error;
+    ASSERT_TRUE(zotools::QFntParseSheet("sheet 64 32 height 18 baseline 13 space 4\n"
+                                        "A # # # # # # # . .\n",
+                                        &src, &error));
+    const std::vector<uint8_t> rec = zotools::QFntRecord(66, 66, 18, 13, 4, src.glyphs, src.map);
+    const std::vector<uint8_t> tex = zotools::QFntTexture(src);
+    zotest::WriteHostFile("menu.qfn", std::string(rec.begin(), rec.end()));
+    zotest::WriteHostFile("menu.pnt", std::string(tex.begin(), tex.end()));
+    uint8_t *top = buffer_ + 64 * 1024;
+    ZoQFnt *f = apitextLoadFont("host0:menu", 0, &top, buffer_ + kFontBytes, 24);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(apitextFont(), f);
+    printed.clear();
+    apitextPrintLine("A", 0, 255, 255, 255, 128, 0, 0, 1, 0.5f, 0.5f);
+    EXPECT_EQ(printed.size(), 1u);
+    apitextFreeFonts();
+    EXPECT_EQ(apitextFont(), nullptr);
+    printed.clear();
+    apitextPrintLine("A", 0, 255, 255, 255, 128, 0, 0, 1, 0.5f, 0.5f);
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(Text, PrintfStaysWithinItsBuffer) {
     std::string big(5000, 'x');
     printed.clear();
