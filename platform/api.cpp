@@ -826,6 +826,12 @@ int Delete(int port, int slot, const char *name) {
 int Format(int port, int slot) {
     return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });
 }
+int Unformat(int port, int slot) {
+    return iop::Call([=] { return Service() ? Service()->Unformat(port, slot) : kMcErrNoCard; });
+}
+int Chdir(int port, int slot, const char *path) {
+    return iop::Call([=] { return Service() ? Service()->Chdir(port, slot, path) : kMcErrNoCard; });
+}
 int Sync(bool noWait, int *result) {
     return iop::Call([=] { return Service() ? Service()->Sync(noWait, result) : -1; });
 }

@@ -185,6 +185,8 @@ int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table)
 int Mkdir(int port, int slot, const char *name);
 int Delete(int port, int slot, const char *name);
 int Format(int port, int slot);
+int Unformat(int port, int slot);
+int Chdir(int port, int slot, const char *path);
 int Sync(bool noWait, int *result);
 int Init(); // the library's start: 0 once the card server runs, else -1
 } // namespace mc

@@ -44,6 +44,7 @@ void McService::SetRoot(const std::string &folder) {
         cards_[port][0].present = true;
         cards_[port][0].formatted = true;
     }
+    ClearFaults();
 }
 
 void McService::Reset() {
@@ -52,7 +53,11 @@ void McService::Reset() {
             close(f.fd);
         f = File{};
     }
+    for (auto &port : cards_)
+        for (Card &c : port)
+            c.cwd.clear();
     pending_ = false;
+    running_ = 0;
 }
 
 int McService::SlotMax(int port) const {
@@ -110,12 +115,37 @@ McService::File *McService::FileAt(int fd) {
 int McService::Finish(int result) {
     pending_ = true;
     result_ = result;
+    running_ = latency_;
     return 0;
 }
 
-int McService::Sync(bool, int *result) {
+bool McService::Issue() {
+    issued_++;
+    if (pullAt_ >= 0 && issued_ > pullAt_) {
+        pullAt_ = -1;
+        SetPresent(pullPort_, pullSlot_, false);
+    }
+    if (failAt_ > 0 && issued_ == failAt_) {
+        failAt_ = 0;
+        return false;
+    }
+    return true;
+}
+
+std::string McService::Full(int port, int slot, const char *name) {
+    Card *c = SlotAt(port, slot);
+    if (!name || !c || c->cwd.empty() || name[0] == '/' || name[0] == '\\')
+        return name ? name : "";
+    return c->cwd + "/" + name;
+}
+
+int McService::Sync(bool noWait, int *result) {
     if (!pending_)
         return -1;
+    if (noWait && running_ > 0) {
+        running_--;
+        return 0;
+    }
     pending_ = false;
     if (result)
         *result = result_;
@@ -125,16 +155,23 @@ int McService::Sync(bool, int *result) {
 int McService::GetInfo(int port, int slot, int *type, int *free, int *format) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     int r = Ready(port, slot);
-    if (r != kMcErrNoCard) {
-        if (type)
-            *type = kMcTypePs2;
-        if (format)
-            *format = r == kMcOk ? 1 : 0;
-        if (free)
-            *free = r == kMcOk ? std::max(0, kMcClusters - UsedClusters(port, slot)) : 0;
+    if (r == kMcErrNoCard)
+        return Finish(r);
+    if (type)
+        *type = kMcTypePs2;
+    if (format)
+        *format = r == kMcOk ? 1 : 0;
+    if (free)
+        *free = r == kMcOk ? std::max(0, kMcClusters - UsedClusters(port, slot)) : 0;
+    Card *c = CardAt(port, slot);
+    if (c->changed) {
+        c->changed = false;
+        return Finish(r == kMcOk ? -1 : -2);
     }
-    return Finish(r);
+    return Finish(kMcOk);
 }
 
 int McService::DoOpen(int port, int slot, const char *name, int flags) {
@@ -151,7 +188,8 @@ int McService::DoOpen(int port, int slot, const char *name, int flags) {
     int root = CardRoot(port, slot);
     std::string rel;
     int host = HostOpenFlags(flags);
-    bool inside = ResolveBeneath(root, name, false, &rel) && host >= 0;
+    std::string full = Full(port, slot, name);
+    bool inside = ResolveBeneath(root, full.c_str(), false, &rel) && host >= 0;
     int fd = inside ? OpenBeneath(root, rel, host, 0666) : -EACCES;
     close(root);
     if (fd < 0)
@@ -168,12 +206,16 @@ int McService::DoOpen(int port, int slot, const char *name, int flags) {
 int McService::Open(int port, int slot, const char *name, int flags) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     return Finish(DoOpen(port, slot, name, flags));
 }
 
 int McService::Close(int fd) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     File *f = FileAt(fd);
     if (!f)
         return Finish(kMcErrBadFd);
@@ -185,6 +227,8 @@ int McService::Close(int fd) {
 int McService::Read(int fd, void *dst, int count) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     File *f = FileAt(fd);
     if (!f || count < 0)
         return Finish(kMcErrBadFd);
@@ -197,6 +241,8 @@ int McService::Read(int fd, void *dst, int count) {
 int McService::Write(int fd, const void *src, int count) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     File *f = FileAt(fd);
     if (!f || count < 0)
         return Finish(kMcErrBadFd);
@@ -210,6 +256,14 @@ int McService::Write(int fd, const void *src, int count) {
     int more = Clusters(end) - Clusters(st.st_size);
     if (more > kMcClusters - UsedClusters(f->port, f->slot))
         return Finish(kMcErrFull);
+    if (cutWrites_ > 0 && --cutWrites_ == 0) {
+        // The card leaves in the middle of the write.
+        ssize_t n = write(f->fd, src, static_cast<size_t>(std::min(count, cutBytes_)));
+        (void)n;
+        cutBytes_ = -1;
+        SetPresent(f->port, f->slot, false);
+        return Finish(kMcErrNoCard);
+    }
     ssize_t n = write(f->fd, src, static_cast<size_t>(count));
     return Finish(n < 0 ? kMcErrDenied : static_cast<int>(n));
 }
@@ -217,6 +271,8 @@ int McService::Write(int fd, const void *src, int count) {
 int McService::Seek(int fd, int offset, int origin) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     File *f = FileAt(fd);
     if (!f || origin < 0 || origin > 2)
         return Finish(kMcErrBadFd);
@@ -229,7 +285,7 @@ int McService::DoGetDir(int port, int slot, const char *pattern, int max, McDirR
         return r;
     if (!pattern || max < 0 || (max > 0 && !table))
         return kMcErrDenied;
-    std::string text = pattern;
+    std::string text = Full(port, slot, pattern);
     std::string dirPart, wild = text;
     if (size_t cut = text.rfind('/'); cut != std::string::npos) {
         dirPart = text.substr(0, cut);
@@ -280,12 +336,16 @@ int McService::DoGetDir(int port, int slot, const char *pattern, int max, McDirR
 int McService::GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     return Finish(DoGetDir(port, slot, pattern, max, table));
 }
 
 int McService::Mkdir(int port, int slot, const char *name) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     if (int r = Ready(port, slot); r != kMcOk)
         return Finish(r);
     if (kMcClusters - UsedClusters(port, slot) < 1)
@@ -293,7 +353,8 @@ int McService::Mkdir(int port, int slot, const char *name) {
     int root = CardRoot(port, slot);
     std::string rel;
     int r = kMcErrDenied;
-    if (ResolveBeneath(root, name, false, &rel)) {
+    std::string full = Full(port, slot, name);
+    if (ResolveBeneath(root, full.c_str(), false, &rel)) {
         std::string leaf;
         int dir = OpenParentBeneath(root, rel, &leaf);
         if (dir >= 0) {
@@ -315,7 +376,8 @@ int McService::DoDelete(int port, int slot, const char *name) {
     int root = CardRoot(port, slot);
     std::string rel;
     int r = kMcErrDenied;
-    if (ResolveBeneath(root, name, false, &rel)) {
+    std::string full = Full(port, slot, name);
+    if (ResolveBeneath(root, full.c_str(), false, &rel)) {
         std::string leaf;
         int dir = OpenParentBeneath(root, rel, &leaf);
         struct stat st;
@@ -333,12 +395,16 @@ int McService::DoDelete(int port, int slot, const char *name) {
 int McService::Delete(int port, int slot, const char *name) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     return Finish(DoDelete(port, slot, name));
 }
 
 int McService::Format(int port, int slot) {
     if (pending_)
         return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
     Card *c = CardAt(port, slot);
     if (!c || !c->present)
         return Finish(kMcErrNoCard);
@@ -352,12 +418,101 @@ int McService::Format(int port, int slot) {
     std::filesystem::create_directories(CardFolder(port, slot), ec);
     c->formatted = true;
     c->filled = 0;
+    c->cwd.clear();
     return Finish(kMcOk);
 }
 
+int McService::Unformat(int port, int slot) {
+    if (pending_)
+        return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
+    Card *c = CardAt(port, slot);
+    if (!c || !c->present)
+        return Finish(kMcErrNoCard);
+    for (File &f : files_)
+        if (f.open && f.port == port && f.slot == slot) {
+            close(f.fd);
+            f = File{};
+        }
+    std::error_code ec;
+    std::filesystem::remove_all(CardFolder(port, slot), ec);
+    std::filesystem::create_directories(CardFolder(port, slot), ec);
+    c->formatted = false;
+    c->filled = 0;
+    c->cwd.clear();
+    return Finish(kMcOk);
+}
+
+int McService::Chdir(int port, int slot, const char *path) {
+    if (pending_)
+        return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
+    if (int r = Ready(port, slot); r != kMcOk)
+        return Finish(r);
+    Card *c = CardAt(port, slot);
+    std::string full = Full(port, slot, path);
+    int root = CardRoot(port, slot);
+    std::string rel;
+    int r = kMcErrNoEntry;
+    if (ResolveBeneath(root, full.c_str(), true, &rel)) {
+        struct stat st;
+        if (rel == ".") {
+            c->cwd.clear();
+            r = kMcOk;
+        } else if (fstatat(root, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISDIR(st.st_mode)) {
+            c->cwd = rel;
+            r = kMcOk;
+        }
+    }
+    close(root);
+    return Finish(r);
+}
+
 void McService::SetPresent(int port, int slot, bool present) {
-    if (Card *c = SlotAt(port, slot))
+    if (Card *c = SlotAt(port, slot)) {
+        if (present && !c->present)
+            c->changed = true;
+        if (!present)
+            c->cwd.clear();
         c->present = present;
+    }
+}
+
+void McService::Swap(int port, int slot) {
+    if (Card *c = SlotAt(port, slot)) {
+        c->changed = true;
+        c->cwd.clear();
+    }
+}
+
+void McService::SetLatency(int polls) {
+    latency_ = std::max(0, polls);
+}
+
+void McService::FailRequest(int n) {
+    failAt_ = n > 0 ? issued_ + n : 0;
+}
+
+void McService::PullAfter(int port, int slot, int n) {
+    pullAt_ = n >= 0 ? issued_ + n : -1;
+    pullPort_ = port;
+    pullSlot_ = slot;
+}
+
+void McService::CutWrite(int nth, int bytes) {
+    cutWrites_ = nth > 0 ? nth : 0;
+    cutBytes_ = bytes < 0 ? 0 : bytes;
+}
+
+void McService::ClearFaults() {
+    latency_ = 0;
+    failAt_ = 0;
+    pullAt_ = -1;
+    cutBytes_ = -1;
+    cutWrites_ = 0;
 }
 
 void McService::SetFormatted(int port, int slot, bool formatted) {

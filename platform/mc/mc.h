@@ -83,6 +83,10 @@ class McService {
     int Mkdir(int port, int slot, const char *name);
     int Delete(int port, int slot, const char *name);
     int Format(int port, int slot);
+    int Unformat(int port, int slot);
+    // The card's current directory, from which relative names are taken;
+    // kMcErrNoEntry when there is no such directory.
+    int Chdir(int port, int slot, const char *path);
     // 1 with the result once done; 0 while running (only when noWait), -1 when nothing was issued.
     int Sync(bool noWait, int *result);
 
@@ -91,12 +95,26 @@ class McService {
     void SetFormatted(int port, int slot, bool formatted);
     void Fill(int port, int slot, int clusters); // that many clusters taken beyond the files
     std::string CardFolder(int port, int slot) const;
+    // A card put back after it was out, or Swap, is another card: the next
+    // information request answers -1 (formatted) or -2 (unformatted) once.
+    void Swap(int port, int slot);
+    // Each request is still running for this many polls that do not wait.
+    void SetLatency(int polls);
+    // Faults, counted in requests issued from now (1 = the next one): that
+    // request fails without running; the card is taken out after request n;
+    // the nth write from now stores only its first bytes, then the card is out.
+    void FailRequest(int n);
+    void PullAfter(int port, int slot, int n);
+    void CutWrite(int nth, int bytes);
+    void ClearFaults(); // faults and latency off
 
   private:
     struct Card {
         bool present = false;
         bool formatted = false;
+        bool changed = false;
         int filled = 0;
+        std::string cwd; // relative to the card's root, empty at the root
     };
     struct File {
         bool open = false;
@@ -113,12 +131,19 @@ class McService {
     int DoOpen(int port, int slot, const char *name, int flags);
     int DoGetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
     int DoDelete(int port, int slot, const char *name);
+    bool Issue(); // counts a request; false when it is to fail
+    std::string Full(int port, int slot, const char *name); // the name from the card's root
 
     std::string root_ = "build/mc";
     Card cards_[kMcPorts][kMcSlotsPerPort];
     File files_[kMcMaxFiles];
     bool pending_ = false;
     int result_ = 0;
+    int running_ = 0; // polls until the pending request is done
+    int latency_ = 0;
+    int issued_ = 0;
+    int failAt_ = 0, pullAt_ = -1, pullPort_ = 0, pullSlot_ = 0;
+    int cutBytes_ = -1, cutWrites_ = 0;
 };
 
 } // namespace hw

@@ -34,7 +34,7 @@ TEST_F(McService, InfoForEachState) {
         bool present, formatted;
         int result, format;
     } cases[] = {{true, true, hw::kMcOk, 1},
-                 {true, false, hw::kMcErrUnformatted, 0},
+                 {true, false, hw::kMcOk, 0}, // unformatted, the same card
                  {false, true, hw::kMcErrNoCard, -1}};
     for (const Case &c : cases) {
         mc_.SetPresent(1, 0, c.present);
@@ -107,6 +107,86 @@ TEST_F(McService, FormatEmptiesTheCard) {
     mc_.SetPresent(0, 0, false);
     mc_.Format(0, 0);
     EXPECT_EQ(Wait(), hw::kMcErrNoCard);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(McService, RelativeNamesFollowTheCurrentDirectory) {
+    mc_.Mkdir(0, 0, "SAVE");
+    Wait();
+    mc_.Chdir(0, 0, "/NONE");
+    EXPECT_EQ(Wait(), hw::kMcErrNoEntry);
+    mc_.Chdir(0, 0, "/SAVE");
+    EXPECT_EQ(Wait(), 0);
+    mc_.Open(0, 0, "F", hw::kMcWrite | hw::kMcCreate);
+    int fd = Wait();
+    ASSERT_GE(fd, 0);
+    mc_.Close(fd);
+    Wait();
+    EXPECT_TRUE(fs::exists(fs::path(mc_.CardFolder(0, 0)) / "SAVE" / "F"));
+    hw::McDirRecord table[4];
+    mc_.GetDir(0, 0, "F*", 4, table);
+    EXPECT_EQ(Wait(), 1);
+    mc_.GetDir(0, 0, "/SAVE", 4, table);
+    EXPECT_EQ(Wait(), 1);
+    mc_.Chdir(0, 0, "/");
+    EXPECT_EQ(Wait(), 0);
+    mc_.Delete(0, 0, "SAVE/F");
+    EXPECT_EQ(Wait(), 0);
+}
+
+TEST_F(McService, AnotherCardAnswersOnceAndLatencyHoldsTheResult) {
+    mc_.SetPresent(0, 0, false);
+    mc_.SetPresent(0, 0, true);
+    int type = 0;
+    mc_.GetInfo(0, 0, &type, nullptr, nullptr);
+    EXPECT_EQ(Wait(), -1);
+    mc_.GetInfo(0, 0, &type, nullptr, nullptr);
+    EXPECT_EQ(Wait(), 0);
+    mc_.SetFormatted(0, 0, false);
+    mc_.Swap(0, 0);
+    mc_.GetInfo(0, 0, &type, nullptr, nullptr);
+    EXPECT_EQ(Wait(), -2);
+    mc_.SetFormatted(0, 0, true);
+    mc_.SetLatency(2);
+    mc_.GetInfo(0, 0, nullptr, nullptr, nullptr);
+    int r = 5;
+    EXPECT_EQ(mc_.Sync(true, &r), 0);
+    EXPECT_EQ(mc_.Sync(true, &r), 0);
+    EXPECT_EQ(mc_.Sync(true, &r), 1);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(mc_.Sync(true, &r), -1);
+}
+
+TEST_F(McService, FaultsFailPullAndCut) {
+    mc_.FailRequest(2);
+    mc_.Mkdir(0, 0, "A");
+    EXPECT_EQ(Wait(), 0);
+    mc_.Mkdir(0, 0, "B");
+    EXPECT_EQ(Wait(), hw::kMcErrDenied);
+    mc_.Open(0, 0, "A/F", hw::kMcWrite | hw::kMcCreate);
+    int fd = Wait();
+    mc_.CutWrite(2, 3);
+    mc_.Write(fd, "abcdef", 6);
+    EXPECT_EQ(Wait(), 6);
+    mc_.Write(fd, "ghijkl", 6);
+    EXPECT_EQ(Wait(), hw::kMcErrNoCard);
+    mc_.Close(fd);
+    Wait();
+    EXPECT_EQ(fs::file_size(fs::path(mc_.CardFolder(0, 0)) / "A" / "F"), 9u);
+    mc_.SetPresent(0, 0, true);
+    mc_.PullAfter(0, 0, 1);
+    mc_.GetInfo(0, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Wait(), -1); // back in: another card
+    mc_.GetInfo(0, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Wait(), hw::kMcErrNoCard);
+    mc_.SetPresent(0, 0, true);
+    mc_.Unformat(0, 0);
+    EXPECT_EQ(Wait(), 0);
+    mc_.Open(0, 0, "X", hw::kMcWrite | hw::kMcCreate);
+    EXPECT_EQ(Wait(), hw::kMcErrUnformatted);
 }
 
 } // namespace
