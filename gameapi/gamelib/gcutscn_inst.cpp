@@ -263,7 +263,8 @@ void ZoGCutSceneRenderAll(int hold) {
 
 void instZoGCutSceneUpdate(ZoGCutSceneInst *inst, int hold, int allowSkip, float step) {
     inst->flags = (inst->flags & ~ZOGCUTF_STAMP) | (uint32_t(S.frame) << ZOGCUTF_STAMP_SHIFT);
-    inst->options &= ~(1u | ZOGCUTO_CUT);
+    // Bit 0 is also the warm-up counter's lowest bit: only the cut is cleared.
+    inst->options &= ~ZOGCUTO_CUT;
     if ((inst->flags & ZOGCUTF_SUSPENDED) || Preloadable(inst->image) || !inst->image)
         return;
     inst->frameStep = step;
