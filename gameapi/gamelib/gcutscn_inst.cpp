@@ -876,6 +876,8 @@ void instZoGCutSceneSkipStreamed(ZoGCutSceneInst *inst, float step) {
         inst->time = Frames(inst) - 1.0f;
         inst->options &= ~ZOGCUTO_STREAMSKIP;
     } else if (inst->chunk < last) {
+        // A chunk already loaded is dropped: only the last one may be swapped in.
+        inst->flags &= ~ZOGCUTF_CHUNKLOADED;
         inst->chunk = uint8_t(last - 1);
         inst->nextLoad = (inst->flags & ZOGCUTF_BUFFERB) ? inst->bufferA : inst->bufferB;
         S.streamOwner = inst;
