@@ -165,6 +165,11 @@ struct Loader {
             if (g.locatorCount && g.locator < 255 &&
                 g.locator + g.locatorCount > uint32_t(locators))
                 return Bad("rigid locators");
+            // What the fix-up sets is never taken from the file.
+            g.flags &= ~ZOGCUTRIGID_FIXED;
+            g.scene = nullptr;
+            g.special = nullptr;
+            g.firstLocator = 255;
         }
         return true;
     }

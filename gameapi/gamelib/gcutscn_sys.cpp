@@ -101,6 +101,15 @@ void PlacedLocator(const ZoGCutLocator *record, const VuMtx *parent, float t, Vu
     }
 }
 
+// The game's locator-type row of a resolved index, or null past the table.
+const ZoGCutLocatorType *TypeRow(uint16_t index) {
+    const ZoGCutLocatorType *row = S.hooks.types;
+    for (int n = 0; row && row[n].name; ++n)
+        if (n == index)
+            return &row[n];
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Step tracks ----
@@ -389,9 +398,9 @@ void instZoGCutLocatorSysReset(ZoGCutSceneInst *inst) {
         return;
     for (int i = 0; i < table->count; ++i) {
         const ZoGCutLocatorKind &k = table->kinds[table->locators[i].kind];
-        if (!(k.bits & ZOGCUTKIND_DEBRIS) && (k.bits & ZOGCUTKIND_GAME) && k.index < 65535 &&
-            types[k.index].reset)
-            types[k.index].reset(inst, table, &inst->locators[i].word0, &table->locators[i]);
+        const ZoGCutLocatorType *row = TypeRow(k.index);
+        if (!(k.bits & ZOGCUTKIND_DEBRIS) && (k.bits & ZOGCUTKIND_GAME) && row && row->reset)
+            row->reset(inst, table, &inst->locators[i].word0, &table->locators[i]);
     }
 }
 
@@ -429,9 +438,9 @@ void instZoGCutLocatorDispatch(ZoGCutSceneInst *inst, ZoGCutLocatorSys *table,
         if (!hold)
             instZoGCutDebrisLocatorUpdate(table, entry, record, parent, t);
     } else if (k.bits & ZOGCUTKIND_GAME) {
-        const ZoGCutLocatorType *types = S.hooks.types;
-        if (types && k.index < 65535 && types[k.index].update)
-            types[k.index].update(inst, table, &entry->word0, record, parent, hold, t);
+        const ZoGCutLocatorType *row = TypeRow(k.index);
+        if (row && row->update)
+            row->update(inst, table, &entry->word0, record, parent, hold, t);
     } else if (k.bits & ZOGCUTKIND_HOOK) {
         if (S.hooks.locatorUpdate && inst->rate != 0)
             S.hooks.locatorUpdate(table, entry, record, parent, hold, t);
