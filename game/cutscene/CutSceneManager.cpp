@@ -318,6 +318,8 @@ ZoGCutSceneInst *CutSceneManager::GetCutSceneInstance(const char *name) {
         uint8_t *cursor = reinterpret_cast<uint8_t *>(uintptr_t(*windowTop));
         ZoGCutSceneInst *inst = instZoGCutSceneCreate(image, nullptr, nullptr, c->name, &cursor, 1);
         *windowTop = uint32_t(uintptr_t(cursor));
+        // Made on the main thread: the next update takes it onto the active list.
+        setReady = 1;
         if (inst)
             inst->rate = c->rate;
         CutSceneInstance(c) = inst;
