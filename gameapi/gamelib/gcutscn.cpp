@@ -16,12 +16,7 @@
 ZoGCutSceneState ZoGCutScene;
 
 void ZoGCutSceneStateReset() {
-    std::memset(&ZoGCutScene, 0, sizeof ZoGCutScene);
-    ZoGCutScene.frame = 1;
-    ZoGCutScene.evalCamera = ZoGCutScene.evalRigid = ZoGCutScene.evalChars =
-        ZoGCutScene.evalLocators = 1;
-    ZoGCutScene.streamMode = 2;
-    ZoGCutScene.streamLevel = 2;
+    ZoGCutScene = ZoGCutSceneState{};
 }
 
 namespace {

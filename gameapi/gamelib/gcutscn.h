@@ -367,22 +367,23 @@ typedef void (*ZoGCutKeepFn)(uint32_t key, ZoGCutSceneData *image, uint8_t **cur
 typedef void (*ZoGCutDropFn)(uint32_t key);
 
 // The module's state: one record, one reset.
+// As at program start also before the first reset.
 struct ZoGCutSceneState {
-    ZoGCutSceneInst *pending, *active;
-    uint8_t frame; // 1 to 255
-    uint8_t evalCamera, evalRigid, evalChars, evalLocators;
-    ZoGCutHooks hooks;
-    ZoGCutCamera3 camera;
-    ZoGCutSceneInst *streamOwner;
-    int streamMode;
-    int streamLevel;
+    ZoGCutSceneInst *pending = nullptr, *active = nullptr;
+    uint8_t frame = 1; // 1 to 255
+    uint8_t evalCamera = 1, evalRigid = 1, evalChars = 1, evalLocators = 1;
+    ZoGCutHooks hooks{};
+    ZoGCutCamera3 camera{};
+    ZoGCutSceneInst *streamOwner = nullptr;
+    int streamMode = 2;
+    int streamLevel = 2;
     // Compaction.
-    uint8_t **compactCursor, **compactSecond;
-    ZoGCutFindFn compactFind;
-    ZoGCutKeepFn compactKeep;
-    ZoGCutDropFn compactDrop;
-    ZoGCutCompactEntry *compactEntries;
-    int compactCount;
+    uint8_t **compactCursor = nullptr, **compactSecond = nullptr;
+    ZoGCutFindFn compactFind = nullptr;
+    ZoGCutKeepFn compactKeep = nullptr;
+    ZoGCutDropFn compactDrop = nullptr;
+    ZoGCutCompactEntry *compactEntries = nullptr;
+    int compactCount = 0;
 };
 extern ZoGCutSceneState ZoGCutScene;
 void ZoGCutSceneStateReset();

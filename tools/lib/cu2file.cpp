@@ -301,6 +301,8 @@ Cu2Bytes WriteCu2(const Cu2Scene &s) {
         const AnimBytes v = V3Of(a);
         animAt.push_back(l.Put(v.data(), v.size(), 16));
     }
+    for (const auto &v : s.rawAnims)
+        animAt.push_back(l.Put(v.data(), v.size(), 16));
     for (const Patch &p : patches) {
         if (p.track) {
             if (!p.track->present)
@@ -328,6 +330,24 @@ Cu2Bytes WriteCu2(const Cu2Scene &s) {
     l.Align(4);
     l.W32(88, uint32_t(l.b.size()));
     return l.b;
+}
+
+std::vector<uint8_t> Cu2WalkAnim(int joints, int cycles) {
+    V3Anim a = SampleWalkV3(joints);
+    if (cycles > 1) {
+        // One cycle is 32 frames in 8 rows of 4 samples, and a row that closes it.
+        for (V3Channel &c : a.entries) {
+            if (c.rows.size() < 8)
+                continue;
+            std::vector<std::array<uint32_t, 5>> rows;
+            for (int k = 0; k < cycles; ++k)
+                rows.insert(rows.end(), c.rows.begin(), c.rows.begin() + 8);
+            rows.insert(rows.end(), c.rows.begin() + 8, c.rows.end());
+            c.rows = rows;
+        }
+        a.samples = a.frames = uint16_t(32 * cycles + 1);
+    }
+    return WriteV3Anim(a);
 }
 
 // ---- The text description ----
@@ -444,6 +464,10 @@ bool ReadCu2Text(const std::string &text, Cu2Scene *out, std::string *error) {
                 r.firstLocator = uint32_t(first), r.locatorCount = uint8_t(count);
             s.rigids.push_back(r);
             s.rigidTable = true;
+        } else if (key == "rigidat") {
+            if (s.rigids.empty() || tail(3, v) != 3)
+                return fail("rigidat");
+            s.rigids.back().rest = Cu2Translation(v[0], v[1], v[2]);
         } else if (key == "visible") {
             int on;
             if (s.rigids.empty() || !(w >> v[0] >> on))
@@ -460,6 +484,14 @@ bool ReadCu2Text(const std::string &text, Cu2Scene *out, std::string *error) {
                 c.rest = Cu2Translation(v[0], v[1], v[2]);
             s.chars.push_back(c);
             s.charTable = true;
+        } else if (key == "charanims") {
+            if (s.chars.empty() || !(w >> s.chars.back().anim[1] >> s.chars.back().anim[2]))
+                return fail("charanims");
+        } else if (key == "walk") {
+            int joints, cycles;
+            if (!(w >> joints >> cycles) || joints < 1 || cycles < 1 || cycles > 100)
+                return fail("walk");
+            s.rawAnims.push_back(Cu2WalkAnim(joints, cycles));
         } else if (key == "trigger") {
             Cu2Trigger t;
             if (!(w >> t.name))

@@ -99,12 +99,16 @@ struct Cu2Scene {
     bool hasBounds = false;
     std::array<float, 6> bounds{};
     std::vector<Cu2Anim> anims;
+    // Animations given as V3 data; their indices follow those of anims.
+    std::vector<std::vector<uint8_t>> rawAnims;
     // Streamed images: bytes of room after the animations; word 76 points
     // at the animations (where the stream buffers are carved).
     uint32_t streamRoom = 0;
 };
 
 Cu2Bytes WriteCu2(const Cu2Scene &s);
+// The sample walk cycle of a jointed object, played `cycles` times over.
+std::vector<uint8_t> Cu2WalkAnim(int joints, int cycles);
 // The main file's chunk file name ("intro.cu2", 3 -> "intro3.cu2").
 std::string Cu2ChunkName(const std::string &main, int chunk);
 
@@ -116,7 +120,11 @@ std::string Cu2ChunkName(const std::string &main, int chunk);
 //   cut FRAME CAMERA                      | target FRAME VALUE | valueanim K
 //   kind NAME BITS                        | locator KIND FLAGS RATE ANIM [x y z]
 //   rigid NAME FLAGS ANIM [FIRST COUNT]   | visible FRAME ON (of the last rigid)
+//   rigidat x y z                         (the last rigid's rest place)
 //   char NAME FLAGS ANIM [x y z]          | trigger NAME | enable FRAME ON
+//   charanims A1 A2                       (the last character's second and third)
+//   walk JOINTS CYCLES                    (the sample walk for a jointed object,
+//                                          repeated; an animation like anim's)
 // False with a message for a line it cannot read.
 bool ReadCu2Text(const std::string &text, Cu2Scene *out, std::string *error);
 
