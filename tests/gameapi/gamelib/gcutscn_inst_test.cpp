@@ -262,3 +262,20 @@ TEST_F(CutScene, ALookAtTurnStaysWholeAfterItsSpan) {
 }
 
 } // namespace
+
+namespace {
+
+// The program runs before any reset: the state's own start values count.
+TEST(CutSceneState, TheStateHoldsItsStartValuesBeforeAnyReset) {
+    const ZoGCutSceneState fresh;
+    EXPECT_EQ(fresh.frame, 1);
+    EXPECT_EQ(fresh.evalCamera + fresh.evalRigid + fresh.evalChars + fresh.evalLocators, 4);
+    EXPECT_EQ(fresh.streamMode, 2);
+    EXPECT_EQ(fresh.streamLevel, 2);
+    ZoGCutScene.frame = 9;
+    ZoGCutSceneStateReset();
+    EXPECT_EQ(ZoGCutScene.frame, 1);
+    EXPECT_EQ(ZoGCutScene.evalLocators, 1);
+}
+
+} // namespace
