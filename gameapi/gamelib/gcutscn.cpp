@@ -394,6 +394,52 @@ void FixUpRigid(ZoGCutSceneData *image, ZoGScn *scene, bool missingOnly) {
 
 } // namespace
 
+void ZoGCutRigidSysFixUp(ZoGCutSceneData *image, ZoGScn *scene) {
+    if (image)
+        FixUpRigid(image, scene, false);
+}
+
+void ZoGCutLocatorSysFixUp(ZoGCutSceneData *image, int debrisList) {
+    ZoGCutLocatorSys *l = image ? image->locators : nullptr;
+    for (int i = 0; l && i < l->kindCount; ++i) {
+        ZoGCutLocatorKind &k = l->kinds[i];
+        if (k.bits & ZOGCUTKIND_DEBRIS) {
+            const int type = DebrisFindTypeNoFallback(k.name, int8_t(debrisList & 0xFF));
+            k.index = type < 0 ? ZOGCUT_NONE16 : uint16_t(type);
+        } else if (k.bits & ZOGCUTKIND_GAME) {
+            k.index = ZOGCUT_NONE16;
+            const ZoGCutLocatorType *row = ZoGCutScene.hooks.types;
+            for (int n = 0; row && row[n].name; ++n)
+                if (!ZoStrICmp(row[n].name, k.name)) {
+                    k.index = uint16_t(n);
+                    break;
+                }
+        } else if ((k.bits & ZOGCUTKIND_HOOK) && ZoGCutScene.hooks.locatorLookup) {
+            k.index = ZoGCutScene.hooks.locatorLookup(k.name);
+            if (k.index != ZOGCUT_NONE16)
+                image->flags |= ZOGCUT_INSIDEBOX;
+        }
+        if (k.index == ZOGCUT_NONE16)
+            ZO_DEBUGMSG("ZoGCutLocatorSysFixUp: cannot fixup locator <%s> in cutscene", k.name);
+    }
+}
+
+void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const ZoGCutTriggerFileView *triggers) {
+    if (!image || !triggers || !image->triggers)
+        return;
+    for (int i = 0; i < image->triggers->count; ++i) {
+        ZoGCutTrigger &t = image->triggers->records[i];
+        t.index = -1;
+        for (int n = 0; n < triggers->count && n < 32768; ++n)
+            if (triggers->names[n] && !ZoStrICmp(triggers->names[n], t.name)) {
+                t.index = int16_t(n);
+                break;
+            }
+        if (t.index < 0)
+            ZO_ERROR("ZoGCutTriggerSysFixUp: Unable to find trigger <%s>", t.name);
+    }
+}
+
 void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const ZoGCutTriggerFileView *triggers,
                       int debrisList) {
     if (!image)
@@ -402,44 +448,10 @@ void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const ZoGCutTrigger
         image->scene = scene;
         image->triggerFile = triggers;
     }
-    FixUpRigid(image, scene, false);
+    ZoGCutRigidSysFixUp(image, scene);
     ZoGCutCharSysFixUp(image);
-    if (ZoGCutLocatorSys *l = image->locators) {
-        for (int i = 0; i < l->kindCount; ++i) {
-            ZoGCutLocatorKind &k = l->kinds[i];
-            if (k.bits & ZOGCUTKIND_DEBRIS) {
-                const int type = DebrisFindTypeNoFallback(k.name, int8_t(debrisList & 0xFF));
-                k.index = type < 0 ? ZOGCUT_NONE16 : uint16_t(type);
-            } else if (k.bits & ZOGCUTKIND_GAME) {
-                k.index = ZOGCUT_NONE16;
-                const ZoGCutLocatorType *row = ZoGCutScene.hooks.types;
-                for (int n = 0; row && row[n].name; ++n)
-                    if (!ZoStrICmp(row[n].name, k.name)) {
-                        k.index = uint16_t(n);
-                        break;
-                    }
-            } else if ((k.bits & ZOGCUTKIND_HOOK) && ZoGCutScene.hooks.locatorLookup) {
-                k.index = ZoGCutScene.hooks.locatorLookup(k.name);
-                if (k.index != ZOGCUT_NONE16)
-                    image->flags |= ZOGCUT_INSIDEBOX;
-            }
-            if (k.index == ZOGCUT_NONE16)
-                ZO_DEBUGMSG("ZoGCutLocatorSysFixUp: cannot fixup locator <%s> in cutscene", k.name);
-        }
-    }
-    if (triggers && image->triggers) {
-        for (int i = 0; i < image->triggers->count; ++i) {
-            ZoGCutTrigger &t = image->triggers->records[i];
-            t.index = -1;
-            for (int n = 0; n < triggers->count && n < 32768; ++n)
-                if (triggers->names[n] && !ZoStrICmp(triggers->names[n], t.name)) {
-                    t.index = int16_t(n);
-                    break;
-                }
-            if (t.index < 0)
-                ZO_ERROR("ZoGCutTriggerSysFixUp: Unable to find trigger <%s>", t.name);
-        }
-    }
+    ZoGCutLocatorSysFixUp(image, debrisList);
+    ZoGCutTriggerSysFixUp(image, triggers);
 }
 
 void ZoGCutRigidSysFixUpMissing(ZoGCutSceneData *image, ZoGScn *scene) {

@@ -394,6 +394,11 @@ ZoGCutSceneData *ZoGCutSceneLoad(const char *name, uint8_t **cursor, uint8_t **e
 void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const ZoGCutTriggerFileView *triggers,
                       int debrisList);
 void ZoGCutSceneFixUpRigid(ZoGCutSceneData *image, ZoGScn *scene);
+// The fix-up's steps: rigid objects by name in the scene, locator kinds
+// (debris types of the list, game types, the lookup hook), triggers by name.
+void ZoGCutRigidSysFixUp(ZoGCutSceneData *image, ZoGScn *scene);
+void ZoGCutLocatorSysFixUp(ZoGCutSceneData *image, int debrisList);
+void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const ZoGCutTriggerFileView *triggers);
 void ZoGCutRigidSysFixUpMissing(ZoGCutSceneData *image, ZoGScn *scene);
 void ZoGCutSceneRelease(ZoGCutSceneData *image);
 void ZoGCutSceneBuildTargetList(ZoGCutSceneData *image, uint8_t **cursor);

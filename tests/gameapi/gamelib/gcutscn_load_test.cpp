@@ -310,3 +310,48 @@ TEST_F(CutScene, TheTextDescriptionWritesTheSameImage) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace cuttest;
+
+ZoGCutSceneInst *compactInstances[3];
+ZoGCutSceneData *keptImage;
+uint32_t dropped;
+
+TEST_F(CutScene, CompactionMovesTheKeptImagesAndMarksTheDroppedOnes) {
+    ZoGCutSceneData *keep = Load(TwoCameras(11), "keep.cu2");
+    ZoGCutSceneData *drop = Load(TwoCameras(12), "drop.cu2");
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(drop, nullptr);
+    compactInstances[1] = Make(keep, "keep");
+    compactInstances[2] = Make(drop, "drop");
+    keptImage = nullptr;
+    dropped = 0;
+    uint8_t *dest = cursor + 64;
+    ZoGCutSceneCompactBegin(
+        &dest, nullptr, [](uint32_t key, int, uint32_t, uint32_t) { return compactInstances[key]; },
+        [](uint32_t, ZoGCutSceneData *image, uint8_t **) { keptImage = image; },
+        [](uint32_t key) { dropped = key; });
+    instZoGCutSceneStart(compactInstances[1]);
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture out;
+    EXPECT_EQ(ZoGCutSceneCompactAdd(1, 1, 0, 0), 0); // playing: refused
+    EXPECT_EQ(trap.count(), 1);
+    EXPECT_NE(out.text().find("Can not cleanup a playing cutscene"), std::string::npos);
+    instZoGCutSceneStopAtStart(compactInstances[1]);
+    EXPECT_EQ(ZoGCutSceneCompactAdd(1, 1, 0, 0), 1);
+    EXPECT_EQ(ZoGCutSceneCompactAdd(2, 0, 0, 0), 2);
+    ZoGCutSceneCompact();
+    EXPECT_EQ(std::memcmp(drop, "DEAD", 4), 0);
+    EXPECT_EQ(dropped, 2u);
+    ASSERT_NE(keptImage, nullptr);
+    EXPECT_NE(keptImage, keep);
+    EXPECT_EQ(keptImage->frames, 11.0f);
+    EXPECT_EQ(keptImage->cameras->cameras[1].rest.m[3][0], 2.0f);
+    EXPECT_GE(reinterpret_cast<uint8_t *>(keptImage->cameras),
+              reinterpret_cast<uint8_t *>(keptImage));
+    EXPECT_EQ(ZoGCutScene.active, nullptr);
+}
+
+} // namespace
