@@ -261,6 +261,27 @@ struct ZoGCutLookAt {
     ZoGCutLocator *locator;
 };
 static_assert(sizeof(ZoGCutLookAt) == 24);
+// What the game's look-at bind hook returns for a character: its model,
+// the joint codes, its materials with their part codes, and the eyelid
+// texture frame sets. The eyes look through a material's two look offsets
+// (its texture offsets).
+struct ZoMtl;
+struct ZoHGobj;
+struct ZoGCutLookAtFrames {
+    ZoMtl *material;
+    int32_t count;
+    const int32_t *textures; // count texture ids
+};
+struct ZoGCutLookAtObject {
+    ZoHGobj *model;
+    const uint8_t *jointCodes;
+    int32_t jointCodeCount;
+    ZoMtl **materials;
+    const uint8_t *partCodes; // one per material
+    int32_t materialCount;
+    const ZoGCutLookAtFrames *frameSets;
+    int32_t frameSetCount;
+};
 struct ZoGCutTriggerState {
     TriggerInstance *triggers;
     uint8_t *cursors;

@@ -9,9 +9,13 @@
 #include "ps2packet.h"
 #include "zoanimv3.h"
 #include "zogscn.h"
+#include "zohgobj.h"
+#include "zohgobjeval.h"
+#include "zomtl.h"
 #include "zoerror.h"
 #include "zorndr.h"
 #include "zothread.h"
+#include "zotrig.h"
 
 namespace {
 
@@ -506,6 +510,18 @@ int instZoGCutDebrisLocatorUpdate(ZoGCutLocatorSys *table, ZoGCutLocatorEntry *e
     return 0;
 }
 
+namespace {
+
+// 1 + the first material of the object with that part code; 0 for none.
+uint16_t MaterialOf(const ZoGCutLookAtObject *o, uint8_t part) {
+    for (int i = 0; o->partCodes && i < o->materialCount; ++i)
+        if (o->partCodes[i] == part)
+            return uint16_t(i + 1);
+    return 0;
+}
+
+} // namespace
+
 void instZoGCutLookAtBind(ZoGCutSceneInst *inst, ZoGCutLookAt *block) {
     if (!S.hooks.lookAtBind || !block->locator)
         return;
@@ -519,19 +535,99 @@ void instZoGCutLookAtBind(ZoGCutSceneInst *inst, ZoGCutLookAt *block) {
                 block->bound = uint16_t(i + 1);
                 break;
             }
-    if (block->bound)
-        block->object =
-            S.hooks.lookAtBind(inst, block->bound - 1, h->charNumbers, h->chars, r->charNumber);
+    if (!block->bound)
+        return;
+    block->object =
+        S.hooks.lookAtBind(inst, block->bound - 1, h->charNumbers, h->chars, r->charNumber);
+    const ZoGCutLookAtObject *o = static_cast<const ZoGCutLookAtObject *>(block->object);
+    if (!o)
+        return;
+    if (o->jointCodes && r->headJoint < o->jointCodeCount)
+        block->headJoint = uint16_t(1 + o->jointCodes[r->headJoint]);
+    block->eyelidMtl = MaterialOf(o, r->eyelidPart);
+    block->eyelidSet = 0;
+    for (int i = 0; block->eyelidMtl && o->frameSets && i < o->frameSetCount; ++i)
+        if (o->frameSets[i].material == o->materials[block->eyelidMtl - 1]) {
+            block->eyelidSet = uint16_t(i + 1);
+            break;
+        }
+    block->eyeMtl = MaterialOf(o, r->eyePart);
+    block->fourthMtl = MaterialOf(o, r->fourthPart);
 }
 
 void instZoGCutLookAtLocatorUpdate(ZoGCutLocatorSys *, ZoGCutLocatorEntry *entry,
-                                   ZoGCutLocator *record, const VuMtx *, ZoGCutSceneInst *inst,
-                                   float) {
+                                   ZoGCutLocator *record, const VuMtx *parent,
+                                   ZoGCutSceneInst *inst, float t) {
     if (!record->anim || !ZoAnimIsV3(record->anim) || !entry->word1)
         return;
     ZoGCutLookAt *block = ZoPtr<ZoGCutLookAt>(entry->word1);
     instZoGCutLookAtBind(inst, block);
-    // The game binds no look-at character object, so nothing turns here.
+    const ZoGCutLookAtObject *o = static_cast<const ZoGCutLookAtObject *>(block->object);
+    const ZoGCutCharSys *chars = inst->image->chars;
+    if (!block->bound || !o || !chars || block->bound > chars->count || !inst->chars)
+        return;
+    VuMtx lm;
+    PlacedLocator(record, parent, t, &lm);
+    const ZoVec target{lm.m[3][0], lm.m[3][1], lm.m[3][2]};
+    float ch[kMaxChannels];
+    uint8_t flags;
+    bool v3;
+    const int n = NodeChannels(record->anim, nullptr, t, ch, &flags, &v3);
+    const int lookOn = Round(Chan(ch, n, 3)), eyesOpen = Round(Chan(ch, n, 4));
+    bool down = false;
+    if (block->eyeMtl && lookOn && block->eyeMtl <= o->materialCount) {
+        const ZoGCutChar &c = chars->records[block->bound - 1];
+        const float ct = inst->chars[block->bound - 1].time;
+        VuMtx cm = ZoMtxIdentityConst;
+        int visible = 0;
+        ZoGCutCharEvaluate(&c, &cm, &visible, nullptr, nullptr, nullptr, nullptr, nullptr, ct);
+        ZoHGobj *model = o->model;
+        const int head = block->headJoint - 1;
+        if (visible && model && head >= 0 && head < model->jointCount) {
+            static VuMtx joints[64];
+            VuMtx hm;
+            if (c.anim[1] && model->jointCount <= 64) {
+                ZoHGobjEvalAnimJoints(model, nullptr, nullptr, 0, c.anim[1], joints, nullptr,
+                                      nullptr, ct);
+                hm = joints[head];
+            } else {
+                ZoGCutJointWorldMatrix(model->joints, head, &hm);
+            }
+            VuMtx world;
+            ZoMtxMulAffine(&world, &hm, &cm);
+            ZoVec local, dir;
+            ZoVecMtxInvTransform(&local, &target, &world);
+            ZoVecNormalise(&dir, &local);
+            float wx = 0, wy = 0;
+            if (dir.z > 0.1f) {
+                wx = dir.x * 0.5f;
+                wy = dir.y * 0.5f;
+            }
+            wx = wx < -0.24f ? -0.24f : wx > 0.24f ? 0.24f : wx;
+            const int a = int(std::fabs(wx) * 34133.336f) + 16384; // the cosine's angle
+            const float limit = (ZoSinTable[(a >> 1) & 0x7FFF] - 0.7f) * 0.6f;
+            wy = -(wy < -limit ? -limit : wy > limit ? limit : wy);
+            ZoMtl *eye = o->materials[block->eyeMtl - 1];
+            eye->uOffset += (wx - eye->uOffset) * 0.125f;
+            eye->vOffset += (wy - eye->vOffset) * 0.125f;
+            down = eye->vOffset < -0.15f;
+        }
+    }
+    if (block->eyelidSet && block->eyelidSet <= o->frameSetCount) {
+        const float step = inst->frameStep;
+        if (eyesOpen)
+            block->eyelid = std::fmin(3.0f, block->eyelid + 30.0f * step);
+        else
+            block->eyelid = std::fmax(0.0f, block->eyelid - 10.0f * step);
+        int frame = Round(block->eyelid);
+        if (frame < int(down))
+            frame = int(down);
+        const ZoGCutLookAtFrames &set = o->frameSets[block->eyelidSet - 1];
+        if (frame < set.count && set.material && set.textures) {
+            set.material->texture = set.textures[frame];
+            ZoMtlUpdate(set.material);
+        }
+    }
 }
 
 // ---- Rigid objects ----

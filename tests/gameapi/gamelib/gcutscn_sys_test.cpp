@@ -3,6 +3,8 @@
 #include "cutscene_fixture.h"
 #include "gameapi/gamelib/glutils.h"
 #include "zomtl.h"
+#include "zohgobj.h"
+#include <cmath>
 
 namespace {
 
@@ -401,6 +403,82 @@ TEST_F(CutScene, PresetMaterialsTakeTheirFixedSettings) {
     EXPECT_EQ(ZoMtlGet(i->attr, ZOMTL_A_ALPHA), 3u);
     EXPECT_EQ(ZoMtlGet(i->attr, ZOMTL_A_DEPTH), 1u);
     EXPECT_EQ(i->texture, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace cuttest;
+
+ZoGCutLookAtObject lookObject;
+int lookBinds = 0;
+
+TEST_F(CutScene, ALookAtLocatorTurnsTheEyesAndWorksTheEyelids) {
+    Cu2Scene s = TwoCameras(20);
+    s.charTable = true;
+    zotools::Cu2Char c;
+    c.name = "Face";
+    c.flags = ZOGCUTCHAR_VISIBLE;
+    c.number = 7;
+    s.chars = {c};
+    s.locatorTable = true;
+    s.kinds = {{"eyes", 8}};
+    zotools::Cu2Locator l;
+    l.anim = 0;
+    l.charNumber = 7;
+    l.eyelid = 3;
+    l.eye = 4;
+    s.locators = {l};
+    // Ahead of the face (z is mirrored), looking on, eyes open for four frames.
+    zotools::Cu2Anim a = Channel(5, 12, 0, {1});
+    zotools::Cu2Set(a, 0, 2, {-10});
+    zotools::Cu2Set(a, 0, 3, {1});
+    zotools::Cu2Set(a, 0, 4, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    s.anims = {a};
+    ZoGCutSceneData *h = Load(s);
+    ASSERT_NE(h, nullptr);
+
+    ZoMtl *lid = ZoMtlCreate(1);
+    ZoMtl *eye = ZoMtlCreate(1);
+    ZoMtl *materials[2] = {lid, eye};
+    const uint8_t parts[2] = {3, 4}, codes[1] = {0};
+    const int32_t textures[4] = {1, 2, 3, 4}; // slots of the texture table
+    const ZoGCutLookAtFrames sets[1] = {{lid, 4, textures}};
+    ZoHGobj model{};
+    ZoHGobjJoint joint{};
+    joint.matrix = ZoMtxIdentityConst;
+    joint.parent = 255;
+    model.joints = &joint;
+    model.jointCount = 1;
+    lookObject = ZoGCutLookAtObject{&model, codes, 1, materials, parts, 2, sets, 1};
+    lookBinds = 0;
+    ZoGCutSetLookAtBindFn(
+        [](ZoGCutSceneInst *, int character, uint8_t *, ZoGCutCharSys *, int number) -> void * {
+            ++lookBinds;
+            return character == 0 && number == 7 ? &lookObject : nullptr;
+        });
+    ZoGCutSceneInst *inst = Make(h);
+    inst->frameStep = 0.1f;
+    inst->chars[0].time = 1;
+    ZoGCutLocatorEntry &e = inst->locators[0];
+    ZoGCutLookAt *block = reinterpret_cast<ZoGCutLookAt *>(uintptr_t(e.word1));
+    instZoGCutLookAtLocatorUpdate(h->locators, &e, &h->locators->locators[0], nullptr, inst, 1);
+    EXPECT_EQ(block->bound, 1);
+    EXPECT_EQ(block->eyelidMtl, 1);
+    EXPECT_EQ(block->eyeMtl, 2);
+    EXPECT_EQ(block->eyelidSet, 1);
+    EXPECT_EQ(block->headJoint, 1);
+    EXPECT_EQ(block->eyelid, 3.0f);
+    EXPECT_EQ(lid->texture, 4);
+    // Half the sideways direction, approached by an eighth.
+    EXPECT_NEAR(eye->uOffset, std::sin(std::atan2(1.0f, 10.0f)) * 0.5f * 0.125f, 1e-3f);
+    EXPECT_NEAR(eye->vOffset, 0.0f, 1e-6f);
+    instZoGCutLookAtLocatorUpdate(h->locators, &e, &h->locators->locators[0], nullptr, inst, 5);
+    EXPECT_EQ(lookBinds, 1); // bound once
+    EXPECT_FLOAT_EQ(block->eyelid, 2.0f);
+    EXPECT_EQ(lid->texture, 3);
+    ZoGCutSetLookAtBindFn(nullptr);
 }
 
 } // namespace
