@@ -2,6 +2,7 @@
 #include "cutscene_part.h"
 
 #include "CutSceneManager.h"
+#include "gameapi/gamelib/gcutscn.h"
 
 namespace {
 
@@ -15,5 +16,6 @@ const ThingMaker kThings[] = {
 
 const GamePart CutScenePart = {
     .name = "cutscene",
+    .reset = [] { ZoGCutSceneStateReset(); },
     .things = kThings,
 };

@@ -113,7 +113,8 @@ void CutSceneReadCutScene(ZoFPar *parser) {
             node->file = DataPoolStrDup(file);
             node->rate = 30.0f;
             node->flags &= ~CUTSCENE_INSTANCED;
-            node->words[0] = node->words[1] = 0;
+            node->image = nullptr;
+            node->instance = nullptr;
         } else if (ZoStrICmp(word, "instanced") == 0) {
             node->flags |= CUTSCENE_INSTANCED;
         } else if (ZoStrIStr(word, "search")) {

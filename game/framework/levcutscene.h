@@ -13,17 +13,23 @@ struct CSListHeader {
     int32_t count;
 };
 
+struct ZoGScn;
+struct ZoHGobj;
+struct ZoGCutSceneData;
+struct ZoGCutSceneInst;
+
 struct CutSceneSceneNode {
     CSListLink link;
     uint32_t word;
     const char *name;
-    uint32_t word2;
+    ZoGScn *loaded; // read by the cut-scene manager
 };
 struct CutSceneObjectNode {
     CSListLink link;
     const char *cutSceneName; // the cut-scene that first named the file
     const char *file;
-    uint32_t words[2];
+    ZoHGobj *loaded; // read by the cut-scene manager
+    uint32_t word;
 };
 constexpr uint32_t CUTSCENE_INSTANCED = 2;
 struct CutSceneNode {
@@ -35,13 +41,14 @@ struct CutSceneNode {
     const char *search, *replace;
     CutSceneSceneNode *scene;
     CutSceneObjectNode *object;
-    uint32_t words[2];
+    ZoGCutSceneData *image; // loaded by the cut-scene manager
+    ZoGCutSceneInst *instance;
 };
 static_assert(sizeof(CutSceneNode) == 48);
 
 struct CutSceneLists {
     CSListHeader scenes, objects, cutScenes;
-    uint32_t zero;
+    uint32_t loaded; // set while the cut-scene manager holds the set read
 };
 static_assert(sizeof(CutSceneLists) == 40);
 

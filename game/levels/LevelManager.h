@@ -246,7 +246,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void SetupNoRespawnAreas(PoolRecord *poolTop, uint32_t poolEnd);
     int InNoRespawnArea(const VuVec &position) const;
     void SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd);
-    int UpdateCutSceneAreas(const VuVec &position);
+    int UpdateCutSceneAreas(const VuVec &position) override;
     void MarkCutScenePlayed(const char *name);
     void ResetCutSceneAreas();
     void SetupCreatureAreas(PoolRecord *poolTop, uint32_t poolEnd);

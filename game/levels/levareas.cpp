@@ -6,6 +6,7 @@
 #include "game/framework/DebugSettings.h"
 #include "game/player/FPSPlayer.h"
 #include "LevelManager.h"
+#include "game/cutscene/CutSceneManager.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "levconstruct.h"
@@ -97,12 +98,14 @@ void LevelManager::SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd) {
 }
 
 int LevelManager::UpdateCutSceneAreas(const VuVec &position) {
-    // No cut-scene plays yet: an area that holds the player stays unplayed.
     int result = 0;
     for (int i = 0; i < cutSceneAreaCount; i++)
         if (cutSceneAreas[i] && !cutScenePlayed[i] &&
-            SplinePointInside(cutSceneAreas[i], &position))
+            SplinePointInside(cutSceneAreas[i], &position)) {
             result = 1;
+            if (TheCutSceneManager && TheCutSceneManager->PlayByName(cutSceneNames[i], 0, 1, 0, 1))
+                cutScenePlayed[i] = 1;
+        }
     return result;
 }
 

@@ -288,6 +288,8 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
 
     UpdateContextMove(controls);
     MoveThroughWorld();
+    if (TheLevelWorld)
+        TheLevelWorld->UpdateCutSceneAreas(Position());
     UpdateAutoPitch();
 
     if (landingDelay > 0)

@@ -32,6 +32,9 @@ class LevelWorldInterface {
     virtual int GetCurrentCheckpoint() const = 0;
     // The record of that index (-1 the current one), null for none.
     virtual const CheckpointRecord *FindCheckpoint(int index) const = 0;
+    // Plays the cut-scene of an unplayed cut-scene area that holds the
+    // position; 1 when the position lies in one.
+    virtual int UpdateCutSceneAreas(const VuVec &position) = 0;
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

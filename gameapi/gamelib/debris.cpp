@@ -6,6 +6,10 @@ int DebrisFindTypeInList(const char *, int) {
     return -1;
 }
 
+int DebrisFindTypeNoFallback(const char *, int) {
+    return -1;
+}
+
 void DebrisKeyStart(int *, int, const ZoVec *, int) {}
 
 void DebrisKeyInit(int *, int, float, float, float) {}

@@ -6,6 +6,8 @@
 
 // The type index of name, the given list first; -1 when none.
 int DebrisFindTypeInList(const char *name, int list);
+// The type index of name in the given list only; -1 when none.
+int DebrisFindTypeNoFallback(const char *name, int list);
 // Starts a key of type at position; with *handle -1 a key is taken and its handle written.
 void DebrisKeyStart(int *handle, int type, const ZoVec *position, int flag);
 // Binds a key to type at (x, y, z), taking one when *handle is -1.

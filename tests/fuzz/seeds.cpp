@@ -11,6 +11,7 @@
 
 #include "aifile.h"
 #include "animfile.h"
+#include "cu2file.h"
 #include "bmpfile.h"
 #include "cfgcondense.h"
 #include "controlsrec.h"
@@ -914,6 +915,76 @@ void Prelights() {
     Seed("prelit", "out-of-range", zotools::PrelitSampleScene(bad, &at));
 }
 
+// Cut-scene images: every table, animated cameras, locators, objects and
+// characters, in the versions the loader reads, plain, streamed and preloadable.
+zotools::Cu2Scene CutSceneSample(int version, uint32_t flags) {
+    zotools::Cu2Scene s;
+    s.version = version;
+    s.frames = 12;
+    s.flags = flags;
+    s.chunkSize = flags & 1 ? 4096 : 0;
+    s.lastChunk = flags & 1 ? 1 : 0;
+    s.cameraTable = true;
+    s.startCamera = 0;
+    s.lookMap = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    zotools::Cu2Camera a, b;
+    a.flags = 1;
+    a.mask = 5;
+    b.rest = zotools::Cu2Translation(0, 3, -8);
+    s.cameras = {a, b};
+    s.cameraAnim = 0;
+    s.valueAnim = 0;
+    s.cuts = zotools::Cu2Steps({{1, 0}, {6, 1}});
+    s.targets = zotools::Cu2Steps({{1, 1}});
+    zotools::Cu2Anim cam;
+    cam.frames = 12;
+    zotools::Cu2Set(cam, 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    zotools::Cu2Set(cam, 0, 4, {0, 0.5f});
+    zotools::Cu2Anim loc;
+    loc.frames = 12;
+    zotools::Cu2Set(loc, 0, 7, {1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1});
+    zotools::Cu2Set(loc, 0, 6, {3});
+    s.anims = {cam, loc};
+    s.locatorTable = true;
+    s.kinds = {{"spark", 1}, {"shakeBig", 2}, {"eyes", 8}, {"sound", 4}};
+    for (uint8_t k = 0; k < 4; ++k) {
+        zotools::Cu2Locator l;
+        l.kind = k;
+        l.anim = 1;
+        l.flags = uint8_t(k == 0 ? 16 : 4);
+        s.locators.push_back(l);
+    }
+    s.rigidTable = true;
+    zotools::Cu2Rigid r;
+    r.name = "Door";
+    r.anim = 0;
+    r.flags = 3;
+    r.firstLocator = 0;
+    r.locatorCount = 1;
+    r.visibility = zotools::Cu2Steps({{1, 1}, {4, 0}});
+    s.rigids = {r};
+    s.charTable = true;
+    zotools::Cu2Char c;
+    c.name = "Hero";
+    c.anim[0] = 0;
+    c.flags = 1;
+    c.locatorIndex = 2;
+    s.chars = {c};
+    s.triggerTable = true;
+    s.triggers = {{"Gate", zotools::Cu2Steps({{1, 0}, {5, 1}})}};
+    s.hasBounds = true;
+    s.bounds = {-5, -5, -5, 5, 5, 5};
+    return s;
+}
+
+void CutScenes() {
+    for (int version : {0, 1, 2, 10})
+        Seed("cu2", "v" + std::to_string(version), zotools::WriteCu2(CutSceneSample(version, 0)));
+    Seed("cu2", "streamed", zotools::WriteCu2(CutSceneSample(10, 1)));
+    Seed("cu2", "preload", zotools::WriteCu2(CutSceneSample(10, 8)));
+    Seed("cu2", "old", zotools::WriteCu2(CutSceneSample(2, 1)));
+}
+
 // Light sets of every version the loader converts, and burnout files.
 void LightSets() {
     std::vector<zotools::RtlFileLight> lights(3);
@@ -982,6 +1053,7 @@ int main(int argc, char **argv) {
     Prelights();
     LightSets();
     EditorData();
+    CutScenes();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -55,10 +55,14 @@ std::vector<uint8_t> SampleControlsRecording() {
     turnRight.moveX = 1.0f;
     turnFire = turnRight;
     turnFire.buttons = kControlsFire;
+    // The intro cut-scene starts as the hero backs into its area (frame
+    // 87) and holds the hero for 64 frames; the walk goes on after it.
     return ControlsRecording(ControlsScript({{10, still},
                                              {40, forward},
                                              {24, turnLeft},
-                                             {150, backward},
+                                             {13, backward},
+                                             {64, still},
+                                             {73, backward},
                                              {4, still},
                                              {1, fire},
                                              {3, still},

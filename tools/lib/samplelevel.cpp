@@ -111,9 +111,12 @@ std::vector<uint8_t> SampleLevelScene() {
         parts.strips.push_back(FaceStrip(f, c[0], c[1], c[2]));
     }
     parts.specials = {{kSampleLevelStart, {0, 1, -5}}};
-    parts.splines = {{kSampleLevelStart, {{0, 1, -5}, {0, 1, 5}}},
-                     {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
-                     {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}}};
+    parts.splines = {
+        {kSampleLevelStart, {{0, 1, -5}, {0, 1, 5}}},
+        {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
+        {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}},
+        // The intro's area, closed, on the hero's way from the start.
+        {"cutsceneIntro", {{0.5f, 0, -2}, {4, 0, -2}, {4, 0, 2}, {0.5f, 0, 2}, {0.5f, 0, -2}}}};
     return WriteScene(parts);
 }
 
