@@ -24,6 +24,7 @@ class SetWorld : public LevelWorldInterface {
     CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
     int GetCurrentCheckpoint() const override { return -1; }
     const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
 
   private:
     RtlLightSet *set_;
