@@ -507,10 +507,11 @@ bool SkipMember(EdInputStream *s, const EdRegistry *file, const EdRef *fm) {
     return size > 0 && s->Skip(size, 1) == size;
 }
 
-void ReadObject(EdInputStream *s, const EdRegistry *file, const EdClass *live, void *object,
+// False when no "Object" block opens.
+bool ReadObject(EdInputStream *s, const EdRegistry *file, const EdClass *live, void *object,
                 const EdClass *fileClass) {
     if (!s->BeginBlock("Object"))
-        return;
+        return false;
     alignas(16) uint8_t buffer[kBuffer];
     for (EdRef *fm = fileClass->members.head; fm; fm = fm->next) {
         if (fm->flags & EDATTR_NOTSTORED)
@@ -558,6 +559,7 @@ void ReadObject(EdInputStream *s, const EdRegistry *file, const EdClass *live, v
         lm->SetMember(object, lm->typeId, buffer, kBuffer);
     }
     s->EndBlock();
+    return true;
 }
 
 } // namespace
@@ -602,7 +604,10 @@ void SerialiseObjects(EdRegistry *live, EdStream *stream, EdRegistry *file) {
                 void *object = lc->iface->CreateObject();
                 if (!object)
                     break; // no room: the rest of the list is passed over
-                ReadObject(in, file, lc, object, fc);
+                if (!ReadObject(in, file, lc, object, fc)) {
+                    lc->iface->DeleteObject(object); // nothing was read into it
+                    break;
+                }
             }
         }
         in->EndBlock();

@@ -100,10 +100,15 @@ void RigidHelper::DrawObject(void *object, int) {
 }
 
 Rigid *RigidHelper::Create() {
-    Rigid *r = new Rigid();
-    if (!r)
+    void *at = Rigid::operator new(sizeof(Rigid)); // null when the pool is spent
+    if (!at)
         return nullptr;
+    Rigid *r = new (at) Rigid();
     r->body = KovoCreateBoxBody(0.5f, 0.5f, 0.5f, 10.0f);
+    if (!r->body) {
+        delete r;
+        return nullptr;
+    }
     r->next = head;
     if (head)
         head->prev = r;

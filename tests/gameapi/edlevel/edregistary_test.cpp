@@ -9,6 +9,7 @@
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/edbits.h"
+#include "jobfile.h"
 #include "zodlist.h"
 #include "zogscn.h"
 
@@ -302,6 +303,58 @@ TEST_F(Objects, OldClassNameIsMappedToRigid) {
     Load(bytes);
     ASSERT_EQ(TheRigidHelper.GetNumObjects(), 1);
     EXPECT_EQ(TheRigidHelper.head->body->mass->GetMass(), 3);
+}
+
+// A file of the old class name whose class had a String member since removed.
+std::vector<uint8_t> OldRigidFile(int version) {
+    zotools::JobStream s(version);
+    zotools::WriteJobTypes(s, {{"Char", 1},
+                               {"Short", 2},
+                               {"Int", 4},
+                               {"Float", 4},
+                               {"VuVec", 16},
+                               {"VuMtx", 64},
+                               {"Enum", 4},
+                               {"String", -1},
+                               {"ZoHSpecial", 12}});
+    s.Begin("ClassList").Int(1).Begin("Class").String("EdRigidBody");
+    if (version == 0)
+        s.Int(0); // dropped by the reader
+    const int lists = version == 1 || version == 2 ? 2 : 1;
+    const zotools::JobMember members[] = {{EDTYPE_FLOAT, "Mass", 0, 0, 0},
+                                          {EDTYPE_STRING, "Note", 0, 64, 0},
+                                          {EDTYPE_INT, "Hibenate", 0, 0, 0}};
+    for (int l = 0; l < lists; l++) {
+        s.Int(l ? 1 : (lists == 2 ? 2 : 3));
+        for (int m = l ? 2 : 0; m < (l || lists == 1 ? 3 : 2); m++) {
+            s.Int(members[m].typeId).String(members[m].name).Int(0);
+            if (version != 0)
+                s.Int(members[m].size);
+            s.Int(0);
+        }
+    }
+    s.End().End();
+    s.Begin("ObjectList").Int(1).Begin("Object");
+    s.Float(42).String("a note of no interest now").Int(1);
+    s.End().End();
+    return s.bytes();
+}
+
+TEST_F(Objects, OldLayoutsOfTheMappedClassAreRead) {
+    for (int version : {0, 2, 3}) {
+        TheRigidHelper.Clear();
+        edtest::Report rep = Trapped([&] {
+            Reader r(OldRigidFile(version), &pool_, version);
+            EdRegistry file;
+            EdRegistryInit(&file, &top_, &end_, 50, 50, 10);
+            SerialiseTypesAndClasses(&file, &r.in);
+            SerialiseObjects(&TheEdRegistry, &r.in, &file);
+        });
+        EXPECT_EQ(rep.traps, 0) << version;
+        ASSERT_EQ(TheRigidHelper.GetNumObjects(), 1) << version;
+        EXPECT_EQ(TheRigidHelper.head->body->mass->GetMass(), 42) << version;
+        EXPECT_TRUE(TheRigidHelper.head->body->Is(RIGIDBODY_HIBERNATING)) << version;
+    }
 }
 
 TEST_F(Objects, SubsystemsHearBroadcastsInOrder) {
