@@ -199,7 +199,11 @@ void SceneManager::Unload(LevelRecord *, int) {
     // The world goes with the level's memory: the queries must not reach it.
     if (scene && NewTerrainGetCurrent() == GetTerrain())
         NewTerrainSetCurrent(nullptr);
+    if (scene && EdGetGroundGeom() == scene->GetTerrain())
+        EdSetGroundGeom(nullptr);
     TheRigidHelper.Clear();
+    if (TheRigidHelper.world == scene)
+        RigidHelper::SetWorld(nullptr);
 }
 
 void SceneManager::Update(GameControls *, ZoPad **) {
