@@ -42,7 +42,7 @@ constexpr uint32_t EDATTR_POSITION = 0x1;
 constexpr uint32_t EDATTR_RADIUS = 0x2;
 constexpr uint32_t EDATTR_NAME = 0x4;
 constexpr uint32_t EDATTR_YSCALE = 0x10;
-constexpr uint32_t EDATTR_NOTSTORED = 0x10000000;
+constexpr uint32_t EDATTR_NOTSTORED = 0x10000000; // a member flag, not a VIF code
 constexpr uint32_t EDATTR_POINTER = 0x40000000;
 constexpr uint32_t EDATTR_CLASS = 0x80000000;
 
