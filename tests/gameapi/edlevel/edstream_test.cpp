@@ -219,7 +219,7 @@ TEST_F(EdStream_, TruncatedFileNeverReadsPastItsEnd) {
     w.out.Serialise(v, 4, 4);
     w.out.EndBlock();
     auto bytes = w.bytes();
-    bytes.resize(bytes.size() - 6);
+    bytes.erase(bytes.end() - 6, bytes.end());
     Reader r(bytes, &pool_);
     Report rep = Trapped([&] {
         EXPECT_EQ(r.in.BeginBlock("Settings"), nullptr);
