@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "edlevel_fixture.h"
+#include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/BoxGeom.h"
@@ -241,6 +242,38 @@ TEST_F(Objects, SettingObjectSizesTheBoxFromTheSpecial) {
     EXPECT_EQ(half.z, 1);
     EXPECT_EQ(r->body->transform.m[3][0], 9);
     EXPECT_STREQ(r->GetName(), "Crate");
+}
+
+TEST_F(Objects, HibernateSetsTheFlagAndClearingWakes) {
+    Rigid *r = TheRigidHelper.Create();
+    EdRef *m = FindMember(FindClass(&TheEdRegistry, "Rigid"), "Hibenate", 0);
+    int32_t on = 1, off = 0;
+    m->SetMember(static_cast<EditorObject *>(r), EDTYPE_INT, &on, 4);
+    EXPECT_TRUE(r->body->Is(RIGIDBODY_HIBERNATING));
+    EXPECT_FALSE(r->body->Is(RIGIDBODY_ASLEEP));
+    EXPECT_EQ(Get<int32_t>(r, "Hibenate", EDTYPE_INT), 1);
+    m->SetMember(static_cast<EditorObject *>(r), EDTYPE_INT, &off, 4);
+    EXPECT_FALSE(r->body->Is(RIGIDBODY_HIBERNATING));
+}
+
+TEST_F(Objects, ResetAllPutsEveryBodyAtItsPlacementInTheWorld) {
+    KovoScene *world = new KovoScene(16, 16);
+    RigidHelper::SetWorld(world);
+    Rigid *in = TheRigidHelper.Create(), *out = TheRigidHelper.Create();
+    in->placement.m[3][0] = 3;
+    out->placement.m[3][0] = -3;
+    world->AddBody(in->body);
+    TheRigidHelper.ResetAll();
+    for (Rigid *r : {in, out}) {
+        EXPECT_TRUE(r->body->Is(RIGIDBODY_INSCENE));
+        EXPECT_EQ(r->body->transform.m[3][0], r->placement.m[3][0]);
+    }
+    TheRigidHelper.StopBodies();
+    EXPECT_FALSE(in->body->Is(RIGIDBODY_INSCENE));
+    TheRigidHelper.Clear();
+    EXPECT_EQ(TheRigidHelper.GetNumObjects(), 0);
+    EXPECT_NE(in->body, nullptr); // left untouched
+    RigidHelper::SetWorld(nullptr);
 }
 
 TEST_F(Objects, ManagerNamesInstancesAndCapsEachLevelAtAHundred) {
