@@ -20,6 +20,9 @@
 #include "game/levels/LevelManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/levelworld.h"
+#include "gameapi/edlevel/edobject.h"
+#include "gameapi/edlevel/edregistary.h"
+#include "gameapi/edlevel/edrigid.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
@@ -649,6 +652,17 @@ EditorDescriptor Descriptor(const char *name, const char *id, void (*init)(), vo
     return d;
 }
 
+// The level editor's class registry, its rigid-body class and its
+// subsystems, in memory of their own: the registry lives for the run.
+void LevelEditorObjectsInit() {
+    alignas(16) static uint8_t memory[16 * 1024];
+    uintptr_t top = uintptr_t(memory), end = top + sizeof memory;
+    EdRegistryInit(&TheEdRegistry, &top, &end, 32, 32, 10);
+    RegisterBaseTypes(&TheEdRegistry);
+    RegisterRigidClass(&top);
+    EdSubSystemInitAll(&TheEdSubSystems, &top, &end, edGetEditMode());
+}
+
 } // namespace
 
 EditorDescriptor TimingsEditor = Descriptor("Timings", "time", TimingsInit, nullptr, TimingsEnter,
@@ -673,6 +687,7 @@ void GameEditorsInit() {
     }
     edmanRegister(&TimingsEditor);
     edmanRegister(&GameChangesEditor);
+    LevelEditorObjectsInit();
     edmanOpenEx(GameDebugFont, nullptr, 0x80000000, 0x80ff0000, 0x80808080, 0x80404040, 48, 32, 180,
                 368);
     eduiSetStepAcceleration(10);

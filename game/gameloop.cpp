@@ -24,6 +24,7 @@
 #include "game/services/SoundManager.h"
 #include "game/world/TargetManager.h"
 #include "game/world/levelworld.h"
+#include "gameapi/edlevel/edobject.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/edbits.h"
@@ -399,6 +400,9 @@ void DrawView(const ViewRecord *view) {
         DebugDrawFlush();
     g.RenderThings(view);
     g.RenderLateThings(view);
+    // The editor's placed instances show whether or not editing is on.
+    if (view->flags & VIEW_3D)
+        EdSubSystemRenderAll(&TheEdSubSystems);
 }
 
 void GameBlendFog(const RtlFogZone *target, float frameTime) {

@@ -12,6 +12,7 @@
 #include "SplineEditor.h"
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
+#include "gameapi/edlevel/edlevel_state.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
@@ -68,6 +69,7 @@ void Reset() {
     edmanReset();
     eduiReset();
     edfileReset();
+    EdLevelStateReset();
 }
 
 const ThingMaker kThings[] = {

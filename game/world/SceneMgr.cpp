@@ -12,6 +12,8 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
+#include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/edbits.h"
 #include "game/framework/gamesys.h"
@@ -147,6 +149,8 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     if (KdTerrain *terrain = GetTerrain())
         terrain->SetSkipMask(1); // faces with flag bit 0 are left out of terrain queries
     edSetTerrain(GetTerrain());
+    EdSetGroundGeom(scene->GetTerrain());
+    RigidHelper::SetWorld(scene);
     if (*poolTop >= end) {
         ZO_ERROR("Buffer FULL!");
         return;
@@ -195,6 +199,11 @@ void SceneManager::Unload(LevelRecord *, int) {
     // The world goes with the level's memory: the queries must not reach it.
     if (scene && NewTerrainGetCurrent() == GetTerrain())
         NewTerrainSetCurrent(nullptr);
+    if (scene && EdGetGroundGeom() == scene->GetTerrain())
+        EdSetGroundGeom(nullptr);
+    TheRigidHelper.Clear();
+    if (TheRigidHelper.world == scene)
+        RigidHelper::SetWorld(nullptr);
 }
 
 void SceneManager::Update(GameControls *, ZoPad **) {
@@ -292,6 +301,7 @@ void SceneManager::Render(uint32_t) {
 void SceneManager::Reset() {
     if (scene)
         scene->Reset();
+    TheRigidHelper.ResetAll(); // the editor's bodies back at their placements, in the world
 }
 
 int SceneManager::FindShockWave(const char *name) const {

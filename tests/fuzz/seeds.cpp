@@ -29,6 +29,7 @@
 #include "vagfile.h"
 #include "charpak.h"
 #include "eddatafile.h"
+#include "jobfile.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
@@ -1010,6 +1011,28 @@ void EditorData() {
     Seed("eddata", "empty", zotools::WriteEditorDataFile({}));
 }
 
+void JobStreams() {
+    zotools::JobStream s(3);
+    zotools::WriteJobTypes(s, {{"Char", 1},
+                               {"Short", 2},
+                               {"Int", 4},
+                               {"Float", 4},
+                               {"VuVec", 16},
+                               {"VuMtx", 64},
+                               {"Enum", 4},
+                               {"String", -1},
+                               {"ZoHSpecial", 12}});
+    zotools::WriteJobClasses(
+        s,
+        {{"EdRigidBody", {{3, "Mass", 1, 0, 0}, {7, "Note", 0, 32, 0}, {2, "Hibenate", 3, 0, 0}}},
+         {"SpecialObject", {{7, "Name", 0, 32, 4}}}});
+    s.Begin("ObjectList").Int(1).Begin("Object").Float(5).String("note").Int(1).End().End();
+    s.Begin("ObjectList").Int(2);
+    s.Begin("Object").String("first").End().Begin("Object").String("second").End();
+    s.End();
+    Seed("job", "rigid-and-specials", s.bytes());
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1054,6 +1077,7 @@ int main(int argc, char **argv) {
     LightSets();
     EditorData();
     CutScenes();
+    JobStreams();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

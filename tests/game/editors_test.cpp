@@ -28,6 +28,8 @@
 #include "game/framework/startup.h"
 #include "game/framework/unlock.h"
 #include "game_state.h"
+#include "gameapi/edlevel/edobject.h"
+#include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
@@ -390,6 +392,32 @@ class EditorPicture : public zotest::FrameSystem {
     uint8_t *sceneMemory_ = nullptr;
     ZoGScn *scene_ = nullptr;
 };
+
+// The start-up sets the level editor's objects up, and each view of the
+// 3D kind draws its subsystems, editing on or off.
+TEST_F(GameEditors, TheLevelEditorsObjectsAreSetUpAndDrawnInEachView) {
+    Init(0, 0);
+    EXPECT_NE(FindClass(&TheEdRegistry, "Rigid"), nullptr);
+    EXPECT_NE(FindClass(&TheEdRegistry, "SpecialObject"), nullptr);
+    EXPECT_STREQ(MapClassName(&TheEdRegistry, "EdRigidBody"), "Rigid");
+    EXPECT_EQ(TheEdSubSystems.head, &TheSpecialObjectManager);
+    struct Counter : EdSubSystem {
+        int renders = 0;
+        void Render() override { renders++; }
+    } counter;
+    EdSubSystemAdd(&TheEdSubSystems, &counter);
+    ViewRecord view{};
+    for (int editing : {0, 1}) {
+        EditorActive = editing;
+        view.flags = VIEW_3D;
+        DrawView(&view);
+        view.flags = VIEW_WORLD & ~VIEW_3D;
+        DrawView(&view);
+    }
+    EXPECT_EQ(counter.renders, 2);
+    EditorActive = 0;
+    TheEdSubSystems.Remove(&counter);
+}
 
 TEST_F(EditorPicture, TheOptionsMenuOverTheSampleLevel) {
     ASSERT_NE(scene_, nullptr);

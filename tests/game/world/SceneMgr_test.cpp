@@ -14,6 +14,8 @@
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Engine/TerrainHook.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
+#include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "game/framework/GlobalAllocator.h"
 #include "gscsample.h"
@@ -255,6 +257,31 @@ TEST_F(SceneLoadTest, LoadBuildsTheWorldAndUnloadClearsTheCurrentTerrain) {
     EXPECT_EQ(NewTerrainGetCurrent(), nullptr);
     ThingsClear();
     EXPECT_EQ(Scene.world, nullptr);
+}
+
+// The level editor's physics objects and ground query follow the world: the
+// load hands both the world, the physics reset puts the editor's bodies at
+// their placements inside it, and the unload forgets them.
+TEST_F(SceneLoadTest, TheEditorsBodiesAndGroundFollowTheWorld) {
+    auto *m = static_cast<SceneManager *>(ThingsAdd(new SceneManager()));
+    uint32_t end = end_;
+    m->Load(&Level.record, &top_, &end);
+    ASSERT_NE(m->scene, nullptr);
+    EXPECT_EQ(EdGetGroundGeom(), m->scene->GetTerrain());
+    EXPECT_EQ(TheRigidHelper.world, m->scene);
+    EXPECT_FLOAT_EQ(EdGetGroundHeight({5, 3, 5}, 0, 0, 100), 0);
+    Rigid *r = TheRigidHelper.Create();
+    ASSERT_NE(r, nullptr);
+    r->placement.m[3][1] = 6;
+    m->Reset();
+    EXPECT_TRUE(r->body->Is(RIGIDBODY_INSCENE));
+    EXPECT_EQ(r->body->transform.m[3][1], 6);
+    TheRigidHelper.RemoveAll();
+    m->Unload(&Level.record, 0);
+    EXPECT_EQ(TheRigidHelper.GetNumObjects(), 0);
+    EXPECT_EQ(TheRigidHelper.world, nullptr);
+    EXPECT_EQ(EdGetGroundGeom(), nullptr);
+    ThingsClear();
 }
 
 // The game's reset lets go of what the load took: the physics pool over the

@@ -1,0 +1,15 @@
+#include "gameapi/edlevel/edlevel_state.h"
+
+#include "gameapi/edlevel/edbase.h"
+#include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edobject.h"
+#include "gameapi/edlevel/edregistary.h"
+#include "gameapi/edlevel/edrigid.h"
+
+void EdLevelStateReset() {
+    EdRegistryReset();
+    EdObjectReset();
+    EdBlockWriterReset();
+    EdDrawReset();
+    EdRigidReset();
+}
