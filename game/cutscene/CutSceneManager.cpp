@@ -31,11 +31,11 @@ const ZoGCutLocatorType kLocatorTypes[] = {
     {"halo", 0, nullptr, 0, nullptr},          {"deathshockwave", 0, nullptr, 0, nullptr},
     {nullptr, 0, nullptr, 0, nullptr}};
 
-template <typename T> T *First(const CSListHeader &list) {
-    return reinterpret_cast<T *>(list.head);
+template <typename T> T *First(const CSListHeader<T> &list) {
+    return list.head;
 }
 template <typename T> T *Next(T *node) {
-    return reinterpret_cast<T *>(node->link.next);
+    return node->link.next;
 }
 
 // The file name without its folders and extension.

@@ -28,20 +28,19 @@ template <class T> T *Take() {
     return node;
 }
 
-void Append(CSListHeader *list, CSListLink *link) {
-    link->next = nullptr;
-    link->prev = list->tail;
+template <typename T> void Append(CSListHeader<T> *list, T *node) {
+    node->link.next = nullptr;
+    node->link.prev = list->tail;
     if (list->tail)
-        list->tail->next = link;
+        list->tail->link.next = node;
     else
-        list->head = link;
-    list->tail = link;
+        list->head = node;
+    list->tail = node;
     list->count++;
 }
 
 CutSceneSceneNode *SceneNode(CutSceneLists *set, const char *name, bool add) {
-    for (CSListLink *l = set->scenes.head; l; l = l->next) {
-        auto *n = reinterpret_cast<CutSceneSceneNode *>(l);
+    for (CutSceneSceneNode *n = set->scenes.head; n; n = n->link.next) {
         if (n->name && ZoStrICmp(n->name, name) == 0)
             return n;
     }
@@ -51,13 +50,12 @@ CutSceneSceneNode *SceneNode(CutSceneLists *set, const char *name, bool add) {
     if (!n)
         return nullptr;
     n->name = CfgPoolStrDup(name);
-    Append(&set->scenes, &n->link);
+    Append(&set->scenes, n);
     return n;
 }
 
 CutSceneObjectNode *ObjectNode(CutSceneLists *set, const char *file, const char *cutSceneName) {
-    for (CSListLink *l = set->objects.head; l; l = l->next) {
-        auto *n = reinterpret_cast<CutSceneObjectNode *>(l);
+    for (CutSceneObjectNode *n = set->objects.head; n; n = n->link.next) {
         if (n->file && ZoStrICmp(n->file, file) == 0)
             return n;
     }
@@ -66,7 +64,7 @@ CutSceneObjectNode *ObjectNode(CutSceneLists *set, const char *file, const char 
         return nullptr;
     n->cutSceneName = cutSceneName;
     n->file = CfgPoolStrDup(file);
-    Append(&set->objects, &n->link);
+    Append(&set->objects, n);
     return n;
 }
 
@@ -99,7 +97,7 @@ void CutSceneReadCutScene(ZoFPar *parser) {
     auto *node = Take<CutSceneNode>();
     if (!node)
         return;
-    Append(&set->cutScenes, &node->link);
+    Append(&set->cutScenes, node);
     ZoFParGetWord(parser);
     node->name = CfgPoolStrDup(parser->word);
     const LevelRecord &level = Level.record;

@@ -3,29 +3,27 @@
 // and CUTSCENE lines declare, one set for the whole run and one per level.
 #include <cstdint>
 
-struct ZoFPar;
+#include "gameapi/gamelib/ListTemplate.h"
 
-struct CSListLink {
-    CSListLink *next, *prev;
-};
-struct CSListHeader {
-    CSListLink *head, *tail;
-    int32_t count;
-};
+struct ZoFPar;
 
 struct ZoGScn;
 struct ZoHGobj;
 struct ZoGCutSceneData;
 struct ZoGCutSceneInst;
 
+struct CutSceneSceneNode;
+struct CutSceneObjectNode;
+struct CutSceneNode;
+
 struct CutSceneSceneNode {
-    CSListLink link;
+    CSListLink<CutSceneSceneNode> link;
     uint32_t word;
     const char *name;
     ZoGScn *loaded; // read by the cut-scene manager
 };
 struct CutSceneObjectNode {
-    CSListLink link;
+    CSListLink<CutSceneObjectNode> link;
     const char *cutSceneName; // the cut-scene that first named the file
     const char *file;
     ZoHGobj *loaded; // read by the cut-scene manager
@@ -33,7 +31,7 @@ struct CutSceneObjectNode {
 };
 constexpr uint32_t CUTSCENE_INSTANCED = 2;
 struct CutSceneNode {
-    CSListLink link;
+    CSListLink<CutSceneNode> link;
     const char *name;
     const char *file; // data pool: the level's directory in front
     float rate;       // 30.0 once a file is given
@@ -47,7 +45,9 @@ struct CutSceneNode {
 static_assert(sizeof(CutSceneNode) == 48);
 
 struct CutSceneLists {
-    CSListHeader scenes, objects, cutScenes;
+    CSListHeader<CutSceneSceneNode> scenes;
+    CSListHeader<CutSceneObjectNode> objects;
+    CSListHeader<CutSceneNode> cutScenes;
     uint32_t loaded; // set while the cut-scene manager holds the set read
 };
 static_assert(sizeof(CutSceneLists) == 40);

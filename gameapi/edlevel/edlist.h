@@ -1,55 +1,9 @@
 #pragma once
-// The editor's intrusive lists and its small fixed stack.
+// The editor's lists (the framework's templates) and its small fixed stack.
 #include <cstdint>
 
+#include "gameapi/gamelib/ListTemplate.h"
 #include "zoerror.h"
-
-template <class T> struct CSListLink {
-    T *next = nullptr;
-    T *prev = nullptr;
-};
-
-// Head, tail and count of a list of T (each T derives from CSListLink<T>).
-template <class T> struct CSListHeader {
-    T *head = nullptr;
-    T *tail = nullptr;
-    int32_t count = 0;
-
-    int AddTail(T *item) {
-        CSListLink<T> *link = item;
-        if (link->next || link->prev || head == item) {
-            ZO_ERROR("CSListHeader::AddTail - Item already in a list");
-            return count;
-        }
-        link->prev = tail;
-        if (tail)
-            static_cast<CSListLink<T> *>(tail)->next = item;
-        else
-            head = item;
-        tail = item;
-        return ++count;
-    }
-    void Remove(T *item) {
-        CSListLink<T> *link = item;
-        if (link->prev)
-            static_cast<CSListLink<T> *>(link->prev)->next = link->next;
-        else if (head == item)
-            head = link->next;
-        else
-            return; // not in this list
-        if (link->next)
-            static_cast<CSListLink<T> *>(link->next)->prev = link->prev;
-        else
-            tail = link->prev;
-        link->next = link->prev = nullptr;
-        count--;
-    }
-    static T *Next(T *item) { return static_cast<CSListLink<T> *>(item)->next; }
-    void Clear() {
-        head = tail = nullptr;
-        count = 0;
-    }
-};
 
 // A stack of at most N entries; misuse is fatal.
 template <class T, int N> struct CStack {

@@ -62,10 +62,10 @@ class CutSceneManagerTest : public gametest::GameTest {
         paths_[count_ - 1] = "host0:" + file;
         n.file = paths_[count_ - 1].c_str();
         n.rate = 30.0f;
-        CSListLink *prev = lists_.cutScenes.tail;
+        CutSceneNode *prev = lists_.cutScenes.tail;
         n.link.prev = prev;
-        (prev ? prev->next : lists_.cutScenes.head) = &n.link;
-        lists_.cutScenes.tail = &n.link;
+        (prev ? prev->link.next : lists_.cutScenes.head) = &n;
+        lists_.cutScenes.tail = &n;
         lists_.cutScenes.count++;
     }
     void LoadLevel() {

@@ -10,10 +10,10 @@ namespace {
 using gametest::CfgTest;
 
 const CutSceneNode *CutScene(const CutSceneLists *set, int i) {
-    const CSListLink *l = set->cutScenes.head;
-    while (i-- > 0 && l)
-        l = l->next;
-    return reinterpret_cast<const CutSceneNode *>(l);
+    const CutSceneNode *n = set->cutScenes.head;
+    while (i-- > 0 && n)
+        n = n->link.next;
+    return n;
 }
 
 TEST_F(CfgTest, GlobalCutScenesShareObjectFilesAndScenes) {

@@ -98,8 +98,7 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_NE(r.controlLists.shootables, nullptr);
     EXPECT_EQ(r.controlLists.shootables->hits, 3);
     ASSERT_NE(r.cutSceneLists, nullptr);
-    EXPECT_STREQ(reinterpret_cast<CutSceneNode *>(r.cutSceneLists->cutScenes.head)->file,
-                 "Levels\\Water1\\Intro.cu2");
+    EXPECT_STREQ(r.cutSceneLists->cutScenes.head->file, "Levels\\Water1\\Intro.cu2");
     EXPECT_STREQ(r.ambientAreas[0].name, "Sea");
     EXPECT_EQ(r.ambientAreas[0].sounds[0], &r.ambientSounds[0]);
 }
