@@ -284,9 +284,10 @@ void GUIMaker::LoadStrings() {
     const char *dot = std::strrchr(r.file, '.');
     char *cursor = reinterpret_cast<char *>(uintptr_t(*g_bigBufferPool.top));
     char *end = reinterpret_cast<char *>(uintptr_t(g_bigBufferPool.end));
-    const int loaded = dot && ZoStrICmp(dot, ".csv") == 0
-                           ? ZoStringTableLoadCSV(r.file, &cursor, end, r.column, r.altColumn)
-                           : ZoStringTableLoad(r.file, &cursor, end);
+    const int loaded =
+        dot && ZoStrICmp(dot, ".csv") == 0
+            ? ZoStringTableLoadCSV(r.file, &cursor, end, "LABEL", r.column ? r.column : r.altColumn)
+            : ZoStringTableLoad(r.file, &cursor, end);
     if (!loaded) {
         ZO_DEBUGMSG("GUIMaker::LoadStrings() - Failed to load %s", r.file);
         return;

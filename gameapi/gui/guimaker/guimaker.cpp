@@ -50,7 +50,8 @@ void GUIInput::SetButton(int i, float v, float dt) {
         held |= bit;
         value[i] = v;
         float &t = holdTime[i];
-        if (t >= repeatDelay + repeatInterval) {
+        // A little slack: frame times summed in floats fall just short.
+        if (t >= repeatDelay + repeatInterval - 1e-5f) {
             t = repeatDelay;
             fired |= bit;
         } else if (t == 0) {
