@@ -9,6 +9,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gui_fixture.h"
 #include "mtl_fixture.h"
+#include "zotrig.h"
 
 namespace zotest {
 
@@ -21,6 +22,7 @@ class GuiTest : public MtlSystem {
   protected:
     void SetUp() override {
         MtlSystem::SetUp();
+        ZoTrigInit(); // easing and rotated hit tests read the sine table
         GUIMakerReset();
         GuiLog().clear();
         memory_.assign(8u << 20, 0);
