@@ -40,9 +40,10 @@ class GUIInput {
     virtual ~GUIInput() = default;
     void Reset();
     void SetButton(int input, float value, float dt);
-    float Held(int i) const { return held >> i & 1 ? value[i] : 0; }
-    float Pressed(int i) const { return pressed >> i & 1 ? value[i] : 0; }
-    float Fired(int i) const { return fired >> i & 1 ? value[i] : 0; }
+    static bool On(uint32_t bits, int i) { return (bits >> i) & 1u; }
+    float Held(int i) const { return On(held, i) ? value[i] : 0; }
+    float Pressed(int i) const { return On(pressed, i) ? value[i] : 0; }
+    float Fired(int i) const { return On(fired, i) ? value[i] : 0; }
 
     float repeatDelay = 0.3f;
     float repeatInterval = 0.1f;

@@ -18,11 +18,11 @@ bool tablePushed[17]; // by object-stack depth: whether that block pushed a tabl
 GUIMaker *M() {
     return g_guiMaker;
 }
-GUINamed *Current() {
+GUINamed *CurrentObject() {
     return GuiMaker.current;
 }
 template <class T> T *CurrentAs(int type) {
-    GUINamed *c = Current();
+    GUINamed *c = CurrentObject();
     return c && c != &inertObject && c->m_type == type ? static_cast<T *>(c) : nullptr;
 }
 GUIWindow *Win() {
@@ -93,7 +93,8 @@ GUINamed *BeginObject(int type) {
     GUIDatabank *d = m->Bank(m->m_currentDatabank);
     GUIPool *pools = d->m_pools;
     GUIWindow *parent = Win();
-    if (type >= GUITYPE_FONT && type <= GUITYPE_STYLE && (parent || Current() == &inertObject)) {
+    if (type >= GUITYPE_FONT && type <= GUITYPE_STYLE &&
+        (parent || CurrentObject() == &inertObject)) {
         ZO_DEBUGMSG("GUI %s block inside a window: skipped", GUITypeNames[type]);
         return nullptr;
     }
@@ -133,7 +134,7 @@ GUINamed *BeginObject(int type) {
     case GUITYPE_TEXT:
     case GUITYPE_BUTTON:
     case GUITYPE_LIST: {
-        if (Current() == &inertObject)
+        if (CurrentObject() == &inertObject)
             return nullptr;
         GUIWindow *w = GUINew<GUIWindow>(&pools[GUIPOOL_WINDOW]);
         if (!w) {
@@ -329,7 +330,7 @@ void fnPakFile(ZoFPar *p) {
 }
 
 void fnGUIName(ZoFPar *p) {
-    GUINamed *o = Current();
+    GUINamed *o = CurrentObject();
     if (!o || o == &inertObject)
         return;
     char name[512];
