@@ -356,7 +356,7 @@ void GUIMaker::AddBuiltInQueries() {
     for (const auto &q : kQueries)
         AddQuery(&m_queries, q.name, q.fn);
     for (int i = 0; i <= 20; i++) {
-        char digits[4];
+        char digits[12];
         std::snprintf(digits, sizeof digits, "%d", i);
         ZoAscToWStr(GuiMaker.numbers[i], digits);
     }
