@@ -320,7 +320,7 @@ void GameReadPads() {
         if (DebugSettings.debug && (p0->buttons & ZOPAD_SELECT) && !g.genFlags[GF_Demo]) {
             EditorActive = 1;
             if (Gui())
-                Gui()->flags &= ~GUIMAKER_SHOW;
+                Gui()->m_flags &= ~GUIF_VISIBLE;
         } else if (!EditorActive && !g.IsPaused() && g.levelMayPause && Gui()) {
             g.RequestPause(1);
             Gui()->SetWindowState("PauseMenu", 1);
@@ -357,9 +357,9 @@ void GameUpdate() {
     if (Gui()) {
         if (Screenshots.countdown) {
             g.RequestPause(1);
-            Gui()->flags &= ~GUIMAKER_SHOW;
+            Gui()->m_flags &= ~GUIF_VISIBLE;
         } else {
-            Gui()->flags |= GUIMAKER_SHOW;
+            Gui()->m_flags |= GUIF_VISIBLE;
         }
     } else if (Screenshots.countdown) {
         g.RequestPause(1);
@@ -456,7 +456,7 @@ void DrawOverlay() {
         ZoRndr2DRect(0, 0, 10240, 3840, g.screenTint, nullptr);
     if (Gui()) {
         if (!g.genFlags[GF_NoGui])
-            Gui()->flags |= GUIMAKER_SHOW;
+            Gui()->m_flags |= GUIF_VISIBLE;
         Gui()->Draw();
         g.DebugDisplayThings();
     }
@@ -586,20 +586,27 @@ void StartInterface() {
     const char *language = g.languageChosen ? "" : kLanguageScript;
     if (g.emergency)
         language = kEmergencyScript;
-    GUIMaker *gui = GUIMaker::Create(2);
+    // The interface takes its memory from the big buffer and reads the
+    // game's editor flag, language and first pad.
+    g_bigBufferPool = {&BigBufferTop, BigBufferEnd, 0, BigBufferEnd - BigBufferTop};
+    GuiMaker.editorActive = &EditorActive;
+    GuiMaker.language = &Startup.language;
+    GuiMaker.pads = GamePadRecords;
+    GUIMaker::Create(2);
+    GUIMaker *gui = g_guiMaker;
     g.MemWatchEnd("GUIMaker");
     if (gui) {
-        gui->scriptMode = g.guiScriptMode;
+        gui->m_guiMode = g.guiScriptMode;
         if ((language[0] && !g.languageChosen) || g.emergency) {
             const uint32_t saved = BigBufferTop;
-            gui->ResetWindows();
+            gui->ClearAll();
             uint32_t end = BigBufferEnd;
             gui->LoadDataset(0, &BigBufferTop, &end, language);
             RunSplashScreen();
             gui->ClearDataset(0);
             BigBufferTop = saved;
         }
-        gui->ResetWindows();
+        gui->ClearAll();
         ZO_DEBUGMSG("Loading status: Gui Data");
         uint32_t end = BigBufferEnd;
         gui->LoadDataset(0, &BigBufferTop, &end, kGlobalScript);

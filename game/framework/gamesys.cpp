@@ -382,7 +382,7 @@ void GameSystem::StartLevel() {
         GUIMaker *gui = GuiMaker.maker;
         GUIWindow *menu = gui ? gui->FindWindow("MainMenu", 0) : nullptr;
         if (menu)
-            menu->Show(1);
+            menu->SetState(1);
         else
             genFlags[GF_ATTRACT_STATE] = 2;
     }

@@ -393,14 +393,14 @@ int TimerCountDown(float *t) {
 void WindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle) {
     if (!a || !b) {
         if (GUIWindow *w = a ? a : b)
-            w->Show(1);
+            w->SetState(1);
         return;
     }
-    if (*toggle == 0 && !b->state) {
-        a->Show(1);
+    if (*toggle == 0 && !b->m_state) {
+        a->SetState(1);
         *toggle = 1;
-    } else if (*toggle == 1 && !a->state) {
-        b->Show(1);
+    } else if (*toggle == 1 && !a->m_state) {
+        b->SetState(1);
         *toggle = 0;
     }
 }

@@ -86,7 +86,7 @@ void ScreenFrame() {
 
 bool AllWindowsOff() {
     for (GUIWindow *w : Loading.windows)
-        if (w && (w->state || w->shown))
+        if (w && (w->m_state))
             return false;
     return true;
 }
@@ -154,7 +154,7 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
         gui->DeactivateAllExceptNow(nullptr);
         for (int slot : {0, 1, 6, 2, 3, 4, 7})
             if (Loading.windows[slot])
-                Loading.windows[slot]->Show(1);
+                Loading.windows[slot]->SetState(1);
     }
     if (!bgPostRequest(loader, LoadingDoneCallback, nullptr, 0))
         ZO_ERROR("bgPostRequest Failed!!");
@@ -179,9 +179,9 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
             loadFinished = 1;
         const int showDone = loadFinished && !closing;
         if (GUIWindow *bar = Loading.windows[kBarSlot])
-            bar->Show(!loadFinished);
-        if (GUIWindow *d = Loading.windows[kDoneSlot]; d && showDone && !d->state)
-            d->Show(1);
+            bar->SetState(!loadFinished);
+        if (GUIWindow *d = Loading.windows[kDoneSlot]; d && showDone && !d->m_state)
+            d->SetState(1);
         if (status && (!closing || waiting)) {
             WindowAlternate(Loading.windows[kStatusLevelSlot],
                             Loading.windows[kStatusCompletedSlot], &alternate);
@@ -196,11 +196,11 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
             } else {
                 GUIWindow *splash = Loading.windows[0];
                 if (splash)
-                    splash->Show(0);
-                if (!splash || !splash->shown)
+                    splash->SetState(0);
+                if (!splash || !splash->m_state)
                     Loading.fadeStage = Loading.fadeStage + 1;
                 if (Loading.windows[1])
-                    Loading.windows[1]->Show(0);
+                    Loading.windows[1]->SetState(0);
             }
         }
         if (outro && Loading.fadeStage >= LOADING_FADED) {
@@ -213,7 +213,7 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
         if (loadFinished && !closing && !waiting) {
             for (GUIWindow *w : Loading.windows)
                 if (w)
-                    w->Show(0);
+                    w->SetState(0);
             closing = 1;
         }
         if (!closed && closing && !GameSys.splashMtl[0]) {
@@ -249,7 +249,7 @@ void ShowLoadingScreenInline(BgRequestFn loader) {
 void RunSplashScreen() {
     GameSys.DebugDisplayThings();
     SetWindow("Splash", 1);
-    while (Gui() && Gui()->AnyActive()) {
+    while (Gui() && Gui()->HasOpenWindows()) {
         ZoFrameBegin();
         ZoRndrBeginScene(-1, -2, 1);
         ZoRndrClear(0xB00, Loading.clearColour, 1.0f);

@@ -293,9 +293,9 @@ void LevelManager::UpdateRadarZones() {
         inside = SplinePointInside(noRadarAreas[i], &thePlayer->Position()) ? 1 : 0;
     radarZone = (radarZone & 4) | wasInside | inside;
     if (inside && !wasInside)
-        radarZone = (radarZone & ~4u) | (radar->state ? 4 : 0);
-    if (inside && radar->state)
-        radar->Show(0);
-    if (!inside && wasInside && int(radar->state != 0) != int((radarZone & 4) != 0))
-        radar->Show((radarZone & 4) ? 1 : 0);
+        radarZone = (radarZone & ~4u) | (radar->m_state ? 4 : 0);
+    if (inside && radar->m_state)
+        radar->SetState(0);
+    if (!inside && wasInside && int(radar->m_state != 0) != int((radarZone & 4) != 0))
+        radar->SetState((radarZone & 4) ? 1 : 0);
 }

@@ -20,7 +20,7 @@ bool Notice(int slot) {
     GUIWindow *w = Loading.windows[slot];
     if (!w)
         return false;
-    w->Show(1);
+    w->SetState(1);
     return true;
 }
 } // namespace

@@ -315,10 +315,10 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
 
     if (flags[GF_ContextWideScreen]) {
         if (GUIWindow *w = PlayerFindWindow("widescreen")) {
-            if (contextMode == 1 && w->state == 0)
-                w->Show(1);
-            else if (contextMode == 0 && w->state != 0)
-                w->Show(0);
+            if (contextMode == 1 && w->m_state == 0)
+                w->SetState(1);
+            else if (contextMode == 0 && w->m_state != 0)
+                w->SetState(0);
         }
     }
     SwitchHeroByButtons(controls);
@@ -360,10 +360,10 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     if (barWindow) {
         const LevelRecord *level = LevelWorld;
         if (cutScene) {
-            if (barWindow->state)
-                barWindow->Show(0);
+            if (barWindow->m_state)
+                barWindow->SetState(0);
         } else if (level && pelzoCount >= level->pelzos && level->pelzos > 0) {
-            barWindow->Show(1);
+            barWindow->SetState(1);
         }
     }
 

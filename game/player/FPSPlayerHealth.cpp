@@ -177,13 +177,13 @@ void FPSPlayer::UpdateLowHealth() {
         if (fraction > 0 && fraction <= 0.2f && heartbeatTimer <= 0) {
             heartbeatTimer = fraction > 0.1f ? 1.2f : 0.6f;
             if (healthPulseWindow)
-                healthPulseWindow->Show(1);
+                healthPulseWindow->SetState(1);
             if (soundIds[PSND_HEARTBEAT] >= 0)
                 PlayerPlaySound(soundIds[PSND_HEARTBEAT], &Row(view, 3));
         }
     }
-    if (heartbeatTimer <= 0 && healthPulseWindow && healthPulseWindow->state)
-        healthPulseWindow->Show(0);
+    if (heartbeatTimer <= 0 && healthPulseWindow && healthPulseWindow->m_state)
+        healthPulseWindow->SetState(0);
     if (heartbeatTimer >= 0)
         heartbeatTimer -= FrameTiming.dt;
 }

@@ -66,7 +66,7 @@ void FPSPlayer::SelectHero(int slot) {
     currentSlot = slot;
     charAttrib = GetCharAttrib(slot);
     if (heroWindow)
-        heroWindow->Show(0);
+        heroWindow->SetState(0);
     GUIMaker *gui = PlayerGui();
     const char *windowName = charAttrib ? CharAttribHeroWindow(charAttrib) : nullptr;
     heroWindow = gui && windowName ? gui->FindWindow(windowName, 0) : nullptr;

@@ -15,9 +15,9 @@ namespace {
 
 // Opens a closed window with animation and steps it once.
 void OpenAndStep(GUIWindow *w) {
-    if (!w || w->state != 0)
+    if (!w || w->m_state != 0)
         return;
-    w->Show(1);
+    w->SetState(1);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ void FPSPlayer::ShowHud(int show) {
     const uint8_t *flags = GameSys.genFlags;
     if (show) {
         if (flags[GF_Border] && heroWindow)
-            heroWindow->Show(heroWindow->state == 0);
+            heroWindow->SetState(heroWindow->m_state == 0);
         OpenAndStep(gui->FindWindow("hex_char", 1));
         if (!flags[GF_NoRadar] && !PlayerLevelForbidsRadar())
             OpenAndStep(gui->FindWindow("Radar", 1));
@@ -37,9 +37,9 @@ void FPSPlayer::ShowHud(int show) {
             gui->SetWindowState("Scope", 1);
     } else {
         if (heroWindow)
-            heroWindow->Show(0);
+            heroWindow->SetState(0);
         if (barWindow)
-            barWindow->Show(0);
+            barWindow->SetState(0);
         gui->SetWindowState("Scope", 0);
         gui->SetWindowState("hex_char", 0);
         gui->SetWindowState("radar", 0);
@@ -50,7 +50,7 @@ void FPSPlayer::ShowLetterbox(int show) {
     GUIMaker *gui = PlayerGui();
     if (!gui || !letterboxWindow)
         return;
-    letterboxWindow->Show(show ? 1 : 0);
+    letterboxWindow->SetState(show ? 1 : 0);
     if (show) {
         ShowHud(0);
         gui->DeactivateAllExcept(letterboxWindow);
@@ -60,7 +60,7 @@ void FPSPlayer::ShowLetterbox(int show) {
 void FPSPlayer::ShowBarWindow() {
     if (GameSys.hudOff || !barWindow || PlayerCutScenePlays())
         return;
-    barWindow->Show(1);
+    barWindow->SetState(1);
 }
 
 void FPSPlayer::UpdateMaskIcons() {

@@ -187,7 +187,7 @@ void TargetManager::ShowHealthBar(Target *target, int kind, GUIWindow *windowTem
         if (s.window && s.target == target) {
             s.value = value;
             s.displayTime = 1.0f;
-            s.window->Show(1);
+            s.window->SetState(1);
             return;
         }
     for (HealthBarSlot &s : bars) {
@@ -198,8 +198,8 @@ void TargetManager::ShowHealthBar(Target *target, int kind, GUIWindow *windowTem
             return;
         float x, y;
         TargetScreenPos(target, PlayerView(), &x, &y);
-        s.position = {x - 0.5f * w->width, y - 0.5f * w->height, 0, 1};
-        w->Show(1);
+        s.position = {x - 0.5f * w->m_size[0], y - 0.5f * w->m_size[1], 0, 1};
+        w->SetState(1);
         s.window = w;
         s.displayTime = 1.0f;
         s.target = target;
@@ -234,9 +234,9 @@ void TargetManager::UpdateHealthBars() {
                 continue;
             if (s.displayTime > 0.0f) {
                 s.displayTime -= FrameTiming.dt;
-                s.window->Show(1);
+                s.window->SetState(1);
             } else {
-                s.window->Show(0);
+                s.window->SetState(0);
             }
             if (s.kind == 1)
                 break;
@@ -244,7 +244,7 @@ void TargetManager::UpdateHealthBars() {
     for (HealthBarSlot &s : bars) {
         if (!s.window)
             continue;
-        if (s.window->state == 0) {
+        if (s.window->m_state == 0) {
             s.window = nullptr;
             s.target = nullptr;
         } else if (!s.target) {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gui_fixture.h"
 #include "game/levels/LoadingScreen.h"
 #include "game_frame.h"
 #include "gameapi/gamelib/NewTerrain.h"
@@ -68,10 +69,10 @@ class LoadingScreenTest : public GameFrameTest {
     void SetUp() override {
         GameFrameTest::SetUp();
         loaderLog = LoaderLog{};
-        gui_ = GUIMaker::Create(2);
+        gui_ = zotest::MakeGui();
         for (const char *name : {"Loading", "LoadingInfo", "StatusLoadingBar", "LoadingDone",
                                  "LoadingStatus", "Fadein"})
-            gui_->AddWindow(0, name, 0);
+            zotest::AddGuiWindow(gui_, 0, name);
         pad_ = static_cast<ZoPad *>(ZO_MALLOC(sizeof(ZoPad)));
         std::memset(pad_, 0, sizeof(ZoPad));
         pad_->leftX = pad_->leftY = pad_->rightX = pad_->rightY = 128;
@@ -113,9 +114,9 @@ TEST_F(LoadingScreenTest, TheLoaderRequestsTheFadeAndTheScreenFadesInWithoutASpl
     EXPECT_EQ(Loading.fadeStage, LOADING_NOTHING_TO_FADE); // no splash picture was found
     EXPECT_EQ(Loading.done, 1);
     EXPECT_EQ(GameSys.loading, 0);
-    EXPECT_EQ(Window("Fadein")->state, 1);
-    EXPECT_EQ(Window("LoadingDone")->state, 0); // not waiting: no done window
-    EXPECT_EQ(Window("StatusLoadingBar")->state, 0);
+    EXPECT_EQ(Window("Fadein")->m_state, 1);
+    EXPECT_EQ(Window("LoadingDone")->m_state, 0); // not waiting: no done window
+    EXPECT_EQ(Window("StatusLoadingBar")->m_state, 0);
 }
 
 // The level loader's hand-over, with the splash pictures the screen shows.
@@ -142,7 +143,7 @@ TEST_F(LoadingScreenTest, ALoaderWithoutAThreadOfItsOwnHandsOverWithoutWaiting) 
     EXPECT_EQ(GameSys.splashStart, 0u);
     EXPECT_EQ(BigBufferEnd, end_); // the splash area given back
     EXPECT_EQ(Loading.fadeStage, LOADING_NOTHING_TO_FADE);
-    EXPECT_EQ(Window("Fadein")->state, 1);
+    EXPECT_EQ(Window("Fadein")->m_state, 1);
     BigBufferStart = BigBufferTop = BigBufferEnd = 0;
 }
 
@@ -154,9 +155,9 @@ TEST_F(LoadingScreenTest, WithoutBackgroundLoadingTheLoaderRunsInline) {
     EXPECT_EQ(loaderLog.stages[0], LOADING_NOTHING_TO_FADE);
     EXPECT_EQ(ZoFrame.frameCount - before, 60u); // 30 frames either side
     EXPECT_EQ(Loading.done, 1);
-    EXPECT_EQ(Window("Fadein")->state, 1);
-    EXPECT_EQ(Window("LoadingStatus")->state, 0); // faded out with the rest
-    EXPECT_EQ(Window("StatusLoadingBar")->state, 0);
+    EXPECT_EQ(Window("Fadein")->m_state, 1);
+    EXPECT_EQ(Window("LoadingStatus")->m_state, 0); // faded out with the rest
+    EXPECT_EQ(Window("StatusLoadingBar")->m_state, 0);
 }
 
 TEST_F(LoadingScreenTest, ADemoThatIsNotAttractWaitsForCross) {
@@ -164,8 +165,8 @@ TEST_F(LoadingScreenTest, ADemoThatIsNotAttractWaitsForCross) {
     GameSys.genFlags[GF_Demo] = 1;
     pad_->buttons = ZOPAD_CROSS;
     ShowLoadingScreen(TestLoader, 0);
-    EXPECT_EQ(Window("LoadingDone")->state, 0); // shown, then closed with the rest
-    EXPECT_EQ(Window("Fadein")->state, 1);
+    EXPECT_EQ(Window("LoadingDone")->m_state, 0); // shown, then closed with the rest
+    EXPECT_EQ(Window("Fadein")->m_state, 1);
     EXPECT_EQ(Loading.windows[8], Window("LoadingDone"));
 
     // In attract mode there is nothing to wait for.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_fixture.h"
 #include "tests/game/game_frame.h"
 #include "game/cutscene/CutSceneManager.h"
 #include "game/player/FPSPlayer.h"
@@ -400,8 +401,8 @@ class CheckpointCrossingTest : public LevelManagerTest {
         }
         level_.scene = s_.Build();
         LevelWorld = &level_;
-        gui_ = GUIMaker::Create(0);
-        window_ = gui_->AddWindow(0, "CheckPoint", 0);
+        gui_ = zotest::MakeGui();
+        window_ = zotest::AddGuiWindow(gui_, 0, "CheckPoint");
         player_ = MakePlayer();
         m_ = Make();
     }
@@ -430,7 +431,7 @@ TEST_F(CheckpointCrossingTest, AnEntryIsNoticedWithinOneRoundAndOnlyAdvances) {
     StandFrames(12, 3);
     EXPECT_EQ(m_->GetCurrentCheckpoint(), 1);
     EXPECT_EQ(m_->checkpointHere, &m_->checkpoints[1]);
-    EXPECT_EQ(window_->state, 1);
+    EXPECT_EQ(window_->m_state, 1);
     StandFrames(2, 3);
     EXPECT_EQ(m_->checkpointArea, 0);
     EXPECT_EQ(m_->GetCurrentCheckpoint(), 1);
@@ -497,27 +498,25 @@ TEST_F(LevelManagerTest, ProgressMovesOnOnlyWhenTheNextSplineFindsAPoint) {
 }
 
 TEST(WindowAlternateTest, TheWindowsTakeTurns) {
-    GUIWindow a{}, b{};
     struct Case {
         int aOn, bOn, toggle;
         int aAfter, bAfter, toggleAfter;
     };
     for (Case c : {Case{0, 0, 0, 1, 0, 1}, Case{0, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 1, 0},
                    Case{1, 0, 1, 1, 0, 1}}) {
-        a = {};
-        b = {};
-        a.state = c.aOn;
-        b.state = c.bOn;
+        GUIWindow a, b;
+        a.m_state = int16_t(c.aOn);
+        b.m_state = int16_t(c.bOn);
         int32_t toggle = c.toggle;
         WindowAlternate(&a, &b, &toggle);
-        EXPECT_EQ(a.state, c.aAfter);
-        EXPECT_EQ(b.state, c.bAfter);
+        EXPECT_EQ(a.m_state, c.aAfter);
+        EXPECT_EQ(b.m_state, c.bAfter);
         EXPECT_EQ(toggle, c.toggleAfter);
     }
     int32_t toggle = 0;
-    b = {};
+    GUIWindow b;
     WindowAlternate(nullptr, &b, &toggle);
-    EXPECT_EQ(b.state, 1);
+    EXPECT_EQ(b.m_state, 1);
 }
 
 // Without DAY_NIGHT durations the cycle holds state 0: group 0 in full, tint

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_fixture.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/SceneMgr.h"
 #include "game/framework/charattrib.h"
@@ -144,15 +145,16 @@ class PlayerHudTest : public PlayerTest, public testing::WithParamInterface<HudC
 
 TEST_P(PlayerHudTest, HudOffHidesTheHudOnceTheShowTimerRunsOut) {
     const HudCase &k = GetParam();
-    GUIMaker *gui = GUIMaker::Create(0);
-    GUIWindow *hex = gui->AddWindow(0, "hex_char", 0);
-    hex->state = k.hudOff; // shown when it should go, hidden when it should come
+    GUIMaker *gui = zotest::MakeGui();
+    GUIWindow *hex = zotest::AddGuiWindow(gui, 0, "hex_char");
+    if (k.hudOff) // shown when it should go, hidden when it should come
+        hex->SetState(1);
     GameSys.hudOff = k.hudOff;
     player_->PingHud();
     Frames(25, Stick(0, 0)); // 0.83 s
-    EXPECT_EQ(hex->state, k.hudOff);
+    EXPECT_EQ(hex->m_state, k.hudOff);
     Frames(6, Stick(0, 0));
-    EXPECT_EQ(hex->state, k.expectOpen);
+    EXPECT_EQ(hex->m_state, k.expectOpen);
     EXPECT_EQ(player_->hudShowTimer, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/world/TargetManager.h"
+#include "gui_fixture.h"
 #include "tests/game/game_state.h"
 #include "game/framework/spline.h"
 
@@ -301,28 +302,26 @@ class HealthBars : public Targets {
   protected:
     void SetUp() override {
         Targets::SetUp();
-        gui = GUIMaker::Create(0);
-        GUIWindow *w = gui->AddWindow(0, "TargetHealthBar", 1);
-        w->width = 40;
-        w->height = 8;
+        gui = zotest::MakeGui();
+        zotest::AddGuiWindow(gui, 0, "TargetHealthBar", 40, 8);
     }
     GUIMaker *gui = nullptr;
 };
 
 TEST_F(HealthBars, ABarIsClonedOnceAndRenewedInPlace) {
     TestTarget t(0, 0, 5);
-    const int windows = gui->windowCount;
+    const int windows = zotest::GuiWindowsInUse(gui);
     mgr->ShowHealthBar(&t.t, 0, nullptr, 1.0f, 0.5f);
     ASSERT_NE(mgr->bars[0].window, nullptr);
-    EXPECT_EQ(gui->windowCount, windows + 1);
-    EXPECT_EQ(mgr->bars[0].window->state, 1);
+    EXPECT_EQ(zotest::GuiWindowsInUse(gui), windows + 1);
+    EXPECT_EQ(mgr->bars[0].window->m_state, 1);
     EXPECT_EQ(mgr->bars[0].value, 0.5f);
     // No view yet: the middle of the screen less half the window.
     EXPECT_EQ(mgr->bars[0].position.x, 300.0f);
     EXPECT_EQ(mgr->bars[0].position.y, 236.0f);
     mgr->bars[0].displayTime = 0.25f;
     mgr->ShowHealthBar(&t.t, 0, nullptr, 0.5f, 0.25f);
-    EXPECT_EQ(gui->windowCount, windows + 1);
+    EXPECT_EQ(zotest::GuiWindowsInUse(gui), windows + 1);
     EXPECT_EQ(mgr->bars[0].value, 0.25f);
     EXPECT_EQ(mgr->bars[0].displayTime, 1.0f);
     EXPECT_EQ(mgr->bars[1].window, nullptr);
@@ -341,7 +340,7 @@ TEST_F(HealthBars, ClosedWindowsFreeTheirSlotsAndTenSlotsAreAll) {
         mgr->ShowHealthBar(&t.t, 0, nullptr, 0, 1.0f);
     for (const HealthBarSlot &s : mgr->bars)
         EXPECT_NE(s.window, nullptr);
-    mgr->bars[3].window->Show(0);
+    mgr->bars[3].window->SetState(0);
     Flip();
     EXPECT_EQ(mgr->bars[3].window, nullptr);
     mgr->ShowHealthBar(&ts[10].t, 0, nullptr, 0, 1.0f);
