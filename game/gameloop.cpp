@@ -351,7 +351,7 @@ void GameUpdate() {
             if (p0)
                 p0->buttons = p0->pressed = 0;
             if (Gui())
-                Gui()->flags |= GUIMAKER_SHOW;
+                Gui()->m_flags |= GUIF_VISIBLE;
         }
     }
     if (Gui()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The framework's intrusive lists: each listed record holds its links
-// {next, prev}; the header keeps head, tail and count.
+// The framework's intrusive lists (each listed record holds its links
+// {next, prev}; the header keeps head, tail and count) and its fixed stack.
 #include <cstdint>
 
 #include "zoerror.h"
@@ -50,4 +50,40 @@ template <class T> struct CSListHeader {
         head = tail = nullptr;
         count = 0;
     }
+};
+
+// A stack of at most N entries; misuse is fatal.
+template <class T, int N> struct CStack {
+    T entries[N];
+    int32_t count = 0;
+
+    bool Push(const T &v) {
+        if (count >= N) {
+            ZO_ERROR("CStack::Push - Stack overflow!");
+            return false;
+        }
+        entries[count++] = v;
+        return true;
+    }
+    bool Pop(T *out) {
+        if (count <= 0) {
+            ZO_ERROR("CStack::Pop - Stack underflow!");
+            return false;
+        }
+        *out = entries[--count];
+        return true;
+    }
+    T Pop() {
+        T v{};
+        Pop(&v);
+        return v;
+    }
+    T Top() const {
+        if (count <= 0) {
+            ZO_ERROR("CStack::top - Stack is empty!");
+            return T{};
+        }
+        return entries[count - 1];
+    }
+    void Empty() { count = 0; }
 };

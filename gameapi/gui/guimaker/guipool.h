@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "gameapi/gamelib/ListTemplate.h"
 #include "zoerror.h"
 
 // The big buffer as the interface sees it: the game's top cell and end.
@@ -129,36 +130,6 @@ template <class T> struct CSListHeaderOf {
         return false;
     }
     void Empty() { head = tail = nullptr, count = 0; }
-};
-
-// The framework's fixed stack.
-template <class T, int N> struct CStack {
-    T entries[N];
-    int32_t count;
-
-    bool Push(const T &v) {
-        if (count >= N) {
-            ZO_ERROR("CStack::Push - Stack overflow!");
-            return false;
-        }
-        entries[count++] = v;
-        return true;
-    }
-    T Pop() {
-        if (count <= 0) {
-            ZO_ERROR("CStack::Pop - Stack underflow!");
-            return T{};
-        }
-        return entries[--count];
-    }
-    T Top() const {
-        if (count <= 0) {
-            ZO_ERROR("CStack::top - Stack is empty!");
-            return T{};
-        }
-        return entries[count - 1];
-    }
-    void Empty() { count = 0; }
 };
 
 // Type codes: the type-name table's indexes.
