@@ -384,8 +384,8 @@ TEST_F(Debris, WhilePausedOnlyPanelKeysRun) {
 TEST_F(Debris, ASwitchPulseFiresOnceAndClears) {
     DebrisType *t = Type(1, "Switched");
     t->maxParticles = 32;
-    t->rate = 120;
-    t->onTime = 0.001f; // the pulse's on-phase ends within its frame
+    t->rate = 240;
+    t->onTime = 0.005f; // one particle, then the pulse ends within its frame
     t->offTime = 0.5f;
     const ZoVec at{0, 0, 0};
     int h = -1;
