@@ -4,6 +4,7 @@
 // loading screen's frames, so the pool top, the thing registry and the game
 // system need no lock.
 #include "gameloop.h"
+#include "editors.h"
 
 #include "game/creatures/CreatureManager.h"
 
@@ -21,7 +22,9 @@
 #include "game/levels/RadarManager.h"
 #include "game/services/SoundManager.h"
 #include "game/world/TargetManager.h"
+#include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
 #include "main.h"
@@ -231,6 +234,8 @@ void OnceOnlyInit() {
     Status("Debris");
     g.MemWatchEnd("Debris Stuff");
     Status("Editors");
+    GameEditorsInit();
+    edSetDataPaths("misc", "general", nullptr, "misc", "Level", nullptr);
     g.MemWatchEnd("Editors");
     g.MemWatchEnd("Other bits");
     g.MemWatchEnd("Creature Init");
@@ -355,6 +360,16 @@ void GameUpdate() {
         ZO_ERROR("Exceeded bigbuffer end!");
     if (Gui())
         Gui()->Update(FrameTiming.dt);
+    if (EditorActive) {
+        ZoPad *p0 = GamePadRecords[0];
+        if (edmanUpdate(p0, FrameTiming.dt) == 1) {
+            EditorActive = 0;
+            if (p0)
+                p0->buttons = p0->pressed = 0;
+            if (Gui())
+                Gui()->flags |= GUIMAKER_SHOW;
+        }
+    }
     if (Gui()) {
         if (Screenshots.countdown) {
             g.RequestPause(1);
@@ -422,6 +437,8 @@ void DrawOverlay() {
         Gui()->Draw();
         g.DebugDisplayThings();
     }
+    if (EditorActive)
+        edmanDraw(0, 0);
     if (Screenshots.timeBarMode != 0 && DebugSettings.page == 0)
         ZoTimeBarDraw(Screenshots.timeBarMode >= 2 ? ThingRegistry.timeBarSet : 0);
     ZoRndrEndScene();

@@ -2,6 +2,7 @@
 // sets fix the order things are made in, which is the order every
 // broadcast reaches them.
 #include "gameparts.h"
+#include "editors.h"
 
 #include "game/creatures/creatures_part.h"
 #include "game/cutscene/cutscene_part.h"
@@ -50,4 +51,5 @@ void GameReset() {
     GamePartsReset();
     CommandFileReset();
     GameLoopReset();
+    GameEditorsReset();
 }

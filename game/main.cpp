@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editors.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/GlobalAllocator.h"
 #include "game/player/PickupManager.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-ZoQFnt *GameDebugFont; // the engine's default font
 const char kTestText[] = "TEST99999";
 
 // Time-bar colours {red, green, blue, alpha}, one byte each, red lowest.

@@ -13,10 +13,13 @@
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -55,10 +58,14 @@ void Reset() {
     NewTerrainReset();
     PlatSearchStateReset();
     Audio_Reset();
+    edbitsReset();
     charbaseReset();
     rtlReset();
     edcamReset();
     edmanViewReset();
+    edmanReset();
+    eduiReset();
+    edfileReset();
 }
 
 const ThingMaker kThings[] = {

@@ -13,6 +13,8 @@
 #include "GlobalAllocator.h"
 #include "gamepart.h"
 #include "startup.h"
+#include "gameapi/edtools/edman.h"
+#include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "lev.h"
 #include "things.h"
@@ -635,8 +637,11 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
     }
 }
 
-// No sound, editors or background hook are running yet to be stopped first.
+// The background unit's hook before the exit does nothing.
 void GameSystem::ExitDemo(int reason) {
+    if (!soundOff)
+        Audio_StopAllMusic();
+    edmanClose();
     DemoDiscExit(reason);
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "game/framework/bulletdef.h"
+#include "game/framework/lev.h"
+#include "gameapi/gamelib/edbits.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "game/framework/support.h"
 #include "zoplane.h"
@@ -81,6 +83,12 @@ EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
             thingSpecials[r->entry] = h;
     }
     arcs.Reset();
+    edSetThingsScene(thingsScene);
+}
+
+void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
+    edSetLevelScene(level ? level->scene : nullptr);
+    edSetDataPaths("misc", "general", nullptr, level ? level->path : nullptr, "Level", nullptr);
 }
 
 void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {

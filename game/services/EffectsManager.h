@@ -43,6 +43,8 @@ extern EffectsManager *theEffectsManager; // null while none exists
 class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
   public:
     explicit EffectsManager();
+    // Hands the level scene and the level's data directory to the editors.
+    void Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
     void PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
     void Update(GameControls *controls, ZoPad **pads) override;
     void RenderLate(uint32_t viewFlags) override; // queues the live beams for this view

@@ -13,6 +13,7 @@
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/edbits.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/framework/levcontrol.h"
@@ -145,6 +146,7 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     KovoScene::LoadLevelPhysics(scene, LevelWorld ? LevelWorld->scene : nullptr);
     if (KdTerrain *terrain = GetTerrain())
         terrain->SetSkipMask(1); // faces with flag bit 0 are left out of terrain queries
+    edSetTerrain(GetTerrain());
     if (*poolTop >= end) {
         ZO_ERROR("Buffer FULL!");
         return;

@@ -155,6 +155,7 @@ void Audio_PlayMusic(int track, int mode);
 void Audio_MusicUpdate(float frameTime);
 void Audio_SetMusicVolume(float volume);
 void Audio_StopMusic();
+void Audio_StopAllMusic(); // both music streams; nothing while music is off
 void Audio_StopAll();
 void Audio_PrimeMusic(int track);
 void Audio_PlayCutsceneStream(int track, int mode, const void *cutscene);

@@ -235,6 +235,10 @@ void Audio_StopMusic() {
     AudioS.musicVolume = volume;
 }
 
+void Audio_StopAllMusic() {
+    Audio_StopMusic();
+}
+
 void Audio_StopAll() {
     Audio_StopMusic();
     if (E() && E()->stopAll)

@@ -1,0 +1,336 @@
+// The editors' file I/O. One state and one buffer serve the whole program
+// (the level-load readers on the background thread, the editors' saves on
+// the main thread), so at most one file is open through it at a time.
+// Writes go out in whole 4096-byte blocks and the rest at close; reads
+// refill the buffer block by block. A write that falls short (a full or
+// removed card) sets an error flag that every later writer and the close
+// report, so a save can tell its user it failed.
+#include "gameapi/edtools/edfile.h"
+
+#include <cstring>
+
+#include "ps2mc.h"
+#include "zofile.h"
+#include "zofilepak.h"
+#include "zomemfile.h"
+
+namespace {
+
+constexpr int kCardPort = 0, kCardSlot = 0;
+
+struct EdfileState {
+    int device = EDFILE_DEVICE_NONE;
+    const ZoFilePak *pak = nullptr;
+    int handle = -1; // engine file handle (device 1) or card descriptor (device 2)
+    int writing = 0;
+    int position = 0; // bytes of the buffer filled (writing) or consumed (reading)
+    int error = 0;    // a write of the open file fell short
+    int swap = 0;     // byte-order switch; nothing turns it on
+    uint8_t buffer[EDFILE_BUFFER_SIZE] = {};
+};
+EdfileState st;
+
+bool IsOpen() {
+    return st.handle != -1;
+}
+
+// Writes count bytes of the buffer to the open file; a short write sets the flag.
+void WriteOut(int count) {
+    int written = -1;
+    if (st.device == EDFILE_DEVICE_FILE)
+        written = ZoFileWrite(st.handle, st.buffer, count);
+    else if (st.device == EDFILE_DEVICE_CARD)
+        written = ZoMcWrite(st.handle, st.buffer, count, 0);
+    if (written != count)
+        st.error = 1;
+}
+
+// Reads the next block into the buffer; what the end leaves unread stays as it was.
+void ReadIn() {
+    if (st.device == EDFILE_DEVICE_FILE)
+        ZoFileRead(st.handle, st.buffer, EDFILE_BUFFER_SIZE);
+    else if (st.device == EDFILE_DEVICE_CARD)
+        ZoMcRead(st.handle, st.buffer, EDFILE_BUFFER_SIZE, 0);
+}
+
+int OpenFileSystem(const char *name, int write) {
+    if (write) {
+        st.writing = 1;
+        const ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+        if (h <= 0)
+            return 0;
+        st.handle = h;
+        return 1;
+    }
+    ZoFileHandle h = 0;
+    if (st.pak) {
+        const int entry = ZoFilePakFind(st.pak, name);
+        void *data = nullptr;
+        int size = 0;
+        if (entry > 0 && ZoFilePakGetEntry(st.pak, entry, &data, &size))
+            h = ZoMemFileOpen(data, size, 0);
+    }
+    if (h <= 0)
+        h = ZoFileOpen(name, ZOFILE_MODE_READ);
+    if (h <= 0)
+        return 0;
+    st.handle = h;
+    ReadIn();
+    st.position = 0;
+    return 1;
+}
+
+int OpenCard(const char *name, int write) {
+    const int fd =
+        ZoMcOpen(kCardPort, kCardSlot, name, write ? ZOFILE_MODE_WRITE : ZOFILE_MODE_READ, 0);
+    if (fd < 0)
+        return 0;
+    st.handle = fd;
+    st.writing = write;
+    if (!write) {
+        ReadIn();
+        st.position = 0;
+    }
+    return 1;
+}
+
+void Reverse(uint8_t *bytes, int size) {
+    for (int i = 0, j = size - 1; i < j; i++, j--) {
+        const uint8_t t = bytes[i];
+        bytes[i] = bytes[j];
+        bytes[j] = t;
+    }
+}
+
+template <typename T> int WriteValue(T value) {
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    if (st.swap)
+        Reverse(bytes, sizeof(T));
+    return edfileWrite(bytes, sizeof(T));
+}
+
+template <typename T> T ReadValue() {
+    uint8_t bytes[sizeof(T)];
+    edfileRead(bytes, sizeof(T));
+    if (st.swap)
+        Reverse(bytes, sizeof(T));
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+} // namespace
+
+void edfileReset() {
+    if (IsOpen()) {
+        if (st.device == EDFILE_DEVICE_FILE)
+            ZoFileClose(st.handle);
+        else if (st.device == EDFILE_DEVICE_CARD)
+            ZoMcClose(st.handle, 0);
+    }
+    st = EdfileState{};
+}
+
+void edfileSetDevice(int device) {
+    st.device = device;
+}
+
+void edfileSetPak(const ZoFilePak *pak) {
+    st.pak = pak;
+}
+
+int edfileOpen(const char *name, int write) {
+    if (IsOpen())
+        return 0;
+    std::memset(st.buffer, 0, sizeof st.buffer);
+    st.position = 0;
+    st.writing = 0;
+    st.error = 0;
+    if (write != 0 && write != 1)
+        return 0;
+    if (st.device == EDFILE_DEVICE_FILE)
+        return OpenFileSystem(name, write);
+    if (st.device == EDFILE_DEVICE_CARD)
+        return OpenCard(name, write);
+    return 0;
+}
+
+int edfileClose() {
+    st.pak = nullptr;
+    if (!IsOpen())
+        return 0;
+    if (st.writing && st.position > 0) {
+        WriteOut(st.position);
+        st.position = 0;
+    }
+    if (st.device == EDFILE_DEVICE_FILE)
+        ZoFileClose(st.handle);
+    else if (st.device == EDFILE_DEVICE_CARD)
+        ZoMcClose(st.handle, 0);
+    else
+        return 0;
+    st.device = EDFILE_DEVICE_NONE;
+    st.handle = -1;
+    st.writing = 0;
+    const int failed = st.error;
+    st.error = 0;
+    return failed ? 0 : 1;
+}
+
+int edfileWrite(const void *source, int size) {
+    const uint8_t *from = static_cast<const uint8_t *>(source);
+    while (size > 0) {
+        int n = EDFILE_BUFFER_SIZE - st.position;
+        if (n > size)
+            n = size;
+        std::memcpy(st.buffer + st.position, from, n);
+        st.position += n;
+        from += n;
+        size -= n;
+        if (st.position == EDFILE_BUFFER_SIZE) {
+            if (IsOpen())
+                WriteOut(EDFILE_BUFFER_SIZE);
+            st.position = 0;
+        }
+    }
+    return st.error ? 0 : 1;
+}
+
+void edfileRead(void *destination, int size) {
+    uint8_t *to = static_cast<uint8_t *>(destination);
+    while (size > 0) {
+        int n = EDFILE_BUFFER_SIZE - st.position;
+        if (n > size)
+            n = size;
+        std::memcpy(to, st.buffer + st.position, n);
+        st.position += n;
+        to += n;
+        size -= n;
+        if (st.position == EDFILE_BUFFER_SIZE) {
+            if (IsOpen())
+                ReadIn();
+            st.position = 0;
+        }
+    }
+}
+
+int edfileWriteFloat(float value) {
+    return WriteValue(value);
+}
+int edfileWriteInt(int32_t value) {
+    return WriteValue(value);
+}
+int edfileWriteUInt(uint32_t value) {
+    return WriteValue(value);
+}
+int edfileWriteShort(int16_t value) {
+    return WriteValue(value);
+}
+int edfileWriteUShort(uint16_t value) {
+    return WriteValue(value);
+}
+int edfileWriteByte(int8_t value) {
+    return WriteValue(value);
+}
+int edfileWriteUByte(uint8_t value) {
+    return WriteValue(value);
+}
+int edfileWriteVector(const float *xyz) {
+    WriteValue(xyz[0]);
+    WriteValue(xyz[1]);
+    return WriteValue(xyz[2]);
+}
+
+float edfileReadFloat() {
+    return ReadValue<float>();
+}
+int32_t edfileReadInt() {
+    return ReadValue<int32_t>();
+}
+uint32_t edfileReadUInt() {
+    return ReadValue<uint32_t>();
+}
+int32_t edfileReadShort() {
+    return ReadValue<int16_t>();
+}
+uint32_t edfileReadUShort() {
+    return ReadValue<uint16_t>();
+}
+int32_t edfileReadByte() {
+    return ReadValue<int8_t>();
+}
+uint32_t edfileReadUByte() {
+    return ReadValue<uint8_t>();
+}
+void edfileReadVector(float *xyz) {
+    for (int i = 0; i < 3; i++)
+        xyz[i] = ReadValue<float>();
+}
+
+int edfileSaveBlock(const char *name, int size, const void *data) {
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    if (!edfileOpen(name, 1))
+        return 0;
+    edfileWrite(data, size);
+    return edfileClose();
+}
+
+int edfileLoadBlock(const char *name, int size, void *data) {
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    if (!edfileOpen(name, 0))
+        return 0;
+    edfileRead(data, size);
+    return edfileClose();
+}
+
+int edfileCopy(const char *source, const char *destination) {
+    int remaining = ZoFileSize(source);
+    if (remaining < 1)
+        return 0;
+    const ZoFileHandle out = ZoFileOpen(destination, ZOFILE_MODE_WRITE);
+    const ZoFileHandle in = ZoFileOpen(source, ZOFILE_MODE_READ);
+    if (out <= 0 || in <= 0) {
+        if (out > 0)
+            ZoFileClose(out);
+        if (in > 0)
+            ZoFileClose(in);
+        return 0;
+    }
+    int ok = 1;
+    while (remaining > 0) {
+        const int n = remaining < EDFILE_BUFFER_SIZE ? remaining : EDFILE_BUFFER_SIZE;
+        const int got = ZoFileRead(in, st.buffer, n);
+        if (got != n || ZoFileWrite(out, st.buffer, n) != n)
+            ok = 0;
+        remaining -= EDFILE_BUFFER_SIZE;
+    }
+    ZoFileClose(in);
+    ZoFileClose(out);
+    return ok;
+}
+
+void edfileNop() {}
+
+void edfileClearBuffer() {
+    std::memset(st.buffer, 0, sizeof st.buffer);
+    st.position = 0;
+}
+
+void edfileRefill() {
+    if (!IsOpen())
+        return;
+    ReadIn();
+    st.position = 0;
+}
+
+void edfileFlush() {
+    if (!IsOpen() || st.position <= 0)
+        return;
+    WriteOut(st.position);
+    st.position = 0;
+}
+
+int edfileHasError() {
+    return st.error;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The toolkit's one state record and the drawing helpers its item types
+// share. Every primitive goes through these helpers, so the draw trace sees
+// exactly what the renderer is given.
+#include <cstdint>
+
+#include "gameapi/edtools/edui.h"
+
+struct ZoMtl;
+struct EduiGradientKey;
+
+struct EduiState {
+    ZoMtl *materials[4];
+    EduiItem *lastAdded;
+    int drawWidth;
+    float upTimer, downTimer;
+    EduiMenu *messageBox;
+    EduiMenu *testMenus[3];
+    intptr_t testSelection;
+    EduiDrawTrace trace;
+    // Number and channel items.
+    int numberRepeat;
+    float numberMultiplier;
+    float numberFine;
+    float stepAcceleration;
+    int channelRepeat;
+    float channelFine;
+    // Keyboard.
+    int lowerCase;
+    float keyTimers[4]; // up, down, left, right
+    char clipboard[64];
+    int blink;
+    // Colour and grey clipboards.
+    float clipHue, clipSat, clipVal;
+    float clipGrey;
+    EduiColourSet managerColours; // the editor manager's set
+    // Directory browser.
+    int dirCapacity;
+    void *dirTable;
+};
+extern EduiState Edui;
+
+constexpr EduiColourSet kEduiDefaultColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+constexpr uint32_t kEduiWhite = 0x80ffffff, kEduiBlack = 0x80000000, kEduiFrame = 0x80404040,
+                   kEduiTitle = 0x807f7f7f;
+
+// Pressure bytes of the pad record.
+constexpr int kEduiPressCircle = 8 + 5, kEduiPressL1 = 8 + 8, kEduiPressR1 = 8 + 9,
+              kEduiPressL2 = 8 + 10, kEduiPressR2 = 8 + 11;
+
+// The stick mapping shared by the value items: 0 inside the dead band.
+int EduiStick(int raw);
+float EduiFontHeight();
+
+// 2D units.
+void EduiRect(int x, int y, int w, int h, uint32_t colour);
+void EduiOutline(int x, int y, int w, int h, uint32_t colour);
+void EduiGradient(int x, int y, int w, int h, const uint8_t *colours);
+void EduiLine(int x1, int y1, int x2, int y2, uint32_t colour);
+void EduiPolygon(const int *points, int count, uint32_t colour);
+void EduiStrip(const int *points, int count, uint32_t colour);
+void EduiSprite(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float ua, float va,
+                float ub, float vb);
+// Text at 2D x (alignment 0 left, 1 right, 2 centre) on the cell row.
+void EduiText(int x, int row, int align, uint32_t colour, const char *text);
+// Cells.
+inline void EduiCellRect(int col, int row, int w, int h, uint32_t colour) {
+    EduiRect(16 * col, 8 * row, 16 * w, 8 * h, colour);
+}
+// Three marker lines at the columns c + 1, c, c - 1 from row a to row b.
+void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour);
+// The text colour and background of an item in its selected state.
+uint32_t EduiTextColour(const EduiItem *item);
+uint32_t EduiBackColour(const EduiItem *item);
+// A fresh item record of size bytes with its head filled; null when memory is short.
+EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
+                      const char *label);
+char *EduiCopy(const char *text); // heap copy, null for null or when memory is short
+// The packed colour of hue, saturation and value.
+uint32_t EduiPackHSV(float h, float s, float v);
+void EduiHSVToRGB(float h, float s, float v, float *r, float *g, float *b);
+void EduiRGBToHSV(float r, float g, float b, float *h, float *s, float *v);
+void EduiKeyboardReset();

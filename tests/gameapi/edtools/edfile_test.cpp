@@ -1,0 +1,222 @@
+// The editors' file I/O: block-sized writes, reads across the buffer's end,
+// the one-file rule, packs, copies and short writes on a full card.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fatal_trap.h"
+#include "gameapi/edtools/edfile.h"
+#include "pakfile.h"
+#include "platform/machine.h"
+#include "ps2mc.h"
+#include "zofile.h"
+#include "zofilepak.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Edfile : public testing::Test {
+  protected:
+    void SetUp() override {
+        edfileReset();
+        ZoMcFormat(0, 0);
+    }
+    void TearDown() override {
+        edfileReset();
+        hw::McService &mc = hw::Current()->mc;
+        mc.SetPresent(0, 0, true);
+        mc.SetFormatted(0, 0, true);
+        mc.Fill(0, 0, 0);
+    }
+    // The size of a host file as it stands now (-1 when missing).
+    static long HostSize(const std::string &upperName) {
+        std::error_code ec;
+        const auto n = fs::file_size(fs::path(zotest::HostRoot()) / upperName, ec);
+        return ec ? -1 : long(n);
+    }
+    static std::vector<uint8_t> Ramp(int n) {
+        std::vector<uint8_t> v(n);
+        for (int i = 0; i < n; i++)
+            v[i] = uint8_t(i * 7 + i / 256);
+        return v;
+    }
+};
+
+// The file's size after the writes and after the close shows what went out when.
+struct BlockCase {
+    int size, beforeClose, afterClose;
+};
+
+TEST_F(Edfile, WritesGoOutInWholeBlocksAndTheRestAtClose) {
+    const BlockCase cases[] = {{4095, 0, 4095}, {4096, 4096, 4096}, {4097, 4096, 4097}};
+    for (const BlockCase &c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::vector<uint8_t> data = Ramp(c.size);
+        edfileSetDevice(EDFILE_DEVICE_FILE);
+        ASSERT_EQ(edfileOpen("block.bin", 1), 1);
+        EXPECT_EQ(edfileWrite(data.data(), c.size), 1);
+        EXPECT_EQ(HostSize("BLOCK.BIN"), c.beforeClose);
+        EXPECT_EQ(edfileClose(), 1);
+        EXPECT_EQ(HostSize("BLOCK.BIN"), c.afterClose);
+        EXPECT_EQ(zotest::ReadHostFile("BLOCK.BIN"), std::string(data.begin(), data.end()));
+    }
+}
+
+TEST_F(Edfile, ReadsArriveInOrderAcrossTheBufferEnd) {
+    const std::vector<uint8_t> data = Ramp(5000);
+    zotest::WriteHostFile("RAMP.BIN", std::string(data.begin(), data.end()));
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    ASSERT_EQ(edfileOpen("ramp.bin", 0), 1);
+    std::vector<uint8_t> head(4090), ten(10);
+    edfileRead(head.data(), 4090);
+    edfileRead(ten.data(), 10); // 6 from this block, 4 from the next
+    EXPECT_TRUE(std::equal(ten.begin(), ten.end(), data.begin() + 4090));
+    EXPECT_EQ(edfileReadUByte(), data[4100]);
+    EXPECT_EQ(edfileClose(), 1);
+}
+
+TEST_F(Edfile, TypedValuesRoundTripOnTheCard) {
+    const float v[3] = {1.5f, -2.0f, 1e-3f};
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    ASSERT_EQ(edfileOpen("typed.bin", 1), 1);
+    edfileWriteInt(-7);
+    edfileWriteUInt(0xdeadbeef);
+    edfileWriteFloat(0.25f);
+    edfileWriteShort(-1);
+    edfileWriteUShort(0xffff);
+    edfileWriteByte(-2);
+    edfileWriteUByte(200);
+    edfileWriteVector(v);
+    ASSERT_EQ(edfileClose(), 1);
+    EXPECT_EQ(fs::file_size(fs::path(hw::Current()->mc.CardFolder(0, 0)) / "typed.bin"),
+              4u + 4 + 4 + 2 + 2 + 1 + 1 + 12);
+
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    ASSERT_EQ(edfileOpen("typed.bin", 0), 1);
+    EXPECT_EQ(edfileReadInt(), -7);
+    EXPECT_EQ(edfileReadUInt(), 0xdeadbeefu);
+    EXPECT_EQ(edfileReadFloat(), 0.25f);
+    EXPECT_EQ(edfileReadShort(), -1);      // FF FF sign-extends
+    EXPECT_EQ(edfileReadUShort(), 65535u); // FF FF
+    EXPECT_EQ(edfileReadByte(), -2);
+    EXPECT_EQ(edfileReadUByte(), 200u);
+    float back[3] = {};
+    edfileReadVector(back);
+    EXPECT_EQ(std::memcmp(back, v, sizeof v), 0);
+    EXPECT_EQ(edfileClose(), 1);
+}
+
+TEST_F(Edfile, ShortBytesFFFFReadSignedAndUnsigned) {
+    zotest::WriteHostFile("FFFF.BIN", "\xff\xff\xff\xff");
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    ASSERT_EQ(edfileOpen("ffff.bin", 0), 1);
+    EXPECT_EQ(edfileReadShort(), -1);
+    EXPECT_EQ(edfileReadUShort(), 65535u);
+    edfileClose();
+}
+
+TEST_F(Edfile, OneFileAtATimeAndEveryOpenSelectsItsDevice) {
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    ASSERT_EQ(edfileOpen("one.bin", 1), 1);
+    edfileWriteInt(1);
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    EXPECT_EQ(edfileOpen("two.bin", 1), 0); // the open file stays untouched
+    EXPECT_EQ(HostSize("TWO.BIN"), -1);
+    edfileWriteInt(2);
+    EXPECT_EQ(edfileClose(), 1);
+    EXPECT_EQ(HostSize("ONE.BIN"), 8);
+    EXPECT_EQ(edfileClose(), 0);            // nothing open
+    EXPECT_EQ(edfileOpen("one.bin", 0), 0); // the close put the device back to 0
+    edfileSetDevice(3);
+    EXPECT_EQ(edfileOpen("one.bin", 0), 0);
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    EXPECT_EQ(edfileOpen("one.bin", 2), 0);
+    EXPECT_EQ(edfileOpen("missing.bin", 0), 0);
+    EXPECT_EQ(edfileClose(), 0);
+}
+
+TEST_F(Edfile, ReadOpenTakesThePackEntryElseTheFileSystem) {
+    const std::vector<uint8_t> pak = zotools::WritePak(
+        2, {{"inpack.bin", {'P', 'A', 'C', 'K'}}, {"both.bin", {'p', 'a', 'k', '!'}}});
+    std::vector<uint32_t> words((pak.size() + 3) / 4);
+    std::memcpy(words.data(), pak.data(), pak.size());
+    const ZoFilePak *p = reinterpret_cast<const ZoFilePak *>(words.data());
+    zotest::WriteHostFile("BOTH.BIN", "disk");
+    zotest::WriteHostFile("LOOSE.BIN", "lose");
+    struct Case {
+        const char *name;
+        bool withPak;
+        const char *expect; // null: the open fails
+    } cases[] = {
+        {"INPACK.BIN", true, "PACK"}, {"both.bin", true, "pak!"},     {"both.bin", false, "disk"},
+        {"loose.bin", true, "lose"},  {"inpack.bin", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        edfileSetDevice(EDFILE_DEVICE_FILE);
+        edfileSetPak(c.withPak ? p : nullptr);
+        if (!c.expect) {
+            EXPECT_EQ(edfileOpen(c.name, 0), 0);
+            continue;
+        }
+        ASSERT_EQ(edfileOpen(c.name, 0), 1);
+        char got[5] = {};
+        edfileRead(got, 4);
+        EXPECT_STREQ(got, c.expect);
+        EXPECT_EQ(edfileClose(), 1);
+    }
+    // A close clears the pack: the next open goes to the file system.
+    edfileSetPak(p);
+    edfileClose();
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    EXPECT_EQ(edfileOpen("inpack.bin", 0), 0);
+}
+
+TEST_F(Edfile, CopyMovesWholeFilesAndNothingForAMissingOne) {
+    const std::vector<uint8_t> data = Ramp(8192);
+    zotest::WriteHostFile("SRC.BIN", std::string(data.begin(), data.end()));
+    EXPECT_EQ(edfileCopy("src.bin", "src.bin.bak"), 1);
+    EXPECT_EQ(zotest::ReadHostFile("SRC.BIN.BAK"), std::string(data.begin(), data.end()));
+    EXPECT_EQ(edfileCopy("none.bin", "none.bin.bak"), 0);
+    EXPECT_EQ(HostSize("NONE.BIN.BAK"), -1);
+    EXPECT_EQ(hw::Current()->hostfs.InUse(), 0);
+}
+
+TEST_F(Edfile, BlocksSaveAndLoadOnTheCard) {
+    const std::vector<uint8_t> data = Ramp(6000);
+    EXPECT_EQ(edfileSaveBlock("blk.dat", 6000, data.data()), 1);
+    std::vector<uint8_t> back(6000);
+    EXPECT_EQ(edfileLoadBlock("blk.dat", 6000, back.data()), 1);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(edfileLoadBlock("none.dat", 4, back.data()), 0);
+}
+
+// A full card takes only part of a save: the writers and the close say so.
+TEST_F(Edfile, AShortWriteOnAFullCardFailsTheSave) {
+    hw::Current()->mc.Fill(0, 0, hw::kMcClusters - 5); // room for a few KB
+    const std::vector<uint8_t> data = Ramp(3 * 4096);
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    ASSERT_EQ(edfileOpen("big.dat", 1), 1);
+    EXPECT_EQ(edfileWrite(data.data(), 4096), 1);
+    EXPECT_EQ(edfileWrite(data.data(), 2 * 4096), 0);
+    EXPECT_EQ(edfileWriteInt(5), 0);
+    EXPECT_EQ(edfileClose(), 0);
+    EXPECT_EQ(edfileSaveBlock("big2.dat", 3 * 4096, data.data()), 0);
+    // The next file starts clean.
+    hw::Current()->mc.Fill(0, 0, 0);
+    EXPECT_EQ(edfileSaveBlock("small.dat", 4, data.data()), 1);
+}
+
+TEST_F(Edfile, ARemovedCardFailsTheClose) {
+    edfileSetDevice(EDFILE_DEVICE_CARD);
+    ASSERT_EQ(edfileOpen("gone.dat", 1), 1);
+    edfileWriteInt(1);
+    hw::Current()->mc.SetPresent(0, 0, false);
+    EXPECT_EQ(edfileClose(), 0);
+}
+
+} // namespace
