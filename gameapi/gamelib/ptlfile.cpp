@@ -328,8 +328,8 @@ void PtlReadType(DebrisType *t, int version, int listKind) {
             Floats(rgb, 3);
             uint8_t *out = &c.r;
             for (int i = 0; i < 3; i++)
-                out[i] = uint8_t(Bounded(rgb[i] >= 0.0f && rgb[i] <= 255.0f ? int(rgb[i]) : 0, 0,
-                                         255, 0));
+                out[i] = uint8_t(
+                    Bounded(rgb[i] >= 0.0f && rgb[i] <= 255.0f ? int(rgb[i]) : 0, 0, 255, 0));
             c.a = 0;
         }
     }
@@ -428,7 +428,7 @@ void PtlWriteType(const DebrisType *t) {
     edfileWriteUByte(t->noCutScenes);
     edfileWriteUByte(t->renderKind);
     edfileWriteUByte(t->byte47);
-    const float block5[7] = {t->float48,       t->cutOnRad,        t->cutOffRad, t->drawCutOffRad,
+    const float block5[7] = {t->float48,        t->cutOnRad,        t->cutOffRad, t->drawCutOffRad,
                              t->soundCutOffRad, t->cameraCutOffRad, t->emitterVel};
     for (float v : block5)
         edfileWriteFloat(v);

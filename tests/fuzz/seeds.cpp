@@ -30,6 +30,7 @@
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
+#include "ptlfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "qfntfile.h"
@@ -931,6 +932,16 @@ void LightSets() {
              zotools::BurnFile(version, defaults, rates, {zone, zone, zone}));
 }
 
+void ParticleFiles() {
+    Seed("ptl", "general", zotools::WritePtlFile(zotools::SampleGeneralTypes(), false));
+    zotools::PtlTypeDesc t;
+    t.name = "Fountain";
+    t.sounds = {{"a", 1, 0}, {"b", 4, 2}};
+    zotools::PtlEmitterDesc e;
+    e.type = "Fountain";
+    Seed("ptl", "level", zotools::WritePtlFile({t}, true, {e, e}));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -973,6 +984,7 @@ int main(int argc, char **argv) {
     HierarchicalObjects();
     Prelights();
     LightSets();
+    ParticleFiles();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }
