@@ -24,6 +24,8 @@
 #include "game/world/TargetManager.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
@@ -37,6 +39,7 @@
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zomtl.h"
 #include "zogscn.h"
 #include "zomath.h"
 #include "zopad.h"
@@ -232,11 +235,21 @@ void OnceOnlyInit() {
     LoadTexAnimConfig(kTexAnimList, &BigBufferTop, BigBufferEnd);
     g.MemWatchEnd("ATS");
     Status("Debris");
+    // The particle materials live on render plane 14.
+    const int plane = ZoMtlSetCurrentRenderPlane(14);
+    DebrisInit(&BigBufferTop, BigBufferEnd, "misc\\particle", 256, 128, 310);
+    ZoMtlSetCurrentRenderPlane(plane);
+    DebrisSetRefPoint(&ZoViewerPos);
+    DebrisDistortionSetup();
     g.MemWatchEnd("Debris Stuff");
     Status("Editors");
     GameEditorsInit();
     edSetDataPaths("misc", "general", nullptr, "misc", "Level", nullptr);
     g.MemWatchEnd("Editors");
+    PtlReset();
+    if (ZoFileSize("misc\\general.ptl") > 0)
+        PtlReadFile("misc\\general.ptl", PTL_LIST_GENERAL, nullptr);
+    g.MemWatchEnd("General particles");
     g.MemWatchEnd("Other bits");
     g.MemWatchEnd("Creature Init");
     Status("CFG");
@@ -416,10 +429,22 @@ void DrawView(const ViewRecord *view) {
         DebugDrawFlush();
     g.RenderThings(view);
     g.RenderLateThings(view);
+    if (view->flags & VIEW_3D)
+        DebrisUpdate(g.IsPaused() || EditorActive);
 }
 
-void DrawPostScene() {
+// The debris lists of the view: before the fog (list 1), then after it
+// (list 0). Their batches go into the view's scene, which renders them; the
+// fog set-up itself runs once the scene has ended.
+void DrawViewDebris() {
+    DebrisDrawList(0, 1);
+    DebrisDrawList(0, 0);
+}
+
+// After the view's scene: the fog, then the glass pass.
+void DrawWorldEffects() {
     BlendFog();
+    DebrisDrawLate();
 }
 
 void DrawOverlay() {
@@ -476,8 +501,9 @@ void GameFrame() {
         DrawView(view);
         LevelApplyLights();
         ZoRndrDebugLinesFlush();
+        DrawViewDebris();
         ZoRndrEndScene();
-        DrawPostScene();
+        DrawWorldEffects();
         if (!g.genFlags[GF_NoAmaGlow]) {
             ZoRndrBeginScene(-1, -2, 1);
             LevelApplyLights();

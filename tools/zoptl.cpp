@@ -1,18 +1,31 @@
-// Writes the sample disc's General particle list: zoptl OUT.
+// Writes the sample disc's General particle list and the particles'
+// texture: zoptl GENERAL.PTL PARTICLE.PNT.
 #include <cstdio>
+#include <vector>
 
 #include "ptlfile.h"
 
+namespace {
+
+bool Write(const char *name, const std::vector<uint8_t> &bytes) {
+    FILE *f = std::fopen(name, "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0)
+        return false;
+    if (!ok)
+        std::fprintf(stderr, "zoptl: cannot write %s\n", name);
+    return ok;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zoptl OUT\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zoptl GENERAL.PTL PARTICLE.PNT\n");
         return 2;
     }
-    const std::vector<uint8_t> bytes = zotools::WritePtlFile(zotools::SampleGeneralTypes(), false);
-    FILE *f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        std::fprintf(stderr, "zoptl: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return std::fclose(f) == 0 ? 0 : 1;
+    return Write(argv[1], zotools::WritePtlFile(zotools::SampleGeneralTypes(), false)) &&
+                   Write(argv[2], zotools::SampleParticleTexture())
+               ? 0
+               : 1;
 }

@@ -258,12 +258,12 @@ bool MirrorPoint(const VuVec &p, VuVec *out) {
     return TheLevelWorld && TheLevelWorld->MirrorPointInReflectionBox(p, out);
 }
 
-// A one-shot debris key of a type at a point.
+// One burst of a debris type at a point: a key started and released at
+// once would hold no chunk yet and draw nothing.
+constexpr int kHitBurst = 30; // about 15 particles in the slice
 void DebrisOnce(int type, const VuVec &at) {
-    int key = -1;
     const ZoVec p = Point(at);
-    DebrisKeyStart(&key, type, &p, 0);
-    DebrisKeyRelease(&key);
+    DebrisBurstStd(type, &p, nullptr, kHitBurst, nullptr, nullptr);
 }
 
 void StartParticlesAt(int type, const VuVec &at) {

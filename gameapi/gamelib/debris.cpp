@@ -391,12 +391,6 @@ void SetAngles(VuMtx *m, int a, int b, int c, bool third) {
 
 void DebrisReset() {
     Deb = DebrisState{};
-    Deb.step = 1.0f / 60.0f;
-    Deb.thinning = 1.0f;
-    Deb.detailBit = 4;
-    Deb.seed = 0x5c0999;
-    Deb.recycleCountdown = 6;
-    Deb.recycleIndex = 1;
 }
 
 void DebrisInit(uint32_t *poolTop, uint32_t poolEnd, const char *particleTexture, int bigChunks,

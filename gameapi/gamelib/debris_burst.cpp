@@ -81,6 +81,8 @@ void DebrisBurstEmit(int type, const ZoVec *pos, const ZoVec *extraVel, const Zo
     // The grid in double precision: a clock standing on a grid line must
     // not fall a step short of it through float rounding.
     const double interval = double(Thinning(t)) / double(rate);
+    if (!(interval > 0.0))
+        return;
     const int clock = KeyClock(t);
     const float T = Deb.clock[clock];
     const double end = double(T) + double(dt);

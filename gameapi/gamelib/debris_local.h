@@ -41,15 +41,15 @@ struct DebrisState {
 
     // Clocks and globals.
     float clock[2], drawClock[2];
-    float step;
+    float step = 1.0f / 60.0f;
     uint32_t frameCounter;
-    float thinning;
+    float thinning = 1.0f;
     int thinningOverride;
-    int detailBit;
+    int detailBit = 4;
     int masterGroup;
     int cutSceneMode;
-    uint32_t seed;
-    int recycleCountdown, recycleIndex;
+    uint32_t seed = 0x5c0999;
+    int recycleCountdown = 6, recycleIndex = 1;
     int priorityCalls, priorityIndex, resortCalls, resortIndex;
     uint8_t switches[DEBRIS_SWITCHES];
 

@@ -1,7 +1,10 @@
 // The particle file writer, and the sample disc's General types.
 #include "ptlfile.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "pntfile.h"
 
 namespace zotools {
 
@@ -140,17 +143,17 @@ std::vector<PtlTypeDesc> SampleGeneralTypes() {
     s.name = "Sparks";
     s.particlesPerSecond = 300;
     s.particleCount = 150; // as the reader works it out: rate x on-phase share x life
-    s.emitterVel = 4.0f;
-    s.emitVariation[0] = s.emitVariation[1] = s.emitVariation[2] = 3.0f;
+    s.emitterVel = 6.0f;
+    s.emitVariation[0] = s.emitVariation[1] = s.emitVariation[2] = 9.0f;
     s.gravity = -4.0f;
     s.life = 0.5f;
     s.colour[0] = {0.0f, 255, 240, 120, 0};
     s.colour[1] = {1.0f, 255, 60, 0, 0};
     s.alpha[0] = {0.0f, 128.0f};
     s.alpha[1] = {1.0f, 0.0f};
-    s.width[0] = s.width[1] = s.height[0] = s.height[1] = {0.0f, 600.0f};
+    s.width[0] = s.width[1] = s.height[0] = s.height[1] = {0.0f, 900.0f};
     s.width[1].pos = s.height[1].pos = 1.0f;
-    s.maxSize = 600.0f;
+    s.maxSize = 900.0f;
     // Chunks: fewer, bigger, heavier, grey.
     PtlTypeDesc &c = types[1];
     c.name = "Chunks";
@@ -161,7 +164,6 @@ std::vector<PtlTypeDesc> SampleGeneralTypes() {
     c.emitVariation[1] = 1.0f;
     c.gravity = -6.0f;
     c.life = 0.8f;
-    c.renderKind = 3;
     c.colour[0] = {0.0f, 120, 110, 100, 0};
     c.colour[1] = {1.0f, 90, 80, 70, 0};
     c.alpha[0] = {0.0f, 128.0f};
@@ -186,6 +188,27 @@ std::vector<PtlTypeDesc> SampleGeneralTypes() {
     d.width[1] = d.height[1] = {1.0f, 4000.0f};
     d.maxSize = 4000.0f;
     return types;
+}
+
+std::vector<uint8_t> SampleParticleTexture() {
+    constexpr uint32_t kSize = 16, kPage = 8192;
+    std::vector<uint8_t> texels;
+    for (uint32_t y = 0; y < kSize; y++)
+        for (uint32_t x = 0; x < kSize; x++) {
+            const float dx = (float(x) + 0.5f) / 8.0f - 1.0f, dy = (float(y) + 0.5f) / 8.0f - 1.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = d >= 1.0f ? 0.0f : 1.0f - d;
+            texels.insert(texels.end(), {0xFF, 0xFF, 0xFF, uint8_t(int(a * 128.0f))});
+        }
+    PntImage im;
+    im.width = im.height = kSize;
+    im.type = 3;
+    im.req = kPage / 256;
+    PntLevel level;
+    level.offset = kPage;
+    level.packet = PntLevelPacket(kSize, kSize, texels);
+    im.levels.push_back(level);
+    return PntFile(im);
 }
 
 } // namespace zotools

@@ -76,5 +76,8 @@ std::vector<uint8_t> WritePtlFile(const std::vector<PtlTypeDesc> &types, bool le
 
 // The sample disc's General list: sparks, chunks and a dust puff.
 std::vector<PtlTypeDesc> SampleGeneralTypes();
+// The particles' texture ("misc\\particle.pnt"): a 16 x 16 white disc whose
+// alpha falls off towards its rim.
+std::vector<uint8_t> SampleParticleTexture();
 
 } // namespace zotools
