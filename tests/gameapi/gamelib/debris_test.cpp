@@ -282,6 +282,49 @@ TEST_F(Debris, SpawnShapesWriteTheirStartValues) {
     EXPECT_EQ(k->cursor, cursor);
 }
 
+// Every shape with a fixed seed: where it puts the start offset.
+struct ShapeCase {
+    int genSort;
+    float radius; // |offset| for the shell shapes; < 0: inside the unit box / ellipsoid
+};
+
+TEST_F(Debris, EveryShapeWritesItsStartValuesWithAFixedSeed) {
+    const ShapeCase cases[] = {{0, -1}, {3, -1},  {6, 2},  {7, 2},  {8, -1},
+                               {9, -1}, {10, -1}, {11, 2}, {12, -1}};
+    for (const ShapeCase &c : cases) {
+        SCOPED_TRACE(c.genSort);
+        DebrisType *t = Type(1, "Shape");
+        t->genSort = uint8_t(c.genSort);
+        t->starPoints = 5;
+        t->starRadiusRatio = 0.5f;
+        for (int i = 0; i < 3; i++)
+            t->randStart[i] = 1.0f;
+        if (c.radius > 0)
+            t->randStart[0] = c.radius, t->randStart[1] = t->randStart[2] = 0.0f;
+        t->randEmit[0] = 0.5f;
+        const ZoVec at{0, 0, 0};
+        int h = -1;
+        DebrisKeyStart(&h, 1, &at, 0);
+        DebrisKey *k = DebrisGetKey(h);
+        DebrisKeySetParticleCount(k, 32);
+        DebrisSetRandomSeed(7);
+        DebrisParticle first = *DebrisSpawnHandler(c.genSort)(k, t, 2.0f);
+        DebrisSetRandomSeed(7);
+        k->cursor = 0;
+        const DebrisParticle *again = DebrisSpawnHandler(c.genSort)(k, t, 2.0f);
+        EXPECT_EQ(std::memcmp(&first, again, sizeof first), 0); // the seed decides
+        EXPECT_EQ(first.birth, 2.0f);
+        EXPECT_FLOAT_EQ(first.rate, 64.0f);
+        const float r = std::sqrt(first.pos[0] * first.pos[0] + first.pos[1] * first.pos[1] +
+                                  first.pos[2] * first.pos[2]);
+        if (c.radius > 0)
+            EXPECT_NEAR(r, c.radius, 1e-3);
+        else
+            EXPECT_LE(r, std::sqrt(3.0f) + 1e-4);
+        DebrisKeyKill(&h);
+    }
+}
+
 TEST_F(Debris, BlankStarPointsAndZeroLifeEmitNothingInfinite) {
     DebrisType *t = Type(1, "Star");
     const ZoVec at{0, 0, 0};
