@@ -9,12 +9,14 @@
 
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/DebugSettings.h"
+#include "game/framework/charattrib.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/framework/screenshot.h"
 #include "game/framework/startup.h"
 #include "game/framework/support.h"
 #include "game/framework/things.h"
+#include "game/framework/unlock.h"
 #include "game/levels/LevelManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/levelworld.h"
@@ -259,10 +261,45 @@ void OpenPickupUnlocks(EduiMenu *, EduiItem *, uint32_t) {
     Command(m, "Just to stop crash.", nullptr);
 }
 
+void FlipCompletion(EduiMenu *, EduiItem *item, uint32_t) {
+    item->flags ^= EDUI_ITEM_SELECTED;
+    Unlock.SetLevelComplete(int(IdOf(item)), (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0, 1);
+}
+
+void OpenCompletionSet(EduiMenu *, EduiItem *item, uint32_t) {
+    const LevelList *l = GameSys.levelList;
+    EduiMenu *m = Push("Toggle Level Completion");
+    if (!m || !l)
+        return;
+    const int set = int(IdOf(item));
+    for (int i = 0; i < l->count; i++) {
+        const int id = l->completeId[i];
+        if (l->setIndex[i] != set || id <= 0 || id >= UNLOCK_LEVEL_IDS)
+            continue;
+        char label[96];
+        std::snprintf(label, sizeof label, "(%d) %s", id, l->names[i] ? l->names[i] : "");
+        Toggle(m, label, FlipCompletion, Word(id), Unlock.completed[id] != 0);
+    }
+    if (!m->first)
+        Command(m, "No completable levels", nullptr);
+}
+
+void OpenLevelCompletion(EduiMenu *, EduiItem *, uint32_t) {
+    const LevelList *l = GameSys.levelList;
+    EduiMenu *m = Push("Level Completion");
+    if (!m || !l)
+        return;
+    const int currentSet = l->current >= 0 && l->current < l->count ? l->setIndex[l->current] : -1;
+    for (int s = 0; s < l->setCount; s++)
+        Command(m, l->sets[s].name ? l->sets[s].name : "", OpenCompletionSet, Word(s),
+                s == currentSet);
+}
+
 void OpenProfile(EduiMenu *, EduiItem *, uint32_t) {
     EduiMenu *m = Push("Profile");
     if (!m)
         return;
+    Command(m, "Level Completion", OpenLevelCompletion);
     Command(m, "Pickup Unlocks", OpenPickupUnlocks);
     Command(m, "ChangeDifficulty", OpenDifficulty);
 }
@@ -418,6 +455,45 @@ void OpenCutscenes(EduiMenu *menu, EduiItem *, uint32_t) {
     Command(m, "Incidental", OpenCutsceneList);
 }
 
+// ---- Weapon Config ----
+
+void SetShots(EduiMenu *, EduiItem *item, uint32_t) {
+    static_cast<CharAttribWeapon *>(item->id)->ShotsPerRound =
+        int(static_cast<EduiNumberItem *>(item)->value);
+}
+
+void OpenWeapon(EduiMenu *, EduiItem *item, uint32_t) {
+    auto *w = static_cast<CharAttribWeapon *>(item->id);
+    EduiMenu *m = Push(item->label);
+    if (!m)
+        return;
+    Float(m, "Heat", &w->Heat, 0.0f, 1.0f);
+    Float(m, "Cool", &w->Cool, 0.0f, 20.0f);
+    Float(m, "Delay", &w->FireDelay, 0.0f, 5.0f);
+    Float(m, "Spread", &w->Spread, 0.0f, 0.5f);
+    Float(m, "Magnify", &w->Magnify, 0.0f, 20.0f);
+    if (EduiItem *shots = eduiItemCreateInt(w, &kColours, 0, SetShots, 0, 10, w->ShotsPerRound,
+                                            "Shots Per Round"))
+        eduiMenuAddItem(m, shots);
+}
+
+void OpenWeaponConfig(EduiMenu *, EduiItem *, uint32_t) {
+    EduiMenu *m = Push("Weapon Config");
+    if (!m)
+        return;
+    for (CharAttrib &a : CharAttribs.attribs) {
+        if (!a.Name)
+            continue;
+        for (int k = 0; k < CHARATTRIB_WEAPONS; k++) {
+            if (!a.Weapons[k].BulletName)
+                continue;
+            char label[96];
+            std::snprintf(label, sizeof label, "%s %d", a.Name, k);
+            Command(m, label, OpenWeapon, &a.Weapons[k]);
+        }
+    }
+}
+
 void NotAvailable(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMessageBox(menu, "Not available", 0);
 }
@@ -439,7 +515,7 @@ void BuildRoot() {
     Command(m, "Mem Watch", OpenMemWatch);
     if (DebugSettings.debug) {
         Command(m, "Control", NotAvailable);
-        Command(m, "Weapon Config", NotAvailable);
+        Command(m, "Weapon Config", OpenWeaponConfig);
         Command(m, "Cutscene Preview", OpenCutscenes);
     }
 }

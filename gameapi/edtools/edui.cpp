@@ -247,6 +247,10 @@ void eduiReset() {
 void eduiInitMaterials() {
     static const int kBlend[4] = {0, 3, 2, 1};
     for (int i = 0; i < 4; i++) {
+        // Every opening of editing comes here: the last opening's go first.
+        if (Edui.materials[i])
+            ZoMtlRelease(Edui.materials[i]);
+        Edui.materials[i] = nullptr;
         ZoMtl *m = ZoMtlCreate(1);
         if (!m)
             continue;
@@ -262,9 +266,9 @@ void eduiInitMaterials() {
 }
 
 void eduiInit() {
+    // The directory browser's entry table comes with the browser; the game
+    // sets its capacity to 0, so there is none to make.
     eduiInitMaterials();
-    if (Edui.dirCapacity > 0 && !Edui.dirTable)
-        Edui.dirTable = ZO_MALLOC(Edui.dirCapacity * 256);
 }
 
 void eduiSetRenderPlane(int plane) {

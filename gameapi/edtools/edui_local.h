@@ -36,7 +36,6 @@ struct EduiState {
     EduiColourSet managerColours; // the editor manager's set
     // Directory browser.
     int dirCapacity;
-    void *dirTable;
 };
 extern EduiState Edui;
 

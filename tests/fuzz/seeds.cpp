@@ -27,6 +27,7 @@
 #include "packed.h"
 #include "vagfile.h"
 #include "charpak.h"
+#include "eddatafile.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
@@ -942,6 +943,13 @@ void ParticleFiles() {
     Seed("ptl", "level", zotools::WritePtlFile({t}, true, {e, e}));
 }
 
+void EditorData() {
+    Seed("eddata", "three",
+         zotools::WriteEditorDataFile(
+             {{"LEV1", Runs(40, 1)}, {"XXXX", Runs(3, 2)}, {"gras", Runs(100, 3)}}));
+    Seed("eddata", "empty", zotools::WriteEditorDataFile({}));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -985,6 +993,7 @@ int main(int argc, char **argv) {
     Prelights();
     LightSets();
     ParticleFiles();
+    EditorData();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -231,6 +231,44 @@ TEST_F(Edui, FullL2PressureMovesAQuarterRangeASecondAtAnyFrameRate) {
     EXPECT_NEAR(static_cast<EduiNumberItem *>(item)->position, 1.0f - 255.0f * 60 / 61440, 1e-4);
 }
 
+TEST_F(Edui, ChannelsJumpToTheEndsOnlyInsideTheirRange) {
+    Menu(0);
+    struct Case {
+        uint32_t buttons;
+        float min, range, from, to;
+    } cases[] = {{ZOPAD_L1 | ZOPAD_R1, 0, 255, 100, 0},
+                 {ZOPAD_L2 | ZOPAD_R2, 0, 255, 100, 255},
+                 {ZOPAD_L2 | ZOPAD_R2, 0, 100, 50, 50},
+                 {ZOPAD_R1, 0, 255, 100.4f, 101}};
+    for (const Case &c : cases) {
+        EduiItem *item =
+            eduiMenuAddItem(menu_, eduiItemCreateChannel(nullptr, &kColours, 0, nullptr, 255, 0, 0,
+                                                         "Red", c.min, c.range, c.from));
+        menu_->current = item;
+        Frame(0);
+        eduiMenuUpdate(menu_, Frame(c.buttons), kFrame);
+        EXPECT_FLOAT_EQ(static_cast<EduiNumberItem *>(item)->value, c.to) << c.buttons;
+    }
+}
+
+TEST_F(Edui, TheTextureRegionZoomsAndSnapsTheSelectedPoint) {
+    Menu(0);
+    EduiItem *item = eduiMenuAddItem(menu_, eduiItemCreateVec2(nullptr, &kColours, nullptr, "uv"));
+    auto *v = static_cast<EduiVec2Item *>(item);
+    menu_->current = item;
+    Frame(0);
+    pad_.raw[ZOPAD_RAW_PRESSURE + 9] = 255; // R1 zooms in
+    for (int f = 0; f < 400; f++)
+        eduiMenuUpdate(menu_, &pad_, kFrame);
+    EXPECT_FLOAT_EQ(v->zoom, 16.0f);
+    pad_.raw[ZOPAD_RAW_PRESSURE + 9] = 0;
+    v->x[0] = 0.30001f;
+    eduiMenuUpdate(menu_, Frame(ZOPAD_SELECT), kFrame);
+    EXPECT_FLOAT_EQ(v->x[0], 77.0f / 256.0f);
+    eduiMenuUpdate(menu_, Frame(ZOPAD_SQUARE), kFrame);
+    EXPECT_EQ(v->selected, 1);
+}
+
 // ---- Text entry ----
 
 class EduiText : public Edui {

@@ -1,0 +1,487 @@
+// The game's editors: what the start-up registers under its flags, the
+// "Debug Menu" and "Game Changes" menus, and the editors in the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "game/gameloop.h"
+#include "game/main.h"
+#include "game_frame.h"
+#include "iop_modules.h"
+#include "game/editors.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "samplelevel.h"
+#include "zocamera.h"
+#include "zodlist.h"
+#include "zogscn.h"
+#include "zomem.h"
+#include "zorndr.h"
+#include "game/framework/DebugSettings.h"
+#include "game/framework/charattrib.h"
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "game/framework/screenshot.h"
+#include "game/framework/startup.h"
+#include "game/framework/unlock.h"
+#include "game_state.h"
+#include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/edbits.h"
+#include "ps2video.h"
+#include "qfnt_fixture.h"
+#include "zopad.h"
+#include "zopadbuttons.h"
+
+namespace {
+
+std::vector<std::string> Labels(const EduiMenu *m) {
+    std::vector<std::string> l;
+    for (const EduiItem *i = m ? m->first : nullptr; i; i = i->next)
+        l.push_back(i->label ? i->label : "");
+    return l;
+}
+
+class GameEditors : public zotest::Fonts {
+  protected:
+    void SetUp() override {
+        Fonts::SetUp();
+        ZoVideoInit(640, 224, 0, 0, 2);
+        gametest::ResetGameState();
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+        GameDebugFont = ZoQFntDefault;
+        std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
+        for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
+            pad_.raw[i] = 128;
+    }
+    void TearDown() override {
+        gametest::ResetGameState();
+        GameDebugFont = nullptr;
+        Fonts::TearDown();
+    }
+    void Init(int debug, int editors) {
+        DebugSettings.debug = debug;
+        GenFlags[GF_Editors] = uint8_t(editors);
+        GameEditorsInit();
+    }
+    ZoPad *Frame(uint32_t held) {
+        pad_.pressed = held & ~pad_.buttons;
+        pad_.buttons = held;
+        pad_.flags |= ZOPAD_VALID;
+        return &pad_;
+    }
+    int Update(uint32_t held) { return edmanUpdate(Frame(held), 1.0f / 60); }
+    // Moves the options menu's cursor to the item and presses Cross on it.
+    void Pick(EduiMenu *m, const char *label, int (*update)(ZoPad *, float) = nullptr) {
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, label) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, label);
+        if (update) {
+            update(Frame(0), 1.0f / 60);
+            update(Frame(ZOPAD_CROSS), 1.0f / 60);
+        } else {
+            eduiMenuUpdate(m, Frame(0), 1.0f / 60);
+            eduiMenuUpdate(m, Frame(ZOPAD_CROSS), 1.0f / 60);
+        }
+    }
+    // Runs the "Game Changes" editor through the manager for a frame.
+    void Enter(const char *name) {
+        Update(0);
+        Pick(edmanGetOptionsMenu(), name, edmanUpdate);
+        ASSERT_EQ(edmanIsActive(), 1);
+    }
+    ZoPad pad_;
+};
+
+TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
+    Init(1, 1);
+    EXPECT_EQ(edGetEditMode(), 1);
+    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
+              (std::vector<std::string>{"Game Changes", "Timings", "Debug Menu", "Debug On/Off",
+                                        "Editor Config", "Return To App"}));
+    const EduiMenu *m = edmanGetOptionsMenu();
+    EXPECT_EQ(m->x, 48);
+    EXPECT_EQ(m->y, 32);
+    EXPECT_EQ(m->h, 368);
+    EXPECT_EQ(EditorActive, 0);
+    gametest::ResetGameState();
+    GameSys.genFlags = GenFlags;
+    GameSys.genFlagCount = 114;
+    Init(0, 1);
+    EXPECT_EQ(edGetEditMode(), 0);
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "Editor Config", "Return To App"}));
+}
+
+TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {
+    Init(1, 1);
+    Enter("Debug Menu");
+    Update(0);
+    EduiMenu *m = DebugMenuMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->title, "Debug Menu");
+    EXPECT_EQ(m->x, 70);
+    EXPECT_EQ(m->y, 70);
+    EXPECT_EQ(m->w, 180);
+    EXPECT_EQ(m->h, 250);
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"Back Face Culling"}));
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(DebugBackFaceCulling, 1);
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(DebugBackFaceCulling, 0);
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    EXPECT_EQ(edmanIsActive(), 0);
+}
+
+TEST_F(GameEditors, DebugOnOffTogglesTheTimeBarsAndEndsEditing) {
+    Init(1, 1);
+    Update(0);
+    Pick(edmanGetOptionsMenu(), "Debug On/Off", edmanUpdate);
+    EXPECT_EQ(Update(0), 1);
+    EXPECT_EQ(Screenshots.timeBarMode, 1);
+}
+
+TEST_F(GameEditors, TimingsListsOffSystemAndEveryThing) {
+    Init(1, 0);
+    Screenshots.timeBarMode = 1;
+    Enter("Timings");
+    EXPECT_EQ(Screenshots.timeBarMode, 0);
+    EduiMenu *m = TimingsMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, 30);
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"Off", "System"}));
+    Update(0);
+    Update(ZOPAD_DOWN);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Screenshots.timeBarMode, 1);
+    EXPECT_EQ(ThingRegistry.timedSlot, -1);
+    EXPECT_EQ(Update(0), 0);
+    EXPECT_EQ(edmanIsActive(), 0);
+}
+
+TEST_F(GameEditors, GameChangesOffersTenItemsInDebugModeAndThreeOtherwise) {
+    struct Case {
+        int debug;
+        std::vector<std::string> items;
+    } cases[] = {
+        {1,
+         {"Reset", "Change Level", "Game Flags", "Profile", "Video Post", "Water Override",
+          "Mem Watch", "Control", "Weapon Config", "Cutscene Preview"}},
+        {0, {"Reset", "Change Level", "Mem Watch"}},
+    };
+    for (const Case &c : cases) {
+        gametest::ResetGameState();
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+        Init(c.debug, 0);
+        Enter("Game Changes");
+        Update(0);
+        EduiMenu *root = GameChangesCurrentMenu();
+        ASSERT_NE(root, nullptr);
+        EXPECT_STREQ(root->title, "Game Changes");
+        EXPECT_EQ(root->x, 70);
+        EXPECT_EQ(root->y, 70);
+        EXPECT_EQ(root->w, 180);
+        EXPECT_EQ(root->h, 320);
+        EXPECT_EQ(Labels(root), c.items);
+        Update(ZOPAD_TRIANGLE); // closes all and ends the editor
+        EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+        EXPECT_EQ(edmanIsActive(), 0);
+    }
+}
+
+TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
+    BigBufferStart = 0x100000;
+    BigBufferEnd = 0x100000 + 4 * 1024 * 1024;
+    BigBufferTop = 0x100000 + 4 * 1024; // 1k beyond the last record
+    GameSystem &g = GameSys;
+    g.memWatch[0] = {"Fonts", 1024, 0x100000, 0x100400};
+    g.memWatch[1] = {"Empty", 0, 0x100400, 0x100400};
+    g.memWatch[2] = {"Level", 1024, 0x100800, 0x100c00};
+    g.memWatchCount = 3;
+    g.memWatchSaved = 1;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Mem Watch", edmanUpdate);
+    EduiMenu *m = GameChangesCurrentMenu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->title, "Size 4.00M Free 4.00M Unnac 0.0M");
+    EXPECT_EQ(Labels(m), (std::vector<std::string>{"+ Fonts [1.0k]", "- Level [1.0k]    Unac{1.0k}",
+                                                   "Free [4092.0k]    Unac{1.0k}"}));
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_STREQ(GameChangesCurrentMenu()->title, "Mem for Fonts");
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()),
+              (std::vector<std::string>{"Used 1.0k", "Used 1024 bytes", "Start 0X100000",
+                                        "Stop 0X100400"}));
+    Update(0);
+    Update(ZOPAD_TRIANGLE); // back to the list
+    EXPECT_EQ(GameChangesCurrentMenu(), m);
+    BigBufferStart = BigBufferEnd = 0;
+    BigBufferTop = 0;
+}
+
+TEST_F(GameEditors, SelectingALevelClosesEveryMenuAndChangesAfterTenFrames) {
+    static LevelList list{};
+    list = LevelList{};
+    list.count = 2;
+    list.setCount = 1;
+    list.current = 0;
+    list.names[0] = "Water1";
+    list.names[1] = "Water2";
+    list.sets[0] = {"Water", 0, 0, 2};
+    GameSys.levelList = &list;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Change Level", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Water"}));
+    EXPECT_NE(GameChangesCurrentMenu()->first->flags & EDUI_ITEM_SELECTED, 0u);
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Water1", "Water2"}));
+    Update(0);
+    Update(ZOPAD_DOWN);
+    Update(0);
+    EXPECT_EQ(Update(ZOPAD_CROSS), 0);
+    EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+    EXPECT_EQ(edmanIsActive(), 0);
+    EXPECT_EQ(GameSys.targetLevel, 1);
+    EXPECT_EQ(GameSys.levelChangeCountdown, 10);
+    GameSys.levelList = nullptr;
+}
+
+TEST_F(GameEditors, ResetLevelAndLevelCompletion) {
+    static LevelList list{};
+    list = LevelList{};
+    list.count = 2;
+    list.setCount = 1;
+    list.names[0] = "Water1";
+    list.names[1] = "Water2";
+    list.completeId[1] = 3;
+    list.sets[0] = {"Water", 0, 0, 2};
+    GameSys.levelList = &list;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Profile", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Level Completion", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Water", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"(3) Water2"}));
+    Update(0);
+    Update(ZOPAD_CROSS);
+    EXPECT_EQ(Unlock.completed[3], 1);
+    for (int i = 0; i < 3; i++) { // back to the root
+        Update(0);
+        Update(ZOPAD_TRIANGLE);
+    }
+    ASSERT_NE(GameChangesCurrentMenu(), nullptr);
+    ASSERT_STREQ(GameChangesCurrentMenu()->title, "Game Changes");
+    Pick(GameChangesCurrentMenu(), "Reset", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Level", edmanUpdate);
+    EXPECT_EQ(GameSys.softReset, 1);
+    EXPECT_EQ(GameChangesCurrentMenu(), nullptr);
+    GameSys.levelList = nullptr;
+}
+
+TEST_F(GameEditors, WeaponConfigEditsTheSelectedWeapon) {
+    CharAttribs.attribs[0].Name = "Hero";
+    CharAttribs.attribs[0].Weapons[1].BulletName = "Shot";
+    CharAttribWeapon &w = CharAttribs.attribs[0].Weapons[1];
+    w.ShotsPerRound = 2;
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Weapon Config", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Hero 1"}));
+    Pick(GameChangesCurrentMenu(), "Hero 1", edmanUpdate);
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()),
+              (std::vector<std::string>{"Heat", "Cool", "Delay", "Spread", "Magnify",
+                                        "Shots Per Round"}));
+    EduiMenu *m = GameChangesCurrentMenu();
+    m->current = m->last;
+    Update(0);
+    Update(ZOPAD_R1);
+    EXPECT_EQ(w.ShotsPerRound, 3);
+}
+
+TEST_F(GameEditors, PickupUnlocksAndCutscenePreviewWithNothingToShow) {
+    Init(1, 0);
+    Enter("Game Changes");
+    Update(0);
+    Pick(GameChangesCurrentMenu(), "Profile", edmanUpdate);
+    Pick(GameChangesCurrentMenu(), "Pickup Unlocks", edmanUpdate);
+    EXPECT_STREQ(GameChangesCurrentMenu()->title, "UnlockId -1");
+    EXPECT_EQ(Labels(GameChangesCurrentMenu()), (std::vector<std::string>{"Just to stop crash."}));
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    Update(0);
+    Update(ZOPAD_TRIANGLE);
+    EduiMenu *root = GameChangesCurrentMenu();
+    ASSERT_NE(root, nullptr);
+    ASSERT_STREQ(root->title, "Game Changes");
+    Pick(root, "Cutscene Preview", edmanUpdate);
+    ASSERT_NE(eduiGetMessageBox(), nullptr);
+    EXPECT_EQ(Labels(eduiGetMessageBox()),
+              (std::vector<std::string>{"CutSceneManager Not Active"}));
+    EXPECT_EQ(eduiGetMessageBox()->first->colours.text, 0x800000c0u);
+}
+
+TEST_F(GameEditors, TheFrameRunsTheEditorsWhileTheSwitchIsOn) {
+    Init(1, 0);
+    ZoPad *p0 = Frame(0);
+    GamePadRecords[0] = p0;
+    EditorActive = 1;
+    edmanUpdate(p0, 1.0f / 60);
+    // Triangle on the options menu ends editing: the switch and pad 0's words clear.
+    Frame(ZOPAD_TRIANGLE);
+    EXPECT_EQ(edmanUpdate(p0, 1.0f / 60), 1);
+    GamePadRecords[0] = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The editor manager's menu drawn over the sample level, as the overlay
+// draws it while the editor switch is on.
+class EditorPicture : public zotest::FrameSystem {
+  protected:
+    EditorPicture() : FrameSystem(kW, kH, true) {}
+    static constexpr int kW = 320, kH = 112;
+    static constexpr int kFontBytes = 128 * 1024, kSceneBytes = 1 << 20;
+    void SetUp() override {
+        FrameSystem::SetUp();
+        gametest::ResetGameState();
+        ZoDisplayListsInit();
+        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+        uint8_t *cursor = fontBuffer_;
+        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
+        GameDebugFont = ZoQFntDefault;
+        sceneMemory_ = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+        std::memset(sceneMemory_, 0, kSceneBytes);
+        uint32_t top = uint32_t(uintptr_t(sceneMemory_));
+        const std::vector<uint8_t> file = zotools::SampleLevelScene();
+        scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+    }
+    void TearDown() override {
+        gametest::ResetGameState();
+        if (scene_)
+            ZoGScnDestroy(scene_);
+        ZO_FREE(sceneMemory_);
+        ZoQFntShutdown();
+        ZO_FREE(fontBuffer_);
+        GameDebugFont = nullptr;
+        ZoDisplayListsInit();
+        FrameSystem::TearDown();
+    }
+    uint8_t *fontBuffer_ = nullptr;
+    uint8_t *sceneMemory_ = nullptr;
+    ZoGScn *scene_ = nullptr;
+};
+
+TEST_F(EditorPicture, TheOptionsMenuOverTheSampleLevel) {
+    ASSERT_NE(scene_, nullptr);
+    DebugSettings.debug = 1;
+    GenFlags[GF_Editors] = 1;
+    GameEditorsInit();
+    ZoPad pad{};
+    pad.flags = ZOPAD_VALID;
+    edmanUpdate(&pad, 1.0f / 60); // the cursor on the first editor
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80402010, 1.0f);
+    ZoCameraSet(camera_);
+    ZoGScnDraw(scene_);
+    ZoRndrEndScene();
+    ZoRndrBeginScene(-1, -2, 1);
+    edmanDraw(0, 0);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("editor_options.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+} // namespace
+
+namespace {
+
+// The frame's update with scripted input on pad 0: Start with Select held
+// turns the editor switch on, and Triangle on "Editor Options" turns it off
+// again and clears pad 0's held and pressed words.
+class EditorSwitch : public gametest::GameFrameTest {
+  protected:
+    static constexpr int kFontBytes = 128 * 1024;
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+        uint8_t *cursor = fontBuffer_;
+        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
+        GameDebugFont = ZoQFntDefault;
+        zotest::WriteIopModules();
+        hw::Current()->pads.Reset();
+        input_.connected = true;
+        hw::Current()->pads.SetInput(0, 0, input_);
+        pad_ = ZoPadOpen(0, 0);
+        for (int i = 0; pad_ && i < 20 && pad_->state != ZOPAD_READY; i++)
+            ZoPadUpdate(pad_);
+        GamePadRecords[0] = pad_;
+        BigBufferTop = top_;
+        BigBufferEnd = end_;
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+    }
+    void TearDown() override {
+        BigBufferTop = 0;
+        BigBufferEnd = 0;
+        GamePadRecords[0] = nullptr;
+        if (pad_)
+            ZoPadClose(pad_);
+        hw::Current()->pads.Reset();
+        gametest::ResetGameState();
+        ZoQFntShutdown();
+        ZO_FREE(fontBuffer_);
+        GameDebugFont = nullptr;
+        GameFrameTest::TearDown();
+    }
+    void Hold(uint32_t buttons) {
+        input_.buttons = uint16_t(buttons);
+        hw::Current()->pads.SetInput(0, 0, input_);
+        GameUpdate();
+    }
+    hw::PadInput input_;
+    ZoPad *pad_ = nullptr;
+    uint8_t *fontBuffer_ = nullptr;
+};
+
+TEST_F(EditorSwitch, SelectStartOpensTheEditorsAndTriangleLeavesThem) {
+    ASSERT_NE(pad_, nullptr);
+    ASSERT_EQ(pad_->state, ZOPAD_READY);
+    DebugSettings.debug = 1;
+    GameEditorsInit();
+    Hold(0);
+    Hold(ZOPAD_SELECT);
+    Hold(ZOPAD_SELECT | ZOPAD_START);
+    EXPECT_EQ(EditorActive, 1);
+    Hold(0);
+    EXPECT_EQ(EditorActive, 1);
+    Hold(ZOPAD_TRIANGLE);
+    EXPECT_EQ(EditorActive, 0);
+    EXPECT_EQ(pad_->buttons, 0u);
+    EXPECT_EQ(pad_->pressed, 0u);
+}
+
+} // namespace
