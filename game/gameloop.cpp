@@ -27,6 +27,8 @@
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
@@ -40,6 +42,7 @@
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zomtl.h"
 #include "zogscn.h"
 #include "zomath.h"
 #include "zopad.h"
@@ -216,11 +219,21 @@ void OnceOnlyInit() {
     LoadTexAnimConfig(kTexAnimList, &BigBufferTop, BigBufferEnd);
     g.MemWatchEnd("ATS");
     Status("Debris");
+    // The particle materials live on render plane 14.
+    const int plane = ZoMtlSetCurrentRenderPlane(14);
+    DebrisInit(&BigBufferTop, BigBufferEnd, "misc\\particle", 256, 128, 310);
+    ZoMtlSetCurrentRenderPlane(plane);
+    DebrisSetRefPoint(&ZoViewerPos);
+    DebrisDistortionSetup();
     g.MemWatchEnd("Debris Stuff");
     Status("Editors");
     GameEditorsInit();
     edSetDataPaths("misc", "general", nullptr, "misc", "Level", nullptr);
     g.MemWatchEnd("Editors");
+    PtlReset();
+    if (ZoFileSize("misc\\general.ptl") > 0)
+        PtlReadFile("misc\\general.ptl", PTL_LIST_GENERAL, nullptr);
+    g.MemWatchEnd("General particles");
     g.MemWatchEnd("Other bits");
     g.MemWatchEnd("Creature Init");
     Status("CFG");
@@ -403,6 +416,21 @@ void DrawView(const ViewRecord *view) {
     // The editor's placed instances show whether or not editing is on.
     if (view->flags & VIEW_3D)
         EdSubSystemRenderAll(&TheEdSubSystems);
+    if (view->flags & VIEW_3D)
+        DebrisUpdate(g.IsPaused() || EditorActive);
+}
+
+// The debris lists of the view: before the fog (list 1), then after it
+// (list 0). Their batches go into the view's scene, which renders them; the
+// fog values are set after the scene has ended.
+void DrawViewDebris() {
+    DebrisDrawList(0, 1);
+    DebrisDrawList(0, 0);
+}
+
+// After the view's scene: the glass pass (the fog is the post-scene step's).
+void DrawWorldEffects() {
+    DebrisDrawLate();
 }
 
 void GameBlendFog(const RtlFogZone *target, float frameTime) {
@@ -499,8 +527,9 @@ void GameFrame() {
         DrawView(view);
         LevelApplyLights();
         ZoRndrDebugLinesFlush();
+        DrawViewDebris();
         ZoRndrEndScene();
-        DrawPostScene();
+        DrawWorldEffects();
         if (!g.genFlags[GF_NoAmaGlow]) {
             ZoRndrBeginScene(-1, -2, 1);
             LevelApplyLights();

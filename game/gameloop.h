@@ -60,6 +60,8 @@ void GameUpdateFog();
 // Fades towards the zone (null: no fog) by the frame time and hands on the
 // faded start, end and colour.
 void GameBlendFog(const RtlFogZone *target, float frameTime);
+void DrawViewDebris();
+void DrawWorldEffects();
 void DrawOverlay();
 int MovieSkipCheck();
 void LoadTexAnimConfig(const char *fileName, uint32_t *poolTop, uint32_t poolEnd);

@@ -465,11 +465,11 @@ void GenWeapon::RenderEffects() {
             const ZoVec v = {(at.x - before.x) * kParticleVelocity,
                              (at.y - before.y) * kParticleVelocity,
                              (at.z - before.z) * kParticleVelocity};
-            DebrisBurstStd(e.EffectId, &at, &v);
+            DebrisBurstStd(e.EffectId, &at, &v, 1, nullptr, nullptr);
             if (count == 1)
                 e = PoiTrackingFx{-1, -1, -1, 0};
         } else if (kind == POIFX_DEBRIS) {
-            DebrisKeySetMatrix(e.Handle, &m);
+            DebrisKeySetMatrix(e.Handle, &m.m[0][0]);
             if (!(e.Flags & POIFX_ACTIVATED) && !DebrisKeyHasChunks(e.Handle)) {
                 int key = e.Handle;
                 DebrisKeyKill(&key);

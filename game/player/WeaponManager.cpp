@@ -258,12 +258,12 @@ bool MirrorPoint(const VuVec &p, VuVec *out) {
     return TheLevelWorld && TheLevelWorld->MirrorPointInReflectionBox(p, out);
 }
 
-// A one-shot debris key of a type at a point.
+// One burst of a debris type at a point: a key started and released at
+// once would hold no chunk yet and draw nothing.
+constexpr int kHitBurst = 30; // about 15 particles in the slice
 void DebrisOnce(int type, const VuVec &at) {
-    int key = -1;
     const ZoVec p = Point(at);
-    DebrisKeyStart(&key, type, &p, 0);
-    DebrisKeyRelease(&key);
+    DebrisBurstStd(type, &p, nullptr, kHitBurst, nullptr, nullptr);
 }
 
 void StartParticlesAt(int type, const VuVec &at) {
@@ -513,23 +513,25 @@ void WeaponManager::Update(GameControls *, ZoPad **) {
             for (int p = 0; p < d.ParticleCount; p++) {
                 if (d.ParticleTypes[p] == -1)
                     continue;
-                DebrisBurst(d.ParticleTypes[p], &at, nullptr, kFlightTrailBurst, 0, 0, dt);
+                DebrisBurst(d.ParticleTypes[p], &at, nullptr, kFlightTrailBurst, nullptr, nullptr,
+                            dt);
                 if (b.Mirrored)
-                    DebrisBurst(d.ParticleTypes[p], &image, &velocity, kFlightTrailBurst, 0, 0, dt);
+                    DebrisBurst(d.ParticleTypes[p], &image, &velocity, kFlightTrailBurst, nullptr,
+                                nullptr, dt);
             }
         }
         if (b.AttachedKey != -1) {
             const VuMtx a =
                 AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? mv.to : Position(b),
                                d.AttachedParticleOffset);
-            DebrisKeySetMatrix(b.AttachedKey, &a);
+            DebrisKeySetMatrix(b.AttachedKey, &a.m[0][0]);
             VuMtx am;
             if (b.Mirrored && TheLevelWorld->MirrorInReflectionBox(Row(a, 3), a, &am)) {
                 if (b.MirrorAttachedKey == -1)
                     DebrisKeyInit(&b.MirrorAttachedKey, d.AttachedParticleType, am.m[3][0],
                                   am.m[3][1], am.m[3][2]);
                 else
-                    DebrisKeySetMatrix(b.MirrorAttachedKey, &am);
+                    DebrisKeySetMatrix(b.MirrorAttachedKey, &am.m[0][0]);
             } else if (b.MirrorAttachedKey != -1) {
                 DebrisKeyKill(&b.MirrorAttachedKey);
             }
@@ -651,7 +653,7 @@ void WeaponManager::FireProjectile(int index, BulletDef &d, const VuVec &from, c
         DebrisKeyInit(&b->AttachedKey, d.AttachedParticleType, from.x, from.y, from.z);
         if (b->AttachedKey != -1) {
             const VuMtx a = AttachedMatrix(b->Matrix, from, d.AttachedParticleOffset);
-            DebrisKeySetMatrix(b->AttachedKey, &a);
+            DebrisKeySetMatrix(b->AttachedKey, &a.m[0][0]);
         }
     }
     if (d.ErraticRadius != 0.0f) {

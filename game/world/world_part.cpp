@@ -3,7 +3,7 @@
 // physics pool and the terrain hook the scene manager's load takes.
 #include "world_part.h"
 
-#include "Debris.h"
+#include "gameapi/gamelib/debris.h"
 #include "SceneMgr.h"
 #include "TargetManager.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
@@ -40,5 +40,5 @@ const GamePart WorldPart = {
     .reset = Reset,
     .things = kThings,
     .config = kConfig,
-    .startLevel = []() { DebrisSetSeed(0); },
+    .startLevel = []() { DebrisSetRandomSeed(0); },
 };

@@ -79,11 +79,12 @@ void charvfxClearSlots(CHARINST *inst, void *slots);
 void charvfxStopSlots(CHARINST *inst, void *slots);
 
 // The calls the modules make into the particles, sounds and effects.
+struct DebrisKey;
 struct CharFxCalls {
-    int (*debrisFindTypeInList)(const char *name, int list);
+    int (*debrisFindTypeInList)(const char *name, uint8_t list);
     void (*debrisKeyStart)(int *handle, int type, const ZoVec *position, int flag);
     void (*debrisKeyInit)(int *handle, int type, float x, float y, float z);
-    void (*debrisKeySetMatrix)(int key, const VuMtx *matrix);
+    DebrisKey *(*debrisKeySetMatrix)(int key, const float *matrix);
     void (*debrisKeyRelease)(int *handle);
     void (*debrisBurstRotatedSimple)(int type, const ZoVec *position, int count, int a, int b);
     int (*audioFindSfx)(const char *name);

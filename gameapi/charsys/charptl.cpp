@@ -45,7 +45,7 @@ void Attach(CHARINST *inst, int type, int poi, const VuMtx *m, bool once) {
     if (!(s->slotFlags & CHARSLOT_ONCE) && s->key == -1)
         c.debrisKeyInit(&s->key, type, at.x, at.y, at.z);
     if (s->key != -1)
-        c.debrisKeySetMatrix(s->key, m);
+        c.debrisKeySetMatrix(s->key, &m->m[0][0]);
 }
 
 void Fire(CHARINST *inst, const VuMtx *poiMatrix, void *, ACTIVEPOI *poi) {

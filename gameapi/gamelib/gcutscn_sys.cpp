@@ -483,13 +483,13 @@ int instZoGCutDebrisLocatorUpdate(ZoGCutLocatorSys *table, ZoGCutLocatorEntry *e
                 if (key == -1)
                     DebrisKeyInit(&key, type, pos.x, pos.y, pos.z);
                 if (key != -1)
-                    DebrisKeySetMatrix(key, &m);
+                    DebrisKeySetMatrix(key, &m.m[0][0]);
                 entry->word1 = uint32_t(key);
             } else if (record->flags & ZOGCUTLOC_ONESHOT) {
                 int key = -1;
                 DebrisKeyStart(&key, type, &pos, 1);
                 if (key != -1)
-                    DebrisKeySetMatrix(key, &m);
+                    DebrisKeySetMatrix(key, &m.m[0][0]);
                 entry->word1 = 1;
             } else {
                 const ZoVec zero{0, 0, 0};

@@ -33,6 +33,7 @@
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
+#include "ptlfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
 #include "qfntfile.h"
@@ -1004,6 +1005,16 @@ void LightSets() {
              zotools::BurnFile(version, defaults, rates, {zone, zone, zone}));
 }
 
+void ParticleFiles() {
+    Seed("ptl", "general", zotools::WritePtlFile(zotools::SampleGeneralTypes(), false));
+    zotools::PtlTypeDesc t;
+    t.name = "Fountain";
+    t.sounds = {{"a", 1, 0}, {"b", 4, 2}};
+    zotools::PtlEmitterDesc e;
+    e.type = "Fountain";
+    Seed("ptl", "level", zotools::WritePtlFile({t}, true, {e, e}));
+}
+
 void EditorData() {
     Seed("eddata", "three",
          zotools::WriteEditorDataFile(
@@ -1075,6 +1086,7 @@ int main(int argc, char **argv) {
     HierarchicalObjects();
     Prelights();
     LightSets();
+    ParticleFiles();
     EditorData();
     CutScenes();
     JobStreams();

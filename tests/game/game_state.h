@@ -22,7 +22,7 @@
 #include "gameapi/charsys/charbase.h"
 #include "game/framework/gamesys.h"
 #include "game/main.h"
-#include "game/world/Debris.h"
+#include "gameapi/gamelib/debris.h"
 #include "game/player/DownloadManager.h"
 #include "game/framework/GameManager.h"
 #include "game/levels/LevelManager.h"

@@ -189,12 +189,12 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         std::ifstream in(it->path(), std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), {});
         // Configuration files, AI scripts and their lists, the controls
-        // recording, level AI data and interface scripts are read through an
+        // recording, level AI data and interface scripts, particle files are read through an
         // open entry, which streams the stored bytes: only files loaded whole
         // may be packed.
         const fs::path ext = it->path().extension();
         f.pack = pack && ext != ".cfg" && ext != ".Rec" && ext != ".ai2" && ext != ".scp" &&
-                 ext != ".txt" && ext != ".gui" && ext != ".guic";
+                 ext != ".txt" && ext != ".gui" && ext != ".guic" && ext != ".ptl";
         files.push_back(std::move(f));
     }
     if (ec) {

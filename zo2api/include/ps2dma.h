@@ -76,6 +76,12 @@ void ZoDmaChainLink(void **packets, int count);
 void *ZoDmaQuadBatchPacket(void *p, uint32_t *size);
 void *ZoDmaStripBatchPacket(void *p, uint32_t *size);
 void *ZoDmaDataBatchPacket(void *p, uint32_t *size);
+// The particle program's packets under the names its callers use: a big
+// chunk of 32 particles (1072 bytes), a small one of 12 (432) and an
+// envelope table (2176); each writes the skeleton and its size.
+void *ZoDmaBuildParticlePacket(void *buffer, int *outSize);
+void *ZoDmaBuildParticlePacketSmall(void *buffer, int *outSize);
+void *ZoDmaBuildEnvelopePacket(void *buffer, int *outSize);
 
 // Scratchpad: allocations in stack order, each followed by a back-link word.
 void *ScratchAlloc(int size);

@@ -74,6 +74,9 @@ struct ZoVideoState {
     int governor; // 1: one picture per field
 };
 extern ZoVideoState &ZoVideo;
+// The screen's size in pixels.
+int ZoScreenWidth();
+int ZoScreenHeight();
 
 // A drawing-environment block: a GIF tag and both contexts' eight A+D pairs.
 struct alignas(16) ZoVideoDrawBlock {

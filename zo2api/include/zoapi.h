@@ -90,6 +90,8 @@ void ZoFrameBegin();
 float ZoFrameEnd();
 float ZoFrameGetDelta();
 void ZoFrameSetEndCallback(ZoFrameEndFn fn);
+// The one frame-end hook (a later call replaces it), run at every ZoFrameEnd.
+void ZoSetFrameEndHook(void (*fn)());
 
 void ZoVideoSetMode(int mode);
 int ZoVideoGetMode();

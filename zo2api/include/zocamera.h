@@ -86,6 +86,14 @@ float ZoCameraDistanceTo(const ZoVec *p); // squared
 // camera's position to it (the view direction when the two meet). Both zero
 // until first set.
 void ZoViewReferenceSet(const ZoVec *position);
+// The viewer position of the current frame: the current camera's position.
+extern ZoVec &ZoViewerPos;
+// 0 when the box of halfSize about point lies outside the view volume; a
+// farDistance other than 0 is the far limit for this test alone.
+int ZoCameraClipTestPoint(const ZoVec *point, const ZoVec *halfSize, float farDistance);
+// The box about the camera in which the next repeat batch wraps its particles.
+void ZoRepeatBoxSetup(const float box[3]);
+const float *ZoRepeatBox();
 void ZoViewReferenceGet(ZoVec *point, ZoVec *vector); // either may be null
 float ZoCameraRangeTo(const ZoVec *p);
 

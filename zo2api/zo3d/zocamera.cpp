@@ -189,6 +189,7 @@ void ZoCameraHandOver() {
 void ZoCameraSetEx(const ZoCamera *camera, uint32_t mode) {
     ZoCameraState &s = ZoCam.cur;
     s.camera = *camera;
+    ZoCam.viewerPos = Row(camera->mtx, 3);
     const ZoCamera &c = s.camera;
     const bool full = mode == 0;
     if (full)
@@ -311,6 +312,21 @@ void ZoViewReferenceSet(const ZoVec *position) {
     }
     ZoCam.refPoint = p;
     ZoCam.refVector = l > 1e-6f ? ZoVec{d.x / l, d.y / l, d.z / l} : ZoVec{0.0f, 0.0f, 1.0f};
+}
+
+ZoVec &ZoViewerPos = ZoCam.viewerPos;
+
+int ZoCameraClipTestPoint(const ZoVec *point, const ZoVec *halfSize, float farDistance) {
+    return ZoCameraClipCentreExtent(point, halfSize, farDistance);
+}
+
+void ZoRepeatBoxSetup(const float box[3]) {
+    for (int i = 0; i < 3; i++)
+        ZoCam.repeatBox[i] = box ? box[i] : 0.0f;
+}
+
+const float *ZoRepeatBox() {
+    return ZoCam.repeatBox;
 }
 
 void ZoViewReferenceGet(ZoVec *point, ZoVec *vector) {

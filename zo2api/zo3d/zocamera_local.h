@@ -12,6 +12,8 @@ struct ZoCameraModule {
     int freeze;
     ZoCamera frozen, live;
     ZoVec refPoint, refVector; // of ZoViewReferenceSet; zero until set
+    ZoVec viewerPos;           // the current camera's position
+    float repeatBox[3];        // of ZoRepeatBoxSetup
 };
 extern ZoCameraModule ZoCam;
 // The start state (every field zero), as the program has it before start-up;

@@ -101,3 +101,7 @@ float ZoFrameGetDelta() {
 void ZoFrameSetEndCallback(ZoFrameEndFn fn) {
     zoapi.frameEndCallback = fn;
 }
+
+void ZoSetFrameEndHook(void (*fn)()) {
+    ZoFrameSetEndCallback(fn);
+}

@@ -164,6 +164,28 @@ void *ZoDmaDataBatchPacket(void *p, uint32_t *size) {
     return p;
 }
 
+namespace {
+void *Sized(void *(*build)(void *, uint32_t *), void *p, int *outSize) {
+    uint32_t size = 0;
+    build(p, &size);
+    if (outSize)
+        *outSize = int(size);
+    return p;
+}
+} // namespace
+
+void *ZoDmaBuildParticlePacket(void *buffer, int *outSize) {
+    return Sized(ZoDmaQuadBatchPacket, buffer, outSize);
+}
+
+void *ZoDmaBuildParticlePacketSmall(void *buffer, int *outSize) {
+    return Sized(ZoDmaStripBatchPacket, buffer, outSize);
+}
+
+void *ZoDmaBuildEnvelopePacket(void *buffer, int *outSize) {
+    return Sized(ZoDmaDataBatchPacket, buffer, outSize);
+}
+
 // ---- Scratchpad --------------------------------------------------------
 
 namespace {

@@ -14,6 +14,14 @@
 #include "ps2video_local.h"
 
 ZoVideoState &ZoVideo = ps2video.video;
+
+int ZoScreenWidth() {
+    return ZoVideo.width;
+}
+
+int ZoScreenHeight() {
+    return ZoVideo.height;
+}
 ZoVideoDrawBlock *&ZoVideoDraw = ps2video.draw;
 uint64_t (&ZoVideoDisp)[2][7] = ps2video.disp;
 

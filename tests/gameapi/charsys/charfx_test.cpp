@@ -22,7 +22,7 @@ void Note(const std::string &what, int a = 0, int b = 0, const VuMtx *m = nullpt
     calls.push_back({what, a, b, m ? *m : ZoMtxIdentityConst});
 }
 
-int FindType(const char *name, int) {
+int FindType(const char *name, uint8_t) {
     if (std::strncmp(name, "Sparks", 6) == 0)
         return 3 + std::atoi(name + 6);
     return -1;
@@ -37,8 +37,9 @@ void KeyInit(int *h, int type, float, float, float) {
         *h = nextKey++;
     Note("init", type, *h);
 }
-void KeySetMatrix(int key, const VuMtx *m) {
-    Note("matrix", key, 0, m);
+DebrisKey *KeySetMatrix(int key, const float *m) {
+    Note("matrix", key, 0, reinterpret_cast<const VuMtx *>(m));
+    return nullptr;
 }
 void KeyRelease(int *h) {
     Note("release", *h);

@@ -4,3 +4,11 @@
 
 // Instructions the block's MPGs upload (0 outside 1-29).
 int ZoRndrProgramBlockCount(int block);
+
+#include "platform/vu1/vu1.h"
+
+// The particle program (zorndr_vu1particle.cpp): the envelope table's set-up
+// continues at next; a chunk draws its slots (false: the data at TOP is no
+// particle chunk).
+void ZoVuParticleSetup(hw::Vu1::Context &ctx, uint32_t next);
+bool ZoVuParticleProgram(hw::Vu1::Context &ctx);

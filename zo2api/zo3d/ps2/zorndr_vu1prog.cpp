@@ -632,14 +632,41 @@ void UpperQuads(Ctx &ctx) {
     ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
 }
 
+// The particle program: the envelope table's MSCAL at 0x302 (plain), 0x30A
+// (glass) or 0x30C (repeat) continues at the odd address after it, where
+// each chunk's MSCNT draws; data that is no chunk goes to the main entry.
+void ParticleChunk(Ctx &ctx) {
+    if (!ZoVuParticleProgram(ctx)) {
+        UpperTriangles(ctx);
+        ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
+    }
+}
+void ParticlePlain(Ctx &ctx) {
+    ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 3);
+}
+void ParticleGlass(Ctx &ctx) {
+    ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 11);
+}
+void ParticleRepeat(Ctx &ctx) {
+    ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 13);
+}
+
 struct Entry {
     uint32_t address;
     void (*fn)(Ctx &);
 };
 constexpr Entry kEntries[] = {
-    {ZORNDR_PROGRAM_LOWER, Lower0},         {ZORNDR_PROGRAM_LOWER + 2, Lower2},
-    {ZORNDR_PROGRAM_LOWER + 10, Lower10},   {ZORNDR_PROGRAM_UPPER, UpperTriangles},
+    {ZORNDR_PROGRAM_LOWER, Lower0},
+    {ZORNDR_PROGRAM_LOWER + 2, Lower2},
+    {ZORNDR_PROGRAM_LOWER + 10, Lower10},
+    {ZORNDR_PROGRAM_UPPER, UpperTriangles},
     {ZORNDR_PROGRAM_UPPER + 6, UpperQuads},
+    {ZORNDR_PROGRAM_UPPER + 2, ParticlePlain},
+    {ZORNDR_PROGRAM_UPPER + 3, ParticleChunk},
+    {ZORNDR_PROGRAM_UPPER + 10, ParticleGlass},
+    {ZORNDR_PROGRAM_UPPER + 11, ParticleChunk},
+    {ZORNDR_PROGRAM_UPPER + 12, ParticleRepeat},
+    {ZORNDR_PROGRAM_UPPER + 13, ParticleChunk},
 };
 
 } // namespace

@@ -1,0 +1,627 @@
+// The particle file reader and writer. The reader accepts versions 5 to 37
+// and reads each field only from the version that carries it; every index
+// and count from the file is checked before it is used, and a file that
+// ends early stops being read where it ends.
+#include "gameapi/gamelib/ptlfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gameapi/edtools/edfile.h"
+#include "gameapi/gamelib/audio.h"
+#include "zoerror.h"
+#include "zofile.h"
+
+namespace {
+
+struct PtlState {
+    int pageLoaded[PTL_PAGES];
+    ZoGScn *pageScene[PTL_PAGES];
+    int generalPage = 0, charPage = 1, levelPage = 2;
+    int cardMode;
+    int lastType;    // the index last taken
+    int lastEmitter; // the slot last taken
+    int emittersInUse;
+    int orphans;
+    PtlEmitter emitters[PTL_MAX_EMITTERS];
+    // The open read: bytes left in the file, and whether it ran out.
+    int64_t left;
+    bool truncated;
+};
+PtlState ptl;
+
+// ---- Reads bounded by the file's size --------------------------------------
+
+bool Take(int bytes) {
+    if (ptl.truncated || ptl.left < bytes) {
+        ptl.truncated = true;
+        return false;
+    }
+    ptl.left -= bytes;
+    return true;
+}
+void Bytes(void *out, int n) {
+    if (Take(n))
+        edfileRead(out, n);
+    else
+        std::memset(out, 0, size_t(n));
+}
+int32_t I32() {
+    return Take(4) ? edfileReadInt() : 0;
+}
+int32_t I16() {
+    return Take(2) ? edfileReadShort() : 0;
+}
+int32_t I8() {
+    return Take(1) ? edfileReadByte() : 0;
+}
+float F32() {
+    return Take(4) ? edfileReadFloat() : 0.0f;
+}
+void Floats(float *out, int n) {
+    for (int i = 0; i < n; i++)
+        out[i] = F32();
+}
+void Envelope(DebrisEnvKey *e) {
+    for (int i = 0; i < 8; i++) {
+        e[i].pos = F32();
+        e[i].value = F32();
+    }
+}
+void TwoKeyDefault(DebrisEnvKey *e, float v0, float v1) {
+    std::memset(e, 0, sizeof(DebrisEnvKey) * 8);
+    e[0] = {0.0f, v0};
+    e[1] = {1.0f, v1};
+}
+
+int Bounded(int v, int lo, int hi, int otherwise) {
+    return v < lo || v > hi ? otherwise : v;
+}
+
+// The rate of a file before version 28: a count per frame.
+int OldRate(int n) {
+    if (n > 0)
+        return n * 60;
+    if (n < 0)
+        return 60 / -n;
+    return 0;
+}
+
+void WriteEnvelope(const DebrisEnvKey *e) {
+    for (int i = 0; i < 8; i++) {
+        edfileWriteFloat(e[i].pos);
+        edfileWriteFloat(e[i].value);
+    }
+}
+
+int NextFreeIndex() {
+    const int count = DebrisTypeCount();
+    for (int n = 1; n < count; n++) {
+        const int i = 1 + (ptl.lastType + n - 1) % (count - 1);
+        if (!DebrisGetType(i))
+            return i;
+    }
+    return -1;
+}
+
+int NextFreeEmitter() {
+    for (int n = 0; n < PTL_MAX_EMITTERS; n++) {
+        const int i = (ptl.lastEmitter + n) % PTL_MAX_EMITTERS;
+        if (ptl.emitters[i].key == -1)
+            return i;
+    }
+    return -1;
+}
+
+void ReadEmitter(PtlEmitter *e, int version) {
+    Floats(e->pos, 3);
+    if (version >= 7) {
+        e->rotZ = int16_t(I16());
+        e->rotY = int16_t(I16());
+        e->emitRotZ = int16_t(I16());
+        e->emitRotY = int16_t(I16());
+    } else {
+        e->rotZ = e->rotY = 0;
+        e->emitRotZ = int16_t(I32());
+        e->emitRotY = int16_t(I32());
+    }
+    e->emitRotX = version >= 22 ? int16_t(I16()) : 0;
+    if (version >= 34)
+        e->timeOffset = F32();
+    else if (version >= 8)
+        e->timeOffset = float(I32()) * (1.0f / 60.0f);
+    else
+        e->timeOffset = 0.0f;
+    Bytes(e->name, 16);
+    e->name[15] = 0;
+    if (version >= 9) {
+        e->switchMode = I32();
+        e->switchId = I32();
+        e->switchVar = F32();
+    } else {
+        e->switchMode = 0;
+        e->switchId = -1;
+        e->switchVar = 0.0f;
+    }
+    if (e->switchId < -1 || e->switchId >= DEBRIS_SWITCHES)
+        e->switchId = -1;
+    if (version >= 12) {
+        e->reflectRot1 = int16_t(I16());
+        e->reflectRot2 = int16_t(I16());
+        e->planeOffset = F32();
+    } else {
+        e->reflectRot1 = e->reflectRot2 = 0;
+        e->planeOffset = 0.0f;
+    }
+    e->bounceFactor = version >= 13 ? F32() : 0.9f;
+    e->groupId = version >= 15 ? int16_t(I16()) : 0;
+    if (version >= 27) {
+        e->basePriority = uint16_t(I16());
+        e->dynamicPriority = int8_t(I8());
+    } else {
+        e->basePriority = 0xFFFF; // by kind, once the type is known
+        e->dynamicPriority = 0;
+    }
+    e->detailMask = version >= 36 ? int8_t(I8()) : 7;
+}
+
+void WriteEmitter(const PtlEmitter &e) {
+    for (float v : e.pos)
+        edfileWriteFloat(v);
+    edfileWriteShort(e.rotZ);
+    edfileWriteShort(e.rotY);
+    edfileWriteShort(e.emitRotZ);
+    edfileWriteShort(e.emitRotY);
+    edfileWriteShort(e.emitRotX);
+    edfileWriteFloat(e.timeOffset);
+    char name[16] = {};
+    const DebrisType *t = e.typeIndex > 0 ? DebrisGetType(e.typeIndex) : nullptr;
+    std::memcpy(name, t ? t->name : e.name, 16);
+    edfileWrite(name, 16);
+    edfileWriteInt(e.switchMode);
+    edfileWriteInt(e.switchId);
+    edfileWriteFloat(e.switchVar);
+    edfileWriteShort(e.reflectRot1);
+    edfileWriteShort(e.reflectRot2);
+    edfileWriteFloat(e.planeOffset);
+    edfileWriteFloat(e.bounceFactor);
+    edfileWriteShort(e.groupId);
+    edfileWriteUShort(e.basePriority);
+    edfileWriteByte(e.dynamicPriority);
+    edfileWriteByte(e.detailMask);
+}
+
+} // namespace
+
+void PtlReset() {
+    ptl = PtlState{};
+    for (PtlEmitter &e : ptl.emitters) {
+        e.key = -1;
+        e.typeIndex = -1;
+    }
+}
+
+void PtlSetCardMode(int on) {
+    ptl.cardMode = on;
+}
+int PtlPageLoaded(int page) {
+    return page >= 0 && page < PTL_PAGES ? ptl.pageLoaded[page] : 0;
+}
+ZoGScn *PtlPageScene(int page) {
+    return page >= 0 && page < PTL_PAGES ? ptl.pageScene[page] : nullptr;
+}
+int PtlGeneralPage() {
+    return ptl.generalPage;
+}
+int PtlCharPage() {
+    return ptl.charPage;
+}
+int PtlLevelPage() {
+    return ptl.levelPage;
+}
+int PtlEmittersInUse() {
+    return ptl.emittersInUse;
+}
+int PtlOrphanCount() {
+    return ptl.orphans;
+}
+PtlEmitter *PtlGetEmitter(int slot) {
+    return slot >= 0 && slot < PTL_MAX_EMITTERS ? &ptl.emitters[slot] : nullptr;
+}
+
+void PtlTypeRecount(DebrisType *t) {
+    if (!t)
+        return;
+    const float on = t->onTime + t->randomOnTime, off = t->offTime;
+    const float life = t->life;
+    float onTotal = 0.0f, total = 0.0f;
+    // Whole on- and off-phases laid across one life.
+    for (int n = 0; n < 10000 && total < life && on + off > 0.0f; n++) {
+        onTotal += on;
+        total += on;
+        if (total >= life)
+            break;
+        total += off;
+    }
+    int count = 1;
+    if (total > 0.0f && life > 0.0f) {
+        const float c = float(t->rate) * onTotal / total * life;
+        count = c > 1.0f ? (c < 30000.0f ? int(c) : 30000) : 1;
+    }
+    count *= t->numGhosts + 1;
+    t->maxParticles = int16_t(count > 32767 ? 32767 : count);
+    for (const PtlEmitter &e : ptl.emitters)
+        if (e.key >= 0 && e.key != PTL_KEY_UNSTARTED && e.typeIndex > 0 &&
+            DebrisGetType(e.typeIndex) == t)
+            DebrisKeySetParticleCount(DebrisGetKey(e.key), t->maxParticles);
+}
+
+void PtlReadType(DebrisType *t, int version, int listKind) {
+    DebrisTypeBlank(t);
+    Bytes(t->name, 16);
+    t->name[15] = 0; // a name of 16 bytes without a terminator ends here
+    const int rate = I16();
+    t->maxParticles = int16_t(I16());
+    if (version >= 28) {
+        t->rate = int16_t(rate);
+        t->timeOffset = F32();
+        t->onTime = F32();
+        t->randomOnTime = F32();
+        t->offTime = F32();
+        t->randomOffTime = F32();
+    } else {
+        t->rate = int16_t(OldRate(int16_t(rate)));
+        const float frame = 1.0f / 60.0f;
+        t->timeOffset = float(I16()) * frame;
+        t->onTime = float(I16()) * frame;
+        t->randomOnTime = float(I16()) * frame;
+        t->offTime = float(I16()) * frame;
+        t->randomOffTime = float(I16()) * frame;
+    }
+    if (t->rate > 0 && t->onTime < 1.0f / float(t->rate))
+        t->onTime = 1.0f / float(t->rate); // a rate of 0 keeps the file's value
+    t->genSort = uint8_t(Bounded(I8(), 0, 12, 0));
+    t->genCode = uint8_t(Bounded(I8(), 0, 6, 0));
+    t->noCutScenes = version >= 35 ? uint8_t(I8()) : 0;
+    t->renderKind = uint8_t(Bounded(I8(), 0, 7, 0));
+    t->byte47 = uint8_t(I8());
+    t->float48 = F32();
+    t->cutOnRad = version >= 6 ? F32() : 0.0f;
+    t->cutOffRad = version >= 6 ? F32() : 25.0f;
+    t->drawCutOffRad = version >= 10 ? F32() : 0.0f;
+    t->soundCutOffRad = version >= 23 ? F32() : 0.0f;
+    t->cameraCutOffRad = version >= 24 ? F32() : 0.5f;
+    if (version < 7) {
+        I32();
+        I32();
+    }
+    t->emitterVel = F32();
+    Floats(t->randEmit, 3);
+    if (version < 18)
+        Floats(t->motion, 3); // dropped; motion is read in full below
+    Floats(t->randStart, 3);
+    if (version < 18)
+        Floats(t->motion, 3);
+    if (version >= 29)
+        Floats(t->startVel, 3);
+    if ((version == 18 || version == 19) && t->genSort == 6) {
+        t->randEmit[2] *= 2.0f;
+        t->randStart[2] *= 2.0f;
+    }
+    Floats(t->motion, 12);
+    t->gravity = F32();
+    t->life = F32();
+    t->packA = int16_t(I16());
+    t->packCount = int8_t(I8());
+    t->packDivisor = int8_t(I8());
+    t->packedValue = F32();
+    Floats(t->jibber, 4);
+    for (DebrisColourKey &c : t->colourKeys) {
+        c.pos = F32();
+        if (version >= 33) {
+            c.r = uint8_t(I8());
+            c.g = uint8_t(I8());
+            c.b = uint8_t(I8());
+            c.a = uint8_t(I8());
+        } else {
+            float rgb[3];
+            Floats(rgb, 3);
+            uint8_t *out = &c.r;
+            for (int i = 0; i < 3; i++)
+                out[i] = uint8_t(
+                    Bounded(rgb[i] >= 0.0f && rgb[i] <= 255.0f ? int(rgb[i]) : 0, 0, 255, 0));
+            c.a = 0;
+        }
+    }
+    Envelope(t->alphaKeys);
+    if (version >= 21) {
+        t->distortion[0] = F32();
+        t->distortion[1] = F32();
+    }
+    t->minSize = F32();
+    t->maxSize = F32();
+    Envelope(t->widthEnvelope);
+    Envelope(t->heightEnvelope);
+    t->minRotation = F32();
+    t->maxRotation = F32();
+    Envelope(t->rotationEnvelope);
+    Envelope(t->envelopeA);
+    Envelope(t->envelopeB);
+    Floats(t->textureRect, 4);
+    Envelope(t->collisionEnvelope);
+    t->numSpheres = uint8_t(Bounded(I8(), 0, DEBRIS_TRAIL, 0));
+    t->drawFlag = version >= 17 ? uint8_t(Bounded(I8(), 0, 4, 0)) : 0;
+    t->damageFlags = version >= 31 ? uint8_t(I8()) : 3;
+    t->repeat = version >= 32 ? uint8_t(I8()) : 0;
+    if (version >= 32)
+        Floats(t->repeatBox, 3);
+    if (version >= 36) {
+        t->maxThinning = F32();
+        if (version == 36 && t->maxThinning < 4.0f)
+            t->maxThinning = 4.0f;
+    }
+    if (version >= 30) {
+        t->torusMajorRadius = F32();
+        t->torusMinorRadius = F32();
+        t->torusLife = F32();
+        Envelope(t->majorRadiusEnvelope);
+        Envelope(t->minorRadiusEnvelope1);
+        Envelope(t->minorRadiusEnvelope2);
+    } else {
+        TwoKeyDefault(t->majorRadiusEnvelope, 0.0f, 1.0f);
+        TwoKeyDefault(t->minorRadiusEnvelope1, 0.0f, 1.0f);
+        TwoKeyDefault(t->minorRadiusEnvelope2, 0.0f, 1.0f);
+    }
+    for (DebrisSound &s : t->sounds)
+        s = {-1, 0, 0};
+    if (version >= 23) {
+        const int k = I32();
+        for (int i = 0; i < k && !ptl.truncated; i++) {
+            char name[17] = {};
+            Bytes(name, 16);
+            const int control = I32(), extra = I32();
+            if (i >= DEBRIS_SOUNDS)
+                continue; // the record holds four; the rest are read and dropped
+            t->sounds[i].sound = Audio_FindSfxLinear(name, 16);
+            t->sounds[i].control = Bounded(control, 0, 4, 0);
+            t->sounds[i].extra = extra;
+        }
+    } else if (version >= 11) {
+        for (DebrisSound &s : t->sounds) {
+            const int index = I32();
+            s.sound = index >= 0 && index < Audio_GetNumSfx() ? index : -1;
+            s.control = Bounded(I32(), 0, 4, 0);
+            s.extra = I32();
+        }
+    }
+    if (version >= 16) {
+        t->numGhosts = int16_t(Bounded(I32(), 0, 32767, 0));
+        t->ghostSeparation = F32();
+    }
+    if (version >= 25) {
+        t->starPoints = int16_t(Bounded(I32(), -32768, 32767, 5));
+        t->starRadiusRatio = F32();
+    } else {
+        t->starPoints = 5;
+        t->starRadiusRatio = 0.5f;
+    }
+    t->rampTime = version >= 26 ? F32() : 0.0f;
+    t->listKind = uint8_t(listKind);
+    t->disabled = 0;
+    for (int16_t &b : t->burstKeys)
+        b = -1;
+    if (t->renderKind == DEBRIS_KIND_GLASS)
+        t->drawFlag = 2;
+}
+
+void PtlWriteType(const DebrisType *t) {
+    edfileWrite(t->name, 16);
+    edfileWriteShort(t->rate);
+    edfileWriteShort(t->maxParticles);
+    edfileWriteFloat(t->timeOffset);
+    edfileWriteFloat(t->onTime);
+    edfileWriteFloat(t->randomOnTime);
+    edfileWriteFloat(t->offTime);
+    edfileWriteFloat(t->randomOffTime);
+    edfileWriteUByte(t->genSort);
+    edfileWriteUByte(t->genCode);
+    edfileWriteUByte(t->noCutScenes);
+    edfileWriteUByte(t->renderKind);
+    edfileWriteUByte(t->byte47);
+    const float block5[7] = {t->float48,        t->cutOnRad,        t->cutOffRad, t->drawCutOffRad,
+                             t->soundCutOffRad, t->cameraCutOffRad, t->emitterVel};
+    for (float v : block5)
+        edfileWriteFloat(v);
+    for (int i = 0; i < 3; i++)
+        edfileWriteFloat(t->randEmit[i]);
+    for (int i = 0; i < 3; i++)
+        edfileWriteFloat(t->randStart[i]);
+    for (int i = 0; i < 3; i++)
+        edfileWriteFloat(t->startVel[i]);
+    for (float v : t->motion)
+        edfileWriteFloat(v);
+    edfileWriteFloat(t->gravity);
+    edfileWriteFloat(t->life);
+    edfileWriteShort(t->packA);
+    edfileWriteByte(t->packCount);
+    edfileWriteByte(t->packDivisor);
+    edfileWriteFloat(t->packedValue);
+    for (float v : t->jibber)
+        edfileWriteFloat(v);
+    for (const DebrisColourKey &c : t->colourKeys) {
+        edfileWriteFloat(c.pos);
+        edfileWriteUByte(c.r);
+        edfileWriteUByte(c.g);
+        edfileWriteUByte(c.b);
+        edfileWriteUByte(c.a);
+    }
+    WriteEnvelope(t->alphaKeys);
+    edfileWriteFloat(t->distortion[0]);
+    edfileWriteFloat(t->distortion[1]);
+    edfileWriteFloat(t->minSize);
+    edfileWriteFloat(t->maxSize);
+    WriteEnvelope(t->widthEnvelope);
+    WriteEnvelope(t->heightEnvelope);
+    edfileWriteFloat(t->minRotation);
+    edfileWriteFloat(t->maxRotation);
+    WriteEnvelope(t->rotationEnvelope);
+    WriteEnvelope(t->envelopeA);
+    WriteEnvelope(t->envelopeB);
+    for (float v : t->textureRect)
+        edfileWriteFloat(v);
+    WriteEnvelope(t->collisionEnvelope);
+    edfileWriteUByte(t->numSpheres);
+    edfileWriteUByte(t->drawFlag);
+    edfileWriteUByte(t->damageFlags);
+    edfileWriteUByte(t->repeat);
+    for (float v : t->repeatBox)
+        edfileWriteFloat(v);
+    edfileWriteFloat(t->maxThinning);
+    edfileWriteFloat(t->torusMajorRadius);
+    edfileWriteFloat(t->torusMinorRadius);
+    edfileWriteFloat(t->torusLife);
+    WriteEnvelope(t->majorRadiusEnvelope);
+    WriteEnvelope(t->minorRadiusEnvelope1);
+    WriteEnvelope(t->minorRadiusEnvelope2);
+    int n = 0;
+    for (const DebrisSound &s : t->sounds)
+        n += s.sound != -1;
+    edfileWriteInt(n);
+    for (const DebrisSound &s : t->sounds) {
+        if (s.sound == -1)
+            continue;
+        char name[16] = {};
+        if (const char *sfx = Audio_GetSfxName(s.sound))
+            std::memcpy(name, sfx, std::min(sizeof name, std::strlen(sfx)));
+        edfileWrite(name, 16);
+        edfileWriteInt(s.control);
+        edfileWriteInt(s.extra);
+    }
+    edfileWriteInt(t->numGhosts);
+    edfileWriteFloat(t->ghostSeparation);
+    edfileWriteInt(t->starPoints);
+    edfileWriteFloat(t->starRadiusRatio);
+    edfileWriteFloat(t->rampTime);
+}
+
+int PtlReadFile(const char *name, int list, ZoGScn *scene) {
+    if (!name)
+        return -1;
+    const int kind = list == PTL_LIST_CLIPBOARD ? PTL_LIST_LEVEL : list;
+    int page = -1;
+    if (kind == PTL_LIST_GENERAL)
+        page = 0;
+    else if (kind == PTL_LIST_CHAR)
+        page = 1;
+    else if (!ptl.pageLoaded[2])
+        page = 2;
+    else
+        for (int p = 3; p < PTL_PAGES && page < 0; p++)
+            if (!ptl.pageLoaded[p])
+                page = p;
+    if (page < 0)
+        return -1;
+    ptl.left = ptl.cardMode ? int64_t(1) << 40 : int64_t(ZoFileSize(name));
+    ptl.truncated = false;
+    edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
+    if (!edfileOpen(name, 0))
+        return -1;
+    const int version = I32();
+    if (version < PTL_MIN_VERSION || version > PTL_VERSION) {
+        edfileClose();
+        return -1;
+    }
+    ptl.pageLoaded[page] = 1;
+    ptl.pageScene[page] = scene;
+    PtlListLoaded[page] = 1;
+    int n = I32();
+    if (n < 0)
+        n = 0;
+    alignas(16) static DebrisType scratch;
+    for (int i = 0; i < n && !ptl.truncated; i++) {
+        const int index = PtlTypeSlotsUsed < DebrisTypeCount() ? NextFreeIndex() : -1;
+        DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &scratch;
+        PtlReadType(t, version, kind);
+        if (ptl.truncated)
+            break;
+        if (t == &scratch)
+            continue;
+        t->page = uint8_t(page);
+        t->envelopeTable = nullptr;
+        t->lastUsed = 0.0f;
+        DebrisSetTypeSlot(index, t);
+        ptl.lastType = index;
+        PtlTypeRecount(t);
+        PtlTypeSlotsUsed++;
+    }
+    if (ptl.truncated)
+        ZO_WARNING("PtlReadFile - %s ends inside its types", name);
+    if (list == PTL_LIST_LEVEL && !ptl.truncated) {
+        int m = I32();
+        if (m < 0)
+            m = 0;
+        if (ptl.emittersInUse + m > PTL_MAX_EMITTERS)
+            m = PTL_MAX_EMITTERS - ptl.emittersInUse;
+        ptl.orphans = 0;
+        for (int i = 0; i < m && !ptl.truncated; i++) {
+            const int slot = NextFreeEmitter();
+            if (slot < 0)
+                break;
+            PtlEmitter e{};
+            ReadEmitter(&e, version);
+            if (ptl.truncated)
+                break;
+            e.page = int8_t(page);
+            e.key = PTL_KEY_UNSTARTED;
+            e.typeIndex = DebrisFindTypeNoFallback(e.name, uint8_t(page));
+            if (e.typeIndex == -1)
+                ptl.orphans++;
+            if (e.basePriority == 0xFFFF && version < 27)
+                e.basePriority = uint16_t(e.typeIndex > 0 ? DebrisTypeKindLimit(e.typeIndex) : 0);
+            if (e.basePriority == 0 && version < 27)
+                e.basePriority = 30000;
+            ptl.emitters[slot] = e;
+            ptl.lastEmitter = slot;
+            ptl.emittersInUse++;
+        }
+        if (ptl.truncated)
+            ZO_WARNING("PtlReadFile - %s ends inside its emitters", name);
+    }
+    edfileClose();
+    if (list == PTL_LIST_GENERAL)
+        ptl.generalPage = page;
+    else if (list == PTL_LIST_CHAR)
+        ptl.charPage = page;
+    else if (list == PTL_LIST_LEVEL)
+        ptl.levelPage = page;
+    return page;
+}
+
+int PtlWriteFile(const char *name, int list) {
+    if (!name)
+        return 0;
+    const int kind = list == PTL_LIST_CLIPBOARD ? PTL_LIST_LEVEL : list;
+    int n = 0;
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        if (const DebrisType *t = DebrisGetType(i))
+            n += t->listKind == kind;
+    edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
+    if (!edfileOpen(name, 1))
+        return 0;
+    edfileWriteInt(PTL_VERSION);
+    edfileWriteInt(n);
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        if (const DebrisType *t = DebrisGetType(i))
+            if (t->listKind == kind)
+                PtlWriteType(t);
+    if (list == PTL_LIST_LEVEL) {
+        int m = 0;
+        for (const PtlEmitter &e : ptl.emitters)
+            m += e.key != -1;
+        edfileWriteInt(m);
+        for (const PtlEmitter &e : ptl.emitters)
+            if (e.key != -1)
+                WriteEmitter(e);
+    }
+    return edfileClose();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The particle file (".ptl"): the particle types of one list and, for a
+// Level list, the emitters placed in the level. Read and written through
+// the editor file I/O, values back to back in little-endian order.
+#include <cstdint>
+
+#include "gameapi/gamelib/debris.h"
+
+struct ZoGScn;
+
+constexpr int PTL_VERSION = 37;
+constexpr int PTL_MIN_VERSION = 5;
+constexpr int PTL_PAGES = 8;
+constexpr int PTL_MAX_EMITTERS = 512;
+constexpr int PTL_LIST_GENERAL = 0, PTL_LIST_LEVEL = 1, PTL_LIST_CHAR = 5, PTL_LIST_CLIPBOARD = 6;
+constexpr int PTL_TYPE_BYTES = 989; // a version-37 record without sounds
+constexpr int PTL_SOUND_BYTES = 24;
+constexpr int PTL_EMITTER_BYTES = 72;
+constexpr int PTL_KEY_UNSTARTED = 99999;
+
+// A placed emitter: the key of a named type it starts.
+struct PtlEmitter {
+    float pos[3];
+    int16_t rotZ, rotY, emitRotZ, emitRotY, emitRotX;
+    float timeOffset;
+    char name[16];
+    int32_t switchMode, switchId;
+    float switchVar;
+    int16_t reflectRot1, reflectRot2;
+    float planeOffset, bounceFactor;
+    int16_t groupId;
+    uint16_t basePriority;
+    int8_t dynamicPriority, detailMask;
+    int8_t page;
+    int32_t typeIndex; // -1: an orphan kept by name
+    int32_t key;       // -1 free slot; PTL_KEY_UNSTARTED placed but not started
+};
+
+void PtlReset(); // no page loaded, no emitter, the memory-card mode off
+
+// The page used (0-7), or -1 when no page is free, the file does not open or
+// its version is outside 5..37 (then nothing has changed).
+int PtlReadFile(const char *name, int list, ZoGScn *scene);
+// 1 when the file was written, 0 when it could not be opened.
+int PtlWriteFile(const char *name, int list);
+// Reads one type record of a version into the record; listKind is stored.
+void PtlReadType(DebrisType *type, int version, int listKind);
+// Writes one version-37 type record.
+void PtlWriteType(const DebrisType *type);
+// maxParticles from the timing, and the new count to every placed key of it.
+void PtlTypeRecount(DebrisType *type);
+
+void PtlSetCardMode(int on);
+int PtlPageLoaded(int page);
+ZoGScn *PtlPageScene(int page);
+int PtlGeneralPage();
+int PtlCharPage();
+int PtlLevelPage();
+int PtlEmittersInUse();
+int PtlOrphanCount();
+PtlEmitter *PtlGetEmitter(int slot); // null out of range

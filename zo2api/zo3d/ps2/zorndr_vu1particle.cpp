@@ -1,0 +1,139 @@
+// The particle program: the debris chunk packets under an envelope table.
+// The table's MSCAL (0x302 plain, 0x30A glass, 0x30C repeat) sets the
+// program up; every chunk's MSCNT then draws its slots. Each particle's
+// position comes from its start values at the draw time, x = p0 + v a,
+// y = y0 + vy a + g a^2, under the model matrix; its quad from the table row
+// of its age (a x rate), corners from the row's floats 0-5 in size units of
+// 1/10000, colour and alpha from the row's low bytes. A row outside 0-63,
+// or not a number, draws nothing: the free-slot marks rely on it.
+//
+// Data memory read (quadword addresses): 0-3 the model matrix, 4-7 world
+// to screen; 0x3B-0x3C block A (gravity, draw time), 0x40 + 2i row i; the
+// chunk at TOP (its GIF tag, then two quadwords a slot). One particle's
+// GIF packet at a time is built after the chunk and kicked.
+#include <cmath>
+#include <cstring>
+
+#include "platform/api.h"
+#include "ps2packet.h"
+#include "zorndr_vu1.h"
+#include "zorndr_vu1_local.h"
+
+namespace {
+
+using Ctx = hw::Vu1::Context;
+
+constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kBlockA = 0x3B, kRows = 0x40;
+constexpr uint32_t kOut = 66; // after the chunk's 65 quadwords
+constexpr uint32_t kPrimIip = 1u << 3, kPrimAbe = 1u << 6;
+
+uint32_t Clamp16(float v) {
+    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
+}
+
+// A row-vector point through a 4x4 matrix of VU memory.
+void Transform(float *out, const float *p, const float *m) {
+    for (int c = 0; c < 4; c++)
+        out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+}
+
+// Screen units per world unit at depth 1 along x and y: the projection's
+// focal terms, taken out of the world-to-screen matrix (its x column is
+// focal x camera X + centre x camera Z, its w column camera Z).
+void Focal(const float *m, float *fx, float *fy) {
+    const float w[3] = {m[3], m[7], m[11]};
+    const float ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+    for (int axis = 0; axis < 2; axis++) {
+        const float c[3] = {m[axis], m[4 + axis], m[8 + axis]};
+        const float k = ww > 0.0f ? (c[0] * w[0] + c[1] * w[1] + c[2] * w[2]) / ww : 0.0f;
+        float l = 0.0f;
+        for (int i = 0; i < 3; i++)
+            l += (c[i] - k * w[i]) * (c[i] - k * w[i]);
+        (axis ? *fy : *fx) = std::sqrt(l) / (ww > 0.0f ? std::sqrt(ww) : 1.0f);
+    }
+}
+
+bool IsChunk(const Ctx &ctx, int *slots) {
+    const uint32_t *tag = ctx.Qword(ctx.top);
+    if (tag[2] == 0x35353513u && tag[3] == 5u && (tag[0] & 0x7FFF) == 32) {
+        *slots = 32;
+        return true;
+    }
+    if (tag[2] == 0x52152512u && tag[3] == 0x52521u && (tag[0] & 0x7FFF) == 24) {
+        *slots = 12;
+        return true;
+    }
+    return false;
+}
+
+float Word(const uint32_t *q, int i) {
+    float f;
+    std::memcpy(&f, &q[i], 4);
+    return f;
+}
+
+} // namespace
+
+void ZoVuParticleSetup(Ctx &ctx, uint32_t next) {
+    ctx.SetContinue(next);
+}
+
+bool ZoVuParticleProgram(Ctx &ctx) {
+    int slots = 0;
+    if (!IsChunk(ctx, &slots))
+        return false;
+    const float *model = ctx.Vec(kVuModel);
+    const float *screen = ctx.Vec(kVuWorldScreen);
+    const float *blockA = ctx.Vec(kBlockA);
+    const float gravity = blockA[1], now = blockA[3];
+    float fx = 0.0f, fy = 0.0f;
+    Focal(screen, &fx, &fy);
+    for (int i = 0; i < slots; i++) {
+        const float *p = ctx.Vec(ctx.top + 1 + 2 * uint32_t(i));
+        const float *v = p + 4;
+        const float age = now - p[3];
+        const float row = age * v[3];
+        if (!(row >= 0.0f && row < 64.0f))
+            continue;
+        const float local[3] = {p[0] + v[0] * age, p[1] + v[1] * age + gravity * age * age,
+                                p[2] + v[2] * age};
+        float world[4], s[4];
+        Transform(world, local, model);
+        Transform(s, world, screen);
+        if (!(s[3] > 0.05f))
+            continue; // behind or at the eye
+        const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(int(row)));
+        const uint32_t *r2 = r + 4;
+        // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
+        const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
+                            Word(r, 3), Word(r2, 0), Word(r2, 1)};
+        const float kx = 0.0001f / 2.5f * fx / s[3], ky = -0.0001f * fy / s[3];
+        const float corner[4][2] = {
+            {f[0], f[1]}, {f[0] + f[2], f[1] + f[3]}, {f[4] - f[2], f[5] - f[3]}, {f[4], f[5]}};
+        const float cx = s[0] / s[3], cy = s[1] / s[3], z = s[2] / s[3];
+        uint32_t *out = ctx.Qword(ctx.top + kOut);
+        const uint64_t tag =
+            ZoGifTag(4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 2);
+        out[0] = uint32_t(tag);
+        out[1] = uint32_t(tag >> 32);
+        out[2] = uint32_t(ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2}));
+        out[3] = 0;
+        bool inside = true;
+        for (int c = 0; c < 4; c++) {
+            uint32_t *q = out + 4 + 8 * c;
+            q[0] = r[0] & 0xFF;
+            q[1] = r[1] & 0xFF;
+            q[2] = r[2] & 0xFF;
+            q[3] = r[3] & 0xFF;
+            const float x = cx + corner[c][0] * kx, y = cy + corner[c][1] * ky;
+            inside = inside && x > 0.0f && x < 65535.0f && y > 0.0f && y < 65535.0f;
+            q[4] = Clamp16(x);
+            q[5] = Clamp16(y);
+            q[6] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+            q[7] = 0;
+        }
+        if (inside)
+            ctx.Kick(ctx.top + kOut);
+    }
+    return true;
+}
