@@ -386,6 +386,14 @@ constexpr int ZORNDR_SHADOW_MAX = 384;
 const ZoRndrShadowRecord *ZoRndrShadowTable(int *count);
 void ZoRndrSetShadowParams(const float *direction, uint32_t colour, float dist1, float dist2);
 void ZoRndrSetShadowsEnabled(int on);
+// After each view's scene: the queued overlay effects (in a scene of their
+// own when any is queued), the shadow set-up, the effects' layout, the
+// shadow pass (under the switch), the light and fog passes and the
+// underwater view, on the target and height the view's scene left.
+void ZoRndrFrameEffects(int paused, const ZoVec *viewPosition);
+void ZoRndrShadowSetup(int paused, const ZoVec *viewPosition);
+void ZoRndrShadowPass(int paused, int colourTarget, int targetHeight);
+void ZoRndrUnderwaterPass(int paused);
 int ZoRndrShadowsEnabled();
 // An object's projection packet at packet (RET-ended; returns its end): the
 // fan and strip templates of the shadow programs, the word 54 and a ring of

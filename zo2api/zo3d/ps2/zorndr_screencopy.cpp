@@ -2,6 +2,7 @@
 // the material that draws it, made once at start-up and kept for the run.
 #include "ps2txtr.h"
 #include "ps2video.h"
+#include "zorndr2d.h"
 #include "zomtl.h"
 #include "zorndr_local.h"
 #include "zotex.h"
@@ -9,6 +10,7 @@
 
 namespace {
 constexpr uint32_t kScreenCopyType = 15;
+constexpr int kStrips = 16;
 int &copyTexture = zorndr::rndr.screenCopy.copyTexture;
 ZoMtl *&copyMaterial = zorndr::rndr.screenCopy.copyMaterial;
 int &made = zorndr::rndr.screenCopy.made;
@@ -28,7 +30,9 @@ int ZoRndrScreenCopyInit() {
     tScale = float(ZoVideo.height - 1) / float(ZoRoundUpPow2(ZoVideo.height));
     copyMaterial = ZoMtlCreate(1);
     if (copyMaterial) {
-        copyMaterial->texture = copyTexture;
+        // It draws the screen into the copy: opaque, depth tested, not written.
+        copyMaterial->texture = -1;
+        copyMaterial->attr = ZoMtlSet(copyMaterial->attr, ZOMTL_A_DEPTH, 1);
         copyMaterial->colour[0] = copyMaterial->colour[1] = copyMaterial->colour[2] = 1.0f;
         copyMaterial->alpha = 0.999f;
         ZoMtlUpdate(copyMaterial);
@@ -45,18 +49,34 @@ ZoMtl *ZoRndrScreenCopyMaterial() {
 }
 
 // The copy's place in video memory is taken for one pass over the planes and
-// given back at its end, so the next pass copies again.
-int ZoRndrScreenCopyUpdate(ZoRndrStream *) {
+// given back at its end, so the next pass copies again. A place that cannot
+// be had copies nothing: drawing into an unplaced target would hit the frame.
+int ZoRndrScreenCopyUpdate(ZoRndrStream *stream) {
     zorndr::ScreenCopyState &sc = zorndr::rndr.screenCopy;
     if (sc.done || !made || copyTexture <= 0)
         return 1;
+    sc.done = 1;
     const uint32_t block = ZoTexReserve(
         uint32_t(ZoTexImageBytes(kScreenCopyType, ZoVideo.width, ZoVideo.height)), &sc.reservation);
-    if (block) {
-        sc.reserved = 1;
-        ZoTexSetVramAddress(copyTexture, block);
-    }
-    sc.done = 1;
+    if (!block)
+        return 1;
+    sc.reserved = 1;
+    ZoTexSetVramAddress(copyTexture, block);
+    if (!stream || !stream->tail || !copyMaterial)
+        return 1; // no stream to copy in
+    const int target = ZoRndrGetColourTarget();
+    ZoRndrSetColourTarget(stream, copyTexture);
+    ZoRndrEmitDrawOffset(stream, 0);
+    ZoRndrStreamUpdateAttributes(stream);
+    ZoRndrStreamSetMaterial(stream, copyMaterial);
+    constexpr int kWidth = 640 * 16 / kStrips;
+    const float step = sScale / float(kStrips);
+    for (int k = 0; k < kStrips; k++)
+        ZoRndr2DSpriteToStream(stream, k * kWidth, 0, kWidth, 224 * 16, 0x80808080u,
+                               int(ZoVideo.maxDepth), float(k) * step, 0, float(k + 1) * step,
+                               tScale);
+    ZoRndrSetColourTarget(stream, target);
+    ZoRndrEmitDrawOffset(stream, ZoRndrFieldOffset() != 0);
     return 1;
 }
 
