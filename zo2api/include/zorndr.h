@@ -68,7 +68,14 @@ ZoMtl *ZoRndrScreenCopyMaterial();
 // non-zero.
 int ZoRndrScreenCopyUpdate(ZoRndrStream *stream);
 void ZoRndrReleaseScreenCopyVram(); // the pass's reservation, when held
-void ZoRndrReleaseScreenCopy();     // the copy's material and texture
+// Gives every material of the special's geometry (its LOD chain and parts,
+// with their pass materials) that has no remap slot yet a copy at
+// table[*count], up to the table's size and 255 entries (a warning then).
+struct ZoHSpecial;
+struct ZoGobj;
+void ZoRndrMakeMaterialRemap(const ZoHSpecial *special, ZoMtl **table, int *count, int size);
+void ZoRndrMakeObjectRemap(ZoGobj *object, ZoMtl **table, int *count, int size);
+void ZoRndrReleaseScreenCopy(); // the copy's material and texture
 
 // Whole-frame buffer mode (off unless started with a render-targets token).
 void ZoRndrFrameBufferInit(int mode);

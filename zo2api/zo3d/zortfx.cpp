@@ -504,8 +504,9 @@ void ZoRtFxLayoutPass(int targetHeight) {
     for (ZoMtl *x : {m.mtl07, m.mtl09, m.mtl11, m.mtl12, m.mtl13, m.mtl14, m.mtl16, m.mtl27,
                      m.mtl28, m.mtl29, m.mtl30})
         ZoTexShareVram(TexOf(x), b);
-    ZoTexUseDrawBuffer(TexOf(m.mtl21));
-    ZoTexUseDrawBuffer(TexOf(m.mtl31));
+    // The fog's depth views read the depth buffer itself.
+    ZoTexUseDepthBuffer(TexOf(m.mtl21));
+    ZoTexUseDepthBuffer(TexOf(m.mtl31));
     for (ZoMtl *x : {m.mtl22, m.mtl23, m.mtl32, m.mtl33, m.mtl34, m.mtl35})
         ZoTexShareVram(TexOf(x), grey);
     ZoTexSetAccommodation(saved);

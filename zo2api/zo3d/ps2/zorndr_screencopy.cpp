@@ -7,6 +7,9 @@
 #include "zorndr_local.h"
 #include "zotex.h"
 #include "zotrig.h"
+#include "zoerror.h"
+#include "zogobj.h"
+#include "zospecial.h"
 
 namespace {
 constexpr uint32_t kScreenCopyType = 15;
@@ -96,4 +99,68 @@ void ZoRndrReleaseScreenCopy() {
     copyMaterial = nullptr;
     copyTexture = -1;
     zorndr::rndr.screenCopy.done = 0;
+}
+
+namespace {
+
+// One material's copy; false when the table is full.
+bool Remap(ZoMtl *m, ZoMtl **table, int *count, int size) {
+    if (!m || m->remapSlot != 255)
+        return true;
+    // The slot byte holds 0 to 254; 255 means none.
+    const int limit = size < 255 ? size : 255;
+    if (*count >= limit) {
+        ZO_WARNING("Material remap table full (%d entries)", limit);
+        return false;
+    }
+    ZoMtl *copy = ZoMtlCreate(1);
+    if (!copy)
+        return false;
+    for (int i = 0; i < 3; i++)
+        copy->colour[i] = m->colour[i];
+    copy->alpha = m->alpha;
+    copy->texture = m->texture;
+    copy->sortLevel = m->sortLevel;
+    copy->context = m->context;
+    copy->uvAnim = m->uvAnim;
+    copy->uOffset = m->uOffset, copy->vOffset = m->vOffset;
+    copy->uSpeed = m->uSpeed, copy->vSpeed = m->vSpeed;
+    copy->attr = (copy->attr & 0xFFFFFFFFull) | (m->attr & ~0xFFFFFFFFull);
+    copy->attr2 = m->attr2;
+    copy->effectType = m->effectType;
+    copy->drawKind = m->drawKind;
+    for (int i = 0; i < 5; i++)
+        copy->p[i] = m->p[i];
+    ZoMtlUpdate(copy);
+    table[*count] = copy;
+    m->remapSlot = uint8_t(*count);
+    ++*count;
+    return true;
+}
+
+bool RemapChain(ZoMtl *m, ZoMtl **table, int *count, int size) {
+    for (int guard = 0; m && guard < 16; m = ZoMtlLinked(m), guard++)
+        if (!Remap(m, table, count, size))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ZoRndrMakeObjectRemap(ZoGobj *object, ZoMtl **table, int *count, int size) {
+    if (!table || !count)
+        return;
+    for (ZoGobj *g = object; g; g = g->nextObject) {
+        for (ZoGeom *e = g->type == ZOGOBJ_TYPE_GEOM ? g->geom : nullptr; e; e = e->next)
+            if (!RemapChain(e->mtl, table, count, size))
+                return;
+        for (ZoFaceOnGeom *e = g->type != ZOGOBJ_TYPE_GEOM ? g->faceOn : nullptr; e; e = e->next)
+            if (!RemapChain(e->mtl, table, count, size))
+                return;
+    }
+}
+
+void ZoRndrMakeMaterialRemap(const ZoHSpecial *special, ZoMtl **table, int *count, int size) {
+    if (special)
+        ZoRndrMakeObjectRemap(ZoSpecialGetObject(special), table, count, size);
 }
