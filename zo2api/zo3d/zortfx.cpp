@@ -299,7 +299,8 @@ uint64_t *PutSprite(uint64_t *p, int x0, int y0, int x1, int y1, uint32_t colour
 
 // Opens a RET packet of count sprites at the cursor; returns its data start.
 uint64_t *OpenList(uint8_t *at, int count, int prim, int nreg, uint64_t regs) {
-    uint32_t *w = static_cast<uint32_t *>(ZoDmaTagOpenRetVif(at, 0x10000000u, ZoVifDirect(0)));
+    uint32_t *w =
+        static_cast<uint32_t *>(ZoDmaTagOpenRetVif(at, ZOVIF_CODE_FLUSHE, ZoVifDirect(0)));
     d.listDirect = w - 1;
     w = static_cast<uint32_t *>(ZoGifTagOpen(w, count, 1, 1, prim, ZOGIF_REGLIST, nreg, regs));
     return reinterpret_cast<uint64_t *>(w);

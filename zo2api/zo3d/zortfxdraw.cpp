@@ -322,7 +322,7 @@ void ZoRtFxSetDepthMaskStream(ZoRndrStream *s, int texture, int depthFormat, uin
                               uint32_t depthMask) {
     if (!s || !ZoRndrPacketRoom(s->tail, 80))
         return;
-    uint32_t *p = OpenDirect(s, 0x11000000u);
+    uint32_t *p = OpenDirect(s, ZOVIF_CODE_FLUSH);
     uint64_t *q = static_cast<uint64_t *>(ZoRtFxGifTag(p, 0, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
     // A slot without memory keeps the depth buffer as it is.
     if (const uint32_t address = texture > 0 ? ZoTexGetVramAddress(texture) : 0)
