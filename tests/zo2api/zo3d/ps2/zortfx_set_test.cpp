@@ -296,7 +296,8 @@ std::vector<uint32_t> FoggedBands(const zotest::FrameSystem &f, int h, uint64_t 
     for (uint32_t y = 0; y < uint32_t(h); y++)
         for (uint32_t x = 0; x < 512; x++) {
             mem.Words()[hw::GsMemory::Addr32(hw::kGsSwizzle.ct32, fbp, 8, x, y)] = 0x00404040u;
-            mem.Words()[hw::GsMemory::Addr32(hw::kGsSwizzle.z32, zbp, 8, x, y)] = bands[x / 128];
+            mem.Words()[hw::GsMemory::Addr32(hw::kGsSwizzle.z32, zbp, 8, x, y)] =
+                y < uint32_t(h) / 4 ? 0 : bands[x / 128]; // an empty sky over the bands
         }
     // Distances whose depth values are 0xF000 and 0x2000.
     const float d1 = ZoRtFxDepthOf(1), d2 = ZoRtFxDepthOf(2);
@@ -331,8 +332,10 @@ TEST_F(EffectSet448, TheDepthFogCoversATallScreen) {
     uint64_t draw = 0;
     FoggedBands(*this, 448, &draw);
     const std::vector<uint32_t> px = FinishedPicture(draw);
-    for (int row : {10, 200, 440})
+    for (int row : {200, 300, 440})
         ExpectBands(px, row);
+    for (int x : {10, 200, 500})
+        EXPECT_EQ(px[size_t(50) * 512 + size_t(x)], 0x0000FFu) << x; // the sky fully fogged
 }
 
 } // namespace
