@@ -466,11 +466,16 @@ void GameUpdateFog() {
     GameBlendFog(camera ? rtlGetFogZone(set, camera->mtx.m[3]) : nullptr, FrameTiming.dt);
 }
 
-void DrawPostScene() {
-    GameUpdateFog();
-    // Until the coloured light pass draws, its place in the frame ages the
-    // point-light requests.
-    ZoRtFxEndLightFrame();
+void DrawPostScene(int firstView) {
+    GameSystem &g = GameSys;
+    // The fade moves once a frame; every view gets the fog as it stands.
+    if (firstView)
+        GameUpdateFog();
+    const RtlFogZone &fog = GameLoopRun.fog;
+    ZoRtFxSetFog(fog.start, fog.end, fog.colour, 0, 0);
+    const ZoCamera *camera = ZoCameraGetCurrent();
+    ZoRndrFrameEffects(g.IsPaused(),
+                       camera ? reinterpret_cast<const ZoVec *>(camera->mtx.m[3]) : nullptr);
 }
 
 void DrawOverlay() {
@@ -512,6 +517,7 @@ void GameFrame() {
     ZoFrameBegin();
     GameUpdate();
     ViewListBegin(GameViewCamera());
+    int firstView = 1;
     while (ViewRecord *view = ViewListNext()) {
         CurrentCamera = view->camera;
         ZoRndrBeginScene(-1, -2, 1);
@@ -520,6 +526,9 @@ void GameFrame() {
             camera->ApplyView(EditorActive);
         if ((view->flags & VIEW_SECOND_PASS) && camera)
             camera->ApplyView(EditorActive);
+        const ZoCamera *applied = ZoCameraGetCurrent();
+        if ((view->flags & VIEW_3D) && camera && applied)
+            ZoRtFxSetViewMatrix(&applied->mtx);
         LevelApplyLights();
         if (view->flags & VIEW_CLEAR)
             ZoRndrClear(kClearMask, g.clearColour, 1.0f);
@@ -528,8 +537,12 @@ void GameFrame() {
         LevelApplyLights();
         ZoRndrDebugLinesFlush();
         DrawViewDebris();
+        if (view->flags & VIEW_3D)
+            ZoRtFxOverlayPass(g.IsPaused());
         ZoRndrEndScene();
         DrawWorldEffects();
+        DrawPostScene(firstView);
+        firstView = 0;
         if (!g.genFlags[GF_NoAmaGlow]) {
             ZoRndrBeginScene(-1, -2, 1);
             LevelApplyLights();

@@ -53,7 +53,7 @@ void GameFrame();
 void GameUpdate();
 void GameReadPads();
 void DrawView(const ViewRecord *view);
-void DrawPostScene();
+void DrawPostScene(int firstView = 1);
 // The fog of each view: the zone of the level's light set that holds the
 // current camera, faded to over a second, handed to the fog pass.
 void GameUpdateFog();

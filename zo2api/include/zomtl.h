@@ -51,7 +51,7 @@ struct alignas(16) ZoMtl {
     uint8_t drawKind; // 10 also switches dither off
     uint8_t animated; // 1 while in the animation list
     uint32_t frameMask;
-    uint8_t unused0;
+    uint8_t remapSlot;    // its copy in a remap table; 255 none yet
     uint8_t replaceIndex; // into the specials' replacement table, 0 none
     uint8_t unused[2];
 };

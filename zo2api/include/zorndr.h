@@ -68,7 +68,14 @@ ZoMtl *ZoRndrScreenCopyMaterial();
 // non-zero.
 int ZoRndrScreenCopyUpdate(ZoRndrStream *stream);
 void ZoRndrReleaseScreenCopyVram(); // the pass's reservation, when held
-void ZoRndrReleaseScreenCopy();     // the copy's material and texture
+// Gives every material of the special's geometry (its LOD chain and parts,
+// with their pass materials) that has no remap slot yet a copy at
+// table[*count], up to the table's size and 255 entries (a warning then).
+struct ZoHSpecial;
+struct ZoGobj;
+void ZoRndrMakeMaterialRemap(const ZoHSpecial *special, ZoMtl **table, int *count, int size);
+void ZoRndrMakeObjectRemap(ZoGobj *object, ZoMtl **table, int *count, int size);
+void ZoRndrReleaseScreenCopy(); // the copy's material and texture
 
 // Whole-frame buffer mode (off unless started with a render-targets token).
 void ZoRndrFrameBufferInit(int mode);
@@ -386,6 +393,14 @@ constexpr int ZORNDR_SHADOW_MAX = 384;
 const ZoRndrShadowRecord *ZoRndrShadowTable(int *count);
 void ZoRndrSetShadowParams(const float *direction, uint32_t colour, float dist1, float dist2);
 void ZoRndrSetShadowsEnabled(int on);
+// After each view's scene: the queued overlay effects (in a scene of their
+// own when any is queued), the shadow set-up, the effects' layout, the
+// shadow pass (under the switch), the light and fog passes and the
+// underwater view, on the target and height the view's scene left.
+void ZoRndrFrameEffects(int paused, const ZoVec *viewPosition);
+void ZoRndrShadowSetup(int paused, const ZoVec *viewPosition);
+void ZoRndrShadowPass(int paused, int colourTarget, int targetHeight);
+void ZoRndrUnderwaterPass(int paused);
 int ZoRndrShadowsEnabled();
 // An object's projection packet at packet (RET-ended; returns its end): the
 // fan and strip templates of the shadow programs, the word 54 and a ring of

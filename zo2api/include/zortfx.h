@@ -128,3 +128,138 @@ void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVe
                   float width, float pieceLength, float jitter, float bulge, uint32_t colour,
                   int32_t group);
 const ZoRtFxArcQueue *ZoRtFxGetArcs();
+
+// ---- The effect set: materials, packets and the per-view layout ----------
+
+struct ZoRndrStream;
+
+// The 72 effect materials, made once at start-up and kept for the run.
+struct ZoRtFxMtls {
+    ZoMtl *mtl01, *mtl02, *mtl03, *mtl04, *mtl05, *mtl06, *mtl07, *mtl08;
+    ZoMtl *mtl09, *mtl10, *mtl11, *mtl12, *mtl13, *mtl14, *mtl15, *mtl16;
+    ZoMtl *mtl17, *mtl18, *mtl19, *mtl20, *mtl21, *mtl22, *mtl23, *mtl24;
+    ZoMtl *mtl25, *mtl26, *mtl27, *mtl28, *mtl29, *mtl30, *mtl31, *mtl32;
+    ZoMtl *mtl33, *mtl34, *mtl35, *mtl36, *mtl37, *mtl38, *mtl39, *mtl40;
+    ZoMtl *mtl41, *mtl42, *mtl43, *mtl44, *mtl45, *mtl46, *mtl47, *mtl48;
+    ZoMtl *mtl49, *mtl50, *mtl51, *mtl52, *mtl53, *mtl54, *mtl55, *mtl56;
+    ZoMtl *mtl57, *mtl58, *mtl59, *mtl60, *mtl61, *mtl62, *mtl63, *mtl64;
+    ZoMtl *mtl65, *mtl66, *mtl67, *mtl68, *mtl69, *mtl70, *mtl71, *mtl72;
+};
+static_assert(sizeof(ZoRtFxMtls) == 72 * sizeof(void *));
+const ZoRtFxMtls *ZoRtFxGetMtls();
+// The i-th material (1 to 72), null outside the set or before it is made.
+ZoMtl *ZoRtFxMtlAt(int i);
+
+// The replayed sprite packets, in the buffer's order.
+enum : int {
+    ZORTFX_DEPTH_SQUEEZE = 0,
+    ZORTFX_DEPTH_SQUEEZE_272 = 1,
+    ZORTFX_FAR_STRIPS = 2,
+    ZORTFX_CLEAR_STRIPS = 3,
+};
+const void *ZoRtFxPacket(int which);
+// Places the screen-sized targets for this view and copies the depth buffer
+// into area A (272: the 272-line variants).
+void ZoRtFxLayoutPass(int targetHeight);
+// Whether the last layout pass placed areas A and B for this view.
+int ZoRtFxAreasPlaced();
+void ZoRtFxForgetAreas(); // the view's passes are done with them
+void ZoRtFxSetWorkVram(uint32_t block);
+
+// ---- Packet routines -------------------------------------------------------
+
+// Writes a GIF tag of nreg register numbers (the variadic ints) at dest,
+// leaves it open for its loop count and returns dest + 16.
+void *ZoRtFxGifTag(void *dest, int nloop, int eop, int pre, int prim, int flg, int nreg, ...);
+// One textured sprite packet in the current stream; coordinates relative to
+// the target's top-left, in sixteenths.
+void ZoRtFxDrawSprite(int x, int y, int w, int h, uint32_t colour, uint32_t z, float s0, float t0,
+                      float s1, float t1);
+void ZoRtFxDrawRect(int x, int y, int w, int h, uint32_t z); // inside the caller's DIRECT
+void ZoRtFxSetSpriteColour(uint32_t colour);                 // inside the caller's DIRECT
+// Sprite and quad lists in the unit's own packet buffer (relative to the display).
+void *ZoRtFxBeginSpriteList(int count);
+void *ZoRtFxBeginQuadList(int count);
+void ZoRtFxPutSprite(int x, int y, int w, int h, uint32_t colour, uint32_t z, float s0, float t0,
+                     float s1, float t1);
+void ZoRtFxPutQuad(int x, int y, int w, int h, uint32_t colour, uint32_t z, float s0, float t0,
+                   float s1, float t1);
+void ZoRtFxEndList();
+uint32_t ZoRtFxColourLerp(uint32_t c0, uint32_t c1, float t);
+uint16_t ZoRtFxRandomStep();
+
+// ---- Shared drawing routines ---------------------------------------------
+
+// ZBUF_1 at the texture's memory (when it has any) and FRAME_1 of the current
+// target with the given write mask.
+void ZoRtFxSetDepthMaskStream(ZoRndrStream *stream, int texture, int depthFormat,
+                              uint32_t frameMask, uint32_t depthMask);
+void ZoRtFxSetDepthMask(int texture, int depthFormat, uint32_t frameMask, uint32_t depthMask);
+struct ZoRtFxDomeVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t word; // 0x80800000 + azimuth
+    uint32_t zero[2];
+};
+static_assert(sizeof(ZoRtFxDomeVertex) == 36);
+constexpr int ZORTFX_DOME_STRIPS = 32, ZORTFX_DOME_STRIP = 16;
+void ZoRtFxBuildDome();
+const ZoRtFxDomeVertex *ZoRtFxGetDome(); // 32 strips of 16
+void ZoRtFxDrawDome();
+void ZoRtFxDebugDrawDome();
+uint32_t ZoRtFxDomeColour(const ZoVec *point);
+void ZoRtFxWobbleScreen(uint32_t depth, int paused);
+void ZoRtFxWobblePoints(int paused);
+constexpr int ZORTFX_WOBBLE_POINTS = 32;
+void ZoRtFxAddWobblePoint(const ZoVec *position, float size, float height);
+void ZoRtFxSetWobbleTexture(ZoMtl *material, const float u[2], const float v[2]);
+int ZoRtFxWobblePointCount();
+
+// ---- Fog passes and controls ----------------------------------------------
+
+// The depth value of a view distance under the current camera (larger nearer).
+float ZoRtFxDepthOf(float distance);
+void ZoRtFxDepthFog(int paused, int colourTarget, int targetHeight);
+void ZoRtFxDepthFogClamped(int paused, int colourTarget, int targetHeight);
+void ZoRtFxVolumeFog(int paused, int colourTarget, int targetHeight);
+// Runs the volume, else the clamped, else the depth fog pass.
+void ZoRtFxFogPass(int paused, int colourTarget, int targetHeight);
+void ZoRtFxSetFogClamped(float start, float end, uint32_t colour, uint32_t blurDensity,
+                         uint32_t haze);
+void ZoRtFxSetVolumeFog(ZoMtl *material, float density, const ZoVec *direction);
+void ZoRtFxSetVolumeParams(float start, float end, uint32_t colour, float density);
+void ZoRtFxSetColourRamp(const uint32_t *ramp); // 256 RGBA words or null, for the next pass
+void ZoRtFxSetViewMatrix(const VuMtx *matrix);
+void ZoRtFxSetShapeFrame(const ZoVec *vectors, uint32_t mode, const float *value,
+                         const VuMtx *matrix);
+void ZoRtFxSetSpeedBlurZoom(float x, float y);
+void ZoRtFxSetSpeedBlurCentre(float x, float y);
+// The fog passes' palette window, for tests and the editor's read-outs.
+struct ZoRtFxFogWindow {
+    int32_t startZ, endZ, base, k, zLimit;
+};
+// The clamped pass's window for two depth values (after the jitter).
+ZoRtFxFogWindow ZoRtFxClampedWindow(int32_t startZ, int32_t endZ);
+// The depth fog palette for depth values startZ > endZ (ramp: a colour ramp, or null).
+void ZoRtFxBuildFogPalette(uint32_t *palette, int32_t startZ, int32_t endZ, uint32_t colour,
+                           const uint32_t *ramp, int grey);
+struct ZoRtFxVolumeState {
+    ZoMtl *material;
+    float density;
+    ZoVec direction;
+    float start, end;
+    uint32_t colour;
+    float scrollU, scrollV;
+};
+const ZoRtFxVolumeState *ZoRtFxGetVolume();
+const VuMtx *ZoRtFxGetViewMatrix();
+
+// ---- The frame's effect steps ----------------------------------------------
+
+// Whether any streak, beam, sprite or arc is queued for this view.
+int ZoRtFxAnyQueued();
+void ZoRtFxStreakPass(int paused, const ZoVec *cameraPosition);
+void ZoRtFxOverlayPass(int paused);
+void ZoRtFxSpritePass(int paused);
+void ZoRtFxArcPass(int paused);
+void ZoRtFxLightPass(int paused);

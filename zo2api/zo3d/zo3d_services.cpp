@@ -55,7 +55,6 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
         else
             ZO_ERROR("MultiPurposeBuffer is smaller than items it contains");
     }
-    ZoRtFxResetState();
     if (s.renderTargets) {
         ZoRndrFrameBufferInit(0);
         ZoRndrFrameBufferSelect(0);
@@ -71,6 +70,9 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
         b = static_cast<uint8_t>(ZoRand16() >> 8);
     ZoRndrInitTables(noise);
     ZoRtFxInit();
+    ZoRtFxResetState();
+    // The renderer keeps no work texture of its own: the layout places both areas.
+    ZoRtFxSetWorkVram(0);
     uint8_t *top = ZoPtr<uint8_t>(*poolTop);
     ZoDListPS2Init(&top, ZoPtr<uint8_t>(*poolEnd));
     *poolTop = ZoAddr(top);

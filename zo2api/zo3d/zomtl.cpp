@@ -72,6 +72,7 @@ void Defaults(ZoMtl *m, int plane, float vSpeed) {
     m->vSpeed = vSpeed;
     m->sortLevel = 32767;
     m->frameMask = 0xFF000000u;
+    m->remapSlot = 255;
     m->stream.mtl = m;
     m->stream.attributes = 0x3D;
     m->attr2 = ZoMtlSet(ZoMtlSet(0, ZOMTL_B_AFAIL, 3), ZOMTL_B_IIP, 1);
@@ -258,6 +259,7 @@ void ZoMtlAttachOnPlane(ZoMtl *m, int plane) {
     if (m->effectType == 138 || m->effectType == 141)
         m->p[1] = 0;
     m->animated = 0;
+    m->remapSlot = 255;
     m->frameMask = ZoMtlGet(m->attr, ZOMTL_A_FBALPHA) ? 0 : 0xFF000000u;
     m->stream.mtl = m;
     ZoRndrStreamStateInit(&m->stream, 1);

@@ -151,13 +151,6 @@ const ZoRtFxStripTexture *ZoRtFxGetStripTexture(int slot) {
     return slot >= 0 && slot < ZORTFX_STRIP_TEXTURES ? &ZoRtFxData.strips[slot] : nullptr;
 }
 
-namespace {
-uint16_t RandomStep() {
-    ZoRtFxData.random = uint16_t(ZoRtFxData.random * 9421u + 1u);
-    return ZoRtFxData.random;
-}
-} // namespace
-
 void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVec *bulgeDir,
                   float width, float pieceLength, float jitter, float bulge, uint32_t colour,
                   int32_t group) {
@@ -177,9 +170,9 @@ void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVe
     a.group = group;
     // Every other pass keeps a slot's seed, so a strip's jitter holds for two passes.
     if ((q.frameCounter & 1) == 0 || a.seed == 0)
-        a.seed = RandomStep();
+        a.seed = ZoRtFxRandomStep();
     for (int i = 0; i < 6; i++)
-        RandomStep();
+        ZoRtFxRandomStep();
     q.count++;
 }
 

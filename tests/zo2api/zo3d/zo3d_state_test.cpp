@@ -353,7 +353,8 @@ const ModuleCase kModules[] = {
      }},
     {"screen effects", ZoRtFxModuleReset,
      [] {
-         ZoRtFxInit();
+         ZoRtFxData.made = 1; // as the start-up leaves it
+         ZoRtFxSetColourRamp(reinterpret_cast<const uint32_t *>(16));
          static const ZoVec at{1, 2, 3};
          ZoRtFxAddLight(&at, 0xffffffffu, 0, 0, 0, 1.0f);
          ZoRtFxSetTint(0);
@@ -367,6 +368,7 @@ const ModuleCase kModules[] = {
          EXPECT_EQ(ZoRtFxGetStripTexture(0)->material, nullptr);
          EXPECT_EQ(ZoRtFxGetArcs()->count, 0);
          EXPECT_EQ(ZoRtFxData.random, 12345);
+         EXPECT_EQ(ZoRtFxData.colourRamp, nullptr);
      }},
     {"animation", ZoAnimModuleReset,
      [] {
