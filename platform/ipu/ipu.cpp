@@ -47,6 +47,7 @@ struct MpegDecoder {
     unsigned width = 0, height = 0; // of the first sequence header, whole macroblocks
     bool endSet = false, flushed = false, ended = false;
     int pictures = 0;
+    size_t sincePicture = 0; // input bytes since the last picture
 
     void Call(int kind, const char *text) {
         if (kind >= 0 && kind < 5 && cb[kind])
@@ -66,6 +67,7 @@ struct MpegDecoder {
         width = height = 0;
         endSet = flushed = ended = false;
         pictures = 0;
+        sincePicture = 0;
     }
 };
 
@@ -237,42 +239,47 @@ bool ParseItem(const uint8_t *p, uint32_t n, Item *item) {
 
 int Ipu::Demux(int id, const uint8_t *data, int size) {
     MpegDecoder *d = Find(id);
-    if (!d || size <= 0)
+    if (!d || size < 0 || (size > 0 && !data))
         return 0;
-    // The kept bytes come first; new bytes join them up to the keep limit.
-    std::vector<uint8_t> &buf = d->demux;
+    // The kept bytes of a cut packet come first, then the new ones.
+    std::vector<uint8_t> buf;
+    buf.swap(d->demux);
     const uint32_t kept = uint32_t(buf.size());
-    const uint32_t room = kMpegDemuxKeep > kept ? kMpegDemuxKeep - kept : 0;
-    const uint32_t taken = std::min<uint32_t>(room, uint32_t(size));
-    buf.insert(buf.end(), data, data + taken);
-    uint32_t at = 0;
+    buf.insert(buf.end(), data, data + size);
     const uint32_t n = uint32_t(buf.size());
+    uint32_t at = 0;
     while (at < n) {
-        // Find the next start code.
         uint32_t s = at;
         while (s + 3 <= n && !(buf[s] == 0 && buf[s + 1] == 0 && buf[s + 2] == 1))
             s++;
-        if (s + 3 > n) {
-            at = n >= 2 ? std::max(at, n - 2) : at; // a start code may be cut
+        if (s + 3 > n) { // no start code left; its first bytes may be cut
+            at = std::max(at, n > 2 ? n - 2 : 0);
             break;
         }
         at = s;
         Item item;
         if (!ParseItem(&buf[at], n - at, &item))
-            break; // cut: the rest waits for more bytes
+            break; // cut: kept for the next call
         if (item.type >= 0) {
             const Stream &st = d->streams[item.type][item.channel];
-            if (st.fn && !st.fn(&buf[at + item.payload], int(item.payloadBytes), st.user))
-                break; // refused: offered again next time
+            if (st.fn && !st.fn(&buf[at + item.payload], int(item.payloadBytes), st.user)) {
+                // Refused: the packet and what follows are offered again.
+                if (at < kept) {
+                    d->demux.assign(buf.begin() + at, buf.begin() + kept);
+                    return 0;
+                }
+                return int(at - kept);
+            }
         }
         at += item.length;
     }
-    buf.erase(buf.begin(), buf.begin() + at);
-    if (buf.size() >= kMpegDemuxKeep) { // no packet fits what may be kept: drop a byte
-        Log(kLog, LogKind::kMisuse, "program stream: an item larger than the keep; passed over");
-        buf.erase(buf.begin());
+    if (n - at < kMpegDemuxKeep) {
+        d->demux.assign(buf.begin() + at, buf.end());
+    } else { // larger than any packet: not a packet, passed over
+        Log(kLog, LogKind::kMisuse, "program stream: %u bytes that hold no packet; passed over",
+            n - at);
     }
-    return int(taken);
+    return size;
 }
 
 int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
@@ -301,6 +308,13 @@ int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
             }
             if (!d->input.empty()) {
                 stalls = 0;
+                // Data that never makes a picture ends the stream.
+                d->sincePicture += d->input.size();
+                if (d->sincePicture > kMpegBytesWithoutPicture) {
+                    d->Call(kMpegCbError, "no picture in the data; stream ended");
+                    d->ended = true;
+                    return -1;
+                }
                 d->chunk.swap(d->input);
                 d->input.clear();
                 mpeg2_buffer(d->dec, d->chunk.data(), d->chunk.data() + d->chunk.size());
@@ -364,6 +378,7 @@ int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
                         *out++ = kAlphaOpaque;
                     }
             d->pictures++;
+            d->sincePicture = 0;
             if (state == STATE_END)
                 d->ended = true;
             return 0;

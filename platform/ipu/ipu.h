@@ -13,13 +13,15 @@
 // its payload; a private packet (0xBD) goes, payload whole, to the stream its
 // first payload byte names: 0xA0 + channel type 2 (PCM), 0x80 + channel type
 // 3, 0x90 + channel type 4, 0xF0 + channel type 1 (IPU stream). A stream
-// that refuses a packet stops the walk there; the packet is offered again by
-// the next call. Bytes of a packet cut by the end of a call are kept (up to
-// kMpegDemuxKeep) and taken first by the next one.
+// that refuses a packet stops the walk there: the bytes from that packet on
+// are not taken (offered again by the caller). Bytes of a packet cut by the
+// end of a call are taken and kept (below kMpegDemuxKeep), to be walked
+// first by the next call.
 //
 // Decoders never run past what they are given: a picture fetch writes at
 // most the macroblocks asked for, a picture of another size is refused, and
-// a decoder that gets no data for kMpegStallLimit tries ends its stream.
+// a decoder that gets no data for kMpegStallLimit tries, or input without a
+// picture for kMpegBytesWithoutPicture bytes, ends its stream.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +33,7 @@ namespace hw {
 constexpr int kMpegWorkMin = 10240;                 // the smallest work area the library takes
 constexpr uint32_t kMpegDemuxKeep = 2 * 65536 + 64; // a cut packet kept between calls
 constexpr int kMpegStallLimit = 4096;
+constexpr size_t kMpegBytesWithoutPicture = 8u << 20; // input that makes no picture ends it
 
 enum MpegCallbackKind : int { kMpegCbError = 0, kMpegCbNoData = 1, kMpegCbBackground = 4 };
 enum MpegStreamType : int {
