@@ -19,7 +19,7 @@ constexpr uint32_t kChcrStart = 0x100;
 constexpr int kFromIpu = 3, kToIpu = 4;
 constexpr uint32_t kWorkExtra = 10240;
 constexpr int kOutputDefault = 256;
-constexpr int kReadRepeats = 4096; // a blocking read that keeps giving nothing gives up
+constexpr int kReadRepeats = 64; // a blocking read that keeps giving nothing gives up
 
 ShellMpeg *Cur() {
     return ZoFmv.current;
@@ -156,7 +156,11 @@ void FeedIpu(ShellMpeg *m) {
         const int got = shellMpegRead(true);
         const uint32_t now = RingWaiting(m);
         if (got <= 0 && now == waiting) {
-            if (!m->end) {
+            if (!m->end && waiting == 0) {
+                // Presumed before and nothing came since: the end, so the
+                // decoder gives out what it holds.
+                m->end = 1;
+            } else if (!m->end) {
                 ZO_WARNING("End of stream presumed");
             }
             // The last bytes go whole: the ring is padded with zeros to 16.
