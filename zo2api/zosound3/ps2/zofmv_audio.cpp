@@ -40,6 +40,8 @@ void FmvAudioInit(int kind) {
     ZoFmv.audioPlaying = 0;
     ZoFmv.audioSent = 0;
     ZoFmv.audioWrite = 0;
+    ZoFmv.audioAhead = 0;
+    ZoFmv.audioPlayed = 0;
 }
 
 int FmvAudioFeed(uint8_t *ring, uint32_t size, uint32_t read, uint32_t available, void *) {
@@ -47,18 +49,24 @@ int FmvAudioFeed(uint8_t *ring, uint32_t size, uint32_t read, uint32_t available
         return 0;
     const uint32_t rsize = ZoFmv.audioSize;
     uint32_t space[2] = {0, 0}; // up to the ring's end, then from its start
+    uint32_t free;
     if (ZoFmv.audioPlaying) {
+        // The play address tells how far the player went since the last
+        // look; what was sent and not yet played stays, with a unit between.
         const uint32_t play =
             uint32_t(hw::sd::Remote(hw::sd::kSdBlockTransStatus, 0, 0, 0, 0)) & 0xFFFFFF;
-        const uint64_t free =
-            (uint64_t(play) + 2 * rsize - ZoFmv.audioRing - ZoFmv.audioWrite - kUnit) % rsize;
-        const uint32_t f = uint32_t(free) & ~(kUnit - 1);
-        space[0] = std::min(f, rsize - ZoFmv.audioWrite);
-        space[1] = f - space[0];
+        const uint32_t at =
+            play >= ZoFmv.audioRing ? (play - ZoFmv.audioRing) % rsize : ZoFmv.audioPlayed;
+        const uint32_t played = (at + rsize - ZoFmv.audioPlayed) % rsize;
+        ZoFmv.audioPlayed = at;
+        ZoFmv.audioAhead = ZoFmv.audioAhead > played ? ZoFmv.audioAhead - played : 0;
+        free = rsize - kUnit > ZoFmv.audioAhead ? rsize - kUnit - ZoFmv.audioAhead : 0;
     } else {
-        space[0] = (rsize > ZoFmv.audioSent ? rsize - ZoFmv.audioSent : 0) & ~(kUnit - 1);
-        space[0] = std::min(space[0], rsize - ZoFmv.audioWrite);
+        free = rsize > ZoFmv.audioSent ? rsize - ZoFmv.audioSent : 0;
     }
+    free &= ~(kUnit - 1);
+    space[0] = std::min(free, rsize - ZoFmv.audioWrite);
+    space[1] = ZoFmv.audioPlaying ? free - space[0] : 0;
     const uint32_t data = std::min(available, size) & ~(kUnit - 1);
     uint32_t amount = std::min(space[0] + space[1], data);
     const uint32_t copied = amount;
@@ -74,6 +82,7 @@ int FmvAudioFeed(uint8_t *ring, uint32_t size, uint32_t read, uint32_t available
         amount -= n;
     }
     ZoFmv.audioSent += copied - amount;
+    ZoFmv.audioAhead += copied - amount;
     return int(copied - amount);
 }
 

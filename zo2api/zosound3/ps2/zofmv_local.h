@@ -29,6 +29,7 @@ struct ZoFmvState {
     uint32_t audioRing, audioSize;
     int audioPlaying;
     uint32_t audioSent, audioWrite;
+    uint32_t audioAhead, audioPlayed; // sent and not yet played; the player's offset last seen
     // Subtitles.
     SubtitleRecord *subtitles;
     int subtitleCount;

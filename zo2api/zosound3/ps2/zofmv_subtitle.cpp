@@ -27,10 +27,9 @@ void SubtitleLoad(const char *fileName, uint32_t *poolTop, uint32_t poolEnd, ZoQ
     uint32_t low = poolEnd; // the lowest record written so far
     int count = 0;
     while (ZoFParGetLine(p)) {
-        if (!ZoFParGetWord(p) || p->word[0] == ';')
-            continue;
         const float start = ZoFParEvalFloat(p);
-        ZoFParGetWord(p);
+        if (!ZoFParGetWord(p))
+            continue; // a line without a text
         const uint32_t len = uint32_t(ZoStrLen(p->word)) + 1;
         // The texts grow up and the records down: stop before they meet.
         if (low < top + 8 || uint64_t(top) + len + 3 > uint64_t(low) - 8) {
