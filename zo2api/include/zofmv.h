@@ -108,6 +108,9 @@ ShellTexture *shellMpegDecodeIntra(const uint8_t *ipuFile, uint32_t bytes, bool 
                                    int pixelFormat, bool dither);
 // The upload chain of a picture buffer: its quadwords for a layout, and the build.
 uint32_t shellChainQuadwords(int width, int height, bool columnLayout);
+// Gives each tag of an upload chain a direct transfer of its quadwords, so
+// that the chain can be called from a vector-interface chain.
+bool shellChainToVif(uint32_t chain);
 void shellChainBuild(uint32_t *chain, uint32_t pixels, int width, int height, bool columnLayout,
                      int pixelFormat);
 

@@ -263,9 +263,25 @@ int VBlank() {
     ZoVideoSetDisplayField(field ^ 1);
     if (ZoFmv.abortFade && ZoFmv.brightness > 0)
         ZoFmv.brightness = ZoFmv.brightness - 1;
+    uint32_t upload = 0;
+    if (!(field & 1) && ZoFmv.queued > 0) {
+        upload = ZoFmv.queue[0];
+        ZoFmv.queue[0] = ZoFmv.queue[1];
+        ZoFmv.queued = ZoFmv.queued - 1;
+        ZoFmv.showing = 1;
+    }
     if (ZoFmv.showing) {
         if (ZoRndrBeginSceneTarget(-1)) {
             ZoRndrClear(0x100, 0x80000000u, 1.0f);
+            // The new picture's upload runs in this frame's own chain, ahead
+            // of the rectangle that shows it: the graphics channel is the
+            // video layer's while its frames run.
+            if (upload) {
+                ZoRndrStream *s = ZoRndr2DStream;
+                ZoPacketChainLink(s);
+                s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, ZoPtr<void>(upload)));
+                ZoRndrStreamClose(s);
+            }
             const uint32_t b = uint32_t(ZoFmv.brightness);
             ZoRndr2DTexRect(int(ZoFmv.x), int(ZoFmv.y), int(ZoFmv.width), int(ZoFmv.height),
                             0x80u << 24 | b << 16 | b << 8 | b, ZoFmv.mtl, ZoFmv.u0, ZoFmv.v0,
@@ -276,12 +292,7 @@ int VBlank() {
         }
         ZoRndrFrameEnd(-1, nullptr);
     }
-    if (!(field & 1) && ZoFmv.queued > 0) {
-        const uint32_t chain = ZoFmv.queue[0];
-        ZoFmv.queue[0] = ZoFmv.queue[1];
-        ZoFmv.queued = ZoFmv.queued - 1;
-        ZoFmv.showing = 1;
-        shellDmaSendChain(2, chain);
+    if (upload) {
         ZoFmv.shown++;
         if (ZoFmv.shownHook)
             ZoFmv.shownHook(ZoFmv.shown);
@@ -381,7 +392,12 @@ bool StreamInit(const char *name, uint32_t *poolTop, uint32_t poolEnd) {
     ZoFmvStream &s = St();
     s = ZoFmvStream{};
     s.sector = -1;
-    if (!name || !ZoFileBuildPath(path, name, int(sizeof path)))
+    if (!name)
+        return false;
+    // A name with its own device is a device path already.
+    if (std::strchr(name, ':'))
+        ZoStrNCpy(path, name, int(sizeof path));
+    else if (!ZoFileBuildPath(path, name, int(sizeof path)))
         return false;
     if (StartsWith(path, "host0:"))
         return OpenHost(name, path, poolTop, poolEnd);
@@ -544,9 +560,9 @@ int ZoFmvPlayV(int token, ...) {
                 ZoFmv.u1 = p.u1;
                 ZoFmv.v1 = p.v1;
                 uint32_t chain = 0, held = 0;
-                if (shellMpegDecode(&chain, vram))
+                if (shellMpegDecode(&chain, vram) && shellChainToVif(chain))
                     Queue(chain);
-                const bool second = shellMpegDecode(&held, vram);
+                const bool second = shellMpegDecode(&held, vram) && shellChainToVif(held);
                 while (!shellMpegIsEnd() && !FmvAudioIsPrimed()) {
                     shellMpegPoll();
                     shellMpegAudio(FmvAudioFeed, nullptr);
@@ -560,7 +576,7 @@ int ZoFmvPlayV(int token, ...) {
                 while (!shellMpegIsEnd() || have) {
                     if (have)
                         Queue(held);
-                    have = shellMpegDecode(&held, vram);
+                    have = shellMpegDecode(&held, vram) && shellChainToVif(held);
                     if (!have && shellMpegIsEnd())
                         break;
                     if (abortFn) {

@@ -182,23 +182,8 @@ int ZoFmvMtlUpdate(FMVMtl *f) {
     f->picture = chain;
     // The upload goes through the vector interface: each tag carries a
     // direct transfer of its quadwords.
-    uint32_t *t = ZoPtr<uint32_t>(chain);
-    for (;;) {
-        const uint32_t q = t[0] & 0xFFFF;
-        const uint32_t kind = t[0] >> 28 & 7;
-        t[2] = 0;
-        t[3] = q ? ZoVifDirect(q) : 0;
-        if (kind == ZODMA_REF) {
-            t += 4;
-        } else if (kind == ZODMA_CNT) {
-            t += 4 * (q + 1);
-        } else if (kind == ZODMA_RET) {
-            break;
-        } else {
-            ZO_ERROR("unexpected tag");
-            return 2;
-        }
-    }
+    if (!shellChainToVif(chain))
+        return 2;
     ZoRndrStream *s = &f->mtl->stream;
     ZoPacketChainLink(s);
     s->tail = static_cast<uint32_t *>(ZoDmaTagOpenCall(s->tail, ZoPtr<void>(chain)));

@@ -416,6 +416,8 @@ void shellMpegResetHardware() {
     StopIpuChannels();
     shellDmaSetMode(kFromIpu, 0, 0, 0, 0, 0, 0);
     shellDmaSetMode(kToIpu, 1, 0, 0, 0, 0, 0);
+    // The upload chains go to the graphics interface from memory.
+    shellDmaSetMode(2, 1, 0, 0, 0, 0, 0);
 }
 
 bool shellMpegCreate(ShellMpeg *m, bool programStream, int outputMode, int audioKind,
@@ -786,4 +788,24 @@ ShellTexture *shellMpegDecodeIntra(const uint8_t *ipuFile, uint32_t bytes, bool,
     if (ipuFile && bytes >= 16)
         ZO_WARNING("IPU stream decoding is not available");
     return nullptr;
+}
+
+bool shellChainToVif(uint32_t chain) {
+    uint32_t *t = ZoPtr<uint32_t>(chain);
+    for (;;) {
+        const uint32_t q = t[0] & 0xFFFF;
+        const uint32_t kind = t[0] >> 28 & 7;
+        t[2] = 0;
+        t[3] = q ? ZoVifDirect(q) : 0;
+        if (kind == ZODMA_REF) {
+            t += 4;
+        } else if (kind == ZODMA_CNT) {
+            t += 4 * (q + 1);
+        } else if (kind == ZODMA_RET) {
+            return true;
+        } else {
+            ZO_ERROR("unexpected tag");
+            return false;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Movies for the movie tests: the encoded fixtures of the build, program
 // streams muxed from them, and a reader over bytes in memory.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>

@@ -145,7 +145,8 @@ TEST_F(SubtitleTest, NothingLoadsFromNothing) {
     zotest::WriteHostFile("EMPTY.TXT", "");
     Pool pool(256);
     const uint32_t start = pool.top;
-    for (const char *name : {static_cast<const char *>(nullptr), "host0:EMPTY.TXT", "host0:NONE.TXT"}) {
+    for (const char *name :
+         {static_cast<const char *>(nullptr), "host0:EMPTY.TXT", "host0:NONE.TXT"}) {
         SubtitleLoad(name, &pool.top, pool.end, nullptr);
         EXPECT_EQ(ZoFmv.subtitleCount, 0);
         EXPECT_EQ(pool.top, start);

@@ -262,3 +262,26 @@ TEST_F(ShellTest, TextureRecordLayout) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(ShellTest, UploadChainReachesVideoMemory) {
+    ASSERT_TRUE(Create(movietest::Fixture("fix320.m2v"), false, false));
+    mpeg_.bufferWidth = 5;
+    uint32_t chain = 0;
+    ASSERT_TRUE(shellMpegDecode(&chain, 0x2000));
+    hw::IoWrite32(0x1000E000, 1); // DMA on
+    shellDmaSendChain(2, chain);
+    int polls = 0;
+    while ((hw::IoRead32(0x1000A000) & 0x100) && polls < 100000) {
+        hw::kernel::Spend(1024);
+        polls++;
+    }
+    EXPECT_LT(polls, 100000);
+    hw::gfx::WaitPaths();
+    hw::GsMemory &gs = hw::Current()->gs.memory();
+    const uint8_t *p = mpeg_.picture[0] + (3 * 240 + 7) * 64 + 5 * 4;
+    const uint32_t want =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    EXPECT_EQ(gs.ReadPixel(0, 0x2000, 5, 3 * 16 + 5, 7), want);
+}
+} // namespace
