@@ -2,6 +2,8 @@
 // stream.
 //   zomovie frames WIDTH HEIGHT COUNT RATE OUT.y4m
 //   zomovie pss IN.m2v OUT.pss [SOUND-SECONDS [CHANNEL]]
+//   zomovie encode ENCODER WIDTH HEIGHT COUNT OUT.m2v   (the pictures through the
+//     distribution's MPEG-2 encoder, single-threaded so every run writes the same bytes)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,8 @@
 namespace {
 int Usage() {
     std::fprintf(stderr, "usage: zomovie frames W H COUNT RATE OUT.y4m\n"
-                         "       zomovie pss IN.m2v OUT.pss [SOUND-SECONDS [CHANNEL]]\n");
+                         "       zomovie pss IN.m2v OUT.pss [SOUND-SECONDS [CHANNEL]]\n"
+                         "       zomovie encode ENCODER W H COUNT OUT.m2v\n");
     return 2;
 }
 } // namespace
@@ -26,6 +29,19 @@ int main(int argc, char **argv) {
                                                    std::atoi(argv[4]), std::atoi(argv[5]));
         std::ofstream(argv[6], std::ios::binary) << s;
         return 0;
+    }
+    if (argc >= 7 && !std::strcmp(argv[1], "encode")) {
+        const std::string s =
+            zotools::MovieFrames(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 25);
+        const std::string command = std::string("\"") + argv[2] + "\" -f 3 -M 0 -b 1500 -o \"" +
+                                    argv[6] + "\" > /dev/null 2>&1";
+        FILE *pipe = popen(command.c_str(), "w");
+        if (!pipe) {
+            std::fprintf(stderr, "zomovie: cannot run %s\n", argv[2]);
+            return 1;
+        }
+        std::fwrite(s.data(), 1, s.size(), pipe);
+        return pclose(pipe) == 0 ? 0 : 1;
     }
     if (argc >= 4 && !std::strcmp(argv[1], "pss")) {
         std::ifstream in(argv[2], std::ios::binary);

@@ -189,11 +189,12 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         std::ifstream in(it->path(), std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), {});
         // Configuration files, AI scripts and their lists, the controls
-        // recording and level AI data are read through an open entry, which
-        // streams the stored bytes: only files loaded whole may be packed.
+        // recording, level AI data and movies are read through an open entry
+        // or streamed, which takes the stored bytes: only files loaded whole
+        // may be packed.
         const fs::path ext = it->path().extension();
         f.pack = pack && ext != ".cfg" && ext != ".Rec" && ext != ".ai2" && ext != ".scp" &&
-                 ext != ".txt";
+                 ext != ".txt" && ext != ".pss" && ext != ".m2v";
         files.push_back(std::move(f));
     }
     if (ec) {

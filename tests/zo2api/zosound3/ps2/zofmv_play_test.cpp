@@ -298,3 +298,39 @@ TEST_F(StreamInitTest, ADiscFileEndsWithZerosForItsLastPartialBlock) {
 }
 
 } // namespace
+
+namespace {
+
+class MovieMtlTest : public MoviePlayTest {};
+
+TEST_F(MovieMtlTest, AMaterialOfAMovieDecodesAndRewinds) {
+    WriteMovie("MTL.PSS", 0.0);
+    FMVMtl *f = ZoFmvMtlInit("host0:MTL.PSS", &top_, end_);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 100 && !f->mtl; i++)
+        ASSERT_EQ(ZoFmvMtlUpdate(f), 0); // creates the material once the stream has loaded
+    ASSERT_NE(f->mtl, nullptr);
+    EXPECT_EQ(f->descWidth, 320u);
+    EXPECT_EQ(f->descHeight, 240u);
+    EXPECT_FLOAT_EQ(f->u1, 320.0f / 512);
+    EXPECT_FLOAT_EQ(f->v1, 240.0f / 256);
+    EXPECT_NE(f->vram, 0u);
+    EXPECT_GE(ZoTexReservations(), 1);
+    std::vector<uint32_t> firstPictures;
+    int result = 0, pictures = 0;
+    while ((result = ZoFmvMtlUpdate(f)) == 0 && pictures < 40) {
+        firstPictures.push_back(f->picture);
+        pictures++;
+        ZoRndrStreamSwap(); // a frame's packets go
+    }
+    EXPECT_EQ(result, 1); // the end
+    EXPECT_EQ(pictures, 12);
+    ZoFmvMtlRewind(f);
+    ASSERT_EQ(ZoFmvMtlUpdate(f), 0);
+    EXPECT_EQ(f->picture, firstPictures[0]); // the first picture again, into buffer 0
+    EXPECT_EQ(f->mpeg.decoded, 1);
+    ZoFmvMtlDestroy(f);
+    EXPECT_EQ(f->mtl, nullptr);
+}
+
+} // namespace
