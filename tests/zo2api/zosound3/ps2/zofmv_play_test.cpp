@@ -147,7 +147,7 @@ TEST_F(MoviePlayTest, AbortEndsAtOnceOrAfterAFade) {
     std::vector<uint8_t> video = movietest::Fixture("fix320.m2v");
     for (int i = 0; i < 8; i++) {
         const std::vector<uint8_t> again = movietest::Fixture("fix320.m2v");
-        video.resize(video.size() - 4);
+        video.erase(video.end() - 4, video.end()); // no end code between the copies
         video.insert(video.end(), again.begin(), again.end());
     }
     zotest::WriteHostFile("LONG.PSS", movietest::AsString(movietest::Pss(video, 4.0)));

@@ -146,7 +146,7 @@ TEST_F(ShellTest, SizesRoundUpToWholeMacroblocks) {
 
 TEST_F(ShellTest, ASizeChangeWithinTheStreamEndsIt) {
     std::vector<uint8_t> bytes = movietest::Fixture("fix320.m2v");
-    bytes.resize(bytes.size() - 4); // no sequence end code between the two
+    bytes.erase(bytes.end() - 4, bytes.end()); // no sequence end code between the two
     const std::vector<uint8_t> other = movietest::Fixture("odd200.m2v");
     bytes.insert(bytes.end(), other.begin(), other.end());
     zotest::ConsoleCapture console;
