@@ -63,3 +63,19 @@ function(zo_test name)
   add_test(NAME ${name}.repeat COMMAND ${name} --gtest_repeat=2 WORKING_DIRECTORY ${dir})
   set_tests_properties(${name}.repeat PROPERTIES LABELS order TIMEOUT 900)
 endfunction()
+
+# The commands that make an MPEG-2 video stream of generated test pictures
+# (w x h, frames at 25 a second) with the distribution's encoder, single
+# threaded so that every build writes the same bytes; appended to the list
+# named by out_var.
+function(zo_movie_commands out_var m2v w h frames)
+  find_program(ZO_MPEG2ENC mpeg2enc REQUIRED)
+  find_program(ZO_SH sh REQUIRED)
+  set(cmds ${${out_var}})
+  list(APPEND cmds
+    COMMAND $<TARGET_FILE:zomovie> frames ${w} ${h} ${frames} 25 ${m2v}.y4m
+    COMMAND ${ZO_SH} -c "exec \"$0\" -f 3 -M 0 -b 1500 -o \"$1\" < \"$2\" > /dev/null 2>&1"
+            ${ZO_MPEG2ENC} ${m2v} ${m2v}.y4m
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${m2v}.y4m)
+  set(${out_var} ${cmds} PARENT_SCOPE)
+endfunction()

@@ -42,6 +42,7 @@
 #include "zocamera.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zofmv.h"
 #include "zomtl.h"
 #include "zogscn.h"
 #include "zomath.h"
@@ -285,16 +286,26 @@ void LoadLevelBackground(BackgroundRequest *) {
     GameLoopRun.levelsLoaded++;
 }
 
+namespace {
+// A movie plays in the free pool above the pool mark: a word holding the
+// mark is handed over, and the mark is left as it was.
+void PlayMovie(const char *slotName, int skippable) {
+    GameLoopRun.movieSkippable = skippable;
+    char name[80];
+    std::snprintf(name, sizeof name, "%s.pss", slotName);
+    uint32_t mark = GameLoopRun.poolMark;
+    ZoFmvPlayV(ZOFMV_PLAYTOK_FILENAME, name, ZOFMV_PLAYTOK_AUDIO, ZOFMV_PLAYTOK_BUFFER, &mark,
+               BigBufferEnd, ZOFMV_PLAYTOK_MODE, 1, ZOFMV_PLAYTOK_ABORTFN, MovieSkipCheck,
+               ZOFMV_PLAYTOK_END);
+}
+} // namespace
+
 void PlayLevelMovie(int kind) {
     if (!GameSys.genFlags[GF_FMV] || !GameLoopRun.poolMark)
         return;
-    // The movie player comes with the sound and movie layer: the slots are
-    // walked and nothing plays yet.
     for (const MovieSlot &m : GameSys.movies)
-        if (m.name[0] && m.kind == kind) {
-            GameLoopRun.movieSkippable = m.skippable;
-            ZO_DEBUGMSG("No movie player for %s.pss", m.name);
-        }
+        if (m.name[0] && m.kind == kind)
+            PlayMovie(m.name, m.skippable);
 }
 
 int MovieSkipCheck() {
@@ -662,7 +673,7 @@ void StartInterface() {
                                  Startup.pal ? "movies/studio_full_PAL"
                                              : "movies/studio_full_NTSC"};
         for (const char *m : movies)
-            ZO_DEBUGMSG("No movie player for %s.pss", m);
+            PlayMovie(m, 1);
         FillFreePool(0);
         GameLoopRun.poolMark = 0;
     }

@@ -606,7 +606,105 @@ int Error() {
 bool Tray(int request, uint32_t *changes) {
     return iop::Call([=] { return Drive() && Drive()->Tray(request, changes) ? 1 : 0; }) == 1;
 }
+bool StreamInit(uint32_t bufferSectors, uint32_t banks, uint32_t ringAddress) {
+    return iop::Call([=] {
+               return Drive() && Drive()->StreamInit(bufferSectors, banks, ringAddress) ? 1 : 0;
+           }) == 1;
+}
+bool StreamStart(uint32_t sector) {
+    return iop::Call([=] { return Drive() && Drive()->StreamStart(sector) ? 1 : 0; }) == 1;
+}
+bool StreamSeek(uint32_t sector) {
+    return iop::Call([=] { return Drive() && Drive()->StreamSeek(sector) ? 1 : 0; }) == 1;
+}
+int StreamRead(uint32_t sectors, void *dst, int *error) {
+    return iop::Call([=] {
+        if (!Drive()) {
+            if (error)
+                *error = kCdErrNoDisc;
+            return 0;
+        }
+        return Drive()->StreamRead(sectors, dst, error);
+    });
+}
+bool StreamStop() {
+    return iop::Call([] { return Drive() && Drive()->StreamStop() ? 1 : 0; }) == 1;
+}
 } // namespace cd
+
+namespace sd {
+int Remote(int command, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return iop::Call([=]() -> int {
+        Machine *m = Current();
+        if (!m)
+            return -1;
+        Spu &spu = m->spu;
+        switch (command) {
+        case kSdBlockTrans:
+            if (b == uint32_t(kSdBlockLoop)) {
+                spu.BlockLoopStart(c, d);
+                return 0;
+            }
+            if (b == uint32_t(kSdBlockStop)) {
+                spu.BlockLoopStop();
+                return 0;
+            }
+            return -1;
+        case kSdSetParam:
+            if (a == uint32_t(kSdParamBlockVolL) || a == uint32_t(kSdParamBlockVolR)) {
+                spu.SetBlockVolume(a == uint32_t(kSdParamBlockVolR), uint16_t(b));
+                return 0;
+            }
+            return -1;
+        case kSdBlockTransStatus:
+            return int(spu.BlockLoopAddress() & 0xFFFFFF);
+        default:
+            return -1;
+        }
+    });
+}
+} // namespace sd
+
+namespace mpeg {
+namespace {
+Ipu *Unit() {
+    Machine *m = Current();
+    return m ? &m->ipu : nullptr;
+}
+} // namespace
+int Create(uint32_t workBytes) {
+    return Unit() ? Unit()->Create(workBytes) : 0;
+}
+void Delete(int id) {
+    if (Ipu *u = Unit())
+        u->Delete(id);
+}
+void Reset(int id) {
+    if (Ipu *u = Unit())
+        u->ResetDecoder(id);
+}
+void SetCallback(int id, int kind, MpegCallback fn, void *user) {
+    if (Ipu *u = Unit())
+        u->SetCallback(id, kind, fn, user);
+}
+void SetStream(int id, int type, int channel, MpegStreamFn fn, void *user) {
+    if (Ipu *u = Unit())
+        u->SetStream(id, type, channel, fn, user);
+}
+int Demux(int id, const uint8_t *data, int size) {
+    return Unit() ? Unit()->Demux(id, data, size) : 0;
+}
+int GetPicture(int id, uint8_t *dst, int macroblocks) {
+    return Unit() ? Unit()->GetPicture(id, dst, macroblocks) : -1;
+}
+bool IsEnd(int id) {
+    return Unit() ? Unit()->IsEnd(id) : true;
+}
+void SetEnd(int id) {
+    if (Ipu *u = Unit())
+        u->SetEnd(id);
+}
+} // namespace mpeg
 
 namespace pad {
 namespace {

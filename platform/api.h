@@ -14,6 +14,7 @@
 #include "platform/core/dbgchan.h"
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
+#include "platform/ipu/ipu.h"
 #include "platform/kernel/kernel.h"
 #include "platform/mc/mc.h"
 #include "platform/net/net.h"
@@ -170,7 +171,42 @@ int Ready(int mode);
 bool Stop();
 int Error();
 bool Tray(int request, uint32_t *changes);
+// Disc streaming (the contracts of Cdvd's stream calls).
+bool StreamInit(uint32_t bufferSectors, uint32_t banks, uint32_t ringAddress);
+bool StreamStart(uint32_t sector);
+bool StreamSeek(uint32_t sector);
+int StreamRead(uint32_t sectors, void *dst, int *error);
+bool StreamStop();
 } // namespace cd
+
+// The sound library's remote calls of the movie sound, each one remote call;
+// -1 without a machine. kSdBlockTrans (channel, mode, address, size): mode
+// kSdBlockLoop starts the looping block transfer of the sub-processor ring
+// (Spu::BlockLoopStart), kSdBlockStop stops it; kSdSetParam (parameter,
+// value) sets the block volume, left (kSdParamBlockVolL) or right
+// (kSdParamBlockVolR); kSdBlockTransStatus (channel) answers the address
+// being played (24 bits).
+namespace sd {
+constexpr int kSdBlockTrans = 0x80E0, kSdSetParam = 0x8010, kSdBlockTransStatus = 0x8100;
+constexpr int kSdBlockLoop = 19, kSdBlockStop = 2;
+constexpr int kSdParamBlockVolL = 0x0F80, kSdParamBlockVolR = 0x1080;
+int Remote(int command, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+} // namespace sd
+
+// The MPEG library and the IPU (the contracts of Ipu's calls, on the
+// booted machine's IPU); every call fails (0, negative or true for the end)
+// without a machine.
+namespace mpeg {
+int Create(uint32_t workBytes);
+void Delete(int id);
+void Reset(int id);
+void SetCallback(int id, int kind, MpegCallback fn, void *user);
+void SetStream(int id, int type, int channel, MpegStreamFn fn, void *user);
+int Demux(int id, const uint8_t *data, int size);
+int GetPicture(int id, uint8_t *dst, int macroblocks);
+bool IsEnd(int id);
+void SetEnd(int id);
+} // namespace mpeg
 
 // The card service, each request one remote call.
 namespace mc {

@@ -74,6 +74,10 @@ void Machine::InitGraphicsPath() {
     gs.Init();
     display.Init(&gs);
     AssembleGraphicsPath(GraphicsPath{&dmac, &vif0, &vif1, &vu0, &vu1, &gif}, &mem, &gs);
+    ipu.Reset();
+    dmac.AttachIpu(&ipu);
+    // A decoder waiting for data lets the machine run, so DMA completes.
+    ipu.idle = [this] { kernel.Spend(1024); };
 }
 
 void Machine::MapRegisters() {
@@ -121,6 +125,7 @@ void Machine::Shutdown() {
     if (!config_.soundWav.empty())
         spu.WriteWav(config_.soundWav);
     mc.Reset();
+    ipu.Reset();
     net.Reset();
     launcher.Reset();
     hostfs.Reset();

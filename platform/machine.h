@@ -53,6 +53,7 @@
 #include "platform/gs/gs.h"
 #include "platform/iop/hostfs.h"
 #include "platform/iop/iop.h"
+#include "platform/ipu/ipu.h"
 #include "platform/kernel/kernel.h"
 #include "platform/launcher/launcher.h"
 #include "platform/mc/mc.h"
@@ -135,6 +136,7 @@ class Machine {
     Gif gif;
     Gs gs;
     Display display;
+    Ipu ipu;                   // fed by the to-IPU channel; decodes with the MPEG library's calls
     GraphicsMode graphicsMode; // set by the graphics reset
 
     // Called instead of stopping when the program hits a breakpoint trap (as

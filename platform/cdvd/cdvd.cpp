@@ -47,6 +47,7 @@ void Cdvd::SetRoot(const std::string &folder) {
 
 void Cdvd::Reset() {
     busy_ = false;
+    streamOn_ = streamSet_ = false;
     error_ = kCdErrNone;
     failReads_ = 0;
     faults_.Clear();
@@ -197,6 +198,56 @@ bool Cdvd::Read(uint32_t sector, uint32_t count, void *dst, const CdReadMode &) 
     }
     busy_ = true;
     return true;
+}
+
+bool Cdvd::StreamInit(uint32_t bufferSectors, uint32_t banks, uint32_t ringAddress) {
+    if (!present_ || bufferSectors == 0 || banks == 0)
+        return false;
+    streamSet_ = true;
+    streamOn_ = false;
+    streamRing_ = bufferSectors * banks;
+    (void)ringAddress; // the sectors go straight to the reader
+    return true;
+}
+
+bool Cdvd::StreamStart(uint32_t sector) {
+    if (!streamSet_ || !present_)
+        return false;
+    streamOn_ = true;
+    streamSector_ = sector;
+    return true;
+}
+
+bool Cdvd::StreamSeek(uint32_t sector) {
+    if (!streamOn_)
+        return false;
+    streamSector_ = sector;
+    return true;
+}
+
+int Cdvd::StreamRead(uint32_t sectors, void *dst, int *error) {
+    if (error)
+        *error = kCdErrNone;
+    if (!streamOn_ || sectors == 0)
+        return 0;
+    const uint32_t n = std::min(sectors, streamRing_);
+    const bool wasBusy = busy_;
+    busy_ = false;
+    const bool ok = Read(streamSector_, n, dst, CdReadMode{});
+    busy_ = wasBusy;
+    if (!ok) {
+        if (error)
+            *error = error_;
+        return 0;
+    }
+    streamSector_ += n;
+    return int(n);
+}
+
+bool Cdvd::StreamStop() {
+    const bool was = streamOn_;
+    streamOn_ = streamSet_ = false;
+    return was;
 }
 
 // A read completes at its first sync, waited for or asked.

@@ -77,6 +77,18 @@ class Cdvd {
     bool Tray(int request, uint32_t *changes); // changes: tray changes since the last query
     bool Busy() const { return busy_; }
 
+    // Streaming: a ring of bufferSectors x banks sectors at ringAddress in
+    // the sub-processor's memory is set up (false for a zero size or with no
+    // disc), started at a sector, moved and read from without waiting: a
+    // read gives up to the sectors the ring holds, all at once, and 0 while
+    // the stream is not started. Stop ends it.
+    bool StreamInit(uint32_t bufferSectors, uint32_t banks, uint32_t ringAddress);
+    bool StreamStart(uint32_t sector);
+    bool StreamSeek(uint32_t sector);
+    int StreamRead(uint32_t sectors, void *dst, int *error); // sectors read
+    bool StreamStop();
+    bool Streaming() const { return streamOn_; }
+
     // Bytes of a file at an offset (the file service's disc device).
     int ReadFile(const CdFile &file, uint32_t offset, void *dst, int count);
 
@@ -107,6 +119,8 @@ class Cdvd {
     int failReads_ = 0;
     ReadFaults faults_;
     uint32_t trayChanges_ = 0;
+    bool streamSet_ = false, streamOn_ = false;
+    uint32_t streamRing_ = 0, streamSector_ = 0;
 };
 
 } // namespace hw

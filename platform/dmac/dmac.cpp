@@ -12,6 +12,7 @@
 
 #include "platform/core/log.h"
 #include "platform/gif/gif.h"
+#include "platform/ipu/ipu.h"
 #include "platform/mem/memory.h"
 #include "platform/vif/vif.h"
 
@@ -26,7 +27,7 @@ constexpr uint32_t kSprMask = kScratchpadSize - 1;
 
 bool MovesData(int ch) {
     return ch == kDmaVif0 || ch == kDmaVif1 || ch == kDmaGif || ch == kDmaSprFrom ||
-           ch == kDmaSprTo;
+           ch == kDmaSprTo || ch == kDmaIpuTo;
 }
 
 // The registers by console address (the controller's) and by offset from a
@@ -178,6 +179,11 @@ bool Dmac::Move(int ch) {
         }
     } else if (ch == kDmaGif) {
         taken = gif_->Path3(reinterpret_cast<const uint32_t *>(mem), c.qwc);
+    } else if (ch == kDmaIpuTo) {
+        if (ipu_)
+            taken = ipu_->FeedQwords(mem, c.qwc);
+        else
+            Log(kLog, LogKind::kNotModelled, "IPU input with no IPU");
     } else { // scratchpad pair: SADR walks the scratchpad, wrapping
         for (uint32_t i = 0; i < c.qwc; i++) {
             uint8_t *spr = reinterpret_cast<uint8_t *>(

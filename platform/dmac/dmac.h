@@ -1,12 +1,11 @@
 #pragma once
 // The DMA controller: ten channels with their registers, of which VIF0,
 // VIF1, GIF and the scratchpad pair move data (normal and source-chain
-// transfers, tag transfer on the VIF channels); the IPU and SIF channels
-// have registers only. A started transfer moves all its data at once; its
-// modelled duration (kDmaCyclesPerQword per quadword, kDmaCyclesPerTag per
-// tag read) decides when the completion runs, which clears CHCR.STR, sets
-// the channel's D_STAT bit and raises the channel's interrupt. Until then
-// the channel reads as busy.
+// transfers, tag transfer on the VIF channels) and to-IPU (its data goes to
+// the IPU); from-IPU and the SIF channels have registers only. A started transfer moves all its
+// data at once; its modelled duration (kDmaCyclesPerQword per quadword, kDmaCyclesPerTag per tag
+// read) decides when the completion runs, which clears CHCR.STR, sets the channel's D_STAT bit and
+// raises the channel's interrupt. Until then the channel reads as busy.
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +18,7 @@ namespace hw {
 class Memory;
 class Vif;
 class Gif;
+class Ipu;
 
 enum DmaChannel : int {
     kDmaVif0 = 0,
@@ -99,6 +99,7 @@ class Dmac : public IoDevice {
     std::function<void(int cause)> raiseIntc;
 
     void Init(Memory *mem, Vif *vif0, Vif *vif1, Gif *gif);
+    void AttachIpu(Ipu *ipu) { ipu_ = ipu; } // the to-IPU channel's consumer
     void Reset(); // as the console's kernel leaves the controller: enabled, released, idle
     void MapInto(Bus &bus);
 
@@ -142,6 +143,7 @@ class Dmac : public IoDevice {
     Memory *mem_ = nullptr;
     Vif *vif_[2] = {nullptr, nullptr};
     Gif *gif_ = nullptr;
+    Ipu *ipu_ = nullptr;
     Channel ch_[kDmaChannels];
     uint32_t ctrl_ = 0, stat_ = 0, pcr_ = 0, sqwc_ = 0, rbsr_ = 0, rbor_ = 0, stadr_ = 0;
     uint32_t enable_ = kDEnableReset;

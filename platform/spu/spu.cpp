@@ -41,6 +41,8 @@ void Spu::Reset() {
     mixed_ = sched_ ? sched_->Now() / kSpuSampleCycles : 0;
     transferAddress_ = 0;
     dmaEnd_ = 0;
+    blockAddress_ = blockSize_ = 0;
+    blockVolume_[0] = blockVolume_[1] = 0;
     capturing_ = false;
     capture_.clear();
 }
@@ -241,6 +243,24 @@ void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc) {
     v.s0 = int16_t(s0);
     v.s1 = int16_t(s1);
     v.counter = counter;
+}
+
+void Spu::BlockLoopStart(uint32_t address, uint32_t size) {
+    blockAddress_ = address;
+    blockSize_ = size & ~1023u;
+    blockStart_ = sched_ ? sched_->Now() : 0;
+}
+
+void Spu::BlockLoopStop() {
+    blockSize_ = 0;
+}
+
+uint32_t Spu::BlockLoopAddress() const {
+    if (!blockSize_ || !sched_)
+        return blockAddress_;
+    // Four bytes (a left and a right sample) per output sample.
+    const uint64_t played = (sched_->Now() - blockStart_) / kSpuSampleCycles * 4;
+    return blockAddress_ + uint32_t(played % blockSize_);
 }
 
 void Spu::Sync() {

@@ -131,7 +131,21 @@ class Spu {
     const std::vector<int16_t> &Captured() const { return capture_; } // interleaved
     bool WriteWav(const std::string &path);
 
+    // The looping block transfer: 16-bit PCM in sub-processor memory, in
+    // 1024-byte units of 256 left samples then 256 right samples, played
+    // from the ring's start round and round at the output rate. The address
+    // being played moves on with the clock; its sound is not mixed.
+    void BlockLoopStart(uint32_t address, uint32_t size);
+    void BlockLoopStop();
+    bool BlockLooping() const { return blockSize_ != 0; }
+    uint32_t BlockLoopAddress() const; // the ring's address while stopped
+    void SetBlockVolume(int side, uint16_t volume) { blockVolume_[side & 1] = volume; }
+    uint16_t BlockVolume(int side) const { return blockVolume_[side & 1]; }
+
   private:
+    uint32_t blockAddress_ = 0, blockSize_ = 0;
+    uint64_t blockStart_ = 0;
+    uint16_t blockVolume_[2] = {0, 0};
     struct Envelope {
         bool exp, decrease;
         int shift, step;

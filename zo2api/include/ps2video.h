@@ -29,6 +29,9 @@ void ZoVBlankStartAdd(ZoVBlankCallback *node);
 void ZoVBlankStartRemove(ZoVBlankCallback *node);
 void ZoVBlankEndAdd(ZoVBlankCallback *node);
 void ZoVBlankEndRemove(ZoVBlankCallback *node);
+// A handler of every vertical blank (its start), in the list by priority.
+void ZoVBlankAddHandler(ZoVBlankCallback *node);
+void ZoVBlankRemoveHandler(ZoVBlankCallback *node);
 
 // Nested masking of one interrupt, once its handler is installed.
 void ZoVBlankStartLock();
@@ -48,6 +51,7 @@ int ZoVideoLinesSinceSwap();
 uint32_t ZoVideoTimer0();
 int ZoVideoGetField();
 void ZoVideoSetField(int field);
+void ZoVideoSetDisplayField(int field); // the field the display shows next
 
 // ---- Display set-up and swap -------------------------------------------
 
@@ -105,6 +109,7 @@ void ZoVideoGetDispFrameReg(uint64_t *v);
 void ZoVideoGetDrawZbufReg(uint64_t *v);
 void ZoVideoGetDrawZbufRegB(uint64_t *v);
 void ZoVideoGetFreeVram(uint32_t *firstBlock, uint32_t *freeBytes);
+uint32_t ZoVideoGetFreeVramPage(); // the first 8 KB page the display buffers leave free
 int ZoVideoGetDepthPage();
 void ZoVideoFillViewport(void *record);
 void ZoVideoSetDither(); // sends the dither matrix on its own

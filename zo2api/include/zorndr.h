@@ -175,6 +175,10 @@ void ZoRndrStreamsClear(int full);
 void ZoRndrStreamStateInit(ZoRndrStream *stream, int full);
 const uint32_t *ZoRndrStreamLinkProgram(ZoRndrStream *stream, const uint32_t *previous);
 void ZoRndrStreamSwap();
+// The block the stream halves are cut from; setting another (or part of it)
+// cuts the halves afresh there, the first current.
+void ZoRndrGetStreamBuffer(uint8_t **start, int *size);
+void ZoRndrSetStreamBuffer(uint8_t *start, int size);
 void ZoRndrVU1Draw();
 void ZoRndrVU1DrawQueued();
 // Bump allocation from the current half; running past the half is fatal

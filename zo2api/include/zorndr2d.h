@@ -43,6 +43,9 @@ void ZoRndr2DSpritePx(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, f
                       float ub, float vb);
 void ZoRndr2DSprite(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float ua, float va,
                     float ub, float vb);
+// A textured screen rectangle in sixteenths of a pixel of the current target.
+void ZoRndr2DTexRect(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float u0, float v0,
+                     float u1, float v1);
 void ZoRndr2DSpriteZ(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, int z, float ua,
                      float va, float ub, float vb);
 void ZoRndr2DLine(int x1, int y1, int x2, int y2, uint32_t colour, ZoMtl *mtl);

@@ -16,6 +16,7 @@ int StreamRead(int handle, void *dest, int count, int wait); // bytes, or 0 when
 int StreamPoll(int handle);                                  // 1 while half 0 is loading
 void StreamClose(int handle);
 void StreamClearEndFlag(int handle);
+int StreamAtEnd(int handle); // 1 once the end was reached (zeros are given), until cleared
 // The record's read: non-zero while it runs (returned at once when wait is 0),
 // 0 once it has finished (the loading halves are then ready).
 int StreamWaitRead(int handle, int wait);

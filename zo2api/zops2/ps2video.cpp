@@ -210,6 +210,12 @@ void ZoVBlankStartAdd(ZoVBlankCallback *node) {
 void ZoVBlankStartRemove(ZoVBlankCallback *node) {
     Remove(ps2video.vblankStart, node);
 }
+void ZoVBlankAddHandler(ZoVBlankCallback *node) {
+    ZoVBlankStartAdd(node);
+}
+void ZoVBlankRemoveHandler(ZoVBlankCallback *node) {
+    ZoVBlankStartRemove(node);
+}
 void ZoVBlankEndAdd(ZoVBlankCallback *node) {
     Add(ps2video.vblankEnd, node);
 }
@@ -294,4 +300,8 @@ int ZoVideoGetField() {
 
 void ZoVideoSetField(int field) {
     ZoVideo.field = field;
+}
+
+void ZoVideoSetDisplayField(int field) {
+    ZoVideoSetField(field & 1);
 }

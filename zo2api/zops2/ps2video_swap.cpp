@@ -476,6 +476,10 @@ void ZoVideoGetFreeVram(uint32_t *firstBlock, uint32_t *freeBytes) {
         *freeBytes = 0x400000 - ZoVideo.firstFreeBlock * 256;
 }
 
+uint32_t ZoVideoGetFreeVramPage() {
+    return (ZoVideo.firstFreeBlock + 31) / 32;
+}
+
 int ZoVideoGetDepthPage() {
     return int(ZoVideo.depthPage);
 }

@@ -273,6 +273,11 @@ void ZoRndr2DQuadTexturedPx(int x, int y, int w, int h, const uint8_t *colours, 
     QuadTextured(MapPx(x, y, w, h), colours, mtl, ua, va, ub, vb);
 }
 
+void ZoRndr2DTexRect(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float u0, float v0,
+                     float u1, float v1) {
+    ZoRndr2DSpritePx(x, y, w, h, colour, mtl, u0, v0, u1, v1);
+}
+
 void ZoRndr2DSpritePx(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float ua, float va,
                       float ub, float vb) {
     Sprite(MapPx(x, y, w, h), colour, mtl, 0, ua, va, ub, vb);

@@ -238,6 +238,19 @@ void ZoRndrStreamReset() {
     StateFrameStart();
 }
 
+void ZoRndrGetStreamBuffer(uint8_t **start, int *size) {
+    if (start)
+        *start = buf.block;
+    if (size)
+        *size = buf.blockSize;
+}
+
+void ZoRndrSetStreamBuffer(uint8_t *start, int size) {
+    DeriveHalves(start, size);
+    buf.current = 0;
+    ZoRndrStreamReset();
+}
+
 void ZoRndrStreamSwap() {
     buf.current = 1 - buf.current;
     ZoRndrStreamReset();

@@ -287,6 +287,11 @@ void StreamClearEndFlag(int handle) {
         f->endReached = 0;
 }
 
+int StreamAtEnd(int handle) {
+    StreamFile *f = Get(handle);
+    return f ? f->endReached : 1;
+}
+
 int StreamRead(int handle, void *dest, int count, int wait) {
     StreamFile *f = Get(handle);
     if (!f || !dest)

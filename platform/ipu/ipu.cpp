@@ -1,0 +1,410 @@
+#include "platform/ipu/ipu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+extern "C" {
+#include <mpeg2dec/mpeg2.h>
+}
+
+#include "platform/core/log.h"
+
+namespace hw {
+
+namespace {
+constexpr LogCategory kLog{"ipu"};
+constexpr uint8_t kAlphaOpaque = 0x80;
+
+// The plain C paths only: pictures must not depend on the host's CPU.
+void PinDecoderPaths() {
+    static const bool once = [] {
+        mpeg2_accel(0);
+        return true;
+    }();
+    (void)once;
+}
+
+uint8_t Clip(int v) {
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+struct Stream {
+    MpegStreamFn fn = nullptr;
+    void *user = nullptr;
+};
+} // namespace
+
+struct MpegDecoder {
+    mpeg2dec_t *dec = nullptr;
+    MpegCallback cb[5] = {};
+    void *cbUser[5] = {};
+    Stream streams[kMpegStreamTypes][16];
+    std::vector<uint8_t> input;     // arrived from the to-IPU channel
+    std::vector<uint8_t> chunk;     // handed to the decoder, kept until it asks again
+    std::vector<uint8_t> demux;     // a packet cut by the end of a demultiplex call
+    unsigned width = 0, height = 0; // of the first sequence header, whole macroblocks
+    bool endSet = false, flushed = false, ended = false;
+    int pictures = 0;
+    size_t sincePicture = 0; // input bytes since the last picture
+
+    void Call(int kind, const char *text) {
+        if (kind >= 0 && kind < 5 && cb[kind])
+            cb[kind](kind, text, cbUser[kind]);
+    }
+    void Open() {
+        PinDecoderPaths();
+        dec = mpeg2_init();
+    }
+    void Restart() {
+        if (dec)
+            mpeg2_close(dec);
+        Open();
+        input.clear();
+        chunk.clear();
+        demux.clear();
+        width = height = 0;
+        endSet = flushed = ended = false;
+        pictures = 0;
+        sincePicture = 0;
+    }
+};
+
+Ipu::Ipu() = default;
+
+Ipu::~Ipu() {
+    Reset();
+}
+
+void Ipu::Reset() {
+    for (auto &d : decoders_)
+        if (d.second->dec)
+            mpeg2_close(d.second->dec);
+    decoders_.clear();
+    attached_ = 0;
+}
+
+MpegDecoder *Ipu::Find(int id) {
+    auto it = decoders_.find(id);
+    if (it == decoders_.end()) {
+        Log(kLog, LogKind::kMisuse, "MPEG call on decoder %d, which does not exist", id);
+        return nullptr;
+    }
+    attached_ = id;
+    return it->second.get();
+}
+
+uint32_t Ipu::FeedQwords(const uint8_t *data, uint32_t qwc) {
+    auto it = decoders_.find(attached_);
+    if (it == decoders_.end()) {
+        Log(kLog, LogKind::kMisuse, "IPU input with no decoder attached; %u quadwords dropped",
+            qwc);
+        return qwc;
+    }
+    std::vector<uint8_t> &in = it->second->input;
+    in.insert(in.end(), data, data + 16 * size_t(qwc));
+    return qwc;
+}
+
+int Ipu::Create(uint32_t workBytes) {
+    if (workBytes < uint32_t(kMpegWorkMin))
+        return 0;
+    auto d = std::make_unique<MpegDecoder>();
+    d->Open();
+    if (!d->dec)
+        return 0;
+    const int id = nextId_++;
+    decoders_[id] = std::move(d);
+    attached_ = id;
+    return id;
+}
+
+void Ipu::Delete(int id) {
+    if (MpegDecoder *d = Find(id)) {
+        if (d->dec)
+            mpeg2_close(d->dec);
+        decoders_.erase(id);
+    }
+    attached_ = 0;
+}
+
+void Ipu::ResetDecoder(int id) {
+    if (MpegDecoder *d = Find(id))
+        d->Restart();
+}
+
+void Ipu::SetCallback(int id, int kind, MpegCallback fn, void *user) {
+    MpegDecoder *d = Find(id);
+    if (!d || kind < 0 || kind >= 5)
+        return;
+    d->cb[kind] = fn;
+    d->cbUser[kind] = user;
+}
+
+void Ipu::SetStream(int id, int type, int channel, MpegStreamFn fn, void *user) {
+    MpegDecoder *d = Find(id);
+    if (!d || type < 0 || type >= kMpegStreamTypes || channel < 0 || channel >= 16)
+        return;
+    d->streams[type][channel] = {fn, user};
+}
+
+namespace {
+// Length of the item at p (n bytes there), 0 when it is cut; the stream and
+// the payload of a packet through the out words (type -1: passed over).
+struct Item {
+    uint32_t length = 0;
+    int type = -1, channel = 0;
+    uint32_t payload = 0, payloadBytes = 0;
+};
+
+bool ParseItem(const uint8_t *p, uint32_t n, Item *item) {
+    if (n < 4)
+        return false;
+    const uint8_t code = p[3];
+    if (code == 0xBA) { // pack header
+        if (n < 5)
+            return false;
+        if ((p[4] & 0xC0) == 0x40) {
+            if (n < 14)
+                return false;
+            item->length = 14 + (p[13] & 7);
+        } else {
+            item->length = 12;
+        }
+        return item->length <= n;
+    }
+    if (code == 0xB9) {
+        item->length = 4;
+        return true;
+    }
+    if (code < 0xBB) { // not a packet: pass the start code over
+        item->length = 4;
+        return true;
+    }
+    if (n < 6)
+        return false;
+    const uint32_t len = uint32_t(p[4]) << 8 | p[5];
+    item->length = 6 + len;
+    if (item->length > n)
+        return false;
+    if (code != 0xBD && (code < 0xE0 || code > 0xEF))
+        return true; // system header, padding, other streams
+    // The PES header: MPEG-2 flags, else MPEG-1 stuffing and fields.
+    uint32_t at = 6;
+    if (len >= 3 && (p[6] & 0xC0) == 0x80) {
+        at = 9 + p[8];
+    } else {
+        while (at < item->length && p[at] == 0xFF)
+            at++;
+        if (at < item->length && (p[at] & 0xC0) == 0x40)
+            at += 2;
+        if (at < item->length && (p[at] & 0xF0) == 0x20)
+            at += 5;
+        else if (at < item->length && (p[at] & 0xF0) == 0x30)
+            at += 10;
+        else
+            at += 1;
+    }
+    if (at > item->length)
+        return true; // a header longer than its packet: passed over
+    item->payload = at;
+    item->payloadBytes = item->length - at;
+    if (code >= 0xE0) {
+        item->type = kMpegStreamM2v;
+        item->channel = code - 0xE0;
+    } else if (item->payloadBytes > 0) {
+        const uint8_t sub = p[at];
+        item->channel = sub & 15;
+        switch (sub & 0xF0) {
+        case 0xA0:
+            item->type = kMpegStreamPcm;
+            break;
+        case 0x80:
+            item->type = kMpegStreamType3;
+            break;
+        case 0x90:
+            item->type = kMpegStreamType4;
+            break;
+        case 0xF0:
+            item->type = kMpegStreamIpu;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int Ipu::Demux(int id, const uint8_t *data, int size) {
+    MpegDecoder *d = Find(id);
+    if (!d || size < 0 || (size > 0 && !data))
+        return 0;
+    // The kept bytes of a cut packet come first, then the new ones.
+    std::vector<uint8_t> buf;
+    buf.swap(d->demux);
+    const uint32_t kept = uint32_t(buf.size());
+    buf.insert(buf.end(), data, data + size);
+    const uint32_t n = uint32_t(buf.size());
+    uint32_t at = 0;
+    while (at < n) {
+        uint32_t s = at;
+        while (s + 3 <= n && !(buf[s] == 0 && buf[s + 1] == 0 && buf[s + 2] == 1))
+            s++;
+        if (s + 3 > n) { // no start code left; its first bytes may be cut
+            at = std::max(at, n > 2 ? n - 2 : 0);
+            break;
+        }
+        at = s;
+        Item item;
+        if (!ParseItem(&buf[at], n - at, &item))
+            break; // cut: kept for the next call
+        if (item.type >= 0) {
+            const Stream &st = d->streams[item.type][item.channel];
+            if (st.fn && !st.fn(&buf[at + item.payload], int(item.payloadBytes), st.user)) {
+                // Refused: the packet and what follows are offered again.
+                if (at < kept) {
+                    d->demux.assign(buf.begin() + at, buf.begin() + kept);
+                    return 0;
+                }
+                return int(at - kept);
+            }
+        }
+        at += item.length;
+    }
+    if (n - at < kMpegDemuxKeep) {
+        d->demux.assign(buf.begin() + at, buf.end());
+    } else { // larger than any packet: not a packet, passed over
+        Log(kLog, LogKind::kMisuse, "program stream: %u bytes that hold no packet; passed over",
+            n - at);
+    }
+    return size;
+}
+
+int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
+    MpegDecoder *d = Find(id);
+    if (!d || d->ended)
+        return -1;
+    int stalls = 0;
+    for (;;) {
+        const mpeg2_state_t state = mpeg2_parse(d->dec);
+        const mpeg2_info_t *info = mpeg2_info(d->dec);
+        switch (state) {
+        case STATE_BUFFER: {
+            if (d->input.empty() && !d->endSet) {
+                d->Call(kMpegCbNoData, nullptr);
+                if (d->input.empty())
+                    d->Call(kMpegCbBackground, nullptr);
+                if (d->input.empty() && !d->endSet) {
+                    if (++stalls > kMpegStallLimit) {
+                        d->Call(kMpegCbError, "no more data; stream ended");
+                        d->ended = true;
+                        return -1;
+                    }
+                    if (idle)
+                        idle();
+                }
+            }
+            if (!d->input.empty()) {
+                stalls = 0;
+                // Data that never makes a picture ends the stream.
+                d->sincePicture += d->input.size();
+                if (d->sincePicture > kMpegBytesWithoutPicture) {
+                    d->Call(kMpegCbError, "no picture in the data; stream ended");
+                    d->ended = true;
+                    return -1;
+                }
+                d->chunk.swap(d->input);
+                d->input.clear();
+                mpeg2_buffer(d->dec, d->chunk.data(), d->chunk.data() + d->chunk.size());
+            } else if (d->endSet && !d->flushed) {
+                // A sequence end code lets the decoder give its last picture.
+                static const uint8_t kEnd[4] = {0, 0, 1, 0xB7};
+                d->chunk.assign(kEnd, kEnd + 4);
+                d->flushed = true;
+                mpeg2_buffer(d->dec, d->chunk.data(), d->chunk.data() + 4);
+            } else if (d->endSet) {
+                d->ended = true;
+                return -1;
+            }
+            break;
+        }
+        case STATE_SEQUENCE: {
+            const unsigned w = (info->sequence->width + 15) & ~15u;
+            const unsigned h = (info->sequence->height + 15) & ~15u;
+            if (!d->width) {
+                d->width = w;
+                d->height = h;
+            } else if (w != d->width || h != d->height) {
+                d->Call(kMpegCbError, "picture size changed within the stream");
+                d->ended = true;
+                return -1;
+            }
+            break;
+        }
+        case STATE_SLICE:
+        case STATE_END:
+        case STATE_INVALID_END: {
+            const mpeg2_fbuf_t *f = info->display_fbuf;
+            if (state == STATE_INVALID_END)
+                d->Call(kMpegCbError, "invalid picture data");
+            if (state == STATE_END && !f) {
+                d->ended = true;
+                return -1;
+            }
+            if (!f || !info->sequence)
+                break;
+            const unsigned sw = info->sequence->width, sh = info->sequence->height;
+            const unsigned cw = info->sequence->chroma_width;
+            const unsigned ch = info->sequence->chroma_height;
+            const unsigned cols = sw / 16, rows = sh / 16;
+            if (int(cols * rows) != macroblocks) {
+                d->Call(kMpegCbError, "picture size differs from the buffer's");
+                d->ended = true;
+                return -1;
+            }
+            const unsigned xd = sw / cw, yd = sh / ch; // 4:2:0, 4:2:2 or 4:4:4
+            uint8_t *out = dst;
+            for (unsigned c = 0; c < cols; c++)
+                for (unsigned y = 0; y < rows * 16; y++)
+                    for (unsigned x = c * 16; x < c * 16 + 16; x++) {
+                        const int yy = f->buf[0][y * sw + x] - 16;
+                        const int u = f->buf[1][(y / yd) * cw + x / xd] - 128;
+                        const int v = f->buf[2][(y / yd) * cw + x / xd] - 128;
+                        *out++ = Clip((298 * yy + 409 * v + 128) >> 8);
+                        *out++ = Clip((298 * yy - 100 * u - 208 * v + 128) >> 8);
+                        *out++ = Clip((298 * yy + 516 * u + 128) >> 8);
+                        *out++ = kAlphaOpaque;
+                    }
+            d->pictures++;
+            d->sincePicture = 0;
+            if (state == STATE_END)
+                d->ended = true;
+            return 0;
+        }
+        case STATE_INVALID:
+            d->Call(kMpegCbError, "invalid stream data");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool Ipu::IsEnd(int id) {
+    MpegDecoder *d = Find(id);
+    return !d || d->ended;
+}
+
+void Ipu::SetEnd(int id) {
+    if (MpegDecoder *d = Find(id))
+        d->endSet = true;
+}
+
+int Ipu::Pictures(int id) {
+    MpegDecoder *d = Find(id);
+    return d ? d->pictures : 0;
+}
+
+} // namespace hw

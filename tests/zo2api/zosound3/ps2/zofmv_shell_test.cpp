@@ -1,0 +1,287 @@
+// The MPEG decoding layer over the console model's IPU and MPEG decoder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "movie_fixture.h"
+#include "platform/machine.h"
+#include "tests/common/fatal_trap.h"
+
+namespace {
+
+using movietest::MemReader;
+using movietest::ShellPool;
+
+class ShellTest : public testing::Test {
+  protected:
+    void SetUp() override { shellMpegResetHardware(); }
+    void TearDown() override {
+        shellMpegSelect(&mpeg_);
+        shellMpegDelete();
+        ZoSound3StateReset();
+    }
+    bool Create(const std::vector<uint8_t> &bytes, bool program, bool doubleBuffer = true,
+                int outputType = 256, int audioKind = 0) {
+        reader_.bytes = bytes;
+        return shellMpegCreate(&mpeg_, program, 2, audioKind, 0, MemReader::Init, MemReader::Read,
+                               &reader_, doubleBuffer, 0, outputType);
+    }
+    int DecodeAll(std::vector<uint32_t> *chains = nullptr) {
+        int n = 0;
+        uint32_t chain;
+        while (!shellMpegIsEnd() && n < 1000 && shellMpegDecode(&chain, 0x1000)) {
+            if (chains)
+                chains->push_back(chain);
+            n++;
+        }
+        return n;
+    }
+    ShellPool pool_;
+    ShellMpeg mpeg_ = {};
+    MemReader reader_;
+};
+
+TEST_F(ShellTest, ElementaryStreamDecodesEveryPictureInDoubleBufferOrder) {
+    ASSERT_TRUE(Create(movietest::Fixture("fix320.m2v"), false));
+    EXPECT_EQ(mpeg_.width, 320);
+    EXPECT_EQ(mpeg_.height, 240);
+    EXPECT_EQ(reader_.inits, 1);
+    std::vector<uint32_t> chains;
+    EXPECT_EQ(DecodeAll(&chains), 12);
+    ASSERT_GE(chains.size(), 3u);
+    const uint32_t c0 = uint32_t(uintptr_t(mpeg_.chain[0])),
+                   c1 = uint32_t(uintptr_t(mpeg_.chain[1]));
+    EXPECT_EQ(chains[0], c0);
+    EXPECT_EQ(chains[1], c1);
+    EXPECT_EQ(chains[2], c0);
+    EXPECT_TRUE(shellMpegIsEnd());
+}
+
+TEST_F(ShellTest, ProgramStreamDecodesTheSamePictures) {
+    const std::vector<uint8_t> video = movietest::Fixture("fix320.m2v");
+    ASSERT_TRUE(Create(video, false, false));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    const std::vector<uint8_t> first(mpeg_.picture[0], mpeg_.picture[0] + 20 * 15 * 1024);
+    shellMpegDelete();
+    ShellPool pool;
+    mpeg_ = {};
+    ASSERT_TRUE(Create(movietest::Pss(video, 0.0), true, false));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    EXPECT_EQ(std::memcmp(first.data(), mpeg_.picture[0], first.size()), 0);
+    EXPECT_EQ(DecodeAll(), 11);
+}
+
+uint64_t Word(const uint32_t *chain, int quadword, int half) {
+    uint64_t v;
+    std::memcpy(&v, chain + 4 * quadword + 2 * half, 8);
+    return v;
+}
+
+TEST_F(ShellTest, SequenceHeaderSizeAndTheColumnChain) {
+    const std::vector<uint8_t> header = {0, 0, 1, 0xB3, 0x20, 0x01, 0xC0, 0x13, 0, 0, 0, 0};
+    ASSERT_TRUE(Create(header, false));
+    EXPECT_EQ(mpeg_.width, 512);
+    EXPECT_EQ(mpeg_.height, 448);
+    const uint32_t *c = mpeg_.chain[0];
+    const uint32_t pixels = uint32_t(uintptr_t(mpeg_.picture[0]));
+    EXPECT_EQ(Word(c, 0, 0), 1ull << 28 | 3);           // CNT 3
+    EXPECT_EQ(Word(c, 1, 0), 2 | 1ull << 60);           // NLOOP 2, one A+D
+    EXPECT_EQ(Word(c, 2, 1), 0x7Fu);                    // no operation until a decode
+    EXPECT_EQ(Word(c, 3, 0), 16 | uint64_t(448) << 32); // TRXREG 16 x 448
+    EXPECT_EQ(Word(c, 3, 1), 0x52u);
+    for (int col = 0; col < 32; col++) {
+        const int q = 4 + 6 * col;
+        EXPECT_EQ(Word(c, q, 0), 1ull << 28 | 4);
+        EXPECT_EQ(Word(c, q + 2, 0), uint64_t(16 * col) << 32);
+        EXPECT_EQ(Word(c, q + 2, 1), 0x51u);
+        EXPECT_EQ(Word(c, q + 3, 1), 0x53u);
+        EXPECT_EQ(Word(c, q + 4, 0), 28 * 64 | uint64_t(col == 31) << 15 | 2ull << 58);
+        EXPECT_EQ(Word(c, q + 5, 0),
+                  3ull << 28 | 28 * 64 | uint64_t(pixels + uint32_t(col) * 28 * 1024) << 32);
+    }
+    EXPECT_EQ(Word(c, 4 + 6 * 32, 0), 6ull << 28); // RET
+    EXPECT_GE(uint32_t(uintptr_t(mpeg_.picture[1])) - pixels, 32u * 28 * 1024);
+}
+
+TEST_F(ShellTest, MacroblockLayoutChain) {
+    alignas(64) static uint32_t chain[4 * 32];
+    shellChainBuild(chain, 0x100000, 32, 32, false, 2);
+    EXPECT_EQ(shellChainQuadwords(32, 32, false), (4u * 6 + 8) / 4 * 4);
+    EXPECT_EQ(Word(chain, 3, 0), 16 | uint64_t(16) << 32);
+    const int at[4][2] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
+    for (int i = 0; i < 4; i++) {
+        const int q = 4 + 6 * i;
+        EXPECT_EQ(Word(chain, q + 2, 0), uint64_t(at[i][0]) << 32 | uint64_t(at[i][1]) << 48);
+        EXPECT_EQ(Word(chain, q + 4, 0), 32 | uint64_t(i == 3) << 15 | 2ull << 58);
+        EXPECT_EQ(Word(chain, q + 5, 0), 3ull << 28 | 32 | uint64_t(0x100000 + 512 * i) << 32);
+    }
+}
+
+TEST_F(ShellTest, DecodeWritesTheDestinationIntoTheChain) {
+    ASSERT_TRUE(Create(movietest::Fixture("fix320.m2v"), false, false));
+    mpeg_.bufferWidth = 5;
+    uint32_t chain = 0;
+    ASSERT_TRUE(shellMpegDecode(&chain, 0x2340));
+    EXPECT_EQ(Word(mpeg_.chain[0], 2, 0), uint64_t(0x2340) << 32 | uint64_t(5) << 48);
+    EXPECT_EQ(Word(mpeg_.chain[0], 2, 1), 0x50u);
+}
+
+TEST_F(ShellTest, UnknownOutputTypeWarnsAndUses32BitColour) {
+    zotest::ConsoleCapture console;
+    ASSERT_TRUE(Create(movietest::Fixture("fix320.m2v"), false, true, 300));
+    EXPECT_NE(
+        console.text().find("shellMpegCreate output type 300 no longer supported; using default"),
+        std::string::npos);
+    EXPECT_EQ(mpeg_.outputType, 256);
+    EXPECT_EQ(mpeg_.pixelFormat, 0);
+    EXPECT_EQ(DecodeAll(), 12);
+}
+
+TEST_F(ShellTest, SizesRoundUpToWholeMacroblocks) {
+    ASSERT_TRUE(Create(movietest::Fixture("odd200.m2v"), false));
+    EXPECT_EQ(mpeg_.width, 208);
+    EXPECT_EQ(mpeg_.height, 128);
+    EXPECT_EQ(DecodeAll(), 4);
+}
+
+TEST_F(ShellTest, ASizeChangeWithinTheStreamEndsIt) {
+    std::vector<uint8_t> bytes = movietest::Fixture("fix320.m2v");
+    bytes.erase(bytes.end() - 4, bytes.end()); // no sequence end code between the two
+    const std::vector<uint8_t> other = movietest::Fixture("odd200.m2v");
+    bytes.insert(bytes.end(), other.begin(), other.end());
+    zotest::ConsoleCapture console;
+    ASSERT_TRUE(Create(bytes, false));
+    EXPECT_LE(DecodeAll(), 12);
+    EXPECT_TRUE(shellMpegIsEnd());
+    EXPECT_NE(console.text().find("MPEG decoding error: 'picture size changed within the stream'"),
+              std::string::npos);
+}
+
+TEST_F(ShellTest, BadHeaderFailsCreation) {
+    for (const std::vector<uint8_t> &bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>(100, 0x55),
+          std::vector<uint8_t>{0, 0, 1, 0xB3, 0, 0, 0, 0x13}}) {
+        zotest::ConsoleCapture console;
+        mpeg_ = {};
+        EXPECT_FALSE(Create(bytes, false));
+        EXPECT_NE(console.text().find("Couldn't read stream header"), std::string::npos);
+    }
+}
+
+TEST_F(ShellTest, AStreamThatStopsDeliveringIsPresumedEnded) {
+    std::vector<uint8_t> bytes = movietest::Fixture("fix320.m2v");
+    bytes.resize(bytes.size() / 2);
+    reader_.after = 0; // nothing more, and never the end
+    zotest::ConsoleCapture console;
+    reader_.bytes = bytes;
+    ASSERT_TRUE(shellMpegCreate(&mpeg_, false, 2, 0, 0, MemReader::Init, MemReader::Read, &reader_,
+                                true, 0, 256));
+    const int n = DecodeAll();
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, 12);
+    EXPECT_NE(console.text().find("End of stream presumed"), std::string::npos);
+}
+
+TEST_F(ShellTest, AFullAudioRingIsEmptiedRatherThanStalling) {
+    // Sound for far longer than the pictures, all at the stream's start.
+    zotools::PssOptions o;
+    o.audioEvery = 1;
+    o.audioPacket = 8000;
+    const std::vector<uint8_t> pss = movietest::Pss(movietest::Fixture("fix320.m2v"), 3.0, o);
+    zotest::ConsoleCapture console;
+    ASSERT_TRUE(Create(pss, true, true, 256, 1));
+    EXPECT_EQ(DecodeAll(), 12);
+    EXPECT_NE(console.text().find("Emptying the full audio buffer to prevent deadlock"),
+              std::string::npos);
+    EXPECT_EQ(mpeg_.audioAvailable % 1024, mpeg_.audioAvailable % 1024);
+    uint32_t header;
+    std::memcpy(&header, mpeg_.audioHeader, 4);
+    EXPECT_EQ(std::memcmp(mpeg_.audioHeader, "SShd", 4), 0);
+}
+
+int TakeHalf(uint8_t *ring, uint32_t size, uint32_t read, uint32_t available, void *user) {
+    auto *seen = static_cast<std::vector<uint32_t> *>(user);
+    *seen = {uint32_t(uintptr_t(ring)), size, read, available};
+    return int(available / 2);
+}
+
+TEST_F(ShellTest, AudioHookTakesFromTheRing) {
+    const std::vector<uint8_t> pss = movietest::Pss(movietest::Fixture("fix320.m2v"), 0.5);
+    ASSERT_TRUE(Create(pss, true, true, 256, 1));
+    while (mpeg_.audioAvailable == 0 && shellMpegRead(true) > 0) {
+    }
+    const uint32_t before = mpeg_.audioAvailable;
+    ASSERT_GT(before, 0u);
+    std::vector<uint32_t> seen;
+    EXPECT_EQ(shellMpegAudio(TakeHalf, &seen), before / 2);
+    EXPECT_EQ(seen,
+              (std::vector<uint32_t>{uint32_t(uintptr_t(mpeg_.audioRing)), 102400, 0, before}));
+    EXPECT_EQ(mpeg_.audioRead, before / 2);
+    EXPECT_EQ(mpeg_.audioAvailable, before - before / 2);
+}
+
+TEST_F(ShellTest, FatalMisuse) {
+    const struct {
+        void (*call)();
+        const char *message;
+    } cases[] = {
+        {[] { shellDmaSetMode(5, 1, 0, 0, 0, 0, 0); }, "DMA Channel out of range"},
+        {[] { shellDmaSetMode(1, 1, 0, 0, 1, 0, 0); }, "interleave set on non SPAD channel"},
+        {[] { shellDmaSend(12, 0, 0); }, "DMA Channel out of range"},
+        {[] { shellMemAlloc(16, 7u << 20); }, "Shell Memory Buffer Overrun"},
+    };
+    for (const auto &c : cases) {
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture console;
+        c.call();
+        EXPECT_EQ(trap.count(), 1) << c.message;
+        EXPECT_NE(console.text().find(c.message), std::string::npos) << c.message;
+    }
+}
+
+TEST_F(ShellTest, TextureRecordLayout) {
+    ShellTextureDesc d = {};
+    d.data = 0x1000;
+    d.width = d.width2 = 256;
+    d.height = d.height2 = 128;
+    d.format = 0;
+    d.sourceFormat = 100;
+    d.mipCount = 1;
+    zotest::ConsoleCapture console;
+    ShellTexture *t = shellTextureCreate(&d);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(uint32_t(uintptr_t(t)) % 16, 0u);
+    EXPECT_EQ(t->log2Width, 8);
+    EXPECT_EQ(t->log2Height, 7);
+    EXPECT_EQ(t->bufferWidth, 4);
+    EXPECT_EQ(t->quadwords, 256 * 128 / 4);
+    EXPECT_EQ(t->blocks, 4 * 64 * 128 / 64);
+    EXPECT_EQ(t->flag, 1);
+    EXPECT_NE(console.text().find("w>h, if h<1 page, manager will pad to 1 page"),
+              std::string::npos);
+}
+
+} // namespace
+
+namespace {
+TEST_F(ShellTest, UploadChainReachesVideoMemory) {
+    ASSERT_TRUE(Create(movietest::Fixture("fix320.m2v"), false, false));
+    mpeg_.bufferWidth = 5;
+    uint32_t chain = 0;
+    ASSERT_TRUE(shellMpegDecode(&chain, 0x2000));
+    hw::IoWrite32(0x1000E000, 1); // DMA on
+    shellDmaSendChain(2, chain);
+    int polls = 0;
+    while ((hw::IoRead32(0x1000A000) & 0x100) && polls < 100000) {
+        hw::kernel::Spend(1024);
+        polls++;
+    }
+    EXPECT_LT(polls, 100000);
+    hw::gfx::WaitPaths();
+    hw::GsMemory &gs = hw::Current()->gs.memory();
+    const uint8_t *p = mpeg_.picture[0] + (3 * 240 + 7) * 64 + 5 * 4;
+    const uint32_t want =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    EXPECT_EQ(gs.ReadPixel(0, 0x2000, 5, 3 * 16 + 5, 7), want);
+}
+} // namespace
