@@ -3,6 +3,8 @@
 
 #include "CutSceneManager.h"
 #include "gameapi/gamelib/gcutscn.h"
+#include "gameapi/gamelib/script.h"
+#include "gameapi/gamelib/trigger.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ const ThingMaker kThings[] = {
 
 const GamePart CutScenePart = {
     .name = "cutscene",
-    .reset = [] { ZoGCutSceneStateReset(); },
+    .reset =
+        [] {
+            ZoGCutSceneStateReset();
+            TriggerStateReset();
+            ScriptStateReset();
+        },
     .things = kThings,
 };
