@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "line_fixture.h"
 #include "world_fixture.h"
 
 namespace {
@@ -225,9 +226,6 @@ TEST_F(World, AttachedTriggersFollowTheirInstanceWhileDrawn) {
     EXPECT_FALSE(TriggerIsPulled(inst, "zone"));
     TriggerUpdate(at, 0, 0);
     EXPECT_TRUE(TriggerIsPulled(inst, "zone"));
-    TriggerSetDebugSwitches(1, 1, 1);
-    TriggerDebugDraw(); // pulled: nothing to draw
-    TriggerSetDebugSwitches(0, 0, 1);
 }
 
 TEST_F(World, AFiredTriggerRunsItsScriptWhateverItsState) {
@@ -238,6 +236,41 @@ TEST_F(World, AFiredTriggerRunsItsScriptWhateverItsState) {
     TriggerFire(inst, &inst->file->table[0], &inst->states[0], 1);
     EXPECT_EQ(inst->params[0], 1);
     EXPECT_TRUE(inst->states[0].bits & 1);
+}
+
+class TriggerDraw : public zotest::LineScene {};
+
+TEST_F(TriggerDraw, EnabledUnpulledTriggersAreDrawnWhileSwitchedOn) {
+    TriggerStateReset();
+    TriggerFileDesc d;
+    d.triggers = {{.name = "a",
+                   .boxMin = {-1, -1, 19},
+                   .boxMax = {1, 1, 21},
+                   .volumes = {zotools::TriggerSphere(0, 0, 20, 1),
+                               zotools::TriggerBox({-1, -1, 19}, {1, 1, 21}),
+                               zotools::TriggerCylinder(0, -1, 20, 2, 1)}}};
+    const std::vector<uint8_t> bytes = zotools::WriteTriggerFile(d);
+    zotest::WriteHostFile("d.trg", std::string(bytes.begin(), bytes.end()));
+    std::vector<uint8_t> memory(4096);
+    uint8_t *cursor = memory.data(), *end = cursor + memory.size();
+    TriggerFile *f = TriggerFileLoad("host0:d.trg", &cursor, &end);
+    ASSERT_NE(f, nullptr);
+    ZoGScn scene{};
+    Script scripts{};
+    TriggerInstance *inst = TriggerInstanceCreate(f, &scene, &scripts, &cursor, end, 0);
+    ASSERT_NE(inst, nullptr);
+    TriggerDebugDraw();
+    EXPECT_EQ(zotest::DrawnLineColours().size(), 0u); // off from the start
+    TriggerSetDebugSwitches(1, 0, 1);
+    TriggerDebugDraw();
+    EXPECT_EQ(zotest::DrawnLineColours().size(), 3u + 6 + 1);
+    TriggerSetDebugSwitches(1, 1, 0);
+    TriggerDebugDraw();
+    EXPECT_EQ(zotest::DrawnLineColours().size(), 10u + 6);
+    TriggerPull(inst, "a");
+    TriggerDebugDraw();
+    EXPECT_EQ(zotest::DrawnLineColours().size(), 16u);
+    TriggerStateReset();
 }
 
 } // namespace
