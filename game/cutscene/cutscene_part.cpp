@@ -4,7 +4,11 @@
 #include "CutSceneManager.h"
 #include "gameapi/gamelib/gcutscn.h"
 #include "gameapi/gamelib/script.h"
+#include "gameapi/gamelib/specterr.h"
 #include "gameapi/gamelib/trigger.h"
+#include "gameapi/gamelib/zorain.h"
+#include "gameapi/gamelib/zostrip.h"
+#include "gameapi/gamelib/zowind.h"
 
 namespace {
 
@@ -23,6 +27,10 @@ const GamePart CutScenePart = {
             ZoGCutSceneStateReset();
             TriggerStateReset();
             ScriptStateReset();
+            SpecialTerrainStateReset();
+            ZoStripStateReset();
+            ZoWindStateReset();
+            ZoRainStateReset();
         },
     .things = kThings,
 };

@@ -272,7 +272,7 @@ void ZoStripRopePacket(ZoRndrStream *, const float (*pts)[3], int count, uint32_
         return;
     auto *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(ZoRndrPacketCursor));
     ZoDmaOpenTag->mark = ZODMA_CLIPQUAD3D;
-    p = Put(p, 0x6C010056);
+    p = Put(p, ZoVifUnpack(ZOVIF_V4_32, 1, 86));
     p = GifTag(p, 0, 5);
     const float sx0 = pts[1][2] - pts[0][2], sz0 = pts[0][0] - pts[1][0];
     const float sl = std::sqrt(sx0 * sx0 + sz0 * sz0);
@@ -282,17 +282,17 @@ void ZoStripRopePacket(ZoRndrStream *, const float (*pts)[3], int count, uint32_
     while (done < total) {
         int n = total - done < 42 ? total - done : 42;
         n -= n % 16;
-        p = Put(p, 0x6C0180D2);
+        p = Put(p, ZoVifUnpack(ZOVIF_V4_32, 1, 210, ZOVIF_UNPACK_REL));
         p = GifTag(p, uint32_t(n), 4);
-        p = Put(p, 0x6D018002);
+        p = Put(p, ZoVifUnpack(ZOVIF_V4_16, 1, 2, ZOVIF_UNPACK_REL));
         p = Put(p, uint32_t(3 * n)); // halfwords 3n, 0
         p = Put(p, 0);
-        p = Put(p, 0x01000103);
-        p = Put(p, 0x6E00C005 | uint32_t(n) << 16);
+        p = Put(p, ZoVifStcycl(3, 1));
+        p = Put(p, ZoVifUnpack(ZOVIF_V4_8, uint32_t(n), 5, ZOVIF_UNPACK_USN | ZOVIF_UNPACK_REL));
         for (int k = 0; k < n; k++)
             p = Put(p, colour);
-        p = Put(p, 0x01000203);
-        p = Put(p, 0x6C008003 | uint32_t(2 * n) << 16);
+        p = Put(p, ZoVifStcycl(3, 2));
+        p = Put(p, ZoVifUnpack(ZOVIF_V4_32, uint32_t(2 * n), 3, ZOVIF_UNPACK_REL));
         for (int k = done; k < done + n; k++) {
             const int seg = k / 16, group = (k % 16) / 4, corner = k % 4;
             ZoVec c1 = side, c2 = up;
@@ -312,8 +312,8 @@ void ZoStripRopePacket(ZoRndrStream *, const float (*pts)[3], int count, uint32_
             p = Put(p, 0);
             p = Put(p, 0);
         }
-        p = Put(p, 0x01000101);
-        p = Put(p, 0x14000306);
+        p = Put(p, ZoVifStcycl(1, 1));
+        p = Put(p, ZoVifMscal(0x306));
         done += n;
     }
     ZoRndrPacketCursor = static_cast<uint8_t *>(ZoDmaTagClose(p));

@@ -246,7 +246,7 @@ void ZoWindDrawCallback(ZoRndrStream *stream, const VuMtx *matrix, int) {
     }
     float *p = static_cast<float *>(ZoDmaTagOpenCnt(stream->tail));
     ZoDmaOpenTag->vif[0] = 0;
-    ZoDmaOpenTag->vif[1] = 0x6C010013;
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, 1, 19);
     p[0] = p[1] = p[2] = 1.0f;
     p[3] = alpha;
     stream->tail = static_cast<uint32_t *>(ZoDmaTagClose(p + 4));
