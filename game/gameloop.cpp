@@ -27,6 +27,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
 #include "main.h"
@@ -392,6 +393,7 @@ void DrawView(const ViewRecord *view) {
             ZoGScnDrawWithSky(LevelWorld->scene, LevelWorld->skyScene, LevelWorld->mtlSortTable);
         else
             ZoGScnDraw(LevelWorld->scene);
+        ZoWindDraw(); // grass after the scene and sky
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();
