@@ -372,6 +372,11 @@ void GameUpdate() {
     // The texture animations' switch bits and the state of running or frozen play.
     ZoTexAnimSetTriggers(g.texAnimSwitches);
     ZoTexAnimSetGlobalState(frozen ? g.texAnimPaused : g.texAnimRunning);
+    if (thePlayer) {
+        const VuVec p = thePlayer->Position();
+        const ZoVec at{p.x, p.y, p.z};
+        ZoWindUpdate(&at);
+    }
     g.ApplyPause();
 }
 
