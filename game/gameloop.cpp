@@ -30,6 +30,7 @@
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
 #include "main.h"
@@ -396,6 +397,11 @@ void GameUpdate() {
     // The texture animations' switch bits and the state of running or frozen play.
     ZoTexAnimSetTriggers(g.texAnimSwitches);
     ZoTexAnimSetGlobalState(frozen ? g.texAnimPaused : g.texAnimRunning);
+    if (thePlayer) {
+        const VuVec p = thePlayer->Position();
+        const ZoVec at{p.x, p.y, p.z};
+        ZoWindUpdate(&at);
+    }
     g.ApplyPause();
 }
 
@@ -417,6 +423,7 @@ void DrawView(const ViewRecord *view) {
             ZoGScnDrawWithSky(LevelWorld->scene, LevelWorld->skyScene, LevelWorld->mtlSortTable);
         else
             ZoGScnDraw(LevelWorld->scene);
+        ZoWindDraw(); // grass after the scene and sky
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();

@@ -3,6 +3,12 @@
 
 #include "CutSceneManager.h"
 #include "gameapi/gamelib/gcutscn.h"
+#include "gameapi/gamelib/script.h"
+#include "gameapi/gamelib/specterr.h"
+#include "gameapi/gamelib/trigger.h"
+#include "gameapi/gamelib/zorain.h"
+#include "gameapi/gamelib/zostrip.h"
+#include "gameapi/gamelib/zowind.h"
 
 namespace {
 
@@ -16,6 +22,15 @@ const ThingMaker kThings[] = {
 
 const GamePart CutScenePart = {
     .name = "cutscene",
-    .reset = [] { ZoGCutSceneStateReset(); },
+    .reset =
+        [] {
+            ZoGCutSceneStateReset();
+            TriggerStateReset();
+            ScriptStateReset();
+            SpecialTerrainStateReset();
+            ZoStripStateReset();
+            ZoWindStateReset();
+            ZoRainStateReset();
+        },
     .things = kThings,
 };

@@ -424,14 +424,14 @@ void ZoGCutLocatorSysFixUp(ZoGCutSceneData *image, int debrisList) {
     }
 }
 
-void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const ZoGCutTriggerFileView *triggers) {
+void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const TriggerFile *triggers) {
     if (!image || !triggers || !image->triggers)
         return;
     for (int i = 0; i < image->triggers->count; ++i) {
         ZoGCutTrigger &t = image->triggers->records[i];
         t.index = -1;
-        for (int n = 0; n < triggers->count && n < 32768; ++n)
-            if (triggers->names[n] && !ZoStrICmp(triggers->names[n], t.name)) {
+        for (int n = 0; triggers->table && n < triggers->count && n < 32768; ++n)
+            if (triggers->table[n].name && !ZoStrICmp(triggers->table[n].name, t.name)) {
                 t.index = int16_t(n);
                 break;
             }
@@ -440,7 +440,7 @@ void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const ZoGCutTriggerFileView *
     }
 }
 
-void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const ZoGCutTriggerFileView *triggers,
+void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const TriggerFile *triggers,
                       int debrisList) {
     if (!image)
         return;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gameapi/gamelib/trigger.h"
 #include "zoanim.h"
 #include "zomath.h"
 #include "zospecial.h"
@@ -181,23 +182,6 @@ struct ZoGCutSceneData {
 };
 static_assert(sizeof(ZoGCutSceneData) == 92 && offsetof(ZoGCutSceneData, animBase) == 40 &&
               offsetof(ZoGCutSceneData, frameCount) == 66 && offsetof(ZoGCutSceneData, size) == 88);
-
-// A trigger file as the fix-up and the trigger system read it: the count and
-// 52-byte triggers whose name comes first; a trigger instance's states.
-struct ZoGCutTriggerFileView {
-    int32_t count;
-    const char *const *names; // count names, in the file's order
-};
-struct TriggerState {
-    uint8_t enable[8]; // a trigger takes part while all are set
-    uint8_t pulled;
-    uint8_t spare[3];
-    int32_t hits;
-};
-struct TriggerInstance {
-    int32_t count;
-    TriggerState *states;
-};
 
 struct ZoGCutSceneInst;
 
@@ -412,14 +396,14 @@ void ZoGCutSceneStateReset();
 // ---- Images ----
 
 ZoGCutSceneData *ZoGCutSceneLoad(const char *name, uint8_t **cursor, uint8_t **end, int noBuffers);
-void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const ZoGCutTriggerFileView *triggers,
+void ZoGCutSceneFixUp(ZoGCutSceneData *image, ZoGScn *scene, const TriggerFile *triggers,
                       int debrisList);
 void ZoGCutSceneFixUpRigid(ZoGCutSceneData *image, ZoGScn *scene);
 // The fix-up's steps: rigid objects by name in the scene, locator kinds
 // (debris types of the list, game types, the lookup hook), triggers by name.
 void ZoGCutRigidSysFixUp(ZoGCutSceneData *image, ZoGScn *scene);
 void ZoGCutLocatorSysFixUp(ZoGCutSceneData *image, int debrisList);
-void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const ZoGCutTriggerFileView *triggers);
+void ZoGCutTriggerSysFixUp(ZoGCutSceneData *image, const TriggerFile *triggers);
 void ZoGCutRigidSysFixUpMissing(ZoGCutSceneData *image, ZoGScn *scene);
 void ZoGCutSceneRelease(ZoGCutSceneData *image);
 void ZoGCutSceneBuildTargetList(ZoGCutSceneData *image, uint8_t **cursor);

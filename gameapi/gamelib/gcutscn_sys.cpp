@@ -953,10 +953,11 @@ void ApplyTriggers(ZoGCutSceneInst *inst, float t) {
         if (!r.enable || !StateAnimEvaluate(r.enable, &s->cursors[i], &v, t))
             continue;
         // An index that names no state of this instance is passed over.
-        if (r.index < 0 || r.index >= s->triggers->count)
+        const TriggerFile *file = s->triggers->file;
+        if (!file || !s->triggers->states || r.index < 0 || r.index >= file->count)
             continue;
-        uint8_t &flag = s->triggers->states[r.index].enable[0];
-        flag = v ? 1 : 0;
+        uint8_t &flags = s->triggers->states[r.index].enable;
+        flags = v ? uint8_t(flags | 1u) : uint8_t(flags & ~1u);
     }
 }
 

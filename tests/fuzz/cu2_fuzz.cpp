@@ -28,8 +28,12 @@ const ZoGCutLocatorType kTypes[] = {
     {}};
 
 void Play(ZoGCutSceneData *h, uint8_t **cursor) {
+    TriggerRec records[4] = {};
+    TriggerFile file{1, 0, 4, records};
     TriggerState states[4] = {};
-    TriggerInstance triggers{4, states};
+    TriggerInstance triggers{};
+    triggers.file = &file;
+    triggers.states = states;
     ZoGCutSceneFixUp(h, nullptr, nullptr, 0);
     ZoGCutSceneInst *a = instZoGCutSceneCreate(h, nullptr, &triggers, "f", cursor, 0);
     if (!a)

@@ -280,8 +280,10 @@ TEST_F(CutScene, TheTriggerFixUpNamesTheTriggersOrIsFatal) {
     s.triggers = {{"DoorOpen", zotools::Cu2Steps({{1, 0}})}, {"Missing", {}}};
     ZoGCutSceneData *h = Load(s);
     ASSERT_NE(h, nullptr);
-    const char *names[] = {"lamp", "dooropen"};
-    const ZoGCutTriggerFileView file{2, names};
+    TriggerRec records[2] = {};
+    records[0].name = "lamp";
+    records[1].name = "dooropen";
+    const TriggerFile file{1, 0, 2, records};
     zotest::FatalTrap trap;
     zotest::ConsoleCapture out;
     ZoGCutSceneFixUp(h, nullptr, &file, 0);

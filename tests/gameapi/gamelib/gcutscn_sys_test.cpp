@@ -235,24 +235,25 @@ TEST_F(CutScene, ATriggerKeyOfZeroAtFrameOneDisablesItAtTheFirstUpdate) {
     s.triggerTable = true;
     s.triggers = {{"Gate", zotools::Cu2Steps({{1, 0}, {4, 1}})}};
     ZoGCutSceneData *h = Load(s);
-    const char *names[] = {"Lamp", "Gate"};
-    const ZoGCutTriggerFileView file{2, names};
+    TriggerRec records[2] = {};
+    records[0].name = "Lamp";
+    records[1].name = "Gate";
+    TriggerFile file{1, 0, 2, records};
     ZoGCutSceneFixUp(h, nullptr, &file, 0);
-    TriggerState states[2] = {};
-    for (TriggerState &t : states)
-        std::memset(t.enable, 1, sizeof t.enable);
-    TriggerInstance triggers{2, states};
+    TriggerState states[2] = {{0, 255, 0}, {0, 255, 0}};
+    TriggerInstance triggers{};
+    triggers.file = &file;
+    triggers.states = states;
     ZoGCutSceneInst *a = instZoGCutSceneCreate(h, nullptr, &triggers, "t", &cursor, 0);
     ASSERT_NE(a->triggers, nullptr);
     instZoGCutSceneStart(a);
     Step();
-    EXPECT_EQ(states[1].enable[0], 0);
-    EXPECT_EQ(states[1].enable[1], 1);
-    EXPECT_EQ(states[0].enable[0], 1);
+    EXPECT_EQ(states[1].enable, 0xFE); // only the first flag follows the track
+    EXPECT_EQ(states[0].enable, 0xFF);
     Step(3); // frame 4
-    EXPECT_EQ(states[1].enable[0], 1);
+    EXPECT_EQ(states[1].enable, 0xFF);
     instZoGCutSceneReset(a);
-    EXPECT_EQ(states[1].enable[0], 0);
+    EXPECT_EQ(states[1].enable, 0xFE);
     // Without a trigger instance there is no trigger system.
     EXPECT_EQ(Make(h)->triggers, nullptr);
 }
