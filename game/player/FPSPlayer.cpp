@@ -274,7 +274,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     UpdateMaskLoss();
     if (TimerCountDown(&flashTimer))
         flashKind = 0;
-    UpdateGoldMode();
+    UpdateGoldMode(controls);
     UpdateLowHealth();
     UpdateAbilities();
     UpdateLevelExit();

@@ -12,6 +12,7 @@
 #include "game/creatures/hero.h"
 #include "game/world/terrchar.h"
 #include "game/framework/things.h"
+#include "PickupManager.h"
 #include "zomath.h"
 
 struct GUIWindow;
@@ -129,6 +130,12 @@ struct PlayerAimState {
     VuMtx aim[3]; // at the aim target, the weapon's aim, and a copy
 };
 
+// What a launch aims at: an action area's target point and direction.
+struct LaunchTarget {
+    VuVec point, direction;
+    int32_t objective; // 0 none
+};
+
 class FPSPlayer : public Thing, public HeroInterface {
   public:
     explicit FPSPlayer(PoolRecord *poolTop, uint32_t poolEnd);
@@ -186,8 +193,12 @@ class FPSPlayer : public Thing, public HeroInterface {
     void SwitchHeroByButtons(GameControls *controls);
     void Collect(int category, int index);
     void SetInteraction(void *object);
-    void UpdateGoldMode();
+    void UpdateGoldMode(const GameControls *controls);
     void UpdateAbilities();
+    void UpdateLaunch(const LaunchTarget *target); // null: no action area; the request is cleared
+    int AbilityAllowed(int heroNumber) const;
+    void EnterAbilityArea(int heroNumber); // 1 Red, 2 Blue: raises the hero's ability flag
+    void DropLostItems(int kelo, int pelzo);
 
     // Aiming.
     void UpdateScopeSway(GameControls *controls);
@@ -304,6 +315,7 @@ class FPSPlayer : public Thing, public HeroInterface {
     float maskScroll;
     int32_t vortexLevel = -1; // the level a vortex jump leads to; -1 none
     PlayerAimState aim{};
+    PickupDrop lastDrop{}; // the counts of the last mask loss's drop, as asked for
 };
 
 // What the mask icons remember from one frame to the next.

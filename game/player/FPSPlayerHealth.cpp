@@ -10,6 +10,8 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/gamesys.h"
 #include "player_local.h"
+#include "DownloadManager.h"
+#include "PickupManager.h"
 #include "game/framework/support.h"
 
 namespace {
@@ -77,6 +79,7 @@ void FPSPlayer::LoseMask() {
         maskLossTimer = 0.01f;
     pelzoCount -= pelzoLost;
     keloCount -= static_cast<float>(keloLost);
+    DropLostItems(keloLost, pelzoLost);
     maskIcons[currentSlot].state = -1;
     maskIcons[currentSlot].fade = 0;
     if (another && !GameSys.genFlags[GF_NoHeadDeath]) {
@@ -92,6 +95,42 @@ void FPSPlayer::LoseMask() {
         dead = 1;
         PlayerStopWeaponEffects(this); // a dead hero's weapon shows nothing
     }
+    if (TheDownloadManager)
+        TheDownloadManager->toy.BurstApart(currentSlot, dead);
+}
+
+void FPSPlayer::DropLostItems(int kelo, int pelzo) {
+    if ((goldModeActive || goldModeAvailable) && !GameSys.hudOff && !PlayerCutScenePlays())
+        ShowBarWindow();
+    PickupDrop drop{};
+    int singles = pelzo < 15 ? pelzo : 15;
+    if (pelzo < 16)
+        singles = pelzo;
+    const int rest = pelzo - singles;
+    drop.pelzo[2] = rest / 100;
+    drop.pelzo[1] = (rest % 100) / 10;
+    drop.pelzo[0] = singles + rest % 10;
+    drop.small = kelo;
+    VuMtx at = Transform();
+    const VuVec &f = Forward();
+    at.m[3][0] += f.x;
+    at.m[3][1] += f.y;
+    at.m[3][2] += f.z;
+    const VuVec push{f.x * 3.0f, f.y * 3.0f, f.z * 3.0f, 0};
+    drop.source = &at;
+    drop.extraVelocity = &push;
+    drop.ringRadius = Terr().radius;
+    drop.verticalScale = Terr().heightScale;
+    drop.hMin = 0.3f;
+    drop.hMax = 0.5f;
+    drop.vMin = 3.0f;
+    drop.vMax = 3.0f;
+    drop.lifetime = 0.8f * maskLossDuration;
+    lastDrop = drop;
+    lastDrop.source = nullptr;
+    lastDrop.extraVelocity = nullptr;
+    if (thePickupManager)
+        thePickupManager->SpawnDrop(&drop);
 }
 
 void FPSPlayer::UpdateMaskLoss() {
@@ -106,6 +145,18 @@ void FPSPlayer::UpdateMaskLoss() {
     }
     if (!(terr.flags & PLAYER_TERR_SETTLING) && terr.onGround && !launchInProgress)
         safeTransform = Transform();
+    if (flags[GF_ClockDeath])
+        for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+            if (slotUnavailable[slot] == 0)
+                continue;
+            slotUnavailable[slot] -= dt;
+            if (slotUnavailable[slot] <= 0) {
+                slotUnavailable[slot] = 0;
+                RestoreMask(slot);
+                if (!GameSys.hudOff && !PlayerCutScenePlays() && tintWindow)
+                    tintWindow->Show(1);
+            }
+        }
     if (maskLossTimer == 0) {
         if (slotUnavailable[currentSlot] != 0)
             SeekFloat(&lossFade, 0, FrameTiming.seek[SEEK_0_1]);
