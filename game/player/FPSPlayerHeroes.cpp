@@ -319,8 +319,8 @@ void FPSPlayer::UpdateLaunch(const LaunchTarget *target) {
     launchInProgress = 1;
     landingDelay = 0.3f;
     const VuVec &up = Terr().up;
-    launchVelocity = VuVec{d.x / s * v + up.x * k * v, d.z * 0 + up.y * k * v,
-                           d.z / s * v + up.z * k * v, 0};
+    launchVelocity =
+        VuVec{d.x / s * v + up.x * k * v, d.z * 0 + up.y * k * v, d.z / s * v + up.z * k * v, 0};
     platformVelocity = VuVec{d.x / s * v, 0, d.z / s * v, 0};
     pushBlend = 0;
     pushVector = VuVec{0, 0, 0, 0};

@@ -19,7 +19,6 @@
 #include "zoplane.h"
 
 PickupManager *thePickupManager = nullptr;
-PickupState Pickups;
 
 namespace {
 
@@ -58,14 +57,21 @@ void *Carve(PoolRecord *poolTop, uint32_t poolEnd, uint32_t size, uint32_t align
     return p;
 }
 
+PickupState InitialState() {
+    PickupState s{};
+    for (int c = 0; c < AWARD_CATEGORIES; c++) {
+        s.hudPoints[c] = VuVec{kHud[c][0], kHud[c][1], 1.0f, 0};
+        s.targetScale[c] = kTargetScale[c];
+    }
+    return s;
+}
+
 } // namespace
 
+PickupState Pickups = InitialState();
+
 void PickupReset() {
-    Pickups = PickupState{};
-    for (int c = 0; c < AWARD_CATEGORIES; c++) {
-        Pickups.hudPoints[c] = VuVec{kHud[c][0], kHud[c][1], 1.0f, 0};
-        Pickups.targetScale[c] = kTargetScale[c];
-    }
+    Pickups = InitialState();
 }
 
 bool PickupKindToAward(int kind, int *category, int *index) {

@@ -113,7 +113,13 @@ std::vector<uint8_t> SampleLevelScene() {
     parts.specials = {{kSampleLevelStart, {0, 1, -5}}};
     parts.splines = {{kSampleLevelStart, {{0, 1, -5}, {0, 1, 5}}},
                      {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
-                     {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}}};
+                     {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}},
+                     // Pickups: a row of pieces and a canister on the walk, a
+                     // bonus canister and a mask off it.
+                     {"KeloPelzoGold", {{0, 1, 2}, {0, 1, 4}}},
+                     {"KeloCanister", {{6, 1.5f, 0.5f}}},
+                     {"KeloBonusCanister07", {{-6, 1, -8}}},
+                     {"KeloMaskRed", {{-8, 1, 8}}}};
     return WriteScene(parts);
 }
 
