@@ -14,6 +14,7 @@
 #include "game/player/PickupManager.h"
 #include "game/player/pickup_local.h"
 #include "game/player/player_local.h"
+#include "zomtl.h"
 #include "tests/common/fatal_trap.h"
 #include "tests/game/player_fixture.h"
 
@@ -155,6 +156,22 @@ TEST_F(PickupTest, QueuesTheCollectedCanistersUnlocks) {
         EXPECT_EQ(bonus.value, 1);
     }
     Unlock.queueCount = 0;
+}
+
+TEST_F(PickupTest, GlassMaterialsOutliveEachManager) {
+    alignas(16) static uint8_t buffer[PICKUP_GLASS * sizeof(ZoMtl) + 64];
+    PoolRecord top = uint32_t(uintptr_t(buffer));
+    PickupOnceInit(&top, uint32_t(uintptr_t(buffer + sizeof buffer)));
+    ASSERT_NE(Pickups.glass[PICKUP_GLASS - 1], nullptr);
+    const uint32_t flags = Pickups.glass[0]->flags;
+    delete new PickupManager(&top_, end_); // one level's manager
+    auto *next = new PickupManager(&top_, end_);
+    EXPECT_EQ(Pickups.glass[0]->flags, flags); // still made, not released
+    for (int i = 0; i < PICKUP_GLASS; i++)
+        EXPECT_EQ(next->GetGlassMaterial(), Pickups.glass[i]);
+    EXPECT_EQ(next->GetGlassMaterial(), nullptr);
+    delete next;
+    thePickupManager = pickups_;
 }
 
 class PickupNoRadarTest : public PickupTest {
