@@ -91,6 +91,10 @@ FPSPlayer::~FPSPlayer() {
 
 void FPSPlayer::ResetPlayer(int mode) {
     TerrChar &terr = Terr();
+    if (thePickupManager) {
+        const uint32_t key[2] = {5, uint32_t(uintptr_t(this))};
+        thePickupManager->RemoveBodyPieces(key);
+    }
     PingHud();
     InitHeroes(mode);
     heroSwitchLock = 0;

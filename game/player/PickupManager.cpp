@@ -191,6 +191,12 @@ PickupManager::~PickupManager() {
 }
 
 void PickupManager::LoadFromLevel(PoolRecord *poolTop, uint32_t poolEnd) {
+    // The canister words and bonus numbers are the level's own.
+    for (uint32_t &w : Pickups.bonusWords)
+        w = 0;
+    for (uint32_t &w : Pickups.plainWords)
+        w = 0;
+    Pickups.levelBonusCount = 0;
     for (BodyPiece &p : pieces)
         p = BodyPiece{};
     for (int i = 0; i < PICKUP_PHASES; i++)

@@ -100,6 +100,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<uint8_t> SampleLevelScene() {
+    return SampleLevelSceneWith({});
+}
+
+std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
     SceneParts parts;
     parts.terrain = KdtSampleFaces();
     // The strips are the terrain's own faces: floor, wall and slope, in
@@ -120,6 +124,7 @@ std::vector<uint8_t> SampleLevelScene() {
                      {"KeloCanister", {{6, 1.5f, 0.5f}}},
                      {"KeloBonusCanister07", {{-6, 1, -8}}},
                      {"KeloMaskRed", {{-8, 1, 8}}}};
+    parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     return WriteScene(parts);
 }
 

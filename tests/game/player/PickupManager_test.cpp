@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "game/framework/gamesys.h"
 #include "game/framework/support.h"
@@ -17,6 +19,7 @@
 #include "zomtl.h"
 #include "tests/common/fatal_trap.h"
 #include "tests/game/player_fixture.h"
+#include "samplelevel.h"
 
 namespace {
 
@@ -350,9 +353,60 @@ TEST_F(PickupTest, BodyPiecesTakeSixteenSlotsAndGoByOwner) {
     pickups_->RemoveBodyPieces(key);
     EXPECT_EQ(count(1), 0);
     EXPECT_EQ(count(2), 8);
+    d.key[0] = 5; // the player's own go with its reset
+    d.key[1] = uint32_t(uintptr_t(player_));
+    pickups_->SpawnBodyPiece(&d);
+    EXPECT_EQ(count(5), 1);
+    player_->ResetPlayer(2);
+    EXPECT_EQ(count(5), 0);
     pickups_->Reset();
     EXPECT_EQ(count(0), 0);
 }
+
+// A level of further "Kelo" splines, made with and without the old Kelo.
+class PickupSplinesTest : public PickupTest, public testing::WithParamInterface<int> {
+  protected:
+    std::vector<uint8_t> SceneFile() const override {
+        std::vector<std::array<float, 3>> row;
+        for (int i = 0; i < 30; i++)
+            row.push_back({float(i), 1, 40});
+        zotools::SampleSplines extra = {
+            {"KeloMask", {{0, 1, 50}}}, {"KeloExtra", {{2, 1, 50}}}, {"KeloCanisterLong", row}};
+        for (const char *n : {"KeloBonusCanister81", "KeloBonusCanister82", "KeloBonusCanister83",
+                              "KeloBonusCanister84"})
+            extra.push_back({n, {{4, 1, 50}}});
+        return zotools::SampleLevelSceneWith(extra);
+    }
+    void AddThings() override {
+        GenFlags[GF_OldKeloMode] = uint8_t(GetParam());
+        PickupTest::AddThings();
+        GenFlags[GF_OldKeloMode] = 0;
+    }
+    const PickupRecord *Named(const char *name, int point = 0) const {
+        for (int i = 0; i < pickups_->recordCount; i++)
+            if (!std::strcmp(pickups_->records[i].name, name) && point-- == 0)
+                return &pickups_->records[i];
+        return nullptr;
+    }
+};
+
+TEST_P(PickupSplinesTest, KindsFollowTheOldKeloSwitch) {
+    const int old = GetParam();
+    const int mask = Named("KeloMask")->kind;
+    if (old)
+        EXPECT_LE(mask, 5);
+    else
+        EXPECT_EQ(mask, PICKUP_KELO1);
+    EXPECT_EQ(Named("KeloExtra")->kind, old ? PICKUP_PELZO_SILVER : PICKUP_KELO1);
+    EXPECT_EQ(Named("KeloPelzoGold")->kind, old ? PICKUP_PELZO_GOLD : PICKUP_KELO2);
+    // Plain canisters number on past the 28th point; a fifth bonus canister
+    // is placed but not listed.
+    EXPECT_EQ(Named("KeloCanisterLong", 29)->canister, 129);
+    EXPECT_EQ(Named("KeloBonusCanister84")->canister, 84);
+    EXPECT_EQ(Pickups.levelBonusCount, 4);
+    EXPECT_EQ(Pickups.levelBonus[3], 83);
+}
+INSTANTIATE_TEST_SUITE_P(OldKelo, PickupSplinesTest, testing::Values(0, 1));
 
 // The player's health and masks.
 TEST_F(PickupTest, HitsWaitOutTheCoolDown) {
