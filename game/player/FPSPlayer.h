@@ -176,6 +176,7 @@ class FPSPlayer : public Thing, public HeroInterface {
     // Health, masks and checkpoints.
     void SetHealth(float value, int force); // a decrease waits out the hurt cool-down unless forced
     void SetFlash(int kind);                // 0 off, 1 gold, 2 health, 3 hurt
+    void ShowHitDirection();                // a copy of "hit_zone" turned to the last hit
     void LoseMask();
     void UpdateMaskLoss();
     void UpdateLowHealth();
@@ -316,6 +317,9 @@ class FPSPlayer : public Thing, public HeroInterface {
     int32_t vortexLevel = -1; // the level a vortex jump leads to; -1 none
     PlayerAimState aim{};
     PickupDrop lastDrop{}; // the counts of the last mask loss's drop, as asked for
+    // The last hit's marker: its turn in degrees and its distance from the
+    // screen centre, for the window's drawing.
+    float hitAngle = 0, hitOffset = 0;
 };
 
 // What the mask icons remember from one frame to the next.

@@ -27,6 +27,8 @@ void FPSPlayer::SetHealth(float value, int force) {
             return;
         health = value;
         hurtCoolDown = 1.0f;
+        if (!GameSys.hudOff)
+            ShowHitDirection();
         if (health <= 0) {
             if (!GameSys.genFlags[GF_NoPlayerDeath]) {
                 loseMaskRequest = 1;
@@ -38,6 +40,36 @@ void FPSPlayer::SetHealth(float value, int force) {
         return;
     }
     health = value;
+}
+
+void FPSPlayer::ShowHitDirection() {
+    GUIMaker *gui = PlayerGui();
+    GUIWindow *zone = gui ? gui->FindWindow("hit_zone", 1) : nullptr;
+    GUIWindow *copy = zone ? gui->CloneWindow(zone) : nullptr;
+    if (!copy)
+        return;
+    VuVec d = character.hitDir;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len > 0)
+        d = VuVec{d.x / len, d.y / len, d.z / len, 0};
+    const VuVec &f = Row(view, 2);
+    const float toDegrees = 360.0f / 65536.0f;
+    hitAngle = float(ZoAtan2Angle(d.x, d.z)) * toDegrees -
+               float(ZoAtan2Angle(f.x, f.z)) * toDegrees + 180.0f;
+    // From the screen centre towards the angle, to the first screen edge.
+    const float rad = hitAngle * 3.14159265f / 180.0f;
+    const float dx = std::sin(rad) * 500.0f, dy = -std::cos(rad) * 500.0f;
+    float t = 1.0f;
+    if (dx > 0)
+        t = std::fmin(t, (640.0f - 320.0f) / dx);
+    if (dx < 0)
+        t = std::fmin(t, -320.0f / dx);
+    if (dy > 0)
+        t = std::fmin(t, (480.0f - 240.0f) / dy);
+    if (dy < 0)
+        t = std::fmin(t, -240.0f / dy);
+    hitOffset = 500.0f * t;
+    copy->Show(1);
 }
 
 void FPSPlayer::HurtByFixedAmount() {

@@ -16,6 +16,7 @@
 #include "game/player/PickupManager.h"
 #include "game/player/pickup_local.h"
 #include "game/player/player_local.h"
+#include "gameapi/gui/guimaker/guimaker.h"
 #include "zomtl.h"
 #include "tests/common/fatal_trap.h"
 #include "tests/game/player_fixture.h"
@@ -422,6 +423,19 @@ TEST_F(PickupTest, HitsWaitOutTheCoolDown) {
     EXPECT_EQ(player_->health, 100);
     EXPECT_EQ(player_->loseMaskRequest, 0);
     GenFlags[GF_NoPlayerDeath] = 0;
+}
+
+TEST_F(PickupTest, AHitTurnsACopyOfTheHitZone) {
+    GUIMaker *gui = GUIMaker::Create(0);
+    GUIWindow *zone = gui->AddWindow(0, "hit_zone", 1);
+    ASSERT_NE(zone, nullptr);
+    player_->view = player_->Transform(); // facing +Z
+    player_->character.hitDir = VuVec{3, 0, 0, 0};
+    player_->hurtCoolDown = 0;
+    player_->SetHealth(50, 0);
+    EXPECT_NEAR(player_->hitAngle, 270.0f, 0.1f);
+    EXPECT_NEAR(player_->hitOffset, 320.0f, 0.5f); // the left edge
+    EXPECT_EQ(zone->state, 0);                     // the template stays closed
 }
 
 TEST_F(PickupTest, NoDamageDuringTheRespawnTimer) {
