@@ -1,8 +1,8 @@
 // The player's health and the loss of a mask: damage outside the hurt
 // cool-down, the loss sequence, the respawn at the safe transform or the
-// checkpoint, and the restart at a checkpoint. The dropped pickups, the
-// model's burst and the low-health pulse come with the pickups, the model
-// and the interface's health bar.
+// checkpoint, the restart at a checkpoint, the pickups dropped on a loss and
+// the model's burst. The low-health pulse of the health bar comes with the
+// interface's HUD.
 #include <cmath>
 
 #include "FPSPlayer.h"

@@ -1,8 +1,9 @@
 // The player's heroes and masks: the seven slots and their characters, the
 // order in which the held masks are switched through, selection by button,
-// masks restored and collected, each slot's weapon made at construction.
-// Gold mode and the level's ability areas join these steps with their own
-// subsystems; until then no ability area is found.
+// masks restored and collected, the awards of collected pickups, Gold mode
+// and launches, each slot's weapon made at construction. The level's ability
+// and action areas come with the level manager's features; until then none
+// is found.
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "game/world/levelworld.h"
