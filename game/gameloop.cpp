@@ -151,6 +151,14 @@ void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at)
                         static_cast<double>(at.z));
 }
 
+void GameLoopReportCollect(int category, int index) {
+    static const char *const kNames[] = {"Cogrin", "Canister", "Health", "Kelo", "Pelzo", "Mask"};
+    if (category < 0 || category >= int(sizeof kNames / sizeof kNames[0]))
+        return;
+    ZoConsolePrintf("Collected %s %d at frame %d\n", kNames[category], index,
+                    GameLoopRun.frames + 1);
+}
+
 void CalcNumFrames() {
     ZO_ERROR("Do Not use CalcNumFrames, use ZoFrameBegin,ZoFrameEnd");
     for (;;) {

@@ -39,6 +39,8 @@ struct GameLoopState {
 extern GameLoopState GameLoopRun;
 void GameLoopReset();
 const char *GameBuildString();
+// Prints each award as the pickups count it (a host run's record of them).
+void GameLoopReportCollect(int category, int index);
 
 [[noreturn]] void GameLoop();
 int GameLoopHost(); // the loop of a host run, which returns when the frame limit is reached

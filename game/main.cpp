@@ -107,6 +107,7 @@ int GameMain(int argc, const char *const *argv) {
     CreatureSoundSetupA(&BigBufferTop, BigBufferEnd, 1, 0);
     CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
     GameLoopRun.shotFrames = kShotFrames;
+    Pickups.onCollect = GameLoopReportCollect;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

@@ -71,6 +71,10 @@ enum GenFlagId : int {
     GF_NoHeadDeath = 76,
     GF_PlayerShadow = 82,
     GF_OldPelzoWin = 113,
+    GF_AutoSelectAma = 15,
+    GF_OldKeloMode = 74,
+    GF_PermGoldMode = 77,
+    GF_PickUnlocks = 83,
     // The weapons'.
     GF_OverHeat = 19,
     // The player model's and the aiming's.

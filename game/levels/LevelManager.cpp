@@ -1,6 +1,7 @@
 // The level manager: the level's lights and burnouts, shadows, and the order
 // in which the level's features are set up, reset, updated and drawn.
 #include "LevelManager.h"
+#include "game/player/PickupManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,11 +54,25 @@ bool NoAmbientSound() {
     return GenFlags[GF_NoAmbSfx] != 0;
 }
 
+int PickupsInAutoPickupArea(const VuVec &position) {
+    return TheLevelManager ? TheLevelManager->InAutoPickupArea(position) : 0;
+}
+
+// The level list's unlock position of the level loaded last; -1 none.
+int PickupsUnlockPosition() {
+    const LevelList *list = Levels.list;
+    if (!list || list->current < 0 || list->current >= LEVELLIST_MAX)
+        return -1;
+    return list->unlockBonus[list->current];
+}
+
 } // namespace
 
 LevelManager::LevelManager(PoolRecord *poolTop, uint32_t poolEnd)
     : SoleThing(this, QF_LEVELMANAGER) {
     objectives = {};
+    Pickups.hooks.inAutoPickupArea = PickupsInAutoPickupArea;
+    Pickups.hooks.unlockPosition = PickupsUnlockPosition;
     uint32_t size = ZoMemBlkSize(sizeof(ObjectiveNode), LEVELMGR_OBJECTIVES, 15);
     uint32_t top = poolTop ? (*poolTop + 15) & ~15u : 0;
     if (!poolTop || top + size > poolEnd) {

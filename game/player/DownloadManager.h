@@ -222,6 +222,9 @@ struct PlayerToy {
     void LoadColourMaterial();
     void LoadBodies(PoolRecord *poolTop, uint32_t poolEnd);
     int Update(); // 0 when the active body does not exist
+    // The model comes apart into loose body pieces (the whole body, or the
+    // face and weapon only); nothing without the pickup manager.
+    void BurstApart(int slot, int wholeBody);
     int DrawBody(ZoMtl *overrideMtl);
     ZoMtl *BodyMaterial(ZoMtl *overrideMtl) const; // what DrawBody draws the body with
     int ActiveBody() const;                        // 1 while the seventh slot is active

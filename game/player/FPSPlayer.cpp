@@ -91,6 +91,10 @@ FPSPlayer::~FPSPlayer() {
 
 void FPSPlayer::ResetPlayer(int mode) {
     TerrChar &terr = Terr();
+    if (thePickupManager) {
+        const uint32_t key[2] = {5, uint32_t(uintptr_t(this))};
+        thePickupManager->RemoveBodyPieces(key);
+    }
     PingHud();
     InitHeroes(mode);
     heroSwitchLock = 0;
@@ -274,7 +278,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     UpdateMaskLoss();
     if (TimerCountDown(&flashTimer))
         flashKind = 0;
-    UpdateGoldMode();
+    UpdateGoldMode(controls);
     UpdateLowHealth();
     UpdateAbilities();
     UpdateLevelExit();

@@ -12,6 +12,7 @@
 #include "game/creatures/hero.h"
 #include "game/world/terrchar.h"
 #include "game/framework/things.h"
+#include "PickupManager.h"
 #include "zomath.h"
 
 struct GUIWindow;
@@ -129,6 +130,12 @@ struct PlayerAimState {
     VuMtx aim[3]; // at the aim target, the weapon's aim, and a copy
 };
 
+// What a launch aims at: an action area's target point and direction.
+struct LaunchTarget {
+    VuVec point, direction;
+    int32_t objective; // 0 none
+};
+
 class FPSPlayer : public Thing, public HeroInterface {
   public:
     explicit FPSPlayer(PoolRecord *poolTop, uint32_t poolEnd);
@@ -169,6 +176,7 @@ class FPSPlayer : public Thing, public HeroInterface {
     // Health, masks and checkpoints.
     void SetHealth(float value, int force); // a decrease waits out the hurt cool-down unless forced
     void SetFlash(int kind);                // 0 off, 1 gold, 2 health, 3 hurt
+    void ShowHitDirection();                // a copy of "hit_zone" turned to the last hit
     void LoseMask();
     void UpdateMaskLoss();
     void UpdateLowHealth();
@@ -186,8 +194,12 @@ class FPSPlayer : public Thing, public HeroInterface {
     void SwitchHeroByButtons(GameControls *controls);
     void Collect(int category, int index);
     void SetInteraction(void *object);
-    void UpdateGoldMode();
+    void UpdateGoldMode(const GameControls *controls);
     void UpdateAbilities();
+    void UpdateLaunch(const LaunchTarget *target); // null: no action area; the request is cleared
+    int AbilityAllowed(int heroNumber) const;
+    void EnterAbilityArea(int heroNumber); // 1 Red, 2 Blue: raises the hero's ability flag
+    void DropLostItems(int kelo, int pelzo);
 
     // Aiming.
     void UpdateScopeSway(GameControls *controls);
@@ -304,6 +316,10 @@ class FPSPlayer : public Thing, public HeroInterface {
     float maskScroll;
     int32_t vortexLevel = -1; // the level a vortex jump leads to; -1 none
     PlayerAimState aim{};
+    PickupDrop lastDrop{}; // the counts of the last mask loss's drop, as asked for
+    // The last hit's marker: its turn in degrees and its distance from the
+    // screen centre, for the window's drawing.
+    float hitAngle = 0, hitOffset = 0;
 };
 
 // What the mask icons remember from one frame to the next.

@@ -1,8 +1,8 @@
 // The player's health and the loss of a mask: damage outside the hurt
 // cool-down, the loss sequence, the respawn at the safe transform or the
-// checkpoint, and the restart at a checkpoint. The dropped pickups, the
-// model's burst and the low-health pulse come with the pickups, the model
-// and the interface's health bar.
+// checkpoint, the restart at a checkpoint, the pickups dropped on a loss and
+// the model's burst. The low-health pulse of the health bar comes with the
+// interface's HUD.
 #include <cmath>
 
 #include "FPSPlayer.h"
@@ -10,6 +10,8 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/gamesys.h"
 #include "player_local.h"
+#include "DownloadManager.h"
+#include "PickupManager.h"
 #include "game/framework/support.h"
 
 namespace {
@@ -25,6 +27,8 @@ void FPSPlayer::SetHealth(float value, int force) {
             return;
         health = value;
         hurtCoolDown = 1.0f;
+        if (!GameSys.hudOff)
+            ShowHitDirection();
         if (health <= 0) {
             if (!GameSys.genFlags[GF_NoPlayerDeath]) {
                 loseMaskRequest = 1;
@@ -36,6 +40,36 @@ void FPSPlayer::SetHealth(float value, int force) {
         return;
     }
     health = value;
+}
+
+void FPSPlayer::ShowHitDirection() {
+    GUIMaker *gui = PlayerGui();
+    GUIWindow *zone = gui ? gui->FindWindow("hit_zone", 1) : nullptr;
+    GUIWindow *copy = zone ? gui->CloneWindow(zone) : nullptr;
+    if (!copy)
+        return;
+    VuVec d = character.hitDir;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len > 0)
+        d = VuVec{d.x / len, d.y / len, d.z / len, 0};
+    const VuVec &f = Row(view, 2);
+    const float toDegrees = 360.0f / 65536.0f;
+    hitAngle = float(ZoAtan2Angle(d.x, d.z)) * toDegrees -
+               float(ZoAtan2Angle(f.x, f.z)) * toDegrees + 180.0f;
+    // From the screen centre towards the angle, to the first screen edge.
+    const float rad = hitAngle * 3.14159265f / 180.0f;
+    const float dx = std::sin(rad) * 500.0f, dy = -std::cos(rad) * 500.0f;
+    float t = 1.0f;
+    if (dx > 0)
+        t = std::fmin(t, (640.0f - 320.0f) / dx);
+    if (dx < 0)
+        t = std::fmin(t, -320.0f / dx);
+    if (dy > 0)
+        t = std::fmin(t, (480.0f - 240.0f) / dy);
+    if (dy < 0)
+        t = std::fmin(t, -240.0f / dy);
+    hitOffset = 500.0f * t;
+    copy->Show(1);
 }
 
 void FPSPlayer::HurtByFixedAmount() {
@@ -77,6 +111,7 @@ void FPSPlayer::LoseMask() {
         maskLossTimer = 0.01f;
     pelzoCount -= pelzoLost;
     keloCount -= static_cast<float>(keloLost);
+    DropLostItems(keloLost, pelzoLost);
     maskIcons[currentSlot].state = -1;
     maskIcons[currentSlot].fade = 0;
     if (another && !GameSys.genFlags[GF_NoHeadDeath]) {
@@ -92,6 +127,42 @@ void FPSPlayer::LoseMask() {
         dead = 1;
         PlayerStopWeaponEffects(this); // a dead hero's weapon shows nothing
     }
+    if (TheDownloadManager)
+        TheDownloadManager->toy.BurstApart(currentSlot, dead);
+}
+
+void FPSPlayer::DropLostItems(int kelo, int pelzo) {
+    if ((goldModeActive || goldModeAvailable) && !GameSys.hudOff && !PlayerCutScenePlays())
+        ShowBarWindow();
+    PickupDrop drop{};
+    int singles = pelzo < 15 ? pelzo : 15;
+    if (pelzo < 16)
+        singles = pelzo;
+    const int rest = pelzo - singles;
+    drop.pelzo[2] = rest / 100;
+    drop.pelzo[1] = (rest % 100) / 10;
+    drop.pelzo[0] = singles + rest % 10;
+    drop.small = kelo;
+    VuMtx at = Transform();
+    const VuVec &f = Forward();
+    at.m[3][0] += f.x;
+    at.m[3][1] += f.y;
+    at.m[3][2] += f.z;
+    const VuVec push{f.x * 3.0f, f.y * 3.0f, f.z * 3.0f, 0};
+    drop.source = &at;
+    drop.extraVelocity = &push;
+    drop.ringRadius = Terr().radius;
+    drop.verticalScale = Terr().heightScale;
+    drop.hMin = 0.3f;
+    drop.hMax = 0.5f;
+    drop.vMin = 3.0f;
+    drop.vMax = 3.0f;
+    drop.lifetime = 0.8f * maskLossDuration;
+    lastDrop = drop;
+    lastDrop.source = nullptr;
+    lastDrop.extraVelocity = nullptr;
+    if (thePickupManager)
+        thePickupManager->SpawnDrop(&drop);
 }
 
 void FPSPlayer::UpdateMaskLoss() {
@@ -106,6 +177,18 @@ void FPSPlayer::UpdateMaskLoss() {
     }
     if (!(terr.flags & PLAYER_TERR_SETTLING) && terr.onGround && !launchInProgress)
         safeTransform = Transform();
+    if (flags[GF_ClockDeath])
+        for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+            if (slotUnavailable[slot] == 0)
+                continue;
+            slotUnavailable[slot] -= dt;
+            if (slotUnavailable[slot] <= 0) {
+                slotUnavailable[slot] = 0;
+                RestoreMask(slot);
+                if (!GameSys.hudOff && !PlayerCutScenePlays() && tintWindow)
+                    tintWindow->Show(1);
+            }
+        }
     if (maskLossTimer == 0) {
         if (slotUnavailable[currentSlot] != 0)
             SeekFloat(&lossFade, 0, FrameTiming.seek[SEEK_0_1]);

@@ -1,8 +1,9 @@
 // The player's heroes and masks: the seven slots and their characters, the
 // order in which the held masks are switched through, selection by button,
-// masks restored and collected, each slot's weapon made at construction.
-// Gold mode and the level's ability areas join these steps with their own
-// subsystems; until then no ability area is found.
+// masks restored and collected, the awards of collected pickups, Gold mode
+// and launches, each slot's weapon made at construction. The level's ability
+// and action areas come with the level manager's features; until then none
+// is found.
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "game/world/levelworld.h"
@@ -10,6 +11,8 @@
 #include "game/framework/gamesys.h"
 #include "player_local.h"
 #include "zoerror.h"
+#include "game/framework/support.h"
+#include <cmath>
 
 void FPSPlayer::InitHeroes(int mode) {
     if (mode != 2) {
@@ -162,12 +165,60 @@ void FPSPlayer::SwitchHeroByButtons(GameControls *c) {
         SelectHero(slot);
 }
 
-void FPSPlayer::Collect(int category, int) {
-    if (category == 2) { // health
-        health = static_cast<float>(character.maxHealth);
+void FPSPlayer::Collect(int category, int index) {
+    static const int kKelo[3] = {1, 5, 25}, kPelzo[3] = {1, 10, 100};
+    const float maxHealth = static_cast<float>(character.maxHealth);
+    auto play = [&](int sound) {
+        if (soundIds[sound] >= 0)
+            PlayerPlaySound(soundIds[sound], &Position());
+    };
+    switch (category) {
+    case 0:
+        keloCount += 1;
+        keloTotal += 1;
+        play(PSND_KELO_COUNT);
+        break;
+    case 1:
+        play(PSND_CANISTER);
+        break;
+    case 2:
+        health = static_cast<float>(static_cast<int>(health + 20.0f));
         SetFlash(2);
-        if (soundIds[PSND_HEALTH] >= 0)
-            PlayerPlaySound(soundIds[PSND_HEALTH], &Position());
+        play(PSND_HEALTH);
+        break;
+    case 3:
+        if (index < 0 || index > 2)
+            return;
+        keloCount += static_cast<float>(kKelo[index]);
+        keloTotal += static_cast<float>(kKelo[index]);
+        if (!GameSys.hudOff && !PlayerCutScenePlays())
+            ShowBarWindow();
+        play(PSND_COUNTER);
+        break;
+    case 4:
+        if (index < 0 || index > 2)
+            return;
+        pelzoCount += kPelzo[index];
+        play(PSND_COUNTER);
+        break;
+    case 5:
+        if (index < 0 || index >= PLAYER_SLOTS)
+            return;
+        health = maxHealth;
+        // The seventh slot's mask only tells the level's scripts, which
+        // listen for "MaskCollected" on the AI message board.
+        if (!GenFlags[GF_AllAma] && index == HERO_SEVENTH)
+            return;
+        if (slotCharacters[index] == PLAYER_NO_CHARACTER)
+            return;
+        RestoreMask(index);
+        slotMarks[index] = 0;
+        if (!GenFlags[GF_NoAutoMaskSelect])
+            SelectHero(index);
+        play(PSND_MASK_WEAR);
+        break;
+    default:
+        break;
     }
 }
 
@@ -175,7 +226,103 @@ void FPSPlayer::SetInteraction(void *object) {
     interaction = object;
 }
 
-// Gold mode needs Kelo pickups and the level's abilities their areas: both
-// come with the pickups and the level features.
-void FPSPlayer::UpdateGoldMode() {}
-void FPSPlayer::UpdateAbilities() {}
+void FPSPlayer::UpdateGoldMode(const GameControls *c) {
+    const float threshold = GenFlags[GF_Demo] ? 600.0f : 900.0f;
+    const bool perm = GenFlags[GF_PermGoldMode] != 0;
+    goldModeAvailable = (perm || keloCount >= threshold) && !goldModeActive;
+    const float dt = FrameTiming.dt;
+    if (goldModeAvailable && ((c && (c->buttons & CONTROL_GOLD)) || perm)) {
+        goldModeActive = 1;
+        if (soundIds[PSND_GOLDMODE] >= 0)
+            PlayerPlaySound(soundIds[PSND_GOLDMODE], &Row(view, 3));
+        restoreMusic = 1;
+        goldModeStartCount = static_cast<int32_t>(keloCount);
+    }
+    if (goldModeAvailable) {
+        if (goldPulseTimer <= 0)
+            goldPulseTimer = 0.5f;
+        goldPulseTimer -= dt;
+    }
+    if (goldModeActive) {
+        SetFlash(1);
+        const float rate = keloCount > threshold ? keloCount / threshold : 1.0f;
+        hurtCoolDown = 1.0f;
+        keloCount -= rate * 60.0f * dt;
+        if (goldPulseTimer <= 0)
+            goldPulseTimer = 1.5f;
+        goldPulseTimer -= dt;
+        if (keloCount < 0) {
+            keloCount = 0;
+            if (!perm) {
+                goldModeActive = 0;
+                restoreMusic = 0;
+            }
+        }
+    }
+    if (!goldModeActive)
+        goldModeStartCount = -1;
+}
+
+// The level's ability and action areas come with the level manager's
+// features; until one is found the ability flags stay clear and a raised
+// launch request is served without a target.
+void FPSPlayer::UpdateAbilities() {
+    Terr().flags &= ~(PLAYER_TERR_BLUE | PLAYER_TERR_RED);
+    if (launchRequest)
+        UpdateLaunch(nullptr);
+    for (float &t : slideTimers)
+        t += FrameTiming.dt;
+    if (!(Terr().flags & PLAYER_TERR_CLIMBING))
+        launchArea = nullptr;
+}
+
+// An ability area of hero number n (1 Red, 2 Blue, 6 climbing) at the
+// body: whether it lets the current hero act and which flag it raises.
+int FPSPlayer::AbilityAllowed(int heroNumber) const {
+    const int slot = heroNumber - 1;
+    if (slot < 0 || slot >= PLAYER_SLOTS || slotUnavailable[slot] != 0)
+        return 0;
+    return GenFlags[GF_AutoSelectAma] || currentSlot == slot;
+}
+
+void FPSPlayer::EnterAbilityArea(int heroNumber) {
+    if (!AbilityAllowed(heroNumber))
+        return;
+    if (heroNumber == 1)
+        Terr().flags |= PLAYER_TERR_RED;
+    else if (heroNumber == 2)
+        Terr().flags |= PLAYER_TERR_BLUE;
+}
+
+void FPSPlayer::UpdateLaunch(const LaunchTarget *target) {
+    launchRequest = 0;
+    if (!target)
+        return;
+    const VuVec &b = Position();
+    const VuVec d{target->point.x + Terr().localOffset.x - b.x,
+                  target->point.y + Terr().localOffset.y - b.y,
+                  target->point.z + Terr().localOffset.z - b.z, 0};
+    const float dirLen = std::sqrt(target->direction.x * target->direction.x +
+                                   target->direction.z * target->direction.z);
+    const float s = std::sqrt(d.x * d.x + d.z * d.z);
+    if (dirLen == 0 || s == 0) {
+        ZO_WARNING("Launch refused: no horizontal direction or distance");
+        return;
+    }
+    const float k = target->direction.y / dirLen;
+    const float radicand = (PLAYER_GRAVITY * s * s) / (2.0f * (d.y - k * s));
+    // A target on or above the launch line cannot be reached by this slope.
+    if (!(radicand > 0) || !std::isfinite(radicand)) {
+        ZO_WARNING("Launch refused: the target lies on or above the launch line");
+        return;
+    }
+    const float v = std::sqrt(radicand);
+    launchInProgress = 1;
+    landingDelay = 0.3f;
+    const VuVec &up = Terr().up;
+    launchVelocity =
+        VuVec{d.x / s * v + up.x * k * v, d.z * 0 + up.y * k * v, d.z / s * v + up.z * k * v, 0};
+    platformVelocity = VuVec{d.x / s * v, 0, d.z / s * v, 0};
+    pushBlend = 0;
+    pushVector = VuVec{0, 0, 0, 0};
+}

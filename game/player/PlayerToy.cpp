@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "DownloadManager.h"
+#include "PickupManager.h"
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "game/framework/debugdraw.h"
@@ -578,4 +579,55 @@ int DownloadSpine::Draw(ZoMtl *, int pass) {
         ZoRndrHGobj(model, &instance->matrix, 1, &part, joints, nullptr, 0);
     }
     return 1;
+}
+
+void PlayerToy::BurstApart(int slot, int wholeBody) {
+    if (!thePickupManager || slot < 0 || slot >= PLAYER_SLOTS)
+        return;
+    BodyPieceDesc d{};
+    d.lifetime = 10.0f;
+    d.key[0] = 5;
+    d.key[1] = uint32_t(uintptr_t(thePlayer));
+    VuMtx at;
+    if (wholeBody)
+        for (int b = 0; b < TOY_BITS; b++) {
+            const int kind = ToyBodyBitKind(b);
+            if (!bitSeen[b] || kind < 0 || !(bodyPart[kind].special || bodyPart[kind].instance))
+                continue;
+            ZoMtxMulAffine(&at, &bit[b], &base);
+            d.model = &bodyPart[kind];
+            d.overrideMtl = slot < CHAR_IDS ? materials[slot] : nullptr;
+            d.matrix = &at;
+            thePickupManager->SpawnBodyPiece(&d);
+        }
+    // The head's explosion effect and debris come with the particle effects.
+    DownloadManager *m = owner;
+    const int record = slot < 6 ? slot : 6;
+    static const VuVec kFaceHalf{0.25f, 0.25f, 0.25f, 0}, kFaceOffset{0, -0.18f, 0.1f, 0};
+    static const VuVec kWeaponHalf{0.3f, 0.4f, 1.3f, 0}, kWeaponOffset{0, 0, 0.9f, 0};
+    if (m && m->faces.entries[record].instance && m->faces.entries[record].loaded &&
+        *m->faces.entries[record].loaded) {
+        BodyPieceDesc f = d;
+        ZoMtxMulAffine(&at, &head[0], &base);
+        f.model = nullptr;
+        f.overrideMtl = nullptr;
+        f.character = *m->faces.entries[record].loaded;
+        f.halfExtents = &kFaceHalf;
+        f.offset = &kFaceOffset;
+        f.matrix = &at;
+        thePickupManager->SpawnBodyPiece(&f);
+    }
+    if (m && m->weapons.records[slot].instance && m->weapons.records[slot].loaded &&
+        m->weapons.records[slot].loaded->character) {
+        BodyPieceDesc w = d;
+        VuMtx wat;
+        ZoMtxMulAffine(&wat, &weapon[0], &base);
+        w.model = nullptr;
+        w.overrideMtl = nullptr;
+        w.character = m->weapons.records[slot].loaded->character;
+        w.halfExtents = &kWeaponHalf;
+        w.offset = &kWeaponOffset;
+        w.matrix = &wat;
+        thePickupManager->SpawnBodyPiece(&w);
+    }
 }

@@ -22,6 +22,7 @@ void Reset() {
     CameraStateReset();
     PlayerReset();
     GenWeaponReset();
+    PickupReset();
 }
 
 const ThingMaker kThings[] = {

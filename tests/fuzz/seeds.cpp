@@ -420,6 +420,8 @@ void MovieLists() {
               "FMV OUTRO_WON movies/won\n"));
     Seed("movies", "full", Text("FMV INTRO a\nFMV OUTRO b\nFMV OUTRO_LOST c\nFMV INTRO d\n"));
     Seed("movies", "long", Text("FMV SOMETHING " + std::string(300, 'm') + " NOSKIP\n"));
+    Seed("pickupname", "bonus", Text("KeloBonusCanister07"));
+    Seed("pickupname", "mask", Text("KeloMaskGreen"));
     Seed("movies", "short", Text("FMV\nFMV INTRO\nFMV \"\"\n"));
 }
 

@@ -100,6 +100,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<uint8_t> SampleLevelScene() {
+    return SampleLevelSceneWith({});
+}
+
+std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
     SceneParts parts;
     parts.terrain = KdtSampleFaces();
     // The strips are the terrain's own faces: floor, wall and slope, in
@@ -116,7 +120,14 @@ std::vector<uint8_t> SampleLevelScene() {
         {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
         {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}},
         // The intro's area, closed, on the hero's way from the start.
-        {"cutsceneIntro", {{0.5f, 0, -2}, {4, 0, -2}, {4, 0, 2}, {0.5f, 0, 2}, {0.5f, 0, -2}}}};
+        {"cutsceneIntro", {{0.5f, 0, -2}, {4, 0, -2}, {4, 0, 2}, {0.5f, 0, 2}, {0.5f, 0, -2}}},
+        // Pickups: a row of pieces and a canister on the walk, a bonus
+        // canister and a mask off it.
+        {"KeloPelzoGold", {{0, 1, 2}, {0, 1, 4}}},
+        {"KeloCanister", {{6, 1.5f, 0.5f}}},
+        {"KeloBonusCanister07", {{-6, 1, -8}}},
+        {"KeloMaskRed", {{-8, 1, 8}}}};
+    parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     return WriteScene(parts);
 }
 

@@ -5,6 +5,8 @@
 // and its sky dome (one material, a coloured band far above).
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zotools {
@@ -12,6 +14,9 @@ namespace zotools {
 constexpr const char *kSampleLevelStart = "StartPos"; // the start special and spline
 
 std::vector<uint8_t> SampleLevelScene();
+// The same level with further splines (name, points) after its own.
+using SampleSplines = std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>>;
+std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra);
 std::vector<uint8_t> SampleSkyScene();
 // The loading screen's controller picture (".pnt").
 std::vector<uint8_t> SampleSplashPicture();

@@ -337,6 +337,7 @@ TEST_F(GenWeaponTest, PoweredModeQuadruplesTheDamage) {
     announce_ = true;
     Frame(0);
     player_->goldModeActive = 1;
+    player_->keloCount = 1000.0f; // Gold mode spends Kelo: enough for the shot
     EXPECT_EQ(Hold(1), 1);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0], 40);

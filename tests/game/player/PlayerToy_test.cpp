@@ -526,6 +526,7 @@ TEST_F(AimTest, TheScopeOpensOnlyWithAZoomAndNeverInGoldMode) {
         SCOPED_TRACE(k.gold);
         weapon_.Magnify = k.zoom;
         player_->goldModeActive = k.gold;
+        player_->keloCount = k.gold ? 1000.0f : 0.0f; // Gold mode spends Kelo
         Frame(Buttons(CONTROL_ACTION));
         EXPECT_EQ(player_->scopeActive, k.opens);
         Frames(20, GameControls{});
