@@ -69,7 +69,7 @@ void FPSPlayer::ShowHitDirection() {
     if (dy < 0)
         t = std::fmin(t, -240.0f / dy);
     hitOffset = 500.0f * t;
-    copy->Show(1);
+    copy->SetState(1);
 }
 
 void FPSPlayer::HurtByFixedAmount() {
@@ -186,7 +186,7 @@ void FPSPlayer::UpdateMaskLoss() {
                 slotUnavailable[slot] = 0;
                 RestoreMask(slot);
                 if (!GameSys.hudOff && !PlayerCutScenePlays() && tintWindow)
-                    tintWindow->Show(1);
+                    tintWindow->SetState(1);
             }
         }
     if (maskLossTimer == 0) {

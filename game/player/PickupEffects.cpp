@@ -96,7 +96,7 @@ void PickupManager::StartCollectEffect(int slot, const VuMtx *matrix, const VuVe
         GUIWindow *w =
             thePlayer ? index == 0 ? thePlayer->canisterSilver : thePlayer->canisterGold : nullptr;
         if (w)
-            w->Show(1);
+            w->SetState(1);
     } else if (category == AWARD_MASK) {
         e.scale *= 3.0f;
     }

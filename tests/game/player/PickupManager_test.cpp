@@ -19,6 +19,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zomtl.h"
 #include "tests/common/fatal_trap.h"
+#include "tests/common/gui_fixture.h"
 #include "tests/game/player_fixture.h"
 #include "samplelevel.h"
 
@@ -426,8 +427,8 @@ TEST_F(PickupTest, HitsWaitOutTheCoolDown) {
 }
 
 TEST_F(PickupTest, AHitTurnsACopyOfTheHitZone) {
-    GUIMaker *gui = GUIMaker::Create(0);
-    GUIWindow *zone = gui->AddWindow(0, "hit_zone", 1);
+    GUIMaker *gui = zotest::MakeGui();
+    GUIWindow *zone = zotest::AddGuiWindow(gui, 0, "hit_zone");
     ASSERT_NE(zone, nullptr);
     player_->view = player_->Transform(); // facing +Z
     player_->character.hitDir = VuVec{3, 0, 0, 0};
@@ -435,7 +436,7 @@ TEST_F(PickupTest, AHitTurnsACopyOfTheHitZone) {
     player_->SetHealth(50, 0);
     EXPECT_NEAR(player_->hitAngle, 270.0f, 0.1f);
     EXPECT_NEAR(player_->hitOffset, 320.0f, 0.5f); // the left edge
-    EXPECT_EQ(zone->state, 0);                     // the template stays closed
+    EXPECT_EQ(zone->m_state, 0);                   // the template stays closed
 }
 
 TEST_F(PickupTest, NoDamageDuringTheRespawnTimer) {
