@@ -1,7 +1,9 @@
 #include "gameapi/edlevel/edlevel_state.h"
 
 #include "gameapi/edlevel/edbase.h"
+#include "gameapi/edlevel/edcontrol.h"
 #include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
@@ -12,4 +14,6 @@ void EdLevelStateReset() {
     EdBlockWriterReset();
     EdDrawReset();
     EdRigidReset();
+    EdLevelReset();
+    EdControlReset();
 }
