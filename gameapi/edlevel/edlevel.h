@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gameapi/edlevel/edbase.h"
+#include "gameapi/edlevel/edtool.h"
 #include "zomath.h"
 
 struct EduiMenu;
@@ -26,6 +27,7 @@ struct EdLevel {
     const char *helpLines[EDLEVEL_LINES];
     int32_t helpPriority[EDLEVEL_LINES];
     const char *buttonNames[EDLEVEL_LINES];
+    EditorSettings settings;
     EduiMenu *rootMenu;
 };
 extern EdLevel TheEdLevel;

@@ -1,6 +1,7 @@
 #include "gameapi/edlevel/edlevel_state.h"
 
 #include "gameapi/edlevel/edbase.h"
+#include "gameapi/edlevel/edclass.h"
 #include "gameapi/edlevel/edcontrol.h"
 #include "gameapi/edlevel/eddraw.h"
 #include "gameapi/edlevel/edlevel.h"
@@ -16,4 +17,5 @@ void EdLevelStateReset() {
     EdRigidReset();
     EdLevelReset();
     EdControlReset();
+    EdClassEditorReset();
 }
