@@ -11,11 +11,13 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
+#include "zopadbuttons.h"
 
 ClassEditor TheClassEditor;
 
 namespace {
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+// Class flags, not a VIF code.
 constexpr uint32_t kClassPicked = 1, kClassRadius = 2, kClassSpheres = 8,
                    kClassDrawHook = 0x08000000, kClassHidden = 0x20000000;
 constexpr int kMaxCycle = 5;
@@ -252,7 +254,7 @@ void ClassEditor::Update(EdInput *input) {
         TheEdLevel.cameraEnabled = 0;
         TheEdLevel.menuEnabled = 0;
         eduiMenuUpdate(confirmMenu, input->pad, input->frameTime);
-        input->Consume(0x1000 | 0x4000 | 0x40 | 0x10);
+        input->Consume(ZOPAD_UP | ZOPAD_DOWN | ZOPAD_CROSS | ZOPAD_TRIANGLE);
         if (confirmMenu)
             return;
     }

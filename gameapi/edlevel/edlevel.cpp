@@ -5,6 +5,7 @@
 #include <new>
 
 #include "gameapi/edtools/edui.h"
+#include "zopadbuttons.h"
 
 EdLevel TheEdLevel;
 
@@ -14,10 +15,22 @@ struct ButtonName {
     const char *name;
 };
 constexpr ButtonName kButtons[] = {
-    {0x1000, "D-Up"},   {0x4000, "D-Down"}, {0x8000, "D-Left"}, {0x2000, "D-Right"},
-    {0x10, "Triangle"}, {0x40, "Cross"},    {0x80, "Square"},   {0x20, "Circle"},
-    {0x4, "L1"},        {0x1, "L2"},        {0x8, "R1"},        {0x2, "R2"},
-    {0x200, "L3"},      {0x400, "R3"},      {0x800, "START"},   {0x100, "SELECT"},
+    {ZOPAD_UP, "D-Up"},
+    {ZOPAD_DOWN, "D-Down"},
+    {ZOPAD_LEFT, "D-Left"},
+    {ZOPAD_RIGHT, "D-Right"},
+    {ZOPAD_TRIANGLE, "Triangle"},
+    {ZOPAD_CROSS, "Cross"},
+    {ZOPAD_SQUARE, "Square"},
+    {ZOPAD_CIRCLE, "Circle"},
+    {ZOPAD_L1, "L1"},
+    {ZOPAD_L2, "L2"},
+    {ZOPAD_R1, "R1"},
+    {ZOPAD_R2, "R2"},
+    {ZOPAD_L3, "L3"},
+    {ZOPAD_R3, "R3"},
+    {ZOPAD_START, "START"},
+    {ZOPAD_SELECT, "SELECT"},
 };
 } // namespace
 
@@ -49,9 +62,9 @@ const char *EdLevelAddText(EdLevel *l, const char *s) {
     return copy;
 }
 
-void EdLevelAddHelp(EdLevel *l, int priority, uint32_t buttons, const char *text) {
+void EdLevelAddHelp(EdLevel *l, int priority, uint32_t mask, const char *text) {
     for (int bit = 0; bit < EDLEVEL_LINES; bit++) {
-        if (!(buttons >> bit & 1) || l->helpPriority[bit] >= priority)
+        if (!(mask & (1u << bit)) || l->helpPriority[bit] >= priority)
             continue;
         char line[128];
         snprintf(line, sizeof line, "%s %s", l->buttonNames[bit] ? l->buttonNames[bit] : "", text);

@@ -35,7 +35,7 @@ extern EdLevel TheEdLevel;
 void EdLevelReset();                                  // program-start state
 void EdLevelBeginFrame(EdLevel *);                    // empty panels, every help priority 0
 const char *EdLevelAddText(EdLevel *, const char *s); // null when the buffer is full
-void EdLevelAddHelp(EdLevel *, int priority, uint32_t buttons, const char *text);
+void EdLevelAddHelp(EdLevel *, int priority, uint32_t mask, const char *text);
 void EdLevelAddInfo(EdLevel *, const char *s);
 void EdLevelMenuClose(EduiMenu *menu, EduiMenu *parent);
 void EdLevelMenuDone(EduiMenu *menu);

@@ -269,4 +269,62 @@ TEST_F(ClassEditing, SettingsAreEightBytesAndTheRadiusRunsFromOneToFiftyOne) {
     eduiMenuDestroy(m);
 }
 
+// The item labelled so in the menu, or null.
+EduiCommandItem *Item(EduiMenu *m, const char *label) {
+    for (EduiItem *i = m ? m->first : nullptr; i; i = i->next)
+        if (i->label && !strcmp(i->label, label))
+            return static_cast<EduiCommandItem *>(i);
+    return nullptr;
+}
+
+TEST_F(ClassEditing, TheObjectMenusListClassesAndMakeNewObjects) {
+    Balls plain;
+    AddClass(&TheEdRegistry, "Plain", &plain, 0);
+    AddClass(&TheEdRegistry, "Hidden", &plain, 0x20000000);
+    Add(1);
+    EduiMenu *root = eduiMenuCreate(160, 50, 300, 250, nullptr, EdLevelMenuClose, "Level Editor");
+    TheEdLevel.rootMenu = root;
+    TheClassEditor.AddMenuItems(root);
+    EduiCommandItem *objects = Item(root, "Objects...");
+    ASSERT_TRUE(objects);
+    objects->callback(root, objects, 0);
+    EduiMenu *classes = root->child;
+    ASSERT_TRUE(classes);
+    EXPECT_STREQ(classes->title, "Class List");
+    EXPECT_TRUE(Item(classes, "Plain"));
+    EXPECT_FALSE(Item(classes, "Hidden"));
+    EduiCommandItem *ball = Item(classes, "Ball");
+    ball->callback(classes, ball, 0);
+    EduiMenu *list = classes->child;
+    EXPECT_TRUE(Item(list, "Ball1"));
+    EduiCommandItem *plainItem = Item(classes, "Plain");
+    eduiMenuClose(list);
+    eduiMenuDestroy(list);
+    plainItem->callback(classes, plainItem, 0);
+    list = classes->child;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->first, list->last); // no name attribute: only "New"
+    EduiCommandItem *made = Item(list, "New");
+    TheEdLevel.cursor = VuVec{3, 0, 0, 1};
+    made->callback(list, made, 0);
+    EXPECT_EQ(plain.GetNumObjects(), 1);
+    EXPECT_EQ(TheClassEditor.current.object, &plain.pool[0]);
+    EXPECT_EQ(TheEdLevel.rootMenu, nullptr); // root menu destroyed and forgotten
+    eduiMenuDestroy(list);
+    eduiMenuDestroy(classes);
+}
+
+TEST_F(ClassEditing, AFilePoolTooSmallForTheClassListsSkipsTheObjects) {
+    Add(1);
+    edtest::Writer w;
+    TheClassEditor.Serialise(&w.out);
+    balls_.pool[0].used = false;
+    uintptr_t small = fileTop_;
+    EdMemPool tiny{&small, fileTop_ + 256, 0, 256};
+    edtest::Reader r(w.bytes(), &tiny);
+    auto rep = edtest::Trapped([&] { TheClassEditor.Serialise(&r.in); });
+    EXPECT_EQ(rep.traps, 0);
+    EXPECT_EQ(balls_.GetNumObjects(), 0);
+}
+
 } // namespace

@@ -229,6 +229,22 @@ TEST_F(Controls, CrossTakesTheSpecialAroundTheCursorAndSelectTheNearest) {
     EXPECT_EQ(in.pressed, 0u);
     EXPECT_EQ(Text(&c), "Object \"Crate\"");
 
+    in.cursor = VuVec{0.5f, 0, 0, 1}; // inside both: Cross takes the first
+    in.pressed = ZOPAD_CROSS;
+    p_.h = ZoHSpecial{};
+    c.Update(&in);
+    EXPECT_STREQ(ZoSpecialGetName(&p_.h), "Crate");
+    EXPECT_STREQ(TheEdLevel.infoLines[0], "special : Crate");
+    ZoSpecialGetByIndex(&p_.h, &s.scene, 1);
+    Choose(menu_, menu_->first);
+    EduiMenu *specials = menu_->child;
+    ASSERT_TRUE(specials);
+    EXPECT_STREQ(specials->current->label, "Barrel"); // the member's present special
+    Choose(specials, specials->first);
+    EXPECT_STREQ(ZoSpecialGetName(&p_.h), "Crate");
+    eduiMenuClose(specials);
+    eduiMenuDestroy(specials);
+
     EdSpecialObjectNameControl n;
     n.AddMenuItem(menu_, Ref("String", "Target", offsetof(Probe, name), 32), &p_);
     Choose(menu_, menu_->last);
