@@ -8,6 +8,7 @@
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
+#include "gameapi/edlevel/edspline.h"
 
 void EdLevelStateReset() {
     EdRegistryReset();
@@ -18,4 +19,5 @@ void EdLevelStateReset() {
     EdLevelReset();
     EdControlReset();
     EdClassEditorReset();
+    EdSplineReset();
 }

@@ -3,5 +3,5 @@
 // registry, the subsystem list, the special instances, the type list, the
 // old-format block writer, the ground geom, the rigid objects' list, the
 // level editor's record, the property controls' open sub-menus, the class
-// editor and its tools.
+// editor and its tools, and the spline editor.
 void EdLevelStateReset();

@@ -1,0 +1,308 @@
+#include "gameapi/edlevel/edspline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edlevel.h"
+#include "gameapi/edlevel/edregistary.h"
+#include "zoerror.h"
+
+SplineEditor TheSplineEditor;
+EdSplineSelection TheSplineSelection;
+
+namespace {
+constexpr float kTolerance = 0.01f;
+constexpr int kLengthDepth = 2;
+constexpr float kNoGround = 2000000.0f;
+
+VuVec Lerp(const VuVec &a, const VuVec &b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+            a.w + (b.w - a.w) * t};
+}
+float Dist(const VuVec &a, const VuVec &b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+// The part of the segment before t (de Casteljau), and the part after.
+void Split(const VuVec c[4], float t, VuVec first[4], VuVec second[4]) {
+    const VuVec p01 = Lerp(c[0], c[1], t), p12 = Lerp(c[1], c[2], t), p23 = Lerp(c[2], c[3], t);
+    const VuVec p012 = Lerp(p01, p12, t), p123 = Lerp(p12, p23, t);
+    const VuVec m = Lerp(p012, p123, t);
+    const VuVec a[4] = {c[0], p01, p012, m}, b[4] = {m, p123, p23, c[3]};
+    for (int i = 0; i < 4; i++) {
+        if (first)
+            first[i] = a[i];
+        if (second)
+            second[i] = b[i];
+    }
+}
+float Length(const VuVec c[4], int depth) {
+    VuVec a[4], b[4];
+    Split(c, 0.5f, a, b);
+    const VuVec chordMid = Lerp(c[0], c[3], 0.5f);
+    if (Dist(a[3], chordMid) < kTolerance || depth >= kLengthDepth)
+        return Dist(c[0], c[3]);
+    return Length(a, depth + 1) + Length(b, depth + 1);
+}
+void Segment(const EdSpline &s, int k, VuVec c[4]) {
+    c[0] = s.knots[k].pos;
+    c[1] = s.knots[k].out;
+    c[2] = s.knots[k + 1].in;
+    c[3] = s.knots[k + 1].pos;
+}
+} // namespace
+
+VuVec EdBezierPoint(const VuVec c[4], float t) {
+    VuVec a[4];
+    Split(c, t, a, nullptr);
+    return a[3];
+}
+
+float EdBezierLength(const VuVec c[4]) {
+    return Length(c, 0);
+}
+
+VuVec EdBezierPointAtLength(const VuVec c[4], float d) {
+    float t = 0.5f, correction = 0.25f;
+    for (int i = 0; i < 256; i++) {
+        VuVec a[4];
+        Split(c, t, a, nullptr);
+        const float L = EdBezierLength(a);
+        if (std::fabs(d - L) <= kTolerance)
+            break;
+        t += d >= L ? correction : -correction;
+        correction *= 0.5f;
+    }
+    VuVec p = EdBezierPoint(c, t);
+    p.w = 1.0f;
+    return p;
+}
+
+void EdSplineReset() {
+    TheSplineEditor.~SplineEditor();
+    new (&TheSplineEditor) SplineEditor();
+    TheSplineSelection = EdSplineSelection{};
+}
+
+void SplineEditor::SetLimits(int s, int k, int p) {
+    maxSplines = s;
+    maxKnots = k;
+    maxPnts = p;
+}
+
+void SplineEditor::Init(uintptr_t *top, uintptr_t *end, int mode) {
+    BaseEditor::Init(top, end, mode);
+    if (mode == 1) {
+        splines = static_cast<EdSpline *>(EdCarve(top, end, sizeof(EdSpline) * size_t(maxSplines)));
+        knotStorage = static_cast<EdKnot *>(
+            EdCarve(top, end, sizeof(EdKnot) * size_t(maxSplines) * size_t(maxKnots)));
+        points = static_cast<EdPnt *>(EdCarve(top, end, sizeof(EdPnt) * size_t(maxPnts)));
+        if (splines && knotStorage)
+            for (int i = 0; i < maxSplines; i++)
+                splines[i].knots = knotStorage + i * maxKnots;
+    }
+    if (*top >= *end)
+        ZO_ERROR("Out of buffer space");
+}
+
+int SplineEditor::CreateSpline() {
+    if (numSplines >= maxSplines || !splines) {
+        ZoDebugMsgProlog(__FILE__, __LINE__)("CreateSpline - MaxSplines reached");
+        return 0;
+    }
+    const int i = numSplines++;
+    EdSpline &s = splines[i];
+    snprintf(s.name, sizeof s.name, "Spline%d", i);
+    s.numKnots = s.firstPnt = s.numPnts = 0;
+    s.step = 0;
+    s.height = 0.5f;
+    TheSplineSelection = {i, -1, -1};
+    return 1;
+}
+
+void SplineEditor::AddPoint(int si, int index, const VuVec &pos) {
+    EdSpline &s = splines[si];
+    if (s.numKnots >= maxKnots) {
+        ZoDebugMsgProlog(__FILE__, __LINE__)("AddPoint - MaxKnots reached");
+        return;
+    }
+    index = index < 0 ? 0 : index > s.numKnots ? s.numKnots : index;
+    memmove(&s.knots[index + 1], &s.knots[index], sizeof(EdKnot) * size_t(s.numKnots - index));
+    s.knots[index].pos = pos;
+    s.numKnots++;
+    for (int k = index - 1; k <= index + 1; k++)
+        if (k >= 0 && k < s.numKnots)
+            UpdateKnotHandles(si, k);
+}
+
+void SplineEditor::Snap(VuVec *p, float height) {
+    if (!(TheEdLevel.settings.snapTerrain & 1))
+        return;
+    const float g = EdGetGroundHeight(ZoVec{p->x, p->y, p->z}, 0, 0.0f, 100.0f);
+    if (g < kNoGround)
+        p->y = g + height;
+}
+
+void SplineEditor::UpdateKnotHandles(int si, int k) {
+    EdSpline &s = splines[si];
+    const int n = s.numKnots;
+    EdKnot *K = s.knots;
+    VuVec d{0, 0, 0, 0};
+    auto diff = [](const VuVec &a, const VuVec &b) {
+        return VuVec{(a.x - b.x) * 0.1f, (a.y - b.y) * 0.1f, (a.z - b.z) * 0.1f, 0};
+    };
+    if (n > 1) {
+        if (k == 0)
+            d = diff(K[1].pos, K[0].pos);
+        else if (k == n - 1)
+            d = diff(K[n - 1].pos, K[n - 2].pos);
+        else
+            d = diff(K[k + 1].pos, K[k - 1].pos);
+    }
+    const VuVec &p = K[k].pos;
+    K[k].out = VuVec{p.x + d.x, p.y + d.y, p.z + d.z, p.w};
+    K[k].in = VuVec{p.x - d.x, p.y - d.y, p.z - d.z, p.w};
+    Snap(&K[k].out, s.height);
+    Snap(&K[k].in, s.height);
+}
+
+void SplineEditor::MovePointsToEnd(int si) {
+    EdSpline &s = splines[si];
+    const int first = s.firstPnt, count = s.numPnts;
+    if (count <= 0 || first + count >= numPnts)
+        return;
+    std::rotate(points + first, points + first + count, points + numPnts);
+    for (int i = 0; i < numSplines; i++)
+        if (i != si && splines[i].numPnts && splines[i].firstPnt > first)
+            splines[i].firstPnt -= count;
+    s.firstPnt = numPnts - count;
+}
+
+int SplineEditor::DropPoints(int si) {
+    EdSpline &s = splines[si];
+    if (s.numPnts > 0) {
+        MovePointsToEnd(si);
+        numPnts -= s.numPnts;
+    }
+    s.firstPnt = numPnts;
+    s.numPnts = 0;
+    return numPnts;
+}
+
+void SplineEditor::GeneratePoints(int si) {
+    EdSpline &s = splines[si];
+    int place = DropPoints(si);
+    float r = 0;
+    bool stop = false;
+    for (int k = 0; k + 1 < s.numKnots && !stop; k++) {
+        VuVec c[4];
+        Segment(s, k, c);
+        const float L = EdBezierLength(c);
+        while (r < L && !stop) {
+            VuVec p = EdBezierPointAtLength(c, r);
+            Snap(&p, s.height);
+            points[place] = EdPnt{};
+            points[place].pos = p;
+            place++;
+            s.numPnts++;
+            if (s.numPnts >= EDSPLINE_MAX_POINTS) {
+                ZoDebugMsgProlog(__FILE__, __LINE__)("Too many generated points on spline");
+                stop = true;
+            } else if (place >= maxPnts) {
+                ZoDebugMsgProlog(__FILE__, __LINE__)("Max points reached");
+                stop = true;
+            }
+            r += s.step;
+        }
+        r -= L;
+    }
+    numPnts = place; // the points written are kept on a stop as well
+}
+
+void SplineEditor::GenerateKnotPoints(int si) {
+    EdSpline &s = splines[si];
+    int place = DropPoints(si);
+    for (int k = 0; k < s.numKnots; k++) {
+        points[place] = EdPnt{};
+        points[place].pos = s.knots[k].pos;
+        Snap(&points[place].pos, s.height);
+        place++;
+        s.numPnts++;
+        if (s.numPnts >= EDSPLINE_MAX_POINTS) {
+            ZoDebugMsgProlog(__FILE__, __LINE__)("Too many generated points on spline");
+            break;
+        }
+        if (place >= maxPnts) {
+            ZoDebugMsgProlog(__FILE__, __LINE__)("Max points reached");
+            break;
+        }
+    }
+    numPnts = place;
+}
+
+void SplineEditor::GenerateSpline(int si) {
+    if (splines[si].step < 0.1f)
+        GenerateKnotPoints(si);
+    else
+        GeneratePoints(si);
+}
+
+void SplineEditor::GenerateAll() {
+    numPnts = 0;
+    for (int i = 0; i < numSplines; i++)
+        splines[i].firstPnt = splines[i].numPnts = 0;
+    for (int i = 0; i < numSplines; i++)
+        GenerateSpline(i);
+}
+
+void SplineEditor::DeleteSpline(int si) {
+    if (si < 0 || si >= numSplines)
+        return;
+    MovePointsToEnd(si);
+    numPnts -= splines[si].numPnts;
+    EdKnot *freed = splines[si].knots;
+    memmove(&splines[si], &splines[si + 1], sizeof(EdSpline) * size_t(numSplines - si - 1));
+    numSplines--;
+    splines[numSplines].knots = freed;
+    splines[numSplines].numKnots = 0;
+    splines[numSplines].numPnts = 0;
+}
+
+void SplineEditor::DeleteCurrentSpline() {
+    // The index would name an unused record afterwards: edits there would never be saved.
+    DeleteSpline(TheSplineSelection.spline);
+    TheSplineSelection = EdSplineSelection{};
+}
+
+void SplineEditor::ReverseSpline(int si) {
+    EdSpline &s = splines[si];
+    for (int a = 0, b = s.numKnots - 1; a < b; a++, b--) {
+        EdKnot t = s.knots[a];
+        s.knots[a] = s.knots[b];
+        s.knots[b] = t;
+    }
+    for (int k = 0; k < s.numKnots; k++) {
+        VuVec t = s.knots[k].in;
+        s.knots[k].in = s.knots[k].out;
+        s.knots[k].out = t;
+    }
+}
+
+void SplineEditor::SmoothSpline(int si) {
+    for (int k = 0; k < splines[si].numKnots; k++)
+        UpdateKnotHandles(si, k);
+}
+
+float SplineEditor::SplineLength(int si) {
+    float total = 0;
+    for (int k = 0; k + 1 < splines[si].numKnots; k++) {
+        VuVec c[4];
+        Segment(splines[si], k, c);
+        total += EdBezierLength(c);
+    }
+    return total;
+}

@@ -1,0 +1,141 @@
+#include <cstring>
+
+#include "edlevel_fixture.h"
+#include "gameapi/edlevel/edlevel.h"
+#include "gameapi/edlevel/edspline.h"
+
+namespace {
+
+class Splines : public edtest::EdLevelTest {
+  protected:
+    void SetUp() override {
+        EdLevelTest::SetUp();
+        TheEdLevel.settings.snapTerrain = 0;
+        ed_.SetLimits(8, 8, 64);
+        ed_.Init(&top_, &end_, 1);
+    }
+    // A spline through the knots on the x axis, stepped.
+    int Line(std::initializer_list<float> xs, float step) {
+        EXPECT_TRUE(ed_.CreateSpline());
+        const int s = ed_.numSplines - 1;
+        int i = 0;
+        for (float x : xs)
+            ed_.AddPoint(s, i++, VuVec{x, 0, 0, 1});
+        ed_.splines[s].step = step;
+        return s;
+    }
+    std::vector<float> Xs(int s) {
+        std::vector<float> v;
+        const EdSpline &sp = ed_.splines[s];
+        for (int i = 0; i < sp.numPnts; i++)
+            v.push_back(ed_.points[sp.firstPnt + i].pos.x);
+        return v;
+    }
+    SplineEditor &ed_ = TheSplineEditor;
+};
+
+void ExpectNear(const std::vector<float> &got, const std::vector<float> &want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++)
+        EXPECT_NEAR(got[i], want[i], 0.02f) << i;
+}
+
+TEST_F(Splines, ANewSplineIsNamedByItsPlaceAndSelected) {
+    Line({}, 0);
+    Line({}, 0);
+    EXPECT_STREQ(ed_.splines[1].name, "Spline1");
+    EXPECT_EQ(ed_.splines[1].height, 0.5f);
+    EXPECT_EQ(TheSplineSelection.spline, 1);
+    EXPECT_EQ(TheSplineSelection.knot, -1);
+    EXPECT_EQ(ed_.GetName(), std::string("Splines"));
+}
+
+TEST_F(Splines, StepSpacingCarriesOverKnots) {
+    const int a = Line({0, 2.5f}, 1.0f);
+    ed_.GenerateSpline(a);
+    ExpectNear(Xs(a), {0, 1, 2});
+    const int b = Line({0, 2.5f, 5}, 1.0f);
+    ed_.GenerateSpline(b);
+    ExpectNear(Xs(b), {0, 1, 2, 3, 4}); // 0.5 carried into the second segment; its end is 5.0
+    EXPECT_EQ(ed_.points[ed_.splines[b].firstPnt].pos.w, 1.0f);
+}
+
+TEST_F(Splines, StepZeroGivesOnePointPerKnot) {
+    const int s = Line({1, 4, 9}, 0);
+    ed_.GenerateSpline(s);
+    ExpectNear(Xs(s), {1, 4, 9});
+}
+
+TEST_F(Splines, RegeneratingAnEarlierSplineMovesItsPointsToTheEnd) {
+    const int a = Line({1, 2}, 0), b = Line({5, 6, 7}, 0);
+    ed_.GenerateAll();
+    EXPECT_EQ(ed_.splines[b].firstPnt, 2);
+    ed_.splines[a].step = 0;
+    ed_.AddPoint(a, 2, VuVec{3, 0, 0, 1});
+    ed_.GenerateSpline(a);
+    EXPECT_EQ(ed_.splines[b].firstPnt, 0);
+    EXPECT_EQ(ed_.splines[a].firstPnt, 3);
+    ExpectNear(Xs(a), {1, 2, 3});
+    ExpectNear(Xs(b), {5, 6, 7});
+    EXPECT_EQ(ed_.numPnts, 6);
+}
+
+TEST_F(Splines, HandlesFollowTheNeighboursAndAOneKnotSplineHasNone) {
+    const int s = Line({2}, 0);
+    EXPECT_EQ(ed_.splines[s].knots[0].in.x, 2);
+    EXPECT_EQ(ed_.splines[s].knots[0].out.x, 2);
+    ed_.AddPoint(s, 1, VuVec{12, 0, 0, 1});
+    EXPECT_FLOAT_EQ(ed_.splines[s].knots[0].out.x, 3);
+    EXPECT_FLOAT_EQ(ed_.splines[s].knots[1].in.x, 11);
+}
+
+TEST_F(Splines, CircleTwiceAtIndexZeroPutsTheSecondKnotFirst) {
+    const int s = Line({}, 0);
+    ed_.AddPoint(s, 0, VuVec{1, 0, 0, 1});
+    ed_.AddPoint(s, 0, VuVec{2, 0, 0, 1});
+    EXPECT_EQ(ed_.splines[s].knots[0].pos.x, 2);
+    EXPECT_EQ(ed_.splines[s].knots[1].pos.x, 1);
+}
+
+TEST_F(Splines, ReversingTwiceGivesTheKnotsBack) {
+    const int s = Line({0, 1, 5}, 0);
+    EdKnot before[3];
+    memcpy(before, ed_.splines[s].knots, sizeof before);
+    ed_.ReverseSpline(s);
+    EXPECT_EQ(ed_.splines[s].knots[0].pos.x, 5);
+    EXPECT_EQ(ed_.splines[s].knots[0].in.x, before[2].out.x);
+    ed_.ReverseSpline(s);
+    EXPECT_EQ(memcmp(before, ed_.splines[s].knots, sizeof before), 0);
+}
+
+TEST_F(Splines, DeleteDropsThePointsAndClearsTheSelection) {
+    const int a = Line({1, 2}, 0);
+    Line({5, 6, 7}, 0);
+    ed_.GenerateAll();
+    EdKnot *freed = ed_.splines[a].knots;
+    TheSplineSelection = {a, 1, 0};
+    ed_.DeleteCurrentSpline();
+    EXPECT_EQ(ed_.numSplines, 1);
+    EXPECT_EQ(ed_.numPnts, 3);
+    EXPECT_EQ(ed_.splines[0].firstPnt, 0);
+    EXPECT_EQ(ed_.points[0].pos.x, 5);
+    EXPECT_EQ(ed_.splines[1].knots, freed);
+    EXPECT_EQ(ed_.splines[1].numKnots, 0);
+    EXPECT_EQ(TheSplineSelection.spline, -1);
+    EXPECT_EQ(TheSplineSelection.knot, -1);
+    EXPECT_EQ(TheSplineSelection.vector, -1);
+}
+
+TEST_F(Splines, LimitsAreReportedAndNothingIsMade) {
+    const int s = Line({0, 1, 2, 3, 4, 5, 6, 7}, 0);
+    auto rep = edtest::Trapped([&] { ed_.AddPoint(s, 0, VuVec{}); });
+    EXPECT_NE(rep.text.find("AddPoint - MaxKnots reached"), std::string::npos);
+    EXPECT_EQ(ed_.splines[s].numKnots, 8);
+    for (int i = 1; i < 8; i++)
+        ed_.CreateSpline();
+    rep = edtest::Trapped([&] { EXPECT_FALSE(ed_.CreateSpline()); });
+    EXPECT_NE(rep.text.find("CreateSpline - MaxSplines reached"), std::string::npos);
+    EXPECT_EQ(ed_.numSplines, 8);
+}
+
+} // namespace
