@@ -306,3 +306,119 @@ float SplineEditor::SplineLength(int si) {
     }
     return total;
 }
+
+namespace {
+void Xyz(EdStream *s, VuVec *v) {
+    s->Serialise(&v->x, 4, 1);
+    s->Serialise(&v->y, 4, 1);
+    s->Serialise(&v->z, 4, 1);
+}
+int Clamp(int v, int max, const char *what) {
+    if (v <= max)
+        return v;
+    ZoDebugMsgProlog(__FILE__, __LINE__)("Splines: %d %s, only %d kept", v, what, max);
+    return max;
+}
+} // namespace
+
+void SplineEditor::Serialise(EdStream *st) {
+    if (!st->BeginBlock("Splines"))
+        return;
+    const bool in = st->IsInput();
+    int32_t fileSplines = numSplines, filePnts = numPnts;
+    st->Serialise(&fileSplines, 4, 1);
+    st->Serialise(&filePnts, 4, 1);
+    st->Serialise(&autoGen, 4, 1);
+    bool damaged = false;
+    if (in) {
+        const int kept = Clamp(fileSplines < 0 ? 0 : fileSplines, maxSplines, "splines");
+        if (editMode == 0) {
+            splines = static_cast<EdSpline *>(
+                EdMemPoolAlloc(st->objectPool, int(sizeof(EdSpline)) * (kept ? kept : 1)));
+            if (!splines) {
+                ZoDebugMsgProlog(__FILE__, __LINE__)("Splines: no room for the records");
+                numSplines = numPnts = 0;
+                st->EndBlock();
+                return;
+            }
+        }
+        numSplines = kept;
+    }
+    for (int i = 0; i < fileSplines; i++) {
+        if (!st->BeginBlock("Spline"))
+            continue;
+        if (i >= numSplines) { // past the limit: passed over whole
+            st->EndBlock();
+            continue;
+        }
+        EdSpline &sp = splines[i];
+        st->SerialiseString(sp.name, 32);
+        int32_t fileKnots = sp.numKnots;
+        st->Serialise(&fileKnots, 4, 1);
+        st->Serialise(&sp.firstPnt, 4, 1);
+        st->Serialise(&sp.numPnts, 4, 1);
+        st->Serialise(&sp.step, 4, 1);
+        st->Serialise(&sp.reserved, 4, 1);
+        if (st->version >= 2)
+            st->Serialise(&sp.height, 4, 1);
+        else if (in)
+            sp.height = 0.5f;
+        int knots = fileKnots;
+        if (in) {
+            knots = Clamp(fileKnots < 0 ? 0 : fileKnots, maxKnots, "knots");
+            damaged |= knots != fileKnots;
+            if (editMode == 0)
+                sp.knots = static_cast<EdKnot *>(
+                    EdMemPoolAlloc(st->objectPool, int(sizeof(EdKnot)) * (knots ? knots : 1)));
+            if (!sp.knots)
+                knots = 0;
+            sp.numKnots = knots;
+        }
+        for (int k = 0; k < knots; k++) {
+            EdKnot &kn = sp.knots[k];
+            Xyz(st, &kn.pos);
+            Xyz(st, &kn.in);
+            Xyz(st, &kn.out);
+            st->Serialise(&kn.data, 4, 1);
+            if (in)
+                kn.pos.w = kn.in.w = kn.out.w = 1.0f;
+        }
+        st->EndBlock();
+    }
+    int pnts = filePnts;
+    if (in) {
+        pnts = Clamp(filePnts < 0 ? 0 : filePnts, maxPnts, "points");
+        if (editMode == 0)
+            points = static_cast<EdPnt *>(
+                EdMemPoolAlloc(st->objectPool, int(sizeof(EdPnt)) * (pnts ? pnts : 1)));
+        if (!points)
+            pnts = 0;
+        numPnts = pnts;
+    }
+    if (st->BeginBlock("Points")) {
+        for (int i = 0; i < pnts; i++) {
+            Xyz(st, &points[i].pos);
+            st->Serialise(&points[i].word, 4, 1);
+            if (in)
+                points[i].pos.w = 1.0f;
+        }
+        st->EndBlock();
+    }
+    if (in) {
+        if (filePnts < 0)
+            ZoDebugMsgProlog(__FILE__,
+                             __LINE__)("Corrupted spline data found, regenerating points!");
+        // A spline's points must lie inside the points kept.
+        for (int i = 0; i < numSplines; i++) {
+            EdSpline &sp = splines[i];
+            if (sp.firstPnt < 0 || sp.numPnts < 0 || sp.firstPnt > numPnts ||
+                sp.numPnts > numPnts - sp.firstPnt) {
+                damaged = true;
+                sp.firstPnt = sp.numPnts = 0;
+            }
+        }
+        if ((filePnts < 0 || damaged) && editMode == 1)
+            GenerateAll();
+    }
+    st->EndBlock();
+}

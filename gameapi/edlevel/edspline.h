@@ -42,6 +42,7 @@ class SplineEditor : public BaseEditor {
     void SetLimits(int splines, int knots, int pnts);
     void Init(uintptr_t *top, uintptr_t *end, int mode) override;
     const char *GetName() override { return "Splines"; }
+    void Serialise(EdStream *stream) override; // the "Splines" block
 
     int CreateSpline(); // 1, or 0 at the limit
     void AddPoint(int spline, int index, const VuVec &pos);

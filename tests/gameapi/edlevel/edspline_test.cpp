@@ -138,4 +138,74 @@ TEST_F(Splines, LimitsAreReportedAndNothingIsMade) {
     EXPECT_EQ(ed_.numSplines, 8);
 }
 
+TEST_F(Splines, TheSplinesBlockLoadsBackAndVersionOneGetsHalfAUnitHigh) {
+    const int s = Line({0, 2.5f}, 1.0f);
+    ed_.splines[s].height = 3;
+    ed_.splines[s].knots[1].data = 42;
+    ed_.GenerateAll();
+    for (int version : {3, 1}) {
+        edtest::Writer w(version);
+        ed_.Serialise(&w.out);
+        SplineEditor back;
+        back.SetLimits(8, 8, 64);
+        uintptr_t top = top_;
+        back.Init(&top, &end_, 1);
+        edtest::Reader r(w.bytes(), &pool_, version);
+        back.Serialise(&r.in);
+        ASSERT_EQ(back.numSplines, 1);
+        EXPECT_STREQ(back.splines[0].name, "Spline0");
+        EXPECT_EQ(back.splines[0].numKnots, 2);
+        EXPECT_EQ(back.splines[0].knots[1].data, 42);
+        EXPECT_EQ(back.splines[0].height, version >= 2 ? 3.0f : 0.5f);
+        EXPECT_EQ(back.numPnts, 3);
+        EXPECT_NEAR(back.points[2].pos.x, 2, 0.02f);
+    }
+}
+
+TEST_F(Splines, CountsAboveTheLimitsAreClampedAndTheRestPassedOver) {
+    for (int i = 0; i < 3; i++)
+        Line({0, 1, 2, 3, 4, 5}, 0);
+    ed_.GenerateAll();
+    edtest::Writer w;
+    ed_.Serialise(&w.out);
+    w.out.BeginBlock("After");
+    int32_t mark = 77;
+    w.out.Serialise(&mark, 4, 1);
+    w.out.EndBlock();
+    SplineEditor small;
+    small.SetLimits(2, 4, 6);
+    uintptr_t top = top_;
+    small.Init(&top, &end_, 1);
+    edtest::Reader r(w.bytes(), &pool_);
+    auto rep = edtest::Trapped([&] { small.Serialise(&r.in); });
+    EXPECT_EQ(rep.traps, 0);
+    EXPECT_EQ(small.numSplines, 2);
+    EXPECT_EQ(small.splines[1].numKnots, 4);
+    EXPECT_EQ(small.splines[1].knots[3].pos.x, 3);
+    EXPECT_LE(small.numPnts, 6);
+    for (int i = 0; i < 2; i++)
+        EXPECT_LE(small.splines[i].firstPnt + small.splines[i].numPnts, small.numPnts);
+    ASSERT_TRUE(r.in.BeginBlock("After")); // the reader stands past the whole block
+    r.in.Serialise(&mark, 4, 1);
+    EXPECT_EQ(mark, 77);
+}
+
+TEST_F(Splines, ANegativePointCountRegeneratesThePoints) {
+    Line({1, 2}, 0);
+    ed_.GenerateAll();
+    ed_.numPnts = -5;
+    edtest::Writer w;
+    ed_.Serialise(&w.out);
+    ed_.numPnts = 2;
+    SplineEditor back;
+    uintptr_t top = top_;
+    back.Init(&top, &end_, 1);
+    edtest::Reader r(w.bytes(), &pool_);
+    auto rep = edtest::Trapped([&] { back.Serialise(&r.in); });
+    EXPECT_NE(rep.text.find("Corrupted spline data found, regenerating points!"),
+              std::string::npos);
+    EXPECT_EQ(back.numPnts, 2);
+    EXPECT_EQ(back.points[1].pos.x, 2);
+}
+
 } // namespace
