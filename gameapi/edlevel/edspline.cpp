@@ -422,3 +422,98 @@ void SplineEditor::Serialise(EdStream *st) {
     }
     st->EndBlock();
 }
+
+namespace {
+struct OldBlock {
+    int32_t type, size, pad[2];
+    int32_t one, elementSize, count, last;
+};
+} // namespace
+
+int SplineEditor::ReadBlock(uint8_t **cursor) {
+    const auto *b = reinterpret_cast<const OldBlock *>(*cursor);
+    if (b->type == FB_FENCESPLINES) {
+        Read(cursor);
+        return 1;
+    }
+    if (b->type == FB_FENCEPOINTS) {
+        ReadPoints(cursor);
+        return 1;
+    }
+    return 0;
+}
+
+void SplineEditor::Read(uint8_t **cursor) {
+    const auto *b = reinterpret_cast<const OldBlock *>(*cursor);
+    if (b->type != FB_FENCESPLINES) {
+        ZO_ERROR("SplineEditor::Read : block not FB_FENCESPLINES");
+        return;
+    }
+    if (b->elementSize != -1)
+        ZoAssert(__FILE__, __LINE__, "ptr->metadata->size == -1");
+    // Everything read stays inside the block's own size.
+    const int room = b->size - int(sizeof(OldBlock));
+    int count = b->count < 0 ? 0 : b->count;
+    if (count > room / int(sizeof(EdSpline)))
+        count = room > 0 ? room / int(sizeof(EdSpline)) : 0;
+    const int kept = editMode ? Clamp(count, maxSplines, "splines") : count;
+    uint8_t *at = *cursor + sizeof(OldBlock);
+    void *records = splines;
+    LoadData(&records, at, kept * int(sizeof(EdSpline)));
+    splines = static_cast<EdSpline *>(records);
+    numSplines = kept;
+    if (editMode && knotStorage)
+        for (int i = 0; i < maxSplines; i++)
+            splines[i].knots = knotStorage + i * maxKnots;
+    uint8_t *knots = at + count * int(sizeof(EdSpline));
+    uint8_t *end = *cursor + (b->size > 0 ? b->size : 0);
+    for (int i = 0; i < kept; i++) {
+        EdSpline &sp = splines[i];
+        if (sp.numKnots > maxKnots) {
+            ZO_ERROR("SplineEditor::Read : numKnots > maxKnots spline has been truncated");
+            sp.numKnots = maxKnots;
+        }
+        if (sp.numKnots < 0 || sp.numKnots > int((end - knots) / int(sizeof(EdKnot))))
+            sp.numKnots = sp.numKnots < 0 ? 0 : int((end - knots) / int(sizeof(EdKnot)));
+        void *slot = sp.knots;
+        LoadData(&slot, knots, sp.numKnots * int(sizeof(EdKnot)));
+        sp.knots = static_cast<EdKnot *>(slot);
+        knots += sp.numKnots * int(sizeof(EdKnot));
+        sp.numPnts = sp.numPnts < 0 ? 0 : sp.numPnts;
+    }
+    *cursor += b->size;
+}
+
+void SplineEditor::ReadPoints(uint8_t **cursor) {
+    const auto *b = reinterpret_cast<const OldBlock *>(*cursor);
+    if (b->elementSize != int(sizeof(EdPnt)))
+        ZoAssert(__FILE__, __LINE__, "ptr->metadata->size == sizeof(EdPnt)");
+    const int room = b->size - int(sizeof(OldBlock));
+    int count = b->count < 0 ? 0 : b->count;
+    if (count > room / int(sizeof(EdPnt)))
+        count = room > 0 ? room / int(sizeof(EdPnt)) : 0;
+    if (editMode)
+        count = Clamp(count, maxPnts, "points");
+    void *slot = points;
+    LoadData(&slot, *cursor + sizeof(OldBlock), count * int(sizeof(EdPnt)));
+    points = static_cast<EdPnt *>(slot);
+    numPnts = count;
+    for (int i = 0; i < numSplines; i++)
+        if (splines[i].firstPnt < 0 || splines[i].firstPnt > numPnts ||
+            splines[i].numPnts > numPnts - splines[i].firstPnt)
+            splines[i].firstPnt = splines[i].numPnts = 0;
+    *cursor += b->size;
+}
+
+void SplineEditor::WriteBlock(ZoFileHandle file) {
+    EdBeginBlock(file, FB_FENCESPLINES);
+    EdWriteMetadata(file, -1, numSplines, 0);
+    ZoFileWrite(file, splines, int(sizeof(EdSpline)) * numSplines);
+    for (int i = 0; i < numSplines; i++)
+        ZoFileWrite(file, splines[i].knots, int(sizeof(EdKnot)) * splines[i].numKnots);
+    EdEndBlock(file);
+    EdBeginBlock(file, FB_FENCEPOINTS);
+    EdWriteMetadata(file, int(sizeof(EdPnt)), numPnts, 0);
+    ZoFileWrite(file, points, int(sizeof(EdPnt)) * numPnts);
+    EdEndBlock(file);
+}

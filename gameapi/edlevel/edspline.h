@@ -35,7 +35,8 @@ struct EdSpline {
 };
 static_assert(sizeof(EdSpline) == 60 && offsetof(EdSpline, knots) == 32);
 
-constexpr int EDSPLINE_MAX_POINTS = 256; // generated points of one spline, exclusive
+constexpr int FB_FENCESPLINES = 3, FB_FENCEPOINTS = 4; // older-format block types
+constexpr int EDSPLINE_MAX_POINTS = 256;               // generated points of one spline, exclusive
 
 class SplineEditor : public BaseEditor {
   public:
@@ -43,6 +44,10 @@ class SplineEditor : public BaseEditor {
     void Init(uintptr_t *top, uintptr_t *end, int mode) override;
     const char *GetName() override { return "Splines"; }
     void Serialise(EdStream *stream) override; // the "Splines" block
+    int ReadBlock(uint8_t **cursor) override;  // the older format's blocks 3 and 4
+    void WriteBlock(ZoFileHandle file) override;
+    void Read(uint8_t **cursor);
+    void ReadPoints(uint8_t **cursor);
 
     int CreateSpline(); // 1, or 0 at the limit
     void AddPoint(int spline, int index, const VuVec &pos);

@@ -3,6 +3,8 @@
 #include "edlevel_fixture.h"
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edspline.h"
+#include "zofile.h"
+#include "zomemfile.h"
 
 namespace {
 
@@ -206,6 +208,38 @@ TEST_F(Splines, ANegativePointCountRegeneratesThePoints) {
               std::string::npos);
     EXPECT_EQ(back.numPnts, 2);
     EXPECT_EQ(back.points[1].pos.x, 2);
+}
+
+TEST_F(Splines, TheOlderBlocksLoadBackAndTooManyKnotsAreFatal) {
+    Line({0, 1, 2}, 0);
+    ed_.GenerateAll();
+    std::vector<uint8_t> image(1 << 14);
+    ZoFileHandle f = ZoMemFileOpen(image.data(), int(image.size()), 1);
+    ed_.WriteBlock(f);
+    const int size = ZoFilePos(f);
+    ZoMemFileClose(f);
+    SplineEditor back;
+    back.SetLimits(8, 8, 64);
+    uintptr_t top = top_;
+    back.Init(&top, &end_, 1);
+    uint8_t *at = image.data();
+    EXPECT_EQ(back.ReadBlock(&at), 1);
+    EXPECT_EQ(back.ReadBlock(&at), 1);
+    EXPECT_EQ(at - image.data(), size);
+    ASSERT_EQ(back.numSplines, 1);
+    EXPECT_EQ(back.splines[0].numKnots, 3);
+    EXPECT_EQ(back.splines[0].knots[2].pos.x, 2);
+    EXPECT_EQ(back.numPnts, 3);
+
+    SplineEditor few;
+    few.SetLimits(8, 2, 64);
+    top = top_;
+    few.Init(&top, &end_, 1);
+    at = image.data();
+    auto rep = edtest::Trapped([&] { few.ReadBlock(&at); });
+    EXPECT_EQ(rep.traps, 1);
+    EXPECT_NE(rep.text.find("SplineEditor::Read : numKnots > maxKnots spline has been truncated"),
+              std::string::npos);
 }
 
 } // namespace
