@@ -9,7 +9,10 @@
 #include "gameapi/edlevel/eddraw.h"
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edregistary.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edui.h"
 #include "zoerror.h"
+#include "zostring.h"
 
 SplineEditor TheSplineEditor;
 EdSplineSelection TheSplineSelection;
@@ -516,4 +519,153 @@ void SplineEditor::WriteBlock(ZoFileHandle file) {
     EdWriteMetadata(file, int(sizeof(EdPnt)), numPnts, 0);
     ZoFileWrite(file, points, int(sizeof(EdPnt)) * numPnts);
     EdEndBlock(file);
+}
+
+namespace {
+constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+
+EdSpline *Current() {
+    const int i = TheSplineSelection.spline;
+    return i >= 0 && i < TheSplineEditor.numSplines ? &TheSplineEditor.splines[i] : nullptr;
+}
+void ChooseSpline(EduiMenu *, EduiItem *item, uint32_t) {
+    TheSplineEditor.SelectSpline(int(intptr_t(item->id)));
+}
+void SplinesCb(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = eduiMenuCreate(160, 50, 300, 250, menu->font, EdLevelMenuClose, "Splines");
+    if (!m)
+        return;
+    for (int i = 0; i < TheSplineEditor.numSplines; i++)
+        eduiMenuAddItem(m,
+                        eduiItemCreateCommand(reinterpret_cast<void *>(intptr_t(i)), &kColours, 0,
+                                              0, ChooseSpline, TheSplineEditor.splines[i].name));
+    eduiMenuFitWidth(m, 5);
+    eduiMenuOpen(menu, m);
+}
+void NameCb(EduiMenu *, EduiItem *item, uint32_t) {
+    if (EdSpline *s = Current())
+        ZoStrNCpy(s->name, static_cast<EduiTextItem *>(item)->text, int(sizeof s->name));
+}
+void StepCb(EduiMenu *, EduiItem *item, uint32_t) {
+    if (EdSpline *s = Current())
+        s->step = static_cast<EduiNumberItem *>(item)->value;
+}
+void HeightCb(EduiMenu *, EduiItem *item, uint32_t) {
+    if (EdSpline *s = Current())
+        s->height = static_cast<EduiNumberItem *>(item)->value;
+}
+void KnotDataCb(EduiMenu *, EduiItem *item, uint32_t) {
+    EdSpline *s = Current();
+    const int k = TheSplineSelection.knot;
+    if (s && k >= 0 && k < s->numKnots)
+        s->knots[k].data = int(static_cast<EduiNumberItem *>(item)->value);
+}
+void ActionCb(EduiMenu *, EduiItem *item, uint32_t) {
+    SplineEditor &e = TheSplineEditor;
+    const int cur = TheSplineSelection.spline;
+    switch (intptr_t(item->id)) {
+    case 0:
+        e.ReverseSpline(cur);
+        e.GenerateSpline(cur);
+        break;
+    case 1:
+        e.DeleteCurrentSpline();
+        break;
+    case 2:
+        e.autoGen ^= 1;
+        if (e.autoGen & 1)
+            item->flags |= EDUI_ITEM_SELECTED;
+        else
+            item->flags &= ~EDUI_ITEM_SELECTED;
+        break;
+    case 3:
+        e.GenerateSpline(cur);
+        break;
+    case 4:
+        e.GenerateAll();
+        break;
+    case 5:
+        e.SmoothSpline(cur);
+        e.GenerateSpline(cur);
+        break;
+    case 6:
+        for (int i = 0; i < e.numSplines; i++)
+            e.SmoothSpline(i);
+        e.GenerateAll();
+        break;
+    }
+}
+} // namespace
+
+void SplineEditor::SelectSpline(int index) {
+    if (index < 0 || index >= numSplines)
+        return;
+    TheSplineSelection = {index, 0, 0};
+    if (splines[index].numKnots > 0) {
+        const VuVec &p = splines[index].knots[0].pos;
+        TheEdLevel.cursor = p;
+        edcamSetPosition(&p.x);
+    }
+}
+
+int SplineEditor::PickKnot(const VuVec &p) {
+    TheSplineSelection = EdSplineSelection{};
+    float best = 3.4028235e38f;
+    EdSplineSelection found;
+    for (int s = 0; s < numSplines; s++) {
+        const EdSpline &sp = splines[s];
+        for (int k = 0; k < sp.numKnots; k++) {
+            const VuVec *v[3] = {&sp.knots[k].pos, &sp.knots[k].in, &sp.knots[k].out};
+            for (int i = 0; i < 3; i++) {
+                if ((i == 1 && k == 0) || (i == 2 && k == sp.numKnots - 1))
+                    continue;
+                const float dx = v[i]->x - p.x, dz = v[i]->z - p.z, d = dx * dx + dz * dz;
+                if (d < best) {
+                    best = d;
+                    found = {s, k, i};
+                }
+            }
+        }
+    }
+    const float r = TheEdLevel.settings.cursorRadius;
+    if (found.spline < 0 || best > r * r)
+        return 0;
+    TheSplineSelection = found;
+    return 1;
+}
+
+void SplineEditor::AddMenuItems(EduiMenu *menu) {
+    eduiMenuAddItem(menu, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SplinesCb, "Splines.."));
+    EdSpline *s = Current();
+    if (!s)
+        return;
+    if (auto *t = static_cast<EduiTextItem *>(
+            eduiItemCreateText(nullptr, &kColours, NameCb, "Spline Name"))) {
+        snprintf(t->text, sizeof t->text, "%s", s->name);
+        t->textFlags |= EDUI_TEXT_COPY_PASTE;
+        t->maxLength = 31;
+        eduiMenuAddItem(menu, t);
+    }
+    if (EduiItem *f = eduiItemCreateFloat(nullptr, &kColours, 0, StepCb, "Spline Step", 0.0f, 50.0f,
+                                          s->step)) {
+        eduiItemSetStep(f, 0.001f);
+        eduiMenuAddItem(menu, f);
+    }
+    if (EduiItem *f = eduiItemCreateFloat(nullptr, &kColours, 0, HeightCb, "Spline Height", 0.0f,
+                                          50.0f, s->height)) {
+        eduiItemSetStep(f, 0.001f);
+        eduiMenuAddItem(menu, f);
+    }
+    const char *labels[] = {"Reverse",      "Delete",        "Auto Gen Pnts", "Gen Spline Pnts",
+                            "Gen All Pnts", "Smooth Spline", "Smooth All"};
+    for (int i = 0; i < 7; i++) {
+        void *id = reinterpret_cast<void *>(intptr_t(i));
+        eduiMenuAddItem(
+            menu, i == 2 ? eduiItemCreateChoice(id, &kColours, autoGen & 1, 0, ActionCb, labels[i])
+                         : eduiItemCreateCommand(id, &kColours, 0, 0, ActionCb, labels[i]));
+    }
+    const int k = TheSplineSelection.knot;
+    if (k >= 0 && k < s->numKnots)
+        eduiMenuAddItem(menu, eduiItemCreateInt(nullptr, &kColours, 0, KnotDataCb, 0, 100,
+                                                s->knots[k].data, "Knot Data"));
 }

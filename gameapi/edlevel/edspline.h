@@ -46,6 +46,7 @@ class SplineEditor : public BaseEditor {
     void Serialise(EdStream *stream) override; // the "Splines" block
     int ReadBlock(uint8_t **cursor) override;  // the older format's blocks 3 and 4
     void WriteBlock(ZoFileHandle file) override;
+    void AddMenuItems(EduiMenu *menu) override;
     void Read(uint8_t **cursor);
     void ReadPoints(uint8_t **cursor);
 
@@ -62,6 +63,8 @@ class SplineEditor : public BaseEditor {
     void GenerateKnotPoints(int spline);
     void MovePointsToEnd(int spline);
     float SplineLength(int spline);
+    void SelectSpline(int index);
+    int PickKnot(const VuVec &p); // 1 when a vector within the cursor radius is selected
 
     int32_t maxSplines = 32, maxKnots = 32, maxPnts = 32;
     int32_t numSplines = 0;

@@ -3,6 +3,7 @@
 #include "edlevel_fixture.h"
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edspline.h"
+#include "gameapi/edtools/edui.h"
 #include "zofile.h"
 #include "zomemfile.h"
 
@@ -240,6 +241,47 @@ TEST_F(Splines, TheOlderBlocksLoadBackAndTooManyKnotsAreFatal) {
     EXPECT_EQ(rep.traps, 1);
     EXPECT_NE(rep.text.find("SplineEditor::Read : numKnots > maxKnots spline has been truncated"),
               std::string::npos);
+}
+
+TEST_F(Splines, TheMenuSelectsASplineAndDeleteLeavesNothingSelected) {
+    Line({4, 5}, 0);
+    Line({9, 10}, 0);
+    TheSplineSelection = {};
+    EduiMenu *root = eduiMenuCreate(160, 50, 300, 250, nullptr, nullptr, "Level Editor");
+    ed_.AddMenuItems(root);
+    EXPECT_EQ(root->first, root->last); // nothing current: only "Splines.."
+    auto *splines = static_cast<EduiCommandItem *>(root->first);
+    splines->callback(root, splines, 0);
+    EduiMenu *list = root->child;
+    ASSERT_TRUE(list);
+    auto *first = static_cast<EduiCommandItem *>(list->first);
+    EXPECT_STREQ(first->label, "Spline0");
+    first->callback(list, first, 0);
+    EXPECT_EQ(TheSplineSelection.spline, 0);
+    EXPECT_EQ(TheEdLevel.cursor.x, 4);
+    eduiMenuClose(list);
+    eduiMenuDestroy(list);
+    eduiMenuClear(root);
+    ed_.AddMenuItems(root);
+    EduiItem *del = root->first;
+    while (del && strcmp(del->label, "Delete"))
+        del = del->next;
+    ASSERT_TRUE(del);
+    static_cast<EduiCommandItem *>(del)->callback(root, del, 0);
+    EXPECT_EQ(ed_.numSplines, 1);
+    EXPECT_EQ(TheSplineSelection.spline, -1);
+    eduiMenuDestroy(root);
+    eduiReset();
+}
+
+TEST_F(Splines, PickingIgnoresHeightAndTheCursorRadius) {
+    Line({0, 10}, 0);
+    ed_.splines[0].knots[1].pos.y = 50;
+    EXPECT_TRUE(ed_.PickKnot(VuVec{10, 0, 0, 1}));
+    EXPECT_EQ(TheSplineSelection.knot, 1);
+    EXPECT_EQ(TheSplineSelection.vector, 0);
+    EXPECT_FALSE(ed_.PickKnot(VuVec{5, 0, 0, 1}));
+    EXPECT_EQ(TheSplineSelection.spline, -1);
 }
 
 } // namespace
