@@ -12,6 +12,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
+#include "zopadbuttons.h"
 #include "zostring.h"
 
 SplineEditor TheSplineEditor;
@@ -524,7 +525,7 @@ void SplineEditor::WriteBlock(ZoFileHandle file) {
 namespace {
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
 
-EdSpline *Current() {
+EdSpline *SelectedSpline() {
     const int i = TheSplineSelection.spline;
     return i >= 0 && i < TheSplineEditor.numSplines ? &TheSplineEditor.splines[i] : nullptr;
 }
@@ -543,19 +544,19 @@ void SplinesCb(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMenuOpen(menu, m);
 }
 void NameCb(EduiMenu *, EduiItem *item, uint32_t) {
-    if (EdSpline *s = Current())
+    if (EdSpline *s = SelectedSpline())
         ZoStrNCpy(s->name, static_cast<EduiTextItem *>(item)->text, int(sizeof s->name));
 }
 void StepCb(EduiMenu *, EduiItem *item, uint32_t) {
-    if (EdSpline *s = Current())
+    if (EdSpline *s = SelectedSpline())
         s->step = static_cast<EduiNumberItem *>(item)->value;
 }
 void HeightCb(EduiMenu *, EduiItem *item, uint32_t) {
-    if (EdSpline *s = Current())
+    if (EdSpline *s = SelectedSpline())
         s->height = static_cast<EduiNumberItem *>(item)->value;
 }
 void KnotDataCb(EduiMenu *, EduiItem *item, uint32_t) {
-    EdSpline *s = Current();
+    EdSpline *s = SelectedSpline();
     const int k = TheSplineSelection.knot;
     if (s && k >= 0 && k < s->numKnots)
         s->knots[k].data = int(static_cast<EduiNumberItem *>(item)->value);
@@ -636,7 +637,7 @@ int SplineEditor::PickKnot(const VuVec &p) {
 
 void SplineEditor::AddMenuItems(EduiMenu *menu) {
     eduiMenuAddItem(menu, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SplinesCb, "Splines.."));
-    EdSpline *s = Current();
+    EdSpline *s = SelectedSpline();
     if (!s)
         return;
     if (auto *t = static_cast<EduiTextItem *>(
@@ -668,4 +669,105 @@ void SplineEditor::AddMenuItems(EduiMenu *menu) {
     if (k >= 0 && k < s->numKnots)
         eduiMenuAddItem(menu, eduiItemCreateInt(nullptr, &kColours, 0, KnotDataCb, 0, 100,
                                                 s->knots[k].data, "Knot Data"));
+}
+
+namespace {
+VuVec *Vector(EdKnot &k, int v) {
+    return v == 0 ? &k.pos : v == 1 ? &k.in : &k.out;
+}
+void MoveCursor(const VuVec &p, float lift) {
+    TheEdLevel.cursor = VuVec{p.x, p.y + lift, p.z, 1.0f};
+    edcamSetPosition(&TheEdLevel.cursor.x);
+}
+// The ground height below p, when there is ground.
+bool Ground(const VuVec &p, float *h) {
+    *h = EdGetGroundHeight(ZoVec{p.x, p.y, p.z}, 0, 0.0f, 100.0f);
+    return *h < kNoGround;
+}
+void Shift(VuVec *v, const VuVec &d, bool snap) {
+    v->x += d.x;
+    v->y += d.y;
+    v->z += d.z;
+    float g;
+    if (snap && Ground(*v, &g))
+        v->y = g;
+}
+} // namespace
+
+void SplineEditor::Update(EdInput *input) {
+    EdSplineSelection &sel = TheSplineSelection;
+    const uint32_t pressed = input->pressed, held = input->held;
+    if (numSplines > 0) {
+        if (pressed & (ZOPAD_UP | ZOPAD_DOWN)) {
+            const int n = numSplines;
+            int next = pressed & ZOPAD_UP ? (sel.spline < 0 ? 0 : (sel.spline + 1) % n)
+                                          : (sel.spline < 0 ? n - 1 : (sel.spline + n - 1) % n);
+            const EdSpline &sp = splines[next];
+            const int k = sel.knot >= 0 && sel.knot < sp.numKnots ? sel.knot : 0;
+            if (sp.numKnots > 0)
+                MoveCursor(sp.knots[k].pos, 0);
+            sel.spline = next;
+            sel.knot = 0;
+        }
+        if (pressed & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
+            if (sel.spline < 0)
+                sel.spline = 0;
+            const EdSpline &sp = splines[sel.spline];
+            if (sp.numKnots > 0) {
+                const int n = sp.numKnots;
+                sel.knot = pressed & ZOPAD_RIGHT ? (sel.knot < 0 ? 0 : (sel.knot + 1) % n)
+                                                 : (sel.knot < 0 ? n - 1 : (sel.knot + n - 1) % n);
+                MoveCursor(sp.knots[sel.knot].pos, 0);
+            }
+        }
+    }
+    VuVec work = TheEdLevel.cursor;
+    const bool snap = TheEdLevel.settings.snapTerrain & 1;
+    float g;
+    if (snap && Ground(TheEdLevel.cursor, &g)) {
+        work.y = g;
+        MoveCursor(VuVec{work.x, g, work.z, 1.0f}, 0.1f);
+    }
+    if (pressed & (ZOPAD_CROSS | ZOPAD_SQUARE)) {
+        if (PickKnot(work)) {
+            work = *Vector(splines[sel.spline].knots[sel.knot], sel.vector);
+            MoveCursor(work, 0.1f);
+        }
+    }
+    EdSpline *sp = sel.spline >= 0 && sel.spline < numSplines ? &splines[sel.spline] : nullptr;
+    if (sp && sel.knot >= 0 && sel.knot < sp->numKnots && sel.vector >= 0 && (held & ZOPAD_CROSS)) {
+        EdKnot &kn = sp->knots[sel.knot];
+        VuVec *picked = Vector(kn, sel.vector);
+        const VuVec d{work.x - picked->x, work.y - picked->y, work.z - picked->z, 0};
+        if (held & ZOPAD_UP) {
+            for (int k = 0; k < sp->numKnots; k++)
+                for (int v = 0; v < 3; v++)
+                    Shift(Vector(sp->knots[k], v), d, snap);
+        } else if (sel.vector == 0) {
+            for (int v = 0; v < 3; v++)
+                Shift(Vector(kn, v), d, snap);
+        } else {
+            *picked = work;
+        }
+    }
+    if (pressed & ZOPAD_CIRCLE) {
+        if (sel.spline >= 0 || CreateSpline())
+            AddPoint(sel.spline, sel.knot < 0 ? 0 : sel.knot, work);
+    }
+    sp = sel.spline >= 0 && sel.spline < numSplines ? &splines[sel.spline] : nullptr;
+    if ((pressed & ZOPAD_TRIANGLE) && sp && sel.knot >= 0 && sel.knot < sp->numKnots &&
+        sel.vector >= 0) {
+        memmove(&sp->knots[sel.knot], &sp->knots[sel.knot + 1],
+                sizeof(EdKnot) * size_t(sp->numKnots - sel.knot - 1));
+        sp->numKnots--;
+        sel.knot = sel.vector = -1;
+        if (!sp->numKnots) {
+            DeleteSpline(sel.spline);
+            sel.spline = -1;
+        }
+    }
+    const bool regenerate = autoGen & 1;
+    if ((input->released & (ZOPAD_TRIANGLE | ZOPAD_CIRCLE | ZOPAD_CROSS)) && regenerate &&
+        sel.spline >= 0 && sel.spline < numSplines)
+        GenerateSpline(sel.spline);
 }

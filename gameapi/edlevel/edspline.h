@@ -47,6 +47,7 @@ class SplineEditor : public BaseEditor {
     int ReadBlock(uint8_t **cursor) override;  // the older format's blocks 3 and 4
     void WriteBlock(ZoFileHandle file) override;
     void AddMenuItems(EduiMenu *menu) override;
+    void Update(EdInput *input) override; // the pad
     void Read(uint8_t **cursor);
     void ReadPoints(uint8_t **cursor);
 

@@ -5,6 +5,7 @@
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edui.h"
 #include "zofile.h"
+#include "zopadbuttons.h"
 #include "zomemfile.h"
 
 namespace {
@@ -281,6 +282,35 @@ TEST_F(Splines, PickingIgnoresHeightAndTheCursorRadius) {
     EXPECT_EQ(TheSplineSelection.knot, 1);
     EXPECT_EQ(TheSplineSelection.vector, 0);
     EXPECT_FALSE(ed_.PickKnot(VuVec{5, 0, 0, 1}));
+    EXPECT_EQ(TheSplineSelection.spline, -1);
+}
+
+TEST_F(Splines, ThePadAddsDragsAndRemovesKnots) {
+    auto frame = [&](const VuVec &at, uint32_t pressed, uint32_t held, uint32_t released) {
+        TheEdLevel.cursor = at;
+        EdInput in;
+        in.pressed = pressed;
+        in.held = held;
+        in.released = released;
+        ed_.Update(&in);
+    };
+    frame(VuVec{1, 0, 0, 1}, ZOPAD_CIRCLE, 0, 0);
+    frame(VuVec{2, 0, 0, 1}, ZOPAD_CIRCLE, 0, ZOPAD_CIRCLE);
+    ASSERT_EQ(ed_.numSplines, 1);
+    EXPECT_EQ(ed_.splines[0].knots[0].pos.x, 2); // both at index 0
+    EXPECT_EQ(ed_.splines[0].numPnts, 2);        // regenerated on release
+    frame(VuVec{1, 0, 0, 1}, ZOPAD_CROSS, ZOPAD_CROSS, 0);
+    EXPECT_EQ(TheSplineSelection.knot, 1);
+    EXPECT_EQ(TheSplineSelection.vector, 0);
+    frame(VuVec{1.5f, 0, 3, 1}, 0, ZOPAD_CROSS, 0); // dragged with its handles
+    EXPECT_EQ(ed_.splines[0].knots[1].pos.z, 3);
+    EXPECT_EQ(ed_.splines[0].knots[1].out.z, 3);
+    frame(VuVec{0, 0, 0, 1}, ZOPAD_TRIANGLE, 0, 0);
+    EXPECT_EQ(ed_.splines[0].numKnots, 1);
+    TheSplineSelection = {0, 0, 0};
+    frame(VuVec{0, 0, 0, 1}, ZOPAD_TRIANGLE, 0, 0);
+    EXPECT_EQ(ed_.numSplines, 0);
+    EXPECT_EQ(ed_.numPnts, 0);
     EXPECT_EQ(TheSplineSelection.spline, -1);
 }
 
