@@ -1,5 +1,7 @@
 #pragma once
 // The level editor's object model back to its program-start state: the
 // registry, the subsystem list, the special instances, the type list, the
-// old-format block writer, the ground geom and the rigid objects' list.
+// old-format block writer, the ground geom, the rigid objects' list, the
+// level editor's record, the property controls' open sub-menus, the class
+// editor and its tools, and the spline editor.
 void EdLevelStateReset();
