@@ -474,15 +474,19 @@ namespace {
 
 // Adds the move to every pointer into the image (structure and animation alike).
 void MoveTables(ZoGCutSceneData *h, uint32_t d) {
-    auto track = [d](ZoGCutStateTrack *&t) {
-        if (!t)
+    // Only what lies in the image moves: a preloadable image's animations
+    // and tracks are the chunk's (or not yet given), never the image's.
+    const uint32_t lo = ZoAddr(h) - d, hi = lo + h->size;
+    auto inside = [lo, hi](const void *p) { return ZoAddr(p) >= lo && ZoAddr(p) < hi; };
+    auto track = [d, &inside](ZoGCutStateTrack *&t) {
+        if (!t || !inside(t))
             return;
         t = Moved(t, d);
         t->times = Moved(t->times, d);
         t->values = Moved(t->values, d);
     };
-    auto anim = [d](void *&a) {
-        if (!a)
+    auto anim = [d, &inside](void *&a) {
+        if (!a || !inside(a))
             return;
         a = Moved(a, d);
         if (ZoAnimIsV3(a)) {
@@ -546,8 +550,6 @@ void MoveTables(ZoGCutSceneData *h, uint32_t d) {
         }
     }
     h->bounds = Moved(h->bounds, d);
-    const uint32_t lo = ZoAddr(h) - d, hi = lo + h->size;
-    auto inside = [lo, hi](const void *p) { return ZoAddr(p) >= lo && ZoAddr(p) < hi; };
     if (h->targets && inside(h->targets))
         h->targets = Moved(h->targets, d);
     if (h->fileName && inside(h->fileName))

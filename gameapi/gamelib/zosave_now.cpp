@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kNoCard = -9;
-constexpr int kSlotNameLen = 6; // "slot" + 2 digits after the directory name
 
 int Wait(int issued) {
     int r = issued;

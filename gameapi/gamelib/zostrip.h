@@ -10,7 +10,7 @@ struct ZoGScn;
 struct ZoGScnInstance;
 struct ZoMtl;
 struct ZoRndrStream;
-struct KdTerrain;
+class KdTerrain;
 
 constexpr int ZOSTRIP_MAX = 8, ZOSTRIP_SECTIONS = 24, ZOSTRIP_ROPE_POINTS = 512;
 

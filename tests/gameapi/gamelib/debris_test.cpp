@@ -465,7 +465,8 @@ TEST_F(Debris, CyclesThreeReleasesAtTheFourthOnPhase) {
         }
     }
     EXPECT_EQ(DebrisGetKey(key)->selfIndex, -1);
-    EXPECT_EQ(h, key); // the caller's handle is not touched by that release
+    EXPECT_EQ(phases, 2); // two more on phases after the first, then the release
+    EXPECT_EQ(h, key);    // the caller's handle is not touched by that release
     EXPECT_NE(DebrisCategoryHead(0), nullptr);
 }
 
