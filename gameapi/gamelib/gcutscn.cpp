@@ -66,14 +66,20 @@ struct Loader {
         return Text(name, what);
     }
     bool Anim(void *&anim, uint32_t d) {
-        if (!anim || !d)
+        if (!anim)
             return true;
+        if (!d) { // preloadable: its chunk brings the animations
+            anim = nullptr;
+            return true;
+        }
         anim = ZoAnimDataFixUpWithin(ZoAddr(anim), d, ZoPtr<void>(lo), ZoPtr<void>(hi));
         return anim ? true : Bad("animation");
     }
     bool Track(ZoGCutStateTrack *&t, uint32_t d, uint32_t limit, const char *what) {
-        if (!d)
+        if (!d) { // preloadable: nothing of the file's is trusted before its chunk
+            t = nullptr;
             return true;
+        }
         if (!Table(t, sizeof *t, what, d) || !t)
             return ok;
         if (t->count < 0 || t->count > 255)
@@ -258,7 +264,7 @@ ZoGCutSceneData *ZoGCutSceneLoad(const char *name, uint8_t **cursor, uint8_t **e
         ZO_ERROR("Out of date version of cutscene <%s>, you have version <%d>", name, h->version);
         return nullptr;
     }
-    if (h->version < 0 || h->size > uint32_t(size)) {
+    if (h->version < 0 || h->size > uint32_t(size) || h->size < sizeof *h) {
         ld.Bad(h->version < 0 ? "version" : "size");
         return nullptr;
     }
