@@ -400,7 +400,8 @@ int McService::Delete(int port, int slot, const char *name) {
     return Finish(DoDelete(port, slot, name));
 }
 
-int McService::Format(int port, int slot) {
+// Formatting and unformatting both empty the card; only the mark differs.
+int McService::Reformat(int port, int slot, bool formatted) {
     if (pending_)
         return kMcErrBusy;
     if (!Issue())
@@ -416,32 +417,18 @@ int McService::Format(int port, int slot) {
     std::error_code ec;
     std::filesystem::remove_all(CardFolder(port, slot), ec);
     std::filesystem::create_directories(CardFolder(port, slot), ec);
-    c->formatted = true;
+    c->formatted = formatted;
     c->filled = 0;
     c->cwd.clear();
     return Finish(kMcOk);
 }
 
+int McService::Format(int port, int slot) {
+    return Reformat(port, slot, true);
+}
+
 int McService::Unformat(int port, int slot) {
-    if (pending_)
-        return kMcErrBusy;
-    if (!Issue())
-        return Finish(kMcErrDenied);
-    Card *c = CardAt(port, slot);
-    if (!c || !c->present)
-        return Finish(kMcErrNoCard);
-    for (File &f : files_)
-        if (f.open && f.port == port && f.slot == slot) {
-            close(f.fd);
-            f = File{};
-        }
-    std::error_code ec;
-    std::filesystem::remove_all(CardFolder(port, slot), ec);
-    std::filesystem::create_directories(CardFolder(port, slot), ec);
-    c->formatted = false;
-    c->filled = 0;
-    c->cwd.clear();
-    return Finish(kMcOk);
+    return Reformat(port, slot, false);
 }
 
 int McService::Chdir(int port, int slot, const char *path) {

@@ -109,6 +109,7 @@ class McService {
     void ClearFaults(); // faults and latency off
 
   private:
+    int Reformat(int port, int slot, bool formatted);
     struct Card {
         bool present = false;
         bool formatted = false;
