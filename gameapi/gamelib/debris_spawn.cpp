@@ -84,6 +84,14 @@ DebrisParticle *Finish(DebrisKey *k, const DebrisType *t, DebrisParticle *p, flo
     return p;
 }
 
+// The rotor shapes' angles: the start values swept by the start velocity
+// since the on phase began.
+ZoVec SweptStart(const DebrisKey *k, const DebrisType *t, float time) {
+    const float since = time - k->onStart;
+    return ZoVec{t->startVel[0] * since + t->randStart[0], t->startVel[1] * since + t->randStart[1],
+                 t->startVel[2] * since + t->randStart[2]};
+}
+
 ZoVec NormalVel(const DebrisKey *k, const DebrisType *t) {
     return Spray(k, ZoVec{S(t->randEmit[0]), S(t->randEmit[1]) + t->emitterVel, S(t->randEmit[2])});
 }
@@ -242,10 +250,7 @@ DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float 
     DebrisParticle *p = Slot(k, t, true);
     if (!p)
         return nullptr;
-    const float since = time - k->onStart;
-    const ZoVec b{t->startVel[0] * since + t->randStart[0],
-                  t->startVel[1] * since + t->randStart[1],
-                  t->startVel[2] * since + t->randStart[2]};
+    const ZoVec b = SweptStart(k, t, time);
     const int aY = int(float(k->rotorAngleA) + b.y), aZ = int(float(k->rotorAngleB) + b.z);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, b.x, 0}));
     const float speed = S(t->randEmit[0]) + t->emitterVel;
@@ -285,10 +290,7 @@ DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, flo
     DebrisParticle *p = Slot(k, t, true);
     if (!p)
         return nullptr;
-    const float since = time - k->onStart;
-    const ZoVec b{t->startVel[0] * since + t->randStart[0],
-                  t->startVel[1] * since + t->randStart[1],
-                  t->startVel[2] * since + t->randStart[2]};
+    const ZoVec b = SweptStart(k, t, time);
     auto sine = [](float a) { return ZoSinTable[(int(a) >> 1) & 0x7fff]; };
     const float lo = sine(b.z - t->randEmit[2]), hi = sine(b.z + t->randEmit[2]);
     const float u = lo + Rand() * (hi - lo);
