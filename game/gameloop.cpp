@@ -30,6 +30,7 @@
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/zorain.h"
 #include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
@@ -519,6 +520,7 @@ void DrawOverlay() {
         Gui()->Draw();
         g.DebugDisplayThings();
     }
+    ZoRainUpdate(EditorActive);
     if (EditorActive)
         edmanDraw(0, 0);
     if (Screenshots.timeBarMode != 0 && DebugSettings.page == 0)
@@ -541,6 +543,8 @@ void GameFrame() {
     GameSystem &g = GameSys;
     ZoPortalSetEnable(!EditorActive && CurrentCamera == MainGameCamera);
     ZoFrameBegin();
+    if (g.fogAlpha > 0.0f)
+        ZoRainSetLevel(g.rainOn ? g.rainAmount : 0.0f);
     GameUpdate();
     ViewListBegin(GameViewCamera());
     int firstView = 1;

@@ -218,7 +218,9 @@ class GameSystem {
     int32_t targetLevel{};
     int32_t emergency{}; // the big buffer is the 4 MB fallback
     int32_t noAutoLook{}, hudOff{};
-    float fogAlpha{};
+    float fogAlpha{}; // the weather fade: while above 0 the frame sets the rain
+    int32_t rainOn{};
+    float rainAmount{};
     const char *startPosName{};
     int32_t onceDone{}, loading{}, levelMayPause{};
     int32_t loadingHold{}; // the loader's hand-over waits while it is set

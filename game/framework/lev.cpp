@@ -284,6 +284,7 @@ const ZoFParCommand CfgLevelRows[] = {
          L().fogColour = c;
      }},
     {"FOGNEAR", [](ZoFPar *p) { L().fogNear = ZoFParGetFloat(p); }},
+    {"RAIN", [](ZoFPar *p) { L().rain = ZoFParGetFloat(p); }},
     {"FOGFAR", [](ZoFPar *p) { L().fogFar = ZoFParGetFloat(p); }},
     {"TINT", Ignore},
     {"TINTCOLOUR", Ignore},

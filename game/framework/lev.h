@@ -143,6 +143,7 @@ struct LevelRecord {
     const char *radarNames[LEVEL_RADARS]; // entry 0 null
     int32_t radarCount;
     const char *guiScript; // data pool
+    float rain;            // RAIN: the rain amount the level turns on, 0 none
 };
 
 // The record every LEVEL section refills, and whether any has been read in

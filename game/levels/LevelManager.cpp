@@ -177,6 +177,8 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
         maskGreenCount++;
     if (level) {
         GameSys.fogAlpha = level->fog;
+        GameSys.rainOn = level->rain > 0.0f;
+        GameSys.rainAmount = level->rain;
         std::memcpy(GameSys.fogColour, &level->fogColour, sizeof GameSys.fogColour);
         GameSys.fogNear = level->fogNear;
         GameSys.fogFar = level->fogFar;

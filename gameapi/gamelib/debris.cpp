@@ -887,6 +887,11 @@ void DebrisKeySetParticleCount(DebrisKey *key, int count) {
         DebrisKeyResizeChunks(key);
 }
 
+void DebrisKeyTopUpChunks(DebrisKey *key) {
+    if (key && key->chunkCount < key->wantedChunks)
+        DebrisKeyResizeChunks(key);
+}
+
 void DebrisResizeAllKeys() {
     for (DebrisKey *k = Deb.active; k; k = k->next)
         if (k->wantedCapacity != k->capacity)

@@ -217,6 +217,8 @@ void DebrisKillPanelKeys();
 void DebrisKillOrphansOfType(const DebrisType *type);
 void DebrisKeyResizeChunks(DebrisKey *key);
 void DebrisKeySetParticleCount(DebrisKey *key, int count);
+// Allocates chunks until the key holds as many as it wants.
+void DebrisKeyTopUpChunks(DebrisKey *key);
 void DebrisResizeAllKeys();
 void DebrisTransformAll(const float *m);
 

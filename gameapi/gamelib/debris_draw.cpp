@@ -6,12 +6,14 @@
 
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/debris_local.h"
+#include "gameapi/gamelib/zorain.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zomtl.h"
 #include "zoportal.h"
 #include "zorndr.h"
 #include "zorndr2d.h"
+#include "zortfxrain.h"
 #include "zotex.h"
 #include "zotimebar.h"
 
@@ -242,9 +244,35 @@ void DebrisDrawLate() {
     DebrisDrawGlass(0);
 }
 
-void DebrisDrawGlass(int mode) {
-    if (!Deb.distortionReady || !Deb.enabled)
+namespace {
+
+// The rain's target: video memory for its texture while the rain draws.
+void DrawRainTarget(int mode) {
+    const ZoRtFxRainMtls *rain = ZoRtFxGetRainMtls();
+    if (ZoRainKey() == -1 || !(ZoRainGetLevel() > 0.0f) || !rain->target ||
+        rain->target->texture <= 0)
         return;
+    int reservation = 0;
+    const uint32_t block =
+        ZoTexReserve(uint32_t(ZoTexGetReqSize(rain->target->texture, 0)), &reservation);
+    if (!block)
+        return;
+    if (mode == 0)
+        ZoRndrBeginScene(-1, -2, 1);
+    ZoRainDraw(int(block));
+    ZoRndrEndScenePlanes(0);
+    ZoTexUnReserve(&reservation);
+}
+
+} // namespace
+
+void DebrisDrawGlass(int mode) {
+    if (!Deb.enabled)
+        return;
+    if (!Deb.distortionReady) {
+        DrawRainTarget(mode);
+        return;
+    }
     int reservation = 0;
     const uint32_t block =
         ZoTexReserve(uint32_t(ZoTexGetReqSize(Deb.copyTexture, 0)), &reservation);
@@ -265,6 +293,7 @@ void DebrisDrawGlass(int mode) {
     }
     if (block)
         ZoTexUnReserve(&reservation);
+    DrawRainTarget(mode);
 }
 
 void DebrisDistortionSetup() {

@@ -187,6 +187,18 @@ std::vector<PtlTypeDesc> SampleGeneralTypes() {
     d.width[0] = d.height[0] = {0.0f, 1500.0f};
     d.width[1] = d.height[1] = {1.0f, 4000.0f};
     d.maxSize = 4000.0f;
+    // Rain: the drops the rain module spawns and shapes itself; the type
+    // gives their colour and life (64 / 106.67 s).
+    PtlTypeDesc r;
+    r.name = "ORLO_RAIN";
+    r.particleCount = 36; // 60 a second for 0.6 s, as the reader works it out
+    r.life = 0.6f;
+    r.colour[0] = {0.0f, 150, 170, 200, 0};
+    r.colour[1] = {1.0f, 150, 170, 200, 0};
+    r.alpha[0] = {0.0f, 72.0f};
+    r.alpha[1] = {1.0f, 72.0f};
+    r.drawCutOff = 0.0f;
+    types.push_back(r);
     return types;
 }
 

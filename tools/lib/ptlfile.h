@@ -74,7 +74,7 @@ struct PtlEmitterDesc {
 std::vector<uint8_t> WritePtlFile(const std::vector<PtlTypeDesc> &types, bool level,
                                   const std::vector<PtlEmitterDesc> &emitters = {});
 
-// The sample disc's General list: sparks, chunks and a dust puff.
+// The sample disc's General list: sparks, chunks, a dust puff and the rain.
 std::vector<PtlTypeDesc> SampleGeneralTypes();
 // The particles' texture ("misc\\particle.pnt"): a 16 x 16 white disc whose
 // alpha falls off towards its rim.

@@ -58,6 +58,9 @@ void ZoRndr2DTriangles(const int *points, const float *uvs, int count, uint32_t 
 // Into a stream the caller links and closes.
 void ZoRndr2DSpriteToStream(ZoRndrStream *s, int x, int y, int w, int h, uint32_t colour, int z,
                             float ua, float va, float ub, float vb);
+// A flat rectangle from corner to corner in sixteenths of a pixel of the
+// current target, colour 0xAABBGGRR, written at once.
+void ZoRndr2DRectFill(ZoRndrStream *s, int x0, int y0, int x1, int y1, uint32_t colour);
 void ZoRndr2DBatchOpen(ZoRndrStream *s);
 void ZoRndr2DBatchSprite(ZoRndrStream *s, int x, int y, int w, int h, uint32_t colour, int z,
                          float ua, float va, float ub, float vb);

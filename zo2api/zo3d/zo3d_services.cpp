@@ -22,6 +22,7 @@
 #include "zoqfnt.h"
 #include "zorndr.h"
 #include "zortfx.h"
+#include "zortfxrain.h"
 #include "zotex.h"
 #include "zotexanm.h"
 #include "zotimebar.h"
@@ -70,6 +71,7 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
         b = static_cast<uint8_t>(ZoRand16() >> 8);
     ZoRndrInitTables(noise);
     ZoRtFxInit();
+    ZoRtFxRainInit();
     ZoRtFxResetState();
     // The renderer keeps no work texture of its own: the layout places both areas.
     ZoRtFxSetWorkVram(0);

@@ -21,6 +21,7 @@
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
 #include "zortfx_local.h"
+#include "zortfxrain_local.h"
 #include "zoscreencopy_local.h"
 #include "zospecial_local.h"
 #include "zosphere_local.h"
@@ -50,6 +51,7 @@ void Zo3dStateReset() {
     ZoNormalMapModuleReset();
     ZoScreenCopyModuleReset();
     ZoRtFxModuleReset();
+    ZoRtFxRainModuleReset();
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();
     ZoAnimV3ModuleReset();

@@ -106,7 +106,7 @@ TEST_F(PtlFile, RecordSizesAndARoundTrip) {
     EXPECT_EQ(zotools::WritePtlFile({one}, true).size(), 8u + 989u + 4u);
     const std::string sample = Str(zotools::WritePtlFile(zotools::SampleGeneralTypes(), false));
     EXPECT_EQ(Read(sample, PTL_LIST_GENERAL), 0);
-    EXPECT_EQ(PtlTypeSlotsUsed, 4);
+    EXPECT_EQ(PtlTypeSlotsUsed, 5);
     ASSERT_NE(Found("sparks"), nullptr);
     EXPECT_EQ(Found("Sparks")->rate, 300);
     EXPECT_TRUE(Written(PTL_LIST_GENERAL) == sample); // the tool writes what the game writes

@@ -339,6 +339,17 @@ void ZoRndr2DSpriteToStream(ZoRndrStream *s, int x, int y, int w, int h, uint32_
     CloseGif(s, PutSprite(p, MapRef(x, y, w, h), colour, z, ua, va, ub, vb));
 }
 
+void ZoRndr2DRectFill(ZoRndrStream *s, int x0, int y0, int x1, int y1, uint32_t colour) {
+    if (!s || !ZoRndrPacketRoom(s->tail, 96))
+        return;
+    uint32_t *p = OpenDirect(s);
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 0, 1, 1, ZOGS_PRIM_SPRITE, ZOGIF_PACKED, 3,
+                                             ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2, ZOGIF_XYZ2})));
+    p = PutRgba(p, colour);
+    p = PutXyz(p, ZoRndr2DMapPxX(x0), ZoRndr2DMapPxY(y0), 0);
+    CloseGif(s, PutXyz(p, ZoRndr2DMapPxX(x1), ZoRndr2DMapPxY(y1), 0));
+}
+
 void ZoRndr2DBatchOpen(ZoRndrStream *s) {
     if (!ZoRndrPacketRoom(s->tail, 32))
         return;

@@ -4,11 +4,14 @@
 // position comes from its start values at the draw time, x = p0 + v a,
 // y = y0 + vy a + g a^2, under the model matrix; its quad from the table row
 // of its age (a x rate), corners from the row's floats 0-5 in size units of
-// 1/10000, colour and alpha from the row's low bytes. A row outside 0-63,
-// or not a number, draws nothing: the free-slot marks rely on it.
+// 1/10000, colour and alpha from the row's low bytes, texel coordinates
+// (sixteenths) from the table's four texture corners, for materials that
+// address their texture by texels. A row outside 0-63, or not a number,
+// draws nothing: the free-slot marks rely on it.
 //
 // Data memory read (quadword addresses): 0-3 the model matrix, 4-7 world
-// to screen; 0x3B-0x3C block A (gravity, draw time), 0x40 + 2i row i; the
+// to screen; 0x3B-0x3C block A (gravity, draw time), 0x3D-0x3E the texture
+// corners (u, v pairs in corner order), 0x40 + 2i row i; the
 // chunk at TOP (its GIF tag, then two quadwords a slot). One particle's
 // GIF packet at a time is built after the chunk and kicked.
 #include <cmath>
@@ -23,7 +26,7 @@ namespace {
 
 using Ctx = hw::Vu1::Context;
 
-constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kBlockA = 0x3B, kRows = 0x40;
+constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kBlockA = 0x3B, kCorners = 0x3D, kRows = 0x40;
 constexpr uint32_t kOut = 66; // after the chunk's 65 quadwords
 constexpr uint32_t kPrimIip = 1u << 3, kPrimAbe = 1u << 6;
 
@@ -88,6 +91,11 @@ bool ZoVuParticleProgram(Ctx &ctx) {
     const float gravity = blockA[1], now = blockA[3];
     float fx = 0.0f, fy = 0.0f;
     Focal(screen, &fx, &fy);
+    uint32_t uv[4];
+    for (int c = 0; c < 4; c++) {
+        const uint32_t *q = ctx.Qword(kCorners + uint32_t(c / 2));
+        uv[c] = (q[2 * (c % 2)] & 0x3FFF) | (q[2 * (c % 2) + 1] & 0x3FFF) << 16;
+    }
     for (int i = 0; i < slots; i++) {
         const float *p = ctx.Vec(ctx.top + 1 + 2 * uint32_t(i));
         const float *v = p + 4;
@@ -113,24 +121,26 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         const float cx = s[0] / s[3], cy = s[1] / s[3], z = s[2] / s[3];
         uint32_t *out = ctx.Qword(ctx.top + kOut);
         const uint64_t tag =
-            ZoGifTag(4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 2);
+            ZoGifTag(4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 3);
         out[0] = uint32_t(tag);
         out[1] = uint32_t(tag >> 32);
-        out[2] = uint32_t(ZoGifRegs({ZOGIF_RGBAQ, ZOGIF_XYZ2}));
+        out[2] = uint32_t(ZoGifRegs({ZOGIF_UV, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
         out[3] = 0;
         bool inside = true;
         for (int c = 0; c < 4; c++) {
-            uint32_t *q = out + 4 + 8 * c;
-            q[0] = r[0] & 0xFF;
-            q[1] = r[1] & 0xFF;
-            q[2] = r[2] & 0xFF;
-            q[3] = r[3] & 0xFF;
+            uint32_t *q = out + 4 + 12 * c;
+            q[0] = uv[c];
+            q[1] = q[2] = q[3] = 0;
+            q[4] = r[0] & 0xFF;
+            q[5] = r[1] & 0xFF;
+            q[6] = r[2] & 0xFF;
+            q[7] = r[3] & 0xFF;
             const float x = cx + corner[c][0] * kx, y = cy + corner[c][1] * ky;
             inside = inside && x > 0.0f && x < 65535.0f && y > 0.0f && y < 65535.0f;
-            q[4] = Clamp16(x);
-            q[5] = Clamp16(y);
-            q[6] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
-            q[7] = 0;
+            q[8] = Clamp16(x);
+            q[9] = Clamp16(y);
+            q[10] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+            q[11] = 0;
         }
         if (inside)
             ctx.Kick(ctx.top + kOut);
