@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fatal_trap.h"
+#include "frame_fixture.h"
+#include "golden.h"
+#include "gscsample.h"
+#include "platform/display/display.h"
+#include "zogobj.h"
+#include "zomem.h"
+#include "zomtl.h"
 #include "gameapi/gamelib/zowind.h"
 #include "line_fixture.h"
 #include "ps2packet.h"
@@ -138,6 +146,102 @@ TEST_F(WindPacket, TheFadeQuadwordMatchesTheGoldenBytes) {
     const uint32_t one = 0x3F800000;
     const std::vector<uint32_t> golden = {0x10000001, 0, 0, 0x6C010013, one, one, one, one};
     EXPECT_EQ(std::vector<uint32_t>(at, at + 8), golden);
+}
+
+// A field of grass clumps (one tapered blade each) in front of the camera,
+// blown by the wind with a pusher standing in it, drawn through the burst
+// renderer: the picture.
+class WindPicture : public zotest::FrameSystem {
+  protected:
+    static constexpr int kW = 128, kH = 96, kAcross = 21, kDeep = 7;
+    WindPicture() : FrameSystem(kW, kH, true) {}
+    void SetUp() override {
+        FrameSystem::SetUp();
+        ZoWindStateReset();
+        std::vector<uint8_t> bytes;
+        const std::vector<zotools::GscStripVertex> blade = {{-0.08f, 0, 0, 0, 0, 0x20, 0x60, 0x10},
+                                                            {0.08f, 0, 0, 0, 0, 0x20, 0x60, 0x10},
+                                                            {-0.02f, 1, 0, 0, 0, 0x50, 0x80, 0x30},
+                                                            {0.02f, 1, 0, 0, 0, 0x50, 0x80, 0x30}};
+        zotools::GscStripBatch(&bytes, blade, false);
+        zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+        packet_ = ZO_MALLOC(int(bytes.size()));
+        std::memcpy(packet_, bytes.data(), bytes.size());
+        mtl_ = ZoMtlCreate(1);
+        mtl_->texture = 0;
+        mtl_->colour[0] = mtl_->colour[1] = mtl_->colour[2] = 1.0f;
+        mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2); // the blade's own colours
+        ZoMtlUpdate(mtl_);
+        geom_.mtl = mtl_;
+        geom_.packet = packet_;
+        obj_.geom = &geom_;
+        obj_.min[0] = obj_.min[2] = -0.5f, obj_.max[0] = obj_.max[2] = 0.5f;
+        obj_.min[1] = 0.0f, obj_.max[1] = 1.0f;
+        memory_.assign(4096, 0);
+        uint32_t top = ZoAddr(memory_.data());
+        ZoWindSetup(&top, ZoAddr(memory_.data() + memory_.size()), 2048, 1);
+        ZoWindClearAll();
+    }
+    void TearDown() override {
+        ZoWindStateReset();
+        ZO_FREE(packet_);
+        FrameSystem::TearDown();
+    }
+    // The one record of the pool, filled as the grass data would fill it.
+    ZoWindInst *Field() {
+        ZoWindInst *r = ZoPtr<ZoWindInst>(ZoAlignUp(ZoAddr(memory_.data()), 16));
+        for (int i = 0; i < kAcross * kDeep; i++) {
+            VuMtx &m = clumps_[i];
+            ZoMtxIdentity(&m);
+            m.m[1][1] = 0;
+            m.m[3][0] = -3.0f + 0.3f * float(i % kAcross);
+            m.m[3][1] = -1.0f;
+            m.m[3][2] = 3.0f + 0.5f * float(i / kAcross);
+            m.m[3][3] = 1.0f + 0.1f * float(i % 3); // sizes
+            m.m[2][3] = 1;
+        }
+        *r = ZoWindInst{};
+        r->inUse = 1, r->interactive = 1, r->object = &obj_, r->clumps = clumps_;
+        r->count = kAcross * kDeep, r->drawn = 1, r->heightDivisor = 2, r->modelHeight = 1;
+        r->centre = {0, -1, 4.5f}, r->boundRadiusSq = 14, r->nearDist = 1, r->farDist = 1000;
+        r->activeDistSq = 1e12f, r->fadeRange = 999, r->maxStep = 0.025f;
+        r->maxStepSq = 0.000625f, r->response = 0.2f;
+        return r;
+    }
+    ZoGobj obj_{};
+    ZoGeom geom_{};
+    ZoMtl *mtl_ = nullptr;
+    void *packet_ = nullptr;
+    VuMtx clumps_[kAcross * kDeep];
+    std::vector<uint8_t> memory_;
+};
+
+TEST_F(WindPicture, AGrassFieldBendsAroundAPusher) {
+    Field();
+    const ZoVec pusher{0.0f, -1.0f, 4.0f}; // between two clumps of the third row
+    const ZoVec *pushers[ZOWIND_PUSHERS] = {&pusher};
+    for (int i = 0; i < 90; i++)
+        ZoWindAnimate(pushers);
+    // Beside the pusher the blades are bent apart against the wind's lean;
+    // the same blades of the back row lean with the wind alone.
+    const VuMtx &left = clumps_[2 * kAcross + 9], &right = clumps_[2 * kAcross + 11];
+    const VuMtx &back = clumps_[6 * kAcross + 9];
+    EXPECT_LT(left.m[1][0], right.m[1][0]);
+    EXPECT_LT(left.m[1][0], 0.5f * back.m[1][0]);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80604830, 1.0f);
+    ZoWindDraw();
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    int grass = 0;
+    for (uint32_t p : px)
+        grass += p != 0x304860u;
+    EXPECT_GT(grass, 200);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("grass_pushed.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
