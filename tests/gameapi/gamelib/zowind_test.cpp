@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -242,6 +243,46 @@ TEST_F(WindPicture, AGrassFieldBendsAroundAPusher) {
     EXPECT_GT(grass, 200);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("grass_pushed.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+TEST_F(WindPicture, AClumpAtTheNearDistanceIsInTheFadeBand) {
+    ZoWindInst *r = Field();
+    const float z[3] = {1.5f, 2.0f, 3.0f}; // inside, exactly at and beyond the near distance
+    for (int i = 0; i < 3; i++) {
+        ZoMtxIdentity(&clumps_[i]);
+        clumps_[i].m[3][2] = z[i];
+        clumps_[i].m[2][3] = 1;
+    }
+    r->count = 3, r->nearDist = 2, r->farDist = 4, r->fadeRange = 0.5f, r->visible = 1;
+    ZoRndrBeginSceneTarget(-1);
+    // The half in use, its free part cleared: the packets written next land there.
+    const int size = ZoRndrPacketBufferHalfSize();
+    uint8_t *half = nullptr;
+    for (int h = 0; h < 2; h++) {
+        auto *at = static_cast<uint8_t *>(ZoRndrPacketBufferHalf(h));
+        if (ZoRndrPacketCursor >= at && ZoRndrPacketCursor < at + size)
+            half = at;
+    }
+    ASSERT_NE(half, nullptr);
+    std::memset(ZoRndrPacketCursor, 0, size_t(half + size - ZoRndrPacketCursor));
+    const uint8_t *from = half, *to = half + size;
+    ZoWindDraw();
+    ZoRndrEndScene();
+    // The fade quadwords the callback wrote: (far - distance) / fadeRange,
+    // or 1 inside the near distance.
+    std::vector<float> alphas;
+    const uint32_t unpack = ZoVifUnpack(ZOVIF_V4_32, 1, 19);
+    for (const uint8_t *q = from; q + 32 <= to; q += 16) {
+        uint32_t w[8];
+        std::memcpy(w, q, sizeof w);
+        float f[4];
+        std::memcpy(f, w + 4, sizeof f);
+        if (w[3] == unpack && f[0] == 1.0f && f[1] == 1.0f && f[2] == 1.0f)
+            alphas.push_back(f[3]);
+    }
+    std::sort(alphas.begin(), alphas.end());
+    EXPECT_EQ(alphas, (std::vector<float>{1.0f, 2.0f, 4.0f}));
+    ZoRndrFrameEnd(-1, nullptr);
 }
 
 } // namespace
