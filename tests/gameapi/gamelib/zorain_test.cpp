@@ -326,4 +326,38 @@ TEST_F(RainPicture, RainFallsInFrontOfTheCamera) {
     EXPECT_GOLDEN("rain_drops.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
+TEST_F(RainPicture, TheTextureGetsFiveQuadsForEachDropletOfTheLevel) {
+    const struct {
+        float level;
+        uint32_t quads;
+    } cases[] = {{0.1f, 5}, {0.3f, 10}, {0.6f, 15}, {1.0f, 20}};
+    for (const auto &c : cases) {
+        ZoRainSetLevel(c.level);
+        ZoRndrBeginSceneTarget(-1);
+        const int size = ZoRndrPacketBufferHalfSize();
+        uint8_t *half = nullptr;
+        for (int h = 0; h < 2; h++) {
+            auto *at = static_cast<uint8_t *>(ZoRndrPacketBufferHalf(h));
+            if (ZoRndrPacketCursor >= at && ZoRndrPacketCursor < at + size)
+                half = at;
+        }
+        ASSERT_NE(half, nullptr);
+        std::memset(ZoRndrPacketCursor, 0, size_t(half + size - ZoRndrPacketCursor));
+        ZoRainDrawTexture(1.0f);
+        ZoRndrEndScene();
+        // The droplets' tag: PACKED, PRE, triangle strips, RGBAQ and four ST, XYZ2.
+        std::vector<uint32_t> nloops;
+        for (const uint8_t *q = half; q + 16 <= half + size; q += 16) {
+            uint32_t w[4];
+            std::memcpy(w, q, sizeof w);
+            if (w[2] == 0x25252521u && w[3] == 5u && w[1] == 0x90024000u)
+                nloops.push_back(w[0] & 0x7FFF);
+        }
+        EXPECT_EQ(nloops, std::vector<uint32_t>{c.quads}) << c.level;
+        ZoRndrFrameEnd(-1, nullptr);
+        while (ZoDmaVif1Poll()) {
+        }
+    }
+}
+
 } // namespace
