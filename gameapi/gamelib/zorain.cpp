@@ -251,6 +251,7 @@ void ZoRainDraw(int vram) {
         ScratchFree();
         return;
     }
+    t->lastUsed = DebrisClock(0); // drawn: its table is not recycled under the drops
     ZoRainDrawTexture(Cos(R.tilt));
     ZoRndrDataBatch(k->chunks[0], t->envelopeTable, mtls->draw, identity, 0, DebrisClock(0), 1.0f,
                     1.0f, 15.0f, 0.5f);

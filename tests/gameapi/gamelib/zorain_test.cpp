@@ -360,4 +360,21 @@ TEST_F(RainPicture, TheTextureGetsFiveQuadsForEachDropletOfTheLevel) {
     }
 }
 
+TEST_F(RainPicture, TheRainTypeKeepsItsTableWhileItIsDrawn) {
+    ZoRainSetLevel(0.5f);
+    DebrisType *t = DebrisGetType(DebrisFindType("ORLO_RAIN"));
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 8 * 60; i++) { // longer than an unused table is kept
+        DebrisUpdate(false);
+        if (i > 0) {
+            ASSERT_NE(t->envelopeTable, nullptr) << i;
+        }
+        ZoRainUpdate(0);
+        DebrisDrawLate();
+        ZoRndrFrameEnd(-1, nullptr);
+        while (ZoDmaVif1Poll()) {
+        }
+    }
+}
+
 } // namespace
