@@ -119,8 +119,7 @@ void FollowCut(DebrisKey *k, const VuMtx &cam) {
 void Spawn(DebrisKey *k, const VuMtx &cam, int n) {
     R.wobble += 887;
     R.droplet += 731;
-    const float *X = cam.m[0], *Y = cam.m[1], *Z = cam.m[2], *c = cam.m[3];
-    (void)X;
+    const float *Y = cam.m[1], *Z = cam.m[2], *c = cam.m[3];
     R.pitch = 16384 - ZoAtan2Angle(Y[1], Z[1]);
     R.heading = ZoAtan2Angle(-Z[0], -Z[2]) - 32768;
     int tilt = 15 * R.pitch / 8;
