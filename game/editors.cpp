@@ -24,6 +24,7 @@
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -682,6 +683,7 @@ void GameEditorsInit() {
         // Of the editors this flag lets in, these exist; "Texture Viewer" has no
         // behaviour to register.
         edSetEditMode(1);
+        edmanRegister(SfxEd_Descriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
     }
