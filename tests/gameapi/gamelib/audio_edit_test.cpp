@@ -197,6 +197,25 @@ TEST_F(SoundEditor, RenamingAcrossBucketsFindsTheNewNameOnly) {
     EXPECT_STREQ(Audio_GetSfx(0)->name, "CHIRP");
 }
 
+TEST_F(SoundEditor, RenamingOneOfTwoEqualNamesUnlinksThatEntry) {
+    Edit("beep");
+    Press(ZOPAD_TRIANGLE);
+    Choose("Add SFX...");
+    Choose("Sample006");
+    auto *name = static_cast<EduiTextItem *>(Item("Edit SFX", "Change name"));
+    ASSERT_NE(name, nullptr);
+    std::strcpy(name->text, "beep");
+    name->callback(SfxEd_Menu("Edit SFX"), name, 0);
+    EXPECT_EQ(Audio_FindSfx("beep"), 6); // the later of the two
+    Press(ZOPAD_TRIANGLE);
+    Choose("beep"); // the list's first "beep": entry 0
+    EXPECT_EQ(SfxEd_Selected(), 0);
+    std::strcpy(name->text, "chirp");
+    name->callback(SfxEd_Menu("Edit SFX"), name, 0);
+    EXPECT_EQ(Audio_FindSfx("beep"), 6);
+    EXPECT_EQ(Audio_FindSfx("chirp"), 0);
+}
+
 TEST_F(SoundEditor, ChoosingAFileSharesOrAppendsItsSample) {
     Edit("hum");
     auto *file = static_cast<EduiFileItem *>(Item("Edit SFX", "Select file..."));
