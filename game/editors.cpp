@@ -24,9 +24,11 @@
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
+#include "gameapi/rtl/rtl.h"
 #include "zomtl.h"
 #include "zoqfnt.h"
 #include "zospecial.h"
@@ -675,13 +677,39 @@ EditorDescriptor DebugMenuEditor =
 EditorDescriptor DebugToggleEditor = Descriptor("Debug On/Off", "dbgt", nullptr, nullptr, nullptr,
                                                 nullptr, DebugToggleUpdate, nullptr);
 
+namespace {
+
+// The light editor edits the level manager's set and saves it where the
+// level loads it from.
+RtlLightSet *LevelLightSet() {
+    return TheLevelManager ? TheLevelManager->GetLightSet() : nullptr;
+}
+const char *LevelLightFile() {
+    static char name[256];
+    const char *path = LevelWorld && LevelWorld->path ? LevelWorld->path : "";
+    const char *scene = LevelWorld && LevelWorld->sceneName ? LevelWorld->sceneName : "";
+    std::snprintf(name, sizeof name, "%s/%s.rtl", path, scene);
+    return name;
+}
+
+} // namespace
+
 void GameEditorsInit() {
     const uint8_t *flags = GameSys.genFlags;
     auto flag = [flags](int id) { return flags && id < GameSys.genFlagCount && flags[id]; };
+    if (DebugSettings.debug && (flag(GF_Editors) || flag(GF_RtlEdit))) {
+        // Eight undo steps of the whole light table, for the run.
+        alignas(16) static uint8_t undo[8 * (RTL_LIGHTS * sizeof(RtlLight) + 24) + 16];
+        uint32_t top = uint32_t(uintptr_t(undo));
+        rtlSetUndoBuffer(&top, top + sizeof undo, 8);
+        rtlEditorSetLevel(LevelLightSet, LevelLightFile);
+        edmanRegister(rtlEditorDescriptor());
+    }
     if (DebugSettings.debug && flag(GF_Editors)) {
         // Of the editors this flag lets in, these exist; "Texture Viewer" has no
         // behaviour to register.
         edSetEditMode(1);
+        edmanRegister(SfxEd_Descriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
     }

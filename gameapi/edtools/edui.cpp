@@ -242,6 +242,8 @@ void eduiReset() {
     Edui.channelRepeat = 30;
     Edui.channelFine = (1.0f / 61440.0f) / 100.0f;
     EduiKeyboardReset();
+    EduiFileReset();
+    EduiGraphReset();
 }
 
 void eduiInitMaterials() {
@@ -266,9 +268,8 @@ void eduiInitMaterials() {
 }
 
 void eduiInit() {
-    // The directory browser's entry table comes with the browser; the game
-    // sets its capacity to 0, so there is none to make.
     eduiInitMaterials();
+    EduiFileInitTable();
 }
 
 void eduiSetRenderPlane(int plane) {

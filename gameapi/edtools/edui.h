@@ -6,6 +6,8 @@
 // type brings its own input, draw and destroy functions.
 #include <cstdint>
 
+#include "zofile.h"
+
 struct ZoPad;
 struct ZoMtl;
 struct EduiMenu;
@@ -311,5 +313,53 @@ void eduiGradPickPaste(EduiMenu *menu, EduiItem *item, uint32_t held);
 // picker give their items.
 const EduiColourSet *eduiManagerColours();
 void eduiSetManagerColours(const EduiColourSet *colours);
-// The directory browser's capacity (0: no table).
+// ---- File item (type 1, its own record) and the directory browser ----
+typedef ZoDirEntry EduiDirEntry;
+typedef int (*EduiFileSortFn)(const EduiDirEntry *a, const EduiDirEntry *b);
+struct EduiFileItem : EduiItem {
+    EduiCallback callback; // a file was chosen; (menu of the item, item, held)
+    char *format;          // shows the name; "\"%s\"" at creation
+    int16_t twoLines;      // label and name on two centred lines
+    uint16_t reopen;       // list again next frame
+    char name[64];         // the chosen file
+    char root[256];        // device or root put before the path
+    char path[256];        // below the root, "/"-separated; empty at the root
+    char filter[8];        // only files whose name holds it (any case), when set
+    EduiFileSortFn sort;   // null: the file system's order
+};
+EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallback callback,
+                             const char *label);
+void eduiItemSetFileFormat(EduiItem *item, const char *format);
+void eduiFileDestroy(EduiMenu *menu, EduiItem *item);
+int eduiFileInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds);
+int eduiFileDraw(EduiMenu *menu, EduiItem *item, int x, int y, int w, int highlight);
+int eduiFileCompareName(const EduiDirEntry *a, const EduiDirEntry *b);
+int eduiFileCompareNameReverse(const EduiDirEntry *a, const EduiDirEntry *b);
+void eduiDirBrowserOpen(EduiMenu *menu, EduiItem *fileItem); // nothing without an entry table
+void eduiDirEntrySelect(EduiMenu *browser, EduiItem *entry, uint32_t held);
+void eduiDirBrowserCancel(EduiMenu *browser, EduiMenu *parent);
+void eduiDirNoFiles(EduiMenu *browser, EduiItem *item, uint32_t held);
+// The directory browser's entry capacity, 8 at start (0: no table). The
+// table is made by the first eduiInit with a capacity above 0.
 void eduiSetDirCapacity(int capacity);
+
+// ---- Graph item (type 15) ----
+struct ZoGraph;
+struct EduiGraphItem : EduiItem {
+    ZoGraph *graph;         // not owned; null shows "Invalid Graph Pointer"
+    ZoGraph *onionSkins[8]; // not owned; null slots are empty
+    EduiCallback callback;  // Triangle; (menu, item, 0)
+    float cursorX, cursorY; // 0..1 in the graph's unit square
+    int32_t width, height;  // the item's size in columns and rows
+    float xStep, yStep;     // grid spacing in value units; 0 or less: no grid
+    int32_t selected;       // the point within reach of the cursor at the last draw, or -1
+    char captions[3][16];   // top right, bottom right, top left
+};
+EduiItem *eduiItemCreateGraph(void *id, const EduiColourSet *colours, EduiCallback callback,
+                              ZoGraph *graph, int width, int height);
+void eduiGraphAddOnionSkin(EduiItem *item, ZoGraph *graph);
+void eduiGraphSetLabels(EduiItem *item, const char *caption1, const char *caption2,
+                        const char *caption3);
+void eduiGraphDrawCurve(ZoGraph *graph, int left, int top, int width, int height, uint32_t colour);
+int eduiGraphInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds);
+int eduiGraphDraw(EduiMenu *menu, EduiItem *item, int x, int y, int w, int highlight);

@@ -566,10 +566,6 @@ void eduiSetManagerColours(const EduiColourSet *colours) {
     Edui.managerColours = *colours;
 }
 
-void eduiSetDirCapacity(int capacity) {
-    Edui.dirCapacity = capacity;
-}
-
 EduiItem *EduiTestGradient(int type) {
     EduiItem *g =
         type == EDUI_GRADIENT

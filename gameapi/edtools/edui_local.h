@@ -36,6 +36,15 @@ struct EduiState {
     EduiColourSet managerColours; // the editor manager's set
     // Directory browser.
     int dirCapacity;
+    EduiDirEntry *dirTable; // made once per run, or null
+    int dirTableSize;
+    int dirCount;      // entries of the latest listing
+    EduiMenu *dirMenu; // the menu holding the file item served
+    EduiItem *dirItem;
+    // Graph items.
+    int graphTimerX, graphTimerY; // frames the scaling read-out shows
+    int graphCurve, graphDiag1, graphDiag2;
+    int graphArg1, graphArg2;
 };
 extern EduiState Edui;
 
@@ -80,3 +89,6 @@ uint32_t EduiPackHSV(float h, float s, float v);
 void EduiHSVToRGB(float h, float s, float v, float *r, float *g, float *b);
 void EduiRGBToHSV(float r, float g, float b, float *h, float *s, float *v);
 void EduiKeyboardReset();
+void EduiFileReset();
+void EduiFileInitTable();
+void EduiGraphReset();

@@ -31,7 +31,9 @@ void InitCrc() {
     }
 }
 
-int Bucket(const char *name) {
+} // namespace
+
+int AudioBucket(const char *name) {
     uint32_t crc = 0;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++) {
         unsigned b = *p;
@@ -42,6 +44,8 @@ int Bucket(const char *name) {
     return static_cast<int>(crc & 0xFF);
 }
 
+namespace {
+
 float Clamp(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -49,13 +53,14 @@ int ClampI(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-void WriteTerminator() {
+} // namespace
+
+void AudioWriteTerminator() {
     ZoSoundSample &t = AudioS.samples[AudioS.sampleCount];
     t = ZoSoundSample{nullptr, 0, 0, -1, 0};
 }
 
-// A new file-name slot holding name; null when all are taken.
-char *TakeFileSlot(const char *name) {
+char *AudioTakeFileSlot(const char *name) {
     if (AudioS.fileSlotCount >= AUDIO_MAX_SFX) {
         ZO_WARNING("Audio: more than %d file names, \"%s\" dropped", AUDIO_MAX_SFX, name);
         return nullptr;
@@ -64,6 +69,8 @@ char *TakeFileSlot(const char *name) {
     ZoStrNCpy(slot, name, kFileSize);
     return slot;
 }
+
+namespace {
 
 int FindSampleRecord(const char *file) {
     for (int i = 0; i < AudioS.sampleCount; i++)
@@ -82,7 +89,7 @@ void SetFile(AudioSample &e, const char *text) {
             AudioS.sampleRefs[found]++;
             e.fileName = const_cast<char *>(AudioS.samples[found].name);
         } else {
-            e.fileName = TakeFileSlot(file);
+            e.fileName = AudioTakeFileSlot(file);
         }
         return;
     }
@@ -91,7 +98,7 @@ void SetFile(AudioSample &e, const char *text) {
             ZO_WARNING("Audio: more than %d sample files, \"%s\" dropped", AUDIO_MAX_SFX, file);
             return;
         }
-        char *slot = TakeFileSlot(file);
+        char *slot = AudioTakeFileSlot(file);
         if (!slot)
             return;
         found = AudioS.sampleCount++;
@@ -104,17 +111,19 @@ void SetFile(AudioSample &e, const char *text) {
     e.fileName = const_cast<char *>(AudioS.samples[found].name);
 }
 
-void LinkName(int index) {
+} // namespace
+
+void AudioLinkName(int index) {
     AudioSample &e = AudioS.sfx[index];
-    int b = Bucket(e.name);
+    int b = AudioBucket(e.name);
     e.hashNext = AudioS.heads[b];
     AudioS.heads[b] = static_cast<int16_t>(index);
 }
 
 // Takes the entry out of the chain its current name selects, so that a new
 // name links it once only.
-void UnlinkName(int index) {
-    int16_t *link = &AudioS.heads[Bucket(AudioS.sfx[index].name)];
+void AudioUnlinkName(int index) {
+    int16_t *link = &AudioS.heads[AudioBucket(AudioS.sfx[index].name)];
     for (int steps = 0; *link >= 0 && *link < AUDIO_MAX_SFX && steps < AUDIO_MAX_SFX; steps++) {
         if (*link == index) {
             *link = AudioS.sfx[index].hashNext;
@@ -125,18 +134,9 @@ void UnlinkName(int index) {
     }
 }
 
-void ReadSample(ZoFPar *p) {
-    if (AudioS.numSfx >= AUDIO_MAX_SFX) {
-        if (!AudioS.tableFullReported)
-            ZO_WARNING("Audio: more than %d Sample lines, the rest dropped", AUDIO_MAX_SFX);
-        AudioS.tableFullReported = 1;
-        while (ZoFParGetWord(p)) {
-        }
-        return;
-    }
-    int index = AudioS.numSfx;
+void AudioInitEntry(int index) {
     AudioSample &e = AudioS.sfx[index];
-    uint32_t comment = e.flags & AUDIO_COMMENT;
+    const uint32_t comment = e.flags & AUDIO_COMMENT;
     e.name = AudioS.names[index];
     e.flags = AUDIO_NO_SAMPLE | comment;
     e.pitch = 22050;
@@ -150,6 +150,23 @@ void ReadSample(ZoFPar *p) {
     e.rumbleStr = 0;
     e.rumbleSustain = e.rumbleRelease = 0;
     e.fcat = 0;
+    AudioS.backup[index] = e;
+}
+
+namespace {
+
+void ReadSample(ZoFPar *p) {
+    if (AudioS.numSfx >= AUDIO_MAX_SFX) {
+        if (!AudioS.tableFullReported)
+            ZO_WARNING("Audio: more than %d Sample lines, the rest dropped", AUDIO_MAX_SFX);
+        AudioS.tableFullReported = 1;
+        while (ZoFParGetWord(p)) {
+        }
+        return;
+    }
+    int index = AudioS.numSfx;
+    AudioSample &e = AudioS.sfx[index];
+    AudioInitEntry(index);
     bool named = false;
     while (ZoFParGetWord(p)) {
         const char *w = p->word;
@@ -160,9 +177,9 @@ void ReadSample(ZoFPar *p) {
         } else if (!ZoStrICmp(w, "name")) {
             ZoFParGetWord(p);
             if (named)
-                UnlinkName(index);
+                AudioUnlinkName(index);
             ZoStrNCpy(e.name, p->word, kNameSize);
-            LinkName(index);
+            AudioLinkName(index);
             named = true;
         } else if (!ZoStrICmp(w, "fname")) {
             ZoFParGetWord(p);
@@ -245,6 +262,7 @@ bool SampleInRange(int entry, int *sample) {
 } // namespace
 
 void Audio_Reset() {
+    SfxEd_ResetState();
     std::memset(&AudioS, 0, sizeof AudioS);
     AudioS.seed = kSeed;
     AudioS.masterVolume = 1.0f;
@@ -287,13 +305,13 @@ void Audio_LoadConfig(uint32_t *poolTop, uint32_t poolEnd, const char *fileName)
     for (int i = 0; i < AudioS.streamCount; i++) {
         char file[kFileSize];
         std::snprintf(file, sizeof file, "%.59s.vag", AudioS.streamTable[i].name);
-        char *slot = TakeFileSlot(file);
+        char *slot = AudioTakeFileSlot(file);
         AudioS.samples[i] = AudioS.streamTable[i];
         AudioS.samples[i].id = i;
         AudioS.samples[i].name = slot;
         AudioS.sampleCount++;
     }
-    WriteTerminator();
+    AudioWriteTerminator();
     Audio_ReadConfig(fileName);
     std::memset(AudioS.globalSet, 0, sizeof AudioS.globalSet);
     for (int i = 0; i < AudioS.numSfx; i++)
@@ -312,7 +330,7 @@ void Audio_ReadConfig(const char *fileName) {
                 ZoFParInterpretWord(p);
         ZoFParDestroy(p);
     }
-    WriteTerminator();
+    AudioWriteTerminator();
     if (AudioS.engine && AudioS.engine->initEx)
         AudioS.engine->initEx(AudioS.samples);
     std::memset(AudioS.live, 0, sizeof AudioS.live);
@@ -326,8 +344,8 @@ int Audio_FindSfx(const char *name) {
         return -1;
     // A chain holds each entry once, so a walk longer than the table is a broken chain.
     int steps = 0;
-    for (int i = AudioS.heads[Bucket(name)]; i >= 0 && i < AUDIO_MAX_SFX && steps < AUDIO_MAX_SFX;
-         i = AudioS.sfx[i].hashNext, steps++)
+    for (int i = AudioS.heads[AudioBucket(name)];
+         i >= 0 && i < AUDIO_MAX_SFX && steps < AUDIO_MAX_SFX; i = AudioS.sfx[i].hashNext, steps++)
         if (ZoStrNICmp(AudioS.sfx[i].name, name, kNameSize) == 0)
             return i;
     return -1;
@@ -517,6 +535,60 @@ void Audio_ResetRequestTable() {
     static_assert(AUDIO_MASK_WORDS == AUDIO_REQUEST_WORDS, "masks are request tables");
     for (int w = 0; w < AUDIO_REQUEST_WORDS; w++)
         AudioS.live[w] = static_cast<uint16_t>(AudioS.globalSet[w] | AudioS.activeMask[w]);
+}
+
+namespace {
+
+constexpr uint32_t kRevertFlags =
+    AUDIO_SAMPLE_MASK | AUDIO_LOOP | AUDIO_SEQ | AUDIO_GLOBAL | AUDIO_DISABLE;
+
+bool EntryInRange(int entry) {
+    if (entry >= 0 && entry < AudioS.numSfx)
+        return true;
+    ZoAssert(__FILE__, __LINE__, "index >= 0 && index < NumSfxInst");
+    return false;
+}
+
+} // namespace
+
+void Audio_RevertSample(int entry) {
+    if (!EntryInRange(entry))
+        return;
+    AudioSample &e = AudioS.sfx[entry];
+    const AudioSample &b = AudioS.backup[entry];
+    if (!(e.flags & AUDIO_FROMFILE))
+        return;
+    e.flags = (e.flags & ~(kRevertFlags | AUDIO_MODIFIED)) | (b.flags & kRevertFlags);
+    e.pitch = b.pitch;
+    e.pri = b.pri;
+    e.volume = b.volume;
+    e.fcat = b.fcat;
+    e.pan = b.pan;
+    e.pitchRnd = b.pitchRnd;
+    e.volumeRnd = b.volumeRnd;
+    e.near = b.near;
+    e.far = b.far;
+    e.buzzTime = b.buzzTime;
+    e.rumbleStr = b.rumbleStr;
+    e.rumbleSustain = b.rumbleSustain;
+    e.rumbleRelease = b.rumbleRelease;
+}
+
+void Audio_CheckModified(int entry) {
+    if (!EntryInRange(entry))
+        return;
+    AudioSample &e = AudioS.sfx[entry];
+    const AudioSample &b = AudioS.backup[entry];
+    const bool same = (e.flags & kRevertFlags) == (b.flags & kRevertFlags) && e.pitch == b.pitch &&
+                      e.pri == b.pri && e.volume == b.volume && e.fcat == b.fcat &&
+                      e.pan == b.pan && e.pitchRnd == b.pitchRnd && e.volumeRnd == b.volumeRnd &&
+                      e.near == b.near && e.far == b.far && e.buzzTime == b.buzzTime &&
+                      e.rumbleStr == b.rumbleStr && e.rumbleSustain == b.rumbleSustain &&
+                      e.rumbleRelease == b.rumbleRelease;
+    if (same)
+        e.flags &= ~AUDIO_MODIFIED;
+    else
+        e.flags |= AUDIO_MODIFIED;
 }
 
 void Audio_SaveConfig() {

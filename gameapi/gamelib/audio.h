@@ -177,5 +177,10 @@ void Audio_ResumeCutsceneStream();
 void Audio_EndCutsceneStream();
 void Audio_StartStream(int stream, int track, int volume, bool option12);
 
+// Entries read from the file go back to their loaded parameters (name, file,
+// comment flag and group are kept); others are left as they are.
+void Audio_RevertSample(int entry);
+void Audio_CheckModified(int entry); // sets or clears AUDIO_MODIFIED against the backup
+
 // Back to the start state: empty table, idle music, no engine.
 void Audio_Reset();

@@ -49,3 +49,12 @@ struct AudioState {
 extern AudioState AudioS;
 
 void Audio_MusicResetState();
+
+// The table's own helpers, shared with the Sound Editor.
+int AudioBucket(const char *name);         // the name's hash chain, 0..255
+void AudioLinkName(int index);             // at the head of its name's chain
+void AudioUnlinkName(int index);           // out of its current name's chain, by entry number
+void AudioInitEntry(int index);            // a Sample line's start values, copied to the backup
+char *AudioTakeFileSlot(const char *name); // a new file-name slot; null when all are taken
+void AudioWriteTerminator();               // after the last sample-list record
+void SfxEd_ResetState();                   // the editor's state, with the table's

@@ -18,9 +18,11 @@
 
 namespace {
 RtlState StartState() {
-    RtlState s = {nullptr, 0, 0, 1, 0, nullptr, {}, {}};
+    RtlState s = {nullptr, 0, 0, 1, 0, nullptr, {}, {}, {}, {}};
     for (int i = 0; i < RTL_USER_IDS; i++)
         std::snprintf(s.userIdNames[i], RTL_USER_ID_NAME, "ID %d", i);
+    std::snprintf(s.modifierNames[0], sizeof s.modifierNames[0], "default");
+    s.modifierWeights[0] = 1.0f;
     return s;
 }
 } // namespace
@@ -28,6 +30,7 @@ RtlState StartState() {
 RtlState Rtl = StartState();
 
 void rtlReset() {
+    RtlEditReset();
     Rtl = StartState();
 }
 
@@ -44,8 +47,6 @@ const char *rtlGetUserIdName(int id) {
 namespace {
 constexpr uint32_t V2_FOG_OFFSET = 8964; // fog zones of versions 2 and 3
 constexpr int V2_LIGHTS = 64;
-constexpr int MODIFIERS = 1;
-const float ModifierWeights[MODIFIERS] = {1.0f}; // "default"
 
 uint16_t NextUniqueId() {
     const uint16_t id = Rtl.nextId++;
@@ -78,7 +79,8 @@ void Rebuild(RtlLight *l) {
     int guard = 0;
     for (int i = l->next; i >= 0 && i < RTL_LIGHTS && guard++ < RTL_LIGHTS; i = array[i].next) {
         const RtlLight &a = array[i];
-        const float w = a.modifier >= 0 && a.modifier < MODIFIERS ? ModifierWeights[a.modifier] : 0;
+        const float w =
+            a.modifier >= 0 && a.modifier < RTL_MODIFIERS ? Rtl.modifierWeights[a.modifier] : 0;
         for (int k = 0; k < 3; k++) {
             colour[k] += a.colour[k] * w;
             low[k] += a.low[k] * w;
@@ -163,7 +165,7 @@ void CheckChains(RtlLightSet *set, const char *fileName) {
             l.prev = -1;
             cut++;
         }
-        if (l.modifier < 0 || l.modifier >= MODIFIERS) {
+        if (l.modifier < 0 || l.modifier >= RTL_MODIFIERS) {
             l.modifier = 0;
             cut++;
         }

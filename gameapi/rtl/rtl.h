@@ -174,3 +174,34 @@ Burnset *rtlLoadBurnouts(const char *fileName, uint32_t *bufferTop, uint32_t buf
 int rtlReadBurnset(const char *fileName, Burnset *set); // 1 read; 0 missing or too new
 
 void rtlReset(); // no pool, no current burnset, the first unique id next
+
+// Modifiers weigh the alternate settings of a light; as built there is one,
+// "default", of weight 1.0, which the light editor can change.
+constexpr int RTL_MODIFIERS = 1;
+
+// ---- The realtime light editor ----
+struct EditorDescriptor;
+struct EduiMenu;
+struct EduiItem;
+EditorDescriptor *rtlEditorDescriptor(); // "Realtime Light Editor", id "rtl."
+// Where the editor finds the level's light set and its file when entered.
+void rtlEditorSetLevel(RtlLightSet *(*lightSet)(), const char *(*fileName)());
+// Carves the undo ring (the next power of two of steps, at least 2) at the
+// 4-byte aligned top and advances it; a buffer too small is fatal.
+void rtlSetUndoBuffer(uint32_t *bufferTop, uint32_t bufferEnd, int steps);
+// The editor's state, for the tests.
+int rtlEditorSelected();
+int rtlEditorLocked();
+int rtlEditorAlternate();
+int rtlEditorOptionsOpen();
+int rtlEditorMessageOpen();
+const char *rtlEditorHelp();
+EduiMenu *rtlEditorMenu(const char *title);
+EduiMenu *rtlEditorOpenBox(); // the open message box, or null
+
+// The colour picker "Pick Colour": red, green and blue, or a packed word
+// (bytes red, green, blue, alpha) whose alpha is kept.
+EduiMenu *rtlPickerCreate(); // once; the menu
+void rtlPickColour(EduiMenu *parentMenu, EduiItem *parentItem, float *red, float *green,
+                   float *blue, uint32_t *packed);
+EduiMenu *rtlPickerMenu();

@@ -18,5 +18,10 @@ struct RtlState {
     Burnset *current;
     ZoLightRec scratch; // the record of callers that give none
     char userIdNames[RTL_USER_IDS][RTL_USER_ID_NAME];
+    char modifierNames[RTL_MODIFIERS][16];
+    float modifierWeights[RTL_MODIFIERS];
 };
 extern RtlState Rtl;
+
+void RtlEditReset();   // the light editor's menus freed, its state back to the start
+void RtlPickerReset(); // the colour picker's

@@ -105,7 +105,8 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     EXPECT_EQ(edGetEditMode(), 1);
     EXPECT_EQ(Labels(edmanGetOptionsMenu()),
               (std::vector<std::string>{"Game Changes", "Timings", "Debug Menu", "Debug On/Off",
-                                        "Editor Config", "Return To App"}));
+                                        "Sound Editor", "Realtime Light Editor", "Editor Config",
+                                        "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
