@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/creatures/gameaieditor.h"
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/charattrib.h"
@@ -678,6 +679,8 @@ EditorDescriptor DebugToggleEditor = Descriptor("Debug On/Off", "dbgt", nullptr,
 void GameEditorsInit() {
     const uint8_t *flags = GameSys.genFlags;
     auto flag = [flags](int id) { return flags && id < GameSys.genFlagCount && flags[id]; };
+    if (DebugSettings.debug && flag(GF_CreEdit))
+        GameAIEditorRegister(GameDebugFont);
     if (DebugSettings.debug && flag(GF_Editors)) {
         // Of the editors this flag lets in, these exist; "Texture Viewer" has no
         // behaviour to register.
