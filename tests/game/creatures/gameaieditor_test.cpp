@@ -2,7 +2,10 @@
 // the game pool, the game's connection types and the jump-link drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/creatures/gameaieditor.h"
+#include "game/creatures/gameaihooks.h"
 #include "tests/game/game_state.h"
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
@@ -71,6 +74,18 @@ TEST_F(GameAIEditor, JumpLinksDrawThreeLinesAndTwoMoreForHighAndLong) {
         const int before = ZoRndrDebugLineCount();
         GameAIDrawJumpLink(&a, &b, types, 0xffffffffu, 1.0f);
         EXPECT_EQ(ZoRndrDebugLineCount() - before, lines) << types;
+    }
+}
+
+TEST_F(GameAIEditor, ATypeWithoutAModelDrawsTheDefaultEllipsoidAndNoArcWithoutALocator) {
+    const ZoVec at = {1, 0, 1};
+    AIEdCreature launcher{};
+    std::strcpy(launcher.placed.script, "ThrenixLaunch");
+    for (void *record : {static_cast<void *>(nullptr), static_cast<void *>(&launcher)}) {
+        const int before = ZoRndrDebugLineCount();
+        GameAIDrawAIType(&at, 0, 3, 0, record);
+        // Nine rings of sixteen lines and the sixteen lines between each pair.
+        EXPECT_EQ(ZoRndrDebugLineCount() - before, 9 * 16 + 8 * 16);
     }
 }
 

@@ -399,6 +399,28 @@ TEST_F(AIEditorTest, SavingKeepsABackupAndAMissingFolderShowsTheFailure) {
     EXPECT_EQ(record->menu, nullptr);
 }
 
+TEST_F(AIEditorTest, APathLaidWithThePadIsSavedFromTheMenuAndReadBack) {
+    std::filesystem::create_directories(zotest::HostRoot() + "/LEVELS/LEV/AI");
+    Enter(nullptr);
+    for (const float x : {0.0f, 4.0f, 8.0f}) {
+        Target(x, 0, 0);
+        Press(ZOPAD_CROSS);
+    }
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Save AI Data"));
+    EXPECT_EQ(record->menu, nullptr); // saved: the menu closes
+    cursor = memory.data();
+    AILevelData *l = AISysReadLevelData(nullptr, &cursor, end, 131072, nullptr, "Lev", "Lev", "ai");
+    ASSERT_NE(l->network, nullptr);
+    const AIPath *p = l->network->paths[0];
+    EXPECT_STREQ(p->name, "LevelPath");
+    ASSERT_EQ(p->num_nodes, 3);
+    ASSERT_EQ(p->num_cnx, 2);
+    EXPECT_NEAR(p->nodes[2].pos.x, 8.0f, 1e-5f);
+    EXPECT_EQ(p->nodes[1].num_cnx, 2);
+    EXPECT_EQ(p->next_hop[0][2], 0);
+}
+
 TEST_F(AIEditorTest, NetworksOf128NodesAndMoreReadBack) {
     Enter(nullptr);
     AIEdPathNode *prev = nullptr;
