@@ -471,6 +471,75 @@ TEST_F(AIEditorTest, RoutesWithEveryoneListTheirUsersThenEveryone) {
     AILevelData *l = SaveAndRead();
     ASSERT_NE(l->network, nullptr);
     EXPECT_EQ(seenNames, (std::vector<std::string>{"Grunt", "Brute", "Everyone"}));
+    // The route bit on one end only still takes in the link and both nodes.
+    ASSERT_EQ(l->network->paths[0]->num_routes, 1);
+    EXPECT_EQ(l->network->paths[0]->routes[0].num_nodes, 2);
+    EXPECT_EQ(l->network->paths[0]->cnx[0].route_bits, 1);
+}
+
+TEST_F(AIEditorTest, RouteUsersListTheKindsThenEveryoneAndFlipTheirBits) {
+    Enter(nullptr);
+    Net()->routes[0] = AIEdRoute{"Walk", 0, 1};
+    Net()->route = &Net()->routes[0];
+    AISysSetRouteUserNameHook([](uint8_t i) -> const char * {
+        static const char *names[] = {"Grunt", "Scout"};
+        return i < 2 ? names[i] : nullptr;
+    });
+    aieditor_SetMode(AIEDMODE_ROUTES);
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Route Users"));
+    EXPECT_STREQ(Deepest()->title, "Select route users");
+    ASSERT_NE(Item("Everyone"), nullptr);
+    ASSERT_TRUE(Choose("Scout"));
+    ASSERT_TRUE(Choose("Everyone"));
+    EXPECT_EQ(Net()->routes[0].users, (1ull << 1) | AIED_ROUTE_EVERYONE);
+    EXPECT_TRUE(Item("Scout")->flags & EDUI_ITEM_SELECTED);
+    ASSERT_TRUE(Choose("Scout"));
+    EXPECT_EQ(Net()->routes[0].users, AIED_ROUTE_EVERYONE);
+}
+
+TEST_F(AIEditorTest, ChangingModeForgetsTheSelectedNodeButChoosingItAgainKeepsIt) {
+    Enter(nullptr);
+    Net()->selected = Add(0, 0);
+    aieditor_SetMode(AIEDMODE_PATHS);
+    EXPECT_NE(Net()->selected, nullptr);
+    aieditor_SetMode(AIEDMODE_AREAS);
+    EXPECT_EQ(Net()->selected, nullptr);
+}
+
+TEST_F(AIEditorTest, NodesOfLaterNetworksFindTheirPlaceOnTheFirst) {
+    Enter(nullptr);
+    AIEdPathNode *a = Add(0, 0);
+    Add(10, 0, a);
+    AIEdPathNet *second = aieditor_NewPathNet("Side");
+    record->currentNet = second;
+    AIEdPathNode *on = Add(7, 0), *off = Add(7, 20, on);
+    (void)off;
+    AIPathNetwork *net = Compile();
+    ASSERT_EQ(net->num_paths, 2);
+    const AIPath *p = net->paths[1];
+    EXPECT_EQ(p->path_flags & 2, 2);
+    EXPECT_EQ(p->nodes[0].state_flags & 1, 1);
+    EXPECT_EQ(p->nodes[0].node_value, 0);      // the first network's connection 0
+    EXPECT_EQ(p->nodes[0].state_flags & 4, 4); // beyond its middle
+    EXPECT_EQ(p->nodes[1].state_flags & 1, 0);
+    EXPECT_EQ(p->nodes[1].node_value, 0); // its nearest node on the first network
+}
+
+TEST_F(AIEditorTest, TheSelectedNodeAndItsLinkDrawInTheSelectionColour) {
+    Enter(nullptr);
+    AIEdPathNode *a = Add(0, 0);
+    Add(5, 0, a);
+    Net()->selected = a;
+    Net()->under = nullptr;
+    aieditor_SetDrawDistance(0.0f);
+    const int before = ZoRndrDebugLineCount();
+    aieditor_DrawPaths();
+    int selected = 0, other = 0;
+    for (int i = before; i < ZoRndrDebugLineCount(); i++)
+        (ZoRndrDebugLineAt(i)->colour == 0xff0000ffu ? selected : other)++;
+    EXPECT_EQ(selected, 32 + 2); // its 32-segment circle and the two outline lines
+    EXPECT_EQ(other, 8);         // the other node's circle; link ends without types draw no marker
 }
 
 TEST_F(AIEditorTest, LeavingRebuildsTheLevelAndReversesBackwardLocators) {
