@@ -135,7 +135,19 @@ void PlaceCursor(AIEditorRecord *r) {
     }
     if (found)
         r->cursor.y = best;
+    // Editing a node, a cursor dropped to the ground keeps the node's radius
+    // clear of the walls on the way down.
+    const AIEdPathNet *net = r->currentNet;
+    const AIEdPathNode *node = net ? net->selected : nullptr;
+    if (AISysEditorDisabled == 0 && node && r->cursor.y < r->target.y && r->cursor.y == ground) {
+        ZoVec move = {r->cursor.x - r->target.x, r->cursor.y - r->target.y,
+                      r->cursor.z - r->target.z};
+        if (!(NewTerrainCast(&r->target, &move, 0, -1, node->radius, 1.0e-17f) & 0x10))
+            r->cursor = {r->target.x + move.x, r->target.y + move.y, r->target.z + move.z};
+    }
     r->cursor.y += AIEditor.cursorLift;
+    if (AIEditor.options & AIEDOPT_CAMERA_FOLLOWS)
+        r->target = r->cursor;
 }
 
 } // namespace
@@ -240,6 +252,12 @@ int AISysEditorUpdate(ZoPad *pad, uint32_t exitMask, float dt) {
         sh.inMenu = 0;
         FinishMenuCommands();
         return 0;
+    }
+    if (r->message[0]) {
+        r->menu = aieditor_MessageBox("Warning", r->message);
+        r->message[0] = 0;
+        if (r->menu)
+            return 0;
     }
     AIEditor.blink = std::fmod(AIEditor.blink + dt, 1.0f);
     if (!(r->padHeld & ZOPAD_SELECT) && !(r->flags & AIEDFLAG_HOLD_CAMERA))
@@ -371,6 +389,17 @@ EduiItem *aieditor_AddToggle(EduiMenu *menu, const char *label, uint32_t bit) {
         eduiItemCreateToggle(reinterpret_cast<void *>(intptr_t(bit)), &kColours,
                              (AIEditor.options & bit) ? 1 : 0, 0, aieditor_ToggleOption, label);
     return item && menu ? eduiMenuAddItem(menu, item) : item;
+}
+
+namespace {
+void CloseAllCommand(EduiMenu *, EduiItem *, uint32_t);
+} // namespace
+
+EduiMenu *aieditor_MessageBox(const char *title, const char *text) {
+    EduiMenu *m = eduiMenuCreate(120, 90, 440, 250, AIEditor.font, aieditor_CloseMenu, title);
+    if (m)
+        aieditor_AddCommand(m, text, CloseAllCommand);
+    return m;
 }
 
 EduiMenu *aieditor_OptionsMenu() {

@@ -36,6 +36,7 @@ constexpr uint64_t AIED_ROUTE_EVERYONE = 1ull << 63;
 constexpr uint32_t AIEDOPT_DRAW_ALL_PATHS = 0x2;
 constexpr uint32_t AIEDOPT_SHOW_CREATURES = 0x4;
 constexpr uint32_t AIEDOPT_SNAP_HEIGHT = 0x8;
+constexpr uint32_t AIEDOPT_CAMERA_FOLLOWS = 0x10; // the camera target takes the cursor
 constexpr uint32_t AIEDOPT_STOP_PLATFORMS = 0x20;
 constexpr uint32_t AIEDOPT_SOLID_PATHS = 0x40;
 constexpr uint32_t AIEDOPT_SOLID_ANTINODES = 0x80;
@@ -170,6 +171,7 @@ struct AIEditorRecord {
     uint64_t flags; // AIEDFLAG_...
     const char *levelDir, *levelName, *folder;
     uint32_t padHeld, padPressed;
+    char message[256]; // a warning the editors want shown; empty for none
     alignas(16) uint8_t compile[AIED_COMPILE_SIZE];
 };
 
@@ -247,6 +249,8 @@ void aieditor_DestroyMenuCommand(EduiMenu *menu, EduiItem *item, uint32_t held);
 // The option toggles: the item's id is its bit.
 void aieditor_ToggleOption(EduiMenu *menu, EduiItem *item, uint32_t held);
 void aieditor_ToggleNearClip(EduiMenu *menu, EduiItem *item, uint32_t held);
+// A one-item menu with the text; either answer closes it.
+EduiMenu *aieditor_MessageBox(const char *title, const char *text);
 // The "Options" menu every mode opens, empty.
 EduiMenu *aieditor_OptionsMenu();
 EduiItem *aieditor_AddCommand(EduiMenu *menu, const char *label,

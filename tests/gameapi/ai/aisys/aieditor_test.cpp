@@ -149,6 +149,14 @@ TEST_F(AIEditorTest, AnOpenMenuKeepsTheEditorOpenAndEntryTurnsSnapHeightOn) {
     ASSERT_TRUE(Choose("AIEDITOR_ROUTES"));
     EXPECT_EQ(record->menu, nullptr);
     EXPECT_EQ(AIEditorModules.current_module, 1);
+    // A warning left by a mode opens as a message box, which holds the editor too.
+    std::strcpy(record->message, "Too many nodes");
+    EXPECT_EQ(Press(ZOPAD_START), 0);
+    ASSERT_NE(record->menu, nullptr);
+    EXPECT_STREQ(record->menu->title, "Warning");
+    EXPECT_EQ(record->message[0], 0);
+    ASSERT_TRUE(Choose("Too many nodes"));
+    EXPECT_EQ(record->menu, nullptr);
     EXPECT_EQ(Press(ZOPAD_START), 1);
 }
 
