@@ -113,12 +113,10 @@ void SetNearClip(float distance) {
 void PlaceCursor(AIEditorRecord *r) {
     r->cursor = r->target;
     const float ground = aieditor_GetGroundHeight(&r->target, -1, 0.0f, 5.0f);
+    // The platform under the cursor comes from the terrain's surface table,
+    // which the terrain no longer keeps (NewTerrainData.platformTable): the
+    // handle stays clear.
     r->platform = ZoHSpecial{};
-    // The platform under the cursor comes from the level's surface table,
-    // which the terrain keeps only while it has one.
-    if (r->scene && NewTerrainData.platformTable && aieditor_GroundSurface() != -1) {
-        // No surface record names a special while the table is retired.
-    }
     if (!(AIEditor.options & AIEDOPT_SNAP_HEIGHT))
         return;
     const float candidates[3] = {ground, NewTerrainProbeResult.surfaceHeight,
@@ -451,7 +449,8 @@ void aieditor_SaveAIData(EduiMenu *menu, EduiItem *, uint32_t) {
         aieditor_CloseMenu(nullptr, nullptr);
         return;
     }
-    EduiMenu *m = eduiMenuCreate(120, 90, 440, 250, AIEditor.font, nullptr, "AI Save FAILED");
+    EduiMenu *m =
+        eduiMenuCreate(120, 90, 440, 250, AIEditor.font, aieditor_DestroyMenuCb, "AI Save FAILED");
     if (!m)
         return;
     char text[128];

@@ -299,8 +299,8 @@ void DeletePathAnswer(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void DeletePath(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m =
-        eduiMenuCreate(240, 90, 240, 250, AIEditor.font, nullptr, "Delete current path??");
+    EduiMenu *m = eduiMenuCreate(240, 90, 240, 250, AIEditor.font, aieditor_DestroyMenuCb,
+                                 "Delete current path??");
     if (!m)
         return;
     aieditor_AddCommand(m, "No", DeletePathAnswer, 2);
@@ -520,8 +520,8 @@ void DestroyRouteAnswer(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void DestroyRoute(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m =
-        eduiMenuCreate(240, 90, 240, 250, AIEditor.font, nullptr, "Delete current route??");
+    EduiMenu *m = eduiMenuCreate(240, 90, 240, 250, AIEditor.font, aieditor_DestroyMenuCb,
+                                 "Delete current route??");
     if (!m)
         return;
     aieditor_AddCommand(m, "No", DestroyRouteAnswer, 2);
