@@ -197,6 +197,35 @@ TEST_F(AIEditorTest, CrossCircleAndTriangleMakeLinkAndDeleteNodes) {
         EXPECT_EQ(l.other, nullptr);
 }
 
+TEST_F(AIEditorTest, ThePathOptionsOfferTheTypesOfTheLinkUnderTheCursor) {
+    Enter(nullptr);
+    AIEdPathNode *a = Add(0, 0), *b = Add(5, 0, a);
+    aieditor_NewPathNet("Spare");
+    Net()->selected = a;
+    Target(5, 0, 0);
+    Press(0);
+    ASSERT_EQ(Net()->under, b);
+    Press(ZOPAD_SQUARE);
+    std::vector<std::string> labels;
+    for (EduiItem *i = record->menu->first; i; i = i->next)
+        labels.push_back(i->label);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{
+                  "Select Editor Mode", "Rename Node", "Select Path Network", "Save AI Data",
+                  "Go To Player", "Move Player", "Create Path Network", "Solid Path Display",
+                  "Permanent Block", "Temporary Block", "Link Obstacle", "Never On A Platform",
+                  "Stop Platforms", "Draw Wallsplines", "Draw All Paths", "Snap Height",
+                  "Show Creatures", "Near Clip At Cursor"}));
+    ASSERT_TRUE(Choose("Link Obstacle")); // both ways: the far end follows
+    EXPECT_EQ(aieditor_LinkTo(a, b)->flags, AICNX_LINK_OBSTACLE);
+    EXPECT_EQ(aieditor_LinkTo(b, a)->flags, AICNX_LINK_OBSTACLE);
+    ASSERT_TRUE(Choose("Permanent Block")); // one way
+    EXPECT_EQ(aieditor_LinkTo(a, b)->flags, AICNX_LINK_OBSTACLE | AICNX_PERMANENT_BLOCK);
+    EXPECT_EQ(aieditor_LinkTo(b, a)->flags, AICNX_LINK_OBSTACLE);
+    ASSERT_TRUE(Choose("Solid Path Display"));
+    EXPECT_TRUE(AIEditor.options & AIEDOPT_SOLID_PATHS);
+}
+
 TEST_F(AIEditorTest, ANodeWithFullLinksMakesNoNewNode) {
     Enter(nullptr);
     AIEdPathNode *hub = Add(0, 0);
