@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/creatures/gameaieditor.h"
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/charattrib.h"
@@ -697,6 +698,8 @@ const char *LevelLightFile() {
 void GameEditorsInit() {
     const uint8_t *flags = GameSys.genFlags;
     auto flag = [flags](int id) { return flags && id < GameSys.genFlagCount && flags[id]; };
+    if (DebugSettings.debug && flag(GF_CreEdit))
+        GameAIEditorRegister(GameDebugFont);
     if (DebugSettings.debug && (flag(GF_Editors) || flag(GF_RtlEdit))) {
         // Eight undo steps of the whole light table, for the run.
         alignas(16) static uint8_t undo[8 * (RTL_LIGHTS * sizeof(RtlLight) + 24) + 16];

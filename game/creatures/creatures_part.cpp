@@ -8,6 +8,7 @@
 #include "GameAI.h"
 #include "creature.h"
 #include "creaturedata.h"
+#include "gameaieditor.h"
 #include "gameaihooks.h"
 #include "gameapi/ai/aisys/aiscript.h"
 #include "gameapi/ai/aisys/aisys.h"
@@ -23,6 +24,7 @@ void Reset() {
     GameAISetMessageBoard(nullptr);
     CreatureMgrReset();
     CreatureMoveReset();
+    GameAIEditorReset();
 }
 
 const ThingMaker kThings[] = {

@@ -6,7 +6,15 @@
 // ("Everyone", 255, the move modes, the message board) are answered in full.
 #include "gameaihooks.h"
 
+#include <cmath>
+
+#include "GameAI.h"
 #include "creaturedata.h"
+#include "gameapi/ai/aisys/aieditor.h"
+#include "gameapi/ai/aisys/aieditor_draw.h"
+#include "zocamera.h"
+#include "zorndr2d.h"
+#include "zotrig.h"
 
 #include "zomemfile.h"
 #include "zostring.h"
@@ -43,8 +51,6 @@ int GameAITraverseConnection(AICreature *, AIBody *, int) {
 int GameAIUpdateJumpNode(AILevelData *, AICreature *, AIBody *) {
     return 0; // no creature holds a jump node
 }
-
-void GameAIDrawAIType(const ZoVec *, uint16_t, int, int, void *) {} // no definition to draw
 
 uint8_t GameAIRouteUserFromName(const char *name) {
     if (name && ZoStrICmp(name, "Everyone") == 0)
@@ -165,4 +171,106 @@ void GameAIInstallHooks(bool noPak, bool forcePak, bool scriptPrint) {
     AISysSetUsePakFiles(noPak ? 0 : 1);
     AISysSetReportMissingFiles(forcePak ? 1 : 0);
     AISysSetScriptPrint(scriptPrint ? 1 : 0);
+}
+
+namespace {
+
+constexpr float kDefaultRadius = 0.4f;
+constexpr float kDefaultRatio = 0.99f;
+constexpr int kArcLines = 32;
+constexpr float kArcTime = 3.0f;
+
+float SinUnits(int a) {
+    return ZoSinTable[(uint32_t(a) >> 1) & 0x7fff];
+}
+
+void Line(const ZoVec &a, const ZoVec &b, uint32_t colour) {
+    ZoRndrDebugLineAdd(colour, a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+// An ellipsoid outline: a circle facing the camera for a sphere, else
+// eight latitude bands of rings with the lines joining them.
+void Ellipsoid(const ZoVec &c, float radius, float ratio, uint32_t colour) {
+    if (ratio == 1.0f) {
+        const ZoCamera *cam = ZoCameraGetCurrent();
+        ZoVec right = {1, 0, 0}, up = {0, 1, 0};
+        float distance = 0.0f;
+        if (cam) {
+            right = {cam->mtx.m[0][0], cam->mtx.m[0][1], cam->mtx.m[0][2]};
+            up = {cam->mtx.m[1][0], cam->mtx.m[1][1], cam->mtx.m[1][2]};
+            const float dx = cam->mtx.m[3][0] - c.x, dy = cam->mtx.m[3][1] - c.y,
+                        dz = cam->mtx.m[3][2] - c.z;
+            distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        int n = 32 - (radius > 0.0f ? int(distance / radius) : 0);
+        n = n < 5 ? 5 : n;
+        ZoVec prev = {};
+        for (int i = 0; i <= n; i++) {
+            const int a = i * 65536 / n;
+            const float s = SinUnits(a) * radius, k = SinUnits(a + 16384) * radius;
+            const ZoVec p = {c.x + right.x * k + up.x * s, c.y + right.y * k + up.y * s,
+                             c.z + right.z * k + up.z * s};
+            if (i)
+                Line(prev, p, colour);
+            prev = p;
+        }
+        return;
+    }
+    constexpr int kSegments = 16;
+    ZoVec rings[9][kSegments];
+    for (int band = 0; band <= 8; band++) {
+        const int lat = -16384 + band * 4096;
+        const float r = SinUnits(lat + 16384) * radius, h = SinUnits(lat) * radius * ratio;
+        for (int i = 0; i < kSegments; i++) {
+            const int a = i * 4096;
+            rings[band][i] = {c.x + SinUnits(a) * r, c.y + h, c.z + SinUnits(a + 16384) * r};
+        }
+    }
+    for (int band = 0; band <= 8; band++)
+        for (int i = 0; i < kSegments; i++) {
+            Line(rings[band][i], rings[band][(i + 1) % kSegments], colour);
+            if (band < 8)
+                Line(rings[band][i], rings[band + 1][i], colour);
+        }
+}
+
+// The launch arc of a launching placement towards its first locator.
+void LaunchArc(const ZoVec &from, const AIEdCreature *placement) {
+    if (!placement || !placement->locator[0])
+        return;
+    const char *script = placement->placed.script;
+    if (ZoStrICmp(script, "SkarelLaunch") != 0 && ZoStrICmp(script, "ThrenixLaunch") != 0)
+        return;
+    const AIEditorRecord *r = aieditor_Record();
+    const AILocator *target = nullptr;
+    for (auto *l = r ? static_cast<AIEdLocator *>(ZoListGetHead(&r->locatorUsed)) : nullptr;
+         l && !target; l = static_cast<AIEdLocator *>(ZoListGetNext(&r->locatorUsed, l)))
+        if (ZoStrICmp(l->locator.name, placement->locator) == 0)
+            target = &l->locator;
+    if (!target)
+        return;
+    const ZoVec v = {(target->pos.x - from.x) * 2.0f, (target->pos.y - from.y) * 2.0f,
+                     (target->pos.z - from.z) * 2.0f};
+    auto at = [&](float t) {
+        return ZoVec{from.x + v.x * t, from.y + v.y * t - 9.8f * t * t, from.z + v.z * t};
+    };
+    const float step = kArcTime / kArcLines;
+    for (int i = 0; i < kArcLines; i++) {
+        const ZoVec a = at(step * float(i)), b = at(step * float(i + 1));
+        aieditor_DrawLineClipped(0xffffffffu, a.x, a.y, a.z, b.x, b.y, b.z);
+    }
+}
+
+} // namespace
+
+void GameAIDrawAIType(const ZoVec *position, uint16_t, int type, int, void *editorRecord) {
+    if (!position)
+        return;
+    if (TheGameAI)
+        type = GameAIHeroDefinitionId(TheGameAI, type);
+    // No definition carries a character model to draw yet: every type draws
+    // as the default ellipsoid.
+    (void)GameAITypeSize(type);
+    Ellipsoid(*position, kDefaultRadius, kDefaultRatio, 0xffffffffu);
+    LaunchArc(*position, static_cast<const AIEdCreature *>(editorRecord));
 }

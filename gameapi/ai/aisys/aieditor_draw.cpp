@@ -4,21 +4,97 @@
 
 #include <initializer_list>
 
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
+#include "gameapi/gamelib/NewTerrain.h"
 
 #include "zoerror.h"
 #include "zorndr2d.h"
 #include "zostring.h"
 
-void aieditor_DrawLineVec(const AIEditorLineVec *line) {
-    if (line)
-        ZoRndrDebugLineAdd(line->colour0, line->p0.x, line->p0.y, line->p0.z, line->p1.x,
-                           line->p1.y, line->p1.z);
+namespace {
+
+struct DrawState {
+    Geom *ground;
+    float limit, limitSq;
+};
+DrawState ds;
+
+ZoVec Placed(const ZoVec &p, const VuMtx *m) {
+    if (!m)
+        return p;
+    return {p.x * m->m[0][0] + p.y * m->m[1][0] + p.z * m->m[2][0] + m->m[3][0],
+            p.x * m->m[0][1] + p.y * m->m[1][1] + p.z * m->m[2][1] + m->m[3][1],
+            p.x * m->m[0][2] + p.y * m->m[1][2] + p.z * m->m[2][2] + m->m[3][2]};
+}
+
+float DistSq(const ZoVec &a, const ZoVec &b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+
+bool Near(const ZoVec &p1, const ZoVec &p2) {
+    if (ds.limit <= 0.0f)
+        return true;
+    const AIEditorRecord *r = aieditor_Record();
+    const ZoVec c = r ? r->cursor : ZoVec{0.0f, 0.0f, 0.0f};
+    return !(DistSq(c, p1) > ds.limitSq && DistSq(c, p2) > ds.limitSq);
+}
+
+} // namespace
+
+void aieditor_DrawLineVec(const AIEditorLineVec *line, int, const VuMtx *matrix) {
+    if (!line)
+        return;
+    const ZoVec p0 = Placed(line->p0, matrix), p1 = Placed(line->p1, matrix);
+    if (Near(p0, p1))
+        ZoRndrDebugLineAdd(line->colour0, p0.x, p0.y, p0.z, p1.x, p1.y, p1.z);
 }
 
 void aieditor_DrawLineClipped(uint32_t colour, float x1, float y1, float z1, float x2, float y2,
                               float z2) {
-    ZoRndrDebugLineAdd(colour, x1, y1, z1, x2, y2, z2);
+    if (Near({x1, y1, z1}, {x2, y2, z2}))
+        ZoRndrDebugLineAdd(colour, x1, y1, z1, x2, y2, z2);
+}
+
+float aieditor_GetGroundHeight(const ZoVec *point, int skipMask, float passedOn, float h) {
+    if (!point)
+        return AIED_NO_GROUND;
+    if (!ds.ground)
+        return NewTerrainGetHeight(point, skipMask, passedOn, h);
+    KovoRay ray = {};
+    ray.start = {point->x, point->y + h, point->z, 1.0f};
+    ray.direction = {0, -1.0f, 0, 0};
+    ray.maxDistance = 1000.0f;
+    ray.radius = 0.0f;
+    KovoHit hit = {};
+    if (ds.ground->RayCast(ray, hit, 0) && hit.distance < 1000.0f)
+        return point->y + h - hit.distance;
+    return AIED_NO_GROUND;
+}
+
+void aieditor_SetGroundGeom(Geom *geom) {
+    ds.ground = geom;
+}
+
+// The old terrain keeps no surfaces: its query answers 0.
+int aieditor_GroundSurface() {
+    return ds.ground ? -1 : 0;
+}
+
+void aieditor_SetDrawDistance(float limit) {
+    ds.limit = limit;
+    ds.limitSq = limit * limit;
+}
+
+float aieditor_GetDrawDistance() {
+    return ds.limit;
+}
+
+void aieditor_ResetDraw() {
+    ds = DrawState{};
 }
 
 void edDrawCross(uint32_t colour, void *, float x, float y, float z, float size) {

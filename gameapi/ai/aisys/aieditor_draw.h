@@ -13,8 +13,11 @@ struct AIEditorLineVec {
     uint32_t colour1;
 };
 
-void aieditor_DrawLineVec(const AIEditorLineVec *line);
-// The editors keep no draw distance yet, so every line is drawn.
+// Both take the AI editor's draw-distance limit: a line whose two ends both
+// lie beyond it from the editor's cursor is left out (no limit at 0.0).
+// The line is moved through matrix first when one is given.
+void aieditor_DrawLineVec(const AIEditorLineVec *line, int unused = 0,
+                          const VuMtx *matrix = nullptr);
 void aieditor_DrawLineClipped(uint32_t colour, float x1, float y1, float z1, float x2, float y2,
                               float z2);
 // A three-axis cross of half-size size.

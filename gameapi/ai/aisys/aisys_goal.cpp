@@ -4,6 +4,7 @@
 #include "gameapi/ai/aisys/aisys_goal.h"
 
 #include "gameapi/ai/aisys/aieditor_draw.h"
+#include "gameapi/ai/aisys/aieditor.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@ void AISysResetGoal() {
     AIEditorModules = AIEditorModuleTable{};
     AISysPathDebug = AISysPathDebugFlags{};
     aieditor_ResetCnxTypes();
+    aieditor_ResetState();
 }
 
 namespace {
@@ -231,5 +233,8 @@ int aieditor_Register(const char *name, AIEditorStartFn start, AIEditorUpdateFn 
 }
 
 void AISysEditorSelectModule(int index) {
+    const bool changed = AIEditorModules.current_module != index;
     AIEditorModules.current_module = static_cast<int16_t>(index);
+    if (changed)
+        aieditor_ClearSelections();
 }

@@ -1,10 +1,10 @@
 // The level AI data reader: one ".ai2" file into one AILevelData record,
 // every record carved from the level's AI sub-pool. The file has no magic;
 // it begins with its version, and older versions lack whole blocks or fields.
-// A file that breaks the format (a count byte of 128 or more, which the
-// editors' signed byte reads never allow, an index beyond what was read, a
-// truncated block) is refused with a warning and the record stays as far as
-// it was read.
+// Count and index bytes are unsigned (the editor writes networks of up to
+// 254 nodes). A file that breaks the format (a count beyond the table it
+// counts, an index beyond what was read, a truncated block) is refused with a
+// warning and the record stays as far as it was read.
 #include <cstdio>
 
 #include "gameapi/ai/aisys/aiscript_local.h"
@@ -48,16 +48,8 @@ struct Reader {
         Raw(&v, 1);
         return v;
     }
-    // A count or length byte: the editors read bytes signed, so 128 and more
-    // is no count they could have written.
-    uint8_t Count() {
-        const uint8_t v = Byte();
-        if (v >= 128) {
-            Refuse("a count byte of 128 or more");
-            return 0;
-        }
-        return v;
-    }
+    // A count or length byte, unsigned.
+    uint8_t Count() { return Byte(); }
     uint16_t Short() {
         uint8_t b[2];
         Raw(b, 2);
@@ -225,6 +217,11 @@ void ReadRoute(Reader &in, AIPath *path, AIRoute *route) {
         route->num_nodes = in.Count();
         route->num_exits = in.Count();
         in.Skip(2);
+        if (route->num_nodes > path->num_nodes || route->num_exits > path->num_nodes) {
+            in.Refuse("a route count beyond the path's nodes");
+            route->num_nodes = route->num_exits = 0;
+            return;
+        }
         if (route->num_nodes && path->num_nodes) {
             route->node_member = in.Array<uint8_t>(path->num_nodes);
             if (route->node_member)

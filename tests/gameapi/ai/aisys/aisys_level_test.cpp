@@ -146,7 +146,8 @@ TEST_F(AILevelRead, NoFileLeavesTheRecordEmpty) {
 // Offsets of the count bytes of the first path of the sample in version 17.
 constexpr size_t kNodeCount = 4 + 4 + 16;
 
-TEST_F(AILevelRead, ACountByteOf128OrMoreRefusesTheFile) {
+// Count bytes are unsigned: a count the file cannot hold runs it out.
+TEST_F(AILevelRead, ANodeCountBeyondTheFileRefusesTheRest) {
     for (uint8_t bad : {128, 200, 255}) {
         SCOPED_TRACE(int(bad));
         lines.clear();
@@ -159,7 +160,7 @@ TEST_F(AILevelRead, ACountByteOf128OrMoreRefusesTheFile) {
         EXPECT_EQ(p->num_cnx, 0);
         EXPECT_EQ(p->next_hop, nullptr);
         EXPECT_EQ(l->num_creatures, 0);
-        EXPECT_TRUE(Saw("count byte of 128 or more")) << Reports();
+        EXPECT_TRUE(Saw("the rest of the file is ignored")) << Reports();
         EXPECT_EQ(Fatals(), 0);
     }
 }
