@@ -142,8 +142,9 @@ void ActCycle(GUIWindow *, intptr_t param, GUIAction *) {
     GUIList *l = p ? p->m_list : nullptr;
     if (!l || l->Count() == 0)
         return;
-    const int next = l->m_selected + 1;
-    l->Select(next >= 0 && next < l->Count() ? next : 0);
+    GUIWindow *sel = l->GetSelectedWindow();
+    GUIWindow *next = sel ? sel->Next() : nullptr;
+    l->Select(next ? next : l->Child(0));
 }
 
 void ActCycleSlider(GUIWindow *w, intptr_t, GUIAction *) {
@@ -170,11 +171,11 @@ void ActSetFocus(GUIWindow *w, intptr_t param, GUIAction *) {
 
 void ActHighlightTop(GUIWindow *w, intptr_t, GUIAction *) {
     if (w && w->m_list)
-        w->m_list->Select(0);
+        w->m_list->Select(w->m_list->Child(0));
 }
 void ActHighlightBottom(GUIWindow *w, intptr_t, GUIAction *) {
     if (w && w->m_list)
-        w->m_list->Select(w->m_list->Count() - 1);
+        w->m_list->Select(w->m_list->Child(w->m_list->Count() - 1));
 }
 
 void ActKeyPressed(GUIWindow *w, intptr_t, GUIAction *) {

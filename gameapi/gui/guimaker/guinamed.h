@@ -112,8 +112,9 @@ class GUIIcon : public GUINamed {
   public:
     GUIIcon() { m_type = GUITYPE_ICON; }
     int Resolve() override;
-    void Draw(uint32_t colour, float x, float y, float width, float height, float angle,
-              float pivotX, float pivotY);
+    // 0 when its image's texture is not loaded: nothing is drawn.
+    int Draw(uint32_t colour, float x, float y, float width, float height, float angle,
+             float pivotX, float pivotY);
     void AddRef(); // on its image and movie
     void Release();
 
