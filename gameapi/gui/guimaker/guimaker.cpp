@@ -20,6 +20,7 @@ GUIBigBufferPool &g_bigBufferPool = GuiMaker.bigBuffer;
 GUIWindow *&g_guiEditSelection = GuiMaker.editSelection;
 
 void GUIMakerReset() {
+    GUIMakerFreeSourceScratch();
     GuiMaker = GUIMakerState{};
 }
 

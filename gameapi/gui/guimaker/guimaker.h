@@ -277,12 +277,14 @@ struct GUIMakerState {
     GUIWindow *editSelection;
     int32_t editSeed;        // the selected window's flashing background
     GUIDrawCalls *drawCalls; // null: the engine's
-    uint32_t sourceUsed;     // bytes in the source dump's scratch
+    char *sourceScratch;     // the source dump's text (engine heap); null: none
+    uint32_t sourceUsed;     // bytes in it
 };
 extern GUIMakerState GuiMaker;
 extern GUIMaker *&g_guiMaker;
 extern GUIBigBufferPool &g_bigBufferPool;
 void GUIMakerReset(); // no interface, as at start
+void GUIMakerFreeSourceScratch();
 
 int32_t &GUIEditorActive(); // the game's editor flag
 int32_t &GUILanguage();     // the game's language index

@@ -6,13 +6,19 @@
 
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zofile.h"
+#include "zomem.h"
 
 namespace {
 
 constexpr int kNameMax = 64; // characters of a window name kept in a file name
 
-// The source dump's text, emptied for every file.
-char sourceScratch[GUI_SOURCE_SCRATCH];
+// The source dump's text, emptied for every file: a block of the engine's
+// heap, since the file layer reads what it writes from console memory.
+char *Scratch() {
+    if (!GuiMaker.sourceScratch)
+        GuiMaker.sourceScratch = static_cast<char *>(ZO_MALLOC(GUI_SOURCE_SCRATCH));
+    return GuiMaker.sourceScratch;
+}
 
 int16_t Int16(const uint8_t *p) {
     return int16_t(p[0] | p[1] << 8);
@@ -118,8 +124,20 @@ void GUIMaker::ReplayToken(int id, int size, const uint8_t *data) {
     }
 }
 
+void GUIMakerFreeSourceScratch() {
+    if (GuiMaker.sourceScratch)
+        ZO_FREE(GuiMaker.sourceScratch);
+    GuiMaker.sourceScratch = nullptr;
+    GuiMaker.sourceUsed = 0;
+}
+
 void GUIMaker::AppendSourceLine(const char *text) {
     const size_t n = text ? std::strlen(text) : 0;
+    char *sourceScratch = Scratch();
+    if (!sourceScratch) {
+        ZO_DEBUGMSG("GUI source dump: no memory for the scratch text");
+        return;
+    }
     if (n + 2 > size_t(GUI_SOURCE_SCRATCH) - GuiMaker.sourceUsed) {
         ZO_DEBUGMSG("GUI source dump: line dropped, scratch full");
         return;
@@ -150,10 +168,13 @@ void GUIMaker::WriteSources(const char *path) {
             AppendSourceLine(name);
             char file[sizeof dir + kNameMax + 8];
             std::snprintf(file, sizeof file, "%s%s.gui", dir, name);
+            if (!GuiMaker.sourceScratch)
+                break;
             if (ZoFileHandle h = ZoFileOpen(file, ZOFILE_MODE_WRITE)) {
-                ZoFileWrite(h, sourceScratch, int(GuiMaker.sourceUsed));
+                ZoFileWrite(h, GuiMaker.sourceScratch, int(GuiMaker.sourceUsed));
                 ZoFileClose(h);
             }
             GuiMaker.sourceUsed = 0;
         }
+    GUIMakerFreeSourceScratch();
 }
