@@ -96,8 +96,9 @@ ZoMtl *MakeMaterial(int alphaMode, int alphaRef) {
 }
 
 // Stick shaping: a dead zone of 120 steps, the rest scaled to about +-1.
-float Stick(int raw) {
-    int v = raw - 128;
+// The pad record keeps its axes centred on 0 (the raw byte less 128).
+float Stick(int centred) {
+    int v = centred;
     if (v > 0)
         v = v < 120 ? 0 : v - 120;
     else if (v < 0)

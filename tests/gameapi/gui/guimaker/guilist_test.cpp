@@ -24,7 +24,6 @@ class GuiMenu : public zotest::GuiTest {
         GuiTest::SetUp();
         sounds_.Start();
         std::memset(&pad_, 0, sizeof pad_);
-        pad_.leftX = pad_.leftY = 128;
         pads_[0] = &pad_;
         GuiMaker.pads = pads_;
         dynamicCount = 0;
