@@ -161,10 +161,8 @@ void ActSetFocus(GUIWindow *w, intptr_t param, GUIAction *) {
         return;
     }
     for (GUIWindow *a = w; a; a = a->m_parent)
-        if (a == M()->m_focusStack[0]) {
-            for (int i = 0; i + 1 < GUI_MAX_FOCUS; i++)
-                M()->m_focusStack[i] = M()->m_focusStack[i + 1];
-            M()->m_focusStack[GUI_MAX_FOCUS - 1] = nullptr;
+        if (a == M()->GetFocus()) {
+            M()->SetFocus(nullptr); // pops
             return;
         }
 }

@@ -224,6 +224,8 @@ void GUIMaker::Draw() {
             if (m)
                 ZoMtlUpdate(m);
     }
+    if (m_flags & GUIF_BACKDROP)
+        DrawBackdrop();
     m_scratchIndex = 0;
     m_displayStack.Empty();
     m_displayStack.Push(m_virtualDisplay);

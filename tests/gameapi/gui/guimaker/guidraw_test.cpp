@@ -121,4 +121,17 @@ TEST_F(GuiDraw, TheGridAndTheSafeFrame) {
     EXPECT_EQ(GuiDrawnOf("outline")[0].ints, (std::vector<int>{768, 264, 8704, 3040}));
 }
 
+TEST_F(GuiDraw, TheBackdropIsDrawnFirstWhenItsFlagIsSet) {
+    m->m_backdropColour = 0x80102030;
+    m->Draw();
+    EXPECT_TRUE(zotest::GuiDrawLog().empty());
+    m->m_flags |= GUIF_BACKDROP;
+    m->Draw();
+    const auto s = GuiDrawnOf("sprite");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].ints, (std::vector<int>{0, 0, 640 * 16, 480 * 16}));
+    EXPECT_EQ(s[0].colour, 0x80102030u);
+    EXPECT_EQ(s[0].mtl, m->m_outlineMaterial);
+}
+
 } // namespace
