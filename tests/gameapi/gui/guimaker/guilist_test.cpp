@@ -200,6 +200,28 @@ TEST_F(GuiSlider, AStepPastTheEndStopsThereSilently) {
     }
 }
 
+TEST_F(GuiSlider, AValueNearTheSixteenBitLimitDoesNotWrap) {
+    GUIButton *b = Slider();
+    b->m_sliderMin = -32760;
+    b->m_sliderMax = 32767;
+    b->m_sliderValue = 32766;
+    Press(ZOPAD_RIGHT);
+    EXPECT_EQ(b->m_sliderValue, 32767);
+    b->m_sliderValue = -32759;
+    Press(ZOPAD_LEFT);
+    EXPECT_EQ(b->m_sliderValue, -32760);
+    EXPECT_EQ(MenuSounds::Take(), Sounds{});
+}
+
+TEST_F(GuiMenu, EntriesOfNoSizeMakeOneColumnAndRow) {
+    GUIWindow *w = Load("Begin window\n Name flat\n Size 50 50\n Space 0\n"
+                        " Begin button\n  Action log 1\n End\nEnd\n")
+                       .front();
+    EXPECT_EQ(w->m_list->m_columns, 1);
+    EXPECT_EQ(w->m_list->m_rows, 1);
+    EXPECT_EQ(w->m_list->m_visibleCount, 1);
+}
+
 TEST_F(GuiSlider, AcceptOnASliderWithoutActionsIsRefused) {
     Slider();
     Press(ZOPAD_CROSS);

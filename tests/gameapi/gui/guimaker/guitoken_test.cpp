@@ -153,4 +153,16 @@ TEST_F(GuiSources, AWindowNameCannotLeaveTheDumpFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/UP.GUI"));
 }
 
+TEST_F(GuiSources, TheScratchTextKeepsWithinItsMegabyte) {
+    const std::string big(GUI_SOURCE_SCRATCH / 2 - 2, 'x'); // with its line end: half
+    m->AppendSourceLine(big.c_str());
+    m->AppendSourceLine(big.c_str());
+    EXPECT_EQ(GuiMaker.sourceUsed, uint32_t(GUI_SOURCE_SCRATCH));
+    zotest::ConsoleCapture capture;
+    m->AppendSourceLine("");
+    EXPECT_EQ(GuiMaker.sourceUsed, uint32_t(GUI_SOURCE_SCRATCH));
+    EXPECT_NE(capture.text().find("line dropped"), std::string::npos);
+    GUIMakerFreeSourceScratch();
+}
+
 } // namespace
