@@ -8,7 +8,7 @@
 namespace {
 
 GUIWindow *Prev(const GUIWindow *w) {
-    return static_cast<GUIWindow *>(w->m_link.prev);
+    return static_cast<GUIWindow *>(w->prev);
 }
 
 GUIWindow *Last(const GUIWindow *owner) {

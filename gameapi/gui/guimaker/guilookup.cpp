@@ -7,7 +7,7 @@ GUIStyle *GUIMaker::GetStyleByIndex(int n) const {
     if (n < 0)
         return nullptr;
     for (int b = 0; b < m_numDatabanks; b++)
-        for (GUINamed *o = m_databanks[b].m_styles.m_list.head; o; o = o->m_link.next)
+        for (GUINamed *o = m_databanks[b].m_styles.m_list.head; o; o = o->next)
             if (n-- == 0)
                 return static_cast<GUIStyle *>(o);
     return nullptr;

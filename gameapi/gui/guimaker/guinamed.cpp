@@ -43,24 +43,24 @@ int GUINamed::Resolve() {
 GUINamed *GUINamedList::Find(const char *name) const {
     if (!name)
         return nullptr;
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         if (o->m_name && ZoStrICmp(o->m_name, name) == 0)
             return o;
     return nullptr;
 }
 
 void GUINamedList::ResolveAll() {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Resolve();
 }
 
 void GUINamedList::InitialiseAll(int bank, uint32_t *top, uint32_t *end) {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Initialise(bank, top, end);
 }
 
 void GUINamedList::UpdateAll(int focus, float dt) {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Update(focus, dt);
 }
 

@@ -836,7 +836,7 @@ void fnGUIWindowDependency(ZoFPar *p) {
     char word[512];
     Word(p, word, sizeof word, true);
     if (!std::strcmp(word, "previous")) {
-        w->m_depends = static_cast<GUIWindow *>(w->m_link.prev);
+        w->m_depends = static_cast<GUIWindow *>(w->prev);
         return;
     }
     w->m_depends = M()->FindWindowDeep(word);

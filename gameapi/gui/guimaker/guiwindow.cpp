@@ -95,9 +95,9 @@ GUIWindow *GUIWindowList::First() const {
 
 void GUIWindowList::InsertSorted(GUIWindow *w) {
     GUINamed *after = m_list.tail;
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         if (static_cast<GUIWindow *>(o)->m_zOrder > w->m_zOrder) {
-            after = o->m_link.prev;
+            after = o->prev;
             break;
         }
     m_list.InsertAfter(after, w);
@@ -107,8 +107,8 @@ void GUIWindowList::SortByZOrder() {
     ResolveAll();
     for (int pass = 0; pass < m_list.count; pass++) {
         GUINamed *o = m_list.head;
-        while (o && o->m_link.next) {
-            GUINamed *next = o->m_link.next;
+        while (o && o->next) {
+            GUINamed *next = o->next;
             if (static_cast<GUIWindow *>(o)->m_zOrder < static_cast<GUIWindow *>(next)->m_zOrder) {
                 m_list.Remove(o);
                 m_list.InsertAfter(next, o);

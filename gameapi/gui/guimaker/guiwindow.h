@@ -167,7 +167,7 @@ struct GUIWindow : public GUINamed {
     float GetAbsoluteY() const;
     float GetAngle() const { return m_angle; }
     float GetSelectedTextWidth() const { return m_selectedTextWidth; }
-    GUIWindow *Next() const { return static_cast<GUIWindow *>(m_link.next); }
+    GUIWindow *Next() const { return static_cast<GUIWindow *>(next); }
 
     GUIStyle *m_styles[4] = {};
     GUIWindowList m_children;

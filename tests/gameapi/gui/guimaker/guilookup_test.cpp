@@ -93,4 +93,18 @@ TEST_F(GuiTest, TheRootOfAWindowIsItsTopLevelAncestor) {
     EXPECT_EQ(GUIMaker::GetRootWindow(nullptr), nullptr);
 }
 
+TEST_F(GuiTest, ACorruptNamedListStops) {
+    GUIWindow *a = zotest::AddGuiWindow(m, 0, "a"), *b = zotest::AddGuiWindow(m, 0, "b");
+    EXPECT_EQ(m->Bank(0)->m_windows.m_list.Check(), 2);
+    GUINamed *saved = b->prev;
+    b->prev = nullptr; // broken behind the list's back
+    zotest::FatalTrap trap;
+    zotest::ConsoleCapture capture;
+    m->Bank(0)->m_windows.m_list.Check();
+    EXPECT_GE(trap.count(), 1);
+    EXPECT_NE(capture.text().find("link->prev==prev"), std::string::npos);
+    b->prev = saved;
+    EXPECT_EQ(b->prev, a);
+}
+
 } // namespace
