@@ -1,6 +1,7 @@
 // Interface scripts as a host file: whatever the script says, the load
-// stays inside the big buffer, leaves no block open and no define table
-// behind, and every window it made is found in a databank list.
+// stays inside the big buffer and its token records inside theirs, leaves no
+// block open and no define table behind, and every window it made is found
+// in a databank list.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,11 @@ void Run() {
     if (!m)
         __builtin_trap();
     m->m_guiMode = 1;
+    static std::vector<uint8_t> tokens(GUI_TOKEN_BUFFER);
+    m->m_tokenBuffer = m->m_tokenCursor = tokens.data(); // the script's records too
     m->LoadDataset(1, &top, &end, "host0:FUZZ.GUI");
-    if (top < start || top > end || m->m_defineNames || m->Bank(1)->m_loading)
+    if (top < start || top > end || m->m_defineNames || m->Bank(1)->m_loading ||
+        m->m_tokenCursor < tokens.data() || m->m_tokenCursor > tokens.data() + tokens.size())
         __builtin_trap();
     for (int b = 0; b < m->m_numDatabanks; b++)
         if (m->Bank(b)->m_windows.m_list.Check() != m->Bank(b)->m_windows.m_list.count)

@@ -1046,6 +1046,32 @@ void JobStreams() {
     Seed("job", "rigid-and-specials", s.bytes());
 }
 
+// The sample interface scripts, and token records: a display, windows begun
+// inside each other, a databank and a pak file, undefined ids.
+void GuiScripts() {
+    for (const auto &entry : std::filesystem::directory_iterator(ZO_DATA_DIR "/GUI")) {
+        if (entry.path().extension() != ".gui")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        Seed("guiscript", entry.path().stem().string(),
+             Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    Bytes records = {0, 4, 0x80, 2, 0xC0, 1, 3, 2, 7, 0, 3, 2, 10,
+                     0, 4, 0,    3, 2,    2, 0, 9, 3, 1, 2, 3};
+    Bytes bank = {25, 33, 1};
+    const std::string file = "levels\\a.gui";
+    bank.insert(bank.end(), file.begin(), file.end());
+    bank.resize(35, 0);
+    Bytes pak = {26, 33, 0, 1};
+    const std::string pakName = "GUI\\icons.pak";
+    pak.insert(pak.end(), pakName.begin(), pakName.end());
+    pak.resize(35, 0);
+    records.insert(records.end(), bank.begin(), bank.end());
+    records.insert(records.end(), pak.begin(), pak.end());
+    Seed("guitoken", "records", records);
+    Seed("guitoken", "language", Bytes{2, 4, 2, 2, 'F', 'R', 2, 2, 1, 0});
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1092,6 +1118,7 @@ int main(int argc, char **argv) {
     EditorData();
     CutScenes();
     JobStreams();
+    GuiScripts();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

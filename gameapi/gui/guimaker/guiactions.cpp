@@ -142,8 +142,9 @@ void ActCycle(GUIWindow *, intptr_t param, GUIAction *) {
     GUIList *l = p ? p->m_list : nullptr;
     if (!l || l->Count() == 0)
         return;
-    const int next = l->m_selected + 1;
-    l->Select(next >= 0 && next < l->Count() ? next : 0);
+    GUIWindow *sel = l->GetSelectedWindow();
+    GUIWindow *next = sel ? sel->Next() : nullptr;
+    l->Select(next ? next : l->Child(0));
 }
 
 void ActCycleSlider(GUIWindow *w, intptr_t, GUIAction *) {
@@ -160,21 +161,19 @@ void ActSetFocus(GUIWindow *w, intptr_t param, GUIAction *) {
         return;
     }
     for (GUIWindow *a = w; a; a = a->m_parent)
-        if (a == M()->m_focusStack[0]) {
-            for (int i = 0; i + 1 < GUI_MAX_FOCUS; i++)
-                M()->m_focusStack[i] = M()->m_focusStack[i + 1];
-            M()->m_focusStack[GUI_MAX_FOCUS - 1] = nullptr;
+        if (a == M()->GetFocus()) {
+            M()->SetFocus(nullptr); // pops
             return;
         }
 }
 
 void ActHighlightTop(GUIWindow *w, intptr_t, GUIAction *) {
     if (w && w->m_list)
-        w->m_list->Select(0);
+        w->m_list->Select(w->m_list->Child(0));
 }
 void ActHighlightBottom(GUIWindow *w, intptr_t, GUIAction *) {
     if (w && w->m_list)
-        w->m_list->Select(w->m_list->Count() - 1);
+        w->m_list->Select(w->m_list->Child(w->m_list->Count() - 1));
 }
 
 void ActKeyPressed(GUIWindow *w, intptr_t, GUIAction *) {

@@ -17,8 +17,10 @@
 GUIMakerState GuiMaker;
 GUIMaker *&g_guiMaker = GuiMaker.maker;
 GUIBigBufferPool &g_bigBufferPool = GuiMaker.bigBuffer;
+GUIWindow *&g_guiEditSelection = GuiMaker.editSelection;
 
 void GUIMakerReset() {
+    GUIMakerFreeSourceScratch();
     GuiMaker = GUIMakerState{};
 }
 
@@ -94,8 +96,9 @@ ZoMtl *MakeMaterial(int alphaMode, int alphaRef) {
 }
 
 // Stick shaping: a dead zone of 120 steps, the rest scaled to about +-1.
-float Stick(int raw) {
-    int v = raw - 128;
+// The pad record keeps its axes centred on 0 (the raw byte less 128).
+float Stick(int centred) {
+    int v = centred;
     if (v > 0)
         v = v < 120 ? 0 : v - 120;
     else if (v < 0)
@@ -221,6 +224,8 @@ void GUIMaker::Draw() {
             if (m)
                 ZoMtlUpdate(m);
     }
+    if (m_flags & GUIF_BACKDROP)
+        DrawBackdrop();
     m_scratchIndex = 0;
     m_displayStack.Empty();
     m_displayStack.Push(m_virtualDisplay);
@@ -384,50 +389,6 @@ void GUIMaker::ClearAll() {
     std::memset(m_doomed, 0, sizeof m_doomed);
     m_numDoomed = 0;
     ZoStringTableReset();
-}
-
-void GUIMaker::SetNewPage(GUIWindow *page) {
-    if (!page)
-        return;
-    for (GUIWindow *&slot : m_pageQueue)
-        if (!slot || slot == page) {
-            slot = page;
-            return;
-        }
-    ZO_DEBUGMSG("GUI page queue full: %s not opened", page->m_name ? page->m_name : "");
-}
-
-void GUIMaker::SetFocus(GUIWindow *w) {
-    if (!w)
-        return;
-    RemoveFocus(w);
-    for (int i = GUI_MAX_FOCUS - 1; i > 0; i--)
-        m_focusStack[i] = m_focusStack[i - 1];
-    m_focusStack[0] = w;
-}
-
-void GUIMaker::RemoveFocus(GUIWindow *w) {
-    int k = 0;
-    for (int i = 0; i < GUI_MAX_FOCUS; i++)
-        if (m_focusStack[i] != w)
-            m_focusStack[k++] = m_focusStack[i];
-    while (k < GUI_MAX_FOCUS)
-        m_focusStack[k++] = nullptr;
-}
-
-void GUIMaker::Backout(GUIWindow *w, int levels) {
-    GUIWindow *root = GetRootWindow(w);
-    for (int level = 0; root && level <= levels; level++) {
-        GUIWindow *back = root->m_backPage;
-        if (!back)
-            return;
-        m_flags |= GUIF_BACKINGOUT;
-        root->FireEvent(GUIEV_BACKOUT);
-        root->SetState(0);
-        if (level == levels)
-            SetNewPage(back);
-        root = back;
-    }
 }
 
 GUIWindow *GUIMaker::GetRootWindow(GUIWindow *w) {

@@ -9,11 +9,28 @@
 
 struct ZoPad;
 struct ZoFPar;
+struct ZoQFnt;
+struct GUIDrawCalls;
 
 constexpr uint32_t GUIF_CLEARALL = 1u << 0, GUIF_EXITED = 1u << 2, GUIF_EDITMODE = 1u << 3,
                    GUIF_GRIDALPHA = 1u << 17, GUIF_BACKDROP = 1u << 20, GUIF_STARTEDITOR = 1u << 22,
                    GUIF_ANIMATING = 1u << 23, GUIF_WASANIMATING = 1u << 24, GUIF_VISIBLE = 1u << 25,
-                   GUIF_BACKINGOUT = 1u << 27;
+                   GUIF_EDITING = 1u << 21, GUIF_BACKINGOUT = 1u << 27;
+constexpr int GUIF_GRIDSHIFT = 4;         // the editor's grid granularity: bits 4 to 9
+constexpr uint32_t GUIF_GRIDMASK = 0x3Fu; // after the shift
+
+// Script token records: id, size n, n data bytes, packed.
+enum GUITokenId : int {
+    GUITOK_DISPLAY = 0,
+    GUITOK_RESERVED = 1,
+    GUITOK_LANGUAGE = 2,
+    GUITOK_BEGIN = 3,
+    GUITOK_END = 4,
+    GUITOK_DATABANK = 25,
+    GUITOK_PAKFILE = 26,
+};
+constexpr int GUI_TOKEN_BUFFER = 102400;
+constexpr int GUI_SOURCE_SCRATCH = 1 << 20;
 
 enum GUIInputId : int {
     GUIIN_HORIZONTAL,
@@ -118,7 +135,9 @@ class GUIMaker : public MemoryPoolAllocator {
     void GiveDeathSentence(GUIWindow *w); // false when the list is full
     void SetNewPage(GUIWindow *page);
     void SetFocus(GUIWindow *w);
+    GUIWindow *GetFocus() const { return m_focusStack[0]; }
     void RemoveFocus(GUIWindow *w);
+    bool IsInFocus(const GUIWindow *w) const;
     void Backout(GUIWindow *w, int levels);
 
     // Lookup and state operations by name.
@@ -129,10 +148,34 @@ class GUIMaker : public MemoryPoolAllocator {
     GUIMovie *FindMovie(const char *name) const;
     GUIIcon *FindIcon(const char *name) const;
     GUIStyle *FindStyle(const char *name) const;
+    GUIStyle *GetStyleByIndex(int n) const;
+    int GetNumStyles() const;
+    GUIWindow *FindWindowAt(int n, float x, float y) const;
     bool SetWindowState(const char *name, int state);
+    bool SetWindowStateWithBack(const char *name, const char *backName, int state);
+    void FlashWindow();
     void DeactivateAllExcept(GUIWindow *keep);
     void DeactivateAllExceptNow(GUIWindow *keep);
     static GUIWindow *GetRootWindow(GUIWindow *w);
+
+    // 2D drawing in virtual coordinates through the top of the display stack.
+    void DrawRect(uint32_t colour, ZoMtl *material, float x, float y, float w, float h, float angle,
+                  float pivotX, float pivotY);
+    void DrawRectOutline(uint32_t colour, ZoMtl *material, float x, float y, float w, float h);
+    void DrawSprite(uint32_t colour, ZoMtl *material, float x, float y, float w, float h, float s0,
+                    float t0, float s1, float t1, float angle, float pivotX, float pivotY);
+    void DrawText(int align, uint32_t colour, const ZoWChar *text, GUIStyle *style, float *outWidth,
+                  float x, float y, float boxWidth, float boxHeight);
+    void SetStyleFontScale(GUIStyle *style, float xSize, float ySize);
+    void DrawBackdrop();
+    void DrawGrid();
+    void DrawSafeFrame();
+
+    // Token records and the source dump.
+    uint8_t *AddToken(int id, int size, const void *data); // the new cursor; null: not recorded
+    void ReplayToken(int id, int size, const uint8_t *data);
+    void WriteSources(const char *path);
+    void AppendSourceLine(const char *text);
 
     // Databanks and datasets.
     void SetNumDatabanks(int n);
@@ -231,13 +274,39 @@ struct GUIMakerState {
     char defineNames[GUI_MAX_DEFINES][GUI_DEFINE_NAME];
     float defineValues[GUI_MAX_DEFINES];
     int32_t inertDepth; // placeholder blocks open, whose lines are skipped
+    GUIWindow *editSelection;
+    int32_t editSeed;        // the selected window's flashing background
+    GUIDrawCalls *drawCalls; // null: the engine's
+    char *sourceScratch;     // the source dump's text (engine heap); null: none
+    uint32_t sourceUsed;     // bytes in it
 };
 extern GUIMakerState GuiMaker;
 extern GUIMaker *&g_guiMaker;
 extern GUIBigBufferPool &g_bigBufferPool;
 void GUIMakerReset(); // no interface, as at start
+void GUIMakerFreeSourceScratch();
 
 int32_t &GUIEditorActive(); // the game's editor flag
 int32_t &GUILanguage();     // the game's language index
 
 void GUISetKeyboardChars(const ZoWChar *chars);
+
+// Creates, attaches and opens the object of a block of that type number (no
+// keyword table): what "Begin" does, and what a replayed record does.
+GUINamed *GUIBeginObject(int type);
+
+// The engine calls the interface's drawing goes through; tests watch them.
+struct GUIDrawCalls {
+    void (*rect)(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl);
+    void (*rectOutline)(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl);
+    void (*line)(int x1, int y1, int x2, int y2, uint32_t colour, ZoMtl *mtl);
+    void (*sprite)(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, float s0, float t0,
+                   float s1, float t1);
+    void (*polygon)(const int *points, const float *uvs, int count, uint32_t colour, ZoMtl *mtl);
+    // Glyphs at a normalised position, the font's scale already set.
+    void (*glyphs)(ZoQFnt *font, float x, float y, uint32_t colour, const uint16_t *glyphs);
+};
+const GUIDrawCalls &GUIDrawing(); // GuiMaker.drawCalls, or the engine's
+
+// The GUI editor's selected window; null: none.
+extern GUIWindow *&g_guiEditSelection;

@@ -43,24 +43,24 @@ int GUINamed::Resolve() {
 GUINamed *GUINamedList::Find(const char *name) const {
     if (!name)
         return nullptr;
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         if (o->m_name && ZoStrICmp(o->m_name, name) == 0)
             return o;
     return nullptr;
 }
 
 void GUINamedList::ResolveAll() {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Resolve();
 }
 
 void GUINamedList::InitialiseAll(int bank, uint32_t *top, uint32_t *end) {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Initialise(bank, top, end);
 }
 
 void GUINamedList::UpdateAll(int focus, float dt) {
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         o->Update(focus, dt);
 }
 
@@ -271,18 +271,25 @@ void GUIIcon::Release() {
         m_movie->Release();
 }
 
-// The sprite itself is drawn by the display-stack drawing, which is not in
-// yet: the icon settles its material, rectangle and tint and marks its movie.
-void GUIIcon::Draw(uint32_t colour, float, float, float, float, float, float, float) {
-    ZoMtl *material = nullptr;
-    if (m_image && (m_image->m_imageFlags & GUIIMAGE_HASTEXTURE))
-        material = m_image->m_material;
+int GUIIcon::Draw(uint32_t colour, float x, float y, float width, float height, float angle,
+                  float pivotX, float pivotY) {
+    if (m_image && !(m_image->m_imageFlags & GUIIMAGE_HASTEXTURE))
+        return 0;
+    ZoMtl *material = m_image ? m_image->m_material : nullptr;
+    float s0 = m_coords[0], t0 = m_coords[1];
+    float s1 = m_coords[0] + m_coords[2], t1 = m_coords[1] + m_coords[3];
     if (m_movie) {
         m_movie->m_drawn = 1;
-        if (m_movie->m_fmvMtl)
-            material = m_movie->m_fmvMtl->material;
+        if (const GUIFmvMtl *fmv = m_movie->m_fmvMtl) {
+            material = fmv->material;
+            s0 = fmv->left, t0 = fmv->top, s1 = fmv->right, t1 = fmv->bottom;
+        }
     }
-    if (!material)
-        return;
-    (void)GUITint(colour, m_colour);
+    GUIMaker *m = g_guiMaker;
+    if (!m || (!material && !(m->m_flags & GUIF_EDITMODE)))
+        return 1;
+    if (m_colour != 0x7f7f7f7fu)
+        colour = GUITint(colour, m_colour);
+    m->DrawSprite(colour, material, x, y, width, height, s0, t0, s1, t1, angle, pivotX, pivotY);
+    return 1;
 }

@@ -12,7 +12,7 @@ struct ZoMtl;
 struct GUIWindow;
 class GUIAction;
 
-class GUINamed : public MemoryPoolAllocator {
+class GUINamed : public MemoryPoolAllocator, public CSListLink<GUINamed> {
   public:
     virtual ~GUINamed() = default;
     virtual void SetName(const char *name);
@@ -23,7 +23,6 @@ class GUINamed : public MemoryPoolAllocator {
     virtual void Initialise(int, uint32_t *, uint32_t *) {}
     virtual int Unload(int) { return 1; }
 
-    CSListLinkOf<GUINamed> m_link{};
     char *m_name = nullptr; // in the big buffer; null: unnamed
     uint8_t m_type = 0;     // GUITYPE_...; 0 for actions and queries
     int32_t m_resolved = 0;
@@ -112,8 +111,9 @@ class GUIIcon : public GUINamed {
   public:
     GUIIcon() { m_type = GUITYPE_ICON; }
     int Resolve() override;
-    void Draw(uint32_t colour, float x, float y, float width, float height, float angle,
-              float pivotX, float pivotY);
+    // 0 when its image's texture is not loaded: nothing is drawn.
+    int Draw(uint32_t colour, float x, float y, float width, float height, float angle,
+             float pivotX, float pivotY);
     void AddRef(); // on its image and movie
     void Release();
 
@@ -151,7 +151,7 @@ class GUINamedList : public MemoryPoolAllocator {
     void InitialiseAll(int bank, uint32_t *top, uint32_t *end);
     void UpdateAll(int focus, float dt);
 
-    CSListHeaderOf<GUINamed> m_list{};
+    GUICheckedList<GUINamed> m_list{};
 };
 class GUIActionList : public GUINamedList {};
 class GUIQueryList : public GUINamedList {};

@@ -3,6 +3,7 @@
 // object on the object stack and their keyword table on the parser; a block
 // that makes no object pushes an inert placeholder with a table of its own
 // that knows only "Begin" and "End", so its lines change nothing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -161,6 +162,10 @@ GUINamed *BeginObject(int type) {
     }
 }
 
+void Token(int id, int size, const void *data) {
+    M()->AddToken(id, size, data);
+}
+
 const ZoFParCommand *TableOf(int type) {
     switch (type) {
     case GUITYPE_FONT:
@@ -213,10 +218,13 @@ void fnBegin(ZoFPar *p) {
         ZO_DEBUGMSG("Unknown type %d", code);
         ZO_DEBUGMSG("Unknown type %s after begin", type);
     }
-    if (o)
+    if (o) {
         PushObject(p, o, TableOf(code));
-    else
+        const uint8_t rec[2] = {uint8_t(code & 0xFF), uint8_t(code >> 8 & 0xFF)};
+        Token(GUITOK_BEGIN, 2, rec);
+    } else {
         PushObject(p, &inertObject, kInertTable);
+    }
 }
 
 void fnEnd(ZoFPar *p) {
@@ -229,6 +237,7 @@ void fnEnd(ZoFPar *p) {
         ZoFParPopCommands(p);
     if (depth > 0)
         tablePushed[depth] = false;
+    Token(GUITOK_END, 0, nullptr);
 }
 
 // Builds "<include path>\<name>.GUI", bounded; false when it does not fit.
@@ -269,6 +278,9 @@ void fnDisplay(ZoFPar *p) {
     const int w = Int(p), h = Int(p);
     if (w > 0 && h > 0)
         M()->SetVirtualSize(int16_t(w), int16_t(h));
+    const uint8_t rec[4] = {uint8_t(w & 0xFF), uint8_t(w >> 8 & 0xFF), uint8_t(h & 0xFF),
+                            uint8_t(h >> 8 & 0xFF)};
+    Token(GUITOK_DISPLAY, 4, rec);
 }
 
 void fnDefine(ZoFPar *p) {
@@ -304,6 +316,13 @@ void fnLanguage(ZoFPar *p) {
         GUISetKeyboardChars(ZoStringTableFind("VK_LETTERS"));
     }
     ZoFParResume(p);
+    // The record's size is one byte: the name is cut to fit it.
+    uint8_t rec[255];
+    const size_t k = std::min(std::strlen(alt), sizeof rec - 2);
+    rec[0] = uint8_t(index);
+    rec[1] = uint8_t(k);
+    std::memcpy(rec + 2, alt, k);
+    Token(GUITOK_LANGUAGE, int(2 + k), rec);
 }
 
 void fnDatabank(ZoFPar *p) {
@@ -315,6 +334,9 @@ void fnDatabank(ZoFPar *p) {
         return;
     }
     M()->SetDatabankFile(bank, file);
+    uint8_t rec[33] = {uint8_t(bank)};
+    std::memcpy(rec + 1, file, std::min(std::strlen(file), size_t(32)));
+    Token(GUITOK_DATABANK, 33, rec);
 }
 
 void fnPakFile(ZoFPar *p) {
@@ -327,6 +349,9 @@ void fnPakFile(ZoFPar *p) {
         return;
     }
     M()->AddPakFile(bank, name, autoload);
+    uint8_t rec[33] = {uint8_t(bank), uint8_t(autoload)};
+    std::memcpy(rec + 2, name, std::min(std::strlen(name), size_t(31)));
+    Token(GUITOK_PAKFILE, 33, rec);
 }
 
 void fnGUIName(ZoFPar *p) {
@@ -811,7 +836,7 @@ void fnGUIWindowDependency(ZoFPar *p) {
     char word[512];
     Word(p, word, sizeof word, true);
     if (!std::strcmp(word, "previous")) {
-        w->m_depends = static_cast<GUIWindow *>(w->m_link.prev);
+        w->m_depends = static_cast<GUIWindow *>(w->prev);
         return;
     }
     w->m_depends = M()->FindWindowDeep(word);
@@ -1165,6 +1190,15 @@ int GUIMaker::GetTypeIndex(const char *word) {
         if (word && ZoStrICmp(word, GUITypeNames[i]) == 0)
             return i;
     return -1;
+}
+
+GUINamed *GUIBeginObject(int type) {
+    GUINamed *o = BeginObject(type);
+    if (o && GuiMaker.objects.Push(o)) {
+        GuiMaker.current = o;
+        tablePushed[GuiMaker.objects.count] = false;
+    }
+    return o;
 }
 
 int GUIMaker::ParseScript(const char *file) {

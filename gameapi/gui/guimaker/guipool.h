@@ -66,27 +66,23 @@ template <class T> void GUIDelete(T *o) {
     GUIPoolGive(p, o);
 }
 
-// The framework's intrusive list: header {head, tail, count}, link {next, prev}.
-template <class T> struct CSListLinkOf {
-    T *next;
-    T *prev;
-};
-
 void GUIListAssert(bool ok, const char *what);
 
-// T carries a CSListLinkOf<T> member m_link.
-template <class T> struct CSListHeaderOf {
-    T *head;
-    T *tail;
-    int32_t count;
+// The framework's intrusive list (T derives from CSListLink<T>), checked
+// before and after every change: a corrupt list stops the program.
+template <class T> struct GUICheckedList : CSListHeader<T> {
+    using CSListHeader<T>::head;
+    using CSListHeader<T>::tail;
+    using CSListHeader<T>::count;
 
+    static CSListLink<T> *Link(T *t) { return t; }
     int Check() const {
-        GUIListAssert(!head || !head->m_link.prev, "head->prev==NULL");
-        GUIListAssert(!tail || !tail->m_link.next, "tail->next==NULL");
+        GUIListAssert(!head || !Link(head)->prev, "head->prev==NULL");
+        GUIListAssert(!tail || !Link(tail)->next, "tail->next==NULL");
         int cnt = 0;
         T *prev = nullptr;
-        for (T *t = head; t && cnt <= count; t = t->m_link.next, cnt++) {
-            GUIListAssert(t->m_link.prev == prev, "link->prev==prev");
+        for (T *t = head; t && cnt <= count; t = Link(t)->next, cnt++) {
+            GUIListAssert(Link(t)->prev == prev, "link->prev==prev");
             prev = t;
         }
         GUIListAssert(prev == tail, "prev==tail");
@@ -95,14 +91,14 @@ template <class T> struct CSListHeaderOf {
     }
     void InsertAfter(T *after, T *t) { // after null: at the head
         const int before = Check();
-        t->m_link.prev = after;
-        t->m_link.next = after ? after->m_link.next : head;
-        if (t->m_link.next)
-            t->m_link.next->m_link.prev = t;
+        Link(t)->prev = after;
+        Link(t)->next = after ? Link(after)->next : head;
+        if (Link(t)->next)
+            Link(Link(t)->next)->prev = t;
         else
             tail = t;
         if (after)
-            after->m_link.next = t;
+            Link(after)->next = t;
         else
             head = t;
         count++;
@@ -111,25 +107,25 @@ template <class T> struct CSListHeaderOf {
     void Append(T *t) { InsertAfter(tail, t); }
     void Remove(T *t) {
         const int before = Check();
-        if (t->m_link.prev)
-            t->m_link.prev->m_link.next = t->m_link.next;
+        if (Link(t)->prev)
+            Link(Link(t)->prev)->next = Link(t)->next;
         else
-            head = t->m_link.next;
-        if (t->m_link.next)
-            t->m_link.next->m_link.prev = t->m_link.prev;
+            head = Link(t)->next;
+        if (Link(t)->next)
+            Link(Link(t)->next)->prev = Link(t)->prev;
         else
-            tail = t->m_link.prev;
-        t->m_link.next = t->m_link.prev = nullptr;
+            tail = Link(t)->prev;
+        Link(t)->next = Link(t)->prev = nullptr;
         count--;
         GUIListAssert(before - Check() == 1, "cnt==1");
     }
     bool Holds(const T *t) const {
-        for (T *i = head; i; i = i->m_link.next)
+        for (T *i = head; i; i = Link(i)->next)
             if (i == t)
                 return true;
         return false;
     }
-    void Empty() { head = tail = nullptr, count = 0; }
+    void Empty() { this->Clear(); }
 };
 
 // Type codes: the type-name table's indexes.

@@ -95,9 +95,9 @@ GUIWindow *GUIWindowList::First() const {
 
 void GUIWindowList::InsertSorted(GUIWindow *w) {
     GUINamed *after = m_list.tail;
-    for (GUINamed *o = m_list.head; o; o = o->m_link.next)
+    for (GUINamed *o = m_list.head; o; o = o->next)
         if (static_cast<GUIWindow *>(o)->m_zOrder > w->m_zOrder) {
-            after = o->m_link.prev;
+            after = o->prev;
             break;
         }
     m_list.InsertAfter(after, w);
@@ -107,8 +107,8 @@ void GUIWindowList::SortByZOrder() {
     ResolveAll();
     for (int pass = 0; pass < m_list.count; pass++) {
         GUINamed *o = m_list.head;
-        while (o && o->m_link.next) {
-            GUINamed *next = o->m_link.next;
+        while (o && o->next) {
+            GUINamed *next = o->next;
             if (static_cast<GUIWindow *>(o)->m_zOrder < static_cast<GUIWindow *>(next)->m_zOrder) {
                 m_list.Remove(o);
                 m_list.InsertAfter(next, o);
@@ -121,7 +121,14 @@ void GUIWindowList::SortByZOrder() {
 
 int GUIWindow::Resolve() {
     m_children.ResolveAll();
+    if (m_list)
+        m_list->Resolve();
     return 1;
+}
+
+void GUIWindow::HandleInput() {
+    if (m_button)
+        m_button->HandleInput();
 }
 
 GUIQuery *GUIWindow::GetQuery(int kind) const {
@@ -227,6 +234,8 @@ void GUIWindow::SetState(int state) {
         FireEvent(GUIEV_CLOSING);
     if (opened)
         Opened();
+    if (m_list)
+        m_list->SetState(state);
 }
 
 void GUIWindow::SetStateNow(int state) {
@@ -250,6 +259,8 @@ void GUIWindow::SetStateNow(int state) {
         c->SetStateNow(state);
     if (closed)
         Closed();
+    if (m_list)
+        m_list->SetStateNow(state);
 }
 
 void GUIWindow::Interpolate(float t, int key, bool jitter) {
@@ -332,19 +343,15 @@ void GUIWindow::Update(int focus, float dt) {
     }
     if (focus)
         HandleInput();
-    for (GUIWindow *c = m_children.First(); c; c = c->Next())
-        if (c->m_state)
-            c->Update(focus, dt);
-}
-
-// Window drawing comes with the display stack; the tree is walked so that
-// draw-time queries and the icon fade settle as they will then.
-void GUIWindow::Draw() {
-    if (!m_state)
-        return;
-    DrawSelf();
-    for (GUIWindow *c = m_children.First(); c; c = c->Next())
-        c->Draw();
+    if (m_list) {
+        m_list->Update(focus, dt);
+    } else {
+        for (GUIWindow *c = m_children.First(); c; c = c->Next())
+            if (c->m_state)
+                c->Update(focus, dt);
+    }
+    if (m_button)
+        m_button->Update(focus, dt);
 }
 
 bool GUIWindow::IsOpenComplete() const {
@@ -460,27 +467,6 @@ GUIWindow *GUIWindow::FindWindowAtRotated(int *index, float x, float y) {
         (*index)--;
     }
     return nullptr;
-}
-
-void GUIList::Select(int index) {
-    if (!m_window)
-        return;
-    const int n = Count();
-    if (index < 0 || index >= n)
-        return;
-    int i = 0;
-    for (GUIWindow *c = m_window->m_children.First(); c; c = c->Next(), i++)
-        if (c->m_interactState == 1 || c->m_interactState == 3)
-            c->SetInteractState(c->m_interactState - 1);
-    i = 0;
-    for (GUIWindow *c = m_window->m_children.First(); c; c = c->Next(), i++)
-        if (i == index)
-            c->SetInteractState(c->m_interactState == 2 ? 3 : 1);
-    m_selected = int16_t(index);
-}
-
-int GUIList::Count() const {
-    return m_window ? m_window->m_children.m_list.count : 0;
 }
 
 void SetQuery(GUIWindow *window, char *name, int kind) {

@@ -59,6 +59,7 @@ class GUIInteraction : public MemoryPoolAllocator {
 class GUIText : public MemoryPoolAllocator {
   public:
     virtual ~GUIText() = default;
+    virtual void Draw();
     GUIWindow *m_window = nullptr;
     int32_t m_type = GUITYPE_TEXT;
     const ZoWChar *m_string = nullptr;
@@ -70,6 +71,9 @@ class GUIText : public MemoryPoolAllocator {
 class GUIButton : public MemoryPoolAllocator {
   public:
     virtual ~GUIButton() = default;
+    virtual void HandleInput();
+    virtual void Update(int focus, float dt);
+    virtual void UpdateTooltip();
     GUIWindow *m_window = nullptr;
     int32_t m_type = GUITYPE_BUTTON;
     const ZoWChar *m_tooltips[4] = {};
@@ -87,6 +91,24 @@ constexpr uint16_t GUILIST_CONSTRAINX = 0x01, GUILIST_CONSTRAINY = 0x02, GUILIST
 class GUIList : public MemoryPoolAllocator {
   public:
     virtual ~GUIList() = default;
+    virtual GUIWindow *FindWindowAt(int *index, float x, float y);
+    virtual void Update(int focus, float dt);
+    virtual void HandleInput();
+    virtual void Draw();
+    virtual void Resolve();
+    virtual void SetState(int state);
+    virtual void SetStateNow(int state);
+
+    void Select(GUIWindow *entry);
+    void SelectIndex(int index);
+    GUIWindow *GetSelectedWindow() const;
+    GUIWindow *NextLive(GUIWindow *from) const;
+    GUIWindow *PrevLive(GUIWindow *from) const;
+    void FillDynamic();
+    void ClearDynamic();
+    int Count() const;             // the owner's children
+    GUIWindow *Child(int i) const; // the owner's i-th child, null past the end
+
     GUIWindow *m_window = nullptr;
     int32_t m_type = GUITYPE_LIST;
     float m_space = 0;
@@ -101,8 +123,10 @@ class GUIList : public MemoryPoolAllocator {
     uint16_t m_listFlags = 0;
     uint16_t m_wrap = 0;
     float m_scroll = 0;
-    void Select(int index); // selects the owner's index-th child
-    int Count() const;      // the owner's children
+
+  private:
+    bool Live(const GUIWindow *w) const;
+    int Step() const;
 };
 
 class GUIWindowList : public GUINamedList {
@@ -128,9 +152,9 @@ struct GUIWindow : public GUINamed {
     virtual void SetStateNow(int state);
     virtual void SetInteractState(int state);
     virtual void Animate(float dt);
-    virtual void HandleInput() {}
+    virtual void HandleInput();
     virtual void Draw();
-    virtual void DrawSelf() {}
+    virtual void DrawSelf();
 
     GUIQuery *GetQuery(int kind) const;
     int FireEvent(int kind);
@@ -143,7 +167,7 @@ struct GUIWindow : public GUINamed {
     float GetAbsoluteY() const;
     float GetAngle() const { return m_angle; }
     float GetSelectedTextWidth() const { return m_selectedTextWidth; }
-    GUIWindow *Next() const { return static_cast<GUIWindow *>(m_link.next); }
+    GUIWindow *Next() const { return static_cast<GUIWindow *>(next); }
 
     GUIStyle *m_styles[4] = {};
     GUIWindowList m_children;

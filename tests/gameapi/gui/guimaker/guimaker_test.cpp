@@ -95,7 +95,6 @@ class GuiPad : public GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         std::memset(&pad_, 0, sizeof pad_);
-        pad_.leftX = pad_.leftY = 128;
         pads_[0] = &pad_;
         GuiMaker.pads = pads_;
         m->m_flags &= ~GUIF_ANIMATING;
@@ -110,7 +109,7 @@ TEST_F(GuiPad, TheStickBelowItsDeadZoneLeavesTheDirectionPadToDecide) {
         uint32_t buttons;
         float expected;
     } cases[] = {
-        {128 - 119, 0, 0}, {128 - 119, ZOPAD_RIGHT, 1}, {0, ZOPAD_RIGHT, -1}, {128 + 124, 0, 0.5f}};
+        {-119, 0, 0}, {-119, ZOPAD_RIGHT, 1}, {-128, ZOPAD_RIGHT, -1}, {124, 0, 0.5f}, {0, 0, 0}};
     for (const Case &c : cases) {
         pad_.leftX = c.stickX;
         pad_.buttons = c.buttons;
@@ -120,7 +119,7 @@ TEST_F(GuiPad, TheStickBelowItsDeadZoneLeavesTheDirectionPadToDecide) {
 }
 
 TEST_F(GuiPad, WhileAnEditorRunsEveryInputReadsZero) {
-    pad_.leftX = 0;
+    pad_.leftX = -128;
     pad_.buttons = ZOPAD_CIRCLE | ZOPAD_L1 | ZOPAD_DOWN;
     pad_.pressed = ZOPAD_CROSS | ZOPAD_SQUARE;
     m->Update(0.02f);
