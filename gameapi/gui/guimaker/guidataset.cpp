@@ -196,6 +196,7 @@ void GUIMaker::LoadDataset(int bank, uint32_t *top, uint32_t *end, const char *f
         GuiMaker.backgroundLoad = background;
     }
     const int plane = ZoMtlSetCurrentRenderPlane(0);
+    CloseDatabankWindows(bank);
     d.FreeObjects();
     if (!file)
         file = d.m_fileName;
@@ -227,9 +228,19 @@ void GUIMaker::LoadDataset(int bank, uint32_t *top, uint32_t *end, const char *f
     GuiMaker.backgroundLoad = 0;
 }
 
+// Windows of a databank leave the open list before their blocks go, so no
+// update or draw reaches a freed window.
+void GUIMaker::CloseDatabankWindows(int bank) {
+    GUIDatabank &d = m_databanks[bank];
+    for (int i = m_numOpenWindows - 1; i >= 0; i--)
+        if (GUIWindow *w = m_openWindows[i]; d.m_windows.m_list.Holds(w))
+            RemoveOpenWindow(w);
+}
+
 void GUIMaker::ClearDatabank(int bank) {
     if (bank < 0 || bank >= m_numDatabanks)
         return;
+    CloseDatabankWindows(bank);
     m_databanks[bank].FreeObjects();
     m_databanks[bank].m_numPaks = 0;
 }
@@ -243,10 +254,7 @@ void GUIMaker::ClearDataset(int bank) {
         d.m_paks[i].pak = nullptr;
     }
     ZO_DEBUGMSG("Clearing dataset %d", bank);
-    // Windows of this databank leave the open list before their blocks go.
-    for (int i = m_numOpenWindows - 1; i >= 0; i--)
-        if (GUIWindow *w = m_openWindows[i]; d.m_windows.m_list.Holds(w))
-            RemoveOpenWindow(w);
+    CloseDatabankWindows(bank);
     d.FreeObjects();
     d.m_numPaks = 0;
 }

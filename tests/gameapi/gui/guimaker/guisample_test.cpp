@@ -119,6 +119,18 @@ class SampleMenu : public zotest::FrameSystem {
     uint32_t top_ = 0, end_ = 0;
 };
 
+TEST_F(SampleMenu, ReloadingOverOpenWindowsClosesThemFirst) {
+    ASSERT_TRUE(m->SetWindowState("MenuPage", 1));
+    Frame(0);
+    ASSERT_GT(m->m_numOpenWindows, 0);
+    m->LoadDataset(0, &top_, &end_, "GUI\\sample_menu.gui");
+    EXPECT_EQ(m->m_numOpenWindows, 0);
+    Frame(0); // reached freed windows before
+    ASSERT_TRUE(m->SetWindowState("MenuPage", 1));
+    Frame(0);
+    EXPECT_GT(m->m_numOpenWindows, 0);
+}
+
 TEST_F(SampleMenu, TheMenuMovesOpensItsSecondPageAndGoesBack) {
     ASSERT_NE(pad_, nullptr);
     ASSERT_TRUE(m->SetWindowState("MenuPage", 1));
