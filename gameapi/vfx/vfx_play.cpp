@@ -308,8 +308,10 @@ void VFX_DrawStats() {
     VfxSystem *s = vfx.sys;
     if (!s || !vfx.statsEnabled || VFX_IsEditing())
         return;
-    ZoRndr2DRect(480, 880, 3200, 680, 0x60180000u, s->panelMtl);
-    ZoRndr2DRectOutline(480, 880, 3200, 680, 0xff800000u, nullptr);
+    // Colour words: alpha in the top byte, then blue, green, red.
+    const uint32_t fill = (0x60u << 24) | (0x18u << 16), edge = (0xffu << 24) | (0x80u << 16);
+    ZoRndr2DRect(480, 880, 3200, 680, fill, s->panelMtl);
+    ZoRndr2DRectOutline(480, 880, 3200, 680, edge, nullptr);
     // The panel's lines are drawn with the VFX editor's font, which this
     // program does not build; the counts are kept for it.
 }
