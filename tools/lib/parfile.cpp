@@ -153,3 +153,126 @@ std::string WriteVfxCfg(const std::vector<VfxDesc> &descriptions) {
 }
 
 } // namespace zotools
+
+#include "ptlfile.h"
+
+namespace zotools {
+
+std::vector<PtlTypeDesc> SampleEffectGeneralTypes() {
+    std::vector<PtlTypeDesc> types(1);
+    // Muzzle flash: one quick burst of bright, fast-fading points.
+    PtlTypeDesc &m = types[0];
+    m.name = "MuzzleFlash";
+    m.particlesPerSecond = 400;
+    m.particleCount = 40;
+    m.timing[1] = 0.1f;
+    m.emitterVel = 1.0f;
+    m.emitVariation[0] = m.emitVariation[1] = m.emitVariation[2] = 2.0f;
+    m.life = 0.25f;
+    m.colour[0] = {0.0f, 255, 255, 200, 0};
+    m.colour[1] = {1.0f, 255, 160, 40, 0};
+    m.alpha[0] = {0.0f, 128.0f};
+    m.alpha[1] = {1.0f, 0.0f};
+    m.width[0] = m.height[0] = {0.0f, 700.0f};
+    m.width[1] = m.height[1] = {1.0f, 200.0f};
+    m.maxSize = 700.0f;
+    return types;
+}
+
+std::vector<PtlTypeDesc> SampleLevelPtlTypes() {
+    std::vector<PtlTypeDesc> types(1);
+    // Smoke puff: grey, slow, growing and fading, left behind by the smoke
+    // column's rising instances.
+    PtlTypeDesc &s = types[0];
+    s.name = "SmokePuff";
+    s.particlesPerSecond = 30;
+    s.particleCount = 60;
+    s.emitterVel = 0.2f;
+    s.emitVariation[0] = s.emitVariation[1] = s.emitVariation[2] = 0.3f;
+    s.randomStart[0] = s.randomStart[1] = s.randomStart[2] = 0.1f;
+    s.life = 2.0f;
+    s.colour[0] = {0.0f, 110, 110, 110, 0};
+    s.colour[1] = {1.0f, 60, 60, 60, 0};
+    s.alpha[0] = {0.0f, 80.0f};
+    s.alpha[1] = {1.0f, 0.0f};
+    s.width[0] = s.height[0] = {0.0f, 2000.0f};
+    s.width[1] = s.height[1] = {1.0f, 6000.0f};
+    s.maxSize = 6000.0f;
+    return types;
+}
+
+std::vector<ParTypeDesc> SampleGeneralPartTypes() {
+    std::vector<ParTypeDesc> types(1);
+    // Impact chips: unseen instances thrown out of the hit, bouncing on the
+    // ground and trailing sparks.
+    ParTypeDesc &c = types[0];
+    c.name = "ImpactChips";
+    c.scene[0] = 0;
+    c.slot[0] = "NULL instance";
+    c.flags = 0x10 | 0x1; // kept while unseen; ends once at rest
+    c.baseMaxLife = 1.0f;
+    c.emitterVel = 3.0f;
+    c.gravity = -9.0f;
+    c.emitsPerSecond = 40.0f;
+    c.bounce = 0.5f;
+    c.randEmit[0] = c.randEmit[1] = c.randEmit[2] = 2.5f;
+    c.onTime = 0.15f;
+    c.trail1 = "Sparks";
+    c.trail1Rate = 40.0f;
+    return types;
+}
+
+std::vector<ParTypeDesc> SampleLevelPartTypes() {
+    std::vector<ParTypeDesc> types(1);
+    // Smoke column: unseen instances rising slowly, each trailing smoke.
+    ParTypeDesc &s = types[0];
+    s.name = "SmokeColumn";
+    s.scene[0] = 0;
+    s.slot[0] = "NULL instance";
+    s.flags = 0x10 | 0x400; // kept while unseen; no terrain
+    s.baseMaxLife = 2.5f;
+    s.emitterVel = 0.8f;
+    s.gravity = 0.3f;
+    s.emitsPerSecond = 3.0f;
+    s.randStart[0] = s.randStart[2] = 0.2f;
+    s.randEmit[0] = s.randEmit[2] = 0.2f;
+    s.onTime = 1.0f;
+    s.trail1 = "SmokePuff";
+    s.trail1Rate = 12.0f;
+    return types;
+}
+
+std::vector<ParEmitterDesc> SampleLevelPartEmitters() {
+    ParEmitterDesc e;
+    e.pos[0] = 8.0f;
+    e.pos[2] = 3.0f;
+    e.type = "SmokeColumn";
+    return {e};
+}
+
+std::vector<VfxDesc> SampleVfx() {
+    VfxKeyDesc flash;
+    flash.kind = VfxKeyDesc::Particle;
+    flash.name = "MuzzleFlash";
+    VfxKeyDesc sparks;
+    sparks.kind = VfxKeyDesc::Particle;
+    sparks.name = "Sparks";
+    VfxKeyDesc chips;
+    chips.kind = VfxKeyDesc::Part;
+    chips.name = "ImpactChips";
+    chips.matrix[13] = 0.1f; // just above the hit
+    VfxKeyDesc muzzle;
+    muzzle.kind = VfxKeyDesc::Vfx;
+    muzzle.name = "MuzzleFlash";
+    muzzle.index = 0;
+    VfxKeyDesc impact;
+    impact.kind = VfxKeyDesc::Vfx;
+    impact.name = "ShotImpact";
+    impact.index = 1;
+    impact.time = 0.2f;
+    impact.matrix[14] = 2.0f; // two metres ahead
+    return {
+        {"MuzzleFlash", {flash}}, {"ShotImpact", {sparks, chips}}, {"ShotFx", {muzzle, impact}}};
+}
+
+} // namespace zotools

@@ -59,3 +59,20 @@ struct VfxDesc {
 std::string WriteVfxCfg(const std::vector<VfxDesc> &descriptions);
 
 } // namespace zotools
+
+namespace zotools {
+
+struct PtlTypeDesc;
+
+// The sample disc's effects: the General particle type of the muzzle flash
+// (added to the General particle list), the level's smoke puff, the General
+// PART list's impact chips, the level's PART list with its smoke column
+// placed in the level, and the VFX descriptions that play them.
+std::vector<PtlTypeDesc> SampleEffectGeneralTypes();
+std::vector<PtlTypeDesc> SampleLevelPtlTypes();
+std::vector<ParTypeDesc> SampleGeneralPartTypes();
+std::vector<ParTypeDesc> SampleLevelPartTypes();
+std::vector<ParEmitterDesc> SampleLevelPartEmitters();
+std::vector<VfxDesc> SampleVfx();
+
+} // namespace zotools

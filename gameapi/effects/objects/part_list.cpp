@@ -304,8 +304,18 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
                 page = p;
     if (page < 0)
         return -1;
-    rd.left = ZoFileSize(name);
+    // The archive knows a file's size by its backslashed name.
+    char sized[3 * ED_PATH_SIZE + 8];
+    std::snprintf(sized, sizeof sized, "%s", name);
+    for (char *c = sized; *c; c++)
+        if (*c == '/')
+            *c = '\\';
+    rd.left = ZoFileSize(sized);
     rd.truncated = false;
+    if (rd.left < 0) {
+        ZO_WARNING("PartLoadList - %s has no size", name);
+        return -1;
+    }
     edfileSetDevice(EDFILE_DEVICE_FILE);
     if (!edfileOpen(name, 0))
         return -1;
