@@ -318,34 +318,6 @@ const ZoFParCommand kVfxCfgCommands[] = {
     {nullptr, nullptr},
 };
 
-// The names the hooks know for a pointer.
-const char *HookName(int countSlot, const void *ptr) {
-    if (!ptr || !VfxHooksInstalled(countSlot))
-        return nullptr;
-    const int n = VfxHookCount(countSlot);
-    VfxHookFn get = vfx.sys->hooks[countSlot + 3];
-    for (int i = 0; i < n; i++) {
-        char *name = nullptr;
-        const void *data = nullptr;
-        if (countSlot == 0) {
-            void *d = nullptr;
-            reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &d);
-            data = d;
-        } else if (countSlot == 1) {
-            float *f = nullptr;
-            reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
-            data = f;
-        } else {
-            VfxCallbackFn fn = nullptr;
-            reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
-            data = reinterpret_cast<const void *>(fn);
-        }
-        if (data == ptr)
-            return name;
-    }
-    return nullptr;
-}
-
 void Write(ZoFileHandle f, const char *text) {
     ZoFileWrite(f, text, int(std::strlen(text)));
 }
@@ -577,13 +549,13 @@ const char *VFX_GetKeyRefName(const VfxKey *k) {
         name = VFX_GetName(k->ref.index);
         break;
     case VFXKEY_CUTSCENE:
-        name = HookName(0, k->ref.ptr);
+        name = VFX_GetCutsceneName(k->ref.ptr);
         break;
     case VFXKEY_PARAM:
-        name = HookName(1, k->ref.ptr);
+        name = VFX_GetParamName(static_cast<const float *>(k->ref.ptr));
         break;
     case VFXKEY_CALLBACK:
-        name = HookName(2, k->ref.ptr);
+        name = VFX_GetCallbackName(reinterpret_cast<VfxCallbackFn>(k->ref.ptr));
         break;
     case VFXKEY_SPECIAL:
         name = k->ref.ptr ? ZoSpecialGetName(static_cast<const ZoHSpecial *>(k->ref.ptr)) : nullptr;
