@@ -484,3 +484,23 @@ TEST_F(Part, ACountMismatchIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Part, SavingBacksUpTheListFirst) {
+    edSetDataPaths("host0:", "GEN", "PAR", "host0:", "LEV", "PAR");
+    Load("G.PAR", {Smoke("Smoke")}, {}, PART_LIST_GENERAL);
+    EXPECT_STREQ(PartSaveGeneral(), "Saved OK - Backup Failed"); // no file yet
+    EXPECT_STREQ(PartSaveGeneral(), "Saved OK");
+    EXPECT_STREQ(PartSaveAll(), "Saved OK - Level Backup Failed");
+    EXPECT_STREQ(PartSaveAll(), "Saved OK");
+    PartSetNoBackup(1);
+    std::remove(HostPath("LEV.PAR").c_str());
+    EXPECT_STREQ(PartSaveLevel(), "Saved OK");
+    EXPECT_STREQ(PartLoadAll(), "Loaded OK");
+    EXPECT_GE(PartFindType("Smoke"), 0);
+    for (const char *n : {"GEN.PAR", "GEN.PAR.BAK", "LEV.PAR", "LEV.PAR.BAK"})
+        std::remove(HostPath(n).c_str());
+}
+
+} // namespace
