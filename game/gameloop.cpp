@@ -29,6 +29,7 @@
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/ptlfile.h"
+#include "gameapi/vfx/vfx_sys.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/zorain.h"
 #include "gameapi/gamelib/zowind.h"
@@ -439,6 +440,8 @@ void DrawView(const ViewRecord *view) {
     if (view->flags & VIEW_3D)
         DebugDrawFlush();
     g.RenderThings(view);
+    if (view->flags & VIEW_3D)
+        VFX_UpdateAttachments(0.0f);
     g.RenderLateThings(view);
     // The editor's placed instances show whether or not editing is on.
     if (view->flags & VIEW_3D)

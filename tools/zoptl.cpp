@@ -1,8 +1,10 @@
 // Writes the sample disc's General particle list and the particles'
-// texture: zoptl GENERAL.PTL PARTICLE.PNT.
+// texture: zoptl GENERAL.PTL PARTICLE.PNT. The list carries the debris
+// types of the sample effects too.
 #include <cstdio>
 #include <vector>
 
+#include "parfile.h"
 #include "ptlfile.h"
 
 namespace {
@@ -24,7 +26,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: zoptl GENERAL.PTL PARTICLE.PNT\n");
         return 2;
     }
-    return Write(argv[1], zotools::WritePtlFile(zotools::SampleGeneralTypes(), false)) &&
+    std::vector<zotools::PtlTypeDesc> types = zotools::SampleGeneralTypes();
+    for (const zotools::PtlTypeDesc &t : zotools::SampleEffectGeneralTypes())
+        types.push_back(t);
+    return Write(argv[1], zotools::WritePtlFile(types, false)) &&
                    Write(argv[2], zotools::SampleParticleTexture())
                ? 0
                : 1;

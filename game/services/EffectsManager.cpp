@@ -1,13 +1,25 @@
-// The effects manager. The things scene comes from the cut-scene manager's
-// scenes and the PART types from the emitter pages; neither is loaded yet,
-// so no special or type is found and no emitter starts.
+// The effects manager: the object particles with their General and Level
+// lists, the VFX system with its hooks into the game, the level's particle
+// page, the beams and the arcs. The things scene comes from the cut-scene
+// manager's scenes, which do not load it yet.
 #include "EffectsManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/framework/bulletdef.h"
+#include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
+#include "game/framework/levcutscene.h"
+#include "game/framework/startup.h"
+#include "game/world/SceneMgr.h"
+#include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/ptlfile.h"
+#include "gameapi/vfx/vfx_sys.h"
+#include "zocamera.h"
+#include "zoerror.h"
+#include "zofile.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "game/framework/support.h"
 #include "zoplane.h"
@@ -70,7 +82,86 @@ void StartTracked(TrackedEffect &t, int owner, const VuVec &start, const VuVec &
     t.flickerTimer = t.settings[8] + ZoRandFloat() * t.settings[9];
 }
 
+// The VFX hooks: the cut-scenes of the global set, then the level's.
+int CountCutScenes(const CutSceneLists *set) {
+    int n = 0;
+    for (const CutSceneNode *c = set ? set->cutScenes.head : nullptr; c; c = c->link.next)
+        n++;
+    return n;
+}
+int CutSceneHookCount() {
+    return CountCutScenes(CutScenes.global) +
+           CountCutScenes(theEffectsManager ? theEffectsManager->levelCutScenes : nullptr);
+}
+void CutSceneHookGet(int i, char **name, void **data) {
+    const CutSceneLists *sets[2] = {
+        CutScenes.global, theEffectsManager ? theEffectsManager->levelCutScenes : nullptr};
+    for (const CutSceneLists *set : sets)
+        for (const CutSceneNode *c = set ? set->cutScenes.head : nullptr; c; c = c->link.next)
+            if (i-- == 0) {
+                *name = const_cast<char *>(c->name);
+                *data = c->image;
+                return;
+            }
+}
+int ParamHookCount() {
+    return GameParamCount();
+}
+void ParamHookGet(int i, char **name, float **value) {
+    const char *n = nullptr;
+    if (GameParamGet(i, &n, value))
+        *name = const_cast<char *>(n);
+}
+
+VuVec Translation(const VuMtx *m) {
+    return {m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
+}
+
+void Shockwave(VuMtx *m) {
+    if (TheSceneManager)
+        TheSceneManager->AddShockWaveByName("Shockwave", Translation(m), nullptr);
+}
+
+// Whether a flash at the matrix's position lies within 45 degrees of the
+// view; the screen's flash window that would show it is not in this
+// program yet, so nothing more happens.
+void FlashScreen(VuMtx *m) {
+    ZoCamera cam;
+    ZoCameraGetCurrentCopy(&cam);
+    ZoVec d = {m->m[3][0] - cam.mtx.m[3][0], m->m[3][1] - cam.mtx.m[3][1],
+               m->m[3][2] - cam.mtx.m[3][2]};
+    ZoVecNormalise(&d, &d);
+    const ZoVec view = {cam.mtx.m[2][0], cam.mtx.m[2][1], cam.mtx.m[2][2]};
+    (void)(ZoVecDot(&d, &view) > 0.7071f);
+}
+
+void Tremor(VuMtx *m) {
+    if (TheSceneManager)
+        TheSceneManager->ShakeCameraNear(Translation(m), 5.0f, 50.0f);
+}
+
 } // namespace
+
+const ScreenEventRow ScreenEventTable[] = {
+    {"Shockwave", Shockwave},
+    {"FlashScreen", FlashScreen},
+    {"Tremor", Tremor},
+    {nullptr, nullptr},
+};
+
+int ScreenEventCount() {
+    int n = 0;
+    while (ScreenEventTable[n].name)
+        n++;
+    return n;
+}
+
+void ScreenEventGet(int i, char **name, void (**function)(VuMtx *)) {
+    if (i < 0 || i >= ScreenEventCount())
+        return;
+    *name = const_cast<char *>(ScreenEventTable[i].name);
+    *function = ScreenEventTable[i].function;
+}
 
 EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
     arcs.Init();
@@ -84,11 +175,71 @@ EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
     }
     arcs.Reset();
     edSetThingsScene(thingsScene);
+    // The object particles and the VFX system live in the game pool; a
+    // program without one (a test of the beams alone) has neither.
+    if (BigBufferEnd <= BigBufferTop || BigBufferEnd - BigBufferTop < (1u << 20))
+        return;
+    InitParts(110, &BigBufferTop, BigBufferEnd);
+    if (ZoFileExists("Misc\\General.PAR")) {
+        generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
+        PartStartPage(generalPartPage);
+    }
+    const uint32_t before = BigBufferTop;
+    VFX_Init(&BigBufferTop, BigBufferEnd, 20, 4096);
+    VFX_SetSpecialScene(thingsScene);
+    VFX_SetHook(VFX_HOOK_PARAM_COUNT, reinterpret_cast<VfxHookFn>(ParamHookCount));
+    VFX_SetHook(VFX_HOOK_PARAM_GET, reinterpret_cast<VfxHookFn>(ParamHookGet));
+    VFX_SetHook(VFX_HOOK_CUTSCENE_COUNT, reinterpret_cast<VfxHookFn>(CutSceneHookCount));
+    VFX_SetHook(VFX_HOOK_CUTSCENE_GET, reinterpret_cast<VfxHookFn>(CutSceneHookGet));
+    VFX_SetHook(VFX_HOOK_CALLBACK_COUNT, reinterpret_cast<VfxHookFn>(ScreenEventCount));
+    VFX_SetHook(VFX_HOOK_CALLBACK_GET, reinterpret_cast<VfxHookFn>(ScreenEventGet));
+    LoadVFXData("VFX.cfg", &BigBufferTop, BigBufferEnd, edGetEditMode());
+    ZO_DEBUGMSG("VFX system using %dk (exc. data)", int((BigBufferTop - before) / 1024));
 }
 
 void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
-    edSetLevelScene(level ? level->scene : nullptr);
+    ZoGScn *scene = level ? level->scene : nullptr;
+    levelCutScenes = level ? level->cutSceneLists : nullptr;
+    edSetLevelScene(scene);
     edSetDataPaths("misc", "general", nullptr, level ? level->path : nullptr, "Level", nullptr);
+    if (!level || !level->path)
+        return;
+    char name[300];
+    std::snprintf(name, sizeof name, "%s\\Level.ptl", level->path);
+    if (ZoFileSize(name) > 0) {
+        levelPtlPage = PtlReadFile(name, PTL_LIST_LEVEL, scene);
+        PtlStartList(levelPtlPage);
+    }
+    std::snprintf(name, sizeof name, "%s/Level.par", level->path);
+    if (ZoFileExists(name)) {
+        if (levelPartPage != -1)
+            ZO_ERROR("LevelPartPage already set");
+        levelPartPage = PartLoadList(name, PART_LIST_LEVEL, scene);
+        PartStartPage(levelPartPage);
+    }
+}
+
+void EffectsManager::Unload(LevelRecord *, int) {
+    if (levelPartPage != -1) {
+        PartStopPage(levelPartPage);
+        PartUnloadPage(levelPartPage);
+        levelPartPage = -1;
+    }
+    if (levelPtlPage != -1) {
+        PtlStopList(levelPtlPage);
+        PtlFreeList(levelPtlPage);
+        levelPtlPage = -1;
+    }
+    levelCutScenes = nullptr;
+}
+
+void EffectsManager::PreUpdate(GameControls *, ZoPad **) {
+    PartUpdate(GameSys.halted && !state ? 0.0f : FrameTiming.dt);
+}
+
+void EffectsManager::Render(uint32_t) {
+    VFX_DrawSpecials(0);
+    PartDraw(!state);
 }
 
 void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
@@ -97,6 +248,7 @@ void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
 
 void EffectsManager::Update(GameControls *, ZoPad **) {
     const float dt = FrameTiming.dt;
+    VFX_Update(GameSys.halted ? 0.0f : dt);
     for (TrackedEffect &t : tracked)
         if (t.lifeLeft != 0.0f)
             UpdateTrackedEffect(&t, dt);
@@ -110,23 +262,24 @@ void EffectsManager::RenderLate(uint32_t) {
 }
 
 void EffectsManager::Reset() {
+    PartClearInstances();
+    VFX_StopAll();
     for (TrackedEffect &t : tracked)
         t.lifeTotal = t.lifeLeft = 0.0f;
     arcs.Reset();
 }
 
-// No PART page is loaded, so no name has a type.
-int EffectsManager::FindParticleType(const char *) const {
-    return -1;
+int EffectsManager::FindParticleType(const char *name) const {
+    return PartFindType(name);
 }
 
-int EffectsManager::FindParticleTypeIn(const char *name, int) const {
-    return FindParticleType(name);
+int EffectsManager::FindParticleTypeIn(const char *name, int list) const {
+    return PartFindTypeInList(name, list);
 }
 
-// Without a loaded PART page no type exists to start.
-int EffectsManager::StartParticles(int, const VuVec &) {
-    return -1;
+int EffectsManager::StartParticles(int type, const VuVec &position) {
+    const ZoVec at = {position.x, position.y, position.z};
+    return PartStartEmitter(type, &at, 1);
 }
 
 int EffectsManager::KeepTrackedEffect(TrackedEffect *slots, int owner, int32_t *cursor,

@@ -46,7 +46,10 @@ class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
     // Hands the level scene and the level's data directory to the editors.
     void Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
     void PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
+    void Unload(LevelRecord *level, int) override;
+    void PreUpdate(GameControls *controls, ZoPad **pads) override;
     void Update(GameControls *controls, ZoPad **pads) override;
+    void Render(uint32_t viewFlags) override;     // the VFX specials and the PART instances
     void RenderLate(uint32_t viewFlags) override; // queues the live beams for this view
     void Reset() override;
 
@@ -71,4 +74,18 @@ class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
     // Read by the creatures' draw; empty until the things scene gives them.
     ZoHSpecial enemyShield{};
     ZoMtl *palette[EFFECTS_PALETTE]{};
+    int32_t generalPartPage = -1;           // the General PART list's page
+    int32_t levelPartPage = -1;             // the level's PART list page, -1 none
+    int32_t levelPtlPage = -1;              // the level's particle page, -1 none
+    uint32_t state{};                       // set: instances keep running and may leave the screen
+    struct CutSceneLists *levelCutScenes{}; // the level's cut-scene set, for the VFX hooks
 };
+
+// The game's screen events, the VFX callback hooks' table.
+struct ScreenEventRow {
+    const char *name;
+    void (*function)(VuMtx *matrix);
+};
+extern const ScreenEventRow ScreenEventTable[];
+int ScreenEventCount();
+void ScreenEventGet(int i, char **name, void (**function)(VuMtx *));

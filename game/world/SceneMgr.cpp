@@ -9,6 +9,7 @@
 #include "gameapi/KovoSDK/Engine/Island.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Engine/LevelPhysics.h"
+#include "gameapi/effects/objects/part.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Engine/RigidMass.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
@@ -151,6 +152,7 @@ void SceneManager::Load(LevelRecord *, PoolRecord *poolTop, uint32_t *poolEnd) {
     edSetTerrain(GetTerrain());
     EdSetGroundGeom(scene->GetTerrain());
     RigidHelper::SetWorld(scene);
+    PartTerrSetScene(scene, 0xFFFF); // object particles meet every group
     if (*poolTop >= end) {
         ZO_ERROR("Buffer FULL!");
         return;
@@ -204,6 +206,7 @@ void SceneManager::Unload(LevelRecord *, int) {
     TheRigidHelper.Clear();
     if (TheRigidHelper.world == scene)
         RigidHelper::SetWorld(nullptr);
+    PartTerrSetScene(nullptr, 0);
 }
 
 void SceneManager::Update(GameControls *, ZoPad **) {

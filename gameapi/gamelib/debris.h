@@ -267,6 +267,8 @@ int DebrisFindTypeNoFallback(const char *name, uint8_t list);
 void DebrisTypeScale(int index, float factor);
 // The blank record (name "null") every slot 0 holds.
 void DebrisTypeBlank(DebrisType *out);
+// Gives the type's envelope table back to the pool (a type being freed).
+void DebrisTypeReleaseEnvelope(DebrisType *type);
 // The set-up preparation of a type read from a file.
 void DebrisTypePrepare(DebrisType *type);
 int DebrisTypeCount();

@@ -178,6 +178,18 @@ void RecycleEnvelopes() {
         Deb.recycleIndex = 1;
 }
 
+} // namespace
+
+void DebrisTypeReleaseEnvelope(DebrisType *t) {
+    if (t && t->envelopeTable) {
+        if (Deb.envInUse > 0)
+            Deb.envStack[--Deb.envInUse] = t->envelopeTable;
+        t->envelopeTable = nullptr;
+    }
+}
+
+namespace {
+
 void RestartPulse(DebrisKey *k, const DebrisType *t) {
     DebrisKeySetTimeOffset(k, 0.0f);
     const float shift = Deb.clock[0] - k->onStart;

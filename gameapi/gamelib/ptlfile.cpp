@@ -16,7 +16,11 @@ namespace {
 
 struct PtlState {
     int pageLoaded[PTL_PAGES];
+    int pageRunning[PTL_PAGES];
     ZoGScn *pageScene[PTL_PAGES];
+    int duplicates, duplicateGroups;
+    ZoVec cursor;
+    int currentType = -1, selected = -1;
     int generalPage = 0, charPage = 1, levelPage = 2;
     int cardMode;
     int lastType;    // the index last taken
@@ -133,7 +137,7 @@ void ReadEmitter(PtlEmitter *e, int version) {
     else
         e->timeOffset = 0.0f;
     Bytes(e->name, 16);
-    e->name[15] = 0;
+    e->name[16] = 0;
     if (version >= 9) {
         e->switchMode = I32();
         e->switchId = I32();
@@ -232,24 +236,31 @@ PtlEmitter *PtlGetEmitter(int slot) {
 void PtlTypeRecount(DebrisType *t) {
     if (!t)
         return;
-    const float on = t->onTime + t->randomOnTime, off = t->offTime;
-    const float life = t->life;
-    float onTotal = 0.0f, total = 0.0f;
-    // Whole on- and off-phases laid across one life.
-    for (int n = 0; n < 10000 && total < life && on + off > 0.0f; n++) {
-        onTotal += on;
-        total += on;
-        if (total >= life)
+    const float L = t->life, on = t->onTime + t->randomOnTime, off = t->offTime;
+    float time = 0.0f, onTotal = 0.0f;
+    // One life of emission, phase by phase; a step that gains no time (a
+    // negative random on time from a file) ends the walk.
+    while (time < L) {
+        const float before = time;
+        const float a = L - time < on ? L - time : on;
+        time += a;
+        onTotal += a;
+        const float b = L - time < off ? L - time : off;
+        time += b;
+        if (!(time > before)) {
+            time = 0.0f;
             break;
-        total += off;
+        }
     }
-    int count = 1;
-    if (total > 0.0f && life > 0.0f) {
-        const float c = float(t->rate) * onTotal / total * life;
-        count = c > 1.0f ? (c < 30000.0f ? int(c) : 30000) : 1;
+    int count = 0;
+    if (time > 0.0f && L > 0.0f) {
+        const float c = float(t->rate) * (onTotal / time) * L;
+        count = c >= 2147483647.0f ? 0x7FFF : c > 0.0f ? int(c) : 0;
     }
-    count *= t->numGhosts + 1;
-    t->maxParticles = int16_t(count > 32767 ? 32767 : count);
+    if (int16_t(count) <= 0)
+        count = 1;
+    count = int16_t(count);
+    t->maxParticles = int16_t(count * (t->numGhosts + 1));
     for (const PtlEmitter &e : ptl.emitters)
         if (e.key >= 0 && e.key != PTL_KEY_UNSTARTED && e.typeIndex > 0 &&
             DebrisGetType(e.typeIndex) == t)
@@ -624,4 +635,324 @@ int PtlWriteFile(const char *name, int list) {
                 WriteEmitter(e);
     }
     return edfileClose();
+}
+
+// ---- Particle pages and the emitter table ----
+
+namespace {
+
+bool Started(const PtlEmitter &e) {
+    return e.key != -1 && e.key != PTL_KEY_UNSTARTED;
+}
+
+void KillKey(PtlEmitter &e) {
+    if (Started(e)) {
+        int h = e.key;
+        DebrisKeyKill(&h);
+    }
+}
+
+// Starts the key of a placed emitter and hands it the emitter's settings.
+void StartEmitter(PtlEmitter &e, bool detail, bool priority) {
+    int h = -1;
+    e.key = -1;
+    if (e.typeIndex > 0)
+        DebrisKeyInit(&h, e.typeIndex, e.pos[0], e.pos[1], e.pos[2]);
+    if (h == -1) {
+        e.key = PTL_KEY_UNSTARTED;
+        return;
+    }
+    e.key = h;
+    if (DebrisKey *k = DebrisGetKey(h))
+        k->transient = 0;
+    DebrisKeySetEmitAngles(h, e.rotZ, e.rotY);
+    DebrisKeySetOrientAngles(h, e.emitRotZ, e.emitRotY, e.emitRotX);
+    DebrisKeySetTimeOffsetByIndex(h, e.timeOffset);
+    DebrisKeySetSwitch(h, e.switchMode, e.switchId, e.switchVar);
+    DebrisKeySetEmitterParams(h, e.reflectRot1, e.reflectRot2, e.planeOffset, e.bounceFactor);
+    DebrisKeySetGroupId(h, uint16_t(e.groupId));
+    if (priority)
+        DebrisKeySetKindLimit(h, e.basePriority, uint8_t(e.dynamicPriority));
+    DebrisKeySetPortalScene(h, e.page >= 0 && e.page < PTL_PAGES ? ptl.pageScene[e.page] : nullptr);
+    if (detail)
+        DebrisKeySetDetailMask(h, uint8_t(e.detailMask));
+}
+
+void FreeSlot(PtlEmitter &e) {
+    KillKey(e);
+    if (e.key != -1 && ptl.emittersInUse > 0)
+        ptl.emittersInUse--;
+    e.key = -1;
+    e.typeIndex = -1;
+    e.duplicateMark = 0;
+}
+
+bool Same(const PtlEmitter &a, const PtlEmitter &b) {
+    return a.typeIndex == b.typeIndex && a.pos[0] == b.pos[0] && a.pos[1] == b.pos[1] &&
+           a.pos[2] == b.pos[2] && a.rotZ == b.rotZ && a.rotY == b.rotY &&
+           a.emitRotZ == b.emitRotZ && a.emitRotY == b.emitRotY && a.emitRotX == b.emitRotX &&
+           a.timeOffset == b.timeOffset;
+}
+
+void KillKeysOfType(int type) {
+    int keys[64];
+    for (int round = 0; round < 64; round++) {
+        const int n = DebrisFindKeysOfType(type, nullptr, keys, 64, 0, 0);
+        for (int k = 0; k < n && k < 64; k++)
+            DebrisKeyKill(&keys[k]);
+        if (n < 64)
+            break;
+    }
+}
+
+int KindPriority(int kind) {
+    return kind == 2 ? 50000 : kind == 3 ? 40000 : kind == 7 ? 20000 : 30000;
+}
+
+} // namespace
+
+void PtlEditorSetup() {
+    for (PtlEmitter &e : ptl.emitters) {
+        e.key = -1;
+        e.typeIndex = -1;
+        e.duplicateMark = 0;
+    }
+    for (int p = 0; p < PTL_PAGES; p++)
+        ptl.pageLoaded[p] = ptl.pageRunning[p] = 0;
+    ptl.emittersInUse = 0;
+}
+
+int PtlPageRunning(int page) {
+    return page >= 0 && page < PTL_PAGES ? ptl.pageRunning[page] : 0;
+}
+
+void PtlStartList(int page) {
+    if (page < 0 || page >= PTL_PAGES)
+        return;
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key == PTL_KEY_UNSTARTED && e.page == page) {
+            e.typeIndex = DebrisFindTypeInList(e.name, uint8_t(page));
+            if (e.typeIndex <= 0)
+                e.typeIndex = -1;
+            StartEmitter(e, true, false);
+        }
+    ptl.pageRunning[page] = 1;
+}
+
+void PtlStopList(int page) {
+    if (page < 0 || page >= PTL_PAGES)
+        return;
+    ptl.pageRunning[page] = 0;
+    bool recount = false;
+    for (PtlEmitter &e : ptl.emitters) {
+        if (!Started(e))
+            continue;
+        const DebrisType *t = e.typeIndex > 0 ? DebrisGetType(e.typeIndex) : nullptr;
+        if (e.page == page) {
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+        } else if (t && t->page == page) {
+            FreeSlot(e);
+            recount = true;
+        }
+    }
+    if (recount)
+        PtlRecountDuplicates();
+    for (int i = 1; i < DebrisTypeCount(); i++) {
+        const DebrisType *t = DebrisGetType(i);
+        if (!t || t->page != page)
+            continue;
+        KillKeysOfType(i);
+        DebrisKillOrphansOfType(t);
+    }
+}
+
+void PtlFreeList(int page) {
+    if (page < 0 || page >= PTL_PAGES)
+        return;
+    ptl.pageLoaded[page] = ptl.pageRunning[page] = 0;
+    PtlListLoaded[page] = 0;
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1 && e.page == page)
+            FreeSlot(e);
+    for (int i = 1; i < DebrisTypeCount(); i++) {
+        DebrisType *t = DebrisGetType(i);
+        if (!t || t->page != page)
+            continue;
+        t->disabled = 1;
+        KillKeysOfType(i);
+        DebrisKillOrphansOfType(t);
+        DebrisTypeReleaseEnvelope(t);
+        DebrisSetTypeSlot(i, nullptr);
+        if (PtlTypeSlotsUsed > 1)
+            PtlTypeSlotsUsed--;
+    }
+}
+
+void PtlStartAllEmitters() {
+    for (PtlEmitter &e : ptl.emitters) {
+        if (e.key == -1)
+            continue;
+        KillKey(e);
+        e.typeIndex = DebrisFindType(e.name);
+        if (e.typeIndex <= 0)
+            e.typeIndex = -1;
+        StartEmitter(e, false, false);
+        if (e.page >= 0 && e.page < PTL_PAGES)
+            ptl.pageRunning[e.page] = 1;
+    }
+    ptl.currentType = -1;
+    PtlSelectNearest(1.0f);
+}
+
+void PtlStopAll() {
+    for (PtlEmitter &e : ptl.emitters)
+        if (Started(e)) {
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+        }
+}
+
+void PtlRecountDuplicates() {
+    ptl.duplicates = ptl.duplicateGroups = 0;
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        PtlEmitter &e = ptl.emitters[i];
+        e.duplicateMark = 0;
+        if (i == 0 || e.key == -1 || e.typeIndex == -1)
+            continue;
+        for (int j = 0; j < i; j++) {
+            PtlEmitter &f = ptl.emitters[j];
+            if (f.key == -1 || !Same(e, f))
+                continue;
+            e.duplicateMark = 1;
+            if (f.duplicateMark == 0) {
+                f.duplicateMark = 2;
+                ptl.duplicateGroups++;
+            }
+            ptl.duplicates++;
+            break;
+        }
+    }
+}
+
+int PtlDuplicateCount() {
+    return ptl.duplicates;
+}
+int PtlDuplicateGroups() {
+    return ptl.duplicateGroups;
+}
+
+void PtlDeleteAllDuplicates() {
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1 && e.duplicateMark == 1)
+            FreeSlot(e);
+    PtlRecountDuplicates();
+}
+
+void PtlDeleteOrphans() {
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1 && e.typeIndex == -1)
+            FreeSlot(e);
+    ptl.orphans = 0;
+}
+
+void PtlDeleteEmitter(int slot) {
+    if (slot >= 0 && slot < PTL_MAX_EMITTERS && ptl.emitters[slot].key != -1)
+        FreeSlot(ptl.emitters[slot]);
+}
+
+void PtlSetCursor(const ZoVec *cursor) {
+    if (cursor)
+        ptl.cursor = *cursor;
+}
+
+void PtlSetCurrentType(int type) {
+    ptl.currentType = type;
+}
+
+int PtlSelectedEmitter() {
+    return ptl.selected;
+}
+
+int PtlPlace() {
+    const DebrisType *t = ptl.currentType > 0 ? DebrisGetType(ptl.currentType) : nullptr;
+    if (!t || ptl.emittersInUse >= PTL_MAX_EMITTERS)
+        return -1;
+    const int slot = NextFreeEmitter();
+    if (slot < 0)
+        return -1;
+    PtlEmitter e{};
+    e.pos[0] = ptl.cursor.x;
+    e.pos[1] = ptl.cursor.y;
+    e.pos[2] = ptl.cursor.z;
+    e.typeIndex = ptl.currentType;
+    e.switchId = -1;
+    e.bounceFactor = 0.9f;
+    e.page = int8_t(ptl.levelPage);
+    e.detailMask = 7;
+    e.basePriority = uint16_t(KindPriority(t->renderKind));
+    std::memcpy(e.name, t->name, 16);
+    e.name[16] = 0;
+    StartEmitter(e, true, true);
+    if (e.key == PTL_KEY_UNSTARTED)
+        return -1;
+    DebrisKeySetPortalScene(e.key, nullptr);
+    ptl.emitters[slot] = e;
+    ptl.emittersInUse++;
+    const int p = ptl.levelPage;
+    ptl.pageRunning[p] = ptl.pageLoaded[p] = 1;
+    PtlRecountDuplicates();
+    return slot;
+}
+
+int PtlCopyEmitter(int source, const ZoVec *position) {
+    if (source < 0 || source >= PTL_MAX_EMITTERS || ptl.emitters[source].key == -1 || !position ||
+        ptl.emittersInUse >= PTL_MAX_EMITTERS)
+        return -1;
+    const int slot = NextFreeEmitter();
+    if (slot < 0)
+        return -1;
+    PtlEmitter e = ptl.emitters[source];
+    e.pos[0] = position->x;
+    e.pos[1] = position->y;
+    e.pos[2] = position->z;
+    e.duplicateMark = 0;
+    if (const DebrisType *t = e.typeIndex > 0 ? DebrisGetType(e.typeIndex) : nullptr) {
+        std::memcpy(e.name, t->name, 16);
+        e.name[16] = 0;
+    }
+    StartEmitter(e, true, false);
+    if (e.key == PTL_KEY_UNSTARTED)
+        return -1;
+    ptl.emitters[slot] = e;
+    ptl.emittersInUse++;
+    PtlRecountDuplicates();
+    return slot;
+}
+
+void PtlSelectNearest(float distance) {
+    if (ptl.selected >= 0 && Started(ptl.emitters[ptl.selected]) &&
+        ptl.emitters[ptl.selected].pos[0] == ptl.cursor.x &&
+        ptl.emitters[ptl.selected].pos[1] == ptl.cursor.y &&
+        ptl.emitters[ptl.selected].pos[2] == ptl.cursor.z)
+        return;
+    ptl.selected = -1;
+    float best = distance < 0.0f ? 3.4e38f : distance * distance;
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter &e = ptl.emitters[i];
+        if (!Started(e))
+            continue;
+        const float dx = e.pos[0] - ptl.cursor.x, dy = e.pos[1] - ptl.cursor.y,
+                    dz = e.pos[2] - ptl.cursor.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (d < best) {
+            best = d;
+            ptl.selected = i;
+        }
+    }
+}
+
+void PtlDeleteSelected() {
+    PtlDeleteEmitter(ptl.selected);
+    ptl.selected = -1;
 }

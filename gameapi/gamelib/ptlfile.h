@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gameapi/gamelib/debris.h"
+#include "zomath.h"
 
 struct ZoGScn;
 
@@ -23,7 +24,7 @@ struct PtlEmitter {
     float pos[3];
     int16_t rotZ, rotY, emitRotZ, emitRotY, emitRotX;
     float timeOffset;
-    char name[16];
+    char name[17]; // 16 as stored, and a terminator
     int32_t switchMode, switchId;
     float switchVar;
     int16_t reflectRot1, reflectRot2;
@@ -32,8 +33,9 @@ struct PtlEmitter {
     uint16_t basePriority;
     int8_t dynamicPriority, detailMask;
     int8_t page;
-    int32_t typeIndex; // -1: an orphan kept by name
-    int32_t key;       // -1 free slot; PTL_KEY_UNSTARTED placed but not started
+    int32_t typeIndex;     // -1: an orphan kept by name
+    int32_t key;           // -1 free slot; PTL_KEY_UNSTARTED placed but not started
+    uint8_t duplicateMark; // 0 none, 1 a duplicate of an earlier one, 2 first of a group
 };
 
 void PtlReset(); // no page loaded, no emitter, the memory-card mode off
@@ -59,3 +61,26 @@ int PtlLevelPage();
 int PtlEmittersInUse();
 int PtlOrphanCount();
 PtlEmitter *PtlGetEmitter(int slot); // null out of range
+
+// ---- Particle pages and the emitter table ----
+void PtlEditorSetup();       // every slot free, every page unloaded and stopped
+void PtlStartList(int page); // starts its placed emitters; the page runs
+void PtlStopList(int page);  // kills its keys, keeps its emitters placed
+void PtlFreeList(int page);  // frees its emitters and types; the page is unloaded
+void PtlStartAllEmitters();  // every emitter in use, started afresh
+void PtlStopAll();           // every started key killed, its emitter placed
+void PtlRecountDuplicates();
+int PtlDuplicateCount();
+int PtlDuplicateGroups();
+void PtlDeleteAllDuplicates();
+void PtlDeleteOrphans();
+void PtlDeleteEmitter(int slot); // kills its key and frees it
+int PtlPageRunning(int page);
+// The editor's cursor and its emitter operations.
+void PtlSetCursor(const ZoVec *cursor);
+void PtlSetCurrentType(int type);
+int PtlSelectedEmitter();
+int PtlPlace();                                        // the new slot, or -1
+int PtlCopyEmitter(int source, const ZoVec *position); // the new slot, or -1
+void PtlSelectNearest(float distance);
+void PtlDeleteSelected();

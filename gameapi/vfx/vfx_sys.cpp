@@ -1,19 +1,659 @@
-// The VFX sequencer as far as it exists: no description file is loaded, so
-// no name is found, no instance starts and no handle names one.
+// The VFX system record, its descriptions and keys, the reader and writer
+// of "VFX.cfg", name resolution with the missing-name buffer, and lookups.
 #include "gameapi/vfx/vfx_sys.h"
 
-int VFX_FindByName(const char *) {
+#include <cstdio>
+#include <cstring>
+
+#include "gameapi/effects/objects/part.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/vfx/vfx_local.h"
+#include "zoerror.h"
+#include "zofile.h"
+#include "zofpar.h"
+#include "zomemblk.h"
+#include "zomtl.h"
+#include "zostring.h"
+
+VfxState vfx;
+
+namespace {
+
+uint32_t Align16(uint32_t v) {
+    return (v + 15) & ~15u;
+}
+
+void FreeInstance(VfxInstance &in) {
+    ZoMtxIdentity(&in.matrix);
+    in.description = -1;
+    in.time = 0.0f;
+    in.flags = 0;
+    for (int s = 0; s < VFX_SLOTS; s++) {
+        in.cutscenes[s] = nullptr;
+        in.cutsceneKeys[s] = -1;
+        in.particleKeys[s] = -1;
+        in.particleKeyIndex[s] = -1;
+        in.specials[s] = nullptr;
+        in.specialKeys[s] = -1;
+    }
+}
+
+// ---- The reader ----
+
+char *KeepMissing(const char *name) {
+    VfxSystem *s = vfx.sys;
+    if (!s->missingNames || !name)
+        return nullptr;
+    const size_t n = std::strlen(name) + 1;
+    if (s->missingNamesNext + n > s->missingNames + VFX_MISSING_BYTES) {
+        ZO_WARNING("Out of VFX notfound buffer space");
+        return nullptr;
+    }
+    std::memcpy(s->missingNamesNext, name, n);
+    char *copy = s->missingNamesNext;
+    s->missingNamesNext += n;
+    return copy;
+}
+
+void *FindHook(int countSlot, const char *word) {
+    if (!VfxHooksInstalled(countSlot))
+        return nullptr;
+    const int n = VfxHookCount(countSlot);
+    VfxHookFn get = vfx.sys->hooks[countSlot + 3];
+    for (int i = 0; i < n; i++) {
+        char *name = nullptr;
+        void *data = nullptr;
+        if (countSlot == 0)
+            reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &data);
+        else if (countSlot == 1) {
+            float *f = nullptr;
+            reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
+            data = f;
+        } else {
+            VfxCallbackFn fn = nullptr;
+            reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
+            data = reinterpret_cast<void *>(fn);
+        }
+        if (name && ZoStrICmp(name, word) == 0)
+            return data;
+    }
+    return nullptr;
+}
+
+// The key a key line writes, or null when the line is ignored.
+VfxKey *NewKey(int kind, int hookCount) {
+    VfxDescription *d = vfx.open;
+    if (!d || d->numKeys >= VFX_MAX_KEYS || d->numKeys >= d->keyCapacity)
+        return nullptr;
+    if (hookCount >= 0 && !VfxHooksInstalled(hookCount))
+        return nullptr;
+    VfxKey *k = &d->keys[d->numKeys];
+    std::memset(k, 0, sizeof *k);
+    k->kind = int8_t(kind);
+    k->time = d->duration;
+    k->flags = uint8_t(vfx.pendingFlags);
+    vfx.pendingFlags = 0;
+    if (kind == VFXKEY_PARAM || kind == VFXKEY_CALLBACK)
+        ZoMtxIdentity(&k->matrix);
+    else
+        k->matrix = vfx.current;
+    return k;
+}
+
+void Commit(VfxKey *k, bool unresolved, const char *name) {
+    k->missingName = unresolved ? KeepMissing(name) : nullptr;
+    vfx.open->numKeys++;
+}
+
+void CmdBegin(ZoFPar *p) {
+    ZoFParGetWord(p);
+    vfx.open = VFX_CreateDescription(p->word);
+    ZoMtxIdentity(&vfx.current);
+}
+
+void CmdParticle(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_PARTICLE, -1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = float(ZoFParGetInt(p));
+    k->priority = ZoFParGetInt(p);
+    const int t = DebrisFindTypeInList(name, 0);
+    k->ref.index = t > 0 ? t : -1;
+    if (k->value < 1.0f)
+        k->value = 1.0f;
+    if (k->priority <= 0)
+        k->priority = k->ref.index > 0 ? DebrisTypeKindLimit(k->ref.index) : 0;
+    Commit(k, k->ref.index < 0, name);
+}
+
+void CmdPart(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_PART, -1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = float(ZoFParGetInt(p));
+    if (k->value < 1.0f)
+        k->value = 1.0f;
+    k->ref.index = PartFindType(name);
+    Commit(k, k->ref.index < 0, name);
+}
+
+void CmdSfx(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_SFX, -1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = ZoFParGetFloat(p);
+    k->ref.index = Audio_FindSfx(name);
+    Commit(k, k->ref.index < 0, name);
+}
+
+void CmdVfx(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_VFX, -1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    const int index = ZoFParGetInt(p);
+    const int found = VFX_FindByName(name);
+    k->ref.index = found >= 0 ? found : index;
+    k->value = 0.0f;
+    Commit(k, false, name);
+}
+
+void CmdWait(ZoFPar *p) {
+    const float s = ZoFParGetFloat(p);
+    if (vfx.open)
+        vfx.open->duration += s;
+}
+
+void CmdWaitUntil(ZoFPar *p) {
+    const float s = ZoFParGetFloat(p);
+    if (vfx.open)
+        vfx.open->duration = s;
+}
+
+void CmdMove(ZoFPar *p) {
+    const float x = ZoFParGetFloat(p), y = ZoFParGetFloat(p), z = ZoFParGetFloat(p);
+    if (!vfx.open)
+        return;
+    vfx.current.m[3][0] += x;
+    vfx.current.m[3][1] += y;
+    vfx.current.m[3][2] += z;
+}
+
+void CmdMoveTo(ZoFPar *p) {
+    const float x = ZoFParGetFloat(p), y = ZoFParGetFloat(p), z = ZoFParGetFloat(p);
+    if (!vfx.open)
+        return;
+    vfx.current.m[3][0] = x;
+    vfx.current.m[3][1] = y;
+    vfx.current.m[3][2] = z;
+}
+
+void CmdMatrix(ZoFPar *p) {
+    float m[16];
+    for (float &v : m)
+        v = ZoFParGetFloat(p);
+    if (vfx.open)
+        std::memcpy(vfx.current.m, m, sizeof m);
+}
+
+void CmdParam(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_PARAM, 1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = ZoFParGetFloat(p);
+    k->ref.ptr = FindHook(1, name);
+    Commit(k, !k->ref.ptr, name);
+}
+
+void CmdCutscene(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_CUTSCENE, 0);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = ZoFParGetFloat(p);
+    k->fadeIn = ZoFParGetFloat(p);
+    k->fadeOut = ZoFParGetFloat(p);
+    k->alpha = ZoFParGetFloat(p);
+    if (k->value == 0.0f)
+        k->value = 30.0f;
+    if (k->alpha == 0.0f)
+        k->alpha = 1.0f;
+    k->ref.ptr = FindHook(0, name);
+    Commit(k, !k->ref.ptr, name);
+}
+
+void CmdSpecial(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_SPECIAL, -1);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = ZoFParGetFloat(p);
+    k->fadeIn = ZoFParGetFloat(p);
+    k->fadeOut = ZoFParGetFloat(p);
+    k->alpha = ZoFParGetFloat(p);
+    if (k->value == 0.0f)
+        k->value = 1.0f;
+    if (k->alpha == 0.0f)
+        k->alpha = 1.0f;
+    VfxSystem *s = vfx.sys;
+    k->ref.ptr = nullptr;
+    if (s->numSpecials < VFX_MAX_SPECIALS) {
+        ZoHSpecial *h = &s->specials[s->numSpecials];
+        if (s->specialScene && ZoSpecialFind(s->specialScene, h, name, 0)) {
+            s->numSpecials++;
+            k->ref.ptr = h;
+        } else {
+            ZoSpecialClear(h);
+        }
+    }
+    Commit(k, !k->ref.ptr, name);
+}
+
+void CmdCallback(ZoFPar *p) {
+    VfxKey *k = NewKey(VFXKEY_CALLBACK, 2);
+    if (!k)
+        return;
+    ZoFParGetWord(p);
+    char name[ZOFPAR_LINE_SIZE];
+    ZoStrNCpy(name, p->word, sizeof name);
+    k->value = ZoFParGetFloat(p);
+    k->ref.ptr = FindHook(2, name);
+    Commit(k, !k->ref.ptr, name);
+}
+
+void CmdFlags(ZoFPar *p) {
+    const int f = ZoFParGetInt(p);
+    if (vfx.open)
+        vfx.pendingFlags = f;
+}
+
+void CmdEnd(ZoFPar *) {
+    VfxDescription *d = vfx.open;
+    if (!d)
+        return;
+    float latest = 0.0f;
+    for (int i = 0; i < d->numKeys; i++)
+        if (d->keys[i].time > latest)
+            latest = d->keys[i].time;
+    d->duration = latest + 0.01f;
+    vfx.open = nullptr;
+}
+
+const ZoFParCommand kVfxCfgCommands[] = {
+    {"Begin", CmdBegin},
+    {"Particle", CmdParticle},
+    {"PART", CmdPart},
+    {"SFX", CmdSfx},
+    {"VFX", CmdVfx},
+    {"Wait", CmdWait},
+    {"WaitUntil", CmdWaitUntil},
+    {"Move", CmdMove},
+    {"MoveTo", CmdMoveTo},
+    {"Matrix", CmdMatrix},
+    {"Param", CmdParam},
+    {"Cutscene", CmdCutscene},
+    {"Special", CmdSpecial},
+    {"Callback", CmdCallback},
+    {"Flags", CmdFlags},
+    {"End", CmdEnd},
+    {nullptr, nullptr},
+};
+
+void Write(ZoFileHandle f, const char *text) {
+    ZoFileWrite(f, text, int(std::strlen(text)));
+}
+
+} // namespace
+
+bool VfxHooksInstalled(int countSlot) {
+    return vfx.sys && vfx.sys->hooks[countSlot] && vfx.sys->hooks[countSlot + 3];
+}
+
+int VfxHookCount(int countSlot) {
+    return VfxHooksInstalled(countSlot)
+               ? reinterpret_cast<VfxCountHook>(vfx.sys->hooks[countSlot])()
+               : 0;
+}
+
+void VFX_Reset() {
+    vfx = VfxState{};
+    vfx.current_ = -1;
+}
+
+VfxSystem *VFX_GetSystem() {
+    return vfx.sys;
+}
+
+void VFX_Init(uint32_t *poolTop, uint32_t poolEnd, int blockCount, int blockSize) {
+    ZoMtl *panel = ZoMtlCreate(1);
+    if (panel) {
+        panel->texture = 0;
+        uint64_t a = panel->attr;
+        a = ZoMtlSet(a, ZOMTL_A_ALPHA, 1);
+        a = ZoMtlSet(a, ZOMTL_A_DEPTH, 3);
+        panel->attr = a;
+        ZoMtlUpdate(panel);
+    }
+    if (!(poolEnd > *poolTop && poolEnd - *poolTop > sizeof(VfxSystem) + 15)) {
+        ZO_ERROR("Insufficient memory for VFX system data");
+        return;
+    }
+    *poolTop = Align16(*poolTop);
+    VfxSystem *s = reinterpret_cast<VfxSystem *>(uintptr_t(*poolTop));
+    std::memset(s, 0, sizeof *s);
+    *poolTop += sizeof(VfxSystem);
+    s->panelMtl = panel;
+    const uint32_t need = ZoMemBlkSize(uint32_t(blockSize), uint32_t(blockCount), 15);
+    if (!(poolEnd > *poolTop && need + 15 < poolEnd - *poolTop)) {
+        ZO_ERROR("Insufficient memory for VFX instanced cutscene workspace");
+        return;
+    }
+    *poolTop = Align16(*poolTop);
+    s->cutscenePool = ZoMemBlkInit(uint32_t(blockSize), uint32_t(blockCount), 15,
+                                   reinterpret_cast<void *>(uintptr_t(*poolTop)));
+    *poolTop += need;
+    s->cutsceneBlockSize = uint32_t(blockSize);
+    s->cutsceneBlockCount = uint32_t(blockCount);
+    s->numSpecials = 0;
+    if (poolEnd > *poolTop && poolEnd - *poolTop > uint32_t(VFX_MISSING_BYTES)) {
+        s->missingNames = s->missingNamesNext = reinterpret_cast<char *>(uintptr_t(*poolTop));
+        *poolTop += VFX_MISSING_BYTES;
+    }
+    for (VfxInstance &in : s->instances)
+        FreeInstance(in);
+    vfx.sys = s;
+}
+
+int LoadVFXData(const char *name, uint32_t *poolTop, uint32_t poolEnd, int editorMode) {
+    VfxSystem *s = vfx.sys;
+    if (!s || vfx.loaded || !name)
+        return 0;
+    s->numDescriptions = 0;
+    // The work area, downwards from the pool's end.
+    uint32_t space = poolEnd > *poolTop ? poolEnd - *poolTop : 0;
+    const uint32_t descBytes = uint32_t(sizeof(VfxDescription)) * VFX_MAX_DESCRIPTIONS;
+    const uint32_t keyBytes = uint32_t(sizeof(VfxKey)) * VFX_MAX_KEYS;
+    if (!(space > descBytes + 15)) {
+        ZO_ERROR("Insufficient memory for VFX descriptions");
+        return 0;
+    }
+    uint32_t at = (poolEnd - descBytes) & ~15u;
+    VfxDescription *work = reinterpret_cast<VfxDescription *>(uintptr_t(at));
+    std::memset(work, 0, descBytes);
+    space -= descBytes + 15;
+    for (int i = 0; i < VFX_MAX_DESCRIPTIONS; i++) {
+        if (!(space > keyBytes + 15)) {
+            ZO_ERROR("Insufficient memory for VFX keys");
+            return 0;
+        }
+        at = (at - keyBytes) & ~15u;
+        work[i].keys = reinterpret_cast<VfxKey *>(uintptr_t(at));
+        work[i].keyCapacity = VFX_MAX_KEYS;
+        std::memset(work[i].keys, 0, keyBytes);
+        space -= keyBytes + 15;
+    }
+    s->descriptions = work;
+    s->descriptionCapacity = VFX_MAX_DESCRIPTIONS;
+    ZoFPar *p = ZoFParCreate(name);
+    if (!p) {
+        ZO_DEBUGMSG("WARNING: Failed to open %s for parsing", name);
+        s->descriptions = nullptr;
+        s->descriptionCapacity = 0;
+        return 0;
+    }
+    ZO_DEBUGMSG("LoadVFXData: Parsing %s", name);
+    vfx.open = nullptr;
+    ZoMtxIdentity(&vfx.current);
+    vfx.pendingFlags = 0;
+    ZoFParPushCommands(p, kVfxCfgCommands);
+    while (ZoFParGetLine(p))
+        if (ZoFParGetWord(p))
+            ZoFParInterpretWord(p);
+    ZoFParDestroy(p);
+    vfx.open = nullptr;
+    // Compact into the pool from its top.
+    const int descs = editorMode ? VFX_MAX_DESCRIPTIONS : s->numDescriptions;
+    const char *full = editorMode ? "Insufficient memory for VFX editor workspace"
+                                  : "Insufficient memory for VFX descriptions";
+    const uint32_t bytes = uint32_t(sizeof(VfxDescription)) * uint32_t(descs);
+    if (!(poolEnd > *poolTop && poolEnd - *poolTop > bytes + 15)) {
+        ZO_ERROR("%s", full);
+        return 0;
+    }
+    *poolTop = Align16(*poolTop);
+    VfxDescription *array = reinterpret_cast<VfxDescription *>(uintptr_t(*poolTop));
+    std::memmove(array, work, bytes);
+    *poolTop += bytes;
+    s->descriptions = array;
+    s->descriptionCapacity = int16_t(descs);
+    int total = 0;
+    for (int i = 0; i < descs; i++) {
+        const int keys = editorMode ? VFX_MAX_KEYS : array[i].numKeys;
+        const uint32_t kb = uint32_t(sizeof(VfxKey)) * uint32_t(keys);
+        if (!(poolEnd > *poolTop && poolEnd - *poolTop > kb + 15)) {
+            ZO_ERROR("%s", editorMode ? "Insufficient memory for VFX editor workspace"
+                                      : "Insufficient memory for VFX keys");
+            return 0;
+        }
+        *poolTop = Align16(*poolTop);
+        VfxKey *k = reinterpret_cast<VfxKey *>(uintptr_t(*poolTop));
+        std::memmove(k, array[i].keys, kb);
+        array[i].keys = k;
+        array[i].keyCapacity = int8_t(keys);
+        *poolTop += kb;
+        total += keys;
+    }
+    ZO_DEBUGMSG("Total VFX keys = %d", total);
+    vfx.loaded = 1;
+    vfx.editorMode = editorMode;
+    return 1;
+}
+
+VfxDescription *VFX_CreateDescription(const char *name) {
+    VfxSystem *s = vfx.sys;
+    if (!s || !name || !s->descriptions || s->numDescriptions >= VFX_MAX_DESCRIPTIONS ||
+        s->numDescriptions >= s->descriptionCapacity)
+        return nullptr;
+    if (VFX_FindByName(name) >= 0) {
+        ZO_DEBUGMSG("VFX of that name already exists, cannot create.");
+        return nullptr;
+    }
+    VfxDescription *d = &s->descriptions[s->numDescriptions];
+    d->numKeys = 0;
+    d->duration = 0.0f;
+    d->flags = 0;
+    ZoStrNCpy(d->name, name, VFX_NAME);
+    s->numDescriptions++;
+    return d;
+}
+
+VfxKey *VFX_AddKey(VfxDescription *d) {
+    if (!d || !d->keys || d->numKeys >= VFX_MAX_KEYS || d->numKeys >= d->keyCapacity)
+        return nullptr;
+    VfxKey *k = &d->keys[d->numKeys++];
+    std::memset(k, 0, sizeof *k);
+    ZoMtxIdentity(&k->matrix);
+    k->ref.index = -1;
+    return k;
+}
+
+int VFX_FindByName(const char *name) {
+    VfxSystem *s = vfx.sys;
+    if (!s || !name || !s->descriptions)
+        return -1;
+    for (int i = 0; i < s->numDescriptions; i++)
+        if (ZoStrICmp(s->descriptions[i].name, name) == 0)
+            return i;
     return -1;
 }
 
-int VFX_Trigger(int, const VuMtx *) {
-    return -1;
+int VFX_GetCount() {
+    return vfx.sys ? vfx.sys->numDescriptions : 0;
 }
 
-void VFX_SetMatrix(int, const VuMtx *) {}
+VfxDescription *VFX_GetDescription(int index) {
+    VfxSystem *s = vfx.sys;
+    if (!s || !s->descriptions || index < 0 || index >= s->numDescriptions)
+        return nullptr;
+    return &s->descriptions[index];
+}
 
-void VFX_Stop(int) {}
+const char *VFX_GetName(int index) {
+    const VfxDescription *d = VFX_GetDescription(index);
+    return d ? d->name : nullptr;
+}
 
-int VFX_IsPlaying(int) {
-    return 0;
+void VFX_SetSpecialScene(ZoGScn *scene) {
+    if (vfx.sys)
+        vfx.sys->specialScene = scene;
+}
+
+const char *VFX_GetKeyRefName(const VfxKey *k) {
+    if (!k)
+        return nullptr;
+    const char *name = nullptr;
+    switch (k->kind) {
+    case VFXKEY_PARTICLE:
+        if (k->ref.index > 0)
+            if (const DebrisType *t = DebrisGetType(k->ref.index))
+                name = t->name;
+        break;
+    case VFXKEY_PART:
+        name = PartTypeName(k->ref.index);
+        break;
+    case VFXKEY_SFX:
+        name = k->ref.index >= 0 && k->ref.index < Audio_GetNumSfx()
+                   ? Audio_GetSfxName(k->ref.index)
+                   : nullptr;
+        break;
+    case VFXKEY_VFX:
+        name = VFX_GetName(k->ref.index);
+        break;
+    case VFXKEY_CUTSCENE:
+        name = VFX_GetCutsceneName(k->ref.ptr);
+        break;
+    case VFXKEY_PARAM:
+        name = VFX_GetParamName(static_cast<const float *>(k->ref.ptr));
+        break;
+    case VFXKEY_CALLBACK:
+        name = VFX_GetCallbackName(reinterpret_cast<VfxCallbackFn>(k->ref.ptr));
+        break;
+    case VFXKEY_SPECIAL:
+        name = k->ref.ptr ? ZoSpecialGetName(static_cast<const ZoHSpecial *>(k->ref.ptr)) : nullptr;
+        break;
+    default:
+        break;
+    }
+    return name ? name : k->missingName;
+}
+
+int VFX_SaveData(const char *name) {
+    VfxSystem *s = vfx.sys;
+    if (!s || !name)
+        return 0;
+    if (ZoFileExists(name)) {
+        char bak[ZOFPAR_NAME_SIZE + 8];
+        std::snprintf(bak, sizeof bak, "%s.bak", name);
+        ZoFileCopyPs2(bak, name);
+    }
+    const ZoFileHandle f = ZoFileOpen(name, 1);
+    if (f <= 0) {
+        ZO_DEBUGMSG("WARNING: Failed to open %s for writing", name);
+        return 0;
+    }
+    Write(f, "; VFX data file\r\n; ----------------\r\n;\r\n; USAGE:\r\n");
+    Write(f, "; Particle \"name\"\tTrigger particle effect (Particle names are CASE "
+             "SENSITIVE)\r\n");
+    Write(f, "; SFX \"name\"\t\tTrigger sound effect\r\n");
+    Write(f, "; Cutscene \"name\"\tTrigger cutscene\r\n");
+    Write(f, "; Param\t\"name\" n\tSet global game parameter to n (it will blend smoothly "
+             "during \"wait\" commands)\r\n");
+    Write(f, "; Move x y z\t\tMove origin of effect\r\n");
+    Write(f, "; Wait n\t\tDelay for n seconds\r\n");
+    Write(f, "\r\n");
+    char line[1024];
+    for (int i = 0; i < s->numDescriptions; i++) {
+        const VfxDescription &d = s->descriptions[i];
+        std::snprintf(line, sizeof line, "BEGIN\t%s\r\n", d.name);
+        Write(f, line);
+        for (int j = 0; j < d.numKeys; j++) {
+            const VfxKey &k = d.keys[j];
+            std::snprintf(line, sizeof line, "\tWaitUntil\t%.02f\r\n", double(k.time));
+            Write(f, line);
+            const float *m = &k.matrix.m[0][0];
+            std::snprintf(line, sizeof line,
+                          "\tMatrix\t\t%.02f %.02f %.02f %.02f %.02f %.02f %.02f %.02f %.02f "
+                          "%.02f %.02f %.02f %.02f %.02f %.02f %.02f \r\n",
+                          double(m[0]), double(m[1]), double(m[2]), double(m[3]), double(m[4]),
+                          double(m[5]), double(m[6]), double(m[7]), double(m[8]), double(m[9]),
+                          double(m[10]), double(m[11]), double(m[12]), double(m[13]), double(m[14]),
+                          double(m[15]));
+            Write(f, line);
+            if (k.flags) {
+                std::snprintf(line, sizeof line, "\tFlags\t%d\r\n", k.flags);
+                Write(f, line);
+            }
+            const char *n = VFX_GetKeyRefName(&k);
+            if (!n)
+                n = "(null)";
+            line[0] = 0;
+            switch (k.kind) {
+            case VFXKEY_PARTICLE:
+                std::snprintf(line, sizeof line, "\tParticle\t\"%s\"\t%d\t%d\r\n", n, int(k.value),
+                              k.priority);
+                break;
+            case VFXKEY_PART:
+                std::snprintf(line, sizeof line, "\tPART\t\"%s\"\t%d\r\n", n, int(k.value));
+                break;
+            case VFXKEY_SFX:
+                std::snprintf(line, sizeof line, "\tSfx\t\t\"%s\"\t%.02f\r\n", n, double(k.value));
+                break;
+            case VFXKEY_VFX:
+                std::snprintf(line, sizeof line, "\tVfx\t\t\"%s\"\t%d\r\n", n, k.ref.index);
+                break;
+            case VFXKEY_CUTSCENE:
+                std::snprintf(line, sizeof line, "\tCutscene\t\"%s\"\t%d %.02f %.02f %.02f\r\n", n,
+                              int(k.value), double(k.fadeIn), double(k.fadeOut), double(k.alpha));
+                break;
+            case VFXKEY_SPECIAL:
+                std::snprintf(line, sizeof line, "\tSpecial\t\"%s\"\t%.02f %.02f %.02f %.02f\r\n",
+                              n, double(k.value), double(k.fadeIn), double(k.fadeOut),
+                              double(k.alpha));
+                break;
+            case VFXKEY_PARAM:
+                std::snprintf(line, sizeof line, "\tParam\t\t\"%s\"\t%.02f\r\n", n,
+                              double(k.value));
+                break;
+            case VFXKEY_CALLBACK:
+                std::snprintf(line, sizeof line, "\tCallback\t\t\"%s\"\t%.02f\r\n", n,
+                              double(k.value));
+                break;
+            default:
+                break;
+            }
+            Write(f, line);
+        }
+        Write(f, "END\r\n\r\n");
+    }
+    ZoFileClose(f);
+    return 1;
 }

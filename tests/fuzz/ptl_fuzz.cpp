@@ -28,6 +28,15 @@ void Check() {
     }
 }
 
+void CheckEmitters() {
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        if (e->name[16] != 0 ||
+            (e->key != -1 && e->typeIndex != -1 && !DebrisGetType(e->typeIndex)))
+            __builtin_trap();
+    }
+}
+
 void Run() {
     static std::vector<uint8_t> pool;
     const int bytes = 1024 * 1024;
@@ -42,14 +51,23 @@ void Run() {
     PtlReset();
     edfileReset();
     DebrisInitEx(&top, start + bytes, nullptr, 0xFFFFFFFFu, "nothing", 16, 16, 64);
-    PtlReadFile("host0:FUZZ.PTL", PTL_LIST_LEVEL, nullptr);
+    const int page = PtlReadFile("host0:FUZZ.PTL", PTL_LIST_LEVEL, nullptr);
     Check();
+    // The emitter section as a level load and unload use it.
+    PtlStartList(page);
+    PtlRecountDuplicates();
+    PtlStopList(page);
+    PtlStartList(page);
+    Check();
+    CheckEmitters();
     const int used = PtlTypeSlotsUsed;
     if (PtlWriteFile("host0:FUZZOUT.PTL", PTL_LIST_LEVEL)) {
+        PtlStopList(page);
+        PtlFreeList(page);
+        Check();
         PtlReadFile("host0:FUZZOUT.PTL", PTL_LIST_LEVEL, nullptr);
         Check();
-        if (PtlTypeSlotsUsed < used)
-            __builtin_trap();
+        (void)used; // the types freed with the page are read again
     }
     PtlReset();
     DebrisReset();

@@ -33,6 +33,7 @@
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
+#include "parfile.h"
 #include "ptlfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
@@ -1015,6 +1016,16 @@ void ParticleFiles() {
     zotools::PtlEmitterDesc e;
     e.type = "Fountain";
     Seed("ptl", "level", zotools::WritePtlFile({t}, true, {e, e}));
+    Seed("ptl", "sample-level", zotools::WritePtlFile(zotools::SampleLevelPtlTypes(), true));
+    Seed("par", "general", zotools::WritePar(zotools::SampleGeneralPartTypes(), {}));
+    Seed("par", "level",
+         zotools::WritePar(zotools::SampleLevelPartTypes(), zotools::SampleLevelPartEmitters()));
+    Seed("vfxcfg", "sample", Text(zotools::WriteVfxCfg(zotools::SampleVfx())));
+    Seed("vfxcfg", "keywords",
+         Text("Begin A\nFlags 4\nWait 0.5\nMove 1 2 3\nMoveTo 0 0 0\nMatrix 1 0 0 0 0 1 0 0 0 0 1 "
+              "0 0 0 0 "
+              "1\nParam \"Shake\" 1\nCallback \"Tremor\" 0\nVFX \"A\" 0\nWaitUntil 2\n"
+              "Special \"s\" 1 0.5 0.5 1\nCutscene \"c\"\nEnd\nBegin A\nEnd\n"));
 }
 
 void EditorData() {

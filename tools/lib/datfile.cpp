@@ -189,13 +189,13 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         std::ifstream in(it->path(), std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), {});
         // Configuration files, AI scripts and their lists, the controls
-        // recording, level AI data, interface scripts and particle files are
+        // recording, level AI data, interface scripts, particle files and PART lists are
         // read through an open entry, and movies streamed, which takes the
         // stored bytes: only files loaded whole may be packed.
         const fs::path ext = it->path().extension();
         f.pack = pack && ext != ".cfg" && ext != ".Rec" && ext != ".ai2" && ext != ".scp" &&
                  ext != ".txt" && ext != ".gui" && ext != ".guic" && ext != ".ptl" &&
-                 ext != ".pss" && ext != ".m2v";
+                 ext != ".par" && ext != ".PAR" && ext != ".pss" && ext != ".m2v";
         files.push_back(std::move(f));
     }
     if (ec) {

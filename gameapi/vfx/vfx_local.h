@@ -1,0 +1,30 @@
+#pragma once
+// The VFX sequencer's module state.
+#include "gameapi/vfx/vfx_sys.h"
+
+struct VfxState {
+    VfxSystem *sys;
+    int loaded;
+    // The parse state of the file being read.
+    VfxDescription *open;
+    VuMtx current;
+    int pendingFlags;
+    int editorMode;
+    // The editor's flags (no editor sets them here).
+    int editing, levelHidden;
+    int current_; // the description the editor has open, -1 none
+    int faceOnEnabled = 1;
+    int statsEnabled;
+};
+extern VfxState vfx;
+
+bool VfxHooksInstalled(int countSlot);
+int VfxHookCount(int countSlot);
+// Fires a Cutscene or Special key of an instance.
+void VfxFireCutscene(VfxInstance *inst, const VfxKey &k, int index, VuMtx *world);
+void VfxFireSpecial(VfxInstance *inst, const VfxKey &k, int index);
+void VfxBlendParams(VfxInstance *inst, const VfxDescription &d);
+// Cut-scene and special slots; true when any is still busy.
+bool VfxUpdateCutscenes(VfxInstance *inst, const VfxDescription &d);
+bool VfxUpdateSpecials(VfxInstance *inst, const VfxDescription &d);
+void VfxReleaseCutscenes(VfxInstance *inst);

@@ -1,0 +1,82 @@
+// Cut-scene keys: each running cut-scene of a VFX takes one block of the
+// workspace, gives it back when it ends or the VFX stops, and a key finds
+// no block once all of them are taken.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gameapi/vfx/vfx_sys.h"
+#include "parfile.h"
+#include "tests/gameapi/gamelib/cutscene_fixture.h"
+#include "zomemblk.h"
+
+namespace {
+
+ZoGCutSceneData *gImage;
+
+int CutCount() {
+    return 1;
+}
+void CutGet(int, char **name, void **data) {
+    static char n[] = "Spin";
+    *name = n;
+    *data = gImage;
+}
+
+class VfxCutscene : public cuttest::CutScene {
+  protected:
+    void SetUp() override {
+        CutScene::SetUp();
+        VFX_Reset();
+        vpool_ = static_cast<uint8_t *>(ZO_MALLOC(kVfxPool));
+        top_ = (uint32_t(uintptr_t(vpool_)) + 15) & ~15u;
+        end_ = top_ + kVfxPool - 16;
+        VFX_Init(&top_, end_, 20, 4096);
+        gImage = Load(cuttest::TwoCameras(30));
+        ASSERT_NE(gImage, nullptr);
+        VFX_SetHook(VFX_HOOK_CUTSCENE_COUNT, reinterpret_cast<VfxHookFn>(CutCount));
+        VFX_SetHook(VFX_HOOK_CUTSCENE_GET, reinterpret_cast<VfxHookFn>(CutGet));
+    }
+    void TearDown() override {
+        VFX_Reset();
+        ZO_FREE(vpool_);
+        gImage = nullptr;
+        CutScene::TearDown();
+    }
+    static constexpr int kVfxPool = 1 << 20;
+    uint8_t *vpool_ = nullptr;
+    uint32_t top_ = 0, end_ = 0;
+};
+
+TEST_F(VfxCutscene, KeysTakeAndGiveBackWorkspaceBlocks) {
+    zotools::VfxKeyDesc k;
+    k.kind = zotools::VfxKeyDesc::Cutscene;
+    k.name = "Spin";
+    k.rate = 30;
+    zotools::VfxDesc d{"Spins", {}};
+    for (int i = 0; i < 12; i++)
+        d.keys.push_back(k);
+    zotest::WriteHostFile("VFX.CFG", zotools::WriteVfxCfg({d}));
+    ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 0), 1);
+    ASSERT_EQ(VFX_GetDescription(0)->numKeys, 12);
+    EXPECT_EQ(VFX_GetDescription(0)->keys[0].ref.ptr, gImage);
+    EXPECT_STREQ(VFX_GetCutsceneName(gImage), "Spin");
+    ZoMemBlk *pool = VFX_GetSystem()->cutscenePool;
+    const VuMtx m = ZoMtxIdentityConst;
+    const int a = VFX_Trigger(0, &m), b = VFX_Trigger(0, &m);
+    VFX_Update(0.1f);
+    EXPECT_EQ(ZoMemBlkCheck(pool), 0); // 20 of the 24 keys found a block
+    int running = 0;
+    for (int s = 0; s < VFX_SLOTS; s++)
+        running +=
+            (VFX_GetCutsceneInstance(a, s) != nullptr) + (VFX_GetCutsceneInstance(b, s) != nullptr);
+    EXPECT_EQ(running, 20);
+    EXPECT_EQ(VFX_GetCutsceneInstance(a, 16), nullptr);
+    EXPECT_EQ(VFX_GetCutsceneInstance(-1, 0), nullptr);
+    VFX_Stop(b);
+    EXPECT_EQ(ZoMemBlkCheck(pool), 8);
+    VFX_StopAll();
+    EXPECT_EQ(ZoMemBlkCheck(pool), 20);
+}
+
+} // namespace
