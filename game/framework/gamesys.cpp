@@ -449,10 +449,16 @@ void GameSystem::RemoveLevelThings() {
     roomVis = nullptr;
 }
 
-void GameSystem::LoadSplashImage(const char *fileName, PoolRecord *, uint32_t poolEnd, int slot) {
+void GameSystem::LoadSplashImage(const char *fileName, PoolRecord *poolTop, uint32_t poolEnd,
+                                 int slot) {
     if (slot < 0 || slot > 1 || splashMtl[slot] || !fileName)
         return;
     if (!splashStart) {
+        // The pictures' area comes off the pool's end: a pool without the
+        // room (or none at all) keeps its end and shows no picture.
+        const uint32_t top = poolTop ? *poolTop : 0;
+        if (!poolTop || poolEnd < top || poolEnd - top < kSplashAreaBytes)
+            return;
         splashSavedEnd = poolEnd;
         splashStart = (poolEnd - kSplashAreaBytes) & ~15u;
         splashCursor = splashStart;

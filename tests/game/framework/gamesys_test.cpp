@@ -28,6 +28,20 @@ TEST_F(GameTest, FlagsAreSetByNameInAnyCase) {
     EXPECT_EQ(NameTableGetName(GenFlagNames, 100), nullptr);
 }
 
+TEST_F(GameTest, ASplashPictureWithoutRoomInThePoolLeavesItsEnd) {
+    // No pool at all: the area would wrap below address 0.
+    PoolRecord top = 0;
+    GameSys.LoadSplashImage("gfx\\Controller", &top, 0, 0);
+    GameSys.ReleaseSplashImages(0);
+    EXPECT_EQ(BigBufferEnd, 0u);
+    top = 0x00200000;
+    const uint32_t end = top + 1024;
+    BigBufferEnd = end;
+    GameSys.LoadSplashImage("gfx\\Controller", &top, end, 0);
+    EXPECT_EQ(BigBufferEnd, end);
+    BigBufferEnd = 0;
+}
+
 TEST_F(GameTest, ALevelChangeQuitsInTheTenthFrame) {
     GameSys.RequestLevelChange(4);
     GameSys.RequestLevelChange(7); // refused while counting down
