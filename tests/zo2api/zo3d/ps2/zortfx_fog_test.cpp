@@ -128,6 +128,30 @@ TEST_F(FogPasses, TheStepsAfterAViewRunWithOrWithoutQueuedEffects) {
     EXPECT_EQ(ZoRtFxGetArcs()->savedCount, 1);
 }
 
+// Two views in a frame: what the update queued is drawn by the first view's
+// passes alone; the arcs queued in each view's late render are drawn in both.
+TEST_F(FogPasses, TwoViewsDrawTheUpdatesRequestsOnceAndTheirOwnArcsEach) {
+    const ZoVec at{0, 0, 0};
+    ZoRtFxSetStripTexture(0, ZoRtFxGetMtls()->mtl01, 0, 0, 1, 1);
+    auto arc = [&at] { ZoRtFxArcAdd(0, &at, &at, &at, 1, 1, 0, 0, 0, 0); };
+    ZoRtFxAddLight(&at, 0x80FFFFFFu, 0, 0, 0, 1.0f); // the update's one-frame light
+    arc();                                           // and an arc of the update
+    int drawn[2] = {}, lit[2] = {};
+    for (int view = 0; view < 2; view++) {
+        lit[view] = ZoRtFxGetLightRequests()[0].inUse;
+        arc(); // the view's late render
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrEndScene();
+        ZoRndrFrameEffects(0, &at);
+        drawn[view] = ZoRtFxGetArcs()->savedCount;
+    }
+    EXPECT_EQ(drawn[0], 2);
+    EXPECT_EQ(drawn[1], 1);
+    EXPECT_EQ(lit[0], 1);
+    EXPECT_EQ(lit[1], 0); // the first view's light pass used it up
+    EXPECT_EQ(ZoRtFxGetArcs()->count, 0);
+}
+
 TEST_F(FogPasses, TheScreenCopyIsMadeOnceAPass) {
     ZoRndrStream *s = ZoRndrMainStream;
     ZoRtFxOpenStream(s);
