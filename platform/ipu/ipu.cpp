@@ -466,6 +466,8 @@ void Ipu::Convert() {
 uint32_t Ipu::TakeQwords(uint8_t *dst, uint32_t qwc) {
     const uint32_t have = uint32_t((out_.size() - outAt_) / 16);
     const uint32_t n = std::min(have, qwc);
+    if (n == 0)
+        return 0;
     std::memcpy(dst, out_.data() + outAt_, 16 * size_t(n));
     outAt_ += 16 * size_t(n);
     if (outAt_ == out_.size()) {
