@@ -36,6 +36,7 @@
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
 #include "main.h"
+#include "ps2dma.h"
 #include "ps2video.h"
 #include "game/framework/readcfg.h"
 #include "game/framework/screenshot.h"
@@ -319,7 +320,34 @@ void PlayLevelMovie(int kind) {
             PlayMovie(m.name, m.skippable);
 }
 
+namespace {
+// A host run writes the screen of the listed movie pictures as they show,
+// as "movie<N>.bmp" on host0:, from the skip check that runs once a picture.
+void MovieShotStep() {
+    GameLoopState &g = GameLoopRun;
+    const int32_t *at = g.moviePictures;
+    if (!at)
+        return;
+    for (int i = 0; i < g.movieShot; i++)
+        if (at[i] < 0)
+            return;
+    const int32_t want = at[g.movieShot];
+    if (want < 0 || ZoFmvPicturesShown() < want)
+        return;
+    // The movie's pictures are drawn from the vertical blank: held off, and
+    // its last frame finished, while the screen is read back.
+    ZoVBlankLock();
+    while (ZoDmaVif1Busy() || ZoDmaGifBusy()) {
+    }
+    ZoVideoScreenshot("host0:movie", 0, want, 1.0f, 1.0f);
+    ZoVBlankUnlock();
+    ZoConsolePrintf("Movie picture %d shown\n", want);
+    g.movieShot++;
+}
+} // namespace
+
 int MovieSkipCheck() {
+    MovieShotStep();
     for (int port = 0; port < 2; port++)
         if (ZoPad *p = Pad(port))
             ZoPadUpdate(p);
@@ -625,6 +653,9 @@ void PlayLevelCycle() {
     g.levelWon = 0;
     PrepareLevelMovies();
     PlayLevelMovie(MOVIE_INTRO);
+    // A host run that has counted its frames ends here, before loading again.
+    if (GameLoopRun.stopping)
+        return;
     g.RequestPause(0);
     g.levelMayPause = 1;
     ShowLoadingScreen(LoadLevelBackground, 0);
@@ -714,6 +745,11 @@ int GameLoopHost() {
     StartInterface();
     while (!GameLoopRun.stopping)
         PlayLevelCycle();
+    // The level cycle plays a level's movies once the first load has set the
+    // pool mark, so the start level's intro comes with the next cycle: the
+    // run goes on to it and ends before that cycle loads the level.
+    GameLoopRun.movieShot = 0;
+    PlayLevelCycle();
     ZoConsolePrintf("Run done: %d frames, %d levels loaded, %.3f s of virtual time\n",
                     GameLoopRun.frames, GameLoopRun.levelsLoaded,
                     static_cast<double>(GameLoopRun.virtualTime));

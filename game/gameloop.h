@@ -30,6 +30,9 @@ struct GameLoopState {
     int32_t stopping;
     float virtualTime;         // the sum of the frame times
     const int32_t *shotFrames; // frames whose picture the run writes, ended by -1
+    // Movie pictures whose screen the run writes, ended by -1, and the next of them.
+    const int32_t *moviePictures;
+    int32_t movieShot;
     char buildString[96];
     GameControls controls;
     int32_t firstLoad; // the loading screen's first-load switch, set after every unload

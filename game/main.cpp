@@ -54,6 +54,8 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
 
 // Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
 constexpr int32_t kShotFrames[] = {100, 200, 300, -1};
+// Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
+constexpr int32_t kMoviePictures[] = {10, 40, 70, -1};
 
 int GameMain(int argc, const char *const *argv) {
     // The engine's set has 16 slots and takes a colour for each: the last is black.
@@ -107,6 +109,7 @@ int GameMain(int argc, const char *const *argv) {
     CreatureSoundSetupA(&BigBufferTop, BigBufferEnd, 1, 0);
     CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
     GameLoopRun.shotFrames = kShotFrames;
+    GameLoopRun.moviePictures = kMoviePictures;
     Pickups.onCollect = GameLoopReportCollect;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();

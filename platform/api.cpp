@@ -697,6 +697,9 @@ int Demux(int id, const uint8_t *data, int size) {
 int GetPicture(int id, uint8_t *dst, int macroblocks) {
     return Unit() ? Unit()->GetPicture(id, dst, macroblocks) : -1;
 }
+int GetRawPicture(int id, uint8_t *dst, int macroblocks) {
+    return Unit() ? Unit()->GetRawPicture(id, dst, macroblocks) : -1;
+}
 bool IsEnd(int id) {
     return Unit() ? Unit()->IsEnd(id) : true;
 }

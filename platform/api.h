@@ -204,6 +204,7 @@ void SetCallback(int id, int kind, MpegCallback fn, void *user);
 void SetStream(int id, int type, int channel, MpegStreamFn fn, void *user);
 int Demux(int id, const uint8_t *data, int size);
 int GetPicture(int id, uint8_t *dst, int macroblocks);
+int GetRawPicture(int id, uint8_t *dst, int macroblocks); // 8-bit raw macroblocks
 bool IsEnd(int id);
 void SetEnd(int id);
 } // namespace mpeg

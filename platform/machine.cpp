@@ -78,6 +78,7 @@ void Machine::InitGraphicsPath() {
     dmac.AttachIpu(&ipu);
     // A decoder waiting for data lets the machine run, so DMA completes.
     ipu.idle = [this] { kernel.Spend(1024); };
+    ipu.outputReady = [this] { dmac.Resume(kDmaIpuFrom); };
 }
 
 void Machine::MapRegisters() {
@@ -91,6 +92,7 @@ void Machine::MapRegisters() {
     bus.Map(kGifFifoBase, kGifFifoSize, &gif);
     bus.Map(kGsPrivBase, kGsPrivSize, &gs);
     bus.Map(kTimerBase, kTimerUnits * kTimerStride, &timers);
+    bus.Map(kIpuRegBase, kIpuRegSize, &ipu);
 }
 
 // Every timed thing goes through the one scheduler and the kernel's causes.

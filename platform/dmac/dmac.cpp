@@ -27,7 +27,7 @@ constexpr uint32_t kSprMask = kScratchpadSize - 1;
 
 bool MovesData(int ch) {
     return ch == kDmaVif0 || ch == kDmaVif1 || ch == kDmaGif || ch == kDmaSprFrom ||
-           ch == kDmaSprTo || ch == kDmaIpuTo;
+           ch == kDmaSprTo || ch == kDmaIpuTo || ch == kDmaIpuFrom;
 }
 
 // The registers by console address (the controller's) and by offset from a
@@ -184,6 +184,10 @@ bool Dmac::Move(int ch) {
             taken = ipu_->FeedQwords(mem, c.qwc);
         else
             Log(kLog, LogKind::kNotModelled, "IPU input with no IPU");
+    } else if (ch == kDmaIpuFrom) { // the unit's output as it comes: stalls until there is more
+        taken = ipu_ ? ipu_->TakeQwords(mem, c.qwc) : 0;
+        if (!ipu_)
+            Log(kLog, LogKind::kNotModelled, "IPU output with no IPU");
     } else { // scratchpad pair: SADR walks the scratchpad, wrapping
         for (uint32_t i = 0; i < c.qwc; i++) {
             uint8_t *spr = reinterpret_cast<uint8_t *>(

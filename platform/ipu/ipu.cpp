@@ -83,6 +83,10 @@ void Ipu::Reset() {
             mpeg2_close(d.second->dec);
     decoders_.clear();
     attached_ = 0;
+    in_.clear();
+    out_.clear();
+    outAt_ = 0;
+    cscLeft_ = 0;
 }
 
 MpegDecoder *Ipu::Find(int id) {
@@ -96,6 +100,11 @@ MpegDecoder *Ipu::Find(int id) {
 }
 
 uint32_t Ipu::FeedQwords(const uint8_t *data, uint32_t qwc) {
+    if (cscLeft_ > 0) {
+        in_.insert(in_.end(), data, data + 16 * size_t(qwc));
+        Convert();
+        return qwc;
+    }
     auto it = decoders_.find(attached_);
     if (it == decoders_.end()) {
         Log(kLog, LogKind::kMisuse, "IPU input with no decoder attached; %u quadwords dropped",
@@ -283,6 +292,14 @@ int Ipu::Demux(int id, const uint8_t *data, int size) {
 }
 
 int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
+    return Fetch(id, dst, macroblocks, false);
+}
+
+int Ipu::GetRawPicture(int id, uint8_t *dst, int macroblocks) {
+    return Fetch(id, dst, macroblocks, true);
+}
+
+int Ipu::Fetch(int id, uint8_t *dst, int macroblocks, bool raw) {
     MpegDecoder *d = Find(id);
     if (!d || d->ended)
         return -1;
@@ -366,7 +383,20 @@ int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
             }
             const unsigned xd = sw / cw, yd = sh / ch; // 4:2:0, 4:2:2 or 4:4:4
             uint8_t *out = dst;
-            for (unsigned c = 0; c < cols; c++)
+            if (raw) {
+                // Y of the macroblock, then Cb and Cr at every second pixel.
+                for (unsigned c = 0; c < cols; c++)
+                    for (unsigned r = 0; r < rows; r++) {
+                        for (unsigned y = r * 16; y < r * 16 + 16; y++)
+                            for (unsigned x = c * 16; x < c * 16 + 16; x++)
+                                *out++ = f->buf[0][y * sw + x];
+                        for (int plane = 1; plane <= 2; plane++)
+                            for (unsigned y = r * 16; y < r * 16 + 16; y += 2)
+                                for (unsigned x = c * 16; x < c * 16 + 16; x += 2)
+                                    *out++ = f->buf[plane][(y / yd) * cw + x / xd];
+                    }
+            }
+            for (unsigned c = 0; c < cols && !raw; c++)
                 for (unsigned y = 0; y < rows * 16; y++)
                     for (unsigned x = c * 16; x < c * 16 + 16; x++) {
                         const int yy = f->buf[0][y * sw + x] - 16;
@@ -389,6 +419,101 @@ int Ipu::GetPicture(int id, uint8_t *dst, int macroblocks) {
         default:
             break;
         }
+    }
+}
+
+namespace {
+// The conversion's colours, as the picture fetch makes them.
+void YuvToRgb(int y, int cb, int cr, uint8_t rgb[3]) {
+    const int yy = y - 16, u = cb - 128, v = cr - 128;
+    rgb[0] = Clip((298 * yy + 409 * v + 128) >> 8);
+    rgb[1] = Clip((298 * yy - 100 * u - 208 * v + 128) >> 8);
+    rgb[2] = Clip((298 * yy + 516 * u + 128) >> 8);
+}
+// The 4 x 4 dither added before the 16-bit colours drop their low bits.
+constexpr int kDither[4][4] = {{-4, 0, -3, 1}, {2, -2, 3, -1}, {-3, 1, -4, 0}, {3, -1, 2, -2}};
+} // namespace
+
+void Ipu::Convert() {
+    bool made = false;
+    while (cscLeft_ > 0 && in_.size() >= size_t(kIpuRawMacroblock)) {
+        const uint8_t *mb = in_.data();
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) {
+                uint8_t rgb[3];
+                const int ci = 256 + (y / 2) * 8 + x / 2;
+                YuvToRgb(mb[y * 16 + x], mb[ci], mb[ci + 64], rgb);
+                if (!cscRgb16_) {
+                    out_.insert(out_.end(), {rgb[0], rgb[1], rgb[2], kAlphaOpaque});
+                    continue;
+                }
+                uint32_t p = 0x8000;
+                for (int k = 0; k < 3; k++) {
+                    const int v = cscDither_ ? Clip(rgb[k] + kDither[y & 3][x & 3]) : rgb[k];
+                    p |= uint32_t(v >> 3) << (5 * k);
+                }
+                out_.push_back(uint8_t(p));
+                out_.push_back(uint8_t(p >> 8));
+            }
+        in_.erase(in_.begin(), in_.begin() + kIpuRawMacroblock);
+        cscLeft_--;
+        made = true;
+    }
+    if (made && outputReady)
+        outputReady();
+}
+
+uint32_t Ipu::TakeQwords(uint8_t *dst, uint32_t qwc) {
+    const uint32_t have = uint32_t((out_.size() - outAt_) / 16);
+    const uint32_t n = std::min(have, qwc);
+    if (n == 0)
+        return 0;
+    std::memcpy(dst, out_.data() + outAt_, 16 * size_t(n));
+    outAt_ += 16 * size_t(n);
+    if (outAt_ == out_.size()) {
+        out_.clear();
+        outAt_ = 0;
+    }
+    return n;
+}
+
+uint32_t Ipu::IoRead32(uint32_t addr) {
+    const bool busy = cscLeft_ > 0;
+    switch (addr) {
+    case kIpuCmd + 4:
+        return busy ? 0x80000000u : 0;
+    case kIpuCtrl:
+        return busy ? kIpuCtrlBusy : 0;
+    default:
+        return 0;
+    }
+}
+
+void Ipu::IoWrite32(uint32_t addr, uint32_t value) {
+    if (addr == kIpuCtrl) {
+        if (value & kIpuCtrlReset) {
+            in_.clear();
+            out_.clear();
+            outAt_ = 0;
+            cscLeft_ = 0;
+        }
+        return;
+    }
+    if (addr != kIpuCmd)
+        return;
+    switch (value >> 28) {
+    case kIpuCmdBclr:
+        in_.clear();
+        break;
+    case kIpuCmdCsc:
+        cscLeft_ = value & kIpuCscMbc;
+        cscRgb16_ = (value & kIpuCscOfm) != 0;
+        cscDither_ = (value & kIpuCscDte) != 0;
+        Convert();
+        break;
+    default:
+        Log(kLog, LogKind::kNotModelled, "IPU command %u", value >> 28);
+        break;
     }
 }
 

@@ -28,7 +28,25 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/bus.h"
+
 namespace hw {
+
+// The unit's registers: the command (a write starts one; a 64-bit read holds
+// its result, busy in bit 63) and the control word (bit 31 busy; writing bit
+// 30 resets the unit: FIFOs emptied, the command dropped), then BP and TOP.
+constexpr uint32_t kIpuRegBase = 0x10002000, kIpuRegSize = 0x40;
+constexpr uint32_t kIpuCmd = 0x10002000, kIpuCtrl = 0x10002010, kIpuBp = 0x10002020,
+                   kIpuTop = 0x10002030;
+// Commands by their top four bits: BCLR empties the input FIFO; CSC converts
+// raw macroblocks (8-bit Y 16 x 16, then Cb and Cr 8 x 8: 384 bytes) from
+// the input into 32-bit colour (R, G, B, alpha 0x80; 1024 bytes) or, with
+// OFM (bit 27), 16-bit colour (5 bits each from bit 0, alpha bit 15 set;
+// 512 bytes), dithered with DTE (bit 26); bits 0-10 the macroblock count.
+constexpr uint32_t kIpuCmdBclr = 0, kIpuCmdCsc = 7;
+constexpr uint32_t kIpuCscOfm = 1u << 27, kIpuCscDte = 1u << 26, kIpuCscMbc = 0x7FF;
+constexpr uint32_t kIpuCtrlBusy = 1u << 31, kIpuCtrlReset = 1u << 30;
+constexpr int kIpuRawMacroblock = 384;
 
 constexpr int kMpegWorkMin = 10240;                 // the smallest work area the library takes
 constexpr uint32_t kMpegDemuxKeep = 2 * 65536 + 64; // a cut packet kept between calls
@@ -51,14 +69,22 @@ using MpegStreamFn = int (*)(const uint8_t *data, int size, void *user);
 
 struct MpegDecoder;
 
-class Ipu {
+class Ipu : public IoDevice {
   public:
     Ipu();
-    ~Ipu();
-    void Reset(); // every decoder gone, nothing attached
+    ~Ipu() override;
+    void Reset(); // every decoder gone, nothing attached, the unit idle
 
-    // The to-IPU channel's data: all taken by the attached decoder (dropped without one).
+    // The to-IPU channel's data: the running conversion's input while one
+    // runs, else all taken by the attached decoder (dropped without one).
     uint32_t FeedQwords(const uint8_t *data, uint32_t qwc);
+    // The from-IPU channel: up to qwc quadwords of output, the count moved.
+    uint32_t TakeQwords(uint8_t *dst, uint32_t qwc);
+    // Called when output arrives (the machine resumes the from-IPU channel).
+    std::function<void()> outputReady;
+
+    uint32_t IoRead32(uint32_t addr) override;
+    void IoWrite32(uint32_t addr, uint32_t value) override;
 
     int Create(uint32_t workBytes); // a decoder id above 0, 0 for a work area too small
     void Delete(int id);
@@ -67,6 +93,9 @@ class Ipu {
     void SetStream(int id, int type, int channel, MpegStreamFn fn, void *user);
     int Demux(int id, const uint8_t *data, int size);      // bytes taken
     int GetPicture(int id, uint8_t *dst, int macroblocks); // 0 a picture, negative none
+    // The same picture as raw macroblocks (kIpuRawMacroblock bytes each, in
+    // the picture fetch's order), for the unit's colour conversion.
+    int GetRawPicture(int id, uint8_t *dst, int macroblocks);
     bool IsEnd(int id);
     void SetEnd(int id);
     int Pictures(int id); // delivered since creation or the last reset
@@ -75,6 +104,12 @@ class Ipu {
 
   private:
     MpegDecoder *Find(int id);
+    int Fetch(int id, uint8_t *dst, int macroblocks, bool raw);
+    void Convert(); // whole macroblocks of input while a conversion runs
+    std::vector<uint8_t> in_, out_;
+    size_t outAt_ = 0;
+    uint32_t cscLeft_ = 0; // macroblocks the running conversion still takes
+    bool cscRgb16_ = false, cscDither_ = false;
     std::map<int, std::unique_ptr<MpegDecoder>> decoders_;
     int nextId_ = 1;
     int attached_ = 0;

@@ -336,7 +336,14 @@ void Kernel::Spend(uint64_t cycles) {
     if (intrDepth_ == 0) {
         RunInterrupts(lk);
         Preempt(lk);
+        return;
     }
+    // A handler spending time on a device: the device goes on meanwhile (its
+    // due events run), while the interrupts it raises wait for the handler's end.
+    Scheduler::Due due;
+    while (sched_->TakeDue(clock_->Now(), &due))
+        CallInInterrupt(
+            lk, [](void *d) { static_cast<Scheduler::Due *>(d)->Run(); }, &due);
 }
 
 void Kernel::PostFromHost(HostCallback fn, void *arg) {

@@ -96,14 +96,18 @@ std::vector<RtlFileLight> RtlSampleLights() {
 }
 
 std::vector<RtlFileFog> RtlSampleFog() {
-    RtlFileFog start;
-    start.start = 20.0f;
-    start.end = 90.0f;
-    start.colour = 0x80705840u;
-    start.radius = 6.0f;
-    start.centre[1] = 1.0f, start.centre[2] = -5.0f; // the level's start
-    start.density = 1.0f;
-    return {start};
+    // One zone over the whole level, so that every camera of the sample run
+    // stands in it. The depth fog reaches only depths below 0x10000, about
+    // 19 units out with the game camera's near plane, so it starts there and
+    // tints the far slope, the sky band and the open background.
+    RtlFileFog level;
+    level.start = 20.0f;
+    level.end = 90.0f;
+    level.colour = 0x80705840u;
+    level.radius = 30.0f;
+    level.centre[1] = 1.0f;
+    level.density = 1.0f;
+    return {level};
 }
 
 std::vector<uint8_t> RtlSampleLightSetFile() {

@@ -317,9 +317,13 @@ uint32_t Vif1BusyFlag() {
     return ZoDmaVif1BusyFlag;
 }
 
+// A poll's worth of time a turn: spent, the channel moves on also when the
+// wait is a handler's (a vertical-blank swap sending its blocks in turn).
+constexpr uint64_t kWaitCycles = 64;
+
 void WaitWhile(uint32_t (*busy)()) {
     while (busy())
-        hw::kernel::Poll();
+        hw::kernel::Spend(kWaitCycles);
 }
 
 } // namespace

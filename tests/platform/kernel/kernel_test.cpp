@@ -577,6 +577,57 @@ struct HandlerCalls {
     int suspendResult = 0;
 };
 
+// A handler that spends time waiting for a device (a transfer it has
+// started) sees the device finish: the device's events run in the handler,
+// while the interrupts they raise wait until the handler is done; a bare
+// poll there moves no time.
+struct DeviceWait {
+    bool done = false, later = false, laterInHandler = false, pollsSawIt = false;
+    int polls = 0;
+};
+
+TEST_F(KernelTest, AHandlerSpendingTimeOnADeviceSeesItFinish) {
+    DeviceWait w;
+    int gs = k::AddIntcHandler(
+        hw::kIntcGs,
+        [](int, void *p) {
+            auto *dw = static_cast<DeviceWait *>(p);
+            k::Schedule(
+                5000, [](void *q) { static_cast<DeviceWait *>(q)->done = true; }, dw);
+            k::Raise(hw::kIntcTimer1); // held until this handler returns
+            for (int i = 0; i < 1000; i++)
+                k::Poll();
+            dw->pollsSawIt = dw->done;
+            while (!dw->done && dw->polls < 100000) {
+                k::Spend(64);
+                dw->polls++;
+            }
+            dw->laterInHandler = dw->later;
+            return 0;
+        },
+        &w, false);
+    int timer = k::AddIntcHandler(
+        hw::kIntcTimer1,
+        [](int, void *p) {
+            static_cast<DeviceWait *>(p)->later = true;
+            return 0;
+        },
+        &w, false);
+    k::EnableIntc(hw::kIntcGs);
+    k::EnableIntc(hw::kIntcTimer1);
+    k::Raise(hw::kIntcGs);
+    k::Poll();
+    EXPECT_FALSE(w.pollsSawIt);
+    EXPECT_TRUE(w.done);
+    EXPECT_LT(w.polls, 100000);
+    EXPECT_FALSE(w.laterInHandler);
+    EXPECT_TRUE(w.later);
+    k::DisableIntc(hw::kIntcGs);
+    k::DisableIntc(hw::kIntcTimer1);
+    k::RemoveIntcHandler(hw::kIntcGs, gs);
+    k::RemoveIntcHandler(hw::kIntcTimer1, timer);
+}
+
 TEST_F(KernelTest, HandlersCannotBlock) {
     zotest::ConsoleCapture capture; // the misuse reports
     HandlerCalls h{k::CreateSema(1, 0)};

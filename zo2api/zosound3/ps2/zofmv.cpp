@@ -541,8 +541,10 @@ int ZoFmvPlayV(int token, ...) {
             ZO_DEBUGMSG("ZoFmvPlay - unable to reserve %d bytes of VRAM", w64 * mpeg.height * 4);
         if (tex && vram) {
             ZoTexSetVramAddress(tex, vram);
-            ZoMtl *mtl = ZoMtlCreate(tex);
+            // One material, drawing the picture's texture.
+            ZoMtl *mtl = ZoMtlCreate(1);
             if (mtl) {
+                mtl->texture = tex;
                 uint64_t a = mtl->attr;
                 a |= 3ull << 46;
                 a &= ~(0xFull << 32) & ~(3ull << 36) & ~(3ull << 48);

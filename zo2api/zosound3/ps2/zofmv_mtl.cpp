@@ -148,9 +148,10 @@ FMVMtl *ZoFmvMtlCreate(FMVMtl *f, bool elementary, uint32_t *poolTop, uint32_t p
         return fail("ZoFmvMtlCreate - failed to reserve sufficient texture memory");
     }
     ZoTexSetVramAddress(f->tex, f->vram);
-    f->mtl = ZoMtlCreate(f->tex);
+    f->mtl = ZoMtlCreate(1);
     if (!f->mtl)
         return fail("ZoFmvMtlCreate - failed to create material");
+    f->mtl->texture = f->tex;
     uint64_t a = f->mtl->attr;
     a &= ~(3ull << 46) & ~(3ull << 36) & ~(3ull << 48) & ~(0xFull << 32);
     a |= 2ull << 48 | 1ull << 32;

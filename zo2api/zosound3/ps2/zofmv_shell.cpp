@@ -17,6 +17,13 @@ constexpr uint32_t kChcr = 0x00, kMadr = 0x10, kQwc = 0x20, kTadr = 0x30;
 constexpr uint32_t kDStat = 0x1000E010, kDSqwc = 0x1000E030;
 constexpr uint32_t kChcrStart = 0x100;
 constexpr int kFromIpu = 3, kToIpu = 4;
+// The unit's command and control words, the colour conversion to 16-bit
+// colour with dither, and the bound on the wait for it.
+constexpr uint32_t kIpuCmd = 0x10002000, kIpuCtrl = 0x10002010;
+constexpr uint32_t kIpuBusy = 0x80000000u, kIpuReset = 0x40000000u;
+constexpr uint32_t kCscCommand = 7u << 28, kCscTo16 = 1u << 27, kCscDither = 1u << 26;
+constexpr uint32_t kCscDither16 = kCscCommand | kCscTo16 | kCscDither;
+constexpr int kConvertPolls = 100000;
 constexpr uint32_t kWorkExtra = 10240;
 constexpr int kOutputDefault = 256;
 constexpr int kReadRepeats = 64; // a blocking read that keeps giving nothing gives up
@@ -355,6 +362,34 @@ bool SetUp(ShellMpeg *m, bool first) {
     return true;
 }
 
+// 16-bit colour: the picture as raw macroblocks, which the unit's colour
+// conversion (with dither) turns into the output buffer through its two
+// channels. The unit's input is cleared and the command given before the
+// raw data go, so that none of them is cleared away.
+bool Convert16(ShellMpeg *m, int index, int mbs) {
+    if (hw::mpeg::GetRawPicture(m->decoder, m->raw, mbs) < 0) {
+        IpuStop(m);
+        return false;
+    }
+    IpuStop(m);
+    hw::IoWrite32(kIpuCmd, 0);
+    hw::IoWrite32(kIpuCmd, kCscDither16 | uint32_t(mbs));
+    shellDmaSend(kFromIpu, Addr(m->picture[index]), uint32_t(mbs) * 32);
+    shellDmaSend(kToIpu, Addr(m->raw), uint32_t(mbs) * 24);
+    for (int polls = 0; (hw::IoRead32(kIpuCtrl) & kIpuBusy) || ChannelRunning(kFromIpu);) {
+        if (++polls > kConvertPolls) {
+            ZO_WARNING("IPU error code detected");
+            StopIpuChannels();
+            hw::IoWrite32(kIpuCtrl, kIpuReset);
+            return false;
+        }
+        hw::kernel::Spend(256);
+    }
+    IpuStop(m);
+    m->decoded++;
+    return true;
+}
+
 // The picture the next decode fills: 1 with double-buffering after an odd count.
 int PictureIndex(const ShellMpeg *m) {
     return m->doubleBuffer && (m->decoded & 1) ? 1 : 0;
@@ -375,11 +410,8 @@ bool DecodeNext(ShellMpeg *m, int *index) {
         return false;
     }
     const int mbs = (m->width / 16) * (m->height / 16);
-    if (m->pixelFormat == 2) {
-        ZO_WARNING("16-bit colour conversion is not available");
-        IpuStop(m);
-        return false;
-    }
+    if (m->pixelFormat == 2)
+        return Convert16(m, *index, mbs);
     if (hw::mpeg::GetPicture(m->decoder, m->picture[*index], mbs) < 0) {
         IpuStop(m);
         return false;

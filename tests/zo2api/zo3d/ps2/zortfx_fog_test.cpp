@@ -4,6 +4,7 @@
 
 #include "frame_fixture.h"
 #include "ps2txtr.h"
+#include "zo2api/zo3d/ps2/zorndr_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -126,6 +127,75 @@ TEST_F(FogPasses, TheStepsAfterAViewRunWithOrWithoutQueuedEffects) {
     EXPECT_EQ(ZoRtFxAnyQueued(), 0);
     ZoRndrFrameEffects(1, &at); // paused: the arcs drawn last are drawn again
     EXPECT_EQ(ZoRtFxGetArcs()->savedCount, 1);
+}
+
+// Nothing queued: step 1's passes do not run (the arc pass counts its
+// unpaused calls), and the light, layout and fog steps run all the same;
+// with the shadow switch off only the shadow pass itself is left out.
+TEST_F(FogPasses, WithNothingQueuedStepOneOpensNoSceneAndTheOtherStepsRun) {
+    const ZoVec at{0, 0, 0};
+    const ZoRtFxMtls &m = *ZoRtFxGetMtls();
+    const uint32_t arcFrames = ZoRtFxGetArcs()->frameCounter;
+    for (int shadows : {1, 0}) {
+        SCOPED_TRACE(shadows);
+        ZoRndrSetShadowsEnabled(shadows);
+        zorndr::rndr.hgobj.shadowCount = 3;
+        ZoRtFxAddLight(&at, 0x80FFFFFFu, 0, 0, 0, 1.0f);
+        ZoRtFxSetFog(10, 100, 0x80FFFFFFu, 0, 0);
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrEndScene();
+        ZoRndrFrameEffects(0, &at);
+        EXPECT_EQ(ZoRtFxGetArcs()->frameCounter, arcFrames);
+        EXPECT_FALSE(ZoRndrInScene());
+        EXPECT_EQ(ZoRtFxGetLightRequests()[0].inUse, 0);
+        EXPECT_NE(FramePalette(m.mtl23), nullptr);
+        EXPECT_EQ(zorndr::rndr.hgobj.shadowCount, shadows ? 0 : 3);
+    }
+    ZoRndrSetShadowsEnabled(1);
+    zorndr::rndr.hgobj.shadowCount = 0;
+}
+
+// The clamped pass hands a window of step 6 to the depth fog.
+TEST_F(FogPasses, AClampedWindowOfStepSixRunsTheDepthFog) {
+    const ZoRtFxMtls &m = *ZoRtFxGetMtls();
+    // Distances whose depth values are about 0x3710 and 0x1000.
+    const float d1 = ZoRtFxDepthOf(1), d2 = ZoRtFxDepthOf(2);
+    const float a = 2 * (d1 - d2), b = 2 * d2 - d1;
+    const float start = a / (0x3710 + 0.5f - b), end = a / (0x1000 + 0.5f - b);
+    ASSERT_EQ(ZoRtFxClampedWindow(0x3710, 0x1000).k, 6);
+    ZoRtFxSetFogClamped(start, end, 0x80FFFFFFu, 0, 0);
+    ZoRtFxFogPass(0, -1, 256);
+    EXPECT_NE(FramePalette(m.mtl23), nullptr);
+    EXPECT_EQ(FramePalette(m.mtl18), nullptr);
+    // A narrow window keeps the clamped pass's own palette.
+    ZoRtFxSetFogClamped(a / (0x12C0 + 0.5f - b), a / (0x1200 + 0.5f - b), 0x80FFFFFFu, 0, 0);
+    ZoRtFxFogPass(0, -1, 256);
+    EXPECT_NE(FramePalette(m.mtl18), nullptr);
+    EXPECT_EQ(FramePalette(m.mtl23), nullptr);
+}
+
+// Two views in a frame: what the update queued is drawn by the first view's
+// passes alone; the arcs queued in each view's late render are drawn in both.
+TEST_F(FogPasses, TwoViewsDrawTheUpdatesRequestsOnceAndTheirOwnArcsEach) {
+    const ZoVec at{0, 0, 0};
+    ZoRtFxSetStripTexture(0, ZoRtFxGetMtls()->mtl01, 0, 0, 1, 1);
+    auto arc = [&at] { ZoRtFxArcAdd(0, &at, &at, &at, 1, 1, 0, 0, 0, 0); };
+    ZoRtFxAddLight(&at, 0x80FFFFFFu, 0, 0, 0, 1.0f); // the update's one-frame light
+    arc();                                           // and an arc of the update
+    int drawn[2] = {}, lit[2] = {};
+    for (int view = 0; view < 2; view++) {
+        lit[view] = ZoRtFxGetLightRequests()[0].inUse;
+        arc(); // the view's late render
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrEndScene();
+        ZoRndrFrameEffects(0, &at);
+        drawn[view] = ZoRtFxGetArcs()->savedCount;
+    }
+    EXPECT_EQ(drawn[0], 2);
+    EXPECT_EQ(drawn[1], 1);
+    EXPECT_EQ(lit[0], 1);
+    EXPECT_EQ(lit[1], 0); // the first view's light pass used it up
+    EXPECT_EQ(ZoRtFxGetArcs()->count, 0);
 }
 
 TEST_F(FogPasses, TheScreenCopyIsMadeOnceAPass) {

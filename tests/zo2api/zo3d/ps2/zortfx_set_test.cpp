@@ -8,7 +8,9 @@
 
 #include "frame_fixture.h"
 #include "golden.h"
+#include "platform/api.h"
 #include "platform/display/display.h"
+#include "platform/gs/gs.h"
 #include "platform/gs/gs_mem.h"
 #include "platform/machine.h"
 #include "ps2packet.h"
@@ -338,4 +340,83 @@ TEST_F(EffectSet448, TheDepthFogCoversATallScreen) {
         EXPECT_EQ(px[size_t(50) * 512 + size_t(x)], 0x0000FFu) << x; // the sky fully fogged
 }
 
+// The synthesiser's primitives logged instead of drawn.
+struct PrimLog : hw::GsRasterBackend {
+    std::vector<hw::GsPrimitive> prims;
+    void Draw(const hw::GsPrimitive &p) override { prims.push_back(p); }
+};
+
+// The depth fog's strips as the synthesiser gets them: the depth copy draws
+// into the 16-bit copy target reading the depth buffer as 16-bit depth, the
+// overlay reads the palettised view.
+struct FogStrips {
+    std::vector<hw::GsPrimitive> copy, overlay;
+};
+
+FogStrips LogFogStrips(int h, uint32_t colour) {
+    PrimLog log;
+    hw::Gs &gs = hw::Current()->gs;
+    gs.SetBackend(&log);
+    ZoRtFxSetFog(10, 100, colour, 0, 0);
+    ZoRtFxLayoutPass(h);
+    ZoRtFxFogPass(0, -1, h);
+    ZoRndrFrameEnd(-1, nullptr);
+    while (ZoDmaVif1Poll()) {
+    }
+    hw::gfx::WaitPaths();
+    gs.SetBackend(nullptr);
+    FogStrips out;
+    for (const hw::GsPrimitive &p : log.prims) {
+        if (p.type != hw::GsPrimType::kSprite)
+            continue;
+        const uint64_t texPsm = hw::gsf::kTex0Psm.Get(p.env.tex0);
+        const uint64_t framePsm = hw::gsf::kFramePsm.Get(p.env.frame);
+        if (texPsm == hw::psm::kZ16 && framePsm == hw::psm::kCt16)
+            out.copy.push_back(p);
+        else if (texPsm == hw::psm::kT8 || texPsm == hw::psm::kT8h)
+            out.overlay.push_back(p);
+    }
+    return out;
+}
+
+class EffectSet224 : public EffectSet {
+  protected:
+    EffectSet224() : EffectSet(512, 224) {}
+};
+
+void ExpectStrips(const std::vector<hw::GsPrimitive> &strips, size_t n, int width, int height,
+                  float bottomV) {
+    ASSERT_EQ(strips.size(), n);
+    for (size_t i = 0; i < n; i++) {
+        const hw::GsPrimitive &p = strips[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.v[1].x - p.v[0].x, width * 16);
+        EXPECT_EQ(p.v[1].y - p.v[0].y, height * 16);
+        EXPECT_FLOAT_EQ(p.v[1].t / p.v[1].q, bottomV);
+    }
+}
+
+// Fog 10..100: the copy strips move 8 of every 16 columns (n = W >> 4) down
+// the whole W x 2H copy target, the overlay covers the screen in 32-pixel
+// strips (n = W >> 5).
+TEST_F(EffectSet, TheDepthFogDrawsItsCopyAndOverlayStrips) {
+    const FogStrips f = LogFogStrips(256, 0x800000FFu);
+    ExpectStrips(f.copy, 32, 8, 512, 1.0f);
+    ExpectStrips(f.overlay, 16, 32, 256, 1.0f);
+    EXPECT_EQ(f.copy[1].v[0].x - f.copy[0].v[0].x, 256);
+    EXPECT_EQ(f.overlay[0].v[0].z, 0xFEFFu); // startByte x 256 - 1: only what lies beyond
+}
+
+TEST_F(EffectSet224, AShortScreenCopiesStrips448HighToBottomV0875) {
+    const FogStrips f = LogFogStrips(224, 0x800000FFu);
+    ExpectStrips(f.copy, 32, 8, 448, 0.875f);
+    ExpectStrips(f.overlay, 16, 32, 224, 0.875f);
+}
+
+// Colour, blur and haze all 0: the depth copy is made, no overlay scene.
+TEST_F(EffectSet, NoColourBlurOrHazeBeginsNoOverlayScene) {
+    const FogStrips f = LogFogStrips(256, 0);
+    EXPECT_EQ(f.copy.size(), 32u);
+    EXPECT_TRUE(f.overlay.empty());
+}
 } // namespace

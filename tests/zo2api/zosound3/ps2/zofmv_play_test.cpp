@@ -16,16 +16,22 @@
 #include "tests/common/fatal_trap.h"
 #include "tests/common/frame_fixture.h"
 #include "zo2api/zosound3/ps2/zofmv_local.h"
+#include "ps2txtr.h"
+#include "zomtl.h"
 
 namespace {
 
 struct Shown {
     int picture, field, vblank;
     uint32_t audioSent;
+    int texture;      // of the material the picture is drawn with
+    uint32_t texVram; // and where that texture lies
 };
 std::vector<Shown> shown;
 void RecordShown(int picture) {
-    shown.push_back({picture, ZoVideoGetField(), ZoVideoVBlankCount, ZoFmv.audioSent});
+    shown.push_back({picture, ZoVideoGetField(), ZoVideoVBlankCount, ZoFmv.audioSent,
+                     ZoFmv.mtl ? ZoFmv.mtl->texture : -1,
+                     ZoFmv.mtl ? ZoTexGetVramAddress(ZoFmv.mtl->texture) : 0});
 }
 
 class MoviePlayTest : public zotest::FrameSystem {
@@ -102,6 +108,9 @@ TEST_F(MoviePlayTest, TheFixturePlaysToItsEnd) {
     EXPECT_EQ(top_, top); // the caller's memory is lent, not kept
     ASSERT_EQ(shown.size(), 12u);
     EXPECT_GE(shown[0].audioSent, FMV_AUDIO_RING); // primed before the display started
+    // One material draws the picture's texture, which lies where the pictures go.
+    ASSERT_GT(shown[0].texture, 0);
+    EXPECT_EQ(shown[0].texVram, 32 * ZoVideoGetFreeVramPage());
     for (size_t i = 0; i < shown.size(); i++) {
         EXPECT_EQ(shown[i].field & 1, 0) << i;
         if (i) {
@@ -315,6 +324,7 @@ TEST_F(MovieMtlTest, AMaterialOfAMovieDecodesAndRewinds) {
     EXPECT_FLOAT_EQ(f->u1, 320.0f / 512);
     EXPECT_FLOAT_EQ(f->v1, 240.0f / 256);
     EXPECT_NE(f->vram, 0u);
+    EXPECT_EQ(f->mtl->texture, f->tex); // its one material draws the movie's texture
     EXPECT_GE(ZoTexReservations(), 1);
     std::vector<uint32_t> firstPictures;
     int result = 0, pictures = 0;

@@ -1,6 +1,7 @@
 // The MPEG decoding layer over the console model's IPU and MPEG decoder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "movie_fixture.h"
@@ -135,6 +136,36 @@ TEST_F(ShellTest, UnknownOutputTypeWarnsAndUses32BitColour) {
     EXPECT_EQ(mpeg_.outputType, 256);
     EXPECT_EQ(mpeg_.pixelFormat, 0);
     EXPECT_EQ(DecodeAll(), 12);
+}
+
+// Output type 258: the unit's colour conversion gives each picture in 16-bit
+// colour (dithered, alpha bit set) in the column layout, the same picture
+// as the 32-bit fetch to within the dither; the chain uploads it as 16-bit.
+TEST_F(ShellTest, SixteenBitOutputIsTheConvertedPicture) {
+    const std::vector<uint8_t> video = movietest::Fixture("fix320.m2v");
+    ASSERT_TRUE(Create(video, false, false));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    const std::vector<uint8_t> full(mpeg_.picture[0], mpeg_.picture[0] + 20 * 15 * 1024);
+    shellMpegDelete();
+    ShellPool pool;
+    mpeg_ = {};
+    ASSERT_TRUE(Create(video, false, false, 258));
+    EXPECT_EQ(mpeg_.pixelFormat, 2);
+    uint32_t chain = 0;
+    ASSERT_TRUE(shellMpegDecode(&chain, 0x2000));
+    EXPECT_EQ(Word(mpeg_.chain[0], 2, 0) >> 56, 2u); // BITBLTBUF in 16-bit colour
+    int off = 0;
+    for (size_t px = 0; px < 20 * 15 * 256; px++) {
+        const uint16_t p = uint16_t(mpeg_.picture[0][2 * px] | mpeg_.picture[0][2 * px + 1] << 8);
+        ASSERT_TRUE(p & 0x8000) << px;
+        for (int k = 0; k < 3; k++) {
+            const int got = p >> (5 * k) & 31, want = full[4 * px + size_t(k)] >> 3;
+            ASSERT_LE(std::abs(got - want), 1) << px;
+            off += got != want;
+        }
+    }
+    EXPECT_GT(off, 0); // the dither moved some
+    EXPECT_EQ(DecodeAll(), 11);
 }
 
 TEST_F(ShellTest, SizesRoundUpToWholeMacroblocks) {
