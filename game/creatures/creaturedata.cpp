@@ -74,7 +74,7 @@ float *DefaultSeek(SeekRate rate) {
     return &FrameTiming.seek[rate];
 }
 
-const CreatureKindRow *FindKindRow(const CreatureKindRow *rows, int count, const char *name) {
+template <typename Row> const Row *FindKindRow(const Row *rows, int count, const char *name) {
     if (!name)
         return nullptr;
     for (int i = 0; i < count; i++)
@@ -383,7 +383,7 @@ void AttackAnimSet(ZoFPar *p) {
 const ZoFParCommand kAttackTable[] = {
     {"FUNC",
      [](ZoFPar *p) {
-         const CreatureKindRow *row =
+         const CreatureAttackRow *row =
              FindKindRow(CreatureAttackFns, CreatureAttackFnCount, Word(p));
          if (row)
              Data.attack->Fn = row->fn;
@@ -585,7 +585,7 @@ const ZoFParCommand kBlockTable[] = {
 
 } // namespace
 
-const CreatureKindRow CreatureAttackFns[] = {
+const CreatureAttackRow CreatureAttackFns[] = {
     {"DefaultAttack", &Creature::DefaultAttack},
     {"VenomAttack", &Creature::VenomAttack},
     {"BrenmothSpinnerAttack", &Creature::BrenmothSpinnerAttack},
