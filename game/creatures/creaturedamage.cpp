@@ -174,7 +174,8 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
             const int vfx = VFX_FindByName("PLAYER_HIT");
             if (vfx >= 0)
                 VFX_Trigger(vfx, &rec->terr.orient);
-            if (TheHero) {
+            // A harmless shot spares the player too.
+            if (TheHero && applying) {
                 TheHero->HeroTakeHealth(static_cast<float>(health - damage));
                 health = HealthOf(rec);
             }
@@ -207,7 +208,8 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
         if (TheGameAI && TheGameAI->locatorGroups)
             LocatorGroupsRelease(TheGameAI->locatorGroups, rec);
         rec->ai.locator = nullptr;
-    } else if (damage > 0 && now > rec->lastHitReactTime + 0.5f) {
+    } else if (now > rec->lastHitReactTime + 0.5f) {
+        // Also a hit the invulnerability made harmless reacts.
         rec->lastHitReactTime = now;
         if (sub && sub->HitAnim >= 0)
             AnimRequestListAdd(&rec->animRequests, 1, 0, sub->HitAnim, 6, 2, 0.5f);
