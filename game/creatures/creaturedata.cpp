@@ -12,6 +12,7 @@
 
 #include "game/framework/bulletdef.h"
 #include "game/framework/GlobalAllocator.h"
+#include "CreatureSounds.h"
 #include "creature.h"
 #include "gameapi/gamelib/audio.h"
 #include "game/framework/gamesys.h"
@@ -680,6 +681,7 @@ void ReadCreatureBlock(ZoFPar *parser) {
     SetDefaults(*def);
     list->Add(def);
     Data.current = def;
+    CreatureSoundsRead.count = 0; // the sounds of its characters collect afresh
     ZoFParPushCommands(parser, kBlockTable);
 }
 
