@@ -108,6 +108,8 @@ int GameMain(int argc, const char *const *argv) {
     CreatureSoundSetupB(&BigBufferTop, BigBufferEnd);
     GameLoopRun.shotFrames = kShotFrames;
     Pickups.onCollect = GameLoopReportCollect;
+    Creatures.onHit = GameLoopReportCreatureHit;
+    Creatures.onDeath = GameLoopReportCreatureDeath;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

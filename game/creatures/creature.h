@@ -397,6 +397,10 @@ struct CreatureState {
     uint8_t *blocks;                    // the first block
     int32_t onScreenCount;              // creatures drawn this frame
     int32_t defCounts[MAXCREATUREDEFS]; // live creatures per definition
+    // The host run's reports of the damage a creature takes (its health
+    // after it) and of its death; null: none.
+    void (*onHit)(const Creature *rec, int damage, int health);
+    void (*onDeath)(const Creature *rec);
 };
 extern CreatureState Creatures;
 void CreatureReset(); // no pool, nothing counted

@@ -188,8 +188,11 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
             health = 0;
             killed = true;
         }
-        if (!player)
+        if (!player) {
             rec->health = health;
+            if (Creatures.onHit && applying)
+                Creatures.onHit(rec, damage, health);
+        }
     }
     // 8. Death, or the hit reaction.
     if (killed) {
@@ -243,6 +246,8 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
         return killed ? 1 : 0;
     // 13, 14.
     if (killed) {
+        if (Creatures.onDeath)
+            Creatures.onDeath(rec);
         if (rec->def && rec->def->DeathVfx >= 0) {
             VFX_Trigger(rec->def->DeathVfx, &rec->terr.orient);
             if (rec->flags & (1u << 0))
