@@ -9,7 +9,6 @@
 #include "fatal_trap.h"
 #include "frame_fixture.h"
 #include "game/creatures/glare.h"
-#include "gameapi/edtools/edfile.h"
 #include "gameapi/gamelib/debris.h"
 #include "golden.h"
 #include "line_fixture.h"
@@ -138,14 +137,10 @@ class GlarePicture : public zotest::FrameSystem {
         const std::vector<uint8_t> pnt = zotools::PntFile(im);
         zotest::WriteHostFile("GLARE.PNT", std::string(pnt.begin(), pnt.end()));
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
-        DebrisReset();
-        edfileReset();
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "host0:glare", 4, 4, 4);
     }
     void TearDown() override {
-        DebrisReset();
-        edfileReset();
         ZO_FREE(pool_);
         FrameSystem::TearDown();
     }
