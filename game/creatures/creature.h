@@ -255,6 +255,9 @@ struct Creature {
                            const CreatureSubTarget *sub, int harmless);
     static void ApplyContactDamage(Creature *touched, Creature *toucher,
                                    const CreatureContactPoi *block);
+    // Two characters touching while they push apart: each one's contact
+    // damage on the other, then each the other's partner.
+    static void Touch(Creature *owner, Creature *other);
     // 1 when the creature is finished and may be released.
     static int UpdateDeath(Creature *rec);
     static void SpawnDeathDrops(Creature *rec);

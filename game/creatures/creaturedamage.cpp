@@ -315,6 +315,19 @@ void Creature::ApplyContactDamage(Creature *touched, Creature *toucher,
         GameSys.cameraShake = block->cameraShake;
 }
 
+void Creature::Touch(Creature *owner, Creature *other) {
+    if (!owner || !other)
+        return;
+    if (owner->contactData)
+        ApplyContactDamage(other, owner,
+                           static_cast<const CreatureContactPoi *>(owner->contactData));
+    if (other->contactData)
+        ApplyContactDamage(owner, other,
+                           static_cast<const CreatureContactPoi *>(other->contactData));
+    owner->contactPartner = other;
+    other->contactPartner = owner;
+}
+
 int Creature::UpdateDeath(Creature *rec) {
     if (rec->aiBody.flags & CREATURE_AI_ACTIVE) {
         if (rec->aiBody.dead) {

@@ -223,4 +223,23 @@ TEST_F(CreatureDamageTest, ContactDamageKeepsItsIntervalAndMostHits) {
     EXPECT_EQ(toucher->contactCount, 2);
 }
 
+TEST_F(CreatureDamageTest, TouchingThePlayerDealsTheMarksContactDamage) {
+    EXPECT_EQ(TerrChars.touch, &Creature::Touch); // while a manager exists
+    gametest::TestHero hero;
+    hero.record.def = &def_;
+    Creature *c = At(0, 0, 0);
+    const CreatureContactPoi block{15, 0, 0, 0.5f, 0.3f};
+    Creature::Touch(c, &hero.record); // no block this frame: nothing
+    EXPECT_FLOAT_EQ(hero.health, 100.0f);
+    c->contactData = const_cast<CreatureContactPoi *>(&block);
+    c->opponent = &hero.record;
+    Creature::Touch(c, &hero.record);
+    EXPECT_FLOAT_EQ(hero.health, 85.0f);
+    EXPECT_FLOAT_EQ(GameSys.cameraShake, 0.3f);
+    EXPECT_EQ(c->contactPartner, &hero.record);
+    EXPECT_EQ(hero.record.contactPartner, c);
+    Creature::Touch(c, &hero.record); // within the interval
+    EXPECT_FLOAT_EQ(hero.health, 85.0f);
+}
+
 } // namespace
