@@ -154,6 +154,15 @@ void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at)
                         static_cast<double>(at.z));
 }
 
+void GameLoopReportCreatureHit(const Creature *c, int damage, int health) {
+    ZoConsolePrintf("Creature %d hit for %d at frame %d: health %d\n", c->id, damage,
+                    GameLoopRun.frames + 1, health);
+}
+
+void GameLoopReportCreatureDeath(const Creature *c) {
+    ZoConsolePrintf("Creature %d died at frame %d\n", c->id, GameLoopRun.frames + 1);
+}
+
 void GameLoopReportCollect(int category, int index) {
     static const char *const kNames[] = {"Cogrin", "Canister", "Health", "Kelo", "Pelzo", "Mask"};
     if (category < 0 || category >= int(sizeof kNames / sizeof kNames[0]))

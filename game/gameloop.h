@@ -10,6 +10,7 @@
 
 struct ViewRecord;
 struct BackgroundRequest;
+struct Creature;
 
 // Movie kinds of the level's movie slots.
 enum MovieKind : int { MOVIE_INTRO, MOVIE_OUTRO, MOVIE_OUTRO_WON, MOVIE_OUTRO_LOST };
@@ -44,6 +45,9 @@ void GameLoopReset();
 const char *GameBuildString();
 // Prints each award as the pickups count it (a host run's record of them).
 void GameLoopReportCollect(int category, int index);
+// A creature's damage and death, printed in the host run.
+void GameLoopReportCreatureHit(const Creature *c, int damage, int health);
+void GameLoopReportCreatureDeath(const Creature *c);
 
 [[noreturn]] void GameLoop();
 int GameLoopHost(); // the loop of a host run, which returns when the frame limit is reached

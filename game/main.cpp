@@ -111,6 +111,8 @@ int GameMain(int argc, const char *const *argv) {
     GameLoopRun.shotFrames = kShotFrames;
     GameLoopRun.moviePictures = kMoviePictures;
     Pickups.onCollect = GameLoopReportCollect;
+    Creatures.onHit = GameLoopReportCreatureHit;
+    Creatures.onDeath = GameLoopReportCreatureDeath;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

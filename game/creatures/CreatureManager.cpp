@@ -3,6 +3,8 @@
 // player cannot see and the glass materials lent to creatures.
 #include "CreatureManager.h"
 
+#include "game/world/terrchar.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -139,9 +141,13 @@ CreatureManager::CreatureManager()
     CreatureMgr.backfireDebris = DebrisFindTypeInList("Backfire", -1);
     for (int i = 0; i < CREATUREMGR_GLASS; i++)
         glassMaterials[i] = CreatureGlassMaterial{CreatureMgr.glass[i], 0};
+    if (TheCreatureManager == this)
+        TerrChars.touch = Creature::Touch;
 }
 
 CreatureManager::~CreatureManager() {
+    if (TheCreatureManager == this)
+        TerrChars.touch = nullptr;
     while (creatures.head)
         RemoveCreature(this, creatures.head);
     CreatureDefs.ReleaseModels();

@@ -60,12 +60,6 @@ int PlacementCount(const AILevelData *level) {
 
 // The death handling's answer for the state that exists: a requested death
 // finishes at once, a dead creature once its die wait has run.
-bool DeathFinished(const Creature *c) {
-    if (c->flags & CREATURE_DEATH_REQUESTED)
-        return true;
-    return c->aiBody.dead && c->deathTimer >= c->dieWait;
-}
-
 bool PlayerInArea(const AIArea *area) {
     return area && (area->occupants >> PLAYERID) & 1;
 }
@@ -256,7 +250,7 @@ void CreatureManager::UpdateSets(AILevelData *level) {
         }
         const CreatureSet *s = SetOf(this, c->setIndex);
         const bool setEnded = s && CreatureSetState(s) != CREATURESET_ACTIVE;
-        const bool finished = DeathFinished(c);
+        const bool finished = Creature::UpdateDeath(c) != 0;
         if (!finished && !suspend && !setEnded) {
             keptCount++;
             if (c->flags & CREATURE_COUNTED_ACTIVE)

@@ -45,7 +45,7 @@ const ZoFParCommandArg kAppDataTable[] = {
 
 } // namespace
 
-void *CreatureAppDataCreate() {
+void *CreatureAppDataAlloc() {
     if (!CreatureDataCurrent())
         return nullptr;
     auto *block = static_cast<CreatureAppData *>(CfgPoolAlloc(sizeof(CreatureAppData), 4));
@@ -58,7 +58,7 @@ void *CreatureAppDataCreate() {
     return block;
 }
 
-void CreatureAppDataParse(ZoFPar *parser, CHARDEF *definition) {
+void ReadCreatureAppData(ZoFPar *parser, CHARDEF *definition) {
     ZoFParPushCommandsAlt(parser, kAppDataTable);
     while (ZoFParGetLine(parser)) {
         if (!ZoFParGetWord(parser))

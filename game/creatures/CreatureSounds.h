@@ -27,9 +27,9 @@ void CreatureSoundsReset();
 
 // The character system's application-data creator: an empty block while a
 // creature definition is read, else null.
-void *CreatureAppDataCreate();
+void *CreatureAppDataAlloc();
 // Reads a character script's application-data lines up to "ENDAPPDATA".
-void CreatureAppDataParse(ZoFPar *parser, CHARDEF *definition);
+void ReadCreatureAppData(ZoFPar *parser, CHARDEF *definition);
 // The block takes a copy of the ids; false (reported) when the pool is full.
 bool CreatureSoundsInit(CreatureAppData *block, const int16_t *ids, int count);
 // Every id but -1 is kept loaded for this frame.

@@ -74,10 +74,15 @@ namespace {
 
 constexpr float kGravity = -19.6f;
 
-// The target's damage hook hands a hit to the creature.
-void OnBulletHit(Target *t, int amount, void *source, int part, void *instigator, int,
-                 const VuVec *push) {
-    Creature::OnBulletHit(t, amount, 0, part, static_cast<Target *>(instigator), source, push);
+// The target's damage hook hands a hit to the creature: the weapon manager
+// passes the shooter's hit context, the part hit and the shot's kind mask;
+// splash damage passes its source in the context's place, so only the
+// harmless context 1 counts as one.
+void OnBulletHit(Target *t, int amount, void *context, int part, void *instigator, int kind,
+                 const VuVec *) {
+    Creature::OnBulletHit(t->creatureLinks[0], amount, static_cast<uint32_t>(kind), part,
+                          static_cast<Target *>(instigator),
+                          reinterpret_cast<intptr_t>(context) == 1 ? 1 : 0);
 }
 void OnTargetEvent(Target *, int, void *) {}
 

@@ -220,9 +220,55 @@ struct Creature {
     static void DestroyBody(Creature *rec);
     static void PushBody(Creature *rec, const VuVec *position);
     static void SnapToPlacement(Creature *rec);
-    // The owner target's damage handler.
-    static void OnBulletHit(Target *target, int amount, uint32_t damageFlags, int subTarget,
-                            Target *instigator, void *context, const VuVec *push);
+    // The owner target's damage handler: damage of the kind mask from the
+    // source target; aimIndex picks one of this frame's aim targets (else
+    // none); harmless is the shooter's hit context (no damage applied).
+    static void OnBulletHit(Creature *rec, int damage, uint32_t kind, int aimIndex, Target *source,
+                            int harmless);
+
+    // Attacks (creatureattack.cpp). The triggered slots start their
+    // animations (or fire without one); the slots whose activation edge is
+    // set this frame fire.
+    static void UpdateAttackRequests(Creature *rec);
+    static void FireAttackSlots(Creature *rec);
+    // The unit direction from `from` to the opponent, aimed at where the
+    // player was aimDelay seconds ago and led by the bullet's flight; the
+    // forward direction without an opponent or with it at `from`.
+    static void AimDirection(Creature *rec, const VuVec *from, int bullet, VuVec *out,
+                             float aimDelay);
+    // Where the opponent is aimed at (the player's past position), no lead.
+    static bool AimPoint(const Creature *rec, float aimDelay, VuVec *point, VuVec *velocity);
+    static VuVec Forward(const Creature *rec);
+    // The attack marks; mark matrices in model space, times of the mark's list.
+    static void PoiAttack(Creature *rec, const VuMtx *mark, const CreatureAttackPoi *data,
+                          int group);
+    static void PoiAttackMidPoint(Creature *rec, const VuMtx *mark, const CreatureAttackPoi *data,
+                                  int group);
+    static void PoiAttackLine(Creature *rec, const VuMtx *mark, const CreatureAttackPoi *data,
+                              int group);
+    static void PoiAttackSource(Creature *rec, const VuMtx *mark, int slot);
+    static void PoiFirePos(Creature *rec, const VuMtx *mark, int slot);
+
+    // Damage and death (creaturedamage.cpp).
+    // 1 when this call killed the creature.
+    static int ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *source,
+                           const CreatureSubTarget *sub, int harmless);
+    static void ApplyContactDamage(Creature *touched, Creature *toucher,
+                                   const CreatureContactPoi *block);
+    // Two characters touching while they push apart: each one's contact
+    // damage on the other, then each the other's partner.
+    static void Touch(Creature *owner, Creature *other);
+    // 1 when the creature is finished and may be released.
+    static int UpdateDeath(Creature *rec);
+    static void SpawnDeathDrops(Creature *rec);
+    static void UpdateHealthBar(Creature *rec);
+    static void UpdateZidiruvedion(Creature *rec);
+    static void Zidiruved(Creature *rec);
+    static void Repair(Creature *rec);
+    static void SemInvulnerable(Creature *rec, const CreatureShieldSem *values);
+    static void SemShieldEffect(Creature *rec, const CreatureShieldSem *values);
+    // The script state of that name, run once with the frame time when it exists.
+    static void EnterState(Creature *rec, const char *state);
 
     // The frame's steps, driven by the list walkers.
     static void SyncModel(Creature *rec);
@@ -291,16 +337,26 @@ struct Creature {
     // The debug text above the creature while "CreatureDebug1" is set.
     static void DebugDisplay(Creature *rec);
 
-    // The kind functions the definitions name.
-    void DefaultAttack();
-    void VenomAttack();
-    void BrenmothSpinnerAttack();
-    void GerruxDunRapidAttack();
-    void ThrenixMeleeAttack();
-    void MordeshSlamAttack();
-    void GrenadeAttack();
-    void DravoMortarAttack();
-    void OstruneRayAttack();
+    // The kind functions the definitions name. Attacks fire one bullet from
+    // the state's fire position, owned by the creature's target.
+    void DefaultAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                       float aimDelay);
+    void VenomAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                     float aimDelay);
+    void BrenmothSpinnerAttack(CreatureAttackState *state, int bullet, uint16_t spread,
+                               int harmless, float aimDelay);
+    void GerruxDunRapidAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                              float aimDelay);
+    void ThrenixMeleeAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                            float aimDelay);
+    void MordeshSlamAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                           float aimDelay);
+    void GrenadeAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                       float aimDelay);
+    void DravoMortarAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                           float aimDelay);
+    void OstruneRayAttack(CreatureAttackState *state, int bullet, uint16_t spread, int harmless,
+                          float aimDelay);
     void DefaultMove();
     void NewMove();
     void ThrenixMove();
@@ -344,6 +400,10 @@ struct CreatureState {
     uint8_t *blocks;                    // the first block
     int32_t onScreenCount;              // creatures drawn this frame
     int32_t defCounts[MAXCREATUREDEFS]; // live creatures per definition
+    // The host run's reports of the damage a creature takes (its health
+    // after it) and of its death; null: none.
+    void (*onHit)(const Creature *rec, int damage, int health);
+    void (*onDeath)(const Creature *rec);
 };
 extern CreatureState Creatures;
 void CreatureReset(); // no pool, nothing counted

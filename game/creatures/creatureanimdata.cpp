@@ -79,24 +79,35 @@ Creature *Owner(void *userData) {
     return static_cast<Creature *>(userData);
 }
 
-VuVec WorldPoint(const Creature *c, const VuMtx *m) {
-    return Creature::ModelToWorld(c, m);
+void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData))
+        Creature::PoiFirePos(
+            c, m, static_cast<int>((reinterpret_cast<uintptr_t>(poi->data) >> 16) & 0xffff));
 }
 
-void FireFirePos(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
-    Creature *c = Owner(userData);
-    const int slot = static_cast<int>((reinterpret_cast<uintptr_t>(poi->data) >> 16) & 0xffff);
-    if (!c || slot >= MAXATTACKSLOTS)
-        return;
-    c->attackState[slot].firePos = WorldPoint(c, m);
-    c->attackState[slot].shotIndex = 0;
+const CreatureAttackPoi *AttackBlock(const ACTIVEPOI *poi) {
+    return static_cast<const CreatureAttackPoi *>(poi->data);
+}
+
+void FireAttack(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData); c && poi->data)
+        Creature::PoiAttack(c, m, AttackBlock(poi), poi->group);
+}
+
+void FireAttackMidPoint(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData); c && poi->data)
+        Creature::PoiAttackMidPoint(c, m, AttackBlock(poi), poi->group);
+}
+
+void FireAttackLine(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
+    if (Creature *c = Owner(userData); c && poi->data)
+        Creature::PoiAttackLine(c, m, AttackBlock(poi), poi->group);
 }
 
 void FireAttackSrc(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *poi) {
     Creature *c = Owner(userData);
-    const auto *block = static_cast<const CreatureAttackPoi *>(poi->data);
-    if (c && block && block->slot >= 0 && block->slot < MAXATTACKSLOTS)
-        c->attackState[block->slot].sourcePos = WorldPoint(c, m);
+    if (const CreatureAttackPoi *block = AttackBlock(poi); c && block)
+        Creature::PoiAttackSource(c, m, block->slot);
 }
 
 void FireHalo(CHARINST *, const VuMtx *m, void *userData, ACTIVEPOI *) {
@@ -170,23 +181,18 @@ void ParseShield(ZoFPar *parser, ACTIVESEM *sem) {
     sem->data = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
 }
 
-void FireShield(Creature *c, const ACTIVESEM *sem, int32_t bit) {
-    const auto *block = reinterpret_cast<const CreatureShieldSem *>(uintptr_t(sem->data));
-    if (!c)
-        return;
-    c->invulnFlags |= bit;
-    if (block) {
-        c->shieldFlashMax = block->flashMax;
-        c->shieldJoint = block->joint;
-    }
+const CreatureShieldSem *ShieldBlock(const ACTIVESEM *sem) {
+    return reinterpret_cast<const CreatureShieldSem *>(uintptr_t(sem->data));
 }
 
 void FireInvulnerable(CHARINST *, ACTIVESEM *sem, void *userData) {
-    FireShield(Owner(userData), sem, 1 << 0);
+    if (Creature *c = Owner(userData))
+        Creature::SemInvulnerable(c, ShieldBlock(sem));
 }
 
 void FireShieldEffect(CHARINST *, ACTIVESEM *sem, void *userData) {
-    FireShield(Owner(userData), sem, 1 << 3);
+    if (Creature *c = Owner(userData))
+        Creature::SemShieldEffect(c, ShieldBlock(sem));
 }
 
 int SoundOr(const char *name, const char *fallback) {
@@ -200,13 +206,10 @@ void CreatureAnimDataRegister(CreatureDataList *list) {
     list->jumpFlag = charbaseAddAnimFlag("JUMP");
     list->dontDrawGunFlag = charbaseAddAnimFlag("DONTDRAWGUN");
     CreatureMarksRegister(); // contact damage, aim targets, camera, footsteps, messages
-    // The attack events, contact damage, aim targets, objects, footsteps and
-    // messages act through the attack, damage and AI parts of a creature;
-    // their data is read here so that character scripts carrying them load.
     charbaseAddPOIDataHandler("FIREPOS", ParseFirePos, FireFirePos);
-    charbaseAddPOIDataHandler("ATTACK", ParseAttack, nullptr);
-    charbaseAddPOIDataHandler("ATTACKMIDPT", ParseAttack, nullptr);
-    charbaseAddPOIDataHandler("ATTACKLINE", ParseAttack, nullptr);
+    charbaseAddPOIDataHandler("ATTACK", ParseAttack, FireAttack);
+    charbaseAddPOIDataHandler("ATTACKMIDPT", ParseAttack, FireAttackMidPoint);
+    charbaseAddPOIDataHandler("ATTACKLINE", ParseAttack, FireAttackLine);
     charbaseAddPOIDataHandler("ATTACKSRC", ParseAttack, FireAttackSrc);
     charbaseAddPOIDataHandler("OBJECT", ParseObject, FireObject);
     charbaseAddPOIDataHandler("ABILITYHALO", nullptr, FireHalo);

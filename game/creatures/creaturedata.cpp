@@ -12,6 +12,7 @@
 
 #include "game/framework/bulletdef.h"
 #include "game/framework/GlobalAllocator.h"
+#include "CreatureSounds.h"
 #include "creature.h"
 #include "gameapi/gamelib/audio.h"
 #include "game/framework/gamesys.h"
@@ -74,7 +75,7 @@ float *DefaultSeek(SeekRate rate) {
     return &FrameTiming.seek[rate];
 }
 
-const CreatureKindRow *FindKindRow(const CreatureKindRow *rows, int count, const char *name) {
+template <typename Row> const Row *FindKindRow(const Row *rows, int count, const char *name) {
     if (!name)
         return nullptr;
     for (int i = 0; i < count; i++)
@@ -383,7 +384,7 @@ void AttackAnimSet(ZoFPar *p) {
 const ZoFParCommand kAttackTable[] = {
     {"FUNC",
      [](ZoFPar *p) {
-         const CreatureKindRow *row =
+         const CreatureAttackRow *row =
              FindKindRow(CreatureAttackFns, CreatureAttackFnCount, Word(p));
          if (row)
              Data.attack->Fn = row->fn;
@@ -585,7 +586,7 @@ const ZoFParCommand kBlockTable[] = {
 
 } // namespace
 
-const CreatureKindRow CreatureAttackFns[] = {
+const CreatureAttackRow CreatureAttackFns[] = {
     {"DefaultAttack", &Creature::DefaultAttack},
     {"VenomAttack", &Creature::VenomAttack},
     {"BrenmothSpinnerAttack", &Creature::BrenmothSpinnerAttack},
@@ -680,6 +681,7 @@ void ReadCreatureBlock(ZoFPar *parser) {
     SetDefaults(*def);
     list->Add(def);
     Data.current = def;
+    CreatureSoundsRead.count = 0; // the sounds of its characters collect afresh
     ZoFParPushCommands(parser, kBlockTable);
 }
 

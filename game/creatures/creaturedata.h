@@ -11,9 +11,15 @@
 
 struct Creature;
 struct CreatureDef;
+struct CreatureAttackState;
 
 // A kind function: a member of Creature chosen by name in a definition.
 typedef void (Creature::*CreatureKindFn)();
+// An attack function: (the slot's state, whose first field is the fire
+// position; bullet definition id; spread angle; harmless: the hit context
+// that makes the shot do no damage; aim delay in seconds).
+typedef void (Creature::*CreatureAttackFn)(CreatureAttackState *state, int bullet, uint16_t spread,
+                                           int harmless, float aimDelay);
 
 constexpr int MAXCREATUREDEFS = 96;
 constexpr int MAXSUBTARGETS = 4;
@@ -73,7 +79,7 @@ struct CreatureLookJoint {
 };
 
 struct CreatureAttackDef {
-    CreatureKindFn Fn;
+    CreatureAttackFn Fn;
     int32_t Anim;    // animation group, -1 none
     int32_t AnimSet; // -1 none
     const char *BulletName;
@@ -215,7 +221,11 @@ struct CreatureKindRow {
     const char *name;
     CreatureKindFn fn;
 };
-extern const CreatureKindRow CreatureAttackFns[];
+struct CreatureAttackRow {
+    const char *name;
+    CreatureAttackFn fn;
+};
+extern const CreatureAttackRow CreatureAttackFns[];
 extern const int CreatureAttackFnCount;
 extern const CreatureKindRow CreatureMoveFns[];
 extern const int CreatureMoveFnCount;

@@ -804,6 +804,7 @@ void Creature::SyncModel(Creature *rec) {
         rec->terr.flags |= 1ull << 32;
     else
         rec->terr.flags &= ~(1ull << 32);
+    UpdateHealthBar(rec);
 }
 
 void Creature::UpdateTargetNode(Creature *rec) {
@@ -953,10 +954,13 @@ void Creature::Update(Creature *rec) {
     ComputeMoveRequest(rec);
     StartDodgeJump(rec);
     UpdateScriptedJump(rec);
+    UpdateAttackRequests(rec);
+    FireAttackSlots(rec);
     Move(rec);
     UpdateLookJoints(rec);
     UpdateVisibility(rec);
     UpdateGlass(rec);
+    UpdateZidiruvedion(rec);
     if (rec->onScreen)
         UpdateAnimation(rec);
     if (Alive(rec)) {

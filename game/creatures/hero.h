@@ -13,6 +13,13 @@ class HeroInterface {
     virtual VuVec HeroEye() const = 0; // its position and eye offset
     virtual const Target *HeroLockTarget() const = 0;
     virtual int HeroFireRequest() const = 0;
+    // The player's health, which its creature record's damage changes: a
+    // decrease waits out the hurt cool-down; the hit marker is set.
+    virtual float HeroHealth() const = 0;
+    virtual void HeroTakeHealth(float health) = 0;
+    virtual void HeroResetIdleTimer() = 0;
+    // Where the hero stood that many seconds ago.
+    virtual void HeroPastPosition(float secondsAgo, VuVec *out) const = 0;
 
   protected:
     HeroInterface();

@@ -85,6 +85,8 @@ enum GenFlagId : int {
     GF_OldAnims = 111,
     // The creature manager's.
     GF_CreatureSet = 26,
+    GF_AiOnScreenToShoot = 28,
+    GF_NotAiOnScreenToDamage = 29,
     GF_DrawPathsSolid = 30,
     GF_DrawPathsAll = 31,
     GF_DrawPathsLevelPath = 32,

@@ -247,6 +247,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     int InNoRespawnArea(const VuVec &position) const;
     void SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd);
     int UpdateCutSceneAreas(const VuVec &position) override;
+    int IsExitReached(const VuVec &position) override { return CheckLevelComplete(position); }
     void MarkCutScenePlayed(const char *name);
     void ResetCutSceneAreas();
     void SetupCreatureAreas(PoolRecord *poolTop, uint32_t poolEnd);

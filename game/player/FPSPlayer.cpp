@@ -80,6 +80,11 @@ VuVec FPSPlayer::HeroEye() const {
     return Position() + eyeOffset;
 }
 
+void FPSPlayer::HeroResetIdleTimer() {
+    if (TheDownloadManager)
+        TheDownloadManager->toy.ResetIdleTimer();
+}
+
 FPSPlayer::~FPSPlayer() {
     PlayerDestroyWeapons(this);
     if (thePlayer == this) {

@@ -153,6 +153,12 @@ class FPSPlayer : public Thing, public HeroInterface {
         return static_cast<const Target *>(lockTarget);
     }
     int HeroFireRequest() const override { return fireRequest; }
+    float HeroHealth() const override { return health; }
+    void HeroTakeHealth(float value) override { SetHealth(value, 0); }
+    void HeroResetIdleTimer() override;
+    void HeroPastPosition(float secondsAgo, VuVec *out) const override {
+        GetPastPosition(secondsAgo, 1.0f, out);
+    }
 
     // 0 full (construction), 1 level restart, 2 respawn.
     void ResetPlayer(int mode);

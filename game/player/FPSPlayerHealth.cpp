@@ -13,6 +13,8 @@
 #include "DownloadManager.h"
 #include "PickupManager.h"
 #include "game/framework/support.h"
+#include "game/framework/lev.h"
+#include "game/framework/unlock.h"
 
 namespace {
 
@@ -271,5 +273,16 @@ void FPSPlayer::UpdateLowHealth() {
         heartbeatTimer -= FrameTiming.dt;
 }
 
-// The level manager's exit test and cut-scene trigger areas are not read yet.
-void FPSPlayer::UpdateLevelExit() {}
+// The cut-scene trigger areas run from Update, after the move.
+void FPSPlayer::UpdateLevelExit() {
+    if (levelExitTimer != 0.0f || !TheLevelWorld || !TheLevelWorld->IsExitReached(Position()))
+        return;
+    levelExitTimer = 5.0f;
+    if (thePickupManager)
+        thePickupManager->QueueCanisterUnlocks();
+    const LevelList *list = Levels.list;
+    if (list && list->current >= 0 && list->current < LEVELLIST_MAX)
+        Unlock.SetLevelComplete(list->completeId[list->current], 1, 0);
+    if (GUIMaker *gui = PlayerGui())
+        gui->SetWindowState(GenFlags[GF_Demo] ? "DemoSplash" : "Fadeout_instant", 1);
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/framework/things.h"
+#include "game/world/combat.h"
 #include "zomath.h"
 #include "zospecial.h"
 
@@ -67,23 +68,6 @@ struct PickupRecord {
     int16_t canister;
     float baseHeight;
     const char *name;
-};
-
-// A request to throw pickups into the world; SpawnDrop changes its counts.
-struct PickupDrop {
-    const VuMtx *source;
-    const VuVec *extraVelocity; // may be null
-    float ringRadius;
-    float verticalScale;
-    float hMin, hMax, vMin, vMax;
-    int32_t unused;
-    float lifetime;
-    int32_t awardMode; // -1 always pieces, 1 all at once, 0 per piece
-    int32_t small;
-    int32_t kelo[3];
-    int32_t pelzo[3];
-    int32_t health;
-    int32_t extraKind[2];
 };
 
 struct DynamicPickupNode {
@@ -156,7 +140,7 @@ constexpr int PICKUP_NODES_PER_SPAWN = 75;
 class PickupManager;
 extern PickupManager *thePickupManager; // null while none exists
 
-class PickupManager : public Thing {
+class PickupManager : public Thing, public PickupDropper {
   public:
     explicit PickupManager(PoolRecord *poolTop, uint32_t poolEnd);
     ~PickupManager() override;
@@ -176,7 +160,7 @@ class PickupManager : public Thing {
     void FacingMatrix(VuMtx *out, const VuVec &source, int scaled) const;
 
     // Drops and dynamic pickups.
-    void SpawnDrop(PickupDrop *drop);
+    void SpawnDrop(PickupDrop *drop) override;
     void SpawnPickups(const VuMtx *source, int count, const VuVec *extraVelocity, int awardMode,
                       int kind, float radius, float hMin, float hMax, float vMin, float vMax,
                       float lifetime);

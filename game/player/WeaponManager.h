@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/framework/things.h"
+#include "game/world/combat.h"
 #include "zomath.h"
 
 struct BulletDef;
@@ -45,7 +46,7 @@ class ElectricWeaponArc;
 class WeaponManager;
 extern WeaponManager *TheWeaponManager; // null while no level has one
 
-class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
+class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager>, public BulletFirer {
   public:
     explicit WeaponManager();
     ~WeaponManager() override;                           // destroys the arc
@@ -70,7 +71,7 @@ class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager> {
     // speed, else an instant ray. A negative definition fires nothing; speed
     // and damage 0 take the definition's.
     void FireBullet(int def, const VuVec *position, const VuVec *direction, Target *owner,
-                    Target *aimTarget, int hitContext, float speed, float damage);
+                    Target *aimTarget, int hitContext, float speed, float damage) override;
     // The points of an instant shot's trail from a to b; at most max, and
     // none without a positive step.
     static int TrailPoints(const BulletDef &def, const VuVec &a, const VuVec &b, VuVec *out,

@@ -170,8 +170,8 @@ int CharBaseTokens(uint32_t *out, int max) {
     t.Put({CB_MAXACTIVEPOIS, 1400});
     t.Put({CB_ALLOC, FunctionWord(DataPoolAlloc)});
     t.Put({CB_STRINGALLOC, FunctionWord(DataPoolStrDup)});
-    t.Put({CB_APPDATACREATE, FunctionWord(CreatureAppDataCreate)});
-    t.Put({CB_APPDATAPARSE, FunctionWord(CreatureAppDataParse)});
+    t.Put({CB_APPDATACREATE, FunctionWord(CreatureAppDataAlloc)});
+    t.Put({CB_APPDATAPARSE, FunctionWord(ReadCreatureAppData)});
     t.Put({CB_PAKREQUIRED, static_cast<uint32_t>(GameSys.forcePak)});
     t.Put({CB_NOPAK, static_cast<uint32_t>(GameSys.noPak)});
     // The attachment modules take indexes 0, 1 and 2 and their handlers come first.

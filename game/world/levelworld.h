@@ -35,6 +35,9 @@ class LevelWorldInterface {
     // Plays the cut-scene of an unplayed cut-scene area that holds the
     // position; 1 when the position lies in one.
     virtual int UpdateCutSceneAreas(const VuVec &position) = 0;
+    // 1 when the position has reached the level's exit: its completion
+    // area, flag or message. A level without one is never left this way.
+    virtual int IsExitReached(const VuVec &) { return 0; }
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

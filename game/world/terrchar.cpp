@@ -145,8 +145,9 @@ void PushCharacters(TerrChar *rec) {
         return;
     const VuVec target = rec->centre + rec->delta;
     const TerrChar *hero = T.player.terr;
-    if (!rec->player && hero && hero != rec)
-        PushFrom(rec, target, hero);
+    if (!rec->player && hero && hero != rec && PushFrom(rec, target, hero) && T.touch &&
+        hero->owner)
+        T.touch(rec->owner, hero->owner);
 }
 
 void EdgeStage(TerrChar *rec, VuVec *contactNormals, float *contactTimes) {

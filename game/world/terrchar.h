@@ -105,6 +105,9 @@ struct TerrCharState {
     int32_t crossingCount;
     EdgeCrossing *lastAdded; // the slot filled just before in this collection
     PlayerLink player;
+    // Two characters that touch while pushing apart: their contact damage,
+    // installed by the creature manager; null while none exists.
+    void (*touch)(Creature *owner, Creature *other);
 };
 extern TerrCharState TerrChars;
 void TerrCharStateReset();

@@ -421,11 +421,12 @@ AiLevel AiSampleLevelWithCreatures() {
         p.params[0] = 0.0f;
         level.creatures.push_back(p);
     }
-    // A still target beyond the loop, in the line of the sample walk's first shot.
+    // A frail still target beyond the loop, in the line of the sample
+    // walk's first shot, which kills it.
     AiPlaced target;
     target.name = "Target1";
     target.script = "default";
-    target.type = "2Skarel";
+    target.type = "3Skarel";
     target.pos = {-8.0f, 0.0f, 0.65f};
     level.creatures.push_back(target);
     return level;

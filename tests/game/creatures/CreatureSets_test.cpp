@@ -7,6 +7,7 @@
 
 #include "game/creatures/CreatureSets.h"
 #include "tests/game/creature_fixture.h"
+#include "tests/game/creatures/creature_combat.h"
 
 using namespace gametest;
 
@@ -109,6 +110,29 @@ TEST_F(CreatureSetsTest, OneRespawnIsGrantedThenThePlacementIsFinished) {
     EXPECT_NE(mgr_->placements[0].Flags & PLACEMENT_FINISHED, 0u);
     EXPECT_EQ(mgr_->placements[0].SpawnCount, 1);
     EXPECT_EQ(mgr_->placements[0].NextTime, 0.0f);
+}
+
+TEST_F(CreatureSetsTest, AKilledCreatureWaitsDropsAndIsReleasedForItsRespawn) {
+    gametest::DropRecorder drops;
+    def_.KeloPickupsMin = def_.KeloPickupsMax = 2;
+    Creature *c = Placed(0);
+    c->aiBody.flags |= CREATURE_AI_SPAWNED_PLACED;
+    c->dieWait = 0.3f;
+    FrameTiming.dt = 0.1f;
+    c->owner.damage(&c->owner, 50, nullptr, -1, nullptr, 0x40000, nullptr); // the player's shot
+    ASSERT_NE(c->aiBody.dead, 0);
+    for (int frame = 0; frame < 2; frame++) {
+        mgr_->UpdateSets(&level);
+        EXPECT_EQ(mgr_->creatures.count, 1) << frame; // the death's wait
+    }
+    EXPECT_TRUE(drops.drops.empty());
+    mgr_->UpdateSets(&level);
+    EXPECT_EQ(mgr_->creatures.count, 0);
+    ASSERT_EQ(drops.drops.size(), 1u);
+    EXPECT_EQ(drops.drops[0].small, 2);
+    const CreaturePlacementState &p = mgr_->placements[0];
+    EXPECT_EQ(p.Flags & PLACEMENT_FINISHED, 0u); // one respawn of 0 to 9 at difficulty 1
+    EXPECT_FLOAT_EQ(p.NextTime, 15.0f);
 }
 
 TEST_F(CreatureSetsTest, AnEndedSetRemovesItsCreaturesAsDone) {

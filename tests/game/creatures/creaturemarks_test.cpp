@@ -13,6 +13,7 @@
 #include "game/creatures/creature.h"
 #include "tests/game/cfg_fixture.h"
 #include "tests/game/creature_fixture.h"
+#include "tests/game/creatures/creature_combat.h"
 #include "game/main.h"
 #include "game/creatures/gameaihooks.h"
 #include "gameapi/charsys/charbase_local.h"
@@ -283,7 +284,7 @@ class CreatureSoundsTest : public gametest::CharBaseCfgTest {
 };
 
 TEST_F(CreatureSoundsTest, OutsideACreatureDefinitionNoBlockIsMade) {
-    EXPECT_EQ(CreatureAppDataCreate(), nullptr);
+    EXPECT_EQ(CreatureAppDataAlloc(), nullptr);
     const CreatureAppData *none = Read("ENDAPPDATA\n");
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->NumSounds, 0);
@@ -305,6 +306,34 @@ TEST_F(CreatureSoundsTest, KnownSoundsAreKeptUpToThirtyTwo) {
     CreatureSoundsMarkNeeded(block);
     EXPECT_EQ(Audio_IsSfxNeeded(Audio_FindSfx("s3")), 1);
     EXPECT_NE(Audio_IsSfxNeeded(Audio_FindSfx("s39")), 1);
+}
+
+TEST_F(CreatureSoundsTest, ACreaturesSoundsAreNeededWhileItIsNearThePlayer) {
+    const CreatureAppData *block = Read("ATTACHSOUND s5\nATTACHSOUND s6\nENDAPPDATA\n");
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->NumSounds, 2);
+    auto [traps, text] = Trapped([&] { CreatureOnceInit(&top_, end_); });
+    ASSERT_EQ(traps, 0) << text;
+    auto *mgr = new CreatureManager();
+    gametest::TestHero hero;
+    const ZoVec at{2.0f, 0.0f, 0.0f};
+    Creature *c = CreatureManager::SpawnCreature(mgr, 0, &at, 0, "none", nullptr, nullptr, 0, 0);
+    ASSERT_NE(c, nullptr);
+    hero.record.terr.centre = VuVec{500, 0, 0, 1}; // far away: not needed
+    mgr->PreUpdate(nullptr, nullptr);
+    EXPECT_NE(Audio_IsSfxNeeded(Audio_FindSfx("s5")), 1);
+    hero.record.terr.centre = VuVec{0, 0, 0, 1};
+    mgr->PreUpdate(nullptr, nullptr);
+    EXPECT_EQ(Audio_IsSfxNeeded(Audio_FindSfx("s5")), 1);
+    EXPECT_EQ(Audio_IsSfxNeeded(Audio_FindSfx("s6")), 1);
+    delete mgr;
+}
+
+TEST_F(CreatureSoundsTest, EachCreatureDefinitionCollectsItsOwnSounds) {
+    CreatureSoundsRead.count = 5; // left by an earlier character
+    const CreatureAppData *block = Read("ATTACHSOUND s1\nENDAPPDATA\n");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->NumSounds, 1);
 }
 
 } // namespace

@@ -51,9 +51,12 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
         ReadConfigCondensed(&top_, end_, "host0:Tarnevox.cfg");
     });
     EXPECT_EQ(traps, 0) << text;
-    ASSERT_EQ(CreatureDefs.count, 3);
+    ASSERT_EQ(CreatureDefs.count, 4);
     EXPECT_EQ(CreatureDefs.Get(0)->Health, 100); // the player's own creature
     EXPECT_EQ(CreatureDefs.FindIdByName("2skarel"), 2);
+    const CreatureDef &frail = *CreatureDefs.Get(3); // dies of one shot, dropping pieces
+    EXPECT_EQ(frail.Health, 10);
+    EXPECT_TRUE(frail.Flags & CDEF_DROPKELOONDAMAGE);
     const CreatureDef &skarel = *CreatureDefs.Get(1);
     EXPECT_EQ(skarel.Health, 60);
     EXPECT_GE(skarel.Anims[0][CANIM_WALK], 0);

@@ -22,6 +22,7 @@
 #include "tests/common/gui_fixture.h"
 #include "tests/game/player_fixture.h"
 #include "samplelevel.h"
+#include "game/world/levelworld.h"
 
 namespace {
 
@@ -159,6 +160,55 @@ TEST_F(PickupTest, QueuesTheCollectedCanistersUnlocks) {
         EXPECT_EQ(bonus.row, 0);
         EXPECT_EQ(bonus.column, 7);
         EXPECT_EQ(bonus.value, 1);
+    }
+    Unlock.queueCount = 0;
+}
+
+// A level whose exit the hero has reached wherever it stands.
+class ExitWorld : public LevelWorldInterface {
+  public:
+    RtlLightSet *GetLightSet() const override { return nullptr; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
+    int IsExitReached(const VuVec &) override { return reached; }
+    int reached = 0;
+};
+
+TEST_F(PickupTest, TheLevelExitQueuesTheCanistersUnlocksOnce) {
+    Pickups.hooks.unlockPosition = [] { return gUnlockPosition; };
+    ExitWorld world;
+    struct Case {
+        int position;
+        bool plain, bonus;
+        int queued;
+    } cases[] = {
+        {8, true, true, 2}, {-1, true, true, 0}, {-1, false, true, 1}, {8, false, false, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.position);
+        gUnlockPosition = k.position;
+        Unlock.queueCount = 0;
+        player_->levelExitTimer = 0.0f;
+        Find(PICKUP_CANISTER)->collected = k.plain;
+        Find(PICKUP_BONUS_CANISTER)->collected = k.bonus;
+        world.reached = 0;
+        player_->UpdateLevelExit();
+        EXPECT_EQ(Unlock.queueCount, 0); // not there yet
+        world.reached = 1;
+        player_->UpdateLevelExit();
+        EXPECT_FLOAT_EQ(player_->levelExitTimer, 5.0f);
+        ASSERT_EQ(Unlock.queueCount, k.queued);
+        if (k.queued == 1) {
+            EXPECT_EQ(Unlock.queue[0].grid, UNLOCK_GRID_MASKS);
+            EXPECT_EQ(Unlock.queue[0].row, 0);
+            EXPECT_EQ(Unlock.queue[0].column, 7);
+        }
+        player_->UpdateLevelExit(); // the timer holds it to one exit
+        EXPECT_EQ(Unlock.queueCount, k.queued);
     }
     Unlock.queueCount = 0;
 }

@@ -225,6 +225,20 @@ TEST_F(WeaponFlight, AShotMeetsATargetBeforeAWallButNotBehindIt) {
     }
 }
 
+TEST_F(WeaponFlight, ACreaturesBulletReachesTheHandlerWithTheAiTeam) {
+    Build({WallX(30, -10, 10, -10, 10)});
+    TestTarget t(3, 1, 0);
+    Announce(&t.t);
+    Creature shooter{};
+    shooter.owner.creatureLinks[0] = &shooter;
+    BulletDef d = Def(100, 50);
+    Bullet &b = Fire(d, {0, 1, 0, 1}, {1, 0, 0, 0});
+    b.Owner = &shooter.owner;
+    Frame();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].flags & 0x60000u, 0x20000u);
+}
+
 struct DeflectCase {
     int kelo;
     uint32_t flags;
