@@ -128,6 +128,39 @@ void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVe
                   float width, float pieceLength, float jitter, float bulge, uint32_t colour,
                   int32_t group);
 const ZoRtFxArcQueue *ZoRtFxGetArcs();
+// The same in group 0.
+void ZoRtFxArcAddDefault(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVec *bulgeDir,
+                         float width, float pieceLength, float jitter, float bulge,
+                         uint32_t colour);
+void ZoRtFxSetStripTexture0(ZoMtl *material, float uA, float vA, float uB, float vB);
+
+constexpr int ZORTFX_BEAMS = 64;
+// A straight strip that can taper towards its end and fade along its length.
+struct ZoRtFxBeam {
+    ZoVec start, end;
+    float width; // half-width at the start
+    float pieceLength;
+    float jitter;
+    float widthRatio; // end width / start width
+    float taperLength;
+    uint8_t kind;
+    uint8_t fading;
+    uint32_t colour;
+    uint32_t seed;
+};
+struct ZoRtFxBeamQueue {
+    ZoRtFxBeam beams[ZORTFX_BEAMS];
+    int32_t count;
+    int32_t savedCount;
+};
+// Queues a beam from start to start + offset in strip slot 0; dropped when 64 are queued.
+void ZoRtFxBeamAdd(uint8_t kind, const ZoVec *start, const ZoVec *offset, uint32_t colour,
+                   float startWidth, float pieceLength, float jitter, float endWidth,
+                   float taperLength);
+void ZoRtFxBeamAddFading(uint8_t kind, const ZoVec *start, const ZoVec *offset, uint32_t colour,
+                         float startWidth, float pieceLength, float jitter, float endWidth,
+                         float taperLength);
+const ZoRtFxBeamQueue *ZoRtFxGetBeams();
 
 // ---- The effect set: materials, packets and the per-view layout ----------
 
@@ -263,3 +296,46 @@ void ZoRtFxOverlayPass(int paused);
 void ZoRtFxSpritePass(int paused);
 void ZoRtFxArcPass(int paused);
 void ZoRtFxLightPass(int paused);
+
+// ---- Burnout glow ------------------------------------------------------------
+
+// The view's glow: inside a scene the caller begins on the view's colour
+// target with the field offset on, and ends right after.
+void ZoRtFxBurnoutPass(int paused, float threshold, float intensity, float flare);
+// The single-level glow through the effect set's burnout materials, the only
+// glow that uses the threshold; the burnout pass runs it when the multi-level
+// glow is off.
+void ZoRtFxBurnoutSingle(int paused, float threshold, float intensity, float flare);
+// The composite's FIX for a glow strength: trunc(intensity x 128) held to 0..255.
+uint32_t ZoRtFxGlowFix(float intensity);
+
+// The blur unit: its own stream, a pool of filter materials and a chain of
+// render-target passes (capture, resample, downsample, composite).
+void ZoRtBlurInit(); // the unit's materials, once
+void ZoRtBlurRun(int paused, float threshold, float intensity, float flare);
+void ZoRtBlurChainHalf(float threshold, float intensity);
+void ZoRtBlurChainFull(float threshold, float intensity);
+int ZoRtBlurCaptureHalf(int noOffset);
+int ZoRtBlurCaptureFull(int noOffset);
+int ZoRtBlurResample(int source, int alternate);
+int ZoRtBlurResampleFull(int source, int alternate);
+int ZoRtBlurDownsample(int source);
+void ZoRtBlurComposite(int source, int noOffset, float intensity128, float threshold128);
+void *ZoRtBlurGifTag(void *dest, int nloop, int eop, int pre, int prim, int flg, int nreg, ...);
+void ZoRtBlurBegin();
+void ZoRtBlurSetTarget(int texture);
+void ZoRtBlurDrawStrips(int noOffset, int sourceWidth, int sourceHeight);
+void ZoRtBlurRelease(int texture);
+void ZoRtBlurEnd();
+// What the last chain did: its pool materials used, the targets it drew
+// into (sizes in order) and the offsets of its resamples.
+struct ZoRtBlurTrace {
+    int passIndex;
+    int targets;
+    const int16_t (*targetSize)[2];
+    int resamples;
+    const float *resampleOffset;
+    uint64_t compositeAlpha;
+    float compositeV[2];
+};
+ZoRtBlurTrace ZoRtBlurGetTrace();

@@ -70,6 +70,7 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
         b = static_cast<uint8_t>(ZoRand16() >> 8);
     ZoRndrInitTables(noise);
     ZoRtFxInit();
+    ZoRtBlurInit();
     ZoRtFxResetState();
     // The renderer keeps no work texture of its own: the layout places both areas.
     ZoRtFxSetWorkVram(0);

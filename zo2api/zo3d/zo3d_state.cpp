@@ -20,6 +20,7 @@
 #include "zoprelit_local.h"
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
+#include "zortblur_local.h"
 #include "zortfx_local.h"
 #include "zoscreencopy_local.h"
 #include "zospecial_local.h"
@@ -50,6 +51,7 @@ void Zo3dStateReset() {
     ZoNormalMapModuleReset();
     ZoScreenCopyModuleReset();
     ZoRtFxModuleReset();
+    ZoRtBlurModuleReset();
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();
     ZoAnimV3ModuleReset();

@@ -15,6 +15,7 @@ struct ZoRtFxState {
     ZoRtFxFogValues fog = {};
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
+    ZoRtFxBeamQueue beamQueue = {};
     uint16_t random = 12345; // the effects' shared generator
 
     ZoRtFxMtls mtls = {};

@@ -5,24 +5,12 @@
 #include "zortfx_local.h"
 
 int ZoRtFxAnyQueued() {
-    return ZoRtFxData.arcQueue.count > 0;
+    return ZoRtFxData.arcQueue.count + ZoRtFxData.beamQueue.count > 0;
 }
 
 void ZoRtFxStreakPass(int, const ZoVec *) {}
 
-void ZoRtFxOverlayPass(int) {}
-
 void ZoRtFxSpritePass(int) {}
-
-void ZoRtFxArcPass(int paused) {
-    ZoRtFxArcQueue &q = ZoRtFxData.arcQueue;
-    if (!paused)
-        q.frameCounter++;
-    else
-        q.count = q.savedCount;
-    q.savedCount = ZoRtFxData.strips[0].material ? q.count : 0;
-    q.count = 0;
-}
 
 void ZoRtFxLightPass(int) {
     ZoRtFxEndLightFrame();
