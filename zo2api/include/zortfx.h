@@ -296,6 +296,13 @@ void ZoRtFxOverlayPass(int paused);
 void ZoRtFxSpritePass(int paused);
 void ZoRtFxArcPass(int paused);
 void ZoRtFxLightPass(int paused);
+// The light pass's depth window for a sphere's back and front depth values:
+// its shift (the palette steps by 2^shift) and its base.
+int ZoRtFxLightWindow(int32_t back, int32_t front, int32_t *base);
+// The palette of one request: entry k for the depth base + (255 - k) 2^shift,
+// whose view depth is -B / (A - depth); cz and radius the sphere's.
+void ZoRtFxLightPalette(uint32_t *palette, const ZoRtFxLightReq &request, float cz, float radius,
+                        uint32_t alpha, int32_t base, int shift, float A, float B);
 
 // ---- Burnout glow ------------------------------------------------------------
 

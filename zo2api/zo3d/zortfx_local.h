@@ -16,7 +16,9 @@ struct ZoRtFxState {
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
     ZoRtFxBeamQueue beamQueue = {};
-    uint16_t random = 12345; // the effects' shared generator
+    int32_t lightDiscs = 0;      // discs the last light pass drew
+    int32_t lightSquare[4] = {}; // the last disc's square in the half-size targets
+    uint16_t random = 12345;     // the effects' shared generator
 
     ZoRtFxMtls mtls = {};
     alignas(16) uint8_t packets[6144] = {}; // the replayed packets, then the lists

@@ -1,6 +1,5 @@
-// The queued-effect passes of each view's effect steps. Only the arc queue
-// and the point-light requests exist so far: the arc pass empties its queue
-// without drawing, and the light pass does what it does around its drawing.
+// Whether any of the queued-effect passes of a view's effect steps has
+// something to draw.
 #include "zortfx.h"
 #include "zortfx_local.h"
 
@@ -11,7 +10,3 @@ int ZoRtFxAnyQueued() {
 void ZoRtFxStreakPass(int, const ZoVec *) {}
 
 void ZoRtFxSpritePass(int) {}
-
-void ZoRtFxLightPass(int) {
-    ZoRtFxEndLightFrame();
-}
