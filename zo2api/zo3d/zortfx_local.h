@@ -16,6 +16,11 @@ struct ZoRtFxState {
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
     ZoRtFxBeamQueue beamQueue = {};
+    // What the last strip pass drew: records in order, quads, and a sum of
+    // the quads' corner positions.
+    int32_t stripRecords = 0, stripQuads = 0;
+    int32_t stripOrder[ZORTFX_BEAMS] = {};
+    uint32_t stripSum = 0;
     int32_t lightDiscs = 0;      // discs the last light pass drew
     int32_t lightSquare[4] = {}; // the last disc's square in the half-size targets
     uint16_t random = 12345;     // the effects' shared generator

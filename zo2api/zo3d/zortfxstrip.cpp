@@ -77,7 +77,9 @@ void Quad(ZoRndrStream *s, const Vtx (&v)[4]) {
     ZoDmaOpenTag->vif[1] = ZoVifDirect(13);
     p = static_cast<uint32_t *>(ZoGifTagOpen(p, 4, 1, 1, ZOGS_PRIM_TRISTRIP, ZOGIF_PACKED, 3,
                                              ZoGifRegs({ZOGIF_ST, ZOGIF_RGBAQ, ZOGIF_XYZ2})));
+    d.stripQuads++;
     for (const Vtx &c : v) {
+        d.stripSum = d.stripSum * 31 + uint32_t(int32_t(c.x)) * 7 + uint32_t(int32_t(c.y));
         p = ZoQwPut(p, Bits(c.s), Bits(c.t), Bits(1.0f), 0);
         p = ZoQwPut(p, c.colour & 0xFF, c.colour >> 8 & 0xFF, c.colour >> 16 & 0xFF,
                     c.colour >> 24);
@@ -109,7 +111,10 @@ struct Strip {
     bool fading;
 };
 
-void DrawStrip(ZoRndrStream *s, const VuMtx &m, const Strip &r, const ZoRtFxStripTexture &tex) {
+void DrawStrip(ZoRndrStream *s, const VuMtx &m, const Strip &r, const ZoRtFxStripTexture &tex,
+               int index) {
+    if (d.stripRecords < ZORTFX_BEAMS)
+        d.stripOrder[d.stripRecords++] = index;
     const Box &ends = r.arc ? kArcEnds : kBeamEnds;
     P4 p0 = Project(m, r.start), p1 = Project(m, r.end);
     const float w0 = p0.w, w1 = p1.w;
@@ -298,6 +303,8 @@ const ZoRtFxBeamQueue *ZoRtFxGetBeams() {
 
 void ZoRtFxArcPass(int paused) {
     ZoRtFxArcQueue &q = d.arcQueue;
+    d.stripRecords = d.stripQuads = 0;
+    d.stripSum = 0;
     if (!paused)
         q.frameCounter++;
     else
@@ -323,7 +330,7 @@ void ZoRtFxArcPass(int paused) {
         ZoRndrStreamSetMaterial(s, slots[group].material);
         for (int i = 0; i < q.count; i++)
             if (q.arcs[i].group == group)
-                DrawStrip(s, m, OfArc(q.arcs[i]), slots[group]);
+                DrawStrip(s, m, OfArc(q.arcs[i]), slots[group], i);
     }
     ZoRndrStreamClose(s);
     d.random = kept;
@@ -333,6 +340,8 @@ void ZoRtFxArcPass(int paused) {
 
 void ZoRtFxOverlayPass(int paused) {
     ZoRtFxBeamQueue &q = d.beamQueue;
+    d.stripRecords = d.stripQuads = 0;
+    d.stripSum = 0;
     if (paused)
         q.count = q.savedCount;
     const ZoRtFxStripTexture &slot = d.strips[0];
@@ -348,7 +357,7 @@ void ZoRtFxOverlayPass(int paused) {
     ZoRndrStreamUpdateAttributes(s);
     ZoRndrStreamSetMaterial(s, slot.material);
     for (int i = 0; i < q.count; i++)
-        DrawStrip(s, m, OfBeam(q.beams[i]), slot);
+        DrawStrip(s, m, OfBeam(q.beams[i]), slot, i);
     ZoRndrStreamClose(s);
     d.random = kept;
     q.savedCount = q.count;
