@@ -289,6 +289,59 @@ const VuMtx *ZoRtFxGetViewMatrix();
 
 // ---- The frame's effect steps ----------------------------------------------
 
+constexpr int ZORTFX_SPRITES = 64;
+// A timed camera-facing sprite turned by its angle, showing one frame of the
+// strip texture of slot 0 and fading in over its life.
+struct ZoRtFxSprite {
+    ZoVec position;
+    float halfWidth, halfHeight;
+    uint32_t baseColour;
+    uint32_t colour; // the base colour with the current alpha
+    int16_t life;    // frames left; 0: free
+    int16_t total;
+    int16_t angle;     // 65536 a turn
+    int16_t frameWord; // frame x 16 + 128
+};
+static_assert(sizeof(ZoRtFxSprite) == 36);
+// Takes the first free slot; dropped when all 64 are live.
+void ZoRtFxSpriteAdd(const ZoVec *position, int16_t angle, uint32_t colour, int16_t life,
+                     int32_t frame, float width, float height);
+const ZoRtFxSprite *ZoRtFxGetSprites(); // the 64 slots
+
+constexpr int ZORTFX_STREAKS = 16;
+// A point (or, with a depth word above 0x7FFFFFF, the far plane) whose
+// visible part streams out in eight growing, fading copies.
+struct ZoRtFxStreakSource {
+    ZoVec position;
+    float startHalfWidth, endHalfWidth;
+    float startHalfHeight, endHalfHeight;
+    uint32_t colour;      // its alpha the strength of the first copy
+    uint32_t flareColour; // 0: no flare
+    int32_t depth;        // -1: the projected depth; up to 0x7FFFFFF that depth; above: far
+};
+struct ZoRtFxStreakQueue {
+    ZoRtFxStreakSource sources[ZORTFX_STREAKS];
+    int32_t count, savedCount;
+};
+void ZoRtFxStreakAdd(const ZoVec *position, float startSize, float endSize, uint32_t colour,
+                     uint32_t flareColour, int32_t depth);
+void ZoRtFxStreakAddAuto(const ZoVec *position, float startSize, float endSize, uint32_t colour,
+                         uint32_t flareColour);
+void ZoRtFxStreakAddRect(const ZoVec *position, uint32_t colour, uint32_t flareColour,
+                         float startHalfWidth, float startHalfHeight, float endHalfWidth,
+                         float endHalfHeight);
+void ZoRtFxFarStreakPass(int paused);
+const ZoRtFxStreakQueue *ZoRtFxGetStreaks();
+// What the last streak passes drew, for the read-outs: flares, masks, and
+// per copy of the last near source its half sizes and alpha.
+struct ZoRtFxStreakTrace {
+    int32_t flares, masks, farSources;
+    float copyWidth[8], copyHeight[8];
+    uint32_t copyAlpha[8];
+    uint32_t lastDepth;
+};
+const ZoRtFxStreakTrace *ZoRtFxGetStreakTrace();
+
 // Whether any streak, beam, sprite or arc is queued for this view.
 int ZoRtFxAnyQueued();
 void ZoRtFxStreakPass(int paused, const ZoVec *cameraPosition);

@@ -16,6 +16,9 @@ struct ZoRtFxState {
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
     ZoRtFxBeamQueue beamQueue = {};
+    ZoRtFxSprite sprites[ZORTFX_SPRITES] = {};
+    ZoRtFxStreakQueue streakQueue = {};
+    ZoRtFxStreakTrace streakTrace = {};
     // What the last strip pass drew: records in order, quads, and a sum of
     // the quads' corner positions.
     int32_t stripRecords = 0, stripQuads = 0;

@@ -4,9 +4,9 @@
 #include "zortfx_local.h"
 
 int ZoRtFxAnyQueued() {
-    return ZoRtFxData.arcQueue.count + ZoRtFxData.beamQueue.count > 0;
+    const ZoRtFxState &d = ZoRtFxData;
+    int live = 0;
+    for (const ZoRtFxSprite &s : d.sprites)
+        live = live || s.life != 0;
+    return d.streakQueue.count + d.beamQueue.count + live + d.arcQueue.count > 0;
 }
-
-void ZoRtFxStreakPass(int, const ZoVec *) {}
-
-void ZoRtFxSpritePass(int) {}
