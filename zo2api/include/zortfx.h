@@ -3,6 +3,7 @@
 // requests the passes draw, and the strip materials of the beam queues.
 #include <cstdint>
 
+#include "zocamera.h"
 #include "zomath.h"
 
 struct ZoMtl;
@@ -341,6 +342,41 @@ struct ZoRtFxStreakTrace {
     uint32_t lastDepth;
 };
 const ZoRtFxStreakTrace *ZoRtFxGetStreakTrace();
+
+// The render targets and materials the renderer's joint shadows and
+// underwater view draw with (all on render plane 23).
+struct ZoRtFxTargetSet {
+    int shadowDepth;  // 24-bit depth, the screen's size (half height above 256 lines)
+    int shadowBuffer; // 32-bit colour of the same size
+    int copyTarget;   // 32-bit colour of the same size
+    ZoMtl *shadowDepthMtl;
+    ZoMtl *shadowMtl;     // the shadow buffer, subtracted by its alpha
+    ZoMtl *clearMtl;      // untextured, opaque, no depth test or write
+    ZoMtl *maskMtl;       // untextured, added by alpha, depth tested, not written
+    ZoMtl *shapeMtl;      // as the mask material
+    ZoMtl *lightMtl;      // the shadow buffer's alpha through a ramp, added
+    ZoMtl *copyMtl;       // the screen as texture, opaque, no depth test or write
+    ZoMtl *copyTargetMtl; // the copy target, opaque
+    ZoMtl *blendMtl;      // the copy target blended by its alpha
+    ZoMtl *trailMtl;      // the frame trail's 320 x 224 copy of the previous frame
+};
+void ZoRtFxTargetsInit(); // once, with the effect set
+const ZoRtFxTargetSet *ZoRtFxGetTargets();
+
+// The motion blur passes. The speed blur's state persists between calls.
+struct ZoRtFxSpeedBlurState {
+    float ground; // last terrain height under the camera
+    float turn;
+    int32_t centreX = 320, centreY = 160;
+    int32_t strength; // 0 to 40
+    ZoCamera previous;
+};
+void ZoRtFxSpeedBlur(int paused, float amount);
+void ZoRtFxSpeedBlurUpdate(float amount); // the unpaused update of the centre and strength
+void ZoRtFxFrameTrail(int paused, float amount);
+// The ground probe of the speed blur (the game's terrain); none keeps the height.
+void ZoRtFxSetTerrainProbe(float (*probe)(float x, float y, float z));
+const ZoRtFxSpeedBlurState *ZoRtFxGetSpeedBlur();
 
 // Whether any streak, beam, sprite or arc is queued for this view.
 int ZoRtFxAnyQueued();

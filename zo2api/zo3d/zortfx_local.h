@@ -16,6 +16,11 @@ struct ZoRtFxState {
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
     ZoRtFxBeamQueue beamQueue = {};
+    ZoRtFxTargetSet targets = {};
+    using SpeedBlur = ZoRtFxSpeedBlurState;
+    SpeedBlur speedBlur = {};
+    float (*terrainProbe)(float x, float y, float z) = nullptr;
+    uint32_t trailFix = 0; // the factor the last trail blended with
     ZoRtFxSprite sprites[ZORTFX_SPRITES] = {};
     ZoRtFxStreakQueue streakQueue = {};
     ZoRtFxStreakTrace streakTrace = {};
