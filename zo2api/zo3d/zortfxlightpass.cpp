@@ -197,6 +197,10 @@ void ZoRtFxLightPass(int paused) {
             r.inUse = uint8_t(r.savedInUse);
         }
     }
+    // Every request in use is visited, drawn or not: its renewal mark goes.
+    for (ZoRtFxLightReq &r : d.lights)
+        if (r.inUse)
+            r.refreshed = 0;
     const int depthCopy = TexOf(m.mtl40), shared = TexOf(m.mtl37);
     d.lightDiscs = 0;
     if (d.made && VS && S && P && V && depthCopy > 0 && shared > 0 && m.mtl48 && m.mtl49 &&
@@ -224,7 +228,6 @@ void ZoRtFxLightPass(int paused) {
         for (ZoRtFxLightReq &r : d.lights) {
             if (!r.inUse)
                 continue;
-            r.refreshed = 0;
             uint32_t alpha = uint32_t((int32_t(r.colour >> 24) * r.level) >> 14);
             const V4 c0 = Mul(*V, r.position.x, r.position.y, r.position.z);
             float cz = c0.z, radius = r.radius;
