@@ -93,6 +93,12 @@ TEST_F(Strips, NoSlotZeroMaterialOrAStripOfNoLengthDrawsNothing) {
     Arc(-1, 1, 0);
     InScene(ZoRtFxArcPass, 0);
     EXPECT_EQ(ZoRtFxData.stripQuads, 4); // pieces of 0.5 over 2 units
+    // A piece length of 0 would never reach the end: the strip is skipped.
+    const ZoVec a{-1, 0, 5}, b{1, 0, 5}, up{0, 1, 0};
+    ZoRtFxArcAdd(0, &a, &b, &up, 0.1f, 0.0f, 0, 0, 0x80FFFFFFu, 0);
+    InScene(ZoRtFxArcPass, 0);
+    EXPECT_EQ(ZoRtFxData.stripRecords, 1);
+    EXPECT_EQ(ZoRtFxData.stripQuads, 0);
 }
 
 TEST_F(Strips, TheOverlayPassDrawsOnceAView) {
