@@ -67,7 +67,12 @@ void ZoRtFxTargetsInit() {
         ZoTexSetPalette(light, table);
     }
     t.lightMtl = Material(light, ZOMTL_ALPHAADD, 3);
-    t.copyMtl = Material(-1, 0, 3);
+    // The screen read as 32-bit colour, so that its alpha comes along.
+    ZoTexDesc screen{};
+    screen.type = 14;
+    screen.width = ZoVideo.width;
+    screen.height = ZoVideo.height;
+    t.copyMtl = Material(ZoTexCreateEmpty(&screen), 0, 3);
     t.copyTargetMtl = Material(t.copyTarget, 0, 3);
     // One texture for both: the blend reads exactly what the copy wrote.
     t.blendMtl = Material(t.copyTarget, ZOMTL_ALPHAMOD, 3);

@@ -10,6 +10,7 @@
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zogscn.h"
+#include "zomtl.h"
 #include "zorndr.h"
 #include "zorndr2d.h"
 #include "zorndr_local.h"
@@ -137,9 +138,13 @@ void ZoRndrUnderwaterPass(int paused) {
     const bool visible = yB > 30720.0f;
     ZoTexVramMark();
     ZoTexVramPlace(t->copyTarget);
+    if (t->copyMtl->texture > 0)
+        ZoTexUseDrawBuffer(t->copyMtl->texture);
     ZoRndrStream *s = ZoRndrMainStream;
     if (visible && ZoRndrBeginScene(-1, -2, 0)) {
         fx.waterScenes++;
+        // The mask goes into the alpha, which the screen's scenes protect.
+        ZoRndrSetFrameMask(0, ZoRndrGetFrameMaskOverride());
         Open(s);
         ZoRndrStreamSetMaterial(s, t->maskMtl);
         const int strips = yA < yB ? 2 : 1;
