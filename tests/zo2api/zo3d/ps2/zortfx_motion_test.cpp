@@ -2,7 +2,14 @@
 // moving camera, and the frame trail's blend factor.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "frame_fixture.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "ps2video.h"
+#include "zorndr2d.h"
 #include "zo2api/zo3d/zortblur_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
 #include "zocamera.h"
@@ -80,6 +87,25 @@ TEST_F(Motion, TheTrailBlendsByItsAmount) {
     ZoRtFxFrameTrail(0, 0.0f); // nothing at all
     ZoRndrEndScene();
     EXPECT_EQ(ZoRtFxData.trailFix, 7u);
+}
+
+TEST_F(Motion, TheTrailOfAMovingSquare) {
+    uint64_t draw = 0;
+    for (int frame = 0; frame < 2; frame++) {
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0x300, 0x00102030, 1.0f);
+        ZoRndr2DRect(16 * (100 + 200 * frame), 16 * 60, 16 * 120, 16 * 100, 0x804080FF, nullptr);
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrCurrentStream = ZoRndrMainStream;
+        ZoRtFxFrameTrail(0, 0.5f);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+    }
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("frame_trail.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
