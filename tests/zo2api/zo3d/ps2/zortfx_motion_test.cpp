@@ -2,12 +2,14 @@
 // moving camera, and the frame trail's blend factor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame_fixture.h"
 #include "golden.h"
 #include "platform/display/display.h"
+#include "platform/machine.h"
 #include "ps2video.h"
 #include "zorndr2d.h"
 #include "zo2api/zo3d/zortblur_local.h"
@@ -90,6 +92,8 @@ TEST_F(Motion, TheTrailBlendsByItsAmount) {
 }
 
 TEST_F(Motion, TheTrailOfAMovingSquare) {
+    // The copy starts as black, whatever video memory held before.
+    std::memset(hw::Current()->gs.memory().Bytes(), 0, 4 * 1024 * 1024);
     uint64_t draw = 0;
     for (int frame = 0; frame < 2; frame++) {
         ZoVideoGetDrawFrameReg(&draw);
@@ -97,7 +101,7 @@ TEST_F(Motion, TheTrailOfAMovingSquare) {
         ZoRndrClear(0x300, 0x00102030, 1.0f);
         ZoRndr2DRect(16 * (100 + 200 * frame), 16 * 60, 16 * 120, 16 * 100, 0x804080FF, nullptr);
         ZoRndrEndScene();
-        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same on either field
         ZoRndrCurrentStream = ZoRndrMainStream;
         ZoRtFxFrameTrail(0, 0.5f);
         ZoRndrEndScene();
