@@ -19,6 +19,7 @@
 #include "game/player/dbugcam.h"
 #include "game/framework/GlobalAllocator.h"
 #include "game/levels/LevelManager.h"
+#include "gameapi/rtl/rtl.h"
 #include "game/levels/LoadingScreen.h"
 #include "game/levels/RadarManager.h"
 #include "game/services/SoundManager.h"
@@ -541,8 +542,33 @@ void DrawPostScene(int firstView) {
     const RtlFogZone &fog = GameLoopRun.fog;
     ZoRtFxSetFog(fog.start, fog.end, fog.colour, 0, 0);
     const ZoCamera *camera = ZoCameraGetCurrent();
-    ZoRndrFrameEffects(g.IsPaused(),
-                       camera ? reinterpret_cast<const ZoVec *>(camera->mtx.m[3]) : nullptr);
+    const ZoVec *at = camera ? reinterpret_cast<const ZoVec *>(camera->mtx.m[3]) : nullptr;
+    ZoRndrFrameEffects(g.IsPaused(), at);
+    if (g.genFlags && g.genFlags[GF_NoPostFX])
+        return;
+    DrawBurnout(at);
+}
+
+// The level's burnset gives the glow for the camera's position; without one
+// the game system's default glow, only while it is on with some intensity.
+void DrawBurnout(const ZoVec *at) {
+    GameSystem &g = GameSys;
+    float threshold = 0, intensity = 0, flare = 0;
+    Burnset *set = TheLevelManager ? TheLevelManager->burnouts : nullptr;
+    if (set && set->loaded) {
+        rtlBurnoutUpdate(set, &threshold, &intensity, &flare, at ? &at->x : nullptr,
+                         FrameTiming.dt);
+    } else if (g.burnoutOn && g.burnoutIntensity > 0) {
+        threshold = g.burnoutThreshold;
+        intensity = 2.0f * g.burnoutIntensity;
+        flare = g.burnoutThird;
+    } else {
+        return;
+    }
+    ZoRndrSetFieldStep(8);
+    ZoRndrBeginScene(-1, -2, 1);
+    ZoRtFxBurnoutPass(g.IsPaused(), threshold, intensity, flare);
+    ZoRndrEndScene();
 }
 
 void DrawOverlay() {

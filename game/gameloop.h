@@ -63,6 +63,7 @@ void GameUpdate();
 void GameReadPads();
 void DrawView(const ViewRecord *view);
 void DrawPostScene(int firstView = 1);
+void DrawBurnout(const ZoVec *cameraPosition); // the view's glow, in a scene of its own
 // The fog of each view: the zone of the level's light set that holds the
 // current camera, faded to over a second, handed to the fog pass.
 void GameUpdateFog();

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "ps2mc.h"
+#include "zodat.h"
+#include "zomem.h"
 #include "zofile.h"
 #include "zofilepak.h"
 #include "zomemfile.h"
@@ -23,9 +25,10 @@ struct EdfileState {
     const ZoFilePak *pak = nullptr;
     int handle = -1; // engine file handle (device 1) or card descriptor (device 2)
     int writing = 0;
-    int position = 0; // bytes of the buffer filled (writing) or consumed (reading)
-    int error = 0;    // a write of the open file fell short
-    int swap = 0;     // byte-order switch; nothing turns it on
+    int position = 0;         // bytes of the buffer filled (writing) or consumed (reading)
+    int error = 0;            // a write of the open file fell short
+    int swap = 0;             // byte-order switch; nothing turns it on
+    void *unpacked = nullptr; // a packed archive entry read whole, freed at the close
     uint8_t buffer[EDFILE_BUFFER_SIZE] = {};
 };
 EdfileState st;
@@ -69,6 +72,22 @@ int OpenFileSystem(const char *name, int write) {
         int size = 0;
         if (entry > 0 && ZoFilePakGetEntry(st.pak, entry, &data, &size))
             h = ZoMemFileOpen(data, size, 0);
+    }
+    // An archive entry stored packed reads as its stored bytes: it is loaded
+    // unpacked and read from memory instead.
+    const ZoDat *dat = h <= 0 ? ZoDatGetCurrent() : nullptr;
+    const int entry = dat && name ? ZoDatFindFile(dat, name) : -1;
+    if (entry >= 0 && (dat->entries[entry].flags & ZODAT_ENTRY_PACKED)) {
+        const int size = dat->entries[entry].size;
+        void *data = size > 0 ? ZO_MALLOC(size + ZOPP_MARGIN) : nullptr;
+        if (data && ZoFileLoadBuffer(name, data, size + ZOPP_MARGIN) == size)
+            h = ZoMemFileOpen(data, size, 0);
+        if (h > 0)
+            st.unpacked = data;
+        else if (data)
+            ZO_FREE(data);
+        if (h <= 0)
+            return 0;
     }
     if (h <= 0)
         h = ZoFileOpen(name, ZOFILE_MODE_READ);
@@ -129,6 +148,8 @@ void edfileReset() {
         else if (st.device == EDFILE_DEVICE_CARD)
             ZoMcClose(st.handle, 0);
     }
+    if (st.unpacked)
+        ZO_FREE(st.unpacked);
     st = EdfileState{};
 }
 
@@ -164,9 +185,12 @@ int edfileClose() {
         WriteOut(st.position);
         st.position = 0;
     }
-    if (st.device == EDFILE_DEVICE_FILE)
+    if (st.device == EDFILE_DEVICE_FILE) {
         ZoFileClose(st.handle);
-    else if (st.device == EDFILE_DEVICE_CARD)
+        if (st.unpacked)
+            ZO_FREE(st.unpacked);
+        st.unpacked = nullptr;
+    } else if (st.device == EDFILE_DEVICE_CARD)
         ZoMcClose(st.handle, 0);
     else
         return 0;

@@ -172,6 +172,17 @@ static_assert(sizeof(Burnset) == 1236);
 // 64), reads the file into it and makes it the current one.
 Burnset *rtlLoadBurnouts(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd);
 int rtlReadBurnset(const char *fileName, Burnset *set); // 1 read; 0 missing or too new
+// Writes version 4 with the used zones in slot order; 1, or 0 when there is
+// no set, the file cannot be opened or a write falls short.
+int rtlWriteBurnset(const char *fileName, const Burnset *set);
+Burnset *rtlGetBurnset(); // the one built last, or null
+// The glow values for a camera position (set null: the current one; none at
+// all: zeros), moved towards the position's target over frameTime.
+void rtlBurnoutUpdate(Burnset *set, float *threshold, float *intensity, float *flare,
+                      const float *position, float frameTime);
+// A zone at position in the current set's first free slot, with the default
+// radius, fall-off and values; its slot, or -1 when all 32 are used.
+int rtlAddBurnZone(const float *position);
 
 void rtlReset(); // no pool, no current burnset, the first unique id next
 

@@ -1,19 +1,22 @@
 // Burnout files as a host file: whatever the file says, the burnset stays
-// in its record, its zones within their table and counted right.
+// in its record, its zones within their table and counted right; updates
+// over it stay finite and a save of it reads back.
 #include <cstdint>
 #include <vector>
 
+#include "gameapi/edtools/edfile.h"
 #include "gameapi/rtl/rtl.h"
 #include "harness.h"
 
 namespace {
 
 void Run() {
-    static std::vector<uint8_t> pool(sizeof(Burnset) + 128);
+    static std::vector<uint8_t> pool(2 * sizeof(Burnset) + 128);
     const uint32_t start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pool.data()));
     const uint32_t end = start + uint32_t(pool.size());
     uint32_t top = start;
     rtlReset();
+    edfileReset();
     Burnset *b = rtlLoadBurnouts("host0:FUZZ.BUR", &top, end);
     if (!b || top > end || b->zonesUsed < 0 || b->zonesUsed > RTL_BURN_ZONES)
         __builtin_trap();
@@ -26,6 +29,20 @@ void Run() {
     rtlReadBurnset("host0:FUZZ.BUR", b);
     if (b->zonesUsed > RTL_BURN_ZONES)
         __builtin_trap();
+    const float at[3][3] = {{0, 0, 0}, {3, 1, -2}, {1e30f, 0, 0}};
+    for (const float *p : at) {
+        float t = 0, i = 0, f = 0;
+        rtlBurnoutUpdate(b, &t, &i, &f, p, 0.05f);
+        rtlBurnoutUpdate(nullptr, &t, &i, &f, p, 0.5f);
+    }
+    rtlAddBurnZone(at[1]);
+    const int kept = b->zonesUsed;
+    if (rtlWriteBurnset("host0:FUZZOUT.BUR", b)) {
+        const Burnset *back = rtlLoadBurnouts("host0:FUZZOUT.BUR", &top, end);
+        if (!back || !back->loaded || back->zonesUsed != kept)
+            __builtin_trap();
+    }
+    edfileReset();
     rtlReset();
 }
 

@@ -133,4 +133,17 @@ std::vector<uint8_t> BurnFile(int32_t version, const float (&defaults)[3], const
     return out;
 }
 
+std::vector<uint8_t> BurnSampleFile() {
+    const float defaults[3] = {0.0f, 0.25f, 0.0f};
+    const float rates[6] = {1.0f, 4.0f, 0.2f, 0.5f, 1.9f, 0.0f};
+    BurnFileZone bright;
+    bright.position[0] = 4.0f, bright.position[1] = 2.0f, bright.position[2] = 0.0f;
+    bright.threshold = 0.0f;
+    bright.intensity = 1.5f;
+    bright.flare = 0.0f;
+    bright.radius = 2.0f;
+    bright.falloff = 1.5f;
+    return BurnFile(4, defaults, rates, {bright});
+}
+
 } // namespace zotools

@@ -64,4 +64,8 @@ struct BurnFileZone {
 std::vector<uint8_t> BurnFile(int32_t version, const float (&defaults)[3], const float (&rates)[6],
                               const std::vector<BurnFileZone> &zones);
 
+// The sample level's burnouts: a faint glow over the level and a zone of
+// stronger glow where the recording's walk ends.
+std::vector<uint8_t> BurnSampleFile();
+
 } // namespace zotools

@@ -405,6 +405,20 @@ void ZoRndrFrameEffects(int paused, const ZoVec *viewPosition);
 void ZoRndrShadowSetup(int paused, const ZoVec *viewPosition);
 void ZoRndrShadowPass(int paused, int colourTarget, int targetHeight);
 void ZoRndrUnderwaterPass(int paused);
+// The water line's level and the tint of the view below it (no water below -10000).
+void ZoRndrSetWaterLevel(float level, uint32_t tint);
+int ZoRndrUnderwaterScenes(); // scenes the last underwater pass began
+int ZoRndrUnderwaterMask();   // strips of its water-line mask: 0 none, 1 hard, 2 with a soft band
+// Queues a shadow record with the current parameters; dropped past 384.
+void ZoRndrShadowRecordAdd(const float matrix[16], void *projected, int projectedCount, void *fixed,
+                           int fixedCount, void **meshPair, int meshFlag);
+void ZoRndrSetShadowAlphaTest(int on);
+// The strength (bits 0-6 of the word) of an object at distance, fading to 0 from d1 to d2.
+int ZoRndrShadowStrength(uint32_t strengthWord, float distance, float d1, float d2);
+void ZoRndrShadowObjects(uint32_t classMask, uint32_t classValue);
+int ZoRndrShadowObjectsDrawn(); // objects the last class pass took
+int ZoRndrShadowClassesDrawn(); // bit per class the last shadow pass drew
+const float *ZoRndrShadowBox(); // min x, min y, max x, max y
 int ZoRndrShadowsEnabled();
 // An object's projection packet at packet (RET-ended; returns its end): the
 // fan and strip templates of the shadow programs, the word 54 and a ring of

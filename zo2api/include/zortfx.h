@@ -3,6 +3,7 @@
 // requests the passes draw, and the strip materials of the beam queues.
 #include <cstdint>
 
+#include "zocamera.h"
 #include "zomath.h"
 
 struct ZoMtl;
@@ -128,6 +129,39 @@ void ZoRtFxArcAdd(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVe
                   float width, float pieceLength, float jitter, float bulge, uint32_t colour,
                   int32_t group);
 const ZoRtFxArcQueue *ZoRtFxGetArcs();
+// The same in group 0.
+void ZoRtFxArcAddDefault(uint8_t kind, const ZoVec *start, const ZoVec *end, const ZoVec *bulgeDir,
+                         float width, float pieceLength, float jitter, float bulge,
+                         uint32_t colour);
+void ZoRtFxSetStripTexture0(ZoMtl *material, float uA, float vA, float uB, float vB);
+
+constexpr int ZORTFX_BEAMS = 64;
+// A straight strip that can taper towards its end and fade along its length.
+struct ZoRtFxBeam {
+    ZoVec start, end;
+    float width; // half-width at the start
+    float pieceLength;
+    float jitter;
+    float widthRatio; // end width / start width
+    float taperLength;
+    uint8_t kind;
+    uint8_t fading;
+    uint32_t colour;
+    uint32_t seed;
+};
+struct ZoRtFxBeamQueue {
+    ZoRtFxBeam beams[ZORTFX_BEAMS];
+    int32_t count;
+    int32_t savedCount;
+};
+// Queues a beam from start to start + offset in strip slot 0; dropped when 64 are queued.
+void ZoRtFxBeamAdd(uint8_t kind, const ZoVec *start, const ZoVec *offset, uint32_t colour,
+                   float startWidth, float pieceLength, float jitter, float endWidth,
+                   float taperLength);
+void ZoRtFxBeamAddFading(uint8_t kind, const ZoVec *start, const ZoVec *offset, uint32_t colour,
+                         float startWidth, float pieceLength, float jitter, float endWidth,
+                         float taperLength);
+const ZoRtFxBeamQueue *ZoRtFxGetBeams();
 
 // ---- The effect set: materials, packets and the per-view layout ----------
 
@@ -256,6 +290,94 @@ const VuMtx *ZoRtFxGetViewMatrix();
 
 // ---- The frame's effect steps ----------------------------------------------
 
+constexpr int ZORTFX_SPRITES = 64;
+// A timed camera-facing sprite turned by its angle, showing one frame of the
+// strip texture of slot 0 and fading in over its life.
+struct ZoRtFxSprite {
+    ZoVec position;
+    float halfWidth, halfHeight;
+    uint32_t baseColour;
+    uint32_t colour; // the base colour with the current alpha
+    int16_t life;    // frames left; 0: free
+    int16_t total;
+    int16_t angle;     // 65536 a turn
+    int16_t frameWord; // frame x 16 + 128
+};
+static_assert(sizeof(ZoRtFxSprite) == 36);
+// Takes the first free slot; dropped when all 64 are live.
+void ZoRtFxSpriteAdd(const ZoVec *position, int16_t angle, uint32_t colour, int16_t life,
+                     int32_t frame, float width, float height);
+const ZoRtFxSprite *ZoRtFxGetSprites(); // the 64 slots
+
+constexpr int ZORTFX_STREAKS = 16;
+// A point (or, with a depth word above 0x7FFFFFF, the far plane) whose
+// visible part streams out in eight growing, fading copies.
+struct ZoRtFxStreakSource {
+    ZoVec position;
+    float startHalfWidth, endHalfWidth;
+    float startHalfHeight, endHalfHeight;
+    uint32_t colour;      // its alpha the strength of the first copy
+    uint32_t flareColour; // 0: no flare
+    int32_t depth;        // -1: the projected depth; up to 0x7FFFFFF that depth; above: far
+};
+struct ZoRtFxStreakQueue {
+    ZoRtFxStreakSource sources[ZORTFX_STREAKS];
+    int32_t count, savedCount;
+};
+void ZoRtFxStreakAdd(const ZoVec *position, float startSize, float endSize, uint32_t colour,
+                     uint32_t flareColour, int32_t depth);
+void ZoRtFxStreakAddAuto(const ZoVec *position, float startSize, float endSize, uint32_t colour,
+                         uint32_t flareColour);
+void ZoRtFxStreakAddRect(const ZoVec *position, uint32_t colour, uint32_t flareColour,
+                         float startHalfWidth, float startHalfHeight, float endHalfWidth,
+                         float endHalfHeight);
+void ZoRtFxFarStreakPass(int paused);
+const ZoRtFxStreakQueue *ZoRtFxGetStreaks();
+// What the last streak passes drew, for the read-outs: flares, masks, and
+// per copy of the last near source its half sizes and alpha.
+struct ZoRtFxStreakTrace {
+    int32_t flares, masks, farSources;
+    float copyWidth[8], copyHeight[8];
+    uint32_t copyAlpha[8];
+    uint32_t lastDepth;
+};
+const ZoRtFxStreakTrace *ZoRtFxGetStreakTrace();
+
+// The render targets and materials the renderer's joint shadows and
+// underwater view draw with (all on render plane 23).
+struct ZoRtFxTargetSet {
+    int shadowDepth;  // 24-bit depth, the screen's size (half height above 256 lines)
+    int shadowBuffer; // 32-bit colour of the same size
+    int copyTarget;   // 32-bit colour of the same size
+    ZoMtl *shadowDepthMtl;
+    ZoMtl *shadowMtl;     // the shadow buffer, subtracted by its alpha
+    ZoMtl *clearMtl;      // untextured, opaque, no depth test or write
+    ZoMtl *maskMtl;       // untextured, added by alpha, depth tested, not written
+    ZoMtl *shapeMtl;      // as the mask material
+    ZoMtl *lightMtl;      // the shadow buffer's alpha through a ramp, added
+    ZoMtl *copyMtl;       // the screen as texture, opaque, no depth test or write
+    ZoMtl *copyTargetMtl; // the copy target, opaque
+    ZoMtl *blendMtl;      // the copy target blended by its alpha
+    ZoMtl *trailMtl;      // the frame trail's 320 x 224 copy of the previous frame
+};
+void ZoRtFxTargetsInit(); // once, with the effect set
+const ZoRtFxTargetSet *ZoRtFxGetTargets();
+
+// The motion blur passes. The speed blur's state persists between calls.
+struct ZoRtFxSpeedBlurState {
+    float ground; // last terrain height under the camera
+    float turn;
+    int32_t centreX = 320, centreY = 160;
+    int32_t strength; // 0 to 40
+    ZoCamera previous;
+};
+void ZoRtFxSpeedBlur(int paused, float amount);
+void ZoRtFxSpeedBlurUpdate(float amount); // the unpaused update of the centre and strength
+void ZoRtFxFrameTrail(int paused, float amount);
+// The ground probe of the speed blur (the game's terrain); none keeps the height.
+void ZoRtFxSetTerrainProbe(float (*probe)(float x, float y, float z));
+const ZoRtFxSpeedBlurState *ZoRtFxGetSpeedBlur();
+
 // Whether any streak, beam, sprite or arc is queued for this view.
 int ZoRtFxAnyQueued();
 void ZoRtFxStreakPass(int paused, const ZoVec *cameraPosition);
@@ -263,3 +385,53 @@ void ZoRtFxOverlayPass(int paused);
 void ZoRtFxSpritePass(int paused);
 void ZoRtFxArcPass(int paused);
 void ZoRtFxLightPass(int paused);
+// The light pass's depth window for a sphere's back and front depth values:
+// its shift (the palette steps by 2^shift) and its base.
+int ZoRtFxLightWindow(int32_t back, int32_t front, int32_t *base);
+// The palette of one request: entry k for the depth base + (255 - k) 2^shift,
+// whose view depth is -B / (A - depth); cz and radius the sphere's.
+void ZoRtFxLightPalette(uint32_t *palette, const ZoRtFxLightReq &request, float cz, float radius,
+                        uint32_t alpha, int32_t base, int shift, float A, float B);
+
+// ---- Burnout glow ------------------------------------------------------------
+
+// The view's glow: inside a scene the caller begins on the view's colour
+// target with the field offset on, and ends right after.
+void ZoRtFxBurnoutPass(int paused, float threshold, float intensity, float flare);
+// The single-level glow through the effect set's burnout materials, the only
+// glow that uses the threshold; the burnout pass runs it when the multi-level
+// glow is off.
+void ZoRtFxBurnoutSingle(int paused, float threshold, float intensity, float flare);
+// The composite's FIX for a glow strength: trunc(intensity x 128) held to 0..255.
+uint32_t ZoRtFxGlowFix(float intensity);
+
+// The blur unit: its own stream, a pool of filter materials and a chain of
+// render-target passes (capture, resample, downsample, composite).
+void ZoRtBlurInit(); // the unit's materials, once
+void ZoRtBlurRun(int paused, float threshold, float intensity, float flare);
+void ZoRtBlurChainHalf(float threshold, float intensity);
+void ZoRtBlurChainFull(float threshold, float intensity);
+int ZoRtBlurCaptureHalf(int noOffset);
+int ZoRtBlurCaptureFull(int noOffset);
+int ZoRtBlurResample(int source, int alternate);
+int ZoRtBlurResampleFull(int source, int alternate);
+int ZoRtBlurDownsample(int source);
+void ZoRtBlurComposite(int source, int noOffset, float intensity128, float threshold128);
+void *ZoRtBlurGifTag(void *dest, int nloop, int eop, int pre, int prim, int flg, int nreg, ...);
+void ZoRtBlurBegin();
+void ZoRtBlurSetTarget(int texture);
+void ZoRtBlurDrawStrips(int noOffset, int sourceWidth, int sourceHeight);
+void ZoRtBlurRelease(int texture);
+void ZoRtBlurEnd();
+// What the last chain did: its pool materials used, the targets it drew
+// into (sizes in order) and the offsets of its resamples.
+struct ZoRtBlurTrace {
+    int passIndex;
+    int targets;
+    const int16_t (*targetSize)[2];
+    int resamples;
+    const float *resampleOffset;
+    uint64_t compositeAlpha;
+    float compositeV[2];
+};
+ZoRtBlurTrace ZoRtBlurGetTrace();

@@ -72,6 +72,8 @@ void StartRenderer(const ZoHwSettings &s, uint32_t *poolTop, uint32_t *poolEnd) 
     ZoRndrInitTables(noise);
     ZoRtFxInit();
     ZoRtFxRainInit();
+    ZoRtBlurInit();
+    ZoRtFxTargetsInit();
     ZoRtFxResetState();
     // The renderer keeps no work texture of its own: the layout places both areas.
     ZoRtFxSetWorkVram(0);

@@ -20,6 +20,7 @@
 #include "zoprelit_local.h"
 #include "zoportal_local.h"
 #include "zoqfnt_local.h"
+#include "zortblur_local.h"
 #include "zortfx_local.h"
 #include "zortfxrain_local.h"
 #include "zoscreencopy_local.h"
@@ -52,6 +53,7 @@ void Zo3dStateReset() {
     ZoScreenCopyModuleReset();
     ZoRtFxModuleReset();
     ZoRtFxRainModuleReset();
+    ZoRtBlurModuleReset();
     ZoAnimModuleReset();
     ZoAnimBufferModuleReset();
     ZoAnimV3ModuleReset();

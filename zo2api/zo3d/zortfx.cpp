@@ -413,6 +413,10 @@ void ZoRtFxResetState() {
     }
     d.savedTint = ZORTFX_NEUTRAL_TINT;
     d.arcQueue.count = d.arcQueue.savedCount = 0;
+    d.beamQueue.count = d.beamQueue.savedCount = 0;
+    d.streakQueue.count = d.streakQueue.savedCount = 0;
+    for (ZoRtFxSprite &sp : d.sprites)
+        sp.life = 0;
     d.wobbleCount = 0;
     d.wobbleMaterial = nullptr;
     BuildPackets();

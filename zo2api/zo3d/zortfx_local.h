@@ -15,7 +15,23 @@ struct ZoRtFxState {
     ZoRtFxFogValues fog = {};
     ZoRtFxStripTexture strips[ZORTFX_STRIP_TEXTURES] = {};
     ZoRtFxArcQueue arcQueue = {};
-    uint16_t random = 12345; // the effects' shared generator
+    ZoRtFxBeamQueue beamQueue = {};
+    ZoRtFxTargetSet targets = {};
+    using SpeedBlur = ZoRtFxSpeedBlurState;
+    SpeedBlur speedBlur = {};
+    float (*terrainProbe)(float x, float y, float z) = nullptr;
+    uint32_t trailFix = 0; // the factor the last trail blended with
+    ZoRtFxSprite sprites[ZORTFX_SPRITES] = {};
+    ZoRtFxStreakQueue streakQueue = {};
+    ZoRtFxStreakTrace streakTrace = {};
+    // What the last strip pass drew: records in order, quads, and a sum of
+    // the quads' corner positions.
+    int32_t stripRecords = 0, stripQuads = 0;
+    int32_t stripOrder[ZORTFX_BEAMS] = {};
+    uint32_t stripSum = 0;
+    int32_t lightDiscs = 0;      // discs the last light pass drew
+    int32_t lightSquare[4] = {}; // the last disc's square in the half-size targets
+    uint16_t random = 12345;     // the effects' shared generator
 
     ZoRtFxMtls mtls = {};
     alignas(16) uint8_t packets[6144] = {}; // the replayed packets, then the lists

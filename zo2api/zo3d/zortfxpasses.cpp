@@ -1,29 +1,12 @@
-// The queued-effect passes of each view's effect steps. Only the arc queue
-// and the point-light requests exist so far: the arc pass empties its queue
-// without drawing, and the light pass does what it does around its drawing.
+// Whether any of the queued-effect passes of a view's effect steps has
+// something to draw.
 #include "zortfx.h"
 #include "zortfx_local.h"
 
 int ZoRtFxAnyQueued() {
-    return ZoRtFxData.arcQueue.count > 0;
-}
-
-void ZoRtFxStreakPass(int, const ZoVec *) {}
-
-void ZoRtFxOverlayPass(int) {}
-
-void ZoRtFxSpritePass(int) {}
-
-void ZoRtFxArcPass(int paused) {
-    ZoRtFxArcQueue &q = ZoRtFxData.arcQueue;
-    if (!paused)
-        q.frameCounter++;
-    else
-        q.count = q.savedCount;
-    q.savedCount = ZoRtFxData.strips[0].material ? q.count : 0;
-    q.count = 0;
-}
-
-void ZoRtFxLightPass(int) {
-    ZoRtFxEndLightFrame();
+    const ZoRtFxState &d = ZoRtFxData;
+    int live = 0;
+    for (const ZoRtFxSprite &s : d.sprites)
+        live = live || s.life != 0;
+    return d.streakQueue.count + d.beamQueue.count + live + d.arcQueue.count > 0;
 }

@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "ps2mc.h"
 #include "zofile.h"
+#include "datfile.h"
+#include "zodat.h"
 #include "zofilepak.h"
 
 namespace {
@@ -217,6 +219,37 @@ TEST_F(Edfile, ARemovedCardFailsTheClose) {
     edfileWriteInt(1);
     hw::Current()->mc.SetPresent(0, 0, false);
     EXPECT_EQ(edfileClose(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An archive entry stored packed reads as the file it stands for, and the
+// unpacked copy goes with the close.
+TEST_F(Edfile, APackedArchiveEntryReadsUnpacked) {
+    ZoDatFileInit();
+    std::vector<uint8_t> data(3000);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = uint8_t(i % 7 == 0 ? i : 0); // mostly zeros: packs well
+    zotools::DatBuild build = zotools::BuildDat({{"Levels/packed.bin", data, true}});
+    ASSERT_TRUE(build.error.empty());
+    zotest::WriteHostFile("EDTEST.DAT", std::string(build.bytes.begin(), build.bytes.end()));
+    ZoDat *dat = ZoDatOpen("edtest.dat", nullptr, nullptr);
+    ASSERT_NE(dat, nullptr);
+    ZoDatSetCurrent(dat);
+    const int entry = ZoDatFindFile(dat, "Levels/packed.bin");
+    ASSERT_GE(entry, 0);
+    EXPECT_TRUE(dat->entries[entry].flags & ZODAT_ENTRY_PACKED);
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    ASSERT_EQ(edfileOpen("Levels/packed.bin", 0), 1);
+    std::vector<uint8_t> back(data.size());
+    edfileRead(back.data(), int(back.size()));
+    EXPECT_EQ(edfileClose(), 1);
+    EXPECT_EQ(back, data);
+    ZoDatSetCurrent(nullptr);
+    ZoDatClose(dat);
+    std::filesystem::remove(std::filesystem::path(zotest::HostRoot()) / "EDTEST.DAT");
 }
 
 } // namespace

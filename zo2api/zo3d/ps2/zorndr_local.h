@@ -157,6 +157,21 @@ struct ShadowState {
     float ring[8][3] = {}; // of the last projection packet, for the mesh shapes
 };
 
+// The shadow set-up's flicker and screen box, the composition's switch and
+// the underwater view's water line (zorndr_effects.cpp).
+struct EffectsState {
+    int32_t flickerPhase = 0, flickerAngle = 0;
+    float box[4] = {}; // min x, min y, max x, max y, sixteenths from the target's corner
+    int alphaTest = 1;
+    int classesDrawn = 0; // bit per class the last shadow pass drew
+    int objectsDrawn = 0; // objects the last class pass sent
+    int lastStrength = 0; // the strength the last object drawn was sent with
+    float waterLevel = -10000.0f, savedLevel = -10000.0f;
+    uint32_t waterTint = 0;
+    int waterScenes = 0; // scenes the last underwater pass began
+    int waterMask = 0;   // strips of its mask (0 none, 1 no soft band, 2)
+};
+
 // The spare effect drawers' queues (zorndr_spare.cpp).
 struct SpareState {
     ZoRndrFadeSprite sprites[ZORNDR_FADE_SPRITES] = {}; // free when life is 0
@@ -276,6 +291,7 @@ struct RndrState {
     SceneState scene;
     ScreenCopyState screenCopy;
     ShadowState shadow;
+    EffectsState effects;
     SpareState spare;
     StatState stat;
     OtState ot;

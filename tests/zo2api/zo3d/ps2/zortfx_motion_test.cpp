@@ -1,0 +1,115 @@
+// The motion blur passes: the speed blur's strength over a resting and a
+// moving camera, and the frame trail's blend factor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "platform/machine.h"
+#include "ps2video.h"
+#include "zorndr2d.h"
+#include "zo2api/zo3d/zortblur_local.h"
+#include "zo2api/zo3d/zortfx_local.h"
+#include "zocamera.h"
+#include "zorndr.h"
+#include "zortfx.h"
+
+namespace {
+
+class Motion : public zotest::FrameSystem {
+  protected:
+    Motion() : FrameSystem(512, 224, false) {}
+    void SetUp() override {
+        FrameSystem::SetUp();
+        RenewTable(160);
+        ZoRtFxInit();
+        ZoRtBlurInit();
+        ZoRtFxTargetsInit();
+        ZoRtFxResetState();
+    }
+    void TearDown() override {
+        ZoRtBlurModuleReset();
+        ZoRtFxModuleReset();
+        FrameSystem::TearDown();
+    }
+    // One unpaused update after the camera moved forward, the camera then
+    // kept as the previous one, as the pass does at its end.
+    void Step(float forward, float amount) {
+        camera_->mtx.m[3][2] += forward;
+        ZoCameraSet(camera_);
+        ZoRtFxSpeedBlurUpdate(amount);
+        ZoRtFxData.speedBlur.previous = *camera_;
+    }
+};
+
+TEST_F(Motion, TheSpeedBlurStopsAtFortyAndDecaysAtRest) {
+    ZoRtFxData.speedBlur.previous = *camera_;
+    for (int i = 0; i < 40; i++)
+        Step(1.0f, 1.0f);
+    EXPECT_EQ(ZoRtFxGetSpeedBlur()->strength, 40); // it heads for 80
+    int last = 40;
+    for (int i = 0; i < 60; i++) {
+        Step(0, 1.0f);
+        const int now = ZoRtFxGetSpeedBlur()->strength;
+        EXPECT_TRUE(now < last || now == 0) << i;
+        last = now;
+    }
+    EXPECT_EQ(last, 0);
+    // The pass itself keeps the camera it ran with.
+    camera_->mtx.m[3][2] += 1.0f;
+    ZoCameraSet(camera_);
+    ZoRndrBeginScene(-1, -2, 1);
+    ZoRtFxSpeedBlur(0, 1.0f);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    EXPECT_EQ(ZoRtFxGetSpeedBlur()->previous.mtx.m[3][2], camera_->mtx.m[3][2]);
+    EXPECT_EQ(ZoRtFxGetSpeedBlur()->strength, 10);
+}
+
+TEST_F(Motion, TheTrailBlendsByItsAmount) {
+    struct Case {
+        float amount;
+        uint32_t fix;
+    } cases[] = {{1.0f, 128}, {0.5f, 64}};
+    for (const Case &c : cases) {
+        ZoRndrBeginScene(-1, -2, 1);
+        ZoRndrCurrentStream = ZoRndrMainStream;
+        ZoRtFxFrameTrail(0, c.amount);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        EXPECT_EQ(ZoRtFxData.trailFix, c.fix) << c.amount; // 128: only the previous frame
+    }
+    ZoRtFxData.trailFix = 7;
+    ZoRndrBeginScene(-1, -2, 1);
+    ZoRndrCurrentStream = ZoRndrMainStream;
+    ZoRtFxFrameTrail(0, 0.0f); // nothing at all
+    ZoRndrEndScene();
+    EXPECT_EQ(ZoRtFxData.trailFix, 7u);
+}
+
+TEST_F(Motion, TheTrailOfAMovingSquare) {
+    // The copy starts as black, whatever video memory held before.
+    std::memset(hw::Current()->gs.memory().Bytes(), 0, 4 * 1024 * 1024);
+    uint64_t draw = 0;
+    for (int frame = 0; frame < 2; frame++) {
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0x300, 0x00102030, 1.0f);
+        ZoRndr2DRect(16 * (100 + 200 * frame), 16 * 60, 16 * 120, 16 * 100, 0x804080FF, nullptr);
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same on either field
+        ZoRndrCurrentStream = ZoRndrMainStream;
+        ZoRtFxFrameTrail(0, 0.5f);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+    }
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("frame_trail.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+} // namespace
