@@ -48,6 +48,9 @@ class SplineEditor : public BaseEditor {
     void WriteBlock(ZoFileHandle file) override;
     void AddMenuItems(EduiMenu *menu) override;
     void Update(EdInput *input) override; // the pad
+    void Draw() override;                 // every spline, then the information box
+    void DrawInfo(int current, int knot);
+    void DrawSpline(int spline, bool selected);
     void Read(uint8_t **cursor);
     void ReadPoints(uint8_t **cursor);
 

@@ -6,6 +6,14 @@ int VFX_FindByName(const char *) {
     return -1;
 }
 
+int VFX_GetNumDescriptions() {
+    return 0;
+}
+
+const char *VFX_GetDescriptionName(int) {
+    return nullptr;
+}
+
 int VFX_Trigger(int, const VuMtx *) {
     return -1;
 }

@@ -4,7 +4,9 @@
 // found and no instance starts.
 #include "zomath.h"
 
-int VFX_FindByName(const char *name); // the description index, -1 when none
+int VFX_FindByName(const char *name);          // the description index, -1 when none
+int VFX_GetNumDescriptions();                  // descriptions in the table, in table order
+const char *VFX_GetDescriptionName(int index); // null out of range
 // Starts description index at matrix; the instance handle, negative on failure.
 int VFX_Trigger(int index, const VuMtx *matrix);
 void VFX_SetMatrix(int handle, const VuMtx *matrix);

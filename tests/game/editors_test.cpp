@@ -47,12 +47,25 @@ std::vector<std::string> Labels(const EduiMenu *m) {
     return l;
 }
 
+// The game's pool the start-up carves the level editor from.
+void UseBigBuffer() {
+    constexpr uint32_t kBytes = 2 << 20;
+    alignas(16) static uint8_t pool[kBytes];
+    BigBufferStart = BigBufferTop = uint32_t(uintptr_t(pool));
+    BigBufferEnd = BigBufferStart + kBytes;
+}
+void DropBigBuffer() {
+    BigBufferStart = BigBufferEnd = 0;
+    BigBufferTop = 0;
+}
+
 class GameEditors : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
         ZoVideoInit(640, 224, 0, 0, 2);
         gametest::ResetGameState();
+        UseBigBuffer();
         GameSys.genFlags = GenFlags;
         GameSys.genFlagCount = 114;
         GameDebugFont = ZoQFntDefault;
@@ -62,6 +75,7 @@ class GameEditors : public zotest::Fonts {
     }
     void TearDown() override {
         gametest::ResetGameState();
+        DropBigBuffer();
         GameDebugFont = nullptr;
         Fonts::TearDown();
     }
@@ -104,8 +118,8 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
     EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Debug Menu", "Debug On/Off",
-                                        "Editor Config", "Return To App"}));
+              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                        "Debug On/Off", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
@@ -201,6 +215,7 @@ TEST_F(GameEditors, GameChangesOffersTenItemsInDebugModeAndThreeOtherwise) {
 }
 
 TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
+    Init(1, 0);
     BigBufferStart = 0x100000;
     BigBufferEnd = 0x100000 + 4 * 1024 * 1024;
     BigBufferTop = 0x100000 + 4 * 1024; // 1k beyond the last record
@@ -210,7 +225,6 @@ TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
     g.memWatch[2] = {"Level", 1024, 0x100800, 0x100c00};
     g.memWatchCount = 3;
     g.memWatchSaved = 1;
-    Init(1, 0);
     Enter("Game Changes");
     Update(0);
     Pick(GameChangesCurrentMenu(), "Mem Watch", edmanUpdate);
@@ -376,9 +390,11 @@ class EditorPicture : public zotest::FrameSystem {
         scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
         GameSys.genFlags = GenFlags;
         GameSys.genFlagCount = 114;
+        UseBigBuffer();
     }
     void TearDown() override {
         gametest::ResetGameState();
+        DropBigBuffer();
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);
