@@ -7,6 +7,7 @@
 
 #include "game/edshootable.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/spline.h"
 #include "game/framework/startup.h"
 #include "game_state.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
@@ -14,6 +15,7 @@
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edui.h"
+#include "jobsample.h"
 #include "zomemfile.h"
 
 namespace {
@@ -176,6 +178,41 @@ TEST_F(Shootables, TheGameControlsOpenTheirChoiceMenus) {
     EXPECT_EQ(rep.first, 1);
     EXPECT_NE(rep.second.find("Control Type Mismatch"), std::string::npos);
     eduiMenuDestroy(menu);
+}
+
+// The sample level's editor file as the level load reads it, editing off:
+// the placed door, the Shootable made of it, and the spline the game finds.
+TEST_F(Shootables, TheSampleLevelsEditorFileLoadsWithTheFlagsOff) {
+    const std::vector<uint8_t> job = zotools::SampleLevelJob();
+    zotest::WriteHostFile("SAMPLE.JOB", std::string(job.begin(), job.end()));
+    std::vector<uint8_t> level(1 << 18);
+    uintptr_t top = (uintptr_t(level.data()) + 15) & ~uintptr_t(15);
+    uintptr_t end = uintptr_t(level.data()) + level.size();
+    EXPECT_EQ(EdLevelReadData(&TheEdLevel, "SAMPLE.led", &top, &end), 1);
+    std::remove((zotest::HostRoot() + "/SAMPLE.JOB").c_str());
+    ASSERT_EQ(TheSpecialObjectManager.instances.count, 1);
+    EXPECT_STREQ(TheSpecialObjectManager.instances.head->name, "ShootDoor");
+    EXPECT_EQ(TheSpecialObjectManager.instances.head->matrix.m[3][0], -2.0f);
+    ASSERT_EQ(helper_.GetNumObjects(), 1);
+    auto *s = static_cast<EdShootable *>(helper_.GetNextObject(nullptr));
+    ASSERT_NE(s->name, nullptr);
+    EXPECT_STREQ(s->name, "SampleTarget");
+    EXPECT_STREQ(s->special[0].name, "ShootDoor");
+    EXPECT_EQ(s->special[1].name, nullptr); // nothing arrived for it
+    EXPECT_EQ(s->initialHits, 3);
+    EXPECT_EQ(s->collisionRadius, 1.5f);
+    EXPECT_EQ(s->pos.z, 4.0f);
+    SplineRef ref{};
+    ASSERT_NE(SplineFind(nullptr, "samplerail", &ref), nullptr);
+    EXPECT_EQ(ref.kind, SPLINE_EDITOR);
+    EXPECT_EQ(SplineRefGetCount(&ref, 0), 3);
+    EXPECT_EQ(SplineRefGetCount(&ref, 1), 3);
+    // The next level's load forgets the objects, which went with its pool.
+    std::fill(level.begin(), level.end(), 0);
+    top = (uintptr_t(level.data()) + 15) & ~uintptr_t(15);
+    EXPECT_EQ(EdLevelReadData(&TheEdLevel, "NOTHING.led", &top, &end), 0);
+    EXPECT_EQ(helper_.GetNumObjects(), 0);
+    EXPECT_EQ(TheSpecialObjectManager.instances.count, 0);
 }
 
 } // namespace
