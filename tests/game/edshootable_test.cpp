@@ -15,7 +15,13 @@
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/edbits.h"
 #include "jobsample.h"
+#include "samplelevel.h"
+#include "ps2video.h"
+#include "zodlist.h"
+#include "zogscn.h"
+#include "zospecial.h"
 #include "zomemfile.h"
 
 namespace {
@@ -183,6 +189,15 @@ TEST_F(Shootables, TheGameControlsOpenTheirChoiceMenus) {
 // The sample level's editor file as the level load reads it, editing off:
 // the placed door, the Shootable made of it, and the spline the game finds.
 TEST_F(Shootables, TheSampleLevelsEditorFileLoadsWithTheFlagsOff) {
+    ZoVideoInit(640, 224, 0, 0, 2);
+    ZoDisplayListsInit();
+    std::vector<uint8_t> sceneMemory(1 << 20);
+    uint32_t sceneTop = (uint32_t(uintptr_t(sceneMemory.data())) + 15) & ~15u;
+    const std::vector<uint8_t> sceneFile = zotools::SampleLevelScene();
+    ZoGScn *scene = ZoGScnReadFromMem(&sceneTop, sceneTop + (1 << 20) - 16, sceneFile.data(),
+                                      int32_t(sceneFile.size()));
+    ASSERT_NE(scene, nullptr);
+    edSetLevelScene(scene);
     const std::vector<uint8_t> job = zotools::SampleLevelJob();
     zotest::WriteHostFile("SAMPLE.JOB", std::string(job.begin(), job.end()));
     std::vector<uint8_t> level(1 << 18);
@@ -191,28 +206,30 @@ TEST_F(Shootables, TheSampleLevelsEditorFileLoadsWithTheFlagsOff) {
     EXPECT_EQ(EdLevelReadData(&TheEdLevel, "SAMPLE.led", &top, &end), 1);
     std::remove((zotest::HostRoot() + "/SAMPLE.JOB").c_str());
     ASSERT_EQ(TheSpecialObjectManager.instances.count, 1);
-    EXPECT_STREQ(TheSpecialObjectManager.instances.head->name, "ShootDoor");
+    EXPECT_STREQ(TheSpecialObjectManager.instances.head->name, "ShootPart");
     EXPECT_EQ(TheSpecialObjectManager.instances.head->matrix.m[3][0], -2.0f);
     ASSERT_EQ(helper_.GetNumObjects(), 1);
     auto *s = static_cast<EdShootable *>(helper_.GetNextObject(nullptr));
     ASSERT_NE(s->name, nullptr);
     EXPECT_STREQ(s->name, "SampleTarget");
-    EXPECT_STREQ(s->special[0].name, "ShootDoor");
+    EXPECT_STREQ(s->special[0].name, "ShootPart");
     EXPECT_EQ(s->special[1].name, nullptr); // nothing arrived for it
     EXPECT_EQ(s->initialHits, 3);
     EXPECT_EQ(s->collisionRadius, 1.5f);
     EXPECT_EQ(s->pos.z, 4.0f);
     SplineRef ref{};
-    ASSERT_NE(SplineFind(nullptr, "samplerail", &ref), nullptr);
+    ASSERT_NE(SplineFind(nullptr, "keloeditorrail", &ref), nullptr);
     EXPECT_EQ(ref.kind, SPLINE_EDITOR);
-    EXPECT_EQ(SplineRefGetCount(&ref, 0), 3);
-    EXPECT_EQ(SplineRefGetCount(&ref, 1), 3);
+    EXPECT_EQ(SplineRefGetCount(&ref, 0), 2);
+    EXPECT_EQ(SplineRefGetCount(&ref, 1), 2);
     // The next level's load forgets the objects, which went with its pool.
     std::fill(level.begin(), level.end(), 0);
     top = (uintptr_t(level.data()) + 15) & ~uintptr_t(15);
     EXPECT_EQ(EdLevelReadData(&TheEdLevel, "NOTHING.led", &top, &end), 0);
     EXPECT_EQ(helper_.GetNumObjects(), 0);
     EXPECT_EQ(TheSpecialObjectManager.instances.count, 0);
+    edSetLevelScene(nullptr);
+    ZoGScnDestroy(scene);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "jobsample.h"
 
+#include "samplelevel.h"
+
 namespace zotools {
 
 void WriteJobSplines(JobStream &s, const std::vector<JobSpline> &splines) {
@@ -62,24 +64,25 @@ std::vector<uint8_t> SampleLevelJob() {
            {kFloat, "ColRadius Y Scale", 0, 0, 0x10},
            {kInt, "ShootAttribs", 0, 0, 0},
            {kInt, "Vulnerability", 0, 0, 0}}}});
-    // The copy of the door stands across the walk from the scene's own.
+    // A copy of the start special, beside the walk.
     const float at[3] = {-2.0f, 0.0f, 4.0f};
     s.Begin("ObjectList").Int(1).Begin("Object");
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             s.Float(r == 3 && c < 3 ? at[c] : (r == c ? 1.0f : 0.0f));
-    s.String("Door_1").String("ShootDoor");
+    s.String(kSampleLevelStart).String("ShootPart");
     s.End().End();
     s.Begin("ObjectList").Int(1).Begin("Object");
     s.Float(at[0]).Float(at[1]).Float(at[2]);
-    s.String("SampleTarget").String("DoorHit").Float(1.0f).Int(3).String("ShootDoor");
+    s.String("SampleTarget").String("PartHit").Float(1.0f).Int(3).String("ShootPart");
     s.Float(1.5f).Float(1.0f).Int(0x300).Int(0x7f);
     s.End().End();
     s.End(); // Class Editor
     s.Begin("Splines");
-    WriteJobSplines(s, {{"SampleRail",
-                         {Knot(-2, 0, 0, 0.2f, 0, 1), Knot(0, 0, 0, 0.4f, 0.2f, 2),
-                          Knot(2, 0, 2, 0.2f, 0.2f, 3)},
+    // Pickups line the level's "Kelo" splines, editor splines too: two pieces
+    // on the hero's walk.
+    WriteJobSplines(s, {{"KeloEditorRail",
+                         {Knot(1.2f, 1, 0, 0.08f, 0.01f, 1), Knot(2.0f, 1, 0.1f, 0.08f, 0.01f, 2)},
                          0.0f,
                          0.5f}});
     s.End(); // Splines

@@ -1,6 +1,7 @@
 #pragma once
 // The sample level's level-editor file (".job"): an editor-placed copy of
-// the scene special "Door_1", a Shootable made of it, and one spline.
+// the scene's start special, a Shootable made of it, and one spline on
+// which pickups are placed.
 #include <cstdint>
 #include <string>
 #include <vector>
