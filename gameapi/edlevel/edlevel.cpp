@@ -295,6 +295,8 @@ void EdLevelJobName(char *out, int size, const char *led) {
 
 int EdLevelReadData(EdLevel *l, const char *name, uintptr_t *top, uintptr_t *end) {
     EdSubSystemLevelLoadAll(&TheEdSubSystems, top, end);
+    // The last level's splines are not this one's, whether or not a file is found.
+    TheSplineEditor.Clear();
     if (!l->editMode) {
         l->reserveEnd = *end;
         l->reserveStart = *end - EDLEVEL_RESERVE;
@@ -565,7 +567,6 @@ int EdLevelUpdate(EdLevel *l, ZoPad *pad, float frameTime) {
             l->cursor.w = 1.0f;
             l->cameraAngleX = ax;
             l->cameraAngleY = ay;
-            l->input.cursor = l->cursor;
         }
         if (l->currentEditor)
             l->currentEditor->Update(&l->input);

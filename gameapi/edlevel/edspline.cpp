@@ -118,6 +118,18 @@ void SplineEditor::Init(uintptr_t *top, uintptr_t *end, int mode) {
         ZO_ERROR("Out of buffer space");
 }
 
+void SplineEditor::Clear() {
+    numSplines = numPnts = 0;
+    if (editMode == 0) // the records lay in the last level's memory
+        splines = nullptr, knotStorage = nullptr, points = nullptr;
+    else if (splines && knotStorage)
+        for (int i = 0; i < maxSplines; i++) {
+            splines[i].knots = knotStorage + i * maxKnots;
+            splines[i].numKnots = splines[i].numPnts = splines[i].firstPnt = 0;
+        }
+    TheSplineSelection = EdSplineSelection{};
+}
+
 int SplineEditor::CreateSpline() {
     if (numSplines >= maxSplines || !splines) {
         ZoDebugMsgProlog(__FILE__, __LINE__)("CreateSpline - MaxSplines reached");

@@ -41,6 +41,7 @@ constexpr int EDSPLINE_MAX_POINTS = 256;               // generated points of on
 class SplineEditor : public BaseEditor {
   public:
     void SetLimits(int splines, int knots, int pnts);
+    void Clear(); // no splines or points: a level without editor data has none
     void Init(uintptr_t *top, uintptr_t *end, int mode) override;
     const char *GetName() override { return "Splines"; }
     void Serialise(EdStream *stream) override; // the "Splines" block

@@ -130,8 +130,11 @@ TEST_F(LevelFile, TheJobFileIsReadBeforeTheOlderFile) {
     ASSERT_EQ(TheSplineEditor.numSplines, 1);
     EXPECT_STREQ(TheSplineEditor.splines[0].name, "Rail");
     EXPECT_EQ(TheSplineEditor.splines[0].knots[1].data, 6);
-    // Nothing of either name: no data, and the loader goes on.
+    // Nothing of either name: no data, and the loader goes on; the last
+    // level's splines are not this one's.
     EXPECT_EQ(Read("NONE.led"), 0);
+    EXPECT_EQ(TheSplineEditor.numSplines, 0);
+    EXPECT_EQ(TheSplineEditor.numPnts, 0);
 }
 
 TEST_F(LevelFile, WithoutEditingTheSplinesLiveInTheLevelMemoryBelowTheReserve) {
@@ -145,6 +148,10 @@ TEST_F(LevelFile, WithoutEditingTheSplinesLiveInTheLevelMemoryBelowTheReserve) {
     EXPECT_LT(at, TheEdLevel.reserveStart);
     EXPECT_EQ(TheEdLevel.reserveEnd, end_);
     EXPECT_EQ(TheEdLevel.reserveEnd - TheEdLevel.reserveStart, EDLEVEL_RESERVE);
+    // The next level without a file forgets the records in this level's memory.
+    EXPECT_EQ(Read("NONE.led"), 0);
+    EXPECT_EQ(TheSplineEditor.numSplines, 0);
+    EXPECT_EQ(TheSplineEditor.splines, nullptr);
     // And saving needs editing.
     EXPECT_EQ(Trapped([] { EdLevelSave(&TheEdLevel); }).traps, 1);
 }
