@@ -309,12 +309,15 @@ int EdLevelReadData(EdLevel *l, const char *name, uintptr_t *top, uintptr_t *end
         return 0;
     }
     l->reserveTop = l->reserveStart;
-    if (name) {
-        if (int(strlen(name)) >= EDLEVEL_NAME)
-            ZoDebugMsgProlog(__FILE__, __LINE__)("EdLevelReadData : name %s cut to %d characters",
-                                                 name, EDLEVEL_NAME - 1);
-        ZoStrNCpy(l->levelFileName, name, EDLEVEL_NAME);
+    if (name && int(strlen(name)) >= EDLEVEL_NAME) {
+        // Cut short it would name another file, to read and to save.
+        ZoDebugMsgProlog(__FILE__, __LINE__)("EdLevelReadData : name %s longer than %d characters",
+                                             name, EDLEVEL_NAME - 1);
+        l->levelFileName[0] = l->jobFileName[0] = 0;
+        return 0;
     }
+    if (name)
+        ZoStrNCpy(l->levelFileName, name, EDLEVEL_NAME);
     EdLevelJobName(l->jobFileName, EDLEVEL_NAME, l->levelFileName);
     if (!l->jobFileName[0])
         ZoDebugMsgProlog(__FILE__, __LINE__)("EdLevelReadData : no .job name for %s",

@@ -135,6 +135,11 @@ TEST_F(LevelFile, TheJobFileIsReadBeforeTheOlderFile) {
     EXPECT_EQ(Read("NONE.led"), 0);
     EXPECT_EQ(TheSplineEditor.numSplines, 0);
     EXPECT_EQ(TheSplineEditor.numPnts, 0);
+    // A name too long to keep is read as nothing, and leaves nothing to save to.
+    const std::string longName = std::string(EDLEVEL_NAME, 'L') + ".led";
+    EXPECT_EQ(Read(longName.c_str()), 0);
+    EXPECT_STREQ(TheEdLevel.levelFileName, "");
+    EXPECT_EQ(Trapped([] { EdLevelSave(&TheEdLevel); }).traps, 1);
 }
 
 TEST_F(LevelFile, WithoutEditingTheSplinesLiveInTheLevelMemoryBelowTheReserve) {
