@@ -362,6 +362,11 @@ void EdLevelReadOldFile(EdLevel *l, uint8_t **cursor) {
                                                  end - at < kHeader ? int(end - at) : b->size);
             break;
         }
+        if (b->size % kHeader) { // blocks are padded to 16 bytes: the next would be misplaced
+            ZoDebugMsgProlog(__FILE__, __LINE__)("EdLevelReadData : block size %d not padded",
+                                                 b->size);
+            break;
+        }
         if (b->size > end - at) {
             ZoDebugMsgProlog(__FILE__, __LINE__)("EdLevelReadData : block of %d bytes past the end",
                                                  b->size);

@@ -366,8 +366,11 @@ void SplineEditor::Serialise(EdStream *st) {
         numSplines = kept;
     }
     for (int i = 0; i < fileSplines; i++) {
-        if (!st->BeginBlock("Spline"))
+        if (!st->BeginBlock("Spline")) {
+            if (in) // none follows: a count the file does not hold is not walked to its end
+                break;
             continue;
+        }
         if (i >= numSplines) { // past the limit: passed over whole
             st->EndBlock();
             continue;
@@ -472,6 +475,30 @@ int SplineEditor::ReadBlock(uint8_t **cursor) {
     return 0;
 }
 
+// Knots used in place must be aligned as their vectors are: they follow
+// 60-byte records, and the block's padding after them is exactly the room to
+// move them up to the next 16-byte boundary. Without that room none are kept.
+uint8_t *SplineEditor::AlignKnotsInPlace(uint8_t *knots, uint8_t *end) {
+    const size_t shift = (16 - (uintptr_t(knots) & 15)) & 15;
+    if (!shift)
+        return knots;
+    size_t bytes = 0;
+    for (int i = 0; i < numSplines; i++) {
+        const int n = splines[i].numKnots;
+        bytes += size_t(n < 0 ? 0 : n > maxKnots ? maxKnots : n) * sizeof(EdKnot);
+    }
+    const size_t room = end > knots ? size_t(end - knots) : 0;
+    bytes = bytes < room ? bytes : room - room % sizeof(EdKnot);
+    if (bytes + shift > room) {
+        ZoDebugMsgProlog(__FILE__, __LINE__)("SplineEditor::Read : knots not aligned, none kept");
+        for (int i = 0; i < numSplines; i++)
+            splines[i].numKnots = 0;
+        return end;
+    }
+    memmove(knots + shift, knots, bytes);
+    return knots + shift;
+}
+
 void SplineEditor::Read(uint8_t **cursor) {
     const auto *b = reinterpret_cast<const OldBlock *>(*cursor);
     if (b->type != FB_FENCESPLINES) {
@@ -496,6 +523,8 @@ void SplineEditor::Read(uint8_t **cursor) {
             splines[i].knots = knotStorage + i * maxKnots;
     uint8_t *knots = at + count * int(sizeof(EdSpline));
     uint8_t *end = *cursor + (b->size > 0 ? b->size : 0);
+    if (!editMode)
+        knots = AlignKnotsInPlace(knots, end);
     for (int i = 0; i < kept; i++) {
         EdSpline &sp = splines[i];
         if (sp.numKnots > maxKnots) {

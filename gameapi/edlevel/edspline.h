@@ -81,6 +81,7 @@ class SplineEditor : public BaseEditor {
 
   private:
     void Snap(VuVec *p, float height);
+    uint8_t *AlignKnotsInPlace(uint8_t *knots, uint8_t *end);
     int DropPoints(int spline); // room at the end of the point array
 };
 extern SplineEditor TheSplineEditor;

@@ -191,6 +191,14 @@ TEST_F(LevelFile, TheOlderFileGivesEachBlockToItsEditor) {
     EXPECT_EQ(ed.splines[0].numKnots, 2);
     EXPECT_EQ(ed.splines[0].knots[1].pos.x, 2);
     EXPECT_EQ(ed.numPnts, 2);
+    // Without editing the knots are used in place, moved onto their alignment.
+    Init(0);
+    rep = Trapped([&] { EXPECT_EQ(Read("OLD1.led"), 1); });
+    EXPECT_EQ(rep.traps, 0);
+    ASSERT_EQ(ed.numSplines, 1);
+    ASSERT_EQ(ed.splines[0].numKnots, 2);
+    EXPECT_EQ(uintptr_t(ed.splines[0].knots) & 15, 0u);
+    EXPECT_EQ(ed.splines[0].knots[1].pos.x, 2);
     // A block smaller than its header stops the reader there.
     Init(1);
     rep = Trapped([&] { EXPECT_EQ(Read("OLD2.led"), 1); });
