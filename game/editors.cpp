@@ -21,9 +21,12 @@
 #include "game/levels/LevelManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/levelworld.h"
+#include "game/edshootable.h"
+#include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
+#include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/edtools/edui.h"
@@ -655,15 +658,14 @@ EditorDescriptor Descriptor(const char *name, const char *id, void (*init)(), vo
     return d;
 }
 
-// The level editor's class registry, its rigid-body class and its
-// subsystems, in memory of their own: the registry lives for the run.
-void LevelEditorObjectsInit() {
-    alignas(16) static uint8_t memory[16 * 1024];
-    uintptr_t top = uintptr_t(memory), end = top + sizeof memory;
-    EdRegistryInit(&TheEdRegistry, &top, &end, 32, 32, 10);
-    RegisterBaseTypes(&TheEdRegistry);
-    RegisterRigidClass(&top);
-    EdSubSystemInitAll(&TheEdSubSystems, &top, &end, edGetEditMode());
+// The level editor (its registry, editors, subsystems and, when editing,
+// its reserve and spline memory) and the Shootable class, from the game's
+// pool below the mark of the once-only set-up: they live for the run.
+void LevelEditorObjectsInit(int editMode) {
+    TheSplineEditor.SetLimits(128, 64, 1024);
+    uintptr_t end = BigBufferEnd;
+    EdLevelInit(&TheEdLevel, &BigBufferTop, &end, editMode);
+    RegisterShootableClass();
 }
 
 } // namespace
@@ -716,9 +718,12 @@ void GameEditorsInit() {
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
     }
+    const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));
+    if (levelEdit)
+        edmanRegister(&LevelEditorDescriptor);
+    LevelEditorObjectsInit(levelEdit);
     edmanRegister(&TimingsEditor);
     edmanRegister(&GameChangesEditor);
-    LevelEditorObjectsInit();
     edmanOpenEx(GameDebugFont, nullptr, 0x80000000, 0x80ff0000, 0x80808080, 0x80404040, 48, 32, 180,
                 368);
     eduiSetStepAcceleration(10);
@@ -733,6 +738,7 @@ void GameEditorsReset() {
     eduiMenuDestroy(st.debugMenu);
     st = EditorsState{};
     DebugBackFaceCulling = 0;
+    EdShootableReset();
     for (EditorDescriptor *d :
          {&TimingsEditor, &GameChangesEditor, &DebugMenuEditor, &DebugToggleEditor})
         d->next = d->prev = nullptr;

@@ -25,6 +25,7 @@
 #include "game/services/SoundManager.h"
 #include "game/world/TargetManager.h"
 #include "game/world/levelworld.h"
+#include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
@@ -276,6 +277,24 @@ void OnceOnlyInit() {
     g.onceDone = 1;
 }
 
+namespace {
+// The designers' objects and splines of the level, then the wind and
+// swaying objects cleared for the grass that the effects manager builds.
+void LoadLevelEditorData(LevelRecord *level, uint32_t *end) {
+    if (level) {
+        TheEdLevel.scene = level->scene;
+        char name[EDLEVEL_NAME];
+        const int n = std::snprintf(name, sizeof name, "%s/%s.led", level->path ? level->path : "",
+                                    level->name ? level->name : "");
+        if (n > 0 && n < int(sizeof name))
+            EdLevelReadData(&TheEdLevel, name, &BigBufferTop, end);
+        else
+            ZO_DEBUGMSG("Level editor file name too long for %s", level->name ? level->name : "");
+    }
+    ZoWindClearAll();
+}
+} // namespace
+
 void LoadLevelBackground(BackgroundRequest *) {
     GameSystem &g = GameSys;
     if (TheSoundManager) {
@@ -294,6 +313,7 @@ void LoadLevelBackground(BackgroundRequest *) {
     Status("Level Pre Load");
     uint32_t end = BigBufferEnd;
     g.LoadThings(LevelWorld, &BigBufferTop, &end);
+    LoadLevelEditorData(LevelWorld, &end);
     g.MemWatchEnd("Level Editor Load");
     Status("Add Level Only");
     g.AddLevelThings(&BigBufferTop, BigBufferEnd);

@@ -9,7 +9,6 @@
 #include "DebugSettings.h"
 #include "GameManager.h"
 #include "GlobalAllocator.h"
-#include "SplineEditor.h"
 #include "debugdraw.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/edlevel/edlevel_state.h"
@@ -49,7 +48,6 @@ void Reset() {
     FrameTiming = FrameTimingRecord{};
     ConfigResetAll();
     ScreenshotReset();
-    SplineEditorReset();
     UnlockReset();
     GameManagerReset();
     EditorActive = 0;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gameapi/gamelib/zowind.h"
 #include "gamesys.h"
 #include "lev.h"
 #include "readcfg.h"
@@ -152,7 +151,6 @@ LevelRecord *LoadLevelWorld(int index, PoolRecord *poolTop, uint32_t poolEnd) {
     }
     level->lightSetCount = LEVEL_LIGHTSETS;
     *poolTop = Align(*poolTop, 16);
-    ZoWindClearAll(); // the new level's grass makes its own fields
     return level;
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "DebugSettings.h"
-#include "SplineEditor.h"
+#include "gameapi/edlevel/edspline.h"
 #include "zoerror.h"
 #include "zogscn.h"
 #include "zospline.h"
@@ -62,8 +62,8 @@ const ZoGScnSpline *Scene(const void *record) {
     return static_cast<const ZoGScnSpline *>(record);
 }
 
-const SplineEdSpline *Editor(const void *record) {
-    return static_cast<const SplineEdSpline *>(record);
+const EdSpline *Editor(const void *record) {
+    return static_cast<const EdSpline *>(record);
 }
 
 int RecCount(const void *record, int kind, int rail) {
@@ -75,14 +75,14 @@ int RecCount(const void *record, int kind, int rail) {
     }
     if (kind != SPLINE_EDITOR)
         return 0;
-    const SplineEdSpline *e = Editor(record);
+    const EdSpline *e = Editor(record);
     if (rail == 0)
-        return e->knots && e->knotCount > 0 ? e->knotCount : 0;
-    // Edge points that the pool does not hold count as absent.
-    if (!SplineEditor.edgePoints || e->edgeFirst < 0 || e->edgeCount <= 0 ||
-        e->edgeFirst > SplineEditor.edgePointCount - e->edgeCount)
+        return e->knots && e->numKnots > 0 ? e->numKnots : 0;
+    // Generated points that the editor's point array does not hold count as absent.
+    if (!TheSplineEditor.points || e->firstPnt < 0 || e->numPnts <= 0 ||
+        e->firstPnt > TheSplineEditor.numPnts - e->numPnts)
         return 0;
-    return e->edgeCount;
+    return e->numPnts;
 }
 
 VuMtx Rows(const VuVec &x, const VuVec &y, const VuVec &z, const VuVec &t) {
@@ -119,8 +119,8 @@ const void *SplineFind(ZoGScn *scene, const char *name, SplineRef *out) {
         *out = {match->name, match, SPLINE_SCENE};
         return match;
     }
-    for (int i = 0; i < SplineEditor.count; i++) {
-        const SplineEdSpline *e = &SplineEditor.splines[i];
+    for (int i = 0; TheSplineEditor.splines && i < TheSplineEditor.numSplines; i++) {
+        const EdSpline *e = &TheSplineEditor.splines[i];
         if (ZoStrICmp(e->name, name) == 0) {
             *out = {e->name, e, SPLINE_EDITOR};
             return e;
@@ -142,8 +142,8 @@ int SplineFindAll(ZoGScn *scene, const char *prefix, SplineRef *out, int max) {
             out[n] = {found[n]->name, found[n], SPLINE_SCENE};
     }
     const int len = static_cast<int>(std::strlen(prefix));
-    for (int i = 0; i < SplineEditor.count && n < max; i++) {
-        const SplineEdSpline *e = &SplineEditor.splines[i];
+    for (int i = 0; TheSplineEditor.splines && i < TheSplineEditor.numSplines && n < max; i++) {
+        const EdSpline *e = &TheSplineEditor.splines[i];
         if (ZoStrNICmp(e->name, prefix, len) == 0)
             out[n++] = {e->name, e, SPLINE_EDITOR};
     }
@@ -190,8 +190,8 @@ void SplineRecGetPoint(const void *record, int kind, int rail, int i, VuVec *out
         *out = {p[0], p[1], p[2], 0};
         return;
     }
-    const SplineEdSpline *e = Editor(record);
-    *out = rail == 0 ? e->knots[i].pos : SplineEditor.edgePoints[e->edgeFirst + i].pos;
+    const EdSpline *e = Editor(record);
+    *out = rail == 0 ? e->knots[i].pos : TheSplineEditor.points[e->firstPnt + i].pos;
 }
 
 void SplineRefGetPoint(const SplineRef *ref, int rail, int i, VuVec *out) {

@@ -23,6 +23,7 @@ struct EdControlState {
     EdEnumControl *enumeration;
     EdSpecialObjectControl *special;
     EdSpecialObjectNameControl *specialName;
+    EdObjectNameControl *objectName;
 };
 EdControlState Ctl;
 
@@ -292,6 +293,48 @@ void OpenNameLists(EduiMenu *menu, EduiItem *item, uint32_t) {
         sub, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSceneNames, "Scene Objects"));
     eduiMenuAddItem(sub, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstanceNames,
                                                "Editor Placed Objects"));
+    Fit(sub);
+}
+void WriteObjectName(const char *name) {
+    EdObjectNameControl *c = Ctl.objectName;
+    if (c && c->ref && c->ref->typeId == EDTYPE_STRING)
+        c->SetValue(name);
+}
+
+// Scene objects share one re-pointed object, so the label carries the choice.
+void ObjectNameChosen(EduiMenu *, EduiItem *item, uint32_t) {
+    WriteObjectName(item->id && item->label ? item->label : "");
+}
+
+void OpenTypeObjects(EduiMenu *menu, EduiItem *item, uint32_t) {
+    const auto *type = static_cast<const EdObjectType *>(item->id);
+    if (!type) {
+        WriteObjectName("");
+        return;
+    }
+    EduiMenu *sub = EdControlOpenSubMenu(menu, type->name);
+    if (!sub)
+        return;
+    eduiMenuAddItem(sub, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ObjectNameChosen, "None"));
+    if (EdClassInterface *c = type->iface)
+        for (void *o = c->GetNextObject(nullptr); o; o = c->GetNextObject(o)) {
+            const char *n = static_cast<EditorObject *>(o)->GetName();
+            eduiMenuAddItem(
+                sub, eduiItemCreateCommand(o, &kColours, 0, 0, ObjectNameChosen, n ? n : ""));
+        }
+    Fit(sub);
+}
+
+void OpenObjectTypes(EduiMenu *menu, EduiItem *item, uint32_t) {
+    EduiMenu *sub = EdControlOpenSubMenu(menu, "Object Type List");
+    if (!sub)
+        return;
+    Ctl.objectName = static_cast<EdObjectNameControl *>(ControlOf(item));
+    eduiMenuAddItem(sub, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypeObjects, "None"));
+    for (int i = 0; i < TheEdObjectTypes.count; i++)
+        eduiMenuAddItem(sub,
+                        eduiItemCreateCommand(&TheEdObjectTypes.entries[i], &kColours, 0, 0,
+                                              OpenTypeObjects, TheEdObjectTypes.entries[i].name));
     Fit(sub);
 }
 } // namespace
@@ -599,6 +642,76 @@ void EdSpecialObjectNameControl::Draw() {
     DrawHighlight(highlighted);
 }
 int EdSpecialObjectNameControl::Format(char *b, int n) {
+    char label[kText], text[kText];
+    Label(label, ref, " \"%s\"");
+    GetValue(text, kText);
+    return snprintf(b, size_t(n), label, text), 1;
+}
+
+// ---- Object names ----
+
+void EdObjectNameControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
+    if (!CheckType(r, EDTYPE_STRING))
+        return;
+    ref = r;
+    object = o;
+    char label[kText];
+    Label(label, r, " \"%s\"");
+    AddItem(menu, label, OpenObjectTypes);
+}
+
+void EdObjectNameControl::Update(EdInput *input) {
+    EditorObject *found = nullptr;
+    VuVec at{};
+    float best = FLT_MAX, radius = 0;
+    char name[kText] = {};
+    for (int t = 0; t < TheEdObjectTypes.count; t++) {
+        EdClassInterface *c = TheEdObjectTypes.entries[t].iface;
+        for (void *o = c ? c->GetNextObject(nullptr) : nullptr; o; o = c->GetNextObject(o)) {
+            EditorObject *e = static_cast<EditorObject *>(o);
+            const VuVec *p = e->GetPosition();
+            if (!p)
+                continue;
+            const float dx = p->x - input->cursor.x, dy = p->y - input->cursor.y,
+                        dz = p->z - input->cursor.z, d = dx * dx + dy * dy + dz * dz;
+            if (d < best) {
+                best = d;
+                found = e;
+                at = *p;
+                radius = e->GetRadius();
+                const char *n = e->GetName();
+                snprintf(name, sizeof name, "%s", n ? n : "");
+            }
+        }
+    }
+    if (found && !(input->pressed & ZOPAD_SELECT) && radius * radius < best)
+        found = nullptr;
+    highlight = found;
+    if (found) {
+        highlightPos = at;
+        highlightRadius = radius;
+        if (input->pressed & (ZOPAD_CROSS | ZOPAD_SELECT)) {
+            input->Consume(ZOPAD_CROSS);
+            SetValue(name);
+            TheEdLevel.cursor = VuVec{at.x, at.y, at.z, 1.0f};
+            edcamSetPosition(&TheEdLevel.cursor.x);
+        }
+        char line[kText + 16];
+        snprintf(line, sizeof line, "rigid : %s", name);
+        EdLevelAddInfo(&TheEdLevel, line);
+        EdLevelAddHelp(&TheEdLevel, 2, ZOPAD_CROSS, "Select cursor special");
+        input->Consume(ZOPAD_SELECT);
+    }
+    EdLevelAddHelp(&TheEdLevel, 2, ZOPAD_SELECT, "Select nearest special");
+}
+
+void EdObjectNameControl::Draw() {
+    if (highlight)
+        EdDrawSphere(ZoVec{highlightPos.x, highlightPos.y, highlightPos.z}, 0x80808080,
+                     highlightRadius, 1.0f);
+}
+
+int EdObjectNameControl::Format(char *b, int n) {
     char label[kText], text[kText];
     Label(label, ref, " \"%s\"");
     GetValue(text, kText);

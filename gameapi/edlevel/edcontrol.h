@@ -132,4 +132,20 @@ class EdSpecialObjectNameControl : public EdStringControl {
     ZoHSpecial highlighted;
 };
 
+class EditorObject;
+
+// The name of an object of any registered object type (the object type
+// list), picked from menus or with the cursor.
+class EdObjectNameControl : public EdStringControl {
+  public:
+    void AddMenuItem(EduiMenu *menu, EdRef *ref, void *object) override;
+    void Update(EdInput *input) override;
+    void Draw() override;
+    int Format(char *buffer, int size) override;
+
+    EditorObject *highlight = nullptr; // the object nearest the cursor this frame, or null
+    VuVec highlightPos{};              // where it was found (scene objects are re-pointed)
+    float highlightRadius = 0;
+};
+
 void EdControlReset(); // no sub-menu open for any control

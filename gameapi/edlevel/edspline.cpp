@@ -11,8 +11,13 @@
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edui.h"
+#include "zocamera.h"
 #include "zoerror.h"
 #include "zopadbuttons.h"
+#include "zoplane.h"
+#include "zoqfnt.h"
+#include "zorndr.h"
+#include "zorndr2d.h"
 #include "zostring.h"
 
 SplineEditor TheSplineEditor;
@@ -111,6 +116,18 @@ void SplineEditor::Init(uintptr_t *top, uintptr_t *end, int mode) {
     }
     if (*top >= *end)
         ZO_ERROR("Out of buffer space");
+}
+
+void SplineEditor::Clear() {
+    numSplines = numPnts = 0;
+    if (editMode == 0) // the records lay in the last level's memory
+        splines = nullptr, knotStorage = nullptr, points = nullptr;
+    else if (splines && knotStorage)
+        for (int i = 0; i < maxSplines; i++) {
+            splines[i].knots = knotStorage + i * maxKnots;
+            splines[i].numKnots = splines[i].numPnts = splines[i].firstPnt = 0;
+        }
+    TheSplineSelection = EdSplineSelection{};
 }
 
 int SplineEditor::CreateSpline() {
@@ -349,8 +366,11 @@ void SplineEditor::Serialise(EdStream *st) {
         numSplines = kept;
     }
     for (int i = 0; i < fileSplines; i++) {
-        if (!st->BeginBlock("Spline"))
+        if (!st->BeginBlock("Spline")) {
+            if (in) // none follows: a count the file does not hold is not walked to its end
+                break;
             continue;
+        }
         if (i >= numSplines) { // past the limit: passed over whole
             st->EndBlock();
             continue;
@@ -436,6 +456,14 @@ struct OldBlock {
 
 int SplineEditor::ReadBlock(uint8_t **cursor) {
     const auto *b = reinterpret_cast<const OldBlock *>(*cursor);
+    if ((b->type == FB_FENCESPLINES || b->type == FB_FENCEPOINTS) &&
+        b->size < int(sizeof(OldBlock))) {
+        // No room for the metadata: the block holds nothing to read.
+        ZoDebugMsgProlog(__FILE__, __LINE__)("Splines: block %d of %d bytes passed over", b->type,
+                                             b->size);
+        *cursor += b->size > 16 ? b->size : 16;
+        return 1;
+    }
     if (b->type == FB_FENCESPLINES) {
         Read(cursor);
         return 1;
@@ -445,6 +473,30 @@ int SplineEditor::ReadBlock(uint8_t **cursor) {
         return 1;
     }
     return 0;
+}
+
+// Knots used in place must be aligned as their vectors are: they follow
+// 60-byte records, and the block's padding after them is exactly the room to
+// move them up to the next 16-byte boundary. Without that room none are kept.
+uint8_t *SplineEditor::AlignKnotsInPlace(uint8_t *knots, uint8_t *end) {
+    const size_t shift = (16 - (uintptr_t(knots) & 15)) & 15;
+    if (!shift)
+        return knots;
+    size_t bytes = 0;
+    for (int i = 0; i < numSplines; i++) {
+        const int n = splines[i].numKnots;
+        bytes += size_t(n < 0 ? 0 : n > maxKnots ? maxKnots : n) * sizeof(EdKnot);
+    }
+    const size_t room = end > knots ? size_t(end - knots) : 0;
+    bytes = bytes < room ? bytes : room - room % sizeof(EdKnot);
+    if (bytes + shift > room) {
+        ZoDebugMsgProlog(__FILE__, __LINE__)("SplineEditor::Read : knots not aligned, none kept");
+        for (int i = 0; i < numSplines; i++)
+            splines[i].numKnots = 0;
+        return end;
+    }
+    memmove(knots + shift, knots, bytes);
+    return knots + shift;
 }
 
 void SplineEditor::Read(uint8_t **cursor) {
@@ -471,6 +523,8 @@ void SplineEditor::Read(uint8_t **cursor) {
             splines[i].knots = knotStorage + i * maxKnots;
     uint8_t *knots = at + count * int(sizeof(EdSpline));
     uint8_t *end = *cursor + (b->size > 0 ? b->size : 0);
+    if (!editMode)
+        knots = AlignKnotsInPlace(knots, end);
     for (int i = 0; i < kept; i++) {
         EdSpline &sp = splines[i];
         if (sp.numKnots > maxKnots) {
@@ -483,7 +537,10 @@ void SplineEditor::Read(uint8_t **cursor) {
         LoadData(&slot, knots, sp.numKnots * int(sizeof(EdKnot)));
         sp.knots = static_cast<EdKnot *>(slot);
         knots += sp.numKnots * int(sizeof(EdKnot));
-        sp.numPnts = sp.numPnts < 0 ? 0 : sp.numPnts;
+        // Points outside the array held now are none (the points block checks again).
+        if (sp.firstPnt < 0 || sp.numPnts < 0 || sp.firstPnt > numPnts ||
+            sp.numPnts > numPnts - sp.firstPnt)
+            sp.firstPnt = sp.numPnts = 0;
     }
     *cursor += b->size;
 }
@@ -770,4 +827,101 @@ void SplineEditor::Update(EdInput *input) {
     if ((input->released & (ZOPAD_TRIANGLE | ZOPAD_CIRCLE | ZOPAD_CROSS)) && regenerate &&
         sel.spline >= 0 && sel.spline < numSplines)
         GenerateSpline(sel.spline);
+}
+
+namespace {
+constexpr float kLift = 0.1f;
+constexpr uint32_t kBand = 0x60000000, kBody = 0x60808080; // colours: not a VIF code
+constexpr uint32_t kGreen = 0x80008000, kBlue = 0x80800000, kRed = 0x80000080, kYellow = 0x80008080,
+                   kGrey = 0x80808080, kWhite = 0xffffffff;
+
+ZoVec Lifted(const VuVec &v) {
+    return ZoVec{v.x, v.y + kLift, v.z};
+}
+float Dist2(const ZoVec &a, const ZoVec &b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+// Split until each chord is short against its distance from the eye.
+void DrawBezier(const VuVec c[4], uint32_t colour, int depth) {
+    const ZoVec eye = ZoViewerPos, a = Lifted(c[0]), b = Lifted(c[3]);
+    float m = std::min(Dist2(eye, a), Dist2(eye, b));
+    m = m < 5.5f ? 5.5f : m;
+    if (Dist2(a, b) > 0.001f * m && depth < 16) {
+        VuVec first[4], second[4];
+        Split(c, 0.5f, first, second);
+        DrawBezier(first, colour, depth + 1);
+        DrawBezier(second, colour, depth + 1);
+        return;
+    }
+    ZoPrimVtx v[2] = {};
+    v[0].x = a.x, v[0].y = a.y, v[0].z = a.z, v[0].w = 1.0f, v[0].colour = colour;
+    v[1].x = b.x, v[1].y = b.y, v[1].z = b.z, v[1].w = 1.0f, v[1].colour = colour;
+    ZoRndrLine3D(v, nullptr, nullptr);
+}
+} // namespace
+
+void SplineEditor::DrawSpline(int si, bool selected) {
+    const EdSpline &s = splines[si];
+    const bool handles = s.step >= 0.1f;
+    for (int k = 0; k < s.numKnots && selected; k++) {
+        const EdKnot &kn = s.knots[k];
+        EdDrawCircle(Lifted(kn.pos), kGreen, 0.2f);
+        if (handles && k > 0)
+            EdDrawCircle(Lifted(kn.in), kBlue, 0.2f);
+        if (handles && k < s.numKnots - 1)
+            EdDrawCircle(Lifted(kn.out), kRed, 0.2f);
+    }
+    if (s.numKnots > 0)
+        EdDrawAxisCross(Lifted(s.knots[0].pos), uint32_t(ZoRandInt()), 0.5f);
+    for (int k = 0; k + 1 < s.numKnots; k++) {
+        if (handles && selected) {
+            VuVec c[4];
+            Segment(s, k, c);
+            DrawBezier(c, kYellow, 0);
+        } else {
+            EdDrawLine(Lifted(s.knots[k].pos), Lifted(s.knots[k + 1].pos),
+                       selected ? kYellow : kGrey);
+        }
+    }
+    if (!selected || !points)
+        return;
+    for (int i = 0; i < s.numPnts; i++) {
+        const int p = s.firstPnt + i;
+        if (p >= 0 && p < numPnts)
+            EdDrawAxisCross(Lifted(points[p].pos), kWhite, 0.5f);
+    }
+}
+
+void SplineEditor::Draw() {
+    for (int i = 0; i < numSplines && splines; i++)
+        DrawSpline(i, i == TheSplineSelection.spline);
+    DrawInfo(TheSplineSelection.spline, TheSplineSelection.knot);
+}
+
+void SplineEditor::DrawInfo(int current, int knot) {
+    const EdSpline *s = current >= 0 && current < numSplines ? &splines[current] : nullptr;
+    ZoQFntPushMode(2);
+    ZoQFntPushCoordMode(1);
+    ZoQFntSetScale(nullptr, 1.0f, 1.0f);
+    const int h = int(ZoQFntGetHeight(nullptr));
+    ZoRndr2DRect(7200, 2160, 2720, h, kBand, EdLevelMaterial(0));
+    ZoRndr2DRect(7200, 2160 + h, 2720, 6 * h, kBody, EdLevelMaterial(0));
+    const int y = int(ZoQFntGetBaseline(nullptr) + 2160.0f);
+    ZoQFntSetColour(nullptr, 0x80808080);
+    ZoQFntPrintf(nullptr, 7200, y, 0, "Spline Editor");
+    ZoQFntSetColour(nullptr, 0x80000000);
+    ZoQFntPrintf(nullptr, 7200, y + h, 0, "Name %s", s ? s->name : "");
+    ZoQFntPrintf(nullptr, 7200, y + 2 * h, 0, "Splines %d/%d/%d", current, int(numSplines),
+                 int(maxSplines));
+    ZoQFntPrintf(nullptr, 7200, y + 3 * h, 0, "Knots %d/%d/%d", knot, s ? int(s->numKnots) : 0,
+                 int(maxKnots));
+    int line = 4;
+    if (s && knot >= 0 && knot < s->numKnots)
+        ZoQFntPrintf(nullptr, 7200, y + line++ * h, 0, "Knot Data %d", int(s->knots[knot].data));
+    const VuVec &c = TheEdLevel.cursor;
+    ZoQFntPrintf(nullptr, 7200, y + line * h, 0, "(%2.2f,%2.2f,%2.2f)", double(c.x), double(c.y),
+                 double(c.z));
+    ZoQFntPopCoordMode();
+    ZoQFntPopMode();
 }

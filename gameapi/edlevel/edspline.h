@@ -41,6 +41,7 @@ constexpr int EDSPLINE_MAX_POINTS = 256;               // generated points of on
 class SplineEditor : public BaseEditor {
   public:
     void SetLimits(int splines, int knots, int pnts);
+    void Clear(); // no splines or points: a level without editor data has none
     void Init(uintptr_t *top, uintptr_t *end, int mode) override;
     const char *GetName() override { return "Splines"; }
     void Serialise(EdStream *stream) override; // the "Splines" block
@@ -48,6 +49,9 @@ class SplineEditor : public BaseEditor {
     void WriteBlock(ZoFileHandle file) override;
     void AddMenuItems(EduiMenu *menu) override;
     void Update(EdInput *input) override; // the pad
+    void Draw() override;                 // every spline, then the information box
+    void DrawInfo(int current, int knot);
+    void DrawSpline(int spline, bool selected);
     void Read(uint8_t **cursor);
     void ReadPoints(uint8_t **cursor);
 
@@ -77,6 +81,7 @@ class SplineEditor : public BaseEditor {
 
   private:
     void Snap(VuVec *p, float height);
+    uint8_t *AlignKnotsInPlace(uint8_t *knots, uint8_t *end);
     int DropPoints(int spline); // room at the end of the point array
 };
 extern SplineEditor TheSplineEditor;

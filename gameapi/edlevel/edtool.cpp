@@ -44,18 +44,6 @@ EdControl *ControlOf(EduiItem *item) {
     return item ? static_cast<EdControl *>(item->id) : nullptr;
 }
 
-void SettingFloat(EduiMenu *, EduiItem *item, uint32_t) {
-    *static_cast<float *>(item->id) = static_cast<EduiNumberItem *>(item)->value;
-}
-
-void SettingToggle(EduiMenu *, EduiItem *item, uint32_t) {
-    auto *v = static_cast<int32_t *>(item->id);
-    *v ^= 1;
-    if (*v & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
-}
 } // namespace
 
 void EdToolsReset() {
@@ -207,14 +195,14 @@ void CursorTool::Update(EdInput *input) {
 }
 
 void EditorSettings::AddMenuItems(EduiMenu *menu) {
-    EduiItem *r = eduiItemCreateFloat(&cursorRadius, &kColours, 0, SettingFloat, "Cursor Radius",
-                                      1.0f, 50.0f, cursorRadius);
+    EduiItem *r = eduiItemCreateFloat(&cursorRadius, &kColours, 0, EdLevelItemSetFloat,
+                                      "Cursor Radius", 1.0f, 50.0f, cursorRadius);
     if (r) {
         eduiItemSetStep(r, 0.001f);
         eduiMenuAddItem(menu, r);
     }
     if (EduiItem *t = eduiItemCreateChoice(&snapTerrain, &kColours, snapTerrain & 1, 0,
-                                           SettingToggle, "Snap Terrain"))
+                                           EdLevelItemToggle, "Snap Terrain"))
         eduiMenuAddItem(menu, t);
 }
 

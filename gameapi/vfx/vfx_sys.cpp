@@ -506,6 +506,17 @@ int VFX_FindByName(const char *name) {
     return -1;
 }
 
+int VFX_GetNumDescriptions() {
+    return VFX_GetCount();
+}
+
+const char *VFX_GetDescriptionName(int index) {
+    VfxSystem *s = vfx.sys;
+    if (!s || !s->descriptions || index < 0 || index >= s->numDescriptions)
+        return nullptr;
+    return s->descriptions[index].name;
+}
+
 int VFX_GetCount() {
     return vfx.sys ? vfx.sys->numDescriptions : 0;
 }

@@ -106,7 +106,9 @@ int VFX_SaveData(const char *name);
 VfxDescription *VFX_CreateDescription(const char *name);
 // Appends a key to a description; null when it has no room left.
 VfxKey *VFX_AddKey(VfxDescription *d);
-int VFX_FindByName(const char *name); // the description index, -1 when none
+int VFX_FindByName(const char *name);          // the description index, -1 when none
+int VFX_GetNumDescriptions();                  // descriptions in the table, in table order
+const char *VFX_GetDescriptionName(int index); // null out of range
 int VFX_GetCount();
 const char *VFX_GetName(int index);
 VfxDescription *VFX_GetDescription(int index);

@@ -30,6 +30,7 @@
 #include "charpak.h"
 #include "eddatafile.h"
 #include "jobfile.h"
+#include "jobsample.h"
 #include "pakfile.h"
 #include "pntfile.h"
 #include "prelitfile.h"
@@ -1083,6 +1084,34 @@ void GuiScripts() {
     Seed("guitoken", "language", Bytes{2, 4, 2, 2, 'F', 'R', 2, 2, 1, 0});
 }
 
+// The level editor's files, behind the byte that chooses the format and mode.
+void LevelEditorFiles() {
+    for (uint8_t mode : {1, 3}) {
+        std::vector<uint8_t> job = zotools::SampleLevelJob();
+        job.insert(job.begin(), mode);
+        Seed("led", mode == 1 ? "sample-job" : "sample-job-editing", job);
+    }
+    // An FB_FILE block around one spline block (one spline of two knots) and
+    // its points block.
+    std::vector<int32_t> w = {1, 0, 0, 0, 3, 32 + 60 + 128, 0, 0, 1, -1, 1, 0};
+    std::vector<int32_t> spline(15, 0);
+    spline[9] = 2;  // numKnots
+    spline[11] = 2; // numPnts
+    w.insert(w.end(), spline.begin(), spline.end());
+    w.resize(w.size() + 32, 0); // the knots
+    w.resize(w.size() + 1, 0);  // 0xFE padding stands in as zeros
+    w.resize((w.size() + 3) & ~size_t(3), 0);
+    const int32_t pointsAt = int32_t(w.size());
+    w.insert(w.end(), {4, 32 + 64, 0, 0, 1, 32, 2, 0});
+    w.resize(w.size() + 16, 0);
+    w[5] = (pointsAt - 4) * 4;
+    w[1] = int32_t(w.size() * 4);
+    std::vector<uint8_t> led(1, 0);
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(w.data());
+    led.insert(led.end(), b, b + w.size() * 4);
+    Seed("led", "old-splines", led);
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1130,6 +1159,7 @@ int main(int argc, char **argv) {
     CutScenes();
     JobStreams();
     GuiScripts();
+    LevelEditorFiles();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

@@ -28,7 +28,13 @@
 #include "game/framework/startup.h"
 #include "game/framework/unlock.h"
 #include "game_state.h"
+#include "game/edshootable.h"
+#include "gameapi/KovoSDK/Engine/Memory.h"
+#include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edobject.h"
+#include "gameapi/edlevel/edspline.h"
+#include "gameapi/edlevel/edtool.h"
+#include "gameapi/edtools/edcam.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
@@ -47,12 +53,25 @@ std::vector<std::string> Labels(const EduiMenu *m) {
     return l;
 }
 
+// The game's pool the start-up carves the level editor from.
+void UseBigBuffer() {
+    constexpr uint32_t kBytes = 2 << 20;
+    alignas(16) static uint8_t pool[kBytes];
+    BigBufferStart = BigBufferTop = uint32_t(uintptr_t(pool));
+    BigBufferEnd = BigBufferStart + kBytes;
+}
+void DropBigBuffer() {
+    BigBufferStart = BigBufferEnd = 0;
+    BigBufferTop = 0;
+}
+
 class GameEditors : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
         ZoVideoInit(640, 224, 0, 0, 2);
         gametest::ResetGameState();
+        UseBigBuffer();
         GameSys.genFlags = GenFlags;
         GameSys.genFlagCount = 114;
         GameDebugFont = ZoQFntDefault;
@@ -62,6 +81,7 @@ class GameEditors : public zotest::Fonts {
     }
     void TearDown() override {
         gametest::ResetGameState();
+        DropBigBuffer();
         GameDebugFont = nullptr;
         Fonts::TearDown();
     }
@@ -104,9 +124,9 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
     EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Debug Menu", "Debug On/Off",
-                                        "Sound Editor", "Realtime Light Editor", "Editor Config",
-                                        "Return To App"}));
+              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                        "Debug On/Off", "Sound Editor", "Realtime Light Editor",
+                                        "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
@@ -120,6 +140,101 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     EXPECT_EQ(
         Labels(edmanGetOptionsMenu()),
         (std::vector<std::string>{"Game Changes", "Timings", "Editor Config", "Return To App"}));
+}
+
+// A designer on pad 0: the "Level Editor" from the editor list, a new
+// Shootable with its hits set in its property menu, a spline of two knots,
+// "Save Data", and the level's file read back.
+TEST_F(GameEditors, TheLevelEditorEditsAShootableAndASplineAndSavesThem) {
+    std::vector<uint8_t> physics(256 * 1024 + 16);
+    uint32_t kovoTop = (uint32_t(uintptr_t(physics.data())) + 15) & ~15u;
+    const uint32_t kovoEnd = kovoTop + 256 * 1024;
+    KovoMemInit(&kovoTop, kovoEnd);
+    const std::string job = zotest::HostRoot() + "/PADGAME.JOB";
+    Init(1, 1);
+    uintptr_t end = BigBufferEnd;
+    EXPECT_EQ(EdLevelReadData(&TheEdLevel, "PADGAME.led", &BigBufferTop, &end), 0);
+    TheEdLevel.settings.snapTerrain = 0;
+    Update(0);
+    Pick(edmanGetOptionsMenu(), "Level Editor", edmanUpdate);
+    ASSERT_EQ(edmanIsActive(), 1);
+    // Picks an item of the deepest open menu of the level editor's root menu.
+    auto choose = [&](const char *label) {
+        ASSERT_NE(TheEdLevel.rootMenu, nullptr) << label;
+        Pick(eduiMenuDeepest(TheEdLevel.rootMenu), label, edmanUpdate);
+        Update(0);
+    };
+    Update(ZOPAD_SQUARE);
+    Update(0);
+    choose("Objects...");
+    choose("Shootable");
+    choose("New");
+    EXPECT_EQ(TheEdLevel.rootMenu, nullptr);
+    ASSERT_EQ(TheEdShootableHelper.GetNumObjects(), 1);
+    Update(0);
+    EduiMenu *props = TheCursorTool.menu;
+    ASSERT_NE(props, nullptr);
+    Pick(props, "InitialHits", edmanUpdate); // opens "Integer Control"
+    Update(0);
+    ASSERT_NE(props->child, nullptr);
+    EXPECT_STREQ(props->child->title, "Integer Control");
+    for (int i = 0; i < 3; i++) {
+        Update(ZOPAD_R1);
+        Update(0);
+    }
+    Update(ZOPAD_TRIANGLE);
+    Update(0);
+    auto *s = static_cast<EdShootable *>(TheEdShootableHelper.GetNextObject(nullptr));
+    EXPECT_EQ(s->initialHits, 3);
+
+    Update(ZOPAD_SQUARE);
+    Update(0);
+    choose("Editors...");
+    Pick(eduiMenuDeepest(TheEdLevel.rootMenu), "Splines", edmanUpdate);
+    Update(0);
+    EXPECT_EQ(TheEdLevel.currentEditor, &TheSplineEditor);
+    EXPECT_EQ(TheEdLevel.rootMenu, nullptr);
+    const float a[3] = {2, 0, 1}, b[3] = {6, 0, 1};
+    edcamSetPosition(a);
+    Update(ZOPAD_CIRCLE);
+    Update(0);
+    edcamSetPosition(b);
+    Update(ZOPAD_RIGHT);
+    Update(0);
+    edcamSetPosition(b);
+    Update(ZOPAD_CIRCLE);
+    Update(0);
+    ASSERT_EQ(TheSplineEditor.numSplines, 1);
+    EXPECT_EQ(TheSplineEditor.splines[0].numKnots, 2);
+
+    Update(ZOPAD_SQUARE);
+    Update(0);
+    choose("Options...");
+    choose("Save Data");
+    EXPECT_STREQ(eduiMenuDeepest(TheEdLevel.rootMenu)->title, "Save File");
+    choose("Save Ok");
+    EXPECT_EQ(TheEdLevel.saveCount, 1);
+
+    // The next game reads the level's file back.
+    gametest::ResetGameState();
+    GameSys.genFlags = GenFlags;
+    GameSys.genFlagCount = 114;
+    kovoTop = (uint32_t(uintptr_t(physics.data())) + 15) & ~15u;
+    KovoMemInit(&kovoTop, kovoEnd);
+    Init(1, 1);
+    end = BigBufferEnd;
+    EXPECT_EQ(EdLevelReadData(&TheEdLevel, "PADGAME.led", &BigBufferTop, &end), 1);
+    std::remove(job.c_str());
+    std::remove((job + ".BAK").c_str());
+    EXPECT_EQ(TheEdLevel.saveCount, 1);
+    ASSERT_EQ(TheEdShootableHelper.GetNumObjects(), 1);
+    s = static_cast<EdShootable *>(TheEdShootableHelper.GetNextObject(nullptr));
+    EXPECT_EQ(s->initialHits, 3);
+    ASSERT_EQ(TheSplineEditor.numSplines, 1);
+    ASSERT_EQ(TheSplineEditor.splines[0].numKnots, 2);
+    EXPECT_EQ(TheSplineEditor.splines[0].knots[0].pos.x, 6);
+    EXPECT_EQ(TheSplineEditor.splines[0].knots[1].pos.x, 2);
+    KovoMemInit(nullptr, 0);
 }
 
 TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {
@@ -202,6 +317,7 @@ TEST_F(GameEditors, GameChangesOffersTenItemsInDebugModeAndThreeOtherwise) {
 }
 
 TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
+    Init(1, 0);
     BigBufferStart = 0x100000;
     BigBufferEnd = 0x100000 + 4 * 1024 * 1024;
     BigBufferTop = 0x100000 + 4 * 1024; // 1k beyond the last record
@@ -211,7 +327,6 @@ TEST_F(GameEditors, MemWatchListsTheRecordsThatUsedMemory) {
     g.memWatch[2] = {"Level", 1024, 0x100800, 0x100c00};
     g.memWatchCount = 3;
     g.memWatchSaved = 1;
-    Init(1, 0);
     Enter("Game Changes");
     Update(0);
     Pick(GameChangesCurrentMenu(), "Mem Watch", edmanUpdate);
@@ -377,9 +492,11 @@ class EditorPicture : public zotest::FrameSystem {
         scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
         GameSys.genFlags = GenFlags;
         GameSys.genFlagCount = 114;
+        UseBigBuffer();
     }
     void TearDown() override {
         gametest::ResetGameState();
+        DropBigBuffer();
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);

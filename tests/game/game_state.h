@@ -28,7 +28,7 @@
 #include "game/levels/LevelManager.h"
 #include "game/levels/LoadingScreen.h"
 #include "game/levels/loadingstatus.h"
-#include "game/framework/SplineEditor.h"
+#include "gameapi/edlevel/edspline.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gui/guimaker/guimaker.h"

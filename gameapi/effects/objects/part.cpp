@@ -104,6 +104,10 @@ int PartMaxTypes() {
     return PART_MAX_TYPES;
 }
 
+int PartGetNumTypes() {
+    return PART_MAX_TYPES;
+}
+
 PartType *PartGetType(int index) {
     if (index < 0 || index >= PART_MAX_TYPES || !part.types[index].name[0])
         return nullptr;

@@ -194,6 +194,7 @@ void InitParts(int count, uint32_t *poolTop, uint32_t poolEnd);
 void PartClearInstances();
 int PartMaxTypes();
 const char *PartTypeName(int index);
+int PartGetNumTypes();            // the slot count
 PartType *PartGetType(int index); // null for an empty slot or out of range
 int PartFindType(const char *name);
 int PartFindTypeInList(const char *name, int page);

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "game/framework/SplineEditor.h"
+#include "gameapi/edlevel/edspline.h"
 #include "tests/game/game_state.h"
 #include "game/framework/spline.h"
 #include "zogscn.h"
@@ -36,22 +36,28 @@ class SplineTest : public GameTest {
         return SplineBuild(&ref, 0, closed, 0, &cursor_, height);
     }
     // Editor splines named as given, with their knots.
-    void Editors(std::vector<SplineEdSpline> splines) {
+    void Editors(std::vector<EdSpline> splines) {
         editors_ = std::move(splines);
-        SplineEditor.splines = editors_.data();
-        SplineEditor.count = static_cast<int>(editors_.size());
+        TheSplineEditor.splines = editors_.data();
+        TheSplineEditor.numSplines = static_cast<int>(editors_.size());
     }
     static VuVec V(float x, float y, float z) { return {x, y, z, 1}; }
 
     uint8_t *cursor_ = nullptr;
-    std::vector<SplineEdSpline> editors_;
+    std::vector<EdSpline> editors_;
 };
 
-SplineEdSpline EditorSpline(const char *name, SplineEdKnot *knots, int count) {
-    SplineEdSpline e{};
+EdKnot K(const VuVec &p) {
+    EdKnot k{};
+    k.pos = p;
+    return k;
+}
+
+EdSpline EditorSpline(const char *name, EdKnot *knots, int count) {
+    EdSpline e{};
     std::snprintf(e.name, sizeof e.name, "%s", name);
     e.knots = knots;
-    e.knotCount = count;
+    e.numKnots = count;
     return e;
 }
 
@@ -60,7 +66,7 @@ TEST_F(SplineTest, FindPrefersTheSceneSplineAndFallsBackToTheEditorInAnyCase) {
     ZoGScn scene{};
     scene.splineCount = 1;
     scene.splines = &path.rec;
-    SplineEdKnot knots[2] = {{V(5, 0, 0)}, {V(6, 0, 0)}};
+    EdKnot knots[2] = {K(V(5, 0, 0)), K(V(6, 0, 0))};
     Editors({EditorSpline("path01", knots, 2), EditorSpline("Gate", knots, 2)});
 
     SplineRef ref{};
@@ -104,17 +110,17 @@ TEST_F(SplineTest, PointsOutsideTheRailAndShortSplinesAreRefused) {
     EXPECT_EQ(SplineBuild(&none, 0, 0, 0, &cursor_, 0), nullptr);
 
     // Edge points the editor's pool does not hold are no points at all.
-    SplineEdKnot knots[2] = {{V(0, 0, 0)}, {V(1, 0, 0)}};
-    SplineEdSpline e = EditorSpline("E", knots, 2);
-    e.edgeFirst = 3;
-    e.edgeCount = 2;
-    SplineEdPoint pool[4] = {};
-    SplineEditor.edgePoints = pool;
-    SplineEditor.edgePointCount = 4;
+    EdKnot knots[2] = {K(V(0, 0, 0)), K(V(1, 0, 0))};
+    EdSpline e = EditorSpline("E", knots, 2);
+    e.firstPnt = 3;
+    e.numPnts = 2;
+    EdPnt pool[4] = {};
+    TheSplineEditor.points = pool;
+    TheSplineEditor.numPnts = 4;
     SplineRef eref = {e.name, &e, SPLINE_EDITOR};
     EXPECT_EQ(SplineRefGetCount(&eref, 1), 0);
     EXPECT_EQ(SplineBuildPair(&eref, nullptr, &cursor_), nullptr);
-    e.edgeFirst = 2;
+    e.firstPnt = 2;
     EXPECT_EQ(SplineRefGetCount(&eref, 1), 2);
 }
 

@@ -1,8 +1,10 @@
 #include <cstring>
+#include <vector>
 
 #include "edlevel_fixture.h"
 #include "gameapi/edlevel/edcontrol.h"
 #include "gameapi/edlevel/edlevel.h"
+#include "gameapi/edlevel/edobject.h"
 #include "gameapi/edtools/edui.h"
 #include "zodlist.h"
 #include "zogscn.h"
@@ -280,6 +282,73 @@ TEST_F(Controls, HelpKeepsTheHigherPriorityAndInfoHoldsThirtyTwoLines) {
     EdLevelBeginFrame(l);
     EXPECT_EQ(l->infoLines[0], nullptr);
     EXPECT_EQ(l->helpPriority[6], 0);
+}
+
+} // namespace
+
+namespace {
+
+// Objects at given places, a source of the object type list.
+struct Marker final : EditorObject {
+    Marker(const char *n, float x, float r) : name(n), at{x, 0, 0, 1}, radius(r) {}
+    const char *GetName() override { return name; }
+    const VuVec *GetPosition() override { return &at; }
+    float GetRadius() override { return radius; }
+    const char *name;
+    VuVec at;
+    float radius;
+};
+struct Markers final : EdClassInterface {
+    std::vector<Marker> all;
+    int GetNumObjects() override { return int(all.size()); }
+    void *GetNextObject(void *o) override {
+        if (!o)
+            return all.empty() ? nullptr : static_cast<EditorObject *>(&all[0]);
+        const size_t i = size_t(static_cast<Marker *>(static_cast<EditorObject *>(o)) - &all[0]);
+        return i + 1 < all.size() ? static_cast<EditorObject *>(&all[i + 1]) : nullptr;
+    }
+    void *CreateObject() override { return nullptr; }
+    void DeleteObject(void *) override {}
+};
+
+TEST_F(Controls, TheObjectNameControlPicksByCursorAndFromItsMenus) {
+    Markers near, far;
+    near.all = {{"Gate", 2, 1}, {"Tower", 10, 1}};
+    far.all = {{"gate", 2, 1}, {"Well", 40, 1}};
+    AddObjectType(&TheEdObjectTypes, "Near", &near);
+    AddObjectType(&TheEdObjectTypes, "Far", &far);
+    // A name two types share: the earlier type's object.
+    EXPECT_EQ(FindObjectByName(&TheEdObjectTypes, "GATE"), &near.all[0]);
+    EdObjectNameControl c;
+    c.AddMenuItem(menu_, Ref("String", "Target", offsetof(Probe, name), 32), &p_);
+    EXPECT_STREQ(menu_->last->label, "Target \"%s\"");
+    EdLevelBeginFrame(&TheEdLevel);
+    EdInput in;
+    in.cursor = VuVec{6, 0, 0, 1};
+    in.pressed = ZOPAD_CROSS;
+    c.Update(&in); // the nearest lies outside its radius
+    EXPECT_EQ(c.highlight, nullptr);
+    EXPECT_STREQ(p_.name, "");
+    in.pressed = ZOPAD_SELECT; // with SELECT however far it is
+    c.Update(&in);
+    EXPECT_EQ(c.highlight, &near.all[0]);
+    EXPECT_STREQ(p_.name, "Gate");
+    EXPECT_EQ(TheEdLevel.cursor.x, 2);
+    EXPECT_STREQ(TheEdLevel.infoLines[0], "rigid : Gate");
+    EXPECT_EQ(Text(&c), "Target \"Gate\"");
+    // The menus: the type list, then a type's objects; "None" writes nothing.
+    Choose(menu_, menu_->last);
+    ASSERT_NE(menu_->child, nullptr);
+    EduiMenu *types = menu_->child;
+    EXPECT_STREQ(types->title, "Object Type List");
+    EXPECT_STREQ(types->first->label, "None");
+    Choose(types, types->last); // "Far"
+    ASSERT_NE(types->child, nullptr);
+    EXPECT_STREQ(types->child->title, "Far");
+    Choose(types->child, types->child->last); // "Well"
+    EXPECT_STREQ(p_.name, "Well");
+    Choose(types->child, types->child->first);
+    EXPECT_STREQ(p_.name, "");
 }
 
 } // namespace
