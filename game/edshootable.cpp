@@ -357,8 +357,8 @@ void EdPartControl::Fill(EduiMenu *menu) {
         const PartType *t = PartGetType(i);
         if (!t || !t->name[0])
             break;
-        char name[PART_TYPE_NAME + 1] = {};
-        memcpy(name, t->name, PART_TYPE_NAME);
+        char name[PART_NAME + 1] = {};
+        memcpy(name, t->name, PART_NAME);
         Entry(menu, reinterpret_cast<void *>(intptr_t(i)), this, name);
     }
 }
