@@ -4,8 +4,10 @@
 #include "gameaieditor.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
+#include "CreatureManager.h"
 #include "GameAI.h"
 #include "creature.h"
 #include "hero.h"
@@ -75,10 +77,112 @@ void Enter() {
                           level && level->name ? level->name : "", "ai");
 }
 
+// What the running level holds in the AI sub-pool, by identity, across the
+// rebuild that leaving does: the creatures and level scripts, the creatures'
+// own locators, the connection controllers, the set conditions' and message
+// triggers' areas.
+struct LevelHolds {
+    AICreature *ai[CREATURE_POOL_BLOCKS + GAMEAI_LEVEL_SCRIPTS];
+    AICreatureRefs aiRefs[CREATURE_POOL_BLOCKS + GAMEAI_LEVEL_SCRIPTS];
+    int numAI;
+    AIPathPos *pos[CREATURE_POOL_BLOCKS + GAMEAI_LEVEL_SCRIPTS];
+    AIPathPosRef posRefs[CREATURE_POOL_BLOCKS + GAMEAI_LEVEL_SCRIPTS];
+    int numPos;
+    void **slot[CREATURESET_COUNT * 3 + CREATUREMGR_TRIGGERS * 2];
+    AILevelRef slotRefs[CREATURESET_COUNT * 3 + CREATUREMGR_TRIGGERS * 2];
+    int numSlots;
+};
+
+void HoldSlot(LevelHolds &h, const AILevelData *level, void **slot) {
+    if (h.numSlots >= int(sizeof h.slot / sizeof h.slot[0]))
+        return;
+    h.slot[h.numSlots] = slot;
+    AISysLevelRefCapture(level, *slot, &h.slotRefs[h.numSlots++]);
+}
+
+void HoldPos(LevelHolds &h, const AILevelData *level, AIPathPos *pos) {
+    if (h.numPos >= int(sizeof h.pos / sizeof h.pos[0]))
+        return;
+    h.pos[h.numPos] = pos;
+    AISysPathPosCapture(level, pos, &h.posRefs[h.numPos++]);
+}
+
+void HoldAI(LevelHolds &h, const AILevelData *level, AICreature *ai) {
+    if (h.numAI >= int(sizeof h.ai / sizeof h.ai[0]))
+        return;
+    h.ai[h.numAI] = ai;
+    AISysCreatureRefsCapture(level, ai, &h.aiRefs[h.numAI++]);
+}
+
+void Hold(LevelHolds &h, const AILevelData *level) {
+    h.numAI = h.numPos = h.numSlots = 0;
+    if (TheGameAI)
+        for (int k = 0; k < GAMEAI_LEVEL_SCRIPTS; k++) {
+            HoldAI(h, level, &TheGameAI->levelScriptAI[k]);
+            HoldPos(h, level, &TheGameAI->levelScriptInst[k].actionPath);
+        }
+    if (CreatureManager *m = TheCreatureManager) {
+        for (Creature *c = m->creatures.head; c; c = c->link.next) {
+            HoldAI(h, level, &c->ai);
+            HoldPos(h, level, &c->ownLocator.path_pos);
+        }
+        Creature *hero = TheHero ? TheHero->HeroRecord() : nullptr;
+        for (Creature *c = m->creatures.head; c && hero; c = c->link.next)
+            if (c == hero)
+                hero = nullptr;
+        if (hero) {
+            HoldAI(h, level, &hero->ai);
+            HoldPos(h, level, &hero->ownLocator.path_pos);
+        }
+        for (CreatureSet &set : m->sets)
+            for (CreatureSetCondition *cond : {&set.Activate, &set.Deactivate, &set.Respawn})
+                HoldSlot(h, level, reinterpret_cast<void **>(&cond->Area));
+        for (CreatureMsgTrigger &t : m->msgTriggers) {
+            HoldSlot(h, level, reinterpret_cast<void **>(&t.AreaA));
+            HoldSlot(h, level, reinterpret_cast<void **>(&t.AreaB));
+        }
+    }
+}
+
+void Rebind(LevelHolds &h, AILevelData *level, const AILevelRef *cnxRefs, int numCnx) {
+    for (int i = 0; i < h.numAI; i++)
+        AISysCreatureRefsRestore(level, h.ai[i], &h.aiRefs[i]);
+    for (int i = 0; i < h.numPos; i++)
+        AISysPathPosRestore(level, h.pos[i], &h.posRefs[i]);
+    for (int i = 0; i < h.numSlots; i++)
+        *h.slot[i] = AISysLevelRefResolve(level, &h.slotRefs[i], nullptr);
+    GameAI *ai = TheGameAI;
+    if (!ai)
+        return;
+    if (ai->locatorGroups)
+        LocatorGroupsBuild(ai->locatorGroups, level);
+    int i = 0;
+    for (PathCnxController *c = ai->cnxControllers ? ai->cnxControllers->usedList.head : nullptr;
+         c && i < numCnx; c = c->next, i++) {
+        int reversed = 0;
+        c->cnx = static_cast<AIPathCnx *>(AISysLevelRefResolve(level, &cnxRefs[i], &reversed));
+        if (reversed)
+            c->flags ^= PATHCNX_DIRECTION;
+    }
+}
+
 void Leave() {
     if (TheGameAI && TheGameAI->messageBoard)
         AISysResetMessageBoard(TheGameAI->messageBoard);
+    AILevelData *level = glue.record ? glue.record->level : nullptr;
+    LevelHolds holds;
+    AILevelRef cnxRefs[256];
+    int numCnx = 0;
+    if (level) {
+        Hold(holds, level);
+        if (TheGameAI && TheGameAI->cnxControllers)
+            for (PathCnxController *c = TheGameAI->cnxControllers->usedList.head; c && numCnx < 256;
+                 c = c->next)
+                AISysLevelRefCapture(level, c->cnx, &cnxRefs[numCnx++]);
+    }
     AISysEditorLeave();
+    if (level)
+        Rebind(holds, level, cnxRefs, numCnx);
     if (Thing *player = ThingsFind(QF_FPSPLAYER))
         player->Reset();
 }

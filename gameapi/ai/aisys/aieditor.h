@@ -223,6 +223,44 @@ void AISysEditorDraw(float scaleX, float scaleY);
 // The edited data replace the level's and its scripts are bound again.
 void AISysEditorLeave();
 void AISysRebuildLevelData();
+// A creature's references into the level AI sub-pool, by what they are
+// rather than where: the rebuild reuses the sub-pool, so a pointer kept
+// across it would point into the new layout at random.
+enum : uint8_t {
+    AIREF_NONE,    // null
+    AIREF_OUTSIDE, // not in the sub-pool: kept as it is
+    AIREF_PATH,
+    AIREF_NODE, // a = node index
+    AIREF_CNX,  // a, b = its end nodes
+    AIREF_AREA,
+    AIREF_LOCATOR,
+    AIREF_GONE // in the sub-pool but nothing known: null after
+};
+struct AILevelRef {
+    char name[16]; // the path, area or locator
+    uint8_t kind;  // AIREF_...
+    uint8_t a, b;
+    ZoVec at[2];      // where the node or the link's two ends stood: nodes move
+                      // in the list as the editor adds them, rarely in space
+    const void *kept; // for AIREF_OUTSIDE
+};
+struct AIPathPosRef {
+    AILevelRef path, cnx;
+};
+struct AICreatureRefs {
+    AIPathPosRef pathPos, goalTarget, actionPath;
+    AILevelRef goalNode, jumpNode, area, locator, respawn;
+};
+void AISysLevelRefCapture(const AILevelData *level, const void *p, AILevelRef *ref);
+// The thing in the rebuilt layout, null when it is gone; *reversed is set for
+// a connection found with its ends the other way round.
+void *AISysLevelRefResolve(const AILevelData *level, const AILevelRef *ref, int *reversed);
+void AISysPathPosCapture(const AILevelData *level, const AIPathPos *pos, AIPathPosRef *ref);
+void AISysPathPosRestore(const AILevelData *level, AIPathPos *pos, const AIPathPosRef *ref);
+void AISysCreatureRefsCapture(const AILevelData *level, const AICreature *ai, AICreatureRefs *refs);
+// Caches (wander and corner connections, the face target) are dropped when
+// they pointed into the sub-pool; indices out of the new ranges become none.
+void AISysCreatureRefsRestore(const AILevelData *level, AICreature *ai, const AICreatureRefs *refs);
 // Writes levels\<dir>\<folder>\<name>.ai2 (after a ".bak" copy); 0 when it
 // cannot be opened, 1 when written or when there is nothing to write.
 int AISysWriteLevelData();

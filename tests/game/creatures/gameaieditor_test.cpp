@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "aifile.h"
+#include "game/creatures/GameAI.h"
 #include "game/creatures/gameaieditor.h"
+#include "game/framework/lev.h"
 #include "game/creatures/gameaihooks.h"
 #include "tests/game/game_state.h"
 #include "gameapi/ai/aisys/aieditor.h"
@@ -87,6 +92,74 @@ TEST_F(GameAIEditor, ATypeWithoutAModelDrawsTheDefaultEllipsoidAndNoArcWithoutAL
         // Nine rings of sixteen lines and the sixteen lines between each pair.
         EXPECT_EQ(ZoRndrDebugLineCount() - before, 9 * 16 + 8 * 16);
     }
+}
+
+TEST_F(GameAIEditor, LeavingRebindsTheLevelScriptsToTheRebuiltPath) {
+    Pool(8 * 1024 * 1024);
+    std::filesystem::remove_all(zotest::HostRoot() + "/SCRIPTS");
+    std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
+    AISysSetUsePakFiles(0);
+    std::filesystem::create_directories(zotest::HostRoot() + "/SCRIPTS");
+    zotest::WriteHostFile("SCRIPTS/DEFAULT.SCP", "STATE Base\n{\nACTIONS\n{\nResetTimer\n}\n}\n");
+    zotest::WriteHostFile("SCRIPTS/SCRIPT.TXT", "default\n");
+    const std::vector<uint8_t> bytes = zotools::AiLevelFile(zotools::AiSampleLevel());
+    std::filesystem::create_directories(zotest::HostRoot() + "/LEVELS/TEST/TEST");
+    zotest::WriteHostFile("LEVELS/TEST/TEST/AI.AI2", std::string(bytes.begin(), bytes.end()));
+    GameSys.noPak = 1;
+    auto *g = static_cast<GameAI *>(ThingsAdd(new GameAI()));
+    LevelRecord record{};
+    record.name = "Test";
+    record.path = "Levels\\Test";
+    std::vector<uint8_t> buffer(sizeof(LocatorGroupSet) + 64, 0);
+    PoolRecord top = static_cast<PoolRecord>(reinterpret_cast<uintptr_t>(buffer.data()));
+    uint32_t bufEnd = top + static_cast<uint32_t>(buffer.size());
+    g->Load(&record, &top, &bufEnd);
+    AILevelData *l = g->levelData;
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->network, nullptr);
+    AIPath *main = l->network->paths[0];
+    // The first level script's record on the link SE to NE, near NE.
+    AICreature &ai = g->levelScriptAI[0];
+    for (int i = 0; i < main->num_cnx; i++)
+        if (main->cnx[i].node_a == 1 && main->cnx[i].node_b == 2)
+            ai.path_pos.cnx = &main->cnx[i];
+    ASSERT_NE(ai.path_pos.cnx, nullptr);
+    ai.path_pos.path = main;
+    ai.path_pos.along = 0.8f;
+    ai.locator = AISysFindLocator(l, "Lookout");
+    g->levelScriptInst[0].actionPath = ai.path_pos;
+
+    GameAIEditorDescriptor.init();
+    ASSERT_NE(GameAIEditorRecord(), nullptr);
+    GameAIEditorDescriptor.enter();
+    AIEditorRecord *r = GameAIEditorRecord();
+    ASSERT_NE(r->currentNet, nullptr);
+    // A node in front of the others, linked to the first.
+    auto *first = static_cast<AIEdPathNode *>(ZoListGetHead(&r->currentNet->nodes));
+    const ZoVec at = {-9.0f, 0.0f, -9.0f};
+    AIEdPathNode *added = aieditor_NewNode(r->currentNet, &at);
+    added->radius = 1.0f;
+    aieditor_Link(added, first);
+    ZoListRemove(&r->currentNet->nodes, added);
+    ZoListAddHead(&r->currentNet->nodes, added);
+    aieditor_RenumberNodes();
+    GameAIEditorDescriptor.leave();
+
+    main = l->network->paths[0];
+    ASSERT_EQ(main->num_nodes, 7);
+    EXPECT_EQ(ai.path_pos.path, main);
+    for (const AIPathPos *pos : {&ai.path_pos, &g->levelScriptInst[0].actionPath}) {
+        ASSERT_TRUE(pos->cnx >= main->cnx && pos->cnx < main->cnx + main->num_cnx);
+        const AIPathNode &a = main->nodes[pos->cnx->node_a], &b = main->nodes[pos->cnx->node_b];
+        // SE (6, -6) and NE (6, 6), whichever way the link now runs.
+        EXPECT_FLOAT_EQ(a.pos.x, 6.0f);
+        EXPECT_FLOAT_EQ(b.pos.x, 6.0f);
+        EXPECT_FLOAT_EQ(pos->along, a.pos.z < b.pos.z ? 0.8f : 0.2f);
+    }
+    ASSERT_TRUE(ai.locator >= l->locators && ai.locator < l->locators + l->num_locators);
+    EXPECT_STREQ(ai.locator->name, "Lookout");
+    std::filesystem::remove_all(zotest::HostRoot() + "/SCRIPTS");
+    std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
 }
 
 } // namespace

@@ -607,6 +607,125 @@ TEST_F(AIEditorTest, LeavingRebuildsTheLevelAndReversesBackwardLocators) {
     EXPECT_STREQ(AIEditor.pathName, "Main");
 }
 
+// Whether p points at an element of base[0..count).
+template <class T> bool Within(const T *p, const T *base, int count) {
+    return p && base && p >= base && p < base + count;
+}
+
+TEST_F(AIEditorTest, ACreatureOnAPathIsReboundToTheRebuiltLayout) {
+    AILevelData *l = ReadLevel(zotools::AiSampleLevel());
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->network, nullptr);
+    AIPath *main = l->network->paths[0];
+    const int oldNodes = main->num_nodes, oldCnx = main->num_cnx;
+    // Following the loop on its link from NE to NW, heading for NW, in the
+    // east area, with the lookout as its locator and a script path of its own.
+    Place(l, 0.0f, 6.0f);
+    AIPathCnx *cnx = nullptr;
+    for (int i = 0; i < main->num_cnx; i++)
+        if (main->cnx[i].node_a == 2 && main->cnx[i].node_b == 3)
+            cnx = &main->cnx[i];
+    ASSERT_NE(cnx, nullptr);
+    AISysSetConnection(&ai, &body.position, cnx, 1);
+    ai.path_pos.along = 0.3f;
+    ai.path_pos.side = 0.25f;
+    ai.goal_node = &main->nodes[3];
+    ai.area = AISysFindArea(l, "East");
+    ai.locator = AISysFindLocator(l, "Lookout");
+    ai.respawn_locator = AISysFindLocator(l, "Gate");
+    ai.inst.actionPath = ai.path_pos;
+    ai.wander_cnx = cnx;
+    ai.node_index = 3;
+    ASSERT_NE(ai.area, nullptr);
+    ASSERT_NE(ai.locator, nullptr);
+    AICreatureRefs refs;
+    AISysCreatureRefsCapture(l, &ai, &refs);
+
+    Enter(l);
+    // A new node in front of the others, linked to SW, shifts every node and
+    // link; the west area and the gate go.
+    Target(-9.0f, 0.0f, -9.0f);
+    AIEdPathNode *added = Add(-9.0f, -9.0f, Node(0));
+    ZoListRemove(&Net()->nodes, added);
+    ZoListAddHead(&Net()->nodes, added);
+    aieditor_RenumberNodes();
+    for (auto *a = static_cast<AIEdArea *>(ZoListGetHead(&record->areaUsed)); a;
+         a = static_cast<AIEdArea *>(ZoListGetNext(&record->areaUsed, a)))
+        if (!std::strcmp(a->area.name, "West")) {
+            ZoListRemove(&record->areaUsed, a);
+            break;
+        }
+    for (auto *g = static_cast<AIEdLocator *>(ZoListGetHead(&record->locatorUsed)); g;
+         g = static_cast<AIEdLocator *>(ZoListGetNext(&record->locatorUsed, g)))
+        if (!std::strcmp(g->locator.name, "Gate")) {
+            ZoListRemove(&record->locatorUsed, g);
+            break;
+        }
+    AISysEditorLeave();
+    AISysCreatureRefsRestore(l, &ai, &refs);
+
+    ASSERT_NE(l->network, nullptr);
+    main = l->network->paths[0];
+    ASSERT_EQ(main->num_nodes, oldNodes + 1);
+    ASSERT_EQ(main->num_cnx, oldCnx + 1);
+    EXPECT_EQ(ai.path_pos.path, main);
+    ASSERT_TRUE(Within<AIPathCnx>(ai.path_pos.cnx, main->cnx, main->num_cnx));
+    // NE and NW are nodes 3 and 4 now; the link may run either way.
+    const AIPathCnx &c = *ai.path_pos.cnx;
+    const bool same = c.node_a == 3 && c.node_b == 4;
+    ASSERT_TRUE(same || (c.node_a == 4 && c.node_b == 3));
+    EXPECT_FLOAT_EQ(ai.path_pos.along, same ? 0.3f : 0.7f);
+    EXPECT_FLOAT_EQ(ai.path_pos.side, same ? 0.25f : -0.25f);
+    EXPECT_EQ(ai.inst.actionPath.path, main);
+    EXPECT_EQ(ai.inst.actionPath.cnx, ai.path_pos.cnx);
+    ASSERT_TRUE(Within<AIPathNode>(ai.goal_node, main->nodes, main->num_nodes));
+    EXPECT_EQ(ai.goal_node, &main->nodes[4]); // NW
+    EXPECT_EQ(ai.wander_cnx, nullptr);
+    ASSERT_TRUE(Within<AIArea>(ai.area, l->areas, l->num_areas));
+    EXPECT_STREQ(ai.area->name, "East");
+    ASSERT_TRUE(Within<AILocator>(ai.locator, l->locators, l->num_locators));
+    EXPECT_STREQ(ai.locator->name, "Lookout");
+    EXPECT_EQ(ai.respawn_locator, nullptr);
+    // And it keeps walking on the rebuilt path.
+    Goal(AIMODE_APPROACH, main->nodes[1].pos, nullptr, 0.0f);
+    for (int f = 0; f < 50; f++)
+        Update(l);
+    EXPECT_TRUE(ai.path_pos.path == main);
+    EXPECT_TRUE(!ai.path_pos.cnx || Within<AIPathCnx>(ai.path_pos.cnx, main->cnx, main->num_cnx));
+}
+
+TEST_F(AIEditorTest, ReferencesOutsideTheSubPoolAreKeptAndGoneOnesCleared) {
+    AILevelData *l = ReadLevel(zotools::AiSampleLevel());
+    ASSERT_NE(l, nullptr);
+    AILocator own{};
+    AILevelRef ref;
+    AISysLevelRefCapture(l, &own, &ref);
+    EXPECT_EQ(ref.kind, AIREF_OUTSIDE);
+    EXPECT_EQ(AISysLevelRefResolve(l, &ref, nullptr), &own);
+    AISysLevelRefCapture(l, nullptr, &ref);
+    EXPECT_EQ(AISysLevelRefResolve(l, &ref, nullptr), nullptr);
+    // A link resolved with its ends swapped says so.
+    AIPath *main = l->network->paths[0];
+    AISysLevelRefCapture(l, &main->cnx[0], &ref);
+    ASSERT_EQ(ref.kind, AIREF_CNX);
+    std::swap(ref.a, ref.b);
+    std::swap(ref.at[0], ref.at[1]);
+    int reversed = 0;
+    EXPECT_EQ(AISysLevelRefResolve(l, &ref, &reversed), &main->cnx[0]);
+    EXPECT_EQ(reversed, 1);
+    // A path position whose path is gone is cleared.
+    AIPathPos pos{};
+    pos.path = main;
+    pos.cnx = &main->cnx[0];
+    pos.along = 0.5f;
+    AIPathPosRef posRef;
+    AISysPathPosCapture(l, &pos, &posRef);
+    std::strcpy(posRef.path.name, "Nowhere");
+    AISysPathPosRestore(l, &pos, &posRef);
+    EXPECT_EQ(pos.path, nullptr);
+    EXPECT_EQ(pos.cnx, nullptr);
+}
+
 TEST_F(AIEditorTest, TheDrawDistanceSkipsLinesWithBothEndsBeyondIt) {
     Enter(nullptr);
     record->cursor = {0, 0, 0};
