@@ -487,6 +487,8 @@ void LoadYes(EduiMenu *menu, EduiItem *, uint32_t) {
     uint32_t top = uint32_t(uintptr_t(E.set));
     rtlLoadLightSet(LevelLightFile(), &top, top + uint32_t(sizeof(RtlLightSet)));
     E.selected = E.locked = E.alternate = -1;
+    E.fogSelected = E.fogLast = -1;
+    E.fogAdjusting = 0;
     ClearUndo();
 }
 

@@ -349,6 +349,40 @@ TEST_F(LightEditor, AdjustingAZoneMovesItAndKeepsTheRadiusAtOne) {
     Frame(0);
 }
 
+TEST_F(LightEditor, FogSettingsCopyAndPasteEditTheSelectedZone) {
+    Press(ZOPAD_DOWN);
+    MoveCursor(0, 0, 0);
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    ASSERT_EQ(rtlEditorOptionsOpen(), 1);
+    EduiMenu *options = rtlEditorMenu("Fog Editor Options");
+    Choose(options, "Fog Settings...");
+    EduiMenu *settings = rtlEditorMenu("Fog Settings");
+    ASSERT_EQ(settings->parent, options);
+    const struct {
+        const char *label;
+        float value;
+    } kSet[] = {{"Fog Density (alpha)", 64}, {"Blur Density", 0.5f}, {"Fog End", 250}};
+    for (const auto &c : kSet) {
+        EduiItem *i = settings->first;
+        while (i && std::strcmp(i->label, c.label))
+            i = i->next;
+        ASSERT_NE(i, nullptr) << c.label;
+        auto *n = static_cast<EduiNumberItem *>(i);
+        n->value = c.value;
+        n->callback(settings, i, 0);
+    }
+    RtlFogZone &z = TheSet()->fog[0];
+    EXPECT_EQ(z.colour, 0x40808080u);
+    EXPECT_EQ(z.blur, 64);
+    EXPECT_FLOAT_EQ(z.end, 250.0f);
+    Press(ZOPAD_TRIANGLE); // back to the options
+    Choose(options, "Copy");
+    Choose(options, "Paste New");
+    EXPECT_EQ(TheSet()->fog[1].colour, 0x40808080u);
+    EXPECT_EQ(rtlEditorFogSelected(), 1);
+}
+
 // ---- Burnout mode ----
 
 class BurnoutEditor : public LightEditor {
