@@ -1515,6 +1515,8 @@ int BurnUpdate(ZoPad *pad, float dt) {
         E.waitRelease = 0;
     }
     Burnset *b = E.burnset;
+    if (!b)
+        return (pad->pressed & ZOPAD_START) ? 1 : 0;
     if (!(pad->buttons & ZOPAD_SELECT)) {
         edcamUpdateDt(pad, dt);
         edcamGet(E.cursor, &E.angleX, &E.angleY);

@@ -455,4 +455,45 @@ TEST_F(BurnoutEditor, AFullSetAddsNothingAndTriangleDeletes) {
     Frame(0);
 }
 
+TEST_F(BurnoutEditor, SelectAndR1StepToTheNextZoneAndCircleDragsIt) {
+    const float xs[] = {0, 20, 40};
+    for (float x : xs) {
+        MoveCursor(x, 0, 0);
+        Press(ZOPAD_CROSS);
+    }
+    Burnset *b = rtlGetBurnset();
+    MoveCursor(0, 0, 0);
+    ASSERT_EQ(b->selected, 0);
+    const struct {
+        uint32_t step;
+        int selected;
+    } kSteps[] = {{ZOPAD_R1, 1}, {ZOPAD_R1, 2}, {ZOPAD_R1, 0}, {ZOPAD_R2, 2}};
+    for (const auto &k : kSteps) {
+        Frame(ZOPAD_SELECT);
+        Frame(ZOPAD_SELECT | k.step);
+        EXPECT_EQ(b->selected, k.selected);
+    }
+    Frame(0);
+    ASSERT_EQ(b->selected, 2);
+    const float to[3] = {45, 0, 0};
+    edcamSetPosition(to);
+    Frame(ZOPAD_CIRCLE);
+    EXPECT_FLOAT_EQ(b->zones[2].position[0], 45.0f);
+    Frame(0);
+}
+
+TEST_F(LightEditor, SelectAndNextStepThroughTheFogZones) {
+    Press(ZOPAD_DOWN);
+    const float p[2][3] = {{0, 0, 0}, {50, 0, 0}};
+    TheSet()->fog[0] = Sphere(p[0], 2.0f);
+    TheSet()->fog[3] = Sphere(p[1], 2.0f);
+    const int kExpected[] = {0, 3, 0};
+    for (int want : kExpected) {
+        Frame(ZOPAD_SELECT);
+        Frame(ZOPAD_SELECT | ZOPAD_R1);
+        EXPECT_EQ(rtlEditorFogSelected(), want);
+    }
+    Frame(0);
+}
+
 } // namespace
