@@ -551,7 +551,11 @@ void GameBlendFog(const RtlFogZone *target, float frameTime) {
 void GameUpdateFog() {
     const ZoCamera *camera = ZoCameraGetCurrent();
     const RtlLightSet *set = TheLevelWorld ? TheLevelWorld->GetLightSet() : nullptr;
-    GameBlendFog(camera ? rtlGetFogZone(set, camera->mtx.m[3]) : nullptr, FrameTiming.dt);
+    // While editing, the fog editor chooses the zone shown.
+    const RtlFogZone *zone = edmanIsActive() ? rtlEditorFogZone()
+                             : camera        ? rtlGetFogZone(set, camera->mtx.m[3])
+                                             : nullptr;
+    GameBlendFog(zone, FrameTiming.dt);
 }
 
 void DrawPostScene(int firstView) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "rtl_local.h"
+#include "zomem.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zofilepak.h"
@@ -18,7 +19,7 @@
 
 namespace {
 RtlState StartState() {
-    RtlState s = {nullptr, 0, 0, 1, 0, nullptr, {}, {}, {}, {}};
+    RtlState s = {nullptr, 0, 0, 1, 0, nullptr, nullptr, {}, {}, {}, {}};
     for (int i = 0; i < RTL_USER_IDS; i++)
         std::snprintf(s.userIdNames[i], RTL_USER_ID_NAME, "ID %d", i);
     std::snprintf(s.modifierNames[0], sizeof s.modifierNames[0], "default");
@@ -31,6 +32,8 @@ RtlState Rtl = StartState();
 
 void rtlReset() {
     RtlEditReset();
+    if (Rtl.made)
+        ZO_FREE(Rtl.made);
     Rtl = StartState();
 }
 

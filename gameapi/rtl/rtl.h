@@ -209,6 +209,12 @@ int rtlEditorMessageOpen();
 const char *rtlEditorHelp();
 EduiMenu *rtlEditorMenu(const char *title);
 EduiMenu *rtlEditorOpenBox(); // the open message box, or null
+int rtlEditorMode();          // 0 lights, 1 fog, 2 burnouts
+int rtlEditorFogSelected();
+int rtlEditorFogCameraMode();
+// The fog to show while editing: the zone at the camera by the nearest
+// centre in camera mode, else the selected zone; null when not editing.
+const RtlFogZone *rtlEditorFogZone();
 
 // The colour picker "Pick Colour": red, green and blue, or a packed word
 // (bytes red, green, blue, alpha) whose alpha is kept.

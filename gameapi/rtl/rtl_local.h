@@ -16,6 +16,7 @@ struct RtlState {
     uint16_t nextId; // never 0
     float frameTime;
     Burnset *current;
+    Burnset *made;      // the one the editor made on the engine heap, or null
     ZoLightRec scratch; // the record of callers that give none
     char userIdNames[RTL_USER_IDS][RTL_USER_ID_NAME];
     char modifierNames[RTL_MODIFIERS][16];
@@ -25,3 +26,6 @@ extern RtlState Rtl;
 
 void RtlEditReset();   // the light editor's menus freed, its state back to the start
 void RtlPickerReset(); // the colour picker's
+// A burnset with the defaults on the engine heap, made current; for the
+// editor when the level has none.
+Burnset *RtlMakeBurnset();

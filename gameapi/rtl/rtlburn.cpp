@@ -9,6 +9,7 @@
 #include "gameapi/edtools/edfile.h"
 #include "rtl.h"
 #include "rtl_local.h"
+#include "zomem.h"
 #include "zoerror.h"
 #include "zofile.h"
 
@@ -174,6 +175,17 @@ Burnset *rtlLoadBurnouts(const char *fileName, uint32_t *bufferTop, uint32_t buf
     Rtl.current = b;
     *bufferTop = top + sizeof(Burnset);
     return b;
+}
+
+Burnset *RtlMakeBurnset() {
+    if (!Rtl.made) {
+        Rtl.made = static_cast<Burnset *>(ZO_MALLOC(int(sizeof(Burnset))));
+        if (!Rtl.made)
+            return nullptr;
+    }
+    Defaults(Rtl.made);
+    Rtl.current = Rtl.made;
+    return Rtl.made;
 }
 
 Burnset *rtlGetBurnset() {

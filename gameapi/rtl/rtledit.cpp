@@ -14,6 +14,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/edbits.h"
 #include "rtl.h"
 #include "rtl_local.h"
 #include "zocamera.h"
@@ -86,6 +87,9 @@ enum Menu {
     M_DELETE,
     M_LOAD,
     M_APPLIED,
+    M_FOG_OPTIONS,
+    M_FOG_SETTINGS,
+    M_BURN,
     M_COUNT
 };
 
@@ -116,6 +120,16 @@ struct EditState {
     EduiItem *undoItem, *redoItem, *nearItem, *farItem, *colourItem, *flickerItem;
     EduiItem *multiplierItem, *groupItem;
     int created;
+    // Fog mode.
+    int fogSelected, fogLast, fogAdjusting, fogAdjusted;
+    int fogCameraMode; // 0 "FOGMODE: SELECTION", 1 "FOGMODE: CAMERA POS"
+    RtlFogZone fogClip;
+    float fogRange;
+    EduiItem *fogStartItem, *fogEndItem, *fogNearItem, *fogFarItem;
+    // Burnout mode.
+    Burnset *burnset;
+    int burnOpen;
+    EduiMenu *burnSub; // the open entry's menu, made on opening
 };
 EditState E;
 
@@ -473,6 +487,8 @@ void LoadYes(EduiMenu *menu, EduiItem *, uint32_t) {
     uint32_t top = uint32_t(uintptr_t(E.set));
     rtlLoadLightSet(LevelLightFile(), &top, top + uint32_t(sizeof(RtlLightSet)));
     E.selected = E.locked = E.alternate = -1;
+    E.fogSelected = E.fogLast = -1;
+    E.fogAdjusting = 0;
     ClearUndo();
 }
 
@@ -707,6 +723,9 @@ EduiItem *FloatItem(Menu m, const char *label, size_t field, float min, float ra
                                       FloatField, label, min, range, min));
 }
 
+void BuildFogMenus();
+void BuildBurnMenu();
+
 void BuildMenus() {
     MakeMenu(M_OPTIONS, "Light Editor Options", 200, 40, 250, 300, OptionsClosed);
     Command(M_OPTIONS, "Light Properties...", PropertiesOpen);
@@ -831,6 +850,8 @@ void BuildMenus() {
     Command(M_LOAD, "No", BoxNo);
     MakeMenu(M_APPLIED, "Global Change Applied", 240, 80, 180, 60, MessageClosed);
     Command(M_APPLIED, "Okay", BoxNo);
+    BuildFogMenus();
+    BuildBurnMenu();
     for (EduiMenu *m : E.menus)
         if (m)
             eduiMenuFitWidth(m, 8);
@@ -974,9 +995,570 @@ int LightUpdate(ZoPad *pad, float dt) {
         E.locked = E.locked >= 0 ? -1 : E.selected;
     } else if ((pad->pressed & ZOPAD_LEFT) && IsLight(E.selected)) {
         E.alternate = E.selected;
+    } else if (pad->pressed & ZOPAD_DOWN) {
+        E.mode = 1;
+        E.waitRelease = 1;
+        return 0;
     }
     E.help = !Used(E.selected) ? 1 : Lights()[E.selected].prev >= 0 ? 4 : 3;
     return 0;
+}
+
+// ---- Fog mode ----
+
+constexpr const char *kFogTypeNames[3] = {"INVALID", "SPHERICAL", "ALSO INVALID"};
+
+RtlFogZone *Zones() {
+    return E.set ? E.set->fog : nullptr;
+}
+
+bool ZoneUsed(int i) {
+    return E.set && i >= 0 && i < RTL_FOG_ZONES && E.set->fog[i].type != 0;
+}
+
+RtlFogZone *SelectedZone() {
+    return ZoneUsed(E.fogSelected) ? &Zones()[E.fogSelected] : nullptr;
+}
+
+// The used zone holding the point whose centre is nearest; remembered as
+// the last one stepped to.
+int FogPick(const float *p) {
+    int best = -1;
+    float bd = 0;
+    for (int i = 0; i < RTL_FOG_ZONES; i++) {
+        const RtlFogZone &z = Zones()[i];
+        const float d = Dist2(p, z.centre);
+        if (!z.type || !(d < z.radius * z.radius))
+            continue;
+        if (best < 0 || d < bd) {
+            best = i;
+            bd = d;
+        }
+    }
+    if (best >= 0)
+        E.fogLast = best;
+    return best;
+}
+
+int FogFirstFree() {
+    for (int i = 0; i < RTL_FOG_ZONES; i++)
+        if (!Zones()[i].type)
+            return i;
+    return -1;
+}
+
+void FogCameraTo(int i) {
+    if (!ZoneUsed(i))
+        return;
+    std::memcpy(E.cursor, Zones()[i].centre, sizeof E.cursor);
+    edcamSetPosition(E.cursor);
+}
+
+// The next or previous used zone after the last one stepped to, or -1.
+int FogStep(int dir) {
+    const int from = E.fogLast < 0 ? (dir > 0 ? -1 : 0) : E.fogLast;
+    for (int k = 1; k <= RTL_FOG_ZONES; k++) {
+        const int i = ((from + dir * k) % RTL_FOG_ZONES + RTL_FOG_ZONES) % RTL_FOG_ZONES;
+        if (ZoneUsed(i))
+            return i;
+    }
+    return -1;
+}
+
+void AddZone() {
+    const int r = FogFirstFree();
+    if (r < 0)
+        return;
+    RtlFogZone &z = Zones()[r];
+    std::memset(static_cast<void *>(&z), 0, sizeof z);
+    z.type = 1;
+    z.radius = 1.0f;
+    z.start = 10.0f;
+    z.end = 100.0f;
+    z.colour = 0x80808080;
+    std::memcpy(z.centre, E.cursor, sizeof z.centre);
+    E.fogSelected = r;
+}
+
+void DeleteZone(int d) {
+    if (!ZoneUsed(d))
+        return;
+    int i = d;
+    for (; i + 1 < RTL_FOG_ZONES && Zones()[i + 1].type; i++)
+        Zones()[i] = Zones()[i + 1];
+    std::memset(static_cast<void *>(&Zones()[i]), 0, sizeof(RtlFogZone));
+    E.fogSelected = -1;
+    E.fogAdjusting = 0;
+}
+
+void FogOptionsClosed(EduiMenu *menu, EduiMenu *) {
+    if (menu == E.menus[M_FOG_OPTIONS]) {
+        E.optionsOpen = 0;
+        E.waitRelease = 1;
+        E.fogAdjusting = 0;
+    }
+}
+
+void FogCopy(EduiMenu *, EduiItem *, uint32_t) {
+    if (RtlFogZone *z = SelectedZone())
+        E.fogClip = *z;
+}
+
+void FogPaste(bool into) {
+    if (!E.fogClip.type)
+        return;
+    if (RtlFogZone *z = into ? SelectedZone() : nullptr) {
+        float centre[3];
+        std::memcpy(centre, z->centre, sizeof centre);
+        *z = E.fogClip;
+        std::memcpy(z->centre, centre, sizeof centre);
+        return;
+    }
+    const int r = FogFirstFree();
+    if (r < 0)
+        return;
+    Zones()[r] = E.fogClip;
+    std::memcpy(Zones()[r].centre, E.cursor, sizeof E.cursor);
+    E.fogSelected = r;
+}
+
+void FogPasteNew(EduiMenu *, EduiItem *, uint32_t) {
+    FogPaste(false);
+}
+void FogPasteInto(EduiMenu *, EduiItem *, uint32_t) {
+    FogPaste(true);
+}
+
+void SetNumber(EduiItem *item, float v) {
+    if (item)
+        eduiItemSetFloatEx(item, v, 0, 0);
+}
+
+uint32_t WithByte(uint32_t word, int byte, float v) {
+    const int b = int(std::lround(std::fmin(std::fmax(v, 0.0f), 255.0f)));
+    return (word & ~(0xFFu << (8 * byte))) | uint32_t(b) << (8 * byte);
+}
+
+// Settings items carry a field id; the values go to the selected zone.
+enum FogField { F_ALPHA, F_DENSITY, F_START, F_END, F_HAZE, F_BLUR };
+
+void FogFieldChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    RtlFogZone *z = SelectedZone();
+    if (!z)
+        return;
+    const float v = static_cast<EduiNumberItem *>(item)->value;
+    switch (int(reinterpret_cast<intptr_t>(item->id))) {
+    case F_ALPHA:
+        z->colour = WithByte(z->colour, 3, v);
+        break;
+    case F_DENSITY:
+        z->density = v;
+        break;
+    case F_START:
+        z->start = v;
+        break;
+    case F_END:
+        z->end = v;
+        break;
+    case F_HAZE:
+        z->haze = WithByte(z->haze, 3, v);
+        break;
+    case F_BLUR:
+        z->blur = int32_t(std::lround(v * 128.0f));
+        break;
+    default:
+        break;
+    }
+}
+
+void FogRangeChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    E.fogRange = static_cast<EduiNumberItem *>(item)->value;
+    for (EduiItem *i : {E.fogStartItem, E.fogEndItem})
+        if (i) {
+            auto *n = static_cast<EduiNumberItem *>(i);
+            n->range = E.fogRange;
+            eduiItemSetFloatEx(i, std::fmin(n->value, E.fogRange), 0, 0);
+        }
+}
+
+// The far clip stays above twice the near clip and at least near + 1; the
+// near clip stays at most the far clip.
+void FogClipChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    const float v = static_cast<EduiNumberItem *>(item)->value;
+    if (item == E.fogNearItem) {
+        E.nearClip = v;
+        if (auto *far = static_cast<EduiNumberItem *>(E.fogFarItem)) {
+            const float low = 2.0f * E.nearClip;
+            far->range = far->min + far->range - low;
+            far->min = low;
+            E.farClip = std::fmax(E.farClip, std::fmax(low, E.nearClip + 1.0f));
+            SetNumber(E.fogFarItem, E.farClip);
+        }
+    } else {
+        E.farClip = std::fmax(v, E.nearClip + 1.0f);
+        if (E.nearClip > E.farClip) {
+            E.nearClip = E.farClip;
+            SetNumber(E.fogNearItem, E.nearClip);
+        }
+    }
+}
+
+void FogPickColour(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (RtlFogZone *z = SelectedZone())
+        rtlPickColour(menu, item, nullptr, nullptr, nullptr,
+                      reinterpret_cast<intptr_t>(item->id) ? &z->haze : &z->colour);
+}
+
+void FogSettingsOpen(EduiMenu *, EduiItem *, uint32_t) {
+    RtlFogZone *z = SelectedZone();
+    if (!z || !E.menus[M_FOG_SETTINGS] || E.menus[M_FOG_SETTINGS]->parent)
+        return;
+    for (EduiItem *i = E.menus[M_FOG_SETTINGS]->first; i; i = i->next) {
+        if (i->type != EDUI_NUMBER || !static_cast<EduiNumberItem *>(i)->callback ||
+            static_cast<EduiNumberItem *>(i)->callback != FogFieldChanged)
+            continue;
+        float v = 0;
+        switch (int(reinterpret_cast<intptr_t>(i->id))) {
+        case F_ALPHA:
+            v = float(z->colour >> 24);
+            break;
+        case F_DENSITY:
+            v = z->density;
+            break;
+        case F_START:
+            v = z->start;
+            break;
+        case F_END:
+            v = z->end;
+            break;
+        case F_HAZE:
+            v = float(z->haze >> 24);
+            break;
+        case F_BLUR:
+            v = float(z->blur) / 128.0f;
+            break;
+        default:
+            break;
+        }
+        SetNumber(i, v);
+    }
+    SetNumber(E.fogNearItem, E.nearClip);
+    SetNumber(E.fogFarItem, E.farClip);
+    eduiMenuOpen(E.menus[M_FOG_OPTIONS], E.menus[M_FOG_SETTINGS]);
+}
+
+EduiItem *FogNumber(const char *label, FogField f, float min, float range) {
+    return Add(M_FOG_SETTINGS, eduiItemCreateFloat(reinterpret_cast<void *>(intptr_t(f)), &kColours,
+                                                   0, FogFieldChanged, label, min, range, min));
+}
+
+void BuildFogMenus() {
+    MakeMenu(M_FOG_OPTIONS, "Fog Editor Options", 200, 40, 250, 300, FogOptionsClosed);
+    Command(M_FOG_OPTIONS, "Fog Settings...", FogSettingsOpen);
+    Command(M_FOG_OPTIONS, "Copy", FogCopy);
+    Command(M_FOG_OPTIONS, "Paste New", FogPasteNew);
+    Command(M_FOG_OPTIONS, "Paste Into", FogPasteInto);
+    Command(M_FOG_OPTIONS, "Save Lights/Fog", SaveLights);
+    Command(M_FOG_OPTIONS, "Load Lights/Fog", LoadLights);
+    Command(M_FOG_OPTIONS, "Tamsk Controls", Scheme, 1);
+    Command(M_FOG_OPTIONS, "Urvel Controls", Scheme, 0);
+
+    MakeMenu(M_FOG_SETTINGS, "Fog Settings", 220, 60, 250, 300);
+    Command(M_FOG_SETTINGS, "Fog Colour...", FogPickColour, 0);
+    FogNumber("Fog Density (alpha)", F_ALPHA, 0, 128);
+    FogNumber("Fog Density (new)", F_DENSITY, 0, 4);
+    E.fogStartItem = FogNumber("Fog Start", F_START, 0, E.fogRange);
+    E.fogEndItem = FogNumber("Fog End", F_END, 0, E.fogRange);
+    Command(M_FOG_SETTINGS, "Haze Colour...", FogPickColour, 1);
+    FogNumber("Haze Density", F_HAZE, 0, 128);
+    FogNumber("Blur Density", F_BLUR, 0, 1);
+    Add(M_FOG_SETTINGS, eduiItemCreateFloat(nullptr, &kColours, 0, FogRangeChanged,
+                                            "Fog Distance Range", 0, 2000, E.fogRange));
+    E.fogNearItem = Add(M_FOG_SETTINGS, eduiItemCreateFloat(nullptr, &kColours, 0, FogClipChanged,
+                                                            "Near Clip (editor only)", 0.001f,
+                                                            2000 - 0.001f, 0.1f));
+    E.fogFarItem = Add(M_FOG_SETTINGS,
+                       eduiItemCreateFloat(nullptr, &kColours, 0, FogClipChanged,
+                                           "Far Clip (editor only)", 0.001f, 5000 - 0.001f, 1000));
+}
+
+int FogUpdate(ZoPad *pad, float dt) {
+    if (E.messageOpen) {
+        if (OpenBox)
+            eduiMenuUpdate(OpenBox, pad, dt);
+        return 0;
+    }
+    if (E.optionsOpen) {
+        eduiMenuUpdate(E.menus[M_FOG_OPTIONS], pad, dt);
+        return 0;
+    }
+    if (E.waitRelease) {
+        if (pad->buttons)
+            return 0;
+        E.waitRelease = 0;
+    }
+    if (Pressed(pad, R_MENU) && E.menus[M_FOG_OPTIONS]) {
+        E.optionsOpen = 1;
+        E.menus[M_FOG_OPTIONS]->current = nullptr;
+        return 0;
+    }
+    if (Held(pad, R_SELECT)) {
+        FogCameraTo(E.fogSelected);
+        if (Pressed(pad, R_NEXT) || Pressed(pad, R_PREV)) {
+            E.fogSelected = FogStep(Pressed(pad, R_NEXT) ? 1 : -1);
+            if (E.fogSelected >= 0)
+                E.fogLast = E.fogSelected;
+            FogCameraTo(E.fogSelected);
+        }
+        return 0;
+    }
+    if (pad->pressed & ZOPAD_START)
+        return 1;
+    edcamUpdateDt(pad, dt);
+    float before[3];
+    std::memcpy(before, E.cursor, sizeof before);
+    edcamGet(E.cursor, &E.angleX, &E.angleY);
+    const float s = std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+
+    if (E.fogAdjusting && Held(pad, R_ADJUST) && ZoneUsed(E.fogAdjusted)) {
+        RtlFogZone &z = Zones()[E.fogAdjusted];
+        for (int k = 0; k < 3; k++)
+            z.centre[k] += E.cursor[k] - before[k];
+        const float dr = float(pad->raw[kPressRight] - pad->raw[kPressLeft]) * 0.1f * s * dt;
+        z.radius = std::fmax(z.radius + dr, 1.0f);
+        return 0;
+    }
+    E.fogAdjusting = 0;
+    E.fogSelected = FogPick(E.cursor);
+    if (Pressed(pad, R_ADD)) {
+        AddZone();
+    } else if (Pressed(pad, R_DELETE) && ZoneUsed(E.fogSelected)) {
+        DeleteZone(E.fogSelected);
+    } else if (Pressed(pad, R_ADJUST) && ZoneUsed(E.fogSelected)) {
+        E.fogAdjusting = 1;
+        E.fogAdjusted = E.fogSelected;
+    } else if (pad->pressed & ZOPAD_DOWN) {
+        E.mode = 2;
+        E.waitRelease = 1;
+    } else if (pad->pressed & ZOPAD_UP) {
+        E.fogCameraMode = !E.fogCameraMode;
+    }
+    return 0;
+}
+
+// ---- Burnout mode ----
+
+bool BurnUsed(int i) {
+    return E.burnset && i >= 0 && i < RTL_BURN_ZONES && E.burnset->zones[i].used;
+}
+
+BurnZone *SelectedBurn() {
+    return E.burnset && BurnUsed(E.burnset->selected) ? &E.burnset->zones[E.burnset->selected]
+                                                      : nullptr;
+}
+
+int BurnStep(int dir) {
+    const int from = E.burnset->selected < 0 ? (dir > 0 ? -1 : 0) : E.burnset->selected;
+    for (int k = 1; k <= RTL_BURN_ZONES; k++) {
+        const int i = ((from + dir * k) % RTL_BURN_ZONES + RTL_BURN_ZONES) % RTL_BURN_ZONES;
+        if (BurnUsed(i))
+            return i;
+    }
+    return -1;
+}
+
+int BurnNearest() {
+    int best = -1;
+    float bd = 0;
+    for (int i = 0; i < RTL_BURN_ZONES; i++) {
+        if (!BurnUsed(i))
+            continue;
+        const float d = Dist2(E.cursor, E.burnset->zones[i].position);
+        if (best < 0 || d < bd) {
+            best = i;
+            bd = d;
+        }
+    }
+    return best;
+}
+
+// The burnset being edited: the level's, or one made with the defaults.
+void EnterBurnouts() {
+    E.burnset = rtlGetBurnset();
+    if (!E.burnset)
+        E.burnset = RtlMakeBurnset();
+}
+
+void BurnFileName(char *out, int size) {
+    edBuildDataFileName(out, size, 1, "burnout", "bur");
+}
+
+void BurnClosed(EduiMenu *menu, EduiMenu *) {
+    if (menu == E.menus[M_BURN]) {
+        E.burnOpen = 0;
+        E.waitRelease = 1;
+    }
+}
+
+void BurnSubClosed(EduiMenu *menu, EduiMenu *) {
+    if (menu == E.burnSub)
+        E.burnSub = nullptr;
+    eduiMenuDestroy(menu);
+}
+
+// Number items carry the address of the float they edit.
+void BurnFloat(EduiMenu *, EduiItem *item, uint32_t) {
+    if (auto *v = static_cast<float *>(item->id))
+        *v = static_cast<EduiNumberItem *>(item)->value;
+}
+
+void BurnItem(EduiMenu *m, const char *label, float *field, float min, float max) {
+    if (EduiItem *i =
+            eduiItemCreateFloat(field, &kColours, 0, BurnFloat, label, min, max - min, *field))
+        eduiMenuAddItem(m, i);
+}
+
+void BurnSubOpen(EduiMenu *, EduiItem *item, uint32_t) {
+    Burnset *b = E.burnset;
+    if (!b || E.burnSub || !E.menus[M_BURN])
+        return;
+    const int which = int(reinterpret_cast<intptr_t>(item->id));
+    BurnZone *z = SelectedBurn();
+    if (which == 2 && !z)
+        return;
+    static constexpr const char *kTitles[4] = {"Level Defaults", "Radius Defaults",
+                                               "Burnset Properties", "Transitions"};
+    EduiMenu *m = eduiMenuCreate(220, 60, 250, 200, nullptr, BurnSubClosed, kTitles[which]);
+    if (!m)
+        return;
+    switch (which) {
+    case 0:
+        BurnItem(m, "Threshold", &b->defaults[0], 0, 2);
+        BurnItem(m, "Intensity", &b->defaults[1], 0, 2);
+        BurnItem(m, "Flare", &b->defaults[2], 0, 2);
+        break;
+    case 1:
+        BurnItem(m, "Radius", &b->defaultRadius, 0.2f, 19.8f);
+        BurnItem(m, "Falloff", &b->defaultFalloff, 0, 10);
+        break;
+    case 2:
+        BurnItem(m, "Threshold", &z->threshold, 0, 2);
+        BurnItem(m, "Intensity", &z->intensity, 0, 2);
+        BurnItem(m, "Flare", &z->flare, 0, 2);
+        BurnItem(m, "Radius", &z->radius, 0.2f, 19.8f);
+        BurnItem(m, "Falloff", &z->falloff, 0, 10);
+        break;
+    default:
+        BurnItem(m, "Normal Rate", &b->normalRate, 0.01f, 4.99f);
+        BurnItem(m, "Overshoot Rate", &b->overshootRate, 0.01f, 4.99f);
+        BurnItem(m, "Overshoot Cutin", &b->overshootCutin, 0, 2);
+        BurnItem(m, "Overshoot Amount", &b->overshootAmount, 0, 2);
+        BurnItem(m, "edrtl_edit_burnset->Overbright Cap", &b->overbrightCap, 0, 2);
+        BurnItem(m, "edrtl_edit_burnset->Overdark Cap", &b->overdarkCap, 0, 2);
+        break;
+    }
+    eduiMenuFitWidth(m, 8);
+    E.burnSub = m;
+    eduiMenuOpen(E.menus[M_BURN], m);
+}
+
+void SaveBurnouts(EduiMenu *menu, EduiItem *, uint32_t) {
+    char name[600];
+    BurnFileName(name, sizeof name);
+    const int ok = rtlWriteBurnset(name, E.burnset);
+    eduiMessageBox(menu, ok ? "Saved OK" : "File Save Error", ok);
+}
+
+// Read into a copy, so that a missing or bad file keeps the zones.
+void LoadBurnouts(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (!E.burnset)
+        return;
+    char name[600];
+    BurnFileName(name, sizeof name);
+    Burnset read = *E.burnset;
+    std::memset(static_cast<void *>(read.zones), 0, sizeof read.zones);
+    read.zonesUsed = 0;
+    read.selected = -1;
+    if (rtlReadBurnset(name, &read)) {
+        *E.burnset = read;
+        eduiMessageBox(menu, "Loaded OK", 1);
+    } else {
+        eduiMessageBox(menu, "File Load Error", 0);
+    }
+}
+
+void BuildBurnMenu() {
+    MakeMenu(M_BURN, "Burnout Menu", 200, 40, 250, 200, BurnClosed);
+    Command(M_BURN, "Level Defaults...", BurnSubOpen, 0);
+    Command(M_BURN, "Radius Defaults...", BurnSubOpen, 1);
+    Command(M_BURN, "Burnset Properties...", BurnSubOpen, 2);
+    Command(M_BURN, "Transitions...", BurnSubOpen, 3);
+    Command(M_BURN, "Save Burnouts", SaveBurnouts);
+    Command(M_BURN, "Load Burnouts", LoadBurnouts);
+}
+
+EduiItem *BurnPropertiesItem() {
+    for (EduiItem *i = E.menus[M_BURN] ? E.menus[M_BURN]->first : nullptr; i; i = i->next)
+        if (reinterpret_cast<intptr_t>(i->id) == 2)
+            return i;
+    return nullptr;
+}
+
+int BurnUpdate(ZoPad *pad, float dt) {
+    if (E.burnOpen) {
+        eduiMenuUpdate(E.menus[M_BURN], pad, dt);
+        return 0;
+    }
+    if (E.waitRelease) {
+        if (pad->buttons)
+            return 0;
+        E.waitRelease = 0;
+    }
+    Burnset *b = E.burnset;
+    if (!b)
+        return (pad->pressed & ZOPAD_START) ? 1 : 0;
+    if (!(pad->buttons & ZOPAD_SELECT)) {
+        edcamUpdateDt(pad, dt);
+        edcamGet(E.cursor, &E.angleX, &E.angleY);
+        if ((pad->pressed & ZOPAD_SQUARE) && E.menus[M_BURN]) {
+            Enable(BurnPropertiesItem(), SelectedBurn() != nullptr);
+            E.burnOpen = 1;
+            E.menus[M_BURN]->current = nullptr;
+            return 0;
+        }
+    } else {
+        if (pad->pressed & (ZOPAD_R1 | ZOPAD_R2)) {
+            b->selected = BurnStep((pad->pressed & ZOPAD_R1) ? 1 : -1);
+            if (BurnZone *z = SelectedBurn()) {
+                std::memcpy(E.cursor, z->position, sizeof E.cursor);
+                edcamSetPosition(E.cursor);
+            }
+        }
+        return 0;
+    }
+    if (pad->pressed & ZOPAD_DOWN) {
+        E.mode = 0;
+        E.waitRelease = 1;
+        return 0;
+    }
+    if (pad->pressed & ZOPAD_CROSS) {
+        const int slot = rtlAddBurnZone(E.cursor);
+        if (slot >= 0)
+            b->selected = slot;
+        return 0;
+    }
+    if ((pad->buttons & ZOPAD_CIRCLE) && SelectedBurn()) {
+        std::memcpy(SelectedBurn()->position, E.cursor, sizeof E.cursor);
+        return 0;
+    }
+    if ((pad->pressed & ZOPAD_TRIANGLE) && SelectedBurn()) {
+        std::memset(static_cast<void *>(SelectedBurn()), 0, sizeof(BurnZone));
+        b->zonesUsed--;
+        b->selected = -1;
+        return 0;
+    }
+    b->selected = BurnNearest();
+    return (pad->pressed & ZOPAD_START) ? 1 : 0;
 }
 
 // ---- Draw ----
@@ -1114,6 +1696,98 @@ void Display() {
     ZoQFntPopCoordMode();
 }
 
+// ---- Fog and burnout display ----
+
+void CircleN(const float *c, float r, uint32_t colour, int segments) {
+    const float step = 2.0f * kPi / float(segments);
+    for (int i = 0; i < segments; i++) {
+        const float a0 = float(i) * step, a1 = float(i + 1) * step;
+        ZoRndrDebugLineAdd(colour, c[0] + r * std::cos(a0), c[1], c[2] + r * std::sin(a0),
+                           c[0] + r * std::cos(a1), c[1], c[2] + r * std::sin(a1));
+    }
+}
+
+void Cursor() {
+    const float *c = E.cursor;
+    ZoRndrDebugLineAdd(0x80ffffff, c[0] - 1, c[1], c[2], c[0] + 1, c[1], c[2]);
+    ZoRndrDebugLineAdd(0x80ffffff, c[0], c[1] - 1, c[2], c[0], c[1] + 1, c[2]);
+    ZoRndrDebugLineAdd(0x80ffffff, c[0], c[1], c[2] - 1, c[0], c[1], c[2] + 1);
+}
+
+void Panel(const Lines &out) {
+    ZoQFntPushCoordMode(1);
+    const int fh = int(ZoQFntGetHeight(nullptr));
+    const int x = 320, y0 = 640;
+    ZoRndr2DRect(x - 64, y0 - 32, 6400, out.n * fh + 64, 0x40000000, E.materials[2]);
+    ZoQFntSetColour(nullptr, 0x80ffffff);
+    for (int i = 0; i < out.n; i++)
+        ZoQFntPrintf(nullptr, x, y0 + i * fh, 0, "%s", out.text[i]);
+    ZoQFntPopCoordMode();
+}
+
+void FogDraw() {
+    for (int i = 0; i < RTL_FOG_ZONES; i++) {
+        const RtlFogZone &z = Zones()[i];
+        if (!z.type)
+            continue;
+        const uint32_t c = (z.colour & 0x00FFFFFFu) | ((z.colour >> 25) << 24);
+        CircleN(z.centre, z.radius, c, 16);
+        if (i == E.fogSelected) {
+            // Square in the camera's plane: along its right and up axes.
+            const ZoCamera *cam = ZoCameraGetCurrent();
+            const float *r = cam ? cam->mtx.m[0] : nullptr, *u = cam ? cam->mtx.m[1] : nullptr;
+            const float x[3] = {r ? r[0] : 1, r ? r[1] : 0, r ? r[2] : 0};
+            const float y[3] = {u ? u[0] : 0, u ? u[1] : 1, u ? u[2] : 0};
+            const float h = 0.5f;
+            float p[4][3];
+            for (int k = 0; k < 4; k++) {
+                const float sx = (k == 1 || k == 2) ? h : -h, sy = k >= 2 ? h : -h;
+                for (int a = 0; a < 3; a++)
+                    p[k][a] = z.centre[a] + sx * x[a] + sy * y[a];
+            }
+            for (int k = 0; k < 4; k++) {
+                const float *a = p[k], *b = p[(k + 1) % 4];
+                ZoRndrDebugLineAdd(0x80ffffff, a[0], a[1], a[2], b[0], b[1], b[2]);
+            }
+        }
+    }
+    Cursor();
+    Lines out;
+    out.Add("Fog Editor");
+    out.Add("%s", E.fogCameraMode ? "FOGMODE: CAMERA POS" : "FOGMODE: SELECTION");
+    if (const RtlFogZone *z = SelectedZone()) {
+        out.Add("POS: %.03f %.03f %.03f", double(z->centre[0]), double(z->centre[1]),
+                double(z->centre[2]));
+        out.Add("TYPE: %s", kFogTypeNames[z->type < 2 ? z->type : 2]);
+        out.Add("RADIUS: %.03f", double(z->radius));
+    }
+    Panel(out);
+}
+
+void BurnDraw() {
+    const Burnset *b = E.burnset;
+    if (!b)
+        return;
+    for (int i = 0; i < RTL_BURN_ZONES; i++) {
+        const BurnZone &z = b->zones[i];
+        if (!z.used)
+            continue;
+        const bool sel = i == b->selected;
+        const uint32_t c = sel ? 0x80C0C0C0 : 0x80404040;
+        CircleN(z.position, z.radius, c, sel ? 48 : 16);
+        if (z.falloff > 0)
+            CircleN(z.position, z.radius + z.falloff, c, sel ? 48 : 16);
+    }
+    Cursor();
+    Lines out;
+    out.Add("Burnout Editor");
+    out.Add("Used: %d / %d", b->zonesUsed, RTL_BURN_ZONES);
+    out.Add("Default Radius: %0.2f", double(b->defaultRadius));
+    out.Add("Default Falloff: %0.2f", double(b->defaultFalloff));
+    out.Add("Current Intensity: %0.2f", double(b->current[1]));
+    Panel(out);
+}
+
 // ---- Descriptor ----
 
 void Init() {
@@ -1133,6 +1807,9 @@ void Enter() {
     E.set = LevelLightSet ? LevelLightSet() : nullptr;
     E.selected = E.locked = E.alternate = E.adjusted = -1;
     E.adjusting = E.optionsOpen = E.messageOpen = 0;
+    E.fogSelected = E.fogLast = E.fogAdjusted = -1;
+    E.fogAdjusting = E.burnOpen = 0;
+    E.burnset = nullptr;
     OpenBox = nullptr;
     ClearUndo();
     if (ZoCamera *cam = ZoCameraGetCurrent()) {
@@ -1156,6 +1833,13 @@ int Update(ZoPad *pad, float dt) {
         E.blink += kBlinkPeriod;
     if (!E.set)
         return (pad->pressed & ZOPAD_START) ? 1 : 0;
+    if (E.mode == 1)
+        return FogUpdate(pad, dt);
+    if (E.mode == 2) {
+        if (!E.burnset)
+            EnterBurnouts();
+        return BurnUpdate(pad, dt);
+    }
     return LightUpdate(pad, dt);
 }
 
@@ -1167,10 +1851,20 @@ void Draw(int, int) {
     edcamApply();
     if (!E.set)
         return;
-    Markers();
-    Display();
-    if (E.optionsOpen && E.menus[M_OPTIONS])
-        eduiMenuDraw(E.menus[M_OPTIONS]);
+    if (E.mode == 1) {
+        FogDraw();
+        if (E.optionsOpen && E.menus[M_FOG_OPTIONS])
+            eduiMenuDraw(E.menus[M_FOG_OPTIONS]);
+    } else if (E.mode == 2) {
+        BurnDraw();
+        if (E.burnOpen && E.menus[M_BURN])
+            eduiMenuDraw(E.menus[M_BURN]);
+    } else {
+        Markers();
+        Display();
+        if (E.optionsOpen && E.menus[M_OPTIONS])
+            eduiMenuDraw(E.menus[M_OPTIONS]);
+    }
     if (OpenBox)
         eduiMenuDraw(OpenBox);
 }
@@ -1193,12 +1887,18 @@ EditState StartState() {
     s.selected = s.locked = s.adjusted = s.alternate = s.propertiesLight = -1;
     s.scheme = 1;
     s.scaleAmount = 2.0f;
+    s.fogSelected = s.fogLast = s.fogAdjusted = -1;
+    s.fogRange = 1000.0f;
     return s;
 }
 
 } // namespace
 
 void RtlEditReset() {
+    if (E.burnSub) {
+        eduiMenuClose(E.burnSub);
+        eduiMenuDestroy(E.burnSub);
+    }
     for (EduiMenu *m : E.menus)
         if (m) {
             if (m->parent)
@@ -1275,4 +1975,25 @@ EduiMenu *rtlEditorMenu(const char *title) {
 }
 EduiMenu *rtlEditorOpenBox() {
     return OpenBox;
+}
+
+const RtlFogZone *rtlEditorFogZone() {
+    if (!E.active || !E.set)
+        return nullptr;
+    if (E.fogCameraMode) {
+        const ZoCamera *cam = ZoCameraGetCurrent();
+        const int i = FogPick(cam ? cam->mtx.m[3] : E.cursor);
+        return i >= 0 ? &E.set->fog[i] : nullptr;
+    }
+    return SelectedZone();
+}
+
+int rtlEditorMode() {
+    return E.mode;
+}
+int rtlEditorFogSelected() {
+    return E.fogSelected;
+}
+int rtlEditorFogCameraMode() {
+    return E.fogCameraMode;
 }

@@ -39,6 +39,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/rtl/rtl.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
 #include "zopad.h"
@@ -235,6 +236,33 @@ TEST_F(GameEditors, TheLevelEditorEditsAShootableAndASplineAndSavesThem) {
     EXPECT_EQ(TheSplineEditor.splines[0].knots[0].pos.x, 6);
     EXPECT_EQ(TheSplineEditor.splines[0].knots[1].pos.x, 2);
     KovoMemInit(nullptr, 0);
+}
+
+// While the level is being edited the light editor chooses the fog: none
+// with no zone selected, then the zone picked at the fog editor's cursor.
+TEST_F(GameEditors, WhileEditingTheFogIsTheOneTheLightEditorShows) {
+    static RtlLightSet set;
+    set = RtlLightSet{};
+    for (RtlLight &l : set.lights)
+        l.next = l.prev = -1;
+    set.fog[0].type = 1;
+    set.fog[0].radius = 10.0f;
+    set.fog[0].centre[0] = 100.0f;
+    set.fog[0].end = 50.0f;
+    Init(1, 1);
+    rtlEditorSetLevel([] { return &set; }, nullptr);
+    Enter("Realtime Light Editor");
+    Update(0);
+    GameUpdateFog();
+    EXPECT_EQ(GameLoopRun.fogTarget, nullptr);
+    Update(ZOPAD_DOWN); // to fog mode
+    Update(0);
+    const float at[3] = {100, 0, 0};
+    edcamSetPosition(at);
+    Update(0);
+    GameUpdateFog();
+    EXPECT_EQ(GameLoopRun.fogTarget, &set.fog[0]);
+    rtlEditorSetLevel(nullptr, nullptr);
 }
 
 TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {

@@ -3,15 +3,18 @@
 // opens the options), and the colour picker.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/edbits.h"
 #include "gameapi/rtl/rtl.h"
 #include "tests/common/fatal_trap.h"
 #include "tests/common/qfnt_fixture.h"
+#include "zocamera.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
 
@@ -251,6 +254,246 @@ TEST_F(LightEditor, ThePickerKeepsAlphaAndPacksByTruncation) {
     ASSERT_STREQ(paste->label, "Paste From Clipboard");
     static_cast<EduiCommandItem *>(paste)->callback(picker, paste, 0);
     EXPECT_EQ(packed, 0x407F7F7Fu);
+}
+
+// ---- Fog mode ----
+
+RtlFogZone Sphere(const float *centre, float radius) {
+    RtlFogZone z{};
+    z.type = 1;
+    z.radius = radius;
+    std::memcpy(z.centre, centre, sizeof z.centre);
+    return z;
+}
+
+TEST_F(LightEditor, DownCyclesTheModesAndAFullFogTableAddsNothing) {
+    Press(ZOPAD_DOWN);
+    ASSERT_EQ(rtlEditorMode(), 1);
+    MoveCursor(4, 5, 6);
+    for (int i = 0; i < RTL_FOG_ZONES; i++)
+        Press(ZOPAD_CROSS);
+    const RtlFogZone &z = TheSet()->fog[31];
+    EXPECT_EQ(z.type, 1u);
+    EXPECT_FLOAT_EQ(z.radius, 1.0f);
+    EXPECT_FLOAT_EQ(z.start, 10.0f);
+    EXPECT_FLOAT_EQ(z.end, 100.0f);
+    EXPECT_EQ(z.colour, 0x80808080u);
+    EXPECT_FLOAT_EQ(z.centre[2], 6.0f);
+    const RtlLightSet before = *TheSet();
+    Press(ZOPAD_CROSS);
+    EXPECT_EQ(std::memcmp(&before, TheSet(), sizeof before), 0);
+    Press(ZOPAD_DOWN);
+    EXPECT_EQ(rtlEditorMode(), 2);
+    Press(ZOPAD_DOWN);
+    EXPECT_EQ(rtlEditorMode(), 0);
+}
+
+TEST_F(LightEditor, CameraModeShowsTheNearestCentreNotTheSmallestRadius) {
+    Press(ZOPAD_DOWN);
+    MoveCursor(0, 0, 0);
+    // The camera's position, or the cursor's without a camera set.
+    float eye[3] = {0, 0, 0};
+    if (const ZoCamera *cam = ZoCameraGetCurrent())
+        std::memcpy(eye, cam->mtx.m[3], sizeof eye);
+    const float a[3] = {eye[0] + 1, eye[1], eye[2]}, b[3] = {eye[0] + 3, eye[1], eye[2]};
+    TheSet()->fog[0] = Sphere(a, 10.0f);
+    TheSet()->fog[1] = Sphere(b, 5.0f);
+    EXPECT_EQ(rtlGetFogZone(TheSet(), eye), &TheSet()->fog[1]);
+    EXPECT_EQ(rtlEditorFogZone(), nullptr); // selection mode, nothing selected
+    Press(ZOPAD_UP);
+    ASSERT_EQ(rtlEditorFogCameraMode(), 1);
+    EXPECT_EQ(rtlEditorFogZone(), &TheSet()->fog[0]);
+    // Outside both: none.
+    TheSet()->fog[0].radius = TheSet()->fog[1].radius = 0.5f;
+    EXPECT_EQ(rtlEditorFogZone(), nullptr);
+}
+
+TEST_F(LightEditor, DeletingAZoneMovesTheRestDownAndTheLastLeavesNoFog) {
+    Press(ZOPAD_DOWN);
+    const float p[3][3] = {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}};
+    for (int i = 0; i < 3; i++)
+        TheSet()->fog[i] = Sphere(p[i], 2.0f + float(i));
+    MoveCursor(0, 0, 0);
+    ASSERT_EQ(rtlEditorFogSelected(), 0);
+    EXPECT_EQ(rtlEditorFogZone(), &TheSet()->fog[0]);
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_FLOAT_EQ(TheSet()->fog[0].radius, 3.0f);
+    EXPECT_FLOAT_EQ(TheSet()->fog[1].radius, 4.0f);
+    EXPECT_EQ(TheSet()->fog[2].type, 0u);
+    const struct { float x; } kSteps[] = {{50}, {100}};
+    for (const auto &s : kSteps) {
+        MoveCursor(s.x, 0, 0);
+        Press(ZOPAD_TRIANGLE);
+    }
+    for (const RtlFogZone &z : TheSet()->fog)
+        EXPECT_EQ(z.type, 0u);
+    EXPECT_EQ(rtlEditorFogZone(), nullptr);
+    Press(ZOPAD_UP);
+    EXPECT_EQ(rtlEditorFogZone(), nullptr);
+}
+
+TEST_F(LightEditor, AdjustingAZoneMovesItAndKeepsTheRadiusAtOne) {
+    Press(ZOPAD_DOWN);
+    MoveCursor(0, 0, 0);
+    Press(ZOPAD_CROSS);
+    Frame(ZOPAD_CIRCLE);
+    pad_.raw[ZOPAD_RAW_PRESSURE + 1] = 255;
+    for (int i = 0; i < 30; i++)
+        Frame(ZOPAD_CIRCLE);
+    pad_.raw[ZOPAD_RAW_PRESSURE + 1] = 0;
+    EXPECT_FLOAT_EQ(TheSet()->fog[0].radius, 1.0f);
+    const float to[3] = {2, 0, 0};
+    edcamSetPosition(to);
+    Frame(ZOPAD_CIRCLE);
+    EXPECT_FLOAT_EQ(TheSet()->fog[0].centre[0], 2.0f);
+    Frame(0);
+}
+
+TEST_F(LightEditor, FogSettingsCopyAndPasteEditTheSelectedZone) {
+    Press(ZOPAD_DOWN);
+    MoveCursor(0, 0, 0);
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    ASSERT_EQ(rtlEditorOptionsOpen(), 1);
+    EduiMenu *options = rtlEditorMenu("Fog Editor Options");
+    Choose(options, "Fog Settings...");
+    EduiMenu *settings = rtlEditorMenu("Fog Settings");
+    ASSERT_EQ(settings->parent, options);
+    const struct {
+        const char *label;
+        float value;
+    } kSet[] = {{"Fog Density (alpha)", 64}, {"Blur Density", 0.5f}, {"Fog End", 250}};
+    for (const auto &c : kSet) {
+        EduiItem *i = settings->first;
+        while (i && std::strcmp(i->label, c.label))
+            i = i->next;
+        ASSERT_NE(i, nullptr) << c.label;
+        auto *n = static_cast<EduiNumberItem *>(i);
+        n->value = c.value;
+        n->callback(settings, i, 0);
+    }
+    RtlFogZone &z = TheSet()->fog[0];
+    EXPECT_EQ(z.colour, 0x40808080u);
+    EXPECT_EQ(z.blur, 64);
+    EXPECT_FLOAT_EQ(z.end, 250.0f);
+    Press(ZOPAD_TRIANGLE); // back to the options
+    Choose(options, "Copy");
+    Choose(options, "Paste New");
+    EXPECT_EQ(TheSet()->fog[1].colour, 0x40808080u);
+    EXPECT_EQ(rtlEditorFogSelected(), 1);
+}
+
+// ---- Burnout mode ----
+
+class BurnoutEditor : public LightEditor {
+  protected:
+    void SetUp() override {
+        LightEditor::SetUp();
+        edSetDataPaths(nullptr, nullptr, nullptr, "host0:", "level", nullptr);
+        std::remove((zotest::HostRoot() + "/LEVEL.BUR").c_str());
+        Press(ZOPAD_DOWN);
+        Press(ZOPAD_DOWN);
+    }
+    void TearDown() override {
+        std::remove((zotest::HostRoot() + "/LEVEL.BUR").c_str());
+        edSetDataPaths(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        LightEditor::TearDown();
+    }
+    const char *Message() {
+        EduiMenu *box = eduiGetMessageBox();
+        return box && box->first ? box->first->label : "";
+    }
+};
+
+TEST_F(BurnoutEditor, AMadeBurnsetSavesAsVersionFourAndLoadsWithTheLevel) {
+    ASSERT_EQ(rtlEditorMode(), 2);
+    Burnset *made = rtlGetBurnset();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FLOAT_EQ(made->defaultRadius, 1.0f);
+    MoveCursor(5, 0, 0);
+    Press(ZOPAD_CROSS);
+    EXPECT_EQ(made->zonesUsed, 1);
+    EXPECT_EQ(made->selected, 0);
+    Press(ZOPAD_SQUARE);
+    EduiMenu *menu = rtlEditorMenu("Burnout Menu");
+    Choose(menu, "Save Burnouts");
+    EXPECT_STREQ(Message(), "Saved OK");
+    const std::string bytes = zotest::ReadHostFile("LEVEL.BUR");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 4);
+    alignas(64) static uint8_t buffer[sizeof(Burnset) + 64];
+    uint32_t top = uint32_t(uintptr_t(buffer));
+    Burnset *level = rtlLoadBurnouts("host0:\\level.bur", &top, top + sizeof buffer);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->loaded, 1u);
+    EXPECT_EQ(level->zonesUsed, 1);
+    EXPECT_FLOAT_EQ(level->zones[0].position[0], 5.0f);
+}
+
+TEST_F(BurnoutEditor, AMissingFileKeepsTheZonesAndSaysSo) {
+    MoveCursor(5, 0, 0);
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    Choose(rtlEditorMenu("Burnout Menu"), "Load Burnouts");
+    EXPECT_STREQ(Message(), "File Load Error");
+    EXPECT_EQ(rtlGetBurnset()->zonesUsed, 1);
+    EXPECT_EQ(rtlGetBurnset()->zones[0].used, 1u);
+}
+
+TEST_F(BurnoutEditor, AFullSetAddsNothingAndTriangleDeletes) {
+    for (int i = 0; i < RTL_BURN_ZONES + 1; i++)
+        Press(ZOPAD_CROSS);
+    Burnset *b = rtlGetBurnset();
+    EXPECT_EQ(b->zonesUsed, RTL_BURN_ZONES);
+    Frame(0);
+    ASSERT_GE(b->selected, 0);
+    const int was = b->selected;
+    Frame(ZOPAD_TRIANGLE);
+    EXPECT_EQ(b->zonesUsed, RTL_BURN_ZONES - 1);
+    EXPECT_EQ(b->selected, -1);
+    EXPECT_EQ(b->zones[was].used, 0u);
+    Frame(0);
+}
+
+TEST_F(BurnoutEditor, SelectAndR1StepToTheNextZoneAndCircleDragsIt) {
+    const float xs[] = {0, 20, 40};
+    for (float x : xs) {
+        MoveCursor(x, 0, 0);
+        Press(ZOPAD_CROSS);
+    }
+    Burnset *b = rtlGetBurnset();
+    MoveCursor(0, 0, 0);
+    ASSERT_EQ(b->selected, 0);
+    const struct {
+        uint32_t step;
+        int selected;
+    } kSteps[] = {{ZOPAD_R1, 1}, {ZOPAD_R1, 2}, {ZOPAD_R1, 0}, {ZOPAD_R2, 2}};
+    for (const auto &k : kSteps) {
+        Frame(ZOPAD_SELECT);
+        Frame(ZOPAD_SELECT | k.step);
+        EXPECT_EQ(b->selected, k.selected);
+    }
+    Frame(0);
+    ASSERT_EQ(b->selected, 2);
+    const float to[3] = {45, 0, 0};
+    edcamSetPosition(to);
+    Frame(ZOPAD_CIRCLE);
+    EXPECT_FLOAT_EQ(b->zones[2].position[0], 45.0f);
+    Frame(0);
+}
+
+TEST_F(LightEditor, SelectAndNextStepThroughTheFogZones) {
+    Press(ZOPAD_DOWN);
+    const float p[2][3] = {{0, 0, 0}, {50, 0, 0}};
+    TheSet()->fog[0] = Sphere(p[0], 2.0f);
+    TheSet()->fog[3] = Sphere(p[1], 2.0f);
+    const int kExpected[] = {0, 3, 0};
+    for (int want : kExpected) {
+        Frame(ZOPAD_SELECT);
+        Frame(ZOPAD_SELECT | ZOPAD_R1);
+        EXPECT_EQ(rtlEditorFogSelected(), want);
+    }
+    Frame(0);
 }
 
 } // namespace
