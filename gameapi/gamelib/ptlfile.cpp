@@ -1080,8 +1080,14 @@ void PtlDeleteType(int type) {
             continue;
         }
         e.typeIndex = with;
-        if (Started(e))
-            DebrisKeyInit(&e.key, with, e.pos[0], e.pos[1], e.pos[2]);
+        if (!Started(e))
+            continue;
+        DebrisKeyInit(&e.key, with, e.pos[0], e.pos[1], e.pos[2]);
+        const DebrisKey *k = DebrisGetKey(e.key);
+        if (!k || k->typeIndex != with) { // a disabled replacement: placed until it can start
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+        }
     }
     if (recount)
         PtlRecountDuplicates();
@@ -1093,7 +1099,8 @@ void PtlDeleteType(int type) {
             const DebrisKey *key = DebrisGetKey(keys[k]);
             if (with > 0 && key)
                 DebrisKeyInit(&keys[k], with, key->pos.x, key->pos.y, key->pos.z);
-            else
+            key = DebrisGetKey(keys[k]);
+            if (key && key->typeIndex == type)
                 DebrisKeyKill(&keys[k]);
         }
         if (n < 64)
@@ -1287,4 +1294,56 @@ void PtlStartTypeKeys(int type) {
     for (PtlEmitter &e : ptl.emitters)
         if (e.key == PTL_KEY_UNSTARTED && e.typeIndex == type)
             StartEmitter(e, false, false);
+}
+
+void PtlChangeEmitterType(int slot, int type) {
+    if (slot < 0 || slot >= PTL_MAX_EMITTERS || ptl.emitters[slot].key == -1)
+        return;
+    PtlEmitter &e = ptl.emitters[slot];
+    KillKey(e);
+    e.typeIndex = type > 0 && DebrisGetType(type) ? type : -1;
+    StartEmitter(e, false, false);
+}
+
+void PtlClearAllPages() {
+    for (int p = 0; p < PTL_PAGES; p++)
+        PtlFreeList(p);
+}
+
+void PtlClearAllTypes() {
+    // The emitters stay, placed and by name, so no handle outlives its key.
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1) {
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+            e.typeIndex = -1;
+        }
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        if (DebrisType *t = DebrisGetType(i)) {
+            KillKeysOfType(i);
+            DebrisKillOrphansOfType(t);
+            DebrisTypeReleaseEnvelope(t);
+            DebrisSetTypeSlot(i, nullptr);
+        }
+    PtlTypeSlotsUsed = 1;
+    ptl.currentType = ptl.clipboard = -1;
+}
+
+int PtlSoundEmitters(int page, int first, int max, float *positions, int *sounds) {
+    int n = 0;
+    for (int i = first < 0 ? 0 : first; i < PTL_MAX_EMITTERS && n < max; i++) {
+        const PtlEmitter &e = ptl.emitters[i];
+        const DebrisKey *k = Started(e) ? DebrisGetKey(e.key) : nullptr;
+        const DebrisType *t = e.typeIndex > 0 ? DebrisGetType(e.typeIndex) : nullptr;
+        if (!k || !t || !k->hasSounds || (page != -1 && e.page != page))
+            continue;
+        if (positions)
+            for (int c = 0; c < 3; c++)
+                positions[n * 3 + c] = e.pos[c];
+        if (sounds)
+            for (int c = 0; c < DEBRIS_SOUNDS; c++)
+                sounds[n * DEBRIS_SOUNDS + c] = t->sounds[c].sound;
+        n++;
+    }
+    return n;
 }

@@ -131,3 +131,11 @@ void PtlDeleteAllEmitters();
 // again with their settings.
 void PtlStopTypeKeys(int type);
 void PtlStartTypeKeys(int type);
+// Kills its key and starts one of the new type; the slot stays in use.
+void PtlChangeEmitterType(int slot, int type);
+void PtlClearAllPages();
+void PtlClearAllTypes(); // every index above 0 free
+// The started emitters of a page (-1 every page) whose keys carry sounds,
+// from slot first, at most max: three floats of position and four sound
+// indexes each. The number found.
+int PtlSoundEmitters(int page, int first, int max, float *positions, int *sounds);

@@ -381,4 +381,43 @@ TEST_F(PtlList, MovingSteppingAndRestartingEmitters) {
     EXPECT_EQ(PtlSelectedEmitter(), -1);
 }
 
+TEST_F(PtlList, TypeChangesClearsAndTheSoundEmitterList) {
+    PtlEmitterDesc a, b;
+    a.type = "Drip";
+    b.type = "Hum";
+    b.pos[1] = 4.0f;
+    const int page = Level({Named("Drip"), Named("Hum")}, {a, b});
+    PtlStartList(page);
+    const int hum = PtlGetEmitter(1)->typeIndex;
+    // The humming key carries sounds 7, 8, 9 and -1.
+    DebrisType *t = DebrisGetType(hum);
+    for (int c = 0; c < DEBRIS_SOUNDS; c++)
+        t->sounds[c].sound = c < 3 ? 7 + c : -1;
+    DebrisGetKey(PtlGetEmitter(1)->key)->hasSounds = 1;
+    float pos[6] = {};
+    int sfx[8] = {};
+    ASSERT_EQ(PtlSoundEmitters(-1, 0, 2, pos, sfx), 1);
+    EXPECT_EQ(pos[1], 4.0f);
+    EXPECT_EQ(sfx[0], 7);
+    EXPECT_EQ(sfx[3], -1);
+    EXPECT_EQ(PtlSoundEmitters(page, 2, 2, pos, sfx), 0);
+    EXPECT_EQ(PtlSoundEmitters(page + 1, 0, 2, pos, sfx), 0);
+    EXPECT_EQ(PtlSoundEmitters(page, 0, 0, pos, sfx), 0);
+    // A changed type: a new key of the new type in the same slot.
+    PtlChangeEmitterType(0, hum);
+    EXPECT_EQ(PtlGetEmitter(0)->typeIndex, hum);
+    ASSERT_GE(PtlGetEmitter(0)->key, 0);
+    EXPECT_EQ(DebrisGetKey(PtlGetEmitter(0)->key)->typeIndex, hum);
+    EXPECT_EQ(PtlEmittersInUse(), 2);
+    PtlClearAllTypes();
+    EXPECT_EQ(PtlTypeSlotsUsed, 1);
+    EXPECT_EQ(DebrisGetType(hum), nullptr);
+    EXPECT_EQ(DebrisKeysInUse(), 0);
+    EXPECT_EQ(PtlGetEmitter(0)->key, PTL_KEY_UNSTARTED);
+    EXPECT_EQ(PtlGetEmitter(1)->typeIndex, -1);
+    PtlClearAllPages();
+    EXPECT_EQ(PtlEmittersInUse(), 0);
+    EXPECT_FALSE(PtlPageLoaded(page));
+}
+
 } // namespace
