@@ -14,6 +14,7 @@
 #include "game/framework/startup.h"
 #include "game/world/SceneMgr.h"
 #include "gameapi/effects/objects/part.h"
+#include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_sys.h"
@@ -122,17 +123,20 @@ void Shockwave(VuMtx *m) {
         TheSceneManager->AddShockWaveByName("Shockwave", Translation(m), nullptr);
 }
 
-// Whether a flash at the matrix's position lies within 45 degrees of the
-// view; the screen's flash window that would show it is not in this
-// program yet, so nothing more happens.
+// The screen's flash window, when the position lies within 45 degrees of
+// the view. The flash timer that closes the window again is the
+// interface's own.
 void FlashScreen(VuMtx *m) {
+    if (!g_guiMaker || !m)
+        return;
     ZoCamera cam;
     ZoCameraGetCurrentCopy(&cam);
     ZoVec d = {m->m[3][0] - cam.mtx.m[3][0], m->m[3][1] - cam.mtx.m[3][1],
                m->m[3][2] - cam.mtx.m[3][2]};
     ZoVecNormalise(&d, &d);
     const ZoVec view = {cam.mtx.m[2][0], cam.mtx.m[2][1], cam.mtx.m[2][2]};
-    (void)(ZoVecDot(&d, &view) > 0.7071f);
+    if (ZoVecDot(&d, &view) > 0.70710677f)
+        g_guiMaker->FlashWindow();
 }
 
 void Tremor(VuMtx *m) {

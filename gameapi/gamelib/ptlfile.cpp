@@ -5,10 +5,13 @@
 #include "gameapi/gamelib/ptlfile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/edbits.h"
 #include "zoerror.h"
 #include "zofile.h"
 
@@ -28,6 +31,15 @@ struct PtlState {
     int emittersInUse;
     int orphans;
     PtlEmitter emitters[PTL_MAX_EMITTERS];
+    int currentList;
+    int clipboard = -1;
+    PtlAngles newAngles; // given to placed and moved emitters
+    // The multiple copy: the collected slots, where they were collected and
+    // the turn about Y the paste gives them.
+    int group[PTL_GROUP_MAX];
+    int groupCount;
+    ZoVec groupOrigin;
+    int16_t groupRotation;
     // The open read: bytes left in the file, and whether it ran out.
     int64_t left;
     bool truncated;
@@ -886,6 +898,12 @@ int PtlPlace() {
     e.pos[1] = ptl.cursor.y;
     e.pos[2] = ptl.cursor.z;
     e.typeIndex = ptl.currentType;
+    e.rotZ = ptl.newAngles.rotZ;
+    e.rotY = ptl.newAngles.rotY;
+    e.emitRotZ = ptl.newAngles.emitRotZ;
+    e.emitRotY = ptl.newAngles.emitRotY;
+    e.emitRotX = ptl.newAngles.emitRotX;
+    e.timeOffset = ptl.newAngles.timeOffset;
     e.switchId = -1;
     e.bounceFactor = 0.9f;
     e.page = int8_t(ptl.levelPage);
@@ -955,4 +973,377 @@ void PtlSelectNearest(float distance) {
 void PtlDeleteSelected() {
     PtlDeleteEmitter(ptl.selected);
     ptl.selected = -1;
+}
+
+// ---- Types of the current list ----
+
+namespace {
+
+int FirstFreeIndex() {
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        if (!DebrisGetType(i))
+            return i;
+    return -1;
+}
+
+int ListPage(int list) {
+    return list == PTL_LIST_GENERAL ? ptl.generalPage
+           : list == PTL_LIST_CHAR  ? ptl.charPage
+                                    : ptl.levelPage;
+}
+
+// A type index for a new type, or -1 when every index is in use.
+int TakeIndex() {
+    return PtlTypeSlotsUsed < DebrisTypeCount() ? FirstFreeIndex() : -1;
+}
+
+void UseIndex(int index, DebrisType *t) {
+    t->envelopeTable = nullptr;
+    t->lastUsed = 0.0f;
+    DebrisSetTypeSlot(index, t);
+    ptl.currentType = index;
+    PtlTypeSlotsUsed++;
+}
+
+} // namespace
+
+void PtlSetCurrentList(int list) {
+    ptl.currentList = list;
+}
+int PtlCurrentList() {
+    return ptl.currentList;
+}
+int PtlCurrentType() {
+    return ptl.currentType;
+}
+int PtlClipboardType() {
+    return ptl.clipboard;
+}
+
+int PtlAddType() {
+    const DebrisType *tmpl = DebrisGetType(0);
+    const int index = tmpl ? TakeIndex() : -1;
+    DebrisType *t = index > 0 ? DebrisTypeRecord(index) : nullptr;
+    if (!t)
+        return -1;
+    *t = *tmpl;
+    std::memset(t->name, 0, sizeof t->name);
+    std::snprintf(t->name, sizeof t->name, "New%d", index);
+    const int page = ListPage(ptl.currentList);
+    t->listKind = uint8_t(ptl.currentList);
+    t->page = uint8_t(page);
+    if (page >= 0 && page < PTL_PAGES)
+        ptl.pageLoaded[page] = PtlListLoaded[page] = 1;
+    UseIndex(index, t);
+    PtlTypeRecount(t);
+    return index;
+}
+
+int PtlCopyType() {
+    const DebrisType *src = ptl.currentType > 0 ? DebrisGetType(ptl.currentType) : nullptr;
+    const int index = src ? TakeIndex() : -1;
+    DebrisType *t = index > 0 ? DebrisTypeRecord(index) : nullptr;
+    if (!t || t == src)
+        return -1;
+    *t = *src;
+    // The source's name may fill all 16 bytes with no terminator.
+    char base[17] = {};
+    std::memcpy(base, src->name, 16);
+    if (std::strlen(base) >= 13)
+        base[12] = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03d", base, index);
+    std::memset(t->name, 0, sizeof t->name);
+    std::memcpy(t->name, name, std::min(std::strlen(name), sizeof t->name - 1));
+    UseIndex(index, t);
+    return index;
+}
+
+void PtlDeleteType(int type) {
+    DebrisType *t = type > 0 ? DebrisGetType(type) : nullptr;
+    if (!t)
+        return;
+    if (ptl.selected >= 0 && ptl.emitters[ptl.selected].typeIndex == type)
+        ptl.selected = -1;
+    DebrisKillOrphansOfType(t);
+    char name[17] = {};
+    std::memcpy(name, t->name, 16);
+    const int repl = DebrisFindTypeByNameEx(name, 1, type);
+    const int with = repl > 0 && repl != type ? repl : -1;
+    bool recount = false;
+    for (PtlEmitter &e : ptl.emitters) {
+        if (e.key == -1 || e.typeIndex != type)
+            continue;
+        if (with < 0) {
+            FreeSlot(e);
+            recount = true;
+            continue;
+        }
+        e.typeIndex = with;
+        if (!Started(e))
+            continue;
+        DebrisKeyInit(&e.key, with, e.pos[0], e.pos[1], e.pos[2]);
+        const DebrisKey *k = DebrisGetKey(e.key);
+        if (!k || k->typeIndex != with) { // a disabled replacement: placed until it can start
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+        }
+    }
+    if (recount)
+        PtlRecountDuplicates();
+    // Keys of the type that no emitter owns (a game's own, a burst's).
+    int keys[64];
+    for (int round = 0; round < 64; round++) {
+        const int n = DebrisFindKeysOfType(type, nullptr, keys, 64, 0, 0);
+        for (int k = 0; k < n && k < 64; k++) {
+            const DebrisKey *key = DebrisGetKey(keys[k]);
+            if (with > 0 && key)
+                DebrisKeyInit(&keys[k], with, key->pos.x, key->pos.y, key->pos.z);
+            key = DebrisGetKey(keys[k]);
+            if (key && key->typeIndex == type)
+                DebrisKeyKill(&keys[k]);
+        }
+        if (n < 64)
+            break;
+    }
+    DebrisTypeReleaseEnvelope(t);
+    DebrisSetTypeSlot(type, nullptr);
+    if (PtlTypeSlotsUsed > 1)
+        PtlTypeSlotsUsed--;
+    if (ptl.clipboard == type)
+        ptl.clipboard = -1;
+    PtlSelectNearest(1.0f);
+}
+
+void PtlCutType() {
+    DebrisType *t = ptl.currentType > 0 ? DebrisGetType(ptl.currentType) : nullptr;
+    if (!t)
+        return;
+    t->listKind = PTL_KIND_CLIPBOARD;
+    ptl.clipboard = ptl.currentType;
+}
+
+void PtlPasteType() {
+    if (DebrisType *t = ptl.clipboard > 0 ? DebrisGetType(ptl.clipboard) : nullptr)
+        t->listKind = uint8_t(ptl.currentList);
+    ptl.clipboard = -1;
+}
+
+void PtlEmptyClipboard() {
+    const int type = ptl.clipboard, current = ptl.currentType;
+    PtlDeleteType(type);
+    ptl.clipboard = -1;
+    ptl.currentType = current == type ? -1 : current;
+}
+
+// ---- Multiple copy ----
+
+void PtlCollectGroup() {
+    PtlClearGroup();
+    for (int i = 0; i < PTL_MAX_EMITTERS && ptl.groupCount < PTL_GROUP_MAX; i++) {
+        const PtlEmitter &e = ptl.emitters[i];
+        if (Started(e) && std::fabs(e.pos[0] - ptl.cursor.x) <= PTL_GROUP_BOX &&
+            std::fabs(e.pos[1] - ptl.cursor.y) <= PTL_GROUP_BOX &&
+            std::fabs(e.pos[2] - ptl.cursor.z) <= PTL_GROUP_BOX)
+            ptl.group[ptl.groupCount++] = i;
+    }
+    ptl.groupOrigin = ptl.cursor;
+}
+
+void PtlPasteGroup() {
+    for (int n = 0; n < ptl.groupCount; n++) {
+        const PtlEmitter &src = ptl.emitters[ptl.group[n]];
+        if (src.key == -1)
+            continue;
+        ZoVec p{src.pos[0], src.pos[1], src.pos[2]}, d;
+        ZoVecSub(&d, &p, &ptl.groupOrigin);
+        ZoVecRotateY(&d, &d, ZoAngle(uint16_t(ptl.groupRotation)));
+        ZoVecAdd(&p, &d, &ptl.cursor);
+        const int slot = PtlCopyEmitter(ptl.group[n], &p);
+        if (slot < 0)
+            continue;
+        PtlEmitter &e = ptl.emitters[slot];
+        e.emitRotY = int16_t(e.emitRotY + ptl.groupRotation);
+        DebrisKeySetOrientAngles(e.key, e.emitRotZ, e.emitRotY, e.emitRotX);
+    }
+}
+
+void PtlClearGroup() {
+    ptl.groupCount = 0;
+    ptl.groupRotation = 0;
+}
+
+void PtlSetGroupRotation(int16_t angle) {
+    ptl.groupRotation = angle;
+}
+int PtlGroupCount() {
+    return ptl.groupCount;
+}
+int PtlGroupSlot(int i) {
+    return i >= 0 && i < ptl.groupCount ? ptl.group[i] : -1;
+}
+
+// ---- Drawing hooks ----
+
+void PtlDrawCollisionSpheres(const DebrisType *t, int key) {
+    const DebrisKey *k = DebrisGetKey(key);
+    if (!t || !k || !(t->life > 0.0f))
+        return;
+    const float now = DebrisClock(0);
+    const int n = t->numSpheres < DEBRIS_TRAIL ? t->numSpheres : DEBRIS_TRAIL;
+    for (int i = 0; i < n; i++) {
+        const DebrisTrailEntry &s = k->trail[i];
+        const float a = now - s.time;
+        if (!(a >= 0.0f && a <= t->life))
+            continue;
+        const ZoVec c{s.pos[0] + s.vel[0] * a, s.pos[1] + s.vel[1] * a + t->gravity * a * a,
+                      s.pos[2] + s.vel[2] * a};
+        edDrawSphere(&c, PTL_WIRE_COLOUR, DebrisEnvelopeAt(t->collisionEnvelope, a / t->life));
+    }
+}
+
+void PtlDrawCollisionTorus(const DebrisType *t, int key) {
+    const DebrisKey *k = DebrisGetKey(key);
+    if (!t || !k || t->torusLife == 0.0f)
+        return;
+    // The same age the torus hazard test uses.
+    const float now = DebrisClock(0);
+    const float age = k->onStart < now ? now - k->onStart : now - k->prevOnStart;
+    if (!(age > 0.0f && age < t->torusLife))
+        return;
+    const float f = age / t->torusLife;
+    edDrawTorus(&k->pos, PTL_WIRE_COLOUR, nullptr,
+                t->torusMajorRadius * DebrisEnvelopeAt(t->majorRadiusEnvelope, f),
+                t->torusMinorRadius * DebrisEnvelopeAt(t->minorRadiusEnvelope1, f),
+                t->torusMinorRadius * DebrisEnvelopeAt(t->minorRadiusEnvelope2, f));
+}
+
+// ---- Moving, stepping and restarting emitters ----
+
+void PtlSetNewAngles(const PtlAngles *angles) {
+    if (angles)
+        ptl.newAngles = *angles;
+}
+
+void PtlMoveSelected() {
+    if (ptl.selected < 0 || !Started(ptl.emitters[ptl.selected]))
+        return;
+    PtlEmitter &e = ptl.emitters[ptl.selected];
+    const PtlAngles &a = ptl.newAngles;
+    DebrisKeySetPosition(e.key, ptl.cursor.x, ptl.cursor.y, ptl.cursor.z);
+    DebrisKeySetEmitAngles(e.key, a.rotZ, a.rotY);
+    DebrisKeySetOrientAngles(e.key, a.emitRotZ, a.emitRotY, a.emitRotX);
+    DebrisKeySetEmitterParams(e.key, a.reflectRot1, a.reflectRot2, e.planeOffset, e.bounceFactor);
+    e.pos[0] = ptl.cursor.x;
+    e.pos[1] = ptl.cursor.y;
+    e.pos[2] = ptl.cursor.z;
+    e.rotZ = a.rotZ;
+    e.rotY = a.rotY;
+    e.emitRotZ = a.emitRotZ;
+    e.emitRotY = a.emitRotY;
+    e.emitRotX = a.emitRotX;
+    e.reflectRot1 = a.reflectRot1;
+    e.reflectRot2 = a.reflectRot2;
+    PtlRecountDuplicates();
+}
+
+namespace {
+void Step(int by) {
+    int i = ptl.selected < 0 ? (by > 0 ? PTL_MAX_EMITTERS - 1 : 0) : ptl.selected;
+    for (int n = 0; n < PTL_MAX_EMITTERS; n++) {
+        i = (i + by + PTL_MAX_EMITTERS) % PTL_MAX_EMITTERS;
+        if (Started(ptl.emitters[i])) {
+            ptl.selected = i;
+            return;
+        }
+    }
+}
+} // namespace
+
+void PtlSelectNext() {
+    Step(1);
+}
+void PtlSelectPrevious() {
+    Step(-1);
+}
+
+void PtlStopEmitter(int slot) {
+    if (slot >= 0 && slot < PTL_MAX_EMITTERS && Started(ptl.emitters[slot])) {
+        KillKey(ptl.emitters[slot]);
+        ptl.emitters[slot].key = PTL_KEY_UNSTARTED;
+    }
+}
+
+void PtlDeleteAllEmitters() {
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1)
+            FreeSlot(e);
+    ptl.selected = -1;
+    PtlRecountDuplicates();
+}
+
+void PtlStopTypeKeys(int type) {
+    for (PtlEmitter &e : ptl.emitters)
+        if (Started(e) && e.typeIndex == type) {
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+        }
+}
+
+void PtlStartTypeKeys(int type) {
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key == PTL_KEY_UNSTARTED && e.typeIndex == type)
+            StartEmitter(e, false, false);
+}
+
+void PtlChangeEmitterType(int slot, int type) {
+    if (slot < 0 || slot >= PTL_MAX_EMITTERS || ptl.emitters[slot].key == -1)
+        return;
+    PtlEmitter &e = ptl.emitters[slot];
+    KillKey(e);
+    e.typeIndex = type > 0 && DebrisGetType(type) ? type : -1;
+    StartEmitter(e, false, false);
+}
+
+void PtlClearAllPages() {
+    for (int p = 0; p < PTL_PAGES; p++)
+        PtlFreeList(p);
+}
+
+void PtlClearAllTypes() {
+    // The emitters stay, placed and by name, so no handle outlives its key.
+    for (PtlEmitter &e : ptl.emitters)
+        if (e.key != -1) {
+            KillKey(e);
+            e.key = PTL_KEY_UNSTARTED;
+            e.typeIndex = -1;
+        }
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        if (DebrisType *t = DebrisGetType(i)) {
+            KillKeysOfType(i);
+            DebrisKillOrphansOfType(t);
+            DebrisTypeReleaseEnvelope(t);
+            DebrisSetTypeSlot(i, nullptr);
+        }
+    PtlTypeSlotsUsed = 1;
+    ptl.currentType = ptl.clipboard = -1;
+}
+
+int PtlSoundEmitters(int page, int first, int max, float *positions, int *sounds) {
+    int n = 0;
+    for (int i = first < 0 ? 0 : first; i < PTL_MAX_EMITTERS && n < max; i++) {
+        const PtlEmitter &e = ptl.emitters[i];
+        const DebrisKey *k = Started(e) ? DebrisGetKey(e.key) : nullptr;
+        const DebrisType *t = e.typeIndex > 0 ? DebrisGetType(e.typeIndex) : nullptr;
+        if (!k || !t || !k->hasSounds || (page != -1 && e.page != page))
+            continue;
+        if (positions)
+            for (int c = 0; c < 3; c++)
+                positions[n * 3 + c] = e.pos[c];
+        if (sounds)
+            for (int c = 0; c < DEBRIS_SOUNDS; c++)
+                sounds[n * DEBRIS_SOUNDS + c] = t->sounds[c].sound;
+        n++;
+    }
+    return n;
 }

@@ -18,6 +18,10 @@ constexpr int PTL_TYPE_BYTES = 989; // a version-37 record without sounds
 constexpr int PTL_SOUND_BYTES = 24;
 constexpr int PTL_EMITTER_BYTES = 72;
 constexpr int PTL_KEY_UNSTARTED = 99999;
+constexpr int PTL_KIND_CLIPBOARD = 4; // the list kind of a cut type
+constexpr int PTL_GROUP_MAX = 8;      // emitters one multiple copy collects
+constexpr float PTL_GROUP_BOX = 0.2f; // half-size of the box it collects in
+constexpr uint32_t PTL_WIRE_COLOUR = 0xFFFF0000u;
 
 // A placed emitter: the key of a named type it starts.
 struct PtlEmitter {
@@ -36,6 +40,13 @@ struct PtlEmitter {
     int32_t typeIndex;     // -1: an orphan kept by name
     int32_t key;           // -1 free slot; PTL_KEY_UNSTARTED placed but not started
     uint8_t duplicateMark; // 0 none, 1 a duplicate of an earlier one, 2 first of a group
+};
+
+// The angles and time offset the editor gives placed and moved emitters.
+struct PtlAngles {
+    int16_t rotZ, rotY, emitRotZ, emitRotY, emitRotX;
+    float timeOffset;
+    int16_t reflectRot1, reflectRot2;
 };
 
 void PtlReset(); // no page loaded, no emitter, the memory-card mode off
@@ -84,3 +95,47 @@ int PtlPlace();                                        // the new slot, or -1
 int PtlCopyEmitter(int source, const ZoVec *position); // the new slot, or -1
 void PtlSelectNearest(float distance);
 void PtlDeleteSelected();
+
+// Types of the current list (0 General, 1 Level, 5 Char).
+void PtlSetCurrentList(int list);
+int PtlCurrentList();
+int PtlCurrentType();
+int PtlClipboardType();
+int PtlAddType();             // a copy of the template named "New<n>": its index, or -1
+int PtlCopyType();            // a copy of the current type: its index, or -1
+void PtlDeleteType(int type); // its emitters and keys go to a type of its name, or go
+void PtlCutType();
+void PtlPasteType();
+void PtlEmptyClipboard();
+
+// The multiple copy: up to 8 started emitters around the cursor, pasted at
+// the cursor turned about Y.
+void PtlCollectGroup();
+void PtlPasteGroup();
+void PtlClearGroup();
+void PtlSetGroupRotation(int16_t angle);
+int PtlGroupCount();
+int PtlGroupSlot(int i); // -1 out of range
+
+// Wire drawings of one key's collision spheres and torus.
+void PtlDrawCollisionSpheres(const DebrisType *type, int key);
+void PtlDrawCollisionTorus(const DebrisType *type, int key);
+
+void PtlSetNewAngles(const PtlAngles *angles);
+void PtlMoveSelected(); // the selected started emitter to the cursor, with the new angles
+void PtlSelectNext();   // the next started emitter in table order, wrapping
+void PtlSelectPrevious();
+void PtlStopEmitter(int slot); // kills its key; it stays placed
+void PtlDeleteAllEmitters();
+// Around a change of a type's kind: its emitters' keys killed, then started
+// again with their settings.
+void PtlStopTypeKeys(int type);
+void PtlStartTypeKeys(int type);
+// Kills its key and starts one of the new type; the slot stays in use.
+void PtlChangeEmitterType(int slot, int type);
+void PtlClearAllPages();
+void PtlClearAllTypes(); // every index above 0 free
+// The started emitters of a page (-1 every page) whose keys carry sounds,
+// from slot first, at most max: three floats of position and four sound
+// indexes each. The number found.
+int PtlSoundEmitters(int page, int first, int max, float *positions, int *sounds);
