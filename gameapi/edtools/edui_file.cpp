@@ -108,17 +108,7 @@ EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallbac
 }
 
 void eduiItemSetFileFormat(EduiItem *item, const char *format) {
-    EduiFileItem *f = F(item);
-    const int n = ZoStrLen(format);
-    if (!f->format || ZoStrLen(f->format) < n) {
-        char *c = static_cast<char *>(ZO_MALLOC(n + 1));
-        if (!c)
-            return;
-        if (f->format)
-            ZO_FREE(f->format);
-        f->format = c;
-    }
-    ZoStrCpy(f->format, format);
+    EduiReplaceText(&F(item)->format, format);
 }
 
 void eduiFileDestroy(EduiMenu *menu, EduiItem *item) {
@@ -149,21 +139,7 @@ int eduiFileDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiFileItem *f = F(item);
     item->x = x;
     item->y = y;
-    const int L = eduiLineHeight();
-    char shown[300];
-    std::snprintf(shown, sizeof shown, f->format ? f->format : "%s", f->name);
-    const uint32_t c = EduiTextColour(item);
-    if (f->twoLines) {
-        EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
-        EduiText(8 * (2 * x + w), y, 2, c, item->label);
-        EduiText(8 * (2 * x + w), y + L, 2, c, shown);
-        return 2 * L;
-    }
-    EduiCellRect(x, y, w, L, EduiBackColour(item));
-    char line[600];
-    std::snprintf(line, sizeof line, "%s %s", item->label ? item->label : "", shown);
-    EduiText(8 * (2 * x + w), y, 2, c, line);
-    return L;
+    return EduiDrawNamed(item, x, y, w, f->format, f->name, f->twoLines != 0, 2);
 }
 
 void eduiDirBrowserOpen(EduiMenu *menu, EduiItem *item) {

@@ -89,6 +89,13 @@ uint32_t EduiPackHSV(float h, float s, float v);
 void EduiHSVToRGB(float h, float s, float v, float *r, float *g, float *b);
 void EduiRGBToHSV(float r, float g, float b, float *h, float *s, float *v);
 void EduiKeyboardReset();
+// Copies text into a heap string, growing it when it is too short; the old
+// one stays when memory is short.
+void EduiReplaceText(char **slot, const char *text);
+// The label and a value shown with format, on one line (alignment 0 left,
+// 2 centred) or centred on two; the rows drawn.
+int EduiDrawNamed(EduiItem *item, int x, int y, int w, const char *format, const char *value,
+                  bool twoLines, int align);
 void EduiFileReset();
 void EduiFileInitTable();
 void EduiGraphReset();

@@ -151,17 +151,7 @@ void eduiItemSetFloatEx(EduiItem *item, float value, int mark, int notify) {
 }
 
 void eduiItemSetFormat(EduiItem *item, const char *format) {
-    EduiNumberItem *n = N(item);
-    const int len = ZoStrLen(format);
-    if (!n->format || ZoStrLen(n->format) < len) {
-        char *c = static_cast<char *>(ZO_MALLOC(len + 1));
-        if (!c)
-            return;
-        if (n->format)
-            ZO_FREE(n->format);
-        n->format = c;
-    }
-    ZoStrCpy(n->format, format);
+    EduiReplaceText(&N(item)->format, format);
 }
 
 void eduiItemSetStep(EduiItem *item, float step) {

@@ -165,17 +165,7 @@ EduiItem *eduiItemCreateText(void *id, const EduiColourSet *colours, EduiCallbac
 }
 
 void eduiItemSetTextFormat(EduiItem *item, const char *format) {
-    EduiTextItem *t = T(item);
-    const int n = ZoStrLen(format);
-    if (!t->format || ZoStrLen(t->format) < n) {
-        char *c = static_cast<char *>(ZO_MALLOC(n + 1));
-        if (!c)
-            return;
-        if (t->format)
-            ZO_FREE(t->format);
-        t->format = c;
-    }
-    ZoStrCpy(t->format, format);
+    EduiReplaceText(&T(item)->format, format);
 }
 
 void eduiTextDestroy(EduiMenu *menu, EduiItem *item) {
@@ -199,21 +189,7 @@ int eduiTextDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     item->y = y;
     if (t->keyboard)
         return KeyboardDraw(t, x, y, w);
-    const int L = eduiLineHeight();
-    char shown[300];
-    std::snprintf(shown, sizeof shown, t->format ? t->format : "%s", t->text);
-    const uint32_t c = EduiTextColour(item);
-    if (t->textFlags & EDUI_TEXT_TWO_LINES) {
-        EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
-        EduiText(8 * (2 * x + w), y, 2, c, item->label);
-        EduiText(8 * (2 * x + w), y + L, 2, c, shown);
-        return 2 * L;
-    }
-    EduiCellRect(x, y, w, L, EduiBackColour(item));
-    char line[600];
-    std::snprintf(line, sizeof line, "%s %s", item->label ? item->label : "", shown);
-    EduiText(16 * x, y, 0, c, line);
-    return L;
+    return EduiDrawNamed(item, x, y, w, t->format, t->text, t->textFlags & EDUI_TEXT_TWO_LINES, 0);
 }
 
 void eduiKeyboardOpen(EduiMenu *menu, EduiItem *item) {
@@ -250,4 +226,36 @@ void eduiKeyboardAccept(EduiMenu *menu, EduiItem *item, uint32_t held) {
 
 const char *eduiKeyboardClipboard() {
     return Edui.clipboard;
+}
+
+void EduiReplaceText(char **slot, const char *text) {
+    const int n = ZoStrLen(text);
+    if (!*slot || ZoStrLen(*slot) < n) {
+        char *c = static_cast<char *>(ZO_MALLOC(n + 1));
+        if (!c)
+            return;
+        if (*slot)
+            ZO_FREE(*slot);
+        *slot = c;
+    }
+    ZoStrCpy(*slot, text);
+}
+
+int EduiDrawNamed(EduiItem *item, int x, int y, int w, const char *format, const char *value,
+                  bool twoLines, int align) {
+    const int L = eduiLineHeight();
+    char shown[300];
+    std::snprintf(shown, sizeof shown, format ? format : "%s", value);
+    const uint32_t c = EduiTextColour(item);
+    if (twoLines) {
+        EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
+        EduiText(8 * (2 * x + w), y, 2, c, item->label);
+        EduiText(8 * (2 * x + w), y + L, 2, c, shown);
+        return 2 * L;
+    }
+    EduiCellRect(x, y, w, L, EduiBackColour(item));
+    char line[600];
+    std::snprintf(line, sizeof line, "%s %s", item->label ? item->label : "", shown);
+    EduiText(align == 2 ? 8 * (2 * x + w) : 16 * x, y, align, c, line);
+    return L;
 }

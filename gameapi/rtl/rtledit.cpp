@@ -718,6 +718,21 @@ EduiMenu *MakeMenu(Menu m, const char *title, int x, int y, int w, int h,
     return E.menus[m];
 }
 
+// The light types as the menus list them; every one but VYK FLICKER can be hidden.
+struct TypeItem {
+    const char *label;
+    int type;
+    bool hideable;
+};
+constexpr TypeItem kTypeItems[] = {{"Point", RTL_POINT, true},
+                                   {"Vyk Flicker", RTL_VYK_FLICKER, false},
+                                   {"Point Flicker", RTL_POINT_FLICKER, true},
+                                   {"Point Blend", RTL_POINT_BLEND, true},
+                                   {"Ambient", RTL_AMBIENT, true},
+                                   {"Directional", RTL_DIRECTIONAL, true},
+                                   {"Antilight", RTL_ANTILIGHT, true},
+                                   {"Camdir", RTL_CAMDIR, true}};
+
 EduiItem *FloatItem(Menu m, const char *label, size_t field, float min, float range) {
     return Add(m, eduiItemCreateFloat(reinterpret_cast<void *>(intptr_t(field)), &kColours, 0,
                                       FloatField, label, min, range, min));
@@ -770,18 +785,7 @@ void BuildMenus() {
                                            &kColours, 0, 0, FlagToggled, "Has Specular"));
 
     MakeMenu(M_TYPE, "Light Type", 240, 80, 180, 250);
-    const struct {
-        const char *label;
-        int type;
-    } kTypeItems[] = {{"Point", RTL_POINT},
-                      {"Vyk Flicker", RTL_VYK_FLICKER},
-                      {"Point Flicker", RTL_POINT_FLICKER},
-                      {"Point Blend", RTL_POINT_BLEND},
-                      {"Ambient", RTL_AMBIENT},
-                      {"Directional", RTL_DIRECTIONAL},
-                      {"Antilight", RTL_ANTILIGHT},
-                      {"Camdir", RTL_CAMDIR}};
-    for (const auto &t : kTypeItems)
+    for (const TypeItem &t : kTypeItems)
         Add(M_TYPE, eduiItemCreateChoice(reinterpret_cast<void *>(intptr_t(t.type)), &kColours, 0,
                                          1, SetType, t.label));
 
@@ -822,19 +826,10 @@ void BuildMenus() {
                                 Rtl.modifierNames[m], 0, 1, Rtl.modifierWeights[m]));
     }
     MakeMenu(M_HIDE, "Hide Lights", 240, 80, 180, 250);
-    const struct {
-        const char *label;
-        int type;
-    } kHide[] = {{"Point", RTL_POINT},
-                 {"Point Flicker", RTL_POINT_FLICKER},
-                 {"Point Blend", RTL_POINT_BLEND},
-                 {"Ambient", RTL_AMBIENT},
-                 {"Directional", RTL_DIRECTIONAL},
-                 {"Antilight", RTL_ANTILIGHT},
-                 {"Camdir", RTL_CAMDIR}};
-    for (const auto &h : kHide)
-        Add(M_HIDE, eduiItemCreateToggle(reinterpret_cast<void *>(intptr_t(h.type)), &kColours, 0,
-                                         0, HideToggled, h.label));
+    for (const TypeItem &h : kTypeItems)
+        if (h.hideable)
+            Add(M_HIDE, eduiItemCreateToggle(reinterpret_cast<void *>(intptr_t(h.type)), &kColours,
+                                             0, 0, HideToggled, h.label));
     MakeMenu(M_GLOBAL, "Global Adjustments", 240, 80, 250, 250);
     if (EduiItem *a = Add(M_GLOBAL, eduiItemCreateFloat(nullptr, &kColours, 0, ScaleAmount,
                                                         "Scale Amount", 2, 6, E.scaleAmount)))

@@ -208,52 +208,56 @@ void CmdMatrix(ZoFPar *p) {
         std::memcpy(vfx.current.m, m, sizeof m);
 }
 
-void CmdParam(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_PARAM, 1);
+// A key that names a game hook: the name, its value, the hook found by name.
+void HookKey(ZoFPar *p, int type, int hook) {
+    VfxKey *k = NewKey(type, hook);
     if (!k)
         return;
     ZoFParGetWord(p);
     char name[ZOFPAR_LINE_SIZE];
     ZoStrNCpy(name, p->word, sizeof name);
     k->value = ZoFParGetFloat(p);
-    k->ref.ptr = FindHook(1, name);
+    k->ref.ptr = FindHook(hook, name);
     Commit(k, !k->ref.ptr, name);
 }
 
-void CmdCutscene(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_CUTSCENE, 0);
+// The name and the faded value of a cut-scene or special key; a value or
+// alpha of 0 takes its default.
+VfxKey *FadedKey(ZoFPar *p, int type, int hook, float defaultValue, char *name, int room) {
+    VfxKey *k = NewKey(type, hook);
     if (!k)
-        return;
+        return nullptr;
     ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
+    ZoStrNCpy(name, p->word, room);
     k->value = ZoFParGetFloat(p);
     k->fadeIn = ZoFParGetFloat(p);
     k->fadeOut = ZoFParGetFloat(p);
     k->alpha = ZoFParGetFloat(p);
     if (k->value == 0.0f)
-        k->value = 30.0f;
+        k->value = defaultValue;
     if (k->alpha == 0.0f)
         k->alpha = 1.0f;
+    return k;
+}
+
+void CmdParam(ZoFPar *p) {
+    HookKey(p, VFXKEY_PARAM, 1);
+}
+
+void CmdCutscene(ZoFPar *p) {
+    char name[ZOFPAR_LINE_SIZE];
+    VfxKey *k = FadedKey(p, VFXKEY_CUTSCENE, 0, 30.0f, name, sizeof name);
+    if (!k)
+        return;
     k->ref.ptr = FindHook(0, name);
     Commit(k, !k->ref.ptr, name);
 }
 
 void CmdSpecial(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_SPECIAL, -1);
+    char name[ZOFPAR_LINE_SIZE];
+    VfxKey *k = FadedKey(p, VFXKEY_SPECIAL, -1, 1.0f, name, sizeof name);
     if (!k)
         return;
-    ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
-    k->value = ZoFParGetFloat(p);
-    k->fadeIn = ZoFParGetFloat(p);
-    k->fadeOut = ZoFParGetFloat(p);
-    k->alpha = ZoFParGetFloat(p);
-    if (k->value == 0.0f)
-        k->value = 1.0f;
-    if (k->alpha == 0.0f)
-        k->alpha = 1.0f;
     VfxSystem *s = vfx.sys;
     k->ref.ptr = nullptr;
     if (s->numSpecials < VFX_MAX_SPECIALS) {
@@ -269,15 +273,7 @@ void CmdSpecial(ZoFPar *p) {
 }
 
 void CmdCallback(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_CALLBACK, 2);
-    if (!k)
-        return;
-    ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
-    k->value = ZoFParGetFloat(p);
-    k->ref.ptr = FindHook(2, name);
-    Commit(k, !k->ref.ptr, name);
+    HookKey(p, VFXKEY_CALLBACK, 2);
 }
 
 void CmdFlags(ZoFPar *p) {
