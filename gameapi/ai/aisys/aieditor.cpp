@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "gameapi/ai/aisys/aieditor_draw.h"
 #include "gameapi/edtools/edcam.h"
@@ -218,7 +219,7 @@ void AISysEditorLevelStart(AILevelData *level, const ZoVec *cameraStart, ZoGScn 
         return;
     if (r->menu)
         DestroyChain(r->menu);
-    __builtin_memset(static_cast<void *>(r), 0, sizeof *r);
+    std::memset(static_cast<void *>(r), 0, sizeof *r);
     r->flags |= AIEDFLAG_ACTIVE;
     r->level = level;
     r->scene = scene;

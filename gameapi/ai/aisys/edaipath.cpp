@@ -4,6 +4,7 @@
 // with their menus. Networks and nodes live in the editor record's pools.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
@@ -291,22 +292,27 @@ void DeletePathAnswer(EduiMenu *menu, EduiItem *item, uint32_t) {
         while (AIEdPathNode *n = static_cast<AIEdPathNode *>(ZoListGetHead(&net->nodes)))
             aieditor_DeleteNode(n, net);
         ZoListRemove(&r->netUsed, net);
-        __builtin_memset(static_cast<void *>(net), 0, sizeof *net);
+        std::memset(static_cast<void *>(net), 0, sizeof *net);
         ZoListAddTail(&r->netFree, net);
         r->currentNet = static_cast<AIEdPathNet *>(ZoListGetHead(&r->netUsed));
     }
     aieditor_CloseMenu(nullptr, nullptr);
 }
 
-void DeletePath(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = eduiMenuCreate(240, 90, 240, 250, AIEditor.font, aieditor_DestroyMenuCb,
-                                 "Delete current path??");
+// The delete question of paths and routes, under the menu that asked; its
+// answers are 1 (yes) and 2 (no).
+void AskDelete(EduiMenu *menu, const char *title, EduiCallback answer) {
+    EduiMenu *m = eduiMenuCreate(240, 90, 240, 250, AIEditor.font, aieditor_DestroyMenuCb, title);
     if (!m)
         return;
-    aieditor_AddCommand(m, "No", DeletePathAnswer, 2);
-    aieditor_AddCommand(m, "Yes", DeletePathAnswer, 1);
+    aieditor_AddCommand(m, "No", answer, 2);
+    aieditor_AddCommand(m, "Yes", answer, 1);
     if (!eduiMenuOpen(menu, m))
         eduiMenuDestroy(m);
+}
+
+void DeletePath(EduiMenu *menu, EduiItem *, uint32_t) {
+    AskDelete(menu, "Delete current path??", DeletePathAnswer);
 }
 
 void ToggleCnxType(EduiMenu *, EduiItem *item, uint32_t) {
@@ -520,14 +526,7 @@ void DestroyRouteAnswer(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void DestroyRoute(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = eduiMenuCreate(240, 90, 240, 250, AIEditor.font, aieditor_DestroyMenuCb,
-                                 "Delete current route??");
-    if (!m)
-        return;
-    aieditor_AddCommand(m, "No", DestroyRouteAnswer, 2);
-    aieditor_AddCommand(m, "Yes", DestroyRouteAnswer, 1);
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    AskDelete(menu, "Delete current route??", DestroyRouteAnswer);
 }
 
 void FlipRouteUser(EduiMenu *, EduiItem *item, uint32_t) {
@@ -631,7 +630,7 @@ AIEdPathNode *aieditor_NewNode(AIEdPathNet *net, const ZoVec *at) {
     if (!n)
         return nullptr;
     ZoListRemove(&r->nodeFree, n);
-    __builtin_memset(static_cast<void *>(n), 0, sizeof *n);
+    std::memset(static_cast<void *>(n), 0, sizeof *n);
     n->pos = at ? *at : ZoVec{0.0f, 0.0f, 0.0f};
     n->radius = AISysNodeRadius;
     n->lower = -AISysNodeHeight;
@@ -655,7 +654,7 @@ void aieditor_DeleteNode(AIEdPathNode *node, AIEdPathNet *net) {
         net->selected = nullptr;
     if (net->under == node)
         net->under = nullptr;
-    __builtin_memset(static_cast<void *>(node), 0, sizeof *node);
+    std::memset(static_cast<void *>(node), 0, sizeof *node);
     ZoListAddTail(&r->nodeFree, node);
 }
 
@@ -667,7 +666,7 @@ AIEdPathNet *aieditor_NewPathNet(const char *name) {
     if (!net)
         return nullptr;
     ZoListRemove(&r->netFree, net);
-    __builtin_memset(static_cast<void *>(net), 0, sizeof *net);
+    std::memset(static_cast<void *>(net), 0, sizeof *net);
     CopyName(net->name, name);
     net->levelPath = SameName(net->name, "LevelPath") ? 1 : 0;
     ZoListAddTail(&r->netUsed, net);
@@ -743,11 +742,11 @@ void aieditor_PathInit() {
         return;
     r->netFree = r->netUsed = r->nodeFree = ZoList{};
     for (AIEdPathNet &n : r->nets) {
-        __builtin_memset(static_cast<void *>(&n), 0, sizeof n);
+        std::memset(static_cast<void *>(&n), 0, sizeof n);
         ZoListAddTail(&r->netFree, &n);
     }
     for (AIEdPathNode &n : r->nodes) {
-        __builtin_memset(static_cast<void *>(&n), 0, sizeof n);
+        std::memset(static_cast<void *>(&n), 0, sizeof n);
         ZoListAddTail(&r->nodeFree, &n);
     }
     r->currentNet = nullptr;
