@@ -192,6 +192,7 @@ int Update(ZoPad *pad, float seconds) {
     if (AIEditorRecord *r = glue.record)
         aieditor_LocateOnPath(&r->cursor, &r->cursorPos, r->currentNet, 0.0f);
     aieditor_PlatformFollow();
+    aieditor_AntinodesStep();
     aieditor_RenumberNodes();
     return done;
 }

@@ -236,19 +236,12 @@ void Ellipsoid(const ZoVec &c, float radius, float ratio, uint32_t colour) {
 
 // The launch arc of a launching placement towards its first locator.
 void LaunchArc(const ZoVec &from, const AIEdCreature *placement) {
-    if (!placement || !placement->locator[0])
+    if (!placement || !placement->locator)
         return;
     const char *script = placement->placed.script;
     if (ZoStrICmp(script, "SkarelLaunch") != 0 && ZoStrICmp(script, "ThrenixLaunch") != 0)
         return;
-    const AIEditorRecord *r = aieditor_Record();
-    const AILocator *target = nullptr;
-    for (auto *l = r ? static_cast<AIEdLocator *>(ZoListGetHead(&r->locatorUsed)) : nullptr;
-         l && !target; l = static_cast<AIEdLocator *>(ZoListGetNext(&r->locatorUsed, l)))
-        if (ZoStrICmp(l->locator.name, placement->locator) == 0)
-            target = &l->locator;
-    if (!target)
-        return;
+    const AILocator *target = &placement->locator->locator;
     const ZoVec v = {(target->pos.x - from.x) * 2.0f, (target->pos.y - from.y) * 2.0f,
                      (target->pos.z - from.z) * 2.0f};
     auto at = [&](float t) {

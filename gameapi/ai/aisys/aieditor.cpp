@@ -266,6 +266,8 @@ int AISysEditorUpdate(ZoPad *pad, uint32_t exitMask, float dt) {
     r->targetMove = {r->target.x - before.x, r->target.y - before.y, r->target.z - before.z};
     r->flags &= ~AIEDFLAG_HOLD_CAMERA;
     PlaceCursor(r);
+    // The modes place objects at the cursor's place of this frame.
+    aieditor_LocateOnPath(&r->cursor, &r->cursorPos, r->currentNet, 0.0f);
     const int mode = AIEditorModules.current_module;
     if (mode >= 0 && mode < AIEditorModules.num_modules && AIEditorModules.modules[mode].update)
         r->menu = static_cast<EduiMenu *>(AIEditorModules.modules[mode].update(pad));

@@ -126,15 +126,21 @@ struct AIEdLocator {
     AIEdPlace place;
 };
 
+// placed.formation_bits is the formation slot mask; the run-time pointers of
+// placed stay null, the editor's own references below name editor objects.
 struct AIEdCreature {
     ZoListNode link;
     AIPlacedCreature placed;
     AIEdPlace place;
-    char area[AIED_NAME_SIZE], activationArea[AIED_NAME_SIZE];
-    char locator[AIED_NAME_SIZE], respawnLocator[AIED_NAME_SIZE];
+    AIEdArea *area, *activationArea;
+    AIEdLocator *locator, *respawnLocator;
 };
 
-// Floor and ceiling are kept relative to the position (floor_dy, ceil_dy).
+// Floor and ceiling are kept relative to the position (floor_dy, ceil_dy);
+// special is the platform it rides, special_offset and yaw_offset its place
+// in the platform's frame; flags hold AIEDANTI_... .
+constexpr uint8_t AIEDANTI_NEVER_ON_PLATFORM = 0x80;
+constexpr uint8_t AIEDANTI_NO_DIRECTION_MEMORY = 0x02;
 struct AIEdAntinode {
     ZoListNode link;
     AIAntinode antinode;
@@ -168,6 +174,10 @@ struct AIEditorRecord {
     AIEdLocator *selectedLocator;
     AIEdCreature *selectedCreature;
     AIEdAntinode *selectedAntinode;
+    AIEdArea *underArea; // the objects under the cursor, found every frame
+    AIEdLocator *underLocator;
+    AIEdCreature *underCreature;
+    AIEdAntinode *underAntinode;
     uint64_t flags; // AIEDFLAG_...
     const char *levelDir, *levelName, *folder;
     uint32_t padHeld, padPressed;
@@ -180,15 +190,15 @@ typedef void (*AIEditorMovePlayerFn)(const ZoVec *position);
 // The shell's state: kept across leave and entry, cleared at start-up.
 struct AIEditorState {
     char pathName[AIED_NAME_SIZE];
-    char creatureName[AIED_NAME_SIZE];
-    char creatureName2[AIED_NAME_SIZE];
-    int16_t yaw;
-    int32_t creatureType; // -1 none
+    char creatureName[AIED_NAME_SIZE];  // the selected placement's at the last leave
+    char creatureName2[AIED_NAME_SIZE]; // the script given to new placements
+    int16_t yaw;                        // the edited yaw of the object modes
+    int32_t creatureType;               // -1 none
     float cursorLift;
-    float creatureFloats[4];
-    uint32_t creatureWord;
-    uint32_t options; // AIEDOPT_...
-    float blink;      // [0, 1)
+    float creatureFloats[4]; // the edited script parameters
+    uint32_t creatureWord;   // their marks: bit i + 1 when parameter i was changed
+    uint32_t options;        // AIEDOPT_...
+    float blink;             // [0, 1)
     ZoMtl *materials[3];
     uint8_t *rangeStart, *rangeEnd;
     int32_t nearClip; // "Near Clip At Cursor"
@@ -335,10 +345,13 @@ void aieditor_PlaceOnLink(const ZoVec *p, const AIEdPathNode *a, const AIEdPathN
 void aieditor_PlatformFollow();
 
 // ---- The other modes' objects ----
-// The locators and placements hanging on node are placed again (node gone
-// or moved).
-void aieditor_ReplaceObjects(const AIEdPathNode *node);
-// Those on net are let go of (net deleted).
+// After the path mode moved node: the locators and placements on its links
+// follow it (they keep their place along and across the link).
+void aieditor_FollowNode(const AIEdPathNode *node);
+// After node was deleted or unlinked: those on its links are located again
+// on the current network; the ones that find no link are deleted.
+void aieditor_ReattachObjects(const AIEdPathNode *node);
+// Those on net are deleted (net deleted).
 void aieditor_DropObjects(const AIEdPathNet *net);
 void aieditor_DrawObjects(); // areas, locators, antinodes; placements with "Show Creatures"
 void aieditor_AreasInit();
@@ -353,16 +366,82 @@ void aieditor_AreasDraw(int x, int y, float sx, float sy);
 void aieditor_LocatorsDraw(int x, int y, float sx, float sy);
 void aieditor_CreaturesDraw(int x, int y, float sx, float sy);
 void aieditor_AntinodesDraw(int x, int y, float sx, float sy);
+// Every object of a kind in the look the other modes give it.
+void aieditor_DrawAreas();
+void aieditor_DrawLocators();
+void aieditor_DrawAntinodes();
+void aieditor_DrawCreatures(); // nothing without the game's draw hook
+// The turn of the edited yaw shared by the object modes: RIGHT or LEFT held
+// turns by the shared speed; 1 when it turned.
+int aieditor_TurnEditedYaw(uint32_t held, uint32_t pressed);
+// The edited yaw onto the nearest quarter turn from angle.
+void aieditor_SnapEditedYaw(int32_t angle);
+// The lowest free "%s_%d" (or "Area%d" style with sep null) of base, tested
+// by taken; base is cut to 12 characters.
+typedef bool (*AIEdNameTakenFn)(const char *name);
+void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char *format,
+                       AIEdNameTakenFn taken);
+
+// Areas.
+AIEdArea *aieditor_AreaUnder(const ZoVec *cursor, int contain); // 0: the nearest
+void aieditor_DeleteArea(AIEdArea *area);                       // placements forget it first
+EduiMenu *aieditor_AreaOptions();
+
+// Locators.
+AIEdLocator *aieditor_PickLocator(int contain); // 0: the nearest
+AIEdLocator *aieditor_NewLocator(const AIEdPathPos *place, const ZoVec *at, int yaw,
+                                 const char *base);
+void aieditor_DeleteLocator(AIEdLocator *locator); // placements forget it first
+EduiMenu *aieditor_LocatorOptions();
+
+// Antinodes.
+int aieditor_AntinodeContains(const AIEdAntinode *e, const ZoVec *p);
+AIEdAntinode *aieditor_PickAntinode(const ZoVec *p, int contain);
+AIEdAntinode *aieditor_NewAntinode(const ZoVec *at); // null when all are in use
+void aieditor_BindAntinode(AIEdAntinode *e);         // onto the cursor's platform
+void aieditor_AntinodesStep();                       // those on platforms follow them, every frame
+EduiMenu *aieditor_AntinodeOptions();
+
+// Creature placements. The game's marker record of a type (the type size
+// hook's answer) begins with these.
+struct AIEdCreatureMarker {
+    float base, height, radius;
+};
+constexpr int AIED_WIDENING_STEPS = 100; // init gives up locating after this many
+AIEdCreature *aieditor_NewCreature(int type, const ZoVec *at, int yaw); // null: type -1 or full
+void aieditor_DeleteCreature(AIEdCreature *c);
+AIEdCreature *aieditor_PickCreature(int contain);    // 0: the nearest
+bool aieditor_CreatureHidden(const AIEdCreature *c); // by "Show Current Set"
+// Slot k's offset from the placement before turning (x across, z ahead).
+ZoVec aieditor_FormationOffset(const AIEdCreature *c, int k);
+void aieditor_FormationMask(AIEdCreature *c);
+// The edited script and parameters from a placement, or from a script name
+// (the script's defaults, no marks).
+void aieditor_TakeScriptFrom(const AIEdCreature *c);
+void aieditor_TakeScriptNamed(const char *name);
+// The type's vision defaults into the placement (1.0 without a hook).
+void aieditor_VisionDefaults(AIEdCreature *c);
+void aieditor_SelectCreature(AIEdCreature *c); // and its network, type and script
+EduiMenu *aieditor_CreatureOptions();
+
 // The blocks of the level AI file after the path networks, in file order;
 // locators and placements name connections of net, compiled for the write.
 void aieditor_WriteAreas();
 void aieditor_WriteLocators(const AIPathNetwork *net);
 void aieditor_WriteCreatures(const AIPathNetwork *net);
 void aieditor_WriteAntinodes();
+// The reversed byte of a place at relative yaw rel on a connection compiled
+// from a to b (forward) or from b to a.
+uint8_t aieditor_ReversedByte(int32_t rel, bool forward);
 // The areas (and, with a network, the locators and placements on a path)
 // and the antinodes into the level's arrays, carved at *cursor.
 void aieditor_ApplyObjects(AILevelData *level, uint8_t **cursor, uint8_t *end);
 int aieditor_HasObjects(); // any area, locator, placement or antinode
+
+// Shared menus of the modes.
+void aieditor_OpenRename(EduiMenu *menu, const char *title, const char *label, const char *current,
+                         void (*accepted)(EduiMenu *, EduiItem *, uint32_t));
+EduiMenu *aieditor_Question(const char *title, void (*answer)(EduiMenu *, EduiItem *, uint32_t));
 
 // ---- Compiler ----
 // The edited networks in the run-time form; null without a network.

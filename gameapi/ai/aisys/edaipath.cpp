@@ -393,7 +393,7 @@ void DeleteAnswer(EduiMenu *, EduiItem *item, uint32_t) {
     AIEdPathNode *sel = net ? net->selected : nullptr;
     if (IdOf(item) == 1 && sel && sel == net->under) {
         aieditor_DeleteNode(sel, net);
-        aieditor_ReplaceObjects(sel);
+        aieditor_ReattachObjects(sel);
         net->selected = net->under = nullptr;
     }
     aieditor_CloseMenu(nullptr, nullptr);
@@ -404,7 +404,7 @@ void DisconnectAnswer(EduiMenu *, EduiItem *item, uint32_t) {
     AIEdPathNode *sel = net ? net->selected : nullptr;
     if (IdOf(item) == 1 && sel && net->under && net->under != sel) {
         aieditor_Unlink(sel, net->under);
-        aieditor_ReplaceObjects(sel);
+        aieditor_ReattachObjects(sel);
     }
     aieditor_CloseMenu(nullptr, nullptr);
 }
@@ -424,7 +424,7 @@ void MoveNode(AIEdPathNet *net, AIEdPathNode *n, bool all) {
     const ZoVec was = n->pos;
     n->pos = r->cursor;
     Attach(n);
-    aieditor_ReplaceObjects(n);
+    aieditor_FollowNode(n);
     if (!all)
         return;
     const float dx = n->pos.x - was.x, dz = n->pos.z - was.z;
@@ -434,7 +434,7 @@ void MoveNode(AIEdPathNet *net, AIEdPathNode *n, bool all) {
             continue;
         o->pos.x += dx;
         o->pos.z += dz;
-        aieditor_ReplaceObjects(o);
+        aieditor_FollowNode(o);
     }
 }
 
@@ -912,7 +912,7 @@ void *aieditor_PathUpdate(void *padWord) {
             if (sel->radius < kMinRadius)
                 sel->radius = kMinRadius;
             Attach(sel);
-            aieditor_ReplaceObjects(sel);
+            aieditor_FollowNode(sel);
         }
         if (AIEditor.options & AIEDOPT_SOLID_PATHS) {
             if (held & ZOPAD_UP) {
@@ -1056,4 +1056,13 @@ void aieditor_RouteDraw(int x, int y, float sx, float sy) {
         }
     }
     DrawRest();
+}
+
+void aieditor_OpenRename(EduiMenu *menu, const char *title, const char *label, const char *current,
+                         EduiCallback accepted) {
+    OpenRename(menu, title, label, current, accepted);
+}
+
+EduiMenu *aieditor_Question(const char *title, EduiCallback answer) {
+    return Question(title, answer);
 }

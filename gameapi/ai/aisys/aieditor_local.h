@@ -1,0 +1,114 @@
+#pragma once
+// Helpers shared by the AI editor's object modes (areas, locators,
+// placements, antinodes): list walking, names, the colours of picked
+// objects and the camera jump.
+#include <cstring>
+
+#include "gameapi/ai/aisys/aieditor.h"
+#include "gameapi/ai/aisys/aiscript.h"
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edui.h"
+#include "zostring.h"
+#include "zotrig.h"
+
+namespace aiedobj {
+
+constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+constexpr uint32_t kSelectedUnder = 0xff0000ffu, kSelected = 0x800000ffu, kUnder = 0xffffffffu;
+constexpr int kTurnStep = 20, kTurnMax = 600;
+constexpr float kBig = 3.402823466e+38f;
+
+inline AIEditorRecord *R() {
+    return aieditor_Record();
+}
+
+template <class T> T *First(const ZoList *list) {
+    return static_cast<T *>(ZoListGetHead(list));
+}
+template <class T> T *Next(const ZoList *list, const T *node) {
+    return static_cast<T *>(ZoListGetNext(list, node));
+}
+
+template <class T, int N> void Pool(ZoList *freeList, ZoList *used, T (&slots)[N]) {
+    *freeList = *used = ZoList{};
+    for (T &s : slots) {
+        std::memset(static_cast<void *>(&s), 0, sizeof s);
+        ZoListAddTail(freeList, &s);
+    }
+}
+
+template <class T> T *Take(ZoList *freeList, ZoList *used) {
+    auto *s = static_cast<T *>(ZoListGetHead(freeList));
+    if (!s)
+        return nullptr;
+    ZoListRemove(freeList, s);
+    ZoListAddTail(used, s);
+    return s;
+}
+
+// Off the used list, cleared, onto the free list.
+template <class T> void Give(ZoList *freeList, ZoList *used, T *s) {
+    ZoListRemove(used, s);
+    std::memset(static_cast<void *>(s), 0, sizeof *s);
+    ZoListAddTail(freeList, s);
+}
+
+inline intptr_t IdOf(const EduiItem *item) {
+    return reinterpret_cast<intptr_t>(item->id);
+}
+
+inline bool SameName(const char *a, const char *b) {
+    return ZoStrICmp(a, b) == 0;
+}
+
+inline void CopyName(char (&dst)[AIED_NAME_SIZE], const char *src) {
+    std::memset(dst, 0, sizeof dst);
+    ZoStrNCpy(dst, src ? src : "", AIED_NAME_SIZE);
+    dst[AIED_NAME_SIZE - 1] = 0;
+}
+
+inline float XZDistSq(const ZoVec &a, const ZoVec &b) {
+    const float x = a.x - b.x, z = a.z - b.z;
+    return x * x + z * z;
+}
+
+inline float Sin(int a) {
+    return ZoSinTable[(uint32_t(a) >> 1) & 0x7fff];
+}
+inline float Cos(int a) {
+    return Sin(a + 16384);
+}
+
+inline void CameraAt(const ZoVec &p) {
+    const float at[3] = {p.x, p.y, p.z};
+    edcamSetPosition(at);
+}
+
+inline uint32_t PickColour(bool selected, bool under) {
+    return selected ? (under ? kSelectedUnder : kSelected) : under ? kUnder : 0u;
+}
+
+// At least one AI script is known to the level.
+inline bool ScriptsKnown() {
+    AIEditorRecord *r = R();
+    return r && AIScriptGetNameByIndex(r->level, 0) != nullptr;
+}
+
+inline const char *TypeName(int type) {
+    return AISysHooks.AITypeNameHook ? AISysHooks.AITypeNameHook(type) : nullptr;
+}
+
+// The shell's four commands that open every mode's options.
+inline void AddShellCommands(EduiMenu *m) {
+    aieditor_AddCommand(m, "Select Editor Mode", aieditor_SelectModeMenu);
+    aieditor_AddCommand(m, "Save AI Data", aieditor_SaveAIData);
+    aieditor_AddCommand(m, "Go To Player", aieditor_GoToPlayer);
+    aieditor_AddCommand(m, "Move Player", aieditor_MovePlayer);
+}
+
+// The place's relative yaw from a yaw.
+inline int32_t Relative(int32_t yaw, int32_t angle) {
+    return ZoAngleSub(yaw, angle);
+}
+
+} // namespace aiedobj
