@@ -71,10 +71,12 @@ void Enter() {
         camera = &start;
     }
     LevelRecord *level = LevelWorld;
+    // The save goes where the level load reads: levels\<dir>\<level>\ai.ai2
+    // (the writer's folder is the level's, its file name "ai").
     AISysEditorLevelStart(TheGameAI ? TheGameAI->levelData : nullptr, camera,
                           level ? level->scene : nullptr, nullptr,
-                          GameAILevelDirectory(level ? level->path : nullptr),
-                          level && level->name ? level->name : "", "ai");
+                          GameAILevelDirectory(level ? level->path : nullptr), "ai",
+                          level && level->name ? level->name : "");
 }
 
 // What the running level holds in the AI sub-pool, by identity, across the

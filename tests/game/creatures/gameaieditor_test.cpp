@@ -11,11 +11,16 @@
 #include "game/creatures/gameaieditor.h"
 #include "game/framework/lev.h"
 #include "game/creatures/gameaihooks.h"
+#include "tests/game/creature_fixture.h"
 #include "tests/game/game_state.h"
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
+#include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
 #include "ps2video.h"
+#include "zopad.h"
+#include "zopadbuttons.h"
 #include "zorndr2d.h"
 
 namespace {
@@ -160,6 +165,148 @@ TEST_F(GameAIEditor, LeavingRebindsTheLevelScriptsToTheRebuiltPath) {
     EXPECT_STREQ(ai.locator->name, "Lookout");
     std::filesystem::remove_all(zotest::HostRoot() + "/SCRIPTS");
     std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
+}
+
+// The editor driven through its descriptor with pad frames, as the game
+// hands pad 0 to it while the editor switch is on; the level is then loaded
+// again from the saved file and the creature manager spawns the placement.
+class GameAIEditorRun : public gametest::GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        ZoVideoInit(640, 224, 0, 0, 2);
+        pool_.assign(kBytes + 16, 0);
+        top_ = (Address(pool_.data()) + 15) & ~15u;
+        end_ = top_ + kBytes;
+        UsePool();
+        SeekTableInit();
+        auto [traps, text] = gametest::Trapped([&] { CreatureOnceInit(&top_, end_); });
+        ASSERT_EQ(traps, 0) << text;
+        gametest::AddCreatureDef(def_, "Skarel", 10, 0.5f);
+        for (const char *d : {"/SCRIPTS", "/LEVELS"})
+            std::filesystem::remove_all(zotest::HostRoot() + d);
+    }
+    void TearDown() override {
+        delete mgr_;
+        for (const char *d : {"/SCRIPTS", "/LEVELS"})
+            std::filesystem::remove_all(zotest::HostRoot() + d);
+        GameTest::TearDown();
+    }
+    void Frame(uint32_t pressed, uint32_t held = 0) {
+        pad_.pressed = pressed;
+        pad_.buttons = pressed | held;
+        GameAIEditorDescriptor.update(&pad_, 0.04f);
+    }
+    void At(float x, float z, uint32_t pressed) {
+        const float p[3] = {x, 0.0f, z};
+        edcamSetPosition(p);
+        Frame(0);
+        Frame(pressed);
+    }
+    EduiMenu *Deepest() {
+        AIEditorRecord *r = GameAIEditorRecord();
+        return r && r->menu ? eduiMenuDeepest(r->menu) : nullptr;
+    }
+    bool Choose(const char *label) {
+        for (EduiItem *i = Deepest() ? Deepest()->first : nullptr; i; i = i->next)
+            if (i->label && std::strcmp(i->label, label) == 0) {
+                Deepest()->current = i;
+                Frame(ZOPAD_CROSS);
+                return true;
+            }
+        return false;
+    }
+    bool Mode(const char *name) {
+        Frame(ZOPAD_SQUARE);
+        return Choose("Select Editor Mode") && Choose(name);
+    }
+    static constexpr uint32_t kBytes = 16 * 1024 * 1024;
+    CreatureDef def_{};
+    CreatureManager *mgr_ = nullptr;
+    ZoPad pad_{};
+};
+
+TEST_F(GameAIEditorRun, APlacementMadeWithThePadIsSavedReloadedAndSpawnsThere) {
+    AISysSetUsePakFiles(0);
+    std::filesystem::create_directories(zotest::HostRoot() + "/SCRIPTS");
+    zotest::WriteHostFile("SCRIPTS/DEFAULT.SCP", "STATE Base\n{\nACTIONS\n{\nResetTimer\n}\n}\n");
+    zotest::WriteHostFile("SCRIPTS/SCRIPT.TXT", "default\n");
+    const std::vector<uint8_t> bytes = zotools::AiLevelFile(zotools::AiSampleLevel());
+    std::filesystem::create_directories(zotest::HostRoot() + "/LEVELS/TEST/TEST");
+    zotest::WriteHostFile("LEVELS/TEST/TEST/AI.AI2", std::string(bytes.begin(), bytes.end()));
+    GameSys.noPak = 1;
+    auto *g = static_cast<GameAI *>(ThingsAdd(new GameAI()));
+    LevelRecord record{};
+    record.name = "Test";
+    record.path = "Levels\\Test";
+    g->Load(&record, nullptr, nullptr);
+    ASSERT_NE(g->levelData, nullptr);
+    ASSERT_EQ(g->levelData->num_creatures, 0);
+    LevelWorld = &record;
+
+    GameAIEditorDescriptor.init();
+    GameAIEditorDescriptor.enter();
+    AIEditorRecord *r = GameAIEditorRecord();
+    ASSERT_NE(r, nullptr);
+    // On the sample's link from SW (-6, -6) to SE (6, -6): an area, a
+    // locator, and a placement that the area wakes.
+    ASSERT_TRUE(Mode("AIEDITOR_AREAS"));
+    At(0, -6, ZOPAD_CROSS);
+    ASSERT_NE(r->selectedArea, nullptr);
+    ASSERT_TRUE(Mode("AIEDITOR_LOCATORS"));
+    At(3, -6, ZOPAD_CROSS);
+    ASSERT_NE(r->selectedLocator, nullptr);
+    EXPECT_STREQ(r->selectedLocator->locator.name, "Locator_1");
+    ASSERT_TRUE(Mode("AIEDITOR_CREATURES"));
+    AIEditor.creatureType = 0; // no hero slot is filled, so the type list is empty
+    At(0, -6, ZOPAD_CROSS);
+    ASSERT_NE(r->selectedCreature, nullptr);
+    EXPECT_STREQ(r->selectedCreature->placed.name, "Skarel_1");
+    At(3, -6, ZOPAD_CIRCLE); // the locator under the cursor becomes its locator
+    Frame(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Activation Conditions"));
+    ASSERT_TRUE(Choose("AREA \"Area1\""));
+    Frame(ZOPAD_TRIANGLE);
+    ASSERT_TRUE(Choose("Save AI Data"));
+    EXPECT_EQ(r->menu, nullptr) << "saved where the level is read from";
+    EXPECT_FALSE(zotest::ReadHostFile("LEVELS/TEST/TEST/AI.AI2.BAK").empty());
+    GameAIEditorDescriptor.leave();
+    LevelWorld = nullptr;
+
+    g->Load(&record, nullptr, nullptr);
+    AILevelData *l = g->levelData;
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->num_creatures, 1);
+    const AIPlacedCreature &p = l->creatures[0];
+    EXPECT_STREQ(p.name, "Skarel_1");
+    EXPECT_EQ(p.type_id, 0);
+    EXPECT_NEAR(p.pos.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.pos.z, -6.0f, 1e-4f);
+    ASSERT_NE(p.locator, nullptr);
+    EXPECT_STREQ(p.locator->name, "Locator_1");
+    EXPECT_NEAR(p.locator->pos.x, 3.0f, 1e-4f);
+    ASSERT_NE(p.activation_area, nullptr);
+    EXPECT_EQ(p.activation, 1);
+    ASSERT_NE(p.path_pos.cnx, nullptr);
+
+    mgr_ = new CreatureManager();
+    mgr_->ResetPlacements(l);
+    AIBody player{};
+    player.index = PLAYERID;
+    player.position = {0.0f, 0.0f, -6.0f};
+    l->player_body = &player;
+    GameSys.playTime = 2.0f;
+    for (int frame = 0; frame < 3 && mgr_->creatures.count == 0; frame++) {
+        g->Update(nullptr, nullptr);
+        mgr_->UpdateSets(l);
+    }
+    ASSERT_EQ(mgr_->creatures.count, 1);
+    const Creature *c = mgr_->creatures.head;
+    EXPECT_EQ(c->ai.placed_index, 0);
+    EXPECT_NEAR(c->aiBody.position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(c->aiBody.position.z, -6.0f, 1e-3f);
+    EXPECT_EQ(c->ai.locator, p.locator);
+    l->player_body = nullptr;
 }
 
 } // namespace
