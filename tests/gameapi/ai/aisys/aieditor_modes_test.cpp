@@ -218,11 +218,20 @@ TEST_F(AIEditorModesTest, DeletedLocatorsLeaveNoPlacementPointingAtThem) {
     EXPECT_EQ(cr->locator, nullptr);
     EXPECT_EQ(cr->respawnLocator, nullptr);
     EXPECT_EQ(Nth<AIEdLocator>(record->locatorUsed, 0), other);
-    // The network's deletion takes its locators and placements with it.
+    // The network's deletion takes its locators and placements with it,
+    // and a placement of another network forgets its respawn locator there.
+    AIEdPathNet *second = aieditor_NewPathNet("Second");
+    AIEdPathNode *s0 = aieditor_NewNode(second, &p1), *s1 = aieditor_NewNode(second, &p2);
+    aieditor_Link(s0, s1);
+    AIEdCreature *far = aieditor_NewCreature(kScout, &p1, 0);
+    far->place = {second, s0, s1, 0.5f, 0.0f, 0};
+    far->respawnLocator = other;
     cr->locator = other;
-    aieditor_DropObjects(Net());
+    aieditor_DropObjects(a_ ? on.net : nullptr);
     EXPECT_EQ(Count<AIEdLocator>(record->locatorUsed), 0);
-    EXPECT_EQ(Count<AIEdCreature>(record->creatureUsed), 0);
+    ASSERT_EQ(Count<AIEdCreature>(record->creatureUsed), 1);
+    EXPECT_EQ(Nth<AIEdCreature>(record->creatureUsed, 0), far);
+    EXPECT_EQ(far->respawnLocator, nullptr);
     (void)c;
 }
 
@@ -580,6 +589,154 @@ TEST_F(AIEditorModesTest, DeletedAreasLeaveNoReferenceAndAnAreaConditionTurnsAut
     EXPECT_EQ(c->area, nullptr);
     EXPECT_EQ(c->activationArea, nullptr);
     EXPECT_EQ(c->placed.activation, 0);
+}
+
+TEST_F(AIEditorModesTest, CrossPicksAndRightTurnsFasterInEveryPointMode) {
+    Line();
+    const ZoVec at = {5, 0, 0};
+    AIEdPathPos on = {};
+    aieditor_LocateOnPath(&at, &on, Net(), 0.0f);
+    AIEdLocator *l = aieditor_NewLocator(&on, &at, 0, nullptr);
+    AIEdCreature *c = aieditor_NewCreature(kScout, &at, 0);
+    c->place = l->place;
+    AIEdAntinode *e = aieditor_NewAntinode(&at);
+    e->antinode.shape = AIANTINODE_ELLIPSE;
+    e->antinode.half_x = e->antinode.half_z = 1.0f;
+    // The speed starts again at 20 on a press of the other way while the
+    // one that wins is held: RIGHT wins in these modes, LEFT among antinodes.
+    struct Case {
+        int mode;
+        void **selected;
+        void *object;
+        const int32_t *yaw;
+        uint32_t pressed, held;
+        int after;
+    };
+    const Case cases[] = {
+        {AIEDMODE_LOCATORS, reinterpret_cast<void **>(&record->selectedLocator), l, &l->locator.yaw,
+         ZOPAD_LEFT, ZOPAD_RIGHT, 80},
+        {AIEDMODE_CREATURES, reinterpret_cast<void **>(&record->selectedCreature), c,
+         &c->placed.yaw, ZOPAD_LEFT, ZOPAD_RIGHT, 80},
+        {AIEDMODE_ANTINODES, reinterpret_cast<void **>(&record->selectedAntinode), e,
+         &e->antinode.yaw, ZOPAD_RIGHT, ZOPAD_LEFT, 40},
+    };
+    for (const Case &k : cases) {
+        Mode(k.mode);
+        AIEditor.yaw = 0;
+        record->turnSpeed = 0;
+        At(5, 0, ZOPAD_CROSS);
+        ASSERT_EQ(*k.selected, k.object) << k.mode;
+        const int32_t before = *k.yaw;
+        Press(0, ZOPAD_RIGHT);
+        Press(0, ZOPAD_RIGHT);
+        EXPECT_EQ(int16_t(*k.yaw - before), 60) << k.mode;
+        Press(k.pressed, k.held);
+        EXPECT_EQ(int16_t(*k.yaw - before), k.after) << k.mode;
+    }
+    EXPECT_EQ(c->place.yawOffset, ZoAngleSub(c->placed.yaw, record->cursorPos.angle));
+}
+
+TEST_F(AIEditorModesTest, EntryTakesTheLevelsPlacementsByNameAndSelectsTheRememberedOne) {
+    AISysSetAITypeFromNameHook([](const char *n) {
+        return std::strcmp(n, "2Skarel") == 0 ? kScout : std::strcmp(n, "3Skarel") == 0 ? 4 : 255;
+    });
+    AISysSetAITypeNameHook([](int t) -> const char * {
+        return t == kScout ? "2Skarel" : t == 4 ? "3Skarel" : nullptr;
+    });
+    zotools::AiLevel level = zotools::AiSampleLevelWithCreatures();
+    level.creatures[0].area = "east";
+    level.creatures[0].locator = "GATE";
+    level.creatures[0].activation = 1;
+    level.creatures[0].activationArea = "West";
+    level.creatures[1].respawnLocator = "Lookout";
+    level.creatures[1].activation = 1;
+    level.creatures[1].activationArea = "Nowhere";
+    level.creatures[1].formationWidth = 0;
+    AILevelData *l = ReadLevel(level);
+    ASSERT_EQ(l->num_creatures, 3);
+    AIEditor.creatureName[0] = 0;
+    std::strcpy(AIEditor.creatureName, "patrol2");
+    Enter(l);
+    ASSERT_EQ(Count<AIEdCreature>(record->creatureUsed), 3);
+    AIEdCreature *p1 = Nth<AIEdCreature>(record->creatureUsed, 0);
+    AIEdCreature *p2 = Nth<AIEdCreature>(record->creatureUsed, 1);
+    EXPECT_STREQ(p1->placed.name, "Patrol1");
+    EXPECT_STREQ(p1->area->area.name, "East");
+    EXPECT_STREQ(p1->locator->locator.name, "Gate");
+    EXPECT_EQ(p1->placed.activation, 1);
+    EXPECT_STREQ(p1->activationArea->area.name, "West");
+    EXPECT_NE(p1->place.a, nullptr);
+    EXPECT_EQ(p2->placed.activation, 0) << "an AREA condition naming no area";
+    EXPECT_STREQ(p2->respawnLocator->locator.name, "Lookout");
+    EXPECT_EQ(p2->placed.formation_width, 1);
+    EXPECT_EQ(record->selectedCreature, p2);
+    EXPECT_STREQ(AIEditor.creatureName2, "patrol");
+    // Leaving remembers the selection for the next entry.
+    record->selectedCreature = Nth<AIEdCreature>(record->creatureUsed, 2);
+    AISysEditorLeave();
+    EXPECT_STREQ(AIEditor.creatureName, "Target1");
+    Enter(l);
+    ASSERT_NE(record->selectedCreature, nullptr);
+    EXPECT_STREQ(record->selectedCreature->placed.name, "Target1");
+    EXPECT_EQ(Fatals(), 0) << Reports();
+}
+
+// Accepts text in the open rename menu, as the on-screen keyboard does.
+void Accept(EduiMenu *m, const char *text) {
+    auto *t = static_cast<EduiTextItem *>(m->first);
+    std::strcpy(t->text, text);
+    t->callback(m, t, 0);
+}
+
+TEST_F(AIEditorModesTest, WithAScriptKnownRenamesAndScriptsAreOffered) {
+    Write({{"patrol.scp", "PARAM 0 Speed 2.5\nPARAM 2 Range 7\nSTATE Base\n{\n}\n"},
+           {"guard.scp", "STATE Base\n{\n}\n"}});
+    LoadGlobal();
+    Line();
+    Mode(AIEDMODE_AREAS);
+    At(0, 0, ZOPAD_CROSS);
+    At(5, 0, ZOPAD_CROSS);
+    AIEdArea *second = record->selectedArea;
+    for (const auto &[text, name] :
+         {std::pair{"", "Area2"}, {"area1", "Area2"}, {"Hall", "Hall"}}) {
+        Press(ZOPAD_SQUARE);
+        EduiMenu *options = record->menu;
+        ASSERT_TRUE(Choose("Rename Area"));
+        EduiMenu *m = Deepest();
+        ASSERT_NE(m, options);
+        EXPECT_STREQ(m->title, "Rename Area");
+        EXPECT_EQ(m->x, options->x + 10);
+        EXPECT_EQ(m->y, options->y + 40);
+        EXPECT_STREQ(static_cast<EduiTextItem *>(m->first)->text, second->area.name);
+        Accept(m, text);
+        EXPECT_STREQ(second->area.name, name) << text;
+        aieditor_CloseMenu(nullptr, nullptr);
+    }
+    // A placement takes a chosen script with its defaults; choosing its own
+    // script again keeps its parameters.
+    Mode(AIEDMODE_CREATURES);
+    At(5, 0, ZOPAD_CROSS);
+    AIEdCreature *c = record->selectedCreature;
+    ASSERT_NE(c, nullptr);
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Select Script"));
+    ASSERT_TRUE(Choose("patrol"));
+    EXPECT_STREQ(c->placed.script, "patrol");
+    EXPECT_FLOAT_EQ(c->placed.params[0], 2.5f);
+    EXPECT_FLOAT_EQ(c->placed.params[2], 7.0f);
+    c->placed.params[0] = 9.0f;
+    ASSERT_TRUE(Choose("patrol"));
+    EXPECT_FLOAT_EQ(c->placed.params[0], 9.0f);
+    EXPECT_FLOAT_EQ(AIEditor.creatureFloats[0], 2.5f);
+    Press(ZOPAD_TRIANGLE);
+    ASSERT_TRUE(Choose("Script Params"));
+    EXPECT_NE(Item("Speed"), nullptr);
+    EXPECT_NE(Item("Param1"), nullptr);
+    EXPECT_NE(Item("Range"), nullptr);
+    Press(ZOPAD_TRIANGLE);
+    ASSERT_TRUE(Choose("Rename Creature"));
+    Accept(Deepest(), "Boss");
+    EXPECT_STREQ(c->placed.name, "Boss");
 }
 
 // ---- The file ----
