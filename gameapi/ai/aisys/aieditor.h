@@ -376,10 +376,10 @@ void aieditor_DrawCreatures(); // nothing without the game's draw hook
 int aieditor_TurnEditedYaw(uint32_t held, uint32_t pressed);
 // The edited yaw onto the nearest quarter turn from angle.
 void aieditor_SnapEditedYaw(int32_t angle);
-// The lowest free "%s_%d" (or "Area%d" style with sep null) of base, tested
-// by taken; base is cut to 12 characters.
+// base, sep and the lowest number from 1 that taken refuses; base is cut to
+// 12 characters (fewer when the number needs the room).
 typedef bool (*AIEdNameTakenFn)(const char *name);
-void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char *format,
+void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char *sep,
                        AIEdNameTakenFn taken);
 
 // Areas.

@@ -157,15 +157,18 @@ void aieditor_SnapEditedYaw(int32_t angle) {
     AIEditor.yaw = int16_t(q * 16384 + angle);
 }
 
-void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char *format,
+void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char *sep,
                        AIEdNameTakenFn taken) {
-    char cut[13] = {};
-    ZoStrNCpy(cut, base ? base : "", sizeof cut);
-    cut[12] = 0;
+    // The base is cut to 12 characters, and further when the number would
+    // not fit, so every candidate is a different name of at most 15.
     for (int n = 1;; n++) {
-        char name[AIED_NAME_SIZE + 16];
-        std::snprintf(name, sizeof name, format, cut, n);
-        name[AIED_NAME_SIZE - 1] = 0;
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%s%d", sep ? sep : "", n);
+        const int room = AIED_NAME_SIZE - 1 - int(std::strlen(suffix));
+        char name[AIED_NAME_SIZE] = {};
+        ZoStrNCpy(name, base ? base : "", room < 12 ? room + 1 : 13);
+        name[room < 12 ? room : 12] = 0;
+        ZoStrCat(name, suffix);
         if (!taken(name)) {
             CopyName(out, name);
             return;
@@ -223,7 +226,7 @@ void *aieditor_AreasUpdate(void *padWord) {
                 a->area.half_x = before ? before->area.half_x : 1.0f;
                 a->area.height = before ? before->area.height : 1.0f;
                 a->area.half_z = before ? before->area.half_z : 1.0f;
-                aieditor_FreeName(a->area.name, "Area", "%s%d", AreaNameTaken);
+                aieditor_FreeName(a->area.name, "Area", "", AreaNameTaken);
             }
         }
         return nullptr;

@@ -349,7 +349,7 @@ void *aieditor_CreaturesUpdate(void *padWord) {
                     aieditor_NewCreature(AIEditor.creatureType, &r->cursor, AIEditor.yaw);
                 r->selectedCreature = c;
                 if (c) {
-                    aieditor_FreeName(c->placed.name, base, "%s_%d", CreatureNameTaken);
+                    aieditor_FreeName(c->placed.name, base, "_", CreatureNameTaken);
                     if (AIEditor.creatureName2[0])
                         CopyName(c->placed.script, AIEditor.creatureName2);
                     for (int i = 0; i < 4; i++)

@@ -149,7 +149,7 @@ AIEdLocator *aieditor_NewLocator(const AIEdPathPos *place, const ZoVec *at, int 
     if (char *u = std::strchr(cut, '_'))
         *u = 0;
     // The list holds the new one with an empty name, which matches nothing.
-    aieditor_FreeName(l->locator.name, cut, "%s_%d", LocatorNameTaken);
+    aieditor_FreeName(l->locator.name, cut, "_", LocatorNameTaken);
     SetPlace(&l->place, *place, yaw);
     return l;
 }

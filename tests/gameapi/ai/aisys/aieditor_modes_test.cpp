@@ -3,6 +3,7 @@
 // renamed and deleted, their menus, and the level AI file they save read
 // back through the level reader.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,6 +148,27 @@ TEST_F(AIEditorModesTest, AreasArePickedByFootprintAtAnyHeightAndTheSixtyFifthIs
     At(-50, -50, ZOPAD_CROSS);
     EXPECT_EQ(record->selectedArea, nullptr);
     EXPECT_EQ(Count<AIEdArea>(record->areaUsed), 64);
+}
+
+TEST_F(AIEditorModesTest, FreeNamesCutTheBaseSoTheNumberAlwaysFits) {
+    Enter(nullptr);
+    char out[AIED_NAME_SIZE];
+    struct Case {
+        const char *base, *sep;
+        AIEdNameTakenFn taken;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Area", "", [](const char *) { return false; }, "Area1"},
+        {"ABCDEFGHIJKLMNO", "_", [](const char *) { return false; }, "ABCDEFGHIJKL_1"},
+        {"ABCDEFGHIJKLMNO", "_",
+         [](const char *n) { return std::atoi(std::strrchr(n, '_') + 1) < 100; },
+         "ABCDEFGHIJK_100"},
+    };
+    for (const Case &c : cases) {
+        aieditor_FreeName(out, c.base, c.sep, c.taken);
+        EXPECT_STREQ(out, c.name);
+    }
 }
 
 // ---- Locators ----
