@@ -168,12 +168,21 @@ void Rebind(LevelHolds &h, AILevelData *level, const AILevelRef *cnxRefs, int nu
     }
 }
 
+// One leave's record of what the level holds: tens of kilobytes, too much
+// for the main thread's stack under the editor manager. Each leave fills it
+// afresh.
+struct LeaveScratch {
+    LevelHolds holds;
+    AILevelRef cnxRefs[256];
+};
+LeaveScratch leaveScratch;
+
 void Leave() {
     if (TheGameAI && TheGameAI->messageBoard)
         AISysResetMessageBoard(TheGameAI->messageBoard);
     AILevelData *level = glue.record ? glue.record->level : nullptr;
-    LevelHolds holds;
-    AILevelRef cnxRefs[256];
+    LevelHolds &holds = leaveScratch.holds;
+    AILevelRef *cnxRefs = leaveScratch.cnxRefs;
     int numCnx = 0;
     if (level) {
         Hold(holds, level);
