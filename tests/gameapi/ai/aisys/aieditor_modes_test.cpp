@@ -374,6 +374,15 @@ TEST_F(AIEditorModesTest, AntinodesAreMadePickedShapedAndSavedWithTheirBoundingR
     EXPECT_FLOAT_EQ(back->antinodes[0].radius, 4.0f);
     EXPECT_FLOAT_EQ(back->antinodes[1].radius, 5.0f);
     EXPECT_EQ(back->antinodes[1].shape, AIANTINODE_RECTANGLE);
+    // The selected antinode's two flags flip from the options.
+    At(3, 0, ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Never On A Platform"));
+    EXPECT_EQ(f->antinode.flags, AIEDANTI_NEVER_ON_PLATFORM);
+    EXPECT_EQ(f->antinode.special.scene, nullptr);
+    ASSERT_TRUE(Choose("Disbale direction memory"));
+    EXPECT_EQ(f->antinode.flags, AIEDANTI_NEVER_ON_PLATFORM | AIEDANTI_NO_DIRECTION_MEMORY);
+    aieditor_CloseMenu(nullptr, nullptr);
     // Deleting asks, then frees the slot.
     At(3, 0, ZOPAD_CROSS);
     Press(0);
@@ -734,6 +743,13 @@ TEST_F(AIEditorModesTest, WithAScriptKnownRenamesAndScriptsAreOffered) {
         EXPECT_STREQ(second->area.name, name) << text;
         aieditor_CloseMenu(nullptr, nullptr);
     }
+    Mode(AIEDMODE_LOCATORS);
+    At(3, 0, ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Rename Locator"));
+    Accept(Deepest(), "Door");
+    EXPECT_STREQ(record->selectedLocator->locator.name, "Door");
+    aieditor_CloseMenu(nullptr, nullptr);
     // A placement takes a chosen script with its defaults; choosing its own
     // script again keeps its parameters.
     Mode(AIEDMODE_CREATURES);
