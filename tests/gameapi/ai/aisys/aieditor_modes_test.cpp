@@ -520,6 +520,25 @@ TEST_F(AIEditorModesTest, FormationSlotsFillRowsAcrossThenBackAndAWidthOfZeroIsO
     EXPECT_EQ(p->placed.formation_bits, 0b00111) << "slots 3 and 4 are behind node A";
 }
 
+TEST_F(AIEditorModesTest, PlacementsFollowTheirNodesButKeepTheirFloorOnALargeRise) {
+    Line();
+    const ZoVec at = {5, 0, 0};
+    AIEdPathPos on = {};
+    aieditor_LocateOnPath(&at, &on, Net(), 0.0f);
+    AIEdCreature *c = aieditor_NewCreature(kScout, &at, 0);
+    c->place = {on.net, on.a, on.b, on.t, on.side, 0};
+    struct Case {
+        float bx, by, x, y;
+    };
+    const Case cases[] = {{12, 1.0f, 6, 0.5f}, {12, 5.0f, 6, 0.5f}, {10, 2.0f, 5, 1.0f}};
+    for (const Case &k : cases) {
+        b_->pos = {k.bx, k.by, 0.0f};
+        aieditor_FollowNode(b_);
+        EXPECT_NEAR(c->placed.pos.x, k.x, 1e-4f) << k.by;
+        EXPECT_NEAR(c->placed.pos.y, k.y, 1e-4f) << k.by;
+    }
+}
+
 TEST_F(AIEditorModesTest, PlacementMenusKeepRespawnsOrderedVisionBoundAndReset) {
     Line();
     Mode(AIEDMODE_CREATURES);
