@@ -39,6 +39,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/rtl/rtl.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
@@ -124,10 +125,11 @@ class GameEditors : public zotest::Fonts {
 TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
-    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                        "Debug On/Off", "Sound Editor", "Realtime Light Editor",
-                                        "Editor Config", "Return To App"}));
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                  "Debug On/Off", "GUI Editor", "Sound Editor",
+                                  "Realtime Light Editor", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
@@ -263,6 +265,21 @@ TEST_F(GameEditors, WhileEditingTheFogIsTheOneTheLightEditorShows) {
     GameUpdateFog();
     EXPECT_EQ(GameLoopRun.fogTarget, &set.fog[0]);
     rtlEditorSetLevel(nullptr, nullptr);
+}
+
+// Through the manager: the GUI editor shows its main menu and backing out
+// of it ends the editor.
+TEST_F(GameEditors, TheGuiEditorOpensOnItsMainMenuAndTriangleLeavesIt) {
+    Init(1, 1);
+    Enter("GUI Editor");
+    EXPECT_EQ(GuiEdit.openMenu, GuiEdit.mainMenu);
+    EXPECT_EQ(Labels(GuiEdit.mainMenu),
+              (std::vector<std::string>{"Show GUIs", "Enter edit mode", "Save", "View Options 1",
+                                        "View Options 2"}));
+    Update(ZOPAD_TRIANGLE);
+    Update(0);
+    EXPECT_EQ(edmanIsActive(), 0);
+    EXPECT_EQ(GuiEdit.openMenu, nullptr);
 }
 
 TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {
