@@ -430,7 +430,9 @@ void edguiInit() {
         if (ZoMtl *mtl = ZoMtlCreate(1)) {
             mtl->colour[0] = mtl->colour[1] = mtl->colour[2] = 0.5f;
             mtl->alpha = 1.0f;
-            mtl->attr = ZoMtlSet(mtl->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAOFF);
+            uint64_t a = ZoMtlSet(mtl->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAOFF);
+            a = ZoMtlSet(a, ZOMTL_A_KEPT, 2); // the interface's program variant
+            mtl->attr = ZoMtlSet(a, ZOMTL_A_DEPTH, 3);
             GuiEdit.lineMaterial = mtl;
         }
     }
@@ -497,6 +499,10 @@ int edguiUpdate(ZoPad *pad, float seconds) {
 
 void edguiDraw(int, int) {
     const GUIMaker *m = Maker();
+    if (GuiEdit.lineMaterial && !GuiEdit.lineCommitted) {
+        GuiEdit.lineCommitted = 1;
+        ZoMtlUpdate(GuiEdit.lineMaterial);
+    }
     if (m && (m->m_flags & GUIF_EDITMODE)) {
         GUIMaker *maker = Maker();
         if (m->m_flags & GUIF_GRID)

@@ -32,6 +32,7 @@ struct GUIEditState {
     int32_t pickIndex;      // which window under the cursor (0 the topmost)
     int32_t screenBank;     // the databank "Show GUI screens" lists
     ZoMtl *lineMaterial;    // all of the editor's 2D drawing
+    int32_t lineCommitted;  // the material is committed at the first drawing
     int32_t markerSeed;     // the cursor marker's random colour
 };
 extern GUIEditState GuiEdit;
