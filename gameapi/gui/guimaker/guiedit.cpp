@@ -372,6 +372,7 @@ void DrawPanel(const GUIMaker *m, GUIWindow *w) {
     draw.rectOutline(Px(X), Px(150), Px(210), Px(50), kPanelEdge, GuiEdit.lineMaterial);
     ZoQFntPushMode(2);
     ZoQFntPushCoordMode(1);
+    ZoQFntSetRenderState(nullptr);
     ZoQFntSetColour(nullptr, kTextColour);
     const int right = Px(X + 208), left = Px(X);
     ZoQFntPrintf(nullptr, right, Px(180), 1, "%.00f, %.00f", double(GuiEdit.cursor[0]),
