@@ -371,6 +371,18 @@ TEST_F(GuiEditor, RenameStylesAndAlphasEditTheSelectedWindow) {
     EXPECT_TRUE(m->m_flags & GUIF_EDITING);
 }
 
+TEST_F(GuiEditor, SelectOrStartBringsTheMainMenuBack) {
+    for (uint32_t button : {ZOPAD_SELECT, ZOPAD_START}) {
+        EditWindows();
+        Frame(0);
+        EXPECT_TRUE(m->m_flags & GUIF_EDITING);
+        Frame(button);
+        EXPECT_EQ(GuiEdit.openMenu, GuiEdit.mainMenu);
+        Frame(0);
+        EXPECT_FALSE(m->m_flags & GUIF_EDITING);
+    }
+}
+
 TEST_F(GuiEditor, WithoutASelectionTheEditMenuOnlyOffersItsCommands) {
     EditWindows();
     Frame(ZOPAD_SQUARE);
