@@ -31,6 +31,7 @@
 #include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "zomtl.h"
@@ -715,6 +716,7 @@ void GameEditorsInit() {
         // behaviour to register.
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
+        edmanRegister(edguiDescriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
     }

@@ -120,6 +120,7 @@ struct EditState {
     EduiItem *undoItem, *redoItem, *nearItem, *farItem, *colourItem, *flickerItem;
     EduiItem *multiplierItem, *groupItem;
     int created;
+    int materialsCommitted; // at the first drawing, when the renderer is up
     // Fog mode.
     int fogSelected, fogLast, fogAdjusting, fogAdjusted;
     int fogCameraMode; // 0 "FOGMODE: SELECTION", 1 "FOGMODE: CAMERA POS"
@@ -1681,6 +1682,8 @@ void Display() {
     out.Add("%s", kHelp[E.scheme][E.help]);
 
     ZoQFntPushCoordMode(1);
+    ZoQFntPushMode(ZOQFNT_MODE_2D);
+    ZoQFntSetRenderState(nullptr); // no menu may have drawn this frame
     const int fh = int(ZoQFntGetHeight(nullptr));
     const int x = 320, y0 = 640;
     ZoRndr2DRect(x - 64, y0 + panelFrom * fh - 32, 6400, (out.n - panelFrom) * fh + 64, 0x40000000,
@@ -1688,6 +1691,7 @@ void Display() {
     ZoQFntSetColour(nullptr, 0x80ffffff);
     for (int i = 0; i < out.n; i++)
         ZoQFntPrintf(nullptr, x, y0 + i * fh, 0, "%s", out.text[i]);
+    ZoQFntPopMode();
     ZoQFntPopCoordMode();
 }
 
@@ -1711,12 +1715,15 @@ void Cursor() {
 
 void Panel(const Lines &out) {
     ZoQFntPushCoordMode(1);
+    ZoQFntPushMode(ZOQFNT_MODE_2D);
+    ZoQFntSetRenderState(nullptr); // no menu may have drawn this frame
     const int fh = int(ZoQFntGetHeight(nullptr));
     const int x = 320, y0 = 640;
     ZoRndr2DRect(x - 64, y0 - 32, 6400, out.n * fh + 64, 0x40000000, E.materials[2]);
     ZoQFntSetColour(nullptr, 0x80ffffff);
     for (int i = 0; i < out.n; i++)
         ZoQFntPrintf(nullptr, x, y0 + i * fh, 0, "%s", out.text[i]);
+    ZoQFntPopMode();
     ZoQFntPopCoordMode();
 }
 
@@ -1839,6 +1846,12 @@ int Update(ZoPad *pad, float dt) {
 }
 
 void Draw(int, int) {
+    if (!E.materialsCommitted) {
+        E.materialsCommitted = 1;
+        for (ZoMtl *m : E.materials)
+            if (m)
+                ZoMtlUpdate(m);
+    }
     if (E.camera) {
         E.camera->nearclip = E.nearClip;
         E.camera->farclip = E.farClip;

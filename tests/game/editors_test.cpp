@@ -20,6 +20,7 @@
 #include "zogscn.h"
 #include "zomem.h"
 #include "zorndr.h"
+#include "zorndr2d.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/charattrib.h"
 #include "game/framework/gamesys.h"
@@ -39,6 +40,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/rtl/rtl.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
@@ -124,10 +126,11 @@ class GameEditors : public zotest::Fonts {
 TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
-    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                        "Debug On/Off", "Sound Editor", "Realtime Light Editor",
-                                        "Editor Config", "Return To App"}));
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                  "Debug On/Off", "GUI Editor", "Sound Editor",
+                                  "Realtime Light Editor", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
@@ -263,6 +266,21 @@ TEST_F(GameEditors, WhileEditingTheFogIsTheOneTheLightEditorShows) {
     GameUpdateFog();
     EXPECT_EQ(GameLoopRun.fogTarget, &set.fog[0]);
     rtlEditorSetLevel(nullptr, nullptr);
+}
+
+// Through the manager: the GUI editor shows its main menu and backing out
+// of it ends the editor.
+TEST_F(GameEditors, TheGuiEditorOpensOnItsMainMenuAndTriangleLeavesIt) {
+    Init(1, 1);
+    Enter("GUI Editor");
+    EXPECT_EQ(GuiEdit.openMenu, GuiEdit.mainMenu);
+    EXPECT_EQ(Labels(GuiEdit.mainMenu),
+              (std::vector<std::string>{"Show GUIs", "Enter edit mode", "Save", "View Options 1",
+                                        "View Options 2"}));
+    Update(ZOPAD_TRIANGLE);
+    Update(0);
+    EXPECT_EQ(edmanIsActive(), 0);
+    EXPECT_EQ(GuiEdit.openMenu, nullptr);
 }
 
 TEST_F(GameEditors, DebugMenuHoldsOneToggleAndTriangleEndsIt) {
@@ -534,6 +552,76 @@ class EditorPicture : public zotest::FrameSystem {
         ZoDisplayListsInit();
         FrameSystem::TearDown();
     }
+    // The light editor entered from the list, Down pressed for each mode
+    // step, and Cross (add) at two points. The markers are lines the view
+    // draws, as in the game's frame.
+    std::string LightEditorPicture(int mode) {
+        static RtlLightSet set;
+        set = RtlLightSet{};
+        for (RtlLight &l : set.lights)
+            l.next = l.prev = -1;
+        DebugSettings.debug = 1;
+        GenFlags[GF_Editors] = 1;
+        GameEditorsInit();
+        rtlEditorSetLevel([] { return &set; }, nullptr);
+        ZoPad pad{};
+        pad.flags = ZOPAD_VALID;
+        for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
+            pad.raw[i] = 128;
+        auto update = [&pad](uint32_t held) {
+            pad.pressed = held & ~pad.buttons;
+            pad.buttons = held;
+            edmanUpdate(&pad, 1.0f / 60);
+        };
+        update(0);
+        EduiMenu *options = edmanGetOptionsMenu();
+        for (EduiItem *i = options->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, "Realtime Light Editor") == 0)
+                options->current = i;
+        update(ZOPAD_CROSS);
+        update(0);
+        EXPECT_EQ(edmanIsActive(), 1);
+        for (int i = 0; i < mode; i++) {
+            update(ZOPAD_DOWN);
+            update(0);
+        }
+        EXPECT_EQ(rtlEditorMode(), mode);
+        const float at[2][3] = {{-3, 0, 12}, {3, 1, 14}};
+        constexpr int kAngleX = 3000, kAngleY = -12000; // looking down on both, the panel clear
+        for (const float *p : at) {
+            edcamSet(p, kAngleX, kAngleY);
+            edcamSetDistance(-8);
+            update(0);
+            update(ZOPAD_CROSS);
+            update(0);
+        }
+        if (mode == 0) {
+            EXPECT_TRUE(set.lights[0].type != 0 && set.lights[1].type != 0);
+        } else if (mode == 1) {
+            EXPECT_TRUE(set.fog[0].type != 0 && set.fog[1].type != 0);
+        }
+        // One frame, the first to draw the font. The editor draws before the
+        // view (its camera made current, the markers queued for the view's
+        // lines) and again in the overlay, where its panel lands on top. The
+        // font's scale is the one the editor list leaves.
+        ZoQFntSetScale(nullptr, 0.9f, 0.9f);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80402010, 1.0f);
+        edmanDraw(0, 0);
+        ZoGScnDraw(scene_);
+        ZoRndrDebugLinesFlush();
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 1);
+        edmanDraw(0, 0);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        rtlEditorSetLevel(nullptr, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+        return std::string(bmp.begin(), bmp.end());
+    }
     uint8_t *fontBuffer_ = nullptr;
     uint8_t *sceneMemory_ = nullptr;
     ZoGScn *scene_ = nullptr;
@@ -587,6 +675,19 @@ TEST_F(EditorPicture, TheOptionsMenuOverTheSampleLevel) {
     const std::vector<uint32_t> px = FinishedPicture(draw);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("editor_options.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The light editor over the sample level in each of its modes: two lights,
+// fog zones or burnout zones added at two points, their rings, the
+// selection and the cursor, and the text panel.
+TEST_F(EditorPicture, TheLightEditorsMarkersOverTheSampleLevel) {
+    EXPECT_GOLDEN("light_editor_markers.bmp", LightEditorPicture(0));
+}
+TEST_F(EditorPicture, TheFogModeOverTheSampleLevel) {
+    EXPECT_GOLDEN("light_editor_fog.bmp", LightEditorPicture(1));
+}
+TEST_F(EditorPicture, TheBurnoutModeOverTheSampleLevel) {
+    EXPECT_GOLDEN("light_editor_burnout.bmp", LightEditorPicture(2));
 }
 
 } // namespace

@@ -79,6 +79,9 @@ void GUIDatabank::Resolve() {
 }
 
 void GUIDatabank::FreeObjects() {
+    // The editor's selection may be any window of the bank, children too.
+    if (g_guiEditSelection && g_guiEditSelection->m_pool == &m_pools[GUIPOOL_WINDOW])
+        g_guiEditSelection = nullptr;
     FreeList(&m_fonts);
     FreeList(&m_images);
     FreeList(&m_movies);

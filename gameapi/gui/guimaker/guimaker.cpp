@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "gameapi/gui/guimaker/guiedit.h"
 #include "ps2video.h"
 #include "zomtl.h"
 #include "zopad.h"
@@ -20,6 +21,7 @@ GUIBigBufferPool &g_bigBufferPool = GuiMaker.bigBuffer;
 GUIWindow *&g_guiEditSelection = GuiMaker.editSelection;
 
 void GUIMakerReset() {
+    GUIEditReset();
     GUIMakerFreeSourceScratch();
     GuiMaker = GUIMakerState{};
 }

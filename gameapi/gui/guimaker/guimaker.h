@@ -18,6 +18,9 @@ constexpr uint32_t GUIF_CLEARALL = 1u << 0, GUIF_EXITED = 1u << 2, GUIF_EDITMODE
                    GUIF_EDITING = 1u << 21, GUIF_BACKINGOUT = 1u << 27;
 constexpr int GUIF_GRIDSHIFT = 4;         // the editor's grid granularity: bits 4 to 9
 constexpr uint32_t GUIF_GRIDMASK = 0x3Fu; // after the shift
+constexpr uint32_t GUIF_GRID = 1u << 10, GUIF_SAFEAREA = 1u << 19;
+constexpr int GUIF_GRIDALPHASHIFT = 11;        // the grid's alpha, 128 for 1.0: bits 11 to 18
+constexpr uint32_t GUIF_GRIDALPHAMASK = 0xFFu; // after the shift
 
 // Script token records: id, size n, n data bytes, packed.
 enum GUITokenId : int {

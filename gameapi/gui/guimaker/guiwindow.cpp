@@ -79,6 +79,8 @@ GUIWindow::GUIWindow(const GUIWindow &from) : GUINamed() {
 }
 
 GUIWindow::~GUIWindow() {
+    if (g_guiEditSelection == this)
+        g_guiEditSelection = nullptr;
     GUIDelete(m_events);
     GUIDelete(m_list);
     GUIDelete(m_button);

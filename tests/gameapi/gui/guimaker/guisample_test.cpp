@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "golden.h"
 #include "gui_record.h"
@@ -110,6 +112,20 @@ class SampleMenu : public zotest::FrameSystem {
         const std::vector<uint8_t> bmp = hw::EncodeBmp(640, 224, px.data());
         return std::string(bmp.begin(), bmp.end());
     }
+    // The frame with the GUI editor's overlay over the interface.
+    std::string EditorPicture() {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80000000, 1.0f);
+        m->Draw();
+        edguiDraw(0, 0);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        const std::vector<uint8_t> bmp = hw::EncodeBmp(640, 224, px.data());
+        return std::string(bmp.begin(), bmp.end());
+    }
     GUIMaker *m = nullptr;
     MenuSounds sounds_;
     hw::PadInput input_;
@@ -183,6 +199,45 @@ TEST_F(SampleMenu, TheSecondPage) {
     Press(ZOPAD_CROSS);
     ASSERT_TRUE(m->IsWindowOpen("SecondPage"));
     EXPECT_GOLDEN("sample_menu_second.bmp", Picture());
+}
+
+// The GUI editor over the first page: "Start" selected under the cursor,
+// grid and safe frame on, the panel naming it.
+TEST_F(SampleMenu, TheEditorWithAWindowSelected) {
+    constexpr int kFontBytes = 128 * 1024;
+    uint8_t *font = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+    uint8_t *cursor = font;
+    ZoQFntInitDefault(&cursor, font + kFontBytes);
+    edguiInit();
+    edguiEnter();
+    ZoPad pad{};
+    pad.raw[ZOPAD_RAW_LEFT_X] = pad.raw[ZOPAD_RAW_LEFT_Y] = 128;
+    auto step = [&](uint32_t held) {
+        pad.pressed = held & ~pad.buttons;
+        pad.buttons = held;
+        edguiUpdate(&pad, 1.0f / 50);
+        Frame(0);
+    };
+    ASSERT_TRUE(m->SetWindowState("MenuPage", 1));
+    Frame(0);
+    EduiMenu *menu = GuiEdit.mainMenu;
+    ASSERT_NE(menu, nullptr);
+    menu->current = menu->first->next; // "Enter edit mode"
+    step(0);
+    step(ZOPAD_CROSS);
+    step(0);
+    ASSERT_EQ(GuiEdit.openMenu, nullptr);
+    m->m_flags |= GUIF_GRID | GUIF_SAFEAREA | (8u << GUIF_GRIDSHIFT);
+    m->m_gridColour = 0x40404040;
+    GuiEdit.cursor[0] = 120;
+    GuiEdit.cursor[1] = 70;
+    step(0);
+    ASSERT_NE(g_guiEditSelection, nullptr);
+    EXPECT_STREQ(g_guiEditSelection->m_name, "Start");
+    EXPECT_GOLDEN("gui_editor_selected.bmp", EditorPicture());
+    edguiLeave();
+    ZoQFntShutdown();
+    ZO_FREE(font);
 }
 
 } // namespace
