@@ -33,6 +33,7 @@
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
+#include "gameapi/vfx/vfx_ed.h"
 #include "zomtl.h"
 #include "zoqfnt.h"
 #include "zospecial.h"
@@ -716,7 +717,10 @@ void GameEditorsInit() {
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
         edmanRegister(&DebugToggleEditor);
+        edmanRegister(VFXEd_Descriptor());
         edmanRegister(&DebugMenuEditor);
+    } else if (DebugSettings.debug && flag(GF_FxEdit)) {
+        edmanRegister(VFXEd_Descriptor());
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));
     if (levelEdit)
