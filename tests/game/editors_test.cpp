@@ -39,7 +39,11 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/rtl/rtl.h"
+#include "gameapi/vfx/vfx_ed_local.h"
+#include "fatal_trap.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
 #include "zopad.h"
@@ -588,6 +592,82 @@ TEST_F(EditorPicture, TheOptionsMenuOverTheSampleLevel) {
     const std::vector<uint32_t> px = FinishedPicture(draw);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("editor_options.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// An editor picked in "Editor Options" with Cross, then its own frames,
+// its picture drawn over the sample level as the overlay draws it.
+class EditorMenuPicture : public EditorPicture {
+  protected:
+    ZoPad *Pad(uint32_t held) {
+        pad_.pressed = held & ~pad_.buttons;
+        pad_.buttons = held;
+        return &pad_;
+    }
+    void Enter(const char *name) {
+        DebugSettings.debug = 1;
+        GenFlags[GF_Editors] = 1;
+        GameEditorsInit();
+        std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
+        pad_.flags = ZOPAD_VALID;
+        for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
+            pad_.raw[i] = 128;
+        ZoCameraSet(camera_);
+        edmanUpdate(Pad(0), 1.0f / 60);
+        EduiMenu *m = edmanGetOptionsMenu();
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, name) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, name);
+        edmanUpdate(Pad(ZOPAD_CROSS), 1.0f / 60);
+        ASSERT_EQ(edmanIsActive(), 1);
+    }
+    void Press(uint32_t button) {
+        edmanUpdate(Pad(button), 1.0f / 60);
+        edmanUpdate(Pad(0), 1.0f / 60);
+    }
+    std::vector<uint8_t> Picture() {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80402010, 1.0f);
+        ZoCameraSet(camera_);
+        ZoGScnDraw(scene_);
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 1);
+        edmanDraw(0, 0);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        return hw::EncodeBmp(kW, kH, px.data());
+    }
+    ZoPad pad_;
+};
+
+TEST_F(EditorMenuPicture, TheVfxEditorsMainMenu) {
+    ASSERT_NE(scene_, nullptr);
+    Enter("VFX Editor");
+    Press(0);
+    ASSERT_NE(VfxEd.mainMenu, nullptr);
+    EXPECT_EQ(VfxEd.currentMenu, VfxEd.mainMenu);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("vfx_editor_menu.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+TEST_F(EditorMenuPicture, TheSoundEditorsMainMenu) {
+    ASSERT_NE(scene_, nullptr);
+    zotest::WriteHostFile("edaudio.cfg", "Audio 1.0\n"
+                                         "Sample name \"beep\" fname \"sfx\\beep\" pitch 22050\n"
+                                         "Sample name \"hum\" fname \"sfx\\hum\" loop\n");
+    alignas(16) static char pool[1024];
+    uint32_t top = uint32_t(uintptr_t(pool));
+    Audio_LoadConfig(&top, top + sizeof pool, "host0:edaudio.cfg");
+    std::remove((zotest::HostRoot() + "/edaudio.cfg").c_str());
+    ASSERT_EQ(Audio_GetNumSfx(), 2);
+    Enter("Sound Editor");
+    Press(ZOPAD_SQUARE); // the menu tree
+    ASSERT_EQ(SfxEd_MenuOpen(), 1);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("sound_editor_menu.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
