@@ -274,10 +274,14 @@ int Stick(int raw) {
 struct PanelColours {
     uint32_t fill, frame, bar, neutral;
 };
+// Colour words: alpha in the top byte, then blue, green, red.
+constexpr uint32_t Word(uint32_t a, uint32_t b, uint32_t g, uint32_t r) {
+    return a << 24 | b << 16 | g << 8 | r;
+}
 PanelColours ColoursOf(int mode) {
     if (mode == 1 || mode == 2)
-        return {0x60100000, 0xFF400000, 0xFF400000, 0xFF404040};
-    return {0x60180000, 0xFF800000, 0xFFFF0000, 0xFFFFFFFF};
+        return {Word(0x60, 0x10, 0, 0), 0xFF400000, 0xFF400000, 0xFF404040};
+    return {Word(0x60, 0x18, 0, 0), 0xFF800000, 0xFFFF0000, 0xFFFFFFFF};
 }
 
 // The time line's x for a time, in sixteenths of a pixel.
