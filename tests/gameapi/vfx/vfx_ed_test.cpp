@@ -22,6 +22,10 @@
 #include "gameapi/vfx/vfx_ed_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "parfile.h"
+#include "ptlfile.h"
+#include "gscsample.h"
+#include "zogscn.h"
+#include "gameapi/gamelib/edbits.h"
 #include "qfnt_fixture.h"
 #include "view_camera.h"
 #include "zomem.h"
@@ -587,6 +591,127 @@ TEST_F(VfxEditor, TheCutsceneCheckReportsWhatTheInstanceHolds) {
         EXPECT_EQ(out.text().find("Cutscene", out.text().find(c.lines.back()) + 1),
                   std::string::npos);
     }
+}
+
+TEST_F(VfxEditor, ScalingAParticleOffersSaveParticlesWhichWritesTheList) {
+    std::vector<zotools::PtlTypeDesc> types = zotools::SampleEffectGeneralTypes();
+    zotest::WriteHostFile(
+        "VFXEDGEN.PTL",
+        std::string(reinterpret_cast<const char *>(zotools::WritePtlFile(types, false).data()),
+                    zotools::WritePtlFile(types, false).size()));
+    ASSERT_GE(PtlReadFile("host0:VFXEDGEN.PTL", PTL_LIST_GENERAL, nullptr), 0);
+    std::remove((zotest::HostRoot() + "/VFXEDGEN.PTL").c_str());
+    ASSERT_GT(DebrisTypeCount(), 1);
+    const DebrisType *t = DebrisGetType(1);
+    ASSERT_NE(t, nullptr);
+    const std::string typeName(t->name, strnlen(t->name, sizeof t->name));
+    const float size = t->minSize;
+    VfxKeyDesc k = Key(VfxKeyDesc::Particle, typeName.c_str(), 0.0f);
+    zotest::WriteHostFile("VFX.CFG", zotools::WriteVfxCfg({{"Flash", {k}}}));
+    ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 1), 1);
+    VFXEd_Enter();
+    Open("Flash");
+    ASSERT_EQ(VfxEd.current->keys[0].ref.index, 1);
+    VfxEd.selectedKey = 0;
+    KeyMenu("Change particle");
+    EXPECT_EQ(Labels(Deepest()), (std::vector<std::string>{typeName}));
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_STREQ(Deepest()->title, "Edit key");
+    Choose("Scale particle");
+    EduiMenu *scale = Deepest();
+    ASSERT_STREQ(scale->title, "Scale Effect");
+    EXPECT_EQ(scale->x, VfxEd.keyMenu->x + 10);
+    EXPECT_EQ(scale->y, VfxEd.keyMenu->y + 40);
+    EXPECT_EQ(Labels(scale), (std::vector<std::string>{"Scale Factor", "Scale Effect"}));
+    eduiItemSetFloat(scale->first, 2.0f);
+    EXPECT_EQ(VfxEd.scaleFactor, 2.0f);
+    Choose("Scale Effect");
+    EXPECT_EQ(DebrisGetType(1)->minSize, size * 2.0f);
+    EXPECT_EQ(VfxEd.particlesChanged, 1);
+    EXPECT_STREQ(Deepest()->title, "Edit key"); // the scale menu closed
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE); // exit editing
+    Press(ZOPAD_TRIANGLE); // out of "Select VFX"
+    Choose("Save");
+    EXPECT_EQ(Labels(Deepest()), (std::vector<std::string>{"Save VFX", "Save Particles"}));
+    edSetDataPaths("host0:", "vfxedsave", "ptl", nullptr, nullptr, nullptr);
+    PtlSetCurrentList(PTL_LIST_GENERAL);
+    Choose("Save Particles");
+    EXPECT_EQ(Message(), "Saved OK - Backup Failed"); // nothing to back up yet
+    Press(ZOPAD_TRIANGLE);
+    Choose("Save Particles");
+    EXPECT_EQ(Message(), "Saved OK");
+    // The saved list reads back with the scaled type.
+    PtlReset();
+    DebrisReset();
+    uint32_t d = (uint32_t(uintptr_t(debris_)) + 15) & ~15u;
+    DebrisInitEx(&d, d + kDebris - 16, nullptr, 0xFFFFFFFFu, "nothing", 32, 16, 64);
+    ASSERT_GE(PtlReadFile("host0:\\vfxedsave.ptl", PTL_LIST_GENERAL, nullptr), 0);
+    EXPECT_EQ(DebrisGetType(1)->minSize, size * 2.0f);
+    edSetDataPaths(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (const char *n : {"VFXEDSAVE.PTL", "VFXEDSAVE.PTL.BAK"})
+        std::remove((zotest::HostRoot() + "/" + n).c_str());
+}
+
+TEST_F(VfxEditor, ThePreviewMenuPlacesAndSpinsThePreview) {
+    Load();
+    Open("Alpha");
+    Press(ZOPAD_CIRCLE);
+    KeyMenu("Adjust preview pos");
+    EduiMenu *m = Deepest();
+    ASSERT_STREQ(m->title, "Adjust preview pos");
+    eduiItemSetFloat(m->first, 20.0f);
+    EXPECT_EQ(VfxEd.previewDistance, 20.0f);
+    VuMtx at;
+    VFX_GetMatrix(VfxEd.previewHandle, &at);
+    EXPECT_FLOAT_EQ(at.m[3][2], 20.0f);
+    Choose("Spin preview");
+    EXPECT_EQ(VfxEd.spin, 1);
+    EXPECT_TRUE(m->last->flags & EDUI_ITEM_SELECTED);
+    const int angle = VfxEd.spinAngle;
+    Frame(0);
+    EXPECT_EQ(VfxEd.spinAngle, angle + 364); // one turn step a frame
+    // The flags menu, which no item opens, flips the description's bits.
+    VFXEd_OpenFlagsMenu(VfxEd.keyMenu);
+    EXPECT_EQ(Labels(Deepest()), (std::vector<std::string>{"Face on", "Looping", "Test2"}));
+    Choose("Looping");
+    EXPECT_EQ(VfxEd.current->flags, VFXF_LOOPING);
+}
+
+TEST_F(VfxEditor, SpecialObjectsTakeAHandleEachUntilFifty) {
+    constexpr int kSceneBytes = 1 << 20;
+    uint8_t *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    std::memset(memory, 0, kSceneBytes);
+    uint32_t top = uint32_t(uintptr_t(memory));
+    const std::vector<uint8_t> file = zotools::GscSampleScene();
+    ZoGScn *scene = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    Load();
+    VFX_SetSpecialScene(scene);
+    Open("beta");
+    ASSERT_EQ(VFXEd_CreateKey(VFXKEY_SPECIAL), 1);
+    KeyMenu("Change special obj");
+    EduiMenu *picker = Deepest();
+    ASSERT_STREQ(picker->title, "Pick Special Obj");
+    ASSERT_NE(picker->first, nullptr);
+    const std::vector<std::string> names = Labels(picker);
+    ASSERT_NE(names, std::vector<std::string>{"none"});
+    {
+        VfxSystem *s = VFX_GetSystem();
+        const int before = s->numSpecials;
+        Choose(names[0].c_str());
+        EXPECT_EQ(s->numSpecials, before + 1);
+        EXPECT_EQ(VfxEd.current->keys[0].ref.ptr, &s->specials[before]);
+        EXPECT_STREQ(Deepest()->title, "Edit key");
+        Choose("Change special obj");
+        s->numSpecials = VFX_MAX_SPECIALS;
+        Choose(names[0].c_str());
+        EXPECT_STREQ(Deepest()->title, "Pick Special Obj"); // nothing taken, still open
+        EXPECT_EQ(VfxEd.current->keys[0].ref.ptr, &s->specials[before]);
+    }
+    VFX_Reset();
+    ZoGScnDestroy(scene);
+    ZO_FREE(memory);
 }
 
 } // namespace
