@@ -422,6 +422,7 @@ void VFXEd_PadControls(ZoPad *pad) {
 void VFXEd_DrawHelp() {
     ZoQFntPushMode(2);
     ZoQFntPushCoordMode(1);
+    ZoQFntSetRenderState(VfxEd.font);
     ZoQFntSetScale(VfxEd.font, 1.0f, 1.0f);
     ZoQFntSetColour(VfxEd.font, 0x80808080);
     if (VfxEd.keyMenu) {
@@ -456,6 +457,7 @@ void VFXEd_DrawPanel() {
     ZoRndr2DRectOutline(160, 2400, 9920, 1040, c.frame, nullptr);
     ZoQFntPushMode(2);
     ZoQFntPushCoordMode(1);
+    ZoQFntSetRenderState(VfxEd.font);
     ZoQFntSetScale(VfxEd.font, 1.0f, 1.0f);
     ZoQFntSetColour(VfxEd.font, 0x80808080);
     const VfxDescription *d = VfxEd.current;

@@ -325,6 +325,7 @@ void VFX_DrawStats() {
     ZoQFntPushMode(2);
     ZoQFntPushCoordMode(1);
     ZoQFnt *font = VfxEd.font;
+    ZoQFntSetRenderState(font);
     ZoQFntSetScale(font, 1.0f, 1.0f);
     ZoQFntSetColour(font, 0x80808080);
     ZoQFntPrintf(font, 480, 1040, 0, "VFX playing = %d", playing);

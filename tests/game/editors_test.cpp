@@ -43,6 +43,7 @@
 #include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/rtl/rtl.h"
 #include "gameapi/vfx/vfx_ed_local.h"
+#include "gameapi/vfx/vfx_sys.h"
 #include "fatal_trap.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
@@ -660,6 +661,44 @@ TEST_F(EditorMenuPicture, TheVfxEditorsMainMenu) {
     EXPECT_EQ(VfxEd.currentMenu, VfxEd.mainMenu);
     const std::vector<uint8_t> bmp = Picture();
     EXPECT_GOLDEN("vfx_editor_menu.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// Editing "Shot": two keys at one time stacked, a hidden key and a key
+// whose particle type is missing outlined, the second key selected.
+TEST_F(EditorMenuPicture, TheVfxEditorsPanelWhileEditing) {
+    ASSERT_NE(scene_, nullptr);
+    constexpr int kPool = 2 * 1024 * 1024;
+    uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(kPool));
+    uint32_t top = (uint32_t(uintptr_t(pool)) + 15) & ~15u;
+    const uint32_t end = top + kPool - 16;
+    VFX_Init(&top, end, 4, 4096);
+    zotest::WriteHostFile("EDVFX.CFG", "Begin Shot\r\n Vfx \"Shot\" 0\r\n Wait 0.2\r\n"
+                                       " Vfx \"Shot\" 0\r\n Vfx \"Shot\" 0\r\n Wait 0.3\r\n"
+                                       " Flags 1\r\n Vfx \"Shot\" 0\r\n Wait 0.3\r\n"
+                                       " Particle \"Nope\" 1 0\r\nEnd\r\n");
+    ASSERT_EQ(LoadVFXData("host0:EDVFX.CFG", &top, end, 1), 1);
+    std::remove((zotest::HostRoot() + "/EDVFX.CFG").c_str());
+    Enter("VFX Editor");
+    Press(0);
+    auto choose = [&](const char *label) {
+        EduiMenu *m = eduiMenuDeepest(VfxEd.currentMenu);
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, label) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, label);
+        Press(ZOPAD_CROSS);
+    };
+    choose("Edit VFX");
+    choose("Shot");
+    ASSERT_EQ(VfxEd.editing, 1);
+    VfxEd.time = 0.2f;
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_CROSS);
+    EXPECT_EQ(VfxEd.selectedKey, 1);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("vfx_editor_panel.bmp", std::string(bmp.begin(), bmp.end()));
+    VFX_Reset();
+    ZO_FREE(pool);
 }
 
 TEST_F(EditorMenuPicture, TheSoundEditorsMainMenu) {
