@@ -291,8 +291,8 @@ int TimeX(float t) {
     return 16 * (20 + int(ZoFloor(at)));
 }
 
-void Text(int x, int y, int align, const char *format, const char *arg = nullptr) {
-    ZoQFntPrintf(VfxEd.font, x, y, align, format, arg);
+void Text(int x, int y, int align, const char *text) {
+    ZoQFntPrintf(VfxEd.font, x, y, align, "%s", text);
 }
 
 void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash) {
@@ -342,7 +342,7 @@ void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash
             colour = 0x80000080;
     }
     ZoQFntSetColour(VfxEd.font, colour);
-    Text(640, 3440, 0, "%s", line);
+    Text(640, 3440, 0, line);
 }
 
 ZoVec Translation(const VuMtx &m) {
@@ -472,8 +472,11 @@ void VFXEd_DrawPanel() {
         Text(160, 2560, 0, "Edit key POSITION (L1+R1 to reset)");
     else if (mode == 2)
         Text(160, 2560, 0, "Edit key ROTATION (L1+R1 to reset)");
-    else
-        Text(160, 2560, 0, "Editing \"%s\"", d->name);
+    else {
+        char title[64];
+        std::snprintf(title, sizeof title, "Editing \"%s\"", d->name);
+        Text(160, 2560, 0, title);
+    }
     Text(9920, 2560, 1, "Seconds");
     ZoRndr2DRectOutline(320, 2720, 9600, 16, c.bar, nullptr);
     const bool timeline = mode != 1 && mode != 2;
@@ -481,7 +484,7 @@ void VFXEd_DrawPanel() {
         Text(320, 2720, 0, "0.0");
         char len[32];
         std::snprintf(len, sizeof len, "%.02f", double(VfxEd.timelineLength));
-        Text(9920, 2720, 1, "%s", len);
+        Text(9920, 2720, 1, len);
     }
     for (int i = 0; i < d->numKeys; i++) {
         const VfxKey &k = d->keys[i];
@@ -510,7 +513,7 @@ void VFXEd_DrawPanel() {
     if (timeline) {
         char now[32];
         std::snprintf(now, sizeof now, "%.02f", double(VfxEd.time));
-        Text(xt, 2720, 0, "%s", now);
+        Text(xt, 2720, 0, now);
     }
     ZoRndr2DRectOutline(xt, 2720, 0, 560, c.neutral, nullptr);
 
