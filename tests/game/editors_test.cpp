@@ -697,7 +697,7 @@ TEST_F(EditorMenuPicture, TheVfxEditorsPanelWhileEditing) {
     EXPECT_EQ(VfxEd.selectedKey, 1);
     const std::vector<uint8_t> bmp = Picture();
     EXPECT_GOLDEN("vfx_editor_panel.bmp", std::string(bmp.begin(), bmp.end()));
-    VFX_Reset();
+    gametest::ResetGameState(); // the VFX system forgotten before its pool goes
     ZO_FREE(pool);
 }
 
