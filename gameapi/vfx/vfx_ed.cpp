@@ -26,12 +26,6 @@ namespace {
 constexpr int kBin = 16;
 constexpr int kMaxSpecialItems = 128;
 
-struct Bin {
-    EduiMenu *menus[kBin];
-    int count;
-};
-Bin bin;
-
 const EduiColourSet *Colours() {
     return reinterpret_cast<const EduiColourSet *>(VfxEd.itemColours);
 }
@@ -73,22 +67,22 @@ void Discard(EduiMenu *menu) {
     if (!menu)
         return;
     eduiMenuClose(menu);
-    for (int i = 0; i < bin.count; i++)
-        if (bin.menus[i] == menu)
+    for (int i = 0; i < VfxEd.binCount; i++)
+        if (VfxEd.bin[i] == menu)
             return;
-    if (bin.count == kBin) {
+    if (VfxEd.binCount == kBin) {
         eduiMenuDestroy(menu); // never reached: at most a few a frame
         return;
     }
-    bin.menus[bin.count++] = menu;
+    VfxEd.bin[VfxEd.binCount++] = menu;
 }
 
 void EmptyBin() {
-    for (int i = 0; i < bin.count; i++) {
-        DropChildren(bin.menus[i]);
-        eduiMenuDestroy(bin.menus[i]);
+    for (int i = 0; i < VfxEd.binCount; i++) {
+        DropChildren(VfxEd.bin[i]);
+        eduiMenuDestroy(VfxEd.bin[i]);
     }
-    bin.count = 0;
+    VfxEd.binCount = 0;
 }
 
 void DismissKeyMenu() {
@@ -154,13 +148,15 @@ void CreateVfxCb(EduiMenu *, EduiItem *, uint32_t) {
 
 // ---- The "Edit key" menu ----
 
-void RenameCb(EduiMenu *menu, EduiItem *item, uint32_t) {
+void RenameCb(EduiMenu *, EduiItem *item, uint32_t) {
     auto *t = static_cast<EduiTextItem *>(item);
-    if (!t->text[0] || !VfxEd.current)
+    if (!VfxEd.current)
         return;
-    if (!VFXEd_Rename(t->text)) {
+    if (!t->text[0]) {
         ZoStrNCpy(t->text, VfxEd.current->name, sizeof t->text);
-        eduiMessageBox(menu, "VFX of that name already exists", 0);
+    } else if (!VFXEd_Rename(t->text)) {
+        ZoStrNCpy(t->text, VfxEd.current->name, sizeof t->text);
+        VfxEd.pendingMessage = "VFX of that name already exists";
     }
 }
 
@@ -478,7 +474,6 @@ void VFXEd_Reset() {
     e.randomSeed = 3;
     ZoMtxIdentity(&e.previewMatrix);
     e.keyOrigin = VuVec{0, 0, 0, 1};
-    bin = Bin{};
     Descriptor.next = Descriptor.prev = nullptr;
 }
 
@@ -490,6 +485,9 @@ EditorDescriptor *VFXEd_Descriptor() {
 
 int VFXEd_Update(ZoPad *pad, float seconds) {
     EmptyBin();
+    if (VfxEd.pendingMessage && VfxEd.keyMenu)
+        eduiMessageBox(VfxEd.keyMenu, VfxEd.pendingMessage, 0);
+    VfxEd.pendingMessage = nullptr;
     VFXEd_BuildMainMenu();
     if (VfxEd.cameraHeld)
         ZoCameraSet(&VfxEd.camera);

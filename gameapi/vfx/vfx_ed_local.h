@@ -34,6 +34,12 @@ struct VfxEditorState {
     VuVec keyOrigin;
     ZoCamera camera;
     int32_t cameraHeld; // the camera was taken by an enter
+    // Menus closed by a handler of their own, freed at the next update, so
+    // no toolkit code runs on a freed menu; and a message for the "Edit
+    // key" menu that waits until the keyboard that asked for it has closed.
+    EduiMenu *bin[16];
+    int32_t binCount;
+    const char *pendingMessage;
 };
 
 extern VfxEditorState VfxEd;

@@ -319,16 +319,27 @@ TEST_F(VfxEditor, RenameRefusesAnotherVfxsNameAndKeepsTheOldOnEmpty) {
     ASSERT_STREQ(rename->label, "Rename ");
     EXPECT_STREQ(rename->text, "Alpha");
     EXPECT_EQ(rename->maxLength, 31);
+    // Typed on the on-screen keyboard, which Triangle leaves.
     auto enter = [&](const char *text) {
-        std::strcpy(rename->text, text);
-        rename->callback(VfxEd.keyMenu, rename, 0);
+        VfxEd.keyMenu->current = rename;
+        Press(ZOPAD_CROSS);
+        EduiMenu *keyboard = Deepest();
+        ASSERT_STREQ(keyboard->title, "Enter Text");
+        auto *typed = static_cast<EduiTextItem *>(keyboard->first);
+        std::strcpy(typed->text, text);
+        typed->cursor = int(std::strlen(text));
+        Press(ZOPAD_TRIANGLE);
+        ASSERT_NE(VfxEd.keyMenu, nullptr);
     };
     enter("");
     EXPECT_STREQ(VfxEd.current->name, "Alpha");
+    EXPECT_STREQ(rename->text, "Alpha");
     enter("BETA");
     EXPECT_STREQ(VfxEd.current->name, "Alpha");
     EXPECT_STREQ(rename->text, "Alpha");
     EXPECT_EQ(Message(), "VFX of that name already exists");
+    EXPECT_EQ(Deepest(), eduiGetMessageBox()); // under the key menu, shown
+    Press(ZOPAD_TRIANGLE);
     enter("ALPHA"); // its own name in another case
     EXPECT_STREQ(VfxEd.current->name, "ALPHA");
     enter("Delta");
