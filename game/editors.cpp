@@ -34,6 +34,7 @@
 #include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
+#include "gameapi/vfx/vfx_ed.h"
 #include "zomtl.h"
 #include "zoqfnt.h"
 #include "zospecial.h"
@@ -718,7 +719,10 @@ void GameEditorsInit() {
         edmanRegister(SfxEd_Descriptor());
         edmanRegister(edguiDescriptor());
         edmanRegister(&DebugToggleEditor);
+        edmanRegister(VFXEd_Descriptor());
         edmanRegister(&DebugMenuEditor);
+    } else if (DebugSettings.debug && flag(GF_FxEdit)) {
+        edmanRegister(VFXEd_Descriptor());
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));
     if (levelEdit)

@@ -476,7 +476,7 @@ void GameUpdate() {
 void DrawView(const ViewRecord *view) {
     GameSystem &g = GameSys;
     LevelApplyLights();
-    if ((view->flags & VIEW_WORLD) && LevelWorld && LevelWorld->scene) {
+    if ((view->flags & VIEW_WORLD) && LevelWorld && LevelWorld->scene && !VFX_IsLevelHidden()) {
         if (!g.halted && g.cameraShake > 0) {
             ZoCamera shaken;
             ZoCameraGetCurrentCopy(&shaken);

@@ -307,6 +307,10 @@ void edmanReadDataFile(const char *name) {
     ZoFileClose(file);
 }
 
+void *edmanGetFont() {
+    return st.font;
+}
+
 int edmanIsOpen() {
     return st.open;
 }

@@ -54,6 +54,7 @@ int edmanUpdate(ZoPad *pad, float seconds); // 1 when editing is to end
 void edmanDraw(int a, int b);
 void edmanSetRefPoint(ZoVec *point);
 ZoVec *edmanGetRefPoint();
+void *edmanGetFont(); // the font editing was opened with: the context word of top menus
 float edmanSetTextScale(float scale); // the previous scale
 // Reads an editor data file: each block to the first descriptor of its id.
 void edmanReadDataFile(const char *name);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edfile.h"
+#include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
 #include "zoerror.h"
@@ -1346,4 +1347,26 @@ int PtlSoundEmitters(int page, int first, int max, float *positions, int *sounds
         n++;
     }
     return n;
+}
+
+// ---- The positioner's save action ----
+
+void PtlSaveCurrentList(EduiMenu *menu, EduiItem *, uint32_t) {
+    const int list = PtlCurrentList();
+    char name[600];
+    if (list == PTL_LIST_CHAR) {
+        const char *dir = edGetDataPath(0), *ext = edGetDataPath(2);
+        std::snprintf(name, sizeof name, "%s\\char.%s", dir && dir[0] ? dir : ".",
+                      ext && ext[0] ? ext : "ptl");
+    } else {
+        edBuildDataFileName(name, sizeof name, list == PTL_LIST_LEVEL, "particle", "ptl");
+    }
+    char backup[sizeof name + 4];
+    std::snprintf(backup, sizeof backup, "%s.bak", name);
+    const int backed = edfileCopy(name, backup);
+    const int saved = PtlWriteFile(name, list);
+    const char *text = !saved   ? "File Save Error"
+                       : backed ? "Saved OK"
+                                : "Saved OK - Backup Failed";
+    eduiMessageBox(menu, text, saved ? 1 : 0);
 }

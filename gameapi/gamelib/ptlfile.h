@@ -108,6 +108,12 @@ void PtlCutType();
 void PtlPasteType();
 void PtlEmptyClipboard();
 
+// The positioner's save action, a menu handler: the current list to its
+// ".ptl" file after a ".bak" copy of the old one, the result in a message.
+struct EduiMenu;
+struct EduiItem;
+void PtlSaveCurrentList(EduiMenu *menu, EduiItem *item, uint32_t held);
+
 // The multiple copy: up to 8 started emitters around the cursor, pasted at
 // the cursor turned about Y.
 void PtlCollectGroup();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gameapi/gamelib/gcutscn.h"
+#include "gameapi/vfx/vfx_ed.h"
 #include "gameapi/vfx/vfx_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "zoerror.h"
@@ -124,6 +125,8 @@ void VfxFireCutscene(VfxInstance *in, const VfxKey &k, int index, VuMtx *w) {
     } else {
         instZoGCutScenePlay(ci, 1);
     }
+    if (VFX_IsEditing())
+        VFXEd_CheckCutscene(ci);
     in->cutscenes[slot] = ci;
     in->cutsceneKeys[slot] = int8_t(index);
 }

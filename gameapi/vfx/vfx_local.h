@@ -10,9 +10,6 @@ struct VfxState {
     VuMtx current;
     int pendingFlags;
     int editorMode;
-    // The editor's flags (no editor sets them here).
-    int editing, levelHidden;
-    int current_; // the description the editor has open, -1 none
     int faceOnEnabled = 1;
     int statsEnabled;
 };

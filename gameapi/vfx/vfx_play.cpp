@@ -7,10 +7,12 @@
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/vfx/vfx_ed_local.h"
 #include "gameapi/vfx/vfx_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "zocamera.h"
 #include "zoerror.h"
+#include "zoqfnt.h"
 #include "zorndr2d.h"
 
 namespace {
@@ -255,7 +257,8 @@ void VFX_UpdateAttachments(float) {
             }
         }
         if (!busy && t > d.duration) {
-            if (VFX_IsEditing() && vfx.current_ == in.description && (d.flags & VFXF_LOOPING)) {
+            if (VFX_IsEditing() && VfxEd.current == &s->descriptions[in.description] &&
+                (d.flags & VFXF_LOOPING)) {
                 if (t > 1.2f * d.duration)
                     in.time = 0.0f;
             } else if (in.flags & VFXINST_HELD) {
@@ -312,14 +315,31 @@ void VFX_DrawStats() {
     const uint32_t fill = (0x60u << 24) | (0x18u << 16), edge = (0xffu << 24) | (0x80u << 16);
     ZoRndr2DRect(480, 880, 3200, 680, fill, s->panelMtl);
     ZoRndr2DRectOutline(480, 880, 3200, 680, edge, nullptr);
-    // The panel's lines are drawn with the VFX editor's font, which this
-    // program does not build; the counts are kept for it.
+    int playing = 0, stuck = 0;
+    for (const VfxInstance &in : s->instances)
+        if ((in.flags & VFXINST_ACTIVE) && in.description != -1) {
+            playing++;
+            if (in.time > 10.0f)
+                stuck++;
+        }
+    ZoQFntPushMode(2);
+    ZoQFntPushCoordMode(1);
+    ZoQFnt *font = VfxEd.font;
+    ZoQFntSetRenderState(font);
+    ZoQFntSetScale(font, 1.0f, 1.0f);
+    ZoQFntSetColour(font, 0x80808080);
+    ZoQFntPrintf(font, 480, 1040, 0, "VFX playing = %d", playing);
+    ZoQFntPrintf(font, 480, 1200, 0, "VFX stuck? = %d", stuck);
+    ZoQFntPrintf(font, 480, 1360, 0, "Used ptl keys = %d/%d", DebrisKeysInUse(), DebrisKeyCount());
+    ZoQFntPrintf(font, 480, 1520, 0, "Used ptl chunks = %d/%d", DebrisBigInUse(), DebrisBigCount());
+    ZoQFntPopCoordMode();
+    ZoQFntPopMode();
 }
 
 int VFX_IsEditing() {
-    return vfx.editing;
+    return VfxEd.editing;
 }
 
 int VFX_IsLevelHidden() {
-    return vfx.levelHidden;
+    return VfxEd.levelHidden;
 }

@@ -8,6 +8,7 @@
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/vfx/vfx_ed.h"
 #include "gameapi/vfx/vfx_local.h"
 #include "zoerror.h"
 #include "zofile.h"
@@ -332,7 +333,7 @@ int VfxHookCount(int countSlot) {
 
 void VFX_Reset() {
     vfx = VfxState{};
-    vfx.current_ = -1;
+    VFXEd_Reset();
 }
 
 VfxSystem *VFX_GetSystem() {

@@ -40,8 +40,13 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/rtl/rtl.h"
+#include "gameapi/vfx/vfx_ed_local.h"
+#include "gameapi/vfx/vfx_sys.h"
+#include "fatal_trap.h"
 #include "ps2video.h"
 #include "qfnt_fixture.h"
 #include "zopad.h"
@@ -129,7 +134,7 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     EXPECT_EQ(
         Labels(edmanGetOptionsMenu()),
         (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                  "Debug On/Off", "GUI Editor", "Sound Editor",
+                                  "VFX Editor", "Debug On/Off", "GUI Editor", "Sound Editor",
                                   "Realtime Light Editor", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
@@ -144,6 +149,15 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     EXPECT_EQ(
         Labels(edmanGetOptionsMenu()),
         (std::vector<std::string>{"Game Changes", "Timings", "Editor Config", "Return To App"}));
+}
+
+TEST_F(GameEditors, FxEditAloneRegistersTheVfxEditor) {
+    GenFlags[GF_FxEdit] = 1;
+    Init(1, 0);
+    GenFlags[GF_FxEdit] = 0;
+    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
+              (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor", "Editor Config",
+                                        "Return To App"}));
 }
 
 // A designer on pad 0: the "Level Editor" from the editor list, a new
@@ -688,6 +702,120 @@ TEST_F(EditorPicture, TheFogModeOverTheSampleLevel) {
 }
 TEST_F(EditorPicture, TheBurnoutModeOverTheSampleLevel) {
     EXPECT_GOLDEN("light_editor_burnout.bmp", LightEditorPicture(2));
+}
+
+// An editor picked in "Editor Options" with Cross, then its own frames,
+// its picture drawn over the sample level as the overlay draws it.
+class EditorMenuPicture : public EditorPicture {
+  protected:
+    ZoPad *Pad(uint32_t held) {
+        pad_.pressed = held & ~pad_.buttons;
+        pad_.buttons = held;
+        return &pad_;
+    }
+    void Enter(const char *name) {
+        DebugSettings.debug = 1;
+        GenFlags[GF_Editors] = 1;
+        GameEditorsInit();
+        std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
+        pad_.flags = ZOPAD_VALID;
+        for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
+            pad_.raw[i] = 128;
+        ZoCameraSet(camera_);
+        edmanUpdate(Pad(0), 1.0f / 60);
+        EduiMenu *m = edmanGetOptionsMenu();
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, name) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, name);
+        edmanUpdate(Pad(ZOPAD_CROSS), 1.0f / 60);
+        ASSERT_EQ(edmanIsActive(), 1);
+    }
+    void Press(uint32_t button) {
+        edmanUpdate(Pad(button), 1.0f / 60);
+        edmanUpdate(Pad(0), 1.0f / 60);
+    }
+    std::vector<uint8_t> Picture() {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80402010, 1.0f);
+        ZoCameraSet(camera_);
+        ZoGScnDraw(scene_);
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 1);
+        edmanDraw(0, 0);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        return hw::EncodeBmp(kW, kH, px.data());
+    }
+    ZoPad pad_;
+};
+
+TEST_F(EditorMenuPicture, TheVfxEditorsMainMenu) {
+    ASSERT_NE(scene_, nullptr);
+    Enter("VFX Editor");
+    Press(0);
+    ASSERT_NE(VfxEd.mainMenu, nullptr);
+    EXPECT_EQ(VfxEd.currentMenu, VfxEd.mainMenu);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("vfx_editor_menu.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// Editing "Shot": two keys at one time stacked, a hidden key and a key
+// whose particle type is missing outlined, the second key selected.
+TEST_F(EditorMenuPicture, TheVfxEditorsPanelWhileEditing) {
+    ASSERT_NE(scene_, nullptr);
+    constexpr int kPool = 2 * 1024 * 1024;
+    uint8_t *pool = static_cast<uint8_t *>(ZO_MALLOC(kPool));
+    uint32_t top = (uint32_t(uintptr_t(pool)) + 15) & ~15u;
+    const uint32_t end = top + kPool - 16;
+    VFX_Init(&top, end, 4, 4096);
+    zotest::WriteHostFile("EDVFX.CFG", "Begin Shot\r\n Vfx \"Shot\" 0\r\n Wait 0.2\r\n"
+                                       " Vfx \"Shot\" 0\r\n Vfx \"Shot\" 0\r\n Wait 0.3\r\n"
+                                       " Flags 1\r\n Vfx \"Shot\" 0\r\n Wait 0.3\r\n"
+                                       " Particle \"Nope\" 1 0\r\nEnd\r\n");
+    ASSERT_EQ(LoadVFXData("host0:EDVFX.CFG", &top, end, 1), 1);
+    std::remove((zotest::HostRoot() + "/EDVFX.CFG").c_str());
+    Enter("VFX Editor");
+    Press(0);
+    auto choose = [&](const char *label) {
+        EduiMenu *m = eduiMenuDeepest(VfxEd.currentMenu);
+        for (EduiItem *i = m->first; i; i = i->next)
+            if (i->label && std::strcmp(i->label, label) == 0)
+                m->current = i;
+        ASSERT_STREQ(m->current->label, label);
+        Press(ZOPAD_CROSS);
+    };
+    choose("Edit VFX");
+    choose("Shot");
+    ASSERT_EQ(VfxEd.editing, 1);
+    VfxEd.time = 0.2f;
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_CROSS);
+    EXPECT_EQ(VfxEd.selectedKey, 1);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("vfx_editor_panel.bmp", std::string(bmp.begin(), bmp.end()));
+    gametest::ResetGameState(); // the VFX system forgotten before its pool goes
+    ZO_FREE(pool);
+}
+
+TEST_F(EditorMenuPicture, TheSoundEditorsMainMenu) {
+    ASSERT_NE(scene_, nullptr);
+    zotest::WriteHostFile("edaudio.cfg", "Audio 1.0\n"
+                                         "Sample name \"beep\" fname \"sfx\\beep\" pitch 22050\n"
+                                         "Sample name \"hum\" fname \"sfx\\hum\" loop\n");
+    alignas(16) static char pool[1024];
+    uint32_t top = uint32_t(uintptr_t(pool));
+    Audio_LoadConfig(&top, top + sizeof pool, "host0:edaudio.cfg");
+    std::remove((zotest::HostRoot() + "/edaudio.cfg").c_str());
+    ASSERT_EQ(Audio_GetNumSfx(), 2);
+    Enter("Sound Editor");
+    Press(ZOPAD_SQUARE); // the menu tree
+    ASSERT_EQ(SfxEd_MenuOpen(), 1);
+    const std::vector<uint8_t> bmp = Picture();
+    EXPECT_GOLDEN("sound_editor_menu.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fatal_trap.h"
+#include "gameapi/vfx/vfx_ed_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "parfile.h"
 #include "tests/gameapi/gamelib/cutscene_fixture.h"
@@ -77,6 +79,27 @@ TEST_F(VfxCutscene, KeysTakeAndGiveBackWorkspaceBlocks) {
     EXPECT_EQ(ZoMemBlkCheck(pool), 8);
     VFX_StopAll();
     EXPECT_EQ(ZoMemBlkCheck(pool), 20);
+}
+
+// While the editor has a VFX open, each cut-scene key that starts is
+// reported by the editor's check.
+TEST_F(VfxCutscene, WhileEditingAStartedCutsceneIsChecked) {
+    zotools::VfxKeyDesc k;
+    k.kind = zotools::VfxKeyDesc::Cutscene;
+    k.name = "Spin";
+    zotest::WriteHostFile("VFX.CFG", zotools::WriteVfxCfg({{"Spins", {k}}}));
+    ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 1), 1);
+    const VuMtx m = ZoMtxIdentityConst;
+    for (int editing : {0, 1}) {
+        VfxEd.editing = editing;
+        zotest::ConsoleCapture out;
+        const int h = VFX_Trigger(0, &m);
+        VFX_Update(0.1f);
+        EXPECT_EQ(out.text().find("Cutscene check: Spin ------") != std::string::npos,
+                  editing == 1);
+        VFX_Stop(h);
+    }
+    VfxEd.editing = 0;
 }
 
 } // namespace
