@@ -26,7 +26,7 @@ constexpr uint32_t kCscDither16 = kCscCommand | kCscTo16 | kCscDither;
 constexpr int kConvertPolls = 100000;
 // IPU streams: fixed-length decode, intra decode (32-bit or 16-bit colour,
 // dither, quantiser scale 1), its DT-decode bit, the error bit, and the
-// settings byte's bits that load the control word.
+// settings byte's bits that load the control word (IPU commands: not a VIF code).
 constexpr uint32_t kFdec = 4u << 28;
 constexpr uint32_t kIdec32 = 0x14010000u, kIdec16 = 0x1C010000u, kIdecDtd = 1u << 24;
 constexpr uint32_t kIdecIntra = 0x10000000u | 0x10008u, kIdecOfm = 1u << 27;
