@@ -500,6 +500,41 @@ TEST_F(IpuStreamTest, ABrokenStreamEndsAtItsLastWholePicture) {
     }
 }
 
+// The same stream in a program stream's private packets (sub-stream 0xF0,
+// four bytes before the data), and a rewind: the same pictures again.
+TEST_F(IpuStreamTest, AProgramStreamAndARewindGiveTheSamePictures) {
+    const std::vector<uint8_t> ipu = movietest::Fixture("fixipu.ipu");
+    ASSERT_TRUE(CreateIpu(ipu, 0, false));
+    std::vector<std::vector<uint8_t>> want;
+    while (shellMpegDecode(nullptr, 0))
+        want.emplace_back(mpeg_.picture[0], mpeg_.picture[0] + 300 * 1024);
+    ASSERT_EQ(want.size(), 3u);
+    ASSERT_TRUE(shellMpegRestart());
+    EXPECT_EQ(reader_.inits, 2);
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    EXPECT_EQ(std::memcmp(mpeg_.picture[0], want[0].data(), want[0].size()), 0);
+    shellMpegDelete();
+    std::vector<uint8_t> pss, piece;
+    for (size_t at = 0; at < ipu.size(); at += 2000) {
+        piece.assign({0xF0, 0, 0, 0});
+        piece.insert(piece.end(), ipu.begin() + long(at),
+                     ipu.begin() + long(std::min(ipu.size(), at + 2000)));
+        zotools::AppendPack(pss, 0xBD, piece.data(), uint32_t(piece.size()));
+    }
+    pss.insert(pss.end(), {0, 0, 1, 0xB9});
+    ShellPool pool;
+    mpeg_ = {};
+    reader_.bytes = pss;
+    ASSERT_TRUE(shellMpegCreate(&mpeg_, true, 0, 0, 0, MemReader::Init, MemReader::Read, &reader_,
+                                false, 0, 256));
+    EXPECT_EQ(mpeg_.totalPictures, 3);
+    for (const std::vector<uint8_t> &w : want) {
+        ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+        EXPECT_EQ(std::memcmp(mpeg_.picture[0], w.data(), w.size()), 0);
+    }
+    EXPECT_TRUE(shellMpegIsEnd());
+}
+
 TEST_F(IpuStreamTest, AShortHeaderFailsCreation) {
     zotest::ConsoleCapture console;
     EXPECT_FALSE(CreateIpu(std::vector<uint8_t>(10, 1), 0, false));
