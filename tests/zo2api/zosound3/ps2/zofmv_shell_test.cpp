@@ -474,6 +474,10 @@ TEST_F(IpuStreamTest, ABrokenStreamEndsAtItsLastWholePicture) {
     while (!(bad[at] == 0 && bad[at + 1] == 0 && bad[at + 2] == 1 && bad[at + 3] == 0xB3))
         at++;
     bad[at + 3] = 0xB2;
+    std::vector<uint8_t> narrow = whole, tall = whole; // headers that lie about the size
+    narrow[8] = 160;
+    tall[10] = 0;
+    tall[11] = 1;
     const struct {
         const std::vector<uint8_t> *bytes;
         int pictures;
@@ -482,6 +486,8 @@ TEST_F(IpuStreamTest, ABrokenStreamEndsAtItsLastWholePicture) {
         {&cut, 2, nullptr},
         {&more, 3, nullptr},
         {&bad, 1, "IPU error code detected"},
+        {&narrow, 0, "IPU picture size differs from the stream header's"},
+        {&tall, 0, "IPU picture size differs from the stream header's"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pictures);
