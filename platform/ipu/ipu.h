@@ -1,7 +1,8 @@
 #pragma once
 // The image-processing unit with the MPEG library that drives it. Bytes sent
-// on the to-IPU DMA channel go to the decoder attached to the unit (the one
-// last named by a library call); a real MPEG-2 video decoder turns them into
+// on the to-IPU DMA channel go to the decoder whose picture fetch last ran
+// (until a reset or a bit-stream command of the unit's own gives the input
+// back to the unit, below); a real MPEG-2 video decoder turns them into
 // pictures, which the picture fetch writes in 32-bit colour (R, G, B and
 // alpha 0x80), macroblock column by column, each column from top to bottom.
 // The decoder's accelerated paths are switched off once at start-up, so the
@@ -95,7 +96,7 @@ class Ipu : public IoDevice {
     void Reset(); // every decoder gone, nothing attached, the unit idle
 
     // The to-IPU channel's data: the running conversion's input while one
-    // runs, else all taken by the attached decoder (dropped without one).
+    // runs, else all taken by the fetching decoder, else the unit's bit stream.
     uint32_t FeedQwords(const uint8_t *data, uint32_t qwc);
     // The from-IPU channel: up to qwc quadwords of output, the count moved.
     uint32_t TakeQwords(uint8_t *dst, uint32_t qwc);
