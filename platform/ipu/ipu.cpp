@@ -34,6 +34,22 @@ struct Stream {
     MpegStreamFn fn = nullptr;
     void *user = nullptr;
 };
+
+// One macroblock of a decoded picture as raw bytes: Y 16 x 16, then Cb and
+// Cr at every second pixel.
+void RawMacroblock(const mpeg2_fbuf_t *f, const mpeg2_sequence_t *s, unsigned r, unsigned c,
+                   uint8_t *out) {
+    const unsigned sw = s->width, cw = s->chroma_width;
+    const unsigned xd = sw / cw, yd = s->height / s->chroma_height; // 4:2:0, 4:2:2 or 4:4:4
+    for (unsigned y = r * 16; y < r * 16 + 16; y++) {
+        std::memcpy(out, f->buf[0] + y * sw + c * 16, 16);
+        out += 16;
+    }
+    for (int plane = 1; plane <= 2; plane++)
+        for (unsigned y = r * 16; y < r * 16 + 16; y += 2)
+            for (unsigned x = c * 16; x < c * 16 + 16; x += 2)
+                *out++ = f->buf[plane][(y / yd) * cw + x / xd];
+}
 } // namespace
 
 struct MpegDecoder {
@@ -83,10 +99,28 @@ void Ipu::Reset() {
             mpeg2_close(d.second->dec);
     decoders_.clear();
     attached_ = 0;
-    in_.clear();
+    ClearInput();
     out_.clear();
     outAt_ = 0;
     cscLeft_ = 0;
+    command_ = result_ = ctrl_ = 0;
+    intraOut_ = false;
+    fetching_ = 0;
+}
+
+void Ipu::ClearInput() {
+    in_.clear();
+    inBit_ = 0;
+    intraScan_ = 0;
+}
+
+void Ipu::Compact() {
+    const size_t passed = std::min(inBit_ / 8, in_.size());
+    if (passed < 65536 && passed < in_.size())
+        return;
+    in_.erase(in_.begin(), in_.begin() + std::ptrdiff_t(passed));
+    inBit_ -= 8 * passed;
+    intraScan_ = intraScan_ > passed ? intraScan_ - passed : 0;
 }
 
 MpegDecoder *Ipu::Find(int id) {
@@ -100,19 +134,25 @@ MpegDecoder *Ipu::Find(int id) {
 }
 
 uint32_t Ipu::FeedQwords(const uint8_t *data, uint32_t qwc) {
-    if (cscLeft_ > 0) {
-        in_.insert(in_.end(), data, data + 16 * size_t(qwc));
+    if (cscLeft_ == 0 && fetching_ != 0) {
+        auto it = decoders_.find(fetching_);
+        if (it != decoders_.end()) {
+            std::vector<uint8_t> &in = it->second->input;
+            in.insert(in.end(), data, data + 16 * size_t(qwc));
+            return qwc;
+        }
+        fetching_ = 0;
+    }
+    if (in_.size() + 16 * size_t(qwc) > kIpuInputMax) {
+        Log(kLog, LogKind::kMisuse, "IPU input beyond %zu bytes; %u quadwords dropped",
+            kIpuInputMax, qwc);
+        return qwc;
+    }
+    in_.insert(in_.end(), data, data + 16 * size_t(qwc));
+    if (cscLeft_ > 0)
         Convert();
-        return qwc;
-    }
-    auto it = decoders_.find(attached_);
-    if (it == decoders_.end()) {
-        Log(kLog, LogKind::kMisuse, "IPU input with no decoder attached; %u quadwords dropped",
-            qwc);
-        return qwc;
-    }
-    std::vector<uint8_t> &in = it->second->input;
-    in.insert(in.end(), data, data + 16 * size_t(qwc));
+    else
+        Step();
     return qwc;
 }
 
@@ -130,6 +170,8 @@ int Ipu::Create(uint32_t workBytes) {
 }
 
 void Ipu::Delete(int id) {
+    if (fetching_ == id)
+        fetching_ = 0;
     if (MpegDecoder *d = Find(id)) {
         if (d->dec)
             mpeg2_close(d->dec);
@@ -303,6 +345,7 @@ int Ipu::Fetch(int id, uint8_t *dst, int macroblocks, bool raw) {
     MpegDecoder *d = Find(id);
     if (!d || d->ended)
         return -1;
+    fetching_ = id; // the input is this decoder's while it fetches
     int stalls = 0;
     for (;;) {
         const mpeg2_state_t state = mpeg2_parse(d->dec);
@@ -383,19 +426,10 @@ int Ipu::Fetch(int id, uint8_t *dst, int macroblocks, bool raw) {
             }
             const unsigned xd = sw / cw, yd = sh / ch; // 4:2:0, 4:2:2 or 4:4:4
             uint8_t *out = dst;
-            if (raw) {
-                // Y of the macroblock, then Cb and Cr at every second pixel.
+            if (raw)
                 for (unsigned c = 0; c < cols; c++)
-                    for (unsigned r = 0; r < rows; r++) {
-                        for (unsigned y = r * 16; y < r * 16 + 16; y++)
-                            for (unsigned x = c * 16; x < c * 16 + 16; x++)
-                                *out++ = f->buf[0][y * sw + x];
-                        for (int plane = 1; plane <= 2; plane++)
-                            for (unsigned y = r * 16; y < r * 16 + 16; y += 2)
-                                for (unsigned x = c * 16; x < c * 16 + 16; x += 2)
-                                    *out++ = f->buf[plane][(y / yd) * cw + x / xd];
-                    }
-            }
+                    for (unsigned r = 0; r < rows; r++, out += kIpuRawMacroblock)
+                        RawMacroblock(f, info->sequence, r, c, out);
             for (unsigned c = 0; c < cols && !raw; c++)
                 for (unsigned y = 0; y < rows * 16; y++)
                     for (unsigned x = c * 16; x < c * 16 + 16; x++) {
@@ -432,35 +466,185 @@ void YuvToRgb(int y, int cb, int cr, uint8_t rgb[3]) {
 }
 // The 4 x 4 dither added before the 16-bit colours drop their low bits.
 constexpr int kDither[4][4] = {{-4, 0, -3, 1}, {2, -2, 3, -1}, {-3, 1, -4, 0}, {3, -1, 2, -2}};
+
+// One raw macroblock in colour: 1024 bytes of 32-bit colour, or 512 of
+// 16-bit colour, appended to out.
+void ColourMacroblock(const uint8_t *mb, bool rgb16, bool dither, std::vector<uint8_t> &out) {
+    const size_t at = out.size();
+    out.resize(at + (rgb16 ? 512 : 1024));
+    uint8_t *o = out.data() + at;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            uint8_t rgb[3];
+            const int ci = 256 + (y / 2) * 8 + x / 2;
+            YuvToRgb(mb[y * 16 + x], mb[ci], mb[ci + 64], rgb);
+            if (!rgb16) {
+                o[0] = rgb[0];
+                o[1] = rgb[1];
+                o[2] = rgb[2];
+                o[3] = kAlphaOpaque;
+                o += 4;
+                continue;
+            }
+            uint32_t p = 0x8000;
+            for (int k = 0; k < 3; k++) {
+                const int v = dither ? Clip(rgb[k] + kDither[y & 3][x & 3]) : rgb[k];
+                p |= uint32_t(v >> 3) << (5 * k);
+            }
+            o[0] = uint8_t(p);
+            o[1] = uint8_t(p >> 8);
+            o += 2;
+        }
+}
+
+// An intra picture whole: the first I-picture of p..p+n in raster
+// macroblock order, coloured; false when there is none or it is too large.
+bool DecodeIntra(uint8_t *p, size_t n, bool rgb16, bool dither, std::vector<uint8_t> &out) {
+    PinDecoderPaths();
+    mpeg2dec_t *dec = mpeg2_init();
+    if (!dec)
+        return false;
+    uint8_t end[4] = {0, 0, 1, 0xB7};
+    mpeg2_buffer(dec, p, p + n);
+    bool fedEnd = false, done = false, ok = false;
+    while (!done) {
+        const mpeg2_state_t state = mpeg2_parse(dec);
+        const mpeg2_info_t *info = mpeg2_info(dec);
+        switch (state) {
+        case STATE_BUFFER:
+            if (fedEnd) {
+                done = true;
+            } else {
+                fedEnd = true;
+                mpeg2_buffer(dec, end, end + 4);
+            }
+            break;
+        case STATE_SEQUENCE:
+            if ((info->sequence->width / 16) * (info->sequence->height / 16) >
+                unsigned(kIpuIntraMaxMacroblocks))
+                done = true;
+            break;
+        case STATE_SLICE:
+        case STATE_END:
+        case STATE_INVALID_END: {
+            const mpeg2_fbuf_t *f = info->display_fbuf;
+            if (state == STATE_INVALID_END || (state == STATE_END && !f)) {
+                done = true;
+                break;
+            }
+            if (!f || !info->sequence || !info->display_picture)
+                break;
+            done = true;
+            if ((info->display_picture->flags & PIC_MASK_CODING_TYPE) != PIC_FLAG_CODING_TYPE_I)
+                break;
+            const unsigned cols = info->sequence->width / 16, rows = info->sequence->height / 16;
+            out.reserve(out.size() + size_t(cols) * rows * (rgb16 ? 512 : 1024));
+            uint8_t mb[kIpuRawMacroblock];
+            for (unsigned r = 0; r < rows; r++)
+                for (unsigned c = 0; c < cols; c++) {
+                    RawMacroblock(f, info->sequence, r, c, mb);
+                    ColourMacroblock(mb, rgb16, dither, out);
+                }
+            ok = cols * rows > 0;
+            break;
+        }
+        case STATE_INVALID:
+            done = true;
+            break;
+        default:
+            break;
+        }
+    }
+    mpeg2_close(dec);
+    return ok;
+}
 } // namespace
 
 void Ipu::Convert() {
     bool made = false;
-    while (cscLeft_ > 0 && in_.size() >= size_t(kIpuRawMacroblock)) {
-        const uint8_t *mb = in_.data();
-        for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++) {
-                uint8_t rgb[3];
-                const int ci = 256 + (y / 2) * 8 + x / 2;
-                YuvToRgb(mb[y * 16 + x], mb[ci], mb[ci + 64], rgb);
-                if (!cscRgb16_) {
-                    out_.insert(out_.end(), {rgb[0], rgb[1], rgb[2], kAlphaOpaque});
-                    continue;
-                }
-                uint32_t p = 0x8000;
-                for (int k = 0; k < 3; k++) {
-                    const int v = cscDither_ ? Clip(rgb[k] + kDither[y & 3][x & 3]) : rgb[k];
-                    p |= uint32_t(v >> 3) << (5 * k);
-                }
-                out_.push_back(uint8_t(p));
-                out_.push_back(uint8_t(p >> 8));
-            }
-        in_.erase(in_.begin(), in_.begin() + kIpuRawMacroblock);
+    size_t at = inBit_ / 8;
+    while (cscLeft_ > 0 && in_.size() >= at + size_t(kIpuRawMacroblock)) {
+        ColourMacroblock(in_.data() + at, cscRgb16_, cscDither_, out_);
+        at += kIpuRawMacroblock;
         cscLeft_--;
         made = true;
     }
-    if (made && outputReady)
+    if (made) {
+        inBit_ = 8 * at;
+        Compact();
+        if (outputReady)
+            outputReady();
+    }
+}
+
+uint32_t Ipu::Peek32() const {
+    const size_t byte = inBit_ / 8;
+    uint64_t w = 0;
+    for (size_t i = 0; i < 5; i++)
+        w = w << 8 | (byte + i < in_.size() ? in_[byte + i] : 0);
+    return uint32_t(w >> (8 - inBit_ % 8));
+}
+
+bool Ipu::Busy() const {
+    return cscLeft_ > 0 || command_ != 0 || (intraOut_ && out_.size() > outAt_);
+}
+
+void Ipu::Step() {
+    const uint32_t code = command_ >> 28;
+    if (code == kIpuCmdFdec) {
+        if (InputBits() < 32)
+            return;
+        result_ = Peek32();
+        inBit_ += std::min<uint32_t>(command_ & kIpuFdecBits, 32);
+        command_ = 0;
+        Compact();
+    } else if (code == kIpuCmdIdec && Intra()) {
+        command_ = 0;
+        Compact();
+    }
+}
+
+bool Ipu::Intra() {
+    if (intraSkip_) {
+        if (InputBits() < intraSkip_)
+            return false;
+        inBit_ += intraSkip_;
+        intraSkip_ = 0;
+    }
+    inBit_ = (inBit_ + 7) & ~size_t(7);
+    const size_t start = inBit_ / 8;
+    if (in_.size() < start + 4)
+        return false;
+    uint8_t *p = in_.data();
+    if (p[start] || p[start + 1] || p[start + 2] != 1 || p[start + 3] != 0xB3) {
+        ctrl_ |= kIpuCtrlEcd; // not a picture
+        return true;
+    }
+    size_t e = std::max(intraScan_, start + 4);
+    while (e + 4 <= in_.size() &&
+           !(p[e] == 0 && p[e + 1] == 0 && p[e + 2] == 1 && p[e + 3] == 0xB7))
+        e++;
+    if (e + 4 > in_.size()) {
+        intraScan_ = e;
+        if (in_.size() - start > kMpegBytesWithoutPicture) {
+            ctrl_ |= kIpuCtrlEcd; // no end in sight
+            return true;
+        }
+        return false;
+    }
+    inBit_ = 8 * (e + 4);
+    intraScan_ = 0;
+    const size_t before = out_.size();
+    if (!DecodeIntra(p + start, e + 4 - start, command_ & kIpuCscOfm, command_ & kIpuCscDte,
+                     out_)) {
+        out_.resize(before);
+        ctrl_ |= kIpuCtrlEcd;
+        return true;
+    }
+    intraOut_ = true;
+    if (outputReady)
         outputReady();
+    return true;
 }
 
 uint32_t Ipu::TakeQwords(uint8_t *dst, uint32_t qwc) {
@@ -473,17 +657,20 @@ uint32_t Ipu::TakeQwords(uint8_t *dst, uint32_t qwc) {
     if (outAt_ == out_.size()) {
         out_.clear();
         outAt_ = 0;
+        intraOut_ = false;
     }
     return n;
 }
 
 uint32_t Ipu::IoRead32(uint32_t addr) {
-    const bool busy = cscLeft_ > 0;
+    const bool busy = Busy();
     switch (addr) {
+    case kIpuCmd:
+        return result_;
     case kIpuCmd + 4:
         return busy ? 0x80000000u : 0;
     case kIpuCtrl:
-        return busy ? kIpuCtrlBusy : 0;
+        return (busy ? kIpuCtrlBusy : 0) | ctrl_;
     default:
         return 0;
     }
@@ -492,18 +679,33 @@ uint32_t Ipu::IoRead32(uint32_t addr) {
 void Ipu::IoWrite32(uint32_t addr, uint32_t value) {
     if (addr == kIpuCtrl) {
         if (value & kIpuCtrlReset) {
-            in_.clear();
+            ClearInput();
             out_.clear();
             outAt_ = 0;
             cscLeft_ = 0;
+            command_ = result_ = ctrl_ = 0;
+            intraOut_ = false;
+            fetching_ = 0;
+        } else {
+            ctrl_ = (ctrl_ & kIpuCtrlEcd) | (value & kIpuCtrlSettings);
         }
         return;
     }
     if (addr != kIpuCmd)
         return;
-    switch (value >> 28) {
+    const uint32_t code = value >> 28;
+    if (code != kIpuCmdBclr && Busy()) {
+        Log(kLog, LogKind::kMisuse, "IPU command %u while busy; the running one is dropped", code);
+        cscLeft_ = 0;
+        command_ = 0;
+        out_.clear();
+        outAt_ = 0;
+        intraOut_ = false;
+    }
+    switch (code) {
     case kIpuCmdBclr:
-        in_.clear();
+        ClearInput();
+        inBit_ = value & kIpuBclrBp;
         break;
     case kIpuCmdCsc:
         cscLeft_ = value & kIpuCscMbc;
@@ -511,8 +713,16 @@ void Ipu::IoWrite32(uint32_t addr, uint32_t value) {
         cscDither_ = (value & kIpuCscDte) != 0;
         Convert();
         break;
+    case kIpuCmdFdec:
+    case kIpuCmdIdec:
+        fetching_ = 0; // the input is the unit's own bit stream from now on
+        command_ = value;
+        intraSkip_ = code == kIpuCmdIdec ? value & kIpuIdecFb : 0;
+        intraScan_ = 0;
+        Step();
+        break;
     default:
-        Log(kLog, LogKind::kNotModelled, "IPU command %u", value >> 28);
+        Log(kLog, LogKind::kNotModelled, "IPU command %u", code);
         break;
     }
 }

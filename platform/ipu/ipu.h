@@ -1,7 +1,8 @@
 #pragma once
 // The image-processing unit with the MPEG library that drives it. Bytes sent
-// on the to-IPU DMA channel go to the decoder attached to the unit (the one
-// last named by a library call); a real MPEG-2 video decoder turns them into
+// on the to-IPU DMA channel go to the decoder whose picture fetch last ran
+// (until a reset or a bit-stream command of the unit's own gives the input
+// back to the unit, below); a real MPEG-2 video decoder turns them into
 // pictures, which the picture fetch writes in 32-bit colour (R, G, B and
 // alpha 0x80), macroblock column by column, each column from top to bottom.
 // The decoder's accelerated paths are switched off once at start-up, so the
@@ -47,6 +48,25 @@ constexpr uint32_t kIpuCmdBclr = 0, kIpuCmdCsc = 7;
 constexpr uint32_t kIpuCscOfm = 1u << 27, kIpuCscDte = 1u << 26, kIpuCscMbc = 0x7FF;
 constexpr uint32_t kIpuCtrlBusy = 1u << 31, kIpuCtrlReset = 1u << 30;
 constexpr int kIpuRawMacroblock = 384;
+// The unit's own bit stream (the input FIFO while no MPEG-library decoder
+// is fetching a picture): BCLR also sets the bit pointer (bits 0-6) for the
+// data that come next. FDEC (bits 0-5 the bit count, at most 32) leaves
+// the 32 bits at the pointer in the command's result and moves the pointer
+// on by the count. IDEC skips FB bits (0-5), then takes, from the next whole
+// byte, one complete MPEG-2 I-picture: a sequence header, the picture and
+// its slices, up to and with the sequence end code, which libmpeg2 decodes
+// whole (the picture's own headers carry what it needs; QSC, DTD and the
+// control word's settings are kept but not used); its macroblocks come out
+// in the bit stream's order, converted like CSC's (OFM, DTE). The unit stays
+// busy until the output has been taken. Input that is not such a picture,
+// or a picture above kIpuIntraMaxMacroblocks, sets the control word's error
+// bit (ECD) and ends the command.
+constexpr uint32_t kIpuCmdIdec = 1, kIpuCmdFdec = 4;
+constexpr uint32_t kIpuIdecFb = 0x3F, kIpuIdecQsc = 0x1F << 16, kIpuIdecDtd = 1u << 24;
+constexpr uint32_t kIpuFdecBits = 0x3F, kIpuBclrBp = 0x7F;
+constexpr uint32_t kIpuCtrlEcd = 1u << 14, kIpuCtrlSettings = 0xFF0000u;
+constexpr int kIpuIntraMaxMacroblocks = 64 * 64;
+constexpr size_t kIpuInputMax = 16u << 20; // the bit stream held at most; more is dropped
 
 constexpr int kMpegWorkMin = 10240;                 // the smallest work area the library takes
 constexpr uint32_t kMpegDemuxKeep = 2 * 65536 + 64; // a cut packet kept between calls
@@ -76,7 +96,7 @@ class Ipu : public IoDevice {
     void Reset(); // every decoder gone, nothing attached, the unit idle
 
     // The to-IPU channel's data: the running conversion's input while one
-    // runs, else all taken by the attached decoder (dropped without one).
+    // runs, else all taken by the fetching decoder, else the unit's bit stream.
     uint32_t FeedQwords(const uint8_t *data, uint32_t qwc);
     // The from-IPU channel: up to qwc quadwords of output, the count moved.
     uint32_t TakeQwords(uint8_t *dst, uint32_t qwc);
@@ -106,10 +126,25 @@ class Ipu : public IoDevice {
     MpegDecoder *Find(int id);
     int Fetch(int id, uint8_t *dst, int macroblocks, bool raw);
     void Convert(); // whole macroblocks of input while a conversion runs
+    void Step();    // the running bit-stream command, as far as the input goes
+    bool Intra();   // true when the intra picture has ended (decoded or refused)
+    void ClearInput();
+    bool Busy() const;
+    void Compact(); // drops the input passed over
+    size_t InputBits() const { return 8 * in_.size() > inBit_ ? 8 * in_.size() - inBit_ : 0; }
+    uint32_t Peek32() const;
     std::vector<uint8_t> in_, out_;
+    size_t inBit_ = 0; // the bit pointer into in_
     size_t outAt_ = 0;
     uint32_t cscLeft_ = 0; // macroblocks the running conversion still takes
     bool cscRgb16_ = false, cscDither_ = false;
+    uint32_t command_ = 0;   // the bit-stream command waiting for input (FDEC or IDEC), else 0
+    uint32_t result_ = 0;    // the command's result word
+    uint32_t ctrl_ = 0;      // the control word's settings and error bit
+    size_t intraScan_ = 0;   // where the search for the picture's end goes on
+    uint32_t intraSkip_ = 0; // FB bits the intra decode still skips
+    bool intraOut_ = false;  // intra output not yet all taken
+    int fetching_ = 0;       // the decoder whose picture fetch takes the input, else 0
     std::map<int, std::unique_ptr<MpegDecoder>> decoders_;
     int nextId_ = 1;
     int attached_ = 0;

@@ -1112,6 +1112,20 @@ void LevelEditorFiles() {
     Seed("led", "old-splines", led);
 }
 
+// IPU streams: the kept inputs (a whole stream of the distribution's
+// encoder, cut, with a bad header, with a count past its end) as seeds.
+void IpuStreams() {
+    const std::filesystem::path kept =
+        std::filesystem::path(ZO_DATA_DIR).parent_path() / "tests/fuzz/regressions/ipu";
+    if (!std::filesystem::is_directory(kept))
+        return;
+    for (const auto &entry : std::filesystem::directory_iterator(kept)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        Seed("ipu", entry.path().filename().string(),
+             Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1128,6 +1142,7 @@ int main(int argc, char **argv) {
     PadRecordings();
     CommandFiles();
     MovieLists();
+    IpuStreams();
     Recordings();
     Relocations();
     Animations();

@@ -106,6 +106,10 @@ ShellTexture *shellTextureCreate(const ShellTextureDesc *desc);
 void shellTextureInit(ShellTexture *t, int width, int height);
 ShellTexture *shellMpegDecodeIntra(const uint8_t *ipuFile, uint32_t bytes, bool columnLayout,
                                    int pixelFormat, bool dither);
+// Waits for the IPU of an IPU stream (with fromIpu also for channel 3),
+// feeding it: true when it is idle or channel 3 has finished, false on an
+// IPU error or when the stream has ended with the unit still busy.
+bool shellMpegWaitIpu(bool fromIpu);
 // The upload chain of a picture buffer: its quadwords for a layout, and the build.
 uint32_t shellChainQuadwords(int width, int height, bool columnLayout);
 // Gives each tag of an upload chain a direct transfer of its quadwords, so

@@ -24,6 +24,17 @@ constexpr uint32_t kIpuBusy = 0x80000000u, kIpuReset = 0x40000000u;
 constexpr uint32_t kCscCommand = 7u << 28, kCscTo16 = 1u << 27, kCscDither = 1u << 26;
 constexpr uint32_t kCscDither16 = kCscCommand | kCscTo16 | kCscDither;
 constexpr int kConvertPolls = 100000;
+// IPU streams: fixed-length decode, intra decode (32-bit or 16-bit colour,
+// dither, quantiser scale 1), its DT-decode bit, the error bit, and the
+// settings byte's bits that load the control word (IPU commands: not a VIF code).
+constexpr uint32_t kFdec = 4u << 28;
+constexpr uint32_t kIdec32 = 0x14010000u, kIdec16 = 0x1C010000u, kIdecDtd = 1u << 24;
+constexpr uint32_t kIdecIntra = 0x10000000u | 0x10008u, kIdecOfm = 1u << 27;
+constexpr uint32_t kIpuError = 1u << 14;
+constexpr uint32_t kSettingsMask = 0xFB, kSettingsDtd = 4;
+constexpr int kChunkMacroblocks = 1023;
+constexpr int kIpuPolls = 1001;
+constexpr uint32_t kMaxSendQwords = 0xFFFF; // the channel's count field
 constexpr uint32_t kWorkExtra = 10240;
 constexpr int kOutputDefault = 256;
 constexpr int kReadRepeats = 64; // a blocking read that keeps giving nothing gives up
@@ -395,13 +406,98 @@ int PictureIndex(const ShellMpeg *m) {
     return m->doubleBuffer && (m->decoded & 1) ? 1 : 0;
 }
 
+bool IpuBusy() {
+    return hw::IoRead32(kIpuCtrl) & kIpuBusy;
+}
+
+// The wait of a picture held whole in memory: the unit idle (or, with
+// fromIpu, channel 3 done with its chunk); false on an error, or still busy
+// 1001 polls after channel 4 has sent everything.
+bool WaitIntra(bool fromIpu) {
+    for (int polls = 0;;) {
+        const uint32_t ctrl = hw::IoRead32(kIpuCtrl);
+        if (ctrl & kIpuError)
+            return false;
+        if (!(ctrl & kIpuBusy) || (fromIpu && !ChannelRunning(kFromIpu)))
+            return true;
+        if (!ChannelRunning(kToIpu) && ++polls >= kIpuPolls)
+            return false;
+        hw::kernel::Spend(256);
+    }
+}
+
+// Channel 3 receives a picture of mbs macroblocks into dst, in chunks of at
+// most 1023, each after the previous one; then the picture must have filled
+// the buffer exactly (the unit holds no more, the channel wants no more).
+bool ReceivePicture(ShellMpeg *m, uint8_t *dst, int mbs, uint32_t mbQwords) {
+    for (int done = 0; done < mbs;) {
+        const int n = std::min(mbs - done, kChunkMacroblocks);
+        shellDmaSend(kFromIpu, Addr(dst + size_t(done) * mbQwords * 16), uint32_t(n) * mbQwords);
+        done += n;
+        if (!(m ? shellMpegWaitIpu(true) : WaitIntra(true)))
+            return false;
+        // The unit goes idle as its last output leaves; the chunk is done
+        // when the channel has finished with it.
+        for (int polls = 0; ChannelRunning(kFromIpu) &&
+                            hw::IoRead32(kDmaBase[kFromIpu] + kQwc) == 0 && polls < kConvertPolls;
+             polls++)
+            hw::kernel::Spend(256);
+    }
+    if (hw::IoRead32(kDmaBase[kFromIpu] + kQwc) != 0 || IpuBusy()) {
+        ZO_WARNING("IPU picture size differs from the stream header's");
+        return false;
+    }
+    return true;
+}
+
+// A failed IPU-stream picture: the transfers stopped, the unit reset. The
+// stream cannot be picked up again after it, so it ends at the pictures
+// decoded (else a caller waiting for the end would wait for ever).
+bool AbortIpuPicture(ShellMpeg *m) {
+    StopIpuChannels();
+    hw::IoWrite32(kIpuCtrl, kIpuReset);
+    IpuStop(m);
+    m->totalPictures = m->decoded;
+    return false;
+}
+
+// One picture of an IPU stream (output modes 0 and 1).
+bool DecodeIpuPicture(ShellMpeg *m, int index) {
+    if (m->decoded == 0) {
+        hw::IoWrite32(kIpuCtrl, kIpuReset);
+        hw::IoWrite32(kIpuCmd, 0);
+    }
+    if (m->decoded >= m->totalPictures) {
+        StopIpuChannels();
+        return false;
+    }
+    hw::IoWrite32(kIpuCmd, kFdec); // the next 32 bits: the settings byte first
+    if (!shellMpegWaitIpu(false))
+        return AbortIpuPicture(m);
+    const uint32_t settings = hw::IoRead32(kIpuCmd) >> 24;
+    hw::IoWrite32(kIpuCmd, kFdec | 8);
+    if (!shellMpegWaitIpu(false))
+        return AbortIpuPicture(m);
+    hw::IoWrite32(kIpuCtrl, (settings & kSettingsMask) << 16);
+    hw::IoWrite32(kIpuCmd, (m->pixelFormat == 2 ? kIdec16 : kIdec32) |
+                               (settings & kSettingsDtd ? kIdecDtd : 0));
+    const int mbs = (m->width / 16) * (m->height / 16);
+    if (!ReceivePicture(m, m->picture[index], mbs, MacroblockBytes(m) / 16))
+        return AbortIpuPicture(m);
+    hw::IoWrite32(kIpuCmd, kFdec | 32);
+    if (!shellMpegWaitIpu(false))
+        return AbortIpuPicture(m);
+    IpuStop(m);
+    m->decoded++;
+    return true;
+}
+
 bool DecodeNext(ShellMpeg *m, int *index) {
     *index = PictureIndex(m);
     IpuRestart(m);
+    if (m->outputMode == 0 || m->outputMode == 1)
+        return DecodeIpuPicture(m, *index);
     if (m->outputMode != 2) {
-        // Intra streams need the IPU's own decoding commands, which the
-        // console model does not carry: nothing comes out.
-        ZO_WARNING("IPU stream decoding is not available");
         IpuStop(m);
         return false;
     }
@@ -815,11 +911,84 @@ void shellTextureInit(ShellTexture *t, int width, int height) {
     t->flag = 1;
 }
 
-ShellTexture *shellMpegDecodeIntra(const uint8_t *ipuFile, uint32_t bytes, bool, int, bool) {
-    // The IPU's intra-decoding commands are not part of the console model.
-    if (ipuFile && bytes >= 16)
-        ZO_WARNING("IPU stream decoding is not available");
-    return nullptr;
+bool shellMpegWaitIpu(bool fromIpu) {
+    ShellMpeg *m = Cur();
+    if (!m)
+        return false;
+    for (int polls = 0;;) {
+        const uint32_t ctrl = hw::IoRead32(kIpuCtrl);
+        if (ctrl & kIpuError) {
+            ZO_WARNING("IPU error code detected");
+            return false;
+        }
+        if (!(ctrl & kIpuBusy))
+            return true;
+        if (fromIpu && !ChannelRunning(kFromIpu))
+            return true;
+        // The end counts once all that came has gone to the unit and it
+        // still waits: the end flag is set when the last read is done, which
+        // may be well before the unit has taken the stream's last pictures.
+        if (!ChannelRunning(kToIpu) && ++polls >= kIpuPolls) {
+            if (m->end && RingWaiting(m) == 0)
+                return false;
+            FeedIpu(m);
+            polls = 0;
+        }
+        hw::kernel::Spend(256);
+    }
+}
+
+ShellTexture *shellMpegDecodeIntra(const uint8_t *ipuFile, uint32_t bytes, bool columnLayout,
+                                   int pixelFormat, bool dither) {
+    if (!ipuFile || bytes < 16) {
+        ZO_WARNING("Couldn't read stream header");
+        return nullptr;
+    }
+    const int width = ((ipuFile[8] | ipuFile[9] << 8) + 15) & ~15;
+    const int height = ((ipuFile[10] | ipuFile[11] << 8) + 15) & ~15;
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024) {
+        ZO_WARNING("Couldn't read stream header");
+        return nullptr;
+    }
+    const int format = pixelFormat == 2 ? 2 : 0;
+    const uint32_t mbBytes = format == 2 ? 512 : 1024;
+    const int mbs = (width / 16) * (height / 16);
+    uint8_t *pixels = ZoPtr<uint8_t>(shellMemAlloc(64, uint32_t(mbs) * mbBytes));
+    uint32_t *chain =
+        ZoPtr<uint32_t>(shellMemAlloc(64, shellChainQuadwords(width, height, columnLayout) * 16));
+    if (!pixels || !chain)
+        return nullptr;
+    shellChainBuild(chain, Addr(pixels), width, height, columnLayout, format);
+    StopIpuChannels();
+    hw::IoWrite32(kIpuCtrl, kIpuReset);
+    hw::IoWrite32(kIpuCmd, 0);
+    hw::kernel::FlushCache(0);
+    const uint32_t qwords = std::min<uint32_t>((bytes - 16 + 15) / 16, kMaxSendQwords);
+    if (qwords)
+        shellDmaSend(kToIpu, Addr(ipuFile + 16), qwords);
+    bool ok = false;
+    hw::IoWrite32(kIpuCmd, kFdec);
+    if (WaitIntra(false)) {
+        const uint32_t settings = hw::IoRead32(kIpuCmd) >> 24;
+        hw::IoWrite32(kIpuCtrl, (settings & kSettingsMask) << 16);
+        hw::IoWrite32(kIpuCmd, kIdecIntra | (dither ? kCscDither : 0) |
+                                   (format == 2 ? kIdecOfm : 0) |
+                                   (settings & kSettingsDtd ? kIdecDtd : 0));
+        ok = ReceivePicture(nullptr, pixels, mbs, mbBytes / 16);
+    }
+    if (!ok) {
+        StopIpuChannels();
+        hw::IoWrite32(kIpuCtrl, kIpuReset);
+        return nullptr;
+    }
+    ShellTextureDesc d = {};
+    d.data = Addr(chain);
+    d.width = d.width2 = uint16_t(width);
+    d.height = d.height2 = uint16_t(height);
+    d.format = uint8_t(format);
+    d.sourceFormat = 100;
+    d.mipCount = 1;
+    return shellTextureCreate(&d);
 }
 
 bool shellChainToVif(uint32_t chain) {

@@ -6,6 +6,7 @@
 
 #include "movie_fixture.h"
 #include "platform/machine.h"
+#include "ps2packet.h"
 #include "tests/common/fatal_trap.h"
 
 namespace {
@@ -315,4 +316,311 @@ TEST_F(ShellTest, UploadChainReachesVideoMemory) {
         uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     EXPECT_EQ(gs.ReadPixel(0, 0x2000, 5, 3 * 16 + 5, 7), want);
 }
+} // namespace
+
+// IPU streams (output modes 0 and 1) and the intra decode of a picture held
+// in memory: the unit's pictures are the intra pictures of the elementary
+// stream they were cut from, decoded by the MPEG library, laid out as the
+// output mode asks.
+namespace {
+
+// Pixel (x, y) of a picture as the library's fetch gives it (column by
+// column, each column from top to bottom), 32-bit colour.
+uint32_t ColumnPixel(const uint8_t *pic, int height, int x, int y) {
+    const uint8_t *p =
+        pic + ((size_t(x / 16) * size_t(height) + size_t(y)) * 16 + size_t(x % 16)) * 4;
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+}
+
+// Offset in pixels of (x, y) in a buffer of the macroblock layout.
+size_t MacroblockOffset(int width, int x, int y) {
+    return (size_t(y / 16) * size_t(width / 16) + size_t(x / 16)) * 256 + size_t(y % 16) * 16 +
+           size_t(x % 16);
+}
+
+uint32_t Pixel32(const uint8_t *pic, size_t offset) {
+    const uint8_t *p = pic + 4 * offset;
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+}
+
+class IpuStreamTest : public ShellTest {
+  protected:
+    // The pictures of an elementary stream through the library, as fetched.
+    std::vector<std::vector<uint8_t>> Reference(const std::string &m2v, int count) {
+        std::vector<std::vector<uint8_t>> pics;
+        ShellPool pool;
+        ShellMpeg m = {};
+        MemReader r;
+        r.bytes = movietest::Fixture(m2v);
+        EXPECT_TRUE(shellMpegCreate(&m, false, 2, 0, 0, MemReader::Init, MemReader::Read, &r, false,
+                                    0, 256));
+        const size_t bytes = size_t(m.width) * size_t(m.height) * 4;
+        for (int i = 0; i < count && shellMpegDecode(nullptr, 0); i++)
+            pics.emplace_back(m.picture[0], m.picture[0] + bytes);
+        shellMpegDelete();
+        shellMpegSelect(&mpeg_);
+        return pics;
+    }
+    bool CreateIpu(const std::vector<uint8_t> &bytes, int mode, bool doubleBuffer,
+                   int outputType = 256) {
+        reader_.bytes = bytes;
+        return shellMpegCreate(&mpeg_, false, mode, 0, 0, MemReader::Init, MemReader::Read,
+                               &reader_, doubleBuffer, 0, outputType);
+    }
+};
+
+TEST_F(IpuStreamTest, MacroblockLayoutGivesTheIntraPicturesInDoubleBufferOrder) {
+    const std::vector<std::vector<uint8_t>> want = Reference("fixipu.m2v", 3);
+    ASSERT_EQ(want.size(), 3u);
+    ASSERT_TRUE(CreateIpu(movietest::Fixture("fixipu.ipu"), 0, true));
+    EXPECT_EQ(mpeg_.width, 320);
+    EXPECT_EQ(mpeg_.height, 240);
+    EXPECT_EQ(mpeg_.totalPictures, 3);
+    const uint32_t c0 = uint32_t(uintptr_t(mpeg_.chain[0])),
+                   c1 = uint32_t(uintptr_t(mpeg_.chain[1]));
+    EXPECT_EQ(Word(mpeg_.chain[0], 3, 0), 16 | uint64_t(16) << 32); // 16 x 16 rectangles
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_FALSE(shellMpegIsEnd());
+        uint32_t chain = 0;
+        ASSERT_TRUE(shellMpegDecode(&chain, 0x1000));
+        EXPECT_EQ(chain, k == 1 ? c1 : c0);
+        const uint8_t *got = mpeg_.picture[k == 1 ? 1 : 0];
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                ASSERT_EQ(Pixel32(got, MacroblockOffset(320, x, y)),
+                          ColumnPixel(want[size_t(k)].data(), 240, x, y))
+                    << x << " " << y;
+    }
+    EXPECT_TRUE(shellMpegIsEnd());
+    EXPECT_FALSE(shellMpegDecode(nullptr, 0));
+}
+
+// The column stream's pictures were coded with their macroblock columns as
+// rows: the unit gives them column by column, as the column layout wants.
+TEST_F(IpuStreamTest, ColumnLayoutGivesThePicturesColumnByColumn) {
+    const std::vector<std::vector<uint8_t>> coded = Reference("fixipuc.m2v", 3); // 240 x 320
+    ASSERT_EQ(coded.size(), 3u);
+    ASSERT_TRUE(CreateIpu(movietest::Fixture("fixipuc.ipu"), 1, false));
+    EXPECT_EQ(Word(mpeg_.chain[0], 3, 0), 16 | uint64_t(240) << 32); // whole columns
+    for (int k = 0; k < 3; k++) {
+        ASSERT_TRUE(shellMpegDecode(nullptr, 0)) << k;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                ASSERT_EQ(ColumnPixel(mpeg_.picture[0], 240, x, y),
+                          ColumnPixel(coded[size_t(k)].data(), 320, (y / 16) * 16 + x % 16,
+                                      (x / 16) * 16 + y % 16))
+                    << k << ": " << x << " " << y;
+    }
+    EXPECT_TRUE(shellMpegIsEnd());
+}
+
+// Each 16-bit pixel against its 32-bit one: exact without dither, else
+// within one step with some moved; the alpha bit always set.
+void ExpectSixteenBit(const uint8_t *p16, const uint8_t *p32, size_t pixels, bool dither) {
+    int off = 0;
+    for (size_t px = 0; px < pixels; px++) {
+        const uint16_t p = uint16_t(p16[2 * px] | p16[2 * px + 1] << 8);
+        ASSERT_TRUE(p & 0x8000) << px;
+        for (int k = 0; k < 3; k++) {
+            const int got = p >> (5 * k) & 31, want = p32[4 * px + size_t(k)] >> 3;
+            ASSERT_LE(std::abs(got - want), dither ? 1 : 0) << px;
+            off += got != want;
+        }
+    }
+    if (dither) {
+        EXPECT_GT(off, 0);
+    }
+}
+
+TEST_F(IpuStreamTest, SixteenBitOutputIsTheDitheredPicture) {
+    ASSERT_TRUE(CreateIpu(movietest::Fixture("fixipu.ipu"), 0, false));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    const std::vector<uint8_t> full(mpeg_.picture[0], mpeg_.picture[0] + 300 * 1024);
+    shellMpegDelete();
+    ShellPool pool;
+    mpeg_ = {};
+    ASSERT_TRUE(CreateIpu(movietest::Fixture("fixipu.ipu"), 0, false, 258));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    ExpectSixteenBit(mpeg_.picture[0], full.data(), 300 * 256, true);
+    EXPECT_EQ(Word(mpeg_.chain[0], 4 + 4, 0) & 0x7FFF, 32u); // 32 quadwords a rectangle
+}
+
+// 1024 macroblocks: the picture comes in two chunks (1023 and 1).
+TEST_F(IpuStreamTest, ALargePictureComesInChunks) {
+    const std::vector<std::vector<uint8_t>> want = Reference("big512.m2v", 1);
+    ASSERT_EQ(want.size(), 1u);
+    ASSERT_TRUE(CreateIpu(movietest::Fixture("big512.ipu"), 0, false));
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++)
+            ASSERT_EQ(Pixel32(mpeg_.picture[0], MacroblockOffset(512, x, y)),
+                      ColumnPixel(want[0].data(), 512, x, y))
+                << x << " " << y;
+    EXPECT_TRUE(shellMpegIsEnd());
+}
+
+// A stream that breaks off: the pictures before the break, then the end,
+// never a hang. A cut picture, a count larger than the file, a picture
+// that is not one.
+TEST_F(IpuStreamTest, ABrokenStreamEndsAtItsLastWholePicture) {
+    const std::vector<uint8_t> whole = movietest::Fixture("fixipu.ipu");
+    std::vector<uint8_t> cut(whole.begin(), whole.end() - 3000);
+    std::vector<uint8_t> more = whole;
+    more[12] = 10; // ten pictures promised, three there
+    std::vector<uint8_t> bad = whole;
+    // The second picture's sequence header start code spoiled.
+    size_t at = 17 + 4;
+    while (!(bad[at] == 0 && bad[at + 1] == 0 && bad[at + 2] == 1 && bad[at + 3] == 0xB3))
+        at++;
+    bad[at + 3] = 0xB2;
+    std::vector<uint8_t> narrow = whole, tall = whole; // headers that lie about the size
+    narrow[8] = 160;
+    tall[10] = 0;
+    tall[11] = 1;
+    const struct {
+        const std::vector<uint8_t> *bytes;
+        int pictures;
+        const char *message;
+    } cases[] = {
+        {&cut, 2, nullptr},
+        {&more, 3, nullptr},
+        {&bad, 1, "IPU error code detected"},
+        {&narrow, 0, "IPU picture size differs from the stream header's"},
+        {&tall, 0, "IPU picture size differs from the stream header's"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pictures);
+        ShellPool pool;
+        mpeg_ = {};
+        zotest::ConsoleCapture console;
+        ASSERT_TRUE(CreateIpu(*c.bytes, 0, true));
+        int n = 0;
+        while (!shellMpegIsEnd() && n < 20 && shellMpegDecode(nullptr, 0))
+            n++;
+        EXPECT_EQ(n, c.pictures);
+        EXPECT_TRUE(shellMpegIsEnd());
+        if (c.message) {
+            EXPECT_NE(console.text().find(c.message), std::string::npos);
+        }
+    }
+}
+
+// The same stream in a program stream's private packets (sub-stream 0xF0,
+// four bytes before the data), and a rewind: the same pictures again.
+TEST_F(IpuStreamTest, AProgramStreamAndARewindGiveTheSamePictures) {
+    const std::vector<uint8_t> ipu = movietest::Fixture("fixipu.ipu");
+    ASSERT_TRUE(CreateIpu(ipu, 0, false));
+    std::vector<std::vector<uint8_t>> want;
+    while (shellMpegDecode(nullptr, 0))
+        want.emplace_back(mpeg_.picture[0], mpeg_.picture[0] + 300 * 1024);
+    ASSERT_EQ(want.size(), 3u);
+    ASSERT_TRUE(shellMpegRestart());
+    EXPECT_EQ(reader_.inits, 2);
+    ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+    EXPECT_EQ(std::memcmp(mpeg_.picture[0], want[0].data(), want[0].size()), 0);
+    shellMpegDelete();
+    std::vector<uint8_t> pss, piece;
+    for (size_t at = 0; at < ipu.size(); at += 2000) {
+        piece.assign({0xF0, 0, 0, 0});
+        piece.insert(piece.end(), ipu.begin() + long(at),
+                     ipu.begin() + long(std::min(ipu.size(), at + 2000)));
+        zotools::AppendPack(pss, 0xBD, piece.data(), uint32_t(piece.size()));
+    }
+    pss.insert(pss.end(), {0, 0, 1, 0xB9});
+    ShellPool pool;
+    mpeg_ = {};
+    reader_.bytes = pss;
+    ASSERT_TRUE(shellMpegCreate(&mpeg_, true, 0, 0, 0, MemReader::Init, MemReader::Read, &reader_,
+                                false, 0, 256));
+    EXPECT_EQ(mpeg_.totalPictures, 3);
+    for (const std::vector<uint8_t> &w : want) {
+        ASSERT_TRUE(shellMpegDecode(nullptr, 0));
+        EXPECT_EQ(std::memcmp(mpeg_.picture[0], w.data(), w.size()), 0);
+    }
+    EXPECT_TRUE(shellMpegIsEnd());
+}
+
+TEST_F(IpuStreamTest, AShortHeaderFailsCreation) {
+    zotest::ConsoleCapture console;
+    EXPECT_FALSE(CreateIpu(std::vector<uint8_t>(10, 1), 0, false));
+    EXPECT_NE(console.text().find("Couldn't read stream header"), std::string::npos);
+}
+
+// An IPU stream held in console memory.
+struct IpuFile {
+    explicit IpuFile(const std::vector<uint8_t> &b)
+        : mem(static_cast<uint8_t *>(ZO_MALLOC(int(b.size() + 64)))), size(uint32_t(b.size())) {
+        data = mem + (64 - uintptr_t(mem) % 64) % 64;
+        std::memcpy(data, b.data(), b.size());
+    }
+    ~IpuFile() { ZO_FREE(mem); }
+    IpuFile(const IpuFile &) = delete;
+    IpuFile &operator=(const IpuFile &) = delete;
+    uint8_t *mem, *data;
+    uint32_t size;
+};
+
+// The pixels an intra texture's chain uploads first.
+const uint8_t *TexturePixels(const ShellTexture *t) {
+    return ZoPtr<uint8_t>(uint32_t(Word(ZoPtr<uint32_t>(t->data), 9, 0) >> 32));
+}
+
+TEST_F(IpuStreamTest, IntraDecodeMakesATextureOfTheFirstPicture) {
+    const std::vector<std::vector<uint8_t>> coded = Reference("fixipuc.m2v", 1);
+    ASSERT_EQ(coded.size(), 1u);
+    IpuFile file(movietest::Fixture("fixipuc.ipu"));
+    zotest::ConsoleCapture console;
+    ShellTexture *t = shellMpegDecodeIntra(file.data, file.size, true, 0, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 320);
+    EXPECT_EQ(t->height, 240);
+    EXPECT_EQ(t->format, 0);
+    EXPECT_EQ(t->sourceFormat, 100);
+    EXPECT_EQ(t->levels, 1);
+    const uint32_t *chain = ZoPtr<uint32_t>(t->data);
+    EXPECT_EQ(Word(chain, 3, 0), 16 | uint64_t(240) << 32); // the column layout
+    const uint8_t *pixels = TexturePixels(t);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(
+                ColumnPixel(pixels, 240, x, y),
+                ColumnPixel(coded[0].data(), 320, (y / 16) * 16 + x % 16, (x / 16) * 16 + y % 16))
+                << x << " " << y;
+}
+
+TEST_F(IpuStreamTest, IntraDecodeInSixteenBitColour) {
+    IpuFile file(movietest::Fixture("fixipu.ipu"));
+    zotest::ConsoleCapture console;
+    ShellTexture *t32 = shellMpegDecodeIntra(file.data, file.size, false, 0, false);
+    ASSERT_NE(t32, nullptr);
+    const std::vector<uint8_t> full(TexturePixels(t32), TexturePixels(t32) + 300 * 1024);
+    for (bool dither : {false, true}) {
+        ShellTexture *t = shellMpegDecodeIntra(file.data, file.size, false, 2, dither);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->format, 2);
+        EXPECT_EQ(Word(ZoPtr<uint32_t>(t->data), 3, 0), 16 | uint64_t(16) << 32);
+        ExpectSixteenBit(TexturePixels(t), full.data(), 300 * 256, dither);
+    }
+}
+
+TEST_F(IpuStreamTest, IntraDecodeOfABrokenFileGivesNothing) {
+    const std::vector<uint8_t> whole = movietest::Fixture("fixipu.ipu");
+    const std::vector<uint8_t> cases[] = {
+        std::vector<uint8_t>(whole.begin(), whole.begin() + 4000), // a cut picture
+        std::vector<uint8_t>(whole.begin(), whole.begin() + 18),   // no settings word
+        std::vector<uint8_t>(64, 0),                               // a size of 0
+    };
+    for (const std::vector<uint8_t> &bytes : cases) {
+        IpuFile file(bytes);
+        zotest::ConsoleCapture console;
+        EXPECT_EQ(shellMpegDecodeIntra(file.data, file.size, false, 0, true), nullptr);
+    }
+    EXPECT_EQ(shellMpegDecodeIntra(whole.data(), 12, false, 0, false), nullptr);
+    // The unit is left ready for the next.
+    IpuFile file(whole);
+    zotest::ConsoleCapture console;
+    EXPECT_NE(shellMpegDecodeIntra(file.data, file.size, false, 0, false), nullptr);
+}
+
 } // namespace
