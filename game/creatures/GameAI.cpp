@@ -14,6 +14,7 @@
 #include "creature.h"
 #include "gameaihooks.h"
 #include "gameaiscript.h"
+#include "gameaiscript_local.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
@@ -59,6 +60,7 @@ void GameAIInit() {
     AIScriptSetGameActions(GameAIActions);
     AIScriptSetGameConditions(GameAIConditions);
     GameAIInstallHooks(GameSys.noPak != 0, GameSys.forcePak != 0, GameSys.scriptPrint != 0);
+    GameAIInstallCutSceneLinks();
 }
 
 GameAI::GameAI()

@@ -19,6 +19,15 @@ using GameAIParseFn = uint32_t(AILevelData *level, const char *arg);
 
 constexpr float GAMEAI_FAR = 3.4028235e38f; // a distance that lacks its object
 
+// The handlers' own module state.
+struct GameAIScriptState {
+    float musicWait; // seconds; shared by every PlayCutscene, cleared by each first call
+};
+extern GameAIScriptState GameAIScript;
+void GameAIScriptReset();
+// The links the cut-scene controllers ask for, installed by GameAIInit.
+void GameAIInstallCutSceneLinks();
+
 // The owner creature of the record's AI body; null without record, body or owner.
 Creature *GameAICreatureOf(AICreature *ai);
 // The owner of the record's opponent body when that body has its AI record; else null.
