@@ -116,7 +116,9 @@ int FramePart(AICreature *ai, AIScriptInst *inst, const char *text) {
     return Integer(ai, inst, text);
 }
 
-void MarkFrames(AICreature *ai, AIScriptInst *inst, PathCnxController *c, const char *text) {
+} // namespace
+
+void GameAIMarkFrames(AICreature *ai, AIScriptInst *inst, PathCnxController *c, const char *text) {
     char buffer[FRAME_TEXT]; // longer text is cut at 63 characters
     ZoStrNCpy(buffer, text, FRAME_TEXT);
     char *to = ZoStrIStr(buffer, "to");
@@ -129,6 +131,8 @@ void MarkFrames(AICreature *ai, AIScriptInst *inst, PathCnxController *c, const 
         return;
     PathCnxControllerSetFrames(c, firstFrame, lastFrame);
 }
+
+namespace {
 
 // An on_flag or off_flag word into its state's obstacle value and type bits.
 void FlagWord(const char *word, const char *value, int *obstacle, uint32_t *bits) {
@@ -352,7 +356,7 @@ int GameAICnxController(AILevelData *, AIScriptInst *inst, AICreature *ai, char 
     c->closedBits = closedBits;
     for (int i = 0; i < count; i++)
         if (const char *frames = GameAIWordAfter(params[i], "on_frames", 1))
-            MarkFrames(ai, inst, c, frames);
+            GameAIMarkFrames(ai, inst, c, frames);
     return 1;
 }
 

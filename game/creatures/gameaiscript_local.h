@@ -25,6 +25,10 @@ struct GameAIScriptState {
 };
 extern GameAIScriptState GameAIScript;
 void GameAIScriptReset();
+// CnxController's "on_frames" text (its first 63 characters): "a to b"
+// marks frames a to b, "lastframe" and "lastframe-1" standing for the last two.
+struct PathCnxController;
+void GameAIMarkFrames(AICreature *ai, AIScriptInst *inst, PathCnxController *c, const char *text);
 // The links the cut-scene controllers ask for, installed by GameAIInit.
 void GameAIInstallCutSceneLinks();
 
