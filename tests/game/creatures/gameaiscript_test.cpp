@@ -55,6 +55,8 @@ class GameAIScriptTest : public CreatureCombatFixture {
         EXPECT_NE(row, nullptr) << name;
         if (!row)
             return -1;
+        if (first) // the run time starts every action with clean scratch
+            std::memset(c->ai.inst.actionScratch, 0, sizeof c->ai.inst.actionScratch);
         words_ = std::move(words);
         std::vector<char *> ptrs;
         for (std::string &w : words_)
