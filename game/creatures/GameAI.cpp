@@ -283,7 +283,7 @@ CreatureDef *GameAIDefinitionOfPlacedCreature(GameAI *ai, const char *name) {
         return nullptr;
     for (int i = 0; i < level->num_creatures; i++) {
         const AIPlacedCreature &p = level->creatures[i];
-        if (p.type_id != 255 && ZoStrICmp(p.name, name) == 0)
+        if (!GameAINoCreatureType(p.type_id) && ZoStrICmp(p.name, name) == 0)
             return CreatureDefs.Get(p.type_id); // null for an id outside the list
     }
     return nullptr;

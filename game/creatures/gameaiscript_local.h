@@ -17,6 +17,12 @@ using GameAIConditionFn = float(AILevelData *level, AIScriptInst *inst, AICreatu
                                 const char *arg, uint32_t parsed);
 using GameAIParseFn = uint32_t(AILevelData *level, const char *arg);
 
+// A creature definition id that names none: the placed creatures' 255 and
+// the name lookup's -1 alike.
+constexpr bool GameAINoCreatureType(int id) {
+    return id < 0 || id == 255;
+}
+
 constexpr float GAMEAI_FAR = 3.4028235e38f; // a distance that lacks its object
 
 // The handlers' own module state.

@@ -15,6 +15,7 @@
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/lev.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
+#include "gameapi/charsys/charbase.h"
 #include "tests/game/creatures/creature_combat.h"
 
 using namespace gametest;
@@ -382,6 +383,36 @@ TEST_F(GameAIScriptTest, TheControllersSetLinkAnswersAliveEqualToPlacements) {
     EXPECT_EQ(CutSceneControllerHooks.setComplete(&s), 1);
     s.Alive = 1;
     EXPECT_EQ(CutSceneControllerHooks.setComplete(&s), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameAIScriptTest, RequestAnimForceStartsTheGroupItsWaitAwaits) {
+    static const char strings[] = "!\0idle\0shoot\0";
+    CHARANIMGROUP groups[2] = {{2, 0, 0}, {7, 0, 0}};
+    CHARDEF chars{};
+    chars.strings = const_cast<char *>(strings);
+    chars.groups = groups;
+    chars.groupCount = 2;
+    def_.CharDef = &chars;
+    CHARINST inst{};
+    inst.def = &chars;
+    inst.cur.group = inst.next.group = -1;
+    c_->charInst = &inst;
+    EXPECT_EQ(Run("RequestAnim", {"anim=shoot", "force", "wait"}), 0);
+    EXPECT_EQ(inst.cur.group, 1) << "the group index, not the kind id";
+    inst.cur.phase = 0.5f;
+    EXPECT_EQ(Run("RequestAnim", {}, 0), 0);
+    inst.cur.phase = 0.995f;
+    EXPECT_EQ(Run("RequestAnim", {}, 0), 1);
+    EXPECT_EQ(Run("RequestAnim", {"anim=shoot", "priority=20", "expires=2"}), 1);
+    ASSERT_EQ(c_->animRequests.count, 1) << "without force the request list takes it";
+    EXPECT_EQ(c_->animRequests.requests[0].anim, 1);
+    EXPECT_EQ(c_->animRequests.requests[0].priority, 20);
+    c_->charInst = nullptr;
+    def_.CharDef = nullptr;
 }
 
 } // namespace
