@@ -479,7 +479,7 @@ int GameAIYastrelEngageOpponent(AILevelData *, AIScriptInst *inst, AICreature *a
     if (group < 0)
         group = AnimGroup(c, "attack");
     if (group >= 0)
-        Creature::RequestAnimId(c, group, -1, 0, -1, 0.5f);
+        Creature::RequestAnimId(c, group, CANIM_ATTACK, 0, -1, 0.5f);
     return 1;
 }
 
