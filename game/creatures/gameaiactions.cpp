@@ -68,7 +68,7 @@ void MoveToPath(AILevelData *level, AICreature *ai, AIPath *path) {
         return;
     AISysSetPath(ai, path);
     if (ai->body)
-        AISysPathSearch(level, ai->body, ai, 1, 1);
+        AISysPathSearch(level, ai->body, ai, 255, 1); // every node scanned
 }
 
 AIPath *LevelPath(AILevelData *level) {
@@ -106,7 +106,7 @@ int GameAITriggerDebris(AILevelData *, AIScriptInst *inst, AICreature *ai, char 
                         int first, float) {
     if (!first || count < 1)
         return 1;
-    const int n = static_cast<int>(Number(ai, inst, params[0]));
+    const int n = GameAITruncate(Number(ai, inst, params[0]));
     if (n >= 0 && n < DEBRIS_SWITCHES)
         DebrisSwitchTable()[n] = 2;
     return 1;
@@ -209,7 +209,7 @@ int GameAICanUseSpline(AILevelData *, AIScriptInst *inst, AICreature *ai, char *
     Creature *c = FirstCall(ai, first);
     if (!c)
         return 1;
-    const bool on = count < 1 || (static_cast<int>(Number(ai, inst, params[0])) & 1);
+    const bool on = count < 1 || (GameAITruncate(Number(ai, inst, params[0])) & 1);
     c->flags = on ? c->flags | FLAG_USES_SPLINES : c->flags & ~FLAG_USES_SPLINES;
     return 1;
 }
@@ -334,9 +334,9 @@ int GameAISetShield(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
         if (GameAIWordIs(w, "shieldeffect"))
             c->invulnFlags |= INVULN_SHIELD_EFFECT;
         else if (const char *p = GameAIWordAfter(w, "poi", 1))
-            c->shieldJoint = static_cast<int>(Number(ai, inst, p));
+            c->shieldJoint = GameAITruncate(Number(ai, inst, p));
         else
-            c->shield = static_cast<int>(Number(ai, inst, params[0]));
+            c->shield = GameAITruncate(Number(ai, inst, params[0]));
     }
     if (c->shield == 0 && !(c->invulnFlags & INVULN_NO_FLASH))
         c->invulnFlags = 0;
@@ -488,7 +488,7 @@ int GameAIDamageSelf(AILevelData *, AIScriptInst *inst, AICreature *ai, char **p
     Creature *c = FirstCall(ai, first);
     if (!c)
         return 1;
-    const int amount = count > 0 ? static_cast<int>(Number(ai, inst, params[count - 1])) : 1;
+    const int amount = count > 0 ? GameAITruncate(Number(ai, inst, params[count - 1])) : 1;
     Creature::ApplyDamage(c, amount, 0, nullptr, nullptr, 0);
     return 1;
 }
@@ -513,9 +513,10 @@ int GameAIAllowRotWhenAnimLocked(AILevelData *, AIScriptInst *, AICreature *ai, 
 int GameAIClampTurnSpeed(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
                          int count, int first, float) {
     if (Creature *c = FirstCall(ai, first))
-        c->turnSpeedClamp = count == 1 ? static_cast<float>(static_cast<int>(
-                                             Number(ai, inst, params[0]) * DEGREES_TO_ANGLE))
-                                       : 0.0f;
+        c->turnSpeedClamp =
+            count == 1
+                ? static_cast<float>(GameAITruncate(Number(ai, inst, params[0]) * DEGREES_TO_ANGLE))
+                : 0.0f;
     return 1;
 }
 
@@ -527,8 +528,8 @@ int GameAIAnimSet(AILevelData *, AIScriptInst *inst, AICreature *ai, char **para
     for (int i = 0; i < count; i++) {
         const char *v = GameAIWordAfter(params[i], "set=");
         const float n = Number(ai, inst, v ? v : params[i]);
-        const int set = static_cast<int>(n < 0.0f ? n - 0.5f : n + 0.5f);
-        c->animSet = set >= CREATURE_ANIM_SETS ? 0 : set;
+        const int set = GameAITruncate(n < 0.0f ? n - 0.5f : n + 0.5f);
+        c->animSet = set >= CREATURE_ANIM_SETS || set < 0 ? 0 : set; // no set below 0 either
     }
     return 1;
 }
@@ -577,7 +578,7 @@ int GameAISetMinHealth(AILevelData *, AIScriptInst *inst, AICreature *ai, char *
         v = Number(ai, inst, n);
     else
         v = Number(ai, inst, w);
-    c->minHealth = static_cast<int>(v);
+    c->minHealth = GameAITruncate(v);
     return 1;
 }
 
@@ -619,7 +620,7 @@ int GameAIGetBoomerangTarget(AILevelData *, AIScriptInst *inst, AICreature *ai, 
     const float d = __builtin_sqrtf(dx * dx + dy * dy + dz * dz);
     int bullet = -1;
     for (int i = 0; i < count; i++) {
-        const int slot = static_cast<int>(Number(ai, inst, params[i]));
+        const int slot = GameAITruncate(Number(ai, inst, params[i]));
         if (slot < 0 || slot >= MAXATTACKSLOTS)
             continue;
         bullet = c->def->AttackSlots[slot].Bullet;

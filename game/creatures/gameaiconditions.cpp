@@ -58,7 +58,7 @@ const Target *LockTarget(const HeroInterface *h) {
 const CreatureSet *SetNamed(AICreature *ai, AIScriptInst *inst, const char *arg) {
     if (!TheCreatureManager || !arg)
         return nullptr;
-    const int n = static_cast<int>(GameAINumber(ai, inst, arg));
+    const int n = GameAITruncate(GameAINumber(ai, inst, arg));
     if (n < 1 || n >= CREATURESET_COUNT)
         return nullptr;
     return &TheCreatureManager->sets[n];
@@ -85,7 +85,7 @@ uint32_t GameAIParseMessage(AILevelData *, const char *arg) {
 }
 
 uint32_t GameAIParseInteger(AILevelData *, const char *arg) {
-    return arg ? static_cast<uint32_t>(std::atoi(arg)) : 0;
+    return static_cast<uint32_t>(GameAITextInteger(arg));
 }
 
 uint32_t GameAIParseCutScene(AILevelData *, const char *arg) {
@@ -97,7 +97,7 @@ uint32_t GameAIParseContextMove(AILevelData *, const char *arg) {
 }
 
 uint32_t GameAIParseSetNumber(AILevelData *, const char *arg) {
-    const int n = arg ? std::atoi(arg) : 0;
+    const int n = GameAITextInteger(arg);
     return n >= 1 && n <= CREATURESET_COUNT ? static_cast<uint32_t>(n) : 0;
 }
 

@@ -75,7 +75,7 @@ float Number(AICreature *ai, AIScriptInst *inst, const char *text) {
 }
 
 int Integer(AICreature *ai, AIScriptInst *inst, const char *text) {
-    return static_cast<int>(Number(ai, inst, text));
+    return GameAITruncate(Number(ai, inst, text));
 }
 
 // The group's index in the creature's character, as a byte; NO_ANIM when missing.
@@ -102,7 +102,7 @@ void StartWithMusic(PlayState *s, float frameTime) {
     if (Audio_IsMusicBusy() && GameAIScript.musicWait <= MUSIC_WAIT_LIMIT)
         return;
     GameSys.RequestPause(0);
-    Audio_PlayCutsceneStream(static_cast<int>(s->track), MUSIC_CUTSCENE_MODE, s->inst);
+    Audio_PlayCutsceneStream(GameAITruncate(s->track), MUSIC_CUTSCENE_MODE, s->inst);
     StartPlaying(s);
     s->options &= static_cast<uint8_t>(~PLAY_MUSIC_PENDING);
 }
@@ -370,7 +370,7 @@ int GameAICutsceneController(AILevelData *, AIScriptInst *inst, AICreature *ai, 
     for (int i = 0; i < count; i++) {
         const char *w = params[i];
         if (const char *s = GameAIWordAfter(w, "set="))
-            set = static_cast<int>(Number(ai, inst, s) + 0.5f);
+            set = GameAITruncate(Number(ai, inst, s) + 0.5f);
         else if (const char *d = GameAIWordAfter(w, "delay="))
             delay = Number(ai, inst, d);
         else if (const char *c = GameAIWordAfter(w, "cutscene="))
@@ -495,7 +495,7 @@ int GameAISetHealth(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
     for (int i = 0; i < count; i++) {
         const char *w = params[i];
         if (const char *p = GameAIWordAfter(w, "percent", 1)) {
-            health = static_cast<int>(Number(ai, inst, p) * max);
+            health = GameAITruncate(Number(ai, inst, p) * max);
         } else if (const char *v = GameAIWordAfter(w, "value", 1)) {
             health = Integer(ai, inst, v);
         } else if (ZoStrIStr(w, "nodisplay")) {
@@ -503,7 +503,7 @@ int GameAISetHealth(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
         } else if (ZoStrIStr(w, "NearlyDead")) {
             health = NEARLY_DEAD;
         } else if (const char *h = GameAIWordAfter(w, "if_higher", 1)) {
-            const int wanted = static_cast<int>(Number(ai, inst, h) * max);
+            const int wanted = GameAITruncate(Number(ai, inst, h) * max);
             health = wanted > c->health ? wanted : c->health;
         } else {
             health = Integer(ai, inst, w);

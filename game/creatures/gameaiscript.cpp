@@ -4,6 +4,9 @@
 // actions, controllers and events, combat, spawning and movement.
 #include "gameaiscript.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "creature.h"
 #include "gameaiscript_local.h"
 #include "zostring.h"
@@ -32,6 +35,23 @@ const char *GameAIWordAfter(const char *word, const char *keyword, int skip) {
 
 bool GameAIWordIs(const char *word, const char *keyword) {
     return word && keyword && ZoStrICmp(word, keyword) == 0;
+}
+
+int GameAITruncate(float v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+int GameAITextInteger(const char *text) {
+    if (!text)
+        return 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
 }
 
 float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text) {

@@ -49,6 +49,11 @@ const char *GameAIWordAfter(const char *word, const char *keyword, int skip = 0)
 bool GameAIWordIs(const char *word, const char *keyword);
 // A number through the script number reader (a variable or an expression may stand there).
 float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text);
+// A number truncated toward zero; a script's NaN gives 0 and numbers past
+// the integer range stop at its ends.
+int GameAITruncate(float v);
+// The leading integer of a text (0 without one), limited likewise.
+int GameAITextInteger(const char *text);
 // The per-action scratch as a record of the handler's own (at most 24 bytes).
 template <typename T> T *GameAIScratch(AIScriptInst *inst) {
     static_assert(sizeof(T) <= sizeof(inst->actionScratch), "scratch holds 24 bytes");

@@ -16,6 +16,7 @@
 #include "game/framework/lev.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "gameapi/charsys/charbase.h"
+#include "gameapi/gamelib/debris.h"
 #include "tests/game/creatures/creature_combat.h"
 
 using namespace gametest;
@@ -413,6 +414,32 @@ TEST_F(GameAIScriptTest, RequestAnimForceStartsTheGroupItsWaitAwaits) {
     EXPECT_EQ(c_->animRequests.requests[0].priority, 20);
     c_->charInst = nullptr;
     def_.CharDef = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameAIScriptTest, MsgControllerTakesAFreeTrigger) {
+    Run("MsgController", {"cond=then", "message=AVeryLongMessageName"});
+    EXPECT_EQ(mgr_->msgTriggers[0].Type, 2);
+    EXPECT_STREQ(mgr_->msgTriggers[0].Message, "AVeryLongMessag") << "15 characters kept";
+    mgr_->msgTriggers[1] = CreatureMsgTrigger{};
+    Run("MsgController", {"cond=xor"});
+    EXPECT_EQ(mgr_->msgTriggers[0].Type, 0) << "an unknown condition leaves the default";
+}
+
+TEST_F(GameAIScriptTest, DebrisAndCameraShake) {
+    GameSys.cameraShake = 0.5f;
+    Run("CameraShake", {"0.25"});
+    EXPECT_EQ(GameSys.cameraShake, 0.5f) << "the larger stays";
+    Run("CameraShake", {"2"});
+    EXPECT_EQ(GameSys.cameraShake, 2.0f);
+    GameSys.cameraShake = 0.0f;
+    Run("TriggerDebris", {"7"});
+    EXPECT_EQ(DebrisSwitchTable()[7], 2);
+    DebrisSwitchTable()[7] = 0;
+    Run("TriggerDebris", {"999"}); // past the table: nothing
 }
 
 } // namespace
