@@ -386,10 +386,6 @@ TEST_F(GameAIScriptTest, TheControllersSetLinkAnswersAliveEqualToPlacements) {
     EXPECT_EQ(CutSceneControllerHooks.setComplete(&s), 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GameAIScriptTest, RequestAnimForceStartsTheGroupItsWaitAwaits) {
     static const char strings[] = "!\0idle\0shoot\0";
     CHARANIMGROUP groups[2] = {{2, 0, 0}, {7, 0, 0}};
@@ -416,10 +412,6 @@ TEST_F(GameAIScriptTest, RequestAnimForceStartsTheGroupItsWaitAwaits) {
     def_.CharDef = nullptr;
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GameAIScriptTest, MsgControllerTakesAFreeTrigger) {
     Run("MsgController", {"cond=then", "message=AVeryLongMessageName"});
     EXPECT_EQ(mgr_->msgTriggers[0].Type, 2);
@@ -440,6 +432,39 @@ TEST_F(GameAIScriptTest, DebrisAndCameraShake) {
     EXPECT_EQ(DebrisSwitchTable()[7], 2);
     DebrisSwitchTable()[7] = 0;
     Run("TriggerDebris", {"999"}); // past the table: nothing
+}
+
+TEST_F(GameAIScriptTest, InvulnerabilityAndShieldWords) {
+    GameSys.playTime = 10.0f;
+    Run("SetInvulnerable", {"NoDamage", "time=3"});
+    EXPECT_EQ(c_->invulnFlags, (1 << 1) | (1 << 4));
+    EXPECT_EQ(c_->invulnUntil, 13.0f);
+    Run("SetInvulnerable", {"false"});
+    EXPECT_EQ(c_->invulnFlags, 0);
+    EXPECT_EQ(c_->invulnUntil, 0.0f);
+    c_->invulnFlags = 0;
+    Run("SetShield", {"30", "poi=4", "shieldeffect"});
+    EXPECT_EQ(c_->shield, 30);
+    EXPECT_EQ(c_->shieldJoint, 4);
+    EXPECT_EQ(c_->invulnFlags, 1 << 2);
+    Run("SetShield", {"0"});
+    EXPECT_EQ(c_->shield, 0);
+    EXPECT_EQ(c_->invulnFlags, 0) << "no shield and no flash guard";
+}
+
+TEST_F(GameAIScriptTest, YastrelFiresInTheFirstFrameItsOpponentIsSeenAlive) {
+    Creature *o = At(0, 0, -5);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(Run("YastrelEngageOpponent", {}), 0) << "no opponent";
+    Oppose(c_, o);
+    mgr_->seesMatrix[c_->id] = 0;
+    EXPECT_EQ(Run("YastrelEngageOpponent", {}, 0), 0) << "not seen";
+    mgr_->seesMatrix[c_->id] = 1ull << o->id;
+    o->aiBody.dead = 1;
+    EXPECT_EQ(Run("YastrelEngageOpponent", {}, 0), 0) << "dead";
+    o->aiBody.dead = 0;
+    EXPECT_EQ(Run("YastrelEngageOpponent", {}, 0), 1);
+    EXPECT_EQ(c_->ai.face_target, &o->aiBody.position);
 }
 
 } // namespace
