@@ -14,6 +14,7 @@
 #include "creature.h"
 #include "gameaihooks.h"
 #include "gameaiscript.h"
+#include "gameaiscript_local.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
@@ -59,6 +60,7 @@ void GameAIInit() {
     AIScriptSetGameActions(GameAIActions);
     AIScriptSetGameConditions(GameAIConditions);
     GameAIInstallHooks(GameSys.noPak != 0, GameSys.forcePak != 0, GameSys.scriptPrint != 0);
+    GameAIInstallCutSceneLinks();
 }
 
 GameAI::GameAI()
@@ -281,7 +283,7 @@ CreatureDef *GameAIDefinitionOfPlacedCreature(GameAI *ai, const char *name) {
         return nullptr;
     for (int i = 0; i < level->num_creatures; i++) {
         const AIPlacedCreature &p = level->creatures[i];
-        if (p.type_id != 255 && ZoStrICmp(p.name, name) == 0)
+        if (!GameAINoCreatureType(p.type_id) && ZoStrICmp(p.name, name) == 0)
             return CreatureDefs.Get(p.type_id); // null for an id outside the list
     }
     return nullptr;

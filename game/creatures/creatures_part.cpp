@@ -10,6 +10,7 @@
 #include "creaturedata.h"
 #include "gameaieditor.h"
 #include "gameaihooks.h"
+#include "gameaiscript_local.h"
 #include "gameapi/ai/aisys/aiscript.h"
 #include "gameapi/ai/aisys/aisys.h"
 
@@ -25,6 +26,7 @@ void Reset() {
     CreatureMgrReset();
     CreatureMoveReset();
     GameAIEditorReset();
+    GameAIScriptReset();
 }
 
 const ThingMaker kThings[] = {

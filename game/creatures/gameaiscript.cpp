@@ -1,7 +1,164 @@
-// The game's AI script tables. The game's own conditions and actions are
-// added here as their handlers are written; until then the tables hold
-// only their end rows and every name falls through to the engine's tables.
+// The game's AI script tables, searched before the engine's so that a game
+// row shadows an engine row of the same name, and the helpers every handler
+// shares. The handlers live beside this file by kind: conditions, small
+// actions, controllers and events, combat, spawning and movement.
 #include "gameaiscript.h"
 
-const AIActionRow GameAIActions[] = {{nullptr, nullptr}};
-const AIConditionRow GameAIConditions[] = {{nullptr, nullptr, nullptr}};
+#include <cstdint>
+#include <cstdlib>
+
+#include "creature.h"
+#include "gameaiscript_local.h"
+#include "zostring.h"
+
+Creature *GameAICreatureOf(AICreature *ai) {
+    if (!ai || !ai->body)
+        return nullptr;
+    return static_cast<Creature *>(ai->body->owner);
+}
+
+Creature *GameAIOpponentOf(AICreature *ai) {
+    if (!ai || !ai->opponent || !ai->opponent->ai)
+        return nullptr;
+    return static_cast<Creature *>(ai->opponent->owner);
+}
+
+const char *GameAIWordAfter(const char *word, const char *keyword, int skip) {
+    const char *at = word && keyword ? ZoStrIStr(word, keyword) : nullptr;
+    if (!at)
+        return nullptr;
+    at += ZoStrLen(keyword);
+    for (; skip > 0 && *at; --skip)
+        ++at;
+    return at;
+}
+
+bool GameAIWordIs(const char *word, const char *keyword) {
+    return word && keyword && ZoStrICmp(word, keyword) == 0;
+}
+
+int GameAITruncate(float v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+int GameAITextInteger(const char *text) {
+    if (!text)
+        return 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
+
+float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text) {
+    return text ? AIScriptParamFloat(ai, inst, text) : 0.0f;
+}
+
+const AIConditionRow GameAIConditions[] = {
+    {"Message", GameAICondMessage, GameAIParseMessage},
+    {"BeenHit", GameAICondBeenHit, nullptr},
+    {"NumShotsRemaining", GameAICondNumShotsRemaining, GameAIParseInteger},
+    {"NumShotsFired", GameAICondNumShotsFired, nullptr},
+    {"AutoTargetedByPlayer", GameAICondAutoTargetedByPlayer, nullptr},
+    {"TargetedByPlayer", GameAICondTargetedByPlayer, nullptr},
+    {"ShotAtByPlayer", GameAICondShotAtByPlayer, nullptr},
+    {"GotHiddenNode", GameAICondGotHiddenNode, nullptr},
+    {"NearlyDead", GameAICondNearlyDead, nullptr},
+    {"SeekingVengeance", GameAICondSeekingVengeance, nullptr},
+    {"NumAttackers", GameAICondNumAttackers, nullptr},
+    {"PercentageHealth", GameAICondPercentageHealth, nullptr},
+    {"AmShielded", GameAICondAmShielded, nullptr},
+    {"IsCutsceneFinished", GameAICondIsCutsceneFinished, GameAIParseCutScene},
+    {"IsCutScenePlaying", GameAICondIsCutScenePlaying, GameAIParseCutScene},
+    {"InContextMove", GameAICondInContextMove, GameAIParseContextMove},
+    {"PlayerIsOpponent", GameAICondPlayerIsOpponent, nullptr},
+    {"MovingBeyondOpponent", GameAICondMovingBeyondOpponent, nullptr},
+    {"DidContactDamage", GameAICondDidContactDamage, nullptr},
+    {"YawToOpponent", GameAICondYawToOpponent, nullptr},
+    {"CanReachPlayer", GameAICondCanReachPlayer, nullptr},
+    {"CanGetToPlayer", GameAICondCanReachPlayer, nullptr},
+    {"IsSetAlive", GameAICondIsSetAlive, GameAIParseSetNumber},
+    {"IsSetEmpty", GameAICondIsSetEmpty, GameAIParseSetNumber},
+    {"IsSetFull", GameAICondIsSetFull, GameAIParseSetNumber},
+    {"NumInSetAlive", GameAICondNumInSetAlive, GameAIParseSetNumber},
+    {"NumInSetActive", GameAICondNumInSetActive, GameAIParseSetNumber},
+    {"NumInSetRespawned", GameAICondNumInSetRespawned, GameAIParseSetNumber},
+    {"CanSetRespawn", GameAICondCanSetRespawn, GameAIParseSetNumber},
+    {"OpponentRangeXZ", GameAICondOpponentRangeXZ, nullptr},
+    {"OpponentRangeY", GameAICondOpponentRangeY, nullptr},
+    {"MinRange", GameAICondMinRange, nullptr},
+    {"MaxRange", GameAICondMaxRange, nullptr},
+    {"ShortRange", GameAICondShortRange, nullptr},
+    {"LongRange", GameAICondLongRange, nullptr},
+    {"GotLocator", GameAICondGotLocator, nullptr},
+    {"PlayerRangeY", GameAICondPlayerRangeY, nullptr},
+    {"CanSeeOpponent", GameAICondCanSeeOpponent, nullptr},
+    {"OpponentIsZidiruveded", GameAICondOpponentIsZidiruveded, nullptr},
+    {"GotSpline", GameAICondGotSpline, nullptr},
+    {"NumInArea", GameAICondNumInArea, GameAIParseArea},
+    {"PlayerCanGoGold", GameAICondPlayerCanGoGold, nullptr},
+    {"PlayerIsGold", GameAICondPlayerIsGold, nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+const AIActionRow GameAIActions[] = {
+    {"SetMessage", GameAISetMessage},
+    {"PlayCutscene", GameAIPlayCutscene},
+    {"TriggerDebris", GameAITriggerDebris},
+    {"CameraShake", GameAICameraShake},
+    {"ClearLastHitBy", GameAIClearLastHitBy},
+    {"ClearShotsFired", GameAIClearShotsFired},
+    {"ThrenixWebGlide", GameAIThrenixWebGlide},
+    {"RequestAnim", GameAIRequestAnim},
+    {"SetGravity", GameAISetGravity},
+    {"CapFallSpeed", GameAICapFallSpeed},
+    {"RequiresHeight", GameAIRequiresHeight},
+    {"CanWalkOnWalls", GameAICanWalkOnWalls},
+    {"RequiresHiddenNode", GameAIRequiresHiddenNode},
+    {"SetCruiseHeight", GameAISetCruiseHeight},
+    {"SetMovementMode", GameAISetMovementMode},
+    {"SetAttackStatus", GameAISetAttackStatus},
+    {"SetInvulnerable", GameAISetInvulnerable},
+    {"SetTargetable", GameAISetTargetable},
+    {"SetLockable", GameAISetLockable},
+    {"SetPushable", GameAISetPushable},
+    {"SetUndead", GameAISetUndead},
+    {"AddLocatorGroup", GameAIAddLocatorGroup},
+    {"ReleaseLocator", GameAIReleaseLocator},
+    {"GetSpline", GameAIGetSpline},
+    {"ClearSpline", GameAIClearSpline},
+    {"CanUseSpline", GameAICanUseSpline},
+    {"GoToLevelPath", GameAIGoToLevelPath},
+    {"SetPath", GameAISetPath},
+    {"SetShield", GameAISetShield},
+    {"ThrenixWallMove", GameAIThrenixWallMove},
+    {"YastrelEngageOpponent", GameAIYastrelEngageOpponent},
+    {"KothmarHide", GameAIKothmarHide},
+    {"DestroySelf", GameAIDestroySelf},
+    {"DamageSelf", GameAIDamageSelf},
+    {"Print", GameAIPrint},
+    {"AllowRotWhenAnimLocked", GameAIAllowRotWhenAnimLocked},
+    {"ClampTurnSpeed", GameAIClampTurnSpeed},
+    {"CnxController", GameAICnxController},
+    {"CutsceneController", GameAICutsceneController},
+    {"Wait", GameAIWait},
+    {"AnimSet", GameAIAnimSet},
+    {"MsgController", GameAIMsgController},
+    {"PlayDead", GameAIPlayDead},
+    {"FixCritter", GameAIFixCritter},
+    {"SetHealth", GameAISetHealth},
+    {"SetMinHealth", GameAISetMinHealth},
+    {"SetEvent", GameAISetEvent},
+    {"OverrideRunSpeed", GameAIOverrideRunSpeed},
+    {"SetVulnerability", GameAISetVulnerability},
+    {"SetGlass", GameAISetGlass},
+    {"GetBoomerangTarget", GameAIGetBoomerangTarget},
+    {"SetCreatureState", GameAISetCreatureState},
+    {"ResetPuzzle", GameAIResetPuzzle},
+    // combat, spawning and movement rows
+    {nullptr, nullptr},
+};

@@ -20,6 +20,10 @@ class HeroInterface {
     virtual void HeroResetIdleTimer() = 0;
     // Where the hero stood that many seconds ago.
     virtual void HeroPastPosition(float secondsAgo, VuVec *out) const = 0;
+    // The target the aim assistance picked; whether gold mode may start and runs.
+    virtual const Target *HeroAutoTarget() const { return nullptr; }
+    virtual int HeroCanGoGold() const { return 0; }
+    virtual int HeroIsGold() const { return 0; }
 
   protected:
     HeroInterface();

@@ -175,6 +175,7 @@ CutSceneManager::CutSceneManager() : SoleThing(this, QF_CUTSCENEMANAGER), state(
     ZoGCutSetCharDrawFn(CharDraw);
     enabled = 1;
     setReady = 1;
+    ClearControllers();
 }
 
 CutSceneManager::~CutSceneManager() {
@@ -383,6 +384,7 @@ void CutSceneManager::Update(GameControls *, ZoPad **) {
     }
     state = cinematicCountdown;
     scriptStarted = 0;
+    StepControllers(FrameTiming.dt);
 }
 
 void CutSceneManager::RenderLate(uint32_t) {
@@ -394,6 +396,7 @@ void CutSceneManager::RenderLate(uint32_t) {
 
 void CutSceneManager::Reset() {
     ZoGCutScene.camera.active = 0;
+    ClearControllers();
     if (!currentSet)
         return;
     for (auto *c = First<CutSceneNode>(currentSet->cutScenes); c; c = Next(c))

@@ -35,6 +35,47 @@ struct CutSceneBinding {
     uint32_t flags; // bit 0 made, bit 1 drawn without a creature
 };
 
+// ---- cut-scene controllers ----
+// A controller plays a cut-scene and sets an AI message after a trigger and
+// a delay. AI scripts fill them in; the manager steps them every frame.
+constexpr int CUTSCENE_DELAYED_PLAYS = 8;
+constexpr int CUTSCENE_LOCK_SLOTS = 4;
+constexpr int CUTSCENE_NAME_SIZE = 16; // 15 characters and the terminator
+
+// What the controllers ask of the creatures and the AI; the creatures'
+// folder installs them, and a null entry answers none.
+struct CutSceneControllerLinks {
+    void *(*creatureSet)(int number);    // the creature manager's set 1 to 32, else null
+    int (*setComplete)(const void *set); // active with every placement alive
+    void (*setMessage)(const char *name, float value);
+};
+extern CutSceneControllerLinks CutSceneControllerHooks;
+void CutSceneControllerHooksReset();
+
+struct CutSceneController {
+    float delay;     // seconds; 0: never armed
+    float countdown; // seconds; 0: not running
+    float messageValue;
+    ZoGCutSceneInst *cutScene;
+    ZoGCutSceneInst *waitFinish;
+    void *creatureSet; // null none
+    char messageName[CUTSCENE_NAME_SIZE];
+    char uniqueName[CUTSCENE_NAME_SIZE];
+    uint32_t state; // bit 0 the last creature-set test, bit 1 the last wait-finish test
+    // The cut-scene's "aiLock" and "aiQuery" locators: rest matrices and numbers (-1 none).
+    float lockMtx[CUTSCENE_LOCK_SLOTS][4][4];
+    int16_t lockIndex[CUTSCENE_LOCK_SLOTS];
+    float queryMtx[4][4];
+    int16_t queryIndex;
+
+    bool InUse() const { return cutScene || waitFinish || uniqueName[0]; }
+    void Clear();
+    void SetCutScene(const char *name, float delay);
+    void SetWaitFinish(const char *name);
+    void SetCreatureSet(int number);
+    void SetMessage(const char *name, float value);
+};
+
 class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
   public:
     CutSceneManager();
@@ -76,6 +117,13 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     int32_t bindingCount{};
     int32_t setReady{};
     int32_t enabled{};
+
+    // The cut-scene controllers.
+    CutSceneController *FreeController();                 // null when all are in use
+    CutSceneController *FindController(const char *name); // in use, by unique name (any case)
+    void StepControllers(float frameTime);
+    void ClearControllers();
+    CutSceneController controllers[CUTSCENE_DELAYED_PLAYS]{};
 };
 
 // A record's loaded image and instance (the node's two trailing words).

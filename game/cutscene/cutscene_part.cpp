@@ -31,6 +31,7 @@ const GamePart CutScenePart = {
             ZoStripStateReset();
             ZoWindStateReset();
             ZoRainStateReset();
+            CutSceneControllerHooksReset();
         },
     .things = kThings,
 };

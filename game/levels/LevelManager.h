@@ -248,6 +248,14 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd);
     int UpdateCutSceneAreas(const VuVec &position) override;
     int IsExitReached(const VuVec &position) override { return CheckLevelComplete(position); }
+    const void *FindContextMoveRecord(const char *name) override { return FindContextMove(name); }
+    int IsCurrentContextMove(const void *record) const override {
+        return record && record == currentContextMove && currentContextMove->enabled ? 1 : 0;
+    }
+    void ResetPuzzle(const char *name) override {
+        if (Puzzle *p = FindConstruction(name))
+            ResetConstruction(p);
+    }
     void MarkCutScenePlayed(const char *name);
     void ResetCutSceneAreas();
     void SetupCreatureAreas(PoolRecord *poolTop, uint32_t poolEnd);

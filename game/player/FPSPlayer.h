@@ -153,6 +153,9 @@ class FPSPlayer : public Thing, public HeroInterface {
         return static_cast<const Target *>(lockTarget);
     }
     int HeroFireRequest() const override { return fireRequest; }
+    const Target *HeroAutoTarget() const override { return static_cast<const Target *>(aimTarget); }
+    int HeroCanGoGold() const override { return goldModeAvailable; }
+    int HeroIsGold() const override { return goldModeActive; }
     float HeroHealth() const override { return health; }
     void HeroTakeHealth(float value) override { SetHealth(value, 0); }
     void HeroResetIdleTimer() override;

@@ -38,6 +38,15 @@ class LevelWorldInterface {
     // 1 when the position has reached the level's exit: its completion
     // area, flag or message. A level without one is never left this way.
     virtual int IsExitReached(const VuVec &) { return 0; }
+    // What the AI scripts ask of the level: a context move's record by name
+    // (null none) and whether it is the current, enabled one; a level flag
+    // set by name; a puzzle reset by name; damage kinds ORed into the
+    // vulnerability of the first shootable object whose name holds the text.
+    virtual const void *FindContextMoveRecord(const char *) { return nullptr; }
+    virtual int IsCurrentContextMove(const void *) const { return 0; }
+    virtual void SetNamedFlag(const char *) {}
+    virtual void ResetPuzzle(const char *) {}
+    virtual void AddVulnerability(const char *, uint32_t) {}
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,
