@@ -1,7 +1,14 @@
-// The game's AI script tables. The game's own conditions and actions are
-// added here as their handlers are written; until then the tables hold
-// only their end rows and every name falls through to the engine's tables.
+// The game's AI script tables, searched before the engine's, so a game row
+// shadows an engine row of the same name.
 #include "gameaiscript.h"
+#include "gameaiscript_local.h"
 
-const AIActionRow GameAIActions[] = {{nullptr, nullptr}};
+#define GAMEAI_ROW(name) {#name, GameAIAct##name},
+
+const AIActionRow GameAIActions[] = {
+    // combat, spawning and movement rows
+    GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(GAMEAI_ROW){nullptr, nullptr}};
+
+#undef GAMEAI_ROW
+
 const AIConditionRow GameAIConditions[] = {{nullptr, nullptr, nullptr}};
