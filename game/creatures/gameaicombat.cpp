@@ -68,6 +68,10 @@ void GameAIDebugCross(const ZoVec &at) {
     DebugDrawCross(&p, static_cast<uint32_t>(ZoRandInt()), 0, DEBUGDRAW_3D, 1.0f, 2500.0f);
 }
 
+int GameAIRandomIndex(int n) {
+    return static_cast<int>(static_cast<uint32_t>(ZoRandInt()) % static_cast<uint32_t>(n));
+}
+
 void GameAIFireSlot(Creature *c, int slot) {
     if (slot >= 0 && slot < MAXATTACKSLOTS)
         c->attackTriggers = 1 << slot;
@@ -240,7 +244,7 @@ int GameAIActEngageOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, c
                 for (const CreatureAttackDef &a : c->def->AttackSlots)
                     n += a.Anim != -1;
                 // A definition without a defined slot has nothing to fire.
-                slot = n > 0 ? ZoRandInt() % n : -1;
+                slot = n > 0 ? GameAIRandomIndex(n) : -1;
             }
             if (e.hold != 0) {
                 e.flags |= kHolding;

@@ -353,7 +353,7 @@ int GameAIFindViewPoint(AILevelData *, const ZoVec *centre, const ZoVec *facing,
             last = p, haveLast = true;
     }
     if (n > 0)
-        *outPoint = candidates[ZoRandInt() % n];
+        *outPoint = candidates[GameAIRandomIndex(n)];
     else if (haveLast)
         *outPoint = last;
     return 1;
@@ -836,7 +836,7 @@ int GameAIActMoveToRandomNode(AILevelData *level, AIScriptInst *inst, AICreature
         }
         if (n == 0)
             return 1;
-        s.node = candidates[ZoRandInt() % n];
+        s.node = candidates[GameAIRandomIndex(n)];
         if (!NodePathPos(path, s.node, &inst->actionPath))
             return 0;
         AISysSetMoveGoal(ai, &s.node->pos, &inst->actionPath, AIMODE_APPROACH, 0.0f,

@@ -28,6 +28,9 @@ inline float GameAICos(int angle) {
     return GameAISin(angle + 16384);
 }
 
+// A random index below n (n > 0) from the engine's global generator.
+int GameAIRandomIndex(int n);
+
 // ---- Records ----
 
 // The owner creature of the record's body; null when any link is missing.

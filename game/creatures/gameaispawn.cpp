@@ -156,7 +156,7 @@ int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature 
         return 1;
     bool used[kMaxLocators] = {};
     for (int left = numCandidates; left > 0; left--) {
-        int pick = ZoRandInt() % left, k = 0;
+        int pick = GameAIRandomIndex(left), k = 0;
         for (;; k++)
             if (!used[k] && pick-- == 0)
                 break;
@@ -231,7 +231,7 @@ int GameAIActCreateSplineCreatures(AILevelData *, AIScriptInst *inst, AICreature
         size = minimum + ZoRandMinStd(nullptr) % (maximum - minimum + 1);
     if (numSplines == 0 || numTypes == 0 || size <= 0 || !TheCreatureManager)
         return 1;
-    RuntimeSpline *spline = splines[ZoRandInt() % numSplines];
+    RuntimeSpline *spline = splines[GameAIRandomIndex(numSplines)];
     const int type = types[ZoRandMinStd(nullptr) % numTypes];
     for (int m = 0; m < size; m++)
         if (Creature *c =
