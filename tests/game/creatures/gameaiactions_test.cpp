@@ -31,10 +31,6 @@ class GameAIActionsTest : public CreatureCombatFixture {
         level_ = std::make_unique<AILevelData>();
         *level_ = AILevelData{};
     }
-    void TearDown() override {
-        AISysResetHooks();
-        CreatureCombatFixture::TearDown();
-    }
     // The action's words stay alive while it runs.
     int Run(ActionFn fn, Creature *c, const std::vector<std::string> &words, bool first,
             float dt = 0.05f) {
@@ -301,6 +297,90 @@ TEST_F(GameAIActionsTest, RandomNodeRangesAreSquared) {
     // Without words: nothing to go to, finished at the next call.
     EXPECT_EQ(Run(GameAIActMoveToRandomNode, c, {}, true), 0);
     EXPECT_EQ(Run(GameAIActMoveToRandomNode, c, {}, false), 1);
+}
+
+TEST_F(GameAIActionsTest, MoveToLocatorArrivesThenWaits) {
+    TestPath p({{0, 0, 0}, {12, 0, 0}});
+    Creature *c = At(0, 0, 0);
+    p.Put(c);
+    AILocator l{};
+    l.pos = ZoVec{10, 0, 0};
+    c->ai.locator = &l;
+    c->ai.position = ZoVec{0, 0, 0};
+    EXPECT_EQ(Run(GameAIActMoveToLocator, c, {"waittime=1", "1.5"}, true), 0);
+    EXPECT_EQ(Mode(c), AIMODE_APPROACH);
+    EXPECT_FLOAT_EQ(c->ai.goal_target_pos.x, 10.0f);
+    EXPECT_EQ(Run(GameAIActMoveToLocator, c, {}, false, 0.5f), 0);
+    EXPECT_TRUE(c->moveFlags & (1ull << 1));
+    c->ai.position = ZoVec{9, 0, 0}; // within the range of 1.5
+    int calls = 1;
+    while (!Run(GameAIActMoveToLocator, c, {}, false, 0.5f) && calls < 10)
+        calls++;
+    EXPECT_EQ(calls, 3); // arrival, half a second, the other half
+    c->ai.locator = nullptr;
+    EXPECT_EQ(Run(GameAIActMoveToLocator, c, {}, true), 1);
+}
+
+TEST_F(GameAIActionsTest, SetVelocityAndSetLocator) {
+    Creature *c = At(0, 0, 0);
+    c->terr.velocity = VuVec{1, 1, 1, 1};
+    GameSys.playTime = 10.0f;
+    EXPECT_EQ(Run(GameAIActSetVelocity, c, {"y=5", "x+=2", "z-=3", "jump"}, true), 1);
+    EXPECT_FLOAT_EQ(c->terr.velocity.x, 3.0f);
+    EXPECT_FLOAT_EQ(c->terr.velocity.y, 5.0f);
+    EXPECT_FLOAT_EQ(c->terr.velocity.z, -2.0f);
+    EXPECT_TRUE(c->flags & (1u << 17));
+    EXPECT_FLOAT_EQ(c->jumpTime, 10.5f);
+    c->ai.path_point = ZoVec{1, 2, 3};
+    EXPECT_EQ(Run(GameAIActSetLocator, c, {}, true), 1);
+    ASSERT_EQ(c->ai.locator, &c->ownLocator);
+    EXPECT_STREQ(c->ownLocator.name, "CreaturePos");
+    EXPECT_FLOAT_EQ(c->ownLocator.pos.z, 3.0f);
+}
+
+TEST_F(GameAIActionsTest, FlyingAttackAndDefendKeepTheirTimes) {
+    Creature *c = At(0, 0, 0), *t = At(5, 0, 0);
+    Face(c, t, true);
+    std::vector<int> shots;
+    for (int f = 0; f < 45; f++) {
+        c->attackTriggers = 0;
+        Run(GameAIActSkarelFlyingAttack, c, {"delaytime=2"}, f == 0, 0.1f);
+        if (c->attackTriggers)
+            shots.push_back(f);
+    }
+    // At once, then every two seconds and a frame.
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[0], 0);
+    EXPECT_NEAR(shots[1], 21, 1);
+    EXPECT_NEAR(shots[2], 42, 2);
+    int frames = 0;
+    for (bool first = true; !Run(GameAIActDefend, c, {"delay=2"}, first, 0.1f) && frames < 100;
+         first = false)
+        frames++;
+    EXPECT_NEAR(frames, 20, 1);
+}
+
+TEST_F(GameAIActionsTest, ChargeEndsBehindItsGoalOrAtItsTime) {
+    def_.ChargeAttack.Range = 4.0f;
+    def_.ChargeAttack.PauseTime = 0.5f;
+    Creature *c = At(0, 0, 0), *t = At(0, 0, -10);
+    Face(c, t, true);
+    GameSys.playTime = 0.0f;
+    EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, true), 0);
+    ASSERT_NE(c->ai.face_target, nullptr); // winding up toward the goal
+    EXPECT_FLOAT_EQ(c->ai.face_target->z, -4.0f);
+    GameSys.playTime = 1.0f; // facing minus Z, the goal at -4 lies ahead
+    EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, false), 0);
+    EXPECT_EQ(Mode(c), 7);
+    EXPECT_EQ(c->ai.speed_mode, 2);
+    c->contactPartner = t; // touching its opponent
+    EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, false), 1);
+    c->contactPartner = nullptr;
+    c->terr.centre = VuVec{0, 0, -5, 1}; // past the goal
+    EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, false), 1);
+    c->terr.centre = VuVec{0, 0, 0, 1};
+    GameSys.playTime = 6.0f;
+    EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, false), 1);
 }
 
 class GameAISpawnTest : public GameAIActionsTest {
