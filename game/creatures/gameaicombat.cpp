@@ -45,6 +45,20 @@ float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text) {
     return text ? AIScriptParamFloat(ai, inst, text) : 0.0f;
 }
 
+int GameAITruncate(float v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483647;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+int GameAIInteger(AICreature *ai, AIScriptInst *inst, const char *text) {
+    return GameAITruncate(GameAINumber(ai, inst, text));
+}
+
 Creature *GameAICreatureOf(AICreature *ai) {
     return ai && ai->body ? static_cast<Creature *>(ai->body->owner) : nullptr;
 }
@@ -184,11 +198,11 @@ int GameAIActEngageOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, c
             } else if (GameAIWordHas(w, "instant")) {
                 start = 0.0f;
             } else if (const char *v5 = GameAIWordAfter(w, "attack=", 0)) {
-                c->engageSlot = static_cast<int>(GameAINumber(ai, inst, v5));
+                c->engageSlot = GameAIInteger(ai, inst, v5);
             } else if (const char *v6 = GameAIWordAfter(w, "shots=", 0)) {
-                e.shots = static_cast<uint8_t>(static_cast<int>(GameAINumber(ai, inst, v6)));
+                e.shots = static_cast<uint8_t>(GameAIInteger(ai, inst, v6));
             } else if (const char *v7 = GameAIWordAfter(w, "hold=", 0)) {
-                e.hold = static_cast<uint8_t>(static_cast<int>(GameAINumber(ai, inst, v7)));
+                e.hold = static_cast<uint8_t>(GameAIInteger(ai, inst, v7));
             }
         }
         if (!(e.flags & kIntervalSet) && c->def) {
@@ -762,7 +776,7 @@ int GameAIActSkarelStaticAttack(AILevelData *, AIScriptInst *inst, AICreature *a
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
             if (const char *v = GameAIWordAfter(w, "sweep", 1))
-                s.sweep = static_cast<int>(GameAINumber(ai, inst, v) * 182.04445f);
+                s.sweep = GameAITruncate(GameAINumber(ai, inst, v) * 182.04445f);
             if (const char *v = GameAIWordAfter(w, "delaytime", 1))
                 s.delay = GameAINumber(ai, inst, v);
             if (GameAIWordIs(w, "once"))
@@ -792,7 +806,7 @@ int GameAIActSkarelStaticAttack(AILevelData *, AIScriptInst *inst, AICreature *a
     const VuVec dn = dist2 > 0.0f ? d * (1.0f / std::sqrt(dist2)) : d;
     const float cosSweep = GameAICos(s.sweep);
     if (!(s.flags & kFaceOpp)) {
-        const VuVec cz = TurnedZ(static_cast<int>(centreAngle));
+        const VuVec cz = TurnedZ(GameAITruncate(centreAngle));
         s.scan = Z(V(c->aiBody.position) + cz);
         inArc = KovoDot(cz, dn) > cosSweep;
         const bool face = inArc || c->shotsFired == 0;
@@ -805,7 +819,7 @@ int GameAIActSkarelStaticAttack(AILevelData *, AIScriptInst *inst, AICreature *a
         }
         if (!(s.flags & kSFired)) {
             const int off = static_cast<int16_t>(
-                static_cast<uint16_t>(c->yaw - (static_cast<int>(centreAngle) - 32768)));
+                static_cast<uint16_t>(c->yaw - (GameAITruncate(centreAngle) - 32768)));
             if (off >= -910 && off <= 910)
                 inArc = true;
         } else if (!inArc) {

@@ -384,7 +384,7 @@ int GameAIActSetLocator(AILevelData *level, AIScriptInst *inst, AICreature *ai, 
                 pos = c->opponentPathPos;
             }
         } else if ((v = GameAIWordAfter(w, "fov=", 0))) {
-            fov = static_cast<int>(GameAINumber(ai, inst, v) * kDegrees);
+            fov = GameAITruncate(GameAINumber(ai, inst, v) * kDegrees);
         } else if ((v = GameAIWordAfter(w, "minrange=", 0))) {
             minRange = GameAINumber(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "maxrange=", 0))) {
@@ -464,7 +464,7 @@ int GameAIActMoveToLocator(AILevelData *level, AIScriptInst *inst, AICreature *a
             } else if (GameAIWordHas(w, "indexed")) {
                 indexed = true;
             } else if ((v = GameAIWordAfter(w, "random", 1))) {
-                random = static_cast<int>(GameAINumber(ai, inst, v));
+                random = GameAIInteger(ai, inst, v);
             } else if ((v = GameAIWordAfter(w, "waittime", 1))) {
                 wait = GameAINumber(ai, inst, v), waitGiven = true;
             } else if ((v = GameAIWordAfter(w, "mintime", 1))) {
@@ -901,9 +901,9 @@ int GameAIActSpinAround(AILevelData *, AIScriptInst *inst, AICreature *ai, char 
         s.time -= frameTime;
     }
     s.angle -= step;
-    const int turn = static_cast<int>(step * kDegrees);
-    c->yaw =
-        static_cast<uint16_t>(ai->move_flags & AIMOVE_CLOCKWISE ? c->yaw + turn : c->yaw - turn);
+    const int turn = GameAITruncate(step * kDegrees);
+    const uint32_t yaw = c->yaw, by = static_cast<uint32_t>(turn);
+    c->yaw = static_cast<uint16_t>(ai->move_flags & AIMOVE_CLOCKWISE ? yaw + by : yaw - by);
     const ZoVec back{0.0f, 0.0f, -1.0f};
     ZoVec d{};
     ZoVecRotateY(&d, &back, c->yaw);
@@ -945,7 +945,7 @@ int GameAIActFaceDirection(AILevelData *, AIScriptInst *inst, AICreature *ai, ch
         }
         if (s.timer == 0.0f && lo != 0.0f && hi != 0.0f)
             s.timer = ZoRandFloat() * (hi - lo) + lo;
-        const int a = static_cast<int>(degrees * kDegrees);
+        const int a = GameAITruncate(degrees * kDegrees);
         const ZoVec &b = ai->body->position;
         s.face = ZoVec{b.x + 5.0f * GameAISin(a), b.y, b.z + 5.0f * GameAICos(a)};
     }

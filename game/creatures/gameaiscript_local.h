@@ -19,13 +19,16 @@ bool GameAIWordIs(const char *word, const char *key);
 const char *GameAIWordAfter(const char *word, const char *key, int skip);
 // The number of text through the script number reader.
 float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text);
+// A number truncated toward zero, held inside the integers (NaN gives 0).
+int GameAITruncate(float v);
+int GameAIInteger(AICreature *ai, AIScriptInst *inst, const char *text);
 
 // The sine table's values of an angle.
 inline float GameAISin(int angle) {
-    return ZoSinTable[(angle >> 1) & (ZOSIN_TABLE_SIZE - 1)];
+    return ZoSinTable[(static_cast<uint32_t>(angle) >> 1) & (ZOSIN_TABLE_SIZE - 1)];
 }
 inline float GameAICos(int angle) {
-    return GameAISin(angle + 16384);
+    return GameAISin(static_cast<int>(static_cast<uint32_t>(angle) + 16384u));
 }
 
 // A random index below n (n > 0) from the engine's global generator.

@@ -40,7 +40,8 @@ int DrawGroupSize(int minimum, int maximum, int size) {
     if (minimum < 0)
         return size;
     if (minimum < maximum)
-        return minimum + ZoRandMinStd(nullptr) % (maximum - minimum + 1);
+        return minimum + static_cast<int>(static_cast<int64_t>(ZoRandMinStd(nullptr)) %
+                                          (static_cast<int64_t>(maximum) - minimum + 1));
     return minimum == maximum ? minimum : size;
 }
 
@@ -105,11 +106,11 @@ int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature 
         const char *w = params[i];
         const char *v;
         if ((v = GameAIWordAfter(w, "mingroupsize", 1))) {
-            minimum = static_cast<int>(GameAINumber(ai, inst, v));
+            minimum = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "maxgroupsize", 1))) {
-            maximum = static_cast<int>(GameAINumber(ai, inst, v));
+            maximum = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "groupsize", 1))) {
-            size = static_cast<int>(GameAINumber(ai, inst, v));
+            size = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "locator_group=", 0))) {
             LocatorGroup *g = TheGameAI && TheGameAI->locatorGroups
                                   ? LocatorGroupFind(TheGameAI->locatorGroups, v)
@@ -142,13 +143,13 @@ int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature 
         } else if ((v = GameAIWordAfter(w, "zoffset", 1))) {
             offset.z = GameAINumber(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "nacross", 1))) {
-            width = static_cast<int>(GameAINumber(ai, inst, v));
+            width = GameAIInteger(ai, inst, v);
         } else if (GameAIWordIs(w, "not_grouped")) {
             grouped = false;
         } else if (GameAIWordIs(w, "dont_set_on_surface")) {
             onSurface = 0;
         } else if ((v = GameAIWordAfter(w, "set", 1))) {
-            set = static_cast<int8_t>(static_cast<int>(GameAINumber(ai, inst, v)));
+            set = static_cast<int8_t>(GameAIInteger(ai, inst, v));
         }
     }
     int remaining = DrawGroupSize(minimum, maximum, size);
@@ -178,10 +179,13 @@ int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature 
                 const CreatureDef *d = CreatureDefs.Get(type);
                 group = AISysGroupAlloc(level, width, xSpacing, zSpacing, d ? d->RunSpeed : 0.0f);
             }
-            for (int m = 0; m < n; m++)
-                if (Creature *c =
-                        Spawn(type, at, l->yaw, l->path_pos, script, group, onSurface, set))
-                    c->ai.locator = l;
+            // A full pool takes no more: the rest of the group is not made.
+            for (int m = 0; m < n; m++) {
+                Creature *c = Spawn(type, at, l->yaw, l->path_pos, script, group, onSurface, set);
+                if (!c)
+                    break;
+                c->ai.locator = l;
+            }
         }
         if (remaining <= 0)
             return 1;
@@ -204,11 +208,11 @@ int GameAIActCreateSplineCreatures(AILevelData *, AIScriptInst *inst, AICreature
         const char *w = params[i];
         const char *v;
         if ((v = GameAIWordAfter(w, "mingroupsize", 1))) {
-            minimum = static_cast<int>(GameAINumber(ai, inst, v));
+            minimum = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "maxgroupsize", 1))) {
-            maximum = static_cast<int>(GameAINumber(ai, inst, v));
+            maximum = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "groupsize", 1))) {
-            size = static_cast<int>(GameAINumber(ai, inst, v));
+            size = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "type", 1))) {
             const uint8_t user = AISysHooks.RouteUserFromNameHook
                                      ? AISysHooks.RouteUserFromNameHook(v)
@@ -228,16 +232,18 @@ int GameAIActCreateSplineCreatures(AILevelData *, AIScriptInst *inst, AICreature
         }
     }
     if (minimum >= 0 && minimum < maximum)
-        size = minimum + ZoRandMinStd(nullptr) % (maximum - minimum + 1);
+        size = DrawGroupSize(minimum, maximum, size);
     if (numSplines == 0 || numTypes == 0 || size <= 0 || !TheCreatureManager)
         return 1;
     RuntimeSpline *spline = splines[GameAIRandomIndex(numSplines)];
     const int type = types[ZoRandMinStd(nullptr) % numTypes];
-    for (int m = 0; m < size; m++)
-        if (Creature *c =
-                CreatureManager::SpawnOnSpline(TheCreatureManager, type, script, 0, spline))
-            if (Creatures.onSpawn)
-                Creatures.onSpawn(c);
+    for (int m = 0; m < size; m++) {
+        Creature *c = CreatureManager::SpawnOnSpline(TheCreatureManager, type, script, 0, spline);
+        if (!c)
+            break; // the pool is full
+        if (Creatures.onSpawn)
+            Creatures.onSpawn(c);
+    }
     return 1;
 }
 
@@ -267,7 +273,7 @@ int GameAIActCreatureSet(AILevelData *level, AIScriptInst *inst, AICreature *ai,
         const char *w = params[i];
         const char *v;
         if ((v = GameAIWordAfter(w, "set=", 0))) {
-            set = static_cast<int>(GameAINumber(ai, inst, v));
+            set = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "state=", 0))) {
             target = GameAIWordHas(v, "deactivate") ? 2
                      : GameAIWordHas(v, "activate") ? 1
@@ -275,19 +281,19 @@ int GameAIActCreatureSet(AILevelData *level, AIScriptInst *inst, AICreature *ai,
                                                     : target;
         } else if (GameAIWordHas(w, "on_empty") || GameAIWordHas(w, "onempty")) {
             const char *eq = std::strrchr(w, '=');
-            onEmpty = eq ? static_cast<int>(GameAINumber(ai, inst, eq + 1) + 0.5f) : 1;
+            onEmpty = eq ? GameAITruncate(GameAINumber(ai, inst, eq + 1) + 0.5f) : 1;
         } else if (GameAIWordIs(w, "respawnoffscreen")) {
             offscreen = true;
         } else if ((v = GameAIWordAfter(w, "respawnoffscreenrangexz", 1))) {
             offscreenRange = GameAINumber(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "maxalive=", 0))) {
-            maxAlive = static_cast<int>(GameAINumber(ai, inst, v));
+            maxAlive = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "maxrespawn=", 0))) {
-            maxRespawn = static_cast<int>(GameAINumber(ai, inst, v));
+            maxRespawn = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "range=", 0))) {
             range = GameAINumber(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "portalcheck=", 0))) {
-            portal = static_cast<int>(GameAINumber(ai, inst, v));
+            portal = GameAIInteger(ai, inst, v);
         } else if ((v = GameAIWordAfter(w, "message=", 0))) {
             message = TheGameAI ? AISysFindMessage(TheGameAI->messageBoard, v, nullptr) : nullptr;
         } else if ((v = GameAIWordAfter(w, "obj=", 0))) {
@@ -303,7 +309,7 @@ int GameAIActCreatureSet(AILevelData *level, AIScriptInst *inst, AICreature *ai,
         } else if ((v = GameAIWordAfter(w, "val=", 0))) {
             value = GameAIWordHas(v, "deactivate") ? 2
                     : GameAIWordHas(v, "activate") ? 1
-                                                   : static_cast<int>(GameAINumber(ai, inst, v));
+                                                   : GameAIInteger(ai, inst, v);
         }
     }
     if (set < 1 || set >= CREATURESET_COUNT || !TheCreatureManager)

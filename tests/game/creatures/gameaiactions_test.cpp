@@ -393,7 +393,8 @@ class GameAISpawnTest : public GameAIActionsTest {
         const ZoVec at[3] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}};
         for (int i = 0; i < 3; i++) {
             locators_[i] = AILocator{};
-            std::snprintf(locators_[i].name, sizeof locators_[i].name, "Spawn%d", i + 1);
+            const char name[] = {'S', 'p', 'a', 'w', 'n', static_cast<char>('1' + i), '\0'};
+            std::memcpy(locators_[i].name, name, sizeof name);
             locators_[i].pos = at[i];
             locators_[i].yaw = 16384;
         }
