@@ -383,6 +383,69 @@ TEST_F(GameAIActionsTest, ChargeEndsBehindItsGoalOrAtItsTime) {
     EXPECT_EQ(Run(GameAIActChargeAttack, c, {}, false), 1);
 }
 
+TEST_F(GameAIActionsTest, ViewNodesLieInTheConeAndTheRange) {
+    // Node 0 is where the path position starts (and the near end of node 1's
+    // connection); 1 lies ahead, 2 aside, 3 too far.
+    TestPath p({{0, 0, 1}, {0, 0, 4}, {4, 0, 0}, {0, 0, 20}});
+    AIPathPos pos{};
+    pos.path = &p.path;
+    pos.cnx = &p.cnx;
+    const ZoVec centre{0, 0, 0}, facing{0, 0, 1};
+    const int fov = static_cast<int>(45 * 182.04445f);
+    EXPECT_EQ(GameAIFindViewNode(&centre, &facing, &pos, 0.0f, 10.0f, fov), 1);
+    EXPECT_TRUE(pos.flags & AIPATHPOS_LOCATED);
+    AIPathPos none{};
+    none.path = &p.path;
+    none.cnx = &p.cnx;
+    const ZoVec back{0, 0, -1};
+    EXPECT_EQ(GameAIFindViewNode(&centre, &back, &none, 0.0f, 10.0f, fov), 0);
+    EXPECT_EQ(GameAIFindViewNode(&centre, &facing, &none, 5.0f, 10.0f, fov), 0);
+}
+
+TEST_F(GameAIActionsTest, ShortAttackFiresInItsBandAndClawsUpClose) {
+    Creature *c = At(0, 0, 0), *t = At(0, 0, 0);
+    Face(c, t, true);
+    struct Case {
+        float distance;
+        int triggers, mode;
+    };
+    const Case cases[] = {{3.0f, 1, -1}, {30.0f, 0, AIMODE_APPROACH}, {2.0f, 1, -1}};
+    for (const Case &k : cases) {
+        t->aiBody.position = ZoVec{k.distance, 0, 0};
+        c->attackTriggers = 0;
+        c->ai.move_flags &= ~7ull;
+        EXPECT_EQ(Run(GameAIActThrenixAttackShort, c, {"firerange=2"}, true), 0);
+        EXPECT_EQ(c->attackTriggers, k.triggers) << k.distance;
+        if (k.mode >= 0) {
+            EXPECT_EQ(Mode(c), k.mode) << k.distance;
+        }
+    }
+    // Up close, once the first swing is out, the claw slot.
+    c->attackTriggers = 0;
+    EXPECT_EQ(Run(GameAIActThrenixAttackShort, c, {}, false), 0);
+    EXPECT_EQ(c->attackTriggers, 4);
+    c->ai.opponent = nullptr;
+    EXPECT_EQ(Run(GameAIActThrenixAttackShort, c, {}, false), 1);
+}
+
+TEST_F(GameAIActionsTest, ATurretFacingItsOpponentRapidFires) {
+    Creature *c = At(0, 0, 0), *t = At(0, 0, 0);
+    t->aiBody.position = ZoVec{0, 0, 5};
+    Face(c, t, true);
+    for (int f = 0; f < 5; f++) {
+        c->attackTriggers = 0;
+        EXPECT_EQ(
+            Run(GameAIActSkarelStaticAttack, c, {"faceopponent", "rapidfire", "sweep=30"}, f == 0),
+            0);
+        EXPECT_EQ(c->attackTriggers, 2) << f;
+        ASSERT_NE(c->ai.face_target, nullptr);
+        EXPECT_FLOAT_EQ(c->ai.face_target->z, 5.0f);
+    }
+    // Without an opponent a turret keeps watching.
+    c->ai.opponent = nullptr;
+    EXPECT_EQ(Run(GameAIActSkarelStaticAttack, c, {}, true), 0);
+}
+
 class GameAISpawnTest : public GameAIActionsTest {
   protected:
     void SetUp() override {
