@@ -127,11 +127,15 @@ void GameLoopCountFrame() {
                                 static_cast<double>(p->Position().y),
                                 static_cast<double>(p->Position().z));
             if (TheCreatureManager)
-                for (const Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next)
+                for (const Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next) {
                     ZoConsolePrintf("Creature %d at frame %d: %.3f %.3f %.3f\n", c->id, g.frames,
                                     static_cast<double>(c->aiBody.position.x),
                                     static_cast<double>(c->aiBody.position.y),
                                     static_cast<double>(c->aiBody.position.z));
+                    const AIScriptState *state = c->ai.inst.state;
+                    ZoConsolePrintf("Creature %d in state %s at frame %d\n", c->id,
+                                    state && state->name ? state->name : "none", g.frames);
+                }
         }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;
@@ -157,8 +161,19 @@ void GameLoopReportShot(const Target *owner, const Target *hit, const VuVec &at)
 }
 
 void GameLoopReportCreatureHit(const Creature *c, int damage, int health) {
-    ZoConsolePrintf("Creature %d hit for %d at frame %d: health %d\n", c->id, damage,
-                    GameLoopRun.frames + 1, health);
+    if (c->playerOwner)
+        ZoConsolePrintf("Player hit for %d at frame %d: health %d\n", damage,
+                        GameLoopRun.frames + 1, health);
+    else
+        ZoConsolePrintf("Creature %d hit for %d at frame %d: health %d\n", c->id, damage,
+                        GameLoopRun.frames + 1, health);
+}
+
+void GameLoopReportCreatureSpawn(const Creature *c) {
+    ZoConsolePrintf(
+        "Creature %d spawned at frame %d: %s at %.3f %.3f %.3f\n", c->id, GameLoopRun.frames + 1,
+        c->def && c->def->Name ? c->def->Name : "", static_cast<double>(c->aiBody.position.x),
+        static_cast<double>(c->aiBody.position.y), static_cast<double>(c->aiBody.position.z));
 }
 
 void GameLoopReportCreatureDeath(const Creature *c) {

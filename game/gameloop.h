@@ -48,6 +48,7 @@ void GameLoopReportCollect(int category, int index);
 // A creature's damage and death, printed in the host run.
 void GameLoopReportCreatureHit(const Creature *c, int damage, int health);
 void GameLoopReportCreatureDeath(const Creature *c);
+void GameLoopReportCreatureSpawn(const Creature *c); // made by a script action
 
 [[noreturn]] void GameLoop();
 int GameLoopHost(); // the loop of a host run, which returns when the frame limit is reached

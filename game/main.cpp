@@ -113,6 +113,7 @@ int GameMain(int argc, const char *const *argv) {
     Pickups.onCollect = GameLoopReportCollect;
     Creatures.onHit = GameLoopReportCreatureHit;
     Creatures.onDeath = GameLoopReportCreatureDeath;
+    Creatures.onSpawn = GameLoopReportCreatureSpawn;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

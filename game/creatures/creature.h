@@ -404,6 +404,8 @@ struct CreatureState {
     // after it) and of its death; null: none.
     void (*onHit)(const Creature *rec, int damage, int health);
     void (*onDeath)(const Creature *rec);
+    // A creature a script action created; null: none.
+    void (*onSpawn)(const Creature *rec);
 };
 extern CreatureState Creatures;
 void CreatureReset(); // no pool, nothing counted

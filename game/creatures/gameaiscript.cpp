@@ -105,6 +105,8 @@ const AIConditionRow GameAIConditions[] = {
     {nullptr, nullptr, nullptr},
 };
 
+#define GAMEAI_ROW(name) {#name, GameAIAct##name},
+
 const AIActionRow GameAIActions[] = {
     {"SetMessage", GameAISetMessage},
     {"PlayCutscene", GameAIPlayCutscene},
@@ -160,5 +162,7 @@ const AIActionRow GameAIActions[] = {
     {"SetCreatureState", GameAISetCreatureState},
     {"ResetPuzzle", GameAIResetPuzzle},
     // combat, spawning and movement rows
-    {nullptr, nullptr},
+    GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(GAMEAI_ROW){nullptr, nullptr},
 };
+
+#undef GAMEAI_ROW

@@ -5,10 +5,12 @@
 // clears when the action starts.
 #include <cstdint>
 
+#include "creature.h"
 #include "gameaiscript.h"
 #include "gameapi/ai/aisys/aisys.h"
+#include "zotrig.h"
 
-struct Creature;
+struct RuntimeSpline;
 
 // The handler shapes of the two tables, so a handler is declared by name.
 using GameAIActionFn = int(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
@@ -54,11 +56,34 @@ float GameAINumber(AICreature *ai, AIScriptInst *inst, const char *text);
 int GameAITruncate(float v);
 // The leading integer of a text (0 without one), limited likewise.
 int GameAITextInteger(const char *text);
-// The per-action scratch as a record of the handler's own (at most 24 bytes).
-template <typename T> T *GameAIScratch(AIScriptInst *inst) {
-    static_assert(sizeof(T) <= sizeof(inst->actionScratch), "scratch holds 24 bytes");
+// The action's state, kept in the scratch words and the scratch path
+// position, which lie together and are cleared when an action starts.
+template <class T> inline T *GameAIScratch(AIScriptInst *inst) {
+    static_assert(sizeof(T) <= sizeof inst->actionScratch + sizeof inst->actionPath);
+    static_assert(alignof(T) <= 4);
     return reinterpret_cast<T *>(inst->actionScratch);
 }
+
+// The keyword occurs in the word (any case).
+bool GameAIWordHas(const char *word, const char *key);
+// A number through the script number reader, truncated as GameAITruncate does.
+int GameAIInteger(AICreature *ai, AIScriptInst *inst, const char *text);
+
+// The sine table's values of an angle.
+inline float GameAISin(int angle) {
+    return ZoSinTable[(static_cast<uint32_t>(angle) >> 1) & (ZOSIN_TABLE_SIZE - 1)];
+}
+inline float GameAICos(int angle) {
+    return GameAISin(static_cast<int>(static_cast<uint32_t>(angle) + 16384u));
+}
+
+// A random index below n (n > 0) from the engine's global generator.
+int GameAIRandomIndex(int n);
+// The ground point under the collision centre.
+ZoVec GameAIPosition(const Creature *c);
+// A debug cross at the point while "CreatureDebug1" is set.
+void GameAIDebugCross(const ZoVec &at);
+void GameAIFireSlot(Creature *c, int slot);
 
 // ---- conditions ----
 GameAIConditionFn GameAICondMessage, GameAICondBeenHit, GameAICondNumShotsRemaining,
@@ -98,5 +123,48 @@ GameAIActionFn GameAISetMessage, GameAIPlayCutscene, GameAIRequestAnim, GameAICn
 // the creature lies on the path and was written to out, else 0.
 int GameAIFindDodgePoint(AILevelData *level, AIPath *path, Creature *creature, VuVec *out,
                          float distance);
-// (the other helper adds the handlers of the combat, spawning and movement
-// rows here)
+// The view searches of the movement actions.
+int GameAIFindViewNode(const ZoVec *centre, const ZoVec *facing, AIPathPos *pathPos, float minRange,
+                       float maxRange, int fov);
+int GameAIFindViewPoint(AILevelData *level, const ZoVec *centre, const ZoVec *facing, int fov,
+                        ZoVec *outPoint, AIPathPos *outPathPos, float minRange, float maxRange);
+
+// ---- Combat, spawning and movement handlers ----
+
+#define GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(X)                                                        \
+    X(EngageOpponent)                                                                              \
+    X(ChargeAttack)                                                                                \
+    X(JumpAttack)                                                                                  \
+    X(ThrenixAttackShort)                                                                          \
+    X(ThrenixAttackLong)                                                                           \
+    X(SkarelLaunch)                                                                                \
+    X(ThrenixLaunch)                                                                               \
+    X(SkarelStaticAttack)                                                                          \
+    X(StaticSniperAttack)                                                                          \
+    X(SkarelFlyingAttack)                                                                          \
+    X(Defend)                                                                                      \
+    X(SulvaneFlyingAttack)                                                                         \
+    X(SulvaneGroundedState)                                                                        \
+    X(CreateCreatures)                                                                             \
+    X(CreateSplineCreatures)                                                                       \
+    X(CreatureSet)                                                                                 \
+    X(ThrenixSpawnRandomNormal)                                                                    \
+    X(ThrenixSpawnPlayerNormal)                                                                    \
+    X(JumpToGoalPos)                                                                               \
+    X(SetVelocity)                                                                                 \
+    X(HideFromPlayer)                                                                              \
+    X(GetLocatorFromGroup)                                                                         \
+    X(SetLocator)                                                                                  \
+    X(MoveToLocator)                                                                               \
+    X(FollowSpline)                                                                                \
+    X(FollowSpline3d)                                                                              \
+    X(YastrelMove)                                                                                 \
+    X(MoveToRandomNode)                                                                            \
+    X(SpinAround)                                                                                  \
+    X(FaceDirection)
+
+#define GAMEAI_DECLARE_ACTION(name)                                                                \
+    int GameAIAct##name(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,     \
+                        int count, int first, float frameTime);
+GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(GAMEAI_DECLARE_ACTION)
+#undef GAMEAI_DECLARE_ACTION

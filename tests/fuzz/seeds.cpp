@@ -551,6 +551,27 @@ void AILevels() {
     Seed("ai2", "two-paths", zotools::AiLevelFile(level));
 }
 
+// The words of the game's combat, spawning and movement rows: the row
+// number (and frames) in the first byte, then the words.
+void GameAIMoves() {
+    const std::pair<int, std::string> lines[] = {
+        {64 + 0, "goalrange=3 shots=2 hold=1 instant circle RUN"},
+        {64 + 12, ""},
+        {13, "locator=Spawn1 locator=Spawn2 type=Fuzz groupsize=5 xoffset=1 script=x"},
+        {15, "set=3 state=deactivate val=deactivate maxalive=4 onempty=1 obj=7"},
+        {128 + 23, "name Cover1 waittime=1 mintime=1 maxtime=3 2"},
+        {128 + 27, "max_range=100 WALK"},
+        {128 + 28, "clockwise angle=90 time=2"},
+        {128 + 29, "90 mintime=1 maxtime=3"},
+    };
+    int n = 0;
+    for (const auto &[head, text] : lines) {
+        Bytes b{static_cast<uint8_t>(head)};
+        b.insert(b.end(), text.begin(), text.end());
+        Seed("gameaimoves", "row-" + std::to_string(n++), b);
+    }
+}
+
 // The sample character, and a fixture that uses every keyword, under each
 // choice of table sizes, relocation and default handlers.
 void CharScripts() {
@@ -1157,6 +1178,7 @@ int main(int argc, char **argv) {
     FastLoadRequests();
     AIScripts();
     AILevels();
+    GameAIMoves();
     CharScripts();
     CharPacks();
     Scenes();

@@ -408,17 +408,35 @@ AiLevel AiSampleLevel() {
 
 AiLevel AiSampleLevelWithCreatures() {
     AiLevel level = AiSampleLevel();
+    // Cover on the south and north edges of the loop, and the spawner's
+    // place near the north-west corner, away from the sample walk's shots.
+    AiLocator cover1;
+    cover1.name = "Cover1";
+    cover1.pos = {-3.0f, 0.0f, -6.0f};
+    cover1.place = {0, 0, 0};
+    cover1.along = 0.25f;
+    AiLocator cover2 = cover1;
+    cover2.name = "Cover2";
+    cover2.pos = {3.0f, 0.0f, 6.0f};
+    cover2.place = {0, 0, 2};
+    AiLocator spawn = cover1;
+    spawn.name = "Spawn1";
+    spawn.pos = {-4.8f, 0.0f, 6.0f};
+    spawn.place = {0, 0, 2};
+    spawn.along = 0.9f;
+    spawn.yaw = -16384; // the group faces the centre
+    level.locators.push_back(cover1);
+    level.locators.push_back(cover2);
+    level.locators.push_back(spawn);
+    // Sentries of the loop: they see the player with their definition's
+    // senses, engage it and fall back to cover.
     for (int i = 0; i < 2; i++) {
         AiPlaced p;
         p.name = i ? "Patrol2" : "Patrol1";
-        p.script = "patrol";
-        p.type = "2Skarel";
+        p.script = "sentry";
+        p.type = "1Skarel";
         p.pos = {i ? 6.0f : -6.0f, 0.0f, i ? 6.0f : -6.0f};
         p.place = {0, 0, uint16_t(i ? 2 : 0)};
-        // Sentries of the loop: a sight range of 0 keeps them on their
-        // rounds instead of breaking off to chase the player.
-        p.optionBits |= 2 << 0;
-        p.params[0] = 0.0f;
         level.creatures.push_back(p);
     }
     // A frail still target beyond the loop, in the line of the sample
@@ -429,6 +447,14 @@ AiLevel AiSampleLevelWithCreatures() {
     target.type = "3Skarel";
     target.pos = {-8.0f, 0.0f, 0.65f};
     level.creatures.push_back(target);
+    // The spawner at the end of the branch, which sends out a squad.
+    AiPlaced spawner;
+    spawner.name = "Spawner1";
+    spawner.script = "spawner";
+    spawner.type = "2Skarel";
+    spawner.pos = {9.0f, 0.0f, 8.0f};
+    spawner.place = {0, 0, 5};
+    level.creatures.push_back(spawner);
     return level;
 }
 

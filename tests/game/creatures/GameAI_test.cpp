@@ -112,7 +112,7 @@ TEST_F(GameAITest, TheLevelDataSubPoolIsTaken) {
     GameAI *g = Start(zotools::AiSampleLevelWithCreatures(), {});
     ASSERT_NE(g->levelData, nullptr);
     EXPECT_EQ(g->levelData->pool_size, GAMEAI_LEVEL_SUBPOOL);
-    EXPECT_EQ(g->levelData->num_creatures, 3);
+    EXPECT_EQ(g->levelData->num_creatures, 4);
     EXPECT_EQ(g->levelData->num_antinodes, 1);
 }
 

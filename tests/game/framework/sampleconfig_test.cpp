@@ -69,7 +69,7 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     ASSERT_NE(CharAttribs.toyBody.Char, nullptr);
     EXPECT_GE(CharAttribs.toyBody.Anims[0], 0); // "run"
     EXPECT_EQ(CharAttribs.toyBody.Anims[84], -1);
-    ASSERT_EQ(BulletDefs.count, 6);
+    ASSERT_EQ(BulletDefs.count, 7);
     EXPECT_FLOAT_EQ(BulletDefs.defs[0].DamageFalloff, 0.5f);
     EXPECT_EQ(WeaponManager::FindBulletDef("sword"), 3);
     EXPECT_EQ(BulletDefs.defs[2].DetonateMode, BULLET_DETONATE_TIME);
