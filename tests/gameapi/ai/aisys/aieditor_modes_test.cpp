@@ -703,11 +703,11 @@ TEST_F(AIEditorModesTest, EntryTakesTheLevelsPlacementsByNameAndSelectsTheRememb
     level.creatures[1].activationArea = "Nowhere";
     level.creatures[1].formationWidth = 0;
     AILevelData *l = ReadLevel(level);
-    ASSERT_EQ(l->num_creatures, 3);
+    ASSERT_EQ(l->num_creatures, 4); // the patrols, the target and the spawner
     AIEditor.creatureName[0] = 0;
     std::strcpy(AIEditor.creatureName, "patrol2");
     Enter(l);
-    ASSERT_EQ(Count<AIEdCreature>(record->creatureUsed), 3);
+    ASSERT_EQ(Count<AIEdCreature>(record->creatureUsed), 4);
     AIEdCreature *p1 = Nth<AIEdCreature>(record->creatureUsed, 0);
     AIEdCreature *p2 = Nth<AIEdCreature>(record->creatureUsed, 1);
     EXPECT_STREQ(p1->placed.name, "Patrol1");
