@@ -720,7 +720,7 @@ TEST_F(AIEditorModesTest, EntryTakesTheLevelsPlacementsByNameAndSelectsTheRememb
     EXPECT_STREQ(p2->respawnLocator->locator.name, "Lookout");
     EXPECT_EQ(p2->placed.formation_width, 1);
     EXPECT_EQ(record->selectedCreature, p2);
-    EXPECT_STREQ(AIEditor.creatureName2, "patrol");
+    EXPECT_STREQ(AIEditor.creatureName2, "sentry");
     // Leaving remembers the selection for the next entry.
     record->selectedCreature = Nth<AIEdCreature>(record->creatureUsed, 2);
     AISysEditorLeave();
