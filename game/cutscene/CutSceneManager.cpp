@@ -468,8 +468,11 @@ void CutSceneManager::Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *) 
     LoadSet(set, level->scene);
 }
 
-void CutSceneManager::Unload(LevelRecord *, int) {
-    ReleaseCutSceneAssets(currentSet);
+void CutSceneManager::Unload(LevelRecord *level, int) {
+    // The level's set only: the global set stays read for the whole run.
+    CutSceneLists *set = level ? level->cutSceneLists : currentSet;
+    if (set != CutScenes.global)
+        ReleaseCutSceneAssets(set);
     if (characterSet)
         ReleaseCutSceneAssets(characterSet);
     currentSet = nullptr;

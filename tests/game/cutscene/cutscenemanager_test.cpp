@@ -22,6 +22,7 @@
 #include "zocamera.h"
 #include "zogscn.h"
 #include "zomem.h"
+#include "zostring.h"
 
 namespace {
 
@@ -274,6 +275,15 @@ TEST_F(CutSceneManagerTest, TheGlobalSetIsSearchedFirstButInstancesComeFromTheLe
     EXPECT_EQ(name, nullptr);
     EXPECT_EQ(manager->RemoveCharacterCutScene(mine), 0);
     EXPECT_EQ(CutSceneCount(), 2);
+    // The level goes; the global set stays for the run.
+    manager->Unload(&level_, 0);
+    EXPECT_EQ(lists_.loaded, 0u);
+    EXPECT_EQ(global.loaded, 1u);
+    EXPECT_EQ(manager->FindCutSceneData("Only"), extra_[1].image);
+    level_.cutSceneLists = nullptr;
+    manager->Load(&level_, &top_, nullptr); // a level without a set
+    manager->Unload(&level_, 0);
+    EXPECT_EQ(global.loaded, 1u);
 }
 
 TEST_F(CinematicTest, TheCountdownRunsTheLetterboxSignalAndMusicOnce) {
@@ -374,7 +384,15 @@ TEST_F(CinematicTest, ALiveCharacterIsDrawnUnboundThenMovesItsCreatureAndStaysAf
     EXPECT_EQ(manager->BindCreature("Nobody", this), 0);
     alignas(16) static uint8_t creature[64];
     EXPECT_EQ(manager->BindCreature("vorsek", creature), 1);
+    // The creature's own model is drawn (asked for here; no renderer runs).
+    static int asked;
+    asked = 0;
+    CutSceneGame.creatureModel = [](void *) -> ZoHGobj * {
+        ++asked;
+        return nullptr;
+    };
     CutSceneCharDraw(meet, image, &meet->chars[0], record, 0, 1.0f);
+    EXPECT_EQ(asked, 1);
     ASSERT_EQ(seen.posed.size(), 1u);
     EXPECT_EQ(seen.posed[0], creature);
     EXPECT_EQ(seen.lastPose.m[3][1], 2.0f);
@@ -384,6 +402,26 @@ TEST_F(CinematicTest, ALiveCharacterIsDrawnUnboundThenMovesItsCreatureAndStaysAf
     EXPECT_EQ(seen.lastPose.m[3][0], 1.0f);
     EXPECT_EQ(seen.lastPose.m[3][1], 3.0f); // the last pose, 1.0 higher
     EXPECT_EQ(seen.lastPose.m[3][2], 3.0f);
+}
+
+TEST_F(CinematicTest, BindingsTakeTheModelsOfTheAICreaturesOfTheirNames) {
+    Add("Pair", "pair.cu2", OneCharacter("Vorsek"));
+    LoadLevel();
+    static uint8_t model[16];
+    CutSceneGame.aiCreatureModel = [](const char *name) {
+        return ZoStrICmp(name, "vorsek") == 0 ? reinterpret_cast<ZoHGobj *>(model) : nullptr;
+    };
+    ASSERT_EQ(manager->bindingCount, 1);
+    EXPECT_EQ(manager->bindings[0].model, nullptr);
+    manager->RefreshBindingModels();
+    EXPECT_EQ(manager->bindings[0].model, reinterpret_cast<ZoHGobj *>(model));
+    CutSceneGame.aiCreatureModel = nullptr; // no AI system: no model
+    manager->RefreshBindingModels();
+    EXPECT_EQ(manager->bindings[0].model, nullptr);
+    // Every load starts the table afresh.
+    manager->Unload(&level_, 0);
+    manager->Load(&level_, &top_, nullptr);
+    EXPECT_EQ(manager->bindingCount, 1);
 }
 
 TEST_F(CinematicTest, TheThirtyThirdLiveCharacterIsRefused) {
