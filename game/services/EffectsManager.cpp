@@ -204,6 +204,11 @@ RigidExplosion *EffectsManager::FindRigidExplosion(const char *name) {
     return nullptr;
 }
 
+int EffectsManager::FindThing(const char *name, ZoHSpecial *out) const {
+    ZoSpecialClear(out);
+    return thingsScene && name && ZoSpecialFind(thingsScene, out, name, 0) ? 1 : 0;
+}
+
 void EffectsManager::MakePalette() {
     const float plain[10][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 0}, {0, 2, 0},
                                 {0, 0, 2}, {2, 2, 2}, {2, 2, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}};

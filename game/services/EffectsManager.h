@@ -76,6 +76,9 @@ class EffectsManager : public SoleThing<EffectsManager, theEffectsManager> {
     void BindThingSpecials();
     void BindRigidExplosions();
     static RigidExplosion *FindRigidExplosion(const char *name);
+    // A named object of the things scene ("Halo1", "Halo2", "LightShaft", ...):
+    // 1 with its handle, 0 (and an empty handle) when there is none.
+    int FindThing(const char *name, ZoHSpecial *out) const;
     void MakePalette();
     // Keeps a beam of the owner alive for life seconds; 0 (and *cursor -1)
     // when all slots are taken by others. *cursor -2 searches the owner's slot.

@@ -88,6 +88,20 @@ TEST_F(EffectsTest, TheThingsSceneGivesTheSpecialsTheLaserTheShieldAndTheRigidEx
     EXPECT_STREQ(ZoSpecialGetName(&effects->enemyShield), "ENEMY_SHIELD");
 }
 
+TEST_F(EffectsTest, TheHalosAndTheLightShaftAreThingsOthersFindByName) {
+    gametest::UseThingsScene();
+    Make();
+    for (const char *name : {"Halo1", "halo2", "LightShaft"}) {
+        ZoHSpecial h;
+        EXPECT_EQ(effects->FindThing(name, &h), 1) << name;
+        EXPECT_EQ(h.scene, effects->thingsScene);
+    }
+    ZoHSpecial h;
+    EXPECT_EQ(effects->FindThing("Halo3", &h), 0);
+    EXPECT_EQ(h.scene, nullptr);
+    EXPECT_EQ(effects->FindThing(nullptr, &h), 0);
+}
+
 TEST_F(EffectsTest, LoadingWithAParticleListStillSetStops) {
     gametest::UseThingsScene();
     Make();
