@@ -286,6 +286,47 @@ TEST_F(CutSceneManagerTest, TheGlobalSetIsSearchedFirstButInstancesComeFromTheLe
     EXPECT_EQ(global.loaded, 1u);
 }
 
+TEST_F(CutSceneManagerTest, OneRecordReadAloneMakesItsInstanceInAGivenBuffer) {
+    LoadLevel(); // an empty level set is current
+    static CutSceneLists other;
+    other = CutSceneLists{};
+    zotools::Cu2Scene s = Scene(3);
+    s.locatorTable = true;
+    s.kinds = {{"spark", ZOGCUTKIND_DEBRIS}, {"aiLock_A", ZOGCUTKIND_GAME}};
+    for (uint8_t k : {uint8_t(0), uint8_t(1), uint8_t(1)}) {
+        zotools::Cu2Locator l;
+        l.kind = k;
+        s.locators.push_back(l);
+    }
+    CutSceneNode *c = Record(&other, "Alone", "alone.cu2", s);
+    uint32_t cursor = top_;
+    CutSceneWindow w{&cursor, end_, 0, end_ - top_};
+    manager->ReadCutScene(c, &w);
+    ASSERT_NE(c->image, nullptr);
+    EXPECT_TRUE(c->flags & CUTSCENE_USABLE);
+    EXPECT_GT(w.used, 0u);
+    EXPECT_EQ(w.left, end_ - cursor);
+    EXPECT_EQ(c->instance, nullptr);
+    uint8_t *buffer = reinterpret_cast<uint8_t *>(uintptr_t((cursor + 15u) & ~15u));
+    uint8_t *at = buffer;
+    ZoGCutSceneInst *inst = manager->CreateInstanceInBuffer(c, &at);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_GT(at, buffer);
+    EXPECT_EQ(manager->CreateInstanceInBuffer(c, &at), inst); // made once
+    EXPECT_EQ(CutSceneManager::FindLocator(inst, "ailock"), &c->image->locators->locators[1]);
+    EXPECT_EQ(CutSceneManager::FindLocator(inst, "halo"), nullptr);
+    EXPECT_EQ(CutSceneManager::FindLocator(nullptr, "spark"), nullptr);
+    EXPECT_EQ(other.FindInstance("ALONE"), inst);
+    EXPECT_EQ(other.FindData("alone"), c->image);
+    EXPECT_EQ(other.FindRecord("Nobody"), nullptr);
+    manager->PlayInstance(inst, 0, 1, 0, 1);
+    manager->ResetSetInstances(&other);
+    EXPECT_FALSE(inst->flags & ZOGCUTF_PLAYING);
+    ReleaseCutSceneAssets(&other);
+    EXPECT_EQ(c->image, nullptr);
+    EXPECT_EQ(c->instance, nullptr);
+}
+
 TEST_F(CinematicTest, TheCountdownRunsTheLetterboxSignalAndMusicOnce) {
     Add("Intro", "intro.cu2", Scene(5));
     LoadLevel();
