@@ -140,13 +140,13 @@ EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
     if (pool)
         MakePalette();
     if (pool) {
-        const int plane = ZoMtlSetCurrentRenderPlane(15);
+        ZoMtlSetCurrentRenderPlane(15);
         if (ZoFileExists("Misc\\General.PAR")) {
             generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
             if (generalPartPage >= 0)
                 PartStartPage(generalPartPage);
         }
-        ZoMtlSetCurrentRenderPlane(plane);
+        ZoMtlSetCurrentRenderPlane(0);
     }
     FindEffectTypes();
     if (pool) {
