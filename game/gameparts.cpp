@@ -2,6 +2,7 @@
 // sets fix the order things are made in, which is the order every
 // broadcast reaches them.
 #include "gameparts.h"
+#include "cutscenelinks.h"
 #include "editors.h"
 
 #include "game/creatures/creatures_part.h"
@@ -43,6 +44,7 @@ const GameProgramHooks kProgram = {GameLoopCountFrame, GameReadPads, GameBuildSt
 } // namespace
 
 void GameInstall() {
+    CutSceneLinksInstall();
     GamePartsInstall(kParts, kSets, int(sizeof kSets / sizeof kSets[0]), kProgram);
 }
 

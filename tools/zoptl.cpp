@@ -29,6 +29,8 @@ int main(int argc, char **argv) {
     std::vector<zotools::PtlTypeDesc> types = zotools::SampleGeneralTypes();
     for (const zotools::PtlTypeDesc &t : zotools::SampleEffectGeneralTypes())
         types.push_back(t);
+    for (const zotools::PtlTypeDesc &t : zotools::SampleGameGeneralTypes())
+        types.push_back(t);
     return Write(argv[1], zotools::WritePtlFile(types, false)) &&
                    Write(argv[2], zotools::SampleParticleTexture())
                ? 0

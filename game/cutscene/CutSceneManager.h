@@ -1,18 +1,30 @@
 #pragma once
-// The cut-scene manager: reads the level's cut-scene set (scenes, object
-// files and cut-scene images) into the game pool, makes an instance of each
-// cut-scene, plays them by name and drives the runtime every frame; while a
-// cut-scene's camera runs (state 3) the default view takes that camera.
+// The cut-scene manager: the global, level and character cut-scene sets
+// read into the game pool, their look-ups and instances, playing, the
+// cinematic countdown (letterbox, head-up display, the signal message,
+// the fade-out and the level music), the bindings of live characters, the
+// sound locators and the locator events; while a cut-scene camera runs
+// (countdown 3) the default view takes that camera.
 #include "game/framework/levcutscene.h"
 #include "game/framework/things.h"
 
+struct AIMessageBoard;
+struct BackgroundRequest;
 struct ZoCamera;
+struct ZoGCutChar;
+struct ZoGCutCharEntry;
+struct ZoGCutLocator;
+struct ZoGCutLocatorEntry;
+struct ZoGCutLocatorSys;
+struct ZoGCutLocatorType;
 struct ZoGCutSceneInst;
 struct ZoGCutSceneData;
 struct ZoGScn;
+struct ZoHGobj;
+struct VuMtx;
 
 class CutSceneManager;
-constexpr int32_t CUTSCENE_DRIVES_VIEW = 3; // the manager's state while its camera drives the view
+constexpr int32_t CUTSCENE_DRIVES_VIEW = 3; // the countdown while its camera drives the view
 extern CutSceneManager *TheCutSceneManager; // null while none exists
 
 // The camera the default view takes while a cut-scene camera runs.
@@ -28,12 +40,39 @@ class CutSceneCamera : public CameraThing {
 // Character kinds the fix-up hook gives (byte 95 of a character record).
 constexpr uint8_t CUTSCENE_CHAR_MODEL = 1, CUTSCENE_CHAR_LIVE = 2;
 constexpr int CUTSCENE_BINDINGS = 32;
+constexpr uint32_t CUTSCENE_BINDING_MADE = 1, CUTSCENE_BINDING_UNBOUND_DRAWN = 2;
 struct CutSceneBinding {
-    void *creature;
-    void *model;
-    const char *name;
-    uint32_t flags; // bit 0 made, bit 1 drawn without a creature
+    void *creature; // the creature bound to the name, null until bound
+    ZoHGobj *model;
+    const char *name; // the character's own name, not copied
+    uint32_t flags;   // CUTSCENE_BINDING_*
 };
+// A creature's record flag while a cut-scene poses it.
+constexpr uint32_t CUTSCENE_POSED_CREATURE = 0x4000000;
+
+// What the manager asks of the folders above it; the program fills these
+// in. A null link, or one that finds its thing absent, does nothing.
+struct CutSceneLinks {
+    int (*hasPlayer)();
+    void (*showLetterbox)(int show);
+    void (*showHud)(int show);
+    float (*hudTimer)(); // the player's own head-up-display timer
+    AIMessageBoard *(*messageBoard)();
+    float (*levelComplete)(); // the AI message "LevelComplete"
+    void (*playLevelMusic)();
+    void (*requestSample)(int index); // through the sound manager, when there is one
+    int (*particleList)();            // the effects manager's particle list, 0 without one
+    // The arc slot playing the instance (owner number + 1, 0 none) and its
+    // segment matrices for a joint count (the count, 0 none).
+    int (*findArcOfInstance)(ZoGCutSceneInst *inst);
+    int (*getArcJoints)(int slot, int count, VuMtx **out);
+    // The model of the AI system's creature of a name; a creature's model;
+    // the creature placed at a matrix (and lit for drawing when asked).
+    ZoHGobj *(*aiCreatureModel)(const char *name);
+    ZoHGobj *(*creatureModel)(void *creature);
+    void (*poseCreature)(void *creature, const VuMtx *matrix, int light);
+};
+extern CutSceneLinks CutSceneGame;
 
 // ---- cut-scene controllers ----
 // A controller plays a cut-scene and sets an AI message after a trigger and
@@ -84,7 +123,7 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     // The cut-scene's camera drives the view.
     bool DrivesView() const { return state == CUTSCENE_DRIVES_VIEW; }
     // A cinematic is counting down or a script has just started one.
-    int CinematicBusy() const { return cinematicCountdown != 0 || scriptStarted != 0; }
+    int CinematicBusy() const { return state != 0 || scriptStarted != 0; }
 
     void Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) override;
     void Unload(LevelRecord *level, int) override;
@@ -93,23 +132,58 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     void RenderLate(uint32_t) override;
     void Reset() override;
 
+    // The sets.
+    void Init();
+    void LoadSet(CutSceneLists *set, ZoGScn *defaultScene);
     // Reads a set: its scenes, object files and images; with a default
     // scene each cut-scene gets its instance.
     void ReadSet(CutSceneLists *set, int pending, ZoGScn *defaultScene);
+    // One record's image read into a window and fixed up, no instance.
+    void ReadCutScene(CutSceneNode *record, CutSceneWindow *window);
+    void PostLoadSet(CutSceneLists *set);
+    static void BackgroundReadSet(BackgroundRequest *request);
+    static void BackgroundReadDone(BackgroundRequest *request);
+    void ReleaseSet(CutSceneLists *set);
+    void ResetSetInstances(CutSceneLists *set);
+    CutSceneLists *CreateCharacterSet(uint32_t start, uint32_t end);
+    CutSceneNode *AddCharacterCutScene(const char *name, const char *path, const char *sceneName,
+                                       uint32_t start, uint32_t end);
+    int RemoveCharacterCutScene(CutSceneNode *record);
+
+    // Look-ups: the global set, then the current one, then the characters'.
+    ZoGCutSceneData *FindCutSceneData(const char *name);
+    ZoGScn *FindScene(const char *name);
+    // Only the current set; the instance made on first use.
     ZoGCutSceneInst *GetCutSceneInstance(const char *name);
+    ZoGCutSceneInst *CreateInstance(CutSceneNode *record);
+    ZoGCutSceneInst *CreateInstanceInBuffer(CutSceneNode *record, uint8_t **cursor);
+    static ZoGCutLocator *FindLocator(ZoGCutSceneInst *inst, const char *text);
+    CutSceneNode *RecordByIndex(int n);
+    const char *GetCutSceneNameByIndex(int n);
+    ZoGCutSceneData *GetCutSceneDataByIndex(int n);
+
+    // Playing.
     int PlayInstance(ZoGCutSceneInst *inst, int unused, int forward, int holdAtEnd, int reset);
     int PlayByName(const char *name, int unused, int forward, int holdAtEnd, int reset);
+    int PlayBackward(ZoGCutSceneInst *inst);
+    void StopInstance(ZoGCutSceneInst *inst);
     void SetCurrent(ZoGCutSceneInst *inst);
+    void SetEnabled(int flag) { enabled = flag; }
+
+    // Live characters.
     void ClearBindings();
     CutSceneBinding *FindBinding(const char *name);
-    void *FindObject(const char *name);
+    CutSceneBinding *AddBinding(const char *name); // null, with a message, when the table is full
+    int BindCreature(const char *name, void *creature);
+    void RefreshBindingModels();
+    static ZoHGobj *FindCreatureModel(const char *name);
+    void *FindObject(const char *name, int gameCreated);
 
-    int32_t state; // the cinematic countdown as the other folders read it
-    int32_t cinematicCountdown{};
+    int32_t state; // the cinematic countdown: 3 while a cut-scene camera runs, then 2, 1, 0
     int32_t scriptStarted{}; // set by the script command, cleared by the update
+    BackgroundRequest *pendingRequest{};
     CutSceneLists *currentSet{};
-    PoolRecord *windowTop{}; // the set's memory window: the game pool
-    uint32_t windowEnd{};
+    CutSceneLists *characterSet{};
     CutSceneCamera embeddedCamera;
     ZoGCutSceneInst *currentCinematic{};
     const char *signalName{};
@@ -130,3 +204,23 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
 ZoGCutSceneData *&CutSceneImage(CutSceneNode *node);
 ZoGCutSceneInst *&CutSceneInstance(CutSceneNode *node);
 constexpr uint32_t CUTSCENE_USABLE = 1;
+
+// A set's scenes, objects, images and instances given back to the runtime.
+void ReleaseCutSceneAssets(CutSceneLists *set);
+// The VFX system's view of the cut-scenes: the global set, then the
+// characters' set.
+int CutSceneCount();
+void CutSceneEnumerate(int n, char **name, void **image);
+
+// The runtime's hooks and the game's locator types.
+extern const ZoGCutLocatorType CutSceneLocatorTypes[];
+void CutSceneCharFixUp(ZoGCutSceneData *image);
+void *CutSceneCharCreate(ZoGCutChar *record, ZoGCutCharEntry *entry, uint8_t **cursor);
+void CutSceneCharReset(ZoGCutSceneInst *inst);
+void CutSceneCharUpdate(ZoGCutSceneInst *inst, ZoGCutSceneData *image, ZoGCutCharEntry *entry,
+                        ZoGCutChar *record, float t);
+void CutSceneCharDraw(ZoGCutSceneInst *inst, ZoGCutSceneData *image, ZoGCutCharEntry *entry,
+                      ZoGCutChar *record, int hold, float t);
+uint16_t CutSceneSoundLookup(const char *name);
+void CutSceneSoundUpdate(ZoGCutLocatorSys *table, ZoGCutLocatorEntry *entry, ZoGCutLocator *locator,
+                         const VuMtx *parent, int hold, float t);

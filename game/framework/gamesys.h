@@ -215,6 +215,7 @@ class GameSystem {
     int32_t debugFaceLoad{}, debugWeaponLoad{}, debugCharacterLoad{};
     int32_t displayFps{}, aviPad1{};
     int32_t halted{};
+    int32_t runWhileHalted{};       // effects go on while the game is halted
     int32_t levelChangeCountdown{}; // frames
     int32_t quit{};
     int32_t targetLevel{};

@@ -127,3 +127,34 @@ void CutSceneReadCutScene(ZoFPar *parser) {
         }
     }
 }
+
+CutSceneNode *CutSceneLists::FindRecord(const char *name) const {
+    for (CutSceneNode *n = cutScenes.head; n && name; n = n->link.next)
+        if (n->name && ZoStrICmp(n->name, name) == 0)
+            return n;
+    return nullptr;
+}
+
+ZoGScn *CutSceneLists::FindScene(const char *name) const {
+    for (CutSceneSceneNode *n = scenes.head; n && name; n = n->link.next)
+        if (n->name && ZoStrICmp(n->name, name) == 0)
+            return n->loaded;
+    return nullptr;
+}
+
+ZoHGobj *CutSceneLists::FindObject(const char *name) const {
+    for (CutSceneObjectNode *n = objects.head; n && name; n = n->link.next)
+        if (n->file && ZoStrICmp(n->file, name) == 0)
+            return n->loaded;
+    return nullptr;
+}
+
+ZoGCutSceneData *CutSceneLists::FindData(const char *name) const {
+    const CutSceneNode *n = FindRecord(name);
+    return n ? n->image : nullptr;
+}
+
+ZoGCutSceneInst *CutSceneLists::FindInstance(const char *name) const {
+    const CutSceneNode *n = FindRecord(name);
+    return n ? n->instance : nullptr;
+}

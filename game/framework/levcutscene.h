@@ -44,13 +44,29 @@ struct CutSceneNode {
 };
 static_assert(sizeof(CutSceneNode) == 48);
 
+// Where a set's scenes, objects, images and instances are carved: the
+// cut-scene manager points it at the game pool before it reads the set.
+struct CutSceneWindow {
+    uint32_t *cursor; // the allocation cursor's word
+    uint32_t end;
+    uint32_t used, left;
+};
+
 struct CutSceneLists {
     CSListHeader<CutSceneSceneNode> scenes;
     CSListHeader<CutSceneObjectNode> objects;
     CSListHeader<CutSceneNode> cutScenes;
+    CutSceneWindow window;
     uint32_t loaded; // set while the cut-scene manager holds the set read
+
+    // Look-ups by name in this set alone (any case); null when absent.
+    CutSceneNode *FindRecord(const char *name) const;
+    ZoGScn *FindScene(const char *name) const;
+    ZoHGobj *FindObject(const char *name) const;
+    ZoGCutSceneData *FindData(const char *name) const;
+    ZoGCutSceneInst *FindInstance(const char *name) const;
 };
-static_assert(sizeof(CutSceneLists) == 40);
+static_assert(sizeof(CutSceneLists) == 56);
 
 struct CutSceneState {
     CutSceneLists *global; // while no LEVEL section has been read

@@ -7,6 +7,7 @@
 #include "game/framework/bulletdef.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "zoplane.h"
 
@@ -220,4 +221,15 @@ int ArcSystem::GetArcJoints(int n, int count, const VuMtx **out) const {
         return 0;
     *out = slots[n].segments;
     return count;
+}
+
+int ArcSystem::FindArcOfInstance(const ZoGCutSceneInst *inst) const {
+    if (!inst || !inst->chars)
+        return 0;
+    for (const ArcSlot &s : slots)
+        if (s.vfx >= 0)
+            for (int k = 0; k < 2; ++k)
+                if (VFX_GetCutsceneInstance(s.vfx, k) == inst)
+                    return s.owner + 1;
+    return 0;
 }

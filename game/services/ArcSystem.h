@@ -8,6 +8,7 @@
 
 struct BulletDef;
 struct ArcSystem;
+struct ZoGCutSceneInst;
 
 constexpr int ARC_SLOTS = 8;
 constexpr int ARC_SEGMENT_MATRICES = 11;
@@ -45,4 +46,7 @@ struct ArcSystem {
                 const BulletDef *def, float life);
     // The joint count with *out at slot n's segment matrices; 0 past the slots or counts.
     int GetArcJoints(int n, int count, const VuMtx **out) const;
+    // The owner number + 1 of the first slot whose effect plays the
+    // instance; 0 for none or an instance without characters.
+    int FindArcOfInstance(const ZoGCutSceneInst *inst) const;
 };

@@ -1,7 +1,6 @@
-// The effects manager: the object particles with their General and Level
-// lists, the VFX system with its hooks into the game, the level's particle
-// page, the beams and the arcs. The things scene comes from the cut-scene
-// manager's scenes, which do not load it yet.
+// The effects manager: the things scene and its specials, the palette, the
+// object particles with their General and Level lists, the VFX system with
+// its hooks into the game, the level's particle list, the beams and the arcs.
 #include "EffectsManager.h"
 
 #include <cmath>
@@ -10,15 +9,16 @@
 #include "game/framework/bulletdef.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
-#include "game/framework/levcutscene.h"
+#include "game/cutscene/CutSceneManager.h"
+#include "game/framework/readcfg_global.h"
 #include "game/framework/startup.h"
-#include "game/world/SceneMgr.h"
 #include "gameapi/effects/objects/part.h"
-#include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_sys.h"
-#include "zocamera.h"
+#include "zomtl.h"
+#include "zogscn.h"
+#include "zorndr.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
@@ -83,180 +83,237 @@ void StartTracked(TrackedEffect &t, int owner, const VuVec &start, const VuVec &
     t.flickerTimer = t.settings[8] + ZoRandFloat() * t.settings[9];
 }
 
-// The VFX hooks: the cut-scenes of the global set, then the level's.
-int CountCutScenes(const CutSceneLists *set) {
-    int n = 0;
-    for (const CutSceneNode *c = set ? set->cutScenes.head : nullptr; c; c = c->link.next)
-        n++;
-    return n;
-}
-int CutSceneHookCount() {
-    return CountCutScenes(CutScenes.global) +
-           CountCutScenes(theEffectsManager ? theEffectsManager->levelCutScenes : nullptr);
-}
-void CutSceneHookGet(int i, char **name, void **data) {
-    const CutSceneLists *sets[2] = {
-        CutScenes.global, theEffectsManager ? theEffectsManager->levelCutScenes : nullptr};
-    for (const CutSceneLists *set : sets)
-        for (const CutSceneNode *c = set ? set->cutScenes.head : nullptr; c; c = c->link.next)
-            if (i-- == 0) {
-                *name = const_cast<char *>(c->name);
-                *data = c->image;
-                return;
-            }
-}
+struct EffectRow {
+    int id;
+    const char *name;
+};
+const EffectRow kEffectNames[] = {{1, "LEV01"}, {2, "GEN01"}, {3, "NOTHERE"}, {0, nullptr}};
+
 int ParamHookCount() {
     return GameParamCount();
 }
 void ParamHookGet(int i, char **name, float **value) {
     const char *n = nullptr;
+    *name = nullptr;
+    *value = nullptr;
     if (GameParamGet(i, &n, value))
         *name = const_cast<char *>(n);
 }
 
-VuVec Translation(const VuMtx *m) {
-    return {m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
+ZoMtl *NewMaterial(float r, float g, float b) {
+    ZoMtl *m = ZoMtlCreate(1);
+    if (!m)
+        return nullptr;
+    m->colour[0] = r, m->colour[1] = g, m->colour[2] = b;
+    m->attr &= ~(uint64_t(1) << 50);
+    return m;
 }
 
-void Shockwave(VuMtx *m) {
-    if (TheSceneManager)
-        TheSceneManager->AddShockWaveByName("Shockwave", Translation(m), nullptr);
-}
-
-// The screen's flash window, when the position lies within 45 degrees of
-// the view. The flash timer that closes the window again is the
-// interface's own.
-void FlashScreen(VuMtx *m) {
-    if (!g_guiMaker || !m)
-        return;
-    ZoCamera cam;
-    ZoCameraGetCurrentCopy(&cam);
-    ZoVec d = {m->m[3][0] - cam.mtx.m[3][0], m->m[3][1] - cam.mtx.m[3][1],
-               m->m[3][2] - cam.mtx.m[3][2]};
-    ZoVecNormalise(&d, &d);
-    const ZoVec view = {cam.mtx.m[2][0], cam.mtx.m[2][1], cam.mtx.m[2][2]};
-    if (ZoVecDot(&d, &view) > 0.70710677f)
-        g_guiMaker->FlashWindow();
-}
-
-void Tremor(VuMtx *m) {
-    if (TheSceneManager)
-        TheSceneManager->ShakeCameraNear(Translation(m), 5.0f, 50.0f);
+// The material of the first geometry of a things-scene special.
+ZoMtl *SpecialMaterial(ZoGScn *scene, const char *name) {
+    ZoHSpecial h;
+    if (!scene || !ZoSpecialFind(scene, &h, name, 0))
+        return nullptr;
+    return ZoSpecialGetGeomMtl(&h, 0);
 }
 
 } // namespace
 
-const ScreenEventRow ScreenEventTable[] = {
-    {"Shockwave", Shockwave},
-    {"FlashScreen", FlashScreen},
-    {"Tremor", Tremor},
-    {nullptr, nullptr},
-};
-
-int ScreenEventCount() {
-    int n = 0;
-    while (ScreenEventTable[n].name)
-        n++;
-    return n;
-}
-
-void ScreenEventGet(int i, char **name, void (**function)(VuMtx *)) {
-    if (i < 0 || i >= ScreenEventCount())
-        return;
-    *name = const_cast<char *>(ScreenEventTable[i].name);
-    *function = ScreenEventTable[i].function;
-}
-
 EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
     arcs.Init();
-    thingsScene = nullptr;
     for (ZoHSpecial &h : thingSpecials)
         ZoSpecialClear(&h);
+    // The program without a pool (a test of the beams alone) has no effect engines.
+    const bool pool = BigBufferEnd > BigBufferTop && BigBufferEnd - BigBufferTop >= (1u << 20);
+    if (pool) {
+        InitParts(110, &BigBufferTop, BigBufferEnd);
+        BigBufferTop = (BigBufferTop + 63u) & ~63u;
+    }
+    // Without a cut-scene manager there is no set to hold the things scene.
+    if (TheCutSceneManager) {
+        thingsScene = TheCutSceneManager->FindScene("misc/things.gsc");
+        if (!thingsScene)
+            ZO_ERROR("things scene not found in cutscene manager");
+    }
+    edSetThingsScene(thingsScene);
+    BindThingSpecials();
+    if (pool)
+        MakePalette();
+    if (pool) {
+        ZoMtlSetCurrentRenderPlane(15);
+        if (ZoFileExists("Misc\\General.PAR")) {
+            generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
+            if (generalPartPage >= 0)
+                PartStartPage(generalPartPage);
+        }
+        ZoMtlSetCurrentRenderPlane(0);
+    }
+    FindEffectTypes();
+    if (pool) {
+        const uint32_t before = BigBufferTop;
+        VFX_Init(&BigBufferTop, BigBufferEnd, 20, 4096);
+        VFX_SetSpecialScene(thingsScene);
+        VFX_SetHook(VFX_HOOK_CUTSCENE_COUNT, reinterpret_cast<VfxHookFn>(CutSceneCount));
+        VFX_SetHook(VFX_HOOK_CUTSCENE_GET, reinterpret_cast<VfxHookFn>(CutSceneEnumerate));
+        VFX_SetHook(VFX_HOOK_PARAM_COUNT, reinterpret_cast<VfxHookFn>(ParamHookCount));
+        VFX_SetHook(VFX_HOOK_PARAM_GET, reinterpret_cast<VfxHookFn>(ParamHookGet));
+        VFX_SetHook(VFX_HOOK_CALLBACK_COUNT, reinterpret_cast<VfxHookFn>(ScreenEventCount));
+        VFX_SetHook(VFX_HOOK_CALLBACK_GET, reinterpret_cast<VfxHookFn>(ScreenEventGetRow));
+        LoadVFXData("VFX.cfg", &BigBufferTop, BigBufferEnd, edGetEditMode());
+        ZO_DEBUGMSG("VFX system using %dk (exc. data)", int((BigBufferTop - before) >> 10));
+    }
+    if (thingsScene)
+        ZoSpecialFind(thingsScene, &greenLaser, "green_laser", 0);
+    arcs.Reset();
+}
+
+void EffectsManager::BindThingSpecials() {
     for (const SpecialRow *r = kThingSpecials; r->name; r++) {
         ZoHSpecial h;
-        if (ZoSpecialFind(thingsScene, &h, r->name, 0))
+        if (thingsScene && ZoSpecialFind(thingsScene, &h, r->name, 0))
             thingSpecials[r->entry] = h;
     }
-    arcs.Reset();
-    edSetThingsScene(thingsScene);
-    // The object particles and the VFX system live in the game pool; a
-    // program without one (a test of the beams alone) has neither.
-    if (BigBufferEnd <= BigBufferTop || BigBufferEnd - BigBufferTop < (1u << 20))
-        return;
-    InitParts(110, &BigBufferTop, BigBufferEnd);
-    if (ZoFileExists("Misc\\General.PAR")) {
-        generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
-        PartStartPage(generalPartPage);
+    BindRigidExplosions();
+}
+
+void EffectsManager::BindRigidExplosions() {
+    for (RigidExplosion *d = GlobalConfig.explosions; d; d = d->next) {
+        for (int e = EFFECTS_RIGID_FIRST; e <= EFFECTS_RIGID_LAST; ++e) {
+            ZoHSpecial &slot = thingSpecials[e];
+            const char *held = ZoSpecialGetName(&slot);
+            if (!slot.scene) {
+                ZoHSpecial h;
+                if (thingsScene && d->name && ZoSpecialFind(thingsScene, &h, d->name, 0)) {
+                    slot = h;
+                    d->slot = e;
+                }
+                break;
+            }
+            if (held && d->name && !ZoStrICmp(held, d->name)) {
+                d->slot = e;
+                break;
+            }
+        }
     }
-    const uint32_t before = BigBufferTop;
-    VFX_Init(&BigBufferTop, BigBufferEnd, 20, 4096);
-    VFX_SetSpecialScene(thingsScene);
-    VFX_SetHook(VFX_HOOK_PARAM_COUNT, reinterpret_cast<VfxHookFn>(ParamHookCount));
-    VFX_SetHook(VFX_HOOK_PARAM_GET, reinterpret_cast<VfxHookFn>(ParamHookGet));
-    VFX_SetHook(VFX_HOOK_CUTSCENE_COUNT, reinterpret_cast<VfxHookFn>(CutSceneHookCount));
-    VFX_SetHook(VFX_HOOK_CUTSCENE_GET, reinterpret_cast<VfxHookFn>(CutSceneHookGet));
-    VFX_SetHook(VFX_HOOK_CALLBACK_COUNT, reinterpret_cast<VfxHookFn>(ScreenEventCount));
-    VFX_SetHook(VFX_HOOK_CALLBACK_GET, reinterpret_cast<VfxHookFn>(ScreenEventGet));
-    LoadVFXData("VFX.cfg", &BigBufferTop, BigBufferEnd, edGetEditMode());
-    ZO_DEBUGMSG("VFX system using %dk (exc. data)", int((BigBufferTop - before) / 1024));
+}
+
+RigidExplosion *EffectsManager::FindRigidExplosion(const char *name) {
+    for (RigidExplosion *d = GlobalConfig.explosions; d && name; d = d->next)
+        if (d->name && !ZoStrICmp(d->name, name))
+            return d;
+    return nullptr;
+}
+
+int EffectsManager::FindThing(const char *name, ZoHSpecial *out) const {
+    ZoSpecialClear(out);
+    return thingsScene && name && ZoSpecialFind(thingsScene, out, name, 0) ? 1 : 0;
+}
+
+void EffectsManager::MakePalette() {
+    const float plain[10][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 0}, {0, 2, 0},
+                                {0, 0, 2}, {2, 2, 2}, {2, 2, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+    const char *named[10] = {nullptr, nullptr, nullptr, "Silver", "Gold", "Blue"};
+    for (int i = 0; i < EFFECTS_PALETTE; ++i) {
+        palette[i] = nullptr;
+        if (i == 8)
+            continue;
+        if (named[i] && (palette[i] = SpecialMaterial(thingsScene, named[i])))
+            continue; // a scene's material is used as it is
+        ZoMtl *m = NewMaterial(plain[i][0], plain[i][1], plain[i][2]);
+        if (m && i == 9) {
+            m->alpha = 0.0625f;
+            m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAMOD);
+            m->effectType = 130;
+            m->sortLevel = 10;
+        }
+        if (m)
+            ZoMtlUpdate(m);
+        palette[i] = m;
+    }
+}
+
+void EffectsManager::FindEffectTypes() {
+    for (int32_t &t : effectTypes)
+        t = -1;
+    for (const EffectRow *r = kEffectNames; r->name; ++r)
+        effectTypes[r->id] = PartFindType(r->name);
 }
 
 void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
-    ZoGScn *scene = level ? level->scene : nullptr;
-    levelCutScenes = level ? level->cutSceneLists : nullptr;
-    edSetLevelScene(scene);
-    edSetDataPaths("misc", "general", nullptr, level ? level->path : nullptr, "Level", nullptr);
-    if (!level || !level->path)
+    if (!level || !level->scene)
         return;
+    ZoGScn *scene = level->scene;
+    edSetLevelScene(scene);
+    if (particleList != -1)
+        ZO_ERROR("ParticlePage already set");
     char name[300];
-    std::snprintf(name, sizeof name, "%s\\Level.ptl", level->path);
-    if (ZoFileSize(name) > 0) {
-        levelPtlPage = PtlReadFile(name, PTL_LIST_LEVEL, scene);
-        PtlStartList(levelPtlPage);
-    }
-    std::snprintf(name, sizeof name, "%s/Level.par", level->path);
+    std::snprintf(name, sizeof name, "%s\\Level.ptl", level->path ? level->path : ".");
+    edSetDataPaths("misc", "general", nullptr, level->path, "Level", nullptr);
     if (ZoFileExists(name)) {
-        if (levelPartPage != -1)
-            ZO_ERROR("LevelPartPage already set");
+        particleList = PtlReadFile(name, PTL_LIST_LEVEL, scene);
+        PtlStartList(particleList);
+    }
+    if (levelPartPage != -1)
+        ZO_ERROR("LevelPartPage already set");
+    std::snprintf(name, sizeof name, "%s/Level.par", level->path ? level->path : ".");
+    if (ZoFileExists(name)) {
         levelPartPage = PartLoadList(name, PART_LIST_LEVEL, scene);
-        PartStartPage(levelPartPage);
+        if (levelPartPage >= 0)
+            PartStartPage(levelPartPage);
     }
-}
-
-void EffectsManager::Unload(LevelRecord *, int) {
-    if (levelPartPage != -1) {
-        PartStopPage(levelPartPage);
-        PartUnloadPage(levelPartPage);
-        levelPartPage = -1;
-    }
-    if (levelPtlPage != -1) {
-        PtlStopList(levelPtlPage);
-        PtlFreeList(levelPtlPage);
-        levelPtlPage = -1;
-    }
-    levelCutScenes = nullptr;
-}
-
-void EffectsManager::PreUpdate(GameControls *, ZoPad **) {
-    PartUpdate(GameSys.halted && !state ? 0.0f : FrameTiming.dt);
-}
-
-void EffectsManager::Render(uint32_t) {
-    VFX_DrawSpecials(0);
-    PartDraw(!state);
 }
 
 void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
     Reset();
+    FindEffectTypes();
+    ZoHSpecial h;
+    if (thingsScene && ZoSpecialFind(thingsScene, &h, "ENEMY_SHIELD", 0))
+        enemyShield = h;
+    grassId = -1;
+    for (TrackedEffect &t : tracked)
+        t.lifeTotal = t.lifeLeft = 0.0f;
+}
+
+void EffectsManager::Unload(LevelRecord *, int) {
+    if (levelPartPage >= 0) {
+        PartStopPage(levelPartPage);
+        PartUnloadPage(levelPartPage);
+        levelPartPage = -1;
+    }
+    if (particleList >= 0) {
+        PtlStopList(particleList);
+        PtlFreeList(particleList);
+        particleList = -1;
+    }
+    FindEffectTypes();
+}
+
+float EffectsManager::TimeStep() {
+    return Paused() ? 0.0f : FrameTiming.dt;
+}
+
+bool EffectsManager::Paused() {
+    return GameSys.halted && !GameSys.runWhileHalted;
+}
+
+void EffectsManager::PreUpdate(GameControls *, ZoPad **) {
+    PartUpdate(TimeStep());
 }
 
 void EffectsManager::Update(GameControls *, ZoPad **) {
+    // Beams and arcs go on with the frame while the game is halted.
     const float dt = FrameTiming.dt;
-    VFX_Update(GameSys.halted ? 0.0f : dt);
     for (TrackedEffect &t : tracked)
         if (t.lifeLeft != 0.0f)
             UpdateTrackedEffect(&t, dt);
     arcs.Update(dt);
+    VFX_Update(TimeStep());
+    GameSys.screenTintOn = 0;
+}
+
+void EffectsManager::Render(uint32_t) {
+    VFX_DrawSpecials(Paused());
+    PartDraw(true);
 }
 
 void EffectsManager::RenderLate(uint32_t) {
@@ -266,24 +323,63 @@ void EffectsManager::RenderLate(uint32_t) {
 }
 
 void EffectsManager::Reset() {
-    PartClearInstances();
     VFX_StopAll();
+    PartClearInstances();
     for (TrackedEffect &t : tracked)
         t.lifeTotal = t.lifeLeft = 0.0f;
     arcs.Reset();
 }
 
 int EffectsManager::FindParticleType(const char *name) const {
-    return PartFindType(name);
+    return name && *name ? PartFindType(name) : -1;
 }
 
 int EffectsManager::FindParticleTypeIn(const char *name, int list) const {
-    return PartFindTypeInList(name, list);
+    return name && *name ? PartFindTypeInList(name, list) : -1;
 }
 
 int EffectsManager::StartParticles(int type, const VuVec &position) {
+    if (type == -1)
+        return -1;
     const ZoVec at = {position.x, position.y, position.z};
     return PartStartEmitter(type, &at, 1);
+}
+
+int EffectsManager::StartParticlesByName(const char *name, const VuVec &position) {
+    const int type = FindParticleType(name);
+    return type < 0 ? -1 : StartParticles(type, position);
+}
+
+int EffectsManager::StartEffect(int i, const VuVec &position) {
+    if (i < 0 || i >= EFFECTS_EFFECT_TYPES || effectTypes[i] == -1)
+        return -1;
+    return StartParticles(effectTypes[i], position);
+}
+
+int EffectsManager::StartNamedEffect(const char *name, const VuVec &position) {
+    for (const EffectRow *r = kEffectNames; r->name && name; ++r)
+        if (!ZoStrICmp(r->name, name))
+            return StartEffect(r->id, position);
+    return -1;
+}
+
+int EffectsManager::KeepTrackedEffectShort(int owner, int32_t *cursor, const VuVec &start,
+                                           const VuVec &end, const BulletDef *def) {
+    return KeepTrackedEffect(tracked, owner, cursor, start, end, def, 0.2f);
+}
+
+void EffectsManager::DrawSpecialBeam(const ZoHSpecial *special, const VuVec &start,
+                                     const VuVec &end, const float scale[3], float drawArgument) {
+    const ZoVec d = {end.x - start.x, end.y - start.y, end.z - start.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    VuMtx m = ZoMtxIdentityConst;
+    const ZoVec s = {scale[0], scale[1], length * scale[2]};
+    ZoMtxScale(&m, &s);
+    ZoMtxRotateZ(&m, 0x4000);
+    m.m[3][0] = start.x, m.m[3][1] = start.y, m.m[3][2] = start.z;
+    if (length > 0.0f)
+        ZoMtxAlignZ(&m, &d);
+    ZoRndrSpecialDrawAt(special, &m, drawArgument);
 }
 
 int EffectsManager::KeepTrackedEffect(TrackedEffect *slots, int owner, int32_t *cursor,

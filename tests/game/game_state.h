@@ -44,6 +44,8 @@
 #include "game/framework/support.h"
 #include "game/framework/things.h"
 #include "game/framework/unlock.h"
+#include "game/framework/levcutscene.h"
+#include "thingsscene.h"
 #include "zotrig.h"
 
 namespace gametest {
@@ -82,6 +84,23 @@ class GameTest : public testing::Test {
     PoolRecord top_ = 0;
     uint32_t end_ = 0;
 };
+
+// The things scene written to the host folder as "misc/things.gsc" and a
+// global cut-scene set naming it, for tests that make the effects manager
+// after the cut-scene manager.
+inline void UseThingsScene() {
+    static CutSceneLists set;
+    static CutSceneSceneNode node;
+    const std::vector<uint8_t> bytes = zotools::WriteThingsScene();
+    std::filesystem::create_directories(zotest::HostRoot() + "/misc");
+    zotest::WriteHostFile("misc/things.gsc", std::string(bytes.begin(), bytes.end()));
+    set = CutSceneLists{};
+    node = CutSceneSceneNode{};
+    node.name = "misc/things.gsc";
+    set.scenes.head = set.scenes.tail = &node;
+    set.scenes.count = 1;
+    CutScenes.global = &set;
+}
 
 // Runs f with fatal reports trapped and console output captured; the
 // number of traps and the text.

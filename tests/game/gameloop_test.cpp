@@ -17,6 +17,7 @@
 #include "iop_modules.h"
 #include "game/main.h"
 #include "samplelevel.h"
+#include "thingsscene.h"
 #include "game/framework/screenshot.h"
 #include "zoapi.h"
 #include "zoheap.h"
@@ -291,7 +292,8 @@ class LevelCycle : public LoadingScreenTest {
         bgThreadEnabled = 0;
         launcher_.values[2] = 1;
         // Creature definition 0 is the player's.
-        WriteFile("Tarnevox.cfg", "CREATURE\nHEALTH 100\nENDCREATURE\n"
+        WriteFile("Tarnevox.cfg", "GLOBAL\nGSCENE misc/things.gsc\nENDGLOBAL\n"
+                                  "CREATURE\nHEALTH 100\nENDCREATURE\n"
                                   "LEVELSAVAIL default\nLEVELSET Water\n"
                                   "LEVEL Water1 Levels\\Water1\\Water1.cfg GraphicsWIP\n"
                                   "LEVEL Water2 Levels\\Water2\\Water2.cfg GraphicsWIP\n"
@@ -302,6 +304,7 @@ class LevelCycle : public LoadingScreenTest {
                           "SKIES 0 0\nEXTRATHING Standard 0\nENDLEVEL\n");
         WriteFile("Levels/Water1/Water1.gsc", Bytes(zotools::SampleLevelScene()));
         WriteFile("Levels/skydomes/Sky0.gsc", Bytes(zotools::SampleSkyScene()));
+        WriteFile("misc/things.gsc", Bytes(zotools::WriteThingsScene()));
         GameSys.configFileName = "Tarnevox.cfg";
         GameSys.levelsAvailName = "default";
         GameSys.startLevelName = "Water1";

@@ -179,6 +179,44 @@ std::vector<PtlTypeDesc> SampleEffectGeneralTypes() {
     return types;
 }
 
+std::vector<PtlTypeDesc> SampleGameGeneralTypes() {
+    const PtlTypeDesc m = SampleEffectGeneralTypes()[0];
+    std::vector<PtlTypeDesc> types;
+    // The sniper's glint: one short white sparkle.
+    PtlTypeDesc g = m;
+    g.name = "sniper_glint";
+    g.particlesPerSecond = 20;
+    g.particleCount = 4;
+    g.emitterVel = 0.0f;
+    g.emitVariation[0] = g.emitVariation[1] = g.emitVariation[2] = 0.0f;
+    g.life = 0.2f;
+    g.colour[0] = {0.0f, 255, 255, 255, 0};
+    g.colour[1] = {1.0f, 200, 200, 255, 0};
+    types.push_back(g);
+    // The element rays, one colour per hero: slow motes along the ray.
+    const struct {
+        const char *name;
+        uint8_t r, g, b;
+    } rays[] = {{"ray_red", 255, 40, 40},    {"ray_blue", 40, 80, 255},
+                {"ray_green", 40, 255, 60},  {"ray_white", 255, 255, 255},
+                {"ray_brown", 160, 100, 40}, {"ray_black", 30, 30, 30}};
+    for (const auto &r : rays) {
+        PtlTypeDesc t = m;
+        t.name = r.name;
+        t.particlesPerSecond = 30;
+        t.particleCount = 30;
+        t.emitterVel = 0.5f;
+        t.emitVariation[0] = t.emitVariation[1] = t.emitVariation[2] = 0.2f;
+        t.life = 1.0f;
+        t.colour[0] = {0.0f, r.r, r.g, r.b, 0};
+        t.colour[1] = {1.0f, r.r, r.g, r.b, 0};
+        t.width[0] = t.height[0] = {0.0f, 300.0f};
+        t.width[1] = t.height[1] = {1.0f, 100.0f};
+        types.push_back(t);
+    }
+    return types;
+}
+
 std::vector<PtlTypeDesc> SampleLevelPtlTypes() {
     std::vector<PtlTypeDesc> types(1);
     // Smoke puff: grey, slow, growing and fading, left behind by the smoke

@@ -69,6 +69,9 @@ struct PtlTypeDesc;
 // PART list's impact chips, the level's PART list with its smoke column
 // placed in the level, and the VFX descriptions that play them.
 std::vector<PtlTypeDesc> SampleEffectGeneralTypes();
+// The General list's types the level features look up: "sniper_glint"
+// and the six element rays "ray_red" to "ray_black".
+std::vector<PtlTypeDesc> SampleGameGeneralTypes();
 std::vector<PtlTypeDesc> SampleLevelPtlTypes();
 std::vector<ParTypeDesc> SampleGeneralPartTypes();
 std::vector<ParTypeDesc> SampleLevelPartTypes();

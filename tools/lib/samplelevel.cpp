@@ -120,7 +120,7 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
         {"Wall01", {{10, 0, -10}, {10, 0, 10}}},
         {"Path01", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {-5, 0, -5}}},
         // The intro's area, closed, on the hero's way from the start.
-        {"cutsceneIntro", {{0.5f, 0, -2}, {4, 0, -2}, {4, 0, 2}, {0.5f, 0, 2}, {0.5f, 0, -2}}},
+        {"cutsceneIntro", {{0.3f, 0, -2}, {4, 0, -2}, {4, 0, 2}, {0.3f, 0, 2}, {0.3f, 0, -2}}},
         // Pickups: a row of pieces and a canister on the walk, a bonus
         // canister and a mask off it.
         {"KeloPelzoGold", {{0, 1, 2}, {0, 1, 4}}},

@@ -58,6 +58,7 @@ std::vector<int> SlotTypes() {
 }
 
 TEST_F(Registry, PermanentThingsInTheirOrder) {
+    gametest::UseThingsScene();
     ThingsCreatePermanent(&top_, end_);
     EXPECT_EQ(SlotTypes(), (std::vector<int>{QF_GAMEMANAGER, QF_JIGGYMANAGER, QF_SOUNDMANAGER,
                                              QF_DOWNLOADMANAGER, QF_CUTSCENEMANAGER,
@@ -71,6 +72,7 @@ TEST_F(Registry, PermanentThingsInTheirOrder) {
 TEST_F(Registry, NoJiggyAndNoSoundLeaveSixAndLevelThingsFollow) {
     const char *words[] = {"myexe", "NoJiggy", "NOSOUND"};
     ParseCommandLine(3, words);
+    gametest::UseThingsScene();
     ThingsCreatePermanent(&top_, end_);
     EXPECT_EQ(ThingRegistry.permanentCount, 6);
     static CreatureDef playerDef{}; // the player's creature, definition 0

@@ -228,9 +228,9 @@ TEST_F(LevelManagerTest, TheLevelCompleteFlagCompletesOnceUnlessACutSceneRuns) {
     VuVec here = {0, 0, 0, 1};
     GameSys.SetGenFlag("LevelComplete", 1);
     CutSceneManager *cut = new CutSceneManager();
-    cut->cinematicCountdown = 3;
+    cut->state = 3;
     EXPECT_EQ(m->CheckLevelComplete(here), 0);
-    cut->cinematicCountdown = 0;
+    cut->state = 0;
     EXPECT_EQ(m->CheckLevelComplete(here), 1);
     EXPECT_EQ(m->CheckLevelComplete(here), 0);
     Trapped([&] { delete cut; });

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "game/framework/gamesys.h"
+#include "game/framework/things.h"
 #include "game/services/EffectsManager.h"
+#include "game/world/SceneMgr.h"
 #include "tests/common/gui_fixture.h"
 #include "tests/game/game_state.h"
 #include "zocamera.h"
@@ -15,7 +18,7 @@ void (*ScreenEvent(const char *wanted))(VuMtx *) {
     for (int i = 0; i < ScreenEventCount(); i++) {
         char *name = nullptr;
         void (*fn)(VuMtx *) = nullptr;
-        ScreenEventGet(i, &name, &fn);
+        ScreenEventGetRow(i, &name, &fn);
         if (name && std::strcmp(name, wanted) == 0)
             return fn;
     }
@@ -71,6 +74,44 @@ TEST_F(FlashScreen, DoesNothingWithoutTheInterfaceOrAMatrix) {
     flash_(&m); // no interface: no crash, nothing to open
     g_guiMaker = gui;
     EXPECT_EQ(w->m_state, 0);
+}
+
+TEST(ScreenEvents, TheTableHasThreeRowsInOrder) {
+    EXPECT_EQ(ScreenEventCount(), 3);
+    const char *names[] = {"Shockwave", "FlashScreen", "Tremor"};
+    for (int i = 0; i < 3; ++i) {
+        char *name = nullptr;
+        void (*fn)(VuMtx *) = nullptr;
+        ScreenEventGetRow(i, &name, &fn);
+        EXPECT_STREQ(name, names[i]);
+        EXPECT_EQ(fn, ScreenEventTable[i].function);
+    }
+    char *name = nullptr;
+    ScreenEventGetRow(3, &name, nullptr);
+    EXPECT_EQ(name, nullptr);
+}
+
+class Tremor : public gametest::GameTest {};
+
+TEST_F(Tremor, ShakesTheCameraWithinFiftyUnitsAndOnlyRaisesTheShake) {
+    ZoCameraGetCurrentRecord()->mtx = ZoMtxIdentityConst;
+    auto tremor = ScreenEvent("Tremor");
+    ASSERT_NE(tremor, nullptr);
+    VuMtx m = At(0.0f, 0.0f, 50.0f);
+    tremor(&m); // no scene manager: nothing
+    EXPECT_EQ(GameSys.cameraShake, 0.0f);
+    UsePool();
+    ThingsAdd(new SceneManager());
+    struct Case {
+        float z, before, after;
+    } cases[] = {
+        {50.0f, 0.0f, 1.0f}, {50.01f, 0.0f, 0.0f}, {10.0f, 0.5f, 1.0f}, {10.0f, 3.0f, 3.0f}};
+    for (const Case &c : cases) {
+        GameSys.cameraShake = c.before;
+        m = At(0.0f, 0.0f, c.z);
+        tremor(&m);
+        EXPECT_EQ(GameSys.cameraShake, c.after) << c.z << " " << c.before;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "gameapi/gamelib/ptlfile.h"
 #include "fatal_trap.h"
 #include "mtl_fixture.h"
+#include "parfile.h"
 #include "ptlfile.h"
 #include "zomem.h"
 #include "zorndr2d.h"
@@ -418,6 +419,16 @@ TEST_F(PtlList, TypeChangesClearsAndTheSoundEmitterList) {
     PtlClearAllPages();
     EXPECT_EQ(PtlEmittersInUse(), 0);
     EXPECT_FALSE(PtlPageLoaded(page));
+}
+
+TEST_F(PtlList, TheSampleGeneralListHoldsTheGlintAndTheSixRays) {
+    std::vector<PtlTypeDesc> types = zotools::SampleEffectGeneralTypes();
+    for (const PtlTypeDesc &t : zotools::SampleGameGeneralTypes())
+        types.push_back(t);
+    ASSERT_GE(General(types), 0);
+    for (const char *name : {"sniper_glint", "ray_red", "ray_blue", "ray_green", "ray_white",
+                             "ray_brown", "ray_black"})
+        EXPECT_GE(DebrisFindTypeInList(name, PTL_LIST_GENERAL), 0) << name;
 }
 
 } // namespace
