@@ -29,6 +29,7 @@
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/audio_edit.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -715,6 +716,7 @@ void GameEditorsInit() {
         // behaviour to register.
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
+        edmanRegister(PartEdDescriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
     }

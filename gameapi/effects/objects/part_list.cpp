@@ -358,6 +358,7 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
     PartCheckEmitterCount();
     for (int i = 0; i < emitters && !rd.truncated; i++) {
         PartEmitter e{};
+        e.editorKey = -1;
         e.position = Vec();
         Name(e.name);
         e.emitRotX = int16_t(I16());
@@ -493,6 +494,7 @@ const char *PartLoadAll() {
     for (PartEmitter &e : part.emitters) {
         e = PartEmitter{};
         e.type = -1;
+        e.editorKey = -1;
     }
     part.emitsUsed = 0;
     for (int p = 0; p < PART_PAGES; p++)
