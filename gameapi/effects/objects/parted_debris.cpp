@@ -14,6 +14,9 @@ constexpr float kToAngle = 182.04445f;
 constexpr float kToDegrees = 0.005493164f;
 constexpr uint32_t kBounceItem = 0, kFactorItem = 1;
 
+// While a menu is built its items' first calls store their own values only.
+bool building;
+
 struct Keys {
     uint32_t k[8][9];
     int n;
@@ -312,7 +315,7 @@ void RepeatCb(EduiMenu *, EduiItem *item, uint32_t) {
     const int axis = int(PartEdId(item));
     const float v = PartEdValue(item);
     t->repeatBox[axis] = v;
-    if (pe.xzLock && axis != 1) {
+    if (pe.xzLock && axis != 1 && !building) {
         const int other = axis == 0 ? 2 : 0;
         t->repeatBox[other] = v;
         if (EduiItem *o = pe.items[PEI_REPEAT + other])
@@ -484,6 +487,8 @@ EduiItem *Float(EduiMenu *m, const char *label, EduiCallback cb, intptr_t id, fl
     return item;
 }
 
+void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, EduiMenu **out);
+
 } // namespace
 
 DebrisType *PartEdTargetDebris() {
@@ -523,6 +528,16 @@ void PartEdOpenDebrisMenu(int which, EduiMenu *parent) {
         return;
     const float S = float(pe.superScale);
     EduiMenu *m = nullptr;
+    building = true;
+    Build(which, t, k, S, parent, &m);
+    building = false;
+    Show(m, parent);
+}
+
+namespace {
+
+void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, EduiMenu **out) {
+    EduiMenu *&m = *out;
     switch (which) {
     case PARTED_DM_COLOUR: {
         m = NewMenu(which, 250, 250, "Particle Colour", parent);
@@ -784,5 +799,6 @@ void PartEdOpenDebrisMenu(int which, EduiMenu *parent) {
     default:
         return;
     }
-    Show(m, parent);
 }
+
+} // namespace

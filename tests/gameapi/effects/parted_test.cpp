@@ -850,4 +850,230 @@ TEST_F(PartEditor, PageStartMarksItsEmittersAndThePage) {
     EXPECT_TRUE(PartPageRunning(5));
 }
 
+// The debris-type menus, opened directly (no menu of the editor offers
+// them), over a General type bound to the current emitter's debris key.
+class PartEditorDebris : public PartEditor {
+  protected:
+    void SetUp() override {
+        PartEditor::SetUp();
+        zotools::PtlTypeDesc d;
+        d.name = "Spark";
+        d.minSize = 0.0f;
+        d.maxSize = 2.0f;
+        d.width[0] = {0.0f, 1.0f};
+        d.width[1] = {1.0f, 2.0f};
+        d.height[0] = {0.0f, 2.0f};
+        d.height[1] = {1.0f, 2.0f};
+        d.genSort = 6;
+        d.emitVariation[2] = 4.0f;
+        d.randomStart[2] = 2.0f;
+        d.startVelocity[0] = 3.0f;
+        d.startVelocity[2] = 1.0f;
+        const std::vector<uint8_t> bytes = zotools::WritePtlFile({d}, false);
+        zotest::WriteHostFile("GENERAL.PTL", std::string(bytes.begin(), bytes.end()));
+        ASSERT_GE(PtlReadFile("host0:GENERAL.PTL", PTL_LIST_GENERAL, nullptr), 0);
+        index_ = DebrisFindType("Spark");
+        ASSERT_GT(index_, 0);
+        type_ = DebrisGetType(index_);
+        NewType(PART_LIST_LEVEL);
+        emitter_ = Place(0, 0, 0);
+        ASSERT_GE(emitter_, 0);
+        DebrisKeyInit(&PartGetEmitter(emitter_)->editorKey, index_, 0, 0, 0);
+        ASSERT_NE(PartGetEmitter(emitter_)->editorKey, -1);
+    }
+    void TearDown() override {
+        if (PartGetEmitter(emitter_) && PartGetEmitter(emitter_)->editorKey >= 0 &&
+            PartGetEmitter(emitter_)->editorKey != 99999)
+            DebrisKeyKill(&PartGetEmitter(emitter_)->editorKey);
+        for (const char *n : {"GENERAL.PTL", "EDITED.PTL"})
+            std::remove(HostPath(n).c_str());
+        PartEditor::TearDown();
+    }
+    EduiMenu *Open(int which, const char *title) {
+        PartEdOpenDebrisMenu(which, PartEdRootMenu());
+        EduiMenu *m = PartEdMenu(title);
+        EXPECT_NE(m, nullptr) << title;
+        return m;
+    }
+    static void Set(EduiMenu *m, const char *label, float v) {
+        EduiItem *i = Item(m, label);
+        ASSERT_NE(i, nullptr) << label;
+        eduiItemSetFloat(i, v);
+    }
+    int index_ = 0;
+    DebrisType *type_ = nullptr;
+    int emitter_ = -1;
+};
+
+TEST_F(PartEditorDebris, NothingOpensWithoutADebrisKey) {
+    DebrisKeyKill(&PartGetEmitter(emitter_)->editorKey);
+    PartGetEmitter(emitter_)->editorKey = -1;
+    for (int which = 0; which < PARTED_DM_COUNT; which++)
+        PartEdOpenDebrisMenu(which, nullptr);
+    EXPECT_EQ(PartEdRootMenu(), nullptr);
+}
+
+TEST_F(PartEditorDebris, SizeRotationAndRepeatBoxStoreTheirValues) {
+    EduiMenu *size = Open(PARTED_DM_SIZE, "Particle Size");
+    ASSERT_NE(size, nullptr);
+    Set(size, "Min Size", 2.0f);
+    Set(size, "Max Size", 4.0f);
+    EXPECT_FLOAT_EQ(type_->widthEnvelope[0].value, 3.0f);
+    EXPECT_FLOAT_EQ(type_->widthEnvelope[1].value, 4.0f);
+    EXPECT_FLOAT_EQ(type_->minSize, 2.0f);
+    EXPECT_FLOAT_EQ(type_->maxSize, 4.0f);
+    EXPECT_FLOAT_EQ(type_->heightEnvelope[0].value, 4.0f); // keys (0, 1) and (1, 1)
+    Choose("Copy Width to Height");
+    EXPECT_FLOAT_EQ(type_->heightEnvelope[0].value, 3.0f);
+    Back();
+    EXPECT_EQ(PartEdMenu("Particle Size"), nullptr);
+
+    EduiMenu *rot = Open(PARTED_DM_ROTATION, "Particle Rotation");
+    ASSERT_NE(rot, nullptr);
+    Set(rot, "Min Rotation", 90.0f);
+    Set(rot, "Max Rotation", 90.0f);
+    EXPECT_FLOAT_EQ(type_->minRotation, 90.0f);
+    EXPECT_NEAR(type_->maxRotation, 90.1f, 1e-4);
+    Back();
+
+    type_->repeatBox[0] = 1.5f;
+    type_->repeatBox[2] = 0.2f;
+    EduiMenu *box = Open(PARTED_DM_REPEAT_BOX, "Repeat Box");
+    ASSERT_NE(box, nullptr);
+    Choose("XZ Lock"); // off
+    EXPECT_FLOAT_EQ(type_->repeatBox[2], 0.2f);
+    Choose("XZ Lock"); // on: X into Z
+    EXPECT_FLOAT_EQ(type_->repeatBox[2], 1.5f);
+    Set(box, "Repeat Box Z", 2.5f);
+    EXPECT_FLOAT_EQ(type_->repeatBox[0], 2.5f);
+    Back();
+}
+
+TEST_F(PartEditorDebris, ScaleEffectDoublesTheSizesEachTime) {
+    EduiMenu *m = Open(PARTED_DM_SCALE, "Scale Effect");
+    ASSERT_NE(m, nullptr);
+    Set(m, "Scale Factor", 2.0f);
+    Choose("Scale Effect");
+    EXPECT_EQ(PartEdMenu("Scale Effect"), nullptr);
+    EXPECT_FLOAT_EQ(type_->widthEnvelope[1].value, 4.0f);
+    EXPECT_FLOAT_EQ(type_->heightEnvelope[0].value, 4.0f);
+    EXPECT_FLOAT_EQ(type_->maxSize, 4.0f);
+    Open(PARTED_DM_SCALE, "Scale Effect");
+    Choose("Scale Effect");
+    EXPECT_FLOAT_EQ(type_->widthEnvelope[1].value, 8.0f);
+    EXPECT_FLOAT_EQ(type_->maxSize, 8.0f);
+    EXPECT_FLOAT_EQ(PartEdGetView().scaleFactor, 2.0f);
+}
+
+TEST_F(PartEditorDebris, GlassNeedsANormalOrSpheroidSortAndTheSortsChangeTheRanges) {
+    EduiMenu *tex = Open(PARTED_DM_TEXTURE, "Texture");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_TRUE(Disabled(Item(tex, "Glass"))); // GenSort 6
+    Back();
+    EduiMenu *sort = Open(PARTED_DM_GENSORT, "GenSort Type");
+    ASSERT_NE(sort, nullptr);
+    Choose("Improved Radial");
+    EXPECT_EQ(PartEdRootMenu(), nullptr); // every menu off the screen
+    EXPECT_EQ(type_->genSort, 11);
+    EXPECT_FLOAT_EQ(type_->randEmit[2], 2.0f);
+    EXPECT_FLOAT_EQ(type_->randStart[2], 1.0f);
+    EXPECT_FLOAT_EQ(type_->startVel[2], 0.5f);
+    EXPECT_FLOAT_EQ(type_->startVel[0], 3.0f);
+    EXPECT_EQ(DebrisGetKey(PartGetEmitter(emitter_)->editorKey)->spawn, DebrisSpawnHandler(11));
+    PartEdOpenDebrisMenu(PARTED_DM_GENSORT, nullptr);
+    Choose("Normal"); // anything else clears the ranges
+    EXPECT_EQ(type_->genSort, 0);
+    EXPECT_FLOAT_EQ(type_->startVel[0], 0.0f);
+    PartEdOpenDebrisMenu(PARTED_DM_TEXTURE, nullptr);
+    EXPECT_FALSE(Disabled(Item(PartEdMenu("Texture"), "Glass")));
+    Choose("Glass");
+    EXPECT_EQ(type_->renderKind, 7);
+    EXPECT_EQ(type_->drawFlag, 2);
+    EXPECT_EQ(PartEdMenu("Texture"), nullptr);
+    PartEdOpenDebrisMenu(PARTED_DM_TEXTURE, nullptr);
+    EXPECT_TRUE(Disabled(Item(PartEdMenu("Texture"), "Texture Selector...")));
+    Choose("Addative");
+    EXPECT_EQ(type_->renderKind, 0);
+    EXPECT_EQ(type_->drawFlag, 0);
+}
+
+TEST_F(PartEditorDebris, AnEditedTypeSavesAndLoadsBack) {
+    PartEdOpenDebrisMenu(PARTED_DM_JIBBER, nullptr);
+    Set(PartEdMenu("Particle Jibber"), "Jibber X Amp", 12.5f);
+    Set(PartEdMenu("Particle Jibber"), "Jibber Y Freq", 3.0f);
+    Back();
+    PartEdOpenDebrisMenu(PARTED_DM_GHOSTS, nullptr);
+    Set(PartEdMenu("Particle Ghosts"), "Number of Ghosts", 2.0f);
+    Set(PartEdMenu("Particle Ghosts"), "Ghost Separation", 0.25f);
+    Back();
+    PartEdOpenDebrisMenu(PARTED_DM_STAR, nullptr);
+    Set(PartEdMenu("Star Settings"), "Number of Points", 5.0f);
+    Back();
+    PartEdOpenDebrisMenu(PARTED_DM_DAMAGE, nullptr);
+    Choose("Damage Flags...");
+    Choose("Evil"); // off
+    Back();
+    Choose("Collision Spheres...");
+    Set(PartEdMenu("Collision Spheres"), "Num Spheres", 3.0f);
+    Choose("Default Envelope");
+    Back();
+    PartEdOpenDebrisMenu(PARTED_DM_START_VELOCITY, nullptr);
+    EXPECT_STREQ(PartEdRootMenu()->title, "Emit Point Velocity");
+    Set(PartEdMenu("Emit Point Velocity"), "Rot Y Vel", 90.0f);
+    EXPECT_FLOAT_EQ(type_->startVel[1], 16384.0f);
+    Back();
+    EXPECT_EQ(type_->numGhosts, 2);
+    EXPECT_EQ(type_->damageFlags, 1);
+    EXPECT_EQ(type_->numSpheres, 3);
+    EXPECT_FLOAT_EQ(type_->collisionEnvelope[1].value, type_->widthEnvelope[1].value);
+    EXPECT_FLOAT_EQ(type_->jibber[1], 12.5f);
+
+    ASSERT_EQ(PtlWriteFile("host0:EDITED.PTL", PTL_LIST_GENERAL), 1);
+    const DebrisType edited = *type_;
+    DebrisKeyKill(&PartGetEmitter(emitter_)->editorKey);
+    PtlReset();
+    DebrisReset();
+    uint32_t top = uint32_t(uintptr_t(debris_));
+    DebrisInitEx(&top, top + kDebrisPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 32, 64);
+    ASSERT_GE(PtlReadFile("host0:EDITED.PTL", PTL_LIST_GENERAL, nullptr), 0);
+    const DebrisType *back = DebrisGetType(DebrisFindType("Spark"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(back->jibber, edited.jibber, sizeof edited.jibber), 0);
+    EXPECT_EQ(back->numGhosts, edited.numGhosts);
+    EXPECT_FLOAT_EQ(back->ghostSeparation, edited.ghostSeparation);
+    EXPECT_EQ(back->starPoints, 5);
+    EXPECT_EQ(back->damageFlags, edited.damageFlags);
+    EXPECT_EQ(back->numSpheres, 3);
+    EXPECT_EQ(std::memcmp(back->collisionEnvelope, edited.collisionEnvelope,
+                          sizeof edited.collisionEnvelope),
+              0);
+    EXPECT_EQ(std::memcmp(back->startVel, edited.startVel, sizeof edited.startVel), 0);
+    EXPECT_EQ(back->maxParticles, edited.maxParticles);
+}
+
+TEST_F(PartEditorDebris, TheEditorSettingMenusStoreTheirChoices) {
+    PartEdOpenDebrisMenu(PARTED_DM_DPAD_MODE, nullptr);
+    Choose("Offset");
+    EXPECT_EQ(PartEdGetView().dpadMode, 2);
+    Back();
+    PartEdOpenDebrisMenu(PARTED_DM_INFO_STYLE, nullptr);
+    Choose("Co-ordinates");
+    Back();
+    EXPECT_EQ(PartEdGetView().infoBoxStyle, 1);
+    At(0, 0, 0);
+    Frame(0);
+    Draw();
+    EXPECT_EQ(Line(2440), "Co-ordinates");
+    EXPECT_EQ(Line(2640), "Highlight: New0");
+    EXPECT_EQ(Line(2800), "XYZ: 0.00 0.00 0.00");
+    PartEdOpenDebrisMenu(PARTED_DM_TEST_PAGE, nullptr);
+    Choose("Stop Page 1");
+    EXPECT_FALSE(PartPageRunning(1));
+    Choose("Start Page 1");
+    EXPECT_TRUE(PartPageRunning(1));
+    Choose("Clear Page 1");
+    EXPECT_EQ(PartEmittersUsed(), 0);
+    EXPECT_EQ(PartTypeCount(), 0);
+}
+
 } // namespace
