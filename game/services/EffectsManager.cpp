@@ -14,6 +14,7 @@
 #include "game/framework/startup.h"
 #include "game/world/SceneMgr.h"
 #include "gameapi/effects/objects/part.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptlfile.h"
@@ -186,7 +187,7 @@ EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
     InitParts(110, &BigBufferTop, BigBufferEnd);
     if (ZoFileExists("Misc\\General.PAR")) {
         generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
-        PartStartPage(generalPartPage);
+        PartPageStart(generalPartPage);
     }
     const uint32_t before = BigBufferTop;
     VFX_Init(&BigBufferTop, BigBufferEnd, 20, 4096);
@@ -219,13 +220,13 @@ void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
         if (levelPartPage != -1)
             ZO_ERROR("LevelPartPage already set");
         levelPartPage = PartLoadList(name, PART_LIST_LEVEL, scene);
-        PartStartPage(levelPartPage);
+        PartPageStart(levelPartPage);
     }
 }
 
 void EffectsManager::Unload(LevelRecord *, int) {
     if (levelPartPage != -1) {
-        PartStopPage(levelPartPage);
+        PartPageStop(levelPartPage);
         PartUnloadPage(levelPartPage);
         levelPartPage = -1;
     }

@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/effects/objects/part_local.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
@@ -404,6 +405,7 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
         part.generalPage = page;
     else
         part.levelPage = page;
+    PartEditorSelectNearest(1.0f);
     return page;
 }
 

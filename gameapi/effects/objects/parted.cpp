@@ -517,7 +517,10 @@ void PartEditorCopyType(EduiMenu *menu, EduiItem *, uint32_t) {
         name[12] = 0;
     PartType &t = part.types[slot];
     t = *src;
-    std::snprintf(t.name, sizeof t.name, "%s%03d", name, slot);
+    char copy[32];
+    std::snprintf(copy, sizeof copy, "%s%03d", name, slot);
+    std::memset(t.name, 0, sizeof t.name);
+    std::memcpy(t.name, copy, std::min<size_t>(std::strlen(copy), PART_NAME));
     pe.curTypeIndex = slot;
     part.typeCount++;
     PartEdRefreshCurrent();

@@ -556,7 +556,10 @@ int PartEdAddType(int list) {
         return -1;
     const int L = list ? 1 : 0;
     PartType &t = part.types[slot];
-    std::snprintf(t.name, sizeof t.name, "New%d", slot);
+    char name[32];
+    std::snprintf(name, sizeof name, "New%d", slot);
+    std::memset(t.name, 0, sizeof t.name);
+    std::memcpy(t.name, name, std::strlen(name));
     PartTypeSetDefaults(slot);
     part.pageLoaded[L] = part.pageRunning[L] = 1;
     part.pageScene[L] = L == 0 ? edGetThingsScene() : edGetLevelScene();

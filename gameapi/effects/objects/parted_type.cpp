@@ -611,7 +611,7 @@ void OpenSounds(EduiMenu *parent) {
     if (!m)
         return;
     for (int i = 0; i < PART_SOUNDS; i++) {
-        char label[16];
+        char label[32];
         std::snprintf(label, sizeof label, "Sound %d...", i + 1);
         PartEdCommand(m, label, OpenSoundSlot, i);
     }

@@ -511,6 +511,10 @@ TEST_F(PartEditor, DeleteTypeFreesItsEmittersAndRenameReachesThem) {
     EXPECT_STREQ(PartGetEmitter(0)->name, "Embers");
     EXPECT_STREQ(PartGetEmitter(1)->name, "Embers");
     EXPECT_STREQ(PartGetEmitter(2)->name, "New1");
+    name->text[0] = 0; // an empty name would free the slot under its emitters
+    name->callback(PartEdMenu("Type Name"), name, 0);
+    EXPECT_STREQ(PartTypeName(a), "Embers");
+    EXPECT_EQ(PartTypeCount(), 2);
     Back();
     Choose("Delete Type");
     EXPECT_EQ(PartEmittersUsed(), 1);

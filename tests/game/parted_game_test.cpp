@@ -1,5 +1,6 @@
-// The PART editor's main menu over the sample level, as the overlay draws
-// it once the editor is picked from the editor list and SQUARE pressed.
+// The PART editor in the game: reached on pad 0 through the editor switch
+// and the editor list, a type added and an emitter placed with the pad, and
+// its main menu over the sample level as the overlay draws it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "game/gameloop.h"
+#include "game_frame.h"
+#include "iop_modules.h"
+#include "platform/machine.h"
 #include "game/editors.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/gamesys.h"
@@ -14,6 +19,7 @@
 #include "game_state.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/effects/objects/part.h"
 #include "gameapi/effects/objects/parted.h"
 #include "golden.h"
 #include "platform/display/display.h"
@@ -115,6 +121,93 @@ TEST_F(PartEditorPicture, TheMainMenuOverTheSampleLevel) {
     const std::vector<uint32_t> px = FinishedPicture(draw);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("part_editor.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// Pad 0 of the console model, read by the game's frame.
+class PartEditorOnPad : public gametest::GameFrameTest {
+  protected:
+    static constexpr int kFontBytes = 128 * 1024;
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
+        uint8_t *cursor = fontBuffer_;
+        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
+        GameDebugFont = ZoQFntDefault;
+        zotest::WriteIopModules();
+        hw::Current()->pads.Reset();
+        input_.connected = true;
+        hw::Current()->pads.SetInput(0, 0, input_);
+        pad_ = ZoPadOpen(0, 0);
+        for (int i = 0; pad_ && i < 20 && pad_->state != ZOPAD_READY; i++)
+            ZoPadUpdate(pad_);
+        GamePadRecords[0] = pad_;
+        BigBufferTop = top_;
+        BigBufferEnd = end_;
+        GameSys.genFlags = GenFlags;
+        GameSys.genFlagCount = 114;
+    }
+    void TearDown() override {
+        BigBufferTop = 0;
+        BigBufferEnd = 0;
+        GamePadRecords[0] = nullptr;
+        if (pad_)
+            ZoPadClose(pad_);
+        hw::Current()->pads.Reset();
+        gametest::ResetGameState();
+        ZoQFntShutdown();
+        ZO_FREE(fontBuffer_);
+        GameDebugFont = nullptr;
+        GameFrameTest::TearDown();
+    }
+    void Hold(uint32_t buttons) {
+        input_.buttons = uint16_t(buttons);
+        hw::Current()->pads.SetInput(0, 0, input_);
+        GameUpdate();
+    }
+    void Press(uint32_t button, int times = 1) {
+        for (int i = 0; i < times; i++) {
+            Hold(button);
+            Hold(0);
+        }
+    }
+    hw::PadInput input_;
+    ZoPad *pad_ = nullptr;
+    uint8_t *fontBuffer_ = nullptr;
+};
+
+TEST_F(PartEditorOnPad, ATypeIsAddedAndAnEmitterPlacedFromPadZero) {
+    ASSERT_NE(pad_, nullptr);
+    ASSERT_EQ(pad_->state, ZOPAD_READY);
+    DebugSettings.debug = 1;
+    GenFlags[GF_Editors] = 1;
+    GameEditorsInit();
+    Hold(0);
+    Hold(ZOPAD_SELECT);
+    Hold(ZOPAD_SELECT | ZOPAD_START);
+    Hold(0);
+    ASSERT_EQ(EditorActive, 1);
+    // "PART Editor" is the sixth entry of the editor list.
+    Press(ZOPAD_DOWN, 5);
+    Press(ZOPAD_CROSS);
+    ASSERT_EQ(edmanIsActive(), 1);
+    ASSERT_STREQ(edmanGetCurrent()->name, "PART Editor");
+    Press(ZOPAD_SQUARE);
+    ASSERT_NE(PartEdRootMenu(), nullptr);
+    Press(ZOPAD_CROSS); // "Emitter Type..."
+    Press(ZOPAD_DOWN);
+    Press(ZOPAD_CROSS); // "Level List..."
+    ASSERT_STREQ(eduiMenuDeepest(PartEdRootMenu())->title, "Emitter Type (Level)");
+    Press(ZOPAD_CROSS); // "Add Type"
+    EXPECT_STREQ(PartTypeName(0), "New0");
+    Press(ZOPAD_TRIANGLE, 2);
+    EXPECT_EQ(PartEdRootMenu(), nullptr);
+    Press(ZOPAD_CROSS); // placed at the editor camera
+    ASSERT_EQ(PartEmittersUsed(), 1);
+    EXPECT_EQ(PartGetEmitter(0)->type, 0);
+    Press(ZOPAD_TRIANGLE); // and deleted again
+    EXPECT_EQ(PartEmittersUsed(), 0);
+    Press(ZOPAD_START); // back to the editor list
+    EXPECT_EQ(edmanIsActive(), 0);
 }
 
 } // namespace
