@@ -719,6 +719,8 @@ void GameEditorsInit() {
         edmanRegister(PartEdDescriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
+    } else if (DebugSettings.debug && flag(GF_FxEdit)) {
+        edmanRegister(PartEdDescriptor());
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));
     if (levelEdit)

@@ -85,6 +85,18 @@ class PartEditorPicture : public zotest::FrameSystem {
     ZoPad pad_{};
 };
 
+TEST_F(PartEditorPicture, FxEditAloneRegistersTheEditor) {
+    DebugSettings.debug = 1;
+    GenFlags[GF_FxEdit] = 1;
+    GameEditorsInit();
+    std::vector<std::string> labels;
+    for (const EduiItem *i = edmanGetOptionsMenu()->first; i; i = i->next)
+        labels.push_back(i->label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Game Changes", "Timings", "PART Editor",
+                                                "Editor Config", "Return To App"}));
+    GenFlags[GF_FxEdit] = 0;
+}
+
 TEST_F(PartEditorPicture, TheMainMenuOverTheSampleLevel) {
     ASSERT_NE(scene_, nullptr);
     DebugSettings.debug = 1;

@@ -139,12 +139,13 @@ ZoVec Add(const ZoVec &a, const ZoVec &b) {
 
 void Gizmo() {
     const ZoVec c = pe.cursor;
-    static const ZoVec axes[3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}};
+    static const ZoVec axes[3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}}; // through the cursor
     static const uint32_t colours[3] = {0x800000ff, 0x8000ff00, 0x80ff0000};
     for (int a = 0; a < 3; a++) {
         const ZoVec d = pe.groupMode ? Turned(axes[a], 0, pe.groupAngle, 0)
                                      : Turned(axes[a], pe.gravity[0], pe.gravity[1], 0);
-        Line(c, Add(c, d), colours[a]);
+        Line(Add(c, {d.x * -0.5f, d.y * -0.5f, d.z * -0.5f}),
+             Add(c, {d.x * 0.5f, d.y * 0.5f, d.z * 0.5f}), colours[a]);
     }
     if (pe.groupMode) {
         const float r = pe.encloseRadius;
@@ -342,7 +343,7 @@ ZoVec PastePosition(int source) {
 } // namespace
 
 void PartEditorGroupPaste() {
-    // The sources first: a copy may land in a slot a later source held.
+    // Every paste point first, from the grab as it stands.
     int sources[PARTED_GRAB];
     ZoVec at[PARTED_GRAB];
     int n = 0;
