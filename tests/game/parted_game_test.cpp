@@ -60,6 +60,7 @@ class PartEditorPicture : public zotest::FrameSystem {
         BigBufferEnd = BigBufferStart + kBigBytes;
     }
     void TearDown() override {
+        edmanClose(); // the editors' materials go back before the game's reset
         gametest::ResetGameState();
         BigBufferStart = BigBufferEnd = 0;
         BigBufferTop = 0;
@@ -159,6 +160,7 @@ class PartEditorOnPad : public gametest::GameFrameTest {
         GameSys.genFlagCount = 114;
     }
     void TearDown() override {
+        edmanClose();
         BigBufferTop = 0;
         BigBufferEnd = 0;
         GamePadRecords[0] = nullptr;

@@ -87,6 +87,15 @@ ZoMtl *EditorMaterial(uint32_t kept) {
     return m;
 }
 
+// The drawing materials live while the editors are open.
+void ReleaseMaterials() {
+    for (ZoMtl **m : {&pe.lineMaterial, &pe.fillMaterial}) {
+        if (*m)
+            ZoMtlRelease(*m);
+        *m = nullptr;
+    }
+}
+
 // ---- Main menu and its type menus ----
 
 void SelectType(EduiMenu *, EduiItem *item, uint32_t) {
@@ -450,10 +459,9 @@ void PartEdMessage(EduiMenu *parent, const char *text) {
 
 void PartEdInit() {
     pe.firstEnter = 1;
-    if (!pe.lineMaterial)
-        pe.lineMaterial = EditorMaterial(2);
-    if (!pe.fillMaterial)
-        pe.fillMaterial = EditorMaterial(14);
+    ReleaseMaterials();
+    pe.lineMaterial = EditorMaterial(2);
+    pe.fillMaterial = EditorMaterial(14);
     pe.curTypeIndex = pe.curEmitterIndex = -1;
     pe.curEmitter = nullptr;
     pe.curType = nullptr;
@@ -465,6 +473,7 @@ void PartEdExit() {
     for (int k = PEM_COUNT - 1; k >= 0; k--)
         EndNow(k);
     pe.rootMenu = nullptr;
+    ReleaseMaterials();
 }
 
 void PartEdEnter() {
