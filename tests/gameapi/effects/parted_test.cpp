@@ -854,6 +854,48 @@ TEST_F(PartEditor, PageStartMarksItsEmittersAndThePage) {
     EXPECT_TRUE(PartPageRunning(5));
 }
 
+TEST_F(PartEditor, TheOfferedOperationsKeepTheTablesConsistent) {
+    std::vector<ZoSpecialRec> specials(2);
+    specials[0].name = "Crate";
+    specials[1].name = "NULL instance";
+    ZoGScn scene{};
+    scene.specials = specials.data();
+    scene.specialCount = 2;
+    struct Case {
+        const char *name;
+        ZoGScn *scene;
+        int index;
+    };
+    const Case cases[] = {{"", &scene, -1},
+                          {"NULL instance", nullptr, PART_NULL_INSTANCE},
+                          {"Crate", nullptr, -1},
+                          {"Crate", &scene, 0},
+                          {"Barrel", &scene, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PartEdFindInstance(c.name, c.scene), c.index) << c.name;
+    EXPECT_EQ(PartEdFindWorldInstance("Crate"), -1); // no world scene
+    edSetLevelScene(&scene);
+    EXPECT_EQ(PartEdFindWorldInstance("Crate"), 0);
+    edSetLevelScene(nullptr);
+
+    const int type = NewType(PART_LIST_LEVEL);
+    const ZoVec at = {1, 2, 3};
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(PartEdAllocEmitter(&at, type), i);
+    PartEdFreeEmitter(1);
+    EXPECT_EQ(PartEmittersUsed(), 2);
+    EXPECT_EQ(PartCountEmitters(), 2);
+    PartEdStopEmitterDebris(0); // no key: nothing
+    EXPECT_EQ(PartGetEmitter(0)->editorKey, -1);
+    PartGetEmitter(0)->editorKey = 5;
+    PartEdResetEmitterKeys();
+    EXPECT_EQ(PartGetEmitter(0)->editorKey, -1);
+    EXPECT_FALSE(PartPageLoaded(1));
+    PartEdFreeAllEmitters();
+    EXPECT_EQ(PartEmittersUsed(), 0);
+    EXPECT_EQ(PartCountEmitters(), 0);
+}
+
 // The debris-type menus, opened directly (no menu of the editor offers
 // them), over a General type bound to the current emitter's debris key.
 class PartEditorDebris : public PartEditor {
