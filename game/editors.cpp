@@ -29,6 +29,7 @@
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/audio_edit.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gui/guimaker/guiedit.h"
@@ -717,11 +718,13 @@ void GameEditorsInit() {
         // behaviour to register.
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
+        edmanRegister(PartEdDescriptor());
         edmanRegister(edguiDescriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(VFXEd_Descriptor());
         edmanRegister(&DebugMenuEditor);
     } else if (DebugSettings.debug && flag(GF_FxEdit)) {
+        edmanRegister(PartEdDescriptor());
         edmanRegister(VFXEd_Descriptor());
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));

@@ -13,6 +13,7 @@
 #include "game/framework/readcfg_global.h"
 #include "game/framework/startup.h"
 #include "gameapi/effects/objects/part.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_sys.h"
@@ -144,7 +145,7 @@ EffectsManager::EffectsManager() : SoleThing(this, QF_EFFECTSMANAGER) {
         if (ZoFileExists("Misc\\General.PAR")) {
             generalPartPage = PartLoadList("Misc\\General.PAR", PART_LIST_GENERAL, thingsScene);
             if (generalPartPage >= 0)
-                PartStartPage(generalPartPage);
+                PartPageStart(generalPartPage);
         }
         ZoMtlSetCurrentRenderPlane(0);
     }
@@ -259,7 +260,7 @@ void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
     if (ZoFileExists(name)) {
         levelPartPage = PartLoadList(name, PART_LIST_LEVEL, scene);
         if (levelPartPage >= 0)
-            PartStartPage(levelPartPage);
+            PartPageStart(levelPartPage);
     }
 }
 
@@ -276,7 +277,7 @@ void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
 
 void EffectsManager::Unload(LevelRecord *, int) {
     if (levelPartPage >= 0) {
-        PartStopPage(levelPartPage);
+        PartPageStop(levelPartPage);
         PartUnloadPage(levelPartPage);
         levelPartPage = -1;
     }

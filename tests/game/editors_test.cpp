@@ -131,11 +131,11 @@ class GameEditors : public zotest::Fonts {
 TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
-    EXPECT_EQ(
-        Labels(edmanGetOptionsMenu()),
-        (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                  "VFX Editor", "Debug On/Off", "GUI Editor", "Sound Editor",
-                                  "Realtime Light Editor", "Editor Config", "Return To App"}));
+    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
+              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                        "VFX Editor", "Debug On/Off", "GUI Editor", "PART Editor",
+                                        "Sound Editor", "Realtime Light Editor", "Editor Config",
+                                        "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);

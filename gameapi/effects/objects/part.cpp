@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gameapi/effects/objects/part_local.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/rtl/rtl.h"
@@ -29,6 +30,7 @@ void ResetTables() {
     for (PartEmitter &e : part.emitters) {
         e = PartEmitter{};
         e.type = -1;
+        e.editorKey = -1;
     }
     part.emitsUsed = 0;
     for (int p = 0; p < PART_PAGES; p++)
@@ -74,6 +76,7 @@ PartSpawnRequest PartRequestTemplate() {
 }
 
 void PartReset() {
+    PartEdReset();
     part = PartState{};
     ResetTables();
 }
@@ -232,6 +235,7 @@ int PartAllocEmitter(int type, const ZoVec *position) {
     if (position)
         e.position = *position;
     e.type = type;
+    e.editorKey = -1;
     std::memcpy(e.name, t->name, PART_NAME);
     e.page = int8_t(part.levelPage);
     e.state = 1;

@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/effects/objects/part_local.h"
+#include "gameapi/effects/objects/parted.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
@@ -358,6 +359,7 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
     PartCheckEmitterCount();
     for (int i = 0; i < emitters && !rd.truncated; i++) {
         PartEmitter e{};
+        e.editorKey = -1;
         e.position = Vec();
         Name(e.name);
         e.emitRotX = int16_t(I16());
@@ -403,6 +405,7 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
         part.generalPage = page;
     else
         part.levelPage = page;
+    PartEditorSelectNearest(1.0f);
     return page;
 }
 
@@ -493,6 +496,7 @@ const char *PartLoadAll() {
     for (PartEmitter &e : part.emitters) {
         e = PartEmitter{};
         e.type = -1;
+        e.editorKey = -1;
     }
     part.emitsUsed = 0;
     for (int p = 0; p < PART_PAGES; p++)
