@@ -151,13 +151,13 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
         (std::vector<std::string>{"Game Changes", "Timings", "Editor Config", "Return To App"}));
 }
 
-TEST_F(GameEditors, FxEditAloneRegistersTheVfxEditor) {
+TEST_F(GameEditors, FxEditAloneRegistersTheEffectEditors) {
     GenFlags[GF_FxEdit] = 1;
     Init(1, 0);
     GenFlags[GF_FxEdit] = 0;
     EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor", "Editor Config",
-                                        "Return To App"}));
+              (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor", "PART Editor",
+                                        "Editor Config", "Return To App"}));
 }
 
 // A designer on pad 0: the "Level Editor" from the editor list, a new

@@ -93,8 +93,8 @@ TEST_F(PartEditorPicture, FxEditAloneRegistersTheEditor) {
     std::vector<std::string> labels;
     for (const EduiItem *i = edmanGetOptionsMenu()->first; i; i = i->next)
         labels.push_back(i->label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Game Changes", "Timings", "PART Editor",
-                                                "Editor Config", "Return To App"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor",
+                                                "PART Editor", "Editor Config", "Return To App"}));
     GenFlags[GF_FxEdit] = 0;
 }
 
@@ -200,8 +200,8 @@ TEST_F(PartEditorOnPad, ATypeIsAddedAndAnEmitterPlacedFromPadZero) {
     Hold(ZOPAD_SELECT | ZOPAD_START);
     Hold(0);
     ASSERT_EQ(EditorActive, 1);
-    // "PART Editor" is the sixth entry of the editor list.
-    Press(ZOPAD_DOWN, 5);
+    // "PART Editor" is the eighth entry of the editor list.
+    Press(ZOPAD_DOWN, 7);
     Press(ZOPAD_CROSS);
     ASSERT_EQ(edmanIsActive(), 1);
     ASSERT_STREQ(edmanGetCurrent()->name, "PART Editor");
