@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "golden.h"
+#include "platform/display/display.h"
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 #include "zo2api/zo3d/zortblur_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
@@ -14,6 +16,7 @@
 #include "zogscn.h"
 #include "zorndr.h"
 #include "zortfx.h"
+#include "ps2video.h"
 
 namespace {
 
@@ -128,6 +131,59 @@ TEST_F(RndrEffects, TheUnderwaterViewDrawsOnlyWithAWaterLine) {
     ZoRndrUnderwaterPass(1);
     EXPECT_EQ(ZoRndrUnderwaterScenes(), 0);
     ZoRndrSetWaterLevel(-10000.0f, 0);
+}
+
+} // namespace
+
+namespace {
+class UnderwaterPicture : public zotest::FrameSystem {
+  protected:
+    UnderwaterPicture() : FrameSystem(512, 224, false) {}
+    void SetUp() override {
+        FrameSystem::SetUp();
+        RenewTable(160);
+        ZoRtFxInit();
+        ZoRtBlurInit();
+        ZoRtFxTargetsInit();
+        ZoRtFxResetState();
+        ZoVideoGetDrawFrameReg(&draw_);
+    }
+    void TearDown() override {
+        ZoRndrSetWaterLevel(-10000.0f, 0);
+        ZoRndrUnderwaterPass(0);
+        ZoRtBlurModuleReset();
+        ZoRtFxModuleReset();
+        FrameSystem::TearDown();
+    }
+    uint64_t draw_ = 0;
+};
+
+// Grey with lighter stripes every 64 pixels and a band across the middle,
+// so that the wobble shows.
+void StripedScreen() {
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x00404040, 0.5f);
+    for (int i = 0; i < 8; i++) {
+        ZoRndrSetScissor(uint32_t(i * 64), 0, uint32_t(i * 64 + 15), 223);
+        ZoRndrClear(0xB00, 0x00A0A0A0, 0.5f);
+    }
+    ZoRndrSetScissor(0, 150, 511, 165);
+    ZoRndrClear(0xB00, 0x0020C0E0, 0.5f);
+    ZoRndrEndScene();
+}
+
+TEST_F(UnderwaterPicture, BelowTheLineTheCopyWobblesTinted) {
+    StripedScreen();
+    ZoRndrSetWaterLevel(0.0001f, 0x80C08040u); // just above the camera: the line at the middle
+    ZoRndrUnderwaterPass(0);
+    EXPECT_EQ(ZoRndrUnderwaterMask(), 2);
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw_);
+    EXPECT_EQ(px[20 * 512 + 40], 0x404040u); // above the line: as drawn
+    EXPECT_EQ(px[20 * 512 + 8], 0xA0A0A0u);
+    EXPECT_EQ(px[200 * 512 + 40], 0x604020u); // below: red halved, blue up by half
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("underwater.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
