@@ -856,7 +856,7 @@ void HierarchicalObjects() {
     Seed("ghg", "sample", sample);
     zotools::GhgModel m = zotools::GhgSampleModel();
     m.texAnims = {{"anim", "script", 0, {0, 0}}};
-    m.shadowCasters = {{1, 1, 0, {1, 2, 3, 4}, {}, {{{5, 6, 7, 8}, {9, 10, 11, 12}}}}};
+    m.shadowCasters = {zotools::GhgSampleShadowCaster()};
     m.aux = Bytes(16, 0);
     Seed("ghg", "full", zotools::GhgFile(m));
     for (size_t at = 8; at < zotools::GHG_HEADER; at += 4) {

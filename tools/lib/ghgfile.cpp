@@ -341,6 +341,18 @@ GhgMatrix Translation(float x, float y, float z) {
 
 } // namespace
 
+GhgShadowCaster GhgSampleShadowCaster() {
+    GhgShadowCaster c;
+    c.joint = 1;
+    c.countA = 1;
+    c.shapesA.assign(64, 0);
+    c.shapesA[0] = 1, c.shapesA[1] = 2, c.shapesA[2] = 3, c.shapesA[3] = 4;
+    std::vector<uint8_t> triangle(48, 0);
+    triangle[0] = 5, triangle[1] = 6, triangle[2] = 7, triangle[3] = 8;
+    c.entries = {{triangle, {1, 0, 0, 0}}};
+    return c;
+}
+
 GhgModel GhgSampleModel() {
     GhgModel m;
     m.textures = {SampleTexture()};

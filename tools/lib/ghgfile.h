@@ -117,6 +117,9 @@ void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value);
 // skinned tail over both, with a texture, three materials, two attachment
 // points and two collision spheres.
 GhgModel GhgSampleModel();
+// A caster on joint 1: one projected shape of 64 bytes (beginning 1, 2, 3, 4)
+// and a mesh pair of one 48-byte triangle (beginning 5, 6, 7, 8) and its count.
+GhgShadowCaster GhgSampleShadowCaster();
 // The same with its two body squares plain grey, with normals, under
 // materials the renderer's lights light (the sample disc's form).
 GhgModel GhgSampleLitModel();

@@ -413,6 +413,45 @@ int ZoRndrUnderwaterMask();   // strips of its water-line mask: 0 none, 1 hard, 
 void ZoRndrShadowRecordAdd(const float matrix[16], void *projected, int projectedCount, void *fixed,
                            int fixedCount, void **meshPair, int meshFlag);
 void ZoRndrSetShadowAlphaTest(int on);
+// A joint's shadow shape, in both shape lists (64 bytes a shape). Projected
+// shapes are spheres (centre, radius); fixed shapes are outlines from one of
+// the two pre-built shape packets (flag 0 bit 0: 0 the rounded, 1 the
+// square one) laid over the centre, axis A and axis B, rounded by the radius.
+struct ZoRndrShadowShape {
+    uint32_t flags0; // bit 0: which pre-built shape packet
+    uint32_t flags1; // bit 1: skipped
+    float radius;    // word 2
+    float centre[3]; // words 3-5, joint space
+    float axisA[3];  // words 6-8
+    uint32_t spare9; // not sent
+    float axisB[3];  // words 10-12
+    uint32_t spare[3];
+};
+static_assert(sizeof(ZoRndrShadowShape) == 64, "shadow shape layout");
+// A mesh pair is {triangles, address of their count}; a triangle is three
+// corners of four floats (joint space, w unread).
+struct ZoRndrShadowTriangle {
+    float corner[3][4];
+};
+static_assert(sizeof(ZoRndrShadowTriangle) == 48, "shadow triangle layout");
+// The shape packets of one record into the current stream (the shadow
+// objects' packet): fixed shapes by CALL of their pre-built packet, projected
+// ones by CALL of the object's projection packet, meshes in batches of up
+// to 15 triangles.
+void ZoRndrShadowFixedShapes(const ZoRndrShadowRecord *record, const void *shapes, int count,
+                             const float scaledDirection[3], float heightMax, float heightMin);
+void ZoRndrShadowProjectedShapes(const ZoRndrShadowRecord *record, const void *shapes, int count,
+                                 const float scaledDirection[3], float heightMax, float heightMin);
+void ZoRndrShadowMeshes(const ZoRndrShadowRecord *record, const void *triangles, int count,
+                        const float scaledDirection[3], float heightMax, float heightMin);
+// The object whose projection packet projected shapes CALL (set by the
+// shadow objects for each object they draw).
+void ZoRndrShadowSetProjection(const void *packet);
+// One sprite into a packed sprite batch (ZoRndr2DBatchOpen) of the stream:
+// x, w in sixteenths of the 640-wide 2D space, y, h of the 224-high one,
+// scaled to the current target; colour RGBA, Q 1.0.
+void ZoRndrPackedSprite(ZoRndrStream *stream, int x, int y, int w, int h, uint32_t colour, int z,
+                        float s0, float t0, float s1, float t1);
 // The strength (bits 0-6 of the word) of an object at distance, fading to 0 from d1 to d2.
 int ZoRndrShadowStrength(uint32_t strengthWord, float distance, float d1, float d2);
 void ZoRndrShadowObjects(uint32_t classMask, uint32_t classValue);

@@ -45,6 +45,10 @@ constexpr int ZORNDR_LIGHT_DIRECTIONAL = 1, ZORNDR_LIGHT_MAPPED = 4;
 // batch's chain in the image (its vertices, header and GIF tag unpacked as
 // above, MSCAL 0x300, RET); a RET tag ends the packet.
 
+// The data-memory quadword whose x switches programs 1 and 5 (blocks 12 and
+// 20) to the joint shadows' shape programs while it is not 0.
+constexpr uint32_t ZORNDR_VU_SHADOW_FLAG = 33;
+
 // The programs: registers the routines that run the resident blocks at their
 // entries with VU1 (the renderer's start-up does this once; again is harmless),
 // and takes them away again.

@@ -13,6 +13,7 @@
 #include "zofile.h"
 #include "zogobj.h"
 #include "zogscn.h"
+#include "zorndr.h"
 #include "zogscn_local.h"
 #include "zomem.h"
 #include "zomtl.h"
@@ -388,16 +389,22 @@ bool CheckShadowCasters(const Image &im) {
             return true;
         if (s.joint >= uint8_t(h.jointCount))
             return Bad(im, "shadow caster joint outside the joints");
-        if ((s.countA && !Span(im, int32_t(Word(&s.shapesA)), 1)) ||
-            (s.countB && !Span(im, int32_t(Word(&s.shapesB)), 1)))
+        // The shadow pass reads whole shapes and whole mesh triangles.
+        constexpr uint64_t kShape = sizeof(ZoRndrShadowShape), kTri = sizeof(ZoRndrShadowTriangle);
+        if ((s.countA && !Span(im, int32_t(Word(&s.shapesA)), s.countA * kShape)) ||
+            (s.countB && !Span(im, int32_t(Word(&s.shapesB)), s.countB * kShape)))
             return Bad(im, "shadow shapes outside the image");
         if (s.entryCount) {
             const int32_t e = int32_t(Word(&s.entries));
             if (!Owned(im, e, s.entryCount, 8, 4))
                 return Bad(im, "shadow entries outside the image");
-            for (uint32_t k = 0; k < 2u * s.entryCount; k++)
-                if (!Span(im, At<int32_t>(im, e)[k], 1))
+            for (uint32_t k = 0; k < s.entryCount; k++) {
+                const int32_t tris = At<int32_t>(im, e)[2 * k],
+                              count = At<int32_t>(im, e)[2 * k + 1];
+                if (!Records(im, count, 1, 4, 4) ||
+                    !Records(im, tris, *At<uint32_t>(im, count), kTri, 4))
                     return Bad(im, "shadow entry outside the image");
+            }
         }
     }
 }

@@ -20,7 +20,8 @@ int Target(uint32_t type) {
 }
 
 // depth: 0 tested and written, 1 tested only, 3 neither.
-ZoMtl *Material(int texture, uint32_t blend, uint32_t depth, int16_t sort = 128) {
+ZoMtl *Material(int texture, uint32_t blend, uint32_t depth, int16_t sort = 128,
+                uint32_t alphaTest = 0) {
     ZoMtl *m = ZoMtlCreateOnPlane(1, kPlane);
     if (!m)
         return nullptr;
@@ -28,7 +29,7 @@ ZoMtl *Material(int texture, uint32_t blend, uint32_t depth, int16_t sort = 128)
     uint64_t a = m->attr;
     a = ZoMtlSet(a, ZOMTL_A_ALPHA, blend);
     a = ZoMtlSet(a, ZOMTL_A_DEPTH, depth);
-    a = ZoMtlSet(a, ZOMTL_A_ATST, 0);
+    a = ZoMtlSet(a, ZOMTL_A_ATST, alphaTest);
     a = ZoMtlSet(a, ZOMTL_A_WRAPU, 1);
     a = ZoMtlSet(a, ZOMTL_A_WRAPV, 1);
     m->attr = a;
@@ -52,8 +53,10 @@ void ZoRtFxTargetsInit() {
     t.shadowDepthMtl = Material(t.shadowDepth, 0, 3);
     t.shadowMtl = Material(t.shadowBuffer, ZOMTL_ALPHASUB, 3);
     t.clearMtl = Material(0, 0, 3);
-    t.maskMtl = Material(0, ZOMTL_ALPHAADD, 1, 256);
-    t.shapeMtl = Material(0, ZOMTL_ALPHAADD, 1, 256);
+    // These two write the destination alpha: their alpha test always passes
+    // (a failed test would write colour only).
+    t.maskMtl = Material(0, ZOMTL_ALPHAADD, 1, 256, 1);
+    t.shapeMtl = Material(0, ZOMTL_ALPHAADD, 1, 256, 1);
     // The light patches read the buffer's alpha as an index through a ramp.
     ZoTexDesc ramp{};
     ramp.type = 10;

@@ -196,7 +196,7 @@ TEST_F(HGobj, ACopyKeepsMaterialLinksInsideIt) {
 TEST_F(HGobj, TextureAnimationsAndShadowCastersFollowTheCopy) {
     zotools::GhgModel m = zotools::GhgSampleModel();
     m.texAnims = {{"flicker", "noscript", 1, {0, 0}}};
-    m.shadowCasters = {{1, 1, 0, {1, 2, 3, 4}, {}, {{{5, 6, 7, 8}, {9, 10, 11, 12}}}}};
+    m.shadowCasters = {zotools::GhgSampleShadowCaster()};
     const int chains = ZoTexAnimActiveChains();
     ZoHGobj *o = Load(zotools::GhgFile(m));
     ASSERT_NE(o, nullptr);
@@ -207,7 +207,7 @@ TEST_F(HGobj, TextureAnimationsAndShadowCastersFollowTheCopy) {
     EXPECT_EQ(ZoTexAnimActiveChains(), chains + 1);
     ASSERT_NE(o->shadowCasters, nullptr);
     EXPECT_EQ(static_cast<const uint8_t *>(o->shadowCasters->shapesA)[2], 3);
-    EXPECT_EQ(static_cast<const uint8_t *>(o->shadowCasters->entries[1])[0], 9);
+    EXPECT_EQ(*static_cast<const uint32_t *>(o->shadowCasters->entries[1]), 1u); // the count
     EXPECT_EQ(o->shadowCasters[1].joint, ZOHGOBJ_NONE);
     uint32_t at = top;
     ZoHGobj *c = ZoHGobjRelocate(o, &at);
@@ -279,6 +279,21 @@ TEST_F(HGobj, AJointNameOrMapEntryOutsideTheImageIsRefused) {
     EXPECT_EQ(Load(file), nullptr);
     EXPECT_NE(out.text().find("joint map"), std::string::npos);
     EXPECT_NE(out.text().find("joint name"), std::string::npos);
+}
+
+// The shadow pass reads whole shapes and triangles: counts reaching past
+// the image are refused.
+TEST_F(HGobj, ShadowCountsBeyondTheirShapesAreRefused) {
+    for (int which = 0; which < 2; which++) {
+        zotools::GhgModel m = zotools::GhgSampleModel();
+        zotools::GhgShadowCaster c = zotools::GhgSampleShadowCaster();
+        if (which == 0)
+            c.countA = 255;
+        else
+            c.entries[0].second = {0xFF, 0xFF, 0, 0};
+        m.shadowCasters = {c};
+        ExpectRefused(zotools::GhgFile(m));
+    }
 }
 
 TEST_F(HGobj, AShadowListEndingAtOnceIsLeftAlone) {

@@ -14,9 +14,13 @@
 #include "zorndr.h"
 #include "zorndr2d.h"
 #include "zorndr_local.h"
+#include "zorndr_vu1.h"
 #include "zortfx.h"
 #include "zotex.h"
 #include "zotrig.h"
+#include "zoviewport.h"
+#include "zomath.h"
+#include "ps2dma.h"
 
 using namespace zorndr;
 
@@ -344,33 +348,267 @@ int ZoRndrShadowStrength(uint32_t strengthWord, float distance, float d1, float 
     return a < 0 ? 0 : a;
 }
 
-// Which objects of a class the pass would draw, and the strength of each:
-// the shape programs that extrude the joints' shapes into the buffer are
-// not part of the renderer yet, so nothing reaches the buffer but its clear.
+namespace {
+
+uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+struct AdPair {
+    uint32_t reg;
+    uint64_t value;
+};
+
+void AdPacket(ZoRndrStream *s, const AdPair *pairs, int n) {
+    if (!ZoRndrPacketRoom(s->tail, 32 + 16 * n))
+        return;
+    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
+    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSH;
+    ZoDmaOpenTag->vif[1] = ZoVifDirect(uint32_t(1 + n));
+    uint64_t *q = static_cast<uint64_t *>(ZoGifTagOpen(p, n, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
+    for (int i = 0; i < n; i++)
+        q = ZoGifAd(q, pairs[i].reg, pairs[i].value);
+    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(q));
+}
+
+// The shape programs' switch in VU1 data memory.
+void ShapeFlag(ZoRndrStream *s, uint32_t on) {
+    if (!ZoRndrPacketRoom(s->tail, 32))
+        return;
+    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
+    ZoDmaOpenTag->vif[0] = ZoVifStcycl(1, 1);
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, 1, ZORNDR_VU_SHADOW_FLAG);
+    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(ZoQwPut(p, on, 0, 0, 0)));
+}
+
+int ObjectCount(const HGobjState &hg) {
+    int n = 0, last = -1;
+    for (int i = 0; i < hg.shadowCount; i++)
+        if (int(hg.shadows[i].object) != last) {
+            last = hg.shadows[i].object;
+            n++;
+        }
+    return n;
+}
+
+// The view's world-to-screen matrix made the shadow view's: the view's
+// screen mapped onto the buffer's left 256 columns and h lines, where the
+// shadow viewport of the view camera would put it. Changing the viewport and
+// making the camera current again would rebuild the shared camera packets
+// the frame's queued scenes still read.
+void ShadowView(int h) {
+    const VuMtx *ws = ZoCameraGetWorldScreenMtx();
+    const ZoViewport *v = ZoViewportGet();
+    if (!ws || !v || v->xScale == 0 || v->yScale == 0)
+        return;
+    const ZoScreenWindow &win = ZoViewportWindow;
+    const float sx0 = float((4096 - ZoVideo.width) * 8) + win.offsetX / 2;
+    const float sy0 = float((4096 - h) * 8) + win.offsetY / 2;
+    const float kx = 4096.0f * win.scaleX / float(v->xScale);
+    const float ky = float(h * 16) * win.scaleY / float(v->yScale);
+    for (int r = 0; r < 4; r++) {
+        const float *m = ws->m[r];
+        float *o = fx.shadowView + 4 * r;
+        o[0] = kx * m[0] + (sx0 - kx * float(v->xOffset)) * m[3];
+        o[1] = ky * m[1] + (sy0 - ky * float(v->yOffset)) * m[3];
+        o[2] = m[2];
+        o[3] = m[3];
+    }
+}
+
+// A matrix into VU1's world-to-screen quadwords: the shadow view's for the
+// shapes, the view's own again after them for whatever the stream draws next.
+void LinkWorldScreen(ZoRndrStream *s, const float *m) {
+    if (!m || !ZoRndrPacketRoom(s->tail, 16 * 5))
+        return;
+    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
+    ZoDmaOpenTag->vif[0] = ZoVifStcycl(1, 1);
+    ZoDmaOpenTag->vif[1] = ZoVifUnpack(ZOVIF_V4_32, 4, 4);
+    std::memcpy(p, m, 64);
+    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p + 16));
+}
+
+uint32_t Pow2(int n) {
+    return uint32_t(ZoRoundUpPow2(n));
+}
+
+// The class's buffer over the colour target, within the screen box.
+void Compose(int cls, int colourTarget, int targetHeight) {
+    const ZoRtFxTargetSet *t = ZoRtFxGetTargets();
+    if (!ZoRndrBeginScene(colourTarget, -2, 0))
+        return;
+    ZoRndrStream *s = ZoRndrMainStream;
+    Open(s);
+    ZoRndrStreamSetMaterial(s, cls ? t->lightMtl : t->shadowMtl);
+    const uint64_t sw = uint64_t(fx.alphaTest);
+    const AdPair test[1] = {{ZOGS_TEST_1, 0x30000u | sw << 14 | sw << 15}};
+    AdPacket(s, test, 1);
+    int tw = 0, th = 0;
+    ZoRndrTargetSize(&tw, &th);
+    const float *box = fx.box;
+    const float pw = float(Pow2(ZoVideo.width)), ph = float(Pow2(ZoVideo.height));
+    const float t0 = box[1] / (16.0f * ph), t1 = box[3] / (16.0f * ph);
+    const int y = int(box[1]) - 8, h = int(box[3] - box[1]);
+    auto sprite = [&](float x0, float x1, float perTexel) {
+        const int x2d = tw > 0 ? int((x0 - 8.0f) * 640.0f / float(tw)) : 0;
+        ZoRndrPackedSprite(s, x2d, y, int(x1 - x0), h, 0x80404040u, 0,
+                           x0 * perTexel / (1024.0f * pw), t0, x1 * perTexel / (1024.0f * pw), t1);
+    };
+    ZoRndr2DBatchOpen(s);
+    if (ZoVideo.width == 512 && targetHeight != 272) {
+        for (int k = 0; k < 16; k++) {
+            const float x0 = std::fmax(float(k * 512), box[0]);
+            const float x1 = std::fmin(float((k + 1) * 512), box[2]);
+            if (x1 > x0)
+                sprite(x0, x1, 32.0f);
+        }
+    } else if (box[2] > box[0]) {
+        sprite(box[0], box[2], 25.6f);
+    }
+    ZoRndr2DBatchClose(s);
+    CloseScene(s);
+}
+
+// A packed-batch sprite at synthesiser coordinates.
+void PutSprite(ZoRndrStream *s, int X, int Y, int W, int H, uint32_t colour, int z, float s0,
+               float t0, float s1, float t1) {
+    if (!s || !ZoRndrPacketRoom(s->tail, 80))
+        return;
+    uint32_t *p = s->tail;
+    p = ZoQwPut(p, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, colour >> 24);
+    p = ZoQwPut(p, Bits(s0), Bits(t0), Bits(1.0f), 0);
+    p = ZoQwPut(p, uint32_t(X) & 0xFFFF, uint32_t(Y) & 0xFFFF, uint32_t(z), 0);
+    p = ZoQwPut(p, Bits(s1), Bits(t1), Bits(1.0f), 0);
+    s->tail = ZoQwPut(p, uint32_t(X + W) & 0xFFFF, uint32_t(Y + H) & 0xFFFF, uint32_t(z), 0);
+}
+
+// The view's depth squeezed into the shadow buffer's depth target as the
+// shadow view sees it (the whole width into 256 pixels, h lines), so that
+// the shapes are tested against the scene they fall on.
+void SqueezeDepth(int depthTarget, int h) {
+    const ZoRtFxMtls *m = ZoRtFxGetMtls();
+    if (!m || !m->mtl49 || depthTarget <= 0 || !ZoRndrBeginScene(depthTarget, -2, 0))
+        return;
+    ZoRndrStream *s = ZoRndrMainStream;
+    Open(s);
+    ZoRndrStreamSetMaterial(s, m->mtl49);
+    const int W = ZoVideo.width, H = ZoVideo.height, n = W / 32;
+    int tw = 0, th = 0;
+    ZoRndrTargetSize(&tw, &th);
+    const int left = (2048 - tw / 2) * 16, top = (2048 - th / 2) * 16;
+    const float pw = float(Pow2(W)), ph = float(Pow2(H));
+    ZoRndr2DBatchOpen(s);
+    for (int i = 0; i < n; i++) {
+        const int x0 = left - 8 + 4096 * i / n, x1 = left - 8 + 4096 * (i + 1) / n;
+        PutSprite(s, x0, top - 8, x1 - x0, 16 * h, 0x80808080u, 0, (32 * i + 0.5f) / pw, 0,
+                  (32 * i + 31.5f) / pw, float(H) / ph);
+    }
+    ZoRndr2DBatchClose(s);
+    CloseScene(s);
+}
+
+} // namespace
+
+void ZoRndrPackedSprite(ZoRndrStream *s, int x, int y, int w, int h, uint32_t colour, int z,
+                        float s0, float t0, float s1, float t1) {
+    int tw = 0, th = 0;
+    ZoRndrTargetSize(&tw, &th);
+    PutSprite(s, int(int64_t(x) * tw / 640) + (2048 - tw / 2) * 16,
+              int(int64_t(y) * th / 224) + (2048 - th / 2) * 16,
+              int(int64_t(w) * tw / ZoVideo.width), int(int64_t(h) * th / ZoVideo.height), colour,
+              z, s0, t0, s1, t1);
+}
+
+// Every object of the class near enough is cast into the shadow buffer
+// through the shape programs, each with its own projection packet and its
+// strength in the frame mask's alpha bits.
 void ZoRndrShadowObjects(uint32_t classMask, uint32_t classValue) {
     const HGobjState &hg = rndr.hgobj;
     const ZoCamera *camera = ZoCameraGetCurrent();
+    const ZoRtFxTargetSet *t = ZoRtFxGetTargets();
     fx.objectsDrawn = 0;
-    int last = -1;
+    const int objects = ObjectCount(hg);
+    if (objects == 0 || !t || !t->shapeMtl)
+        return;
+    uint8_t *packets = static_cast<uint8_t *>(ZoRndrPacketAlloc(16 * objects));
+    if (!packets)
+        return;
+    ZoRndrStream *s = ZoRndrMainStream;
+    Open(s);
+    ZoRndrStreamSetMaterial(s, t->shapeMtl);
+    const AdPair wrap[1] = {{ZOGS_COLCLAMP, 0}};
+    AdPacket(s, wrap, 1);
+    // The shape programs read the world-to-screen matrix alone; no model
+    // matrix is loaded, which would change the matrix state that the later
+    // draws of the frame rely on.
+    LinkWorldScreen(s, fx.shadowView);
+    int program = 1;
+    ZoRndrStreamSetMicrocode(program, s);
+    ShapeFlag(s, 1);
+    const uint64_t frame = ZoRndrGetFrameReg() & 0xFFFFFFFFu;
+    int last = -1, object = -1;
+    bool drawn = false;
+    float scaled[3] = {}, heightMax = 0, heightMin = 0;
     for (int i = 0; i < hg.shadowCount; i++) {
         const ZoRndrShadowRecord &r = hg.shadows[i];
-        if (int(r.object) == last)
-            continue;
-        last = r.object;
-        if ((r.strength & classMask) != classValue)
-            continue;
-        float d = 0;
-        if (camera) {
+        if (int(r.object) != last) {
+            last = r.object;
+            object++;
+            drawn = false;
+            if ((r.strength & classMask) != classValue)
+                continue;
             const float dx = r.world[3][0] - camera->mtx.m[3][0],
                         dy = r.world[3][1] - camera->mtx.m[3][1],
                         dz = r.world[3][2] - camera->mtx.m[3][2];
-            d = dx * dx + dy * dy + dz * dz;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d >= r.dist2 * r.dist2)
+                continue;
+            drawn = true;
+            void *packet = packets + 256 * object;
+            float dir[3] = {r.direction[0], r.direction[1], r.direction[2]};
+            int want = 1;
+            if (dir[0] >= 65536.0f) {
+                float down[3] = {0.0f, -1.0f, 0.0f};
+                ZoRndrShadowProjection(down, packet);
+                scaled[0] = 0, scaled[1] = -16.0f, scaled[2] = 0;
+                heightMax = dir[1];
+                heightMin = dir[2];
+                want = program != 5 && heightMin == 0.0f ? 5 : program;
+            } else {
+                ZoRndrShadowProjection(dir, packet);
+                for (int c = 0; c < 3; c++)
+                    scaled[c] = dir[c] * 4.0f;
+                heightMax = 1.0e7f;
+                heightMin = -1.0e7f;
+            }
+            if (want != program) {
+                program = want;
+                ZoRndrStreamSetMicrocode(program, s);
+            }
+            ZoRndrShadowSetProjection(packet);
+            const int a = ZoRndrShadowStrength(r.strength, std::sqrt(d), r.dist1, r.dist2);
+            fx.lastStrength = a;
+            fx.objectsDrawn++;
+            const uint32_t mask = uint32_t((127 - a) - 128) << 24;
+            const AdPair strength[1] = {{ZOGS_FRAME_1, frame | uint64_t(mask) << 32}};
+            AdPacket(s, strength, 1);
         }
-        if (d >= r.dist2 * r.dist2)
+        if (!drawn)
             continue;
-        fx.lastStrength = ZoRndrShadowStrength(r.strength, std::sqrt(d), r.dist1, r.dist2);
-        fx.objectsDrawn++;
+        if (r.countB)
+            ZoRndrShadowFixedShapes(&r, r.shapesB, r.countB, scaled, heightMax, heightMin);
+        if (r.countA)
+            ZoRndrShadowProjectedShapes(&r, r.shapesA, r.countA, scaled, heightMax, heightMin);
+        if (r.entries && r.entries[1])
+            ZoRndrShadowMeshes(&r, r.entries[0], int(*static_cast<const uint32_t *>(r.entries[1])),
+                               scaled, heightMax, heightMin);
     }
+    ShapeFlag(s, 0);
+    const VuMtx *ws = ZoCameraGetWorldScreenMtx();
+    LinkWorldScreen(s, ws ? &ws->m[0][0] : nullptr);
+    ZoRndrStreamSetMicrocode(0, s);
+    ZoRndrShadowSetProjection(nullptr);
+    ZoRndrStreamClose(s);
 }
 
 int ZoRndrShadowObjectsDrawn() {
@@ -380,10 +618,39 @@ int ZoRndrShadowClassesDrawn() {
     return fx.classesDrawn;
 }
 
-void ZoRndrShadowPass(int, int, int) {
-    const HGobjState &hg = rndr.hgobj;
+void ZoRndrShadowPass(int, int colourTarget, int targetHeight) {
+    HGobjState &hg = rndr.hgobj;
+    const ZoRtFxTargetSet *t = ZoRtFxGetTargets();
     fx.classesDrawn = 0;
-    for (int cls = 0; cls < 2; cls++) {
+    const int H = ZoVideo.height;
+    const int strips = H >= 448 ? 10 : 8, h = H >= 448 ? H / 2 : H;
+    const bool ready = t && t->shadowBuffer > 0 && t->clearMtl && t->maskMtl && t->shadowMtl &&
+                       ObjectCount(hg) > 0;
+    if (ready) {
+        // The buffer views the layout's colour work area (free again once the
+        // pass is over). Its depth on a tall screen is the layout's depth copy
+        // itself, which is squeezed as the shadow view sees the scene; on a
+        // short one the view's depth is squeezed anew after the two areas.
+        const ZoRtFxMtls *m = ZoRtFxGetMtls();
+        const int areaA = m && m->mtl03 ? m->mtl03->texture : 0;
+        const int areaB = m && m->mtl04 ? m->mtl04->texture : 0;
+        const bool placed = ZoRtFxAreasPlaced() && areaA > 0 && areaB > 0;
+        if (placed)
+            ZoTexShareVram(t->shadowBuffer, areaB);
+        else
+            ZoTexVramPlace(t->shadowBuffer);
+        if (placed && H >= 448) {
+            ZoTexShareVram(t->shadowDepth, areaA);
+        } else {
+            ZoTexVramPlace(t->shadowDepth);
+            SqueezeDepth(t->shadowDepth, h);
+        }
+        if (t->lightMtl)
+            ZoTexShareVram(t->lightMtl->texture, t->shadowBuffer);
+        ShadowView(h);
+    }
+    const int accommodation = ZoTexSetAccommodation(0);
+    for (int cls = 0; cls < 2 && ready; cls++) {
         int objects = 0, last = -1;
         for (int i = 0; i < hg.shadowCount; i++) {
             const ZoRndrShadowRecord &r = hg.shadows[i];
@@ -395,7 +662,39 @@ void ZoRndrShadowPass(int, int, int) {
         if (objects == 0)
             continue;
         fx.classesDrawn |= 1 << cls;
+        if (!ZoRndrBeginScene(t->shadowBuffer, t->shadowDepth, 0))
+            continue;
+        ZoRndrStream *s = ZoRndrMainStream;
+        Open(s);
+        ZoRndrStreamSetMaterial(s, t->clearMtl);
+        // The strips are laid 32 pixels apart on the buffer itself: scaled as
+        // 2D positions they would leave the right of the view uncleared on a
+        // screen narrower than 640, and that would be composed.
+        int bw = 0, bh = 0;
+        ZoRndrTargetSize(&bw, &bh);
+        const int left = (2048 - bw / 2) * 16, top = (2048 - bh / 2) * 16;
+        const int tall = bh * 16;
+        ZoRndr2DBatchOpen(s);
+        for (int i = 0; i < strips; i++)
+            PutSprite(s, left + i * 512, top, 504, tall - 8, Rgba(127, 127, 127, 0), 1, 0, 0, 0, 0);
+        ZoRndr2DBatchClose(s);
+        ZoRndrStreamClose(s);
         ZoRndrShadowObjects(0x80, uint32_t(cls) * 0x80);
+        // Keep the colours' bit 7 and the alpha's strength bits, nothing else.
+        Open(s);
+        ZoRndrStreamSetMaterial(s, t->maskMtl);
+        const uint64_t frame = ZoRndrGetFrameReg() & 0xFFFFFFFFu;
+        const AdPair cleanup[3] = {{ZOGS_FRAME_1, frame | uint64_t(0x7F808080u) << 32},
+                                   {ZOGS_PRMODE, 0},
+                                   {ZOGS_COLCLAMP, 1}};
+        AdPacket(s, cleanup, 3);
+        ZoRndr2DBatchOpen(s);
+        for (int i = 0; i < strips; i++)
+            PutSprite(s, left - 8 + i * 512, top - 8, 512, tall, 0, 0xFFFFFF, 0, 0, 0, 0);
+        ZoRndr2DBatchClose(s);
+        CloseScene(s);
+        Compose(cls, colourTarget, targetHeight);
     }
-    rndr.hgobj.shadowCount = 0;
+    ZoTexSetAccommodation(accommodation);
+    hg.shadowCount = 0;
 }

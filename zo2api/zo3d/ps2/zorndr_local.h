@@ -154,7 +154,8 @@ struct ShadowState {
     static constexpr int kStencilMax = 32;
     ZoSplineRec *stencils[kStencilMax] = {}; // into loaded scenes
     int stencilCount = 0;
-    float ring[8][3] = {}; // of the last projection packet, for the mesh shapes
+    float ring[8][3] = {};            // of the last projection packet, for the mesh shapes
+    const void *projection = nullptr; // the object's packet the projected shapes CALL
 };
 
 // The shadow set-up's flicker and screen box, the composition's switch and
@@ -168,8 +169,9 @@ struct EffectsState {
     int lastStrength = 0; // the strength the last object drawn was sent with
     float waterLevel = -10000.0f, savedLevel = -10000.0f;
     uint32_t waterTint = 0;
-    int waterScenes = 0; // scenes the last underwater pass began
-    int waterMask = 0;   // strips of its mask (0 none, 1 no soft band, 2)
+    int waterScenes = 0;       // scenes the last underwater pass began
+    int waterMask = 0;         // strips of its mask (0 none, 1 no soft band, 2)
+    float shadowView[16] = {}; // world to the shadow view's screen (row-vector)
 };
 
 // The spare effect drawers' queues (zorndr_spare.cpp).

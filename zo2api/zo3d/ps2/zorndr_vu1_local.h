@@ -12,3 +12,9 @@ int ZoRndrProgramBlockCount(int block);
 // particle chunk).
 void ZoVuParticleSetup(hw::Vu1::Context &ctx, uint32_t next);
 bool ZoVuParticleProgram(hw::Vu1::Context &ctx);
+
+// The joint shadows' shape programs (zorndr_vu1shadow.cpp), run by programs 1
+// and 5 while data-memory quadword ZORNDR_VU_SHADOW_FLAG holds a nonzero x.
+void ZoVuShadowFixedShape(hw::Vu1::Context &ctx);
+void ZoVuShadowProjectedShape(hw::Vu1::Context &ctx);
+void ZoVuShadowMeshes(hw::Vu1::Context &ctx);

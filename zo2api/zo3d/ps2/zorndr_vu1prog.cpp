@@ -38,6 +38,7 @@
 // and written by the matrix set-up for the batch programs:
 //   24-27   model-to-screen matrix           28-31 model-to-clip matrix
 //   32      x: 1 when batches need clipping (MSCAL 2), 0 when wholly inside
+//   33      x: not 0 while the joint shadows' shapes are sent (zorndr_vu1shadow.cpp)
 // Relative to the double-buffer TOP, a batch of the clipped-primitive layout
 // (zorndr_vu1.h has the lit and skinned vertices and the skin palette):
 //   2       x: vertex quadwords (zeroed once drawn, so a later MSCNT on the
@@ -591,6 +592,12 @@ bool UpperBatch(int block) {
     }
 }
 
+// Programs 1 and 5 (blocks 12 and 20) draw the joint shadows' shapes while
+// the shadow objects' flag is set.
+bool ShadowShapes(const Ctx &ctx, int block) {
+    return (block == 12 || block == 20) && ctx.Qword(ZORNDR_VU_SHADOW_FLAG)[0] != 0;
+}
+
 void Lower0(Ctx &ctx) {
     const int block = Resident(ctx, ZORNDR_PROGRAM_LOWER);
     if (LowerSetup(block))
@@ -611,7 +618,9 @@ void Lower10(Ctx &ctx) {
 // with the overlay's block, the 2D rectangle.
 void UpperTriangles(Ctx &ctx) {
     const int block = Resident(ctx, ZORNDR_PROGRAM_UPPER);
-    if (UpperBatch(block))
+    if (ShadowShapes(ctx, block))
+        ZoVuShadowFixedShape(ctx);
+    else if (UpperBatch(block))
         ClipBatch(ctx, 0x1);
     else if (block == 1)
         Rect2D(ctx);
@@ -642,7 +651,14 @@ void ParticleChunk(Ctx &ctx) {
     }
 }
 void ParticlePlain(Ctx &ctx) {
-    ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 3);
+    if (ShadowShapes(ctx, Resident(ctx, ZORNDR_PROGRAM_UPPER)))
+        ZoVuShadowProjectedShape(ctx);
+    else
+        ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 3);
+}
+void ShadowMeshes(Ctx &ctx) {
+    if (ShadowShapes(ctx, Resident(ctx, ZORNDR_PROGRAM_UPPER)))
+        ZoVuShadowMeshes(ctx);
 }
 void ParticleGlass(Ctx &ctx) {
     ZoVuParticleSetup(ctx, ZORNDR_PROGRAM_UPPER + 11);
@@ -662,6 +678,7 @@ constexpr Entry kEntries[] = {
     {ZORNDR_PROGRAM_UPPER, UpperTriangles},
     {ZORNDR_PROGRAM_UPPER + 6, UpperQuads},
     {ZORNDR_PROGRAM_UPPER + 2, ParticlePlain},
+    {ZORNDR_PROGRAM_UPPER + 4, ShadowMeshes},
     {ZORNDR_PROGRAM_UPPER + 3, ParticleChunk},
     {ZORNDR_PROGRAM_UPPER + 10, ParticleGlass},
     {ZORNDR_PROGRAM_UPPER + 11, ParticleChunk},

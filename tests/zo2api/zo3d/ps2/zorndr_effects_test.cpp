@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "golden.h"
+#include "platform/display/display.h"
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 #include "zo2api/zo3d/zortblur_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
@@ -14,6 +16,8 @@
 #include "zogscn.h"
 #include "zorndr.h"
 #include "zortfx.h"
+#include "ps2txtr.h"
+#include "ps2video.h"
 
 namespace {
 
@@ -92,6 +96,7 @@ TEST_F(RndrEffects, AFlatDirectionIsRaisedToFortyFiveDegrees) {
 TEST_F(RndrEffects, TheRecordsTheirStrengthsAndTheClassPasses) {
     Records(ZORNDR_SHADOW_MAX + 1, 0x10808080u); // stored as 0x20404040: strength 0x20
     EXPECT_EQ(Count(), ZORNDR_SHADOW_MAX);
+    zorndr::rndr.hgobj.shadowCount = 3; // the pass reserves packet memory for every object
     ZoRndrShadowPass(0, -1, 224);
     EXPECT_EQ(ZoRndrShadowClassesDrawn(), 1);
     EXPECT_EQ(Count(), 0);
@@ -104,6 +109,40 @@ TEST_F(RndrEffects, TheRecordsTheirStrengthsAndTheClassPasses) {
     } cases[] = {{3.0f, 100}, {4.0f, 100}, {5.0f, 50}, {6.0f, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(ZoRndrShadowStrength(100, c.distance, 4.0f, 6.0f), c.strength) << c.distance;
+}
+
+// The VIF codes of what the shape calls wrote into the main stream.
+std::vector<uint32_t> Codes(const uint32_t *from, const uint32_t *to, uint32_t cmd) {
+    std::vector<uint32_t> out;
+    for (const uint32_t *w = from; w < to; w++)
+        if ((*w >> 24 & 0x7F) == cmd)
+            out.push_back(*w);
+    return out;
+}
+
+TEST_F(RndrEffects, ShapePacketsSkipMarkedShapesAndBatchMeshesByFifteen) {
+    ZoRndrStream *s = ZoRndrMainStream;
+    ZoRndrCurrentStream = s;
+    ZoPacketChainLink(s);
+    const ZoRndrShadowRecord r{};
+    const float d[3] = {0, -16, 0};
+    ZoRndrShadowShape shapes[3] = {};
+    shapes[1].flags1 = 2; // skipped
+    const uint32_t *start = s->tail;
+    ZoRndrShadowFixedShapes(&r, shapes, 3, d, 5.0f, -1.0f);
+    const uint32_t *fixedEnd = s->tail;
+    ZoRndrShadowTriangle tris[16] = {};
+    ZoRndrShadowMeshes(&r, tris, 16, d, 5.0f, -1.0f);
+    const uint32_t *end = s->tail;
+    ZoRndrStreamClose(s);
+    EXPECT_EQ(Codes(start, fixedEnd, ZOVIF_MSCAL), (std::vector<uint32_t>(2, ZoVifMscal(0x300))));
+    EXPECT_EQ(Codes(fixedEnd, end, ZOVIF_MSCAL), (std::vector<uint32_t>(2, ZoVifMscal(0x304))));
+    // Each batch closes with its count in the quadword at 0xA5: 15, then 1.
+    std::vector<uint32_t> counts;
+    for (const uint32_t *w = fixedEnd; w < end; w++)
+        if (*w == ZoVifUnpack(ZOVIF_V4_32, 1, 0xA5, ZOVIF_UNPACK_REL))
+            counts.push_back(w[1]);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{15, 1}));
 }
 
 TEST_F(RndrEffects, TheUnderwaterViewDrawsOnlyWithAWaterLine) {
@@ -128,6 +167,95 @@ TEST_F(RndrEffects, TheUnderwaterViewDrawsOnlyWithAWaterLine) {
     ZoRndrUnderwaterPass(1);
     EXPECT_EQ(ZoRndrUnderwaterScenes(), 0);
     ZoRndrSetWaterLevel(-10000.0f, 0);
+}
+
+} // namespace
+
+namespace {
+class UnderwaterPicture : public zotest::FrameSystem {
+  protected:
+    UnderwaterPicture() : FrameSystem(512, 224, false) {}
+    void SetUp() override {
+        FrameSystem::SetUp();
+        RenewTable(160);
+        ZoRtFxInit();
+        ZoRtBlurInit();
+        ZoRtFxTargetsInit();
+        ZoRtFxResetState();
+        ZoVideoGetDrawFrameReg(&draw_);
+    }
+    void TearDown() override {
+        ZoRndrSetWaterLevel(-10000.0f, 0);
+        ZoRndrUnderwaterPass(0);
+        ZoRtBlurModuleReset();
+        ZoRtFxModuleReset();
+        FrameSystem::TearDown();
+    }
+    uint64_t draw_ = 0;
+    const ZoVec view_{0, 0, 0};
+};
+
+// Grey with lighter stripes every 64 pixels and a band across the middle,
+// so that the wobble shows.
+void StripedScreen() {
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x00404040, 0.5f);
+    for (int i = 0; i < 8; i++) {
+        ZoRndrSetScissor(uint32_t(i * 64), 0, uint32_t(i * 64 + 15), 223);
+        ZoRndrClear(0xB00, 0x00A0A0A0, 0.5f);
+    }
+    ZoRndrSetScissor(0, 150, 511, 165);
+    ZoRndrClear(0xB00, 0x0020C0E0, 0.5f);
+    ZoRndrEndScene();
+}
+
+TEST_F(UnderwaterPicture, BelowTheLineTheCopyWobblesTinted) {
+    StripedScreen();
+    ZoRndrSetWaterLevel(0.0001f, 0x80C08040u); // just above the camera: the line at the middle
+    ZoRndrUnderwaterPass(0);
+    EXPECT_EQ(ZoRndrUnderwaterMask(), 2);
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw_);
+    EXPECT_EQ(px[20 * 512 + 40], 0x404040u); // above the line: as drawn
+    EXPECT_EQ(px[20 * 512 + 8], 0xA0A0A0u);
+    EXPECT_EQ(px[200 * 512 + 40], 0x604020u); // below: red halved, blue up by half
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("underwater.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// A joint 1.5 units before a wall five ahead, its light from behind and
+// above: the wall darkens where it cuts the volumes of a rounded shape, a
+// square one and a sphere.
+TEST_F(UnderwaterPicture, JointShadowsFallOnTheWallBehind) {
+    ZoRndrBeginSceneTarget(-1);
+    const float D = ZoRtFxDepthOf(5.0f);
+    ZoRndrClear(0x1B00, 0x80A0A0A0,
+                1.0f - D / float(ZoVideo.maxDepth)); // alpha bit 7: shadows fall here
+    ZoRndrEndScene();
+    const float light[3] = {0.0f, -0.5f, 0.5f};
+    ZoRndrSetShadowParams(light, 0x3F808080u, 4.0f, 6.0f);
+    ZoRndrShadowShape shapes[2] = {};
+    shapes[0].radius = 0.25f; // rounded, 1.5 by 0.5 across
+    shapes[0].axisA[0] = 0.5f;
+    shapes[0].axisB[2] = 0.25f;
+    shapes[1].flags0 = 1; // square, beside it
+    shapes[1].centre[0] = -1.2f;
+    shapes[1].axisA[0] = 0.2f;
+    shapes[1].axisB[2] = 0.2f;
+    ZoRndrShadowShape sphere{};
+    sphere.radius = 0.3f;
+    sphere.centre[0] = 1.2f;
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 3.5f, 1};
+    ZoRndrShadowRecordAdd(m, &sphere, 1, shapes, 2, nullptr, 0);
+    ZoRndrShadowSetup(0, &view_);
+    ZoRtFxLayoutPass(224); // as the frame's effects run it, placing the work areas
+    ZoRndrShadowPass(0, -1, 224);
+    EXPECT_EQ(ZoRndrShadowObjectsDrawn(), 1);
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw_);
+    EXPECT_EQ(px[10 * 512 + 256], 0xA0A0A0u); // above the volumes: no shadow
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("joint_shadows.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
