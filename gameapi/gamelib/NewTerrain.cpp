@@ -399,6 +399,10 @@ void NewTerrainPlatformSetBounce(int, float, float, float) {}
 int NewTerrainLastPlatform() {
     return 0;
 }
+
+int NewTerrainGetPlayerPlatform() {
+    return 0;
+}
 void NewTerrainRetiredUpdate(void *, float, float) {}
 int NewTerrainSpecialTerrainData() {
     return 0;
