@@ -21,6 +21,7 @@
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edobjt.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
@@ -61,6 +62,7 @@ void Reset() {
     Audio_Reset();
     edbitsReset();
     edobjtReset();
+    edanimReset();
     ZoSaveReset();
     charbaseReset();
     rtlReset();

@@ -403,6 +403,9 @@ int NewTerrainLastPlatform() {
 int NewTerrainGetPlayerPlatform() {
     return 0;
 }
+int NewTerrainPlatformAddInstance(int) {
+    return 0;
+}
 void NewTerrainRetiredUpdate(void *, float, float) {}
 int NewTerrainSpecialTerrainData() {
     return 0;

@@ -153,6 +153,8 @@ void Particles(int slot, float ticks) {
     const int tickCount = whole > 0.0f ? (whole < 1.0e6f ? int(whole) : 1000000) : 0;
     const float length = edobjtPathLength(slot);
     static const ZoVec kZero = {0.0f, 0.0f, 0.0f};
+    // The burst's rate is thirty times the count: a count from a file stays where that fits.
+    constexpr int kMaxBurst = INT32_MAX / 30;
     for (int k = 0; k < tickCount; k++) {
         for (int j = 0; j < r.particleCount; j++) {
             if (r.particleType[j] == -1) {
@@ -171,7 +173,7 @@ void Particles(int slot, float ticks) {
             const int rate = r.particleRate[j];
             int count = 0;
             if (rate > 0) {
-                count = rate;
+                count = rate < kMaxBurst ? rate : kMaxBurst;
             } else if (rate < 0) {
                 const int64_t every = -int64_t(rate);
                 const double at = std::floor(double(objt.ticks) + k);

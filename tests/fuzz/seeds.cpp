@@ -35,6 +35,7 @@
 #include "pntfile.h"
 #include "prelitfile.h"
 #include "parfile.h"
+#include "anmfile.h"
 #include "objfile.h"
 #include "ptlfile.h"
 #include "platform/display/display.h"
@@ -1144,6 +1145,25 @@ static void ObjectFiles() {
         Seed("obj", "v" + std::to_string(v), zotools::ObjFile({d, e}, v));
 }
 
+static void AnimFiles() {
+    zotools::AnmDesc d;
+    d.special = "Gate";
+    d.switchType = 4;
+    d.switchVar = 5.0f;
+    zotools::AnmParticle p;
+    p.name = "smoke";
+    p.rate = -3;
+    d.particles = {p, p};
+    zotools::AnmSound s;
+    s.name = "creak";
+    s.time = 0.0f;
+    d.sounds = {s};
+    zotools::AnmDesc e = d;
+    e.special = "Wheel";
+    for (int v : {1, 2, 3, 4, 5, 6})
+        Seed("anm", "v" + std::to_string(v), zotools::AnmFile({d, e}, v));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1193,6 +1213,7 @@ int main(int argc, char **argv) {
     GuiScripts();
     LevelEditorFiles();
     ObjectFiles();
+    AnimFiles();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }
