@@ -23,6 +23,7 @@
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edobjt.h"
+#include "gameapi/gamelib/edprelit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -63,6 +64,7 @@ void Reset() {
     edbitsReset();
     edobjtReset();
     edanimReset();
+    edprelitReset();
     ZoSaveReset();
     charbaseReset();
     rtlReset();

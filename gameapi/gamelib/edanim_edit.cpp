@@ -101,11 +101,10 @@ float NumberOf(const EduiItem *item) {
     return static_cast<const EduiNumberItem *>(item)->value;
 }
 
-// A choice closes (and destroys) its own menu.
+// A choice closes (and destroys) its own menu once the menu update that
+// called it has returned.
 void CloseChoice(EduiMenu *menu) {
-    EduiMenu *parent = menu->parent;
-    eduiMenuClose(menu);
-    DestroyCb(menu, parent);
+    anm.pendingClose = menu;
 }
 
 void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
@@ -668,6 +667,7 @@ void edanimReset() {
     anm.tickCounter = 0;
     anm.captureCounter = nullptr;
     anm.editor = AnimEditorState{};
+    anm.pendingClose = nullptr;
     anm.options = anm.open = nullptr; // the heap they came from is reset with the engine
     anm.cubeCamera = nullptr;
     anm.materials[0] = anm.materials[1] = nullptr;
@@ -709,6 +709,11 @@ int edanimEditorUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (anm.open) {
         eduiMenuUpdate(anm.open, pad, seconds);
+        if (EduiMenu *m = anm.pendingClose) {
+            anm.pendingClose = nullptr;
+            eduiMenuClose(m);
+            eduiMenuDestroy(m);
+        }
         return 0;
     }
     AnimEditorState &e = E();

@@ -17,6 +17,7 @@ struct AnimState {
     // The editor's own.
     EduiMenu *options;
     EduiMenu *open;
+    EduiMenu *pendingClose; // a choice's menu, closed after the menu update
     ZoCamera *cubeCamera;
     ZoMtl *materials[2];
 };
