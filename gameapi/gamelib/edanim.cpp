@@ -80,6 +80,8 @@ bool CurrentSpecialPos(ZoVec *out) {
 
 int64_t Whole(double v) {
     const double f = std::floor(v);
+    if (std::isnan(f))
+        return 0; // no period
     return f < -9.0e15 ? int64_t(-9e15) : f > 9.0e15 ? int64_t(9e15) : int64_t(f);
 }
 

@@ -337,7 +337,8 @@ void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
                                 "Repeating Sound"));
     if (r->soundRepeating[j]) {
-        Add(m, eduiItemCreateInt(Id(1), &kColours, 0, SoundValue, 1, 99, int(r->soundTime[j]),
+        Add(m, eduiItemCreateInt(Id(1), &kColours, 0, SoundValue, 1, 99,
+                                 int(std::fmin(std::fmax(r->soundTime[j], 1.0f), 100.0f)),
                                  "Repeat Every"));
     } else {
         ZoGScn *scene = AnimRecordScene(E().currentRecord);

@@ -199,6 +199,8 @@ void Particles(int slot, float ticks) {
 // The whole part of a non-negative float as an integer, saturated.
 int64_t Whole(double v) {
     const double f = std::floor(v);
+    if (std::isnan(f))
+        return 0; // no period
     return f < -9.0e15 ? int64_t(-9e15) : f > 9.0e15 ? int64_t(9e15) : int64_t(f);
 }
 
