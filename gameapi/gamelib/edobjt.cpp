@@ -99,6 +99,9 @@ void edobjtReset() {
         MarkFree(i);
     }
     objt.editor = ObjtEditorState{};
+    objt.options = objt.open = objt.pendingClose = nullptr; // their heap is reset with the engine
+    objt.closeAll = false;
+    objt.materials[0] = objt.materials[1] = nullptr;
 }
 
 void edobjtSetScene(ZoGScn *scene) {

@@ -10,6 +10,8 @@
 #include "zomath.h"
 
 struct ZoGScn;
+struct ZoPad;
+struct EditorDescriptor;
 
 constexpr int OBJT_MAX_OBJECTS = 64, OBJT_MAX_WAYPOINTS = 8, OBJT_MAX_PARTICLES = 8,
               OBJT_MAX_SOUNDS = 8;
@@ -161,3 +163,16 @@ int edobjtNextFree();
 float edobjtTickAccumulator();
 float edobjtPathLength(int slot); // the animation's length in frames; 1 without one
 ObjtEditorState *edobjtEditorState();
+
+// ---- The editor ----------------------------------------------------------
+extern EditorDescriptor ObjectEditorDescriptor; // "Object Editor", id "objt"; registered by no one
+void edobjtInit();
+void edobjtExit();
+void edobjtEnter();
+int edobjtEditorUpdate(ZoPad *pad, float seconds);
+void edobjtEditorDraw(int a, int b);
+void edobjtSaveCommand();
+void edobjtLoadCommand();
+// The snapping of the cursor against the snap reference (half units).
+ZoVec edobjtSnap(const ZoVec &cursor);
+void *edobjtOpenMenu(); // the open menu chain's root, or null

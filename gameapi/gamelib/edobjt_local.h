@@ -3,6 +3,8 @@
 #include "gameapi/gamelib/edobjt.h"
 
 struct ZoAnimData;
+struct EduiMenu;
+struct ZoMtl;
 
 struct ObjtState {
     ZoGScn *scene;
@@ -13,6 +15,12 @@ struct ObjtState {
     ObjtAnimState anims[OBJT_MAX_OBJECTS];
     ZoAnimData *data[OBJT_MAX_OBJECTS];
     ObjtEditorState editor;
+    // The editor's own.
+    EduiMenu *options; // made by init, kept until exit
+    EduiMenu *open;    // the root of the open chain, or null
+    EduiMenu *pendingClose;
+    bool closeAll; // once the menu update has returned
+    ZoMtl *materials[2];
 };
 extern ObjtState objt;
 
