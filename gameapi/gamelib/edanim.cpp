@@ -68,7 +68,7 @@ float Dist2(const ZoVec &a, const ZoVec &b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-AnimRecord *Current() {
+AnimRecord *Editing() {
     return AnimRecordInUse(anm.editor.currentRecord) ? &anm.records[anm.editor.currentRecord]
                                                      : nullptr;
 }
@@ -323,7 +323,7 @@ int edanimAddRecord(int special) {
 }
 
 void edanimAddParticle(const ZoVec *position) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     const int type = anm.editor.selectedParticleType;
     const DebrisType *t = type > 0 ? DebrisGetType(type) : nullptr;
     ZoVec at;
@@ -340,7 +340,7 @@ void edanimAddParticle(const ZoVec *position) {
 }
 
 void edanimAddSound(const ZoVec *position) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     const int type = anm.editor.selectedSoundType;
     ZoVec at;
     if (!r || r->soundCount >= ANIM_MAX_SOUNDS || type < 0 || type >= edSoundTypeCount() ||
@@ -389,7 +389,7 @@ void edanimRemoveSound(int record, int index) {
 }
 
 void edanimPlaceParticle(int index, const ZoVec *position) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     ZoVec at;
     if (!r || index < 0 || index >= r->particleCount || !CurrentSpecialPos(&at))
         return;
@@ -399,7 +399,7 @@ void edanimPlaceParticle(int index, const ZoVec *position) {
 }
 
 void edanimPlaceSound(int index, const ZoVec *position) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     ZoVec at;
     if (!r || index < 0 || index >= r->soundCount || !CurrentSpecialPos(&at))
         return;
@@ -437,7 +437,7 @@ namespace {
 // The nearest attachment of the current record: offsets of count entries.
 void SelectNearest(const ZoVec *offsets, int count, int *current, float limit) {
     ZoVec at;
-    if (!Current() || !CurrentSpecialPos(&at)) {
+    if (!Editing() || !CurrentSpecialPos(&at)) {
         *current = -1;
         return;
     }
@@ -459,13 +459,13 @@ void SelectNearest(const ZoVec *offsets, int count, int *current, float limit) {
 } // namespace
 
 void edanimSelectNearestParticle(float limit) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     SelectNearest(r ? r->particleOffset : nullptr, r ? r->particleCount : 0,
                   &anm.editor.currentParticle, limit);
 }
 
 void edanimSelectNearestSound(float limit) {
-    AnimRecord *r = Current();
+    AnimRecord *r = Editing();
     SelectNearest(r ? r->soundOffset : nullptr, r ? r->soundCount : 0, &anm.editor.currentSound,
                   limit);
 }

@@ -34,7 +34,7 @@ void MarkFree(int slot) {
     objt.instances[slot].objectIndex = -1;
 }
 
-ObjtRecord *Current() {
+ObjtRecord *Editing() {
     const int c = objt.editor.current;
     return ObjtSlotInUse(c) ? &objt.records[c] : nullptr;
 }
@@ -215,7 +215,7 @@ void edobjtDelete(int slot) {
 }
 
 void edobjtAddWaypoint(const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     if (!r || r->waypointCount >= OBJT_MAX_WAYPOINTS)
         return;
     const int n = r->waypointCount;
@@ -232,7 +232,7 @@ void edobjtAddWaypoint(const ZoVec *position) {
 }
 
 void edobjtRemoveWaypoint(int index) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     if (!r || r->waypointCount <= 1 || index < 0 || index >= r->waypointCount)
         return;
     r->totalTime -= r->waypointTime[index];
@@ -249,7 +249,7 @@ void edobjtRemoveWaypoint(int index) {
 }
 
 void edobjtAddParticle(const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     const int type = objt.editor.selectedParticleType;
     if (!r || r->particleCount >= OBJT_MAX_PARTICLES || type <= 0)
         return;
@@ -284,7 +284,7 @@ void edobjtRemoveParticle(int slot, int index) {
 }
 
 void edobjtAddSound(const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     const int type = objt.editor.selectedSoundType;
     if (!r || r->soundCount >= OBJT_MAX_SOUNDS || type < 0 || type >= edSoundTypeCount())
         return;
@@ -314,7 +314,7 @@ void edobjtRemoveSound(int slot, int index) {
 }
 
 void edobjtSetWaypoint(int index, const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     if (!r || index < 0 || index >= r->waypointCount)
         return;
     r->waypointPos[index] = *position;
@@ -333,7 +333,7 @@ void edobjtMoveTo(int slot, const ZoVec *position) {
 }
 
 void edobjtSetParticlePos(int index, const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     if (!r || index < 0 || index >= r->particleCount)
         return;
     r->particleOffset[index] = Sub(*position, r->waypointPos[0]);
@@ -342,7 +342,7 @@ void edobjtSetParticlePos(int index, const ZoVec *position) {
 }
 
 void edobjtSetSoundPos(int index, const ZoVec *position) {
-    ObjtRecord *r = Current();
+    ObjtRecord *r = Editing();
     if (!r || index < 0 || index >= r->soundCount)
         return;
     r->soundOffset[index] = Sub(*position, r->waypointPos[0]);
