@@ -119,9 +119,12 @@ void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     const float v = NumberOf(item);
     switch (IdOf(item)) {
-    case 0:
-        r->switchId = int(std::lround(v));
+    case 0: {
+        // The table holds switches 0 to 127: the editor's 128 names none.
+        const int id = int(std::lround(v));
+        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
         break;
+    }
     case 1:
         r->switchDelay = v;
         break;
