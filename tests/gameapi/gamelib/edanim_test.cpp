@@ -305,6 +305,12 @@ TEST_F(Anims, TheEditorAddsARecordAndTiltsStayAtMostZero) {
     ZoPad square = Pad(ZOPAD_SELECT | ZOPAD_SQUARE, ZOPAD_SQUARE);
     edanimEditorUpdate(&square, 0.02f);
     EXPECT_EQ(edanimEditorState()->particleMode, 1);
+    edanimEditorDraw(0, 0); // the markers and the info box in particle mode
+    ZoPad options = Pad(ZOPAD_SQUARE, ZOPAD_SQUARE);
+    edanimEditorUpdate(&options, 0.02f);
+    edanimEditorDraw(0, 0); // with the Options menu
+    ZoPad back = Pad(ZOPAD_TRIANGLE, ZOPAD_TRIANGLE);
+    edanimEditorUpdate(&back, 0.02f); // Options closed, kept
     ZoPad up = Pad(0, 0);
     up.raw[ZOPAD_RAW_PRESSURE + 2] = 255;
     for (int i = 0; i < 3; i++)

@@ -28,6 +28,11 @@ namespace {
 
 const char *const kNames[2] = {"Door", "Crate"};
 
+int &DrawCount() {
+    static int n = 0;
+    return n;
+}
+
 class ObjectEditor : public zotest::MtlSystem {
   protected:
     void SetUp() override {
@@ -99,6 +104,11 @@ TEST_F(ObjectEditor, PlacingNeedsASelectedSpecial) {
     EXPECT_FALSE(edobjtInUse(0)); // Curr Inst: <none>
     Option(0);                    // "Instance Select"
     ASSERT_NE(Menu(), nullptr);
+    DrawCount() = 0;
+    const EduiDrawTrace old = eduiSetDrawTrace([](const EduiDrawOp &) { DrawCount()++; });
+    edobjtEditorDraw(0, 0); // the cursor, the info box and the open menus
+    eduiSetDrawTrace(old);
+    EXPECT_GT(DrawCount(), 0);
     Press(ZOPAD_DOWN); // "None", then "Door"
     Press(ZOPAD_CROSS);
     EXPECT_EQ(edobjtOpenMenu(), nullptr); // back in the editor
@@ -116,6 +126,7 @@ TEST_F(ObjectEditor, PlacingNeedsASelectedSpecial) {
     CursorAt(1.0f, 3.0f, 2.0f);
     Press(ZOPAD_CROSS);
     EXPECT_EQ(edobjtRecord(0)->waypointCount, 2);
+    edobjtEditorDraw(0, 0); // the path with its stars
     EXPECT_EQ(Frame(ZOPAD_START, ZOPAD_START), 1);
     EXPECT_EQ(edobjtEditorState()->waypointMode, 0);
     // Far from every object the highlight clears and TRIANGLE deletes nothing.

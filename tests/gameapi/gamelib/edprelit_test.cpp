@@ -21,6 +21,11 @@
 
 namespace {
 
+int &DrawCount() {
+    static int n = 0;
+    return n;
+}
+
 class Prelit : public zotest::MtlSystem {
   protected:
     void SetUp() override {
@@ -133,6 +138,11 @@ TEST_F(Prelit, OptionsOfferWhatTheLockAllows) {
     for (EduiItem *i = m->first; i; i = i->next)
         labels += std::string(i->label) + ";";
     EXPECT_EQ(labels, "Light Set...;Scene Settings...;Save Data;");
+    DrawCount() = 0;
+    const EduiDrawTrace old = eduiSetDrawTrace([](const EduiDrawOp &) { DrawCount()++; });
+    edprelitDraw(0, 0); // the markers, the info box and the open menu
+    eduiSetDrawTrace(old);
+    EXPECT_GT(DrawCount(), 0);
     // Light Set: choosing the set in use only closes the menus.
     Frame(ZOPAD_CROSS, ZOPAD_CROSS);
     ASSERT_NE(m->child, nullptr);
