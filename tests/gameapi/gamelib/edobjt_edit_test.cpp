@@ -89,6 +89,7 @@ class ObjectEditor : public zotest::MtlSystem {
     // Options, then the item at index, CROSS.
     static void Option(int index) {
         Press(ZOPAD_SQUARE);
+        static_cast<EduiMenu *>(edobjtOpenMenu())->current = nullptr; // from its first item
         for (int i = 0; i < index; i++)
             Press(ZOPAD_DOWN);
         Press(ZOPAD_CROSS);
@@ -205,6 +206,49 @@ TEST_F(ObjectEditor, LoadingChecksTheFileBeforeClearing) {
     edobjtSetDataPath("host0:LEV", 5);
     edobjtSaveCommand();
     EXPECT_EQ(Message(), "File Save Error");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectEditor, RepeatingSoundResetsItsTimeAndClosesTheSettings) {
+    const ZoVec a = {0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(edobjtCreate(&a, 0), 0);
+    ObjtRecord *r = edobjtRecord(0);
+    r->soundCount = 1;
+    r->soundHandle[0] = 0;
+    r->soundRepeating[0] = 0;
+    r->soundTime[0] = 1.0f;
+    r->soundOffset[0] = {0.0f, 1.0f, 0.0f};
+    CursorAt(0.0f, 0.0f, 0.0f);
+    Frame();
+    ASSERT_EQ(edobjtEditorState()->current, 0);
+    Frame(ZOPAD_SELECT | ZOPAD_TRIANGLE, ZOPAD_TRIANGLE);
+    ASSERT_EQ(edobjtEditorState()->soundMode, 1);
+    Frame(ZOPAD_SELECT); // the nearest sound, at any distance
+    ASSERT_EQ(edobjtEditorState()->highlightSound, 0);
+    auto settings = [] {
+        Option(4); // "Attached Sounds..."
+        Press(ZOPAD_DOWN);
+        Press(ZOPAD_CROSS); // "Current Sound Settings..."
+        std::string labels;
+        for (EduiItem *i = Menu()->first; i; i = i->next)
+            labels += std::string(i->label) + ";";
+        return labels;
+    };
+    EXPECT_EQ(settings(), "Highlighted Sound Type...;Repeating Sound;Sound Trigger Time;");
+    Press(ZOPAD_DOWN);
+    Press(ZOPAD_CROSS); // "Repeating Sound" on
+    EXPECT_EQ(r->soundRepeating[0], 1);
+    EXPECT_FLOAT_EQ(r->soundTime[0], 50.0f);
+    EXPECT_EQ(std::string(Menu()->title), "Attached Sounds"); // the settings menu closed
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    ASSERT_EQ(edobjtOpenMenu(), nullptr);
+    EXPECT_EQ(settings(), "Highlighted Sound Type...;Repeating Sound;Repeat Every;");
+    const EduiItem *every = Menu()->last;
+    EXPECT_FLOAT_EQ(static_cast<const EduiNumberItem *>(every)->value, 50.0f);
 }
 
 } // namespace
