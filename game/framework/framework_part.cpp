@@ -21,6 +21,9 @@
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edanim.h"
+#include "gameapi/gamelib/edobjt.h"
+#include "gameapi/gamelib/edprelit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -59,6 +62,9 @@ void Reset() {
     PlatSearchStateReset();
     Audio_Reset();
     edbitsReset();
+    edobjtReset();
+    edanimReset();
+    edprelitReset();
     ZoSaveReset();
     charbaseReset();
     rtlReset();

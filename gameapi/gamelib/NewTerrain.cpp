@@ -399,6 +399,13 @@ void NewTerrainPlatformSetBounce(int, float, float, float) {}
 int NewTerrainLastPlatform() {
     return 0;
 }
+
+int NewTerrainGetPlayerPlatform() {
+    return 0;
+}
+int NewTerrainPlatformAddInstance(int) {
+    return 0;
+}
 void NewTerrainRetiredUpdate(void *, float, float) {}
 int NewTerrainSpecialTerrainData() {
     return 0;

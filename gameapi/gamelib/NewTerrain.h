@@ -131,7 +131,9 @@ int NewTerrainPlatformFromSpecial(int index); // 0
 int NewTerrainPlatformCount();                // 0
 void NewTerrainPlatformSetMatrix(int handle, const VuMtx *matrix);
 void NewTerrainPlatformSetBounce(int handle, float a, float b, float c);
-int NewTerrainLastPlatform(); // 0
+int NewTerrainLastPlatform();                    // 0
+int NewTerrainGetPlayerPlatform();               // 0: the player stands on no platform handle but 0
+int NewTerrainPlatformAddInstance(int instance); // 0
 void NewTerrainRetiredUpdate(void *record, float a, float b);
 int NewTerrainSpecialTerrainData(); // 0
 void NewTerrainInitHook(int a, int b);

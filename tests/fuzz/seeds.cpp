@@ -35,6 +35,8 @@
 #include "pntfile.h"
 #include "prelitfile.h"
 #include "parfile.h"
+#include "anmfile.h"
+#include "objfile.h"
 #include "ptlfile.h"
 #include "platform/display/display.h"
 #include "qtimage.h"
@@ -1147,6 +1149,56 @@ void IpuStreams() {
     }
 }
 
+static void ObjectFiles() {
+    zotools::ObjDesc d;
+    d.special = "Door";
+    for (int i = 0; i < 3; i++) {
+        zotools::ObjWaypoint w;
+        w.pos[1] = float(i);
+        w.rot[1] = 0.5f * float(i);
+        w.time = i < 2 ? 4 : 0;
+        w.speed = 0.25f;
+        d.waypoints.push_back(w);
+    }
+    zotools::ObjParticle p;
+    p.name = "sparks";
+    p.rate = -3;
+    d.particles = {p};
+    zotools::ObjSound s;
+    s.name = "hum";
+    s.number = 2.0f;
+    s.repeating = 1;
+    s.time = 0.0f;
+    d.sounds = {s};
+    d.switchType = 8;
+    d.switchId = 5;
+    d.switchDelay = 2.0f;
+    zotools::ObjDesc e = d;
+    e.special = "Crate";
+    e.specialIndex = 2;
+    for (int v : {1, 3, 5, 7, 9, 10, 12, 13})
+        Seed("obj", "v" + std::to_string(v), zotools::ObjFile({d, e}, v));
+}
+
+static void AnimFiles() {
+    zotools::AnmDesc d;
+    d.special = "Gate";
+    d.switchType = 4;
+    d.switchVar = 5.0f;
+    zotools::AnmParticle p;
+    p.name = "smoke";
+    p.rate = -3;
+    d.particles = {p, p};
+    zotools::AnmSound s;
+    s.name = "creak";
+    s.time = 0.0f;
+    d.sounds = {s};
+    zotools::AnmDesc e = d;
+    e.special = "Wheel";
+    for (int v : {1, 2, 3, 4, 5, 6})
+        Seed("anm", "v" + std::to_string(v), zotools::AnmFile({d, e}, v));
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1197,6 +1249,8 @@ int main(int argc, char **argv) {
     JobStreams();
     GuiScripts();
     LevelEditorFiles();
+    ObjectFiles();
+    AnimFiles();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, root.c_str());
     return 0;
 }

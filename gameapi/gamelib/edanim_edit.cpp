@@ -1,0 +1,877 @@
+// The "Anim Editor": pad handling over the level scene's specials and the
+// current record's attachments, its menus, the cube-map dump, the
+// memory-card test bed and its markers.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/edobjt.h"
+#include "gameapi/gamelib/edanim.h"
+#include "gameapi/gamelib/edanim_local.h"
+#include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/zosave.h"
+#include "zoanim.h"
+#include "zocamera.h"
+#include "zofile.h"
+#include "zogscn.h"
+#include "zomtl.h"
+#include "zopad.h"
+#include "zopadbuttons.h"
+#include "zoqfnt.h"
+#include "zorndr2d.h"
+#include "zospecial.h"
+
+EditorDescriptor AnimEditorDescriptor = {
+    nullptr, nullptr, "Anim Editor", edanimInit,           edanimExit,         edanimEnter,
+    nullptr, {},      nullptr,       {'a', 'n', 'i', 'm'}, edanimEditorUpdate, edanimEditorDraw,
+    0};
+
+namespace {
+
+constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESSURE + 1,
+              kPressUp = ZOPAD_RAW_PRESSURE + 2, kPressDown = ZOPAD_RAW_PRESSURE + 3;
+
+AnimEditorState &E() {
+    return anm.editor;
+}
+
+AnimRecord *Rec() {
+    return AnimRecordInUse(E().currentRecord) ? &anm.records[E().currentRecord] : nullptr;
+}
+
+bool SpecialPos(ZoVec *out) {
+    return Rec() ? AnimSpecialPos(AnimRecordScene(E().currentRecord), Rec()->special, out)
+                 : AnimSpecialPos(edGetLevelScene(), E().currentSpecial, out);
+}
+
+void CameraTo(const ZoVec &p) {
+    const float at[3] = {p.x, p.y, p.z};
+    edcamSetPosition(at);
+}
+
+// The length of the special's own animation, 0 when it has none.
+float AnimSpecialLength(const ZoHSpecial &h) {
+    const ObjtAnimState *s = reinterpret_cast<const ObjtAnimState *>(ZoSpecialGetMatrixPtr(&h));
+    const ZoGScn *scene = h.scene;
+    if (!s || !scene || !scene->anims || s->animIndex >= scene->animCount)
+        return 0.0f;
+    const void *anim = scene->anims[s->animIndex];
+    return anim ? ZoAnimDataEndTime(anim) : 0.0f;
+}
+
+// ---- Menus ---------------------------------------------------------------
+
+void DestroyCb(EduiMenu *menu, EduiMenu *) {
+    eduiMenuDestroy(menu);
+}
+
+void OptionsClosed(EduiMenu *, EduiMenu *) {
+    anm.open = nullptr;
+}
+
+EduiMenu *Sub(EduiMenu *parent, int w, int h, const char *title) {
+    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 40, w, h, nullptr, DestroyCb, title);
+    return m;
+}
+
+void Open(EduiMenu *parent, EduiMenu *m) {
+    if (m && !eduiMenuOpen(parent, m))
+        eduiMenuDestroy(m);
+}
+
+EduiItem *Add(EduiMenu *m, EduiItem *item) {
+    return item ? eduiMenuAddItem(m, item) : nullptr;
+}
+
+void *Id(intptr_t v) {
+    return reinterpret_cast<void *>(v);
+}
+
+int IdOf(const EduiItem *item) {
+    return int(reinterpret_cast<intptr_t>(item->id));
+}
+
+float NumberOf(const EduiItem *item) {
+    return static_cast<const EduiNumberItem *>(item)->value;
+}
+
+// A choice closes (and destroys) its own menu once the menu update that
+// called it has returned.
+void CloseChoice(EduiMenu *menu) {
+    anm.pendingClose = menu;
+}
+
+void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (AnimRecord *r = Rec())
+        r->switchType = IdOf(item);
+    CloseChoice(menu);
+}
+
+void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    if (!r)
+        return;
+    const float v = NumberOf(item);
+    switch (IdOf(item)) {
+    case 0: {
+        // The table holds switches 0 to 127: the editor's 128 names none.
+        const int id = int(std::lround(v));
+        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
+        break;
+    }
+    case 1:
+        r->switchDelay = v;
+        break;
+    case 2:
+        r->switchVar = v;
+        break;
+    }
+}
+
+void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 200, "Switch Type");
+    if (!m || !Rec())
+        return Open(menu, m);
+    for (int t = 0; t < ANIM_SWITCH_TYPES; t++) {
+        EduiItem *i = Add(m, eduiItemCreateChoice(Id(t), &kColours, Rec()->switchType == t, 1,
+                                                  SwitchTypeChosen, AnimSwitchTypeNames[t]));
+        if (i && Rec()->switchType == t)
+            m->current = i;
+    }
+    Open(menu, m);
+}
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    AnimRecord *r = Rec();
+    if (!r || E().currentSpecial < 0)
+        return;
+    EduiMenu *m = Sub(menu, 180, 250, "Switch Menu");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
+    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
+    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
+                               r->switchDelay));
+    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
+                               r->switchVar));
+    Open(menu, m);
+}
+
+void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    if (!r)
+        return;
+    const float v = NumberOf(item);
+    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = v;
+    if (r->platform != -1)
+        NewTerrainPlatformSetBounce(r->platform, r->playerGravity, r->tension, r->damping);
+}
+
+void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
+    AnimRecord *r = Rec();
+    if (!r || E().currentSpecial < 0)
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Bounciness");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
+                               r->playerGravity));
+    Add(m,
+        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
+    Add(m,
+        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
+    Open(menu, m);
+}
+
+// Particle types: "NONE" (0) and every existing debris type from 1 up.
+void AddParticleTypes(EduiMenu *m, bool none, EduiCallback chosen) {
+    if (none)
+        Add(m, eduiItemCreateChoice(Id(0), &kColours, E().selectedParticleType <= 0, 1, chosen,
+                                    "NONE"));
+    for (int t = 1; t < DebrisTypeCount(); t++)
+        if (const DebrisType *d = DebrisGetType(t))
+            Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedParticleType == t, 1, chosen,
+                                        d->name));
+}
+
+void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
+    CloseChoice(menu);
+}
+
+void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentParticle;
+    const DebrisType *d = DebrisGetType(IdOf(item));
+    if (r && d && j >= 0 && j < r->particleCount) {
+        r->particleType[j] = IdOf(item);
+        std::snprintf(r->particleName[j], ANIM_NAME_SIZE, "%s", d->name);
+        E().selectedParticleType = IdOf(item);
+    }
+    CloseChoice(menu);
+}
+
+void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
+    if (m)
+        AddParticleTypes(m, true, ParticleTypeChosen);
+    Open(menu, m);
+}
+
+void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
+    if (m)
+        AddParticleTypes(m, false, HighlightedParticleTypeChosen);
+    Open(menu, m);
+}
+
+void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentParticle;
+    if (!r || j < 0 || j >= r->particleCount)
+        return;
+    if (IdOf(item) == 0)
+        r->particleRate[j] = int(std::lround(NumberOf(item)));
+    else
+        r->particleOnlyMoving[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+}
+
+void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentParticle;
+    if (!r || j < 0 || j >= r->particleCount)
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
+                                 "Highlighted Particle Type..."));
+    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, 0, 300, r->particleRate[j],
+                             "Particles Per Sec"));
+    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
+                                "Only On Moving"));
+    Open(menu, m);
+}
+
+void OpenAttachedParticles(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (!Rec())
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Attached Particles");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
+    if (E().currentParticle >= 0)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
+                                     "Highlighted Ptl Settings..."));
+    Open(menu, m);
+}
+
+void AddSoundTypes(EduiMenu *m, bool none, EduiCallback chosen) {
+    if (none)
+        Add(m, eduiItemCreateChoice(Id(ANIM_NO_SOUND_TYPE), &kColours, E().selectedSoundType < 0, 1,
+                                    chosen, "NONE"));
+    for (int t = 0; t < edSoundTypeCount(); t++)
+        Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedSoundType == t, 1, chosen,
+                                    edSoundTypeName(t) ? edSoundTypeName(t) : ""));
+}
+
+void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    E().selectedSoundType = IdOf(item) == ANIM_NO_SOUND_TYPE ? -1 : IdOf(item);
+    CloseChoice(menu);
+}
+
+void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentSound;
+    if (r && j >= 0 && j < r->soundCount) {
+        r->soundHandle[j] = IdOf(item);
+        const char *n = edSoundTypeName(IdOf(item));
+        std::snprintf(r->soundName[j], ANIM_NAME_SIZE, "%s", n ? n : "");
+        E().selectedSoundType = IdOf(item);
+    }
+    CloseChoice(menu);
+}
+
+void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 250, "Sound Type");
+    if (m)
+        AddSoundTypes(m, true, SoundTypeChosen);
+    Open(menu, m);
+}
+
+void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Sound Type");
+    if (m)
+        AddSoundTypes(m, false, HighlightedSoundTypeChosen);
+    Open(menu, m);
+}
+
+void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentSound;
+    if (!r || j < 0 || j >= r->soundCount)
+        return;
+    if (IdOf(item) == 0) {
+        r->soundRepeating[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
+        if (menu)
+            CloseChoice(menu);
+        return;
+    }
+    r->soundTime[j] = NumberOf(item);
+}
+
+void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    AnimRecord *r = Rec();
+    const int j = E().currentSound;
+    if (!r || j < 0 || j >= r->soundCount)
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Sound Settings");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
+                                 "Highlighted Sound Type..."));
+    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
+                                "Repeating Sound"));
+    if (r->soundRepeating[j]) {
+        Add(m, eduiItemCreateInt(Id(1), &kColours, 0, SoundValue, 1, 99,
+                                 int(std::fmin(std::fmax(r->soundTime[j], 1.0f), 100.0f)),
+                                 "Repeat Every"));
+    } else {
+        ZoGScn *scene = AnimRecordScene(E().currentRecord);
+        ZoHSpecial h;
+        if (scene && r->special < ZoSpecialGetCount(scene)) {
+            ZoSpecialGetByIndex(&h, scene, r->special);
+            if (ZoSpecialHasMatrixPtr(&h)) {
+                EduiItem *t = Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SoundValue,
+                                                         "Sound Trigger Time", 1.0f,
+                                                         AnimSpecialLength(h), r->soundTime[j]));
+                if (t) {
+                    eduiItemSetFormat(t, "(%1.01f)");
+                    eduiItemSetStep(t, 0.1f);
+                }
+            }
+        }
+    }
+    Open(menu, m);
+}
+
+void OpenAttachedSounds(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (!Rec())
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Attached Sounds");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
+    if (E().currentSound >= 0)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
+                                     "Highlighted Snd Settings..."));
+    Open(menu, m);
+}
+
+void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edanimSaveParams();
+}
+void LoadCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edanimLoadParams();
+}
+void DumpCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edanimDumpCubeMap();
+}
+
+// ---- The memory-card test bed ----
+
+void CardTest(EduiMenu *menu, EduiItem *item, uint32_t) {
+    char text[64];
+    int ok = 1;
+    const int slot = IdOf(item) & 1;
+    switch (IdOf(item) >> 1) {
+    case 0:
+        ok = ZoSaveCardPresent() ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Present" : "Not Present");
+        break;
+    case 1:
+        ok = ZoSaveCardIsPs2() ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "PS2 Card" : "Not a PS2 Card");
+        break;
+    case 2:
+        ok = ZoSaveCardIsFormatted(0) ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Formatted" : "Not Formatted");
+        break;
+    case 3:
+        std::snprintf(text, sizeof text, "Space = %05d", ZoSaveCardFree(0));
+        break;
+    case 4:
+        std::snprintf(text, sizeof text, "Slots Used = %02d", ZoSaveSlotsUsed());
+        break;
+    case 5: {
+        char data[32] = {};
+        std::snprintf(data, sizeof data, "This is slot %d", slot);
+        ok = ZoSaveWriteSlot(slot, data, sizeof data) ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Saved OK" : "Save Error");
+        break;
+    }
+    case 6: {
+        char data[33] = {};
+        ok = ZoSaveReadSlot(slot, data, 32) ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? data : "Load Error");
+        break;
+    }
+    case 7:
+        ok = ZoSaveDeleteSlot(slot) ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Delete OK" : "Delete Error");
+        break;
+    case 8:
+        ok = ZoSaveCardFormat() ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Format OK" : "Format Fail");
+        break;
+    default:
+        ok = ZoSaveCardUnformat() ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? "Unformat OK" : "Unformat Fail");
+        break;
+    }
+    eduiMessageBox(menu, text, ok);
+}
+
+void OpenCardTests(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 250, "Memory Card Test Menu");
+    if (!m)
+        return;
+    static const struct {
+        int id;
+        const char *label;
+    } kTests[] = {{0, "Card Present Test"},   {2, "Card Type Test"},      {4, "Card Format Test"},
+                  {6, "Card Free Space"},     {8, "Card Slots Used"},     {10, "Card Save Slot 0"},
+                  {11, "Card Save Slot 1"},   {12, "Card Load Slot 0"},   {13, "Card Load Slot 1"},
+                  {14, "Card Delete Slot 0"}, {15, "Card Delete Slot 1"}, {16, "Format Card"},
+                  {18, "Unformat Card"}};
+    for (const auto &t : kTests)
+        Add(m, eduiItemCreateCommand(Id(t.id), &kColours, 0, 0, CardTest, t.label));
+    Open(menu, m);
+}
+
+void BuildOptions() {
+    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
+    anm.options = m;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedParticles,
+                                 "Attached Particles..."));
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedSounds, "Attached Sounds..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchMenu, "Switch Properties..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Params"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Params"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DumpCmd, "Dump Cube Map"));
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenCardTests, "Memory Card Test Bed..."));
+}
+
+// ---- The cube-map dump ----
+
+void CubeStep() {
+    AnimEditorState &e = E();
+    const int count = e.cubeCountdown;
+    auto capture = [](int v) {
+        if (anm.captureCounter)
+            *anm.captureCounter = v;
+    };
+    switch (count) {
+    case 60:
+        edmanSetViewMatrixPtr(anm.cubeCamera);
+        edcamSetDistance(0.0f);
+        edcamSetAngles(0, 16384);
+        break;
+    case 55:
+        capture(11);
+        break;
+    case 50:
+        edcamSetAngles(0, 49152);
+        break;
+    case 45:
+        capture(12);
+        break;
+    case 40:
+        edcamSetAngles(49152, 0);
+        break;
+    case 35:
+        capture(13);
+        break;
+    case 30:
+        edcamSetAngles(16384, 0);
+        break;
+    case 25:
+        capture(14);
+        break;
+    case 20:
+        edcamSetAngles(0, 0);
+        break;
+    case 15:
+        capture(15);
+        break;
+    case 10:
+        edcamSetAngles(0, 32768);
+        break;
+    case 5:
+        capture(16);
+        break;
+    case 1:
+        edmanSetViewMatrixPtr(nullptr);
+        break;
+    default:
+        break;
+    }
+    e.cubeCountdown--;
+}
+
+// ---- The pad ----
+
+// Steps the current entry of count by R1 (next) and R2 (previous), or
+// picks the nearest one when none is current.
+void Step(int *current, int count, uint32_t pressed, void (*nearest)(float)) {
+    if (*current < 0) {
+        nearest(-1.0f);
+        return;
+    }
+    if (count <= 0)
+        return;
+    if (pressed & ZOPAD_R1)
+        *current = (*current + 1) % count;
+    if (pressed & ZOPAD_R2)
+        *current = (*current + count - 1) % count;
+}
+
+void SelectHeld(uint32_t pressed) {
+    AnimEditorState &e = E();
+    AnimRecord *r = Rec();
+    ZoVec at;
+    if ((pressed & ZOPAD_SQUARE) && !e.soundMode) {
+        if (e.particleMode)
+            e.particleMode = 0;
+        else if (e.currentSpecial >= 0 && r)
+            e.particleMode = 1, e.currentParticle = -1;
+    }
+    if (e.particleMode) {
+        Step(&e.currentParticle, r ? r->particleCount : 0, pressed, edanimSelectNearestParticle);
+        if (r && e.currentParticle >= 0 && e.currentParticle < r->particleCount &&
+            SpecialPos(&at)) {
+            const ZoVec &o = r->particleOffset[e.currentParticle];
+            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+            e.tiltZ = r->particleTiltZ[e.currentParticle];
+            e.tiltY = r->particleTiltY[e.currentParticle];
+            e.selectedParticleType = r->particleType[e.currentParticle];
+        }
+        return;
+    }
+    if (pressed & ZOPAD_TRIANGLE) {
+        if (e.soundMode)
+            e.soundMode = 0;
+        else if (e.currentSpecial >= 0 && r)
+            e.soundMode = 1, e.currentSound = -1;
+    }
+    if (e.soundMode) {
+        Step(&e.currentSound, r ? r->soundCount : 0, pressed, edanimSelectNearestSound);
+        if (r && e.currentSound >= 0 && e.currentSound < r->soundCount && SpecialPos(&at)) {
+            const ZoVec &o = r->soundOffset[e.currentSound];
+            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+            e.selectedSoundType = r->soundHandle[e.currentSound];
+        }
+        return;
+    }
+    ZoGScn *scene = edGetLevelScene();
+    const int n = scene ? ZoSpecialGetCount(scene) : 0;
+    const int before = e.currentSpecial;
+    Step(&e.currentSpecial, n, pressed, edanimSelectNearestSpecial);
+    if (e.currentSpecial != before && before >= 0) {
+        e.currentRecord = -1;
+        for (int i = 0; i < ANIM_MAX_RECORDS; i++)
+            if (AnimRecordInUse(i) && anm.records[i].special == e.currentSpecial) {
+                e.currentRecord = i;
+                break;
+            }
+    }
+    if (AnimSpecialPos(scene, e.currentSpecial, &at))
+        CameraTo(at);
+}
+
+void SelectUp(uint32_t held, uint32_t pressed) {
+    AnimEditorState &e = E();
+    AnimRecord *r = Rec();
+    if (pressed & ZOPAD_SQUARE)
+        anm.open = anm.options;
+    if (pressed & ZOPAD_CROSS) {
+        if (e.particleMode)
+            edanimAddParticle(&e.cursor);
+        else if (e.soundMode)
+            edanimAddSound(&e.cursor);
+        else if (e.currentSpecial >= 0 && !r)
+            e.currentRecord = edanimAddRecord(e.currentSpecial);
+    }
+    if (held & ZOPAD_CIRCLE) {
+        if (e.particleMode)
+            edanimPlaceParticle(e.currentParticle, &e.cursor);
+        else if (e.soundMode)
+            edanimPlaceSound(e.currentSound, &e.cursor);
+    }
+    if (pressed & ZOPAD_TRIANGLE) {
+        if (e.particleMode) {
+            edanimRemoveParticle(e.currentRecord, e.currentParticle);
+            e.currentParticle = -1;
+        } else if (e.soundMode) {
+            edanimRemoveSound(e.currentRecord, e.currentSound);
+            e.currentSound = -1;
+        } else {
+            edanimFreeRecord(e.currentRecord);
+            e.currentSpecial = e.currentRecord = -1;
+        }
+    }
+}
+
+void PadUpdate(ZoPad *pad) {
+    AnimEditorState &e = E();
+    const uint32_t held = pad->buttons, pressed = pad->pressed;
+    if (!(held & ZOPAD_SELECT))
+        edcamUpdate(pad);
+    else
+        SelectHeld(pressed);
+    AnimResolveParticles(e.currentRecord);
+    float at[3];
+    edcamGet(at, &e.angleX, &e.angleY);
+    e.cursor = {at[0], at[1], at[2]};
+    if (!(held & ZOPAD_SELECT))
+        SelectUp(held, pressed);
+    if (e.particleMode) {
+        e.tiltY += int(pad->raw[kPressRight]) - int(pad->raw[kPressLeft]);
+        e.tiltZ += pad->raw[kPressUp];
+        if (e.tiltZ > 0)
+            e.tiltZ = 0;
+        e.tiltZ -= pad->raw[kPressDown];
+        if (e.tiltZ < -32768)
+            e.tiltZ = -32768;
+    }
+}
+
+} // namespace
+
+void edanimReset() {
+    std::memset(anm.records, 0, sizeof anm.records);
+    for (AnimRecord &r : anm.records)
+        r.special = -1, r.platform = -1;
+    for (AnimSet &s : anm.sets)
+        s = AnimSet{};
+    anm.inUse = 0;
+    anm.search = 0;
+    anm.tickCounter = 0;
+    anm.captureCounter = nullptr;
+    anm.editor = AnimEditorState{};
+    anm.pendingClose = nullptr;
+    anm.options = anm.open = nullptr; // the heap they came from is reset with the engine
+    anm.cubeCamera = nullptr;
+    anm.materials[0] = anm.materials[1] = nullptr;
+}
+
+void edanimInit() {
+    edanimClearAll();
+    for (int i = 0; i < 2; i++) {
+        ZoMtl *m = ZoMtlCreate(1);
+        anm.materials[i] = m;
+        if (!m)
+            continue;
+        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
+        m->alpha = 1.0f;
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 0);
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2); // bit 45
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 0 ? 0 : 3);
+        ZoMtlUpdate(m);
+    }
+    if (!anm.options)
+        BuildOptions();
+}
+
+void edanimExit() {
+    if (anm.options)
+        eduiMenuDestroy(anm.options);
+    anm.options = anm.open = nullptr;
+}
+
+void edanimEnter() {
+    AnimEditorState &e = E();
+    e.currentSpecial = e.currentRecord = e.currentParticle = -1;
+    e.selectedSoundType = e.selectedParticleType = -1;
+    e.particleMode = 0;
+}
+
+int edanimEditorUpdate(ZoPad *pad, float seconds) {
+    if (!pad)
+        return 0;
+    if (anm.open) {
+        eduiMenuUpdate(anm.open, pad, seconds);
+        if (EduiMenu *m = anm.pendingClose) {
+            anm.pendingClose = nullptr;
+            eduiMenuClose(m);
+            eduiMenuDestroy(m);
+        }
+        return 0;
+    }
+    AnimEditorState &e = E();
+    if (e.cubeCountdown > 0) {
+        CubeStep();
+        return 0;
+    }
+    PadUpdate(pad);
+    if (e.particleMode)
+        edanimSelectNearestParticle(1.0f);
+    else if (e.soundMode)
+        edanimSelectNearestSound(1.0f);
+    else
+        edanimSelectNearestSpecial(1.0f);
+    if (pad->pressed & ZOPAD_START) {
+        e.particleMode = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void edanimDumpCubeMap() {
+    if (anm.open && anm.open->child) {
+        EduiMenu *m = anm.open->child;
+        eduiMenuClose(m);
+        if (m->onClose)
+            m->onClose(m, anm.open);
+    }
+    anm.open = nullptr;
+    E().cubeCountdown = ANIM_CUBE_FRAMES;
+    if (!anm.cubeCamera) {
+        anm.cubeCamera = ZoCameraCreate();
+        if (anm.cubeCamera) {
+            anm.cubeCamera->fov = 1.5708f;
+            anm.cubeCamera->aspect = 1.0f;
+        }
+    }
+}
+
+void edanimSaveParams() {
+    char name[3 * ED_PATH_SIZE + 8];
+    edBuildDataFileName(name, sizeof name, 1, "anims", "anm");
+    const int ok = edanimWriteFile(name);
+    eduiMessageBox(anm.open ? anm.open : anm.options, ok ? "Saved OK" : "File Save Error", ok);
+}
+
+void edanimLoadParams() {
+    char name[3 * ED_PATH_SIZE + 8];
+    edBuildDataFileName(name, sizeof name, 1, "anims", "anm");
+    edanimClearAll();
+    for (AnimSet &s : anm.sets)
+        s = AnimSet{};
+    int set = -1;
+    if (ZoFileExists(name))
+        set = edanimReadFile(name, edGetLevelScene());
+    edanimActivateAll();
+    const int ok = set >= 0 ? 1 : 0;
+    eduiMessageBox(anm.open ? anm.open : anm.options, ok ? "Loaded OK" : "File Load Error", ok);
+}
+
+void edanimEditorDraw(int, int) {
+    AnimEditorState &e = E();
+    if (e.cubeCountdown > 0)
+        return;
+    edcamApply();
+    ZoMtl *lines = anm.materials[0], *box = anm.materials[1];
+    const ZoVec &c = e.cursor;
+    edDrawCross(0xFFFFFFFFu, lines, c.x, c.y, c.z, 0.5f);
+    if (e.particleMode) {
+        ZoVec d = {0.0f, 0.375f, 0.0f}, t;
+        ZoVecRotateZ(&t, &d, ZoAngle(e.tiltZ));
+        ZoVecRotateY(&d, &t, ZoAngle(e.tiltY));
+        ZoPrimVtx v[2] = {};
+        v[0].x = c.x, v[0].y = c.y, v[0].z = c.z, v[0].colour = 0xFF0000FFu;
+        v[1].x = c.x + d.x, v[1].y = c.y + d.y, v[1].z = c.z + d.z, v[1].colour = 0xFF0000FFu;
+        ZoRndrLine3D(v, lines, nullptr);
+    }
+    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, box);
+    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, box);
+    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, box);
+    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, box);
+    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, box);
+    AnimRecord *r = Rec();
+    if (ZoQFnt *font = ZoQFntDefault) {
+        ZoQFntPushCoordMode(1);
+        ZoQFntSetColour(font, 0xE0E0E0E0u);
+        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
+        ZoQFntSetColour(font, 0x80000000u);
+        ZoGScn *scene = edGetLevelScene();
+        const char *name = nullptr;
+        if (scene && e.currentSpecial >= 0 && e.currentSpecial < ZoSpecialGetCount(scene)) {
+            ZoHSpecial h;
+            ZoSpecialGetByIndex(&h, scene, e.currentSpecial);
+            name = ZoSpecialGetName(&h);
+        }
+        if (name)
+            ZoQFntPrintf(font, 6080, 2800, 0, "Curr Spcl: %s", name);
+        else
+            ZoQFntPrintf(font, 6080, 2800, 0, "Curr Spcl: <none>");
+        ZoQFntPrintf(font, 6080, 2960, 0, r ? "Params: Yes" : "Params: No");
+        if (r && e.particleMode) {
+            ZoQFntPrintf(font, 6160, 3120, 0, "Particles: %d (Max %d)", r->particleCount,
+                         ANIM_MAX_PARTICLES);
+            const DebrisType *t =
+                e.selectedParticleType > 0 ? DebrisGetType(e.selectedParticleType) : nullptr;
+            if (t)
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: %s", t->name);
+            else
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: <none>");
+        } else if (r && e.soundMode) {
+            ZoQFntPrintf(font, 6160, 3120, 0, "Sounds: %d (Max %d)", r->soundCount,
+                         ANIM_MAX_SOUNDS);
+            const char *t =
+                e.selectedSoundType >= 0 ? edSoundTypeName(e.selectedSoundType) : nullptr;
+            if (t)
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: %s", t);
+            else
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: <none>");
+        }
+        ZoQFntPrintf(font, 6080, 3440, 0, "%5.2f", double(c.x));
+        ZoQFntPrintf(font, 7200, 3440, 0, "%5.2f", double(c.y));
+        ZoQFntPrintf(font, 8320, 3440, 0, "%5.2f", double(c.z));
+        ZoQFntPopCoordMode();
+    }
+    ZoVec at;
+    if (e.currentSpecial >= 0 && SpecialPos(&at)) {
+        const uint32_t colour = e.particleMode ? 0xFF00FF00u
+                                : e.soundMode  ? 0xFFFF0000u
+                                : r            ? 0xFFFFFFFFu
+                                               : 0xFF808080u;
+        edDrawBox(0, 0, 0, 0, 0, colour, box, at.x, at.y, at.z, 0.5f, 0.5f, 0.5f);
+        if (r && e.particleMode) {
+            for (int j = 0; j < r->particleCount; j++) {
+                if (r->particleType[j] < 0)
+                    continue;
+                const ZoVec p = {at.x + r->particleOffset[j].x, at.y + r->particleOffset[j].y,
+                                 at.z + r->particleOffset[j].z};
+                const bool cur = j == e.currentParticle;
+                edDrawStar(cur ? 0xFF00FF00u : 0xFFFFFFFFu, box, p.x, p.y, p.z, 0.25f);
+                const DebrisType *t = DebrisGetType(r->particleType[j]);
+                if (cur && t && t->genSort == 0)
+                    edDrawBox(e.tiltZ, e.tiltY, 0, 0, 0, 0xFF008000u, box, p.x, p.y, p.z,
+                              t->randStart[0], t->randStart[1], t->randStart[2]);
+            }
+        } else if (r && e.soundMode) {
+            for (int j = 0; j < r->soundCount; j++) {
+                if (r->soundHandle[j] == -1)
+                    continue;
+                edDrawStar(j == e.currentSound ? 0xFFFF0000u : 0xFFFFFFFFu, box,
+                           at.x + r->soundOffset[j].x, at.y + r->soundOffset[j].y,
+                           at.z + r->soundOffset[j].z, 0.25f);
+            }
+        }
+    }
+    if (anm.open)
+        eduiMenuDraw(anm.open);
+}

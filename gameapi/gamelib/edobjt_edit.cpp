@@ -1,0 +1,968 @@
+// The "Object Editor": places scenery objects on the level's specials and
+// edits their waypoints, attached particles and sounds, switch rules,
+// animation and bounciness through the cursor, the pad and its menus, and
+// saves and loads the object file.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edobjt.h"
+#include "gameapi/gamelib/edobjt_local.h"
+#include "zofile.h"
+#include "zogscn.h"
+#include "zomtl.h"
+#include "zopad.h"
+#include "zopadbuttons.h"
+#include "zoqfnt.h"
+#include "zorndr.h"
+#include "zorndr2d.h"
+#include "zospecial.h"
+
+EditorDescriptor ObjectEditorDescriptor = {
+    nullptr, nullptr, "Object Editor", edobjtInit,           edobjtExit,         edobjtEnter,
+    nullptr, {},      nullptr,         {'o', 'b', 'j', 't'}, edobjtEditorUpdate, edobjtEditorDraw,
+    0};
+
+namespace {
+
+constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
+constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESSURE + 1,
+              kPressUp = ZOPAD_RAW_PRESSURE + 2, kPressDown = ZOPAD_RAW_PRESSURE + 3;
+constexpr float kToRadians = 0.017453294f, kToDegrees = 57.295776f;
+constexpr int kMaxPathTime = 31;
+
+ObjtEditorState &E() {
+    return objt.editor;
+}
+
+ObjtRecord *Cur() {
+    return ObjtSlotInUse(E().current) ? &objt.records[E().current] : nullptr;
+}
+
+bool AnyMode() {
+    const ObjtEditorState &e = E();
+    return e.waypointMode || e.duplicateMode || e.particleMode || e.soundMode;
+}
+
+void ModesOff() {
+    ObjtEditorState &e = E();
+    e.waypointMode = e.duplicateMode = e.particleMode = e.soundMode = 0;
+}
+
+ZoVec Add3(const ZoVec &a, const ZoVec &b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+float Dist2(const ZoVec &a, const ZoVec &b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+
+const char *SpecialName(int special) {
+    ZoGScn *s = objt.scene;
+    if (!s || !s->specials || special < 0 || special >= s->specialCount)
+        return nullptr;
+    return s->specials[special].name;
+}
+
+void CameraTo(const ZoVec &p) {
+    const float at[3] = {p.x, p.y, p.z};
+    edcamSetPosition(at);
+}
+
+// The nearest of n points (squared distance below limit; any with a
+// negative limit), unless the cursor lies exactly on the current one.
+template <typename F> int Nearest(int n, int current, float limit, F point) {
+    const ZoVec &c = E().cursor;
+    if (current >= 0 && current < n && Dist2(point(current), c) == 0.0f)
+        return current;
+    int best = -1;
+    float bestD = 0.0f;
+    for (int i = 0; i < n; i++) {
+        const float d = Dist2(point(i), c);
+        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
+            best = i, bestD = d;
+    }
+    return best;
+}
+
+void Follow(float limit) {
+    ObjtEditorState &e = E();
+    ObjtRecord *r = Cur();
+    if (e.duplicateMode)
+        return;
+    if (e.waypointMode) {
+        if (r)
+            e.highlightWaypoint = Nearest(r->waypointCount, e.highlightWaypoint, limit,
+                                          [&](int i) { return r->waypointPos[i]; });
+    } else if (e.particleMode) {
+        if (r)
+            e.highlightParticle = Nearest(r->particleCount, e.highlightParticle, limit, [&](int i) {
+                return Add3(r->waypointPos[0], r->particleOffset[i]);
+            });
+    } else if (e.soundMode) {
+        if (r)
+            e.highlightSound = Nearest(r->soundCount, e.highlightSound, limit, [&](int i) {
+                return Add3(r->waypointPos[0], r->soundOffset[i]);
+            });
+    } else {
+        if (r && Dist2(r->waypointPos[0], e.cursor) == 0.0f)
+            return;
+        e.current = edobjtNearest(&e.cursor, limit);
+    }
+}
+
+// ---- Menus ---------------------------------------------------------------
+
+void DestroyCb(EduiMenu *menu, EduiMenu *) {
+    eduiMenuDestroy(menu);
+}
+
+void OptionsClosed(EduiMenu *, EduiMenu *) {
+    objt.open = nullptr;
+}
+
+EduiMenu *Sub(EduiMenu *parent, int w, int h, const char *title) {
+    return eduiMenuCreate(parent->x + 10, parent->y + 40, w, h, nullptr, DestroyCb, title);
+}
+
+void Open(EduiMenu *parent, EduiMenu *m) {
+    if (m && !eduiMenuOpen(parent, m))
+        eduiMenuDestroy(m);
+}
+
+EduiItem *Add(EduiMenu *m, EduiItem *item) {
+    return item ? eduiMenuAddItem(m, item) : nullptr;
+}
+
+void *Id(intptr_t v) {
+    return reinterpret_cast<void *>(v);
+}
+
+int IdOf(const EduiItem *item) {
+    return int(reinterpret_cast<intptr_t>(item->id));
+}
+
+float Value(const EduiItem *item) {
+    return static_cast<const EduiNumberItem *>(item)->value;
+}
+
+bool Ticked(const EduiItem *item) {
+    return item->flags & EDUI_ITEM_SELECTED;
+}
+
+// A choice menu opens on the item of the current value.
+EduiItem *Choice(EduiMenu *m, int value, int current, EduiCallback chosen, const char *label) {
+    EduiItem *i = Add(m, eduiItemCreateChoice(Id(value), &kColours, value == current, 1, chosen,
+                                              label ? label : ""));
+    if (i && value == current)
+        m->current = i;
+    return i;
+}
+
+void Build() {
+    if (Cur())
+        edobjtBuildPath(E().current);
+}
+
+void SpecialChosen(EduiMenu *, EduiItem *item, uint32_t) {
+    E().selectedSpecial = IdOf(item);
+    objt.closeAll = true;
+}
+
+void OpenInstances(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 180, 250, "Instance Select");
+    if (!m)
+        return;
+    Choice(m, -1, E().selectedSpecial, SpecialChosen, "None");
+    const int n = objt.scene ? objt.scene->specialCount : 0;
+    for (int i = 0; i < n; i++)
+        Choice(m, i, E().selectedSpecial, SpecialChosen, SpecialName(i));
+    Open(menu, m);
+}
+
+void AnimValue(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    if (!r)
+        return;
+    switch (IdOf(item)) {
+    case 0:
+        r->animSpeed = Value(item);
+        Build();
+        break;
+    case 1:
+        r->endPause = Value(item);
+        Build();
+        break;
+    case 2:
+        r->startOffset = int(std::lround(Value(item)));
+        break;
+    case 3:
+        r->oscillate = Ticked(item) ? 1 : 0;
+        Build();
+        break;
+    }
+}
+
+void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (ObjtRecord *r = Cur())
+        r->switchType = IdOf(item);
+    objt.pendingClose = menu;
+}
+
+void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    EduiMenu *m = r ? Sub(menu, 250, 200, "Switch Type") : nullptr;
+    if (!m)
+        return;
+    for (int t = 0; t < OBJT_SWITCH_TYPES; t++)
+        Choice(m, t, r->switchType, SwitchTypeChosen, ObjtSwitchTypeNames[t]);
+    Open(menu, m);
+}
+
+void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    if (!r)
+        return;
+    if (IdOf(item) == 0) {
+        // The table holds switches 0 to 127: the editor's 128 names none.
+        const int id = int(std::lround(Value(item)));
+        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
+    } else {
+        (IdOf(item) == 1 ? r->switchDelay : r->switchVar) = Value(item);
+    }
+}
+
+bool Animated() {
+    return Cur() && objt.instances[E().current].anim;
+}
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    EduiMenu *m = Animated() ? Sub(menu, 180, 250, "Switch Menu") : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
+    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
+    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
+                               r->switchDelay));
+    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
+                               r->switchVar));
+    Open(menu, m);
+}
+
+void OpenAnim(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    EduiMenu *m = Animated() ? Sub(menu, 180, 250, "Anim Properties") : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, AnimValue, "Anim Speed", 0.0f, 0.1f,
+                               r->animSpeed));
+    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, AnimValue, "Anim Pause", 0.0f, 10.0f,
+                               r->endPause));
+    Add(m,
+        eduiItemCreateInt(Id(2), &kColours, 0, AnimValue, 0, 20, r->startOffset, "Start Offset"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchMenu, "Switch Menu..."));
+    Add(m, eduiItemCreateToggle(Id(3), &kColours, r->oscillate, 1, AnimValue, "Oscillate"));
+    Open(menu, m);
+}
+
+void WaypointValue(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int w = E().highlightWaypoint;
+    if (!r || w < 0 || w >= r->waypointCount)
+        return;
+    const float v = Value(item);
+    switch (IdOf(item)) {
+    case 0:
+        r->waypointSpeed[w] = v;
+        break;
+    case 1:
+        r->waypointRot[w].x = v * kToRadians;
+        break;
+    case 2:
+        r->waypointRot[w].y = v * kToRadians;
+        break;
+    case 3:
+        r->waypointRot[w].z = v * kToRadians;
+        break;
+    case 4: {
+        const int t = int(std::lround(v));
+        r->totalTime += t - r->waypointTime[w];
+        r->waypointTime[w] = t;
+        break;
+    }
+    }
+    Build();
+}
+
+void OpenWaypoint(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int w = E().highlightWaypoint;
+    if (!r || !E().waypointMode || w < 0 || w >= r->waypointCount)
+        return;
+    EduiMenu *m = Sub(menu, 180, 300, "Waypoint Properties");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, WaypointValue, "Speed", 0.0f, 1.0f,
+                               r->waypointSpeed[w]));
+    const float rot[3] = {r->waypointRot[w].x, r->waypointRot[w].y, r->waypointRot[w].z};
+    const char *labels[3] = {"X Rot", "Y Rot", "Z Rot"};
+    for (int k = 0; k < 3; k++) {
+        EduiItem *i = Add(m, eduiItemCreateFloat(Id(1 + k), &kColours, 0, WaypointValue, labels[k],
+                                                 -1440.0f, 2880.0f, rot[k] * kToDegrees));
+        if (i) {
+            eduiItemSetFormat(i, "(%1.01f)");
+            eduiItemSetStep(i, 0.1f);
+        }
+    }
+    if (w < r->waypointCount - 1) {
+        // The path's total time stays at most 31 frames.
+        const int top = r->waypointTime[w] + kMaxPathTime - r->totalTime;
+        Add(m, eduiItemCreateInt(Id(4), &kColours, 0, WaypointValue, 1, top > 1 ? top - 1 : 0,
+                                 r->waypointTime[w], "Time to next WP"));
+    }
+    Open(menu, m);
+}
+
+void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
+    objt.pendingClose = menu;
+}
+
+void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightParticle;
+    const DebrisType *t = DebrisGetType(IdOf(item));
+    if (r && t && j >= 0 && j < r->particleCount) {
+        r->particleType[j] = IdOf(item);
+        std::snprintf(r->particleName[j], OBJT_NAME_SIZE, "%s", t->name);
+        E().selectedParticleType = IdOf(item);
+    }
+    objt.pendingClose = menu;
+}
+
+void ParticleTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
+    if (none)
+        Choice(m, 0, current > 0 ? current : 0, chosen, "NONE");
+    for (int t = 1; t < DebrisTypeCount(); t++)
+        if (const DebrisType *d = DebrisGetType(t))
+            Choice(m, t, current, chosen, d->name);
+}
+
+void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
+    if (m)
+        ParticleTypes(m, true, ParticleTypeChosen, E().selectedParticleType);
+    Open(menu, m);
+}
+
+void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightParticle;
+    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
+    if (m)
+        ParticleTypes(m, false, HighlightedParticleTypeChosen,
+                      r && j >= 0 ? r->particleType[j] : -1);
+    Open(menu, m);
+}
+
+void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightParticle;
+    if (!r || j < 0 || j >= r->particleCount)
+        return;
+    if (IdOf(item) == 0)
+        r->particleRate[j] = int(std::lround(Value(item)));
+    else
+        r->particleOnlyMoving[j] = Ticked(item) ? 1 : 0;
+}
+
+void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightParticle;
+    if (!r || j < 0 || j >= r->particleCount)
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
+                                 "Highlighted Particle Type..."));
+    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, -10, 20, r->particleRate[j],
+                             "Particle Rate"));
+    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
+                                "Only On Moving"));
+    Open(menu, m);
+}
+
+void OpenParticles(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Particles") : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
+    if (E().highlightParticle >= 0)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
+                                     "Highlighted Ptle Settings..."));
+    Open(menu, m);
+}
+
+void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    E().selectedSoundType = IdOf(item) == 99999 ? -1 : IdOf(item);
+    objt.pendingClose = menu;
+}
+
+void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightSound;
+    if (r && j >= 0 && j < r->soundCount) {
+        r->soundHandle[j] = IdOf(item);
+        const char *n = edSoundTypeName(IdOf(item));
+        std::snprintf(r->soundName[j], OBJT_NAME_SIZE, "%s", n ? n : "");
+        E().selectedSoundType = IdOf(item);
+    }
+    objt.pendingClose = menu;
+}
+
+void SoundTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
+    if (none)
+        Choice(m, 99999, current >= 0 ? current : 99999, chosen, "NONE");
+    for (int t = 0; t < edSoundTypeCount(); t++)
+        Choice(m, t, current, chosen, edSoundTypeName(t));
+}
+
+void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 180, 250, "Sound Type");
+    if (m)
+        SoundTypes(m, true, SoundTypeChosen, E().selectedSoundType);
+    Open(menu, m);
+}
+
+void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, 180, 250, "Highlighted Sound Type");
+    if (m)
+        SoundTypes(m, false, HighlightedSoundTypeChosen, E().selectedSoundType);
+    Open(menu, m);
+}
+
+void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightSound;
+    if (!r || j < 0 || j >= r->soundCount)
+        return;
+    if (IdOf(item) == 0) {
+        r->soundRepeating[j] = Ticked(item) ? 1 : 0;
+        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
+        objt.pendingClose = menu;
+        return;
+    }
+    r->soundTime[j] = IdOf(item) == 1 ? Value(item) : float(std::lround(Value(item)));
+}
+
+void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    const int j = E().highlightSound;
+    if (!r || j < 0 || j >= r->soundCount)
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, "Current Sound Settings");
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
+                                 "Highlighted Sound Type..."));
+    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
+                                "Repeating Sound"));
+    const float t = r->soundTime[j];
+    if (!r->soundRepeating[j]) {
+        EduiItem *i =
+            Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SoundValue, "Sound Trigger Time", 1.0f,
+                                       float(r->totalTime), t));
+        if (i) {
+            eduiItemSetFormat(i, "(%1.01f)");
+            eduiItemSetStep(i, 0.1f);
+        }
+    } else {
+        Add(m, eduiItemCreateInt(Id(2), &kColours, 0, SoundValue, 1, 99,
+                                 int(std::fmin(std::fmax(t, 1.0f), 100.0f)), "Repeat Every"));
+    }
+    Open(menu, m);
+}
+
+void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Sounds") : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
+    if (E().highlightSound >= 0)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
+                                     "Current Sound Settings..."));
+    Open(menu, m);
+}
+
+void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtRecord *r = Cur();
+    if (!r)
+        return;
+    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = Value(item);
+    Build();
+}
+
+void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
+    ObjtRecord *r = Cur();
+    EduiMenu *m = r ? Sub(menu, 250, 300, "Bounciness") : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
+                               r->playerGravity));
+    Add(m,
+        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
+    Add(m,
+        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
+    Open(menu, m);
+}
+
+void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edobjtSaveCommand();
+}
+void LoadCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edobjtLoadCommand();
+}
+void ResetCmd(EduiMenu *, EduiItem *, uint32_t) {
+    edobjtResetAnims();
+}
+
+void SnapToggle(EduiMenu *, EduiItem *item, uint32_t) {
+    ObjtEditorState &e = E();
+    int &flag = IdOf(item) == 0 ? e.snapY : e.snapXZ;
+    flag = Ticked(item) ? 1 : 0;
+    if (flag)
+        e.snapRef = e.cursor;
+    else
+        CameraTo(e.cursor);
+}
+
+void BuildOptions() {
+    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
+    objt.options = m;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstances, "Instance Select"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAnim, "Anim Properties..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenWaypoint, "Waypoint Properties..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticles, "Attached Particles..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSounds, "Attached Sounds..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Objects"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Objects"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetCmd, "Reset Anims"));
+    Add(m, eduiItemCreateToggle(Id(0), &kColours, 0, 1, SnapToggle, "Snap Y"));
+    Add(m, eduiItemCreateToggle(Id(1), &kColours, 0, 2, SnapToggle, "Snap XZ"));
+}
+
+void CloseChain(EduiMenu *root) {
+    while (root && root->child) {
+        EduiMenu *deepest = eduiMenuDeepest(root);
+        eduiMenuClose(deepest);
+        eduiMenuDestroy(deepest);
+    }
+}
+
+// ---- The pad ----
+
+void Step(int *current, int count, uint32_t pressed) {
+    if (count <= 0 || *current < 0)
+        return;
+    if (pressed & ZOPAD_R1)
+        *current = (*current + 1) % count;
+    if (pressed & ZOPAD_R2)
+        *current = (*current + count - 1) % count;
+}
+
+void StepObject(uint32_t pressed) {
+    ObjtEditorState &e = E();
+    if (e.current < 0 || !(pressed & (ZOPAD_R1 | ZOPAD_R2)))
+        return;
+    const int dir = (pressed & ZOPAD_R1) ? 1 : OBJT_MAX_OBJECTS - 1;
+    for (int k = 0, i = e.current; k < OBJT_MAX_OBJECTS; k++) {
+        i = (i + dir) % OBJT_MAX_OBJECTS;
+        if (ObjtSlotInUse(i)) {
+            e.current = i;
+            return;
+        }
+    }
+}
+
+void ModeKeys(uint32_t pressed) {
+    ObjtEditorState &e = E();
+    const bool can = Cur() != nullptr;
+    if (pressed & ZOPAD_CROSS) {
+        if (e.waypointMode)
+            e.waypointMode = 0;
+        else if (can && !AnyMode())
+            e.waypointMode = 1, e.highlightWaypoint = 0;
+    }
+    if (pressed & ZOPAD_CIRCLE) {
+        if (e.duplicateMode)
+            e.duplicateMode = 0;
+        else if (can && !AnyMode())
+            e.duplicateMode = 1;
+    }
+    if (pressed & ZOPAD_SQUARE) {
+        if (e.particleMode)
+            e.particleMode = 0;
+        else if (can && !AnyMode())
+            e.particleMode = 1, e.highlightParticle = -1;
+    }
+    if (pressed & ZOPAD_TRIANGLE) {
+        if (e.soundMode)
+            e.soundMode = 0;
+        else if (can && !AnyMode())
+            e.soundMode = 1, e.highlightSound = -1;
+    }
+}
+
+void SelectHeld(uint32_t pressed) {
+    ObjtEditorState &e = E();
+    ModeKeys(pressed);
+    if (e.duplicateMode)
+        return;
+    ObjtRecord *r = Cur();
+    int *entry = e.waypointMode   ? &e.highlightWaypoint
+                 : e.particleMode ? &e.highlightParticle
+                 : e.soundMode    ? &e.highlightSound
+                                  : &e.current;
+    if (*entry < 0)
+        Follow(-1.0f);
+    else if (entry == &e.current)
+        StepObject(pressed);
+    else if (r)
+        Step(entry,
+             e.waypointMode   ? r->waypointCount
+             : e.particleMode ? r->particleCount
+                              : r->soundCount,
+             pressed);
+    r = Cur();
+    if (!r)
+        return;
+    if (e.waypointMode && e.highlightWaypoint >= 0 && e.highlightWaypoint < r->waypointCount) {
+        CameraTo(r->waypointPos[e.highlightWaypoint]);
+    } else if (e.particleMode && e.highlightParticle >= 0 &&
+               e.highlightParticle < r->particleCount) {
+        const int j = e.highlightParticle;
+        CameraTo(Add3(r->waypointPos[0], r->particleOffset[j]));
+        e.angleX = r->particleAngleX[j];
+        e.angleY = r->particleAngleY[j];
+        e.selectedParticleType = r->particleType[j];
+    } else if (e.soundMode && e.highlightSound >= 0 && e.highlightSound < r->soundCount) {
+        const int j = e.highlightSound;
+        CameraTo(Add3(r->waypointPos[0], r->soundOffset[j]));
+        e.selectedSoundType = r->soundHandle[j];
+    } else if (!AnyMode()) {
+        CameraTo(r->waypointPos[0]);
+    }
+}
+
+void SelectUp(uint32_t held, uint32_t pressed) {
+    ObjtEditorState &e = E();
+    if (pressed & ZOPAD_SQUARE)
+        objt.open = objt.options;
+    if (pressed & ZOPAD_CROSS) {
+        if (e.waypointMode)
+            edobjtAddWaypoint(&e.cursor);
+        else if (e.duplicateMode)
+            edobjtDuplicate(&e.cursor, e.current);
+        else if (e.particleMode)
+            edobjtAddParticle(&e.cursor);
+        else if (e.soundMode)
+            edobjtAddSound(&e.cursor);
+        else if (e.selectedSpecial >= 0)
+            edobjtCreate(&e.cursor, e.selectedSpecial);
+    }
+    if (held & ZOPAD_CIRCLE) {
+        ObjtRecord *r = Cur();
+        if (e.waypointMode)
+            edobjtSetWaypoint(e.highlightWaypoint, &e.cursor);
+        else if (e.particleMode)
+            edobjtSetParticlePos(e.highlightParticle, &e.cursor);
+        else if (e.soundMode)
+            edobjtSetSoundPos(e.highlightSound, &e.cursor);
+        else if (!e.duplicateMode && r)
+            edobjtMoveTo(e.current, &e.cursor);
+    }
+    if (pressed & ZOPAD_TRIANGLE) {
+        if (e.waypointMode) {
+            edobjtRemoveWaypoint(e.highlightWaypoint);
+        } else if (e.particleMode) {
+            edobjtRemoveParticle(e.current, e.highlightParticle);
+            e.highlightParticle = -1;
+        } else if (e.soundMode) {
+            edobjtRemoveSound(e.current, e.highlightSound);
+            e.highlightSound = -1;
+        } else if (!e.duplicateMode && e.current >= 0) {
+            edobjtDelete(e.current);
+            e.current = -1;
+        }
+    }
+}
+
+void PadUpdate(ZoPad *pad) {
+    ObjtEditorState &e = E();
+    const uint32_t held = pad->buttons, pressed = pad->pressed;
+    if (held & ZOPAD_SELECT)
+        SelectHeld(pressed);
+    else
+        edcamUpdate(pad);
+    float at[3];
+    int ax, ay;
+    edcamGet(at, &ax, &ay);
+    e.cursor = edobjtSnap({at[0], at[1], at[2]});
+    if (!(held & ZOPAD_SELECT))
+        SelectUp(held, pressed);
+    if (e.particleMode) {
+        e.angleY += int(pad->raw[kPressRight]) - int(pad->raw[kPressLeft]);
+        e.angleX += pad->raw[kPressUp];
+        if (e.angleX > 0)
+            e.angleX = 0;
+        e.angleX -= pad->raw[kPressDown];
+        if (e.angleX < -32768)
+            e.angleX = -32768;
+    }
+}
+
+// The object file's first word, or 0 when the file cannot be read.
+int32_t FileVersion(const char *name) {
+    const ZoFileHandle f = ZoFileOpen(name, 0);
+    if (f <= 0)
+        return 0;
+    uint8_t b[4] = {};
+    const int n = ZoFileRead(f, b, 4);
+    ZoFileClose(f);
+    return n == 4 ? int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                            uint32_t(b[3]) << 24)
+                  : 0;
+}
+
+EduiMenu *MessageParent() {
+    return objt.open ? objt.open : objt.options;
+}
+
+} // namespace
+
+ZoVec edobjtSnap(const ZoVec &c) {
+    const ObjtEditorState &e = E();
+    auto snap = [](float v, float ref) {
+        return ref + std::trunc(2.0f * (v - ref + 0.25f)) * 0.5f;
+    };
+    ZoVec out = c;
+    if (e.snapY)
+        out.y = snap(c.y, e.snapRef.y);
+    if (e.snapXZ)
+        out.x = snap(c.x, e.snapRef.x), out.z = snap(c.z, e.snapRef.z);
+    return out;
+}
+
+void edobjtInit() {
+    edobjtClearAll();
+    for (int i = 0; i < 2; i++) {
+        ZoMtl *m = ZoMtlCreate(1);
+        objt.materials[i] = m;
+        if (!m)
+            continue;
+        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
+        m->alpha = 1.0f;
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
+        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 1 ? 3 : 0);
+        ZoMtlUpdate(m);
+    }
+    E().selectedSpecial = -1;
+    E().waypointMode = 0;
+    if (!objt.options)
+        BuildOptions();
+}
+
+void edobjtExit() {
+    CloseChain(objt.options);
+    eduiMenuDestroy(objt.options);
+    objt.options = objt.open = nullptr;
+}
+
+void edobjtEnter() {
+    ObjtEditorState &e = E();
+    e.current = -1;
+    ModesOff();
+    e.selectedParticleType = e.selectedSoundType = -1;
+    e.snapY = e.snapXZ = 0;
+}
+
+int edobjtEditorUpdate(ZoPad *pad, float seconds) {
+    ObjtEditorState &e = E();
+    e.blink += 5;
+    if (!pad)
+        return 0;
+    if (objt.open) {
+        eduiMenuUpdate(objt.open, pad, seconds);
+        if (EduiMenu *m = objt.pendingClose) {
+            objt.pendingClose = nullptr;
+            eduiMenuClose(m);
+            eduiMenuDestroy(m);
+        }
+        if (objt.closeAll) {
+            objt.closeAll = false;
+            CloseChain(objt.options);
+            objt.open = nullptr;
+        }
+        return 0;
+    }
+    PadUpdate(pad);
+    if (!(pad->buttons & ZOPAD_SELECT))
+        Follow(1.0f);
+    if (pad->pressed & ZOPAD_START) {
+        ModesOff();
+        return 1;
+    }
+    return 0;
+}
+
+void edobjtSaveCommand() {
+    char name[2 * ED_PATH_SIZE];
+    const int ok = edobjtFileName(name, sizeof name) && edobjtWriteFile(name);
+    eduiMessageBox(MessageParent(), ok ? "Saved OK" : "File Save Error", ok);
+}
+
+// The file is checked before anything is cleared: a missing file or one of
+// a newer version leaves the objects as they are and says so.
+void edobjtLoadCommand() {
+    char name[2 * ED_PATH_SIZE];
+    int ok = edobjtFileName(name, sizeof name) && ZoFileExists(name);
+    if (ok) {
+        const int32_t version = FileVersion(name);
+        ok = version >= 1 && version <= OBJT_FILE_VERSION;
+    }
+    if (ok) {
+        edobjtClearAll();
+        ok = edobjtReadFile(name);
+    }
+    eduiMessageBox(MessageParent(), ok ? "Loaded OK" : "File Load Error", ok);
+}
+
+void *edobjtOpenMenu() {
+    return objt.open;
+}
+
+void edobjtEditorDraw(int, int) {
+    const ObjtEditorState &e = E();
+    edcamApply();
+    ZoMtl *cursorMtl = objt.materials[0], *marker = objt.materials[1];
+    const ZoVec &c = e.cursor;
+    edDrawCross(0xFFFFFFFFu, cursorMtl, c.x, c.y, c.z, 0.5f);
+    if (e.particleMode) {
+        ZoVec d = {0.0f, 0.375f, 0.0f}, t;
+        ZoVecRotateZ(&t, &d, ZoAngle(e.angleX));
+        ZoVecRotateY(&d, &t, ZoAngle(e.angleY));
+        ZoPrimVtx v[2] = {};
+        v[0].x = c.x, v[0].y = c.y, v[0].z = c.z, v[0].colour = 0xFF0000FFu;
+        v[1].x = c.x + d.x, v[1].y = c.y + d.y, v[1].z = c.z + d.z, v[1].colour = 0xFF0000FFu;
+        ZoRndrLine3D(v, cursorMtl, nullptr);
+    }
+    ObjtRecord *r = Cur();
+    if (!e.waypointMode && !e.particleMode && e.blink % 150 < 75) {
+        const int special = e.duplicateMode && r ? r->special : e.selectedSpecial;
+        const int index = edobjtSpecialObjectIndex(special);
+        if (objt.scene && index >= 0 && index < objt.scene->objectCount) {
+            VuMtx at;
+            ZoMtxTranslation(&at, &c);
+            ZoRndrSpecialObj(objt.scene->objects[index], &at);
+        }
+    }
+    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, marker);
+    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, marker);
+    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, marker);
+    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, marker);
+    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, marker);
+    if (ZoQFnt *font = ZoQFntDefault) {
+        ZoQFntPushCoordMode(1);
+        ZoQFntSetColour(font, 0xE0E0E0E0u);
+        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
+        ZoQFntSetColour(font, 0x80000000u);
+        const char *sel = SpecialName(e.selectedSpecial);
+        ZoQFntPrintf(font, 6080, 2800, 0, "Curr Inst: %s", sel ? sel : "<none>");
+        const char *locked = r ? SpecialName(r->special) : nullptr;
+        if (r && (e.waypointMode || e.particleMode || e.soundMode)) {
+            ZoQFntPrintf(font, 6080, 2960, 0, "Locked to: %s", locked ? locked : "");
+            if (e.waypointMode) {
+                ZoQFntPrintf(font, 6160, 3120, 0, "Waypoints: %d (Max %d)", r->waypointCount,
+                             OBJT_MAX_WAYPOINTS);
+                if (e.highlightWaypoint >= 0)
+                    ZoQFntPrintf(font, 6160, 3280, 0, "HiLite WP: %d", e.highlightWaypoint + 1);
+                else
+                    ZoQFntPrintf(font, 6160, 3280, 0, "HiLite WP: <none>");
+            } else if (e.particleMode) {
+                ZoQFntPrintf(font, 6160, 3120, 0, "Particles: %d (Max %d)", r->particleCount,
+                             OBJT_MAX_PARTICLES);
+                const DebrisType *t =
+                    e.selectedParticleType > 0 ? DebrisGetType(e.selectedParticleType) : nullptr;
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: %s", t ? t->name : "<none>");
+            } else {
+                ZoQFntPrintf(font, 6160, 3120, 0, "Sounds: %d (Max %d)", r->soundCount,
+                             OBJT_MAX_SOUNDS);
+                const char *t =
+                    e.selectedSoundType >= 0 ? edSoundTypeName(e.selectedSoundType) : nullptr;
+                ZoQFntPrintf(font, 6160, 3280, 0, "Select Type: %s", t ? t : "<none>");
+            }
+        } else {
+            ZoQFntPrintf(font, 6080, 2960, 0, "Highlight: %s", r && locked ? locked : "<none>");
+        }
+        ZoQFntPrintf(font, 6080, 3440, 0, "%5.2f", double(c.x));
+        ZoQFntPrintf(font, 7200, 3440, 0, "%5.2f", double(c.y));
+        ZoQFntPrintf(font, 8320, 3440, 0, "%5.2f", double(c.z));
+        ZoQFntPopCoordMode();
+    }
+    if (r) {
+        const ZoVec &w0 = r->waypointPos[0];
+        const uint32_t colour = e.waypointMode    ? 0xFF0000FFu
+                                : e.duplicateMode ? 0xFF00D0FFu
+                                : e.particleMode  ? 0xFF00FF00u
+                                : e.soundMode     ? 0xFFFF0000u
+                                                  : 0xFFFFFFFFu;
+        edDrawBox(0, 0, 0, 0, 0, colour, marker, w0.x, w0.y, w0.z, 0.5f, 0.5f, 0.5f);
+        if (e.waypointMode || !AnyMode()) {
+            for (int i = 0; i < r->waypointCount; i++) {
+                const ZoVec &p = r->waypointPos[i];
+                const bool hi = e.waypointMode && i == e.highlightWaypoint;
+                edDrawStar(hi ? 0xFF0000FFu : 0xFFFFFFFFu, marker, p.x, p.y, p.z, 0.25f);
+                if (i > 0) {
+                    ZoPrimVtx v[2] = {};
+                    const ZoVec &q = r->waypointPos[i - 1];
+                    v[0].x = q.x, v[0].y = q.y, v[0].z = q.z, v[0].colour = 0xFFFFFFFFu;
+                    v[1].x = p.x, v[1].y = p.y, v[1].z = p.z, v[1].colour = 0xFFFFFFFFu;
+                    ZoRndrLine3D(v, marker, nullptr);
+                }
+            }
+        } else if (e.particleMode) {
+            for (int j = 0; j < r->particleCount; j++) {
+                if (r->particleType[j] < 0)
+                    continue;
+                const ZoVec p = Add3(w0, r->particleOffset[j]);
+                const bool hi = j == e.highlightParticle;
+                edDrawStar(hi ? 0xFF00FF00u : 0xFFFFFFFFu, marker, p.x, p.y, p.z, 0.25f);
+                const DebrisType *t = DebrisGetType(r->particleType[j]);
+                if (hi && t && t->genSort == 0)
+                    edDrawBox(e.angleX, e.angleY, 0, 0, 0, 0xFF008000u, marker, p.x, p.y, p.z,
+                              t->randStart[0], t->randStart[1], t->randStart[2]);
+            }
+        } else if (e.soundMode) {
+            for (int j = 0; j < r->soundCount; j++) {
+                if (r->soundHandle[j] == -1)
+                    continue;
+                const ZoVec p = Add3(w0, r->soundOffset[j]);
+                edDrawStar(j == e.highlightSound ? 0xFFFF0000u : 0xFFFFFFFFu, marker, p.x, p.y, p.z,
+                           0.25f);
+            }
+        }
+    }
+    if (objt.open)
+        eduiMenuDraw(objt.open);
+}
