@@ -20,6 +20,7 @@ void Reset() {
     LoadingScreenReset();
     LevelManagerReset();
     LoadingStatusReset();
+    RadarManagerReset();
 }
 
 const ThingMaker kThings[] = {
