@@ -5,6 +5,7 @@
 
 #include "FrontEnd.h"
 #include "Help.h"
+#include "HudDraw.h"
 #include "Hub.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -21,6 +22,8 @@ void Reset() {
     LevelManagerReset();
     LoadingStatusReset();
     RadarManagerReset();
+    HudDrawReset();
+    HelpReset();
 }
 
 const ThingMaker kThings[] = {
