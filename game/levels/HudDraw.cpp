@@ -57,8 +57,7 @@ float Clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 float Frac(const FPSPlayer *p) {
-    const float max = p->maxHealthCopy > 0 ? float(p->maxHealthCopy) : 100.0f;
-    return p->health / max;
+    return p->GetHealthFraction();
 }
 // Gold flash: the gold kind of the player's screen flash, its timer the phase.
 bool GoldFlash(const FPSPlayer *p) {
@@ -103,7 +102,7 @@ void Polygon(const float (*pts)[2], const GUIIcon *icon, uint32_t colour, ZoMtl 
         u[2 * i] = uv[2 * order[i]];
         u[2 * i + 1] = uv[2 * order[i] + 1];
     }
-    ZoRndr2DPolygon(p, u, 4, colour, mtl);
+    GUIDrawing().polygon(p, u, 4, colour, mtl);
 }
 float WeaponHeat(const FPSPlayer *p, int *overheated) {
     const int s = p->currentSlot;
@@ -146,7 +145,9 @@ void DrawHealthIcon(GUIWindow *w, intptr_t heart, GUIAction *) {
         return;
     const int i = int(heart) - 1;
     float f = 0;
-    HudHeartStep(int(heart), 100.0f * Frac(thePlayer), &f);
+    // 100 x health first: a health of 60 of 100 is exactly 60.
+    const int max = thePlayer->character.maxHealth;
+    HudHeartStep(int(heart), max > 0 ? 100.0f * thePlayer->health / float(max) : 0.0f, &f);
     const GUIIcon *icon = w->m_icon;
     ZoMtl *mtl = IconMtl(icon);
     if (thePlayer->goldModeActive)
