@@ -130,16 +130,16 @@ void WorldMapUpdate(WorldMap *m) {
 
     WorldMapTile *slots = &m->tiles[0][0];
     const int *wanted = &m->wanted[0][0];
-    for (int s = 0; s < 4; s++) {
+    for (int s = 0; s < WORLDMAP_SLOTS; s++) {
         slots[s].inUse = 0;
-        for (int w = 0; w < 4; w++)
+        for (int w = 0; w < WORLDMAP_SLOTS; w++)
             if (slots[s].id == wanted[w])
                 slots[s].inUse = 1;
     }
     ZoMtl **materials = &m->materials[0][0];
-    for (int w = 0; w < 4; w++) {
+    for (int w = 0; w < WORLDMAP_SLOTS; w++) {
         WorldMapTile *held = nullptr;
-        for (int s = 0; s < 4 && !held; s++)
+        for (int s = 0; s < WORLDMAP_SLOTS && !held; s++)
             if (slots[s].id == wanted[w])
                 held = &slots[s];
         if (held) {
@@ -148,7 +148,7 @@ void WorldMapUpdate(WorldMap *m) {
         }
         materials[w] = nullptr;
         WorldMapTile *free = nullptr;
-        for (int s = 0; s < 4 && !free; s++)
+        for (int s = 0; s < WORLDMAP_SLOTS && !free; s++)
             if (!slots[s].inUse)
                 free = &slots[s];
         if (!free)
@@ -320,7 +320,7 @@ void WorldMapDraw(WorldMap *m, const VuMtx *, float radius, float screenX, float
     const float s = zoom * 2 * radius;
     const float cx0 = radius - m->fracX * s, cy0 = radius - m->fracZ * s;
     const int c = m->wanted[0][0];
-    for (int w = 0; w < 4; w++) {
+    for (int w = 0; w < WORLDMAP_SLOTS; w++) {
         const int id = (&m->wanted[0][0])[w];
         ZoMtl *mtl = (&m->materials[0][0])[w];
         if (!mtl)

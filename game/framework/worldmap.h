@@ -10,6 +10,7 @@ struct VuMtx;
 constexpr int32_t WORLDMAP_NO_TILE = 0x7FFFFFFF;
 constexpr float WORLDMAP_TILE_SIZE = 73.2f;
 constexpr int WORLDMAP_POLY_MAX = 12;
+constexpr int WORLDMAP_SLOTS = 4; // the 2 x 2 block, walked as one row
 
 struct WorldMapTile {
     int32_t id; // WORLDMAP_NO_TILE: empty

@@ -28,7 +28,7 @@ constexpr int HEROES = 6;
 // The radar owns the tile map: the streamer's slot addresses lie in it.
 bool OwnsSlot(const RadarManager *r, const WorldMapTile *slot) {
     const WorldMapTile *first = &r->map.tiles[0][0];
-    return slot >= first && slot < first + 4;
+    return slot >= first && slot < first + WORLDMAP_SLOTS;
 }
 
 void DropPendingTileRequest() {

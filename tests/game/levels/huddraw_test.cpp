@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "game/levels/HudDraw.h"
+#include "tests/game/game_state.h"
 
 namespace {
 
 class HudDrawTest : public ::testing::Test {
   protected:
-    void SetUp() override { HudDrawReset(); }
-    void TearDown() override { HudDrawReset(); }
+    void SetUp() override { gametest::ResetGameState(); }
+    void TearDown() override { gametest::ResetGameState(); }
 };
 
 TEST_F(HudDrawTest, HeartPulsesAndFills) {
@@ -23,7 +24,7 @@ TEST_F(HudDrawTest, HeartPulsesAndFills) {
         {30, 30, false, 0, 0.0f},
     };
     for (const Case &c : cases) {
-        HudDrawReset();
+        HudDraw.heartPulse[2] = 0;
         float fill = -1;
         HudDraw.heartPrevious[2] = c.from;
         EXPECT_EQ(HudHeartStep(3, c.to, &fill), c.pulses ? 1 : 0) << c.from << " " << c.to;

@@ -24,7 +24,6 @@ class HudWindowsTest : public gametest::GameFrameTest {
     void SetUp() override {
         GameFrameTest::SetUp();
         std::memset(GenFlags, 0, sizeof GenFlags);
-        HudDrawReset();
         gui_ = zotest::MakeGui();
         gui_->m_screenDisplay.width = 640;
         gui_->m_screenDisplay.height = 224;
@@ -45,7 +44,6 @@ class HudWindowsTest : public gametest::GameFrameTest {
             delete radar_;
             delete player_;
         });
-        HudDrawReset();
         std::memset(GenFlags, 0, sizeof GenFlags);
         GameFrameTest::TearDown();
     }
