@@ -177,6 +177,23 @@ TEST_F(RadarTest, TileRequestForNoMapIsDropped) {
     EXPECT_EQ(RadarManager::ReceiveTile(&job), 0);
 }
 
+TEST_F(RadarTest, UnloadDropsAWaitingTileRequest) {
+    DownloadManager *d = nullptr;
+    auto [traps, text] = Trapped([&] { d = new DownloadManager(&top_, end_); });
+    ASSERT_EQ(traps, 0) << text;
+    d->synchronous = 0;
+    d->pendingPriority = -1;
+    RadarManager::RequestTile(500500, &radar_->map.tiles[0][1]);
+    EXPECT_EQ(d->pendingPriority, 1);
+    EXPECT_EQ(d->pendingJob.function, &RadarManager::ReceiveTile);
+    EXPECT_EQ(d->pendingJob.kind, DLJOB_OTHER);
+    EXPECT_EQ(d->pendingJob.arg0, 500500u);
+    radar_->Unload(nullptr, 0);
+    EXPECT_EQ(d->pendingPriority, -1);
+    EXPECT_EQ(d->pendingJob.function, nullptr);
+    Trapped([&] { delete d; });
+}
+
 TEST_F(RadarTest, PickupsMarkTheirMasksThroughTheRadar) {
     ASSERT_NE(Pickups.hooks.radarMark, nullptr);
     PickupRecord mask{};
