@@ -439,6 +439,9 @@ void GameReadPads() {
 }
 
 void GameUpdate() {
+    // The things offer their blobs afresh every frame.
+    if (TheRadarManager)
+        TheRadarManager->ClearBlobs();
     GameSystem &g = GameSys;
     g.UpdateTimers();
     if (g.softReset) {

@@ -57,6 +57,8 @@ enum GenFlagId : int {
     GF_Coords = 22,
     GF_ContextWideScreen = 24,
     GF_NoRadar = 41,
+    GF_SeeAllRadar = 23,
+    GF_NoRadarMap = 73,
     GF_Border = 42,
     GF_DontCombineKeloFire = 46,
     GF_NoToy = 48,

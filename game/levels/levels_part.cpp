@@ -5,6 +5,7 @@
 
 #include "FrontEnd.h"
 #include "Help.h"
+#include "HudDraw.h"
 #include "Hub.h"
 #include "LevelManager.h"
 #include "LoadingScreen.h"
@@ -20,6 +21,9 @@ void Reset() {
     LoadingScreenReset();
     LevelManagerReset();
     LoadingStatusReset();
+    RadarManagerReset();
+    HudDrawReset();
+    HelpReset();
 }
 
 const ThingMaker kThings[] = {

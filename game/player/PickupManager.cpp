@@ -346,7 +346,8 @@ void PickupManager::Update(GameControls *, ZoPad **) {
         const int slot = r->kind - PICKUP_MASK;
         if (r->collected && thePlayer && slot < PLAYER_SLOTS)
             r->active = thePlayer->slotUnavailable[slot] != 0 && thePlayer->slotMarks[slot] == 0;
-        // The radar's mask markers come with the radar.
+        if (Pickups.hooks.radarMark)
+            Pickups.hooks.radarMark(r);
     }
     if (allowed) {
         const VuVec &p = thePlayer->Position();

@@ -218,7 +218,8 @@ class PickupManager : public Thing, public PickupDropper {
 // What the pickups ask of the level manager, which sets them; null: none.
 struct PickupLevelHooks {
     int (*inAutoPickupArea)(const VuVec &position);
-    int (*unlockPosition)(); // the level's unlock position, -1 none
+    int (*unlockPosition)();                     // the level's unlock position, -1 none
+    void (*radarMark)(const PickupRecord *mask); // the radar's mask marker
 };
 
 // The module's state for the whole run.

@@ -125,7 +125,14 @@ constexpr Sole kSoleThings[] = {
      []() -> Thing * { return TheSoundManager; }, false},
     {"creatures", []() -> Thing * { return new CreatureManager(); },
      []() -> Thing * { return TheCreatureManager; }, false},
-    {"radar", []() -> Thing * { return new RadarManager(nullptr, 0); },
+    {"radar",
+     []() -> Thing * {
+         alignas(16) static uint8_t pools[2][16384];
+         static int next;
+         PoolRecord top = PoolRecord(uintptr_t(pools[next]));
+         next ^= 1;
+         return new RadarManager(&top, top + sizeof pools[0]);
+     },
      []() -> Thing * { return TheRadarManager; }, false},
     {"level",
      []() -> Thing * {
