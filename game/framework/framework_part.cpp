@@ -21,6 +21,7 @@
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edgra.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -59,6 +60,7 @@ void Reset() {
     PlatSearchStateReset();
     Audio_Reset();
     edbitsReset();
+    edgraReset();
     ZoSaveReset();
     charbaseReset();
     rtlReset();
