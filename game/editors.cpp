@@ -31,6 +31,7 @@
 #include "gameapi/gamelib/audio_edit.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edgra.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "zomtl.h"
@@ -709,6 +710,10 @@ void GameEditorsInit() {
         rtlSetUndoBuffer(&top, top + sizeof undo, 8);
         rtlEditorSetLevel(LevelLightSet, LevelLightFile);
         edmanRegister(rtlEditorDescriptor());
+    }
+    if (DebugSettings.debug && flag(GF_Grass)) {
+        edgraSetEditorPool(&BigBufferTop, BigBufferEnd);
+        edmanRegister(edgraEditorDescriptor(GameDebugFont));
     }
     if (DebugSettings.debug && flag(GF_Editors)) {
         // Of the editors this flag lets in, these exist; "Texture Viewer" has no

@@ -60,6 +60,7 @@ void Reset() {
     PlatSearchStateReset();
     Audio_Reset();
     edbitsReset();
+    edgraEditorReset();
     edgraReset();
     ZoSaveReset();
     charbaseReset();

@@ -128,5 +128,14 @@ struct GrassEditSettings {
 };
 GrassEditSettings *edgraEditSettings();
 
+// The "Grass Editor" (id "gras"), drawing its info box with the font.
+struct EditorDescriptor;
+struct EduiMenu;
+EditorDescriptor *edgraEditorDescriptor(void *font);
+void edgraEditorReset(); // the options menu destroyed, the editor's settings as at start
+int edgraEditorPadMode();
+int edgraEditorPlacementMode();
+EduiMenu *edgraEditorOptions(); // the open "Options" menu, or null
+
 // A ground sample under the position: the leans of the ground's slope and its height.
 void ZoTerrainTiltSample(GrassSample *out, const ZoVec *position);

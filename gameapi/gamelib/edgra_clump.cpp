@@ -22,7 +22,7 @@ void MoveTop(const GrassClump &c) {
         Edgra.storageTop = c.samples + (c.count > 0 ? c.count : 0);
 }
 
-GrassClump *Current() {
+GrassClump *CurrentClump() {
     return edgraGetClump(Edgra.current);
 }
 
@@ -58,7 +58,7 @@ void edgraEditorBuffers() {
 }
 
 void edgraSelectNearestClump(float limit) {
-    const GrassClump *cur = Current();
+    const GrassClump *cur = CurrentClump();
     if (cur && cur->count > 0 && cur->centre[0] == Edgra.cursor.x &&
         cur->centre[1] == Edgra.cursor.y && cur->centre[2] == Edgra.cursor.z)
         return;
@@ -78,7 +78,7 @@ void edgraSelectNearestClump(float limit) {
 }
 
 void edgraSelectNearestPlacement(float limit) {
-    const GrassClump *c = Current();
+    const GrassClump *c = CurrentClump();
     const GrassPlacement *p = c ? edgraGetPlacements(c->table) : nullptr;
     if (!p) {
         Edgra.currentPlacement = -1;
@@ -181,7 +181,7 @@ int edgraAddClump(const ZoVec *position) {
         gs.active = 1;
         gs.built = 0;
         gs.scene = e.scene ? e.scene : edGetLevelScene();
-        gs.terrain = e.terrain;
+        gs.terrain = e.terrain ? e.terrain : static_cast<KdTerrain *>(edGetTerrain());
         gs.matrixBase = ZoAlignUp(Edgra.editorMatrices, 16);
     }
     if (!Edgra.storageTop)
@@ -207,7 +207,7 @@ void edgraPlaceClump(int clump, const ZoVec *position) {
 }
 
 void edgraPlacePlacement(int index, const ZoVec *position) {
-    GrassClump *c = Current();
+    GrassClump *c = CurrentClump();
     GrassPlacement *p = c ? edgraGetPlacements(c->table) : nullptr;
     if (!p || index < 0 || index >= Edgra.perTable)
         return;
@@ -240,7 +240,7 @@ void edgraDeleteClump(int clump) {
 }
 
 void edgraDeletePlacement(int index) {
-    GrassClump *c = Current();
+    GrassClump *c = CurrentClump();
     GrassPlacement *p = c ? edgraGetPlacements(c->table) : nullptr;
     if (!p || c->count <= 1 || index < 0 || index >= c->count)
         return;
@@ -252,7 +252,7 @@ void edgraDeletePlacement(int index) {
 }
 
 void edgraAddPlacement(const ZoVec *position) {
-    GrassClump *c = Current();
+    GrassClump *c = CurrentClump();
     if (!c || !edgraGetPlacements(c->table) || c->count >= Edgra.perTable)
         return;
     c->count++;
