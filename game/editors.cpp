@@ -32,6 +32,7 @@
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edgra.h"
+#include "gameapi/gamelib/ptledit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "zomtl.h"
@@ -720,8 +721,11 @@ void GameEditorsInit() {
         // behaviour to register.
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
+        edmanRegister(ptleditDescriptor(GameDebugFont));
         edmanRegister(&DebugToggleEditor);
         edmanRegister(&DebugMenuEditor);
+    } else if (DebugSettings.debug && flag(GF_FxEdit)) {
+        edmanRegister(ptleditDescriptor(GameDebugFont));
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));
     if (levelEdit)

@@ -22,6 +22,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edgra.h"
+#include "gameapi/gamelib/ptledit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -61,6 +62,7 @@ void Reset() {
     Audio_Reset();
     edbitsReset();
     edgraEditorReset();
+    ptleditReset();
     edgraReset();
     ZoSaveReset();
     charbaseReset();

@@ -124,10 +124,11 @@ class GameEditors : public zotest::Fonts {
 TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
-    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                        "Debug On/Off", "Sound Editor", "Realtime Light Editor",
-                                        "Editor Config", "Return To App"}));
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
+                                  "Debug On/Off", "Particle Positioner", "Sound Editor",
+                                  "Realtime Light Editor", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);

@@ -1,0 +1,30 @@
+#pragma once
+// The particle positioner: the in-game editor that places particle
+// emitters in the running level and manages the particle lists' files.
+#include <cstdint>
+
+struct EditorDescriptor;
+struct EduiMenu;
+
+constexpr int PTLEDIT_ROTATE_EMIT = 0, PTLEDIT_ROTATE_GRAVITY = 1, PTLEDIT_OFFSET = 2,
+              PTLEDIT_REFLECT = 3;
+constexpr const char *PTLEDIT_CARD_DIR = "VASTEK-00001Editor";
+
+// "Particle Positioner" (id "ptlp"), drawing its info box with the font.
+EditorDescriptor *ptleditDescriptor(void *font);
+void ptleditReset(); // menus destroyed, settings as at start
+
+// The new-emitter angles the D-pad changes (handed to the emitter table
+// every frame).
+struct PtlAngles;
+PtlAngles *ptleditAngles();
+int ptleditDpadMode();
+void ptleditSetDpadMode(int mode);
+int ptleditMultipleCopy();
+float ptleditBoxHalf();
+EduiMenu *ptleditActiveMenu();
+// The info box's title as the next draw shows it, and its colour.
+const char *ptleditTitle(uint32_t *colour);
+// Memory card: the editor directory made ready; the name of a file in it.
+void ptleditPrepareCard();
+void ptleditCardName(char *out, int size, const char *file);
