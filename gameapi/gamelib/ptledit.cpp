@@ -533,6 +533,281 @@ void JumpToGame(EduiMenu *, EduiItem *, uint32_t) {
     edcamSet(P.gameLocation, 0, 0);
 }
 
+// ---- Type menus: the selected emitter's particle type ----
+
+DebrisType *SelectedType() {
+    const PtlEmitter *e = Selected();
+    return e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+}
+
+constexpr float kToDegrees = 0.005493164f, kToAngle = 182.04445f;
+
+void GenSortChosen(EduiMenu *, EduiItem *item, uint32_t) {
+    const PtlEmitter *e = Selected();
+    DebrisType *t = SelectedType();
+    if (t) {
+        ptleditChangeGenSort(t, IdOf(item));
+        PtlStopTypeKeys(e->typeIndex);
+        PtlStartTypeKeys(e->typeIndex);
+    }
+    CloseTree();
+}
+
+void OpenGenSort(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "GenSort Type", 180, 250) : nullptr;
+    if (!m)
+        return;
+    const int ids[8] = {0, 6, 7, 8, 9, 10, 11, 12};
+    const char *labels[8] = {"Normal",  "Radial",   "Radial Rotor",    "Spheroid",
+                             "BounceY", "BounceXZ", "Improved Radial", "Star Radial"};
+    const bool glass = t->renderKind == DEBRIS_KIND_GLASS;
+    for (int k = 0; k < 8; k++) {
+        const bool on = !glass || ids[k] == 0 || ids[k] == 8;
+        if (on)
+            Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->genSort == ids[k], 1,
+                                        GenSortChosen, labels[k]));
+        else
+            Add(m, eduiItemCreateCommand(Id(ids[k]), &kColours, 0, 0, nullptr, labels[k]), false);
+    }
+    Open(menu, m);
+}
+
+// Number items of the type menus: the id names the field.
+enum TypeField {
+    T_RATE,
+    T_LIFE,
+    T_ON,
+    T_RANDOM_ON,
+    T_OFF,
+    T_RANDOM_OFF,
+    T_EMIT_VEL,
+    T_GRAVITY,
+    T_JIBBER0,
+    T_JIBBER3 = T_JIBBER0 + 3,
+    T_PLANE,
+    T_BOUNCE,
+    T_GOOD,
+    T_EVIL
+};
+
+void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
+    PtlEmitter *e = Selected();
+    DebrisType *t = SelectedType();
+    if (!t)
+        return;
+    const int f = IdOf(item);
+    const float v = item->type == EDUI_TOGGLE ? ((item->flags & EDUI_ITEM_SELECTED) ? 1.0f : 0.0f)
+                                              : static_cast<EduiNumberItem *>(item)->value;
+    bool recount = false, bake = false;
+    switch (f) {
+    case T_RATE:
+        t->rate = int16_t(v > 32767.0f ? 32767 : int(v));
+        recount = true;
+        break;
+    case T_LIFE:
+        t->life = v, recount = true;
+        break;
+    case T_ON:
+        t->onTime = v, recount = true;
+        break;
+    case T_RANDOM_ON:
+        t->randomOnTime = v, recount = true;
+        break;
+    case T_OFF:
+        t->offTime = v, recount = true;
+        break;
+    case T_RANDOM_OFF:
+        t->randomOffTime = v, recount = true;
+        break;
+    case T_EMIT_VEL:
+        t->emitterVel = v;
+        break;
+    case T_GRAVITY:
+        t->gravity = v, bake = true;
+        break;
+    case T_PLANE:
+    case T_BOUNCE:
+        (f == T_PLANE ? e->planeOffset : e->bounceFactor) = v;
+        DebrisKeySetEmitterParams(e->key, e->reflectRot1, e->reflectRot2, e->planeOffset,
+                                  e->bounceFactor);
+        break;
+    case T_GOOD:
+    case T_EVIL: {
+        const uint8_t bit = f == T_GOOD ? 1 : 2;
+        t->damageFlags = uint8_t(v != 0.0f ? t->damageFlags | bit : t->damageFlags & ~bit);
+        break;
+    }
+    default:
+        if (f >= T_JIBBER0 && f <= T_JIBBER3)
+            t->jibber[f - T_JIBBER0] = v, bake = true;
+        break;
+    }
+    if (recount)
+        PtlTypeRecount(t);
+    if (bake)
+        DebrisTypeBakeEnvelopes(t);
+}
+
+EduiItem *Number(EduiMenu *m, int field, const char *label, float lo, float hi, float value) {
+    EduiItem *i =
+        Add(m, eduiItemCreateFloat(Id(field), &kColours, 0, TypeNumber, label, lo, hi - lo, value));
+    if (i) {
+        eduiItemSetFormat(i, "(%1.03f)");
+        eduiItemSetStep(i, 0.001f);
+    }
+    return i;
+}
+
+void OpenRate(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Particles per Second", 250, 250) : nullptr;
+    if (!m)
+        return;
+    // The rate is a 16-bit field: the scaled limit stops at its largest value.
+    const int top = ptleditRateLimit(P.superScale);
+    Add(m, eduiItemCreateInt(Id(T_RATE), &kColours, 0, TypeNumber, 0, top, t->rate,
+                             "Particles per Second"));
+    Open(menu, m);
+}
+
+void OpenSingle(EduiMenu *menu, int field, const char *title, float lo, float hi, float v) {
+    EduiMenu *m = SelectedType() ? Sub(menu, title, 180, 250) : nullptr;
+    if (!m)
+        return;
+    Number(m, field, title, lo, hi, v);
+    Open(menu, m);
+}
+
+void OpenLife(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (const DebrisType *t = SelectedType())
+        OpenSingle(menu, T_LIFE, "Particle Life", 0.0f, 10.0f, t->life);
+}
+void OpenEmitVel(EduiMenu *menu, EduiItem *, uint32_t) {
+    const float ss = float(P.superScale);
+    if (const DebrisType *t = SelectedType())
+        OpenSingle(menu, T_EMIT_VEL, "Emitter Vel", -10.0f * ss, 10.0f * ss, t->emitterVel);
+}
+void OpenGravity(EduiMenu *menu, EduiItem *, uint32_t) {
+    const float ss = float(P.superScale);
+    if (const DebrisType *t = SelectedType())
+        OpenSingle(menu, T_GRAVITY, "Gravity", -10.0f * ss, 10.0f * ss, t->gravity);
+}
+
+void OpenTiming(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Emitter Timing", 250, 300) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Number(m, T_ON, "On Time", 0.01f, 0.01f + 5 * ss, t->onTime);
+    Number(m, T_RANDOM_ON, "Random On Time", 0.0f, 5 * ss, t->randomOnTime);
+    Number(m, T_OFF, "Off Time", 0.0f, 5 * ss, t->offTime);
+    Number(m, T_RANDOM_OFF, "Random Off Time", 0.0f, 5 * ss, t->randomOffTime);
+    Open(menu, m);
+}
+
+void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = SelectedType() ? Sub(menu, "Emitter Settings", 250, 300) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitVel, "Emitter Vel..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGravity, "Gravity..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRate, "Particles per Sec..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLife, "Particle Life..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTiming, "Emitter Timing..."));
+    Open(menu, m);
+}
+
+struct RotationMenu {
+    EduiItem *gradient, *min, *max;
+};
+RotationMenu Rot;
+
+void RotationChanged(EduiMenu *, EduiItem *, uint32_t) {
+    DebrisType *t = SelectedType();
+    if (!t || !Rot.gradient || !Rot.min || !Rot.max)
+        return;
+    ptleditStoreRotation(t, Rot.gradient, static_cast<EduiNumberItem *>(Rot.min)->value,
+                         static_cast<EduiNumberItem *>(Rot.max)->value);
+}
+
+void RotationClosed(EduiMenu *menu, EduiMenu *parent) {
+    Rot = RotationMenu{};
+    Closed(menu, parent);
+}
+
+void OpenRotation(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? eduiMenuCreate(menu->x + 10, menu->y + 40, 180, 300, P.font, RotationClosed,
+                                     "Particle Rotation")
+                    : nullptr;
+    if (!m)
+        return;
+    Rot.gradient = Add(
+        m, eduiItemCreateGreyGradient(nullptr, &kColours, RotationChanged, "Rotation Envelope"));
+    const float lo = t->minRotation, hi = t->maxRotation;
+    for (int k = 0; k < 8 && Rot.gradient; k++) {
+        const DebrisEnvKey &key = t->rotationEnvelope[k];
+        const float v = hi != lo ? (key.value * kToDegrees - lo) / (hi - lo) : 1.0f;
+        eduiGradientInsertKey(Rot.gradient, key.pos, 0.0f, 0.0f, v);
+        if (key.pos >= 1.0f)
+            break;
+    }
+    Rot.min = Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, RotationChanged, "Min Rotation",
+                                         -720.0f, 1440.0f, lo));
+    Rot.max = Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, RotationChanged, "Max Rotation",
+                                         -720.0f, 1440.0f, hi));
+    for (EduiItem *i : {Rot.min, Rot.max})
+        if (i) {
+            eduiItemSetFormat(i, "(%1.01f)");
+            eduiItemSetStep(i, 0.1f);
+        }
+    Open(menu, m);
+}
+
+void OpenJibber(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Particle Jibber", 180, 300) : nullptr;
+    if (!m)
+        return;
+    const char *labels[4] = {"Jibber X Freq", "Jibber X Amp", "Jibber Y Freq", "Jibber Y Amp"};
+    for (int k = 0; k < 4; k++)
+        Number(m, T_JIBBER0 + k, labels[k], 0.0f, k % 2 ? 1000.0f : 32.0f, t->jibber[k]);
+    Open(menu, m);
+}
+
+void OpenBounce(EduiMenu *menu, EduiItem *, uint32_t) {
+    const PtlEmitter *e = Selected();
+    EduiMenu *m = e ? Sub(menu, "Particle Bounce", 200, 300) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Number(m, T_PLANE, "Plane Offset", -2 * ss, 2 * ss, e->planeOffset);
+    Number(m, T_BOUNCE, "Bounce Factor", 0.0f, 2.0f, e->bounceFactor);
+    Open(menu, m);
+}
+
+void OpenDamageFlags(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Damage Flags", 200, 250) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateToggle(Id(T_GOOD), &kColours, (t->damageFlags & 1) != 0, 0, TypeNumber,
+                                "Good"));
+    Add(m, eduiItemCreateToggle(Id(T_EVIL), &kColours, (t->damageFlags & 2) != 0, 0, TypeNumber,
+                                "Evil"));
+    Open(menu, m);
+}
+
+void OpenDamage(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = SelectedType() ? Sub(menu, "Particle Damage", 250, 300) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamageFlags, "Damage Flags..."));
+    Open(menu, m);
+}
+
 void BuildOptions() {
     P.options = eduiMenuCreate(70, 70, 250, 300, P.font, Closed, "Options");
     EduiMenu *m = P.options;
@@ -541,6 +816,13 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLists, "Effect List..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypes, "Particle Type..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenData, "Data Menu..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGenSort, "GenSort Type..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitterSettings,
+                                 "Emitter Settings..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRotation, "Particle Rotation..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenJibber, "Particle Jibber..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounce, "Particle Bounces..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamage, "Particle Damage..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstance, "Instance Settings..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSuperScale, "Super Scale..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDpad, "Dpad Mode..."));
@@ -1007,4 +1289,46 @@ void ptleditPrepareCard() {
 
 void ptleditCardName(char *out, int size, const char *file) {
     std::snprintf(out, size_t(size), "%s/%s", PTLEDIT_CARD_DIR, file);
+}
+
+int ptleditRateLimit(int superScale) {
+    const int top = 1200 * (superScale < 1 ? 1 : superScale);
+    return top > 32767 ? 32767 : top;
+}
+
+void ptleditChangeGenSort(DebrisType *t, int sort) {
+    if (!t || t->genSort == sort)
+        return;
+    const int from = t->genSort;
+    float *vectors[3] = {t->randEmit, t->randStart, t->startVel};
+    if ((from == 6 && sort == 11) || (from == 11 && sort == 6)) {
+        for (float *v : vectors)
+            v[2] = from == 6 ? v[2] * 0.5f : v[2] * 2.0f;
+    } else if (!((from == 6 && sort == 12) || (from == 12 && sort == 6))) {
+        for (float *v : vectors)
+            v[0] = v[1] = v[2] = 0.0f;
+        t->numGhosts = 0;
+        t->rampTime = 0.0f;
+    }
+    t->genSort = uint8_t(sort);
+}
+
+void ptleditStoreRotation(DebrisType *t, EduiItem *gradient, float minDeg, float maxDeg) {
+    if (!t)
+        return;
+    if (maxDeg == minDeg)
+        maxDeg = minDeg + 0.1f;
+    uint32_t keys[8][9];
+    const int n = gradient ? eduiGradientGetKeys(gradient, keys, 8) : 0;
+    if (n >= 2 && n <= 8)
+        for (int k = 0; k < n; k++) {
+            float pos, value;
+            std::memcpy(&pos, &keys[k][0], sizeof pos);
+            std::memcpy(&value, &keys[k][3], sizeof value);
+            t->rotationEnvelope[k] = {pos,
+                                      float(int((minDeg + value * (maxDeg - minDeg)) * kToAngle))};
+        }
+    t->minRotation = minDeg;
+    t->maxRotation = maxDeg;
+    DebrisTypeBakeEnvelopes(t);
 }

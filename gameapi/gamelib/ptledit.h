@@ -5,6 +5,7 @@
 
 struct EditorDescriptor;
 struct EduiMenu;
+struct EduiItem;
 
 constexpr int PTLEDIT_ROTATE_EMIT = 0, PTLEDIT_ROTATE_GRAVITY = 1, PTLEDIT_OFFSET = 2,
               PTLEDIT_REFLECT = 3;
@@ -28,3 +29,14 @@ const char *ptleditTitle(uint32_t *colour);
 // Memory card: the editor directory made ready; the name of a file in it.
 void ptleditPrepareCard();
 void ptleditCardName(char *out, int size, const char *file);
+
+// The type menus' rules, also for tests.
+struct DebrisType;
+int ptleditRateLimit(int superScale); // 1200 x super scale, at most 32767
+// A new generator kind: halves or doubles the third components between the
+// two radial kinds, keeps them between radial and star radial, else clears
+// the start vectors, the ghosts and the ramp time.
+void ptleditChangeGenSort(DebrisType *type, int sort);
+// Rotation keys from a grey gradient between two angles in degrees (the
+// upper taken 0.1 above the lower when they are equal).
+void ptleditStoreRotation(DebrisType *type, EduiItem *gradient, float minDeg, float maxDeg);

@@ -238,4 +238,50 @@ TEST_F(Positioner, SwitchIdsStayInsideTheTable) {
     EXPECT_LE(PtlGetEmitter(PtlSelectedEmitter())->switchId, 127);
 }
 
+TEST_F(Positioner, GenSortChangesHalveDoubleOrClear) {
+    struct Case {
+        int from, to;
+        float third; // of each start vector after the change, from 4
+        float first; // from 2
+    } cases[] = {{6, 11, 2.0f, 2.0f},
+                 {11, 6, 8.0f, 2.0f},
+                 {6, 12, 4.0f, 2.0f},
+                 {0, 6, 0.0f, 0.0f},
+                 {8, 0, 0.0f, 0.0f}};
+    for (const Case &c : cases) {
+        DebrisType t;
+        DebrisTypeBlank(&t);
+        t.genSort = uint8_t(c.from);
+        for (float *v : {t.randEmit, t.randStart, t.startVel})
+            v[0] = 2.0f, v[2] = 4.0f;
+        t.numGhosts = 3;
+        ptleditChangeGenSort(&t, c.to);
+        EXPECT_EQ(t.genSort, c.to);
+        for (const float *v : {t.randEmit, t.randStart, t.startVel}) {
+            EXPECT_FLOAT_EQ(v[2], c.third) << c.from << " to " << c.to;
+            EXPECT_FLOAT_EQ(v[0], c.first) << c.from << " to " << c.to;
+        }
+        EXPECT_EQ(t.numGhosts, c.first == 0.0f ? 0 : 3);
+    }
+}
+
+TEST_F(Positioner, EqualRotationsStoreAKeyAboveTheLower) {
+    DebrisType t;
+    DebrisTypeBlank(&t);
+    EduiItem *g = eduiItemCreateGreyGradient(nullptr, nullptr, nullptr, "Rotation Envelope");
+    ASSERT_NE(g, nullptr);
+    eduiGradientInsertKey(g, 0.0f, 0.0f, 0.0f, 0.0f);
+    eduiGradientInsertKey(g, 1.0f, 0.0f, 0.0f, 1.0f);
+    ptleditStoreRotation(&t, g, 90.0f, 90.0f);
+    EXPECT_FLOAT_EQ(t.rotationEnvelope[1].value, 16402.0f);
+    EXPECT_FLOAT_EQ(t.maxRotation, 90.1f);
+    eduiItemDestroy(nullptr, g);
+}
+
+TEST_F(Positioner, ParticlesPerSecondStopsAtTheFieldsLimit) {
+    EXPECT_EQ(ptleditRateLimit(1), 1200);
+    EXPECT_EQ(ptleditRateLimit(2), 2400);
+    EXPECT_EQ(ptleditRateLimit(100), 32767);
+}
+
 } // namespace
