@@ -588,7 +588,17 @@ enum TypeField {
     T_PLANE,
     T_BOUNCE,
     T_GOOD,
-    T_EVIL
+    T_EVIL,
+    T_CUT_OFF,
+    T_CUT_ON,
+    T_DRAW_CUT,
+    T_SOUND_CUT,
+    T_CAMERA_CUT,
+    T_REPEAT,
+    T_GHOSTS,
+    T_GHOST_SEPARATION,
+    T_STAR_POINTS,
+    T_STAR_RATIO
 };
 
 void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
@@ -638,6 +648,38 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
         t->damageFlags = uint8_t(v != 0.0f ? t->damageFlags | bit : t->damageFlags & ~bit);
         break;
     }
+    case T_CUT_OFF:
+        t->cutOffRad = v;
+        t->cutOnRad = t->cutOnRad > v ? v : t->cutOnRad;
+        break;
+    case T_CUT_ON:
+        t->cutOnRad = v;
+        t->cutOffRad = t->cutOffRad < v ? v : t->cutOffRad;
+        break;
+    case T_DRAW_CUT:
+        t->drawCutOffRad = v;
+        break;
+    case T_SOUND_CUT:
+        t->soundCutOffRad = v;
+        break;
+    case T_CAMERA_CUT:
+        t->cameraCutOffRad = v;
+        break;
+    case T_REPEAT:
+        t->repeat = uint8_t(v != 0.0f);
+        break;
+    case T_GHOSTS:
+        t->numGhosts = int16_t(v), recount = true;
+        break;
+    case T_GHOST_SEPARATION:
+        t->ghostSeparation = v;
+        break;
+    case T_STAR_POINTS:
+        t->starPoints = int16_t(v);
+        break;
+    case T_STAR_RATIO:
+        t->starRadiusRatio = v;
+        break;
     default:
         if (f >= T_JIBBER0 && f <= T_JIBBER3)
             t->jibber[f - T_JIBBER0] = v, bake = true;
@@ -707,6 +749,88 @@ void OpenTiming(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+void OpenRadii(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Repeat / Radii", 250, 200) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Add(m, eduiItemCreateToggle(Id(T_REPEAT), &kColours, t->repeat != 0, 0, TypeNumber, "Repeat"));
+    Number(m, T_CUT_OFF, "CutOff Rad", 0.0f, 25 * ss, t->cutOffRad);
+    Number(m, T_CUT_ON, "CutOn Rad", 0.0f, 25 * ss, t->cutOnRad);
+    Number(m, T_DRAW_CUT, "DrawCutOff Rad", 0.0f, 25 * ss, t->drawCutOffRad);
+    Number(m, T_SOUND_CUT, "SoundCutOff Rad", 0.0f, 25 * ss, t->soundCutOffRad);
+    Number(m, T_CAMERA_CUT, "CameraCutOff Rad", 0.0f, 5 * ss, t->cameraCutOffRad);
+    Open(menu, m);
+}
+
+void OpenGhosts(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Particle Ghosts", 200, 300) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateInt(Id(T_GHOSTS), &kColours, 0, TypeNumber, 0, 10, t->numGhosts,
+                             "Number of Ghosts"));
+    Number(m, T_GHOST_SEPARATION, "Ghost Separation", 0.0f, 1.0f, t->ghostSeparation);
+    Open(menu, m);
+}
+
+void OpenStar(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Star Settings", 200, 300) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateInt(Id(T_STAR_POINTS), &kColours, 0, TypeNumber, 3, 17, t->starPoints,
+                             "Number of Points"));
+    Number(m, T_STAR_RATIO, "Radius Ratio", 0.1f, 0.9f, t->starRadiusRatio);
+    Open(menu, m);
+}
+
+// A new render kind: the emitter's default priority, the Glass draw flag,
+// and a restart of the type's keys when Glass is entered or left.
+void KindChosen(EduiMenu *, EduiItem *item, uint32_t) {
+    PtlEmitter *e = Selected();
+    DebrisType *t = SelectedType();
+    const int kind = IdOf(item);
+    if (t && kind != t->renderKind) {
+        const bool glass = kind == DEBRIS_KIND_GLASS, wasGlass = t->renderKind == DEBRIS_KIND_GLASS;
+        e->basePriority = uint16_t(kind == 2 ? 50000 : kind == 3 ? 40000 : glass ? 20000 : 30000);
+        if (glass)
+            t->drawFlag = 2;
+        else if (wasGlass)
+            t->drawFlag = 0;
+        if (glass != wasGlass) {
+            PtlStopTypeKeys(e->typeIndex);
+            t->renderKind = uint8_t(kind);
+            DebrisTypeBakeEnvelopes(t);
+            PtlStartTypeKeys(e->typeIndex);
+        } else {
+            t->renderKind = uint8_t(kind);
+        }
+    }
+    CloseTree();
+}
+
+void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Texture", 180, 300) : nullptr;
+    if (!m)
+        return;
+    const int ids[3] = {0, 2, 3};
+    const char *labels[3] = {"Addative", "Modulative", "Subtractive"};
+    for (int k = 0; k < 3; k++)
+        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->renderKind == ids[k], 1, KindChosen,
+                                    labels[k]));
+    const bool glassOk = t->genSort == 0 || t->genSort == 8;
+    if (glassOk)
+        Add(m, eduiItemCreateChoice(Id(DEBRIS_KIND_GLASS), &kColours,
+                                    t->renderKind == DEBRIS_KIND_GLASS, 1, KindChosen, "Glass"));
+    else
+        Add(m, eduiItemCreateCommand(Id(DEBRIS_KIND_GLASS), &kColours, 0, 0, nullptr, "Glass"),
+            false);
+    Open(menu, m);
+}
+
 void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SelectedType() ? Sub(menu, "Emitter Settings", 250, 300) : nullptr;
     if (!m)
@@ -716,6 +840,17 @@ void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRate, "Particles per Sec..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLife, "Particle Life..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTiming, "Emitter Timing..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRadii, "Repeat / Radii..."));
+    const int sort = SelectedType()->genSort;
+    const bool ghosts = sort == 0 || sort == 6 || sort == 7 || sort == 8;
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, ghosts ? OpenGhosts : nullptr,
+                              "Particle Ghosts..."),
+        ghosts);
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, sort == 12 ? OpenStar : nullptr,
+                              "Star Settings..."),
+        sort == 12);
     Open(menu, m);
 }
 
@@ -817,6 +952,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypes, "Particle Type..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenData, "Data Menu..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGenSort, "GenSort Type..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTexture, "Particle Texture..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitterSettings,
                                  "Emitter Settings..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRotation, "Particle Rotation..."));

@@ -284,4 +284,34 @@ TEST_F(Positioner, ParticlesPerSecondStopsAtTheFieldsLimit) {
     EXPECT_EQ(ptleditRateLimit(100), 32767);
 }
 
+TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    MoveCursor(0, 0, 0);
+    Frame(ZOPAD_SELECT);
+    Frame(0);
+    const PtlEmitter *e = PtlGetEmitter(PtlSelectedEmitter());
+    ASSERT_NE(e, nullptr);
+    DebrisType *t = DebrisGetType(e->typeIndex);
+    ASSERT_NE(t, nullptr);
+    t->cutOffRad = 10.0f;
+    Press(ZOPAD_SQUARE);
+    Choose("Emitter Settings...");
+    Choose("Repeat / Radii...");
+    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    EduiItem *on = m->first;
+    while (on && (!on->label || std::strcmp(on->label, "CutOn Rad")))
+        on = on->next;
+    ASSERT_NE(on, nullptr);
+    eduiItemSetFloatEx(on, 12.0f, 0, 1);
+    EXPECT_FLOAT_EQ(t->cutOffRad, 12.0f);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    Choose("Particle Texture...");
+    Choose("Glass");
+    EXPECT_EQ(ptleditActiveMenu(), nullptr); // the tree closed
+    EXPECT_EQ(t->renderKind, DEBRIS_KIND_GLASS);
+    EXPECT_EQ(t->drawFlag, 2);
+    EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->basePriority, 20000);
+}
+
 } // namespace
