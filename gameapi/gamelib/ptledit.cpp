@@ -348,6 +348,101 @@ void OpenStyle(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+void CopyFrom(const PtlEmitter &e);
+
+const char *ListName(int list) {
+    return list == PTL_LIST_LEVEL  ? "Level List"
+           : list == PTL_LIST_CHAR ? "Char List"
+                                   : "General List";
+}
+
+void ClipboardCommand(EduiMenu *menu, EduiItem *item, uint32_t) {
+    const int what = IdOf(item);
+    if (what == 0)
+        PtlCutType();
+    else if (what == 1)
+        PtlPasteType();
+    else
+        PtlEmptyClipboard();
+    eduiMenuClose(menu);
+}
+
+void OpenClipboard(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *cur = PtlCurrentType() > 0 ? DebrisGetType(PtlCurrentType()) : nullptr;
+    EduiMenu *m = cur ? Sub(menu, "Clipboard Menu", 300, 250) : nullptr;
+    if (!m)
+        return;
+    char label[96];
+    const DebrisType *clip = PtlClipboardType() > 0 ? DebrisGetType(PtlClipboardType()) : nullptr;
+    if (!clip) {
+        std::snprintf(label, sizeof label, "Cut %.16s from %s", cur->name,
+                      ListName(PtlCurrentList()));
+        Add(m, eduiItemCreateCommand(Id(0), &kColours, 0, 0, ClipboardCommand, label));
+    } else {
+        std::snprintf(label, sizeof label, "Paste %.16s into %s", clip->name,
+                      ListName(PtlCurrentList()));
+        Add(m, eduiItemCreateCommand(Id(1), &kColours, 0, 0, ClipboardCommand, label));
+        Add(m, eduiItemCreateCommand(Id(2), &kColours, 0, 0, ClipboardCommand, "Empty Clipboard"));
+    }
+    Open(menu, m);
+}
+
+void QuickDelete(EduiMenu *menu, EduiItem *item, uint32_t) {
+    const int type = IdOf(item);
+    PtlDeleteType(type);
+    if (PtlCurrentType() == type)
+        PtlSetCurrentType(-1);
+    eduiMenuClose(menu);
+}
+
+void OpenQuickDelete(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, "Quick Delete", 180, 250);
+    if (!m)
+        return;
+    for (int i = 1; i < DebrisTypeCount(); i++) {
+        const DebrisType *t = DebrisGetType(i);
+        if (t && t->listKind == PtlCurrentList()) {
+            char name[17] = {};
+            std::memcpy(name, t->name, 16);
+            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, QuickDelete, name));
+        }
+    }
+    Open(menu, m);
+}
+
+void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, "Orphan List", 180, 250);
+    if (!m)
+        return;
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        if (e && e->key != -1 && e->typeIndex == -1)
+            Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name));
+    }
+    Open(menu, m);
+}
+
+void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (const PtlEmitter *e = PtlGetEmitter(IdOf(item))) {
+        PtlSetCursor(reinterpret_cast<const ZoVec *>(e->pos));
+        PtlSelectNearest(0.0001f);
+        CopyFrom(*e);
+    }
+    eduiMenuClose(menu);
+}
+
+void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, "Jump To Duplicate", 180, 250);
+    if (!m)
+        return;
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        if (e && e->key != -1 && e->duplicateMark == 2)
+            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name));
+    }
+    Open(menu, m);
+}
+
 void OpenData(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, "Data Menu", 180, 250);
     if (!m)
@@ -370,6 +465,14 @@ void OpenData(EduiMenu *menu, EduiItem *, uint32_t) {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenCard, "Mem Card..."));
     const bool orphans = PtlOrphanCount() > 0, dups = PtlDuplicateCount() > 0;
     Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, cur ? OpenClipboard : nullptr,
+                              "Clipboard..."),
+        cur);
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, orphans ? OpenOrphans : nullptr,
+                              "List Orphans..."),
+        orphans);
+    Add(m,
         eduiItemCreateCommand(nullptr, &kColours, 0, 0, orphans ? DeleteOrphans : nullptr,
                               "Delete Orphans"),
         orphans);
@@ -377,6 +480,12 @@ void OpenData(EduiMenu *menu, EduiItem *, uint32_t) {
         eduiItemCreateCommand(nullptr, &kColours, 0, 0, dups ? DeleteDuplicates : nullptr,
                               "Delete All Duplicates"),
         dups);
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, dups ? OpenDuplicates : nullptr,
+                              "Jump to Duplicate..."),
+        dups);
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenQuickDelete, "Quick Delete Types..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStyle, "Info Box Style..."));
     Open(menu, m);
 }
@@ -488,13 +597,111 @@ void OpenSwitch(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
-void OpenRender(EduiMenu *menu, EduiItem *, uint32_t) {
+void DrawFlagChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
     const PtlEmitter *e = Selected();
-    EduiMenu *m = e ? Sub(menu, "Render Settings", 250, 250) : nullptr;
+    DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+    if (t && t->drawFlag != IdOf(item)) {
+        t->drawFlag = uint8_t(IdOf(item));
+        PtlStopEmitter(PtlSelectedEmitter());
+        PtlStartTypeKeys(e->typeIndex);
+    }
+    eduiMenuClose(menu);
+}
+
+void OpenDrawFlag(EduiMenu *menu, EduiItem *, uint32_t) {
+    const PtlEmitter *e = Selected();
+    const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+    EduiMenu *m = t ? Sub(menu, "Draw Flag", 180, 250) : nullptr;
     if (!m)
         return;
-    Add(m,
-        eduiItemCreateInt(Id(F_GROUP), &kColours, 0, EmitterField, 0, 32, e->groupId, "Group ID"));
+    const int ids[4] = {1, 0, 3, 4};
+    const char *labels[4] = {"Before Fog", "After Fog", "Super Early", "Panel Mode"};
+    for (int k = 0; k < 4; k++)
+        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->drawFlag == ids[k], 1, DrawFlagChosen,
+                                    labels[k]));
+    Open(menu, m);
+}
+
+void CutSceneToggled(EduiMenu *, EduiItem *item, uint32_t) {
+    const PtlEmitter *e = Selected();
+    if (DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr)
+        t->noCutScenes = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+}
+
+void MasterSwitch(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisSetMasterGroup(int(static_cast<EduiNumberItem *>(item)->value));
+}
+
+void OpenRender(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, "Render Settings", 250, 250);
+    if (!m)
+        return;
+    if (const PtlEmitter *e = Selected()) {
+        const DebrisType *t = e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+        const bool glass = t && t->renderKind == DEBRIS_KIND_GLASS;
+        Add(m,
+            eduiItemCreateCommand(nullptr, &kColours, 0, 0, glass ? nullptr : OpenDrawFlag,
+                                  "Draw Flag..."),
+            !glass);
+        Add(m, eduiItemCreateToggle(nullptr, &kColours, t && t->noCutScenes, 0, CutSceneToggled,
+                                    "Disable in Cut-Scenes"));
+        Add(m, eduiItemCreateInt(Id(F_GROUP), &kColours, 0, EmitterField, 0, 32, e->groupId,
+                                 "Group ID"));
+    }
+    Add(m, eduiItemCreateInt(nullptr, &kColours, 0, MasterSwitch, 0, 32, 0, "Master Test Switch"));
+    Open(menu, m);
+}
+
+void DetailToggled(EduiMenu *, EduiItem *item, uint32_t) {
+    if (PtlEmitter *e = Selected()) {
+        const int bit = IdOf(item);
+        e->detailMask = int8_t((item->flags & EDUI_ITEM_SELECTED) ? (e->detailMask | bit)
+                                                                  : (e->detailMask & ~bit));
+        DebrisKeySetDetailMask(e->key, uint8_t(e->detailMask));
+    }
+}
+
+void ThinningChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    const PtlEmitter *e = Selected();
+    if (DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr)
+        t->maxThinning = static_cast<EduiNumberItem *>(item)->value;
+}
+
+void TestThinning(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisSetThinning(static_cast<EduiNumberItem *>(item)->value);
+}
+
+void TestDetail(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisSetDetailLevel(IdOf(item));
+}
+
+void OpenDetailTest(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, "Detail Level Test", 250, 250);
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, TestThinning, "Thinning Level", 1.0f, 9.0f,
+                               1.0f));
+    const int bits[3] = {4, 2, 1};
+    const char *labels[3] = {"High Detail", "Medium Detail", "Low Detail"};
+    for (int k = 0; k < 3; k++)
+        Add(m, eduiItemCreateChoice(Id(bits[k]), &kColours, k == 0, 1, TestDetail, labels[k]));
+    Open(menu, m);
+}
+
+void OpenDetail(EduiMenu *menu, EduiItem *, uint32_t) {
+    const PtlEmitter *e = Selected();
+    const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+    EduiMenu *m = t ? Sub(menu, "Detail Level Settings", 250, 250) : nullptr;
+    if (!m)
+        return;
+    Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, ThinningChanged, "Maximum Thinning", 1.0f,
+                               9.0f, t->maxThinning));
+    const int bits[3] = {4, 2, 1};
+    const char *labels[3] = {"High Detail", "Medium Detail", "Low Detail"};
+    for (int k = 0; k < 3; k++)
+        Add(m, eduiItemCreateToggle(Id(bits[k]), &kColours, (e->detailMask & bits[k]) != 0, 0,
+                                    DetailToggled, labels[k]));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetailTest, "Detail Level Test..."));
     Open(menu, m);
 }
 
@@ -964,6 +1171,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDpad, "Dpad Mode..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitch, "Switch Menu..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRender, "Render Settings..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetail, "Detail Level Settings..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenPages, "Test Page Menu..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetParticles, "Reset Particles"));
     Add(m, eduiItemCreateToggle(nullptr, &kColours, P.snap, 0, SnapToggled, "Snap"));

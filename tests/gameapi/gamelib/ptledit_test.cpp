@@ -314,4 +314,18 @@ TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
     EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->basePriority, 20000);
 }
 
+TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
+    Level({Type("Puff"), Type("Drip")}, {});
+    PtlSetCurrentList(PTL_LIST_LEVEL);
+    PtlSetCurrentType(DebrisFindType("Puff"));
+    Press(ZOPAD_SQUARE);
+    Choose("Data Menu...");
+    Choose("Clipboard...");
+    Choose("Cut Puff from Level List");
+    EXPECT_GT(PtlClipboardType(), 0);
+    Choose("Quick Delete Types...");
+    Choose("Drip");
+    EXPECT_LE(DebrisFindType("Drip"), 0);
+}
+
 } // namespace
