@@ -1038,6 +1038,113 @@ void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+// Gradients of the type menus: filled from an envelope's keys up to the one
+// at time 1.0; stored back only when the gradient holds 2 to 8 keys.
+struct GradKey {
+    float pos, value, r, g, b;
+};
+int ReadGradient(EduiItem *g, GradKey *out) {
+    uint32_t keys[8][9];
+    const int n = g ? eduiGradientGetKeys(g, keys, 8) : 0;
+    if (n < 2 || n > 8)
+        return 0;
+    for (int k = 0; k < n; k++) {
+        std::memcpy(&out[k].pos, &keys[k][0], 4);
+        std::memcpy(&out[k].value, &keys[k][3], 4);
+        std::memcpy(&out[k].r, &keys[k][4], 4);
+        std::memcpy(&out[k].g, &keys[k][5], 4);
+        std::memcpy(&out[k].b, &keys[k][6], 4);
+    }
+    return n;
+}
+
+void FillGrey(EduiItem *g, const DebrisEnvKey *keys, float lo, float hi) {
+    for (int k = 0; g && k < 8; k++) {
+        const float v = hi != lo ? (keys[k].value - lo) / (hi - lo) : 1.0f;
+        eduiGradientInsertKey(g, keys[k].pos, 0.0f, 0.0f, v);
+        if (keys[k].pos >= 1.0f)
+            break;
+    }
+}
+
+struct SizeMenu {
+    EduiItem *width, *height, *min, *max;
+};
+SizeMenu Size;
+
+void StoreSizes() {
+    DebrisType *t = SelectedType();
+    if (!t || !Size.min || !Size.max)
+        return;
+    const float lo = static_cast<EduiNumberItem *>(Size.min)->value;
+    const float hi = static_cast<EduiNumberItem *>(Size.max)->value;
+    GradKey keys[8];
+    DebrisEnvKey *env[2] = {t->widthEnvelope, t->heightEnvelope};
+    EduiItem *grads[2] = {Size.width, Size.height};
+    for (int e = 0; e < 2; e++) {
+        const int n = ReadGradient(grads[e], keys);
+        for (int k = 0; k < n; k++)
+            env[e][k] = {keys[k].pos, lo + keys[k].value * (hi - lo)};
+    }
+    t->minSize = lo;
+    t->maxSize = hi;
+    DebrisTypeBakeEnvelopes(t);
+}
+
+void SizeChanged(EduiMenu *, EduiItem *, uint32_t) {
+    StoreSizes();
+}
+
+void CopySizes(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    if (!t)
+        return;
+    const bool toHeight = IdOf(item) == 0;
+    DebrisEnvKey *from = toHeight ? t->widthEnvelope : t->heightEnvelope;
+    DebrisEnvKey *to = toHeight ? t->heightEnvelope : t->widthEnvelope;
+    std::memcpy(to, from, sizeof t->widthEnvelope);
+    if (EduiItem *g = toHeight ? Size.height : Size.width) {
+        auto *gi = static_cast<EduiGradientItem *>(g);
+        for (int k = 0; k < 16 && gi->keys; k++)
+            eduiGradientRemoveKey(g, gi->keys);
+        FillGrey(g, to, t->minSize, t->maxSize);
+    }
+    DebrisTypeBakeEnvelopes(t);
+}
+
+void SizeClosed(EduiMenu *menu, EduiMenu *parent) {
+    Size = SizeMenu{};
+    Closed(menu, parent);
+}
+
+void OpenSize(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? eduiMenuCreate(menu->x + 10, menu->y + 40, 220, 300, P.font, SizeClosed,
+                                     "Particle Size")
+                    : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Size.width =
+        Add(m, eduiItemCreateGreyGradient(nullptr, &kColours, SizeChanged, "Width Envelope"));
+    FillGrey(Size.width, t->widthEnvelope, t->minSize, t->maxSize);
+    Size.height =
+        Add(m, eduiItemCreateGreyGradient(nullptr, &kColours, SizeChanged, "Height Envelope"));
+    FillGrey(Size.height, t->heightEnvelope, t->minSize, t->maxSize);
+    Size.min = Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, SizeChanged, "Min Size", 0.0f,
+                                          5000 * ss, t->minSize));
+    Size.max = Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, SizeChanged, "Max Size", 0.0f,
+                                          5000 * ss, t->maxSize));
+    for (EduiItem *i : {Size.min, Size.max})
+        if (i) {
+            eduiItemSetFormat(i, "(%1.01f)");
+            eduiItemSetStep(i, 0.1f);
+        }
+    Add(m, eduiItemCreateCommand(Id(0), &kColours, 0, 0, CopySizes, "Copy Width to Height"));
+    Add(m, eduiItemCreateCommand(Id(1), &kColours, 0, 0, CopySizes, "Copy Height to Width"));
+    Open(menu, m);
+}
+
 void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SelectedType() ? Sub(menu, "Emitter Settings", 250, 300) : nullptr;
     if (!m)
@@ -1162,6 +1269,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTexture, "Particle Texture..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitterSettings,
                                  "Emitter Settings..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSize, "Particle Size..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRotation, "Particle Rotation..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenJibber, "Particle Jibber..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounce, "Particle Bounces..."));
@@ -1675,4 +1783,8 @@ void ptleditStoreRotation(DebrisType *t, EduiItem *gradient, float minDeg, float
     t->minRotation = minDeg;
     t->maxRotation = maxDeg;
     DebrisTypeBakeEnvelopes(t);
+}
+
+void ptleditStoreSizes() {
+    StoreSizes();
 }

@@ -40,3 +40,5 @@ void ptleditChangeGenSort(DebrisType *type, int sort);
 // Rotation keys from a grey gradient between two angles in degrees (the
 // upper taken 0.1 above the lower when they are equal).
 void ptleditStoreRotation(DebrisType *type, EduiItem *gradient, float minDeg, float maxDeg);
+// The open "Particle Size" menu's gradients and sizes into the selected type.
+void ptleditStoreSizes();

@@ -328,4 +328,36 @@ TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
     EXPECT_LE(DebrisFindType("Drip"), 0);
 }
 
+TEST_F(Positioner, SizeKeysLieBetweenTheMinimumAndMaximum) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    MoveCursor(0, 0, 0);
+    Frame(ZOPAD_SELECT);
+    Frame(0);
+    DebrisType *t = DebrisGetType(PtlGetEmitter(PtlSelectedEmitter())->typeIndex);
+    ASSERT_NE(t, nullptr);
+    Press(ZOPAD_SQUARE);
+    Choose("Particle Size...");
+    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    ASSERT_NE(m, nullptr);
+    auto find = [m](const char *label) {
+        EduiItem *i = m->first;
+        while (i && (!i->label || std::strcmp(i->label, label)))
+            i = i->next;
+        return i;
+    };
+    EduiItem *width = find("Width Envelope");
+    ASSERT_NE(width, nullptr);
+    auto *g = static_cast<EduiGradientItem *>(width);
+    for (int k = 0; k < 16 && g->keys; k++)
+        eduiGradientRemoveKey(width, g->keys);
+    eduiGradientInsertKey(width, 0.0f, 0.0f, 0.0f, 0.5f);
+    eduiGradientInsertKey(width, 1.0f, 0.0f, 0.0f, 1.0f);
+    eduiItemSetFloatEx(find("Min Size"), 10.0f, 0, 0);
+    eduiItemSetFloatEx(find("Max Size"), 30.0f, 0, 0);
+    ptleditStoreSizes();
+    EXPECT_FLOAT_EQ(t->widthEnvelope[0].value, 20.0f);
+    EXPECT_FLOAT_EQ(t->widthEnvelope[1].value, 30.0f);
+    EXPECT_FLOAT_EQ(t->minSize, 10.0f);
+}
+
 } // namespace
