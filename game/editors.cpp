@@ -32,6 +32,8 @@
 #include "gameapi/effects/objects/parted.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edgra.h"
+#include "gameapi/gamelib/ptledit.h"
 #include "gameapi/gui/guimaker/guiedit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
@@ -713,18 +715,24 @@ void GameEditorsInit() {
         rtlEditorSetLevel(LevelLightSet, LevelLightFile);
         edmanRegister(rtlEditorDescriptor());
     }
+    if (DebugSettings.debug && flag(GF_Grass)) {
+        edgraSetEditorPool(&BigBufferTop, BigBufferEnd);
+        edmanRegister(edgraEditorDescriptor(GameDebugFont));
+    }
     if (DebugSettings.debug && flag(GF_Editors)) {
         // Of the editors this flag lets in, these exist; "Texture Viewer" has no
         // behaviour to register.
         edSetEditMode(1);
         edmanRegister(SfxEd_Descriptor());
         edmanRegister(PartEdDescriptor());
+        edmanRegister(ptleditDescriptor(GameDebugFont));
         edmanRegister(edguiDescriptor());
         edmanRegister(&DebugToggleEditor);
         edmanRegister(VFXEd_Descriptor());
         edmanRegister(&DebugMenuEditor);
     } else if (DebugSettings.debug && flag(GF_FxEdit)) {
         edmanRegister(PartEdDescriptor());
+        edmanRegister(ptleditDescriptor(GameDebugFont));
         edmanRegister(VFXEd_Descriptor());
     }
     const int levelEdit = DebugSettings.debug && (flag(GF_LevEdit) || flag(GF_Editors));

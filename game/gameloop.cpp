@@ -33,6 +33,7 @@
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edgra.h"
 #include "gameapi/gamelib/zorain.h"
 #include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
@@ -264,6 +265,7 @@ void OnceOnlyInit() {
     ZoMtlSetCurrentRenderPlane(plane);
     DebrisSetRefPoint(&ZoViewerPos);
     DebrisDistortionSetup();
+    edgraSetup(&BigBufferTop, BigBufferEnd, 512, 32, 64);
     g.MemWatchEnd("Debris Stuff");
     Status("Editors");
     GameEditorsInit();

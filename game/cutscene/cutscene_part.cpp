@@ -8,6 +8,7 @@
 #include "gameapi/gamelib/trigger.h"
 #include "gameapi/gamelib/zorain.h"
 #include "gameapi/gamelib/zostrip.h"
+#include "gameapi/gamelib/zoobject.h"
 #include "gameapi/gamelib/zowind.h"
 
 namespace {
@@ -30,6 +31,7 @@ const GamePart CutScenePart = {
             SpecialTerrainStateReset();
             ZoStripStateReset();
             ZoWindStateReset();
+            ZoObjectStateReset();
             ZoRainStateReset();
             CutSceneControllerHooksReset();
         },

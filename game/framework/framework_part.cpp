@@ -24,6 +24,8 @@
 #include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edobjt.h"
 #include "gameapi/gamelib/edprelit.h"
+#include "gameapi/gamelib/edgra.h"
+#include "gameapi/gamelib/ptledit.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
@@ -65,6 +67,9 @@ void Reset() {
     edobjtReset();
     edanimReset();
     edprelitReset();
+    edgraEditorReset();
+    ptleditReset();
+    edgraReset();
     ZoSaveReset();
     charbaseReset();
     rtlReset();

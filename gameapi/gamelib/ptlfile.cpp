@@ -802,6 +802,21 @@ void PtlFreeList(int page) {
     }
 }
 
+void PtlMergePageIntoLevel(int page) {
+    if (page < 0 || page >= PTL_PAGES || page == ptl.levelPage)
+        return;
+    for (int i = 1; i < DebrisTypeCount(); i++) {
+        DebrisType *t = DebrisGetType(i);
+        if (t && t->page == page) {
+            t->page = uint8_t(ptl.levelPage);
+            t->listKind = PTL_LIST_LEVEL;
+        }
+    }
+    ptl.pageLoaded[page] = ptl.pageRunning[page] = 0;
+    PtlListLoaded[page] = 0;
+    ptl.pageScene[page] = nullptr;
+}
+
 void PtlStartAllEmitters() {
     for (PtlEmitter &e : ptl.emitters) {
         if (e.key == -1)

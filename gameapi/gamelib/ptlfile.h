@@ -79,7 +79,9 @@ void PtlStartList(int page); // starts its placed emitters; the page runs
 void PtlStopList(int page);  // kills its keys, keeps its emitters placed
 void PtlFreeList(int page);  // frees its emitters and types; the page is unloaded
 void PtlStartAllEmitters();  // every emitter in use, started afresh
-void PtlStopAll();           // every started key killed, its emitter placed
+// Every type of the page becomes a Level type; the page is unloaded.
+void PtlMergePageIntoLevel(int page);
+void PtlStopAll(); // every started key killed, its emitter placed
 void PtlRecountDuplicates();
 int PtlDuplicateCount();
 int PtlDuplicateGroups();

@@ -17,6 +17,7 @@
 #include "controlsrec.h"
 #include "datfile.h"
 #include "ghgfile.h"
+#include "grafile.h"
 #include "graphfile.h"
 #include "kdtfile.h"
 #include "kdtree2file.h"
@@ -1041,6 +1042,14 @@ void ParticleFiles() {
     e.type = "Fountain";
     Seed("ptl", "level", zotools::WritePtlFile({t}, true, {e, e}));
     Seed("ptl", "sample-level", zotools::WritePtlFile(zotools::SampleLevelPtlTypes(), true));
+    std::vector<zotools::GraClumpDesc> grass = zotools::SampleLevelGrass();
+    grass[0].model = "Tuft";
+    grass[1].model = "Flower";
+    grass[2].mode = 3;
+    grass[2].count = 3;
+    grass[2].placements.resize(3);
+    for (int version : {5, 7, 8})
+        Seed("grass", "v" + std::to_string(version), zotools::WriteGraFile(grass, version));
     Seed("par", "general", zotools::WritePar(zotools::SampleGeneralPartTypes(), {}));
     Seed("par", "level",
          zotools::WritePar(zotools::SampleLevelPartTypes(), zotools::SampleLevelPartEmitters()));

@@ -132,10 +132,10 @@ TEST_F(GameEditors, DebugModeWithEditorsRegistersTheDebugEditorsAndTheLastTwo) {
     Init(1, 1);
     EXPECT_EQ(edGetEditMode(), 1);
     EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "Level Editor", "Debug Menu",
-                                        "VFX Editor", "Debug On/Off", "GUI Editor", "PART Editor",
-                                        "Sound Editor", "Realtime Light Editor", "Editor Config",
-                                        "Return To App"}));
+              (std::vector<std::string>{
+                  "Game Changes", "Timings", "Level Editor", "Debug Menu", "VFX Editor",
+                  "Debug On/Off", "GUI Editor", "Particle Positioner", "PART Editor",
+                  "Sound Editor", "Realtime Light Editor", "Editor Config", "Return To App"}));
     const EduiMenu *m = edmanGetOptionsMenu();
     EXPECT_EQ(m->x, 48);
     EXPECT_EQ(m->y, 32);
@@ -155,9 +155,10 @@ TEST_F(GameEditors, FxEditAloneRegistersTheEffectEditors) {
     GenFlags[GF_FxEdit] = 1;
     Init(1, 0);
     GenFlags[GF_FxEdit] = 0;
-    EXPECT_EQ(Labels(edmanGetOptionsMenu()),
-              (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor", "PART Editor",
-                                        "Editor Config", "Return To App"}));
+    EXPECT_EQ(
+        Labels(edmanGetOptionsMenu()),
+        (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor", "Particle Positioner",
+                                  "PART Editor", "Editor Config", "Return To App"}));
 }
 
 // A designer on pad 0: the "Level Editor" from the editor list, a new

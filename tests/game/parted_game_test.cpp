@@ -94,7 +94,8 @@ TEST_F(PartEditorPicture, FxEditAloneRegistersTheEditor) {
     for (const EduiItem *i = edmanGetOptionsMenu()->first; i; i = i->next)
         labels.push_back(i->label);
     EXPECT_EQ(labels, (std::vector<std::string>{"Game Changes", "Timings", "VFX Editor",
-                                                "PART Editor", "Editor Config", "Return To App"}));
+                                                "Particle Positioner", "PART Editor",
+                                                "Editor Config", "Return To App"}));
     GenFlags[GF_FxEdit] = 0;
 }
 
@@ -200,8 +201,8 @@ TEST_F(PartEditorOnPad, ATypeIsAddedAndAnEmitterPlacedFromPadZero) {
     Hold(ZOPAD_SELECT | ZOPAD_START);
     Hold(0);
     ASSERT_EQ(EditorActive, 1);
-    // "PART Editor" is the eighth entry of the editor list.
-    Press(ZOPAD_DOWN, 7);
+    // "PART Editor" is the ninth entry of the editor list.
+    Press(ZOPAD_DOWN, 8);
     Press(ZOPAD_CROSS);
     ASSERT_EQ(edmanIsActive(), 1);
     ASSERT_STREQ(edmanGetCurrent()->name, "PART Editor");

@@ -1,0 +1,34 @@
+#pragma once
+// The grass module's one state record, shared by its source files.
+#include "gameapi/gamelib/edgra.h"
+
+struct GrassSet {
+    int active, built, samplesValid;
+    ZoGScn *scene;
+    KdTerrain *terrain;
+    VuMtx *matrixBase;
+};
+
+struct EdgraState {
+    GrassClump *clumps;
+    int clumpCount;
+    GrassPlacement *placements;
+    int tableCount, perTable;
+    int32_t *tableFlags;
+    int tablesInUse;
+    GrassSet sets[EDGRA_MAX_SETS];
+    int clumpsInUse, registered;
+    int openClump = -1;
+    GrassSample *storageTop;
+    int current = -1, currentPlacement = -1;
+    int keepEvery = 1, divideBy = 1;
+    uint32_t *editorPoolTop;
+    uint32_t editorPoolEnd;
+    VuMtx *editorMatrices;
+    GrassSample *editorSamples;
+    ZoVec cursor;
+    GrassEditSettings edit{-1, 64, 0.5f, 0, 0, GRASS_MODE_WIND, -1, 0, nullptr, nullptr};
+};
+extern EdgraState Edgra;
+
+int edgraIsIndividual(const GrassClump &c);
