@@ -15,6 +15,9 @@
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/effects/objects/parted.h"
 #include "gameapi/gamelib/edbits.h"
+#include "game/framework/VPAllocator.h"
+#include "game/world/SceneMgr.h"
+#include "gameapi/gamelib/edgra.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "zomtl.h"
@@ -264,13 +267,25 @@ void EffectsManager::Load(LevelRecord *level, PoolRecord *, uint32_t *) {
     }
 }
 
-void EffectsManager::PostLoad(LevelRecord *, PoolRecord *, uint32_t *) {
+void EffectsManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
     Reset();
     FindEffectTypes();
     ZoHSpecial h;
     if (thingsScene && ZoSpecialFind(thingsScene, &h, "ENEMY_SHIELD", 0))
         enemyShield = h;
     grassId = -1;
+    edgraClearAll();
+    if (level && level->scene) {
+        char path[300];
+        std::snprintf(path, sizeof path, "%s/level.gra", level->path ? level->path : ".");
+        if (ZoFileSize(path) >= 1) {
+            KdTerrain *terrain = TheSceneManager ? TheSceneManager->GetTerrain() : nullptr;
+            grassId =
+                edgraReadFile(path, level->scene, terrain, poolTop ? poolTop : VpPoolTop, poolEnd);
+            if (grassId >= 0)
+                edgraBuildSet(grassId);
+        }
+    }
     for (TrackedEffect &t : tracked)
         t.lifeTotal = t.lifeLeft = 0.0f;
 }
@@ -287,6 +302,9 @@ void EffectsManager::Unload(LevelRecord *, int) {
         particleList = -1;
     }
     FindEffectTypes();
+    if (grassId >= 0)
+        edgraUnbuildSet(grassId);
+    grassId = -1;
 }
 
 float EffectsManager::TimeStep() {
