@@ -97,6 +97,22 @@ void eduiMenuClear(EduiMenu *menu);
 int eduiMenuOpen(EduiMenu *root, EduiMenu *menu); // 0 when it has a parent already
 int eduiMenuClose(EduiMenu *menu);                // 0 when it has no parent
 EduiItem *eduiMenuAddItem(EduiMenu *menu, EduiItem *item);
+// The editors' small helpers: add an item that may not have been made (null
+// adds nothing), open a sub-menu or free it when it cannot open, and item
+// ids that hold small numbers.
+inline EduiItem *eduiMenuAddMade(EduiMenu *menu, EduiItem *item) {
+    return item ? eduiMenuAddItem(menu, item) : nullptr;
+}
+inline void eduiMenuOpenOrFree(EduiMenu *parent, EduiMenu *menu) {
+    if (menu && !eduiMenuOpen(parent, menu))
+        eduiMenuDestroy(menu);
+}
+inline void *eduiId(intptr_t v) {
+    return reinterpret_cast<void *>(v);
+}
+inline int eduiIdOf(const EduiItem *item) {
+    return int(reinterpret_cast<intptr_t>(item->id));
+}
 EduiItem *eduiMenuInsertItem(EduiMenu *menu, EduiItem *item);
 EduiItem *eduiMenuInsertItemAfter(EduiMenu *menu, EduiItem *item, EduiItem *after);
 void eduiMenuRemoveItem(EduiMenu *menu, EduiItem *item);

@@ -80,22 +80,13 @@ EduiMenu *Sub(EduiMenu *parent, int w, int h, const char *title) {
     return m;
 }
 
-void Open(EduiMenu *parent, EduiMenu *m) {
-    if (m && !eduiMenuOpen(parent, m))
-        eduiMenuDestroy(m);
-}
+constexpr auto Open = eduiMenuOpenOrFree;
 
-EduiItem *Add(EduiMenu *m, EduiItem *item) {
-    return item ? eduiMenuAddItem(m, item) : nullptr;
-}
+constexpr auto Add = eduiMenuAddMade;
 
-void *Id(intptr_t v) {
-    return reinterpret_cast<void *>(v);
-}
+constexpr auto Id = eduiId;
 
-int IdOf(const EduiItem *item) {
-    return int(reinterpret_cast<intptr_t>(item->id));
-}
+constexpr auto IdOf = eduiIdOf;
 
 float NumberOf(const EduiItem *item) {
     return static_cast<const EduiNumberItem *>(item)->value;

@@ -64,12 +64,8 @@ EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled = true) {
     return eduiMenuAddItem(m, item);
 }
 
-void *Id(intptr_t v) {
-    return reinterpret_cast<void *>(v);
-}
-int IdOf(const EduiItem *item) {
-    return int(reinterpret_cast<intptr_t>(item->id));
-}
+constexpr auto Id = eduiId;
+constexpr auto IdOf = eduiIdOf;
 
 void OptionsClosed(EduiMenu *menu, EduiMenu *) {
     if (menu == G.options)

@@ -131,22 +131,13 @@ EduiMenu *Sub(EduiMenu *parent, int w, int h, const char *title) {
     return eduiMenuCreate(parent->x + 10, parent->y + 40, w, h, nullptr, DestroyCb, title);
 }
 
-void Open(EduiMenu *parent, EduiMenu *m) {
-    if (m && !eduiMenuOpen(parent, m))
-        eduiMenuDestroy(m);
-}
+constexpr auto Open = eduiMenuOpenOrFree;
 
-EduiItem *Add(EduiMenu *m, EduiItem *item) {
-    return item ? eduiMenuAddItem(m, item) : nullptr;
-}
+constexpr auto Add = eduiMenuAddMade;
 
-void *Id(intptr_t v) {
-    return reinterpret_cast<void *>(v);
-}
+constexpr auto Id = eduiId;
 
-int IdOf(const EduiItem *item) {
-    return int(reinterpret_cast<intptr_t>(item->id));
-}
+constexpr auto IdOf = eduiIdOf;
 
 float Value(const EduiItem *item) {
     return static_cast<const EduiNumberItem *>(item)->value;

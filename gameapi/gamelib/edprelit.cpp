@@ -175,22 +175,13 @@ EduiMenu *Sub(EduiMenu *parent, const char *title, EduiCloseFn onClose = Destroy
     return eduiMenuCreate(parent->x + 10, parent->y + 40, 220, 300, nullptr, onClose, title);
 }
 
-void Open(EduiMenu *parent, EduiMenu *m) {
-    if (m && !eduiMenuOpen(parent, m))
-        eduiMenuDestroy(m);
-}
+constexpr auto Open = eduiMenuOpenOrFree;
 
-EduiItem *Add(EduiMenu *m, EduiItem *item) {
-    return item ? eduiMenuAddItem(m, item) : nullptr;
-}
+constexpr auto Add = eduiMenuAddMade;
 
-int IdOf(const EduiItem *item) {
-    return int(reinterpret_cast<intptr_t>(item->id));
-}
+constexpr auto IdOf = eduiIdOf;
 
-void *Id(intptr_t v) {
-    return reinterpret_cast<void *>(v);
-}
+constexpr auto Id = eduiId;
 
 ZoPrelitLight *LockedLight() {
     return P.locked ? Light(P.current) : nullptr;

@@ -59,12 +59,8 @@ void Defaults() {
     P = Positioner{};
 }
 
-void *Id(intptr_t v) {
-    return reinterpret_cast<void *>(v);
-}
-int IdOf(const EduiItem *item) {
-    return int(reinterpret_cast<intptr_t>(item->id));
-}
+constexpr auto Id = eduiId;
+constexpr auto IdOf = eduiIdOf;
 
 PtlEmitter *Selected() {
     PtlEmitter *e = PtlGetEmitter(PtlSelectedEmitter());

@@ -42,9 +42,7 @@ void *Owner() {
     return edmanGetFont();
 }
 
-EduiItem *Add(EduiMenu *m, EduiItem *item) {
-    return item ? eduiMenuAddItem(m, item) : nullptr;
-}
+constexpr auto Add = eduiMenuAddMade;
 EduiItem *Command(EduiMenu *m, intptr_t id, EduiCallback cb, const char *label) {
     return Add(m, eduiItemCreateCommand(Word(id), Colours(), 0, 0, cb, label));
 }
