@@ -12,6 +12,7 @@
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edobjt.h"
 #include "gameapi/gamelib/edobjt_local.h"
+#include "gameapi/edtools/edfile_bounded.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogscn.h"
@@ -20,42 +21,7 @@
 
 namespace {
 
-struct Reader {
-    int64_t left;
-    bool truncated;
-    bool Take(int64_t n) {
-        if (truncated || left < n) {
-            truncated = true;
-            return false;
-        }
-        left -= n;
-        return true;
-    }
-    int32_t Int() { return Take(4) ? edfileReadInt() : 0; }
-    float Float() { return Take(4) ? edfileReadFloat() : 0.0f; }
-    int16_t Short() { return Take(2) ? int16_t(edfileReadShort()) : int16_t(0); }
-    void Bytes(void *out, int n) {
-        if (Take(n))
-            edfileRead(out, n);
-        else
-            std::memset(out, 0, size_t(n));
-    }
-    ZoVec Vec() {
-        ZoVec v;
-        v.x = Float(), v.y = Float(), v.z = Float();
-        return v;
-    }
-    // Skips count entries of size bytes; false when the file ends first.
-    bool Skip(int64_t count, int size) {
-        for (int64_t i = 0; i < count; i++) {
-            if (!Take(size))
-                return false;
-            for (int b = 0; b < size; b++)
-                edfileReadUByte();
-        }
-        return true;
-    }
-};
+using Reader = EdfileBounded;
 
 int Cut(int32_t count, int max) {
     return count < 0 ? 0 : count > max ? max : count;
