@@ -12,6 +12,7 @@
 #include "levamb.h"
 #include "game/framework/gamesys.h"
 #include "loadingstatus.h"
+#include "sunflare.h"
 #include "zothread.h"
 
 namespace {
@@ -20,6 +21,7 @@ void Reset() {
     LoadingScreenReset();
     LevelManagerReset();
     LoadingStatusReset();
+    SunFlareStateReset();
 }
 
 const ThingMaker kThings[] = {
