@@ -34,6 +34,7 @@
 #include "gameapi/vfx/vfx_sys.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/zorain.h"
+#include "gameapi/gamelib/zoobject.h"
 #include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
@@ -292,6 +293,7 @@ void LoadLevelEditorData(LevelRecord *level, uint32_t *end) {
             ZO_DEBUGMSG("Level editor file name too long for %s", level->name ? level->name : "");
     }
     ZoWindClearAll();
+    ZoObjectClearAll();
 }
 } // namespace
 
@@ -469,6 +471,7 @@ void GameUpdate() {
         const VuVec p = thePlayer->Position();
         const ZoVec at{p.x, p.y, p.z};
         ZoWindUpdate(&at);
+        ZoObjectUpdate(&at);
     }
     g.ApplyPause();
 }
@@ -492,6 +495,7 @@ void DrawView(const ViewRecord *view) {
         else
             ZoGScnDraw(LevelWorld->scene);
         ZoWindDraw(); // grass after the scene and sky
+        ZoObjectDraw();
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();

@@ -11,6 +11,7 @@
 #include "RadarManager.h"
 #include "levamb.h"
 #include "game/framework/gamesys.h"
+#include "gameapi/gamelib/zoobject.h"
 #include "loadingstatus.h"
 #include "sunflare.h"
 #include "zothread.h"
@@ -22,6 +23,7 @@ void Reset() {
     LevelManagerReset();
     LoadingStatusReset();
     SunFlareStateReset();
+    ZoObjectStateReset();
 }
 
 const ThingMaker kThings[] = {

@@ -87,7 +87,7 @@ class SunFlareTest : public GameFrameTest {
         std::vector<ZoVec> p = Path(n);
         p[0] = {p[1].x + face.x * len, p[1].y + face.y * len, p[1].z + face.z * len};
         scene_.Add("body_carshine", p);
-        SunFlareReset();
+        SunFlareReset(); // the per-level reset under test
         return SunFlareGlints(&at_, scene_.Build(), g, v);
     }
     LevelRecord level_{};
@@ -181,7 +181,7 @@ TEST_F(SunFlareTest, OnlyTheFirstThirtyTwoPathsAndNoShortOnes) {
     many.Add("carshine_short", {{0, 0, 1}, {0, 0, 0}}); // two points: skipped
     for (int i = 0; i < 40; i++)
         many.Add("CarShine" + std::to_string(i), Path(4));
-    SunFlareReset();
+    SunFlareReset(); // the per-level reset under test
     SunFlareGlint g[SUNFLARE_PATHS];
     ZoPrimVtx v[SUNFLARE_VERTICES];
     const int n = SunFlareGlints(&at_, many.Build(), g, v);
@@ -202,7 +202,7 @@ TEST_F(SunFlareTest, NothingWithoutALevelSceneOrAnObjectScene) {
     ZoPrimVtx v[SUNFLARE_VERTICES];
     PathScene s;
     s.Add("carshine", Path(4));
-    SunFlareReset();
+    SunFlareReset(); // the per-level reset under test
     EXPECT_EQ(SunFlareGlints(&at_, nullptr, g, v), 0);
     level_.scene = nullptr;
     EXPECT_EQ(SunFlareGlints(&at_, s.Build(), g, v), 0);

@@ -11,6 +11,7 @@
 #include "gameapi/gui/guimaker/guinamed.h"
 #include "gui_fixture.h"
 #include "placement.h"
+#include "tests/game/game_state.h"
 #include "ps2dma.h"
 #include "stream_tags.h"
 #include "zogobj.h"
@@ -35,7 +36,7 @@ class GuiPs2Test : public zotest::FrameSystem {
     void TearDown() override {
         ZoSpecialResetDrawState();
         ZoRndrEndScene();
-        GUIMakerReset();
+        gametest::ResetGameState();
         FrameSystem::TearDown();
     }
     ZoMtl *Mtl() {
