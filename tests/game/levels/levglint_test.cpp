@@ -1,0 +1,258 @@
+// Sky domes, glints, the light shaft's target, halo instances, the display
+// fade and the sort by room's limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "game/levels/LevelManager.h"
+#include "game/levels/levelmgr_local.h"
+#include "game/player/FPSPlayer.h"
+#include "tests/game/creature_fixture.h"
+#include "tests/game/game_frame.h"
+#include "zogobj.h"
+#include "zogscn.h"
+#include "zomtl.h"
+#include "zorndr.h"
+#include "zospecial.h"
+
+namespace {
+
+using gametest::GameFrameTest;
+using gametest::Trapped;
+
+// A level scene of named static specials, each on its own instance of one object.
+struct SpecialScene {
+    std::vector<std::string> names;
+    std::vector<ZoSpecialRec> specials;
+    std::vector<ZoGScnInstance> instances;
+    ZoGobj object{};
+    ZoGeom geom{};
+    ZoGobj *objects[1] = {&object};
+    ZoGScn scene{};
+    ZoGScn *Build(ZoMtl *mtl) {
+        specials.assign(names.size(), ZoSpecialRec{});
+        instances.assign(names.size(), ZoGScnInstance{});
+        geom.mtl = mtl;
+        geom.packet = &geom;
+        object.geom = &geom;
+        for (int k = 0; k < 3; k++)
+            object.min[k] = -1, object.max[k] = 1;
+        for (size_t i = 0; i < names.size(); i++) {
+            ZoMtxIdentity(&instances[i].matrix);
+            instances[i].flags = 1;
+            specials[i].name = names[i].c_str();
+            specials[i].instance = reinterpret_cast<ZoSpecialInstRec *>(&instances[i]);
+        }
+        scene.objectCount = 1;
+        scene.objects = objects;
+        scene.instanceCount = int32_t(instances.size());
+        scene.instances = instances.data();
+        scene.specialCount = int32_t(specials.size());
+        scene.specials = specials.data();
+        return &scene;
+    }
+};
+
+class LevelVisuals : public GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        mtl_ = ZoMtlCreate(1);
+        mtl_->texture = 0;
+        ZoMtlUpdate(mtl_);
+    }
+    void TearDown() override {
+        Trapped([&] { delete manager_; });
+        LevelWorld = nullptr;
+        GameFrameTest::TearDown();
+    }
+    LevelManager *Make() {
+        auto [traps, text] = Trapped([&] { manager_ = new LevelManager(&top_, end_); });
+        EXPECT_EQ(traps, 0) << text;
+        return manager_;
+    }
+    void UseScene(SpecialScene *s) {
+        level_.scene = s->Build(mtl_);
+        LevelWorld = &level_;
+    }
+    LevelManager *manager_ = nullptr;
+    CreatureDef playerDef_{};
+    LevelRecord level_{};
+    ZoMtl *mtl_ = nullptr;
+};
+
+TEST_F(LevelVisuals, ThirtyOneRaindomesKeepThirtyAndNoOtherDome) {
+    SpecialScene s;
+    for (int i = 0; i < 31; i++)
+        s.names.push_back("raindome" + std::to_string(i));
+    s.names.push_back("skyDome");
+    s.names.push_back("Specular");
+    s.names.push_back("horizon");
+    UseScene(&s);
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    EXPECT_EQ(m->skyDomeCount, 30);
+    EXPECT_EQ(m->skyDomesDrawn, 30);
+    EXPECT_EQ(m->skyDomesScaled, 30);
+    for (int i = 0; i < 30; i++) {
+        EXPECT_EQ(std::string(ZoSpecialGetName(&m->skyDomes[i])), "raindome" + std::to_string(i));
+        EXPECT_EQ(ZoSpecialGetVisible(&m->skyDomes[i]), 0u);
+    }
+    EXPECT_NE(s.instances[31].flags & 1, 0u); // the skyDome was not found, so not hidden
+    EXPECT_EQ(ZoMtlGet(mtl_->attr, ZOMTL_A_DEPTH), 1u);
+}
+
+TEST_F(LevelVisuals, DomesOfEachKindAndTheSpecularDepth) {
+    SpecialScene s;
+    s.names = {"horizon", "specular_a", "skyDome1", "raindome"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 4);
+    // Found by name in the name order: raindome, skyDome, specular, horizon.
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[0]), "raindome");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[1]), "skyDome1");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[2]), "specular_a");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[3]), "horizon");
+}
+
+// Bucket 0 (no room) turns every frame; a room's glints only while it is visible.
+TEST_F(LevelVisuals, AGlintInAHiddenRoomKeepsItsOrientation) {
+    SpecialScene s;
+    s.names = {"FaceOn_none", "FaceOn_room"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    ZoMtxIdentity(&player->cameraMatrix);
+    player->cameraMatrix.m[3][0] = 5.0f; // the camera off to the side
+    s.instances[0].matrix.m[3][2] = 4.0f;
+    s.instances[1].matrix.m[3][2] = 4.0f;
+    GlintRecord glints[2] = {{{&s.scene, &s.specials[0], nullptr}, 0, 0, 0xff},
+                             {{&s.scene, &s.specials[1], nullptr}, 0, 0, 0}};
+    uint16_t ends[2] = {1, 2};
+    uint8_t visible[1] = {0};
+    GameSys.roomCount = 1;
+    GameSys.roomVis = visible;
+    m->glints = glints;
+    m->glintRooms = ends;
+    m->glintCount = 2;
+    m->UpdateGlints();
+    // Turned about the vertical to face the camera: Z points from it.
+    EXPECT_NE(s.instances[0].matrix.m[2][0], 0.0f);
+    EXPECT_EQ(s.instances[1].matrix.m[2][0], 0.0f);
+    EXPECT_EQ(s.instances[1].matrix.m[2][2], 1.0f);
+    visible[0] = 1;
+    m->UpdateGlints();
+    EXPECT_NE(s.instances[1].matrix.m[2][0], 0.0f);
+    m->glints = nullptr;
+    m->glintRooms = nullptr;
+    m->glintCount = 0;
+    GameSys.roomVis = nullptr;
+    GameSys.roomCount = 0;
+    Trapped([&] { delete player; });
+}
+
+TEST_F(LevelVisuals, TheFirstShaftTargetOfAFrameHolds) {
+    LevelManager *m = Make();
+    m->SetupHaloShaft();
+    const VuVec a = {1, 2, 3, 1}, b = {4, 5, 6, 1};
+    m->SetShaftTarget(&a);
+    m->SetShaftTarget(&b);
+    EXPECT_EQ(m->shaftTarget.x, 1.0f);
+    EXPECT_EQ(m->shaftFade, 1.0f);
+    m->SetShaftTarget(nullptr);
+    EXPECT_EQ(m->shaftTarget.z, 3.0f);
+    // Without an effects manager the halo and shaft handles stay empty.
+    EXPECT_EQ(m->halo1.scene, nullptr);
+    EXPECT_EQ(m->lightShaft.scene, nullptr);
+    m->FindHaloSpecials();
+    EXPECT_EQ(m->haloSpecials[0].scene, nullptr);
+}
+
+TEST_F(LevelVisuals, AHaloInstanceAtOneAndAQuarterSecondsDrawsHalfSize) {
+    SpecialScene s;
+    s.names = {"Halo1"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    for (ZoHSpecial &h : m->haloSpecials)
+        ASSERT_EQ(ZoSpecialFind(&s.scene, &h, "Halo1", 0), 1);
+    VuMtx at;
+    ZoMtxIdentity(&at);
+    at.m[3][2] = 5.0f;
+    m->ClearHalos();
+    m->AddHalo(at);
+    m->AddHalo(at);
+    ASSERT_EQ(m->halos[0].timer, 5.0f);
+    m->halos[0].timer = 1.25f;
+    ZoRndrBeginSceneTarget(-1);
+    m->DrawHalos();
+    ZoRndrEndScene();
+    // The draw's fade byte: scale x 127.
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[0].matrix)[44], 63);
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[1].matrix)[44], 127);
+    ZoRndrFrameEnd(-1, nullptr);
+    m->ClearHalos();
+}
+
+TEST_F(LevelVisuals, TheSortStopsBeyondItsRoomsAndItsRoomSize) {
+    std::vector<uint8_t> scratch(200000);
+    const uint32_t end = uint32_t(uintptr_t(scratch.data() + scratch.size()));
+    struct Case {
+        int count;
+        int16_t key;
+        const char *message; // null: sorts
+    } const cases[] = {{600, 0, nullptr},
+                       {601, 0, "SortByRoom : room 0 has more than 600 records"},
+                       {1, 59, nullptr},
+                       {1, 60, "SortByRoom : room 60 beyond the 60 rooms sorted"},
+                       {1, -2, "SortByRoom : room -2 beyond the 60 rooms sorted"}};
+    GameSys.roomCount = 60;
+    for (const Case &c : cases) {
+        std::vector<int32_t> records(size_t(c.count), 7);
+        std::vector<int16_t> keys(size_t(c.count), c.key);
+        std::vector<uint16_t> ends(61);
+        auto [traps, text] = Trapped([&] {
+            SortByRoom(records.data(), 4, keys.data(), c.count, ends.data(), scratch.data(), end);
+        });
+        if (!c.message) {
+            EXPECT_EQ(traps, 0) << text;
+            EXPECT_EQ(ends[60], c.count);
+        } else {
+            EXPECT_EQ(traps, 1) << c.message;
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        }
+    }
+    GameSys.roomCount = 0;
+}
+
+TEST_F(LevelVisuals, TheDisplayFadeRisesWhileTheSlotHoldsACharacter) {
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    FrameTiming.dt = 0.1f;
+    player->slotCharacters[player->currentSlot] = PLAYER_NO_CHARACTER;
+    m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 0.0f);
+    player->slotCharacters[player->currentSlot] = 0;
+    ASSERT_NE(player->GetCharAttrib(-1), nullptr);
+    m->UpdateHudAngles();
+    EXPECT_NEAR(m->hudValues[3], 0.33333333f, 1e-5f);
+    for (int i = 0; i < 5; i++)
+        m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 1.0f);
+    player->slotCharacters[player->currentSlot] = PLAYER_NO_CHARACTER;
+    m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 0.0f);
+    Trapped([&] { delete player; });
+}
+
+} // namespace
