@@ -11,6 +11,8 @@
 #include "game/levels/LevelManager.h"
 #include "game/levels/levelmgr_local.h"
 #include "game/player/FPSPlayer.h"
+#include "golden.h"
+#include "platform/display/display.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
 #include "zogobj.h"
@@ -253,6 +255,82 @@ TEST_F(LevelVisuals, TheDisplayFadeRisesWhileTheSlotHoldsACharacter) {
     m->UpdateHudAngles();
     EXPECT_EQ(m->hudValues[3], 0.0f);
     Trapped([&] { delete player; });
+}
+
+// Groups by the digit after "LightFade_": 7 is hidden and never drawn, a
+// name without a digit there belongs to none and stays visible.
+TEST_F(LevelVisuals, LightFadeGroupsByTheirDigit) {
+    SpecialScene s;
+    s.names = {"LightFade_0a", "LightFade_7Sky", "LightFade_X2", "lightfade_3", "LightFade_"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    Trapped([&] { m->SetupLightFades(&m->fades, &top_, end_); });
+    EXPECT_EQ(m->fades.groupCount[0], 1);
+    EXPECT_EQ(m->fades.groupCount[3], 1);
+    EXPECT_EQ(m->fades.groupCount[7], 1);
+    int total = 0;
+    for (int32_t c : m->fades.groupCount)
+        total += c;
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(s.instances[0].flags & 1, 0u);
+    EXPECT_EQ(s.instances[1].flags & 1, 0u); // 7Sky: hidden
+    EXPECT_NE(s.instances[2].flags & 1, 0u); // X2: no group, still shown
+    EXPECT_NE(s.instances[4].flags & 1, 0u);
+    ZoRndrBeginSceneTarget(-1);
+    m->DrawLightFades(&m->fades);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    EXPECT_EQ(m->fades.groupWeight[7], 0.0f);
+    EXPECT_EQ(m->fades.groupWeight[0], 1.0f);
+}
+
+// A cross-fade state of duration 0 lasts one frame with the fade complete:
+// the next group in full, never 0 / 0.
+TEST_F(LevelVisuals, AZeroLengthFadeIsComplete) {
+    LevelManager *m = Make();
+    level_.dayNight[0] = 2.0f; // the cycle runs; state 1 has no length
+    LevelWorld = &level_;
+    m->fades.state = 1;
+    m->fades.timers[1] = 0.0f;
+    m->DrawLightFades(&m->fades);
+    EXPECT_EQ(m->fades.groupWeight[0], 0.0f);
+    EXPECT_EQ(m->fades.groupWeight[1], 1.0f);
+    for (int g = 0; g < LIGHTFADE_GROUPS; g++)
+        EXPECT_EQ(m->fades.groupWeight[g], m->fades.groupWeight[g]) << g; // no NaN
+}
+
+// The base tint over a grey screen: full weight draws at 95 % of the
+// colour's alpha, a trace of weight at 5 %, half weight between.
+TEST_F(LevelVisuals, TheTintOverlayStaysWithinItsAlphaBand) {
+    LevelManager *m = Make();
+    Trapped([&] { m->SetupLightFades(&m->fades, &top_, end_); });
+    TintColour red{"Red", 0x80FF2000u, 1, 0.5f};
+    level_.tintSplines[0].splineName = "Base";
+    level_.tintSplines[0].colours[0] = &red;
+    LevelWorld = &level_;
+    std::vector<uint32_t> centres;
+    std::vector<uint32_t> strip; // the three screens one above the other
+    for (float w : {1.0f, 0.5f, 0.01f}) {
+        level_.tintSplines[0].run[0] = w;
+        m->fades.tintBlend = 0;
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80404040, 1.0f);
+        m->DrawTintOverlay(&m->fades);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        centres.push_back(px[px.size() / 2 + 32]);
+        strip.insert(strip.end(), px.begin(), px.end());
+    }
+    auto blue8 = [](uint32_t p) { return int((p >> 16) & 0xFF); }; // the tint is blue
+    EXPECT_GT(blue8(centres[0]), blue8(centres[1]));
+    EXPECT_GT(blue8(centres[1]), blue8(centres[2]));
+    EXPECT_GT(blue8(centres[2]), 0x40); // 5 % still shows
+    EXPECT_LT(blue8(centres[0]), 0xFF); // 95 % never covers
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 96, strip.data());
+    EXPECT_GOLDEN("tint_overlay.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
