@@ -194,12 +194,11 @@ TEST_F(LevelVisuals, AHaloInstanceAtOneAndAQuarterSecondsDrawsHalfSize) {
     ASSERT_EQ(m->halos[0].timer, 5.0f);
     m->halos[0].timer = 1.25f;
     ZoRndrBeginSceneTarget(-1);
-    m->DrawHalos();
+    m->DrawHalos(); // the stand-in packets are never sent
     ZoRndrEndScene();
     // The draw's fade byte: scale x 127.
     EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[0].matrix)[44], 63);
     EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[1].matrix)[44], 127);
-    ZoRndrFrameEnd(-1, nullptr);
     m->ClearHalos();
 }
 
@@ -277,9 +276,8 @@ TEST_F(LevelVisuals, LightFadeGroupsByTheirDigit) {
     EXPECT_NE(s.instances[2].flags & 1, 0u); // X2: no group, still shown
     EXPECT_NE(s.instances[4].flags & 1, 0u);
     ZoRndrBeginSceneTarget(-1);
-    m->DrawLightFades(&m->fades);
+    m->DrawLightFades(&m->fades); // the stand-in packets are never sent
     ZoRndrEndScene();
-    ZoRndrFrameEnd(-1, nullptr);
     EXPECT_EQ(m->fades.groupWeight[7], 0.0f);
     EXPECT_EQ(m->fades.groupWeight[0], 1.0f);
 }
