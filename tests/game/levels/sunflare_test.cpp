@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "game/levels/sunflare.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "ps2video.h"
 #include "tests/game/game_frame.h"
 #include "zocamera.h"
 #include "zogscn.h"
@@ -210,6 +213,41 @@ TEST_F(SunFlareTest, NothingWithoutALevelSceneOrAnObjectScene) {
     LevelWorld = nullptr;
     SunFlareDraw(&at_, s.Build());
     EXPECT_EQ(SunFlare.prepared, 0);
+}
+
+// Three paths across the view, their glints at three places along them: the
+// streaks as drawn (no "sunflare" special in the level scene).
+TEST_F(SunFlareTest, TheStreaksOfThreeGlints) {
+    // One heading for all; paths of one, two and three segments put their
+    // glints at different places along them.
+    ZoVec face{};
+    ASSERT_TRUE(Aim(1500, &face));
+    PathScene s;
+    const int points[3] = {3, 4, 5};
+    for (int k = 0; k < 3; k++) {
+        std::vector<ZoVec> p = Path(points[k]);
+        for (ZoVec &v : p) // near the camera, so that the thin streaks show
+            v = {0.4f * v.x + 0.3f, v.y + 0.06f * float(k - 1), v.z - 1.4f};
+        p[0] = {p[1].x + face.x, p[1].y + face.y, p[1].z + face.z};
+        s.Add("carshine" + std::to_string(k), p);
+    }
+    SunFlareReset(); // the per-level reset under test
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80201008, 1.0f);
+    SunFlareDraw(&at_, s.Build());
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    EXPECT_EQ(SunFlare.pathCount, 3);
+    SunFlareGlint g[SUNFLARE_PATHS];
+    ZoPrimVtx v[SUNFLARE_VERTICES];
+    ASSERT_EQ(SunFlareGlints(&at_, &s.scene, g, v), 3);
+    EXPECT_LT(g[0].t, g[1].t);
+    EXPECT_LT(g[1].t, g[2].t);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("sunflare_streaks.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace
