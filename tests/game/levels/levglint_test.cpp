@@ -2,6 +2,7 @@
 // fade and the sort by room's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@
 #include "platform/display/display.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
+#include "gscfile.h"
+#include "gscsample.h"
+#include "ps2video.h"
+#include "zocamera.h"
 #include "zogobj.h"
+#include "zomem.h"
 #include "zogscn.h"
 #include "zomtl.h"
 #include "zorndr.h"
@@ -329,6 +335,60 @@ TEST_F(LevelVisuals, TheTintOverlayStaysWithinItsAlphaBand) {
     EXPECT_LT(blue8(centres[0]), 0xFF); // 95 % never covers
     const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 96, strip.data());
     EXPECT_GOLDEN("tint_overlay.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// A dome of one coloured square far ahead, drawn at a fifth of its size
+// around the camera wherever the camera stands.
+TEST_F(LevelVisuals, TheSkyDomeIsDrawnSmallAroundTheCamera) {
+    std::vector<uint8_t> bytes;
+    const std::vector<zotools::GscStripVertex> square = {{-10, -6, 20, 0, 0, 0x20, 0x40, 0x80},
+                                                         {10, -6, 20, 0, 0, 0x20, 0x40, 0x80},
+                                                         {-10, 6, 20, 0, 0, 0x60, 0x90, 0xC0},
+                                                         {10, 6, 20, 0, 0, 0x60, 0x90, 0xC0}};
+    zotools::GscStripBatch(&bytes, square, false);
+    zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+    void *packet = ZO_MALLOC(int(bytes.size()));
+    std::memcpy(packet, bytes.data(), bytes.size());
+    mtl_->colour[0] = mtl_->colour[1] = mtl_->colour[2] = 1.0f;
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    SpecialScene s;
+    s.names = {"skyDome"};
+    UseScene(&s);
+    s.geom.packet = packet;
+    for (int k = 0; k < 3; k++)
+        s.object.min[k] = -10, s.object.max[k] = 20;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    std::vector<uint32_t> pictures;
+    int frames = 0;
+    // The dither alternates from frame to frame: frames 1 and 3 are compared.
+    for (float x : {0.0f, 0.0f, 30.0f}) {
+        ZoCamera moved = *ZoCameraGetCurrent();
+        moved.mtx.m[3][0] = x; // the dome follows
+        ZoCameraSet(&moved);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80000000, 1.0f);
+        m->DrawSkyDomes();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        if (frames++ != 1)
+            pictures.insert(pictures.end(), px.begin(), px.end());
+    }
+    ASSERT_EQ(pictures.size(), 2u * 64 * 32);
+    EXPECT_TRUE(
+        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
+    int drawn = 0;
+    for (int i = 0; i < 64 * 32; i++)
+        drawn += pictures[size_t(i)] != pictures[0];
+    EXPECT_GT(drawn, 100);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
+    EXPECT_GOLDEN("skydome.bmp", std::string(bmp.begin(), bmp.end()));
+    ZO_FREE(packet);
 }
 
 } // namespace
