@@ -13,7 +13,7 @@
 #include "zospline.h"
 #include "zotrig.h"
 
-SunFlareState SunFlare;
+SunFlareState SunFlare = {{}, {}, 0, 0, {0.5f, 0.5f, -0.5f}}; // as the reset leaves it
 
 namespace {
 constexpr float kEndFade = 0.05f;
