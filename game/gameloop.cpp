@@ -35,6 +35,7 @@
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edgra.h"
 #include "gameapi/gamelib/zorain.h"
+#include "gameapi/gamelib/zoobject.h"
 #include "gameapi/gamelib/zowind.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "game/framework/lev.h"
@@ -309,6 +310,7 @@ void LoadLevelEditorData(LevelRecord *level, uint32_t *end) {
             ZO_DEBUGMSG("Level editor file name too long for %s", level->name ? level->name : "");
     }
     ZoWindClearAll();
+    ZoObjectClearAll();
 }
 } // namespace
 
@@ -489,6 +491,7 @@ void GameUpdate() {
         const VuVec p = thePlayer->Position();
         const ZoVec at{p.x, p.y, p.z};
         ZoWindUpdate(&at);
+        ZoObjectUpdate(&at);
     }
     g.ApplyPause();
 }
@@ -512,6 +515,7 @@ void DrawView(const ViewRecord *view) {
         else
             ZoGScnDraw(LevelWorld->scene);
         ZoWindDraw(); // grass after the scene and sky
+        ZoObjectDraw();
     }
     if (view->flags & VIEW_WORLD)
         g.RenderFxThings();

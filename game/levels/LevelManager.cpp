@@ -17,6 +17,7 @@
 #include "zoerror.h"
 #include "zofile.h"
 #include "zomemblk.h"
+#include "zomtl.h"
 #include "zorndr.h"
 #include "zospecial.h"
 #include "zospline.h"
@@ -197,6 +198,12 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
 
 void LevelManager::Unload(LevelRecord *, int) {
     ReleaseConstructionEffects();
+    // The tint materials are made at each set-up; a level cycle must not keep them.
+    for (ZoMtl *&m : fades.tintMtl) {
+        if (m)
+            ZoMtlRelease(m);
+        m = nullptr;
+    }
     GameSys.burnoutThreshold = 0;
     GameSys.burnoutIntensity = 0;
 }

@@ -12,7 +12,9 @@
 #include "RadarManager.h"
 #include "levamb.h"
 #include "game/framework/gamesys.h"
+#include "gameapi/gamelib/zoobject.h"
 #include "loadingstatus.h"
+#include "sunflare.h"
 #include "zothread.h"
 
 namespace {
@@ -24,6 +26,8 @@ void Reset() {
     RadarManagerReset();
     HudDrawReset();
     HelpReset();
+    SunFlareStateReset();
+    ZoObjectStateReset();
 }
 
 const ThingMaker kThings[] = {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "game/player/FPSPlayer.h"
+#include "game/services/EffectsManager.h"
+#include "gameapi/vfx/vfx_sys.h"
 #include "LevelManager.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
@@ -66,8 +68,19 @@ void SortByRoom(void *records, int size, int16_t *keys, int count, uint16_t *end
     int filled[ROOM_BUCKETS_MAX] = {};
     for (int i = 0; i < count; i++) {
         const int b = keyCopy[i] + 1;
-        // Keys beyond the buckets and full buckets are left out, so the count check reports them.
-        if (b < 0 || b >= buckets || filled[b] >= ROOM_BUCKET_ENTRIES)
+        // Beyond the lists' layout nothing may be written: stop before it.
+        if (b < 0 || b >= ROOM_BUCKETS_MAX) {
+            ZoErrorProlog("levelmgr", __LINE__)("SortByRoom : room %d beyond the %d rooms sorted",
+                                                int(keyCopy[i]), ROOM_BUCKETS_MAX - 1);
+            return;
+        }
+        if (filled[b] >= ROOM_BUCKET_ENTRIES) {
+            ZoErrorProlog("levelmgr", __LINE__)("SortByRoom : room %d has more than %d records",
+                                                b - 1, ROOM_BUCKET_ENTRIES);
+            return;
+        }
+        // Keys of rooms the level does not have are left out: the count check reports them.
+        if (b >= buckets)
             continue;
         lists[b * ROOM_BUCKET_ENTRIES + filled[b]++] = uint16_t(i);
     }
@@ -113,6 +126,8 @@ void LevelManager::SetupSkyDomes() {
 }
 
 void LevelManager::DrawSkyDomes() {
+    if (VFX_IsLevelHidden())
+        return;
     const ZoCamera *camera = skyDomeCount > 0 ? ZoCameraGetCurrent() : nullptr;
     if (!camera)
         return;
@@ -205,8 +220,14 @@ void LevelManager::OrientGlint(GlintRecord *g) {
     ZoSpecialSetMatrix(&g->special, &m);
 }
 
+namespace {
+// The effects manager's scene of small effect objects, or null.
+ZoGScn *EffectsScene() {
+    return theEffectsManager ? theEffectsManager->thingsScene : nullptr;
+}
+} // namespace
+
 void LevelManager::SetupHaloShaft() {
-    // The specials belong to the effects manager's scene, which none has loaded yet.
     haloRequest = 0;
     haloAlpha = 0;
     haloSizeA = haloSizeB = 1.0f;
@@ -215,6 +236,11 @@ void LevelManager::SetupHaloShaft() {
     ZoSpecialClear(&halo1);
     ZoSpecialClear(&halo2);
     ZoSpecialClear(&lightShaft);
+    if (ZoGScn *scene = EffectsScene()) {
+        ZoSpecialFind(scene, &halo1, "Halo1", 0);
+        ZoSpecialFind(scene, &halo2, "Halo2", 0);
+        ZoSpecialFind(scene, &lightShaft, "LightShaft", 0);
+    }
 }
 
 void LevelManager::SetShaftTarget(const VuVec *p) {
@@ -231,8 +257,12 @@ void LevelManager::SetShaftTarget(const VuVec *p) {
 }
 
 void LevelManager::FindHaloSpecials() {
-    for (ZoHSpecial &h : haloSpecials)
+    ZoGScn *scene = EffectsScene();
+    for (ZoHSpecial &h : haloSpecials) {
         ZoSpecialClear(&h);
+        if (scene)
+            ZoSpecialFind(scene, &h, "Halo1", 0);
+    }
 }
 
 void LevelManager::ClearHalos() {
@@ -295,6 +325,10 @@ void LevelManager::UpdateHudAngles() {
     wrap(hudValues[0]);
     hudValues[2] += dt * 180.0f;
     wrap(hudValues[2]);
-    // The player's character has no character record yet: the display fade stays out.
-    hudValues[3] = 0;
+    // Out while the current slot holds no character; otherwise it fades in.
+    if (!thePlayer->GetCharAttrib(-1))
+        hudValues[3] = 0;
+    else if (hudValues[3] < 1.0f)
+        hudValues[3] =
+            hudValues[3] + dt * 3.3333333f < 1.0f ? hudValues[3] + dt * 3.3333333f : 1.0f;
 }

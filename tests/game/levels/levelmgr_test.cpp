@@ -19,6 +19,7 @@
 #include "zodlist.h"
 #include "zogscn.h"
 #include "zomemblk.h"
+#include "zomtl.h"
 #include "zo2api/zo3d/ps2/zorndr_local.h"
 
 namespace {
@@ -546,6 +547,23 @@ TEST_F(LevelManagerTest, WithoutDurationsTheDayHoldsAndAForcedStateHolds) {
     EXPECT_EQ(m->fades.groupWeight[0], 0.0f);
     Trapped([&] { delete player; });
     LevelWorld = nullptr;
+}
+
+// The four tint materials made at set-up go back to the material pool at unload.
+TEST_F(LevelManagerTest, UnloadReleasesTheTintMaterials) {
+    LevelManager *m = Make();
+    Trapped([&] { m->SetupLightFades(&m->fades, &top_, end_); });
+    ZoMtl *made[LIGHTFADE_LAYERS];
+    for (int k = 0; k < LIGHTFADE_LAYERS; k++) {
+        made[k] = m->fades.tintMtl[k];
+        ASSERT_NE(made[k], nullptr);
+        EXPECT_NE(made[k]->flags & ZOMTL_F_IN_USE, 0u);
+    }
+    Trapped([&] { m->Unload(nullptr, 0); });
+    for (int k = 0; k < LIGHTFADE_LAYERS; k++) {
+        EXPECT_EQ(m->fades.tintMtl[k], nullptr);
+        EXPECT_EQ(made[k]->flags & ZOMTL_F_IN_USE, 0u);
+    }
 }
 
 // The reflection of a point in a box's floor; a point on a face is outside.

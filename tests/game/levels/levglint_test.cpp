@@ -1,0 +1,394 @@
+// Sky domes, glints, the light shaft's target, halo instances, the display
+// fade and the sort by room's limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "game/levels/LevelManager.h"
+#include "game/levels/levelmgr_local.h"
+#include "game/player/FPSPlayer.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "tests/game/creature_fixture.h"
+#include "tests/game/game_frame.h"
+#include "gscfile.h"
+#include "gscsample.h"
+#include "ps2video.h"
+#include "zocamera.h"
+#include "zogobj.h"
+#include "zomem.h"
+#include "zogscn.h"
+#include "zomtl.h"
+#include "zorndr.h"
+#include "zospecial.h"
+
+namespace {
+
+using gametest::GameFrameTest;
+using gametest::Trapped;
+
+// A level scene of named static specials, each on its own instance of one object.
+struct SpecialScene {
+    std::vector<std::string> names;
+    std::vector<ZoSpecialRec> specials;
+    std::vector<ZoGScnInstance> instances;
+    ZoGobj object{};
+    ZoGeom geom{};
+    ZoGobj *objects[1] = {&object};
+    ZoGScn scene{};
+    ZoGScn *Build(ZoMtl *mtl) {
+        specials.assign(names.size(), ZoSpecialRec{});
+        instances.assign(names.size(), ZoGScnInstance{});
+        geom.mtl = mtl;
+        geom.packet = &geom;
+        object.geom = &geom;
+        for (int k = 0; k < 3; k++)
+            object.min[k] = -1, object.max[k] = 1;
+        for (size_t i = 0; i < names.size(); i++) {
+            ZoMtxIdentity(&instances[i].matrix);
+            instances[i].flags = 1;
+            specials[i].name = names[i].c_str();
+            specials[i].instance = reinterpret_cast<ZoSpecialInstRec *>(&instances[i]);
+        }
+        scene.objectCount = 1;
+        scene.objects = objects;
+        scene.instanceCount = int32_t(instances.size());
+        scene.instances = instances.data();
+        scene.specialCount = int32_t(specials.size());
+        scene.specials = specials.data();
+        return &scene;
+    }
+};
+
+class LevelVisuals : public GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        mtl_ = ZoMtlCreate(1);
+        mtl_->texture = 0;
+        ZoMtlUpdate(mtl_);
+    }
+    void TearDown() override {
+        Trapped([&] { delete manager_; });
+        LevelWorld = nullptr;
+        GameFrameTest::TearDown();
+    }
+    LevelManager *Make() {
+        auto [traps, text] = Trapped([&] { manager_ = new LevelManager(&top_, end_); });
+        EXPECT_EQ(traps, 0) << text;
+        return manager_;
+    }
+    void UseScene(SpecialScene *s) {
+        level_.scene = s->Build(mtl_);
+        LevelWorld = &level_;
+    }
+    LevelManager *manager_ = nullptr;
+    CreatureDef playerDef_{};
+    LevelRecord level_{};
+    ZoMtl *mtl_ = nullptr;
+};
+
+TEST_F(LevelVisuals, ThirtyOneRaindomesKeepThirtyAndNoOtherDome) {
+    SpecialScene s;
+    for (int i = 0; i < 31; i++)
+        s.names.push_back("raindome" + std::to_string(i));
+    s.names.push_back("skyDome");
+    s.names.push_back("Specular");
+    s.names.push_back("horizon");
+    UseScene(&s);
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    EXPECT_EQ(m->skyDomeCount, 30);
+    EXPECT_EQ(m->skyDomesDrawn, 30);
+    EXPECT_EQ(m->skyDomesScaled, 30);
+    for (int i = 0; i < 30; i++) {
+        EXPECT_EQ(std::string(ZoSpecialGetName(&m->skyDomes[i])), "raindome" + std::to_string(i));
+        EXPECT_EQ(ZoSpecialGetVisible(&m->skyDomes[i]), 0u);
+    }
+    EXPECT_NE(s.instances[31].flags & 1, 0u); // the skyDome was not found, so not hidden
+    EXPECT_EQ(ZoMtlGet(mtl_->attr, ZOMTL_A_DEPTH), 1u);
+}
+
+TEST_F(LevelVisuals, DomesOfEachKindAndTheSpecularDepth) {
+    SpecialScene s;
+    s.names = {"horizon", "specular_a", "skyDome1", "raindome"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 4);
+    // Found by name in the name order: raindome, skyDome, specular, horizon.
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[0]), "raindome");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[1]), "skyDome1");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[2]), "specular_a");
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[3]), "horizon");
+}
+
+// Bucket 0 (no room) turns every frame; a room's glints only while it is visible.
+TEST_F(LevelVisuals, AGlintInAHiddenRoomKeepsItsOrientation) {
+    SpecialScene s;
+    s.names = {"FaceOn_none", "FaceOn_room"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    ZoMtxIdentity(&player->cameraMatrix);
+    player->cameraMatrix.m[3][0] = 5.0f; // the camera off to the side
+    s.instances[0].matrix.m[3][2] = 4.0f;
+    s.instances[1].matrix.m[3][2] = 4.0f;
+    GlintRecord glints[2] = {{{&s.scene, &s.specials[0], nullptr}, 0, 0, 0xff},
+                             {{&s.scene, &s.specials[1], nullptr}, 0, 0, 0}};
+    uint16_t ends[2] = {1, 2};
+    uint8_t visible[1] = {0};
+    GameSys.roomCount = 1;
+    GameSys.roomVis = visible;
+    m->glints = glints;
+    m->glintRooms = ends;
+    m->glintCount = 2;
+    m->UpdateGlints();
+    // Turned about the vertical to face the camera: Z points from it.
+    EXPECT_NE(s.instances[0].matrix.m[2][0], 0.0f);
+    EXPECT_EQ(s.instances[1].matrix.m[2][0], 0.0f);
+    EXPECT_EQ(s.instances[1].matrix.m[2][2], 1.0f);
+    visible[0] = 1;
+    m->UpdateGlints();
+    EXPECT_NE(s.instances[1].matrix.m[2][0], 0.0f);
+    m->glints = nullptr;
+    m->glintRooms = nullptr;
+    m->glintCount = 0;
+    GameSys.roomVis = nullptr;
+    GameSys.roomCount = 0;
+    Trapped([&] { delete player; });
+}
+
+TEST_F(LevelVisuals, TheFirstShaftTargetOfAFrameHolds) {
+    LevelManager *m = Make();
+    m->SetupHaloShaft();
+    const VuVec a = {1, 2, 3, 1}, b = {4, 5, 6, 1};
+    m->SetShaftTarget(&a);
+    m->SetShaftTarget(&b);
+    EXPECT_EQ(m->shaftTarget.x, 1.0f);
+    EXPECT_EQ(m->shaftFade, 1.0f);
+    m->SetShaftTarget(nullptr);
+    EXPECT_EQ(m->shaftTarget.z, 3.0f);
+    // Without an effects manager the halo and shaft handles stay empty.
+    EXPECT_EQ(m->halo1.scene, nullptr);
+    EXPECT_EQ(m->lightShaft.scene, nullptr);
+    m->FindHaloSpecials();
+    EXPECT_EQ(m->haloSpecials[0].scene, nullptr);
+}
+
+TEST_F(LevelVisuals, AHaloInstanceAtOneAndAQuarterSecondsDrawsHalfSize) {
+    SpecialScene s;
+    s.names = {"Halo1"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    for (ZoHSpecial &h : m->haloSpecials)
+        ASSERT_EQ(ZoSpecialFind(&s.scene, &h, "Halo1", 0), 1);
+    VuMtx at;
+    ZoMtxIdentity(&at);
+    at.m[3][2] = 5.0f;
+    m->ClearHalos();
+    m->AddHalo(at);
+    m->AddHalo(at);
+    ASSERT_EQ(m->halos[0].timer, 5.0f);
+    m->halos[0].timer = 1.25f;
+    ZoRndrBeginSceneTarget(-1);
+    m->DrawHalos(); // the stand-in packets are never sent
+    ZoRndrEndScene();
+    // The draw's fade byte: scale x 127.
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[0].matrix)[44], 63);
+    EXPECT_EQ(reinterpret_cast<const uint8_t *>(&m->halos[1].matrix)[44], 127);
+    m->ClearHalos();
+}
+
+TEST_F(LevelVisuals, TheSortStopsBeyondItsRoomsAndItsRoomSize) {
+    std::vector<uint8_t> scratch(200000);
+    const uint32_t end = uint32_t(uintptr_t(scratch.data() + scratch.size()));
+    struct Case {
+        int count;
+        int16_t key;
+        const char *message; // null: sorts
+    } const cases[] = {{600, 0, nullptr},
+                       {601, 0, "SortByRoom : room 0 has more than 600 records"},
+                       {1, 59, nullptr},
+                       {1, 60, "SortByRoom : room 60 beyond the 60 rooms sorted"},
+                       {1, -2, "SortByRoom : room -2 beyond the 60 rooms sorted"}};
+    GameSys.roomCount = 60;
+    for (const Case &c : cases) {
+        std::vector<int32_t> records(size_t(c.count), 7);
+        std::vector<int16_t> keys(size_t(c.count), c.key);
+        std::vector<uint16_t> ends(61);
+        auto [traps, text] = Trapped([&] {
+            SortByRoom(records.data(), 4, keys.data(), c.count, ends.data(), scratch.data(), end);
+        });
+        if (!c.message) {
+            EXPECT_EQ(traps, 0) << text;
+            EXPECT_EQ(ends[60], c.count);
+        } else {
+            EXPECT_EQ(traps, 1) << c.message;
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        }
+    }
+    GameSys.roomCount = 0;
+}
+
+TEST_F(LevelVisuals, TheDisplayFadeRisesWhileTheSlotHoldsACharacter) {
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    FrameTiming.dt = 0.1f;
+    player->slotCharacters[player->currentSlot] = PLAYER_NO_CHARACTER;
+    m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 0.0f);
+    player->slotCharacters[player->currentSlot] = 0;
+    ASSERT_NE(player->GetCharAttrib(-1), nullptr);
+    m->UpdateHudAngles();
+    EXPECT_NEAR(m->hudValues[3], 0.33333333f, 1e-5f);
+    for (int i = 0; i < 5; i++)
+        m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 1.0f);
+    player->slotCharacters[player->currentSlot] = PLAYER_NO_CHARACTER;
+    m->UpdateHudAngles();
+    EXPECT_EQ(m->hudValues[3], 0.0f);
+    Trapped([&] { delete player; });
+}
+
+// Groups by the digit after "LightFade_": 7 is hidden and never drawn, a
+// name without a digit there belongs to none and stays visible.
+TEST_F(LevelVisuals, LightFadeGroupsByTheirDigit) {
+    SpecialScene s;
+    s.names = {"LightFade_0a", "LightFade_7Sky", "LightFade_X2", "lightfade_3", "LightFade_"};
+    UseScene(&s);
+    LevelManager *m = Make();
+    Trapped([&] { m->SetupLightFades(&m->fades, &top_, end_); });
+    EXPECT_EQ(m->fades.groupCount[0], 1);
+    EXPECT_EQ(m->fades.groupCount[3], 1);
+    EXPECT_EQ(m->fades.groupCount[7], 1);
+    int total = 0;
+    for (int32_t c : m->fades.groupCount)
+        total += c;
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(s.instances[0].flags & 1, 0u);
+    EXPECT_EQ(s.instances[1].flags & 1, 0u); // 7Sky: hidden
+    EXPECT_NE(s.instances[2].flags & 1, 0u); // X2: no group, still shown
+    EXPECT_NE(s.instances[4].flags & 1, 0u);
+    ZoRndrBeginSceneTarget(-1);
+    m->DrawLightFades(&m->fades); // the stand-in packets are never sent
+    ZoRndrEndScene();
+    EXPECT_EQ(m->fades.groupWeight[7], 0.0f);
+    EXPECT_EQ(m->fades.groupWeight[0], 1.0f);
+}
+
+// A cross-fade state of duration 0 lasts one frame with the fade complete:
+// the next group in full, never 0 / 0.
+TEST_F(LevelVisuals, AZeroLengthFadeIsComplete) {
+    LevelManager *m = Make();
+    level_.dayNight[0] = 2.0f; // the cycle runs; state 1 has no length
+    LevelWorld = &level_;
+    m->fades.state = 1;
+    m->fades.timers[1] = 0.0f;
+    m->DrawLightFades(&m->fades);
+    EXPECT_EQ(m->fades.groupWeight[0], 0.0f);
+    EXPECT_EQ(m->fades.groupWeight[1], 1.0f);
+    for (int g = 0; g < LIGHTFADE_GROUPS; g++)
+        EXPECT_EQ(m->fades.groupWeight[g], m->fades.groupWeight[g]) << g; // no NaN
+}
+
+// The base tint over a grey screen: full weight draws at 95 % of the
+// colour's alpha, a trace of weight at 5 %, half weight between.
+TEST_F(LevelVisuals, TheTintOverlayStaysWithinItsAlphaBand) {
+    LevelManager *m = Make();
+    Trapped([&] { m->SetupLightFades(&m->fades, &top_, end_); });
+    TintColour red{"Red", 0x80FF2000u, 1, 0.5f};
+    level_.tintSplines[0].splineName = "Base";
+    level_.tintSplines[0].colours[0] = &red;
+    LevelWorld = &level_;
+    std::vector<uint32_t> centres;
+    std::vector<uint32_t> strip; // the three screens one above the other
+    for (float w : {1.0f, 0.5f, 0.01f}) {
+        level_.tintSplines[0].run[0] = w;
+        m->fades.tintBlend = 0;
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80404040, 1.0f);
+        m->DrawTintOverlay(&m->fades);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        centres.push_back(px[px.size() / 2 + 32]);
+        strip.insert(strip.end(), px.begin(), px.end());
+    }
+    auto blue8 = [](uint32_t p) { return int((p >> 16) & 0xFF); }; // the tint is blue
+    EXPECT_GT(blue8(centres[0]), blue8(centres[1]));
+    EXPECT_GT(blue8(centres[1]), blue8(centres[2]));
+    EXPECT_GT(blue8(centres[2]), 0x40); // 5 % still shows
+    EXPECT_LT(blue8(centres[0]), 0xFF); // 95 % never covers
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 96, strip.data());
+    EXPECT_GOLDEN("tint_overlay.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// A dome of one coloured square far ahead, drawn at a fifth of its size
+// around the camera wherever the camera stands.
+TEST_F(LevelVisuals, TheSkyDomeIsDrawnSmallAroundTheCamera) {
+    std::vector<uint8_t> bytes;
+    const std::vector<zotools::GscStripVertex> square = {{-10, -6, 20, 0, 0, 0x20, 0x40, 0x80},
+                                                         {10, -6, 20, 0, 0, 0x20, 0x40, 0x80},
+                                                         {-10, 6, 20, 0, 0, 0x60, 0x90, 0xC0},
+                                                         {10, 6, 20, 0, 0, 0x60, 0x90, 0xC0}};
+    zotools::GscStripBatch(&bytes, square, false);
+    zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+    void *packet = ZO_MALLOC(int(bytes.size()));
+    std::memcpy(packet, bytes.data(), bytes.size());
+    mtl_->colour[0] = mtl_->colour[1] = mtl_->colour[2] = 1.0f;
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    SpecialScene s;
+    s.names = {"skyDome"};
+    UseScene(&s);
+    s.geom.packet = packet;
+    for (int k = 0; k < 3; k++)
+        s.object.min[k] = -10, s.object.max[k] = 20;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    std::vector<uint32_t> pictures;
+    int frames = 0;
+    // The dither alternates from frame to frame: frames 1 and 3 are compared.
+    for (float x : {0.0f, 0.0f, 30.0f}) {
+        ZoCamera moved = *ZoCameraGetCurrent();
+        moved.mtx.m[3][0] = x; // the dome follows
+        ZoCameraSet(&moved);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80000000, 1.0f);
+        m->DrawSkyDomes();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        if (frames++ != 1)
+            pictures.insert(pictures.end(), px.begin(), px.end());
+    }
+    ASSERT_EQ(pictures.size(), 2u * 64 * 32);
+    EXPECT_TRUE(
+        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
+    int drawn = 0;
+    for (int i = 0; i < 64 * 32; i++)
+        drawn += pictures[size_t(i)] != pictures[0];
+    EXPECT_GT(drawn, 100);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
+    EXPECT_GOLDEN("skydome.bmp", std::string(bmp.begin(), bmp.end()));
+    ZO_FREE(packet);
+}
+
+} // namespace
