@@ -52,7 +52,7 @@ VuMtx Place(float x, float y, float z) {
     return m;
 }
 
-class Objects : public zotest::MtlSystem {
+class PlacedObjects : public zotest::MtlSystem {
   protected:
     void SetUp() override {
         MtlSystem::SetUp();
@@ -84,7 +84,7 @@ class Objects : public zotest::MtlSystem {
     KdTerrain *savedTerrain_ = nullptr;
 };
 
-TEST_F(Objects, SetUpCarvesRecordsAndHandlesOrIsFatal) {
+TEST_F(PlacedObjects, SetUpCarvesRecordsAndHandlesOrIsFatal) {
     uint32_t top = ZoAddr(memory_.data()) + 4;
     const uint32_t end = ZoAddr(memory_.data()) + 200;
     // 16-aligned: 3 records (180 bytes), aligned again, 40 handle entries (80 bytes).
@@ -102,7 +102,7 @@ TEST_F(Objects, SetUpCarvesRecordsAndHandlesOrIsFatal) {
     EXPECT_EQ(top, need);
 }
 
-TEST_F(Objects, ACreationAskingForExactlyTheRemainingEntriesFails) {
+TEST_F(PlacedObjects, ACreationAskingForExactlyTheRemainingEntriesFails) {
     Setup(10, 4);
     ObjectScene s(&obj_);
     VuMtx p[6] = {Place(0, 0, 0), Place(1, 0, 0), Place(2, 0, 0),
@@ -134,7 +134,7 @@ TEST_F(Objects, ACreationAskingForExactlyTheRemainingEntriesFails) {
     EXPECT_EQ(ZoGScnFindInstanceIndex(nullptr, &s.scene), -1);
 }
 
-TEST_F(Objects, TheBoxIgnoresPositionsThatFoundNoSurface) {
+TEST_F(PlacedObjects, TheBoxIgnoresPositionsThatFoundNoSurface) {
     Setup(64, 2);
     ObjectScene s(&obj_);
     VuMtx p[3] = {Place(-2, 0, 0), Place(2, 1, 4), Place(0, 2000000.0f, 0)};
@@ -148,7 +148,7 @@ TEST_F(Objects, TheBoxIgnoresPositionsThatFoundNoSurface) {
     EXPECT_EQ(r->fadeRange, 9.0f);
 }
 
-TEST_F(Objects, APositionExactlyTwoUnitsAwayIsNotNear) {
+TEST_F(PlacedObjects, APositionExactlyTwoUnitsAwayIsNotNear) {
     Setup(64, 2);
     ObjectScene s(&obj_);
     VuMtx p[3] = {Place(2, 0, 0), Place(0, 0, 1.9f), Place(0, 2, 0)};
@@ -189,7 +189,7 @@ TEST_F(Objects, APositionExactlyTwoUnitsAwayIsNotNear) {
     EXPECT_EQ(r->platforms[1], -1);
 }
 
-TEST_F(Objects, OpaqueAndTranslucentMaterialsGetTheirPrograms) {
+TEST_F(PlacedObjects, OpaqueAndTranslucentMaterialsGetTheirPrograms) {
     Setup(64, 2);
     ObjectScene s(&obj_);
     VuMtx p[1] = {Place(0, 0, 0)};

@@ -40,9 +40,8 @@ namespace {
 using Ctx = hw::Vu1::Context;
 
 constexpr uint32_t kVuWorldScreen = 4;
-constexpr uint32_t kRelMeshes = 0x06, kRelCamera = 0xA5, kRelMatrix = 0xA6, kRelDirection = 0xAA,
-                   kRelEntry = 0xAB, kRelCount = 0xAF, kRelPoints = 0xB0, kRelMeshHeader = 0xBE,
-                   kRelOut = 0xD4;
+constexpr uint32_t kRelMeshes = 0x06, kRelCamera = 0xA5, kRelEntry = 0xAB, kRelCount = 0xAF,
+                   kRelPoints = 0xB0, kRelMeshHeader = 0xBE, kRelOut = 0xD4;
 // Nine outline points at most: the output then stays within its buffer.
 constexpr uint32_t kMaxPoints = 9, kMaxTriangles = 15;
 
