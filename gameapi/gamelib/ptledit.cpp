@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESSURE + 1,
               kPressUp = ZOPAD_RAW_PRESSURE + 2, kPressDown = ZOPAD_RAW_PRESSURE + 3;
-constexpr uint32_t kRed = 0x800000c0, kGreen = 0x8000c000;
 constexpr int kSwitchIds = 128; // entries of the switch table
 
 const EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
