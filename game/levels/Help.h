@@ -6,7 +6,7 @@
 
 struct RuntimeSpline;
 struct AIMessage;
-class GUIWindow;
+struct GUIWindow;
 
 constexpr int HELP_AREAS = 16;
 constexpr int HELP_FORCE_FLAGS = 16;

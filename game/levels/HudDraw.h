@@ -3,7 +3,7 @@
 // drawn and draws in that window's frame through the interface maker.
 #include <cstdint>
 
-class GUIWindow;
+struct GUIWindow;
 class GUIAction;
 
 // State kept for the whole run; the game's reset puts it back.
