@@ -476,6 +476,7 @@ void CutSceneManager::Unload(LevelRecord *level, int) {
         ReleaseCutSceneAssets(set);
     if (characterSet)
         ReleaseCutSceneAssets(characterSet);
+    ClearControllers();
     currentSet = nullptr;
     currentCinematic = nullptr;
     signalName = nullptr;

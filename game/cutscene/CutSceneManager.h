@@ -87,6 +87,8 @@ struct CutSceneControllerLinks {
     void *(*creatureSet)(int number);    // the creature manager's set 1 to 32, else null
     int (*setComplete)(const void *set); // active with every placement alive
     void (*setMessage)(const char *name, float value);
+    void *(*findCreature)(const char *name); // the live creature of that name, else null
+    void (*placeCreature)(void *creature, const VuMtx *matrix);
 };
 extern CutSceneControllerLinks CutSceneControllerHooks;
 void CutSceneControllerHooksReset();
@@ -106,6 +108,7 @@ struct CutSceneController {
     int16_t lockIndex[CUTSCENE_LOCK_SLOTS];
     float queryMtx[4][4];
     int16_t queryIndex;
+    void *lockCreature[CUTSCENE_LOCK_SLOTS]; // "aiLock_1".."aiLock_4" once found
 
     bool InUse() const { return cutScene || waitFinish || uniqueName[0]; }
     void Clear();
@@ -113,6 +116,9 @@ struct CutSceneController {
     void SetWaitFinish(const char *name);
     void SetCreatureSet(int number);
     void SetMessage(const char *name, float value);
+    void SetName(const char *name);
+    void Update(float frameTime);
+    void FollowLocators();
 };
 
 class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
@@ -195,6 +201,9 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     // The cut-scene controllers.
     CutSceneController *FreeController();                 // null when all are in use
     CutSceneController *FindController(const char *name); // in use, by unique name (any case)
+    CutSceneController *FindCueByInstance(const ZoGCutSceneInst *inst); // in use, playing it
+    CutSceneController *FindOrAddCue(const char *name); // in use by name, else a free one named
+    CutSceneController *GetCue(int n);                  // null when n is not 0 to 7
     void StepControllers(float frameTime);
     void ClearControllers();
     CutSceneController controllers[CUTSCENE_DELAYED_PLAYS]{};
