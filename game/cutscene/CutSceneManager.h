@@ -7,6 +7,7 @@
 // (countdown 3) the default view takes that camera.
 #include "game/framework/levcutscene.h"
 #include "game/framework/things.h"
+#include "zomath.h"
 
 struct AIMessageBoard;
 struct BackgroundRequest;
@@ -121,6 +122,14 @@ struct CutSceneController {
     void FollowLocators();
 };
 
+// A locator the AI scripts name, found again in each level's cut-scenes.
+constexpr int CUTSCENE_NAMED_LOCATORS = 8;
+struct CutSceneNamedLocator {
+    char name[CUTSCENE_NAME_SIZE];
+    ZoVec position;
+    int32_t set; // the locator's number in its cut-scene; -1 unset
+};
+
 class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
   public:
     CutSceneManager();
@@ -207,6 +216,13 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     void StepControllers(float frameTime);
     void ClearControllers();
     CutSceneController controllers[CUTSCENE_DELAYED_PLAYS]{};
+
+    // The named locators: the record of a name, else a new one (null when
+    // all eight hold other names); resolved again after every level load.
+    CutSceneNamedLocator *LookupLocator(const char *name);
+    void ResolveLocators();
+    void ResolveLocator(CutSceneNamedLocator *l);
+    CutSceneNamedLocator namedLocators[CUTSCENE_NAMED_LOCATORS]{};
 };
 
 // A record's loaded image and instance (the node's two trailing words).

@@ -340,4 +340,36 @@ TEST_F(CutSceneControllerTest, FourLockedCreaturesArePlacedEveryUpdateWhileTheSc
     EXPECT_EQ(links_.placed[0], 3) << "not once the scene stops";
 }
 
+TEST_F(CutSceneControllerTest, ScriptsMeasureToANamedLocatorOfTheLevelsCutScenes) {
+    const AIConditionRow *row = nullptr;
+    for (const AIConditionRow *r = GameAIConditions; r->name; r++)
+        if (ZoStrICmp(r->name, "CSLocatorDist") == 0)
+            row = r;
+    ASSERT_NE(row, nullptr);
+    AIBody body{};
+    body.position = ZoVec{3.0f, 4.0f, 0.0f};
+    ai_.body = &body;
+    const auto dist = [&](const char *name) {
+        return row->evaluate(nullptr, &ai_.inst, &ai_, name, row->parse(nullptr, name));
+    };
+    EXPECT_FLOAT_EQ(dist("aiQuery"), 4.0f) << "the first aiQuery locator, at x 3";
+    EXPECT_EQ(dist("nowhere"), 3.4028235e38f) << "unset";
+    CutSceneNamedLocator *l = manager->LookupLocator("AIQUERY");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l, manager->LookupLocator("aiquery")) << "one record a name";
+    EXPECT_EQ(l->set, 3);
+    ai_.body = nullptr;
+    EXPECT_EQ(dist("aiQuery"), 3.4028235e38f) << "no body";
+    ai_.body = &body;
+    for (int i = 0; i < CUTSCENE_NAMED_LOCATORS; i++)
+        manager->LookupLocator(("name" + std::to_string(i)).c_str());
+    EXPECT_EQ(manager->LookupLocator("ninth"), nullptr);
+    EXPECT_EQ(row->parse(nullptr, "ninth"), 0u);
+    EXPECT_EQ(dist("ninth"), 3.4028235e38f);
+    manager->Unload(&level_, 0);
+    EXPECT_EQ(l->set, -1) << "unset until a level's cut-scenes hold it again";
+    EXPECT_EQ(dist("aiQuery"), 3.4028235e38f);
+    ai_.body = nullptr;
+}
+
 } // namespace
