@@ -65,12 +65,9 @@ class CutSceneControllerTest : public gametest::GameTest {
         };
         CutSceneControllerHooks.findCreature = [](const char *name) -> void * {
             links->looked++;
-            for (int i = 0; i < 4; i++) {
-                char want[16];
-                std::snprintf(want, sizeof want, "aiLock_%d", i + 1);
-                if (std::strcmp(name, want) == 0)
+            for (int i = 0; i < 4; i++)
+                if (std::string(name) == "aiLock_" + std::string(1, char('1' + i)))
                     return &links->creatures[i];
-            }
             return nullptr;
         };
         CutSceneControllerHooks.placeCreature = [](void *creature, const VuMtx *m) {
