@@ -278,6 +278,23 @@ Creature *CreatureManager::FindByIndex(CreatureManager *mgr, int index) {
     return nullptr;
 }
 
+// A creature's name is its body's, else its placement's.
+Creature *CreatureManager::FindCreatureByName(CreatureManager *mgr, const char *name) {
+    if (!mgr || !name)
+        return nullptr;
+    const AILevelData *level = TheGameAI ? TheGameAI->levelData : nullptr;
+    for (Creature *c = mgr->creatures.head; c; c = c->link.next) {
+        const char *own = c->aiBody.name;
+        if (!own && level && c->ai.placed_index < level->num_creatures)
+            own = level->creatures[c->ai.placed_index].name;
+        char held[sizeof(AIPlacedCreature::name) + 1];
+        ZoStrNCpy(held, own, sizeof held);
+        if (own && ZoStrICmp(held, name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
 void CreatureManager::SetCountedActive(CreatureManager *mgr, Creature *rec, int on) {
     if (!rec || !rec->def)
         return;

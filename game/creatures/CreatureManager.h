@@ -72,6 +72,7 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
                                    int unused, RuntimeSpline *spline);
     static void RemoveCreature(CreatureManager *mgr, Creature *rec);
     static Creature *FindByIndex(CreatureManager *mgr, int index);
+    static Creature *FindCreatureByName(CreatureManager *mgr, const char *name); // any case
     static void SetCountedActive(CreatureManager *mgr, Creature *rec, int on);
     static int GetActiveCount(CreatureManager *mgr, const Creature *rec);
     static ZoMtl *TakeGlassMaterial(CreatureManager *mgr);

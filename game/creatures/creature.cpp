@@ -446,9 +446,23 @@ int KindPriority(int kind, int priority) {
 
 } // namespace
 
-// Without a character instance no group can start, so only expiry applies.
+// The front request starts its group; once the character plays it the
+// request is done. Expired requests go whether started or not.
 void AnimRequestListApply(Creature *rec) {
     AnimRequestList *list = &rec->animRequests;
+    CHARINST *inst = rec->charInst;
+    if (list->count > 0 && inst) {
+        const AnimRequest &front = list->requests[0];
+        int group = front.anim;
+        if (front.kind == 0)
+            group = rec->def && front.set >= 0 && front.set < CREATURE_ANIM_SETS &&
+                            front.anim >= 0 && front.anim < CREATURE_ANIM_KINDS
+                        ? rec->def->Anims[front.set][front.anim]
+                        : -1;
+        charbaseSetAnim(inst, group, front.mode);
+        if (inst->cur.group == group)
+            RemoveRequest(list, 0);
+    }
     const float now = GameSys.playTime;
     for (int i = 0; i < list->count;)
         if (list->requests[i].expiry <= now)

@@ -188,11 +188,10 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
             health = 0;
             killed = true;
         }
-        if (!player) {
+        if (!player)
             rec->health = health;
-            if (Creatures.onHit && applying)
-                Creatures.onHit(rec, damage, health);
-        }
+        if (Creatures.onHit && applying)
+            Creatures.onHit(rec, damage, health);
     }
     // 8. Death, or the hit reaction.
     if (killed) {

@@ -743,6 +743,7 @@ bool Creature::CreateCharInst(Creature *rec) {
     rec->charInst = inst;
     inst->rootCb = AccumulateRootMotion;
     inst->rootCbData = rec;
+    inst->poiData = rec; // the marks' handlers act on the creature
     RequestAnimKind(rec, rec->animSet, CANIM_IDLE, 0, -1, 0.5f);
     return true;
 }

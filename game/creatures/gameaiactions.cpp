@@ -253,6 +253,49 @@ int GameAISetUndead(AILevelData *, AIScriptInst *, AICreature *ai, char **params
     return 1;
 }
 
+namespace {
+struct DodgeState {
+    float time, distance;
+    float target[3];
+    int found;
+};
+} // namespace
+
+int GameAIDodge(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                int first, float frameTime) {
+    Creature *c = GameAICreatureOf(ai);
+    if (!c)
+        return 1;
+    DodgeState &s = *GameAIScratch<DodgeState>(inst);
+    if (first) {
+        s.time = 0.0f;
+        s.distance = 3.0f;
+        for (int i = 0; i < count; i++) {
+            if (const char *t = GameAIWordAfter(params[i], "time="))
+                s.time = Number(ai, inst, t);
+            else if (const char *d = GameAIWordAfter(params[i], "dist="))
+                s.distance = Number(ai, inst, d);
+        }
+        VuVec point{};
+        s.found = GameAIFindDodgePoint(level, ai->path_pos.path, c, &point, s.distance);
+        s.target[0] = point.x;
+        s.target[1] = point.y;
+        s.target[2] = point.z;
+        if (!s.found)
+            s.time = 0.0f;
+    }
+    // Without a dodge point there is nowhere to go: the dodge just ends.
+    if (s.found) {
+        const ZoVec goal{s.target[0], s.target[1], s.target[2]};
+        AISysSetMoveGoal(ai, &goal, &ai->path_pos, 1, ai->radius, 0.1f);
+        if (ai->opponent)
+            ai->face_target = &ai->opponent->position;
+        c->moveFlags |= 1u;
+    }
+    s.time -= frameTime;
+    return s.time <= 0.0f ? 1 : 0;
+}
+
 int GameAIDestroySelf(AILevelData *, AIScriptInst *, AICreature *ai, char **, int, int, float) {
     if (Creature *c = GameAICreatureOf(ai))
         c->flags |= CREATURE_DEATH_REQUESTED;

@@ -10,6 +10,7 @@
 #include "creature.h"
 #include "gameaiscript_local.h"
 #include "game/cutscene/CutSceneManager.h"
+#include "game/framework/debugdraw.h"
 #include "game/framework/gamesys.h"
 #include "game/world/levelworld.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
@@ -383,6 +384,25 @@ float GameAICondOpponentIsZidiruveded(AILevelData *, AIScriptInst *, AICreature 
 float GameAICondGotSpline(AILevelData *, AIScriptInst *, AICreature *ai, const char *, uint32_t) {
     Creature *c = GameAICreatureOf(ai);
     return Truth(c && c->currentSpline);
+}
+
+// The named locator's record lives for the run; the word keeps it.
+uint32_t GameAIParseCSLocator(AILevelData *, const char *arg) {
+    return TheCutSceneManager ? Word(TheCutSceneManager->LookupLocator(arg)) : 0;
+}
+
+float GameAICondCSLocatorDist(AILevelData *, AIScriptInst *, AICreature *ai, const char *,
+                              uint32_t parsed) {
+    const CutSceneNamedLocator *l = FromWord<CutSceneNamedLocator>(parsed);
+    if (!l || l->set < 0 || !ai || !ai->body)
+        return 3.4028235e38f;
+    const ZoVec &at = ai->body->position;
+    const VuVec lp{l->position.x, l->position.y, l->position.z, 1.0f};
+    const VuVec cp{at.x, at.y, at.z, 1.0f};
+    DebugDrawCross(&lp, 0xff80, 0, DEBUGDRAW_3D, 1.0f, 2500.0f);
+    DebugDrawCross(&cp, 0x80ff, 0, DEBUGDRAW_3D, 1.0f, 2500.0f);
+    const float dx = l->position.x - at.x, dy = l->position.y - at.y, dz = l->position.z - at.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 float GameAICondNumInArea(AILevelData *level, AIScriptInst *, AICreature *ai, const char *,

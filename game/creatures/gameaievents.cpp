@@ -601,10 +601,20 @@ void CutSceneSetMessage(const char *name, float value) {
         AISysSetMessage(TheGameAI->messageBoard, name, nullptr, value);
 }
 
+void *CutSceneFindCreature(const char *name) {
+    return CreatureManager::FindCreatureByName(TheCreatureManager, name);
+}
+
+void CutScenePlaceCreature(void *creature, const VuMtx *matrix) {
+    Creature::PlaceAt(static_cast<Creature *>(creature), matrix);
+}
+
 } // namespace
 
 void GameAIInstallCutSceneLinks() {
     CutSceneControllerHooks.creatureSet = CutSceneCreatureSet;
     CutSceneControllerHooks.setComplete = CutSceneSetComplete;
     CutSceneControllerHooks.setMessage = CutSceneSetMessage;
+    CutSceneControllerHooks.findCreature = CutSceneFindCreature;
+    CutSceneControllerHooks.placeCreature = CutScenePlaceCreature;
 }

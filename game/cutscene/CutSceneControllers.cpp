@@ -3,6 +3,7 @@
 // creature set becoming complete), counts the delay down and then sets its
 // message and plays its cut-scene. Triggers are rising edges, so a
 // controller fires again only after its watch has gone false and true again.
+#include <cstdio>
 #include <cstring>
 
 #include "CutSceneManager.h"
@@ -105,25 +106,91 @@ CutSceneController *CutSceneManager::FindController(const char *name) {
     return nullptr;
 }
 
-void CutSceneManager::StepControllers(float frameTime) {
-    for (CutSceneController &c : controllers) {
-        if (c.delay != 0.0f && c.countdown == 0.0f && Triggered(&c))
-            c.countdown = c.delay;
-        if (c.countdown == 0.0f)
-            continue;
-        c.countdown -= frameTime;
-        if (c.countdown > 0.0f)
-            continue;
-        c.countdown = 0.0f;
-        if (c.messageName[0] && CutSceneControllerHooks.setMessage)
-            CutSceneControllerHooks.setMessage(c.messageName, c.messageValue);
-        if (c.cutScene) {
-            instZoGCutSceneReset(c.cutScene);
-            instZoGCutSceneSetHoldAtEnd(c.cutScene, 0);
-            instZoGCutScenePlay(c.cutScene, 1);
-            SetCurrent(c.cutScene);
+void CutSceneController::SetName(const char *name) {
+    ZoStrNCpy(uniqueName, name, CUTSCENE_NAME_SIZE);
+}
+
+void CutSceneController::Update(float frameTime) {
+    if (delay != 0.0f && countdown == 0.0f && Triggered(this))
+        countdown = delay;
+    if (countdown != 0.0f) {
+        countdown -= frameTime;
+        if (countdown <= 0.0f) {
+            countdown = 0.0f;
+            for (void *&c : lockCreature)
+                c = nullptr;
+            if (messageName[0] && CutSceneControllerHooks.setMessage)
+                CutSceneControllerHooks.setMessage(messageName, messageValue);
+            if (cutScene) {
+                instZoGCutSceneReset(cutScene);
+                instZoGCutSceneSetHoldAtEnd(cutScene, 0);
+                instZoGCutScenePlay(cutScene, 1);
+                if (TheCutSceneManager)
+                    TheCutSceneManager->SetCurrent(cutScene);
+            }
         }
     }
+    if (cutScene && (cutScene->flags & ZOGCUTF_PLAYING))
+        FollowLocators();
+}
+
+// The lock and query matrices follow their animated locators while the
+// cut-scene plays, and the locked creatures are put on them every update.
+void CutSceneController::FollowLocators() {
+    const ZoGCutLocatorSys *sys = cutScene->image ? cutScene->image->locators : nullptr;
+    if (!sys || !sys->locators)
+        return;
+    const auto follow = [&](int16_t index, float(*m)[4]) {
+        if (index < 0 || index >= sys->count || !sys->locators[index].anim)
+            return;
+        VuMtx at;
+        ZoGCutLocatorMatrix(&sys->locators[index], &at, nullptr, cutScene->evaluated);
+        std::memcpy(m, at.m, sizeof(float) * 16);
+    };
+    for (int k = 0; k < CUTSCENE_LOCK_SLOTS; k++) {
+        if (lockIndex[k] < 0)
+            continue;
+        follow(lockIndex[k], lockMtx[k]);
+        if (!lockCreature[k] && CutSceneControllerHooks.findCreature) {
+            char name[16];
+            std::snprintf(name, sizeof name, "aiLock_%x", k + 1);
+            lockCreature[k] = CutSceneControllerHooks.findCreature(name);
+        }
+        if (lockCreature[k] && CutSceneControllerHooks.placeCreature) {
+            VuMtx m;
+            std::memcpy(m.m, lockMtx[k], sizeof m.m);
+            CutSceneControllerHooks.placeCreature(lockCreature[k], &m);
+        }
+    }
+    follow(queryIndex, queryMtx);
+}
+
+CutSceneController *CutSceneManager::FindCueByInstance(const ZoGCutSceneInst *inst) {
+    if (!inst)
+        return nullptr;
+    for (CutSceneController &c : controllers)
+        if (c.InUse() && c.cutScene == inst)
+            return &c;
+    return nullptr;
+}
+
+CutSceneController *CutSceneManager::FindOrAddCue(const char *name) {
+    if (name && name[0])
+        if (CutSceneController *c = FindController(name))
+            return c;
+    CutSceneController *c = FreeController();
+    if (c)
+        c->SetName(name ? name : "");
+    return c;
+}
+
+CutSceneController *CutSceneManager::GetCue(int n) {
+    return n >= 0 && n < CUTSCENE_DELAYED_PLAYS ? &controllers[n] : nullptr;
+}
+
+void CutSceneManager::StepControllers(float frameTime) {
+    for (CutSceneController &c : controllers)
+        c.Update(frameTime);
 }
 
 void CutSceneManager::ClearControllers() {

@@ -467,6 +467,7 @@ void CutSceneManager::Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *) 
     CutSceneLists *set = level->cutSceneLists;
     PointAtPool(set, top, VpPoolEnd);
     LoadSet(set, level->scene);
+    ResolveLocators();
 }
 
 void CutSceneManager::Unload(LevelRecord *level, int) {
@@ -476,7 +477,9 @@ void CutSceneManager::Unload(LevelRecord *level, int) {
         ReleaseCutSceneAssets(set);
     if (characterSet)
         ReleaseCutSceneAssets(characterSet);
+    ClearControllers();
     currentSet = nullptr;
+    ResolveLocators(); // unset until the next level's cut-scenes hold them
     currentCinematic = nullptr;
     signalName = nullptr;
 }
@@ -606,6 +609,50 @@ ZoGCutLocator *CutSceneManager::FindLocator(ZoGCutSceneInst *inst, const char *t
             return &l->locators[i];
     }
     return nullptr;
+}
+
+// ---- Named locators ----
+
+CutSceneNamedLocator *CutSceneManager::LookupLocator(const char *name) {
+    if (!name || !name[0])
+        return nullptr;
+    char held[CUTSCENE_NAME_SIZE];
+    ZoStrNCpy(held, name, sizeof held);
+    for (CutSceneNamedLocator &l : namedLocators)
+        if (l.name[0] && ZoStrICmp(l.name, held) == 0)
+            return &l;
+    for (CutSceneNamedLocator &l : namedLocators)
+        if (!l.name[0]) {
+            std::memcpy(l.name, held, sizeof l.name);
+            ResolveLocator(&l);
+            return &l;
+        }
+    return nullptr;
+}
+
+// The first cut-scene of the level's set holding a locator of that kind.
+void CutSceneManager::ResolveLocator(CutSceneNamedLocator *l) {
+    l->set = -1;
+    l->position = ZoVec{};
+    for (auto *c = currentSet ? First<CutSceneNode>(currentSet->cutScenes) : nullptr; c;
+         c = Next(c)) {
+        ZoGCutSceneInst *inst = CutSceneInstance(c);
+        const ZoGCutLocator *found = inst ? FindLocator(inst, l->name) : nullptr;
+        if (!found)
+            continue;
+        const ZoVec rest{found->rest.m[3][0], found->rest.m[3][1], found->rest.m[3][2]};
+        l->position = rest;
+        if (inst->flags & ZOGCUTF_PLACED)
+            ZoVecMtxTransform(&l->position, &rest, &inst->placement);
+        l->set = static_cast<int32_t>(found - inst->image->locators->locators);
+        return;
+    }
+}
+
+void CutSceneManager::ResolveLocators() {
+    for (CutSceneNamedLocator &l : namedLocators)
+        if (l.name[0])
+            ResolveLocator(&l);
 }
 
 // Record n of the global set, then of the characters' set.

@@ -7,6 +7,7 @@
 // (countdown 3) the default view takes that camera.
 #include "game/framework/levcutscene.h"
 #include "game/framework/things.h"
+#include "zomath.h"
 
 struct AIMessageBoard;
 struct BackgroundRequest;
@@ -87,6 +88,8 @@ struct CutSceneControllerLinks {
     void *(*creatureSet)(int number);    // the creature manager's set 1 to 32, else null
     int (*setComplete)(const void *set); // active with every placement alive
     void (*setMessage)(const char *name, float value);
+    void *(*findCreature)(const char *name); // the live creature of that name, else null
+    void (*placeCreature)(void *creature, const VuMtx *matrix);
 };
 extern CutSceneControllerLinks CutSceneControllerHooks;
 void CutSceneControllerHooksReset();
@@ -106,6 +109,7 @@ struct CutSceneController {
     int16_t lockIndex[CUTSCENE_LOCK_SLOTS];
     float queryMtx[4][4];
     int16_t queryIndex;
+    void *lockCreature[CUTSCENE_LOCK_SLOTS]; // "aiLock_1".."aiLock_4" once found
 
     bool InUse() const { return cutScene || waitFinish || uniqueName[0]; }
     void Clear();
@@ -113,6 +117,17 @@ struct CutSceneController {
     void SetWaitFinish(const char *name);
     void SetCreatureSet(int number);
     void SetMessage(const char *name, float value);
+    void SetName(const char *name);
+    void Update(float frameTime);
+    void FollowLocators();
+};
+
+// A locator the AI scripts name, found again in each level's cut-scenes.
+constexpr int CUTSCENE_NAMED_LOCATORS = 8;
+struct CutSceneNamedLocator {
+    char name[CUTSCENE_NAME_SIZE];
+    ZoVec position;
+    int32_t set; // the locator's number in its cut-scene; -1 unset
 };
 
 class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
@@ -195,9 +210,19 @@ class CutSceneManager : public SoleThing<CutSceneManager, TheCutSceneManager> {
     // The cut-scene controllers.
     CutSceneController *FreeController();                 // null when all are in use
     CutSceneController *FindController(const char *name); // in use, by unique name (any case)
+    CutSceneController *FindCueByInstance(const ZoGCutSceneInst *inst); // in use, playing it
+    CutSceneController *FindOrAddCue(const char *name); // in use by name, else a free one named
+    CutSceneController *GetCue(int n);                  // null when n is not 0 to 7
     void StepControllers(float frameTime);
     void ClearControllers();
     CutSceneController controllers[CUTSCENE_DELAYED_PLAYS]{};
+
+    // The named locators: the record of a name, else a new one (null when
+    // all eight hold other names); resolved again after every level load.
+    CutSceneNamedLocator *LookupLocator(const char *name);
+    void ResolveLocators();
+    void ResolveLocator(CutSceneNamedLocator *l);
+    CutSceneNamedLocator namedLocators[CUTSCENE_NAMED_LOCATORS]{};
 };
 
 // A record's loaded image and instance (the node's two trailing words).

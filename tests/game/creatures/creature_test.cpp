@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/creatures/creature.h"
+#include "gameapi/charsys/charbase.h"
 #include "tests/game/creature_fixture.h"
 #include "zomemblk.h"
 
@@ -243,6 +244,38 @@ TEST_F(CreatureTest, RequestsTakeTheKindsDefaultPriorityAndExpire) {
     EXPECT_EQ(c->animRequests.count, 1);
     Creature::RequestAnimByName(c, "walk", "walk", 1.0f, -1.0f); // no character: nothing
     EXPECT_EQ(c->animRequests.count, 1);
+}
+
+TEST_F(CreatureTest, TheFrontRequestStartsItsGroupAndGoesOnceItPlays) {
+    static const char strings[] = "!\0idle\0shoot\0";
+    CHARANIMGROUP groups[2] = {{2, 0, 0}, {7, 0, 0}};
+    CHARDEF chars{};
+    chars.strings = const_cast<char *>(strings);
+    chars.groups = groups;
+    chars.groupCount = 2;
+    CHARINST inst{};
+    inst.def = &chars;
+    inst.cur.group = inst.next.group = -1;
+    Creature *c = Make();
+    c->charInst = &inst;
+    def_.Anims[1][CANIM_WALK] = 0;
+    GameSys.playTime = 1.0f;
+    Creature::RequestAnimId(c, 1, CANIM_DEATH, CHARSETANIM_DIRECT, 3, 2.0f);
+    Creature::RequestAnimKind(c, 1, CANIM_WALK, CHARSETANIM_DIRECT, 1, 2.0f);
+    AnimRequestListApply(c);
+    EXPECT_EQ(inst.cur.group, 1) << "a group id as it stands";
+    ASSERT_EQ(c->animRequests.count, 1) << "started, so taken off";
+    AnimRequestListApply(c);
+    EXPECT_EQ(inst.cur.group, 0) << "a kind through the definition's set";
+    EXPECT_EQ(c->animRequests.count, 0);
+    Creature::RequestAnimId(c, 5, CANIM_DEATH, 0, 3, 0.5f); // no such group
+    AnimRequestListApply(c);
+    EXPECT_EQ(inst.cur.group, 0);
+    EXPECT_EQ(c->animRequests.count, 1) << "kept until it expires";
+    GameSys.playTime = 1.5f;
+    AnimRequestListApply(c);
+    EXPECT_EQ(c->animRequests.count, 0);
+    c->charInst = nullptr;
 }
 
 TEST_F(CreatureTest, NamedValues) {

@@ -100,8 +100,19 @@ TEST_F(CreatureDamageTest, ThePlayersRecordChangesThePlayersHealth) {
     // An AI bullet reaches the hero through its target's damage hook.
     Target &t = hero.record.owner;
     t.damage = c->owner.damage;
+    static int reports, reportedDamage, reportedHealth;
+    reports = reportedDamage = reportedHealth = 0;
+    const auto keep = Creatures.onHit;
+    Creatures.onHit = [](const Creature *, int damage, int health) {
+        reports++;
+        reportedDamage = damage;
+        reportedHealth = health;
+    };
     t.damage(&t, 30, nullptr, -1, &c->owner, 0x20000, nullptr);
     EXPECT_FLOAT_EQ(hero.health, 70.0f);
+    EXPECT_EQ(reports, 1) << "the player's hits are reported like a creature's";
+    EXPECT_EQ(reportedDamage, 30);
+    EXPECT_EQ(reportedHealth, 70);
     EXPECT_EQ(hero.idleResets, 1);
     EXPECT_EQ(hero.record.lastAttacker, c);
     EXPECT_EQ(hero.record.health, 0); // its own record's health stays unused
@@ -110,6 +121,8 @@ TEST_F(CreatureDamageTest, ThePlayersRecordChangesThePlayersHealth) {
     t.damage(&t, 30, nullptr, -1, &t, 0, nullptr);
     t.damage(&t, 30, reinterpret_cast<void *>(intptr_t(1)), -1, &c->owner, 0x20000, nullptr);
     EXPECT_FLOAT_EQ(hero.health, 70.0f);
+    EXPECT_EQ(reports, 1) << "nor are they reported";
+    Creatures.onHit = keep;
     EXPECT_EQ(Creature::ApplyDamage(&hero.record, 80, 0, nullptr, nullptr, 0), 1);
     EXPECT_FLOAT_EQ(hero.health, -10.0f); // the player's own health rules clamp it
 }

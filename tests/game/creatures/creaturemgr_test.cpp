@@ -112,4 +112,18 @@ TEST_F(CreatureMgrTest, MessageTriggersAreFreeUntilGivenAreas) {
     EXPECT_EQ(CreatureManager::FreeMsgTrigger(mgr_), &mgr_->msgTriggers[0]);
 }
 
+TEST_F(CreatureMgrTest, ALiveCreatureIsFoundByItsNameInAnyCase) {
+    Creature *a = New();
+    Creature *b = New();
+    ASSERT_TRUE(a && b);
+    a->aiBody.name = "aiLock_1";
+    b->aiBody.name = "aiLock_2";
+    EXPECT_EQ(CreatureManager::FindCreatureByName(mgr_, "AILOCK_2"), b);
+    EXPECT_EQ(CreatureManager::FindCreatureByName(mgr_, "aiLock_1"), a);
+    EXPECT_EQ(CreatureManager::FindCreatureByName(mgr_, "aiLock_3"), nullptr);
+    EXPECT_EQ(CreatureManager::FindCreatureByName(mgr_, nullptr), nullptr);
+    EXPECT_EQ(CreatureManager::FindCreatureByName(nullptr, "aiLock_1"), nullptr);
+    a->aiBody.name = b->aiBody.name = nullptr;
+}
+
 } // namespace

@@ -580,4 +580,36 @@ TEST_F(GameAISpawnTest, CreatureSetSettings) {
     EXPECT_EQ(mgr_->sets[CREATURESET_COUNT - 1].MaxAlive, before.MaxAlive);
 }
 
+TEST_F(GameAIActionsTest, DodgeStepsAsideForItsTimeOrEndsWithoutAPoint) {
+    TestPath p({{0, 0, -10}, {0, 0, 10}});
+    for (AIPathNode &n : p.nodes) {
+        n.radius = 6.0f;
+        n.radius_sq = 36.0f;
+        n.floor_y = -5.0f;
+        n.ceil_y = 5.0f;
+    }
+    p.cnx.open = 1;
+    p.cnx.length = p.cnx.length3d = 20.0f;
+    Creature *c = At(0, 0, 0);
+    p.Put(c);
+    c->ai.path_pos.flags |= AIPATHPOS_LOCATED;
+    c->moveFlags = 0;
+    EXPECT_EQ(Run(GameAIDodge, c, {"time=1", "dist=2"}, true, 0.25f), 0);
+    EXPECT_TRUE(c->moveFlags & 1u) << "the dodge jump is asked for";
+    EXPECT_EQ(c->ai.move_flags & AIMOVE_MODE_MASK, 1u) << "approach";
+    const ZoVec at = GameAIPosition(c), &goal = c->ai.goal_target_pos;
+    EXPECT_NEAR(std::hypot(goal.x - at.x, goal.z - at.z), 2.0f, 1e-3f)
+        << "a point 2 units to one side";
+    int calls = 1;
+    do
+        calls++;
+    while (!Run(GameAIDodge, c, {}, false, 0.25f));
+    EXPECT_EQ(calls, 4) << "one second of quarter frames";
+
+    c->ai.path_pos.flags &= ~AIPATHPOS_LOCATED; // off the network: no point
+    c->moveFlags = 0;
+    EXPECT_EQ(Run(GameAIDodge, c, {"time=5"}, true), 1);
+    EXPECT_FALSE(c->moveFlags & 1u);
+}
+
 } // namespace

@@ -86,6 +86,13 @@ class GameAIScriptTest : public CreatureCombatFixture {
 };
 
 TEST_F(GameAIScriptTest, GameRowsAreFoundBeforeTheEnginesOfTheSameName) {
+    int conditions = 0, actions = 0;
+    for (const AIConditionRow *r = GameAIConditions; r->name; r++)
+        conditions++;
+    for (const AIActionRow *r = GameAIActions; r->name; r++)
+        actions++;
+    EXPECT_EQ(conditions, 44);
+    EXPECT_EQ(actions, 84);
     for (const AIConditionRow *r = GameAIConditions; r->name; r++)
         EXPECT_EQ(AIScriptFindCondition(r->name), r) << r->name;
     for (const AIActionRow *r = GameAIActions; r->name; r++)

@@ -32,6 +32,12 @@ struct FakeLinks {
     std::string message;
     float value = 0.0f;
     int messages = 0;
+    // Creatures "aiLock_1".."aiLock_4" (any others unknown), and where and
+    // how often each was placed.
+    int creatures[4]{};
+    int looked = 0;
+    int placed[4]{};
+    float placedX[4]{};
 };
 FakeLinks *links = nullptr;
 
@@ -57,6 +63,18 @@ class CutSceneControllerTest : public gametest::GameTest {
             links->value = value;
             links->messages++;
         };
+        CutSceneControllerHooks.findCreature = [](const char *name) -> void * {
+            links->looked++;
+            for (int i = 0; i < 4; i++)
+                if (std::string(name) == "aiLock_" + std::string(1, char('1' + i)))
+                    return &links->creatures[i];
+            return nullptr;
+        };
+        CutSceneControllerHooks.placeCreature = [](void *creature, const VuMtx *m) {
+            const int i = static_cast<int>(static_cast<int *>(creature) - links->creatures);
+            links->placed[i]++;
+            links->placedX[i] = m->m[3][0];
+        };
         zotools::Cu2Scene s;
         s.frames = 11;
         const zotools::Cu2Bytes b = zotools::WriteCu2(s);
@@ -64,12 +82,28 @@ class CutSceneControllerTest : public gametest::GameTest {
         zotest::WriteHostFile("gate.cu2", std::string(b.begin(), b.end()));
         Add(0, "Boss", "host0:boss.cu2");
         Add(1, "Gate", "host0:gate.cu2");
+        // Five "aiLock" locators (only four slots) and two "aiQuery" ones.
+        s.locatorTable = true;
+        s.kinds = {{"aiLock_here", ZOGCUTKIND_GAME},
+                   {"halo", ZOGCUTKIND_GAME},
+                   {"aiQuery", ZOGCUTKIND_GAME}};
+        const uint8_t kinds[] = {1, 0, 0, 2, 0, 0, 0, 2};
+        for (int i = 0; i < 8; i++) {
+            zotools::Cu2Locator l;
+            l.kind = kinds[i];
+            l.rest = zotools::Cu2Translation(float(i), 0.0f, 0.0f);
+            s.locators.push_back(l);
+        }
+        const zotools::Cu2Bytes lb = zotools::WriteCu2(s);
+        zotest::WriteHostFile("lock.cu2", std::string(lb.begin(), lb.end()));
+        Add(2, "Lock", "host0:lock.cu2");
         level_.cutSceneLists = &lists_;
         level_.scene = &scene_;
         manager->Load(&level_, &top_, nullptr);
         boss = manager->GetCutSceneInstance("Boss");
         gate = manager->GetCutSceneInstance("Gate");
-        ASSERT_TRUE(boss && gate);
+        lock = manager->GetCutSceneInstance("Lock");
+        ASSERT_TRUE(boss && gate && lock);
     }
     void TearDown() override {
         links = nullptr;
@@ -111,13 +145,13 @@ class CutSceneControllerTest : public gametest::GameTest {
     }
 
     CutSceneManager *manager = nullptr;
-    ZoGCutSceneInst *boss = nullptr, *gate = nullptr;
+    ZoGCutSceneInst *boss = nullptr, *gate = nullptr, *lock = nullptr;
     FakeLinks links_;
     uint8_t *animPool_ = nullptr;
     LevelRecord level_{};
     ZoGScn scene_{};
     CutSceneLists lists_{};
-    CutSceneNode nodes_[2]{};
+    CutSceneNode nodes_[3]{};
     AICreature ai_{};
     std::vector<std::string> words_;
 };
@@ -223,6 +257,116 @@ TEST_F(CutSceneControllerTest, AMusicTrackDelaysTheStartWithoutLosingItOrThePaus
     EXPECT_EQ(Play({}, 0, 0.5f), 1);
     EXPECT_TRUE(boss->flags & ZOGCUTF_PLAYING);
     AudioS.music.primePending = 0;
+}
+
+TEST_F(CutSceneControllerTest, CuesAreNamedFoundAndCountedOnlyBelowEight) {
+    CutSceneController *a = manager->FindOrAddCue("DoorCueWithALongName");
+    ASSERT_EQ(a, manager->GetCue(0));
+    EXPECT_STREQ(a->uniqueName, "DoorCueWithALon") << "15 characters kept";
+    EXPECT_EQ(manager->FindOrAddCue("DoorCueWithALon"), a) << "the name in use";
+    CutSceneController *b = manager->FindOrAddCue("Other");
+    EXPECT_EQ(b, manager->GetCue(1)) << "a new name takes the first free cue";
+    b->SetMessage("MessageNameOf20Chars", 1.0f);
+    EXPECT_STREQ(b->messageName, "MessageNameOf20");
+    b->SetCutScene("Gate", 0.5f);
+    EXPECT_EQ(manager->FindCueByInstance(gate), b);
+    EXPECT_EQ(manager->FindCueByInstance(boss), nullptr);
+    EXPECT_EQ(manager->FindCueByInstance(nullptr), nullptr);
+    for (int n : {-1, 8, 100})
+        EXPECT_EQ(manager->GetCue(n), nullptr) << n;
+    EXPECT_EQ(manager->GetCue(7), &manager->controllers[7]);
+    for (int i = 2; i < CUTSCENE_DELAYED_PLAYS; i++)
+        ASSERT_NE(manager->FindOrAddCue(std::to_string(i).c_str()), nullptr);
+    EXPECT_EQ(manager->FindOrAddCue("Ninth"), nullptr) << "all eight in use";
+    EXPECT_EQ(manager->FindOrAddCue("Other"), b);
+    manager->Unload(&level_, 0);
+    EXPECT_EQ(manager->FindController("Other"), nullptr) << "the level's end frees the cues";
+    EXPECT_EQ(manager->GetCue(0)->lockIndex[0], -1);
+    EXPECT_EQ(manager->GetCue(0)->queryIndex, -1);
+}
+
+TEST_F(CutSceneControllerTest, AFinishedWatchTriggersAtOnceAndNoWatchNever) {
+    manager->PlayInstance(gate, 0, 1, 0, 1);
+    instZoGCutSceneStop(gate);
+    ASSERT_TRUE(instZoGCutSceneIsFinished(gate));
+    CutSceneController *c = manager->FreeController();
+    c->SetWaitFinish("Gate");
+    c->SetCutScene("Boss", 0.5f);
+    Frame();
+    EXPECT_EQ(c->countdown, 0.25f) << "the edge bit starts clear";
+    Frame();
+    EXPECT_TRUE(boss->flags & ZOGCUTF_PLAYING);
+    CutSceneController *idle = manager->FindOrAddCue("Idle");
+    idle->SetCutScene("Lock", 0.5f);
+    for (int i = 0; i < 6; i++)
+        Frame();
+    EXPECT_EQ(idle->countdown, 0.0f) << "a delay and no watch never starts";
+    EXPECT_FALSE(lock->flags & ZOGCUTF_PLAYING);
+}
+
+TEST_F(CutSceneControllerTest, FourLockedCreaturesArePlacedEveryUpdateWhileTheScenePlays) {
+    CutSceneController *c = manager->FindOrAddCue("Locks");
+    c->SetCutScene("Lock", 0.25f);
+    // Locators 1, 2, 4 and 5 take the slots; the fifth "aiLock" (6) is left.
+    EXPECT_EQ(c->lockIndex[0], 1);
+    EXPECT_EQ(c->lockIndex[1], 2);
+    EXPECT_EQ(c->lockIndex[2], 4);
+    EXPECT_EQ(c->lockIndex[3], 5);
+    EXPECT_EQ(c->lockMtx[3][3][0], 5.0f);
+    EXPECT_EQ(c->queryIndex, 7) << "a later query replaces an earlier one";
+    EXPECT_EQ(c->queryMtx[3][0], 7.0f);
+    c->SetWaitFinish("Gate");
+    manager->PlayInstance(gate, 0, 1, 0, 1);
+    Frame();
+    EXPECT_EQ(links_.looked, 0) << "nothing placed before the scene plays";
+    instZoGCutSceneStop(gate);
+    Frame(); // triggered and counted down to 0 in one update: the scene starts
+    ASSERT_TRUE(lock->flags & ZOGCUTF_PLAYING);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(links_.placed[i], 1) << i;
+        EXPECT_EQ(links_.placedX[i], float(c->lockIndex[i])) << i;
+    }
+    EXPECT_EQ(links_.looked, 4);
+    Frame();
+    Frame();
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(links_.placed[i], 3) << "every update, creature kept" << i;
+    EXPECT_EQ(links_.looked, 4);
+    instZoGCutSceneStop(lock);
+    Frame();
+    EXPECT_EQ(links_.placed[0], 3) << "not once the scene stops";
+}
+
+TEST_F(CutSceneControllerTest, ScriptsMeasureToANamedLocatorOfTheLevelsCutScenes) {
+    const AIConditionRow *row = nullptr;
+    for (const AIConditionRow *r = GameAIConditions; r->name; r++)
+        if (ZoStrICmp(r->name, "CSLocatorDist") == 0)
+            row = r;
+    ASSERT_NE(row, nullptr);
+    AIBody body{};
+    body.position = ZoVec{3.0f, 4.0f, 0.0f};
+    ai_.body = &body;
+    const auto dist = [&](const char *name) {
+        return row->evaluate(nullptr, &ai_.inst, &ai_, name, row->parse(nullptr, name));
+    };
+    EXPECT_FLOAT_EQ(dist("aiQuery"), 4.0f) << "the first aiQuery locator, at x 3";
+    EXPECT_EQ(dist("nowhere"), 3.4028235e38f) << "unset";
+    CutSceneNamedLocator *l = manager->LookupLocator("AIQUERY");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l, manager->LookupLocator("aiquery")) << "one record a name";
+    EXPECT_EQ(l->set, 3);
+    ai_.body = nullptr;
+    EXPECT_EQ(dist("aiQuery"), 3.4028235e38f) << "no body";
+    ai_.body = &body;
+    for (int i = 0; i < CUTSCENE_NAMED_LOCATORS; i++)
+        manager->LookupLocator(("name" + std::to_string(i)).c_str());
+    EXPECT_EQ(manager->LookupLocator("ninth"), nullptr);
+    EXPECT_EQ(row->parse(nullptr, "ninth"), 0u);
+    EXPECT_EQ(dist("ninth"), 3.4028235e38f);
+    manager->Unload(&level_, 0);
+    EXPECT_EQ(l->set, -1) << "unset until a level's cut-scenes hold it again";
+    EXPECT_EQ(dist("aiQuery"), 3.4028235e38f);
+    ai_.body = nullptr;
 }
 
 } // namespace
