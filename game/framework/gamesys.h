@@ -255,6 +255,8 @@ class GameSystem {
     char aiFileName[64]{};
     float playTime{}, demoGameplayTime{}, inactivityTime{};
     int32_t levelWon{};
+    int32_t levelComplete{};  // 1 once the player reaches the level's exit
+    int32_t completedLevel{}; // the level list index of the level completed
     int32_t creatureFactor{};
     // The GLOBAL section's values.
     int32_t skyDomeSortPriority{}, horizonSortPriority{}, specularSortPriority{};

@@ -280,9 +280,15 @@ void FPSPlayer::UpdateLevelExit() {
     levelExitTimer = 5.0f;
     if (thePickupManager)
         thePickupManager->QueueCanisterUnlocks();
+    GameSys.levelComplete = 1;
     const LevelList *list = Levels.list;
-    if (list && list->current >= 0 && list->current < LEVELLIST_MAX)
+    if (list && list->current >= 0 && list->current < LEVELLIST_MAX) {
+        GameSys.completedLevel = list->current;
+        // A level that unlocks something shows the next loading screen's status.
+        if (list->unlockBonus[list->current] != -1)
+            GenFlags[GF_TestStatusLoad] = 1;
         Unlock.SetLevelComplete(list->completeId[list->current], 1, 0);
+    }
     if (GUIMaker *gui = PlayerGui())
         gui->SetWindowState(GenFlags[GF_Demo] ? "DemoSplash" : "Fadeout_instant", 1);
 }

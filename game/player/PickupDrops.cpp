@@ -7,6 +7,7 @@
 #include "PickupManager.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/support.h"
+#include "game/services/EffectsManager.h"
 #include "game/world/SceneMgr.h"
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/charsys/charbase.h"
@@ -40,11 +41,17 @@ void PickupBuildTumbles(VuMtx out[PICKUP_TUMBLES]) {
         }
 }
 
-ZoHSpecial *PickupKindSpecial(int) {
-    return nullptr;
+ZoHSpecial *PickupKindSpecial(int kind) {
+    if (!theEffectsManager || kind < 0 || kind >= EFFECTS_THING_SPECIALS)
+        return nullptr;
+    ZoHSpecial *h = &theEffectsManager->thingSpecials[kind];
+    return h->scene ? h : nullptr;
 }
-ZoMtl *PickupTierMaterial(int) {
-    return nullptr;
+// Tiers 0-2 are the palette's "Silver", "Gold" and "Blue" entries.
+ZoMtl *PickupTierMaterial(int tier) {
+    if (!theEffectsManager || tier < 0 || tier > 2)
+        return nullptr;
+    return theEffectsManager->palette[3 + tier];
 }
 
 void PickupUpdateCharacter(CHARINST *inst, float dt) {

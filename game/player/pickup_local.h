@@ -13,7 +13,7 @@ inline void PickupSetOverride(ZoMtl *mtl) {
 // The 16 tumble matrices, four groups of four.
 void PickupBuildTumbles(VuMtx out[PICKUP_TUMBLES]);
 // The effects manager's model and tier material of a kind; null while it
-// holds none (its things scene comes with the effects manager).
+// holds none (no effects manager, or its things scene lacks the special).
 ZoHSpecial *PickupKindSpecial(int kind);
 ZoMtl *PickupTierMaterial(int tier);
 void PickupUpdateCharacter(CHARINST *inst, float dt); // null is skipped

@@ -3,8 +3,57 @@
 #include <cstring>
 
 #include "gscfile.h"
+#include "gscsample.h"
 
 namespace zotools {
+
+namespace {
+
+// The pickups' look: a small diamond crossed with itself, lit from above
+// by its colours, one object per colour; object 0 is empty.
+struct Look {
+    const char *name;
+    uint32_t r, g, b;
+};
+const Look kLooks[] = {
+    {"KeloAmmo_", 0x80, 0x68, 0x10},     {"Canister_Chrome", 0x70, 0x70, 0x78},
+    {"Canister_Blue", 0x18, 0x30, 0x80}, {"Tarnevox_HealthHeart", 0x80, 0x10, 0x18},
+    {"Pelzo_Silver", 0x78, 0x78, 0x78},  {"Pelzo_Gold", 0x80, 0x70, 0x00},
+    {"Pelzo_Black", 0x18, 0x18, 0x20},
+};
+constexpr int kLookCount = int(sizeof(kLooks) / sizeof(kLooks[0]));
+constexpr float kHalf = 0.2f;
+
+int LookOf(const std::string &name) {
+    for (int i = 0; i < kLookCount; i++)
+        if (!name.compare(0, std::strlen(kLooks[i].name), kLooks[i].name))
+            return i + 1;
+    return 0;
+}
+
+std::vector<uint8_t> DiamondStream(const Look &c) {
+    std::vector<uint8_t> out;
+    for (int plane = 0; plane < 2; plane++) {
+        std::vector<GscStripVertex> strip;
+        const float side[4][2] = {{0, kHalf}, {-kHalf, 0}, {kHalf, 0}, {0, -kHalf}};
+        for (int k = 0; k < 4; k++) {
+            const float shade = k == 0 ? 1.0f : k == 3 ? 0.45f : 0.75f;
+            GscStripVertex v{};
+            v.x = plane ? 0 : side[k][0];
+            v.z = plane ? side[k][0] : 0;
+            v.y = side[k][1];
+            v.r = uint32_t(float(c.r) * shade);
+            v.g = uint32_t(float(c.g) * shade);
+            v.b = uint32_t(float(c.b) * shade);
+            strip.push_back(v);
+        }
+        GscStripBatch(&out, strip, false);
+    }
+    PutTag(&out, GSC_TAG_RET, 0, 0);
+    return out;
+}
+
+} // namespace
 
 std::vector<std::string> ThingsSceneSpecials() {
     std::vector<std::string> names;
@@ -18,7 +67,7 @@ std::vector<std::string> ThingsSceneSpecials() {
     return names;
 }
 
-std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials) {
+std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials, bool shaped) {
     GscWriter w;
     std::vector<int32_t> names;
     for (const std::string &s : specials)
@@ -31,7 +80,9 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
     std::memcpy(&mtl[416], &one, 4);  // opaque
     for (int k = 0; k < 3; k++)
         std::memcpy(&mtl[384 + 4 * k], &one, 4);
-    w.MaterialSet({mtl});
+    std::vector<uint8_t> unlit = mtl;
+    unlit[366] = 2; // the shapes carry their colours
+    w.MaterialSet({mtl, unlit});
     std::vector<uint8_t> stream;
     PutTag(&stream, GSC_TAG_NEXT, 0, 16);
     PutTag(&stream, GSC_TAG_RET, 0, 0);
@@ -39,12 +90,22 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
     o.geoms = {{0, stream}};
     o.min = {-0.5f, -0.5f, -0.5f};
     o.max = {0.5f, 0.5f, 0.5f};
-    w.ObjectSet({o});
+    std::vector<GscObject> objects = {o};
+    if (shaped)
+        for (const Look &c : kLooks) {
+            GscObject d;
+            d.geoms = {{1, DiamondStream(c)}};
+            d.min = {-kHalf, -kHalf, -kHalf};
+            d.max = {kHalf, kHalf, kHalf};
+            objects.push_back(d);
+        }
+    w.ObjectSet(objects);
     std::vector<GscInstance> instances;
     std::vector<GscSpecial> records;
     for (size_t i = 0; i < specials.size(); i++) {
         GscInstance in;
         in.matrix[12] = 10.0f * float(i);
+        in.object = int16_t(shaped ? LookOf(specials[i]) : 0);
         in.flags = 1;
         instances.push_back(in);
         records.push_back({int32_t(i), names[i]});
@@ -55,7 +116,7 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
 }
 
 std::vector<uint8_t> WriteThingsScene() {
-    return WriteSpecialsScene(ThingsSceneSpecials());
+    return WriteSpecialsScene(ThingsSceneSpecials(), true);
 }
 
 } // namespace zotools

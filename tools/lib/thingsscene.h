@@ -1,8 +1,9 @@
 #pragma once
-// The things scene ("misc/things.gsc"): one small object, placed once per
+// The things scene ("misc/things.gsc"): small objects, placed once per
 // named special the game looks up in it (the ammunition pieces, canisters,
 // the heart and spheres, the enemy shield, the laser beam, the halos and
-// the light shaft).
+// the light shaft). The pickups are small coloured diamonds; the others
+// share one empty object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,10 @@
 namespace zotools {
 
 std::vector<std::string> ThingsSceneSpecials();
-// A scene of one object with one instance per name, each a named special,
-// instance i standing at (10 i, 0, 0).
-std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials);
+// A scene with one instance per name, each a named special, instance i
+// standing at (10 i, 0, 0); shaped, the pickups' names get their diamonds.
+std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials,
+                                        bool shaped = false);
 std::vector<uint8_t> WriteThingsScene();
 
 } // namespace zotools

@@ -8,18 +8,22 @@
 #include <cstring>
 #include <vector>
 
+#include "game/cutscene/CutSceneManager.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
 #include "game/levels/RadarManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/PickupManager.h"
 #include "game/player/pickup_local.h"
+#include "game/services/EffectsManager.h"
 #include "game/player/player_local.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zomtl.h"
 #include "tests/common/fatal_trap.h"
 #include "tests/common/gui_fixture.h"
+#include "tests/game/game_state.h"
 #include "tests/game/player_fixture.h"
 #include "samplelevel.h"
 #include "game/world/levelworld.h"
@@ -100,6 +104,48 @@ TEST_F(PickupTest, PlacesTheSampleLevelsPickups) {
     EXPECT_EQ(pickups_->maskCount, 1);
     EXPECT_EQ(Pickups.levelBonusCount, 1);
     EXPECT_EQ(Pickups.levelBonus[0], 7);
+}
+
+// With the effects manager and its things scene the pickups have their models.
+class PickupDrawTest : public PickupTest {
+  protected:
+    void AddThings() override {
+        gametest::UseThingsScene();
+        ThingsAdd(new CutSceneManager());
+        ThingsAdd(new EffectsManager());
+        PickupTest::AddThings();
+    }
+};
+
+TEST_F(PickupDrawTest, ThePlacedPickupsTakeTheThingsScenesModelsAndTierMaterials) {
+    ASSERT_NE(theEffectsManager, nullptr);
+    const PickupRecord *canister = Find(PICKUP_CANISTER);
+    ASSERT_NE(canister, nullptr);
+    EXPECT_STREQ(ZoSpecialGetName(canister->model), "Canister_Chrome");
+    EXPECT_STREQ(ZoSpecialGetName(Find(PICKUP_BONUS_CANISTER)->model), "Canister_Blue");
+    const PickupRecord *kelo = Find(PICKUP_KELO2);
+    ASSERT_NE(kelo->model, nullptr);
+    const ptrdiff_t shape = kelo->model - theEffectsManager->thingSpecials;
+    EXPECT_TRUE(shape >= 0 && shape <= PICKUP_SMALL_LAST) << shape;
+    EXPECT_EQ(kelo->overrideMtl, theEffectsManager->palette[4]); // "Gold", tier 2
+    EXPECT_EQ(Find(PICKUP_MASK)->model, nullptr);                // drawn as the hero's mask
+    // Kinds the scene has no special for have no model.
+    EXPECT_EQ(PickupKindSpecial(PICKUP_KELO1), nullptr);
+    EXPECT_EQ(PickupKindSpecial(-1), nullptr);
+    EXPECT_EQ(PickupKindSpecial(EFFECTS_THING_SPECIALS), nullptr);
+    EXPECT_EQ(PickupTierMaterial(3), nullptr);
+    EXPECT_EQ(PickupTierMaterial(0), theEffectsManager->palette[3]);
+}
+
+TEST_F(PickupDrawTest, ACollectedPieceFliesWithItsModel) {
+    PickupRecord *kelo = Find(PICKUP_KELO2);
+    ASSERT_NE(kelo, nullptr);
+    pickups_->CollectStatic(kelo);
+    ASSERT_EQ(ActiveEffects(), 1);
+    EXPECT_EQ(pickups_->effects[0].model, kelo->model);
+    EXPECT_EQ(pickups_->effects[0].overrideMtl, kelo->overrideMtl);
+    EXPECT_EQ(pickups_->effects[0].category, AWARD_KELO);
+    pickups_->effects[0].active = 0;
 }
 
 TEST_F(PickupTest, CollectsWithinTheClassRadius) {
@@ -210,6 +256,31 @@ TEST_F(PickupTest, TheLevelExitQueuesTheCanistersUnlocksOnce) {
         player_->UpdateLevelExit(); // the timer holds it to one exit
         EXPECT_EQ(Unlock.queueCount, k.queued);
     }
+    Unlock.queueCount = 0;
+}
+
+TEST_F(PickupTest, TheLevelExitRecordsTheLevelAndRaisesTheStatusLoadForAnUnlock) {
+    ExitWorld world;
+    world.reached = 1;
+    static LevelList list;
+    LevelList *const held = Levels.list;
+    for (int unlock : {8, -1}) {
+        SCOPED_TRACE(unlock);
+        list = LevelList{};
+        list.current = 2;
+        list.unlockBonus[2] = unlock;
+        Levels.list = &list;
+        GameSys.levelComplete = GameSys.completedLevel = 0;
+        GenFlags[GF_TestStatusLoad] = 0;
+        player_->levelExitTimer = 0.0f;
+        player_->UpdateLevelExit();
+        EXPECT_EQ(GameSys.levelComplete, 1);
+        EXPECT_EQ(GameSys.completedLevel, 2);
+        EXPECT_EQ(GenFlags[GF_TestStatusLoad], unlock != -1 ? 1 : 0);
+    }
+    Levels.list = held;
+    GenFlags[GF_TestStatusLoad] = 0;
+    GameSys.levelComplete = GameSys.completedLevel = 0;
     Unlock.queueCount = 0;
 }
 
