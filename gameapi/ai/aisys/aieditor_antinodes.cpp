@@ -293,8 +293,7 @@ EduiMenu *aieditor_AntinodeOptions() {
     if (e)
         aieditor_AddCommand(m, "Select Antinode Type", SelectShape);
     aieditor_AddToggle(m, "Solid Antinode Display", AIEDOPT_SOLID_ANTINODES);
-    aieditor_AddToggle(m, "Stop Platforms", AIEDOPT_STOP_PLATFORMS);
-    aieditor_AddToggle(m, "Snap Height", AIEDOPT_SNAP_HEIGHT);
+    AddPlacementToggles(m);
     if (!e)
         return m;
     const struct {

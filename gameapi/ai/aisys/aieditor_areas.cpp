@@ -178,15 +178,7 @@ void aieditor_FreeName(char (&out)[AIED_NAME_SIZE], const char *base, const char
 
 EduiMenu *aieditor_AreaOptions() {
     AIEditorRecord *r = R();
-    EduiMenu *m = aieditor_OptionsMenu();
-    if (!m || !r)
-        return m;
-    AddShellCommands(m);
-    if (r->selectedArea && ScriptsKnown())
-        aieditor_AddCommand(m, "Rename Area", Rename);
-    aieditor_AddToggle(m, "Stop Platforms", AIEDOPT_STOP_PLATFORMS);
-    aieditor_AddToggle(m, "Snap Height", AIEDOPT_SNAP_HEIGHT);
-    return m;
+    return NamedObjectOptions(r && r->selectedArea, "Rename Area", Rename);
 }
 
 void *aieditor_AreasUpdate(void *padWord) {

@@ -535,8 +535,7 @@ EduiMenu *aieditor_CreatureOptions() {
         Add(m, eduiItemCreateToggle(nullptr, &kColours, (c->placed.option_bits & 1) ? 1 : 0, 0,
                                     IgnoreWallSplines, "Ignore Wall Splines"));
     }
-    aieditor_AddToggle(m, "Stop Platforms", AIEDOPT_STOP_PLATFORMS);
-    aieditor_AddToggle(m, "Snap Height", AIEDOPT_SNAP_HEIGHT);
+    AddPlacementToggles(m);
     aieditor_AddToggle(m, "Show Current Set", AIEDOPT_CREATURE_OPTION);
     return m;
 }

@@ -106,6 +106,26 @@ inline void AddShellCommands(EduiMenu *m) {
     aieditor_AddCommand(m, "Move Player", aieditor_MovePlayer);
 }
 
+// The two toggles every object mode's "Options" ends with.
+inline void AddPlacementToggles(EduiMenu *m) {
+    aieditor_AddToggle(m, "Stop Platforms", AIEDOPT_STOP_PLATFORMS);
+    aieditor_AddToggle(m, "Snap Height", AIEDOPT_SNAP_HEIGHT);
+}
+
+// A named object mode's "Options": the shell's commands, the rename while an
+// object is selected and a script is known, the placement toggles.
+inline EduiMenu *NamedObjectOptions(bool selected, const char *renameLabel,
+                                    void (*rename)(EduiMenu *, EduiItem *, uint32_t)) {
+    EduiMenu *m = aieditor_OptionsMenu();
+    if (!m || !R())
+        return m;
+    AddShellCommands(m);
+    if (selected && ScriptsKnown())
+        aieditor_AddCommand(m, renameLabel, rename);
+    AddPlacementToggles(m);
+    return m;
+}
+
 // The place's relative yaw from a yaw.
 inline int32_t Relative(int32_t yaw, int32_t angle) {
     return ZoAngleSub(yaw, angle);

@@ -174,15 +174,7 @@ void aieditor_DeleteLocator(AIEdLocator *locator) {
 
 EduiMenu *aieditor_LocatorOptions() {
     AIEditorRecord *r = R();
-    EduiMenu *m = aieditor_OptionsMenu();
-    if (!m || !r)
-        return m;
-    AddShellCommands(m);
-    if (r->selectedLocator && ScriptsKnown())
-        aieditor_AddCommand(m, "Rename Locator", Rename);
-    aieditor_AddToggle(m, "Stop Platforms", AIEDOPT_STOP_PLATFORMS);
-    aieditor_AddToggle(m, "Snap Height", AIEDOPT_SNAP_HEIGHT);
-    return m;
+    return NamedObjectOptions(r && r->selectedLocator, "Rename Locator", Rename);
 }
 
 void *aieditor_LocatorsUpdate(void *padWord) {
