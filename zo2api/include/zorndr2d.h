@@ -75,6 +75,12 @@ void ZoRndrSpriteBatchBegin();
 void ZoRndrStreamSprite(int x, int y, int w, int h, uint32_t colour, int z, float ua, float va,
                         float ub, float vb);
 void ZoRndrGifBatchEnd();
+// One packet of register writes into the stream: FLUSH and DIRECT, a packed
+// tag of one A+D register, the pairs; nothing without room or stream.
+struct ZoRndrAdPair {
+    uint64_t reg, value;
+};
+void ZoRndrAdPacket(ZoRndrStream *stream, const ZoRndrAdPair *pairs, int n);
 
 // VU1 rectangles (reference pixels, floats); 2D materials only.
 void ZoRndr2DVuRect(uint32_t colour, ZoMtl *mtl, float x, float y, float z, float w, float h);

@@ -34,29 +34,10 @@ constexpr uint32_t kGrey = 0x80808080u;
 constexpr uint32_t kDepth = 0xFFFFFF;
 constexpr uint32_t kAlphaMask = 0xFF000000u;
 
-struct Pair {
-    uint64_t reg, value;
-};
+using Pair = ZoRndrAdPair;
 
-// One A+D packet: FLUSH and DIRECT, a packed tag of one A+D register, the
-// pairs; the loop count and the DIRECT size patched from what was written.
 void AdPacket(const Pair *pairs, int n) {
-    ZoRndrStream *s = b.stream;
-    if (!s || !ZoRndrPacketRoom(s->tail, 48 + 16 * n))
-        return;
-    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSH;
-    ZoDmaOpenTag->vif[1] = ZoVifDirect(0);
-    ZoRndrOpenDirect = &ZoDmaOpenTag->vif[1];
-    uint64_t *q = static_cast<uint64_t *>(ZoRtBlurGifTag(p, 0, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
-    for (int i = 0; i < n; i++)
-        q = ZoGifAd(q, pairs[i].reg, pairs[i].value);
-    ZoGifTagClose(q);
-    uint8_t *padded = static_cast<uint8_t *>(ZoDmaPad16(q));
-    const uint32_t words =
-        uint32_t(padded - reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) / 16;
-    *ZoRndrOpenDirect = (*ZoRndrOpenDirect & 0xFFFF0000u) | (words & 0xFFFF);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(q));
+    ZoRndrAdPacket(b.stream, pairs, n);
 }
 
 int Pow2(int n) {

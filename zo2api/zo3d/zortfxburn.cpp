@@ -27,27 +27,8 @@ int TexOf(const ZoMtl *m) {
     return m ? m->texture : 0;
 }
 
-struct Pair {
-    uint64_t reg, value;
-};
-
-void AdPacket(ZoRndrStream *s, const Pair *pairs, int n) {
-    if (!s || !ZoRndrPacketRoom(s->tail, 48 + 16 * n))
-        return;
-    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSH;
-    ZoDmaOpenTag->vif[1] = ZoVifDirect(0);
-    ZoRndrOpenDirect = &ZoDmaOpenTag->vif[1];
-    uint64_t *q = static_cast<uint64_t *>(ZoRtFxGifTag(p, 0, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
-    for (int i = 0; i < n; i++)
-        q = ZoGifAd(q, pairs[i].reg, pairs[i].value);
-    ZoGifTagClose(q);
-    uint8_t *padded = static_cast<uint8_t *>(ZoDmaPad16(q));
-    const uint32_t words =
-        uint32_t(padded - reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) / 16;
-    *ZoRndrOpenDirect = (*ZoRndrOpenDirect & 0xFFFF0000u) | (words & 0xFFFF);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(q));
-}
+using Pair = ZoRndrAdPair;
+constexpr auto AdPacket = ZoRndrAdPacket;
 
 void Alpha(ZoRndrStream *s, uint64_t value) {
     const Pair p[1] = {{ZOGS_ALPHA_1, value}};

@@ -28,34 +28,16 @@ uint32_t Rgb(uint32_t colour) {
     return colour & 0xFFFFFFu;
 }
 
-// One A+D packet of count register writes into the stream.
-void AdPacket(ZoRndrStream *s, const uint64_t (*pairs)[2], int count) {
-    if (!s || !ZoRndrPacketRoom(s->tail, 48 + 16 * count))
-        return;
-    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSH;
-    ZoDmaOpenTag->vif[1] = ZoVifDirect(0);
-    ZoRndrOpenDirect = &ZoDmaOpenTag->vif[1];
-    uint64_t *q = static_cast<uint64_t *>(ZoRtFxGifTag(p, 0, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
-    for (int i = 0; i < count; i++)
-        q = ZoGifAd(q, pairs[i][1], pairs[i][0]);
-    ZoGifTagClose(q);
-    uint8_t *padded = static_cast<uint8_t *>(ZoDmaPad16(q));
-    const uint32_t n = uint32_t(padded - reinterpret_cast<uint8_t *>(ZoRndrOpenDirect) - 4) / 16;
-    *ZoRndrOpenDirect = (*ZoRndrOpenDirect & 0xFFFF0000u) | (n & 0xFFFF);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(q));
-}
-
 void Alpha(ZoRndrStream *s, uint64_t value) {
-    const uint64_t pair[1][2] = {{value, ZOGS_ALPHA_1}};
-    AdPacket(s, pair, 1);
+    const ZoRndrAdPair pair[1] = {{ZOGS_ALPHA_1, value}};
+    ZoRndrAdPacket(s, pair, 1);
 }
 
 // Region clamp over the 640 x 224 picture the blur reads.
 void RegionClamp(ZoRndrStream *s) {
     const uint64_t clamp = 2 | 2 << 2 | uint64_t(639) << 14 | uint64_t(223) << 34;
-    const uint64_t pair[1][2] = {{clamp, ZOGS_CLAMP_1}};
-    AdPacket(s, pair, 1);
+    const ZoRndrAdPair pair[1] = {{ZOGS_CLAMP_1, clamp}};
+    ZoRndrAdPacket(s, pair, 1);
 }
 
 void CallPacket(ZoRndrStream *s, const void *packet) {

@@ -425,6 +425,16 @@ void ZoRndrGifBatchEnd() {
         CloseGif(s, s->tail);
 }
 
+void ZoRndrAdPacket(ZoRndrStream *s, const ZoRndrAdPair *pairs, int n) {
+    if (!s || !ZoRndrPacketRoom(s->tail, 48 + 16 * n))
+        return;
+    uint32_t *p = OpenDirect(s, ZOVIF_CODE_FLUSH);
+    uint64_t *q = static_cast<uint64_t *>(ZoGifTagOpen(p, 0, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
+    for (int i = 0; i < n; i++)
+        q = ZoGifAd(q, uint32_t(pairs[i].reg), pairs[i].value);
+    CloseGif(s, q);
+}
+
 // ---- VU1 rectangles --------------------------------------------------------
 
 namespace {

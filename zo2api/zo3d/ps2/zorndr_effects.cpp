@@ -354,22 +354,8 @@ uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return r | g << 8 | b << 16 | a << 24;
 }
 
-struct AdPair {
-    uint32_t reg;
-    uint64_t value;
-};
-
-void AdPacket(ZoRndrStream *s, const AdPair *pairs, int n) {
-    if (!ZoRndrPacketRoom(s->tail, 32 + 16 * n))
-        return;
-    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSH;
-    ZoDmaOpenTag->vif[1] = ZoVifDirect(uint32_t(1 + n));
-    uint64_t *q = static_cast<uint64_t *>(ZoGifTagOpen(p, n, 1, 0, 0, ZOGIF_PACKED, 1, ZOGIF_AD));
-    for (int i = 0; i < n; i++)
-        q = ZoGifAd(q, pairs[i].reg, pairs[i].value);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(q));
-}
+using AdPair = ZoRndrAdPair;
+constexpr auto AdPacket = ZoRndrAdPacket;
 
 // The shape programs' switch in VU1 data memory.
 void ShapeFlag(ZoRndrStream *s, uint32_t on) {
