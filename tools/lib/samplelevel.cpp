@@ -43,14 +43,40 @@ struct SceneParts {
     std::vector<std::pair<std::string, std::array<float, 3>>> specials; // at translations
     std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>> splines;
     std::vector<KdtFace> terrain;
+    std::vector<SampleShape> shapes; // specials after `specials`, each its own object
     int16_t sort = 0;
 };
+
+// The six faces of a box, one strip each, lit from above.
+std::vector<uint8_t> BoxStream(const SampleShape &s) {
+    std::vector<uint8_t> out;
+    const float shade[3] = {0.75f, 1.0f, 0.55f}; // x faces, y faces, z faces
+    for (int axis = 0; axis < 3; axis++)
+        for (float side : {-1.0f, 1.0f}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            std::vector<GscStripVertex> strip;
+            for (int k = 0; k < 4; k++) {
+                float p[3];
+                p[axis] = side * s.half[size_t(axis)];
+                p[u] = (k & 1 ? 1.0f : -1.0f) * s.half[size_t(u)];
+                p[v] = (k & 2 ? 1.0f : -1.0f) * s.half[size_t(v)];
+                const float f = axis == 1 && side < 0 ? 0.4f : shade[axis];
+                strip.push_back({p[0], p[1], p[2], 0, 0, uint32_t(float(s.r) * f),
+                                 uint32_t(float(s.g) * f), uint32_t(float(s.b) * f)});
+            }
+            GscStripBatch(&out, strip, false);
+        }
+    PutTag(&out, GSC_TAG_RET, 0, 0);
+    return out;
+}
 
 std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     GscWriter w;
     std::vector<int32_t> specialNames, splineNames;
     for (const auto &s : parts.specials)
         specialNames.push_back(w.Name(s.first));
+    for (const auto &s : parts.shapes)
+        specialNames.push_back(w.Name(s.name));
     for (const auto &s : parts.splines)
         splineNames.push_back(w.Name(s.first));
     w.NameTable();
@@ -62,7 +88,15 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     ground.geoms = {{0, stream}};
     ground.min = {-20, -1, -20};
     ground.max = {20, 6, 20};
-    w.ObjectSet({ground});
+    std::vector<GscObject> objects = {ground};
+    for (const SampleShape &shape : parts.shapes) {
+        GscObject o;
+        o.geoms = {{0, BoxStream(shape)}};
+        for (size_t k = 0; k < 3; k++)
+            o.min[k] = -shape.half[k], o.max[k] = shape.half[k];
+        objects.push_back(o);
+    }
+    w.ObjectSet(objects);
     std::vector<GscInstance> instances(1);
     std::vector<GscSpecial> specials;
     for (size_t i = 0; i < parts.specials.size(); i++) {
@@ -70,6 +104,15 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         for (int k = 0; k < 3; k++)
             at.matrix[12 + size_t(k)] = parts.specials[i].second[size_t(k)];
         specials.push_back({int32_t(instances.size()), specialNames[i]});
+        instances.push_back(at);
+    }
+    for (size_t i = 0; i < parts.shapes.size(); i++) {
+        GscInstance at;
+        for (size_t k = 0; k < 3; k++)
+            at.matrix[12 + k] = parts.shapes[i].at[k];
+        at.object = int16_t(1 + i);
+        at.flags = 1;
+        specials.push_back({int32_t(instances.size()), specialNames[parts.specials.size() + i]});
         instances.push_back(at);
     }
     w.InstanceSet(instances);
@@ -98,6 +141,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 }
 
 } // namespace
+
+std::vector<SampleShape> SampleLevelShapes() {
+    return {};
+}
 
 std::vector<uint8_t> SampleLevelScene() {
     return SampleLevelSceneWith({});
@@ -128,6 +175,7 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
         {"KeloBonusCanister07", {{-6, 1, -8}}},
         {"KeloMaskRed", {{-8, 1, 8}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
+    parts.shapes = SampleLevelShapes();
     return WriteScene(parts);
 }
 

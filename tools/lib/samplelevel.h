@@ -13,6 +13,16 @@ namespace zotools {
 
 constexpr const char *kSampleLevelStart = "StartPos"; // the start special and spline
 
+// A shaped special: a box of half-size `half` at `at` in one colour, drawn
+// through its own object when the game draws the special (constructions,
+// shootables and the like). The level's shapes are `SampleLevelShapes()`.
+struct SampleShape {
+    std::string name;
+    std::array<float, 3> at{}, half{0.5f, 0.5f, 0.5f};
+    uint32_t r = 0x80, g = 0x80, b = 0x80;
+};
+std::vector<SampleShape> SampleLevelShapes();
+
 std::vector<uint8_t> SampleLevelScene();
 // The same level with further splines (name, points) after its own.
 using SampleSplines = std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>>;
