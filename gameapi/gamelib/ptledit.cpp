@@ -50,6 +50,7 @@ struct Positioner {
     EduiMenu *genCode;       // built with the editor, opened by nothing
     EduiItem *repeatBox[3];  // the open Repeat Box's extents
     int multipleCopy;
+    int enclosed; // started emitters inside the copy box when last drawn
     float boxHalf = PTL_GROUP_BOX;
     int16_t groupRotation;
     float offset;
@@ -869,10 +870,11 @@ constexpr float kToDegrees = 0.005493164f, kToAngle = 182.04445f;
 void GenSortChosen(EduiMenu *, EduiItem *item, uint32_t) {
     const PtlEmitter *e = Selected();
     DebrisType *t = SelectedType();
-    if (t) {
+    if (t && t->genSort != IdOf(item)) {
         ptleditChangeGenSort(t, IdOf(item));
-        PtlStopTypeKeys(e->typeIndex);
-        PtlStartTypeKeys(e->typeIndex);
+        PtlTypeRecount(t); // the ghosts may have gone
+        if (DebrisKey *k = DebrisGetKey(e->key))
+            k->spawn = DebrisSpawnHandler(t->genSort);
     }
     CloseTree();
 }
@@ -1825,7 +1827,7 @@ void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     for (int s = 0; s < DEBRIS_SOUNDS; s++) {
-        char label[16];
+        char label[24];
         std::snprintf(label, sizeof label, "Sound %d...", s + 1);
         Add(m, eduiItemCreateCommand(Id(s), &kColours, 0, 0, OpenSoundEntry, label));
     }
@@ -1988,9 +1990,10 @@ void PadControls(ZoPad *pad) {
         }
         if (held & ZOPAD_CIRCLE) {
             PtlSetNewAngles(&P.angles);
-            if (P.multipleCopy)
+            if (P.multipleCopy) {
+                PtlSetGroupBox(P.boxHalf);
                 PtlCollectGroup();
-            else
+            } else
                 PtlMoveSelected();
         }
         if ((held & ZOPAD_R3) && !P.multipleCopy) {
@@ -2010,6 +2013,7 @@ void PadControls(ZoPad *pad) {
     if (P.multipleCopy) {
         P.boxHalf += float(up) * 0.0002f - float(down) * 0.0002f;
         P.boxHalf = P.boxHalf < 0.05f ? 0.05f : (P.boxHalf > 2.0f ? 2.0f : P.boxHalf);
+        PtlSetGroupBox(P.boxHalf);
         P.groupRotation = int16_t(P.groupRotation + right - left);
         PtlSetGroupRotation(P.groupRotation);
     } else if (P.dpadMode == PTLEDIT_ROTATE_EMIT) {
@@ -2158,6 +2162,7 @@ void DrawMarkers() {
                       0.5f, 0.5f, 0.5f);
         return;
     }
+    P.enclosed = 0;
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (!e || e->key < 0 || e->key == PTL_KEY_UNSTARTED)
@@ -2166,9 +2171,15 @@ void DrawMarkers() {
         bool inside = true;
         for (float v : d)
             inside = inside && v <= P.boxHalf && v >= -P.boxHalf;
-        if (inside)
+        if (inside) {
+            P.enclosed++;
             edDrawStar(0xFFFFFFFF, P.materials[0], e->pos[0], e->pos[1], e->pos[2], 0.05f);
+        }
     }
+    ZoVec at;
+    for (int n = 0; n < PtlGroupCount(); n++)
+        if (PtlGroupPastePosition(n, &at))
+            edDrawStar(0xFF808080, P.materials[0], at.x, at.y, at.z, 0.05f);
 }
 
 void Print(int x, int y, uint32_t colour, const char *text) {
@@ -2222,6 +2233,8 @@ void DrawInfo() {
         else
             std::snprintf(line, sizeof line, "Clipboard: <none>");
         next(line);
+        std::snprintf(line, sizeof line, "Enclosed: %d", P.enclosed);
+        next(line, P.enclosed > 8 ? 0x80000080 : 0x80000000);
         next("Multiple Copy Mode");
         return;
     }
@@ -2388,6 +2401,9 @@ int ptleditMultipleCopy() {
 }
 float ptleditBoxHalf() {
     return P.boxHalf;
+}
+int ptleditEnclosed() {
+    return P.enclosed;
 }
 EduiMenu *ptleditActiveMenu() {
     return P.active;

@@ -23,6 +23,7 @@ int ptleditDpadMode();
 void ptleditSetDpadMode(int mode);
 int ptleditMultipleCopy();
 float ptleditBoxHalf();
+int ptleditEnclosed(); // started emitters in the copy box when last drawn
 EduiMenu *ptleditActiveMenu();
 // The "GenCode Type" menu, built at init; no item opens it.
 EduiMenu *ptleditGenCodeMenu();

@@ -221,6 +221,30 @@ TEST_F(Positioner, TheMultipleCopyBoxStaysWithinLimits) {
     EXPECT_FLOAT_EQ(ptleditBoxHalf(), 2.0f);
 }
 
+TEST_F(Positioner, TheMultipleCopyCollectsFromTheBoxItShows) {
+    Level({Type("Puff")}, {At("Puff", 0), At("Puff", 0.5f), At("Puff", 1.5f)});
+    MoveCursor(0, 0, 0);
+    Press(ZOPAD_SELECT | ZOPAD_CIRCLE);
+    ASSERT_EQ(ptleditMultipleCopy(), 1);
+    Press(ZOPAD_CIRCLE);
+    EXPECT_EQ(PtlGroupCount(), 1); // the box of 0.2
+    pad_.raw[kUp] = 255;
+    for (int i = 0; i < 6; i++)
+        Frame(0);
+    pad_.raw[kUp] = 0;
+    ASSERT_GT(ptleditBoxHalf(), 0.5f);
+    Press(ZOPAD_CIRCLE);
+    EXPECT_EQ(PtlGroupCount(), 2);
+    d_->draw(0, 0);
+    EXPECT_EQ(ptleditEnclosed(), 2);
+    MoveCursor(10, 0, 0);
+    Press(ZOPAD_CROSS);
+    ASSERT_EQ(PtlEmittersInUse(), 5);
+    ZoVec at;
+    ASSERT_EQ(PtlGroupPastePosition(1, &at), 1);
+    EXPECT_FLOAT_EQ(at.x, 10.5f);
+}
+
 TEST_F(Positioner, TheTitleAlternatesDuplicatesAndOrphans) {
     Level({Type("Puff")}, {At("Puff", 0), At("Puff", 0), At("Gone", 5)});
     uint32_t colour = 0;
@@ -759,6 +783,20 @@ TEST_F(Positioner, ScaleEffectAndTheCodeTypes) {
     const DebrisKey *k = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
     EXPECT_EQ(k->velStyle, DebrisVelStyleHandler(3));
     EXPECT_EQ(Reload("Puff")->genCode, 3);
+}
+
+TEST_F(Positioner, ANewGeneratorReachesTheSelectedKey) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    const int key = PtlGetEmitter(PtlSelectedEmitter())->key;
+    t->numGhosts = 2;
+    Open({"GenSort Type...", "Spheroid"});
+    EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    EXPECT_EQ(t->genSort, 8);
+    EXPECT_EQ(t->numGhosts, 0);
+    EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->key, key); // the same key runs on
+    EXPECT_EQ(DebrisGetKey(key)->spawn, DebrisSpawnHandler(8));
 }
 
 TEST_F(Positioner, TheSelectedKeyIsHighlightedForOneFrame) {
