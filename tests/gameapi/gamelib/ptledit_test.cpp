@@ -550,7 +550,9 @@ TEST_F(Positioner, TheRepeatBoxLocksXAndZ) {
     Level({Type("Puff")}, {At("Puff", 0)});
     DebrisType *t = SelectAtOrigin();
     ASSERT_NE(t, nullptr);
-    Open({"Emitter Settings...", "Repeat / Radii...", "Repeat Box..."});
+    Open({"Emitter Settings...", "Repeat / Radii...", "Repeat"});
+    EXPECT_EQ(t->repeat, 1); // a toggle flips
+    Choose("Repeat Box...");
     Set("Repeat Box X", 2.0f); // locked from the start
     EXPECT_FLOAT_EQ(t->repeatBox[2], 2.0f);
     EXPECT_FLOAT_EQ(static_cast<EduiNumberItem *>(Find("Repeat Box Z"))->value, 2.0f);
@@ -567,6 +569,7 @@ TEST_F(Positioner, TheRepeatBoxLocksXAndZ) {
     EXPECT_FLOAT_EQ(r->repeatBox[0], 4.0f);
     EXPECT_FLOAT_EQ(r->repeatBox[1], 0.5f);
     EXPECT_FLOAT_EQ(r->repeatBox[2], 4.0f);
+    EXPECT_EQ(r->repeat, 1);
 }
 
 TEST_F(Positioner, ColourAndAlphaGradientsStoreBytesAndValues) {
