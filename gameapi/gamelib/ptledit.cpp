@@ -330,6 +330,29 @@ void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+const EduiColourSet kUnused = {0x80000050, 0x80ff0000, 0x80808080, 0x80404040};
+
+// The unused-type colours for a type that no started emitter uses.
+const EduiColourSet *TypeColours(int type) {
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        if (e && e->typeIndex == type && e->key != -1 && e->key != PTL_KEY_UNSTARTED)
+            return &kColours;
+    }
+    return &kUnused;
+}
+
+// A command that changed the lists: its menu and the one it came from
+// close, so that they are built afresh.
+void FinishWithParent(EduiMenu *menu) {
+    EduiMenu *parent = menu->parent;
+    Finish(menu);
+    if (parent == P.options)
+        CloseTree();
+    else if (parent)
+        Finish(parent);
+}
+
 void TypeChosen(EduiMenu *, EduiItem *item, uint32_t) {
     PtlSetCurrentType(IdOf(item));
     CloseTree();
@@ -339,7 +362,7 @@ void AddEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     const int t = PtlAddType();
     if (t > 0)
         PtlSetCurrentType(t);
-    Finish(menu);
+    FinishWithParent(menu);
 }
 
 void OpenTypes(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -354,36 +377,40 @@ void OpenTypes(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, title, 180, 250);
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, AddEffect, "Add Effect"));
+    EduiItem *current = nullptr;
     for (int i = 1; i < DebrisTypeCount(); i++) {
         const DebrisType *t = DebrisGetType(i);
         if (t && t->listKind == list) {
             char name[17] = {};
             std::memcpy(name, t->name, 16);
-            Add(m,
-                eduiItemCreateChoice(Id(i), &kColours, PtlCurrentType() == i, 1, TypeChosen, name));
+            EduiItem *c = Add(m, eduiItemCreateChoice(Id(i), TypeColours(i), PtlCurrentType() == i,
+                                                      1, TypeChosen, name));
+            current = PtlCurrentType() == i ? c : current;
         }
     }
-    eduiMenuSortItems(m);
+    eduiMenuSortItems(m); // the types by name, "Add Effect" above them
+    if (EduiItem *add = eduiItemCreateCommand(nullptr, &kColours, 0, 0, AddEffect, "Add Effect"))
+        eduiMenuInsertItem(m, add);
+    m->current = current ? current : m->first;
     Open(menu, m);
 }
 
 void DeleteEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteType(PtlCurrentType());
     PtlSetCurrentType(-1);
-    Finish(menu);
+    FinishWithParent(menu);
 }
 void CopyEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlCopyType();
-    Finish(menu);
+    FinishWithParent(menu);
 }
 void DeleteOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteOrphans();
-    Finish(menu);
+    FinishWithParent(menu);
 }
 void DeleteDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteAllDuplicates();
-    Finish(menu);
+    FinishWithParent(menu);
 }
 
 void StyleChosen(EduiMenu *, EduiItem *item, uint32_t) {
@@ -416,7 +443,7 @@ void ClipboardCommand(EduiMenu *menu, EduiItem *item, uint32_t) {
         PtlPasteType();
     else
         PtlEmptyClipboard();
-    Finish(menu);
+    FinishWithParent(menu);
 }
 
 void OpenClipboard(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -456,10 +483,15 @@ void OpenQuickDelete(EduiMenu *menu, EduiItem *, uint32_t) {
         if (t && t->listKind == PtlCurrentList()) {
             char name[17] = {};
             std::memcpy(name, t->name, 16);
-            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, QuickDelete, name));
+            Add(m, eduiItemCreateCommand(Id(i), TypeColours(i), 0, 0, QuickDelete, name));
         }
     }
     Open(menu, m);
+}
+
+void LeftAligned(EduiItem *item) {
+    if (item)
+        item->flags &= ~(0xFFu << EDUI_ALIGN_SHIFT);
 }
 
 void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -469,7 +501,7 @@ void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (e && e->key != -1 && e->typeIndex == -1)
-            Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name));
+            LeftAligned(Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name)));
     }
     Open(menu, m);
 }
@@ -490,7 +522,7 @@ void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (e && e->key != -1 && e->duplicateMark == 2)
-            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name));
+            LeftAligned(Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name)));
     }
     Open(menu, m);
 }

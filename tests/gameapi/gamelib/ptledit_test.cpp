@@ -388,6 +388,25 @@ TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
     EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->basePriority, 20000);
 }
 
+TEST_F(Positioner, ParticleTypesListsByNameUnderAddEffect) {
+    Level({Type("Zest"), Type("apple"), Type("Moss")}, {At("Moss", 0)});
+    PtlSetCurrentList(PTL_LIST_LEVEL);
+    PtlSetCurrentType(DebrisFindType("Moss"));
+    Open({"Particle Type..."});
+    EXPECT_EQ(Title(), "Particle Types (3)");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Add Effect", "apple", "Moss", "Zest"}));
+    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    ASSERT_NE(m->current, nullptr);
+    EXPECT_STREQ(m->current->label, "Moss");
+    EXPECT_EQ(Find("Moss")->colours.text, 0x80000000u);
+    EXPECT_EQ(Find("Zest")->colours.text, 0x80000050u);
+    Choose("Add Effect");
+    EXPECT_EQ(ptleditActiveMenu(), nullptr); // the tree is built afresh next time
+    const DebrisType *t = DebrisGetType(PtlCurrentType());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->name, 3), "New");
+}
+
 TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
     Level({Type("Puff"), Type("Drip")}, {});
     PtlSetCurrentList(PTL_LIST_LEVEL);
@@ -397,7 +416,10 @@ TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
     Choose("Clipboard...");
     Choose("Cut Puff from Level List");
     EXPECT_GT(PtlClipboardType(), 0);
+    EXPECT_EQ(Title(), "Options"); // the Data Menu is built afresh
+    Choose("Data Menu...");
     Choose("Quick Delete Types...");
+    EXPECT_EQ(Find("Drip")->colours.text, 0x80000050u); // no emitter uses it
     Choose("Drip");
     EXPECT_LE(DebrisFindType("Drip"), 0);
 }
