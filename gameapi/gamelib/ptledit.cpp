@@ -106,8 +106,8 @@ void Flush() {
 
 void Closed(EduiMenu *menu, EduiMenu *) {
     if (menu == P.options) {
-        P.options = nullptr;
-        P.active = nullptr;
+        P.active = nullptr; // kept from init to exit
+        return;
     }
     Bury(menu);
 }
@@ -157,11 +157,16 @@ void CloseTree() {
             Bury(m);
     }
     P.closingTree = 0;
-    if (root) {
-        P.options = nullptr;
-        Bury(root);
-    }
     P.active = nullptr;
+}
+
+// Exit's end of the menus built at init.
+void DestroyMenus() {
+    CloseTree();
+    Flush();
+    eduiMenuDestroy(P.options);
+    eduiMenuDestroy(P.genCode);
+    P.options = P.genCode = nullptr;
 }
 
 // ---- Files ----
@@ -2009,7 +2014,8 @@ void PadControls(ZoPad *pad) {
     PtlSetCursor(&P.cursor);
     if (!select) {
         if (pressed & ZOPAD_SQUARE) {
-            BuildOptions();
+            if (!P.options)
+                BuildOptions();
             P.active = P.options;
             return;
         }
@@ -2332,15 +2338,14 @@ void Init() {
     PtlSetCurrentList(PTL_LIST_GENERAL);
     PtlSetCurrentType(-1);
     P.angles.emitRotZ = P.angles.emitRotY = P.angles.emitRotX = 0;
+    if (!P.options)
+        BuildOptions();
     if (!P.genCode)
         BuildGenCode();
 }
 
 void Exit() {
-    CloseTree();
-    Flush();
-    eduiMenuDestroy(P.genCode);
-    P.genCode = nullptr;
+    DestroyMenus();
 }
 
 void Enter() {
@@ -2412,9 +2417,7 @@ EditorDescriptor *ptleditDescriptor(void *font) {
 }
 
 void ptleditReset() {
-    CloseTree();
-    Flush();
-    eduiMenuDestroy(P.genCode);
+    DestroyMenus();
     Descriptor.next = Descriptor.prev = nullptr;
     Defaults();
 }
