@@ -713,8 +713,12 @@ TEST_F(Positioner, CollisionSpheresAndTorusAreStoredAndDrawn) {
     ASSERT_NE(t, nullptr);
     t->minSize = 10.0f, t->maxSize = 30.0f;
     t->widthEnvelope[1] = {1.0f, 20.0f};
+    DebrisKey *key = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
+    ASSERT_NE(key, nullptr);
+    key->trail[1].time = 0.0f; // left from an earlier use of the key
     Open({"Particle Damage...", "Collision Spheres..."});
     Set("Num Spheres", 2.0f);
+    EXPECT_EQ(key->trail[1].time, -1.0f); // no sample yet: neither drawn nor hit
     EduiItem *g = Find("Collision Envelope");
     ASSERT_NE(g, nullptr);
     while (static_cast<EduiGradientItem *>(g)->keys)
