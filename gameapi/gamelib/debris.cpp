@@ -643,6 +643,9 @@ void DebrisKeyInit(int *h, int typeIndex, float x, float y, float z) {
     k->portalRoom = 65535;
     k->driftOffset = k->extraVel = k->emitterVel = ZoVec{0, 0, 0};
     k->hasSounds = 0;
+    k->highlighted = 0;
+    for (int16_t &state : k->soundState)
+        state = 9999;
     k->refDist = 999999.0f;
     k->portalScene = nullptr;
     k->boundsRadius = 0.0f;
@@ -1053,6 +1056,11 @@ void DebrisKeySetPortalScene(int h, ZoGScn *scene) {
 void DebrisKeySetDetailMask(int h, uint8_t mask) {
     if (DebrisKey *k = KeyOf(h))
         k->detailMask = mask;
+}
+
+void DebrisKeyHighlight(int *h) {
+    if (DebrisKey *k = h ? KeyOf(*h) : nullptr)
+        k->highlighted = 1;
 }
 
 void DebrisKeySetUserValue(int h, int32_t value) {

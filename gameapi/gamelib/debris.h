@@ -160,7 +160,9 @@ struct DebrisKey {
     uint16_t priority;
     int16_t selfIndex;
     int32_t userValue;
-    uint8_t renderKind; // remembered at bind: a kill without a type still knows its pool
+    uint8_t renderKind;  // remembered at bind: a kill without a type still knows its pool
+    uint8_t highlighted; // the editor's selected key this frame; cleared at the frame's end
+    int16_t soundState[DEBRIS_SOUNDS]; // per attached sound: 9999 none, 1 per particle
 };
 
 // A time-ordered event about one chunk or one particle.
@@ -238,6 +240,8 @@ void DebrisKeySetKindLimit(int key, uint16_t value, uint8_t flag);
 void DebrisKeySetPortalScene(int key, ZoGScn *scene);
 void DebrisKeySetDetailMask(int key, uint8_t mask);
 void DebrisKeySetUserValue(int key, int32_t value);
+// Marks the key highlighted until the frame ends; nothing for -1.
+void DebrisKeyHighlight(int *h);
 void DebrisKeyDisable(int *h);
 void DebrisKeyEnable(int *h);
 void DebrisKeyForceOn(int *h);

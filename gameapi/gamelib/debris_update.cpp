@@ -534,6 +534,8 @@ void DebrisKeyPrewarm(int h, float duration) {
 }
 
 void DebrisFrameEndHook() {
+    for (int i = 0; i < Deb.keyCount; i++)
+        Deb.keys[i].highlighted = 0;
     for (int c = 0; c < 2; c++) {
         if (Deb.clock[c] - Deb.drawClock[c] > 1.0f)
             DebrisRebaseClock(c);

@@ -11,6 +11,7 @@
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptlfile.h"
@@ -41,7 +42,15 @@ struct Positioner {
     int cameraReset = 1;
     float gameLocation[3];
     int superScale = 1;
+    float scaleFactor = 1.0f;
+    int xzLock = 1;
+    int soundEntry;          // the entry the open "Sound %d Menu" edits
+    int closingTree;         // the whole tree goes: no menu may stay open
+    EduiMenu *textureSelect; // built once while the Texture menu is open
+    EduiMenu *genCode;       // built with the editor, opened by nothing
+    EduiItem *repeatBox[3];  // the open Repeat Box's extents
     int multipleCopy;
+    int enclosed; // started emitters inside the copy box when last drawn
     float boxHalf = PTL_GROUP_BOX;
     int16_t groupRotation;
     float offset;
@@ -51,6 +60,10 @@ struct Positioner {
     void *font;
     char title[64];
     uint32_t titleColour;
+    // Menus closed from inside their own item callbacks go at the next
+    // update, after the toolkit has finished with them.
+    EduiMenu *dead[16];
+    int deadCount;
 };
 Positioner P;
 
@@ -76,12 +89,44 @@ EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled = true) {
     return eduiMenuAddItem(m, item);
 }
 
+void Bury(EduiMenu *menu) {
+    if (!menu)
+        return;
+    if (P.deadCount < int(sizeof P.dead / sizeof P.dead[0]))
+        P.dead[P.deadCount++] = menu;
+    else
+        eduiMenuDestroy(menu);
+}
+
+void Flush() {
+    for (int i = 0; i < P.deadCount; i++)
+        eduiMenuDestroy(P.dead[i]);
+    P.deadCount = 0;
+}
+
 void Closed(EduiMenu *menu, EduiMenu *) {
     if (menu == P.options) {
-        P.options = nullptr;
-        P.active = nullptr;
+        P.active = nullptr; // kept from init to exit
+        return;
     }
-    eduiMenuDestroy(menu);
+    Bury(menu);
+}
+
+// A choice that closes its menu: unlinked, then its close callback.
+void Finish(EduiMenu *menu) {
+    EduiMenu *parent = menu ? menu->parent : nullptr;
+    if (!eduiMenuClose(menu))
+        return;
+    if (menu->onClose)
+        menu->onClose(menu, parent);
+}
+
+// A toggle flips only inside a group of its own: one per item.
+int OwnGroup(const EduiMenu *m) {
+    int group = 1000;
+    for (const EduiItem *i = m ? m->first : nullptr; i; i = i->next)
+        group++;
+    return group;
 }
 
 EduiMenu *Sub(EduiMenu *parent, const char *title, int w, int h) {
@@ -98,13 +143,30 @@ void Message(EduiMenu *menu, const char *text, bool ok) {
     eduiMessageBox(menu, text, ok ? 1 : 0);
 }
 
+// Deepest first, each through its own close callback, so that no open
+// sub-menu is left behind undestroyed.
 void CloseTree() {
-    if (P.options) {
-        EduiMenu *m = P.options;
-        P.options = nullptr;
-        eduiMenuDestroy(m);
+    EduiMenu *root = P.options;
+    P.closingTree = 1;
+    while (root && root->child) {
+        EduiMenu *m = eduiMenuDeepest(root), *parent = m->parent;
+        eduiMenuClose(m);
+        if (m->onClose)
+            m->onClose(m, parent);
+        else
+            Bury(m);
     }
+    P.closingTree = 0;
     P.active = nullptr;
+}
+
+// Exit's end of the menus built at init.
+void DestroyMenus() {
+    CloseTree();
+    Flush();
+    eduiMenuDestroy(P.options);
+    eduiMenuDestroy(P.genCode);
+    P.options = P.genCode = nullptr;
 }
 
 // ---- Files ----
@@ -259,7 +321,7 @@ void ListChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
         }
         PtlSetCurrentType(first);
     }
-    eduiMenuClose(menu);
+    Finish(menu);
 }
 
 void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -273,6 +335,29 @@ void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+const EduiColourSet kUnused = {0x80000050, 0x80ff0000, 0x80808080, 0x80404040};
+
+// The unused-type colours for a type that no started emitter uses.
+const EduiColourSet *TypeColours(int type) {
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        if (e && e->typeIndex == type && e->key != -1 && e->key != PTL_KEY_UNSTARTED)
+            return &kColours;
+    }
+    return &kUnused;
+}
+
+// A command that changed the lists: its menu and the one it came from
+// close, so that they are built afresh.
+void FinishWithParent(EduiMenu *menu) {
+    EduiMenu *parent = menu->parent;
+    Finish(menu);
+    if (parent == P.options)
+        CloseTree();
+    else if (parent)
+        Finish(parent);
+}
+
 void TypeChosen(EduiMenu *, EduiItem *item, uint32_t) {
     PtlSetCurrentType(IdOf(item));
     CloseTree();
@@ -282,7 +367,7 @@ void AddEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     const int t = PtlAddType();
     if (t > 0)
         PtlSetCurrentType(t);
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 
 void OpenTypes(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -297,36 +382,40 @@ void OpenTypes(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, title, 180, 250);
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, AddEffect, "Add Effect"));
+    EduiItem *current = nullptr;
     for (int i = 1; i < DebrisTypeCount(); i++) {
         const DebrisType *t = DebrisGetType(i);
         if (t && t->listKind == list) {
             char name[17] = {};
             std::memcpy(name, t->name, 16);
-            Add(m,
-                eduiItemCreateChoice(Id(i), &kColours, PtlCurrentType() == i, 1, TypeChosen, name));
+            EduiItem *c = Add(m, eduiItemCreateChoice(Id(i), TypeColours(i), PtlCurrentType() == i,
+                                                      1, TypeChosen, name));
+            current = PtlCurrentType() == i ? c : current;
         }
     }
-    eduiMenuSortItems(m);
+    eduiMenuSortItems(m); // the types by name, "Add Effect" above them
+    if (EduiItem *add = eduiItemCreateCommand(nullptr, &kColours, 0, 0, AddEffect, "Add Effect"))
+        eduiMenuInsertItem(m, add);
+    m->current = current ? current : m->first;
     Open(menu, m);
 }
 
 void DeleteEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteType(PtlCurrentType());
     PtlSetCurrentType(-1);
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 void CopyEffect(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlCopyType();
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 void DeleteOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteOrphans();
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 void DeleteDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlDeleteAllDuplicates();
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 
 void StyleChosen(EduiMenu *, EduiItem *item, uint32_t) {
@@ -359,7 +448,7 @@ void ClipboardCommand(EduiMenu *menu, EduiItem *item, uint32_t) {
         PtlPasteType();
     else
         PtlEmptyClipboard();
-    eduiMenuClose(menu);
+    FinishWithParent(menu);
 }
 
 void OpenClipboard(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -387,7 +476,7 @@ void QuickDelete(EduiMenu *menu, EduiItem *item, uint32_t) {
     PtlDeleteType(type);
     if (PtlCurrentType() == type)
         PtlSetCurrentType(-1);
-    eduiMenuClose(menu);
+    Finish(menu);
 }
 
 void OpenQuickDelete(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -399,10 +488,15 @@ void OpenQuickDelete(EduiMenu *menu, EduiItem *, uint32_t) {
         if (t && t->listKind == PtlCurrentList()) {
             char name[17] = {};
             std::memcpy(name, t->name, 16);
-            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, QuickDelete, name));
+            Add(m, eduiItemCreateCommand(Id(i), TypeColours(i), 0, 0, QuickDelete, name));
         }
     }
     Open(menu, m);
+}
+
+void LeftAligned(EduiItem *item) {
+    if (item)
+        item->flags &= ~(0xFFu << EDUI_ALIGN_SHIFT);
 }
 
 void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -412,7 +506,7 @@ void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (e && e->key != -1 && e->typeIndex == -1)
-            Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name));
+            LeftAligned(Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name)));
     }
     Open(menu, m);
 }
@@ -423,7 +517,7 @@ void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
         PtlSelectNearest(0.0001f);
         CopyFrom(*e);
     }
-    eduiMenuClose(menu);
+    Finish(menu);
 }
 
 void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -433,7 +527,48 @@ void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (e && e->key != -1 && e->duplicateMark == 2)
-            Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name));
+            LeftAligned(Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name)));
+    }
+    Open(menu, m);
+}
+
+DebrisType *CurrentType() {
+    return PtlCurrentType() > 0 ? DebrisGetType(PtlCurrentType()) : nullptr;
+}
+
+void NameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = CurrentType();
+    if (!t || !item)
+        return;
+    const char *text = static_cast<EduiTextItem *>(item)->text;
+    std::memset(t->name, 0, sizeof t->name);
+    for (int k = 0; k < 15 && text[k]; k++)
+        t->name[k] = text[k];
+}
+
+// A type must keep a name: the menu stays until it has one.
+void NameClosed(EduiMenu *menu, EduiMenu *parent) {
+    const DebrisType *t = CurrentType();
+    if (!P.closingTree && parent && t && !t->name[0]) {
+        eduiMenuOpen(parent, menu);
+        Message(menu, "Name Duplicate", false);
+        return;
+    }
+    Closed(menu, parent);
+}
+
+void OpenTypeName(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = CurrentType();
+    EduiMenu *m =
+        t ? eduiMenuCreate(menu->x + 10, menu->y + 40, 250, 250, P.font, NameClosed, "Type Name")
+          : nullptr;
+    if (!m)
+        return;
+    if (EduiItem *i = Add(m, eduiItemCreateText(nullptr, &kColours, NameAccepted, "Type Name"))) {
+        auto *text = static_cast<EduiTextItem *>(i);
+        text->maxLength = 15;
+        std::memcpy(text->text, t->name, 15);
+        text->text[15] = 0;
     }
     Open(menu, m);
 }
@@ -445,6 +580,7 @@ void OpenData(EduiMenu *menu, EduiItem *, uint32_t) {
     const bool cur = PtlCurrentType() > 0;
     const int list = PtlCurrentList();
     PtlRecountDuplicates();
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypeName, "Type Name..."));
     Add(m,
         eduiItemCreateCommand(nullptr, &kColours, 0, 0, cur ? DeleteEffect : nullptr,
                               "Delete Effect"),
@@ -547,6 +683,29 @@ void EmitterField(EduiMenu *, EduiItem *item, uint32_t) {
     }
 }
 
+void ScaleFactorChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    P.scaleFactor = static_cast<EduiNumberItem *>(item)->value;
+}
+
+void ScaleEffect(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (const PtlEmitter *e = Selected())
+        DebrisTypeScale(e->typeIndex, P.scaleFactor);
+    Finish(menu);
+}
+
+void OpenScale(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Selected() ? Sub(menu, "Scale Effect", 180, 250) : nullptr;
+    if (!m)
+        return;
+    if (EduiItem *i = Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, ScaleFactorChanged,
+                                                 "Scale Factor", 0.1f, 9.9f, P.scaleFactor))) {
+        eduiItemSetFormat(i, "(%1.03f)");
+        eduiItemSetStep(i, 0.001f);
+    }
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ScaleEffect, "Scale Effect"));
+    Open(menu, m);
+}
+
 void OpenInstance(EduiMenu *menu, EduiItem *, uint32_t) {
     PtlEmitter *e = Selected();
     EduiMenu *m = e ? Sub(menu, "Instance Settings", 250, 300) : nullptr;
@@ -554,8 +713,9 @@ void OpenInstance(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     Add(m, eduiItemCreateInt(Id(F_PRIORITY), &kColours, 0, EmitterField, 0, 65535, e->basePriority,
                              "Base Priority"));
-    Add(m, eduiItemCreateToggle(Id(F_DYNAMIC), &kColours, e->dynamicPriority != 0, 0, EmitterField,
-                                "Dynamic Priority"));
+    Add(m, eduiItemCreateToggle(Id(F_DYNAMIC), &kColours, e->dynamicPriority != 0, OwnGroup(m),
+                                EmitterField, "Dynamic Priority"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenScale, "Scale Effect..."));
     Open(menu, m);
 }
 
@@ -564,7 +724,7 @@ void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
         e->switchMode = IdOf(item);
         DebrisKeySetSwitch(e->key, e->switchMode, e->switchId, e->switchVar);
     }
-    eduiMenuClose(menu);
+    Finish(menu);
 }
 
 void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -600,7 +760,7 @@ void DrawFlagChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
         PtlStopEmitter(PtlSelectedEmitter());
         PtlStartTypeKeys(e->typeIndex);
     }
-    eduiMenuClose(menu);
+    Finish(menu);
 }
 
 void OpenDrawFlag(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -638,8 +798,8 @@ void OpenRender(EduiMenu *menu, EduiItem *, uint32_t) {
             eduiItemCreateCommand(nullptr, &kColours, 0, 0, glass ? nullptr : OpenDrawFlag,
                                   "Draw Flag..."),
             !glass);
-        Add(m, eduiItemCreateToggle(nullptr, &kColours, t && t->noCutScenes, 0, CutSceneToggled,
-                                    "Disable in Cut-Scenes"));
+        Add(m, eduiItemCreateToggle(nullptr, &kColours, t && t->noCutScenes, OwnGroup(m),
+                                    CutSceneToggled, "Disable in Cut-Scenes"));
         Add(m, eduiItemCreateInt(Id(F_GROUP), &kColours, 0, EmitterField, 0, 32, e->groupId,
                                  "Group ID"));
     }
@@ -694,8 +854,8 @@ void OpenDetail(EduiMenu *menu, EduiItem *, uint32_t) {
     const int bits[3] = {4, 2, 1};
     const char *labels[3] = {"High Detail", "Medium Detail", "Low Detail"};
     for (int k = 0; k < 3; k++)
-        Add(m, eduiItemCreateToggle(Id(bits[k]), &kColours, (e->detailMask & bits[k]) != 0, 0,
-                                    DetailToggled, labels[k]));
+        Add(m, eduiItemCreateToggle(Id(bits[k]), &kColours, (e->detailMask & bits[k]) != 0,
+                                    OwnGroup(m), DetailToggled, labels[k]));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetailTest, "Detail Level Test..."));
     Open(menu, m);
 }
@@ -747,10 +907,11 @@ constexpr float kToDegrees = 0.005493164f, kToAngle = 182.04445f;
 void GenSortChosen(EduiMenu *, EduiItem *item, uint32_t) {
     const PtlEmitter *e = Selected();
     DebrisType *t = SelectedType();
-    if (t) {
+    if (t && t->genSort != IdOf(item)) {
         ptleditChangeGenSort(t, IdOf(item));
-        PtlStopTypeKeys(e->typeIndex);
-        PtlStartTypeKeys(e->typeIndex);
+        PtlTypeRecount(t); // the ghosts may have gone
+        if (DebrisKey *k = DebrisGetKey(e->key))
+            k->spawn = DebrisSpawnHandler(t->genSort);
     }
     CloseTree();
 }
@@ -800,8 +961,28 @@ enum TypeField {
     T_GHOSTS,
     T_GHOST_SEPARATION,
     T_STAR_POINTS,
-    T_STAR_RATIO
+    T_STAR_RATIO,
+    T_RAMP,
+    T_DISTORTION_X,
+    T_DISTORTION_Y,
+    T_SPHERES,
+    T_TORUS_LIFE,
+    T_TORUS_MAJOR,
+    T_TORUS_MINOR
 };
+
+// Entries past a key's old sphere count have no sample yet: none may be
+// taken for a sphere before the key has written it.
+void ClearNewSpheres(int typeIndex, int from, int to) {
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        DebrisKey *k = e && e->typeIndex == typeIndex && e->key != PTL_KEY_UNSTARTED
+                           ? DebrisGetKey(e->key)
+                           : nullptr;
+        for (int s = from < 0 ? 0 : from; k && s < to && s < DEBRIS_TRAIL; s++)
+            k->trail[s].time = -1.0f;
+    }
+}
 
 void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
     PtlEmitter *e = Selected();
@@ -882,6 +1063,29 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
     case T_STAR_RATIO:
         t->starRadiusRatio = v;
         break;
+    case T_RAMP:
+        t->rampTime = v;
+        break;
+    case T_DISTORTION_X:
+    case T_DISTORTION_Y:
+        t->distortion[f - T_DISTORTION_X] = v;
+        break;
+    case T_SPHERES: {
+        const int n = int(v) < 0 ? 0 : (int(v) > DEBRIS_TRAIL ? DEBRIS_TRAIL : int(v));
+        if (n > t->numSpheres)
+            ClearNewSpheres(e->typeIndex, t->numSpheres, n);
+        t->numSpheres = uint8_t(n);
+        break;
+    }
+    case T_TORUS_LIFE:
+        t->torusLife = v;
+        break;
+    case T_TORUS_MAJOR:
+        t->torusMajorRadius = v;
+        break;
+    case T_TORUS_MINOR:
+        t->torusMinorRadius = v;
+        break;
     default:
         if (f >= T_JIBBER0 && f <= T_JIBBER3)
             t->jibber[f - T_JIBBER0] = v, bake = true;
@@ -893,9 +1097,10 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
         DebrisTypeBakeEnvelopes(t);
 }
 
-EduiItem *Number(EduiMenu *m, int field, const char *label, float lo, float hi, float value) {
+EduiItem *Number(EduiMenu *m, int field, const char *label, float lo, float hi, float value,
+                 EduiCallback callback = TypeNumber) {
     EduiItem *i =
-        Add(m, eduiItemCreateFloat(Id(field), &kColours, 0, TypeNumber, label, lo, hi - lo, value));
+        Add(m, eduiItemCreateFloat(Id(field), &kColours, 0, callback, label, lo, hi - lo, value));
     if (i) {
         eduiItemSetFormat(i, "(%1.03f)");
         eduiItemSetStep(i, 0.001f);
@@ -951,13 +1156,21 @@ void OpenTiming(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+void OpenRepeatBox(EduiMenu *menu, EduiItem *, uint32_t);
+void OpenSpheres(EduiMenu *menu, EduiItem *, uint32_t);
+void OpenTorus(EduiMenu *menu, EduiItem *, uint32_t);
+void OpenTextureSelect(EduiMenu *menu, EduiItem *, uint32_t);
+void TextureClosed(EduiMenu *menu, EduiMenu *parent);
+
 void OpenRadii(EduiMenu *menu, EduiItem *, uint32_t) {
     const DebrisType *t = SelectedType();
     EduiMenu *m = t ? Sub(menu, "Repeat / Radii", 250, 200) : nullptr;
     if (!m)
         return;
     const float ss = float(P.superScale);
-    Add(m, eduiItemCreateToggle(Id(T_REPEAT), &kColours, t->repeat != 0, 0, TypeNumber, "Repeat"));
+    Add(m, eduiItemCreateToggle(Id(T_REPEAT), &kColours, t->repeat != 0, OwnGroup(m), TypeNumber,
+                                "Repeat"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRepeatBox, "Repeat Box..."));
     Number(m, T_CUT_OFF, "CutOff Rad", 0.0f, 25 * ss, t->cutOffRad);
     Number(m, T_CUT_ON, "CutOn Rad", 0.0f, 25 * ss, t->cutOnRad);
     Number(m, T_DRAW_CUT, "DrawCutOff Rad", 0.0f, 25 * ss, t->drawCutOffRad);
@@ -1015,7 +1228,9 @@ void KindChosen(EduiMenu *, EduiItem *item, uint32_t) {
 
 void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
     const DebrisType *t = SelectedType();
-    EduiMenu *m = t ? Sub(menu, "Texture", 180, 300) : nullptr;
+    EduiMenu *m =
+        t ? eduiMenuCreate(menu->x + 10, menu->y + 40, 180, 300, P.font, TextureClosed, "Texture")
+          : nullptr;
     if (!m)
         return;
     const int ids[3] = {0, 2, 3};
@@ -1030,6 +1245,11 @@ void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
     else
         Add(m, eduiItemCreateCommand(Id(DEBRIS_KIND_GLASS), &kColours, 0, 0, nullptr, "Glass"),
             false);
+    const bool glass = t->renderKind == DEBRIS_KIND_GLASS;
+    Add(m,
+        eduiItemCreateCommand(nullptr, &kColours, 0, 0, glass ? nullptr : OpenTextureSelect,
+                              "Texture Selector..."),
+        !glass);
     Open(menu, m);
 }
 
@@ -1140,17 +1360,236 @@ void OpenSize(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+// ---- Start vectors: emit variation, random start, start velocity ----
+
+enum Vector { V_VARIATION, V_START, V_VELOCITY };
+constexpr int kAngleItem = 0x100; // the item shows degrees of a stored angle
+
+float *VectorOf(DebrisType *t, int v) {
+    return v == V_VARIATION ? t->randEmit : v == V_START ? t->randStart : t->startVel;
+}
+
+// The improved radial kind keeps base plus random Z within a quarter turn.
+void CoupleZ(float *other, float a) {
+    other[2] = other[2] > 16384.0f - a ? 16384.0f - a : other[2];
+    other[2] = other[2] < a - 16384.0f ? a - 16384.0f : other[2];
+}
+
+void VectorChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    if (!t)
+        return;
+    const int id = IdOf(item), c = id & 3, v = (id >> 4) & 3;
+    const float shown = static_cast<EduiNumberItem *>(item)->value;
+    float *vec = VectorOf(t, v);
+    vec[c] = (id & kAngleItem) ? float(int(shown * kToAngle)) : shown;
+    if (t->genSort == 11 && c == 2 && v != V_VELOCITY)
+        CoupleZ(v == V_VARIATION ? t->randStart : t->randEmit, vec[2]);
+}
+
+void VecNumber(EduiMenu *m, int v, int c, const char *label, float lo, float hi, float value) {
+    Number(m, v << 4 | c, label, lo, hi, value, VectorChanged);
+}
+
+void VecAngle(EduiMenu *m, int v, int c, const char *label, float lo, float hi, float stored) {
+    EduiItem *i =
+        Add(m, eduiItemCreateFloat(Id(kAngleItem | v << 4 | c), &kColours, 0, VectorChanged, label,
+                                   lo, hi - lo, stored * kToDegrees));
+    if (i) {
+        eduiItemSetFormat(i, "(%1.01f)");
+        eduiItemSetStep(i, 0.1f);
+    }
+}
+
+bool RadialSort(int g) {
+    return g == 6 || g == 7 || g == 11 || g == 12;
+}
+
+void OpenVariation(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    // The old generators 1 to 5 have no variation: an empty menu could not
+    // be left again (the toolkit's keys act on an item).
+    const bool any = t && (t->genSort == 0 || (t->genSort >= 6 && t->genSort <= 12));
+    EduiMenu *m = any ? Sub(menu, "Emitter Variation", 180, 300) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale), *v = t->randEmit;
+    const int g = t->genSort;
+    if (g == 0 || g == 8 || g == 9 || g == 10) {
+        VecNumber(m, V_VARIATION, 0, "Rand Emit X", 0.0f, 5 * ss, v[0]);
+        VecNumber(m, V_VARIATION, 1, "Rand Emit Y", 0.0f, 5 * ss, v[1]);
+        VecNumber(m, V_VARIATION, 2, "Rand Emit Z", 0.0f, 5 * ss, v[2]);
+    } else if (g == 7) {
+        VecNumber(m, V_VARIATION, 0, "Rand Mag", 0.0f, 5 * ss, v[0]);
+        VecAngle(m, V_VARIATION, 1, "Step Rot Y", -90.0f, 90.0f, v[1]);
+        VecAngle(m, V_VARIATION, 2, "Step Rot Z", -90.0f, 90.0f, v[2]);
+    } else if (RadialSort(g)) {
+        VecNumber(m, V_VARIATION, 0, "Rand Mag X", 0.0f, 5 * ss, v[0]);
+        VecAngle(m, V_VARIATION, 1, "Rand Rot Y", 0.0f, 180.0f, v[1]);
+        VecAngle(m, V_VARIATION, 2, "Rand Rot Z", 0.0f, g == 11 ? 90.0f : 180.0f, v[2]);
+    }
+    Open(menu, m);
+}
+
+// "Random Start" and "Start Velocity", titled for the radial kinds as the
+// base emit vector and the emit point velocity.
+void OpenStartVector(EduiMenu *menu, int v) {
+    const DebrisType *t = SelectedType();
+    const int g = t ? t->genSort : 0;
+    const bool radial = RadialSort(g), start = v == V_START;
+    const char *title = start ? (radial ? "Base Emit Vector" : "Random Start")
+                              : (radial ? "Emit Point Velocity" : "Start Velocity");
+    EduiMenu *m = t ? Sub(menu, title, start ? 180 : 250, 300) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale), *vec = start ? t->randStart : t->startVel;
+    if (!radial) {
+        const float lo = start ? 0.0f : -5.0f, hi = start ? 5 * ss : -5.0f + 10 * ss;
+        const char *labels[2][3] = {{"Rand Start X", "Rand Start Y", "Rand Start Z"},
+                                    {"Start Vel X", "Start Vel Y", "Start Vel Z"}};
+        for (int c = 0; c < 3; c++)
+            VecNumber(m, v, c, labels[start ? 0 : 1][c], lo, hi, vec[c]);
+    } else {
+        VecNumber(m, v, 0, start ? "Base Mag" : "Mag Velocity", 0.0f, 5 * ss, vec[0]);
+        VecAngle(m, v, 1, start ? "Base Rot Y" : "Rot Y Vel", -180.0f, 180.0f, vec[1]);
+        VecAngle(m, v, 2, start ? "Base Rot Z" : "Rot Z Vel", g == 11 ? -90.0f : -180.0f,
+                 g == 11 ? 90.0f : 0.0f, vec[2]);
+    }
+    if (g == 6 || g == 12)
+        Number(m, T_RAMP, "Ramp Time", 0.0f, ss, t->rampTime);
+    Open(menu, m);
+}
+
+void OpenRandomStart(EduiMenu *menu, EduiItem *, uint32_t) {
+    OpenStartVector(menu, V_START);
+}
+void OpenStartVelocity(EduiMenu *menu, EduiItem *, uint32_t) {
+    OpenStartVector(menu, V_VELOCITY);
+}
+
+// ---- Repeat box ----
+
+void RepeatBoxChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    if (!t)
+        return;
+    const int c = IdOf(item);
+    const float v = static_cast<EduiNumberItem *>(item)->value;
+    t->repeatBox[c] = v;
+    if (P.xzLock && c != 1) {
+        t->repeatBox[2 - c] = v;
+        if (P.repeatBox[2 - c])
+            eduiItemSetFloatEx(P.repeatBox[2 - c], v, 0, 0);
+    }
+}
+
+void XzLockToggled(EduiMenu *, EduiItem *item, uint32_t) {
+    P.xzLock = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+    DebrisType *t = SelectedType();
+    if (P.xzLock && t) {
+        t->repeatBox[2] = t->repeatBox[0];
+        if (P.repeatBox[2])
+            eduiItemSetFloatEx(P.repeatBox[2], t->repeatBox[2], 0, 0);
+    }
+}
+
+void RepeatBoxClosed(EduiMenu *menu, EduiMenu *parent) {
+    P.repeatBox[0] = P.repeatBox[1] = P.repeatBox[2] = nullptr;
+    Closed(menu, parent);
+}
+
+void OpenRepeatBox(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? eduiMenuCreate(menu->x + 10, menu->y + 40, 250, 300, P.font, RepeatBoxClosed,
+                                     "Repeat Box")
+                    : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Add(m,
+        eduiItemCreateToggle(nullptr, &kColours, P.xzLock, OwnGroup(m), XzLockToggled, "XZ Lock"));
+    const char *labels[3] = {"Repeat Box X", "Repeat Box Y", "Repeat Box Z"};
+    for (int c = 0; c < 3; c++)
+        P.repeatBox[c] =
+            Number(m, c, labels[c], 0.1f, 0.1f + 5 * ss, t->repeatBox[c], RepeatBoxChanged);
+    Open(menu, m);
+}
+
+// ---- Texture select ----
+
+constexpr float kTexBase = 524288.0f, kTexScale = 256.0f;
+
+void TextureRectChanged(EduiMenu *menu, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    if (t) {
+        const auto *v = static_cast<EduiVec2Item *>(item);
+        t->textureRect[0] = kTexScale * v->x[0] + kTexBase;
+        t->textureRect[1] = kTexScale * v->y[0] + kTexBase;
+        t->textureRect[2] = kTexScale * v->x[1] + kTexBase;
+        t->textureRect[3] = kTexScale * v->y[1] + kTexBase;
+        DebrisTypeBakeEnvelopes(t);
+    }
+    Finish(menu);
+}
+
+void TextureSelectClosed(EduiMenu *, EduiMenu *) {} // kept until the Texture menu goes
+
+void TextureClosed(EduiMenu *menu, EduiMenu *parent) {
+    if (P.textureSelect) {
+        eduiMenuClose(P.textureSelect);
+        Bury(P.textureSelect);
+        P.textureSelect = nullptr;
+    }
+    Closed(menu, parent);
+}
+
+void OpenTextureSelect(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    if (!t || t->renderKind == DEBRIS_KIND_GLASS)
+        return;
+    if (!P.textureSelect) {
+        P.textureSelect = eduiMenuCreate(menu->x + 10, menu->y + 40, 180, 300, P.font,
+                                         TextureSelectClosed, "Texture Select");
+        EduiItem *i = P.textureSelect ? eduiItemCreateVec2(nullptr, &kColours, TextureRectChanged,
+                                                           "Texture Select")
+                                      : nullptr;
+        if (i) {
+            auto *v = static_cast<EduiVec2Item *>(i);
+            v->x[0] = (t->textureRect[0] - kTexBase) / kTexScale;
+            v->y[0] = (t->textureRect[1] - kTexBase) / kTexScale;
+            v->x[1] = (t->textureRect[2] - kTexBase) / kTexScale;
+            v->y[1] = (t->textureRect[3] - kTexBase) / kTexScale;
+            v->material = DebrisMaterial(t->renderKind);
+            Add(P.textureSelect, i);
+        }
+    }
+    Open(menu, P.textureSelect);
+}
+
 void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SelectedType() ? Sub(menu, "Emitter Settings", 250, 300) : nullptr;
     if (!m)
         return;
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitVel, "Emitter Vel..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGravity, "Gravity..."));
+    const int g = SelectedType()->genSort;
+    if (g == 0 || g == 8 || g == 9 || g == 10)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRandomStart, "Random Start..."));
+    if (RadialSort(g))
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRandomStart,
+                                     "Base Emit Vector..."));
+    if (g == 0)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStartVelocity,
+                                     "Start Velocity..."));
+    if (g == 7 || g == 11)
+        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStartVelocity,
+                                     "Emit Point Velocity..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenVariation, "Emitter Variation..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRate, "Particles per Sec..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLife, "Particle Life..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTiming, "Emitter Timing..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRadii, "Repeat / Radii..."));
-    const int sort = SelectedType()->genSort;
+    const int sort = g;
     const bool ghosts = sort == 0 || sort == 6 || sort == 7 || sort == 8;
     Add(m,
         eduiItemCreateCommand(nullptr, &kColours, 0, 0, ghosts ? OpenGhosts : nullptr,
@@ -1237,10 +1676,10 @@ void OpenDamageFlags(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = t ? Sub(menu, "Damage Flags", 200, 250) : nullptr;
     if (!m)
         return;
-    Add(m, eduiItemCreateToggle(Id(T_GOOD), &kColours, (t->damageFlags & 1) != 0, 0, TypeNumber,
-                                "Good"));
-    Add(m, eduiItemCreateToggle(Id(T_EVIL), &kColours, (t->damageFlags & 2) != 0, 0, TypeNumber,
-                                "Evil"));
+    Add(m, eduiItemCreateToggle(Id(T_GOOD), &kColours, (t->damageFlags & 1) != 0, OwnGroup(m),
+                                TypeNumber, "Good"));
+    Add(m, eduiItemCreateToggle(Id(T_EVIL), &kColours, (t->damageFlags & 2) != 0, OwnGroup(m),
+                                TypeNumber, "Evil"));
     Open(menu, m);
 }
 
@@ -1249,7 +1688,245 @@ void OpenDamage(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamageFlags, "Damage Flags..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSpheres, "Collision Spheres..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTorus, "Collision Torus..."));
     Open(menu, m);
+}
+
+// ---- Colour and alpha ----
+
+uint8_t Byte255(float v) {
+    const int b = int(v * 255.0f);
+    return uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+}
+
+void ColourChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    GradKey keys[8];
+    const int n = t ? ReadGradient(item, keys) : 0;
+    for (int k = 0; k < n; k++) {
+        DebrisColourKey &c = t->colourKeys[k];
+        c.pos = keys[k].pos;
+        c.r = Byte255(keys[k].r), c.g = Byte255(keys[k].g), c.b = Byte255(keys[k].b);
+    }
+    if (n)
+        DebrisTypeBakeEnvelopes(t);
+}
+
+// Grey gradients that store {time, lo + value x (hi - lo)} into one
+// envelope of the selected type; the item's id names the envelope.
+enum GreyEnvelope { G_ALPHA, G_SPHERES, G_TORUS_MAJOR, G_TORUS_MINOR1, G_TORUS_MINOR2 };
+
+DebrisEnvKey *GreyTarget(DebrisType *t, int which, float *lo, float *hi) {
+    *lo = 0.0f, *hi = 1.0f;
+    switch (which) {
+    case G_ALPHA:
+        *hi = 255.0f;
+        return t->alphaKeys;
+    case G_SPHERES:
+        *lo = t->minSize * 0.0001f, *hi = t->maxSize * 0.0001f;
+        return t->collisionEnvelope;
+    case G_TORUS_MAJOR:
+        return t->majorRadiusEnvelope;
+    case G_TORUS_MINOR1:
+        return t->minorRadiusEnvelope1;
+    default:
+        return t->minorRadiusEnvelope2;
+    }
+}
+
+void GreyChanged(EduiMenu *, EduiItem *item, uint32_t) {
+    DebrisType *t = SelectedType();
+    GradKey keys[8];
+    const int n = t ? ReadGradient(item, keys) : 0;
+    if (!n)
+        return;
+    float lo, hi;
+    DebrisEnvKey *env = GreyTarget(t, IdOf(item), &lo, &hi);
+    for (int k = 0; k < n; k++)
+        env[k] = {keys[k].pos, lo + keys[k].value * (hi - lo)};
+    if (IdOf(item) == G_ALPHA)
+        DebrisTypeBakeEnvelopes(t);
+}
+
+EduiItem *Grey(EduiMenu *m, DebrisType *t, int which, const char *label) {
+    EduiItem *g = Add(m, eduiItemCreateGreyGradient(Id(which), &kColours, GreyChanged, label));
+    float lo, hi;
+    const DebrisEnvKey *env = GreyTarget(t, which, &lo, &hi);
+    FillGrey(g, env, lo, hi);
+    return g;
+}
+
+void OpenColour(EduiMenu *menu, EduiItem *, uint32_t) {
+    DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Particle Colour", 250, 250) : nullptr;
+    if (!m)
+        return;
+    if (EduiItem *c =
+            Add(m, eduiItemCreateGradient(nullptr, &kColours, ColourChanged, "Colour Grad")))
+        for (const DebrisColourKey &k : t->colourKeys) {
+            eduiGradientAddKey(c, k.pos, k.r / 255.0f, k.g / 255.0f, k.b / 255.0f);
+            if (k.pos >= 1.0f)
+                break;
+        }
+    const bool glass = t->renderKind == DEBRIS_KIND_GLASS;
+    Grey(m, t, G_ALPHA, glass ? "Distortion Grad" : "Alpha Grad");
+    if (glass) {
+        Number(m, T_DISTORTION_X, "X-axis Distortion", 0.0f, 1.0f, t->distortion[0]);
+        Number(m, T_DISTORTION_Y, "Y-axis Distortion", 0.0f, 1.0f, t->distortion[1]);
+    }
+    Open(menu, m);
+}
+
+// ---- Attached sounds ----
+
+// Every started key learns again whether its type carries a sound.
+void TellKeysOfSounds() {
+    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+        const PtlEmitter *e = PtlGetEmitter(i);
+        const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+        DebrisKey *k = t && e->key != PTL_KEY_UNSTARTED ? DebrisGetKey(e->key) : nullptr;
+        if (!k)
+            continue;
+        k->hasSounds = 0;
+        for (const DebrisSound &s : t->sounds)
+            k->hasSounds = s.sound != -1 ? 1 : k->hasSounds;
+    }
+}
+
+void SoundChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (DebrisType *t = SelectedType()) {
+        t->sounds[P.soundEntry].sound = IdOf(item);
+        TellKeysOfSounds();
+    }
+    Finish(menu);
+}
+
+void ControlChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    if (DebrisType *t = SelectedType()) {
+        t->sounds[P.soundEntry].control = IdOf(item);
+        for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
+            const PtlEmitter *e = PtlGetEmitter(i);
+            const DebrisType *et = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+            DebrisKey *k = et && e->key != PTL_KEY_UNSTARTED ? DebrisGetKey(e->key) : nullptr;
+            for (int s = 0; k && s < DEBRIS_SOUNDS; s++) {
+                const int c = et->sounds[s].control;
+                k->soundState[s] = c == 3 || c == 4 ? 1 : 9999;
+            }
+        }
+    }
+    Finish(menu);
+}
+
+void OpenSoundId(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Sound ID", 180, 200) : nullptr;
+    if (!m)
+        return;
+    const int cur = t->sounds[P.soundEntry].sound;
+    Add(m, eduiItemCreateChoice(Id(-1), &kColours, cur == -1, 1, SoundChosen, "NONE"));
+    for (int s = 0; s < AUDIO_MAX_SFX; s++) {
+        const char *name = Audio_GetSfxName(s);
+        if (name && name[0])
+            Add(m, eduiItemCreateChoice(Id(s), &kColours, cur == s, 1, SoundChosen, name));
+    }
+    Open(menu, m);
+}
+
+void OpenSoundControl(EduiMenu *menu, EduiItem *, uint32_t) {
+    const DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Sound Control", 180, 250) : nullptr;
+    if (!m)
+        return;
+    const char *labels[5] = {"Off", "On Edge", "Off Edge", "Per Particle", "Continuous"};
+    for (int c = 0; c < 5; c++)
+        Add(m, eduiItemCreateChoice(Id(c), &kColours, t->sounds[P.soundEntry].control == c, 1,
+                                    ControlChosen, labels[c]));
+    Open(menu, m);
+}
+
+void OpenSoundEntry(EduiMenu *menu, EduiItem *item, uint32_t) {
+    const int entry = IdOf(item);
+    char title[32];
+    std::snprintf(title, sizeof title, "Sound %d Menu", entry + 1);
+    EduiMenu *m = SelectedType() && entry >= 0 && entry < DEBRIS_SOUNDS ? Sub(menu, title, 250, 300)
+                                                                        : nullptr;
+    if (!m)
+        return;
+    P.soundEntry = entry;
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundId, "Sound ID..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundControl, "Sound Control..."));
+    Open(menu, m);
+}
+
+void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = SelectedType() ? Sub(menu, "Attached Sounds", 250, 300) : nullptr;
+    if (!m)
+        return;
+    for (int s = 0; s < DEBRIS_SOUNDS; s++) {
+        char label[24];
+        std::snprintf(label, sizeof label, "Sound %d...", s + 1);
+        Add(m, eduiItemCreateCommand(Id(s), &kColours, 0, 0, OpenSoundEntry, label));
+    }
+    Open(menu, m);
+}
+
+// ---- Collision spheres and torus ----
+
+void DefaultSpheres(EduiMenu *menu, EduiItem *, uint32_t) {
+    if (DebrisType *t = SelectedType())
+        for (int k = 0; k < 8; k++)
+            t->collisionEnvelope[k] = {t->widthEnvelope[k].pos,
+                                       t->widthEnvelope[k].value * 0.0001f};
+    Finish(menu);
+}
+
+void OpenSpheres(EduiMenu *menu, EduiItem *, uint32_t) {
+    DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Collision Spheres", 180, 300) : nullptr;
+    if (!m)
+        return;
+    Grey(m, t, G_SPHERES, "Collision Envelope");
+    Add(m, eduiItemCreateInt(Id(T_SPHERES), &kColours, 0, TypeNumber, 0, 8, t->numSpheres,
+                             "Num Spheres"));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DefaultSpheres, "Default Envelope"));
+    Open(menu, m);
+}
+
+void OpenTorus(EduiMenu *menu, EduiItem *, uint32_t) {
+    DebrisType *t = SelectedType();
+    EduiMenu *m = t ? Sub(menu, "Collision Torus", 250, 250) : nullptr;
+    if (!m)
+        return;
+    const float ss = float(P.superScale);
+    Number(m, T_TORUS_LIFE, "Torus Life", 0.0f, 5 * ss, t->torusLife);
+    Number(m, T_TORUS_MAJOR, "Base Major Radius", 0.01f, 0.01f + 5 * ss, t->torusMajorRadius);
+    Number(m, T_TORUS_MINOR, "Base Minor Radius", 0.01f, 0.01f + 5 * ss, t->torusMinorRadius);
+    Grey(m, t, G_TORUS_MAJOR, "Major Radius Envelope");
+    Grey(m, t, G_TORUS_MINOR1, "Minor Radius Envelope 1");
+    Grey(m, t, G_TORUS_MINOR2, "Minor Radius Envelope 2");
+    Open(menu, m);
+}
+
+// ---- Code types ----
+
+void GenCodeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    const PtlEmitter *e = Selected();
+    if (DebrisType *t = SelectedType()) {
+        t->genCode = uint8_t(IdOf(item) - 1);
+        if (DebrisKey *k = DebrisGetKey(e->key))
+            k->velStyle = DebrisVelStyleHandler(t->genCode);
+    }
+    Finish(menu);
+}
+
+void BuildGenCode() {
+    P.genCode = eduiMenuCreate(80, 110, 180, 250, P.font, nullptr, "GenCode Type");
+    if (!P.genCode)
+        return;
+    const char *labels[7] = {"None", "Pos", "PosRev", "Splash", "AshRock", "PosRevTree", "PosAll"};
+    for (int k = 0; k < 7; k++)
+        Add(P.genCode, eduiItemCreateChoice(Id(k + 1), &kColours, 0, 1, GenCodeChosen, labels[k]));
 }
 
 void BuildOptions() {
@@ -1261,6 +1938,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypes, "Particle Type..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenData, "Data Menu..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGenSort, "GenSort Type..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenColour, "Particle Colour..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTexture, "Particle Texture..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitterSettings,
                                  "Emitter Settings..."));
@@ -1268,6 +1946,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRotation, "Particle Rotation..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenJibber, "Particle Jibber..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounce, "Particle Bounces..."));
+    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSounds, "Attached Sounds..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamage, "Particle Damage..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstance, "Instance Settings..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSuperScale, "Super Scale..."));
@@ -1277,7 +1956,7 @@ void BuildOptions() {
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetail, "Detail Level Settings..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenPages, "Test Page Menu..."));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetParticles, "Reset Particles"));
-    Add(m, eduiItemCreateToggle(nullptr, &kColours, P.snap, 0, SnapToggled, "Snap"));
+    Add(m, eduiItemCreateToggle(nullptr, &kColours, P.snap, OwnGroup(m), SnapToggled, "Snap"));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, JumpToGame, "Jump To Game Location"));
 }
 
@@ -1335,7 +2014,8 @@ void PadControls(ZoPad *pad) {
     PtlSetCursor(&P.cursor);
     if (!select) {
         if (pressed & ZOPAD_SQUARE) {
-            BuildOptions();
+            if (!P.options)
+                BuildOptions();
             P.active = P.options;
             return;
         }
@@ -1348,9 +2028,10 @@ void PadControls(ZoPad *pad) {
         }
         if (held & ZOPAD_CIRCLE) {
             PtlSetNewAngles(&P.angles);
-            if (P.multipleCopy)
+            if (P.multipleCopy) {
+                PtlSetGroupBox(P.boxHalf);
                 PtlCollectGroup();
-            else
+            } else
                 PtlMoveSelected();
         }
         if ((held & ZOPAD_R3) && !P.multipleCopy) {
@@ -1370,6 +2051,7 @@ void PadControls(ZoPad *pad) {
     if (P.multipleCopy) {
         P.boxHalf += float(up) * 0.0002f - float(down) * 0.0002f;
         P.boxHalf = P.boxHalf < 0.05f ? 0.05f : (P.boxHalf > 2.0f ? 2.0f : P.boxHalf);
+        PtlSetGroupBox(P.boxHalf);
         P.groupRotation = int16_t(P.groupRotation + right - left);
         PtlSetGroupRotation(P.groupRotation);
     } else if (P.dpadMode == PTLEDIT_ROTATE_EMIT) {
@@ -1484,7 +2166,31 @@ void DrawGizmo() {
         ZoVecRotateZ(&a, &v, P.angles.reflectRot1);
         ZoVecRotateY(&b, &a, P.angles.reflectRot2);
         Line({0, 0, 0}, b, 0xFFFF0000);
+        if (const PtlEmitter *e = Selected()) {
+            const ZoVec up{0, e->planeOffset, 0};
+            ZoVecRotateZ(&a, &up, P.angles.reflectRot1);
+            ZoVecRotateY(&b, &a, P.angles.reflectRot2);
+            const ZoVec at = Turn(b);
+            edDrawBox(P.angles.reflectRot1, P.angles.reflectRot2, 0, P.angles.rotZ, P.angles.rotY,
+                      0xFFFF0000, P.materials[0], at.x, at.y, at.z, 0.25f, 0.0f, 0.25f);
+        }
     }
+}
+
+// The selected emitter's random-start box and its key's collision shapes.
+void DrawSelectedShapes() {
+    const PtlEmitter *e = Selected();
+    const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
+    if (!t || P.infoStyle != 0 || P.multipleCopy)
+        return;
+    if (t->genSort == 0) {
+        const PtlAngles &a = P.angles;
+        edDrawBox(a.emitRotZ, a.emitRotY, a.emitRotX, a.rotZ, a.rotY, 0xFF0000FF, P.materials[0],
+                  P.cursor.x, P.cursor.y, P.cursor.z, t->randStart[0], t->randStart[1],
+                  t->randStart[2]);
+        PtlDrawCollisionSpheres(t, e->key);
+    }
+    PtlDrawCollisionTorus(t, e->key);
 }
 
 void DrawMarkers() {
@@ -1494,6 +2200,7 @@ void DrawMarkers() {
                       0.5f, 0.5f, 0.5f);
         return;
     }
+    P.enclosed = 0;
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (!e || e->key < 0 || e->key == PTL_KEY_UNSTARTED)
@@ -1502,9 +2209,15 @@ void DrawMarkers() {
         bool inside = true;
         for (float v : d)
             inside = inside && v <= P.boxHalf && v >= -P.boxHalf;
-        if (inside)
+        if (inside) {
+            P.enclosed++;
             edDrawStar(0xFFFFFFFF, P.materials[0], e->pos[0], e->pos[1], e->pos[2], 0.05f);
+        }
     }
+    ZoVec at;
+    for (int n = 0; n < PtlGroupCount(); n++)
+        if (PtlGroupPastePosition(n, &at))
+            edDrawStar(0xFF808080, P.materials[0], at.x, at.y, at.z, 0.05f);
 }
 
 void Print(int x, int y, uint32_t colour, const char *text) {
@@ -1558,6 +2271,8 @@ void DrawInfo() {
         else
             std::snprintf(line, sizeof line, "Clipboard: <none>");
         next(line);
+        std::snprintf(line, sizeof line, "Enclosed: %d", P.enclosed);
+        next(line, P.enclosed > 8 ? 0x80000080 : 0x80000000);
         next("Multiple Copy Mode");
         return;
     }
@@ -1623,10 +2338,14 @@ void Init() {
     PtlSetCurrentList(PTL_LIST_GENERAL);
     PtlSetCurrentType(-1);
     P.angles.emitRotZ = P.angles.emitRotY = P.angles.emitRotX = 0;
+    if (!P.options)
+        BuildOptions();
+    if (!P.genCode)
+        BuildGenCode();
 }
 
 void Exit() {
-    CloseTree();
+    DestroyMenus();
 }
 
 void Enter() {
@@ -1647,6 +2366,7 @@ void Enter() {
 }
 
 int Update(ZoPad *pad, float seconds) {
+    Flush();
     if (P.active) {
         eduiMenuUpdate(P.active, pad, seconds);
         return 0;
@@ -1657,6 +2377,10 @@ int Update(ZoPad *pad, float seconds) {
     if (P.active)
         return 0;
     PtlSelectNearest(1.0f);
+    if (const PtlEmitter *e = Selected()) {
+        int key = e->key;
+        DebrisKeyHighlight(&key);
+    }
     return (pad->pressed & ZOPAD_START) ? 1 : 0;
 }
 
@@ -1665,6 +2389,7 @@ void Draw(int, int) {
     DrawGizmo();
     DrawInfo();
     DrawMarkers();
+    DrawSelectedShapes();
     if (P.active)
         eduiMenuDraw(P.active);
 }
@@ -1692,7 +2417,7 @@ EditorDescriptor *ptleditDescriptor(void *font) {
 }
 
 void ptleditReset() {
-    CloseTree();
+    DestroyMenus();
     Descriptor.next = Descriptor.prev = nullptr;
     Defaults();
 }
@@ -1712,8 +2437,14 @@ int ptleditMultipleCopy() {
 float ptleditBoxHalf() {
     return P.boxHalf;
 }
+int ptleditEnclosed() {
+    return P.enclosed;
+}
 EduiMenu *ptleditActiveMenu() {
     return P.active;
+}
+EduiMenu *ptleditGenCodeMenu() {
+    return P.genCode;
 }
 const char *ptleditTitle(uint32_t *colour) {
     MakeTitle();

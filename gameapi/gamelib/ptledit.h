@@ -23,7 +23,10 @@ int ptleditDpadMode();
 void ptleditSetDpadMode(int mode);
 int ptleditMultipleCopy();
 float ptleditBoxHalf();
+int ptleditEnclosed(); // started emitters in the copy box when last drawn
 EduiMenu *ptleditActiveMenu();
+// The "GenCode Type" menu, built at init; no item opens it.
+EduiMenu *ptleditGenCodeMenu();
 // The info box's title as the next draw shows it, and its colour.
 const char *ptleditTitle(uint32_t *colour);
 // Memory card: the editor directory made ready; the name of a file in it.

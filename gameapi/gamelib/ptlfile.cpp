@@ -41,6 +41,7 @@ struct PtlState {
     int groupCount;
     ZoVec groupOrigin;
     int16_t groupRotation;
+    float groupBox = PTL_GROUP_BOX; // half-size of the box collected from
     // The open read: bytes left in the file, and whether it ran out.
     int64_t left;
     bool truncated;
@@ -1158,23 +1159,32 @@ void PtlCollectGroup() {
     PtlClearGroup();
     for (int i = 0; i < PTL_MAX_EMITTERS && ptl.groupCount < PTL_GROUP_MAX; i++) {
         const PtlEmitter &e = ptl.emitters[i];
-        if (Started(e) && std::fabs(e.pos[0] - ptl.cursor.x) <= PTL_GROUP_BOX &&
-            std::fabs(e.pos[1] - ptl.cursor.y) <= PTL_GROUP_BOX &&
-            std::fabs(e.pos[2] - ptl.cursor.z) <= PTL_GROUP_BOX)
+        if (Started(e) && std::fabs(e.pos[0] - ptl.cursor.x) <= ptl.groupBox &&
+            std::fabs(e.pos[1] - ptl.cursor.y) <= ptl.groupBox &&
+            std::fabs(e.pos[2] - ptl.cursor.z) <= ptl.groupBox)
             ptl.group[ptl.groupCount++] = i;
     }
     ptl.groupOrigin = ptl.cursor;
 }
 
+int PtlGroupPastePosition(int n, ZoVec *out) {
+    if (n < 0 || n >= ptl.groupCount || !out)
+        return 0;
+    const PtlEmitter &src = ptl.emitters[ptl.group[n]];
+    if (src.key == -1)
+        return 0;
+    ZoVec p{src.pos[0], src.pos[1], src.pos[2]}, d;
+    ZoVecSub(&d, &p, &ptl.groupOrigin);
+    ZoVecRotateY(&d, &d, ZoAngle(uint16_t(ptl.groupRotation)));
+    ZoVecAdd(out, &d, &ptl.cursor);
+    return 1;
+}
+
 void PtlPasteGroup() {
     for (int n = 0; n < ptl.groupCount; n++) {
-        const PtlEmitter &src = ptl.emitters[ptl.group[n]];
-        if (src.key == -1)
+        ZoVec p;
+        if (!PtlGroupPastePosition(n, &p))
             continue;
-        ZoVec p{src.pos[0], src.pos[1], src.pos[2]}, d;
-        ZoVecSub(&d, &p, &ptl.groupOrigin);
-        ZoVecRotateY(&d, &d, ZoAngle(uint16_t(ptl.groupRotation)));
-        ZoVecAdd(&p, &d, &ptl.cursor);
         const int slot = PtlCopyEmitter(ptl.group[n], &p);
         if (slot < 0)
             continue;
@@ -1191,6 +1201,9 @@ void PtlClearGroup() {
 
 void PtlSetGroupRotation(int16_t angle) {
     ptl.groupRotation = angle;
+}
+void PtlSetGroupBox(float half) {
+    ptl.groupBox = half;
 }
 int PtlGroupCount() {
     return ptl.groupCount;

@@ -122,6 +122,9 @@ void PtlCollectGroup();
 void PtlPasteGroup();
 void PtlClearGroup();
 void PtlSetGroupRotation(int16_t angle);
+void PtlSetGroupBox(float half); // the half-size of the box collected from
+// Where a paste puts the group's emitter n; 0 when there is none.
+int PtlGroupPastePosition(int n, ZoVec *out);
 int PtlGroupCount();
 int PtlGroupSlot(int i); // -1 out of range
 

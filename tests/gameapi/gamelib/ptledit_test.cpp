@@ -3,7 +3,9 @@
 // limits, the info box's warnings, the card files and the switch ids.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "zomem.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "zorndr2d.h"
 #include "zotrig.h"
 
 namespace {
@@ -93,6 +96,53 @@ class Positioner : public zotest::Fonts {
         ASSERT_NE(i, nullptr) << label;
         m->current = i;
         Press(ZOPAD_CROSS);
+    }
+    EduiItem *Find(const char *label) {
+        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        EduiItem *i = m ? m->first : nullptr;
+        while (i && (!i->label || std::strcmp(i->label, label)))
+            i = i->next;
+        return i;
+    }
+    std::vector<std::string> Labels() {
+        std::vector<std::string> out;
+        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        for (EduiItem *i = m ? m->first : nullptr; i; i = i->next)
+            out.push_back(i->label ? i->label : "");
+        return out;
+    }
+    std::string Title() {
+        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        return m && m->title ? m->title : "";
+    }
+    // A value item set as the pad would leave it, its owner told.
+    void Set(const char *label, float v) {
+        EduiItem *i = Find(label);
+        ASSERT_NE(i, nullptr) << label;
+        eduiItemSetFloatEx(i, v, 0, 1);
+    }
+    // Selects the emitter at the origin; its type.
+    DebrisType *SelectAtOrigin() {
+        MoveCursor(0, 0, 0);
+        Frame(ZOPAD_SELECT);
+        Frame(0);
+        const PtlEmitter *e = PtlGetEmitter(PtlSelectedEmitter());
+        return e ? DebrisGetType(e->typeIndex) : nullptr;
+    }
+    // Opens a chain of menus from the Options menu.
+    void Open(std::initializer_list<const char *> path) {
+        Press(ZOPAD_SQUARE);
+        for (const char *label : path)
+            Choose(label);
+    }
+    // The Level list saved and read back alone: the type of that name.
+    const DebrisType *Reload(const char *name) {
+        EXPECT_EQ(PtlWriteFile("host0:PTYPE.PTL", PTL_LIST_LEVEL), 1);
+        PtlClearAllPages();
+        const int page = PtlReadFile("host0:PTYPE.PTL", PTL_LIST_LEVEL, nullptr);
+        std::remove((zotest::HostRoot() + "/PTYPE.PTL").c_str());
+        EXPECT_GE(page, 0);
+        return DebrisGetType(DebrisFindType(name));
     }
     static PtlTypeDesc Type(const char *name, int8_t kind = 0) {
         PtlTypeDesc t;
@@ -169,6 +219,30 @@ TEST_F(Positioner, TheMultipleCopyBoxStaysWithinLimits) {
     for (int i = 0; i < 100; i++)
         Frame(0);
     EXPECT_FLOAT_EQ(ptleditBoxHalf(), 2.0f);
+}
+
+TEST_F(Positioner, TheMultipleCopyCollectsFromTheBoxItShows) {
+    Level({Type("Puff")}, {At("Puff", 0), At("Puff", 0.5f), At("Puff", 1.5f)});
+    MoveCursor(0, 0, 0);
+    Press(ZOPAD_SELECT | ZOPAD_CIRCLE);
+    ASSERT_EQ(ptleditMultipleCopy(), 1);
+    Press(ZOPAD_CIRCLE);
+    EXPECT_EQ(PtlGroupCount(), 1); // the box of 0.2
+    pad_.raw[kUp] = 255;
+    for (int i = 0; i < 6; i++)
+        Frame(0);
+    pad_.raw[kUp] = 0;
+    ASSERT_GT(ptleditBoxHalf(), 0.5f);
+    Press(ZOPAD_CIRCLE);
+    EXPECT_EQ(PtlGroupCount(), 2);
+    d_->draw(0, 0);
+    EXPECT_EQ(ptleditEnclosed(), 2);
+    MoveCursor(10, 0, 0);
+    Press(ZOPAD_CROSS);
+    ASSERT_EQ(PtlEmittersInUse(), 5);
+    ZoVec at;
+    ASSERT_EQ(PtlGroupPastePosition(1, &at), 1);
+    EXPECT_FLOAT_EQ(at.x, 10.5f);
 }
 
 TEST_F(Positioner, TheTitleAlternatesDuplicatesAndOrphans) {
@@ -314,6 +388,25 @@ TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
     EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->basePriority, 20000);
 }
 
+TEST_F(Positioner, ParticleTypesListsByNameUnderAddEffect) {
+    Level({Type("Zest"), Type("apple"), Type("Moss")}, {At("Moss", 0)});
+    PtlSetCurrentList(PTL_LIST_LEVEL);
+    PtlSetCurrentType(DebrisFindType("Moss"));
+    Open({"Particle Type..."});
+    EXPECT_EQ(Title(), "Particle Types (3)");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Add Effect", "apple", "Moss", "Zest"}));
+    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    ASSERT_NE(m->current, nullptr);
+    EXPECT_STREQ(m->current->label, "Moss");
+    EXPECT_EQ(Find("Moss")->colours.text, 0x80000000u);
+    EXPECT_EQ(Find("Zest")->colours.text, 0x80000050u);
+    Choose("Add Effect");
+    EXPECT_EQ(ptleditActiveMenu(), nullptr); // the tree is built afresh next time
+    const DebrisType *t = DebrisGetType(PtlCurrentType());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->name, 3), "New");
+}
+
 TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
     Level({Type("Puff"), Type("Drip")}, {});
     PtlSetCurrentList(PTL_LIST_LEVEL);
@@ -323,7 +416,10 @@ TEST_F(Positioner, TheDataMenuCutsAndQuickDeletesTypes) {
     Choose("Clipboard...");
     Choose("Cut Puff from Level List");
     EXPECT_GT(PtlClipboardType(), 0);
+    EXPECT_EQ(Title(), "Options"); // the Data Menu is built afresh
+    Choose("Data Menu...");
     Choose("Quick Delete Types...");
+    EXPECT_EQ(Find("Drip")->colours.text, 0x80000050u); // no emitter uses it
     Choose("Drip");
     EXPECT_LE(DebrisFindType("Drip"), 0);
 }
@@ -358,6 +454,391 @@ TEST_F(Positioner, SizeKeysLieBetweenTheMinimumAndMaximum) {
     EXPECT_FLOAT_EQ(t->widthEnvelope[0].value, 20.0f);
     EXPECT_FLOAT_EQ(t->widthEnvelope[1].value, 30.0f);
     EXPECT_FLOAT_EQ(t->minSize, 10.0f);
+}
+
+TEST_F(Positioner, EmitterSettingsOfferTheMenusOfTheGenerator) {
+    struct Case {
+        int sort;
+        std::vector<std::string> vectors; // the start-vector commands offered
+        std::string startTitle;           // of the random start menu, "" none
+        std::vector<std::string> variation;
+    } cases[] = {
+        {0,
+         {"Random Start...", "Start Velocity..."},
+         "Random Start",
+         {"Rand Emit X", "Rand Emit Y", "Rand Emit Z"}},
+        {6,
+         {"Base Emit Vector..."},
+         "Base Emit Vector",
+         {"Rand Mag X", "Rand Rot Y", "Rand Rot Z"}},
+        {7,
+         {"Base Emit Vector...", "Emit Point Velocity..."},
+         "Base Emit Vector",
+         {"Rand Mag", "Step Rot Y", "Step Rot Z"}},
+        {9, {"Random Start..."}, "Random Start", {"Rand Emit X", "Rand Emit Y", "Rand Emit Z"}},
+        {3, {}, "", {}},
+    };
+    const std::vector<std::string> all = {"Random Start...", "Base Emit Vector...",
+                                          "Start Velocity...", "Emit Point Velocity..."};
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    for (const Case &c : cases) {
+        t->genSort = uint8_t(c.sort);
+        Open({"Emitter Settings..."});
+        std::vector<std::string> offered;
+        for (const std::string &l : Labels())
+            for (const std::string &v : all)
+                offered.insert(offered.end(), l == v ? 1 : 0, l);
+        EXPECT_EQ(offered, c.vectors) << c.sort;
+        Choose("Emitter Variation...");
+        if (c.variation.empty()) {
+            EXPECT_EQ(Title(), "Emitter Settings"); // nothing to open
+        } else {
+            EXPECT_EQ(Labels(), c.variation) << c.sort;
+            Press(ZOPAD_TRIANGLE);
+        }
+        if (!c.startTitle.empty()) {
+            Choose(c.vectors[0].c_str());
+            EXPECT_EQ(Title(), c.startTitle);
+            EXPECT_EQ(Find("Ramp Time") != nullptr, c.sort == 6) << c.sort;
+            Press(ZOPAD_TRIANGLE);
+        }
+        Press(ZOPAD_TRIANGLE);
+        Press(ZOPAD_TRIANGLE);
+        EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    }
+}
+
+TEST_F(Positioner, StartVectorsAreSavedInTheirUnits) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    Open({"Emitter Settings...", "Random Start..."});
+    Set("Rand Start X", 1.5f);
+    Press(ZOPAD_TRIANGLE);
+    Choose("Start Velocity...");
+    auto *vy = static_cast<EduiNumberItem *>(Find("Start Vel Y"));
+    ASSERT_NE(vy, nullptr);
+    EXPECT_FLOAT_EQ(vy->min, -5.0f);
+    EXPECT_FLOAT_EQ(vy->min + vy->range, 5.0f);
+    Set("Start Vel Y", -2.0f);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    t->genSort = 6;
+    Choose("Emitter Settings...");
+    Choose("Emitter Variation...");
+    Set("Rand Rot Y", 90.0f); // a quarter turn
+    const DebrisType *r = Reload("Puff");
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->randStart[0], 1.5f);
+    EXPECT_FLOAT_EQ(r->startVel[1], -2.0f);
+    EXPECT_FLOAT_EQ(r->randEmit[1], 16384.0f);
+}
+
+TEST_F(Positioner, ImprovedRadialKeepsTheZAnglesCoupled) {
+    struct Case {
+        int sort;
+        const char *menu, *item;
+        float degrees;
+        float other; // the coupled stored angle before
+        float after;
+    } cases[] = {
+        {11, "Emitter Variation...", "Rand Rot Z", 45.0f, 12000.0f, 8192.0f},
+        {11, "Emitter Variation...", "Rand Rot Z", 45.0f, -12000.0f, -8192.0f},
+        {11, "Base Emit Vector...", "Base Rot Z", -60.0f, 9000.0f, 9000.0f},
+        {11, "Base Emit Vector...", "Base Rot Z", 80.0f, 9000.0f, 1821.0f},
+        {6, "Emitter Variation...", "Rand Rot Z", 45.0f, 12000.0f, 12000.0f},
+    };
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    for (const Case &c : cases) {
+        t->genSort = uint8_t(c.sort);
+        const bool variation = c.item[0] == 'R';
+        float *other = variation ? t->randStart : t->randEmit;
+        other[2] = c.other;
+        Open({"Emitter Settings...", c.menu});
+        Set(c.item, c.degrees);
+        EXPECT_FLOAT_EQ((variation ? t->randEmit : t->randStart)[2],
+                        float(int(c.degrees * 182.04445f)));
+        EXPECT_FLOAT_EQ(other[2], c.after) << c.item << " " << c.degrees;
+        for (int k = 0; k < 3; k++)
+            Press(ZOPAD_TRIANGLE);
+    }
+}
+
+TEST_F(Positioner, TheRepeatBoxLocksXAndZ) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    Open({"Emitter Settings...", "Repeat / Radii...", "Repeat"});
+    EXPECT_EQ(t->repeat, 1); // a toggle flips
+    Choose("Repeat Box...");
+    Set("Repeat Box X", 2.0f); // locked from the start
+    EXPECT_FLOAT_EQ(t->repeatBox[2], 2.0f);
+    EXPECT_FLOAT_EQ(static_cast<EduiNumberItem *>(Find("Repeat Box Z"))->value, 2.0f);
+    Set("Repeat Box Z", 3.0f);
+    EXPECT_FLOAT_EQ(t->repeatBox[0], 3.0f);
+    Choose("XZ Lock"); // off
+    Set("Repeat Box X", 4.0f);
+    Set("Repeat Box Y", 0.5f);
+    EXPECT_FLOAT_EQ(t->repeatBox[2], 3.0f);
+    Choose("XZ Lock"); // on again: Z follows X
+    EXPECT_FLOAT_EQ(t->repeatBox[2], 4.0f);
+    const DebrisType *r = Reload("Puff");
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->repeatBox[0], 4.0f);
+    EXPECT_FLOAT_EQ(r->repeatBox[1], 0.5f);
+    EXPECT_FLOAT_EQ(r->repeatBox[2], 4.0f);
+    EXPECT_EQ(r->repeat, 1);
+}
+
+TEST_F(Positioner, ColourAndAlphaGradientsStoreBytesAndValues) {
+    Level({Type("Puff"), Type("Pane", DEBRIS_KIND_GLASS)}, {At("Puff", 0), At("Pane", 9)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    t->colourKeys[0].a = 77;
+    Open({"Particle Colour..."});
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Colour Grad", "Alpha Grad"}));
+    EduiItem *c = Find("Colour Grad");
+    auto *g = static_cast<EduiGradientItem *>(c);
+    ASSERT_NE(g->keys, nullptr);
+    EXPECT_NEAR(g->keys->value, 64.0f / 255.0f, 1e-5f); // grey 64 filled
+    while (g->keys)
+        eduiGradientRemoveKey(c, g->keys);
+    eduiGradientAddKey(c, 0.0f, 1.0f, 0.5f, 0.0f);
+    eduiGradientAddKey(c, 1.0f, 0.0f, 0.0f, 1.0f);
+    g->callback(nullptr, c, 0);
+    EduiItem *a = Find("Alpha Grad");
+    auto *ga = static_cast<EduiGradientItem *>(a);
+    while (ga->keys)
+        eduiGradientRemoveKey(a, ga->keys);
+    eduiGradientInsertKey(a, 0.0f, 0.0f, 0.0f, 0.5f);
+    eduiGradientInsertKey(a, 1.0f, 0.0f, 0.0f, 1.0f);
+    ga->callback(nullptr, a, 0);
+    EXPECT_EQ(t->colourKeys[0].a, 77); // alpha bytes stay
+    const DebrisType *r = Reload("Puff");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->colourKeys[0].r, 255);
+    EXPECT_EQ(r->colourKeys[0].g, 127); // truncated
+    EXPECT_EQ(r->colourKeys[0].b, 0);
+    EXPECT_EQ(r->colourKeys[1].b, 255);
+    EXPECT_FLOAT_EQ(r->alphaKeys[0].value, 127.5f);
+    EXPECT_FLOAT_EQ(r->alphaKeys[1].value, 255.0f);
+    // Glass: the alpha gradient is the distortion's, with its two axes.
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    ASSERT_EQ(ptleditActiveMenu(), nullptr);
+    PtlStartAllEmitters();
+    MoveCursor(9, 0, 0);
+    Open({"Particle Colour..."});
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Colour Grad", "Distortion Grad",
+                                                  "X-axis Distortion", "Y-axis Distortion"}));
+    Set("Y-axis Distortion", 0.75f);
+    EXPECT_FLOAT_EQ(Reload("Pane")->distortion[1], 0.75f);
+}
+
+TEST_F(Positioner, TextureSelectStoresTheCorners) {
+    Level({Type("Puff"), Type("Pane", DEBRIS_KIND_GLASS)}, {At("Puff", 0), At("Pane", 9)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    t->textureRect[0] = 524288.0f + 64.0f;  // u0 0.25
+    t->textureRect[3] = 524288.0f + 128.0f; // v1 0.5
+    Open({"Particle Texture...", "Texture Selector..."});
+    EXPECT_EQ(Title(), "Texture Select");
+    auto *v = static_cast<EduiVec2Item *>(Find("Texture Select"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(v->x[0], 0.25f);
+    EXPECT_FLOAT_EQ(v->y[1], 0.5f);
+    v->x[1] = 0.75f;
+    Press(ZOPAD_CROSS); // the item takes the rectangle and the menu closes
+    EXPECT_EQ(Title(), "Texture");
+    EXPECT_FLOAT_EQ(t->textureRect[2], 524288.0f + 192.0f);
+    Choose("Texture Selector..."); // the same menu again
+    EXPECT_EQ(static_cast<EduiVec2Item *>(Find("Texture Select")), v);
+    EXPECT_FLOAT_EQ(Reload("Puff")->textureRect[2], 524288.0f + 192.0f);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    // Glass has no texture to choose.
+    PtlStartAllEmitters();
+    MoveCursor(9, 0, 0);
+    Open({"Particle Texture..."});
+    EduiItem *i = Find("Texture Selector...");
+    ASSERT_NE(i, nullptr);
+    EXPECT_NE(i->flags & EDUI_ITEM_DISABLED, 0u);
+}
+
+TEST_F(Positioner, AttachedSoundsTellTheKeys) {
+    const char cfg[] = "Audio 1.0\n"
+                       "Sample name \"beep\" fname \"sfx\\beep\"\n"
+                       "Sample name \"hum\" fname \"sfx\\hum\"\n";
+    zotest::WriteHostFile("ptype.cfg", cfg);
+    alignas(16) static char pool[2048];
+    uint32_t top = uint32_t(uintptr_t(pool));
+    Audio_LoadConfig(&top, top + sizeof pool, "host0:ptype.cfg");
+    std::remove((zotest::HostRoot() + "/ptype.cfg").c_str());
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    const DebrisKey *k = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->hasSounds, 0);
+    Open({"Attached Sounds...", "Sound 2..."});
+    EXPECT_EQ(Title(), "Sound 2 Menu");
+    Choose("Sound ID...");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"NONE", "beep", "hum"}));
+    Choose("hum");
+    EXPECT_EQ(Title(), "Sound 2 Menu");
+    EXPECT_EQ(t->sounds[1].sound, Audio_FindSfx("hum"));
+    EXPECT_EQ(k->hasSounds, 1);
+    Choose("Sound Control...");
+    Choose("Per Particle");
+    EXPECT_EQ(t->sounds[1].control, 3);
+    EXPECT_EQ(k->soundState[1], 1);
+    EXPECT_EQ(k->soundState[0], 9999);
+    const DebrisType *r = Reload("Puff");
+    ASSERT_NE(r, nullptr);
+    // The file keeps the attached sounds in entry order, without the empty ones.
+    EXPECT_EQ(r->sounds[0].sound, Audio_FindSfx("hum"));
+    EXPECT_EQ(r->sounds[0].control, 3);
+    EXPECT_EQ(r->sounds[1].sound, -1);
+}
+
+TEST_F(Positioner, CollisionSpheresAndTorusAreStoredAndDrawn) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    t->minSize = 10.0f, t->maxSize = 30.0f;
+    t->widthEnvelope[1] = {1.0f, 20.0f};
+    DebrisKey *key = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
+    ASSERT_NE(key, nullptr);
+    key->trail[1].time = 0.0f; // left from an earlier use of the key
+    Open({"Particle Damage...", "Collision Spheres..."});
+    Set("Num Spheres", 2.0f);
+    EXPECT_EQ(key->trail[1].time, -1.0f); // no sample yet: neither drawn nor hit
+    EduiItem *g = Find("Collision Envelope");
+    ASSERT_NE(g, nullptr);
+    while (static_cast<EduiGradientItem *>(g)->keys)
+        eduiGradientRemoveKey(g, static_cast<EduiGradientItem *>(g)->keys);
+    eduiGradientInsertKey(g, 0.0f, 0.0f, 0.0f, 0.5f);
+    eduiGradientInsertKey(g, 1.0f, 0.0f, 0.0f, 1.0f);
+    static_cast<EduiGradientItem *>(g)->callback(nullptr, g, 0);
+    EXPECT_NEAR(t->collisionEnvelope[0].value, 0.002f, 1e-7f);
+    EXPECT_NEAR(t->collisionEnvelope[1].value, 0.003f, 1e-7f);
+    Press(ZOPAD_TRIANGLE);
+    Choose("Collision Torus...");
+    Set("Torus Life", 1.25f);
+    Set("Base Minor Radius", 0.5f);
+    const DebrisType *r = Reload("Puff");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->numSpheres, 2);
+    EXPECT_NEAR(r->collisionEnvelope[0].value, 0.002f, 1e-7f);
+    EXPECT_FLOAT_EQ(r->torusLife, 1.25f);
+    EXPECT_FLOAT_EQ(r->torusMinorRadius, 0.5f);
+    // "Default Envelope" takes the width keys in collision units.
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    ASSERT_EQ(ptleditActiveMenu(), nullptr);
+    PtlStartAllEmitters();
+    t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    Open({"Particle Damage...", "Collision Spheres...", "Default Envelope"});
+    EXPECT_EQ(Title(), "Particle Damage");
+    EXPECT_FLOAT_EQ(t->collisionEnvelope[1].value, t->widthEnvelope[1].value * 0.0001f);
+    Press(ZOPAD_TRIANGLE);
+    Press(ZOPAD_TRIANGLE);
+    // The selected key's sphere is drawn while it lives.
+    DebrisKey *k = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
+    ASSERT_NE(k, nullptr);
+    t->life = 4.0f;
+    t->torusLife = 0.0f;
+    k->trail[0] = {{0, 0, 0}, {0, 0, 0}, DebrisClock(0)};
+    k->trail[1] = {{0, 0, 0}, {0, 0, 0}, DebrisClock(0) + 100.0f}; // not yet sampled
+    const int lines = ZoRndrDebugLineCount();
+    ptleditSetDpadMode(PTLEDIT_REFLECT); // with the reflection plane
+    d_->draw(0, 0);
+    EXPECT_EQ(ZoRndrDebugLineCount(), lines + 70);
+}
+
+TEST_F(Positioner, TypeNamesKeepFifteenCharactersAndNeverEmpty) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    PtlSetCurrentList(PTL_LIST_LEVEL);
+    PtlSetCurrentType(DebrisFindType("Puff"));
+    Open({"Data Menu...", "Type Name..."});
+    auto *text = static_cast<EduiTextItem *>(Find("Type Name"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->text, "Puff");
+    EXPECT_EQ(text->maxLength, 15);
+    std::strcpy(text->text, "");
+    text->callback(nullptr, text, 0);
+    Press(ZOPAD_TRIANGLE); // no name: the menu stays
+    EduiMenu *box = eduiGetMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->first->label, "Name Duplicate");
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_EQ(Title(), "Type Name");
+    std::strcpy(text->text, "SmokeAndMirrorsXY");
+    text->callback(nullptr, text, 0);
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_EQ(Title(), "Data Menu");
+    EXPECT_NE(Reload("SmokeAndMirrors"), nullptr);
+    EXPECT_EQ(std::string(DebrisGetType(DebrisFindType("SmokeAndMirrors"))->name),
+              "SmokeAndMirrors");
+}
+
+TEST_F(Positioner, ScaleEffectAndTheCodeTypes) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    const float size = t->maxSize;
+    Open({"Instance Settings...", "Scale Effect..."});
+    Set("Scale Factor", 2.0f);
+    Choose("Scale Effect");
+    EXPECT_EQ(Title(), "Instance Settings");
+    EXPECT_FLOAT_EQ(t->maxSize, 2 * size);
+    EduiMenu *codes = ptleditGenCodeMenu();
+    ASSERT_NE(codes, nullptr);
+    EduiItem *splash = codes->first;
+    for (int k = 0; k < 3 && splash; k++)
+        splash = splash->next;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_STREQ(splash->label, "Splash");
+    static_cast<EduiCommandItem *>(splash)->callback(codes, splash, 0);
+    EXPECT_EQ(t->genCode, 3);
+    const DebrisKey *k = DebrisGetKey(PtlGetEmitter(PtlSelectedEmitter())->key);
+    EXPECT_EQ(k->velStyle, DebrisVelStyleHandler(3));
+    EXPECT_EQ(Reload("Puff")->genCode, 3);
+}
+
+TEST_F(Positioner, ANewGeneratorReachesTheSelectedKey) {
+    Level({Type("Puff")}, {At("Puff", 0)});
+    DebrisType *t = SelectAtOrigin();
+    ASSERT_NE(t, nullptr);
+    const int key = PtlGetEmitter(PtlSelectedEmitter())->key;
+    t->numGhosts = 2;
+    Open({"GenSort Type...", "Spheroid"});
+    EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    EXPECT_EQ(t->genSort, 8);
+    EXPECT_EQ(t->numGhosts, 0);
+    EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->key, key); // the same key runs on
+    EXPECT_EQ(DebrisGetKey(key)->spawn, DebrisSpawnHandler(8));
+}
+
+TEST_F(Positioner, TheSelectedKeyIsHighlightedForOneFrame) {
+    Level({Type("Puff")}, {At("Puff", 0), At("Puff", 5)});
+    ASSERT_NE(SelectAtOrigin(), nullptr);
+    const PtlEmitter *e = PtlGetEmitter(PtlSelectedEmitter());
+    EXPECT_EQ(DebrisGetKey(e->key)->highlighted, 1);
+    DebrisFrameEndHook();
+    EXPECT_EQ(DebrisGetKey(e->key)->highlighted, 0);
+    Frame(0);
+    EXPECT_EQ(DebrisGetKey(e->key)->highlighted, 1);
+    int none = -1;
+    DebrisKeyHighlight(&none);
 }
 
 } // namespace
