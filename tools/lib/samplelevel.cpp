@@ -131,6 +131,33 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
     return WriteScene(parts);
 }
 
+std::vector<uint8_t> FrontEndLevelScene() {
+    SceneParts parts;
+    parts.terrain = KdtSampleFaces();
+    for (const KdtFace &f : parts.terrain)
+        parts.strips.push_back(FaceStrip(f, 0x30, 0x30, 0x50));
+    parts.specials = {{kSampleLevelStart, {0, 1, 0}}};
+    // The start faces +Z: the map room begins two units ahead.
+    parts.splines = {
+        {kSampleLevelStart, {{0, 1, 0}, {0, 1, 5}}},
+        {"MapRoom", {{-4, 0, 2}, {4, 0, 2}, {4, 0, 12}, {-4, 0, 12}, {-4, 0, 2}}},
+        {"MapRoomPoint", {{0, 0, 6}, {0, 0, 7}}},
+        {"MapRoomInterest",
+         {{0, 1, 2}, {-6, 1, 14}, {-3, 1, 15}, {0, 1, 16}, {3, 1, 15}, {6, 1, 14}, {8, 1, 12}}},
+        {"UnlockRoom", {{-18, 0, -18}, {-12, 0, -18}, {-12, 0, -12}, {-18, 0, -12}, {-18, 0, -18}}},
+        {"BossRoom", {{12, 0, -18}, {18, 0, -18}, {18, 0, -12}, {12, 0, -12}, {12, 0, -18}}}};
+    return WriteScene(parts);
+}
+
+std::vector<uint8_t> FrontEndMapRoomScene() {
+    SceneParts parts;
+    parts.specials = {{"Water1", {0, 0, 14}},
+                      {"Water2", {0, 0, 14}},
+                      {"Water3", {0, 0, 14}},
+                      {"Water4", {0, 0, 14}}};
+    return WriteScene(parts);
+}
+
 std::vector<uint8_t> SampleSkyScene() {
     SceneParts parts;
     parts.sort = 1;
