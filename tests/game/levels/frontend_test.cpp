@@ -19,6 +19,8 @@
 #include "tests/game/game_frame.h"
 #include "zogscn.h"
 #include "zospecial.h"
+#include "game/framework/levcontrol.h"
+#include "samplelevel.h"
 
 namespace {
 using gametest::Trapped;
@@ -343,4 +345,94 @@ TEST_F(FrontEndTest, FirstUpdateAppliesThePendingChanges) {
     EXPECT_EQ(front_->pendingApplied, 1);
 }
 
+} // namespace
+
+namespace {
+// The sample disc's front-end scene with the map room's context move as its
+// level configuration names it.
+class SampleFrontEndTest : public gametest::GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        gui_ = zotest::MakeGui();
+        water_ = zotest::AddGuiWindow(gui_, 0, "WaterLvlSel");
+        list_ = LevelList{};
+        list_.setCount = 9;
+        for (int s = 0; s < 9; s++)
+            list_.sets[s] = {Sets[s], 0, 0, 0};
+        GameSys.levelList = &list_;
+        sceneMemory_.assign(1 << 20, 0);
+        uint32_t sceneTop = (uint32_t(uintptr_t(sceneMemory_.data())) + 127) & ~127u;
+        file_ = zotools::FrontEndLevelScene();
+        scene_ = ZoGScnReadFromMem(&sceneTop, uint32_t(uintptr_t(sceneMemory_.data())) + (1 << 20),
+                                   file_.data(), int32_t(file_.size()));
+        ASSERT_NE(scene_, nullptr);
+        move_ = ContextMove{};
+        move_.name = "MapRoom";
+        move_.bounds = "MapRoom";
+        move_.point = "MapRoomPoint";
+        move_.interest = "MapRoomInterest";
+        move_.active = 1;
+        Level.record.scene = scene_;
+        Level.record.controlLists.contextMoves = &move_;
+        LevelWorld = &Level.record;
+        gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+        bigPool_.assign((4u << 20) + 16, 0);
+        bigTop_ = (uint32_t(uintptr_t(bigPool_.data())) + 15) & ~15u;
+        auto [traps, text] = Trapped([&] {
+            player_ = new FPSPlayer(&top_, end_);
+            levels_ = new LevelManager(&top_, end_);
+            front_ = new FrontEnd(nullptr, 0, &bigTop_, bigTop_ + (4u << 20));
+        });
+        ASSERT_EQ(traps, 0) << text;
+    }
+    void TearDown() override {
+        Trapped([&] {
+            delete front_;
+            delete levels_;
+            delete player_;
+        });
+        if (scene_)
+            ZoGScnDestroy(scene_);
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        GameFrameTest::TearDown();
+    }
+    static constexpr const char *Sets[9] = {"Intro",  "Hub",   "Volcano",  "Desert",  "Stronghold",
+                                            "Jungle", "Water", "Mountain", "FrontEnd"};
+    GUIMaker *gui_ = nullptr;
+    GUIWindow *water_ = nullptr;
+    LevelList list_{};
+    std::vector<uint8_t> sceneMemory_, file_, bigPool_;
+    uint32_t bigTop_ = 0;
+    ZoGScn *scene_ = nullptr;
+    ContextMove move_{};
+    CreatureDef playerDef_{};
+    FPSPlayer *player_ = nullptr;
+    LevelManager *levels_ = nullptr;
+    FrontEnd *front_ = nullptr;
+};
+
+TEST_F(SampleFrontEndTest, WalkingIntoTheMapRoomLooksAtTheWaterZone) {
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(front_->rooms[i].area, nullptr) << front_->rooms[i].name;
+    ASSERT_NE(front_->mapRoom.move, nullptr);
+    EXPECT_EQ(front_->mapRoom.move->interest->count, FRONTEND_INTEREST_SETS);
+    EXPECT_EQ(front_->mapRoom.windows[4], water_);
+    GameControls c{};
+    player_->character.terr.centre = VuVec{0, 1.7f, 0, 1}; // the start
+    levels_->UpdateContextMoves();
+    front_->Update(&c, nullptr);
+    EXPECT_EQ(front_->rooms[1].inside, 0);
+    EXPECT_EQ(water_->m_state, 0);
+    player_->character.terr.centre =
+        VuVec{0.6f, 1.7f, 5.0f, 1}; // where the walk stands at frame 100
+    levels_->UpdateContextMoves();
+    front_->Update(&c, nullptr);
+    EXPECT_EQ(front_->rooms[1].inside, 1);
+    EXPECT_EQ(levels_->currentContextMove, front_->mapRoom.move);
+    EXPECT_EQ(front_->mapRoom.move->interestIndex, 3);
+    EXPECT_STREQ(list_.sets[2 + front_->mapRoom.selectedSet].name, "Water");
+    EXPECT_NE(water_->m_state, 0);
+}
 } // namespace

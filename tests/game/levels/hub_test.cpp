@@ -11,7 +11,9 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/levels/Hub.h"
+#include "game/player/FPSPlayer.h"
 #include "tests/game/creature_fixture.h"
+#include "tests/game/game_frame.h"
 #include "zogscn.h"
 #include "zospecial.h"
 
@@ -240,4 +242,61 @@ TEST_F(HubTest, DemoModePicksWaterThreeAndSpinsTheCamera) {
     EXPECT_EQ(hub_->viewMatrix[0].m[3][0], 9.7f);
 }
 
+} // namespace
+
+namespace {
+class HubWalkTest : public gametest::GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        scene_.Square("mapSpline", 0, 0, 4);
+        scene_.Square("newSpline", 10, 0, 4);
+        Level.record.scene = scene_.Build();
+        LevelWorld = &Level.record;
+        gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+        auto [traps, text] = Trapped([&] {
+            player_ = new FPSPlayer(&top_, end_);
+            hub_ = new Hub(nullptr, 0, &top_, end_);
+        });
+        ASSERT_EQ(traps, 0) << text;
+    }
+    void TearDown() override {
+        Trapped([&] {
+            delete hub_;
+            delete player_;
+        });
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        GameFrameTest::TearDown();
+    }
+    void StandAt(float x, float z) {
+        player_->character.terr.centre = VuVec{x, 0, z, 1};
+        GameControls c{};
+        hub_->Update(&c, nullptr);
+    }
+    HubScene scene_;
+    CreatureDef playerDef_{};
+    FPSPlayer *player_ = nullptr;
+    Hub *hub_ = nullptr;
+};
+
+TEST_F(HubWalkTest, AnExitAreaRunsItsFunctionOncePerVisit) {
+    ASSERT_NE(hub_->exitAreas[0].area, nullptr);
+    EXPECT_EQ(hub_->exitAreas[1].area, nullptr); // no "saveSpline"
+    StandAt(2, 2);
+    EXPECT_EQ(hub_->currentExit, 0);
+    EXPECT_EQ(hub_->mapMode, 1);
+    EXPECT_EQ(player_->active, 0);
+    GameControls back{};
+    back.buttons = CONTROL_TRIANGLE;
+    hub_->Update(&back, nullptr);
+    EXPECT_EQ(hub_->mapMode, 0);
+    EXPECT_EQ(player_->active, 1);
+    StandAt(2, 3); // still inside: nothing runs again
+    EXPECT_EQ(hub_->mapMode, 0);
+    StandAt(6, 6);
+    EXPECT_EQ(hub_->currentExit, -1);
+    StandAt(2, 2);
+    EXPECT_EQ(hub_->mapMode, 1);
+}
 } // namespace
