@@ -24,6 +24,10 @@
 Hub *TheHub;
 int32_t HubStatusSpin;
 
+void HubReset() {
+    HubStatusSpin = 0;
+}
+
 namespace {
 constexpr const char *StatusNames[HUB_STATUSES] = {
     "FE_Cross", "FE__Tick", "cursor", "FE_Brick", "FE_Brick", "FE_HourGlass", "FE_HourGlass"};

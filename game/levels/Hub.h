@@ -106,3 +106,4 @@ class Hub : public SoleThing<Hub, TheHub>, public HubView {
 
 // The status models' spin, one value for every hub.
 extern int32_t HubStatusSpin;
+void HubReset(); // the spin as at start
