@@ -227,7 +227,7 @@ void Hub::FindArenaSpecials() {
         arenaCamera = SpecialMatrix(&h);
     spawnCount = 0;
     for (int i = 1; i <= HUB_SPAWNS; i++) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "spawn%d", i);
         if (ZoSpecialFind(LevelScene(), &h, name, 0)) {
             const VuMtx m = SpecialMatrix(&h);
