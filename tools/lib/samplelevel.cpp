@@ -44,6 +44,7 @@ struct SceneParts {
     std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>> splines;
     std::vector<KdtFace> terrain;
     int16_t sort = 0;
+    bool display = true; // false: static specials only, found by name without a display scene
 };
 
 std::vector<uint8_t> WriteScene(const SceneParts &parts) {
@@ -80,6 +81,8 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         splines.push_back({splineNames[i], parts.splines[i].second});
     if (!splines.empty())
         w.SplineSet(splines);
+    if (!parts.display)
+        return w.Bytes();
     std::vector<uint8_t> call;
     for (const auto &strip : parts.strips)
         GscStripBatch(&call, strip, false);
@@ -155,6 +158,7 @@ std::vector<uint8_t> FrontEndMapRoomScene() {
                       {"Water2", {0, 0, 14}},
                       {"Water3", {0, 0, 14}},
                       {"Water4", {0, 0, 14}}};
+    parts.display = false;
     return WriteScene(parts);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/framework/unlock.h"
 #include "game/levels/FrontEnd.h"
 #include "game/levels/LevelManager.h"
+#include "game/player/DownloadManager.h"
 #include "game/player/FPSPlayer.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 #include "tests/common/gui_fixture.h"
@@ -434,5 +436,25 @@ TEST_F(SampleFrontEndTest, WalkingIntoTheMapRoomLooksAtTheWaterZone) {
     EXPECT_EQ(front_->mapRoom.move->interestIndex, 3);
     EXPECT_STREQ(list_.sets[2 + front_->mapRoom.selectedSet].name, "Water");
     EXPECT_NE(water_->m_state, 0);
+}
+} // namespace
+
+namespace {
+TEST_F(SampleFrontEndTest, TheMapRoomSceneGivesTheWaterSetItsFourLooks) {
+    const std::vector<uint8_t> room = zotools::FrontEndMapRoomScene();
+    std::filesystem::create_directories(zotest::HostRoot() + "/Levels/FrontEndTest");
+    zotest::WriteHostFile("Levels/FrontEndTest/MapRoom.gsc", std::string(room.begin(), room.end()));
+    Level.record.path = "Levels\\FrontEndTest";
+    DownloadJob job{FrontEndMapRoom::LoadScene, DLJOB_OTHER, uintptr_t(front_), 0};
+    auto [traps, text] = Trapped([&] { EXPECT_EQ(FrontEndMapRoom::LoadScene(&job), 1); });
+    EXPECT_EQ(traps, 0) << text;
+    ASSERT_NE(front_->mapRoom.scene, nullptr);
+    EXPECT_EQ(front_->arenas[0].start % 64, 0u);
+    for (int k = 0; k < FRONTEND_LOOKS; k++)
+        EXPECT_NE(front_->mapRoom.materials[4][k], nullptr) << k; // set 6, Water
+    EXPECT_EQ(front_->mapRoom.materials[0][0], nullptr);
+    // Leaving the room lets its scene go.
+    front_->mapRoom.Leave();
+    EXPECT_EQ(front_->mapRoom.scene, nullptr);
 }
 } // namespace
