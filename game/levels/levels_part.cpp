@@ -26,6 +26,7 @@ void Reset() {
     RadarManagerReset();
     HudDrawReset();
     HelpReset();
+    HubReset();
     SunFlareStateReset();
     ZoObjectStateReset();
 }

@@ -46,6 +46,7 @@ struct SceneParts {
     std::vector<KdtFace> terrain;
     std::vector<SampleShape> shapes; // specials after `specials`, each its own object
     int16_t sort = 0;
+    bool display = true; // false: static specials only, found by name without a display scene
 };
 
 // The six faces of a box, one strip each, lit from above.
@@ -162,6 +163,8 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         splines.push_back({splineNames[i], parts.splines[i].second});
     if (!splines.empty())
         w.SplineSet(splines);
+    if (!parts.display)
+        return w.Bytes();
     std::vector<uint8_t> call;
     for (const auto &strip : parts.strips)
         GscStripBatch(&call, strip, false);
@@ -227,6 +230,34 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         {"KeloMaskRed", {{-8, 1, 8}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
+    return WriteScene(parts);
+}
+
+std::vector<uint8_t> FrontEndLevelScene() {
+    SceneParts parts;
+    parts.terrain = KdtSampleFaces();
+    for (const KdtFace &f : parts.terrain)
+        parts.strips.push_back(FaceStrip(f, 0x30, 0x30, 0x50));
+    parts.specials = {{kSampleLevelStart, {0, 1, 0}}};
+    // The start faces +Z: the map room begins two units ahead.
+    parts.splines = {
+        {kSampleLevelStart, {{0, 1, 0}, {0, 1, 5}}},
+        {"MapRoom", {{-4, 0, 2}, {4, 0, 2}, {4, 0, 12}, {-4, 0, 12}, {-4, 0, 2}}},
+        {"MapRoomPoint", {{0, 0, 6}, {0, 0, 7}}},
+        {"MapRoomInterest",
+         {{0, 1, 2}, {-6, 1, 14}, {-3, 1, 15}, {0, 1, 16}, {3, 1, 15}, {6, 1, 14}, {8, 1, 12}}},
+        {"UnlockRoom", {{-18, 0, -18}, {-12, 0, -18}, {-12, 0, -12}, {-18, 0, -12}, {-18, 0, -18}}},
+        {"BossRoom", {{12, 0, -18}, {18, 0, -18}, {18, 0, -12}, {12, 0, -12}, {12, 0, -18}}}};
+    return WriteScene(parts);
+}
+
+std::vector<uint8_t> FrontEndMapRoomScene() {
+    SceneParts parts;
+    parts.specials = {{"Water1", {0, 0, 14}},
+                      {"Water2", {0, 0, 14}},
+                      {"Water3", {0, 0, 14}},
+                      {"Water4", {0, 0, 14}}};
+    parts.display = false;
     return WriteScene(parts);
 }
 

@@ -33,6 +33,12 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra);
 std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
                                           const std::vector<SampleShape> &shapes);
 std::vector<uint8_t> SampleSkyScene();
+// The front-end level: the sample ground with the three rooms' closed areas
+// ("MapRoom" straight ahead of the start, "UnlockRoom" and "BossRoom" to the
+// sides), the map room's context-move point and its seven Interest points.
+std::vector<uint8_t> FrontEndLevelScene();
+// The map room's own scene: the looks "Water1" to "Water4" of the Water set.
+std::vector<uint8_t> FrontEndMapRoomScene();
 // The loading screen's controller picture (".pnt").
 std::vector<uint8_t> SampleSplashPicture();
 

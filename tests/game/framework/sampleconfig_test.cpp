@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/player/WeaponManager.h"
@@ -13,6 +14,8 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/levcontrol.h"
 #include "game/framework/levcutscene.h"
+#include "game/framework/readcfg.h"
+#include "game/framework/unlock.h"
 
 namespace {
 
@@ -78,8 +81,14 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_EQ(WeaponManager::FindBulletDef(fire.Weapons[0].BulletName), 5);
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
-    ASSERT_EQ(l->count, 1);
+    ASSERT_EQ(l->count, 2);
     EXPECT_STREQ(l->names[0], "Water1");
+    // The front end's map room shows sets 2 to 7; Water is set 6.
+    ASSERT_EQ(l->setCount, 9);
+    EXPECT_STREQ(l->sets[6].name, "Water");
+    EXPECT_EQ(l->sets[6].first, 0);
+    EXPECT_EQ(LevelListLookup("FrontEnd_Hub"), 1);
+    EXPECT_STREQ(l->cfgPath[1], "Levels\\FrontEnd_Hub\\FrontEnd_Hub.cfg");
     EXPECT_STREQ(l->aliases[0], "Water One");
     EXPECT_STREQ(l->cfgPath[0], "Levels\\Water1\\Water1.cfg");
     EXPECT_EQ(l->levelZone[0], 4);
@@ -104,6 +113,53 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_STREQ(r.cutSceneLists->cutScenes.head->file, "Levels\\Water1\\Intro.cu2");
     EXPECT_STREQ(r.ambientAreas[0].name, "Sea");
     EXPECT_EQ(r.ambientAreas[0].sounds[0], &r.ambientSounds[0]);
+}
+
+// The front-end level: both thing sets, and the map room's context move.
+TEST_F(CfgTest, TheSampleFrontEndLevelListsItsThingSetsAndTheMapRoom) {
+    std::string level;
+    ASSERT_TRUE(LoadData("Levels/FrontEnd_Hub/FrontEnd_Hub.cfg", &level));
+    zotest::WriteHostFile("FrontEnd_Hub.cfg", level);
+    UsePool();
+    auto [traps, text] =
+        Trapped([&] { EXPECT_EQ(ReadLevelConfig(&top_, end_, "host0:FrontEnd_Hub.cfg"), 1); });
+    EXPECT_EQ(traps, 0) << text;
+    const LevelRecord &r = Rec();
+    EXPECT_STREQ(r.name, "FrontEnd_Hub");
+    EXPECT_STREQ(r.sceneName, "FrontEnd_Hub");
+    ASSERT_GE(r.extraThingCount, 2);
+    EXPECT_STREQ(r.extraThingNames[0], "Standard");
+    EXPECT_STREQ(r.extraThingNames[1], "FrontEndCode");
+    const ContextMove *m = r.controlLists.contextMoves;
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->name, "MapRoom");
+    EXPECT_STREQ(m->bounds, "MapRoom");
+    EXPECT_STREQ(m->point, "MapRoomPoint");
+    EXPECT_STREQ(m->interest, "MapRoomInterest");
+    EXPECT_EQ(m->next, nullptr);
+}
+
+// The bonus texts: a text past 31 characters is cut, an unknown name is passed over.
+TEST_F(CfgTest, TheSampleUnlockBonusesCutLongTextsAndSkipUnknownNames) {
+    std::string unlock;
+    ASSERT_TRUE(LoadData("Unlock/Unlock.cfg", &unlock));
+    zotest::WriteHostFile("Unlock.cfg", unlock);
+    UsePool();
+    auto [traps, text] =
+        Trapped([&] { EXPECT_EQ(ReadConfig(&top_, end_, "host0:Unlock.cfg"), 1); });
+    EXPECT_EQ(traps, 0) << text;
+    EXPECT_STREQ(Unlock.Bonus(0)->text1, "BONUS_SKARELRED");
+    EXPECT_STREQ(Unlock.Bonus(0)->text2, "Skarel of the fire");
+    const UnlockBonusRecord *blue = Unlock.Bonus(7);
+    EXPECT_EQ(std::strlen(blue->text1), 31u);
+    EXPECT_EQ(std::string(blue->text1),
+              std::string("BONUS_THRENIX_BLUE_WITH_A_KEY_TOO_LONG").substr(0, 31));
+    EXPECT_EQ(std::strlen(blue->text2), 31u);
+    for (int id = 0; id < UNLOCK_BONUSES; id++) {
+        if (id != 0 && id != 7) {
+            EXPECT_STREQ(Unlock.Bonus(id)->text1, "") << id;
+        }
+    }
 }
 
 } // namespace
