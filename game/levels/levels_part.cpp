@@ -4,6 +4,7 @@
 #include "levels_part.h"
 
 #include "FrontEnd.h"
+#include "GameGuiFuncs.h"
 #include "Help.h"
 #include "HudDraw.h"
 #include "Hub.h"
@@ -26,6 +27,7 @@ void Reset() {
     RadarManagerReset();
     HudDrawReset();
     HelpReset();
+    GameGuiReset();
     SunFlareStateReset();
     ZoObjectStateReset();
 }
