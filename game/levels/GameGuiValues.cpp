@@ -109,22 +109,29 @@ int LastLevelUnlock() {
     return i >= 0 ? Levels.list->unlockBonus[i] : -1;
 }
 
+// Text sizes are in script units: a style keeps them times its font's
+// scale, as the script reader stores a style's Font sizes.
+float FontScale(const GUIStyle *style, int d) {
+    return style->m_font ? style->m_font->m_scale[d] : 1.0f;
+}
+
 // The style's text size moves towards the targets, as integers.
 void EaseTextSize(GUIStyle *style, const int32_t *target) {
     if (!style)
         return;
     for (int d = 0; d < 2; d++) {
-        if (style->m_fontSize[d] == target[d])
+        const float goal = float(int32_t(float(target[d]) * FontScale(style, d)));
+        if (float(style->m_fontSize[d]) == goal)
             continue;
         float v = float(style->m_fontSize[d]);
-        SeekFloat(&v, float(target[d]), FrameTiming.seek[SEEK_0_1]);
+        SeekFloat(&v, goal, FrameTiming.seek[SEEK_0_1]);
         style->m_fontSize[d] = int32_t(v);
     }
 }
 void SetTextSize(GUIStyle *style, int w, int h) {
     if (style) {
-        style->m_fontSize[0] = w;
-        style->m_fontSize[1] = h;
+        style->m_fontSize[0] = int32_t(float(w) * FontScale(style, 0));
+        style->m_fontSize[1] = int32_t(float(h) * FontScale(style, 1));
     }
 }
 GUIStyle *FirstStyle(const GUIWindow *w) {
