@@ -61,6 +61,8 @@ enum GenFlagId : int {
     GF_NoRadarMap = 73,
     GF_Border = 42,
     GF_DontCombineKeloFire = 46,
+    GF_NoAbilityRetHint = 35,
+    GF_InitialHelp = 36,
     GF_NoToy = 48,
     GF_CreatureSphere = 57,
     GF_CreatureGeom = 58,
