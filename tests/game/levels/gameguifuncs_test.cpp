@@ -153,6 +153,27 @@ TEST_F(GameGuiTest, RegistersTheTablesInOrderAfterTheBuiltIns) {
         EXPECT_STREQ(queries[r.index].c_str(), r.name) << r.index;
 }
 
+// A script read after the registration binds the game's names.
+TEST_F(GameGuiTest, ScriptsBindTheGameNames) {
+    zotest::WriteHostFile("gamegui.gui", "Begin window\n Name HudHeart\n Size 24 8\n"
+                                         " OnDraw DrawHealthIcon int 3\n Text ? GetKeloCount\n"
+                                         "End\n");
+    std::vector<uint8_t> memory(1u << 20);
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(memory.data()));
+    uint32_t end = top + uint32_t(memory.size());
+    gui_->LoadDataset(0, &top, &end, "host0:gamegui.gui");
+    GUIWindow *w = gui_->FindWindow("HudHeart", true);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_events, nullptr);
+    ASSERT_NE(w->m_events->m_eventActions[0], nullptr);
+    EXPECT_STREQ(w->m_events->m_eventActions[0]->m_name, "DrawHealthIcon");
+    EXPECT_EQ(w->m_events->m_eventParams[0], 3);
+    GUIQuery *text = w->GetQuery(GUIQK_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->m_name, "GetKeloCount");
+    gui_->ClearDataset(0);
+}
+
 TEST_F(GameGuiTest, NumberText) {
     const struct {
         int value;
@@ -216,6 +237,25 @@ TEST_F(GameGuiTest, RequiredHeroIcons) {
     help_->requiredConstructionHero = 9;
     EXPECT_EQ(Ask("GetRequiredTessivIcon", w), reinterpret_cast<intptr_t>(red));
     EXPECT_EQ(Ask("GetRequiredTessivChangeIcon", w), reinterpret_cast<intptr_t>(triangle));
+}
+
+TEST_F(GameGuiTest, CachedIconsAndTheHeroStyle) {
+    GUIIcon *heart = AddIcon("heart_gold");
+    GUIDatabank *d = gui_->Bank(0);
+    GUIStyle *blue = GUINew<GUIStyle>(&d->m_pools[GUIPOOL_STYLE]);
+    blue->SetName("TINTBLUE1");
+    d->m_styles.Append(blue);
+    CacheHudIcons();
+    EXPECT_EQ(GameGui.icons[HUDICON_HEART_GOLD], heart);
+    EXPECT_EQ(GameGui.icons[HUDICON_FRAME_END], nullptr);
+    EXPECT_EQ(GameGui.tints[1], blue);
+    EXPECT_EQ(GameGui.tints[0], nullptr);
+    EXPECT_EQ(Ask("GetAmaStyle", nullptr), -12345) << "no player";
+    MakePlayer();
+    player_->currentSlot = 1;
+    EXPECT_EQ(Ask("GetAmaStyle", nullptr), reinterpret_cast<intptr_t>(blue));
+    player_->currentSlot = 6; // past the six heroes: Red's
+    EXPECT_EQ(Ask("GetAmaStyle", nullptr), 0);
 }
 
 TEST_F(GameGuiTest, QuitLevelRaisesTheStatusFlagUnlessTheLevelUnlocksCharacterZero) {
