@@ -63,6 +63,7 @@ enum GenFlagId : int {
     GF_DontCombineKeloFire = 46,
     GF_NoAbilityRetHint = 35,
     GF_InitialHelp = 36,
+    GF_ShowNumPartKeys = 20,
     GF_NoToy = 48,
     GF_CreatureSphere = 57,
     GF_CreatureGeom = 58,

@@ -223,7 +223,7 @@ void GetKeloCount(GUIWindow *w, intptr_t *out, int32_t) {
     if (!g_guiMaker)
         return;
     ZoWChar *slot = g_guiMaker->ScratchText();
-    if (GenFlags[20]) {
+    if (GenFlags[GF_ShowNumPartKeys]) {
         GameGuiNumberText(slot, DebrisKeysInUse());
         Answer(out, slot);
         return;
@@ -273,7 +273,7 @@ void GetPelzoCount(GUIWindow *w, intptr_t *out, int32_t) {
     if (!g_guiMaker || !thePlayer)
         return;
     ZoWChar *slot = g_guiMaker->ScratchText();
-    if (GenFlags[20]) {
+    if (GenFlags[GF_ShowNumPartKeys]) {
         GameGuiNumberText(slot, DebrisKeysInUse());
         Answer(out, slot);
         return;

@@ -48,8 +48,8 @@ void Hub::LeaveArena() {
 
 const ZoWChar *Hub::GetCreatureNameText(int index) {
     const LevelRecord *level = LevelWorld;
-    if (!level || index < 0 || index >= level->creatureCount || !level->creatures[index] ||
-        !level->creatures[index]->Name)
+    if (!level || index < 0 || index >= level->creatureCount || index >= LEVEL_CREATURES ||
+        !level->creatures[index] || !level->creatures[index]->Name)
         return nullptr;
     const char *key = level->creatures[index]->Name;
     if (const ZoWChar *text = ZoStringTableFind(key))

@@ -13,6 +13,7 @@
 #include "game/framework/unlock.h"
 #include "game/levels/GameGuiFuncs.h"
 #include "game/levels/Help.h"
+#include "game/levels/Hub.h"
 #include "game/levels/LevelManager.h"
 #include "game/levels/loadingstatus.h"
 #include "game/player/FPSPlayer.h"
@@ -300,6 +301,33 @@ TEST_F(GameGuiTest, StartCheatLevelCopiesABoundedName) {
     EXPECT_EQ(GameSys.targetLevel, 0);
     EXPECT_EQ(GameSys.quit, 1);
     w->m_text = nullptr;
+}
+
+TEST_F(GameGuiTest, ArenaMenusReachTheHub) {
+    GUIWindow *menu = zotest::AddGuiWindow(gui_, 0, "ArenaMenu");
+    GUIWindow *row1 = Child(menu, 1);
+    GUIWindow *row2 = menu->m_children.First()->Next();
+    GUIWindow *row3 = Child(menu, 0);
+    ASSERT_EQ(row1->GetSiblingIndex(), 1);
+    ASSERT_EQ(row3->GetSiblingIndex(), 2);
+    Act("HubArenaSelectedTeam", row1); // no hub: nothing
+    Hub hub(nullptr, 0, nullptr, 0);
+    Act("HubArenaSelectedCreature", row3); // no team or member yet: nothing
+    for (const auto &team : hub.memberCreatures)
+        for (int c : team)
+            EXPECT_EQ(c, 0);
+    Act("HubArenaSelectedTeam", row1);
+    Act("HubArenaSelectedTeamMember", row2);
+    Act("HubArenaSelectedCreature", row3);
+    EXPECT_EQ(hub.memberCreatures[1][1], 2);
+    const ZoWChar none[] = {'-', 0};
+    hub.noCreatureText = none;
+    EXPECT_EQ(AskText("GetArenaAvailableCreatureName", menu->m_children.First()), "-");
+    EXPECT_EQ(AskText("GetArenaCreatureName", row3), "-"); // member 2 has none
+    Act("HubArenaEntered", nullptr);
+    EXPECT_EQ(hub.arenaActive, 1);
+    Act("LeaveArena", row1);
+    EXPECT_EQ(hub.arenaActive, 0);
 }
 
 TEST_F(GameGuiTest, TogglesAndFlash) {
