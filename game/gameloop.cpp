@@ -18,6 +18,7 @@
 #include "game/player/FPSPlayer.h"
 #include "game/player/dbugcam.h"
 #include "game/framework/GlobalAllocator.h"
+#include "game/levels/GameGuiFuncs.h"
 #include "game/levels/LevelManager.h"
 #include "gameapi/rtl/rtl.h"
 #include "game/levels/LoadingScreen.h"
@@ -741,6 +742,7 @@ void PlayLevelCycle() {
         return;
     g.RequestPause(0);
     g.levelMayPause = 1;
+    GameGui.dialog.open = 0;
     ShowLoadingScreen(LoadLevelBackground, 0);
     g.StartLevel();
     LevelLoop();
@@ -783,6 +785,8 @@ void StartInterface() {
     GuiMaker.pads = GamePadRecords;
     GUIMaker::Create(2);
     GUIMaker *gui = g_guiMaker;
+    RegisterGameGuiActions(gui);
+    RegisterGameGuiQueries(gui);
     g.MemWatchEnd("GUIMaker");
     if (gui) {
         gui->m_guiMode = g.guiScriptMode;
@@ -800,6 +804,7 @@ void StartInterface() {
         uint32_t end = BigBufferEnd;
         gui->LoadDataset(0, &BigBufferTop, &end, kGlobalScript);
         g.MemWatchEnd("GuiScript");
+        CacheHudIcons();
         gui->SetWindowState("Splash", 1);
     }
     bgProcStart();

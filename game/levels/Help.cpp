@@ -336,6 +336,35 @@ void Help::Update(GameControls *, ZoPad **) {
         Open(TIP_CHANGE);
         Open(TIP_AMA);
     }
+    UpdateFireKeloTooltips();
+    if (GenFlags[GF_NoAbilityRetHint])
+        return;
+    const int built = CurrentConstructionHero();
+    if (built >= 0)
+        requiredConstructionHero = int16_t(built);
+}
+
+// The first steps' tooltips follow the head-up windows they explain, while
+// the game system's help counters are low.
+void Help::UpdateFireKeloTooltips() {
+    if (!GenFlags[GF_InitialHelp])
+        return;
+    const FPSPlayer *p = thePlayer;
+    auto follow = [&](int tip, int counter, int limit, int window, bool needTarget) {
+        const GUIWindow *hud = p->moreWindows[window];
+        if (GameSys.levelCounters[counter] >= limit || !hud || hud->m_state == 0)
+            return;
+        if (needTarget && !p->aimTarget)
+            return;
+        Open(tip);
+        if (tips[tip])
+            tips[tip]->SetPosition(hud->m_pos[0], hud->m_pos[1]);
+    };
+    // The player has no combined-fire switch, so the fire tooltip always
+    // follows window 0; the Kelo one only while the two are kept apart.
+    follow(TIP_FIRE, 0, 100, 0, true);
+    if (GenFlags[GF_DontCombineKeloFire])
+        follow(TIP_KELO, 1, 50, 5, false);
 }
 
 void Help::Render(uint32_t) {

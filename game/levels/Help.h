@@ -95,5 +95,6 @@ class Help : public Thing {
     // The construction the player stands at needs this hero; -1 none.
     int CurrentConstructionHero() const;
     bool Delayed(int counter);
+    void UpdateFireKeloTooltips();
     bool ConstructionHint(int counter, int hero, int force);
 };

@@ -4,6 +4,7 @@
 #include "levels_part.h"
 
 #include "FrontEnd.h"
+#include "GameGuiFuncs.h"
 #include "Help.h"
 #include "HudDraw.h"
 #include "Hub.h"
@@ -27,6 +28,7 @@ void Reset() {
     HudDrawReset();
     HelpReset();
     HubReset();
+    GameGuiReset();
     SunFlareStateReset();
     ZoObjectStateReset();
 }

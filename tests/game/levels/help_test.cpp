@@ -137,3 +137,53 @@ TEST_F(HelpTest, RequiredHeroTooltipMarksABlockedHero) {
 }
 
 } // namespace
+
+namespace {
+
+class HelpTooltipTest : public HelpTest {};
+
+TEST_F(HelpTooltipTest, FireAndKeloTooltipsFollowTheirHudWindows) {
+    GUIWindow *fire = zotest::AddGuiWindow(gui_, 0, "Tooltip_FIRE");
+    GUIWindow *kelo = zotest::AddGuiWindow(gui_, 0, "Tooltip_KELO");
+    GUIWindow *hud0 = zotest::AddGuiWindow(gui_, 0, "Hud0");
+    GUIWindow *hud5 = zotest::AddGuiWindow(gui_, 0, "Hud5");
+    help_->Setup(1, nullptr, 0);
+    player_->moreWindows[0] = hud0;
+    player_->moreWindows[5] = hud5;
+    hud0->SetStateNow(1);
+    hud5->SetStateNow(1);
+    hud0->SetPosition(40, 50);
+    hud5->SetPosition(300, 20);
+    int target = 0;
+    const struct {
+        int initialHelp, apart, counter0, counter1;
+        void *aim;
+        int fireOpen, keloOpen;
+    } cases[] = {
+        {0, 1, 0, 0, &target, 0, 0},    {1, 0, 0, 0, &target, 1, 0},   {1, 1, 0, 0, &target, 1, 1},
+        {1, 1, 100, 49, &target, 0, 1}, {1, 1, 99, 50, nullptr, 0, 0},
+    };
+    for (const auto &c : cases) {
+        fire->SetStateNow(0);
+        kelo->SetStateNow(0);
+        GenFlags[GF_InitialHelp] = uint8_t(c.initialHelp);
+        GenFlags[GF_DontCombineKeloFire] = uint8_t(c.apart);
+        GameSys.levelCounters[0] = c.counter0;
+        GameSys.levelCounters[1] = c.counter1;
+        player_->aimTarget = c.aim;
+        help_->Update(nullptr, nullptr);
+        EXPECT_EQ(fire->m_state != 0, c.fireOpen != 0) << c.counter0 << " " << c.apart;
+        EXPECT_EQ(kelo->m_state != 0, c.keloOpen != 0) << c.counter1 << " " << c.apart;
+        if (c.fireOpen) {
+            EXPECT_EQ(fire->m_pos[0], 40.0f);
+            EXPECT_EQ(fire->m_pos[1], 50.0f);
+        }
+        if (c.keloOpen) {
+            EXPECT_EQ(kelo->m_pos[0], 300.0f);
+        }
+    }
+    player_->aimTarget = nullptr;
+    player_->moreWindows[0] = player_->moreWindows[5] = nullptr;
+}
+
+} // namespace

@@ -100,6 +100,19 @@ TEST_F(HudWindowsTest, CharacterSelectWrapsPastBlack) {
     EXPECT_EQ(GuiDrawnOf("rect").at(0).colour, 0x60404040u);
 }
 
+// The gauge is given no colour of its own: it takes its icon's.
+TEST_F(HudWindowsTest, HealthGaugeEmptiesFromTheTopInItsIconColour) {
+    window_->m_icon->m_colour = 0x40102030;
+    player_->character.maxHealth = 100;
+    player_->health = 25;
+    DrawVorticesCount(window_, 0, nullptr);
+    const auto s = GuiDrawnOf("sprite");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].colour & 0xFFFFFFu, 0x102030u);
+    EXPECT_EQ(s[0].ints[3], int(20 * 0.25f * 16)); // a quarter of the height
+    EXPECT_FLOAT_EQ(s[0].uvs[1], 0.75f);
+}
+
 TEST_F(HudWindowsTest, NothingWithoutThePlayerOrIcon) {
     window_->m_icon = nullptr;
     DrawGoldModeBar(window_, 0, nullptr);
