@@ -12,6 +12,7 @@
 #include "gameapi/gamelib/ptlfile.h"
 #include "golden.h"
 #include "platform/display/display.h"
+#include "platform/machine.h"
 #include "ps2video.h"
 #include "ptlfile.h"
 #include "zomem.h"
@@ -83,6 +84,30 @@ TEST_F(DebrisPicture, OneBurstOfEachSampleType) {
     EXPECT_GT(lit, 20);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
     EXPECT_GOLDEN("debris_bursts.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// A drawn chunk leaves neither a chunk nor a batch header in its buffer: the
+// matrix set-up's continue that may follow the last chunk on the other
+// buffer draws nothing (it drew the chunk's slots as a batch before).
+TEST_F(DebrisPicture, DrawnChunksLeaveTheirBuffersEmpty) {
+    DebrisSetRandomSeed(0);
+    DebrisUpdate(false);
+    const ZoVec at{0.0f, 0.0f, 5.0f};
+    DebrisBurstStd(DebrisFindType("Sparks"), &at, nullptr, 40, nullptr, nullptr);
+    for (int i = 0; i < 3; i++)
+        DebrisUpdate(false);
+    ZoRndrBeginSceneTarget(-1);
+    DebrisDrawList(0, 1);
+    DebrisDrawList(0, 0);
+    ZoRndrEndScene();
+    DebrisDrawLate();
+    ZoRndrFrameEnd(-1, nullptr);
+    const uint8_t *vu = hw::Current()->vu1.DataMemory();
+    for (uint32_t top : {0x100u, 0x280u}) { // the two buffers
+        const uint32_t *q = reinterpret_cast<const uint32_t *>(vu + 16 * top);
+        EXPECT_NE(q[2], 0x35353513u) << top; // no chunk's tag
+        EXPECT_EQ(q[8], 0u) << top;          // no batch header (quadword 2, x)
+    }
 }
 
 } // namespace

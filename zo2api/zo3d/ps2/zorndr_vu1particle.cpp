@@ -77,7 +77,18 @@ float Word(const uint32_t *q, int i) {
 
 } // namespace
 
+namespace {
+// A later MSCNT on a buffer the particle program is done with (the matrix
+// set-up's continue that may follow) must find neither a chunk nor a batch
+// header there.
+void Consumed(Ctx &ctx) {
+    ctx.Qword(ctx.top)[2] = 0;
+    ctx.Qword(ctx.top + 2)[0] = 0;
+}
+} // namespace
+
 void ZoVuParticleSetup(Ctx &ctx, uint32_t next) {
+    Consumed(ctx); // the table's tag, unread
     ctx.SetContinue(next);
 }
 
@@ -145,5 +156,6 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         if (inside)
             ctx.Kick(ctx.top + kOut);
     }
+    Consumed(ctx);
     return true;
 }
