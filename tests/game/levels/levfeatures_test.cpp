@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cu2file.h"
+#include "game/cutscene/CutSceneManager.h"
 #include "game/framework/levcontrol.h"
 #include "game/framework/spline.h"
 #include "game/levels/LevelManager.h"
@@ -20,8 +22,10 @@
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
 #include "tests/game/player_fixture.h"
+#include "zoanim.h"
 #include "zodlist.h"
 #include "zogscn.h"
+#include "zomem.h"
 
 namespace {
 using gametest::Trapped;
@@ -466,6 +470,78 @@ TEST_F(CameraPathTest, PointsLieOnTheGroundAheadAndNoneOffIt) {
     EXPECT_GE(traps, 1);
     EXPECT_NE(text.find("MaxPoints < 100"), std::string::npos) << text;
     manager_->contextCameraHere = nullptr;
+}
+
+// The sample level's camera point over its damaging ground: seen from the
+// walk, not from too close or from straight above.
+TEST_F(CameraPathTest, TheSampleCameraPointIsSeenFromTheWalk) {
+    uint32_t end = end_;
+    auto [traps, text] = Trapped([&] { manager_->PostLoad(&Level.record, &top_, &end); });
+    ASSERT_EQ(traps, 0) << text;
+    ASSERT_EQ(manager_->cameraPointCount, 1);
+    EXPECT_STREQ(manager_->cameraPoints[0].name, "CamPoiDam");
+    ASSERT_EQ(manager_->actionAreaCount, 1);
+    EXPECT_EQ(manager_->actionAreas[0].damage, 1);
+    struct Case {
+        float x, y, z;
+        bool visible;
+    } cases[] = {
+        {4, 1.7f, 2, true}, {-2, 1.5f, 2.5f, false}, {-2, 8, 2, false}, {4, 1.7f, 2, true}};
+    for (const Case &c : cases) {
+        player_->cameraMatrix = ZoMtxIdentityConst;
+        player_->cameraMatrix.m[3][0] = c.x;
+        player_->cameraMatrix.m[3][1] = c.y;
+        player_->cameraMatrix.m[3][2] = c.z;
+        manager_->UpdateCameraPoints();
+        EXPECT_EQ((manager_->cameraPoints[0].flags & CAMPOINT_VISIBLE) != 0, c.visible) << c.x;
+    }
+}
+
+// A "cutscene" area plays its cut-scene once; a reset plays it again.
+TEST_F(LevelFeatureTest, ACutSceneAreaPlaysItsCutSceneOnceUntilAReset) {
+    VpPoolTop = &top_;
+    VpPoolEnd = end_;
+    auto *anims = static_cast<uint8_t *>(ZO_MALLOC(8192));
+    uint32_t a = uint32_t(uintptr_t(anims));
+    ZoAnimInit(64, &a, a + 8192);
+    FrameTiming.dt = 1.0f / 30.0f;
+    zotools::Cu2Scene intro;
+    intro.frames = 11;
+    intro.cameraTable = true;
+    intro.startCamera = 0;
+    zotools::Cu2Camera camera;
+    camera.rest = zotools::Cu2Translation(5, 1, 2);
+    intro.cameras = {camera};
+    const zotools::Cu2Bytes bytes = zotools::WriteCu2(intro);
+    zotest::WriteHostFile("intro.cu2", std::string(bytes.begin(), bytes.end()));
+    CutSceneLists lists{};
+    CutSceneNode node{};
+    node.name = "Intro";
+    node.file = "host0:intro.cu2";
+    node.rate = 30.0f;
+    lists.cutScenes.head = lists.cutScenes.tail = &node;
+    lists.cutScenes.count = 1;
+    Square("cutsceneIntro", 0, 0, 4);
+    BuildScene();
+    level_.cutSceneLists = &lists;
+    auto *cutScenes = new CutSceneManager();
+    Trapped([&] { cutScenes->Load(&level_, &top_, nullptr); });
+    ASSERT_NE(cutScenes->GetCutSceneInstance("Intro"), nullptr);
+    LevelManager *m = Make();
+    ASSERT_EQ(m->cutSceneAreaCount, 1);
+    EXPECT_STREQ(m->cutSceneNames[0], "Intro");
+    EXPECT_EQ(m->UpdateCutSceneAreas(At(8, 2)), 0);
+    EXPECT_EQ(m->UpdateCutSceneAreas(At(2, 2)), 1);
+    EXPECT_EQ(m->cutScenePlayed[0], 1);
+    EXPECT_EQ(cutScenes->currentCinematic, cutScenes->GetCutSceneInstance("Intro"));
+    EXPECT_EQ(m->UpdateCutSceneAreas(At(2, 2)), 0); // played: never again
+    m->Reset();
+    EXPECT_EQ(m->cutScenePlayed[0], 0);
+    EXPECT_EQ(m->UpdateCutSceneAreas(At(2, 2)), 1);
+    EXPECT_EQ(m->cutScenePlayed[0], 1);
+    Trapped([&] { delete cutScenes; });
+    ZO_FREE(anims);
+    level_.cutSceneLists = nullptr;
 }
 
 } // namespace
