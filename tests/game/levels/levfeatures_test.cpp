@@ -404,12 +404,18 @@ TEST_F(LevelFeatureTest, ThePlayerAsksTheLevelForItsContextValues) {
 class CameraPathTest : public gametest::SamplePlayerFixture {
   protected:
     std::vector<uint8_t> SceneFile() const override {
-        return zotools::SampleLevelSceneWith({
-            {"CamBoundsOn", {{-5, 0, -5}, {15, 0, -5}, {15, 0, 5}, {-5, 0, 5}}},
-            {"CamPathOn", {{0, 1, 0}, {4, 1, 0}, {8, 1, 0}, {12, 1, 0}, {16, 1, 0}}},
-            {"CamBoundsOff", {{95, 0, -5}, {115, 0, -5}, {115, 0, 5}, {95, 0, 5}}},
-            {"CamPathOff", {{100, 1, 0}, {104, 1, 0}, {108, 1, 0}}},
-        });
+        // Two camera points under the floor, one that looks through it.
+        std::vector<zotools::SampleShape> shapes = zotools::SampleLevelShapes();
+        shapes.push_back({"CamPoiUnder", {2, -1, 2}, {0.1f, 0.1f, 0.1f}});
+        shapes.push_back({"CamPoiNoRayUnder", {2, -1, 2}, {0.1f, 0.1f, 0.1f}});
+        return zotools::SampleLevelSceneWith(
+            {
+                {"CamBoundsOn", {{-5, 0, -5}, {15, 0, -5}, {15, 0, 5}, {-5, 0, 5}}},
+                {"CamPathOn", {{0, 1, 0}, {4, 1, 0}, {8, 1, 0}, {12, 1, 0}, {16, 1, 0}}},
+                {"CamBoundsOff", {{95, 0, -5}, {115, 0, -5}, {115, 0, 5}, {95, 0, 5}}},
+                {"CamPathOff", {{100, 1, 0}, {104, 1, 0}, {108, 1, 0}}},
+            },
+            shapes);
     }
     void AddThings() override {
         on_.name = "On";
@@ -473,27 +479,36 @@ TEST_F(CameraPathTest, PointsLieOnTheGroundAheadAndNoneOffIt) {
 }
 
 // The sample level's camera point over its damaging ground: seen from the
-// walk, not from too close or from straight above.
-TEST_F(CameraPathTest, TheSampleCameraPointIsSeenFromTheWalk) {
+// walk, not from too close or from straight above; a point under the floor
+// is hidden by it unless it asks for no ray.
+TEST_F(CameraPathTest, ACameraPointIsSeenFromTheWalkAndHiddenByTheFloor) {
     uint32_t end = end_;
     auto [traps, text] = Trapped([&] { manager_->PostLoad(&Level.record, &top_, &end); });
     ASSERT_EQ(traps, 0) << text;
-    ASSERT_EQ(manager_->cameraPointCount, 1);
-    EXPECT_STREQ(manager_->cameraPoints[0].name, "CamPoiDam");
+    ASSERT_EQ(manager_->cameraPointCount, 3);
     ASSERT_EQ(manager_->actionAreaCount, 1);
     EXPECT_EQ(manager_->actionAreas[0].damage, 1);
     struct Case {
+        const char *name;
         float x, y, z;
         bool visible;
-    } cases[] = {
-        {4, 1.7f, 2, true}, {-2, 1.5f, 2.5f, false}, {-2, 8, 2, false}, {4, 1.7f, 2, true}};
+    } cases[] = {{"CamPoiDam", 4, 1.7f, 2, true}, {"CamPoiDam", -2, 1.5f, 2.5f, false},
+                 {"CamPoiDam", -2, 8, 2, false},  {"CamPoiDam", 4, 1.7f, 2, true},
+                 {"CamPoiUnder", 2, 1, 8, false}, {"CamPoiNoRayUnder", 2, 1, 8, true}};
     for (const Case &c : cases) {
+        int index = -1;
+        for (int i = 0; i < manager_->cameraPointCount; i++)
+            if (std::strcmp(manager_->cameraPoints[i].name, c.name) == 0)
+                index = i;
+        ASSERT_GE(index, 0) << c.name;
         player_->cameraMatrix = ZoMtxIdentityConst;
         player_->cameraMatrix.m[3][0] = c.x;
         player_->cameraMatrix.m[3][1] = c.y;
         player_->cameraMatrix.m[3][2] = c.z;
+        manager_->cameraPointCursor = index;
         manager_->UpdateCameraPoints();
-        EXPECT_EQ((manager_->cameraPoints[0].flags & CAMPOINT_VISIBLE) != 0, c.visible) << c.x;
+        EXPECT_EQ((manager_->cameraPoints[index].flags & CAMPOINT_VISIBLE) != 0, c.visible)
+            << c.name << " " << c.x;
     }
 }
 
