@@ -18,6 +18,7 @@
 #include "game/levels/levshootable.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/player_local.h"
+#include "game/world/TargetManager.h"
 #include "gameapi/gamelib/gcutscn.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
@@ -557,6 +558,40 @@ TEST_F(LevelFeatureTest, ACutSceneAreaPlaysItsCutSceneOnceUntilAReset) {
     Trapped([&] { delete cutScenes; });
     ZO_FREE(anims);
     level_.cutSceneLists = nullptr;
+}
+
+// The Brown hero uses the object at hand: a press starts the use, holding
+// keeps it from frame to frame, letting go ends it; other heroes do not.
+TEST_F(LevelFeatureTest, TheBrownHeroUsesTheObjectAtHandWhileTheButtonHolds) {
+    MakePlayer();
+    Target object{};
+    object.ownerKind = 3;
+    player_->nearbyObject = &object;
+    GameControls held{}, pressed{}, none{};
+    held.buttons = CONTROL_ACTION_HELD;
+    pressed.buttons = CONTROL_ACTION | CONTROL_ACTION_HELD;
+    struct Case {
+        int slot;
+        const GameControls *controls;
+        bool used;
+    } cases[] = {{4, &held, false}, {4, &pressed, true}, {4, &held, true},
+                 {4, &none, false}, {4, &held, false},   {1, &pressed, false}};
+    for (const Case &c : cases) {
+        player_->currentSlot = c.slot;
+        object.flags = 0;
+        player_->interaction = nullptr;
+        PlayerUseNearbyObject(player_, c.controls);
+        EXPECT_EQ(player_->usedObjects[0] == &object, c.used);
+        EXPECT_EQ(player_->interaction == &object, c.used);
+        EXPECT_EQ((object.flags & 0x100) != 0, c.used);
+    }
+    // What no hero can use is never remembered.
+    object.ownerKind = 2;
+    player_->currentSlot = 4;
+    PlayerUseNearbyObject(player_, &pressed);
+    EXPECT_EQ(player_->usedObjects[0], nullptr);
+    player_->nearbyObject = nullptr;
+    player_->interaction = nullptr;
 }
 
 } // namespace
