@@ -2,6 +2,7 @@
 // refreshed per frame), the build halo drawn over the stage being built, and
 // the light shaft that marks the current objective.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/framework/DebugSettings.h"
@@ -15,6 +16,7 @@
 #include "game/framework/spline.h"
 #include "game/framework/support.h"
 #include "zocamera.h"
+#include "zoerror.h"
 #include "zoportal.h"
 #include "zorndr.h"
 #include "zospecial.h"
@@ -64,7 +66,16 @@ void LevelManager::SetupCameraPoints(PoolRecord *poolTop, uint32_t poolEnd) {
     for (int i = 0; i < n; i++) {
         const float *p = ZoSpecialGetPos(&found[i]);
         const ZoVec at = p ? ZoVec{p[0], p[1], p[2]} : ZoVec{};
-        keys[i] = int16_t(p ? ZoPortalFindRoom(LevelScene(), &at) : -1);
+        const int room = p ? ZoPortalFindRoom(LevelScene(), &at) : -1;
+        // The room indexes the visible-room table: one outside it is no room.
+        if (room < -1 || room >= GameSys.roomCount || room > INT8_MAX) {
+            ZO_DEBUGMSG("Camera point %s: room %d outside the %d rooms",
+                        ZoSpecialGetName(&found[i]) ? ZoSpecialGetName(&found[i]) : "?", room,
+                        int(GameSys.roomCount));
+            keys[i] = -1;
+        } else {
+            keys[i] = int16_t(room);
+        }
     }
     cameraPoints =
         static_cast<CameraPoint *>(LevelTake(poolTop, poolEnd, n * sizeof(CameraPoint), 16));
