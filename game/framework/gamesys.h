@@ -285,6 +285,8 @@ class GameSystem {
     int32_t debugTextOff{};      // the managers' debug text stays off
     int32_t shotsFired{};        // rounds the player's weapons have fired
     int32_t weaponOverlayOff{};  // non-zero: the weapons do not draw in the player's passes
+    int32_t haloSizeOverride{};  // non-zero: the two sizes replace the build halo's own
+    float haloOverrideSizes[2]{};
 };
 extern GameSystem GameSys;
 

@@ -110,6 +110,7 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupLightFades(&fades, poolTop, poolEnd);
         if (!NoAmbientSound())
             AmbientAreasInit(&ambient, poolTop, poolEnd);
+        SetupBossVortices(poolTop, poolEnd);
         SetupAutoPickupAreas(poolTop, poolEnd);
         SetupLevelComplete(poolTop, poolEnd);
         SetupContextCameras(poolTop, poolEnd);

@@ -264,7 +264,15 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void DrawCreatureAreaDebug();
     void ResetContextCameras();
     void UpdateContextCameras();
-    float GetContextCameraValue() const;
+    float GetContextCameraValue() const override;
+    int GetContextMoveKind() const override {
+        return currentContextMove ? currentContextMove->kind : -1;
+    }
+    float GetContextMoveBlend() const override { return currentContextMove ? contextMoveBlend : 0; }
+    // Up to n (below 100) ground points along the selected context camera's
+    // path, spacing apart, ahead of or behind the matrix as it faces; -1
+    // when no ground lies under the path at the matrix, 0 without a path.
+    int GetContextCameraPath(const VuMtx *matrix, VuVec *out, int n, float spacing) override;
     void DrawContextCameraDebug();
 
     // Sky domes, glints, halos and the display values.
@@ -295,6 +303,12 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void ResetAllConstructions();
     ShootableInstance *FindShootableInstance(const char *name);
     int CollectTemplateConstructions(Puzzle **out, int capacity) const;
+    // One pointer per BOSSVORTEX record, the first instances of such records;
+    // fewer instances than records is fatal.
+    void SetupBossVortices(PoolRecord *poolTop, uint32_t poolEnd);
+    // 1 when a boss vortex not hidden by a standing shootable has a health
+    // above 0 and below the player's whole Kelo count.
+    int BossVortexBreakable();
 
     // Ability edges, context moves and cameras, no-radar areas.
     void SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd);

@@ -1,10 +1,15 @@
 // Level areas without a feature of their own: action (damage) areas,
 // no-radar, no-respawn, cut-scene and creature areas, and the context camera
 // areas' selection. Areas that hold the player are found round-robin.
+#include <cmath>
 #include <cstring>
 
 #include "game/framework/DebugSettings.h"
+#include "game/framework/debugdraw.h"
+#include "game/player/DownloadManager.h"
 #include "game/player/FPSPlayer.h"
+#include "game/world/SceneMgr.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "LevelManager.h"
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/gamesys.h"
@@ -13,12 +18,17 @@
 #include "game/framework/levcontrol.h"
 #include "levelmgr_local.h"
 #include "game/framework/spline.h"
+#include "zoerror.h"
 #include "zostring.h"
 
 namespace {
 constexpr int CUTSCENE_AREAS_MAX = 31;
 constexpr int CUTSCENE_PREFIX_LEN = 8; // "cutscene"
 constexpr int PUZZLE_WORD_LEN = 6;     // "Puzzle"
+constexpr int CAMERA_PATH_POINTS_MAX = 100;
+constexpr float CAMERA_PATH_DROP = 5.0f;           // how far below a path point the ground may lie
+constexpr uint16_t GROUND_GROUPS = 2;              // the level's ground and walls
+constexpr float CAMERA_PATH_DEBUG_RANGE = 2500.0f; // squared distance of the debug shapes
 } // namespace
 
 void LevelManager::SetupActionAreas(PoolRecord *poolTop, uint32_t poolEnd) {
@@ -152,7 +162,12 @@ void LevelManager::UpdateCreatureAreas() {
     auto areaAt = [this](int i) { return creatureAreas[i].area; };
     LevelRoundRobin(creatureAreaHere != nullptr, &creatureAreaIndex, &creatureAreaCursor,
                     creatureAreaCount, areaAt, thePlayer->Position());
-    creatureAreaHere = creatureAreaIndex >= 0 ? &creatureAreas[creatureAreaIndex] : nullptr;
+    creatureAreaHere = creatureAreaIndex >= 0 && creatureAreaIndex < creatureAreaCount
+                           ? &creatureAreas[creatureAreaIndex]
+                           : nullptr;
+    // The download manager loads the area's creatures when it next can.
+    if (creatureAreaHere && TheDownloadManager)
+        TheDownloadManager->creatures.wantedArea = creatureAreaHere->index;
 }
 
 void LevelManager::ResetCreatureAreas() {
@@ -179,7 +194,73 @@ void LevelManager::UpdateContextCameras() {
     auto areaAt = [this](int i) { return contextCameras[i].area; };
     LevelRoundRobin(contextCameraHere != nullptr, &contextCameraIndex, &contextCameraCursor,
                     contextCameraCount, areaAt, thePlayer->Position());
-    contextCameraHere = contextCameraIndex >= 0 ? &contextCameras[contextCameraIndex] : nullptr;
+    contextCameraHere = contextCameraIndex >= 0 && contextCameraIndex < contextCameraCount
+                            ? &contextCameras[contextCameraIndex]
+                            : nullptr;
+}
+
+int LevelManager::GetContextCameraPath(const VuMtx *matrix, VuVec *out, int n, float spacing) {
+    const RuntimeSpline *path = contextCameraHere ? contextCameraHere->path : nullptr;
+    if (!path || !matrix || path->count < 2)
+        return 0;
+    const VuVec at = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2], 1};
+    const float p0 = SplineGetParamXZ(path, &at);
+    if (!(n < CAMERA_PATH_POINTS_MAX))
+        ZoAssert("levelmgr", __LINE__, "MaxPoints < 100");
+    if (n <= 0 || !out)
+        return 0;
+    // Too far from the path for the spline to name a nearest point: no path here.
+    if (p0 == PARAM_NONE)
+        return 0;
+    VuVec d;
+    SplineGetDirAtParam(path, &d, 0, p0);
+    d.y = 0;
+    const float len = std::sqrt(d.x * d.x + d.z * d.z);
+    const float dot = len > 0 ? (d.x * matrix->m[2][0] + d.z * matrix->m[2][2]) / len : 0.0f;
+    // Facing along the path puts the first point one spacing ahead, facing
+    // against it n spacings behind.
+    float q = SplineAdvanceParam(path, p0, spacing + (dot - 1.0f) * float(n + 1) * spacing * 0.5f);
+    if (q < 0)
+        q = 0;
+    const VuVec down = {-matrix->m[1][0], -matrix->m[1][1], -matrix->m[1][2], 0};
+    const float last = float(path->count);
+    int written = 0;
+    for (int k = 0; k <= n && written < n; k++) {
+        const float t = k == 0 ? p0 : q;
+        if (t > last)
+            break;
+        VuVec point;
+        SplineGetPosAtParam(path, &point, 0, t);
+        point.w = 1;
+        KovoRay ray{};
+        ray.start = point;
+        ray.direction = down;
+        ray.maxDistance = CAMERA_PATH_DROP;
+        ray.heightScale = CAMERA_PATH_DROP;
+        KovoHit hit{};
+        hit.distance = CAMERA_PATH_DROP;
+        const int found = TheSceneManager && TheSceneManager->RayCast(ray, &hit, GROUND_GROUPS);
+        if (found) {
+            point.x += down.x * hit.distance;
+            point.y += down.y * hit.distance;
+            point.z += down.z * hit.distance;
+        }
+        if (LevelMgr.cameraPathRays)
+            DebugDrawRay(&ray.start, &down, k == 0 ? 0x00ff00 : 0x00ffff, 0, DEBUGDRAW_3D,
+                         CAMERA_PATH_DROP, CAMERA_PATH_DEBUG_RANGE);
+        if (k == 0) {
+            if (!found)
+                return -1;
+        } else if (found) {
+            out[written++] = point;
+        }
+        if (LevelMgr.contextCameraDebug && (k == 0 || found))
+            DebugDrawCross(&point, k == 0 ? 0x0000ff : 0xff0000, 0, DEBUGDRAW_3D, 0.5f,
+                           CAMERA_PATH_DEBUG_RANGE);
+        if (k > 0)
+            q = SplineAdvanceParam(path, q, spacing);
+    }
+    return written;
 }
 
 float LevelManager::GetContextCameraValue() const {

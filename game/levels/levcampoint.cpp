@@ -2,6 +2,7 @@
 // refreshed per frame), the build halo drawn over the stage being built, and
 // the light shaft that marks the current objective.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/framework/DebugSettings.h"
@@ -15,6 +16,7 @@
 #include "game/framework/spline.h"
 #include "game/framework/support.h"
 #include "zocamera.h"
+#include "zoerror.h"
 #include "zoportal.h"
 #include "zorndr.h"
 #include "zospecial.h"
@@ -23,7 +25,8 @@
 namespace {
 constexpr int GF_DRAW_POI = 37;
 constexpr int CAMPOINTS_MAX = 600;
-constexpr int AREA_WORD_LEN = 4; // "Area"
+constexpr uint16_t SIGHT_GROUPS = 2; // the level's ground and walls block the view
+constexpr int AREA_WORD_LEN = 4;     // "Area"
 constexpr float SHAFT_NEAR = 12.0f, SHAFT_FAR = 32.0f, SHAFT_SPAN_INV = 1.0f / 20.0f;
 
 int Room(const CameraPoint &p) {
@@ -63,7 +66,16 @@ void LevelManager::SetupCameraPoints(PoolRecord *poolTop, uint32_t poolEnd) {
     for (int i = 0; i < n; i++) {
         const float *p = ZoSpecialGetPos(&found[i]);
         const ZoVec at = p ? ZoVec{p[0], p[1], p[2]} : ZoVec{};
-        keys[i] = int16_t(p ? ZoPortalFindRoom(LevelScene(), &at) : -1);
+        const int room = p ? ZoPortalFindRoom(LevelScene(), &at) : -1;
+        // The room indexes the visible-room table: one outside it is no room.
+        if (room < -1 || room >= GameSys.roomCount || room > INT8_MAX) {
+            ZO_DEBUGMSG("Camera point %s: room %d outside the %d rooms",
+                        ZoSpecialGetName(&found[i]) ? ZoSpecialGetName(&found[i]) : "?", room,
+                        int(GameSys.roomCount));
+            keys[i] = -1;
+        } else {
+            keys[i] = int16_t(room);
+        }
     }
     cameraPoints =
         static_cast<CameraPoint *>(LevelTake(poolTop, poolEnd, n * sizeof(CameraPoint), 16));
@@ -109,7 +121,7 @@ void LevelManager::UpdateCameraPoints() {
         ray.direction = {-d.x / len, -d.y / len, -d.z / len, 0};
         ray.maxDistance = len;
         ray.heightScale = len;
-        visible = !TheSceneManager->RayCast(ray, nullptr, 0);
+        visible = !TheSceneManager->RayCast(ray, nullptr, SIGHT_GROUPS);
     }
     if (visible && c.area)
         visible = SplinePointInside(c.area, &thePlayer->Position()) != 0;
@@ -128,14 +140,16 @@ void LevelManager::UpdateCameraPoints() {
 void LevelManager::DrawBuildHalo() {
     if (!(haloAlpha > 0) || !ZoSpecialExists(&halo1) || !ZoSpecialExists(&halo2))
         return;
+    // It faces the player's camera; without a player, the current camera.
     const ZoCamera *camera = ZoCameraGetCurrent();
-    const VuVec eye = camera
-                          ? VuVec{camera->mtx.m[3][0], camera->mtx.m[3][1], camera->mtx.m[3][2], 1}
-                          : VuVec{0, 0, 0, 1};
+    const float *c = thePlayer ? thePlayer->cameraMatrix.m[3] : camera ? camera->mtx.m[3] : nullptr;
+    const VuVec eye = c ? VuVec{c[0], c[1], c[2], 1} : VuVec{0, 0, 0, 1};
     haloMatrix = FacingCamera(haloMatrix, eye);
+    const float a = GameSys.haloSizeOverride ? GameSys.haloOverrideSizes[0] : haloSizeA;
+    const float b = GameSys.haloSizeOverride ? GameSys.haloOverrideSizes[1] : haloSizeB;
     for (int k = 0; k < 3; k++) {
-        haloMatrix.m[0][k] *= 3.0f * haloSizeA;
-        haloMatrix.m[1][k] *= 3.0f * haloSizeB;
+        haloMatrix.m[0][k] *= 3.0f * a;
+        haloMatrix.m[1][k] *= 3.0f * b;
     }
     ZoRndrSpecialDrawAt(&halo1, &haloMatrix, haloAlpha);
     ZoRndrSpecialDrawAt(&halo2, &haloMatrix, haloAlpha);

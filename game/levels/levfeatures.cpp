@@ -4,12 +4,15 @@
 
 #include "LevelManager.h"
 #include "game/creatures/gameaihooks.h"
+#include "game/player/FPSPlayer.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "game/framework/lev.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
 #include "levshootable.h"
 #include "game/framework/spline.h"
+#include "zoerror.h"
 #include "zorndr.h"
 #include "zostring.h"
 
@@ -123,21 +126,71 @@ void LevelManager::ResetAllConstructions() {
 
 int LevelManager::CollectTemplateConstructions(Puzzle **out, int capacity) const {
     int n = 0;
-    for (Puzzle *c = Constructions(); c && n < capacity; c = c->next)
+    for (Puzzle *c = out ? Constructions() : nullptr; c && n < capacity; c = c->next)
         if (c->name && ZoStrNCmp(c->name, "TConst", 5) == 0)
             out[n++] = c;
     return n;
 }
 
 int StageNeedsButton(PuzzleStage *s) {
-    if (s->flags & (STAGE_AUTO_A | STAGE_NO_BUTTON))
+    if (!s || (s->flags & (STAGE_AUTO_A | STAGE_NO_BUTTON)))
         return 0;
-    // No cut-scene instance plays a stage yet: the button starts the build.
-    if (!StageRunOf(s).instance)
+    // Before its cut-scene plays, the button starts the build.
+    const ZoGCutSceneInst *inst = StageRunOf(s).instance;
+    if (!inst || !(inst->flags & ZOGCUTF_PLAYING))
         return 1;
     if (int8_t(s->flags >> STAGE_COLOUR_SHIFT) == 7)
         return 0;
     if (!(s->flags & STAGE_NO_HOLD))
         return 1;
-    return s->noHoldValue == 0.0f ? 0 : 1;
+    if (s->noHoldValue == 0.0f)
+        return 0;
+    return instZoGCutSceneGetTimePlayed(inst) > s->noHoldValue ? 0 : 1;
+}
+
+void LevelManager::SetupBossVortices(PoolRecord *poolTop, uint32_t poolEnd) {
+    bossVortexCount = 0;
+    bossVortices = nullptr;
+    int count = 0;
+    for (const Shootable *r = LevelWorld ? LevelWorld->controlLists.shootables : nullptr; r;
+         r = r->next)
+        if (r->flags & SHOOT_BOSS_VORTEX)
+            count++;
+    if (count == 0)
+        return;
+    bossVortices = static_cast<ShootableInstance **>(
+        LevelTake(poolTop, poolEnd, uint32_t(count) * sizeof(ShootableInstance *), 16));
+    if (!bossVortices)
+        return;
+    int found = 0;
+    for (int i = 0; i < shootableSize && found < count; i++) {
+        ShootableInstance &s = shootables[i];
+        if (s.record && (s.record->flags & SHOOT_BOSS_VORTEX))
+            bossVortices[found++] = &s;
+    }
+    // Each BOSSVORTEX record must stand in the level as at least one instance.
+    if (found != count) {
+        ZoErrorProlog("levelmgr", __LINE__)("Mismatch in BossVortices");
+        return;
+    }
+    bossVortexCount = count;
+}
+
+int LevelManager::BossVortexBreakable() {
+    if (!thePlayer)
+        return 0;
+    const int kelo = int(thePlayer->keloCount);
+    for (int i = 0; i < bossVortexCount; i++) {
+        const ShootableInstance *v = bossVortices[i];
+        if (!v)
+            continue;
+        // A vortex behind a standing HIDDEN shootable cannot be reached.
+        const ShootableInstance *hidden =
+            v->record && v->record->hidden ? FindShootableInstance(v->record->hidden) : nullptr;
+        if (hidden && hidden->enabled)
+            continue;
+        if (v->health > 0 && v->health < kelo)
+            return 1;
+    }
+    return 0;
 }

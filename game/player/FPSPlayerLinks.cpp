@@ -13,8 +13,20 @@
 #include "game/framework/gamesys.h"
 #include "player_local.h"
 #include "game/framework/support.h"
+#include "game/world/TargetManager.h"
+#include "game/world/levelworld.h"
 
 namespace {
+
+constexpr float LOOKAHEAD_SPACING = 2.0f;
+constexpr int BROWN_SLOT = 4;
+constexpr int USABLE_CREATURE = 1, USABLE_OBJECT = 3; // target owner kinds
+constexpr uint32_t USED_MARK = 0x100;                 // set on an object's target when used
+constexpr int CONTEXT_MOVE_POINT = 2;                 // the level's Point moves
+
+int CurrentMoveKind() {
+    return TheLevelWorld ? TheLevelWorld->GetContextMoveKind() : -1;
+}
 
 float LinkHealth(const FPSPlayer *p) {
     return p->health;
@@ -66,21 +78,30 @@ void PlayerPlaySound(int id, const VuVec *at) {
         Audio_PlaySfx(id, at);
 }
 
-int PlayerLookAheadPoints(const VuMtx *, VuVec *) {
-    return 0;
+int PlayerLookAheadPoints(const VuMtx *camera, VuVec points[3]) {
+    if (!TheLevelWorld || !camera)
+        return 0;
+    // Off the path's ground the path gives -1: no points to look at.
+    const int n = TheLevelWorld->GetContextCameraPath(camera, points, 3, LOOKAHEAD_SPACING);
+    return n > 0 ? n : 0;
 }
 
+// Point moves hold the player and take the sticks; the corridor and centre
+// moves let it strafe.
 int PlayerContextAreaKind() {
-    return 0;
+    const int kind = CurrentMoveKind();
+    return kind < 0 ? 0 : kind == CONTEXT_MOVE_POINT ? 2 : 1;
 }
 float PlayerContextAreaFactor() {
-    return 0.0f;
+    return TheLevelWorld ? TheLevelWorld->GetContextMoveBlend() : 0.0f;
 }
+// The rail under a context move is the move's own steering, which answers
+// through the level manager's context moves; none steers here yet.
 int PlayerContextGuide(const VuMtx *, VuVec *, VuVec *, int *, float *, int *) {
     return 0;
 }
 float PlayerViewFactor() {
-    return 1.0f;
+    return TheLevelWorld ? TheLevelWorld->GetContextCameraValue() : 1.0f;
 }
 
 void PlayerFreezeInput(GameControls *c) {
@@ -150,5 +171,25 @@ void PlayerDrawDebugShapes(FPSPlayer *p) {
         TerrCharDebugDraw(&p->Terr());
 }
 
-// The Brown hero's usable objects come with the level features.
-void PlayerUseNearbyObject(FPSPlayer *, const GameControls *) {}
+// The Brown hero uses the object at hand: held on from one frame to the
+// next, pressed to start. A used creature is acted on by the creatures' own
+// use, which they do not offer yet; a used object's target is marked.
+void PlayerUseNearbyObject(FPSPlayer *p, const GameControls *c) {
+    if (!p || !c || p->currentSlot != BROWN_SLOT)
+        return;
+    Target *t = static_cast<Target *>(p->nearbyObject);
+    const int kind = t ? t->ownerKind : 0;
+    if (kind != USABLE_CREATURE && kind != USABLE_OBJECT) {
+        p->usedObjects[0] = nullptr;
+        return;
+    }
+    const uint32_t button = p->usedObjects[0] == t ? CONTROL_ACTION_HELD : CONTROL_ACTION;
+    if (!(c->buttons & button)) {
+        p->usedObjects[0] = nullptr;
+        return;
+    }
+    if (kind == USABLE_OBJECT)
+        t->flags |= USED_MARK;
+    p->usedObjects[0] = t;
+    p->SetInteraction(t);
+}

@@ -52,14 +52,15 @@ const uint8_t *PlayerOptions(); // the game's option record; null while none exi
 int PlayerSeventhCharacter();   // the download manager's seventh character; 13 none
 void PlayerPlaySound(int id, const VuVec *at);
 
-// The level manager's context areas: none is loaded yet, so none is found.
-int PlayerContextAreaKind(); // of the current area; 0 none
+// The level's current context move: 0 none, 1 a corridor or centre line
+// the player strafes along, 2 a point that holds the player; its blend.
+int PlayerContextAreaKind();
 float PlayerContextAreaFactor();
 int PlayerContextGuide(const VuMtx *at, VuVec *point, VuVec *direction, int *kind, float *factor,
                        int *flag); // 0: no rail here
 float PlayerViewFactor();          // of the current area; 1.0 without one
-// The level manager's ground points along the level's path ahead (at most
-// three, 2.0 apart); the level's paths come with the level features, so none.
+// The level's ground points along its context camera path ahead (at most
+// three, 2.0 apart); none outside a camera area with a path.
 int PlayerLookAheadPoints(const VuMtx *camera, VuVec points[3]);
 
 void PlayerFreezeInput(GameControls *c); // sticks, fire, action and boost cleared

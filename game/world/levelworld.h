@@ -47,6 +47,14 @@ class LevelWorldInterface {
     virtual void SetNamedFlag(const char *) {}
     virtual void ResetPuzzle(const char *) {}
     virtual void AddVulnerability(const char *, uint32_t) {}
+    // What the player's camera and movement ask: ground points along the
+    // context camera path at the matrix (-1 off its ground), the camera
+    // area's distance value (1.0 none), and the current context move's kind
+    // (-1 none) and blend (0 to 1).
+    virtual int GetContextCameraPath(const VuMtx *, VuVec *, int, float) { return 0; }
+    virtual float GetContextCameraValue() const { return 1.0f; }
+    virtual int GetContextMoveKind() const { return -1; }
+    virtual float GetContextMoveBlend() const { return 0.0f; }
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

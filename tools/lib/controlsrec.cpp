@@ -42,6 +42,18 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
     return frames;
 }
 
+// From the end of the walk (at about (4.35, 0.3)): back away from the wall,
+// strafe onto the damaging ground beside the pickups, stand on it for a
+// second, and come back the same way to where the walk ended; 232 frames.
+std::vector<ControlsSpan> DamGroundSpans() {
+    ControlsFrame still, forward, backward, left, right;
+    forward.moveY = 1.0f;
+    backward.moveY = -1.0f;
+    left.shoulder = -1.0f;
+    right.shoulder = 1.0f;
+    return {{68, backward}, {47, right}, {30, still}, {47, left}, {40, forward}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
@@ -57,20 +69,13 @@ std::vector<uint8_t> SampleControlsRecording() {
     turnFire.buttons = kControlsFire;
     // The intro cut-scene starts as the hero backs into its area (frame
     // 87) and holds the hero for 64 frames; the walk goes on after it.
-    return ControlsRecording(ControlsScript({{10, still},
-                                             {40, forward},
-                                             {24, turnLeft},
-                                             {13, backward},
-                                             {64, still},
-                                             {22, backward},
-                                             {1, fire},
-                                             {50, backward},
-                                             {4, still},
-                                             {1, fire},
-                                             {3, still},
-                                             {46, turnRight},
-                                             {1, turnFire},
-                                             {21, turnRight}}));
+    std::vector<ControlsSpan> spans = {
+        {10, still},    {40, forward},   {24, turnLeft}, {13, backward}, {64, still},
+        {22, backward}, {1, fire},       {50, backward}, {4, still},     {1, fire},
+        {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
+    for (const ControlsSpan &span : DamGroundSpans())
+        spans.push_back(span);
+    return ControlsRecording(ControlsScript(spans));
 }
 
 } // namespace zotools

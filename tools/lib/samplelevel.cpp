@@ -192,7 +192,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<SampleShape> SampleLevelShapes() {
-    return {};
+    return {
+        // A camera point of interest over the damaging ground.
+        {"CamPoiDam", {-2, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, 0xc0, 0x30, 0x30},
+    };
 }
 
 std::vector<uint8_t> SampleLevelScene() {
@@ -225,6 +228,8 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         // Pickups: a row of pieces and a canister on the walk, a bonus
         // canister and a mask off it.
         {"KeloPelzoGold", {{0, 1, 2}, {0, 1, 4}}},
+        // Ground that hurts, off the walk beside the pickups.
+        {"ActionDam1", {{-3, 0, 1}, {-1, 0, 1}, {-1, 0, 3}, {-3, 0, 3}, {-3, 0, 1}}},
         {"KeloCanister", {{6, 1.5f, 0.5f}}},
         {"KeloBonusCanister07", {{-6, 1, -8}}},
         {"KeloMaskRed", {{-8, 1, 8}}}};
