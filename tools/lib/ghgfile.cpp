@@ -404,6 +404,13 @@ GhgModel GhgSampleLitModel() {
     m.materials[0] = SampleMaterial(0, 1, 1, 1, true);
     m.materials[1] = SampleMaterial(0, 1, 1, 1, true);
     m.parts[0].rigid = {{LitSquare(0, -1, 1)}, {LitSquare(1, -1, 1)}, {}};
+    // One projected sphere at the root joint casts the creature's shadow.
+    GhgShadowCaster c;
+    c.countA = 1;
+    c.shapesA.assign(64, 0);
+    const float radius = 0.4f;
+    std::memcpy(&c.shapesA[8], &radius, 4);
+    m.shadowCasters = {c};
     return m;
 }
 
