@@ -110,6 +110,9 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupLightFades(&fades, poolTop, poolEnd);
         if (!NoAmbientSound())
             AmbientAreasInit(&ambient, poolTop, poolEnd);
+        SetupConstructionCutScenes(poolTop, poolEnd);
+        OrderRefOnlyConstructions(); // the shootable set-up's first step
+        SetupTemplateConstructions(poolTop, poolEnd);
         SetupAutoPickupAreas(poolTop, poolEnd);
         SetupLevelComplete(poolTop, poolEnd);
         SetupContextCameras(poolTop, poolEnd);
@@ -126,6 +129,7 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupVortices();
         SetupHaloShaft();
         FindHaloSpecials();
+        SetupConstructions(poolTop, poolEnd);
         setupDone = 1;
         SortObjectives();
         SetupTintZones(&fades, poolTop, poolEnd);
@@ -228,7 +232,7 @@ void LevelManager::ApplyShadowSettings() {
     ZoRndrSetShadowParams(&shadowDir.x, shadowColour, shadowNear, shadowFar);
 }
 
-void LevelManager::Update(GameControls *, ZoPad **) {
+void LevelManager::Update(GameControls *controls, ZoPad **) {
     oscAngle += int32_t(ZoFrame.frameTime * 32768.0f);
     auto sine = [](uint32_t a) { return ZoSinTable[a & 0x7FFF]; };
     sin1 = sine(uint32_t(oscAngle) >> 1);
@@ -252,6 +256,7 @@ void LevelManager::Update(GameControls *, ZoPad **) {
     UpdateCreatureAreas();
     UpdateCameraPoints();
     UpdateGlints();
+    UpdateConstructions(controls);
     UpdateRadarZones();
     UpdateHalos();
     UpdateLightShaft();
