@@ -42,6 +42,18 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
     return frames;
 }
 
+// From the frame-300 place, facing +x: a quarter turn right to face -z,
+// forward into the construction's area south of the walk, standing while
+// both stages build, back out and a quarter turn left to face +x again.
+std::vector<ControlsSpan> ConstructionSpans() {
+    ControlsFrame still, forward, backward, turnLeft, turnRight;
+    forward.moveY = 1.0f;
+    backward.moveY = -1.0f;
+    turnLeft.moveX = -1.0f;
+    turnRight.moveX = 1.0f;
+    return {{17, turnRight}, {12, forward}, {70, still}, {12, backward}, {17, turnLeft}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
@@ -57,20 +69,13 @@ std::vector<uint8_t> SampleControlsRecording() {
     turnFire.buttons = kControlsFire;
     // The intro cut-scene starts as the hero backs into its area (frame
     // 87) and holds the hero for 64 frames; the walk goes on after it.
-    return ControlsRecording(ControlsScript({{10, still},
-                                             {40, forward},
-                                             {24, turnLeft},
-                                             {13, backward},
-                                             {64, still},
-                                             {22, backward},
-                                             {1, fire},
-                                             {50, backward},
-                                             {4, still},
-                                             {1, fire},
-                                             {3, still},
-                                             {46, turnRight},
-                                             {1, turnFire},
-                                             {21, turnRight}}));
+    std::vector<ControlsSpan> spans = {
+        {10, still},    {40, forward},   {24, turnLeft}, {13, backward}, {64, still},
+        {22, backward}, {1, fire},       {50, backward}, {4, still},     {1, fire},
+        {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
+    for (const ControlsSpan &s : ConstructionSpans())
+        spans.push_back(s);
+    return ControlsRecording(ControlsScript(spans));
 }
 
 } // namespace zotools

@@ -189,7 +189,12 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<SampleShape> SampleLevelShapes() {
-    return {};
+    return {
+        // The two blocks of the construction south of the walk; its
+        // cut-scenes move them from their piles onto (2, 0, -3).
+        {"ConBase", {2.9f, 0.25f, -4.0f}, {0.5f, 0.25f, 0.5f}, 0xff, 0x20, 0x20},
+        {"ConTop", {1.1f, 0.2f, -4.0f}, {0.3f, 0.25f, 0.3f}, 0xff, 0xff, 0x20},
+    };
 }
 
 std::vector<uint8_t> SampleLevelScene() {
@@ -224,7 +229,10 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         {"KeloPelzoGold", {{0, 1, 2}, {0, 1, 4}}},
         {"KeloCanister", {{6, 1.5f, 0.5f}}},
         {"KeloBonusCanister07", {{-6, 1, -8}}},
-        {"KeloMaskRed", {{-8, 1, 8}}}};
+        {"KeloMaskRed", {{-8, 1, 8}}},
+        // The construction's building area, closed.
+        {"ConArea",
+         {{0.8f, 0, -4.5f}, {5, 0, -4.5f}, {5, 0, -0.5f}, {0.8f, 0, -0.5f}, {0.8f, 0, -4.5f}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);
