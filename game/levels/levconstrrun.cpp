@@ -133,9 +133,9 @@ void LevelManager::DropStageReward(PuzzleStage *s) {
 }
 
 void LevelManager::UpdateConstructions(GameControls *input) {
+    // The player's building flag holds for the frames the action is held.
     if (thePlayer)
         thePlayer->building = 0;
-    constructionBuilding = 0;
     Puzzle *first = FirstTemplateConstruction();
     for (Puzzle *c = Constructions(); c && c != first; c = c->next) {
         ConstructionRun &cr = ConstructionRunOf(c);
