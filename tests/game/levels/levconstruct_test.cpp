@@ -290,6 +290,8 @@ TEST_F(ConstructionTest, BuildingGoesForwardWhileHeldAndBackOnRelease) {
     Puzzle *c = Find("Bridge");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->minStage, 1);
+    ASSERT_NE(manager_->GetCurrentObjective(), nullptr);
+    EXPECT_EQ(manager_->GetCurrentObjective()->item, c) << "PROGRESS makes it an objective";
     PuzzleStage *one = c->firstStage;
     StageRun &run = StageRunOf(one);
     ASSERT_NE(run.instance, nullptr);
@@ -324,6 +326,7 @@ TEST_F(ConstructionTest, BuildingGoesForwardWhileHeldAndBackOnRelease) {
     EXPECT_TRUE(c->flags & PUZZLE_COMPLETE) << text_;
     EXPECT_EQ(Count("construction Bridge: complete"), 1);
     EXPECT_TRUE(IsConstructionBuilt(c));
+    EXPECT_EQ(manager_->GetCurrentObjective(), nullptr) << "the objective moved on";
 }
 
 // With stages 1 and 3 only the current number stops at 2; stage 3, started
