@@ -438,7 +438,7 @@ const ZoFParCommand kStageTable[] = {
          ST(haloA) = ZoFParGetFloat(p);
          ST(haloB) = ZoFParGetFloat(p);
      }},
-    {"REPEAT", [](ZoFPar *) { ST(flags) |= STAGE_REPEAT; }},
+    {"REPEAT", [](ZoFPar *) { ST(flags) |= STAGE_REPEAT | STAGE_REBUILDS; }},
     {"NOJIGGY", [](ZoFPar *) { ST(flags) = (ST(flags) & ~(0xFFull << 24)) | (1ull << 24); }},
     {"YOFFSET", [](ZoFPar *p) { ST(yOffset) = ZoFParGetFloat(p); }},
     {"BECOMESHOOTABLE",

@@ -120,7 +120,7 @@ struct ForceField {
 
 struct Puzzle;
 struct PuzzleStage {
-    uint32_t run[16]; // the level manager's run-time state
+    alignas(16) uint32_t run[128]; // the level manager's run-time state
     const char *name;
     uint32_t word1;
     float rate, yOffset;
@@ -172,6 +172,7 @@ constexpr uint64_t STAGE_NO_LOCK_CAMERA = 1ull << 51;
 constexpr uint64_t STAGE_MAGNET_SHAKE = 1ull << 53;
 constexpr uint64_t STAGE_HOLD = 1ull << 54;
 constexpr uint64_t STAGE_DELAY_PICKUP = 1ull << 55;
+constexpr uint64_t STAGE_REBUILDS = 1ull << 56; // REPEAT: the stage is built again and again
 
 // Puzzle flags above the progress number (bits 0-15) and colour (32-39).
 constexpr uint64_t PUZZLE_RADAR = 1ull << 40;
@@ -192,7 +193,7 @@ struct Puzzle {
     uint8_t repeat[2];
     Puzzle *next, *prev;
     void *refOnlyBlock;
-    uint32_t words5[7];
+    alignas(4) unsigned char run[28]; // the level manager's run-time state
     float spawnYOffset, messageValue;
     int32_t messageMode;
     float repeatTime;

@@ -110,6 +110,9 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupLightFades(&fades, poolTop, poolEnd);
         if (!NoAmbientSound())
             AmbientAreasInit(&ambient, poolTop, poolEnd);
+        SetupConstructionCutScenes(poolTop, poolEnd);
+        OrderRefOnlyConstructions(); // the shootable set-up's first step
+        SetupTemplateConstructions(poolTop, poolEnd);
         SetupBossVortices(poolTop, poolEnd);
         SetupAutoPickupAreas(poolTop, poolEnd);
         SetupLevelComplete(poolTop, poolEnd);
@@ -127,6 +130,7 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupVortices();
         SetupHaloShaft();
         FindHaloSpecials();
+        SetupConstructions(poolTop, poolEnd);
         setupDone = 1;
         SortObjectives();
         SetupTintZones(&fades, poolTop, poolEnd);
@@ -229,7 +233,7 @@ void LevelManager::ApplyShadowSettings() {
     ZoRndrSetShadowParams(&shadowDir.x, shadowColour, shadowNear, shadowFar);
 }
 
-void LevelManager::Update(GameControls *, ZoPad **) {
+void LevelManager::Update(GameControls *controls, ZoPad **) {
     oscAngle += int32_t(ZoFrame.frameTime * 32768.0f);
     auto sine = [](uint32_t a) { return ZoSinTable[a & 0x7FFF]; };
     sin1 = sine(uint32_t(oscAngle) >> 1);
@@ -253,6 +257,7 @@ void LevelManager::Update(GameControls *, ZoPad **) {
     UpdateCreatureAreas();
     UpdateCameraPoints();
     UpdateGlints();
+    UpdateConstructions(controls);
     UpdateRadarZones();
     UpdateHalos();
     UpdateLightShaft();

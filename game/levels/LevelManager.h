@@ -58,6 +58,7 @@ struct LightFadeState {
 
 // Areas of the level: a name, its closed spline and what it stands for.
 struct Puzzle;
+struct PuzzleStage;
 struct ActionArea {
     const char *name;
     RuntimeSpline *area; // null: did not build
@@ -330,6 +331,18 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void DrawLightShaft();
 
     // Constructions.
+    void SetupConstructionCutScenes(PoolRecord *poolTop, uint32_t poolEnd);
+    void SetupTemplateConstructions(PoolRecord *poolTop, uint32_t poolEnd);
+    void SetupConstructions(PoolRecord *poolTop, uint32_t poolEnd);
+    void OrderRefOnlyConstructions();
+    void UpdateConstructions(GameControls *input);
+    void UpdateWaitingStage(Puzzle *construction, PuzzleStage *stage, GameControls *input);
+    void UpdateBuildingStage(Puzzle *construction, PuzzleStage *stage, GameControls *input);
+    void FinishConstructionStage(Puzzle *construction, PuzzleStage *stage);
+    void DropStageReward(PuzzleStage *stage);
+    void SpawnStageCritters(PuzzleStage *stage);
+    void PlayConstructionSound(int which, const VuVec &at);
+    void ApplyStageTriggers(PuzzleStage *stage);
     void ResetConstruction(Puzzle *construction);
     void ReleaseConstructionEffects();
     void MarkConstructionSounds();
@@ -364,6 +377,8 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     float hudValues[4]{}; // three rotations in degrees, one fade
     VortexState vortex{};
     int32_t constructionSounds[4]{};
+    int32_t constructionInterruptPlayed{}; // "constr_interrupt" sounded since the last start
+    int32_t constructionsOrdered{};        // the templates stand last in the list
     // Build halo: requested by the features each frame, fading in and out.
     int32_t haloRequest{};
     float haloAlpha{};

@@ -1,18 +1,36 @@
 #pragma once
-// The level manager's run-time state of a construction stage, kept in the
-// stage record's run-time words.
+// The level manager's run-time state of constructions and their stages,
+// kept in the configuration records' run-time words, and the helpers that
+// the construction set-up shares with the shootable set-up.
 #include <cstdint>
 
 #include "game/framework/levcontrol.h"
+#include "game/world/TargetManager.h"
+#include "zomath.h"
 
 struct ZoGCutSceneInst;
+struct ZoGCutSceneData;
 struct AIMessage;
 struct RuntimeSpline;
 struct ShootableInstance;
 
+// A template stage's shared instances: the first is the stage's own; the
+// owner slots name the copies that play the others.
+constexpr int CONSTR_POOL_INSTANCES = 6;
+constexpr int CONSTR_POOL_OWNERS = 4;
+struct ConstructionPool {
+    ZoGCutSceneInst *instances[CONSTR_POOL_INSTANCES];
+    PuzzleStage *owners[CONSTR_POOL_OWNERS];
+};
+
 constexpr uint32_t STAGERUN_BUILT = 1, STAGERUN_SPAWNED = 2, STAGERUN_SOUND = 4,
                    STAGERUN_HOLD_FREE = 8, STAGERUN_REWARD = 16;
-struct StageRun {
+// The stage's target record leads, so the stage itself can be a target.
+struct alignas(16) StageRun {
+    Target target;
+    VuMtx hotspot;    // where the player builds; its translation is the stage's position
+    VuMtx playerLock; // where the hero is held while building
+    VuVec halo, critter;
     ZoGCutSceneInst *instance; // may be null
     uint32_t flags;            // STAGERUN_*
     int32_t debrisKey;         // -1 none
@@ -21,20 +39,62 @@ struct StageRun {
     int32_t buildCounter;      // 0 built once; else 1 after a reset, at most 16
     ShootableInstance *hiddenBy, *becomes;
     RuntimeSpline *area;
+    ConstructionPool *pool;             // template stages and their copies
+    AIMessage *message;                 // MESSAGE's record, looked up on first use
+    int8_t hotspotLocator, lockLocator; // locators of the cut-scene; -1 none
+    int8_t slot;                        // the pool slot held, -1 none
+    int8_t jiggling;
 };
 static_assert(sizeof(StageRun) <= sizeof(PuzzleStage::run));
 
 inline StageRun &StageRunOf(PuzzleStage *s) {
     return *reinterpret_cast<StageRun *>(s->run);
 }
+inline const StageRun &StageRunOf(const PuzzleStage *s) {
+    return *reinterpret_cast<const StageRun *>(s->run);
+}
 inline int StageNumber(const PuzzleStage *s) {
     return int(s->flags & 0xFF);
 }
+inline int StageColour(const PuzzleStage *s) {
+    return int8_t(s->flags >> 32);
+}
 constexpr uint64_t STAGE_COLOUR_SHIFT = 32;
-constexpr uint64_t PUZZLE_COMPLETE = 1ull << 48; // run time: every stage is built
+constexpr int COLOUR_GOLD = 7, COLOUR_BROWN = 4;
+// Every stage but a construction's first is marked so by the configuration.
+constexpr uint64_t STAGE_NO_JIGGLE = STAGE_REPEAT;
+constexpr int STAGE_BUILDS_MAX = 16;
+
+// A construction's run-time fields, over its spare configuration words.
+struct ConstructionRun {
+    ZoGCutSceneData *data;        // the loaded cut-scene a template's stages use
+    Puzzle *hiddenBy;             // the construction named by HIDDEN
+    ShootableInstance *shootable; // the shootable it was made for or turns back into
+    float offset[3];              // instanced copies: where the copy stands
+    float repeatTimer;            // seconds; 0 not running
+};
+static_assert(sizeof(ConstructionRun) == sizeof(Puzzle::run));
+inline ConstructionRun &ConstructionRunOf(Puzzle *c) {
+    return *reinterpret_cast<ConstructionRun *>(c->run);
+}
+inline int ConstructionColour(const Puzzle *c) {
+    return int8_t(c->flags >> 32);
+}
+constexpr uint64_t PUZZLE_COMPLETE = 1ull << 48;  // run time: every stage is built
+constexpr uint64_t PUZZLE_INSTANCED = 1ull << 49; // a copy playing a template's pooled cut-scenes
+constexpr uint64_t PUZZLE_DROP = 1ull << 50;      // instanced copies: dropped onto the ground
+constexpr int TEMPLATE_CONSTRUCTIONS_MAX = 16;
 
 // 1 for a null construction, one without stages, or one whose every stage
 // with a cut-scene instance is built.
 int IsConstructionBuilt(const Puzzle *construction);
 // Whether the help system shows the action-button hint for the stage.
 int StageNeedsButton(PuzzleStage *stage);
+
+// The first template of the level's construction list (null none).
+Puzzle *FirstTemplateConstruction();
+// A copy of a stage from the level pool, linked to nothing: its matrices and
+// positions moved by offset, its target record pointing at its own hotspot.
+// Running out of room is fatal, naming the construction.
+PuzzleStage *CopyConstructionStage(const PuzzleStage *source, Puzzle *parent, const VuVec &offset,
+                                   PoolRecord *poolTop, uint32_t poolEnd);

@@ -193,6 +193,8 @@ class FPSPlayer : public Thing, public HeroInterface {
     void HurtByFixedAmount();                 // 10 off the health
     void RestartAtCheckpoint(int checkpoint); // -1 the level's current one
     void PlaceAt(const VuMtx *transform);
+    // The construction stage the camera turns to while the hero builds it.
+    void LookAtConstruction(const void *stage) { lookAtStage = stage; }
 
     // Heroes, masks, pickups and abilities.
     void InitHeroes(int mode);
@@ -284,7 +286,9 @@ class FPSPlayer : public Thing, public HeroInterface {
     Target *fireBlocker;                // always none
     int32_t contextResult, contextMode; // mode 0 none, 1 pulled to a rail, 2 held on it
     void *nearbyObject, *usedObjects[2];
-    int32_t walkState; // 0 idle .. 6 strafe right
+    const void *lookAtStage{}; // the stage the camera looks at, null none
+    int32_t building{};        // set each frame the action is held at a stage
+    int32_t walkState;         // 0 idle .. 6 strafe right
     int32_t hurtSoundRequest, dead, maskLost, fireRequest;
     float sizeScale;
     float maskLossTimer;

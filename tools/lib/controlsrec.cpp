@@ -54,6 +54,18 @@ std::vector<ControlsSpan> DamGroundSpans() {
     return {{68, backward}, {47, right}, {30, still}, {47, left}, {40, forward}};
 }
 
+// From the frame-300 place, facing +x: a quarter turn right to face -z,
+// forward into the construction's area south of the walk, standing while
+// both stages build, back out and a quarter turn left to face +x again.
+std::vector<ControlsSpan> ConstructionSpans() {
+    ControlsFrame still, forward, backward, turnLeft, turnRight;
+    forward.moveY = 1.0f;
+    backward.moveY = -1.0f;
+    turnLeft.moveX = -1.0f;
+    turnRight.moveX = 1.0f;
+    return {{17, turnRight}, {12, forward}, {70, still}, {12, backward}, {17, turnLeft}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
@@ -75,6 +87,8 @@ std::vector<uint8_t> SampleControlsRecording() {
         {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
     for (const ControlsSpan &span : DamGroundSpans())
         spans.push_back(span);
+    for (const ControlsSpan &s : ConstructionSpans())
+        spans.push_back(s);
     return ControlsRecording(ControlsScript(spans));
 }
 

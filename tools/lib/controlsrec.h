@@ -32,5 +32,7 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
 // against the wall, a shot at what stands ahead, a look up turning round
 // and a shot at the wall.
 std::vector<uint8_t> SampleControlsRecording();
+// The construction's part of it, after the walk's 300 frames (128 frames).
+std::vector<ControlsSpan> ConstructionSpans();
 
 } // namespace zotools

@@ -195,6 +195,10 @@ std::vector<SampleShape> SampleLevelShapes() {
     return {
         // A camera point of interest over the damaging ground.
         {"CamPoiDam", {-2, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, 0xc0, 0x30, 0x30},
+        // The two blocks of the construction south of the walk; its
+        // cut-scenes move them from their piles onto (2, 0, -3).
+        {"ConBase", {2.9f, 0.25f, -4.0f}, {0.5f, 0.25f, 0.5f}, 0xff, 0x20, 0x20},
+        {"ConTop", {1.1f, 0.2f, -4.0f}, {0.3f, 0.25f, 0.3f}, 0xff, 0xff, 0x20},
     };
 }
 
@@ -232,7 +236,10 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         {"ActionDam1", {{-3, 0, 1}, {-1, 0, 1}, {-1, 0, 3}, {-3, 0, 3}, {-3, 0, 1}}},
         {"KeloCanister", {{6, 1.5f, 0.5f}}},
         {"KeloBonusCanister07", {{-6, 1, -8}}},
-        {"KeloMaskRed", {{-8, 1, 8}}}};
+        {"KeloMaskRed", {{-8, 1, 8}}},
+        // The construction's building area, closed.
+        {"ConArea",
+         {{0.8f, 0, -4.5f}, {5, 0, -4.5f}, {5, 0, -0.5f}, {0.8f, 0, -0.5f}, {0.8f, 0, -4.5f}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);

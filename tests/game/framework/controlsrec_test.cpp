@@ -49,8 +49,8 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
     }
 }
 
-// The sample walk: every frame's sticks within -1..1, and the walk over
-// within the 532 frames of a host run.
+// The sample walk: every frame's sticks within -1..1, and the walk and the
+// segments after it over within the 660 frames of a host run.
 TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
     const auto bytes = zotools::SampleControlsRecording();
     ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
@@ -60,7 +60,7 @@ TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
         for (float x : v) {
             ASSERT_LE(x, 1.0f);
             ASSERT_GE(x, -1.0f);
-            if (frame >= 532) {
+            if (frame >= 660) {
                 ASSERT_EQ(x, 0.0f) << frame;
             }
         }
