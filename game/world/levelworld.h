@@ -9,6 +9,8 @@
 
 struct RuntimeSpline;
 struct RtlLightSet;
+struct TerrChar;
+struct EdgeSpline;
 
 // A checkpoint: its area and where the player restarts.
 struct alignas(16) CheckpointRecord {
@@ -47,6 +49,11 @@ class LevelWorldInterface {
     virtual void SetNamedFlag(const char *) {}
     virtual void ResetPuzzle(const char *) {}
     virtual void AddVulnerability(const char *, uint32_t) {}
+    // The terrain movement's walls: each edge that stops this mover is handed
+    // to TerrCharEdgeCrossing for the move's box; an edge that stopped the
+    // player is reported back.
+    virtual void CrossAbilityEdges(const VuVec *, const VuVec *, const TerrChar *) {}
+    virtual void AbilityEdgeStopped(const EdgeSpline *) {}
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,
