@@ -314,7 +314,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void AbilityEdgeStopped(const EdgeSpline *spline) override;
     void UpdateContextMoves();
     // 1 when the current context move set the out matrix.
-    int ApplyContextMove(const VuMtx &player, VuMtx *out);
+    int ApplyContextMove(const VuMtx &player, VuMtx *out) override;
     void DrawContextMoveDebug();
     void UpdateRadarZones();
 

@@ -433,6 +433,8 @@ int LevelManager::ApplyContextMove(const VuMtx &player, VuMtx *out) {
         }
         RiseBlend(&contextMoveBlend);
         const int index = m->interestIndex;
+        if (m->interest && (index < -1 || index >= m->interest->count))
+            ZO_DEBUGMSG("Context move %s: no Interest point %d", m->name ? m->name : "", index);
         VuVec look;
         if (m->interest && index >= 0 && index < m->interest->count &&
             Flat(Sub(m->interest->points[index], pos), &look))

@@ -54,6 +54,9 @@ class LevelWorldInterface {
     // player is reported back.
     virtual void CrossAbilityEdges(const VuVec *, const VuVec *, const TerrChar *) {}
     virtual void AbilityEdgeStopped(const EdgeSpline *) {}
+    // The current context move's steering of the player's matrix: 1 when it
+    // set the out matrix.
+    virtual int ApplyContextMove(const VuMtx &, VuMtx *) { return 0; }
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

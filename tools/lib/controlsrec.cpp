@@ -42,6 +42,19 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
     return frames;
 }
 
+std::vector<ControlsSpan> EdgeWalkSpans() {
+    // From the end of the first walk: turn to face +x, walk into the wall
+    // across the walk at x 6.5 that only a fire walker crosses (it holds the
+    // hero from about frame 70 of the segment to the end of the walk at
+    // frame 100), stand, and back off to where the segment began, facing
+    // +x; 160 frames.
+    ControlsFrame still, forward, backward, turnLeft;
+    forward.moveY = 1.0f;
+    backward.moveY = -1.0f;
+    turnLeft.moveX = -1.0f;
+    return {{18, turnLeft}, {22, still}, {60, forward}, {10, still}, {40, backward}, {10, still}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
@@ -57,20 +70,13 @@ std::vector<uint8_t> SampleControlsRecording() {
     turnFire.buttons = kControlsFire;
     // The intro cut-scene starts as the hero backs into its area (frame
     // 87) and holds the hero for 64 frames; the walk goes on after it.
-    return ControlsRecording(ControlsScript({{10, still},
-                                             {40, forward},
-                                             {24, turnLeft},
-                                             {13, backward},
-                                             {64, still},
-                                             {22, backward},
-                                             {1, fire},
-                                             {50, backward},
-                                             {4, still},
-                                             {1, fire},
-                                             {3, still},
-                                             {46, turnRight},
-                                             {1, turnFire},
-                                             {21, turnRight}}));
+    std::vector<ControlsSpan> spans = {
+        {10, still},    {40, forward},   {24, turnLeft}, {13, backward}, {64, still},
+        {22, backward}, {1, fire},       {50, backward}, {4, still},     {1, fire},
+        {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
+    for (const ControlsSpan &span : EdgeWalkSpans())
+        spans.push_back(span);
+    return ControlsRecording(ControlsScript(spans));
 }
 
 } // namespace zotools

@@ -32,5 +32,8 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
 // against the wall, a shot at what stands ahead, a look up turning round
 // and a shot at the wall.
 std::vector<uint8_t> SampleControlsRecording();
+// The walk into the wall that only a fire walker crosses and back: 160
+// frames, to follow the first walk.
+std::vector<ControlsSpan> EdgeWalkSpans();
 
 } // namespace zotools

@@ -54,13 +54,16 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
 TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
     const auto bytes = zotools::SampleControlsRecording();
     ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
+    int length = 300; // the first walk, then the walk into the edge
+    for (const zotools::ControlsSpan &s : zotools::EdgeWalkSpans())
+        length += s.frames;
     for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
         float v[5];
         std::memcpy(v, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 32], sizeof v);
         for (float x : v) {
             ASSERT_LE(x, 1.0f);
             ASSERT_GE(x, -1.0f);
-            if (frame >= 300) {
+            if (frame >= length) {
                 ASSERT_EQ(x, 0.0f) << frame;
             }
         }
