@@ -186,8 +186,21 @@ void LevelManager::SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd) {
     if (cursor) {
         LevelCommit(poolTop, poolEnd, cursor, "SetupElementRays");
     }
+    // The exit areas, closed, reaching 3 units above and below their points.
+    rayState.exitCount = 0;
+    rayState.exitAreas = nullptr;
+    const int ne = SplineFindAll(LevelScene(), "ExitAbility", refs, LEVELMGR_SPLINES_MAX);
+    if (ne <= 0 || !poolTop)
+        return;
     rayState.exitAreas =
-        LevelBuildAreas("ExitAbility", 0, 0, 1, 0, poolTop, poolEnd, &rayState.exitCount);
+        static_cast<RuntimeSpline **>(LevelTake(poolTop, poolEnd, ne * sizeof(RuntimeSpline *), 4));
+    if (!rayState.exitAreas)
+        return;
+    cursor = LevelCursor(poolTop);
+    for (int i = 0; i < ne; i++)
+        if (RuntimeSpline *area = SplineBuild(&refs[i], 0, 1, 0, &cursor, RAY_MARGIN))
+            rayState.exitAreas[rayState.exitCount++] = area;
+    LevelCommit(poolTop, poolEnd, cursor, "SetupElementRays");
 }
 
 ElementRay *LevelManager::FindElementRayAt(const VuVec &position) {

@@ -212,6 +212,16 @@ TEST_F(ElementRayTest, ALinkedRayWaitsForItsLink) {
     manager_->shootableSize = 0;
 }
 
+// The exit areas reach three units above and below their points.
+TEST_F(ElementRayTest, AnExitAreaHoldsPositionsWithinThreeUnitsOfItsHeight) {
+    RayScene s;
+    s.Square("ExitAbilityClimbTop", 0, 0, 4);
+    Make(&s);
+    ASSERT_EQ(manager_->rayState.exitCount, 1);
+    EXPECT_EQ(manager_->InExitAbilityArea(VuVec{2, 2.9f, 2, 1}, ELEMENT_CLIMB), ELEMENT_CLIMB);
+    EXPECT_EQ(manager_->InExitAbilityArea(VuVec{2, 3.1f, 2, 1}, ELEMENT_CLIMB), 0);
+}
+
 // A climb ray without its second rail steers with "NoStrafe"; the vertical
 // kinds stand the frame's Z up or down.
 TEST_F(ElementRayTest, AClimbRayWithoutItsSecondRailDoesNotStrafe) {
