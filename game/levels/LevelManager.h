@@ -4,6 +4,7 @@
 #include "zomath.h"
 #include "zospecial.h"
 #include "game/world/levelworld.h"
+#include "game/world/TargetManager.h"
 #include "levamb.h"
 
 struct RuntimeSpline;
@@ -80,6 +81,14 @@ struct ContextCameraArea {
     ContextCamera *record;
 };
 
+// A target record that a level feature announces, with the matrix and box
+// it points at.
+struct alignas(16) FeatureTarget {
+    VuMtx matrix;
+    ZoVec boxMin, boxMax;
+    Target target;
+};
+
 // The run-time record of a CONTEXTMOVE block.
 struct ContextMove;
 struct EdgeSpline;
@@ -92,7 +101,7 @@ struct LevelContextMove {
     EdgeSpline *edge;
     AIMessage *messages[3]; // SetMessage, WaitStartMessage, WaitEndMessage caches
     int32_t interestCount;
-    void *interestTargets; // target records; none until the target manager lays them out
+    FeatureTarget *interestTargets; // one per Interest point after the first
     ShootableInstance *targetShootable;
     int32_t interestIndex; // -1 none
     int32_t exitRequest;
@@ -130,8 +139,8 @@ struct alignas(16) ElementRay {
     ShootableInstance *shootable;
     Puzzle *construction;
     RuntimeSpline *rails[2];
-    AbilityPlace *record; // may be null
-    void *jumpTarget;     // jump rays' target record, none until the target manager lays it out
+    AbilityPlace *record;      // may be null
+    FeatureTarget *jumpTarget; // jump rays only, else null
     const char *name;
     uint64_t flags; // ELEMENTRAY_USED
 };
@@ -315,12 +324,22 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd);
     void SetupContextMoves(PoolRecord *poolTop, uint32_t poolEnd);
     void SetupContextCameras(PoolRecord *poolTop, uint32_t poolEnd);
+    void CrossAbilityEdges(const VuVec *boxMin, const VuVec *boxMax,
+                           const TerrChar *mover) override;
+    void AbilityEdgeStopped(const EdgeSpline *spline) override;
     void UpdateContextMoves();
+    // 1 when the current context move set the out matrix.
+    int ApplyContextMove(const VuMtx &player, VuMtx *out) override;
     void DrawContextMoveDebug();
     void UpdateRadarZones();
 
     // Element rays.
     void SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd);
+    // The last usable ray that holds the position, or null.
+    ElementRay *FindElementRayAt(const VuVec &position);
+    // The climbing frame for the strafe kind; 1 when it was written.
+    // A clamped climber moves along the frame's X in *player.
+    int GetClimbFrame(VuMtx *player, const ElementRay *ray, int strafe, VuMtx *frame);
     void DrawElementRayDebug();
 
     // Camera points, build halo and light shaft.

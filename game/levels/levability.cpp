@@ -1,10 +1,12 @@
 // Ability edges (walls of spline pairs that only some heroes may cross),
 // context moves and context camera areas built from the level's CONTROL
 // blocks, and the no-radar areas' hold on the radar window.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/framework/DebugSettings.h"
+#include "game/framework/debugdraw.h"
 #include "game/player/FPSPlayer.h"
 #include "LevelManager.h"
 #include "game/world/TargetManager.h"
@@ -19,10 +21,20 @@
 #include "levshootable.h"
 #include "game/framework/spline.h"
 #include "game/framework/support.h"
+#include "game/world/terrchar.h"
 #include "zostring.h"
 
 namespace {
 constexpr int GF_RENDER_CONTEXT_MOVEMENT = 14;
+constexpr int GF_CONTEXT_SPLINE_CENTRE = 18;
+constexpr int GF_NO_AUTO_STRAFFE = 27;
+constexpr int GF_DRAW_EDGE_COLLISION = 34;
+// The mover's abilities, in its terrain record's flag word.
+constexpr uint64_t MOVER_CLIMBING = 0x400000000ull, MOVER_WATER = 0x800000000ull,
+                   MOVER_FIRE = 0x1000000000ull;
+constexpr float EDGE_STOP_SECONDS = 2.0f;
+constexpr float POINT_REACHED_SQ = 0.09f; // 0.3 units
+const VuVec kUp = {0, 1, 0, 0};
 constexpr int PUZZLE_WORD_LEN = 6; // "Puzzle"
 constexpr int SHOOT_WORD_LEN = 5;  // "Shoot"
 
@@ -78,6 +90,81 @@ void SetMessage(const char *name, AIMessage **cache, float value) {
     if (AIMessageBoard *board = name ? GameAIMessageBoard() : nullptr)
         *cache = AISysSetMessage(board, name, *cache, value);
 }
+
+// Whether the edge stops this mover now: the element walkers pass their
+// own edges, and a linked shootable's fall or construction's build opens it.
+bool EdgeBlocks(const AbilityEdge &e, uint64_t mover) {
+    const bool water = (mover & MOVER_WATER) != 0, fire = (mover & MOVER_FIRE) != 0;
+    if (((e.flags & EDGE_NOT_WATER) && water) || ((e.flags & EDGE_NOT_FIRE) && fire))
+        return false;
+    if (((e.flags & EDGE_ONLY_WATER) && !water) || ((e.flags & EDGE_ONLY_FIRE) && !fire))
+        return false;
+    if (e.shootable && !e.shootable->enabled)
+        return false;
+    return !(e.construction && IsConstructionBuilt(e.construction));
+}
+
+VuVec Sub(const VuVec &a, const VuVec &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
+}
+float Dot3(const VuVec &a, const VuVec &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+VuVec Along(const VuVec &p, const VuVec &d, float s) {
+    return {p.x + d.x * s, p.y + d.y * s, p.z + d.z * s, 1};
+}
+// The horizontal unit direction of v; false when it has none.
+bool Flat(const VuVec &v, VuVec *out) {
+    const float l2 = v.x * v.x + v.z * v.z;
+    if (!(l2 > 0))
+        return false;
+    const float k = 1.0f / std::sqrt(l2);
+    *out = {v.x * k, 0, v.z * k, 0};
+    return true;
+}
+// Rows X = up x Z, the world up, Z and the position.
+void FacingFrame(const VuVec &z, const VuVec &at, VuMtx *out) {
+    const VuVec x = {z.z, 0, -z.x, 0};
+    *out = ZoMtxIdentityConst;
+    for (int c = 0; c < 3; c++) {
+        out->m[0][c] = (&x.x)[c];
+        out->m[1][c] = (&kUp.x)[c];
+        out->m[2][c] = (&z.x)[c];
+        out->m[3][c] = (&at.x)[c];
+    }
+    out->m[3][3] = 1;
+}
+VuVec RowOf(const VuMtx &m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2], r == 3 ? 1.0f : 0.0f};
+}
+VuVec PointAt(const RuntimeSpline *s, float t) {
+    VuVec p{};
+    SplineGetPosAtParam(s, &p, 0, t);
+    p.w = 1;
+    return p;
+}
+void RiseBlend(float *blend) {
+    *blend += FrameTiming.dt;
+    if (*blend > 1.0f)
+        *blend = 1.0f;
+}
+// An Interest point's target: a box of 2 units round the point, at it.
+void LayOutInterestTarget(FeatureTarget *t, const VuVec &point) {
+    *t = FeatureTarget{};
+    t->matrix = ZoMtxIdentityConst;
+    t->matrix.m[3][0] = point.x;
+    t->matrix.m[3][1] = point.y;
+    t->matrix.m[3][2] = point.z;
+    t->boxMin = {point.x - 1, point.y - 1, point.z - 1};
+    t->boxMax = {point.x + 1, point.y + 1, point.z + 1};
+    Target &g = t->target;
+    g.radius = g.radiusSq = g.verticalScale = 1.0f;
+    g.maxAimRange = 160.0f;
+    g.flags = 0x2 | 0x10 | 0x8000;
+    g.boundsMin = &t->boxMin;
+    g.boundsMax = &t->boxMax;
+    g.matrix = &t->matrix;
+}
 } // namespace
 
 void LevelManager::SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd) {
@@ -115,8 +202,11 @@ void LevelManager::SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd) {
             e.edge = SplineBuildPair(&refs[i], nullptr, &cursor);
             e.flags = i < edgesA + fire ? EDGE_NOT_FIRE : EDGE_NOT_WATER;
         }
-        if (e.edge)
-            abilityEdges[abilityEdgeCount++] = e;
+        if (!e.edge)
+            continue;
+        if (e.flags & EDGE_DAMAGE) // the terrain movement hurts the player at such a wall
+            e.edge->classFlags |= EDGECLASS_HURTS;
+        abilityEdges[abilityEdgeCount++] = e;
     }
     *poolTop = uint32_t(uintptr_t(cursor));
     const int walls = SplineFindAll(LevelScene(), "WallEdgeA", refs, LEVELMGR_SPLINES_MAX);
@@ -162,6 +252,18 @@ void LevelManager::SetupContextMoves(PoolRecord *poolTop, uint32_t poolEnd) {
         SplineRef edge{};
         if (r->edge && SplineFind(LevelScene(), r->edge, &edge))
             m.edge = SplineBuildPair(&edge, nullptr, &cursor);
+        if (m.interest && m.interest->count > 1) {
+            LevelCommit(poolTop, poolEnd, cursor, "SetupContextMoves");
+            const int n = m.interest->count - 1;
+            m.interestTargets = static_cast<FeatureTarget *>(
+                LevelTake(poolTop, poolEnd, n * sizeof(FeatureTarget), 16));
+            cursor = LevelCursor(poolTop);
+            if (m.interestTargets) {
+                m.interestCount = n;
+                for (int k = 0; k < n; k++)
+                    LayOutInterestTarget(&m.interestTargets[k], m.interest->points[k + 1]);
+            }
+        }
         if (m.bounds && r->point) {
             m.kind = CONTEXT_POINT;
             m.initialEnabled = m.point ? r->active : 0;
@@ -257,6 +359,159 @@ void LevelManager::UpdateContextMoves() {
         m->doneTimer = 0;
     }
     SetMessage(r->setMessage, &m->messages[0], m->enabled ? float(r->setValue) : 0.0f);
+    if (m->enabled && !m->ownTargetsOff && TheTargetManager)
+        for (int i = 0; i < m->interestCount; i++)
+            TheTargetManager->AddTarget(&m->interestTargets[i].target);
+}
+
+void LevelManager::CrossAbilityEdges(const VuVec *boxMin, const VuVec *boxMax,
+                                     const TerrChar *mover) {
+    const uint64_t abilities = mover ? mover->flags : 0;
+    const bool draw = GenFlags[GF_DRAW_EDGE_COLLISION] && DebugSettings.draw;
+    auto test = [&](const EdgeSpline *e, int colour) {
+        TerrCharEdgeCrossing(e, boxMin, boxMax);
+        if (draw)
+            EdgeSplineDebugDraw(e, colour, 0xff00ff, 0, 3);
+    };
+    if (!(abilities & MOVER_CLIMBING)) {
+        for (int i = 0; i < abilityEdgeCount; i++)
+            if (abilityEdges[i].edge && EdgeBlocks(abilityEdges[i], abilities))
+                test(abilityEdges[i].edge, 0xffffff);
+    } else {
+        for (int i = 0; i < wallEdgeCount; i++)
+            if (wallEdges[i].edge)
+                test(wallEdges[i].edge, 0xffff00);
+    }
+    if (currentContextMove && currentContextMove->edge)
+        test(currentContextMove->edge, 0xff00);
+}
+
+void LevelManager::AbilityEdgeStopped(const EdgeSpline *spline) {
+    AbilityEdge *found = nullptr;
+    for (int i = 0; i < abilityEdgeCount && !found; i++)
+        if (abilityEdges[i].edge == spline)
+            found = &abilityEdges[i];
+    for (int i = 0; i < wallEdgeCount && !found; i++)
+        if (wallEdges[i].edge == spline)
+            found = &wallEdges[i];
+    if (!found)
+        return; // the context move's own edge has no record to show
+    currentEdge = found;
+    edgeTimer = EDGE_STOP_SECONDS;
+}
+
+int LevelManager::ApplyContextMove(const VuMtx &player, VuMtx *out) {
+    if (GenFlags[GF_NO_AUTO_STRAFFE]) {
+        currentContextMove = nullptr;
+        contextMoveIndex = -1;
+        contextMoveBlend = 0;
+        return 0;
+    }
+    LevelContextMove *m = currentContextMove;
+    if (!m || !out)
+        return 0;
+    const VuVec pos = RowOf(player, 3);
+    int kind = m->kind;
+    if (m->centre)
+        kind = GenFlags[GF_CONTEXT_SPLINE_CENTRE] ? CONTEXT_CENTRE : CONTEXT_CORRIDOR;
+    if (kind == CONTEXT_POINT) {
+        if (!m->point)
+            return 0;
+        VuVec aim = m->point->points[0];
+        if (m->exitRequest) {
+            aim = m->point->points[1];
+            contextMoveBlend = 0;
+        }
+        aim.w = 1;
+        VuVec z;
+        const VuVec toAim = Sub(aim, pos);
+        const bool faces = Flat(toAim, &z);
+        if (contextMoveBlend == 0 && faces &&
+            toAim.x * toAim.x + toAim.z * toAim.z > POINT_REACHED_SQ) {
+            FacingFrame(z, aim, out);
+            return 1;
+        }
+        RiseBlend(&contextMoveBlend);
+        const int index = m->interestIndex;
+        if (m->interest && (index < -1 || index >= m->interest->count))
+            ZO_DEBUGMSG("Context move %s: no Interest point %d", m->name ? m->name : "", index);
+        VuVec look;
+        if (m->interest && index >= 0 && index < m->interest->count &&
+            Flat(Sub(m->interest->points[index], pos), &look))
+            FacingFrame(look, pos, out);
+        else
+            *out = player;
+        return 1;
+    }
+    const RuntimeSpline *front = m->front, *back = m->back;
+    VuVec z = RowOf(player, 2), a{}, b{};
+    float tb = 0;
+    const bool sides = front && back;
+    if (sides) {
+        const float tf = SplineGetParamXZ(front, &pos);
+        tb = SplineGetParamXZ(back, &pos);
+        if (tf == PARAM_NONE || tb == PARAM_NONE)
+            return 0;
+        const float n = float(front->count);
+        if (tb - tf > n * 0.5f)
+            tb -= n;
+        else if (tf - tb > n * 0.5f)
+            tb += n;
+        tb = std::fmod(tb, n);
+        if (tb < 0)
+            tb += n;
+        a = PointAt(front, tf);
+        b = PointAt(back, tb);
+        if (GenFlags[GF_RENDER_CONTEXT_MOVEMENT]) {
+            DebugDrawCross(&a, 0xff, 0, DEBUGDRAW_3D, 0.2f, 2500.0f);
+            DebugDrawCross(&b, 0xff00, 0, DEBUGDRAW_3D, 0.2f, 2500.0f);
+            DebugDrawLine(&a, &b, 0xffffff, 0, DEBUGDRAW_3D, 2500.0f);
+        }
+        if (!Flat(Sub(a, b), &z))
+            return 0;
+        if (kind == CONTEXT_CORRIDOR) {
+            if (Dot3(z, Sub(pos, b)) < 0) {
+                if (contextMoveBlend == 0)
+                    FacingFrame(z, b, out);
+                else
+                    SplineGetFrameAtParamUp(back, &kUp, out, 0, tb);
+            } else if (Dot3(z, Sub(pos, a)) > 0) {
+                if (contextMoveBlend == 0)
+                    FacingFrame(z, a, out);
+                else
+                    SplineGetFrameAtParamUp(front, &kUp, out, 0, tf);
+            } else {
+                FacingFrame(z, Along(b, z, Dot3(z, Sub(pos, b))), out);
+                RiseBlend(&contextMoveBlend);
+            }
+            return 1;
+        }
+    } else if (kind == CONTEXT_CORRIDOR) {
+        return 0;
+    }
+    const RuntimeSpline *centre = m->centre;
+    if (!centre)
+        return 0;
+    const float tc = SplineGetParamXZ(centre, &pos);
+    if (tc == PARAM_NONE)
+        return 0;
+    const VuVec p = PointAt(centre, tc);
+    if (GenFlags[GF_RENDER_CONTEXT_MOVEMENT]) {
+        DebugDrawCross(&p, 0xffffff, 0, DEBUGDRAW_3D, 0.2f, 2500.0f);
+        DebugDrawLine(&p, &pos, 0xff00ff, 0, DEBUGDRAW_3D, 2500.0f);
+    }
+    if (contextMoveBlend == 0) {
+        SplineGetFrameAtParamUp(centre, &kUp, out, 0, tc);
+        if (!sides)
+            z = RowOf(*out, 2);
+    } else {
+        VuVec facing = z;
+        FacingFrame(facing, Along(p, facing, (1 - contextMoveBlend) * Dot3(facing, Sub(pos, p))),
+                    out);
+    }
+    if (Dot3(RowOf(*out, 2), Sub(pos, p)) >= 0)
+        RiseBlend(&contextMoveBlend);
+    return 1;
 }
 
 void LevelManager::DrawContextMoveDebug() {

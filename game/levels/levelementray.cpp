@@ -1,16 +1,21 @@
 // Element rays: "Ability" specials (points) and "EnterAbility" splines
 // (areas) where a hero's element works, linked to their ABILITY records, and
 // the "ExitAbility" areas.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "game/framework/DebugSettings.h"
+#include "game/framework/debugdraw.h"
+#include "game/framework/support.h"
 #include "LevelManager.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "levconstruct.h"
 #include "game/framework/levcontrol.h"
 #include "levelmgr_local.h"
+#include "levshootable.h"
+#include "RadarManager.h"
 #include "game/framework/spline.h"
 #include "zospecial.h"
 #include "zostring.h"
@@ -43,9 +48,62 @@ AbilityPlace *AbilityNamed(const char *name) {
     return nullptr;
 }
 
-// A ray waits for its linked construction to be complete.
+constexpr int GF_RENDER_CONTEXT_MOVEMENT = 14;
+constexpr float POINT_RAY_REACH_SQ = 4.0f; // 2 units
+constexpr int STRAFE_NONE = 0, STRAFE_VERTICAL = 1, STRAFE_VERTICAL_DOWN = 2, STRAFE_SPLINE = 3;
+
+// A ray waits for its linked shootable to fall and its linked construction
+// to be complete (its current stage number past its stage count).
 bool RayUsable(const ElementRay &r) {
-    return !r.construction || (r.construction->flags & PUZZLE_COMPLETE);
+    if (r.shootable && r.shootable->enabled)
+        return false;
+    return !r.construction || r.construction->minStage > int(r.construction->stageCount);
+}
+
+// A jump ray's target: aimable, at the ray's frame, owned by the ray.
+void LayOutJumpTarget(FeatureTarget *t, const ElementRay *ray) {
+    *t = FeatureTarget{};
+    Target &g = t->target;
+    g.radius = g.radiusSq = g.verticalScale = 1.0f;
+    g.maxAimRange = 300.0f;
+    g.matrix = &ray->frame;
+    g.extraAimWidth = 0.1f;
+    g.flags = 0x2 | 0x200 | 0x400 | 0x800 | 0x1000;
+    g.featureOwner = static_cast<const TargetNamed *>(static_cast<const void *>(ray));
+}
+
+VuVec Row(const VuMtx &m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2], r == 3 ? 1.0f : 0.0f};
+}
+void SetRow(VuMtx *m, int r, const VuVec &v) {
+    m->m[r][0] = v.x;
+    m->m[r][1] = v.y;
+    m->m[r][2] = v.z;
+    m->m[r][3] = r == 3 ? 1.0f : 0.0f;
+}
+VuVec Sub(const VuVec &a, const VuVec &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
+}
+float Dot3(const VuVec &a, const VuVec &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+VuVec Cross3(const VuVec &a, const VuVec &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+// Unit length; false (and v kept) for a zero vector.
+bool Normalize(VuVec *v) {
+    const float l2 = Dot3(*v, *v);
+    if (!(l2 > 0))
+        return false;
+    const float k = 1.0f / std::sqrt(l2);
+    *v = {v->x * k, v->y * k, v->z * k, 0};
+    return true;
+}
+VuVec RailPoint(const RuntimeSpline *s, const VuVec &at) {
+    VuVec p{};
+    SplineGetPosAtParam(s, &p, 0, SplineGetParamXZ(s, &at));
+    p.w = 1;
+    return p;
 }
 } // namespace
 
@@ -68,7 +126,7 @@ void LevelManager::SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd) {
         std::memset(static_cast<void *>(elementRays), 0, (ns + na) * sizeof(ElementRay));
     }
     auto *cursor = poolTop ? LevelCursor(poolTop) : nullptr;
-    for (int i = 0; i < ns + na; i++) {
+    for (int i = 0; elementRays && i < ns + na; i++) {
         ElementRay &r = elementRays[elementRayCount];
         r = {};
         if (i < ns) {
@@ -114,15 +172,114 @@ void LevelManager::SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd) {
                                  ? LevelBuildNamedArea(r.record->strafeSplines[k], &cursor)
                                  : nullptr;
             if (!r.rails[0] || !r.rails[1])
-                r.record->strafe = 0;
+                r.record->strafe = STRAFE_NONE;
+        }
+        if (r.element == ELEMENT_JUMP) {
+            cursor = reinterpret_cast<uint8_t *>((uintptr_t(cursor) + 15) & ~uintptr_t(15));
+            LevelCommit(poolTop, poolEnd, cursor + sizeof(FeatureTarget), "SetupElementRays");
+            r.jumpTarget = reinterpret_cast<FeatureTarget *>(cursor);
+            cursor += sizeof(FeatureTarget);
+            LayOutJumpTarget(r.jumpTarget, &r);
         }
         elementRayCount++;
     }
     if (cursor) {
         LevelCommit(poolTop, poolEnd, cursor, "SetupElementRays");
     }
+    // The exit areas, closed, reaching 3 units above and below their points.
+    rayState.exitCount = 0;
+    rayState.exitAreas = nullptr;
+    const int ne = SplineFindAll(LevelScene(), "ExitAbility", refs, LEVELMGR_SPLINES_MAX);
+    if (ne <= 0 || !poolTop)
+        return;
     rayState.exitAreas =
-        LevelBuildAreas("ExitAbility", 0, 0, 1, 0, poolTop, poolEnd, &rayState.exitCount);
+        static_cast<RuntimeSpline **>(LevelTake(poolTop, poolEnd, ne * sizeof(RuntimeSpline *), 4));
+    if (!rayState.exitAreas)
+        return;
+    cursor = LevelCursor(poolTop);
+    for (int i = 0; i < ne; i++)
+        if (RuntimeSpline *area = SplineBuild(&refs[i], 0, 1, 0, &cursor, RAY_MARGIN))
+            rayState.exitAreas[rayState.exitCount++] = area;
+    LevelCommit(poolTop, poolEnd, cursor, "SetupElementRays");
+}
+
+ElementRay *LevelManager::FindElementRayAt(const VuVec &position) {
+    ElementRay *found = nullptr;
+    for (int i = 0; i < elementRayCount; i++) {
+        ElementRay &r = elementRays[i];
+        if (!RayUsable(r))
+            continue;
+        if (TheRadarManager)
+            TheRadarManager->AddElementRayBlob(&r);
+        if (r.area) {
+            if (!SplinePointInside(r.area, &position))
+                continue;
+            if (r.element == ELEMENT_JUMP) {
+                if (TheTargetManager && r.jumpTarget)
+                    TheTargetManager->AddTarget(&r.jumpTarget->target);
+                continue;
+            }
+            found = &r;
+        } else {
+            const VuVec d = Sub(position, Row(r.frame, 3));
+            if (Dot3(d, d) < POINT_RAY_REACH_SQ)
+                found = &r;
+        }
+    }
+    return found;
+}
+
+int LevelManager::GetClimbFrame(VuMtx *player, const ElementRay *ray, int strafe, VuMtx *frame) {
+    if (!player || !frame)
+        return 0;
+    const VuVec up = Row(*player, 1);
+    if (strafe == STRAFE_SPLINE) {
+        if (!ray || !ray->rails[0] || !ray->rails[1])
+            return 0;
+        const VuVec position = Row(*player, 3);
+        const VuVec pa = RailPoint(ray->rails[0], position);
+        const VuVec pb = RailPoint(ray->rails[1], position);
+        VuVec x = Row(*frame, 0);
+        const float lift = Dot3(x, up);
+        VuVec d = Sub(pb, pa);
+        d = {d.x - up.x * lift, d.y - up.y * lift, d.z - up.z * lift, 0};
+        if (Normalize(&d))
+            SeekVector(&x, &d, FrameTiming.seek[SEEK_0_2]);
+        Normalize(&x);
+        VuVec z = Cross3(x, up);
+        Normalize(&z);
+        const VuVec y = Cross3(z, x);
+        SetRow(frame, 0, x);
+        SetRow(frame, 1, y);
+        SetRow(frame, 2, z);
+        const float a = Dot3(x, Sub(pa, position));
+        const float b = Dot3(x, Sub(pb, position));
+        const float shift = a > 0 ? a : b < 0 ? b : 0;
+        if (shift != 0)
+            SetRow(
+                player, 3,
+                {position.x + x.x * shift, position.y + x.y * shift, position.z + x.z * shift, 1});
+        else
+            SetRow(frame, 3, position);
+        if (GenFlags[GF_RENDER_CONTEXT_MOVEMENT]) {
+            SplineDebugDraw(ray->rails[0], 0xff, 0xff, 0, 2, 0.2f);
+            SplineDebugDraw(ray->rails[1], 0xff00, 0xff00, 0, 2, 0.2f);
+            DebugDrawCross(&pa, 0xff, 0, DEBUGDRAW_3D, 0.2f, 2500.0f);
+            DebugDrawCross(&pb, 0xff00, 0, DEBUGDRAW_3D, 0.2f, 2500.0f);
+            DebugDrawMarker(frame, 0xffffff, 0, DEBUGDRAW_3D, 1.0f, 2500.0f);
+        }
+        return 1;
+    }
+    if (strafe == STRAFE_VERTICAL || strafe == STRAFE_VERTICAL_DOWN) {
+        const VuVec z = {0, strafe == STRAFE_VERTICAL ? 1.0f : -1.0f, 0, 0};
+        VuVec x = Cross3(up, z);
+        if (!Normalize(&x))
+            x = Row(*frame, 0); // the player stands upright: keep the side it had
+        SetRow(frame, 0, x);
+        SetRow(frame, 1, Cross3(z, x));
+        SetRow(frame, 2, z);
+    }
+    return 1;
 }
 
 void LevelManager::DrawElementRayDebug() {

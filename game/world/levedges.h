@@ -1,27 +1,13 @@
 #pragma once
-// The level manager's edge splines for the terrain movement: the walls a
-// character's move is tested against, and the wall that last touched the
-// player.
-#include <cstdint>
-
+// The terrain movement's way to the level's edges: the level world chooses
+// the edges that stop a move and hears which one stopped the player.
 #include "zomath.h"
 
 struct EdgeSpline;
 struct TerrChar;
 
-constexpr int LEVELEDGES_MAX = 64;
-
-struct LevelEdgeState {
-    EdgeSpline *splines[LEVELEDGES_MAX]; // the level's edge splines; count in use
-    int32_t count;
-    const EdgeSpline *lastTouched; // the wall that last touched the player; may be null
-    float lastTouchedTimer;        // seconds
-};
-extern LevelEdgeState LevelEdges;
-void LevelEdgesReset();
-
-// Hands each edge spline that applies to the record to TerrCharEdgeCrossing;
-// with the game flag "DrawEdgeCollision" it draws them.
+// Hands each edge that stops the record's move to TerrCharEdgeCrossing;
+// nothing while no level world exists.
 void LevelManagerCollectCrossings(const VuVec *boxMin, const VuVec *boxMax, const TerrChar *rec);
-// The player touched a wall.
+// An edge stopped the player's move.
 void LevelManagerTouchedEdge(const EdgeSpline *spline);

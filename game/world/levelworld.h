@@ -9,6 +9,8 @@
 
 struct RuntimeSpline;
 struct RtlLightSet;
+struct TerrChar;
+struct EdgeSpline;
 
 // A checkpoint: its area and where the player restarts.
 struct alignas(16) CheckpointRecord {
@@ -55,6 +57,14 @@ class LevelWorldInterface {
     virtual float GetContextCameraValue() const { return 1.0f; }
     virtual int GetContextMoveKind() const { return -1; }
     virtual float GetContextMoveBlend() const { return 0.0f; }
+    // The terrain movement's walls: each edge that stops this mover is handed
+    // to TerrCharEdgeCrossing for the move's box; an edge that stopped the
+    // player is reported back.
+    virtual void CrossAbilityEdges(const VuVec *, const VuVec *, const TerrChar *) {}
+    virtual void AbilityEdgeStopped(const EdgeSpline *) {}
+    // The current context move's steering of the player's matrix: 1 when it
+    // set the out matrix.
+    virtual int ApplyContextMove(const VuMtx &, VuMtx *) { return 0; }
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

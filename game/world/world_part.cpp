@@ -8,7 +8,6 @@
 #include "TargetManager.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/TerrainHook.h"
-#include "levedges.h"
 #include "terrchar.h"
 
 namespace {
@@ -16,7 +15,6 @@ namespace {
 void Reset() {
     DebrisReset();
     TerrCharStateReset();
-    LevelEdgesReset();
     SceneLimits = PhysicsLimits{};
     SceneStateReset();
     KovoResetHooks();

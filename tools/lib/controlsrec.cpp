@@ -66,6 +66,19 @@ std::vector<ControlsSpan> ConstructionSpans() {
     return {{17, turnRight}, {12, forward}, {70, still}, {12, backward}, {17, turnLeft}};
 }
 
+std::vector<ControlsSpan> EdgeWalkSpans() {
+    // From the end of the first walk: turn to face +x, walk into the wall
+    // across the walk at x 6.5 that only a fire walker crosses (it holds the
+    // hero from about frame 70 of the segment to the end of the walk at
+    // frame 100), stand, and back off to where the segment began, facing
+    // +x; 160 frames.
+    ControlsFrame still, forward, backward, turnLeft;
+    forward.moveY = 1.0f;
+    backward.moveY = -1.0f;
+    turnLeft.moveX = -1.0f;
+    return {{18, turnLeft}, {22, still}, {60, forward}, {10, still}, {40, backward}, {10, still}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
@@ -89,6 +102,8 @@ std::vector<uint8_t> SampleControlsRecording() {
         spans.push_back(span);
     for (const ControlsSpan &s : ConstructionSpans())
         spans.push_back(s);
+    for (const ControlsSpan &span : EdgeWalkSpans())
+        spans.push_back(span);
     return ControlsRecording(ControlsScript(spans));
 }
 

@@ -34,5 +34,8 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
 std::vector<uint8_t> SampleControlsRecording();
 // The construction's part of it, after the walk's 300 frames (128 frames).
 std::vector<ControlsSpan> ConstructionSpans();
+// The walk into the wall that only a fire walker crosses and back: 160
+// frames, to follow the first walk.
+std::vector<ControlsSpan> EdgeWalkSpans();
 
 } // namespace zotools

@@ -239,7 +239,15 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         {"KeloMaskRed", {{-8, 1, 8}}},
         // The construction's building area, closed.
         {"ConArea",
-         {{0.8f, 0, -4.5f}, {5, 0, -4.5f}, {5, 0, -0.5f}, {0.8f, 0, -0.5f}, {0.8f, 0, -4.5f}}}};
+         {{0.8f, 0, -4.5f}, {5, 0, -4.5f}, {5, 0, -0.5f}, {0.8f, 0, -0.5f}, {0.8f, 0, -4.5f}}},
+        // A wall across the walk at x 6.5 that only a fire walker crosses.
+        {"EdgeA1NotFire", {{6.5f, 0, -3}, {6.5f, 0, 3}}},
+        {"EdgeB1NotFire", {{6.5f, 3, -3}, {6.5f, 3, 3}}},
+        // A room that holds the player at its point and turns it to its two
+        // Interest points; the point's second end leads out.
+        {"MoveRoom", {{-4, 0, -2}, {-2, 0, -2}, {-2, 0, 2}, {-4, 0, 2}, {-4, 0, -2}}},
+        {"MoveRoomPoint", {{-3, 0, 0}, {-1.5f, 0, 0}}},
+        {"MoveRoomInterest", {{-4, 1.5f, -2}, {-4, 1.5f, 2}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);

@@ -15,7 +15,7 @@
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "tests/game/game_state.h"
 #include "kdtfile.h"
-#include "game/world/levedges.h"
+#include "game/world/levelworld.h"
 #include "game/framework/spline.h"
 #include "game/framework/support.h"
 #include "game/world/terrchar.h"
@@ -235,6 +235,25 @@ TEST_F(TerrCharTest, ThePlayersCreaturePushesACreatureUnlessTheAIIsOff) {
     }
 }
 
+// The level world's side of the edges: one wall for every mover, and the
+// wall that last stopped the player.
+class EdgeWorld : public LevelWorldInterface {
+  public:
+    RtlLightSet *GetLightSet() const override { return nullptr; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
+    void CrossAbilityEdges(const VuVec *lo, const VuVec *hi, const TerrChar *) override {
+        TerrCharEdgeCrossing(wall, lo, hi);
+    }
+    void AbilityEdgeStopped(const EdgeSpline *e) override { stopped = e; }
+    const EdgeSpline *wall = nullptr, *stopped = nullptr;
+};
+
 // Edge splines: one wall along z at x 0 facing -x, flat.
 class EdgeTest : public TerrCharTest {
   protected:
@@ -256,8 +275,7 @@ class EdgeTest : public TerrCharTest {
         edge_.corners = &corner_;
         edge_.singleRail = 1;
         edge_.classFlags = classFlags;
-        LevelEdges.splines[0] = &edge_;
-        LevelEdges.count = 1;
+        world_.wall = &edge_;
         return &edge_;
     }
     static int Index(const FPSPlayer *) { return index; }
@@ -270,6 +288,7 @@ class EdgeTest : public TerrCharTest {
     VuVec segMin_, segMax_, normal_;
     uint8_t corner_;
     EdgeSpline edge_;
+    EdgeWorld world_;
 };
 
 struct CrossingCase {
@@ -318,8 +337,7 @@ TEST_F(EdgeTest, AHurtingWallPushesThePlayerBackAndCostsTen) {
     float times[TERRCHAR_CONTACT_KINDS] = {1, 1, 1, 1, 1, 1, 1};
     TerrCharMove(&c, normals, times);
     EXPECT_EQ(health, 90);
-    EXPECT_EQ(LevelEdges.lastTouched, e);
-    EXPECT_EQ(LevelEdges.lastTouchedTimer, 2.0f);
+    EXPECT_EQ(world_.stopped, e);
     EXPECT_EQ(times[1], 0);
     EXPECT_EQ(normals[1].x, -1);
     EXPECT_LE(c.centre.x, 1e-3f);   // pushed back to the wall's plane
