@@ -14,6 +14,7 @@
 #include "game/player/PickupManager.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/creature.h"
+#include "game/levels/LevelManager.h"
 #include "gameloop.h"
 #include "gameparts.h"
 #include "game/framework/gamesys.h"
@@ -114,6 +115,7 @@ int GameMain(int argc, const char *const *argv) {
     Creatures.onHit = GameLoopReportCreatureHit;
     Creatures.onDeath = GameLoopReportCreatureDeath;
     Creatures.onSpawn = GameLoopReportCreatureSpawn;
+    LevelMgr.onShootableDestroyed = GameLoopReportShootableDestroyed;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

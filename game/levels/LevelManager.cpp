@@ -25,10 +25,10 @@
 #include "zotrig.h"
 
 LevelManager *TheLevelManager;
-LevelManagerState LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
+LevelManagerState LevelMgr;
 
 void LevelManagerReset() {
-    LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
+    LevelMgr = LevelManagerState{};
     LevelQuit = {-1};
 }
 
@@ -110,6 +110,7 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupLightFades(&fades, poolTop, poolEnd);
         if (!NoAmbientSound())
             AmbientAreasInit(&ambient, poolTop, poolEnd);
+        SetupShootables(poolTop, poolEnd);
         SetupAutoPickupAreas(poolTop, poolEnd);
         SetupLevelComplete(poolTop, poolEnd);
         SetupContextCameras(poolTop, poolEnd);
@@ -151,6 +152,7 @@ void LevelManager::ResetPart() {
     ResetContextCameras();
     ResetCheckpoints();
     ResetCameraPoints();
+    ResetShootables();
     ResetAllConstructions();
     ResetCreatureAreas();
     ResetElementRays();
@@ -188,6 +190,7 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
     }
     GameSys.forcedDayNight = -1;
     SetupSkyDomes();
+    PostLoadShootables();
     const uint32_t end = poolEnd ? *poolEnd : 0;
     SetupAbilityEdges(poolTop, end);
     SetupActionAreas(poolTop, end);
@@ -252,6 +255,7 @@ void LevelManager::Update(GameControls *, ZoPad **) {
     UpdateCreatureAreas();
     UpdateCameraPoints();
     UpdateGlints();
+    UpdateShootables();
     UpdateRadarZones();
     UpdateHalos();
     UpdateLightShaft();
@@ -284,6 +288,8 @@ void LevelManager::Render(uint32_t) {
     DrawGlintDebug();
     DrawBuildHalo();
     DrawLightShaft();
+    RenderShootables();
+    RenderShootableExtras();
     DrawConstructionDebug();
     DrawHalos();
 }

@@ -7,6 +7,7 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "levconstruct.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "zoqfnt.h"
 
 namespace {
@@ -82,4 +83,11 @@ void LevelManager::DrawConstructionDebug() {
             y += int(ZoQFntGetHeight(font));
         }
     ZoQFntSetScale(font, 1.0f, 1.0f);
+}
+
+void ConstructionMoveBy(Puzzle *c, const VuVec &offset) {
+    const ZoVec v{offset.x, offset.y, offset.z};
+    for (PuzzleStage *s = c ? c->firstStage : nullptr; s; s = s->next)
+        if (ZoGCutSceneInst *inst = StageRunOf(s).instance)
+            instZoGCutSceneMove(inst, &v);
 }

@@ -31,10 +31,16 @@ inline int StageNumber(const PuzzleStage *s) {
     return int(s->flags & 0xFF);
 }
 constexpr uint64_t STAGE_COLOUR_SHIFT = 32;
-constexpr uint64_t PUZZLE_COMPLETE = 1ull << 48; // run time: every stage is built
+constexpr uint64_t PUZZLE_COMPLETE = 1ull << 48;      // run time: every stage is built
+constexpr uint64_t PUZZLE_TEMPLATE_COPY = 1ull << 50; // plays a template's pooled cut-scenes
+constexpr uint64_t PUZZLE_PLACED = 1ull << 51;        // a shootable's copy dropped onto the ground
+constexpr int PUZZLE_REFONLY_SLOTS = 32;              // entries of a template's REFONLY block
 
 // 1 for a null construction, one without stages, or one whose every stage
 // with a cut-scene instance is built.
 int IsConstructionBuilt(const Puzzle *construction);
 // Whether the help system shows the action-button hint for the stage.
 int StageNeedsButton(PuzzleStage *stage);
+// Moves the construction's stages (their cut-scene instances) by the offset.
+struct VuVec;
+void ConstructionMoveBy(Puzzle *construction, const VuVec &offset);
