@@ -54,7 +54,7 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
 };
 
 // Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
-constexpr int32_t kShotFrames[] = {100, 200, 300, -1};
+constexpr int32_t kShotFrames[] = {100, 200, 300, 310, 340, -1};
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
 constexpr int32_t kMoviePictures[] = {10, 40, 70, -1};
 

@@ -133,6 +133,16 @@ uint32_t CountStagesBecoming(Puzzle *c) {
             n++;
     return n;
 }
+
+// The slots a copy of the record's BECOMEPUZZLE template needs: one per
+// stage that turns into a shootable, at least one.
+int SlotsForCopy(const Shootable *r) {
+    if (!r->becomePuzzle)
+        return 0;
+    Puzzle *t = LevelManager::FindRefOnlyConstruction(r->becomePuzzle);
+    const int n = t && (t->flags & PUZZLE_REFONLY) ? int(CountStagesBecoming(t)) : 0;
+    return n > 1 ? n : 1;
+}
 } // namespace
 
 Shootable *LevelManager::FindShootableRecord(const char *name) {
@@ -221,9 +231,7 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
         if (r->objectCount > 0 && r->objects[0][0]) {
             const int n = ZoSpecialFindMultiWild(LevelScene(), nullptr, nullptr, r->objects[0][0],
                                                  SHOOT_MATCHES_MAX, 0);
-            count += n;
-            if (r->becomePuzzle)
-                count += n;
+            count += n + n * SlotsForCopy(r);
         }
         if (r->flags & SHOOT_PROGRESS_MASK)
             AddObjective(r, OBJECTIVE_SHOOTABLE, int16_t(r->flags & SHOOT_PROGRESS_MASK));
@@ -258,16 +266,18 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
         }
     // The copies of template constructions that shootables turn into: the
     // slot after the instance's own is reserved for the copy's stage.
-    for (int i = 0; i < slot && i < shootableSize; i++) {
+    const int filled = slot;
+    for (int i = 0; i < filled; i++) {
         ShootableInstance *s = &shootables[i];
         if (!s->record || !s->record->becomePuzzle || s->sourceConstruction)
             continue;
-        if (slot >= shootableSize)
+        const int k = SlotsForCopy(s->record);
+        if (slot + k > shootableSize)
             break;
         const VuVec at = Position(s);
         s->instancedConstruction = InstanceConstruction(s->record->becomePuzzle, at, s, poolTop,
                                                         poolEnd, &shootables[slot]);
-        slot++;
+        slot += k;
     }
 }
 
@@ -458,9 +468,9 @@ Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass
     return r;
 }
 
-Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &, ShootableInstance *s,
-                                           PoolRecord *poolTop, uint32_t poolEnd,
-                                           ShootableInstance *slot) {
+Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &position,
+                                           ShootableInstance *s, PoolRecord *poolTop,
+                                           uint32_t poolEnd, ShootableInstance *slot) {
     Puzzle *first = Constructions();
     while (first && !(first->flags & PUZZLE_REFONLY))
         first = first->next;
@@ -498,18 +508,17 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &, Shoo
         c->next = nullptr;
         (prev ? prev->next : copy->firstStage) = c;
         prev = c;
-        Shootable *r = c->becomeShootable[0] ? FindShootableRecord(c->becomeShootable[0]) : nullptr;
-        // One slot is reserved per copy: a second such stage finds none.
-        if (r && slot) {
-            InitShootable(r, c->becomeShootable[1], c, poolTop, poolEnd, slot, nullptr);
-            if (s) {
-                slot->placement = s->placement;
-                FindShootable(slot, nullptr);
-                slot->room = s->room;
-            }
-            slot->flags |= SHOOTI_DRAWN_SPECIALLY;
-            StageRunOf(c).becomes = slot;
-            slot = nullptr;
+        if (!c->becomeShootable[0])
+            continue;
+        // Each such stage has its reserved slot, the copy's next one.
+        ShootableInstance *mine = slot && slot < shootables + shootableSize ? slot++ : nullptr;
+        Shootable *r = FindShootableRecord(c->becomeShootable[0]);
+        if (r && mine) {
+            InitShootable(r, c->becomeShootable[1], c, poolTop, poolEnd, mine, &position);
+            if (s)
+                mine->room = s->room;
+            mine->flags |= SHOOTI_DRAWN_SPECIALLY;
+            StageRunOf(c).becomes = mine;
         }
     }
     // In front of the first template, so that the construction update walks it.

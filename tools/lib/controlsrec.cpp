@@ -42,11 +42,30 @@ std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans
     return frames;
 }
 
+namespace {
+std::vector<ControlsFrame> ControlsScript(const std::vector<ControlsSpan> &spans,
+                                          const std::vector<ControlsSpan> &more) {
+    std::vector<ControlsSpan> all = spans;
+    all.insert(all.end(), more.begin(), more.end());
+    return ControlsScript(all);
+}
+
+// From the frame-300 state (facing +x by the wall): turn left towards the
+// crate, fire at it, wait, and turn back to face +x; 70 frames.
+std::vector<ControlsSpan> CrateSpans() {
+    ControlsFrame still, turnLeft, turnRight, fire;
+    turnLeft.moveX = -1.0f;
+    turnRight.moveX = 1.0f;
+    fire.buttons = kControlsFire;
+    return {{9, turnLeft}, {1, fire}, {30, still}, {9, turnRight}, {21, still}};
+}
+} // namespace
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
     // the wall, back into it, stand and fire at what stands ahead, then turn
-    // round to face the wall and fire at it; 300 frames in all.
+    // round to face the wall and fire at it (300 frames), then shoot the crate.
     ControlsFrame still, forward, turnLeft, backward, fire, turnRight, turnFire;
     forward.moveY = 1.0f;
     turnLeft.moveX = -1.0f;
@@ -70,7 +89,8 @@ std::vector<uint8_t> SampleControlsRecording() {
                                              {3, still},
                                              {46, turnRight},
                                              {1, turnFire},
-                                             {21, turnRight}}));
+                                             {21, turnRight}},
+                                            CrateSpans()));
 }
 
 } // namespace zotools

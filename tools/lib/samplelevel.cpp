@@ -189,7 +189,11 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<SampleShape> SampleLevelShapes() {
-    return {};
+    return {
+        // The crate the hero shoots from the frame-300 place, out of the earlier
+        // shots' aim (SHOOTABLE Crate).
+        {"SampleCrate", {7.3f, 0.75f, -1.6f}, {0.6f, 0.75f, 0.6f}, 0x90, 0x60, 0x30},
+    };
 }
 
 std::vector<uint8_t> SampleLevelScene() {

@@ -50,7 +50,7 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
 }
 
 // The sample walk: every frame's sticks within -1..1, and the walk over
-// within the 300 frames of a host run.
+// within the 370 frames of a host run.
 TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
     const auto bytes = zotools::SampleControlsRecording();
     ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
@@ -60,7 +60,7 @@ TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
         for (float x : v) {
             ASSERT_LE(x, 1.0f);
             ASSERT_GE(x, -1.0f);
-            if (frame >= 300) {
+            if (frame >= 370) {
                 ASSERT_EQ(x, 0.0f) << frame;
             }
         }

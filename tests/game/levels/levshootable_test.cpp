@@ -18,6 +18,7 @@
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "tests/game/game_frame.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -99,11 +100,20 @@ class LevelShootables : public GameFrameTest {
         targets_ = nullptr;
         LevelWorld = nullptr;
         edSetLevelScene(nullptr);
-        EdObjectReset();
         GameFrameTest::TearDown();
     }
     // The records in list order, the scene, then the level manager.
-    LevelManager *Make(std::vector<Shootable *> records, SpecialScene *s) {
+    LevelManager *Make(std::vector<Shootable *> records, SpecialScene *s,
+                       std::vector<Puzzle *> constructions = {}) {
+        Puzzle *prev = nullptr;
+        for (Puzzle *c : constructions) {
+            c->prev = prev;
+            c->next = nullptr;
+            if (prev)
+                prev->next = c;
+            prev = c;
+        }
+        level_.controlLists.puzzles = constructions.empty() ? nullptr : constructions[0];
         level_.scene = s->Build(mtl_);
         edSetLevelScene(level_.scene);
         Shootable *head = nullptr;
@@ -394,6 +404,134 @@ TEST_F(LevelShootables, MirrorQueriesUseTheFirstBoxHoldingThePosition) {
     EXPECT_EQ(out.m[1][1], -1.0f);
     EXPECT_EQ(m->MirrorInReflectionBox({5, 3, 2, 1}, src, &out), 0); // on the second's face
     m->reflectionBoxCount = 0;
+}
+
+// A construction of the given stages, each stage linked to it.
+void Link(Puzzle *c, std::vector<PuzzleStage *> stages, const char *name, uint64_t flags) {
+    c->name = name;
+    c->flags = flags;
+    PuzzleStage *prev = nullptr;
+    for (PuzzleStage *st : stages) {
+        st->puzzle = c;
+        st->prev = prev;
+        (prev ? prev->next : c->firstStage) = st;
+        prev = st;
+    }
+}
+
+// A stage's cut-scene parts: "NoShoot" names are no parts, "TargetMe" places the instance.
+TEST_F(LevelShootables, AStageBecomesAShootableOfItsCutScenesParts) {
+    SpecialScene s;
+    s.names = {"Gate_Left", "Gate_NoShoot", "TargetMe_Gate"};
+    s.at = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    Shootable r = Record("Gate*", nullptr, 4);
+    r.objectCount = 0;
+    r.flags |= SHOOT_REFONLY;
+    PuzzleStage stage{};
+    stage.becomeShootable[0] = "gate*";
+    stage.becomeShootable[1] = "A";
+    Puzzle c{};
+    Link(&c, {&stage}, "Gatehouse", 0);
+    // The stage's cut-scene instance with three rigid objects.
+    ZoGCutRigidSys rigids{};
+    rigids.count = 3;
+    ZoGCutSceneData image{};
+    image.rigids = &rigids;
+    std::vector<ZoGCutRigidEntry> entries(3);
+    std::vector<uint8_t> instBytes(4096);
+    auto *inst = reinterpret_cast<ZoGCutSceneInst *>(instBytes.data());
+    inst->image = &image;
+    inst->rigid = entries.data();
+    StageRunOf(&stage).instance = inst;
+    level_.scene = s.Build(mtl_);
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(
+            ZoSpecialFind(level_.scene, &entries[size_t(i)].handle, s.names[size_t(i)].c_str(), 0));
+    LevelManager *m = Make({&r}, &s, {&c});
+    ASSERT_EQ(m->shootableSize, 1);
+    ShootableInstance *g = &m->shootables[0];
+    EXPECT_STREQ(g->name, "GateA");
+    EXPECT_EQ(g->sourceConstruction, &c);
+    EXPECT_EQ(StageRunOf(&stage).becomes, g);
+    ASSERT_EQ(g->intactCount, 2);
+    EXPECT_EQ(g->targetPart, 1);
+    EXPECT_EQ(g->placement.m[3][0], 3.0f);
+    // Hidden while its construction is not built.
+    Frame();
+    EXPECT_EQ(targets_->QueryCount(), 0);
+    c.flags |= PUZZLE_COMPLETE;
+    Frame();
+    EXPECT_EQ(targets_->QueryCount(), 1);
+}
+
+// A template with two stages that become shootables gets a slot for each
+// (one slot per copy would overrun); chance 1.0 offers the copy, 0.0 never.
+TEST_F(LevelShootables, BecomePuzzleCopiesTheTemplateWithASlotPerStage) {
+    for (float chance : {1.0f, 0.0f}) {
+        SpecialScene s;
+        s.names = {"Idol"};
+        Shootable idol = Record("Idol", "Idol", 1);
+        idol.becomePuzzle = "TIdol";
+        idol.becomePuzzleValue = chance;
+        Shootable part = Record("Piece*", nullptr, 1);
+        part.objectCount = 0;
+        part.flags |= SHOOT_REFONLY;
+        PuzzleStage a{}, b{};
+        a.becomeShootable[0] = b.becomeShootable[0] = "Piece*";
+        a.becomeShootable[1] = "1";
+        b.becomeShootable[1] = "2";
+        Puzzle plain{}, tpl{};
+        Link(&plain, {}, "Plain", 0);
+        Puzzle *block[PUZZLE_REFONLY_SLOTS] = {};
+        Link(&tpl, {&a, &b}, "TIdol", PUZZLE_REFONLY);
+        tpl.refOnlyBlock = block;
+        LevelManager *m = Make({&idol, &part}, &s, {&tpl, &plain});
+        // The template's own two stages, the idol and the copy's two stages.
+        ASSERT_EQ(m->shootableSize, 5);
+        ShootableInstance *i = m->FindShootableInstance("Idol");
+        ASSERT_NE(i, nullptr);
+        Puzzle *copy = i->instancedConstruction;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(block[0], copy);
+        EXPECT_EQ(copy->flags & PUZZLE_REFONLY, 0u);
+        EXPECT_NE(copy->flags & PUZZLE_TEMPLATE_COPY, 0u);
+        // Ordered templates last, the copy in front of the first template.
+        EXPECT_EQ(level_.controlLists.puzzles, &plain);
+        EXPECT_EQ(plain.next, copy);
+        EXPECT_EQ(copy->next, &tpl);
+        ASSERT_NE(copy->firstStage, nullptr);
+        ASSERT_NE(copy->firstStage->next, nullptr);
+        EXPECT_NE(StageRunOf(copy->firstStage).becomes, nullptr);
+        EXPECT_NE(StageRunOf(copy->firstStage->next).becomes, nullptr);
+        EXPECT_NE(StageRunOf(copy->firstStage).becomes, StageRunOf(copy->firstStage->next).becomes);
+        Trapped([&] { m->DamageShootable(i, 1, kRedShot, nullptr, nullptr); });
+        EXPECT_EQ(i->enabled, 0);
+        if (chance == 1.0f) {
+            EXPECT_NE(copy->flags & PUZZLE_PLACED, 0u);
+            EXPECT_EQ(copy->flags & PUZZLE_COMPLETE, 0u);
+        } else {
+            EXPECT_EQ(copy->flags & PUZZLE_PLACED, 0u);
+            EXPECT_NE(copy->flags & PUZZLE_COMPLETE, 0u);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The box arrays checked before anything is written past the pool's top.
+TEST_F(LevelShootables, ReflectionBoxesThatDoNotFitAreReportedNotWritten) {
+    SpecialScene s;
+    s.names = {"ReflectionBox1", "ReflectionBox2"};
+    LevelManager *m = Make({}, &s);
+    ASSERT_EQ(m->reflectionBoxCount, 2);
+    std::vector<uint8_t> small(64, 0xAB);
+    PoolRecord top = uint32_t(uintptr_t(small.data()));
+    auto [traps, text] = Trapped([&] { m->SetupReflectionBoxes(&top, top + 40); });
+    EXPECT_EQ(traps, 1);
+    EXPECT_NE(text.find("Buffer full!"), std::string::npos);
+    for (uint8_t byte : small)
+        EXPECT_EQ(byte, 0xAB);
+    EXPECT_EQ(m->reflectionBoxCount, 0);
 }
 
 } // namespace
