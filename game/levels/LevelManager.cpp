@@ -96,6 +96,7 @@ LevelManager::LevelManager(PoolRecord *poolTop, uint32_t poolEnd)
 LevelManager::~LevelManager() {
     rtlClearDynamicLights();
     ReleaseConstructionEffects();
+    ForgetDefaultShootable();
     if (LevelMgr.objectivePool && TheLevelManager == this)
         LevelMgr.objectivePool = nullptr;
     GameSys.screenTintOn = 0;
@@ -201,6 +202,7 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
 
 void LevelManager::Unload(LevelRecord *, int) {
     ReleaseConstructionEffects();
+    ForgetDefaultShootable();
     // The tint materials are made at each set-up; a level cycle must not keep them.
     for (ZoMtl *&m : fades.tintMtl) {
         if (m)

@@ -347,6 +347,9 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
                                  ShootableInstance *slot);
     void UpdateShootableEffect(ShootableInstance *instance, int active);
     Shootable *FindShootableRecord(const char *name);
+    // Takes the default record out of the level record's list: the level
+    // records outlive the level manager that holds it.
+    void ForgetDefaultShootable();
     static void ShootableDamageCallback(Target *target, int damage, void *context, int part,
                                         void *source, int kinds, const VuVec *impulse);
     void DamageShootable(ShootableInstance *instance, int damage, uint32_t kinds, void *source,

@@ -152,6 +152,17 @@ Shootable *LevelManager::FindShootableRecord(const char *name) {
     return nullptr;
 }
 
+void LevelManager::ForgetDefaultShootable() {
+    if (!LevelWorld)
+        return;
+    for (Shootable **at = &LevelWorld->controlLists.shootables; *at; at = &(*at)->next)
+        if (*at == &shootableDefault) {
+            *at = shootableDefault.next;
+            shootableDefault.next = nullptr;
+            return;
+        }
+}
+
 void FindShootable(ShootableInstance *s, const VuVec *position) {
     if (position) {
         ZoMtxIdentity(&s->placement);

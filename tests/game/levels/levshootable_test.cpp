@@ -173,6 +173,10 @@ TEST_F(LevelShootables, AWildcardGivesOneInstancePerMatchNamedWithItsTail) {
     EXPECT_EQ(level_.controlLists.shootables, &m->shootableDefault);
     EXPECT_STREQ(m->shootableDefault.name, "Default*");
     EXPECT_EQ(m->shootableDefault.hits, 25);
+    // The level's records outlive the manager: the default leaves the list at unload.
+    Trapped([&] { m->Unload(nullptr, 0); });
+    EXPECT_EQ(level_.controlLists.shootables, &r);
+    EXPECT_EQ(r.next, nullptr);
 }
 
 TEST_F(LevelShootables, BecomePuzzleReservesASecondSlotPerMatch) {
