@@ -95,6 +95,18 @@ bool RoomHidden(int room) {
     return room >= 0 && room < GameSys.roomCount && GameSys.roomVis && !GameSys.roomVis[room];
 }
 
+// Positions and matrices of specials may lie at any word (static special
+// records are 76 bytes apart): copied out, never read in place.
+VuVec PositionOf(EditorObject *o) {
+    VuVec v{0, 0, 0, 1};
+    if (const VuVec *p = o ? o->GetPosition() : nullptr)
+        std::memcpy(&v, p, 3 * sizeof(float));
+    return v;
+}
+bool HasPosition(EditorObject *o) {
+    return o && o->GetPosition();
+}
+
 VuVec Position(const ShootableInstance *s) {
     return {s->placement.m[3][0], s->placement.m[3][1], s->placement.m[3][2], 1};
 }
@@ -124,6 +136,27 @@ void OrderConstructions() {
     while (head->prev)
         head = head->prev;
     LevelWorld->controlLists.puzzles = head;
+}
+
+// Every intact part off its position by one random offset that dies down
+// with the wobble time left; back in place once it has run out.
+void Wobble(ShootableInstance *s) {
+    const float left = s->wobbleEnd - GameSys.playTime;
+    VuVec off{};
+    if (left > 0.0f) {
+        off.x = (ZoRandFloat() - 0.5f) * 0.15f * left;
+        off.y = (ZoRandFloat() - 0.5f) * 0.15f * left;
+        off.z = (ZoRandFloat() - 0.5f) * 0.15f * left;
+    } else {
+        s->wobbleEnd = 0;
+    }
+    for (int k = 0; k < s->intactCount; k++) {
+        EditorObject *o = s->intact[k];
+        if (!HasPosition(o))
+            continue;
+        const VuVec p = PositionOf(o);
+        o->SetWorldPosition({p.x + off.x, p.y + off.y, p.z + off.z, 1});
+    }
 }
 
 uint32_t CountStagesBecoming(Puzzle *c) {
@@ -176,7 +209,7 @@ void FindShootable(ShootableInstance *s, const VuVec *position) {
                 : nullptr;
         const VuMtx *m = part ? part->GetMatrix() : nullptr;
         if (m) {
-            s->placement = *m;
+            std::memcpy(static_cast<void *>(&s->placement), m, sizeof(VuMtx));
         } else {
             const Shootable *r = s->record;
             const int k = s->targetPart >= 0 && s->targetPart < SHOOT_OBJS ? s->targetPart : 0;
@@ -402,8 +435,9 @@ void LevelManager::InitShootable(Shootable *r, const char *wild, PuzzleStage *st
                      : nullptr;
     s->room = -1;
     if (s->intactCount > 0 && s->intact[0]) {
-        if (const VuVec *p = s->intact[0]->GetPosition()) {
-            const ZoVec at{p->x, p->y, p->z};
+        if (HasPosition(s->intact[0])) {
+            const VuVec p = PositionOf(s->intact[0]);
+            const ZoVec at{p.x, p.y, p.z};
             s->room = int16_t(ZoPortalFindRoom(LevelScene(), &at));
         }
     }
@@ -458,7 +492,7 @@ Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass
     const VuMtx *m = ZoSpecialGetMatrix(&special->handle);
     VuMtx placement;
     if (m)
-        placement = *m;
+        std::memcpy(static_cast<void *>(&placement), m, sizeof placement);
     else
         ZoMtxIdentity(&placement);
     r->SetMatrix(placement);
@@ -607,8 +641,8 @@ void LevelManager::ResetShootable(ShootableInstance *s) {
             continue;
         if (!special)
             o->SetVisible(1);
-        if (const VuVec *p = o->GetPosition())
-            o->SetWorldPosition(*p);
+        if (HasPosition(o))
+            o->SetWorldPosition(PositionOf(o));
     }
     s->wobbleEnd = 0;
     if (s->enabled && r->forceField) {
@@ -707,26 +741,8 @@ void LevelManager::UpdateShootables() {
                         DebrisKeyStart(&s->glintKey, glintDebrisType, &at, 0);
                     }
                 }
-                if (s->wobbleEnd != 0.0f) {
-                    const float left = s->wobbleEnd - GameSys.playTime;
-                    if (left > 0.0f) {
-                        VuVec off{};
-                        off.x = (ZoRandFloat() - 0.5f) * 0.15f * left;
-                        off.y = (ZoRandFloat() - 0.5f) * 0.15f * left;
-                        off.z = (ZoRandFloat() - 0.5f) * 0.15f * left;
-                        for (int k = 0; k < s->intactCount; k++)
-                            if (EditorObject *o = s->intact[k])
-                                if (const VuVec *p = o->GetPosition())
-                                    o->SetWorldPosition(
-                                        {p->x + off.x, p->y + off.y, p->z + off.z, 1});
-                    } else {
-                        for (int k = 0; k < s->intactCount; k++)
-                            if (EditorObject *o = s->intact[k])
-                                if (const VuVec *p = o->GetPosition())
-                                    o->SetWorldPosition(*p);
-                        s->wobbleEnd = 0;
-                    }
-                }
+                if (s->wobbleEnd != 0.0f)
+                    Wobble(s);
             }
             if (hidden)
                 continue;

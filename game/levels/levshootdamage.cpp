@@ -368,8 +368,11 @@ void LevelManager::SetShootableLights(ShootableInstance *s) {
     for (int i = 0; i < s->intactCount; i++) {
         EditorObject *o = s->intact[i];
         if (o && !o->IsVisible())
-            if (VuMtx *m = o->GetMatrix())
-                o->DrawAt(*m);
+            if (const VuMtx *m = o->GetMatrix()) {
+                VuMtx at; // may lie at any word in the special's record
+                std::memcpy(static_cast<void *>(&at), m, sizeof at);
+                o->DrawAt(at);
+            }
     }
     ZoSpecialSetOverrideMtl(nullptr);
 }

@@ -57,7 +57,7 @@ std::vector<ControlsSpan> CrateSpans() {
     turnLeft.moveX = -1.0f;
     turnRight.moveX = 1.0f;
     fire.buttons = kControlsFire;
-    return {{9, turnLeft}, {1, fire}, {30, still}, {9, turnRight}, {21, still}};
+    return {{14, turnLeft}, {1, fire}, {30, still}, {14, turnRight}, {11, still}};
 }
 } // namespace
 

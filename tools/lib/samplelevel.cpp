@@ -192,7 +192,7 @@ std::vector<SampleShape> SampleLevelShapes() {
     return {
         // The crate the hero shoots from the frame-300 place, out of the earlier
         // shots' aim (SHOOTABLE Crate).
-        {"SampleCrate", {7.3f, 0.75f, -1.6f}, {0.6f, 0.75f, 0.6f}, 0x90, 0x60, 0x30},
+        {"SampleCrate", {5.83f, 0.75f, -2.88f}, {0.6f, 0.75f, 0.6f}, 0x90, 0x60, 0x30},
     };
 }
 

@@ -35,14 +35,20 @@ struct SpecialScene {
     std::vector<std::string> names;
     std::vector<std::array<float, 3>> at;
     std::vector<ZoSpecialRec> specials;
-    std::vector<ZoGScnInstance> instances;
+    // The instances on 16 bytes, as a scene file's are: their matrices are read as vectors.
+    std::vector<uint8_t> instanceBytes;
+    ZoGScnInstance *instances = nullptr;
     ZoGobj object{};
     ZoGeom geom{};
     ZoGobj *objects[1] = {&object};
     ZoGScn scene{};
     ZoGScn *Build(ZoMtl *mtl) {
         specials.assign(names.size(), ZoSpecialRec{});
-        instances.assign(names.size(), ZoGScnInstance{});
+        instanceBytes.assign((names.size() + 1) * sizeof(ZoGScnInstance) + 16, 0);
+        instances = reinterpret_cast<ZoGScnInstance *>((uintptr_t(instanceBytes.data()) + 15) &
+                                                       ~uintptr_t(15));
+        for (size_t i = 0; i < names.size(); i++)
+            instances[i] = ZoGScnInstance{};
         geom.mtl = mtl;
         geom.packet = &geom;
         object.geom = &geom;
@@ -59,8 +65,8 @@ struct SpecialScene {
         }
         scene.objectCount = 1;
         scene.objects = objects;
-        scene.instanceCount = int32_t(instances.size());
-        scene.instances = instances.data();
+        scene.instanceCount = int32_t(names.size());
+        scene.instances = instances;
         scene.specialCount = int32_t(specials.size());
         scene.specials = specials.data();
         return &scene;
