@@ -11,6 +11,7 @@
 #include "LevelManager.h"
 #include "RadarManager.h"
 #include "game/cutscene/CutSceneManager.h"
+#include "game/framework/debugdraw.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/player/FPSPlayer.h"
@@ -793,6 +794,9 @@ void LevelManager::UpdateShootables() {
             haloMatrix.m[3][0] = s->placement.m[3][0];
             haloMatrix.m[3][1] = s->placement.m[3][1];
             haloMatrix.m[3][2] = s->placement.m[3][2];
+            const VuVec at = Position(s);
+            DebugDrawCross(&at, uint32_t(ZoRandFloat() * 16777216.0f), 0, DEBUGDRAW_3D, 1.0f,
+                           2500.0f);
             if (requested)
                 s->flags |= SHOOTI_REBUILD_PLAYING;
         }

@@ -17,6 +17,7 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/edlevel/edobject.h"
+#include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/gcutscn.h"
 #include "tests/game/game_frame.h"
@@ -256,6 +257,34 @@ TEST_F(LevelShootables, TheWobbleNeverRunsMoreThanHalfASecondAhead) {
     EXPECT_LT(p->wobbleEnd, 10.5f);
     Trapped([&] { m->DamageShootable(p, 100, kRedShot, nullptr, nullptr); });
     EXPECT_FLOAT_EQ(p->wobbleEnd, 10.5f);
+}
+
+// KOVOMASS makes the part a body of the physics world; the special itself is hidden.
+TEST_F(LevelShootables, AMassMakesThePartARigidObject) {
+    std::vector<uint8_t> kovo(256 * 1024 + 16);
+    uint32_t kovoTop = (uint32_t(uintptr_t(kovo.data())) + 15) & ~15u;
+    KovoMemInit(&kovoTop, kovoTop + 256 * 1024);
+    SpecialScene s;
+    s.names = {"Barrel"};
+    s.at = {{2, 1, 3}};
+    Shootable r = Record("Barrel", "Barrel", 1);
+    r.kovoMass = 5.0f;
+    LevelManager *m = Make({&r}, &s);
+    ASSERT_EQ(m->shootableSize, 1);
+    ShootableInstance *b = &m->shootables[0];
+    ASSERT_EQ(b->intactCount, 1);
+    auto *rigid = dynamic_cast<Rigid *>(b->intact[0]);
+    ASSERT_NE(rigid, nullptr);
+    ASSERT_NE(rigid->body, nullptr);
+    EXPECT_NE(rigid->body->mass, nullptr);
+    EXPECT_EQ(rigid->body->GetTransform()->m[3][2], 3.0f);
+    EXPECT_EQ(b->placement.m[3][0], 2.0f);
+    Trapped([&] {
+        delete manager_;
+        manager_ = nullptr;
+        TheRigidHelper.Clear();
+    });
+    KovoMemInit(nullptr, 0);
 }
 
 // Destroyed without REBUILD: disabled, parts swapped, never offered again until reset.
