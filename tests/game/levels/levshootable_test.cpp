@@ -24,6 +24,7 @@
 #include "zogobj.h"
 #include "zogscn.h"
 #include "zomtl.h"
+#include "zorndr.h"
 #include "zospecial.h"
 
 namespace {
@@ -425,6 +426,29 @@ TEST_F(LevelShootables, EveryColourEndsWithTheRedEndEffect) {
     LevelManager *m = Make({}, &s);
     for (int c = 1; c < VORTEX_COLOURS; c++)
         EXPECT_EQ(m->vortex.colourEnd[c], m->vortex.colourEnd[0]);
+}
+
+// A flashed shootable's hidden parts are drawn again in the flash lighting;
+// the draw reports nothing inside a scene.
+TEST_F(LevelShootables, AFlashedShootableDrawsItsHiddenPartsInsideTheScene) {
+    SpecialScene s;
+    s.names = {"Drum"};
+    Shootable r = Record("Drum", "Drum", 5);
+    r.vulnerable |= KIND_COLOURS;
+    LevelManager *m = Make({&r}, &s);
+    ShootableInstance *d = &m->shootables[0];
+    Trapped([&] { m->DamageShootable(d, 1, kRedShot, nullptr, nullptr); });
+    ASSERT_NE(d->flags & SHOOTI_PARTS_HIDDEN, 0u);
+    // Only instances drawn specially draw here: white-only ones glint.
+    d->flags |= SHOOTI_DRAWN_SPECIALLY;
+    auto [traps, text] = Trapped([&] {
+        ZoRndrBeginSceneTarget(-1);
+        m->RenderShootables();
+        m->RenderShootableExtras();
+        ZoRndrEndScene();
+    });
+    EXPECT_EQ(traps, 0) << text;
+    EXPECT_EQ(text.find("outside"), std::string::npos) << text;
 }
 
 // A position on a box face is outside; with overlapping boxes the first wins.
