@@ -34,7 +34,7 @@ check-sanitize: setup
 # The launcher's five words come first (the third, play mode 1, is the
 # attract run that needs no button at the loading screen), then the run's
 # frame count.
-RUN_WORDS ?= 0 0 1 300 1800 frames=820
+RUN_WORDS ?= 0 0 1 300 1800 frames=890
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
 	@$(BUILD)/game/tarnevox $(RUN_WORDS)

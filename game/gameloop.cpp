@@ -4,6 +4,7 @@
 // loading screen's frames, so the pool top, the thing registry and the game
 // system need no lock.
 #include "gameloop.h"
+#include "game/levels/levshootable.h"
 #include "editors.h"
 
 #include "game/creatures/CreatureManager.h"
@@ -181,6 +182,13 @@ void GameLoopReportCreatureSpawn(const Creature *c) {
 
 void GameLoopReportCreatureDeath(const Creature *c) {
     ZoConsolePrintf("Creature %d died at frame %d\n", c->id, GameLoopRun.frames + 1);
+}
+
+void GameLoopReportShootableDestroyed(const ShootableInstance *s) {
+    ZoConsolePrintf("Shootable %s destroyed at frame %d: %.3f %.3f %.3f\n", s->name ? s->name : "",
+                    GameLoopRun.frames + 1, static_cast<double>(s->placement.m[3][0]),
+                    static_cast<double>(s->placement.m[3][1]),
+                    static_cast<double>(s->placement.m[3][2]));
 }
 
 void GameLoopReportCollect(int category, int index) {

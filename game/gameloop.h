@@ -48,6 +48,8 @@ void GameLoopReportCollect(int category, int index);
 // A creature's damage and death, printed in the host run.
 void GameLoopReportCreatureHit(const Creature *c, int damage, int health);
 void GameLoopReportCreatureDeath(const Creature *c);
+struct ShootableInstance;
+void GameLoopReportShootableDestroyed(const ShootableInstance *s);
 void GameLoopReportCreatureSpawn(const Creature *c); // made by a script action
 
 [[noreturn]] void GameLoop();

@@ -14,6 +14,7 @@
 #include "game/player/PickupManager.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/creature.h"
+#include "game/levels/LevelManager.h"
 #include "gameloop.h"
 #include "gameparts.h"
 #include "game/framework/gamesys.h"
@@ -53,7 +54,7 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
 };
 
 // Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
-constexpr int32_t kShotFrames[] = {100, 200, 300, 440, 532, 632, 660, 750, 760, 820, -1};
+constexpr int32_t kShotFrames[] = {100, 200, 300, 310, 340, 510, 602, 702, 730, 820, 830, 890, -1};
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
 constexpr int32_t kMoviePictures[] = {10, 40, 70, -1};
 
@@ -114,6 +115,7 @@ int GameMain(int argc, const char *const *argv) {
     Creatures.onHit = GameLoopReportCreatureHit;
     Creatures.onDeath = GameLoopReportCreatureDeath;
     Creatures.onSpawn = GameLoopReportCreatureSpawn;
+    LevelMgr.onShootableDestroyed = GameLoopReportShootableDestroyed;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

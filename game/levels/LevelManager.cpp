@@ -25,10 +25,10 @@
 #include "zotrig.h"
 
 LevelManager *TheLevelManager;
-LevelManagerState LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
+LevelManagerState LevelMgr;
 
 void LevelManagerReset() {
-    LevelMgr = {nullptr, 1, 0, 0, 1, 0, 0, 0, 0};
+    LevelMgr = LevelManagerState{};
     LevelQuit = {-1};
 }
 
@@ -96,6 +96,7 @@ LevelManager::LevelManager(PoolRecord *poolTop, uint32_t poolEnd)
 LevelManager::~LevelManager() {
     rtlClearDynamicLights();
     ReleaseConstructionEffects();
+    ForgetDefaultShootable();
     if (LevelMgr.objectivePool && TheLevelManager == this)
         LevelMgr.objectivePool = nullptr;
     GameSys.screenTintOn = 0;
@@ -111,7 +112,7 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         if (!NoAmbientSound())
             AmbientAreasInit(&ambient, poolTop, poolEnd);
         SetupConstructionCutScenes(poolTop, poolEnd);
-        OrderRefOnlyConstructions(); // the shootable set-up's first step
+        SetupShootables(poolTop, poolEnd); // orders the constructions first
         SetupTemplateConstructions(poolTop, poolEnd);
         SetupBossVortices(poolTop, poolEnd);
         SetupAutoPickupAreas(poolTop, poolEnd);
@@ -156,6 +157,7 @@ void LevelManager::ResetPart() {
     ResetContextCameras();
     ResetCheckpoints();
     ResetCameraPoints();
+    ResetShootables();
     ResetAllConstructions();
     ResetCreatureAreas();
     ResetElementRays();
@@ -193,6 +195,7 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
     }
     GameSys.forcedDayNight = -1;
     SetupSkyDomes();
+    PostLoadShootables();
     const uint32_t end = poolEnd ? *poolEnd : 0;
     SetupAbilityEdges(poolTop, end);
     SetupActionAreas(poolTop, end);
@@ -203,6 +206,7 @@ void LevelManager::PostLoad(LevelRecord *level, PoolRecord *poolTop, uint32_t *p
 
 void LevelManager::Unload(LevelRecord *, int) {
     ReleaseConstructionEffects();
+    ForgetDefaultShootable();
     // The tint materials are made at each set-up; a level cycle must not keep them.
     for (ZoMtl *&m : fades.tintMtl) {
         if (m)
@@ -257,6 +261,7 @@ void LevelManager::Update(GameControls *controls, ZoPad **) {
     UpdateCreatureAreas();
     UpdateCameraPoints();
     UpdateGlints();
+    UpdateShootables();
     UpdateConstructions(controls);
     UpdateRadarZones();
     UpdateHalos();
@@ -290,6 +295,8 @@ void LevelManager::Render(uint32_t) {
     DrawGlintDebug();
     DrawBuildHalo();
     DrawLightShaft();
+    RenderShootables();
+    RenderShootableExtras();
     DrawConstructionDebug();
     DrawHalos();
 }

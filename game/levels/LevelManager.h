@@ -1,5 +1,6 @@
 #pragma once
 // The level manager: lights, burnouts, shadows and the level's features.
+#include "game/framework/levcontrol.h"
 #include "game/framework/things.h"
 #include "zomath.h"
 #include "zospecial.h"
@@ -9,6 +10,10 @@
 
 struct RuntimeSpline;
 struct ZoMemBlk;
+struct Target;
+class Geom;
+class Rigid;
+class SpecialObject;
 struct RtlLightSet;
 struct Burnset;
 
@@ -87,6 +92,7 @@ struct alignas(16) FeatureTarget {
     VuMtx matrix;
     ZoVec boxMin, boxMax;
     Target target;
+    LevelFeature feature; // what the target's featureOwner names
 };
 
 // The run-time record of a CONTEXTMOVE block.
@@ -367,6 +373,42 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void MarkConstructionSounds();
     void DrawConstructionDebug();
 
+    // Shootables.
+    void SetupShootables(PoolRecord *poolTop, uint32_t poolEnd);
+    void PostLoadShootables();
+    void UpdateShootables();
+    void ResetShootables();
+    void ResetShootable(ShootableInstance *instance);
+    void HideShootable(ShootableInstance *instance, int hide);
+    // Fills one instance; the wildcard text replaces the record name's '*'.
+    void InitShootable(Shootable *record, const char *wild, PuzzleStage *source,
+                       PoolRecord *poolTop, uint32_t poolEnd, ShootableInstance *slot,
+                       const VuVec *position);
+    // One instance per special matching the record's first object name; the slot after them.
+    int InstanceShootableSpecials(Shootable *record, PoolRecord *poolTop, uint32_t poolEnd,
+                                  int slot);
+    Rigid *MakeShootablePartDynamic(SpecialObject *special, float mass);
+    // The copy of the template construction that the instance becomes, or null.
+    Puzzle *InstanceConstruction(const char *name, const VuVec &position,
+                                 ShootableInstance *instance, PoolRecord *poolTop, uint32_t poolEnd,
+                                 ShootableInstance *slot);
+    void UpdateShootableEffect(ShootableInstance *instance, int active);
+    Shootable *FindShootableRecord(const char *name);
+    // Takes the default record out of the level record's list: the level
+    // records outlive the level manager that holds it.
+    void ForgetDefaultShootable();
+    static void ShootableDamageCallback(Target *target, int damage, void *context, int part,
+                                        void *source, int kinds, const VuVec *impulse);
+    void DamageShootable(ShootableInstance *instance, int damage, uint32_t kinds, void *source,
+                         const VuVec *impulse);
+    void DestroyShootable(ShootableInstance *instance, void *source);
+    void DropShootable(ShootableInstance *instance);
+    void RenderShootables();
+    void RenderShootableExtras();
+    void SetShootableLights(ShootableInstance *instance);
+    int IsShootablePart(ShootableInstance *instance, const ZoHSpecial *special);
+    int IsHitOnShootable(ShootableInstance *instance, const Geom *geom);
+
     // Vortices and reflection boxes.
     void SetupVortices();
     void SetupReflectionBoxes(PoolRecord *poolTop, uint32_t poolEnd);
@@ -491,6 +533,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     int32_t constructionBuilding{}, shaftTargetSet{};
     int16_t setupDone{};
     int32_t glintDebrisType = -1;
+    Shootable shootableDefault{}; // the "Default*" record
     int32_t collected[2][5]{};
 
   private:
@@ -500,13 +543,18 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
 
 // The objective nodes' block pool (null while no level manager exists).
 struct LevelManagerState {
-    ZoMemBlk *objectivePool;
-    int dumpSplines; // the one spline-list dump of the program run is still due
-    int contextCameraDebug, creatureAreaDebug; // debug drawing switches, 0 at start
-    int cameraPathRays;                        // the camera path's debug rays, 1 at start
-    int hudCounterAnimating;                   // the collectible counter is animating
-    float hudLastHeading, hudCounterFade;      // the display values' own state, 0 at start
-    int cameraPointWalk;                       // NextCameraPoint's cursor, for every walk
+    ZoMemBlk *objectivePool = nullptr;
+    int dumpSplines = 1; // the one spline-list dump of the program run is still due
+    int contextCameraDebug = 0, creatureAreaDebug = 0; // debug drawing switches
+    int cameraPathRays = 1;                            // the camera path's debug rays
+    int hudCounterAnimating = 0;                       // the collectible counter is animating
+    float hudLastHeading = 0, hudCounterFade = 0;      // the display values' own state
+    int cameraPointWalk = 0;                           // NextCameraPoint's cursor, for every walk
+    // The vortex cages and the shootables' effect objects of the things scene.
+    ZoHSpecial vortexCage{}, bombCage{}, plinth{}, spinningArms{}, core{};
+    int shootableInstances = 0; // every instance made, for the whole run
+    // Told of every destroyed shootable (the program's run report); may be null.
+    void (*onShootableDestroyed)(const ShootableInstance *instance) = nullptr;
 };
 extern LevelManagerState LevelMgr;
 void LevelManagerReset();

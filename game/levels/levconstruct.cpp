@@ -14,6 +14,7 @@
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/gcutscn.h"
 #include "levconstruct.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "zoqfnt.h"
 #include "zostring.h"
 
@@ -238,4 +239,11 @@ void LevelManager::DrawConstructionDebug() {
             y += int(ZoQFntGetHeight(font));
         }
     ZoQFntSetScale(font, 1.0f, 1.0f);
+}
+
+void ConstructionMoveBy(Puzzle *c, const VuVec &offset) {
+    const ZoVec v{offset.x, offset.y, offset.z};
+    for (PuzzleStage *s = c ? c->firstStage : nullptr; s; s = s->next)
+        if (ZoGCutSceneInst *inst = StageRunOf(s).instance)
+            instZoGCutSceneMove(inst, &v);
 }

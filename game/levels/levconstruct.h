@@ -84,6 +84,7 @@ constexpr uint64_t PUZZLE_COMPLETE = 1ull << 48;  // run time: every stage is bu
 constexpr uint64_t PUZZLE_INSTANCED = 1ull << 49; // a copy playing a template's pooled cut-scenes
 constexpr uint64_t PUZZLE_DROP = 1ull << 50;      // instanced copies: dropped onto the ground
 constexpr int TEMPLATE_CONSTRUCTIONS_MAX = 16;
+constexpr int PUZZLE_REFONLY_SLOTS = 32; // entries of a template's REFONLY block
 
 // 1 for a null construction, one without stages, or one whose every stage
 // with a cut-scene instance is built.
@@ -98,3 +99,6 @@ Puzzle *FirstTemplateConstruction();
 // Running out of room is fatal, naming the construction.
 PuzzleStage *CopyConstructionStage(const PuzzleStage *source, Puzzle *parent, const VuVec &offset,
                                    PoolRecord *poolTop, uint32_t poolEnd);
+// Moves the construction's stages (their cut-scene instances) by the offset.
+struct VuVec;
+void ConstructionMoveBy(Puzzle *construction, const VuVec &offset);

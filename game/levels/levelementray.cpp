@@ -69,7 +69,8 @@ void LayOutJumpTarget(FeatureTarget *t, const ElementRay *ray) {
     g.matrix = &ray->frame;
     g.extraAimWidth = 0.1f;
     g.flags = 0x2 | 0x200 | 0x400 | 0x800 | 0x1000;
-    g.featureOwner = static_cast<const TargetNamed *>(static_cast<const void *>(ray));
+    t->feature = {ray->name, 0, nullptr};
+    g.featureOwner = &t->feature;
 }
 
 VuVec Row(const VuMtx &m, int r) {

@@ -1,10 +1,13 @@
 // Vortex effects and cages, and the reflection boxes: invisible boxes of the
 // level scene in whose floor anything inside can be drawn mirrored.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "LevelManager.h"
 #include "levelmgr_local.h"
+#include "game/services/EffectsManager.h"
+#include "gameapi/vfx/vfx_sys.h"
 #include "zoerror.h"
 #include "zospecial.h"
 
@@ -13,12 +16,26 @@ constexpr int REFLECTION_BOXES_MAX = 1024;
 } // namespace
 
 void LevelManager::SetupVortices() {
-    // The effects come from the effect sequencer's descriptions and the cages
-    // from the effects manager's scene; neither is loaded yet, so every entry
-    // is absent.
-    vortex.loop = vortex.grow = vortex.shot = vortex.smartBomb = -1;
-    for (int c = 0; c < VORTEX_COLOURS; c++)
-        vortex.colourLoop[c] = vortex.colourEnd[c] = vortex.colourBomb[c] = -1;
+    vortex.loop = VFX_FindByName("VortexLoop");
+    vortex.grow = VFX_FindByName("VortexGrow");
+    vortex.shot = VFX_FindByName("VortexShot");
+    LevelMgr.vortexCage = LevelMgr.bombCage = ZoHSpecial{};
+    if (theEffectsManager) {
+        theEffectsManager->FindThing("Vortex_CageA", &LevelMgr.vortexCage);
+        theEffectsManager->FindThing("SmartBomb_CageA", &LevelMgr.bombCage);
+    }
+    vortex.smartBomb = VFX_FindByName("SMARTBOMB_EFFECT");
+    static const char *const Colours[VORTEX_COLOURS] = {"Red",   "Blue",  "Green", "White",
+                                                        "Brown", "Black", "NONE"};
+    for (int c = 0; c < VORTEX_COLOURS; c++) {
+        char name[32];
+        // Every colour ends with the red end effect.
+        vortex.colourEnd[c] = VFX_FindByName("VortexEndRed");
+        std::snprintf(name, sizeof name, "VortexLoop%s", Colours[c]);
+        vortex.colourLoop[c] = VFX_FindByName(name);
+        std::snprintf(name, sizeof name, "Smartbomb%s", Colours[c]);
+        vortex.colourBomb[c] = VFX_FindByName(name);
+    }
 }
 
 void LevelManager::SetupReflectionBoxes(PoolRecord *poolTop, uint32_t poolEnd) {

@@ -25,6 +25,15 @@ struct TargetNamed {
     const char *name;
 };
 
+// A level feature behind a target: its name and its element list, the
+// editor objects whose specials count as the target's own.
+class EditorObject;
+struct LevelFeature {
+    const char *name;
+    int32_t elementCount;
+    EditorObject **elements; // entries may be null
+};
+
 // Filled and owned by the announcer; the manager keeps only pointers.
 struct Target {
     float radius;        // debug marker and label sphere
@@ -44,8 +53,8 @@ struct Target {
     TargetDamageFn damage;
     const TargetNamed *owner; // named for owner kinds 1 and 2
     int32_t ownerKind;
-    const TargetNamed *secondOwner;  // set: left out of casts and splash damage
-    const TargetNamed *featureOwner; // the level feature behind the target, or null
+    const TargetNamed *secondOwner;   // set: left out of casts and splash damage
+    const LevelFeature *featureOwner; // the level feature behind the target, or null
     // A creature's own part: the creature and its four sub-targets, its
     // velocity, its event handler, its side (1 creatures, 2 the player) and
     // this frame's aim points.
@@ -115,7 +124,8 @@ class TargetManager : public SoleThing<TargetManager, TheTargetManager> {
                          const Target *excluded, float radius);
     Target *SphereCastTargets(const VuVec &start, const VuVec &dir, float *length,
                               const Target *excluded, float radius);
-    // Level features do not own geometry yet, so no world hit belongs to a target.
+    // The target whose feature owner has an element with the special of the
+    // hit geom's body controller; null for none.
     Target *FindTargetByGeom(const Geom *geom);
     void SplashDamage(const VuVec &centre, void *source, const Target *instigator, float fullRadius,
                       float zeroRadius, float minRadius, float maxRadius, float damage);

@@ -9,6 +9,9 @@
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
 #include "SceneMgr.h"
 #include "TargetManager.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
+#include "gameapi/edlevel/edobject.h"
 #include "game/framework/gamesys.h"
 #include "zotrig.h"
 
@@ -309,7 +312,25 @@ Target *TargetManager::SphereCastTargets(const VuVec &start, const VuVec &dir, f
     return best;
 }
 
-Target *TargetManager::FindTargetByGeom(const Geom *) {
+Target *TargetManager::FindTargetByGeom(const Geom *geom) {
+    const RigidBody *body = geom ? geom->GetOwner() : nullptr;
+    const BodyController *controller = body ? body->controller : nullptr;
+    if (!controller)
+        return nullptr;
+    const ZoHSpecial &hit = controller->special;
+    Target **list = QueryList();
+    for (int i = 0; i < QueryCount(); i++) {
+        const LevelFeature *f = list[i] ? list[i]->featureOwner : nullptr;
+        if (!f || !f->elements)
+            continue;
+        for (int e = 0; e < f->elementCount; e++) {
+            const ZoHSpecial *h = f->elements[e] ? f->elements[e]->GetHandle() : nullptr;
+            // The same special: its static record, or else its display instance.
+            if (h && ((h->special && h->special == hit.special) ||
+                      (h->instance && h->instance == hit.instance)))
+                return list[i];
+        }
+    }
     return nullptr;
 }
 

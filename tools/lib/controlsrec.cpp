@@ -79,11 +79,21 @@ std::vector<ControlsSpan> EdgeWalkSpans() {
     return {{18, turnLeft}, {22, still}, {60, forward}, {10, still}, {40, backward}, {10, still}};
 }
 
+// From the frame-300 state (facing +x by the wall): turn left towards the
+// crate, fire at it, wait, and turn back to face +x; 70 frames.
+std::vector<ControlsSpan> CrateSpans() {
+    ControlsFrame still, turnLeft, turnRight, fire;
+    turnLeft.moveX = -1.0f;
+    turnRight.moveX = 1.0f;
+    fire.buttons = kControlsFire;
+    return {{14, turnLeft}, {1, fire}, {30, still}, {14, turnRight}, {11, still}};
+}
+
 std::vector<uint8_t> SampleControlsRecording() {
     // The sample level's start faces +Z with the wall at x = 10 on the
     // right: walk forward, turn left a quarter turn so that the back faces
     // the wall, back into it, stand and fire at what stands ahead, then turn
-    // round to face the wall and fire at it; 300 frames in all.
+    // round to face the wall and fire at it (300 frames), then shoot the crate.
     ControlsFrame still, forward, turnLeft, backward, fire, turnRight, turnFire;
     forward.moveY = 1.0f;
     turnLeft.moveX = -1.0f;
@@ -98,12 +108,10 @@ std::vector<uint8_t> SampleControlsRecording() {
         {10, still},    {40, forward},   {24, turnLeft}, {13, backward}, {64, still},
         {22, backward}, {1, fire},       {50, backward}, {4, still},     {1, fire},
         {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
-    for (const ControlsSpan &span : DamGroundSpans())
-        spans.push_back(span);
-    for (const ControlsSpan &s : ConstructionSpans())
-        spans.push_back(s);
-    for (const ControlsSpan &span : EdgeWalkSpans())
-        spans.push_back(span);
+    for (const auto &segment :
+         {CrateSpans(), DamGroundSpans(), ConstructionSpans(), EdgeWalkSpans()})
+        for (const ControlsSpan &span : segment)
+            spans.push_back(span);
     return ControlsRecording(ControlsScript(spans));
 }
 

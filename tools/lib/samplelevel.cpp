@@ -199,6 +199,9 @@ std::vector<SampleShape> SampleLevelShapes() {
         // cut-scenes move them from their piles onto (2, 0, -3).
         {"ConBase", {2.9f, 0.25f, -4.0f}, {0.5f, 0.25f, 0.5f}, 0xff, 0x20, 0x20},
         {"ConTop", {1.1f, 0.2f, -4.0f}, {0.3f, 0.25f, 0.3f}, 0xff, 0xff, 0x20},
+        // The crate the hero shoots from the frame-300 place, out of the earlier
+        // shots' aim (SHOOTABLE Crate).
+        {"SampleCrate", {5.83f, 0.75f, -2.88f}, {0.6f, 0.75f, 0.6f}, 0x90, 0x60, 0x30},
     };
 }
 

@@ -50,17 +50,17 @@ TEST_F(GameTest, AWrittenRecordingPlaysBackInPlaceOfThePad) {
 }
 
 // The sample walk: every frame's sticks within -1..1, and the walk and the
-// segments after it over within the 820 frames of a host run.
+// segments after it over within the 890 frames of a host run.
 TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
     const auto bytes = zotools::SampleControlsRecording();
     ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
-    // The first walk, then the damaging ground (232 frames), the
-    // construction and the walk into the edge.
-    int length = 300 + 232;
+    // The first walk, then the crate (70 frames), the damaging ground (232),
+    // the construction and the walk into the edge.
+    int length = 300 + 70 + 232;
     for (const auto &spans : {zotools::ConstructionSpans(), zotools::EdgeWalkSpans()})
         for (const zotools::ControlsSpan &s : spans)
             length += s.frames;
-    EXPECT_EQ(length, 820);
+    EXPECT_EQ(length, 890);
     for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
         float v[5];
         std::memcpy(v, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 32], sizeof v);
