@@ -136,6 +136,11 @@ std::vector<uint8_t> Material(int16_t sort, int32_t texture) {
     for (int k = 0; k < 3; k++)
         std::memcpy(&mtl[384 + 4 * k], &one, 4);
     std::memcpy(&mtl[424], &sort, 2);
+    if (texture >= 0) {
+        mtl[364] = uint8_t(mtl[364] | 2 << 4); // filter: trilinear over the texture's levels
+        const int16_t bias = -32;              // two levels nearer, in sixteenths
+        std::memcpy(&mtl[428], &bias, 2);
+    }
     return mtl;
 }
 
