@@ -1313,92 +1313,6 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
                [&](auto fmt) { PickTexturedSpans<decltype(fmt)::value>(c, groups, out); });
 }
 
-// Sample with the texel format and the filter known.
-template <TexFmt kFmt, bool kBilinear>
-__attribute__((always_inline)) inline uint32_t SampleOf(const Ctx &c, const Tex &t, int u16,
-                                                        int v16) {
-    const GsMemory &m = *c.mem;
-    if (!kBilinear) {
-        const int u = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
-        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
-        return TexelOf<kFmt>(m, t, u, v);
-    }
-    const int uu = u16 - 8, vv = v16 - 8;
-    const int fu = uu & 15, fv = vv & 15;
-    const int u0 = Wrap(uu >> 4, t.wms, t.w, t.minu, t.maxu);
-    const int u1 = Wrap((uu >> 4) + 1, t.wms, t.w, t.minu, t.maxu);
-    const int v0 = Wrap(vv >> 4, t.wmt, t.h, t.minv, t.maxv);
-    const int v1 = Wrap((vv >> 4) + 1, t.wmt, t.h, t.minv, t.maxv);
-    const uint32_t t00 = TexelOf<kFmt>(m, t, u0, v0), t10 = TexelOf<kFmt>(m, t, u1, v0);
-    const uint32_t t01 = TexelOf<kFmt>(m, t, u0, v1), t11 = TexelOf<kFmt>(m, t, u1, v1);
-    uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        const int a = (t00 >> sh) & 255, b = (t10 >> sh) & 255;
-        const int d = (t01 >> sh) & 255, e = (t11 >> sh) & 255;
-        const int top = a * (16 - fu) + b * fu, bot = d * (16 - fu) + e * fu;
-        out |= static_cast<uint32_t>((top * (16 - fv) + bot * fv) >> 8) << sh;
-    }
-    return out;
-}
-
-// Whether an ST-textured sprite takes StSpriteRows: no fog, destination
-// alpha, alpha or depth test, no depth write, a 32- or 24-bit frame and one
-// level for the whole primitive (the screen passes' state).
-bool StSpriteState(const Ctx &c) {
-    return c.tme && !c.fst && !c.fge && !c.date && !c.ate && c.ztst == DepthTest::kAlways &&
-           !c.zwrite && !c.f16 && c.lodFixed &&
-           (c.fixedLod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin));
-}
-
-// The general pipeline's rows of such a sprite (the same arithmetic in the
-// same order as Span and Plot), the state's branches taken once.
-template <TexFmt kFmt, bool kBilinear>
-void StSpriteRows(const Ctx &c, int x0, int x1, int y0, int y1, int ay, const Attr &aa,
-                  const Attr &start, const Attr &dxa, const Attr &dya, const Flat &flat) {
-    Attr at = start;
-    for (int y = y0; y < y1; y++) {
-        if (RowMasked(c, y))
-            continue;
-        at.t = aa.t + dya.t * static_cast<float>(y * 16 - ay) / 16.0f;
-        Attr px = at;
-        for (int x = x0; x < x1; x++) {
-            int u16, v16;
-            TexCoord(c, px, u16, v16);
-            const uint32_t t = Combine(c, SampleOf<kFmt, kBilinear>(c, c.tex, u16, v16), flat.r,
-                                       flat.g, flat.b, flat.a);
-            int r = t & 255, g = (t >> 8) & 255, b = (t >> 16) & 255;
-            const int a = static_cast<int>(t >> 24);
-            const uint32_t fa = FrameAddr(c, x, y);
-            if (c.abe && !(c.pabe && !(a & 0x80))) {
-                const uint32_t dst = c.words[fa];
-                const int dr = dst & 255, dg = (dst >> 8) & 255, db = (dst >> 16) & 255;
-                const int da = c.f24 ? 0x80 : static_cast<int>(dst >> 24);
-                const int cs[3] = {r, g, b}, cd[3] = {dr, dg, db};
-                const int cc =
-                    c.bc == BlendAlpha::kSource ? a : (c.bc == BlendAlpha::kDest ? da : c.bfix);
-                int out[3];
-                for (int i = 0; i < 3; i++) {
-                    const int va = c.ba == BlendColour::kSource
-                                       ? cs[i]
-                                       : (c.ba == BlendColour::kDest ? cd[i] : 0);
-                    const int vb = c.bb == BlendColour::kSource
-                                       ? cs[i]
-                                       : (c.bb == BlendColour::kDest ? cd[i] : 0);
-                    const int vd = c.bd == BlendColour::kSource
-                                       ? cs[i]
-                                       : (c.bd == BlendColour::kDest ? cd[i] : 0);
-                    out[i] = (((va - vb) * cc) >> 7) + vd;
-                }
-                r = out[0];
-                g = out[1];
-                b = out[2];
-            }
-            WriteColour(c, x, y, fa, r, g, b, a, false);
-            Step<false, true, false>(px, dxa);
-        }
-    }
-}
-
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     const int32_t xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
@@ -1445,14 +1359,6 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     Attr at = ab;
     at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
     at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
-    if (fast && StSpriteState(c) && WithTexFmt(c.tex.psm, [&](auto fmt) {
-            constexpr TexFmt kFmt = decltype(fmt)::value;
-            if (c.bilinear)
-                StSpriteRows<kFmt, true>(c, x0, x1, y0, y1, a.y, aa, at, dxa, dya, flat);
-            else
-                StSpriteRows<kFmt, false>(c, x0, x1, y0, y1, a.y, aa, at, dxa, dya, flat);
-        }))
-        return;
     for (int y = y0; y < y1; y++) {
         if (RowMasked(c, y))
             continue;

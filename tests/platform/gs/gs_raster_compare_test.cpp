@@ -253,46 +253,6 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
     }
 }
 
-// The screen passes' sprites: ST-textured, no tests and no depth written,
-// nearest or bilinear, blended or not, over every texel format.
-TEST_F(RasterCompare, StTexturedSpritesMatchTheGeneralPipeline) {
-    for (int i = 1; i <= 1500; i++) {
-        if (i % 10 == 1) {
-            W(gsreg::kFrame_1, Frame(Rnd() % 100, 1 + Rnd() % 8, Pick({psm::kCt32, psm::kCt24}),
-                                     Pick({0, 0, 0xFF000000, Rnd()})));
-            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
-            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 2, 1));
-            const uint32_t tpsm = Pick({psm::kCt32, psm::kCt24, psm::kCt16, psm::kT8, psm::kT4});
-            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8,
-                                   1 + Rnd() % 8, Rnd() % 2, Rnd() % 4, Rnd() % 0x4000,
-                                   Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
-            W(gsreg::kTex1_1, Pick({0, 0x60, 0x20, 0x40, 0x60u | 1u << 9}));
-            W(gsreg::kClamp_1, Rnd() % 4 | (Rnd() % 4) << 2);
-            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
-            W(gsreg::kPabe, Rnd() % 4 == 0);
-            W(gsreg::kFba_1, Rnd() % 4 == 0);
-            W(gsreg::kColclamp, Rnd() % 4 != 0);
-            W(gsreg::kScanmsk, Rnd() % 8 ? 0 : Rnd() % 4);
-            W(gsreg::kTexa, Rnd());
-            W(gsreg::kDthe, 0);
-            W(gsreg::kScissor_1, Scissor(0, 200 + Rnd() % 100, 0, 100 + Rnd() % 100));
-        }
-        W(gsreg::kPrim, 6 | 1 << 4 | (Rnd() % 2) << 6 | (Rnd() % 2) << 3);
-        const float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
-        for (int v = 0; v < 2; v++) {
-            const uint32_t rgba = Rnd();
-            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
-                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
-            W(gsreg::kRgbaq,
-              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
-            W(gsreg::kXyz2, Xyz(Coord(0, 300), Coord(0, 200), Rnd()));
-        }
-        if (i % 100 == 0) {
-            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
-        }
-    }
-}
-
 TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     for (int i = 1; i <= 3000; i++) {
         if (i % 20 == 1)
