@@ -1,23 +1,48 @@
-// The whole frame of the sample level against the frame budget: the console
-// model boots and the game starts on the sample disc as a host run does (the
-// launcher's words of `make run`, the controls recording played back), the
-// start level loads, and at frame kStartFrame the benchmark takes the main
-// loop over and times the frames that follow as the loop runs them (game
-// update, render, and the model's DMA, VIF, VU1 and GS work, which all
-// completes inside the frame). Consecutive frames of one run are the same
-// frames every run, so runs of the program compare (repetitions would time
-// later frames). "ms_per_frame" is the mean frame,
-// "vs_budget" = 4 ms / ms_per_frame, so higher is better; "raster_ms" is
-// the part of the frame spent drawing pixels (the GS rasteriser, timed
-// round each primitive), "prims" the primitives it drew a frame.
+// The whole frame against the frame budget, on two levels, each in its own
+// process (the console model boots once a process): the console model boots
+// and the game starts on a disc as a host run does (the launcher's words of
+// `make run`), and the benchmark takes the main loop over at a level frame
+// and times the frames that follow as the loop runs them (game update,
+// render, and the model's DMA, VIF, VU1 and GS work, which all completes
+// inside the frame). Consecutive frames of one run are the same frames
+// every run, so runs of the program compare (repetitions would time later
+// frames).
+//
+// LevelFrame: the sample level on the sample disc under its controls
+// recording, from frame 100. "ms_per_frame" is the mean frame,
+// "vs_budget" = 4 ms / ms_per_frame, so higher is better; "raster_ms" is the
+// part of the frame spent drawing pixels (the GS rasteriser, timed round
+// each primitive), "prims" the primitives it drew a frame.
+//
+// BenchLevelFrame: the benchmark level ("Bench1", on the benchmark disc: the
+// sample disc with that level added), reached from the start level by the
+// game's own level change and played under its own recording Bench.Rec, from
+// its level frame 100. Per frame: "ms_per_frame", "vs_realtime" = 16.667 ms
+// (the console's 60 Hz frame) / ms_per_frame, and the load drawn:
+// "prims", "triangles", "pixels" (the pixels the rasteriser covers inside
+// the scissor, depth-tested or not, so depth complexity counts),
+// "creatures" and "particles" (live). The load is counted between the
+// timed frames, so counting costs the timed figure nothing but a copy of
+// each primitive's corners.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
-#include "game/gameloop.h"
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/creature.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
+#include "game/gameloop.h"
+#include "gameapi/gamelib/debris_local.h"
+#include "platform/gs/gs_regs.h"
 #include "platform/machine.h"
+#include "zofile.h"
 
 // The program's entry routine (game/main.cpp).
 int BootstrapMain(int argc, char **argv);
@@ -27,10 +52,20 @@ namespace {
 constexpr int32_t kStartFrame = 100; // the player has walked into the level
 constexpr int kTimedFrames = 200;    // the rest of the recording's walk
 constexpr double kBudgetMs = 4.0;
+constexpr double kRealtimeMs = 1000.0 / 60.0;
+constexpr const char *kBenchLevel = "Bench1";
+constexpr const char *kBenchRecording = "Bench.Rec";
 
+enum class Which { kSample, kBench };
+Which Run = Which::kSample;
 int HookRuns = 0;
+bool Switched = false, RecordingLoaded = false;
 
 using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The machine's own rasteriser code, timed round every primitive.
 class TimedRaster final : public hw::GsRasterBackend {
@@ -51,10 +86,6 @@ class TimedRaster final : public hw::GsRasterBackend {
     uint64_t prims_ = 0;
 };
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 void LevelFrame(benchmark::State &state) {
     hw::Gs &gs = hw::Current()->gs;
     TimedRaster raster;
@@ -71,29 +102,239 @@ void LevelFrame(benchmark::State &state) {
     state.counters["prims"] = static_cast<double>(raster.prims()) / frames;
     state.counters["vs_budget"] = kBudgetMs / ms;
 }
-BENCHMARK(LevelFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// At the start frame: the benchmarks run inside the loop, then the run stops
-// with the level's ordinary unload.
-void OnFrame() {
-    if (GameLoopRun.frames != kStartFrame || HookRuns++)
-        return;
+// What the load count needs of a primitive: its kind, corners and scissor.
+struct PrimCorners {
+    hw::GsPrimType type;
+    uint32_t count;
+    int32_t x[3], y[3];
+    uint64_t scissor;
+};
+
+// The machine's rasteriser, each primitive's corners kept for the count.
+class CountedRaster final : public hw::GsRasterBackend {
+  public:
+    void Init(hw::GsMemory *mem) { raster_.Init(mem); }
+    void Draw(const hw::GsPrimitive &p) override {
+        raster_.Draw(p);
+        PrimCorners c{p.type, p.count, {}, {}, p.env.scissor};
+        for (uint32_t i = 0; i < 3; i++)
+            c.x[i] = p.v[i].x, c.y[i] = p.v[i].y;
+        kept_.push_back(c);
+    }
+    std::vector<PrimCorners> &kept() { return kept_; }
+
+  private:
+    hw::GsRasterizer raster_;
+    std::vector<PrimCorners> kept_;
+};
+
+int CeilDiv16(int64_t v) {
+    return static_cast<int>(v >= 0 ? (v + 15) / 16 : -((-v) / 16));
+}
+int FloorDiv16(int64_t v) {
+    return static_cast<int>(v >= 0 ? v / 16 : -((-v + 15) / 16));
+}
+int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
+    return -FloorDiv(-a, b);
+}
+
+// The pixels a primitive covers inside its scissor, by the rasteriser's
+// rules: pixel centres at whole coordinates, top and left edges owning
+// theirs, a sprite's box half open.
+uint64_t Covered(const PrimCorners &p) {
+    const int sx0 = int(hw::gsf::kScissorX0.Get(p.scissor)),
+              sx1 = int(hw::gsf::kScissorX1.Get(p.scissor)),
+              sy0 = int(hw::gsf::kScissorY0.Get(p.scissor)),
+              sy1 = int(hw::gsf::kScissorY1.Get(p.scissor));
+    switch (p.type) {
+    case hw::GsPrimType::kPoint:
+        return 1;
+    case hw::GsPrimType::kLine:
+    case hw::GsPrimType::kLineStrip: {
+        const int n = std::max(std::abs((p.x[1] - p.x[0]) / 16), std::abs((p.y[1] - p.y[0]) / 16));
+        return uint64_t(n);
+    }
+    case hw::GsPrimType::kSprite: {
+        const int x0 = std::max(CeilDiv16(std::min(p.x[0], p.x[1])), sx0),
+                  x1 = std::min(CeilDiv16(std::max(p.x[0], p.x[1])), sx1 + 1),
+                  y0 = std::max(CeilDiv16(std::min(p.y[0], p.y[1])), sy0),
+                  y1 = std::min(CeilDiv16(std::max(p.y[0], p.y[1])), sy1 + 1);
+        return x0 < x1 && y0 < y1 ? uint64_t(x1 - x0) * uint64_t(y1 - y0) : 0;
+    }
+    case hw::GsPrimType::kTriangle:
+    case hw::GsPrimType::kTriStrip:
+    case hw::GsPrimType::kTriFan:
+        break;
+    default:
+        return 0;
+    }
+    int idx[3] = {0, 1, 2};
+    const int64_t area =
+        int64_t(p.x[1] - p.x[0]) * (p.y[2] - p.y[0]) - int64_t(p.x[2] - p.x[0]) * (p.y[1] - p.y[0]);
+    if (area == 0)
+        return 0;
+    if (area < 0)
+        std::swap(idx[1], idx[2]);
+    const int y0 = std::max(CeilDiv16(std::min({p.y[0], p.y[1], p.y[2]})), sy0),
+              y1 = std::min(FloorDiv16(std::max({p.y[0], p.y[1], p.y[2]})), sy1),
+              bx0 = std::max(CeilDiv16(std::min({p.x[0], p.x[1], p.x[2]})), sx0),
+              bx1 = std::min(FloorDiv16(std::max({p.x[0], p.x[1], p.x[2]})), sx1);
+    uint64_t n = 0;
+    for (int y = y0; y <= y1; y++) {
+        int64_t lo = bx0, hi = bx1;
+        for (int i = 0; i < 3; i++) {
+            const int a = idx[i], b = idx[(i + 1) % 3];
+            const int64_t dx = p.x[b] - p.x[a], dy = p.y[b] - p.y[a];
+            const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
+            const int64_t k = dx * (int64_t(y) * 16 - p.y[a]) + dy * p.x[a] + bias;
+            if (dy < 0)
+                lo = std::max(lo, CeilDiv(-k, -dy * 16));
+            else if (dy > 0)
+                hi = std::min(hi, FloorDiv(k, dy * 16));
+            else if (k < 0)
+                hi = lo - 1;
+        }
+        if (hi >= lo)
+            n += uint64_t(hi - lo + 1);
+    }
+    return n;
+}
+
+bool IsTriangle(hw::GsPrimType t) {
+    return t == hw::GsPrimType::kTriangle || t == hw::GsPrimType::kTriStrip ||
+           t == hw::GsPrimType::kTriFan;
+}
+
+// Particles whose age lies inside their life on either debris clock.
+int LiveParticles() {
+    int n = 0;
+    for (DebrisKey *k = Deb.active; k; k = k->next)
+        for (int i = 0; i < k->capacity; i++) {
+            const DebrisParticle *p = DebrisKeyParticle(k, i);
+            if (!p || p->rate <= 0.0f)
+                continue;
+            for (float clock : Deb.clock) {
+                const float age = (clock - p->birth) * p->rate;
+                if (age >= 0.0f && age < 64.0f) {
+                    n++;
+                    break;
+                }
+            }
+        }
+    return n;
+}
+
+int Creatures() {
+    int n = 0;
+    if (TheCreatureManager)
+        for (const Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next)
+            n++;
+    return n;
+}
+
+void BenchLevelFrame(benchmark::State &state) {
+    hw::Gs &gs = hw::Current()->gs;
+    CountedRaster raster;
+    raster.Init(&gs.memory());
+    raster.kept().reserve(1 << 16);
+    gs.SetBackend(&raster);
+    Clock::duration spent{};
+    uint64_t prims = 0, triangles = 0, pixels = 0;
+    int64_t creatures = 0, particles = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        GameFrame();
+        const auto t1 = Clock::now();
+        spent += t1 - t0;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        for (const PrimCorners &p : raster.kept()) {
+            pixels += Covered(p);
+            triangles += IsTriangle(p.type);
+        }
+        prims += raster.kept().size();
+        raster.kept().clear();
+        creatures += Creatures();
+        particles += LiveParticles();
+    }
+    gs.SetBackend(nullptr);
+    const double frames = static_cast<double>(state.iterations());
+    const double ms = Ms(spent) / frames;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["vs_realtime"] = kRealtimeMs / ms;
+    state.counters["prims"] = static_cast<double>(prims) / frames;
+    state.counters["triangles"] = static_cast<double>(triangles) / frames;
+    state.counters["pixels"] = static_cast<double>(pixels) / frames;
+    state.counters["creatures"] = static_cast<double>(creatures) / frames;
+    state.counters["particles"] = static_cast<double>(particles) / frames;
+}
+
+bool InBenchLevel() {
+    const int bench = LevelListLookup(kBenchLevel);
+    return bench >= 0 && Levels.list && Levels.list->current == bench && GameSys.levelRunning;
+}
+
+void Timed() {
     GameLoopRun.shotFrames = nullptr; // no picture files while timing
+    if (Run == Which::kSample)
+        benchmark::RegisterBenchmark("LevelFrame", LevelFrame)
+            ->Iterations(kTimedFrames)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    else
+        benchmark::RegisterBenchmark("BenchLevelFrame", BenchLevelFrame)
+            ->Iterations(kTimedFrames)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     GameLoopRun.stopping = 1;
     GameSys.quit = 1;
 }
 
-} // namespace
+// Every frame: the benchmark level is asked for once the start level runs,
+// its recording replaces the start level's as it starts, and at the start
+// frame the benchmarks run inside the loop, then the run stops with the
+// level's ordinary unload.
+void OnFrame() {
+    if (HookRuns)
+        return;
+    if (Run == Which::kSample) {
+        if (GameLoopRun.frames == kStartFrame && !HookRuns++)
+            Timed();
+        return;
+    }
+    if (!Switched && GameSys.levelRunning) {
+        Switched = RequestLevelChangeByName(kBenchLevel) != 0;
+        return;
+    }
+    if (!InBenchLevel())
+        return;
+    if (!RecordingLoaded) {
+        RecordingLoaded = true;
+        if (!GameSys.recordBuffer ||
+            ZoFileLoadBuffer(kBenchRecording, GameSys.recordBuffer, GameSys.recordSize) <= 0) {
+            std::fprintf(stderr, "bench_frame: cannot read %s\n", kBenchRecording);
+            HookRuns++;
+            GameLoopRun.stopping = 1;
+            GameSys.quit = 1;
+        }
+        return;
+    }
+    if (GameSys.levelFrameCount == kStartFrame && !HookRuns++)
+        Timed();
+}
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
+int RunLevel(Which which, const char *discRoot, const char *argv0) {
+    Run = which;
     hw::Config config;
-    config.hostRoot = config.discRoot = ZO_DISC_ROOT;
+    config.hostRoot = config.discRoot = discRoot;
     hw::Machine &machine = hw::Boot(config);
     machine.console.SetSink([](const char *) {}); // the game's own lines stay out of the table
     GameLoopRun.frameHook = OnFrame;
-    char *words[] = {argv[0],
+    char *words[] = {const_cast<char *>(argv0),
                      const_cast<char *>("0"),
                      const_cast<char *>("0"),
                      const_cast<char *>("1"),
@@ -104,10 +345,36 @@ int main(int argc, char **argv) {
     const int status = hw::RunOnMainThread(BootstrapMain, 7, words);
     machine.console.SetSink(nullptr);
     hw::Halt();
-    benchmark::Shutdown();
     if (!HookRuns) {
-        std::fprintf(stderr, "bench_frame: the level never reached frame %d\n", kStartFrame);
+        std::fprintf(stderr, "bench_frame: the %s level never reached frame %d\n",
+                     which == Which::kSample ? "sample" : "benchmark", kStartFrame);
         return 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    // The sample level in a child process, then the benchmark level here.
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("bench_frame: fork");
+        return 1;
+    }
+    if (child == 0) {
+        const int status = RunLevel(Which::kSample, ZO_DISC_ROOT, argv[0]);
+        benchmark::Shutdown();
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int childStatus = 0;
+    if (waitpid(child, &childStatus, 0) != child)
+        childStatus = 1;
+    const int status = RunLevel(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]);
+    benchmark::Shutdown();
+    const bool childOk = WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0;
+    return status != 0 ? status : (childOk ? 0 : 1);
 }
