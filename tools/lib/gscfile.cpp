@@ -412,7 +412,8 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
 }
 
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
-                                    const std::vector<std::array<uint32_t, 4>> &geometry) {
+                                    const std::vector<std::array<uint32_t, 4>> &geometry,
+                                    const std::vector<std::array<uint32_t, 4>> &after) {
     auto item = [](uint8_t code, uint32_t tag) {
         return std::array<uint32_t, 4>{GscItemWord(code, tag), 0, 0, 0};
     };
@@ -423,9 +424,11 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
     list.insert(list.end(), geometry.begin(), geometry.end());
     list.push_back(item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT));
     list.push_back(item(GSC_ITEM_TERMINATE, GSC_TAG_RET));
+    const size_t chained = list.size();
+    list.insert(list.end(), after.begin(), after.end());
     size_t items;
     SelfRelImage d = DisplaySceneImage(list, &items);
-    const size_t link = items + 16 * (list.size() - 2), terminate = link + 16;
+    const size_t link = items + 16 * (chained - 2), terminate = link + 16;
     for (size_t at : {items, items + 5 * 16, link})
         d.Pointer(at + 4, terminate);
     const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68),

@@ -181,8 +181,12 @@ struct DisplayBlockParts {
     size_t items, block, record, slot; // offsets in the image
     size_t link;                       // the block's link item, behind the geometry
 };
+// `after`: items behind the block's terminating item, which its chain never
+// reaches (geometry drawn only through display instances), from index
+// 8 + geometry.size().
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
-                                    const std::vector<std::array<uint32_t, 4>> &geometry = {});
+                                    const std::vector<std::array<uint32_t, 4>> &geometry = {},
+                                    const std::vector<std::array<uint32_t, 4>> &after = {});
 
 // Display-list item codes.
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,

@@ -1,5 +1,6 @@
 #include "samplelevel.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "gscfile.h"
@@ -70,6 +71,44 @@ std::vector<uint8_t> BoxStream(const SampleShape &s) {
     return out;
 }
 
+// The shapes as the display scene's instances (the level's specials are
+// searched there), each drawing its box item behind block 0's chain; the
+// first shape item is item 9 (six items, the ground, the link, the end).
+void ShapeInstances(SelfRelImage *image, size_t items, const std::vector<SampleShape> &shapes) {
+    SelfRelImage &d = *image;
+    const size_t first = d.Reserve(208 * shapes.size(), 16);
+    for (size_t i = 0; i < shapes.size(); i++) {
+        const SampleShape &s = shapes[i];
+        const uint32_t item = uint32_t(9 + i);
+        const std::vector<uint8_t> box = BoxStream(s);
+        d.Pointer(items + 16 * item + 4, d.Add(box.data(), box.size(), 128));
+        const size_t inst = first + 208 * i, lod = d.Reserve(12), lodBlocks = d.Reserve(4),
+                     lodItems = d.Reserve(4), name = d.Add(s.name.c_str(), s.name.size() + 1, 1);
+        for (size_t m : {inst, inst + 64}) {
+            for (size_t k = 0; k < 4; k++)
+                d.SetFloat(m + 20 * k, 1.0f);
+            for (size_t k = 0; k < 3; k++)
+                d.SetFloat(m + 48 + 4 * k, s.at[k]);
+        }
+        float radius = 0;
+        for (size_t k = 0; k < 3; k++) {
+            d.SetFloat(inst + 128 + 4 * k, -s.half[k]);
+            d.SetFloat(inst + 144 + 4 * k, s.half[k]);
+            radius += s.half[k] * s.half[k];
+        }
+        d.SetFloat(inst + 172, std::sqrt(radius));
+        d.Pointer(inst + 176, lod);
+        d.Pointer(inst + 180, name);
+        d.Set(inst + 192, uint32_t(-1)); // no scene object
+        d.Set(lod, 1);
+        d.Pointer(lod + 4, lodBlocks);
+        d.Pointer(lod + 8, lodItems);
+        d.Set(lodItems, item);
+    }
+    d.Set(108, uint32_t(shapes.size()));
+    d.Pointer(112, first);
+}
+
 std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     GscWriter w;
     std::vector<int32_t> specialNames, splineNames;
@@ -128,10 +167,17 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         GscStripBatch(&call, strip, false);
     PutTag(&call, GSC_TAG_RET, 0, 0);
     DisplayBlockParts at;
-    SelfRelImage d = DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}});
+    // The shapes' geometry lies behind the block's chain: drawn only when
+    // the game draws their specials.
+    const std::vector<std::array<uint32_t, 4>> shapeItems(
+        parts.shapes.size(), {GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL), 0, 0, 0});
+    SelfRelImage d =
+        DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}}, shapeItems);
     const size_t geometry = at.items + 6 * 16;
     d.Pointer(geometry + 4, d.Add(call.data(), call.size(), 128));
     GscSampleClipGroup(&d);
+    if (!parts.shapes.empty())
+        ShapeInstances(&d, at.items, parts.shapes);
     w.DisplayList(d);
     if (!parts.terrain.empty()) {
         w.AlignNext(0);
@@ -151,6 +197,11 @@ std::vector<uint8_t> SampleLevelScene() {
 }
 
 std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
+    return SampleLevelSceneWith(extra, SampleLevelShapes());
+}
+
+std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
+                                          const std::vector<SampleShape> &shapes) {
     SceneParts parts;
     parts.terrain = KdtSampleFaces();
     // The strips are the terrain's own faces: floor, wall and slope, in
@@ -175,7 +226,7 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra) {
         {"KeloBonusCanister07", {{-6, 1, -8}}},
         {"KeloMaskRed", {{-8, 1, 8}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
-    parts.shapes = SampleLevelShapes();
+    parts.shapes = shapes;
     return WriteScene(parts);
 }
 

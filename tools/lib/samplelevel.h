@@ -15,7 +15,9 @@ constexpr const char *kSampleLevelStart = "StartPos"; // the start special and s
 
 // A shaped special: a box of half-size `half` at `at` in one colour, drawn
 // through its own object when the game draws the special (constructions,
-// shootables and the like). The level's shapes are `SampleLevelShapes()`.
+// shootables and the like). The level's shapes are `SampleLevelShapes()`;
+// they are the display scene's instances, so the level's specials are
+// searched among them, and they draw through the ground's material.
 struct SampleShape {
     std::string name;
     std::array<float, 3> at{}, half{0.5f, 0.5f, 0.5f};
@@ -27,6 +29,9 @@ std::vector<uint8_t> SampleLevelScene();
 // The same level with further splines (name, points) after its own.
 using SampleSplines = std::vector<std::pair<std::string, std::vector<std::array<float, 3>>>>;
 std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra);
+// ... and other shapes in place of the level's own.
+std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
+                                          const std::vector<SampleShape> &shapes);
 std::vector<uint8_t> SampleSkyScene();
 // The loading screen's controller picture (".pnt").
 std::vector<uint8_t> SampleSplashPicture();

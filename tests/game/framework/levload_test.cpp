@@ -87,6 +87,31 @@ TEST_F(LevelLoad, LoadsTheSceneTheSkyDomeAndTheSortTable) {
     EXPECT_EQ(ref.kind, SPLINE_SCENE);
 }
 
+// The sample writer's shapes are the display scene's instances: found by
+// name, placed, bounded by their boxes and drawn by nothing but the game.
+TEST_F(LevelLoad, TheSceneWritersShapesAreItsSpecials) {
+    WriteFile("Levels/Fix/Fix.gsc",
+              Bytes(zotools::SampleLevelSceneWith(
+                  {}, {{"CrateA", {7, 0.5f, 2.5f}, {0.5f, 0.5f, 0.5f}},
+                       {"StageB", {2, 1, -3}, {1, 1, 0.25f}, 0x40, 0x80, 0xC0}})));
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    ZoHSpecial h;
+    ASSERT_TRUE(ZoSpecialFind(level->scene, &h, "stageb", 0));
+    EXPECT_STREQ(ZoSpecialGetName(&h), "StageB");
+    const float *at = ZoSpecialGetPos(&h);
+    EXPECT_EQ(at[0], 2);
+    EXPECT_EQ(at[2], -3);
+    float lo[3], hi[3];
+    ZoSpecialGetBoundingBox(&h, lo, hi);
+    EXPECT_EQ(lo[0], -1);
+    EXPECT_EQ(hi[2], 0.25f);
+    EXPECT_EQ(ZoSpecialGetGeomCount(&h), 1);
+    EXPECT_EQ(ZoSpecialGetVisible(&h), 0); // the scene leaves it to the game
+    ZoHSpecial all[4];
+    EXPECT_EQ(ZoSpecialFindMulti(level->scene, all, "a", 4, 0), 2);
+}
+
 TEST_F(LevelLoad, StartsAtTheSplineElseAtTheStartPosition) {
     GameSys.startPosName = "Path01"; // a spline and no special
     LevelRecord *level = Load(0);
