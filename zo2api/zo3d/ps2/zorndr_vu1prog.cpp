@@ -19,7 +19,8 @@
 //   the batch stream, 0, 1, 2,
 //   5; upper)
 //   16 (the fade program;      the same batches, lit with a white tint, every
-//   upper)                     colour then scaled by the quadword at 19
+//   upper)                     colour then scaled by the quadword at 19, the
+//                              model matrix taken as affine
 //   13, 14 (the effect         the same batches, their texture coordinates
 //   materials'; upper)         pushed by the effect offsets first (FxBatch)
 //   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
@@ -378,7 +379,21 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
 
 // Reads the batch header (x: vertex quadwords, y: layout) and consumes it,
 // so a later MSCNT on the same buffer draws nothing.
+// The fade program's callers keep words of their own in the model matrix's
+// last column (the placed objects' fade flag in m11, the wind's sway in
+// m15): it takes the matrix as affine, so they never project.
+void AffineSetup(Ctx &ctx) {
+    alignas(16) float model[16];
+    std::memcpy(model, ctx.Vec(kVuModel), sizeof model);
+    model[3] = model[7] = model[11] = 0.0f;
+    model[15] = 1.0f;
+    MatMul(ctx.Vec(kVuModelScreen), model, ctx.Vec(kVuWorldScreen));
+    MatMul(ctx.Vec(kVuModelClip), model, ctx.Vec(kVuClip));
+}
+
 void ClipBatch(Ctx &ctx, uint32_t kickMask, bool fade = false) {
+    if (fade)
+        AffineSetup(ctx);
     uint32_t *head = ctx.Qword(ctx.top + kRelCount);
     const uint32_t words = head[0], layout = head[1] & (kList | kNormals | kSkin);
     head[0] = 0;

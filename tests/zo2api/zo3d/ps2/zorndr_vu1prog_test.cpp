@@ -375,6 +375,31 @@ TEST_F(ZoRndrVu1Layouts, TheFadeProgramScalesColoursByTheQuadwordAt19) {
     }
 }
 
+// The placed objects' and the wind's own words in the model matrix's last
+// column (m11, m15) do not move what the fade program draws.
+TEST_F(ZoRndrVu1Layouts, TheFadeProgramTakesTheModelMatrixAsAffine) {
+    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {128, 128, 128, 128}},
+                               {0.5f, 0, 0.5f, 1, 0, 0, {128, 128, 128, 128}},
+                               {0, 0.5f, 0.5f, 0, 0, 0, {128, 128, 128, 128}}};
+    const float one[4] = {1, 1, 1, 1};
+    std::memcpy(Vec(19), one, 16);
+    Mark(ZORNDR_PROGRAM_UPPER, 16);
+    std::vector<std::vector<zotest::RecordingSink::Write>> drawn;
+    for (float m11 : {0.0f, 1e-11f})
+        for (float m15 : {1.0f, 0.24f}) {
+            sink.writes.clear();
+            Matrix(0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, m11, 0, 0, 0, m15});
+            Run(2);
+            Layout(v, {}, 0);
+            Run(ZORNDR_PROGRAM_UPPER);
+            drawn.push_back(Positions());
+        }
+    ASSERT_EQ(drawn[0].size(), 3u);
+    for (size_t i = 1; i < drawn.size(); i++)
+        EXPECT_EQ(drawn[i], drawn[0]) << i;
+    EXPECT_EQ(drawn[0][1].value, Xyz(32848, 32768, 500));
+}
+
 TEST_F(ZoRndrVu1Layouts, TheMappedModeMakesTextureCoordinatesFromTheNormal) {
     const float env[4][4] = {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0, 1}};
     std::memcpy(Vec(12), env, sizeof env);
