@@ -53,8 +53,10 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
-// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
-constexpr int32_t kShotFrames[] = {100, 200, 300, 310, 340, 510, 602, 702, 730, 820, 830, 890, -1};
+// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:
+// 50 while collected pieces fly to the head-up display.
+constexpr int32_t kShotFrames[] = {50,  100, 200, 300, 310, 340, 510,
+                                   602, 702, 730, 820, 830, 890, -1};
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
 constexpr int32_t kMoviePictures[] = {10, 40, 70, -1};
 

@@ -221,6 +221,7 @@ struct PlayerToy {
     void LoadGoldMaterial(PoolRecord *poolTop, uint32_t poolEnd);
     void LoadColourMaterial();
     void LoadBodies(PoolRecord *poolTop, uint32_t poolEnd);
+    void LoadHeroFaces(PoolRecord *poolTop, uint32_t poolEnd);
     int Update(); // 0 when the active body does not exist
     // The model comes apart into loose body pieces (the whole body, or the
     // face and weapon only); nothing without the pickup manager.

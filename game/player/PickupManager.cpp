@@ -13,6 +13,8 @@
 #include "game/framework/spline.h"
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
+#include "game/framework/charattrib.h"
+#include "gameapi/charsys/charbase.h"
 #include "pickup_local.h"
 #include "zoerror.h"
 #include "zomtl.h"
@@ -27,6 +29,12 @@ const char *const kHeroNames[6] = {"Red", "Blue", "Green", "White", "Brown", "Bl
 const float kHud[AWARD_CATEGORIES][2] = {{-0.0f, 0.275f}, {0.25f, -0.33f}, {-0.38f, -0.335f},
                                          {-0.0f, 0.275f}, {0.0f, 0.34f},   {-0.225f, 0.31f}};
 const float kTargetScale[AWARD_CATEGORIES] = {0.065f, 0.015f, 0.125f, 0.065f, 0.05f, 0.125f};
+
+// The face character that hero `hero`'s attributes name, or null.
+CHARDEF *HeroFace(int hero) {
+    const CharAttrib *a = CharAttribGet(hero);
+    return a ? a->FaceChar : nullptr;
+}
 
 bool Has(const char *name, const char *word) {
     const size_t n = std::strlen(word);
@@ -167,6 +175,9 @@ PickupManager::PickupManager(PoolRecord *poolTop, uint32_t poolEnd) : Thing(QF_P
             freeList = &nodePool[i];
         }
     debrisType = -1;
+    for (int i = 0; i < 6; i++)
+        if (CHARDEF *face = HeroFace(i))
+            masks[i] = charbaseCreateInstance(face);
     for (int i = 0; i < PICKUP_GLASS; i++)
         glass[i] = Pickups.glass[i];
     glassHandedOut = 0;
@@ -179,6 +190,11 @@ PickupManager::~PickupManager() {
         thePickupManager = nullptr;
     for (CollectEffect &e : effects)
         e.active = 0;
+    for (CHARINST *&m : masks)
+        if (m) {
+            charbaseDestroyInstance(m);
+            m = nullptr;
+        }
     // The glass materials belong to start-up, which made them for the whole
     // run: later levels' managers take the same ones.
     for (ZoMtl *&g : glass)
@@ -362,9 +378,19 @@ void PickupManager::Update(GameControls *, ZoPad **) {
         }
     }
     UpdateCollectEffects();
-    for (int twice = 0; twice < 2; twice++)
-        for (CHARINST *m : masks)
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < 6; i++) {
+            CHARINST *&m = masks[i];
+            if (!m) {
+                if (CHARDEF *face = HeroFace(i))
+                    m = charbaseCreateInstance(face);
+                continue;
+            }
+            if (pass == 0)
+                if (const CharAttrib *a = CharAttribGet(i))
+                    charbaseSetAnim(m, a->FaceAnims[0], 0);
             PickupUpdateCharacter(m, dt);
+        }
 }
 
 void PickupManager::FacingMatrix(VuMtx *out, const VuVec &source, int scaled) const {

@@ -300,6 +300,16 @@ void PlayerToy::LoadBodies(PoolRecord *poolTop, uint32_t poolEnd) {
     }
 }
 
+// The heroes' face characters, which the mask pickups draw, stay loaded with
+// the bodies for the whole run.
+void PlayerToy::LoadHeroFaces(PoolRecord *poolTop, uint32_t poolEnd) {
+    for (int hero = 0; hero < 6 && poolTop; hero++) {
+        const CharAttrib *a = CharAttribGet(hero);
+        if (a && a->FaceChar && a->FaceChar->useCount == 0)
+            charbaseLoadAssets(a->FaceChar, poolTop, poolEnd);
+    }
+}
+
 void PlayerToy::InitModel(PoolRecord *poolTop, uint32_t poolEnd) {
     ZoMtl *fallback = ZoMtlDefault3D();
     for (ZoMtl *&m : materials)
@@ -321,6 +331,7 @@ void PlayerToy::InitModel(PoolRecord *poolTop, uint32_t poolEnd) {
         LoadColourMaterial();
     }
     LoadBodies(poolTop, poolEnd);
+    LoadHeroFaces(poolTop, poolEnd);
     rtlClearLights(&light, 1);
     idleChoice = -1;
     ResetIdleTimer();

@@ -25,4 +25,11 @@ std::vector<uint8_t> HeroCharPak(bool lit) {
     return WritePak(2, {ghg, an3});
 }
 
+std::vector<uint8_t> MaskCharPak(bool lit) {
+    const GhgModel model = GhgMaskModel(lit);
+    PakItem ghg{"MASK.ghg", GhgFile(model), 128, false};
+    PakItem an3{"SAMPLE.an3", WriteV3Anim(SampleWalkV3(int(model.joints.size()))), 16, false};
+    return WritePak(2, {ghg, an3});
+}
+
 } // namespace zotools

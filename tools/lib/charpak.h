@@ -17,5 +17,7 @@ std::vector<PakItem> SampleCharItems(bool lit = false);
 std::vector<uint8_t> SampleCharPak(const std::vector<PakItem> &extras = {}, bool lit = false);
 // The hero's pack: HERO.ghg (the hero's body) and the same walk, SAMPLE.an3.
 std::vector<uint8_t> HeroCharPak(bool lit = false);
+// The heroes' mask pack: MASK.ghg (GhgMaskModel) and the same walk.
+std::vector<uint8_t> MaskCharPak(bool lit = false);
 
 } // namespace zotools

@@ -509,6 +509,40 @@ GhgModel GhgHeroModel(bool lit) {
     return m;
 }
 
+GhgModel GhgMaskModel(bool lit) {
+    GhgModel m = GhgSampleModel();
+    m.textures.clear();
+    m.materials = {SampleMaterial(0, 1, 1, 1, lit)};
+    const uint32_t red[3] = {0xB0, 0x20, 0x18}, dark[3] = {0x10, 0x08, 0x08},
+                   gold[3] = {0xC0, 0x98, 0x30};
+    auto box = [](float x0, float y0, float z0, float x1, float y1, float z1, const uint32_t *c) {
+        return HeroBox{{x0, y0, z0}, {x1, y1, z1}, {c[0], c[1], c[2]}};
+    };
+    // A face plate with two eyes and a brow, looking along -z.
+    GhgObject face = HeroBoxes(
+        {
+            box(-0.1f, -0.12f, -0.02f, 0.1f, 0.12f, 0.02f, red),     // plate
+            box(-0.07f, 0.02f, -0.03f, -0.02f, 0.05f, -0.02f, dark), // left eye
+            box(0.02f, 0.02f, -0.03f, 0.07f, 0.05f, -0.02f, dark),   // right eye
+            box(-0.09f, 0.07f, -0.035f, 0.09f, 0.09f, -0.02f, gold), // brow
+            box(-0.03f, -0.08f, -0.03f, 0.03f, -0.06f, -0.02f, dark) // mouth
+        },
+        lit);
+    GhgPart rigid;
+    rigid.name = "body";
+    rigid.rigid = {{face}, {}, {}};
+    m.parts = {rigid};
+    m.spheres = {{0, 0, 0, 0.15f, 0}};
+    m.radius = 0.2f;
+    m.height = 0.12f;
+    m.min = {-0.1f, -0.12f, -0.035f};
+    m.max = {0.1f, 0.12f, 0.02f};
+    m.cylBase = -0.12f;
+    m.cylHeight = 0.24f;
+    m.cylRadius = 0.1f;
+    return m;
+}
+
 std::vector<uint8_t> GhgSampleFile(bool lit) {
     return GhgFile(lit ? GhgSampleLitModel() : GhgSampleModel());
 }

@@ -129,6 +129,8 @@ std::vector<uint8_t> GhgSampleFile(bool lit = false);
 // swings on the arm joint. Lit: plain colours and face normals under a
 // material the renderer's lights light.
 GhgModel GhgHeroModel(bool lit = false);
+// The heroes' mask: a small face plate on the sample's joints.
+GhgModel GhgMaskModel(bool lit = false);
 // The sample in the display-scene form: the body's joints and the tail
 // address display instances "body", "arm" and "tail" of one block over
 // material 0 (untextured; the textured one is material 1), each a square 4

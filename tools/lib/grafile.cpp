@@ -75,22 +75,37 @@ std::vector<uint8_t> WriteGraFile(const std::vector<GraClumpDesc> &clumps, int v
 }
 
 std::vector<GraClumpDesc> SampleLevelGrass() {
+    // Three clumps of the level's "GrassTuft" on the floor at x -6..-2,
+    // z -6..-2: one swaying in the wind, one static and fading out from 6
+    // to 9 units, one of individual placements.
     std::vector<GraClumpDesc> clumps;
-    const float at[3][3] = {{-3.0f, 0.0f, 3.0f}, {3.0f, 0.0f, -3.0f}, {-4.0f, 0.0f, -4.0f}};
+    const float at[3][3] = {{-3.2f, 0.0f, -2.7f}, {-5.0f, 0.0f, -2.7f}, {-4.1f, 0.0f, -3.8f}};
     for (int i = 0; i < 3; i++) {
         GraClumpDesc c;
-        c.model = kSampleLevelStart;
+        c.model = "GrassTuft";
         c.count = 24;
         c.centre = {at[i][0], at[i][1], at[i][2]};
-        c.radius = 1.0f;
+        c.radius = 0.65f;
         c.areaType = uint8_t(2 + i); // circle, square, grid
         c.distribution = 2;
+        c.mode = uint8_t(1 + i); // wind, faded, individual
         c.seed = uint32_t(1234 + 77 * i);
-        c.minSize = 0.01f;
-        c.maxSize = 0.03f;
+        c.minSize = 0.7f;
+        c.maxSize = 1.3f;
         c.terraining = 0;
         c.tilting = 0;
+        if (c.mode == 2)
+            c.fadeStart = 6.0f, c.fadeEnd = 9.0f;
         clumps.push_back(c);
+    }
+    GraClumpDesc &individual = clumps[2];
+    individual.count = 5;
+    for (int k = 0; k < individual.count; k++) {
+        GraPlacement p;
+        p.offset = {0.4f * float(k - 2), 0.0f, 0.3f * float((k * 3) % 5 - 2)};
+        p.size = 0.25f * float(k % 3);
+        p.turnY = int16_t(k * 9000);
+        individual.placements.push_back(p);
     }
     return clumps;
 }

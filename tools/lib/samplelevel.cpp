@@ -100,7 +100,7 @@ void ShapeInstances(SelfRelImage *image, size_t items, const std::vector<SampleS
         d.SetFloat(inst + 172, std::sqrt(radius));
         d.Pointer(inst + 176, lod);
         d.Pointer(inst + 180, name);
-        d.Set(inst + 192, uint32_t(-1)); // no scene object
+        d.Set(inst + 192, uint32_t(1 + i)); // the shape's scene object
         d.Set(lod, 1);
         d.Pointer(lod + 4, lodBlocks);
         d.Pointer(lod + 8, lodItems);
@@ -120,7 +120,11 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     for (const auto &s : parts.splines)
         splineNames.push_back(w.Name(s.first));
     w.NameTable();
-    w.MaterialSet({PlainMaterial(parts.sort)});
+    std::vector<std::vector<uint8_t>> materials = {PlainMaterial(parts.sort)};
+    for (const SampleShape &shape : parts.shapes)
+        if (shape.ownMaterial)
+            materials.push_back(PlainMaterial(parts.sort));
+    w.MaterialSet(materials);
     std::vector<uint8_t> stream;
     PutTag(&stream, GSC_TAG_NEXT, 0, 16);
     PutTag(&stream, GSC_TAG_RET, 0, 0);
@@ -129,9 +133,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     ground.min = {-20, -1, -20};
     ground.max = {20, 6, 20};
     std::vector<GscObject> objects = {ground};
+    int32_t ownMaterials = 0;
     for (const SampleShape &shape : parts.shapes) {
         GscObject o;
-        o.geoms = {{0, BoxStream(shape)}};
+        o.geoms = {{shape.ownMaterial ? ++ownMaterials : 0, BoxStream(shape)}};
         for (size_t k = 0; k < 3; k++)
             o.min[k] = -shape.half[k], o.max[k] = shape.half[k];
         objects.push_back(o);
@@ -192,7 +197,7 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
 } // namespace
 
 std::vector<SampleShape> SampleLevelShapes() {
-    return {
+    std::vector<SampleShape> shapes = {
         // A camera point of interest over the damaging ground.
         {"CamPoiDam", {-2, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, 0xc0, 0x30, 0x30},
         // The two blocks of the construction south of the walk; its
@@ -203,6 +208,17 @@ std::vector<SampleShape> SampleLevelShapes() {
         // shots' aim (SHOOTABLE Crate).
         {"SampleCrate", {5.83f, 0.75f, -2.88f}, {0.6f, 0.75f, 0.6f}, 0x90, 0x60, 0x30},
     };
+    // The level's special mask (the "KeloMaskNext" pickup draws it).
+    shapes.push_back({"Boss_Head", {-6, 1, 8}, {0.12f, 0.15f, 0.1f}, 0xC0, 0x98, 0x30});
+    // Two day/night fade groups by the wall: group 0 shown in state 0,
+    // cross-faded into group 1 in state 1.
+    shapes.push_back({"LightFade_0Lamp", {8.5f, 0.8f, -2}, {0.15f, 0.8f, 0.15f}, 0xE0, 0xC0, 0x40});
+    shapes.push_back({"LightFade_1Lamp", {8.5f, 0.8f, 2}, {0.15f, 0.8f, 0.15f}, 0x40, 0x80, 0xE0});
+    // The grass clumps' blade, a scene object under a material of its own.
+    SampleShape tuft{"GrassTuft", {-4, -2, -4}, {0.02f, 0.15f, 0.02f}, 0x40, 0xB0, 0x30};
+    tuft.ownMaterial = true;
+    shapes.push_back(tuft);
+    return shapes;
 }
 
 std::vector<uint8_t> SampleLevelScene() {
@@ -250,7 +266,12 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         // Interest points; the point's second end leads out.
         {"MoveRoom", {{-4, 0, -2}, {-2, 0, -2}, {-2, 0, 2}, {-4, 0, 2}, {-4, 0, -2}}},
         {"MoveRoomPoint", {{-3, 0, 0}, {-1.5f, 0, 0}}},
-        {"MoveRoomInterest", {{-4, 1.5f, -2}, {-4, 1.5f, 2}}}};
+        {"MoveRoomInterest", {{-4, 1.5f, -2}, {-4, 1.5f, 2}}},
+        {"KeloMaskNext", {{-6, 1, 8}}},
+        // A cool tint zone over the end of the walk: fading in from x 3.8,
+        // full from x 4.6.
+        {"TINT_Cool_OUT", {{3.8f, 0, -3}, {7, 0, -3}, {7, 0, 3}, {3.8f, 0, 3}, {3.8f, 0, -3}}},
+        {"TINT_Cool_IN", {{4.6f, 0, -2}, {7, 0, -2}, {7, 0, 2}, {4.6f, 0, 2}, {4.6f, 0, -2}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);

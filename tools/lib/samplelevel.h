@@ -22,6 +22,9 @@ struct SampleShape {
     std::string name;
     std::array<float, 3> at{}, half{0.5f, 0.5f, 0.5f};
     uint32_t r = 0x80, g = 0x80, b = 0x80;
+    // The scene object behind the special (drawn by the object and wind
+    // fields) takes a white material of its own instead of the ground's.
+    bool ownMaterial = false;
 };
 std::vector<SampleShape> SampleLevelShapes();
 

@@ -310,10 +310,15 @@ float *Translation(VuMtx *m) {
 } // namespace
 
 ZoGobj *ZoSpecialGetObject(const ZoHSpecial *h) {
-    const ZoSpecialRec *r = Static(h);
-    if (!r || !r->instance || !h->scene->objects)
+    // A display instance names its scene object too (-1: none), so the
+    // object and wind fields can draw a display-scene special's object.
+    int i = -1;
+    if (const ZoDisplayInstance *d = Display(h))
+        i = d->object;
+    else if (const ZoSpecialRec *r = Static(h); r && r->instance)
+        i = r->instance->objectIndex;
+    if (!h || !h->scene || !h->scene->objects)
         return nullptr;
-    const int i = r->instance->objectIndex;
     return i >= 0 && i < h->scene->objectCount ? h->scene->objects[i] : nullptr;
 }
 

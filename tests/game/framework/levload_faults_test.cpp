@@ -77,7 +77,9 @@ class LevelLoadFaults : public gametest::GameFrameTest, public testing::WithPara
                                         {"Chars\\Zzz.bin", filler, false},
                                         {kConfig, Text(config), false},
                                         {"Levels\\Fix\\Fix.fil", filler, false},
-                                        {kScene, zotools::SampleLevelScene(), false},
+                                        // The scene without its shapes: under the
+                                        // 32 KB read-ahead, as the fillers are.
+                                        {kScene, zotools::SampleLevelSceneWith({}, {}), false},
                                         {"Levels\\Fix\\Zfill.bin", filler, false},
                                         {kSky, zotools::SampleSkyScene(), false}});
         ASSERT_TRUE(build.error.empty()) << build.error;

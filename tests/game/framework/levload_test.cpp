@@ -13,6 +13,7 @@
 #include "game/main.h"
 #include "zopad.h"
 #include "samplelevel.h"
+#include "zogobj.h"
 #include "game/framework/spline.h"
 #include "zogscn.h"
 
@@ -74,7 +75,7 @@ TEST_F(LevelLoad, LoadsTheSceneTheSkyDomeAndTheSortTable) {
     EXPECT_EQ(GameSys.levelList->current, 0);
     ASSERT_NE(level->scene, nullptr);
     ASSERT_NE(level->skyScene, nullptr);
-    EXPECT_EQ(level->mtlSortCount, 1);
+    EXPECT_EQ(level->mtlSortCount, 2); // the ground's material and the grass tuft's
     EXPECT_EQ(level->mtlSortTable[0], 0);
     EXPECT_EQ(level->lightSetCount, LEVEL_LIGHTSETS);
     EXPECT_EQ(top_ % 16, 0u);
@@ -110,6 +111,27 @@ TEST_F(LevelLoad, TheSceneWritersShapesAreItsSpecials) {
     EXPECT_EQ(ZoSpecialGetVisible(&h), 0); // the scene leaves it to the game
     ZoHSpecial all[4];
     EXPECT_EQ(ZoSpecialFindMulti(level->scene, all, "a", 4, 0), 2);
+    // Each instance names its box object, which the object and wind fields
+    // draw: an own material or the ground's.
+    const ZoGobj *stage = ZoSpecialGetObject(&h);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->max[2], 0.25f);
+    EXPECT_EQ(stage->geom->mtl, level->scene->materials[0]);
+}
+
+TEST_F(LevelLoad, AShapeWithAMaterialOfItsOwnKeepsTheGroundsApart) {
+    zotools::SampleShape tuft{"Tuft", {-4, 0, -4}, {0.02f, 0.15f, 0.02f}};
+    tuft.ownMaterial = true;
+    WriteFile("Levels/Fix/Fix.gsc", Bytes(zotools::SampleLevelSceneWith({}, {tuft})));
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    ZoHSpecial h;
+    ASSERT_TRUE(ZoSpecialFind(level->scene, &h, "Tuft", 0));
+    const ZoGobj *o = ZoSpecialGetObject(&h);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->geom, nullptr);
+    EXPECT_EQ(o->geom->mtl, level->scene->materials[1]);
+    EXPECT_NE(o->geom->mtl, level->scene->materials[0]);
 }
 
 TEST_F(LevelLoad, StartsAtTheSplineElseAtTheStartPosition) {

@@ -95,13 +95,14 @@ TEST(PickupNames, AwardsCoverOnlyKnownKinds) {
 }
 
 TEST_F(PickupTest, PlacesTheSampleLevelsPickups) {
-    ASSERT_EQ(pickups_->recordCount, 5);
+    ASSERT_EQ(pickups_->recordCount, 6);
     ASSERT_NE(Find(PICKUP_KELO2), nullptr); // "PelzoGold" with the new Kelo
     EXPECT_EQ(Find(PICKUP_CANISTER)->canister, 100);
     EXPECT_EQ(Find(PICKUP_BONUS_CANISTER)->canister, 7);
     EXPECT_EQ(Find(PICKUP_BONUS_CANISTER)->cls, 2);
     EXPECT_EQ(Find(PICKUP_MASK)->cls, 1);
-    EXPECT_EQ(pickups_->maskCount, 1);
+    ASSERT_NE(Find(PICKUP_MASK + 6), nullptr); // "KeloMaskNext": the level's own mask
+    EXPECT_EQ(pickups_->maskCount, 2);
     EXPECT_EQ(Pickups.levelBonusCount, 1);
     EXPECT_EQ(Pickups.levelBonus[0], 7);
 }

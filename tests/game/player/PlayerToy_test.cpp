@@ -13,6 +13,7 @@
 #include "game/player/DownloadManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/GenWeapon.h"
+#include "game/player/PickupManager.h"
 #include "game/world/SceneMgr.h"
 #include "game/world/TargetManager.h"
 #include "game/world/levelworld.h"
@@ -82,6 +83,8 @@ class HeroTest : public zotest::FrameSystem {
         std::filesystem::create_directories(zotest::HostRoot() + "/Chars");
         const std::vector<uint8_t> pak = zotools::HeroCharPak();
         zotest::WriteHostFile("Chars/Hero_PS2.pak", std::string(pak.begin(), pak.end()));
+        const std::vector<uint8_t> mask = zotools::MaskCharPak();
+        zotest::WriteHostFile("Chars/Mask_PS2.pak", std::string(mask.begin(), mask.end()));
         // The sample configuration, read as the game reads it, names the body.
         auto load = [](const std::string &name, std::string *text) {
             return zotools::ReadCfgFile(ZO_DATA_DIR, name, text);
@@ -130,6 +133,7 @@ class HeroTest : public zotest::FrameSystem {
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);
         std::remove((zotest::HostRoot() + "/Chars/Hero_PS2.pak").c_str());
+        std::remove((zotest::HostRoot() + "/Chars/Mask_PS2.pak").c_str());
         ZoAnimDefaultBuffer = nullptr;
         ZO_FREE(animPool_);
         ZoDisplayListsInit();
@@ -182,6 +186,21 @@ class HeroTest : public zotest::FrameSystem {
 
 // The hero's own body stands on its origin, a person's height, so the
 // camera's boom behind the player looks at it.
+// The first hero's mask is its face character, loaded with the bodies; the
+// pickups make an instance of it for the mask pickups and the other heroes,
+// without one, get none.
+TEST_F(HeroTest, TheHeroesMaskIsLoadedAndThePickupsMakeItsInstance) {
+    CHARDEF *face = CharAttribGet(0)->FaceChar;
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(face->useCount, 0);
+    auto *pickups = new PickupManager(&top_, end_);
+    ASSERT_NE(pickups->masks[0], nullptr);
+    EXPECT_EQ(pickups->masks[0]->def, face);
+    for (int i = 1; i < 6; i++)
+        EXPECT_EQ(pickups->masks[i], nullptr) << i;
+    delete pickups;
+}
+
 TEST_F(HeroTest, TheBodyStandsOnItsOrigin) {
     const ZoHGobj *m = heroDef->model;
     ASSERT_NE(m, nullptr);

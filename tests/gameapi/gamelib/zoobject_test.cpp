@@ -10,11 +10,14 @@
 
 #include "fatal_trap.h"
 #include "frame_fixture.h"
+#include "golden.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/zoobject.h"
 #include "gscsample.h"
 #include "line_fixture.h"
+#include "platform/display/display.h"
 #include "ps2packet.h"
+#include "ps2video.h"
 #include "zoerror.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -340,6 +343,32 @@ TEST_F(ObjectPicture, ATranslucentFieldFadesOutWithDistance) {
         EXPECT_FLOAT_EQ(alphas[i], want[i]) << i;
     ZoRndrFrameEnd(-1, nullptr);
     ZoObjectSetDrawHooks(nullptr, nullptr);
+}
+
+// The two rows of posts drawn: the fade program draws the near ones in full
+// and lets the farther ones fade into the grey until 10 units, where they end.
+TEST_F(ObjectPicture, TheFadingFieldsPicture) {
+    ObjectScene s(&obj_);
+    ZoObjectInst *r = ZoObjectCreate(&s.h, posts_, kPosts, 0, 4.0f, 10.0f);
+    ASSERT_NE(r, nullptr);
+    const ZoVec eye{0, 0, 0};
+    ZoObjectUpdate(&eye);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80404040, 1.0f);
+    ZoRndrEndScene();
+    ZoRndrBeginSceneTarget(-1);
+    ZoObjectDraw();
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    int lit = 0;
+    for (uint32_t p : px)
+        lit += p != 0x404040u;
+    EXPECT_GT(lit, 50);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(kW, kH, px.data());
+    EXPECT_GOLDEN("object_fade.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 TEST_F(ObjectPicture, AnOpaqueFieldGetsNoPerPositionPacket) {

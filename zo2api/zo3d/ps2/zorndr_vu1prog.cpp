@@ -18,6 +18,9 @@
 //   materials', kinds 4, 3,    zorndr_vu1.h (lit, skinned, lists)
 //   the batch stream, 0, 1, 2,
 //   5; upper)
+//   16 (the fade program;      the same batches, lit with a white tint, every
+//   upper)                     colour then scaled by the quadword at 19, the
+//                              model matrix taken as affine
 //   13, 14 (the effect         the same batches, their texture coordinates
 //   materials'; upper)         pushed by the effect offsets first (FxBatch)
 //   1 (the overlay's; upper)   2D rectangles at 0x300, reached by the MSCNT
@@ -296,7 +299,8 @@ inline void Blend(const Ctx &ctx, uint32_t palette, const uint32_t *skin, __m128
 // ones clipped and kicked as fans (ADC in the packet). kickMask picks the
 // w-word bit that marks a vertex that closes no triangle; a list batch marks
 // the first two of every three itself.
-template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words) {
+template <uint32_t kLayout>
+void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
     constexpr uint32_t stride = 3 + ((kLayout & kNormals) ? 1 : 0) + ((kLayout & kSkin) ? 1 : 0);
     constexpr uint32_t normalAt = 3, skinAt = (kLayout & kNormals) ? 4 : 3;
     constexpr int most = (kLayout & kSkin)      ? ZORNDR_SKIN_MAX_VERTICES
@@ -313,6 +317,11 @@ template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32
     Lighting light;
     if (kLayout & kNormals)
         ReadLighting(ctx, light);
+    // The fade program's quadword at 19 scales the colours instead of tinting
+    // the light: (1, 1, 1, a) leaves a vertex as the material drew it.
+    const __m128 scale = fade ? _mm_loadu_ps(ctx.Vec(kVuMtlColour)) : _mm_set1_ps(1.0f);
+    if (fade)
+        light.tint = _mm_set1_ps(1.0f);
     Vert v[kMaxBatch];
     int code[kMaxBatch];
     uint32_t *tag = ctx.Qword(top + kRelOut);
@@ -344,6 +353,10 @@ template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32
                       _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
         if (kLayout & kNormals)
             Light(light, normal, o);
+        if (fade) {
+            const __m128 c = _mm_mul_ps(_mm_loadu_ps(o.col), scale);
+            _mm_storeu_ps(o.col, _mm_max_ps(_mm_min_ps(c, _mm_set1_ps(255.0f)), _mm_setzero_ps()));
+        }
         uint32_t adc = (ctx.Qword(base)[3] & kickMask) != 0;
         if (kLayout & kList)
             adc |= i % 3 != 2;
@@ -366,27 +379,41 @@ template <uint32_t kLayout> void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32
 
 // Reads the batch header (x: vertex quadwords, y: layout) and consumes it,
 // so a later MSCNT on the same buffer draws nothing.
-void ClipBatch(Ctx &ctx, uint32_t kickMask) {
+// The fade program's callers keep words of their own in the model matrix's
+// last column (the placed objects' fade flag in m11, the wind's sway in
+// m15): it takes the matrix as affine, so they never project.
+void AffineSetup(Ctx &ctx) {
+    alignas(16) float model[16];
+    std::memcpy(model, ctx.Vec(kVuModel), sizeof model);
+    model[3] = model[7] = model[11] = 0.0f;
+    model[15] = 1.0f;
+    MatMul(ctx.Vec(kVuModelScreen), model, ctx.Vec(kVuWorldScreen));
+    MatMul(ctx.Vec(kVuModelClip), model, ctx.Vec(kVuClip));
+}
+
+void ClipBatch(Ctx &ctx, uint32_t kickMask, bool fade = false) {
+    if (fade)
+        AffineSetup(ctx);
     uint32_t *head = ctx.Qword(ctx.top + kRelCount);
     const uint32_t words = head[0], layout = head[1] & (kList | kNormals | kSkin);
     head[0] = 0;
     switch (layout) {
     case 0:
-        return ClipBatchOf<0>(ctx, kickMask, words);
+        return ClipBatchOf<0>(ctx, kickMask, words, fade);
     case kList:
-        return ClipBatchOf<kList>(ctx, kickMask, words);
+        return ClipBatchOf<kList>(ctx, kickMask, words, fade);
     case kNormals:
-        return ClipBatchOf<kNormals>(ctx, kickMask, words);
+        return ClipBatchOf<kNormals>(ctx, kickMask, words, fade);
     case kNormals | kList:
-        return ClipBatchOf<kNormals | kList>(ctx, kickMask, words);
+        return ClipBatchOf<kNormals | kList>(ctx, kickMask, words, fade);
     case kSkin:
-        return ClipBatchOf<kSkin>(ctx, kickMask, words);
+        return ClipBatchOf<kSkin>(ctx, kickMask, words, fade);
     case kSkin | kList:
-        return ClipBatchOf<kSkin | kList>(ctx, kickMask, words);
+        return ClipBatchOf<kSkin | kList>(ctx, kickMask, words, fade);
     case kSkin | kNormals:
-        return ClipBatchOf<kSkin | kNormals>(ctx, kickMask, words);
+        return ClipBatchOf<kSkin | kNormals>(ctx, kickMask, words, fade);
     default:
-        return ClipBatchOf<kSkin | kNormals | kList>(ctx, kickMask, words);
+        return ClipBatchOf<kSkin | kNormals | kList>(ctx, kickMask, words, fade);
     }
 }
 
@@ -501,6 +528,7 @@ void Glyphs(Ctx &ctx) {
 // into it) may not follow it.
 constexpr uint32_t kVuFxParams = 20, kVuFxOffsets = 0x1B2;
 constexpr uint32_t kFxScreen = 13; // block 13 samples at the screen position
+constexpr int kFadeBlock = 16;
 
 // The record a vertex takes: a hash of its model-space position, so a vertex
 // that two batches or two triangles share is pushed the same way wherever it
@@ -630,6 +658,8 @@ void UpperTriangles(Ctx &ctx) {
         ZoSphereVu1Run(ctx);
     else if (block == 13 || block == 14)
         FxBatch(ctx, 0x1, block);
+    else if (block == kFadeBlock)
+        ClipBatch(ctx, 0x1, true);
 }
 // 0x306: quads as four-vertex strips; the w word is 0x7FFF plus the kick byte.
 void UpperQuads(Ctx &ctx) {
@@ -638,6 +668,8 @@ void UpperQuads(Ctx &ctx) {
         ClipBatch(ctx, 0x8000);
     else if (block == 13 || block == 14)
         FxBatch(ctx, 0x8000, block);
+    else if (block == kFadeBlock)
+        ClipBatch(ctx, 0x8000, true);
     ctx.SetContinue(ZORNDR_PROGRAM_UPPER);
 }
 

@@ -335,6 +335,71 @@ TEST_F(ZoRndrVu1Layouts, NormalsAreLitByTheLightModeTheMatrixLoadGave) {
     }
 }
 
+// The fade program draws what block 10 draws with every colour scaled by the
+// quadword at 19: (1, 1, 1, a) keeps the colour and scales the alpha, and a
+// lit batch is lit with a white tint, whatever the material colour was.
+TEST_F(ZoRndrVu1Layouts, TheFadeProgramScalesColoursByTheQuadwordAt19) {
+    const float lights[7][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-1, 0, 0, 0},   {0.5f, 0.5f, 0.5f, 0},
+                                {0, 0, 0, 0}, {0, 0, 0, 1}, {0.25f, 0, 0, 0}};
+    std::memcpy(Vec(12), lights, sizeof lights);
+    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {128, 128, 128, 128}},
+                               {0.5f, 0, 0.5f, 1, 0, 0, {128, 64, 32, 128}},
+                               {0, 0.5f, 0.5f, 0, 0, 0, {200, 128, 128, 100}}};
+    const std::vector<Extra> x = {{{0, 0, -1}, {}}, {{0, 0, -1}, {}}, {{0, 0, -1}, {}}};
+    struct Case {
+        uint32_t block, layout, mode;
+        float q[4];
+        std::vector<uint64_t> colours;
+    } const cases[] = {
+        {16, 0, 0, {1, 1, 1, 0.5f}, {0x40808080, 0x40204080, 0x328080C8}},
+        {16, 0, 0, {1, 1, 1, 0}, {0x00808080, 0x00204080, 0x008080C8}},
+        {16, 0, 0, {1, 1, 1, 2}, {0xFF808080, 0xFF204080, 0xC88080C8}},
+        {10, 0, 0, {1, 1, 1, 0.5f}, {0x80808080, 0x80204080, 0x648080C8}}, // block 10 ignores it
+        {16,
+         ZORNDR_BATCH_NORMALS,
+         ZORNDR_LIGHT_DIRECTIONAL,
+         {1, 1, 1, 0.5f},
+         {0x40404060, 0x40102060, 0x32404096}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block);
+        sink.writes.clear();
+        std::memcpy(Vec(19), c.q, 16);
+        LightMode(c.mode);
+        Mark(ZORNDR_PROGRAM_UPPER, c.block);
+        Run(2);
+        Layout(v, x, c.layout);
+        Run(ZORNDR_PROGRAM_UPPER);
+        EXPECT_EQ(Colours(), c.colours);
+        EXPECT_EQ(Positions().size(), 3u);
+    }
+}
+
+// The placed objects' and the wind's own words in the model matrix's last
+// column (m11, m15) do not move what the fade program draws.
+TEST_F(ZoRndrVu1Layouts, TheFadeProgramTakesTheModelMatrixAsAffine) {
+    const std::vector<In> v = {{0, 0, 0.5f, 1, 0, 0, {128, 128, 128, 128}},
+                               {0.5f, 0, 0.5f, 1, 0, 0, {128, 128, 128, 128}},
+                               {0, 0.5f, 0.5f, 0, 0, 0, {128, 128, 128, 128}}};
+    const float one[4] = {1, 1, 1, 1};
+    std::memcpy(Vec(19), one, 16);
+    Mark(ZORNDR_PROGRAM_UPPER, 16);
+    std::vector<std::vector<zotest::RecordingSink::Write>> drawn;
+    for (float m11 : {0.0f, 1e-11f})
+        for (float m15 : {1.0f, 0.24f}) {
+            sink.writes.clear();
+            Matrix(0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, m11, 0, 0, 0, m15});
+            Run(2);
+            Layout(v, {}, 0);
+            Run(ZORNDR_PROGRAM_UPPER);
+            drawn.push_back(Positions());
+        }
+    ASSERT_EQ(drawn[0].size(), 3u);
+    for (size_t i = 1; i < drawn.size(); i++)
+        EXPECT_EQ(drawn[i], drawn[0]) << i;
+    EXPECT_EQ(drawn[0][1].value, Xyz(32848, 32768, 500));
+}
+
 TEST_F(ZoRndrVu1Layouts, TheMappedModeMakesTextureCoordinatesFromTheNormal) {
     const float env[4][4] = {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0, 1}};
     std::memcpy(Vec(12), env, sizeof env);
