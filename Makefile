@@ -33,8 +33,9 @@ check-sanitize: setup
 
 # The launcher's five words come first (the third, play mode 1, is the
 # attract run that needs no button at the loading screen), then the run's
-# frame count.
-RUN_WORDS ?= 0 0 1 300 1800 frames=890
+# start level (the front end, where the recording walks into the map room
+# and picks the sample level) and its frame count.
+RUN_WORDS ?= 0 0 1 300 1800 level=FrontEnd_Hub frames=979
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
 	@$(BUILD)/game/tarnevox $(RUN_WORDS)

@@ -12,6 +12,7 @@
 #include "game/framework/DebugSettings.h"
 #include "gameapi/gui/guimaker/guimakerfont.h"
 #include "game/framework/gamesys.h"
+#include "gameloop.h"
 #include "main.h"
 #include "zoerror.h"
 #include "zofpar.h"
@@ -331,4 +332,18 @@ void ParseCommandLine(int argc, const char *const *argv) {
     }
     if (S.haveDataRootOverride)
         ZoStrNCpy(DataRoot, S.dataRootOverride, sizeof DataRoot);
+}
+
+void ReadHostWords(int argc, const char *const *argv) {
+    for (int i = 1; i < argc && argv && argv[i]; i++) {
+        if (std::strncmp(argv[i], "frames=", 7) == 0)
+            GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
+        else if (std::strncmp(argv[i], "level=", 6) == 0 && argv[i][6])
+            GameLoopRun.startLevel = argv[i] + 6;
+    }
+}
+
+void ApplyHostStartLevel() {
+    if (GameLoopRun.startLevel)
+        G.startLevelName = GameLoopRun.startLevel;
 }

@@ -334,6 +334,10 @@ void LoadLevelBackground(BackgroundRequest *) {
         OnceOnlyInit();
     }
     DataPoolMark();
+    // The interface's free blocks past the mark (windows cloned during the
+    // last level) lie in memory the new level takes over.
+    if (GuiMaker.maker)
+        GuiMaker.maker->ForgetBlocksFrom(GameLoopRun.poolMark);
     BigBufferTop = GameLoopRun.poolMark;
     FillFreePool(kFreePoolFill);
     Status("Level");

@@ -27,6 +27,9 @@ struct GameLoopState {
     float fogFactor;
     // A host run stops after this many frames (0: never), with a clean unload.
     int32_t frameLimit;
+    // A host run's start level (the word "level=NAME"), taken over the one the
+    // argument words chose; null: theirs.
+    const char *startLevel;
     int32_t frames;
     int32_t stopping;
     float virtualTime;         // the sum of the frame times

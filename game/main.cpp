@@ -53,10 +53,28 @@ constexpr uint32_t kTimeBarColourTable[kTimeBarColours] = {
     Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 255),
 };
 
-// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:
-// 50 while collected pieces fly to the head-up display.
-constexpr int32_t kShotFrames[] = {50,  100, 200, 300, 310, 340, 510,
-                                   602, 702, 730, 820, 830, 890, -1};
+// Frames of a host run whose picture is written, as "frame<N>.bmp" on host0:.
+// The run starts at the front end: its walk into the map room, the Water
+// zone's level chosen and the level change take the first kLevelStart frames,
+// then the sample level plays its recording from its own frame 0.
+constexpr int32_t kLevelStart = 89;
+constexpr int32_t kShotFrames[] = {
+    70,                // the map room with the Water zone's window
+    kLevelStart + 50,  // collected pieces fly to the head-up display
+    kLevelStart + 100, // the intro cinematic
+    kLevelStart + 200, // the frail creature's death flash
+    kLevelStart + 300,
+    kLevelStart + 310, // the crate shot
+    kLevelStart + 340,
+    kLevelStart + 510, // on the damaging ground
+    kLevelStart + 602,
+    kLevelStart + 702, // the construction built
+    kLevelStart + 730,
+    kLevelStart + 820, // held by the edge
+    kLevelStart + 830,
+    kLevelStart + 890,
+    -1,
+};
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
 constexpr int32_t kMoviePictures[] = {10, 40, 70, -1};
 
@@ -65,6 +83,7 @@ int GameMain(int argc, const char *const *argv) {
     uint32_t colourTable[kTimeBarColours + 1] = {};
     std::memcpy(colourTable, kTimeBarColourTable, sizeof kTimeBarColourTable);
     ParseCommandLine(argc, argv);
+    ApplyHostStartLevel();
     // A host run plays back the disc's controls recording when it carries one.
     if (GameLoopRun.frameLimit > 0)
         GameSys.recordMode = 2;
@@ -141,11 +160,10 @@ int BootstrapMain(int argc, char **argv) {
     Launcher = EngineBootPaths(DataRoot, ModuleDir, nullptr, argc, argv);
     RaiseLauncherLimits(Launcher);
     Startup.bootstrapped = 1;
-    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES gives.
+    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES
+    // gives, and "level=NAME" starts it there instead of the demo's level.
     if (const char *env = std::getenv("TARNEVOX_FRAMES"))
         GameLoopRun.frameLimit = std::atoi(env);
-    for (int i = 1; i < argc && argv && argv[i]; i++)
-        if (std::strncmp(argv[i], "frames=", 7) == 0)
-            GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
+    ReadHostWords(argc, argv);
     return GameMain(GAME_ARGC, GameArgv);
 }

@@ -262,4 +262,36 @@ TEST_F(GameTest, TheBigBufferFallsBackToFourMegabytes) {
     BigBufferStart = BigBufferEnd = BigBufferTop = 0;
 }
 
+// The console's own words never reach the option table; a host run's two
+// words among them set its frame limit and its start level, and the fixed
+// words still make it a demo.
+struct HostCase {
+    std::vector<const char *> words;
+    int frameLimit;
+    const char *startLevel;
+};
+class HostWords : public GameTest, public testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostWords, OnlyTheStartLevelReplacesTheFixedWords) {
+    const HostCase &c = GetParam();
+    std::vector<const char *> words = c.words;
+    words.insert(words.begin(), "tarnevox");
+    ReadHostWords(static_cast<int>(words.size()), words.data());
+    EXPECT_EQ(Trapped([] { ParseCommandLine(GAME_ARGC, GameArgv); }).first, 0);
+    ApplyHostStartLevel();
+    EXPECT_EQ(GameLoopRun.frameLimit, c.frameLimit);
+    EXPECT_STREQ(GameSys.startLevelName, c.startLevel);
+    for (int flag : {GF_Demo, GF_FMV, GF_NoStatus, GF_Hints})
+        EXPECT_EQ(GenFlags[flag], 1) << flag;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostWords,
+    testing::Values(HostCase{{"0", "0", "1", "300", "1800", "level=FrontEnd_Hub", "frames=389"},
+                             389,
+                             "FrontEnd_Hub"},
+                    HostCase{{"0", "0", "1", "300", "1800", "frames=300"}, 300, "Water1"},
+                    HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1"},
+                    HostCase{{}, 0, "Water1"}));
+
 } // namespace

@@ -92,6 +92,12 @@ void GUIDatabank::FreeObjects() {
         GUIPoolReset(&p);
 }
 
+void GUIMaker::ForgetBlocksFrom(uintptr_t mark) {
+    for (int b = 0; b < m_numDatabanks && m_databanks; b++)
+        for (GUIPool &p : m_databanks[b].m_pools)
+            GUIPoolForgetFrom(&p, mark);
+}
+
 void GUIMaker::SetNumDatabanks(int n) {
     m_numDatabanks = 0;
     m_databanks = nullptr;

@@ -188,6 +188,8 @@ class GUIMaker : public MemoryPoolAllocator {
     int LoadImageFromPak(int bank, const char *name, uint8_t *index);
     void LoadDataset(int bank, uint32_t *top, uint32_t *end, const char *file);
     void ClearDatabank(int bank);
+    // Every bank's pools drop their free blocks at or above mark.
+    void ForgetBlocksFrom(uintptr_t mark);
     void CloseDatabankWindows(int bank); // its open windows leave the open list
     void ClearDataset(int bank);
     void SetLanguageInfo(int language, const char *file, const char *column, const char *alt);

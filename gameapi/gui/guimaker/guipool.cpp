@@ -54,6 +54,22 @@ void GUIPoolReset(GUIPool *pool) {
     pool->taken = pool->inUse = pool->free = 0;
 }
 
+void GUIPoolForgetFrom(GUIPool *pool, uintptr_t mark) {
+    ZoScopedLock lock;
+    void **link = &pool->freeList;
+    while (void *b = *link) {
+        void *next;
+        std::memcpy(&next, b, sizeof next);
+        if (reinterpret_cast<uintptr_t>(b) >= mark) {
+            *link = next;
+            pool->free--;
+            pool->taken--;
+        } else {
+            link = static_cast<void **>(b);
+        }
+    }
+}
+
 void *GUIPoolTake(GUIPool *pool, int32_t classSize) {
     if (pool->blockSize != classSize) {
         ZO_ERROR("Pool block size does not match size of class!");

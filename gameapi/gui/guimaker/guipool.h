@@ -43,6 +43,9 @@ void GUIPoolInit(GUIPool *pool, int32_t blockSize);
 void GUIPoolReset(GUIPool *pool);                    // drops every block with its memory
 void *GUIPoolTake(GUIPool *pool, int32_t classSize); // a zeroed block or null
 void GUIPoolGive(GUIPool *pool, void *block);
+// Drops the free blocks at or above mark, whose memory the big buffer's
+// owner takes back (a level's memory released to the pool mark).
+void GUIPoolForgetFrom(GUIPool *pool, uintptr_t mark);
 
 template <class T, class... A> T *GUINew(GUIPool *pool, A &&...args) {
     void *b = GUIPoolTake(pool, int32_t(sizeof(T)));

@@ -39,6 +39,21 @@ TEST_F(GuiTest, ADeletedWindowsBlockIsReused) {
     EXPECT_EQ(zotest::AddGuiWindow(m, 0, "b"), a);
 }
 
+// A level's memory released to the pool mark takes back the free blocks
+// past it: later windows come from below the mark or fresh, never from there.
+TEST_F(GuiTest, FreeBlocksPastAReleasedMarkAreForgotten) {
+    GUIWindow *below = zotest::AddGuiWindow(m, 0, "below");
+    const uintptr_t mark = *g_bigBufferPool.top;
+    GUIWindow *above = zotest::AddGuiWindow(m, 0, "above");
+    ASSERT_GE(reinterpret_cast<uintptr_t>(above), mark);
+    m->DeleteWindow(above);
+    m->DeleteWindow(below);
+    m->ForgetBlocksFrom(mark);
+    EXPECT_EQ(zotest::AddGuiWindow(m, 0, "first"), below);
+    GUIWindow *second = zotest::AddGuiWindow(m, 0, "second");
+    EXPECT_GT(second, above); // fresh from the top, not the forgotten block
+}
+
 TEST_F(GuiTest, TheBigBufferGivesOnlyLessThanTheRoomLeft) {
     uint32_t top = (*g_bigBufferPool.top + 15u) & ~15u;
     *g_bigBufferPool.top = top + 3; // unaligned: the take aligns first

@@ -24,6 +24,7 @@
 #include "zopadbuttons.h"
 #include "zoqfnt.h"
 #include "zorndr.h"
+#include "zostrtab.h"
 #include "zotrig.h"
 
 namespace {
@@ -134,6 +135,21 @@ class SampleMenu : public zotest::FrameSystem {
     uint8_t *big_ = nullptr;
     uint32_t top_ = 0, end_ = 0;
 };
+
+// A text with a blank must be quoted in the sample table, or its second word
+// goes to the next language's column.
+TEST_F(SampleMenu, TheSampleStringsKeepTheirWholeTexts) {
+    const std::pair<const char *, const char *> kTexts[] = {
+        {"LEVEL_WATER1", "Water One"}, {"MENU_NEXT", "Next page"}, {"FE_ZONE_WATER", "Water"}};
+    for (const auto &[label, text] : kTexts) {
+        const ZoWChar *found = ZoStringTableFind(label);
+        ASSERT_NE(found, nullptr) << label;
+        std::string narrow;
+        for (; *found; found++)
+            narrow += char(*found);
+        EXPECT_EQ(narrow, text) << label;
+    }
+}
 
 TEST_F(SampleMenu, ReloadingOverOpenWindowsClosesThemFirst) {
     ASSERT_TRUE(m->SetWindowState("MenuPage", 1));
