@@ -13,7 +13,7 @@
 #include "zospecial.h"
 
 struct GUIWindow;
-struct GUIImage;
+class GUIImage;
 struct ZoGScn;
 struct ZoMtl;
 struct RuntimeSpline;
