@@ -11,6 +11,18 @@
 
 namespace {
 
+// A script's numbers may be anything: not-a-number draws at 0 and the rest
+// is held within what an int carries.
+int GuiInt(float v) {
+    if (!(v == v))
+        return 0;
+    return v >= 1.0e9f ? 1000000000 : v <= -1.0e9f ? -1000000000 : int(v);
+}
+
+} // namespace
+
+namespace {
+
 constexpr uint32_t kOutlineColour = 0x80404040;
 constexpr float kSqueeze = 0.95f;
 constexpr int kTextMax = 511;
@@ -35,10 +47,10 @@ uint32_t ScaledAlpha(uint32_t colour, float alpha) {
 }
 
 float SinDeg(float degrees) {
-    return ZoSinTable[(int(degrees * 182.044f) >> 1) & 0x7FFF];
+    return ZoSinTable[(GuiInt(degrees * 182.044f) >> 1) & 0x7FFF];
 }
 float CosDeg(float degrees) {
-    return ZoSinTable[((int(degrees * 182.044f) + 0x4000) >> 1) & 0x7FFF];
+    return ZoSinTable[((GuiInt(degrees * 182.044f) + 0x4000) >> 1) & 0x7FFF];
 }
 
 } // namespace
@@ -52,10 +64,10 @@ namespace {
 // Virtual to screen sixteenths.
 struct Mapper {
     const GUIMaker *m;
-    int X(float x) const { return int((m->m_screenDisplay.x + x) * m->m_scaleX * 16.0f); }
-    int Y(float y) const { return int((m->m_screenDisplay.y + y) * m->m_scaleY * 16.0f); }
-    int W(float w) const { return int(w * m->m_scaleX * 16.0f); }
-    int H(float h) const { return int(h * m->m_scaleY * 16.0f); }
+    int X(float x) const { return GuiInt((m->m_screenDisplay.x + x) * m->m_scaleX * 16.0f); }
+    int Y(float y) const { return GuiInt((m->m_screenDisplay.y + y) * m->m_scaleY * 16.0f); }
+    int W(float w) const { return GuiInt(w * m->m_scaleX * 16.0f); }
+    int H(float h) const { return GuiInt(h * m->m_scaleY * 16.0f); }
 };
 
 // The four corners (x, y), (x, y + h), (x + w, y), (x + w, y + h) turned by
