@@ -63,6 +63,10 @@ class SteeringTest : public GameFrameTest {
         std::memset(GenFlags, 0, sizeof GenFlags);
     }
     void TearDown() override {
+        // The tests' constructions and records lived on their stacks: the
+        // manager's end must not walk them.
+        level_.controlLists.puzzles = nullptr;
+        level_.controlLists.shootables = nullptr;
         Trapped([&] {
             delete manager_;
             delete player_;

@@ -64,6 +64,10 @@ struct RayScene {
 class ElementRayTest : public GameFrameTest {
   protected:
     void TearDown() override {
+        // The tests' constructions and records lived on their stacks: the
+        // manager's end must not walk them.
+        level_.controlLists.puzzles = nullptr;
+        level_.controlLists.shootables = nullptr;
         Trapped([&] { delete manager_; });
         LevelWorld = nullptr;
         GameFrameTest::TearDown();

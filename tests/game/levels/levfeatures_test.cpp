@@ -42,6 +42,10 @@ class LevelFeatureTest : public gametest::GameFrameTest {
         std::memset(GenFlags, 0, sizeof GenFlags);
     }
     void TearDown() override {
+        // The tests' constructions and records lived on their stacks: the
+        // manager's end must not walk them.
+        level_.controlLists.puzzles = nullptr;
+        level_.controlLists.shootables = nullptr;
         Trapped([&] { delete manager_; });
         Trapped([&] { delete player_; });
         LevelWorld = nullptr;

@@ -105,6 +105,7 @@ class LevelShootables : public GameFrameTest {
         // The tests' constructions lived on their stacks: the manager's end
         // must not walk them.
         level_.controlLists.puzzles = nullptr;
+        level_.controlLists.shootables = nullptr;
         Trapped([&] { delete manager_; });
         Trapped([&] { delete targets_; });
         manager_ = nullptr;
