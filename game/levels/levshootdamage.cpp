@@ -360,9 +360,10 @@ void LevelManager::SetShootableLights(ShootableInstance *s) {
     const float black[3] = {0, 0, 0}, dir[3] = {0, 1, 0}, ambient[3] = {2.0f, 2.0f, 2.0f};
     ZoRndrSetDirLights(dir, black, dir, black, dir, black);
     ZoRndrSetAmbient(ambient);
-    // Specular off: no colour.
+    // Specular off: no colour (the colour is four floats).
     const ZoVec d{0.577f, 0.577f, 0.577f};
-    ZoRndrSetSpecular(&d, black);
+    const float none[4] = {0, 0, 0, 0};
+    ZoRndrSetSpecular(&d, none);
     ZoMtl *flash = theEffectsManager ? theEffectsManager->palette[EFFECTS_PALETTE_WHITE] : nullptr;
     ZoSpecialSetOverrideMtl(flash);
     for (int i = 0; i < s->intactCount; i++) {
