@@ -39,16 +39,6 @@ GUIMaker *Gui() {
     return GuiMaker.maker;
 }
 
-// A special's matrix: the drawn one, else the placement the scene stores.
-VuMtx SpecialMatrix(const ZoHSpecial *h) {
-    if (const VuMtx *m = ZoSpecialGetMatrix(h))
-        return *m;
-    VuMtx out = ZoMtxIdentityConst;
-    if (const void *r = ZoSpecialGetRecord(h))
-        std::memcpy(&out, r, sizeof out);
-    return out;
-}
-
 LevelContextMove *FindMove(const char *name) {
     return TheLevelManager ? TheLevelManager->FindContextMove(name) : nullptr;
 }
@@ -375,7 +365,7 @@ void UnlockGrid::Init(const char *detailWindow, const char *infoWindow, int colu
     const bool haveMove = move && move->interest && move->interest->count > kind;
     ZoMtxIdentity(&matrix);
     if (haveCentre) {
-        matrix = SpecialMatrix(&centre);
+        matrix = LevelSpecialMatrix(&centre);
         if (haveMove) {
             VuVec &p = move->interest->points[kind];
             p = VuVec{matrix.m[3][0], matrix.m[3][1], matrix.m[3][2], p.w};
@@ -529,7 +519,7 @@ void UnlockGrid::Render() {
     for (int n = 0; cells && n < columns * rows; n++) {
         if (!ZoSpecialExists(&cells[n]))
             continue;
-        VuMtx m = SpecialMatrix(&cells[n]);
+        VuMtx m = LevelSpecialMatrix(&cells[n]);
         const float s = cellScales ? cellScales[n] : 1.0f;
         for (int r = 0; r < 3; r++)
             for (int c = 0; c < 3; c++)
@@ -667,7 +657,7 @@ void FrontEnd::Render(uint32_t) {
         const int look = mapRoom.looks[s];
         ZoMtl *mtl = look >= 0 && look < FRONTEND_LOOKS ? mapRoom.materials[s][look] : nullptr;
         ZoSpecialSetOverrideMtl(mtl);
-        const VuMtx m = SpecialMatrix(&h);
+        const VuMtx m = LevelSpecialMatrix(&h);
         ZoSpecialDrawAt(&h, &m);
         ZoSpecialSetOverrideMtl(nullptr);
     }

@@ -219,21 +219,31 @@ void GetRequiredTessivChangeIcon(GUIWindow *, intptr_t *out, int32_t) {
                                                                            : "ButtonTriangle"));
 }
 
+// The counters' common start: with the debug flag the particle keys in use
+// are answered instead (false); else the style eases towards its size, which
+// goes back to the resting 14 x 12.
+bool CounterStart(GUIWindow *w, intptr_t *out, ZoWChar *slot, int32_t target[2], GUIStyle **style) {
+    if (GenFlags[GF_ShowNumPartKeys]) {
+        GameGuiNumberText(slot, DebrisKeysInUse());
+        Answer(out, slot);
+        return false;
+    }
+    *style = FirstStyle(w);
+    if (!GameSys.IsPaused())
+        EaseTextSize(*style, target);
+    target[0] = 14;
+    target[1] = 12;
+    return true;
+}
+
 void GetKeloCount(GUIWindow *w, intptr_t *out, int32_t) {
     if (!g_guiMaker)
         return;
     ZoWChar *slot = g_guiMaker->ScratchText();
-    if (GenFlags[GF_ShowNumPartKeys]) {
-        GameGuiNumberText(slot, DebrisKeysInUse());
-        Answer(out, slot);
-        return;
-    }
     GameGuiState &g = GameGui;
-    GUIStyle *style = FirstStyle(w);
-    if (!GameSys.IsPaused())
-        EaseTextSize(style, g.keloTarget);
-    g.keloTarget[0] = 14;
-    g.keloTarget[1] = 12;
+    GUIStyle *style = nullptr;
+    if (!CounterStart(w, out, slot, g.keloTarget, &style))
+        return;
     const int count = thePlayer ? int(thePlayer->keloCount) : 0;
     if (count > g.keloShown) {
         g.keloShown = count;
@@ -273,17 +283,10 @@ void GetPelzoCount(GUIWindow *w, intptr_t *out, int32_t) {
     if (!g_guiMaker || !thePlayer)
         return;
     ZoWChar *slot = g_guiMaker->ScratchText();
-    if (GenFlags[GF_ShowNumPartKeys]) {
-        GameGuiNumberText(slot, DebrisKeysInUse());
-        Answer(out, slot);
-        return;
-    }
     GameGuiState &g = GameGui;
-    GUIStyle *style = FirstStyle(w);
-    if (!GameSys.IsPaused())
-        EaseTextSize(style, g.pelzoTarget);
-    g.pelzoTarget[0] = 14;
-    g.pelzoTarget[1] = 12;
+    GUIStyle *style = nullptr;
+    if (!CounterStart(w, out, slot, g.pelzoTarget, &style))
+        return;
     const int count = thePlayer->pelzoCount;
     if (count > g.pelzoShown) {
         g.pelzoShown = count;

@@ -54,16 +54,6 @@ GUIMaker *Gui() {
     return GuiMaker.maker;
 }
 
-// A special's matrix: the drawn one, else the placement the scene stores.
-VuMtx SpecialMatrix(const ZoHSpecial *h) {
-    if (const VuMtx *m = ZoSpecialGetMatrix(h))
-        return *m;
-    VuMtx out = ZoMtxIdentityConst;
-    if (const void *r = ZoSpecialGetRecord(h))
-        std::memcpy(&out, r, sizeof out);
-    return out;
-}
-
 bool Demo() {
     return GenFlags[GF_Demo] != 0;
 }
@@ -116,7 +106,7 @@ bool FillNode(HubNode *n, const char *name) {
     ZoHSpecial h{};
     if (!ZoSpecialFind(LevelScene(), &h, name, 0))
         return false;
-    const VuMtx m = SpecialMatrix(&h);
+    const VuMtx m = LevelSpecialMatrix(&h);
     n->position = VuVec{m.m[3][0], m.m[3][1], m.m[3][2], 1};
     for (int d = 0; d < HUB_DIRECTIONS; d++) {
         n->exits[d] = -1;
@@ -224,13 +214,13 @@ void Hub::AddExit(int node, int target, const ZoGScnSpline *spline) {
 void Hub::FindArenaSpecials() {
     ZoHSpecial h{};
     if (ZoSpecialFind(LevelScene(), &h, "arenaCam", 0))
-        arenaCamera = SpecialMatrix(&h);
+        arenaCamera = LevelSpecialMatrix(&h);
     spawnCount = 0;
     for (int i = 1; i <= HUB_SPAWNS; i++) {
         char name[24];
         std::snprintf(name, sizeof name, "spawn%d", i);
         if (ZoSpecialFind(LevelScene(), &h, name, 0)) {
-            const VuMtx m = SpecialMatrix(&h);
+            const VuMtx m = LevelSpecialMatrix(&h);
             spawnPositions[spawnCount++] = VuVec{m.m[3][0], m.m[3][1], m.m[3][2], 1};
         }
     }

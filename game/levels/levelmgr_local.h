@@ -7,6 +7,8 @@
 
 struct RuntimeSpline;
 struct ZoGScn;
+struct ZoHSpecial;
+struct VuMtx;
 
 // size bytes at the top rounded up to align (a power of two), the top
 // advanced; null with a fatal report when the pool has no room.
@@ -14,6 +16,8 @@ void *LevelTake(PoolRecord *poolTop, uint32_t poolEnd, uint32_t size, uint32_t a
 // The bump cursor that builds took from the pool top, as the new top;
 // running past the end is fatal, named after the set-up.
 uint8_t *LevelCursor(PoolRecord *poolTop);
+// A special's matrix: the drawn one, else the placement the scene stores.
+VuMtx LevelSpecialMatrix(const ZoHSpecial *h);
 void LevelCommit(PoolRecord *poolTop, uint32_t poolEnd, uint8_t *cursor, const char *setup);
 // The splines whose names begin with the prefix (sorted by name on request),
 // an array of pointers taken for them and each one built; only the ones that

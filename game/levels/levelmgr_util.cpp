@@ -8,6 +8,7 @@
 #include "levelmgr_local.h"
 #include "game/framework/spline.h"
 #include "zoerror.h"
+#include "zospecial.h"
 
 void *LevelTake(PoolRecord *poolTop, uint32_t poolEnd, uint32_t size, uint32_t align) {
     if (!poolTop)
@@ -19,6 +20,15 @@ void *LevelTake(PoolRecord *poolTop, uint32_t poolEnd, uint32_t size, uint32_t a
     }
     *poolTop = top + size;
     return reinterpret_cast<void *>(uintptr_t(top));
+}
+
+VuMtx LevelSpecialMatrix(const ZoHSpecial *h) {
+    if (const VuMtx *m = ZoSpecialGetMatrix(h))
+        return *m;
+    VuMtx out = ZoMtxIdentityConst;
+    if (const void *r = ZoSpecialGetRecord(h))
+        std::memcpy(&out, r, sizeof out);
+    return out;
 }
 
 uint8_t *LevelCursor(PoolRecord *poolTop) {

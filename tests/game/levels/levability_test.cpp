@@ -213,7 +213,6 @@ TEST_F(SteeringTest, LinkedEdgesOpenWhenTheirLinksAreDone) {
     EXPECT_EQ(m->edgeTimer, 2.0f);
     m->shootables = nullptr;
     m->shootableSize = 0;
-    level_.controlLists.puzzles = nullptr; // the manager's end releases its constructions
 }
 
 // The terrain movement reaches the level manager's edges: a walk into an
