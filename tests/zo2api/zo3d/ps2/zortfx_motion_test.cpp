@@ -23,7 +23,8 @@ namespace {
 
 class Motion : public zotest::FrameSystem {
   protected:
-    Motion() : FrameSystem(512, 224, false) {}
+    Motion() : Motion(224) {}
+    explicit Motion(int height) : FrameSystem(512, height, false) {}
     void SetUp() override {
         FrameSystem::SetUp();
         RenewTable(160);
@@ -59,7 +60,7 @@ class Motion : public zotest::FrameSystem {
         ZoVideoGetDrawFrameReg(&draw);
         ZoRndrBeginSceneTarget(-1);
         ZoRndrClear(0xB00, 0x80202020, 1.0f - D / float(ZoVideo.maxDepth));
-        for (int y = 0; y < 5; y++)
+        for (int y = 0; y < h_ / 44; y++)
             for (int x = 0; x < 8; x++)
                 ZoRndr2DRectPx(16 * (26 + 64 * x), 16 * (14 + 44 * y), 16 * 12, 16 * 12,
                                (x + y) & 1 ? 0x8020C0FFu : 0x80FF8040u, nullptr, 0);
@@ -138,10 +139,16 @@ TEST_F(Motion, TheTrailOfAMovingSquare) {
     EXPECT_GOLDEN("frame_trail.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
-TEST_F(Motion, TheSpeedBlurStreaksANearSceneAwayFromItsCentre) {
+// The game's screen: 448 lines, the blur's normal layout.
+class SpeedBlurPicture : public Motion {
+  protected:
+    SpeedBlurPicture() : Motion(448) {}
+};
+
+TEST_F(SpeedBlurPicture, ANearSceneStreaksAwayFromTheCentre) {
     // Near pixels take all of the blur.
     const std::vector<uint32_t> px = BlurredGrid(ZoRtFxDepthOf(5.0f));
-    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 448, px.data());
     EXPECT_GOLDEN("speed_blur.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
@@ -154,7 +161,7 @@ TEST_F(Motion, TheSpeedBlurLeavesAnEmptyDepthBufferSharp) {
         EXPECT_TRUE(p == 0x202020u || p == 0xFF8040u || p == 0x20C0FFu) << std::hex << p;
         background += p == 0x202020u;
     }
-    EXPECT_EQ(background, 512 * 224 - 40 * 12 * 12);
+    EXPECT_EQ(background, 512 * 224 - 5 * 8 * 12 * 12);
 }
 
 } // namespace
