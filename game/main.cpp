@@ -73,6 +73,7 @@ constexpr int32_t kShotFrames[] = {
     kLevelStart + 820, // held by the edge
     kLevelStart + 830,
     kLevelStart + 890,
+    kLevelStart + 295, // a hero's shot lighting the wall and the ground
     -1,
 };
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".

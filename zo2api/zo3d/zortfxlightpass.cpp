@@ -282,16 +282,18 @@ void ZoRtFxLightPass(int paused) {
             AlphaReg(s, 0x20 | uint64_t(128) << 32);
             Strips(u0, u1, v0, v1, 0x80808080u, 0xFFFFFF, true, pw2, ph2);
             for (int i = 0; i < 8; i++) {
+                // The material's packet restores the scene's depth buffer, so
+                // the work memory becomes the depth buffer after it.
                 ZoRndrSetColourTarget(s, TexOf(m.mtl39));
-                ZoRtFxSetDepthMask(TexOf(m.mtl39), 1, ~(0x80000000u >> i), 1);
                 ZoRndrStreamSetMaterial(s, m.mtl01);
+                ZoRtFxSetDepthMask(TexOf(m.mtl39), 1, ~(0x80000000u >> i), 1);
                 const int shift = n + 7 - i;
                 const uint32_t z = shift >= 0 ? uint32_t(base) + (1u << shift) - 1 : uint32_t(base);
                 Strips(u0, u1, v0, v1, 0xFF000000u, z, false, pw2, ph2);
                 if (i < 7) {
                     ZoRndrSetColourTarget(s, shared);
-                    ZoRtFxSetDepthMask(TexOf(m.mtl39), 0, shift >= 0 ? ~(1u << shift) : ~0u, 1);
                     ZoRndrStreamSetMaterial(s, m.mtl44);
+                    ZoRtFxSetDepthMask(TexOf(m.mtl39), 0, shift >= 0 ? ~(1u << shift) : ~0u, 1);
                     Strips(u0, u1, v0, v1, 0, 0xFFFFFFFFu, false, pw2, ph2);
                 }
             }

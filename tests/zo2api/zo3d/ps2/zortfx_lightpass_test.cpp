@@ -13,6 +13,8 @@
 #include "zo2api/zo3d/zortblur_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
 #include "zocamera.h"
+#include "zomtl.h"
+#include "zoprim_ps2.h"
 #include "zorndr.h"
 #include "zortfx.h"
 #include "zotex.h"
@@ -51,7 +53,8 @@ TEST(LightPalette, FadeHalvesAndOutsideTheSphereIsDark) {
 
 class LightPass : public zotest::FrameSystem {
   protected:
-    LightPass() : FrameSystem(512, 224, false) {}
+    LightPass() : LightPass(false) {}
+    explicit LightPass(bool lowerResident) : FrameSystem(512, 224, lowerResident) {}
     void SetUp() override {
         FrameSystem::SetUp();
         RenewTable(160);
@@ -132,6 +135,61 @@ TEST_F(LightPass, AWallOutsideTheSpheresDepthsGetsNoLight) {
     EXPECT_EQ(ZoRtFxData.lightDiscs, 1); // its square is on the screen
     const std::vector<uint32_t> px = Picture();
     EXPECT_EQ(px[112 * 512 + 256], 0x404040u);
+}
+
+// A floor receding from the viewer: its depth changes down the picture, so
+// every row reads its own palette entry.
+class LightFloor : public LightPass {
+  protected:
+    LightFloor() : LightPass(true) {}
+    void SetUp() override {
+        LightPass::SetUp();
+        ZoPrimResetCoordModes();
+        floor_ = ZoMtlCreateOnPlane(1, 1);
+        floor_->colour[0] = floor_->colour[1] = floor_->colour[2] = 1.0f;
+        floor_->attr = ZoMtlSet(floor_->attr, ZOMTL_A_LIGHTING, 2); // unlit
+        ZoMtlUpdate(floor_);
+    }
+    void TearDown() override {
+        ZoMtlRelease(floor_);
+        LightPass::TearDown();
+    }
+    void Floor() {
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80402010, 1.0f);
+        ZoPrimBegin(ZOPRIM_TRISTRIP, floor_, nullptr);
+        ZoPrimVertex(-12, -1, 1.5f, 0x80404040, 0, 0);
+        ZoPrimVertex(12, -1, 1.5f, 0x80404040, 0, 0);
+        ZoPrimVertex(-12, -1, 40, 0x80404040, 0, 0);
+        ZoPrimVertex(12, -1, 40, 0x80404040, 0, 0);
+        ZoPrimEnd();
+        ZoRndrEndScene();
+    }
+    ZoMtl *floor_ = nullptr;
+};
+
+TEST_F(LightFloor, TheLightRisesAndFallsWithTheFloorsDepth) {
+    Floor();
+    const ZoVec at{0, -0.5f, 6}; // depths 2.4 to 9.6
+    ZoRtFxAddLight(&at, 0x80FF8040u, 2, 0, 0, 3.0f);
+    ZoRtFxLightPass(0);
+    const std::vector<uint32_t> px = Picture();
+    auto red = [&px](int y) { return px[y * 512 + 256] & 0xFF; };
+    EXPECT_EQ(px[60 * 512 + 256], 0x402010u);  // the sky: nothing drawn there
+    EXPECT_EQ(px[130 * 512 + 256], 0x404040u); // floor beyond the sphere
+    // Down the picture the floor comes nearer: one rise to the middle depth
+    // and one fall, no bands.
+    int peak = 143;
+    for (int y = 143; y < 223; y++)
+        if (red(y) > red(peak))
+            peak = y;
+    EXPECT_GT(red(peak), 0x80u);
+    for (int y = 143; y < peak; y++)
+        EXPECT_LE(red(y), red(y + 1)) << y;
+    for (int y = peak; y < 222; y++)
+        EXPECT_GE(red(y), red(y + 1)) << y;
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
+    EXPECT_GOLDEN("light_pass_floor.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The motion blur passes: the speed blur's strength over a resting and a
-// moving camera, and the frame trail's blend factor.
+// moving camera and its picture, weighted by depth; the frame trail's blend
+// factor and picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +23,8 @@ namespace {
 
 class Motion : public zotest::FrameSystem {
   protected:
-    Motion() : FrameSystem(512, 224, false) {}
+    Motion() : Motion(224) {}
+    explicit Motion(int height) : FrameSystem(512, height, false) {}
     void SetUp() override {
         FrameSystem::SetUp();
         RenewTable(160);
@@ -43,6 +45,31 @@ class Motion : public zotest::FrameSystem {
         ZoCameraSet(camera_);
         ZoRtFxSpeedBlurUpdate(amount);
         ZoRtFxData.speedBlur.previous = *camera_;
+    }
+    // A dark wall at screen depth D with a grid of squares, blurred at full
+    // strength.
+    std::vector<uint32_t> BlurredGrid(float D) {
+        std::memset(hw::Current()->gs.memory().Bytes(), 0, 4 * 1024 * 1024);
+        ZoRtFxData.speedBlur.previous = *camera_;
+        for (int i = 0; i < 40; i++)
+            Step(1.0f, 1.0f);
+        EXPECT_EQ(ZoRtFxGetSpeedBlur()->strength, 40);
+        camera_->mtx.m[3][2] += 1.0f;
+        ZoCameraSet(camera_);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80202020, 1.0f - D / float(ZoVideo.maxDepth));
+        for (int y = 0; y < h_ / 44; y++)
+            for (int x = 0; x < 8; x++)
+                ZoRndr2DRectPx(16 * (26 + 64 * x), 16 * (14 + 44 * y), 16 * 12, 16 * 12,
+                               (x + y) & 1 ? 0x8020C0FFu : 0x80FF8040u, nullptr, 0);
+        ZoRndrEndScene();
+        ZoRndrBeginScene(-1, -2, 0);
+        ZoRtFxSpeedBlur(0, 1.0f);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return FinishedPicture(draw);
     }
 };
 
@@ -110,6 +137,31 @@ TEST_F(Motion, TheTrailOfAMovingSquare) {
     const std::vector<uint32_t> px = FinishedPicture(draw);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
     EXPECT_GOLDEN("frame_trail.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The game's screen: 448 lines, the blur's normal layout.
+class SpeedBlurPicture : public Motion {
+  protected:
+    SpeedBlurPicture() : Motion(448) {}
+};
+
+TEST_F(SpeedBlurPicture, ANearSceneStreaksAwayFromTheCentre) {
+    // Near pixels take all of the blur.
+    const std::vector<uint32_t> px = BlurredGrid(ZoRtFxDepthOf(5.0f));
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 448, px.data());
+    EXPECT_GOLDEN("speed_blur.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+TEST_F(Motion, TheSpeedBlurLeavesAnEmptyDepthBufferSharp) {
+    // The depth mask: pixels at the far end of the depth range (as nothing
+    // drawn there) take none of the blur.
+    const std::vector<uint32_t> px = BlurredGrid(0);
+    int background = 0;
+    for (uint32_t p : px) {
+        EXPECT_TRUE(p == 0x202020u || p == 0xFF8040u || p == 0x20C0FFu) << std::hex << p;
+        background += p == 0x202020u;
+    }
+    EXPECT_EQ(background, 512 * 224 - 5 * 8 * 12 * 12);
 }
 
 } // namespace
