@@ -63,6 +63,7 @@ constexpr int32_t kShotFrames[] = {
     kLevelStart + 50,  // collected pieces fly to the head-up display
     kLevelStart + 100, // the intro cinematic
     kLevelStart + 200, // the frail creature's death flash
+    kLevelStart + 295, // a hero's shot lighting the wall and the ground
     kLevelStart + 300,
     kLevelStart + 310, // the crate shot
     kLevelStart + 340,
@@ -73,7 +74,6 @@ constexpr int32_t kShotFrames[] = {
     kLevelStart + 820, // held by the edge
     kLevelStart + 830,
     kLevelStart + 890,
-    kLevelStart + 295, // a hero's shot lighting the wall and the ground
     -1,
 };
 // Pictures of the intro movie whose screen a host run writes, as "movie<N>.bmp".
