@@ -1,7 +1,8 @@
 // The heroes' abilities on the level's element rays: the climber starts and
 // ends a climb and is guided along the wall, the fire and water walkers take
 // their ground, a jump ray's target launches the Green hero, no-respawn
-// areas keep the safe position, and the Brown hero acts on a creature.
+// areas keep the safe position, the respawn flags choose where a lost hero
+// comes back, and the Brown hero acts on a creature.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -246,6 +247,42 @@ TEST_F(AbilityTest, TheSafePositionIsNotTakenInANoRespawnArea) {
         player_->UpdateMaskLoss();
         EXPECT_EQ(player_->safeTransform.m[3][0], k.taken ? k.x : 0.0f);
     }
+}
+
+TEST_F(AbilityTest, TheRespawnFlagsChooseTheSafePositionOrTheCheckpoint) {
+    struct Case {
+        const char *what;
+        bool another;
+        uint8_t noVykDeath, clockDeath, checkPointDeath;
+        bool atSafe;
+    };
+    const Case cases[] = {
+        {"another hero", true, 0, 0, 0, true},
+        {"the last hero", false, 0, 0, 0, false},
+        {"the last hero with ClockDeath", false, 0, 1, 0, false},
+        {"NoVykDeath", true, 1, 0, 0, false},
+        {"NoVykDeath and ClockDeath", true, 1, 1, 0, true},
+        {"NoVykDeath, ClockDeath and CheckPointDeath", true, 1, 1, 1, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        player_->ResetPlayer(1);
+        Become(HERO_BLUE);
+        Become(HERO_RED);
+        for (int slot = HERO_BLUE; slot < PLAYER_SLOTS; slot++)
+            player_->slotUnavailable[slot] = k.another && slot == HERO_BLUE ? 0.0f : 1.0f;
+        GenFlags[GF_NoVykDeath] = k.noVykDeath;
+        GenFlags[GF_ClockDeath] = k.clockDeath;
+        GenFlags[GF_CheckPointDeath] = k.checkPointDeath;
+        MoveTo(12, 0);
+        player_->safeTransform = player_->Transform();
+        player_->maskLossDuration = 2.0f;
+        player_->maskLossTimer = 2.0f - 0.5f * FrameTiming.dt;
+        player_->UpdateMaskLoss();
+        EXPECT_EQ(player_->maskLossTimer, 0);
+        EXPECT_FLOAT_EQ(player_->Position().x, k.atSafe ? 12.0f : 0.0f);
+    }
+    GenFlags[GF_NoVykDeath] = GenFlags[GF_ClockDeath] = GenFlags[GF_CheckPointDeath] = 0;
 }
 
 TEST_F(AbilityTest, TheBrownHeroActsOnTheCreatureAtHand) {
