@@ -14,6 +14,7 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/levcontrol.h"
 #include "game/levels/LevelManager.h"
+#include "game/player/DownloadManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/player_local.h"
 #include "game/world/TargetManager.h"
@@ -322,6 +323,66 @@ TEST_F(AbilityTest, TheBrownHeroActsOnTheCreatureAtHand) {
     c.buttons = CONTROL_ACTION;
     PlayerUseNearbyObject(player_, &c);
     EXPECT_EQ(player_->character.flags, before);
+}
+
+} // namespace
+
+namespace {
+
+// With the character model: the take-off and the climb's model actions.
+class AbilityModelTest : public AbilityTest {
+  protected:
+    void AddThings() override {
+        AbilityTest::AddThings();
+        auto [traps, text] = gametest::Trapped([&] {
+            download_ = static_cast<DownloadManager *>(ThingsAdd(new DownloadManager(&top_, end_)));
+        });
+        ASSERT_EQ(traps, 0) << text;
+    }
+    DownloadManager *download_ = nullptr;
+};
+
+TEST_F(AbilityModelTest, TheGreenHeroTakesOffFromTheGroundAtAJumpTarget) {
+    ElementRay *ray = Ray("EnterAbilityJump1");
+    ASSERT_NE(ray, nullptr);
+    struct Case {
+        const char *what;
+        int slot;
+        uint32_t buttons;
+        int onGround;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"Green holding the action", HERO_GREEN, CONTROL_ACTION_HELD, 1, true},
+        {"without the action", HERO_GREEN, 0, 1, false},
+        {"in the air", HERO_GREEN, CONTROL_ACTION_HELD, 0, false},
+        {"another hero", HERO_RED, CONTROL_ACTION_HELD, 1, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Become(k.slot);
+        download_->toy.action = TOYACT_IDLE;
+        MoveTo(62, 0);
+        player_->Terr().onGround = k.onGround;
+        player_->aim.actionTarget = &ray->jumpTarget->target;
+        Abilities(k.buttons);
+        EXPECT_EQ(download_->toy.action == TOYACT_JUMP, k.jumps);
+    }
+}
+
+TEST_F(AbilityModelTest, AClimbHoldsTheModelOnTheWall) {
+    Become(HERO_BLACK);
+    Abilities(CONTROL_ACTION_HELD);
+    ASSERT_TRUE(Climbing());
+    EXPECT_EQ(download_->toy.action, TOYACT_CLIMB_IDLE);
+    // A running climb renews the climb action, but for the strafe right.
+    for (int action : {int(TOYACT_CLIMB), int(TOYACT_CLIMB_RIGHT)}) {
+        download_->toy.action = action;
+        player_->actionCoolDown = 0.5f;
+        MoveTo(12, 0);
+        Abilities(0);
+        EXPECT_EQ(download_->toy.action, action == TOYACT_CLIMB_RIGHT ? action : TOYACT_CLIMB_IDLE);
+    }
 }
 
 } // namespace
