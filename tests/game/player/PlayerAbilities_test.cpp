@@ -171,6 +171,23 @@ TEST_F(AbilityTest, TheClimbGuideRunsAlongTheClimbingFramesSide) {
     EXPECT_NEAR(player_->railPoint.z, at.z + 1, 1e-5f);
 }
 
+TEST_F(AbilityTest, AClimberTurnsTowardsThePushOntoTheWall) {
+    Become(HERO_BLACK);
+    GameControls c{};
+    for (float blend : {0.0f, 1.0f}) {
+        SCOPED_TRACE(blend);
+        player_->ResetPlayer(2);
+        player_->Terr().flags |= PLAYER_TERR_CLIMBING;
+        player_->launchDirection = VuVec{4, 0, 0, 0}; // the wall lies to the right
+        player_->launchBlend = blend;
+        player_->UpdateMovement(&c);
+        if (blend == 0)
+            EXPECT_NEAR(player_->Forward().x, 0, 1e-6f);
+        else
+            EXPECT_GT(player_->Forward().x, 0.05f);
+    }
+}
+
 TEST_F(AbilityTest, FireAndWaterRaysRaiseTheirHerosFlagOnly) {
     struct Case {
         const char *what;
