@@ -233,7 +233,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void ClearObjectives();
     int AddObjective(void *item, int16_t kind, int16_t progress);
     void SortObjectives();
-    void AdvanceObjective(const void *item);
+    void AdvanceObjective(const void *item) override;
     ObjectiveNode *GetCurrentObjective() const { return currentObjective; }
     void SetCurrentObjective(ObjectiveNode *node) {
         currentObjective = node ? node : objectives.head;
@@ -260,7 +260,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void UpdateActionAreas();
     void SetupNoRadarAreas(PoolRecord *poolTop, uint32_t poolEnd);
     void SetupNoRespawnAreas(PoolRecord *poolTop, uint32_t poolEnd);
-    int InNoRespawnArea(const VuVec &position) const;
+    int InNoRespawnArea(const VuVec &position) const override;
     void SetupCutSceneAreas(PoolRecord *poolTop, uint32_t poolEnd);
     int UpdateCutSceneAreas(const VuVec &position) override;
     int IsExitReached(const VuVec &position) override { return CheckLevelComplete(position); }
@@ -310,7 +310,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     // Feature look-ups and resets.
     LevelContextMove *FindContextMove(const char *name);
     void ResetContextMoves();
-    int InExitAbilityArea(const VuVec &position, int kind) const;
+    int InExitAbilityArea(const VuVec &position, int kind) const override;
     void ResetElementRays();
     CameraPoint *NextCameraPoint(int restart);
     void ResetCameraPoints();
@@ -342,10 +342,13 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     // Element rays.
     void SetupElementRays(PoolRecord *poolTop, uint32_t poolEnd);
     // The last usable ray that holds the position, or null.
-    ElementRay *FindElementRayAt(const VuVec &position);
+    ElementRay *FindElementRayAt(const VuVec &position) override;
+    ElementRay *FindElementRayByTarget(const Target *target) override;
+    int GetElementRayView(const ElementRay *ray, ElementRayView *out) const override;
+    int UseElementRay(ElementRay *ray) override;
     // The climbing frame for the strafe kind; 1 when it was written.
     // A clamped climber moves along the frame's X in *player.
-    int GetClimbFrame(VuMtx *player, const ElementRay *ray, int strafe, VuMtx *frame);
+    int GetClimbFrame(VuMtx *player, const ElementRay *ray, int strafe, VuMtx *frame) override;
     void DrawElementRayDebug();
 
     // Camera points, build halo and light shaft.

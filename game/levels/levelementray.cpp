@@ -230,6 +230,36 @@ ElementRay *LevelManager::FindElementRayAt(const VuVec &position) {
     return found;
 }
 
+ElementRay *LevelManager::FindElementRayByTarget(const Target *target) {
+    for (int i = 0; target && i < elementRayCount; i++)
+        if (elementRays[i].jumpTarget && &elementRays[i].jumpTarget->target == target)
+            return &elementRays[i];
+    return nullptr;
+}
+
+int LevelManager::GetElementRayView(const ElementRay *ray, ElementRayView *out) const {
+    if (!ray || !out)
+        return 0;
+    out->point = Row(ray->frame, 3);
+    out->direction = Row(ray->frame, 2);
+    out->element = ray->element;
+    // A climb without its record strafes vertically, the record's default.
+    out->strafe = ray->element == ELEMENT_JUMP ? STRAFE_NONE
+                  : ray->record                ? ray->record->strafe
+                                               : STRAFE_VERTICAL;
+    out->objective = ray->record ? ray->record->progress : 0;
+    out->used = (ray->flags & ELEMENTRAY_USED) ? 1 : 0;
+    return 1;
+}
+
+int LevelManager::UseElementRay(ElementRay *ray) {
+    if (!ray || (ray->flags & ELEMENTRAY_USED))
+        return 0;
+    ray->flags |= ELEMENTRAY_USED;
+    AdvanceObjective(ray);
+    return 1;
+}
+
 int LevelManager::GetClimbFrame(VuMtx *player, const ElementRay *ray, int strafe, VuMtx *frame) {
     if (!player || !frame)
         return 0;

@@ -117,7 +117,8 @@ void FPSPlayer::ResetPlayer(int mode) {
         slideTimers[i] = 1.0f;
     }
 
-    launchInProgress = scopeState = contextMode = actionObjective = 0;
+    launchInProgress = scopeState = contextMode = actionObjective = climbRunning = 0;
+    climbFrame = ZoMtxIdentityConst;
     lockTime = lockBlend = lockWeight = 0;
     aim = PlayerAimState{};
     aim.lockCone = 0.2f;
@@ -285,7 +286,7 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         flashKind = 0;
     UpdateGoldMode(controls);
     UpdateLowHealth();
-    UpdateAbilities();
+    UpdateAbilities(controls);
     UpdateLevelExit();
     UpdateBodySize();
     UpdateScopeSway(controls);

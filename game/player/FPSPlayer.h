@@ -134,6 +134,7 @@ struct PlayerAimState {
 struct LaunchTarget {
     VuVec point, direction;
     int32_t objective; // 0 none
+    const void *item;  // what the objective list moves past; null none
 };
 
 class FPSPlayer : public Thing, public HeroInterface {
@@ -206,7 +207,7 @@ class FPSPlayer : public Thing, public HeroInterface {
     void Collect(int category, int index);
     void SetInteraction(void *object);
     void UpdateGoldMode(const GameControls *controls);
-    void UpdateAbilities();
+    void UpdateAbilities(const GameControls *controls);
     void UpdateLaunch(const LaunchTarget *target); // null: no action area; the request is cleared
     int AbilityAllowed(int heroNumber) const;
     void EnterAbilityArea(int heroNumber); // 1 Red, 2 Blue: raises the hero's ability flag
@@ -303,7 +304,9 @@ class FPSPlayer : public Thing, public HeroInterface {
     VuVec eyeOffset;
     VuVec launchVelocity, localVelocity, launchDirection, pushVector, launchSpare;
     float actionCoolDown;
-    int32_t actionObjective;
+    int32_t actionObjective; // the climb's strafe kind; 0 none
+    int32_t climbRunning;    // climbing, and the climb was not started this frame
+    VuMtx climbFrame;        // the climbing guide, kept from frame to frame
     GenWeapon *weapons[PLAYER_SLOTS];
     HistorySample history[PLAYER_HISTORY];
     float historyInterval; // 0.1 s

@@ -11,6 +11,7 @@
 #include "game/framework/gamesys.h"
 #include "player_local.h"
 #include "DownloadManager.h"
+#include "game/creatures/CreatureManager.h"
 #include "PickupManager.h"
 #include "game/framework/support.h"
 #include "game/framework/lev.h"
@@ -177,7 +178,10 @@ void FPSPlayer::UpdateMaskLoss() {
         if (health > maxHealth)
             health = maxHealth;
     }
-    if (!(terr.flags & PLAYER_TERR_SETTLING) && terr.onGround && !launchInProgress)
+    // A respawn comes back where the hero last stood safely: on settled
+    // ground, not in a launch, and outside the level's no-respawn areas.
+    if (!(terr.flags & PLAYER_TERR_SETTLING) && terr.onGround && !launchInProgress &&
+        !(TheLevelWorld && TheLevelWorld->InNoRespawnArea(Position())))
         safeTransform = Transform();
     if (flags[GF_ClockDeath])
         for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
@@ -210,12 +214,20 @@ void FPSPlayer::UpdateMaskLoss() {
     // at the checkpoint when none is left.
     const bool another = AnotherHeroAvailable();
     slotUnavailable[currentSlot] = 20.0f;
-    if (another || flags[GF_ClockDeath]) {
-        const VuMtx safe = safeTransform;
-        PlaceAt(&safe);
+    // Without NoVykDeath the next hero comes back at the safe transform and
+    // the last one at the checkpoint with its heroes; with it the flags
+    // choose, and the checkpoint keeps the heroes there are.
+    bool safe = another;
+    if (flags[GF_NoVykDeath])
+        safe = !flags[GF_CheckPointDeath] && flags[GF_ClockDeath];
+    if (safe) {
+        const VuMtx at = safeTransform;
+        PlaceAt(&at);
     } else {
         RestartAtCheckpoint(-1);
     }
+    if (TheCreatureManager)
+        CreatureManager::OnPlayerDeath(TheCreatureManager);
     if (another || flags[GF_NoVykDeath]) {
         int slot = maskOrder[0];
         for (int p = 1; p < PLAYER_SLOTS; p++)

@@ -1,9 +1,9 @@
 // The player's heroes and masks: the seven slots and their characters, the
 // order in which the held masks are switched through, selection by button,
 // masks restored and collected, the awards of collected pickups, Gold mode
-// and launches, each slot's weapon made at construction. The level's ability
-// and action areas come with the level manager's features; until then none
-// is found.
+// and launches, each slot's weapon made at construction, and the level's
+// element rays the heroes' abilities work on.
+#include "DownloadManager.h"
 #include "FPSPlayer.h"
 #include "GenWeapon.h"
 #include "game/world/levelworld.h"
@@ -12,6 +12,7 @@
 #include "player_local.h"
 #include "zoerror.h"
 #include "game/framework/support.h"
+#include "game/world/TargetManager.h"
 #include <cmath>
 
 void FPSPlayer::InitHeroes(int mode) {
@@ -263,16 +264,104 @@ void FPSPlayer::UpdateGoldMode(const GameControls *c) {
         goldModeStartCount = -1;
 }
 
-// The level's ability and action areas come with the level manager's
-// features; until one is found the ability flags stay clear and a raised
-// launch request is served without a target.
-void FPSPlayer::UpdateAbilities() {
-    Terr().flags &= ~(PLAYER_TERR_BLUE | PLAYER_TERR_RED);
-    if (launchRequest)
-        UpdateLaunch(nullptr);
+namespace {
+constexpr uint32_t TARGET_ABILITY = 0x400;  // an action target that an ability serves
+constexpr int ABILITY_CLIMB = 6;            // the climber's hero number
+constexpr int TOY_ACTION_CLIMB_KEPT = 11;   // the model action a running climb keeps
+constexpr float CLIMB_PUSH = 4.0f;          // towards the wall, units per second
+constexpr float CLIMB_START_UPRIGHT = 0.5f; // up axis y above which a climb pushes
+constexpr float CLIMB_END_UPRIGHT = 0.95f;  // up axis y above which a climb may end
+
+PlayerToy *Toy() {
+    return TheDownloadManager ? &TheDownloadManager->toy : nullptr;
+}
+float Dot3(const VuVec &a, const VuVec &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+} // namespace
+
+// The level's element rays at the body: the ray stood at lets its hero
+// climb or walk on fire or water, and a jump ray's target, once it is the
+// action target, launches the Green hero.
+void FPSPlayer::UpdateAbilities(const GameControls *c) {
+    LevelWorldInterface *level = TheLevelWorld;
+    TerrChar &terr = Terr();
+    const uint32_t buttons = c ? c->buttons : 0;
+    PlayerToy *toy = Toy();
+    ElementRay *ray = level ? level->FindElementRayAt(Position()) : nullptr;
+    abilityArea = ray;
+    terr.flags &= ~(PLAYER_TERR_BLUE | PLAYER_TERR_RED);
+
+    // The action area: the jump ray behind last frame's action target.
+    actionArea = nullptr;
+    ElementRayView jump{};
+    const Target *target = aim.actionTarget;
+    if (level && target && (target->flags & TARGET_ABILITY))
+        actionArea = level->FindElementRayByTarget(target);
+    if (actionArea && level->GetElementRayView(static_cast<ElementRay *>(actionArea), &jump) &&
+        AbilityAllowed(jump.element) && (buttons & CONTROL_ACTION_HELD) && toy) {
+        // One take-off at a time, from the ground.
+        const bool canAct = terr.onGround && !launchInProgress &&
+                            !(toy->action >= TOYACT_JUMP && toy->action <= TOYACT_JUMP_TO_IDLE);
+        if (canAct)
+            toy->StartJump();
+    }
+    if (launchRequest) {
+        if (actionArea) {
+            const LaunchTarget t{jump.point, jump.direction, jump.objective, actionArea};
+            UpdateLaunch(&t);
+        } else {
+            UpdateLaunch(nullptr);
+        }
+    }
+
+    bool climbStarted = false;
+    ElementRayView v{};
+    if (ray && level->GetElementRayView(ray, &v) && AbilityAllowed(v.element)) {
+        if (v.element == ABILITY_CLIMB && Dot3(v.direction, Forward()) > 0) {
+            // A climb starts with the action held; once started, the cool-down
+            // keeps it going for a second without the button.
+            if (actionCoolDown != 0 || (buttons & CONTROL_ACTION_HELD)) {
+                if (terr.up.y > CLIMB_START_UPRIGHT) {
+                    launchArea = ray;
+                    if (!climbRunning) {
+                        launchDirection =
+                            VuVec{v.direction.x * CLIMB_PUSH, v.direction.y * CLIMB_PUSH,
+                                  v.direction.z * CLIMB_PUSH, 0};
+                        pushVector = launchDirection;
+                        launchBlend = pushBlend = 1.0f;
+                    }
+                } else {
+                    launchBlend = pushBlend = 0;
+                }
+                terr.flags |= PLAYER_TERR_CLIMBING;
+                if (actionCoolDown == 0)
+                    actionCoolDown = 1.0f;
+                if (toy)
+                    toy->SetClimbAction(0);
+                actionObjective = v.strafe;
+                level->UseElementRay(ray);
+                climbStarted = true;
+            }
+        } else if (v.element == HERO_RED + 1 || v.element == HERO_BLUE + 1) {
+            level->UseElementRay(ray);
+            EnterAbilityArea(v.element);
+        }
+    }
+
+    if ((terr.flags & PLAYER_TERR_CLIMBING) && actionCoolDown == 0 &&
+        terr.up.y > CLIMB_END_UPRIGHT && level &&
+        level->InExitAbilityArea(Position(), ABILITY_CLIMB)) {
+        terr.flags &= ~PLAYER_TERR_CLIMBING;
+        if (toy)
+            toy->SetIdle();
+    }
     for (float &t : slideTimers)
         t += FrameTiming.dt;
-    if (!(Terr().flags & PLAYER_TERR_CLIMBING))
+    climbRunning = (terr.flags & PLAYER_TERR_CLIMBING) && !climbStarted;
+    if (climbRunning && toy && toy->action != TOY_ACTION_CLIMB_KEPT)
+        toy->SetClimbAction(0);
+    if (!(terr.flags & PLAYER_TERR_CLIMBING))
         launchArea = nullptr;
 }
 
@@ -319,10 +408,14 @@ void FPSPlayer::UpdateLaunch(const LaunchTarget *target) {
     const float v = std::sqrt(radicand);
     launchInProgress = 1;
     landingDelay = 0.3f;
-    const VuVec &up = Terr().up;
-    launchVelocity =
-        VuVec{d.x / s * v + up.x * k * v, d.z * 0 + up.y * k * v, d.z / s * v + up.z * k * v, 0};
+    TerrChar &terr = Terr();
+    const VuVec &up = terr.up;
+    launchVelocity = VuVec{d.x / s * v + up.x * k * v, up.y * k * v, d.z / s * v + up.z * k * v, 0};
+    terr.velocity = launchVelocity;
     platformVelocity = VuVec{d.x / s * v, 0, d.z / s * v, 0};
     pushBlend = 0;
+    terr.onGround = 0;
     pushVector = VuVec{0, 0, 0, 0};
+    if (target->objective && target->item && TheLevelWorld)
+        TheLevelWorld->AdvanceObjective(target->item);
 }

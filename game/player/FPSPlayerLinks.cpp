@@ -172,13 +172,16 @@ void PlayerDrawDebugShapes(FPSPlayer *p) {
 }
 
 // The Brown hero uses the object at hand: held on from one frame to the
-// next, pressed to start. A used creature is acted on by the creatures' own
-// use, which they do not offer yet; a used object's target is marked.
+// next, pressed to start. A used creature is acted on (its own target names
+// it); a used object's target is marked.
 void PlayerUseNearbyObject(FPSPlayer *p, const GameControls *c) {
     if (!p || !c || p->currentSlot != BROWN_SLOT)
         return;
     Target *t = static_cast<Target *>(p->nearbyObject);
-    const int kind = t ? t->ownerKind : 0;
+    Creature *creature = t ? t->creatureLinks[0] : nullptr;
+    if (creature == &p->character)
+        creature = nullptr;
+    const int kind = creature ? USABLE_CREATURE : t ? t->ownerKind : 0;
     if (kind != USABLE_CREATURE && kind != USABLE_OBJECT) {
         p->usedObjects[0] = nullptr;
         return;
@@ -188,7 +191,9 @@ void PlayerUseNearbyObject(FPSPlayer *p, const GameControls *c) {
         p->usedObjects[0] = nullptr;
         return;
     }
-    if (kind == USABLE_OBJECT)
+    if (kind == USABLE_CREATURE && creature)
+        Creature::Zidiruved(creature);
+    else if (kind == USABLE_OBJECT)
         t->flags |= USED_MARK;
     p->usedObjects[0] = t;
     p->SetInteraction(t);

@@ -54,6 +54,29 @@ int16_t ToAngle16(float v) {
     return static_cast<int16_t>(static_cast<int>(v));
 }
 
+// The climbing guide of the ray being climbed: the rail runs along the
+// climbing frame's side axis, and its point one unit along that axis turns
+// the body square to the wall. A climber held between two rails is moved
+// back between them with the frame's displacement.
+int ClimbGuide(FPSPlayer *p) {
+    LevelWorldInterface *level = TheLevelWorld;
+    if (!level || !p->launchArea)
+        return 0;
+    VuMtx body = p->Transform();
+    if (!level->GetClimbFrame(&body, static_cast<const ElementRay *>(p->launchArea),
+                              p->actionObjective, &p->climbFrame))
+        return 0;
+    TerrChar &terr = p->Terr();
+    const VuVec &at = p->Position();
+    terr.delta.x += body.m[3][0] - at.x;
+    terr.delta.y += body.m[3][1] - at.y;
+    terr.delta.z += body.m[3][2] - at.z;
+    const VuVec side = Row(p->climbFrame, 0);
+    p->railDirection = VuVec{side.x, side.y, side.z, 0};
+    p->railPoint = VuVec{at.x + side.x, at.y + side.y, at.z + side.z, 1};
+    return 1;
+}
+
 } // namespace
 
 void FPSPlayer::SetCollisionSize() {
@@ -147,7 +170,7 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
     float yaw = 0; // angle units this frame
     if (autoStrafe) {
         if ((terr.flags & PLAYER_TERR_CLIMBING) && actionObjective != 0)
-            contextResult = 0; // no climbing guides in the level yet
+            contextResult = ClimbGuide(this);
         void *target = lockTarget ? lockTarget : forcedTarget;
         if (lockRequest && target && (contextMode == 0 || scopeState != 0)) {
             // Lock-on turning comes with the aiming code.
@@ -161,8 +184,16 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
             SeekFloat(&yawDelta, bearing, Seek(SEEK_0_2) * lockWeight * thirdScale);
         }
     }
-    if (!(terr.flags & PLAYER_TERR_CLIMBING))
+    if (!(terr.flags & PLAYER_TERR_CLIMBING)) {
         actionObjective = 0;
+    } else if (launchBlend != 0) {
+        // A climb turns the body to face along the push onto the wall.
+        VuVec local;
+        ZoVecMtxInvRotate(reinterpret_cast<ZoVec *>(&local),
+                          reinterpret_cast<const ZoVec *>(&launchDirection), &Transform());
+        const float bearing = static_cast<float>(ZoAtan2Angle(local.x, local.z));
+        SeekFloat(&yawDelta, bearing, Seek(SEEK_0_2) * launchBlend);
+    }
 
     SeekFloat(&turnFactor, turnScale * (1.0f - lockWeight), Seek(SEEK_0_2));
     SeekFloat(&turnYawRate, turn * PLAYER_TURN_SPEED * turnFactor * lookRateScale * turnRate,

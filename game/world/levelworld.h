@@ -11,6 +11,20 @@ struct RuntimeSpline;
 struct RtlLightSet;
 struct TerrChar;
 struct EdgeSpline;
+struct ElementRay;
+struct Target;
+
+// An element ray as the player reads it: where it stands and faces, the
+// hero number it serves (1 Red, 2 Blue, 3 Green, 6 the climber), how a
+// climber strafes on it (0 not, 1 vertically, 2 vertically down, 3 between
+// its two rails), its objective (0 none) and whether it was used.
+struct ElementRayView {
+    VuVec point, direction;
+    int32_t element;
+    int32_t strafe;
+    int32_t objective;
+    int32_t used;
+};
 
 // A checkpoint: its area and where the player restarts.
 struct alignas(16) CheckpointRecord {
@@ -65,6 +79,22 @@ class LevelWorldInterface {
     // The current context move's steering of the player's matrix: 1 when it
     // set the out matrix.
     virtual int ApplyContextMove(const VuMtx &, VuMtx *) { return 0; }
+    // The player's abilities: the last usable element ray at the position
+    // (a jump ray announces its target instead), the jump ray behind an
+    // action target, a ray's view (0 for none), a ray's first use (1 the
+    // first time: marked used), the objective list moved past an item, and
+    // the climbing frame of a ray for a strafe kind (1 when written; a
+    // climber held between rails moves along the frame's side axis).
+    virtual ElementRay *FindElementRayAt(const VuVec &) { return nullptr; }
+    virtual ElementRay *FindElementRayByTarget(const Target *) { return nullptr; }
+    virtual int GetElementRayView(const ElementRay *, ElementRayView *) const { return 0; }
+    virtual int UseElementRay(ElementRay *) { return 0; }
+    virtual void AdvanceObjective(const void *) {}
+    virtual int GetClimbFrame(VuMtx *, const ElementRay *, int, VuMtx *) { return 0; }
+    // The kind (6 climbing, 2 water, 1 fire) when the position lies in an
+    // exit area named for it, else 0; 1 when it lies in a no-respawn area.
+    virtual int InExitAbilityArea(const VuVec &, int) const { return 0; }
+    virtual int InNoRespawnArea(const VuVec &) const { return 0; }
 
     // The renderer's lights for the models drawn next.
     static void SetupModelLighting(const float *colour1, const float *dir1, const float *colour2,

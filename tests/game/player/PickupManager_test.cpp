@@ -723,7 +723,7 @@ TEST_F(PickupTest, UnreachableLaunchesAreRefused) {
         player_->launchRequest = 1;
         player_->launchInProgress = 0;
         player_->launchVelocity = VuVec{0, 0, 0, 0};
-        const LaunchTarget t{k.point, k.direction, 0};
+        const LaunchTarget t{k.point, k.direction, 0, nullptr};
         player_->UpdateLaunch(&t);
         EXPECT_EQ(player_->launchRequest, 0);
         EXPECT_EQ(player_->launchInProgress, k.launches);
