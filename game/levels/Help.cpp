@@ -82,7 +82,6 @@ const Target *ContextObject() {
 }
 
 constexpr uint32_t kJumpMark = 0x400; // a jump ray's target
-constexpr uint32_t kForceButton = 0x2000;
 
 // The stage whose own target is the player's context object: the
 // construction the player stands at. Null for any other object.
@@ -436,10 +435,10 @@ void Help::UpdateConstructionTooltips(int hero, uint32_t pressed) {
         Open(TIP_TESSIV_AMA);
         constructionToggle = 1;
     }
-    // The button asks again for a construction hint already done; the
-    // upgraded heroes' hints stay done.
+    // Right on the pad asks again for a construction hint already done;
+    // the upgraded heroes' hints stay done.
     const bool upgraded = heroic && Unlock.abilityUpgrade[hero] != 0;
-    if (hero != HERO_BROWN && !upgraded && (pressed & kForceButton))
+    if (hero != HERO_BROWN && !upgraded && (pressed & ZOPAD_RIGHT))
         SetForceFlag(hero);
 }
 

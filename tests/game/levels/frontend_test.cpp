@@ -2,6 +2,7 @@
 // the unlock room's galleries and the demo's start level.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -462,18 +463,26 @@ TEST_F(SampleFrontEndTest, TheMapRoomSceneGivesTheWaterSetItsFourLooks) {
 namespace {
 // The sample galleries: every cell and the locked look are found, each cell
 // at its place on the grid about its centre, which is the level's special.
-TEST_F(SampleFrontEndTest, TheGalleryScenesHoldEveryCellAtItsPlace) {
-    std::filesystem::create_directories(zotest::HostRoot() + "/Levels/FrontEndTest");
-    for (const auto &[name, bytes] :
-         {std::pair{"UnlockAi", zotools::FrontEndUnlockCharactersScene()},
-          std::pair{"UnlockMask", zotools::FrontEndUnlockMasksScene()}})
-        zotest::WriteHostFile(std::string("Levels/FrontEndTest/") + name + ".gsc",
-                              std::string(bytes.begin(), bytes.end()));
-    Level.record.path = "Levels\\FrontEndTest";
-    DownloadJob job{FrontEndUnlockRoom::LoadGalleries, DLJOB_OTHER, uintptr_t(front_), 0};
-    auto [traps, text] = Trapped([&] { EXPECT_EQ(FrontEndUnlockRoom::LoadGalleries(&job), 1); });
-    EXPECT_EQ(traps, 0) << text;
-    EXPECT_EQ(front_->unlockRoom.state, 3);
+class SampleGalleryTest : public SampleFrontEndTest {
+  protected:
+    void LoadGalleries() {
+        std::filesystem::create_directories(zotest::HostRoot() + "/Levels/FrontEndTest");
+        for (const auto &[name, bytes] :
+             {std::pair{"UnlockAi", zotools::FrontEndUnlockCharactersScene()},
+              std::pair{"UnlockMask", zotools::FrontEndUnlockMasksScene()}})
+            zotest::WriteHostFile(std::string("Levels/FrontEndTest/") + name + ".gsc",
+                                  std::string(bytes.begin(), bytes.end()));
+        Level.record.path = "Levels\\FrontEndTest";
+        DownloadJob job{FrontEndUnlockRoom::LoadGalleries, DLJOB_OTHER, uintptr_t(front_), 0};
+        auto [traps, text] =
+            Trapped([&] { EXPECT_EQ(FrontEndUnlockRoom::LoadGalleries(&job), 1); });
+        EXPECT_EQ(traps, 0) << text;
+        EXPECT_EQ(front_->unlockRoom.state, 3);
+    }
+};
+
+TEST_F(SampleGalleryTest, TheGalleryScenesHoldEveryCellAtItsPlace) {
+    LoadGalleries();
     const struct {
         UnlockGrid *grid;
         std::array<float, 3> centre;

@@ -293,7 +293,7 @@ TEST_F(HelpStageTest, TheButtonAsksAgainForADoneConstructionHint) {
     Face();
     ZoPad pad{};
     ZoPad *pads[2] = {&pad, nullptr};
-    pad.pressed = 0x2000;
+    pad.pressed = ZOPAD_RIGHT;
     Unlock.hintCounters[12] = HINT_DONE; // HINT_REDTESSIVION
     help_->Update(nullptr, pads);
     EXPECT_EQ(box_->m_state, 0);
@@ -304,7 +304,7 @@ TEST_F(HelpStageTest, TheButtonAsksAgainForADoneConstructionHint) {
     // An upgraded hero's hint is not asked for again.
     box_->SetStateNow(0);
     Unlock.abilityUpgrade[HERO_RED] = 1;
-    pad.pressed = 0x2000;
+    pad.pressed = ZOPAD_RIGHT;
     help_->Update(nullptr, pads);
     pad.pressed = 0;
     help_->currentHint = nullptr;
