@@ -631,6 +631,10 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
     uint8_t *frame = recordBuffer + levelFrameCount * CONTROLS_RECORDED_BYTES;
     if (recordMode == 2) {
         std::memcpy(c, frame, CONTROLS_RECORDED_BYTES);
+        // The recording plays in place of pad 0, and the interface reads the
+        // pad itself: a recorded cross press accepts its focused row too.
+        if (pad && (c->buttons & CONTROL_CROSS))
+            pad->pressed |= ZOPAD_CROSS;
         return;
     }
     std::memcpy(frame, c, CONTROLS_RECORDED_BYTES);

@@ -17,8 +17,11 @@
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
+#include "game/world/TargetManager.h"
+#include "levconstruct.h"
 #include "levelmgr_local.h"
 #include "zogscn.h"
+#include "zopad.h"
 #include "zospline.h"
 
 Help *TheHelp;
@@ -71,6 +74,34 @@ int LevelUnlockCharacter() {
     if (!list || list->current < 0 || list->current >= LEVELLIST_MAX)
         return -1;
     return list->unlockBonus[list->current];
+}
+
+// The context object: the action target the player faces.
+const Target *ContextObject() {
+    return thePlayer ? static_cast<const Target *>(thePlayer->nearbyObject) : nullptr;
+}
+
+constexpr uint32_t kJumpMark = 0x400; // a jump ray's target
+
+// The stage whose own target is the player's context object: the
+// construction the player stands at. Null for any other object.
+PuzzleStage *ContextStage() {
+    const Target *object = ContextObject();
+    if (!object || !LevelWorld)
+        return nullptr;
+    for (Puzzle *c = LevelWorld->controlLists.puzzles; c; c = c->next)
+        for (PuzzleStage *s = c->firstStage; s; s = s->next)
+            if (&StageRunOf(s).target == object)
+                return s;
+    return nullptr;
+}
+
+// Places the windows at a world position as the player's camera sees it.
+void PlaceAt(GUIWindow *const *windows, int count, const VuVec &position) {
+    float x, y;
+    TargetManager::WorldToScreen(&position, thePlayer ? &thePlayer->cameraMatrix : nullptr, &x, &y);
+    for (int i = 0; i < count; i++)
+        windows[i]->SetPosition(x, y);
 }
 
 } // namespace
@@ -181,9 +212,9 @@ void Help::ShowChangeHeroTooltip(int hero) {
     Open(TIP_AMA);
 }
 
-// The player keeps no current construction yet: none.
 int Help::CurrentConstructionHero() const {
-    return -1;
+    const PuzzleStage *s = ContextStage();
+    return s ? StageColour(s) : -1;
 }
 
 bool Help::Delayed(int counter) {
@@ -308,7 +339,7 @@ void Help::CheckHints() {
     std::memset(forceFlags, 0, sizeof forceFlags);
 }
 
-void Help::Update(GameControls *, ZoPad **) {
+void Help::Update(GameControls *, ZoPad **pads) {
     CheckHints();
     requiredHero = -1;
     if (!thePlayer)
@@ -339,9 +370,76 @@ void Help::Update(GameControls *, ZoPad **) {
     UpdateFireKeloTooltips();
     if (GenFlags[GF_NoAbilityRetHint])
         return;
-    const int built = CurrentConstructionHero();
-    if (built >= 0)
-        requiredConstructionHero = int16_t(built);
+    int hero = HERO_BROWN;
+    if (ContextStage()) {
+        hero = CurrentConstructionHero();
+        requiredConstructionHero = int16_t(hero);
+    }
+    UpdateJumpTooltips();
+    const ZoPad *pad = pads ? pads[0] : nullptr;
+    UpdateConstructionTooltips(hero, pad ? pad->pressed : 0);
+}
+
+void Help::UpdateJumpTooltips() {
+    if (!tips[TIP_JUMP_ABILITY] || !tips[TIP_JUMP_AMA] || !tips[TIP_JUMP_CHANGE])
+        return;
+    const Target *object = ContextObject();
+    const bool jump = object && (object->flags & kJumpMark);
+    if (jump)
+        if (const VuVec *at = TargetGetPosition(object))
+            jumpTarget = *at;
+    PlaceAt(&tips[TIP_JUMP_ABILITY], 3, jumpTarget);
+    if (!jump)
+        return;
+    const FPSPlayer *p = thePlayer;
+    if (p->slotUnavailable[HERO_GREEN] != 0) {
+        Open(TIP_JUMP_AMA);
+    } else if (p->currentSlot == HERO_GREEN) {
+        Open(TIP_JUMP_ABILITY);
+    } else if (jumpToggle && !IsOpen(TIP_JUMP_AMA)) {
+        Open(TIP_JUMP_CHANGE);
+        jumpToggle = 0;
+    } else if (!jumpToggle && !IsOpen(TIP_JUMP_CHANGE)) {
+        Open(TIP_JUMP_AMA);
+        jumpToggle = 1;
+    }
+}
+
+// hero: the construction's hero value (Brown without a construction).
+void Help::UpdateConstructionTooltips(int hero, uint32_t pressed) {
+    if (!tips[TIP_TESSIV_ABILITY] || !tips[TIP_TESSIV_AMA] || !tips[TIP_TESSIV_CHANGE])
+        return;
+    PuzzleStage *stage = ContextStage();
+    if (!stage || !StageNeedsButton(stage))
+        return;
+    if (const VuVec *at = TargetGetPosition(ContextObject()))
+        constructionTarget = *at;
+    PlaceAt(&tips[TIP_TESSIV_ABILITY], 3, constructionTarget);
+    const FPSPlayer *p = thePlayer;
+    // Hero values outside the six heroes and gold have no hero to use.
+    const bool heroic = hero >= 0 && hero < 6;
+    bool available = heroic && p->slotUnavailable[hero] == 0;
+    bool inUse = heroic && p->currentSlot == hero;
+    if (hero == HERO_GOLD) {
+        available = p->goldModeActive || p->flashKind == 1;
+        inUse = p->goldModeActive != 0;
+    }
+    if (!available) {
+        Open(TIP_TESSIV_AMA);
+    } else if (inUse) {
+        Open(TIP_TESSIV_ABILITY);
+    } else if (constructionToggle && !IsOpen(TIP_TESSIV_AMA)) {
+        Open(TIP_TESSIV_CHANGE);
+        constructionToggle = 0;
+    } else if (!constructionToggle && !IsOpen(TIP_TESSIV_CHANGE)) {
+        Open(TIP_TESSIV_AMA);
+        constructionToggle = 1;
+    }
+    // Right on the pad asks again for a construction hint already done;
+    // the upgraded heroes' hints stay done.
+    const bool upgraded = heroic && Unlock.abilityUpgrade[hero] != 0;
+    if (hero != HERO_BROWN && !upgraded && (pressed & ZOPAD_RIGHT))
+        SetForceFlag(hero);
 }
 
 // The first steps' tooltips follow the head-up windows they explain, while

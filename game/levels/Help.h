@@ -92,9 +92,11 @@ class Help : public Thing {
     VuVec jumpTarget{}, constructionTarget{};
 
   private:
-    // The construction the player stands at needs this hero; -1 none.
+    // The hero value of the construction the player stands at; -1 none.
     int CurrentConstructionHero() const;
     bool Delayed(int counter);
     void UpdateFireKeloTooltips();
+    void UpdateJumpTooltips();
+    void UpdateConstructionTooltips(int hero, uint32_t pressed);
     bool ConstructionHint(int counter, int hero, int force);
 };

@@ -94,20 +94,26 @@ std::vector<uint8_t> SampleControlsRecording() {
     // right: walk forward, turn left a quarter turn so that the back faces
     // the wall, back into it, stand and fire at what stands ahead, then turn
     // round to face the wall and fire at it (300 frames), then shoot the crate.
-    ControlsFrame still, forward, turnLeft, backward, fire, turnRight, turnFire;
+    ControlsFrame still, forward, turnLeft, backward, fire, turnRight, turnFire, backwardAccept;
     forward.moveY = 1.0f;
     turnLeft.moveX = -1.0f;
     backward.moveY = -1.0f;
+    backwardAccept = backward;
+    backwardAccept.buttons = kControlsAccept;
     fire.buttons = kControlsFire;
     turnRight.moveX = 1.0f;
     turnFire = turnRight;
     turnFire.buttons = kControlsFire;
     // The intro cut-scene starts as the hero backs into its area (frame
-    // 87) and holds the hero for 64 frames; the walk goes on after it.
+    // 87) and holds the hero for 64 frames; the walk goes on after it. The
+    // front end plays the same frames: its walk ends in the map room, the
+    // hero's selection sequence asks for the chosen level, and the press at
+    // frame 83, the change's last frame there, accepts the level row.
     std::vector<ControlsSpan> spans = {
-        {10, still},    {40, forward},   {24, turnLeft}, {13, backward}, {64, still},
-        {22, backward}, {1, fire},       {50, backward}, {4, still},     {1, fire},
-        {3, still},     {46, turnRight}, {1, turnFire},  {21, turnRight}};
+        {10, still},         {40, forward},   {24, turnLeft}, {9, backward},
+        {1, backwardAccept}, {3, backward},   {64, still},    {22, backward},
+        {1, fire},           {50, backward},  {4, still},     {1, fire},
+        {3, still},          {46, turnRight}, {1, turnFire},  {21, turnRight}};
     for (const auto &segment :
          {CrateSpans(), DamGroundSpans(), ConstructionSpans(), EdgeWalkSpans()})
         for (const ControlsSpan &span : segment)

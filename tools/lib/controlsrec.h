@@ -11,7 +11,8 @@ namespace zotools {
 
 constexpr int kControlsRecFrames = 5400;
 constexpr int kControlsRecFrameBytes = 56;
-constexpr uint32_t kControlsFire = 0x4; // the fire button's bit
+constexpr uint32_t kControlsFire = 0x4;     // the fire button's bit
+constexpr uint32_t kControlsAccept = 0x400; // the accept (cross) press's bit
 
 struct ControlsFrame {
     float moveX = 0, moveY = 0, shoulder = 0, lookX = 0, lookY = 0;

@@ -283,6 +283,10 @@ std::vector<uint8_t> FrontEndLevelScene() {
     for (const KdtFace &f : parts.terrain)
         parts.strips.push_back(FaceStrip(f, 0x30, 0x30, 0x50));
     parts.specials = {{kSampleLevelStart, {0, 1, 0}}};
+    // The galleries' centres, beyond the unlock room's far wall: shapes, so
+    // that the display scene finds them; nothing draws them.
+    parts.shapes = {{"AiCenter", kUnlockCharactersCentre, {0.05f, 0.05f, 0.05f}},
+                    {"MasksCenter", kUnlockMasksCentre, {0.05f, 0.05f, 0.05f}}};
     // The start faces +Z: the map room begins two units ahead.
     parts.splines = {
         {kSampleLevelStart, {{0, 1, 0}, {0, 1, 5}}},
@@ -291,6 +295,10 @@ std::vector<uint8_t> FrontEndLevelScene() {
         {"MapRoomInterest",
          {{0, 1, 2}, {-6, 1, 14}, {-3, 1, 15}, {0, 1, 16}, {3, 1, 15}, {6, 1, 14}, {8, 1, 12}}},
         {"UnlockRoom", {{-18, 0, -18}, {-12, 0, -18}, {-12, 0, -12}, {-18, 0, -12}, {-18, 0, -18}}},
+        // The unlock room's point and its Interest points: the way out, the
+        // masks and the characters (the last two move to the galleries).
+        {"UnlockRoomPoint", {{-15, 0, -15}, {-15, 0, -13}}},
+        {"UnlockRoomInterest", {{-15, 1, -10}, {-26, 7, -24}, {-13, 4, -24}}},
         {"BossRoom", {{12, 0, -18}, {18, 0, -18}, {18, 0, -12}, {12, 0, -12}, {12, 0, -18}}}};
     return WriteScene(parts);
 }
@@ -303,6 +311,44 @@ std::vector<uint8_t> FrontEndMapRoomScene() {
                       {"Water4", {0, 0, 14}}};
     parts.display = false;
     return WriteScene(parts);
+}
+
+namespace {
+
+// One box per gallery cell, `prefix` and its number, at its place on the
+// grid about the centre (spacing 1.25, row 0 at the top), and the locked
+// look (`prefix` "Locked"), which the game draws at a locked cell's place.
+std::vector<uint8_t> GalleryScene(const std::string &prefix, int columns, int rows,
+                                  const std::array<float, 3> &centre, bool heroColours) {
+    static const uint32_t kHeroColours[6][3] = {{0xE0, 0x30, 0x30}, {0x30, 0x50, 0xE0},
+                                                {0x30, 0xC0, 0x40}, {0xE0, 0xE0, 0xE0},
+                                                {0x90, 0x60, 0x30}, {0x30, 0x30, 0x30}};
+    SceneParts parts;
+    for (int row = 0; row < rows; row++)
+        for (int column = 0; column < columns; column++) {
+            const int n = row * columns + column;
+            SampleShape cell{prefix + std::to_string(n),
+                             {centre[0] + 1.25f * (float(column) - float(columns - 1) / 2),
+                              centre[1] + 1.25f * (float(rows - 1) / 2 - float(row)), centre[2]},
+                             {0.45f, 0.45f, 0.2f}};
+            const uint32_t *c = heroColours ? kHeroColours[n % 6] : nullptr;
+            cell.r = c ? c[0] : 0xD0;
+            cell.g = c ? c[1] : 0xA0;
+            cell.b = c ? c[2] : 0x30;
+            parts.shapes.push_back(cell);
+        }
+    parts.shapes.push_back({prefix + "Locked", centre, {0.4f, 0.4f, 0.15f}, 0x50, 0x50, 0x50});
+    return WriteScene(parts);
+}
+
+} // namespace
+
+std::vector<uint8_t> FrontEndUnlockCharactersScene() {
+    return GalleryScene("Ai0", 6, 6, kUnlockCharactersCentre, true);
+}
+
+std::vector<uint8_t> FrontEndUnlockMasksScene() {
+    return GalleryScene("Mask", 10, 10, kUnlockMasksCentre, false);
 }
 
 std::vector<uint8_t> SampleSkyScene() {

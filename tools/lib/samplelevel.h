@@ -42,6 +42,13 @@ std::vector<uint8_t> SampleSkyScene();
 std::vector<uint8_t> FrontEndLevelScene();
 // The map room's own scene: the looks "Water1" to "Water4" of the Water set.
 std::vector<uint8_t> FrontEndMapRoomScene();
+// The unlock room's galleries about the front end's "AiCenter" and
+// "MasksCenter": "UnlockAi" with the character cells "Ai00" to "Ai035" and
+// "Ai0Locked", "UnlockMask" with "Mask0" to "Mask99" and "MaskLocked".
+constexpr std::array<float, 3> kUnlockCharactersCentre{-13, 4, -24};
+constexpr std::array<float, 3> kUnlockMasksCentre{-26, 7, -24};
+std::vector<uint8_t> FrontEndUnlockCharactersScene();
+std::vector<uint8_t> FrontEndUnlockMasksScene();
 // The loading screen's controller picture (".pnt").
 std::vector<uint8_t> SampleSplashPicture();
 

@@ -61,6 +61,12 @@ TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
         for (const zotools::ControlsSpan &s : spans)
             length += s.frames;
     EXPECT_EQ(length, 890);
+    // One accept press, at the front end's last frame before its level change.
+    for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
+        uint32_t buttons;
+        std::memcpy(&buttons, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 52], 4);
+        ASSERT_EQ((buttons & CONTROL_CROSS) != 0, frame == 83) << frame;
+    }
     for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
         float v[5];
         std::memcpy(v, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 32], sizeof v);

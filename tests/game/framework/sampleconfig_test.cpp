@@ -115,7 +115,7 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_EQ(r.ambientAreas[0].sounds[0], &r.ambientSounds[0]);
 }
 
-// The front-end level: both thing sets, and the map room's context move.
+// The front-end level: both thing sets, and the map and unlock rooms' context moves.
 TEST_F(CfgTest, TheSampleFrontEndLevelListsItsThingSetsAndTheMapRoom) {
     std::string level;
     ASSERT_TRUE(LoadData("Levels/FrontEnd_Hub/FrontEnd_Hub.cfg", &level));
@@ -130,13 +130,17 @@ TEST_F(CfgTest, TheSampleFrontEndLevelListsItsThingSetsAndTheMapRoom) {
     ASSERT_GE(r.extraThingCount, 2);
     EXPECT_STREQ(r.extraThingNames[0], "Standard");
     EXPECT_STREQ(r.extraThingNames[1], "FrontEndCode");
+    // Each block goes on the head of the list: the unlock room's, then the map room's.
     const ContextMove *m = r.controlLists.contextMoves;
-    ASSERT_NE(m, nullptr);
-    EXPECT_STREQ(m->name, "MapRoom");
-    EXPECT_STREQ(m->bounds, "MapRoom");
-    EXPECT_STREQ(m->point, "MapRoomPoint");
-    EXPECT_STREQ(m->interest, "MapRoomInterest");
-    EXPECT_EQ(m->next, nullptr);
+    for (const char *room : {"UnlockRoom", "MapRoom"}) {
+        ASSERT_NE(m, nullptr) << room;
+        EXPECT_STREQ(m->name, room);
+        EXPECT_STREQ(m->bounds, room);
+        EXPECT_STREQ(m->point, (std::string(room) + "Point").c_str());
+        EXPECT_STREQ(m->interest, (std::string(room) + "Interest").c_str());
+        m = m->next;
+    }
+    EXPECT_EQ(m, nullptr);
 }
 
 // The bonus texts: a text past 31 characters is cut, an unknown name is passed over.

@@ -2,6 +2,7 @@
 // the unlock room's galleries and the demo's start level.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -456,5 +457,55 @@ TEST_F(SampleFrontEndTest, TheMapRoomSceneGivesTheWaterSetItsFourLooks) {
     // Leaving the room lets its scene go.
     front_->mapRoom.Leave();
     EXPECT_EQ(front_->mapRoom.scene, nullptr);
+}
+} // namespace
+
+namespace {
+// The sample galleries: every cell and the locked look are found, each cell
+// at its place on the grid about its centre, which is the level's special.
+class SampleGalleryTest : public SampleFrontEndTest {
+  protected:
+    void LoadGalleries() {
+        std::filesystem::create_directories(zotest::HostRoot() + "/Levels/FrontEndTest");
+        for (const auto &[name, bytes] :
+             {std::pair{"UnlockAi", zotools::FrontEndUnlockCharactersScene()},
+              std::pair{"UnlockMask", zotools::FrontEndUnlockMasksScene()}})
+            zotest::WriteHostFile(std::string("Levels/FrontEndTest/") + name + ".gsc",
+                                  std::string(bytes.begin(), bytes.end()));
+        Level.record.path = "Levels\\FrontEndTest";
+        DownloadJob job{FrontEndUnlockRoom::LoadGalleries, DLJOB_OTHER, uintptr_t(front_), 0};
+        auto [traps, text] =
+            Trapped([&] { EXPECT_EQ(FrontEndUnlockRoom::LoadGalleries(&job), 1); });
+        EXPECT_EQ(traps, 0) << text;
+        EXPECT_EQ(front_->unlockRoom.state, 3);
+    }
+};
+
+TEST_F(SampleGalleryTest, TheGalleryScenesHoldEveryCellAtItsPlace) {
+    LoadGalleries();
+    const struct {
+        UnlockGrid *grid;
+        std::array<float, 3> centre;
+    } galleries[] = {{&front_->unlockRoom.characters, zotools::kUnlockCharactersCentre},
+                     {&front_->unlockRoom.masks, zotools::kUnlockMasksCentre}};
+    for (const auto &g : galleries) {
+        const UnlockGrid &grid = *g.grid;
+        SCOPED_TRACE(grid.kind);
+        ASSERT_NE(grid.scene, nullptr);
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(grid.matrix.m[3][k], g.centre[size_t(k)]);
+        EXPECT_NE(ZoSpecialGetMatrix(&grid.locked), nullptr);
+        for (int row = 0; row < grid.rows; row++)
+            for (int column = 0; column < grid.columns; column++) {
+                const VuMtx *m = ZoSpecialGetMatrix(&grid.cells[row * grid.columns + column]);
+                ASSERT_NE(m, nullptr) << row << " " << column;
+                EXPECT_FLOAT_EQ(m->m[3][0],
+                                g.centre[0] + 1.25f * (column - (grid.columns - 1) / 2.0f));
+                EXPECT_FLOAT_EQ(m->m[3][1], g.centre[1] + 1.25f * ((grid.rows - 1) / 2.0f - row));
+            }
+    }
+    front_->unlockRoom.Leave();
+    EXPECT_EQ(front_->unlockRoom.characters.scene, nullptr);
+    EXPECT_EQ(front_->unlockRoom.masks.scene, nullptr);
 }
 } // namespace

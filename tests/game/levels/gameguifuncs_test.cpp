@@ -21,6 +21,8 @@
 #include "tests/common/gui_fixture.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
+#include "controlsrec.h"
+#include "zopad.h"
 #include "zostrtab.h"
 
 namespace {
@@ -272,6 +274,46 @@ TEST_F(GameGuiTest, QuitLevelRaisesTheStatusFlagUnlessTheLevelUnlocksCharacterZe
         EXPECT_EQ(LevelQuit.returnLevel, 0);
         EXPECT_EQ(GameSys.targetLevel, 1) << "FrontEnd_Hub";
     }
+}
+
+// A played recording stands in for pad 0 to the interface as well: its
+// cross press accepts the focused zone row, whose action starts the level.
+TEST_F(GameGuiTest, ARecordedAcceptStartsTheLevelFromTheZoneList) {
+    zotest::WriteHostFile("zone.gui", "Begin window\n Name WaterLvlSel\n Size 280 120\n"
+                                      " Begin list\n  Name Water\n  Size 260 70\n"
+                                      "  Begin button\n   Name Water1Row\n   Size 260 30\n"
+                                      "   Action StartLevel\n  End\n End\n"
+                                      " OnActivate SetFocus Water\nEnd\n");
+    std::vector<uint8_t> memory(1u << 20);
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(memory.data()));
+    uint32_t end = top + uint32_t(memory.size());
+    gui_->LoadDataset(0, &top, &end, "host0:zone.gui");
+    zotools::ControlsFrame still, accept;
+    accept.buttons = zotools::kControlsAccept;
+    const auto bytes =
+        zotools::ControlsRecording(zotools::ControlsScript({{20, still}, {1, accept}}));
+    zotest::WriteHostFile("TEST.REC", std::string(bytes.begin(), bytes.end()));
+    GameSys.recordMode = 2;
+    GameSys.Init(&top_);
+    ASSERT_EQ(GameSys.recordMode, 2);
+    GameSys.StartLevel();
+    ZoPad pad{};
+    ZoPad *pads[2] = {&pad, nullptr};
+    ZoPad *const *oldPads = GuiMaker.pads;
+    GuiMaker.pads = pads;
+    gui_->SetWindowState("WaterLvlSel", 1);
+    for (int frame = 0; frame <= 22; frame++) {
+        SCOPED_TRACE(frame);
+        pad.pressed = 0;
+        GameSys.levelFrameCount = frame;
+        GameControls c{};
+        GameSys.ReadControls(&c, pads);
+        EXPECT_EQ((pad.pressed & ZOPAD_CROSS) != 0, frame == 20);
+        gui_->Update(FrameTiming.dt);
+        EXPECT_EQ(GameSys.quit, frame >= 20 ? 1 : 0);
+    }
+    GuiMaker.pads = oldPads;
+    gui_->ClearDataset(0);
 }
 
 TEST_F(GameGuiTest, StartCheatLevelCopiesABoundedName) {

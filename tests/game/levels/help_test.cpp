@@ -6,12 +6,15 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
+#include "game/framework/lev.h"
 #include "game/levels/Help.h"
+#include "game/levels/levconstruct.h"
 #include "game/player/FPSPlayer.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 #include "tests/common/gui_fixture.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
+#include "zopad.h"
 
 namespace {
 using gametest::Trapped;
@@ -184,6 +187,183 @@ TEST_F(HelpTooltipTest, FireAndKeloTooltipsFollowTheirHudWindows) {
     }
     player_->aimTarget = nullptr;
     player_->moreWindows[0] = player_->moreWindows[5] = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A level with one construction of one stage, whose target the player faces.
+class HelpStageTest : public HelpTest {
+  protected:
+    void SetUp() override {
+        HelpTest::SetUp();
+        for (const char *name :
+             {"Tooltip_TessivAbility", "Tooltip_TessivAma", "Tooltip_TessivChange",
+              "Tooltip_JumpAbility", "Tooltip_JumpAma", "Tooltip_JumpChange"})
+            zotest::AddGuiWindow(gui_, 0, name);
+        help_->Setup(1, nullptr, 0);
+        puzzle_.firstStage = &stage_;
+        stage_.puzzle = &puzzle_;
+        Level.record.controlLists.puzzles = &puzzle_;
+        LevelWorld = &Level.record;
+        ZoMtxIdentity(&StageRunOf(&stage_).hotspot);
+        StageRunOf(&stage_).target.matrix = &StageRunOf(&stage_).hotspot;
+        player_->currentSlot = HERO_RED;
+    }
+    void TearDown() override {
+        player_->nearbyObject = nullptr;
+        Level.record.controlLists.puzzles = nullptr;
+        LevelWorld = nullptr;
+        HelpTest::TearDown();
+    }
+    void Colour(int colour) { stage_.flags = uint64_t(uint8_t(colour)) << STAGE_COLOUR_SHIFT | 1; }
+    void Face() { player_->nearbyObject = &StageRunOf(&stage_).target; }
+    bool Shown(const char *name) const {
+        GUIWindow *w = gui_->FindWindow(name, true);
+        return w && w->m_state != 0;
+    }
+    void CloseTips() {
+        for (GUIWindow *w : help_->tips)
+            if (w)
+                w->SetStateNow(0);
+    }
+    alignas(16) PuzzleStage stage_{};
+    Puzzle puzzle_{};
+};
+
+TEST_F(HelpStageTest, TheStageFacedGivesTheConstructionHero) {
+    Colour(HERO_GREEN);
+    help_->Update(nullptr, nullptr);
+    EXPECT_EQ(help_->requiredConstructionHero, 4) << "no stage faced";
+    Face();
+    help_->Update(nullptr, nullptr);
+    EXPECT_EQ(help_->requiredConstructionHero, HERO_GREEN);
+    // Another object than a stage's target is no construction.
+    Target other{};
+    player_->nearbyObject = &other;
+    CloseTips();
+    help_->Update(nullptr, nullptr);
+    EXPECT_EQ(help_->requiredConstructionHero, HERO_GREEN) << "kept";
+    EXPECT_FALSE(Shown("Tooltip_TessivAma"));
+}
+
+TEST_F(HelpStageTest, ConstructionTooltipsFollowTheHero) {
+    const struct {
+        int colour, current, blocked, gold;
+        const char *first, *second;
+    } cases[] = {
+        {HERO_GREEN, HERO_RED, 1, 0, "Tooltip_TessivAma", "Tooltip_TessivAma"},
+        {HERO_GREEN, HERO_GREEN, 0, 0, "Tooltip_TessivAbility", "Tooltip_TessivAbility"},
+        {HERO_GREEN, HERO_RED, 0, 0, "Tooltip_TessivAma", "Tooltip_TessivChange"},
+        {7, HERO_RED, 0, 0, "Tooltip_TessivAma", "Tooltip_TessivAma"},
+        {7, HERO_RED, 0, 1, "Tooltip_TessivAbility", "Tooltip_TessivAbility"},
+    };
+    Face();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        Colour(c.colour);
+        player_->currentSlot = c.current;
+        player_->slotUnavailable[HERO_GREEN] = float(c.blocked);
+        player_->goldModeActive = c.gold;
+        help_->constructionToggle = 0;
+        CloseTips();
+        help_->Update(nullptr, nullptr);
+        EXPECT_TRUE(Shown(c.first)) << c.colour << " " << c.current;
+        CloseTips();
+        help_->Update(nullptr, nullptr);
+        EXPECT_TRUE(Shown(c.second)) << c.colour << " " << c.current;
+    }
+    player_->slotUnavailable[HERO_GREEN] = 0;
+    player_->goldModeActive = 0;
+}
+
+TEST_F(HelpStageTest, ABuiltStageNeedsNoButtonAndShowsNothing) {
+    Colour(HERO_GREEN);
+    stage_.flags |= STAGE_NO_BUTTON;
+    Face();
+    help_->Update(nullptr, nullptr);
+    EXPECT_FALSE(Shown("Tooltip_TessivAma"));
+    EXPECT_EQ(help_->requiredConstructionHero, HERO_GREEN);
+}
+
+TEST_F(HelpStageTest, TheButtonAsksAgainForADoneConstructionHint) {
+    Colour(HERO_RED);
+    player_->currentSlot = HERO_BLUE;
+    Face();
+    ZoPad pad{};
+    ZoPad *pads[2] = {&pad, nullptr};
+    pad.pressed = ZOPAD_RIGHT;
+    Unlock.hintCounters[12] = HINT_DONE; // HINT_REDTESSIVION
+    help_->Update(nullptr, pads);
+    EXPECT_EQ(box_->m_state, 0);
+    pad.pressed = 0;
+    help_->Update(nullptr, pads);
+    EXPECT_NE(box_->m_state, 0);
+    EXPECT_STREQ(help_->currentHint, "HINT_REDTESSIVION");
+    // An upgraded hero's hint is not asked for again.
+    box_->SetStateNow(0);
+    Unlock.abilityUpgrade[HERO_RED] = 1;
+    pad.pressed = ZOPAD_RIGHT;
+    help_->Update(nullptr, pads);
+    pad.pressed = 0;
+    help_->currentHint = nullptr;
+    help_->Update(nullptr, pads);
+    EXPECT_EQ(box_->m_state, 0);
+    Unlock.abilityUpgrade[HERO_RED] = 0;
+}
+
+TEST_F(HelpStageTest, AGreenStageHintWaitsTwoSeconds) {
+    Unlock.hintCounters[10] = HINT_ARMED; // HINT_GREENTESSIVION
+    Colour(HERO_WHITE);
+    Face();
+    help_->CheckHints();
+    EXPECT_EQ(Unlock.hintCounters[10], HINT_ARMED) << "another hero's stage re-arms it";
+    Colour(HERO_GREEN);
+    int checks = 0;
+    while (box_->m_state == 0 && checks < 100) {
+        help_->CheckHints();
+        checks++;
+    }
+    EXPECT_EQ(checks, 20);
+    EXPECT_STREQ(help_->currentHint, "HINT_GREENTESSIVION");
+    EXPECT_EQ(Unlock.hintCounters[10], HINT_DONE);
+}
+
+TEST_F(HelpStageTest, JumpTooltipsAtAJumpTarget) {
+    Target jump{};
+    VuMtx at;
+    ZoMtxIdentity(&at);
+    at.m[3][0] = 4.0f;
+    jump.matrix = &at;
+    jump.flags = 0x2 | 0x200 | 0x400 | 0x800 | 0x1000;
+    player_->nearbyObject = &jump;
+    const struct {
+        int current, blocked;
+        const char *first, *second;
+    } cases[] = {
+        {HERO_RED, 1, "Tooltip_JumpAma", "Tooltip_JumpAma"},
+        {HERO_GREEN, 0, "Tooltip_JumpAbility", "Tooltip_JumpAbility"},
+        {HERO_RED, 0, "Tooltip_JumpAma", "Tooltip_JumpChange"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        player_->currentSlot = c.current;
+        player_->slotUnavailable[HERO_GREEN] = float(c.blocked);
+        help_->jumpToggle = 0;
+        CloseTips();
+        help_->Update(nullptr, nullptr);
+        EXPECT_TRUE(Shown(c.first));
+        CloseTips();
+        help_->Update(nullptr, nullptr);
+        EXPECT_TRUE(Shown(c.second));
+    }
+    EXPECT_EQ(help_->jumpTarget.x, 4.0f);
+    jump.flags = 0x2;
+    CloseTips();
+    help_->Update(nullptr, nullptr);
+    EXPECT_FALSE(Shown("Tooltip_JumpAma") || Shown("Tooltip_JumpChange"));
+    player_->slotUnavailable[HERO_GREEN] = 0;
 }
 
 } // namespace
