@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "gscsample.h"
+
 namespace zotools {
 
 constexpr const char *kSampleLevelStart = "StartPos"; // the start special and spline
@@ -25,6 +27,13 @@ struct SampleShape {
     // The scene object behind the special (drawn by the object and wind
     // fields) takes a white material of its own instead of the ground's.
     bool ownMaterial = false;
+    // The display instance draws through a display block (and slot) of its
+    // own over a white material of its own, so what the game does to that
+    // material (a sky dome's depth mode) leaves the ground's alone.
+    bool ownBlock = false;
+    // The shape's geometry in its own space in place of the box (`half`
+    // then only bounds it).
+    std::vector<std::vector<GscStripVertex>> strips{};
 };
 std::vector<SampleShape> SampleLevelShapes();
 

@@ -18,6 +18,7 @@
 #include "tests/game/game_frame.h"
 #include "gscfile.h"
 #include "gscsample.h"
+#include "samplelevel.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zogobj.h"
@@ -389,6 +390,62 @@ TEST_F(LevelVisuals, TheSkyDomeIsDrawnSmallAroundTheCamera) {
     const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
     EXPECT_GOLDEN("skydome.bmp", std::string(bmp.begin(), bmp.end()));
     ZO_FREE(packet);
+}
+
+// The sample level's dome: its own block's material takes the sky's depth
+// mode while the ground's stays as it was; drawn round the camera, the sky
+// fills the picture above and below the horizon the same wherever the
+// camera stands.
+TEST_F(LevelVisuals, TheSampleLevelsDomeKeepsTheGroundsMaterial) {
+    const std::vector<uint8_t> file = zotools::SampleLevelScene();
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->displayScene, nullptr);
+    level_.scene = scene;
+    LevelWorld = &level_;
+    const ZoDisplayScene *d = scene->displayScene;
+    ASSERT_EQ(d->blockCount, 2);
+    const uint64_t groundAttr = d->materials[0]->attr, groundAttr2 = d->materials[0]->attr2;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[0]), "skyDome");
+    EXPECT_EQ(ZoSpecialGetVisible(&m->skyDomes[0]), 0u);
+    ASSERT_EQ(ZoSpecialGetGeomMtl(&m->skyDomes[0], 0), d->materials[1]);
+    EXPECT_EQ(ZoMtlGet(d->materials[1]->attr, ZOMTL_A_DEPTH), 1u);
+    EXPECT_EQ(d->materials[0]->attr, groundAttr);
+    EXPECT_EQ(d->materials[0]->attr2, groundAttr2);
+    std::vector<uint32_t> pictures;
+    int frames = 0;
+    // The dither alternates from frame to frame: frames 1 and 3 are compared.
+    for (float x : {0.0f, 0.0f, 15.0f}) {
+        ZoCamera moved = *ZoCameraGetCurrent();
+        moved.mtx.m[3][0] = x;
+        moved.mtx.m[3][1] = 1.5f;
+        ZoCameraSet(&moved);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80000000, 1.0f);
+        m->DrawSkyDomes();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        if (frames++ != 1)
+            pictures.insert(pictures.end(), px.begin(), px.end());
+    }
+    ASSERT_EQ(pictures.size(), 2u * 64 * 32);
+    EXPECT_TRUE(
+        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
+    EXPECT_GOLDEN("sample_skydome.bmp", std::string(bmp.begin(), bmp.end()));
+    ZoGScnDestroy(scene);
+    LevelWorld = nullptr;
+    ZO_FREE(memory);
 }
 
 } // namespace
