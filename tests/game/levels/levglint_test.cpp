@@ -448,4 +448,69 @@ TEST_F(LevelVisuals, TheSampleLevelsDomeKeepsTheGroundsMaterial) {
     ZO_FREE(memory);
 }
 
+// A fifth of the dome's size, told by depth: the dome's square 20 ahead is
+// drawn 4 ahead, in front of a wall 4.1 ahead (right) and behind one 3.9
+// ahead (left). The walls draw first, on an earlier plane.
+TEST_F(LevelVisuals, TheDomeIsDrawnAtAFifthOfItsSize) {
+    auto packet = [](const std::vector<std::vector<zotools::GscStripVertex>> &strips) {
+        std::vector<uint8_t> bytes;
+        for (const auto &strip : strips)
+            zotools::GscStripBatch(&bytes, strip, false);
+        zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+        void *p = ZO_MALLOC(int(bytes.size()));
+        std::memcpy(p, bytes.data(), bytes.size());
+        return p;
+    };
+    auto square = [](float x0, float x1, float y, float z, uint32_t r, uint32_t g, uint32_t b) {
+        return std::vector<zotools::GscStripVertex>{{x0, -y, z, 0, 0, r, g, b},
+                                                    {x1, -y, z, 0, 0, r, g, b},
+                                                    {x0, y, z, 0, 0, r, g, b},
+                                                    {x1, y, z, 0, 0, r, g, b}};
+    };
+    void *walls = packet({square(-2, 0, 1, 3.9f, 0x80, 0, 0), square(0, 2, 1, 4.1f, 0, 0x80, 0)});
+    void *sky = packet({square(-20, 20, 10, 20, 0, 0, 0x80)});
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    const int plane = ZoMtlSetCurrentRenderPlane(1);
+    ZoMtl *domeMtl = ZoMtlCreate(1);
+    ZoMtlSetCurrentRenderPlane(plane);
+    domeMtl->texture = 0;
+    domeMtl->attr = ZoMtlSet(domeMtl->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(domeMtl);
+    SpecialScene wall;
+    wall.names = {"wall"};
+    wall.Build(mtl_);
+    wall.geom.packet = walls;
+    SpecialScene dome;
+    dome.names = {"skyDome"};
+    UseScene(&dome);
+    dome.geom.mtl = domeMtl;
+    dome.geom.packet = sky;
+    for (int k = 0; k < 3; k++)
+        dome.object.min[k] = -20, dome.object.max[k] = 20, wall.object.min[k] = -5,
+        wall.object.max[k] = 5;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    EXPECT_EQ(ZoMtlGet(domeMtl->attr, ZOMTL_A_DEPTH), 1u);
+    const ZoHSpecial w = {&wall.scene, &wall.specials[0], nullptr};
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80000000, 1.0f);
+    ZoSpecialDrawAt(&w, &ZoMtxIdentityConst);
+    m->DrawSkyDomes();
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    auto blue = [](uint32_t p) { return (p >> 16) & 0xFF; }; // red in the lowest byte
+    EXPECT_EQ(blue(px[16 * 64 + 16]), 0u);                   // the near wall stays in front
+    EXPECT_GT(blue(px[16 * 64 + 48]), 0x40u);                // the far wall is drawn over
+    EXPECT_EQ(px[16 * 64 + 48] & 0xFF00, 0u);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("skydome_scale.bmp", std::string(bmp.begin(), bmp.end()));
+    ZO_FREE(walls);
+    ZO_FREE(sky);
+}
+
 } // namespace
