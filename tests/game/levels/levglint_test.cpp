@@ -429,7 +429,7 @@ TEST_F(LevelVisuals, TheSampleLevelsDomeKeepsTheGroundsMaterial) {
         ZoCameraSet(&moved);
         uint64_t draw = 0;
         ZoVideoGetDrawFrameReg(&draw);
-        ZoRndrBeginSceneTarget(-1);
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
         ZoRndrClear(0xB00, 0x80000000, 1.0f);
         m->DrawSkyDomes();
         ZoRndrEndScene();
@@ -496,7 +496,7 @@ TEST_F(LevelVisuals, TheDomeIsDrawnAtAFifthOfItsSize) {
     const ZoHSpecial w = {&wall.scene, &wall.specials[0], nullptr};
     uint64_t draw = 0;
     ZoVideoGetDrawFrameReg(&draw);
-    ZoRndrBeginSceneTarget(-1);
+    ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
     ZoRndrClear(0xB00, 0x80000000, 1.0f);
     ZoSpecialDrawAt(&w, &ZoMtxIdentityConst);
     m->DrawSkyDomes();
@@ -511,6 +511,71 @@ TEST_F(LevelVisuals, TheDomeIsDrawnAtAFifthOfItsSize) {
     EXPECT_GOLDEN("skydome_scale.bmp", std::string(bmp.begin(), bmp.end()));
     ZO_FREE(walls);
     ZO_FREE(sky);
+}
+
+// Two glints edge-on to the camera, a face-on one (left) and a spinning
+// "Glint" (right): once turned they face it, drawn as squares.
+TEST_F(LevelVisuals, GlintsTurnToFaceTheCamera) {
+    std::vector<uint8_t> bytes;
+    const std::vector<zotools::GscStripVertex> square = {{-0.8f, -0.8f, 0, 0, 0, 0xF0, 0xE0, 0x80},
+                                                         {0.8f, -0.8f, 0, 0, 0, 0xF0, 0xE0, 0x80},
+                                                         {-0.8f, 0.8f, 0, 0, 0, 0xFF, 0xFF, 0xC0},
+                                                         {0.8f, 0.8f, 0, 0, 0, 0xFF, 0xFF, 0xC0}};
+    zotools::GscStripBatch(&bytes, square, false);
+    zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+    void *packet = ZO_MALLOC(int(bytes.size()));
+    std::memcpy(packet, bytes.data(), bytes.size());
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    SpecialScene s;
+    s.names = {"FaceOn_a", "FaceOnGlint"};
+    UseScene(&s);
+    s.geom.packet = packet;
+    for (size_t i = 0; i < 2; i++) {
+        VuMtx &at = s.instances[i].matrix;
+        ZoMtxIdentity(&at);
+        ZoMtxPreRotateY(&at, 16384); // the square edge-on
+        at.m[3][0] = i ? 1.6f : -1.6f;
+        at.m[3][2] = 8.0f;
+    }
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    ZoMtxIdentity(&player->cameraMatrix); // where the view's camera stands
+    m->SetupGlints(&top_, end_);
+    ASSERT_EQ(m->glintCount, 2);
+    auto drawn = [&]() {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+        ZoRndrClear(0xB00, 0x80302010, 1.0f);
+        for (size_t i = 0; i < 2; i++) {
+            const ZoHSpecial h = {&s.scene, &s.specials[i], nullptr};
+            ZoSpecialDrawAt(&h, ZoSpecialGetMatrix(&h));
+        }
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return FinishedPicture(draw);
+    };
+    auto lit = [](const std::vector<uint32_t> &px) {
+        int n = 0;
+        for (uint32_t p : px)
+            n += p != px[0];
+        return n;
+    };
+    const int edgeOn = lit(drawn());
+    m->UpdateGlints();
+    EXPECT_NE(s.instances[1].matrix.m[2][0], 0.0f);
+    const std::vector<uint32_t> px = drawn();
+    EXPECT_GT(lit(px), 3 * edgeOn);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("glints.bmp", std::string(bmp.begin(), bmp.end()));
+    m->glints = nullptr;
+    m->glintCount = 0;
+    Trapped([&] { delete player; });
+    ZO_FREE(packet);
 }
 
 } // namespace
