@@ -578,4 +578,53 @@ TEST_F(LevelVisuals, GlintsTurnToFaceTheCamera) {
     ZO_FREE(packet);
 }
 
+// Domes of their own blocks: a "specular" dome neither tests nor writes
+// depth, the others test it without writing; the ground's material and a
+// shape drawn through it stay as they were.
+TEST_F(LevelVisuals, ASpecularDomeTakesNoDepthAndTheOthersTestIt) {
+    std::vector<zotools::SampleShape> shapes = {{"Crate", {2, 0.5f, 2}}};
+    for (const char *name : {"horizon", "specular_a", "raindome1"}) {
+        zotools::SampleShape dome{name, {0, 0, 0}, {50, 50, 50}};
+        dome.ownBlock = true;
+        dome.strips =
+            zotools::GscSkyHemisphere(50.0f, 5.0f, {0x20, 0x40, 0x80}, {0x70, 0x80, 0x90}, 6, 2);
+        shapes.push_back(dome);
+    }
+    const std::vector<uint8_t> file = zotools::SampleLevelSceneWith({}, shapes);
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->displayScene, nullptr);
+    ASSERT_EQ(scene->displayScene->blockCount, 4);
+    level_.scene = scene;
+    LevelWorld = &level_;
+    const uint64_t ground = scene->materials[0]->attr;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 3);
+    struct Want {
+        const char *name;
+        uint32_t depth;
+    } const wants[] = {{"raindome1", 1}, {"specular_a", 3}, {"horizon", 1}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[i]), wants[i].name);
+        const ZoMtl *mtl = ZoSpecialGetGeomMtl(&m->skyDomes[i], 0);
+        ASSERT_NE(mtl, nullptr);
+        EXPECT_NE(mtl, scene->materials[0]);
+        EXPECT_EQ(ZoMtlGet(mtl->attr, ZOMTL_A_DEPTH), wants[i].depth) << wants[i].name;
+        EXPECT_EQ(mtl->attr2 & 8, 0u);
+        EXPECT_EQ(mtl->flags & ZOMTL_F_DEPTH_WRITE, 0u) << wants[i].name;
+    }
+    ZoHSpecial crate{};
+    ASSERT_EQ(ZoSpecialFind(scene, &crate, "Crate", 0), 1);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&crate, 0), scene->materials[0]);
+    EXPECT_EQ(scene->materials[0]->attr, ground);
+    ZoGScnDestroy(scene);
+    LevelWorld = nullptr;
+    ZO_FREE(memory);
+}
+
 } // namespace
