@@ -295,24 +295,10 @@ uint32_t BenchLevelTriangles() {
 
 std::vector<uint8_t> BenchSkyScene() {
     // A hemisphere far above the hall, blue at the top fading to haze.
-    constexpr int kSegments = 24, kRings = 8;
     constexpr float kRadius = 200.0f;
     BenchScene scene;
     scene.sort = 1;
-    for (int r = 0; r < kRings; r++) {
-        Strip s;
-        for (int k = 0; k <= kSegments; k++) {
-            const float a = 6.2831853f * float(k) / kSegments;
-            for (int dr = 1; dr >= 0; dr--) {
-                const float e = 1.5707963f * float(r + dr) / kRings;
-                const float y = kRadius * std::sin(e) - 20.0f, h = kRadius * std::cos(e);
-                const float up = float(r + dr) / kRings;
-                s.push_back({h * std::cos(a), y, h * std::sin(a), 0, 0, uint32_t(0x70 - 0x50 * up),
-                             uint32_t(0x80 - 0x40 * up), uint32_t(0x90 - 0x10 * up)});
-            }
-        }
-        scene.strips.push_back(s);
-    }
+    scene.strips = GscSkyHemisphere(kRadius, 20.0f);
     scene.min = {-kRadius, -20, -kRadius};
     scene.max = {kRadius, kRadius, kRadius};
     return WriteScene(scene);

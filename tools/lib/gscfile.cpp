@@ -414,47 +414,81 @@ SelfRelImage DisplaySceneImage(const std::vector<std::array<uint32_t, 4>> &items
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts,
                                     const std::vector<std::array<uint32_t, 4>> &geometry,
                                     const std::vector<std::array<uint32_t, 4>> &after) {
+    std::vector<DisplayBlockParts> at;
+    SelfRelImage d = DisplayBlocksSceneImage(&at, {{geometry, after}});
+    if (parts)
+        *parts = at[0];
+    return d;
+}
+
+SelfRelImage DisplayBlocksSceneImage(std::vector<DisplayBlockParts> *parts,
+                                     const std::vector<DisplayBlockSpec> &blocks) {
     auto item = [](uint8_t code, uint32_t tag) {
         return std::array<uint32_t, 4>{GscItemWord(code, tag), 0, 0, 0};
     };
-    std::vector<std::array<uint32_t, 4>> list = {
-        item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT),       item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
-        item(GSC_ITEM_DUMMY, GSC_TAG_CNT),          item(GSC_ITEM_MTL, GSC_TAG_CALL),
-        item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL), item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT)};
-    list.insert(list.end(), geometry.begin(), geometry.end());
-    list.push_back(item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT));
-    list.push_back(item(GSC_ITEM_TERMINATE, GSC_TAG_RET));
-    const size_t chained = list.size();
-    list.insert(list.end(), after.begin(), after.end());
+    // Every block's items in one list: its material packet, geometry, link
+    // and terminating item, then the items its chain never reaches.
+    std::vector<std::array<uint32_t, 4>> list;
+    std::vector<size_t> firstOf, linkOf;
+    for (size_t b = 0; b < blocks.size(); b++) {
+        const uint32_t material = uint32_t(b);
+        firstOf.push_back(list.size());
+        list.insert(list.end(),
+                    {item(GSC_ITEM_MTL_CLIP, GSC_TAG_CNT), item(GSC_ITEM_DUMMY, GSC_TAG_CNT),
+                     item(GSC_ITEM_DUMMY, GSC_TAG_CNT), item(GSC_ITEM_MTL, GSC_TAG_CALL),
+                     item(GSC_ITEM_MTL_MICROCODE, GSC_TAG_CALL),
+                     item(GSC_ITEM_LIGHT_STATE, GSC_TAG_CNT)});
+        list[list.size() - 3][1] = material;
+        list[list.size() - 2][1] = material;
+        list.insert(list.end(), blocks[b].geometry.begin(), blocks[b].geometry.end());
+        linkOf.push_back(list.size());
+        list.push_back(item(GSC_ITEM_DYNAMIC, GSC_TAG_NEXT));
+        list.push_back(item(GSC_ITEM_TERMINATE, GSC_TAG_RET));
+        list.insert(list.end(), blocks[b].after.begin(), blocks[b].after.end());
+    }
     size_t items;
     SelfRelImage d = DisplaySceneImage(list, &items);
-    const size_t link = items + 16 * (chained - 2), terminate = link + 16;
-    for (size_t at : {items, items + 5 * 16, link})
-        d.Pointer(at + 4, terminate);
-    const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68),
-                 table = d.Reserve(4), slot = d.Reserve(36, 16);
+    std::vector<DisplayBlockParts> made;
+    for (size_t b = 0; b < blocks.size(); b++) {
+        const size_t first = items + 16 * firstOf[b], link = items + 16 * linkOf[b],
+                     terminate = link + 16;
+        for (size_t at : {first, first + 5 * 16, link})
+            d.Pointer(at + 4, terminate);
+        const size_t start = d.Reserve(16, 16), tracker = d.Reserve(52), block = d.Reserve(68);
+        d.Set(start, GscItemWord(GSC_ITEM_NEXT, GSC_TAG_NEXT)); // to the frame's items
+        d.Pointer(block, 0);
+        d.Set(block + 4, uint32_t(b));
+        d.Pointer(block + 8, tracker);
+        d.Pointer(block + 12, first);
+        d.Pointer(block + 16, start);
+        d.Pointer(block + 24, link);
+        made.push_back({first, block, 0, 0, link});
+    }
+    const size_t table = d.Reserve(4 * blocks.size());
+    const size_t slots = d.Reserve(36 * blocks.size(), 16);
     const size_t bits[2] = {d.Reserve(16, 16), d.Reserve(16, 16)};
     const size_t record = d.Reserve(84, 16);
-    d.Set(start, GscItemWord(GSC_ITEM_NEXT, GSC_TAG_NEXT)); // to the frame's items
-    d.Pointer(block, 0);
-    d.Pointer(block + 8, tracker);
-    d.Pointer(block + 12, items);
-    d.Pointer(block + 16, start);
-    d.Pointer(block + 24, link);
-    d.Set(76, 1);
+    d.Set(76, uint32_t(blocks.size()));
     d.Pointer(84, table);
-    d.Pointer(table, block);
     d.Pointer(88, bits[0]);
     d.Pointer(92, bits[1]);
     d.Pointer(128, record);
-    d.Set(96, 1);
-    d.Pointer(100, slot);
-    d.Pointer(slot + 4, items);
-    d.Pointer(slot + 16, slot);
-    d.Pointer(slot + 28, 0);
-    d.Set(slot + 32, 1); // one block from block 0
+    // One material slot per block, each over its own block.
+    d.Set(96, uint32_t(blocks.size()));
+    d.Pointer(100, slots);
+    for (size_t b = 0; b < blocks.size(); b++) {
+        const size_t slot = slots + 36 * b;
+        d.Pointer(table + 4 * b, made[b].block);
+        d.Set(slot, uint32_t(blocks[b].sortKey));
+        d.Pointer(slot + 4, made[b].items);
+        d.Pointer(slot + 16, slot);
+        d.Pointer(slot + 28, 0);
+        d.Set(slot + 32, uint32_t(b) << 16 | 1); // one block from block b
+        made[b].record = record;
+        made[b].slot = slot;
+    }
     if (parts)
-        *parts = {items, block, record, slot, link};
+        *parts = made;
     return d;
 }
 

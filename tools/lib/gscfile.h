@@ -187,6 +187,15 @@ struct DisplayBlockParts {
 SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
                                     const std::vector<std::array<uint32_t, 4>> &geometry = {},
                                     const std::vector<std::array<uint32_t, 4>> &after = {});
+// The same with several blocks, block b over material b, each with its
+// own material slot of the given sort key; the items of block b follow
+// those of block b - 1 (its `after` items included).
+struct DisplayBlockSpec {
+    std::vector<std::array<uint32_t, 4>> geometry, after;
+    int32_t sortKey = 0;
+};
+SelfRelImage DisplayBlocksSceneImage(std::vector<DisplayBlockParts> *parts,
+                                     const std::vector<DisplayBlockSpec> &blocks);
 
 // Display-list item codes.
 constexpr uint8_t GSC_ITEM_MTL = 128, GSC_ITEM_TXTRLOAD = 129, GSC_ITEM_GEOMCALL = 130,

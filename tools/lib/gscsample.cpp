@@ -1,5 +1,6 @@
 #include "gscsample.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "gscfile.h"
@@ -41,6 +42,30 @@ void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> 
     Put(&body, 0, 0, 0, ZoVifMscal(0x300));
     PutTag(out, GSC_TAG_CNT, uint32_t(body.size() / 16), 0);
     out->insert(out->end(), body.begin(), body.end());
+}
+
+std::vector<std::vector<GscStripVertex>> GscSkyHemisphere(float radius, float drop,
+                                                          const GscRgb &top, const GscRgb &rim,
+                                                          int segments, int rings) {
+    std::vector<std::vector<GscStripVertex>> strips;
+    auto shade = [&](size_t c, float up) {
+        return uint32_t(float(rim[c]) - float(int32_t(rim[c]) - int32_t(top[c])) * up);
+    };
+    for (int r = 0; r < rings; r++) {
+        std::vector<GscStripVertex> s;
+        for (int k = 0; k <= segments; k++) {
+            const float a = 6.2831853f * float(k) / float(segments);
+            for (int dr = 1; dr >= 0; dr--) {
+                const float e = 1.5707963f * float(r + dr) / float(rings);
+                const float y = radius * std::sin(e) - drop, h = radius * std::cos(e);
+                const float up = float(r + dr) / float(rings);
+                s.push_back({h * std::cos(a), y, h * std::sin(a), 0, 0, shade(0, up), shade(1, up),
+                             shade(2, up)});
+            }
+        }
+        strips.push_back(s);
+    }
+    return strips;
 }
 
 // The square: four corners 4 units ahead, coloured, or grey and textured

@@ -8,6 +8,7 @@
 // uploads it before the material; the square is grey and textured across.
 // The level's ground is its terrain image ("NKDT") and its physics block
 // ("KOVO") holds a few bodies.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ struct GscStripVertex {
 // that ends in MSCAL, without a closing RET.
 void GscStripBatch(std::vector<uint8_t> *out, const std::vector<GscStripVertex> &strip,
                    bool textured);
+// A sky seen from inside: a hemisphere of `rings` bands of `segments`
+// quads each, its rim `drop` below its centre, coloured from `rim` at the
+// rim to `top` at the top (R, G, B). One strip per band.
+using GscRgb = std::array<uint32_t, 3>;
+std::vector<std::vector<GscStripVertex>> GscSkyHemisphere(float radius, float drop,
+                                                          const GscRgb &top = {0x20, 0x40, 0x80},
+                                                          const GscRgb &rim = {0x70, 0x80, 0x90},
+                                                          int segments = 24, int rings = 8);
 // The square's geometry packet alone (CNT then RET; no addresses inside).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 // Display instances of the square's box, one per name, each of one level

@@ -99,11 +99,13 @@ std::vector<RtlFileFog> RtlSampleFog() {
     // One zone over the whole level, so that every camera of the sample run
     // stands in it. The depth fog reaches only depths below 0x10000, about
     // 19 units out with the game camera's near plane, so it starts there and
-    // tints the far slope, the sky band and the open background.
+    // tints the far slope, the sky band and the open background. Its
+    // density (the colour's alpha) stays short of full, so the level's sky
+    // dome, which writes no depth, still shows through it.
     RtlFileFog level;
     level.start = 20.0f;
     level.end = 90.0f;
-    level.colour = 0x80705840u;
+    level.colour = 0x6C705840u;
     level.radius = 30.0f;
     level.centre[1] = 1.0f;
     level.density = 1.0f;

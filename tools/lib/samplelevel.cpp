@@ -49,9 +49,16 @@ struct SceneParts {
     bool display = true; // false: static specials only, found by name without a display scene
 };
 
-// The six faces of a box, one strip each, lit from above.
+// The six faces of a box, one strip each, lit from above; or the shape's
+// own strips.
 std::vector<uint8_t> BoxStream(const SampleShape &s) {
     std::vector<uint8_t> out;
+    if (!s.strips.empty()) {
+        for (const auto &strip : s.strips)
+            GscStripBatch(&out, strip, false);
+        PutTag(&out, GSC_TAG_RET, 0, 0);
+        return out;
+    }
     const float shade[3] = {0.75f, 1.0f, 0.55f}; // x faces, y faces, z faces
     for (int axis = 0; axis < 3; axis++)
         for (float side : {-1.0f, 1.0f}) {
@@ -73,16 +80,17 @@ std::vector<uint8_t> BoxStream(const SampleShape &s) {
 }
 
 // The shapes as the display scene's instances (the level's specials are
-// searched there), each drawing its box item behind block 0's chain; the
-// first shape item is item 9 (six items, the ground, the link, the end).
-void ShapeInstances(SelfRelImage *image, size_t items, const std::vector<SampleShape> &shapes) {
+// searched there), each drawing its box item: shape i item items[i] of
+// block blocks[i], behind that block's chain.
+void ShapeInstances(SelfRelImage *image, size_t itemsAt, const std::vector<SampleShape> &shapes,
+                    const std::vector<uint32_t> &items, const std::vector<uint32_t> &blocks) {
     SelfRelImage &d = *image;
     const size_t first = d.Reserve(208 * shapes.size(), 16);
     for (size_t i = 0; i < shapes.size(); i++) {
         const SampleShape &s = shapes[i];
-        const uint32_t item = uint32_t(9 + i);
+        const uint32_t item = items[i];
         const std::vector<uint8_t> box = BoxStream(s);
-        d.Pointer(items + 16 * item + 4, d.Add(box.data(), box.size(), 128));
+        d.Pointer(itemsAt + 16 * item + 4, d.Add(box.data(), box.size(), 128));
         const size_t inst = first + 208 * i, lod = d.Reserve(12), lodBlocks = d.Reserve(4),
                      lodItems = d.Reserve(4), name = d.Add(s.name.c_str(), s.name.size() + 1, 1);
         for (size_t m : {inst, inst + 64}) {
@@ -105,6 +113,7 @@ void ShapeInstances(SelfRelImage *image, size_t items, const std::vector<SampleS
         d.Pointer(lod + 4, lodBlocks);
         d.Pointer(lod + 8, lodItems);
         d.Set(lodItems, item);
+        d.Set(lodBlocks, blocks[i]);
     }
     d.Set(108, uint32_t(shapes.size()));
     d.Pointer(112, first);
@@ -120,10 +129,20 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     for (const auto &s : parts.splines)
         splineNames.push_back(w.Name(s.first));
     w.NameTable();
+    // The ground's material, one per shape of its own block (block b draws
+    // through material b), then the shapes' own object materials.
     std::vector<std::vector<uint8_t>> materials = {PlainMaterial(parts.sort)};
-    for (const SampleShape &shape : parts.shapes)
-        if (shape.ownMaterial)
+    std::vector<int32_t> shapeMaterial;
+    for (const SampleShape &shape : parts.shapes) {
+        shapeMaterial.push_back(shape.ownBlock ? int32_t(materials.size()) : 0);
+        if (shape.ownBlock)
             materials.push_back(PlainMaterial(parts.sort));
+    }
+    for (size_t i = 0; i < parts.shapes.size(); i++)
+        if (parts.shapes[i].ownMaterial && !parts.shapes[i].ownBlock) {
+            shapeMaterial[i] = int32_t(materials.size());
+            materials.push_back(PlainMaterial(parts.sort));
+        }
     w.MaterialSet(materials);
     std::vector<uint8_t> stream;
     PutTag(&stream, GSC_TAG_NEXT, 0, 16);
@@ -133,10 +152,10 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     ground.min = {-20, -1, -20};
     ground.max = {20, 6, 20};
     std::vector<GscObject> objects = {ground};
-    int32_t ownMaterials = 0;
-    for (const SampleShape &shape : parts.shapes) {
+    for (size_t i = 0; i < parts.shapes.size(); i++) {
+        const SampleShape &shape = parts.shapes[i];
         GscObject o;
-        o.geoms = {{shape.ownMaterial ? ++ownMaterials : 0, BoxStream(shape)}};
+        o.geoms = {{shapeMaterial[i], BoxStream(shape)}};
         for (size_t k = 0; k < 3; k++)
             o.min[k] = -shape.half[k], o.max[k] = shape.half[k];
         objects.push_back(o);
@@ -174,18 +193,38 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     for (const auto &strip : parts.strips)
         GscStripBatch(&call, strip, false);
     PutTag(&call, GSC_TAG_RET, 0, 0);
-    DisplayBlockParts at;
-    // The shapes' geometry lies behind the block's chain: drawn only when
-    // the game draws their specials.
-    const std::vector<std::array<uint32_t, 4>> shapeItems(
-        parts.shapes.size(), {GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL), 0, 0, 0});
-    SelfRelImage d =
-        DisplayBlockSceneImage(&at, {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}}, shapeItems);
-    const size_t geometry = at.items + 6 * 16;
+    // The shapes' geometry lies behind their block's chain: drawn only when
+    // the game draws their specials. Block 0 holds the ground and the shapes
+    // without a block of their own; its items: six of the material packet,
+    // the ground, the link, the end, then the shapes'.
+    const std::array<uint32_t, 4> shapeItem = {GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL), 0, 0,
+                                               0};
+    std::vector<DisplayBlockSpec> blocks(1);
+    blocks[0].geometry = {{GscItemWord(GSC_ITEM_GEOMCALL, GSC_TAG_CALL)}};
+    std::vector<uint32_t> shapeItems(parts.shapes.size()), shapeBlocks(parts.shapes.size());
+    uint32_t next = 9;
+    for (size_t i = 0; i < parts.shapes.size(); i++)
+        if (!parts.shapes[i].ownBlock) {
+            blocks[0].after.push_back(shapeItem);
+            shapeItems[i] = next++;
+        }
+    for (size_t i = 0; i < parts.shapes.size(); i++)
+        if (parts.shapes[i].ownBlock) {
+            // Its own block: six items, the link, the end, then the shape's.
+            shapeBlocks[i] = uint32_t(blocks.size());
+            shapeItems[i] = next + 8;
+            next += 9;
+            DisplayBlockSpec own;
+            own.after = {shapeItem};
+            blocks.push_back(own);
+        }
+    std::vector<DisplayBlockParts> at;
+    SelfRelImage d = DisplayBlocksSceneImage(&at, blocks);
+    const size_t geometry = at[0].items + 6 * 16;
     d.Pointer(geometry + 4, d.Add(call.data(), call.size(), 128));
     GscSampleClipGroup(&d);
     if (!parts.shapes.empty())
-        ShapeInstances(&d, at.items, parts.shapes);
+        ShapeInstances(&d, at[0].items, parts.shapes, shapeItems, shapeBlocks);
     w.DisplayList(d);
     if (!parts.terrain.empty()) {
         w.AlignNext(0);
@@ -218,6 +257,14 @@ std::vector<SampleShape> SampleLevelShapes() {
     SampleShape tuft{"GrassTuft", {-4, -2, -4}, {0.02f, 0.15f, 0.02f}, 0x40, 0xB0, 0x30};
     tuft.ownMaterial = true;
     shapes.push_back(tuft);
+    // The level's sky dome: a hemisphere far out, which the level draws
+    // round the camera at a fifth of its size behind everything, its
+    // material set for sky drawing; a block of its own keeps the ground's
+    // material as it is.
+    SampleShape dome{"skyDome", {0, 0, 0}, {400, 400, 400}};
+    dome.ownBlock = true;
+    dome.strips = GscSkyHemisphere(400.0f, 300.0f, {0x38, 0x60, 0xB0}, {0xA8, 0xB8, 0xC8});
+    shapes.push_back(dome);
     return shapes;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // The sample disc's start level: its scene (the ground of the sample
 // terrain drawn as coloured strips, its terrain image, a start special, the
-// start spline and the splines along its wall and its path, one material)
-// and its sky dome (one material, a coloured band far above).
+// start spline and the splines along its wall and its path, the ground's
+// material, and its shapes, among them the "skyDome" special of a block
+// and material of its own) and its sky-dome scene (one material, a coloured
+// band far above).
 #include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "gscsample.h"
 
 namespace zotools {
 
@@ -17,7 +21,8 @@ constexpr const char *kSampleLevelStart = "StartPos"; // the start special and s
 // through its own object when the game draws the special (constructions,
 // shootables and the like). The level's shapes are `SampleLevelShapes()`;
 // they are the display scene's instances, so the level's specials are
-// searched among them, and they draw through the ground's material.
+// searched among them, and they draw through the ground's material unless
+// they have a block of their own.
 struct SampleShape {
     std::string name;
     std::array<float, 3> at{}, half{0.5f, 0.5f, 0.5f};
@@ -25,6 +30,13 @@ struct SampleShape {
     // The scene object behind the special (drawn by the object and wind
     // fields) takes a white material of its own instead of the ground's.
     bool ownMaterial = false;
+    // The display instance draws through a display block (and slot) of its
+    // own over a white material of its own, so what the game does to that
+    // material (a sky dome's depth mode) leaves the ground's alone.
+    bool ownBlock = false;
+    // The shape's geometry in its own space in place of the box (`half`
+    // then only bounds it).
+    std::vector<std::vector<GscStripVertex>> strips{};
 };
 std::vector<SampleShape> SampleLevelShapes();
 

@@ -75,7 +75,8 @@ TEST_F(LevelLoad, LoadsTheSceneTheSkyDomeAndTheSortTable) {
     EXPECT_EQ(GameSys.levelList->current, 0);
     ASSERT_NE(level->scene, nullptr);
     ASSERT_NE(level->skyScene, nullptr);
-    EXPECT_EQ(level->mtlSortCount, 2); // the ground's material and the grass tuft's
+    EXPECT_EQ(level->mtlSortCount,
+              3); // the ground's, the sky dome's and the grass tuft's materials
     EXPECT_EQ(level->mtlSortTable[0], 0);
     EXPECT_EQ(level->lightSetCount, LEVEL_LIGHTSETS);
     EXPECT_EQ(top_ % 16, 0u);

@@ -18,6 +18,7 @@
 #include "tests/game/game_frame.h"
 #include "gscfile.h"
 #include "gscsample.h"
+#include "samplelevel.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zogobj.h"
@@ -389,6 +390,241 @@ TEST_F(LevelVisuals, TheSkyDomeIsDrawnSmallAroundTheCamera) {
     const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
     EXPECT_GOLDEN("skydome.bmp", std::string(bmp.begin(), bmp.end()));
     ZO_FREE(packet);
+}
+
+// The sample level's dome: its own block's material takes the sky's depth
+// mode while the ground's stays as it was; drawn round the camera, the sky
+// fills the picture above and below the horizon the same wherever the
+// camera stands.
+TEST_F(LevelVisuals, TheSampleLevelsDomeKeepsTheGroundsMaterial) {
+    const std::vector<uint8_t> file = zotools::SampleLevelScene();
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->displayScene, nullptr);
+    level_.scene = scene;
+    LevelWorld = &level_;
+    const ZoDisplayScene *d = scene->displayScene;
+    ASSERT_EQ(d->blockCount, 2);
+    const uint64_t groundAttr = d->materials[0]->attr, groundAttr2 = d->materials[0]->attr2;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[0]), "skyDome");
+    EXPECT_EQ(ZoSpecialGetVisible(&m->skyDomes[0]), 0u);
+    ASSERT_EQ(ZoSpecialGetGeomMtl(&m->skyDomes[0], 0), d->materials[1]);
+    EXPECT_EQ(ZoMtlGet(d->materials[1]->attr, ZOMTL_A_DEPTH), 1u);
+    EXPECT_EQ(d->materials[0]->attr, groundAttr);
+    EXPECT_EQ(d->materials[0]->attr2, groundAttr2);
+    std::vector<uint32_t> pictures;
+    int frames = 0;
+    // The dither alternates from frame to frame: frames 1 and 3 are compared.
+    for (float x : {0.0f, 0.0f, 15.0f}) {
+        ZoCamera moved = *ZoCameraGetCurrent();
+        moved.mtx.m[3][0] = x;
+        moved.mtx.m[3][1] = 1.5f;
+        ZoCameraSet(&moved);
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+        ZoRndrClear(0xB00, 0x80000000, 1.0f);
+        m->DrawSkyDomes();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        const std::vector<uint32_t> px = FinishedPicture(draw);
+        if (frames++ != 1)
+            pictures.insert(pictures.end(), px.begin(), px.end());
+    }
+    ASSERT_EQ(pictures.size(), 2u * 64 * 32);
+    EXPECT_TRUE(
+        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
+    EXPECT_GOLDEN("sample_skydome.bmp", std::string(bmp.begin(), bmp.end()));
+    ZoGScnDestroy(scene);
+    LevelWorld = nullptr;
+    ZO_FREE(memory);
+}
+
+// A fifth of the dome's size, told by depth: the dome's square 20 ahead is
+// drawn 4 ahead, in front of a wall 4.1 ahead (right) and behind one 3.9
+// ahead (left). The walls draw first, on an earlier plane.
+TEST_F(LevelVisuals, TheDomeIsDrawnAtAFifthOfItsSize) {
+    auto packet = [](const std::vector<std::vector<zotools::GscStripVertex>> &strips) {
+        std::vector<uint8_t> bytes;
+        for (const auto &strip : strips)
+            zotools::GscStripBatch(&bytes, strip, false);
+        zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+        void *p = ZO_MALLOC(int(bytes.size()));
+        std::memcpy(p, bytes.data(), bytes.size());
+        return p;
+    };
+    auto square = [](float x0, float x1, float y, float z, uint32_t r, uint32_t g, uint32_t b) {
+        return std::vector<zotools::GscStripVertex>{{x0, -y, z, 0, 0, r, g, b},
+                                                    {x1, -y, z, 0, 0, r, g, b},
+                                                    {x0, y, z, 0, 0, r, g, b},
+                                                    {x1, y, z, 0, 0, r, g, b}};
+    };
+    void *walls = packet({square(-2, 0, 1, 3.9f, 0x80, 0, 0), square(0, 2, 1, 4.1f, 0, 0x80, 0)});
+    void *sky = packet({square(-20, 20, 10, 20, 0, 0, 0x80)});
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    const int plane = ZoMtlSetCurrentRenderPlane(1);
+    ZoMtl *domeMtl = ZoMtlCreate(1);
+    ZoMtlSetCurrentRenderPlane(plane);
+    domeMtl->texture = 0;
+    domeMtl->attr = ZoMtlSet(domeMtl->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(domeMtl);
+    SpecialScene wall;
+    wall.names = {"wall"};
+    wall.Build(mtl_);
+    wall.geom.packet = walls;
+    SpecialScene dome;
+    dome.names = {"skyDome"};
+    UseScene(&dome);
+    dome.geom.mtl = domeMtl;
+    dome.geom.packet = sky;
+    for (int k = 0; k < 3; k++)
+        dome.object.min[k] = -20, dome.object.max[k] = 20, wall.object.min[k] = -5,
+        wall.object.max[k] = 5;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 1);
+    EXPECT_EQ(ZoMtlGet(domeMtl->attr, ZOMTL_A_DEPTH), 1u);
+    const ZoHSpecial w = {&wall.scene, &wall.specials[0], nullptr};
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+    ZoRndrClear(0xB00, 0x80000000, 1.0f);
+    ZoSpecialDrawAt(&w, &ZoMtxIdentityConst);
+    m->DrawSkyDomes();
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    auto blue = [](uint32_t p) { return (p >> 16) & 0xFF; }; // red in the lowest byte
+    EXPECT_EQ(blue(px[16 * 64 + 16]), 0u);                   // the near wall stays in front
+    EXPECT_GT(blue(px[16 * 64 + 48]), 0x40u);                // the far wall is drawn over
+    EXPECT_EQ(px[16 * 64 + 48] & 0xFF00, 0u);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("skydome_scale.bmp", std::string(bmp.begin(), bmp.end()));
+    ZO_FREE(walls);
+    ZO_FREE(sky);
+}
+
+// Two glints edge-on to the camera, a face-on one (left) and a spinning
+// "Glint" (right): once turned they face it, drawn as squares.
+TEST_F(LevelVisuals, GlintsTurnToFaceTheCamera) {
+    std::vector<uint8_t> bytes;
+    const std::vector<zotools::GscStripVertex> square = {{-0.8f, -0.8f, 0, 0, 0, 0xF0, 0xE0, 0x80},
+                                                         {0.8f, -0.8f, 0, 0, 0, 0xF0, 0xE0, 0x80},
+                                                         {-0.8f, 0.8f, 0, 0, 0, 0xFF, 0xFF, 0xC0},
+                                                         {0.8f, 0.8f, 0, 0, 0, 0xFF, 0xFF, 0xC0}};
+    zotools::GscStripBatch(&bytes, square, false);
+    zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+    void *packet = ZO_MALLOC(int(bytes.size()));
+    std::memcpy(packet, bytes.data(), bytes.size());
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl_);
+    SpecialScene s;
+    s.names = {"FaceOn_a", "FaceOnGlint"};
+    UseScene(&s);
+    s.geom.packet = packet;
+    for (size_t i = 0; i < 2; i++) {
+        VuMtx &at = s.instances[i].matrix;
+        ZoMtxIdentity(&at);
+        ZoMtxPreRotateY(&at, 16384); // the square edge-on
+        at.m[3][0] = i ? 1.6f : -1.6f;
+        at.m[3][2] = 8.0f;
+    }
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    ZoMtxIdentity(&player->cameraMatrix); // where the view's camera stands
+    m->SetupGlints(&top_, end_);
+    ASSERT_EQ(m->glintCount, 2);
+    auto drawn = [&]() {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+        ZoRndrClear(0xB00, 0x80302010, 1.0f);
+        for (size_t i = 0; i < 2; i++) {
+            const ZoHSpecial h = {&s.scene, &s.specials[i], nullptr};
+            ZoSpecialDrawAt(&h, ZoSpecialGetMatrix(&h));
+        }
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return FinishedPicture(draw);
+    };
+    auto lit = [](const std::vector<uint32_t> &px) {
+        int n = 0;
+        for (uint32_t p : px)
+            n += p != px[0];
+        return n;
+    };
+    const int edgeOn = lit(drawn());
+    m->UpdateGlints();
+    EXPECT_NE(s.instances[1].matrix.m[2][0], 0.0f);
+    const std::vector<uint32_t> px = drawn();
+    EXPECT_GT(lit(px), 3 * edgeOn);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("glints.bmp", std::string(bmp.begin(), bmp.end()));
+    m->glints = nullptr;
+    m->glintCount = 0;
+    Trapped([&] { delete player; });
+    ZO_FREE(packet);
+}
+
+// Domes of their own blocks: a "specular" dome neither tests nor writes
+// depth, the others test it without writing; the ground's material and a
+// shape drawn through it stay as they were.
+TEST_F(LevelVisuals, ASpecularDomeTakesNoDepthAndTheOthersTestIt) {
+    std::vector<zotools::SampleShape> shapes = {{"Crate", {2, 0.5f, 2}}};
+    for (const char *name : {"horizon", "specular_a", "raindome1"}) {
+        zotools::SampleShape dome{name, {0, 0, 0}, {50, 50, 50}};
+        dome.ownBlock = true;
+        dome.strips =
+            zotools::GscSkyHemisphere(50.0f, 5.0f, {0x20, 0x40, 0x80}, {0x70, 0x80, 0x90}, 6, 2);
+        shapes.push_back(dome);
+    }
+    const std::vector<uint8_t> file = zotools::SampleLevelSceneWith({}, shapes);
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->displayScene, nullptr);
+    ASSERT_EQ(scene->displayScene->blockCount, 4);
+    level_.scene = scene;
+    LevelWorld = &level_;
+    const uint64_t ground = scene->materials[0]->attr;
+    LevelManager *m = Make();
+    m->SetupSkyDomes();
+    ASSERT_EQ(m->skyDomeCount, 3);
+    struct Want {
+        const char *name;
+        uint32_t depth;
+    } const wants[] = {{"raindome1", 1}, {"specular_a", 3}, {"horizon", 1}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_STREQ(ZoSpecialGetName(&m->skyDomes[i]), wants[i].name);
+        const ZoMtl *mtl = ZoSpecialGetGeomMtl(&m->skyDomes[i], 0);
+        ASSERT_NE(mtl, nullptr);
+        EXPECT_NE(mtl, scene->materials[0]);
+        EXPECT_EQ(ZoMtlGet(mtl->attr, ZOMTL_A_DEPTH), wants[i].depth) << wants[i].name;
+        EXPECT_EQ(mtl->attr2 & 8, 0u);
+        EXPECT_EQ(mtl->flags & ZOMTL_F_DEPTH_WRITE, 0u) << wants[i].name;
+    }
+    ZoHSpecial crate{};
+    ASSERT_EQ(ZoSpecialFind(scene, &crate, "Crate", 0), 1);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&crate, 0), scene->materials[0]);
+    EXPECT_EQ(scene->materials[0]->attr, ground);
+    ZoGScnDestroy(scene);
+    LevelWorld = nullptr;
+    ZO_FREE(memory);
 }
 
 } // namespace

@@ -4,16 +4,22 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/levels/sunflare.h"
 #include "golden.h"
+#include "gscfile.h"
+#include "gscsample.h"
 #include "platform/display/display.h"
 #include "ps2video.h"
 #include "tests/game/game_frame.h"
 #include "zocamera.h"
+#include "zogobj.h"
 #include "zogscn.h"
+#include "zomem.h"
+#include "zomtl.h"
 #include "zorndr.h"
 #include "zotrig.h"
 
@@ -248,6 +254,72 @@ TEST_F(SunFlareTest, TheStreaksOfThreeGlints) {
     const std::vector<uint32_t> px = FinishedPicture(draw);
     const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
     EXPECT_GOLDEN("sunflare_streaks.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+// The same glints with the level's "sunflare" special: a glow square at
+// each glint, scaled by its intensity, over the streaks.
+TEST_F(SunFlareTest, TheFlareGlowsAtEachGlint) {
+    std::vector<uint8_t> bytes;
+    const std::vector<zotools::GscStripVertex> glow = {{-0.2f, -0.2f, 0, 0, 0, 0xFF, 0xC0, 0x40},
+                                                       {0.2f, -0.2f, 0, 0, 0, 0xFF, 0xC0, 0x40},
+                                                       {-0.2f, 0.2f, 0, 0, 0, 0xFF, 0xF0, 0xA0},
+                                                       {0.2f, 0.2f, 0, 0, 0, 0xFF, 0xF0, 0xA0}};
+    zotools::GscStripBatch(&bytes, glow, false);
+    zotools::PutTag(&bytes, zotools::GSC_TAG_RET, 0, 0);
+    void *packet = ZO_MALLOC(int(bytes.size()));
+    std::memcpy(packet, bytes.data(), bytes.size());
+    ZoMtl *mtl = ZoMtlCreate(1);
+    mtl->texture = 0;
+    mtl->attr = ZoMtlSet(mtl->attr, ZOMTL_A_LIGHTING, 2);
+    ZoMtlUpdate(mtl);
+    ZoGeom geom{};
+    geom.mtl = mtl;
+    geom.packet = packet;
+    ZoGobj object{};
+    object.geom = &geom;
+    for (int k = 0; k < 3; k++)
+        object.min[k] = -0.2f, object.max[k] = 0.2f;
+    ZoGobj *objects[1] = {&object};
+    ZoGScnInstance instance{};
+    ZoMtxIdentity(&instance.matrix);
+    ZoSpecialRec special{};
+    special.name = "sunflare";
+    special.instance = reinterpret_cast<ZoSpecialInstRec *>(&instance);
+    levelScene_.objectCount = 1;
+    levelScene_.objects = objects;
+    levelScene_.instanceCount = 1;
+    levelScene_.instances = &instance;
+    levelScene_.specialCount = 1;
+    levelScene_.specials = &special;
+    ZoVec face{};
+    ASSERT_TRUE(Aim(1500, &face));
+    PathScene s;
+    const int points[3] = {3, 4, 5};
+    for (int k = 0; k < 3; k++) {
+        std::vector<ZoVec> p = Path(points[k]);
+        for (ZoVec &v : p)
+            v = {0.4f * v.x + 0.3f, v.y + 0.06f * float(k - 1), v.z - 1.4f};
+        p[0] = {p[1].x + face.x, p[1].y + face.y, p[1].z + face.z};
+        s.Add("carshine" + std::to_string(k), p);
+    }
+    SunFlareReset(); // the per-level reset under test
+    ASSERT_NE(SunFlare.flare.scene, nullptr);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+    ZoRndrClear(0xB00, 0x80201008, 1.0f);
+    SunFlareDraw(&at_, s.Build());
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    int glowing = 0;
+    for (uint32_t p : px)
+        glowing += (p & 0xFF) == 0xFF; // the glow's full red
+    EXPECT_GT(glowing, 20);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("sunflare_glints.bmp", std::string(bmp.begin(), bmp.end()));
+    levelScene_ = ZoGScn{};
+    ZO_FREE(packet);
 }
 
 } // namespace

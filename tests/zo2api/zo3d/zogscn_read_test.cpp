@@ -16,6 +16,7 @@
 #include "zodlist.h"
 #include "zorndr.h"
 #include "pntfile.h"
+#include "samplelevel.h"
 #include "relocimage.h"
 #include "zogobj.h"
 #include "zogscn.h"
@@ -983,6 +984,68 @@ TEST_F(GScn, TheSampleSceneLoadsAndRegistersItsDisplayScene) {
     EXPECT_EQ(s->displayScene->items[3].addr, Addr(s->materials[0]));
     ZoGScnDestroy(s);
     EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
+}
+
+// A second display block gets material 1, its own slot and its own chain:
+// its material packet after the first block's items, its link and end, and
+// behind them the item only its instances reach.
+TEST_F(GScn, ASecondDisplayBlockHasItsOwnMaterialSlotAndChain) {
+    const std::array<uint32_t, 4> call = {
+        zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL), 0, 0, 0};
+    std::vector<zotools::DisplayBlockSpec> blocks(2);
+    blocks[0].geometry = {call};
+    blocks[1].after = {call};
+    blocks[1].sortKey = 3;
+    std::vector<zotools::DisplayBlockParts> at;
+    zotools::SelfRelImage image = zotools::DisplayBlocksSceneImage(&at, blocks);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[1].items, at[0].items + 9 * 16); // six, the geometry, the link, the end
+    zotools::GscWriter w;
+    w.MaterialSet({Material(), Material()});
+    w.DisplayList(image);
+    ZoGScn *s = Load(w.Bytes());
+    ASSERT_NE(s, nullptr);
+    const ZoDisplayScene *d = s->displayScene;
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->blockCount, 2);
+    ASSERT_EQ(d->slotCount, 2);
+    const ZoDisplayBlock *second = d->blocks[1];
+    EXPECT_EQ(second->index, 1);
+    EXPECT_EQ(second->entry, &d->items[9]);
+    EXPECT_EQ(second->link, &d->items[15]);
+    EXPECT_EQ(d->items[15].mark, ZODL_DYNAMIC_GEOMETRY);
+    EXPECT_EQ(d->items[16].mark, ZODL_TERMINATE);
+    EXPECT_EQ(d->items[17].mark, ZODL_GEOMCALL);
+    EXPECT_EQ(d->items[9].addr, Addr(&d->items[16])); // skipped: straight to its end
+    EXPECT_EQ(d->items[12].addr, Addr(s->materials[1]));
+    EXPECT_EQ(d->items[13].addr, Addr(s->materials[1]->stream.program));
+    EXPECT_EQ(d->items[3].addr, Addr(s->materials[0]));
+    EXPECT_EQ(d->materials[1], s->materials[1]);
+    EXPECT_EQ(s->materials[1]->renderState[1], Addr(second));
+    EXPECT_EQ(s->materials[0]->renderState[1], Addr(d->blocks[0]));
+    EXPECT_EQ(d->slots[1].first, second->entry);
+    EXPECT_EQ(d->slots[1].firstBlock, 1);
+    EXPECT_EQ(d->slots[1].blockCount, 1);
+    EXPECT_EQ(d->slots[1].key, 3);
+    EXPECT_EQ(d->slots[0].firstBlock, 0);
+    EXPECT_NE(d->slots[1].sortMtl, d->slots[0].sortMtl);
+    ZoGScnDestroy(s);
+}
+
+// The sample level's sky dome draws through its own block and material,
+// the other shapes through the ground's.
+TEST_F(GScn, TheSampleLevelsSkyDomeHasAMaterialOfItsOwn) {
+    ZoGScn *s = Load(zotools::SampleLevelScene());
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->displayScene, nullptr);
+    EXPECT_EQ(s->displayScene->blockCount, 2);
+    ZoHSpecial dome{}, crate{};
+    ASSERT_EQ(ZoSpecialFind(s, &dome, "skyDome", 0), 1);
+    ASSERT_EQ(ZoSpecialFind(s, &crate, "SampleCrate", 0), 1);
+    ASSERT_EQ(ZoSpecialGetGeomCount(&dome), 1);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&dome, 0), s->materials[1]);
+    EXPECT_EQ(ZoSpecialGetGeomMtl(&crate, 0), s->materials[0]);
+    ZoGScnDestroy(s);
 }
 
 TEST_F(GScn, TheTexturedSampleCallsTheUploadTheBackEndBuildsForItsTexture) {
