@@ -218,6 +218,10 @@ std::vector<SampleShape> SampleLevelShapes() {
     SampleShape tuft{"GrassTuft", {-4, -2, -4}, {0.02f, 0.15f, 0.02f}, 0x40, 0xB0, 0x30};
     tuft.ownMaterial = true;
     shapes.push_back(tuft);
+    // A beacon far beyond the wall, the level's first objective (SHOOTABLE
+    // Beacon): the light shaft stands on it, tall enough to show over the
+    // wall from the walk.
+    shapes.push_back({"SampleBeacon", {30, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, 0xE0, 0xD0, 0x60});
     return shapes;
 }
 
