@@ -422,8 +422,9 @@ TEST_F(LevelVisuals, TheLightShaftCrossFadesFromTheOldTarget) {
     m->shaftTimer = 0.25f; // a quarter of a second of the old beam left
     m->sin2 = 0;           // flicker factor 0.6: the new beam at 0.45, the old at 0.15
     std::vector<uint32_t> px;
-    // The dither alternates from frame to frame: the second frame is kept.
-    for (int frame = 0; frame < 2; frame++) {
+    // The dither alternates from frame to frame and the first frames still
+    // show the buffers they swap in: the fourth frame is kept.
+    for (int frame = 0; frame < 4; frame++) {
         uint64_t draw = 0;
         ZoVideoGetDrawFrameReg(&draw);
         ZoRndrBeginSceneTarget(-1);
