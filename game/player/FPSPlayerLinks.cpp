@@ -23,6 +23,9 @@ constexpr int BROWN_SLOT = 4;
 constexpr int USABLE_CREATURE = 1, USABLE_OBJECT = 3; // target owner kinds
 constexpr uint32_t USED_MARK = 0x100;                 // set on an object's target when used
 constexpr int CONTEXT_MOVE_POINT = 2;                 // the level's Point moves
+// How far out along a context move's side axis its rail point lies: far
+// enough that the player's offset from the stand barely turns it.
+constexpr float GUIDE_REACH = 100.0f;
 
 int CurrentMoveKind() {
     return TheLevelWorld ? TheLevelWorld->GetContextMoveKind() : -1;
@@ -95,10 +98,40 @@ int PlayerContextAreaKind() {
 float PlayerContextAreaFactor() {
     return TheLevelWorld ? TheLevelWorld->GetContextMoveBlend() : 0.0f;
 }
-// The rail under a context move is the move's own steering, which answers
-// through the level manager's context moves; none steers here yet.
-int PlayerContextGuide(const VuMtx *, VuVec *, VuVec *, int *, float *, int *) {
-    return 0;
+// The level's current context move steers by a matrix: where the player is to
+// stand and which way it is to face. The player follows a rail instead: it is
+// pulled along the rail's direction until it is level with the rail point,
+// strafes along that direction and turns to keep the rail point on its side.
+// A Point move pulls along its facing towards where it stands; a corridor or
+// a centre line lets the player strafe along its side axis. Either way the
+// rail point lies far out along the side axis from where the move stands, so
+// that the turning brings the player round to the move's facing and the pull
+// along the facing stays the distance to its stand.
+int PlayerContextGuide(const VuMtx *at, VuVec *point, VuVec *direction, int *kind, float *factor,
+                       int *flag) {
+    if (!TheLevelWorld || !at)
+        return 0;
+    VuMtx out;
+    if (!TheLevelWorld->ApplyContextMove(*at, &out))
+        return 0;
+    const int area = PlayerContextAreaKind(); // the steering may have dropped the move
+    if (area == 0)
+        return 0;
+    const VuVec &side = Row(out, 0);
+    const VuVec &stand = Row(out, 3);
+    const VuVec &rail = area == 2 ? Row(out, 2) : side;
+    if (point)
+        *point = VuVec{stand.x + side.x * GUIDE_REACH, stand.y + side.y * GUIDE_REACH,
+                       stand.z + side.z * GUIDE_REACH, 1.0f};
+    if (direction)
+        *direction = VuVec{rail.x, rail.y, rail.z, 0.0f};
+    if (kind)
+        *kind = area;
+    if (factor)
+        *factor = PlayerContextAreaFactor();
+    if (flag)
+        *flag = 0; // a level's moves pull whatever the player's heading
+    return 1;
 }
 float PlayerViewFactor() {
     return TheLevelWorld ? TheLevelWorld->GetContextCameraValue() : 1.0f;

@@ -265,6 +265,10 @@ std::vector<SampleShape> SampleLevelShapes() {
     dome.ownBlock = true;
     dome.strips = GscSkyHemisphere(400.0f, 300.0f, {0x38, 0x60, 0xB0}, {0xA8, 0xB8, 0xC8});
     shapes.push_back(dome);
+    // A beacon far beyond the wall, the level's first objective (SHOOTABLE
+    // Beacon): the light shaft stands on it, tall enough to show over the
+    // wall from the walk.
+    shapes.push_back({"SampleBeacon", {30, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, 0xE0, 0xD0, 0x60});
     return shapes;
 }
 

@@ -24,10 +24,15 @@ const Look kLooks[] = {
 constexpr int kLookCount = int(sizeof(kLooks) / sizeof(kLooks[0]));
 constexpr float kHalf = 0.2f;
 
+// The light shaft's beam stands on its own object, after the looks'.
+constexpr int kShaftObject = kLookCount + 1;
+
 int LookOf(const std::string &name) {
     for (int i = 0; i < kLookCount; i++)
         if (!name.compare(0, std::strlen(kLooks[i].name), kLooks[i].name))
             return i + 1;
+    if (name == "LightShaft")
+        return kShaftObject;
     return 0;
 }
 
@@ -54,6 +59,29 @@ std::vector<uint8_t> DiamondStream(const Look &c) {
 }
 
 } // namespace
+
+std::vector<uint8_t> LightShaftStream() {
+    std::vector<uint8_t> out;
+    for (int plane = 0; plane < 2; plane++) {
+        std::vector<GscStripVertex> strip;
+        for (float y : {0.0f, kShaftHeight})
+            for (float across : {-kShaftHalfWidth, kShaftHalfWidth}) {
+                // Bright at its foot, dimmer where it rises out of sight.
+                const float shade = y == 0.0f ? 1.0f : 0.75f;
+                GscStripVertex v{};
+                v.x = plane ? 0 : across;
+                v.z = plane ? across : 0;
+                v.y = y;
+                v.r = uint32_t(0xFF * shade);
+                v.g = uint32_t(0xF0 * shade);
+                v.b = uint32_t(0xA0 * shade);
+                strip.push_back(v);
+            }
+        GscStripBatch(&out, strip, false);
+    }
+    PutTag(&out, GSC_TAG_RET, 0, 0);
+    return out;
+}
 
 std::vector<std::string> ThingsSceneSpecials() {
     std::vector<std::string> names;
@@ -82,7 +110,9 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
         std::memcpy(&mtl[384 + 4 * k], &one, 4);
     std::vector<uint8_t> unlit = mtl;
     unlit[366] = 2; // the shapes carry their colours
-    w.MaterialSet({mtl, unlit});
+    // The shaft takes a material of its own: its faded draw sets the
+    // material's program, which the diamonds must not share.
+    w.MaterialSet({mtl, unlit, unlit});
     std::vector<uint8_t> stream;
     PutTag(&stream, GSC_TAG_NEXT, 0, 16);
     PutTag(&stream, GSC_TAG_RET, 0, 0);
@@ -91,7 +121,7 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
     o.min = {-0.5f, -0.5f, -0.5f};
     o.max = {0.5f, 0.5f, 0.5f};
     std::vector<GscObject> objects = {o};
-    if (shaped)
+    if (shaped) {
         for (const Look &c : kLooks) {
             GscObject d;
             d.geoms = {{1, DiamondStream(c)}};
@@ -99,6 +129,12 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
             d.max = {kHalf, kHalf, kHalf};
             objects.push_back(d);
         }
+        GscObject shaft;
+        shaft.geoms = {{2, LightShaftStream()}};
+        shaft.min = {-kShaftHalfWidth, 0, -kShaftHalfWidth};
+        shaft.max = {kShaftHalfWidth, kShaftHeight, kShaftHalfWidth};
+        objects.push_back(shaft);
+    }
     w.ObjectSet(objects);
     std::vector<GscInstance> instances;
     std::vector<GscSpecial> records;

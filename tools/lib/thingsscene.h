@@ -2,8 +2,8 @@
 // The things scene ("misc/things.gsc"): small objects, placed once per
 // named special the game looks up in it (the ammunition pieces, canisters,
 // the heart and spheres, the enemy shield, the laser beam, the halos and
-// the light shaft). The pickups are small coloured diamonds; the others
-// share one empty object.
+// the light shaft). The pickups are small coloured diamonds and the light
+// shaft a tall beam; the others share one empty object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,5 +16,11 @@ std::vector<std::string> ThingsSceneSpecials();
 std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials,
                                         bool shaped = false);
 std::vector<uint8_t> WriteThingsScene();
+
+// The light shaft's beam: two crossed upright quads on the origin, pale at
+// the foot and dimmer at the top (one strip batch each, then RET). The level
+// draws it four times as tall as it is wide.
+constexpr float kShaftHalfWidth = 1.0f, kShaftHeight = 10.0f;
+std::vector<uint8_t> LightShaftStream();
 
 } // namespace zotools

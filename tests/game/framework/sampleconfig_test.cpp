@@ -109,6 +109,14 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_EQ(r.charMemBytes, 2621440);
     ASSERT_NE(r.controlLists.shootables, nullptr);
     EXPECT_EQ(r.controlLists.shootables->hits, 3);
+    // The beacon beyond the wall is the level's first objective, and nothing
+    // aims at it.
+    const Shootable *beacon = r.controlLists.shootables;
+    while (beacon && std::strcmp(beacon->name, "Beacon") != 0)
+        beacon = beacon->next;
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_EQ(beacon->flags & SHOOT_PROGRESS_MASK, 1u);
+    EXPECT_NE(beacon->flags & SHOOT_REALLY_NOT_TARGETABLE, 0u);
     ASSERT_NE(r.cutSceneLists, nullptr);
     EXPECT_STREQ(r.cutSceneLists->cutScenes.head->file, "Levels\\Water1\\Intro.cu2");
     EXPECT_STREQ(r.ambientAreas[0].name, "Sea");

@@ -9,6 +9,7 @@
 
 #include "tests/game/game_frame.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/player_local.h"
 #include "tests/game/creature_fixture.h"
 #include "game/creatures/creaturedata.h"
 #include "game/creatures/gameaihooks.h"
@@ -430,6 +431,93 @@ TEST_F(SteeringTest, ACorridorHoldsThePlayerBetweenFrontAndBack) {
     EXPECT_NEAR(out.m[3][2], 5.0f, 1e-4f);
     EXPECT_NEAR(out.m[3][0], 5.0f, 1e-4f);
     EXPECT_EQ(m->contextMoveBlend, 0.5f);
+}
+
+// The player's guide rail comes from the current move's steering: a Point
+// move pulls along its facing, a corridor or centre line along its side; the
+// rail point lies far out along the side from where the move stands.
+TEST_F(SteeringTest, TheGuideRailFollowsTheCurrentMovesMatrix) {
+    Splines s;
+    s.Square("Room", -5, -5, 10);
+    s.Add("Stand", {0, 0, 0, 4, 0, 0});
+    s.Add("Look", {0, 0, 0, 0, 0, 3, 3, 0, 0});
+    s.Square("Hall", 20, 0, 10);
+    s.Add("HallFront", {20, 0, 8, 30, 0, 8});
+    s.Add("HallBack", {20, 0, 2, 30, 0, 2});
+    s.Square("Line", 40, 0, 10);
+    s.Add("LineCentre", {40, 0, 5, 50, 0, 5});
+    Use(&s);
+    ContextMove room{}, hall{}, line{};
+    room.name = room.bounds = "Room";
+    room.point = "Stand";
+    room.interest = "Look";
+    hall.name = hall.bounds = "Hall";
+    hall.front = "HallFront";
+    hall.back = "HallBack";
+    line.name = line.bounds = "Line";
+    line.centre = "LineCentre";
+    room.active = hall.active = line.active = 1;
+    room.next = &hall;
+    hall.next = &line;
+    level_.controlLists.contextMoves = &room;
+    LevelManager *m = Make();
+    ASSERT_EQ(m->contextMoveCount, 3);
+    GenFlags[18] = 1; // ContextSplineCentre: the centre line steers as one
+    FrameTiming.dt = 0.1f;
+    struct Case {
+        int move, interest; // -1: no current move
+        float x, z;         // the player
+        int kind;
+        VuVec point, direction;
+        float blend;
+    } cases[] = {
+        {-1, -1, 2, 0, 0, {}, {}, 0},
+        // Away from the Point: pulled along the facing towards it.
+        {0, -1, 2, 0, 2, {0, 0, 100, 1}, {-1, 0, 0, 0}, 0},
+        // At the Point: turned to Interest point 2 where it stands.
+        {0, 2, 0.29f, 0, 2, {0.29f, 0, -100, 1}, {1, 0, 0, 0}, 0.1f},
+        // Between Front and Back: strafing along the corridor, facing Front.
+        {1, -1, 25, 5, 1, {125, 0, 5, 1}, {1, 0, 0, 0}, 0.1f},
+        // On the centre line's frame: its side is the rail.
+        {2, -1, 45, 4, 1, {45, 0, -95, 1}, {0, 0, -1, 0}, 0.1f},
+    };
+    for (const Case &c : cases) {
+        m->currentContextMove = c.move < 0 ? nullptr : &m->contextMoves[c.move];
+        m->contextMoveBlend = 0;
+        if (c.move >= 0)
+            m->contextMoves[c.move].interestIndex = c.interest;
+        if (c.interest >= 0)
+            m->contextMoveBlend = 0.0001f; // the blend has begun
+        VuMtx player = ZoMtxIdentityConst;
+        player.m[3][0] = c.x;
+        player.m[3][2] = c.z;
+        VuVec point{}, direction{};
+        int kind = -1, flag = -1;
+        float factor = -1;
+        const int got = PlayerContextGuide(&player, &point, &direction, &kind, &factor, &flag);
+        ASSERT_EQ(got, c.move < 0 ? 0 : 1) << c.move;
+        if (!got)
+            continue;
+        EXPECT_EQ(kind, c.kind) << c.move;
+        EXPECT_EQ(flag, 0) << c.move;
+        EXPECT_NEAR(factor, c.blend, 1e-3f) << c.move;
+        const float *want = &c.point.x, *have = &point.x;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(have[k], want[k], 1e-3f) << c.move << " point " << k;
+        want = &c.direction.x;
+        have = &direction.x;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(have[k], want[k], 1e-4f) << c.move << " direction " << k;
+    }
+    // Without automatic strafing there is no move to follow.
+    m->currentContextMove = &m->contextMoves[0];
+    GenFlags[27] = 1; // NoAutoStraffe
+    VuMtx player = ZoMtxIdentityConst;
+    VuVec point{}, direction{};
+    int kind = 0, flag = 0;
+    float factor = 0;
+    EXPECT_EQ(PlayerContextGuide(&player, &point, &direction, &kind, &factor, &flag), 0);
+    EXPECT_EQ(m->currentContextMove, nullptr);
 }
 
 } // namespace

@@ -483,6 +483,68 @@ TEST_F(CameraPathTest, PointsLieOnTheGroundAheadAndNoneOffIt) {
     manager_->contextCameraHere = nullptr;
 }
 
+// A Point move on the sample floor steers the player itself: walked from the
+// start to the move's Point, held there, then turned to the Interest point
+// chosen for it; outside the room nothing steers.
+class PointMoveWalkTest : public gametest::SamplePlayerFixture {
+  protected:
+    std::vector<uint8_t> SceneFile() const override {
+        return zotools::SampleLevelSceneWith({
+            {"WalkRoom", {{-3, 0, -8}, {3, 0, -8}, {3, 0, -1}, {-3, 0, -1}, {-3, 0, -8}}},
+            {"WalkRoomPoint", {{0, 0, -3}, {0, 0, 0}}},
+            {"WalkRoomInterest", {{-3, 1.5f, -3}, {3, 1.5f, -3}}},
+        });
+    }
+    void AddThings() override {
+        room_.name = room_.bounds = "WalkRoom";
+        room_.point = "WalkRoomPoint";
+        room_.interest = "WalkRoomInterest";
+        room_.active = 1;
+        room_.setValue = room_.waitStartValue = room_.waitEndValue = -1;
+        Level.record.controlLists.contextMoves = &room_;
+        auto [traps, text] = Trapped([&] { manager_ = new LevelManager(&top_, end_); });
+        EXPECT_EQ(traps, 0) << text;
+    }
+    void TearDown() override {
+        Trapped([&] { delete manager_; });
+        Level.record.controlLists.contextMoves = nullptr;
+        gametest::SamplePlayerFixture::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; i++) {
+            GameControls c{};
+            manager_->UpdateContextMoves();
+            player_->Update(&c, nullptr);
+        }
+    }
+    ContextMove room_{};
+    LevelManager *manager_ = nullptr;
+};
+
+TEST_F(PointMoveWalkTest, ThePlayerIsWalkedToThePointAndTurnedToTheInterest) {
+    ASSERT_EQ(manager_->contextMoveCount, 1);
+    LevelContextMove &move = manager_->contextMoves[0];
+    ASSERT_EQ(move.kind, CONTEXT_POINT);
+    Frames(60);
+    ASSERT_EQ(manager_->currentContextMove, &move);
+    const VuVec at = player_->Position();
+    EXPECT_LT(std::fabs(at.x), 0.35f);
+    EXPECT_LT(std::fabs(at.z + 3.0f), 0.35f);
+    EXPECT_GT(player_->Forward().z, 0.99f); // still facing the Point's way
+    EXPECT_EQ(player_->contextMode, 2);     // held where it stands
+    move.interestIndex = 1;
+    Frames(60);
+    const VuVec f = player_->Forward();
+    EXPECT_GT(f.x, 0.99f) << f.z; // facing Interest point 1 at +x
+    const VuVec still = player_->Position();
+    EXPECT_NEAR(still.x, at.x, 0.05f);
+    EXPECT_NEAR(still.z, at.z, 0.05f);
+    // Back to Interest point 0 at -x: the turn goes the other way.
+    move.interestIndex = 0;
+    Frames(60);
+    EXPECT_LT(player_->Forward().x, -0.99f);
+}
+
 // The sample level's camera point over its damaging ground: seen from the
 // walk, not from too close or from straight above; a point under the floor
 // is hidden by it unless it asks for no ray.

@@ -19,6 +19,7 @@
 #include "gscfile.h"
 #include "gscsample.h"
 #include "samplelevel.h"
+#include "thingsscene.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zogobj.h"
@@ -625,6 +626,66 @@ TEST_F(LevelVisuals, ASpecularDomeTakesNoDepthAndTheOthersTestIt) {
     ZoGScnDestroy(scene);
     LevelWorld = nullptr;
     ZO_FREE(memory);
+}
+
+// The light shaft's beam mid-way through a cross-fade: the new target's beam
+// on the right coming in, the old one's on the left going out, both added
+// to what lies behind.
+TEST_F(LevelVisuals, TheLightShaftCrossFadesFromTheOldTarget) {
+    // The things scene's beam under vertex colours, added to the picture so
+    // that each draw's alpha shows.
+    const std::vector<uint8_t> beam = zotools::LightShaftStream();
+    void *packet = ZO_MALLOC(int(beam.size()));
+    std::memcpy(packet, beam.data(), beam.size());
+    mtl_->colour[0] = mtl_->colour[1] = mtl_->colour[2] = 1.0f;
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_LIGHTING, 2);
+    mtl_->attr = ZoMtlSet(mtl_->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAADD);
+    ZoMtlUpdate(mtl_);
+    SpecialScene s;
+    s.names = {"LightShaft"};
+    UseScene(&s);
+    s.geom.packet = packet;
+    s.object.min[0] = s.object.min[2] = -zotools::kShaftHalfWidth;
+    s.object.max[0] = s.object.max[2] = zotools::kShaftHalfWidth;
+    s.object.min[1] = 0;
+    s.object.max[1] = zotools::kShaftHeight;
+    LevelManager *m = Make();
+    ASSERT_TRUE(ZoSpecialFind(&s.scene, &m->lightShaft, "LightShaft", 0));
+    m->shaftOldTarget = {-4, -6, 20, 1};
+    m->shaftTarget = {4, -6, 20, 1};
+    m->shaftFade = m->shaftOldFade = 1.0f;
+    m->shaftWidth = m->shaftOldWidth = 1.0f;
+    m->shaftTimer = 0.25f; // a quarter of a second of the old beam left
+    m->sin2 = 0;           // flicker factor 0.6: the new beam at 0.45, the old at 0.15
+    std::vector<uint32_t> px;
+    // The dither alternates from frame to frame and the first frames still
+    // show the buffers they swap in: the fourth frame is kept.
+    for (int frame = 0; frame < 4; frame++) {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0xB00, 0x80402010, 1.0f);
+        m->DrawLightShaft();
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        px = FinishedPicture(draw);
+    }
+    ASSERT_EQ(px.size(), 64u * 32);
+    // Along the middle row: the background, the faint old beam left of the
+    // centre, the brighter new one right of it.
+    const uint32_t *row = &px[16 * 64];
+    auto red = [](uint32_t p) { return int(p & 0xFF); };
+    int oldPeak = 0, newPeak = 0;
+    for (int x = 0; x < 32; x++)
+        oldPeak = std::max(oldPeak, red(row[x]));
+    for (int x = 32; x < 64; x++)
+        newPeak = std::max(newPeak, red(row[x]));
+    EXPECT_GT(oldPeak, red(row[0]));
+    EXPECT_GT(newPeak, oldPeak);
+    EXPECT_EQ(row[0], row[63]); // the background at both edges
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("light_shaft_crossfade.bmp", std::string(bmp.begin(), bmp.end()));
+    ZO_FREE(packet);
 }
 
 } // namespace
