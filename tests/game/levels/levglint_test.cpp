@@ -89,6 +89,39 @@ class LevelVisuals : public GameFrameTest {
         level_.scene = s->Build(mtl_);
         LevelWorld = &level_;
     }
+    // The domes drawn from a camera at (0, y) twice and then at (x, y): the
+    // dither alternates from frame to frame, so frames 1 and 3 are kept and
+    // must be the same wherever the camera stands.
+    std::vector<uint32_t> DomesFromTwoPlaces(LevelManager *m, float x, float y, bool fieldOffset) {
+        std::vector<uint32_t> pictures;
+        int frames = 0;
+        for (float at : {0.0f, 0.0f, x}) {
+            ZoCamera moved = *ZoCameraGetCurrent();
+            moved.mtx.m[3][0] = at;
+            if (y != 0)
+                moved.mtx.m[3][1] = y;
+            ZoCameraSet(&moved);
+            uint64_t draw = 0;
+            ZoVideoGetDrawFrameReg(&draw);
+            if (fieldOffset)
+                ZoRndrBeginSceneTarget(-1);
+            else
+                ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+            ZoRndrClear(0xB00, 0x80000000, 1.0f);
+            m->DrawSkyDomes();
+            ZoRndrEndScene();
+            ZoRndrFrameEnd(-1, nullptr);
+            const std::vector<uint32_t> px = FinishedPicture(draw);
+            if (frames++ != 1)
+                pictures.insert(pictures.end(), px.begin(), px.end());
+        }
+        EXPECT_EQ(pictures.size(), 2u * 64 * 32);
+        if (pictures.size() == 2u * 64 * 32) {
+            EXPECT_TRUE(std::equal(pictures.begin(), pictures.begin() + 64 * 32,
+                                   pictures.begin() + 64 * 32));
+        }
+        return pictures;
+    }
     LevelManager *manager_ = nullptr;
     CreatureDef playerDef_{};
     LevelRecord level_{};
@@ -363,27 +396,8 @@ TEST_F(LevelVisuals, TheSkyDomeIsDrawnSmallAroundTheCamera) {
     LevelManager *m = Make();
     m->SetupSkyDomes();
     ASSERT_EQ(m->skyDomeCount, 1);
-    std::vector<uint32_t> pictures;
-    int frames = 0;
-    // The dither alternates from frame to frame: frames 1 and 3 are compared.
-    for (float x : {0.0f, 0.0f, 30.0f}) {
-        ZoCamera moved = *ZoCameraGetCurrent();
-        moved.mtx.m[3][0] = x; // the dome follows
-        ZoCameraSet(&moved);
-        uint64_t draw = 0;
-        ZoVideoGetDrawFrameReg(&draw);
-        ZoRndrBeginSceneTarget(-1);
-        ZoRndrClear(0xB00, 0x80000000, 1.0f);
-        m->DrawSkyDomes();
-        ZoRndrEndScene();
-        ZoRndrFrameEnd(-1, nullptr);
-        const std::vector<uint32_t> px = FinishedPicture(draw);
-        if (frames++ != 1)
-            pictures.insert(pictures.end(), px.begin(), px.end());
-    }
+    const std::vector<uint32_t> pictures = DomesFromTwoPlaces(m, 30.0f, 0, true); // it follows
     ASSERT_EQ(pictures.size(), 2u * 64 * 32);
-    EXPECT_TRUE(
-        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
     int drawn = 0;
     for (int i = 0; i < 64 * 32; i++)
         drawn += pictures[size_t(i)] != pictures[0];
@@ -420,28 +434,8 @@ TEST_F(LevelVisuals, TheSampleLevelsDomeKeepsTheGroundsMaterial) {
     EXPECT_EQ(ZoMtlGet(d->materials[1]->attr, ZOMTL_A_DEPTH), 1u);
     EXPECT_EQ(d->materials[0]->attr, groundAttr);
     EXPECT_EQ(d->materials[0]->attr2, groundAttr2);
-    std::vector<uint32_t> pictures;
-    int frames = 0;
-    // The dither alternates from frame to frame: frames 1 and 3 are compared.
-    for (float x : {0.0f, 0.0f, 15.0f}) {
-        ZoCamera moved = *ZoCameraGetCurrent();
-        moved.mtx.m[3][0] = x;
-        moved.mtx.m[3][1] = 1.5f;
-        ZoCameraSet(&moved);
-        uint64_t draw = 0;
-        ZoVideoGetDrawFrameReg(&draw);
-        ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
-        ZoRndrClear(0xB00, 0x80000000, 1.0f);
-        m->DrawSkyDomes();
-        ZoRndrEndScene();
-        ZoRndrFrameEnd(-1, nullptr);
-        const std::vector<uint32_t> px = FinishedPicture(draw);
-        if (frames++ != 1)
-            pictures.insert(pictures.end(), px.begin(), px.end());
-    }
+    const std::vector<uint32_t> pictures = DomesFromTwoPlaces(m, 15.0f, 1.5f, false);
     ASSERT_EQ(pictures.size(), 2u * 64 * 32);
-    EXPECT_TRUE(
-        std::equal(pictures.begin(), pictures.begin() + 64 * 32, pictures.begin() + 64 * 32));
     const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, pictures.data());
     EXPECT_GOLDEN("sample_skydome.bmp", std::string(bmp.begin(), bmp.end()));
     ZoGScnDestroy(scene);
