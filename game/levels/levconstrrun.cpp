@@ -13,7 +13,10 @@
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
 #include "game/player/FPSPlayer.h"
+#include "game/world/SceneMgr.h"
 #include "game/world/combat.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/gcutscn.h"
@@ -28,6 +31,8 @@ namespace {
 constexpr int SOUND_START = 0, SOUND_LOOP = 1, SOUND_INTERRUPT = 2, SOUND_END = 3;
 constexpr float NO_DELAY = 100.0f;
 constexpr int HEROES = 6;
+constexpr float STAND_RAY = 10.0f;
+constexpr uint16_t STAND_RAY_GROUPS = 2;
 
 Puzzle *Constructions() {
     return LevelWorld ? LevelWorld->controlLists.puzzles : nullptr;
@@ -48,8 +53,8 @@ bool Playing(const ZoGCutSceneInst *inst) {
 void PlaceAtOffset(Puzzle *c, ZoGCutSceneInst *inst) {
     if (!(c->flags & PUZZLE_INSTANCED) || !inst)
         return;
-    const ConstructionRun &cr = ConstructionRunOf(c);
-    const ZoVec at{cr.offset[0], cr.offset[1], cr.offset[2]};
+    const VuVec p = ConstructionPlacement(c);
+    const ZoVec at{p.x, p.y, p.z};
     instZoGCutSceneSetPosition(inst, &at);
 }
 
@@ -65,6 +70,36 @@ void SendStageMessage(PuzzleStage *s, int setMode, int addMode) {
     if (s->messageMode == addMode)
         value += AISysGetMessage(board, s->message, run.message);
     run.message = AISysSetMessage(board, s->message, run.message, value);
+}
+
+// A shootable that a finished stage turns into stands again where its scene
+// object is; a copy's shootable moves onto the copy's place, and a copy that
+// was dropped onto the ground takes the shootable down with it.
+void StandShootable(Puzzle *c, ShootableInstance *sh) {
+    // The copy's target part is its template's: only a fresh binding moves.
+    const bool bound = ShootableTargetPart(sh) != nullptr;
+    FindShootable(sh, nullptr);
+    if (!(c->flags & PUZZLE_INSTANCED) || (!bound && (sh->flags & SHOOTI_MOVED)))
+        return;
+    const ConstructionRun &cr = ConstructionRunOf(c);
+    VuMtx &m = sh->placement;
+    for (int k = 0; k < 3; k++)
+        m.m[3][k] += cr.offset[k];
+    if (c->flags & PUZZLE_DROP) {
+        m.m[3][1] += cr.drop;
+        if (KovoScene *world = Scene.world) {
+            KovoRay ray{};
+            ray.start = {m.m[3][0], m.m[3][1], m.m[3][2], 1};
+            ray.direction = {-m.m[1][0], -m.m[1][1], -m.m[1][2], 0};
+            ray.maxDistance = STAND_RAY;
+            KovoHit hit{};
+            if (world->RayCast(ray, hit, 0, STAND_RAY_GROUPS))
+                for (int k = 0; k < 3; k++)
+                    m.m[3][k] -= m.m[1][k] * hit.distance;
+        }
+    }
+    ShootableComputeBox(sh);
+    sh->flags |= SHOOTI_MOVED;
 }
 
 // Whether the player's hero may build a stage of that colour.
@@ -372,10 +407,7 @@ void LevelManager::FinishConstructionStage(Puzzle *c, PuzzleStage *s) {
         ShootableInstance *sh = run.becomes;
         if (!sh->destroyed)
             sh->enabled = 1;
-        if (c->flags & PUZZLE_INSTANCED) {
-            for (int k = 0; k < 3; k++)
-                sh->placement.m[3][k] += cr.offset[k];
-        }
+        StandShootable(c, sh);
         if (!sh->record || !(sh->record->flags & SHOOT_S2C_LOOP))
             run.becomes = nullptr;
     }
@@ -418,6 +450,8 @@ void LevelManager::FinishConstructionStage(Puzzle *c, PuzzleStage *s) {
     ShootableInstance *owner = cr.shootable;
     if (owner && owner->record && (owner->record->flags & SHOOT_S2C_LOOP)) {
         owner->enabled = 1;
+        FindShootable(owner, nullptr);
+        ResetShootable(owner);
         ResetConstruction(c);
     }
     if ((c->flags & PUZZLE_INSTANCED) && run.pool) {

@@ -70,8 +70,12 @@ struct ConstructionRun {
     ZoGCutSceneData *data;        // the loaded cut-scene a template's stages use
     Puzzle *hiddenBy;             // the construction named by HIDDEN
     ShootableInstance *shootable; // the shootable it was made for or turns back into
-    float offset[3];              // instanced copies: where the copy stands
+    float offset[3];              // instanced copies: from the template's build spot to the copy's
     float repeatTimer;            // seconds; 0 not running
+    float position[3];            // instanced copies: where the copy stands
+    float drop;                   // instanced copies: the vertical move onto the ground
+    int16_t room;                 // instanced copies: the shootable's portal room; -1 none
+    int16_t spare;
 };
 static_assert(sizeof(ConstructionRun) == sizeof(Puzzle::run));
 inline ConstructionRun &ConstructionRunOf(Puzzle *c) {
@@ -99,6 +103,7 @@ Puzzle *FirstTemplateConstruction();
 // Running out of room is fatal, naming the construction.
 PuzzleStage *CopyConstructionStage(const PuzzleStage *source, Puzzle *parent, const VuVec &offset,
                                    PoolRecord *poolTop, uint32_t poolEnd);
-// Moves the construction's stages (their cut-scene instances) by the offset.
 struct VuVec;
-void ConstructionMoveBy(Puzzle *construction, const VuVec &offset);
+// An instanced copy's placement: its offset from the template with its drop
+// onto the ground.
+VuVec ConstructionPlacement(Puzzle *construction);

@@ -170,6 +170,14 @@ void LevelManager::ForgetDefaultShootable() {
         }
 }
 
+EditorObject *ShootableTargetPart(const ShootableInstance *s) {
+    EditorObject *part =
+        s->intactCount > 0 && s->targetPart >= 0 && s->targetPart < s->intactCount && s->intact
+            ? s->intact[s->targetPart]
+            : nullptr;
+    return part && part->GetMatrix() ? part : nullptr;
+}
+
 void FindShootable(ShootableInstance *s, const VuVec *position) {
     if (position) {
         ZoMtxIdentity(&s->placement);
@@ -177,10 +185,7 @@ void FindShootable(ShootableInstance *s, const VuVec *position) {
         s->placement.m[3][1] = position->y;
         s->placement.m[3][2] = position->z;
     } else {
-        EditorObject *part =
-            s->intactCount > 0 && s->targetPart >= 0 && s->targetPart < s->intactCount && s->intact
-                ? s->intact[s->targetPart]
-                : nullptr;
+        EditorObject *part = ShootableTargetPart(s);
         const VuMtx *m = part ? part->GetMatrix() : nullptr;
         if (m) {
             std::memcpy(static_cast<void *>(&s->placement), m, sizeof(VuMtx));
@@ -191,6 +196,10 @@ void FindShootable(ShootableInstance *s, const VuVec *position) {
                                                    r && r->objects[k][0] ? r->objects[k][0] : "");
         }
     }
+    ShootableComputeBox(s);
+}
+
+void ShootableComputeBox(ShootableInstance *s) {
     const float *t = s->placement.m[3];
     float h[3];
     const Shootable *r = s->record;
@@ -512,6 +521,25 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
     copy->flags = (copy->flags & ~PUZZLE_REFONLY) | PUZZLE_INSTANCED;
     copy->refOnlyBlock = nullptr;
     copy->firstStage = nullptr;
+    // The copy stands at the position; its stages move from the template's
+    // build spot by the offset.
+    ConstructionRun &cr = ConstructionRunOf(copy);
+    cr.shootable = s;
+    cr.position[0] = position.x;
+    cr.position[1] = position.y;
+    cr.position[2] = position.z;
+    cr.drop = 0;
+    cr.room = s ? s->room : int16_t(-1);
+    cr.repeatTimer = 0;
+    VuVec from{0, 0, 0, 1};
+    if (tpl->firstStage) {
+        const VuMtx &h = StageRunOf(tpl->firstStage).hotspot;
+        from = {h.m[3][0], h.m[3][1], h.m[3][2], 1};
+    }
+    const VuVec offset{position.x - from.x, position.y - from.y, position.z - from.z, 0};
+    cr.offset[0] = offset.x;
+    cr.offset[1] = offset.y;
+    cr.offset[2] = offset.z;
     PuzzleStage *prev = nullptr;
     for (PuzzleStage *st = tpl->firstStage; st; st = st->next) {
         const uint32_t at = (*poolTop + 15) & ~15u;
@@ -519,14 +547,17 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
             ZO_ERROR("Out of memory for instanced puzzle segment");
             return nullptr;
         }
-        auto *c = reinterpret_cast<PuzzleStage *>(uintptr_t(at));
-        *poolTop = at + sizeof(PuzzleStage);
-        *c = *st;
-        c->puzzle = copy;
+        PuzzleStage *c = CopyConstructionStage(st, copy, offset, poolTop, poolEnd);
+        if (!c)
+            return nullptr;
         c->prev = prev;
-        c->next = nullptr;
         (prev ? prev->next : copy->firstStage) = c;
         prev = c;
+        StageRun &run = StageRunOf(c);
+        run.instance = run.pool ? run.pool->instances[0] : nullptr;
+        if (run.instance)
+            instZoGCutSceneReset(run.instance);
+        run.becomes = nullptr;
         if (!c->becomeShootable[0])
             continue;
         // Each such stage has its reserved slot, the copy's next one.
@@ -537,7 +568,7 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
             if (s)
                 mine->room = s->room;
             mine->flags |= SHOOTI_DRAWN_SPECIALLY;
-            StageRunOf(c).becomes = mine;
+            run.becomes = mine;
         }
     }
     // In front of the first template, so that the construction update walks it.
@@ -626,8 +657,11 @@ void LevelManager::ResetShootable(ShootableInstance *s) {
         else
             ZoDebugMsgProlog("levelmgr", __LINE__)("Forcefield %s not found!", r->forceField);
     }
+    // A construction copy's own shootable is drawn as its template's build.
+    const bool copyBuild =
+        s->sourceConstruction && (s->sourceConstruction->flags & PUZZLE_INSTANCED);
     if (special || (r->vulnerable & KIND_COLOURS) == KIND_WHITE ||
-        (s->instancedConstruction && !(r->flags & SHOOT_S2C_LOOP)))
+        ((s->instancedConstruction || copyBuild) && !(r->flags & SHOOT_S2C_LOOP)))
         s->flags |= SHOOTI_DRAWN_SPECIALLY;
     else
         s->flags &= ~SHOOTI_DRAWN_SPECIALLY;
