@@ -76,16 +76,18 @@ void SendStageMessage(PuzzleStage *s, int setMode, int addMode) {
 // object is; a copy's shootable moves onto the copy's place, and a copy that
 // was dropped onto the ground takes the shootable down with it.
 void StandShootable(Puzzle *c, ShootableInstance *sh) {
-    // The copy's target part is its template's: only a fresh binding moves.
+    // A copy's target part is its template's: a fresh binding moves by the
+    // offset; without a part it keeps the place it was given.
     const bool bound = ShootableTargetPart(sh) != nullptr;
     FindShootable(sh, nullptr);
-    if (!(c->flags & PUZZLE_INSTANCED) || (!bound && (sh->flags & SHOOTI_MOVED)))
+    if (!(c->flags & PUZZLE_INSTANCED))
         return;
     const ConstructionRun &cr = ConstructionRunOf(c);
     VuMtx &m = sh->placement;
-    for (int k = 0; k < 3; k++)
-        m.m[3][k] += cr.offset[k];
-    if (c->flags & PUZZLE_DROP) {
+    if (bound)
+        for (int k = 0; k < 3; k++)
+            m.m[3][k] += cr.offset[k];
+    if ((c->flags & PUZZLE_DROP) && (bound || !(sh->flags & SHOOTI_MOVED))) {
         m.m[3][1] += cr.drop;
         if (KovoScene *world = Scene.world) {
             KovoRay ray{};
@@ -178,7 +180,7 @@ void LevelManager::UpdateConstructions(GameControls *input) {
             continue;
         if (cr.hiddenBy && cr.hiddenBy->minStage <= int(cr.hiddenBy->stageCount))
             continue;
-        if ((c->flags & PUZZLE_INSTANCED) && cr.shootable && cr.shootable->enabled)
+        if ((c->flags & PUZZLE_INSTANCED) && cr.waitFor && cr.waitFor->enabled)
             continue;
         if (cr.repeatTimer > 0.0f) {
             cr.repeatTimer -= ZoFrame.frameTime;

@@ -69,13 +69,14 @@ constexpr int STAGE_BUILDS_MAX = 16;
 struct ConstructionRun {
     ZoGCutSceneData *data;        // the loaded cut-scene a template's stages use
     Puzzle *hiddenBy;             // the construction named by HIDDEN
-    ShootableInstance *shootable; // the shootable it was made for or turns back into
+    ShootableInstance *shootable; // the owner with S2CLOOP that turns back into it
     float offset[3];              // instanced copies: from the template's build spot to the copy's
     float repeatTimer;            // seconds; 0 not running
     float position[3];            // instanced copies: where the copy stands
     float drop;                   // instanced copies: the vertical move onto the ground
     int16_t room;                 // instanced copies: the shootable's portal room; -1 none
     int16_t spare;
+    ShootableInstance *waitFor; // instanced copies: the shootable it was made for
 };
 static_assert(sizeof(ConstructionRun) == sizeof(Puzzle::run));
 inline ConstructionRun &ConstructionRunOf(Puzzle *c) {

@@ -524,7 +524,8 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
     // The copy stands at the position; its stages move from the template's
     // build spot by the offset.
     ConstructionRun &cr = ConstructionRunOf(copy);
-    cr.shootable = s;
+    cr.shootable = nullptr;
+    cr.waitFor = s;
     cr.position[0] = position.x;
     cr.position[1] = position.y;
     cr.position[2] = position.z;

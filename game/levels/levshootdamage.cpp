@@ -306,10 +306,13 @@ void LevelManager::DestroyShootable(ShootableInstance *s, void *source) {
             if (r->s2cLoopValue != 0)
                 s->flags = (s->flags & ~(0xFFull << SHOOTI_LOOP_COUNT_SHIFT)) |
                            (uint64_t((count + 1) & 0xFF) << SHOOTI_LOOP_COUNT_SHIFT);
+            if (s->instancedConstruction)
+                ConstructionRunOf(s->instancedConstruction).shootable = s;
             DropShootable(s);
         }
     } else if (Puzzle *c = s->instancedConstruction) {
         if (ZoRandFloat() < r->becomePuzzleValue) {
+            ConstructionRunOf(c).shootable = nullptr;
             DropShootable(s);
         } else {
             c->flags |= PUZZLE_COMPLETE;
@@ -426,7 +429,7 @@ void LevelManager::RenderShootableExtras() {
             if (!copy || !copy->firstStage || !(copy->flags & PUZZLE_INSTANCED))
                 continue;
             const ConstructionRun &cr = ConstructionRunOf(copy);
-            if ((cr.shootable && cr.shootable->enabled) || RoomHiddenNow(cr.room))
+            if ((cr.waitFor && cr.waitFor->enabled) || RoomHiddenNow(cr.room))
                 continue;
             const StageRun &head = StageRunOf(copy->firstStage);
             if (!head.pool || head.instance != head.pool->instances[0] ||

@@ -534,6 +534,18 @@ TEST_F(LevelShootables, AStageBecomesAShootableOfItsCutScenesParts) {
     c.flags |= PUZZLE_COMPLETE;
     Frame();
     EXPECT_EQ(targets_->QueryCount(), 1);
+    // Its stage built again: it stands where its target part now is.
+    VuMtx moved;
+    ZoMtxIdentity(&moved);
+    moved.m[3][0] = 5.0f;
+    ZoSpecialSetMatrix(&entries[2].handle, &moved);
+    g->enabled = 0;
+    c.minStage = 0;
+    Trapped([&] { m->FinishConstructionStage(&c, &stage); });
+    EXPECT_EQ(g->enabled, 1);
+    EXPECT_EQ(g->placement.m[3][0], 5.0f);
+    EXPECT_EQ(g->boxMin.x, 4.0f);
+    EXPECT_EQ(g->boxMax.x, 6.0f);
 }
 
 // A template with two stages that become shootables gets a slot for each
@@ -588,6 +600,72 @@ TEST_F(LevelShootables, BecomePuzzleCopiesTheTemplateWithASlotPerStage) {
         TearDown();
         SetUp();
     }
+}
+
+// The copy a shootable turns into stands at the shootable, keeps its room
+// and shootable, and moves its stages' build spots from the template's; the
+// shootable its stage becomes goes down with the copy's drop.
+TEST_F(LevelShootables, AConstructionCopyStandsAtItsShootableWithItsStagesMoved) {
+    SpecialScene s;
+    s.names = {"Idol"};
+    s.at = {{4, 0, 2}};
+    Shootable idol = Record("Idol", "Idol", 1);
+    idol.becomePuzzle = "TIdol";
+    idol.becomePuzzleValue = 1.0f;
+    Shootable part = Record("Piece*", nullptr, 1);
+    part.objectCount = 0;
+    part.flags |= SHOOT_REFONLY;
+    PuzzleStage a{};
+    a.becomeShootable[0] = "Piece*";
+    a.becomeShootable[1] = "1";
+    Puzzle tpl{};
+    Puzzle *block[PUZZLE_REFONLY_SLOTS] = {};
+    Link(&tpl, {&a}, "TIdol", PUZZLE_REFONLY);
+    tpl.refOnlyBlock = block;
+    LevelManager *m = Make({&idol, &part}, &s, {&tpl});
+    ShootableInstance *i = m->FindShootableInstance("Idol");
+    ASSERT_NE(i, nullptr);
+    Puzzle *copy = i->instancedConstruction;
+    ASSERT_NE(copy, nullptr);
+    ConstructionRun &cr = ConstructionRunOf(copy);
+    EXPECT_EQ(cr.waitFor, i);
+    EXPECT_EQ(cr.shootable, nullptr);
+    EXPECT_EQ(cr.room, i->room);
+    EXPECT_EQ(cr.position[0], 4.0f);
+    EXPECT_EQ(cr.position[2], 2.0f);
+    // The template's build spot is its origin.
+    EXPECT_EQ(cr.offset[0], 4.0f);
+    EXPECT_EQ(cr.offset[2], 2.0f);
+    PuzzleStage *st = copy->firstStage;
+    ASSERT_NE(st, nullptr);
+    ASSERT_NE(st, &a);
+    StageRun &run = StageRunOf(st);
+    EXPECT_EQ(run.hotspot.m[3][0], 4.0f);
+    EXPECT_EQ(run.hotspot.m[3][2], 2.0f);
+    EXPECT_EQ(StageRunOf(&a).hotspot.m[3][0], 0.0f);
+    EXPECT_EQ(run.target.matrix, &run.hotspot);
+    EXPECT_EQ(run.target.owner, reinterpret_cast<const TargetNamed *>(st));
+    ShootableInstance *piece = run.becomes;
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->placement.m[3][0], 4.0f);
+    // Destroyed, the idol drops the copy its full ray (no world to hit).
+    Trapped([&] { m->DamageShootable(i, 1, kRedShot, nullptr, nullptr); });
+    EXPECT_EQ(cr.position[1], -10.0f);
+    EXPECT_EQ(ConstructionPlacement(copy).y, -10.0f);
+    EXPECT_EQ(ConstructionPlacement(copy).x, 4.0f);
+    piece->enabled = 0;
+    copy->minStage = 0;
+    Trapped([&] { m->FinishConstructionStage(copy, st); });
+    EXPECT_EQ(piece->enabled, 1);
+    EXPECT_EQ(piece->placement.m[3][0], 4.0f);
+    EXPECT_EQ(piece->placement.m[3][1], -10.0f);
+    EXPECT_EQ(piece->placement.m[3][2], 2.0f);
+    EXPECT_EQ(piece->boxMin.y, -11.0f);
+    // Idle copies draw their template's pool without a pool here: nothing.
+    Trapped([&] {
+        m->RenderShootables();
+        m->RenderShootableExtras();
+    });
 }
 
 // The box arrays checked before anything is written past the pool's top.
