@@ -2,6 +2,8 @@
 // wait for the player, are built while the action is held (their cut-scene
 // plays forward), are taken apart again when it is let go (backward), or
 // have just been built and pay out.
+#include <cmath>
+
 #include "LevelManager.h"
 #include "RadarManager.h"
 #include "game/creatures/CreatureManager.h"
@@ -122,6 +124,37 @@ bool PlayerMayBuild(const PuzzleStage *s) {
 }
 } // namespace
 
+int StageJiggleFill(StageJiggle *jg, const ZoGCutSceneInst *inst) {
+    *jg = StageJiggle{};
+    const ZoGCutRigidSys *rigids = inst && inst->image ? inst->image->rigids : nullptr;
+    int n = 0;
+    for (int i = 0; rigids && inst->rigid && i < rigids->count && n < STAGE_JIGGLE_PARTS; i++)
+        if (ZoSpecialExists(&inst->rigid[i].handle))
+            jg->specials[n++] = inst->rigid[i].handle; // moved in place: part flags 0
+    jg->model.partCount = int16_t(n);
+    jg->model.parts = jg->parts;
+    jg->object.model = &jg->model;
+    jg->object.specials = jg->specials;
+    jg->object.size = 1.0f;
+    jg->object.speed = 1.0f;
+    return n;
+}
+
+void JiggleStage(PuzzleStage *s, float strength) {
+    StageRun &run = StageRunOf(s);
+    if (!TheJiggyManager || !run.jiggle || run.jiggle->model.partCount <= 0)
+        return;
+    TheJiggyManager->Jiggle(&run.jiggle->object, strength);
+    run.jiggling = 1;
+}
+
+void ReleaseStageJiggle(PuzzleStage *s) {
+    StageRun &run = StageRunOf(s);
+    if (run.jiggling && run.jiggle && TheJiggyManager)
+        TheJiggyManager->Release(&run.jiggle->object);
+    run.jiggling = 0;
+}
+
 void LevelManager::PlayConstructionSound(int which, const VuVec &at) {
     if (constructionSounds[which] >= 0)
         Audio_PlaySfx(constructionSounds[which], &at);
@@ -239,6 +272,23 @@ void LevelManager::UpdateWaitingStage(Puzzle *c, PuzzleStage *s, GameControls *i
             run.instance = run.pool->instances[0];
         if (inside && TheTargetManager)
             TheTargetManager->AddTarget(&run.target);
+        if (inside && TheJiggyManager && thePlayer && StageJiggles(s)) {
+            // The pile in the player's frame: x to the side, y up, z ahead.
+            const ZoVec at{pos.x, pos.y, pos.z};
+            ZoVec v;
+            VuMtx frame = thePlayer->Transform();
+            const VuVec &p = thePlayer->Position();
+            frame.m[3][0] = p.x;
+            frame.m[3][1] = p.y;
+            frame.m[3][2] = p.z;
+            frame.m[3][3] = 1.0f;
+            ZoVecMtxInvTransform(&v, &at, &frame);
+            if (v.z > 2.0f && v.z < 50.0f) {
+                const float side = std::fabs(v.x) / (0.7f * v.z);
+                if (side < 1.0f && std::fabs(v.y / v.z) < 0.45f)
+                    JiggleStage(s, 1.0f - side);
+            }
+        }
         if (TheRadarManager)
             TheRadarManager->AddConstructionBlob(s, pos);
     }
@@ -313,6 +363,7 @@ void LevelManager::UpdateBuildingStage(Puzzle *c, PuzzleStage *s, GameControls *
     const bool autoStart = (s->flags & STAGE_AUTO_A) != 0;
     const int n = StageNumber(s);
     PlaceAtOffset(c, inst);
+    ReleaseStageJiggle(s);
     constructionBuilding = 1;
     if (TheRadarManager)
         TheRadarManager->AddConstructionBlob(s, pos);

@@ -668,6 +668,57 @@ TEST_F(LevelShootables, AConstructionCopyStandsAtItsShootableWithItsStagesMoved)
     });
 }
 
+// A stage's pile is the scene objects of its cut-scene's rigid objects; it
+// jiggles through the jiggle manager until the build starts.
+TEST_F(LevelShootables, AStagesPileJigglesAsItsCutScenesSceneObjects) {
+    SpecialScene s;
+    s.names = {"Pile_A", "Pile_B"};
+    s.at = {{1, 0, 0}, {2, 0, 0}};
+    level_.scene = s.Build(mtl_);
+    ZoGCutRigidSys rigids{};
+    rigids.count = 3; // the third finds nothing in the scene
+    ZoGCutSceneData image{};
+    image.rigids = &rigids;
+    std::vector<ZoGCutRigidEntry> entries(3);
+    std::vector<uint8_t> instBytes(4096);
+    auto *inst = reinterpret_cast<ZoGCutSceneInst *>(instBytes.data());
+    inst->image = &image;
+    inst->rigid = entries.data();
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(
+            ZoSpecialFind(level_.scene, &entries[size_t(i)].handle, s.names[size_t(i)].c_str(), 0));
+    StageJiggle pile{};
+    ASSERT_EQ(StageJiggleFill(&pile, inst), 2);
+    EXPECT_EQ(pile.object.model, &pile.model);
+    EXPECT_EQ(pile.object.specials, pile.specials);
+    PuzzleStage stage{};
+    StageRunOf(&stage).jiggle = &pile;
+    // Without the manager nothing happens.
+    JiggleStage(&stage, 0.5f);
+    EXPECT_EQ(StageRunOf(&stage).jiggling, 0);
+    JiggyManager *jiggy = nullptr;
+    Trapped([&] { jiggy = new JiggyManager(&top_, end_); });
+    ASSERT_NE(jiggy, nullptr);
+    JiggleStage(&stage, 0.5f);
+    ASSERT_EQ(StageRunOf(&stage).jiggling, 1);
+    EXPECT_EQ(jiggy->owners[0].key, &pile.object);
+    EXPECT_EQ(jiggy->owners[0].count, 2);
+    EXPECT_EQ(jiggy->owners[0].strength, 0.5f);
+    ReleaseStageJiggle(&stage);
+    EXPECT_EQ(StageRunOf(&stage).jiggling, 0);
+    EXPECT_EQ(jiggy->owners[0].key, nullptr);
+    Trapped([&] { delete jiggy; });
+    // Only a construction's first stage without NOJIGGY jiggles.
+    const struct {
+        uint64_t flags;
+        bool jiggles;
+    } cases[] = {{0, true}, {STAGE_NO_JIGGLE, false}, {1ull << 24, false}};
+    for (const auto &c : cases) {
+        stage.flags = c.flags;
+        EXPECT_EQ(StageJiggles(&stage), c.jiggles) << c.flags;
+    }
+}
+
 // The box arrays checked before anything is written past the pool's top.
 TEST_F(LevelShootables, ReflectionBoxesThatDoNotFitAreReportedNotWritten) {
     SpecialScene s;
