@@ -468,6 +468,18 @@ void LevelManager::InitShootable(Shootable *r, const char *wild, PuzzleStage *st
         h = -1;
 }
 
+RigidBody *ShootablePartBody(int8_t shape, const ZoHSpecial &special, float mass) {
+    if (shape == GEOM_SPHERE) {
+        float centre[3] = {}, radius = 0.0f;
+        ZoSpecialGetBoundingSphere(&special, centre, &radius);
+        return KovoCreateSphereBody(mass, radius > 0.0f ? radius : 0.5f);
+    }
+    float lo[3] = {}, hi[3] = {};
+    ZoSpecialGetBoundingBox(&special, lo, hi);
+    return KovoCreateBoxBody(hi[0] > 0 ? hi[0] : 0.5f, hi[1] > 0 ? hi[1] : 0.5f,
+                             hi[2] > 0 ? hi[2] : 0.5f, mass);
+}
+
 Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass) {
     Rigid *r = TheRigidHelper.Create();
     if (!r || !special)
@@ -480,10 +492,9 @@ Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass
         ZoMtxIdentity(&placement);
     r->SetMatrix(placement);
     r->placement = placement;
-    float lo[3] = {}, hi[3] = {};
-    ZoSpecialGetBoundingBox(&special->handle, lo, hi);
-    RigidBody *body = KovoCreateBoxBody(hi[0] > 0 ? hi[0] : 0.5f, hi[1] > 0 ? hi[1] : 0.5f,
-                                        hi[2] > 0 ? hi[2] : 0.5f, mass);
+    // The rigid object's own shape kind is kept, sized from the special.
+    const int8_t shape = r->body && r->body->geom ? r->body->geom->GetType() : int8_t(GEOM_BOX);
+    RigidBody *body = ShootablePartBody(shape, special->handle, mass);
     if (body) {
         delete r->body;
         r->body = body;

@@ -96,5 +96,11 @@ inline ShootableFx &ShootableFxOf(Shootable *s) {
 void FindShootable(ShootableInstance *instance, const VuVec *position);
 // The intact part whose matrix places the instance, null when missing.
 EditorObject *ShootableTargetPart(const ShootableInstance *instance);
+// A body of the mass for a dynamic part of the special: a sphere of its
+// bounding sphere's radius for the sphere shape, else a box of its bounding
+// box's maximum corner.
+class RigidBody;
+struct ZoHSpecial;
+RigidBody *ShootablePartBody(int8_t shape, const ZoHSpecial &special, float mass);
 // The world box around the instance's placement.
 void ShootableComputeBox(ShootableInstance *instance);

@@ -17,6 +17,8 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/edlevel/edobject.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/gcutscn.h"
@@ -284,6 +286,25 @@ TEST_F(LevelShootables, AMassMakesThePartARigidObject) {
     EXPECT_NE(rigid->body->mass, nullptr);
     EXPECT_EQ(rigid->body->GetTransform()->m[3][2], 3.0f);
     EXPECT_EQ(b->placement.m[3][0], 2.0f);
+    ASSERT_NE(rigid->body->geom, nullptr);
+    EXPECT_EQ(rigid->body->geom->GetType(), GEOM_BOX);
+    // The sphere shape is sized from the bounding sphere.
+    s.object.centreRadius = 1.5f;
+    const struct {
+        int8_t shape;
+        int8_t type;
+    } cases[] = {{GEOM_BOX, GEOM_BOX}, {GEOM_SPHERE, GEOM_SPHERE}};
+    for (const auto &c : cases) {
+        RigidBody *body = ShootablePartBody(c.shape, rigid->body->controller->special, 5.0f);
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->geom, nullptr);
+        EXPECT_EQ(body->geom->GetType(), c.type);
+        if (c.type == GEOM_SPHERE)
+            EXPECT_EQ(static_cast<SphereGeom *>(body->geom)->GetRadius(), 1.5f);
+        else
+            EXPECT_EQ(static_cast<BoxGeom *>(body->geom)->halfExtents.x, 1.0f);
+        delete body;
+    }
     Trapped([&] {
         delete manager_;
         manager_ = nullptr;
