@@ -265,6 +265,27 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
     }
     for (Puzzle *c = Constructions(); c; c = c->next)
         count += int(CountStagesBecoming(c));
+    // The editor's Shootable objects as records of the level pool; each
+    // counts its matches, as it is filled with one instance per match.
+    editorShootables = nullptr;
+    editorShootableCount = 0;
+    const int editors = LevelMgr.editorShootableCount && LevelMgr.editorShootableRecord
+                            ? LevelMgr.editorShootableCount()
+                            : 0;
+    if (editors > 0 && poolTop) {
+        editorShootables = static_cast<Shootable *>(
+            LevelTake(poolTop, poolEnd, uint32_t(editors) * sizeof(Shootable), 16));
+        for (int i = 0; editorShootables && i < editors; i++) {
+            Shootable &r = editorShootables[i];
+            r = Shootable{};
+            LevelMgr.editorShootableRecord(i, &r);
+            if (r.objectCount > 0 && r.objects[0][0])
+                count += ZoSpecialFindMultiWild(LevelScene(), nullptr, nullptr, r.objects[0][0],
+                                                SHOOT_MATCHES_MAX, 0);
+        }
+        if (editorShootables)
+            editorShootableCount = editors;
+    }
     if (count <= 0 || !poolTop)
         return;
     auto *array = static_cast<ShootableInstance *>(
@@ -291,6 +312,8 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
             StageRunOf(st).becomes = &shootables[slot];
             slot++;
         }
+    for (int i = 0; i < editorShootableCount; i++)
+        slot = InstanceShootableSpecials(&editorShootables[i], poolTop, poolEnd, slot);
     // The copies of template constructions that shootables turn into: the
     // slot after the instance's own is reserved for the copy's stage.
     const int filled = slot;
@@ -614,12 +637,26 @@ void LevelManager::PostLoadShootables() {
         fx.sfx = Audio_FindSfx(r->detonateSfx ? r->detonateSfx : "struc_dest_small");
         fx.effect = r->effect ? VFX_FindByName(r->effect) : -1;
     }
+    // The editor's objects: only their particles.
+    for (int i = 0; i < editorShootableCount; i++) {
+        Shootable *r = &editorShootables[i];
+        ShootableRun &run = ShootableRunOf(r);
+        ShootableFx &fx = ShootableFxOf(r);
+        run.detonatePartType = theEffectsManager && r->detonatePart
+                                   ? theEffectsManager->FindParticleType(r->detonatePart)
+                                   : -1;
+        for (int32_t &t : run.debrisTypes)
+            t = -1;
+        fx.sfx = fx.effect = -1;
+    }
     glintDebrisType = DebrisFindTypeInList("sniper_glint", 0);
 }
 
 void LevelManager::ResetShootables() {
     for (Shootable *r = Records(); r; r = r->next)
         ShootableRunOf(r).destroyedCount = 0;
+    for (int i = 0; i < editorShootableCount; i++)
+        ShootableRunOf(&editorShootables[i]).destroyedCount = 0;
     for (int i = 0; i < shootableSize; i++)
         ResetShootable(&shootables[i]);
 }

@@ -689,6 +689,34 @@ TEST_F(LevelShootables, AConstructionCopyStandsAtItsShootableWithItsStagesMoved)
     });
 }
 
+// The editor's Shootable objects come through the game's hooks as records:
+// one instance per special their first object name matches, and after the
+// load only their particle type.
+TEST_F(LevelShootables, EditorObjectsGiveOneInstancePerMatch) {
+    struct Hook {
+        static int Count() { return 1; }
+        static void Record(int, Shootable *out) {
+            *out = ::Record("Jar*", "Jar*", 3);
+            out->detonateSfx = "thud";
+        }
+    };
+    LevelMgr.editorShootableCount = Hook::Count;
+    LevelMgr.editorShootableRecord = Hook::Record;
+    SpecialScene s;
+    s.names = {"JarA", "JarB", "Pot"};
+    LevelManager *m = Make({}, &s);
+    LevelMgr.editorShootableCount = nullptr;
+    LevelMgr.editorShootableRecord = nullptr;
+    ASSERT_EQ(m->editorShootableCount, 1);
+    ASSERT_EQ(m->shootableSize, 2);
+    EXPECT_STREQ(m->shootables[0].name, "JarA");
+    EXPECT_STREQ(m->shootables[1].name, "JarB");
+    EXPECT_EQ(m->shootables[0].record, &m->editorShootables[0]);
+    EXPECT_EQ(ShootableRunOf(&m->editorShootables[0]).instances, 2);
+    EXPECT_EQ(ShootableFxOf(&m->editorShootables[0]).sfx, -1);
+    EXPECT_EQ(ShootableRunOf(&m->editorShootables[0]).debrisTypes[0], -1);
+}
+
 // A stage's pile is the scene objects of its cut-scene's rigid objects; it
 // jiggles through the jiggle manager until the build starts.
 TEST_F(LevelShootables, AStagesPileJigglesAsItsCutScenesSceneObjects) {
