@@ -1,5 +1,7 @@
 #include "edshootable.h"
 
+#include "game/framework/levcontrol.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -285,6 +287,77 @@ void EdShootableHelper::DrawObject(void *object, int) {
         if (ZoSpecialExists(&p.special))
             ZoSpecialDrawAt(&p.special, &m);
     EdDrawAxisCross(ZoVec{s->pos.x, s->pos.y, s->pos.z}, 0xFF0000FF, 2.0f);
+}
+
+namespace {
+// The editor's ShootAttribs bits and the record flags they stand for.
+constexpr struct {
+    int bit;
+    uint64_t flag;
+} kAttribFlags[] = {{8, SHOOT_DEFAULT}, {9, SHOOT_TARGETABLE}, {10, SHOOT_NOT_LOCKABLE},
+                    {11, SHOOT_VORTEX}, {12, SHOOT_BOMB},      {13, SHOOT_COLLRADIUSVEC}};
+// The editor's Vulnerability bits as damage kinds: the colours and Generic
+// as they stand, Kelo its own kind, NotAi and NotPlayer leave a team out.
+uint32_t Kinds(int32_t bits) {
+    uint32_t k = uint32_t(bits) & KIND_COLOURS;
+    if (bits & (1 << 11))
+        k |= KIND_KELO;
+    if (!(bits & (1 << 8)))
+        k |= KIND_AI;
+    if (!(bits & (1 << 9)))
+        k |= KIND_PLAYER;
+    return k;
+}
+const char *Text(const char *t) {
+    return t && t[0] ? t : nullptr;
+}
+} // namespace
+
+int EdShootableCount() {
+    return TheEdShootableHelper.objects.count;
+}
+
+void EdShootableToRecord(int index, Shootable *out) {
+    EdShootable *e = TheEdShootableHelper.objects.head;
+    for (int i = 0; e && i < index; i++)
+        e = e->next;
+    *out = Shootable{};
+    if (!e)
+        return;
+    Shootable &r = *out;
+    r.name = Text(e->name) ? e->name : "";
+    for (const auto &p : e->special)
+        if (Text(p.name) && r.objectCount < SHOOT_OBJS) {
+            r.objects[r.objectCount][0] = p.name;
+            r.objects[r.objectCount][1] = Text(p.spare);
+            r.objectCount++;
+        }
+    r.keloPickupsMin = e->minPickups;
+    r.keloPickupsMax = e->maxPickups;
+    r.detonatePart = Text(e->detonate);
+    r.effect = Text(e->effect);
+    r.cutScene = Text(e->cutscene);
+    r.invUntil = Text(e->invMessage);
+    r.invUntilValue = e->invMessageVal;
+    r.forceField = Text(e->forceField);
+    r.maxTargetRange = e->maxTargetRange;
+    r.message = Text(e->message);
+    r.messageValue = e->messageVal;
+    r.messageMode = r.message ? 1 : 0;
+    r.blastRadius = e->blastRadius;
+    r.blastDamage = e->blastDamage;
+    r.hits = e->initialHits;
+    r.vulnerable = Kinds(e->vulnerability);
+    r.notVulnerable = e->notVulnerable ? Kinds(e->notVulnerable) & ~(KIND_AI | KIND_PLAYER) : 0;
+    r.wobbleScale = e->wobbleScale;
+    r.healthPickup = e->healthPickupChance;
+    r.collRadius = e->collisionRadius;
+    r.collRadiusScale = e->collisionYScale;
+    r.collRadiusVec = {e->collisionVec[0], e->collisionVec[1], e->collisionVec[2], 0};
+    r.keloTarget = 100;
+    for (const auto &b : kAttribFlags)
+        if (e->shootAttribs & (1 << b.bit))
+            r.flags |= b.flag;
 }
 
 void EdShootableHelper::Forget() {

@@ -67,6 +67,13 @@ class EdShootableHelper final : public EdClassInterface {
 };
 extern EdShootableHelper TheEdShootableHelper;
 
+// The editor's objects as the level's shootable set-up reads them: their
+// count, and object i as a SHOOTABLE record (the editor numbers its bits
+// apart from the record's); the level manager's hooks name these two.
+struct Shootable;
+int EdShootableCount();
+void EdShootableToRecord(int index, Shootable *out);
+
 // A 32-byte zeroed text buffer from the level's pool, or null when 32 bytes or fewer remain.
 char *EdShootableText();
 

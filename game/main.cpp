@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "edshootable.h"
 #include "editors.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/GlobalAllocator.h"
@@ -138,6 +139,8 @@ int GameMain(int argc, const char *const *argv) {
     Creatures.onDeath = GameLoopReportCreatureDeath;
     Creatures.onSpawn = GameLoopReportCreatureSpawn;
     LevelMgr.onShootableDestroyed = GameLoopReportShootableDestroyed;
+    LevelMgr.editorShootableCount = EdShootableCount;
+    LevelMgr.editorShootableRecord = EdShootableToRecord;
     if (GameLoopRun.frameLimit > 0)
         return GameLoopHost();
     GameLoop();

@@ -193,7 +193,7 @@ struct Puzzle {
     uint8_t repeat[2];
     Puzzle *next, *prev;
     void *refOnlyBlock;
-    alignas(4) unsigned char run[28]; // the level manager's run-time state
+    alignas(4) unsigned char run[52]; // the level manager's run-time state
     float spawnYOffset, messageValue;
     int32_t messageMode;
     float repeatTime;

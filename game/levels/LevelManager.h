@@ -511,6 +511,8 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     // Shootable instances and boss vortices: none until the shootable set-up fills them.
     ShootableInstance *shootables{};
     int32_t shootableSize{}, shootableCount{};
+    Shootable *editorShootables{}; // records of the editor's Shootable objects
+    int32_t editorShootableCount{};
     ShootableInstance **bossVortices{};
     int32_t bossVortexCount{};
     int16_t cutSceneAreaCount{};
@@ -558,6 +560,11 @@ struct LevelManagerState {
     int shootableInstances = 0; // every instance made, for the whole run
     // Told of every destroyed shootable (the program's run report); may be null.
     void (*onShootableDestroyed)(const ShootableInstance *instance) = nullptr;
+    // The level editor's Shootable objects, which the game offers: how many
+    // there are, and object i as a SHOOTABLE record (its name copies stay
+    // the object's); null: none.
+    int (*editorShootableCount)() = nullptr;
+    void (*editorShootableRecord)(int index, Shootable *out) = nullptr;
 };
 extern LevelManagerState LevelMgr;
 void LevelManagerReset();

@@ -2,6 +2,8 @@
 // wait for the player, are built while the action is held (their cut-scene
 // plays forward), are taken apart again when it is let go (backward), or
 // have just been built and pay out.
+#include <cmath>
+
 #include "LevelManager.h"
 #include "RadarManager.h"
 #include "game/creatures/CreatureManager.h"
@@ -13,7 +15,10 @@
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
 #include "game/player/FPSPlayer.h"
+#include "game/world/SceneMgr.h"
 #include "game/world/combat.h"
+#include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/gcutscn.h"
@@ -28,6 +33,8 @@ namespace {
 constexpr int SOUND_START = 0, SOUND_LOOP = 1, SOUND_INTERRUPT = 2, SOUND_END = 3;
 constexpr float NO_DELAY = 100.0f;
 constexpr int HEROES = 6;
+constexpr float STAND_RAY = 10.0f;
+constexpr uint16_t STAND_RAY_GROUPS = 2;
 
 Puzzle *Constructions() {
     return LevelWorld ? LevelWorld->controlLists.puzzles : nullptr;
@@ -48,8 +55,8 @@ bool Playing(const ZoGCutSceneInst *inst) {
 void PlaceAtOffset(Puzzle *c, ZoGCutSceneInst *inst) {
     if (!(c->flags & PUZZLE_INSTANCED) || !inst)
         return;
-    const ConstructionRun &cr = ConstructionRunOf(c);
-    const ZoVec at{cr.offset[0], cr.offset[1], cr.offset[2]};
+    const VuVec p = ConstructionPlacement(c);
+    const ZoVec at{p.x, p.y, p.z};
     instZoGCutSceneSetPosition(inst, &at);
 }
 
@@ -65,6 +72,38 @@ void SendStageMessage(PuzzleStage *s, int setMode, int addMode) {
     if (s->messageMode == addMode)
         value += AISysGetMessage(board, s->message, run.message);
     run.message = AISysSetMessage(board, s->message, run.message, value);
+}
+
+// A shootable that a finished stage turns into stands again where its scene
+// object is; a copy's shootable moves onto the copy's place, and a copy that
+// was dropped onto the ground takes the shootable down with it.
+void StandShootable(Puzzle *c, ShootableInstance *sh) {
+    // A copy's target part is its template's: a fresh binding moves by the
+    // offset; without a part it keeps the place it was given.
+    const bool bound = ShootableTargetPart(sh) != nullptr;
+    FindShootable(sh, nullptr);
+    if (!(c->flags & PUZZLE_INSTANCED))
+        return;
+    const ConstructionRun &cr = ConstructionRunOf(c);
+    VuMtx &m = sh->placement;
+    if (bound)
+        for (int k = 0; k < 3; k++)
+            m.m[3][k] += cr.offset[k];
+    if ((c->flags & PUZZLE_DROP) && (bound || !(sh->flags & SHOOTI_MOVED))) {
+        m.m[3][1] += cr.drop;
+        if (KovoScene *world = Scene.world) {
+            KovoRay ray{};
+            ray.start = {m.m[3][0], m.m[3][1], m.m[3][2], 1};
+            ray.direction = {-m.m[1][0], -m.m[1][1], -m.m[1][2], 0};
+            ray.maxDistance = STAND_RAY;
+            KovoHit hit{};
+            if (world->RayCast(ray, hit, 0, STAND_RAY_GROUPS))
+                for (int k = 0; k < 3; k++)
+                    m.m[3][k] -= m.m[1][k] * hit.distance;
+        }
+    }
+    ShootableComputeBox(sh);
+    sh->flags |= SHOOTI_MOVED;
 }
 
 // Whether the player's hero may build a stage of that colour.
@@ -84,6 +123,37 @@ bool PlayerMayBuild(const PuzzleStage *s) {
     return colour == COLOUR_BROWN || Unlock.abilityUpgrade[colour] != 0;
 }
 } // namespace
+
+int StageJiggleFill(StageJiggle *jg, const ZoGCutSceneInst *inst) {
+    *jg = StageJiggle{};
+    const ZoGCutRigidSys *rigids = inst && inst->image ? inst->image->rigids : nullptr;
+    int n = 0;
+    for (int i = 0; rigids && inst->rigid && i < rigids->count && n < STAGE_JIGGLE_PARTS; i++)
+        if (ZoSpecialExists(&inst->rigid[i].handle))
+            jg->specials[n++] = inst->rigid[i].handle; // moved in place: part flags 0
+    jg->model.partCount = int16_t(n);
+    jg->model.parts = jg->parts;
+    jg->object.model = &jg->model;
+    jg->object.specials = jg->specials;
+    jg->object.size = 1.0f;
+    jg->object.speed = 1.0f;
+    return n;
+}
+
+void JiggleStage(PuzzleStage *s, float strength) {
+    StageRun &run = StageRunOf(s);
+    if (!TheJiggyManager || !run.jiggle || run.jiggle->model.partCount <= 0)
+        return;
+    TheJiggyManager->Jiggle(&run.jiggle->object, strength);
+    run.jiggling = 1;
+}
+
+void ReleaseStageJiggle(PuzzleStage *s) {
+    StageRun &run = StageRunOf(s);
+    if (run.jiggling && run.jiggle && TheJiggyManager)
+        TheJiggyManager->Release(&run.jiggle->object);
+    run.jiggling = 0;
+}
 
 void LevelManager::PlayConstructionSound(int which, const VuVec &at) {
     if (constructionSounds[which] >= 0)
@@ -143,7 +213,7 @@ void LevelManager::UpdateConstructions(GameControls *input) {
             continue;
         if (cr.hiddenBy && cr.hiddenBy->minStage <= int(cr.hiddenBy->stageCount))
             continue;
-        if ((c->flags & PUZZLE_INSTANCED) && cr.shootable && cr.shootable->enabled)
+        if ((c->flags & PUZZLE_INSTANCED) && cr.waitFor && cr.waitFor->enabled)
             continue;
         if (cr.repeatTimer > 0.0f) {
             cr.repeatTimer -= ZoFrame.frameTime;
@@ -202,6 +272,23 @@ void LevelManager::UpdateWaitingStage(Puzzle *c, PuzzleStage *s, GameControls *i
             run.instance = run.pool->instances[0];
         if (inside && TheTargetManager)
             TheTargetManager->AddTarget(&run.target);
+        if (inside && TheJiggyManager && thePlayer && StageJiggles(s)) {
+            // The pile in the player's frame: x to the side, y up, z ahead.
+            const ZoVec at{pos.x, pos.y, pos.z};
+            ZoVec v;
+            VuMtx frame = thePlayer->Transform();
+            const VuVec &p = thePlayer->Position();
+            frame.m[3][0] = p.x;
+            frame.m[3][1] = p.y;
+            frame.m[3][2] = p.z;
+            frame.m[3][3] = 1.0f;
+            ZoVecMtxInvTransform(&v, &at, &frame);
+            if (v.z > 2.0f && v.z < 50.0f) {
+                const float side = std::fabs(v.x) / (0.7f * v.z);
+                if (side < 1.0f && std::fabs(v.y / v.z) < 0.45f)
+                    JiggleStage(s, 1.0f - side);
+            }
+        }
         if (TheRadarManager)
             TheRadarManager->AddConstructionBlob(s, pos);
     }
@@ -276,6 +363,7 @@ void LevelManager::UpdateBuildingStage(Puzzle *c, PuzzleStage *s, GameControls *
     const bool autoStart = (s->flags & STAGE_AUTO_A) != 0;
     const int n = StageNumber(s);
     PlaceAtOffset(c, inst);
+    ReleaseStageJiggle(s);
     constructionBuilding = 1;
     if (TheRadarManager)
         TheRadarManager->AddConstructionBlob(s, pos);
@@ -372,10 +460,7 @@ void LevelManager::FinishConstructionStage(Puzzle *c, PuzzleStage *s) {
         ShootableInstance *sh = run.becomes;
         if (!sh->destroyed)
             sh->enabled = 1;
-        if (c->flags & PUZZLE_INSTANCED) {
-            for (int k = 0; k < 3; k++)
-                sh->placement.m[3][k] += cr.offset[k];
-        }
+        StandShootable(c, sh);
         if (!sh->record || !(sh->record->flags & SHOOT_S2C_LOOP))
             run.becomes = nullptr;
     }
@@ -418,6 +503,8 @@ void LevelManager::FinishConstructionStage(Puzzle *c, PuzzleStage *s) {
     ShootableInstance *owner = cr.shootable;
     if (owner && owner->record && (owner->record->flags & SHOOT_S2C_LOOP)) {
         owner->enabled = 1;
+        FindShootable(owner, nullptr);
+        ResetShootable(owner);
         ResetConstruction(c);
     }
     if ((c->flags & PUZZLE_INSTANCED) && run.pool) {

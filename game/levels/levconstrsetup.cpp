@@ -240,6 +240,14 @@ void LevelManager::SetupConstructionCutScenes(PoolRecord *poolTop, uint32_t pool
                     instZoGCutSceneSkipToEnd(run.pool->instances[1]);
             }
             ApplyStageTriggers(s);
+            // The first stage's pile jiggles while the player looks at it.
+            if (!refOnly && StageJiggles(s)) {
+                auto *jg = static_cast<StageJiggle *>(
+                    Take(poolTop, poolEnd, sizeof(StageJiggle), "a pile record", k->name));
+                if (!jg)
+                    return;
+                run.jiggle = StageJiggleFill(jg, inst) ? jg : nullptr;
+            }
         }
     }
 }

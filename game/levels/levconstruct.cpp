@@ -241,9 +241,9 @@ void LevelManager::DrawConstructionDebug() {
     ZoQFntSetScale(font, 1.0f, 1.0f);
 }
 
-void ConstructionMoveBy(Puzzle *c, const VuVec &offset) {
-    const ZoVec v{offset.x, offset.y, offset.z};
-    for (PuzzleStage *s = c ? c->firstStage : nullptr; s; s = s->next)
-        if (ZoGCutSceneInst *inst = StageRunOf(s).instance)
-            instZoGCutSceneMove(inst, &v);
+VuVec ConstructionPlacement(Puzzle *c) {
+    if (!c)
+        return {0, 0, 0, 0};
+    const ConstructionRun &cr = ConstructionRunOf(c);
+    return {cr.offset[0], cr.offset[1] + cr.drop, cr.offset[2], 0};
 }

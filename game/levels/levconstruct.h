@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/framework/levcontrol.h"
+#include "game/player/JiggyManager.h"
 #include "game/world/TargetManager.h"
 #include "zomath.h"
 
@@ -23,6 +24,15 @@ struct ConstructionPool {
     PuzzleStage *owners[CONSTR_POOL_OWNERS];
 };
 
+// A stage's pile as the jiggle manager takes it: the scene objects of its
+// cut-scene's rigid objects, kept in the level pool from the set-up on.
+constexpr int STAGE_JIGGLE_PARTS = 8;
+struct StageJiggle {
+    JiggleObject object;
+    JiggleModel model;
+    JigglePart parts[STAGE_JIGGLE_PARTS];
+    ZoHSpecial specials[STAGE_JIGGLE_PARTS];
+};
 constexpr uint32_t STAGERUN_BUILT = 1, STAGERUN_SPAWNED = 2, STAGERUN_SOUND = 4,
                    STAGERUN_HOLD_FREE = 8, STAGERUN_REWARD = 16;
 // The stage's target record leads, so the stage itself can be a target.
@@ -44,6 +54,7 @@ struct alignas(16) StageRun {
     int8_t hotspotLocator, lockLocator; // locators of the cut-scene; -1 none
     int8_t slot;                        // the pool slot held, -1 none
     int8_t jiggling;
+    StageJiggle *jiggle; // the pile as the jiggle manager takes it; null none
 };
 static_assert(sizeof(StageRun) <= sizeof(PuzzleStage::run));
 
@@ -63,15 +74,21 @@ constexpr uint64_t STAGE_COLOUR_SHIFT = 32;
 constexpr int COLOUR_GOLD = 7, COLOUR_BROWN = 4;
 // Every stage but a construction's first is marked so by the configuration.
 constexpr uint64_t STAGE_NO_JIGGLE = STAGE_REPEAT;
+constexpr uint64_t STAGE_NOJIGGY_MASK = 0xFFull << 24; // NOJIGGY
 constexpr int STAGE_BUILDS_MAX = 16;
 
 // A construction's run-time fields, over its spare configuration words.
 struct ConstructionRun {
     ZoGCutSceneData *data;        // the loaded cut-scene a template's stages use
     Puzzle *hiddenBy;             // the construction named by HIDDEN
-    ShootableInstance *shootable; // the shootable it was made for or turns back into
-    float offset[3];              // instanced copies: where the copy stands
+    ShootableInstance *shootable; // the owner with S2CLOOP that turns back into it
+    float offset[3];              // instanced copies: from the template's build spot to the copy's
     float repeatTimer;            // seconds; 0 not running
+    float position[3];            // instanced copies: where the copy stands
+    float drop;                   // instanced copies: the vertical move onto the ground
+    int16_t room;                 // instanced copies: the shootable's portal room; -1 none
+    int16_t spare;
+    ShootableInstance *waitFor; // instanced copies: the shootable it was made for
 };
 static_assert(sizeof(ConstructionRun) == sizeof(Puzzle::run));
 inline ConstructionRun &ConstructionRunOf(Puzzle *c) {
@@ -89,6 +106,17 @@ constexpr int PUZZLE_REFONLY_SLOTS = 32; // entries of a template's REFONLY bloc
 // 1 for a null construction, one without stages, or one whose every stage
 // with a cut-scene instance is built.
 int IsConstructionBuilt(const Puzzle *construction);
+// Whether the stage's pile may jiggle: a construction's first stage without NOJIGGY.
+inline bool StageJiggles(const PuzzleStage *s) {
+    return !(s->flags & (STAGE_NO_JIGGLE | STAGE_NOJIGGY_MASK));
+}
+// The jiggle of a stage's pile with a strength in [0, 1], and its end;
+// nothing without the jiggle manager.
+void JiggleStage(PuzzleStage *stage, float strength);
+void ReleaseStageJiggle(PuzzleStage *stage);
+// Fills a pile record from the stage's cut-scene instance; 0 when it has no
+// scene objects.
+int StageJiggleFill(StageJiggle *jiggle, const ZoGCutSceneInst *instance);
 // Whether the help system shows the action-button hint for the stage.
 int StageNeedsButton(PuzzleStage *stage);
 
@@ -99,6 +127,7 @@ Puzzle *FirstTemplateConstruction();
 // Running out of room is fatal, naming the construction.
 PuzzleStage *CopyConstructionStage(const PuzzleStage *source, Puzzle *parent, const VuVec &offset,
                                    PoolRecord *poolTop, uint32_t poolEnd);
-// Moves the construction's stages (their cut-scene instances) by the offset.
 struct VuVec;
-void ConstructionMoveBy(Puzzle *construction, const VuVec &offset);
+// An instanced copy's placement: its offset from the template with its drop
+// onto the ground.
+VuVec ConstructionPlacement(Puzzle *construction);

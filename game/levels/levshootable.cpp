@@ -170,6 +170,14 @@ void LevelManager::ForgetDefaultShootable() {
         }
 }
 
+EditorObject *ShootableTargetPart(const ShootableInstance *s) {
+    EditorObject *part =
+        s->intactCount > 0 && s->targetPart >= 0 && s->targetPart < s->intactCount && s->intact
+            ? s->intact[s->targetPart]
+            : nullptr;
+    return part && part->GetMatrix() ? part : nullptr;
+}
+
 void FindShootable(ShootableInstance *s, const VuVec *position) {
     if (position) {
         ZoMtxIdentity(&s->placement);
@@ -177,10 +185,7 @@ void FindShootable(ShootableInstance *s, const VuVec *position) {
         s->placement.m[3][1] = position->y;
         s->placement.m[3][2] = position->z;
     } else {
-        EditorObject *part =
-            s->intactCount > 0 && s->targetPart >= 0 && s->targetPart < s->intactCount && s->intact
-                ? s->intact[s->targetPart]
-                : nullptr;
+        EditorObject *part = ShootableTargetPart(s);
         const VuMtx *m = part ? part->GetMatrix() : nullptr;
         if (m) {
             std::memcpy(static_cast<void *>(&s->placement), m, sizeof(VuMtx));
@@ -191,6 +196,10 @@ void FindShootable(ShootableInstance *s, const VuVec *position) {
                                                    r && r->objects[k][0] ? r->objects[k][0] : "");
         }
     }
+    ShootableComputeBox(s);
+}
+
+void ShootableComputeBox(ShootableInstance *s) {
     const float *t = s->placement.m[3];
     float h[3];
     const Shootable *r = s->record;
@@ -256,6 +265,27 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
     }
     for (Puzzle *c = Constructions(); c; c = c->next)
         count += int(CountStagesBecoming(c));
+    // The editor's Shootable objects as records of the level pool; each
+    // counts its matches, as it is filled with one instance per match.
+    editorShootables = nullptr;
+    editorShootableCount = 0;
+    const int editors = LevelMgr.editorShootableCount && LevelMgr.editorShootableRecord
+                            ? LevelMgr.editorShootableCount()
+                            : 0;
+    if (editors > 0 && poolTop) {
+        editorShootables = static_cast<Shootable *>(
+            LevelTake(poolTop, poolEnd, uint32_t(editors) * sizeof(Shootable), 16));
+        for (int i = 0; editorShootables && i < editors; i++) {
+            Shootable &r = editorShootables[i];
+            r = Shootable{};
+            LevelMgr.editorShootableRecord(i, &r);
+            if (r.objectCount > 0 && r.objects[0][0])
+                count += ZoSpecialFindMultiWild(LevelScene(), nullptr, nullptr, r.objects[0][0],
+                                                SHOOT_MATCHES_MAX, 0);
+        }
+        if (editorShootables)
+            editorShootableCount = editors;
+    }
     if (count <= 0 || !poolTop)
         return;
     auto *array = static_cast<ShootableInstance *>(
@@ -282,6 +312,8 @@ void LevelManager::SetupShootables(PoolRecord *poolTop, uint32_t poolEnd) {
             StageRunOf(st).becomes = &shootables[slot];
             slot++;
         }
+    for (int i = 0; i < editorShootableCount; i++)
+        slot = InstanceShootableSpecials(&editorShootables[i], poolTop, poolEnd, slot);
     // The copies of template constructions that shootables turn into: the
     // slot after the instance's own is reserved for the copy's stage.
     const int filled = slot;
@@ -459,6 +491,18 @@ void LevelManager::InitShootable(Shootable *r, const char *wild, PuzzleStage *st
         h = -1;
 }
 
+RigidBody *ShootablePartBody(int8_t shape, const ZoHSpecial &special, float mass) {
+    if (shape == GEOM_SPHERE) {
+        float centre[3] = {}, radius = 0.0f;
+        ZoSpecialGetBoundingSphere(&special, centre, &radius);
+        return KovoCreateSphereBody(mass, radius > 0.0f ? radius : 0.5f);
+    }
+    float lo[3] = {}, hi[3] = {};
+    ZoSpecialGetBoundingBox(&special, lo, hi);
+    return KovoCreateBoxBody(hi[0] > 0 ? hi[0] : 0.5f, hi[1] > 0 ? hi[1] : 0.5f,
+                             hi[2] > 0 ? hi[2] : 0.5f, mass);
+}
+
 Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass) {
     Rigid *r = TheRigidHelper.Create();
     if (!r || !special)
@@ -471,10 +515,9 @@ Rigid *LevelManager::MakeShootablePartDynamic(SpecialObject *special, float mass
         ZoMtxIdentity(&placement);
     r->SetMatrix(placement);
     r->placement = placement;
-    float lo[3] = {}, hi[3] = {};
-    ZoSpecialGetBoundingBox(&special->handle, lo, hi);
-    RigidBody *body = KovoCreateBoxBody(hi[0] > 0 ? hi[0] : 0.5f, hi[1] > 0 ? hi[1] : 0.5f,
-                                        hi[2] > 0 ? hi[2] : 0.5f, mass);
+    // The rigid object's own shape kind is kept, sized from the special.
+    const int8_t shape = r->body && r->body->geom ? r->body->geom->GetType() : int8_t(GEOM_BOX);
+    RigidBody *body = ShootablePartBody(shape, special->handle, mass);
     if (body) {
         delete r->body;
         r->body = body;
@@ -512,6 +555,26 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
     copy->flags = (copy->flags & ~PUZZLE_REFONLY) | PUZZLE_INSTANCED;
     copy->refOnlyBlock = nullptr;
     copy->firstStage = nullptr;
+    // The copy stands at the position; its stages move from the template's
+    // build spot by the offset.
+    ConstructionRun &cr = ConstructionRunOf(copy);
+    cr.shootable = nullptr;
+    cr.waitFor = s;
+    cr.position[0] = position.x;
+    cr.position[1] = position.y;
+    cr.position[2] = position.z;
+    cr.drop = 0;
+    cr.room = s ? s->room : int16_t(-1);
+    cr.repeatTimer = 0;
+    VuVec from{0, 0, 0, 1};
+    if (tpl->firstStage) {
+        const VuMtx &h = StageRunOf(tpl->firstStage).hotspot;
+        from = {h.m[3][0], h.m[3][1], h.m[3][2], 1};
+    }
+    const VuVec offset{position.x - from.x, position.y - from.y, position.z - from.z, 0};
+    cr.offset[0] = offset.x;
+    cr.offset[1] = offset.y;
+    cr.offset[2] = offset.z;
     PuzzleStage *prev = nullptr;
     for (PuzzleStage *st = tpl->firstStage; st; st = st->next) {
         const uint32_t at = (*poolTop + 15) & ~15u;
@@ -519,14 +582,17 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
             ZO_ERROR("Out of memory for instanced puzzle segment");
             return nullptr;
         }
-        auto *c = reinterpret_cast<PuzzleStage *>(uintptr_t(at));
-        *poolTop = at + sizeof(PuzzleStage);
-        *c = *st;
-        c->puzzle = copy;
+        PuzzleStage *c = CopyConstructionStage(st, copy, offset, poolTop, poolEnd);
+        if (!c)
+            return nullptr;
         c->prev = prev;
-        c->next = nullptr;
         (prev ? prev->next : copy->firstStage) = c;
         prev = c;
+        StageRun &run = StageRunOf(c);
+        run.instance = run.pool ? run.pool->instances[0] : nullptr;
+        if (run.instance)
+            instZoGCutSceneReset(run.instance);
+        run.becomes = nullptr;
         if (!c->becomeShootable[0])
             continue;
         // Each such stage has its reserved slot, the copy's next one.
@@ -537,7 +603,7 @@ Puzzle *LevelManager::InstanceConstruction(const char *name, const VuVec &positi
             if (s)
                 mine->room = s->room;
             mine->flags |= SHOOTI_DRAWN_SPECIALLY;
-            StageRunOf(c).becomes = mine;
+            run.becomes = mine;
         }
     }
     // In front of the first template, so that the construction update walks it.
@@ -571,12 +637,26 @@ void LevelManager::PostLoadShootables() {
         fx.sfx = Audio_FindSfx(r->detonateSfx ? r->detonateSfx : "struc_dest_small");
         fx.effect = r->effect ? VFX_FindByName(r->effect) : -1;
     }
+    // The editor's objects: only their particles.
+    for (int i = 0; i < editorShootableCount; i++) {
+        Shootable *r = &editorShootables[i];
+        ShootableRun &run = ShootableRunOf(r);
+        ShootableFx &fx = ShootableFxOf(r);
+        run.detonatePartType = theEffectsManager && r->detonatePart
+                                   ? theEffectsManager->FindParticleType(r->detonatePart)
+                                   : -1;
+        for (int32_t &t : run.debrisTypes)
+            t = -1;
+        fx.sfx = fx.effect = -1;
+    }
     glintDebrisType = DebrisFindTypeInList("sniper_glint", 0);
 }
 
 void LevelManager::ResetShootables() {
     for (Shootable *r = Records(); r; r = r->next)
         ShootableRunOf(r).destroyedCount = 0;
+    for (int i = 0; i < editorShootableCount; i++)
+        ShootableRunOf(&editorShootables[i]).destroyedCount = 0;
     for (int i = 0; i < shootableSize; i++)
         ResetShootable(&shootables[i]);
 }
@@ -626,8 +706,11 @@ void LevelManager::ResetShootable(ShootableInstance *s) {
         else
             ZoDebugMsgProlog("levelmgr", __LINE__)("Forcefield %s not found!", r->forceField);
     }
+    // A construction copy's own shootable is drawn as its template's build.
+    const bool copyBuild =
+        s->sourceConstruction && (s->sourceConstruction->flags & PUZZLE_INSTANCED);
     if (special || (r->vulnerable & KIND_COLOURS) == KIND_WHITE ||
-        (s->instancedConstruction && !(r->flags & SHOOT_S2C_LOOP)))
+        ((s->instancedConstruction || copyBuild) && !(r->flags & SHOOT_S2C_LOOP)))
         s->flags |= SHOOTI_DRAWN_SPECIALLY;
     else
         s->flags &= ~SHOOTI_DRAWN_SPECIALLY;

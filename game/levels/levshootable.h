@@ -23,7 +23,8 @@ constexpr uint64_t SHOOTI_DRAWN_SPECIALLY = 1ull << 6;
 constexpr uint64_t SHOOTI_REBUILD_REQUESTED = 1ull << 7;
 constexpr uint64_t SHOOTI_REBUILD_PLAYING = 1ull << 8;
 constexpr uint64_t SHOOTI_LOOP = 1ull << 9;
-constexpr int SHOOTI_LOOP_COUNT_SHIFT = 16; // an 8-bit count
+constexpr uint64_t SHOOTI_MOVED = 1ull << 10; // moved onto its construction copy's place
+constexpr int SHOOTI_LOOP_COUNT_SHIFT = 16;   // an 8-bit count
 
 // The target flags of a shootable's target record, in the target manager's bits.
 constexpr uint32_t SHOOT_TARGET_LOCKON = TARGET_SELECTABLE;
@@ -93,3 +94,13 @@ inline ShootableFx &ShootableFxOf(Shootable *s) {
 // Places the instance (at the position, or at its target part) and computes
 // its world box.
 void FindShootable(ShootableInstance *instance, const VuVec *position);
+// The intact part whose matrix places the instance, null when missing.
+EditorObject *ShootableTargetPart(const ShootableInstance *instance);
+// A body of the mass for a dynamic part of the special: a sphere of its
+// bounding sphere's radius for the sphere shape, else a box of its bounding
+// box's maximum corner.
+class RigidBody;
+struct ZoHSpecial;
+RigidBody *ShootablePartBody(int8_t shape, const ZoHSpecial &special, float mass);
+// The world box around the instance's placement.
+void ShootableComputeBox(ShootableInstance *instance);

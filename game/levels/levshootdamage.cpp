@@ -26,6 +26,7 @@
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/gcutscn.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
@@ -47,6 +48,37 @@ Rigid *RigidOf(EditorObject *o) {
 bool InWorld(const RigidBody *b) {
     return b && b->Is(RIGIDBODY_INSCENE);
 }
+bool RoomHiddenNow(int room) {
+    return room >= 0 && room < GameSys.roomCount && GameSys.roomVis && !GameSys.roomVis[room];
+}
+
+// Every rigid object of the instance's cut-scene at time t, moved by at.
+void DrawRigidsMoved(ZoGCutSceneInst *inst, float t, const VuVec &at) {
+    const ZoGCutRigidSys *rigids = inst && inst->image ? inst->image->rigids : nullptr;
+    for (int i = 0; rigids && rigids->records && inst->rigid && i < rigids->count; i++) {
+        const ZoHSpecial &h = inst->rigid[i].handle;
+        if (!ZoSpecialExists(&h))
+            continue;
+        VuMtx m;
+        ZoGCutRigidMatrix(&rigids->records[i], &m, t);
+        m.m[3][0] += at.x;
+        m.m[3][1] += at.y;
+        m.m[3][2] += at.z;
+        ZoSpecialDrawAt(&h, &m);
+    }
+}
+
+// A construction copy's shootable: its template's finished build, the
+// pool's second instance (skipped to its end at set-up) at its last frame.
+void DrawTemplateBuild(Puzzle *source, const VuVec &at) {
+    for (PuzzleStage *st = source->firstStage; st; st = st->next) {
+        const ConstructionPool *pool = StageRunOf(st).pool;
+        ZoGCutSceneInst *built = pool ? pool->instances[1] : nullptr;
+        if (built && built->image)
+            DrawRigidsMoved(built, ZoGCutSceneFrames(built->image), at);
+    }
+}
+
 VuVec Position(const ShootableInstance *s) {
     return {s->placement.m[3][0], s->placement.m[3][1], s->placement.m[3][2], 1};
 }
@@ -274,10 +306,13 @@ void LevelManager::DestroyShootable(ShootableInstance *s, void *source) {
             if (r->s2cLoopValue != 0)
                 s->flags = (s->flags & ~(0xFFull << SHOOTI_LOOP_COUNT_SHIFT)) |
                            (uint64_t((count + 1) & 0xFF) << SHOOTI_LOOP_COUNT_SHIFT);
+            if (s->instancedConstruction)
+                ConstructionRunOf(s->instancedConstruction).shootable = s;
             DropShootable(s);
         }
     } else if (Puzzle *c = s->instancedConstruction) {
         if (ZoRandFloat() < r->becomePuzzleValue) {
+            ConstructionRunOf(c).shootable = nullptr;
             DropShootable(s);
         } else {
             c->flags |= PUZZLE_COMPLETE;
@@ -304,7 +339,10 @@ void LevelManager::DropShootable(ShootableInstance *s) {
         if (world->RayCast(ray, hit, 0, DROP_RAY_GROUPS))
             distance = hit.distance;
     }
-    ConstructionMoveBy(c, VuVec{0, distance * down.y, 0, 0});
+    // The copy keeps the vertical drop; its builds are placed with it.
+    ConstructionRun &cr = ConstructionRunOf(c);
+    cr.drop = distance * down.y;
+    cr.position[1] += cr.drop;
     c->flags |= PUZZLE_DROP;
 }
 
@@ -351,6 +389,8 @@ void LevelManager::RenderShootables() {
                 }
             }
         }
+        if (s->sourceConstruction && !(s->flags & SHOOTI_LOOP))
+            DrawTemplateBuild(s->sourceConstruction, Position(s));
         if (s->flags & SHOOTI_PARTS_HIDDEN)
             SetShootableLights(s);
     }
@@ -379,7 +419,28 @@ void LevelManager::SetShootableLights(ShootableInstance *s) {
 }
 
 void LevelManager::RenderShootableExtras() {
-    // The idle copies of template constructions draw the build of their
-    // template's pooled cut-scene instance; until the construction set-up
-    // gives template stages their pools, no copy shows one.
+    Puzzle *first = FirstTemplateConstruction();
+    for (Puzzle *t = first; t; t = t->next) {
+        auto **block = static_cast<Puzzle **>(t->refOnlyBlock);
+        if (!(t->flags & PUZZLE_REFONLY) || !block)
+            continue;
+        for (int i = 0; i < PUZZLE_REFONLY_SLOTS; i++) {
+            Puzzle *copy = block[i];
+            if (!copy || !copy->firstStage || !(copy->flags & PUZZLE_INSTANCED))
+                continue;
+            const ConstructionRun &cr = ConstructionRunOf(copy);
+            if ((cr.waitFor && cr.waitFor->enabled) || RoomHiddenNow(cr.room))
+                continue;
+            const StageRun &head = StageRunOf(copy->firstStage);
+            if (!head.pool || head.instance != head.pool->instances[0] ||
+                (head.instance && (head.instance->flags & ZOGCUTF_PLAYING)))
+                continue;
+            const VuVec at{cr.position[0], cr.position[1], cr.position[2], 1};
+            for (PuzzleStage *st = copy->firstStage; st; st = st->next) {
+                const StageRun &run = StageRunOf(st);
+                if (run.pool && run.instance && run.instance == run.pool->instances[0])
+                    DrawRigidsMoved(run.instance, run.instance->evaluated, at);
+            }
+        }
+    }
 }

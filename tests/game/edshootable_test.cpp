@@ -7,6 +7,7 @@
 
 #include "game/edshootable.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/levcontrol.h"
 #include "game/framework/spline.h"
 #include "game/framework/startup.h"
 #include "game_state.h"
@@ -91,6 +92,53 @@ TEST_F(Shootables, MadeWhileEditingItHasEmptyTextsAndUnitRadii) {
     helper_.DeleteObject(s);
     EXPECT_EQ(helper_.GetNumObjects(), 0);
     EXPECT_EQ(Make(), s);
+}
+
+// The level's set-up reads an object as a SHOOTABLE record: its non-empty
+// specials as OBJ pairs, its attribute bits moved onto the record's flags.
+TEST_F(Shootables, AnObjectReadsAsARecordWithTheRecordsBits) {
+    GenFlags[GF_Editors] = 1;
+    EdShootable *s = Make();
+    ASSERT_NE(s, nullptr);
+    std::strcpy(s->name, "Barrel*");
+    std::strcpy(s->special[1].name, "Barrel*");
+    std::strcpy(s->special[1].spare, "BarrelBroken*");
+    std::strcpy(s->special[3].name, "Lid*");
+    std::strcpy(s->detonate, "GenericEffectA");
+    s->initialHits = 7;
+    s->vulnerability = 0x1 | 0x8 | (1 << 9) | (1 << 11); // red, white, not the player, Kelo
+    ASSERT_EQ(EdShootableCount(), 1);
+    Shootable r{};
+    EdShootableToRecord(0, &r);
+    EXPECT_STREQ(r.name, "Barrel*");
+    ASSERT_EQ(r.objectCount, 2);
+    EXPECT_STREQ(r.objects[0][0], "Barrel*");
+    EXPECT_STREQ(r.objects[0][1], "BarrelBroken*");
+    EXPECT_STREQ(r.objects[1][0], "Lid*");
+    EXPECT_EQ(r.objects[1][1], nullptr);
+    EXPECT_STREQ(r.detonatePart, "GenericEffectA");
+    EXPECT_EQ(r.effect, nullptr);
+    EXPECT_EQ(r.hits, 7);
+    EXPECT_EQ(r.vulnerable, KIND_RED | 0x8u | KIND_AI | KIND_KELO);
+    const struct {
+        int bit;
+        uint64_t flag;
+    } cases[] = {{8, SHOOT_DEFAULT},
+                 {9, SHOOT_TARGETABLE},
+                 {10, SHOOT_NOT_LOCKABLE},
+                 {11, SHOOT_VORTEX},
+                 {12, SHOOT_BOMB},
+                 {13, SHOOT_COLLRADIUSVEC},
+                 {14, 0}};
+    for (const auto &c : cases) {
+        s->shootAttribs = 1 << c.bit;
+        EdShootableToRecord(0, &r);
+        EXPECT_EQ(r.flags, c.flag) << c.bit;
+    }
+    // Past the list: an empty record.
+    EdShootableToRecord(1, &r);
+    EXPECT_EQ(r.name, nullptr);
+    EXPECT_EQ(r.objectCount, 0);
 }
 
 TEST_F(Shootables, ReadWithTheFlagsOffAnObjectKeepsItsTexts) {

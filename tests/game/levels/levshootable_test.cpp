@@ -17,6 +17,8 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/edlevel/edobject.h"
+#include "gameapi/KovoSDK/Geoms/BoxGeom.h"
+#include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/gcutscn.h"
@@ -284,6 +286,25 @@ TEST_F(LevelShootables, AMassMakesThePartARigidObject) {
     EXPECT_NE(rigid->body->mass, nullptr);
     EXPECT_EQ(rigid->body->GetTransform()->m[3][2], 3.0f);
     EXPECT_EQ(b->placement.m[3][0], 2.0f);
+    ASSERT_NE(rigid->body->geom, nullptr);
+    EXPECT_EQ(rigid->body->geom->GetType(), GEOM_BOX);
+    // The sphere shape is sized from the bounding sphere.
+    s.object.centreRadius = 1.5f;
+    const struct {
+        int8_t shape;
+        int8_t type;
+    } cases[] = {{GEOM_BOX, GEOM_BOX}, {GEOM_SPHERE, GEOM_SPHERE}};
+    for (const auto &c : cases) {
+        RigidBody *body = ShootablePartBody(c.shape, rigid->body->controller->special, 5.0f);
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->geom, nullptr);
+        EXPECT_EQ(body->geom->GetType(), c.type);
+        if (c.type == GEOM_SPHERE)
+            EXPECT_EQ(static_cast<SphereGeom *>(body->geom)->GetRadius(), 1.5f);
+        else
+            EXPECT_EQ(static_cast<BoxGeom *>(body->geom)->halfExtents.x, 1.0f);
+        delete body;
+    }
     Trapped([&] {
         delete manager_;
         manager_ = nullptr;
@@ -534,6 +555,18 @@ TEST_F(LevelShootables, AStageBecomesAShootableOfItsCutScenesParts) {
     c.flags |= PUZZLE_COMPLETE;
     Frame();
     EXPECT_EQ(targets_->QueryCount(), 1);
+    // Its stage built again: it stands where its target part now is.
+    VuMtx moved;
+    ZoMtxIdentity(&moved);
+    moved.m[3][0] = 5.0f;
+    ZoSpecialSetMatrix(&entries[2].handle, &moved);
+    g->enabled = 0;
+    c.minStage = 0;
+    Trapped([&] { m->FinishConstructionStage(&c, &stage); });
+    EXPECT_EQ(g->enabled, 1);
+    EXPECT_EQ(g->placement.m[3][0], 5.0f);
+    EXPECT_EQ(g->boxMin.x, 4.0f);
+    EXPECT_EQ(g->boxMax.x, 6.0f);
 }
 
 // A template with two stages that become shootables gets a slot for each
@@ -587,6 +620,151 @@ TEST_F(LevelShootables, BecomePuzzleCopiesTheTemplateWithASlotPerStage) {
         }
         TearDown();
         SetUp();
+    }
+}
+
+// The copy a shootable turns into stands at the shootable, keeps its room
+// and shootable, and moves its stages' build spots from the template's; the
+// shootable its stage becomes goes down with the copy's drop.
+TEST_F(LevelShootables, AConstructionCopyStandsAtItsShootableWithItsStagesMoved) {
+    SpecialScene s;
+    s.names = {"Idol"};
+    s.at = {{4, 0, 2}};
+    Shootable idol = Record("Idol", "Idol", 1);
+    idol.becomePuzzle = "TIdol";
+    idol.becomePuzzleValue = 1.0f;
+    Shootable part = Record("Piece*", nullptr, 1);
+    part.objectCount = 0;
+    part.flags |= SHOOT_REFONLY;
+    PuzzleStage a{};
+    a.becomeShootable[0] = "Piece*";
+    a.becomeShootable[1] = "1";
+    Puzzle tpl{};
+    Puzzle *block[PUZZLE_REFONLY_SLOTS] = {};
+    Link(&tpl, {&a}, "TIdol", PUZZLE_REFONLY);
+    tpl.refOnlyBlock = block;
+    LevelManager *m = Make({&idol, &part}, &s, {&tpl});
+    ShootableInstance *i = m->FindShootableInstance("Idol");
+    ASSERT_NE(i, nullptr);
+    Puzzle *copy = i->instancedConstruction;
+    ASSERT_NE(copy, nullptr);
+    ConstructionRun &cr = ConstructionRunOf(copy);
+    EXPECT_EQ(cr.waitFor, i);
+    EXPECT_EQ(cr.shootable, nullptr);
+    EXPECT_EQ(cr.room, i->room);
+    EXPECT_EQ(cr.position[0], 4.0f);
+    EXPECT_EQ(cr.position[2], 2.0f);
+    // The template's build spot is its origin.
+    EXPECT_EQ(cr.offset[0], 4.0f);
+    EXPECT_EQ(cr.offset[2], 2.0f);
+    PuzzleStage *st = copy->firstStage;
+    ASSERT_NE(st, nullptr);
+    ASSERT_NE(st, &a);
+    StageRun &run = StageRunOf(st);
+    EXPECT_EQ(run.hotspot.m[3][0], 4.0f);
+    EXPECT_EQ(run.hotspot.m[3][2], 2.0f);
+    EXPECT_EQ(StageRunOf(&a).hotspot.m[3][0], 0.0f);
+    EXPECT_EQ(run.target.matrix, &run.hotspot);
+    EXPECT_EQ(run.target.owner, reinterpret_cast<const TargetNamed *>(st));
+    ShootableInstance *piece = run.becomes;
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->placement.m[3][0], 4.0f);
+    // Destroyed, the idol drops the copy its full ray (no world to hit).
+    Trapped([&] { m->DamageShootable(i, 1, kRedShot, nullptr, nullptr); });
+    EXPECT_EQ(cr.position[1], -10.0f);
+    EXPECT_EQ(ConstructionPlacement(copy).y, -10.0f);
+    EXPECT_EQ(ConstructionPlacement(copy).x, 4.0f);
+    piece->enabled = 0;
+    copy->minStage = 0;
+    Trapped([&] { m->FinishConstructionStage(copy, st); });
+    EXPECT_EQ(piece->enabled, 1);
+    EXPECT_EQ(piece->placement.m[3][0], 4.0f);
+    EXPECT_EQ(piece->placement.m[3][1], -10.0f);
+    EXPECT_EQ(piece->placement.m[3][2], 2.0f);
+    EXPECT_EQ(piece->boxMin.y, -11.0f);
+    // Idle copies draw their template's pool without a pool here: nothing.
+    Trapped([&] {
+        m->RenderShootables();
+        m->RenderShootableExtras();
+    });
+}
+
+// The editor's Shootable objects come through the game's hooks as records:
+// one instance per special their first object name matches, and after the
+// load only their particle type.
+TEST_F(LevelShootables, EditorObjectsGiveOneInstancePerMatch) {
+    struct Hook {
+        static int Count() { return 1; }
+        static void Record(int, Shootable *out) {
+            *out = ::Record("Jar*", "Jar*", 3);
+            out->detonateSfx = "thud";
+        }
+    };
+    LevelMgr.editorShootableCount = Hook::Count;
+    LevelMgr.editorShootableRecord = Hook::Record;
+    SpecialScene s;
+    s.names = {"JarA", "JarB", "Pot"};
+    LevelManager *m = Make({}, &s);
+    LevelMgr.editorShootableCount = nullptr;
+    LevelMgr.editorShootableRecord = nullptr;
+    ASSERT_EQ(m->editorShootableCount, 1);
+    ASSERT_EQ(m->shootableSize, 2);
+    EXPECT_STREQ(m->shootables[0].name, "JarA");
+    EXPECT_STREQ(m->shootables[1].name, "JarB");
+    EXPECT_EQ(m->shootables[0].record, &m->editorShootables[0]);
+    EXPECT_EQ(ShootableRunOf(&m->editorShootables[0]).instances, 2);
+    EXPECT_EQ(ShootableFxOf(&m->editorShootables[0]).sfx, -1);
+    EXPECT_EQ(ShootableRunOf(&m->editorShootables[0]).debrisTypes[0], -1);
+}
+
+// A stage's pile is the scene objects of its cut-scene's rigid objects; it
+// jiggles through the jiggle manager until the build starts.
+TEST_F(LevelShootables, AStagesPileJigglesAsItsCutScenesSceneObjects) {
+    SpecialScene s;
+    s.names = {"Pile_A", "Pile_B"};
+    s.at = {{1, 0, 0}, {2, 0, 0}};
+    level_.scene = s.Build(mtl_);
+    ZoGCutRigidSys rigids{};
+    rigids.count = 3; // the third finds nothing in the scene
+    ZoGCutSceneData image{};
+    image.rigids = &rigids;
+    std::vector<ZoGCutRigidEntry> entries(3);
+    std::vector<uint8_t> instBytes(4096);
+    auto *inst = reinterpret_cast<ZoGCutSceneInst *>(instBytes.data());
+    inst->image = &image;
+    inst->rigid = entries.data();
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(
+            ZoSpecialFind(level_.scene, &entries[size_t(i)].handle, s.names[size_t(i)].c_str(), 0));
+    StageJiggle pile{};
+    ASSERT_EQ(StageJiggleFill(&pile, inst), 2);
+    EXPECT_EQ(pile.object.model, &pile.model);
+    EXPECT_EQ(pile.object.specials, pile.specials);
+    PuzzleStage stage{};
+    StageRunOf(&stage).jiggle = &pile;
+    // Without the manager nothing happens.
+    JiggleStage(&stage, 0.5f);
+    EXPECT_EQ(StageRunOf(&stage).jiggling, 0);
+    JiggyManager *jiggy = nullptr;
+    Trapped([&] { jiggy = new JiggyManager(&top_, end_); });
+    ASSERT_NE(jiggy, nullptr);
+    JiggleStage(&stage, 0.5f);
+    ASSERT_EQ(StageRunOf(&stage).jiggling, 1);
+    EXPECT_EQ(jiggy->owners[0].key, &pile.object);
+    EXPECT_EQ(jiggy->owners[0].count, 2);
+    EXPECT_EQ(jiggy->owners[0].strength, 0.5f);
+    ReleaseStageJiggle(&stage);
+    EXPECT_EQ(StageRunOf(&stage).jiggling, 0);
+    EXPECT_EQ(jiggy->owners[0].key, nullptr);
+    Trapped([&] { delete jiggy; });
+    // Only a construction's first stage without NOJIGGY jiggles.
+    const struct {
+        uint64_t flags;
+        bool jiggles;
+    } cases[] = {{0, true}, {STAGE_NO_JIGGLE, false}, {1ull << 24, false}};
+    for (const auto &c : cases) {
+        stage.flags = c.flags;
+        EXPECT_EQ(StageJiggles(&stage), c.jiggles) << c.flags;
     }
 }
 
