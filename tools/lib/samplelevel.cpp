@@ -189,6 +189,26 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         w.SplineSet(splines);
     if (!parts.display)
         return w.Bytes();
+    // The scene objects' bounds: the clip pass shows block 0 while the
+    // ground's box is in view, whether or not a shape is drawn.
+    std::vector<std::array<float, 4>> spheres;
+    std::vector<std::array<float, 8>> boxes;
+    for (const GscObject &o : objects) {
+        const size_t i = spheres.size();
+        std::array<float, 3> at{};
+        if (i > 0)
+            at = parts.shapes[i - 1].at;
+        std::array<float, 3> lo{}, hi{};
+        float r2 = 0;
+        for (size_t k = 0; k < 3; k++) {
+            lo[k] = at[k] + o.min[k], hi[k] = at[k] + o.max[k];
+            r2 += (hi[k] - lo[k]) * (hi[k] - lo[k]) / 4;
+        }
+        spheres.push_back(
+            {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, std::sqrt(r2)});
+        boxes.push_back({lo[0], lo[1], lo[2], 0, hi[0], hi[1], hi[2], 0});
+    }
+    w.BoundsSet(spheres, boxes);
     std::vector<uint8_t> call;
     for (const auto &strip : parts.strips)
         GscStripBatch(&call, strip, false);

@@ -16,6 +16,7 @@
 #include "zogobj.h"
 #include "game/framework/spline.h"
 #include "zogscn.h"
+#include "zodlist.h"
 
 namespace {
 
@@ -118,6 +119,27 @@ TEST_F(LevelLoad, TheSceneWritersShapesAreItsSpecials) {
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->max[2], 0.25f);
     EXPECT_EQ(stage->geom->mtl, level->scene->materials[0]);
+}
+
+// The ground's block is shown by the clip pass from the scene objects'
+// bounds, so it draws in frames where no shape is drawn.
+TEST_F(LevelLoad, TheGroundsBlockIsShownWithoutAShapeDrawn) {
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    ZoDisplayScene *d = level->scene->displayScene;
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->objectBounds, nullptr);
+    EXPECT_EQ(d->boundsCount, 1 + int32_t(zotools::SampleLevelShapes().size()));
+    EXPECT_EQ(d->objectBounds[0], -20.0f); // the ground's box
+    EXPECT_EQ(d->objectBounds[6], 20.0f);
+    for (uint8_t *bits : d->blockBits)
+        if (bits)
+            bits[0] = 0;
+    ZoDisplaySceneClipPass(d, nullptr);
+    int shown = 0;
+    for (const uint8_t *bits : d->blockBits)
+        shown += bits && (bits[0] & 1);
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(LevelLoad, AShapeWithAMaterialOfItsOwnKeepsTheGroundsApart) {
