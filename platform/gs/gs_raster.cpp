@@ -356,17 +356,10 @@ inline void StoreDepth(const Ctx &c, uint32_t za, uint32_t z) {
         c.words[za] = z;
 }
 
-// One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
-__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
-                                                int g, int b, int a, int f, int u16, int v16,
-                                                float lod) {
-    if (c.tme) {
-        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
-        r = t & 255;
-        g = (t >> 8) & 255;
-        b = (t >> 16) & 255;
-        a = static_cast<int>(t >> 24);
-    }
+// A fragment past the texture stage through the rest of the pipeline: fa
+// is its frame address (FrameAddr), colours 0-255.
+__attribute__((always_inline)) inline void Shade(const Ctx &c, int x, int y, uint32_t fa,
+                                                 uint32_t z, int r, int g, int b, int a, int f) {
     if (c.fge)
         Fog(c, f, r, g, b);
     bool fbw = true, zbw = c.zwrite, rgbOnly = false;
@@ -386,7 +379,6 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             break;
         }
     }
-    const uint32_t fa = FrameAddr(c, x, y);
     uint32_t dst = 0;
     bool haveDst = false;
     if (c.date) {
@@ -442,6 +434,84 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         b = out[2];
     }
     WriteColour(c, x, y, fa, r, g, b, a, rgbOnly);
+}
+
+// One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
+__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
+                                                int g, int b, int a, int f, int u16, int v16,
+                                                float lod) {
+    if (c.tme) {
+        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
+        r = t & 255;
+        g = (t >> 8) & 255;
+        b = (t >> 16) & 255;
+        a = static_cast<int>(t >> 24);
+    }
+    Shade(c, x, y, FrameAddr(c, x, y), z, r, g, b, a, f);
+}
+
+// Sample's bilinear mix of four texels, the channels side by side in
+// halfwords: every sum stays below 2^16, so the products wrap nowhere.
+inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv) {
+    const __m128i zero = _mm_setzero_si128();
+    auto pair = [zero](uint32_t p, uint32_t q) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                    _mm_cvtsi32_si128(static_cast<int>(q))),
+                                 zero);
+    };
+    auto weights = [](int f) {
+        const auto k = static_cast<int16_t>(16 - f), w = static_cast<int16_t>(f);
+        return _mm_setr_epi16(k, k, k, k, w, w, w, w);
+    };
+    const __m128i wu = weights(fu);
+    __m128i top = _mm_mullo_epi16(pair(t00, t10), wu), bot = _mm_mullo_epi16(pair(t01, t11), wu);
+    top = _mm_add_epi16(top, _mm_srli_si128(top, 8));
+    bot = _mm_add_epi16(bot, _mm_srli_si128(bot, 8));
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bot), weights(fv));
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+// Sample with the texel format and the filter known.
+template <TexFmt kFmt, bool kBilinear>
+__attribute__((always_inline)) inline uint32_t SampleOf(const Ctx &c, const Tex &t, int u16,
+                                                        int v16) {
+    const GsMemory &m = *c.mem;
+    if (!kBilinear) {
+        const int u = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        return TexelOf<kFmt>(m, t, u, v);
+    }
+    const int uu = u16 - 8, vv = v16 - 8;
+    const int u0 = Wrap(uu >> 4, t.wms, t.w, t.minu, t.maxu);
+    const int u1 = Wrap((uu >> 4) + 1, t.wms, t.w, t.minu, t.maxu);
+    const int v0 = Wrap(vv >> 4, t.wmt, t.h, t.minv, t.maxv);
+    const int v1 = Wrap((vv >> 4) + 1, t.wmt, t.h, t.minv, t.maxv);
+    return Bilerp(TexelOf<kFmt>(m, t, u0, v0), TexelOf<kFmt>(m, t, u1, v0),
+                  TexelOf<kFmt>(m, t, u0, v1), TexelOf<kFmt>(m, t, u1, v1), uu & 15, vv & 15);
+}
+
+// SampleLod with the texel format known.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline uint32_t SampleLodOf(const Ctx &c, int u16, int v16,
+                                                           float lod) {
+    auto level = [&](const Tex &t, int n, bool linear) {
+        return linear ? SampleOf<kFmt, true>(c, t, u16 >> n, v16 >> n)
+                      : SampleOf<kFmt, false>(c, t, u16 >> n, v16 >> n);
+    };
+    if (lod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin))
+        return level(c.tex, 0, lod <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin));
+    const bool linear = LinearTexels(c.mmin);
+    if (NearestLevel(c.mmin)) {
+        const int n = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        return level(c.lv[n], n, linear);
+    }
+    const int n = std::min(static_cast<int>(lod), c.mxl);
+    const uint32_t t0 = level(c.lv[n], n, linear);
+    if (n == c.mxl)
+        return t0;
+    return Mix(t0, level(c.lv[n + 1], n + 1, linear),
+               static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
 }
 
 // Depth through the signed conversion (a single instruction here), the
@@ -1293,6 +1363,65 @@ struct TriEdge {
     double inv;                   // 1 / (16 |dy|)
 };
 
+// SpanOf with the texel format known and the frame's addresses split
+// (kNone: untextured): the same steps in the same order, with the
+// branches of the texture stage taken once.
+template <bool kGouraud, TexFmt kFmt, bool kFog>
+void ShadeSpan(const Ctx &c, int y, int x0, int x1, const Attr &start, const Attr &dx,
+               const Flat &flat) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    Attr at = start;
+    const bool split = c.f16 ? Split16(c.ftbl) : Split32(c.ftbl);
+    const uint32_t frow = c.f16 ? RowPart16(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y))
+                                : RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t fmask = c.f16 ? 0x1FFFFF : 0xFFFFF;
+    for (int x = x0; x <= x1; x++) {
+        int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+        if (kGouraud) {
+            r = ToColour(at.r);
+            g = ToColour(at.g);
+            b = ToColour(at.b);
+            a = ToColour(at.a);
+        }
+        if (kTex) {
+            int u16, v16;
+            TexCoord(c, at, u16, v16);
+            const float lod = Lod(c, c.fst ? c.primQ : at.q);
+            const uint32_t t = Combine(c, SampleLodOf<kFmt>(c, u16, v16, lod), r, g, b, a);
+            r = t & 255;
+            g = (t >> 8) & 255;
+            b = (t >> 16) & 255;
+            a = static_cast<int>(t >> 24);
+        }
+        const auto ux = static_cast<uint32_t>(x);
+        const uint32_t fa =
+            split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                  : FrameAddr(c, x, y);
+        Shade(c, x, y, fa, ToDepth(at.z), r, g, b, a, kFog ? ToColour(at.f) : 255);
+        Step<kGouraud, kTex, kFog>(at, dx);
+    }
+}
+
+// ShadeSpan rows for a state without specialised spans (flat, Gouraud; S /
+// Q as S * rq is not taken, so the last two are the first two), or none
+// for the texel formats read only through the general switch.
+template <TexFmt kFmt, bool kFog> void PickShadeSpansOf(SpanFn out[4]) {
+    constexpr bool kRest = kFmt != TexFmt::kNone || kFog;
+    out[0] = out[2] = StepRows<ShadeSpan<false, kFmt, kFog>, kRest>;
+    out[1] = out[3] = StepRows<ShadeSpan<true, kFmt, kFog>, kRest>;
+}
+void PickShadeSpans(const Ctx &c, SpanFn out[4]) {
+    out[0] = out[1] = out[2] = out[3] = nullptr;
+    auto pick = [&](auto fmt) {
+        constexpr TexFmt kFmt = decltype(fmt)::value;
+        c.fge ? PickShadeSpansOf<kFmt, true>(out) : PickShadeSpansOf<kFmt, false>(out);
+    };
+    if (!c.tme)
+        pick(std::integral_constant<TexFmt, TexFmt::kNone>());
+    else
+        WithTexFmt(c.tex.psm, pick);
+}
+
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
 // as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
 void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
@@ -1772,6 +1901,8 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans, HasAvx2() && !s.baseOnly);
+        if (!s.spans[0])
+            PickShadeSpans(c, s.spans);
         s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;
