@@ -933,6 +933,9 @@ struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
     uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax], zrow[kMax];
     int32_t tu[kMax], tv[kMax], u16[kMax], v16[kMax];
+    // The bilinear filter's second texel column and row, and the weights.
+    int32_t tu1[kMax], tv1[kMax], fu[kMax], fv[kMax];
+    uint32_t tcol1[kMax], trow1[kMax];
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1287,6 +1290,173 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
+// The rows of a sprite through the general pipeline in its order, the
+// texels found from tables (kNone: untextured): U of the level drawn
+// depends on the column only, V on the row only, and the level of detail
+// on neither, so each column's and row's texel coordinates, filter
+// weights and address parts are found once. s.u16 and s.v16 hold U and V
+// of level 0 in 1/16 texel.
+template <TexFmt kFmt, bool kBilinear>
+void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                     const GsVertex &b, int level) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    const Tex &t = c.lv[level];
+    const bool tsplit = kWords && Split32(t.tbl);
+    const int n = x1 - x0, rows = y1 - y0;
+    if (kTex) {
+        auto axis = [&](const int32_t *c16, int count, TexWrap mode, int size, int mn, int mx,
+                        int32_t *i0, int32_t *i1, int32_t *f) {
+            for (int i = 0; i < count; i++) {
+                const int k = c16[i] >> level;
+                if (kBilinear) {
+                    const int kk = k - 8;
+                    f[i] = kk & 15;
+                    i0[i] = Wrap(kk >> 4, mode, size, mn, mx);
+                    i1[i] = Wrap((kk >> 4) + 1, mode, size, mn, mx);
+                } else {
+                    i0[i] = Wrap(k >> 4, mode, size, mn, mx);
+                }
+            }
+        };
+        axis(s.u16, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
+        axis(s.v16, rows, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
+        if (tsplit) {
+            for (int i = 0; i < n; i++) {
+                s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(s.tu[i]));
+                if (kBilinear)
+                    s.tcol1[i] = ColPart32(t.tbl, static_cast<uint32_t>(s.tu1[i]));
+            }
+            for (int j = 0; j < rows; j++) {
+                s.trow[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv[j]));
+                if (kBilinear)
+                    s.trow1[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv1[j]));
+            }
+        }
+    }
+    SplitBuffer fb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    if (fb.on)
+        for (int i = 0; i < n; i++)
+            s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    const GsMemory &m = *c.mem;
+    auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
+        if (kWords && tsplit) {
+            const uint32_t w = c.words[(row + col) & 0xFFFFF];
+            return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
+        }
+        return TexelOf<kFmt>(m, t, u, v);
+    };
+    for (int j = 0; j < rows; j++) {
+        const int y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
+        const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
+        const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
+        for (int i = 0; i < n; i++) {
+            const int x = x0 + i;
+            int r = b.r, g = b.g, bl = b.b, a = b.a;
+            if constexpr (kTex) {
+                uint32_t tx;
+                if (kBilinear)
+                    tx = Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                texel(r1, s.tcol[i], s.tu[i], v1),
+                                texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv);
+                else
+                    tx = texel(r0, s.tcol[i], s.tu[i], v0);
+                const uint32_t px = Combine(c, tx, b.r, b.g, b.b, b.a);
+                r = px & 255;
+                g = (px >> 8) & 255;
+                bl = (px >> 16) & 255;
+                a = static_cast<int>(px >> 24);
+            }
+            const uint32_t fa = fb.on ? (frow + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+            Shade(c, x, y, fa, b.z, r, g, bl, a, b.f);
+        }
+    }
+}
+
+// A sprite whose texture coordinates split into columns and rows and whose
+// level of detail picks one level (so not two mixed): the general path's
+// coordinates (U and V stepped in fixed point, or S / Q and T / Q with Q
+// the same along every row) found once a column and a row, then
+// TableSpriteRows. False, drawing nothing, for other sprites.
+bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                 const GsVertex &a, const GsVertex &b) {
+    if (c.tme && TexFmtOf(c.tex.psm) == TexFmt::kNone)
+        return false;
+    const int n = x1 - x0, rows = y1 - y0;
+    float lod;
+    if (c.fst) {
+        const SpriteSteps st = SpriteStepsOf(a, b, x0);
+        uint32_t u = static_cast<uint32_t>(st.u0);
+        for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus))
+            s.u16[i] = static_cast<int32_t>(u) >> 16;
+        for (int j = 0; j < rows; j++)
+            s.v16[j] = SpriteV(st, a, y0 + j);
+        lod = Lod(c, c.primQ);
+    } else {
+        // As DrawSprite steps them: S along the row, T a row, Q not at all.
+        const Attr aa = AttrOf(a, false), ab = AttrOf(b, false);
+        const double w = b.x - a.x, h = b.y - a.y;
+        Attr dxa{}, dya{};
+        if (w != 0) {
+            dxa.s = static_cast<float>((ab.s - aa.s) * 16.0 / w);
+            dxa.q = static_cast<float>((ab.q - aa.q) * 16.0 / w);
+        }
+        if (h != 0)
+            dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
+        if (dxa.q != 0.0f)
+            return false;
+        Attr at = ab;
+        at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        lod = Lod(c, at.q);
+        if (c.tme) {
+            Attr px = at;
+            for (int i = 0; i < n; i++) {
+                int u16, v16;
+                TexCoord(c, px, u16, v16);
+                s.u16[i] = u16;
+                px.s += dxa.s;
+            }
+            for (int j = 0; j < rows; j++) {
+                px = at;
+                px.t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
+                int u16, v16;
+                TexCoord(c, px, u16, v16);
+                s.v16[j] = v16;
+            }
+        }
+    }
+    if (!c.tme) {
+        TableSpriteRows<TexFmt::kNone, false>(c, s, x0, y0, x1, y1, b, 0);
+        return true;
+    }
+    // SampleLod's choice of level and filter.
+    int level = 0;
+    bool linear;
+    if (lod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
+        linear = lod <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
+    } else {
+        linear = LinearTexels(c.mmin);
+        if (NearestLevel(c.mmin)) {
+            level = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        } else {
+            level = std::min(static_cast<int>(lod), c.mxl);
+            if (level != c.mxl)
+                return false;
+        }
+    }
+    return WithTexFmt(c.tex.psm, [&](auto fmt) {
+        constexpr TexFmt kFmt = decltype(fmt)::value;
+        linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, b, level)
+               : TableSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, b, level);
+    });
+}
+
 // Textured depth-tested spans four pixels at a time, for states whose
 // texture, frame and depth buffer lie apart (then the order of reads and
 // writes between pixels does not matter). Every value is the per-pixel
@@ -1456,7 +1626,8 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
         return;
     if (fast &&
         (FastSprite(c, x0, y0, x1, y1, b) || SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
+         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
+         TableSprite(c, *fast, x0, y0, x1, y1, a, b)))
         return;
     if (c.fst) { // U and V step in the fixed point the specialised routines use
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
