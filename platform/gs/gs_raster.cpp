@@ -495,7 +495,7 @@ __attribute__((always_inline)) inline uint32_t SampleOf(const Ctx &c, const Tex 
 template <TexFmt kFmt>
 __attribute__((always_inline)) inline uint32_t SampleLodOf(const Ctx &c, int u16, int v16,
                                                            float lod) {
-    auto level = [&](const Tex &t, int n, bool linear) {
+    auto level = [&](const Tex &t, int n, bool linear) __attribute__((always_inline)) {
         return linear ? SampleOf<kFmt, true>(c, t, u16 >> n, v16 >> n)
                       : SampleOf<kFmt, false>(c, t, u16 >> n, v16 >> n);
     };
@@ -1295,8 +1295,9 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 // depends on the column only, V on the row only, and the level of detail
 // on neither, so each column's and row's texel coordinates, filter
 // weights and address parts are found once. s.u16 and s.v16 hold U and V
-// of level 0 in 1/16 texel.
-template <TexFmt kFmt, bool kBilinear>
+// of level 0 in 1/16 texel. kHigh: the 8 or 4-bit format kept in the high
+// bits of 32-bit words (kFmt then k32, for the words' addresses), or 0.
+template <TexFmt kFmt, bool kBilinear, uint32_t kHigh = 0>
 void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                      const GsVertex &b, int level) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
@@ -1343,9 +1344,19 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
-            return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
+            if constexpr (kHigh == psm::kT8h)
+                return Lookup(t, w >> 24);
+            else if constexpr (kHigh == psm::kT4hl)
+                return Lookup(t, (w >> 24) & 15);
+            else if constexpr (kHigh == psm::kT4hh)
+                return Lookup(t, w >> 28);
+            else
+                return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
         }
-        return TexelOf<kFmt>(m, t, u, v);
+        if constexpr (kHigh != 0)
+            return Texel(m, t, u, v);
+        else
+            return TexelOf<kFmt>(m, t, u, v);
     };
     for (int j = 0; j < rows; j++) {
         const int y = y0 + j;
@@ -1385,7 +1396,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
 // TableSpriteRows. False, drawing nothing, for other sprites.
 bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                  const GsVertex &a, const GsVertex &b) {
-    if (c.tme && TexFmtOf(c.tex.psm) == TexFmt::kNone)
+    const uint32_t tpsm = c.tex.psm;
+    const bool high = tpsm == psm::kT8h || tpsm == psm::kT4hl || tpsm == psm::kT4hh;
+    if (c.tme && TexFmtOf(tpsm) == TexFmt::kNone && !high)
         return false;
     const int n = x1 - x0, rows = y1 - y0;
     float lod;
@@ -1450,7 +1463,35 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
                 return false;
         }
     }
-    return WithTexFmt(c.tex.psm, [&](auto fmt) {
+    if (high) {
+        auto rows = [&](auto kind) {
+            constexpr uint32_t kHigh = decltype(kind)::value;
+            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
+                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
+        };
+        if (tpsm == psm::kT8h)
+            rows(std::integral_constant<uint32_t, psm::kT8h>());
+        else if (tpsm == psm::kT4hl)
+            rows(std::integral_constant<uint32_t, psm::kT4hl>());
+        else
+            rows(std::integral_constant<uint32_t, psm::kT4hh>());
+        return true;
+    }
+    if (high) {
+        auto rows = [&](auto kind) {
+            constexpr uint32_t kHigh = decltype(kind)::value;
+            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
+                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
+        };
+        if (tpsm == psm::kT8h)
+            rows(std::integral_constant<uint32_t, psm::kT8h>());
+        else if (tpsm == psm::kT4hl)
+            rows(std::integral_constant<uint32_t, psm::kT4hl>());
+        else
+            rows(std::integral_constant<uint32_t, psm::kT4hh>());
+        return true;
+    }
+    return WithTexFmt(tpsm, [&](auto fmt) {
         constexpr TexFmt kFmt = decltype(fmt)::value;
         linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, b, level)
                : TableSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, b, level);

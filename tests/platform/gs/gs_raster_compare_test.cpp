@@ -282,7 +282,7 @@ TEST_F(RasterCompare, SpritesAndTrianglesOfEveryFilterMatchTheGeneralPipeline) {
             W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2,
                                       Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
             const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16,
-                                        psm::kT8, psm::kT4, psm::kT8h});
+                                        psm::kT8, psm::kT4, psm::kT8h, psm::kT4hl, psm::kT4hh});
             W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8,
                                    1 + Rnd() % 8, Rnd() % 2, Rnd() % 4, Rnd() % 0x4000,
                                    Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
