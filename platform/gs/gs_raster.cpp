@@ -936,6 +936,7 @@ struct GsSpriteScratch {
     // The bilinear filter's second texel column and row, and the weights.
     int32_t tu1[kMax], tv1[kMax], fu[kMax], fv[kMax];
     uint32_t tcol1[kMax], trow1[kMax];
+    uint64_t fuw[kMax]; // fu in four halfwords
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1340,6 +1341,50 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     if (fb.on)
         for (int i = 0; i < n; i++)
             s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    // Texels apart from the pixels written (and every address inside
+    // memory): a row's texels are then sampled and combined four at a time
+    // before its pixels are drawn, reading nothing a pixel of the row
+    // writes.
+    bool rowFirst = false;
+    if (kTex && tsplit && fb.on) {
+        auto widen = [](int64_t *r, int64_t v) {
+            r[0] = std::min(r[0], v);
+            r[1] = std::max(r[1], v);
+        };
+        // Word (or halfword) ranges of rows and columns, then bytes.
+        int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
+        int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
+        int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+        SplitBuffer zb;
+        zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
+        for (int j = 0; j < rows; j++) {
+            widen(tr, s.trow[j]);
+            if (kBilinear)
+                widen(tr, s.trow1[j]);
+            widen(fr, fb.Row(static_cast<uint32_t>(y0 + j)));
+            widen(zr, zb.Row(static_cast<uint32_t>(y0 + j)));
+        }
+        for (int i = 0; i < n; i++) {
+            widen(tc, static_cast<int32_t>(s.tcol[i]));
+            if (kBilinear)
+                widen(tc, static_cast<int32_t>(s.tcol1[i]));
+            widen(fc, static_cast<int32_t>(s.fcol[i]));
+            widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
+        }
+        auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
+            out[0] = (r[0] + cc[0]) * unit;
+            out[1] = (r[1] + cc[1]) * unit + unit - 1;
+            return out[0] >= 0 && out[1] < kGsMemSize;
+        };
+        auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
+        int64_t tb[2], fbb[2], zbb[2];
+        rowFirst = bytes(tr, tc, 4, tb) && bytes(fr, fc, fb.h16 ? 2 : 4, fbb) && apart(tb, fbb) &&
+                   (!c.zwrite || (zb.on && bytes(zr, zc, zb.h16 ? 2 : 4, zbb) && apart(tb, zbb)));
+        if (kBilinear)
+            for (int i = 0; i < n; i++)
+                s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
+    }
+    const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
     const GsMemory &m = *c.mem;
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kWords && tsplit) {
@@ -1365,6 +1410,61 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
         const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
         const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
+        if (rowFirst) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
+                          wv0 = _mm_set1_epi16(static_cast<int16_t>(16 - fv));
+            auto two = [zero](uint32_t p, uint32_t q) {
+                return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                            _mm_cvtsi32_si128(static_cast<int>(q))),
+                                         zero);
+            };
+            // Bilerp of pixels i and i + 1.
+            auto pair = [&](int i) __attribute__((always_inline)) {
+                const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+                const __m128i wu0 = _mm_sub_epi16(_mm_set1_epi16(16), wu1);
+                const uint32_t c0 = s.tcol[i], c1 = s.tcol1[i], d0 = s.tcol[i + 1],
+                               d1 = s.tcol1[i + 1];
+                const int u0 = s.tu[i], u1 = s.tu1[i], w0 = s.tu[i + 1], w1 = s.tu1[i + 1];
+                const __m128i top = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r0, c0, u0, v0), texel(r0, d0, w0, v0)), wu0),
+                    _mm_mullo_epi16(two(texel(r0, c1, u1, v0), texel(r0, d1, w1, v0)), wu1));
+                const __m128i bot = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r1, c0, u0, v1), texel(r1, d0, w0, v1)), wu0),
+                    _mm_mullo_epi16(two(texel(r1, c1, u1, v1), texel(r1, d1, w1, v1)), wu1));
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+            };
+            uint32_t *out = s.tmp;
+            int i = 0;
+            for (; i + 4 <= n; i += 4) {
+                __m128i tx;
+                if (kBilinear)
+                    tx = _mm_packus_epi16(pair(i), pair(i + 2));
+                else
+                    tx =
+                        _mm_setr_epi32(static_cast<int>(texel(r0, s.tcol[i], s.tu[i], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 1], s.tu[i + 1], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 2], s.tu[i + 2], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 3], s.tu[i + 3], v0)));
+                _mm_store_si128(reinterpret_cast<__m128i *>(out + i), Modulate4(tx, mod));
+            }
+            for (; i < n; i++) {
+                const uint32_t tx = kBilinear
+                                        ? Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                                 texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                                 texel(r1, s.tcol[i], s.tu[i], v1),
+                                                 texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv)
+                                        : texel(r0, s.tcol[i], s.tu[i], v0);
+                out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+            }
+            for (i = 0; i < n; i++) {
+                const uint32_t px = out[i];
+                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255, (px >> 8) & 255,
+                      (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
+            }
+            continue;
+        }
         for (int i = 0; i < n; i++) {
             const int x = x0 + i;
             int r = b.r, g = b.g, bl = b.b, a = b.a;
