@@ -1291,6 +1291,124 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
+// The rest of the pipeline (Shade) for the n pixels of a sprite row at
+// frame addresses frow + fcol[i], their colours in px, four at a time: for
+// states with a 32 or 24-bit frame, neither fog nor depth test or write.
+// The lanes of a group are distinct pixels of one row, so their reads and
+// writes do not meet.
+bool PlainTail(const Ctx &c) {
+    return !c.f16 && !c.fge && c.ztst == DepthTest::kAlways && !c.zwrite;
+}
+void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, int n, const uint32_t *px) {
+    uint32_t *w = c.words;
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i aref = _mm_set1_epi32(static_cast<int>(c.aref));
+    // Halfword masks of each blend input's source: the source colour, the
+    // destination's, or neither (0).
+    auto sel = [](BlendColour b, BlendColour want) {
+        return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
+    };
+    const __m128i aS = sel(c.ba, BlendColour::kSource), aD = sel(c.ba, BlendColour::kDest);
+    const __m128i bS = sel(c.bb, BlendColour::kSource), bD = sel(c.bb, BlendColour::kDest);
+    const __m128i dS = sel(c.bd, BlendColour::kSource), dD = sel(c.bd, BlendColour::kDest);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
+    const __m128i low8 = _mm_set1_epi16(255);
+    const __m128i fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(c.fkeep)),
+                  keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i datm = _mm_set1_epi32(c.datm ? static_cast<int>(0x80000000u) : 0);
+    // Two pixels' blend (colours as halfwords).
+    auto blend2 = [&](__m128i cs, __m128i cd) __attribute__((always_inline)) {
+        auto pick = [&](__m128i s, __m128i d) {
+            return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
+        };
+        const __m128i diff = _mm_sub_epi16(pick(aS, aD), pick(bS, bD));
+        __m128i cc;
+        if (c.bc == BlendAlpha::kSource)
+            cc = _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF);
+        else if (c.bc == BlendAlpha::kDest)
+            cc = c.f24 ? _mm_set1_epi16(0x80)
+                       : _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF);
+        else
+            cc = fix;
+        // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
+        const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
+        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
+        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
+        __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
+        if (!c.clamp)
+            v = _mm_and_si128(v, low8);
+        return Select(alphaLanes, cs, v); // alpha stays the source's
+    };
+    for (int i = 0; i < n; i += 4) {
+        const int count = std::min(4, n - i);
+        alignas(16) uint32_t fa[4], dst[4];
+        for (int k = 0; k < 4; k++) {
+            fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & 0xFFFFF;
+            dst[k] = w[fa[k]];
+        }
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
+        const __m128i a = _mm_srli_epi32(src, 24);
+        // Lanes drawn, and those of which only RGB is written.
+        __m128i live = ones, rgbOnly = zero;
+        if (c.ate) {
+            __m128i pass;
+            switch (c.atst) {
+            case AlphaTest::kNever:
+                pass = zero;
+                break;
+            case AlphaTest::kAlways:
+                pass = ones;
+                break;
+            case AlphaTest::kLess:
+                pass = _mm_cmpgt_epi32(aref, a);
+                break;
+            case AlphaTest::kLEqual:
+                pass = _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
+                break;
+            case AlphaTest::kEqual:
+                pass = _mm_cmpeq_epi32(a, aref);
+                break;
+            case AlphaTest::kGEqual:
+                pass = _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
+                break;
+            case AlphaTest::kGreater:
+                pass = _mm_cmpgt_epi32(a, aref);
+                break;
+            default: // kNotEqual
+                pass = _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
+                break;
+            }
+            if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                live = pass;
+            else if (c.afail == AlphaFail::kRgbOnly)
+                rgbOnly = _mm_xor_si128(pass, ones);
+        }
+        if (c.date)
+            live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, sign), datm), live);
+        __m128i out = src;
+        if (c.abe) {
+            const __m128i lo = blend2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = blend2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+            const __m128i blended = _mm_packus_epi16(lo, hi);
+            // PABE leaves alpha below 0x80 unblended.
+            out = c.pabe ? Select(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), src, blended) : blended;
+        }
+        out = _mm_or_si128(out, fba);
+        const __m128i k = Select(rgbOnly, keepRgb, keep);
+        out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
+        alignas(16) uint32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
+        for (int e = 0; e < count; e++)
+            if (mask >> e & 1)
+                w[fa[e]] = o[e];
+    }
+}
+
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
 // depends on the column only, V on the row only, and the level of detail
@@ -1385,6 +1503,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
+    const bool plainTail = rowFirst && !fb.h16 && PlainTail(c);
     const GsMemory &m = *c.mem;
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kWords && tsplit) {
@@ -1457,6 +1576,10 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                                                  texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv)
                                         : texel(r0, s.tcol[i], s.tu[i], v0);
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+            }
+            if (plainTail) {
+                ShadeRow4(c, frow, s.fcol, n, out);
+                continue;
             }
             for (i = 0; i < n; i++) {
                 const uint32_t px = out[i];

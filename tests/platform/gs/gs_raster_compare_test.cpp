@@ -409,6 +409,29 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
     }
 }
 
+// The same for ST sprites, filtered and blended: a row's texels may not be
+// sampled before the row's earlier pixels are drawn.
+TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsStSpritesInPixelOrder) {
+    for (int shift : {0, 1, 2, 5, 64}) {
+        for (bool linear : {false, true}) {
+            W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
+            W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
+            W(gsreg::kTex1_1, linear ? 0x60 : 0);
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 0));
+            W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, true));
+            W(gsreg::kAlpha_1, Alpha(0, 1, 0, 1));
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6));
+            W(gsreg::kSt, St(static_cast<float>(shift) / 256.0f, 0.0f));
+            W(gsreg::kRgbaq, Rgbaq(100, 128, 200, 128));
+            W(gsreg::kXyz2, Xyz(0, 0, 0));
+            W(gsreg::kSt, St(static_cast<float>(shift + 128) / 256.0f, 0.25f));
+            W(gsreg::kXyz2, Xyz(128 * 16, 64 * 16, 0));
+            ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
+        }
+    }
+}
+
 // The same for depth-tested triangles: each pixel reads the texel an earlier
 // pixel of its row wrote.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
