@@ -1772,6 +1772,32 @@ __attribute__((noinline)) bool TextureApart(const Ctx &c) {
            Apart(fr, zr);
 }
 
+// Every level a primitive may sample apart from the frame and depth
+// buffer over the scissor (32-bit frame and depth; the 32 and 24-bit
+// texture tables as Texels32x4 reads them).
+__attribute__((noinline)) bool LevelsApart(const Ctx &c) {
+    if (!c.tme || c.f16 || c.z16 || TexFmtOf(c.tex.psm) == TexFmt::kNone ||
+        (GsPsmBits(c.tex.psm) >= 24 && !Bits32(c.tex.tbl)))
+        return false;
+    int64_t fr[2], zr[2];
+    if (!BufferRanges(c, fr, zr) || !Apart(fr, zr))
+        return false;
+    const int bits = static_cast<int>(GsPsmBits(c.tex.psm));
+    const int pw = bits == 32 || bits == 24 || bits == 16 ? 64 : 128;
+    const int ph = bits == 16 || bits == 8 ? 64 : (bits == 4 ? 128 : 32);
+    const int last = Mipmapped(c.mmin) ? c.mxl : 0;
+    for (int n = 0; n <= last; n++) {
+        const Tex &t = c.lv[n];
+        const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
+        int64_t tr[2];
+        if (!PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
+                       WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) ||
+            !Apart(tr, fr) || (c.zwrite && !Apart(tr, zr)))
+            return false;
+    }
+    return true;
+}
+
 LaneCombine LaneCombineOf(const Ctx &c) {
     const Tex &t = c.tex;
     const bool mod = t.tfx == TexFunction::kModulate, decal = t.tfx == TexFunction::kDecal;
@@ -1797,6 +1823,161 @@ struct TriEdge {
     double inv;                   // 1 / (16 |dy|)
 };
 
+// The texel words' addresses of TexelOf (32 and 24-bit formats) for four
+// wrapped coordinates, or the texels themselves one by one (the others).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels4(const Ctx &c, const Tex &t, __m128i u,
+                                                      __m128i v) {
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        return Texels32x4<kFmt>(c, t, u, v);
+    } else {
+        alignas(16) int32_t tu[4], tv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(tu), u);
+        _mm_store_si128(reinterpret_cast<__m128i *>(tv), v);
+        auto one = [&](int k) { return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[k], tv[k])); };
+        return _mm_setr_epi32(one(0), one(1), one(2), one(3));
+    }
+}
+// Each lane's value in its pixel's four halfwords: lanes 0, 1 and 2, 3.
+inline void Spread4(__m128i v, __m128i &lo, __m128i &hi) {
+    const __m128i h = _mm_packs_epi32(v, v);
+    const __m128i d = _mm_unpacklo_epi16(h, h);
+    lo = _mm_unpacklo_epi32(d, d);
+    hi = _mm_unpackhi_epi32(d, d);
+}
+// SampleOf of four lanes at level n (one for all).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t, int n, bool linear,
+                                                     __m128i u16, __m128i v16) {
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m128i u = _mm_sra_epi32(u16, sh), v = _mm_sra_epi32(v16, sh);
+    const LaneWrap wu = LaneWrapOf(t.wms, t.w, t.minu, t.maxu),
+                   wv = LaneWrapOf(t.wmt, t.h, t.minv, t.maxv);
+    if (!linear)
+        return Texels4<kFmt>(c, t, Wrap4(_mm_srai_epi32(u, 4), wu),
+                             Wrap4(_mm_srai_epi32(v, 4), wv));
+    const __m128i eight = _mm_set1_epi32(8), one = _mm_set1_epi32(1), fifteen = _mm_set1_epi32(15);
+    const __m128i uu = _mm_sub_epi32(u, eight), vv = _mm_sub_epi32(v, eight);
+    const __m128i ui = _mm_srai_epi32(uu, 4), vi = _mm_srai_epi32(vv, 4);
+    const __m128i u0 = Wrap4(ui, wu), u1 = Wrap4(_mm_add_epi32(ui, one), wu);
+    const __m128i v0 = Wrap4(vi, wv), v1 = Wrap4(_mm_add_epi32(vi, one), wv);
+    const __m128i t00 = Texels4<kFmt>(c, t, u0, v0), t10 = Texels4<kFmt>(c, t, u1, v0);
+    const __m128i t01 = Texels4<kFmt>(c, t, u0, v1), t11 = Texels4<kFmt>(c, t, u1, v1);
+    // Bilerp lane by lane, two pixels a register.
+    __m128i fu[2], fv[2];
+    Spread4(_mm_and_si128(uu, fifteen), fu[0], fu[1]);
+    Spread4(_mm_and_si128(vv, fifteen), fv[0], fv[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    __m128i half[2];
+    for (int h = 0; h < 2; h++) {
+        auto px = [&](__m128i t4) {
+            return h ? _mm_unpackhi_epi8(t4, zero) : _mm_unpacklo_epi8(t4, zero);
+        };
+        const __m128i wu1 = fu[h], wu0 = _mm_sub_epi16(sixteen, wu1);
+        const __m128i wv1 = fv[h], wv0 = _mm_sub_epi16(sixteen, wv1);
+        const __m128i top =
+            _mm_add_epi16(_mm_mullo_epi16(px(t00), wu0), _mm_mullo_epi16(px(t10), wu1));
+        const __m128i bot =
+            _mm_add_epi16(_mm_mullo_epi16(px(t01), wu0), _mm_mullo_epi16(px(t11), wu1));
+        half[h] =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+    }
+    return _mm_packus_epi16(half[0], half[1]);
+}
+
+// SampleLodOf of four pixels (their S, T, Q) into out, the coordinates
+// and levels of detail as TexCoord and Lod find them, four at a time; the
+// levels sampled four at a time where every lane takes the same.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
+    const __m128 s = _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s);
+    const __m128 t = _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t);
+    const __m128 q = _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q);
+    __m128i u16, v16;
+    if (c.fst) {
+        u16 = _mm_cvttps_epi32(s);
+        v16 = _mm_cvttps_epi32(t);
+    } else {
+        const __m128 qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+        const __m128 qq = _mm_or_ps(_mm_and_ps(qz, _mm_set1_ps(1.0f)), _mm_andnot_ps(qz, q));
+        u16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(s, qq), _mm_set1_ps(static_cast<float>(c.tex.w * 16))));
+        v16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(t, qq), _mm_set1_ps(static_cast<float>(c.tex.h * 16))));
+    }
+    alignas(16) float lod[4];
+    if (c.lodFixed) {
+        _mm_store_ps(lod, _mm_set1_ps(c.fixedLod));
+    } else {
+        // -log2 |Q| (FastLog2) scaled by 2^L plus K; Q 0 gives the last level.
+        const __m128 aq = _mm_andnot_ps(_mm_set1_ps(-0.0f), c.fst ? _mm_set1_ps(c.primQ) : q);
+        const __m128i bits = _mm_castps_si128(aq);
+        const __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(
+            _mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
+        const __m128 m = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF))),
+                                    _mm_set1_ps(8388608.0f));
+        const __m128 l = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(e, m)),
+                                               _mm_set1_ps(static_cast<float>(1 << c.lodL))),
+                                    _mm_set1_ps(c.lodK));
+        const __m128 z = _mm_cmpeq_ps(aq, _mm_setzero_ps());
+        _mm_store_ps(lod, _mm_or_ps(_mm_and_ps(z, _mm_set1_ps(static_cast<float>(c.mxl))),
+                                    _mm_andnot_ps(z, l)));
+    }
+    // SampleLodOf's choice a lane: level, filter, and the next level mixed.
+    auto choice = [&c](float d, int &n, bool &linear, bool &mix) {
+        n = 0;
+        mix = false;
+        if (d <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
+            linear = d <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
+            return;
+        }
+        linear = LinearTexels(c.mmin);
+        if (NearestLevel(c.mmin)) {
+            n = std::min(static_cast<int>(d + 0.5f), c.mxl);
+            return;
+        }
+        n = std::min(static_cast<int>(d), c.mxl);
+        mix = n != c.mxl;
+    };
+    int n = 0;
+    bool linear = false, mix = false, same = true;
+    choice(lod[0], n, linear, mix);
+    for (int k = 1; k < 4; k++) {
+        int nk;
+        bool lk, mk;
+        choice(lod[k], nk, lk, mk);
+        same = same && nk == n && lk == linear && mk == mix;
+    }
+    if (!same) {
+        alignas(16) int32_t u[4], v[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(u), u16);
+        _mm_store_si128(reinterpret_cast<__m128i *>(v), v16);
+        for (int k = 0; k < 4; k++)
+            out[k] = SampleLodOf<kFmt>(c, u[k], v[k], lod[k]);
+        return;
+    }
+    const __m128i t0 = Level4<kFmt>(c, c.lv[n], n, linear, u16, v16);
+    if (!mix) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), t0);
+        return;
+    }
+    const __m128i t1 = Level4<kFmt>(c, c.lv[n + 1], n + 1, linear, u16, v16);
+    // Mix lane by lane, its weight in sixteenths.
+    const __m128i f = _mm_cvttps_epi32(_mm_mul_ps(
+        _mm_sub_ps(_mm_load_ps(lod), _mm_set1_ps(static_cast<float>(n))), _mm_set1_ps(16.0f)));
+    __m128i w[2];
+    Spread4(f, w[0], w[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    auto mix2 = [&](__m128i a, __m128i b, __m128i wb) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(sixteen, wb)), _mm_mullo_epi16(b, wb)),
+            4);
+    };
+    const __m128i lo = mix2(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero), w[0]);
+    const __m128i hi = mix2(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero), w[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(lo, hi));
+}
+
 // SpanOf with the texel format known and the frame's addresses split
 // (kNone: untextured): the same steps in the same order, with the
 // branches of the texture stage taken once.
@@ -1809,7 +1990,38 @@ void ShadeSpan(const Ctx &c, int y, int x0, int x1, const Attr &start, const Att
     const uint32_t frow = c.f16 ? RowPart16(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y))
                                 : RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
     const uint32_t fmask = c.f16 ? 0x1FFFFF : 0xFFFFF;
-    for (int x = x0; x <= x1; x++) {
+    int x = x0;
+    // Texels apart from what the pixels write: four pixels' texels sampled
+    // before they are drawn.
+    if (kTex && c.levelsApart) {
+        for (; x + 3 <= x1; x += 4) {
+            Attr a4[4];
+            for (int k = 0; k < 4; k++) {
+                a4[k] = at;
+                Step<kGouraud, kTex, kFog>(at, dx);
+            }
+            alignas(16) uint32_t tex[4];
+            SampleLod4<kFmt>(c, a4, tex);
+            for (int k = 0; k < 4; k++) {
+                const Attr &p = a4[k];
+                int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+                if (kGouraud) {
+                    r = ToColour(p.r);
+                    g = ToColour(p.g);
+                    b = ToColour(p.b);
+                    a = ToColour(p.a);
+                }
+                const uint32_t v = Combine(c, tex[k], r, g, b, a);
+                const auto ux = static_cast<uint32_t>(x + k);
+                const uint32_t fa =
+                    split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                          : FrameAddr(c, x + k, y);
+                Shade(c, x + k, y, fa, ToDepth(p.z), v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                      static_cast<int>(v >> 24), kFog ? ToColour(p.f) : 255);
+            }
+        }
+    }
+    for (; x <= x1; x++) {
         int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
         if (kGouraud) {
             r = ToColour(at.r);
@@ -2336,8 +2548,11 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans, HasAvx2() && !s.baseOnly);
-        if (!s.spans[0])
+        c.levelsApart = false;
+        if (!s.spans[0]) {
             PickShadeSpans(c, s.spans);
+            c.levelsApart = LevelsApart(c);
+        }
         s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;

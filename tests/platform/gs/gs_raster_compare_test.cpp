@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gs_fixture.h"
@@ -432,10 +433,12 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsStSpritesInPixelOrder) {
     }
 }
 
-// The same for depth-tested triangles: each pixel reads the texel an earlier
-// pixel of its row wrote.
+// The same for depth-tested triangles, nearest and filtered: each pixel
+// reads the texel an earlier pixel of its row wrote.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
-    for (int shift : {1, 2, 3, 5}) {
+    for (int k = 0; k < 8; k++) {
+        const int shift = std::array{1, 2, 3, 5}[k % 4];
+        W(gsreg::kTex1_1, k < 4 ? 0 : 0x60);
         W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
         W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
         W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
