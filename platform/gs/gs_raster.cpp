@@ -1293,14 +1293,18 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
 
 // The rest of the pipeline (Shade) for the n pixels of a sprite row at
 // frame addresses frow + fcol[i], their colours in px, four at a time: for
-// states with a 32 or 24-bit frame, neither fog nor depth test or write.
-// The lanes of a group are distinct pixels of one row, so their reads and
-// writes do not meet.
+// states with a 32 or 24-bit frame, neither fog nor depth write, and a
+// depth test (if any) of a 32 or 24-bit buffer at zrow + zcol[i] against
+// depth z. The lanes of a group are distinct pixels of one row, so their
+// reads and writes do not meet.
 bool PlainTail(const Ctx &c) {
-    return !c.f16 && !c.fge && c.ztst == DepthTest::kAlways && !c.zwrite;
+    return !c.f16 && !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
 }
-void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, int n, const uint32_t *px) {
+void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
+               const uint32_t *zcol, uint32_t z, int n, const uint32_t *px) {
     uint32_t *w = c.words;
+    const __m128i zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax))),
+                  zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
     const __m128i aref = _mm_set1_epi32(static_cast<int>(c.aref));
     // Halfword masks of each blend input's source: the source colour, the
@@ -1389,6 +1393,17 @@ void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, int n, const u
         }
         if (c.date)
             live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, sign), datm), live);
+        if (c.ztst == DepthTest::kNever) {
+            live = zero;
+        } else if (c.ztst != DepthTest::kAlways) {
+            auto depth = [&](int k) {
+                return static_cast<int>(w[(zrow + zcol[i + std::min(k, count - 1)]) & 0xFFFFF]);
+            };
+            const __m128i zd =
+                _mm_and_si128(_mm_setr_epi32(depth(0), depth(1), depth(2), depth(3)), zmax);
+            live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
+                                                : _mm_and_si128(GreaterU(zv, zd), live);
+        }
         __m128i out = src;
         if (c.abe) {
             const __m128i lo = blend2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
@@ -1464,6 +1479,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     // before its pixels are drawn, reading nothing a pixel of the row
     // writes.
     bool rowFirst = false;
+    SplitBuffer zb;
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
     if (kTex && tsplit && fb.on) {
         auto widen = [](int64_t *r, int64_t v) {
             r[0] = std::min(r[0], v);
@@ -1473,8 +1490,6 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
         int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
         int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
-        SplitBuffer zb;
-        zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
         for (int j = 0; j < rows; j++) {
             widen(tr, s.trow[j]);
             if (kBilinear)
@@ -1503,7 +1518,11 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
-    const bool plainTail = rowFirst && !fb.h16 && PlainTail(c);
+    const bool plainTail =
+        rowFirst && !fb.h16 && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    if (plainTail && c.ztst != DepthTest::kAlways)
+        for (int i = 0; i < n; i++)
+            s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kWords && tsplit) {
@@ -1578,7 +1597,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
             }
             if (plainTail) {
-                ShadeRow4(c, frow, s.fcol, n, out);
+                ShadeRow4(c, frow, s.fcol, zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0, s.zcol,
+                          b.z, n, out);
                 continue;
             }
             for (i = 0; i < n; i++) {
