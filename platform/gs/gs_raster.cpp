@@ -1518,8 +1518,13 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
-    const bool plainTail =
-        rowFirst && !fb.h16 && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    const bool plainTail = (rowFirst || (!kTex && fb.on)) && !fb.h16 && PlainTail(c) &&
+                           (c.ztst == DepthTest::kAlways || zb.on);
+    if (!kTex && plainTail) {
+        const uint32_t flat = static_cast<uint32_t>(b.r) | (b.g << 8) | (b.b << 16) |
+                              (static_cast<uint32_t>(b.a) << 24);
+        std::fill(s.tmp, s.tmp + n, flat);
+    }
     if (plainTail && c.ztst != DepthTest::kAlways)
         for (int i = 0; i < n; i++)
             s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
@@ -1548,6 +1553,11 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
         const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
         const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
+        if (!kTex && plainTail) { // one colour: no texels to wait for
+            ShadeRow4(c, frow, s.fcol, zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0, s.zcol, b.z, n,
+                      s.tmp);
+            continue;
+        }
         if (rowFirst) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
