@@ -1291,18 +1291,28 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
-// The rest of the pipeline (Shade) for the n pixels of a sprite row at
-// frame addresses frow + fcol[i], their colours in px, four at a time: for
-// states with a 32 or 24-bit frame, neither fog nor depth write, and a
-// depth test (if any) of a 32 or 24-bit buffer at zrow + zcol[i] against
-// depth z. The lanes of a group are distinct pixels of one row, so their
-// reads and writes do not meet.
-bool PlainTail(const Ctx &c) {
-    return !c.f16 && !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
+// Each lane's value in its pixel's four halfwords: lanes 0, 1 and 2, 3.
+inline void Spread4(__m128i v, __m128i &lo, __m128i &hi) {
+    const __m128i h = _mm_packs_epi32(v, v);
+    const __m128i d = _mm_unpacklo_epi16(h, h);
+    lo = _mm_unpacklo_epi32(d, d);
+    hi = _mm_unpackhi_epi32(d, d);
 }
-void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
+// The rest of the pipeline (Shade) for the n pixels of a sprite row y from
+// x0 at frame addresses frow + fcol[i], their colours in px, four at a
+// time: for states without fog or depth write, and a depth test (if any)
+// of a 32 or 24-bit buffer at zrow + zcol[i] against depth z. k16: a
+// 16-bit frame (with its dither). The lanes of a group are distinct pixels
+// of one row, so their reads and writes do not meet.
+bool PlainTail(const Ctx &c) {
+    return !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
+}
+template <bool k16>
+void ShadeRow4(const Ctx &c, int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
                const uint32_t *zcol, uint32_t z, int n, const uint32_t *px) {
     uint32_t *w = c.words;
+    uint16_t *h = c.halves;
+    const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
     const __m128i zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax))),
                   zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
@@ -1321,9 +1331,19 @@ void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
     const __m128i fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
     const __m128i keep = _mm_set1_epi32(static_cast<int>(c.fkeep)),
                   keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
-    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i datm = _mm_set1_epi32(c.datm ? static_cast<int>(0x80000000u) : 0);
-    // Two pixels' blend (colours as halfwords).
+    const __m128i abit = _mm_set1_epi32(k16 ? 0x8000 : static_cast<int>(0x80000000u));
+    const __m128i datm = c.datm ? abit : zero;
+    // The dither a pair of pixels takes (RGB halfwords) by the column phase
+    // of the first of four.
+    __m128i dlo[4], dhi[4];
+    for (int ph = 0; ph < 4; ph++) {
+        int16_t d[4];
+        for (int k = 0; k < 4; k++)
+            d[k] = static_cast<int16_t>(c.dither ? c.dm[y & 3][(ph + k) & 3] : 0);
+        dlo[ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+        dhi[ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+    }
+    // Two pixels' blend (colours as halfwords), not yet clamped.
     auto blend2 = [&](__m128i cs, __m128i cd) __attribute__((always_inline)) {
         auto pick = [&](__m128i s, __m128i d) {
             return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
@@ -1341,17 +1361,15 @@ void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
         const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
         const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
         const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
-        __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
-        if (!c.clamp)
-            v = _mm_and_si128(v, low8);
+        const __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
         return Select(alphaLanes, cs, v); // alpha stays the source's
     };
     for (int i = 0; i < n; i += 4) {
         const int count = std::min(4, n - i);
         alignas(16) uint32_t fa[4], dst[4];
         for (int k = 0; k < 4; k++) {
-            fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & 0xFFFFF;
-            dst[k] = w[fa[k]];
+            fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
+            dst[k] = k16 ? h[fa[k]] : w[fa[k]];
         }
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
         const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
@@ -1392,7 +1410,7 @@ void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
                 rgbOnly = _mm_xor_si128(pass, ones);
         }
         if (c.date)
-            live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, sign), datm), live);
+            live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, abit), datm), live);
         if (c.ztst == DepthTest::kNever) {
             live = zero;
         } else if (c.ztst != DepthTest::kAlways) {
@@ -1404,23 +1422,58 @@ void ShadeRow4(const Ctx &c, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
             live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
                                                 : _mm_and_si128(GreaterU(zv, zd), live);
         }
-        __m128i out = src;
-        if (c.abe) {
-            const __m128i lo = blend2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
-            const __m128i hi = blend2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
-            const __m128i blended = _mm_packus_epi16(lo, hi);
-            // PABE leaves alpha below 0x80 unblended.
-            out = c.pabe ? Select(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), src, blended) : blended;
+        // The destination as RGBA words (a 16-bit pixel's channels widened,
+        // its alpha bit 0x80).
+        __m128i dw = d;
+        if (k16) {
+            auto field = [&](int mask, int shift) {
+                return _mm_slli_epi32(_mm_and_si128(d, _mm_set1_epi32(mask)), shift);
+            };
+            dw = _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)),
+                              _mm_or_si128(field(0x7C00, 9), field(0x8000, 16)));
         }
-        out = _mm_or_si128(out, fba);
+        __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+        if (c.abe) {
+            __m128i blo = blend2(lo, _mm_unpacklo_epi8(dw, zero)),
+                    bhi = blend2(hi, _mm_unpackhi_epi8(dw, zero));
+            if (c.pabe) { // alpha below 0x80 left unblended
+                __m128i plo, phi;
+                Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);
+                blo = Select(plo, lo, blo);
+                bhi = Select(phi, hi, bhi);
+            }
+            lo = blo;
+            hi = bhi;
+        }
+        if (k16) {
+            const int ph = (x0 + i) & 3;
+            lo = _mm_add_epi16(lo, dlo[ph]);
+            hi = _mm_add_epi16(hi, dhi[ph]);
+        }
+        if (!c.clamp) {
+            lo = _mm_and_si128(lo, low8);
+            hi = _mm_and_si128(hi, low8);
+        }
+        __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), fba);
+        if (k16) {
+            auto field = [&](int shift, int mask) {
+                return _mm_and_si128(_mm_srli_epi32(out, shift), _mm_set1_epi32(mask));
+            };
+            out = _mm_or_si128(_mm_or_si128(field(3, 0x1F), field(6, 0x3E0)),
+                               _mm_or_si128(field(9, 0x7C00), field(16, 0x8000)));
+        }
         const __m128i k = Select(rgbOnly, keepRgb, keep);
         out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
         alignas(16) uint32_t o[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
         const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
         for (int e = 0; e < count; e++)
-            if (mask >> e & 1)
-                w[fa[e]] = o[e];
+            if (mask >> e & 1) {
+                if (k16)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+                else
+                    w[fa[e]] = o[e];
+            }
     }
 }
 
@@ -1518,8 +1571,15 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
-    const bool plainTail = (rowFirst || (!kTex && fb.on)) && !fb.h16 && PlainTail(c) &&
-                           (c.ztst == DepthTest::kAlways || zb.on);
+    const bool plainTail =
+        (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
+        const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
+        if (fb.h16)
+            ShadeRow4<true>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+        else
+            ShadeRow4<false>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+    };
     if (!kTex && plainTail) {
         const uint32_t flat = static_cast<uint32_t>(b.r) | (b.g << 8) | (b.b << 16) |
                               (static_cast<uint32_t>(b.a) << 24);
@@ -1554,8 +1614,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
         const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
         if (!kTex && plainTail) { // one colour: no texels to wait for
-            ShadeRow4(c, frow, s.fcol, zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0, s.zcol, b.z, n,
-                      s.tmp);
+            tail(y, frow, s.tmp);
             continue;
         }
         if (rowFirst) {
@@ -1607,8 +1666,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
             }
             if (plainTail) {
-                ShadeRow4(c, frow, s.fcol, zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0, s.zcol,
-                          b.z, n, out);
+                tail(y, frow, out);
                 continue;
             }
             for (i = 0; i < n; i++) {
@@ -1867,13 +1925,6 @@ __attribute__((always_inline)) inline __m128i Texels4(const Ctx &c, const Tex &t
         auto one = [&](int k) { return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[k], tv[k])); };
         return _mm_setr_epi32(one(0), one(1), one(2), one(3));
     }
-}
-// Each lane's value in its pixel's four halfwords: lanes 0, 1 and 2, 3.
-inline void Spread4(__m128i v, __m128i &lo, __m128i &hi) {
-    const __m128i h = _mm_packs_epi32(v, v);
-    const __m128i d = _mm_unpacklo_epi16(h, h);
-    lo = _mm_unpacklo_epi32(d, d);
-    hi = _mm_unpackhi_epi32(d, d);
 }
 // SampleOf of four lanes at level n (one for all).
 template <TexFmt kFmt>
