@@ -1298,6 +1298,21 @@ inline void Spread4(__m128i v, __m128i &lo, __m128i &hi) {
     lo = _mm_unpacklo_epi32(d, d);
     hi = _mm_unpackhi_epi32(d, d);
 }
+// Expand16 of four texels.
+inline __m128i Expand16x4(const Tex &t, __m128i h) {
+    auto field = [&](int mask, int shift) {
+        return _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(mask)), shift);
+    };
+    const __m128i rgb =
+        _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)), field(0x7C00, 9));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x8000)), zero);
+    __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    if (t.aem) // black below the top bit has no alpha
+        a0 = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7FFF)), zero), a0);
+    return _mm_or_si128(rgb, Select(top, a0, _mm_set1_epi32(static_cast<int>(t.ta1 << 24))));
+}
+
 // The rest of the pipeline (Shade) for the n pixels of a sprite row y from
 // x0 at frame addresses frow + fcol[i], their colours in px, four at a
 // time: for states without fog or depth write, and a depth test (if any)
@@ -1490,7 +1505,10 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     constexpr bool kTex = kFmt != TexFmt::kNone;
     constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
     const Tex &t = c.lv[level];
-    const bool tsplit = kWords && Split32(t.tbl);
+    constexpr bool kHalves = kFmt == TexFmt::k16;
+    // Texel addresses split into row and column parts (words, or halfwords
+    // of the 16-bit formats).
+    const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
     const int n = x1 - x0, rows = y1 - y0;
     if (kTex) {
         auto axis = [&](const int32_t *c16, int count, TexWrap mode, int size, int mn, int mx,
@@ -1510,15 +1528,23 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         axis(s.u16, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
         axis(s.v16, rows, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
         if (tsplit) {
+            auto col = [&t](int32_t u) {
+                return kHalves ? ColPart16(t.tbl, static_cast<uint32_t>(u))
+                               : ColPart32(t.tbl, static_cast<uint32_t>(u));
+            };
+            auto row = [&t](int32_t v) {
+                return kHalves ? RowPart16(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v))
+                               : RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v));
+            };
             for (int i = 0; i < n; i++) {
-                s.tcol[i] = ColPart32(t.tbl, static_cast<uint32_t>(s.tu[i]));
+                s.tcol[i] = col(s.tu[i]);
                 if (kBilinear)
-                    s.tcol1[i] = ColPart32(t.tbl, static_cast<uint32_t>(s.tu1[i]));
+                    s.tcol1[i] = col(s.tu1[i]);
             }
             for (int j = 0; j < rows; j++) {
-                s.trow[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv[j]));
+                s.trow[j] = row(s.tv[j]);
                 if (kBilinear)
-                    s.trow1[j] = RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(s.tv1[j]));
+                    s.trow1[j] = row(s.tv1[j]);
             }
         }
     }
@@ -1564,7 +1590,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         };
         auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
         int64_t tb[2], fbb[2], zbb[2];
-        rowFirst = bytes(tr, tc, 4, tb) && bytes(fr, fc, fb.h16 ? 2 : 4, fbb) && apart(tb, fbb) &&
+        rowFirst = bytes(tr, tc, kHalves ? 2 : 4, tb) && bytes(fr, fc, fb.h16 ? 2 : 4, fbb) &&
+                   apart(tb, fbb) &&
                    (!c.zwrite || (zb.on && bytes(zr, zc, zb.h16 ? 2 : 4, zbb) && apart(tb, zbb)));
         if (kBilinear)
             for (int i = 0; i < n; i++)
@@ -1590,6 +1617,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
             s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
+        if (kHalves && tsplit)
+            return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
             if constexpr (kHigh == psm::kT8h)
@@ -1646,9 +1675,14 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
             int i = 0;
             for (; i + 4 <= n; i += 4) {
                 __m128i tx;
-                if (kBilinear)
+                if (kBilinear) {
                     tx = _mm_packus_epi16(pair(i), pair(i + 2));
-                else
+                } else if (kHalves) {
+                    auto half = [&](int k) {
+                        return static_cast<int>(c.halves[(r0 + s.tcol[i + k]) & 0x1FFFFF]);
+                    };
+                    tx = Expand16x4(t, _mm_setr_epi32(half(0), half(1), half(2), half(3)));
+                } else
                     tx =
                         _mm_setr_epi32(static_cast<int>(texel(r0, s.tcol[i], s.tu[i], v0)),
                                        static_cast<int>(texel(r0, s.tcol[i + 1], s.tu[i + 1], v0)),
