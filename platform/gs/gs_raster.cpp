@@ -16,7 +16,13 @@
 // untextured or with nearest texels of one level, with exact edge stepping
 // and spans without per-pixel switches (textured ones, the texture apart
 // from the buffers, gathered and drawn four pixels at a time across rows).
-// UV sprites step U and V in one fixed point on every path. The triangle
+// UV sprites step U and V in one fixed point on every path. States with
+// no such routine still leave the general loop: triangles take its rows
+// with the texel format fixed (four pixels' texels at a time where the
+// texture lies apart from the buffers), and sprites whose coordinates
+// split into columns and rows take their texels from tables, a row's four
+// at a time, with the rest of the pipeline four pixels at a time for the
+// common states. The triangle
 // rows' many instantiations are built in sources of their own, untextured
 // and by texel format (gs_raster_plain, gs_raster_tex*), so that they
 // compile side by side; what they share is in gs_raster_local.h.
