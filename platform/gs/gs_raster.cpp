@@ -16,7 +16,13 @@
 // untextured or with nearest texels of one level, with exact edge stepping
 // and spans without per-pixel switches (textured ones, the texture apart
 // from the buffers, gathered and drawn four pixels at a time across rows).
-// UV sprites step U and V in one fixed point on every path. The triangle
+// UV sprites step U and V in one fixed point on every path. States with
+// no such routine still leave the general loop: triangles take its rows
+// with the texel format fixed (four pixels' texels at a time where the
+// texture lies apart from the buffers), and sprites whose coordinates
+// split into columns and rows take their texels from tables, a row's four
+// at a time, with the rest of the pipeline four pixels at a time for the
+// common states. The triangle
 // rows' many instantiations are built in sources of their own, untextured
 // and by texel format (gs_raster_plain, gs_raster_tex*), so that they
 // compile side by side; what they share is in gs_raster_local.h.
@@ -356,17 +362,10 @@ inline void StoreDepth(const Ctx &c, uint32_t za, uint32_t z) {
         c.words[za] = z;
 }
 
-// One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
-__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
-                                                int g, int b, int a, int f, int u16, int v16,
-                                                float lod) {
-    if (c.tme) {
-        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
-        r = t & 255;
-        g = (t >> 8) & 255;
-        b = (t >> 16) & 255;
-        a = static_cast<int>(t >> 24);
-    }
+// A fragment past the texture stage through the rest of the pipeline: fa
+// is its frame address (FrameAddr), colours 0-255.
+__attribute__((always_inline)) inline void Shade(const Ctx &c, int x, int y, uint32_t fa,
+                                                 uint32_t z, int r, int g, int b, int a, int f) {
     if (c.fge)
         Fog(c, f, r, g, b);
     bool fbw = true, zbw = c.zwrite, rgbOnly = false;
@@ -386,7 +385,6 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
             break;
         }
     }
-    const uint32_t fa = FrameAddr(c, x, y);
     uint32_t dst = 0;
     bool haveDst = false;
     if (c.date) {
@@ -442,6 +440,84 @@ __attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint
         b = out[2];
     }
     WriteColour(c, x, y, fa, r, g, b, a, rgbOnly);
+}
+
+// One fragment through the pipeline. Colours 0-255, u16/v16 in 1/16 texel.
+__attribute__((always_inline)) inline void Plot(const Ctx &c, int x, int y, uint32_t z, int r,
+                                                int g, int b, int a, int f, int u16, int v16,
+                                                float lod) {
+    if (c.tme) {
+        const uint32_t t = Combine(c, SampleLod(c, u16, v16, lod), r, g, b, a);
+        r = t & 255;
+        g = (t >> 8) & 255;
+        b = (t >> 16) & 255;
+        a = static_cast<int>(t >> 24);
+    }
+    Shade(c, x, y, FrameAddr(c, x, y), z, r, g, b, a, f);
+}
+
+// Sample's bilinear mix of four texels, the channels side by side in
+// halfwords: every sum stays below 2^16, so the products wrap nowhere.
+inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv) {
+    const __m128i zero = _mm_setzero_si128();
+    auto pair = [zero](uint32_t p, uint32_t q) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                    _mm_cvtsi32_si128(static_cast<int>(q))),
+                                 zero);
+    };
+    auto weights = [](int f) {
+        const auto k = static_cast<int16_t>(16 - f), w = static_cast<int16_t>(f);
+        return _mm_setr_epi16(k, k, k, k, w, w, w, w);
+    };
+    const __m128i wu = weights(fu);
+    __m128i top = _mm_mullo_epi16(pair(t00, t10), wu), bot = _mm_mullo_epi16(pair(t01, t11), wu);
+    top = _mm_add_epi16(top, _mm_srli_si128(top, 8));
+    bot = _mm_add_epi16(bot, _mm_srli_si128(bot, 8));
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bot), weights(fv));
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+// Sample with the texel format and the filter known.
+template <TexFmt kFmt, bool kBilinear>
+__attribute__((always_inline)) inline uint32_t SampleOf(const Ctx &c, const Tex &t, int u16,
+                                                        int v16) {
+    const GsMemory &m = *c.mem;
+    if (!kBilinear) {
+        const int u = Wrap(u16 >> 4, t.wms, t.w, t.minu, t.maxu);
+        const int v = Wrap(v16 >> 4, t.wmt, t.h, t.minv, t.maxv);
+        return TexelOf<kFmt>(m, t, u, v);
+    }
+    const int uu = u16 - 8, vv = v16 - 8;
+    const int u0 = Wrap(uu >> 4, t.wms, t.w, t.minu, t.maxu);
+    const int u1 = Wrap((uu >> 4) + 1, t.wms, t.w, t.minu, t.maxu);
+    const int v0 = Wrap(vv >> 4, t.wmt, t.h, t.minv, t.maxv);
+    const int v1 = Wrap((vv >> 4) + 1, t.wmt, t.h, t.minv, t.maxv);
+    return Bilerp(TexelOf<kFmt>(m, t, u0, v0), TexelOf<kFmt>(m, t, u1, v0),
+                  TexelOf<kFmt>(m, t, u0, v1), TexelOf<kFmt>(m, t, u1, v1), uu & 15, vv & 15);
+}
+
+// SampleLod with the texel format known.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline uint32_t SampleLodOf(const Ctx &c, int u16, int v16,
+                                                           float lod) {
+    auto level = [&](const Tex &t, int n, bool linear) __attribute__((always_inline)) {
+        return linear ? SampleOf<kFmt, true>(c, t, u16 >> n, v16 >> n)
+                      : SampleOf<kFmt, false>(c, t, u16 >> n, v16 >> n);
+    };
+    if (lod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin))
+        return level(c.tex, 0, lod <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin));
+    const bool linear = LinearTexels(c.mmin);
+    if (NearestLevel(c.mmin)) {
+        const int n = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        return level(c.lv[n], n, linear);
+    }
+    const int n = std::min(static_cast<int>(lod), c.mxl);
+    const uint32_t t0 = level(c.lv[n], n, linear);
+    if (n == c.mxl)
+        return t0;
+    return Mix(t0, level(c.lv[n + 1], n + 1, linear),
+               static_cast<int>((lod - static_cast<float>(n)) * 16.0f));
 }
 
 // Depth through the signed conversion (a single instruction here), the
@@ -863,6 +939,10 @@ struct GsSpriteScratch {
     static constexpr int kMax = 2048; // the widest span the scissor allows
     uint32_t tcol[kMax], fcol[kMax], trow[kMax], frow[kMax], zcol[kMax], zrow[kMax];
     int32_t tu[kMax], tv[kMax], u16[kMax], v16[kMax];
+    // The bilinear filter's second texel column and row, and the weights.
+    int32_t tu1[kMax], tv1[kMax], fu[kMax], fv[kMax];
+    uint32_t tcol1[kMax], trow1[kMax];
+    uint64_t fuw[kMax]; // fu in four halfwords
     alignas(16) uint32_t tmp[kMax + 4];
 };
 
@@ -1217,6 +1297,558 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
     });
 }
 
+// Each lane's value in its pixel's four halfwords: lanes 0, 1 and 2, 3.
+inline void Spread4(__m128i v, __m128i &lo, __m128i &hi) {
+    const __m128i h = _mm_packs_epi32(v, v);
+    const __m128i d = _mm_unpacklo_epi16(h, h);
+    lo = _mm_unpacklo_epi32(d, d);
+    hi = _mm_unpackhi_epi32(d, d);
+}
+// Expand16 of four texels.
+inline __m128i Expand16x4(const Tex &t, __m128i h) {
+    auto field = [&](int mask, int shift) {
+        return _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(mask)), shift);
+    };
+    const __m128i rgb =
+        _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)), field(0x7C00, 9));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x8000)), zero);
+    __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    if (t.aem) // black below the top bit has no alpha
+        a0 = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7FFF)), zero), a0);
+    return _mm_or_si128(rgb, Select(top, a0, _mm_set1_epi32(static_cast<int>(t.ta1 << 24))));
+}
+
+// The rest of the pipeline (Shade) for the n pixels of a sprite row y from
+// x0 at frame addresses frow + fcol[i], their colours in px, four at a
+// time: for states without fog or depth write, and a depth test (if any)
+// of a 32 or 24-bit buffer at zrow + zcol[i] against depth z. k16: a
+// 16-bit frame (with its dither). The lanes of a group are distinct pixels
+// of one row, so their reads and writes do not meet.
+bool PlainTail(const Ctx &c) {
+    return !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
+}
+template <bool k16>
+void ShadeRow4(const Ctx &c, int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
+               const uint32_t *zcol, uint32_t z, int n, const uint32_t *px) {
+    uint32_t *w = c.words;
+    uint16_t *h = c.halves;
+    const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
+    const __m128i zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax))),
+                  zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i aref = _mm_set1_epi32(static_cast<int>(c.aref));
+    // Halfword masks of each blend input's source: the source colour, the
+    // destination's, or neither (0).
+    auto sel = [](BlendColour b, BlendColour want) {
+        return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
+    };
+    const __m128i aS = sel(c.ba, BlendColour::kSource), aD = sel(c.ba, BlendColour::kDest);
+    const __m128i bS = sel(c.bb, BlendColour::kSource), bD = sel(c.bb, BlendColour::kDest);
+    const __m128i dS = sel(c.bd, BlendColour::kSource), dD = sel(c.bd, BlendColour::kDest);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
+    const __m128i low8 = _mm_set1_epi16(255);
+    const __m128i fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(c.fkeep)),
+                  keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
+    const __m128i abit = _mm_set1_epi32(k16 ? 0x8000 : static_cast<int>(0x80000000u));
+    const __m128i datm = c.datm ? abit : zero;
+    // The dither a pair of pixels takes (RGB halfwords) by the column phase
+    // of the first of four.
+    __m128i dlo[4], dhi[4];
+    for (int ph = 0; ph < 4; ph++) {
+        int16_t d[4];
+        for (int k = 0; k < 4; k++)
+            d[k] = static_cast<int16_t>(c.dither ? c.dm[y & 3][(ph + k) & 3] : 0);
+        dlo[ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+        dhi[ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+    }
+    // Two pixels' blend (colours as halfwords), not yet clamped.
+    auto blend2 = [&](__m128i cs, __m128i cd) __attribute__((always_inline)) {
+        auto pick = [&](__m128i s, __m128i d) {
+            return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
+        };
+        const __m128i diff = _mm_sub_epi16(pick(aS, aD), pick(bS, bD));
+        __m128i cc;
+        if (c.bc == BlendAlpha::kSource)
+            cc = _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF);
+        else if (c.bc == BlendAlpha::kDest)
+            cc = c.f24 ? _mm_set1_epi16(0x80)
+                       : _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF);
+        else
+            cc = fix;
+        // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
+        const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
+        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
+        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
+        const __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
+        return Select(alphaLanes, cs, v); // alpha stays the source's
+    };
+    for (int i = 0; i < n; i += 4) {
+        const int count = std::min(4, n - i);
+        alignas(16) uint32_t fa[4], dst[4];
+        for (int k = 0; k < 4; k++) {
+            fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
+            dst[k] = k16 ? h[fa[k]] : w[fa[k]];
+        }
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
+        const __m128i a = _mm_srli_epi32(src, 24);
+        // Lanes drawn, and those of which only RGB is written.
+        __m128i live = ones, rgbOnly = zero;
+        if (c.ate) {
+            __m128i pass;
+            switch (c.atst) {
+            case AlphaTest::kNever:
+                pass = zero;
+                break;
+            case AlphaTest::kAlways:
+                pass = ones;
+                break;
+            case AlphaTest::kLess:
+                pass = _mm_cmpgt_epi32(aref, a);
+                break;
+            case AlphaTest::kLEqual:
+                pass = _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
+                break;
+            case AlphaTest::kEqual:
+                pass = _mm_cmpeq_epi32(a, aref);
+                break;
+            case AlphaTest::kGEqual:
+                pass = _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
+                break;
+            case AlphaTest::kGreater:
+                pass = _mm_cmpgt_epi32(a, aref);
+                break;
+            default: // kNotEqual
+                pass = _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
+                break;
+            }
+            if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                live = pass;
+            else if (c.afail == AlphaFail::kRgbOnly)
+                rgbOnly = _mm_xor_si128(pass, ones);
+        }
+        if (c.date)
+            live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, abit), datm), live);
+        if (c.ztst == DepthTest::kNever) {
+            live = zero;
+        } else if (c.ztst != DepthTest::kAlways) {
+            auto depth = [&](int k) {
+                return static_cast<int>(w[(zrow + zcol[i + std::min(k, count - 1)]) & 0xFFFFF]);
+            };
+            const __m128i zd =
+                _mm_and_si128(_mm_setr_epi32(depth(0), depth(1), depth(2), depth(3)), zmax);
+            live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
+                                                : _mm_and_si128(GreaterU(zv, zd), live);
+        }
+        // The destination as RGBA words (a 16-bit pixel's channels widened,
+        // its alpha bit 0x80).
+        __m128i dw = d;
+        if (k16) {
+            auto field = [&](int mask, int shift) {
+                return _mm_slli_epi32(_mm_and_si128(d, _mm_set1_epi32(mask)), shift);
+            };
+            dw = _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)),
+                              _mm_or_si128(field(0x7C00, 9), field(0x8000, 16)));
+        }
+        __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+        if (c.abe) {
+            __m128i blo = blend2(lo, _mm_unpacklo_epi8(dw, zero)),
+                    bhi = blend2(hi, _mm_unpackhi_epi8(dw, zero));
+            if (c.pabe) { // alpha below 0x80 left unblended
+                __m128i plo, phi;
+                Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);
+                blo = Select(plo, lo, blo);
+                bhi = Select(phi, hi, bhi);
+            }
+            lo = blo;
+            hi = bhi;
+        }
+        if (k16) {
+            const int ph = (x0 + i) & 3;
+            lo = _mm_add_epi16(lo, dlo[ph]);
+            hi = _mm_add_epi16(hi, dhi[ph]);
+        }
+        if (!c.clamp) {
+            lo = _mm_and_si128(lo, low8);
+            hi = _mm_and_si128(hi, low8);
+        }
+        __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), fba);
+        if (k16) {
+            auto field = [&](int shift, int mask) {
+                return _mm_and_si128(_mm_srli_epi32(out, shift), _mm_set1_epi32(mask));
+            };
+            out = _mm_or_si128(_mm_or_si128(field(3, 0x1F), field(6, 0x3E0)),
+                               _mm_or_si128(field(9, 0x7C00), field(16, 0x8000)));
+        }
+        const __m128i k = Select(rgbOnly, keepRgb, keep);
+        out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
+        alignas(16) uint32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
+        for (int e = 0; e < count; e++)
+            if (mask >> e & 1) {
+                if (k16)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+                else
+                    w[fa[e]] = o[e];
+            }
+    }
+}
+
+// The rows of a sprite through the general pipeline in its order, the
+// texels found from tables (kNone: untextured): U of the level drawn
+// depends on the column only, V on the row only, and the level of detail
+// on neither, so each column's and row's texel coordinates, filter
+// weights and address parts are found once. s.u16 and s.v16 hold U and V
+// of level 0 in 1/16 texel. kHigh: the 8 or 4-bit format kept in the high
+// bits of 32-bit words (kFmt then k32, for the words' addresses), or 0.
+template <TexFmt kFmt, bool kBilinear, uint32_t kHigh = 0>
+void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                     const GsVertex &b, int level) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    const Tex &t = c.lv[level];
+    constexpr bool kHalves = kFmt == TexFmt::k16;
+    // Texel addresses split into row and column parts (words, or halfwords
+    // of the 16-bit formats).
+    const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
+    const int n = x1 - x0, rows = y1 - y0;
+    if (kTex) {
+        auto axis = [&](const int32_t *c16, int count, TexWrap mode, int size, int mn, int mx,
+                        int32_t *i0, int32_t *i1, int32_t *f) {
+            for (int i = 0; i < count; i++) {
+                const int k = c16[i] >> level;
+                if (kBilinear) {
+                    const int kk = k - 8;
+                    f[i] = kk & 15;
+                    i0[i] = Wrap(kk >> 4, mode, size, mn, mx);
+                    i1[i] = Wrap((kk >> 4) + 1, mode, size, mn, mx);
+                } else {
+                    i0[i] = Wrap(k >> 4, mode, size, mn, mx);
+                }
+            }
+        };
+        axis(s.u16, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
+        axis(s.v16, rows, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
+        if (tsplit) {
+            auto col = [&t](int32_t u) {
+                return kHalves ? ColPart16(t.tbl, static_cast<uint32_t>(u))
+                               : ColPart32(t.tbl, static_cast<uint32_t>(u));
+            };
+            auto row = [&t](int32_t v) {
+                return kHalves ? RowPart16(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v))
+                               : RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v));
+            };
+            for (int i = 0; i < n; i++) {
+                s.tcol[i] = col(s.tu[i]);
+                if (kBilinear)
+                    s.tcol1[i] = col(s.tu1[i]);
+            }
+            for (int j = 0; j < rows; j++) {
+                s.trow[j] = row(s.tv[j]);
+                if (kBilinear)
+                    s.trow1[j] = row(s.tv1[j]);
+            }
+        }
+    }
+    SplitBuffer fb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    if (fb.on)
+        for (int i = 0; i < n; i++)
+            s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    // Texels apart from the pixels written (and every address inside
+    // memory): a row's texels are then sampled and combined four at a time
+    // before its pixels are drawn, reading nothing a pixel of the row
+    // writes.
+    bool rowFirst = false;
+    SplitBuffer zb;
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
+    if (kTex && tsplit && fb.on) {
+        auto widen = [](int64_t *r, int64_t v) {
+            r[0] = std::min(r[0], v);
+            r[1] = std::max(r[1], v);
+        };
+        // Word (or halfword) ranges of rows and columns, then bytes.
+        int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
+        int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
+        int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+        for (int j = 0; j < rows; j++) {
+            widen(tr, s.trow[j]);
+            if (kBilinear)
+                widen(tr, s.trow1[j]);
+            widen(fr, fb.Row(static_cast<uint32_t>(y0 + j)));
+            widen(zr, zb.Row(static_cast<uint32_t>(y0 + j)));
+        }
+        for (int i = 0; i < n; i++) {
+            widen(tc, static_cast<int32_t>(s.tcol[i]));
+            if (kBilinear)
+                widen(tc, static_cast<int32_t>(s.tcol1[i]));
+            widen(fc, static_cast<int32_t>(s.fcol[i]));
+            widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
+        }
+        auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
+            out[0] = (r[0] + cc[0]) * unit;
+            out[1] = (r[1] + cc[1]) * unit + unit - 1;
+            return out[0] >= 0 && out[1] < kGsMemSize;
+        };
+        auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
+        int64_t tb[2], fbb[2], zbb[2];
+        rowFirst = bytes(tr, tc, kHalves ? 2 : 4, tb) && bytes(fr, fc, fb.h16 ? 2 : 4, fbb) &&
+                   apart(tb, fbb) &&
+                   (!c.zwrite || (zb.on && bytes(zr, zc, zb.h16 ? 2 : 4, zbb) && apart(tb, zbb)));
+        if (kBilinear)
+            for (int i = 0; i < n; i++)
+                s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
+    }
+    const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
+    const bool plainTail =
+        (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
+        const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
+        if (fb.h16)
+            ShadeRow4<true>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+        else
+            ShadeRow4<false>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+    };
+    if (!kTex && plainTail) {
+        const uint32_t flat = static_cast<uint32_t>(b.r) | (b.g << 8) | (b.b << 16) |
+                              (static_cast<uint32_t>(b.a) << 24);
+        std::fill(s.tmp, s.tmp + n, flat);
+    }
+    if (plainTail && c.ztst != DepthTest::kAlways)
+        for (int i = 0; i < n; i++)
+            s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
+    const GsMemory &m = *c.mem;
+    auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
+        if (kHalves && tsplit)
+            return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
+        if (kWords && tsplit) {
+            const uint32_t w = c.words[(row + col) & 0xFFFFF];
+            if constexpr (kHigh == psm::kT8h)
+                return Lookup(t, w >> 24);
+            else if constexpr (kHigh == psm::kT4hl)
+                return Lookup(t, (w >> 24) & 15);
+            else if constexpr (kHigh == psm::kT4hh)
+                return Lookup(t, w >> 28);
+            else
+                return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
+        }
+        if constexpr (kHigh != 0)
+            return Texel(m, t, u, v);
+        else
+            return TexelOf<kFmt>(m, t, u, v);
+    };
+    for (int j = 0; j < rows; j++) {
+        const int y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
+        const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
+        const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
+        if (!kTex && plainTail) { // one colour: no texels to wait for
+            tail(y, frow, s.tmp);
+            continue;
+        }
+        if (rowFirst) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
+                          wv0 = _mm_set1_epi16(static_cast<int16_t>(16 - fv));
+            auto two = [zero](uint32_t p, uint32_t q) {
+                return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                            _mm_cvtsi32_si128(static_cast<int>(q))),
+                                         zero);
+            };
+            // Bilerp of pixels i and i + 1.
+            auto pair = [&](int i) __attribute__((always_inline)) {
+                const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+                const __m128i wu0 = _mm_sub_epi16(_mm_set1_epi16(16), wu1);
+                const uint32_t c0 = s.tcol[i], c1 = s.tcol1[i], d0 = s.tcol[i + 1],
+                               d1 = s.tcol1[i + 1];
+                const int u0 = s.tu[i], u1 = s.tu1[i], w0 = s.tu[i + 1], w1 = s.tu1[i + 1];
+                const __m128i top = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r0, c0, u0, v0), texel(r0, d0, w0, v0)), wu0),
+                    _mm_mullo_epi16(two(texel(r0, c1, u1, v0), texel(r0, d1, w1, v0)), wu1));
+                const __m128i bot = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r1, c0, u0, v1), texel(r1, d0, w0, v1)), wu0),
+                    _mm_mullo_epi16(two(texel(r1, c1, u1, v1), texel(r1, d1, w1, v1)), wu1));
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+            };
+            uint32_t *out = s.tmp;
+            int i = 0;
+            for (; i + 4 <= n; i += 4) {
+                __m128i tx;
+                if (kBilinear) {
+                    tx = _mm_packus_epi16(pair(i), pair(i + 2));
+                } else if (kHalves) {
+                    auto half = [&](int k) {
+                        return static_cast<int>(c.halves[(r0 + s.tcol[i + k]) & 0x1FFFFF]);
+                    };
+                    tx = Expand16x4(t, _mm_setr_epi32(half(0), half(1), half(2), half(3)));
+                } else
+                    tx =
+                        _mm_setr_epi32(static_cast<int>(texel(r0, s.tcol[i], s.tu[i], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 1], s.tu[i + 1], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 2], s.tu[i + 2], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 3], s.tu[i + 3], v0)));
+                _mm_store_si128(reinterpret_cast<__m128i *>(out + i), Modulate4(tx, mod));
+            }
+            for (; i < n; i++) {
+                const uint32_t tx = kBilinear
+                                        ? Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                                 texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                                 texel(r1, s.tcol[i], s.tu[i], v1),
+                                                 texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv)
+                                        : texel(r0, s.tcol[i], s.tu[i], v0);
+                out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+            }
+            if (plainTail) {
+                tail(y, frow, out);
+                continue;
+            }
+            for (i = 0; i < n; i++) {
+                const uint32_t px = out[i];
+                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255, (px >> 8) & 255,
+                      (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; i++) {
+            const int x = x0 + i;
+            int r = b.r, g = b.g, bl = b.b, a = b.a;
+            if constexpr (kTex) {
+                uint32_t tx;
+                if (kBilinear)
+                    tx = Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                texel(r1, s.tcol[i], s.tu[i], v1),
+                                texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv);
+                else
+                    tx = texel(r0, s.tcol[i], s.tu[i], v0);
+                const uint32_t px = Combine(c, tx, b.r, b.g, b.b, b.a);
+                r = px & 255;
+                g = (px >> 8) & 255;
+                bl = (px >> 16) & 255;
+                a = static_cast<int>(px >> 24);
+            }
+            const uint32_t fa = fb.on ? (frow + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+            Shade(c, x, y, fa, b.z, r, g, bl, a, b.f);
+        }
+    }
+}
+
+// A sprite whose texture coordinates split into columns and rows and whose
+// level of detail picks one level (so not two mixed): the general path's
+// coordinates (U and V stepped in fixed point, or S / Q and T / Q with Q
+// the same along every row) found once a column and a row, then
+// TableSpriteRows. False, drawing nothing, for other sprites.
+bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
+                 const GsVertex &a, const GsVertex &b) {
+    const uint32_t tpsm = c.tex.psm;
+    const bool high = tpsm == psm::kT8h || tpsm == psm::kT4hl || tpsm == psm::kT4hh;
+    if (c.tme && TexFmtOf(tpsm) == TexFmt::kNone && !high)
+        return false;
+    const int n = x1 - x0, rows = y1 - y0;
+    float lod;
+    if (c.fst) {
+        const SpriteSteps st = SpriteStepsOf(a, b, x0);
+        uint32_t u = static_cast<uint32_t>(st.u0);
+        for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus))
+            s.u16[i] = static_cast<int32_t>(u) >> 16;
+        for (int j = 0; j < rows; j++)
+            s.v16[j] = SpriteV(st, a, y0 + j);
+        lod = Lod(c, c.primQ);
+    } else {
+        // As DrawSprite steps them: S along the row, T a row, Q not at all.
+        const Attr aa = AttrOf(a, false), ab = AttrOf(b, false);
+        const double w = b.x - a.x, h = b.y - a.y;
+        Attr dxa{}, dya{};
+        if (w != 0) {
+            dxa.s = static_cast<float>((ab.s - aa.s) * 16.0 / w);
+            dxa.q = static_cast<float>((ab.q - aa.q) * 16.0 / w);
+        }
+        if (h != 0)
+            dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
+        if (dxa.q != 0.0f)
+            return false;
+        Attr at = ab;
+        at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        lod = Lod(c, at.q);
+        if (c.tme) {
+            Attr px = at;
+            for (int i = 0; i < n; i++) {
+                int u16, v16;
+                TexCoord(c, px, u16, v16);
+                s.u16[i] = u16;
+                px.s += dxa.s;
+            }
+            for (int j = 0; j < rows; j++) {
+                px = at;
+                px.t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
+                int u16, v16;
+                TexCoord(c, px, u16, v16);
+                s.v16[j] = v16;
+            }
+        }
+    }
+    if (!c.tme) {
+        TableSpriteRows<TexFmt::kNone, false>(c, s, x0, y0, x1, y1, b, 0);
+        return true;
+    }
+    // SampleLod's choice of level and filter.
+    int level = 0;
+    bool linear;
+    if (lod <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
+        linear = lod <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
+    } else {
+        linear = LinearTexels(c.mmin);
+        if (NearestLevel(c.mmin)) {
+            level = std::min(static_cast<int>(lod + 0.5f), c.mxl);
+        } else {
+            level = std::min(static_cast<int>(lod), c.mxl);
+            if (level != c.mxl)
+                return false;
+        }
+    }
+    if (high) {
+        auto rows = [&](auto kind) {
+            constexpr uint32_t kHigh = decltype(kind)::value;
+            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
+                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
+        };
+        if (tpsm == psm::kT8h)
+            rows(std::integral_constant<uint32_t, psm::kT8h>());
+        else if (tpsm == psm::kT4hl)
+            rows(std::integral_constant<uint32_t, psm::kT4hl>());
+        else
+            rows(std::integral_constant<uint32_t, psm::kT4hh>());
+        return true;
+    }
+    if (high) {
+        auto rows = [&](auto kind) {
+            constexpr uint32_t kHigh = decltype(kind)::value;
+            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
+                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
+        };
+        if (tpsm == psm::kT8h)
+            rows(std::integral_constant<uint32_t, psm::kT8h>());
+        else if (tpsm == psm::kT4hl)
+            rows(std::integral_constant<uint32_t, psm::kT4hl>());
+        else
+            rows(std::integral_constant<uint32_t, psm::kT4hh>());
+        return true;
+    }
+    return WithTexFmt(tpsm, [&](auto fmt) {
+        constexpr TexFmt kFmt = decltype(fmt)::value;
+        linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, b, level)
+               : TableSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, b, level);
+    });
+}
+
 // Textured depth-tested spans four pixels at a time, for states whose
 // texture, frame and depth buffer lie apart (then the order of reads and
 // writes between pixels does not matter). Every value is the per-pixel
@@ -1268,6 +1900,32 @@ __attribute__((noinline)) bool TextureApart(const Ctx &c) {
            Apart(fr, zr);
 }
 
+// Every level a primitive may sample apart from the frame and depth
+// buffer over the scissor (32-bit frame and depth; the 32 and 24-bit
+// texture tables as Texels32x4 reads them).
+__attribute__((noinline)) bool LevelsApart(const Ctx &c) {
+    if (!c.tme || c.f16 || c.z16 || TexFmtOf(c.tex.psm) == TexFmt::kNone ||
+        (GsPsmBits(c.tex.psm) >= 24 && !Bits32(c.tex.tbl)))
+        return false;
+    int64_t fr[2], zr[2];
+    if (!BufferRanges(c, fr, zr) || !Apart(fr, zr))
+        return false;
+    const int bits = static_cast<int>(GsPsmBits(c.tex.psm));
+    const int pw = bits == 32 || bits == 24 || bits == 16 ? 64 : 128;
+    const int ph = bits == 16 || bits == 8 ? 64 : (bits == 4 ? 128 : 32);
+    const int last = Mipmapped(c.mmin) ? c.mxl : 0;
+    for (int n = 0; n <= last; n++) {
+        const Tex &t = c.lv[n];
+        const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
+        int64_t tr[2];
+        if (!PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
+                       WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) ||
+            !Apart(tr, fr) || (c.zwrite && !Apart(tr, zr)))
+            return false;
+    }
+    return true;
+}
+
 LaneCombine LaneCombineOf(const Ctx &c) {
     const Tex &t = c.tex;
     const bool mod = t.tfx == TexFunction::kModulate, decal = t.tfx == TexFunction::kDecal;
@@ -1292,6 +1950,244 @@ struct TriEdge {
     int32_t dx, dy, ax, ay, bias; // 32 bits: a 64-bit field built of halves stalls its load
     double inv;                   // 1 / (16 |dy|)
 };
+
+// The texel words' addresses of TexelOf (32 and 24-bit formats) for four
+// wrapped coordinates, or the texels themselves one by one (the others).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels4(const Ctx &c, const Tex &t, __m128i u,
+                                                      __m128i v) {
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        return Texels32x4<kFmt>(c, t, u, v);
+    } else {
+        alignas(16) int32_t tu[4], tv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(tu), u);
+        _mm_store_si128(reinterpret_cast<__m128i *>(tv), v);
+        auto one = [&](int k) { return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[k], tv[k])); };
+        return _mm_setr_epi32(one(0), one(1), one(2), one(3));
+    }
+}
+// SampleOf of four lanes at level n (one for all).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t, int n, bool linear,
+                                                     __m128i u16, __m128i v16) {
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m128i u = _mm_sra_epi32(u16, sh), v = _mm_sra_epi32(v16, sh);
+    const LaneWrap wu = LaneWrapOf(t.wms, t.w, t.minu, t.maxu),
+                   wv = LaneWrapOf(t.wmt, t.h, t.minv, t.maxv);
+    if (!linear)
+        return Texels4<kFmt>(c, t, Wrap4(_mm_srai_epi32(u, 4), wu),
+                             Wrap4(_mm_srai_epi32(v, 4), wv));
+    const __m128i eight = _mm_set1_epi32(8), one = _mm_set1_epi32(1), fifteen = _mm_set1_epi32(15);
+    const __m128i uu = _mm_sub_epi32(u, eight), vv = _mm_sub_epi32(v, eight);
+    const __m128i ui = _mm_srai_epi32(uu, 4), vi = _mm_srai_epi32(vv, 4);
+    const __m128i u0 = Wrap4(ui, wu), u1 = Wrap4(_mm_add_epi32(ui, one), wu);
+    const __m128i v0 = Wrap4(vi, wv), v1 = Wrap4(_mm_add_epi32(vi, one), wv);
+    const __m128i t00 = Texels4<kFmt>(c, t, u0, v0), t10 = Texels4<kFmt>(c, t, u1, v0);
+    const __m128i t01 = Texels4<kFmt>(c, t, u0, v1), t11 = Texels4<kFmt>(c, t, u1, v1);
+    // Bilerp lane by lane, two pixels a register.
+    __m128i fu[2], fv[2];
+    Spread4(_mm_and_si128(uu, fifteen), fu[0], fu[1]);
+    Spread4(_mm_and_si128(vv, fifteen), fv[0], fv[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    __m128i half[2];
+    for (int h = 0; h < 2; h++) {
+        auto px = [&](__m128i t4) {
+            return h ? _mm_unpackhi_epi8(t4, zero) : _mm_unpacklo_epi8(t4, zero);
+        };
+        const __m128i wu1 = fu[h], wu0 = _mm_sub_epi16(sixteen, wu1);
+        const __m128i wv1 = fv[h], wv0 = _mm_sub_epi16(sixteen, wv1);
+        const __m128i top =
+            _mm_add_epi16(_mm_mullo_epi16(px(t00), wu0), _mm_mullo_epi16(px(t10), wu1));
+        const __m128i bot =
+            _mm_add_epi16(_mm_mullo_epi16(px(t01), wu0), _mm_mullo_epi16(px(t11), wu1));
+        half[h] =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+    }
+    return _mm_packus_epi16(half[0], half[1]);
+}
+
+// SampleLodOf of four pixels (their S, T, Q) into out, the coordinates
+// and levels of detail as TexCoord and Lod find them, four at a time; the
+// levels sampled four at a time where every lane takes the same.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
+    const __m128 s = _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s);
+    const __m128 t = _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t);
+    const __m128 q = _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q);
+    __m128i u16, v16;
+    if (c.fst) {
+        u16 = _mm_cvttps_epi32(s);
+        v16 = _mm_cvttps_epi32(t);
+    } else {
+        const __m128 qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+        const __m128 qq = _mm_or_ps(_mm_and_ps(qz, _mm_set1_ps(1.0f)), _mm_andnot_ps(qz, q));
+        u16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(s, qq), _mm_set1_ps(static_cast<float>(c.tex.w * 16))));
+        v16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(t, qq), _mm_set1_ps(static_cast<float>(c.tex.h * 16))));
+    }
+    alignas(16) float lod[4];
+    if (c.lodFixed) {
+        _mm_store_ps(lod, _mm_set1_ps(c.fixedLod));
+    } else {
+        // -log2 |Q| (FastLog2) scaled by 2^L plus K; Q 0 gives the last level.
+        const __m128 aq = _mm_andnot_ps(_mm_set1_ps(-0.0f), c.fst ? _mm_set1_ps(c.primQ) : q);
+        const __m128i bits = _mm_castps_si128(aq);
+        const __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(
+            _mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
+        const __m128 m = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF))),
+                                    _mm_set1_ps(8388608.0f));
+        const __m128 l = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(e, m)),
+                                               _mm_set1_ps(static_cast<float>(1 << c.lodL))),
+                                    _mm_set1_ps(c.lodK));
+        const __m128 z = _mm_cmpeq_ps(aq, _mm_setzero_ps());
+        _mm_store_ps(lod, _mm_or_ps(_mm_and_ps(z, _mm_set1_ps(static_cast<float>(c.mxl))),
+                                    _mm_andnot_ps(z, l)));
+    }
+    // SampleLodOf's choice a lane: level, filter, and the next level mixed.
+    auto choice = [&c](float d, int &n, bool &linear, bool &mix) {
+        n = 0;
+        mix = false;
+        if (d <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
+            linear = d <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
+            return;
+        }
+        linear = LinearTexels(c.mmin);
+        if (NearestLevel(c.mmin)) {
+            n = std::min(static_cast<int>(d + 0.5f), c.mxl);
+            return;
+        }
+        n = std::min(static_cast<int>(d), c.mxl);
+        mix = n != c.mxl;
+    };
+    int n = 0;
+    bool linear = false, mix = false, same = true;
+    choice(lod[0], n, linear, mix);
+    for (int k = 1; k < 4; k++) {
+        int nk;
+        bool lk, mk;
+        choice(lod[k], nk, lk, mk);
+        same = same && nk == n && lk == linear && mk == mix;
+    }
+    if (!same) {
+        alignas(16) int32_t u[4], v[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(u), u16);
+        _mm_store_si128(reinterpret_cast<__m128i *>(v), v16);
+        for (int k = 0; k < 4; k++)
+            out[k] = SampleLodOf<kFmt>(c, u[k], v[k], lod[k]);
+        return;
+    }
+    const __m128i t0 = Level4<kFmt>(c, c.lv[n], n, linear, u16, v16);
+    if (!mix) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), t0);
+        return;
+    }
+    const __m128i t1 = Level4<kFmt>(c, c.lv[n + 1], n + 1, linear, u16, v16);
+    // Mix lane by lane, its weight in sixteenths.
+    const __m128i f = _mm_cvttps_epi32(_mm_mul_ps(
+        _mm_sub_ps(_mm_load_ps(lod), _mm_set1_ps(static_cast<float>(n))), _mm_set1_ps(16.0f)));
+    __m128i w[2];
+    Spread4(f, w[0], w[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    auto mix2 = [&](__m128i a, __m128i b, __m128i wb) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(sixteen, wb)), _mm_mullo_epi16(b, wb)),
+            4);
+    };
+    const __m128i lo = mix2(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero), w[0]);
+    const __m128i hi = mix2(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero), w[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(lo, hi));
+}
+
+// SpanOf with the texel format known and the frame's addresses split
+// (kNone: untextured): the same steps in the same order, with the
+// branches of the texture stage taken once.
+template <bool kGouraud, TexFmt kFmt, bool kFog>
+void ShadeSpan(const Ctx &c, int y, int x0, int x1, const Attr &start, const Attr &dx,
+               const Flat &flat) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    Attr at = start;
+    const bool split = c.f16 ? Split16(c.ftbl) : Split32(c.ftbl);
+    const uint32_t frow = c.f16 ? RowPart16(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y))
+                                : RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t fmask = c.f16 ? 0x1FFFFF : 0xFFFFF;
+    int x = x0;
+    // Texels apart from what the pixels write: four pixels' texels sampled
+    // before they are drawn.
+    if (kTex && c.levelsApart) {
+        for (; x + 3 <= x1; x += 4) {
+            Attr a4[4];
+            for (int k = 0; k < 4; k++) {
+                a4[k] = at;
+                Step<kGouraud, kTex, kFog>(at, dx);
+            }
+            alignas(16) uint32_t tex[4];
+            SampleLod4<kFmt>(c, a4, tex);
+            for (int k = 0; k < 4; k++) {
+                const Attr &p = a4[k];
+                int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+                if (kGouraud) {
+                    r = ToColour(p.r);
+                    g = ToColour(p.g);
+                    b = ToColour(p.b);
+                    a = ToColour(p.a);
+                }
+                const uint32_t v = Combine(c, tex[k], r, g, b, a);
+                const auto ux = static_cast<uint32_t>(x + k);
+                const uint32_t fa =
+                    split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                          : FrameAddr(c, x + k, y);
+                Shade(c, x + k, y, fa, ToDepth(p.z), v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                      static_cast<int>(v >> 24), kFog ? ToColour(p.f) : 255);
+            }
+        }
+    }
+    for (; x <= x1; x++) {
+        int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+        if (kGouraud) {
+            r = ToColour(at.r);
+            g = ToColour(at.g);
+            b = ToColour(at.b);
+            a = ToColour(at.a);
+        }
+        if (kTex) {
+            int u16, v16;
+            TexCoord(c, at, u16, v16);
+            const float lod = Lod(c, c.fst ? c.primQ : at.q);
+            const uint32_t t = Combine(c, SampleLodOf<kFmt>(c, u16, v16, lod), r, g, b, a);
+            r = t & 255;
+            g = (t >> 8) & 255;
+            b = (t >> 16) & 255;
+            a = static_cast<int>(t >> 24);
+        }
+        const auto ux = static_cast<uint32_t>(x);
+        const uint32_t fa =
+            split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                  : FrameAddr(c, x, y);
+        Shade(c, x, y, fa, ToDepth(at.z), r, g, b, a, kFog ? ToColour(at.f) : 255);
+        Step<kGouraud, kTex, kFog>(at, dx);
+    }
+}
+
+// ShadeSpan rows for a state without specialised spans (flat, Gouraud; S /
+// Q as S * rq is not taken, so the last two are the first two), or none
+// for the texel formats read only through the general switch.
+template <TexFmt kFmt, bool kFog> void PickShadeSpansOf(SpanFn out[4]) {
+    constexpr bool kRest = kFmt != TexFmt::kNone || kFog;
+    out[0] = out[2] = StepRows<ShadeSpan<false, kFmt, kFog>, kRest>;
+    out[1] = out[3] = StepRows<ShadeSpan<true, kFmt, kFog>, kRest>;
+}
+void PickShadeSpans(const Ctx &c, SpanFn out[4]) {
+    out[0] = out[1] = out[2] = out[3] = nullptr;
+    auto pick = [&](auto fmt) {
+        constexpr TexFmt kFmt = decltype(fmt)::value;
+        c.fge ? PickShadeSpansOf<kFmt, true>(out) : PickShadeSpansOf<kFmt, false>(out);
+    };
+    if (!c.tme)
+        pick(std::integral_constant<TexFmt, TexFmt::kNone>());
+    else
+        WithTexFmt(c.tex.psm, pick);
+}
 
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
 // as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
@@ -1327,7 +2223,8 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
         return;
     if (fast &&
         (FastSprite(c, x0, y0, x1, y1, b) || SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b)))
+         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
+         TableSprite(c, *fast, x0, y0, x1, y1, a, b)))
         return;
     if (c.fst) { // U and V step in the fixed point the specialised routines use
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
@@ -1772,6 +2669,11 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
         PickSpans(c, s.spans, HasAvx2() && !s.baseOnly);
+        c.levelsApart = false;
+        if (!s.spans[0]) {
+            PickShadeSpans(c, s.spans);
+            c.levelsApart = LevelsApart(c);
+        }
         s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;

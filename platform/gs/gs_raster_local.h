@@ -94,6 +94,9 @@ struct Ctx {
     ScanMask scanmsk;
     int sx0, sx1, sy0, sy1;
     LaneCombine lanes;
+    // Every level's texels apart from the frame and depth buffer over the
+    // scissor (32-bit buffers), so pixels may sample ahead of their drawing.
+    bool levelsApart;
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gs_fixture.h"
@@ -253,6 +254,80 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
     }
 }
 
+// TEX1 with the level of detail fixed (LCM, K in sixteenths of a level) or
+// from Q, magnification and minification filters, and the last level.
+uint64_t Tex1(bool lcm, uint32_t mxl, uint32_t mmag, uint32_t mmin, uint32_t l, int k) {
+    return lcm | (mxl << 2) | (mmag << 5) | (mmin << 6) | (l << 19) |
+           (static_cast<uint64_t>(k & 0xFFF) << 32);
+}
+
+// Sprites by ST (the same Q at both corners, or not) and by UV, and
+// triangles, through every filter and level choice, texel format, blend,
+// alpha and depth test, fog and frame format: the sprites whose columns and
+// rows are tabled and the triangles of states without specialised rows
+// against the general pipeline (sprites mixing two levels, or with Q
+// changing along the rows, stay with it).
+TEST_F(RasterCompare, SpritesAndTrianglesOfEveryFilterMatchTheGeneralPipeline) {
+    // {LCM, MXL, MMAG, MMIN, L, K}
+    constexpr int kFilters[][6] = {{0, 0, 1, 1, 0, 0},   {0, 0, 0, 0, 0, 0},  {1, 0, 1, 1, 0, 0},
+                                   {1, 3, 1, 5, 0, 16},  {1, 3, 1, 5, 0, 48}, {1, 3, 0, 2, 0, 20},
+                                   {1, 3, 1, 4, 0, 40},  {0, 3, 1, 5, 0, 0},  {0, 2, 1, 3, 1, 8},
+                                   {0, 4, 0, 4, 2, -16}, {1, 2, 1, 1, 0, 32}, {1, 3, 1, 5, 0, -8}};
+    for (int i = 1; i <= 2400; i++) {
+        if (i % 12 == 1) {
+            const uint32_t fpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16});
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 100, 1 + Rnd() % 8, fpsm, Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1,
+              Zbuf(200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 2));
+            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2,
+                                      Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
+            const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt16,
+                                        psm::kT8, psm::kT4, psm::kT8h, psm::kT4hl, psm::kT4hh});
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8,
+                                   1 + Rnd() % 8, Rnd() % 2, Rnd() % 4, Rnd() % 0x4000,
+                                   Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32));
+            const auto &f = kFilters[Rnd() % 12];
+            W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
+            W(gsreg::kMiptbp1_1, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kMiptbp2_1, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            uint64_t clamp = Rnd() % 4 | (Rnd() % 4) << 2;
+            for (int k = 0; k < 4; k++) // region bounds within 256 texels
+                clamp |= static_cast<uint64_t>(Rnd() % 256) << (4 + 10 * k);
+            W(gsreg::kClamp_1, clamp);
+            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+            W(gsreg::kPabe, Rnd() % 4 == 0);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 4 != 0);
+            W(gsreg::kDthe, Rnd() % 4 == 0);
+            W(gsreg::kDimx, Rnd());
+            W(gsreg::kScanmsk, Rnd() % 8 ? 0 : Rnd() % 4);
+            W(gsreg::kTexa, Rnd());
+            W(gsreg::kFogcol, Rnd());
+            W(gsreg::kScissor_1,
+              Scissor(Rnd() % 16, 200 + Rnd() % 100, Rnd() % 16, 100 + Rnd() % 100));
+        }
+        const bool uv = Rnd() % 4 == 0, triangle = Rnd() % 3 == 0;
+        W(gsreg::kPrim, (triangle ? 3 | (Rnd() % 2) << 3 : 6) | (Rnd() % 16 ? 1 << 4 : 0) |
+                            (uv ? 1 << 8 : 0) | (Rnd() % 2) << 6 | (Rnd() % 4 == 0) << 5);
+        const bool oneQ = Rnd() % 4 != 0;
+        const float q = Rnd() % 2 ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f;
+        for (int v = 0; v < (triangle ? 3 : 2); v++) {
+            const uint32_t rgba = Rnd();
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
+                                   oneQ ? q : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kXyz2, Xyz(Coord(0, 300), Coord(0, 200), Rnd()));
+        }
+        if (i % 100 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
 TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     for (int i = 1; i <= 3000; i++) {
         if (i % 20 == 1)
@@ -335,10 +410,35 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
     }
 }
 
-// The same for depth-tested triangles: each pixel reads the texel an earlier
-// pixel of its row wrote.
+// The same for ST sprites, filtered and blended: a row's texels may not be
+// sampled before the row's earlier pixels are drawn.
+TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsStSpritesInPixelOrder) {
+    for (int shift : {0, 1, 2, 5, 64}) {
+        for (bool linear : {false, true}) {
+            W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
+            W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
+            W(gsreg::kTex1_1, linear ? 0x60 : 0);
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 0));
+            W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, true));
+            W(gsreg::kAlpha_1, Alpha(0, 1, 0, 1));
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 255));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6));
+            W(gsreg::kSt, St(static_cast<float>(shift) / 256.0f, 0.0f));
+            W(gsreg::kRgbaq, Rgbaq(100, 128, 200, 128));
+            W(gsreg::kXyz2, Xyz(0, 0, 0));
+            W(gsreg::kSt, St(static_cast<float>(shift + 128) / 256.0f, 0.25f));
+            W(gsreg::kXyz2, Xyz(128 * 16, 64 * 16, 0));
+            ASSERT_EQ(FirstDifference(), -1) << "texture shifted by " << shift;
+        }
+    }
+}
+
+// The same for depth-tested triangles, nearest and filtered: each pixel
+// reads the texel an earlier pixel of its row wrote.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
-    for (int shift : {1, 2, 3, 5}) {
+    for (int k = 0; k < 8; k++) {
+        const int shift = std::array{1, 2, 3, 5}[k % 4];
+        W(gsreg::kTex1_1, k < 4 ? 0 : 0x60);
         W(gsreg::kFrame_1, Frame(4, 4, psm::kCt32));
         W(gsreg::kTex0_1, Tex0(4 * 32, 4, psm::kCt32, 8, 8, true, 0));
         W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
