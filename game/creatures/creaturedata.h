@@ -178,6 +178,13 @@ struct CreatureDef {
     int32_t remapDifficulty; // 0 easy, 1 hard
 };
 
+// The creature kind: bits 32 to 37 of the definition's flags. The flag word
+// that the definition file fills holds 32 bits, so the kind reads 0 until a
+// definition carries wider flags.
+inline int CreatureDefKind(const CreatureDef *def) {
+    return def ? int((uint64_t(def->Flags) >> 32) & 0x3f) : 0;
+}
+
 // The definitions of the run, in id order.
 struct CreatureObjectPoi;
 class CreatureDataList {

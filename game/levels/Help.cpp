@@ -7,6 +7,8 @@
 
 #include "LevelManager.h"
 #include "game/cutscene/CutSceneManager.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturedata.h"
 #include "game/creatures/gameaihooks.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
@@ -14,10 +16,12 @@
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/GenWeapon.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 #include "game/world/TargetManager.h"
+#include "game/world/levelworld.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
 #include "zogscn.h"
@@ -58,6 +62,34 @@ enum HintCounter : int {
 };
 
 constexpr int HERO_GOLD = 7; // a construction colour past the six heroes
+
+// The player's terrain-character ability flags: climbing (Black), walking
+// on water (Blue) and on fire (Red).
+constexpr uint64_t kClimbing = 1ull << 34, kWaterWalk = 1ull << 35, kFireWalk = 1ull << 36;
+// The player's contact-time record: seconds since its move last met a wall
+// that the Red (kind 1) or the Blue (kind 2) hero walks through.
+constexpr int kFireContact = 1, kWaterContact = 2;
+constexpr float kContactRecent = 0.5f;
+constexpr int kClimbElement = 6; // an element ray's climbing wall
+// A creature kind that the Red hero's fire destroys.
+constexpr int kRedDestroyKind = 1;
+
+bool Along(const VuVec &a, const VuVec &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z > 0;
+}
+
+bool RecentContact(const FPSPlayer *p, int kind) {
+    return p->slideTimers[kind] < kContactRecent;
+}
+
+// The kind of the creature behind the aimed-at object; -1 for no creature.
+int AimedCreatureKind(const FPSPlayer *p) {
+    const Target *t = static_cast<const Target *>(p->aimTarget);
+    const Creature *c = t ? t->creatureLinks[0] : nullptr;
+    if (!c || c == &p->character)
+        return -1;
+    return CreatureDefKind(c->def);
+}
 
 int AreaKind(const char *name) {
     const char *rest = name && std::strlen(name) >= 4 ? name + 4 : "";
@@ -320,10 +352,17 @@ void Help::CheckHints() {
                 fire("HINT_WHITETESSIVION", HC_WHITE, 0);
             else if (ConstructionHint(HC_RED, HERO_RED, forceFlags[HERO_RED]))
                 fire("HINT_REDTESSIVION", HC_RED, 0);
+            // Kept armed: it comes back each time the box has closed while
+            // such a creature is still aimed at.
+            else if (c[HC_REDDESTROY] && AimedCreatureKind(p) == kRedDestroyKind)
+                fire("HINT_REDDESTROY", HC_REDDESTROY, c[HC_REDDESTROY]);
             else if (ConstructionHint(HC_BLUE, HERO_BLUE, forceFlags[HERO_BLUE]))
                 fire("HINT_BLUETESSIVION", HC_BLUE, 0);
             else if (gold())
                 fire("HINT_GOLDTESSIVION", HC_GOLD, 0);
+            else if (c[HC_WATERWALK] && !(p->Terr().flags & kWaterWalk) &&
+                     RecentContact(p, kWaterContact))
+                fire("HINT_WATERWALK", HC_WATERWALK, 0);
             else if (vorsek())
                 fire("HINT_VORSEKTESSIVION", HC_VORSEK, 0);
         }
@@ -367,6 +406,11 @@ void Help::Update(GameControls *, ZoPad **pads) {
         Open(TIP_CHANGE);
         Open(TIP_AMA);
     }
+    const int abilityHero = AbilityHero();
+    if (abilityHero == 4)
+        Open(TIP_ABILITY_ZOOM);
+    else if (abilityHero)
+        ShowRequiredHeroTooltip(abilityHero);
     UpdateFireKeloTooltips();
     if (GenFlags[GF_NoAbilityRetHint])
         return;
@@ -378,6 +422,29 @@ void Help::Update(GameControls *, ZoPad **pads) {
     UpdateJumpTooltips();
     const ZoPad *pad = pads ? pads[0] : nullptr;
     UpdateConstructionTooltips(hero, pad ? pad->pressed : 0);
+}
+
+// The hero number whose ability the player needs here, 0 none; a later rule
+// overrides an earlier one. 4 stands for the White hero's zoom.
+int Help::AbilityHero() const {
+    const FPSPlayer *p = thePlayer;
+    const uint64_t flags = p->Terr().flags;
+    const int slot = p->currentSlot;
+    const GenWeapon *weapon = slot >= 0 && slot < PLAYER_SLOTS ? p->weapons[slot] : nullptr;
+    int h = 0;
+    if (slot == HERO_WHITE && !p->goldModeActive && !p->scopeActive && weapon &&
+        weapon->Magnify > 1.0f)
+        h = 4;
+    ElementRayView ray{};
+    if (p->abilityArea && TheLevelWorld &&
+        TheLevelWorld->GetElementRayView(static_cast<const ElementRay *>(p->abilityArea), &ray) &&
+        ray.element == kClimbElement && !(flags & kClimbing) && Along(ray.direction, p->Forward()))
+        h = HERO_BLACK + 1;
+    if (!(flags & kWaterWalk) && RecentContact(p, kWaterContact))
+        h = HERO_BLUE + 1;
+    if (!(flags & kFireWalk) && RecentContact(p, kFireContact))
+        h = HERO_RED + 1;
+    return h;
 }
 
 void Help::UpdateJumpTooltips() {

@@ -94,6 +94,7 @@ class Help : public Thing {
   private:
     // The hero value of the construction the player stands at; -1 none.
     int CurrentConstructionHero() const;
+    int AbilityHero() const;
     bool Delayed(int counter);
     void UpdateFireKeloTooltips();
     void UpdateJumpTooltips();

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturedata.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/support.h"
 #include "game/framework/unlock.h"
@@ -10,6 +13,8 @@
 #include "game/levels/Help.h"
 #include "game/levels/levconstruct.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/GenWeapon.h"
+#include "game/world/levelworld.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 #include "tests/common/gui_fixture.h"
 #include "tests/game/creature_fixture.h"
@@ -364,6 +369,175 @@ TEST_F(HelpStageTest, JumpTooltipsAtAJumpTarget) {
     help_->Update(nullptr, nullptr);
     EXPECT_FALSE(Shown("Tooltip_JumpAma") || Shown("Tooltip_JumpChange"));
     player_->slotUnavailable[HERO_GREEN] = 0;
+}
+
+} // namespace
+
+namespace {
+
+// A level whose one element ray is the player's ability area.
+class RayWorld : public LevelWorldInterface {
+  public:
+    RtlLightSet *GetLightSet() const override { return nullptr; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
+    int GetElementRayView(const ElementRay *, ElementRayView *out) const override {
+        *out = view;
+        return 1;
+    }
+    ElementRayView view{};
+};
+
+constexpr uint64_t kClimbing = 1ull << 34, kWaterWalk = 1ull << 35, kFireWalk = 1ull << 36;
+
+class HelpAbilityTest : public HelpTest {
+  protected:
+    void SetUp() override {
+        HelpTest::SetUp();
+        for (const char *name :
+             {"Tooltip_CHANGE", "Tooltip_AMA", "Tooltip_ABILITY", "Tooltip_ABILITY_ZOOM"})
+            zotest::AddGuiWindow(gui_, 0, name);
+        help_->Setup(1, nullptr, 0);
+        savedWeapon_ = player_->weapons[HERO_WHITE];
+        savedFlags_ = player_->Terr().flags;
+        for (float &t : player_->slideTimers)
+            t = 1.0f;
+        for (float &u : player_->slotUnavailable)
+            u = 0;
+        player_->Terr().orientRows[2] = VuVec{0, 0, 1, 0};
+    }
+    void TearDown() override {
+        player_->weapons[HERO_WHITE] = savedWeapon_;
+        player_->Terr().flags = savedFlags_;
+        player_->abilityArea = nullptr;
+        player_->aimTarget = nullptr;
+        for (float &t : player_->slideTimers)
+            t = 1.0f;
+        HelpTest::TearDown();
+    }
+    const char *OpenTips() const {
+        static std::string text;
+        text.clear();
+        for (int i : {TIP_CHANGE, TIP_AMA, TIP_ABILITY, TIP_ABILITY_ZOOM})
+            if (help_->IsOpen(i))
+                text += std::string(text.empty() ? "" : " ") + HelpTooltipNames[i];
+        return text.c_str();
+    }
+    void CloseTips() {
+        for (GUIWindow *w : help_->tips)
+            if (w)
+                w->SetStateNow(0);
+    }
+    GenWeapon *savedWeapon_ = nullptr;
+    uint64_t savedFlags_ = 0;
+};
+
+TEST_F(HelpAbilityTest, TheHeroWhoseAbilityHelpsHere) {
+    GenWeapon scope(HERO_WHITE);
+    scope.Magnify = 4.0f;
+    RayWorld world;
+    int rayRecord = 0;
+    enum { kNoRay, kClimbAhead, kClimbBehind, kFireRay };
+    const struct {
+        const char *what;
+        int slot, gold, scoped, ray;
+        uint64_t flags;
+        float fire, water;
+        const char *tips;
+        int required;
+    } cases[] = {
+        {"nothing", HERO_RED, 0, 0, kNoRay, 0, 1, 1, "", -1},
+        {"zoom", HERO_WHITE, 0, 0, kNoRay, 0, 1, 1, "Tooltip_ABILITY_ZOOM", -1},
+        {"zoom while scoped", HERO_WHITE, 0, 1, kNoRay, 0, 1, 1, "", -1},
+        {"zoom in gold mode", HERO_WHITE, 1, 0, kNoRay, 0, 1, 1, "", -1},
+        {"climb wall ahead", HERO_RED, 0, 0, kClimbAhead, 0, 1, 1, "Tooltip_CHANGE", -1},
+        {"climb wall behind", HERO_RED, 0, 0, kClimbBehind, 0, 1, 1, "", -1},
+        {"climbing already", HERO_BLACK, 0, 0, kClimbAhead, kClimbing, 1, 1, "", -1},
+        {"another ray", HERO_RED, 0, 0, kFireRay, 0, 1, 1, "", -1},
+        {"climb as Black", HERO_BLACK, 0, 0, kClimbAhead, 0, 1, 1, "Tooltip_ABILITY", -1},
+        {"water wall", HERO_RED, 0, 0, kNoRay, 0, 1, 0.4f, "Tooltip_CHANGE", -1},
+        {"water wall long ago", HERO_RED, 0, 0, kNoRay, 0, 1, 0.5f, "", -1},
+        {"walking on water", HERO_BLUE, 0, 0, kNoRay, kWaterWalk, 1, 0, "", -1},
+        {"fire over water", HERO_BLUE, 0, 0, kNoRay, 0, 0.1f, 0.1f, "Tooltip_CHANGE", -1},
+        {"fire over zoom", HERO_WHITE, 0, 0, kNoRay, 0, 0.1f, 1, "Tooltip_CHANGE", -1},
+        {"walking on fire", HERO_RED, 0, 0, kNoRay, kFireWalk, 0, 1, "", -1},
+    };
+    player_->weapons[HERO_WHITE] = &scope;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        player_->currentSlot = c.slot;
+        player_->goldModeActive = c.gold;
+        player_->scopeActive = c.scoped;
+        player_->Terr().flags = c.flags;
+        player_->slideTimers[1] = c.fire;
+        player_->slideTimers[2] = c.water;
+        player_->abilityArea = c.ray == kNoRay ? nullptr : &rayRecord;
+        world.view.element = c.ray == kFireRay ? 1 : 6;
+        world.view.direction = VuVec{0, 0, c.ray == kClimbBehind ? -1.0f : 1.0f, 0};
+        CloseTips();
+        help_->Update(nullptr, nullptr);
+        EXPECT_STREQ(OpenTips(), c.tips);
+        EXPECT_EQ(help_->requiredHero, c.required);
+    }
+    player_->goldModeActive = player_->scopeActive = 0;
+}
+
+TEST_F(HelpAbilityTest, ABlockedHeroIsTheOneRequired) {
+    player_->currentSlot = HERO_GREEN;
+    player_->slotUnavailable[HERO_RED] = 5.0f;
+    player_->slideTimers[1] = 0;
+    help_->Update(nullptr, nullptr);
+    EXPECT_STREQ(OpenTips(), "Tooltip_AMA");
+    EXPECT_EQ(help_->requiredHero, HERO_RED);
+    player_->slotUnavailable[HERO_RED] = 0;
+}
+
+TEST_F(HelpAbilityTest, WaterWalkHintAfterAWaterWall) {
+    Unlock.hintCounters[16] = HINT_ARMED; // HINT_WATERWALK
+    const struct {
+        uint64_t flags;
+        float water;
+        int shown;
+    } cases[] = {{0, 1.0f, 0}, {kWaterWalk, 0.0f, 0}, {0, 0.49f, 1}};
+    for (const auto &c : cases) {
+        player_->Terr().flags = c.flags;
+        player_->slideTimers[2] = c.water;
+        help_->CheckHints();
+        EXPECT_EQ(box_->m_state != 0, c.shown != 0) << c.water;
+    }
+    EXPECT_STREQ(help_->currentHint, "HINT_WATERWALK");
+    EXPECT_EQ(Unlock.hintCounters[16], HINT_DONE);
+    box_->SetStateNow(0);
+    help_->currentHint = nullptr;
+    help_->CheckHints();
+    EXPECT_EQ(help_->currentHint, nullptr) << "once";
+}
+
+TEST_F(HelpAbilityTest, RedDestroyReadsTheAimedCreaturesKind) {
+    Unlock.hintCounters[19] = HINT_ARMED; // HINT_REDDESTROY
+    Unlock.hintCounters[16] = HINT_ARMED; // HINT_WATERWALK, checked after it
+    CreatureDef def{};
+    def.Flags = 0xffffffffu; // every bit the definition file sets
+    EXPECT_EQ(CreatureDefKind(&def), 0);
+    EXPECT_EQ(CreatureDefKind(nullptr), 0);
+    auto *creature = new Creature{};
+    creature->def = &def;
+    Target aimed{};
+    aimed.creatureLinks[0] = creature;
+    player_->aimTarget = &aimed;
+    player_->slideTimers[2] = 0;
+    help_->CheckHints();
+    // No kind-1 creature: the next hint in the list shows, and the
+    // destroy hint stays armed.
+    EXPECT_STREQ(help_->currentHint, "HINT_WATERWALK");
+    EXPECT_EQ(Unlock.hintCounters[19], HINT_ARMED);
+    player_->aimTarget = nullptr;
+    delete creature;
 }
 
 } // namespace
