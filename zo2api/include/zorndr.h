@@ -49,6 +49,10 @@ void ZoRndrDefaultBlendPacket();
 const void *ZoRndrGetDefaultBlendPacket(); // RET-ended: VU 99 gets a blend count of 0
 void ZoRndrEffectTargetsInit();
 ZoMtl *ZoRndrEffectTarget(int which); // 0 screen A, 1 small, 2-17 large, 18 screen B
+// The auxiliary material: a 512 x 512 24-bit depth target, drawn unblended,
+// point sampled and clamped; the speed blur reads a 272-line depth buffer
+// through it. Null before start-up.
+ZoMtl *ZoRndrGetAuxMtl();
 // The start-up tables from random bytes: from index 20 on, 84 bytes for every
 // wobble row the screen height uses (at most 33 rows).
 void ZoRndrInitTables(const uint8_t *bytes);

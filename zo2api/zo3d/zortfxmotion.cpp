@@ -124,13 +124,20 @@ void ZoRtFxSpeedBlur(int paused, float amount) {
     const float Wp = float(ZoRoundUpPow2(W)), Hp = float(ZoRoundUpPow2(H));
     Open(s);
     m.mtl58->texture = saved > 0 ? saved : -1;
+    // A 272-line screen's depth is read through the renderer's own depth
+    // target, whose rows are as wide as the 480-wide buffer's.
+    const bool short272 = H == 272 && ZoVideo.height < 448;
+    ZoMtl *aux = short272 ? ZoRndrGetAuxMtl() : nullptr;
+    ZoMtl *depth = aux ? aux : m.mtl68;
+    ZoTexUseDepthBuffer(TexOf(depth));
     // Half-size depth and frame copies.
-    ZoTexUseDepthBuffer(TexOf(m.mtl68));
     for (int pass = 0; pass < 2; pass++) {
         Target(s, TexOf(pass ? m.mtl55 : m.mtl60), 0);
-        ZoRndrStreamSetMaterial(s, pass ? m.mtl58 : m.mtl68);
+        ZoRndrStreamSetMaterial(s, pass ? m.mtl58 : depth);
         if (pass)
             Ad(s, ZOGS_ALPHA_1, 0x2A | uint64_t(0x80) << 32);
+        else if (aux)
+            ZoRndrSetDither(s, 0);
         for (int i = 0; i < 20; i++)
             Sprite(16.0f * float(i) - 0.5f, -0.5f, 16, 224, 0x80808080u, 0xFFFFFF,
                    float(i * W) / (20 * Wp), 0, float((i + 1) * W - 10) / (20 * Wp), float(H) / Hp);
@@ -182,7 +189,7 @@ void ZoRtFxSpeedBlur(int paused, float amount) {
     // At most 40/128 of the blurred picture, times the mask, over the view.
     Target(s, saved, ZoRndrFieldOffset());
     ZoRndrStreamSetMaterial(s, m.mtl54);
-    if (H == 272)
+    if (short272)
         ZoRndrSetDither(s, 1);
     Ad(s, ZOGS_ALPHA_1, 0x44);
     const uint32_t colour = 0x808080u | uint32_t(b.strength) << 24;

@@ -195,8 +195,11 @@ void ZoRndrUnderwaterPass(int paused) {
                 p = ZoQwPut(p, 128, 128, 128, 128);
                 const int corner[4][2] = {{c, r}, {c + 1, r}, {c, r + 1}, {c + 1, r + 1}};
                 for (const auto &k : corner) {
+                    // Without the start-up tables there is no row to read: no wobble.
+                    static constexpr ZoRndrWobble kStill{};
                     const int gr = k[1] < gridRows ? k[1] : gridRows - 1;
-                    const ZoRndrWobble &w = grid[gr * ZORNDR_WOBBLE_COLUMNS + k[0]];
+                    const ZoRndrWobble &w =
+                        gr >= 0 ? grid[gr * ZORNDR_WOBBLE_COLUMNS + k[0]] : kStill;
                     const float S = float(k[0]) * float(ZoVideo.width) / 10.0f / sw;
                     const float T = float(k[1]) * rowPx / sh;
                     p = ZoQwPut(p, Bits(S), Bits(T), Bits(1.0f), 0);

@@ -49,6 +49,7 @@ struct FrameState {
     int started = 0; // the packet buffer exists: before that a frame end only swaps
     alignas(16) uint32_t blendPacket[8] = {};
     ZoMtl *effectTargets[19] = {};
+    ZoMtl *auxMtl = nullptr; // the 24-bit depth target's material
     ZoRndrWobble wobble[2][ZORNDR_WOBBLE_ROWS * ZORNDR_WOBBLE_COLUMNS] = {};
     int wobbleRows = 0;
     struct FrameBufferMode {

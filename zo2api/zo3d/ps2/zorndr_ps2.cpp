@@ -51,6 +51,7 @@ uint32_t (&blendPacket)[8] = rndr.frame.blendPacket;
 
 constexpr int kEffectTargets = 19;
 ZoMtl *(&effectTargets)[kEffectTargets] = rndr.frame.effectTargets;
+ZoMtl *&auxMtl = rndr.frame.auxMtl;
 
 ZoRndrWobble (&wobble)[2][ZORNDR_WOBBLE_ROWS * ZORNDR_WOBBLE_COLUMNS] = rndr.frame.wobble;
 int &wobbleRows = rndr.frame.wobbleRows;
@@ -106,6 +107,36 @@ ZoMtl *TextureTarget(int size) {
     m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1);
     m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPV, 1);
     m->alpha = 1.0f;
+    ZoMtlUpdate(m);
+    return m;
+}
+
+// The depth target a 272-line screen's depth is read through: 512 texels a
+// row, the stride of a 480-wide depth buffer whatever screen the start-up
+// saw; a straight copy (no blend, no filter, no dither, depth untouched).
+ZoMtl *AuxMaterial() {
+    ZoTexDesc desc{};
+    desc.type = 18;
+    desc.width = desc.height = 512;
+    const int texture = ZoTexCreateEmpty(&desc);
+    ZoMtl *m = ZoMtlCreateOnPlane(1, 23);
+    if (!m)
+        return nullptr;
+    m->texture = texture;
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 0);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_ATST, 0);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_AREF, 127);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_FILTER, 0);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPU, 1);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_WRAPV, 1);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, 3);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_LIGHTING, 2);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_VARIANT, 1);
+    m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_AFAIL, 1);
+    m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_IIP, 1);
+    m->colour[0] = m->colour[1] = m->colour[2] = 1.0f;
+    m->alpha = 0.999f;
+    m->drawKind = 10;
     ZoMtlUpdate(m);
     return m;
 }
@@ -247,6 +278,11 @@ void ZoRndrEffectTargetsInit() {
     while (k < kEffectTargets - 1)
         effectTargets[k++] = TextureTarget(512);
     effectTargets[k] = ScreenMaterial(0);
+    auxMtl = AuxMaterial();
+}
+
+ZoMtl *ZoRndrGetAuxMtl() {
+    return auxMtl;
 }
 
 ZoMtl *ZoRndrEffectTarget(int which) {

@@ -216,6 +216,28 @@ TEST_F(UnderwaterPicture, BelowTheLineTheCopyIsTinted) {
     EXPECT_GOLDEN("underwater.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
+// The fixture builds no start-up tables: no wobble row exists, so the copy
+// is not bent by whatever lies before the table.
+TEST_F(UnderwaterPicture, WithoutTheWobbleTableTheLineIsStraight) {
+    ASSERT_EQ(ZoRndrWobbleRows(), 0);
+    GreyScreen();
+    ZoRndrSetWaterLevel(0.0001f, 0x80C08040u);
+    ZoRndrUnderwaterPass(0);
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw_);
+    auto lineAt = [&px](int x) {
+        int y = 0;
+        while (y < 224 && px[size_t(y) * 512 + size_t(x)] == 0x404040u)
+            y++;
+        return y;
+    };
+    const int line = lineAt(0);
+    EXPECT_GT(line, 100);
+    EXPECT_LT(line, 124);
+    for (int x = 1; x < 512; x++)
+        ASSERT_EQ(lineAt(x), line) << x;
+}
+
 // A joint 1.5 units before a wall five ahead, its light from behind and
 // above: the wall darkens where it cuts the volumes of a rounded shape, a
 // square one and a sphere.

@@ -11,23 +11,29 @@
 #include "golden.h"
 #include "platform/display/display.h"
 #include "platform/machine.h"
+#include "ps2txtr.h"
 #include "ps2video.h"
+#include "stream_tags.h"
 #include "zorndr2d.h"
 #include "zo2api/zo3d/zortblur_local.h"
 #include "zo2api/zo3d/zortfx_local.h"
 #include "zocamera.h"
+#include "zomtl.h"
 #include "zorndr.h"
 #include "zortfx.h"
+#include "zotex.h"
 
 namespace {
 
 class Motion : public zotest::FrameSystem {
   protected:
     Motion() : Motion(224) {}
-    explicit Motion(int height) : FrameSystem(512, height, false) {}
+    explicit Motion(int height) : Motion(512, height) {}
+    Motion(int width, int height) : FrameSystem(width, height, false) {}
     void SetUp() override {
         FrameSystem::SetUp();
         RenewTable(160);
+        ZoRndrEffectTargetsInit(); // the renderer's targets in the larger table
         ZoRtFxInit();
         ZoRtBlurInit();
         ZoRtFxTargetsInit();
@@ -71,6 +77,59 @@ class Motion : public zotest::FrameSystem {
         ZoRndrFrameEnd(-1, nullptr);
         return FinishedPicture(draw);
     }
+    // The speed blur's half-size depth copy as its stream sends it: the
+    // material called after the depth copy's target is set, whether the
+    // dither matrix is cleared, and the texture the material reads.
+    struct DepthCopy {
+        uint32_t material = 0;
+        bool ditherOff = false;
+        uint64_t tex0 = 0;
+    };
+    DepthCopy SpeedBlurDepthCopy() {
+        ZoRndrBeginScene(-1, -2, 0);
+        ZoRtFxSpeedBlur(0, 1.0f);
+        const ZoRtFxMtls &m = *ZoRtFxGetMtls();
+        const uint32_t copy = ZoTexGetVramAddress(m.mtl60->texture) / 32;
+        DepthCopy out;
+        int stage = 0; // 1: inside the depth copy; 2: past it
+        for (const ZoDmaTag *t : zotest::StreamTags(&m.mtl59->stream)) {
+            if (stage == 1 && zotest::TagId(t) == ZODMA_CALL && !out.material)
+                out.material = t->addr;
+            if (zotest::TagId(t) != ZODMA_CNT || ZoVifCmdOf(t->vif[1]) != ZOVIF_DIRECT)
+                continue;
+            // A+D pairs of the packed GIF tags in the packet.
+            const uint64_t *q = reinterpret_cast<const uint64_t *>(t + 1);
+            const uint64_t *end = q + 2 * t->qwc;
+            while (q < end && stage < 2) {
+                const uint32_t nloop = uint32_t(q[0] & 0x7FFF), flg = uint32_t(q[0] >> 58) & 3;
+                const uint32_t nreg = uint32_t(q[0] >> 60) ? uint32_t(q[0] >> 60) : 16;
+                const uint64_t regs = q[1];
+                q += 2;
+                if (flg != 0) {
+                    q += flg == 2 ? 2 * nloop : 0;
+                    if (flg == 1)
+                        q += (nloop * nreg + 1) / 2 * 2;
+                    continue;
+                }
+                for (uint32_t i = 0; i < nloop * nreg && q < end; i++, q += 2) {
+                    if ((regs >> (4 * (i % nreg)) & 0xF) != 0xE)
+                        continue;
+                    const uint64_t reg = q[1] & 0xFF, value = q[0];
+                    if (reg == ZOGS_FRAME_1 && stage == 0 && (value & 0x1FF) == copy)
+                        stage = 1;
+                    else if (reg == ZOGS_FRAME_1 && stage == 1 && (value & 0x1FF) != copy)
+                        stage = 2;
+                    else if (stage == 1 && reg == ZOGS_DIMX && value == 0)
+                        out.ditherOff = true;
+                    else if (stage == 1 && reg == ZOGS_TEX0_1)
+                        out.tex0 = value;
+                }
+            }
+        }
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return out;
+    }
 };
 
 TEST_F(Motion, TheSpeedBlurStopsAtFortyAndDecaysAtRest) {
@@ -95,6 +154,36 @@ TEST_F(Motion, TheSpeedBlurStopsAtFortyAndDecaysAtRest) {
     ZoRndrFrameEnd(-1, nullptr);
     EXPECT_EQ(ZoRtFxGetSpeedBlur()->previous.mtx.m[3][2], camera_->mtx.m[3][2]);
     EXPECT_EQ(ZoRtFxGetSpeedBlur()->strength, 10);
+}
+
+TEST_F(Motion, TheAuxiliaryMaterialReadsA512By512DepthTarget) {
+    ZoMtl *aux = ZoRndrGetAuxMtl();
+    ASSERT_NE(aux, nullptr);
+    ZoTex *tex = nullptr;
+    ZoTexGs *gs = nullptr;
+    ASSERT_TRUE(ZoTexGetRecords(aux->texture, &tex, &gs));
+    EXPECT_EQ(tex->desc.type, 18u); // 24-bit depth
+    EXPECT_EQ(ZoTexGetWidth(aux->texture), 512);
+    EXPECT_EQ(ZoTexGetHeight(aux->texture), 512);
+    EXPECT_EQ(gs->psm, ZOTEX_PSMZ24);
+    EXPECT_EQ(aux->drawKind, 10); // never dithered
+}
+
+// A 480 x 272 screen: the blur's 272-line layout.
+class SpeedBlur272 : public Motion {
+  protected:
+    SpeedBlur272() : Motion(480, 272) {}
+};
+
+TEST_F(SpeedBlur272, TheDepthCopyReadsTheDepthBufferThroughTheAuxiliaryMaterial) {
+    const DepthCopy c = SpeedBlurDepthCopy();
+    EXPECT_EQ(c.material, uint32_t(uintptr_t(ZoMtlGetPacket(ZoRndrGetAuxMtl()))));
+    EXPECT_TRUE(c.ditherOff);
+    uint64_t zbuf = 0;
+    ZoVideoGetDrawZbufReg(&zbuf);
+    EXPECT_EQ(c.tex0 & 0x3FFF, (zbuf & 0x1FF) * 32); // the depth buffer itself
+    EXPECT_EQ(c.tex0 >> 14 & 0x3F, 8u);              // 512 texels a row: 480 wide
+    EXPECT_EQ(c.tex0 >> 20 & 0x3F, uint64_t(ZOTEX_PSMZ24));
 }
 
 TEST_F(Motion, TheTrailBlendsByItsAmount) {
@@ -162,6 +251,12 @@ TEST_F(Motion, TheSpeedBlurLeavesAnEmptyDepthBufferSharp) {
         background += p == 0x202020u;
     }
     EXPECT_EQ(background, 512 * 224 - 5 * 8 * 12 * 12);
+}
+
+TEST_F(SpeedBlurPicture, OnATallScreenTheDepthCopyKeepsTheEffectsDepthMaterial) {
+    const DepthCopy c = SpeedBlurDepthCopy();
+    EXPECT_EQ(c.material, uint32_t(uintptr_t(ZoMtlGetPacket(ZoRtFxGetMtls()->mtl68))));
+    EXPECT_FALSE(c.ditherOff);
 }
 
 } // namespace
