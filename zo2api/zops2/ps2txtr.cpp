@@ -670,8 +670,8 @@ void *ZoTexWriteFrameTex0(void *packet, int id) {
         return packet;
     }
     uint8_t *p = ZoGifAd(packet, ZOGS_TEXFLUSH, 1);
-    const uint64_t tex0 = ZoGsTex0(uint32_t(address), uint32_t(ZoVideo.width / 64), uint32_t(psm),
-                                   uint32_t(Log2Ceil(ZoVideo.width)),
+    const uint64_t tex0 = ZoGsTex0(uint32_t(address), uint32_t(ZoVideo.width + 63) / 64,
+                                   uint32_t(psm), uint32_t(Log2Ceil(ZoVideo.width)),
                                    uint32_t(Log2Ceil(ZoVideo.height)), psm == 0 ? 1 : 0, 0);
     p = ZoGifAd(p, ZOGS_TEX0_1, tex0);
     return ZoGifAd(p, ZOGS_TEXA, ZoGsTexa(0x80, 0, 0));

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fatal_trap.h"
 #include "golden.h"
 #include "platform/machine.h"
 #include "ps2dma.h"
+#include "ps2txtr.h"
 #include "vu1man.h"
 #include "zoapi.h"
 #include "zorndr_vu1.h"
@@ -163,6 +165,22 @@ TEST_F(Video, DrawingBlocksAndDisplayRecordsPointAtTheirBuffers) {
 
 // In the frame modes the engine draws into buffer 1 and the swap copies it,
 // dithered to 16 bits, into buffer 0, which is shown.
+// The screen's buffers are whole 64-pixel pages wide: a 480-wide screen is
+// read as a texture with 8 pages a row, not 7.
+TEST_F(Video, AVideoBufferIsReadWithTheFramesPageWidth) {
+    for (const auto &[width, pages] : {std::pair{640, 10u}, {512, 8u}, {480, 8u}}) {
+        ZoVideoInit(width, 224, 0, 0, 5);
+        alignas(16) uint8_t packet[64] = {};
+        const uint8_t *end = static_cast<uint8_t *>(ZoTexWriteFrameTex0(packet, -1));
+        ASSERT_EQ(end - packet, 48);
+        uint64_t tex0 = 0, reg = 0;
+        std::memcpy(&tex0, packet + 16, 8);
+        std::memcpy(&reg, packet + 24, 8);
+        EXPECT_EQ(reg, 0x06u); // TEX0_1
+        EXPECT_EQ((tex0 >> 14) & 0x3F, pages) << width;
+    }
+}
+
 TEST_F(Video, FrameModeSwapPresentsTheDrawingBuffer) {
     ZoVideoInit(64, 32, 0, 0, 5);
     for (uint32_t y = 0; y < 64; y++)
