@@ -147,7 +147,7 @@ void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
     }
 }
 
-uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
+uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
     PathState &s = paths_[p];
     uint32_t done = 0;
     while (done < n) {
@@ -158,6 +158,8 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
             lastPath_ = p;
             q += 4;
             done++;
+            if (toPacketEnd && !s.open)
+                break;
             continue;
         }
         switch (s.flg) {
@@ -186,8 +188,11 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
             break;
         }
         }
-        if (s.nloop == 0 && s.eop)
+        if (s.nloop == 0 && s.eop) {
             s.open = false;
+            if (toPacketEnd)
+                break;
+        }
     }
     return done;
 }
@@ -196,12 +201,17 @@ void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
     PathState &s = paths_[kPath1];
     s = PathState();
     s.open = true;
-    for (uint32_t i = 0; i < kKickLimit; i++) {
-        uint32_t q[4];
-        std::memcpy(q, vuMem + 16 * ((qwAddr + i) % memQwords), 16);
-        Run(kPath1, q, 1);
+    // The packet is read in place, in runs up to the end of data memory
+    // where the address wraps.
+    const uint32_t *mem = reinterpret_cast<const uint32_t *>(vuMem);
+    uint32_t left = kKickLimit, at = qwAddr % memQwords;
+    while (left) {
+        const uint32_t run = memQwords - at < left ? memQwords - at : left;
+        const uint32_t done = Run(kPath1, mem + 4 * at, run, true);
         if (!s.open)
             return;
+        left -= done;
+        at = (at + done) % memQwords;
     }
     Log(kLog, LogKind::kMisuse, "XGKICK packet at 0x%03x has no end within %u quadwords", qwAddr,
         kKickLimit);
