@@ -163,12 +163,23 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
             continue;
         }
         switch (s.flg) {
-        case kGifPacked:
-            Packed(s, s.Desc(), q);
-            s.NextReg();
-            q += 4;
-            done++;
+        case kGifPacked: { // the tag's loops in one run; Packed touches only Q
+            const uint64_t regs = s.regs;
+            const uint32_t nreg = s.nreg;
+            uint32_t reg = s.reg, nloop = s.nloop;
+            do {
+                Packed(s, static_cast<uint32_t>(regs >> (4 * reg)) & 0xF, q);
+                if (++reg == nreg) {
+                    reg = 0;
+                    nloop--;
+                }
+                q += 4;
+                done++;
+            } while (done < n && nloop);
+            s.reg = reg;
+            s.nloop = nloop;
             break;
+        }
         case kGifReglist:
             for (int half = 0; half < 2 && s.nloop; half++) {
                 const uint32_t desc = s.Desc();
