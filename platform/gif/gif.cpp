@@ -52,7 +52,7 @@ void Gif::Reset() {
     vifMask3_ = false;
 }
 
-void Gif::Write(uint32_t reg, uint64_t value) {
+inline void Gif::Write(uint32_t reg, uint64_t value) {
     if (sink_)
         sink_->WriteRegister(reg, value);
     else
@@ -101,7 +101,8 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
     s.open = s.nloop != 0 || !s.eop;
 }
 
-void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
+__attribute__((always_inline)) inline void Gif::Packed(PathState &s, uint32_t desc,
+                                                       const uint32_t *q) {
     // The descriptors below 0x0E are register addresses; these few take their
     // value from the quadword's packed form.
     switch (desc) {
