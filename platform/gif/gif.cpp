@@ -52,7 +52,7 @@ void Gif::Reset() {
     vifMask3_ = false;
 }
 
-void Gif::Write(uint32_t reg, uint64_t value) {
+inline void Gif::Write(uint32_t reg, uint64_t value) {
     if (sink_)
         sink_->WriteRegister(reg, value);
     else
@@ -101,7 +101,8 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
     s.open = s.nloop != 0 || !s.eop;
 }
 
-void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
+__attribute__((always_inline)) inline void Gif::Packed(PathState &s, uint32_t desc,
+                                                       const uint32_t *q) {
     // The descriptors below 0x0E are register addresses; these few take their
     // value from the quadword's packed form.
     switch (desc) {
@@ -147,7 +148,7 @@ void Gif::Packed(PathState &s, uint32_t desc, const uint32_t *q) {
     }
 }
 
-uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
+uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
     PathState &s = paths_[p];
     uint32_t done = 0;
     while (done < n) {
@@ -158,15 +159,28 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
             lastPath_ = p;
             q += 4;
             done++;
+            if (toPacketEnd && !s.open)
+                break;
             continue;
         }
         switch (s.flg) {
-        case kGifPacked:
-            Packed(s, s.Desc(), q);
-            s.NextReg();
-            q += 4;
-            done++;
+        case kGifPacked: { // the tag's loops in one run; Packed touches only Q
+            const uint64_t regs = s.regs;
+            const uint32_t nreg = s.nreg;
+            uint32_t reg = s.reg, nloop = s.nloop;
+            do {
+                Packed(s, static_cast<uint32_t>(regs >> (4 * reg)) & 0xF, q);
+                if (++reg == nreg) {
+                    reg = 0;
+                    nloop--;
+                }
+                q += 4;
+                done++;
+            } while (done < n && nloop);
+            s.reg = reg;
+            s.nloop = nloop;
             break;
+        }
         case kGifReglist:
             for (int half = 0; half < 2 && s.nloop; half++) {
                 const uint32_t desc = s.Desc();
@@ -186,8 +200,11 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n) {
             break;
         }
         }
-        if (s.nloop == 0 && s.eop)
+        if (s.nloop == 0 && s.eop) {
             s.open = false;
+            if (toPacketEnd)
+                break;
+        }
     }
     return done;
 }
@@ -196,12 +213,17 @@ void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
     PathState &s = paths_[kPath1];
     s = PathState();
     s.open = true;
-    for (uint32_t i = 0; i < kKickLimit; i++) {
-        uint32_t q[4];
-        std::memcpy(q, vuMem + 16 * ((qwAddr + i) % memQwords), 16);
-        Run(kPath1, q, 1);
+    // The packet is read in place, in runs up to the end of data memory
+    // where the address wraps.
+    const uint32_t *mem = reinterpret_cast<const uint32_t *>(vuMem);
+    uint32_t left = kKickLimit, at = qwAddr % memQwords;
+    while (left) {
+        const uint32_t run = memQwords - at < left ? memQwords - at : left;
+        const uint32_t done = Run(kPath1, mem + 4 * at, run, true);
         if (!s.open)
             return;
+        left -= done;
+        at = (at + done) % memQwords;
     }
     Log(kLog, LogKind::kMisuse, "XGKICK packet at 0x%03x has no end within %u quadwords", qwAddr,
         kKickLimit);

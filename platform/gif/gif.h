@@ -105,8 +105,9 @@ class Gif : public IoDevice {
         }
     };
     // Runs n quadwords through a path; stops early (returning the count)
-    // only for path 3 when it is masked at a packet boundary.
-    uint32_t Run(Path p, const uint32_t *q, uint32_t n);
+    // for path 3 when it is masked at a packet boundary, and with
+    // toPacketEnd where the packet ends.
+    uint32_t Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd = false);
     void ReadTag(PathState &s, const uint32_t *q);
     void Packed(PathState &s, uint32_t desc, const uint32_t *q);
     void Write(uint32_t reg, uint64_t value);

@@ -118,4 +118,34 @@ TEST(Gif, FifoWritesArePath3) {
     EXPECT_EQ(rig->gif.IoRead32(kGifRegBase + kGifTag0), p.words[0]);
 }
 
+// Path 1 reads one packet from data memory, wrapping at its end, and leaves
+// what follows the packet's last tag unread.
+TEST(Gif, KickReadsOnePacketAcrossTheWrapOfDataMemory) {
+    auto rig = GfxRig::Make();
+    constexpr uint32_t kQwords = 8;
+    alignas(16) uint32_t mem[4 * kQwords] = {};
+    Packet p;
+    p.Tag(GifTagLo(1, false, kGifPacked, 1), kDescAd); // qword 5
+    p.Q(7, 0, 0x61, 0);                                // 6
+    p.Tag(GifTagLo(2, true, kGifImage, 0), 0);         // 7
+    p.Q(10, 11, 12, 13);                               // 0: across the wrap
+    p.Q(14, 15, 16, 17);                               // 1
+    p.Tag(GifTagLo(1, true, kGifPacked, 1), kDescAd);  // 2: a later packet
+    p.Q(9, 0, 0x62, 0);                                // 3
+    for (uint32_t i = 0; i < p.qwords(); i++)
+        std::memcpy(mem + 4 * ((5 + i) % kQwords), &p.words[4 * i], 16);
+    rig->gif.Kick(reinterpret_cast<const uint8_t *>(mem), kQwords, 5);
+    EXPECT_EQ(rig->sink.writes, (std::vector<Write>{{0x61, 7}}));
+    EXPECT_EQ(rig->sink.image, (std::vector<uint64_t>{0xB0000000Aull, 0xD0000000Cull,
+                                                      0xF0000000Eull, 0x1100000010ull}));
+    EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath1));
+    // A packet that never ends is given up, the path left idle.
+    std::memset(mem, 0, sizeof mem);
+    rig->sink.writes.clear();
+    mem[0] = static_cast<uint32_t>(GifTagLo(0, false, kGifPacked, 1));
+    rig->gif.Kick(reinterpret_cast<const uint8_t *>(mem), 1, 0);
+    EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath1));
+    EXPECT_TRUE(rig->sink.writes.empty());
+}
+
 } // namespace

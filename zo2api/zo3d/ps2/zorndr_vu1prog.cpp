@@ -133,8 +133,9 @@ uint32_t Clamp16(float v) {
 // The three output quadwords of a vertex.
 void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
     const float rw = v.s[3] != 0.0f ? 1.0f / v.s[3] : 0.0f;
-    const float st[4] = {v.t[0] * rw, v.t[1] * rw, rw, 0.0f};
-    std::memcpy(q, st, 16);
+    // Built in a register: a quadword stored as floats and read back whole
+    // stalls the store forwarding.
+    _mm_storeu_ps(reinterpret_cast<float *>(q), _mm_setr_ps(v.t[0] * rw, v.t[1] * rw, rw, 0.0f));
     for (int j = 0; j < 4; j++)
         q[4 + j] = uint32_t(int32_t(v.col[j]));
     q[8] = Clamp16(v.s[0] * rw);
