@@ -72,6 +72,7 @@ bool Machine::Init(const Config &config) {
 
 void Machine::InitGraphicsPath() {
     gs.Init();
+    gs.SetThreads(config_.gsThreads > 0 ? config_.gsThreads : GsDefaultThreads());
     display.Init(&gs);
     AssembleGraphicsPath(GraphicsPath{&dmac, &vif0, &vif1, &vu0, &vu1, &gif}, &mem, &gs);
     ipu.Reset();
