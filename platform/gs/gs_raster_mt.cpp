@@ -104,14 +104,14 @@ struct Plan {
     uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
 };
 
-// Texels [u0, u1] x [v0, v1] of level 0.
+// Texels [u0, u1] x [v0, v1] of a level.
 struct TexelBox {
     int u0, u1, v0, v1;
 };
 
 // The pages the texture's levels may read: every texel the wrap modes can
-// give, at each level up to the maximum, or those of box (level 0 only).
-int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *box = nullptr) {
+// give, at each level up to the maximum, or those of boxes (one a level).
+int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *boxes = nullptr) {
     uint32_t p = gsf::kTex0Psm.Get(e.tex0);
     if (!GsPsmValid(p))
         p = psm::kCt32;
@@ -125,7 +125,10 @@ int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *box = null
               maxu = static_cast<int>(gsf::kClampMaxu.Get(e.clamp)),
               minv = static_cast<int>(gsf::kClampMinv.Get(e.clamp)),
               maxv = static_cast<int>(gsf::kClampMaxv.Get(e.clamp));
-    const int levels = static_cast<int>(std::min<uint32_t>(gsf::kTex1Mxl.Get(e.tex1), 6)) + 1;
+    // Levels past the first are read only by the mipmapping filters.
+    const bool mipmapped = gsf::kTex1Mmin.As<TexMin>(e.tex1) >= TexMin::kNearestMipNearest;
+    const int levels =
+        mipmapped ? static_cast<int>(std::min<uint32_t>(gsf::kTex1Mxl.Get(e.tex1), 6)) + 1 : 1;
     for (int n = 0; n < levels; n++) {
         uint32_t tbp = gsf::kTex0Tbp0.Get(e.tex0), tbw = gsf::kTex0Tbw.Get(e.tex0);
         if (n > 0) {
@@ -137,7 +140,7 @@ int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *box = null
             tbw = GsMemory::PagesAcross8(tbw);
         const int umax = std::max({std::max(w0 >> n, 1) - 1, (minu | maxu) >> n, maxu >> n});
         const int vmax = std::max({std::max(h0 >> n, 1) - 1, (minv | maxv) >> n, maxv >> n});
-        const TexelBox all{0, umax, 0, vmax}, &b = box ? *box : all;
+        const TexelBox all{0, umax, 0, vmax}, &b = boxes ? boxes[n] : all;
         if (!SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]))
             out[n] = kAllPages; // the addresses wrap round memory
     }
@@ -153,42 +156,65 @@ bool TextureApart(const Plan &plan) {
     return true;
 }
 
-// The texels [a, b] a primitive whose vertices' texel coordinates lie in
-// [lo, hi] may read of a level size texels across under a repeat or clamp
-// mode; false for the region modes.
-bool TexelRange(double lo, double hi, int size, TexWrap mode, int &a, int &b) {
+// The texels [a, b] of a level size texels across a primitive may read
+// when its texel coordinates lie between lo and hi (inclusive, or exclusive
+// at hi when exact), under a repeat or clamp mode; false for the region
+// modes.
+bool TexelRange(double lo, double hi, bool exact, int size, TexWrap mode, int &a, int &b) {
     if (mode != TexWrap::kRepeat && mode != TexWrap::kClamp)
         return false;
     a = 0;
     b = size - 1;
-    if (!(lo > -1e6 && hi < 1e6))
+    if (!(lo > -1e6 && hi < 1e6 && lo <= hi))
         return true;
-    // Two texels to spare: bilinear neighbours and rounding. Clamped, the
-    // texels lie between the range's clamped ends; repeated, either inside
-    // one copy of the texture or anywhere across it.
-    const int lo2 = static_cast<int>(std::floor(lo)) - 2, hi2 = static_cast<int>(std::ceil(hi)) + 2;
+    // Two texels to spare but for exact ranges: bilinear neighbours and
+    // rounding. Clamped, the texels lie between the range's clamped ends;
+    // repeated, either inside one copy of the texture or anywhere across it.
+    const int lo2 = static_cast<int>(std::floor(lo)) - (exact ? 0 : 2),
+              hi2 = static_cast<int>(std::ceil(hi)) + (exact ? -1 : 2);
     if (mode == TexWrap::kClamp) {
         a = std::clamp(lo2, 0, size - 1);
         b = std::clamp(hi2, 0, size - 1);
     } else if (lo2 >= 0 && hi2 <= size - 1) {
         a = lo2;
-        b = hi2;
+        b = std::max(hi2, lo2);
     }
     return true;
 }
 
-// The plan for one primitive of a single-level texture from the texels its
-// vertices reach (a primitive's texture coordinates over its pixels lie
-// between its vertices', perspective or not, while Q keeps one sign);
-// false when that does not set the texture apart either.
+// The texel coordinates a UV sprite reaches along one axis, from the first
+// vertex's (at its corner) towards the second's (short of it, as pixels
+// end before the far corner): [lo, hi), or (lo, hi] taken as [lo, hi + 1).
+void SpriteRange(int32_t first, int32_t second, int32_t firstAt, int32_t secondAt, double &lo,
+                 double &hi) {
+    const int32_t in = firstAt <= secondAt ? first : second,
+                  out = firstAt <= secondAt ? second : first;
+    lo = std::min(in, out) / 16.0;
+    hi = in <= out ? out / 16.0 : in / 16.0 + 1.0;
+}
+
+// The plan for one primitive from the texels its vertices reach at each
+// level (a primitive's texture coordinates over its pixels lie between its
+// vertices', perspective or not, while Q keeps one sign; a UV sprite's
+// without filtering exactly so); false when that does not set the texture
+// apart either.
 bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
     const GsDrawEnv &e = p.env;
     const int w = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
     const int h = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
-    double ulo = 1e9, uhi = -1e9, vlo = 1e9, vhi = -1e9;
     const bool fst = gsf::kPrimFst.Get(e.prim);
+    const TexMin mmin = gsf::kTex1Mmin.As<TexMin>(e.tex1);
+    const bool nearest = gsf::kTex1Mmag.As<TexMag>(e.tex1) == TexMag::kNearest &&
+                         (mmin == TexMin::kNearest || mmin == TexMin::kNearestMipNearest ||
+                          mmin == TexMin::kNearestMipLinear);
+    const bool exact = fst && nearest && p.type == GsPrimType::kSprite;
+    double ulo = 1e9, uhi = -1e9, vlo = 1e9, vhi = -1e9;
     const uint32_t n = std::min<uint32_t>(p.count, 3);
-    for (uint32_t i = 0; i < n; i++) {
+    if (exact) {
+        SpriteRange(p.v[0].u, p.v[1].u, p.v[0].x, p.v[1].x, ulo, uhi);
+        SpriteRange(p.v[0].v, p.v[1].v, p.v[0].y, p.v[1].y, vlo, vhi);
+    }
+    for (uint32_t i = 0; i < n && !exact; i++) {
         const GsVertex &v = p.v[i];
         double u, t;
         if (fst) {
@@ -207,12 +233,19 @@ bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
         vlo = std::min(vlo, t);
         vhi = std::max(vhi, t);
     }
-    TexelBox box;
-    if (!TexelRange(ulo, uhi, w, gsf::kClampWms.As<TexWrap>(e.clamp), box.u0, box.u1) ||
-        !TexelRange(vlo, vhi, h, gsf::kClampWmt.As<TexWrap>(e.clamp), box.v0, box.v1))
-        return false;
+    TexelBox boxes[7];
+    const TexWrap wms = gsf::kClampWms.As<TexWrap>(e.clamp),
+                  wmt = gsf::kClampWmt.As<TexWrap>(e.clamp);
+    for (int l = 0; l < plan.levels; l++) {
+        const double k = 1.0 / (1 << l);
+        if (!TexelRange(ulo * k, uhi * k, exact, std::max(w >> l, 1), wms, boxes[l].u0,
+                        boxes[l].u1) ||
+            !TexelRange(vlo * k, vhi * k, exact, std::max(h >> l, 1), wmt, boxes[l].v0,
+                        boxes[l].v1))
+            return false;
+    }
     out = plan;
-    TextureSpans(e, out.tex, &box);
+    TextureSpans(e, out.tex, boxes);
     out.apart = TextureApart(out);
     return out.apart;
 }
@@ -252,7 +285,7 @@ Plan PlanOf(const GsDrawEnv &e) {
     if (gsf::kPrimTme.Get(e.prim)) {
         plan.levels = TextureSpans(e, plan.tex);
         plan.apart = buffers && TextureApart(plan);
-        plan.byTexels = buffers && !plan.apart && plan.levels == 1;
+        plan.byTexels = buffers && !plan.apart;
     }
     return plan;
 }
