@@ -17,8 +17,11 @@
 // BenchLevelFrame: the benchmark level ("Bench1", on the benchmark disc: the
 // sample disc with that level added), reached from the start level by the
 // game's own level change and played under its own recording Bench.Rec, from
-// its level frame 100. Per frame: "ms_per_frame", "vs_realtime" = 16.667 ms
-// (the console's 60 Hz frame) / ms_per_frame, and the load drawn:
+// its level frame 100, once with the GS model rasterising on the console's
+// thread ("threads" 1) and once on its worker threads (the machine's
+// default number), each in its own process. Per frame: "ms_per_frame",
+// "vs_realtime" = 16.667 ms (the console's 60 Hz frame) / ms_per_frame, and
+// the load drawn:
 // "prims", "triangles", "pixels" (the pixels the rasteriser covers inside
 // the scissor, depth-tested or not, so depth complexity counts),
 // "creatures" and "particles" (live). The load is counted between the
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "game/creatures/CreatureManager.h"
@@ -40,6 +44,7 @@
 #include "game/framework/lev.h"
 #include "game/gameloop.h"
 #include "gameapi/gamelib/debris_local.h"
+#include "platform/gs/gs_raster_mt.h"
 #include "platform/gs/gs_regs.h"
 #include "platform/machine.h"
 #include "zofile.h"
@@ -58,6 +63,7 @@ constexpr const char *kBenchRecording = "Bench.Rec";
 
 enum class Which { kSample, kBench };
 Which Run = Which::kSample;
+int GsThreads = 1; // the benchmark level's run
 int HookRuns = 0;
 bool Switched = false, RecordingLoaded = false;
 
@@ -111,21 +117,34 @@ struct PrimCorners {
     uint64_t scissor;
 };
 
-// The machine's rasteriser, each primitive's corners kept for the count.
+// The machine's rasteriser (on threads or not), each primitive's corners
+// kept for the count.
 class CountedRaster final : public hw::GsRasterBackend {
   public:
-    void Init(hw::GsMemory *mem) { raster_.Init(mem); }
+    void Init(hw::GsMemory *mem, int threads) {
+        if (threads > 1) {
+            threaded_ = std::make_unique<hw::GsThreadedRaster>(threads);
+            threaded_->Init(mem);
+            out_ = threaded_.get();
+        } else {
+            raster_.Init(mem);
+            out_ = &raster_;
+        }
+    }
     void Draw(const hw::GsPrimitive &p) override {
-        raster_.Draw(p);
+        out_->Draw(p);
         PrimCorners c{p.type, p.count, {}, {}, p.env.scissor};
         for (uint32_t i = 0; i < 3; i++)
             c.x[i] = p.v[i].x, c.y[i] = p.v[i].y;
         kept_.push_back(c);
     }
+    void Sync() override { out_->Sync(); }
     std::vector<PrimCorners> &kept() { return kept_; }
 
   private:
     hw::GsRasterizer raster_;
+    std::unique_ptr<hw::GsThreadedRaster> threaded_;
+    hw::GsRasterBackend *out_ = &raster_;
     std::vector<PrimCorners> kept_;
 };
 
@@ -239,7 +258,7 @@ int Creatures() {
 void BenchLevelFrame(benchmark::State &state) {
     hw::Gs &gs = hw::Current()->gs;
     CountedRaster raster;
-    raster.Init(&gs.memory());
+    raster.Init(&gs.memory(), GsThreads);
     raster.kept().reserve(1 << 16);
     gs.SetBackend(&raster);
     Clock::duration spent{};
@@ -270,6 +289,7 @@ void BenchLevelFrame(benchmark::State &state) {
     state.counters["pixels"] = static_cast<double>(pixels) / frames;
     state.counters["creatures"] = static_cast<double>(creatures) / frames;
     state.counters["particles"] = static_cast<double>(particles) / frames;
+    state.counters["threads"] = GsThreads;
 }
 
 bool InBenchLevel() {
@@ -285,7 +305,8 @@ void Timed() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     else
-        benchmark::RegisterBenchmark("BenchLevelFrame", BenchLevelFrame)
+        benchmark::RegisterBenchmark(GsThreads > 1 ? "BenchLevelFrame/threaded" : "BenchLevelFrame",
+                                     BenchLevelFrame)
             ->Iterations(kTimedFrames)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
@@ -330,6 +351,7 @@ void OnFrame() {
 int RunLevel(Which which, const char *discRoot, const char *argv0) {
     Run = which;
     hw::Config config;
+    config.gsThreads = which == Which::kBench ? GsThreads : 1;
     config.hostRoot = config.discRoot = discRoot;
     hw::Machine &machine = hw::Boot(config);
     machine.console.SetSink([](const char *) {}); // the game's own lines stay out of the table
@@ -353,28 +375,39 @@ int RunLevel(Which which, const char *discRoot, const char *argv0) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    // The sample level in a child process, then the benchmark level here.
+// One level run in a child process; true when it ended well.
+bool InChild(Which which, const char *discRoot, const char *argv0) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
         std::perror("bench_frame: fork");
-        return 1;
+        return false;
     }
     if (child == 0) {
-        const int status = RunLevel(Which::kSample, ZO_DISC_ROOT, argv[0]);
+        const int status = RunLevel(which, discRoot, argv0);
         benchmark::Shutdown();
         std::fflush(stdout);
         _exit(status);
     }
     int childStatus = 0;
     if (waitpid(child, &childStatus, 0) != child)
-        childStatus = 1;
-    const int status = RunLevel(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]);
+        return false;
+    return WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    // The sample level and the benchmark level on one thread in child
+    // processes, then the benchmark level on the GS model's threads here.
+    bool ok = InChild(Which::kSample, ZO_DISC_ROOT, argv[0]);
+    GsThreads = 1;
+    ok = InChild(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]) && ok;
+    GsThreads = hw::GsDefaultThreads();
+    int status = 0;
+    if (GsThreads > 1)
+        status = RunLevel(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]);
     benchmark::Shutdown();
-    const bool childOk = WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0;
-    return status != 0 ? status : (childOk ? 0 : 1);
+    return status != 0 ? status : (ok ? 0 : 1);
 }

@@ -333,6 +333,7 @@ void WaitPaths() {
     while (ChannelBusy(kDmaGif) || m->gif.PathBusy(Gif::kPath3) || m->gif.PathBusy(Gif::kPath2) ||
            m->gif.PathBusy(Gif::kPath1))
         kernel::Poll();
+    m->gs.Sync(); // and what they carried is drawn
 }
 
 void ResetVectorUnits() {

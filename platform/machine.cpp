@@ -72,6 +72,7 @@ bool Machine::Init(const Config &config) {
 
 void Machine::InitGraphicsPath() {
     gs.Init();
+    gs.SetThreads(config_.gsThreads > 0 ? config_.gsThreads : GsDefaultThreads());
     display.Init(&gs);
     AssembleGraphicsPath(GraphicsPath{&dmac, &vif0, &vif1, &vu0, &vu1, &gif}, &mem, &gs);
     ipu.Reset();
@@ -101,7 +102,13 @@ void Machine::InitInterrupts() {
     dmac.schedule = [this](uint64_t cycles, std::function<void()> done) {
         sched.ScheduleAfter(cycles, std::move(done));
     };
-    dmac.raiseDmac = [this](int channel) { kernel.RaiseDmac(channel); };
+    // What a chain to the GS carried is drawn once its channel ends (the GS
+    // model may draw it on worker threads).
+    dmac.raiseDmac = [this](int channel) {
+        if (channel == kDmaVif1 || channel == kDmaGif)
+            gs.Sync();
+        kernel.RaiseDmac(channel);
+    };
     dmac.raiseIntc = raise;
     timers.raiseIntc = raise;
     timing.raiseIntc = raise;

@@ -91,6 +91,7 @@ struct Config {
     std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
     std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
     std::string soundWav;                // the mix of the whole run, written at shutdown
+    int gsThreads = 0; // the GS model's rasterising threads; 0: GsDefaultThreads()
 };
 
 // The video mode the graphics library's last reset chose, which its default

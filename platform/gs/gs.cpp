@@ -56,10 +56,32 @@ float FloatOf(uint32_t bits) {
 } // namespace
 
 void Gs::Init() {
+    Sync();
     mem_.Init();
     raster_.Init(&mem_);
-    backend_ = &raster_;
+    if (threaded_)
+        threaded_->Init(&mem_);
+    backend_ = own_;
     Reset();
+}
+
+void Gs::SetBackend(GsRasterBackend *backend) {
+    Sync();
+    backend_ = backend ? backend : own_;
+}
+
+void Gs::SetThreads(int threads) {
+    Sync();
+    const bool own = backend_ == own_;
+    threaded_.reset();
+    own_ = &raster_;
+    if (threads > 1) {
+        threaded_ = std::make_unique<GsThreadedRaster>(threads);
+        threaded_->Init(&mem_);
+        own_ = threaded_.get();
+    }
+    if (own)
+        backend_ = own_;
 }
 
 void Gs::Reset() {
@@ -250,7 +272,8 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
         break;
     }
     case gsreg::kFinish:
-        Raise(gscsr::kFinish); // drawing is complete when the register arrives
+        Sync(); // drawing is complete when the register arrives
+        Raise(gscsr::kFinish);
         break;
     case gsreg::kLabel: {
         const uint64_t id = gsf::kSignalId.Get(v), mask = gsf::kSignalIdmsk.Get(v);
@@ -341,6 +364,7 @@ void Gs::MaybeLoadClut(uint64_t tex0) {
 // position; 8 x 2 for 4-bit ones); mode 2 keeps it as one row of a buffer at
 // (COU x 16, COV).
 void Gs::LoadClut(uint64_t tex0) {
+    Sync();
     const uint32_t cbp = gsf::kTex0Cbp.Get(tex0), cpsm = gsf::kTex0Cpsm.Get(tex0);
     const bool eight = GsPsmBits(gsf::kTex0Psm.Get(tex0)) == 8;
     const uint32_t count = eight ? 256 : 16;
@@ -378,6 +402,7 @@ void Gs::LoadClut(uint64_t tex0) {
 }
 
 void Gs::StartTransfer(TransferDir dir) {
+    Sync();
     const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
                    reg = regs_[gsreg::kTrxreg];
     xfer_ = Transfer{};
@@ -453,6 +478,7 @@ bool Gs::PutPixel(uint32_t v) {
 void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     if (count == 0)
         return;
+    Sync();
     if (xfer_.dir != TransferDir::kHostToLocal) {
         Misuse("image data without a host-to-local transfer");
         return;
@@ -500,6 +526,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
 }
 
 uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
+    Sync();
     if (xfer_.dir != TransferDir::kLocalToHost) {
         if (count)
             Misuse("image read without a local-to-host transfer");

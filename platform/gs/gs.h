@@ -5,11 +5,13 @@
 // (the software rasteriser unless a test installs its own).
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/bus.h"
 #include "platform/gif/gs_sink.h"
 #include "platform/gs/gs_mem.h"
 #include "platform/gs/gs_raster.h"
+#include "platform/gs/gs_raster_mt.h"
 #include "platform/gs/gs_regs.h"
 
 namespace hw {
@@ -37,12 +39,28 @@ class Gs : public GsSink, public IoDevice {
     // Raised for every unmasked GS interrupt (SIGNAL, FINISH, VSINT, HSINT...).
     std::function<void()> onInterrupt;
 
-    uint8_t *LocalMemory() { return mem_.Bytes(); }
-    GsMemory &memory() { return mem_; }
-    const GsMemory &memory() const { return mem_; }
+    // Local memory with every primitive drawn so far in it.
+    uint8_t *LocalMemory() {
+        Sync();
+        return mem_.Bytes();
+    }
+    GsMemory &memory() {
+        Sync();
+        return mem_;
+    }
+    const GsMemory &memory() const {
+        Sync();
+        return mem_;
+    }
+    // Waits until the primitives drawn so far are in local memory.
+    void Sync() const { backend_->Sync(); }
 
-    // The raster back end; null restores the software rasteriser.
-    void SetBackend(GsRasterBackend *backend) { backend_ = backend ? backend : &raster_; }
+    // The raster back end; null restores the machine's own.
+    void SetBackend(GsRasterBackend *backend);
+    // The machine's own back end: threads above 1 rasterise on that many
+    // worker threads, 1 on the calling thread.
+    void SetThreads(int threads);
+    int Threads() const { return threaded_ ? threaded_->threads() : 1; }
     // Last value written to a general register (0 for unknown addresses).
     uint64_t Register(uint32_t reg) const { return reg < gsreg::kCount ? regs_[reg] : 0; }
     // The colour-table buffer: 512 halfwords (32-bit entries keep their upper
@@ -80,6 +98,8 @@ class Gs : public GsSink, public IoDevice {
 
     GsMemory mem_;
     GsRasterizer raster_;
+    std::unique_ptr<GsThreadedRaster> threaded_; // the machine's own when it has threads
+    GsRasterBackend *own_ = &raster_;
     GsRasterBackend *backend_ = &raster_;
 
     uint64_t regs_[gsreg::kCount] = {};

@@ -2644,6 +2644,7 @@ struct GsRasterState {
     bool baseOnly = false;
     raster::TriSetupFn setup = nullptr; // with the spans
     GsSpriteScratch scratch;
+    int sy0 = 0, sy1 = 0; // the scissor's rows as decoded, before the band narrows them
 };
 
 GsRasterizer::GsRasterizer() : state_(std::make_unique<GsRasterState>()) {}
@@ -2653,6 +2654,18 @@ void GsRasterizer::SetBaseInstructions(bool on) {
     state_->valid = false; // the set-up and spans are picked again
 }
 GsRasterizer::~GsRasterizer() = default;
+
+void GsReportUnmodelled(const GsDrawEnv &env, GsUnmodelled &done) {
+    // Primitives with these values are all drawn alike; each is reported once.
+    if (gsf::kPrimTme.Get(env.prim) && gsf::kTex1Mtba.Get(env.tex1) && !done.mtba) {
+        done.mtba = true;
+        Log(raster::kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
+    }
+    if (gsf::kPrimAa1.Get(env.prim) && !done.aa) {
+        done.aa = true;
+        Log(raster::kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
+    }
+}
 
 namespace {
 bool SameEnv(const GsDrawEnv &a, const GsDrawEnv &b) {
@@ -2677,18 +2690,16 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         s.setup = TriSetupOf(s.baseOnly, c.tme || c.fge);
         s.env = p.env;
         s.valid = true;
-        // Primitives with these values are all drawn alike; each is
-        // reported once.
-        if (gsf::kPrimTme.Get(p.env.prim) && gsf::kTex1Mtba.Get(p.env.tex1) && !mtbaLogged_) {
-            mtbaLogged_ = true;
-            Log(kLog, LogKind::kNotModelled, "automatic mipmap bases (MIPTBP1 is used)");
-        }
-        if (gsf::kPrimAa1.Get(p.env.prim) && !aaLogged_) {
-            aaLogged_ = true;
-            Log(kLog, LogKind::kNotModelled, "antialiased edges (drawn without)");
-        }
+        s.sy0 = c.sy0;
+        s.sy1 = c.sy1;
+        if (!quiet_)
+            GsReportUnmodelled(p.env, reported_);
     }
     s.env.serial = p.env.serial;
+    // The band only narrows the rows drawn: every choice made from the
+    // scissor at decoding stays the whole screen's.
+    c.sy0 = std::max(s.sy0, rowLo_);
+    c.sy1 = std::min(s.sy1, rowHi_);
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     switch (p.type) {

@@ -44,7 +44,17 @@ class GsRasterBackend {
   public:
     virtual ~GsRasterBackend() = default;
     virtual void Draw(const GsPrimitive &prim) = 0;
+    // Returns once every primitive drawn so far is in local memory (a back
+    // end drawing later, or elsewhere, waits for it here).
+    virtual void Sync() {}
 };
+
+// Drawing values the rasteriser does not model, each reported once for the
+// owner of done (the first primitive drawn with it).
+struct GsUnmodelled {
+    bool aa = false, mtba = false;
+};
+void GsReportUnmodelled(const GsDrawEnv &env, GsUnmodelled &done);
 
 struct GsRasterState; // the decoded drawing state, kept between primitives
 
@@ -63,13 +73,22 @@ class GsRasterizer final : public GsRasterBackend {
     // Specialised routines of the base instruction set only, even where the
     // machine has wider ones (the two give the same pixels; tests compare).
     void SetBaseInstructions(bool on);
+    // Draws only the screen rows y0 to y1 of every primitive (inside its
+    // scissor), each pixel as the whole primitive would draw it.
+    void SetRows(int y0, int y1) {
+        rowLo_ = y0;
+        rowHi_ = y1;
+    }
+    // No reports of unmodelled values (another thread reports them).
+    void SetQuiet(bool on) { quiet_ = on; }
 
   private:
     GsMemory *mem_ = nullptr;
     std::unique_ptr<GsRasterState> state_;
     bool reference_ = false;
-    bool aaLogged_ = false;
-    bool mtbaLogged_ = false;
+    bool quiet_ = false;
+    GsUnmodelled reported_;
+    int rowLo_ = 0, rowHi_ = 2047;
 };
 
 } // namespace hw

@@ -1,0 +1,573 @@
+// Rasterising on worker threads. The register side's thread copies each
+// primitive into a batch (with its colour table when that changed, since
+// the table it points to is valid only during Draw) and hands full batches
+// to the workers; every worker walks every batch in order and draws each
+// primitive into the interleaved bands of rows it owns. A pixel's memory is
+// then only ever touched by the worker that owns the pixel, in primitive
+// order, as long as each page is reached through one buffer arrangement
+// (base, width and page table) and is not also read as a texture:
+// - a primitive whose own frame, depth and texture pages overlap, or whose
+//   buffers wrap (past the buffer width or the end of memory), is drawn on
+//   the register side's thread once the workers are idle;
+//   Where the drawing values alone cannot tell, the texels the primitive's
+//   own coordinates reach decide;
+// - the pages drawn into since the workers were last idle are kept with
+//   the arrangement that drew them, and the pages read with the
+//   arrangement that read them (any, for textures); a primitive that would
+//   reach a kept page another way (a texture reading what was drawn, a
+//   buffer over another buffer or over what a texture read) waits for the
+//   workers first.
+// Anything outside drawing that reads or writes local memory waits for
+// them too (the register side calls Sync).
+#include "platform/gs/gs_raster_mt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace hw {
+
+namespace {
+
+constexpr int kBandRows = 16;         // rows of one band; bands go round the workers
+constexpr uint32_t kBatchPrims = 256; // primitives a batch
+constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
+constexpr uint32_t kBatches = 8;      // batches under way at once
+constexpr uint32_t kClutHalves = 512; // the colour-table buffer
+constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
+constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
+constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
+
+struct Entry {
+    GsPrimitive prim; // its colour table left out
+    int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
+    int32_t clut;     // a colour table of the batch that holds from this one on, or -1
+};
+
+struct Batch {
+    Entry entries[kBatchPrims];
+    uint16_t cluts[kBatchCluts][kClutHalves];
+    uint32_t count = 0, clutCount = 0;
+};
+
+// Pages lo to hi (inclusive) of local memory.
+struct PageSpan {
+    uint32_t lo = 0, hi = 0;
+};
+constexpr PageSpan kAllPages{0, kPages - 1};
+
+bool Overlap(const PageSpan &a, const PageSpan &b) {
+    return a.lo <= b.hi && b.lo <= a.hi;
+}
+
+// The pages the pixels [x0, x1] x [y0, y1] of a buffer at block bp, bw
+// pages wide (pw x ph pixels a page), may use; false when they could reach
+// past the end of memory.
+bool SpanOf(uint32_t bp, uint32_t bw, int pw, int ph, int x0, int x1, int y0, int y1,
+            PageSpan &out) {
+    const int64_t base = static_cast<int64_t>(bp) * kGsBlockBytes;
+    const int64_t lo = base + (x0 / pw + static_cast<int64_t>(y0 / ph) * bw) * kGsPageBytes;
+    const int64_t hi = base + (x1 / pw + static_cast<int64_t>(y1 / ph) * bw + 1) * kGsPageBytes;
+    out.lo = static_cast<uint32_t>(lo / kGsPageBytes);
+    out.hi = static_cast<uint32_t>((hi - 1) / kGsPageBytes);
+    return hi <= kGsMemSize;
+}
+
+// Pixels a page of a frame or depth format.
+int PageRows(uint32_t p) {
+    return GsPsmBits(p) == 16 ? 64 : 32;
+}
+
+// A buffer's arrangement of pixels over its pages.
+struct Arrangement {
+    uint32_t bp, bw;
+    const uint16_t *tbl;
+    bool operator==(const Arrangement &) const = default;
+};
+
+// What the register side does with the primitives of one set of drawing
+// values, found once for them.
+struct Plan {
+    uint64_t serial = 0;
+    bool apart = false; // drawn by the workers
+    int sy0 = 0, sy1 = -1;
+    PageSpan frame, z;
+    Arrangement frameAt{}, zAt{};
+    bool zUsed = false, zWritten = false;
+    PageSpan tex[7];
+    int levels = 0;        // texture levels read (0 untextured)
+    bool byTexels = false; // apart but for the whole texture: the texels reached may tell
+    uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
+};
+
+// Texels [u0, u1] x [v0, v1] of a level.
+struct TexelBox {
+    int u0, u1, v0, v1;
+};
+
+// The pages the texture's levels may read: every texel the wrap modes can
+// give, at each level up to the maximum, or those of boxes (one a level).
+int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *boxes = nullptr) {
+    uint32_t p = gsf::kTex0Psm.Get(e.tex0);
+    if (!GsPsmValid(p))
+        p = psm::kCt32;
+    const uint32_t bits = GsPsmBits(p);
+    const bool wide = (p == psm::kT8 || p == psm::kT4); // 128 texels a page row
+    const int pw = wide ? 128 : 64;
+    const int ph = p == psm::kT4 ? 128 : ((bits == 16 || p == psm::kT8) ? 64 : 32);
+    const int w0 = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
+    const int h0 = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
+    const int minu = static_cast<int>(gsf::kClampMinu.Get(e.clamp)),
+              maxu = static_cast<int>(gsf::kClampMaxu.Get(e.clamp)),
+              minv = static_cast<int>(gsf::kClampMinv.Get(e.clamp)),
+              maxv = static_cast<int>(gsf::kClampMaxv.Get(e.clamp));
+    // Levels past the first are read only by the mipmapping filters.
+    const bool mipmapped = gsf::kTex1Mmin.As<TexMin>(e.tex1) >= TexMin::kNearestMipNearest;
+    const int levels =
+        mipmapped ? static_cast<int>(std::min<uint32_t>(gsf::kTex1Mxl.Get(e.tex1), 6)) + 1 : 1;
+    for (int n = 0; n < levels; n++) {
+        uint32_t tbp = gsf::kTex0Tbp0.Get(e.tex0), tbw = gsf::kTex0Tbw.Get(e.tex0);
+        if (n > 0) {
+            const uint64_t mip = n <= 3 ? e.miptbp1 : e.miptbp2;
+            tbp = gsf::kMiptbpTbp[(n - 1) % 3].Get(mip);
+            tbw = gsf::kMiptbpTbw[(n - 1) % 3].Get(mip);
+        }
+        if (wide)
+            tbw = GsMemory::PagesAcross8(tbw);
+        const int umax = std::max({std::max(w0 >> n, 1) - 1, (minu | maxu) >> n, maxu >> n});
+        const int vmax = std::max({std::max(h0 >> n, 1) - 1, (minv | maxv) >> n, maxv >> n});
+        const TexelBox all{0, umax, 0, vmax}, &b = boxes ? boxes[n] : all;
+        if (!SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]))
+            out[n] = kAllPages; // the addresses wrap round memory
+    }
+    return levels;
+}
+
+// Texture levels apart from the frame and from a depth buffer written (one
+// only read may share pages with a texture).
+bool TextureApart(const Plan &plan) {
+    for (int n = 0; n < plan.levels; n++)
+        if (Overlap(plan.tex[n], plan.frame) || (plan.zWritten && Overlap(plan.tex[n], plan.z)))
+            return false;
+    return true;
+}
+
+// The texels [a, b] of a level size texels across a primitive may read
+// when its texel coordinates lie between lo and hi (inclusive, or exclusive
+// at hi when exact), under a repeat or clamp mode; false for the region
+// modes.
+bool TexelRange(double lo, double hi, bool exact, int size, TexWrap mode, int &a, int &b) {
+    if (mode != TexWrap::kRepeat && mode != TexWrap::kClamp)
+        return false;
+    a = 0;
+    b = size - 1;
+    if (!(lo > -1e6 && hi < 1e6 && lo <= hi))
+        return true;
+    // Two texels to spare but for exact ranges: bilinear neighbours and
+    // rounding. Clamped, the texels lie between the range's clamped ends;
+    // repeated, either inside one copy of the texture or anywhere across it.
+    const int lo2 = static_cast<int>(std::floor(lo)) - (exact ? 0 : 2),
+              hi2 = static_cast<int>(std::ceil(hi)) + (exact ? -1 : 2);
+    if (mode == TexWrap::kClamp) {
+        a = std::clamp(lo2, 0, size - 1);
+        b = std::clamp(hi2, 0, size - 1);
+    } else if (lo2 >= 0 && hi2 <= size - 1) {
+        a = lo2;
+        b = std::max(hi2, lo2);
+    }
+    return true;
+}
+
+// The texel coordinates a UV sprite reaches along one axis, from the first
+// vertex's (at its corner) towards the second's (short of it, as pixels
+// end before the far corner): [lo, hi), or (lo, hi] taken as [lo, hi + 1).
+void SpriteRange(int32_t first, int32_t second, int32_t firstAt, int32_t secondAt, double &lo,
+                 double &hi) {
+    const int32_t in = firstAt <= secondAt ? first : second,
+                  out = firstAt <= secondAt ? second : first;
+    lo = std::min(in, out) / 16.0;
+    hi = in <= out ? out / 16.0 : in / 16.0 + 1.0;
+}
+
+// The plan for one primitive from the texels its vertices reach at each
+// level (a primitive's texture coordinates over its pixels lie between its
+// vertices', perspective or not, while Q keeps one sign; a UV sprite's
+// without filtering exactly so); false when that does not set the texture
+// apart either.
+bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
+    const GsDrawEnv &e = p.env;
+    const int w = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
+    const int h = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
+    const bool fst = gsf::kPrimFst.Get(e.prim);
+    const TexMin mmin = gsf::kTex1Mmin.As<TexMin>(e.tex1);
+    const bool nearest = gsf::kTex1Mmag.As<TexMag>(e.tex1) == TexMag::kNearest &&
+                         (mmin == TexMin::kNearest || mmin == TexMin::kNearestMipNearest ||
+                          mmin == TexMin::kNearestMipLinear);
+    const bool exact = fst && nearest && p.type == GsPrimType::kSprite;
+    double ulo = 1e9, uhi = -1e9, vlo = 1e9, vhi = -1e9;
+    const uint32_t n = std::min<uint32_t>(p.count, 3);
+    if (exact) {
+        SpriteRange(p.v[0].u, p.v[1].u, p.v[0].x, p.v[1].x, ulo, uhi);
+        SpriteRange(p.v[0].v, p.v[1].v, p.v[0].y, p.v[1].y, vlo, vhi);
+    }
+    for (uint32_t i = 0; i < n && !exact; i++) {
+        const GsVertex &v = p.v[i];
+        double u, t;
+        if (fst) {
+            u = v.u / 16.0;
+            t = v.v / 16.0;
+        } else {
+            // Sprites take the last vertex's Q.
+            const float q = p.type == GsPrimType::kSprite ? p.v[n - 1].q : v.q;
+            if (!(q > 0.0f) || !(std::fabs(v.s) < 1e6f) || !(std::fabs(v.t) < 1e6f))
+                return false;
+            u = static_cast<double>(v.s) / q * w;
+            t = static_cast<double>(v.t) / q * h;
+        }
+        ulo = std::min(ulo, u);
+        uhi = std::max(uhi, u);
+        vlo = std::min(vlo, t);
+        vhi = std::max(vhi, t);
+    }
+    TexelBox boxes[7];
+    const TexWrap wms = gsf::kClampWms.As<TexWrap>(e.clamp),
+                  wmt = gsf::kClampWmt.As<TexWrap>(e.clamp);
+    for (int l = 0; l < plan.levels; l++) {
+        const double k = 1.0 / (1 << l);
+        if (!TexelRange(ulo * k, uhi * k, exact, std::max(w >> l, 1), wms, boxes[l].u0,
+                        boxes[l].u1) ||
+            !TexelRange(vlo * k, vhi * k, exact, std::max(h >> l, 1), wmt, boxes[l].v0,
+                        boxes[l].v1))
+            return false;
+    }
+    out = plan;
+    TextureSpans(e, out.tex, boxes);
+    out.apart = TextureApart(out);
+    return out.apart;
+}
+
+Plan PlanOf(const GsDrawEnv &e) {
+    Plan plan;
+    plan.serial = e.serial;
+    const int sx0 = static_cast<int>(gsf::kScissorX0.Get(e.scissor)),
+              sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
+    plan.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
+    plan.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
+    if (sx0 > sx1 || plan.sy0 > plan.sy1) {
+        plan.apart = true; // nothing is drawn
+        plan.sy1 = plan.sy0 - 1;
+        return plan;
+    }
+    uint32_t fpsm = gsf::kFramePsm.Get(e.frame);
+    if (!GsPsmValid(fpsm) || GsPsmBits(fpsm) < 16)
+        fpsm = psm::kCt32;
+    uint32_t zpsm = gsf::kZbufPsm.Get(e.zbuf) | gsf::kZbufPsmBase;
+    if (!GsPsmValid(zpsm))
+        zpsm = psm::kZ32;
+    const uint32_t fbw = gsf::kFrameFbw.Get(e.frame);
+    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, GsMemory::TableOf(fpsm)};
+    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, GsMemory::TableOf(zpsm)};
+    // Distinct pixels take distinct memory only while a row of pages stays
+    // inside the buffer width and the buffer inside memory.
+    const bool frameOk =
+        sx1 / 64 < static_cast<int>(fbw) &&
+        SpanOf(plan.frameAt.bp, fbw, 64, PageRows(fpsm), sx0, sx1, plan.sy0, plan.sy1, plan.frame);
+    plan.zWritten = !gsf::kZbufZmsk.Get(e.zbuf);
+    plan.zUsed = plan.zWritten || gsf::kTestZte.Get(e.test);
+    const bool zOk = !plan.zUsed || SpanOf(plan.zAt.bp, fbw, 64, PageRows(zpsm), sx0, sx1, plan.sy0,
+                                           plan.sy1, plan.z);
+    const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z));
+    plan.apart = buffers;
+    if (gsf::kPrimTme.Get(e.prim)) {
+        plan.levels = TextureSpans(e, plan.tex);
+        plan.apart = buffers && TextureApart(plan);
+        plan.byTexels = buffers && !plan.apart;
+    }
+    return plan;
+}
+
+int64_t FloorDiv16(int64_t v) {
+    return v >= 0 ? v / 16 : -((-v + 15) / 16);
+}
+
+} // namespace
+
+int GsDefaultThreads() {
+    if (const char *s = std::getenv("ZO_GS_THREADS")) {
+        char *end = nullptr;
+        const long n = std::strtol(s, &end, 10);
+        if (end != s && *end == '\0' && n >= 1)
+            return static_cast<int>(std::min<long>(n, kGsMaxThreads));
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(cores, 1, kGsMaxThreads));
+}
+
+struct GsThreadedRaster::Impl {
+    struct Worker {
+        std::thread thread;
+        GsRasterizer raster;
+        uint16_t clut[kClutHalves] = {}; // the colour table in force, the worker's own copy
+        uint64_t done = 0;               // batches finished (under the lock)
+    };
+
+    explicit Impl(int threads) : n(std::clamp(threads, 2, kGsMaxThreads)) {
+        batches = std::make_unique<Batch[]>(kBatches);
+        workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
+        inlineRaster.SetQuiet(true);
+        for (int i = 0; i < n; i++) {
+            workers[i].raster.SetQuiet(true);
+            workers[i].thread = std::thread([this, i] { Run(i); });
+        }
+    }
+    ~Impl() {
+        Sync();
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            stop = true;
+        }
+        work.notify_all();
+        for (int i = 0; i < n; i++)
+            workers[i].thread.join();
+    }
+
+    uint64_t MinDone() const { // under the lock
+        uint64_t m = workers[0].done;
+        for (int i = 1; i < n; i++)
+            m = std::min(m, workers[i].done);
+        return m;
+    }
+
+    void Run(int index) {
+        Worker &w = workers[index];
+        for (uint64_t seq = 0;; seq++) {
+            {
+                std::unique_lock<std::mutex> lock(mu);
+                work.wait(lock, [&] { return stop || published > seq; });
+                if (published <= seq)
+                    return;
+            }
+            Draw(w, index, batches[seq % kBatches]);
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                w.done = seq + 1;
+            }
+            idle.notify_one();
+        }
+    }
+
+    void Draw(Worker &w, int index, const Batch &b) {
+        GsPrimitive p;
+        for (uint32_t i = 0; i < b.count; i++) {
+            const Entry &e = b.entries[i];
+            if (e.clut >= 0)
+                std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
+            if (e.y0 > e.y1)
+                continue;
+            // The first band of this worker's at or below the first row.
+            const int first = e.y0 / kBandRows;
+            int band = first + ((index - first % n) + n) % n;
+            if (band * kBandRows > e.y1)
+                continue;
+            p = e.prim;
+            p.env.clut = w.clut;
+            for (; band * kBandRows <= e.y1; band += n) {
+                w.raster.SetRows(band * kBandRows, band * kBandRows + kBandRows - 1);
+                w.raster.Draw(p);
+            }
+        }
+    }
+
+    // Hands the batch being filled to the workers and waits for the next
+    // one's slot to be free.
+    void Publish() {
+        Batch &b = batches[filling % kBatches];
+        if (b.count == 0)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            published = filling + 1;
+        }
+        work.notify_all();
+        filling++;
+        if (filling >= kBatches) {
+            std::unique_lock<std::mutex> lock(mu);
+            idle.wait(lock, [&] { return MinDone() + kBatches > filling; });
+        }
+        Batch &next = batches[filling % kBatches];
+        next.count = next.clutCount = 0;
+    }
+
+    void Sync() {
+        if (!busy)
+            return;
+        Publish();
+        {
+            std::unique_lock<std::mutex> lock(mu);
+            idle.wait(lock, [&] { return MinDone() >= published; });
+        }
+        std::memset(owner, 0, sizeof owner);
+        std::memset(reader, 0, sizeof reader);
+        arrangements = 0;
+        keptVersion++;
+        busy = false;
+    }
+
+    // The kept number of an arrangement (from 1), 0 when none is left.
+    uint8_t NumberOf(const Arrangement &a) {
+        for (uint32_t i = 0; i < arrangements; i++)
+            if (arranged[i] == a)
+                return static_cast<uint8_t>(i + 1);
+        if (arrangements == kArrangements)
+            return 0;
+        arranged[arrangements++] = a;
+        return static_cast<uint8_t>(arrangements);
+    }
+    // Pages drawn through arrangement by (kAnyArrangement: none drawn), or
+    // read through it when not written.
+    bool Free(const PageSpan &s, uint8_t by, bool written) const {
+        for (uint32_t pg = s.lo; pg <= s.hi; pg++)
+            if ((owner[pg] && owner[pg] != by) || (written && reader[pg] && reader[pg] != by))
+                return false;
+        return true;
+    }
+    void Take(const PageSpan &s, uint8_t by, bool written) {
+        for (uint32_t pg = s.lo; pg <= s.hi; pg++) {
+            uint8_t &k = written ? owner[pg] : reader[pg];
+            const uint8_t v = k == 0 || k == by ? by : kAnyArrangement;
+            if (k != v) {
+                k = v;
+                keptVersion++;
+            }
+        }
+    }
+    // Keeps the plan's pages when nothing drawn or read since the workers
+    // were idle stands in their way; false (nothing kept) when something does.
+    bool Keep(const Plan &pl) {
+        const uint8_t f = NumberOf(pl.frameAt), z = pl.zUsed ? NumberOf(pl.zAt) : 1;
+        if (!f || !z || !Free(pl.frame, f, true) || (pl.zUsed && !Free(pl.z, z, pl.zWritten)))
+            return false;
+        for (int n = 0; n < pl.levels; n++)
+            if (!Free(pl.tex[n], kAnyArrangement, false))
+                return false;
+        Take(pl.frame, f, true);
+        if (pl.zUsed)
+            Take(pl.z, z, pl.zWritten);
+        for (int n = 0; n < pl.levels; n++)
+            Take(pl.tex[n], kAnyArrangement, false);
+        return true;
+    }
+
+    void Queue(const GsPrimitive &p) {
+        if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial) {
+            plan = PlanOf(p.env);
+            planValid = true;
+            GsReportUnmodelled(p.env, reported);
+        }
+        if (!plan.apart) {
+            Plan own;
+            if (!plan.byTexels || !ByTexels(p, plan, own)) {
+                Sync();
+                inlineRaster.Draw(p);
+                return;
+            }
+            if (!Keep(own)) {
+                Sync();
+                Keep(own);
+            }
+        } else if (plan.kept != keptVersion && plan.sy0 <= plan.sy1) {
+            if (!Keep(plan)) {
+                Sync();
+                Keep(plan); // nothing is kept now
+            }
+            plan.kept = keptVersion;
+        }
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        int32_t clut = -1;
+        if (p.env.clut && (p.env.serial == 0 || p.env.serial != clutSerial)) {
+            clutSerial = p.env.serial;
+            if (std::memcmp(lastClut, p.env.clut, sizeof lastClut) != 0) {
+                std::memcpy(lastClut, p.env.clut, sizeof lastClut);
+                if (batches[filling % kBatches].clutCount == kBatchCluts)
+                    Publish();
+                Batch &b = batches[filling % kBatches];
+                clut = static_cast<int32_t>(b.clutCount++);
+                std::memcpy(b.cluts[clut], lastClut, sizeof lastClut);
+            }
+        }
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.prim = p;
+        e.prim.env.clut = nullptr;
+        e.clut = clut;
+        // Rows a pixel of it may lie on, with a row to spare either side
+        // (the rasteriser rounds; its own scissor decides).
+        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+        for (uint32_t i = 1; i < p.count && i < 3; i++) {
+            ymin = std::min(ymin, p.v[i].y);
+            ymax = std::max(ymax, p.v[i].y);
+        }
+        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
+        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        busy = true;
+    }
+
+    const int n;
+    std::unique_ptr<Batch[]> batches;
+    std::unique_ptr<Worker[]> workers;
+    std::mutex mu;
+    std::condition_variable work, idle;
+    uint64_t published = 0; // batches handed over (under the lock)
+    bool stop = false;      // under the lock
+
+    // The register side's own.
+    GsMemory *mem = nullptr;
+    uint64_t filling = 0; // the batch being filled, in order
+    bool busy = false;    // primitives handed over since the workers were last idle
+    GsRasterizer inlineRaster;
+    GsUnmodelled reported;
+    Plan plan;
+    bool planValid = false;
+    uint64_t clutSerial = 0;
+    uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
+    // Since the workers were last idle: the arrangement that drew into each
+    // page and the one that read it (a number from 1; 0 none, or
+    // kAnyArrangement: several, or a texture), and a version that changes
+    // with either.
+    Arrangement arranged[kArrangements];
+    uint32_t arrangements = 0;
+    uint8_t owner[kPages] = {};
+    uint8_t reader[kPages] = {};
+    uint64_t keptVersion = 1;
+};
+
+GsThreadedRaster::GsThreadedRaster(int threads) : impl_(std::make_unique<Impl>(threads)) {}
+
+GsThreadedRaster::~GsThreadedRaster() = default;
+
+void GsThreadedRaster::Init(GsMemory *mem) {
+    impl_->Sync();
+    impl_->mem = mem;
+    impl_->inlineRaster.Init(mem);
+    for (int i = 0; i < impl_->n; i++)
+        impl_->workers[i].raster.Init(mem);
+}
+
+void GsThreadedRaster::Draw(const GsPrimitive &prim) {
+    impl_->Queue(prim);
+}
+
+void GsThreadedRaster::Sync() {
+    impl_->Sync();
+}
+
+int GsThreadedRaster::threads() const {
+    return impl_->n;
+}
+
+} // namespace hw

@@ -1,0 +1,33 @@
+#pragma once
+// A raster back end drawing on worker threads: primitives are queued in
+// order, and each worker draws every primitive into the bands of screen rows
+// it owns, so every pixel receives its primitives in the same order as from
+// one rasteriser and the pictures are the same bit for bit.
+#include <memory>
+
+#include "platform/gs/gs_raster.h"
+
+namespace hw {
+
+constexpr int kGsMaxThreads = 8;
+
+// The machine's rasterising threads: ZO_GS_THREADS when set (1 to
+// kGsMaxThreads), else the host's cores up to kGsMaxThreads.
+int GsDefaultThreads();
+
+class GsThreadedRaster final : public GsRasterBackend {
+  public:
+    explicit GsThreadedRaster(int threads); // 2 to kGsMaxThreads workers
+    ~GsThreadedRaster() override;
+    void Init(GsMemory *mem);
+    void Draw(const GsPrimitive &prim) override;
+    void Sync() override;
+    int threads() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace hw

@@ -1,0 +1,260 @@
+// Rasterising on worker threads against the rasteriser on the calling
+// thread: two synthesisers get the same memory and the same register writes,
+// and their whole local memories (and what transfers read back) must stay
+// equal. The states mix what the threads must wait for or leave to the
+// calling thread: textures and colour tables read from what was just drawn,
+// image transfers and local copies between primitives, frame, depth and
+// texture sharing pages, buffers narrower than the scissor and at the end of
+// memory, and primitives across many bands of rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gs_fixture.h"
+#include "platform/gs/gs_raster_mt.h"
+
+namespace {
+
+using namespace gstest;
+
+class ThreadedCompare : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        for (auto &g : gs) {
+            g = std::make_unique<Gs>();
+            g->Init();
+        }
+        gs[1]->SetThreads(GetParam());
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++) {
+            const uint32_t v = Rnd();
+            for (auto &g : gs)
+                g->memory().Words()[i] = v;
+        }
+    }
+    uint32_t Rnd() {
+        seed = seed * 1664525 + 1013904223;
+        return seed ^ (seed >> 15);
+    }
+    uint32_t Pick(std::initializer_list<uint32_t> l) { return l.begin()[Rnd() % l.size()]; }
+    void W(uint32_t reg, uint64_t v) {
+        for (auto &g : gs)
+            g->WriteRegister(reg, v);
+    }
+    int64_t FirstDifference() const {
+        const uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
+        if (std::memcmp(a, b, kGsMemSize) == 0)
+            return -1;
+        for (uint32_t i = 0;; i++)
+            if (a[i] != b[i])
+                return i;
+    }
+
+    // Frame, depth and texture pages: mostly apart (the threads draw), now
+    // and then shared or wrapping (the calling thread draws).
+    void RandomState() {
+        const bool odd = Rnd() % 4 == 0;
+        const uint32_t fbp = odd ? Rnd() % 512 : Pick({0, 70, 140});
+        const uint32_t fbw = odd ? 1 + Rnd() % 12 : 10;
+        W(gsreg::kFrame_1, Frame(fbp, fbw, Pick({psm::kCt32, psm::kCt32, psm::kCt24, psm::kCt16}),
+                                 Rnd() % 8 ? 0 : Rnd()));
+        W(gsreg::kZbuf_1, Zbuf(odd ? Rnd() % 512 : 210 + Rnd() % 2 * 70,
+                               Pick({psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 3 == 0));
+        W(gsreg::kTest_1, TestReg(Rnd() % 4 == 0, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 != 0,
+                                  Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
+        W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+        // Textures from the buffers drawn (render to texture), or elsewhere;
+        // indexed ones load colour tables from anywhere, drawn into or not.
+        const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kCt16, psm::kT8, psm::kT4});
+        const uint32_t tbp = Rnd() % 3 ? Pick({0, 70, 140, 350}) * 32 : Rnd() % 0x4000;
+        W(gsreg::kTex0_1, Tex0(tbp, 1 + Rnd() % 10, tpsm, 3 + Rnd() % 7, 3 + Rnd() % 7, Rnd() % 2,
+                               Rnd() % 4, Rnd() % 3 ? Pick({0, 70, 140}) * 32 : Rnd() % 0x4000,
+                               Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32, Rnd() % 2));
+        W(gsreg::kTex1_1, Rnd() % 4 ? 0x60u : Rnd());
+        W(gsreg::kClamp_1, Rnd() % 3 ? 0 : (static_cast<uint64_t>(Rnd()) << 32 | Rnd()));
+        W(gsreg::kFba_1, Rnd() % 4 == 0);
+        W(gsreg::kDthe, Rnd() % 8 == 0);
+        W(gsreg::kScanmsk, Rnd() % 8 ? 0 : Rnd() % 4);
+        W(gsreg::kTexa, Rnd());
+        W(gsreg::kFogcol, Rnd());
+        const uint32_t x0 = Rnd() % 4 ? 0 : Rnd() % 600, y0 = Rnd() % 4 ? 0 : Rnd() % 400;
+        const uint32_t x1 = Rnd() % 4 ? 639 : std::min(x0 + Rnd() % 900, 2047u);
+        const uint32_t y1 = Rnd() % 4 ? 447 : std::min(y0 + Rnd() % 600, 2047u);
+        W(gsreg::kScissor_1, Scissor(x0, x1, y0, y1));
+    }
+    int Coord(int span) { return static_cast<int>(Rnd() % static_cast<uint32_t>(span * 16)); }
+    void RandomSprite() {
+        W(gsreg::kPrim, 6 | (Rnd() % 4 ? (1 << 4) | (Rnd() % 2 ? 1 << 8 : 0) : Rnd() & 0x7F8));
+        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+        const int big = Rnd() % 4 == 0;
+        for (int v = 0; v < 2; v++) {
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f));
+            W(gsreg::kXyz2, Xyz(big ? (v ? 640 * 16 : 0) : Coord(660),
+                                big ? (v ? 448 * 16 : 0) : Coord(460), Rnd()));
+        }
+    }
+    void RandomTriangles() {
+        W(gsreg::kPrim, Pick({3, 4, 5}) | (Rnd() % 2 ? 1 << 3 : 0) |
+                            (Rnd() % 2 ? (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) : 0) |
+                            (Rnd() % 4 ? 0 : 1 << 5));
+        const int reach = Rnd() % 3 ? 40 : 500;
+        const int ox = Coord(640) - reach * 8, oy = Coord(448) - reach * 8;
+        for (int v = 0; v < 3 + static_cast<int>(Rnd() % 6); v++) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kXyz2,
+              Xyz(std::max(ox + Coord(reach), 0), std::max(oy + Coord(reach), 0), Rnd()));
+        }
+    }
+    void RandomPointOrLine() {
+        W(gsreg::kPrim, Pick({0, 1, 2}) | (Rnd() % 2 ? 1 << 3 : 0));
+        for (int v = 0; v < 2 + static_cast<int>(Rnd() % 3); v++) {
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kXyz2, Xyz(Coord(640), Coord(448), Rnd()));
+        }
+    }
+    // An upload over a buffer, a local copy, or a download whose words must
+    // match.
+    void RandomTransfer() {
+        const uint32_t bp = Pick({0, 70, 140, 350}) * 32 + Rnd() % 64,
+                       p = Pick({psm::kCt32, psm::kCt16, psm::kT8});
+        const uint32_t x = Rnd() % 256, y = Rnd() % 256, w = 8 * (1 + Rnd() % 16),
+                       h = 1 + Rnd() % 64;
+        switch (Rnd() % 3) {
+        case 0: {
+            std::vector<uint64_t> data(w * h * GsPsmBits(p) / 64);
+            for (auto &d : data)
+                d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+            for (auto &g : gs) {
+                g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, bp, 4, p));
+                g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, x, y));
+                g->WriteRegister(gsreg::kTrxreg, Trxreg(w, h));
+                g->WriteRegister(gsreg::kTrxdir, 0);
+                g->WriteImage(data.data(), static_cast<uint32_t>(data.size()));
+            }
+            break;
+        }
+        case 1:
+            W(gsreg::kBitbltbuf, Bitbltbuf(Pick({0, 70, 140}) * 32, 10, p, bp, 4, p));
+            W(gsreg::kTrxpos, Trxpos(Rnd() % 256, Rnd() % 256, x, y, Rnd() % 4));
+            W(gsreg::kTrxreg, Trxreg(w, h));
+            W(gsreg::kTrxdir, 2);
+            break;
+        default: {
+            std::vector<uint64_t> out[2];
+            for (int k = 0; k < 2; k++) {
+                gs[k]->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(bp, 4, p, 0, 0, 0));
+                gs[k]->WriteRegister(gsreg::kTrxpos, Trxpos(x, y, 0, 0));
+                gs[k]->WriteRegister(gsreg::kTrxreg, Trxreg(w, h));
+                gs[k]->WriteRegister(gsreg::kTrxdir, 1);
+                out[k].resize(w * h * GsPsmBits(p) / 64);
+                out[k].resize(
+                    gs[k]->ReadImage(out[k].data(), static_cast<uint32_t>(out[k].size())));
+            }
+            EXPECT_EQ(out[0], out[1]);
+            break;
+        }
+        }
+    }
+
+    std::unique_ptr<Gs> gs[2];
+    uint32_t seed = 7;
+};
+
+TEST_P(ThreadedCompare, MixedWorkMatchesOneThread) {
+    RandomState();
+    for (int i = 1; i <= 1500; i++) {
+        if (Rnd() % 24 == 0)
+            RandomState();
+        if (Rnd() % 40 == 0)
+            RandomTransfer();
+        switch (Rnd() % 8) {
+        case 0:
+        case 1:
+        case 2:
+            RandomSprite();
+            break;
+        case 7:
+            RandomPointOrLine();
+            break;
+        default:
+            RandomTriangles();
+            break;
+        }
+        if (i % 500 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
+// Render to texture and to a colour table in a chain: each pass draws into
+// the buffer the next one samples or loads its table from.
+TEST_P(ThreadedCompare, PassesReadWhatThePassBeforeDrew) {
+    for (int pass = 0; pass < 24; pass++) {
+        const uint32_t src = pass % 2 ? 0 : 140, dst = pass % 2 ? 140 : 0;
+        W(gsreg::kFrame_1, Frame(dst, 10, psm::kCt32));
+        W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+        W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+        const uint32_t tpsm = pass % 3 == 2 ? psm::kT8 : psm::kCt32;
+        W(gsreg::kTex0_1, Tex0(src * 32, 10, tpsm, 10, 9, true, 0, src * 32 + 32 * (pass % 5),
+                               psm::kCt32, 0, 0, 1));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8) | (pass % 2 ? 1 << 6 : 0));
+        W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+        W(gsreg::kRgbaq, Rgbaq(128, 100, 90, 128));
+        W(gsreg::kUv, Uv(pass * 16, pass * 8));
+        W(gsreg::kXyz2, Xyz(0, 0, 0));
+        W(gsreg::kUv, Uv(640 * 16 + pass * 16, 448 * 16 - pass * 8));
+        W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+        for (int t = 0; t < 20; t++)
+            RandomTriangles();
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
+
+// A back end fed directly: the colour table a primitive points to is read
+// while it is drawn, whatever the caller writes there after Draw returns.
+TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
+    GsMemory mem[2];
+    for (auto &m : mem)
+        m.Init();
+    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+        mem[0].Words()[i] = mem[1].Words()[i] = i * 2654435761u;
+    GsRasterizer one;
+    one.Init(&mem[0]);
+    GsThreadedRaster many(4);
+    many.Init(&mem[1]);
+    uint16_t clut[512];
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6 | (1 << 4) | (1 << 8);
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.zbuf = Zbuf(280, psm::kZ32, true);
+    p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.clut = clut;
+    for (int k = 0; k < 40; k++) {
+        for (int i = 0; i < 512; i++)
+            clut[i] = static_cast<uint16_t>(i * 31 + k * 977);
+        p.v[0].x = k * 16 * 16;
+        p.v[0].y = 0;
+        p.v[1].x = p.v[0].x + 64 * 16;
+        p.v[1].y = 448 * 16;
+        p.v[0].u = 0;
+        p.v[1].u = p.v[1].v = 128 * 16;
+        one.Draw(p);
+        many.Draw(p);
+    }
+    many.Sync();
+    EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+}
+
+} // namespace
