@@ -838,12 +838,13 @@ void Scenes() {
     blocks.DisplayList(zotools::DisplayBlockSceneImage());
     Scene("display-block", blocks.Bytes());
     // Two blocks, each of its own material and slot, the second reached
-    // only through an instance's item behind its chain.
+    // only through an instance's item behind its chain, with streams for it.
     zotools::GscWriter twoBlocks;
     twoBlocks.MaterialSet({mtl, mtl});
     std::vector<zotools::DisplayBlockSpec> specs(2);
     specs[1].after = {{zotools::GscItemWord(zotools::GSC_ITEM_GEOMCALL, zotools::GSC_TAG_CALL)}};
     specs[1].sortKey = 1;
+    specs[1].streamItems = 2;
     std::vector<zotools::DisplayBlockParts> parts;
     twoBlocks.DisplayList(zotools::DisplayBlocksSceneImage(&parts, specs));
     Scene("display-blocks", twoBlocks.Bytes());

@@ -462,6 +462,15 @@ SelfRelImage DisplayBlocksSceneImage(std::vector<DisplayBlockParts> *parts,
         d.Pointer(block + 12, first);
         d.Pointer(block + 16, start);
         d.Pointer(block + 24, link);
+        if (blocks[b].streamItems) {
+            // Two buffers, each with room for the jump the frame ends it with.
+            const size_t bytes = 16 * size_t(blocks[b].streamItems) + 16;
+            const size_t streams[2] = {d.Reserve(bytes, 16), d.Reserve(bytes, 16)};
+            d.Pointer(block + 40, streams[0]);
+            d.Pointer(block + 44, streams[1]);
+            d.Pointer(block + 48, streams[0]);
+            d.Set(block + 56, blocks[b].streamItems);
+        }
         made.push_back({first, block, 0, 0, link});
     }
     const size_t table = d.Reserve(4 * blocks.size());

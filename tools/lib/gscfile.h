@@ -190,9 +190,13 @@ SelfRelImage DisplayBlockSceneImage(DisplayBlockParts *parts = nullptr,
 // The same with several blocks, block b over material b, each with its
 // own material slot of the given sort key; the items of block b follow
 // those of block b - 1 (its `after` items included).
+// `streamItems`: room per frame buffer for the items of the display
+// instances the scene's render draws through the block (two each); 0 gives
+// the block no stream, and such instances are skipped.
 struct DisplayBlockSpec {
     std::vector<std::array<uint32_t, 4>> geometry, after;
     int32_t sortKey = 0;
+    uint32_t streamItems = 0;
 };
 SelfRelImage DisplayBlocksSceneImage(std::vector<DisplayBlockParts> *parts,
                                      const std::vector<DisplayBlockSpec> &blocks);

@@ -226,6 +226,9 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     for (size_t i = 0; i < parts.shapes.size(); i++)
         if (!parts.shapes[i].ownBlock) {
             blocks[0].after.push_back(shapeItem);
+            // Room for the shape drawn where the game moved it (a cut-scene's
+            // rigid object): two items a frame.
+            blocks[0].streamItems += 2;
             shapeItems[i] = next++;
         }
     for (size_t i = 0; i < parts.shapes.size(); i++)
@@ -236,6 +239,7 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
             next += 9;
             DisplayBlockSpec own;
             own.after = {shapeItem};
+            own.streamItems = 2;
             blocks.push_back(own);
         }
     std::vector<DisplayBlockParts> at;

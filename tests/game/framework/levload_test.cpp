@@ -17,6 +17,7 @@
 #include "game/framework/spline.h"
 #include "zogscn.h"
 #include "zodlist.h"
+#include "zocamera.h"
 
 namespace {
 
@@ -140,6 +141,36 @@ TEST_F(LevelLoad, TheGroundsBlockIsShownWithoutAShapeDrawn) {
     for (const uint8_t *bits : d->blockBits)
         shown += bits && (bits[0] & 1);
     EXPECT_EQ(shown, 1);
+}
+
+// A shape the game moves and shows (a construction's piece at the end of
+// its cut-scene) draws through its block's stream where it stands now.
+TEST_F(LevelLoad, AMovedShapeDrawsThroughItsBlocksStream) {
+    LevelRecord *level = Load(0);
+    ASSERT_NE(level, nullptr);
+    ZoDisplayScene *d = level->scene->displayScene;
+    ASSERT_NE(d, nullptr);
+    ZoHSpecial h;
+    ASSERT_TRUE(ZoSpecialFind(level->scene, &h, "ConBase", 0));
+    ZoDisplayBlock *b = d->blocks[0];
+    ASSERT_NE(b->stream[0], nullptr);
+    ASSERT_NE(b->stream[1], nullptr);
+    int32_t shared = 0; // the shapes drawn through block 0
+    for (const zotools::SampleShape &shape : zotools::SampleLevelShapes())
+        shared += !shape.ownBlock;
+    EXPECT_EQ(b->streamSize, 2 * shared);
+    ZoMtxIdentity(&ZoCameraGetCurrent()->mtx);
+    VuMtx at;
+    ZoMtxIdentity(&at);
+    at.m[3][2] = 6; // ahead of the camera, far from where the scene put it
+    ZoSpecialSetMatrix(&h, &at);
+    ZoSpecialSetVisible(&h, 1);
+    const ZoDmaTag *first = b->writePos;
+    ASSERT_EQ(first, b->stream[b->buffer]);
+    ZoDisplaySceneRender(d);
+    ASSERT_EQ(b->writePos, first + 2);
+    EXPECT_EQ(first[1].mark, ZODL_GEOMCALL);
+    EXPECT_EQ(first[1].addr, d->items[h.instance->lods[0].items[0]].addr);
 }
 
 TEST_F(LevelLoad, AShapeWithAMaterialOfItsOwnKeepsTheGroundsApart) {
