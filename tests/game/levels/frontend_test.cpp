@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@
 #include "zospecial.h"
 #include "game/framework/levcontrol.h"
 #include "samplelevel.h"
+#include "golden.h"
+#include "platform/display/display.h"
+#include "ps2video.h"
+#include "zocamera.h"
+#include "zorndr.h"
+#include "zomem.h"
 
 namespace {
 using gametest::Trapped;
@@ -365,10 +372,10 @@ class SampleFrontEndTest : public gametest::GameFrameTest {
         for (int s = 0; s < 9; s++)
             list_.sets[s] = {Sets[s], 0, 0, 0};
         GameSys.levelList = &list_;
-        sceneMemory_.assign(1 << 20, 0);
-        uint32_t sceneTop = (uint32_t(uintptr_t(sceneMemory_.data())) + 127) & ~127u;
+        sceneMemory_ = ConsoleMemory(1 << 20);
+        uint32_t sceneTop = (uint32_t(uintptr_t(sceneMemory_)) + 127) & ~127u;
         file_ = zotools::FrontEndLevelScene();
-        scene_ = ZoGScnReadFromMem(&sceneTop, uint32_t(uintptr_t(sceneMemory_.data())) + (1 << 20),
+        scene_ = ZoGScnReadFromMem(&sceneTop, uint32_t(uintptr_t(sceneMemory_)) + (1 << 20),
                                    file_.data(), int32_t(file_.size()));
         ASSERT_NE(scene_, nullptr);
         move_ = ContextMove{};
@@ -381,8 +388,8 @@ class SampleFrontEndTest : public gametest::GameFrameTest {
         Level.record.controlLists.contextMoves = &move_;
         LevelWorld = &Level.record;
         gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
-        bigPool_.assign((4u << 20) + 16, 0);
-        bigTop_ = (uint32_t(uintptr_t(bigPool_.data())) + 15) & ~15u;
+        bigPool_ = ConsoleMemory((4u << 20) + 16);
+        bigTop_ = (uint32_t(uintptr_t(bigPool_)) + 15) & ~15u;
         auto [traps, text] = Trapped([&] {
             player_ = new FPSPlayer(&top_, end_);
             levels_ = new LevelManager(&top_, end_);
@@ -398,6 +405,9 @@ class SampleFrontEndTest : public gametest::GameFrameTest {
         });
         if (scene_)
             ZoGScnDestroy(scene_);
+        for (uint8_t *p : {sceneMemory_, bigPool_})
+            if (p)
+                ZO_FREE(p);
         std::memset(GenFlags, 0, sizeof GenFlags);
         GameFrameTest::TearDown();
     }
@@ -406,7 +416,8 @@ class SampleFrontEndTest : public gametest::GameFrameTest {
     GUIMaker *gui_ = nullptr;
     GUIWindow *water_ = nullptr;
     LevelList list_{};
-    std::vector<uint8_t> sceneMemory_, file_, bigPool_;
+    std::vector<uint8_t> file_;
+    uint8_t *sceneMemory_ = nullptr, *bigPool_ = nullptr; // the frame's DMA reads both
     uint32_t bigTop_ = 0;
     ZoGScn *scene_ = nullptr;
     ContextMove move_{};
@@ -507,5 +518,34 @@ TEST_F(SampleGalleryTest, TheGalleryScenesHoldEveryCellAtItsPlace) {
     front_->unlockRoom.Leave();
     EXPECT_EQ(front_->unlockRoom.characters.scene, nullptr);
     EXPECT_EQ(front_->unlockRoom.masks.scene, nullptr);
+}
+} // namespace
+
+namespace {
+// The character gallery as the front end draws it, after a frame's update
+// of both galleries, from the camera the unlock room sets in front of it.
+TEST_F(SampleGalleryTest, TheCharacterGalleryShowsItsCells) {
+    LoadGalleries();
+    int32_t zoom = 0;
+    front_->unlockRoom.characters.Update(0, nullptr, &zoom, nullptr);
+    front_->unlockRoom.masks.Update(0, nullptr, &zoom, nullptr);
+    const UnlockGrid &grid = front_->unlockRoom.characters;
+    ZoCamera camera = *ZoCameraGetCurrent();
+    camera.mtx = grid.matrix;
+    for (int i = 0; i < 3; i++)
+        camera.mtx.m[3][i] += grid.matrix.m[2][i] * grid.distance;
+    ZoCameraSet(&camera);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginSceneTarget(-1);
+    ZoRndrClear(0xB00, 0x80402010, 1.0f);
+    front_->Render(0);
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    // The six hero colours of the cells at least, besides the clear colour.
+    EXPECT_GE(std::set<uint32_t>(px.begin(), px.end()).size(), 7u);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(w_, h_, px.data());
+    EXPECT_GOLDEN("unlock_characters.bmp", std::string(bmp.begin(), bmp.end()));
 }
 } // namespace
