@@ -77,11 +77,7 @@ class LevelLoadFaults : public gametest::GameFrameTest, public testing::WithPara
                                         {"Chars\\Zzz.bin", filler, false},
                                         {kConfig, Text(config), false},
                                         {"Levels\\Fix\\Fix.fil", filler, false},
-                                        // The scene without its shapes, under the
-                                        // 32 KB read-ahead: a longer read lands
-                                        // straight in the level pool, which this
-                                        // fixture keeps outside console memory.
-                                        {kScene, zotools::SampleLevelSceneWith({}, {}), false},
+                                        {kScene, zotools::SampleLevelScene(), false},
                                         {"Levels\\Fix\\Zfill.bin", filler, false},
                                         {kSky, zotools::SampleSkyScene(), false}});
         ASSERT_TRUE(build.error.empty()) << build.error;
