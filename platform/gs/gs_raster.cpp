@@ -1828,20 +1828,6 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
             rows(std::integral_constant<uint32_t, psm::kT4hh>());
         return true;
     }
-    if (high) {
-        auto rows = [&](auto kind) {
-            constexpr uint32_t kHigh = decltype(kind)::value;
-            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
-                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
-        };
-        if (tpsm == psm::kT8h)
-            rows(std::integral_constant<uint32_t, psm::kT8h>());
-        else if (tpsm == psm::kT4hl)
-            rows(std::integral_constant<uint32_t, psm::kT4hl>());
-        else
-            rows(std::integral_constant<uint32_t, psm::kT4hh>());
-        return true;
-    }
     return WithTexFmt(tpsm, [&](auto fmt) {
         constexpr TexFmt kFmt = decltype(fmt)::value;
         linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, b, level)
