@@ -1871,16 +1871,28 @@ bool BufferRanges(const Ctx &c, int64_t fr[2], int64_t zr[2]) {
     return PageRange(c.fbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, fr) &&
            PageRange(c.zbp, c.fbw, 64, 32, c.sx0, c.sx1, c.sy0, c.sy1, zr);
 }
+// A texture's page in texels. Only the 8 and 4-bit layouts have 128-wide
+// pages (two buffer widths each); the indexed formats kept in the high bits
+// of 32-bit words are stored in the 32-bit layout.
+struct TexPages {
+    int pw, ph;
+    bool wide;
+};
+TexPages TexPagesOf(uint32_t p) {
+    if (p == psm::kT8)
+        return {128, 64, true};
+    if (p == psm::kT4)
+        return {128, 128, true};
+    return {64, GsPsmBits(p) == 16 ? 64 : 32, false};
+}
 // Texture, frame and depth buffer apart over the scissor (32-bit frame and
 // depth, level 0 of the texture).
 __attribute__((noinline)) bool TextureApart(const Ctx &c) {
     const Tex &t = c.tex;
-    const int bits = static_cast<int>(GsPsmBits(t.psm));
-    const int pw = bits == 32 || bits == 24 || bits == 16 ? 64 : 128;
-    const int ph = bits == 16 || bits == 8 ? 64 : (bits == 4 ? 128 : 32);
+    const TexPages g = TexPagesOf(t.psm);
     int64_t tr[2], fr[2], zr[2];
-    const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
-    return PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
+    const uint32_t tbw = g.wide ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
+    return PageRange(t.tbp, tbw, g.pw, g.ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
                      WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) &&
            BufferRanges(c, fr, zr) && Apart(tr, fr) && (!c.zwrite || Apart(tr, zr)) &&
            Apart(fr, zr);
@@ -1896,15 +1908,13 @@ __attribute__((noinline)) bool LevelsApart(const Ctx &c) {
     int64_t fr[2], zr[2];
     if (!BufferRanges(c, fr, zr) || !Apart(fr, zr))
         return false;
-    const int bits = static_cast<int>(GsPsmBits(c.tex.psm));
-    const int pw = bits == 32 || bits == 24 || bits == 16 ? 64 : 128;
-    const int ph = bits == 16 || bits == 8 ? 64 : (bits == 4 ? 128 : 32);
+    const TexPages g = TexPagesOf(c.tex.psm);
     const int last = Mipmapped(c.mmin) ? c.mxl : 0;
     for (int n = 0; n <= last; n++) {
         const Tex &t = c.lv[n];
-        const uint32_t tbw = bits == 8 || bits == 4 ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
+        const uint32_t tbw = g.wide ? GsMemory::PagesAcross8(t.tbw) : t.tbw;
         int64_t tr[2];
-        if (!PageRange(t.tbp, tbw, pw, ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
+        if (!PageRange(t.tbp, tbw, g.pw, g.ph, 0, WrapMax(t.wms, t.w, t.minu, t.maxu), 0,
                        WrapMax(t.wmt, t.h, t.minv, t.maxv), tr) ||
             !Apart(tr, fr) || (c.zwrite && !Apart(tr, zr)))
             return false;

@@ -455,6 +455,48 @@ TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsTrianglesInPixelOrder) {
     }
 }
 
+// Indexed formats kept in the high bits of 32-bit words lie in the 32-bit
+// layout: a 256 x 64 texture 4 pages wide covers two rows of 64 x 32 pages,
+// the second of them the frame's. Each pixel reads the index an earlier
+// pixel of its row wrote, so texels sampled ahead of the pixels would show.
+TEST_F(RasterCompare, HighBitIndexedTextureOverlappingTheFrameDrawsInPixelOrder) {
+    constexpr uint32_t kTexPage = 20, kClutBlock = 0x3000;
+    for (uint32_t tpsm : {psm::kT8h, psm::kT4hl, psm::kT4hh}) {
+        for (int k = 0; k < 12; k++) {
+            const int shift = std::array{1, 2, 3, 5}[k % 4], kind = k / 4; // sprite, tri, linear
+            W(gsreg::kFrame_1, Frame(kTexPage + 4, 4, psm::kCt32));
+            W(gsreg::kTex0_1,
+              Tex0(kTexPage * 32, 4, tpsm, 8, 6, true, 0, kClutBlock, psm::kCt32, 0, 0, 1));
+            W(gsreg::kTex1_1, kind == 2 ? 0x60 : 0);
+            W(gsreg::kClamp_1, 0);
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+            W(gsreg::kZbuf_1, Zbuf(100, psm::kZ32, true));
+            W(gsreg::kAlpha_1, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 31));
+            // Pixel (x, y) reads texel (x - shift, y + 32): the frame's pixel
+            // shift to its left.
+            if (kind == 0) {
+                W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+                W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+                W(gsreg::kUv, Uv((8 - shift) * 16, 32 * 16));
+                W(gsreg::kXyz2, Xyz(8 * 16, 0, 0));
+                W(gsreg::kUv, Uv((200 - shift) * 16, 64 * 16));
+                W(gsreg::kXyz2, Xyz(200 * 16, 32 * 16, 0));
+            } else {
+                W(gsreg::kPrim, 3 | (1 << 3) | (1 << 4) | (1 << 8));
+                const int pts[3][2] = {{8, 0}, {200, 4}, {16, 30}};
+                for (const auto &pt : pts) {
+                    W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+                    W(gsreg::kUv, Uv((pt[0] - shift) * 16, (pt[1] + 32) * 16));
+                    W(gsreg::kXyz2, Xyz(pt[0] * 16, pt[1] * 16, 0));
+                }
+            }
+            ASSERT_EQ(FirstDifference(), -1)
+                << "format " << tpsm << ", primitive " << kind << ", shift " << shift;
+        }
+    }
+}
+
 // Slivers from anywhere in the coordinate space to a point: long edges whose
 // row bounds are stepped across the whole frame and beyond it.
 TEST_F(RasterCompare, LongThinTrianglesStepTheirEdgesExactly) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gs_fixture.h"
@@ -211,6 +212,31 @@ TEST_P(ThreadedCompare, PassesReadWhatThePassBeforeDrew) {
         W(gsreg::kXyz2, Xyz(0, 0, 0));
         W(gsreg::kUv, Uv(640 * 16 + pass * 16, 448 * 16 - pass * 8));
         W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+        for (int t = 0; t < 20; t++)
+            RandomTriangles();
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
+// Indexed textures kept in the high bits of 32-bit words read the frame
+// drawn before in the 32-bit layout: the top half of each pass samples the
+// bottom half of the last one, which other threads' rows drew.
+TEST_P(ThreadedCompare, HighBitIndexedTexturesReadWhatThePassBeforeDrew) {
+    for (int pass = 0; pass < 18; pass++) {
+        const uint32_t src = pass % 2 ? 0 : 140, dst = pass % 2 ? 140 : 0;
+        const uint32_t tpsm = std::array{psm::kT8h, psm::kT4hl, psm::kT4hh}[pass % 3];
+        W(gsreg::kFrame_1, Frame(dst, 10, psm::kCt32));
+        W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+        W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+        W(gsreg::kTex0_1, Tex0(src * 32, 10, tpsm, 10, 9, true, 0, 300 * 32 + 32 * (pass % 5),
+                               psm::kCt32, 0, 0, 1));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+        W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+        W(gsreg::kUv, Uv(pass * 16, 224 * 16));
+        W(gsreg::kXyz2, Xyz(0, 0, 0));
+        W(gsreg::kUv, Uv(640 * 16 + pass * 16, 448 * 16));
+        W(gsreg::kXyz2, Xyz(640 * 16, 224 * 16, 0));
         for (int t = 0; t < 20; t++)
             RandomTriangles();
     }
