@@ -33,7 +33,9 @@ namespace hw {
 
 namespace {
 
-constexpr int kBandRows = 16;         // rows of one band; bands go round the workers
+// Rows of one band (a page of 32-bit pixels; measured faster than 16);
+// bands go round the workers.
+constexpr int kBandRows = 32;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatches = 8;      // batches under way at once
