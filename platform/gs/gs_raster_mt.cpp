@@ -33,7 +33,9 @@ namespace hw {
 
 namespace {
 
-constexpr int kBandRows = 16;         // rows of one band; bands go round the workers
+// Rows of one band (a page of 32-bit pixels; measured faster than 16);
+// bands go round the workers.
+constexpr int kBandRows = 32;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatches = 8;      // batches under way at once
@@ -103,6 +105,10 @@ struct Plan {
     bool byTexels = false; // apart but for the whole texture: the texels reached may tell
     uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
 };
+
+int64_t FloorDiv16(int64_t v) {
+    return v >= 0 ? v / 16 : -((-v + 15) / 16);
+}
 
 // Texels [u0, u1] x [v0, v1] of a level.
 struct TexelBox {
@@ -193,6 +199,106 @@ void SpriteRange(int32_t first, int32_t second, int32_t firstAt, int32_t secondA
     hi = in <= out ? out / 16.0 : in / 16.0 + 1.0;
 }
 
+// The texels [a, b] a level size texels across reads when its coordinates
+// in 1/16 texel lie in [lo16, hi16]: the nearest texel's, or both
+// neighbours' under bilinear filtering, through any wrap mode but the
+// region repeat (false).
+bool AxisTexels(int64_t lo16, int64_t hi16, bool bilinear, int size, TexWrap mode, int mn, int mx,
+                int &a, int &b) {
+    int64_t lo = (lo16 - (bilinear ? 8 : 0)) >> 4, hi = ((hi16 - (bilinear ? 8 : 0)) >> 4);
+    if (bilinear)
+        hi++;
+    switch (mode) {
+    case TexWrap::kRepeat:
+        a = 0;
+        b = size - 1;
+        if (lo >= 0 && hi <= size - 1) {
+            a = static_cast<int>(lo);
+            b = static_cast<int>(hi);
+        }
+        return true;
+    case TexWrap::kClamp:
+        a = static_cast<int>(std::clamp<int64_t>(lo, 0, size - 1));
+        b = static_cast<int>(std::clamp<int64_t>(hi, 0, size - 1));
+        return true;
+    case TexWrap::kRegionClamp: // monotonic: the ends' texels bound the rest
+        a = static_cast<int>(std::min<int64_t>(std::max<int64_t>(lo, mn), mx));
+        b = static_cast<int>(std::min<int64_t>(std::max<int64_t>(hi, mn), mx));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The coordinates in 1/16 texel an ST sprite of one Q reaches along one
+// axis over its pixels [p0, p1] (the rasteriser takes a pixel's value at
+// its corner), widened by a bound on the float steps' rounding: a few
+// roundings a pixel, each under 2^-24 of the largest value, taken four
+// times over.
+bool StAxis(int32_t at0, int32_t at1, float c0, float c1, float q, int size, int p0, int p1,
+            int64_t &lo16, int64_t &hi16) {
+    const double k = static_cast<double>(size) * 16.0 / q, d = at1 - at0;
+    const double e0 = c0 + (c1 - static_cast<double>(c0)) * (p0 * 16.0 - at0) / d;
+    const double e1 = c0 + (c1 - static_cast<double>(c0)) * (p1 * 16.0 - at0) / d;
+    const double u0 = e0 * k, u1 = e1 * k;
+    const double big = std::max({std::fabs(u0), std::fabs(u1), 16.0});
+    if (!(big < 1e8))
+        return false;
+    const double eps = (p1 - p0 + 16.0) * big * std::ldexp(1.0, -22) + 1.0;
+    lo16 = static_cast<int64_t>(std::floor(std::min(u0, u1) - eps));
+    hi16 = static_cast<int64_t>(std::floor(std::max(u0, u1) + eps));
+    return true;
+}
+
+// The texels an ST sprite reads at each level when both its vertices hold
+// one Q: S / Q and T / Q are then linear across it, so its extreme pixels
+// bound every coordinate. False for other primitives and when no pixel is
+// drawn.
+bool StSpriteBoxes(const GsPrimitive &p, int levels, TexelBox boxes[7]) {
+    const GsDrawEnv &e = p.env;
+    const GsVertex &a = p.v[0], &b = p.v[1];
+    if (p.type != GsPrimType::kSprite || gsf::kPrimFst.Get(e.prim) || a.q != b.q || !(a.q > 0.0f) ||
+        !(a.q < 1e30f) || a.x == b.x || a.y == b.y)
+        return false;
+    for (const GsVertex *v : {&a, &b})
+        if (!(std::fabs(v->s) < 1e6f) || !(std::fabs(v->t) < 1e6f))
+            return false;
+    auto ceil16 = [](int32_t v) { return static_cast<int>(-FloorDiv16(-static_cast<int64_t>(v))); };
+    const int x0 =
+        std::max(ceil16(std::min(a.x, b.x)), static_cast<int>(gsf::kScissorX0.Get(e.scissor)));
+    const int x1 =
+        std::min(ceil16(std::max(a.x, b.x)) - 1, static_cast<int>(gsf::kScissorX1.Get(e.scissor)));
+    const int y0 =
+        std::max(ceil16(std::min(a.y, b.y)), static_cast<int>(gsf::kScissorY0.Get(e.scissor)));
+    const int y1 =
+        std::min(ceil16(std::max(a.y, b.y)) - 1, static_cast<int>(gsf::kScissorY1.Get(e.scissor)));
+    if (x0 > x1 || y0 > y1)
+        return false;
+    const int w = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
+    const int h = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
+    int64_t ulo, uhi, vlo, vhi;
+    if (!StAxis(a.x, b.x, a.s, b.s, a.q, w, x0, x1, ulo, uhi) ||
+        !StAxis(a.y, b.y, a.t, b.t, a.q, h, y0, y1, vlo, vhi))
+        return false;
+    const bool bilinear = gsf::kTex1Mmag.As<TexMag>(e.tex1) == TexMag::kLinear ||
+                          gsf::kTex1Mmin.As<TexMin>(e.tex1) == TexMin::kLinear ||
+                          gsf::kTex1Mmin.As<TexMin>(e.tex1) >= TexMin::kLinearMipNearest;
+    const TexWrap wms = gsf::kClampWms.As<TexWrap>(e.clamp),
+                  wmt = gsf::kClampWmt.As<TexWrap>(e.clamp);
+    const int minu = static_cast<int>(gsf::kClampMinu.Get(e.clamp)),
+              maxu = static_cast<int>(gsf::kClampMaxu.Get(e.clamp)),
+              minv = static_cast<int>(gsf::kClampMinv.Get(e.clamp)),
+              maxv = static_cast<int>(gsf::kClampMaxv.Get(e.clamp));
+    for (int l = 0; l < levels; l++) {
+        if (!AxisTexels(ulo >> l, uhi >> l, bilinear, std::max(w >> l, 1), wms, minu >> l,
+                        maxu >> l, boxes[l].u0, boxes[l].u1) ||
+            !AxisTexels(vlo >> l, vhi >> l, bilinear, std::max(h >> l, 1), wmt, minv >> l,
+                        maxv >> l, boxes[l].v0, boxes[l].v1))
+            return false;
+    }
+    return true;
+}
+
 // The plan for one primitive from the texels its vertices reach at each
 // level (a primitive's texture coordinates over its pixels lie between its
 // vertices', perspective or not, while Q keeps one sign; a UV sprite's
@@ -200,6 +306,13 @@ void SpriteRange(int32_t first, int32_t second, int32_t firstAt, int32_t secondA
 // apart either.
 bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
     const GsDrawEnv &e = p.env;
+    TexelBox boxes[7];
+    if (StSpriteBoxes(p, plan.levels, boxes)) {
+        out = plan;
+        TextureSpans(e, out.tex, boxes);
+        out.apart = TextureApart(out);
+        return out.apart;
+    }
     const int w = 1 << std::min<uint32_t>(gsf::kTex0Tw.Get(e.tex0), 10);
     const int h = 1 << std::min<uint32_t>(gsf::kTex0Th.Get(e.tex0), 10);
     const bool fst = gsf::kPrimFst.Get(e.prim);
@@ -221,19 +334,26 @@ bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
             u = v.u / 16.0;
             t = v.v / 16.0;
         } else {
-            // Sprites take the last vertex's Q.
-            const float q = p.type == GsPrimType::kSprite ? p.v[n - 1].q : v.q;
-            if (!(q > 0.0f) || !(std::fabs(v.s) < 1e6f) || !(std::fabs(v.t) < 1e6f))
+            // A sprite's Q steps from the first vertex's to the last's:
+            // each corner counts with its own Q and with the last one.
+            const float q = v.q, last = p.type == GsPrimType::kSprite ? p.v[n - 1].q : v.q;
+            if (!(q > 0.0f) || !(last > 0.0f) || !(std::fabs(v.s) < 1e6f) ||
+                !(std::fabs(v.t) < 1e6f))
                 return false;
-            u = static_cast<double>(v.s) / q * w;
-            t = static_cast<double>(v.t) / q * h;
+            u = static_cast<double>(v.s) / last * w;
+            t = static_cast<double>(v.t) / last * h;
+            const double uq = static_cast<double>(v.s) / q * w,
+                         tq = static_cast<double>(v.t) / q * h;
+            ulo = std::min(ulo, uq);
+            uhi = std::max(uhi, uq);
+            vlo = std::min(vlo, tq);
+            vhi = std::max(vhi, tq);
         }
         ulo = std::min(ulo, u);
         uhi = std::max(uhi, u);
         vlo = std::min(vlo, t);
         vhi = std::max(vhi, t);
     }
-    TexelBox boxes[7];
     const TexWrap wms = gsf::kClampWms.As<TexWrap>(e.clamp),
                   wmt = gsf::kClampWmt.As<TexWrap>(e.clamp);
     for (int l = 0; l < plan.levels; l++) {
@@ -277,7 +397,9 @@ Plan PlanOf(const GsDrawEnv &e) {
         sx1 / 64 < static_cast<int>(fbw) &&
         SpanOf(plan.frameAt.bp, fbw, 64, PageRows(fpsm), sx0, sx1, plan.sy0, plan.sy1, plan.frame);
     plan.zWritten = !gsf::kZbufZmsk.Get(e.zbuf);
-    plan.zUsed = plan.zWritten || gsf::kTestZte.Get(e.test);
+    // A depth test that always passes reads no depth.
+    plan.zUsed = plan.zWritten || (gsf::kTestZte.Get(e.test) &&
+                                   gsf::kTestZtst.As<DepthTest>(e.test) != DepthTest::kAlways);
     const bool zOk = !plan.zUsed || SpanOf(plan.zAt.bp, fbw, 64, PageRows(zpsm), sx0, sx1, plan.sy0,
                                            plan.sy1, plan.z);
     const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z));
@@ -288,10 +410,6 @@ Plan PlanOf(const GsDrawEnv &e) {
         plan.byTexels = buffers && !plan.apart;
     }
     return plan;
-}
-
-int64_t FloorDiv16(int64_t v) {
-    return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
 } // namespace
