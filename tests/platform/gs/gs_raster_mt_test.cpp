@@ -241,96 +241,98 @@ TEST_P(ThreadedCompare, HighBitIndexedTexturesReadWhatThePassBeforeDrew) {
             RandomTriangles();
     }
     ASSERT_EQ(FirstDifference(), -1);
-    // Full-screen ST passes sampling a depth buffer whose frame starts on the
-    // page right after it: the texels they reach end at the buffer's last row
-    // or column (or one past it, by offset, filter or wrap mode), so the
-    // texels counted for them must cover every texel read, never fewer.
-    TEST_P(ThreadedCompare, StPassesReadTheDepthBufferBeforeTheirFrame) {
-        struct Case {
-            uint32_t zpsm, filter; // TEX1: nearest, or bilinear both ways
-            uint64_t clamp;
-            float offset, q; // up to a texel; one Q or another
-        };
-        const uint64_t region =
-            2 | (2 << 2) | (0ull << 4) | (639ull << 14) | (0ull << 24) | (447ull << 34);
-        const Case cases[] = {
-            {psm::kZ32, 0, 5, 0.0f, 1.0f},      {psm::kZ32, 0, 5, 0.5f, 1.0f},
-            {psm::kZ32, 0x60, 5, 0.75f, 1.0f},  {psm::kZ32, 0x60, 5, 0.0f, 0.5f},
-            {psm::kZ16, 0, 5, 0.5f, 1.0f},      {psm::kZ16, 0x60, 5, 0.75f, 2.0f},
-            {psm::kZ32, 0, 0, 0.5f, 1.0f},      {psm::kZ32, 0x60, 0, 0.0f, 1.0f},
-            {psm::kZ32, 0x60, region, 0.5f, 1}, {psm::kZ16, 0, region, 1.0f, 1.0f},
-        };
-        for (int round = 0; round < 3; round++)
-            for (const Case &k : cases) {
-                // The buffer's rows fill whole pages: 14 rows of Z32 pages, 7 of Z16.
-                const uint32_t pages = k.zpsm == psm::kZ16 ? 70 : 140;
-                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
-                W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
-                W(gsreg::kFrame_1, Frame(pages, 10, psm::kCt32));
-                W(gsreg::kZbuf_1, Zbuf(0, k.zpsm, false));
-                for (int t = 0; t < 30; t++)
-                    RandomTriangles();
-                W(gsreg::kZbuf_1, Zbuf(300, psm::kZ32, true));
-                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-                W(gsreg::kTex0_1, Tex0(0, 10, k.zpsm, 10, 9, true, 1));
-                W(gsreg::kTex1_1, k.filter);
-                W(gsreg::kClamp_1, k.clamp);
-                W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
-                W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6));
-                for (int band = 0; band < 10; band++) {
-                    // Each sprite reads the columns the next one draws.
-                    const int from = (band + 1) % 10 * 64;
-                    const float s0 = (from + k.offset) / 1024.0f * k.q,
-                                s1 = (from + 64 + k.offset) / 1024.0f * k.q;
-                    W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, k.q));
-                    W(gsreg::kSt, St(s0, k.offset / 512.0f * k.q));
-                    W(gsreg::kXyz2, Xyz(band * 64 * 16, 0, 0));
-                    W(gsreg::kSt, St(s1, (448 + k.offset) / 512.0f * k.q));
-                    W(gsreg::kXyz2, Xyz((band + 1) * 64 * 16, 448 * 16, 0));
-                }
-                ASSERT_EQ(FirstDifference(), -1)
-                    << "depth " << k.zpsm << " filter " << k.filter << " offset " << k.offset;
+}
+
+// Full-screen ST passes sampling a depth buffer whose frame starts on the
+// page right after it: the texels they reach end at the buffer's last row
+// or column (or one past it, by offset, filter or wrap mode), so the
+// texels counted for them must cover every texel read, never fewer.
+TEST_P(ThreadedCompare, StPassesReadTheDepthBufferBeforeTheirFrame) {
+    struct Case {
+        uint32_t zpsm, filter; // TEX1: nearest, or bilinear both ways
+        uint64_t clamp;
+        float offset, q; // up to a texel; one Q or another
+    };
+    const uint64_t region =
+        2 | (2 << 2) | (0ull << 4) | (639ull << 14) | (0ull << 24) | (447ull << 34);
+    const Case cases[] = {
+        {psm::kZ32, 0, 5, 0.0f, 1.0f},      {psm::kZ32, 0, 5, 0.5f, 1.0f},
+        {psm::kZ32, 0x60, 5, 0.75f, 1.0f},  {psm::kZ32, 0x60, 5, 0.0f, 0.5f},
+        {psm::kZ16, 0, 5, 0.5f, 1.0f},      {psm::kZ16, 0x60, 5, 0.75f, 2.0f},
+        {psm::kZ32, 0, 0, 0.5f, 1.0f},      {psm::kZ32, 0x60, 0, 0.0f, 1.0f},
+        {psm::kZ32, 0x60, region, 0.5f, 1}, {psm::kZ16, 0, region, 1.0f, 1.0f},
+    };
+    for (int round = 0; round < 3; round++)
+        for (const Case &k : cases) {
+            // The buffer's rows fill whole pages: 14 rows of Z32 pages, 7 of Z16.
+            const uint32_t pages = k.zpsm == psm::kZ16 ? 70 : 140;
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+            W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+            W(gsreg::kFrame_1, Frame(pages, 10, psm::kCt32));
+            W(gsreg::kZbuf_1, Zbuf(0, k.zpsm, false));
+            for (int t = 0; t < 30; t++)
+                RandomTriangles();
+            W(gsreg::kZbuf_1, Zbuf(300, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+            W(gsreg::kTex0_1, Tex0(0, 10, k.zpsm, 10, 9, true, 1));
+            W(gsreg::kTex1_1, k.filter);
+            W(gsreg::kClamp_1, k.clamp);
+            W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6));
+            for (int band = 0; band < 10; band++) {
+                // Each sprite reads the columns the next one draws.
+                const int from = (band + 1) % 10 * 64;
+                const float s0 = (from + k.offset) / 1024.0f * k.q,
+                            s1 = (from + 64 + k.offset) / 1024.0f * k.q;
+                W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128, k.q));
+                W(gsreg::kSt, St(s0, k.offset / 512.0f * k.q));
+                W(gsreg::kXyz2, Xyz(band * 64 * 16, 0, 0));
+                W(gsreg::kSt, St(s1, (448 + k.offset) / 512.0f * k.q));
+                W(gsreg::kXyz2, Xyz((band + 1) * 64 * 16, 448 * 16, 0));
             }
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
-
-    // A back end fed directly: the colour table a primitive points to is read
-    // while it is drawn, whatever the caller writes there after Draw returns.
-    TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
-        GsMemory mem[2];
-        for (auto &m : mem)
-            m.Init();
-        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
-            mem[0].Words()[i] = mem[1].Words()[i] = i * 2654435761u;
-        GsRasterizer one;
-        one.Init(&mem[0]);
-        GsThreadedRaster many(4);
-        many.Init(&mem[1]);
-        uint16_t clut[512];
-        GsPrimitive p{};
-        p.type = GsPrimType::kSprite;
-        p.count = 2;
-        p.env.prim = 6 | (1 << 4) | (1 << 8);
-        p.env.frame = Frame(0, 10, psm::kCt32);
-        p.env.zbuf = Zbuf(280, psm::kZ32, true);
-        p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
-        p.env.scissor = Scissor(0, 639, 0, 447);
-        p.env.clut = clut;
-        for (int k = 0; k < 40; k++) {
-            for (int i = 0; i < 512; i++)
-                clut[i] = static_cast<uint16_t>(i * 31 + k * 977);
-            p.v[0].x = k * 16 * 16;
-            p.v[0].y = 0;
-            p.v[1].x = p.v[0].x + 64 * 16;
-            p.v[1].y = 448 * 16;
-            p.v[0].u = 0;
-            p.v[1].u = p.v[1].v = 128 * 16;
-            one.Draw(p);
-            many.Draw(p);
+            ASSERT_EQ(FirstDifference(), -1)
+                << "depth " << k.zpsm << " filter " << k.filter << " offset " << k.offset;
         }
-        many.Sync();
-        EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
+
+// A back end fed directly: the colour table a primitive points to is read
+// while it is drawn, whatever the caller writes there after Draw returns.
+TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
+    GsMemory mem[2];
+    for (auto &m : mem)
+        m.Init();
+    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+        mem[0].Words()[i] = mem[1].Words()[i] = i * 2654435761u;
+    GsRasterizer one;
+    one.Init(&mem[0]);
+    GsThreadedRaster many(4);
+    many.Init(&mem[1]);
+    uint16_t clut[512];
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6 | (1 << 4) | (1 << 8);
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.zbuf = Zbuf(280, psm::kZ32, true);
+    p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.clut = clut;
+    for (int k = 0; k < 40; k++) {
+        for (int i = 0; i < 512; i++)
+            clut[i] = static_cast<uint16_t>(i * 31 + k * 977);
+        p.v[0].x = k * 16 * 16;
+        p.v[0].y = 0;
+        p.v[1].x = p.v[0].x + 64 * 16;
+        p.v[1].y = 448 * 16;
+        p.v[0].u = 0;
+        p.v[1].u = p.v[1].v = 128 * 16;
+        one.Draw(p);
+        many.Draw(p);
     }
+    many.Sync();
+    EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+}
 
 } // namespace
