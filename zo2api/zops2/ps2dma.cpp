@@ -279,6 +279,15 @@ void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit,
 constexpr uint64_t kVif1CompletionCycles = hw::kBusClockHz / 2; // half a second
 constexpr uint32_t kDStatBusError = 0x8000;
 
+// A DMA address of memory: main memory's uncached aliases lose their
+// segment; every other address (the program's own static packets, which
+// may lie past 0x10000000) stays as it is.
+uint32_t DmaAddr(const void *p) {
+    const uint32_t a = ZoAddr(p), seg = a & ~ZOADDR_PHYSICAL;
+    return seg == ZOADDR_UNCACHED || seg == (ZOADDR_UNCACHED | 0x10000000u) ? a & ZOADDR_PHYSICAL
+                                                                            : a;
+}
+
 void StartVif1Chain(const void *chain) {
     ZoDmaVif1BusyFlag = 1;
     ps2dma.vif1StoppedSince = 0;
@@ -393,13 +402,13 @@ void ZoDmaVif1SendChainWaitHw(const void *chain, int wait) {
 void ZoDmaVif1SendChainNoIrq(const void *chain, int wait) {
     if (wait)
         WaitWhile(ZoDmaVif1Poll);
-    Start(1, 0, 0, ZoAddr(chain) & ZOADDR_PHYSICAL, 2, 0x145);
+    Start(1, 0, 0, DmaAddr(chain), 2, 0x145);
 }
 
 void ZoDmaVif1SendNormal(const void *addr, int qwc) {
     WaitWhile(ZoDmaVif1Poll);
     ZoDmaLastVif1Chain = const_cast<void *>(addr);
-    Start(1, uint32_t(qwc), ZoAddr(addr) & ZOADDR_PHYSICAL, 0, 2, 0x141);
+    Start(1, uint32_t(qwc), DmaAddr(addr), 0, 2, 0x141);
 }
 
 void ZoDmaVif0SendChain(const void *chain) {
@@ -417,19 +426,19 @@ void ZoDmaGifSendChain(const void *chain) {
 
 void ZoDmaGifSendNormal(const void *addr, int qwc) {
     WaitWhile(ZoDmaGifBusy);
-    Start(2, uint32_t(qwc), ZoAddr(addr) & ZOADDR_PHYSICAL, 0, 4, 0x101);
+    Start(2, uint32_t(qwc), DmaAddr(addr), 0, 4, 0x101);
 }
 
 void ZoDmaToScratch(void *spr, const void *mem, int qwc) {
     WaitWhile(ZoDmaToScratchBusy);
     hw::IoWrite32(kChan[9] + kSadr, ZoAddr(spr) & ZOADDR_PHYSICAL);
-    Start(9, uint32_t(qwc), ZoAddr(mem) & ZOADDR_PHYSICAL, 0, 0x200, 0x101);
+    Start(9, uint32_t(qwc), DmaAddr(mem), 0, 0x200, 0x101);
 }
 
 void ZoDmaFromScratch(void *mem, const void *spr, int qwc) {
     WaitWhile(ZoDmaFromScratchBusy);
     hw::IoWrite32(kChan[8] + kSadr, ZoAddr(spr) & ZOADDR_PHYSICAL);
-    Start(8, uint32_t(qwc), ZoAddr(mem) & ZOADDR_PHYSICAL, 0, 0x100, 0x100);
+    Start(8, uint32_t(qwc), DmaAddr(mem), 0, 0x100, 0x100);
 }
 
 uint32_t ZoDmaChannelChcr(int channel) {

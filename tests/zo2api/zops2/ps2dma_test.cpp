@@ -359,6 +359,35 @@ TEST(DmaChannels, NormalSendsAndVif0Chains) {
     EXPECT_EQ(ZoDmaVif1Poll(), 0u);
 }
 
+// Only main memory's uncached aliases lose their segment: a static packet
+// of the program keeps its own address wherever the image lies, and any
+// other address is a bus error, never a read of main memory.
+TEST(DmaChannels, NormalSendsFoldOnlyTheUncachedAlias) {
+    alignas(16) static uint32_t packet[8]; // VIF NOPs in the program's image
+    Buffer b(32);
+    std::memset(b.p, 0, 32);
+    const struct Case {
+        uint32_t addr, madr; // 0: a bus error
+    } cases[] = {
+        {ZoUncached(A(b.p)), A(b.p) + 32},
+        {A(packet), A(packet) + 32},
+        {A(b.p) | 0x40000000u, 0},
+    };
+    for (const Case &c : cases) {
+        zotest::ConsoleCapture out;
+        ZoDmaVif1SendNormal(ZoPtr<void>(c.addr), 2);
+        while (ZoDmaVif1Busy())
+            hw::kernel::Poll();
+        const bool busError = (hw::IoRead32(0x1000E010) & 0x8000) != 0;
+        EXPECT_EQ(busError, c.madr == 0) << std::hex << c.addr;
+        if (c.madr) {
+            EXPECT_EQ(hw::IoRead32(0x10009010), c.madr) << std::hex << c.addr;
+        }
+        hw::IoWrite32(0x1000E010, 0x8000 | 2);
+    }
+    ZoDmaLastVif1Chain = nullptr;
+}
+
 TEST(DmaChannels, ScratchpadRoundTrip) {
     Buffer b(64);
     for (int i = 0; i < 32; i++)
