@@ -279,13 +279,15 @@ void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit,
 constexpr uint64_t kVif1CompletionCycles = hw::kBusClockHz / 2; // half a second
 constexpr uint32_t kDStatBusError = 0x8000;
 
+// The uncached alias that follows ZOADDR_UNCACHED's.
+constexpr uint32_t kUncachedAccelerated = ZOADDR_UNCACHED + ZOADDR_PHYSICAL + 1;
+
 // A DMA address of memory: main memory's uncached aliases lose their
 // segment; every other address (the program's own static packets, which
-// may lie past 0x10000000) stays as it is.
+// may lie above main memory's segment) stays as it is.
 uint32_t DmaAddr(const void *p) {
     const uint32_t a = ZoAddr(p), seg = a & ~ZOADDR_PHYSICAL;
-    return seg == ZOADDR_UNCACHED || seg == (ZOADDR_UNCACHED | 0x10000000u) ? a & ZOADDR_PHYSICAL
-                                                                            : a;
+    return seg == ZOADDR_UNCACHED || seg == kUncachedAccelerated ? a & ZOADDR_PHYSICAL : a;
 }
 
 void StartVif1Chain(const void *chain) {
