@@ -47,10 +47,10 @@
 #include "platform/gs/gs_raster_mt.h"
 #include "platform/gs/gs_regs.h"
 #include "platform/machine.h"
+#include "bench/bench_level.h"
 #include "zofile.h"
 
 // The program's entry routine (game/main.cpp).
-int BootstrapMain(int argc, char **argv);
 
 namespace {
 
@@ -58,8 +58,6 @@ constexpr int32_t kStartFrame = 100; // the player has walked into the level
 constexpr int kTimedFrames = 200;    // the rest of the recording's walk
 constexpr double kBudgetMs = 4.0;
 constexpr double kRealtimeMs = 1000.0 / 60.0;
-constexpr const char *kBenchLevel = "Bench1";
-constexpr const char *kBenchRecording = "Bench.Rec";
 
 enum class Which { kSample, kBench };
 Which Run = Which::kSample;
@@ -292,11 +290,6 @@ void BenchLevelFrame(benchmark::State &state) {
     state.counters["threads"] = GsThreads;
 }
 
-bool InBenchLevel() {
-    const int bench = LevelListLookup(kBenchLevel);
-    return bench >= 0 && Levels.list && Levels.list->current == bench && GameSys.levelRunning;
-}
-
 void Timed() {
     GameLoopRun.shotFrames = nullptr; // no picture files while timing
     if (Run == Which::kSample)
@@ -327,23 +320,14 @@ void OnFrame() {
             Timed();
         return;
     }
-    if (!Switched && GameSys.levelRunning) {
-        Switched = RequestLevelChangeByName(kBenchLevel) != 0;
-        return;
+    const benchlevel::Step step = benchlevel::Advance(&Switched, &RecordingLoaded, "bench_frame");
+    if (step == benchlevel::Step::kNoRecording) {
+        HookRuns++;
+        GameLoopRun.stopping = 1;
+        GameSys.quit = 1;
     }
-    if (!InBenchLevel())
+    if (step != benchlevel::Step::kPlaying)
         return;
-    if (!RecordingLoaded) {
-        RecordingLoaded = true;
-        if (!GameSys.recordBuffer ||
-            ZoFileLoadBuffer(kBenchRecording, GameSys.recordBuffer, GameSys.recordSize) <= 0) {
-            std::fprintf(stderr, "bench_frame: cannot read %s\n", kBenchRecording);
-            HookRuns++;
-            GameLoopRun.stopping = 1;
-            GameSys.quit = 1;
-        }
-        return;
-    }
     if (GameSys.levelFrameCount == kStartFrame && !HookRuns++)
         Timed();
 }
@@ -353,20 +337,7 @@ int RunLevel(Which which, const char *discRoot, const char *argv0) {
     hw::Config config;
     config.gsThreads = which == Which::kBench ? GsThreads : 1;
     config.hostRoot = config.discRoot = discRoot;
-    hw::Machine &machine = hw::Boot(config);
-    machine.console.SetSink([](const char *) {}); // the game's own lines stay out of the table
-    GameLoopRun.frameHook = OnFrame;
-    char *words[] = {const_cast<char *>(argv0),
-                     const_cast<char *>("0"),
-                     const_cast<char *>("0"),
-                     const_cast<char *>("1"),
-                     const_cast<char *>("300"),
-                     const_cast<char *>("1800"),
-                     const_cast<char *>("frames=100000"),
-                     nullptr};
-    const int status = hw::RunOnMainThread(BootstrapMain, 7, words);
-    machine.console.SetSink(nullptr);
-    hw::Halt();
+    const int status = benchlevel::Play(config, OnFrame, argv0);
     if (!HookRuns) {
         std::fprintf(stderr, "bench_frame: the %s level never reached frame %d\n",
                      which == Which::kSample ? "sample" : "benchmark", kStartFrame);

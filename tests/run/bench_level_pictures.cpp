@@ -24,26 +24,19 @@
 #include "game/gameloop.h"
 #include "platform/gs/gs_raster_mt.h"
 #include "platform/machine.h"
+#include "bench/bench_level.h"
 #include "zofile.h"
 
 // The program's entry routine (game/main.cpp).
-int BootstrapMain(int argc, char **argv);
 
 namespace {
 
 constexpr int32_t kFrames[] = {100, 200, 300};
 constexpr int kKept = 3;
-constexpr const char *kBenchLevel = "Bench1";
-constexpr const char *kBenchRecording = "Bench.Rec";
 
 std::string Out; // the run's folder
 bool Switched = false, RecordingLoaded = false, Failed = false;
 int Kept = 0;
-
-bool InBenchLevel() {
-    const int bench = LevelListLookup(kBenchLevel);
-    return bench >= 0 && Levels.list && Levels.list->current == bench && GameSys.levelRunning;
-}
 
 void Stop() {
     GameLoopRun.stopping = 1;
@@ -70,22 +63,14 @@ void Keep(int32_t frame) {
 void OnFrame() {
     if (Kept == kKept || Failed)
         return;
-    if (!Switched && GameSys.levelRunning) {
-        Switched = RequestLevelChangeByName(kBenchLevel) != 0;
-        return;
+    const benchlevel::Step step =
+        benchlevel::Advance(&Switched, &RecordingLoaded, "bench_level_pictures");
+    if (step == benchlevel::Step::kNoRecording) {
+        Failed = true;
+        Stop();
     }
-    if (!InBenchLevel())
+    if (step != benchlevel::Step::kPlaying)
         return;
-    if (!RecordingLoaded) {
-        RecordingLoaded = true;
-        if (!GameSys.recordBuffer ||
-            ZoFileLoadBuffer(kBenchRecording, GameSys.recordBuffer, GameSys.recordSize) <= 0) {
-            std::fprintf(stderr, "bench_level_pictures: cannot read %s\n", kBenchRecording);
-            Failed = true;
-            Stop();
-        }
-        return;
-    }
     if (GameSys.levelFrameCount == kFrames[Kept]) {
         Keep(kFrames[Kept++]);
         if (Kept == kKept || Failed)
@@ -99,20 +84,7 @@ int Play(const char *disc, const std::string &out, int threads, const char *argv
     config.hostRoot = config.discRoot = disc;
     config.cardRoot = out + "/mc";
     config.gsThreads = threads;
-    hw::Machine &machine = hw::Boot(config);
-    machine.console.SetSink([](const char *) {});
-    GameLoopRun.frameHook = OnFrame;
-    char *words[] = {const_cast<char *>(argv0),
-                     const_cast<char *>("0"),
-                     const_cast<char *>("0"),
-                     const_cast<char *>("1"),
-                     const_cast<char *>("300"),
-                     const_cast<char *>("1800"),
-                     const_cast<char *>("frames=100000"),
-                     nullptr};
-    const int status = hw::RunOnMainThread(BootstrapMain, 7, words);
-    machine.console.SetSink(nullptr);
-    hw::Halt();
+    const int status = benchlevel::Play(config, OnFrame, argv0);
     if (Kept != kKept || Failed) {
         std::fprintf(stderr, "bench_level_pictures: %d threads: %d of %d frames kept\n", threads,
                      Kept, kKept);
