@@ -24,9 +24,11 @@
 // the load drawn:
 // "prims", "triangles", "pixels" (the pixels the rasteriser covers inside
 // the scissor, depth-tested or not, so depth complexity counts),
-// "creatures" and "particles" (live). The load is counted between the
-// timed frames, so counting costs the timed figure nothing but a copy of
-// each primitive's corners.
+// "creatures" and "particles" (live). The frames are timed back to back, the
+// last one up to the end of its drawing, since worker threads may still be
+// drawing one frame while the next one runs; the pixels and triangles are
+// counted after the run, so counting costs the timed figure nothing but a
+// copy of each primitive's corners.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,10 +111,9 @@ void LevelFrame(benchmark::State &state) {
 
 // What the load count needs of a primitive: its kind, corners and scissor.
 struct PrimCorners {
-    hw::GsPrimType type;
-    uint32_t count;
     int32_t x[3], y[3];
     uint64_t scissor;
+    hw::GsPrimType type;
 };
 
 // The machine's rasteriser (on threads or not), each primitive's corners
@@ -131,10 +132,10 @@ class CountedRaster final : public hw::GsRasterBackend {
     }
     void Draw(const hw::GsPrimitive &p) override {
         out_->Draw(p);
-        PrimCorners c{p.type, p.count, {}, {}, p.env.scissor};
-        for (uint32_t i = 0; i < 3; i++)
-            c.x[i] = p.v[i].x, c.y[i] = p.v[i].y;
-        kept_.push_back(c);
+        kept_.push_back({{p.v[0].x, p.v[1].x, p.v[2].x},
+                         {p.v[0].y, p.v[1].y, p.v[2].y},
+                         p.env.scissor,
+                         p.type});
     }
     void Sync() override { out_->Sync(); }
     std::vector<PrimCorners> &kept() { return kept_; }
@@ -257,27 +258,31 @@ void BenchLevelFrame(benchmark::State &state) {
     hw::Gs &gs = hw::Current()->gs;
     CountedRaster raster;
     raster.Init(&gs.memory(), GsThreads);
-    raster.kept().reserve(1 << 16);
+    raster.kept().reserve(size_t(kTimedFrames) << 15);
     gs.SetBackend(&raster);
-    Clock::duration spent{};
-    uint64_t prims = 0, triangles = 0, pixels = 0;
     int64_t creatures = 0, particles = 0;
+    Clock::duration spent{};
+    auto t0 = Clock::now();
+    int left = kTimedFrames;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
         GameFrame();
+        if (--left == 0)
+            raster.Sync();
         const auto t1 = Clock::now();
         spent += t1 - t0;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        for (const PrimCorners &p : raster.kept()) {
-            pixels += Covered(p);
-            triangles += IsTriangle(p.type);
-        }
-        prims += raster.kept().size();
-        raster.kept().clear();
+        // Live now, so read between frames (a few microseconds, untimed).
         creatures += Creatures();
         particles += LiveParticles();
+        t0 = Clock::now();
     }
     gs.SetBackend(nullptr);
+    uint64_t triangles = 0, pixels = 0;
+    for (const PrimCorners &p : raster.kept()) {
+        pixels += Covered(p);
+        triangles += IsTriangle(p.type);
+    }
+    const uint64_t prims = raster.kept().size();
     const double frames = static_cast<double>(state.iterations());
     const double ms = Ms(spent) / frames;
     state.counters["ms_per_frame"] = ms;
