@@ -2378,6 +2378,35 @@ constexpr std::array<EdgeLanes, 64> EdgeLanesTable() {
 }
 constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
 
+// A triangle's rows in the bands c draws: each band's rows in a call of
+// span of their own, the edges stepped to the band's first row (the bounds
+// are exact, so they are those a set-up at that row finds).
+inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, const Attr &dx,
+                      const Attr &dy, const Flat &flat) {
+    if (c.bandN == 1) {
+        span(c, t, a0, dx, dy, flat);
+        return;
+    }
+    auto lanes = [](const int32_t *v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(v));
+    };
+    __m128i p = lanes(t.nq), r = lanes(t.r);
+    const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
+    const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
+    const int rows = c.bandRows, n = c.bandN, y0 = t.y0, y1 = t.y1; // y0 >= 0
+    int band = y0 / rows, y = y0;
+    band += ((c.bandIndex - band % n) + n) % n;
+    for (; band * rows <= y1; band += n) {
+        for (const int lo = std::max(band * rows, y0); y < lo; y++)
+            StepEdges(p, r, nsq, sr, d, dm1);
+        _mm_store_si128(reinterpret_cast<__m128i *>(t.nq), p);
+        _mm_store_si128(reinterpret_cast<__m128i *>(t.r), r);
+        t.y0 = y;
+        t.y1 = std::min(band * rows + rows - 1, y1);
+        span(c, t, a0, dx, dy, flat);
+    }
+}
+
 // A triangle set up for the specialised spans, its vertices in kick order.
 // The gradients do not depend on the winding (the same products either
 // way, the differences and the area only change sign), so only the edges
@@ -2486,7 +2515,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
               gy);
     flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
-    spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, gx, gy, flat);
+    SpanBands(c, rows, spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)], a0, gx, gy, flat);
     return true;
 }
 
@@ -2629,6 +2658,33 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
     }
 }
 
+// A primitive within the rows c.sy0 to c.sy1, triangles through the
+// general pipeline (fast: the sprites' specialised routines).
+void DrawRows(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
+    switch (p.type) {
+    case GsPrimType::kPoint: {
+        const Attr at = AttrOf(p.v[0], c.fst);
+        const Flat flat{false, 0, 0, 0, 0};
+        Fragment(c, Round16(p.v[0].x), Round16(p.v[0].y), at, flat);
+        break;
+    }
+    case GsPrimType::kLine:
+    case GsPrimType::kLineStrip:
+        DrawLine(c, p);
+        break;
+    case GsPrimType::kTriangle:
+    case GsPrimType::kTriStrip:
+    case GsPrimType::kTriFan:
+        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
+        break;
+    case GsPrimType::kSprite:
+        DrawSprite(c, p, fast);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 } // namespace raster
 
@@ -2692,36 +2748,47 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
             GsReportUnmodelled(p.env, reported_);
     }
     s.env.serial = p.env.serial;
-    // The band only narrows the rows drawn: every choice made from the
-    // scissor at decoding stays the whole screen's.
-    c.sy0 = std::max(s.sy0, rowLo_);
-    c.sy1 = std::min(s.sy1, rowHi_);
+    // The rows and bands only narrow the rows drawn: every choice made from
+    // the scissor at decoding stays the whole screen's.
+    const int lo = std::max(s.sy0, rowLo_), hi = std::min(s.sy1, rowHi_);
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
-    switch (p.type) {
-    case GsPrimType::kPoint: {
-        const Attr at = AttrOf(p.v[0], c.fst);
-        const Flat flat{false, 0, 0, 0, 0};
-        Fragment(c, Round16(p.v[0].x), Round16(p.v[0].y), at, flat);
-        break;
+    c.sy0 = lo;
+    c.sy1 = hi;
+    c.bandN = 1;
+    const bool triangle = p.type == GsPrimType::kTriangle || p.type == GsPrimType::kTriStrip ||
+                          p.type == GsPrimType::kTriFan;
+    // The specialised spans (flat, Gouraud) with exact edge stepping where
+    // the state has them and the coordinates allow, set up once for every
+    // band.
+    if (triangle && fast && s.spans[0]) {
+        c.bandRows = bandRows_;
+        c.bandN = bandN_;
+        c.bandIndex = bandIndex_;
+        const bool done = s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans);
+        c.bandN = 1;
+        if (done)
+            return;
     }
-    case GsPrimType::kLine:
-    case GsPrimType::kLineStrip:
-        DrawLine(c, p);
-        break;
-    case GsPrimType::kTriangle:
-    case GsPrimType::kTriStrip:
-    case GsPrimType::kTriFan:
-        // The specialised spans (flat, Gouraud) with exact edge stepping
-        // where the state has them and the coordinates allow.
-        if (!fast || !s.spans[0] || !s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans))
-            DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
-        break;
-    case GsPrimType::kSprite:
-        DrawSprite(c, p, fast ? &s.scratch : nullptr);
-        break;
-    default:
-        break;
+    if (bandN_ == 1) {
+        DrawRows(c, p, fast ? &s.scratch : nullptr);
+        return;
+    }
+    // Every band alone, within the rows the vertices reach.
+    int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+    for (uint32_t i = 1; i < std::min<uint32_t>(p.count, 3); i++) {
+        ymin = std::min(ymin, p.v[i].y);
+        ymax = std::max(ymax, p.v[i].y);
+    }
+    const int yl = std::max(lo, (ymin >> 4) - 1), yh = std::min(hi, (ymax >> 4) + 1);
+    if (yl > yh)
+        return;
+    int band = yl / bandRows_;
+    band += ((bandIndex_ - band % bandN_) + bandN_) % bandN_;
+    for (; band * bandRows_ <= yh; band += bandN_) {
+        c.sy0 = std::max(band * bandRows_, lo);
+        c.sy1 = std::min(band * bandRows_ + bandRows_ - 1, hi);
+        DrawRows(c, p, fast ? &s.scratch : nullptr);
     }
 }
 

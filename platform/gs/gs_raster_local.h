@@ -97,6 +97,8 @@ struct Ctx {
     // Every level's texels apart from the frame and depth buffer over the
     // scissor (32-bit buffers), so pixels may sample ahead of their drawing.
     bool levelsApart;
+    // The bands of rows a triangle's specialised rows draw (SetBands).
+    int bandRows, bandN, bandIndex;
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:
@@ -574,6 +576,17 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
     }
 }
 
+// The edges' bounds (p: -q) and remainders a row on: q += sq, r += sr, then
+// r past d (dm1: d - 1) carries one into q.
+__attribute__((always_inline)) inline void StepEdges(__m128i &p, __m128i &r, __m128i nsq,
+                                                     __m128i sr, __m128i d, __m128i dm1) {
+    p = _mm_add_epi32(p, nsq);
+    r = _mm_add_epi32(r, sr);
+    const __m128i carry = _mm_cmpgt_epi32(r, dm1);
+    p = _mm_add_epi32(p, carry);
+    r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+}
+
 // The rows of a triangle drawn by a specialised routine: each sloped edge's
 // bound stepped exactly, the interpolants the routine uses set up per row as
 // the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
@@ -594,12 +607,7 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
         const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
         const int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
         const int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
-        // q += sq, r += sr, then r past d carries one into q.
-        p = _mm_add_epi32(p, nsq);
-        r = _mm_add_epi32(r, sr);
-        const __m128i carry = _mm_cmpgt_epi32(r, dm1);
-        p = _mm_add_epi32(p, carry);
-        r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+        StepEdges(p, r, nsq, sr, d, dm1);
         if (RowMasked(c, y) || lo > hi)
             continue;
         const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;
