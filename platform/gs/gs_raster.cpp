@@ -2006,10 +2006,8 @@ __attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t,
 // and levels of detail as TexCoord and Lod find them, four at a time; the
 // levels sampled four at a time where every lane takes the same.
 template <TexFmt kFmt>
-__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
-    const __m128 s = _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s);
-    const __m128 t = _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t);
-    const __m128 q = _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q);
+__attribute__((always_inline)) inline void SampleLod4Of(const Ctx &c, __m128 s, __m128 t, __m128 q,
+                                                        uint32_t *out) {
     __m128i u16, v16;
     if (c.fst) {
         u16 = _mm_cvttps_epi32(s);
@@ -2093,6 +2091,96 @@ __attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *
     const __m128i lo = mix2(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero), w[0]);
     const __m128i hi = mix2(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero), w[1]);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(lo, hi));
+}
+
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
+    SampleLod4Of<kFmt>(c, _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s),
+                       _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t),
+                       _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q), out);
+}
+
+// The gathered pixels of a triangle filtered or mipmapped (every level
+// apart from the frame and depth buffer), four at a time: the texels as
+// SampleLod4 finds them, read only for groups with a pixel past the depth
+// test; the texture function and fog as TexturedGroups4 has them.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n) {
+    const BatchAddr ad = BatchAddrOf(c);
+    const LaneCombine &l = c.lanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
+    const bool z24 = c.zmax == 0xFFFFFF;
+    for (int i = 0; i < n; i += 4) {
+        alignas(16) uint32_t za[4], zv[4], fa[4];
+        const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+        if (!live)
+            continue;
+        __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
+        _MM_TRANSPOSE4_PS(f, s, tt, q);
+        alignas(16) uint32_t texel[4];
+        SampleLod4Of<kFmt>(c, s, tt, q, texel);
+        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i *>(texel));
+        const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
+        __m128i lo, hi;
+        if (c.fge) {
+            // ToColour of the fog coefficients, each in its pixel's four halfwords.
+            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                                _mm_unpacklo_epi32(f2, f2), l);
+            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                                _mm_unpackhi_epi32(f2, f2), l);
+        } else {
+            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
+            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
+        }
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out),
+                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        if (!c.zwrite)
+            GroupStores<4, false, false>(c, live, za, zv, fa, out);
+        else if (z24)
+            GroupStores<4, true, true>(c, live, za, zv, fa, out);
+        else
+            GroupStores<4, true, false>(c, live, za, zv, fa, out);
+    }
+}
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        FilteredGroups4<kGouraud, kFmt, kTest>(c, flat, b, n);
+    });
+}
+// Those rows (flat, Gouraud; S / Q as S * rq not taken) for 32 and 24-bit
+// texels, or none.
+template <TexFmt kFmt> void PickFilteredSpans(const Ctx &c, SpanFn out[4]) {
+    auto pick = [out](auto test) {
+        constexpr DepthTest kTest = decltype(test)::value;
+        out[0] = out[2] = FilteredBatch<false, kFmt, kTest>;
+        out[1] = out[3] = FilteredBatch<true, kFmt, kTest>;
+    };
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        pick(std::integral_constant<DepthTest, DepthTest::kAlways>());
+        break;
+    case DepthTest::kGEqual:
+        pick(std::integral_constant<DepthTest, DepthTest::kGEqual>());
+        break;
+    default:
+        pick(std::integral_constant<DepthTest, DepthTest::kGreater>());
+        break;
+    }
+}
+void PickFilteredSpans(const Ctx &c, SpanFn out[4]) {
+    if (!Bits32(kGsSwizzle.ct32) || !Bits32(c.ftbl) || !Bits32(c.ztbl) || !LevelsApart(c))
+        return;
+    if (TexFmtOf(c.tex.psm) == TexFmt::k32)
+        PickFilteredSpans<TexFmt::k32>(c, out);
+    else if (TexFmtOf(c.tex.psm) == TexFmt::k24)
+        PickFilteredSpans<TexFmt::k24>(c, out);
 }
 
 // SpanOf with the texel format known and the frame's addresses split
@@ -2196,8 +2284,10 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
         PickPlainSpans(c, out);
         return;
     }
-    if (!NearestLevel0(c))
+    if (!NearestLevel0(c)) {
+        PickFilteredSpans(c, out);
         return;
+    }
     const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&
                        TextureApart(c) && (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
     const Groups groups = !lanes ? Groups::kRows : wide ? Groups::kEight : Groups::kFour;

@@ -357,16 +357,41 @@ TEST_F(RasterCompare, GouraudTrianglesOfOneColourMatchTheGeneralPipeline) {
 // Textured triangles of every shape in the states drawn four pixels at a
 // time across rows: one-pixel columns and rows, single pixels, and rows
 // longer than the pixels gathered at once, so that gathering stops inside
-// rows and groups take pixels of several rows.
+// rows and groups take pixels of several rows. Then the same with bilinear
+// texels and levels of detail from Q, mixed or not, every level apart from
+// the frame and depth buffer.
 TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
     // Vertex spreads in 1/16 pixel across and down.
     constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
-    for (int i = 0; i < 1000; i++) {
+    // {LCM, MXL, MMAG, MMIN, L, K} for the filtered half.
+    constexpr int kFilters[][6] = {{0, 3, 1, 5, 0, 0},   {0, 3, 1, 4, 0, 0}, {0, 2, 1, 3, 1, 8},
+                                   {0, 4, 0, 4, 2, -16}, {0, 0, 1, 1, 0, 0}, {1, 3, 1, 5, 0, 24},
+                                   {0, 3, 1, 2, 0, 0},   {0, 6, 1, 5, 0, 40}};
+    for (int i = 0; i < 2000; i++) {
         if (i % 25 == 0) {
             TexturedDepthState();
             W(gsreg::kFrame_1,
               Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
             W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+            if (i >= 1000) { // levels within the texture's pages
+                // Texels of every value again (the black ones build up), and
+                // mostly no depth test: the depths drawn so far pass few.
+                for (uint32_t k = 380 * 2048; k < 420 * 2048; k++) {
+                    const uint32_t v = Rnd();
+                    for (auto &g : gs)
+                        g->memory().Words()[k] = v;
+                }
+                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 == 0, 1 + Rnd() % 3));
+                const auto &f = kFilters[Rnd() % 8];
+                W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
+                uint64_t mip[2] = {0, 0};
+                for (int k = 0; k < 6; k++)
+                    mip[k / 3] |=
+                        static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
+                        << (20 * (k % 3));
+                W(gsreg::kMiptbp1_1, mip[0]);
+                W(gsreg::kMiptbp2_1, mip[1]);
+            }
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
                             (Rnd() % 4 ? 0 : 1 << 5));
