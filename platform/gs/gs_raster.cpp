@@ -1978,8 +1978,30 @@ __attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t,
     const __m128i ui = _mm_srai_epi32(uu, 4), vi = _mm_srai_epi32(vv, 4);
     const __m128i u0 = Wrap4(ui, wu), u1 = Wrap4(_mm_add_epi32(ui, one), wu);
     const __m128i v0 = Wrap4(vi, wv), v1 = Wrap4(_mm_add_epi32(vi, one), wv);
-    const __m128i t00 = Texels4<kFmt>(c, t, u0, v0), t10 = Texels4<kFmt>(c, t, u1, v0);
-    const __m128i t01 = Texels4<kFmt>(c, t, u0, v1), t11 = Texels4<kFmt>(c, t, u1, v1);
+    __m128i t00, t10, t01, t11;
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        // The corners' addresses from two columns' parts and two rows'.
+        const __m128i k = _mm_set1_epi32(t.tbl[0]);
+        const __m128i kx = _mm_and_si128(k, _mm_set1_epi32(kXBits)),
+                      ky = _mm_and_si128(k, _mm_set1_epi32(kYBits));
+        const __m128i bw = _mm_set1_epi32(static_cast<int>(t.tbw)),
+                      base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
+        const __m128i x0 = XPart32(u0, kx), x1 = XPart32(u1, kx);
+        const __m128i y0 = YPart32(v0, ky, bw, base), y1 = YPart32(v1, ky, bw, base);
+        auto at = [&c, &t ](__m128i x, __m128i y) __attribute__((always_inline)) {
+            return Texels32At<kFmt>(c, t,
+                                    _mm_and_si128(_mm_add_epi32(x, y), _mm_set1_epi32(0xFFFFF)));
+        };
+        t00 = at(x0, y0);
+        t10 = at(x1, y0);
+        t01 = at(x0, y1);
+        t11 = at(x1, y1);
+    } else {
+        t00 = Texels4<kFmt>(c, t, u0, v0);
+        t10 = Texels4<kFmt>(c, t, u1, v0);
+        t01 = Texels4<kFmt>(c, t, u0, v1);
+        t11 = Texels4<kFmt>(c, t, u1, v1);
+    }
     // Bilerp lane by lane, two pixels a register.
     __m128i fu[2], fv[2];
     Spread4(_mm_and_si128(uu, fifteen), fu[0], fu[1]);
