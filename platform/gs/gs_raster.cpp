@@ -1978,8 +1978,30 @@ __attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t,
     const __m128i ui = _mm_srai_epi32(uu, 4), vi = _mm_srai_epi32(vv, 4);
     const __m128i u0 = Wrap4(ui, wu), u1 = Wrap4(_mm_add_epi32(ui, one), wu);
     const __m128i v0 = Wrap4(vi, wv), v1 = Wrap4(_mm_add_epi32(vi, one), wv);
-    const __m128i t00 = Texels4<kFmt>(c, t, u0, v0), t10 = Texels4<kFmt>(c, t, u1, v0);
-    const __m128i t01 = Texels4<kFmt>(c, t, u0, v1), t11 = Texels4<kFmt>(c, t, u1, v1);
+    __m128i t00, t10, t01, t11;
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        // The corners' addresses from two columns' parts and two rows'.
+        const __m128i k = _mm_set1_epi32(t.tbl[0]);
+        const __m128i kx = _mm_and_si128(k, _mm_set1_epi32(kXBits)),
+                      ky = _mm_and_si128(k, _mm_set1_epi32(kYBits));
+        const __m128i bw = _mm_set1_epi32(static_cast<int>(t.tbw)),
+                      base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
+        const __m128i x0 = XPart32(u0, kx), x1 = XPart32(u1, kx);
+        const __m128i y0 = YPart32(v0, ky, bw, base), y1 = YPart32(v1, ky, bw, base);
+        auto at = [&c, &t ](__m128i x, __m128i y) __attribute__((always_inline)) {
+            return Texels32At<kFmt>(c, t,
+                                    _mm_and_si128(_mm_add_epi32(x, y), _mm_set1_epi32(0xFFFFF)));
+        };
+        t00 = at(x0, y0);
+        t10 = at(x1, y0);
+        t01 = at(x0, y1);
+        t11 = at(x1, y1);
+    } else {
+        t00 = Texels4<kFmt>(c, t, u0, v0);
+        t10 = Texels4<kFmt>(c, t, u1, v0);
+        t01 = Texels4<kFmt>(c, t, u0, v1);
+        t11 = Texels4<kFmt>(c, t, u1, v1);
+    }
     // Bilerp lane by lane, two pixels a register.
     __m128i fu[2], fv[2];
     Spread4(_mm_and_si128(uu, fifteen), fu[0], fu[1]);
@@ -2006,10 +2028,8 @@ __attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t,
 // and levels of detail as TexCoord and Lod find them, four at a time; the
 // levels sampled four at a time where every lane takes the same.
 template <TexFmt kFmt>
-__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
-    const __m128 s = _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s);
-    const __m128 t = _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t);
-    const __m128 q = _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q);
+__attribute__((always_inline)) inline void SampleLod4Of(const Ctx &c, __m128 s, __m128 t, __m128 q,
+                                                        uint32_t *out) {
     __m128i u16, v16;
     if (c.fst) {
         u16 = _mm_cvttps_epi32(s);
@@ -2093,6 +2113,96 @@ __attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *
     const __m128i lo = mix2(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero), w[0]);
     const __m128i hi = mix2(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero), w[1]);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(lo, hi));
+}
+
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
+    SampleLod4Of<kFmt>(c, _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s),
+                       _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t),
+                       _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q), out);
+}
+
+// The gathered pixels of a triangle filtered or mipmapped (every level
+// apart from the frame and depth buffer), four at a time: the texels as
+// SampleLod4 finds them, read only for groups with a pixel past the depth
+// test; the texture function and fog as TexturedGroups4 has them.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n) {
+    const BatchAddr ad = BatchAddrOf(c);
+    const LaneCombine &l = c.lanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
+    const bool z24 = c.zmax == 0xFFFFFF;
+    for (int i = 0; i < n; i += 4) {
+        alignas(16) uint32_t za[4], zv[4], fa[4];
+        const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+        if (!live)
+            continue;
+        __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
+        _MM_TRANSPOSE4_PS(f, s, tt, q);
+        alignas(16) uint32_t texel[4];
+        SampleLod4Of<kFmt>(c, s, tt, q, texel);
+        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i *>(texel));
+        const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
+        __m128i lo, hi;
+        if (c.fge) {
+            // ToColour of the fog coefficients, each in its pixel's four halfwords.
+            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                                _mm_unpacklo_epi32(f2, f2), l);
+            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                                _mm_unpackhi_epi32(f2, f2), l);
+        } else {
+            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
+            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
+        }
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out),
+                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        if (!c.zwrite)
+            GroupStores<4, false, false>(c, live, za, zv, fa, out);
+        else if (z24)
+            GroupStores<4, true, true>(c, live, za, zv, fa, out);
+        else
+            GroupStores<4, true, false>(c, live, za, zv, fa, out);
+    }
+}
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        FilteredGroups4<kGouraud, kFmt, kTest>(c, flat, b, n);
+    });
+}
+// Those rows (flat, Gouraud; S / Q as S * rq not taken) for 32 and 24-bit
+// texels, or none.
+template <TexFmt kFmt> void PickFilteredSpans(const Ctx &c, SpanFn out[4]) {
+    auto pick = [out](auto test) {
+        constexpr DepthTest kTest = decltype(test)::value;
+        out[0] = out[2] = FilteredBatch<false, kFmt, kTest>;
+        out[1] = out[3] = FilteredBatch<true, kFmt, kTest>;
+    };
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        pick(std::integral_constant<DepthTest, DepthTest::kAlways>());
+        break;
+    case DepthTest::kGEqual:
+        pick(std::integral_constant<DepthTest, DepthTest::kGEqual>());
+        break;
+    default:
+        pick(std::integral_constant<DepthTest, DepthTest::kGreater>());
+        break;
+    }
+}
+void PickFilteredSpans(const Ctx &c, SpanFn out[4]) {
+    if (!Bits32(kGsSwizzle.ct32) || !Bits32(c.ftbl) || !Bits32(c.ztbl) || !LevelsApart(c))
+        return;
+    if (TexFmtOf(c.tex.psm) == TexFmt::k32)
+        PickFilteredSpans<TexFmt::k32>(c, out);
+    else if (TexFmtOf(c.tex.psm) == TexFmt::k24)
+        PickFilteredSpans<TexFmt::k24>(c, out);
 }
 
 // SpanOf with the texel format known and the frame's addresses split
@@ -2196,8 +2306,10 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
         PickPlainSpans(c, out);
         return;
     }
-    if (!NearestLevel0(c))
+    if (!NearestLevel0(c)) {
+        PickFilteredSpans(c, out);
         return;
+    }
     const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&
                        TextureApart(c) && (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
     const Groups groups = !lanes ? Groups::kRows : wide ? Groups::kEight : Groups::kFour;
@@ -2378,6 +2490,35 @@ constexpr std::array<EdgeLanes, 64> EdgeLanesTable() {
 }
 constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
 
+// A triangle's rows in the bands c draws: each band's rows in a call of
+// span of their own, the edges stepped to the band's first row (the bounds
+// are exact, so they are those a set-up at that row finds).
+inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, const Attr &dx,
+                      const Attr &dy, const Flat &flat) {
+    if (c.bandN == 1) {
+        span(c, t, a0, dx, dy, flat);
+        return;
+    }
+    auto lanes = [](const int32_t *v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(v));
+    };
+    __m128i p = lanes(t.nq), r = lanes(t.r);
+    const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
+    const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
+    const int rows = c.bandRows, n = c.bandN, y0 = t.y0, y1 = t.y1; // y0 >= 0
+    int band = y0 / rows, y = y0;
+    band += ((c.bandIndex - band % n) + n) % n;
+    for (; band * rows <= y1; band += n) {
+        for (const int lo = std::max(band * rows, y0); y < lo; y++)
+            StepEdges(p, r, nsq, sr, d, dm1);
+        _mm_store_si128(reinterpret_cast<__m128i *>(t.nq), p);
+        _mm_store_si128(reinterpret_cast<__m128i *>(t.r), r);
+        t.y0 = y;
+        t.y1 = std::min(band * rows + rows - 1, y1);
+        span(c, t, a0, dx, dy, flat);
+    }
+}
+
 // A triangle set up for the specialised spans, its vertices in kick order.
 // The gradients do not depend on the winding (the same products either
 // way, the differences and the area only change sign), so only the edges
@@ -2486,7 +2627,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
               gy);
     flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
-    spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)](c, rows, a0, gx, gy, flat);
+    SpanBands(c, rows, spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)], a0, gx, gy, flat);
     return true;
 }
 
@@ -2629,6 +2770,33 @@ void DrawLine(const Ctx &c, const GsPrimitive &p) {
     }
 }
 
+// A primitive within the rows c.sy0 to c.sy1, triangles through the
+// general pipeline (fast: the sprites' specialised routines).
+void DrawRows(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
+    switch (p.type) {
+    case GsPrimType::kPoint: {
+        const Attr at = AttrOf(p.v[0], c.fst);
+        const Flat flat{false, 0, 0, 0, 0};
+        Fragment(c, Round16(p.v[0].x), Round16(p.v[0].y), at, flat);
+        break;
+    }
+    case GsPrimType::kLine:
+    case GsPrimType::kLineStrip:
+        DrawLine(c, p);
+        break;
+    case GsPrimType::kTriangle:
+    case GsPrimType::kTriStrip:
+    case GsPrimType::kTriFan:
+        DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
+        break;
+    case GsPrimType::kSprite:
+        DrawSprite(c, p, fast);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 } // namespace raster
 
@@ -2692,36 +2860,47 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
             GsReportUnmodelled(p.env, reported_);
     }
     s.env.serial = p.env.serial;
-    // The band only narrows the rows drawn: every choice made from the
-    // scissor at decoding stays the whole screen's.
-    c.sy0 = std::max(s.sy0, rowLo_);
-    c.sy1 = std::min(s.sy1, rowHi_);
+    // The rows and bands only narrow the rows drawn: every choice made from
+    // the scissor at decoding stays the whole screen's.
+    const int lo = std::max(s.sy0, rowLo_), hi = std::min(s.sy1, rowHi_);
     const bool fast = !reference_;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
-    switch (p.type) {
-    case GsPrimType::kPoint: {
-        const Attr at = AttrOf(p.v[0], c.fst);
-        const Flat flat{false, 0, 0, 0, 0};
-        Fragment(c, Round16(p.v[0].x), Round16(p.v[0].y), at, flat);
-        break;
+    c.sy0 = lo;
+    c.sy1 = hi;
+    c.bandN = 1;
+    const bool triangle = p.type == GsPrimType::kTriangle || p.type == GsPrimType::kTriStrip ||
+                          p.type == GsPrimType::kTriFan;
+    // The specialised spans (flat, Gouraud) with exact edge stepping where
+    // the state has them and the coordinates allow, set up once for every
+    // band.
+    if (triangle && fast && s.spans[0]) {
+        c.bandRows = bandRows_;
+        c.bandN = bandN_;
+        c.bandIndex = bandIndex_;
+        const bool done = s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans);
+        c.bandN = 1;
+        if (done)
+            return;
     }
-    case GsPrimType::kLine:
-    case GsPrimType::kLineStrip:
-        DrawLine(c, p);
-        break;
-    case GsPrimType::kTriangle:
-    case GsPrimType::kTriStrip:
-    case GsPrimType::kTriFan:
-        // The specialised spans (flat, Gouraud) with exact edge stepping
-        // where the state has them and the coordinates allow.
-        if (!fast || !s.spans[0] || !s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans))
-            DrawTriangle(c, p, p.v[0], p.v[1], p.v[2]);
-        break;
-    case GsPrimType::kSprite:
-        DrawSprite(c, p, fast ? &s.scratch : nullptr);
-        break;
-    default:
-        break;
+    if (bandN_ == 1) {
+        DrawRows(c, p, fast ? &s.scratch : nullptr);
+        return;
+    }
+    // Every band alone, within the rows the vertices reach.
+    int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+    for (uint32_t i = 1; i < std::min<uint32_t>(p.count, 3); i++) {
+        ymin = std::min(ymin, p.v[i].y);
+        ymax = std::max(ymax, p.v[i].y);
+    }
+    const int yl = std::max(lo, (ymin >> 4) - 1), yh = std::min(hi, (ymax >> 4) + 1);
+    if (yl > yh)
+        return;
+    int band = yl / bandRows_;
+    band += ((bandIndex_ - band % bandN_) + bandN_) % bandN_;
+    for (; band * bandRows_ <= yh; band += bandN_) {
+        c.sy0 = std::max(band * bandRows_, lo);
+        c.sy1 = std::min(band * bandRows_ + bandRows_ - 1, hi);
+        DrawRows(c, p, fast ? &s.scratch : nullptr);
     }
 }
 

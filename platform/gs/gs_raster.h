@@ -3,6 +3,7 @@
 // pixel production: a primitive with its vertices and the register values it
 // is drawn with. The register side hands every kicked primitive to a back
 // end; the software rasteriser is the machine's, a recording one serves tests.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -79,6 +80,15 @@ class GsRasterizer final : public GsRasterBackend {
         rowLo_ = y0;
         rowHi_ = y1;
     }
+    // Draws only the rows of the bands index, index + n, index + 2n... of
+    // every primitive (bands of bandRows rows from row 0; n 1: every row),
+    // each pixel as with SetRows for each band alone, a triangle set up once
+    // for all of them.
+    void SetBands(int bandRows, int n, int index) {
+        bandRows_ = std::max(bandRows, 1);
+        bandN_ = std::max(n, 1);
+        bandIndex_ = ((index % bandN_) + bandN_) % bandN_;
+    }
     // No reports of unmodelled values (another thread reports them).
     void SetQuiet(bool on) { quiet_ = on; }
 
@@ -89,6 +99,7 @@ class GsRasterizer final : public GsRasterBackend {
     bool quiet_ = false;
     GsUnmodelled reported_;
     int rowLo_ = 0, rowHi_ = 2047;
+    int bandRows_ = 32, bandN_ = 1, bandIndex_ = 0;
 };
 
 } // namespace hw

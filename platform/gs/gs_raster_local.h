@@ -97,6 +97,8 @@ struct Ctx {
     // Every level's texels apart from the frame and depth buffer over the
     // scissor (32-bit buffers), so pixels may sample ahead of their drawing.
     bool levelsApart;
+    // The bands of rows a triangle's specialised rows draw (SetBands).
+    int bandRows, bandN, bandIndex;
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:
@@ -464,17 +466,34 @@ inline __m128i StepX(__m128i p, __m128i k) {
     return _mm_or_si128(_mm_andnot_si128(y, _mm_add_epi32(_mm_or_si128(p, y), k)),
                         _mm_and_si128(p, y));
 }
-// Four texels of a 32 or 24-bit texture at wrapped (u, v), its table one
-// Bits32 accepts.
+// PageBits32 in two parts, x's bits and y's: they take bits of their own
+// (x's 0, 2, 3, 6, 8 and from 10, y's kYBits), so the offset is their sum.
+// With each part's share of a table's entry 0 (below 2048) flipped, and the
+// row of pages and the base added to y's, Addr32x4 of (x, y) is the sum of
+// the parts, and 0xFFFFF.
+constexpr int kXBits = 0x54D;
+inline __m128i XPart32(__m128i x, __m128i kx) {
+    auto move = [](__m128i v, int mask, int shift) {
+        return _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(mask)), shift);
+    };
+    const __m128i a = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi32(1)), move(x, 6, 1));
+    const __m128i b = _mm_or_si128(move(x, 8, 3), move(x, 16, 4));
+    return _mm_xor_si128(_mm_or_si128(_mm_or_si128(a, b), move(x, 0x7E0, 5)), kx);
+}
+inline __m128i YPart32(__m128i y, __m128i ky, __m128i bw, __m128i base) {
+    auto move = [](__m128i v, int mask, int shift) {
+        return _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(mask)), shift);
+    };
+    const __m128i a = _mm_or_si128(move(y, 1, 1), move(y, 6, 3));
+    const __m128i b = _mm_or_si128(move(y, 8, 4), move(y, 16, 5));
+    return _mm_add_epi32(_mm_xor_si128(_mm_or_si128(a, b), ky),
+                         _mm_add_epi32(PageRows32(y, bw), base));
+}
+// The four texels of a 32 or 24-bit texture at word addresses a.
 template <TexFmt kFmt>
-__attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
-                                                         __m128i v) {
+__attribute__((always_inline)) inline __m128i Texels32At(const Ctx &c, const Tex &t, __m128i at) {
     alignas(16) uint32_t a[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(a),
-                    Addr32x4(_mm_add_epi32(PageBits32(u, v),
-                                           PageRows32(v, _mm_set1_epi32(static_cast<int>(t.tbw)))),
-                             _mm_set1_epi32(t.tbl[0]),
-                             _mm_set1_epi32(static_cast<int>(t.tbp * 64))));
+    _mm_store_si128(reinterpret_cast<__m128i *>(a), at);
     const uint32_t *w = c.words;
     const __m128i tx = _mm_setr_epi32(static_cast<int>(w[a[0]]), static_cast<int>(w[a[1]]),
                                       static_cast<int>(w[a[2]]), static_cast<int>(w[a[3]]));
@@ -485,6 +504,17 @@ __attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex
     const __m128i a0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
     return _mm_or_si128(rgb, t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(rgb, _mm_setzero_si128()), a0)
                                    : a0);
+}
+// Four texels of a 32 or 24-bit texture at wrapped (u, v), its table one
+// Bits32 accepts.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels32x4(const Ctx &c, const Tex &t, __m128i u,
+                                                         __m128i v) {
+    return Texels32At<kFmt>(
+        c, t,
+        Addr32x4(
+            _mm_add_epi32(PageBits32(u, v), PageRows32(v, _mm_set1_epi32(static_cast<int>(t.tbw)))),
+            _mm_set1_epi32(t.tbl[0]), _mm_set1_epi32(static_cast<int>(t.tbp * 64))));
 }
 
 // A depth (at most zmax) against the buffer's word under a depth test.
@@ -574,6 +604,17 @@ __attribute__((always_inline)) inline void DepthSpan(const Ctx &c, int y, int x0
     }
 }
 
+// The edges' bounds (p: -q) and remainders a row on: q += sq, r += sr, then
+// r past d (dm1: d - 1) carries one into q.
+__attribute__((always_inline)) inline void StepEdges(__m128i &p, __m128i &r, __m128i nsq,
+                                                     __m128i sr, __m128i d, __m128i dm1) {
+    p = _mm_add_epi32(p, nsq);
+    r = _mm_add_epi32(r, sr);
+    const __m128i carry = _mm_cmpgt_epi32(r, dm1);
+    p = _mm_add_epi32(p, carry);
+    r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+}
+
 // The rows of a triangle drawn by a specialised routine: each sloped edge's
 // bound stepped exactly, the interpolants the routine uses set up per row as
 // the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
@@ -594,12 +635,7 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
         const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
         const int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
         const int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
-        // q += sq, r += sr, then r past d carries one into q.
-        p = _mm_add_epi32(p, nsq);
-        r = _mm_add_epi32(r, sr);
-        const __m128i carry = _mm_cmpgt_epi32(r, dm1);
-        p = _mm_add_epi32(p, carry);
-        r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+        StepEdges(p, r, nsq, sr, d, dm1);
         if (RowMasked(c, y) || lo > hi)
             continue;
         const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;

@@ -493,10 +493,8 @@ struct GsThreadedRaster::Impl {
                 continue;
             p = e.prim;
             p.env.clut = w.clut;
-            for (; band * kBandRows <= e.y1; band += n) {
-                w.raster.SetRows(band * kBandRows, band * kBandRows + kBandRows - 1);
-                w.raster.Draw(p);
-            }
+            w.raster.SetBands(kBandRows, n, index);
+            w.raster.Draw(p);
         }
     }
 

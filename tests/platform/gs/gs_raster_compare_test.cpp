@@ -357,16 +357,41 @@ TEST_F(RasterCompare, GouraudTrianglesOfOneColourMatchTheGeneralPipeline) {
 // Textured triangles of every shape in the states drawn four pixels at a
 // time across rows: one-pixel columns and rows, single pixels, and rows
 // longer than the pixels gathered at once, so that gathering stops inside
-// rows and groups take pixels of several rows.
+// rows and groups take pixels of several rows. Then the same with bilinear
+// texels and levels of detail from Q, mixed or not, every level apart from
+// the frame and depth buffer.
 TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
     // Vertex spreads in 1/16 pixel across and down.
     constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
-    for (int i = 0; i < 1000; i++) {
+    // {LCM, MXL, MMAG, MMIN, L, K} for the filtered half.
+    constexpr int kFilters[][6] = {{0, 3, 1, 5, 0, 0},   {0, 3, 1, 4, 0, 0}, {0, 2, 1, 3, 1, 8},
+                                   {0, 4, 0, 4, 2, -16}, {0, 0, 1, 1, 0, 0}, {1, 3, 1, 5, 0, 24},
+                                   {0, 3, 1, 2, 0, 0},   {0, 6, 1, 5, 0, 40}};
+    for (int i = 0; i < 2000; i++) {
         if (i % 25 == 0) {
             TexturedDepthState();
             W(gsreg::kFrame_1,
               Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
             W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+            if (i >= 1000) { // levels within the texture's pages
+                // Texels of every value again (the black ones build up), and
+                // mostly no depth test: the depths drawn so far pass few.
+                for (uint32_t k = 380 * 2048; k < 420 * 2048; k++) {
+                    const uint32_t v = Rnd();
+                    for (auto &g : gs)
+                        g->memory().Words()[k] = v;
+                }
+                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 == 0, 1 + Rnd() % 3));
+                const auto &f = kFilters[Rnd() % 8];
+                W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
+                uint64_t mip[2] = {0, 0};
+                for (int k = 0; k < 6; k++)
+                    mip[k / 3] |=
+                        static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
+                        << (20 * (k % 3));
+                W(gsreg::kMiptbp1_1, mip[0]);
+                W(gsreg::kMiptbp2_1, mip[1]);
+            }
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
                             (Rnd() % 4 ? 0 : 1 << 5));
@@ -616,6 +641,106 @@ TEST_F(RasterCompare, PlainDepthTrianglesAcrossTheDepthRange) {
                   static_cast<uint32_t>(std::clamp<int64_t>(z, 0, 0xFFFFFFFF))));
         }
         ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+    }
+}
+
+// Rasterisers each drawing every primitive into their interleaved bands of
+// rows, in turn, into one memory: with SetBands, or (rowByRow) through the
+// general pipeline with SetRows for each band alone.
+class Banded final : public GsRasterBackend {
+  public:
+    void Init(GsMemory *mem, int rows, int n, bool byRows) {
+        rows_ = rows;
+        n_ = n;
+        byRows_ = byRows;
+        for (int i = 0; i < n; i++) {
+            r_[i].Init(mem);
+            r_[i].SetQuiet(true);
+            r_[i].SetReference(byRows);
+            r_[i].SetBands(byRows ? 1 : rows, byRows ? 1 : n, byRows ? 0 : i);
+        }
+    }
+    void Draw(const GsPrimitive &p) override {
+        for (int i = 0; i < n_; i++) {
+            if (!byRows_) {
+                r_[i].Draw(p);
+                continue;
+            }
+            for (int band = i; band * rows_ < 2048; band += n_) {
+                r_[i].SetRows(band * rows_, band * rows_ + rows_ - 1);
+                r_[i].Draw(p);
+            }
+        }
+    }
+
+  private:
+    GsRasterizer r_[4];
+    int rows_ = 32, n_ = 1;
+    bool byRows_ = false;
+};
+
+// The machine's routines in bands against the general pipeline in the same
+// bands (texels the primitive itself draws are read in the bands' order).
+class BandedCompare : public RasterCompare {
+  protected:
+    void UseBands(int rows, int n) {
+        banded.Init(&gs[1]->memory(), rows, n, false);
+        byRows.Init(&gs[2]->memory(), rows, n, true);
+        gs[1]->SetBackend(&banded);
+        gs[2]->SetBackend(&byRows);
+    }
+    int64_t BandsDifference() const {
+        const uint32_t *a = gs[1]->memory().Words(), *r = gs[2]->memory().Words();
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+            if (a[i] != r[i])
+                return i;
+        return -1;
+    }
+    Banded banded, byRows;
+};
+
+// Every kind of primitive and state, and textured triangles tall enough to
+// cross many bands, drawn by workers of bands of 32, 8 and 1 rows (and of
+// one band): a triangle set up once draws in each band what the general
+// pipeline draws there, its edges stepped across the bands left out.
+TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
+    constexpr int kBands[][2] = {{32, 3}, {8, 4}, {32, 1}, {1, 2}};
+    for (const auto &bands : kBands) {
+        UseBands(bands[0], bands[1]);
+        uint32_t x0 = 0, y0 = 0;
+        for (int i = 1; i <= 1200; i++) {
+            if (Rnd() % 16 == 0)
+                RandomState();
+            else if (Rnd() % 32 == 0)
+                TexturedDepthState();
+            if (Rnd() % 8 == 0) {
+                RandomScissor();
+                const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+                x0 = static_cast<uint32_t>(sc & 0x7FF);
+                y0 = static_cast<uint32_t>((sc >> 32) & 0x7FF);
+                x0 = x0 > 16 ? x0 - 16 : 0;
+                y0 = y0 > 16 ? y0 - 16 : 0;
+            }
+            switch (Rnd() % 4) {
+            case 0:
+                RandomSprite(x0, y0);
+                break;
+            case 1: // a line or a point
+                W(gsreg::kPrim, Rnd() % 3);
+                for (int v = 0; v < 2; v++) {
+                    W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+                    W(gsreg::kXyz2, Xyz(Coord(x0, 200), Coord(y0, 120), Rnd()));
+                }
+                break;
+            default:
+                RandomTriangle(x0, y0, Rnd() % 2);
+                break;
+            }
+            if (i % 200 == 0) {
+                ASSERT_EQ(BandsDifference(), -1)
+                    << "by primitive " << i << " in bands of " << bands[0];
+            }
+        }
     }
 }
 
