@@ -16,6 +16,7 @@
 // GIF packet at a time is built after the chunk and kicked.
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "platform/api.h"
 #include "ps2packet.h"
@@ -30,14 +31,18 @@ constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kBlockA = 0x3B, kCorners = 
 constexpr uint32_t kOut = 66; // after the chunk's 65 quadwords
 constexpr uint32_t kPrimIip = 1u << 3, kPrimAbe = 1u << 6;
 
+// Between the bounds the value fits a signed word, whose conversion is the
+// short one (and gives a not-a-number the same bits).
 uint32_t Clamp16(float v) {
-    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
+    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(int32_t(v));
 }
 
-// A row-vector point through a 4x4 matrix of VU memory.
-void Transform(float *out, const float *p, const float *m) {
-    for (int c = 0; c < 4; c++)
-        out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+// A row-vector point (x, y, z each in every lane) through a 4x4 matrix of
+// VU memory, each column summed in the order p0 m0 + p1 m1 + p2 m2 + m3.
+inline __m128 Transform(__m128 x, __m128 y, __m128 z, const float *m) {
+    const __m128 xy =
+        _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(m)), _mm_mul_ps(y, _mm_loadu_ps(m + 4)));
+    return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_loadu_ps(m + 8))), _mm_loadu_ps(m + 12));
 }
 
 // Screen units per world unit at depth 1 along x and y: the projection's
@@ -116,9 +121,12 @@ bool ZoVuParticleProgram(Ctx &ctx) {
             continue;
         const float local[3] = {p[0] + v[0] * age, p[1] + v[1] * age + gravity * age * age,
                                 p[2] + v[2] * age};
-        float world[4], s[4];
-        Transform(world, local, model);
-        Transform(s, world, screen);
+        const __m128 world =
+            Transform(_mm_set1_ps(local[0]), _mm_set1_ps(local[1]), _mm_set1_ps(local[2]), model);
+        alignas(16) float s[4];
+        _mm_store_ps(s, Transform(_mm_shuffle_ps(world, world, 0x00),
+                                  _mm_shuffle_ps(world, world, 0x55),
+                                  _mm_shuffle_ps(world, world, 0xAA), screen));
         if (!(s[3] > 0.05f))
             continue; // behind or at the eye
         const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(int(row)));
