@@ -147,11 +147,24 @@ void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
     // stalls the store forwarding.
     _mm_storeu_ps(reinterpret_cast<float *>(q), _mm_setr_ps(v.t[0] * rw, v.t[1] * rw, rw, 0.0f));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), _mm_cvttps_epi32(_mm_loadu_ps(v.col)));
-    q[8] = Clamp16(v.s[0] * rw);
-    q[9] = Clamp16(v.s[1] * rw);
-    const float z = v.s[2] * rw;
-    q[10] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
-    q[11] = adc << 15;
+    // X and Y clamped to 0-65535 and the depth to 0-0xFFFFFF00, all three at
+    // once: at or below 0 gives 0, at or above the bound the bound, and in
+    // between the truncation (values from 2^31 losing 2^31 first and getting
+    // the top bit back), as the scalar conversions give (a not-a-number too).
+    const __m128 p = _mm_mul_ps(_mm_loadu_ps(v.s), _mm_set1_ps(rw));
+    const __m128 two31 = _mm_set1_ps(2147483648.0f);
+    const __m128 big = _mm_cmple_ps(two31, p);
+    const __m128i cut = _mm_xor_si128(_mm_cvttps_epi32(_mm_sub_ps(p, _mm_and_ps(big, two31))),
+                                      _mm_slli_epi32(_mm_castps_si128(big), 31));
+    const __m128 low = _mm_cmple_ps(p, _mm_setzero_ps());
+    const __m128 high = _mm_cmpge_ps(p, _mm_setr_ps(65535.0f, 65535.0f, 4294967040.0f, 0.0f));
+    const __m128i bounded =
+        _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(_mm_or_ps(low, high)), cut),
+                     _mm_and_si128(_mm_castps_si128(high),
+                                   _mm_setr_epi32(65535, 65535, int32_t(0xFFFFFF00), 0)));
+    const __m128i xyz = _mm_and_si128(bounded, _mm_setr_epi32(-1, -1, -1, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 8),
+                     _mm_or_si128(xyz, _mm_setr_epi32(0, 0, 0, int32_t(adc << 15))));
 }
 
 void Lerp(Vert &o, const Vert &a, const Vert &b, float t) {
