@@ -101,8 +101,12 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
         s.flg = kGifImage;
     }
     // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
-    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo))
-        Write(gsreg::kPrim, kTagPrim.Get(lo));
+    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo)) {
+        if (gs_)
+            gs_->WriteWords(gsreg::kPrim, kTagPrim.Get(lo), 0);
+        else
+            Write(gsreg::kPrim, kTagPrim.Get(lo));
+    }
     s.open = s.nloop != 0 || !s.eop;
 }
 

@@ -139,8 +139,12 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
         const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
                             Word(r, 3), Word(r2, 0), Word(r2, 1)};
-        const float kx = 0.0001f / 2.5f * fx / s[3], ky = -0.0001f * fy / s[3];
-        const float cx = s[0] / s[3], cy = s[1] / s[3], z = s[2] / s[3];
+        // The five quotients by w, four in one division.
+        alignas(16) float by[4];
+        _mm_store_ps(by, _mm_div_ps(_mm_setr_ps(0.0001f / 2.5f * fx, -0.0001f * fy, s[0], s[1]),
+                                    _mm_set1_ps(s[3])));
+        const float kx = by[0], ky = by[1];
+        const float cx = by[2], cy = by[3], z = s[2] / s[3];
         // The four corners at once, each as the scalar sums give it.
         const __m128 x = _mm_add_ps(
             _mm_set1_ps(cx),
