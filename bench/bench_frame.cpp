@@ -35,8 +35,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -109,18 +111,22 @@ void LevelFrame(benchmark::State &state) {
     state.counters["vs_budget"] = kBudgetMs / ms;
 }
 
-// What the load count needs of a primitive: its kind, corners and scissor.
-struct PrimCorners {
+// What the load count needs of a primitive: its kind, corners and scissor
+// (an index into the scissors kept beside: few primitives change it).
+struct alignas(32) PrimCorners {
     int32_t x[3], y[3];
-    uint64_t scissor;
     hw::GsPrimType type;
+    uint32_t scissor;
 };
+static_assert(sizeof(PrimCorners) == 32 && offsetof(PrimCorners, type) == 24 &&
+              offsetof(PrimCorners, scissor) == 28);
 
 // The machine's rasteriser (on threads or not), each primitive's corners
-// kept for the count.
+// kept for the count, in memory written before the run (the run's corners
+// would otherwise touch fresh pages all along).
 class CountedRaster final : public hw::GsRasterBackend {
   public:
-    void Init(hw::GsMemory *mem, int threads) {
+    void Init(hw::GsMemory *mem, int threads, size_t prims) {
         if (threads > 1) {
             threaded_ = std::make_unique<hw::GsThreadedRaster>(threads);
             threaded_->Init(mem);
@@ -129,22 +135,37 @@ class CountedRaster final : public hw::GsRasterBackend {
             raster_.Init(mem);
             out_ = &raster_;
         }
+        kept_.resize(prims);
     }
     void Draw(const hw::GsPrimitive &p) override {
         out_->Draw(p);
-        kept_.push_back({{p.v[0].x, p.v[1].x, p.v[2].x},
-                         {p.v[0].y, p.v[1].y, p.v[2].y},
-                         p.env.scissor,
-                         p.type});
+        if (p.env.serial != serial_ || !p.env.serial) {
+            serial_ = p.env.serial;
+            if (scissors_.empty() || scissors_.back() != p.env.scissor)
+                scissors_.push_back(p.env.scissor);
+        }
+        if (count_ == kept_.size())
+            kept_.resize(2 * kept_.size());
+        __m128i *to = reinterpret_cast<__m128i *>(&kept_[count_++]);
+        _mm_storeu_si128(to, _mm_setr_epi32(p.v[0].x, p.v[1].x, p.v[2].x, p.v[0].y));
+        _mm_storeu_si128(to + 1, _mm_setr_epi32(p.v[1].y, p.v[2].y, int32_t(p.type),
+                                                int32_t(scissors_.size() - 1)));
     }
     void Sync() override { out_->Sync(); }
-    std::vector<PrimCorners> &kept() { return kept_; }
+    // The corners kept so far.
+    const PrimCorners *begin() const { return kept_.data(); }
+    const PrimCorners *end() const { return kept_.data() + count_; }
+    size_t size() const { return count_; }
+    uint64_t Scissor(const PrimCorners &c) const { return scissors_[c.scissor]; }
 
   private:
     hw::GsRasterizer raster_;
     std::unique_ptr<hw::GsThreadedRaster> threaded_;
     hw::GsRasterBackend *out_ = &raster_;
     std::vector<PrimCorners> kept_;
+    size_t count_ = 0;
+    std::vector<uint64_t> scissors_;
+    uint64_t serial_ = 0;
 };
 
 int CeilDiv16(int64_t v) {
@@ -163,11 +184,11 @@ int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
 // The pixels a primitive covers inside its scissor, by the rasteriser's
 // rules: pixel centres at whole coordinates, top and left edges owning
 // theirs, a sprite's box half open.
-uint64_t Covered(const PrimCorners &p) {
-    const int sx0 = int(hw::gsf::kScissorX0.Get(p.scissor)),
-              sx1 = int(hw::gsf::kScissorX1.Get(p.scissor)),
-              sy0 = int(hw::gsf::kScissorY0.Get(p.scissor)),
-              sy1 = int(hw::gsf::kScissorY1.Get(p.scissor));
+uint64_t Covered(const PrimCorners &p, uint64_t scissor) {
+    const int sx0 = int(hw::gsf::kScissorX0.Get(scissor)),
+              sx1 = int(hw::gsf::kScissorX1.Get(scissor)),
+              sy0 = int(hw::gsf::kScissorY0.Get(scissor)),
+              sy1 = int(hw::gsf::kScissorY1.Get(scissor));
     switch (p.type) {
     case hw::GsPrimType::kPoint:
         return 1;
@@ -257,8 +278,7 @@ int Creatures() {
 void BenchLevelFrame(benchmark::State &state) {
     hw::Gs &gs = hw::Current()->gs;
     CountedRaster raster;
-    raster.Init(&gs.memory(), GsThreads);
-    raster.kept().reserve(size_t(kTimedFrames) << 15);
+    raster.Init(&gs.memory(), GsThreads, size_t(kTimedFrames) << 15);
     gs.SetBackend(&raster);
     int64_t creatures = 0, particles = 0;
     Clock::duration spent{};
@@ -278,11 +298,11 @@ void BenchLevelFrame(benchmark::State &state) {
     }
     gs.SetBackend(nullptr);
     uint64_t triangles = 0, pixels = 0;
-    for (const PrimCorners &p : raster.kept()) {
-        pixels += Covered(p);
+    for (const PrimCorners &p : raster) {
+        pixels += Covered(p, raster.Scissor(p));
         triangles += IsTriangle(p.type);
     }
-    const uint64_t prims = raster.kept().size();
+    const uint64_t prims = raster.size();
     const double frames = static_cast<double>(state.iterations());
     const double ms = Ms(spent) / frames;
     state.counters["ms_per_frame"] = ms;

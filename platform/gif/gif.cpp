@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/regs.h"
+#include "platform/gs/gs.h"
 
 namespace hw {
 
@@ -34,9 +35,6 @@ constexpr RegisterInfo kRegs[] = {
 uint64_t Lo64(const uint32_t *q) {
     return q[0] | static_cast<uint64_t>(q[1]) << 32;
 }
-uint64_t Hi64(const uint32_t *q) {
-    return q[2] | static_cast<uint64_t>(q[3]) << 32;
-}
 } // namespace
 
 void Gif::Init() {
@@ -50,6 +48,11 @@ void Gif::Reset() {
     std::memset(tag_, 0, sizeof tag_);
     lastPath_ = 0;
     vifMask3_ = false;
+}
+
+void Gif::SetSink(GsSink *sink) {
+    sink_ = sink;
+    gs_ = dynamic_cast<Gs *>(sink);
 }
 
 inline void Gif::Write(uint32_t reg, uint64_t value) {
@@ -88,7 +91,9 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
     s.flg = kTagFlg.As<GifFlag>(lo);
     uint32_t nreg = kTagNreg.Get(lo);
     s.nreg = nreg ? nreg : 16;
-    s.regs = Hi64(q);
+    // The descriptors the loops use (those past NREG are never read).
+    for (uint32_t i = 0; i < s.nreg; i++)
+        s.desc[i] = static_cast<uint8_t>((i < 8 ? q[2] >> (4 * i) : q[3] >> (4 * (i - 8))) & 0xF);
     s.reg = 0;
     s.q = 0x3F800000; // the GS Q starts at 1.0 with every tag
     if (s.flg == kGifDisabled) {
@@ -96,59 +101,101 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
         s.flg = kGifImage;
     }
     // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
-    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo))
-        Write(gsreg::kPrim, kTagPrim.Get(lo));
+    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo)) {
+        if (gs_)
+            gs_->WriteWords(gsreg::kPrim, kTagPrim.Get(lo), 0);
+        else
+            Write(gsreg::kPrim, kTagPrim.Get(lo));
+    }
     s.open = s.nloop != 0 || !s.eop;
 }
 
+template <bool kDirect>
+__attribute__((always_inline)) inline void Gif::Put(uint32_t reg, uint32_t lo, uint32_t hi) {
+    if (kDirect)
+        gs_->WriteWords(reg, lo, hi);
+    else
+        Write(reg, lo | static_cast<uint64_t>(hi) << 32);
+}
+
+template <bool kDirect>
 __attribute__((always_inline)) inline void Gif::Packed(PathState &s, uint32_t desc,
                                                        const uint32_t *q) {
     // The descriptors below 0x0E are register addresses; these few take their
-    // value from the quadword's packed form.
+    // value from the quadword's packed form. Straight into the synthesiser,
+    // the vertex registers take their own entries (no test of the address).
     switch (desc) {
     case gsreg::kPrim:
-        Write(gsreg::kPrim, q[0] & 0x7FF);
+        Put<kDirect>(gsreg::kPrim, q[0] & 0x7FF, 0);
         break;
     case gsreg::kRgbaq: { // with the Q of the last ST
-        uint64_t rgba =
+        const uint32_t rgba =
             (q[0] & 0xFF) | (q[1] & 0xFF) << 8 | (q[2] & 0xFF) << 16 | (q[3] & 0xFF) << 24;
-        Write(gsreg::kRgbaq, rgba | static_cast<uint64_t>(s.q) << 32);
+        if (kDirect)
+            gs_->WriteRgbaq(rgba, s.q);
+        else
+            Put<kDirect>(gsreg::kRgbaq, rgba, s.q);
         break;
     }
     case gsreg::kSt: // Q is kept for the next RGBAQ
         s.q = q[2];
-        Write(gsreg::kSt, Lo64(q));
+        if (kDirect)
+            gs_->WriteSt(q[0], q[1]);
+        else
+            Put<kDirect>(gsreg::kSt, q[0], q[1]);
         break;
-    case gsreg::kUv:
-        Write(gsreg::kUv, (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16);
+    case gsreg::kUv: {
+        const uint32_t uv = (q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16;
+        if (kDirect)
+            gs_->WriteUv(uv, 0);
+        else
+            Put<kDirect>(gsreg::kUv, uv, 0);
         break;
+    }
     case gsreg::kXyzf2: { // XYZF3 with ADC
-        uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 |
-                     static_cast<uint64_t>((q[2] >> 4) & 0xFFFFFF) << 32 |
-                     static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56;
-        Write(kPackedAdc.Get(q[3]) ? gsreg::kXyzf3 : gsreg::kXyzf2, v);
+        const uint32_t xy = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16;
+        const uint32_t zf = ((q[2] >> 4) & 0xFFFFFF) | ((q[3] >> 4) & 0xFF) << 24;
+        const bool draw = !kPackedAdc.Get(q[3]);
+        if (kDirect)
+            gs_->WriteXyzf(draw, xy, zf);
+        else
+            Put<kDirect>(draw ? gsreg::kXyzf2 : gsreg::kXyzf3, xy, zf);
         break;
     }
     case gsreg::kXyz2: { // XYZ3 with ADC
-        uint64_t v = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16 | static_cast<uint64_t>(q[2]) << 32;
-        Write(kPackedAdc.Get(q[3]) ? gsreg::kXyz3 : gsreg::kXyz2, v);
+        const uint32_t xy = (q[0] & 0xFFFF) | (q[1] & 0xFFFF) << 16;
+        const bool draw = !kPackedAdc.Get(q[3]);
+        if (kDirect)
+            gs_->WriteXyz(draw, xy, q[2]);
+        else
+            Put<kDirect>(draw ? gsreg::kXyz2 : gsreg::kXyz3, xy, q[2]);
         break;
     }
-    case gsreg::kFog:
-        Write(gsreg::kFog, static_cast<uint64_t>((q[3] >> 4) & 0xFF) << 56);
+    case gsreg::kFog: {
+        const uint32_t f = ((q[3] >> 4) & 0xFF) << 24;
+        if (kDirect)
+            gs_->WriteFog(0, f);
+        else
+            Put<kDirect>(gsreg::kFog, 0, f);
         break;
+    }
     case kDescAd:
-        Write(q[2] & 0xFF, Lo64(q));
+        Put<kDirect>(q[2] & 0xFF, q[0], q[1]);
         break;
     case kDescNop:
         break;
     default: // TEX0, CLAMP, XYZF3, XYZ3...: the low half as it is
-        Write(desc, Lo64(q));
+        Put<kDirect>(desc, q[0], q[1]);
         break;
     }
 }
 
 uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
+    return gs_ ? RunOn<true>(p, q, n, toPacketEnd) : RunOn<false>(p, q, n, toPacketEnd);
+}
+
+template <bool kDirect>
+uint32_t Gif::RunOn(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
     PathState &s = paths_[p];
     uint32_t done = 0;
     while (done < n) {
@@ -165,11 +212,33 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
         }
         switch (s.flg) {
         case kGifPacked: { // the tag's loops in one run; Packed touches only Q
-            const uint64_t regs = s.regs;
+            uint8_t desc[16];
+            std::memcpy(desc, s.desc, sizeof desc);
             const uint32_t nreg = s.nreg;
             uint32_t reg = s.reg, nloop = s.nloop;
+            // The renderer's vertices (ST, RGBAQ, XYZ2 a loop) whole loops
+            // at a time, without the descriptor's switch.
+            if (kDirect && reg == 0 && nreg == 3 && desc[0] == gsreg::kSt &&
+                desc[1] == gsreg::kRgbaq && desc[2] == gsreg::kXyz2) {
+                while (nloop && n - done >= 3) {
+                    s.q = q[2];
+                    gs_->WriteSt(q[0], q[1]);
+                    gs_->WriteRgbaq((q[4] & 0xFF) | (q[5] & 0xFF) << 8 | (q[6] & 0xFF) << 16 |
+                                        (q[7] & 0xFF) << 24,
+                                    s.q);
+                    gs_->WriteXyz(!kPackedAdc.Get(q[11]), (q[8] & 0xFFFF) | (q[9] & 0xFFFF) << 16,
+                                  q[10]);
+                    nloop--;
+                    q += 12;
+                    done += 3;
+                }
+                if (!nloop || done == n) {
+                    s.nloop = nloop;
+                    break;
+                }
+            }
             do {
-                Packed(s, static_cast<uint32_t>(regs >> (4 * reg)) & 0xF, q);
+                Packed<kDirect>(s, desc[reg], q);
                 if (++reg == nreg) {
                     reg = 0;
                     nloop--;
@@ -185,7 +254,7 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
             for (int half = 0; half < 2 && s.nloop; half++) {
                 const uint32_t desc = s.Desc();
                 if (desc < kDescAd)
-                    Write(desc, half ? Hi64(q) : Lo64(q));
+                    Put<kDirect>(desc, q[2 * half], q[2 * half + 1]);
                 s.NextReg();
             }
             q += 4;
@@ -211,19 +280,26 @@ uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
 
 void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
     PathState &s = paths_[kPath1];
-    s = PathState();
+    // A fresh path state field by field: its descriptors are read only
+    // after the packet's first tag has set them.
+    s.nloop = s.nreg = s.reg = 0;
+    s.flg = kGifPacked;
+    s.q = 0x3F800000;
+    s.eop = false;
     s.open = true;
     // The packet is read in place, in runs up to the end of data memory
     // where the address wraps.
     const uint32_t *mem = reinterpret_cast<const uint32_t *>(vuMem);
-    uint32_t left = kKickLimit, at = qwAddr % memQwords;
+    uint32_t left = kKickLimit, at = qwAddr < memQwords ? qwAddr : qwAddr % memQwords;
     while (left) {
         const uint32_t run = memQwords - at < left ? memQwords - at : left;
         const uint32_t done = Run(kPath1, mem + 4 * at, run, true);
         if (!s.open)
             return;
         left -= done;
-        at = (at + done) % memQwords;
+        at += done;
+        if (at >= memQwords)
+            at %= memQwords;
     }
     Log(kLog, LogKind::kMisuse, "XGKICK packet at 0x%03x has no end within %u quadwords", qwAddr,
         kKickLimit);

@@ -14,6 +14,8 @@
 
 namespace hw {
 
+class Gs;
+
 constexpr uint32_t kGifRegBase = 0x10003000;
 constexpr uint32_t kGifRegSize = 0x800;
 constexpr uint32_t kGifFifoBase = 0x10006000;
@@ -62,7 +64,7 @@ class Gif : public IoDevice {
     void Init();
     void Reset();
     // Where register writes and image data go; null drops them (reported once).
-    void SetSink(GsSink *sink) { sink_ = sink; }
+    void SetSink(GsSink *sink);
     GsSink *sink() const { return sink_; }
 
     // Path 1: sends one GIF packet (up to the tag with EOP) from VU1 data
@@ -87,7 +89,6 @@ class Gif : public IoDevice {
 
   private:
     struct PathState {
-        uint64_t regs = 0;  // REGS field of the current tag
         uint32_t nloop = 0; // loops left in the current tag
         uint32_t nreg = 0;  // registers per loop (1..16)
         uint32_t reg = 0;   // index of the next register of the loop
@@ -95,8 +96,9 @@ class Gif : public IoDevice {
         uint32_t q = 0x3F800000; // Q of the last PACKED ST (float bits); 1.0 at each tag
         bool eop = false;        // the current tag ends the packet
         bool open = false;       // inside a packet
+        uint8_t desc[16] = {};   // REGS of the current tag, one descriptor a byte
         // The descriptor of the next register; stepping past the last one ends a loop.
-        uint32_t Desc() const { return static_cast<uint32_t>(regs >> (4 * reg)) & 0xF; }
+        uint32_t Desc() const { return desc[reg]; }
         void NextReg() {
             if (++reg == nreg) {
                 reg = 0;
@@ -108,14 +110,19 @@ class Gif : public IoDevice {
     // for path 3 when it is masked at a packet boundary, and with
     // toPacketEnd where the packet ends.
     uint32_t Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd = false);
+    // Run with the register writes made straight into the synthesiser
+    // (kDirect) or through the sink.
+    template <bool kDirect> uint32_t RunOn(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd);
     void ReadTag(PathState &s, const uint32_t *q);
-    void Packed(PathState &s, uint32_t desc, const uint32_t *q);
+    template <bool kDirect> void Packed(PathState &s, uint32_t desc, const uint32_t *q);
+    template <bool kDirect> void Put(uint32_t reg, uint32_t lo, uint32_t hi);
     void Write(uint32_t reg, uint64_t value);
     void Image(const uint32_t *q, uint32_t n);
     void ReportNoSink();
     void SetMode(uint32_t value);
 
     GsSink *sink_ = nullptr;
+    Gs *gs_ = nullptr; // the sink when it is the synthesiser itself
     bool sinkReported_ = false;
     PathState paths_[3];
     uint32_t ctrl_ = 0;

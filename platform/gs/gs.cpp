@@ -21,7 +21,6 @@ namespace hw {
 namespace {
 
 constexpr LogCategory kLog{"gs"};
-constexpr uint32_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
 
 bool Indexed(uint32_t p) {
     return GsPsmBits(p) == 8 || GsPsmBits(p) == 4;
@@ -47,10 +46,22 @@ static_assert(offsetof(GsVertex, g) == offsetof(GsVertex, r) + 1 &&
               offsetof(GsVertex, b) == offsetof(GsVertex, r) + 2 &&
               offsetof(GsVertex, a) == offsetof(GsVertex, r) + 3);
 
-float FloatOf(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+// Registers whose writes do more than set a value.
+bool Acts(uint32_t reg) {
+    switch (reg) {
+    case gsreg::kTex0_1:
+    case gsreg::kTex0_2:
+    case gsreg::kTex2_1:
+    case gsreg::kTex2_2:
+    case gsreg::kTrxdir:
+    case gsreg::kHwreg:
+    case gsreg::kSignal:
+    case gsreg::kFinish:
+    case gsreg::kLabel:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -120,67 +131,12 @@ void Gs::Raise(uint64_t bit) {
         onInterrupt();
 }
 
-uint64_t Gs::AttrBits() const {
-    return (gsf::kPrmodecontAc.Get(regs_[gsreg::kPrmodecont])) ? regs_[gsreg::kPrim]
-                                                               : regs_[gsreg::kPrmode];
-}
-
-__attribute__((always_inline)) inline void Gs::Kick(uint32_t xy, bool draw) {
-    if (kickStale_) { // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
-        kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
-        const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
-        kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
-        kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
-        kickStale_ = false;
-    }
-    const GsPrimType type = kickType_;
-    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
-    if (need == 0) {
-        Misuse("vertex for the reserved primitive type 7");
-        queued_ = 0;
-        return;
-    }
-    GsVertex &v = prim_.v[queued_++];
-    // Field by field: the attributes were just written a word at a time,
-    // and a wider load of them would wait for those stores to complete.
-    v.z = cur_.z;
-    std::memcpy(&v.r, &cur_.r, 4);
-    v.f = cur_.f;
-    v.s = cur_.s;
-    v.t = cur_.t;
-    v.q = cur_.q;
-    v.u = cur_.u;
-    v.v = cur_.v;
-    v.x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
-    v.y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
-    if (queued_ < need)
-        return;
-    if (draw)
-        Emit();
-    switch (type) {
-    case GsPrimType::kLineStrip:
-        prim_.v[0] = prim_.v[1];
-        queued_ = 1;
-        break;
-    case GsPrimType::kTriStrip:
-        prim_.v[0] = prim_.v[1];
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    case GsPrimType::kTriFan:
-        prim_.v[1] = prim_.v[2];
-        queued_ = 2;
-        break;
-    default:
-        queued_ = 0;
-        break;
-    }
-}
-
-// A register's value stored a word at a time (not built as one first).
-inline void Gs::Latch(uint32_t reg, uint32_t lo, uint32_t hi) {
-    std::memcpy(&regs_[reg], &lo, 4);
-    std::memcpy(reinterpret_cast<uint8_t *>(&regs_[reg]) + 4, &hi, 4);
+void Gs::LatchKick() {
+    kickType_ = gsf::kPrimType.As<GsPrimType>(regs_[gsreg::kPrim]);
+    const uint64_t off = regs_[gsreg::kXyoffset_1 + gsf::kPrimCtxt.Get(AttrBits())];
+    kickOfx_ = static_cast<int32_t>(gsf::kXyoffsetOfx.Get(off));
+    kickOfy_ = static_cast<int32_t>(gsf::kXyoffsetOfy.Get(off));
+    kickStale_ = false;
 }
 
 void Gs::WriteRegister(uint32_t reg, uint64_t v) {
@@ -188,16 +144,7 @@ void Gs::WriteRegister(uint32_t reg, uint64_t v) {
     // for both to be stored (a stalled load), so it is read a word at a time
     // (volatile: the compiler would merge the halves again).
     const volatile uint32_t *const half = reinterpret_cast<const volatile uint32_t *>(&v);
-    // RGBAQ, with XYZ2 the most frequent, is latched here with the few
-    // registers a call leaves free (no saving and restoring of others).
-    if (reg == gsreg::kRgbaq) {
-        const uint32_t lo = half[0], hi = half[1];
-        Latch(reg, lo, hi);
-        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
-        cur_.q = FloatOf(hi);
-        return;
-    }
-    Write(reg, half[0], half[1]);
+    WriteWords(reg, half[0], half[1]);
 }
 
 __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi) {
@@ -206,43 +153,45 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
             Misuse("write to unknown register 0x%02x", reg);
         return;
     }
-    Latch(reg, lo, hi);
     // The vertex registers (most of what is written) leave the values a
     // primitive carries; any other register may be one of them. The most
     // frequent is tested first (direct branches predict better than the
     // switch's table).
     if (reg == gsreg::kXyz2) {
-        cur_.z = hi;
-        Kick(lo, true);
+        WriteXyz(true, lo, hi);
         return;
     }
     switch (reg) {
     case gsreg::kSt:
-        cur_.s = FloatOf(lo);
-        cur_.t = FloatOf(hi);
+        WriteSt(lo, hi);
         return;
     case gsreg::kUv:
-        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(lo));
-        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(lo));
+        WriteUv(lo, hi);
         return;
     case gsreg::kFog:
-        cur_.f = static_cast<uint8_t>(hi >> 24);
+        WriteFog(lo, hi);
         return;
     case gsreg::kXyzf2:
     case gsreg::kXyzf3:
-        cur_.f = static_cast<uint8_t>(hi >> 24);
-        cur_.z = hi & 0xFFFFFF;
-        Kick(lo, reg == gsreg::kXyzf2);
+        WriteXyzf(reg == gsreg::kXyzf2, lo, hi);
         return;
     case gsreg::kXyz3:
-        cur_.z = hi;
-        Kick(lo, false);
+        WriteXyz(false, lo, hi);
         return;
     default:
         break;
     }
-    envStale_ = kickStale_ = true;
     const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
+    // A register written again with the value it holds leaves the values a
+    // primitive carries as they are (a renderer sends its states again and
+    // again); the registers whose writes act still act.
+    if (regs_[reg] == v && !Acts(reg)) {
+        if (reg == gsreg::kPrim)
+            queued_ = 0;
+        return;
+    }
+    Latch(reg, lo, hi);
+    envStale_ = kickStale_ = true;
     switch (reg) {
     case gsreg::kPrim:
         queued_ = 0;

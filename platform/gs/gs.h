@@ -3,7 +3,10 @@
 // both contexts with the vertex queue, image transfers, and the privileged
 // (display and control) registers. Kicked primitives go to a raster back end
 // (the software rasteriser unless a test installs its own).
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <functional>
 #include <memory>
 
@@ -25,6 +28,46 @@ class Gs : public GsSink, public IoDevice {
 
     // One general-register write by register address; XYZ2/XYZF2 kick.
     void WriteRegister(uint32_t reg, uint64_t value) override;
+    // The same write by the value's words, and the vertex registers' own:
+    // inline and not virtual, for the GIF's loops (most of a frame's writes).
+    void WriteWords(uint32_t reg, uint32_t lo, uint32_t hi) {
+        if (reg == gsreg::kRgbaq)
+            WriteRgbaq(lo, hi);
+        else
+            Write(reg, lo, hi);
+    }
+    void WriteRgbaq(uint32_t lo, uint32_t hi) {
+        Latch(gsreg::kRgbaq, lo, hi);
+        std::memcpy(&cur_.r, &lo, 4); // R, G, B and A in order
+        std::memcpy(&cur_.q, &hi, 4);
+    }
+    void WriteSt(uint32_t lo, uint32_t hi) {
+        Latch(gsreg::kSt, lo, hi);
+        std::memcpy(&cur_.s, &lo, 4);
+        std::memcpy(&cur_.t, &hi, 4);
+    }
+    void WriteUv(uint32_t lo, uint32_t hi) {
+        Latch(gsreg::kUv, lo, hi);
+        cur_.u = static_cast<int32_t>(gsf::kUvU.Get(lo));
+        cur_.v = static_cast<int32_t>(gsf::kUvV.Get(lo));
+    }
+    void WriteFog(uint32_t lo, uint32_t hi) {
+        Latch(gsreg::kFog, lo, hi);
+        cur_.f = static_cast<uint8_t>(hi >> 24);
+    }
+    // XYZ2 (draw) or XYZ3.
+    void WriteXyz(bool draw, uint32_t lo, uint32_t hi) {
+        Latch(draw ? gsreg::kXyz2 : gsreg::kXyz3, lo, hi);
+        cur_.z = hi;
+        Kick(lo, draw);
+    }
+    // XYZF2 (draw) or XYZF3.
+    void WriteXyzf(bool draw, uint32_t lo, uint32_t hi) {
+        Latch(draw ? gsreg::kXyzf2 : gsreg::kXyzf3, lo, hi);
+        cur_.f = static_cast<uint8_t>(hi >> 24);
+        cur_.z = hi & 0xFFFFFF;
+        Kick(lo, draw);
+    }
     // Host-to-local image data (also what HWREG feeds), 64-bit words in order.
     void WriteImage(const uint64_t *data, uint32_t count) override;
     // Local-to-host transfer: fills up to count words, returns how many.
@@ -84,7 +127,11 @@ class Gs : public GsSink, public IoDevice {
     };
 
     void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
-    void Latch(uint32_t reg, uint32_t lo, uint32_t hi);
+    // A register's value stored a word at a time (not built as one first).
+    void Latch(uint32_t reg, uint32_t lo, uint32_t hi) {
+        std::memcpy(&regs_[reg], &lo, 4);
+        std::memcpy(reinterpret_cast<uint8_t *>(&regs_[reg]) + 4, &hi, 4);
+    }
     void Raise(uint64_t csrBit);
     void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     void Emit();
@@ -93,7 +140,12 @@ class Gs : public GsSink, public IoDevice {
     void StartTransfer(TransferDir dir);
     void LocalCopy();
     bool PutPixel(uint32_t v); // false once the area is complete
-    uint64_t AttrBits() const;
+    uint64_t AttrBits() const {
+        return gsf::kPrmodecontAc.Get(regs_[gsreg::kPrmodecont]) ? regs_[gsreg::kPrim]
+                                                                 : regs_[gsreg::kPrmode];
+    }
+    void LatchKick();                   // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
+    void AdvanceQueue(GsPrimType type); // after a primitive's last vertex
     void Misuse(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     GsMemory mem_;
@@ -124,5 +176,81 @@ class Gs : public GsSink, public IoDevice {
     uint64_t csr_ = 0, imr_ = gscsr::kImrReset, busdir_ = 0, siglblid_ = 0;
     uint32_t misuseLogged_ = 0;
 };
+
+// The vertex queue's stores and copies go in the same pieces (16, 16 and 8
+// bytes), so a copy of a vertex just queued loads what a store holds whole
+// (a load spanning several stores waits for them to complete).
+static_assert(sizeof(GsVertex) == 40 && offsetof(GsVertex, x) == 0 && offsetof(GsVertex, r) == 12 &&
+              offsetof(GsVertex, f) == 16 && offsetof(GsVertex, s) == 20 &&
+              offsetof(GsVertex, u) == 32);
+inline void GsCopyVertex(GsVertex &to, const GsVertex &from) {
+    const uint8_t *f = reinterpret_cast<const uint8_t *>(&from);
+    uint8_t *t = reinterpret_cast<uint8_t *>(&to);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 16));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(t), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 16), b);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(t + 32), c);
+}
+
+// Strips and fans keep the vertices their next primitive shares.
+inline void Gs::AdvanceQueue(GsPrimType type) {
+    switch (type) {
+    case GsPrimType::kLineStrip:
+        GsCopyVertex(prim_.v[0], prim_.v[1]);
+        queued_ = 1;
+        break;
+    case GsPrimType::kTriStrip:
+        GsCopyVertex(prim_.v[0], prim_.v[1]);
+        GsCopyVertex(prim_.v[1], prim_.v[2]);
+        queued_ = 2;
+        break;
+    case GsPrimType::kTriFan:
+        GsCopyVertex(prim_.v[1], prim_.v[2]);
+        queued_ = 2;
+        break;
+    default:
+        queued_ = 0;
+        break;
+    }
+}
+
+__attribute__((always_inline)) inline void Gs::Kick(uint32_t xy, bool draw) {
+    // Vertices per primitive type (none for the reserved type 7).
+    static constexpr uint8_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
+    if (kickStale_)
+        LatchKick();
+    const GsPrimType type = kickType_;
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
+    if (need == 0) {
+        Misuse("vertex for the reserved primitive type 7");
+        queued_ = 0;
+        return;
+    }
+    // The attributes were just stored a word at a time, so they are loaded
+    // so (a wider load would wait for those stores to complete); the fog
+    // byte goes out in the word it begins (the rest is padding).
+    uint32_t rgba, s, t, q;
+    std::memcpy(&rgba, &cur_.r, 4);
+    std::memcpy(&s, &cur_.s, 4);
+    std::memcpy(&t, &cur_.t, 4);
+    std::memcpy(&q, &cur_.q, 4);
+    const int32_t x = static_cast<int32_t>(gsf::kXyzX.Get(xy)) - kickOfx_;
+    const int32_t y = static_cast<int32_t>(gsf::kXyzY.Get(xy)) - kickOfy_;
+    uint8_t *to = reinterpret_cast<uint8_t *>(&prim_.v[queued_++]);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i *>(to),
+        _mm_setr_epi32(x, y, static_cast<int32_t>(cur_.z), static_cast<int32_t>(rgba)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16),
+                     _mm_setr_epi32(cur_.f, static_cast<int32_t>(s), static_cast<int32_t>(t),
+                                    static_cast<int32_t>(q)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 32), _mm_setr_epi32(cur_.u, cur_.v, 0, 0));
+    if (queued_ < need)
+        return;
+    if (draw)
+        Emit();
+    AdvanceQueue(type);
+}
 
 } // namespace hw

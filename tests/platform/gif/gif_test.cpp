@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <string>
 
 #include "../gfx_rig.h"
+#include "platform/gs/gs.h"
 
 namespace {
 
@@ -146,6 +149,120 @@ TEST(Gif, KickReadsOnePacketAcrossTheWrapOfDataMemory) {
     rig->gif.Kick(reinterpret_cast<const uint8_t *>(mem), 1, 0);
     EXPECT_FALSE(rig->gif.PathBusy(Gif::kPath1));
     EXPECT_TRUE(rig->sink.writes.empty());
+}
+
+// A sink that passes everything on to a synthesiser: the GIF then reaches
+// it through the sink's calls, not its own entries.
+struct Forward final : GsSink {
+    Gs *to = nullptr;
+    void WriteRegister(uint32_t reg, uint64_t value) override { to->WriteRegister(reg, value); }
+    void WriteImage(const uint64_t *data, uint32_t count) override { to->WriteImage(data, count); }
+    uint32_t ReadImage(uint64_t *data, uint32_t count) override {
+        return to->ReadImage(data, count);
+    }
+};
+
+// Every primitive drawn, as text (the floats' bits in hex).
+struct Drawn final : GsRasterBackend {
+    std::vector<std::string> prims;
+    void Draw(const GsPrimitive &p) override {
+        char line[512];
+        int n = std::snprintf(line, sizeof line, "type %d count %u:", int(p.type), p.count);
+        for (uint32_t i = 0; i < p.count; i++) {
+            const GsVertex &v = p.v[i];
+            n += std::snprintf(line + n, sizeof line - n,
+                               " (%d %d %u %02x%02x%02x%02x %02x %a %a %a %d %d)", v.x, v.y, v.z,
+                               v.r, v.g, v.b, v.a, v.f, v.s, v.t, v.q, v.u, v.v);
+        }
+        const GsDrawEnv &e = p.env;
+        std::snprintf(line + n, sizeof line - n, " env %llx %llx %llx %llx %llx",
+                      (unsigned long long)e.prim, (unsigned long long)e.frame,
+                      (unsigned long long)e.tex0, (unsigned long long)e.scissor,
+                      (unsigned long long)e.alpha);
+        prims.push_back(line);
+    }
+};
+
+// The GIF feeding a synthesiser directly gives it what the same packets
+// give it through a sink: the same primitives, the same registers.
+TEST(Gif, ASynthesiserAsTheSinkSeesWhatASinkPassesOn) {
+    struct Case {
+        const char *what;
+        Packet packet;
+        size_t prims;
+    };
+    std::vector<Case> cases;
+    { // a strip of ST, RGBAQ, XYZ2 with a vertex that does not draw (ADC)
+        Packet p;
+        p.Tag(GifTagLo(6, true, kGifPacked, 3, true, 4 | 1 << 3 | 1 << 4), 0x512);
+        for (uint32_t i = 0; i < 6; i++) {
+            p.Q(F(0.25f * i), F(1.0f - 0.1f * i), F(1.0f + i), 0);
+            p.Q(0x10 + i, 0x80, 0xFF - i, 0x40 + i);
+            p.Q(0x8000 + 0x40 * i, 0x8000 + 0x90 * (i & 1), 0x1000 + i, i == 3 ? 0x8000 : 0);
+        }
+        cases.push_back({"strip", p, 3});
+    }
+    { // a fan of UV, FOG, XYZF2 (one XYZF3 by ADC), then A+D vertices and
+      // registers between them, a NOP and a raw TEX0
+        Packet p;
+        p.Tag(GifTagLo(5, false, kGifPacked, 3, true, 5 | 1 << 4 | 1 << 5), 0x4A3);
+        for (uint32_t i = 0; i < 5; i++) {
+            p.Q(0x100 * i, 0x3FFF - i, 0, 0);
+            p.Q(0, 0, 0, (0x20 + i) << 4);
+            p.Q(0x8100 + 0x10 * i, 0x8200 + 0x30 * (i % 3), (0x12345 + i) << 4,
+                ((0x70 + i) << 4) | (i == 2 ? 0x8000 : 0));
+        }
+        p.Tag(GifTagLo(6, true, kGifPacked, 1), kDescAd | uint64_t{kDescNop} << 4);
+        p.Q(0x3, 0, gsreg::kPrim, 0); // triangles
+        p.Q(0x01020304, F(0.5f), gsreg::kRgbaq, 0);
+        p.Q(0x80008000, 0x10, gsreg::kXyz2, 0);
+        p.Q(0x80108000, 0x11, gsreg::kXyz3, 0);
+        p.Q(0x000A000B, 0x5, gsreg::kTex0_1, 0); // a register a primitive carries
+        p.Q(0x80108010, 0x12, gsreg::kXyz2, 0);
+        cases.push_back({"fan and A+D", p, 3});
+    }
+    { // REGLIST: PRIM (sprites), RGBAQ, XYZ2 three times
+        Packet p;
+        p.Tag(GifTagLo(2, true, kGifReglist, 5), 0x55510);
+        p.Q(0x6, 0, 0x11223344, F(1.0f));
+        p.Q(0x80008000, 0x1, 0x80408040, 0x2);
+        p.Q(0x80808000, 0x3, 0x6, 0);
+        p.Q(0x55667788, F(1.0f), 0x81008100, 0x4);
+        p.Q(0x81408140, 0x5, 0x81808100, 0x6);
+        cases.push_back({"reglist", p, 2});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto direct = std::make_unique<Gs>(), passed = std::make_unique<Gs>();
+        Drawn directDrawn, passedDrawn;
+        direct->Init();
+        passed->Init();
+        direct->SetBackend(&directDrawn);
+        passed->SetBackend(&passedDrawn);
+        Forward forward;
+        forward.to = passed.get();
+        Gif toDirect, toPassed;
+        toDirect.Init();
+        toPassed.Init();
+        toDirect.SetSink(direct.get());
+        toPassed.SetSink(&forward);
+        // Path 2 takes the packet whole and in two pieces split inside a
+        // loop, path 1 the same packet from data memory.
+        const uint32_t *words = c.packet.words.data();
+        const uint32_t n = c.packet.qwords(), half = n / 2 + 2;
+        for (Gif *gif : {&toDirect, &toPassed}) {
+            gif->Path2(words, n);
+            gif->Path2(words, half);
+            gif->Path2(words + 4 * half, n - half);
+            gif->Kick(reinterpret_cast<const uint8_t *>(words), n, 0);
+        }
+        EXPECT_EQ(directDrawn.prims.size(), 3 * c.prims);
+        EXPECT_EQ(directDrawn.prims, passedDrawn.prims);
+        for (uint32_t reg = 0; reg < gsreg::kCount; reg++)
+            EXPECT_EQ(direct->Register(reg), passed->Register(reg)) << "register " << reg;
+        direct->SetBackend(nullptr);
+        passed->SetBackend(nullptr);
+    }
 }
 
 } // namespace

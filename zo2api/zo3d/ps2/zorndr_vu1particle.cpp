@@ -16,6 +16,7 @@
 // GIF packet at a time is built after the chunk and kicked.
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "platform/api.h"
 #include "ps2packet.h"
@@ -30,14 +31,23 @@ constexpr uint32_t kVuModel = 0, kVuWorldScreen = 4, kBlockA = 0x3B, kCorners = 
 constexpr uint32_t kOut = 66; // after the chunk's 65 quadwords
 constexpr uint32_t kPrimIip = 1u << 3, kPrimAbe = 1u << 6;
 
-uint32_t Clamp16(float v) {
-    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
+// Four values clamped to 0-65535: at or below 0 gives 0, at or above 65535
+// gives 65535, in between the truncation (a not-a-number the signed
+// conversion's bits), as the scalar clamp gives them.
+__m128i Clamp16x4(__m128 v) {
+    const __m128 low = _mm_cmple_ps(v, _mm_setzero_ps());
+    const __m128 high = _mm_cmpge_ps(v, _mm_set1_ps(65535.0f));
+    return _mm_or_si128(
+        _mm_andnot_si128(_mm_castps_si128(_mm_or_ps(low, high)), _mm_cvttps_epi32(v)),
+        _mm_and_si128(_mm_castps_si128(high), _mm_set1_epi32(65535)));
 }
 
-// A row-vector point through a 4x4 matrix of VU memory.
-void Transform(float *out, const float *p, const float *m) {
-    for (int c = 0; c < 4; c++)
-        out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+// A row-vector point (x, y, z each in every lane) through a 4x4 matrix of
+// VU memory, each column summed in the order p0 m0 + p1 m1 + p2 m2 + m3.
+inline __m128 Transform(__m128 x, __m128 y, __m128 z, const float *m) {
+    const __m128 xy =
+        _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(m)), _mm_mul_ps(y, _mm_loadu_ps(m + 4)));
+    return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_loadu_ps(m + 8))), _mm_loadu_ps(m + 12));
 }
 
 // Screen units per world unit at depth 1 along x and y: the projection's
@@ -116,9 +126,12 @@ bool ZoVuParticleProgram(Ctx &ctx) {
             continue;
         const float local[3] = {p[0] + v[0] * age, p[1] + v[1] * age + gravity * age * age,
                                 p[2] + v[2] * age};
-        float world[4], s[4];
-        Transform(world, local, model);
-        Transform(s, world, screen);
+        const __m128 world =
+            Transform(_mm_set1_ps(local[0]), _mm_set1_ps(local[1]), _mm_set1_ps(local[2]), model);
+        alignas(16) float s[4];
+        _mm_store_ps(s, Transform(_mm_shuffle_ps(world, world, 0x00),
+                                  _mm_shuffle_ps(world, world, 0x55),
+                                  _mm_shuffle_ps(world, world, 0xAA), screen));
         if (!(s[3] > 0.05f))
             continue; // behind or at the eye
         const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(int(row)));
@@ -126,10 +139,29 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
         const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
                             Word(r, 3), Word(r2, 0), Word(r2, 1)};
-        const float kx = 0.0001f / 2.5f * fx / s[3], ky = -0.0001f * fy / s[3];
-        const float corner[4][2] = {
-            {f[0], f[1]}, {f[0] + f[2], f[1] + f[3]}, {f[4] - f[2], f[5] - f[3]}, {f[4], f[5]}};
-        const float cx = s[0] / s[3], cy = s[1] / s[3], z = s[2] / s[3];
+        // The five quotients by w, four in one division.
+        alignas(16) float by[4];
+        _mm_store_ps(by, _mm_div_ps(_mm_setr_ps(0.0001f / 2.5f * fx, -0.0001f * fy, s[0], s[1]),
+                                    _mm_set1_ps(s[3])));
+        const float kx = by[0], ky = by[1];
+        const float cx = by[2], cy = by[3], z = s[2] / s[3];
+        // The four corners at once, each as the scalar sums give it.
+        const __m128 x = _mm_add_ps(
+            _mm_set1_ps(cx),
+            _mm_mul_ps(_mm_setr_ps(f[0], f[0] + f[2], f[4] - f[2], f[4]), _mm_set1_ps(kx)));
+        const __m128 y = _mm_add_ps(
+            _mm_set1_ps(cy),
+            _mm_mul_ps(_mm_setr_ps(f[1], f[1] + f[3], f[5] - f[3], f[5]), _mm_set1_ps(ky)));
+        const __m128 bound = _mm_set1_ps(65535.0f), zero = _mm_setzero_ps();
+        const bool inside = _mm_movemask_ps(_mm_and_ps(
+                                _mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, bound)),
+                                _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, bound)))) == 0xF;
+        alignas(16) uint32_t xs[4], ys[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(xs), Clamp16x4(x));
+        _mm_store_si128(reinterpret_cast<__m128i *>(ys), Clamp16x4(y));
+        const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+        const __m128i rgba = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(r)),
+                                           _mm_set1_epi32(0xFF));
         uint32_t *out = ctx.Qword(ctx.top + kOut);
         const uint64_t tag =
             ZoGifTag(4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 3);
@@ -137,21 +169,12 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         out[1] = uint32_t(tag >> 32);
         out[2] = uint32_t(ZoGifRegs({ZOGIF_UV, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
         out[3] = 0;
-        bool inside = true;
         for (int c = 0; c < 4; c++) {
-            uint32_t *q = out + 4 + 12 * c;
-            q[0] = uv[c];
-            q[1] = q[2] = q[3] = 0;
-            q[4] = r[0] & 0xFF;
-            q[5] = r[1] & 0xFF;
-            q[6] = r[2] & 0xFF;
-            q[7] = r[3] & 0xFF;
-            const float x = cx + corner[c][0] * kx, y = cy + corner[c][1] * ky;
-            inside = inside && x > 0.0f && x < 65535.0f && y > 0.0f && y < 65535.0f;
-            q[8] = Clamp16(x);
-            q[9] = Clamp16(y);
-            q[10] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
-            q[11] = 0;
+            __m128i *q = reinterpret_cast<__m128i *>(out + 4 + 12 * c);
+            _mm_storeu_si128(q, _mm_setr_epi32(int32_t(uv[c]), 0, 0, 0));
+            _mm_storeu_si128(q + 1, rgba);
+            _mm_storeu_si128(q + 2,
+                             _mm_setr_epi32(int32_t(xs[c]), int32_t(ys[c]), int32_t(depth), 0));
         }
         if (inside)
             ctx.Kick(ctx.top + kOut);

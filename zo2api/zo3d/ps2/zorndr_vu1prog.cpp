@@ -102,6 +102,8 @@ void MatrixSetup(Ctx &ctx, bool clip) {
 
 // ---- Clipped-primitive batches (upper program) -----------------------------
 
+#define ZO_SPLAT(v, i) _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i))
+
 struct alignas(16) Vert {
     float c[4];   // clip space
     float s[4];   // screen space, homogeneous
@@ -109,10 +111,16 @@ struct alignas(16) Vert {
     float col[4]; // R, G, B, A
 };
 
-int Outcode(const float *c) {
-    const float w = c[3];
-    return (c[0] > w) | (c[0] < -w) << 1 | (c[1] > w) << 2 | (c[1] < -w) << 3 | (c[2] > w) << 4 |
-           (c[2] < -w) << 5;
+// The planes a clip-space point lies outside of: bit 2k for x, y or z
+// (k = 0, 1, 2) above w, bit 2k + 1 below -w.
+inline int Outcode(__m128 c) {
+    // Bits 0-2 of a comparison mask spread to bits 0, 2 and 4.
+    static constexpr uint8_t kSpread[8] = {0, 1, 4, 5, 16, 17, 20, 21};
+    const __m128 w = ZO_SPLAT(c, 3);
+    const __m128 negW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+    const int above = _mm_movemask_ps(_mm_cmpgt_ps(c, w)) & 7;
+    const int below = _mm_movemask_ps(_mm_cmplt_ps(c, negW)) & 7;
+    return kSpread[above] | kSpread[below] << 1;
 }
 
 // A matrix's rows in registers, for a batch's worth of points.
@@ -126,8 +134,10 @@ struct Rows {
     }
 };
 
+// Between the bounds the value fits a signed word, whose conversion is the
+// short one (and gives a not-a-number the same bits).
 uint32_t Clamp16(float v) {
-    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(v);
+    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(int32_t(v));
 }
 
 // The three output quadwords of a vertex.
@@ -136,13 +146,25 @@ void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
     // Built in a register: a quadword stored as floats and read back whole
     // stalls the store forwarding.
     _mm_storeu_ps(reinterpret_cast<float *>(q), _mm_setr_ps(v.t[0] * rw, v.t[1] * rw, rw, 0.0f));
-    for (int j = 0; j < 4; j++)
-        q[4 + j] = uint32_t(int32_t(v.col[j]));
-    q[8] = Clamp16(v.s[0] * rw);
-    q[9] = Clamp16(v.s[1] * rw);
-    const float z = v.s[2] * rw;
-    q[10] = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
-    q[11] = adc << 15;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), _mm_cvttps_epi32(_mm_loadu_ps(v.col)));
+    // X and Y clamped to 0-65535 and the depth to 0-0xFFFFFF00, all three at
+    // once: at or below 0 gives 0, at or above the bound the bound, and in
+    // between the truncation (values from 2^31 losing 2^31 first and getting
+    // the top bit back), as the scalar conversions give (a not-a-number too).
+    const __m128 p = _mm_mul_ps(_mm_loadu_ps(v.s), _mm_set1_ps(rw));
+    const __m128 two31 = _mm_set1_ps(2147483648.0f);
+    const __m128 big = _mm_cmple_ps(two31, p);
+    const __m128i cut = _mm_xor_si128(_mm_cvttps_epi32(_mm_sub_ps(p, _mm_and_ps(big, two31))),
+                                      _mm_slli_epi32(_mm_castps_si128(big), 31));
+    const __m128 low = _mm_cmple_ps(p, _mm_setzero_ps());
+    const __m128 high = _mm_cmpge_ps(p, _mm_setr_ps(65535.0f, 65535.0f, 4294967040.0f, 0.0f));
+    const __m128i bounded =
+        _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(_mm_or_ps(low, high)), cut),
+                     _mm_and_si128(_mm_castps_si128(high),
+                                   _mm_setr_epi32(65535, 65535, int32_t(0xFFFFFF00), 0)));
+    const __m128i xyz = _mm_and_si128(bounded, _mm_setr_epi32(-1, -1, -1, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 8),
+                     _mm_or_si128(xyz, _mm_setr_epi32(0, 0, 0, int32_t(adc << 15))));
 }
 
 void Lerp(Vert &o, const Vert &a, const Vert &b, float t) {
@@ -215,7 +237,6 @@ constexpr uint32_t kList = ZORNDR_BATCH_LIST, kNormals = ZORNDR_BATCH_NORMALS,
 inline __m128 Dot3(__m128 x, __m128 y, __m128 z, const __m128 *r) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r[0]), _mm_mul_ps(y, r[1])), _mm_mul_ps(z, r[2]));
 }
-#define ZO_SPLAT(v, i) _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i))
 
 // What lights a vertex, read once a batch: the light mode's inputs and the
 // model's rotation rows for the normals.
@@ -362,8 +383,9 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
         if (kLayout & kList)
             adc |= i % 3 != 2;
         if (clip) {
-            _mm_store_ps(o.c, mc.Point(x, y, z));
-            code[i] = Outcode(o.c);
+            const __m128 c = mc.Point(x, y, z);
+            _mm_store_ps(o.c, c);
+            code[i] = Outcode(c);
             if (!adc && i >= 2) {
                 const int any = code[i] | code[i - 1] | code[i - 2];
                 if (any) {
