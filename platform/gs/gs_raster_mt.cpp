@@ -5,23 +5,27 @@
 // primitive into the interleaved bands of rows it owns. A pixel's memory is
 // then only ever touched by the worker that owns the pixel, in primitive
 // order, as long as each page is reached through one buffer arrangement
-// (base, width and page table) and is not also read as a texture:
+// (base, width and page table) and is not also read as a texture. Where
+// that does not hold, the stream itself keeps the order, so the register
+// side never waits for drawing:
+// - a barrier entry holds every worker until all have finished what came
+//   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
-//   buffers wrap (past the buffer width or the end of memory), is drawn on
-//   the register side's thread once the workers are idle;
-//   Where the drawing values alone cannot tell, the texels the primitive's
-//   own coordinates reach decide;
-// - the pages drawn into since the workers were last idle are kept with
-//   the arrangement that drew them, and the pages read with the
-//   arrangement that read them (any, for textures); a primitive that would
-//   reach a kept page another way (a texture reading what was drawn, a
-//   buffer over another buffer or over what a texture read) waits for the
-//   workers first.
+//   buffers wrap (past the buffer width or the end of memory), is drawn
+//   whole by one worker between two barriers; where the drawing values
+//   alone cannot tell, the texels the primitive's own coordinates reach
+//   decide;
+// - the pages drawn into since the last barrier are kept with the
+//   arrangement that drew them, and the pages read with the arrangement
+//   that read them (any, for textures); a primitive that would reach a
+//   kept page another way (a texture reading what was drawn, a buffer over
+//   another buffer or over what a texture read) comes after a barrier.
 // Anything outside drawing that reads or writes local memory waits for
-// them too (the register side calls Sync).
+// the workers (the register side calls Sync).
 #include "platform/gs/gs_raster_mt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -43,11 +47,28 @@ constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
+constexpr int kGsMaxRow = 2047;
+constexpr int kBarrierSpins = 4000; // checks at a barrier before sleeping
+
+inline void Pause() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+enum class EntryKind : uint8_t {
+    kBands,   // every worker draws its bands of rows
+    kWhole,   // one worker draws every row (between two barriers)
+    kBarrier, // every worker waits here for all the others
+};
 
 struct Entry {
     GsPrimitive prim; // its colour table left out
     int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
     int32_t clut;     // a colour table of the batch that holds from this one on, or -1
+    EntryKind kind;
+    uint32_t worker;  // kWhole: the worker that draws it
+    uint64_t barrier; // kBarrier: its number, from 1 in order
 };
 
 struct Batch {
@@ -436,7 +457,7 @@ struct GsThreadedRaster::Impl {
     explicit Impl(int threads) : n(std::clamp(threads, 2, kGsMaxThreads)) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
-        inlineRaster.SetQuiet(true);
+        arrived = std::make_unique<Arrival[]>(static_cast<size_t>(n));
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -478,12 +499,48 @@ struct GsThreadedRaster::Impl {
         }
     }
 
+    // At barrier k: once every worker has reached it, all that came
+    // before it in the stream is drawn.
+    void Arrive(int index, uint64_t k) {
+        arrived[index].at.store(k, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(barrierMu);
+        }
+        barrierCv.notify_all();
+        auto all = [&] {
+            for (int i = 0; i < n; i++)
+                if (arrived[i].at.load(std::memory_order_acquire) < k)
+                    return false;
+            return true;
+        };
+        for (int spin = 0; spin < kBarrierSpins; spin++) {
+            if (all())
+                return;
+            Pause();
+        }
+        std::unique_lock<std::mutex> lock(barrierMu);
+        barrierCv.wait(lock, all);
+    }
+
     void Draw(Worker &w, int index, const Batch &b) {
         GsPrimitive p;
         for (uint32_t i = 0; i < b.count; i++) {
             const Entry &e = b.entries[i];
             if (e.clut >= 0)
                 std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
+            if (e.kind == EntryKind::kBarrier) {
+                Arrive(index, e.barrier);
+                continue;
+            }
+            if (e.kind == EntryKind::kWhole) {
+                if (e.worker == static_cast<uint32_t>(index)) {
+                    p = e.prim;
+                    p.env.clut = w.clut;
+                    w.raster.SetRows(0, kGsMaxRow);
+                    w.raster.Draw(p);
+                }
+                continue;
+            }
             if (e.y0 > e.y1)
                 continue;
             // The first band of this worker's at or below the first row.
@@ -528,11 +585,34 @@ struct GsThreadedRaster::Impl {
             std::unique_lock<std::mutex> lock(mu);
             idle.wait(lock, [&] { return MinDone() >= published; });
         }
+        Forget();
+        fenced = true;
+        busy = false;
+    }
+
+    // Nothing queued so far stands in the way of what comes next.
+    void Forget() {
         std::memset(owner, 0, sizeof owner);
         std::memset(reader, 0, sizeof reader);
         arrangements = 0;
         keptVersion++;
-        busy = false;
+    }
+
+    // Orders what comes next after everything queued so far, on the
+    // workers' side.
+    void Barrier() {
+        if (fenced)
+            return;
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.kind = EntryKind::kBarrier;
+        e.clut = -1;
+        e.barrier = ++barriers;
+        Forget();
+        fenced = true;
+        busy = true;
     }
 
     // The kept number of an arrangement (from 1), 0 when none is left.
@@ -589,21 +669,38 @@ struct GsThreadedRaster::Impl {
         if (!plan.apart) {
             Plan own;
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
-                Sync();
-                inlineRaster.Draw(p);
+                // Alone between two barriers, one worker draws all of it.
+                Barrier();
+                Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(n);
+                Barrier();
                 return;
             }
             if (!Keep(own)) {
-                Sync();
+                Barrier();
                 Keep(own);
             }
         } else if (plan.kept != keptVersion && plan.sy0 <= plan.sy1) {
             if (!Keep(plan)) {
-                Sync();
+                Barrier();
                 Keep(plan); // nothing is kept now
             }
             plan.kept = keptVersion;
         }
+        Entry &e = Append(p, EntryKind::kBands);
+        // Rows a pixel of it may lie on, with a row to spare either side
+        // (the rasteriser rounds; its own scissor decides).
+        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+        for (uint32_t i = 1; i < p.count && i < 3; i++) {
+            ymin = std::min(ymin, p.v[i].y);
+            ymax = std::max(ymax, p.v[i].y);
+        }
+        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
+        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+    }
+
+    // A primitive's entry, with the colour table it is drawn with when that
+    // changed.
+    Entry &Append(const GsPrimitive &p, EntryKind kind) {
         if (batches[filling % kBatches].count == kBatchPrims)
             Publish();
         int32_t clut = -1;
@@ -623,16 +720,12 @@ struct GsThreadedRaster::Impl {
         e.prim = p;
         e.prim.env.clut = nullptr;
         e.clut = clut;
-        // Rows a pixel of it may lie on, with a row to spare either side
-        // (the rasteriser rounds; its own scissor decides).
-        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
-        for (uint32_t i = 1; i < p.count && i < 3; i++) {
-            ymin = std::min(ymin, p.v[i].y);
-            ymax = std::max(ymax, p.v[i].y);
-        }
-        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
-        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        e.kind = kind;
+        e.y0 = 0;
+        e.y1 = -1;
         busy = true;
+        fenced = false;
+        return e;
     }
 
     const int n;
@@ -642,12 +735,21 @@ struct GsThreadedRaster::Impl {
     std::condition_variable work, idle;
     uint64_t published = 0; // batches handed over (under the lock)
     bool stop = false;      // under the lock
+    // The barrier each worker has reached last.
+    struct alignas(64) Arrival {
+        std::atomic<uint64_t> at{0};
+    };
+    std::unique_ptr<Arrival[]> arrived;
+    std::mutex barrierMu;
+    std::condition_variable barrierCv;
 
     // The register side's own.
     GsMemory *mem = nullptr;
     uint64_t filling = 0; // the batch being filled, in order
     bool busy = false;    // primitives handed over since the workers were last idle
-    GsRasterizer inlineRaster;
+    bool fenced = true;   // nothing queued since the last barrier or wait
+    uint64_t barriers = 0; // barriers queued
+    uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
     Plan plan;
     bool planValid = false;
@@ -671,7 +773,6 @@ GsThreadedRaster::~GsThreadedRaster() = default;
 void GsThreadedRaster::Init(GsMemory *mem) {
     impl_->Sync();
     impl_->mem = mem;
-    impl_->inlineRaster.Init(mem);
     for (int i = 0; i < impl_->n; i++)
         impl_->workers[i].raster.Init(mem);
 }
