@@ -137,6 +137,12 @@ class CountedRaster final : public hw::GsRasterBackend {
         kept_.push_back(c);
     }
     void Sync() override { out_->Sync(); }
+    bool PagesFree(uint32_t first, uint32_t last, bool write) override {
+        return out_->PagesFree(first, last, write);
+    }
+    void Order(uint32_t first, uint32_t last, std::function<void()> work) override {
+        out_->Order(first, last, std::move(work));
+    }
     std::vector<PrimCorners> &kept() { return kept_; }
 
   private:

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace hw {
 
@@ -60,6 +61,7 @@ enum class EntryKind : uint8_t {
     kBands,   // every worker draws its bands of rows
     kWhole,   // one worker draws every row (between two barriers)
     kBarrier, // every worker waits here for all the others
+    kWork,    // one worker runs a piece of work on memory (between two barriers)
 };
 
 struct Entry {
@@ -67,14 +69,15 @@ struct Entry {
     int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
     int32_t clut;     // a colour table of the batch that holds from this one on, or -1
     EntryKind kind;
-    uint32_t worker;  // kWhole: the worker that draws it
-    uint64_t barrier; // kBarrier: its number, from 1 in order
+    uint32_t worker;  // kWhole, kWork: the worker that draws or runs it
+    uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
 };
 
 struct Batch {
     Entry entries[kBatchPrims];
     uint16_t cluts[kBatchCluts][kClutHalves];
     uint32_t count = 0, clutCount = 0;
+    std::vector<std::function<void()>> work; // what the kWork entries run
 };
 
 // Pages lo to hi (inclusive) of local memory.
@@ -122,7 +125,8 @@ struct Plan {
     Arrangement frameAt{}, zAt{};
     bool zUsed = false, zWritten = false;
     PageSpan tex[7];
-    int levels = 0;        // texture levels read (0 untextured)
+    PageSpan frameReach = kAllPages, zReach = kAllPages; // frame and depth pages, wrapping or not
+    int levels = 0;                                      // texture levels read (0 untextured)
     bool byTexels = false; // apart but for the whole texture: the texels reached may tell
     uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
 };
@@ -414,15 +418,19 @@ Plan PlanOf(const GsDrawEnv &e) {
     plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, GsMemory::TableOf(zpsm)};
     // Distinct pixels take distinct memory only while a row of pages stays
     // inside the buffer width and the buffer inside memory.
-    const bool frameOk =
-        sx1 / 64 < static_cast<int>(fbw) &&
+    const bool frameIn =
         SpanOf(plan.frameAt.bp, fbw, 64, PageRows(fpsm), sx0, sx1, plan.sy0, plan.sy1, plan.frame);
+    if (frameIn)
+        plan.frameReach = plan.frame;
+    const bool frameOk = sx1 / 64 < static_cast<int>(fbw) && frameIn;
     plan.zWritten = !gsf::kZbufZmsk.Get(e.zbuf);
     // A depth test that always passes reads no depth.
     plan.zUsed = plan.zWritten || (gsf::kTestZte.Get(e.test) &&
                                    gsf::kTestZtst.As<DepthTest>(e.test) != DepthTest::kAlways);
     const bool zOk = !plan.zUsed || SpanOf(plan.zAt.bp, fbw, 64, PageRows(zpsm), sx0, sx1, plan.sy0,
                                            plan.sy1, plan.z);
+    if (plan.zUsed && zOk)
+        plan.zReach = plan.z;
     const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z));
     plan.apart = buffers;
     if (gsf::kPrimTme.Get(e.prim)) {
@@ -503,9 +511,7 @@ struct GsThreadedRaster::Impl {
     // before it in the stream is drawn.
     void Arrive(int index, uint64_t k) {
         arrived[index].at.store(k, std::memory_order_release);
-        {
-            std::lock_guard<std::mutex> lock(barrierMu);
-        }
+        { std::lock_guard<std::mutex> lock(barrierMu); }
         barrierCv.notify_all();
         auto all = [&] {
             for (int i = 0; i < n; i++)
@@ -530,6 +536,11 @@ struct GsThreadedRaster::Impl {
                 std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
             if (e.kind == EntryKind::kBarrier) {
                 Arrive(index, e.barrier);
+                continue;
+            }
+            if (e.kind == EntryKind::kWork) {
+                if (e.worker == static_cast<uint32_t>(index))
+                    b.work[e.barrier]();
                 continue;
             }
             if (e.kind == EntryKind::kWhole) {
@@ -575,6 +586,7 @@ struct GsThreadedRaster::Impl {
         }
         Batch &next = batches[filling % kBatches];
         next.count = next.clutCount = 0;
+        next.work.clear();
     }
 
     void Sync() {
@@ -588,6 +600,47 @@ struct GsThreadedRaster::Impl {
         Forget();
         fenced = true;
         busy = false;
+        // What comes next lies after a barrier no worker reaches by itself.
+        doneBelow = ++barriers;
+    }
+
+    // Pages touched by an entry after the last barrier queued.
+    void Touch(const PageSpan &s, bool written) {
+        uint64_t *at = written ? drawnAt : readAt;
+        for (uint32_t pg = s.lo; pg <= s.hi; pg++)
+            at[pg] = barriers;
+    }
+    bool PagesFree(uint32_t first, uint32_t last, bool write) {
+        if (!busy)
+            return true;
+        // Entries after barrier k are finished once every worker has reached
+        // barrier k + 1, or the workers were idle since.
+        uint64_t reached = UINT64_MAX;
+        for (int i = 0; i < n; i++)
+            reached = std::min(reached, arrived[i].at.load(std::memory_order_acquire));
+        const uint64_t done = std::max(doneBelow, reached);
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            if (drawnAt[pg] >= done || (write && readAt[pg] >= done))
+                return false;
+        return true;
+    }
+    void Order(uint32_t first, uint32_t last, std::function<void()> work) {
+        Barrier();
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.kind = EntryKind::kWork;
+        e.clut = -1;
+        e.worker = wholes++ % static_cast<uint32_t>(n);
+        e.barrier = b.work.size();
+        b.work.push_back(std::move(work));
+        busy = true;
+        fenced = false;
+        const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
+        Touch(s, true);
+        Touch(s, false);
+        Barrier();
     }
 
     // Nothing queued so far stands in the way of what comes next.
@@ -634,7 +687,9 @@ struct GsThreadedRaster::Impl {
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
+        uint64_t *at = written ? drawnAt : readAt;
         for (uint32_t pg = s.lo; pg <= s.hi; pg++) {
+            at[pg] = barriers;
             uint8_t &k = written ? owner[pg] : reader[pg];
             const uint8_t v = k == 0 || k == by ? by : kAnyArrangement;
             if (k != v) {
@@ -671,6 +726,11 @@ struct GsThreadedRaster::Impl {
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
                 // Alone between two barriers, one worker draws all of it.
                 Barrier();
+                Touch(plan.frameReach, true);
+                if (plan.zUsed)
+                    Touch(plan.zReach, plan.zWritten);
+                for (int l = 0; l < plan.levels; l++)
+                    Touch(plan.tex[l], false);
                 Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(n);
                 Barrier();
                 return;
@@ -745,9 +805,9 @@ struct GsThreadedRaster::Impl {
 
     // The register side's own.
     GsMemory *mem = nullptr;
-    uint64_t filling = 0; // the batch being filled, in order
-    bool busy = false;    // primitives handed over since the workers were last idle
-    bool fenced = true;   // nothing queued since the last barrier or wait
+    uint64_t filling = 0;  // the batch being filled, in order
+    bool busy = false;     // primitives handed over since the workers were last idle
+    bool fenced = true;    // nothing queued since the last barrier or wait
     uint64_t barriers = 0; // barriers queued
     uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
@@ -764,6 +824,12 @@ struct GsThreadedRaster::Impl {
     uint8_t owner[kPages] = {};
     uint8_t reader[kPages] = {};
     uint64_t keptVersion = 1;
+    // Since the workers were last idle: the last barrier queued before an
+    // entry that draws into (or reads) each page, and the barriers below
+    // which every entry is finished.
+    uint64_t drawnAt[kPages] = {};
+    uint64_t readAt[kPages] = {};
+    uint64_t doneBelow = 1;
 };
 
 GsThreadedRaster::GsThreadedRaster(int threads) : impl_(std::make_unique<Impl>(threads)) {}
@@ -783,6 +849,14 @@ void GsThreadedRaster::Draw(const GsPrimitive &prim) {
 
 void GsThreadedRaster::Sync() {
     impl_->Sync();
+}
+
+bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
+    return impl_->PagesFree(first, last, write);
+}
+
+void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()> work) {
+    impl_->Order(first, last, std::move(work));
 }
 
 int GsThreadedRaster::threads() const {
