@@ -80,32 +80,51 @@ struct Batch {
     std::vector<std::function<void()>> work; // what the kWork entries run
 };
 
-// Pages lo to hi (inclusive) of local memory.
+// Pages lo to hi (inclusive) of local memory, round its end: lo is a page
+// of memory, and pages from kPages on stand for those from 0 again (hi
+// below lo + kPages).
 struct PageSpan {
     uint32_t lo = 0, hi = 0;
 };
 constexpr PageSpan kAllPages{0, kPages - 1};
 
 bool Overlap(const PageSpan &a, const PageSpan &b) {
-    return a.lo <= b.hi && b.lo <= a.hi;
+    auto meet = [](uint32_t lo1, uint32_t hi1, uint32_t lo2, uint32_t hi2) {
+        return lo1 <= hi2 && lo2 <= hi1;
+    };
+    return meet(a.lo, a.hi, b.lo, b.hi) || meet(a.lo + kPages, a.hi + kPages, b.lo, b.hi) ||
+           meet(a.lo, a.hi, b.lo + kPages, b.hi + kPages);
 }
 
 // The pages the pixels [x0, x1] x [y0, y1] of a buffer at block bp, bw
-// pages wide (pw x ph pixels a page), may use; false when they could reach
-// past the end of memory.
+// pages wide (pw x ph pixels a page), may use (addresses wrap round
+// memory); false when they could reach past the end of memory.
 bool SpanOf(uint32_t bp, uint32_t bw, int pw, int ph, int x0, int x1, int y0, int y1,
             PageSpan &out) {
     const int64_t base = static_cast<int64_t>(bp) * kGsBlockBytes;
     const int64_t lo = base + (x0 / pw + static_cast<int64_t>(y0 / ph) * bw) * kGsPageBytes;
     const int64_t hi = base + (x1 / pw + static_cast<int64_t>(y1 / ph) * bw + 1) * kGsPageBytes;
-    out.lo = static_cast<uint32_t>(lo / kGsPageBytes);
-    out.hi = static_cast<uint32_t>((hi - 1) / kGsPageBytes);
+    const int64_t first = lo / kGsPageBytes, last = (hi - 1) / kGsPageBytes;
+    if (last - first + 1 >= kPages) {
+        out = kAllPages;
+    } else {
+        out.lo = static_cast<uint32_t>(first % kPages);
+        out.hi = out.lo + static_cast<uint32_t>(last - first);
+    }
     return hi <= kGsMemSize;
 }
 
 // Pixels a page of a frame or depth format.
 int PageRows(uint32_t p) {
     return GsPsmBits(p) == 16 ? 64 : 32;
+}
+
+// The page table that tells a buffer's arrangements apart: none for the
+// formats of 32-row pages, whose every page lies in one band of rows
+// whatever order its pixels take inside it.
+static_assert(kBandRows % 32 == 0);
+const uint16_t *BandTable(uint32_t p) {
+    return PageRows(p) == 32 ? nullptr : GsMemory::TableOf(p);
 }
 
 // A buffer's arrangement of pixels over its pages.
@@ -125,8 +144,7 @@ struct Plan {
     Arrangement frameAt{}, zAt{};
     bool zUsed = false, zWritten = false;
     PageSpan tex[7];
-    PageSpan frameReach = kAllPages, zReach = kAllPages; // frame and depth pages, wrapping or not
-    int levels = 0;                                      // texture levels read (0 untextured)
+    int levels = 0;        // texture levels read (0 untextured)
     bool byTexels = false; // apart but for the whole texture: the texels reached may tell
     uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
 };
@@ -172,8 +190,7 @@ int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *boxes = nu
         const int umax = std::max({std::max(w0 >> n, 1) - 1, (minu | maxu) >> n, maxu >> n});
         const int vmax = std::max({std::max(h0 >> n, 1) - 1, (minv | maxv) >> n, maxv >> n});
         const TexelBox all{0, umax, 0, vmax}, &b = boxes ? boxes[n] : all;
-        if (!SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]))
-            out[n] = kAllPages; // the addresses wrap round memory
+        SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]);
     }
     return levels;
 }
@@ -414,14 +431,12 @@ Plan PlanOf(const GsDrawEnv &e) {
     if (!GsPsmValid(zpsm))
         zpsm = psm::kZ32;
     const uint32_t fbw = gsf::kFrameFbw.Get(e.frame);
-    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, GsMemory::TableOf(fpsm)};
-    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, GsMemory::TableOf(zpsm)};
+    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, BandTable(fpsm)};
+    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, BandTable(zpsm)};
     // Distinct pixels take distinct memory only while a row of pages stays
     // inside the buffer width and the buffer inside memory.
     const bool frameIn =
         SpanOf(plan.frameAt.bp, fbw, 64, PageRows(fpsm), sx0, sx1, plan.sy0, plan.sy1, plan.frame);
-    if (frameIn)
-        plan.frameReach = plan.frame;
     const bool frameOk = sx1 / 64 < static_cast<int>(fbw) && frameIn;
     plan.zWritten = !gsf::kZbufZmsk.Get(e.zbuf);
     // A depth test that always passes reads no depth.
@@ -429,9 +444,10 @@ Plan PlanOf(const GsDrawEnv &e) {
                                    gsf::kTestZtst.As<DepthTest>(e.test) != DepthTest::kAlways);
     const bool zOk = !plan.zUsed || SpanOf(plan.zAt.bp, fbw, 64, PageRows(zpsm), sx0, sx1, plan.sy0,
                                            plan.sy1, plan.z);
-    if (plan.zUsed && zOk)
-        plan.zReach = plan.z;
-    const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z));
+    // A depth buffer only read may share the frame's pages when both place
+    // each page in one band of rows alike.
+    const bool shared = plan.frameAt == plan.zAt && !plan.frameAt.tbl && !plan.zWritten;
+    const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z) && !shared);
     plan.apart = buffers;
     if (gsf::kPrimTme.Get(e.prim)) {
         plan.levels = TextureSpans(e, plan.tex);
@@ -607,7 +623,7 @@ struct GsThreadedRaster::Impl {
     // Pages touched by an entry after the last barrier queued.
     void Touch(const PageSpan &s, bool written) {
         uint64_t *at = written ? drawnAt : readAt;
-        for (uint32_t pg = s.lo; pg <= s.hi; pg++)
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             at[pg] = barriers;
     }
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
@@ -681,14 +697,14 @@ struct GsThreadedRaster::Impl {
     // Pages drawn through arrangement by (kAnyArrangement: none drawn), or
     // read through it when not written.
     bool Free(const PageSpan &s, uint8_t by, bool written) const {
-        for (uint32_t pg = s.lo; pg <= s.hi; pg++)
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             if ((owner[pg] && owner[pg] != by) || (written && reader[pg] && reader[pg] != by))
                 return false;
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
         uint64_t *at = written ? drawnAt : readAt;
-        for (uint32_t pg = s.lo; pg <= s.hi; pg++) {
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages) {
             at[pg] = barriers;
             uint8_t &k = written ? owner[pg] : reader[pg];
             const uint8_t v = k == 0 || k == by ? by : kAnyArrangement;
@@ -726,9 +742,9 @@ struct GsThreadedRaster::Impl {
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
                 // Alone between two barriers, one worker draws all of it.
                 Barrier();
-                Touch(plan.frameReach, true);
+                Touch(plan.frame, true);
                 if (plan.zUsed)
-                    Touch(plan.zReach, plan.zWritten);
+                    Touch(plan.z, plan.zWritten);
                 for (int l = 0; l < plan.levels; l++)
                     Touch(plan.tex[l], false);
                 Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(n);
