@@ -622,9 +622,9 @@ struct GsThreadedRaster::Impl {
 
     // Pages touched by an entry after the last barrier queued.
     void Touch(const PageSpan &s, bool written) {
-        uint64_t *at = written ? drawnAt : readAt;
+        Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
-            at[pg] = barriers;
+            at[pg] = {barriers, filling + 1};
     }
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
         if (!busy)
@@ -635,8 +635,18 @@ struct GsThreadedRaster::Impl {
         for (int i = 0; i < n; i++)
             reached = std::min(reached, arrived[i].at.load(std::memory_order_acquire));
         const uint64_t done = std::max(doneBelow, reached);
+        uint64_t batchesDone = 0; // found when needed
+        auto finished = [&](const Stamp &t) {
+            if (t.barrier < done || t.batch < batchesDone)
+                return true;
+            if (batchesDone == 0) {
+                std::lock_guard<std::mutex> lock(mu);
+                batchesDone = MinDone();
+            }
+            return t.batch < batchesDone;
+        };
         for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
-            if (drawnAt[pg] >= done || (write && readAt[pg] >= done))
+            if (!finished(drawnAt[pg]) || (write && !finished(readAt[pg])))
                 return false;
         return true;
     }
@@ -703,9 +713,9 @@ struct GsThreadedRaster::Impl {
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
-        uint64_t *at = written ? drawnAt : readAt;
+        Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages) {
-            at[pg] = barriers;
+            at[pg] = {barriers, filling + 1};
             uint8_t &k = written ? owner[pg] : reader[pg];
             const uint8_t v = k == 0 || k == by ? by : kAnyArrangement;
             if (k != v) {
@@ -840,11 +850,15 @@ struct GsThreadedRaster::Impl {
     uint8_t owner[kPages] = {};
     uint8_t reader[kPages] = {};
     uint64_t keptVersion = 1;
-    // Since the workers were last idle: the last barrier queued before an
-    // entry that draws into (or reads) each page, and the barriers below
-    // which every entry is finished.
-    uint64_t drawnAt[kPages] = {};
-    uint64_t readAt[kPages] = {};
+    // The latest entry that draws into (or reads) each page: the last
+    // barrier queued before it, and a batch it lies in or before; and the
+    // barrier number below which every entry is finished (the workers were
+    // idle since).
+    struct Stamp {
+        uint64_t barrier = 0, batch = 0;
+    };
+    Stamp drawnAt[kPages] = {};
+    Stamp readAt[kPages] = {};
     uint64_t doneBelow = 1;
 };
 
@@ -865,6 +879,10 @@ void GsThreadedRaster::Draw(const GsPrimitive &prim) {
 
 void GsThreadedRaster::Sync() {
     impl_->Sync();
+}
+
+void GsThreadedRaster::Flush() {
+    impl_->Publish();
 }
 
 bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
