@@ -615,6 +615,7 @@ struct GsThreadedRaster::Impl {
         }
         Forget();
         fenced = true;
+        owed = false;
         busy = false;
         // What comes next lies after a barrier no worker reaches by itself.
         doneBelow = ++barriers;
@@ -650,15 +651,20 @@ struct GsThreadedRaster::Impl {
                 return false;
         return true;
     }
+    // Work in a row (the pieces of one transfer) runs on one worker between
+    // one pair of barriers; the one after it is queued with what follows.
     void Order(uint32_t first, uint32_t last, std::function<void()> work) {
-        Barrier();
+        if (!owed) {
+            Barrier();
+            wholes++;
+        }
         if (batches[filling % kBatches].count == kBatchPrims)
             Publish();
         Batch &b = batches[filling % kBatches];
         Entry &e = b.entries[b.count++];
         e.kind = EntryKind::kWork;
         e.clut = -1;
-        e.worker = wholes++ % static_cast<uint32_t>(n);
+        e.worker = (wholes - 1) % static_cast<uint32_t>(n);
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
         busy = true;
@@ -666,7 +672,7 @@ struct GsThreadedRaster::Impl {
         const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
         Touch(s, true);
         Touch(s, false);
-        Barrier();
+        owed = true;
     }
 
     // Nothing queued so far stands in the way of what comes next.
@@ -691,6 +697,7 @@ struct GsThreadedRaster::Impl {
         e.barrier = ++barriers;
         Forget();
         fenced = true;
+        owed = false;
         busy = true;
     }
 
@@ -742,6 +749,8 @@ struct GsThreadedRaster::Impl {
     }
 
     void Queue(const GsPrimitive &p) {
+        if (owed)
+            Barrier(); // before anything is kept
         if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial) {
             plan = PlanOf(p.env);
             planValid = true;
@@ -834,6 +843,7 @@ struct GsThreadedRaster::Impl {
     uint64_t filling = 0;  // the batch being filled, in order
     bool busy = false;     // primitives handed over since the workers were last idle
     bool fenced = true;    // nothing queued since the last barrier or wait
+    bool owed = false;     // work queued last: a barrier is due before anything else
     uint64_t barriers = 0; // barriers queued
     uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
