@@ -677,6 +677,7 @@ struct GsThreadedRaster::Impl {
 
     // Nothing queued so far stands in the way of what comes next.
     void Forget() {
+        heldCount = heldNext = 0;
         std::memset(owner, 0, sizeof owner);
         std::memset(reader, 0, sizeof reader);
         arrangements = 0;
@@ -735,17 +736,51 @@ struct GsThreadedRaster::Impl {
     // were idle stands in their way; false (nothing kept) when something does.
     bool Keep(const Plan &pl) {
         const uint8_t f = NumberOf(pl.frameAt), z = pl.zUsed ? NumberOf(pl.zAt) : 1;
-        if (!f || !z || !Free(pl.frame, f, true) || (pl.zUsed && !Free(pl.z, z, pl.zWritten)))
+        if (!f || !z || !FreeOrHeld(pl.frame, f, true) ||
+            (pl.zUsed && !FreeOrHeld(pl.z, z, pl.zWritten)))
             return false;
         for (int n = 0; n < pl.levels; n++)
-            if (!Free(pl.tex[n], kAnyArrangement, false))
+            if (!FreeOrHeld(pl.tex[n], kAnyArrangement, false))
                 return false;
-        Take(pl.frame, f, true);
+        Hold(pl.frame, f, true);
         if (pl.zUsed)
-            Take(pl.z, z, pl.zWritten);
+            Hold(pl.z, z, pl.zWritten);
         for (int n = 0; n < pl.levels; n++)
-            Take(pl.tex[n], kAnyArrangement, false);
+            Hold(pl.tex[n], kAnyArrangement, false);
         return true;
+    }
+
+    // Pages taken since the last barrier stay free to the arrangement and
+    // use that took them (nothing else may take them another way), so they
+    // are found again without a walk over them; only their stamps follow
+    // the batches.
+    struct Held {
+        PageSpan s;
+        uint8_t by;
+        bool written;
+        uint64_t batch;
+    };
+    Held *FindHeld(const PageSpan &s, uint8_t by, bool written) {
+        for (uint32_t i = 0; i < heldCount; i++)
+            if (held[i].s.lo == s.lo && held[i].s.hi == s.hi && held[i].by == by &&
+                held[i].written == written)
+                return &held[i];
+        return nullptr;
+    }
+    bool FreeOrHeld(const PageSpan &s, uint8_t by, bool written) {
+        return FindHeld(s, by, written) || Free(s, by, written);
+    }
+    void Hold(const PageSpan &s, uint8_t by, bool written) {
+        if (Held *h = FindHeld(s, by, written)) {
+            if (h->batch != filling + 1) {
+                Touch(s, written);
+                h->batch = filling + 1;
+            }
+            return;
+        }
+        Take(s, by, written);
+        held[heldNext++ % kHeld] = {s, by, written, filling + 1};
+        heldCount = std::min<uint32_t>(heldCount + 1, kHeld);
     }
 
     void Queue(const GsPrimitive &p) {
@@ -870,6 +905,9 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 1;
+    static constexpr uint32_t kHeld = 16;
+    Held held[kHeld];
+    uint32_t heldCount = 0, heldNext = 0;
 };
 
 GsThreadedRaster::GsThreadedRaster(int threads) : impl_(std::make_unique<Impl>(threads)) {}
