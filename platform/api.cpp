@@ -333,9 +333,7 @@ void WaitPaths() {
     while (ChannelBusy(kDmaGif) || m->gif.PathBusy(Gif::kPath3) || m->gif.PathBusy(Gif::kPath2) ||
            m->gif.PathBusy(Gif::kPath1))
         kernel::Poll();
-    // What they carried may still be drawing on the GS model's threads:
-    // whatever reads local memory waits for it there.
-    m->gs.Flush();
+    m->gs.Sync(); // and what they carried is drawn
 }
 
 void ResetVectorUnits() {

@@ -329,8 +329,8 @@ void SetHalfOffset(DrawEnv *env, int h, int half);
 // bytes stored, or -1 without a machine or for a bad buffer.
 int StoreImage(void *dst, uint32_t bp, uint32_t bw, uint32_t psm, uint32_t x, uint32_t y,
                uint32_t w, uint32_t h);
-// Waits until no GIF path is inside a packet and the GIF channel is idle;
-// what they carried is being drawn (local memory's readers wait for it).
+// Waits until no GIF path is inside a packet and the GIF channel is idle,
+// and what they carried is drawn.
 void WaitPaths();
 // Device resets: VIF0, VIF1, VU0, VU1 (the vector units' side); the path to
 // the synthesiser (VIF1, VU1, GIF); the DMA controller.
