@@ -137,7 +137,6 @@ class CountedRaster final : public hw::GsRasterBackend {
         kept_.push_back(c);
     }
     void Sync() override { out_->Sync(); }
-    void Flush() override { out_->Flush(); }
     bool PagesFree(uint32_t first, uint32_t last, bool write) override {
         return out_->PagesFree(first, last, write);
     }

@@ -54,8 +54,6 @@ class Gs : public GsSink, public IoDevice {
     }
     // Waits until the primitives drawn so far are in local memory.
     void Sync() const { backend_->Sync(); }
-    // Starts drawing the primitives drawn so far, without waiting for them.
-    void Flush() { backend_->Flush(); }
 
     // The raster back end; null restores the machine's own.
     void SetBackend(GsRasterBackend *backend);

@@ -48,8 +48,6 @@ class GsRasterBackend {
     // Returns once every primitive drawn so far is in local memory (a back
     // end drawing later, or elsewhere, waits for it here).
     virtual void Sync() {}
-    // Starts drawing every primitive drawn so far, without waiting for it.
-    virtual void Flush() {}
     // Whether the caller may now read (or, with write, write) the 8 KB
     // pages first to last: no primitive drawn so far still draws into them
     // (or, written, reads them). Never false once it has waited.

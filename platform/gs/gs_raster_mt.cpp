@@ -929,10 +929,6 @@ void GsThreadedRaster::Sync() {
     impl_->Sync();
 }
 
-void GsThreadedRaster::Flush() {
-    impl_->Publish();
-}
-
 bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
     return impl_->PagesFree(first, last, write);
 }

@@ -23,7 +23,6 @@ class GsThreadedRaster final : public GsRasterBackend {
     void Init(GsMemory *mem);
     void Draw(const GsPrimitive &prim) override;
     void Sync() override;
-    void Flush() override;
     bool PagesFree(uint32_t first, uint32_t last, bool write) override;
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override;
     int threads() const;
