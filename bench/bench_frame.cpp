@@ -152,6 +152,12 @@ class CountedRaster final : public hw::GsRasterBackend {
                                                 int32_t(scissors_.size() - 1)));
     }
     void Sync() override { out_->Sync(); }
+    bool PagesFree(uint32_t first, uint32_t last, bool write) override {
+        return out_->PagesFree(first, last, write);
+    }
+    void Order(uint32_t first, uint32_t last, std::function<void()> work) override {
+        out_->Order(first, last, std::move(work));
+    }
     // The corners kept so far.
     const PrimCorners *begin() const { return kept_.data(); }
     const PrimCorners *end() const { return kept_.data() + count_; }

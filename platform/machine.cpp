@@ -102,13 +102,10 @@ void Machine::InitInterrupts() {
     dmac.schedule = [this](uint64_t cycles, std::function<void()> done) {
         sched.ScheduleAfter(cycles, std::move(done));
     };
-    // What a chain to the GS carried is drawn once its channel ends (the GS
-    // model may draw it on worker threads).
-    dmac.raiseDmac = [this](int channel) {
-        if (channel == kDmaVif1 || channel == kDmaGif)
-            gs.Sync();
-        kernel.RaiseDmac(channel);
-    };
+    // The end of a chain to the GS does not wait for its drawing (the GS
+    // model may draw on worker threads): whatever reads local memory waits
+    // for it there.
+    dmac.raiseDmac = [this](int channel) { kernel.RaiseDmac(channel); };
     dmac.raiseIntc = raise;
     timers.raiseIntc = raise;
     timing.raiseIntc = raise;

@@ -10,11 +10,13 @@
 #include "platform/core/log.h"
 #include "platform/core/regs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace hw {
 
@@ -62,6 +64,27 @@ bool Acts(uint32_t reg) {
     default:
         return false;
     }
+}
+
+// The 8 KB pages first to last the pixels [x0, x1] x [y0, y1] of a buffer
+// may use; all of memory when their addresses wrap.
+void AreaPages(uint32_t p, uint32_t bp, uint32_t bw, uint32_t x0, uint32_t x1, uint32_t y0,
+               uint32_t y1, uint32_t &first, uint32_t &last) {
+    first = 0;
+    last = kGsMemSize / kGsPageBytes - 1;
+    if (x0 > x1 || y0 > y1 || x1 > 2047 || y1 > 2047)
+        return;
+    const bool wide = p == psm::kT8 || p == psm::kT4; // 128 pixels a page row
+    const uint32_t pw = wide ? 128 : 64,
+                   ph = p == psm::kT4 ? 128 : ((GsPsmBits(p) == 16 || p == psm::kT8) ? 64 : 32);
+    const uint64_t across = wide ? GsMemory::PagesAcross8(bw) : bw;
+    const uint64_t base = static_cast<uint64_t>(bp) * kGsBlockBytes;
+    const uint64_t lo = base + (x0 / pw + y0 / ph * across) * kGsPageBytes;
+    const uint64_t hi = base + (x1 / pw + y1 / ph * across + 1) * kGsPageBytes;
+    if (hi > kGsMemSize)
+        return;
+    first = static_cast<uint32_t>(lo / kGsPageBytes);
+    last = static_cast<uint32_t>((hi - 1) / kGsPageBytes);
 }
 
 } // namespace
@@ -185,7 +208,7 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     // A register written again with the value it holds leaves the values a
     // primitive carries as they are (a renderer sends its states again and
     // again); the registers whose writes act still act.
-    if (regs_[reg] == v && !Acts(reg)) {
+    if (false && regs_[reg] == v && !Acts(reg)) {
         if (reg == gsreg::kPrim)
             queued_ = 0;
         return;
@@ -313,7 +336,6 @@ void Gs::MaybeLoadClut(uint64_t tex0) {
 // position; 8 x 2 for 4-bit ones); mode 2 keeps it as one row of a buffer at
 // (COU x 16, COV).
 void Gs::LoadClut(uint64_t tex0) {
-    Sync();
     const uint32_t cbp = gsf::kTex0Cbp.Get(tex0), cpsm = gsf::kTex0Cpsm.Get(tex0);
     const bool eight = GsPsmBits(gsf::kTex0Psm.Get(tex0)) == 8;
     const uint32_t count = eight ? 256 : 16;
@@ -326,6 +348,16 @@ void Gs::LoadClut(uint64_t tex0) {
     }
     if (csm2 && cpsm == psm::kCt32)
         Misuse("colour table storage mode 2 with 32-bit entries");
+    // Only drawing into the table's own pages is waited for.
+    uint32_t first, last;
+    if (csm2) {
+        const uint32_t x = gsf::kTexclutCou.Get(texclut) * 16, y = gsf::kTexclutCov.Get(texclut);
+        AreaPages(cpsm, cbp, gsf::kTexclutCbw.Get(texclut), x, x + count - 1, y, y, first, last);
+    } else {
+        AreaPages(cpsm, cbp, 1, 0, eight ? 15 : 7, 0, eight ? 15 : 1, first, last);
+    }
+    if (!backend_->PagesFree(first, last, false))
+        Sync();
     for (uint32_t i = 0; i < count; i++) {
         uint32_t x, y, bw = 1;
         if (csm2) {
@@ -351,7 +383,6 @@ void Gs::LoadClut(uint64_t tex0) {
 }
 
 void Gs::StartTransfer(TransferDir dir) {
-    Sync();
     const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
                    reg = regs_[gsreg::kTrxreg];
     xfer_ = Transfer{};
@@ -382,9 +413,10 @@ void Gs::StartTransfer(TransferDir dir) {
     if (xfer_.w == 0 || xfer_.h == 0)
         return;
     xfer_.dir = dir;
+    AreaPages(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx, xfer_.sx + xfer_.w - 1, xfer_.sy,
+              xfer_.sy + xfer_.h - 1, xfer_.first, xfer_.last);
 }
 
-// The direction bits set the order in which an overlapping copy runs.
 void Gs::LocalCopy() {
     const uint64_t buf = regs_[gsreg::kBitbltbuf], pos = regs_[gsreg::kTrxpos],
                    reg = regs_[gsreg::kTrxreg];
@@ -395,6 +427,29 @@ void Gs::LocalCopy() {
     }
     if (GsPsmBits(spsm) != GsPsmBits(dpsm))
         Misuse("local copy between formats of different pixel sizes");
+    const uint32_t w = gsf::kTrxregRrw.Get(reg), h = gsf::kTrxregRrh.Get(reg);
+    if (w == 0 || h == 0)
+        return;
+    const uint32_t sx = gsf::kTrxposSsax.Get(pos), sy = gsf::kTrxposSsay.Get(pos),
+                   dx = gsf::kTrxposDsax.Get(pos), dy = gsf::kTrxposDsay.Get(pos);
+    uint32_t sf, sl, df, dl;
+    AreaPages(spsm, gsf::kBitbltSbp.Get(buf), gsf::kBitbltSbw.Get(buf), sx, sx + w - 1, sy,
+              sy + h - 1, sf, sl);
+    AreaPages(dpsm, gsf::kBitbltDbp.Get(buf), gsf::kBitbltDbw.Get(buf), dx, dx + w - 1, dy,
+              dy + h - 1, df, dl);
+    // Copied now when no drawing under way touches either area, else by the
+    // back end in order with the drawing.
+    GsMemory *mem = &mem_;
+    if (backend_->PagesFree(sf, sl, false) && backend_->PagesFree(df, dl, true))
+        CopyArea(*mem, buf, pos, reg);
+    else
+        backend_->Order(std::min(sf, df), std::max(sl, dl),
+                        [mem, buf, pos, reg] { CopyArea(*mem, buf, pos, reg); });
+}
+
+// The direction bits set the order in which an overlapping copy runs.
+void Gs::CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg) {
+    const uint32_t spsm = gsf::kBitbltSpsm.Get(buf), dpsm = gsf::kBitbltDpsm.Get(buf);
     const uint32_t w = gsf::kTrxregRrw.Get(reg), h = gsf::kTrxregRrh.Get(reg),
                    dir = gsf::kTrxposDir.Get(pos);
     const uint32_t sbp = gsf::kBitbltSbp.Get(buf), sbw = gsf::kBitbltSbw.Get(buf),
@@ -406,18 +461,19 @@ void Gs::LocalCopy() {
         const uint32_t y = up ? h - 1 - j : j;
         for (uint32_t i = 0; i < w; i++) {
             const uint32_t x = left ? w - 1 - i : i;
-            const uint32_t v = mem_.ReadPixel(spsm, sbp, sbw, sx + x, sy + y);
-            mem_.WritePixel(dpsm, dbp, dbw, dx + x, dy + y, v);
+            const uint32_t v = mem.ReadPixel(spsm, sbp, sbw, sx + x, sy + y);
+            mem.WritePixel(dpsm, dbp, dbw, dx + x, dy + y, v);
         }
     }
 }
 
-bool Gs::PutPixel(uint32_t v) {
-    mem_.WritePixel(xfer_.psm, xfer_.bp, xfer_.bw, xfer_.sx + xfer_.x, xfer_.sy + xfer_.y, v);
-    if (++xfer_.x == xfer_.w) {
-        xfer_.x = 0;
-        if (++xfer_.y == xfer_.h) {
-            xfer_.dir = TransferDir::kNone;
+bool Gs::PutPixel(Transfer &t, GsMemory *mem, uint32_t v) {
+    if (mem)
+        mem->WritePixel(t.psm, t.bp, t.bw, t.sx + t.x, t.sy + t.y, v);
+    if (++t.x == t.w) {
+        t.x = 0;
+        if (++t.y == t.h) {
+            t.dir = TransferDir::kNone;
             return false;
         }
     }
@@ -427,60 +483,79 @@ bool Gs::PutPixel(uint32_t v) {
 void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     if (count == 0)
         return;
-    Sync();
     if (xfer_.dir != TransferDir::kHostToLocal) {
         Misuse("image data without a host-to-local transfer");
         return;
     }
-    const uint32_t bits = GsPsmBits(xfer_.psm);
+    // Written now when no drawing under way touches the area, else by the
+    // back end in order with the drawing (the transfer's state moves on here).
+    bool beyond;
+    if (backend_->PagesFree(xfer_.first, xfer_.last, true)) {
+        beyond = PutImage(xfer_, &mem_, data, count);
+    } else {
+        Transfer at = xfer_;
+        beyond = PutImage(xfer_, nullptr, data, count);
+        GsMemory *mem = &mem_;
+        backend_->Order(xfer_.first, xfer_.last,
+                        [mem, at, words = std::vector<uint64_t>(data, data + count)]() mutable {
+                            PutImage(at, mem, words.data(), static_cast<uint32_t>(words.size()));
+                        });
+    }
+    if (beyond)
+        Misuse("image data beyond the end of the transfer area");
+}
+
+// Puts count words of image data into memory (none without it) from the
+// transfer's next pixel on; true when data is left past the end of the area.
+bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count) {
+    const uint32_t bits = GsPsmBits(t.psm);
     for (uint32_t n = 0; n < count; n++) {
         const uint64_t w = data[n];
         if (bits == 24) {
             for (int b = 0; b < 8; b++) {
-                xfer_.acc |= ((w >> (b * 8)) & 0xFF) << xfer_.accBits;
-                xfer_.accBits += 8;
-                if (xfer_.accBits == 24) {
-                    const uint32_t px = static_cast<uint32_t>(xfer_.acc);
-                    xfer_.acc = 0;
-                    xfer_.accBits = 0;
-                    if (!PutPixel(px))
+                t.acc |= ((w >> (b * 8)) & 0xFF) << t.accBits;
+                t.accBits += 8;
+                if (t.accBits == 24) {
+                    const uint32_t px = static_cast<uint32_t>(t.acc);
+                    t.acc = 0;
+                    t.accBits = 0;
+                    if (!PutPixel(t, mem, px))
                         break;
                 }
             }
         } else if (bits == 32) {
-            const uint16_t *tbl = GsMemory::TableOf(xfer_.psm);
-            uint32_t *words = mem_.Words();
-            for (int i = 0; i < 2 && xfer_.dir == TransferDir::kHostToLocal; i++) {
-                words[GsMemory::Addr32(tbl, xfer_.bp, xfer_.bw, (xfer_.sx + xfer_.x) & 2047,
-                                       (xfer_.sy + xfer_.y) & 2047)] =
-                    static_cast<uint32_t>(w >> (32 * i));
-                if (++xfer_.x == xfer_.w) {
-                    xfer_.x = 0;
-                    if (++xfer_.y == xfer_.h)
-                        xfer_.dir = TransferDir::kNone;
+            const uint16_t *tbl = GsMemory::TableOf(t.psm);
+            for (int i = 0; i < 2 && t.dir == TransferDir::kHostToLocal; i++) {
+                if (mem)
+                    mem->Words()[GsMemory::Addr32(tbl, t.bp, t.bw, (t.sx + t.x) & 2047,
+                                                  (t.sy + t.y) & 2047)] =
+                        static_cast<uint32_t>(w >> (32 * i));
+                if (++t.x == t.w) {
+                    t.x = 0;
+                    if (++t.y == t.h)
+                        t.dir = TransferDir::kNone;
                 }
             }
         } else {
             const uint64_t mask = (1ull << bits) - 1;
             for (uint32_t i = 0; i < 64 / bits; i++)
-                if (!PutPixel(static_cast<uint32_t>((w >> (i * bits)) & mask)))
+                if (!PutPixel(t, mem, static_cast<uint32_t>((w >> (i * bits)) & mask)))
                     break;
         }
-        if (xfer_.dir != TransferDir::kHostToLocal) {
-            if (n + 1 < count)
-                Misuse("image data beyond the end of the transfer area");
-            return;
-        }
+        if (t.dir != TransferDir::kHostToLocal)
+            return n + 1 < count;
     }
+    return false;
 }
 
 uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
-    Sync();
     if (xfer_.dir != TransferDir::kLocalToHost) {
         if (count)
             Misuse("image read without a local-to-host transfer");
         return 0;
     }
+    if (!backend_->PagesFree(xfer_.first, xfer_.last, false))
+        Sync();
     const uint32_t bits = GsPsmBits(xfer_.psm);
     uint32_t n = 0;
     while (n < count) {

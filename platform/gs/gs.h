@@ -124,6 +124,7 @@ class Gs : public GsSink, public IoDevice {
         uint32_t x = 0, y = 0;                 // next pixel, relative to the area
         uint64_t acc = 0;                      // partial pixel bits carried between words
         uint32_t accBits = 0;
+        uint32_t first = 0, last = 0; // the pages of the area
     };
 
     void Write(uint32_t reg, uint32_t lo, uint32_t hi); // WriteRegister's value as its words
@@ -139,7 +140,9 @@ class Gs : public GsSink, public IoDevice {
     void MaybeLoadClut(uint64_t tex0);
     void StartTransfer(TransferDir dir);
     void LocalCopy();
-    bool PutPixel(uint32_t v); // false once the area is complete
+    static void CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg);
+    static bool PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count);
+    static bool PutPixel(Transfer &t, GsMemory *mem, uint32_t v); // false once the area is complete
     uint64_t AttrBits() const {
         return gsf::kPrmodecontAc.Get(regs_[gsreg::kPrmodecont]) ? regs_[gsreg::kPrim]
                                                                  : regs_[gsreg::kPrmode];

@@ -5,6 +5,7 @@
 // end; the software rasteriser is the machine's, a recording one serves tests.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/gs/gs_mem.h"
@@ -48,6 +49,21 @@ class GsRasterBackend {
     // Returns once every primitive drawn so far is in local memory (a back
     // end drawing later, or elsewhere, waits for it here).
     virtual void Sync() {}
+    // Whether the caller may now read (or, with write, write) the 8 KB
+    // pages first to last: no primitive drawn so far still draws into them
+    // (or, written, reads them). Never false once it has waited.
+    virtual bool PagesFree(uint32_t first, uint32_t last, bool write) {
+        (void)first, (void)last, (void)write;
+        Sync();
+        return true;
+    }
+    // Runs work, which reads and writes only the pages first to last, after
+    // every primitive drawn so far and before any drawn later.
+    virtual void Order(uint32_t first, uint32_t last, std::function<void()> work) {
+        (void)first, (void)last;
+        Sync();
+        work();
+    }
 };
 
 // Drawing values the rasteriser does not model, each reported once for the

@@ -5,29 +5,34 @@
 // primitive into the interleaved bands of rows it owns. A pixel's memory is
 // then only ever touched by the worker that owns the pixel, in primitive
 // order, as long as each page is reached through one buffer arrangement
-// (base, width and page table) and is not also read as a texture:
+// (base, width and page table) and is not also read as a texture. Where
+// that does not hold, the stream itself keeps the order, so the register
+// side never waits for drawing:
+// - a barrier entry holds every worker until all have finished what came
+//   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
-//   buffers wrap (past the buffer width or the end of memory), is drawn on
-//   the register side's thread once the workers are idle;
-//   Where the drawing values alone cannot tell, the texels the primitive's
-//   own coordinates reach decide;
-// - the pages drawn into since the workers were last idle are kept with
-//   the arrangement that drew them, and the pages read with the
-//   arrangement that read them (any, for textures); a primitive that would
-//   reach a kept page another way (a texture reading what was drawn, a
-//   buffer over another buffer or over what a texture read) waits for the
-//   workers first.
+//   buffers wrap (past the buffer width or the end of memory), is drawn
+//   whole by one worker between two barriers; where the drawing values
+//   alone cannot tell, the texels the primitive's own coordinates reach
+//   decide;
+// - the pages drawn into since the last barrier are kept with the
+//   arrangement that drew them, and the pages read with the arrangement
+//   that read them (any, for textures); a primitive that would reach a
+//   kept page another way (a texture reading what was drawn, a buffer over
+//   another buffer or over what a texture read) comes after a barrier.
 // Anything outside drawing that reads or writes local memory waits for
-// them too (the register side calls Sync).
+// the workers (the register side calls Sync).
 #include "platform/gs/gs_raster_mt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace hw {
 
@@ -43,45 +48,83 @@ constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
+constexpr int kGsMaxRow = 2047;
+constexpr int kBarrierSpins = 4000; // checks at a barrier before sleeping
+
+inline void Pause() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+enum class EntryKind : uint8_t {
+    kBands,   // every worker draws its bands of rows
+    kWhole,   // one worker draws every row (between two barriers)
+    kBarrier, // every worker waits here for all the others
+    kWork,    // one worker runs a piece of work on memory (between two barriers)
+};
 
 struct Entry {
     GsPrimitive prim; // its colour table left out
     int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
     int32_t clut;     // a colour table of the batch that holds from this one on, or -1
+    EntryKind kind;
+    uint32_t worker;  // kWhole, kWork: the worker that draws or runs it
+    uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
 };
 
 struct Batch {
     Entry entries[kBatchPrims];
     uint16_t cluts[kBatchCluts][kClutHalves];
     uint32_t count = 0, clutCount = 0;
+    std::vector<std::function<void()>> work; // what the kWork entries run
 };
 
-// Pages lo to hi (inclusive) of local memory.
+// Pages lo to hi (inclusive) of local memory, round its end: lo is a page
+// of memory, and pages from kPages on stand for those from 0 again (hi
+// below lo + kPages).
 struct PageSpan {
     uint32_t lo = 0, hi = 0;
 };
 constexpr PageSpan kAllPages{0, kPages - 1};
 
 bool Overlap(const PageSpan &a, const PageSpan &b) {
-    return a.lo <= b.hi && b.lo <= a.hi;
+    auto meet = [](uint32_t lo1, uint32_t hi1, uint32_t lo2, uint32_t hi2) {
+        return lo1 <= hi2 && lo2 <= hi1;
+    };
+    return meet(a.lo, a.hi, b.lo, b.hi) || meet(a.lo + kPages, a.hi + kPages, b.lo, b.hi) ||
+           meet(a.lo, a.hi, b.lo + kPages, b.hi + kPages);
 }
 
 // The pages the pixels [x0, x1] x [y0, y1] of a buffer at block bp, bw
-// pages wide (pw x ph pixels a page), may use; false when they could reach
-// past the end of memory.
+// pages wide (pw x ph pixels a page), may use (addresses wrap round
+// memory); false when they could reach past the end of memory.
 bool SpanOf(uint32_t bp, uint32_t bw, int pw, int ph, int x0, int x1, int y0, int y1,
             PageSpan &out) {
     const int64_t base = static_cast<int64_t>(bp) * kGsBlockBytes;
     const int64_t lo = base + (x0 / pw + static_cast<int64_t>(y0 / ph) * bw) * kGsPageBytes;
     const int64_t hi = base + (x1 / pw + static_cast<int64_t>(y1 / ph) * bw + 1) * kGsPageBytes;
-    out.lo = static_cast<uint32_t>(lo / kGsPageBytes);
-    out.hi = static_cast<uint32_t>((hi - 1) / kGsPageBytes);
+    const int64_t first = lo / kGsPageBytes, last = (hi - 1) / kGsPageBytes;
+    if (last - first + 1 >= kPages) {
+        out = kAllPages;
+    } else {
+        out.lo = static_cast<uint32_t>(first % kPages);
+        out.hi = out.lo + static_cast<uint32_t>(last - first);
+    }
     return hi <= kGsMemSize;
 }
 
 // Pixels a page of a frame or depth format.
 int PageRows(uint32_t p) {
     return GsPsmBits(p) == 16 ? 64 : 32;
+}
+
+// The page table that tells a buffer's arrangements apart: none for the
+// formats of 32-row pages, whose every page lies in one band of rows
+// whatever order its pixels take inside it.
+static_assert(kBandRows % 32 == 0);
+const uint16_t *BandTable(uint32_t p) {
+    return PageRows(p) == 32 ? nullptr : GsMemory::TableOf(p);
 }
 
 // A buffer's arrangement of pixels over its pages.
@@ -101,9 +144,10 @@ struct Plan {
     Arrangement frameAt{}, zAt{};
     bool zUsed = false, zWritten = false;
     PageSpan tex[7];
-    int levels = 0;        // texture levels read (0 untextured)
-    bool byTexels = false; // apart but for the whole texture: the texels reached may tell
-    uint64_t kept = 0;     // the kept pages' version its pages were found and kept in
+    int levels = 0;         // texture levels read (0 untextured)
+    bool byTexels = false;  // apart but for the whole texture: the texels reached may tell
+    uint64_t kept = 0;      // the kept pages' version its pages were found and kept in
+    uint64_t keptBatch = 0; // and the batch their stamps were last moved to
 };
 
 int64_t FloorDiv16(int64_t v) {
@@ -147,8 +191,7 @@ int TextureSpans(const GsDrawEnv &e, PageSpan out[7], const TexelBox *boxes = nu
         const int umax = std::max({std::max(w0 >> n, 1) - 1, (minu | maxu) >> n, maxu >> n});
         const int vmax = std::max({std::max(h0 >> n, 1) - 1, (minv | maxv) >> n, maxv >> n});
         const TexelBox all{0, umax, 0, vmax}, &b = boxes ? boxes[n] : all;
-        if (!SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]))
-            out[n] = kAllPages; // the addresses wrap round memory
+        SpanOf(tbp, tbw, pw, ph, b.u0, b.u1, b.v0, b.v1, out[n]);
     }
     return levels;
 }
@@ -389,20 +432,23 @@ Plan PlanOf(const GsDrawEnv &e) {
     if (!GsPsmValid(zpsm))
         zpsm = psm::kZ32;
     const uint32_t fbw = gsf::kFrameFbw.Get(e.frame);
-    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, GsMemory::TableOf(fpsm)};
-    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, GsMemory::TableOf(zpsm)};
+    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, BandTable(fpsm)};
+    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, BandTable(zpsm)};
     // Distinct pixels take distinct memory only while a row of pages stays
     // inside the buffer width and the buffer inside memory.
-    const bool frameOk =
-        sx1 / 64 < static_cast<int>(fbw) &&
+    const bool frameIn =
         SpanOf(plan.frameAt.bp, fbw, 64, PageRows(fpsm), sx0, sx1, plan.sy0, plan.sy1, plan.frame);
+    const bool frameOk = sx1 / 64 < static_cast<int>(fbw) && frameIn;
     plan.zWritten = !gsf::kZbufZmsk.Get(e.zbuf);
     // A depth test that always passes reads no depth.
     plan.zUsed = plan.zWritten || (gsf::kTestZte.Get(e.test) &&
                                    gsf::kTestZtst.As<DepthTest>(e.test) != DepthTest::kAlways);
     const bool zOk = !plan.zUsed || SpanOf(plan.zAt.bp, fbw, 64, PageRows(zpsm), sx0, sx1, plan.sy0,
                                            plan.sy1, plan.z);
-    const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z));
+    // A depth buffer only read may share the frame's pages when both place
+    // each page in one band of rows alike.
+    const bool shared = plan.frameAt == plan.zAt && !plan.frameAt.tbl && !plan.zWritten;
+    const bool buffers = frameOk && zOk && !(plan.zUsed && Overlap(plan.frame, plan.z) && !shared);
     plan.apart = buffers;
     if (gsf::kPrimTme.Get(e.prim)) {
         plan.levels = TextureSpans(e, plan.tex);
@@ -422,7 +468,7 @@ int GsDefaultThreads() {
             return static_cast<int>(std::min<long>(n, kGsMaxThreads));
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp<unsigned>(cores, 1, kGsMaxThreads));
+    return static_cast<int>(std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsMaxThreads));
 }
 
 struct GsThreadedRaster::Impl {
@@ -436,7 +482,7 @@ struct GsThreadedRaster::Impl {
     explicit Impl(int threads) : n(std::clamp(threads, 2, kGsMaxThreads)) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
-        inlineRaster.SetQuiet(true);
+        arrived = std::make_unique<Arrival[]>(static_cast<size_t>(n));
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -478,12 +524,52 @@ struct GsThreadedRaster::Impl {
         }
     }
 
+    // At barrier k: once every worker has reached it, all that came
+    // before it in the stream is drawn.
+    void Arrive(int index, uint64_t k) {
+        arrived[index].at.store(k, std::memory_order_release);
+        { std::lock_guard<std::mutex> lock(barrierMu); }
+        barrierCv.notify_all();
+        auto all = [&] {
+            for (int i = 0; i < n; i++)
+                if (arrived[i].at.load(std::memory_order_acquire) < k)
+                    return false;
+            return true;
+        };
+        for (int spin = 0; spin < kBarrierSpins; spin++) {
+            if (all())
+                return;
+            Pause();
+        }
+        std::unique_lock<std::mutex> lock(barrierMu);
+        barrierCv.wait(lock, all);
+    }
+
     void Draw(Worker &w, int index, const Batch &b) {
         GsPrimitive p;
         for (uint32_t i = 0; i < b.count; i++) {
             const Entry &e = b.entries[i];
             if (e.clut >= 0)
                 std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
+            if (e.kind == EntryKind::kBarrier) {
+                Arrive(index, e.barrier);
+                continue;
+            }
+            if (e.kind == EntryKind::kWork) {
+                if (e.worker == static_cast<uint32_t>(index))
+                    b.work[e.barrier]();
+                continue;
+            }
+            if (e.kind == EntryKind::kWhole) {
+                if (e.worker == static_cast<uint32_t>(index)) {
+                    p = e.prim;
+                    p.env.clut = w.clut;
+                    w.raster.SetBands(kBandRows, 1, 0);
+                    w.raster.SetRows(0, kGsMaxRow);
+                    w.raster.Draw(p);
+                }
+                continue;
+            }
             if (e.y0 > e.y1)
                 continue;
             // The first band of this worker's at or below the first row.
@@ -516,6 +602,7 @@ struct GsThreadedRaster::Impl {
         }
         Batch &next = batches[filling % kBatches];
         next.count = next.clutCount = 0;
+        next.work.clear();
     }
 
     void Sync() {
@@ -526,11 +613,93 @@ struct GsThreadedRaster::Impl {
             std::unique_lock<std::mutex> lock(mu);
             idle.wait(lock, [&] { return MinDone() >= published; });
         }
+        Forget();
+        fenced = true;
+        owed = false;
+        busy = false;
+        // What comes next lies after a barrier no worker reaches by itself.
+        doneBelow = ++barriers;
+    }
+
+    // Pages touched by an entry after the last barrier queued.
+    void Touch(const PageSpan &s, bool written) {
+        Stamp *at = written ? drawnAt : readAt;
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
+            at[pg] = {barriers, filling + 1};
+    }
+    bool PagesFree(uint32_t first, uint32_t last, bool write) {
+        if (!busy)
+            return true;
+        // Entries after barrier k are finished once every worker has reached
+        // barrier k + 1, or the workers were idle since.
+        uint64_t reached = UINT64_MAX;
+        for (int i = 0; i < n; i++)
+            reached = std::min(reached, arrived[i].at.load(std::memory_order_acquire));
+        const uint64_t done = std::max(doneBelow, reached);
+        uint64_t batchesDone = 0; // found when needed
+        auto finished = [&](const Stamp &t) {
+            if (t.barrier < done || t.batch < batchesDone)
+                return true;
+            if (batchesDone == 0) {
+                std::lock_guard<std::mutex> lock(mu);
+                batchesDone = MinDone();
+            }
+            return t.batch < batchesDone;
+        };
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            if (!finished(drawnAt[pg]) || (write && !finished(readAt[pg])))
+                return false;
+        return true;
+    }
+    // Work in a row (the pieces of one transfer) runs on one worker between
+    // one pair of barriers; the one after it is queued with what follows.
+    void Order(uint32_t first, uint32_t last, std::function<void()> work) {
+        if (!owed) {
+            Barrier();
+            wholes++;
+        }
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.kind = EntryKind::kWork;
+        e.clut = -1;
+        e.worker = (wholes - 1) % static_cast<uint32_t>(n);
+        e.barrier = b.work.size();
+        b.work.push_back(std::move(work));
+        busy = true;
+        fenced = false;
+        const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
+        Touch(s, true);
+        Touch(s, false);
+        owed = true;
+    }
+
+    // Nothing queued so far stands in the way of what comes next.
+    void Forget() {
+        heldCount = heldNext = 0;
         std::memset(owner, 0, sizeof owner);
         std::memset(reader, 0, sizeof reader);
         arrangements = 0;
         keptVersion++;
-        busy = false;
+    }
+
+    // Orders what comes next after everything queued so far, on the
+    // workers' side.
+    void Barrier() {
+        if (fenced)
+            return;
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.kind = EntryKind::kBarrier;
+        e.clut = -1;
+        e.barrier = ++barriers;
+        Forget();
+        fenced = true;
+        owed = false;
+        busy = true;
     }
 
     // The kept number of an arrangement (from 1), 0 when none is left.
@@ -546,13 +715,15 @@ struct GsThreadedRaster::Impl {
     // Pages drawn through arrangement by (kAnyArrangement: none drawn), or
     // read through it when not written.
     bool Free(const PageSpan &s, uint8_t by, bool written) const {
-        for (uint32_t pg = s.lo; pg <= s.hi; pg++)
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             if ((owner[pg] && owner[pg] != by) || (written && reader[pg] && reader[pg] != by))
                 return false;
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
-        for (uint32_t pg = s.lo; pg <= s.hi; pg++) {
+        Stamp *at = written ? drawnAt : readAt;
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages) {
+            at[pg] = {barriers, filling + 1};
             uint8_t &k = written ? owner[pg] : reader[pg];
             const uint8_t v = k == 0 || k == by ? by : kAnyArrangement;
             if (k != v) {
@@ -565,20 +736,56 @@ struct GsThreadedRaster::Impl {
     // were idle stands in their way; false (nothing kept) when something does.
     bool Keep(const Plan &pl) {
         const uint8_t f = NumberOf(pl.frameAt), z = pl.zUsed ? NumberOf(pl.zAt) : 1;
-        if (!f || !z || !Free(pl.frame, f, true) || (pl.zUsed && !Free(pl.z, z, pl.zWritten)))
+        if (!f || !z || !FreeOrHeld(pl.frame, f, true) ||
+            (pl.zUsed && !FreeOrHeld(pl.z, z, pl.zWritten)))
             return false;
         for (int n = 0; n < pl.levels; n++)
-            if (!Free(pl.tex[n], kAnyArrangement, false))
+            if (!FreeOrHeld(pl.tex[n], kAnyArrangement, false))
                 return false;
-        Take(pl.frame, f, true);
+        Hold(pl.frame, f, true);
         if (pl.zUsed)
-            Take(pl.z, z, pl.zWritten);
+            Hold(pl.z, z, pl.zWritten);
         for (int n = 0; n < pl.levels; n++)
-            Take(pl.tex[n], kAnyArrangement, false);
+            Hold(pl.tex[n], kAnyArrangement, false);
         return true;
     }
 
+    // Pages taken since the last barrier stay free to the arrangement and
+    // use that took them (nothing else may take them another way), so they
+    // are found again without a walk over them; only their stamps follow
+    // the batches.
+    struct Held {
+        PageSpan s;
+        uint8_t by;
+        bool written;
+        uint64_t batch;
+    };
+    Held *FindHeld(const PageSpan &s, uint8_t by, bool written) {
+        for (uint32_t i = 0; i < heldCount; i++)
+            if (held[i].s.lo == s.lo && held[i].s.hi == s.hi && held[i].by == by &&
+                held[i].written == written)
+                return &held[i];
+        return nullptr;
+    }
+    bool FreeOrHeld(const PageSpan &s, uint8_t by, bool written) {
+        return FindHeld(s, by, written) || Free(s, by, written);
+    }
+    void Hold(const PageSpan &s, uint8_t by, bool written) {
+        if (Held *h = FindHeld(s, by, written)) {
+            if (h->batch != filling + 1) {
+                Touch(s, written);
+                h->batch = filling + 1;
+            }
+            return;
+        }
+        Take(s, by, written);
+        held[heldNext++ % kHeld] = {s, by, written, filling + 1};
+        heldCount = std::min<uint32_t>(heldCount + 1, kHeld);
+    }
+
     void Queue(const GsPrimitive &p) {
+        if (owed)
+            Barrier(); // before anything is kept
         if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial) {
             plan = PlanOf(p.env);
             planValid = true;
@@ -587,21 +794,47 @@ struct GsThreadedRaster::Impl {
         if (!plan.apart) {
             Plan own;
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
-                Sync();
-                inlineRaster.Draw(p);
+                // Alone between two barriers, one worker draws all of it.
+                Barrier();
+                Touch(plan.frame, true);
+                if (plan.zUsed)
+                    Touch(plan.z, plan.zWritten);
+                for (int l = 0; l < plan.levels; l++)
+                    Touch(plan.tex[l], false);
+                Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(n);
+                Barrier();
                 return;
             }
             if (!Keep(own)) {
-                Sync();
+                Barrier();
                 Keep(own);
             }
-        } else if (plan.kept != keptVersion && plan.sy0 <= plan.sy1) {
+        } else if ((plan.kept != keptVersion || plan.keptBatch != filling + 1) &&
+                   plan.sy0 <= plan.sy1) {
+            // Once a batch, so the pages' stamps follow the last primitive
+            // of the plan (a state may hold for many batches).
             if (!Keep(plan)) {
-                Sync();
+                Barrier();
                 Keep(plan); // nothing is kept now
             }
             plan.kept = keptVersion;
+            plan.keptBatch = filling + 1;
         }
+        Entry &e = Append(p, EntryKind::kBands);
+        // Rows a pixel of it may lie on, with a row to spare either side
+        // (the rasteriser rounds; its own scissor decides).
+        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+        for (uint32_t i = 1; i < p.count && i < 3; i++) {
+            ymin = std::min(ymin, p.v[i].y);
+            ymax = std::max(ymax, p.v[i].y);
+        }
+        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
+        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+    }
+
+    // A primitive's entry, with the colour table it is drawn with when that
+    // changed.
+    Entry &Append(const GsPrimitive &p, EntryKind kind) {
         if (batches[filling % kBatches].count == kBatchPrims)
             Publish();
         int32_t clut = -1;
@@ -621,16 +854,12 @@ struct GsThreadedRaster::Impl {
         e.prim = p;
         e.prim.env.clut = nullptr;
         e.clut = clut;
-        // Rows a pixel of it may lie on, with a row to spare either side
-        // (the rasteriser rounds; its own scissor decides).
-        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
-        for (uint32_t i = 1; i < p.count && i < 3; i++) {
-            ymin = std::min(ymin, p.v[i].y);
-            ymax = std::max(ymax, p.v[i].y);
-        }
-        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
-        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        e.kind = kind;
+        e.y0 = 0;
+        e.y1 = -1;
         busy = true;
+        fenced = false;
+        return e;
     }
 
     const int n;
@@ -640,12 +869,22 @@ struct GsThreadedRaster::Impl {
     std::condition_variable work, idle;
     uint64_t published = 0; // batches handed over (under the lock)
     bool stop = false;      // under the lock
+    // The barrier each worker has reached last.
+    struct alignas(64) Arrival {
+        std::atomic<uint64_t> at{0};
+    };
+    std::unique_ptr<Arrival[]> arrived;
+    std::mutex barrierMu;
+    std::condition_variable barrierCv;
 
     // The register side's own.
     GsMemory *mem = nullptr;
-    uint64_t filling = 0; // the batch being filled, in order
-    bool busy = false;    // primitives handed over since the workers were last idle
-    GsRasterizer inlineRaster;
+    uint64_t filling = 0;  // the batch being filled, in order
+    bool busy = false;     // primitives handed over since the workers were last idle
+    bool fenced = true;    // nothing queued since the last barrier or wait
+    bool owed = false;     // work queued last: a barrier is due before anything else
+    uint64_t barriers = 0; // barriers queued
+    uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
     Plan plan;
     bool planValid = false;
@@ -660,6 +899,19 @@ struct GsThreadedRaster::Impl {
     uint8_t owner[kPages] = {};
     uint8_t reader[kPages] = {};
     uint64_t keptVersion = 1;
+    // The latest entry that draws into (or reads) each page: the last
+    // barrier queued before it, and a batch it lies in or before; and the
+    // barrier number below which every entry is finished (the workers were
+    // idle since).
+    struct Stamp {
+        uint64_t barrier = 0, batch = 0;
+    };
+    Stamp drawnAt[kPages] = {};
+    Stamp readAt[kPages] = {};
+    uint64_t doneBelow = 0;
+    static constexpr uint32_t kHeld = 16;
+    Held held[kHeld];
+    uint32_t heldCount = 0, heldNext = 0;
 };
 
 GsThreadedRaster::GsThreadedRaster(int threads) : impl_(std::make_unique<Impl>(threads)) {}
@@ -669,7 +921,6 @@ GsThreadedRaster::~GsThreadedRaster() = default;
 void GsThreadedRaster::Init(GsMemory *mem) {
     impl_->Sync();
     impl_->mem = mem;
-    impl_->inlineRaster.Init(mem);
     for (int i = 0; i < impl_->n; i++)
         impl_->workers[i].raster.Init(mem);
 }
@@ -680,6 +931,14 @@ void GsThreadedRaster::Draw(const GsPrimitive &prim) {
 
 void GsThreadedRaster::Sync() {
     impl_->Sync();
+}
+
+bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
+    return impl_->PagesFree(first, last, write);
+}
+
+void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()> work) {
+    impl_->Order(first, last, std::move(work));
 }
 
 int GsThreadedRaster::threads() const {

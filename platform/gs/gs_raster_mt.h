@@ -9,10 +9,11 @@
 
 namespace hw {
 
-constexpr int kGsMaxThreads = 8;
+constexpr int kGsMaxThreads = 12;
 
 // The machine's rasterising threads: ZO_GS_THREADS when set (1 to
-// kGsMaxThreads), else the host's cores up to kGsMaxThreads.
+// kGsMaxThreads), else the host's cores but one (the register side's) up
+// to kGsMaxThreads.
 int GsDefaultThreads();
 
 class GsThreadedRaster final : public GsRasterBackend {
@@ -22,6 +23,8 @@ class GsThreadedRaster final : public GsRasterBackend {
     void Init(GsMemory *mem);
     void Draw(const GsPrimitive &prim) override;
     void Sync() override;
+    bool PagesFree(uint32_t first, uint32_t last, bool write) override;
+    void Order(uint32_t first, uint32_t last, std::function<void()> work) override;
     int threads() const;
 
     struct Impl;

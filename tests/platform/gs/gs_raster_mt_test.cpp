@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "gs_fixture.h"
 #include "platform/gs/gs_raster_mt.h"
@@ -59,15 +60,20 @@ class ThreadedCompare : public ::testing::TestWithParam<int> {
         const uint32_t fbw = odd ? 1 + Rnd() % 12 : 10;
         W(gsreg::kFrame_1, Frame(fbp, fbw, Pick({psm::kCt32, psm::kCt32, psm::kCt24, psm::kCt16}),
                                  Rnd() % 8 ? 0 : Rnd()));
-        W(gsreg::kZbuf_1, Zbuf(odd ? Rnd() % 512 : 210 + Rnd() % 2 * 70,
-                               Pick({psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 3 == 0));
+        // Now and then the depth buffer is the frame's own memory, only read.
+        const bool shared = Rnd() % 6 == 0;
+        W(gsreg::kZbuf_1, shared ? Zbuf(fbp, Pick({psm::kZ32, psm::kZ24, psm::kZ16}), true)
+                                 : Zbuf(odd ? Rnd() % 512 : 210 + Rnd() % 2 * 70,
+                                        Pick({psm::kZ32, psm::kZ24, psm::kZ16}), Rnd() % 3 == 0));
         W(gsreg::kTest_1, TestReg(Rnd() % 4 == 0, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 != 0,
                                   Rnd() % 4, Rnd() % 8 == 0, Rnd() % 2));
         W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
         // Textures from the buffers drawn (render to texture), or elsewhere;
         // indexed ones load colour tables from anywhere, drawn into or not.
         const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kCt16, psm::kT8, psm::kT4});
-        const uint32_t tbp = Rnd() % 3 ? Pick({0, 70, 140, 350}) * 32 : Rnd() % 0x4000;
+        // Some round the end of memory.
+        const uint32_t tbp =
+            Rnd() % 3 ? Pick({0, 70, 140, 350, 508}) * 32 + Rnd() % 2 * 24 : Rnd() % 0x4000;
         W(gsreg::kTex0_1, Tex0(tbp, 1 + Rnd() % 10, tpsm, 3 + Rnd() % 7, 3 + Rnd() % 7, Rnd() % 2,
                                Rnd() % 4, Rnd() % 3 ? Pick({0, 70, 140}) * 32 : Rnd() % 0x4000,
                                Pick({psm::kCt32, psm::kCt16}), 0, Rnd() % 32, Rnd() % 2));
@@ -293,6 +299,88 @@ TEST_P(ThreadedCompare, StPassesReadTheDepthBufferBeforeTheirFrame) {
             ASSERT_EQ(FirstDifference(), -1)
                 << "depth " << k.zpsm << " filter " << k.filter << " offset " << k.offset;
         }
+}
+
+// A texture and a colour table replaced (uploaded, or copied from what
+// was drawn) between the draws that read them, each replacement landing
+// on pages still being read or drawn by the primitives before it.
+TEST_P(ThreadedCompare, ReplacedTexturesAndTablesKeepTheirOrder) {
+    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+    for (int round = 0; round < 30; round++) {
+        const uint32_t tex = 350 * 32, clut = 140 * 32 + 32 * (round % 4);
+        // Draw into the pages the table is loaded from next.
+        W(gsreg::kFrame_1, Frame(140, 10, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(0, 10, psm::kCt32, 10, 9, true, 0));
+        for (int t = 0; t < 10; t++)
+            RandomTriangles();
+        W(gsreg::kFrame_1, Frame(0, 10, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(tex, 2, round % 2 ? psm::kT8 : psm::kCt32, 7, 7, true, 0, clut,
+                               psm::kCt32, 0, 0, 1));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8) | (1 << 6));
+        for (int k = 0; k < 4; k++) {
+            W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+            W(gsreg::kUv, Uv(0, 0));
+            W(gsreg::kXyz2, Xyz(k * 160 * 16, 0, 0));
+            W(gsreg::kUv, Uv(128 * 16, 128 * 16));
+            W(gsreg::kXyz2, Xyz((k + 1) * 160 * 16, 448 * 16, 0));
+        }
+        if (round % 3 == 2) {
+            // The texture from what was just drawn.
+            W(gsreg::kBitbltbuf, Bitbltbuf(0, 10, psm::kCt32, tex, 2, psm::kCt32));
+            W(gsreg::kTrxpos, Trxpos(Rnd() % 64, Rnd() % 64, 0, 0));
+            W(gsreg::kTrxreg, Trxreg(128, 128));
+            W(gsreg::kTrxdir, 2);
+        } else {
+            std::vector<uint64_t> data(128 * 128 / 2);
+            for (auto &d : data)
+                d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+            for (auto &g : gs) {
+                g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, tex, 2, psm::kCt32));
+                g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+                g->WriteRegister(gsreg::kTrxreg, Trxreg(128, 128));
+                g->WriteRegister(gsreg::kTrxdir, 0);
+                // In pieces, as a packet's image data arrives.
+                for (size_t at = 0; at < data.size(); at += 1000)
+                    g->WriteImage(data.data() + at,
+                                  static_cast<uint32_t>(std::min<size_t>(1000, data.size() - at)));
+            }
+        }
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
+// One drawing state held over many batches of primitives (a renderer
+// draws with one state for long), then an upload over what they draw: the
+// upload lands after the last of them, not only after the first batch.
+TEST_P(ThreadedCompare, AnUploadWaitsForAStatesLastPrimitive) {
+    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+    W(gsreg::kScissor_1, Scissor(0, 127, 0, 127));
+    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+    W(gsreg::kFrame_1, Frame(350, 2, psm::kCt32));
+    W(gsreg::kPrim, 6 | (1 << 6));
+    // More than the batches under way at once, so the calling thread has
+    // waited for the first ones when the upload comes.
+    for (int k = 0; k < 4000; k++) {
+        W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+        const int x = static_cast<int>(Rnd() % 112), y = static_cast<int>(Rnd() % 112);
+        W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+        W(gsreg::kXyz2, Xyz((x + 16) * 16, (y + 16) * 16, 0));
+    }
+    std::vector<uint64_t> data(128 * 128 / 2);
+    for (auto &d : data)
+        d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+    for (auto &g : gs) {
+        g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, 350 * 32, 2, psm::kCt32));
+        g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+        g->WriteRegister(gsreg::kTrxreg, Trxreg(128, 128));
+        g->WriteRegister(gsreg::kTrxdir, 0);
+        g->WriteImage(data.data(), static_cast<uint32_t>(data.size()));
+    }
+    ASSERT_EQ(FirstDifference(), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));

@@ -132,7 +132,6 @@ TEST_F(FrameEnd, TheNextFrameIsBuiltInTheOtherHalf) {
     calls = 0;
     const uint32_t counter = ZoRndrFrameCounter();
     EXPECT_EQ(ZoRndrFrameStart(), ZoRndrPacketBufferHalf(0));
-    hw::GsMemory &vram = hw::Current()->gs.memory();
     for (int frame = 1; frame <= 3; frame++) {
         uint64_t draw = 0;
         ZoVideoGetDrawFrameReg(&draw);
@@ -148,8 +147,11 @@ TEST_F(FrameEnd, TheNextFrameIsBuiltInTheOtherHalf) {
         while (ZoDmaVif1Poll()) {
         }
         const uint32_t fbp = uint32_t(draw & 0x1FF), fbw = uint32_t(draw >> 16 & 0x3F);
-        EXPECT_EQ(vram.ReadPixel(uint32_t(draw >> 24 & 0x3F), fbp * 32, fbw, 5, 7) & 0xFFFFFF,
-                  colour & 0xFFFFFF)
+        // Read through memory(): the GS model may still be drawing on its threads.
+        EXPECT_EQ(
+            hw::Current()->gs.memory().ReadPixel(uint32_t(draw >> 24 & 0x3F), fbp * 32, fbw, 5, 7) &
+                0xFFFFFF,
+            colour & 0xFFFFFF)
             << frame;
     }
     EXPECT_EQ(calls, 3);
