@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <emmintrin.h>
 #include <memory>
 #include <vector>
@@ -113,13 +114,22 @@ void LevelFrame(benchmark::State &state) {
 
 // What the load count needs of a primitive: its kind, corners and scissor
 // (an index into the scissors kept beside: few primitives change it).
-struct alignas(32) PrimCorners {
+struct PrimCorners {
     int32_t x[3], y[3];
     hw::GsPrimType type;
     uint32_t scissor;
 };
-static_assert(sizeof(PrimCorners) == 32 && offsetof(PrimCorners, type) == 24 &&
-              offsetof(PrimCorners, scissor) == 28);
+
+// The same, as the run keeps it: corners as 16-bit values, kind in the low
+// byte of the tail and scissor above. Corners outside 16 bits (the window
+// position reaches 17) and scissors beyond 24 bits are kept whole beside,
+// the record then holding their index under the kind kWide.
+struct alignas(16) PackedCorners {
+    int16_t x[3], y[3];
+    uint32_t tail;
+};
+static_assert(sizeof(PackedCorners) == 16 && offsetof(PackedCorners, tail) == 12);
+constexpr uint32_t kWide = 0xff;
 
 // The machine's rasteriser (on threads or not), each primitive's corners
 // kept for the count, in memory written before the run (the run's corners
@@ -146,10 +156,31 @@ class CountedRaster final : public hw::GsRasterBackend {
         }
         if (count_ == kept_.size())
             kept_.resize(2 * kept_.size());
-        __m128i *to = reinterpret_cast<__m128i *>(&kept_[count_++]);
-        _mm_storeu_si128(to, _mm_setr_epi32(p.v[0].x, p.v[1].x, p.v[2].x, p.v[0].y));
-        _mm_storeu_si128(to + 1, _mm_setr_epi32(p.v[1].y, p.v[2].y, int32_t(p.type),
-                                                int32_t(scissors_.size() - 1)));
+        const __m128i lo = _mm_setr_epi32(p.v[0].x, p.v[1].x, p.v[2].x, p.v[0].y),
+                      hi = _mm_setr_epi32(p.v[1].y, p.v[2].y, 0, 0);
+        // Each value fits 16 bits signed when adding 0x8000 leaves the top
+        // half clear.
+        const __m128i bias = _mm_set1_epi32(0x8000);
+        const __m128i top =
+            _mm_srli_epi32(_mm_or_si128(_mm_add_epi32(lo, bias), _mm_add_epi32(hi, bias)), 16);
+        const uint32_t scissor = uint32_t(scissors_.size() - 1);
+        PackedCorners *to = &kept_[count_++];
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(top, _mm_setzero_si128())) == 0xffff &&
+            scissor < (1u << 24)) {
+            const __m128i packed = _mm_packs_epi32(lo, hi);
+            _mm_store_si128(
+                reinterpret_cast<__m128i *>(to),
+                _mm_insert_epi16(
+                    _mm_insert_epi16(packed, int(uint32_t(p.type)) | int(scissor << 8 & 0xff00), 6),
+                    int(scissor >> 8), 7));
+            return;
+        }
+        const PrimCorners wide = {
+            {p.v[0].x, p.v[1].x, p.v[2].x}, {p.v[0].y, p.v[1].y, p.v[2].y}, p.type, scissor};
+        const uint32_t at = uint32_t(wide_.size());
+        wide_.push_back(wide);
+        std::memcpy(to, &at, sizeof(at));
+        to->tail = kWide;
     }
     void Sync() override { out_->Sync(); }
     bool PagesFree(uint32_t first, uint32_t last, bool write) override {
@@ -158,9 +189,23 @@ class CountedRaster final : public hw::GsRasterBackend {
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override {
         out_->Order(first, last, std::move(work));
     }
-    // The corners kept so far.
-    const PrimCorners *begin() const { return kept_.data(); }
-    const PrimCorners *end() const { return kept_.data() + count_; }
+    // Each primitive's corners kept so far, in drawing order.
+    template <typename Fn> void ForEach(Fn &&fn) const {
+        for (size_t i = 0; i < count_; i++) {
+            const PackedCorners &k = kept_[i];
+            if ((k.tail & 0xff) == kWide) {
+                uint32_t at;
+                std::memcpy(&at, &k, sizeof(at));
+                fn(wide_[at]);
+                continue;
+            }
+            const PrimCorners c = {{k.x[0], k.x[1], k.x[2]},
+                                   {k.y[0], k.y[1], k.y[2]},
+                                   hw::GsPrimType(k.tail & 0xff),
+                                   k.tail >> 8};
+            fn(c);
+        }
+    }
     size_t size() const { return count_; }
     uint64_t Scissor(const PrimCorners &c) const { return scissors_[c.scissor]; }
 
@@ -168,8 +213,9 @@ class CountedRaster final : public hw::GsRasterBackend {
     hw::GsRasterizer raster_;
     std::unique_ptr<hw::GsThreadedRaster> threaded_;
     hw::GsRasterBackend *out_ = &raster_;
-    std::vector<PrimCorners> kept_;
+    std::vector<PackedCorners> kept_;
     size_t count_ = 0;
+    std::vector<PrimCorners> wide_;
     std::vector<uint64_t> scissors_;
     uint64_t serial_ = 0;
 };
@@ -304,10 +350,10 @@ void BenchLevelFrame(benchmark::State &state) {
     }
     gs.SetBackend(nullptr);
     uint64_t triangles = 0, pixels = 0;
-    for (const PrimCorners &p : raster) {
+    raster.ForEach([&](const PrimCorners &p) {
         pixels += Covered(p, raster.Scissor(p));
         triangles += IsTriangle(p.type);
-    }
+    });
     const uint64_t prims = raster.size();
     const double frames = static_cast<double>(state.iterations());
     const double ms = Ms(spent) / frames;

@@ -202,6 +202,19 @@ TEST(Gif, ASynthesiserAsTheSinkSeesWhatASinkPassesOn) {
         }
         cases.push_back({"strip", p, 3});
     }
+    { // an ST for Q, then a strip of UV, RGBAQ, XYZ2 with a vertex that does
+      // not draw (ADC)
+        Packet p;
+        p.Tag(GifTagLo(1, false, kGifPacked, 1), gsreg::kSt);
+        p.Q(F(0.5f), F(0.75f), F(2.5f), 0);
+        p.Tag(GifTagLo(6, true, kGifPacked, 3, true, 4 | 1 << 4), 0x513);
+        for (uint32_t i = 0; i < 6; i++) {
+            p.Q(0x4000 + 0x120 * i, 0x10 * i + (i & 1 ? 0xC000 : 0), 0, 0);
+            p.Q(0x20 + i, 0x70, 0xF0 - i, 0x30 + i);
+            p.Q(0x8000 + 0x50 * i, 0x8000 + 0x70 * (i & 1), 0x2000 + i, i == 2 ? 0x8000 : 0);
+        }
+        cases.push_back({"uv strip", p, 3});
+    }
     { // a fan of UV, FOG, XYZF2 (one XYZF3 by ADC), then A+D vertices and
       // registers between them, a NOP and a raw TEX0
         Packet p;
