@@ -24,11 +24,11 @@
 // the load drawn:
 // "prims", "triangles", "pixels" (the pixels the rasteriser covers inside
 // the scissor, depth-tested or not, so depth complexity counts),
-// "creatures" and "particles" (live). The frames are timed back to back, the
-// last one up to the end of its drawing, since worker threads may still be
-// drawing one frame while the next one runs; the pixels and triangles are
-// counted after the run, so counting costs the timed figure nothing but a
-// copy of each primitive's corners.
+// "creatures" and "particles" (live). Each frame is timed up to the end of
+// its drawing (worker threads may still be drawing when the loop's frame
+// returns), and the load is counted between the timed frames, so counting
+// costs the timed figure nothing but a copy of each primitive's corners
+// into memory that stays in cache from frame to frame.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,8 +132,8 @@ static_assert(sizeof(PackedCorners) == 16 && offsetof(PackedCorners, tail) == 12
 constexpr uint32_t kWide = 0xff;
 
 // The machine's rasteriser (on threads or not), each primitive's corners
-// kept for the count, in memory written before the run (the run's corners
-// would otherwise touch fresh pages all along).
+// kept for the count, in memory written before the run (fresh pages would
+// fault inside the timed frames).
 class CountedRaster final : public hw::GsRasterBackend {
   public:
     void Init(hw::GsMemory *mem, int threads, size_t prims) {
@@ -207,6 +207,13 @@ class CountedRaster final : public hw::GsRasterBackend {
         }
     }
     size_t size() const { return count_; }
+    // Forgets the corners kept (the records' memory stays, and in cache).
+    void Clear() {
+        count_ = 0;
+        wide_.clear();
+        scissors_.clear();
+        serial_ = 0;
+    }
     uint64_t Scissor(const PrimCorners &c) const { return scissors_[c.scissor]; }
 
   private:
@@ -330,31 +337,29 @@ int Creatures() {
 void BenchLevelFrame(benchmark::State &state) {
     hw::Gs &gs = hw::Current()->gs;
     CountedRaster raster;
-    raster.Init(&gs.memory(), GsThreads, size_t(kTimedFrames) << 15);
+    raster.Init(&gs.memory(), GsThreads, size_t(1) << 16);
     gs.SetBackend(&raster);
     int64_t creatures = 0, particles = 0;
+    uint64_t prims = 0, triangles = 0, pixels = 0;
     Clock::duration spent{};
-    auto t0 = Clock::now();
-    int left = kTimedFrames;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         GameFrame();
-        if (--left == 0)
-            raster.Sync();
+        raster.Sync(); // the frame's drawing is part of it
         const auto t1 = Clock::now();
         spent += t1 - t0;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        // Live now, so read between frames (a few microseconds, untimed).
+        // The load, counted between the timed frames.
+        raster.ForEach([&](const PrimCorners &p) {
+            pixels += Covered(p, raster.Scissor(p));
+            triangles += IsTriangle(p.type);
+        });
+        prims += raster.size();
+        raster.Clear();
         creatures += Creatures();
         particles += LiveParticles();
-        t0 = Clock::now();
     }
     gs.SetBackend(nullptr);
-    uint64_t triangles = 0, pixels = 0;
-    raster.ForEach([&](const PrimCorners &p) {
-        pixels += Covered(p, raster.Scissor(p));
-        triangles += IsTriangle(p.type);
-    });
-    const uint64_t prims = raster.size();
     const double frames = static_cast<double>(state.iterations());
     const double ms = Ms(spent) / frames;
     state.counters["ms_per_frame"] = ms;
