@@ -2087,31 +2087,30 @@ __attribute__((always_inline)) inline void SampleLod4Of(const Ctx &c, __m128 s, 
         _mm_store_ps(lod, _mm_or_ps(_mm_and_ps(z, _mm_set1_ps(static_cast<float>(c.mxl))),
                                     _mm_andnot_ps(z, l)));
     }
-    // SampleLodOf's choice a lane: level, filter, and the next level mixed.
-    auto choice = [&c](float d, int &n, bool &linear, bool &mix) {
-        n = 0;
-        mix = false;
-        if (d <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
-            linear = d <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
-            return;
-        }
-        linear = LinearTexels(c.mmin);
-        if (NearestLevel(c.mmin)) {
-            n = std::min(static_cast<int>(d + 0.5f), c.mxl);
-            return;
-        }
-        n = std::min(static_cast<int>(d), c.mxl);
-        mix = n != c.mxl;
-    };
-    int n = 0;
-    bool linear = false, mix = false, same = true;
-    choice(lod[0], n, linear, mix);
-    for (int k = 1; k < 4; k++) {
-        int nk;
-        bool lk, mk;
-        choice(lod[k], nk, lk, mk);
-        same = same && nk == n && lk == linear && mk == mix;
+    // SampleLodOf's choice a lane (level, filter, and the next level mixed),
+    // as one key a lane: the level in the low byte, 256 linear, 512 mixed.
+    const __m128 d = _mm_load_ps(lod);
+    const bool magLinear = c.mmag == TexMag::kLinear, minLinear = LinearTexels(c.mmin);
+    const __m128i le0 = _mm_castps_si128(_mm_cmple_ps(d, _mm_setzero_ps()));
+    const __m128i magKey = _mm_set1_epi32(magLinear ? 256 : 0),
+                  minKey = _mm_set1_epi32(minLinear ? 256 : 0);
+    __m128i key;
+    if (c.mxl == 0 || !Mipmapped(c.mmin)) {
+        key = Select(le0, magKey, minKey);
+    } else {
+        const __m128i mxl = _mm_set1_epi32(c.mxl);
+        const bool nearest = NearestLevel(c.mmin);
+        __m128i lv = _mm_cvttps_epi32(nearest ? _mm_add_ps(d, _mm_set1_ps(0.5f)) : d);
+        lv = Select(_mm_cmpgt_epi32(lv, mxl), mxl, lv);
+        __m128i k = _mm_or_si128(lv, minKey);
+        if (!nearest)
+            k = _mm_or_si128(k, _mm_andnot_si128(_mm_cmpeq_epi32(lv, mxl), _mm_set1_epi32(512)));
+        key = Select(le0, magKey, k);
     }
+    const bool same = _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_shuffle_epi32(key, 0))) == 0xFFFF;
+    const int key0 = _mm_cvtsi128_si32(key);
+    const int n = key0 & 255;
+    const bool linear = (key0 & 256) != 0, mix = (key0 & 512) != 0;
     if (!same) {
         alignas(16) int32_t u[4], v[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(u), u16);
