@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -1319,53 +1320,57 @@ inline __m128i Expand16x4(const Tex &t, __m128i h) {
     return _mm_or_si128(rgb, Select(top, a0, _mm_set1_epi32(static_cast<int>(t.ta1 << 24))));
 }
 
-// The rest of the pipeline (Shade) for the n pixels of a sprite row y from
-// x0 at frame addresses frow + fcol[i], their colours in px, four at a
-// time: for states without fog or depth write, and a depth test (if any)
-// of a 32 or 24-bit buffer at zrow + zcol[i] against depth z. k16: a
-// 16-bit frame (with its dither). The lanes of a group are distinct pixels
+// The rest of the pipeline (Shade) for sprite rows, four pixels at a time:
+// for states without fog or depth write, and a depth test (if any) of a
+// 32 or 24-bit buffer against depth z. k16: a 16-bit frame (with its
+// dither). The state's constants are found once a sprite, as its rows are
+// often only 8 to 32 pixels long. The lanes of a group are distinct pixels
 // of one row, so their reads and writes do not meet.
 bool PlainTail(const Ctx &c) {
     return !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
 }
-template <bool k16>
-void ShadeRow4(const Ctx &c, int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
-               const uint32_t *zcol, uint32_t z, int n, const uint32_t *px) {
-    uint32_t *w = c.words;
-    uint16_t *h = c.halves;
-    const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
-    const __m128i zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax))),
-                  zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
-    const __m128i aref = _mm_set1_epi32(static_cast<int>(c.aref));
+template <bool k16> struct RowShader4 {
+    const Ctx &c;
+    __m128i zv, zmax, aref;
     // Halfword masks of each blend input's source: the source colour, the
     // destination's, or neither (0).
-    auto sel = [](BlendColour b, BlendColour want) {
-        return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
-    };
-    const __m128i aS = sel(c.ba, BlendColour::kSource), aD = sel(c.ba, BlendColour::kDest);
-    const __m128i bS = sel(c.bb, BlendColour::kSource), bD = sel(c.bb, BlendColour::kDest);
-    const __m128i dS = sel(c.bd, BlendColour::kSource), dD = sel(c.bd, BlendColour::kDest);
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    const __m128i fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
-    const __m128i low8 = _mm_set1_epi16(255);
-    const __m128i fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
-    const __m128i keep = _mm_set1_epi32(static_cast<int>(c.fkeep)),
-                  keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
-    const __m128i abit = _mm_set1_epi32(k16 ? 0x8000 : static_cast<int>(0x80000000u));
-    const __m128i datm = c.datm ? abit : zero;
-    // The dither a pair of pixels takes (RGB halfwords) by the column phase
-    // of the first of four.
-    __m128i dlo[4], dhi[4];
-    for (int ph = 0; ph < 4; ph++) {
-        int16_t d[4];
-        for (int k = 0; k < 4; k++)
-            d[k] = static_cast<int16_t>(c.dither ? c.dm[y & 3][(ph + k) & 3] : 0);
-        dlo[ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
-        dhi[ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+    __m128i aS, aD, bS, bD, dS, dD;
+    __m128i fix, fba, keep, keepRgb, abit, datm;
+    // The dither a pair of pixels takes (RGB halfwords) by the row and the
+    // column phase of the first of four.
+    __m128i dlo[4][4], dhi[4][4];
+
+    RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
+        zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
+        zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+        aref = _mm_set1_epi32(static_cast<int>(c.aref));
+        auto sel = [](BlendColour b, BlendColour want) {
+            return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
+        };
+        aS = sel(c.ba, BlendColour::kSource);
+        aD = sel(c.ba, BlendColour::kDest);
+        bS = sel(c.bb, BlendColour::kSource);
+        bD = sel(c.bb, BlendColour::kDest);
+        dS = sel(c.bd, BlendColour::kSource);
+        dD = sel(c.bd, BlendColour::kDest);
+        fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
+        fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
+        keep = _mm_set1_epi32(static_cast<int>(c.fkeep));
+        keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
+        abit = _mm_set1_epi32(k16 ? 0x8000 : static_cast<int>(0x80000000u));
+        datm = c.datm ? abit : _mm_setzero_si128();
+        for (int ry = 0; ry < (k16 ? 4 : 0); ry++)
+            for (int ph = 0; ph < 4; ph++) {
+                int16_t d[4];
+                for (int k = 0; k < 4; k++)
+                    d[k] = static_cast<int16_t>(k16 && c.dither ? c.dm[ry][(ph + k) & 3] : 0);
+                dlo[ry][ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+                dhi[ry][ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+            }
     }
+
     // Two pixels' blend (colours as halfwords), not yet clamped.
-    auto blend2 = [&](__m128i cs, __m128i cd) __attribute__((always_inline)) {
+    __m128i Blend2(__m128i cs, __m128i cd) const __attribute__((always_inline)) {
         auto pick = [&](__m128i s, __m128i d) {
             return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
         };
@@ -1383,120 +1388,133 @@ void ShadeRow4(const Ctx &c, int x0, int y, uint32_t frow, const uint32_t *fcol,
         const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
         const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
         const __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
-        return Select(alphaLanes, cs, v); // alpha stays the source's
-    };
-    for (int i = 0; i < n; i += 4) {
-        const int count = std::min(4, n - i);
-        alignas(16) uint32_t fa[4], dst[4];
-        for (int k = 0; k < 4; k++) {
-            fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
-            dst[k] = k16 ? h[fa[k]] : w[fa[k]];
-        }
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
-        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
-        const __m128i a = _mm_srli_epi32(src, 24);
-        // Lanes drawn, and those of which only RGB is written.
-        __m128i live = ones, rgbOnly = zero;
-        if (c.ate) {
-            __m128i pass;
-            switch (c.atst) {
-            case AlphaTest::kNever:
-                pass = zero;
-                break;
-            case AlphaTest::kAlways:
-                pass = ones;
-                break;
-            case AlphaTest::kLess:
-                pass = _mm_cmpgt_epi32(aref, a);
-                break;
-            case AlphaTest::kLEqual:
-                pass = _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
-                break;
-            case AlphaTest::kEqual:
-                pass = _mm_cmpeq_epi32(a, aref);
-                break;
-            case AlphaTest::kGEqual:
-                pass = _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
-                break;
-            case AlphaTest::kGreater:
-                pass = _mm_cmpgt_epi32(a, aref);
-                break;
-            default: // kNotEqual
-                pass = _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
-                break;
-            }
-            if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
-                live = pass;
-            else if (c.afail == AlphaFail::kRgbOnly)
-                rgbOnly = _mm_xor_si128(pass, ones);
-        }
-        if (c.date)
-            live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, abit), datm), live);
-        if (c.ztst == DepthTest::kNever) {
-            live = zero;
-        } else if (c.ztst != DepthTest::kAlways) {
-            auto depth = [&](int k) {
-                return static_cast<int>(w[(zrow + zcol[i + std::min(k, count - 1)]) & 0xFFFFF]);
-            };
-            const __m128i zd =
-                _mm_and_si128(_mm_setr_epi32(depth(0), depth(1), depth(2), depth(3)), zmax);
-            live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
-                                                : _mm_and_si128(GreaterU(zv, zd), live);
-        }
-        // The destination as RGBA words (a 16-bit pixel's channels widened,
-        // its alpha bit 0x80).
-        __m128i dw = d;
-        if (k16) {
-            auto field = [&](int mask, int shift) {
-                return _mm_slli_epi32(_mm_and_si128(d, _mm_set1_epi32(mask)), shift);
-            };
-            dw = _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)),
-                              _mm_or_si128(field(0x7C00, 9), field(0x8000, 16)));
-        }
-        __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
-        if (c.abe) {
-            __m128i blo = blend2(lo, _mm_unpacklo_epi8(dw, zero)),
-                    bhi = blend2(hi, _mm_unpackhi_epi8(dw, zero));
-            if (c.pabe) { // alpha below 0x80 left unblended
-                __m128i plo, phi;
-                Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);
-                blo = Select(plo, lo, blo);
-                bhi = Select(phi, hi, bhi);
-            }
-            lo = blo;
-            hi = bhi;
-        }
-        if (k16) {
-            const int ph = (x0 + i) & 3;
-            lo = _mm_add_epi16(lo, dlo[ph]);
-            hi = _mm_add_epi16(hi, dhi[ph]);
-        }
-        if (!c.clamp) {
-            lo = _mm_and_si128(lo, low8);
-            hi = _mm_and_si128(hi, low8);
-        }
-        __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), fba);
-        if (k16) {
-            auto field = [&](int shift, int mask) {
-                return _mm_and_si128(_mm_srli_epi32(out, shift), _mm_set1_epi32(mask));
-            };
-            out = _mm_or_si128(_mm_or_si128(field(3, 0x1F), field(6, 0x3E0)),
-                               _mm_or_si128(field(9, 0x7C00), field(16, 0x8000)));
-        }
-        const __m128i k = Select(rgbOnly, keepRgb, keep);
-        out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
-        alignas(16) uint32_t o[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
-        for (int e = 0; e < count; e++)
-            if (mask >> e & 1) {
-                if (k16)
-                    h[fa[e]] = static_cast<uint16_t>(o[e]);
-                else
-                    w[fa[e]] = o[e];
-            }
+        // alpha stays the source's
+        return Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
     }
-}
+
+    // The n pixels of row y from x0 at frame addresses frow + fcol[i] (depths
+    // at zrow + zcol[i]), their colours in px.
+    void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
+             const uint32_t *zcol, int n, const uint32_t *px) const {
+        uint32_t *w = c.words;
+        uint16_t *h = c.halves;
+        const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+        const __m128i low8 = _mm_set1_epi16(255);
+        const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
+        for (int i = 0; i < n; i += 4) {
+            const int count = std::min(4, n - i);
+            alignas(16) uint32_t fa[4], dst[4];
+            for (int k = 0; k < 4; k++) {
+                fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
+                dst[k] = k16 ? h[fa[k]] : w[fa[k]];
+            }
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
+            const __m128i a = _mm_srli_epi32(src, 24);
+            // Lanes drawn, and those of which only RGB is written.
+            __m128i live = ones, rgbOnly = zero;
+            if (c.ate) {
+                __m128i pass;
+                switch (c.atst) {
+                case AlphaTest::kNever:
+                    pass = zero;
+                    break;
+                case AlphaTest::kAlways:
+                    pass = ones;
+                    break;
+                case AlphaTest::kLess:
+                    pass = _mm_cmpgt_epi32(aref, a);
+                    break;
+                case AlphaTest::kLEqual:
+                    pass = _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
+                    break;
+                case AlphaTest::kEqual:
+                    pass = _mm_cmpeq_epi32(a, aref);
+                    break;
+                case AlphaTest::kGEqual:
+                    pass = _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
+                    break;
+                case AlphaTest::kGreater:
+                    pass = _mm_cmpgt_epi32(a, aref);
+                    break;
+                default: // kNotEqual
+                    pass = _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
+                    break;
+                }
+                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                    live = pass;
+                else if (c.afail == AlphaFail::kRgbOnly)
+                    rgbOnly = _mm_xor_si128(pass, ones);
+            }
+            if (c.date)
+                live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, abit), datm), live);
+            if (c.ztst == DepthTest::kNever) {
+                live = zero;
+            } else if (c.ztst != DepthTest::kAlways) {
+                auto depth = [&](int k) {
+                    return static_cast<int>(w[(zrow + zcol[i + std::min(k, count - 1)]) & 0xFFFFF]);
+                };
+                const __m128i zd =
+                    _mm_and_si128(_mm_setr_epi32(depth(0), depth(1), depth(2), depth(3)), zmax);
+                live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
+                                                    : _mm_and_si128(GreaterU(zv, zd), live);
+            }
+            // The destination as RGBA words (a 16-bit pixel's channels widened,
+            // its alpha bit 0x80).
+            __m128i dw = d;
+            if (k16) {
+                auto field = [&](int mask, int shift) {
+                    return _mm_slli_epi32(_mm_and_si128(d, _mm_set1_epi32(mask)), shift);
+                };
+                dw = _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)),
+                                  _mm_or_si128(field(0x7C00, 9), field(0x8000, 16)));
+            }
+            __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+            if (c.abe) {
+                __m128i blo = Blend2(lo, _mm_unpacklo_epi8(dw, zero)),
+                        bhi = Blend2(hi, _mm_unpackhi_epi8(dw, zero));
+                if (c.pabe) { // alpha below 0x80 left unblended
+                    __m128i plo, phi;
+                    Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);
+                    blo = Select(plo, lo, blo);
+                    bhi = Select(phi, hi, bhi);
+                }
+                lo = blo;
+                hi = bhi;
+            }
+            if (k16) {
+                const int ph = (x0 + i) & 3;
+                lo = _mm_add_epi16(lo, dl[ph]);
+                hi = _mm_add_epi16(hi, dh[ph]);
+            }
+            if (!c.clamp) {
+                lo = _mm_and_si128(lo, low8);
+                hi = _mm_and_si128(hi, low8);
+            }
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), fba);
+            if (k16) {
+                auto field = [&](int shift, int mask) {
+                    return _mm_and_si128(_mm_srli_epi32(out, shift), _mm_set1_epi32(mask));
+                };
+                out = _mm_or_si128(_mm_or_si128(field(3, 0x1F), field(6, 0x3E0)),
+                                   _mm_or_si128(field(9, 0x7C00), field(16, 0x8000)));
+            }
+            const __m128i k = Select(rgbOnly, keepRgb, keep);
+            out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
+            alignas(16) uint32_t o[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
+            for (int e = 0; e < count; e++)
+                if (mask >> e & 1) {
+                    if (k16)
+                        h[fa[e]] = static_cast<uint16_t>(o[e]);
+                    else
+                        w[fa[e]] = o[e];
+                }
+        }
+    }
+};
 
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
@@ -1516,6 +1534,10 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     // of the 16-bit formats).
     const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
     const int n = x1 - x0, rows = y1 - y0;
+    SplitBuffer fb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    SplitBuffer zb;
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
     if (kTex) {
         auto axis = [&](const int32_t *c16, int count, TexWrap mode, int size, int mn, int mx,
                         int32_t *i0, int32_t *i1, int32_t *f) {
@@ -1554,8 +1576,6 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
             }
         }
     }
-    SplitBuffer fb;
-    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
     if (fb.on)
         for (int i = 0; i < n; i++)
             s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
@@ -1564,8 +1584,6 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     // before its pixels are drawn, reading nothing a pixel of the row
     // writes.
     bool rowFirst = false;
-    SplitBuffer zb;
-    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
     if (kTex && tsplit && fb.on) {
         auto widen = [](int64_t *r, int64_t v) {
             r[0] = std::min(r[0], v);
@@ -1606,12 +1624,21 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
     const bool plainTail =
         (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    // Only one of the two is used; neither reads the state until then.
+    std::optional<RowShader4<true>> shade16;
+    std::optional<RowShader4<false>> shade32;
+    if (plainTail) {
+        if (fb.h16)
+            shade16.emplace(c, b.z);
+        else
+            shade32.emplace(c, b.z);
+    }
     auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
         const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
         if (fb.h16)
-            ShadeRow4<true>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+            shade16->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
         else
-            ShadeRow4<false>(c, x0, y, frow, s.fcol, zrow, s.zcol, b.z, n, px);
+            shade32->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
     };
     if (!kTex && plainTail) {
         const uint32_t flat = static_cast<uint32_t>(b.r) | (b.g << 8) | (b.b << 16) |
@@ -2060,31 +2087,30 @@ __attribute__((always_inline)) inline void SampleLod4Of(const Ctx &c, __m128 s, 
         _mm_store_ps(lod, _mm_or_ps(_mm_and_ps(z, _mm_set1_ps(static_cast<float>(c.mxl))),
                                     _mm_andnot_ps(z, l)));
     }
-    // SampleLodOf's choice a lane: level, filter, and the next level mixed.
-    auto choice = [&c](float d, int &n, bool &linear, bool &mix) {
-        n = 0;
-        mix = false;
-        if (d <= 0.0f || c.mxl == 0 || !Mipmapped(c.mmin)) {
-            linear = d <= 0.0f ? c.mmag == TexMag::kLinear : LinearTexels(c.mmin);
-            return;
-        }
-        linear = LinearTexels(c.mmin);
-        if (NearestLevel(c.mmin)) {
-            n = std::min(static_cast<int>(d + 0.5f), c.mxl);
-            return;
-        }
-        n = std::min(static_cast<int>(d), c.mxl);
-        mix = n != c.mxl;
-    };
-    int n = 0;
-    bool linear = false, mix = false, same = true;
-    choice(lod[0], n, linear, mix);
-    for (int k = 1; k < 4; k++) {
-        int nk;
-        bool lk, mk;
-        choice(lod[k], nk, lk, mk);
-        same = same && nk == n && lk == linear && mk == mix;
+    // SampleLodOf's choice a lane (level, filter, and the next level mixed),
+    // as one key a lane: the level in the low byte, 256 linear, 512 mixed.
+    const __m128 d = _mm_load_ps(lod);
+    const bool magLinear = c.mmag == TexMag::kLinear, minLinear = LinearTexels(c.mmin);
+    const __m128i le0 = _mm_castps_si128(_mm_cmple_ps(d, _mm_setzero_ps()));
+    const __m128i magKey = _mm_set1_epi32(magLinear ? 256 : 0),
+                  minKey = _mm_set1_epi32(minLinear ? 256 : 0);
+    __m128i key;
+    if (c.mxl == 0 || !Mipmapped(c.mmin)) {
+        key = Select(le0, magKey, minKey);
+    } else {
+        const __m128i mxl = _mm_set1_epi32(c.mxl);
+        const bool nearest = NearestLevel(c.mmin);
+        __m128i lv = _mm_cvttps_epi32(nearest ? _mm_add_ps(d, _mm_set1_ps(0.5f)) : d);
+        lv = Select(_mm_cmpgt_epi32(lv, mxl), mxl, lv);
+        __m128i k = _mm_or_si128(lv, minKey);
+        if (!nearest)
+            k = _mm_or_si128(k, _mm_andnot_si128(_mm_cmpeq_epi32(lv, mxl), _mm_set1_epi32(512)));
+        key = Select(le0, magKey, k);
     }
+    const bool same = _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_shuffle_epi32(key, 0))) == 0xFFFF;
+    const int key0 = _mm_cvtsi128_si32(key);
+    const int n = key0 & 255;
+    const bool linear = (key0 & 256) != 0, mix = (key0 & 512) != 0;
     if (!same) {
         alignas(16) int32_t u[4], v[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(u), u16);
