@@ -468,7 +468,8 @@ int GsDefaultThreads() {
             return static_cast<int>(std::min<long>(n, kGsMaxThreads));
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsMaxThreads));
+    return static_cast<int>(
+        std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsDefaultMaxThreads));
 }
 
 struct GsThreadedRaster::Impl {
