@@ -2156,7 +2156,6 @@ template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
 void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n) {
     const BatchAddr ad = BatchAddrOf(c);
     const LaneCombine &l = c.lanes;
-    const __m128i zero = _mm_setzero_si128();
     const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
     const bool z24 = c.zmax == 0xFFFFFF;
     for (int i = 0; i < n; i += 4) {
@@ -2170,23 +2169,8 @@ void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n)
         SampleLod4Of<kFmt>(c, s, tt, q, texel);
         const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i *>(texel));
         const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
-        __m128i lo, hi;
-        if (c.fge) {
-            // ToColour of the fog coefficients, each in its pixel's four halfwords.
-            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
-            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
-            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
-            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
-                                _mm_unpacklo_epi32(f2, f2), l);
-            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
-                                _mm_unpackhi_epi32(f2, f2), l);
-        } else {
-            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
-            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
-        }
         alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out),
-                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), Shade4(cv, tx, f, c.fge, l));
         if (!c.zwrite)
             GroupStores<4, false, false>(c, live, za, zv, fa, out);
         else if (z24)

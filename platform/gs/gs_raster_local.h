@@ -420,6 +420,27 @@ inline __m128i Combine2(__m128i col, __m128i tex, __m128i f, const LaneCombine &
     return v;
 }
 
+// Four pixels' texture function (colours and texels as bytes), fogged by
+// f's lanes when fge, with FBA's bit: the colours to store.
+inline __m128i Shade4(__m128i cv, __m128i tx, __m128 f, bool fge, const LaneCombine &l) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo, hi;
+    if (fge) {
+        // ToColour of the fog coefficients, each in its pixel's four halfwords.
+        const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
+        const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
+        const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
+        lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
+                            _mm_unpacklo_epi32(f2, f2), l);
+        hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
+                            _mm_unpackhi_epi32(f2, f2), l);
+    } else {
+        lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
+        hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
+    }
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba);
+}
+
 // The four interpolated colours' ToColour as bytes (see DepthSpan).
 inline __m128i Colours4(const __m128 *col) {
     const __m128i a = _mm_packs_epi32(_mm_cvttps_epi32(col[0]), _mm_cvttps_epi32(col[1]));
@@ -848,7 +869,6 @@ __attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const F
     const LaneCombine &l = c.lanes;
     const LaneWrap wu = LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu),
                    wv = LaneWrapOf(tex.wmt, tex.h, tex.minv, tex.maxv);
-    const __m128i zero = _mm_setzero_si128();
     const __m128 w16 = _mm_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm_set1_ps(static_cast<float>(tex.h * 16));
     const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
@@ -888,23 +908,8 @@ __attribute__((always_inline)) inline void TexturedGroups4(const Ctx &c, const F
             tx = _mm_setr_epi32(texel(0), texel(1), texel(2), texel(3));
         }
         const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
-        __m128i lo, hi;
-        if (c.fge) {
-            // ToColour of the fog coefficients, each in its pixel's four halfwords.
-            const __m128i f32 = _mm_cvttps_epi32(f), f16 = _mm_packs_epi32(f32, f32);
-            const __m128i fw = _mm_unpacklo_epi8(_mm_packus_epi16(f16, f16), zero);
-            const __m128i f2 = _mm_unpacklo_epi16(fw, fw);
-            lo = Combine2<true>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero),
-                                _mm_unpacklo_epi32(f2, f2), l);
-            hi = Combine2<true>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero),
-                                _mm_unpackhi_epi32(f2, f2), l);
-        } else {
-            lo = Combine2<false>(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(tx, zero), zero, l);
-            hi = Combine2<false>(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(tx, zero), zero, l);
-        }
         alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out),
-                        _mm_or_si128(_mm_packus_epi16(lo, hi), l.fba));
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), Shade4(cv, tx, f, c.fge, l));
         GroupStores<4, kZWrite, kZ24>(c, live, za, zv, fa, out);
     }
 }
