@@ -659,12 +659,8 @@ struct GsThreadedRaster::Impl {
             Barrier();
             wholes++;
         }
-        if (batches[filling % kBatches].count == kBatchPrims)
-            Publish();
+        Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        Entry &e = b.entries[b.count++];
-        e.kind = EntryKind::kWork;
-        e.clut = -1;
         e.worker = (wholes - 1) % static_cast<uint32_t>(n);
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
@@ -674,6 +670,18 @@ struct GsThreadedRaster::Impl {
         Touch(s, true);
         Touch(s, false);
         owed = true;
+    }
+
+    // An entry of the batch being filled (handed over first when full),
+    // with no colour table of its own.
+    Entry &NewEntry(EntryKind kind) {
+        if (batches[filling % kBatches].count == kBatchPrims)
+            Publish();
+        Batch &b = batches[filling % kBatches];
+        Entry &e = b.entries[b.count++];
+        e.kind = kind;
+        e.clut = -1;
+        return e;
     }
 
     // Nothing queued so far stands in the way of what comes next.
@@ -690,13 +698,7 @@ struct GsThreadedRaster::Impl {
     void Barrier() {
         if (fenced)
             return;
-        if (batches[filling % kBatches].count == kBatchPrims)
-            Publish();
-        Batch &b = batches[filling % kBatches];
-        Entry &e = b.entries[b.count++];
-        e.kind = EntryKind::kBarrier;
-        e.clut = -1;
-        e.barrier = ++barriers;
+        NewEntry(EntryKind::kBarrier).barrier = ++barriers;
         Forget();
         fenced = true;
         owed = false;

@@ -155,6 +155,16 @@ class RasterCompare : public GsCompared {
         const uint32_t h = Rnd() % 3 ? Rnd() % 64 : Rnd() % 256;
         W(gsreg::kScissor_1, Scissor(x0, std::min(x0 + w, 2047u), y0, std::min(y0 + h, 2047u)));
     }
+    // A new scissor, with the corner the primitives are placed round (16
+    // pixels above and left of its own, inside the window).
+    void RandomScissor(uint32_t &x0, uint32_t &y0) {
+        RandomScissor();
+        const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
+        x0 = static_cast<uint32_t>(sc & 0x7FF);
+        y0 = static_cast<uint32_t>((sc >> 32) & 0x7FF);
+        x0 = x0 > 16 ? x0 - 16 : 0;
+        y0 = y0 > 16 ? y0 - 16 : 0;
+    }
     // Positions in 1/16 pixel around the scissor's corner.
     int Coord(uint32_t base, uint32_t span) {
         const int p = static_cast<int>(base + Rnd() % span) * 16;
@@ -236,14 +246,8 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
             SpriteState();
         if (Rnd() % 8 == 0)
             RandomTweak();
-        if (Rnd() % 8 == 0) {
-            RandomScissor();
-            const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
-            x0 = static_cast<uint32_t>(sc & 0x7FF);
-            y0 = static_cast<uint32_t>((sc >> 32) & 0x7FF);
-            x0 = x0 > 16 ? x0 - 16 : 0;
-            y0 = y0 > 16 ? y0 - 16 : 0;
-        }
+        if (Rnd() % 8 == 0)
+            RandomScissor(x0, y0);
         if (Rnd() % 2)
             RandomSprite(x0, y0);
         else
@@ -713,14 +717,8 @@ TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
                 RandomState();
             else if (Rnd() % 32 == 0)
                 TexturedDepthState();
-            if (Rnd() % 8 == 0) {
-                RandomScissor();
-                const uint64_t sc = gs[0]->Register(gsreg::kScissor_1);
-                x0 = static_cast<uint32_t>(sc & 0x7FF);
-                y0 = static_cast<uint32_t>((sc >> 32) & 0x7FF);
-                x0 = x0 > 16 ? x0 - 16 : 0;
-                y0 = y0 > 16 ? y0 - 16 : 0;
-            }
+            if (Rnd() % 8 == 0)
+                RandomScissor(x0, y0);
             switch (Rnd() % 4) {
             case 0:
                 RandomSprite(x0, y0);
