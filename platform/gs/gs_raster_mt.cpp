@@ -43,13 +43,14 @@ namespace {
 constexpr int kBandRows = 32;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
+constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
 constexpr uint32_t kBatches = 8;      // batches under way at once
 constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
 constexpr int kGsMaxRow = 2047;
-constexpr int kBarrierSpins = 4000; // checks at a barrier before sleeping
+constexpr int kSpins = 4000; // checks before sleeping
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -64,10 +65,17 @@ enum class EntryKind : uint8_t {
     kWork,    // one worker runs a piece of work on memory (between two barriers)
 };
 
+// A primitive but for its drawing values, which the workers keep from the
+// entry that last changed them (every worker walks every entry in order):
+// most primitives share them with the one before, and the entries stay
+// small for the register side to write and the workers to read.
 struct Entry {
-    GsPrimitive prim; // its colour table left out
-    int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
-    int32_t clut;     // a colour table of the batch that holds from this one on, or -1
+    GsPrimType type;
+    uint32_t count;
+    GsVertex v[3];
+    int32_t y0, y1; // the rows it may draw, inside its scissor (none when y0 > y1)
+    int32_t clut;   // a colour table of the batch that holds from this one on, or -1
+    int32_t env;    // drawing values of the batch that hold from this one on, or -1
     EntryKind kind;
     uint32_t worker;  // kWhole, kWork: the worker that draws or runs it
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
@@ -76,7 +84,8 @@ struct Entry {
 struct Batch {
     Entry entries[kBatchPrims];
     uint16_t cluts[kBatchCluts][kClutHalves];
-    uint32_t count = 0, clutCount = 0;
+    GsDrawEnv envs[kBatchEnvs]; // their colour tables left out
+    uint32_t count = 0, clutCount = 0, envCount = 0;
     std::vector<std::function<void()>> work; // what the kWork entries run
 };
 
@@ -477,7 +486,8 @@ struct GsThreadedRaster::Impl {
         std::thread thread;
         GsRasterizer raster;
         uint16_t clut[kClutHalves] = {}; // the colour table in force, the worker's own copy
-        uint64_t done = 0;               // batches finished (under the lock)
+        GsPrimitive prim{};              // the drawing values in force, the next vertices
+        alignas(64) std::atomic<uint64_t> done{0}; // batches finished
     };
 
     explicit Impl(int threads) : n(std::clamp(threads, 2, kGsMaxThreads)) {
@@ -493,65 +503,79 @@ struct GsThreadedRaster::Impl {
         Sync();
         {
             std::lock_guard<std::mutex> lock(mu);
-            stop = true;
+            stop.store(true);
         }
         work.notify_all();
         for (int i = 0; i < n; i++)
             workers[i].thread.join();
     }
 
-    uint64_t MinDone() const { // under the lock
-        uint64_t m = workers[0].done;
+    uint64_t MinDone() const {
+        uint64_t m = workers[0].done.load();
         for (int i = 1; i < n; i++)
-            m = std::min(m, workers[i].done);
+            m = std::min(m, workers[i].done.load());
         return m;
+    }
+
+    // Waits until ready() holds: a while checking, then asleep on cv, the
+    // waiters counted so that the other side wakes them only when there
+    // are any (the count and the condition are both sequentially
+    // consistent, so one side always sees the other's change).
+    template <typename Ready>
+    static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
+                      Ready ready) {
+        for (int spin = 0; spin < kSpins; spin++) {
+            if (ready())
+                return;
+            Pause();
+        }
+        std::unique_lock<std::mutex> lock(m);
+        sleepers++;
+        cv.wait(lock, ready);
+        sleepers--;
+    }
+    static void Wake(std::mutex &m, std::condition_variable &cv, const std::atomic<int> &sleepers) {
+        if (sleepers.load() == 0)
+            return;
+        { std::lock_guard<std::mutex> lock(m); }
+        cv.notify_all();
     }
 
     void Run(int index) {
         Worker &w = workers[index];
         for (uint64_t seq = 0;; seq++) {
-            {
-                std::unique_lock<std::mutex> lock(mu);
-                work.wait(lock, [&] { return stop || published > seq; });
-                if (published <= seq)
-                    return;
-            }
+            Await(mu, work, workSleepers, [&] { return stop.load() || published.load() > seq; });
+            if (published.load() <= seq)
+                return;
             Draw(w, index, batches[seq % kBatches]);
-            {
-                std::lock_guard<std::mutex> lock(mu);
-                w.done = seq + 1;
-            }
-            idle.notify_one();
+            w.done.store(seq + 1);
+            Wake(mu, idle, idleSleepers);
         }
     }
 
     // At barrier k: once every worker has reached it, all that came
     // before it in the stream is drawn.
     void Arrive(int index, uint64_t k) {
-        arrived[index].at.store(k, std::memory_order_release);
-        { std::lock_guard<std::mutex> lock(barrierMu); }
-        barrierCv.notify_all();
-        auto all = [&] {
+        arrived[index].at.store(k);
+        Wake(barrierMu, barrierCv, barrierSleepers);
+        Await(barrierMu, barrierCv, barrierSleepers, [&] {
             for (int i = 0; i < n; i++)
-                if (arrived[i].at.load(std::memory_order_acquire) < k)
+                if (arrived[i].at.load() < k)
                     return false;
             return true;
-        };
-        for (int spin = 0; spin < kBarrierSpins; spin++) {
-            if (all())
-                return;
-            Pause();
-        }
-        std::unique_lock<std::mutex> lock(barrierMu);
-        barrierCv.wait(lock, all);
+        });
     }
 
     void Draw(Worker &w, int index, const Batch &b) {
-        GsPrimitive p;
+        GsPrimitive &p = w.prim;
         for (uint32_t i = 0; i < b.count; i++) {
             const Entry &e = b.entries[i];
             if (e.clut >= 0)
                 std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
+            if (e.env >= 0) {
+                p.env = b.envs[e.env];
+                p.env.clut = w.clut;
+            }
             if (e.kind == EntryKind::kBarrier) {
                 Arrive(index, e.barrier);
                 continue;
@@ -563,8 +587,7 @@ struct GsThreadedRaster::Impl {
             }
             if (e.kind == EntryKind::kWhole) {
                 if (e.worker == static_cast<uint32_t>(index)) {
-                    p = e.prim;
-                    p.env.clut = w.clut;
+                    Vertices(p, e);
                     w.raster.SetBands(kBandRows, 1, 0);
                     w.raster.SetRows(0, kGsMaxRow);
                     w.raster.Draw(p);
@@ -578,11 +601,16 @@ struct GsThreadedRaster::Impl {
             int band = first + ((index - first % n) + n) % n;
             if (band * kBandRows > e.y1)
                 continue;
-            p = e.prim;
-            p.env.clut = w.clut;
+            Vertices(p, e);
             w.raster.SetBands(kBandRows, n, index);
             w.raster.Draw(p);
         }
+    }
+
+    static void Vertices(GsPrimitive &p, const Entry &e) {
+        p.type = e.type;
+        p.count = e.count;
+        std::memcpy(p.v, e.v, sizeof p.v);
     }
 
     // Hands the batch being filled to the workers and waits for the next
@@ -591,18 +619,13 @@ struct GsThreadedRaster::Impl {
         Batch &b = batches[filling % kBatches];
         if (b.count == 0)
             return;
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            published = filling + 1;
-        }
-        work.notify_all();
+        published.store(filling + 1);
+        Wake(mu, work, workSleepers);
         filling++;
-        if (filling >= kBatches) {
-            std::unique_lock<std::mutex> lock(mu);
-            idle.wait(lock, [&] { return MinDone() + kBatches > filling; });
-        }
+        if (filling >= kBatches)
+            Await(mu, idle, idleSleepers, [&] { return MinDone() + kBatches > filling; });
         Batch &next = batches[filling % kBatches];
-        next.count = next.clutCount = 0;
+        next.count = next.clutCount = next.envCount = 0;
         next.work.clear();
     }
 
@@ -610,10 +633,7 @@ struct GsThreadedRaster::Impl {
         if (!busy)
             return;
         Publish();
-        {
-            std::unique_lock<std::mutex> lock(mu);
-            idle.wait(lock, [&] { return MinDone() >= published; });
-        }
+        Await(mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
         Forget();
         fenced = true;
         owed = false;
@@ -641,10 +661,8 @@ struct GsThreadedRaster::Impl {
         auto finished = [&](const Stamp &t) {
             if (t.barrier < done || t.batch < batchesDone)
                 return true;
-            if (batchesDone == 0) {
-                std::lock_guard<std::mutex> lock(mu);
+            if (batchesDone == 0)
                 batchesDone = MinDone();
-            }
             return t.batch < batchesDone;
         };
         for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
@@ -680,7 +698,7 @@ struct GsThreadedRaster::Impl {
         Batch &b = batches[filling % kBatches];
         Entry &e = b.entries[b.count++];
         e.kind = kind;
-        e.clut = -1;
+        e.clut = e.env = -1;
         return e;
     }
 
@@ -835,10 +853,11 @@ struct GsThreadedRaster::Impl {
         e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
     }
 
-    // A primitive's entry, with the colour table it is drawn with when that
-    // changed.
+    // A primitive's entry, with the drawing values and the colour table it
+    // is drawn with where they changed.
     Entry &Append(const GsPrimitive &p, EntryKind kind) {
-        if (batches[filling % kBatches].count == kBatchPrims)
+        if (batches[filling % kBatches].count == kBatchPrims ||
+            batches[filling % kBatches].envCount == kBatchEnvs)
             Publish();
         int32_t clut = -1;
         if (p.env.clut && (p.env.serial == 0 || p.env.serial != clutSerial)) {
@@ -853,10 +872,23 @@ struct GsThreadedRaster::Impl {
             }
         }
         Batch &b = batches[filling % kBatches];
+        int32_t env = -1;
+        if (p.env.serial == 0 || p.env.serial != envSerial) {
+            envSerial = p.env.serial;
+            if (!envSent || std::memcmp(&lastEnv, &p.env, offsetof(GsDrawEnv, clut)) != 0) {
+                lastEnv = p.env;
+                lastEnv.clut = nullptr;
+                envSent = true;
+                env = static_cast<int32_t>(b.envCount++);
+                b.envs[env] = lastEnv;
+            }
+        }
         Entry &e = b.entries[b.count++];
-        e.prim = p;
-        e.prim.env.clut = nullptr;
+        e.type = p.type;
+        e.count = p.count;
+        std::memcpy(e.v, p.v, sizeof e.v);
         e.clut = clut;
+        e.env = env;
         e.kind = kind;
         e.y0 = 0;
         e.y1 = -1;
@@ -869,9 +901,10 @@ struct GsThreadedRaster::Impl {
     std::unique_ptr<Batch[]> batches;
     std::unique_ptr<Worker[]> workers;
     std::mutex mu;
-    std::condition_variable work, idle;
-    uint64_t published = 0; // batches handed over (under the lock)
-    bool stop = false;      // under the lock
+    std::condition_variable work, idle; // for the workers' batches, for the register side
+    std::atomic<int> workSleepers{0}, idleSleepers{0};
+    std::atomic<uint64_t> published{0}; // batches handed over
+    std::atomic<bool> stop{false};
     // The barrier each worker has reached last.
     struct alignas(64) Arrival {
         std::atomic<uint64_t> at{0};
@@ -879,6 +912,7 @@ struct GsThreadedRaster::Impl {
     std::unique_ptr<Arrival[]> arrived;
     std::mutex barrierMu;
     std::condition_variable barrierCv;
+    std::atomic<int> barrierSleepers{0};
 
     // The register side's own.
     GsMemory *mem = nullptr;
@@ -893,6 +927,9 @@ struct GsThreadedRaster::Impl {
     bool planValid = false;
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
+    uint64_t envSerial = 0;
+    bool envSent = false;
+    GsDrawEnv lastEnv{}; // the drawing values the workers hold
     // Since the workers were last idle: the arrangement that drew into each
     // page and the one that read it (a number from 1; 0 none, or
     // kAnyArrangement: several, or a texture), and a version that changes
