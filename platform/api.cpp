@@ -326,14 +326,19 @@ int StoreImage(void *dst, uint32_t bp, uint32_t bw, uint32_t psm, uint32_t x, ui
     return static_cast<int>(bytes64);
 }
 
-void WaitPaths() {
+void WaitPathsSent() {
     Machine *m = Current();
     if (!m)
         return;
     while (ChannelBusy(kDmaGif) || m->gif.PathBusy(Gif::kPath3) || m->gif.PathBusy(Gif::kPath2) ||
            m->gif.PathBusy(Gif::kPath1))
         kernel::Poll();
-    m->gs.Sync(); // and what they carried is drawn
+}
+
+void WaitPaths() {
+    WaitPathsSent();
+    if (Machine *m = Current())
+        m->gs.Sync(); // and what they carried is drawn
 }
 
 void ResetVectorUnits() {

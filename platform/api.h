@@ -332,6 +332,10 @@ int StoreImage(void *dst, uint32_t bp, uint32_t bw, uint32_t psm, uint32_t x, ui
 // Waits until no GIF path is inside a packet and the GIF channel is idle,
 // and what they carried is drawn.
 void WaitPaths();
+// The same but for the drawing, which the synthesiser's threads may still
+// be doing (whatever reads its memory waits for them): enough to hand the
+// next frame's packets over behind this one's.
+void WaitPathsSent();
 // Device resets: VIF0, VIF1, VU0, VU1 (the vector units' side); the path to
 // the synthesiser (VIF1, VU1, GIF); the DMA controller.
 void ResetVectorUnits();

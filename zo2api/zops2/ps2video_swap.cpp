@@ -265,7 +265,7 @@ int ZoVideoSwap(int show) {
         ZoTime now;
         ZoTimeGet(&now);
         ZoTimeDiff(&ZoVideoRenderDmaDuration, &now, &ZoVideoRenderDmaStart);
-        hw::gfx::WaitPaths();
+        hw::gfx::WaitPathsSent();
     }
     int lines = int(ZoTimerRead(1)) - int(v.lastSwapCount);
     if (lines < 0)
@@ -355,7 +355,7 @@ int ZoVideoSwap(int show) {
     }
     v.lastSwapCount = ZoTimerRead(1);
     if (!inVBlank)
-        hw::gfx::WaitPaths();
+        hw::gfx::WaitPathsSent();
     return result;
 }
 
