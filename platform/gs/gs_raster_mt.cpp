@@ -684,9 +684,16 @@ struct GsThreadedRaster::Impl {
         b.work.push_back(std::move(work));
         busy = true;
         fenced = false;
+        // The pieces of one transfer come one after another over the same
+        // pages: their stamps then hold already.
         const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
-        Touch(s, true);
-        Touch(s, false);
+        if (s.lo != ordered.lo || s.hi != ordered.hi || orderedAt.barrier != barriers ||
+            orderedAt.batch != filling + 1) {
+            Touch(s, true);
+            Touch(s, false);
+            ordered = s;
+            orderedAt = {barriers, filling + 1};
+        }
         owed = true;
     }
 
@@ -949,6 +956,8 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 0;
+    PageSpan ordered;  // the pages of the last work queued
+    Stamp orderedAt{}; // and the stamp they were given
     static constexpr uint32_t kHeld = 16;
     Held held[kHeld];
     uint32_t heldCount = 0, heldNext = 0;
