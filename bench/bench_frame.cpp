@@ -168,7 +168,8 @@ class CountedRaster final : public hw::GsRasterBackend {
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(top, _mm_setzero_si128())) == 0xffff &&
             scissor < (1u << 24)) {
             const __m128i packed = _mm_packs_epi32(lo, hi);
-            _mm_store_si128(
+            // Past the caches: the records are read only after the run.
+            _mm_stream_si128(
                 reinterpret_cast<__m128i *>(to),
                 _mm_insert_epi16(
                     _mm_insert_epi16(packed, int(uint32_t(p.type)) | int(scissor << 8 & 0xff00), 6),
