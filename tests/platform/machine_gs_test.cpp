@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx_rig.h"
+#include "platform/api.h"
 
 namespace {
 
@@ -58,6 +59,46 @@ TEST(MachineGs, GifPacketByDmaUploadsDrawsAndIsDisplayed) {
     EXPECT_EQ(m.display.Pixel(1, 0), 0x22u);
     EXPECT_EQ(m.display.Pixel(0, 1), 0x33u);
     IoWrite32(kGsPrivBase + gspriv::kCsr, gscsr::kReset);
+    IoWrite32(kDStat, 1u << kDmaGif);
+    m.dmac.ClearRaised();
+}
+
+// The frame swap hands the next frame over once the paths are idle, with
+// the drawing still under way on the synthesiser's threads: whatever reads
+// local memory then finds all of it drawn.
+TEST(MachineGs, DrawingLeftOnThreadsAtWaitPathsSentIsThereForReaders) {
+    Machine &m = *Current();
+    m.gs.WritePrivileged(gspriv::kCsr, gscsr::kReset);
+    const int threads = m.gs.Threads();
+    m.gs.SetThreads(4);
+    struct alignas(16) Packet {
+        uint64_t q[2 * 16];
+    };
+    static Packet p;
+    int n = 0;
+    auto ad = [&](uint32_t reg, uint64_t v) {
+        p.q[n++] = v;
+        p.q[n++] = reg;
+    };
+    p.q[n++] = GifTagLo(7, true, kGifPacked, 1);
+    p.q[n++] = kDescAd;
+    ad(gsreg::kFrame_1, 0 | (4u << 16)); // 256 wide at block 0
+    ad(gsreg::kScissor_1, 255 << 16 | (255ull << 48));
+    ad(gsreg::kTest_1, 0x20000);
+    ad(gsreg::kPrim, 6); // a flat sprite over every worker's rows
+    ad(gsreg::kRgbaq, 0x80332211);
+    ad(gsreg::kXyz2, 0);
+    ad(gsreg::kXyz2, (256u << 4) | (256u << 20));
+    const uint32_t gif = kDmaChannelBase[kDmaGif];
+    IoWrite32(gif + kDmaMadr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&p)));
+    IoWrite32(gif + kDmaQwc, static_cast<uint32_t>(n / 2));
+    IoWrite32(gif + kDmaChcr, 0x101);
+    gfx::WaitPathsSent();
+    EXPECT_EQ(IoRead32(gif + kDmaChcr) & 0x100, 0u);
+    for (uint32_t y : {0u, 37u, 128u, 255u})
+        EXPECT_EQ(m.gs.memory().ReadPixel(psm::kCt32, 0, 4, 255 - y, y), 0x80332211u) << y;
+    m.gs.SetThreads(threads);
+    m.gs.WritePrivileged(gspriv::kCsr, gscsr::kReset);
     IoWrite32(kDStat, 1u << kDmaGif);
     m.dmac.ClearRaised();
 }
