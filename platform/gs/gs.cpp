@@ -257,13 +257,20 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     }
 }
 
+// Serials are unique in the process, so a back end fed by several
+// synthesisers never takes one's values for another's: each synthesiser
+// counts its own under a number of its own (a shared counter would be one
+// locked cache line written by every synthesiser at every state, which
+// also waits for all the stores before it).
+uint64_t Gs::SerialBase() {
+    static std::atomic<uint32_t> made{0};
+    return static_cast<uint64_t>(++made) << kSerialCountBits;
+}
+
 void Gs::Emit() {
     GsPrimitive &p = prim_;
     p.count = queued_; // the vertex queue is the primitive's own
     if (envStale_) {
-        // Serials are unique in the process, so a back end fed by several
-        // synthesisers never takes one's values for another's.
-        static std::atomic<uint64_t> serials{0};
         const uint64_t prim = regs_[gsreg::kPrim];
         const uint64_t attr = AttrBits();
         p.type = gsf::kPrimType.As<GsPrimType>(prim);
@@ -289,7 +296,11 @@ void Gs::Emit() {
         e.fogcol = regs_[gsreg::kFogcol];
         e.scanmsk = regs_[gsreg::kScanmsk];
         e.clut = clut_;
-        e.serial = ++serials;
+        if (++serialCount_ >> kSerialCountBits) { // a new number once the count runs out
+            serialBase_ = SerialBase();
+            serialCount_ = 1;
+        }
+        e.serial = serialBase_ | serialCount_;
         envStale_ = false;
     }
     if (backend_ == &raster_) // a direct call for the machine's own

@@ -150,6 +150,8 @@ class Gs : public GsSink, public IoDevice {
     void LatchKick();                   // what a vertex needs of PRIM, PRMODE(CONT) and XYOFFSET
     void AdvanceQueue(GsPrimType type); // after a primitive's last vertex
     void Misuse(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    static uint64_t SerialBase();
+    static constexpr int kSerialCountBits = 40;
 
     GsMemory mem_;
     GsRasterizer raster_;
@@ -178,6 +180,7 @@ class Gs : public GsSink, public IoDevice {
     uint64_t priv_[16] = {}; // 0x0000-0x00F0 in steps of 0x10
     uint64_t csr_ = 0, imr_ = gscsr::kImrReset, busdir_ = 0, siglblid_ = 0;
     uint32_t misuseLogged_ = 0;
+    uint64_t serialBase_ = SerialBase(), serialCount_ = 0; // the drawing values' serials
 };
 
 // The vertex queue's stores and copies go in the same pieces (16, 16 and 8

@@ -909,9 +909,12 @@ struct GsThreadedRaster::Impl {
     std::unique_ptr<Worker[]> workers;
     std::mutex mu;
     std::condition_variable work, idle; // for the workers' batches, for the register side
-    std::atomic<int> workSleepers{0}, idleSleepers{0};
-    std::atomic<uint64_t> published{0}; // batches handed over
+    // What the workers check while they wait, on cache lines the register
+    // side writes only when it hands a batch over or sleeps: a line it
+    // wrote at every primitive would go back and forth between the cores.
+    alignas(64) std::atomic<uint64_t> published{0}; // batches handed over
     std::atomic<bool> stop{false};
+    std::atomic<int> workSleepers{0}, idleSleepers{0};
     // The barrier each worker has reached last.
     struct alignas(64) Arrival {
         std::atomic<uint64_t> at{0};
@@ -921,8 +924,8 @@ struct GsThreadedRaster::Impl {
     std::condition_variable barrierCv;
     std::atomic<int> barrierSleepers{0};
 
-    // The register side's own.
-    GsMemory *mem = nullptr;
+    // The register side's own, from a cache line of its own.
+    alignas(64) GsMemory *mem = nullptr;
     uint64_t filling = 0;  // the batch being filled, in order
     bool busy = false;     // primitives handed over since the workers were last idle
     bool fenced = true;    // nothing queued since the last barrier or wait
