@@ -11,19 +11,30 @@ namespace {
 using zotest::GifTagLo;
 using namespace hw;
 
+// A GIF packet built quadword by quadword, sent by the GIF channel's DMA.
+struct alignas(16) Packet {
+    uint64_t q[2 * 20];
+    int n = 0;
+    void Qw(uint64_t lo, uint64_t hi) {
+        q[n++] = lo;
+        q[n++] = hi;
+    }
+    void Ad(uint32_t reg, uint64_t v) { Qw(v, reg); }
+    void Send() const {
+        const uint32_t gif = kDmaChannelBase[kDmaGif];
+        IoWrite32(gif + kDmaMadr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q)));
+        IoWrite32(gif + kDmaQwc, static_cast<uint32_t>(n / 2));
+        IoWrite32(gif + kDmaChcr, 0x101);
+    }
+};
+
 TEST(MachineGs, GifPacketByDmaUploadsDrawsAndIsDisplayed) {
     Machine &m = *Current();
     m.gs.WritePrivileged(gspriv::kCsr, gscsr::kReset);
-    struct alignas(16) Packet {
-        uint64_t q[2 * 20];
-    };
     static Packet p;
-    int n = 0;
-    auto qw = [&](uint64_t lo, uint64_t hi) {
-        p.q[n++] = lo;
-        p.q[n++] = hi;
-    };
-    auto ad = [&](uint32_t reg, uint64_t v) { qw(v, reg); };
+    p.n = 0;
+    auto qw = [&](uint64_t lo, uint64_t hi) { p.Qw(lo, hi); };
+    auto ad = [&](uint32_t reg, uint64_t v) { p.Ad(reg, v); };
     qw(GifTagLo(4, false, kGifPacked, 1), kDescAd);
     ad(gsreg::kBitbltbuf, (0x100ull << 32) | (1ull << 48)); // 32-bit texels at block 0x100
     ad(gsreg::kTrxpos, 0);
@@ -42,11 +53,8 @@ TEST(MachineGs, GifPacketByDmaUploadsDrawsAndIsDisplayed) {
     ad(gsreg::kXyz2, 0);
     ad(gsreg::kUv, 32 | (32u << 16));
     ad(gsreg::kXyz2, 32 | (32u << 16));
-    const uint32_t gif = kDmaChannelBase[kDmaGif];
-    IoWrite32(gif + kDmaMadr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&p)));
-    IoWrite32(gif + kDmaQwc, static_cast<uint32_t>(n / 2));
-    IoWrite32(gif + kDmaChcr, 0x101);
-    EXPECT_EQ(IoRead32(gif + kDmaChcr) & 0x100, 0u);
+    p.Send();
+    EXPECT_EQ(IoRead32(kDmaChannelBase[kDmaGif] + kDmaChcr) & 0x100, 0u);
     EXPECT_EQ(m.gs.memory().ReadPixel(psm::kCt32, 0, 1, 0, 0), 0x80000011u);
     EXPECT_EQ(m.gs.memory().ReadPixel(psm::kCt32, 0, 1, 1, 1), 0x80000044u);
 
@@ -71,30 +79,19 @@ TEST(MachineGs, DrawingLeftOnThreadsAtWaitPathsSentIsThereForReaders) {
     m.gs.WritePrivileged(gspriv::kCsr, gscsr::kReset);
     const int threads = m.gs.Threads();
     m.gs.SetThreads(4);
-    struct alignas(16) Packet {
-        uint64_t q[2 * 16];
-    };
     static Packet p;
-    int n = 0;
-    auto ad = [&](uint32_t reg, uint64_t v) {
-        p.q[n++] = v;
-        p.q[n++] = reg;
-    };
-    p.q[n++] = GifTagLo(7, true, kGifPacked, 1);
-    p.q[n++] = kDescAd;
-    ad(gsreg::kFrame_1, 0 | (4u << 16)); // 256 wide at block 0
-    ad(gsreg::kScissor_1, 255 << 16 | (255ull << 48));
-    ad(gsreg::kTest_1, 0x20000);
-    ad(gsreg::kPrim, 6); // a flat sprite over every worker's rows
-    ad(gsreg::kRgbaq, 0x80332211);
-    ad(gsreg::kXyz2, 0);
-    ad(gsreg::kXyz2, (256u << 4) | (256u << 20));
-    const uint32_t gif = kDmaChannelBase[kDmaGif];
-    IoWrite32(gif + kDmaMadr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&p)));
-    IoWrite32(gif + kDmaQwc, static_cast<uint32_t>(n / 2));
-    IoWrite32(gif + kDmaChcr, 0x101);
+    p.n = 0;
+    p.Qw(GifTagLo(7, true, kGifPacked, 1), kDescAd);
+    p.Ad(gsreg::kFrame_1, 0 | (4u << 16)); // 256 wide at block 0
+    p.Ad(gsreg::kScissor_1, 255 << 16 | (255ull << 48));
+    p.Ad(gsreg::kTest_1, 0x20000);
+    p.Ad(gsreg::kPrim, 6); // a flat sprite over every worker's rows
+    p.Ad(gsreg::kRgbaq, 0x80332211);
+    p.Ad(gsreg::kXyz2, 0);
+    p.Ad(gsreg::kXyz2, (256u << 4) | (256u << 20));
+    p.Send();
     gfx::WaitPathsSent();
-    EXPECT_EQ(IoRead32(gif + kDmaChcr) & 0x100, 0u);
+    EXPECT_EQ(IoRead32(kDmaChannelBase[kDmaGif] + kDmaChcr) & 0x100, 0u);
     for (uint32_t y : {0u, 37u, 128u, 255u})
         EXPECT_EQ(m.gs.memory().ReadPixel(psm::kCt32, 0, 4, 255 - y, y), 0x80332211u) << y;
     m.gs.SetThreads(threads);
