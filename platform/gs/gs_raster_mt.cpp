@@ -50,12 +50,26 @@ constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
 constexpr int kGsMaxRow = 2047;
-constexpr int kSpins = 4000; // checks before sleeping
+constexpr int kSpins = 4000;   // checks before sleeping
+constexpr uint32_t kAhead = 8; // entries written ahead of their lines' ownership
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
     __builtin_ia32_pause();
 #endif
+}
+
+// Asks for the cache lines of [p, p + bytes) to be owned by this core
+// before they are written (a no-op where the processor lacks it).
+inline void PrefetchForWrite(const void *p, size_t bytes) {
+    const char *c = static_cast<const char *>(p);
+    for (size_t i = 0; i < bytes; i += 64) {
+#if defined(__i386__) || defined(__x86_64__)
+        asm volatile("prefetchw %0" ::"m"(c[i]));
+#else
+        __builtin_prefetch(c + i, 1);
+#endif
+    }
 }
 
 enum class EntryKind : uint8_t {
@@ -627,6 +641,8 @@ struct GsThreadedRaster::Impl {
         Batch &next = batches[filling % kBatches];
         next.count = next.clutCount = next.envCount = 0;
         next.work.clear();
+        PrefetchForWrite(next.entries, kAhead * sizeof(Entry));
+        PrefetchForWrite(next.envs, sizeof(GsDrawEnv));
     }
 
     void Sync() {
@@ -890,6 +906,10 @@ struct GsThreadedRaster::Impl {
                 b.envs[env] = lastEnv;
             }
         }
+        // The ring's lines were last read by the workers: their ownership
+        // is asked for ahead, so that the stores do not wait on it one by one.
+        if (b.count + kAhead < kBatchPrims)
+            PrefetchForWrite(&b.entries[b.count + kAhead], sizeof(Entry));
         Entry &e = b.entries[b.count++];
         e.type = p.type;
         e.count = p.count;
