@@ -38,9 +38,11 @@ namespace hw {
 
 namespace {
 
-// Rows of one band (a page of 32-bit pixels; measured faster than 16);
-// bands go round the workers.
+// Rows of one band, bands going round the workers: a page of 32-bit
+// pixels, or fine bands where a stretch of drawing crowds into few rows
+// (as a far view's many small triangles do).
 constexpr int kBandRows = 32;
+constexpr int kFineRows = 8;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
@@ -93,6 +95,7 @@ struct Entry {
     EntryKind kind;
     uint32_t worker;  // kWhole, kWork: the worker that draws or runs it
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
+    int32_t rows;     // kBarrier: the band rows of what follows
 };
 
 struct Batch {
@@ -142,12 +145,12 @@ int PageRows(uint32_t p) {
     return GsPsmBits(p) == 16 ? 64 : 32;
 }
 
-// The page table that tells a buffer's arrangements apart: none for the
-// formats of 32-row pages, whose every page lies in one band of rows
-// whatever order its pixels take inside it.
+// The page table that tells a buffer's arrangements apart in bands of
+// rows: none where every page lies in one band whatever order its pixels
+// take inside it.
 static_assert(kBandRows % 32 == 0);
-const uint16_t *BandTable(uint32_t p) {
-    return PageRows(p) == 32 ? nullptr : GsMemory::TableOf(p);
+const uint16_t *BandTable(uint32_t p, int rows) {
+    return PageRows(p) <= rows ? nullptr : GsMemory::TableOf(p);
 }
 
 // A buffer's arrangement of pixels over its pages.
@@ -161,7 +164,8 @@ struct Arrangement {
 // values, found once for them.
 struct Plan {
     uint64_t serial = 0;
-    bool apart = false; // drawn by the workers
+    int rows = kBandRows; // the band rows it was found for
+    bool apart = false;   // drawn by the workers
     int sy0 = 0, sy1 = -1;
     PageSpan frame, z;
     Arrangement frameAt{}, zAt{};
@@ -436,9 +440,10 @@ bool ByTexels(const GsPrimitive &p, const Plan &plan, Plan &out) {
     return out.apart;
 }
 
-Plan PlanOf(const GsDrawEnv &e) {
+Plan PlanOf(const GsDrawEnv &e, int rows) {
     Plan plan;
     plan.serial = e.serial;
+    plan.rows = rows;
     const int sx0 = static_cast<int>(gsf::kScissorX0.Get(e.scissor)),
               sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
     plan.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
@@ -455,8 +460,8 @@ Plan PlanOf(const GsDrawEnv &e) {
     if (!GsPsmValid(zpsm))
         zpsm = psm::kZ32;
     const uint32_t fbw = gsf::kFrameFbw.Get(e.frame);
-    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, BandTable(fpsm)};
-    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, BandTable(zpsm)};
+    plan.frameAt = {gsf::kFrameFbp.Get(e.frame) * 32, fbw, BandTable(fpsm, rows)};
+    plan.zAt = {gsf::kZbufZbp.Get(e.zbuf) * 32, fbw, BandTable(zpsm, rows)};
     // Distinct pixels take distinct memory only while a row of pages stays
     // inside the buffer width and the buffer inside memory.
     const bool frameIn =
@@ -501,6 +506,7 @@ struct GsThreadedRaster::Impl {
         GsRasterizer raster;
         uint16_t clut[kClutHalves] = {}; // the colour table in force, the worker's own copy
         GsPrimitive prim{};              // the drawing values in force, the next vertices
+        int rows = kBandRows;            // the band rows in force
         alignas(64) std::atomic<uint64_t> done{0}; // batches finished
     };
 
@@ -592,6 +598,7 @@ struct GsThreadedRaster::Impl {
             }
             if (e.kind == EntryKind::kBarrier) {
                 Arrive(index, e.barrier);
+                w.rows = e.rows;
                 continue;
             }
             if (e.kind == EntryKind::kWork) {
@@ -611,12 +618,12 @@ struct GsThreadedRaster::Impl {
             if (e.y0 > e.y1)
                 continue;
             // The first band of this worker's at or below the first row.
-            const int first = e.y0 / kBandRows;
+            const int rows = w.rows, first = e.y0 / rows;
             int band = first + ((index - first % n) + n) % n;
-            if (band * kBandRows > e.y1)
+            if (band * rows > e.y1)
                 continue;
             Vertices(p, e);
-            w.raster.SetBands(kBandRows, n, index);
+            w.raster.SetBands(rows, n, index);
             w.raster.Draw(p);
         }
     }
@@ -648,6 +655,7 @@ struct GsThreadedRaster::Impl {
     void Sync() {
         if (!busy)
             return;
+        Learn();
         Publish();
         Await(mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
         Forget();
@@ -739,7 +747,10 @@ struct GsThreadedRaster::Impl {
     void Barrier() {
         if (fenced)
             return;
-        NewEntry(EntryKind::kBarrier).barrier = ++barriers;
+        Learn();
+        Entry &e = NewEntry(EntryKind::kBarrier);
+        e.barrier = ++barriers;
+        e.rows = rows;
         Forget();
         fenced = true;
         owed = false;
@@ -827,11 +838,81 @@ struct GsThreadedRaster::Impl {
         heldCount = std::min<uint32_t>(heldCount + 1, kHeld);
     }
 
+    // The band rows for the stretch between two barriers that starts with
+    // primitives of these values: those that spread its last such stretch's
+    // rows more evenly over the workers.
+    struct Layout {
+        uint64_t key = 0;
+        int rows = kBandRows;
+    };
+    static uint64_t LayoutKey(const GsPrimitive &p) {
+        uint64_t k = p.env.frame * 0x9e3779b97f4a7c15ull;
+        for (uint64_t v : {p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)})
+            k = (k ^ v) * 0x9e3779b97f4a7c15ull;
+        return k | 1;
+    }
+    // Starts a stretch with p: its band rows, with a barrier that tells the
+    // workers when they change.
+    void Begin(const GsPrimitive &p) {
+        stretchKey = LayoutKey(p);
+        const Layout &l = layouts[stretchKey % kLayouts];
+        const int want = l.key == stretchKey ? l.rows : kBandRows;
+        if (want != rows) {
+            rows = want;
+            Entry &e = NewEntry(EntryKind::kBarrier);
+            e.barrier = ++barriers;
+            e.rows = rows;
+            busy = true;
+        }
+    }
+    // Rows [y0, y1] of a banded entry, counted in bands of both sizes.
+    void Count(int32_t y0, int32_t y1) {
+        if (y0 > y1)
+            return;
+        stretchEntries++;
+        coarse[y0 / kBandRows]++;
+        coarse[y1 / kBandRows + 1]--;
+        fine[y0 / kFineRows]++;
+        fine[y1 / kFineRows + 1]--;
+        countLo = std::min(countLo, y0);
+        countHi = std::max(countHi, y1);
+    }
+    // In bands of rows: the most one worker sets entries up, an entry
+    // counting once for each band it reaches (counts: where they start and
+    // end, cleared here).
+    int64_t MostReached(int32_t *counts, int rows) {
+        int64_t load[kGsMaxThreads] = {}, run = 0;
+        for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
+            run += counts[b];
+            counts[b] = 0;
+            load[b % n] += run;
+        }
+        return *std::max_element(load, load + n);
+    }
+    // At a stretch's end: the band rows its start's values take next time,
+    // fine bands when they spread the work clearly better (each band an
+    // entry reaches costs its setting up once).
+    void Learn() {
+        constexpr uint32_t kFewest = 256; // entries worth learning from
+        const uint64_t key = stretchKey;
+        stretchKey = 0; // a stretch started otherwise is not learned from
+        if (countLo > countHi)
+            return;
+        const int64_t c = MostReached(coarse, kBandRows), f = MostReached(fine, kFineRows);
+        if (stretchEntries >= kFewest && key)
+            layouts[key % kLayouts] = {key, 4 * f < 3 * c ? kFineRows : kBandRows};
+        stretchEntries = 0;
+        countLo = INT32_MAX;
+        countHi = -1;
+    }
+
     void Queue(const GsPrimitive &p) {
         if (owed)
             Barrier(); // before anything is kept
-        if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial) {
-            plan = PlanOf(p.env);
+        if (fenced)
+            Begin(p);
+        if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial || plan.rows != rows) {
+            plan = PlanOf(p.env, rows);
             planValid = true;
             GsReportUnmodelled(p.env, reported);
         }
@@ -874,6 +955,7 @@ struct GsThreadedRaster::Impl {
         }
         e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
         e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        Count(e.y0, e.y1);
     }
 
     // A primitive's entry, with the drawing values and the colour table it
@@ -955,6 +1037,13 @@ struct GsThreadedRaster::Impl {
     GsUnmodelled reported;
     Plan plan;
     bool planValid = false;
+    int rows = kBandRows; // the band rows of what is queued now
+    static constexpr uint32_t kLayouts = 64;
+    Layout layouts[kLayouts];
+    uint64_t stretchKey = 0;     // the values that started the stretch queued now
+    uint32_t stretchEntries = 0; // its banded entries
+    int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {};
+    int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t envSerial = 0;

@@ -383,6 +383,58 @@ TEST_P(ThreadedCompare, AnUploadWaitsForAStatesLastPrimitive) {
     ASSERT_EQ(FirstDifference(), -1);
 }
 
+// Frames whose scene crowds many small triangles into a few rows (a far
+// view's), each followed by a pass that samples what it drew: after the
+// first, the threads share those rows in finer bands, over frame and
+// depth formats whose pages the finer bands split, and over depth only
+// read from the frame's own pages.
+TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
+    struct Case {
+        uint32_t fpsm, zbp, zpsm;
+        bool zmsk;
+    };
+    const Case cases[] = {
+        {psm::kCt32, 210, psm::kZ32, false}, {psm::kCt16, 210, psm::kZ16, false},
+        {psm::kCt24, 210, psm::kZ24, false}, {psm::kCt32, 0, psm::kZ32, true},
+        {psm::kCt32, 0, psm::kZ16, true},
+    };
+    for (const Case &k : cases)
+        for (int frame = 0; frame < 3; frame++) {
+            W(gsreg::kFrame_1, Frame(0, 10, k.fpsm));
+            W(gsreg::kZbuf_1, Zbuf(k.zbp, k.zpsm, k.zmsk));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+            W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+            W(gsreg::kTex0_1, Tex0(350 * 32, 4, psm::kCt32, 8, 8, true, 0));
+            W(gsreg::kTex1_1, frame % 2 ? 0x60u : 0);
+            for (int t = 0; t < 600; t++) {
+                W(gsreg::kPrim, 3 | (1 << 3) | (t % 3 ? 1 << 4 : 0));
+                const int x = static_cast<int>(Rnd() % 620), y = 196 + static_cast<int>(Rnd() % 24);
+                for (int v = 0; v < 3; v++) {
+                    W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+                    W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                                     static_cast<float>(Rnd() % 1000) / 1000.0f));
+                    W(gsreg::kXyz2, Xyz(x * 16 + Coord(12), y * 16 + Coord(10), Rnd()));
+                }
+            }
+            // What was drawn, sampled into another buffer and back over it.
+            for (const uint32_t to : {140u, 0u}) {
+                W(gsreg::kFrame_1, Frame(to, 10, psm::kCt32));
+                W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+                W(gsreg::kTex0_1, Tex0((140 - to) * 32, 10, k.fpsm, 10, 9, true, 1));
+                W(gsreg::kTex1_1, 0);
+                W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+                W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+                W(gsreg::kUv, Uv(8, 0));
+                W(gsreg::kXyz2, Xyz(0, 0, 0));
+                W(gsreg::kUv, Uv(640 * 16 + 8, 448 * 16));
+                W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+            }
+            ASSERT_EQ(FirstDifference(), -1) << "frame " << k.fpsm << " depth " << k.zpsm << " at "
+                                             << k.zbp << ", frame " << frame;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
 
 // A back end fed directly: the colour table a primitive points to is read
