@@ -906,16 +906,49 @@ struct GsThreadedRaster::Impl {
         countHi = -1;
     }
 
+    // The plan of drawing values: found again among the last ones by the
+    // registers it comes from (a serial changes with any register written,
+    // most often one the plan does not read), with what it kept.
+    void FindPlan(const GsDrawEnv &e) {
+        const uint64_t from[kPlanFrom] = {gsf::kPrimTme.Get(e.prim),
+                                          e.frame,
+                                          e.zbuf,
+                                          e.test,
+                                          e.scissor,
+                                          e.tex0,
+                                          e.tex1,
+                                          e.clamp,
+                                          e.miptbp1,
+                                          e.miptbp2,
+                                          static_cast<uint64_t>(rows)};
+        GsReportUnmodelled(e, reported);
+        uint64_t hash = 0;
+        for (uint64_t v : from)
+            hash = (hash ^ v) * 0x9e3779b97f4a7c15ull;
+        for (uint32_t k = 0; k < plansUsed; k++) {
+            const uint32_t i = (planAt + k) % plansUsed;
+            if (plans[i].hash == hash && std::memcmp(plans[i].from, from, sizeof from) == 0) {
+                plans[i].plan.serial = e.serial;
+                planAt = i;
+                return;
+            }
+        }
+        planValid = true;
+        planAt = plansUsed < kPlans ? plansUsed++ : planNext++ % kPlans;
+        plans[planAt].hash = hash;
+        std::memcpy(plans[planAt].from, from, sizeof from);
+        plans[planAt].plan = PlanOf(e, rows);
+    }
+
     void Queue(const GsPrimitive &p) {
         if (owed)
             Barrier(); // before anything is kept
         if (fenced)
             Begin(p);
-        if (p.env.serial == 0 || !planValid || plan.serial != p.env.serial || plan.rows != rows) {
-            plan = PlanOf(p.env, rows);
-            planValid = true;
-            GsReportUnmodelled(p.env, reported);
-        }
+        if (p.env.serial == 0 || !planValid || plans[planAt].plan.serial != p.env.serial ||
+            plans[planAt].plan.rows != rows)
+            FindPlan(p.env);
+        Plan &plan = plans[planAt].plan;
         if (!plan.apart) {
             Plan own;
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
@@ -1035,9 +1068,16 @@ struct GsThreadedRaster::Impl {
     uint64_t barriers = 0; // barriers queued
     uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
-    Plan plan;
     bool planValid = false;
-    int rows = kBandRows; // the band rows of what is queued now
+    static constexpr uint32_t kPlans = 8, kPlanFrom = 11;
+    struct KeptPlan {
+        uint64_t hash = 0;
+        uint64_t from[kPlanFrom] = {};
+        Plan plan;
+    };
+    KeptPlan plans[kPlans];
+    uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in plan
+    int rows = kBandRows;                             // the band rows of what is queued now
     static constexpr uint32_t kLayouts = 64;
     Layout layouts[kLayouts];
     uint64_t stretchKey = 0;     // the values that started the stretch queued now
