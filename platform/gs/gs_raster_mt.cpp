@@ -52,7 +52,12 @@ constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
 constexpr int kGsMaxRow = 2047;
-constexpr int kSpins = 4000;   // checks before sleeping
+constexpr int kSpins = 4000; // checks before sleeping
+// At a barrier, then checks between yields of the processor, some
+// milliseconds' worth: the others are drawing and arrive soon, and a worker
+// woken from sleep arrives late at the next one, holding all (the yields
+// leave the processor to the others where threads outnumber processors).
+constexpr int kBarrierYields = 4000;
 constexpr uint32_t kAhead = 8; // entries written ahead of their lines' ownership
 
 inline void Pause() {
@@ -543,11 +548,16 @@ struct GsThreadedRaster::Impl {
     // consistent, so one side always sees the other's change).
     template <typename Ready>
     static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
-                      Ready ready) {
+                      Ready ready, int yields = 0) {
         for (int spin = 0; spin < kSpins; spin++) {
             if (ready())
                 return;
             Pause();
+        }
+        for (int i = 0; i < yields; i++) {
+            if (ready())
+                return;
+            std::this_thread::yield();
         }
         std::unique_lock<std::mutex> lock(m);
         sleepers++;
@@ -578,12 +588,15 @@ struct GsThreadedRaster::Impl {
     void Arrive(int index, uint64_t k) {
         arrived[index].at.store(k);
         Wake(barrierMu, barrierCv, barrierSleepers);
-        Await(barrierMu, barrierCv, barrierSleepers, [&] {
-            for (int i = 0; i < n; i++)
-                if (arrived[i].at.load() < k)
-                    return false;
-            return true;
-        });
+        Await(
+            barrierMu, barrierCv, barrierSleepers,
+            [&] {
+                for (int i = 0; i < n; i++)
+                    if (arrived[i].at.load() < k)
+                        return false;
+                return true;
+            },
+            kBarrierYields);
     }
 
     void Draw(Worker &w, int index, const Batch &b) {
