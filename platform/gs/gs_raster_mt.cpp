@@ -887,33 +887,44 @@ struct GsThreadedRaster::Impl {
         coarse[y1 / kBandRows + 1]--;
         fine[y0 / kFineRows]++;
         fine[y1 / kFineRows + 1]--;
+        covered[y0]++;
+        covered[y1 + 1]--;
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
     }
-    // In bands of rows: the most one worker sets entries up, an entry
-    // counting once for each band it reaches (counts: where they start and
-    // end, cleared here).
-    int64_t MostReached(int32_t *counts, int rows) {
+    // In bands of rows: the most work one worker gets, each entry costing a
+    // setting up for every band it reaches (counts: where the entries start
+    // and end, cleared here) and a unit for each of its rows in them (the
+    // entries on each row are in rowsReached).
+    int64_t MostWork(int32_t *counts, int rows) {
+        constexpr int64_t kSetUp = 4; // rows of a small primitive a setting up costs
         int64_t load[kGsMaxThreads] = {}, run = 0;
         for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
             run += counts[b];
             counts[b] = 0;
-            load[b % n] += run;
+            load[b % n] += kSetUp * run;
         }
+        for (int y = countLo; y <= countHi; y++)
+            load[y / rows % n] += rowsReached[y];
         return *std::max_element(load, load + n);
     }
     // At a stretch's end: the band rows its start's values take next time,
-    // fine bands when they spread the work clearly better (each band an
-    // entry reaches costs its setting up once).
+    // fine bands when they leave the most loaded worker clearly less work.
     void Learn() {
         constexpr uint32_t kFewest = 256; // entries worth learning from
         const uint64_t key = stretchKey;
         stretchKey = 0; // a stretch started otherwise is not learned from
         if (countLo > countHi)
             return;
-        const int64_t c = MostReached(coarse, kBandRows), f = MostReached(fine, kFineRows);
+        int32_t run = 0;
+        for (int y = countLo; y <= countHi + 1; y++) {
+            run += covered[y];
+            covered[y] = 0;
+            rowsReached[y] = run;
+        }
+        const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows);
         if (stretchEntries >= kFewest && key)
-            layouts[key % kLayouts] = {key, 4 * f < 3 * c ? kFineRows : kBandRows};
+            layouts[key % kLayouts] = {key, 8 * f < 7 * c ? kFineRows : kBandRows};
         stretchEntries = 0;
         countLo = INT32_MAX;
         countHi = -1;
@@ -1096,6 +1107,7 @@ struct GsThreadedRaster::Impl {
     uint64_t stretchKey = 0;     // the values that started the stretch queued now
     uint32_t stretchEntries = 0; // its banded entries
     int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {};
+    int32_t covered[kGsMaxRow + 2] = {}, rowsReached[kGsMaxRow + 2] = {};
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
