@@ -79,6 +79,14 @@ inline void PrefetchForWrite(const void *p, size_t bytes) {
     }
 }
 
+// A hash of register values, for finding what was found for them before.
+uint64_t HashOf(const uint64_t *values, size_t count) {
+    uint64_t h = 0;
+    for (size_t i = 0; i < count; i++)
+        h = (h ^ values[i]) * 0x9e3779b97f4a7c15ull;
+    return h;
+}
+
 enum class EntryKind : uint8_t {
     kBands,   // every worker draws its bands of rows
     kWhole,   // one worker draws every row (between two barriers)
@@ -761,13 +769,19 @@ struct GsThreadedRaster::Impl {
         if (fenced)
             return;
         Learn();
-        Entry &e = NewEntry(EntryKind::kBarrier);
-        e.barrier = ++barriers;
-        e.rows = rows;
+        QueueBarrier();
         Forget();
         fenced = true;
         owed = false;
         busy = true;
+    }
+
+    // A barrier entry, which also tells the workers the band rows of what
+    // follows.
+    void QueueBarrier() {
+        Entry &e = NewEntry(EntryKind::kBarrier);
+        e.barrier = ++barriers;
+        e.rows = rows;
     }
 
     // The kept number of an arrangement (from 1), 0 when none is left.
@@ -859,10 +873,8 @@ struct GsThreadedRaster::Impl {
         int rows = kBandRows;
     };
     static uint64_t LayoutKey(const GsPrimitive &p) {
-        uint64_t k = p.env.frame * 0x9e3779b97f4a7c15ull;
-        for (uint64_t v : {p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)})
-            k = (k ^ v) * 0x9e3779b97f4a7c15ull;
-        return k | 1;
+        const uint64_t v[] = {p.env.frame, p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)};
+        return HashOf(v, std::size(v)) | 1;
     }
     // Starts a stretch with p: its band rows, with a barrier that tells the
     // workers when they change.
@@ -872,9 +884,7 @@ struct GsThreadedRaster::Impl {
         const int want = l.key == stretchKey ? l.rows : kBandRows;
         if (want != rows) {
             rows = want;
-            Entry &e = NewEntry(EntryKind::kBarrier);
-            e.barrier = ++barriers;
-            e.rows = rows;
+            QueueBarrier();
             busy = true;
         }
     }
@@ -895,7 +905,7 @@ struct GsThreadedRaster::Impl {
     // In bands of rows: the most work one worker gets, each entry costing a
     // setting up for every band it reaches (counts: where the entries start
     // and end, cleared here) and a unit for each of its rows in them (the
-    // entries on each row are in rowsReached).
+    // entries on each row are in covered by then).
     int64_t MostWork(int32_t *counts, int rows) {
         constexpr int64_t kSetUp = 4; // rows of a small primitive a setting up costs
         int64_t load[kGsMaxThreads] = {}, run = 0;
@@ -905,7 +915,7 @@ struct GsThreadedRaster::Impl {
             load[b % n] += kSetUp * run;
         }
         for (int y = countLo; y <= countHi; y++)
-            load[y / rows % n] += rowsReached[y];
+            load[y / rows % n] += covered[y];
         return *std::max_element(load, load + n);
     }
     // At a stretch's end: the band rows its start's values take next time,
@@ -916,13 +926,11 @@ struct GsThreadedRaster::Impl {
         stretchKey = 0; // a stretch started otherwise is not learned from
         if (countLo > countHi)
             return;
-        int32_t run = 0;
-        for (int y = countLo; y <= countHi + 1; y++) {
-            run += covered[y];
-            covered[y] = 0;
-            rowsReached[y] = run;
-        }
+        covered[countHi + 1] = 0; // where the last entries end
+        for (int y = countLo + 1; y <= countHi; y++)
+            covered[y] += covered[y - 1];
         const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows);
+        std::fill(covered + countLo, covered + countHi + 1, 0);
         if (stretchEntries >= kFewest && key)
             layouts[key % kLayouts] = {key, 8 * f < 7 * c ? kFineRows : kBandRows};
         stretchEntries = 0;
@@ -946,9 +954,7 @@ struct GsThreadedRaster::Impl {
                                           e.miptbp2,
                                           static_cast<uint64_t>(rows)};
         GsReportUnmodelled(e, reported);
-        uint64_t hash = 0;
-        for (uint64_t v : from)
-            hash = (hash ^ v) * 0x9e3779b97f4a7c15ull;
+        const uint64_t hash = HashOf(from, kPlanFrom);
         for (uint32_t k = 0; k < plansUsed; k++) {
             const uint32_t i = (planAt + k) % plansUsed;
             if (plans[i].hash == hash && std::memcmp(plans[i].from, from, sizeof from) == 0) {
@@ -957,7 +963,6 @@ struct GsThreadedRaster::Impl {
                 return;
             }
         }
-        planValid = true;
         planAt = plansUsed < kPlans ? plansUsed++ : planNext++ % kPlans;
         plans[planAt].hash = hash;
         std::memcpy(plans[planAt].from, from, sizeof from);
@@ -969,7 +974,7 @@ struct GsThreadedRaster::Impl {
             Barrier(); // before anything is kept
         if (fenced)
             Begin(p);
-        if (p.env.serial == 0 || !planValid || plans[planAt].plan.serial != p.env.serial ||
+        if (p.env.serial == 0 || plansUsed == 0 || plans[planAt].plan.serial != p.env.serial ||
             plans[planAt].plan.rows != rows)
             FindPlan(p.env);
         Plan &plan = plans[planAt].plan;
@@ -1092,7 +1097,6 @@ struct GsThreadedRaster::Impl {
     uint64_t barriers = 0; // barriers queued
     uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
-    bool planValid = false;
     static constexpr uint32_t kPlans = 8, kPlanFrom = 11;
     struct KeptPlan {
         uint64_t hash = 0;
@@ -1100,14 +1104,14 @@ struct GsThreadedRaster::Impl {
         Plan plan;
     };
     KeptPlan plans[kPlans];
-    uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in plan
+    uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in use
     int rows = kBandRows;                             // the band rows of what is queued now
     static constexpr uint32_t kLayouts = 64;
     Layout layouts[kLayouts];
     uint64_t stretchKey = 0;     // the values that started the stretch queued now
     uint32_t stretchEntries = 0; // its banded entries
     int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {};
-    int32_t covered[kGsMaxRow + 2] = {}, rowsReached[kGsMaxRow + 2] = {};
+    int32_t covered[kGsMaxRow + 2] = {};       // where entries start and end by rows
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
