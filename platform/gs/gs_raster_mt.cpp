@@ -179,7 +179,7 @@ struct Plan {
     uint64_t serial = 0;
     int rows = kBandRows; // the band rows it was found for
     bool apart = false;   // drawn by the workers
-    int sy0 = 0, sy1 = -1;
+    int sx0 = 0, sx1 = -1, sy0 = 0, sy1 = -1;
     PageSpan frame, z;
     Arrangement frameAt{}, zAt{};
     bool zUsed = false, zWritten = false;
@@ -459,6 +459,8 @@ Plan PlanOf(const GsDrawEnv &e, int rows) {
     plan.rows = rows;
     const int sx0 = static_cast<int>(gsf::kScissorX0.Get(e.scissor)),
               sx1 = static_cast<int>(gsf::kScissorX1.Get(e.scissor));
+    plan.sx0 = sx0;
+    plan.sx1 = sx1;
     plan.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
     plan.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
     if (sx0 > sx1 || plan.sy0 > plan.sy1) {
@@ -764,11 +766,14 @@ struct GsThreadedRaster::Impl {
     }
 
     // Orders what comes next after everything queued so far, on the
-    // workers' side.
-    void Barrier() {
+    // workers' side; next, where known, starts what follows and chooses its
+    // band rows.
+    void Barrier(const GsPrimitive *next = nullptr) {
         if (fenced)
             return;
         Learn();
+        if (next)
+            rows = Choose(*next);
         QueueBarrier();
         Forget();
         fenced = true;
@@ -865,65 +870,86 @@ struct GsThreadedRaster::Impl {
         heldCount = std::min<uint32_t>(heldCount + 1, kHeld);
     }
 
-    // The band rows for the stretch between two barriers that starts with
-    // primitives of these values: those that spread its last such stretch's
-    // rows more evenly over the workers.
+    // The band rows for a stretch between two barriers: those that spread
+    // its last time's work more evenly over the workers.
     struct Layout {
         uint64_t key = 0;
         int rows = kBandRows;
     };
-    static uint64_t LayoutKey(const GsPrimitive &p) {
+    // A stretch is known by its first primitive's values and those of the
+    // stretch before it: a frame's stretches then keep apart where several
+    // start alike, and one stretch more or less changes only the next key.
+    int Choose(const GsPrimitive &p) {
         const uint64_t v[] = {p.env.frame, p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)};
-        return HashOf(v, std::size(v)) | 1;
+        const uint64_t start = HashOf(v, std::size(v));
+        const uint64_t pair[] = {lastStart, start};
+        lastStart = start;
+        stretchKey = HashOf(pair, std::size(pair)) | 1;
+        const Layout *l = LayoutOf(stretchKey, false);
+        return l ? l->rows : kBandRows;
     }
-    // Starts a stretch with p: its band rows, with a barrier that tells the
-    // workers when they change.
+    // The layout kept for a key (among a set of kWays), or one made for it
+    // in place of the set's oldest; nullptr when none is kept and none made.
+    Layout *LayoutOf(uint64_t key, bool make) {
+        Layout *set = &layouts[key % (kLayouts / kWays) * kWays];
+        for (uint32_t w = 0; w < kWays; w++)
+            if (set[w].key == key)
+                return &set[w];
+        if (!make)
+            return nullptr;
+        Layout &l = set[layoutsMade++ % kWays];
+        l.key = key;
+        return &l;
+    }
+    // Starts a stretch with p after a barrier that did not know it: its
+    // band rows, with a barrier that tells the workers when they change.
     void Begin(const GsPrimitive &p) {
-        stretchKey = LayoutKey(p);
-        const Layout &l = layouts[stretchKey % kLayouts];
-        const int want = l.key == stretchKey ? l.rows : kBandRows;
+        const int want = Choose(p);
         if (want != rows) {
             rows = want;
             QueueBarrier();
             busy = true;
         }
     }
-    // Rows [y0, y1] of a banded entry, counted in bands of both sizes.
-    void Count(int32_t y0, int32_t y1) {
+    // Work in 1/kRowUnit of a row of a small primitive: a row costs that and
+    // a unit a pixel; setting a triangle up for a band as much as four rows,
+    // anything else (a sprite, a line) a row.
+    static constexpr int64_t kRowUnit = 256;
+    // Rows [y0, y1] of a banded entry some pixels wide, counted in bands of
+    // both sizes.
+    void Count(int32_t y0, int32_t y1, int32_t wide, bool triangle) {
         if (y0 > y1)
             return;
-        stretchEntries++;
-        coarse[y0 / kBandRows]++;
-        coarse[y1 / kBandRows + 1]--;
-        fine[y0 / kFineRows]++;
-        fine[y1 / kFineRows + 1]--;
-        covered[y0]++;
-        covered[y1 + 1]--;
+        const int32_t setUp = triangle ? 4 : 1;
+        coarse[y0 / kBandRows] += setUp;
+        coarse[y1 / kBandRows + 1] -= setUp;
+        fine[y0 / kFineRows] += setUp;
+        fine[y1 / kFineRows + 1] -= setUp;
+        covered[y0] += kRowUnit + wide;
+        covered[y1 + 1] -= kRowUnit + wide;
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
     }
     // In bands of rows: the most work one worker gets, each entry costing a
-    // setting up for every band it reaches (counts: where the entries start
-    // and end, cleared here) and a unit for each of its rows in them (the
-    // entries on each row are in covered by then).
+    // setting up for every band it reaches (counts: where the entries' rows
+    // of setting up start and end, cleared here) and its rows in them (each
+    // row's work is in covered by then).
     int64_t MostWork(int32_t *counts, int rows) {
-        constexpr int64_t kSetUp = 4; // rows of a small primitive a setting up costs
         int64_t load[kGsMaxThreads] = {}, run = 0;
         for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
             run += counts[b];
             counts[b] = 0;
-            load[b % n] += kSetUp * run;
+            load[b % n] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
             load[y / rows % n] += covered[y];
         return *std::max_element(load, load + n);
     }
-    // At a stretch's end: the band rows its start's values take next time,
-    // fine bands when they leave the most loaded worker clearly less work.
+    // At a stretch's end: the band rows it takes next time, fine bands when
+    // they leave the most loaded worker clearly less work.
     void Learn() {
-        constexpr uint32_t kFewest = 256; // entries worth learning from
         const uint64_t key = stretchKey;
-        stretchKey = 0; // a stretch started otherwise is not learned from
+        stretchKey = 0;
         if (countLo > countHi)
             return;
         covered[countHi + 1] = 0; // where the last entries end
@@ -931,9 +957,8 @@ struct GsThreadedRaster::Impl {
             covered[y] += covered[y - 1];
         const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows);
         std::fill(covered + countLo, covered + countHi + 1, 0);
-        if (stretchEntries >= kFewest && key)
-            layouts[key % kLayouts] = {key, 8 * f < 7 * c ? kFineRows : kBandRows};
-        stretchEntries = 0;
+        if (key)
+            LayoutOf(key, true)->rows = 8 * f < 7 * c ? kFineRows : kBandRows;
         countLo = INT32_MAX;
         countHi = -1;
     }
@@ -971,8 +996,8 @@ struct GsThreadedRaster::Impl {
 
     void Queue(const GsPrimitive &p) {
         if (owed)
-            Barrier(); // before anything is kept
-        if (fenced)
+            Barrier(&p); // before anything is kept
+        if (fenced && !stretchKey)
             Begin(p);
         if (p.env.serial == 0 || plansUsed == 0 || plans[planAt].plan.serial != p.env.serial ||
             plans[planAt].plan.rows != rows)
@@ -993,7 +1018,9 @@ struct GsThreadedRaster::Impl {
                 return;
             }
             if (!Keep(own)) {
-                Barrier();
+                Barrier(&p);
+                if (rows != plan.rows)
+                    return Queue(p); // planned again for the new rows
                 Keep(own);
             }
         } else if ((plan.kept != keptVersion || plan.keptBatch != filling + 1) &&
@@ -1001,7 +1028,9 @@ struct GsThreadedRaster::Impl {
             // Once a batch, so the pages' stamps follow the last primitive
             // of the plan (a state may hold for many batches).
             if (!Keep(plan)) {
-                Barrier();
+                Barrier(&p);
+                if (rows != plan.rows)
+                    return Queue(p);
                 Keep(plan); // nothing is kept now
             }
             plan.kept = keptVersion;
@@ -1010,14 +1039,21 @@ struct GsThreadedRaster::Impl {
         Entry &e = Append(p, EntryKind::kBands);
         // Rows a pixel of it may lie on, with a row to spare either side
         // (the rasteriser rounds; its own scissor decides).
-        int32_t ymin = p.v[0].y, ymax = p.v[0].y;
+        int32_t xmin = p.v[0].x, xmax = p.v[0].x, ymin = p.v[0].y, ymax = p.v[0].y;
         for (uint32_t i = 1; i < p.count && i < 3; i++) {
+            xmin = std::min(xmin, p.v[i].x);
+            xmax = std::max(xmax, p.v[i].x);
             ymin = std::min(ymin, p.v[i].y);
             ymax = std::max(ymax, p.v[i].y);
         }
         e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
         e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
-        Count(e.y0, e.y1);
+        // Pixels across, for the work counted (a triangle's rows are about
+        // half as wide, alike in every band).
+        const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
+        Count(e.y0, e.y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)),
+              p.type == GsPrimType::kTriangle || p.type == GsPrimType::kTriStrip ||
+                  p.type == GsPrimType::kTriFan);
     }
 
     // A primitive's entry, with the drawing values and the colour table it
@@ -1106,12 +1142,13 @@ struct GsThreadedRaster::Impl {
     KeptPlan plans[kPlans];
     uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in use
     int rows = kBandRows;                             // the band rows of what is queued now
-    static constexpr uint32_t kLayouts = 64;
+    static constexpr uint32_t kLayouts = 256, kWays = 4;
     Layout layouts[kLayouts];
-    uint64_t stretchKey = 0;     // the values that started the stretch queued now
-    uint32_t stretchEntries = 0; // its banded entries
+    uint32_t layoutsMade = 0;
+    uint64_t stretchKey = 0; // the key of the stretch queued now, 0 before it starts
+    uint64_t lastStart = 0;  // the values that started the one before
     int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {};
-    int32_t covered[kGsMaxRow + 2] = {};       // where entries start and end by rows
+    int64_t covered[kGsMaxRow + 2] = {};       // where entries' work starts and ends by rows
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
