@@ -49,8 +49,10 @@ constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
 constexpr uint32_t kBatches = 8;      // batches under way at once
 constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
-constexpr uint32_t kArrangements = 32;   // buffer arrangements kept between waits
-constexpr uint8_t kAnyArrangement = 255; // pages read at any pixel (a texture)
+constexpr uint32_t kArrangements = 32;    // buffer arrangements kept between waits
+constexpr uint8_t kAnyArrangement = 255;  // pages read at any pixel (a texture)
+constexpr uint8_t kWorkArrangement = 254; // pages a piece of work writes
+static_assert(kArrangements < kWorkArrangement);
 constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 4000; // checks before sleeping
 // At a barrier, then checks between yields of the processor, some
@@ -683,7 +685,6 @@ struct GsThreadedRaster::Impl {
         Await(mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
         Forget();
         fenced = true;
-        owed = false;
         busy = false;
         // What comes next lies after a barrier no worker reaches by itself.
         doneBelow = ++barriers;
@@ -717,10 +718,18 @@ struct GsThreadedRaster::Impl {
                 return false;
         return true;
     }
-    // Work in a row (the pieces of one transfer) runs on one worker between
-    // one pair of barriers; the one after it is queued with what follows.
+    // Work runs on one worker amid the drawing: its pages are taken as
+    // written through an arrangement of their own, so that it waits at a
+    // barrier for anything since the last one that reached them, and
+    // anything after it that reaches them waits at a barrier for it. Works
+    // between two barriers run on one worker, in order.
     void Order(uint32_t first, uint32_t last, std::function<void()> work) {
-        if (!owed) {
+        // The pieces of one transfer come one after another over the same
+        // pages: they hold them already.
+        const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
+        const bool again = s.lo == ordered.lo && s.hi == ordered.hi &&
+                           orderedAt.barrier == barriers && orderedAt.batch == filling + 1;
+        if (!again && !Free(s, kWorkArrangement, true)) {
             Barrier();
             wholes++;
         }
@@ -731,17 +740,13 @@ struct GsThreadedRaster::Impl {
         b.work.push_back(std::move(work));
         busy = true;
         fenced = false;
-        // The pieces of one transfer come one after another over the same
-        // pages: their stamps then hold already.
-        const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
         if (s.lo != ordered.lo || s.hi != ordered.hi || orderedAt.barrier != barriers ||
             orderedAt.batch != filling + 1) {
-            Touch(s, true);
+            Take(s, kWorkArrangement, true);
             Touch(s, false);
             ordered = s;
             orderedAt = {barriers, filling + 1};
         }
-        owed = true;
     }
 
     // An entry of the batch being filled (handed over first when full),
@@ -777,7 +782,6 @@ struct GsThreadedRaster::Impl {
         QueueBarrier();
         Forget();
         fenced = true;
-        owed = false;
         busy = true;
     }
 
@@ -995,8 +999,6 @@ struct GsThreadedRaster::Impl {
     }
 
     void Queue(const GsPrimitive &p) {
-        if (owed)
-            Barrier(&p); // before anything is kept
         if (fenced && !stretchKey)
             Begin(p);
         if (p.env.serial == 0 || plansUsed == 0 || plans[planAt].plan.serial != p.env.serial ||
@@ -1129,7 +1131,6 @@ struct GsThreadedRaster::Impl {
     uint64_t filling = 0;  // the batch being filled, in order
     bool busy = false;     // primitives handed over since the workers were last idle
     bool fenced = true;    // nothing queued since the last barrier or wait
-    bool owed = false;     // work queued last: a barrier is due before anything else
     uint64_t barriers = 0; // barriers queued
     uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;

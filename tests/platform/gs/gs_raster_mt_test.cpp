@@ -383,6 +383,53 @@ TEST_P(ThreadedCompare, AnUploadWaitsForAStatesLastPrimitive) {
     ASSERT_EQ(FirstDifference(), -1);
 }
 
+// An upload and a local copy amid drawing that reaches none of their pages
+// run beside it; what samples their pages after them sees what they wrote.
+TEST_P(ThreadedCompare, UploadsAmidDrawingElsewhereKeepTheirOrder) {
+    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+    W(gsreg::kTex1_1, 0);
+    auto sprites = [&](uint32_t fbp, uint32_t tbp, uint32_t tbw, int count) {
+        W(gsreg::kFrame_1, Frame(fbp, 10, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(tbp, tbw, psm::kCt32, 7, 7, true, 1));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
+        for (int k = 0; k < count; k++) {
+            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
+            W(gsreg::kUv, Uv(Coord(64), Coord(64)));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
+            W(gsreg::kXyz2, Xyz((x + 40) * 16, (y + 40) * 16, 0));
+        }
+    };
+    for (int round = 0; round < 3; round++) {
+        sprites(0, 350 * 32, 2, 2000); // into the frame, from the texture
+        sprites(140, 0, 10, 1);        // the frame sampled: a barrier
+        std::vector<uint64_t> data(128 * 128 / 2);
+        for (auto &d : data)
+            d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+        for (auto &g : gs) { // over the texture still being read, in pieces
+            g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, 350 * 32, 2, psm::kCt32));
+            g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+            g->WriteRegister(gsreg::kTrxreg, Trxreg(128, 128));
+            g->WriteRegister(gsreg::kTrxdir, 0);
+            for (size_t at = 0; at < data.size(); at += 1024)
+                g->WriteImage(data.data() + at, 1024);
+        }
+        // A copy of it, then drawing on beside both, then both sampled.
+        W(gsreg::kBitbltbuf, Bitbltbuf(350 * 32, 2, psm::kCt32, 420 * 32, 2, psm::kCt32));
+        W(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+        W(gsreg::kTrxreg, Trxreg(128, 128));
+        W(gsreg::kTrxdir, 2);
+        sprites(140, 0, 10, 20);
+        sprites(140, 420 * 32, 2, 300);
+        sprites(140, 350 * 32, 2, 300);
+        ASSERT_EQ(FirstDifference(), -1) << "round " << round;
+    }
+}
+
 // Frames whose scene crowds many small triangles into a few rows (a far
 // view's), each followed by a pass that samples what it drew: after the
 // first, the threads share those rows in finer bands, over frame and
