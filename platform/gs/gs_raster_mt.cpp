@@ -51,7 +51,7 @@ constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;    // buffer arrangements kept between waits
 constexpr uint8_t kAnyArrangement = 255;  // pages read at any pixel (a texture)
-constexpr uint8_t kWorkArrangement = 254; // pages a piece of work writes
+constexpr uint8_t kWorkArrangement = 254; // pages a transfer's work writes
 static_assert(kArrangements < kWorkArrangement);
 constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 4000; // checks before sleeping

@@ -410,7 +410,7 @@ TEST_P(ThreadedCompare, UploadsAmidDrawingElsewhereKeepTheirOrder) {
         std::vector<uint64_t> data(128 * 128 / 2);
         for (auto &d : data)
             d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
-        for (auto &g : gs) { // over the texture still being read, in pieces
+        for (auto &g : gs) { // over the texture still being read, a write at a time
             g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, 350 * 32, 2, psm::kCt32));
             g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
             g->WriteRegister(gsreg::kTrxreg, Trxreg(128, 128));
