@@ -126,6 +126,7 @@ void Gs::Reset() {
     cur_ = GsVertex{};
     cur_.q = 1.0f;
     std::memset(clut_, 0, sizeof clut_);
+    clutVersion_++;
     cbp0_ = cbp1_ = 0;
     xfer_ = Transfer{};
     std::memset(priv_, 0, sizeof priv_);
@@ -296,6 +297,7 @@ void Gs::Emit() {
         e.fogcol = regs_[gsreg::kFogcol];
         e.scanmsk = regs_[gsreg::kScanmsk];
         e.clut = clut_;
+        e.clutVersion = clutVersion_;
         if (++serialCount_ >> kSerialCountBits) { // a new number once the count runs out
             serialBase_ = SerialBase();
             serialCount_ = 1;
@@ -369,6 +371,13 @@ void Gs::LoadClut(uint64_t tex0) {
     }
     if (!backend_->PagesFree(first, last, false))
         Sync();
+    // A table loaded again as it was (a state that loads it at every use)
+    // keeps its number.
+    bool changed = false;
+    auto put = [&](uint32_t at, uint32_t v) {
+        changed |= clut_[at] != static_cast<uint16_t>(v);
+        clut_[at] = static_cast<uint16_t>(v);
+    };
     for (uint32_t i = 0; i < count; i++) {
         uint32_t x, y, bw = 1;
         if (csm2) {
@@ -385,12 +394,13 @@ void Gs::LoadClut(uint64_t tex0) {
         const uint32_t c = mem_.ReadPixel(cpsm, cbp, bw, x, y);
         if (cpsm == psm::kCt32) {
             const uint32_t e = (offset + i) & 255;
-            clut_[e] = static_cast<uint16_t>(c);
-            clut_[e + 256] = static_cast<uint16_t>(c >> 16);
+            put(e, c & 0xFFFF);
+            put(e + 256, c >> 16);
         } else {
-            clut_[(offset + i) & 511] = static_cast<uint16_t>(c);
+            put((offset + i) & 511, c & 0xFFFF);
         }
     }
+    clutVersion_ += changed;
 }
 
 void Gs::StartTransfer(TransferDir dir) {

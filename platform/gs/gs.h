@@ -174,6 +174,7 @@ class Gs : public GsSink, public IoDevice {
     int32_t kickOfx_ = 0, kickOfy_ = 0;
 
     uint16_t clut_[512] = {};
+    uint64_t clutVersion_ = 1; // changes whenever clut_'s contents do
     uint32_t cbp0_ = 0, cbp1_ = 0;
     Transfer xfer_;
 

@@ -29,6 +29,9 @@ struct GsDrawEnv {
     uint64_t frame, zbuf, tex0, tex1, clamp, test, alpha, scissor, fba, miptbp1, miptbp2;
     uint64_t pabe, dthe, dimx, colclamp, texa, fogcol, scanmsk;
     const uint16_t *clut; // the colour-table buffer (512 halfwords); valid during Draw
+    // 0, or a number that changes whenever the buffer's contents do: a back
+    // end holding a copy need not compare it while the number stays.
+    uint64_t clutVersion;
     // 0, or a number the register side gives these values: primitives with
     // the same nonzero serial carry the same values, so a back end keeping
     // state need not compare them.

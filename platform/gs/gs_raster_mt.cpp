@@ -1067,7 +1067,12 @@ struct GsThreadedRaster::Impl {
         int32_t clut = -1;
         if (p.env.clut && (p.env.serial == 0 || p.env.serial != clutSerial)) {
             clutSerial = p.env.serial;
-            if (std::memcmp(lastClut, p.env.clut, sizeof lastClut) != 0) {
+            // The table is compared only when its number does not tell.
+            const bool same = p.env.clutVersion != 0 && p.env.clutVersion == clutVersion &&
+                              p.env.clut == clutFrom;
+            clutVersion = p.env.clutVersion;
+            clutFrom = p.env.clut;
+            if (!same && std::memcmp(lastClut, p.env.clut, sizeof lastClut) != 0) {
                 std::memcpy(lastClut, p.env.clut, sizeof lastClut);
                 if (batches[filling % kBatches].clutCount == kBatchCluts)
                     Publish();
@@ -1153,6 +1158,8 @@ struct GsThreadedRaster::Impl {
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
+    uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known
+    const uint16_t *clutFrom = nullptr;
     uint64_t envSerial = 0;
     bool envSent = false;
     GsDrawEnv lastEnv{}; // the drawing values the workers hold
