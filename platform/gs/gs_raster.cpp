@@ -2878,8 +2878,7 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     c.sy0 = lo;
     c.sy1 = hi;
     c.bandN = 1;
-    const bool triangle = p.type == GsPrimType::kTriangle || p.type == GsPrimType::kTriStrip ||
-                          p.type == GsPrimType::kTriFan;
+    const bool triangle = GsIsTriangle(p.type);
     // The specialised spans (flat, Gouraud) with exact edge stepping where
     // the state has them and the coordinates allow, set up once for every
     // band.

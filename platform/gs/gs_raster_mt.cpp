@@ -727,9 +727,11 @@ struct GsThreadedRaster::Impl {
         // The pieces of one transfer come one after another over the same
         // pages: they hold them already.
         const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
-        const bool again = s.lo == ordered.lo && s.hi == ordered.hi &&
-                           orderedAt.barrier == barriers && orderedAt.batch == filling + 1;
-        if (!again && !Free(s, kWorkArrangement, true)) {
+        auto held = [&] {
+            return s.lo == ordered.lo && s.hi == ordered.hi && orderedAt.barrier == barriers &&
+                   orderedAt.batch == filling + 1;
+        };
+        if (!held() && !Free(s, kWorkArrangement, true)) {
             Barrier();
             wholes++;
         }
@@ -740,8 +742,7 @@ struct GsThreadedRaster::Impl {
         b.work.push_back(std::move(work));
         busy = true;
         fenced = false;
-        if (s.lo != ordered.lo || s.hi != ordered.hi || orderedAt.barrier != barriers ||
-            orderedAt.batch != filling + 1) {
+        if (!held()) { // again after a barrier or in a new batch
             Take(s, kWorkArrangement, true);
             Touch(s, false);
             ordered = s;
@@ -1054,8 +1055,7 @@ struct GsThreadedRaster::Impl {
         // half as wide, alike in every band).
         const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
         Count(e.y0, e.y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)),
-              p.type == GsPrimType::kTriangle || p.type == GsPrimType::kTriStrip ||
-                  p.type == GsPrimType::kTriFan);
+              GsIsTriangle(p.type));
     }
 
     // A primitive's entry, with the drawing values and the colour table it

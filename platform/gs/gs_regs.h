@@ -69,6 +69,9 @@ enum class GsPrimType : uint8_t {
     kSprite = 6,
     kInvalid = 7
 };
+inline bool GsIsTriangle(GsPrimType t) {
+    return t == GsPrimType::kTriangle || t == GsPrimType::kTriStrip || t == GsPrimType::kTriFan;
+}
 
 // TEST ATST: when a pixel's alpha passes against AREF.
 enum class AlphaTest : uint32_t {
