@@ -209,7 +209,7 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     // A register written again with the value it holds leaves the values a
     // primitive carries as they are (a renderer sends its states again and
     // again); the registers whose writes act still act.
-    if (false && regs_[reg] == v && !Acts(reg)) {
+    if (regs_[reg] == v && !Acts(reg)) {
         if (reg == gsreg::kPrim)
             queued_ = 0;
         return;
