@@ -3,6 +3,7 @@
 #include "gs_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -660,6 +661,40 @@ TEST_F(GsTest, Tex2ChangesOnlyTheFormatAndColourTableFields) {
     EXPECT_EQ(gsf::kTex0Cbp.Get(t), 0x900u);
     EXPECT_EQ(gsf::kTex0Csa.Get(t), 2u);
     EXPECT_EQ(gs->Clut()[32], 0x1234); // loaded at entry 2 x 16
+}
+
+// A state register written again with its value leaves the drawing values
+// (and their serial) as they are; a register whose write acts still acts.
+TEST_F(GsTest, ARegisterWrittenAgainWithItsValueKeepsTheDrawingValues) {
+    struct Drawn final : GsRasterBackend {
+        void Draw(const GsPrimitive &p) override { prims.push_back(p); }
+        std::vector<GsPrimitive> prims;
+    } drawn;
+    gs->SetBackend(&drawn);
+    Sprite(0, 0, 8, 8, 0xFF0000FF);
+    W(gsreg::kFrame_1, Frame(0, 1, psm::kCt32)); // as it is
+    Sprite(8, 0, 16, 8, 0xFF0000FF);
+    W(gsreg::kFrame_1, Frame(0, 1, psm::kCt32, 0xFF)); // changed
+    Sprite(16, 0, 24, 8, 0xFF0000FF);
+    // PRIM again with its value still starts a new primitive.
+    Vertex(40, 40);
+    Prim(6);
+    Vertex(1, 2);
+    Vertex(3, 4);
+    gs->SetBackend(nullptr);
+    ASSERT_EQ(drawn.prims.size(), 4u);
+    EXPECT_EQ(drawn.prims[1].env.serial, drawn.prims[0].env.serial);
+    EXPECT_NE(drawn.prims[2].env.serial, drawn.prims[1].env.serial);
+    EXPECT_EQ(drawn.prims[2].env.frame, Frame(0, 1, psm::kCt32, 0xFF));
+    EXPECT_EQ(drawn.prims[3].v[0].x, 1 * 16);
+    EXPECT_EQ(drawn.prims[3].v[1].y, 4 * 16);
+    // TEX0 again with its value loads the colour table again.
+    const uint64_t tex0 = Tex0(0, 1, psm::kT8, 4, 4, false, 1, 0x800, psm::kCt32, 0, 0, 1);
+    gs->memory().WritePixel(psm::kCt32, 0x800, 1, 0, 0, 0x11);
+    W(gsreg::kTex0_1, tex0);
+    gs->memory().WritePixel(psm::kCt32, 0x800, 1, 0, 0, 0x22);
+    W(gsreg::kTex0_1, tex0);
+    EXPECT_EQ(gs->Clut()[0], 0x22);
 }
 
 } // namespace
