@@ -296,11 +296,6 @@ uint64_t Covered(const PrimCorners &p, uint64_t scissor) {
     return n;
 }
 
-bool IsTriangle(hw::GsPrimType t) {
-    return t == hw::GsPrimType::kTriangle || t == hw::GsPrimType::kTriStrip ||
-           t == hw::GsPrimType::kTriFan;
-}
-
 // Particles whose age lies inside their life on either debris clock.
 int LiveParticles() {
     int n = 0;
@@ -355,7 +350,7 @@ void BenchLevelFrame(benchmark::State &state) {
     gs.SetBackend(nullptr);
     raster.ForEach([&](const PrimCorners &p) {
         pixels += Covered(p, raster.Scissor(p));
-        triangles += IsTriangle(p.type);
+        triangles += hw::GsIsTriangle(p.type);
     });
     const uint64_t prims = raster.size();
     const double frames = static_cast<double>(state.iterations());
