@@ -1402,15 +1402,38 @@ template <bool k16> struct RowShader4 {
         const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
         const __m128i low8 = _mm_set1_epi16(255);
         const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
+        const __m128i rowv = _mm_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm_set1_epi32(static_cast<int>(fmask));
         for (int i = 0; i < n; i += 4) {
             const int count = std::min(4, n - i);
             alignas(16) uint32_t fa[4], dst[4];
-            for (int k = 0; k < 4; k++) {
-                fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
-                dst[k] = k16 ? h[fa[k]] : w[fa[k]];
+            // 32-bit pixels stored in pairs (as a page's columns keep
+            // them): two loads and two stores a group.
+            bool pairs = false;
+            __m128i d;
+            if (!k16 && count == 4) {
+                const __m128i f = _mm_and_si128(
+                    _mm_add_epi32(rowv,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(fcol + i))),
+                    maskv);
+                const __m128i step = _mm_sub_epi32(_mm_srli_si128(f, 4), f);
+                pairs =
+                    (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(step, _mm_set1_epi32(1)))) &
+                     5) == 5;
+                _mm_store_si128(reinterpret_cast<__m128i *>(fa), f);
+            }
+            if (pairs) {
+                d = _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[0])),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[2])));
+            } else {
+                for (int k = 0; k < 4; k++) {
+                    fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
+                    dst[k] = k16 ? h[fa[k]] : w[fa[k]];
+                }
+                d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
             }
             const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
-            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
             const __m128i a = _mm_srli_epi32(src, 24);
             // Lanes drawn, and those of which only RGB is written.
             __m128i live = ones, rgbOnly = zero;
@@ -1502,6 +1525,13 @@ template <bool k16> struct RowShader4 {
             }
             const __m128i k = Select(rgbOnly, keepRgb, keep);
             out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
+            if (pairs) { // lanes not drawn write back what they read
+                out = Select(live, out, d);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[0]), out);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[2]),
+                                 _mm_unpackhi_epi64(out, out));
+                continue;
+            }
             alignas(16) uint32_t o[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
             const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
