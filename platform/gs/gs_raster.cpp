@@ -945,6 +945,10 @@ struct GsSpriteScratch {
     uint32_t tcol1[kMax], trow1[kMax];
     uint64_t fuw[kMax]; // fu in four halfwords
     alignas(16) uint32_t tmp[kMax + 4];
+    // The rows drawn, from the first: all of them, or those of the bands
+    // the state draws.
+    int32_t js[kMax];
+    int rowCount;
 };
 
 namespace raster {
@@ -1563,15 +1567,19 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     // Texel addresses split into row and column parts (words, or halfwords
     // of the 16-bit formats).
     const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
-    const int n = x1 - x0, rows = y1 - y0;
+    const int n = x1 - x0;
+    const int32_t *js = s.js, rowCount = s.rowCount; // the rows drawn
+    (void)y1;
     SplitBuffer fb;
     fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
     SplitBuffer zb;
     zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
     if (kTex) {
-        auto axis = [&](const int32_t *c16, int count, TexWrap mode, int size, int mn, int mx,
-                        int32_t *i0, int32_t *i1, int32_t *f) {
-            for (int i = 0; i < count; i++) {
+        // Entries of the tables at idx[0 .. count) (idx nullptr: 0 .. count).
+        auto axis = [&](const int32_t *c16, const int32_t *idx, int count, TexWrap mode, int size,
+                        int mn, int mx, int32_t *i0, int32_t *i1, int32_t *f) {
+            for (int q = 0; q < count; q++) {
+                const int i = idx ? idx[q] : q;
                 const int k = c16[i] >> level;
                 if (kBilinear) {
                     const int kk = k - 8;
@@ -1583,8 +1591,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 }
             }
         };
-        axis(s.u16, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
-        axis(s.v16, rows, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
+        axis(s.u16, nullptr, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
+        axis(s.v16, js, rowCount, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
         if (tsplit) {
             auto col = [&t](int32_t u) {
                 return kHalves ? ColPart16(t.tbl, static_cast<uint32_t>(u))
@@ -1599,7 +1607,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
                 if (kBilinear)
                     s.tcol1[i] = col(s.tu1[i]);
             }
-            for (int j = 0; j < rows; j++) {
+            for (int q = 0; q < rowCount; q++) {
+                const int j = js[q];
                 s.trow[j] = row(s.tv[j]);
                 if (kBilinear)
                     s.trow1[j] = row(s.tv1[j]);
@@ -1623,7 +1632,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
         int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
         int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
-        for (int j = 0; j < rows; j++) {
+        for (int q = 0; q < rowCount; q++) {
+            const int j = js[q];
             widen(tr, s.trow[j]);
             if (kBilinear)
                 widen(tr, s.trow1[j]);
@@ -1698,8 +1708,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
         else
             return TexelOf<kFmt>(m, t, u, v);
     };
-    for (int j = 0; j < rows; j++) {
-        const int y = y0 + j;
+    for (int q = 0; q < rowCount; q++) {
+        const int j = js[q], y = y0 + j;
         if (RowMasked(c, y))
             continue;
         const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
@@ -1797,6 +1807,20 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     }
 }
 
+// The rows [y0, y1) of the bands c draws, a run [lo, hi) of rows at a time
+// (all of them when c draws every band).
+template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Run run) {
+    if (c.bandN == 1) {
+        run(y0, y1);
+        return;
+    }
+    const int rows = c.bandRows, n = c.bandN; // y0 >= 0
+    int band = y0 / rows;
+    band += ((c.bandIndex - band % n) + n) % n;
+    for (; band * rows < y1; band += n)
+        run(std::max(band * rows, y0), std::min(band * rows + rows, y1));
+}
+
 // A sprite whose texture coordinates split into columns and rows and whose
 // level of detail picks one level (so not two mixed): the general path's
 // coordinates (U and V stepped in fixed point, or S / Q and T / Q with Q
@@ -1808,15 +1832,21 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
     const bool high = tpsm == psm::kT8h || tpsm == psm::kT4hl || tpsm == psm::kT4hh;
     if (c.tme && TexFmtOf(tpsm) == TexFmt::kNone && !high)
         return false;
-    const int n = x1 - x0, rows = y1 - y0;
+    const int n = x1 - x0;
+    s.rowCount = 0;
+    ForBandRows(c, y0, y1, [&](int lo, int hi) {
+        for (int y = lo; y < hi; y++)
+            s.js[s.rowCount++] = y - y0;
+    });
+    const int32_t *js = s.js, m = s.rowCount;
     float lod;
     if (c.fst) {
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
         uint32_t u = static_cast<uint32_t>(st.u0);
         for (int i = 0; i < n; i++, u += static_cast<uint32_t>(st.dus))
             s.u16[i] = static_cast<int32_t>(u) >> 16;
-        for (int j = 0; j < rows; j++)
-            s.v16[j] = SpriteV(st, a, y0 + j);
+        for (int q = 0; q < m; q++)
+            s.v16[js[q]] = SpriteV(st, a, y0 + js[q]);
         lod = Lod(c, c.primQ);
     } else {
         // As DrawSprite steps them: S along the row, T a row, Q not at all.
@@ -1843,7 +1873,8 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
                 s.u16[i] = u16;
                 px.s += dxa.s;
             }
-            for (int j = 0; j < rows; j++) {
+            for (int q = 0; q < m; q++) {
+                const int j = js[q];
                 px = at;
                 px.t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
                 int u16, v16;
@@ -2355,6 +2386,29 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
     const Groups groups = !lanes ? Groups::kRows : wide ? Groups::kEight : Groups::kFour;
     WithTexFmt(c.tex.psm,
                [&](auto fmt) { PickTexturedSpans<decltype(fmt)::value>(c, groups, out); });
+}
+
+// Sprites that none of the routines DrawSprite tries before TableSprite
+// takes: drawn in every band of c at once, each column's values found once.
+bool TableSpriteInBands(const Ctx &c) {
+    if (c.tme)
+        return !(c.fst && NearestLevel0(c));
+    return c.fge || c.date || c.dither || c.scanmsk >= ScanMask::kEven || c.abe ||
+           (c.ztst != DepthTest::kNever && c.ztst != DepthTest::kAlways);
+}
+// Such a sprite in the bands of c; false, drawing nothing, where TableSprite
+// does not take it.
+bool DrawSpriteInBands(const Ctx &c, const GsPrimitive &p, GsSpriteScratch &s) {
+    const GsVertex &a = p.v[0], &b = p.v[1];
+    int x0 = CeilDiv16(std::min(a.x, b.x)), x1 = CeilDiv16(std::max(a.x, b.x));
+    int y0 = CeilDiv16(std::min(a.y, b.y)), y1 = CeilDiv16(std::max(a.y, b.y));
+    x0 = std::max(x0, c.sx0);
+    x1 = std::min(x1, c.sx1 + 1);
+    y0 = std::max(y0, c.sy0);
+    y1 = std::min(y1, c.sy1 + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    return TableSprite(c, s, x0, y0, x1, y1, a, b);
 }
 
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
@@ -2924,6 +2978,15 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     if (bandN_ == 1) {
         DrawRows(c, p, fast ? &s.scratch : nullptr);
         return;
+    }
+    if (p.type == GsPrimType::kSprite && fast && TableSpriteInBands(c)) {
+        c.bandRows = bandRows_;
+        c.bandN = bandN_;
+        c.bandIndex = bandIndex_;
+        const bool done = DrawSpriteInBands(c, p, s.scratch);
+        c.bandN = 1;
+        if (done)
+            return;
     }
     // Every band alone, within the rows the vertices reach.
     int32_t ymin = p.v[0].y, ymax = p.v[0].y;
