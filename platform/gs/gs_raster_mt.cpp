@@ -880,6 +880,7 @@ struct GsThreadedRaster::Impl {
     struct Layout {
         uint64_t key = 0;
         int rows = kBandRows;
+        bool pageRows = false; // page-high bands whatever the work's spread
     };
     // A stretch is known by its first primitive's values and those of the
     // stretch before it: a frame's stretches then keep apart where several
@@ -903,6 +904,7 @@ struct GsThreadedRaster::Impl {
         if (!make)
             return nullptr;
         Layout &l = set[layoutsMade++ % kWays];
+        l = Layout{};
         l.key = key;
         return &l;
     }
@@ -962,8 +964,10 @@ struct GsThreadedRaster::Impl {
             covered[y] += covered[y - 1];
         const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows);
         std::fill(covered + countLo, covered + countHi + 1, 0);
-        if (key)
-            LayoutOf(key, true)->rows = 8 * f < 7 * c ? kFineRows : kBandRows;
+        if (key) {
+            Layout *l = LayoutOf(key, true);
+            l->rows = 8 * f < 7 * c && !l->pageRows ? kFineRows : kBandRows;
+        }
         countLo = INT32_MAX;
         countHi = -1;
     }
@@ -1009,6 +1013,21 @@ struct GsThreadedRaster::Impl {
         if (!plan.apart) {
             Plan own;
             if (!plan.byTexels || !ByTexels(p, plan, own)) {
+                // Apart in page-high bands (a frame and a depth buffer on
+                // the same pages in two arrangements, for instance, which
+                // put each page in one such band alike): p starts a
+                // stretch, in those bands when its layout has them, and
+                // the stretch takes them from its next time on.
+                if (rows != kBandRows && PlanOf(p.env, kBandRows).apart) {
+                    Barrier(&p);
+                    if (rows != plan.rows)
+                        return Queue(p);
+                    if (stretchKey) {
+                        Layout *l = LayoutOf(stretchKey, true);
+                        l->rows = kBandRows;
+                        l->pageRows = true;
+                    }
+                }
                 // Alone between two barriers, one worker draws all of it.
                 Barrier();
                 Touch(plan.frame, true);

@@ -482,6 +482,59 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
         }
 }
 
+// Strips over a buffer whose depth test reads the buffer's own pages in
+// another arrangement, right after a stretch of crowded rows (drawn in fine
+// bands, where the two arrangements put a page's pixels in different
+// bands): the first time each strip is drawn whole by one worker, from then
+// on the stretch goes in page-high bands; both as one thread draws.
+TEST_P(ThreadedCompare, StripsOverTheirOwnPagesAfterCrowdedRowsMatchOneThread) {
+    struct Case {
+        uint32_t fpsm, zpsm;
+        bool alphaTest;
+    };
+    const Case cases[] = {{psm::kCt32, psm::kZ24, true}, {psm::kZ24, psm::kZ32, false}};
+    for (const Case &k : cases)
+        for (int frame = 0; frame < 4; frame++) {
+            // The strips' last picture sampled elsewhere (a wait), then the
+            // crowded rows.
+            W(gsreg::kFrame_1, Frame(140, 10, psm::kCt32));
+            W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+            W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+            W(gsreg::kTex0_1, Tex0(350 * 32, 4, psm::kCt32, 8, 8, true, 1));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+            W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+            W(gsreg::kUv, Uv(0, 0));
+            W(gsreg::kXyz2, Xyz(0, 0, 0));
+            W(gsreg::kUv, Uv(256 * 16, 224 * 16));
+            W(gsreg::kXyz2, Xyz(256 * 16, 224 * 16, 0));
+            W(gsreg::kFrame_1, Frame(0, 10, psm::kCt32));
+            W(gsreg::kZbuf_1, Zbuf(210, psm::kZ32, false));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+            for (int t = 0; t < 400; t++) {
+                W(gsreg::kPrim, 3 | (1 << 3));
+                const int x = static_cast<int>(Rnd() % 620), y = 196 + static_cast<int>(Rnd() % 24);
+                for (int v = 0; v < 3; v++) {
+                    W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+                    W(gsreg::kXyz2, Xyz(x * 16 + Coord(12), y * 16 + Coord(10), Rnd()));
+                }
+            }
+            W(gsreg::kFrame_1, Frame(350, 4, k.fpsm));
+            W(gsreg::kZbuf_1, Zbuf(350, k.zpsm, true));
+            W(gsreg::kTest_1, TestReg(k.alphaTest, 5, 0x7F, 0, true, 2));
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 223));
+            for (int strip = 0; strip < 16; strip++) {
+                W(gsreg::kPrim, 6);
+                W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+                W(gsreg::kXyz2, Xyz(strip * 16 * 16, 0, Rnd()));
+                W(gsreg::kXyz2, Xyz((strip + 1) * 16 * 16, 192 * 16, Rnd()));
+            }
+            ASSERT_EQ(FirstDifference(), -1)
+                << "frame " << k.fpsm << " depth " << k.zpsm << ", frame " << frame;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
 
 // A back end fed directly: the colour table a primitive points to is read
