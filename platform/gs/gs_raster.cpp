@@ -1839,6 +1839,8 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
             s.js[s.rowCount++] = y - y0;
     });
     const int32_t *js = s.js, m = s.rowCount;
+    if (m == 0) // none of the bands drawn reaches it
+        return true;
     float lod;
     if (c.fst) {
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
