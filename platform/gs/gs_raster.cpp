@@ -1344,7 +1344,9 @@ template <bool k16> struct RowShader4 {
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
 
-    RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
+    bool wide = false; // Row8 may run (the machine has AVX2)
+
+    RowShader4(const Ctx &ctx, uint32_t z, bool avx2) : c(ctx), wide(avx2) {
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -1396,10 +1398,145 @@ template <bool k16> struct RowShader4 {
         return Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
     }
 
+    // A blend input: the source's halfwords where s is set, the
+    // destination's where d is.
+    ZO_AVX2 static __m256i Pick8(__m256i cs, __m256i cd, __m128i s, __m128i d) {
+        return _mm256_or_si256(_mm256_and_si256(cs, Wide(s)), _mm256_and_si256(cd, Wide(d)));
+    }
+    // Blend2 of four pixels in each half (the same steps within each).
+    ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
+        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, aS, aD), Pick8(cs, cd, bS, bD));
+        __m256i cc;
+        if (c.bc == BlendAlpha::kSource)
+            cc = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
+        else if (c.bc == BlendAlpha::kDest)
+            cc = c.f24 ? _mm256_set1_epi16(0x80)
+                       : _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cd, 0xFF), 0xFF);
+        else
+            cc = Wide(fix);
+        const __m256i lo = _mm256_mullo_epi16(diff, cc), hi = _mm256_mulhi_epi16(diff, cc);
+        const __m256i p0 = _mm256_srai_epi32(_mm256_unpacklo_epi16(lo, hi), 7);
+        const __m256i p1 = _mm256_srai_epi32(_mm256_unpackhi_epi16(lo, hi), 7);
+        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, dS, dD));
+        const __m256i alpha = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+        return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
+    }
+
+    // Row's first groups of eight 32-bit pixels on AVX2, while each group's
+    // pixels lie in pairs side by side and no depth is tested; the pixels
+    // done.
+    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, int n, const uint32_t *px) const {
+        if (k16 || c.ztst != DepthTest::kAlways)
+            return 0;
+        uint32_t *w = c.words;
+        const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
+        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+        const __m256i ref = Wide(aref), abit8 = Wide(abit), datm8 = Wide(datm);
+        const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i f = _mm256_and_si256(
+                _mm256_add_epi32(rowv,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fcol + i))),
+                maskv);
+            const __m256i step = _mm256_sub_epi32(_mm256_srli_si256(f, 4), f);
+            if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(step, one))) & 0x55) !=
+                0x55)
+                break;
+            alignas(32) uint32_t fa[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
+            auto two = [&](int k) {
+                return _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k])),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k + 2])));
+            };
+            const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+            const __m256i a = _mm256_srli_epi32(src, 24);
+            __m256i live = ones, rgbOnly = zero;
+            if (c.ate) {
+                __m256i pass;
+                switch (c.atst) {
+                case AlphaTest::kNever:
+                    pass = zero;
+                    break;
+                case AlphaTest::kAlways:
+                    pass = ones;
+                    break;
+                case AlphaTest::kLess:
+                    pass = _mm256_cmpgt_epi32(ref, a);
+                    break;
+                case AlphaTest::kLEqual:
+                    pass = _mm256_xor_si256(_mm256_cmpgt_epi32(a, ref), ones);
+                    break;
+                case AlphaTest::kEqual:
+                    pass = _mm256_cmpeq_epi32(a, ref);
+                    break;
+                case AlphaTest::kGEqual:
+                    pass = _mm256_xor_si256(_mm256_cmpgt_epi32(ref, a), ones);
+                    break;
+                case AlphaTest::kGreater:
+                    pass = _mm256_cmpgt_epi32(a, ref);
+                    break;
+                default: // kNotEqual
+                    pass = _mm256_xor_si256(_mm256_cmpeq_epi32(a, ref), ones);
+                    break;
+                }
+                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                    live = pass;
+                else if (c.afail == AlphaFail::kRgbOnly)
+                    rgbOnly = _mm256_xor_si256(pass, ones);
+            }
+            if (c.date)
+                live =
+                    _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, abit8), datm8), live);
+            __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
+            if (c.abe) {
+                __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(d, zero)),
+                        bhi = Blend8(hi, _mm256_unpackhi_epi8(d, zero));
+                if (c.pabe) { // alpha below 0x80 left unblended
+                    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
+                    const __m256i h = _mm256_packs_epi32(below, below);
+                    const __m256i dd = _mm256_unpacklo_epi16(h, h);
+                    const __m256i plo = _mm256_unpacklo_epi32(dd, dd),
+                                  phi = _mm256_unpackhi_epi32(dd, dd);
+                    blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
+                    bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
+                }
+                lo = blo;
+                hi = bhi;
+            }
+            if (!c.clamp) {
+                const __m256i low8 = _mm256_set1_epi16(255);
+                lo = _mm256_and_si256(lo, low8);
+                hi = _mm256_and_si256(hi, low8);
+            }
+            __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), fba8);
+            const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, keepRgb8),
+                                              _mm256_andnot_si256(rgbOnly, keep8));
+            out = _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+            // Lanes not drawn write back what they read.
+            out = _mm256_or_si256(_mm256_and_si256(live, out), _mm256_andnot_si256(live, d));
+            const __m128i o0 = _mm256_castsi256_si128(out), o1 = _mm256_extracti128_si256(out, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[0]), o0);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[2]), _mm_unpackhi_epi64(o0, o0));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[4]), o1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[6]), _mm_unpackhi_epi64(o1, o1));
+        }
+        return i;
+    }
+
     // The n pixels of row y from x0 at frame addresses frow + fcol[i] (depths
     // at zrow + zcol[i]), their colours in px.
     void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
              const uint32_t *zcol, int n, const uint32_t *px) const {
+        const int done = k16 || !wide ? 0 : Row8(frow, fcol, n, px);
+        fcol += done;
+        zcol += done;
+        px += done;
+        x0 += done;
+        n -= done;
         uint32_t *w = c.words;
         uint16_t *h = c.halves;
         const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
@@ -1669,9 +1806,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     std::optional<RowShader4<false>> shade32;
     if (plainTail) {
         if (fb.h16)
-            shade16.emplace(c, b.z);
+            shade16.emplace(c, b.z, false);
         else
-            shade32.emplace(c, b.z);
+            shade32.emplace(c, b.z, c.avx2);
     }
     auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
         const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
@@ -2941,7 +3078,8 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     if (reference_ || !s.valid || c.mem != mem_ ||
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
-        PickSpans(c, s.spans, HasAvx2() && !s.baseOnly);
+        c.avx2 = HasAvx2() && !s.baseOnly;
+        PickSpans(c, s.spans, c.avx2);
         c.levelsApart = false;
         if (!s.spans[0]) {
             PickShadeSpans(c, s.spans);

@@ -49,6 +49,7 @@ struct Ctx {
     GsMemory *mem;
     uint32_t *words;
     uint16_t *halves;
+    bool avx2; // the routines for AVX2 may run
     // frame
     uint32_t fpsm, fbp, fbw;
     const uint16_t *ftbl;

@@ -332,6 +332,50 @@ TEST_F(RasterCompare, SpritesAndTrianglesOfEveryFilterMatchTheGeneralPipeline) {
     }
 }
 
+// Filtered sprites blended over 32-bit frames, as screen passes draw them:
+// every blend, alpha test and its failing action, with and without PABE
+// (the textures' alphas lie on both sides of 0x80), rows long enough for
+// the widest groups and starting at every column.
+TEST_F(RasterCompare, BlendedFilteredSpritesMatchTheGeneralPipeline) {
+    for (int i = 1; i <= 1200; i++) {
+        if (i % 10 == 1) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 100, 2 + Rnd() % 6,
+                                     Pick({psm::kCt32, psm::kCt32, psm::kCt24, psm::kZ32}),
+                                     Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2, 1,
+                                      Rnd() % 8 == 0, Rnd() % 2));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4,
+                                   Pick({psm::kCt32, psm::kCt24, psm::kCt16}), 3 + Rnd() % 6,
+                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex1_1, Tex1(0, 0, 1, 1, 0, 0));
+            W(gsreg::kClamp_1, Rnd() % 4);
+            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+            W(gsreg::kPabe, Rnd() % 2);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, 0);
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 300, 0, 200));
+        }
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (Rnd() % 2 ? 1 << 8 : 0));
+        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
+        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
+        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                         static_cast<float>(Rnd() % 1000) / 1000.0f));
+        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+        W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                         static_cast<float>(Rnd() % 1000) / 1000.0f));
+        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+        W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, 0));
+        if (i % 50 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
 TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     for (int i = 1; i <= 3000; i++) {
         if (i % 20 == 1)
