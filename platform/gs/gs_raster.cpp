@@ -1398,6 +1398,29 @@ template <bool k16> struct RowShader4 {
         return Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
     }
 
+    // The lanes of alphas a that pass the alpha test (all bits set).
+    __m128i AlphaPass4(__m128i a) const __attribute__((always_inline)) {
+        const __m128i ones = _mm_set1_epi32(-1);
+        switch (c.atst) {
+        case AlphaTest::kNever:
+            return _mm_setzero_si128();
+        case AlphaTest::kAlways:
+            return ones;
+        case AlphaTest::kLess:
+            return _mm_cmpgt_epi32(aref, a);
+        case AlphaTest::kLEqual:
+            return _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
+        case AlphaTest::kEqual:
+            return _mm_cmpeq_epi32(a, aref);
+        case AlphaTest::kGEqual:
+            return _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
+        case AlphaTest::kGreater:
+            return _mm_cmpgt_epi32(a, aref);
+        default: // kNotEqual
+            return _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
+        }
+    }
+
     // A blend input: the source's halfwords where s is set, the
     // destination's where d is.
     ZO_AVX2 static __m256i Pick8(__m256i cs, __m256i cd, __m128i s, __m128i d) {
@@ -1432,7 +1455,7 @@ template <bool k16> struct RowShader4 {
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-        const __m256i ref = Wide(aref), abit8 = Wide(abit), datm8 = Wide(datm);
+        const __m256i abit8 = Wide(abit), datm8 = Wide(datm);
         const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
         int i = 0;
         for (; i + 8 <= n; i += 8) {
@@ -1456,33 +1479,9 @@ template <bool k16> struct RowShader4 {
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live = ones, rgbOnly = zero;
             if (c.ate) {
-                __m256i pass;
-                switch (c.atst) {
-                case AlphaTest::kNever:
-                    pass = zero;
-                    break;
-                case AlphaTest::kAlways:
-                    pass = ones;
-                    break;
-                case AlphaTest::kLess:
-                    pass = _mm256_cmpgt_epi32(ref, a);
-                    break;
-                case AlphaTest::kLEqual:
-                    pass = _mm256_xor_si256(_mm256_cmpgt_epi32(a, ref), ones);
-                    break;
-                case AlphaTest::kEqual:
-                    pass = _mm256_cmpeq_epi32(a, ref);
-                    break;
-                case AlphaTest::kGEqual:
-                    pass = _mm256_xor_si256(_mm256_cmpgt_epi32(ref, a), ones);
-                    break;
-                case AlphaTest::kGreater:
-                    pass = _mm256_cmpgt_epi32(a, ref);
-                    break;
-                default: // kNotEqual
-                    pass = _mm256_xor_si256(_mm256_cmpeq_epi32(a, ref), ones);
-                    break;
-                }
+                const __m256i pass = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
+                    AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
                 if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
                     live = pass;
                 else if (c.afail == AlphaFail::kRgbOnly)
@@ -1579,33 +1578,7 @@ template <bool k16> struct RowShader4 {
             // Lanes drawn, and those of which only RGB is written.
             __m128i live = ones, rgbOnly = zero;
             if (c.ate) {
-                __m128i pass;
-                switch (c.atst) {
-                case AlphaTest::kNever:
-                    pass = zero;
-                    break;
-                case AlphaTest::kAlways:
-                    pass = ones;
-                    break;
-                case AlphaTest::kLess:
-                    pass = _mm_cmpgt_epi32(aref, a);
-                    break;
-                case AlphaTest::kLEqual:
-                    pass = _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
-                    break;
-                case AlphaTest::kEqual:
-                    pass = _mm_cmpeq_epi32(a, aref);
-                    break;
-                case AlphaTest::kGEqual:
-                    pass = _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
-                    break;
-                case AlphaTest::kGreater:
-                    pass = _mm_cmpgt_epi32(a, aref);
-                    break;
-                default: // kNotEqual
-                    pass = _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
-                    break;
-                }
+                const __m128i pass = AlphaPass4(a);
                 if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
                     live = pass;
                 else if (c.afail == AlphaFail::kRgbOnly)
