@@ -1344,9 +1344,7 @@ template <bool k16> struct RowShader4 {
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
 
-    bool wide = false; // Row8 may run (the machine has AVX2)
-
-    RowShader4(const Ctx &ctx, uint32_t z, bool avx2) : c(ctx), wide(avx2) {
+    RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -1530,7 +1528,7 @@ template <bool k16> struct RowShader4 {
     // at zrow + zcol[i]), their colours in px.
     void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
              const uint32_t *zcol, int n, const uint32_t *px) const {
-        const int done = k16 || !wide ? 0 : Row8(frow, fcol, n, px);
+        const int done = c.avx2 ? Row8(frow, fcol, n, px) : 0;
         fcol += done;
         zcol += done;
         px += done;
@@ -1665,11 +1663,12 @@ template <bool k16> struct RowShader4 {
 // depends on the column only, V on the row only, and the level of detail
 // on neither, so each column's and row's texel coordinates, filter
 // weights and address parts are found once. s.u16 and s.v16 hold U and V
-// of level 0 in 1/16 texel. kHigh: the 8 or 4-bit format kept in the high
-// bits of 32-bit words (kFmt then k32, for the words' addresses), or 0.
+// of level 0 in 1/16 texel; s.js holds the rows drawn (from y0). kHigh:
+// the 8 or 4-bit format kept in the high bits of 32-bit words (kFmt then
+// k32, for the words' addresses), or 0.
 template <TexFmt kFmt, bool kBilinear, uint32_t kHigh = 0>
-void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
-                     const GsVertex &b, int level) {
+void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, const GsVertex &b,
+                     int level) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
     constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
     const Tex &t = c.lv[level];
@@ -1679,7 +1678,6 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
     const int n = x1 - x0;
     const int32_t *js = s.js, rowCount = s.rowCount; // the rows drawn
-    (void)y1;
     SplitBuffer fb;
     fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
     SplitBuffer zb;
@@ -1779,9 +1777,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     std::optional<RowShader4<false>> shade32;
     if (plainTail) {
         if (fb.h16)
-            shade16.emplace(c, b.z, false);
+            shade16.emplace(c, b.z);
         else
-            shade32.emplace(c, b.z, c.avx2);
+            shade32.emplace(c, b.z);
     }
     auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
         const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
@@ -1917,18 +1915,22 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, i
     }
 }
 
-// The rows [y0, y1) of the bands c draws, a run [lo, hi) of rows at a time
-// (all of them when c draws every band).
-template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Run run) {
-    if (c.bandN == 1) {
+// The rows [y0, y1) (y0 >= 0) of bands index, index + n, index + 2n... of
+// rows each, a run [lo, hi) of rows at a time (all of them when n is 1).
+template <typename Run>
+inline void ForBandRows(int rows, int n, int index, int y0, int y1, Run run) {
+    if (n == 1) {
         run(y0, y1);
         return;
     }
-    const int rows = c.bandRows, n = c.bandN; // y0 >= 0
     int band = y0 / rows;
-    band += ((c.bandIndex - band % n) + n) % n;
+    band += ((index - band % n) + n) % n;
     for (; band * rows < y1; band += n)
         run(std::max(band * rows, y0), std::min(band * rows + rows, y1));
+}
+// Those of the bands c draws.
+template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Run run) {
+    ForBandRows(c.bandRows, c.bandN, c.bandIndex, y0, y1, run);
 }
 
 // A sprite whose texture coordinates split into columns and rows and whose
@@ -1996,7 +1998,7 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
         }
     }
     if (!c.tme) {
-        TableSpriteRows<TexFmt::kNone, false>(c, s, x0, y0, x1, y1, b, 0);
+        TableSpriteRows<TexFmt::kNone, false>(c, s, x0, y0, x1, b, 0);
         return true;
     }
     // SampleLod's choice of level and filter.
@@ -2017,8 +2019,8 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
     if (high) {
         auto rows = [&](auto kind) {
             constexpr uint32_t kHigh = decltype(kind)::value;
-            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, y1, b, level)
-                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, y1, b, level);
+            linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, b, level)
+                   : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, b, level);
         };
         if (tpsm == psm::kT8h)
             rows(std::integral_constant<uint32_t, psm::kT8h>());
@@ -2030,8 +2032,8 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
     }
     return WithTexFmt(tpsm, [&](auto fmt) {
         constexpr TexFmt kFmt = decltype(fmt)::value;
-        linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, y1, b, level)
-               : TableSpriteRows<kFmt, false>(c, s, x0, y0, x1, y1, b, level);
+        linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, b, level)
+               : TableSpriteRows<kFmt, false>(c, s, x0, y0, x1, b, level);
     });
 }
 
@@ -2711,18 +2713,16 @@ inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, con
     __m128i p = lanes(t.nq), r = lanes(t.r);
     const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
     const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
-    const int rows = c.bandRows, n = c.bandN, y0 = t.y0, y1 = t.y1; // y0 >= 0
-    int band = y0 / rows, y = y0;
-    band += ((c.bandIndex - band % n) + n) % n;
-    for (; band * rows <= y1; band += n) {
-        for (const int lo = std::max(band * rows, y0); y < lo; y++)
+    int y = t.y0;
+    ForBandRows(c, t.y0, t.y1 + 1, [&](int lo, int hi) {
+        for (; y < lo; y++)
             StepEdges(p, r, nsq, sr, d, dm1);
         _mm_store_si128(reinterpret_cast<__m128i *>(t.nq), p);
         _mm_store_si128(reinterpret_cast<__m128i *>(t.r), r);
-        t.y0 = y;
-        t.y1 = std::min(band * rows + rows - 1, y1);
+        t.y0 = lo;
+        t.y1 = hi - 1;
         span(c, t, a0, dx, dy, flat);
-    }
+    });
 }
 
 // A triangle set up for the specialised spans, its vertices in kick order.
@@ -3110,13 +3110,11 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     const int yl = std::max(lo, (ymin >> 4) - 1), yh = std::min(hi, (ymax >> 4) + 1);
     if (yl > yh)
         return;
-    int band = yl / bandRows_;
-    band += ((bandIndex_ - band % bandN_) + bandN_) % bandN_;
-    for (; band * bandRows_ <= yh; band += bandN_) {
-        c.sy0 = std::max(band * bandRows_, lo);
-        c.sy1 = std::min(band * bandRows_ + bandRows_ - 1, hi);
+    ForBandRows(bandRows_, bandN_, bandIndex_, yl, yh + 1, [&](int from, int to) {
+        c.sy0 = from;
+        c.sy1 = to - 1;
         DrawRows(c, p, fast ? &s.scratch : nullptr);
-    }
+    });
 }
 
 } // namespace hw
