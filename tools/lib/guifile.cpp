@@ -44,8 +44,8 @@ std::vector<uint8_t> GuiPicture(uint32_t size, uint32_t colour, uint32_t border)
     PntImage im;
     im.width = im.height = size;
     im.type = 3; // 32-bit, no palette
-    im.req = (size * size * 4 + 255) / 256;
     PntLevel level;
+    PntPlaceLevel32(&im, &level, size, size);
     level.packet = PntLevelPacket(size, size, texels);
     im.levels.push_back(level);
     return PntFile(im);

@@ -1,5 +1,6 @@
 #include "pntfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zo2api/include/ps2packet.h"
@@ -46,6 +47,13 @@ std::vector<uint8_t> PntLevelPacket(uint32_t w, uint32_t h, const std::vector<ui
     f.insert(f.end(), texels.begin(), texels.end());
     f.resize((f.size() + 15) / 16 * 16, 0);
     return f;
+}
+
+void PntPlaceLevel32(PntImage *image, PntLevel *level, uint32_t width, uint32_t height) {
+    level->tbw = level->xferWidth = std::max(1u, (width + 63) / 64);
+    const uint32_t bytes = level->tbw * 64 * std::max(height, 32u) * 4;
+    level->offset = (bytes + 8191) / 8192 * 8192;
+    image->req = level->offset / 256;
 }
 
 std::vector<uint8_t> PntPalettePacket(const std::vector<uint32_t> &entries) {

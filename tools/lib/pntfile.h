@@ -42,6 +42,10 @@ std::vector<uint8_t> PntFile(const PntImage &image, std::vector<size_t> *levelAt
 // order, the tag turned into RET. One chunk: texels up to 512000 bytes.
 std::vector<uint8_t> PntLevelPacket(uint32_t width, uint32_t height,
                                     const std::vector<uint8_t> &texels);
+// Sets a 32-bit image of one level width x height texels to the VRAM it
+// takes: whole 64-texel buffer widths, and whole pages of them (at least
+// one page high), which the engine places it in and moves its cursor by.
+void PntPlaceLevel32(PntImage *image, PntLevel *level, uint32_t width, uint32_t height);
 // A palette packet of 16 or 256 entries (given in the GS order), sized as
 // the engine sizes its own (entries x 4 + 128 bytes).
 std::vector<uint8_t> PntPalettePacket(const std::vector<uint32_t> &entries);

@@ -147,8 +147,7 @@ std::vector<uint8_t> QFntTexture(const QFntSource &font) {
     im.width = uint32_t(font.sheetWidth);
     im.height = uint32_t(font.textureHeight);
     PntLevel level;
-    level.tbw = std::max(1u, im.width / 64);
-    level.xferWidth = level.tbw;
+    PntPlaceLevel32(&im, &level, im.width, im.height);
     level.packet = PntLevelPacket(im.width, im.height, font.texels);
     im.levels.push_back(level);
     return PntFile(im);

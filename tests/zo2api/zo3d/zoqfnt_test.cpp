@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fatal_trap.h"
 #include "qfnt_fixture.h"
 #include "ps2dma.h"
+#include "guifile.h"
 #include "qfntfile.h"
 #include "zotex.h"
 
@@ -174,6 +176,34 @@ TEST(FontImages, BadImagesAreRefused) {
     EXPECT_FALSE(open(zotools::QFntImageParts(66, 66, 0, 13, 4, src.glyphs, src.map, tex)));
     std::vector<std::pair<uint16_t, uint16_t>> unsorted = {{66, 65}, {65, 65}};
     EXPECT_FALSE(open(zotools::QFntImageParts(66, 66, 18, 13, 4, src.glyphs, unsorted, tex)));
+}
+
+// The VRAM a texture file asks for (its level's place and the cursor's
+// step) holds all its upload writes: whole buffer widths, whole pages.
+TEST(FontImages, TexturesTakeTheVramTheirUploadsWrite) {
+    auto check = [](const std::vector<uint8_t> &pnt, uint32_t w, uint32_t h) {
+        ASSERT_GE(pnt.size(), 32u);
+        uint32_t req, offset, tbw;
+        std::memcpy(&req, &pnt[8], 4);     // version 1 head
+        std::memcpy(&offset, &pnt[20], 4); // the first level's head
+        std::memcpy(&tbw, &pnt[24], 4);
+        EXPECT_GE(tbw * 64, w) << w << "x" << h;
+        EXPECT_GE(offset, tbw * 64 * std::max(h, 32u) * 4) << w << "x" << h;
+        EXPECT_EQ(offset % 8192, 0u) << w << "x" << h;
+        EXPECT_EQ(req * 256, offset) << w << "x" << h;
+    };
+    for (const auto &[w, h] : {std::pair{64u, 32u}, {128u, 100u}, {256u, 64u}, {100u, 20u}}) {
+        zotools::QFntSource src;
+        std::string error;
+        ASSERT_TRUE(zotools::QFntParseSheet("sheet " + std::to_string(w) + " " + std::to_string(h) +
+                                                " height 18 baseline 13 space 4\n"
+                                                "A # # # # # # # . .\n",
+                                            &src, &error))
+            << error;
+        check(zotools::QFntTexture(src), w, uint32_t(src.textureHeight));
+    }
+    for (uint32_t size : {16u, 64u, 128u, 256u})
+        check(zotools::GuiPicture(size, 0x80808080, 0x80000000), size, size);
 }
 
 TEST(FontLookup, EveryCodeOfAMapIsFound) {
