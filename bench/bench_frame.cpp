@@ -190,6 +190,10 @@ class CountedRaster final : public hw::GsRasterBackend {
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override {
         out_->Order(first, last, std::move(work));
     }
+    void OrderParts(uint32_t first, uint32_t last, uint64_t key,
+                    std::function<void(uint32_t, uint32_t)> work) override {
+        out_->OrderParts(first, last, key, std::move(work));
+    }
     // Each primitive's corners kept so far, in drawing order.
     template <typename Fn> void ForEach(Fn &&fn) const {
         for (size_t i = 0; i < count_; i++) {

@@ -517,13 +517,81 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
         Transfer at = xfer_;
         beyond = PutImage(xfer_, nullptr, data, count);
         GsMemory *mem = &mem_;
-        backend_->Order(xfer_.first, xfer_.last,
-                        [mem, at, words = std::vector<uint64_t>(data, data + count)]() mutable {
-                            PutImage(at, mem, words.data(), static_cast<uint32_t>(words.size()));
-                        });
+        std::vector<uint64_t> words(data, data + count);
+        if (SplitsByRows(at)) {
+            // The buffer's arrangement decides which part writes a word.
+            const uint64_t key =
+                static_cast<uint64_t>(at.psm) << 40 | static_cast<uint64_t>(at.bw) << 32 | at.bp;
+            backend_->OrderParts(
+                xfer_.first, xfer_.last, key,
+                [mem, at, words = std::move(words)](uint32_t part, uint32_t parts) {
+                    PutImageRows(at, *mem, words.data(), static_cast<uint32_t>(words.size()), part,
+                                 parts);
+                });
+        } else {
+            backend_->Order(xfer_.first, xfer_.last, [mem, at, words = std::move(words)]() mutable {
+                PutImage(at, mem, words.data(), static_cast<uint32_t>(words.size()));
+            });
+        }
     }
     if (beyond)
         Misuse("image data beyond the end of the transfer area");
+}
+
+// Whether an upload's rows may go in apart: its pixels lie whole in bytes
+// of the data (none across two pieces of it), and each word of memory is
+// reached by one pixel of the area (inside its buffer's width, short of the
+// end of memory), so rows in groups of 8, a block's height, reach words and
+// cache lines apart.
+bool Gs::SplitsByRows(const Transfer &t) {
+    const uint32_t bits = GsPsmBits(t.psm);
+    if (bits != 32 && bits != 16 && bits != 8)
+        return false;
+    const bool wide = t.psm == psm::kT8; // 128 pixels a page row (8H is laid out as 32-bit)
+    const uint32_t pw = wide ? 128 : 64, ph = bits == 16 || wide ? 64 : 32;
+    const uint64_t across = wide ? GsMemory::PagesAcross8(t.bw) : t.bw;
+    const uint64_t x1 = static_cast<uint64_t>(t.sx) + t.w - 1,
+                   y1 = static_cast<uint64_t>(t.sy) + t.h - 1;
+    if (across == 0 || x1 >= across * pw || y1 > 2047)
+        return false;
+    const uint64_t end = static_cast<uint64_t>(t.bp) * kGsBlockBytes +
+                         (x1 / pw + y1 / ph * across + 1) * kGsPageBytes;
+    return end <= kGsMemSize;
+}
+
+// PutImage's writes (from the transfer's next pixel on) to the rows whose
+// group of 8 rows falls to part of parts, the groups going round the parts.
+void Gs::PutImageRows(const Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count,
+                      uint32_t part, uint32_t parts) {
+    const uint32_t bytes = GsPsmBits(t.psm) / 8;
+    const uint8_t *from = reinterpret_cast<const uint8_t *>(data);
+    uint64_t left = static_cast<uint64_t>(count) * 8 / bytes; // pixels in the data
+    const uint16_t *tbl = bytes == 4 ? GsMemory::TableOf(t.psm) : nullptr;
+    uint32_t *words = mem.Words();
+    for (uint32_t x = t.x, y = t.y; left && y < t.h; x = 0, y++) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(t.w - x, left));
+        const uint32_t row = t.sy + y, at = t.sx + x;
+        if ((row >> 3) % parts == part) {
+            for (uint32_t i = 0; i < n; i++) {
+                uint32_t v;
+                if (bytes == 4) {
+                    std::memcpy(&v, from + 4 * static_cast<size_t>(i), 4);
+                    words[GsMemory::Addr32(tbl, t.bp, t.bw, at + i, row)] = v;
+                    continue;
+                }
+                if (bytes == 2) {
+                    uint16_t h;
+                    std::memcpy(&h, from + 2 * static_cast<size_t>(i), 2);
+                    v = h;
+                } else {
+                    v = from[i];
+                }
+                mem.WritePixel(t.psm, t.bp, t.bw, at + i, row, v);
+            }
+        }
+        from += static_cast<size_t>(n) * bytes;
+        left -= n;
+    }
 }
 
 // Puts count words of image data into memory (none without it) from the

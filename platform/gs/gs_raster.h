@@ -67,6 +67,15 @@ class GsRasterBackend {
         Sync();
         work();
     }
+    // Order for work made of parts that may run at once: work(part, parts)
+    // runs for each part below parts, and part k touches no word of memory
+    // another part does. Works of one key, one after another, split memory
+    // alike (a word falls to the same part in each).
+    virtual void OrderParts(uint32_t first, uint32_t last, uint64_t key,
+                            std::function<void(uint32_t part, uint32_t parts)> work) {
+        (void)key;
+        Order(first, last, [work = std::move(work)] { work(0, 1); });
+    }
 };
 
 // Drawing values the rasteriser does not model, each reported once for the

@@ -49,10 +49,12 @@ constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
 constexpr uint32_t kBatches = 8;      // batches under way at once
 constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
-constexpr uint32_t kArrangements = 32;    // buffer arrangements kept between waits
-constexpr uint8_t kAnyArrangement = 255;  // pages read at any pixel (a texture)
-constexpr uint8_t kWorkArrangement = 254; // pages a transfer's work writes
-static_assert(kArrangements < kWorkArrangement);
+constexpr uint32_t kArrangements = 32;     // buffer arrangements kept between waits
+constexpr uint8_t kAnyArrangement = 255;   // pages read at any pixel (a texture)
+constexpr uint8_t kWorkArrangement = 254;  // pages a transfer's work writes
+constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
+static_assert(kArrangements < kPartsArrangement);
+constexpr uint32_t kEveryWorker = UINT32_MAX; // a work whose parts go round all
 constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 4000; // checks before sleeping
 // At a barrier, then checks between yields of the processor, some
@@ -108,7 +110,7 @@ struct Entry {
     int32_t clut;   // a colour table of the batch that holds from this one on, or -1
     int32_t env;    // drawing values of the batch that hold from this one on, or -1
     EntryKind kind;
-    uint32_t worker;  // kWhole, kWork: the worker that draws or runs it
+    uint32_t worker;  // kWhole, kWork: the worker that draws or runs it (or kEveryWorker)
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
     int32_t rows;     // kBarrier: the band rows of what follows
 };
@@ -118,7 +120,7 @@ struct Batch {
     uint16_t cluts[kBatchCluts][kClutHalves];
     GsDrawEnv envs[kBatchEnvs]; // their colour tables left out
     uint32_t count = 0, clutCount = 0, envCount = 0;
-    std::vector<std::function<void()>> work; // what the kWork entries run
+    std::vector<std::function<void(uint32_t, uint32_t)>> work; // what the kWork entries run
 };
 
 // Pages lo to hi (inclusive) of local memory, round its end: lo is a page
@@ -627,8 +629,10 @@ struct GsThreadedRaster::Impl {
                 continue;
             }
             if (e.kind == EntryKind::kWork) {
-                if (e.worker == static_cast<uint32_t>(index))
-                    b.work[e.barrier]();
+                if (e.worker == kEveryWorker)
+                    b.work[e.barrier](static_cast<uint32_t>(index), static_cast<uint32_t>(n));
+                else if (e.worker == static_cast<uint32_t>(index))
+                    b.work[e.barrier](0, 1);
                 continue;
             }
             if (e.kind == EntryKind::kWhole) {
@@ -722,31 +726,40 @@ struct GsThreadedRaster::Impl {
     // written through an arrangement of their own, so that it waits at a
     // barrier for anything since the last one that reached them, and
     // anything after it that reaches them waits at a barrier for it. Works
-    // between two barriers run on one worker, in order.
-    void Order(uint32_t first, uint32_t last, std::function<void()> work) {
+    // between two barriers run on one worker, in order. A work in parts
+    // runs its parts on every worker, part k of n on worker k: its pages
+    // are taken through another arrangement, and works in parts of another
+    // key since the last barrier (splitting memory otherwise) stand in its way.
+    void Order(uint32_t first, uint32_t last, std::function<void(uint32_t, uint32_t)> work,
+               bool parts, uint64_t key) {
         // The pieces of one transfer come one after another over the same
         // pages: they hold them already.
         const PageSpan s{std::min(first, kPages - 1), std::min(last, kPages - 1)};
+        const uint8_t by = parts ? kPartsArrangement : kWorkArrangement;
         auto held = [&] {
             return s.lo == ordered.lo && s.hi == ordered.hi && orderedAt.barrier == barriers &&
-                   orderedAt.batch == filling + 1;
+                   orderedAt.batch == filling + 1 && orderedBy == by && orderedKey == key;
         };
-        if (!held() && !Free(s, kWorkArrangement, true)) {
+        if (!held() && (!Free(s, by, true) || (parts && partsKey != 0 && partsKey != key))) {
             Barrier();
             wholes++;
         }
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        e.worker = (wholes - 1) % static_cast<uint32_t>(n);
+        e.worker = parts ? kEveryWorker : (wholes - 1) % static_cast<uint32_t>(n);
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
         busy = true;
         fenced = false;
+        if (parts)
+            partsKey = key;
         if (!held()) { // again after a barrier or in a new batch
-            Take(s, kWorkArrangement, true);
+            Take(s, by, true);
             Touch(s, false);
             ordered = s;
             orderedAt = {barriers, filling + 1};
+            orderedBy = by;
+            orderedKey = key;
         }
     }
 
@@ -768,6 +781,7 @@ struct GsThreadedRaster::Impl {
         std::memset(owner, 0, sizeof owner);
         std::memset(reader, 0, sizeof reader);
         arrangements = 0;
+        partsKey = 0;
         keptVersion++;
     }
 
@@ -1201,8 +1215,11 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 0;
-    PageSpan ordered;  // the pages of the last work queued
-    Stamp orderedAt{}; // and the stamp they were given
+    PageSpan ordered;        // the pages of the last work queued
+    Stamp orderedAt{};       // and the stamp they were given
+    uint8_t orderedBy = 0;   // its arrangement
+    uint64_t orderedKey = 0; // and key (0 for a work on one worker)
+    uint64_t partsKey = 0;   // the key of the works in parts since the last barrier
     static constexpr uint32_t kHeld = 16;
     Held held[kHeld];
     uint32_t heldCount = 0, heldNext = 0;
@@ -1232,7 +1249,13 @@ bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
 }
 
 void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()> work) {
-    impl_->Order(first, last, std::move(work));
+    impl_->Order(
+        first, last, [work = std::move(work)](uint32_t, uint32_t) { work(); }, false, 0);
+}
+
+void GsThreadedRaster::OrderParts(uint32_t first, uint32_t last, uint64_t key,
+                                  std::function<void(uint32_t, uint32_t)> work) {
+    impl_->Order(first, last, std::move(work), true, key);
 }
 
 int GsThreadedRaster::threads() const {

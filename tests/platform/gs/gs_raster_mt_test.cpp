@@ -430,6 +430,69 @@ TEST_P(ThreadedCompare, UploadsAmidDrawingElsewhereKeepTheirOrder) {
     }
 }
 
+// Uploads over pages still being read, in every pixel size, arriving in
+// pieces that end inside rows and pixels, one after another over the same
+// area in other formats, and over buffers narrower than the area or
+// round the end of memory (where rows apart may reach the same words).
+TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
+    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+    W(gsreg::kTex1_1, 0);
+    auto sprites = [&](uint32_t tbp, uint32_t tbw, uint32_t tpsm, int count) {
+        W(gsreg::kFrame_1, Frame(0, 10, psm::kCt32));
+        W(gsreg::kTex0_1, Tex0(tbp, tbw, tpsm, 8, 8, true, 1, 140 * 32, psm::kCt32));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
+        for (int k = 0; k < count; k++) {
+            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
+            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+            W(gsreg::kUv, Uv(Coord(256), Coord(256)));
+            W(gsreg::kXyz2, Xyz((x + 40) * 16, (y + 40) * 16, 0));
+        }
+    };
+    struct Upload {
+        uint32_t psm, bp, bw, x, y, w, h, piece;
+    };
+    const Upload uploads[] = {
+        {psm::kCt32, 350 * 32, 4, 8, 5, 200, 90, 333},
+        {psm::kCt16, 350 * 32, 4, 3, 17, 160, 70, 77},
+        {psm::kCt16s, 350 * 32, 4, 0, 0, 256, 64, 1000},
+        {psm::kZ32, 350 * 32, 4, 64, 33, 64, 64, 129},
+        {psm::kZ16, 350 * 32, 4, 1, 2, 96, 80, 251},
+        {psm::kT8, 350 * 32, 4, 5, 9, 248, 100, 95},
+        {psm::kT8h, 350 * 32, 4, 2, 40, 120, 60, 61},
+        {psm::kCt24, 350 * 32, 4, 0, 3, 128, 50, 97},
+        {psm::kT4, 350 * 32, 4, 16, 7, 200, 96, 201},
+        {psm::kT4hl, 350 * 32, 4, 0, 0, 64, 64, 33},
+        {psm::kCt32, 350 * 32, 1, 0, 0, 128, 64, 300},  // wider than its buffer
+        {psm::kCt16, 510 * 32, 2, 0, 0, 128, 128, 500}, // round the end of memory
+    };
+    for (int round = 0; round < 2; round++)
+        for (const Upload &u : uploads) {
+            sprites(350 * 32, 4, Pick({psm::kCt32, psm::kCt16, psm::kT8}), 200);
+            // Two uploads back to back, the second in this format.
+            for (const Upload &v : {uploads[Rnd() % std::size(uploads)], u}) {
+                std::vector<uint64_t> data(v.w * v.h * GsPsmBits(v.psm) / 64);
+                for (auto &d : data)
+                    d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+                for (auto &g : gs) {
+                    g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, v.bp, v.bw, v.psm));
+                    g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, v.x, v.y));
+                    g->WriteRegister(gsreg::kTrxreg, Trxreg(v.w, v.h));
+                    g->WriteRegister(gsreg::kTrxdir, 0);
+                    for (size_t at = 0; at < data.size(); at += v.piece)
+                        g->WriteImage(data.data() + at, static_cast<uint32_t>(std::min<size_t>(
+                                                            v.piece, data.size() - at)));
+                }
+            }
+            sprites(350 * 32, 4, Pick({psm::kCt32, psm::kCt16, psm::kT8}), 50);
+            ASSERT_EQ(FirstDifference(), -1) << "round " << round << " format " << u.psm;
+        }
+}
+
 // Frames whose scene crowds many small triangles into a few rows (a far
 // view's), each followed by a pass that samples what it drew: after the
 // first, the threads share those rows in finer bands, over frame and
