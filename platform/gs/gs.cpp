@@ -515,7 +515,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
         beyond = PutImage(xfer_, &mem_, data, count);
     } else {
         Transfer at = xfer_;
-        beyond = PutImage(xfer_, nullptr, data, count);
+        beyond = SkipImage(xfer_, data, count);
         GsMemory *mem = &mem_;
         std::vector<uint64_t> words(data, data + count);
         if (SplitsByRows(at)) {
@@ -536,6 +536,24 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     }
     if (beyond)
         Misuse("image data beyond the end of the transfer area");
+}
+
+// PutImage's moves through the area without its writes: whole pixels at
+// once but where 24-bit pixels lie across words (their bits are carried).
+bool Gs::SkipImage(Transfer &t, const uint64_t *data, uint32_t count) {
+    const uint32_t bits = GsPsmBits(t.psm);
+    if (bits == 24)
+        return PutImage(t, nullptr, data, count);
+    const uint64_t each = 64 / bits, at = static_cast<uint64_t>(t.y) * t.w + t.x,
+                   left = static_cast<uint64_t>(t.h) * t.w - at; // pixels up to the area's end
+    if (count * each >= left) {
+        t.dir = TransferDir::kNone;
+        return (left + each - 1) / each < count; // words after the one that ends it
+    }
+    const uint64_t to = at + count * each;
+    t.y = static_cast<uint32_t>(to / t.w);
+    t.x = static_cast<uint32_t>(to % t.w);
+    return false;
 }
 
 // Whether an upload's rows may go in apart: its pixels lie whole in bytes

@@ -142,6 +142,7 @@ class Gs : public GsSink, public IoDevice {
     void LocalCopy();
     static void CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg);
     static bool PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count);
+    static bool SkipImage(Transfer &t, const uint64_t *data, uint32_t count);
     static bool SplitsByRows(const Transfer &t);
     static void PutImageRows(const Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count,
                              uint32_t part, uint32_t parts);

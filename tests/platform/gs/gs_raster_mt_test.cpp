@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gs_fixture.h"
+#include "platform/core/log.h"
 #include "platform/gs/gs_raster_mt.h"
 
 namespace {
@@ -457,8 +458,8 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
         uint32_t psm, bp, bw, x, y, w, h, piece;
     };
     const Upload uploads[] = {
-        {psm::kCt32, 350 * 32, 4, 8, 5, 200, 90, 333},
-        {psm::kCt16, 350 * 32, 4, 3, 17, 160, 70, 77},
+        {psm::kCt32, 350 * 32, 4, 8, 5, 201, 90, 333},
+        {psm::kCt16, 350 * 32, 4, 3, 17, 163, 72, 77},
         {psm::kCt16s, 350 * 32, 4, 0, 0, 256, 64, 1000},
         {psm::kZ32, 350 * 32, 4, 64, 33, 64, 64, 129},
         {psm::kZ16, 350 * 32, 4, 1, 2, 96, 80, 251},
@@ -470,6 +471,7 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
         {psm::kCt32, 350 * 32, 1, 0, 0, 128, 64, 300},  // wider than its buffer
         {psm::kCt16, 510 * 32, 2, 0, 0, 128, 128, 500}, // round the end of memory
     };
+    const uint32_t misuses = hw::LogCount(hw::LogKind::kMisuse);
     for (int round = 0; round < 2; round++)
         for (const Upload &u : uploads) {
             sprites(350 * 32, 4, Pick({psm::kCt32, psm::kCt16, psm::kT8}), 200);
@@ -491,6 +493,26 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
             sprites(350 * 32, 4, Pick({psm::kCt32, psm::kCt16, psm::kT8}), 50);
             ASSERT_EQ(FirstDifference(), -1) << "round " << round << " format " << u.psm;
         }
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), misuses);
+    // Data past the area's end, written now on one side and later on the
+    // other: the same memory, and the surplus reported on both.
+    const uint32_t formats[] = {psm::kCt32, psm::kCt16, psm::kT8, psm::kCt24, psm::kT4};
+    for (uint32_t p : formats) {
+        sprites(350 * 32, 4, psm::kCt32, 50);
+        std::vector<uint64_t> data(24 * 8 * GsPsmBits(p) / 64 + 3);
+        for (auto &d : data)
+            d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+        for (auto &g : gs) {
+            g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, 350 * 32, 4, p));
+            g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 5, 3));
+            g->WriteRegister(gsreg::kTrxreg, Trxreg(24, 8));
+            g->WriteRegister(gsreg::kTrxdir, 0);
+            g->WriteImage(data.data(), static_cast<uint32_t>(data.size()));
+        }
+    }
+    sprites(350 * 32, 4, psm::kCt32, 50);
+    EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), misuses + 2 * std::size(formats));
+    ASSERT_EQ(FirstDifference(), -1);
 }
 
 // Frames whose scene crowds many small triangles into a few rows (a far
