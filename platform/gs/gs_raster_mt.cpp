@@ -1,18 +1,20 @@
 // Rasterising on worker threads. The register side's thread copies each
 // primitive into a batch (with its colour table when that changed, since
 // the table it points to is valid only during Draw) and hands full batches
-// to the workers; every worker walks every batch in order and draws each
-// primitive into the interleaved bands of rows it owns. A pixel's memory is
-// then only ever touched by the worker that owns the pixel, in primitive
-// order, as long as each page is reached through one buffer arrangement
-// (base, width and page table) and is not also read as a texture. Where
-// that does not hold, the stream itself keeps the order, so the register
-// side never waits for drawing:
-// - a barrier entry holds every worker until all have finished what came
+// to the workers. The bands of rows go round lanes, a few for each worker;
+// a lane walks every batch in order and draws each primitive into its
+// bands, and a worker walks any lane that has entries to walk and no other
+// worker holds (its own first), so a slow processor or a heavy band holds
+// up only its lane. A pixel's memory is then only ever touched by the lane
+// that owns the pixel, in primitive order, as long as each page is reached
+// through one buffer arrangement (base, width and page table) and is not
+// also read as a texture. Where that does not hold, the stream itself
+// keeps the order, so the register side never waits for drawing:
+// - a barrier entry holds every lane until all have finished what came
 //   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
 //   buffers wrap (past the buffer width or the end of memory), is drawn
-//   whole by one worker between two barriers; where the drawing values
+//   whole by one lane between two barriers; where the drawing values
 //   alone cannot tell, the texels the primitive's own coordinates reach
 //   decide;
 // - the pages drawn into since the last barrier are kept with the
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -46,7 +49,7 @@ constexpr int kFineRows = 8;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
-constexpr uint32_t kBatches = 8;      // batches under way at once
+constexpr uint32_t kBatches = 32;     // batches under way at once
 constexpr uint32_t kClutHalves = 512; // the colour-table buffer
 constexpr uint32_t kPages = kGsMemSize / kGsPageBytes;
 constexpr uint32_t kArrangements = 32;     // buffer arrangements kept between waits
@@ -54,15 +57,21 @@ constexpr uint8_t kAnyArrangement = 255;   // pages read at any pixel (a texture
 constexpr uint8_t kWorkArrangement = 254;  // pages a transfer's work writes
 constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
-constexpr uint32_t kEveryWorker = UINT32_MAX; // a work whose parts go round all
+constexpr uint32_t kEveryWorker = UINT32_MAX; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 4000; // checks before sleeping
-// At a barrier, then checks between yields of the processor, some
-// milliseconds' worth: the others are drawing and arrive soon, and a worker
-// woken from sleep arrives late at the next one, holding all (the yields
-// leave the processor to the others where threads outnumber processors).
-constexpr int kBarrierYields = 4000;
+// With no lane to walk, then checks between yields of the processor, some
+// milliseconds' worth: the others are drawing and pass the barrier soon, and
+// a worker woken from sleep comes late (the yields leave the processor to
+// the others where threads outnumber processors).
+constexpr int kIdleYields = 4000;
 constexpr uint32_t kAhead = 8; // entries written ahead of their lines' ownership
+// Lanes a worker: the bands go round the lanes, and a worker draws any lane
+// that has entries to walk, so a slow processor or a heavy band holds no
+// other worker at a barrier.
+constexpr int kLanesPerWorker = 3;
+constexpr int kMaxLanes = kGsMaxThreads * kLanesPerWorker;
+static_assert(kMaxLanes <= 64); // an entry's lanes are bits of a word
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -92,14 +101,14 @@ uint64_t HashOf(const uint64_t *values, size_t count) {
 }
 
 enum class EntryKind : uint8_t {
-    kBands,   // every worker draws its bands of rows
-    kWhole,   // one worker draws every row (between two barriers)
-    kBarrier, // every worker waits here for all the others
-    kWork,    // one worker runs a piece of work on memory (between two barriers)
+    kBands,   // every lane draws its bands of rows
+    kWhole,   // one lane draws every row (between two barriers)
+    kBarrier, // every lane waits here for all the others
+    kWork,    // one lane runs a piece of work on memory (between two barriers), or each a part
 };
 
-// A primitive but for its drawing values, which the workers keep from the
-// entry that last changed them (every worker walks every entry in order):
+// A primitive but for its drawing values, which the lanes keep from the
+// entry that last changed them (every lane walks every entry in order):
 // most primitives share them with the one before, and the entries stay
 // small for the register side to write and the workers to read.
 struct Entry {
@@ -107,10 +116,12 @@ struct Entry {
     uint32_t count;
     GsVertex v[3];
     int32_t y0, y1; // the rows it may draw, inside its scissor (none when y0 > y1)
+    uint64_t reach; // kBands: the lanes whose bands those rows reach
     int32_t clut;   // a colour table of the batch that holds from this one on, or -1
     int32_t env;    // drawing values of the batch that hold from this one on, or -1
     EntryKind kind;
-    uint32_t worker;  // kWhole, kWork: the worker that draws or runs it (or kEveryWorker)
+    uint32_t worker;  // kWhole, kWork: the lane that draws or runs it (kEveryWorker: each a part);
+                      // kBarrier: its count
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
     int32_t rows;     // kBarrier: the band rows of what follows
 };
@@ -523,16 +534,34 @@ struct GsThreadedRaster::Impl {
     struct Worker {
         std::thread thread;
         GsRasterizer raster;
-        uint16_t clut[kClutHalves] = {}; // the colour table in force, the worker's own copy
+        // The colour table its rasteriser reads, a copy of a lane's: the
+        // rasteriser keeps the buffer's address from the drawing values it
+        // last decoded, and a lane's table changes as another worker walks it.
+        uint16_t clut[kClutHalves] = {};
+        uint64_t clutMade = 0; // which table it is (0 none)
+    };
+    // A lane walks every entry in order and draws its bands of each: the
+    // bands index, index + lanes... A worker holds it while walking.
+    struct alignas(64) Lane {
+        std::atomic<uint32_t> held{0};
+        std::atomic<uint64_t> seq{0};  // the batch it walks next (all before it done)
+        std::atomic<uint64_t> gate{0}; // the count of the barrier it waits at, 0 none
+        uint32_t at = 0;               // the entry of batch seq it walks next
+        int rows = kBandRows;          // the band rows in force
+        // Drawing values and colour table met but not yet taken: taken
+        // when something is drawn, or when the lane leaves their batch.
+        const GsDrawEnv *env = nullptr;
+        const uint16_t *clutFrom = nullptr;
+        uint16_t clut[kClutHalves] = {}; // the colour table in force, the lane's own copy
+        uint64_t clutMade = 0;           // and which it is: its batch and place
         GsPrimitive prim{};              // the drawing values in force, the next vertices
-        int rows = kBandRows;            // the band rows in force
-        alignas(64) std::atomic<uint64_t> done{0}; // batches finished
     };
 
-    explicit Impl(int threads) : n(std::clamp(threads, 2, kGsMaxThreads)) {
+    explicit Impl(int threads)
+        : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * kLanesPerWorker) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
-        arrived = std::make_unique<Arrival[]>(static_cast<size_t>(n));
+        lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -543,16 +572,18 @@ struct GsThreadedRaster::Impl {
         {
             std::lock_guard<std::mutex> lock(mu);
             stop.store(true);
+            events++;
         }
         work.notify_all();
         for (int i = 0; i < n; i++)
             workers[i].thread.join();
     }
 
+    // Batches every lane has walked.
     uint64_t MinDone() const {
-        uint64_t m = workers[0].done.load();
-        for (int i = 1; i < n; i++)
-            m = std::min(m, workers[i].done.load());
+        uint64_t m = lane[0].seq.load();
+        for (int i = 1; i < lanes; i++)
+            m = std::min(m, lane[i].seq.load());
         return m;
     }
 
@@ -585,58 +616,127 @@ struct GsThreadedRaster::Impl {
         cv.notify_all();
     }
 
+    bool Ready(const Lane &l) const {
+        return l.seq.load(std::memory_order_relaxed) < published.load() &&
+               l.gate.load(std::memory_order_relaxed) <= passed.load();
+    }
+    // A lane with entries to walk, held: the worker's own lanes first (their
+    // rows are in its cache), then any other.
+    Lane *Claim(int index) {
+        for (int pass = 0; pass < 2; pass++)
+            for (int k = 0; k < lanes; k++) {
+                const int i = pass == 0 ? index + k * n : (index + k) % lanes;
+                if (pass == 0 && i >= lanes)
+                    break;
+                Lane &l = lane[i];
+                uint32_t free = 0;
+                if (l.held.load(std::memory_order_relaxed) == 0 && Ready(l) &&
+                    l.held.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
+                    if (Ready(l))
+                        return &l;
+                    l.held.store(0, std::memory_order_release);
+                }
+            }
+        return nullptr;
+    }
+
     void Run(int index) {
         Worker &w = workers[index];
-        for (uint64_t seq = 0;; seq++) {
-            Await(mu, work, workSleepers, [&] { return stop.load() || published.load() > seq; });
-            if (published.load() <= seq)
+        for (;;) {
+            const uint64_t seen = events.load();
+            if (Lane *l = Claim(index)) {
+                Walk(w, *l, static_cast<int>(l - lane.get()));
+                l->held.store(0, std::memory_order_release);
+                continue;
+            }
+            if (stop.load())
                 return;
-            Draw(w, index, batches[seq % kBatches]);
-            w.done.store(seq + 1);
+            Await(
+                mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; },
+                kIdleYields);
+        }
+    }
+
+    // Walks lane l until it meets a barrier not yet passed or the end of
+    // what is handed over.
+    void Walk(Worker &w, Lane &l, int index) {
+        for (;;) {
+            const uint64_t seq = l.seq.load(std::memory_order_relaxed);
+            if (seq >= published.load() || l.gate.load(std::memory_order_relaxed) > passed.load())
+                return;
+            const Batch &b = batches[seq % kBatches];
+            if (!Draw(w, l, index, b, seq))
+                return;    // at a barrier
+            TakeValues(l); // the batch's slot may be filled again
+            l.at = 0;
+            l.seq.store(seq + 1);
             Wake(mu, idle, idleSleepers);
         }
     }
 
-    // At barrier k: once every worker has reached it, all that came
-    // before it in the stream is drawn.
-    void Arrive(int index, uint64_t k) {
-        arrived[index].at.store(k);
-        Wake(barrierMu, barrierCv, barrierSleepers);
-        Await(
-            barrierMu, barrierCv, barrierSleepers,
-            [&] {
-                for (int i = 0; i < n; i++)
-                    if (arrived[i].at.load() < k)
-                        return false;
-                return true;
-            },
-            kBarrierYields);
+    // At barrier k, the count-th: once every lane has reached it, all that
+    // came before it in the stream is drawn. False when it is not passed yet.
+    bool Arrive(Lane &l, const Entry &e) {
+        l.gate.store(e.worker, std::memory_order_relaxed);
+        if (arrivals.fetch_add(1) + 1 == static_cast<uint64_t>(e.worker) * lanes) {
+            passedAt.store(e.barrier);
+            passed.store(e.worker);
+            events++;
+            Wake(mu, work, workSleepers);
+            return true;
+        }
+        return e.worker <= passed.load();
     }
 
-    void Draw(Worker &w, int index, const Batch &b) {
-        GsPrimitive &p = w.prim;
-        for (uint32_t i = 0; i < b.count; i++) {
+    static void TakeValues(Lane &l) {
+        if (l.clutFrom) {
+            std::memcpy(l.clut, l.clutFrom, sizeof l.clut);
+            l.clutFrom = nullptr;
+        }
+        if (l.env) {
+            l.prim.env = *l.env;
+            l.env = nullptr;
+        }
+    }
+    // The lane's values taken, its colour table in the worker's buffer.
+    static GsPrimitive &Values(Worker &w, Lane &l) {
+        TakeValues(l);
+        if (w.clutMade != l.clutMade) {
+            std::memcpy(w.clut, l.clut, sizeof w.clut);
+            w.clutMade = l.clutMade;
+        }
+        l.prim.env.clut = w.clut;
+        return l.prim;
+    }
+
+    // Walks the rest of batch b on lane l; false when it stops at a barrier
+    // not yet passed.
+    bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
+        for (uint32_t i = l.at; i < b.count; i++) {
             const Entry &e = b.entries[i];
-            if (e.clut >= 0)
-                std::memcpy(w.clut, b.cluts[e.clut], sizeof w.clut);
-            if (e.env >= 0) {
-                p.env = b.envs[e.env];
-                p.env.clut = w.clut;
+            if (e.clut >= 0) {
+                l.clutFrom = b.cluts[e.clut];
+                l.clutMade = seq * kBatchCluts + static_cast<uint64_t>(e.clut) + 1;
             }
+            if (e.env >= 0)
+                l.env = &b.envs[e.env];
             if (e.kind == EntryKind::kBarrier) {
-                Arrive(index, e.barrier);
-                w.rows = e.rows;
+                l.rows = e.rows;
+                l.at = i + 1;
+                if (!Arrive(l, e))
+                    return false;
                 continue;
             }
             if (e.kind == EntryKind::kWork) {
                 if (e.worker == kEveryWorker)
-                    b.work[e.barrier](static_cast<uint32_t>(index), static_cast<uint32_t>(n));
+                    b.work[e.barrier](static_cast<uint32_t>(index), static_cast<uint32_t>(lanes));
                 else if (e.worker == static_cast<uint32_t>(index))
                     b.work[e.barrier](0, 1);
                 continue;
             }
             if (e.kind == EntryKind::kWhole) {
                 if (e.worker == static_cast<uint32_t>(index)) {
+                    GsPrimitive &p = Values(w, l);
                     Vertices(p, e);
                     w.raster.SetBands(kBandRows, 1, 0);
                     w.raster.SetRows(0, kGsMaxRow);
@@ -644,17 +744,16 @@ struct GsThreadedRaster::Impl {
                 }
                 continue;
             }
-            if (e.y0 > e.y1)
+            if (!(e.reach >> index & 1))
                 continue;
-            // The first band of this worker's at or below the first row.
-            const int rows = w.rows, first = e.y0 / rows;
-            int band = first + ((index - first % n) + n) % n;
-            if (band * rows > e.y1)
-                continue;
+            const int rows = l.rows;
+            GsPrimitive &p = Values(w, l);
             Vertices(p, e);
-            w.raster.SetBands(rows, n, index);
+            w.raster.SetBands(rows, lanes, index);
             w.raster.Draw(p);
         }
+        l.at = b.count;
+        return true;
     }
 
     static void Vertices(GsPrimitive &p, const Entry &e) {
@@ -670,6 +769,7 @@ struct GsThreadedRaster::Impl {
         if (b.count == 0)
             return;
         published.store(filling + 1);
+        events++;
         Wake(mu, work, workSleepers);
         filling++;
         if (filling >= kBatches)
@@ -703,12 +803,9 @@ struct GsThreadedRaster::Impl {
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
         if (!busy)
             return true;
-        // Entries after barrier k are finished once every worker has reached
+        // Entries after barrier k are finished once every lane has reached
         // barrier k + 1, or the workers were idle since.
-        uint64_t reached = UINT64_MAX;
-        for (int i = 0; i < n; i++)
-            reached = std::min(reached, arrived[i].at.load(std::memory_order_acquire));
-        const uint64_t done = std::max(doneBelow, reached);
+        const uint64_t done = std::max(doneBelow, passedAt.load(std::memory_order_acquire));
         uint64_t batchesDone = 0; // found when needed
         auto finished = [&](const Stamp &t) {
             if (t.barrier < done || t.batch < batchesDone)
@@ -722,12 +819,12 @@ struct GsThreadedRaster::Impl {
                 return false;
         return true;
     }
-    // Work runs on one worker amid the drawing: its pages are taken as
+    // Work runs on one lane amid the drawing: its pages are taken as
     // written through an arrangement of their own, so that it waits at a
     // barrier for anything since the last one that reached them, and
     // anything after it that reaches them waits at a barrier for it. Works
-    // between two barriers run on one worker, in order. A work in parts
-    // runs its parts on every worker, part k of n on worker k: its pages
+    // between two barriers run on one lane, in order. A work in parts
+    // runs its parts on every lane, part k of n on lane k: its pages
     // are taken through another arrangement, and works in parts of another
     // key since the last barrier (splitting memory otherwise) stand in its way.
     void Order(uint32_t first, uint32_t last, std::function<void(uint32_t, uint32_t)> work,
@@ -746,7 +843,7 @@ struct GsThreadedRaster::Impl {
         }
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        e.worker = parts ? kEveryWorker : (wholes - 1) % static_cast<uint32_t>(n);
+        e.worker = parts ? kEveryWorker : (wholes - 1) % static_cast<uint32_t>(lanes);
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
         busy = true;
@@ -805,6 +902,7 @@ struct GsThreadedRaster::Impl {
     void QueueBarrier() {
         Entry &e = NewEntry(EntryKind::kBarrier);
         e.barrier = ++barriers;
+        e.worker = ++barrierEntries;
         e.rows = rows;
     }
 
@@ -956,15 +1054,18 @@ struct GsThreadedRaster::Impl {
     // of setting up start and end, cleared here) and its rows in them (each
     // row's work is in covered by then).
     int64_t MostWork(int32_t *counts, int rows) {
-        int64_t load[kGsMaxThreads] = {}, run = 0;
+        int64_t load[kMaxLanes] = {}, run = 0;
         for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
             run += counts[b];
             counts[b] = 0;
-            load[b % n] += kRowUnit * run;
+            load[b % lanes] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
-            load[y / rows % n] += covered[y];
-        return *std::max_element(load, load + n);
+            load[y / rows % lanes] += covered[y];
+        // Lanes go to workers as they come free: no worker does less than
+        // its share, nor less than the heaviest lane.
+        const int64_t sum = std::accumulate(load, load + lanes, int64_t{0});
+        return std::max(*std::max_element(load, load + lanes), (sum + n - 1) / n);
     }
     // At a stretch's end: the band rows it takes next time, fine bands when
     // they leave the most loaded worker clearly less work.
@@ -1042,14 +1143,14 @@ struct GsThreadedRaster::Impl {
                         l->pageRows = true;
                     }
                 }
-                // Alone between two barriers, one worker draws all of it.
+                // Alone between two barriers, one lane draws all of it.
                 Barrier();
                 Touch(plan.frame, true);
                 if (plan.zUsed)
                     Touch(plan.z, plan.zWritten);
                 for (int l = 0; l < plan.levels; l++)
                     Touch(plan.tex[l], false);
-                Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(n);
+                Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(lanes);
                 Barrier();
                 return;
             }
@@ -1084,6 +1185,15 @@ struct GsThreadedRaster::Impl {
         }
         e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
         e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        e.reach = 0;
+        if (e.y0 <= e.y1) {
+            const int b0 = e.y0 / rows, b1 = e.y1 / rows;
+            if (b1 - b0 + 1 >= lanes)
+                e.reach = ~uint64_t{0};
+            else
+                for (int b = b0; b <= b1; b++)
+                    e.reach |= uint64_t{1} << (b % lanes);
+        }
         // Pixels across, for the work counted (a triangle's rows are about
         // half as wide, alike in every band).
         const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
@@ -1144,9 +1254,10 @@ struct GsThreadedRaster::Impl {
         return e;
     }
 
-    const int n;
+    const int n, lanes;
     std::unique_ptr<Batch[]> batches;
     std::unique_ptr<Worker[]> workers;
+    std::unique_ptr<Lane[]> lane;
     std::mutex mu;
     std::condition_variable work, idle; // for the workers' batches, for the register side
     // What the workers check while they wait, on cache lines the register
@@ -1155,22 +1266,20 @@ struct GsThreadedRaster::Impl {
     alignas(64) std::atomic<uint64_t> published{0}; // batches handed over
     std::atomic<bool> stop{false};
     std::atomic<int> workSleepers{0}, idleSleepers{0};
-    // The barrier each worker has reached last.
-    struct alignas(64) Arrival {
-        std::atomic<uint64_t> at{0};
-    };
-    std::unique_ptr<Arrival[]> arrived;
-    std::mutex barrierMu;
-    std::condition_variable barrierCv;
-    std::atomic<int> barrierSleepers{0};
+    // Lanes' arrivals at barriers, the count of the last barrier every lane
+    // has reached, and its number; events counts the hand-overs and the
+    // barriers passed (what a waiting worker looks for).
+    alignas(64) std::atomic<uint64_t> arrivals{0};
+    alignas(64) std::atomic<uint64_t> passed{0}, passedAt{0}, events{0};
 
     // The register side's own, from a cache line of its own.
     alignas(64) GsMemory *mem = nullptr;
-    uint64_t filling = 0;  // the batch being filled, in order
-    bool busy = false;     // primitives handed over since the workers were last idle
-    bool fenced = true;    // nothing queued since the last barrier or wait
-    uint64_t barriers = 0; // barriers queued
-    uint32_t wholes = 0;   // primitives drawn whole by one worker, for the next one's turn
+    uint64_t filling = 0;        // the batch being filled, in order
+    bool busy = false;           // primitives handed over since the workers were last idle
+    bool fenced = true;          // nothing queued since the last barrier or wait
+    uint64_t barriers = 0;       // barriers queued
+    uint32_t barrierEntries = 0; // barrier entries queued
+    uint32_t wholes = 0;         // primitives drawn whole by one worker, for the next one's turn
     GsUnmodelled reported;
     static constexpr uint32_t kPlans = 8, kPlanFrom = 11;
     struct KeptPlan {

@@ -1,7 +1,8 @@
 #pragma once
 // A raster back end drawing on worker threads: primitives are queued in
-// order, and each worker draws every primitive into the bands of screen rows
-// it owns, so every pixel receives its primitives in the same order as from
+// order, and the bands of screen rows go round lanes that each draw every
+// primitive into their own bands, the workers taking whichever lanes have
+// work, so every pixel receives its primitives in the same order as from
 // one rasteriser and the pictures are the same bit for bit.
 #include <memory>
 
