@@ -526,8 +526,7 @@ int GsDefaultThreads() {
             return static_cast<int>(std::min<long>(n, kGsMaxThreads));
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(
-        std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsDefaultMaxThreads));
+    return static_cast<int>(std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsMaxThreads));
 }
 
 struct GsThreadedRaster::Impl {

@@ -11,11 +11,10 @@
 namespace hw {
 
 constexpr int kGsMaxThreads = 12;
-constexpr int kGsDefaultMaxThreads = 8; // more lost to barriers on a busy host
 
 // The machine's rasterising threads: ZO_GS_THREADS when set (1 to
 // kGsMaxThreads), else the host's cores but one (the register side's) up
-// to kGsDefaultMaxThreads.
+// to kGsMaxThreads.
 int GsDefaultThreads();
 
 class GsThreadedRaster final : public GsRasterBackend {
