@@ -194,6 +194,10 @@ class CountedRaster final : public hw::GsRasterBackend {
                     std::function<void(uint32_t, uint32_t)> work) override {
         out_->OrderParts(first, last, key, std::move(work));
     }
+    uint64_t DrawTicket() override { return out_->DrawTicket(); }
+    bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) override {
+        return out_->DrawnSince(first, last, ticket);
+    }
     // Each primitive's corners kept so far, in drawing order.
     template <typename Fn> void ForEach(Fn &&fn) const {
         for (size_t i = 0; i < count_; i++) {

@@ -101,11 +101,13 @@ void Gs::Init() {
 
 void Gs::SetBackend(GsRasterBackend *backend) {
     Sync();
+    table_ = QueuedTable{}; // its count of drawing was the other back end's
     backend_ = backend ? backend : own_;
 }
 
 void Gs::SetThreads(int threads) {
     Sync();
+    table_ = QueuedTable{};
     const bool own = backend_ == own_;
     threaded_.reset();
     own_ = &raster_;
@@ -129,6 +131,7 @@ void Gs::Reset() {
     clutVersion_++;
     cbp0_ = cbp1_ = 0;
     xfer_ = Transfer{};
+    table_ = QueuedTable{};
     std::memset(priv_, 0, sizeof priv_);
     csr_ = 0;
     imr_ = gscsr::kImrReset;
@@ -369,7 +372,11 @@ void Gs::LoadClut(uint64_t tex0) {
     } else {
         AreaPages(cpsm, cbp, 1, 0, eight ? 15 : 7, 0, eight ? 15 : 1, first, last);
     }
-    if (!backend_->PagesFree(first, last, false))
+    // A table whose pages are still to be written by a queued upload that
+    // fills it is taken from that upload's pixels.
+    const bool free = backend_->PagesFree(first, last, false);
+    const bool queued = !free && !csm2 && FromQueuedTable(cbp, cpsm, eight, first, last);
+    if (!free && !queued)
         Sync();
     // A table loaded again as it was (a state that loads it at every use)
     // keeps its number.
@@ -391,7 +398,8 @@ void Gs::LoadClut(uint64_t tex0) {
             x = i & 7;
             y = i >> 3;
         }
-        const uint32_t c = mem_.ReadPixel(cpsm, cbp, bw, x, y);
+        const uint32_t c =
+            queued ? table_.px[y * table_.w + x] : mem_.ReadPixel(cpsm, cbp, bw, x, y);
         if (cpsm == psm::kCt32) {
             const uint32_t e = (offset + i) & 255;
             put(e, c & 0xFFFF);
@@ -461,6 +469,7 @@ void Gs::LocalCopy() {
     // Copied now when no drawing under way touches either area, else by the
     // back end in order with the drawing.
     GsMemory *mem = &mem_;
+    ForgetQueuedTable(df, dl);
     if (backend_->PagesFree(sf, sl, false) && backend_->PagesFree(df, dl, true))
         CopyArea(*mem, buf, pos, reg);
     else
@@ -512,6 +521,7 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     // back end in order with the drawing (the transfer's state moves on here).
     bool beyond;
     if (backend_->PagesFree(xfer_.first, xfer_.last, true)) {
+        ForgetQueuedTable(xfer_.first, xfer_.last);
         beyond = PutImage(xfer_, &mem_, data, count);
     } else {
         Transfer at = xfer_;
@@ -533,9 +543,58 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
                 PutImage(at, mem, words.data(), static_cast<uint32_t>(words.size()));
             });
         }
+        NoteQueuedTable(at, data, count);
     }
     if (beyond)
         Misuse("image data beyond the end of the transfer area");
+}
+
+// Keeps the pixels of a queued upload that fills a colour table's area, a
+// piece at a time; any other upload over its pages forgets them.
+void Gs::NoteQueuedTable(const Transfer &at, const uint64_t *data, uint32_t count) {
+    const bool shaped = at.sx == 0 && at.sy == 0 && at.w <= 16 && at.h <= 16 &&
+                        (at.psm == psm::kCt32 || at.psm == psm::kCt16 || at.psm == psm::kCt16s);
+    if (!shaped) {
+        ForgetQueuedTable(at.first, at.last);
+        return;
+    }
+    QueuedTable &t = table_;
+    if (at.x == 0 && at.y == 0) {
+        t = QueuedTable{};
+        t.filling = true;
+        t.bp = at.bp;
+        t.psm = at.psm;
+        t.w = at.w;
+        t.h = at.h;
+        t.first = at.first;
+        t.last = at.last;
+    } else if (!t.filling || t.bp != at.bp || t.psm != at.psm || t.w != at.w || t.h != at.h) {
+        t.filling = t.valid = false; // a piece of a transfer begun elsewhere
+        return;
+    }
+    const uint32_t bits = GsPsmBits(at.psm), each = 64 / bits, all = at.w * at.h;
+    uint32_t i = at.y * at.w + at.x;
+    for (uint32_t n = 0; n < count && i < all; n++)
+        for (uint32_t k = 0; k < each && i < all; k++)
+            t.px[i++] = static_cast<uint32_t>(data[n] >> (k * bits)) & (bits == 32 ? ~0u : 0xFFFFu);
+    if (i == all) {
+        t.filling = false;
+        t.valid = true;
+        t.ticket = backend_->DrawTicket();
+    }
+}
+
+void Gs::ForgetQueuedTable(uint32_t first, uint32_t last) {
+    if ((table_.filling || table_.valid) && first <= table_.last && table_.first <= last)
+        table_.filling = table_.valid = false;
+}
+
+// Whether a table to load at cbp (its pages first to last not yet free)
+// lies whole in the queued upload's pixels, with no drawing over them since.
+bool Gs::FromQueuedTable(uint32_t cbp, uint32_t cpsm, bool eight, uint32_t first, uint32_t last) {
+    const QueuedTable &t = table_;
+    return t.valid && t.bp == cbp && t.psm == cpsm && t.w >= (eight ? 16u : 8u) &&
+           t.h >= (eight ? 16u : 2u) && !backend_->DrawnSince(first, last, t.ticket);
 }
 
 // PutImage's moves through the area without its writes: whole pixels at

@@ -143,6 +143,9 @@ class Gs : public GsSink, public IoDevice {
     static void CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg);
     static bool PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count);
     static bool SkipImage(Transfer &t, const uint64_t *data, uint32_t count);
+    void NoteQueuedTable(const Transfer &at, const uint64_t *data, uint32_t count);
+    void ForgetQueuedTable(uint32_t first, uint32_t last);
+    bool FromQueuedTable(uint32_t cbp, uint32_t cpsm, bool eight, uint32_t first, uint32_t last);
     static bool SplitsByRows(const Transfer &t);
     static void PutImageRows(const Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count,
                              uint32_t part, uint32_t parts);
@@ -181,6 +184,17 @@ class Gs : public GsSink, public IoDevice {
     uint64_t clutVersion_ = 1; // changes whenever clut_'s contents do
     uint32_t cbp0_ = 0, cbp1_ = 0;
     Transfer xfer_;
+    // The last upload left to the back end that filled a colour table's
+    // area (at its buffer's corner, 16 x 16 pixels at most), with its
+    // pixels: a table loaded from it while the upload is still queued
+    // takes them instead of waiting, unless drawing came over them since.
+    struct QueuedTable {
+        bool filling = false, valid = false;
+        uint32_t bp = 0, psm = 0, w = 0, h = 0, first = 0, last = 0;
+        uint64_t ticket = 0; // the back end's count of drawing when it was complete
+        uint32_t px[256] = {};
+    };
+    QueuedTable table_;
 
     uint64_t priv_[16] = {}; // 0x0000-0x00F0 in steps of 0x10
     uint64_t csr_ = 0, imr_ = gscsr::kImrReset, busdir_ = 0, siglblid_ = 0;

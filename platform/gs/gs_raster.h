@@ -67,6 +67,14 @@ class GsRasterBackend {
         Sync();
         work();
     }
+    // A count that moves on as primitives are queued to draw into pages,
+    // and whether any queued after ticket draw into pages first to last
+    // (true where the back end does not tell).
+    virtual uint64_t DrawTicket() { return 0; }
+    virtual bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) {
+        (void)first, (void)last, (void)ticket;
+        return true;
+    }
     // Order for work made of parts that may run at once: work(part, parts)
     // runs for each part below parts, and part k touches no word of memory
     // another part does. Works of one key, one after another, split memory

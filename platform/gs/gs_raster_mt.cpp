@@ -798,6 +798,19 @@ struct GsThreadedRaster::Impl {
         Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             at[pg] = {barriers, filling + 1};
+        if (written) // only drawing touches pages written (a work takes them)
+            Painted(s);
+    }
+    void Painted(const PageSpan &s) {
+        paints++;
+        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
+            paintedAt[pg] = paints;
+    }
+    bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) const {
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            if (paintedAt[pg] > ticket)
+                return true;
+        return last >= kPages;
     }
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
         if (!busy)
@@ -924,6 +937,8 @@ struct GsThreadedRaster::Impl {
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
+        if (written && by != kWorkArrangement && by != kPartsArrangement)
+            Painted(s);
         Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages) {
             at[pg] = {barriers, filling + 1};
@@ -1323,6 +1338,10 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 0;
+    // The primitives queued to draw into each page: the count of the last
+    // registration of its pages, from paints (never reset).
+    uint64_t paintedAt[kPages] = {};
+    uint64_t paints = 0;
     PageSpan ordered;        // the pages of the last work queued
     Stamp orderedAt{};       // and the stamp they were given
     uint8_t orderedBy = 0;   // its arrangement
@@ -1364,6 +1383,14 @@ void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()
 void GsThreadedRaster::OrderParts(uint32_t first, uint32_t last, uint64_t key,
                                   std::function<void(uint32_t, uint32_t)> work) {
     impl_->Order(first, last, std::move(work), true, key);
+}
+
+uint64_t GsThreadedRaster::DrawTicket() {
+    return impl_->paints;
+}
+
+bool GsThreadedRaster::DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) {
+    return impl_->DrawnSince(first, last, ticket);
 }
 
 int GsThreadedRaster::threads() const {

@@ -28,6 +28,8 @@ class GsThreadedRaster final : public GsRasterBackend {
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override;
     void OrderParts(uint32_t first, uint32_t last, uint64_t key,
                     std::function<void(uint32_t, uint32_t)> work) override;
+    uint64_t DrawTicket() override;
+    bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) override;
     int threads() const;
 
     struct Impl;

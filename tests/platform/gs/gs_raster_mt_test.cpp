@@ -515,6 +515,83 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
     ASSERT_EQ(FirstDifference(), -1);
 }
 
+// Colour tables uploaded over pages still being read and loaded at once,
+// while the upload is still queued: now and then drawing, a copy or another
+// upload comes over the table's pages between the upload and the load.
+TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
+    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+    W(gsreg::kTex1_1, 0);
+    const uint32_t cbp = 511 * 32 + 8, tex = 350 * 32;
+    auto sprites = [&](uint32_t fbp, uint32_t fbw, int count) {
+        W(gsreg::kFrame_1, Frame(fbp, fbw, psm::kCt32));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
+        for (int k = 0; k < count; k++) {
+            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
+            W(gsreg::kUv, Uv(Coord(64), Coord(64)));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
+            W(gsreg::kXyz2, Xyz((x + 30) * 16, (y + 30) * 16, 0));
+        }
+    };
+    auto upload = [&](uint32_t bp, uint32_t p, uint32_t w, uint32_t h, uint32_t piece) {
+        std::vector<uint64_t> data(w * h * GsPsmBits(p) / 64);
+        for (auto &d : data)
+            d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+        for (auto &g : gs) {
+            g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, bp, 1, p));
+            g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+            g->WriteRegister(gsreg::kTrxreg, Trxreg(w, h));
+            g->WriteRegister(gsreg::kTrxdir, 0);
+            for (size_t at = 0; at < data.size(); at += piece)
+                g->WriteImage(data.data() + at,
+                              static_cast<uint32_t>(std::min<size_t>(piece, data.size() - at)));
+        }
+    };
+    for (int round = 0; round < 60; round++) {
+        const bool eight = Rnd() % 2;
+        const uint32_t cpsm =
+            eight ? Pick({psm::kCt32, psm::kCt16}) : Pick({psm::kCt16, psm::kCt16s, psm::kCt32});
+        // Drawing that reads the table's pages (a texture there), then the table over them.
+        W(gsreg::kTex0_1, Tex0(cbp - 8, 1, psm::kCt32, 5, 5, true, 1));
+        sprites(0, 10, 100);
+        upload(cbp, cpsm, eight ? 16 : 8, eight ? 16 : 2, Pick({2, 7, 1000}));
+        switch (Rnd() % 5) {
+        case 0: // drawing over the table
+            W(gsreg::kTex0_1, Tex0(tex, 4, psm::kCt32, 6, 6, true, 1));
+            W(gsreg::kScissor_1, Scissor(0, 63, 0, 31));
+            sprites(511, 1, 3);
+            W(gsreg::kFrame_1, Frame(511, 1, psm::kCt32));
+            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+            W(gsreg::kUv, Uv(0, 0));
+            W(gsreg::kXyz2, Xyz(Coord(8), Coord(8), 0));
+            W(gsreg::kUv, Uv(Coord(64), Coord(64)));
+            W(gsreg::kXyz2, Xyz(64 * 16, 32 * 16, 0));
+            W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+            break;
+        case 1: // a copy over the table
+            W(gsreg::kBitbltbuf, Bitbltbuf(tex, 4, cpsm, cbp, 1, cpsm));
+            W(gsreg::kTrxpos, Trxpos(Rnd() % 32, Rnd() % 32, Rnd() % 4, Rnd() % 4));
+            W(gsreg::kTrxreg, Trxreg(8, 4));
+            W(gsreg::kTrxdir, 2);
+            break;
+        case 2: // another upload over the table's page
+            upload(cbp - 8, psm::kCt32, 16, 16, 1000);
+            break;
+        default:
+            break;
+        }
+        W(gsreg::kTex0_1, Tex0(tex, 4, eight ? psm::kT8 : psm::kT4, 7, 7, true, 1, cbp, cpsm, 0,
+                               eight ? 0 : Rnd() % 16, 1));
+        sprites(0, 10, 100);
+        ASSERT_EQ(std::memcmp(gs[0]->Clut(), gs[1]->Clut(), 512 * 2), 0) << "round " << round;
+    }
+    ASSERT_EQ(FirstDifference(), -1);
+}
+
 // Frames whose scene crowds many small triangles into a few rows (a far
 // view's), each followed by a pass that samples what it drew: after the
 // first, the threads share those rows in finer bands, over frame and
