@@ -91,6 +91,28 @@ class ThreadedCompare : public ::testing::TestWithParam<int> {
         W(gsreg::kScissor_1, Scissor(x0, x1, y0, y1));
     }
     int Coord(int span) { return static_cast<int>(Rnd() % static_cast<uint32_t>(span * 16)); }
+    // Blended drawing over the whole screen, the depth buffer only read.
+    void BlendedState() {
+        W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+        W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+        W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
+        W(gsreg::kTex1_1, 0);
+    }
+    // count textured sprites size pixels across at random places of the
+    // frame at fbp (fbw wide), from texels below uv / 2 to texels below uv.
+    void Sprites(uint32_t fbp, uint32_t fbw, int count, int size, int uv) {
+        W(gsreg::kFrame_1, Frame(fbp, fbw, psm::kCt32));
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
+        for (int k = 0; k < count; k++) {
+            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
+            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
+            W(gsreg::kUv, Uv(Coord(uv / 2), Coord(uv / 2)));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+            W(gsreg::kUv, Uv(Coord(uv), Coord(uv)));
+            W(gsreg::kXyz2, Xyz((x + size) * 16, (y + size) * 16, 0));
+        }
+    }
     void RandomSprite() {
         W(gsreg::kPrim, 6 | (Rnd() % 4 ? (1 << 4) | (Rnd() % 2 ? 1 << 8 : 0) : Rnd() & 0x7F8));
         W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
@@ -387,23 +409,10 @@ TEST_P(ThreadedCompare, AnUploadWaitsForAStatesLastPrimitive) {
 // An upload and a local copy amid drawing that reaches none of their pages
 // run beside it; what samples their pages after them sees what they wrote.
 TEST_P(ThreadedCompare, UploadsAmidDrawingElsewhereKeepTheirOrder) {
-    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
-    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
-    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
-    W(gsreg::kTex1_1, 0);
+    BlendedState();
     auto sprites = [&](uint32_t fbp, uint32_t tbp, uint32_t tbw, int count) {
-        W(gsreg::kFrame_1, Frame(fbp, 10, psm::kCt32));
         W(gsreg::kTex0_1, Tex0(tbp, tbw, psm::kCt32, 7, 7, true, 1));
-        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
-        for (int k = 0; k < count; k++) {
-            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
-            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
-            W(gsreg::kUv, Uv(Coord(64), Coord(64)));
-            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
-            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
-            W(gsreg::kXyz2, Xyz((x + 40) * 16, (y + 40) * 16, 0));
-        }
+        Sprites(fbp, 10, count, 40, 128);
     };
     for (int round = 0; round < 3; round++) {
         sprites(0, 350 * 32, 2, 2000); // into the frame, from the texture
@@ -436,23 +445,10 @@ TEST_P(ThreadedCompare, UploadsAmidDrawingElsewhereKeepTheirOrder) {
 // area in other formats, and over buffers narrower than the area or
 // round the end of memory (where rows apart may reach the same words).
 TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
-    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
-    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
-    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
-    W(gsreg::kTex1_1, 0);
+    BlendedState();
     auto sprites = [&](uint32_t tbp, uint32_t tbw, uint32_t tpsm, int count) {
-        W(gsreg::kFrame_1, Frame(0, 10, psm::kCt32));
         W(gsreg::kTex0_1, Tex0(tbp, tbw, tpsm, 8, 8, true, 1, 140 * 32, psm::kCt32));
-        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
-        for (int k = 0; k < count; k++) {
-            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
-            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
-            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
-            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
-            W(gsreg::kUv, Uv(Coord(256), Coord(256)));
-            W(gsreg::kXyz2, Xyz((x + 40) * 16, (y + 40) * 16, 0));
-        }
+        Sprites(0, 10, count, 40, 256);
     };
     struct Upload {
         uint32_t psm, bp, bw, x, y, w, h, piece;
@@ -519,23 +515,10 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
 // while the upload is still queued: now and then drawing, a copy or another
 // upload comes over the table's pages between the upload and the load.
 TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
-    W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
-    W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-    W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
-    W(gsreg::kAlpha_1, Alpha(0, 1, 2, 1, 0x40));
-    W(gsreg::kTex1_1, 0);
+    BlendedState();
     const uint32_t cbp = 511 * 32 + 8, tex = 350 * 32;
     auto sprites = [&](uint32_t fbp, uint32_t fbw, int count) {
-        W(gsreg::kFrame_1, Frame(fbp, fbw, psm::kCt32));
-        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (1 << 8));
-        for (int k = 0; k < count; k++) {
-            W(gsreg::kRgbaq, Rnd() | 0x3F80000000000000ull);
-            const int x = static_cast<int>(Rnd() % 600), y = static_cast<int>(Rnd() % 400);
-            W(gsreg::kUv, Uv(Coord(64), Coord(64)));
-            W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
-            W(gsreg::kUv, Uv(Coord(128), Coord(128)));
-            W(gsreg::kXyz2, Xyz((x + 30) * 16, (y + 30) * 16, 0));
-        }
+        Sprites(fbp, fbw, count, 30, 128);
     };
     auto upload = [&](uint32_t bp, uint32_t p, uint32_t w, uint32_t h, uint32_t piece) {
         std::vector<uint64_t> data(w * h * GsPsmBits(p) / 64);
