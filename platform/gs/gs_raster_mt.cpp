@@ -71,7 +71,7 @@ constexpr uint32_t kAhead = 8; // entries written ahead of their lines' ownershi
 // other worker at a barrier.
 constexpr int kLanesPerWorker = 3;
 constexpr int kMaxLanes = kGsMaxThreads * kLanesPerWorker;
-static_assert(kMaxLanes <= 64); // an entry's lanes are bits of a word
+static_assert(kMaxLanes < 64); // an entry's lanes are bits of a word
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -1202,11 +1202,14 @@ struct GsThreadedRaster::Impl {
         e.reach = 0;
         if (e.y0 <= e.y1) {
             const int b0 = e.y0 / rows, b1 = e.y1 / rows;
-            if (b1 - b0 + 1 >= lanes)
+            if (b1 - b0 + 1 >= lanes) {
                 e.reach = ~uint64_t{0};
-            else
-                for (int b = b0; b <= b1; b++)
-                    e.reach |= uint64_t{1} << (b % lanes);
+            } else { // a run of lanes from b0's, round the last
+                const uint64_t run = (uint64_t{1} << (b1 - b0 + 1)) - 1,
+                               all = (uint64_t{1} << lanes) - 1;
+                const int at = b0 % lanes;
+                e.reach = ((run << at) | (run >> (lanes - at))) & all;
+            }
         }
         // Pixels across, for the work counted (a triangle's rows are about
         // half as wide, alike in every band).
