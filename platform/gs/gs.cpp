@@ -66,25 +66,35 @@ bool Acts(uint32_t reg) {
     }
 }
 
+// A buffer's pages: pixels across and down one, and pages across the buffer.
+struct PageShape {
+    uint32_t pw, ph;
+    uint64_t across;
+};
+PageShape PageShapeOf(uint32_t p, uint32_t bw) {
+    const bool wide = p == psm::kT8 || p == psm::kT4; // 128 pixels a page row
+    return {wide ? 128u : 64u,
+            p == psm::kT4 ? 128u : ((GsPsmBits(p) == 16 || p == psm::kT8) ? 64u : 32u),
+            wide ? GsMemory::PagesAcross8(bw) : bw};
+}
+
 // The 8 KB pages first to last the pixels [x0, x1] x [y0, y1] of a buffer
-// may use; all of memory when their addresses wrap.
-void AreaPages(uint32_t p, uint32_t bp, uint32_t bw, uint32_t x0, uint32_t x1, uint32_t y0,
+// may use; all of memory (and false) when their addresses wrap.
+bool AreaPages(uint32_t p, uint32_t bp, uint32_t bw, uint32_t x0, uint32_t x1, uint32_t y0,
                uint32_t y1, uint32_t &first, uint32_t &last) {
     first = 0;
     last = kGsMemSize / kGsPageBytes - 1;
     if (x0 > x1 || y0 > y1 || x1 > 2047 || y1 > 2047)
-        return;
-    const bool wide = p == psm::kT8 || p == psm::kT4; // 128 pixels a page row
-    const uint32_t pw = wide ? 128 : 64,
-                   ph = p == psm::kT4 ? 128 : ((GsPsmBits(p) == 16 || p == psm::kT8) ? 64 : 32);
-    const uint64_t across = wide ? GsMemory::PagesAcross8(bw) : bw;
+        return false;
+    const PageShape s = PageShapeOf(p, bw);
     const uint64_t base = static_cast<uint64_t>(bp) * kGsBlockBytes;
-    const uint64_t lo = base + (x0 / pw + y0 / ph * across) * kGsPageBytes;
-    const uint64_t hi = base + (x1 / pw + y1 / ph * across + 1) * kGsPageBytes;
+    const uint64_t lo = base + (x0 / s.pw + y0 / s.ph * s.across) * kGsPageBytes;
+    const uint64_t hi = base + (x1 / s.pw + y1 / s.ph * s.across + 1) * kGsPageBytes;
     if (hi > kGsMemSize)
-        return;
+        return false;
     first = static_cast<uint32_t>(lo / kGsPageBytes);
     last = static_cast<uint32_t>((hi - 1) / kGsPageBytes);
+    return true;
 }
 
 } // namespace
@@ -624,16 +634,10 @@ bool Gs::SplitsByRows(const Transfer &t) {
     const uint32_t bits = GsPsmBits(t.psm);
     if (bits != 32 && bits != 16 && bits != 8)
         return false;
-    const bool wide = t.psm == psm::kT8; // 128 pixels a page row (8H is laid out as 32-bit)
-    const uint32_t pw = wide ? 128 : 64, ph = bits == 16 || wide ? 64 : 32;
-    const uint64_t across = wide ? GsMemory::PagesAcross8(t.bw) : t.bw;
-    const uint64_t x1 = static_cast<uint64_t>(t.sx) + t.w - 1,
-                   y1 = static_cast<uint64_t>(t.sy) + t.h - 1;
-    if (across == 0 || x1 >= across * pw || y1 > 2047)
-        return false;
-    const uint64_t end = static_cast<uint64_t>(t.bp) * kGsBlockBytes +
-                         (x1 / pw + y1 / ph * across + 1) * kGsPageBytes;
-    return end <= kGsMemSize;
+    const PageShape s = PageShapeOf(t.psm, t.bw);
+    uint32_t first, last;
+    return s.across != 0 && t.sx + t.w <= s.across * s.pw &&
+           AreaPages(t.psm, t.bp, t.bw, t.sx, t.sx + t.w - 1, t.sy, t.sy + t.h - 1, first, last);
 }
 
 // PutImage's writes (from the transfer's next pixel on) to the rows whose

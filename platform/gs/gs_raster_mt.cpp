@@ -57,7 +57,7 @@ constexpr uint8_t kAnyArrangement = 255;   // pages read at any pixel (a texture
 constexpr uint8_t kWorkArrangement = 254;  // pages a transfer's work writes
 constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
-constexpr uint32_t kEveryWorker = UINT32_MAX; // a work whose parts go round the lanes
+constexpr uint32_t kEveryLane = UINT32_MAX; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 4000; // checks before sleeping
 // With no lane to walk, then checks between yields of the processor, some
@@ -120,7 +120,7 @@ struct Entry {
     int32_t clut;   // a colour table of the batch that holds from this one on, or -1
     int32_t env;    // drawing values of the batch that hold from this one on, or -1
     EntryKind kind;
-    uint32_t worker;  // kWhole, kWork: the lane that draws or runs it (kEveryWorker: each a part);
+    uint32_t lane;    // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part);
                       // kBarrier: its count
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
     int32_t rows;     // kBarrier: the band rows of what follows
@@ -676,15 +676,15 @@ struct GsThreadedRaster::Impl {
     // At barrier k, the count-th: once every lane has reached it, all that
     // came before it in the stream is drawn. False when it is not passed yet.
     bool Arrive(Lane &l, const Entry &e) {
-        l.gate.store(e.worker, std::memory_order_relaxed);
-        if (arrivals.fetch_add(1) + 1 == static_cast<uint64_t>(e.worker) * lanes) {
+        l.gate.store(e.lane, std::memory_order_relaxed);
+        if (arrivals.fetch_add(1) + 1 == static_cast<uint64_t>(e.lane) * lanes) {
             passedAt.store(e.barrier);
-            passed.store(e.worker);
+            passed.store(e.lane);
             events++;
             Wake(mu, work, workSleepers);
             return true;
         }
-        return e.worker <= passed.load();
+        return e.lane <= passed.load();
     }
 
     static void TakeValues(Lane &l) {
@@ -727,14 +727,14 @@ struct GsThreadedRaster::Impl {
                 continue;
             }
             if (e.kind == EntryKind::kWork) {
-                if (e.worker == kEveryWorker)
+                if (e.lane == kEveryLane)
                     b.work[e.barrier](static_cast<uint32_t>(index), static_cast<uint32_t>(lanes));
-                else if (e.worker == static_cast<uint32_t>(index))
+                else if (e.lane == static_cast<uint32_t>(index))
                     b.work[e.barrier](0, 1);
                 continue;
             }
             if (e.kind == EntryKind::kWhole) {
-                if (e.worker == static_cast<uint32_t>(index)) {
+                if (e.lane == static_cast<uint32_t>(index)) {
                     GsPrimitive &p = Values(w, l);
                     Vertices(p, e);
                     w.raster.SetBands(kBandRows, 1, 0);
@@ -855,7 +855,7 @@ struct GsThreadedRaster::Impl {
         }
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        e.worker = parts ? kEveryWorker : (wholes - 1) % static_cast<uint32_t>(lanes);
+        e.lane = parts ? kEveryLane : (wholes - 1) % static_cast<uint32_t>(lanes);
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
         busy = true;
@@ -914,7 +914,7 @@ struct GsThreadedRaster::Impl {
     void QueueBarrier() {
         Entry &e = NewEntry(EntryKind::kBarrier);
         e.barrier = ++barriers;
-        e.worker = ++barrierEntries;
+        e.lane = ++barrierEntries;
         e.rows = rows;
     }
 
@@ -1164,7 +1164,7 @@ struct GsThreadedRaster::Impl {
                     Touch(plan.z, plan.zWritten);
                 for (int l = 0; l < plan.levels; l++)
                     Touch(plan.tex[l], false);
-                Append(p, EntryKind::kWhole).worker = wholes++ % static_cast<uint32_t>(lanes);
+                Append(p, EntryKind::kWhole).lane = wholes++ % static_cast<uint32_t>(lanes);
                 Barrier();
                 return;
             }
@@ -1296,7 +1296,7 @@ struct GsThreadedRaster::Impl {
     bool fenced = true;          // nothing queued since the last barrier or wait
     uint64_t barriers = 0;       // barriers queued
     uint32_t barrierEntries = 0; // barrier entries queued
-    uint32_t wholes = 0;         // primitives drawn whole by one worker, for the next one's turn
+    uint32_t wholes = 0;         // primitives drawn whole by one lane, for the next one's turn
     GsUnmodelled reported;
     static constexpr uint32_t kPlans = 8, kPlanFrom = 11;
     struct KeptPlan {
@@ -1348,7 +1348,7 @@ struct GsThreadedRaster::Impl {
     PageSpan ordered;        // the pages of the last work queued
     Stamp orderedAt{};       // and the stamp they were given
     uint8_t orderedBy = 0;   // its arrangement
-    uint64_t orderedKey = 0; // and key (0 for a work on one worker)
+    uint64_t orderedKey = 0; // and key (0 for a work on one lane)
     uint64_t partsKey = 0;   // the key of the works in parts since the last barrier
     static constexpr uint32_t kHeld = 16;
     Held held[kHeld];
