@@ -1,15 +1,14 @@
-// Rasterising on worker threads. The register side's thread copies each
-// primitive into a batch (with its colour table when that changed, since
-// the table it points to is valid only during Draw) and hands full batches
-// to the workers. The bands of rows go round lanes, a few for each worker;
-// a lane walks every batch in order and draws each primitive into its
-// bands, and a worker walks any lane that has entries to walk and no other
-// worker holds (its own first), so a slow processor or a heavy band holds
-// up only its lane. A pixel's memory is then only ever touched by the lane
-// that owns the pixel, in primitive order, as long as each page is reached
-// through one buffer arrangement (base, width and page table) and is not
-// also read as a texture. Where that does not hold, the stream itself
-// keeps the order, so the register side never waits for drawing:
+// Rasterising on worker threads. The register side's calls go through a
+// ring to a feeding thread of their own (a primitive's drawing values and
+// colour table with it only when they changed, since the table it points
+// to is valid only during Draw); that thread copies each primitive into a
+// batch and hands full batches to the workers. The bands of rows go round lanes, a few for each
+// worker; a lane walks every batch in order and draws each primitive into its bands, and a worker
+// walks any lane that has entries to walk and no other worker holds (its own first), so a slow
+// processor or a heavy band holds up only its lane. A pixel's memory is then only ever touched by
+// the lane that owns the pixel, in primitive order, as long as each page is reached through one
+// buffer arrangement (base, width and page table) and is not also read as a texture. Where that
+// does not hold, the stream itself keeps the order, so the register side never waits for drawing:
 // - a barrier entry holds every lane until all have finished what came
 //   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
@@ -65,7 +64,9 @@ constexpr int kSpins = 4000; // checks before sleeping
 // a worker woken from sleep comes late (the yields leave the processor to
 // the others where threads outnumber processors).
 constexpr int kIdleYields = 4000;
-constexpr uint32_t kAhead = 8; // entries written ahead of their lines' ownership
+constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
+constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
+constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's line moves seldom
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
 // that has entries to walk, so a slow processor or a heavy band holds no
 // other worker at a barrier.
@@ -107,6 +108,29 @@ enum class EntryKind : uint8_t {
     kWork,    // one lane runs a piece of work on memory (between two barriers), or each a part
 };
 
+// The register side's calls as they go to the feeding thread, a slot each;
+// drawing values and colour tables take their bytes in the slots after
+// theirs, and only when they change.
+enum class CallKind : uint8_t { kDraw, kEnv, kClut, kOrder };
+struct Call {
+    CallKind kind;
+    GsPrimType type;
+    uint8_t count;
+    bool flag;     // kOrder: a work in parts; kEnv: the values point to a colour table
+    uint32_t more; // slots of bytes after this one
+    union {
+        GsVertex v[3];
+        struct {
+            uint32_t first, last;
+            uint64_t key;
+        } order;
+        uint8_t bytes[sizeof(GsVertex) * 3];
+    };
+};
+static_assert(sizeof(Call) == 128);
+constexpr uint32_t kEnvSlots = (sizeof(GsDrawEnv) + sizeof(Call) - 1) / sizeof(Call);
+constexpr uint32_t kClutSlots = (kClutHalves * 2 + sizeof(Call) - 1) / sizeof(Call);
+
 // A primitive but for its drawing values, which the lanes keep from the
 // entry that last changed them (every lane walks every entry in order):
 // most primitives share them with the one before, and the entries stay
@@ -128,6 +152,9 @@ struct Entry {
 
 struct Batch {
     Entry entries[kBatchPrims];
+    // The lanes that have anything to do with each entry (all but for a
+    // banded primitive that brings no values): read first, eight to a line.
+    uint64_t look[kBatchPrims];
     uint16_t cluts[kBatchCluts][kClutHalves];
     GsDrawEnv envs[kBatchEnvs]; // their colour tables left out
     uint32_t count = 0, clutCount = 0, envCount = 0;
@@ -526,7 +553,7 @@ int GsDefaultThreads() {
             return static_cast<int>(std::min<long>(n, kGsMaxThreads));
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp<unsigned>(cores > 1 ? cores - 1 : 1, 1, kGsMaxThreads));
+    return static_cast<int>(std::clamp<unsigned>(cores > 2 ? cores - 2 : 1, 1, kGsMaxThreads));
 }
 
 struct GsThreadedRaster::Impl {
@@ -565,9 +592,19 @@ struct GsThreadedRaster::Impl {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
         }
+        calls = std::make_unique<Call[]>(kCalls);
+        works = std::make_unique<std::function<void(uint32_t, uint32_t)>[]>(kCalls);
+        feeder = std::thread([this] { Feed(); });
     }
     ~Impl() {
+        Drain();
         Sync();
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            stopFeed.store(true);
+        }
+        feed.notify_all();
+        feeder.join();
         {
             std::lock_guard<std::mutex> lock(mu);
             stop.store(true);
@@ -712,6 +749,8 @@ struct GsThreadedRaster::Impl {
     // not yet passed.
     bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
         for (uint32_t i = l.at; i < b.count; i++) {
+            if (!(b.look[i] >> index & 1))
+                continue;
             const Entry &e = b.entries[i];
             if (e.clut >= 0) {
                 l.clutFrom = b.cluts[e.clut];
@@ -802,9 +841,8 @@ struct GsThreadedRaster::Impl {
             Painted(s);
     }
     void Painted(const PageSpan &s) {
-        paints++;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
-            paintedAt[pg] = paints;
+            paintedAt[pg] = streamAt;
     }
     bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) const {
         for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
@@ -878,6 +916,7 @@ struct GsThreadedRaster::Impl {
         if (batches[filling % kBatches].count == kBatchPrims)
             Publish();
         Batch &b = batches[filling % kBatches];
+        b.look[b.count] = ~uint64_t{0};
         Entry &e = b.entries[b.count++];
         e.kind = kind;
         e.clut = e.env = -1;
@@ -1216,6 +1255,195 @@ struct GsThreadedRaster::Impl {
         const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
         Count(e.y0, e.y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)),
               GsIsTriangle(p.type));
+        if (e.clut < 0 && e.env < 0) {
+            Batch &b = batches[filling % kBatches];
+            b.look[&e - b.entries] = e.reach;
+        }
+    }
+
+    // The register side's calls go through a ring of slots to the feeding
+    // thread, which queues them for the lanes as they come; the register
+    // side waits for it only where it asks what is queued.
+    Call &Reserve(uint32_t slots) {
+        if (written + slots - seenConsumed > kCalls) {
+            seenConsumed = consumed.load(std::memory_order_acquire);
+            if (written + slots - seenConsumed > kCalls) {
+                WakeFeeder();
+                AwaitFor(drained, drainSleepers,
+                         [&] { return written + slots - consumed.load() <= kCalls; });
+                seenConsumed = consumed.load(std::memory_order_acquire);
+            }
+        }
+        return calls[written % kCalls];
+    }
+    void Commit(uint32_t slots) {
+        written += slots;
+        if (written - handed >= kCallChunk)
+            HandOver();
+        // The slots to write next were last read by the feeding thread.
+        PrefetchForWrite(&calls[(written + kCallChunk) % kCalls], sizeof(Call));
+    }
+    void HandOver() {
+        handed = written;
+        pushed.store(written, std::memory_order_release);
+        // A wake missed here (the feeding thread going to sleep as this is
+        // written) costs only time: its sleep is short.
+        if (feedSleepers.load(std::memory_order_relaxed) != 0)
+            Wake(mu, feed, feedSleepers);
+    }
+    void WakeFeeder() {
+        if (handed != written)
+            HandOver();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        Wake(mu, feed, feedSleepers);
+    }
+    // Bytes into the slots after the call at slot at, round the ring.
+    void PutBytes(uint64_t at, const void *from, size_t size) {
+        const uint8_t *f = static_cast<const uint8_t *>(from);
+        for (uint64_t k = at + 1; size > 0; k++) {
+            const size_t piece = std::min(size, sizeof(Call));
+            std::memcpy(&calls[k % kCalls], f, piece);
+            f += piece;
+            size -= piece;
+        }
+    }
+    void GetBytes(uint64_t at, void *to, size_t size) const {
+        uint8_t *t = static_cast<uint8_t *>(to);
+        for (uint64_t k = at + 1; size > 0; k++) {
+            const size_t piece = std::min(size, sizeof(Call));
+            std::memcpy(t, &calls[k % kCalls], piece);
+            t += piece;
+            size -= piece;
+        }
+    }
+    void Send(const GsPrimitive &p) {
+        if (p.env.serial == 0 || p.env.serial != sentSerial || !sentEnv) {
+            sentSerial = p.env.serial;
+            sentEnv = true;
+            // The table goes with the values when it changed; the number
+            // and the buffer tell where they can.
+            if (p.env.clut &&
+                !(p.env.clutVersion != 0 && p.env.clutVersion == sentClutVersion &&
+                  p.env.clut == sentClutFrom) &&
+                std::memcmp(sentClut, p.env.clut, sizeof sentClut) != 0) {
+                std::memcpy(sentClut, p.env.clut, sizeof sentClut);
+                Call &c = Reserve(1 + kClutSlots);
+                c.kind = CallKind::kClut;
+                c.more = kClutSlots;
+                PutBytes(written, sentClut, sizeof sentClut);
+                Commit(1 + kClutSlots);
+            }
+            sentClutVersion = p.env.clutVersion;
+            sentClutFrom = p.env.clut;
+            Call &c = Reserve(1 + kEnvSlots);
+            c.kind = CallKind::kEnv;
+            c.more = kEnvSlots;
+            c.flag = p.env.clut != nullptr;
+            PutBytes(written, &p.env, sizeof p.env);
+            Commit(1 + kEnvSlots);
+        }
+        Call &c = Reserve(1);
+        c.kind = CallKind::kDraw;
+        c.type = p.type;
+        c.count = static_cast<uint8_t>(p.count);
+        c.more = 0;
+        std::memcpy(c.v, p.v, sizeof c.v);
+        Commit(1);
+    }
+    void SendOrder(uint32_t first, uint32_t last, std::function<void(uint32_t, uint32_t)> fn,
+                   bool parts, uint64_t key) {
+        Call &c = Reserve(1);
+        c.kind = CallKind::kOrder;
+        c.flag = parts;
+        c.more = 0;
+        c.order.first = first;
+        c.order.last = last;
+        c.order.key = key;
+        works[written % kCalls] = std::move(fn);
+        Commit(1);
+    }
+    // Every call sent is queued.
+    bool CaughtUp() const { return consumed.load(std::memory_order_acquire) == written; }
+    void Drain() {
+        if (CaughtUp())
+            return;
+        WakeFeeder();
+        AwaitFor(drained, drainSleepers, [&] { return consumed.load() == written; });
+    }
+    // As Await, the sleep cut short now and then (a wake may be missed).
+    template <typename Ready>
+    void AwaitFor(std::condition_variable &cv, std::atomic<int> &sleepers, Ready ready,
+                  int yields = 0) {
+        for (int spin = 0; spin < kSpins; spin++) {
+            if (ready())
+                return;
+            Pause();
+        }
+        for (int i = 0; i < yields; i++) {
+            if (ready())
+                return;
+            std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> lock(mu);
+        sleepers++;
+        while (!cv.wait_for(lock, std::chrono::microseconds(200), ready)) {
+        }
+        sleepers--;
+    }
+    // The feeding thread: queues the calls in order.
+    void Feed() {
+        uint64_t at = 0;
+        for (;;) {
+            const uint64_t end = pushed.load(std::memory_order_acquire);
+            if (at == end) {
+                consumed.store(at); // seen by a drain about to sleep, or it by this
+                if (drainSleepers.load() != 0)
+                    Wake(mu, drained, drainSleepers);
+                if (stopFeed.load())
+                    return;
+                AwaitFor(
+                    feed, feedSleepers,
+                    [&] { return stopFeed.load() || pushed.load(std::memory_order_acquire) != at; },
+                    kIdleYields);
+                continue;
+            }
+            while (at != end) {
+                at = Make(at);
+                consumed.store(at, std::memory_order_release);
+            }
+            if (drainSleepers.load(std::memory_order_relaxed) != 0)
+                Wake(mu, drained, drainSleepers);
+        }
+    }
+    // Queues the call at slot at; the slot after it.
+    uint64_t Make(uint64_t at) {
+        Call &c = calls[at % kCalls];
+        const uint64_t next = at + 1 + c.more;
+        streamAt = next;
+        switch (c.kind) {
+        case CallKind::kDraw:
+            fed.type = c.type;
+            fed.count = c.count;
+            std::memcpy(fed.v, c.v, sizeof fed.v);
+            Queue(fed);
+            break;
+        case CallKind::kEnv: {
+            const bool clut = c.flag;
+            GetBytes(at, &fed.env, sizeof fed.env);
+            fed.env.clut = clut ? fedClut : nullptr;
+            fed.env.clutVersion = fedClutVersion;
+            break;
+        }
+        case CallKind::kClut:
+            GetBytes(at, fedClut, sizeof fedClut);
+            fedClutVersion++;
+            break;
+        case CallKind::kOrder:
+            Order(c.order.first, c.order.last, std::move(works[at % kCalls]), c.flag, c.order.key);
+            works[at % kCalls] = nullptr;
+            break;
+        }
+        return next;
     }
 
     // A primitive's entry, with the drawing values and the colour table it
@@ -1257,6 +1485,7 @@ struct GsThreadedRaster::Impl {
         // is asked for ahead, so that the stores do not wait on it one by one.
         if (b.count + kAhead < kBatchPrims)
             PrefetchForWrite(&b.entries[b.count + kAhead], sizeof(Entry));
+        b.look[b.count] = ~uint64_t{0};
         Entry &e = b.entries[b.count++];
         e.type = p.type;
         e.count = p.count;
@@ -1272,6 +1501,30 @@ struct GsThreadedRaster::Impl {
     }
 
     const int n, lanes;
+    // The calls' ring: slots written up to pushed, queued up to consumed.
+    std::unique_ptr<Call[]> calls;
+    std::unique_ptr<std::function<void(uint32_t, uint32_t)>[]> works; // a kOrder's, at its slot
+    std::thread feeder;
+    std::condition_variable feed, drained; // for the feeding thread, for the register side
+    alignas(64) std::atomic<uint64_t> pushed{0};
+    std::atomic<int> feedSleepers{0};
+    std::atomic<bool> stopFeed{false};
+    alignas(64) std::atomic<uint64_t> consumed{0};
+    std::atomic<int> drainSleepers{0};
+    // The register side's: slots written, consumed as last seen, and what
+    // it sent last.
+    alignas(64) uint64_t written = 0, handed = 0, seenConsumed = 0;
+    uint64_t sentSerial = 0;
+    bool sentEnv = false;
+    const uint16_t *sentClutFrom = nullptr;
+    uint64_t sentClutVersion = 0;
+    uint16_t sentClut[kClutHalves] = {};
+    // The feeding thread's: the primitive it makes up, its colour table,
+    // and the end of the call it queues in the stream.
+    alignas(64) GsPrimitive fed{};
+    uint16_t fedClut[kClutHalves] = {};
+    uint64_t fedClutVersion = 1;
+    uint64_t streamAt = 0;
     std::unique_ptr<Batch[]> batches;
     std::unique_ptr<Worker[]> workers;
     std::unique_ptr<Lane[]> lane;
@@ -1341,10 +1594,9 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 0;
-    // The primitives queued to draw into each page: the count of the last
-    // registration of its pages, from paints (never reset).
+    // The primitives queued to draw into each page: the end in the calls'
+    // stream of the call that last registered its pages (never reset).
     uint64_t paintedAt[kPages] = {};
-    uint64_t paints = 0;
     PageSpan ordered;        // the pages of the last work queued
     Stamp orderedAt{};       // and the stamp they were given
     uint8_t orderedBy = 0;   // its arrangement
@@ -1360,6 +1612,7 @@ GsThreadedRaster::GsThreadedRaster(int threads) : impl_(std::make_unique<Impl>(t
 GsThreadedRaster::~GsThreadedRaster() = default;
 
 void GsThreadedRaster::Init(GsMemory *mem) {
+    impl_->Drain();
     impl_->Sync();
     impl_->mem = mem;
     for (int i = 0; i < impl_->n; i++)
@@ -1367,32 +1620,39 @@ void GsThreadedRaster::Init(GsMemory *mem) {
 }
 
 void GsThreadedRaster::Draw(const GsPrimitive &prim) {
-    impl_->Queue(prim);
+    impl_->Send(prim);
 }
 
 void GsThreadedRaster::Sync() {
+    impl_->Drain();
     impl_->Sync();
 }
 
+// Pages to write are taken as in use while calls are still on their way
+// (the write is then ordered after them): only what reads them waits.
 bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
+    if (write && !impl_->CaughtUp())
+        return false;
+    impl_->Drain();
     return impl_->PagesFree(first, last, write);
 }
 
 void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()> work) {
-    impl_->Order(
+    impl_->SendOrder(
         first, last, [work = std::move(work)](uint32_t, uint32_t) { work(); }, false, 0);
 }
 
 void GsThreadedRaster::OrderParts(uint32_t first, uint32_t last, uint64_t key,
                                   std::function<void(uint32_t, uint32_t)> work) {
-    impl_->Order(first, last, std::move(work), true, key);
+    impl_->SendOrder(first, last, std::move(work), true, key);
 }
 
 uint64_t GsThreadedRaster::DrawTicket() {
-    return impl_->paints;
+    return impl_->written;
 }
 
 bool GsThreadedRaster::DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) {
+    impl_->Drain();
     return impl_->DrawnSince(first, last, ticket);
 }
 

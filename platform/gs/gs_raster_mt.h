@@ -13,8 +13,8 @@ namespace hw {
 constexpr int kGsMaxThreads = 12;
 
 // The machine's rasterising threads: ZO_GS_THREADS when set (1 to
-// kGsMaxThreads), else the host's cores but one (the register side's) up
-// to kGsMaxThreads.
+// kGsMaxThreads), else the host's cores but two (the register side's and
+// the one feeding the workers) up to kGsMaxThreads.
 int GsDefaultThreads();
 
 class GsThreadedRaster final : public GsRasterBackend {

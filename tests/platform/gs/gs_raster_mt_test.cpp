@@ -720,4 +720,84 @@ TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
     EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
 }
 
+// Values and tables that change at every primitive, over many times the
+// calls the threads keep under way: each reaches the primitive it goes with.
+TEST(ThreadedRaster, ValuesChangingAtEveryPrimitiveGoWithIt) {
+    GsMemory mem[2];
+    for (auto &m : mem)
+        m.Init();
+    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+        mem[0].Words()[i] = mem[1].Words()[i] = i * 2246822519u;
+    GsRasterizer one;
+    one.Init(&mem[0]);
+    GsThreadedRaster many(3);
+    many.Init(&mem[1]);
+    uint16_t clut[512];
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.zbuf = Zbuf(280, psm::kZ32, true);
+    p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
+    p.env.clut = clut;
+    for (int k = 0; k < 3000; k++) {
+        for (int i = 0; i < 512; i++)
+            clut[i] = static_cast<uint16_t>(i * 7 + k * 131);
+        p.env.serial = static_cast<uint64_t>(k) + 1;
+        p.env.clutVersion = static_cast<uint64_t>(k) + 1;
+        // Blended or not, untextured now and then.
+        p.env.prim = 6 | (k % 5 ? 1 << 4 : 0) | (k % 2 ? 1 << 6 : 0) | (1 << 8);
+        p.env.alpha = Alpha(0, 1, 2, 1, static_cast<uint32_t>(k % 256));
+        p.env.scissor = Scissor(0, 639, 0, 447);
+        p.v[0].x = (k * 37 % 600) * 16;
+        p.v[0].y = (k * 53 % 420) * 16;
+        p.v[1].x = p.v[0].x + 24 * 16;
+        p.v[1].y = p.v[0].y + 20 * 16;
+        p.v[0].u = p.v[0].v = (k % 64) * 16;
+        p.v[1].u = p.v[1].v = 128 * 16;
+        p.v[1].r = static_cast<uint8_t>(k);
+        one.Draw(p);
+        many.Draw(p);
+    }
+    many.Sync();
+    EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+}
+
+// Pages asked about while the calls that draw into them may still be on
+// their way: drawing into them counts from when it was sent, and once
+// drawn they are free.
+TEST(ThreadedRaster, PagesAndTicketsFollowTheCallsSent) {
+    GsMemory mem;
+    mem.Init();
+    GsThreadedRaster many(2);
+    many.Init(&mem);
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6;
+    p.env.frame = Frame(0, 10, psm::kCt32); // pages 0 to 139 for 448 rows
+    p.env.zbuf = Zbuf(280, psm::kZ32, true);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.serial = 1;
+    p.v[1].x = 640 * 16;
+    p.v[1].y = 448 * 16;
+    for (int round = 0; round < 50; round++) {
+        const uint64_t before = many.DrawTicket();
+        for (int k = 0; k < 20; k++)
+            many.Draw(p);
+        const uint64_t after = many.DrawTicket();
+        EXPECT_TRUE(many.DrawnSince(0, 0, before));
+        EXPECT_TRUE(many.DrawnSince(130, 139, before));
+        EXPECT_FALSE(many.DrawnSince(140, 270, before));
+        EXPECT_FALSE(many.DrawnSince(0, 139, after));
+        if (!many.PagesFree(0, 139, true)) {
+            many.Sync();
+            EXPECT_TRUE(many.PagesFree(0, 139, true));
+            EXPECT_TRUE(many.PagesFree(0, 139, false));
+        }
+    }
+    many.Sync();
+    EXPECT_TRUE(many.PagesFree(0, 139, true));
+}
+
 } // namespace
