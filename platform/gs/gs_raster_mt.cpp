@@ -40,11 +40,13 @@ namespace hw {
 
 namespace {
 
-// Rows of one band, bands going round the workers: a page of 32-bit
-// pixels, or fine bands where a stretch of drawing crowds into few rows
-// (as a far view's many small triangles do).
+// Rows of one band, bands going round the lanes: a page of 32-bit pixels,
+// or fine or finest bands where a stretch of drawing crowds into few rows
+// (as a far view's many small triangles do), each stretch taking the size
+// that spread its work best last time.
 constexpr int kBandRows = 32;
 constexpr int kFineRows = 8;
+constexpr int kFinestRows = 4;
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
@@ -1097,6 +1099,8 @@ struct GsThreadedRaster::Impl {
         coarse[y1 / kBandRows + 1] -= setUp;
         fine[y0 / kFineRows] += setUp;
         fine[y1 / kFineRows + 1] -= setUp;
+        finest[y0 / kFinestRows] += setUp;
+        finest[y1 / kFinestRows + 1] -= setUp;
         covered[y0] += kRowUnit + wide;
         covered[y1 + 1] -= kRowUnit + wide;
         countLo = std::min(countLo, y0);
@@ -1130,11 +1134,15 @@ struct GsThreadedRaster::Impl {
         covered[countHi + 1] = 0; // where the last entries end
         for (int y = countLo + 1; y <= countHi; y++)
             covered[y] += covered[y - 1];
-        const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows);
+        const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows),
+                      f4 = MostWork(finest, kFinestRows);
         std::fill(covered + countLo, covered + countHi + 1, 0);
         if (key) {
             Layout *l = LayoutOf(key, true);
-            l->rows = 8 * f < 7 * c && !l->pageRows ? kFineRows : kBandRows;
+            l->rows = l->pageRows                   ? kBandRows
+                      : 8 * f4 < 7 * std::min(c, f) ? kFinestRows
+                      : 8 * f < 7 * c               ? kFineRows
+                                                    : kBandRows;
         }
         countLo = INT32_MAX;
         countHi = -1;
@@ -1227,8 +1235,8 @@ struct GsThreadedRaster::Impl {
             plan.keptBatch = filling + 1;
         }
         Entry &e = Append(p, EntryKind::kBands);
-        // Rows a pixel of it may lie on, with a row to spare either side
-        // (the rasteriser rounds; its own scissor decides).
+        // Rows a pixel of it may lie on, with a row to spare either side but
+        // for a triangle (the rasteriser rounds; its own scissor decides).
         int32_t xmin = p.v[0].x, xmax = p.v[0].x, ymin = p.v[0].y, ymax = p.v[0].y;
         for (uint32_t i = 1; i < p.count && i < 3; i++) {
             xmin = std::min(xmin, p.v[i].x);
@@ -1236,8 +1244,13 @@ struct GsThreadedRaster::Impl {
             ymin = std::min(ymin, p.v[i].y);
             ymax = std::max(ymax, p.v[i].y);
         }
-        e.y0 = static_cast<int32_t>(std::max<int64_t>(plan.sy0, FloorDiv16(ymin) - 1));
-        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, FloorDiv16(ymax) + 2));
+        // A triangle's rows are exactly those of the pixel centres inside
+        // its bounding box, ceil(ymin) to floor(ymax), on every path.
+        const bool tri = GsIsTriangle(p.type);
+        e.y0 = static_cast<int32_t>(std::max<int64_t>(
+            plan.sy0, tri ? -FloorDiv16(-static_cast<int64_t>(ymin)) : FloorDiv16(ymin) - 1));
+        e.y1 = static_cast<int32_t>(
+            std::min<int64_t>(plan.sy1, tri ? FloorDiv16(ymax) : FloorDiv16(ymax) + 2));
         e.reach = 0;
         if (e.y0 <= e.y1) {
             const int b0 = e.y0 / rows, b1 = e.y1 / rows;
@@ -1565,7 +1578,8 @@ struct GsThreadedRaster::Impl {
     uint32_t layoutsMade = 0;
     uint64_t stretchKey = 0; // the key of the stretch queued now, 0 before it starts
     uint64_t lastStart = 0;  // the values that started the one before
-    int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {};
+    int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {},
+                                           finest[kGsMaxRow / kFinestRows + 2] = {};
     int64_t covered[kGsMaxRow + 2] = {};       // where entries' work starts and ends by rows
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
