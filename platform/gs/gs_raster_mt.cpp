@@ -1236,7 +1236,8 @@ struct GsThreadedRaster::Impl {
         }
         Entry &e = Append(p, EntryKind::kBands);
         // Rows a pixel of it may lie on, with a row to spare either side but
-        // for a triangle (the rasteriser rounds; its own scissor decides).
+        // for a triangle or a sprite (the rasteriser rounds; its own scissor
+        // decides).
         int32_t xmin = p.v[0].x, xmax = p.v[0].x, ymin = p.v[0].y, ymax = p.v[0].y;
         for (uint32_t i = 1; i < p.count && i < 3; i++) {
             xmin = std::min(xmin, p.v[i].x);
@@ -1245,12 +1246,16 @@ struct GsThreadedRaster::Impl {
             ymax = std::max(ymax, p.v[i].y);
         }
         // A triangle's rows are exactly those of the pixel centres inside
-        // its bounding box, ceil(ymin) to floor(ymax), on every path.
-        const bool tri = GsIsTriangle(p.type);
-        e.y0 = static_cast<int32_t>(std::max<int64_t>(
-            plan.sy0, tri ? -FloorDiv16(-static_cast<int64_t>(ymin)) : FloorDiv16(ymin) - 1));
+        // its bounding box, ceil(ymin) to floor(ymax), on every path; a
+        // sprite's end a row short of ceil(ymax).
+        const bool tri = GsIsTriangle(p.type), sprite = p.type == GsPrimType::kSprite;
+        const int64_t ceil0 = -FloorDiv16(-static_cast<int64_t>(ymin));
+        e.y0 = static_cast<int32_t>(
+            std::max<int64_t>(plan.sy0, tri || sprite ? ceil0 : FloorDiv16(ymin) - 1));
         e.y1 = static_cast<int32_t>(
-            std::min<int64_t>(plan.sy1, tri ? FloorDiv16(ymax) : FloorDiv16(ymax) + 2));
+            std::min<int64_t>(plan.sy1, tri      ? FloorDiv16(ymax)
+                                        : sprite ? -FloorDiv16(-static_cast<int64_t>(ymax)) - 1
+                                                 : FloorDiv16(ymax) + 2));
         e.reach = 0;
         if (e.y0 <= e.y1) {
             const int b0 = e.y0 / rows, b1 = e.y1 / rows;
