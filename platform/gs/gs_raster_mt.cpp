@@ -629,9 +629,11 @@ struct GsThreadedRaster::Impl {
     // waiters counted so that the other side wakes them only when there
     // are any (the count and the condition are both sequentially
     // consistent, so one side always sees the other's change).
+    // Sliced, the sleep is cut short now and then, for a side that may miss
+    // a wake.
     template <typename Ready>
     static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
-                      Ready ready, int yields = 0) {
+                      Ready ready, int yields = 0, bool sliced = false) {
         for (int spin = 0; spin < kSpins; spin++) {
             if (ready())
                 return;
@@ -644,7 +646,12 @@ struct GsThreadedRaster::Impl {
         }
         std::unique_lock<std::mutex> lock(m);
         sleepers++;
-        cv.wait(lock, ready);
+        if (sliced) {
+            while (!cv.wait_for(lock, std::chrono::microseconds(200), ready)) {
+            }
+        } else {
+            cv.wait(lock, ready);
+        }
         sleepers--;
     }
     static void Wake(std::mutex &m, std::condition_variable &cv, const std::atomic<int> &sleepers) {
@@ -1388,25 +1395,11 @@ struct GsThreadedRaster::Impl {
         WakeFeeder();
         AwaitFor(drained, drainSleepers, [&] { return consumed.load() == written; });
     }
-    // As Await, the sleep cut short now and then (a wake may be missed).
+    // The feeding thread and the register side may miss a wake.
     template <typename Ready>
     void AwaitFor(std::condition_variable &cv, std::atomic<int> &sleepers, Ready ready,
                   int yields = 0) {
-        for (int spin = 0; spin < kSpins; spin++) {
-            if (ready())
-                return;
-            Pause();
-        }
-        for (int i = 0; i < yields; i++) {
-            if (ready())
-                return;
-            std::this_thread::yield();
-        }
-        std::unique_lock<std::mutex> lock(mu);
-        sleepers++;
-        while (!cv.wait_for(lock, std::chrono::microseconds(200), ready)) {
-        }
-        sleepers--;
+        Await(mu, cv, sleepers, ready, yields, true);
     }
     // The feeding thread: queues the calls in order.
     void Feed() {

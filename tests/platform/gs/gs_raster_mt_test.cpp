@@ -682,19 +682,33 @@ TEST_P(ThreadedCompare, StripsOverTheirOwnPagesAfterCrowdedRowsMatchOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
 
-// A back end fed directly: the colour table a primitive points to is read
-// while it is drawn, whatever the caller writes there after Draw returns.
-TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
+// Back ends fed directly, one on the calling thread and one on threads,
+// each over its own copy of the same memory.
+struct DirectPair {
     GsMemory mem[2];
-    for (auto &m : mem)
-        m.Init();
-    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
-        mem[0].Words()[i] = mem[1].Words()[i] = i * 2654435761u;
     GsRasterizer one;
-    one.Init(&mem[0]);
-    GsThreadedRaster many(4);
-    many.Init(&mem[1]);
-    uint16_t clut[512];
+    GsThreadedRaster many;
+    DirectPair(int threads, uint32_t fill) : many(threads) {
+        for (auto &m : mem)
+            m.Init();
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+            mem[0].Words()[i] = mem[1].Words()[i] = i * fill;
+        one.Init(&mem[0]);
+        many.Init(&mem[1]);
+    }
+    void Draw(const GsPrimitive &p) {
+        one.Draw(p);
+        many.Draw(p);
+    }
+    bool Same() {
+        many.Sync();
+        return std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize) == 0;
+    }
+};
+
+// A UV sprite over the 640 x 448 frame at 0, its 8-bit texture's colours
+// from clut.
+GsPrimitive TableSprite(uint16_t *clut) {
     GsPrimitive p{};
     p.type = GsPrimType::kSprite;
     p.count = 2;
@@ -704,6 +718,15 @@ TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
     p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
     p.env.scissor = Scissor(0, 639, 0, 447);
     p.env.clut = clut;
+    return p;
+}
+
+// The colour table a primitive points to is read while it is drawn,
+// whatever the caller writes there after Draw returns.
+TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
+    DirectPair both(4, 2654435761u);
+    uint16_t clut[512];
+    GsPrimitive p = TableSprite(clut);
     for (int k = 0; k < 40; k++) {
         for (int i = 0; i < 512; i++)
             clut[i] = static_cast<uint16_t>(i * 31 + k * 977);
@@ -713,33 +736,17 @@ TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
         p.v[1].y = 448 * 16;
         p.v[0].u = 0;
         p.v[1].u = p.v[1].v = 128 * 16;
-        one.Draw(p);
-        many.Draw(p);
+        both.Draw(p);
     }
-    many.Sync();
-    EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+    EXPECT_TRUE(both.Same());
 }
 
 // Values and tables that change at every primitive, over many times the
 // calls the threads keep under way: each reaches the primitive it goes with.
 TEST(ThreadedRaster, ValuesChangingAtEveryPrimitiveGoWithIt) {
-    GsMemory mem[2];
-    for (auto &m : mem)
-        m.Init();
-    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
-        mem[0].Words()[i] = mem[1].Words()[i] = i * 2246822519u;
-    GsRasterizer one;
-    one.Init(&mem[0]);
-    GsThreadedRaster many(3);
-    many.Init(&mem[1]);
+    DirectPair both(3, 2246822519u);
     uint16_t clut[512];
-    GsPrimitive p{};
-    p.type = GsPrimType::kSprite;
-    p.count = 2;
-    p.env.frame = Frame(0, 10, psm::kCt32);
-    p.env.zbuf = Zbuf(280, psm::kZ32, true);
-    p.env.tex0 = Tex0(200 * 32, 2, psm::kT8, 7, 7, true, 1);
-    p.env.clut = clut;
+    GsPrimitive p = TableSprite(clut);
     for (int k = 0; k < 3000; k++) {
         for (int i = 0; i < 512; i++)
             clut[i] = static_cast<uint16_t>(i * 7 + k * 131);
@@ -748,7 +755,6 @@ TEST(ThreadedRaster, ValuesChangingAtEveryPrimitiveGoWithIt) {
         // Blended or not, untextured now and then.
         p.env.prim = 6 | (k % 5 ? 1 << 4 : 0) | (k % 2 ? 1 << 6 : 0) | (1 << 8);
         p.env.alpha = Alpha(0, 1, 2, 1, static_cast<uint32_t>(k % 256));
-        p.env.scissor = Scissor(0, 639, 0, 447);
         p.v[0].x = (k * 37 % 600) * 16;
         p.v[0].y = (k * 53 % 420) * 16;
         p.v[1].x = p.v[0].x + 24 * 16;
@@ -756,11 +762,9 @@ TEST(ThreadedRaster, ValuesChangingAtEveryPrimitiveGoWithIt) {
         p.v[0].u = p.v[0].v = (k % 64) * 16;
         p.v[1].u = p.v[1].v = 128 * 16;
         p.v[1].r = static_cast<uint8_t>(k);
-        one.Draw(p);
-        many.Draw(p);
+        both.Draw(p);
     }
-    many.Sync();
-    EXPECT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0);
+    EXPECT_TRUE(both.Same());
 }
 
 // Pages asked about while the calls that draw into them may still be on
