@@ -2,13 +2,16 @@
 // ring to a feeding thread of their own (a primitive's drawing values and
 // colour table with it only when they changed, since the table it points
 // to is valid only during Draw); that thread copies each primitive into a
-// batch and hands full batches to the workers. The bands of rows go round lanes, a few for each
-// worker; a lane walks every batch in order and draws each primitive into its bands, and a worker
-// walks any lane that has entries to walk and no other worker holds (its own first), so a slow
-// processor or a heavy band holds up only its lane. A pixel's memory is then only ever touched by
-// the lane that owns the pixel, in primitive order, as long as each page is reached through one
-// buffer arrangement (base, width and page table) and is not also read as a texture. Where that
-// does not hold, the stream itself keeps the order, so the register side never waits for drawing:
+// batch and hands full batches to the workers. The bands of rows go round
+// lanes, a few for each worker; a lane walks every batch in order and
+// draws each primitive into its bands, and a worker walks any lane that
+// has entries to walk and no other worker holds (its own first), so a slow
+// processor or a heavy band holds up only its lane. A pixel's memory is
+// then only ever touched by the lane that owns the pixel, in primitive
+// order, as long as each page is reached through one buffer arrangement
+// (base, width and page table) and is not also read as a texture. Where
+// that does not hold, the stream itself keeps the order, so the register
+// side never waits for drawing:
 // - a barrier entry holds every lane until all have finished what came
 //   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
@@ -126,7 +129,6 @@ struct Call {
             uint32_t first, last;
             uint64_t key;
         } order;
-        uint8_t bytes[sizeof(GsVertex) * 3];
     };
 };
 static_assert(sizeof(Call) == 128);
@@ -236,6 +238,9 @@ struct Plan {
 
 int64_t FloorDiv16(int64_t v) {
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
+}
+int64_t CeilDiv16(int64_t v) {
+    return -FloorDiv16(-v);
 }
 
 // Texels [u0, u1] x [v0, v1] of a level.
@@ -390,7 +395,7 @@ bool StSpriteBoxes(const GsPrimitive &p, int levels, TexelBox boxes[7]) {
     for (const GsVertex *v : {&a, &b})
         if (!(std::fabs(v->s) < 1e6f) || !(std::fabs(v->t) < 1e6f))
             return false;
-    auto ceil16 = [](int32_t v) { return static_cast<int>(-FloorDiv16(-static_cast<int64_t>(v))); };
+    auto ceil16 = [](int32_t v) { return static_cast<int>(CeilDiv16(v)); };
     const int x0 =
         std::max(ceil16(std::min(a.x, b.x)), static_cast<int>(gsf::kScissorX0.Get(e.scissor)));
     const int x1 =
@@ -1256,13 +1261,11 @@ struct GsThreadedRaster::Impl {
         // its bounding box, ceil(ymin) to floor(ymax), on every path; a
         // sprite's end a row short of ceil(ymax).
         const bool tri = GsIsTriangle(p.type), sprite = p.type == GsPrimType::kSprite;
-        const int64_t ceil0 = -FloorDiv16(-static_cast<int64_t>(ymin));
         e.y0 = static_cast<int32_t>(
-            std::max<int64_t>(plan.sy0, tri || sprite ? ceil0 : FloorDiv16(ymin) - 1));
-        e.y1 = static_cast<int32_t>(
-            std::min<int64_t>(plan.sy1, tri      ? FloorDiv16(ymax)
-                                        : sprite ? -FloorDiv16(-static_cast<int64_t>(ymax)) - 1
-                                                 : FloorDiv16(ymax) + 2));
+            std::max<int64_t>(plan.sy0, tri || sprite ? CeilDiv16(ymin) : FloorDiv16(ymin) - 1));
+        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, tri      ? FloorDiv16(ymax)
+                                                                : sprite ? CeilDiv16(ymax) - 1
+                                                                         : FloorDiv16(ymax) + 2));
         e.reach = 0;
         if (e.y0 <= e.y1) {
             const int b0 = e.y0 / rows, b1 = e.y1 / rows;
@@ -1279,7 +1282,7 @@ struct GsThreadedRaster::Impl {
         // half as wide, alike in every band).
         const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
         Count(e.y0, e.y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)),
-              GsIsTriangle(p.type));
+              tri);
         if (e.clut < 0 && e.env < 0) {
             Batch &b = batches[filling % kBatches];
             b.look[&e - b.entries] = e.reach;
