@@ -3006,7 +3006,9 @@ void DrawRows(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
 } // namespace
 } // namespace raster
 
-struct GsRasterState {
+// Lines of its own: the rasterisers of the threads are made together, and
+// each writes its state at every primitive.
+struct alignas(64) GsRasterState {
     bool valid = false;
     GsDrawEnv env{};
     raster::Ctx c;

@@ -564,7 +564,9 @@ int GsDefaultThreads() {
 }
 
 struct GsThreadedRaster::Impl {
-    struct Worker {
+    // Lines of its own: a worker's table copy ends where the next one's
+    // rasteriser begins.
+    struct alignas(64) Worker {
         std::thread thread;
         GsRasterizer raster;
         // The colour table its rasteriser reads, a copy of a lane's: the
