@@ -1423,10 +1423,17 @@ struct GsThreadedRaster::Impl {
                     kIdleYields);
                 continue;
             }
+            // The count goes out a chunk at a time, and when all is queued:
+            // the register side reads its line while it waits.
+            uint64_t told = at;
             while (at != end) {
                 at = Make(at);
-                consumed.store(at, std::memory_order_release);
+                if (at - told >= kCallChunk) {
+                    consumed.store(at, std::memory_order_release);
+                    told = at;
+                }
             }
+            consumed.store(at, std::memory_order_release);
             if (drainSleepers.load(std::memory_order_relaxed) != 0)
                 Wake(mu, drained, drainSleepers);
         }
