@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/gs/gs.h"
@@ -118,7 +119,7 @@ void Display::Capture() {
     width_ = static_cast<int>((x1 - x0) / mag);
     height_ = static_cast<int>((y1 - y0) / field);
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
-    const GsMemory &m = gs.memory();
+    const GsMemory &m = std::as_const(gs).memory();
     const bool fixedAlpha = gsf::kPmodeMmod.As<DisplayAlpha>(pmode) == DisplayAlpha::kFixed;
     const bool overCircuit2 =
         gsf::kPmodeSlbg.As<DisplayBackground>(pmode) == DisplayBackground::kCircuit2;

@@ -382,11 +382,12 @@ void Gs::LoadClut(uint64_t tex0) {
     } else {
         AreaPages(cpsm, cbp, 1, 0, eight ? 15 : 7, 0, eight ? 15 : 1, first, last);
     }
-    // A table whose pages are still to be written by a queued upload that
-    // fills it is taken from that upload's pixels.
-    const bool free = backend_->PagesFree(first, last, false);
-    const bool queued = !free && !csm2 && FromQueuedTable(cbp, cpsm, eight, first, last);
-    if (!free && !queued)
+    // A table in the pixels of a queued upload that filled it, with no
+    // drawing over them since, is taken from those pixels, which are what
+    // its pages hold once written: asking first whether they are written
+    // would wait for the calls under way.
+    const bool queued = !csm2 && FromQueuedTable(cbp, cpsm, eight, first, last);
+    if (!queued && !backend_->PagesFree(first, last, false))
         Sync();
     // A table loaded again as it was (a state that loads it at every use)
     // keeps its number.

@@ -82,13 +82,16 @@ class Gs : public GsSink, public IoDevice {
     // Raised for every unmasked GS interrupt (SIGNAL, FINISH, VSINT, HSINT...).
     std::function<void()> onInterrupt;
 
-    // Local memory with every primitive drawn so far in it.
+    // Local memory with every primitive drawn so far in it; what is
+    // written through these goes round the queued upload's pixels.
     uint8_t *LocalMemory() {
         Sync();
+        table_ = QueuedTable{};
         return mem_.Bytes();
     }
     GsMemory &memory() {
         Sync();
+        table_ = QueuedTable{};
         return mem_;
     }
     const GsMemory &memory() const {

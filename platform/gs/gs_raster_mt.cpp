@@ -853,18 +853,6 @@ struct GsThreadedRaster::Impl {
         Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             at[pg] = {barriers, filling + 1};
-        if (written) // only drawing touches pages written (a work takes them)
-            Painted(s);
-    }
-    void Painted(const PageSpan &s) {
-        for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
-            paintedAt[pg] = streamAt;
-    }
-    bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) const {
-        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
-            if (paintedAt[pg] > ticket)
-                return true;
-        return last >= kPages;
     }
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
         if (!busy)
@@ -992,8 +980,6 @@ struct GsThreadedRaster::Impl {
         return true;
     }
     void Take(const PageSpan &s, uint8_t by, bool written) {
-        if (written && by != kWorkArrangement && by != kPartsArrangement)
-            Painted(s);
         Stamp *at = written ? drawnAt : readAt;
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages) {
             at[pg] = {barriers, filling + 1};
@@ -1371,6 +1357,7 @@ struct GsThreadedRaster::Impl {
             c.flag = p.env.clut != nullptr;
             PutBytes(written, &p.env, sizeof p.env);
             Commit(1 + kEnvSlots);
+            PaintWith(p.env);
         }
         Call &c = Reserve(1);
         c.kind = CallKind::kDraw;
@@ -1379,6 +1366,44 @@ struct GsThreadedRaster::Impl {
         c.more = 0;
         std::memcpy(c.v, p.v, sizeof c.v);
         Commit(1);
+        paintLast = written;
+    }
+    // The pages the draws sent with values e may paint: their frame and
+    // written depth buffers' inside the scissor, as the feeding thread
+    // plans them. Those of the values before are stamped first.
+    void PaintWith(const GsDrawEnv &e) {
+        if (paintKnown && e.frame == paintFrom[0] && e.zbuf == paintFrom[1] &&
+            e.scissor == paintFrom[2])
+            return;
+        if (paintLast != 0)
+            for (uint32_t n = 0; n < paintSpans; n++)
+                for (uint32_t i = paintSpan[n].lo; i <= paintSpan[n].hi; i++)
+                    sentPaint[i % kPages] = paintLast;
+        paintLast = 0;
+        paintKnown = true;
+        paintFrom[0] = e.frame;
+        paintFrom[1] = e.zbuf;
+        paintFrom[2] = e.scissor;
+        const Plan plan = PlanOf(e, kBandRows);
+        paintSpans = 0;
+        if (plan.sy0 > plan.sy1)
+            return;
+        paintSpan[paintSpans++] = plan.frame;
+        if (plan.zWritten)
+            paintSpan[paintSpans++] = plan.z;
+    }
+    // Whether a draw sent after ticket may paint pages first to last.
+    bool DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) const {
+        if (last >= kPages)
+            return true;
+        for (uint32_t pg = first; pg <= last; pg++)
+            if (sentPaint[pg] > ticket)
+                return true;
+        if (paintLast > ticket)
+            for (uint32_t n = 0; n < paintSpans; n++)
+                if (Overlap(paintSpan[n], PageSpan{first, last}))
+                    return true;
+        return false;
     }
     void SendOrder(uint32_t first, uint32_t last, std::function<void(uint32_t, uint32_t)> fn,
                    bool parts, uint64_t key) {
@@ -1442,7 +1467,6 @@ struct GsThreadedRaster::Impl {
     uint64_t Make(uint64_t at) {
         Call &c = calls[at % kCalls];
         const uint64_t next = at + 1 + c.more;
-        streamAt = next;
         switch (c.kind) {
         case CallKind::kDraw:
             fed.type = c.type;
@@ -1542,12 +1566,21 @@ struct GsThreadedRaster::Impl {
     const uint16_t *sentClutFrom = nullptr;
     uint64_t sentClutVersion = 0;
     uint16_t sentClut[kClutHalves] = {};
-    // The feeding thread's: the primitive it makes up, its colour table,
-    // and the end of the call it queues in the stream.
+    // The pages the draws sent may paint, without asking the feeding
+    // thread: each page's end in the calls' stream of the last draw sent
+    // into it, but for the pages of the values in force (paintSpan, of
+    // the registers paintFrom), whose last draw's end is paintLast (0:
+    // none yet).
+    uint64_t sentPaint[kPages] = {};
+    PageSpan paintSpan[2];
+    uint32_t paintSpans = 0;
+    uint64_t paintFrom[3] = {};
+    bool paintKnown = false;
+    uint64_t paintLast = 0;
+    // The feeding thread's: the primitive it makes up and its colour table.
     alignas(64) GsPrimitive fed{};
     uint16_t fedClut[kClutHalves] = {};
     uint64_t fedClutVersion = 1;
-    uint64_t streamAt = 0;
     std::unique_ptr<Batch[]> batches;
     std::unique_ptr<Worker[]> workers;
     std::unique_ptr<Lane[]> lane;
@@ -1618,9 +1651,6 @@ struct GsThreadedRaster::Impl {
     Stamp drawnAt[kPages] = {};
     Stamp readAt[kPages] = {};
     uint64_t doneBelow = 0;
-    // The primitives queued to draw into each page: the end in the calls'
-    // stream of the call that last registered its pages (never reset).
-    uint64_t paintedAt[kPages] = {};
     PageSpan ordered;        // the pages of the last work queued
     Stamp orderedAt{};       // and the stamp they were given
     uint8_t orderedBy = 0;   // its arrangement
@@ -1676,7 +1706,6 @@ uint64_t GsThreadedRaster::DrawTicket() {
 }
 
 bool GsThreadedRaster::DrawnSince(uint32_t first, uint32_t last, uint64_t ticket) {
-    impl_->Drain();
     return impl_->DrawnSince(first, last, ticket);
 }
 
