@@ -512,8 +512,9 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
 }
 
 // Colour tables uploaded over pages still being read and loaded at once,
-// while the upload is still queued: now and then drawing, a copy or another
-// upload comes over the table's pages between the upload and the load.
+// while the upload is still queued: now and then drawing, a copy, another
+// upload or a write by hand comes over the table's pages between the upload
+// and the load.
 TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
     BlendedState();
     const uint32_t cbp = 511 * 32 + 8, tex = 350 * 32;
@@ -564,6 +565,12 @@ TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
         case 2: // another upload over the table's page
             upload(cbp - 8, psm::kCt32, 16, 16, 1000);
             break;
+        case 3: { // memory written by hand over the table
+            const uint32_t x = Rnd() % 8, y = Rnd() % 2, v = Rnd();
+            for (auto &g : gs)
+                g->memory().WritePixel(cpsm, cbp, 1, x, y, v);
+            break;
+        }
         default:
             break;
         }
