@@ -82,8 +82,8 @@ class Gs : public GsSink, public IoDevice {
     // Raised for every unmasked GS interrupt (SIGNAL, FINISH, VSINT, HSINT...).
     std::function<void()> onInterrupt;
 
-    // Local memory with every primitive drawn so far in it; what is
-    // written through these goes round the queued upload's pixels.
+    // Local memory with every primitive drawn so far in it. Writes through
+    // these may cover a queued upload's table pixels, so those are dropped.
     uint8_t *LocalMemory() {
         Sync();
         table_ = QueuedTable{};
