@@ -144,13 +144,15 @@ struct Entry {
     uint32_t count;
     GsVertex v[3];
     int32_t y0, y1; // the rows it may draw, inside its scissor (none when y0 > y1)
-    uint64_t reach; // kBands: the lanes whose bands those rows reach
+    uint64_t reach; // kBands: the lanes whose bands those rows reach; kBarrier: the lanes
+                    // whose arrivals it counts
     int32_t clut;   // a colour table of the batch that holds from this one on, or -1
     int32_t env;    // drawing values of the batch that hold from this one on, or -1
     EntryKind kind;
     uint32_t lane;    // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part);
                       // kBarrier: its count
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
+    uint64_t due;     // kBarrier: the arrivals counted once it is passed
     int32_t rows;     // kBarrier: the band rows of what follows
 };
 
@@ -726,11 +728,14 @@ struct GsThreadedRaster::Impl {
         }
     }
 
-    // At barrier k, the count-th: once every lane has reached it, all that
-    // came before it in the stream is drawn. False when it is not passed yet.
-    bool Arrive(Lane &l, const Entry &e) {
+    // At barrier k, the count-th: once every lane with anything to do since
+    // the barrier before has reached it, all that came before it in the
+    // stream is drawn (the others had reached that one, which had passed
+    // before any of them went on), so they do not hold it up. False when it
+    // is not passed yet.
+    bool Arrive(Lane &l, int index, const Entry &e) {
         l.gate.store(e.lane, std::memory_order_relaxed);
-        if (arrivals.fetch_add(1) + 1 == static_cast<uint64_t>(e.lane) * lanes) {
+        if ((e.reach >> index & 1) && arrivals.fetch_add(1) + 1 == e.due) {
             passedAt.store(e.barrier);
             passed.store(e.lane);
             events++;
@@ -777,7 +782,7 @@ struct GsThreadedRaster::Impl {
             if (e.kind == EntryKind::kBarrier) {
                 l.rows = e.rows;
                 l.at = i + 1;
-                if (!Arrive(l, e))
+                if (!Arrive(l, index, e))
                     return false;
                 continue;
             }
@@ -844,6 +849,7 @@ struct GsThreadedRaster::Impl {
         Forget();
         fenced = true;
         busy = false;
+        working = 0;
         // What comes next lies after a barrier no worker reaches by itself.
         doneBelow = ++barriers;
     }
@@ -898,6 +904,7 @@ struct GsThreadedRaster::Impl {
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
         e.lane = parts ? kEveryLane : (wholes - 1) % static_cast<uint32_t>(lanes);
+        working |= parts ? ~uint64_t{0} : uint64_t{1} << e.lane;
         e.barrier = b.work.size();
         b.work.push_back(std::move(work));
         busy = true;
@@ -959,6 +966,11 @@ struct GsThreadedRaster::Impl {
         e.barrier = ++barriers;
         e.lane = ++barrierEntries;
         e.rows = rows;
+        const uint64_t counted = working & ((uint64_t{1} << lanes) - 1);
+        e.reach = counted ? counted : 1; // one lane counts where none has anything to do
+        arrivalsDue += static_cast<uint64_t>(__builtin_popcountll(e.reach));
+        e.due = arrivalsDue;
+        working = 0;
     }
 
     // The kept number of an arrangement (from 1), 0 when none is left.
@@ -1211,7 +1223,9 @@ struct GsThreadedRaster::Impl {
                     Touch(plan.z, plan.zWritten);
                 for (int l = 0; l < plan.levels; l++)
                     Touch(plan.tex[l], false);
-                Append(p, EntryKind::kWhole).lane = wholes++ % static_cast<uint32_t>(lanes);
+                const uint32_t by = wholes++ % static_cast<uint32_t>(lanes);
+                Append(p, EntryKind::kWhole).lane = by;
+                working |= uint64_t{1} << by;
                 Barrier();
                 return;
             }
@@ -1266,6 +1280,7 @@ struct GsThreadedRaster::Impl {
                 e.reach = ((run << at) | (run >> (lanes - at))) & all;
             }
         }
+        working |= e.reach;
         // Pixels across, for the work counted (a triangle's rows are about
         // half as wide, alike in every band).
         const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
@@ -1605,6 +1620,8 @@ struct GsThreadedRaster::Impl {
     bool fenced = true;          // nothing queued since the last barrier or wait
     uint64_t barriers = 0;       // barriers queued
     uint32_t barrierEntries = 0; // barrier entries queued
+    uint64_t working = 0;        // the lanes with anything to do since the last barrier
+    uint64_t arrivalsDue = 0;    // the arrivals counted at the barriers queued
     uint32_t wholes = 0;         // primitives drawn whole by one lane, for the next one's turn
     GsUnmodelled reported;
     static constexpr uint32_t kPlans = 8, kPlanFrom = 11;
