@@ -768,10 +768,23 @@ struct GsThreadedRaster::Impl {
 
     // Walks the rest of batch b on lane l; false when it stops at a barrier
     // not yet passed.
+    // The entry after i the lane looks at (b.count: none).
+    static uint32_t NextFor(const Batch &b, uint32_t i, int index) {
+        while (i < b.count && !(b.look[i] >> index & 1))
+            i++;
+        return i;
+    }
     bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
-        for (uint32_t i = l.at; i < b.count; i++) {
-            if (!(b.look[i] >> index & 1))
-                continue;
+        for (uint32_t i = NextFor(b, l.at, index), next; i < b.count; i = next) {
+            // The feeding thread wrote the next one: its lines come over
+            // while this one draws.
+            next = NextFor(b, i + 1, index);
+            if (next < b.count) {
+                const char *n = reinterpret_cast<const char *>(&b.entries[next]);
+                for (size_t k = 0; k < sizeof(Entry); k += 64)
+                    __builtin_prefetch(n + k);
+                __builtin_prefetch(n + sizeof(Entry) - 1);
+            }
             const Entry &e = b.entries[i];
             if (e.clut >= 0) {
                 l.clutFrom = b.cluts[e.clut];
