@@ -2332,12 +2332,17 @@ void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n)
     const BatchAddr ad = BatchAddrOf(c);
     const LaneCombine &l = c.lanes;
     const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
-    const bool z24 = c.zmax == 0xFFFFFF;
+    const bool z24 = c.zmax == 0xFFFFFF, keep = c.fkeep != 0;
     for (int i = 0; i < n; i += 4) {
         alignas(16) uint32_t za[4], zv[4], fa[4];
         const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
         if (!live)
             continue;
+        // A frame kept in part is read before it is written: its lines
+        // are asked for while the texels are found.
+        if (keep)
+            for (int e = 0; e < 4; e++)
+                __builtin_prefetch(&c.words[fa[e]], 1);
         __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
         _MM_TRANSPOSE4_PS(f, s, tt, q);
         alignas(16) uint32_t texel[4];
