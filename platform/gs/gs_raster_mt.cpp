@@ -98,6 +98,14 @@ inline void PrefetchForWrite(const void *p, size_t bytes) {
     }
 }
 
+// Asks for every cache line of [p, p + bytes) to be read soon.
+inline void PrefetchForRead(const void *p, size_t bytes) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63},
+                    last = reinterpret_cast<uintptr_t>(p) + bytes - 1;
+    for (uintptr_t at = first; at <= last; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(at));
+}
+
 // A hash of register values, for finding what was found for them before.
 uint64_t HashOf(const uint64_t *values, size_t count) {
     uint64_t h = 0;
@@ -766,25 +774,21 @@ struct GsThreadedRaster::Impl {
         return l.prim;
     }
 
-    // Walks the rest of batch b on lane l; false when it stops at a barrier
-    // not yet passed.
-    // The entry after i the lane looks at (b.count: none).
+    // The first entry from i on that lane index looks at (b.count: none).
     static uint32_t NextFor(const Batch &b, uint32_t i, int index) {
         while (i < b.count && !(b.look[i] >> index & 1))
             i++;
         return i;
     }
+    // Walks the rest of batch b on lane l; false when it stops at a barrier
+    // not yet passed.
     bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
         for (uint32_t i = NextFor(b, l.at, index), next; i < b.count; i = next) {
             // The feeding thread wrote the next one: its lines come over
             // while this one draws.
             next = NextFor(b, i + 1, index);
-            if (next < b.count) {
-                const char *n = reinterpret_cast<const char *>(&b.entries[next]);
-                for (size_t k = 0; k < sizeof(Entry); k += 64)
-                    __builtin_prefetch(n + k);
-                __builtin_prefetch(n + sizeof(Entry) - 1);
-            }
+            if (next < b.count)
+                PrefetchForRead(&b.entries[next], sizeof(Entry));
             const Entry &e = b.entries[i];
             if (e.clut >= 0) {
                 l.clutFrom = b.cluts[e.clut];
