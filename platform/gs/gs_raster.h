@@ -121,9 +121,17 @@ class GsRasterizer final : public GsRasterBackend {
     // each pixel as with SetRows for each band alone, a triangle set up once
     // for all of them.
     void SetBands(int bandRows, int n, int index) {
-        bandRows_ = std::max(bandRows, 1);
-        bandN_ = std::max(n, 1);
-        bandIndex_ = ((index % bandN_) + bandN_) % bandN_;
+        bandRows = std::max(bandRows, 1);
+        n = std::max(n, 1);
+        if (index < 0 || index >= n)
+            index = ((index % n) + n) % n;
+        // Stored only when they change: Draw reads them back at once, and a
+        // load of stores just made waits for them.
+        if (bandRows != bandRows_ || n != bandN_ || index != bandIndex_) {
+            bandRows_ = bandRows;
+            bandN_ = n;
+            bandIndex_ = index;
+        }
     }
     // No reports of unmodelled values (another thread reports them).
     void SetQuiet(bool on) { quiet_ = on; }
