@@ -50,6 +50,8 @@ namespace {
 constexpr int kBandRows = 32;
 constexpr int kFineRows = 8;
 constexpr int kFinestRows = 4;
+static_assert((kBandRows & (kBandRows - 1)) == 0 && (kFineRows & (kFineRows - 1)) == 0 &&
+              (kFinestRows & (kFinestRows - 1)) == 0);
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
@@ -70,6 +72,7 @@ constexpr int kSpins = 4000; // checks before sleeping
 // the others where threads outnumber processors).
 constexpr int kIdleYields = 4000;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
+constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
 constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's line moves seldom
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
@@ -607,6 +610,8 @@ struct GsThreadedRaster::Impl {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
+        for (size_t b = 0; b < std::size(laneOf); b++)
+            laneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(lanes));
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -855,6 +860,9 @@ struct GsThreadedRaster::Impl {
         next.work.clear();
         PrefetchForWrite(next.entries, kAhead * sizeof(Entry));
         PrefetchForWrite(next.envs, sizeof(GsDrawEnv));
+        // Every worker read these last time round: taking their lines back
+        // one by one would wait on each.
+        PrefetchForWrite(next.look, sizeof next.look);
     }
 
     void Sync() {
@@ -1144,10 +1152,10 @@ struct GsThreadedRaster::Impl {
         for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
             run += counts[b];
             counts[b] = 0;
-            load[b % lanes] += kRowUnit * run;
+            load[laneOf[b]] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
-            load[y / rows % lanes] += covered[y];
+            load[laneOf[y / rows]] += covered[y];
         // Lanes go to workers as they come free: no worker does less than
         // its share, nor less than the heaviest lane.
         const int64_t sum = std::accumulate(load, load + lanes, int64_t{0});
@@ -1287,13 +1295,16 @@ struct GsThreadedRaster::Impl {
                                                                          : FloorDiv16(ymax) + 2));
         e.reach = 0;
         if (e.y0 <= e.y1) {
-            const int b0 = e.y0 / rows, b1 = e.y1 / rows;
+            // Rows are at least 0 here and band rows a power of two: a shift
+            // and a table, not two divisions, for every primitive queued.
+            const int shift = __builtin_ctz(static_cast<unsigned>(rows));
+            const int b0 = e.y0 >> shift, b1 = e.y1 >> shift;
             if (b1 - b0 + 1 >= lanes) {
                 e.reach = ~uint64_t{0};
             } else { // a run of lanes from b0's, round the last
                 const uint64_t run = (uint64_t{1} << (b1 - b0 + 1)) - 1,
                                all = (uint64_t{1} << lanes) - 1;
-                const int at = b0 % lanes;
+                const int at = laneOf[b0];
                 e.reach = ((run << at) | (run >> (lanes - at))) & all;
             }
         }
@@ -1484,6 +1495,10 @@ struct GsThreadedRaster::Impl {
             // the register side reads its line while it waits.
             uint64_t told = at;
             while (at != end) {
+                // The register side wrote the slots on another core: the
+                // lines of those a few ahead come over while this one is queued.
+                if (end - at > kCallsAhead)
+                    PrefetchForRead(&calls[(at + kCallsAhead) % kCalls], sizeof(Call));
                 at = Make(at);
                 if (at - told >= kCallChunk) {
                     consumed.store(at, std::memory_order_release);
@@ -1657,8 +1672,9 @@ struct GsThreadedRaster::Impl {
     uint64_t lastStart = 0;  // the values that started the one before
     int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {},
                                            finest[kGsMaxRow / kFinestRows + 2] = {};
-    int64_t covered[kGsMaxRow + 2] = {};       // where entries' work starts and ends by rows
-    int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
+    int64_t covered[kGsMaxRow + 2] = {};              // where entries' work starts and ends by rows
+    uint8_t laneOf[kGsMaxRow / kFinestRows + 2] = {}; // each band's lane
+    int32_t countLo = INT32_MAX, countHi = -1;        // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known
