@@ -312,20 +312,24 @@ class LevelCycle : public LoadingScreenTest {
         BigBufferTop = top_;
         BigBufferEnd = end_;
         GlobalAllocatorInit(&BigBufferTop, BigBufferEnd);
-        // The engine's allocations of the cycle come from a heap of the test's own.
-        heapArea_.assign(kHeapBytes + 16, 0);
+        // The engine's allocations of the cycle come from a heap of the test's
+        // own, in console memory: the frame's DMA reads materials made there.
+        heapArea_ = ConsoleMemory(kHeapBytes + 16);
         uint32_t cursor =
-            (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(heapArea_.data())) + 15) & ~15u;
+            (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(heapArea_)) + 15) & ~15u;
         heap_ = ZoHeapCreate(&cursor, 0, kHeapBytes);
         ZoMemSetHeap(heap_);
     }
     void TearDown() override {
         ZoMemSetHeap(nullptr);
+        if (heapArea_)
+            ZO_FREE(heapArea_);
+        heapArea_ = nullptr;
         BigBufferStart = BigBufferTop = BigBufferEnd = 0;
         LoadingScreenTest::TearDown();
     }
     static constexpr uint32_t kHeapBytes = 512 * 1024;
-    std::vector<uint8_t> heapArea_;
+    uint8_t *heapArea_ = nullptr;
     ZoHeap *heap_ = nullptr;
 };
 
