@@ -278,6 +278,14 @@ void Start(int ch, uint32_t qwc, uint32_t madr, uint32_t tadr, uint32_t statBit,
 // uploads waits far less); past it the wait can never end.
 constexpr uint64_t kVif1CompletionCycles = hw::kBusClockHz / 2; // half a second
 constexpr uint32_t kDStatBusError = 0x8000;
+// VIF1's STAT and ERR: a code it cannot take stalls it (ER1) unless ERR
+// masks that (ME1), and only the CPU ends the stall.
+constexpr uint32_t kVif1Stat = 0x10003C00, kVif1Err = 0x10003C20;
+constexpr uint32_t kVifStatEr1 = 0x2000, kVifErrMe1 = 0x4;
+
+bool Vif1OnBadCode() {
+    return (hw::IoRead32(kVif1Stat) & kVifStatEr1) && !(hw::IoRead32(kVif1Err) & kVifErrMe1);
+}
 
 // The uncached alias that follows ZOADDR_UNCACHED's.
 constexpr uint32_t kUncachedAccelerated = ZOADDR_UNCACHED + ZOADDR_PHYSICAL + 1;
@@ -301,7 +309,14 @@ void StartVif1Chain(const void *chain) {
 // The fatal report of a tracked chain that no completion will end; the
 // chain is then forgotten, so a resumed program goes on.
 uint32_t Vif1CompletionLost() {
-    if (hw::IoRead32(kDStat) & kDStatBusError) {
+    if (Vif1OnBadCode()) {
+        // The channel stays started behind the stalled VIF: both are reset,
+        // so that the next chain starts on a clean path.
+        ZO_ERROR("VIF1 chain stopped on a code the VIF cannot take: its completion never comes");
+        hw::IoWrite32(kChan[1] + kChcr, 0);
+        hw::gfx::ResetVectorUnits();
+        hw::gfx::ResetPath();
+    } else if (hw::IoRead32(kDStat) & kDStatBusError) {
         hw::IoWrite32(kDStat, kDStatBusError); // reported once, not blamed for the next
         ZO_ERROR("VIF1 chain stopped by a DMA bus error: its completion never comes");
     } else if (!ZoVideoHandlersInstalled())
@@ -316,7 +331,7 @@ uint32_t Vif1CompletionLost() {
 // Step 3 of the poll with the busy flag set, bounded: the flag, unless the
 // channel has long stopped with it still set.
 uint32_t Vif1BusyFlag() {
-    if (ZoDmaVif1Busy()) {
+    if (ZoDmaVif1Busy() && !Vif1OnBadCode()) {
         ps2dma.vif1StoppedSince = 0;
         return ZoDmaVif1BusyFlag;
     }

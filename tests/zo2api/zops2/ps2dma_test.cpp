@@ -313,17 +313,30 @@ TEST(DmaChannels, AChannelRunningWithoutItsFlagIsBadStatus) {
 
 TEST(DmaChannels, ATrackedChainThatCannotCompleteIsFatalInBoundedTime) {
     struct Case {
-        bool handlers, busError;
+        bool handlers, busError, badCode;
         const char *cause;
-    } cases[] = {{false, false, "before the DMA completion handlers were installed"},
-                 {true, true, "bus error"}};
+    } cases[] = {{false, false, false, "before the DMA completion handlers were installed"},
+                 {true, true, false, "bus error"},
+                 // A float where a code belongs (a chain that reached data
+                 // that was never a packet): VIF1 stalls with the channel
+                 // still started.
+                 {true, false, true, "a code the VIF cannot take"}};
     for (const Case &c : cases) {
-        Buffer b(32);
-        if (c.busError)
+        Buffer b(48);
+        uint8_t *end = b.p;
+        if (c.busError) {
             ZoDmaTagOpenNext(b.p, reinterpret_cast<void *>(uintptr_t(0x10000))); // kernel memory
-        else
+        } else if (c.badCode) { // a quadword after the code, which VIF1 never takes
+            ZoDmaTagOpenCnt(b.p);
+            reinterpret_cast<uint32_t *>(b.p)[2] = 0x3F800000;
+            std::memset(b.p + 16, 0, 16);
+            ZoDmaTagClose(b.p + 32);
+            end = b.p + 32;
+            ZoDmaTagOpenEnd(end);
+        } else {
             ZoDmaTagOpenEnd(b.p);
-        ZoDmaTagClose(b.p + 16);
+        }
+        ZoDmaTagClose(end + 16);
         if (c.handlers)
             ZoVideoInstallHandlers();
         const uint64_t start = hw::kernel::SystemTime();
@@ -338,6 +351,14 @@ TEST(DmaChannels, ATrackedChainThatCannotCompleteIsFatalInBoundedTime) {
         }
         EXPECT_LT(hw::kernel::SystemTime() - start, uint64_t(147456000)); // under a second
         EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+        EXPECT_EQ(ZoDmaVif1Busy(), 0u) << c.cause;
+        if (c.badCode) { // the path was reset: the next chain goes through
+            ZoDmaTagOpenEnd(b.p);
+            ZoDmaTagClose(b.p + 16);
+            zotest::FatalTrap trap;
+            ZoDmaVif1SendChain(b.p, 1);
+            EXPECT_EQ(trap.count(), 0);
+        }
         if (c.handlers)
             ZoVideoRemoveHandlers();
         hw::IoWrite32(0x1000E010, 2); // no completion left pending for later tests
