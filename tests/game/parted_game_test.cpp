@@ -55,8 +55,9 @@ class PartEditorPicture : public zotest::FrameSystem {
         scene_ = ZoGScnReadFromMem(&top, top + kSceneBytes, file.data(), int32_t(file.size()));
         GameSys.genFlags = GenFlags;
         GameSys.genFlagCount = 114;
-        big_.assign(kBigBytes + 16, 0);
-        BigBufferStart = BigBufferTop = (uint32_t(uintptr_t(big_.data())) + 15) & ~15u;
+        // In console memory, as everything the frame's DMA may read.
+        big_ = static_cast<uint8_t *>(ZO_MALLOC(kBigBytes + 16));
+        BigBufferStart = BigBufferTop = (uint32_t(uintptr_t(big_)) + 15) & ~15u;
         BigBufferEnd = BigBufferStart + kBigBytes;
     }
     void TearDown() override {
@@ -67,6 +68,8 @@ class PartEditorPicture : public zotest::FrameSystem {
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);
+        ZO_FREE(big_);
+        big_ = nullptr;
         ZoQFntShutdown();
         ZO_FREE(fontBuffer_);
         GameDebugFont = nullptr;
@@ -82,7 +85,7 @@ class PartEditorPicture : public zotest::FrameSystem {
     uint8_t *fontBuffer_ = nullptr;
     uint8_t *sceneMemory_ = nullptr;
     ZoGScn *scene_ = nullptr;
-    std::vector<uint8_t> big_;
+    uint8_t *big_ = nullptr;
     ZoPad pad_{};
 };
 
