@@ -287,6 +287,13 @@ bool Vif1OnBadCode() {
     return (hw::IoRead32(kVif1Stat) & kVifStatEr1) && !(hw::IoRead32(kVif1Err) & kVifErrMe1);
 }
 
+// Stops the VIF1 channel and resets the vector units and the path behind it.
+void ResetVif1Path() {
+    hw::IoWrite32(kChan[1] + kChcr, 0);
+    hw::gfx::ResetVectorUnits();
+    hw::gfx::ResetPath();
+}
+
 // The uncached alias that follows ZOADDR_UNCACHED's.
 constexpr uint32_t kUncachedAccelerated = ZOADDR_UNCACHED + ZOADDR_PHYSICAL + 1;
 
@@ -313,9 +320,7 @@ uint32_t Vif1CompletionLost() {
         // The channel stays started behind the stalled VIF: both are reset,
         // so that the next chain starts on a clean path.
         ZO_ERROR("VIF1 chain stopped on a code the VIF cannot take: its completion never comes");
-        hw::IoWrite32(kChan[1] + kChcr, 0);
-        hw::gfx::ResetVectorUnits();
-        hw::gfx::ResetPath();
+        ResetVif1Path();
     } else if (hw::IoRead32(kDStat) & kDStatBusError) {
         hw::IoWrite32(kDStat, kDStatBusError); // reported once, not blamed for the next
         ZO_ERROR("VIF1 chain stopped by a DMA bus error: its completion never comes");
@@ -329,7 +334,8 @@ uint32_t Vif1CompletionLost() {
 }
 
 // Step 3 of the poll with the busy flag set, bounded: the flag, unless the
-// channel has long stopped with it still set.
+// channel has long stopped with it still set, or stayed started behind a
+// VIF1 stalled on a bad code.
 uint32_t Vif1BusyFlag() {
     if (ZoDmaVif1Busy() && !Vif1OnBadCode()) {
         ps2dma.vif1StoppedSince = 0;
@@ -372,9 +378,7 @@ uint32_t ZoDmaFromScratchBusy() {
 
 uint32_t ZoDmaVif1Poll() {
     if (ZoDmaResetRequest) {
-        hw::IoWrite32(kChan[1] + kChcr, 0);
-        hw::gfx::ResetVectorUnits();
-        hw::gfx::ResetPath();
+        ResetVif1Path();
         ZoDmaVif1BusyFlag = 0;
         ZoDmaResetRequest = 0;
         if (ZoDmaRestart && ZoDmaLastVif1Chain) {
