@@ -2338,11 +2338,8 @@ void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n)
         const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
         if (!live)
             continue;
-        // A frame kept in part is read before it is written: its lines
-        // are asked for while the texels are found.
         if (keep)
-            for (int e = 0; e < 4; e++)
-                __builtin_prefetch(&c.words[fa[e]], 1);
+            PrefetchKeptFrame<4>(c, fa);
         __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
         _MM_TRANSPOSE4_PS(f, s, tt, q);
         alignas(16) uint32_t texel[4];

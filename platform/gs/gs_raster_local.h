@@ -832,6 +832,14 @@ GroupDepths(const Ctx &c, const BatchAddr &ad, const PixelBatch &b, int i, int n
     return live;
 }
 
+// A frame kept in part is read before it is written: the lines of a
+// group's kN frame addresses are asked for while its texels are found.
+template <int kN>
+__attribute__((always_inline)) inline void PrefetchKeptFrame(const Ctx &c, const uint32_t *fa) {
+    for (int e = 0; e < kN; e++)
+        __builtin_prefetch(&c.words[fa[e]], 1);
+}
+
 // A group's depth and frame stores of the kN pixels live.
 template <int kN, bool kZWrite, bool kZ24>
 __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned live,
@@ -1094,11 +1102,8 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
-            // A frame kept in part is read before it is written: its lines
-            // are asked for while the texels are found.
             if (keep)
-                for (int e = 0; e < 8; e++)
-                    __builtin_prefetch(&c.words[g.fa[k + e]], 1);
+                PrefetchKeptFrame<8>(c, &g.fa[k]);
             // The records' S, T and Q as values of eight lanes.
             const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
                          r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
