@@ -534,6 +534,13 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     if (backend_->PagesFree(xfer_.first, xfer_.last, true)) {
         ForgetQueuedTable(xfer_.first, xfer_.last);
         beyond = PutImage(xfer_, &mem_, data, count);
+    } else if (backend_->PagesFree(xfer_.first, xfer_.last, false) &&
+               SameImage(xfer_, mem_, data, count)) {
+        // Drawing under way only reads the area and the data is what it
+        // holds already (a texture put again where it still lies): nothing
+        // to order behind the reads.
+        ForgetQueuedTable(xfer_.first, xfer_.last);
+        beyond = SkipImage(xfer_, data, count);
     } else {
         Transfer at = xfer_;
         beyond = SkipImage(xfer_, data, count);
@@ -608,6 +615,39 @@ bool Gs::FromQueuedTable(uint32_t cbp, uint32_t cpsm, bool eight, uint32_t first
            t.h >= (eight ? 16u : 2u) && !backend_->DrawnSince(first, last, t.ticket);
 }
 
+// Whether putting count words of image data from the transfer's next pixel
+// on would leave memory as it is.
+bool Gs::SameImage(Transfer t, const GsMemory &mem, const uint64_t *data, uint32_t count) {
+    const uint32_t bits = GsPsmBits(t.psm);
+    if (bits == 0)
+        return false;
+    auto same = [&](uint32_t v) {
+        const bool held = mem.ReadPixel(t.psm, t.bp, t.bw, t.sx + t.x, t.sy + t.y) == v;
+        if (++t.x == t.w) {
+            t.x = 0;
+            if (++t.y == t.h)
+                t.dir = TransferDir::kNone;
+        }
+        return held;
+    };
+    for (uint32_t n = 0; n < count && t.dir == TransferDir::kHostToLocal; n++) {
+        const uint64_t w = data[n];
+        if (bits == 24) {
+            for (int b = 0; b < 8 && t.dir == TransferDir::kHostToLocal; b++) {
+                uint32_t px;
+                if (Gather24(t, (w >> (b * 8)) & 0xFF, px) && !same(px))
+                    return false;
+            }
+            continue;
+        }
+        const uint64_t mask = bits == 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
+        for (uint32_t i = 0; i < 64 / bits && t.dir == TransferDir::kHostToLocal; i++)
+            if (!same(static_cast<uint32_t>((w >> (i * bits)) & mask)))
+                return false;
+    }
+    return true;
+}
+
 // PutImage's moves through the area without its writes: whole pixels at
 // once but where 24-bit pixels lie across words (their bits are carried).
 bool Gs::SkipImage(Transfer &t, const uint64_t *data, uint32_t count) {
@@ -676,6 +716,18 @@ void Gs::PutImageRows(const Transfer &t, GsMemory &mem, const uint64_t *data, ui
     }
 }
 
+// Takes a byte of 24-bit image data; true, with the pixel, once it is whole.
+bool Gs::Gather24(Transfer &t, uint64_t byte, uint32_t &px) {
+    t.acc |= byte << t.accBits;
+    t.accBits += 8;
+    if (t.accBits < 24)
+        return false;
+    px = static_cast<uint32_t>(t.acc);
+    t.acc = 0;
+    t.accBits = 0;
+    return true;
+}
+
 // Puts count words of image data into memory (none without it) from the
 // transfer's next pixel on; true when data is left past the end of the area.
 bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count) {
@@ -684,15 +736,9 @@ bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t cou
         const uint64_t w = data[n];
         if (bits == 24) {
             for (int b = 0; b < 8; b++) {
-                t.acc |= ((w >> (b * 8)) & 0xFF) << t.accBits;
-                t.accBits += 8;
-                if (t.accBits == 24) {
-                    const uint32_t px = static_cast<uint32_t>(t.acc);
-                    t.acc = 0;
-                    t.accBits = 0;
-                    if (!PutPixel(t, mem, px))
-                        break;
-                }
+                uint32_t px;
+                if (Gather24(t, (w >> (b * 8)) & 0xFF, px) && !PutPixel(t, mem, px))
+                    break;
             }
         } else if (bits == 32) {
             const uint16_t *tbl = GsMemory::TableOf(t.psm);

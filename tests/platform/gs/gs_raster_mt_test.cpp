@@ -511,6 +511,47 @@ TEST_P(ThreadedCompare, UploadsInEveryFormatOverPagesInUseKeepTheirOrder) {
     ASSERT_EQ(FirstDifference(), -1);
 }
 
+// A texture put again where it still lies, over pages still being read, in
+// pieces: the pieces that leave memory as it is need no order behind the
+// reads, and a piece that changes a word, or a draw into the area, puts
+// those after it in order again.
+TEST_P(ThreadedCompare, UploadsOfWhatMemoryHoldsAmidReadsMatchOneThread) {
+    BlendedState();
+    const uint32_t tex = 350 * 32;
+    const uint32_t formats[] = {psm::kCt32, psm::kCt16, psm::kT8, psm::kT8h, psm::kCt24, psm::kT4};
+    for (uint32_t p : formats) {
+        std::vector<uint64_t> data(128 * 64 * GsPsmBits(p) / 64);
+        for (auto &d : data)
+            d = static_cast<uint64_t>(Rnd()) << 32 | Rnd();
+        auto upload = [&](uint32_t piece) {
+            for (auto &g : gs) {
+                g->WriteRegister(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, tex, 2, p));
+                g->WriteRegister(gsreg::kTrxpos, Trxpos(0, 0, 0, 0));
+                g->WriteRegister(gsreg::kTrxreg, Trxreg(128, 64));
+                g->WriteRegister(gsreg::kTrxdir, 0);
+                for (size_t at = 0; at < data.size(); at += piece)
+                    g->WriteImage(data.data() + at,
+                                  static_cast<uint32_t>(std::min<size_t>(piece, data.size() - at)));
+            }
+        };
+        auto sprites = [&](int count) {
+            W(gsreg::kTex0_1, Tex0(tex, 2, p, 7, 6, true, 1, 140 * 32, psm::kCt32));
+            Sprites(0, 10, count, 40, 128);
+        };
+        upload(97);
+        sprites(200);
+        upload(61); // the same words
+        sprites(100);
+        data[data.size() / 2] ^= 0x0123456789ABCDEFull; // one piece changes, then the same
+        upload(61);
+        sprites(100);
+        Sprites(350, 2, 20, 16, 128); // drawn into the area, then put again
+        upload(200);
+        sprites(100);
+        ASSERT_EQ(FirstDifference(), -1) << "format " << p;
+    }
+}
+
 // Colour tables uploaded over pages still being read and loaded at once,
 // while the upload is still queued: now and then drawing, a copy, another
 // upload or a write by hand comes over the table's pages between the upload
