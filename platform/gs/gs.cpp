@@ -623,11 +623,7 @@ bool Gs::SameImage(Transfer t, const GsMemory &mem, const uint64_t *data, uint32
         return false;
     auto same = [&](uint32_t v) {
         const bool held = mem.ReadPixel(t.psm, t.bp, t.bw, t.sx + t.x, t.sy + t.y) == v;
-        if (++t.x == t.w) {
-            t.x = 0;
-            if (++t.y == t.h)
-                t.dir = TransferDir::kNone;
-        }
+        PutPixel(t, nullptr, v); // moves on, writing nothing
         return held;
     };
     for (uint32_t n = 0; n < count && t.dir == TransferDir::kHostToLocal; n++) {
