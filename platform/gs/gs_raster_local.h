@@ -688,6 +688,17 @@ void StepRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, co
     });
 }
 
+// The frame and depth buffers' constants for Addr32x4, and zmax in double.
+struct BatchAddr {
+    __m128i fk, fbase, zk, zbase;
+    __m128d ztop;
+};
+inline BatchAddr BatchAddrOf(const Ctx &c) {
+    return {_mm_set1_epi32(c.ftbl[0]), _mm_set1_epi32(static_cast<int>(c.fbp * 64)),
+            _mm_set1_epi32(c.ztbl[0]), _mm_set1_epi32(static_cast<int>(c.zbp * 64)),
+            _mm_set1_pd(c.zmax)};
+}
+
 // Pixel groups: a triangle's covered pixels are gathered in raster order, a
 // chunk at a time, then run through the pipeline four (or eight) at a time
 // across rows, so that short rows neither cut groups short nor keep the
@@ -726,6 +737,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
                                                      Groups &&groups) {
     PixelBatch b;
     int n = 0;
+    const BatchAddr ad = BatchAddrOf(c);
     const double dz = dx.z;
     const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
     auto flush = [&] {
@@ -735,6 +747,13 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
             if (kCol)
                 b.col[i] = b.col[n - 1];
             b.rest[i] = b.rest[n - 1];
+        }
+        // The chunk's depth and frame lines asked for at once, so that
+        // their misses overlap.
+        for (int i = 0; i < n; i += 4) {
+            const __m128i pos = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.pos[i]));
+            __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.zk, ad.zbase))]);
+            __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.fk, ad.fbase))], 1);
         }
         groups(b, n);
         n = 0;
@@ -782,16 +801,6 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
         flush();
 }
 
-// The frame and depth buffers' constants for Addr32x4, and zmax in double.
-struct BatchAddr {
-    __m128i fk, fbase, zk, zbase;
-    __m128d ztop;
-};
-inline BatchAddr BatchAddrOf(const Ctx &c) {
-    return {_mm_set1_epi32(c.ftbl[0]), _mm_set1_epi32(static_cast<int>(c.fbp * 64)),
-            _mm_set1_epi32(c.ztbl[0]), _mm_set1_epi32(static_cast<int>(c.zbp * 64)),
-            _mm_set1_pd(c.zmax)};
-}
 // min(ToDepth(z), zmax) of two lanes: ToDepth grows with z and keeps whole
 // numbers, so z clamped to [0, zmax] first (NaN to 0, as ToDepth has it)
 // leaves one conversion, of the part below 2^31.
