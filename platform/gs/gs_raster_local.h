@@ -738,6 +738,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
     PixelBatch b;
     int n = 0;
     const BatchAddr ad = BatchAddrOf(c);
+    const bool depth = c.ztst != DepthTest::kAlways || c.zwrite; // depth lines touched
     const double dz = dx.z;
     const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
     auto flush = [&] {
@@ -752,7 +753,8 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
         // their misses overlap.
         for (int i = 0; i < n; i += 4) {
             const __m128i pos = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.pos[i]));
-            __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.zk, ad.zbase))]);
+            if (depth)
+                __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.zk, ad.zbase))]);
             __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.fk, ad.fbase))], 1);
         }
         groups(b, n);
