@@ -1444,10 +1444,12 @@ template <bool k16> struct RowShader4 {
     }
 
     // Row's first groups of eight 32-bit pixels on AVX2, while each group's
-    // pixels lie in pairs side by side and no depth is tested; the pixels
-    // done.
-    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, int n, const uint32_t *px) const {
-        if (k16 || c.ztst != DepthTest::kAlways)
+    // pixels lie in pairs side by side (depths, where tested, 32-bit words
+    // at zrow + zcol[i], read before the group's colours are written as
+    // Row reads four); the pixels done.
+    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
+                     int n, const uint32_t *px) const {
+        if (k16 || c.ztst == DepthTest::kNever)
             return 0;
         uint32_t *w = c.words;
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
@@ -1455,6 +1457,11 @@ template <bool k16> struct RowShader4 {
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
         const __m256i abit8 = Wide(abit), datm8 = Wide(datm);
         const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
+        // Unsigned order as signed: both sides' top bits flipped.
+        const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+        const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
+                      zrowv = _mm256_set1_epi32(static_cast<int>(zrow));
+        const bool depth = c.ztst != DepthTest::kAlways;
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256i f = _mm256_and_si256(
@@ -1488,6 +1495,23 @@ template <bool k16> struct RowShader4 {
             if (c.date)
                 live =
                     _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, abit8), datm8), live);
+            if (depth) {
+                const __m256i za = _mm256_and_si256(
+                    _mm256_add_epi32(
+                        zrowv, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(zcol + i))),
+                    maskv);
+                alignas(32) uint32_t zi[8];
+                _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
+                auto depth8 = [&](int k) { return static_cast<int>(w[zi[k]]); };
+                const __m256i zd = _mm256_xor_si256(
+                    _mm256_and_si256(_mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3),
+                                                       depth8(4), depth8(5), depth8(6), depth8(7)),
+                                     zmax8),
+                    flip);
+                live = c.ztst == DepthTest::kGEqual
+                           ? _mm256_andnot_si256(_mm256_cmpgt_epi32(zd, zvs), live)
+                           : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
+            }
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
             if (c.abe) {
                 __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(d, zero)),
@@ -1528,7 +1552,7 @@ template <bool k16> struct RowShader4 {
     // at zrow + zcol[i]), their colours in px.
     void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
              const uint32_t *zcol, int n, const uint32_t *px) const {
-        const int done = c.avx2 ? Row8(frow, fcol, n, px) : 0;
+        const int done = c.avx2 ? Row8(frow, fcol, zrow, zcol, n, px) : 0;
         fcol += done;
         zcol += done;
         px += done;
