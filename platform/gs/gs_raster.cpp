@@ -1548,11 +1548,110 @@ template <bool k16> struct RowShader4 {
         return i;
     }
 
+    // Eight 16-bit pixels as RGBA words (alpha bit 0x80), and back.
+    ZO_AVX2 static __m256i Widen16x8(__m256i d) {
+        const __m256i r = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1F)), 3),
+                      g = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x3E0)), 6),
+                      b = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x7C00)), 9),
+                      a = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x8000)), 16);
+        return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+    }
+    ZO_AVX2 static __m256i Narrow16x8(__m256i v) {
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x1F)),
+                      g = _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3E0)),
+                      b = _mm256_and_si256(_mm256_srli_epi32(v, 9), _mm256_set1_epi32(0x7C00)),
+                      a = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0x8000));
+        return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+    }
+    // Row's first groups of eight 16-bit pixels on AVX2 where no depth is
+    // tested: each group's halfwords read, its pixels widened, blended,
+    // dithered and packed as Row does four, then the drawn ones written;
+    // the pixels done.
+    ZO_AVX2 int Row8Halves(int x0, int y, uint32_t frow, const uint32_t *fcol, int n,
+                           const uint32_t *px) const {
+        if (!k16 || c.ztst != DepthTest::kAlways)
+            return 0;
+        uint16_t *h = c.halves;
+        const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm256_set1_epi32(0x1FFFFF);
+        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+        const __m256i abit8 = Wide(abit), datm8 = Wide(datm);
+        const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
+        const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i f = _mm256_and_si256(
+                _mm256_add_epi32(rowv,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fcol + i))),
+                maskv);
+            alignas(32) uint32_t fa[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
+            const __m256i d = _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]], h[fa[4]],
+                                                h[fa[5]], h[fa[6]], h[fa[7]]);
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+            const __m256i a = _mm256_srli_epi32(src, 24);
+            __m256i live = ones, rgbOnly = zero;
+            if (c.ate) {
+                const __m256i pass = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
+                    AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
+                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                    live = pass;
+                else if (c.afail == AlphaFail::kRgbOnly)
+                    rgbOnly = _mm256_xor_si256(pass, ones);
+            }
+            if (c.date)
+                live =
+                    _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, abit8), datm8), live);
+            const __m256i dw = Widen16x8(d);
+            __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
+            if (c.abe) {
+                __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
+                        bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
+                if (c.pabe) { // alpha below 0x80 left unblended
+                    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
+                    const __m256i hb = _mm256_packs_epi32(below, below);
+                    const __m256i dd = _mm256_unpacklo_epi16(hb, hb);
+                    const __m256i plo = _mm256_unpacklo_epi32(dd, dd),
+                                  phi = _mm256_unpackhi_epi32(dd, dd);
+                    blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
+                    bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
+                }
+                lo = blo;
+                hi = bhi;
+            }
+            // Pixels 4 to 7 take the dither of 0 to 3: the phase repeats every four.
+            const int ph = (x0 + i) & 3;
+            lo = _mm256_add_epi16(lo, Wide(dl[ph]));
+            hi = _mm256_add_epi16(hi, Wide(dh[ph]));
+            if (!c.clamp) {
+                const __m256i low8 = _mm256_set1_epi16(255);
+                lo = _mm256_and_si256(lo, low8);
+                hi = _mm256_and_si256(hi, low8);
+            }
+            __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), fba8);
+            out = Narrow16x8(out);
+            const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, keepRgb8),
+                                              _mm256_andnot_si256(rgbOnly, keep8));
+            out = _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+            alignas(32) uint32_t o[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(o), out);
+            const unsigned mask =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+            for (int e = 0; e < 8; e++)
+                if (mask >> e & 1)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+        }
+        return i;
+    }
+
     // The n pixels of row y from x0 at frame addresses frow + fcol[i] (depths
     // at zrow + zcol[i]), their colours in px.
     void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
              const uint32_t *zcol, int n, const uint32_t *px) const {
-        const int done = c.avx2 ? Row8(frow, fcol, zrow, zcol, n, px) : 0;
+        const int done = !c.avx2 ? 0
+                         : k16   ? Row8Halves(x0, y, frow, fcol, n, px)
+                                 : Row8(frow, fcol, zrow, zcol, n, px);
         fcol += done;
         zcol += done;
         px += done;

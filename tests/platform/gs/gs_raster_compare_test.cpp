@@ -423,6 +423,49 @@ TEST_F(RasterCompare, DepthTestedBlendedSpritesMatchTheGeneralPipeline) {
     }
 }
 
+// The same sprites blended over 16-bit frames, dithered or not: every
+// blend, alpha and destination alpha test, with and without PABE.
+TEST_F(RasterCompare, BlendedSpritesOverSixteenBitFramesMatchTheGeneralPipeline) {
+    for (int i = 1; i <= 900; i++) {
+        if (i % 10 == 1) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 100, 2 + Rnd() % 6, Pick({psm::kCt16, psm::kCt16s}),
+                                     Pick({0, 0, 0x8000, Rnd() & 0xFFFF})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2, 1,
+                                      Rnd() % 4 == 0, Rnd() % 2));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4,
+                                   Pick({psm::kCt32, psm::kCt24, psm::kCt16}), 3 + Rnd() % 6,
+                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex1_1, Tex1(0, 0, Rnd() % 2, Rnd() % 2, 0, 0));
+            W(gsreg::kClamp_1, Rnd() % 4);
+            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+            W(gsreg::kPabe, Rnd() % 2);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kDimx, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 300, 0, 200));
+        }
+        W(gsreg::kPrim,
+          6 | (Rnd() % 8 ? 1 << 4 : 0) | (Rnd() % 4 ? 1 << 6 : 0) | (Rnd() % 2 ? 1 << 8 : 0));
+        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
+        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
+        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                         static_cast<float>(Rnd() % 1000) / 1000.0f));
+        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+        W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
+        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                         static_cast<float>(Rnd() % 1000) / 1000.0f));
+        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+        W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, 0));
+        if (i % 50 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
+        }
+    }
+}
+
 TEST_F(RasterCompare, TexturedDepthSpansMatchTheGeneralPipeline) {
     for (int i = 1; i <= 3000; i++) {
         if (i % 20 == 1)
